@@ -1,0 +1,480 @@
+// Byte layers: files, memory blocks and buffers.
+#include "base/pstream.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+GIO::~GIO() = default;
+
+long GIO::gseek(long, IOSeekDirection)
+{
+    set_error(IO_SeekError);
+    return -1;
+}
+
+long GIO::gtell()
+{
+    return -1;
+}
+
+long GIO::gwrite(const void*, long)
+{
+    set_error(IO_WriteError);
+    return 0;
+}
+
+long GIO::gread(void*, long)
+{
+    set_error(IO_ReadError);
+    return 0;
+}
+
+bool GIO::flush()
+{
+    return true;
+}
+
+long GIO::gsize()
+{
+    return -1;
+}
+
+// --- GFileIO --------------------------------------------------------------
+
+GFileIO::~GFileIO()
+{
+    close();
+}
+
+bool GFileIO::open(const char* path, int openMode, int createMode, int shareMode)
+{
+    close();
+    clear_error();
+    if (!path || !*path)
+    {
+        set_error(IO_OpenError);
+        return false;
+    }
+    int access = openMode & IO_ReadWrite;
+    int flags = access == IO_ReadWrite ? O_RDWR : (access == IO_Write ? O_WRONLY : O_RDONLY);
+    switch (createMode)
+    {
+    case IO_CreateNew:
+        flags |= O_CREAT | O_EXCL;
+        break;
+    case IO_OpenAlways:
+        flags |= O_CREAT;
+        break;
+    case IO_CreateAlways:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+    default:
+        break;
+    }
+    if (access == IO_None)
+    {
+        set_error(IO_OpenError);
+        return false;
+    }
+    int fd = ::open(path, flags | O_CLOEXEC, 0666);
+    if (fd < 0)
+    {
+        set_error(IO_OpenError);
+        return false;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+    {
+        ::close(fd);
+        set_error(IO_OpenError);
+        return false;
+    }
+    // Share mode 0 asks for exclusive use, as far as advisory locks go.
+    if (shareMode == 0 && (access & IO_Write))
+        flock(fd, LOCK_EX | LOCK_NB);
+    m_fd = fd;
+    m_owned = true;
+    store_open_mode(access);
+    return true;
+}
+
+bool GFileIO::attach(int fd, int openMode, bool owned)
+{
+    close();
+    clear_error();
+    if (fd < 0)
+    {
+        set_error(IO_OpenError);
+        return false;
+    }
+    m_fd = fd;
+    m_owned = owned;
+    store_open_mode(openMode & IO_ReadWrite);
+    return true;
+}
+
+void GFileIO::close()
+{
+    if (m_fd >= 0 && m_owned)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool GFileIO::truncate(long length)
+{
+    return m_fd >= 0 && length >= 0 && ftruncate(m_fd, off_t(length)) == 0;
+}
+
+long GFileIO::gseek(long offset, IOSeekDirection direction)
+{
+    if (m_fd < 0)
+    {
+        set_error(IO_SeekError);
+        return -1;
+    }
+    int whence = direction == IO_SeekCurrent ? SEEK_CUR : (direction == IO_SeekEnd ? SEEK_END : SEEK_SET);
+    off_t r = lseek(m_fd, off_t(offset), whence);
+    if (r < 0)
+    {
+        set_error(IO_SeekError);
+        return -1;
+    }
+    return long(r);
+}
+
+long GFileIO::gtell()
+{
+    if (m_fd < 0)
+        return -1;
+    return long(lseek(m_fd, 0, SEEK_CUR));
+}
+
+long GFileIO::gwrite(const void* data, long count)
+{
+    if (m_fd < 0 || !is_writable())
+    {
+        set_error(IO_WriteError);
+        return 0;
+    }
+    const char* p = static_cast<const char*>(data);
+    long done = 0;
+    while (done < count)
+    {
+        ssize_t n = ::write(m_fd, p + done, size_t(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            set_error(IO_WriteError);
+            break;
+        }
+        done += long(n);
+    }
+    return done;
+}
+
+long GFileIO::gread(void* data, long count)
+{
+    if (m_fd < 0 || !is_readable())
+    {
+        set_error(IO_ReadError);
+        return 0;
+    }
+    char* p = static_cast<char*>(data);
+    long done = 0;
+    while (done < count)
+    {
+        ssize_t n = ::read(m_fd, p + done, size_t(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            set_error(IO_ReadError);
+            break;
+        }
+        if (n == 0)
+            break;
+        done += long(n);
+    }
+    return done;
+}
+
+bool GFileIO::flush()
+{
+    return m_fd >= 0;
+}
+
+long GFileIO::gsize()
+{
+    struct stat st;
+    if (m_fd < 0 || fstat(m_fd, &st) != 0)
+        return -1;
+    return long(st.st_size);
+}
+
+// --- GMemoryIO ------------------------------------------------------------
+
+GMemoryIO::GMemoryIO(int openMode) : GIO(openMode)
+{
+}
+
+GMemoryIO::GMemoryIO(const void* buffer, long length, int openMode)
+    : GIO(openMode), m_data(const_cast<char*>(static_cast<const char*>(buffer))),
+      m_length(buffer ? std::max(length, 0L) : 0), m_capacity(m_length), m_owned(false)
+{
+}
+
+GMemoryIO::~GMemoryIO()
+{
+    if (m_owned)
+        std::free(m_data);
+}
+
+bool GMemoryIO::reserve(long capacity)
+{
+    if (capacity <= m_capacity)
+        return true;
+    if (!m_owned)
+        return false;
+    long grown = std::max(capacity, m_capacity < 1024 ? 1024L : m_capacity + m_capacity / 2);
+    char* p = static_cast<char*>(std::realloc(m_data, size_t(grown)));
+    if (!p)
+        return false;
+    m_data = p;
+    m_capacity = grown;
+    return true;
+}
+
+long GMemoryIO::gseek(long offset, IOSeekDirection direction)
+{
+    long base = direction == IO_SeekCurrent ? m_position : (direction == IO_SeekEnd ? m_length : 0);
+    long target = base + offset;
+    if (target < 0 || (offset > 0 && target < base))
+    {
+        set_error(IO_SeekError);
+        return -1;
+    }
+    m_position = target;
+    return m_position;
+}
+
+long GMemoryIO::gwrite(const void* data, long count)
+{
+    if (!is_writable() || count < 0)
+    {
+        set_error(IO_WriteError);
+        return 0;
+    }
+    if (count > LONG_MAX - m_position)
+    {
+        set_error(IO_WriteError);
+        return 0;
+    }
+    long end = m_position + count;
+    if (end > m_capacity && !reserve(end))
+    {
+        // A foreign buffer is never grown: write what fits.
+        end = m_capacity;
+        set_error(IO_WriteError);
+    }
+    long n = std::max(0L, end - m_position);
+    if (m_position > m_length)
+        std::memset(m_data + m_length, 0, size_t(m_position - m_length));
+    if (n > 0)
+        std::memcpy(m_data + m_position, data, size_t(n));
+    m_position += n;
+    m_length = std::max(m_length, m_position);
+    return n;
+}
+
+long GMemoryIO::gread(void* data, long count)
+{
+    if (!is_readable() || count < 0)
+    {
+        set_error(IO_ReadError);
+        return 0;
+    }
+    long n = std::max(0L, std::min(count, m_length - m_position));
+    if (n > 0)
+        std::memcpy(data, m_data + m_position, size_t(n));
+    m_position += n;
+    return n;
+}
+
+void GMemoryIO::truncate(long length)
+{
+    if (length < 0)
+        return;
+    if (length > m_length)
+    {
+        if (!reserve(length))
+            return;
+        std::memset(m_data + m_length, 0, size_t(length - m_length));
+    }
+    m_length = length;
+}
+
+// --- GBufferedIO ----------------------------------------------------------
+// One buffer serves both directions: it holds bytes of the layer below
+// starting at m_start; dirty bytes are written back before it moves.
+
+GBufferedIO::GBufferedIO(GIO* below, long size)
+    : GIO(below ? below->open_mode() : IO_None), m_below(below), m_size(std::max(size, 16L))
+{
+    m_buffer = new char[size_t(m_size)];
+    m_start = below ? std::max(0L, below->gtell()) : 0;
+}
+
+GBufferedIO::~GBufferedIO()
+{
+    flushWrite();
+    delete[] m_buffer;
+    delete m_below;
+}
+
+bool GBufferedIO::flushWrite()
+{
+    if (!m_dirty || !m_below)
+        return true;
+    m_dirty = false;
+    if (m_below->gseek(m_start, IO_SeekBegin) < 0 || m_below->gwrite(m_buffer, m_fill) != m_fill)
+    {
+        set_error(IO_WriteError);
+        return false;
+    }
+    return true;
+}
+
+long GBufferedIO::gseek(long offset, IOSeekDirection direction)
+{
+    if (!m_below)
+        return -1;
+    long target;
+    if (direction == IO_SeekBegin)
+        target = offset;
+    else if (direction == IO_SeekCurrent)
+        target = m_start + m_pos + offset;
+    else
+    {
+        long size = gsize();
+        if (size < 0)
+        {
+            set_error(IO_SeekError);
+            return -1;
+        }
+        target = size + offset;
+    }
+    if (target < 0)
+    {
+        set_error(IO_SeekError);
+        return -1;
+    }
+    if (target >= m_start && target <= m_start + m_fill)
+    {
+        m_pos = target - m_start;
+        return target;
+    }
+    if (!flushWrite())
+        return -1;
+    if (m_below->gseek(target, IO_SeekBegin) < 0)
+    {
+        set_error(IO_SeekError);
+        return -1;
+    }
+    m_start = target;
+    m_fill = m_pos = 0;
+    return target;
+}
+
+long GBufferedIO::gtell()
+{
+    return m_start + m_pos;
+}
+
+long GBufferedIO::gwrite(const void* data, long count)
+{
+    if (!m_below || !is_writable())
+    {
+        set_error(IO_WriteError);
+        return 0;
+    }
+    const char* p = static_cast<const char*>(data);
+    long done = 0;
+    while (done < count)
+    {
+        if (m_pos == m_size)
+        {
+            long next = m_start + m_pos;
+            if (!flushWrite())
+                return done;
+            m_start = next;
+            m_fill = m_pos = 0;
+        }
+        long n = std::min(count - done, m_size - m_pos);
+        std::memcpy(m_buffer + m_pos, p + done, size_t(n));
+        m_pos += n;
+        m_fill = std::max(m_fill, m_pos);
+        m_dirty = true;
+        done += n;
+    }
+    return done;
+}
+
+long GBufferedIO::gread(void* data, long count)
+{
+    if (!m_below || !is_readable())
+    {
+        set_error(IO_ReadError);
+        return 0;
+    }
+    char* p = static_cast<char*>(data);
+    long done = 0;
+    while (done < count)
+    {
+        if (m_pos == m_fill)
+        {
+            long next = m_start + m_pos;
+            if (!flushWrite())
+                return done;
+            if (m_below->gseek(next, IO_SeekBegin) < 0)
+                return done;
+            m_start = next;
+            m_pos = 0;
+            m_fill = m_below->gread(m_buffer, m_size);
+            if (m_fill <= 0)
+            {
+                m_fill = 0;
+                break;
+            }
+        }
+        long n = std::min(count - done, m_fill - m_pos);
+        std::memcpy(p + done, m_buffer + m_pos, size_t(n));
+        m_pos += n;
+        done += n;
+    }
+    return done;
+}
+
+bool GBufferedIO::flush()
+{
+    return flushWrite() && (!m_below || m_below->flush());
+}
+
+long GBufferedIO::gsize()
+{
+    if (!m_below)
+        return -1;
+    long size = m_below->gsize();
+    if (size < 0)
+        return -1;
+    return std::max(size, m_start + m_fill);
+}

@@ -1,0 +1,151 @@
+// GObject: objects with weak pointers and deferred destruction;
+// GStreamable: objects that write themselves to persistent streams.
+#pragma once
+
+#include "base/GRTTIObject.h"
+#include "base/GString.h"
+
+class opstream;
+class ipstream;
+struct GPointerLink;
+
+class GObject : public GRTTIObject
+{
+public:
+    GObject();
+    /// A copy is a new object: weak pointers to the original stay with it.
+    GObject(const GObject&);
+    GObject& operator=(const GObject&);
+    ~GObject() override;
+
+    /// false: every weak pointer to this object reads null until true
+    /// links them again.
+    virtual void enableSmartPointers(bool enable);
+
+    /// Destroys the object later, at the next SuspendedDestruction::DestroyAll
+    /// (the GUI's idle pass); at once while suspended destruction is off.
+    void condemn();
+    bool isCondemned() const;
+
+    G_DECLARE_META()
+
+private:
+    friend class GPointer;
+    GPointerLink* link() const;
+    mutable GPointerLink* m_link = nullptr;
+    bool m_condemned = false;
+};
+
+/// A weak pointer: reads null once its object is destroyed.
+class GPointer
+{
+public:
+    GPointer() = default;
+    GPointer(const GObject* object);
+    GPointer(const GPointer& other);
+    GPointer& operator=(const GPointer& other);
+    GPointer& operator=(const GObject* object);
+    ~GPointer();
+
+    GObject* get() const;
+    GObject* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const GPointer& other) const { return get() == other.get(); }
+    bool operator!=(const GPointer& other) const { return get() != other.get(); }
+
+private:
+    GPointerLink* m_link = nullptr;
+};
+
+/// A typed weak pointer.
+template <class T> class TGPointer
+{
+public:
+    TGPointer() = default;
+    TGPointer(T* object) : m_pointer(object), m_object(object) {}
+    TGPointer& operator=(T* object)
+    {
+        m_pointer = object;
+        m_object = object;
+        return *this;
+    }
+    T* get() const { return m_pointer.get() ? m_object : nullptr; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    operator T*() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    GPointer m_pointer;
+    T* m_object = nullptr;
+};
+
+/// Objects condemned while suspended destruction is on wait here until
+/// DestroyAll.
+class SuspendedDestruction
+{
+public:
+    static void Enable(bool enable);
+    static bool IsEnabled();
+    static void DestroyAll();
+    /// Number of objects waiting.
+    static int Count();
+};
+
+/// The base of every persistent class.
+class GStreamable : public GObject
+{
+public:
+    /// Tag for the bare constructor that class builders use before read.
+    struct StreamableInit
+    {
+    };
+    static constexpr StreamableInit streamableInit{};
+
+    GStreamable() = default;
+    explicit GStreamable(StreamableInit) {}
+    GStreamable(const GStreamable&) = default;
+    GStreamable& operator=(const GStreamable&) = default;
+    ~GStreamable() override;
+
+    /// Releases what the object holds before deletion; may run twice.
+    virtual void shut_down();
+    /// Reads (writes) the base part: the writer's unit information, which
+    /// sets GSUSInfo::InputScale for the lengths read after it.
+    virtual void read(ipstream& is);
+    virtual void write(opstream& os);
+    /// A new copy; deep copies go through a memory stream.
+    virtual GStreamable* clone(bool deep = true) const;
+
+    /// Writers leave out objects whose flag is false.
+    bool shouldWrite() const { return m_shouldWrite; }
+    void shouldWrite(bool write) { m_shouldWrite = write; }
+
+    /// shut_down, then delete.
+    static void destroy(GStreamable* object);
+    static void Destroy(GStreamable* object) { destroy(object); }
+
+    G_DECLARE_META()
+
+private:
+    bool m_shouldWrite = true;
+};
+
+/// A free text that travels embedded in records.
+class GText : public GStreamable
+{
+public:
+    GText() = default;
+    explicit GText(const char* text);
+    ~GText() override;
+    void read(ipstream& is) override;
+    void write(opstream& os) override;
+    GStreamable* clone(bool deep = true) const override;
+    const GString& getText() const { return m_text; }
+    void setText(const char* text) { m_text = text; }
+
+    G_DECLARE_META()
+
+private:
+    GString m_text;
+};

@@ -1,0 +1,445 @@
+// Persistent object streams.
+//
+// Values are written raw, little-endian and in call order, with no framing,
+// so the same streams read and write foreign binary files. Objects travel
+// with their class name: embedded (writeStreamable) or as pointers with an
+// identity per stream (writeStreamablePointer), so that shared and cyclic
+// graphs come back as they were written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class GString;
+class GMetaClass;
+class GStreamable;
+class type_info;
+
+enum IOOpenMode
+{
+    IO_None = 0,
+    IO_Read = 1,
+    IO_Write = 2,
+    IO_ReadWrite = 3,
+    /// Flags of the one-argument open forms: create or replace the file
+    /// (0x10), or open only an existing file (0x20). ifpstream(path, 33)
+    /// reads an existing file; ofpstream(path, 0x12) creates one.
+    IO_Create = 0x10,
+    IO_MustExist = 0x20,
+};
+
+enum IOSeekDirection
+{
+    IO_SeekBegin = 0,
+    IO_SeekCurrent = 1,
+    IO_SeekEnd = 2,
+};
+
+/// The create modes of the three-argument open forms.
+enum IOCreateMode
+{
+    IO_OpenExisting = 0, // fail when absent
+    IO_CreateNew = 1,    // fail when present
+    IO_OpenAlways = 2,   // open, or create when absent
+    IO_CreateAlways = 3, // create, or truncate when present
+};
+
+enum IOError
+{
+    IO_Ok = 0,
+    IO_OpenError = 3,
+    IO_WriteError = 4,
+    IO_ReadError = 5,
+    IO_SeekError = 6,
+};
+
+/// The byte layer under a stream. Layers stack; deleting the top layer
+/// deletes the ones below it.
+class GIO
+{
+public:
+    explicit GIO(int openMode = IO_None) : m_openMode(openMode) {}
+    virtual ~GIO();
+    GIO(const GIO&) = delete;
+    GIO& operator=(const GIO&) = delete;
+
+    /// New position, or -1 on failure.
+    virtual long gseek(long offset, IOSeekDirection direction);
+    virtual long gtell();
+    /// Bytes written (read); fewer on error or at the end.
+    virtual long gwrite(const void* data, long count);
+    virtual long gread(void* data, long count);
+    virtual bool flush();
+    /// Total length in bytes when known, else -1.
+    virtual long gsize();
+
+    int error() const { return m_error; }
+    void set_error(int error) { m_error = error; }
+    void clear_error() { m_error = IO_Ok; }
+    int open_mode() const { return m_openMode; }
+    void store_open_mode(int mode) { m_openMode = mode; }
+    bool is_readable() const { return (m_openMode & IO_Read) != 0; }
+    bool is_writable() const { return (m_openMode & IO_Write) != 0; }
+
+private:
+    int m_openMode;
+    int m_error = IO_Ok;
+};
+
+/// A file through POSIX descriptors.
+class GFileIO : public GIO
+{
+public:
+    GFileIO() = default;
+    ~GFileIO() override;
+    /// Opens with an open mode (IOOpenMode, plus IO_Create/IO_MustExist in
+    /// the one-argument forms), a create mode and a share mode.
+    bool open(const char* path, int openMode, int createMode, int shareMode);
+    /// Takes over an open descriptor; closes it on destruction when owned.
+    bool attach(int fd, int openMode, bool owned = true);
+    void close();
+    bool is_open() const { return m_fd >= 0; }
+    bool truncate(long length);
+
+    long gseek(long offset, IOSeekDirection direction) override;
+    long gtell() override;
+    long gwrite(const void* data, long count) override;
+    long gread(void* data, long count) override;
+    bool flush() override;
+    long gsize() override;
+
+private:
+    int m_fd = -1;
+    bool m_owned = true;
+};
+
+/// A growable block of memory, or a foreign buffer of fixed size.
+class GMemoryIO : public GIO
+{
+public:
+    /// An empty growable buffer.
+    explicit GMemoryIO(int openMode = IO_ReadWrite);
+    /// A foreign buffer: read (and overwritten in place, never grown).
+    GMemoryIO(const void* buffer, long length, int openMode);
+    ~GMemoryIO() override;
+
+    long gseek(long offset, IOSeekDirection direction) override;
+    long gtell() override { return m_position; }
+    long gwrite(const void* data, long count) override;
+    long gread(void* data, long count) override;
+    bool flush() override { return true; }
+    long gsize() override { return m_length; }
+
+    const char* buffer() const { return m_data; }
+    long length() const { return m_length; }
+    /// Sets the length (growing with zero bytes); the position is kept.
+    void truncate(long length);
+
+private:
+    bool reserve(long capacity);
+    char* m_data = nullptr;
+    long m_length = 0;
+    long m_capacity = 0;
+    long m_position = 0;
+    bool m_owned = true;
+};
+
+/// A read or write buffer over another layer, which it owns.
+class GBufferedIO : public GIO
+{
+public:
+    GBufferedIO(GIO* below, long size = 4096);
+    ~GBufferedIO() override;
+    long gseek(long offset, IOSeekDirection direction) override;
+    long gtell() override;
+    long gwrite(const void* data, long count) override;
+    long gread(void* data, long count) override;
+    bool flush() override;
+    long gsize() override;
+    GIO* below() const { return m_below; }
+
+private:
+    bool flushWrite();
+    GIO* m_below;
+    char* m_buffer;
+    long m_size;
+    long m_start = 0; // position of the buffer's first byte in the layer below
+    long m_fill = 0;  // valid bytes in the buffer
+    long m_pos = 0;   // position inside the buffer
+    bool m_dirty = false;
+};
+
+class pstream
+{
+public:
+    enum StateBits
+    {
+        goodbit = 0,
+        eofbit = 1,
+        failbit = 2,
+        badbit = 4,
+    };
+
+    virtual ~pstream();
+    pstream(const pstream&) = delete;
+    pstream& operator=(const pstream&) = delete;
+
+    int rdstate() const { return m_state; }
+    bool good() const { return m_state == 0; }
+    bool eof() const { return (m_state & eofbit) != 0; }
+    bool fail() const { return (m_state & (failbit | badbit)) != 0; }
+    bool bad() const { return (m_state & badbit) != 0; }
+    bool operator!() const { return fail(); }
+    /// Sets the state; a hard error (badbit) stays.
+    void clear(int state = goodbit);
+    /// Adds bits to the state; throws InvalidPStream_Exception when they
+    /// meet the exception mask.
+    void setstate(int bits);
+    /// Makes the given state bits throw (6: open, read and write failures).
+    void generate_exception_on(int mask);
+    int exception_mask() const { return m_exceptionMask; }
+
+    GIO* io() const { return m_io; }
+    /// Puts a byte layer under the stream; the stream owns it.
+    void init(GIO* io);
+
+protected:
+    pstream() = default;
+    /// The layer is deleted, the state set to bad.
+    void release_io();
+
+private:
+    GIO* m_io = nullptr;
+    int m_state = badbit;
+    int m_exceptionMask = 0;
+};
+
+/// The identities of the objects a stream has written or read.
+struct PStreamObjectTable
+{
+    virtual ~PStreamObjectTable();
+};
+
+class opstream : virtual public pstream
+{
+public:
+    explicit opstream(GIO* io = nullptr);
+    ~opstream() override;
+
+    opstream& writeByte(uint8_t value);
+    opstream& writeWord(uint16_t value);
+    opstream& writeDWord(uint32_t value);
+    /// The 32-bit form used for counts and sizes written by older classes.
+    opstream& compat_writeDWord(uint32_t value);
+    opstream& writeQWord(uint64_t value);
+    opstream& writeBytes(const void* data, size_t count);
+    /// A length-prefixed string; null is kept as null.
+    opstream& writeString(const char* text);
+
+    opstream& operator<<(char v) { return writeByte(uint8_t(v)); }
+    opstream& operator<<(signed char v) { return writeByte(uint8_t(v)); }
+    opstream& operator<<(unsigned char v) { return writeByte(v); }
+    opstream& operator<<(bool v) { return writeByte(v ? 1 : 0); }
+    opstream& operator<<(short v) { return writeWord(uint16_t(v)); }
+    opstream& operator<<(unsigned short v) { return writeWord(v); }
+    opstream& operator<<(int v) { return writeDWord(uint32_t(v)); }
+    opstream& operator<<(unsigned int v) { return writeDWord(v); }
+    opstream& operator<<(float v);
+    opstream& operator<<(double v);
+    opstream& operator<<(const char* text) { return writeString(text); }
+    opstream& operator<<(const GString& text);
+    /// A meta-class reference (by name; null allowed).
+    opstream& operator<<(const GMetaClass* meta);
+
+    long tellp();
+    opstream& seekp(long position);
+    opstream& seekp(long offset, IOSeekDirection direction);
+    opstream& flush();
+
+    /// Writes an object in place: its class, then its fields. Objects whose
+    /// shouldWrite is false are written as absent.
+    void writeStreamable(const GStreamable* object);
+    /// Writes a pointer: null, a reference to an object already written to
+    /// this stream, or the object with its class and identity. `owned` is
+    /// the writer's note that it owns the object; the identity is kept
+    /// either way.
+    void writeStreamablePointer(const GStreamable* object, bool owned);
+    /// Writes a pointer the writer does not own.
+    virtual void writePointer(const GStreamable* object);
+
+protected:
+    PStreamObjectTable* objects();
+
+private:
+    PStreamObjectTable* m_objects = nullptr;
+};
+
+class ipstream : virtual public pstream
+{
+public:
+    explicit ipstream(GIO* io = nullptr);
+    ~ipstream() override;
+
+    /// Past the end: 0xFF (0xFFFF, ...) and the end-of-file bit.
+    uint8_t readByte();
+    uint16_t readWord();
+    uint32_t readDWord();
+    uint32_t compat_readDWord();
+    uint64_t readQWord();
+    /// Reads up to count bytes; returns how many came.
+    size_t readBytes(void* data, size_t count);
+    /// A string written by writeString: a new[] copy, null for null.
+    char* readString();
+    GString& readString(GString& text);
+
+    ipstream& operator>>(char& v);
+    ipstream& operator>>(signed char& v);
+    ipstream& operator>>(unsigned char& v);
+    ipstream& operator>>(bool& v);
+    ipstream& operator>>(short& v);
+    ipstream& operator>>(unsigned short& v);
+    ipstream& operator>>(int& v);
+    ipstream& operator>>(unsigned int& v);
+    ipstream& operator>>(float& v);
+    ipstream& operator>>(double& v);
+    ipstream& operator>>(GString& text);
+    /// A meta-class reference; null when absent or not loaded.
+    ipstream& operator>>(const GMetaClass*& meta);
+
+    long tellg();
+    ipstream& seekg(long position);
+    ipstream& seekg(long offset, IOSeekDirection direction);
+    /// Bytes between the position and the end, -1 when unknown.
+    long bytesLeft();
+    /// Throws InvalidPStream_Exception unless `count` items of
+    /// `elementSize` bytes can still be in the stream.
+    void checkCount(uint64_t count, uint64_t elementSize = 1);
+    /// Throws InvalidPStream_Exception when a read failed or ran past the end.
+    void check();
+
+    /// Reads an object written by writeStreamable into an existing object.
+    void readStreamable(GStreamable* object);
+    /// Reads a pointer: null, an object read before in this stream, or a
+    /// new object built by class name. Returns the object seen as `type`;
+    /// an object of another type is deleted and null returned.
+    void* readPointer(const type_info& type);
+    GStreamable* readPointer();
+    template <class T> T* readPointer() { return static_cast<T*>(readPointer(T::gTypeInfo_)); }
+
+    /// The meta-class under which the object being read was recorded (as
+    /// written, alias or not); null outside an object.
+    const GMetaClass* getRecordedClass() const;
+
+protected:
+    PStreamObjectTable* objects();
+
+private:
+    PStreamObjectTable* m_objects = nullptr;
+};
+
+class iopstream : public ipstream, public opstream
+{
+public:
+    explicit iopstream(GIO* io = nullptr);
+    ~iopstream() override;
+};
+
+/// Files. The redirection statics map file names to the folders of the
+/// redirection file.
+class RedirectionFile;
+class fpbase : virtual public pstream
+{
+public:
+    ~fpbase() override;
+    /// One-argument form: `openMode` may carry IO_Create or IO_MustExist.
+    bool open(const char* name, int openMode);
+    bool open(const char* name, int openMode, int createMode, int shareMode);
+    void close();
+    bool is_open() const;
+    const char* get_name() const;
+    /// Cuts (or extends) the file to `length` bytes.
+    bool truncate(long length);
+
+    static RedirectionFile* GetRedirectionFile();
+    /// Takes ownership; null removes the current one.
+    static void SetRedirectionFile(RedirectionFile* file);
+    /// The name redirected by the current redirection file, or unchanged.
+    static GString RedirectedName(const char* name, int flag = 0);
+
+protected:
+    fpbase();
+
+private:
+    GFileIO* m_file = nullptr;
+    GString* m_name = nullptr;
+};
+
+class ifpstream : public fpbase, public ipstream
+{
+public:
+    ifpstream();
+    ifpstream(const char* name, int openMode);
+    ifpstream(const char* name, int openMode, int createMode, int shareMode);
+    ~ifpstream() override;
+};
+
+class ofpstream : public fpbase, public opstream
+{
+public:
+    ofpstream();
+    ofpstream(const char* name, int openMode);
+    ofpstream(const char* name, int openMode, int createMode, int shareMode);
+    ~ofpstream() override;
+};
+
+class fpstream : public fpbase, public iopstream
+{
+public:
+    fpstream();
+    fpstream(const char* name, int openMode);
+    fpstream(const char* name, int openMode, int createMode, int shareMode);
+    ~fpstream() override;
+};
+
+/// Memory streams.
+class mpbase : virtual public pstream
+{
+public:
+    ~mpbase() override;
+    const char* buffer() const;
+    long length() const;
+
+protected:
+    mpbase();
+    GMemoryIO* memory() const { return m_memory; }
+    void attach_memory(GMemoryIO* memory);
+
+private:
+    GMemoryIO* m_memory = nullptr;
+};
+
+class impstream : public mpbase, public ipstream
+{
+public:
+    /// Reads a foreign buffer without copying it.
+    impstream(const void* buffer, long length, int openMode = IO_Read);
+    ~impstream() override;
+};
+
+class ompstream : public mpbase, public opstream
+{
+public:
+    /// Writes into a growable buffer of its own.
+    ompstream();
+    ~ompstream() override;
+};
+
+class mpstream : public mpbase, public iopstream
+{
+public:
+    /// A growable buffer of its own, read and written.
+    mpstream();
+    /// A foreign buffer (open mode 3: read and overwrite in place).
+    mpstream(void* buffer, long length, int openMode);
+    ~mpstream() override;
+};

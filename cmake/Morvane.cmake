@@ -1,0 +1,66 @@
+# Project helpers: one folder, one shared library, one call.
+
+add_library(mrv_warnings INTERFACE)
+target_compile_options(mrv_warnings INTERFACE
+  -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers
+  $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>)
+
+add_library(mrv_sanitize INTERFACE)
+if(MRV_SANITIZE)
+  target_compile_options(mrv_sanitize INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined
+    -fno-omit-frame-pointer)
+  target_link_options(mrv_sanitize INTERFACE -fsanitize=address,undefined)
+endif()
+
+# mrv_library(<target> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# A shared library named after the deliverable; includes are rooted at the
+# repository so that code writes "base/GString.h".
+function(mrv_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} mrv_sanitize
+                        PRIVATE ${ARG_PRIVATE_DEPS} mrv_warnings)
+  set_target_properties(${name} PROPERTIES
+    CXX_VISIBILITY_PRESET default
+    LINK_FLAGS "-Wl,--no-undefined")
+endfunction()
+
+# mrv_plugin(<target> SUFFIX .mxm|.abe|.mxi SOURCES ... DEPS ...)
+# Plug-ins keep their Windows extensions so the loader finds them by mask.
+function(mrv_plugin name)
+  cmake_parse_arguments(ARG "" "SUFFIX" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} mrv_warnings mrv_sanitize)
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ${ARG_SUFFIX}
+    LINK_FLAGS "-Wl,--no-undefined")
+endfunction()
+
+# mrv_test(<target> SOURCES ... DEPS ...)
+# One GoogleTest program per library folder; CTest lists its cases.
+function(mrv_test name)
+  if(NOT MRV_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main
+                        mrv_warnings mrv_sanitize)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "MRV_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+endfunction()
+
+# mrv_benchmark(<target> SOURCES ... DEPS ...)
+function(mrv_benchmark name)
+  if(NOT MRV_BUILD_BENCHMARKS OR NOT benchmark_FOUND)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark mrv_warnings
+                        mrv_sanitize)
+endfunction()

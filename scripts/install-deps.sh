@@ -1,0 +1,35 @@
+#!/bin/sh
+# Installs the Debian packages that Morvane needs to build, test and run,
+# skipping those already present.
+set -eu
+
+PACKAGES="
+cmake ninja-build ccache g++ pkg-config
+libgtest-dev libgmock-dev libbenchmark-dev
+zlib1g-dev libjpeg62-turbo-dev libpng-dev libtiff-dev
+libfreetype-dev fonts-dejavu-core
+libsdl2-dev xvfb xauth
+libosmesa6-dev libglu1-mesa-dev
+python3-dev
+"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+if [ -z "$missing" ]; then
+    exit 0
+fi
+
+echo "Installing:$missing"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -qq --no-install-recommends $missing
