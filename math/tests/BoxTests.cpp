@@ -268,7 +268,7 @@ TEST(BoxStreams, ByteExactAndOlderVersions)
     PutVec(expected, 1, 0, 0);
     PutVec(expected, 0, 2, 0);
     PutVec(expected, 0, 0, 3);
-    EXPECT_EQ(BytesOf(os), expected);
+    EXPECT_TRUE(SameBytes(BytesOf(os), expected));
 
     impstream is(expected.data(), long(expected.size()));
     GBasicBox b2;

@@ -129,7 +129,7 @@ TEST(GClippingHalfSpaceStreams, ByteExactAndRefused)
     PutU8(expected, 0);
     PutVec(expected, 0, 0, 1);
     PutF64(expected, 5);
-    EXPECT_EQ(BytesOf(os), expected);
+    EXPECT_TRUE(SameBytes(BytesOf(os), expected));
     impstream is(expected.data(), long(expected.size()));
     GClippingHalfSpace back;
     is >> back;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <vector>
@@ -53,6 +54,20 @@ inline Bytes BytesOf(const ompstream& os)
 {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(os.buffer());
     return Bytes(p, p + os.length());
+}
+
+/// Equal byte sequences; otherwise the first differing offset.
+inline ::testing::AssertionResult SameBytes(const Bytes& actual, const Bytes& expected)
+{
+    size_t n = std::min(actual.size(), expected.size());
+    for (size_t i = 0; i < n; ++i)
+        if (actual[i] != expected[i])
+            return ::testing::AssertionFailure()
+                   << "byte " << i << ": " << int(actual[i]) << " vs " << int(expected[i]);
+    if (actual.size() != expected.size())
+        return ::testing::AssertionFailure()
+               << "length " << actual.size() << " vs " << expected.size();
+    return ::testing::AssertionSuccess();
 }
 
 /// Little-endian pieces for hand-built fixtures.

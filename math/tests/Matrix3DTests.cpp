@@ -299,7 +299,7 @@ TEST(Matrix3DStreams, CurrentLayoutIsByteExact)
     PutU8(expected, 0);
     for (double x : e)
         PutF64(expected, x);
-    EXPECT_EQ(BytesOf(os), expected);
+    EXPECT_TRUE(SameBytes(BytesOf(os), expected));
 
     // Any version byte is read; the result is classified again.
     expected[0] = 7;

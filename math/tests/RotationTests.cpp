@@ -261,7 +261,7 @@ TEST(QuaternionStreams, ByteExactAndUnscaledVectorPart)
     Bytes expected;
     PutF64(expected, 0.5);
     PutVec(expected, -1, 2, 0.25);
-    EXPECT_EQ(BytesOf(os), expected);
+    EXPECT_TRUE(SameBytes(BytesOf(os), expected));
     impstream is(expected.data(), long(expected.size()));
     Quaternion back;
     is >> back;

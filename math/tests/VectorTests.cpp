@@ -146,7 +146,7 @@ TEST(VectorStreams, CurrentLayoutIsByteExact)
     Bytes expected;
     PutVec(expected, 1, -2, 0.5);
     PutVec2(expected, 3, 4);
-    EXPECT_EQ(BytesOf(os), expected);
+    EXPECT_TRUE(SameBytes(BytesOf(os), expected));
 
     impstream is(os.buffer(), os.length());
     Vector3D v;
