@@ -44,15 +44,22 @@ std::string DefaultPath()
     return std::string(folder.isEmpty() ? "" : folder.c_str()) + "mrv.log";
 }
 
+// Source files as the compiler names them (__FILE__: long, absolute or
+// relative to the build) are shown by their file name; names that callers
+// spell out themselves stay as they are.
 const char* ShortSource(const char* source)
 {
-    // Build paths are absolute and long: their file name does. Names that
-    // callers spell out themselves stay as they are.
     if (!source)
         return "?";
-    if (source[0] != '/')
+    const char* slash = std::strrchr(source, '/');
+    if (!slash)
         return source;
-    return std::strrchr(source, '/') + 1;
+    const char* dot = std::strrchr(slash, '.');
+    static const char* const kSourceExtensions[] = {".cpp", ".cc", ".cxx", ".c", ".h", ".hpp"};
+    for (const char* extension : kSourceExtensions)
+        if (dot && std::strcmp(dot, extension) == 0)
+            return slash + 1;
+    return source;
 }
 
 // Closes the file when the program ends.

@@ -73,7 +73,7 @@ void SpinLock(std::atomic_flag& flag)
 // --- PoolManager --------------------------------------------------------------
 
 PoolManager::PoolManager(size_t blockSize, size_t blocksPerChunk, size_t alignment)
-    : m_pooled(Enabler::m_is_enabled)
+    : m_pooled(Enabler::m_is_enabled), m_automaticChunks(blocksPerChunk == 0)
 {
     m_alignment = PowerOfTwoAtLeast(std::max<size_t>(alignment, 8));
     m_blockSize = RoundUp(std::max<size_t>(blockSize, sizeof(void*)), m_alignment);
@@ -217,7 +217,7 @@ PoolManagerRegistry* PoolManagerRegistry::buildPoolManagerRegistry(long width, l
     for (int i = 0; i < n; ++i)
     {
         const PoolManager* t = templatePMR.m_pools[i];
-        size_t perChunk = t->getBlocksPerChunk() ? t->getBlocksPerChunk() : scaled;
+        size_t perChunk = t->hasAutomaticChunks() ? scaled : t->getBlocksPerChunk();
         registry->registerPoolManager(t->getBlockSize(), perChunk, t->getAlignment());
     }
     return registry;

@@ -56,6 +56,8 @@ public:
 
     size_t getBlockSize() const { return m_blockSize; }
     size_t getBlocksPerChunk() const { return m_perChunk; }
+    /// True when the chunk size was left to the pool (0 at construction).
+    bool hasAutomaticChunks() const { return m_automaticChunks; }
     size_t getAlignment() const { return m_alignment; }
     size_t getChunkCount() const { return m_chunkCount; }
     /// Blocks handed out and not given back.
@@ -80,7 +82,8 @@ private:
     size_t m_alignment;
     size_t m_header; // bytes before the first block of a chunk
     bool m_pooled;
-    std::atomic_flag m_lock = ATOMIC_FLAG_INIT;
+    bool m_automaticChunks;
+    std::atomic_flag m_lock;
     FreeBlock* m_free = nullptr;
     Chunk* m_chunks = nullptr;
     char* m_bump = nullptr; // next untouched block of the newest chunk
@@ -128,7 +131,7 @@ private:
     static constexpr int kMaxPools = 32;
     PoolManager* m_pools[kMaxPools] = {};
     std::atomic<int> m_count{0};
-    std::atomic_flag m_growLock = ATOMIC_FLAG_INIT;
+    std::atomic_flag m_growLock;
 };
 } // namespace FixedAlloc
 

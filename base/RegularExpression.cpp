@@ -6,7 +6,11 @@
 #include "base/pstream.h"
 
 #include <cstring>
+// GCC 12 warns falsely inside <regex> when optimising with sanitizers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <string>
 
 namespace
