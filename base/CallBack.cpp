@@ -60,9 +60,9 @@ void GCallBackList::compact()
 {
     if (!m_dead)
         return;
-    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
-                                   [](const Entry& e) { return !e.alive; }),
-                    m_entries.end());
+    m_entries.erase(
+        std::remove_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return !e.alive; }),
+        m_entries.end());
     m_dead = false;
 }
 

@@ -75,6 +75,6 @@ private:
     void compact();
 
     std::vector<Entry> m_entries;
-    int m_calling = 0;  // depth of calls in progress
+    int m_calling = 0;   // depth of calls in progress
     bool m_dead = false; // entries detached during a call wait for removal
 };

@@ -253,7 +253,7 @@ PoolManager* PoolManagerRegistry::registerPoolManager(PoolManager* manager)
 }
 
 PoolManager* PoolManagerRegistry::registerPoolManager(size_t blockSize, size_t blocksPerChunk,
-                                                       size_t alignment)
+                                                      size_t alignment)
 {
     return registerPoolManager(new PoolManager(blockSize, blocksPerChunk, alignment));
 }

@@ -195,7 +195,8 @@ void GInitializationFile::from_text(const char* text)
     Topic* topic = nullptr;
     std::string body;
     bool hasBody = false;
-    auto close = [&] {
+    auto close = [&]
+    {
         if (topic)
             topic->text = GString(body);
         body.clear();

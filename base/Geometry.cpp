@@ -179,7 +179,8 @@ bool GRect::clip_line(GPoint& a, GPoint& b) const
         if (t0 > t1)
             return false;
     }
-    auto place = [&](double t) {
+    auto place = [&](double t)
+    {
         double px = std::clamp(std::round(ax + t * dx), x0, x1);
         double py = std::clamp(std::round(ay + t * dy), y0, y1);
         return GPoint(int32_t(px), int32_t(py));

@@ -54,7 +54,9 @@ public:
         : x(left), y(top), w(width), h(height)
     {
     }
-    GRect(const GPoint& origin, const GPoint& size) : x(origin.x), y(origin.y), w(size.x), h(size.y) {}
+    GRect(const GPoint& origin, const GPoint& size) : x(origin.x), y(origin.y), w(size.x), h(size.y)
+    {
+    }
 
     int32_t left() const { return x; }
     int32_t top() const { return y; }
@@ -115,7 +117,10 @@ public:
     constexpr GClassID() = default;
     constexpr GClassID(int32_t a, int32_t b) : first(a), second(b) {}
 
-    constexpr bool operator==(const GClassID& c) const { return first == c.first && second == c.second; }
+    constexpr bool operator==(const GClassID& c) const
+    {
+        return first == c.first && second == c.second;
+    }
     constexpr bool operator!=(const GClassID& c) const { return !(*this == c); }
     constexpr bool operator<(const GClassID& c) const
     {

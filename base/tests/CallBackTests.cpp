@@ -113,7 +113,8 @@ TEST_F(Fixture, ChangesDuringACallAreSafe)
     list.attach_callback(DetachAll, 2, nullptr); // runs inside the nested call
 
     EXPECT_EQ(list.call(1), 4);
-    EXPECT_EQ(gScript.log, (std::vector<std::string>{"self", "detacher", "attacher", "nested", "all"}));
+    EXPECT_EQ(gScript.log,
+              (std::vector<std::string>{"self", "detacher", "attacher", "nested", "all"}));
     EXPECT_TRUE(gCalls.empty()) << "Record was detached, Other attached only for later calls";
     EXPECT_EQ(list.getCount(), 0) << "the nested call detached everything";
 

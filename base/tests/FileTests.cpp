@@ -12,8 +12,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -367,7 +367,8 @@ TEST_F(TempFolder, FolderWalkSkippingOnlyTheParentVisitsEachFolderOnce)
 
     // The plug-in loader's walk: each folder, then its sub-folders, depth first.
     std::vector<std::string> seen;
-    std::function<void(const std::string&)> walk = [&](const std::string& folder) {
+    std::function<void(const std::string&)> walk = [&](const std::string& folder)
+    {
         seen.push_back(folder);
         FileFind find((folder + "/*.*").c_str(), FileFind::Folders, true);
         for (GString entry; find.next(entry);)
@@ -375,8 +376,9 @@ TEST_F(TempFolder, FolderWalkSkippingOnlyTheParentVisitsEachFolderOnce)
                 walk(entry.str());
     };
     walk(root);
-    EXPECT_EQ(seen, (std::vector<std::string>{root, path("a"), path("a/b"), path("a/b/c"), path("a/d"),
-                                              path("e"), path("link"), path("link/c")}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{root, path("a"), path("a/b"), path("a/b/c"), path("a/d"),
+                                        path("e"), path("link"), path("link/c")}));
 }
 
 // --- redirection ---------------------------------------------------------------
@@ -436,8 +438,8 @@ TEST_F(TempFolder, LocatesMovedFilesAndPlacesNewOnes)
     touch("project/maps/h.tif");
     touch("maps/h.tif");
     RedirectionFile r;
-    r.load_from_string(("*.tif = " + path("first") + ";" + path("second") + "\n*.mrp = projects\n").c_str(),
-                       true);
+    r.load_from_string(
+        ("*.tif = " + path("first") + ";" + path("second") + "\n*.mrp = projects\n").c_str(), true);
     r.setProjectFolder(path("project").c_str());
 
     GString found;
@@ -485,7 +487,8 @@ TEST_F(TempFolder, FileLayerRedirectsThroughItsFile)
     EXPECT_STREQ(missing, "/nowhere/leaf.tif");
 
     EXPECT_STREQ(fpbase::RedirectedName("bark.tif", 1), path("textures/bark.tif").c_str());
-    EXPECT_STREQ(GFile(fpbase::redirected_name("*.tif")).get_directory(), path("textures/").c_str());
+    EXPECT_STREQ(GFile(fpbase::redirected_name("*.tif")).get_directory(),
+                 path("textures/").c_str());
 
     // The replaced file stays usable through pointers handed out before.
     RedirectionFile* other = new RedirectionFile;

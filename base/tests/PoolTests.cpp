@@ -73,7 +73,8 @@ TEST(PoolManagerRegistry, BuildsPoolsFromTheTemplate)
 {
     // A pooled class registers its size while its library loads.
     PoolManagerRegistry::templatePMR.registerPoolManager(72, 0, 4);
-    std::unique_ptr<PoolManagerRegistry> registry(PoolManagerRegistry::buildPoolManagerRegistry(64, 48));
+    std::unique_ptr<PoolManagerRegistry> registry(
+        PoolManagerRegistry::buildPoolManagerRegistry(64, 48));
     FixedAlloc::PoolManager* pool = registry->getPoolManager(72);
     ASSERT_NE(pool, nullptr);
     EXPECT_NE(pool, PoolManagerRegistry::templatePMR.getPoolManager(72)) << "a pool of its own";
@@ -100,31 +101,34 @@ TEST(PoolManagerRegistry, BuildsPoolsFromTheTemplate)
 
 TEST(PoolManagerRegistry, ServesThreadsSharingOneRegistry)
 {
-    std::unique_ptr<PoolManagerRegistry> registry(PoolManagerRegistry::buildPoolManagerRegistry(16, 16));
+    std::unique_ptr<PoolManagerRegistry> registry(
+        PoolManagerRegistry::buildPoolManagerRegistry(16, 16));
     const int kThreads = 8, kRounds = 20000;
     std::vector<std::thread> threads;
     std::vector<int> failures(kThreads, 0);
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            std::vector<uint32_t*> mine;
-            for (int i = 0; i < kRounds; ++i)
+        threads.emplace_back(
+            [&, t]
             {
-                size_t size = (i % 2) ? 16 : 40;
-                uint32_t* p = static_cast<uint32_t*>(registry->alloc(size));
-                p[0] = uint32_t(t);
-                p[1] = uint32_t(i);
-                mine.push_back(p);
-                if (i % 3 == 2) // give some back, keep the rest
+                std::vector<uint32_t*> mine;
+                for (int i = 0; i < kRounds; ++i)
                 {
-                    uint32_t* q = mine[mine.size() / 2];
-                    mine.erase(mine.begin() + long(mine.size() / 2));
-                    registry->free((q[1] % 2) ? 16 : 40, q);
+                    size_t size = (i % 2) ? 16 : 40;
+                    uint32_t* p = static_cast<uint32_t*>(registry->alloc(size));
+                    p[0] = uint32_t(t);
+                    p[1] = uint32_t(i);
+                    mine.push_back(p);
+                    if (i % 3 == 2) // give some back, keep the rest
+                    {
+                        uint32_t* q = mine[mine.size() / 2];
+                        mine.erase(mine.begin() + long(mine.size() / 2));
+                        registry->free((q[1] % 2) ? 16 : 40, q);
+                    }
                 }
-            }
-            for (uint32_t* p : mine)
-                if (p[0] != uint32_t(t))
-                    ++failures[size_t(t)];
-        });
+                for (uint32_t* p : mine)
+                    if (p[0] != uint32_t(t))
+                        ++failures[size_t(t)];
+            });
     for (std::thread& th : threads)
         th.join();
     for (int t = 0; t < kThreads; ++t)

@@ -257,7 +257,8 @@ std::vector<std::string> Lines(const std::string& file)
 
 TEST(CLog, WritesEntriesWithSourceAndLineWhenEnabled)
 {
-    std::string file = (fs::temp_directory_path() / ("mrv-log-" + std::to_string(::getpid()) + ".log")).string();
+    std::string file =
+        (fs::temp_directory_path() / ("mrv-log-" + std::to_string(::getpid()) + ".log")).string();
     std::remove(file.c_str());
     CLog::setPath(file.c_str());
     EXPECT_STREQ(CLog::getPath(), file.c_str());
@@ -277,10 +278,12 @@ TEST(CLog, WritesEntriesWithSourceAndLineWhenEnabled)
     const int kThreads = 4, kEntries = 200;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([t] {
-            for (int i = 0; i < kEntries; ++i)
-                MRV_LOG("thread %d entry %d", t, i);
-        });
+        threads.emplace_back(
+            [t]
+            {
+                for (int i = 0; i < kEntries; ++i)
+                    MRV_LOG("thread %d entry %d", t, i);
+            });
     for (std::thread& th : threads)
         th.join();
     CLog::close();
@@ -289,10 +292,13 @@ TEST(CLog, WritesEntriesWithSourceAndLineWhenEnabled)
 
     std::vector<std::string> lines = Lines(file);
     ASSERT_EQ(lines.size(), size_t(2 + kThreads * kEntries));
-    EXPECT_NE(lines[0].find("UtilityTests.cpp(" + std::to_string(line) + "): count=42"), std::string::npos)
+    EXPECT_NE(lines[0].find("UtilityTests.cpp(" + std::to_string(line) + "): count=42"),
+              std::string::npos)
         << lines[0];
-    EXPECT_NE(lines[1].find("External modules/MIX/CommonFiles/mix(7): MRV started"), std::string::npos);
-    const std::regex entry(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[thread \d+\] UtilityTests\.cpp\(\d+\): thread \d entry \d+)");
+    EXPECT_NE(lines[1].find("External modules/MIX/CommonFiles/mix(7): MRV started"),
+              std::string::npos);
+    const std::regex entry(
+        R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[thread \d+\] UtilityTests\.cpp\(\d+\): thread \d entry \d+)");
     for (size_t i = 2; i < lines.size(); ++i)
         ASSERT_TRUE(std::regex_match(lines[i], entry)) << lines[i];
     std::remove(file.c_str());
@@ -386,7 +392,8 @@ TEST(OnDllProcessAttach, RecordsModulesAndRunsHooks)
     GModuleRegistry::RemoveHook(RefuseOdd, nullptr);
 
     std::vector<HINSTANCE> modules = GModuleRegistry::GetModules();
-    EXPECT_NE(std::find(modules.begin(), modules.end(), MrvModuleOfAddress(reinterpret_cast<const void*>(&g_mem_CRC32))),
+    EXPECT_NE(std::find(modules.begin(), modules.end(),
+                        MrvModuleOfAddress(reinterpret_cast<const void*>(&g_mem_CRC32))),
               modules.end())
         << "the base library reports itself";
 }

@@ -28,8 +28,8 @@ struct Entry
 {
     Entry()
     {
-        gAttached = OnDllProcessAttach(MrvModuleOfAddress(reinterpret_cast<const void*>(&MrvTestAdd)),
-                                       0, true);
+        gAttached = OnDllProcessAttach(
+            MrvModuleOfAddress(reinterpret_cast<const void*>(&MrvTestAdd)), 0, true);
     }
     ~Entry() { OnDllProcessDetach(MrvModuleOfAddress(reinterpret_cast<const void*>(&MrvTestAdd))); }
 } gEntry;
