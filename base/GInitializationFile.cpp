@@ -187,9 +187,14 @@ GString GInitializationFile::to_text() const
 
 void GInitializationFile::from_text(const char* text)
 {
+    parse(text ? text : "");
+}
+
+void GInitializationFile::parse(const std::string& text)
+{
     m_preamble.clear();
     m_topics.clear();
-    std::vector<std::string> lines = SplitLines(text ? text : "");
+    std::vector<std::string> lines = SplitLines(text);
     if (!lines.empty() && lines.back().empty())
         lines.pop_back(); // the end of the last line
     Topic* topic = nullptr;
@@ -221,8 +226,8 @@ void GInitializationFile::from_text(const char* text)
         }
         if (!topic)
         {
-            m_preamble += line.c_str();
-            m_preamble += '\n';
+            m_preamble.str() += line;
+            m_preamble.str() += '\n';
             continue;
         }
         if (!line.empty() && line[0] == '\\')
@@ -248,7 +253,7 @@ bool GInitializationFile::refresh()
         return false;
     std::ostringstream text;
     text << in.rdbuf();
-    from_text(text.str().c_str());
+    parse(text.str()); // all bytes, a stray zero byte included
     return true;
 }
 

@@ -75,6 +75,7 @@ private:
         GString text;
     };
     int find(const char* topic) const;
+    void parse(const std::string& text);
 
     GString m_name;
     GString m_preamble;

@@ -593,6 +593,14 @@ TEST_F(TempFolder, CurrentInitialisationFileIsSharedAndRefreshed)
     GInitializationFile::SetFile(nullptr);
     EXPECT_EQ(GInitializationFile::GetFile(), nullptr);
 
+    // Odd bytes survive a read and a write.
+    std::string odd("# \x01\n[Bin]\nzero \0 inside\n\xFF\n", 26);
+    touch("odd.ini", odd);
+    GInitializationFile binary(path("odd.ini").c_str());
+    EXPECT_EQ(binary.getTopic("Bin").str(), std::string("zero \0 inside\n\xFF", 15));
+    EXPECT_TRUE(binary.update());
+    EXPECT_EQ(readAll(path("odd.ini")), odd);
+
     GInitializationFile unwritable(path("no/such/folder/x.ini").c_str());
     unwritable.setTopic("T", "v");
     EXPECT_FALSE(unwritable.update());
