@@ -365,6 +365,9 @@ public:
     static void SetRedirectionFile(RedirectionFile* file);
     /// The name redirected by the current redirection file, or unchanged.
     static GString RedirectedName(const char* name, int flag = 0);
+    /// The full name that the redirection file gives for a name or mask
+    /// (its folder is where files of that kind belong).
+    static GString redirected_name(const char* mask);
 
 protected:
     fpbase();
