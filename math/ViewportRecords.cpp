@@ -137,6 +137,99 @@ ipstream& operator>>(ipstream& is, GViewportInfo& v)
     return is;
 }
 
+// --- ProjectorInfo ------------------------------------------------------------------
+
+namespace
+{
+constexpr GPoint kDefaultResolution(256, 256);
+} // namespace
+
+const GPoint& ProjectorInfo::DefaultResolution()
+{
+    return kDefaultResolution;
+}
+
+ProjectorInfo::ProjectorInfo() : m_resolution(kDefaultResolution) {}
+
+ProjectorInfo::ProjectorInfo(const GViewportInfo& v) : GViewportInfo(v), m_resolution(kDefaultResolution)
+{
+}
+
+ProjectorInfo::ProjectorInfo(const GViewportInfo& v, const GPoint& resolution)
+    : GViewportInfo(v), m_resolution(resolution)
+{
+}
+
+ProjectorInfo::ProjectorInfo(const GViewportInfo& v, const GRect& r)
+    : GViewportInfo(v), m_origin(r.x, r.y), m_resolution(r.w, r.h)
+{
+}
+
+GRect ProjectorInfo::getResolutionRect() const
+{
+    return GRect(m_origin.x, m_origin.y, m_resolution.x, m_resolution.y);
+}
+
+void ProjectorInfo::setResolutionRect(const GRect& r)
+{
+    m_origin = GPoint(r.x, r.y);
+    m_resolution = GPoint(r.w, r.h);
+}
+
+double ProjectorInfo::getPixelWidth() const
+{
+    return getWidth() / m_resolution.x;
+}
+
+double ProjectorInfo::getPixelHeight() const
+{
+    return getHeight() / m_resolution.y;
+}
+
+opstream& operator<<(opstream& os, const ProjectorInfo& p)
+{
+    os.writeByte(3);
+    return os << p.getViewportInfo() << p.getResolutionRect();
+}
+
+ipstream& operator>>(ipstream& is, ProjectorInfo& p)
+{
+    int version = is.readByte();
+    is.check();
+    GViewportInfo view;
+    GPoint resolution;
+    GRect rect;
+    switch (version)
+    {
+    case 0:
+    {
+        CameraParameters_Info camera;
+        is >> camera;
+        resolution.read_old(is);
+        is.check();
+        view = camera.convert_to_viewport_info(resolution);
+        rect = GRect(0, 0, resolution.x, resolution.y);
+        break;
+    }
+    case 1:
+        is >> view;
+        resolution.read_old(is);
+        rect = GRect(0, 0, resolution.x, resolution.y);
+        break;
+    case 2:
+        is >> view >> resolution;
+        rect = GRect(0, 0, resolution.x, resolution.y);
+        break;
+    default:
+        is >> view >> rect;
+        break;
+    }
+    is.check();
+    p.setViewportInfo(view);
+    p.setResolutionRect(rect);
+    return is;
+}
+
 // --- GTransformation ----------------------------------------------------------------
 
 GTransformation::GTransformation(const Matrix3D& m) : m_forward(m), m_inverse(m.inversed()) {}
@@ -201,11 +294,13 @@ Vector3D CameraParameters_Info::focus() const
     return position - normal * focus_distance();
 }
 
-GViewportInfo CameraParameters_Info::convert_to_viewport_info(double resX, double resY) const
+GViewportInfo CameraParameters_Info::convert_to_viewport_info(const GPoint& resolution) const
 {
+    const double resX = resolution.x, resY = resolution.y;
     GViewportPlaneInfo plane(position, normal, up);
     double h = height;
-    double w = resX * h / resY;
+    // Square pixels; a raster without rows keeps a square window.
+    double w = resY != 0.0 ? resX * h / resY : h;
     GViewportWindowInfo window(Vector2D(-w / 2, -h / 2), Vector2D(w, h));
     bool persp = angle != 0.0f;
     GViewportInfo v(plane, window, persp ? 1 : 0, 0.0f);

@@ -11,9 +11,12 @@
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
 
+#include "base/Geometry.h"
+
+#include <cstdint>
+
 class opstream;
 class ipstream;
-class GPoint;
 class GViewportInfo;
 
 class GViewportPlaneInfo
@@ -125,6 +128,43 @@ private:
     unsigned char m_perspective;
 };
 
+/// A view with its raster: the resolution origin and the resolution
+/// (pixels across, pixels down), together the resolution rectangle.
+class ProjectorInfo : public GViewportInfo
+{
+public:
+    /// The default view, origin (0, 0), 256 x 256 pixels.
+    ProjectorInfo();
+    explicit ProjectorInfo(const GViewportInfo& v);
+    ProjectorInfo(const GViewportInfo& v, const GPoint& resolution);
+    /// Origin and resolution from the rectangle (origin x, origin y,
+    /// resolution x, resolution y).
+    ProjectorInfo(const GViewportInfo& v, const GRect& r);
+
+    static const GPoint& DefaultResolution();
+
+    void setViewportInfo(const GViewportInfo& v) { static_cast<GViewportInfo&>(*this) = v; }
+    const GViewportInfo& getViewportInfo() const { return *this; }
+    const GPoint& getResolution() const { return m_resolution; }
+    void setResolution(const GPoint& r) { m_resolution = r; }
+    int32_t getXResolution() const { return m_resolution.x; }
+    int32_t getYResolution() const { return m_resolution.y; }
+    const GPoint& getResolutionOrigin() const { return m_origin; }
+    void setResolutionOrigin(const GPoint& o) { m_origin = o; }
+    GRect getResolutionRect() const;
+    void setResolutionRect(const GRect& r);
+
+    /// Viewport units per pixel.
+    double getPixelWidth() const;
+    double getPixelHeight() const;
+
+    friend ipstream& operator>>(ipstream& is, ProjectorInfo& p);
+
+private:
+    GPoint m_origin;
+    GPoint m_resolution;
+};
+
 /// A transform kept with its inverse.
 class GTransformation
 {
@@ -190,7 +230,6 @@ struct CameraParameters_Info
     {
         return convert_to_viewport_info(resolution);
     }
-    GViewportInfo convert_to_viewport_info(double resX, double resY) const;
 };
 
 opstream& operator<<(opstream& os, const GViewportPlaneInfo& p);
@@ -199,6 +238,11 @@ opstream& operator<<(opstream& os, const GViewportWindowInfo& w);
 ipstream& operator>>(ipstream& is, GViewportWindowInfo& w);
 opstream& operator<<(opstream& os, const GViewportInfo& v);
 ipstream& operator>>(ipstream& is, GViewportInfo& v);
+/// Version 3: the view, then the resolution rectangle.
+opstream& operator<<(opstream& os, const ProjectorInfo& p);
+/// Versions 0 (camera record and old point), 1 (view and old point),
+/// 2 (view and point) and 3 or above (view and rectangle).
+ipstream& operator>>(ipstream& is, ProjectorInfo& p);
 opstream& operator<<(opstream& os, const GTransformation& t);
 ipstream& operator>>(ipstream& is, GTransformation& t);
 opstream& operator<<(opstream& os, const CameraParameters_Info& c);

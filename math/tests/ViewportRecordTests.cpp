@@ -85,7 +85,7 @@ TEST(CameraParameters_Info, ConversionToAView)
                             float(kPi / 2));
     EXPECT_NEAR(c.focus_distance(), 1.0, 1e-7);
     EXPECT_TRUE(Near(c.focus(), Vector3D(1, 2, 4), 1e-7));
-    GViewportInfo v = c.convert_to_viewport_info(640, 480);
+    GViewportInfo v = c.convert_to_viewport_info(GPoint(640, 480));
     EXPECT_TRUE(Near(v.getLeftBottom(), Vector2D(-4.0 / 3, -1), 1e-12));
     EXPECT_TRUE(Near(v.getSize(), Vector2D(8.0 / 3, 2), 1e-12));
     EXPECT_TRUE(Near(v.getEyePosition(), Vector3D(0, 0, 1), 1e-7));
@@ -100,7 +100,7 @@ TEST(CameraParameters_Info, ConversionToAView)
 
     CameraParameters_Info parallel(Vector3D(), Vector3D(0, 0, 1), Vector3D(0, 1, 0), 3.0f, 0.0f);
     EXPECT_EQ(parallel.focus_distance(), 0.0);
-    GViewportInfo p = parallel.convert_to_viewport_info(100, 100);
+    GViewportInfo p = parallel.getViewportInfo(GPoint(100, 100));
     EXPECT_FALSE(p.isPerspective());
     EXPECT_EQ(p.getEyePosition(), Vector3D(0, 0, 1));
     EXPECT_EQ(p.getSize(), Vector2D(3, 3));
@@ -214,4 +214,114 @@ TEST(ViewportRecordStreams, PlaneReadingRepairsItsFrame)
     EXPECT_EQ(p.getPlaneNormal(), Vector3D(0, 0, 1));
     // Up normalised, then its part along the normal removed (not renormalised).
     EXPECT_TRUE(Near(p.getPlaneUp(), Vector3D(0, std::sqrt(0.5), 0), 1e-15));
+}
+
+namespace
+{
+/// The bytes of a GViewportInfo as the view record writes it.
+void PutView(Bytes& b, const GViewportInfo& v)
+{
+    PutU8(b, 0);
+    PutU8(b, 0);
+    for (const Vector3D& x : {v.getPlaneOrigin(), v.getPlaneNormal(), v.getPlaneUp()})
+        PutVec(b, x.x, x.y, x.z);
+    PutU8(b, 0);
+    PutVec2(b, v.getLeft(), v.getBottom());
+    PutVec2(b, v.getWidth(), v.getHeight());
+    PutU8(b, v.isPerspective() ? 1 : 0);
+    PutVec(b, v.getEyePosition().x, v.getEyePosition().y, v.getEyePosition().z);
+}
+} // namespace
+
+TEST(ProjectorInfo, ResolutionAndPixels)
+{
+    ProjectorInfo dflt;
+    EXPECT_EQ(dflt.getResolution(), GPoint(256, 256));
+    EXPECT_EQ(dflt.getResolutionOrigin(), GPoint(0, 0));
+    EXPECT_DOUBLE_EQ(dflt.getPixelWidth(), 1.0 / 256);
+    GViewportInfo v(GViewportPlaneInfo(), GViewportWindowInfo(Vector2D(0, 0), Vector2D(4, 3)), 0,
+                    1.0f);
+    ProjectorInfo p(v, GRect(10, 20, 400, 300));
+    EXPECT_EQ(p.getResolutionOrigin(), GPoint(10, 20));
+    EXPECT_EQ(p.getXResolution(), 400);
+    EXPECT_EQ(p.getYResolution(), 300);
+    EXPECT_DOUBLE_EQ(p.getPixelHeight(), 0.01);
+    EXPECT_EQ(p.getResolutionRect(), GRect(10, 20, 400, 300));
+    ProjectorInfo q(v, GPoint(8, 6));
+    EXPECT_EQ(q.getResolutionOrigin(), GPoint(0, 0));
+    EXPECT_EQ(q.getResolution(), GPoint(8, 6));
+    EXPECT_EQ(sizeof(ProjectorInfo), 152u);
+}
+
+TEST(ProjectorInfoStreams, EveryVersion)
+{
+    GViewportInfo view(GViewportPlaneInfo(Vector3D(1, 2, 3), Vector3D(0, 0, -1), Vector3D(0, 1, 0)),
+                       GViewportWindowInfo(Vector2D(-2, -1), Vector2D(4, 2)), 1, 1.0f);
+    view.setEyePosition(Vector3D(0, 0, 1));
+    ProjectorInfo info(view, GRect(5, 6, 640, 320));
+
+    ompstream os;
+    os << info;
+    Bytes v3;
+    PutU8(v3, 3);
+    PutView(v3, view);
+    for (int32_t x : {5, 6, 640, 320})
+        PutI32(v3, x);
+    EXPECT_TRUE(SameBytes(BytesOf(os), v3));
+
+    Bytes v2;
+    PutU8(v2, 2);
+    PutView(v2, view);
+    PutI32(v2, 640);
+    PutI32(v2, 320);
+    Bytes v1;
+    PutU8(v1, 1);
+    PutView(v1, view);
+    v1.insert(v1.end(), {0x80, 0x02, 0x40, 0x01}); // 640 and 320 as 16-bit words
+
+    for (const Bytes* data : {&v3, &v2, &v1})
+    {
+        impstream is(data->data(), long(data->size()));
+        ProjectorInfo back;
+        back.setResolutionOrigin(GPoint(9, 9));
+        is >> back;
+        EXPECT_EQ(back.getResolution(), GPoint(640, 320));
+        EXPECT_EQ(back.getResolutionOrigin(), data == &v3 ? GPoint(5, 6) : GPoint(0, 0));
+        EXPECT_EQ(back.getEyePosition(), Vector3D(0, 0, 1));
+        EXPECT_EQ(back.getPlaneOrigin(), Vector3D(1, 2, 3));
+        EXPECT_TRUE(back.isPerspective());
+        ExpectEveryTruncationRefused(*data, [](ipstream& in) {
+            ProjectorInfo t;
+            in >> t;
+        });
+    }
+
+    // Version 0: a camera record, converted for the resolution read.
+    Bytes v0;
+    PutU8(v0, 0);
+    PutVec(v0, 1, 2, 3);
+    PutVec(v0, 0, 0, -1);
+    PutVec(v0, 0, 1, 0);
+    PutF32(v0, 2.0f);
+    PutF32(v0, float(3.14159265358979323846 / 2));
+    v0.insert(v0.end(), {0x80, 0x02, 0x40, 0x01});
+    impstream is0(v0.data(), long(v0.size()));
+    ProjectorInfo back0;
+    is0 >> back0;
+    EXPECT_EQ(back0.getResolution(), GPoint(640, 320));
+    EXPECT_TRUE(Near(back0.getLeftBottom(), Vector2D(-2, -1), 1e-12));
+    EXPECT_TRUE(Near(back0.getSize(), Vector2D(4, 2), 1e-12));
+    EXPECT_TRUE(Near(back0.getEyePosition(), Vector3D(0, 0, 1), 1e-6));
+    EXPECT_TRUE(back0.isPerspective());
+    ExpectEveryTruncationRefused(v0, [](ipstream& in) {
+        ProjectorInfo t;
+        in >> t;
+    });
+
+    // Later versions read as version 3.
+    v3[0] = 9;
+    impstream is9(v3.data(), long(v3.size()));
+    ProjectorInfo back9;
+    is9 >> back9;
+    EXPECT_EQ(back9.getResolutionRect(), GRect(5, 6, 640, 320));
 }
