@@ -247,6 +247,15 @@ template <class T, class Base1> GRTTIObject* GTwoBaseBuilder()
 {
     return static_cast<Base1*>(new T);
 }
+/// The base list of a two-base meta-class.
+template <class Base1, class Base2> struct GTwoBases
+{
+    static const GMetaClass* const list[2];
+};
+template <class Base1, class Base2>
+const GMetaClass* const GTwoBases<Base1, Base2>::list[2] = {&Base1::gMetaClass_,
+                                                            &Base2::gMetaClass_};
+
 /// Deletes through the virtual destructor; null is ignored.
 template <class T> void GDefaultDestroyer(GRTTIObject* object)
 {
@@ -307,17 +316,17 @@ public:                                                                         
 
 /// A persistent class with two persistent bases: both are its meta-class
 /// bases and both answer cast_to_. Objects are built and destroyed through
-/// the first base's GRTTIObject part.
+/// the first base's GRTTIObject part. Members both bases have (isKindOf,
+/// hinstance...) are called through one of them.
 #define G_IMPLEMENT_META2_BUILDER(Class, Base1, Base2, module, builder)                            \
     G_IMPLEMENT_RTTI2(Class, Base1, Base2)                                                         \
-    static const ::GMetaClass* const gMetaBases_##Class[2] = {&Base1::gMetaClass_,                 \
-                                                              &Base2::gMetaClass_};                \
     const ::GMetaClass Class::gMetaClass_(module, Class::gTypeInfo_, #Class, builder,              \
-                                          &::GDefaultDestroyer<Class>, 2, gMetaBases_##Class);     \
+                                          &::GDefaultDestroyer<Class>, 2,                          \
+                                          ::GTwoBases<Base1, Base2>::list);                        \
     const ::GMetaClass* Class::getMetaClass() const { return &gMetaClass_; }
 
 #define G_IMPLEMENT_META2(Class, Base1, Base2, module)                                             \
-    G_IMPLEMENT_META2_BUILDER(Class, Base1, Base2, module, &::GTwoBaseBuilder<Class, Base1>)
+    G_IMPLEMENT_META2_BUILDER(Class, Base1, Base2, module, (&::GTwoBaseBuilder<Class, Base1>))
 
 #define G_IMPLEMENT_ABSTRACT_META2(Class, Base1, Base2, module)                                    \
     G_IMPLEMENT_META2_BUILDER(Class, Base1, Base2, module, nullptr)
