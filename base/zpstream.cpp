@@ -35,7 +35,8 @@ struct GFlateBufferedIO::State
     Mode mode = Undecided;
     int level;
     z_stream z{};
-    bool zReady = false;
+    bool zReady = false;   // z holds zlib state...
+    bool inflater = false; // ...of an inflater (else a deflater)
     std::vector<unsigned char> in;
     std::vector<unsigned char> out;
     long pos = 0;  // position in the uncompressed (or plain) view
@@ -60,10 +61,13 @@ GFlateBufferedIO::~GFlateBufferedIO()
     State& s = *m_state;
     if (s.mode == State::Writing && !s.finished)
         finish();
-    if (s.zReady && s.mode == State::Reading)
-        inflateEnd(&s.z);
-    if (s.zReady && s.mode == State::Writing)
-        deflateEnd(&s.z);
+    if (s.zReady)
+    {
+        if (s.inflater)
+            inflateEnd(&s.z);
+        else
+            deflateEnd(&s.z);
+    }
     delete m_state;
     delete m_below;
 }
@@ -101,6 +105,7 @@ struct FlateReader
                 return false;
             }
             s.zReady = true;
+            s.inflater = true;
             s.mode = State::Reading;
         }
         else

@@ -3,8 +3,10 @@
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 
 G_IMPLEMENT_META(TNode, GStreamable, nullptr)
 G_IMPLEMENT_META(TLeaf, TNode, nullptr)
@@ -13,21 +15,58 @@ G_IMPLEMENT_META(TOther, GStreamable, nullptr)
 int TNode::Live = 0;
 int TOther::Live = 0;
 
+namespace
+{
+std::set<TNode*>& Nodes()
+{
+    static std::set<TNode*> nodes;
+    return nodes;
+}
+
+// The node reading the object being built, and whether it will own it.
+thread_local TNode* tReader = nullptr;
+thread_local bool tOwning = false;
+
+struct Slot
+{
+    TNode* reader;
+    bool owning;
+    Slot(TNode* r, bool o) : reader(tReader), owning(tOwning)
+    {
+        tReader = r;
+        tOwning = o;
+    }
+    ~Slot()
+    {
+        tReader = reader;
+        tOwning = owning;
+    }
+};
+} // namespace
+
 TNode::TNode()
 {
     ++Live;
+    Nodes().insert(this);
 }
 
 TNode::TNode(int v) : value(v)
 {
     ++Live;
+    Nodes().insert(this);
 }
 
 TNode::~TNode()
 {
     for (TNode* child : children)
         delete child;
+    Nodes().erase(this);
     --Live;
+}
+
+std::vector<TNode*> AllNodes()
+{
+    return std::vector<TNode*>(Nodes().begin(), Nodes().end());
 }
 
 void TNode::write(opstream& os)
@@ -44,6 +83,7 @@ void TNode::write(opstream& os)
 
 void TNode::read(ipstream& is)
 {
+    pendingOwner = tOwning ? tReader : nullptr;
     const GMetaClass* recorded = is.getRecordedClass();
     recordedAs = recorded ? recorded->getName() : "";
     GStreamable::read(is);
@@ -55,15 +95,21 @@ void TNode::read(ipstream& is)
     is.checkCount(n);
     for (uint32_t i = 0; i < n; ++i)
     {
-        TNode* child = is.readPointer<TNode>();
+        TNode* child;
+        {
+            Slot slot(this, true);
+            child = is.readPointer<TNode>();
+        }
         // A child must be new: not owned already, not this node or one
         // that owns it.
         if (child && (child->adopted || wouldCycle(child)))
             throw InvalidPStream_Exception("A node cannot be the child of two nodes");
         add(child);
     }
+    Slot slot(this, false);
     a = is.readPointer<TNode>();
     b = is.readPointer<TNode>();
+    pendingOwner = nullptr;
 }
 
 void TLeaf::write(opstream& os)
@@ -100,7 +146,11 @@ void TOther::read(ipstream& is)
 {
     GStreamable::read(is);
     is >> text;
-    TNode* node = is.readPointer<TNode>();
+    TNode* node;
+    {
+        Slot slot(nullptr, true);
+        node = is.readPointer<TNode>();
+    }
     if (node && node->adopted)
         throw InvalidPStream_Exception("A node cannot have two owners");
     owned = node;

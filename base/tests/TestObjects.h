@@ -28,6 +28,7 @@ public:
 
     bool adopted = false;         // some object owns it
     TNode* owner = nullptr;       // the node that owns it
+    TNode* pendingOwner = nullptr; // while read: the node reading it as a child
 
     TNode* add(TNode* child)
     {
@@ -39,10 +40,14 @@ public:
         }
         return child;
     }
-    /// Taking `child` would make a node own itself.
+    /// Taking `child` would make a node own itself. While a stream is
+    /// read, owners are known only once a child's read ends: the node that
+    /// is reading a child stands for its owner until then.
     bool wouldCycle(const TNode* child) const
     {
-        for (const TNode* p = this; p; p = p->owner)
+        int steps = 0;
+        for (const TNode* p = this; p && ++steps < 100000;
+             p = p->owner ? p->owner : p->pendingOwner)
             if (p == child)
                 return true;
         return false;
@@ -92,3 +97,5 @@ bool SameGraph(const TNode* x, const TNode* y);
 
 /// Counts objects of the test classes alive; zero when nothing leaked.
 int LiveTestObjects();
+/// Every node alive.
+std::vector<TNode*> AllNodes();
