@@ -17,6 +17,9 @@
 // lets a reader skip an object of an unknown class and bounds every read
 // inside the payload; span tells which identities the skipped part held.
 //
+// An outermost record read again (after moving the stream back) makes new
+// objects; records written after resetObjects can be read in any order.
+//
 // An outermost record (one not inside another; references included) ends
 // with the CRC-32 of all its bytes from the tag on. The reader loads the
 // whole record and checks it before any object is built, so a damaged
@@ -157,6 +160,16 @@ struct InTable : PStreamObjectTable
             return false;
         --it;
         return id <= it->second;
+    }
+
+    // Forgets identities from `first` on.
+    void forget(uint32_t first)
+    {
+        objects.erase(objects.lower_bound(first), objects.end());
+        lost.erase(lost.lower_bound(first), lost.end());
+        if (!lost.empty() && lost.rbegin()->second >= first)
+            lost.rbegin()->second = first - 1;
+        lastId = first - 1;
     }
 
     void lose(uint32_t first, uint32_t last)
@@ -453,8 +466,9 @@ struct PStreamRecordReader
         h.length = DWord(is, crc);
         uint32_t span = DWord(is, crc);
         // Identities grow in record order and nest inside the enclosing
-        // record's range.
-        if (h.id <= t.lastId || span > 0xFFFFFFFFu - h.id)
+        // record's range. An outermost record may come again (the stream
+        // was moved back): see Load.
+        if ((!crc && h.id <= t.lastId) || h.id == 0 || span > 0xFFFFFFFFu - h.id)
             Corrupt(is);
         h.idEnd = h.id + span;
         if (!t.frames.empty() && h.idEnd > t.frames.back().idEnd)
@@ -467,7 +481,7 @@ struct PStreamRecordReader
 
     // Loads an outermost record's payload and CRC, checks them and switches
     // the stream to the checked copy.
-    static void Load(ipstream& is, Header& h, uint32_t crc, Replay& replay)
+    static void Load(ipstream& is, InTable& t, Header& h, uint32_t crc, Replay& replay)
     {
         long base = is.tellg();
         std::vector<char>& bytes = replay.bytes;
@@ -485,6 +499,11 @@ struct PStreamRecordReader
         uint32_t stored = DWord(is, nullptr);
         if (Crc(crc, bytes.data(), bytes.size()) != stored)
             Corrupt(is);
+        // A record read again (the stream moved back, or records read out of
+        // order) gives new objects: what was read from it and after it is
+        // forgotten, earlier records can still be referred to.
+        if (h.id <= t.lastId)
+            t.forget(h.id);
         replay.start(base < 0 ? 0 : base);
         h.end = is.tellg() + long(h.length);
     }
@@ -621,7 +640,7 @@ struct PStreamRecordReader
         Replay replay(is, t);
         Header h = ReadHeader(is, t, crc);
         if (outermost)
-            Load(is, h, *crc, replay);
+            Load(is, t, h, *crc, replay);
         else
             Place(is, h);
 
@@ -663,7 +682,7 @@ struct PStreamRecordReader
         Replay replay(is, t);
         Header h = ReadHeader(is, t, crc);
         if (outermost)
-            Load(is, h, *crc, replay);
+            Load(is, t, h, *crc, replay);
         else
             Place(is, h);
         if (!object)

@@ -286,15 +286,12 @@ long GFlateBufferedIO::gseek(long offset, IOSeekDirection direction)
         set_error(IO_SeekError);
         return -1;
     }
-    if (s.mode == State::Undecided)
+    // A layer that may read decides now; one that only writes stays
+    // undecided (at position 0) until its first write.
+    if (s.mode == State::Undecided && is_readable() && !FlateReader::Start(m_below, s))
     {
-        if (is_writable() && !is_readable())
-            s.mode = State::Undecided; // decided by the first write
-        else if (!FlateReader::Start(m_below, s))
-        {
-            set_error(IO_SeekError);
-            return -1;
-        }
+        set_error(IO_SeekError);
+        return -1;
     }
     long target;
     if (direction == IO_SeekBegin)
@@ -435,18 +432,9 @@ bool GFlateBufferedIO::finish()
     State& s = *m_state;
     if (s.finished)
         return true;
+    // Nothing written yet: still a valid (empty) gzip stream.
     if (s.mode == State::Undecided && is_writable())
-    {
-        // Nothing written: still a valid (empty) gzip stream.
         gwrite("", 0);
-        if (s.mode == State::Undecided && deflateInit2(&s.z, s.level, Z_DEFLATED, 15 + 16, 8,
-                                                       Z_DEFAULT_STRATEGY) == Z_OK)
-        {
-            s.zReady = true;
-            s.mode = State::Writing;
-            s.out.resize(kBufferSize);
-        }
-    }
     if (s.mode != State::Writing)
         return false;
     s.finished = true;

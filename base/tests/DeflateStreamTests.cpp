@@ -169,3 +169,18 @@ TEST(Deflate, GraphSurvivesDeflateFileAndMemory)
     EXPECT_EQ(LiveTestObjects(), live);
     std::remove(path.c_str());
 }
+
+TEST(Deflate, EmptyOutputIsAValidEmptyStream)
+{
+    ozmpstream os;
+    os.finish();
+    EXPECT_GT(os.length(), 0);
+    izmpstream is(os.buffer(), os.length());
+    EXPECT_EQ(is.readByte(), 0xFF);
+    EXPECT_TRUE(is.eof());
+    // A deflate output cannot go back.
+    ozmpstream out;
+    out.writeDWord(1);
+    out.seekp(0);
+    EXPECT_TRUE(out.fail());
+}

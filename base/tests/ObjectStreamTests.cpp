@@ -463,3 +463,45 @@ TEST_F(ObjectStreams, WritePositionsInsideRecordsAreThoseOfTheStream)
     const unsigned char* p = reinterpret_cast<const unsigned char*>(os.buffer());
     EXPECT_EQ(p[patch.seenStart], 8);
 }
+
+TEST_F(ObjectStreams, RecordsReadAgainGiveNewObjects)
+{
+    // As a clipboard: objects put one after another, pasted in cycles.
+    TNode a(1);
+    TNode b(2);
+    b.a = &a;
+    mpstream clip;
+    clip.writeStreamablePointer(&a, false);
+    clip.writeStreamablePointer(&b, false);
+    std::vector<std::unique_ptr<TNode>> pasted;
+    for (int cycle = 0; cycle < 2; ++cycle)
+    {
+        clip.seekg(0, IO_SeekBegin);
+        pasted.emplace_back(clip.readPointer<TNode>());
+        pasted.emplace_back(clip.readPointer<TNode>());
+        ASSERT_TRUE(pasted.back());
+        EXPECT_EQ(pasted.back()->a, pasted[pasted.size() - 2].get());
+    }
+    EXPECT_NE(pasted[0].get(), pasted[2].get());
+
+    // Records made independent by resetObjects read in any order.
+    ompstream os;
+    std::vector<long> at;
+    for (int i = 0; i < 3; ++i)
+    {
+        os.resetObjects();
+        at.push_back(os.tellp());
+        TNode n(10 + i);
+        n.add(new TNode(20 + i));
+        os.writeStreamablePointer(&n, true);
+    }
+    impstream is(os.buffer(), os.length());
+    for (int i : {2, 0, 1, 2})
+    {
+        is.seekg(at[size_t(i)]);
+        std::unique_ptr<TNode> n(is.readPointer<TNode>());
+        ASSERT_TRUE(n);
+        EXPECT_EQ(n->value, 10 + i);
+        EXPECT_EQ(n->children[0]->value, 20 + i);
+    }
+}
