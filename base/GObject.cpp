@@ -48,7 +48,7 @@ struct Condemned
 {
     std::recursive_mutex lock;
     std::deque<GObject*> list;
-    bool enabled = true;
+    bool enabled = false;
 };
 
 Condemned& TheCondemned()
@@ -135,8 +135,13 @@ bool GObject::isCondemned() const
 void SuspendedDestruction::Enable(bool enable)
 {
     Condemned& c = TheCondemned();
-    std::lock_guard<std::recursive_mutex> guard(c.lock);
-    c.enabled = enable;
+    {
+        std::lock_guard<std::recursive_mutex> guard(c.lock);
+        c.enabled = enable;
+    }
+    // Switched off: nothing waits any more.
+    if (!enable)
+        DestroyAll();
 }
 
 bool SuspendedDestruction::IsEnabled()

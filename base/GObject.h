@@ -90,9 +90,10 @@ private:
     T* m_object = nullptr;
 };
 
-/// Objects condemned while suspended destruction is on (the default) wait
-/// here until DestroyAll, which destroys them in the order they came, and
-/// also those condemned while it runs.
+/// Objects condemned while suspended destruction is on wait here until
+/// DestroyAll, which destroys them in the order they came, and also those
+/// condemned while it runs. It is off until the application switches it on;
+/// switching it off destroys whatever waits.
 class SuspendedDestruction
 {
 public:

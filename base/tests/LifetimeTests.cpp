@@ -75,8 +75,8 @@ TEST(WeakPointers, SwitchedOffAndOnAgain)
 
 TEST(SuspendedDestruction, CondemnedObjectsDieAtDestroyAll)
 {
-    SuspendedDestruction::DestroyAll();
-    ASSERT_TRUE(SuspendedDestruction::IsEnabled());
+    ASSERT_FALSE(SuspendedDestruction::IsEnabled()); // until the application starts
+    SuspendedDestruction::Enable(true);
     std::vector<int> log;
     TMortal* a = new TMortal(&log, 1);
     TMortal* b = new TMortal(&log, 2);
@@ -99,16 +99,21 @@ TEST(SuspendedDestruction, CondemnedObjectsDieAtDestroyAll)
     EXPECT_EQ(log, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(SuspendedDestruction::Count(), 0);
     EXPECT_EQ(watch.get(), nullptr);
+
+    // Switching off destroys what waits.
+    (new TMortal(&log, 6))->condemn();
+    EXPECT_EQ(log.size(), 4u);
+    SuspendedDestruction::Enable(false);
+    EXPECT_EQ(log.back(), 6);
 }
 
 TEST(SuspendedDestruction, WhileOffCondemnDestroysAtOnce)
 {
     std::vector<int> log;
-    SuspendedDestruction::Enable(false);
+    ASSERT_FALSE(SuspendedDestruction::IsEnabled());
     TMortal* m = new TMortal(&log, 9);
     m->condemn();
     EXPECT_EQ(log, std::vector<int>{9});
-    SuspendedDestruction::Enable(true);
 
     // Persistent objects go through GStreamable::destroy: shut_down first.
     struct Probe : GStreamable
@@ -118,8 +123,10 @@ TEST(SuspendedDestruction, WhileOffCondemnDestroysAtOnce)
         void shut_down() override { ++*shut; }
     };
     int shut = 0;
+    SuspendedDestruction::Enable(true);
     (new Probe(&shut))->condemn();
     SuspendedDestruction::DestroyAll();
+    SuspendedDestruction::Enable(false);
     EXPECT_EQ(shut, 1);
     GStreamable::destroy(nullptr);
     GStreamable::Destroy(new Probe(&shut));
