@@ -25,9 +25,7 @@ GCollection::GCollection(long limit, long delta, bool owns)
     setLimit(limit);
 }
 
-GCollection::GCollection(StreamableInit s) : GStreamable(s)
-{
-}
+GCollection::GCollection(StreamableInit s) : GStreamable(s) {}
 
 GCollection::~GCollection()
 {

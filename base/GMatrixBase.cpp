@@ -16,9 +16,7 @@ namespace
 }
 } // namespace
 
-GMatrixBase::GMatrixBase(long elementSize) : m_elementSize(elementSize > 0 ? elementSize : 1)
-{
-}
+GMatrixBase::GMatrixBase(long elementSize) : m_elementSize(elementSize > 0 ? elementSize : 1) {}
 
 GMatrixBase::GMatrixBase(long rows, long cols, long elementSize)
     : m_elementSize(elementSize > 0 ? elementSize : 1)

@@ -70,9 +70,7 @@ G_IMPLEMENT_META(GObject, GRTTIObject, nullptr)
 
 GObject::GObject() = default;
 
-GObject::GObject(const GObject&) : GRTTIObject()
-{
-}
+GObject::GObject(const GObject&) : GRTTIObject() {}
 
 GObject& GObject::operator=(const GObject&)
 {
@@ -232,9 +230,7 @@ G_IMPLEMENT_META(GStreamable, GObject, nullptr)
 
 GStreamable::~GStreamable() = default;
 
-void GStreamable::shut_down()
-{
-}
+void GStreamable::shut_down() {}
 
 void GStreamable::destroy(GStreamable* object)
 {
@@ -318,9 +314,7 @@ GStreamable* GStreamable::clone(bool) const
 
 G_IMPLEMENT_META(GText, GStreamable, nullptr)
 
-GText::GText(const char* text) : m_text(text)
-{
-}
+GText::GText(const char* text) : m_text(text) {}
 
 GText::~GText() = default;
 

@@ -42,9 +42,7 @@ Registry& TheRegistry()
 
 // --- type_info ----------------------------------------------------------------
 
-type_info::type_info(const char* name) : m_name(name ? name : "")
-{
-}
+type_info::type_info(const char* name) : m_name(name ? name : "") {}
 
 type_info::~type_info() = default;
 
@@ -71,9 +69,7 @@ struct GClassDictionary::Impl
     std::vector<const GMetaClass*> items;
 };
 
-GClassDictionary::GClassDictionary() : m_impl(new Impl)
-{
-}
+GClassDictionary::GClassDictionary() : m_impl(new Impl) {}
 
 GClassDictionary::GClassDictionary(const GClassDictionary& other) : m_impl(new Impl(*other.m_impl))
 {
@@ -248,9 +244,8 @@ GMetaClass::GMetaClass(HINSTANCE* module, const type_info& type, const char* nam
 }
 
 GMetaClass::GMetaClass(const GMetaClass& existing, const char* aliasName)
-    : m_module(nullptr), m_type(&existing.getTypeInfo()), m_name(aliasName ? aliasName : ""),
-      m_builder(nullptr), m_destroyer(nullptr), m_baseCount(0), m_base1(nullptr),
-      m_bases(&m_base1), m_target(&existing)
+    : m_module(nullptr), m_type(nullptr), m_name(aliasName ? aliasName : ""), m_builder(nullptr),
+      m_destroyer(nullptr), m_baseCount(0), m_base1(nullptr), m_bases(&m_base1), m_target(&existing)
 {
     registerSelf();
 }

@@ -91,7 +91,7 @@ public:
     GMetaClass& operator=(const GMetaClass&) = delete;
 
     const char* getName() const { return m_name; }
-    const type_info& getTypeInfo() const { return *m_type; }
+    const type_info& getTypeInfo() const { return m_target ? getTarget().getTypeInfo() : *m_type; }
     HINSTANCE getModule() const;
     GClassBuilder getBuilder() const;
     GClassDestroyer getDestroyer() const;
@@ -172,7 +172,10 @@ public:
     bool isKindOf(const char* className) const;
     /// The object's class is exactly `meta`.
     bool hasTheSameClassAs(const GMetaClass& meta) const;
-    bool hasTheSameClassAs(const GMetaClass* meta) const { return meta && hasTheSameClassAs(*meta); }
+    bool hasTheSameClassAs(const GMetaClass* meta) const
+    {
+        return meta && hasTheSameClassAs(*meta);
+    }
     /// The module of the object's class.
     HINSTANCE hinstance() const;
     /// String `id` of the string table of the module of the object's class.
@@ -263,7 +266,18 @@ template <class T> void GDefaultDestroyer(GRTTIObject* object)
 }
 
 // Declaration macros. A class that can be cast declares its type record;
-// a persistent class also declares its meta-class.
+// a persistent class also declares its meta-class. They leave the class in
+// its public section.
+//
+//   class Tree : public GStreamable            // Tree.h
+//   {
+//   public:
+//       void write(opstream&) override;
+//       void read(ipstream&) override;
+//       G_DECLARE_META()
+//   };
+//   G_IMPLEMENT_META(Tree, GStreamable, &gModule)   // Tree.cpp
+//   GMetaClass gOldTree(Tree::gMetaClass_, "OldTree"); // an older name
 #define G_DECLARE_RTTI()                                                                           \
 public:                                                                                            \
     static const ::type_info gTypeInfo_;                                                           \
@@ -279,7 +293,10 @@ public:                                                                         
 // casting and derivation; it must be a C++ base of `Class`.
 #define G_IMPLEMENT_RTTI(Class, Base)                                                              \
     const ::type_info Class::gTypeInfo_(#Class);                                                   \
-    const ::type_info& Class::getTypeInfo_() const { return gTypeInfo_; }                          \
+    const ::type_info& Class::getTypeInfo_() const                                                 \
+    {                                                                                              \
+        return gTypeInfo_;                                                                         \
+    }                                                                                              \
     void* Class::cast_to_(const ::type_info& type) const                                           \
     {                                                                                              \
         if (type == gTypeInfo_)                                                                    \
@@ -289,7 +306,10 @@ public:                                                                         
 
 #define G_IMPLEMENT_RTTI2(Class, Base1, Base2)                                                     \
     const ::type_info Class::gTypeInfo_(#Class);                                                   \
-    const ::type_info& Class::getTypeInfo_() const { return gTypeInfo_; }                          \
+    const ::type_info& Class::getTypeInfo_() const                                                 \
+    {                                                                                              \
+        return gTypeInfo_;                                                                         \
+    }                                                                                              \
     void* Class::cast_to_(const ::type_info& type) const                                           \
     {                                                                                              \
         if (type == gTypeInfo_)                                                                    \
@@ -305,7 +325,10 @@ public:                                                                         
     G_IMPLEMENT_RTTI(Class, Base)                                                                  \
     const ::GMetaClass Class::gMetaClass_(module, Class::gTypeInfo_, #Class, builder,              \
                                           &::GDefaultDestroyer<Class>, &Base::gMetaClass_);        \
-    const ::GMetaClass* Class::getMetaClass() const { return &gMetaClass_; }
+    const ::GMetaClass* Class::getMetaClass() const                                                \
+    {                                                                                              \
+        return &gMetaClass_;                                                                       \
+    }
 
 #define G_IMPLEMENT_META(Class, Base, module)                                                      \
     G_IMPLEMENT_META_BUILDER(Class, Base, module, &::GDefaultBuilder<Class>)
@@ -323,7 +346,10 @@ public:                                                                         
     const ::GMetaClass Class::gMetaClass_(module, Class::gTypeInfo_, #Class, builder,              \
                                           &::GDefaultDestroyer<Class>, 2,                          \
                                           ::GTwoBases<Base1, Base2>::list);                        \
-    const ::GMetaClass* Class::getMetaClass() const { return &gMetaClass_; }
+    const ::GMetaClass* Class::getMetaClass() const                                                \
+    {                                                                                              \
+        return &gMetaClass_;                                                                       \
+    }
 
 #define G_IMPLEMENT_META2(Class, Base1, Base2, module)                                             \
     G_IMPLEMENT_META2_BUILDER(Class, Base1, Base2, module, (&::GTwoBaseBuilder<Class, Base1>))

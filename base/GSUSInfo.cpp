@@ -213,9 +213,7 @@ GScaledObject::GScaledObject()
     objects.list.push_back(this);
 }
 
-GScaledObject::GScaledObject(const GScaledObject&) : GScaledObject()
-{
-}
+GScaledObject::GScaledObject(const GScaledObject&) : GScaledObject() {}
 
 GScaledObject::~GScaledObject()
 {
@@ -225,6 +223,4 @@ GScaledObject::~GScaledObject()
                        objects.list.end());
 }
 
-void GScaledObject::scale_changed(double, double)
-{
-}
+void GScaledObject::scale_changed(double, double) {}

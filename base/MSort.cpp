@@ -121,11 +121,13 @@ void MSort::HSort(long count, short (*order)(long, long, void*), Swap swap, void
         Swap swap;
         void* data;
     } both{&context, swap, data};
-    IndexSort h{[](long i, long j, void* d) {
+    IndexSort h{[](long i, long j, void* d)
+                {
                     Both* b = static_cast<Both*>(d);
                     return b->context->order(i, j, b->context->data) < 0;
                 },
-                [](long i, long j, void* d) {
+                [](long i, long j, void* d)
+                {
                     Both* b = static_cast<Both*>(d);
                     b->swap(i, j, b->data);
                 },
@@ -144,11 +146,13 @@ void MSort::HSort(void** items, long count, Order order)
     } context{items, order};
     HSort(
         count,
-        [](long i, long j, void* d) {
+        [](long i, long j, void* d)
+        {
             Context* c = static_cast<Context*>(d);
             return c->order(c->items[i], c->items[j]);
         },
-        [](long i, long j, void* d) {
+        [](long i, long j, void* d)
+        {
             Context* c = static_cast<Context*>(d);
             void* t = c->items[i];
             c->items[i] = c->items[j];

@@ -30,11 +30,13 @@ public:
         } context{items, &before};
         QSort(
             count,
-            [](long i, long j, void* d) {
+            [](long i, long j, void* d)
+            {
                 Context* c = static_cast<Context*>(d);
                 return bool((*c->before)(c->items[i], c->items[j]));
             },
-            [](long i, long j, void* d) {
+            [](long i, long j, void* d)
+            {
                 Context* c = static_cast<Context*>(d);
                 using std::swap;
                 swap(c->items[i], c->items[j]);

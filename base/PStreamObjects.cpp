@@ -366,8 +366,7 @@ struct PStreamRecordReader
         int saved;
         explicit RaiseMask(ipstream& s) : is(s), saved(s.exception_mask())
         {
-            is.generate_exception_on(saved | pstream::eofbit | pstream::failbit |
-                                     pstream::badbit);
+            is.generate_exception_on(saved | pstream::eofbit | pstream::failbit | pstream::badbit);
         }
         ~RaiseMask() { is.generate_exception_on(saved); }
     };
@@ -561,8 +560,8 @@ struct PStreamRecordReader
     [[noreturn]] static void Unknown(ipstream& is, InTable& t, const Header& h)
     {
         Lose(is, t, h, true);
-        throw UnknownStreamableType_Exception(GString().format(BASE_MSG_UNKNOWN_CLASS,
-                                                               h.name.c_str()));
+        throw UnknownStreamableType_Exception(
+            GString().format(BASE_MSG_UNKNOWN_CLASS, h.name.c_str()));
     }
 
     // Reads the payload into `object`, registered under the header's id.

@@ -152,7 +152,8 @@ public:
             {
                 m_items.resize(other.m_items.size());
                 if (!other.m_items.empty())
-                    std::memcpy(m_items.data(), other.m_items.data(), other.m_items.size() * sizeof(T));
+                    std::memcpy(m_items.data(), other.m_items.data(),
+                                other.m_items.size() * sizeof(T));
                 m_count = other.m_count;
                 return;
             }

@@ -490,8 +490,7 @@ ozpstream::ozpstream(const char* name, int openMode, int compression)
     open(name, openMode, compression);
 }
 
-ozpstream::ozpstream(const char* name, int openMode, int createMode, int shareMode,
-                     int compression)
+ozpstream::ozpstream(const char* name, int openMode, int createMode, int shareMode, int compression)
 {
     open(name, openMode, createMode, shareMode, compression);
 }
@@ -509,8 +508,7 @@ bool ozpstream::open(const char* name, int openMode, int compression)
     return true;
 }
 
-bool ozpstream::open(const char* name, int openMode, int createMode, int shareMode,
-                     int compression)
+bool ozpstream::open(const char* name, int openMode, int createMode, int shareMode, int compression)
 {
     if (!fpbase::open(name, IO_Write | (openMode & ~IO_ReadWrite), createMode, shareMode))
         return false;

@@ -63,7 +63,8 @@ TEST_F(Collections, WhichCallsReleaseItems)
         {"empty not owning", false, [](GCollection& c, TNode*) { c.empty(); }, 0},
         {"shut_down owning", true, [](GCollection& c, TNode*) { c.shut_down(); }, 3},
         {"ownership switched off", true,
-         [](GCollection& c, TNode*) {
+         [](GCollection& c, TNode*)
+         {
              c.setOwner(false);
              c.empty();
          },
@@ -465,9 +466,8 @@ TEST(Sorting, QuickSortByBeforeAndHeapSortByOrder)
         for (int& x : v)
             ptrs.push_back(&x);
         MSort::HSort(reinterpret_cast<void**>(ptrs.data()), long(ptrs.size()),
-                     [](const void* a, const void* b) {
-                         return short(*static_cast<const int*>(a) - *static_cast<const int*>(b));
-                     });
+                     [](const void* a, const void* b)
+                     { return short(*static_cast<const int*>(a) - *static_cast<const int*>(b)); });
         std::vector<int> h;
         for (int* p : ptrs)
             h.push_back(*p);
@@ -486,8 +486,10 @@ TEST(Sorting, InconsistentComparisonStaysInsideTheData)
         std::mt19937* rng;
     } data{&v, &rng};
     MSort::QSort(
-        long(v.size()), [](long, long, void* d) { return ((*static_cast<Data*>(d)->rng)() & 1) != 0; },
-        [](long i, long j, void* d) {
+        long(v.size()),
+        [](long, long, void* d) { return ((*static_cast<Data*>(d)->rng)() & 1) != 0; },
+        [](long i, long j, void* d)
+        {
             std::vector<int>& w = *static_cast<Data*>(d)->v;
             ASSERT_GE(i, 0);
             ASSERT_LT(size_t(j), w.size());

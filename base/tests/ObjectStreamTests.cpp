@@ -106,31 +106,37 @@ TEST_F(ObjectStreams, GraphSurvivesMemoryFileAndSequentialStreams)
     std::vector<char> memory;
     std::vector<Kind> kinds = {
         {"memory",
-         [&](const TNode* g) {
+         [&](const TNode* g)
+         {
              ompstream os;
              os.writeStreamablePointer(g, true);
              memory.assign(os.buffer(), os.buffer() + os.length());
          },
-         [&] {
+         [&]
+         {
              impstream is(memory.data(), long(memory.size()));
              return is.readPointer<TNode>();
          }},
         {"file",
-         [&](const TNode* g) {
+         [&](const TNode* g)
+         {
              ofpstream os(path.c_str(), IO_Write, IO_CreateAlways, 0);
              os.writeStreamablePointer(g, true);
          },
-         [&] {
+         [&]
+         {
              ifpstream is(path.c_str(), IO_Read, IO_OpenExisting, 1);
              return is.readPointer<TNode>();
          }},
         {"sequential",
-         [&](const TNode* g) {
+         [&](const TNode* g)
+         {
              opstream os(new GBufferedIO(new SequentialIO(sequential, IO_Write), 64));
              os.writeStreamablePointer(g, true);
              os.flush();
          },
-         [&] {
+         [&]
+         {
              ipstream is(new GBufferedIO(new SequentialIO(sequential, IO_Read), 64));
              return is.readPointer<TNode>();
          }},
@@ -196,8 +202,8 @@ TEST_F(ObjectStreams, WrongTypeReadsNullAndFreesTheObject)
     ompstream os;
     os.writeStreamablePointer(&other, true);
     os.writeStreamablePointer(&leaf, true);
-    os.writePointer(&other);            // a reference to the refused object
-    os.writePointer(other.owned);       // and to what it held
+    os.writePointer(&other);      // a reference to the refused object
+    os.writePointer(other.owned); // and to what it held
     os.writeStreamablePointer(&leaf, true);
 
     impstream is(os.buffer(), os.length());

@@ -221,7 +221,8 @@ TEST_F(StreamFuzz, DamagedDeflateDataIsRefusedOrReadsTheSame)
     // the records' own checks then make sure that what is read is what was
     // written.
     int refused = 0;
-    auto attempt = [&](const Bytes& bytes, const std::string& what) {
+    auto attempt = [&](const Bytes& bytes, const std::string& what)
+    {
         int live = LiveTestObjects();
         {
             std::unique_ptr<unsigned char[]> copy(new unsigned char[bytes.size() + 1]);

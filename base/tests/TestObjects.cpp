@@ -200,7 +200,8 @@ bool Same(const TNode* x, const TNode* y, const std::map<const TNode*, int>& ix,
 {
     if (!x || !y)
         return x == y;
-    auto ref = [](const TNode* r, const std::map<const TNode*, int>& ids) {
+    auto ref = [](const TNode* r, const std::map<const TNode*, int>& ids)
+    {
         if (!r)
             return -1;
         auto it = ids.find(r);

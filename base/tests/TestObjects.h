@@ -26,8 +26,8 @@ public:
     TNode* b = nullptr;           // not owned
     GString recordedAs;           // the class name the stream recorded
 
-    bool adopted = false;         // some object owns it
-    TNode* owner = nullptr;       // the node that owns it
+    bool adopted = false;          // some object owns it
+    TNode* owner = nullptr;        // the node that owns it
     TNode* pendingOwner = nullptr; // while read: the node reading it as a child
 
     TNode* add(TNode* child)
