@@ -263,6 +263,8 @@ struct PStreamRecordWriter
     static void Record(opstream& os, uint8_t tag, const GStreamable* object)
     {
         OutTable& t = Table(os);
+        uint32_t firstId = t.nextId;
+        bool outermost = t.depth == 0;
         Enter(os, t);
         try
         {
@@ -272,6 +274,14 @@ struct PStreamRecordWriter
         catch (...)
         {
             Leave(os, t, false);
+            // Nothing of the record reached the stream: later records must
+            // not refer to its objects.
+            if (outermost)
+            {
+                for (auto it = t.ids.begin(); it != t.ids.end();)
+                    it = it->second.id >= firstId ? t.ids.erase(it) : std::next(it);
+                t.nextId = firstId;
+            }
             throw;
         }
         Leave(os, t, true);

@@ -511,3 +511,31 @@ TEST_F(ObjectStreams, RecordsReadAgainGiveNewObjects)
         EXPECT_EQ(n->children[0]->value, 20 + i);
     }
 }
+
+TEST_F(ObjectStreams, AFailedWriteLeavesNothingToReferTo)
+{
+    struct TFailing : TNode
+    {
+        void write(opstream& os) override
+        {
+            TNode::write(os);
+            throw GLibraryException("cannot write");
+        }
+    };
+    TNode shared(5);
+    TNode holder(1);
+    holder.a = &shared;
+    TFailing failing;
+    failing.add(new TNode(2));
+    failing.a = &shared;
+    ompstream os;
+    EXPECT_THROW(os.writeStreamablePointer(&failing, true), GLibraryException);
+    EXPECT_EQ(os.length(), 0);
+    os.writeStreamablePointer(&holder, true);
+    impstream is(os.buffer(), os.length());
+    std::unique_ptr<TNode> back(is.readPointer<TNode>());
+    ASSERT_TRUE(back && back->a);
+    // Written in full inside the holder: the holder does not own it.
+    std::unique_ptr<TNode> sharedBack(back->a);
+    EXPECT_EQ(sharedBack->value, 5);
+}
