@@ -41,6 +41,27 @@ typedef WORD ATOM;
 typedef DWORD COLORREF;
 
 typedef void* HANDLE;
+typedef HANDLE* LPHANDLE;
+typedef const WORD* LPCWORD;
+typedef WORD* LPWORD;
+typedef LONG* LPLONG;
+typedef int* LPINT;
+typedef BOOL* LPBOOL;
+typedef WORD LANGID;
+
+#define WINAPI
+#define CALLBACK
+#define APIENTRY
+
+typedef union _LARGE_INTEGER
+{
+    struct
+    {
+        DWORD LowPart;
+        LONG HighPart;
+    };
+    LONGLONG QuadPart;
+} LARGE_INTEGER;
 
 // Distinct handle types, as with STRICT on Windows.
 #define MRV_DECLARE_HANDLE(name)                                                                   \
@@ -71,6 +92,37 @@ MRV_DECLARE_HANDLE(HFONT);
 MRV_DECLARE_HANDLE(HRGN);
 typedef HANDLE HGLOBAL;
 typedef HANDLE HLOCAL;
+
+typedef struct tagPOINT
+{
+    LONG x;
+    LONG y;
+} POINT, *LPPOINT;
+
+typedef struct tagSIZE
+{
+    LONG cx;
+    LONG cy;
+} SIZE, *LPSIZE;
+
+typedef struct tagRECT
+{
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+} RECT, *LPRECT;
+typedef const RECT* LPCRECT;
+
+typedef struct tagMSG
+{
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+} MSG, *LPMSG;
 
 #ifndef TRUE
 #define TRUE 1
