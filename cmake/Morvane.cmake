@@ -64,3 +64,25 @@ function(mrv_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark mrv_warnings
                         mrv_sanitize)
 endfunction()
+
+# mrv_resources(<target> <script.rc>...)
+# Compiles resource scripts into a source of the target that registers its
+# resources and string table with the platform layer under its module.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(MRV_RC_TOOL ${PROJECT_SOURCE_DIR}/platform/tools/mrvrc.py)
+function(mrv_resources target)
+  set(scripts)
+  foreach(script ${ARGN})
+    get_filename_component(abs ${script} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND scripts ${abs})
+  endforeach()
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${Python3_EXECUTABLE} ${MRV_RC_TOOL} -o ${out} -I ${PROJECT_SOURCE_DIR}
+            --depfile ${out}.d ${scripts}
+    DEPENDS ${scripts} ${MRV_RC_TOOL} ${PROJECT_SOURCE_DIR}/platform/userdefs.h
+    DEPFILE ${out}.d
+    COMMENT "Compiling resources of ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+endfunction()

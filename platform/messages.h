@@ -15,6 +15,7 @@
 // message arrives (QS_SENDMESSAGE) and the following Peek runs it.
 #pragma once
 
+#include "platform/userdefs.h"
 #include "platform/windef.h"
 
 #define WM_NULL 0x0000
@@ -38,8 +39,6 @@
 #define WM_MOUSELAST 0x020E
 #define WM_USER 0x0400
 #define WM_APP 0x8000
-
-#define VK_ESCAPE 0x1B
 
 #define QS_KEY 0x0001
 #define QS_MOUSEMOVE 0x0002
