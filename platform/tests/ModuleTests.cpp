@@ -106,7 +106,9 @@ TEST(Modules, RefusingEntryFailsTheLoad)
     ASSERT_NE(attach + 1, events.end());
     EXPECT_EQ(attach[1], "plugin detach mine");
     if (attach + 2 != events.end())
+    {
         EXPECT_EQ(attach[2], "dep detach");
+    }
     EXPECT_EQ(GetModuleHandleA("platform_test_plugin.mxm"), nullptr);
 }
 
