@@ -117,12 +117,9 @@ TEST(Modules, MissingAndBrokenLibrariesFail)
     EXPECT_EQ(LoadLibraryA("NoSuchLibrary.dll"), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
     // A file that exists but is no library.
-    std::string data = std::getenv("MRV_TEST_DATA") ? std::getenv("MRV_TEST_DATA") : "";
-    if (!data.empty())
-    {
-        EXPECT_EQ(LoadLibraryA((data + "/tiny.pix").c_str()), nullptr);
-        EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_FORMAT));
-    }
+    std::string data = std::getenv("MRV_TEST_DATA") ? std::getenv("MRV_TEST_DATA") : MRV_PLATFORM_TEST_DATA;
+    EXPECT_EQ(LoadLibraryA((data + "/tiny.pix").c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_FORMAT));
     EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
 }
 
