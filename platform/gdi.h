@@ -253,8 +253,8 @@ DWORD GetObjectType(HGDIOBJ object);
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 /// bits receives the pixel memory, which lives as long as the bitmap.
-HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
-                         HANDLE section, DWORD offset);
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                         DWORD offset);
 /// Converts the bitmap's rows start .. start + lines - 1 (counted as the
 /// requested DIB counts them) into the layout of info; with null bits and a
 /// biBitCount of 0 only fills info's header.
@@ -300,8 +300,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xs, i
 /// Shrinking combines the dropped pixels by the stretch mode: AND
 /// (BLACKONWHITE, the default), OR (WHITEONBLACK), the first one
 /// (COLORONCOLOR) or their average (HALFTONE).
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int ys,
-                int ws, int hs, DWORD rop);
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int ys, int ws,
+                int hs, DWORD rop);
 /// The source rectangle of a bottom-up DIB is measured from its bottom row.
 int StretchDIBits(HDC dest, int x, int y, int width, int height, int xs, int ys, int ws, int hs,
                   const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);

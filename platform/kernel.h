@@ -68,8 +68,7 @@ typedef struct _SECURITY_ATTRIBUTES
 /// Starts a thread; with CREATE_SUSPENDED it waits for ResumeThread.
 /// The handle is signalled when the thread has ended.
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, size_t stackSize,
-                    LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD flags,
-                    LPDWORD threadId);
+                    LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD flags, LPDWORD threadId);
 /// Previous suspend count; the thread runs when it reaches 0. (DWORD)-1 on error.
 DWORD ResumeThread(HANDLE thread);
 /// Priorities are recorded and reported, not applied.
@@ -153,8 +152,7 @@ BOOL ReleaseMutex(HANDLE mutex);
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 /// waitAll: returns when every object is signalled at the same time and takes
 /// them together; otherwise the lowest signalled index wins.
-DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll,
-                             DWORD milliseconds);
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, DWORD milliseconds);
 
 void Sleep(DWORD milliseconds);
 

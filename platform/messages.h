@@ -133,8 +133,7 @@ BOOL MrvSendMessageToThread(DWORD threadId, MrvMessageProc proc, HWND hwnd, UINT
                             WPARAM wParam, LPARAM lParam, UINT smtoFlags, DWORD timeout,
                             LRESULT* result);
 /// Posts a message for a window (or the thread when hwnd is null).
-BOOL MrvPostMessageToThread(DWORD threadId, HWND hwnd, UINT message, WPARAM wParam,
-                            LPARAM lParam);
+BOOL MrvPostMessageToThread(DWORD threadId, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 /// Queues a key or mouse message as input (after posted messages).
 BOOL MrvPostInputMessage(DWORD threadId, const MSG* msg);
 

@@ -75,7 +75,8 @@ bool MrvRegisterDllEntry(const void* anchor, MrvDllEntryProc entry);
 bool MrvRegisterOrdinal(const void* anchor, WORD ordinal, FARPROC function);
 
 #define MRV_DLL_ENTRY(function)                                                                    \
-    static const bool mrvDllEntryRegistered_ = MrvRegisterDllEntry(&mrvDllEntryRegistered_, function);
+    static const bool mrvDllEntryRegistered_ =                                                     \
+        MrvRegisterDllEntry(&mrvDllEntryRegistered_, function);
 
 #define MRV_CONCAT_(a, b) a##b
 #define MRV_CONCAT(a, b) MRV_CONCAT_(a, b)

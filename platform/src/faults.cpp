@@ -88,7 +88,9 @@ void MrvInstallFaultHandler(const char* text, MrvCrashLogFunc log)
     }
     gLog = log;
     InstallAltStack();
-    struct sigaction sa{};
+    struct sigaction sa
+    {
+    };
     sa.sa_sigaction = OnFault;
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&sa.sa_mask);

@@ -32,7 +32,8 @@ const PALETTEENTRY kStatic[20] = {
 
 PaletteObject* StockPalette()
 {
-    static PaletteObject* p = [] {
+    static PaletteObject* p = []
+    {
         auto* pal = new PaletteObject;
         pal->stock = true;
         pal->entries.assign(kStatic, kStatic + 20);
@@ -44,7 +45,8 @@ PaletteObject* StockPalette()
 
 BitmapObject* StockBitmap()
 {
-    static BitmapObject* b = [] {
+    static BitmapObject* b = []
+    {
         BitmapObject* bm = NewBitmap(1, 1, 1, true);
         bm->monoDdb = true;
         bm->stock = true;
@@ -55,7 +57,8 @@ BitmapObject* StockBitmap()
 
 DcObject* ScreenDc()
 {
-    static DcObject* dc = [] {
+    static DcObject* dc = []
+    {
         auto* d = new DcObject;
         d->memory = false;
         d->screen = true;
@@ -132,10 +135,12 @@ Pixel BitmapObject::Get(int x, int y) const
         if (masks[1] == 0x07E0)
         {
             r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
-            return Pixel((b << 3) | (b >> 2)) | Pixel((g << 2) | (g >> 4)) << 8 | Pixel((r << 3) | (r >> 2)) << 16;
+            return Pixel((b << 3) | (b >> 2)) | Pixel((g << 2) | (g >> 4)) << 8 |
+                   Pixel((r << 3) | (r >> 2)) << 16;
         }
         r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
-        return Pixel((b << 3) | (b >> 2)) | Pixel((g << 3) | (g >> 2)) << 8 | Pixel((r << 3) | (r >> 2)) << 16;
+        return Pixel((b << 3) | (b >> 2)) | Pixel((g << 3) | (g >> 2)) << 8 |
+               Pixel((r << 3) | (r >> 2)) << 16;
     }
     default:
     {
@@ -539,7 +544,8 @@ bool Blit(DcObject* dstDc, int xd, int yd, int wd, int hd, const BitmapObject* s
         ys += hs, hs = -hs, mirrorY = !mirrorY;
     const Pixel pattern = Resolve(dstDc, dstDc->state.brush);
     const int mode = dstDc->state.stretchMode;
-    std::vector<Band> area = CombineBands(Drawable(dstDc), RectBands(xd, yd, xd + wd, yd + hd), RGN_AND);
+    std::vector<Band> area =
+        CombineBands(Drawable(dstDc), RectBands(xd, yd, xd + wd, yd + hd), RGN_AND);
     for (const Band& band : area)
         for (int y = band.top; y < band.bottom; ++y)
         {
@@ -589,7 +595,8 @@ BOOL DeleteObject(HGDIOBJ object)
 {
     Lock g(GdiLock());
     auto* o = static_cast<GdiObject*>(object);
-    if (!o || !Live().count(o) || o->deleteLater || o->kind == GdiObject::Dc || o->kind == GdiObject::Icon)
+    if (!o || !Live().count(o) || o->deleteLater || o->kind == GdiObject::Dc ||
+        o->kind == GdiObject::Icon)
         return FALSE;
     if (o->stock)
         return TRUE;
@@ -693,7 +700,9 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
                 std::memcpy(b->Row(y), row, std::min<size_t>(srcStride, size_t(b->stride)));
             else if (bitsPerPixel == 24)
                 for (int x = 0; x < width; ++x)
-                    b->Put(x, y, Pixel(row[3 * x]) | Pixel(row[3 * x + 1]) << 8 | Pixel(row[3 * x + 2]) << 16);
+                    b->Put(x, y,
+                           Pixel(row[3 * x]) | Pixel(row[3 * x + 1]) << 8 |
+                               Pixel(row[3 * x + 2]) << 16);
         }
     }
     return reinterpret_cast<HBITMAP>(b);
@@ -731,7 +740,8 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
     return reinterpret_cast<HBITMAP>(b);
 }
 
-int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info, UINT usage)
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info,
+              UINT usage)
 {
     Lock g(GdiLock());
     BitmapObject* b = BitmapOf(bitmap);
@@ -774,7 +784,8 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBIT
             std::copy_n(b->table.begin(), colors, made.begin());
         else if (pal && !pal->stock)
             for (size_t i = 0; i < colors && i < pal->entries.size(); ++i)
-                made[i] = RGBQUAD{pal->entries[i].peBlue, pal->entries[i].peGreen, pal->entries[i].peRed, 0};
+                made[i] = RGBQUAD{pal->entries[i].peBlue, pal->entries[i].peGreen,
+                                  pal->entries[i].peRed, 0};
         else if (colors == 2)
             made[1] = RGBQUAD{255, 255, 255, 0};
         else if (colors == 16)
@@ -789,10 +800,12 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBIT
             for (size_t i = 0; i < 10; ++i)
             {
                 made[i] = RGBQUAD{kStatic[i].peBlue, kStatic[i].peGreen, kStatic[i].peRed, 0};
-                made[246 + i] = RGBQUAD{kStatic[10 + i].peBlue, kStatic[10 + i].peGreen, kStatic[10 + i].peRed, 0};
+                made[246 + i] = RGBQUAD{kStatic[10 + i].peBlue, kStatic[10 + i].peGreen,
+                                        kStatic[10 + i].peRed, 0};
             }
             for (size_t i = 0; i < 216; ++i)
-                made[10 + i] = RGBQUAD{BYTE(i % 6 * 51), BYTE(i / 6 % 6 * 51), BYTE(i / 36 * 51), 0};
+                made[10 + i] =
+                    RGBQUAD{BYTE(i % 6 * 51), BYTE(i / 6 % 6 * 51), BYTE(i / 36 * 51), 0};
         }
         std::copy(made.begin(), made.end(), info->bmiColors);
     }
@@ -968,10 +981,10 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
     {
         d->state.clip = r->bands;
         d->state.clipped = true;
-        return reinterpret_cast<HGDIOBJ>(ULONG_PTR(r->bands.empty() ? NULLREGION
-                                                   : r->bands.size() == 1 && r->bands[0].spans.size() == 1
-                                                       ? SIMPLEREGION
-                                                       : COMPLEXREGION));
+        return reinterpret_cast<HGDIOBJ>(
+            ULONG_PTR(r->bands.empty()                                        ? NULLREGION
+                      : r->bands.size() == 1 && r->bands[0].spans.size() == 1 ? SIMPLEREGION
+                                                                              : COMPLEXREGION));
     }
     return nullptr;
 }
@@ -1067,7 +1080,7 @@ BOOL RestoreDC(HDC dc, int saved)
     return TRUE;
 }
 
-#define MRV_DC_FIELD(getter, setter, type, field)                                                   \
+#define MRV_DC_FIELD(getter, setter, type, field)                                                  \
     type setter(HDC dc, type value)                                                                \
     {                                                                                              \
         Lock g(GdiLock());                                                                         \

@@ -26,7 +26,7 @@ struct GdiObject
     virtual ~GdiObject() = default;
     Kind kind;
     bool stock = false;
-    int selected = 0;      // DCs that hold it
+    int selected = 0; // DCs that hold it
     bool deleteLater = false;
 };
 
@@ -102,8 +102,8 @@ struct DcObject : GdiObject
     DcObject() : GdiObject(Dc) {}
     bool memory = true;
     bool screen = false;
-    POINT surfaceOrigin{0, 0};     // of a surface DC
-    std::vector<Band> visible;     // of a surface DC, in surface coordinates
+    POINT surfaceOrigin{0, 0}; // of a surface DC
+    std::vector<Band> visible; // of a surface DC, in surface coordinates
     bool hasVisible = false;
     DcState state;
     std::vector<DcState> saved;

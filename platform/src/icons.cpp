@@ -56,15 +56,15 @@ BitmapObject* FromPackedDib(const BYTE* data, size_t size, bool dibSection)
     if (!DibFits(h, size, h.biHeight < 0 ? -h.biHeight : h.biHeight, &offset))
         return nullptr;
     std::vector<BYTE> info(data, data + offset); // aligned copy of header and colours
-    BitmapObject* view = BitmapFromDib(reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS,
-                                       nullptr, data + offset, false);
+    BitmapObject* view = BitmapFromDib(reinterpret_cast<const BITMAPINFO*>(info.data()),
+                                       DIB_RGB_COLORS, nullptr, data + offset, false);
     if (!view)
         return nullptr;
     BitmapObject* out;
     if (dibSection)
     {
-        out = BitmapFromDib(reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, nullptr,
-                            data + offset, true);
+        out = BitmapFromDib(reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS,
+                            nullptr, data + offset, true);
         if (out)
         {
             out->dibSection = true;
@@ -104,8 +104,8 @@ IconObject* FromIconImage(const BYTE* data, size_t size, bool isIcon, DWORD hotX
     auto* hdr = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
     hdr->biHeight = height;
     hdr->biSizeImage = 0;
-    BitmapObject* view = BitmapFromDib(reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS,
-                                       nullptr, data + offset, false);
+    BitmapObject* view = BitmapFromDib(reinterpret_cast<const BITMAPINFO*>(info.data()),
+                                       DIB_RGB_COLORS, nullptr, data + offset, false);
     if (!view)
         return nullptr;
     auto* icon = new IconObject;
@@ -144,8 +144,8 @@ struct GroupEntry
     int width, height, bits;
     DWORD bytes;
     WORD id;
-    DWORD hotX, hotY;    // files of cursors
-    DWORD fileOffset;    // files
+    DWORD hotX, hotY; // files of cursors
+    DWORD fileOffset; // files
 };
 
 /// Picks the entry nearest the wanted size (any size when 0), deeper on a tie.
@@ -205,7 +205,8 @@ HICON LoadIconOrCursor(HINSTANCE module, LPCSTR name, bool cursor, int cx, int c
     if (!pick)
         return nullptr;
     size_t imageSize = 0;
-    const BYTE* image = Resource(module, MAKEINTRESOURCE(pick->id), cursor ? RT_CURSOR : RT_ICON, &imageSize);
+    const BYTE* image =
+        Resource(module, MAKEINTRESOURCE(pick->id), cursor ? RT_CURSOR : RT_ICON, &imageSize);
     if (!image)
         return nullptr;
     Lock g(GdiLock());
@@ -243,9 +244,11 @@ HANDLE LoadFromFile(LPCSTR path, UINT type, int cx, int cy, UINT flags)
     {
         if (data.size() < 14 + sizeof(BITMAPINFOHEADER) || data[0] != 'B' || data[1] != 'M')
             return nullptr;
-        return FromPackedDib(data.data() + 14, data.size() - 14, (flags & LR_CREATEDIBSECTION) != 0);
+        return FromPackedDib(data.data() + 14, data.size() - 14,
+                             (flags & LR_CREATEDIBSECTION) != 0);
     }
-    if (data.size() < 6 || data[0] || data[1] || data[2] != (type == IMAGE_CURSOR ? 2 : 1) || data[3])
+    if (data.size() < 6 || data[0] || data[1] || data[2] != (type == IMAGE_CURSOR ? 2 : 1) ||
+        data[3])
         return nullptr;
     WORD count = WORD(data[4] | data[5] << 8);
     if (data.size() < 6 + size_t(count) * 16)
@@ -270,8 +273,8 @@ HANDLE LoadFromFile(LPCSTR path, UINT type, int cx, int cy, UINT flags)
     if (!pick)
         return nullptr;
     bool cursor = type == IMAGE_CURSOR;
-    return FromIconImage(data.data() + pick->fileOffset, pick->bytes, !cursor, cursor ? pick->hotX : 0,
-                         cursor ? pick->hotY : 0);
+    return FromIconImage(data.data() + pick->fileOffset, pick->bytes, !cursor,
+                         cursor ? pick->hotX : 0, cursor ? pick->hotY : 0);
 }
 
 IconObject* IconOf(HICON h)
@@ -292,7 +295,8 @@ HICON CreateIconIndirect(PICONINFO info)
     auto* icon = new IconObject;
     icon->isIcon = info->fIcon != 0;
     icon->hotX = info->fIcon ? DWORD(mask->width / 2) : info->xHotspot;
-    icon->hotY = info->fIcon ? DWORD((color ? mask->height : mask->height / 2) / 2) : info->yHotspot;
+    icon->hotY =
+        info->fIcon ? DWORD((color ? mask->height : mask->height / 2) / 2) : info->yHotspot;
     icon->mask = Copy(mask);
     icon->color = color ? Copy(color) : nullptr;
     AddObject(icon);
@@ -409,19 +413,24 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH, 
     if (flags & DI_MASK)
     {
         SelectObject(mem, reinterpret_cast<HBITMAP>(i->mask));
-        ok = StretchBlt(dc, x, y, cx, cy, mem, 0, 0, w, h, (flags & DI_IMAGE) ? SRCAND : SRCCOPY) && ok;
+        ok = StretchBlt(dc, x, y, cx, cy, mem, 0, 0, w, h, (flags & DI_IMAGE) ? SRCAND : SRCCOPY) &&
+             ok;
     }
     if (flags & DI_IMAGE)
     {
         if (i->color)
         {
             SelectObject(mem, reinterpret_cast<HBITMAP>(i->color));
-            ok = StretchBlt(dc, x, y, cx, cy, mem, 0, 0, w, h, (flags & DI_MASK) ? SRCINVERT : SRCCOPY) && ok;
+            ok = StretchBlt(dc, x, y, cx, cy, mem, 0, 0, w, h,
+                            (flags & DI_MASK) ? SRCINVERT : SRCCOPY) &&
+                 ok;
         }
         else
         {
             SelectObject(mem, reinterpret_cast<HBITMAP>(i->mask));
-            ok = StretchBlt(dc, x, y, cx, cy, mem, 0, h, w, h, (flags & DI_MASK) ? SRCINVERT : SRCCOPY) && ok;
+            ok = StretchBlt(dc, x, y, cx, cy, mem, 0, h, w, h,
+                            (flags & DI_MASK) ? SRCINVERT : SRCCOPY) &&
+                 ok;
         }
     }
     DeleteDC(mem);

@@ -226,8 +226,8 @@ ThreadState* FindThreadLocked(DWORD id)
     return it == Reg().threads.end() || !it->second->alive ? nullptr : it->second.get();
 }
 
-DWORD WaitImpl(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds,
-               DWORD wakeMask, DWORD msgFlags)
+DWORD WaitImpl(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds, DWORD wakeMask,
+               DWORD msgFlags)
 {
     if (count > MAXIMUM_WAIT_OBJECTS || (count > 0 && !handles))
     {
@@ -262,7 +262,8 @@ DWORD WaitImpl(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseco
         o->waiters.push_back(&t);
     }
     const bool infinite = milliseconds == INFINITE;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(infinite ? 0 : milliseconds);
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(infinite ? 0 : milliseconds);
     DWORD result = WAIT_TIMEOUT;
     for (;;)
     {
@@ -635,8 +636,7 @@ LPVOID InterlockedExchangePointer(LPVOID volatile* target, LPVOID value)
     return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
 }
 
-LPVOID InterlockedCompareExchangePointer(LPVOID volatile* target, LPVOID exchange,
-                                         LPVOID comparand)
+LPVOID InterlockedCompareExchangePointer(LPVOID volatile* target, LPVOID exchange, LPVOID comparand)
 {
     __atomic_compare_exchange_n(target, &comparand, exchange, false, __ATOMIC_SEQ_CST,
                                 __ATOMIC_SEQ_CST);
@@ -700,8 +700,7 @@ void LeaveCriticalSection(LPCRITICAL_SECTION section)
 namespace
 {
 /// Finds or makes a named object of a kind. make is called under the lock.
-template <class Make>
-HANDLE CreateNamed(LPCSTR name, KObject::Kind kind, Make make)
+template <class Make> HANDLE CreateNamed(LPCSTR name, KObject::Kind kind, Make make)
 {
     std::lock_guard<std::mutex> g(KernelLock());
     if (name && *name)
@@ -795,12 +794,14 @@ BOOL ResetEvent(HANDLE event)
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name)
 {
     ThreadState& t = Current();
-    return CreateNamed(name, KObject::Mutex, [&] {
-        auto* m = new MutexObject;
-        if (initialOwner)
-            m->Acquire(&t);
-        return m;
-    });
+    return CreateNamed(name, KObject::Mutex,
+                       [&]
+                       {
+                           auto* m = new MutexObject;
+                           if (initialOwner)
+                               m->Acquire(&t);
+                           return m;
+                       });
 }
 
 HANDLE OpenMutexA(DWORD, BOOL, LPCSTR name)

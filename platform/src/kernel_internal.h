@@ -87,6 +87,6 @@ void RunIncomingSends(ThreadState& t);
 /// The common wait: objects (any or all) and, when wakeMask is not 0, queue
 /// input of that mask. Returns a WAIT_* code; queue input gives
 /// WAIT_OBJECT_0 + count.
-DWORD WaitImpl(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds,
-               DWORD wakeMask, DWORD msgFlags);
+DWORD WaitImpl(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds, DWORD wakeMask,
+               DWORD msgFlags);
 } // namespace mrv

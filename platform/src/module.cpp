@@ -1,7 +1,7 @@
 // Module handles, library loading with entry calls, exports and string tables.
 #include "platform/module.h"
-#include "platform/kernel.h"
 #include "module_internal.h"
+#include "platform/kernel.h"
 
 #include <dlfcn.h>
 #include <link.h>

@@ -1,6 +1,6 @@
 // Private-profile (ini) files.
-#include "platform/registry.h"
 #include "files.h"
+#include "platform/registry.h"
 
 #include <strings.h>
 

@@ -122,7 +122,8 @@ bool FindMessageLocked(ThreadState& t, MSG* out, HWND hwnd, UINT min, UINT max, 
     {
         UpdateTimersLocked(t, Clock::now());
         for (ThreadTimer& timer : t.timers)
-            if (timer.pending && (!hwnd || (hwnd == MRV_HWND_THREAD_ONLY ? !timer.hwnd : timer.hwnd == hwnd)))
+            if (timer.pending &&
+                (!hwnd || (hwnd == MRV_HWND_THREAD_ONLY ? !timer.hwnd : timer.hwnd == hwnd)))
             {
                 *out = MakeMsg(timer.hwnd, WM_TIMER, timer.id, LPARAM(timer.proc));
                 if (remove)
@@ -170,7 +171,8 @@ bool Peek(ThreadState& t, MSG* out, HWND hwnd, UINT min, UINT max, UINT flags,
         {
             std::lock_guard<std::mutex> g(KernelLock());
             bool dummy = false;
-            found = FindMessageLocked(t, out, hwnd, min, max, flags, mask & ~DWORD(QS_PAINT), dummy);
+            found =
+                FindMessageLocked(t, out, hwnd, min, max, flags, mask & ~DWORD(QS_PAINT), dummy);
         }
     }
     if (found && gGetMessageHook)
@@ -362,8 +364,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
                                   DWORD wakeMask, DWORD flags)
 {
     Current(); // a queue from now on
-    return WaitImpl(count, handles, (flags & MWMO_WAITALL) != 0, milliseconds,
-                    wakeMask, flags);
+    return WaitImpl(count, handles, (flags & MWMO_WAITALL) != 0, milliseconds, wakeMask, flags);
 }
 
 BOOL InSendMessage()
@@ -423,7 +424,8 @@ BOOL MrvSendMessageToThread(DWORD threadId, MrvMessageProc proc, HWND hwnd, UINT
         Wake(*target, QS_SENDMESSAGE);
     }
     const bool infinite = timeout == INFINITE;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(infinite ? 0 : timeout);
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(infinite ? 0 : timeout);
     for (;;)
     {
         if (!(smtoFlags & SMTO_BLOCK))

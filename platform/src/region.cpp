@@ -57,7 +57,8 @@ std::vector<std::pair<int, int>> CombineSpans(const std::vector<std::pair<int, i
     return out;
 }
 
-const std::vector<std::pair<int, int>>* SpansAt(const std::vector<Band>& bands, size_t& cursor, int y)
+const std::vector<std::pair<int, int>>* SpansAt(const std::vector<Band>& bands, size_t& cursor,
+                                                int y)
 {
     while (cursor < bands.size() && bands[cursor].bottom <= y)
         ++cursor;
@@ -205,7 +206,8 @@ HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode)
         }
         std::sort(crossings.begin(), crossings.end());
         std::vector<std::pair<int, int>> spans;
-        auto addSpan = [&](double xa, double xb) {
+        auto addSpan = [&](double xa, double xb)
+        {
             int l = int(std::ceil(xa - 0.5)), r = int(std::ceil(xb - 0.5));
             if (l >= r)
                 return;
@@ -301,7 +303,8 @@ BOOL RectInRegion(HRGN region, const RECT* rect)
     RegionObject* r = RegionOf(region);
     if (!r || !rect)
         return FALSE;
-    return !CombineBands(r->bands, RectBands(rect->left, rect->top, rect->right, rect->bottom), RGN_AND)
+    return !CombineBands(r->bands, RectBands(rect->left, rect->top, rect->right, rect->bottom),
+                         RGN_AND)
                 .empty();
 }
 
@@ -346,18 +349,18 @@ DWORD GetRegionData(HRGN region, DWORD size, LPRGNDATA data)
 
 HRGN ExtCreateRegion(const XFORM* transform, DWORD size, const RGNDATA* data)
 {
-    if (transform || !data || size < sizeof(RGNDATAHEADER) || data->rdh.dwSize < sizeof(RGNDATAHEADER) ||
-        data->rdh.iType != RDH_RECTANGLES || data->rdh.dwSize > size ||
-        data->rdh.nCount > (size - data->rdh.dwSize) / sizeof(RECT))
+    if (transform || !data || size < sizeof(RGNDATAHEADER) ||
+        data->rdh.dwSize < sizeof(RGNDATAHEADER) || data->rdh.iType != RDH_RECTANGLES ||
+        data->rdh.dwSize > size || data->rdh.nCount > (size - data->rdh.dwSize) / sizeof(RECT))
         return nullptr;
     std::vector<RECT> rects(data->rdh.nCount);
     if (!rects.empty())
         std::memcpy(rects.data(), reinterpret_cast<const char*>(data) + data->rdh.dwSize,
                     rects.size() * sizeof(RECT));
     // Rows of rectangles first, then the rows united, keeps the work small.
-    std::sort(rects.begin(), rects.end(), [](const RECT& a, const RECT& b) {
-        return a.top != b.top ? a.top < b.top : a.left < b.left;
-    });
+    std::sort(rects.begin(), rects.end(),
+              [](const RECT& a, const RECT& b)
+              { return a.top != b.top ? a.top < b.top : a.left < b.left; });
     std::vector<Band> bands;
     for (const RECT& rc : rects)
         bands = CombineBands(bands, RectBands(rc.left, rc.top, rc.right, rc.bottom), RGN_OR);

@@ -187,7 +187,8 @@ std::string Serialise(Store& s)
                     out += buf;
                     for (size_t i = 0; i < v.data.size(); ++i)
                     {
-                        std::snprintf(buf, sizeof buf, i ? ",%02x" : "%02x", unsigned(BYTE(v.data[i])));
+                        std::snprintf(buf, sizeof buf, i ? ",%02x" : "%02x",
+                                      unsigned(BYTE(v.data[i])));
                         out += buf;
                     }
                 }

@@ -26,7 +26,8 @@ TEST(FaultsDeathTest, RealFaultShowsTheTextLogsAndExits)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            MrvInstallFaultHandler("Serious error took place!\n\nMorvane needs to close.", NoteToStderr);
+            MrvInstallFaultHandler("Serious error took place!\n\nMorvane needs to close.",
+                                   NoteToStderr);
             // A page without access: a real processor fault, not undefined behaviour.
             void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             *static_cast<volatile int*>(page) = 1;
@@ -43,7 +44,13 @@ TEST(FaultsDeathTest, MessageHookShowsTheTextOnWorkerThreads)
             MrvInstallFaultHandler(nullptr, nullptr);
             MrvSetFatalMessageHook(Shown);
             HANDLE t = CreateThread(
-                nullptr, 0, [](LPVOID) -> DWORD { raise(SIGFPE); return 0; }, nullptr, 0, nullptr);
+                nullptr, 0,
+                [](LPVOID) -> DWORD
+                {
+                    raise(SIGFPE);
+                    return 0;
+                },
+                nullptr, 0, nullptr);
             WaitForSingleObject(t, INFINITE);
         },
         ::testing::ExitedWithCode(3), "SIGFPE.*box: \\[Serious error took place!");

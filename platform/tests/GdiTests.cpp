@@ -21,7 +21,8 @@ struct Surface
     BYTE* bits = nullptr;
     int width, height, bpp, stride;
 
-    Surface(int w, int h, int bitCount = 32, bool topDown = true, const std::vector<RGBQUAD>& table = {})
+    Surface(int w, int h, int bitCount = 32, bool topDown = true,
+            const std::vector<RGBQUAD>& table = {})
         : width(w), height(h), bpp(bitCount), stride(int(((w * bitCount + 31) / 32) * 4))
     {
         std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
@@ -33,7 +34,8 @@ struct Surface
         bmi->bmiHeader.biBitCount = WORD(bitCount);
         bmi->bmiHeader.biCompression = BI_RGB;
         bmi->bmiHeader.biClrUsed = DWORD(table.size());
-        std::memcpy(bmi->bmiColors, table.data(), table.size() * sizeof(RGBQUAD));
+        if (!table.empty())
+            std::memcpy(bmi->bmiColors, table.data(), table.size() * sizeof(RGBQUAD));
         void* p = nullptr;
         bitmap = CreateDIBSection(nullptr, bmi, DIB_RGB_COLORS, &p, nullptr, 0);
         bits = static_cast<BYTE*>(p);
@@ -141,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
         RopCase{"SRCINVERT", SRCINVERT, [](uint32_t, uint32_t s, uint32_t d) { return s ^ d; }},
         RopCase{"SRCERASE", SRCERASE, [](uint32_t, uint32_t s, uint32_t d) { return s & ~d; }},
         RopCase{"NOTSRCCOPY", NOTSRCCOPY, [](uint32_t, uint32_t s, uint32_t) { return ~s; }},
-        RopCase{"NOTSRCERASE", NOTSRCERASE, [](uint32_t, uint32_t s, uint32_t d) { return ~(s | d); }},
+        RopCase{"NOTSRCERASE", NOTSRCERASE,
+                [](uint32_t, uint32_t s, uint32_t d) { return ~(s | d); }},
         RopCase{"MERGEPAINT", MERGEPAINT, [](uint32_t, uint32_t s, uint32_t d) { return ~s | d; }},
         RopCase{"MERGECOPY", MERGECOPY, [](uint32_t p, uint32_t s, uint32_t) { return p & s; }},
         RopCase{"DSTINVERT", DSTINVERT, [](uint32_t, uint32_t, uint32_t d) { return ~d; }},
@@ -213,8 +216,9 @@ TEST_P(StretchModes, HalvingCombinesEachCell)
     ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 4, 3, src.dc, 0, 0, 8, 6, SRCCOPY));
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(dst.At(x, y), GetParam().combine(src.At(2 * x, 2 * y), src.At(2 * x + 1, 2 * y),
-                                                       src.At(2 * x, 2 * y + 1), src.At(2 * x + 1, 2 * y + 1)))
+            EXPECT_EQ(dst.At(x, y),
+                      GetParam().combine(src.At(2 * x, 2 * y), src.At(2 * x + 1, 2 * y),
+                                         src.At(2 * x, 2 * y + 1), src.At(2 * x + 1, 2 * y + 1)))
                 << x << "," << y;
 }
 
@@ -229,16 +233,18 @@ uint32_t Average(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gdi, StretchModes,
-    ::testing::Values(
-        StretchCase{"ColorOnColor", COLORONCOLOR, [](uint32_t a, uint32_t, uint32_t, uint32_t) { return a; }},
-        StretchCase{"BlackOnWhite", BLACKONWHITE,
-                    [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) { return a & b & c & d; }},
-        StretchCase{"WhiteOnBlack", WHITEONBLACK,
-                    [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) { return a | b | c | d; }},
-        StretchCase{"Halftone", HALFTONE, Average}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Gdi, StretchModes,
+                         ::testing::Values(StretchCase{"ColorOnColor", COLORONCOLOR,
+                                                       [](uint32_t a, uint32_t, uint32_t, uint32_t)
+                                                       { return a; }},
+                                           StretchCase{"BlackOnWhite", BLACKONWHITE,
+                                                       [](uint32_t a, uint32_t b, uint32_t c,
+                                                          uint32_t d) { return a & b & c & d; }},
+                                           StretchCase{"WhiteOnBlack", WHITEONBLACK,
+                                                       [](uint32_t a, uint32_t b, uint32_t c,
+                                                          uint32_t d) { return a | b | c | d; }},
+                                           StretchCase{"Halftone", HALFTONE, Average}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Gdi, StretchDoublesAndStretchDIBitsCountsFromTheBottom)
 {
@@ -260,7 +266,8 @@ TEST(Gdi, StretchDoublesAndStretchDIBitsCountsFromTheBottom)
     info.bmiHeader.biBitCount = 32;
     Surface out(2, 2);
     // Source rectangle (0, 0, 2 x 2) measured from the bottom: bottom two rows.
-    ASSERT_EQ(StretchDIBits(out.dc, 0, 0, 2, 2, 0, 0, 2, 2, dib, &info, DIB_RGB_COLORS, SRCCOPY), 3);
+    ASSERT_EQ(StretchDIBits(out.dc, 0, 0, 2, 2, 0, 0, 2, 2, dib, &info, DIB_RGB_COLORS, SRCCOPY),
+              3);
     EXPECT_EQ(out.At(0, 0), 0x000003u); // middle row on top
     EXPECT_EQ(out.At(1, 1), 0x000002u); // bottom row below
 }
@@ -286,16 +293,17 @@ TEST(Gdi, ConversionsThroughSetAndGetDIBits)
     };
     // Pixels top row: 0 1 2 3, bottom row: 3 2 1 0.
     const std::vector<Layout> layouts = {
-        {1, {0x50, 0, 0, 0, 0x50, 0, 0, 0}},         // 1 bit: indices 0,1,0,1 / 0,1,0,1
-        {4, {0x32, 0x10, 0, 0, 0x01, 0x23, 0, 0}},   // 4 bits
-        {8, {3, 2, 1, 0, 0, 1, 2, 3}},               // 8 bits
+        {1, {0x50, 0, 0, 0, 0x50, 0, 0, 0}},       // 1 bit: indices 0,1,0,1 / 0,1,0,1
+        {4, {0x32, 0x10, 0, 0, 0x01, 0x23, 0, 0}}, // 4 bits
+        {8, {3, 2, 1, 0, 0, 1, 2, 3}},             // 8 bits
         {24, {255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 255, 0, 255, 0, 0}},
     };
     for (const Layout& l : layouts)
     {
         std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 4 * sizeof(RGBQUAD));
         auto* bmi = reinterpret_cast<BITMAPINFO*>(info.data());
-        bmi->bmiHeader = {sizeof(BITMAPINFOHEADER), 4, 2, 1, l.bits, BI_RGB, 0, 0, 0, l.bits <= 8 ? 4u : 0u, 0};
+        bmi->bmiHeader = {sizeof(BITMAPINFOHEADER), 4, 2, 1, l.bits, BI_RGB, 0, 0, 0,
+                          l.bits <= 8 ? 4u : 0u,    0};
         std::memcpy(bmi->bmiColors, table, sizeof table);
         HDC screen = GetDC(nullptr);
         HBITMAP ddb = CreateCompatibleBitmap(screen, 4, 2);
@@ -391,9 +399,9 @@ TEST(Palettes, NearestIndexTakesLowestOnTies)
     std::vector<PALETTEENTRY> e = {{10, 0, 0, 0}, {0, 10, 0, 0}, {0, 0, 10, 0}, {10, 0, 0, 0}};
     HPALETTE p = MakePalette(e);
     ASSERT_TRUE(p);
-    EXPECT_EQ(GetNearestPaletteIndex(p, RGB(0, 0, 0)), 0u);   // three at distance 100
-    EXPECT_EQ(GetNearestPaletteIndex(p, RGB(10, 0, 0)), 0u);  // exact twice
-    EXPECT_EQ(GetNearestPaletteIndex(p, RGB(0, 5, 5)), 1u);   // 1 and 2 tie
+    EXPECT_EQ(GetNearestPaletteIndex(p, RGB(0, 0, 0)), 0u);  // three at distance 100
+    EXPECT_EQ(GetNearestPaletteIndex(p, RGB(10, 0, 0)), 0u); // exact twice
+    EXPECT_EQ(GetNearestPaletteIndex(p, RGB(0, 5, 5)), 1u);  // 1 and 2 tie
     EXPECT_EQ(GetNearestPaletteIndex(p, RGB(0, 4, 6)), 2u);
     PALETTEENTRY back[4];
     EXPECT_EQ(GetPaletteEntries(p, 1, 10, back), 3u);
@@ -460,7 +468,8 @@ Raster PolygonRaster(const std::vector<POINT>& pts)
             bool in = false;
             for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++)
                 if ((pts[i].y > py) != (pts[j].y > py) &&
-                    px < pts[j].x + (py - pts[j].y) * double(pts[i].x - pts[j].x) / double(pts[i].y - pts[j].y))
+                    px < pts[j].x + (py - pts[j].y) * double(pts[i].x - pts[j].x) /
+                                        double(pts[i].y - pts[j].y))
                     in = !in;
             out[size_t(y * kGrid + x)] = in;
         }
@@ -554,7 +563,8 @@ TEST(Regions, DataBandsBoxAndOffset)
     EXPECT_EQ(flat, (std::vector<LONG>{0, 0, 10, 5, 0, 5, 15, 10, 5, 10, 15, 15}));
     RECT box;
     EXPECT_EQ(GetRgnBox(a, &box), COMPLEXREGION);
-    EXPECT_EQ((std::vector<LONG>{box.left, box.top, box.right, box.bottom}), (std::vector<LONG>{0, 0, 15, 15}));
+    EXPECT_EQ((std::vector<LONG>{box.left, box.top, box.right, box.bottom}),
+              (std::vector<LONG>{0, 0, 15, 15}));
     OffsetRgn(a, 3, -2);
     EXPECT_TRUE(PtInRegion(a, 17, 12));
     EXPECT_FALSE(PtInRegion(a, 18, 12));

@@ -76,7 +76,8 @@ TEST(Tls, ValuesArePerThreadAndFreshAfterReuse)
     } arg{slot, &a, &a};
     Handle t(CreateThread(
         nullptr, 0,
-        [](LPVOID p) -> DWORD {
+        [](LPVOID p) -> DWORD
+        {
             auto* arg = static_cast<Arg*>(p);
             arg->seenBefore = TlsGetValue(arg->slot);
             static int b = 2;
@@ -230,7 +231,8 @@ TEST(Sync, WaitAllSeesEventsSetByAnotherThread)
     HANDLE both[2] = {a, b};
     Handle t(CreateThread(
         nullptr, 0,
-        [](LPVOID p) -> DWORD {
+        [](LPVOID p) -> DWORD
+        {
             auto* h = static_cast<HANDLE*>(p);
             SetEvent(h[1]);
             Sleep(5);
@@ -260,7 +262,8 @@ TEST(Sync, NamedMutexIsSharedOwnedAndReentrant)
     EXPECT_EQ(WaitForSingleObject(same, 0), WAIT_OBJECT_0); // owner re-enters
 
     MutexProbe probe{"EventsLogMutex"};
-    auto other = [](LPVOID p) -> DWORD {
+    auto other = [](LPVOID p) -> DWORD
+    {
         auto* pr = static_cast<MutexProbe*>(p);
         HANDLE h = OpenMutex(SYNCHRONIZE, FALSE, pr->name);
         pr->waitResult = WaitForSingleObject(h, 0);

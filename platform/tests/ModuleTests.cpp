@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -35,6 +36,8 @@ std::string PluginPath()
 // The test plug-in and its dependency report here through GetProcAddress.
 extern "C" __attribute__((visibility("default"))) void MrvTestRecord(const char* event)
 {
+    if (std::getenv("MRV_TEST_EVENTS_TO_STDERR"))
+        std::fprintf(stderr, "[%s]\n", event);
     std::lock_guard<std::mutex> g(gEventsLock);
     gEvents.push_back(event);
 }
@@ -50,9 +53,9 @@ TEST(Modules, PluginLoadsAttachesExportsAndDetaches)
     ASSERT_TRUE(plugin) << GetLastError();
     // Static initialisers run in load order (dependency first, with nothing
     // to record), then the entries: the dependency is attached first.
-    EXPECT_EQ(TakeEvents(), (std::vector<std::string>{
-                                "plugin static", "dep attach",
-                                "plugin attach mine PluginThing=(Plugin Thing)"}));
+    EXPECT_EQ(TakeEvents(),
+              (std::vector<std::string>{"plugin static", "dep attach",
+                                        "plugin attach mine PluginThing=(Plugin Thing)"}));
     EXPECT_EQ(GetModuleHandleA("platform_test_plugin.mxm"), plugin);
     EXPECT_EQ(GetModuleHandleA(path.c_str()), plugin);
     char name[4096];
@@ -90,6 +93,22 @@ TEST(Modules, PluginLoadsAttachesExportsAndDetaches)
     EXPECT_FALSE(FreeLibrary(plugin));
 }
 
+TEST(ModulesDeathTest, LibrariesStillLoadedAreDetachedAtExitInReverseOrder)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("MRV_TEST_EVENTS_TO_STDERR", "1", 1);
+            if (!LoadLibraryA(PluginPath().c_str()))
+                std::_Exit(1);
+            std::fprintf(stderr, "[exit]\n");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "\\[dep attach\\]\n\\[plugin attach mine.*\\[exit\\]\n\\[plugin detach mine\\]\n\\[dep "
+        "detach\\]");
+}
+
 TEST(Modules, RefusingEntryFailsTheLoad)
 {
     TakeEvents();
@@ -101,7 +120,8 @@ TEST(Modules, RefusingEntryFailsTheLoad)
     // The refusing entry gets its detach call; a dependency attached by the
     // same load (in a fresh process) is detached after it.
     std::vector<std::string> events = TakeEvents();
-    auto attach = std::find(events.begin(), events.end(), "plugin attach mine PluginThing=(Plugin Thing)");
+    auto attach =
+        std::find(events.begin(), events.end(), "plugin attach mine PluginThing=(Plugin Thing)");
     ASSERT_NE(attach, events.end());
     ASSERT_NE(attach + 1, events.end());
     EXPECT_EQ(attach[1], "plugin detach mine");
@@ -117,7 +137,8 @@ TEST(Modules, MissingAndBrokenLibrariesFail)
     EXPECT_EQ(LoadLibraryA("NoSuchLibrary.dll"), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
     // A file that exists but is no library.
-    std::string data = std::getenv("MRV_TEST_DATA") ? std::getenv("MRV_TEST_DATA") : MRV_PLATFORM_TEST_DATA;
+    std::string data =
+        std::getenv("MRV_TEST_DATA") ? std::getenv("MRV_TEST_DATA") : MRV_PLATFORM_TEST_DATA;
     EXPECT_EQ(LoadLibraryA((data + "/tiny.pix").c_str()), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_FORMAT));
     EXPECT_EQ(LoadLibraryA(nullptr), nullptr);

@@ -40,7 +40,8 @@ struct Worker
     {
         thread = CreateThread(
             nullptr, 0,
-            [](LPVOID p) -> DWORD {
+            [](LPVOID p) -> DWORD
+            {
                 auto* w = static_cast<Worker*>(p);
                 MSG m;
                 PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE); // make the queue
@@ -122,14 +123,16 @@ std::vector<SendCase> Cases()
 {
     return {
         {"ReceiverInGetMessageRunsSend",
-         [] {
+         []
+         {
              Worker b([] { Pump(1); });
              Log("result " + std::to_string(Send(b.id, 1)));
              PostThreadMessage(b.id, WM_USER + 9, 0, 0);
          },
          {"run 1", "end 1", "result 10", "got 9"}},
         {"SenderWaitingInSendRunsSendFromTarget",
-         [] {
+         []
+         {
              DWORD a = GetCurrentThreadId();
              std::function<void()> back = [a] { Log("inner " + std::to_string(Send(a, 2))); };
              Worker b([&] { Pump(1); });
@@ -138,13 +141,16 @@ std::vector<SendCase> Cases()
          },
          {"run 1", "run 2", "end 2", "inner 20", "end 1", "result 10", "got 9"}},
         {"PlainWaitRunsNothingThenSentBeforePosted",
-         [] {
+         []
+         {
              HANDLE never = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-             Worker b([&] {
-                 WaitForSendToArrive();
-                 Log(WaitForSingleObject(never, 20) == WAIT_TIMEOUT ? "waited" : "signalled");
-                 Pump(1);
-             });
+             Worker b(
+                 [&]
+                 {
+                     WaitForSendToArrive();
+                     Log(WaitForSingleObject(never, 20) == WAIT_TIMEOUT ? "waited" : "signalled");
+                     Pump(1);
+                 });
              PostThreadMessage(b.id, WM_USER + 7, 0, 0);
              LRESULT r = 0;
              Worker c([&] { r = Send(b.id, 1); });
@@ -155,12 +161,16 @@ std::vector<SendCase> Cases()
          },
          {"waited", "run 1", "end 1", "got 7", "c result 10"}},
         {"PeekWithOtherFilterStillRunsSends",
-         [] {
-             Worker b([&] {
-                 WaitForSendToArrive();
-                 MSG m;
-                 Log(PeekMessage(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE) ? "key" : "no key");
-             });
+         []
+         {
+             Worker b(
+                 [&]
+                 {
+                     WaitForSendToArrive();
+                     MSG m;
+                     Log(PeekMessage(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE) ? "key"
+                                                                                      : "no key");
+                 });
              LRESULT r = 0;
              Worker c([&] { r = Send(b.id, 3); });
              c.Join();
@@ -169,36 +179,46 @@ std::vector<SendCase> Cases()
          },
          {"run 3", "end 3", "no key", "c result 30"}},
         {"PeekLimitedToPostedLeavesSends",
-         [] {
-             Worker b([&] {
-                 WaitForSendToArrive();
-                 MSG m;
-                 Log(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE) ? "posted" : "none");
-                 Log("then");
-                 PeekMessage(&m, nullptr, 0, 0, PM_REMOVE);
-             });
+         []
+         {
+             Worker b(
+                 [&]
+                 {
+                     WaitForSendToArrive();
+                     MSG m;
+                     Log(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE) ? "posted"
+                                                                                       : "none");
+                     Log("then");
+                     PeekMessage(&m, nullptr, 0, 0, PM_REMOVE);
+                 });
              Worker c([&] { Send(b.id, 4); });
          },
          {"none", "then", "run 4", "end 4"}},
         {"MsgWaitWakesForSendWithoutRunningIt",
-         [] {
-             Worker b([&] {
-                 DWORD r = MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_SENDMESSAGE);
-                 Log(r == WAIT_OBJECT_0 ? "woken" : "other");
-                 MSG m;
-                 PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
-                 Log("peeked");
-             });
+         []
+         {
+             Worker b(
+                 [&]
+                 {
+                     DWORD r =
+                         MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_SENDMESSAGE);
+                     Log(r == WAIT_OBJECT_0 ? "woken" : "other");
+                     MSG m;
+                     PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
+                     Log("peeked");
+                 });
              LRESULT r = Send(b.id, 5);
              b.Join();
              Log("result " + std::to_string(r));
          },
          {"woken", "run 5", "end 5", "peeked", "result 50"}},
         {"ReplyMessageReleasesSenderEarly",
-         [] {
+         []
+         {
              HANDLE replied = CreateEvent(nullptr, TRUE, FALSE, nullptr);
              HANDLE go = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-             std::function<void()> inside = [&] {
+             std::function<void()> inside = [&]
+             {
                  ReplyMessage(77);
                  WaitForSingleObject(go, INFINITE);
              };
@@ -222,11 +242,13 @@ TEST(Queue, SendTimesOutButIsStillRunLater)
 {
     TakeLog();
     HANDLE go = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    Worker b([&] {
-        WaitForSingleObject(go, INFINITE);
-        MSG m;
-        PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
-    });
+    Worker b(
+        [&]
+        {
+            WaitForSingleObject(go, INFINITE);
+            MSG m;
+            PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
+        });
     BOOL ok = TRUE;
     Send(b.id, 1, nullptr, SMTO_NORMAL, 20, &ok);
     EXPECT_FALSE(ok);
@@ -247,11 +269,13 @@ TEST(Queue, SendToEndedOrEndingThreadFails)
     {
         Worker b([&] { WaitForSendToArrive(); }); // ends without running it
         target = b.id;
-        Worker c([&] {
-            BOOL r = TRUE;
-            Send(target, 1, nullptr, 0, INFINITE, &r);
-            Log(r ? "answered" : "failed");
-        });
+        Worker c(
+            [&]
+            {
+                BOOL r = TRUE;
+                Send(target, 1, nullptr, 0, INFINITE, &r);
+                Log(r ? "answered" : "failed");
+            });
     }
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"failed"}));
     EXPECT_FALSE(PostThreadMessage(target, WM_USER, 0, 0));
@@ -394,17 +418,19 @@ TEST(Queue, GetMessageEndsOnQuitPostedFromAnotherThread)
 {
     std::vector<UINT> got;
     int exitCode = -1;
-    Worker b([&] {
-        MSG m;
-        BOOL r;
-        while ((r = GetMessage(&m, nullptr, 0, 0)) > 0)
+    Worker b(
+        [&]
         {
-            got.push_back(m.message);
-            if (m.message == WM_USER + 2)
-                PostQuitMessage(7);
-        }
-        exitCode = int(m.wParam);
-    });
+            MSG m;
+            BOOL r;
+            while ((r = GetMessage(&m, nullptr, 0, 0)) > 0)
+            {
+                got.push_back(m.message);
+                if (m.message == WM_USER + 2)
+                    PostQuitMessage(7);
+            }
+            exitCode = int(m.wParam);
+        });
     PostThreadMessage(b.id, WM_USER + 1, 0, 0);
     PostThreadMessage(b.id, WM_USER + 2, 0, 0);
     b.Join();

@@ -27,7 +27,8 @@ std::string Text(HKEY key, const char* name)
 {
     char buf[256];
     DWORD size = sizeof buf, type = 0;
-    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) != ERROR_SUCCESS)
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) !=
+        ERROR_SUCCESS)
         return "<missing>";
     return std::string(buf, size);
 }
@@ -50,7 +51,8 @@ int ChildMain(const std::string& mode)
     if (mode == "write")
     {
         DWORD five = 5;
-        const char name[] = "Gr\xC3\xB6\xC3\x9F" "e";
+        const char name[] = "Gr\xC3\xB6\xC3\x9F"
+                            "e";
         const BYTE blob[] = {0x1F, 0xA0, 0, 1};
         RegSetValueExA(key, "Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&five), 4);
         RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), sizeof name);
@@ -70,8 +72,8 @@ int ChildMain(const std::string& mode)
         for (DWORD i = 0; i < DWORD(count); ++i)
         {
             std::string name = "v" + std::to_string(i);
-            if (RegSetValueExA(sub, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4) !=
-                ERROR_SUCCESS)
+            if (RegSetValueExA(sub, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i),
+                               4) != ERROR_SUCCESS)
                 return 2;
             if (write(1, "+", 1) != 1)
                 return 3;
@@ -169,7 +171,9 @@ TEST_F(Registry, ValuesCrossProcessesBothWays)
     HKEY key = Open();
     ASSERT_TRUE(key);
     EXPECT_EQ(Number(key, "count"), 5u); // names ignore case
-    EXPECT_EQ(Text(key, "Name"), std::string("Gr\xC3\xB6\xC3\x9F" "e", 8));
+    EXPECT_EQ(Text(key, "Name"), std::string("Gr\xC3\xB6\xC3\x9F"
+                                             "e",
+                                             8));
     BYTE blob[8];
     DWORD size = sizeof blob, type = 0;
     ASSERT_EQ(RegQueryValueExA(key, "Blob", nullptr, &type, blob, &size), ERROR_SUCCESS);
@@ -230,7 +234,8 @@ TEST_F(Registry, KilledWriterLeavesAWholeFile)
     DWORD count = 0;
     char name[32];
     DWORD nameSize = sizeof name;
-    while (RegEnumValueA(key, count, name, &nameSize, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+    while (RegEnumValueA(key, count, name, &nameSize, nullptr, nullptr, nullptr, nullptr) ==
+           ERROR_SUCCESS)
     {
         EXPECT_EQ(std::string(name), "v" + std::to_string(count));
         ++count;
@@ -250,7 +255,8 @@ TEST_F(Registry, DamagedFileIsSetAsideAndKept)
     }
     HKEY key = nullptr;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\X", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\X", 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
     std::string warning = testing::internal::GetCapturedStderr();
     EXPECT_NE(warning.find("damaged"), std::string::npos);
     std::vector<std::string> files = Files();
@@ -278,8 +284,9 @@ TEST_F(Registry, KeysValuesAndBufferRules)
     for (const char* section : {"StartUp", "Project", "OpenGLOptions"})
     {
         HKEY s = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(app, section, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &s, nullptr),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegCreateKeyExA(app, section, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &s, nullptr),
+            ERROR_SUCCESS);
         RegCloseKey(s);
     }
     char name[64];
@@ -291,7 +298,8 @@ TEST_F(Registry, KeysValuesAndBufferRules)
         keys.push_back(name);
     EXPECT_EQ(keys, (std::vector<std::string>{"OpenGLOptions", "Project", "StartUp"}));
     nameSize = 3;
-    EXPECT_EQ(RegEnumKeyExA(app, 0, name, &nameSize, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+    EXPECT_EQ(RegEnumKeyExA(app, 0, name, &nameSize, nullptr, nullptr, nullptr, nullptr),
+              ERROR_MORE_DATA);
 
     HKEY project = nullptr;
     ASSERT_EQ(RegOpenKeyExA(app, "PROJECT", 0, KEY_ALL_ACCESS, &project), ERROR_SUCCESS);
@@ -310,8 +318,8 @@ TEST_F(Registry, KeysValuesAndBufferRules)
     // Values enumerate in creation order.
     std::vector<std::string> values;
     nameSize = sizeof name;
-    for (DWORD i = 0; RegEnumValueA(project, i, name, &nameSize, nullptr, &type, nullptr, nullptr) ==
-                      ERROR_SUCCESS;
+    for (DWORD i = 0; RegEnumValueA(project, i, name, &nameSize, nullptr, &type, nullptr,
+                                    nullptr) == ERROR_SUCCESS;
          ++i, nameSize = sizeof name)
         values.push_back(name);
     EXPECT_EQ(values, (std::vector<std::string>{"z", "a", ""}));
@@ -340,7 +348,8 @@ protected:
         std::ofstream(path) << text;
         return path;
     }
-    std::string Read(const char* s, const char* k, const char* d, const std::string& file, DWORD size = 256)
+    std::string Read(const char* s, const char* k, const char* d, const std::string& file,
+                     DWORD size = 256)
     {
         std::vector<char> buf(size);
         DWORD n = GetPrivateProfileStringA(s, k, d, buf.data(), size, file.c_str());
@@ -350,7 +359,8 @@ protected:
 
 TEST_F(Profile, ReadsValuesListsAndDefaults)
 {
-    std::string f = Ini("; settings\n[Styles]\n Width = 12 \nName=\"  quoted  \"\n\n[Other]\nx=-3\ny=7px\n");
+    std::string f =
+        Ini("; settings\n[Styles]\n Width = 12 \nName=\"  quoted  \"\n\n[Other]\nx=-3\ny=7px\n");
     EXPECT_EQ(Read("styles", "WIDTH", "d", f), "12");
     EXPECT_EQ(Read("Styles", "Name", "", f), "  quoted  ");
     EXPECT_EQ(Read("Styles", "None", "fallback  ", f), "fallback");

@@ -38,7 +38,8 @@ TEST(Resources, StringsKeepEscapesAndUtf8)
     LoadStringA(Self(), IDS_QUOTED, buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "Say \"hello\" to C:\\temp\t(tab)");
     LoadStringA(Self(), IDS_UNICODE, buffer, sizeof buffer);
-    EXPECT_STREQ(buffer, "Gr\xC3\xB6\xC3\x9F" "e \xC3\x97 2");
+    EXPECT_STREQ(buffer, "Gr\xC3\xB6\xC3\x9F"
+                         "e \xC3\x97 2");
     EXPECT_EQ(LoadStringA(Self(), IDS_SERIOUS_ERROR, buffer, 8), 7);
     EXPECT_STREQ(buffer, "Serious");
     EXPECT_EQ(LoadStringA(Self(), 4242, buffer, sizeof buffer), 0);
@@ -82,7 +83,8 @@ TEST(Resources, DialogTemplateFields)
     EXPECT_EQ(edit.id, DWORD(IDC_LINE));
     EXPECT_EQ(edit.classOrdinal, 0x81);
     EXPECT_EQ(edit.style, DWORD(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL));
-    EXPECT_EQ((std::vector<int>{edit.x, edit.y, edit.cx, edit.cy}), (std::vector<int>{7, 8, 251, 12}));
+    EXPECT_EQ((std::vector<int>{edit.x, edit.y, edit.cx, edit.cy}),
+              (std::vector<int>{7, 8, 251, 12}));
     EXPECT_EQ(d.items[1].text, "OK");
     EXPECT_EQ(d.items[1].id, DWORD(IDOK));
     EXPECT_EQ(d.items[1].style, DWORD(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON));
@@ -112,8 +114,8 @@ TEST(Resources, DialogExControlsAndInitData)
     EXPECT_EQ(d.items[1].classOrdinal, 0x85);
     EXPECT_EQ(d.items[2].className, "SysTreeView32");
     EXPECT_EQ(d.items[2].classOrdinal, 0);
-    EXPECT_EQ(d.items[2].style,
-              DWORD(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | WS_BORDER | WS_TABSTOP));
+    EXPECT_EQ(d.items[2].style, DWORD(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES |
+                                      WS_BORDER | WS_TABSTOP));
     EXPECT_EQ(d.items[2].exStyle, DWORD(WS_EX_CLIENTEDGE));
     EXPECT_EQ(d.items[4].classOrdinal, 0x80); // "Button" becomes the ordinal
     EXPECT_EQ(d.items[4].style & 0xF, DWORD(BS_AUTOCHECKBOX));
@@ -186,8 +188,10 @@ TEST(Resources, PicturesFromTextFiles)
     EXPECT_EQ(bmp[14], 24);
     const BYTE* bottom = bmp.data() + 40; // "wks": white, black, grey
     const BYTE* top = bottom + 12;        // "rgb"
-    EXPECT_EQ(std::vector<BYTE>(bottom, bottom + 9), (std::vector<BYTE>{255, 255, 255, 0, 0, 0, 128, 128, 128}));
-    EXPECT_EQ(std::vector<BYTE>(top, top + 9), (std::vector<BYTE>{0, 0, 255, 0, 255, 0, 255, 0, 0}));
+    EXPECT_EQ(std::vector<BYTE>(bottom, bottom + 9),
+              (std::vector<BYTE>{255, 255, 255, 0, 0, 0, 128, 128, 128}));
+    EXPECT_EQ(std::vector<BYTE>(top, top + 9),
+              (std::vector<BYTE>{0, 0, 255, 0, 255, 0, 255, 0, 0}));
 
     // Icon group: one 4 x 4 image of 32 bits.
     std::vector<BYTE> group = Bytes(MAKEINTRESOURCE(IDI_DOT), RT_GROUP_ICON);
@@ -201,7 +205,8 @@ TEST(Resources, PicturesFromTextFiles)
     EXPECT_EQ(Dword(icon, 8), 8u); // height counts colour and mask
     // Bottom row ".oo.": corners transparent in the AND mask.
     EXPECT_EQ(icon[40 + 64], 0x90);
-    EXPECT_EQ(std::vector<BYTE>(icon.begin() + 44, icon.begin() + 48), (std::vector<BYTE>{0x00, 0x80, 0xFF, 255}));
+    EXPECT_EQ(std::vector<BYTE>(icon.begin() + 44, icon.begin() + 48),
+              (std::vector<BYTE>{0x00, 0x80, 0xFF, 255}));
 
     std::vector<BYTE> cursors = Bytes(MAKEINTRESOURCE(IDC_CROSS), RT_GROUP_CURSOR);
     ASSERT_EQ(cursors.size(), 6u + 14u);

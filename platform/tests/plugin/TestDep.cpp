@@ -6,7 +6,8 @@ namespace
 void Record(const char* event)
 {
     using RecordFunc = void (*)(const char*);
-    if (auto f = reinterpret_cast<RecordFunc>(GetProcAddress(GetModuleHandleA(nullptr), "MrvTestRecord")))
+    if (auto f = reinterpret_cast<RecordFunc>(
+            GetProcAddress(GetModuleHandleA(nullptr), "MrvTestRecord")))
         f(event);
 }
 

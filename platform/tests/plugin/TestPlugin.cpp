@@ -11,7 +11,8 @@ namespace
 void Record(const std::string& event)
 {
     using RecordFunc = void (*)(const char*);
-    if (auto f = reinterpret_cast<RecordFunc>(GetProcAddress(GetModuleHandleA(nullptr), "MrvTestRecord")))
+    if (auto f = reinterpret_cast<RecordFunc>(
+            GetProcAddress(GetModuleHandleA(nullptr), "MrvTestRecord")))
         f(event.c_str());
 }
 
