@@ -81,8 +81,10 @@ bool MrvRegisterOrdinal(const void* anchor, WORD ordinal, FARPROC function);
 #define MRV_CONCAT_(a, b) a##b
 #define MRV_CONCAT(a, b) MRV_CONCAT_(a, b)
 #define MRV_EXPORT_ORDINAL(ordinal, function)                                                      \
-    static const bool MRV_CONCAT(mrvOrdinal_, ordinal) = MrvRegisterOrdinal(                       \
-        &MRV_CONCAT(mrvOrdinal_, ordinal), WORD(ordinal), reinterpret_cast<FARPROC>(&function));
+    MRV_EXPORT_ORDINAL_(MRV_CONCAT(mrvOrdinal_, __LINE__), ordinal, function)
+#define MRV_EXPORT_ORDINAL_(name, ordinal, function)                                               \
+    static const bool name =                                                                       \
+        MrvRegisterOrdinal(&name, WORD(ordinal), reinterpret_cast<FARPROC>(&function));
 
 /// Copies string `id` of the module's string table into the buffer, cut to
 /// size - 1 characters and terminated; returns the length, 0 when absent.

@@ -315,6 +315,40 @@ TEST(Queue, RetrievalOrderPostedQuitInputTimer)
     EXPECT_EQ(order, (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_QUIT, WM_KEYDOWN, WM_TIMER}));
 }
 
+BOOL PaintSomething(HWND, MSG* m)
+{
+    m->hwnd = reinterpret_cast<HWND>(0x10);
+    return TRUE;
+}
+
+TEST(Queue, PaintComesAfterPostedAndInputBeforeTimers)
+{
+    DWORD self = GetCurrentThreadId();
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+    {
+    }
+    MrvSetPaintSource(PaintSomething);
+    UINT_PTR timer = SetTimer(nullptr, 0, 10, nullptr);
+    Sleep(15);
+    MrvSetQueuePaintBit(self, TRUE);
+    PostThreadMessage(self, WM_USER, 0, 0);
+    EXPECT_EQ(GetQueueStatus(QS_PAINT) & QS_PAINT, DWORD(QS_PAINT));
+    std::vector<UINT> order;
+    while (order.size() < 3 && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+    {
+        order.push_back(m.message);
+        if (m.message == WM_PAINT)
+        {
+            EXPECT_EQ(m.hwnd, reinterpret_cast<HWND>(0x10));
+            MrvSetQueuePaintBit(self, FALSE); // the window layer validates the window
+        }
+    }
+    KillTimer(nullptr, timer);
+    MrvSetPaintSource(nullptr);
+    EXPECT_EQ(order, (std::vector<UINT>{WM_USER, WM_PAINT, WM_TIMER}));
+}
+
 TEST(Queue, FiltersAndRemoveFlags)
 {
     DWORD self = GetCurrentThreadId();
