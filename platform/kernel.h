@@ -162,6 +162,12 @@ DWORD GetTickCount();
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 
+// ---- strings -------------------------------------------------------------------
+/// printf-style formatting into a buffer of at most 1024 characters and the
+/// terminating NUL; returns the length written.
+int wsprintfA(LPSTR buffer, LPCSTR format, ...) __attribute__((format(printf, 2, 3)));
+#define wsprintf wsprintfA
+
 // ---- processor faults ----------------------------------------------------------
 /// Writes one line about a fault somewhere lasting (the application's log).
 typedef void (*MrvCrashLogFunc)(const char* note);

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <map>
 #include <new>
 #include <thread>
@@ -887,4 +889,15 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency)
         return FALSE;
     frequency->QuadPart = 1000000000LL;
     return TRUE;
+}
+
+int wsprintfA(LPSTR buffer, LPCSTR format, ...)
+{
+    if (!buffer || !format)
+        return 0;
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(buffer, 1025, format, args);
+    va_end(args);
+    return n < 0 ? 0 : std::min(n, 1024);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -302,6 +304,16 @@ TEST(Sync, NameIsFreedWithTheLastHandle)
     Handle again(CreateEvent(nullptr, TRUE, FALSE, "MRV_TestEvent"));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
     EXPECT_EQ(WaitForSingleObject(again, 0), WAIT_TIMEOUT);
+}
+
+TEST(Strings, WsprintfFormatsAndStopsAt1024)
+{
+    char buf[2048];
+    EXPECT_EQ(wsprintf(buf, "File%d", 3), 5);
+    EXPECT_STREQ(buf, "File3");
+    std::string longText(1500, 'x');
+    EXPECT_EQ(wsprintf(buf, "%s", longText.c_str()), 1024);
+    EXPECT_EQ(std::strlen(buf), 1024u);
 }
 
 TEST(Time, CountersAdvance)
