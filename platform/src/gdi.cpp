@@ -546,6 +546,51 @@ bool Blit(DcObject* dstDc, int xd, int yd, int wd, int hd, const BitmapObject* s
     const int mode = dstDc->state.stretchMode;
     std::vector<Band> area =
         CombineBands(Drawable(dstDc), RectBands(xd, yd, xd + wd, yd + hd), RGN_AND);
+    // Unscaled copies between 24- and 32-bit rasters take a direct path.
+    const bool direct = needSource && !mirrorX && !mirrorY && wd == ws && hd == hs &&
+                        (src->bpp == 32 || src->bpp == 24) && (dst->bpp == 32 || dst->bpp == 24) &&
+                        (rop == SRCCOPY || rop == SRCPAINT || rop == SRCAND || rop == SRCINVERT);
+    if (direct)
+    {
+        const int sb = src->bpp / 8, db = dst->bpp / 8;
+        for (const Band& band : area)
+            for (int y = band.top; y < band.bottom; ++y)
+            {
+                int sy = y - yd + ys;
+                if (sy < 0 || sy >= src->height)
+                    continue;
+                const BYTE* in = src->Row(sy);
+                BYTE* out = dst->Row(y);
+                for (const auto& span : band.spans)
+                {
+                    int x0 = std::max(span.first, xd - xs);
+                    int x1 = std::min(span.second, xd - xs + src->width);
+                    if (x1 <= x0)
+                        continue;
+                    if (rop == SRCCOPY && sb == db)
+                    {
+                        std::memmove(out + size_t(x0) * size_t(db),
+                                     in + size_t(x0 - xd + xs) * size_t(sb),
+                                     size_t(x1 - x0) * size_t(db));
+                        continue;
+                    }
+                    for (int x = x0; x < x1; ++x)
+                    {
+                        const BYTE* sp = in + size_t(x - xd + xs) * size_t(sb);
+                        BYTE* dp = out + size_t(x) * size_t(db);
+                        Pixel sv = Pixel(sp[0]) | Pixel(sp[1]) << 8 | Pixel(sp[2]) << 16 |
+                                   (sb == 4 ? Pixel(sp[3]) << 24 : 0);
+                        Pixel dv = Pixel(dp[0]) | Pixel(dp[1]) << 8 | Pixel(dp[2]) << 16 |
+                                   (db == 4 ? Pixel(dp[3]) << 24 : 0);
+                        Pixel r = Rop3(rop, 0, sv, dv);
+                        dp[0] = BYTE(r), dp[1] = BYTE(r >> 8), dp[2] = BYTE(r >> 16);
+                        if (db == 4)
+                            dp[3] = BYTE(r >> 24);
+                    }
+                }
+            }
+        return true;
+    }
     for (const Band& band : area)
         for (int y = band.top; y < band.bottom; ++y)
         {
