@@ -66,18 +66,39 @@ void OnFault(int sig, siginfo_t* info, void*)
     _exit(3);
 }
 
-/// The handler runs on a stack of its own, so a stack overflow is reported too.
-void InstallAltStack()
+std::atomic<bool> gInstalled{false};
+constexpr size_t kAltStackSize = size_t(64) * 1024;
+thread_local char* tAltStack = nullptr;
+} // namespace
+
+namespace mrv
 {
-    static char* stack = static_cast<char*>(std::malloc(size_t(64) * 1024));
-    if (!stack)
+/// The handler runs on a stack of its own, so a stack overflow is reported
+/// too; every thread needs its own.
+void InstallThreadAltStack()
+{
+    if (!gInstalled || tAltStack)
+        return;
+    tAltStack = static_cast<char*>(std::malloc(kAltStackSize));
+    if (!tAltStack)
         return;
     stack_t ss{};
-    ss.ss_sp = stack;
-    ss.ss_size = size_t(64) * 1024;
+    ss.ss_sp = tAltStack;
+    ss.ss_size = kAltStackSize;
     sigaltstack(&ss, nullptr);
 }
-} // namespace
+
+void RemoveThreadAltStack()
+{
+    if (!tAltStack)
+        return;
+    stack_t ss{};
+    ss.ss_flags = SS_DISABLE;
+    sigaltstack(&ss, nullptr);
+    std::free(tAltStack);
+    tAltStack = nullptr;
+}
+} // namespace mrv
 
 void MrvInstallFaultHandler(const char* text, MrvCrashLogFunc log)
 {
@@ -87,7 +108,8 @@ void MrvInstallFaultHandler(const char* text, MrvCrashLogFunc log)
         gText[sizeof gText - 1] = 0;
     }
     gLog = log;
-    InstallAltStack();
+    gInstalled = true;
+    mrv::InstallThreadAltStack();
     struct sigaction sa
     {
     };

@@ -322,6 +322,11 @@ BitmapObject* BitmapFromDib(const BITMAPINFO* info, UINT usage, const PaletteObj
     std::memcpy(b->masks, masks, sizeof masks);
     b->table = DibTable(info, usage, dcPalette);
     size_t bytes = size_t(b->stride) * size_t(h);
+    if (owns && bytes > (size_t(1) << 31))
+    {
+        delete b; // no raster of more than 2 GiB
+        return nullptr;
+    }
     if (owns)
     {
         b->bits = static_cast<BYTE*>(std::calloc(bytes ? bytes : 1, 1));

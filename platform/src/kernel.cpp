@@ -370,7 +370,9 @@ void* ThreadMain(void* arg)
         tThreadObject = to;
         to->state->cv.wait(lock, [&] { return to->suspendCount == 0; });
     }
+    InstallThreadAltStack();
     DWORD code = to->start(to->parameter);
+    RemoveThreadAltStack();
     std::lock_guard<std::mutex> g(KernelLock());
     RetireLocked(*to->state);
     to->exitCode = code;

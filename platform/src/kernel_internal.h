@@ -84,6 +84,11 @@ Clock::time_point NextTimerLocked(const ThreadState& t);
 /// Runs every message sent to the calling thread by others.
 void RunIncomingSends(ThreadState& t);
 
+/// Alternate signal stacks of threads made by CreateThread, once the fault
+/// handler is installed.
+void InstallThreadAltStack();
+void RemoveThreadAltStack();
+
 /// The common wait: objects (any or all) and, when wakeMask is not 0, queue
 /// input of that mask. Returns a WAIT_* code; queue input gives
 /// WAIT_OBJECT_0 + count.

@@ -55,4 +55,32 @@ TEST(FaultsDeathTest, MessageHookShowsTheTextOnWorkerThreads)
         },
         ::testing::ExitedWithCode(3), "SIGFPE.*box: \\[Serious error took place!");
 }
+int Recurse(volatile int* depth)
+{
+    volatile char pad[4096];
+    pad[0] = char(*depth);
+    *depth = *depth + 1;
+    if (*depth < 0) // never: the stack runs out first
+        return 0;
+    return Recurse(depth) + pad[0];
+}
+
+TEST(FaultsDeathTest, StackOverflowOnAWorkerIsReported)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            MrvInstallFaultHandler(nullptr, nullptr);
+            HANDLE t = CreateThread(
+                nullptr, 256 * 1024,
+                [](LPVOID) -> DWORD
+                {
+                    volatile int depth = 0;
+                    return DWORD(Recurse(&depth));
+                },
+                nullptr, 0, nullptr);
+            WaitForSingleObject(t, INFINITE);
+        },
+        ::testing::ExitedWithCode(3), "SIGSEGV.*Serious error took place!");
+}
 } // namespace
