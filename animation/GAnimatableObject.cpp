@@ -55,7 +55,7 @@ void GAnimatableObject::go_to_frame(long frame, GAnimationTrack::Field field)
 
 void GAnimatableObject::movie_recording(bool) {}
 
-bool GAnimatableObject::is_animated() const
+bool GAnimatableObject::is_animated()
 {
     for (long i = 0; i < m_tracks.getCount(); ++i)
         if (m_tracks.at(i)->getCount() >= 2)

@@ -38,7 +38,7 @@ public:
     /// Recording of a movie starts (true) or ends; nothing here.
     virtual void movie_recording(bool on);
     /// True when a track holds two keys or more.
-    virtual bool is_animated() const;
+    virtual bool is_animated();
     virtual const type_info& getTypeInfo_() const;
     virtual void* cast_to_(const type_info& type) const;
 

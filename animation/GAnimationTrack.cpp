@@ -65,6 +65,18 @@ GAnimationImplication* ReadOwnedImplication(ipstream& is)
     return ReadOwned<GAnimationImplication>(is);
 }
 
+GAnimationInterpolator* ReadInnerInterpolator(ipstream& is, GAnimationInterpolator& outer)
+{
+    struct Restore
+    {
+        GAnimationInterpolator& outer;
+        bool owned;
+        ~Restore() { outer.set_owned(owned); }
+    } restore{outer, outer.is_owned()};
+    outer.set_owned(true);
+    return ReadOwned<GAnimationInterpolator>(is);
+}
+
 // --- GAnimationTrack -------------------------------------------------------------
 
 const type_info& GAnimationTrack::gTypeInfo_ = type_info::GetDynamicTypeInfo("GAnimationTrack");

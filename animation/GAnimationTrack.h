@@ -75,6 +75,11 @@ private:
 /// InvalidPStream_Exception; objects of other classes read as null.
 GAnimationInterpolator* ReadOwnedInterpolator(ipstream& is);
 GAnimationImplication* ReadOwnedImplication(ipstream& is);
+/// For interpolators that wrap another one (loops): reads the inner one as
+/// ReadOwnedInterpolator does, while `outer` counts as owned, so that a
+/// record that refers back to it is refused instead of making a cycle.
+/// Whether the result is of the right family is the caller's to check.
+GAnimationInterpolator* ReadInnerInterpolator(ipstream& is, GAnimationInterpolator& outer);
 
 class GAnimationTrack : public GSortedCollection
 {
@@ -185,8 +190,8 @@ public:
     /// before it (-1 when none; exact set false).
     long index_at_or_before(long frame, bool* exact = nullptr) const;
     /// Restores frame order after frames were changed in place and keeps
-    /// one key per frame (the later one, but the last key of the track
-    /// survives).
+    /// one key per frame: of two keys on one frame the earlier stays,
+    /// except that the last key of the track always does.
     void remove_equal_keys();
     /// The eased parameter (0 ... 1) of the time in the segment from k1 to
     /// k2: uniform acceleration over k1.ease_from, uniform deceleration over

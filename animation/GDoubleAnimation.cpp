@@ -186,16 +186,7 @@ void GDoubleLoopInterpolator::read(ipstream& is)
 {
     is.readByte();
     set_interpolator(nullptr);
-    // While the inner one is read, this loop counts as owned, so that a
-    // record referring back to it is refused rather than made a cycle.
-    struct Guard
-    {
-        GAnimationInterpolator& self;
-        bool owned;
-        ~Guard() { self.set_owned(owned); }
-    } guard{*this, is_owned()};
-    set_owned(true);
-    GAnimationInterpolator* candidate = ReadOwnedInterpolator(is);
+    GAnimationInterpolator* candidate = ReadInnerInterpolator(is, *this);
     if (!candidate)
         return;
     GDoubleInterpolator* inner = g_cast<GDoubleInterpolator>(candidate);

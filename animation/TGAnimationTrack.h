@@ -75,11 +75,7 @@ public:
         : GAnimationTrack(o, interpolator, implication)
     {
     }
-    ~TGAnimationTrack() override
-    {
-        delete m_pendingKey;
-        m_pendingKey = nullptr;
-    }
+    ~TGAnimationTrack() override { delete_pending_key(); }
 
     /// The key at index i (0 ... count - 1).
     P* at(long i) const { return static_cast<P*>(key_at(i)); }
@@ -188,8 +184,7 @@ public:
     virtual void remove_all_keys()
     {
         empty();
-        delete m_pendingKey;
-        m_pendingKey = nullptr;
+        delete_pending_key();
         Reason_BaseInfo info{this, nullptr};
         EvokeCallback(track_changed, &info);
     }
@@ -237,6 +232,13 @@ public:
     }
 
 protected:
+    /// Destroys the pending key (for tracks whose destructors must free
+    /// their keys before the base does).
+    void delete_pending_key()
+    {
+        delete m_pendingKey;
+        m_pendingKey = nullptr;
+    }
     bool accepts_interpolator(const GAnimationInterpolator* interpolator) const override
     {
         return dynamic_cast<const TGInterpolator<P>*>(interpolator) != nullptr;
