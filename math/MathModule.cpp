@@ -1,5 +1,5 @@
 #include "math/MathModule.h"
 
-#include "platform/module.h"
+#include "base/ModuleRegistry.h"
 
-HINSTANCE g_hMathModule = MrvModuleOfAddress(reinterpret_cast<const void*>(&g_hMathModule));
+MRV_DEFINE_LIBRARY_MODULE(g_hMathModule);

@@ -5,6 +5,7 @@
 #include "math/Vector3D.h"
 
 #include "base/BaseStrings.h"
+#include "base/GSUSInfo.h"
 #include "base/pstream.h"
 
 #include <cmath>
@@ -322,5 +323,5 @@ ipstream& operator>>(ipstream& is, Vector2D& v)
 
 double mrv_geometry::InputScale()
 {
-    return 1.0;
+    return GSUSInfo::InputScale();
 }
