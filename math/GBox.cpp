@@ -291,9 +291,9 @@ bool GBox::intersect(const Vector3D& p, const Vector3D& d, double& t1, double& t
         Vector3D corner, e1, e2, n;
     };
     const Face faces[6] = {
-        {m_origin, m_x, m_y, m_z},       {m_origin + m_z, m_x, m_y, m_z},
-        {m_origin, m_z, m_y, m_x},       {m_origin + m_x, m_z, m_y, m_x},
-        {m_origin, m_x, m_z, m_y},       {m_origin + m_y, m_x, m_z, m_y},
+        {m_origin, m_x, m_y, m_z}, {m_origin + m_z, m_x, m_y, m_z},
+        {m_origin, m_z, m_y, m_x}, {m_origin + m_x, m_z, m_y, m_x},
+        {m_origin, m_x, m_z, m_y}, {m_origin + m_y, m_x, m_z, m_y},
     };
     double hits[2];
     int count = 0;
@@ -390,7 +390,8 @@ bool GBox::intersect_in_localCS(const Vector3D& p1, const Vector3D& p2, Vector3D
     return r;
 }
 
-bool GBox::intersect_in_localCS_through(const Vector3D& p1, const Vector3D& p2, Vector3D* hits) const
+bool GBox::intersect_in_localCS_through(const Vector3D& p1, const Vector3D& p2,
+                                        Vector3D* hits) const
 {
     Matrix3D m = to_model_matrix();
     Vector3D w1 = m * p1;

@@ -150,7 +150,8 @@ public:
     /// The same, with both points in hits[0] and hits[1].
     bool intersect_through(const Vector3D& p1, const Vector3D& p2, Vector3D* hits) const;
     /// The same with points in the box's own frame.
-    bool intersect_in_localCS(const Vector3D& p1, const Vector3D& p2, Vector3D* hit = nullptr) const;
+    bool intersect_in_localCS(const Vector3D& p1, const Vector3D& p2,
+                              Vector3D* hit = nullptr) const;
     bool intersect_in_localCS_through(const Vector3D& p1, const Vector3D& p2, Vector3D* hits) const;
 
     friend ipstream& operator>>(ipstream& is, GBox& b);

@@ -16,11 +16,11 @@ class GBox;
 /// How a segment met a clipping boundary.
 enum GClippedSegmentType
 {
-    GClippedSegmentOutside = 0,      // wholly outside
-    GClippedSegmentEndMoved = 1,     // its end was moved onto the boundary
-    GClippedSegmentStartMoved = 2,   // its start was moved
-    GClippedSegmentBothMoved = 3,    // both ends were moved (volumes only)
-    GClippedSegmentInside = 4,       // wholly inside, unchanged
+    GClippedSegmentOutside = 0,    // wholly outside
+    GClippedSegmentEndMoved = 1,   // its end was moved onto the boundary
+    GClippedSegmentStartMoved = 2, // its start was moved
+    GClippedSegmentBothMoved = 3,  // both ends were moved (volumes only)
+    GClippedSegmentInside = 4,     // wholly inside, unchanged
 };
 
 /// How a sphere lies against a clipping boundary.

@@ -28,7 +28,10 @@ public:
     void add_halfspace(const Vector3D& point, const Vector3D& normal);
     /// Deletes half-space i; other indices are ignored.
     void remove(long i);
-    GClippingHalfSpace* at(long i) const { return static_cast<GClippingHalfSpace*>(GCollection::at(i)); }
+    GClippingHalfSpace* at(long i) const
+    {
+        return static_cast<GClippingHalfSpace*>(GCollection::at(i));
+    }
     GClippingHalfSpace* operator[](long i) const { return at(i); }
     /// Removes every half-space: the volume becomes everything.
     void occupy_all();

@@ -30,9 +30,9 @@ public:
     /// The identity.
     constexpr Matrix3D() : m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, flags(Identity) {}
     /// Sixteen elements in row order; classified.
-    Matrix3D(double m0, double m1, double m2, double m3, double m4, double m5, double m6,
-             double m7, double m8, double m9, double m10, double m11, double m12, double m13,
-             double m14, double m15);
+    Matrix3D(double m0, double m1, double m2, double m3, double m4, double m5, double m6, double m7,
+             double m8, double m9, double m10, double m11, double m12, double m13, double m14,
+             double m15);
     /// Sixteen elements in row order from an array; classified.
     explicit Matrix3D(const double* elements);
 

@@ -24,7 +24,8 @@ struct Vertex8D
     Vector2D uv;
 
     Vertex8D() : normal(1, 0, 0) {}
-    Vertex8D(const Vector3D& p, const Vector3D& n, const Vector2D& c) : position(p), normal(n), uv(c)
+    Vertex8D(const Vector3D& p, const Vector3D& n, const Vector2D& c)
+        : position(p), normal(n), uv(c)
     {
     }
     /// A box vertex with the default second vector and coordinate.

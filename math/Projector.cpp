@@ -92,10 +92,12 @@ bool BodyMeetsVolume(const GBox& box, const GClippingVolume& volume)
                 if ((p - centre).sqlength() > a.sqlength())
                     a = p - centre;
             Vector3D b = h.get_normal() * a;
-            std::sort(cut.begin(), cut.end(), [&](const Vector3D& p, const Vector3D& q) {
-                return std::atan2((p - centre) & b, (p - centre) & a) <
-                       std::atan2((q - centre) & b, (q - centre) & a);
-            });
+            std::sort(cut.begin(), cut.end(),
+                      [&](const Vector3D& p, const Vector3D& q)
+                      {
+                          return std::atan2((p - centre) & b, (p - centre) & a) <
+                                 std::atan2((q - centre) & b, (q - centre) & a);
+                      });
             kept.push_back(std::move(cut));
         }
         faces = std::move(kept);
@@ -106,8 +108,7 @@ bool BodyMeetsVolume(const GBox& box, const GClippingVolume& volume)
 
 const type_info Projector::gTypeInfo_("Projector");
 
-Projector::Projector()
-    : m_depthOffset(1.0), m_eyePoint(0, 0, -1), m_cut(gCutInParallelProjection)
+Projector::Projector() : m_depthOffset(1.0), m_eyePoint(0, 0, -1), m_cut(gCutInParallelProjection)
 {
 }
 
@@ -152,7 +153,8 @@ void Projector::assignProjector(const Projector& p)
 void Projector::setViewportInfo(const GViewportInfo& v)
 {
     m_info.setViewportInfo(v);
-    Matrix3D f = Matrix3D::hmtr(m_info.getPlaneXort(), m_info.getPlaneZort(), m_info.getPlaneOrigin());
+    Matrix3D f =
+        Matrix3D::hmtr(m_info.getPlaneXort(), m_info.getPlaneZort(), m_info.getPlaneOrigin());
     m_worldToViewport = GTransformation(f.inversed());
     m_localToViewport = m_worldToViewport * m_localToWorld;
     m_depthOffset = m_info.getPlaneNormal() & m_info.getPlaneOrigin();
@@ -236,7 +238,8 @@ void Projector::calculateProjector()
     const Vector3D look = m_info.getLookDirection();
     if (look.z != 0.0)
     {
-        Matrix3D shear(1, 0, -look.x / look.z, 0, 0, 1, -look.y / look.z, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+        Matrix3D shear(1, 0, -look.x / look.z, 0, 0, 1, -look.y / look.z, 0, 0, 0, 1, 0, 0, 0, 0,
+                       1);
         p = shear * p;
     }
     if (persp)
@@ -295,7 +298,8 @@ Vector3D Projector::getWorldLeftBottom() const
 
 Vector3D Projector::getWorldRightBottom() const
 {
-    return getWorldOrigin() + getWorldXort() * m_info.getRight() + getWorldUp() * m_info.getBottom();
+    return getWorldOrigin() + getWorldXort() * m_info.getRight() +
+           getWorldUp() * m_info.getBottom();
 }
 
 Vector3D Projector::getWorldRightTop() const

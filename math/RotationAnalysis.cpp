@@ -118,7 +118,8 @@ void Matrix3D::rot(const Matrix3D& m1, const Matrix3D& m2, Vector3D& axis, doubl
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             A[i][j] = rd.elem(i, j) - (i == j ? 1.0 : 0.0);
-    auto cofactor = [&A](int i, int j) {
+    auto cofactor = [&A](int i, int j)
+    {
         int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
         return A[i1][j1] * A[i2][j2] - A[i1][j2] * A[i2][j1];
     };
@@ -146,7 +147,8 @@ void Matrix3D::rot(const Matrix3D& m1, const Matrix3D& m2, Vector3D& axis, doubl
 
     // A test direction perpendicular to the axis, before and after.
     double ux = std::fabs(ax.x), uy = std::fabs(ax.y), uz = std::fabs(ax.z);
-    Vector3D e = (ux <= uy && ux <= uz) ? Vector3D::Ex() : (uy <= uz ? Vector3D::Ey() : Vector3D::Ez());
+    Vector3D e =
+        (ux <= uy && ux <= uz) ? Vector3D::Ex() : (uy <= uz ? Vector3D::Ey() : Vector3D::Ez());
     Vector3D along = ax * (ax & e);
     Vector3D p1 = e - along;
     Vector3D p2 = (rd & e) - along;

@@ -94,7 +94,10 @@ public:
     /// axis least aligned with this when b is parallel or zero.
     bool orthogonalize_z(Vector3D& b) const;
     /// True when the frame could NOT be built.
-    static bool Ort(const Vector3D& n, Vector3D* a, Vector3D* b) { return !n.orthogonalize(*a, *b); }
+    static bool Ort(const Vector3D& n, Vector3D* a, Vector3D* b)
+    {
+        return !n.orthogonalize(*a, *b);
+    }
     static bool OrtZ(const Vector3D& n, Vector3D* b) { return !n.orthogonalize_z(*b); }
 
     /// Spherical coordinates (r, phi, theta): phi counter-clockwise from

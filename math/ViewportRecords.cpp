@@ -151,7 +151,8 @@ const GPoint& ProjectorInfo::DefaultResolution()
 
 ProjectorInfo::ProjectorInfo() : m_resolution(kDefaultResolution) {}
 
-ProjectorInfo::ProjectorInfo(const GViewportInfo& v) : GViewportInfo(v), m_resolution(kDefaultResolution)
+ProjectorInfo::ProjectorInfo(const GViewportInfo& v)
+    : GViewportInfo(v), m_resolution(kDefaultResolution)
 {
 }
 

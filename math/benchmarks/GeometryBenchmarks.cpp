@@ -7,8 +7,7 @@
 namespace
 {
 const Matrix3D kGeneral(2, 1, 0, 1, 0, 3, 1, -2, 1, 0, 1, 4, 0.1, 0.2, -0.05, 1);
-const Matrix3D kIsometry =
-    Matrix3D::shift(Vector3D(1, 2, 3)) * Matrix3D::rot(Vector3D::Ez(), 0.5);
+const Matrix3D kIsometry = Matrix3D::shift(Vector3D(1, 2, 3)) * Matrix3D::rot(Vector3D::Ez(), 0.5);
 
 void MatrixProduct(benchmark::State& state)
 {
@@ -53,7 +52,8 @@ void BoxRayIntersection(benchmark::State& state)
     GBox box(Vector3D(1, -2, 0.5), Vector3D(2, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 3));
     Vector3D a, b;
     for (auto _ : state)
-        benchmark::DoNotOptimize(box.intersect(Vector3D(-5, -1.5, 1), Vector3D(1, 0.01, 0.02), a, b));
+        benchmark::DoNotOptimize(
+            box.intersect(Vector3D(-5, -1.5, 1), Vector3D(1, 0.01, 0.02), a, b));
 }
 BENCHMARK(BoxRayIntersection);
 

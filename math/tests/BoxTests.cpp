@@ -83,7 +83,8 @@ TEST(GBasicBox, AccumulationUnionAndIntersection)
 
     std::ostringstream os;
     os << unit;
-    EXPECT_EQ(os.str(), "Min=      0.000      0.000      0.000  Max=      1.000      1.000      1.000 ");
+    EXPECT_EQ(os.str(),
+              "Min=      0.000      0.000      0.000  Max=      1.000      1.000      1.000 ");
 }
 
 TEST(GBox, ConstructionAndVertices)
@@ -120,7 +121,8 @@ TEST(GBox, ConstructionAndVertices)
     Matrix3D model = box.to_model_matrix();
     for (int v = 0; v < 8; ++v)
         EXPECT_TRUE(Near(model * box.get_local_vertex(GBox::Vertex(v)), box.get_vertex(v), 1e-12));
-    EXPECT_TRUE(Near(box.to_local_matrix() * box.get_vertex(2), box.get_local_vertex(GBox::V2), 1e-12));
+    EXPECT_TRUE(
+        Near(box.to_local_matrix() * box.get_vertex(2), box.get_local_vertex(GBox::V2), 1e-12));
     EXPECT_TRUE(Near(box.to_box_matrix(box), Matrix3D(), 1e-12));
 
     GBox moved = box;
@@ -296,12 +298,15 @@ TEST(BoxStreams, ByteExactAndOlderVersions)
     EXPECT_EQ(x0.getX(), Vector3D(1, 0, 0));
 
     ExpectEveryTruncationRefused(Bytes(expected.begin(), expected.begin() + long(basicSize)),
-                                 [](ipstream& in) {
+                                 [](ipstream& in)
+                                 {
                                      GBasicBox t;
                                      in >> t;
                                  });
-    ExpectEveryTruncationRefused(Bytes(v1.begin(), v1.end() - 1), [](ipstream& in) {
-        GBox t;
-        in >> t;
-    });
+    ExpectEveryTruncationRefused(Bytes(v1.begin(), v1.end() - 1),
+                                 [](ipstream& in)
+                                 {
+                                     GBox t;
+                                     in >> t;
+                                 });
 }

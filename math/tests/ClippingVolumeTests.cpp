@@ -32,8 +32,8 @@ TEST(GClippingVolume, MembershipAndDistance)
     EXPECT_EQ(box.getCount(), 6);
     EXPECT_TRUE(box.contains(Vector3D(2, 4, 6)));
     EXPECT_FALSE(box.contains(Vector3D(2, 4, 6.01)));
-    EXPECT_DOUBLE_EQ(box.distance(Vector3D(1, 1, 1)), 1.0);    // nearest face inside
-    EXPECT_DOUBLE_EQ(box.distance(Vector3D(-3, 5, 1)), -1.0);  // the violation nearest 0
+    EXPECT_DOUBLE_EQ(box.distance(Vector3D(1, 1, 1)), 1.0);   // nearest face inside
+    EXPECT_DOUBLE_EQ(box.distance(Vector3D(-3, 5, 1)), -1.0); // the violation nearest 0
     EXPECT_DOUBLE_EQ(box.distance(Vector3D(-3, 2, 1)), -3.0);
     EXPECT_EQ(box.check_sphere(Vector3D(1, 2, 3), 0.5), GClippedSphereInside);
     EXPECT_EQ(box.check_sphere(Vector3D(1, 2, 3), 1.5), GClippedSphereCrossing);
@@ -52,7 +52,8 @@ TEST(GClippingVolume, MembershipAndDistance)
                  NormalToPlaneHasZeroLength_Exception);
     EXPECT_EQ(rotated.getCount(), 6); // nothing added
 
-    EXPECT_THROW(rotated.add_halfspace(Vector3D(), Vector3D()), NormalToPlaneHasZeroLength_Exception);
+    EXPECT_THROW(rotated.add_halfspace(Vector3D(), Vector3D()),
+                 NormalToPlaneHasZeroLength_Exception);
     EXPECT_EQ(rotated.getCount(), 6);
     rotated.add(nullptr);
     EXPECT_EQ(rotated.getCount(), 6);
@@ -185,10 +186,12 @@ TEST(GClippingVolume, StreamsAndMetaClass)
     PutVec(item, 0, 0, 1);
     PutF64(item, 2);
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), item.begin(), item.end()), bytes.end());
-    ExpectEveryTruncationRefused(bytes, [](ipstream& in) {
-        GClippingVolume t;
-        t.read(in);
-    });
+    ExpectEveryTruncationRefused(bytes,
+                                 [](ipstream& in)
+                                 {
+                                     GClippingVolume t;
+                                     t.read(in);
+                                 });
 
     const GMetaClass* meta = GMetaClass::FindByName("GClippingVolume");
     ASSERT_NE(meta, nullptr);

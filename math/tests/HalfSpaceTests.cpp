@@ -116,8 +116,9 @@ TEST(GClippingHalfSpace, BoxIntersection)
     EXPECT_TRUE(GClippingHalfSpace(Vector3D(0, 0, 1), Vector3D::Ez()).intersects(unit)); // touching
     EXPECT_FALSE(GClippingHalfSpace(Vector3D(0, 0, 1.5), Vector3D::Ez()).intersects(unit));
     EXPECT_TRUE(GClippingHalfSpace(Vector3D(0, 0, -5), Vector3D::Ez()).intersects(unit));
-    EXPECT_FALSE(GClippingHalfSpace(Vector3D(2, 2, 2), Vector3D(-1, -1, -1)).intersects(
-        GBox(Vector3D(3, 3, 3), Vector3D::Ex(), Vector3D::Ey(), Vector3D::Ez())));
+    EXPECT_FALSE(
+        GClippingHalfSpace(Vector3D(2, 2, 2), Vector3D(-1, -1, -1))
+            .intersects(GBox(Vector3D(3, 3, 3), Vector3D::Ex(), Vector3D::Ey(), Vector3D::Ez())));
 }
 
 TEST(GClippingHalfSpaceStreams, ByteExactAndRefused)
@@ -135,8 +136,10 @@ TEST(GClippingHalfSpaceStreams, ByteExactAndRefused)
     is >> back;
     EXPECT_EQ(back.get_normal(), h.get_normal());
     EXPECT_EQ(back.get_minus_d(), 5.0);
-    ExpectEveryTruncationRefused(expected, [](ipstream& in) {
-        GClippingHalfSpace t;
-        in >> t;
-    });
+    ExpectEveryTruncationRefused(expected,
+                                 [](ipstream& in)
+                                 {
+                                     GClippingHalfSpace t;
+                                     in >> t;
+                                 });
 }

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <algorithm>
 #include <functional>
 #include <random>
 #include <vector>
@@ -71,13 +71,19 @@ inline ::testing::AssertionResult SameBytes(const Bytes& actual, const Bytes& ex
 }
 
 /// Little-endian pieces for hand-built fixtures.
-inline void PutU8(Bytes& b, uint8_t v) { b.push_back(v); }
+inline void PutU8(Bytes& b, uint8_t v)
+{
+    b.push_back(v);
+}
 inline void PutU32(Bytes& b, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         b.push_back(uint8_t(v >> (8 * i)));
 }
-inline void PutI32(Bytes& b, int32_t v) { PutU32(b, uint32_t(v)); }
+inline void PutI32(Bytes& b, int32_t v)
+{
+    PutU32(b, uint32_t(v));
+}
 inline void PutF64(Bytes& b, double v)
 {
     uint64_t bits;

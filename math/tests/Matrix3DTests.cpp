@@ -55,7 +55,8 @@ Vector3D Apply(const Matrix3D& m, const Vector3D& p)
 
 TEST(Matrix3D, RotationBuildersFollowTheRightHandRule)
 {
-    EXPECT_TRUE(Near(Matrix3D::rot(Vector3D::Ez(), kPi / 2) * Vector3D::Ex(), Vector3D::Ey(), 1e-15));
+    EXPECT_TRUE(
+        Near(Matrix3D::rot(Vector3D::Ez(), kPi / 2) * Vector3D::Ex(), Vector3D::Ey(), 1e-15));
     EXPECT_TRUE(Near(Matrix3D::rot(Vector3D::Ex(), 0.3) * Vector3D::Ez(),
                      Vector3D(0, -std::sin(0.3), std::cos(0.3)), 1e-15));
     // Shift after rotation: A * B applies B first.
@@ -172,7 +173,7 @@ TEST(Matrix3D, InFocusPointsThrow)
     EXPECT_THROW(tilted.getX(), VectorInFocus3D_Exception);
     try
     {
-        persp * Vector3D(1.5, 0, 10);
+        persp* Vector3D(1.5, 0, 10);
         FAIL();
     }
     catch (const VectorInFocus3D_Exception& e)
@@ -220,17 +221,17 @@ TEST(Matrix3D, SingularMatricesThrow)
     const Matrix3D singular[] = {
         Matrix3D::scale(1, 0, 1),
         Matrix3D::HZM(),
-        Matrix3D(1, 2, 0, 0, 2, 4, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1),   // dependent rows
-        Matrix3D(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0),   // perspective, dependent
-        Matrix3D(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0),   // zero weight
+        Matrix3D(1, 2, 0, 0, 2, 4, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1), // dependent rows
+        Matrix3D(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0), // perspective, dependent
+        Matrix3D(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0), // zero weight
     };
     for (const Matrix3D& m : singular)
         EXPECT_THROW(m.inversed(), SingularMatrix3D_Exception);
     double nan = std::nan("");
-    EXPECT_THROW(Matrix3D(nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan,
-                          nan)
-                     .inversed(),
-                 SingularMatrix3D_Exception);
+    EXPECT_THROW(
+        Matrix3D(nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan)
+            .inversed(),
+        SingularMatrix3D_Exception);
 }
 
 TEST(Matrix3D, PartsAndComparisons)
@@ -317,10 +318,12 @@ TEST(Matrix3DStreams, CurrentLayoutIsByteExact)
     EXPECT_EQ(back.getFlags(), 1);
     EXPECT_EQ(back * Vector3D(1, 0, 0), Vector3D(4, 6, 6));
 
-    ExpectEveryTruncationRefused(expected, [](ipstream& in) {
-        Matrix3D t;
-        in >> t;
-    });
+    ExpectEveryTruncationRefused(expected,
+                                 [](ipstream& in)
+                                 {
+                                     Matrix3D t;
+                                     in >> t;
+                                 });
 }
 
 TEST(Matrix3DStreams, OlderLayoutsAreRead)

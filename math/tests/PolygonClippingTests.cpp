@@ -12,8 +12,8 @@ struct UnitSquare : GPolygonFor3DClipping
 {
     UnitSquare()
     {
-        for (const Vector3D& v : {Vector3D(0, 0, 0), Vector3D(1, 0, 0), Vector3D(1, 1, 0),
-                                  Vector3D(0, 1, 0)})
+        for (const Vector3D& v :
+             {Vector3D(0, 0, 0), Vector3D(1, 0, 0), Vector3D(1, 1, 0), Vector3D(0, 1, 0)})
             insert(new Vector3D(v));
     }
 };
@@ -49,8 +49,9 @@ TEST(Vertex8D, Arithmetic)
 TEST(GPolygonFor3DClipping, PolygonClip)
 {
     UnitSquare square;
-    EXPECT_EQ(square.clipByHalfSpaceAsPolygon(GClippingHalfSpace(Vector3D(0.5, 0, 0), Vector3D::Ex())),
-              4);
+    EXPECT_EQ(
+        square.clipByHalfSpaceAsPolygon(GClippingHalfSpace(Vector3D(0.5, 0, 0), Vector3D::Ex())),
+        4);
     for (long i = 0; i < 4; ++i)
     {
         double x = square.position(i).x;
@@ -61,10 +62,14 @@ TEST(GPolygonFor3DClipping, PolygonClip)
     // A diagonal cut leaves a triangle and makes a pentagon the other way.
     UnitSquare tri;
     EXPECT_EQ(tri.clipByHalfSpaceAsPolygon(GClippingHalfSpace() /* z >= 0: all in */), 4);
-    EXPECT_EQ(tri.clipByHalfSpaceAsPolygon(GClippingHalfSpace(Vector3D(0.4, 0.4, 0), Vector3D(-1, -1, 0))), 3);
+    EXPECT_EQ(tri.clipByHalfSpaceAsPolygon(
+                  GClippingHalfSpace(Vector3D(0.4, 0.4, 0), Vector3D(-1, -1, 0))),
+              3);
     EXPECT_NEAR(Area2(tri), 0.64, 1e-15);
     UnitSquare penta;
-    EXPECT_EQ(penta.clipByHalfSpaceAsPolygon(GClippingHalfSpace(Vector3D(0.75, 0.75, 0), Vector3D(-1, -1, 0))), 5);
+    EXPECT_EQ(penta.clipByHalfSpaceAsPolygon(
+                  GClippingHalfSpace(Vector3D(0.75, 0.75, 0), Vector3D(-1, -1, 0))),
+              5);
     EXPECT_DOUBLE_EQ(Area2(penta), 2 * (1 - 0.125));
 
     UnitSquare gone;
@@ -125,8 +130,8 @@ TEST(GPolygonFor3DClipping, AngularOrder)
     three.sort();
     EXPECT_EQ(three.position(1), Vector3D(1, 1, 0));
     GPolygonFor3DClipping cloud(10, 10, 1, 0);
-    for (const Vector3D& v : {Vector3D(0, 0, 0), Vector3D(1, 1, 0), Vector3D(1, 0, 0),
-                              Vector3D(0, 1, 0)})
+    for (const Vector3D& v :
+         {Vector3D(0, 0, 0), Vector3D(1, 1, 0), Vector3D(1, 0, 0), Vector3D(0, 1, 0)})
         cloud.insert(new Vector3D(v));
     cloud.sort();
     EXPECT_EQ(cloud.position(1), Vector3D(1, 1, 0));

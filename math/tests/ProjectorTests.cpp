@@ -120,10 +120,12 @@ TEST(Projector, WorldViewportPixelRoundTrip)
         Pinhole pin{pos - n * f, n, u, f, height, 320 + cam, 240};
         for (int i = 0; i < 30; ++i)
         {
-            Vector3D q = pos + n * (0.5 + std::fabs(RandomVector(rng).x) * 20) + RandomVector(rng, 5);
+            Vector3D q =
+                pos + n * (0.5 + std::fabs(RandomVector(rng).x) * 20) + RandomVector(rng, 5);
             Vector2D expected = pin.pixel(q);
             Vector2D got = p.getPoint(q);
-            EXPECT_TRUE(Near(got, expected, 1e-6 * (1 + std::fabs(expected.x) + std::fabs(expected.y))));
+            EXPECT_TRUE(
+                Near(got, expected, 1e-6 * (1 + std::fabs(expected.x) + std::fabs(expected.y))));
             // World -> viewport -> world.
             EXPECT_TRUE(Near(p.pointFromViewportToWorld(p.pointFromWorldToViewport(q)), q, 1e-9));
             GPoint px = p.getPixel(q);
@@ -159,9 +161,14 @@ TEST(Projector, PixelsAreClampedAndTruncated)
     {
         double x;
         int32_t pixel;
-    } cases[] = {{-0.5, 0},       {0.99, 0},           {1.0, 1},
-                 {-1.5, -1},      {5e12, 1073741823},  {-5e12, -1073741824},
-                 {1073741823.7, 1073741823}, {-1073741824.5, -1073741824}};
+    } cases[] = {{-0.5, 0},
+                 {0.99, 0},
+                 {1.0, 1},
+                 {-1.5, -1},
+                 {5e12, 1073741823},
+                 {-5e12, -1073741824},
+                 {1073741823.7, 1073741823},
+                 {-1073741824.5, -1073741824}};
     for (const Case& c : cases)
     {
         GPoint g = p.getPixel(Vector3D(c.x, -10, -3));
@@ -182,9 +189,9 @@ TEST(Projector, ClippingVolumes)
     Projector persp = ExampleCamera();
     EXPECT_EQ(persp.clipping_volume().getCount(), 5);
     EXPECT_TRUE(persp.clipping_volume().contains(Vector3D(0, 0, -10)));
-    EXPECT_TRUE(persp.clipping_volume().contains(Vector3D(3.9, 1.9, -1)));  // inside the frustum
-    EXPECT_FALSE(persp.clipping_volume().contains(Vector3D(4.1, 0, -1)));   // right of it
-    EXPECT_FALSE(persp.clipping_volume().contains(Vector3D(0, 0, 0.5)));    // before the plane
+    EXPECT_TRUE(persp.clipping_volume().contains(Vector3D(3.9, 1.9, -1))); // inside the frustum
+    EXPECT_FALSE(persp.clipping_volume().contains(Vector3D(4.1, 0, -1)));  // right of it
+    EXPECT_FALSE(persp.clipping_volume().contains(Vector3D(0, 0, 0.5)));   // before the plane
     EXPECT_FALSE(persp.clipping_volume().contains(Vector3D(0, 2.1, -1)));
 
     GViewportInfo v(GViewportPlaneInfo(Vector3D(), Vector3D(0, 0, -1), Vector3D(0, 1, 0)),
@@ -240,13 +247,15 @@ TEST(Projector, LocalCoordinateSystems)
         EXPECT_EQ(local.clipping_volume().contains(q), world.clipping_volume().contains(m1 * q));
         EXPECT_TRUE(Near(local.pointFromLocalToWorld(q), m1 * q, 1e-12));
         EXPECT_TRUE(Near(local.pointFromWorldToLocal(m1 * q), q, 1e-12));
-        EXPECT_TRUE(Near(local.pointFromViewportToLocal(local.pointFromLocalToViewport(q)), q, 1e-12));
+        EXPECT_TRUE(
+            Near(local.pointFromViewportToLocal(local.pointFromLocalToViewport(q)), q, 1e-12));
     }
     EXPECT_TRUE(Near(local.focusLocalPoint(), m1.inversed() * world.focusWorldPoint(), 1e-12));
     EXPECT_TRUE(Near(local.getDir(), m1.inversed() & world.getWorldDir(), 1e-12));
     EXPECT_TRUE(Near(local.fromLocalPointToEye(Vector3D()),
                      (local.focusLocalPoint() - Vector3D()).normalized(), 1e-12));
-    EXPECT_TRUE(Near(local.pixelToLocal(10, 20), m1.inversed() * world.pixelToWorld(10, 20), 1e-12));
+    EXPECT_TRUE(
+        Near(local.pixelToLocal(10, 20), m1.inversed() * world.pixelToWorld(10, 20), 1e-12));
     EXPECT_THROW(local.setLocalCSMatrix(Matrix3D::scale(1, 0, 1)), SingularMatrix3D_Exception);
 }
 
@@ -306,8 +315,9 @@ TEST(Projector, BoxVisibilityNeverCullsAVisibleBox)
         p.set_resolution(GPoint(64, 48), true);
         if (cam % 3 == 2)
         {
-            GViewportInfo v(GViewportPlaneInfo(RandomVector(rng, 2), RandomUnit(rng), RandomUnit(rng)),
-                            GViewportWindowInfo(Vector2D(-2, -1.5), Vector2D(4, 3)), 0, 1.0f);
+            GViewportInfo v(
+                GViewportPlaneInfo(RandomVector(rng, 2), RandomUnit(rng), RandomUnit(rng)),
+                GViewportWindowInfo(Vector2D(-2, -1.5), Vector2D(4, 3)), 0, 1.0f);
             v.setEyePosition(Vector3D(0.3, 0, 1));
             p.cut_in_parallel_projection(cam % 2 == 0);
             p.setViewportInfo(v);
@@ -369,8 +379,8 @@ TEST(Projector, BoxVisibilityCases)
     for (auto& f : faces)
         EXPECT_EQ(f.getCount(), 4);
     // Behind the camera.
-    EXPECT_FALSE(p.isBoxVisible(GBox(Vector3D(-1, -1, 3), Vector3D(2, 0, 0), Vector3D(0, 2, 0),
-                                     Vector3D(0, 0, 1))));
+    EXPECT_FALSE(p.isBoxVisible(
+        GBox(Vector3D(-1, -1, 3), Vector3D(2, 0, 0), Vector3D(0, 2, 0), Vector3D(0, 0, 1))));
     // Centre outside, a corner reaching in: the faces are clipped.
     GBox corner(Vector3D(3.5, 0.5, -2), Vector3D(2, 0, 0), Vector3D(0, 2, 0), Vector3D(0, 0, 2));
     ASSERT_FALSE(p.clipping_volume().contains(corner.getCenter()));
@@ -404,13 +414,13 @@ TEST(Projector, ScreenRectangles)
     EXPECT_EQ(r, GRect().set(minX, minY, maxX, maxY));
     EXPECT_EQ(r.left(), 75); // (-1, y, -1): x -0.5 on the view plane
     // Wholly on the eye's side of the view plane: nothing.
-    GRect none = p.onScreenRect(GBox(Vector3D(-1, -1, 0.2), Vector3D(2, 0, 0), Vector3D(0, 2, 0),
-                                     Vector3D(0, 0, 0.5)));
+    GRect none = p.onScreenRect(
+        GBox(Vector3D(-1, -1, 0.2), Vector3D(2, 0, 0), Vector3D(0, 2, 0), Vector3D(0, 0, 0.5)));
     EXPECT_TRUE(none.isEmpty());
     EXPECT_EQ(none, GRect().set(1073741823, 1073741823, -1073741824, -1073741824));
     // Crossing the plane: the part behind it is cut at the plane.
-    GRect cut = p.onScreenRect(GBox(Vector3D(0, 0, -1), Vector3D(1, 0, 0), Vector3D(0, 0.5, 0),
-                                    Vector3D(0, 0, 1.5)));
+    GRect cut = p.onScreenRect(
+        GBox(Vector3D(0, 0, -1), Vector3D(1, 0, 0), Vector3D(0, 0.5, 0), Vector3D(0, 0, 1.5)));
     EXPECT_EQ(cut, GRect().set(100, 25, 150, 50)); // (1, 0.5, 0) on the plane: 150, 25
 }
 
@@ -444,8 +454,10 @@ TEST(ProjectorStreams, RecordAndTruncation)
     EXPECT_EQ(back.clipping_volume().getCount(), 6);
     EXPECT_GE(back.location, 1);
 
-    ExpectEveryTruncationRefused(bytes, [](ipstream& in) {
-        Projector t;
-        in >> t;
-    });
+    ExpectEveryTruncationRefused(bytes,
+                                 [](ipstream& in)
+                                 {
+                                     Projector t;
+                                     in >> t;
+                                 });
 }

@@ -65,8 +65,8 @@ TEST(RotationAnalysis, RotationBetweenTwoMatrices)
         double a = ang(rng);
         Matrix3D r1 = Matrix3D::rot(RandomUnit(rng), ang(rng));
         Matrix3D r2 = Matrix3D::rot(ax, a) * r1;
-        Matrix3D::rot(Matrix3D::shift(Vector3D(1, 1, 1)) * r1 * Matrix3D::scale(3, 3, 3), r2,
-                      axis, angle);
+        Matrix3D::rot(Matrix3D::shift(Vector3D(1, 1, 1)) * r1 * Matrix3D::scale(3, 3, 3), r2, axis,
+                      angle);
         EXPECT_GE(angle, 0.0);
         EXPECT_LE(angle, kPi);
         EXPECT_TRUE(Near(Matrix3D::rot(axis, angle) * r1, r2, 1e-8)) << "case " << i;
@@ -176,8 +176,8 @@ TEST(Quaternion, AlgebraAndDecomposition)
     EXPECT_TRUE(t == Quaternion(Vector3D::Ey(), 1.0));
 
     Vector3D axis = Vector3D(1, -2, 2) / 3;
-    Matrix3D m = Matrix3D::shift(Vector3D(1, 2, 3)) * Matrix3D::rot(axis, 0.8) *
-                 Matrix3D::scale(2, 2, 5);
+    Matrix3D m =
+        Matrix3D::shift(Vector3D(1, 2, 3)) * Matrix3D::rot(axis, 0.8) * Matrix3D::scale(2, 2, 5);
     Vector3D shift, scale;
     Quaternion q;
     Quaternion::DecomposeMatrix(m, shift, q, scale);
@@ -277,8 +277,10 @@ TEST(QuaternionStreams, ByteExactAndUnscaledVectorPart)
     is2 >> back;
     EXPECT_EQ(back.get_v(), Vector3D(0.5, -0.5, 0.5));
 
-    ExpectEveryTruncationRefused(expected, [](ipstream& in) {
-        Quaternion t;
-        in >> t;
-    });
+    ExpectEveryTruncationRefused(expected,
+                                 [](ipstream& in)
+                                 {
+                                     Quaternion t;
+                                     in >> t;
+                                 });
 }

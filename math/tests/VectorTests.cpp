@@ -176,24 +176,30 @@ TEST(VectorStreams, TruncatedRecordsAreRefused)
 {
     Bytes v3;
     PutVec(v3, 1, 2, 3);
-    ExpectEveryTruncationRefused(v3, [](ipstream& is) {
-        Vector3D v;
-        is >> v;
-    });
+    ExpectEveryTruncationRefused(v3,
+                                 [](ipstream& is)
+                                 {
+                                     Vector3D v;
+                                     is >> v;
+                                 });
     Bytes old;
     PutF32(old, 1.0f);
     PutF32(old, 2.0f);
     PutF32(old, 3.0f);
-    ExpectEveryTruncationRefused(old, [](ipstream& is) {
-        Vector3D v;
-        is >> v;
-    });
+    ExpectEveryTruncationRefused(old,
+                                 [](ipstream& is)
+                                 {
+                                     Vector3D v;
+                                     is >> v;
+                                 });
     Bytes v2;
     PutVec2(v2, 1, 2);
-    ExpectEveryTruncationRefused(v2, [](ipstream& is) {
-        Vector2D v;
-        is >> v;
-    });
+    ExpectEveryTruncationRefused(v2,
+                                 [](ipstream& is)
+                                 {
+                                     Vector2D v;
+                                     is >> v;
+                                 });
 }
 
 TEST(GeometryExceptions, CarryTheBaseMessages)

@@ -184,18 +184,21 @@ TEST(ViewportRecordStreams, ByteExactFixtures)
     EXPECT_EQ(t2.inverse() * Vector3D(), Vector3D(-1, 0, 0));
 
     ExpectEveryTruncationRefused(Bytes(expected.begin(), expected.begin() + long(viewSize)),
-                                 [](ipstream& in) {
+                                 [](ipstream& in)
+                                 {
                                      GViewportInfo t;
                                      in >> t;
                                  });
     ExpectEveryTruncationRefused(
         Bytes(expected.begin() + long(viewSize), expected.begin() + long(cameraEnd)),
-        [](ipstream& in) {
+        [](ipstream& in)
+        {
             CameraParameters_Info t;
             in >> t;
         });
     ExpectEveryTruncationRefused(Bytes(expected.begin() + long(cameraEnd), expected.end()),
-                                 [](ipstream& in) {
+                                 [](ipstream& in)
+                                 {
                                      GTransformation t;
                                      in >> t;
                                  });
@@ -290,10 +293,12 @@ TEST(ProjectorInfoStreams, EveryVersion)
         EXPECT_EQ(back.getEyePosition(), Vector3D(0, 0, 1));
         EXPECT_EQ(back.getPlaneOrigin(), Vector3D(1, 2, 3));
         EXPECT_TRUE(back.isPerspective());
-        ExpectEveryTruncationRefused(*data, [](ipstream& in) {
-            ProjectorInfo t;
-            in >> t;
-        });
+        ExpectEveryTruncationRefused(*data,
+                                     [](ipstream& in)
+                                     {
+                                         ProjectorInfo t;
+                                         in >> t;
+                                     });
     }
 
     // Version 0: a camera record, converted for the resolution read.
@@ -313,10 +318,12 @@ TEST(ProjectorInfoStreams, EveryVersion)
     EXPECT_TRUE(Near(back0.getSize(), Vector2D(4, 2), 1e-12));
     EXPECT_TRUE(Near(back0.getEyePosition(), Vector3D(0, 0, 1), 1e-6));
     EXPECT_TRUE(back0.isPerspective());
-    ExpectEveryTruncationRefused(v0, [](ipstream& in) {
-        ProjectorInfo t;
-        in >> t;
-    });
+    ExpectEveryTruncationRefused(v0,
+                                 [](ipstream& in)
+                                 {
+                                     ProjectorInfo t;
+                                     in >> t;
+                                 });
 
     // Later versions read as version 3.
     v3[0] = 9;
