@@ -1,5 +1,6 @@
 #include "math/GBox.h"
 #include "math/Matrix3D.h"
+#include "math/Projector.h"
 #include "math/Quaternion.h"
 
 #include <benchmark/benchmark.h>
@@ -69,6 +70,39 @@ void RotationBetweenMatrices(benchmark::State& state)
     }
 }
 BENCHMARK(RotationBetweenMatrices);
+Projector Camera()
+{
+    Projector p;
+    p.set_resolution(GPoint(640, 480), true);
+    p.setCameraInfo(
+        CameraParameters_Info(Vector3D(), Vector3D(0, 0, -1), Vector3D(0, 1, 0), 2.0f, 1.2f));
+    return p;
+}
+
+// Box visibility: a box with its centre in view, one that is culled by
+// the sphere test, and one beside the view whose faces are clipped.
+void BoxVisibility(benchmark::State& state)
+{
+    Projector p = Camera();
+    const GBox boxes[3] = {
+        GBox(Vector3D(-0.5, -0.5, -5), Vector3D(1, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 1)),
+        GBox(Vector3D(-0.5, -0.5, 5), Vector3D(1, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 1)),
+        GBox(Vector3D(4.0, -0.5, -3), Vector3D(1, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 1)),
+    };
+    const GBox& box = boxes[state.range(0)];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(p.isBoxVisible(box));
+}
+BENCHMARK(BoxVisibility)->Arg(0)->Arg(1)->Arg(2);
+
+void PixelOfPoint(benchmark::State& state)
+{
+    Projector p = Camera();
+    Vector3D q(0.3, -0.2, -4);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(p.getPixel(q));
+}
+BENCHMARK(PixelOfPoint);
 } // namespace
 
 BENCHMARK_MAIN();
