@@ -5,15 +5,16 @@
 #include "base/FileSystem.h"
 #include "base/GCollection.h"
 #include "base/GException.h"
-#include "base/Locks.h"
 #include "base/PStreamRecords.h"
 #include "base/TGVector.h"
 #include "base/zpstream.h"
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -221,15 +222,18 @@ struct GObjectPlace::SharedEntry
     GObject* object;
     GPointer alive;
     int holders = 0;
-    bool listed = true; // found by equal places
-    bool owns = true;   // the cache is still to destroy the object
+    bool listed = true;   // found by equal places
+    bool owns = true;     // the cache is still to destroy the object
+    bool loading = false; // a place is loading the object
+    std::thread::id loader;
 };
 
 struct PlaceRegistry
 {
     typedef GObjectPlace::SharedEntry Entry;
 
-    GCriticalSection lock;
+    std::recursive_mutex lock;
+    std::condition_variable_any loaded; // a shared load ended
     GObjectPlace* first = nullptr;
     GObjectPlace* last = nullptr;
     std::vector<Entry*> entries;
@@ -242,7 +246,7 @@ struct PlaceRegistry
 
     void link(GObjectPlace* p)
     {
-        GSingleLock guard(lock);
+        std::lock_guard<std::recursive_mutex> guard(lock);
         p->m_prev = last;
         p->m_next = nullptr;
         (last ? last->m_next : first) = p;
@@ -251,7 +255,7 @@ struct PlaceRegistry
 
     void unlink(GObjectPlace* p)
     {
-        GSingleLock guard(lock);
+        std::lock_guard<std::recursive_mutex> guard(lock);
         (p->m_prev ? p->m_prev->m_next : first) = p->m_next;
         (p->m_next ? p->m_next->m_prev : last) = p->m_prev;
         p->m_prev = p->m_next = nullptr;
@@ -284,7 +288,7 @@ struct PlaceRegistry
         for (size_t i = 0; i < entries.size();)
         {
             Entry* e = entries[i];
-            if (e->alive.expired())
+            if (!e->loading && e->alive.expired())
             {
                 // Destroyed by its users: load it again.
                 e->owns = false;
@@ -319,8 +323,15 @@ void GObjectPlacement::set_shared_object(GObject* object)
         return;
     PlaceRegistry& r = PlaceRegistry::Get();
     Doomed doomed;
-    GSingleLock guard(r.lock);
+    std::unique_lock<std::recursive_mutex> guard(r.lock);
     PlaceRegistry::Entry* e = r.find(this, doomed);
+    if (e && e->loading && !e->object)
+    {
+        // What a place is loading.
+        e->object = object;
+        e->alive = object;
+        return;
+    }
     if (e && e->object == object)
         return;
     if (e)
@@ -376,7 +387,7 @@ bool GObjectPlacement::put_object(GObject* object, bool shared)
         return true;
     }
     Doomed doomed;
-    GSingleLock guard(r.lock);
+    std::unique_lock<std::recursive_mutex> guard(r.lock);
     if (PlaceRegistry::Entry* e = r.find(this, doomed))
         r.unlist(e, doomed);
     return true;
@@ -986,7 +997,7 @@ GObjectPlace::GObjectPlace(const GObjectPlace& other)
 GObjectPlace::GObjectPlace(GObjectPlace&& other) noexcept : GStreamable(other)
 {
     PlaceRegistry& r = PlaceRegistry::Get();
-    GSingleLock guard(r.lock);
+    std::unique_lock<std::recursive_mutex> guard(r.lock);
     r.link(this);
     std::swap(m_placement, other.m_placement);
     std::swap(m_held, other.m_held);
@@ -1011,7 +1022,7 @@ GObjectPlace& GObjectPlace::operator=(GObjectPlace&& other) noexcept
         delete m_placement;
         m_placement = nullptr;
         PlaceRegistry& r = PlaceRegistry::Get();
-        GSingleLock guard(r.lock);
+        std::unique_lock<std::recursive_mutex> guard(r.lock);
         std::swap(m_placement, other.m_placement);
         std::swap(m_held, other.m_held);
     }
@@ -1035,7 +1046,7 @@ void GObjectPlace::release()
 {
     PlaceRegistry& r = PlaceRegistry::Get();
     Doomed doomed;
-    GSingleLock guard(r.lock);
+    std::unique_lock<std::recursive_mutex> guard(r.lock);
     r.release(this, doomed);
     guard.unlock();
 }
@@ -1064,23 +1075,43 @@ GObject* GObjectPlace::get(bool shared)
             return nullptr;
         }
     }
-    // Shared loads run under the cache's lock, so that two threads never
-    // load one object twice.
+    // One place loads, equal places wait for it; nothing is locked while
+    // the object is read.
     PlaceRegistry& r = PlaceRegistry::Get();
     Doomed doomed;
-    GSingleLock guard(r.lock);
-    if (m_held)
+    std::unique_lock<std::recursive_mutex> guard(r.lock);
+    for (;;)
     {
-        if (m_held->listed && !m_held->alive.expired())
-            return m_held->object;
-        r.release(this, doomed);
+        if (m_held)
+        {
+            if (m_held->listed && !m_held->loading && !m_held->alive.expired())
+                return m_held->object;
+            r.release(this, doomed);
+        }
+        PlaceRegistry::Entry* e = r.find(m_placement, doomed);
+        if (!e)
+            break;
+        if (!e->loading)
+        {
+            r.hold(this, e);
+            return e->object;
+        }
+        if (e->loader == std::this_thread::get_id())
+            return nullptr; // asked for again while loading it
+        r.loaded.wait(guard);
     }
-    if (PlaceRegistry::Entry* e = r.find(m_placement, doomed))
+    GObjectPlacement* key = CopyOf(m_placement);
+    PlaceRegistry::Entry* e = nullptr;
+    if (key)
     {
+        e = new PlaceRegistry::Entry{key, nullptr, GPointer()};
+        e->loading = true;
+        e->loader = std::this_thread::get_id();
+        r.entries.push_back(e);
         r.hold(this, e);
-        return e->object;
     }
-    GObject* object;
+    guard.unlock();
+    GObject* object = nullptr;
     try
     {
         object = m_placement->get_object(true);
@@ -1089,13 +1120,25 @@ GObject* GObjectPlace::get(bool shared)
     {
         object = nullptr;
     }
-    if (!object)
-        return nullptr;
-    // Placements that load register what they loaded; an object they only
-    // refer to (in memory) is handed on as it is.
-    PlaceRegistry::Entry* e = r.find(m_placement, doomed);
-    if (e && e->object == object)
-        r.hold(this, e);
+    guard.lock();
+    if (e)
+    {
+        e->loading = false;
+        r.loaded.notify_all();
+        if (e->object == object && object)
+            return object;
+        // Not registered (an object the placement only refers to, or
+        // nothing): this place holds nothing.
+        if (m_held == e)
+            r.release(this, doomed);
+    }
+    if (object)
+        for (PlaceRegistry::Entry* other : r.entries)
+            if (other->object == object && !other->loading)
+            {
+                r.hold(this, other);
+                break;
+            }
     return object;
 }
 
@@ -1172,7 +1215,7 @@ void GObjectPlace::empty_cache(bool all)
 {
     PlaceRegistry& r = PlaceRegistry::Get();
     Doomed doomed;
-    GSingleLock guard(r.lock);
+    std::unique_lock<std::recursive_mutex> guard(r.lock);
     if (all && m_placement)
     {
         PlaceRegistry::Entry* e = m_held;
@@ -1204,7 +1247,7 @@ bool GObjectPlace::operator==(const GObjectPlace& other) const
 void GObjectPlace::GetAllPlaces(TGVector<GObjectPlace>& places)
 {
     PlaceRegistry& r = PlaceRegistry::Get();
-    GSingleLock guard(r.lock);
+    std::unique_lock<std::recursive_mutex> guard(r.lock);
     places.clear();
     std::vector<const GObjectPlace*> live;
     for (const GObjectPlace* p = r.first; p; p = p->m_next)
@@ -1231,7 +1274,7 @@ void GObjectPlace::GetAllPlaces(TGVector<GObjectPlace>& places)
 void GObjectPlace::get_siblings(TGVector<GObjectPlace*>& siblings) const
 {
     PlaceRegistry& r = PlaceRegistry::Get();
-    GSingleLock guard(r.lock);
+    std::unique_lock<std::recursive_mutex> guard(r.lock);
     for (GObjectPlace* p = r.first; p; p = p->m_next)
         if (*p == *this)
             siblings.append(p);
@@ -1240,7 +1283,7 @@ void GObjectPlace::get_siblings(TGVector<GObjectPlace*>& siblings) const
 void GObjectPlace::get_siblings(GCollection& siblings) const
 {
     PlaceRegistry& r = PlaceRegistry::Get();
-    GSingleLock guard(r.lock);
+    std::unique_lock<std::recursive_mutex> guard(r.lock);
     for (GObjectPlace* p = r.first; p; p = p->m_next)
         if (*p == *this)
             siblings.insert(p);

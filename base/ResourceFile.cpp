@@ -844,21 +844,12 @@ bool ResourceFileServer::is_writable() const
     return m->writable;
 }
 
-long ResourceFileServer::getClientCount() const
-{
-    GSingleLock lock(m->lock);
-    return long(m->clients.size());
-}
-
-ResourceFile* ResourceFileServer::getClient(long i) const
-{
-    GSingleLock lock(m->lock);
-    if (i < 0 || i >= long(m->clients.size()))
-        return nullptr;
-    return m->clients[size_t(i)];
-}
-
 // --- the servers of the process ----------------------------------------------------------
+//
+// The registry's lock guards the list of servers and every server's list of
+// clients. It is never held while a server's own lock is taken (operations
+// holding a server's lock may open other files), so that the two cannot
+// wait for each other.
 
 struct ResourceServerRegistry
 {
@@ -875,65 +866,96 @@ struct ResourceServerRegistry
 
     static void AddClient(ResourceFileServer* s, ResourceFile* client)
     {
-        GSingleLock lock(s->m->lock);
+        std::lock_guard<std::mutex> guard(Lock());
         s->m->clients.push_back(client);
+    }
+
+    static std::vector<ResourceFile*> Clients(const ResourceFileServer* s)
+    {
+        std::lock_guard<std::mutex> guard(Lock());
+        return s->m->clients;
     }
 
     // The server of a file, opened when no client has it open.
     static ResourceFileServer* Acquire(ResourceFile* client, const GFile& file, bool write)
     {
-        std::lock_guard<std::mutex> guard(Lock());
-        struct stat st;
-        bool exists = ::stat(file.c_str(), &st) == 0;
-        if (exists && !S_ISREG(st.st_mode))
-            return nullptr;
-        if (exists)
-            for (ResourceFileServer* s : Servers())
-                if (s->m->dev == st.st_dev && s->m->ino == st.st_ino)
-                {
-                    if (write && !s->m->writable)
-                    {
-                        GSingleLock lock(s->m->lock);
-                        s->m->upgrade();
-                    }
-                    AddClient(s, client);
-                    return s;
-                }
-        ResourceFileServer* s = new ResourceFileServer;
-        if (!s->m->open(file, write, exists))
+        ResourceFileServer* found = nullptr;
         {
-            delete s;
-            return nullptr;
+            std::lock_guard<std::mutex> guard(Lock());
+            struct stat st;
+            bool exists = ::stat(file.c_str(), &st) == 0;
+            if (exists && !S_ISREG(st.st_mode))
+                return nullptr;
+            if (exists)
+                for (ResourceFileServer* s : Servers())
+                    if (s->m->dev == st.st_dev && s->m->ino == st.st_ino)
+                    {
+                        found = s;
+                        break;
+                    }
+            if (!found)
+            {
+                ResourceFileServer* s = new ResourceFileServer;
+                if (!s->m->open(file, write, exists))
+                {
+                    delete s;
+                    return nullptr;
+                }
+                Servers().push_back(s);
+                s->m->clients.push_back(client);
+                return s;
+            }
+            found->m->clients.push_back(client);
         }
-        Servers().push_back(s);
-        AddClient(s, client);
-        return s;
+        if (write)
+        {
+            GSingleLock lock(found->m->lock);
+            if (!found->m->writable)
+                found->m->upgrade();
+        }
+        return found;
     }
 
     // The last client writes the directory and closes the file; the
     // objects it loaded are destroyed.
     static void Release(ResourceFileServer* s, ResourceFile* client)
     {
-        std::vector<Cached> doomed;
         {
             std::lock_guard<std::mutex> guard(Lock());
-            GSingleLock lock(s->m->lock);
             auto& c = s->m->clients;
             c.erase(std::remove(c.begin(), c.end(), client), c.end());
             if (!c.empty())
                 return;
+            auto& list = Servers();
+            list.erase(std::remove(list.begin(), list.end(), s), list.end());
+        }
+        // Nobody can find the server any more.
+        std::vector<Cached> doomed;
+        {
+            GSingleLock lock(s->m->lock);
             if (s->m->dirty && s->m->writable)
                 s->m->writeDirectory();
             for (auto& [key, item] : s->m->cache)
                 doomed.push_back(item);
             s->m->cache.clear();
-            auto& list = Servers();
-            list.erase(std::remove(list.begin(), list.end(), s), list.end());
         }
         delete s;
         DestroyCached(doomed);
     }
 };
+
+long ResourceFileServer::getClientCount() const
+{
+    return long(ResourceServerRegistry::Clients(this).size());
+}
+
+ResourceFile* ResourceFileServer::getClient(long i) const
+{
+    std::vector<ResourceFile*> clients = ResourceServerRegistry::Clients(this);
+    if (i < 0 || i >= long(clients.size()))
+        return nullptr;
+    return clients[size_t(i)];
+}
 
 // --- call-backs ------------------------------------------------------------------------------
 
@@ -1275,7 +1297,7 @@ bool ResourceFile::remove_directory(const GResourcePath& path)
                 ++it;
         for (auto it = s.folders.begin(); it != s.folders.end();)
             it = Below(*it, f, true) ? s.folders.erase(it) : std::next(it);
-        for (ResourceFile* c : s.clients)
+        for (ResourceFile* c : ResourceServerRegistry::Clients(m_server))
             if (c->m_current.is_subdirectory(path, true))
                 c->m_current = path.parent();
         s.dirty = true;
@@ -1330,7 +1352,7 @@ bool ResourceFile::rename_directory(const GResourcePath& old_path, const GResour
         s.addFolder(to);
         s.entries.swap(entries);
         s.cache.swap(cache);
-        for (ResourceFile* c : s.clients)
+        for (ResourceFile* c : ResourceServerRegistry::Clients(m_server))
             c->m_current.rename_path_from_root(old_path, new_path);
         s.dirty = true;
     }
@@ -1361,7 +1383,7 @@ bool ResourceFile::empty()
         s.cache.clear();
         s.entries.clear();
         s.folders.clear();
-        for (ResourceFile* c : s.clients)
+        for (ResourceFile* c : ResourceServerRegistry::Clients(m_server))
             c->m_current.clear();
         s.dirty = true;
     }
@@ -1451,41 +1473,59 @@ GStreamable* ResourceFile::get(const GResourceFullName& name, bool cache)
     if (!m_server)
         return nullptr;
     ResourceFileServer::Impl& s = *m_server->m;
-    GSingleLock lock(s.lock);
-    s.error = 0;
     Key key = KeyOf(name);
-    auto it = s.entries.find(key);
-    if (it == s.entries.end())
-        return nullptr;
-    if (cache)
-    {
-        auto c = s.cache.find(key);
-        if (c != s.cache.end())
-        {
-            if (!c->second.alive.expired())
-                return c->second.object;
-            s.cache.erase(c);
-        }
-    }
-    const Entry& e = it->second;
-    if (e.kind != kObjectBlock)
-        return nullptr;
     std::vector<char> bytes;
-    if (!s.readBlock(e, bytes))
-        throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
+    long offset;
+    {
+        GSingleLock lock(s.lock);
+        s.error = 0;
+        auto it = s.entries.find(key);
+        if (it == s.entries.end())
+            return nullptr;
+        if (cache)
+        {
+            auto c = s.cache.find(key);
+            if (c != s.cache.end())
+            {
+                if (!c->second.alive.expired())
+                    return c->second.object;
+                s.cache.erase(c);
+            }
+        }
+        const Entry& e = it->second;
+        if (e.kind != kObjectBlock)
+            return nullptr;
+        if (!s.readBlock(e, bytes))
+            throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
+        offset = long(e.offset);
+    }
+    // The object is built without the lock: its read may open other files.
     GStreamable* object;
     try
     {
-        ipstream is(new PlacedMemoryIO(bytes.data(), long(bytes.size()), long(e.offset)));
+        ipstream is(new PlacedMemoryIO(bytes.data(), long(bytes.size()), offset));
         object = is.readPointer<GStreamable>();
     }
     catch (...)
     {
+        GSingleLock lock(s.lock);
         s.error = kDamaged;
         throw;
     }
     if (cache && object)
+    {
+        GSingleLock lock(s.lock);
+        auto c = s.cache.find(key);
+        if (c != s.cache.end() && !c->second.alive.expired())
+        {
+            // Loaded meanwhile by another thread: that one is the file's.
+            GStreamable* kept = c->second.object;
+            lock.unlock();
+            GStreamable::destroy(object);
+            return kept;
+        }
         s.cache[key] = Cached{object, GPointer(object)};
+    }
     return object;
 }
 

@@ -11,11 +11,14 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -480,4 +483,51 @@ TEST_F(ObjectPlaces, FormatsAreFoundForFilesWithoutOne)
         EXPECT_FALSE(withFormat.put(&g));
     }
     EXPECT_EQ(GObjectFileFormat::FindFormatFor(txt.c_str()), nullptr);
+}
+
+namespace
+{
+// The default format, counting its reads and taking its time over them.
+class CountingFormat : public GObjectFileFormat
+{
+public:
+    GStreamable* read_object(const char* file) const override
+    {
+        ++reads;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return GObjectFileFormat::read_object(file);
+    }
+    mutable std::atomic<int> reads{0};
+};
+} // namespace
+
+TEST_F(ObjectPlaces, ThreadsSharingAPlaceLoadItOnce)
+{
+    std::string path = MakeObjectFile("threads.3oz");
+    CountingFormat format;
+    const int n = 8;
+    std::vector<std::unique_ptr<GObjectPlace>> places;
+    for (int i = 0; i < n; ++i)
+        places.emplace_back(new GObjectPlace(path.c_str(), true, &format));
+    std::vector<GObject*> got(n, nullptr);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < n; ++i)
+        threads.emplace_back(
+            [&, i]
+            {
+                ++ready;
+                while (ready < n)
+                    std::this_thread::yield();
+                got[size_t(i)] = places[size_t(i)]->get(true);
+            });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(format.reads, 1);
+    ASSERT_TRUE(IsGraph(got[0]));
+    for (GObject* g : got)
+        EXPECT_EQ(g, got[0]);
+    GPointer alive(got[0]);
+    places.clear();
+    EXPECT_FALSE(alive);
 }
