@@ -1084,7 +1084,9 @@ GObject* GObjectPlace::get(bool shared)
     {
         if (m_held)
         {
-            if (m_held->listed && !m_held->loading && !m_held->alive.expired())
+            if (m_held->loading)
+                return nullptr; // asked for again while loading it
+            if (m_held->listed && !m_held->alive.expired())
                 return m_held->object;
             r.release(this, doomed);
         }

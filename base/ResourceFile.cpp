@@ -739,10 +739,17 @@ struct ResourceFileServer::Impl
             ::close(nfd);
             return false;
         }
-        ::close(fd);
+        // Another process may have written the file since it was read.
+        int old = fd;
         fd = nfd;
+        if (!load(uint64_t(st.st_size)) || damaged)
+        {
+            fd = old;
+            ::close(nfd);
+            return false;
+        }
+        ::close(old);
         writable = true;
-        append = std::max(append, uint64_t(st.st_size));
         attachStream();
         return true;
     }
