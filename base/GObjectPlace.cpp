@@ -349,7 +349,7 @@ void GObjectPlacement::set_shared_object(GObject* object)
 
 // --- placements ------------------------------------------------------------------------
 
-G_IMPLEMENT_ABSTRACT_META(GObjectPlacement, GStreamable, nullptr)
+G_IMPLEMENT_ABSTRACT_META(GObjectPlacement, GStreamable, &g_hBaseModule)
 
 GObjectPlacement::~GObjectPlacement() = default;
 
@@ -433,7 +433,7 @@ void GObjectPlacement::read(ipstream& is)
 
 // --- file placements ---
 
-G_IMPLEMENT_META(GObjectFilePlacement, GObjectPlacement, nullptr)
+G_IMPLEMENT_META(GObjectFilePlacement, GObjectPlacement, &g_hBaseModule)
 
 GObjectFilePlacement::AskFunction GObjectFilePlacement::s_AskFunction = nullptr;
 
@@ -625,7 +625,7 @@ struct GObjectInMemoryPlacement::Holder
     }
 };
 
-G_IMPLEMENT_META(GObjectInMemoryPlacement, GObjectPlacement, nullptr)
+G_IMPLEMENT_META(GObjectInMemoryPlacement, GObjectPlacement, &g_hBaseModule)
 
 GObjectInMemoryPlacement::GObjectInMemoryPlacement() : m_holder(new Holder) {}
 
@@ -745,7 +745,7 @@ void GObjectInMemoryPlacement::read(ipstream& is)
 
 // --- resource placements ---
 
-G_IMPLEMENT_META(ResourceObjectPlacement, GObjectPlacement, nullptr)
+G_IMPLEMENT_META(ResourceObjectPlacement, GObjectPlacement, &g_hBaseModule)
 
 ResourceObjectPlacement::ResourceObjectPlacement(const ResourceFile& file,
                                                  const GResourceFullName& name)
@@ -955,7 +955,7 @@ void ResourceObjectPlacement::read(ipstream& is)
 
 // --- places ----------------------------------------------------------------------------------
 
-G_IMPLEMENT_META(GObjectPlace, GStreamable, nullptr)
+G_IMPLEMENT_META(GObjectPlace, GStreamable, &g_hBaseModule)
 
 GObjectPlace::GObjectPlace()
 {

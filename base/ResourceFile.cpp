@@ -1022,7 +1022,7 @@ void ResourceFile::notify(GCallBackReason reason, ResourceFileNotice& notice)
 
 // --- the client ----------------------------------------------------------------------------
 
-G_IMPLEMENT_META(ResourceFile, GStreamable, nullptr)
+G_IMPLEMENT_META(ResourceFile, GStreamable, &g_hBaseModule)
 
 ResourceFile::ResourceFile() = default;
 
