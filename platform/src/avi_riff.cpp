@@ -660,8 +660,9 @@ std::string Writer::headers()
     out += hdrl;
     // Padding so that the data starts on a 2 KiB boundary.
     size_t room = (out.size() + 8 + 12 + 2047) / 2048 * 2048 - 12;
+    uint32_t junk = uint32_t(room - out.size() - 8);
     Put32(out, kJUNK);
-    Put32(out, uint32_t(room - out.size() - 8));
+    Put32(out, junk);
     out.resize(room, 0);
     return out;
 }
