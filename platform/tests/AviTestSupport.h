@@ -42,7 +42,7 @@ inline bool HaveTool(const char* tool)
 }
 
 /// Standard output of a command; ok is false when it failed.
-inline std::string Run(const std::string& command, bool* ok = nullptr)
+inline std::string RunCommand(const std::string& command, bool* ok = nullptr)
 {
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
@@ -155,7 +155,7 @@ inline double MeanDifference(const Picture& a, const Picture& b)
 inline std::vector<Picture> FfmpegFrames(const std::string& path, int width, int height)
 {
     bool ok = false;
-    std::string raw = Run("ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt bgr24 - 2>/dev/null", &ok);
+    std::string raw = RunCommand("ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt bgr24 - 2>/dev/null", &ok);
     std::vector<Picture> frames;
     size_t size = size_t(width) * height * 3;
     if (!ok || size == 0)
