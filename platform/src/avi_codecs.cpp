@@ -41,7 +41,7 @@ bool GeometryOf(const BITMAPINFOHEADER* h, Geometry* g)
         h->biHeight > kMaxDimension)
         return false;
     g->width = h->biWidth;
-    g->rows = std::abs(h->biHeight);
+    g->rows = Rows(h->biHeight);
     g->topDown = h->biHeight < 0;
     g->bits = h->biBitCount;
     g->stride = DibStride(g->width, g->bits);
@@ -75,7 +75,7 @@ bool FullFrame(const ICDECOMPRESSEX& d)
 {
     if (!d.lpbiSrc || !d.lpbiDst)
         return false;
-    LONG w = d.lpbiSrc->biWidth, h = std::abs(d.lpbiSrc->biHeight);
+    LONG w = d.lpbiSrc->biWidth, h = Rows(d.lpbiSrc->biHeight);
     auto full = [&](int x, int y, int dx, int dy) {
         return (x == 0 && y == 0 && dx == 0 && dy == 0) || (x == 0 && y == 0 && dx == w && dy == h);
     };
@@ -212,7 +212,7 @@ LRESULT DibGetFormat(const BITMAPINFOHEADER* in, BITMAPINFOHEADER* out, bool com
     BITMAPINFOHEADER h{};
     h.biSize = sizeof h;
     h.biWidth = in->biWidth;
-    h.biHeight = std::abs(in->biHeight);
+    h.biHeight = Rows(in->biHeight);
     h.biPlanes = 1;
     h.biBitCount = WORD(bits);
     h.biCompression = BI_RGB;
@@ -584,7 +584,7 @@ LRESULT MjpgMessage(UINT message, LPARAM lParam1, LPARAM lParam2)
         BITMAPINFOHEADER h{};
         h.biSize = sizeof h;
         h.biWidth = in->biWidth;
-        h.biHeight = std::abs(in->biHeight);
+        h.biHeight = Rows(in->biHeight);
         h.biPlanes = 1;
         h.biBitCount = 24;
         h.biCompression = BI_RGB;
@@ -637,7 +637,7 @@ LRESULT MjpgMessage(UINT message, LPARAM lParam1, LPARAM lParam2)
         if (!IsRgb(in, {8, 24, 32}) || !GeometryOf(in, &g))
             return ICERR_BADFORMAT;
         if (out && (!IsJpegCode(out->biCompression) || out->biWidth != in->biWidth ||
-                    std::abs(out->biHeight) != std::abs(in->biHeight)))
+                    Rows(out->biHeight) != Rows(in->biHeight)))
             return ICERR_BADFORMAT;
         return ICERR_OK;
     }
@@ -651,7 +651,7 @@ LRESULT MjpgMessage(UINT message, LPARAM lParam1, LPARAM lParam2)
         BITMAPINFOHEADER h{};
         h.biSize = sizeof h;
         h.biWidth = in->biWidth;
-        h.biHeight = std::abs(in->biHeight);
+        h.biHeight = Rows(in->biHeight);
         h.biPlanes = 1;
         h.biBitCount = 24;
         h.biCompression = kMJPG;

@@ -254,23 +254,19 @@ HRESULT Stream::Read(LONG start, LONG samples, LPVOID buffer, LONG bufferSize, L
     if (s.info.dwSampleSize == 0)
     {
         const Sample& x = s.samples[size_t(idx)];
+        if (buffer && uint32_t(bufferSize) < x.size)
+            return AVIERR_BUFFERTOOSMALL;
+        if (buffer)
+        {
+            HRESULT hr = container_->readSample(number_, size_t(idx), static_cast<BYTE*>(buffer), x.size);
+            if (FAILED(hr))
+                return hr;
+        }
         if (bytesRead)
             *bytesRead = LONG(x.size);
         if (samplesRead)
             *samplesRead = 1;
-        if (!buffer)
-            return AVIERR_OK;
-        if (uint32_t(bufferSize) < x.size)
-            return AVIERR_BUFFERTOOSMALL;
-        HRESULT hr = container_->readSample(number_, size_t(idx), static_cast<BYTE*>(buffer), x.size);
-        if (FAILED(hr))
-        {
-            if (bytesRead)
-                *bytesRead = 0;
-            if (samplesRead)
-                *samplesRead = 0;
-        }
-        return hr;
+        return AVIERR_OK;
     }
     // Fixed-size samples spread over chunks.
     const uint64_t ss = s.info.dwSampleSize;

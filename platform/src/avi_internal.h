@@ -29,6 +29,13 @@ inline void Put32(std::string& s, uint32_t v)
     Put16(s, v >> 16);
 }
 
+/// The number of rows of a DIB height (negative: top-down), without
+/// overflow for the most negative value.
+inline LONG Rows(LONG height)
+{
+    return height < 0 ? (height == INT32_MIN ? INT32_MAX : -height) : height;
+}
+
 /// Largest width or height we decode or encode.
 constexpr LONG kMaxDimension = 32767;
 

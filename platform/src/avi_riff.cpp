@@ -127,10 +127,11 @@ HRESULT Reader::open()
                 moviEnd_ = std::min(end, riffEnd);
             }
         }
-        else if (id == ckidAVINEWINDEX && indexSize == 0)
+        else if (id == ckidAVINEWINDEX && indexSize == 0 && end <= riffEnd)
         {
+            // A truncated index is not used: the data is scanned instead.
             indexAt = at + 8;
-            indexSize = uint32_t(std::min<uint64_t>(size, riffEnd - indexAt));
+            indexSize = size;
         }
         at = end + (size & 1);
     }
@@ -381,11 +382,11 @@ void Reader::finishStreams(bool keysKnown)
             uint64_t stride = DibStride(h.biWidth, h.biBitCount);
             if (h.biCompression == BI_RGB && stride && h.biHeight != 0 &&
                 h.biHeight >= -kMaxDimension && h.biHeight <= kMaxDimension)
-                image = uint32_t(std::max<uint64_t>(image, stride * uint64_t(std::abs(h.biHeight))));
+                image = uint32_t(std::max<uint64_t>(image, stride * uint64_t(Rows(h.biHeight))));
             h.biSizeImage = image;
             std::memcpy(s.format.data(), &h, sizeof h);
             if (i.rcFrame.right <= i.rcFrame.left || i.rcFrame.bottom <= i.rcFrame.top)
-                i.rcFrame = RECT{0, 0, h.biWidth, std::abs(h.biHeight)};
+                i.rcFrame = RECT{0, 0, h.biWidth, Rows(h.biHeight)};
         }
     }
 }
@@ -540,7 +541,7 @@ HRESULT Writer::setFormat(size_t stream, const BYTE* format, size_t size)
         BITMAPINFOHEADER h;
         std::memcpy(&h, format, sizeof h);
         if (s.info.rcFrame.right <= s.info.rcFrame.left)
-            s.info.rcFrame = RECT{0, 0, h.biWidth, std::abs(h.biHeight)};
+            s.info.rcFrame = RECT{0, 0, h.biWidth, Rows(h.biHeight)};
     }
     return AVIERR_OK;
 }

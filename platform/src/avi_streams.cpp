@@ -28,7 +28,7 @@ BITMAPINFOHEADER* Header(std::vector<BYTE>& block)
 uint64_t ImageBytes(const BITMAPINFOHEADER& h)
 {
     uint64_t stride = DibStride(h.biWidth, h.biBitCount);
-    LONG rows = std::abs(h.biHeight);
+    LONG rows = Rows(h.biHeight);
     if (!stride || rows == 0 || rows > kMaxDimension)
         return 0;
     uint64_t bytes = stride * uint64_t(rows);
@@ -266,7 +266,7 @@ bool FrameReader::setUp(LPBITMAPINFOHEADER wanted)
     if (!best)
     {
         if (wanted->biCompression != BI_RGB || (wanted->biWidth && wanted->biWidth != o->biWidth) ||
-            (wanted->biHeight && std::abs(wanted->biHeight) != std::abs(o->biHeight)))
+            (wanted->biHeight && Rows(wanted->biHeight) != Rows(o->biHeight)))
             return false;
         bits = wanted->biBitCount;
     }
@@ -281,7 +281,7 @@ bool FrameReader::setUp(LPBITMAPINFOHEADER wanted)
         if (bits == 8 && ICDecompressGetPalette(hic_, in, o) != ICERR_OK)
             return false;
     }
-    o->biHeight = std::abs(o->biHeight);
+    o->biHeight = Rows(o->biHeight);
     o->biCompression = BI_RGB;
     uint64_t image = ImageBytes(*o);
     if (!image)
