@@ -19,7 +19,8 @@
 // interfaces; the free functions are thin wrappers of their methods. An
 // object is used by one thread at a time.
 //
-// Compressors. Built in: 'DIB ' (full frames, uncompressed: BI_RGB at 8
+// Compressors. Frames are at most 32767 pixels wide or high and 64 Mi
+// pixels in all. Built in: 'DIB ' (full frames, uncompressed: BI_RGB at 8
 // bits with palette, 24 and 32 bits; decodes 16-bit RGB 555 as well) and
 // 'MJPG' (Motion JPEG through libjpeg; quality lQ / 100; frames without
 // Huffman tables decode with the standard ones). Both are intra-only: every
@@ -351,8 +352,10 @@ HRESULT AVIMakeCompressedStream(PAVISTREAM* compressed, PAVISTREAM source,
                                 LPAVICOMPRESSOPTIONS options, LPVOID handler);
 
 /// Asks the compression of each video stream through the compressor chooser
-/// (other streams keep their options). The options get lpFormat/lpParms
-/// blocks only from a chooser; AVISaveOptionsFree frees them.
+/// (other streams keep their options); FALSE when a choice was cancelled,
+/// and then no options change. lpParms gets a global block with the
+/// compressor's state when it has one; AVISaveOptionsFree frees lpFormat
+/// and lpParms.
 #define ICMF_CHOOSE_KEYFRAME 0x0001
 #define ICMF_CHOOSE_DATARATE 0x0002
 #define ICMF_CHOOSE_PREVIEW 0x0004
@@ -676,5 +679,6 @@ MrvCompressorChooser MrvSetCompressorChooser(MrvCompressorChooser chooser);
 /// lpbiIn, lpbiOut, lpBitsOut, lpBitsPrev, lpState written as 0.
 void MrvCompVarsToRecord(const COMPVARS* vars, BYTE record[COMPVARS_RECORD_SIZE]);
 /// Fills vars from a record: the numbers are copied, pointers and the
-/// handle become null, cbSize becomes sizeof(COMPVARS). Nothing is opened.
+/// handle become null, cbState 0 and cbSize sizeof(COMPVARS). Nothing is
+/// opened.
 void MrvCompVarsFromRecord(const BYTE record[COMPVARS_RECORD_SIZE], COMPVARS* vars);

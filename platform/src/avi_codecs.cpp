@@ -17,7 +17,7 @@ namespace
 constexpr DWORD kMJPG = mmioFOURCC('M', 'J', 'P', 'G');
 constexpr DWORD kDIB = mmioFOURCC('D', 'I', 'B', ' ');
 /// Largest frame in pixels we decode or encode.
-constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
+constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
 
 struct Codec
 {

@@ -260,9 +260,13 @@ TEST_F(DamagedFiles, EndCleanly)
             continue;
         EXPECT_EQ(o.stream, d.stream);
         if (d.length >= 0)
+        {
             EXPECT_EQ(o.length, d.length);
+        }
         if (d.decoded >= 0)
+        {
             EXPECT_EQ(o.decoded, d.decoded);
+        }
         EXPECT_LE(o.decoded, 5);
     }
 }
