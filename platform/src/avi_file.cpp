@@ -125,7 +125,8 @@ public:
         if (*size < 0)
             return AVIERR_BADPARAM;
         size_t n = std::min(size_t(*size), f.size());
-        std::memcpy(format, f.data(), n);
+        if (n)
+            std::memcpy(format, f.data(), n);
         *size = LONG(n);
         return AVIERR_OK;
     }
