@@ -84,10 +84,10 @@ MRV_DECLARE_HANDLE(HMMIO);
 #define MMIO_FINDPROC 0x00040000
 
 // Messages to I/O procedures.
-#define MMIOM_READ 0 // lParam1: buffer, lParam2: count; bytes read or -1
+#define MMIOM_READ 0  // lParam1: buffer, lParam2: count; bytes read or -1
 #define MMIOM_WRITE 1 // lParam1: data, lParam2: count; bytes written or -1
-#define MMIOM_SEEK 2 // lParam1: offset, lParam2: SEEK_SET/CUR/END; new position or -1
-#define MMIOM_OPEN 3 // lParam1: the name; 0 or an MMIOERR_ code
+#define MMIOM_SEEK 2  // lParam1: offset, lParam2: SEEK_SET/CUR/END; new position or -1
+#define MMIOM_OPEN 3  // lParam1: the name; 0 or an MMIOERR_ code
 #define MMIOM_CLOSE 4 // lParam1: the mmioClose flags; 0 or an MMIOERR_ code
 #define MMIOM_WRITEFLUSH 5
 #define MMIOM_RENAME 6
@@ -106,13 +106,13 @@ typedef LPMMIOPROC MMIOPROC;
 
 typedef struct _MMIOINFO
 {
-    DWORD dwFlags;        // the open flags
-    FOURCC fccIOProc;     // the procedure's code
-    LPMMIOPROC pIOProc;   // the procedure
-    UINT wErrorRet;       // mmioOpen's error when it fails
-    HANDLE htask;         // unused
-    LONG cchBuffer;       // buffers are not used: 0
-    HPSTR pchBuffer;      // for 'MEM ' files: the memory
+    DWORD dwFlags;      // the open flags
+    FOURCC fccIOProc;   // the procedure's code
+    LPMMIOPROC pIOProc; // the procedure
+    UINT wErrorRet;     // mmioOpen's error when it fails
+    HANDLE htask;       // unused
+    LONG cchBuffer;     // buffers are not used: 0
+    HPSTR pchBuffer;    // for 'MEM ' files: the memory
     HPSTR pchNext;
     HPSTR pchEndRead;
     HPSTR pchEndWrite;
@@ -121,7 +121,7 @@ typedef struct _MMIOINFO
     DWORD_PTR adwInfo[3]; // the procedure's own state
     DWORD dwReserved1;
     DWORD dwReserved2;
-    HMMIO hmmio;          // the file's handle
+    HMMIO hmmio; // the file's handle
 } MMIOINFO, *LPMMIOINFO;
 typedef const MMIOINFO* LPCMMIOINFO;
 

@@ -190,14 +190,14 @@ typedef PAVIFILEINFOA PAVIFILEINFO;
 typedef struct
 {
     DWORD fccType;
-    DWORD fccHandler;      // 0 or 'DIB ': full frames
+    DWORD fccHandler; // 0 or 'DIB ': full frames
     DWORD dwKeyFrameEvery;
-    DWORD dwQuality;       // 0..10000, ICQUALITY_DEFAULT
+    DWORD dwQuality; // 0..10000, ICQUALITY_DEFAULT
     DWORD dwBytesPerSecond;
     DWORD dwFlags;
-    LPVOID lpFormat;       // output format wanted, or null
+    LPVOID lpFormat; // output format wanted, or null
     DWORD cbFormat;
-    LPVOID lpParms;        // compressor state (ICM_SETSTATE), or null
+    LPVOID lpParms; // compressor state (ICM_SETSTATE), or null
     DWORD cbParms;
     DWORD dwInterleaveEvery;
 } AVICOMPRESSOPTIONS, *LPAVICOMPRESSOPTIONS, *PAVICOMPRESSOPTIONS;
@@ -245,8 +245,8 @@ struct IAVIStream
     virtual HRESULT SetFormat(LONG position, LPVOID format, LONG size) = 0;
     /// Samples from start: with a null buffer only the sizes are told. A
     /// buffer smaller than one sample gives AVIERR_BUFFERTOOSMALL.
-    virtual HRESULT Read(LONG start, LONG samples, LPVOID buffer, LONG bufferSize,
-                         LONG* bytesRead, LONG* samplesRead) = 0;
+    virtual HRESULT Read(LONG start, LONG samples, LPVOID buffer, LONG bufferSize, LONG* bytesRead,
+                         LONG* samplesRead) = 0;
     /// Appends samples (start is the stream's length, or -1 to append; a
     /// start beyond the end writes empty frames up to it).
     virtual HRESULT Write(LONG start, LONG samples, LPVOID data, LONG size, DWORD flags,
@@ -318,8 +318,8 @@ HRESULT AVIStreamInfoA(PAVISTREAM stream, LPAVISTREAMINFOA info, LONG size);
 LONG AVIStreamFindSample(PAVISTREAM stream, LONG position, LONG flags);
 HRESULT AVIStreamReadFormat(PAVISTREAM stream, LONG position, LPVOID format, LONG* size);
 HRESULT AVIStreamSetFormat(PAVISTREAM stream, LONG position, LPVOID format, LONG size);
-HRESULT AVIStreamRead(PAVISTREAM stream, LONG start, LONG samples, LPVOID buffer,
-                      LONG bufferSize, LONG* bytesRead, LONG* samplesRead);
+HRESULT AVIStreamRead(PAVISTREAM stream, LONG start, LONG samples, LPVOID buffer, LONG bufferSize,
+                      LONG* bytesRead, LONG* samplesRead);
 HRESULT AVIStreamWrite(PAVISTREAM stream, LONG start, LONG samples, LPVOID data, LONG size,
                        DWORD flags, LONG* samplesWritten, LONG* bytesWritten);
 /// First sample and number of samples; -1 on error.
@@ -564,12 +564,11 @@ DWORD ICDecompress(HIC hic, DWORD flags, LPBITMAPINFOHEADER inFormat, LPVOID inD
 #define ICCompressBegin(hic, in, out)                                                              \
     ICSendMessage(hic, ICM_COMPRESS_BEGIN, (DWORD_PTR)(LPVOID)(in), (DWORD_PTR)(LPVOID)(out))
 #define ICCompressGetSize(hic, in, out)                                                            \
-    ((DWORD)ICSendMessage(hic, ICM_COMPRESS_GET_SIZE, (DWORD_PTR)(LPVOID)(in),                   \
+    ((DWORD)ICSendMessage(hic, ICM_COMPRESS_GET_SIZE, (DWORD_PTR)(LPVOID)(in),                     \
                           (DWORD_PTR)(LPVOID)(out)))
 #define ICCompressEnd(hic) ICSendMessage(hic, ICM_COMPRESS_END, 0, 0)
 #define ICDecompressGetFormat(hic, in, out)                                                        \
-    ICSendMessage(hic, ICM_DECOMPRESS_GET_FORMAT, (DWORD_PTR)(LPVOID)(in),                       \
-                  (DWORD_PTR)(LPVOID)(out))
+    ICSendMessage(hic, ICM_DECOMPRESS_GET_FORMAT, (DWORD_PTR)(LPVOID)(in), (DWORD_PTR)(LPVOID)(out))
 #define ICDecompressGetFormatSize(hic, in) ((DWORD)ICDecompressGetFormat(hic, in, nullptr))
 #define ICDecompressQuery(hic, in, out)                                                            \
     ICSendMessage(hic, ICM_DECOMPRESS_QUERY, (DWORD_PTR)(LPVOID)(in), (DWORD_PTR)(LPVOID)(out))
@@ -577,7 +576,7 @@ DWORD ICDecompress(HIC hic, DWORD flags, LPBITMAPINFOHEADER inFormat, LPVOID inD
     ICSendMessage(hic, ICM_DECOMPRESS_BEGIN, (DWORD_PTR)(LPVOID)(in), (DWORD_PTR)(LPVOID)(out))
 #define ICDecompressEnd(hic) ICSendMessage(hic, ICM_DECOMPRESS_END, 0, 0)
 #define ICDecompressGetPalette(hic, in, out)                                                       \
-    ICSendMessage(hic, ICM_DECOMPRESS_GET_PALETTE, (DWORD_PTR)(LPVOID)(in),                      \
+    ICSendMessage(hic, ICM_DECOMPRESS_GET_PALETTE, (DWORD_PTR)(LPVOID)(in),                        \
                   (DWORD_PTR)(LPVOID)(out))
 /// ICM_GETDEFAULTQUALITY / ICM_GETDEFAULTKEYFRAMERATE: lParam1 is a DWORD*
 /// that receives the value; 0 when the compressor has none.
@@ -591,16 +590,14 @@ DWORD ICGetDefaultKeyFrameRate(HIC hic);
 
 /// ICM_DECOMPRESSEX_QUERY / _BEGIN / ICM_DECOMPRESSEX with an ICDECOMPRESSEX.
 LRESULT ICDecompressExQuery(HIC hic, DWORD flags, LPBITMAPINFOHEADER inFormat, LPVOID inData,
-                            int xSrc, int ySrc, int dxSrc, int dySrc,
-                            LPBITMAPINFOHEADER outFormat, LPVOID outData, int xDst, int yDst,
-                            int dxDst, int dyDst);
+                            int xSrc, int ySrc, int dxSrc, int dySrc, LPBITMAPINFOHEADER outFormat,
+                            LPVOID outData, int xDst, int yDst, int dxDst, int dyDst);
 LRESULT ICDecompressExBegin(HIC hic, DWORD flags, LPBITMAPINFOHEADER inFormat, LPVOID inData,
-                            int xSrc, int ySrc, int dxSrc, int dySrc,
-                            LPBITMAPINFOHEADER outFormat, LPVOID outData, int xDst, int yDst,
-                            int dxDst, int dyDst);
-LRESULT ICDecompressEx(HIC hic, DWORD flags, LPBITMAPINFOHEADER inFormat, LPVOID inData,
-                       int xSrc, int ySrc, int dxSrc, int dySrc, LPBITMAPINFOHEADER outFormat,
-                       LPVOID outData, int xDst, int yDst, int dxDst, int dyDst);
+                            int xSrc, int ySrc, int dxSrc, int dySrc, LPBITMAPINFOHEADER outFormat,
+                            LPVOID outData, int xDst, int yDst, int dxDst, int dyDst);
+LRESULT ICDecompressEx(HIC hic, DWORD flags, LPBITMAPINFOHEADER inFormat, LPVOID inData, int xSrc,
+                       int ySrc, int dxSrc, int dySrc, LPBITMAPINFOHEADER outFormat, LPVOID outData,
+                       int xDst, int yDst, int dxDst, int dyDst);
 #define ICDecompressExEnd(hic) ICSendMessage(hic, ICM_DECOMPRESSEX_END, 0, 0)
 
 // ---- compressor variables and the chooser ----------------------------------------------
@@ -610,9 +607,9 @@ LRESULT ICDecompressEx(HIC hic, DWORD flags, LPBITMAPINFOHEADER inFormat, LPVOID
 
 typedef struct
 {
-    LONG cbSize;         // sizeof(COMPVARS) or COMPVARS_RECORD_SIZE
-    DWORD dwFlags;       // ICMF_COMPVARS_VALID
-    HIC hic;             // the open compressor, owned
+    LONG cbSize;   // sizeof(COMPVARS) or COMPVARS_RECORD_SIZE
+    DWORD dwFlags; // ICMF_COMPVARS_VALID
+    HIC hic;       // the open compressor, owned
     DWORD fccType;
     DWORD fccHandler;
     LPBITMAPINFO lpbiIn;  // global blocks (GlobalAlloc), owned:
@@ -645,9 +642,9 @@ typedef struct
     DWORD fccHandler;
     char szName[16];
     char szDescription[128];
-    DWORD dwFlags;       // VIDCF_
-    BOOL fTakesInput;    // compresses the input format (TRUE without one)
-    LONG lDefaultQ;      // ICQUALITY_DEFAULT when it has no quality
+    DWORD dwFlags;    // VIDCF_
+    BOOL fTakesInput; // compresses the input format (TRUE without one)
+    LONG lDefaultQ;   // ICQUALITY_DEFAULT when it has no quality
     LONG lDefaultKey;
 } MrvCompressorEntry;
 
@@ -658,10 +655,10 @@ typedef struct
 typedef struct
 {
     HWND hwndParent;
-    UINT uiFlags;        // ICMF_CHOOSE_
+    UINT uiFlags; // ICMF_CHOOSE_
     const BITMAPINFO* lpbiIn;
     LPVOID lpData;
-    LPCSTR lpszTitle;    // null: the chooser's own title
+    LPCSTR lpszTitle; // null: the chooser's own title
     UINT cEntries;
     const MrvCompressorEntry* lpEntries;
     int iSelected;

@@ -115,7 +115,9 @@ bool DriverMessage(DWORD_PTR id, UINT message, LPARAM lParam2, LRESULT* result)
     case DRV_LOAD:
     case DRV_ENABLE:
     case DRV_DISABLE:
-    case DRV_FREE: *result = 1; return true;
+    case DRV_FREE:
+        *result = 1;
+        return true;
     case DRV_OPEN:
     {
         auto* open = reinterpret_cast<ICOPEN*>(lParam2);
@@ -132,8 +134,11 @@ bool DriverMessage(DWORD_PTR id, UINT message, LPARAM lParam2, LRESULT* result)
         *result = 1;
         return true;
     case ICM_GETSTATE:
-    case ICM_SETSTATE: *result = 0; return true;
-    default: return false;
+    case ICM_SETSTATE:
+        *result = 0;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -172,8 +177,12 @@ void RowToBgr(const BYTE* in, int inBits, const RGBQUAD* palette, DWORD colours,
             b = five(v & 31), g = five((v >> 5) & 31), r = five((v >> 10) & 31);
             break;
         }
-        case 24: b = in[3 * x], g = in[3 * x + 1], r = in[3 * x + 2]; break;
-        default: b = in[4 * x], g = in[4 * x + 1], r = in[4 * x + 2], a = in[4 * x + 3]; break;
+        case 24:
+            b = in[3 * x], g = in[3 * x + 1], r = in[3 * x + 2];
+            break;
+        default:
+            b = in[4 * x], g = in[4 * x + 1], r = in[4 * x + 2], a = in[4 * x + 3];
+            break;
         }
         out[0] = b, out[1] = g, out[2] = r;
         if (step == 4)
@@ -270,17 +279,21 @@ LRESULT DibMessage(UINT message, LPARAM lParam1, LPARAM lParam2)
     case ICM_GETINFO:
         return GetInfo(lParam1, lParam2, kDIB, 0, "DIB", "Full Frames (Uncompressed)");
     case ICM_DECOMPRESS_QUERY:
-    case ICM_DECOMPRESS_BEGIN: return DibDecodeTo(in, out) ? ICERR_OK : ICERR_BADFORMAT;
+    case ICM_DECOMPRESS_BEGIN:
+        return DibDecodeTo(in, out) ? ICERR_OK : ICERR_BADFORMAT;
     case ICM_DECOMPRESS_END:
     case ICM_DECOMPRESSEX_END:
-    case ICM_COMPRESS_END: return ICERR_OK;
-    case ICM_DECOMPRESS_GET_FORMAT: return DibGetFormat(in, out, false);
+    case ICM_COMPRESS_END:
+        return ICERR_OK;
+    case ICM_DECOMPRESS_GET_FORMAT:
+        return DibGetFormat(in, out, false);
     case ICM_DECOMPRESS_GET_PALETTE:
     {
         if (!DibInput(in) || in->biBitCount != 8 || !out)
             return ICERR_UNSUPPORTED;
         DWORD colours = DibColours(*in);
-        std::memmove(reinterpret_cast<BYTE*>(out) + out->biSize, ColoursOf(in), 4 * size_t(colours));
+        std::memmove(reinterpret_cast<BYTE*>(out) + out->biSize, ColoursOf(in),
+                     4 * size_t(colours));
         out->biClrUsed = colours;
         return ICERR_OK;
     }
@@ -292,7 +305,8 @@ LRESULT DibMessage(UINT message, LPARAM lParam1, LPARAM lParam2)
         if (d->lpbiInput->biSizeImage == 0)
             return ICERR_OK; // an empty frame repeats the last one
         return DibConvert(d->lpbiInput, static_cast<const BYTE*>(d->lpInput),
-                          d->lpbiInput->biSizeImage, d->lpbiOutput, static_cast<BYTE*>(d->lpOutput));
+                          d->lpbiInput->biSizeImage, d->lpbiOutput,
+                          static_cast<BYTE*>(d->lpOutput));
     }
     case ICM_DECOMPRESSEX_QUERY:
     case ICM_DECOMPRESSEX_BEGIN:
@@ -315,7 +329,8 @@ LRESULT DibMessage(UINT message, LPARAM lParam1, LPARAM lParam2)
             return ICERR_BADFORMAT;
         return ICERR_OK;
     }
-    case ICM_COMPRESS_GET_FORMAT: return DibGetFormat(in, out, true);
+    case ICM_COMPRESS_GET_FORMAT:
+        return DibGetFormat(in, out, true);
     case ICM_COMPRESS_GET_SIZE:
     {
         Geometry g;
@@ -332,9 +347,9 @@ LRESULT DibMessage(UINT message, LPARAM lParam1, LPARAM lParam2)
             return ICERR_BADFORMAT;
         Geometry g;
         GeometryOf(c->lpbiInput, &g);
-        LRESULT r = DibConvert(c->lpbiInput, static_cast<const BYTE*>(c->lpInput),
-                               g.stride * uint64_t(g.rows), c->lpbiOutput,
-                               static_cast<BYTE*>(c->lpOutput));
+        LRESULT r =
+            DibConvert(c->lpbiInput, static_cast<const BYTE*>(c->lpInput),
+                       g.stride * uint64_t(g.rows), c->lpbiOutput, static_cast<BYTE*>(c->lpOutput));
         if (r != ICERR_OK)
             return r;
         GeometryOf(c->lpbiOutput, &g);
@@ -345,8 +360,10 @@ LRESULT DibMessage(UINT message, LPARAM lParam1, LPARAM lParam2)
             *c->lpdwFlags = AVIIF_KEYFRAME;
         return ICERR_OK;
     }
-    case ICM_GETDEFAULTKEYFRAMERATE: return SetValue(lParam1, 1);
-    default: return ICERR_UNSUPPORTED;
+    case ICM_GETDEFAULTKEYFRAMERATE:
+        return SetValue(lParam1, 1);
+    default:
+        return ICERR_UNSUPPORTED;
     }
 }
 
@@ -355,7 +372,8 @@ LRESULT DibMessage(UINT message, LPARAM lParam1, LPARAM lParam2)
 bool IsJpegCode(DWORD code)
 {
     DWORD up = UpperFourcc(code);
-    return up == kMJPG || up == mmioFOURCC('J', 'P', 'E', 'G') || up == mmioFOURCC('A', 'V', 'R', 'N');
+    return up == kMJPG || up == mmioFOURCC('J', 'P', 'E', 'G') ||
+           up == mmioFOURCC('A', 'V', 'R', 'N');
 }
 
 bool JpegInput(const BITMAPINFOHEADER* in)
@@ -403,27 +421,29 @@ const StdTables& StandardTables()
 {
     static StdTables tables;
     static std::once_flag once;
-    std::call_once(once, [] {
-        jpeg_compress_struct c;
-        JpegError err;
-        c.err = jpeg_std_error(&err.base);
-        err.base.error_exit = JpegFail;
-        if (setjmp(err.jump) == 0)
-        {
-            jpeg_create_compress(&c);
-            c.in_color_space = JCS_RGB;
-            c.input_components = 3;
-            jpeg_set_defaults(&c);
-            for (int i = 0; i < 2; ++i)
-            {
-                if (c.dc_huff_tbl_ptrs[i])
-                    tables.dc[i] = *c.dc_huff_tbl_ptrs[i];
-                if (c.ac_huff_tbl_ptrs[i])
-                    tables.ac[i] = *c.ac_huff_tbl_ptrs[i];
-            }
-        }
-        jpeg_destroy_compress(&c);
-    });
+    std::call_once(once,
+                   []
+                   {
+                       jpeg_compress_struct c;
+                       JpegError err;
+                       c.err = jpeg_std_error(&err.base);
+                       err.base.error_exit = JpegFail;
+                       if (setjmp(err.jump) == 0)
+                       {
+                           jpeg_create_compress(&c);
+                           c.in_color_space = JCS_RGB;
+                           c.input_components = 3;
+                           jpeg_set_defaults(&c);
+                           for (int i = 0; i < 2; ++i)
+                           {
+                               if (c.dc_huff_tbl_ptrs[i])
+                                   tables.dc[i] = *c.dc_huff_tbl_ptrs[i];
+                               if (c.ac_huff_tbl_ptrs[i])
+                                   tables.ac[i] = *c.ac_huff_tbl_ptrs[i];
+                           }
+                       }
+                       jpeg_destroy_compress(&c);
+                   });
     return tables;
 }
 
@@ -568,13 +588,17 @@ LRESULT MjpgMessage(UINT message, LPARAM lParam1, LPARAM lParam2)
     {
     case ICM_GETINFO:
         return GetInfo(lParam1, lParam2, kMJPG, VIDCF_QUALITY, "MJPEG", "Motion JPEG");
-    case ICM_GETDEFAULTQUALITY: return SetValue(lParam1, 7500);
-    case ICM_GETDEFAULTKEYFRAMERATE: return SetValue(lParam1, 1);
+    case ICM_GETDEFAULTQUALITY:
+        return SetValue(lParam1, 7500);
+    case ICM_GETDEFAULTKEYFRAMERATE:
+        return SetValue(lParam1, 1);
     case ICM_DECOMPRESS_QUERY:
-    case ICM_DECOMPRESS_BEGIN: return JpegDecodeTo(in, out) ? ICERR_OK : ICERR_BADFORMAT;
+    case ICM_DECOMPRESS_BEGIN:
+        return JpegDecodeTo(in, out) ? ICERR_OK : ICERR_BADFORMAT;
     case ICM_DECOMPRESS_END:
     case ICM_DECOMPRESSEX_END:
-    case ICM_COMPRESS_END: return ICERR_OK;
+    case ICM_COMPRESS_END:
+        return ICERR_OK;
     case ICM_DECOMPRESS_GET_FORMAT:
     {
         if (!JpegInput(in))
@@ -688,7 +712,8 @@ LRESULT MjpgMessage(UINT message, LPARAM lParam1, LPARAM lParam2)
             *c->lpdwFlags = AVIIF_KEYFRAME;
         return ICERR_OK;
     }
-    default: return ICERR_UNSUPPORTED;
+    default:
+        return ICERR_UNSUPPORTED;
     }
 }
 } // namespace

@@ -228,13 +228,16 @@ LONG Stream::FindSample(LONG position, LONG flags)
         return -1;
     switch (flags & FIND_RET)
     {
-    case FIND_POS: return LONG(found + start);
-    case FIND_LENGTH: return 1;
+    case FIND_POS:
+        return LONG(found + start);
+    case FIND_LENGTH:
+        return 1;
     case FIND_SIZE:
         return chunked ? LONG(s.samples[size_t(found)].size) : LONG(s.info.dwSampleSize);
     case FIND_OFFSET:
         return chunked && !s.samples.empty() ? LONG(s.samples[size_t(found)].offset) : -1;
-    default: return -1;
+    default:
+        return -1;
     }
 }
 
@@ -259,7 +262,8 @@ HRESULT Stream::Read(LONG start, LONG samples, LPVOID buffer, LONG bufferSize, L
             return AVIERR_BUFFERTOOSMALL;
         if (buffer)
         {
-            HRESULT hr = container_->readSample(number_, size_t(idx), static_cast<BYTE*>(buffer), x.size);
+            HRESULT hr =
+                container_->readSample(number_, size_t(idx), static_cast<BYTE*>(buffer), x.size);
             if (FAILED(hr))
                 return hr;
         }
@@ -273,7 +277,8 @@ HRESULT Stream::Read(LONG start, LONG samples, LPVOID buffer, LONG bufferSize, L
     const uint64_t ss = s.info.dwSampleSize;
     uint64_t from = uint64_t(idx) * ss;
     size_t chunk = size_t(std::upper_bound(s.byteStart.begin(), s.byteStart.end(), from) -
-                          s.byteStart.begin()) - 1;
+                          s.byteStart.begin()) -
+                   1;
     uint64_t want = samples == AVISTREAMREAD_CONVENIENT || samples == 0
                         ? std::max<uint64_t>(ss, s.byteStart[chunk] + s.samples[chunk].size - from)
                         : uint64_t(samples) * ss;
@@ -337,8 +342,8 @@ HRESULT Stream::Write(LONG start, LONG samples, LPVOID data, LONG size, DWORD fl
             length = LONG(s.info.dwLength);
         }
     }
-    HRESULT hr = container_->writeSample(number_, static_cast<const BYTE*>(data), uint32_t(size),
-                                         flags);
+    HRESULT hr =
+        container_->writeSample(number_, static_cast<const BYTE*>(data), uint32_t(size), flags);
     if (FAILED(hr))
         return hr;
     if (samplesWritten)
@@ -355,12 +360,18 @@ PAVISTREAM NewFileStream(PAVIFILE file, Container* container, size_t number)
     return new Stream(file, container, number);
 }
 
-PAVIFILE NewFile(std::unique_ptr<Container> container) { return new File(std::move(container)); }
+PAVIFILE NewFile(std::unique_ptr<Container> container)
+{
+    return new File(std::move(container));
+}
 } // namespace mrv::avi
 
 using namespace mrv::avi;
 
-void AVIFileInit() { ++tInitCount; }
+void AVIFileInit()
+{
+    ++tInitCount;
+}
 
 void AVIFileExit()
 {
@@ -399,8 +410,14 @@ HRESULT AVIFileOpenA(PAVIFILE* file, LPCSTR name, UINT mode, LPVOID handler)
     return AVIERR_OK;
 }
 
-ULONG AVIFileAddRef(PAVIFILE file) { return file ? file->AddRef() : 0; }
-ULONG AVIFileRelease(PAVIFILE file) { return file ? file->Release() : 0; }
+ULONG AVIFileAddRef(PAVIFILE file)
+{
+    return file ? file->AddRef() : 0;
+}
+ULONG AVIFileRelease(PAVIFILE file)
+{
+    return file ? file->Release() : 0;
+}
 
 HRESULT AVIFileInfoA(PAVIFILE file, LPAVIFILEINFOA info, LONG size)
 {
@@ -429,8 +446,14 @@ HRESULT AVIFileCreateStreamA(PAVIFILE file, PAVISTREAM* stream, LPAVISTREAMINFOA
     return file->CreateStream(stream, info);
 }
 
-ULONG AVIStreamAddRef(PAVISTREAM stream) { return stream ? stream->AddRef() : 0; }
-ULONG AVIStreamRelease(PAVISTREAM stream) { return stream ? stream->Release() : 0; }
+ULONG AVIStreamAddRef(PAVISTREAM stream)
+{
+    return stream ? stream->AddRef() : 0;
+}
+ULONG AVIStreamRelease(PAVISTREAM stream)
+{
+    return stream ? stream->Release() : 0;
+}
 
 HRESULT AVIStreamInfoA(PAVISTREAM stream, LPAVISTREAMINFOA info, LONG size)
 {

@@ -12,6 +12,10 @@
 #include <unordered_set>
 #include <vector>
 
+// Records keep these sizes: a header of 40 bytes, a full format of 1064.
+static_assert(sizeof(BITMAPINFOHEADER) == 40 && sizeof(RGBQUAD) == 4);
+static_assert(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD) == 1064);
+
 namespace mrv::avi
 {
 DWORD UpperFourcc(DWORD code)
@@ -77,7 +81,8 @@ std::vector<Driver*> AllDrivers(DWORD type)
         {
             bool hidden = false;
             for (Driver* d : all)
-                hidden |= d->type == it->type && UpperFourcc(d->handler) == UpperFourcc(it->handler);
+                hidden |=
+                    d->type == it->type && UpperFourcc(d->handler) == UpperFourcc(it->handler);
             if (!hidden)
                 all.push_back(&*it);
         }
@@ -272,12 +277,18 @@ HIC ICLocate(DWORD fccType, DWORD fccHandler, LPBITMAPINFOHEADER in, LPBITMAPINF
     switch (mode)
     {
     case ICMODE_COMPRESS:
-    case ICMODE_FASTCOMPRESS: query = ICM_COMPRESS_QUERY; break;
+    case ICMODE_FASTCOMPRESS:
+        query = ICM_COMPRESS_QUERY;
+        break;
     case ICMODE_DECOMPRESS:
-    case ICMODE_FASTDECOMPRESS: query = ICM_DECOMPRESS_QUERY; break;
-    default: return nullptr;
+    case ICMODE_FASTDECOMPRESS:
+        query = ICM_DECOMPRESS_QUERY;
+        break;
+    default:
+        return nullptr;
     }
-    auto tryOne = [&](DWORD handler) -> HIC {
+    auto tryOne = [&](DWORD handler) -> HIC
+    {
         HIC hic = ICOpen(fccType, handler, mode);
         if (!hic)
             return nullptr;
@@ -307,8 +318,8 @@ DWORD ICCompress(HIC hic, DWORD flags, LPBITMAPINFOHEADER outFormat, LPVOID outD
                  LONG frame, DWORD frameSize, DWORD quality, LPBITMAPINFOHEADER prevFormat,
                  LPVOID prevData)
 {
-    ICCOMPRESS c{flags,      outFormat, outData,  inFormat,   inData,  ckid,
-                 sampleFlags, frame,    frameSize, quality,   prevFormat, prevData};
+    ICCOMPRESS c{flags,       outFormat, outData,   inFormat, inData,     ckid,
+                 sampleFlags, frame,     frameSize, quality,  prevFormat, prevData};
     return DWORD(ICSendMessage(hic, ICM_COMPRESS, DWORD_PTR(&c), sizeof c));
 }
 
@@ -332,26 +343,24 @@ LRESULT SendEx(UINT message, HIC hic, DWORD flags, LPBITMAPINFOHEADER inFormat, 
 } // namespace
 
 LRESULT ICDecompressExQuery(HIC hic, DWORD flags, LPBITMAPINFOHEADER inFormat, LPVOID inData,
-                            int xSrc, int ySrc, int dxSrc, int dySrc,
-                            LPBITMAPINFOHEADER outFormat, LPVOID outData, int xDst, int yDst,
-                            int dxDst, int dyDst)
+                            int xSrc, int ySrc, int dxSrc, int dySrc, LPBITMAPINFOHEADER outFormat,
+                            LPVOID outData, int xDst, int yDst, int dxDst, int dyDst)
 {
     return SendEx(ICM_DECOMPRESSEX_QUERY, hic, flags, inFormat, inData, xSrc, ySrc, dxSrc, dySrc,
                   outFormat, outData, xDst, yDst, dxDst, dyDst);
 }
 
 LRESULT ICDecompressExBegin(HIC hic, DWORD flags, LPBITMAPINFOHEADER inFormat, LPVOID inData,
-                            int xSrc, int ySrc, int dxSrc, int dySrc,
-                            LPBITMAPINFOHEADER outFormat, LPVOID outData, int xDst, int yDst,
-                            int dxDst, int dyDst)
+                            int xSrc, int ySrc, int dxSrc, int dySrc, LPBITMAPINFOHEADER outFormat,
+                            LPVOID outData, int xDst, int yDst, int dxDst, int dyDst)
 {
     return SendEx(ICM_DECOMPRESSEX_BEGIN, hic, flags, inFormat, inData, xSrc, ySrc, dxSrc, dySrc,
                   outFormat, outData, xDst, yDst, dxDst, dyDst);
 }
 
-LRESULT ICDecompressEx(HIC hic, DWORD flags, LPBITMAPINFOHEADER inFormat, LPVOID inData,
-                       int xSrc, int ySrc, int dxSrc, int dySrc, LPBITMAPINFOHEADER outFormat,
-                       LPVOID outData, int xDst, int yDst, int dxDst, int dyDst)
+LRESULT ICDecompressEx(HIC hic, DWORD flags, LPBITMAPINFOHEADER inFormat, LPVOID inData, int xSrc,
+                       int ySrc, int dxSrc, int dySrc, LPBITMAPINFOHEADER outFormat, LPVOID outData,
+                       int xDst, int yDst, int dxDst, int dyDst)
 {
     return SendEx(ICM_DECOMPRESSEX, hic, flags, inFormat, inData, xSrc, ySrc, dxSrc, dySrc,
                   outFormat, outData, xDst, yDst, dxDst, dyDst);
@@ -403,7 +412,8 @@ BOOL ICCompressorChoose(HWND parent, UINT flags, LPVOID input, LPVOID data, PCOM
         std::memcpy(e.szDescription, full.szDescription, sizeof e.szDescription);
         e.dwFlags = full.dwFlags;
         e.fTakesInput = !in || ICCompressQuery(hic, in, nullptr) == ICERR_OK;
-        e.lDefaultQ = (e.dwFlags & VIDCF_QUALITY) ? LONG(ICGetDefaultQuality(hic)) : ICQUALITY_DEFAULT;
+        e.lDefaultQ =
+            (e.dwFlags & VIDCF_QUALITY) ? LONG(ICGetDefaultQuality(hic)) : ICQUALITY_DEFAULT;
         e.lDefaultKey = LONG(ICGetDefaultKeyFrameRate(hic));
         ICClose(hic);
         if (e.fTakesInput || (flags & ICMF_CHOOSE_ALLCOMPRESSORS))
@@ -499,8 +509,7 @@ DWORD ICGetDefaultQuality(HIC hic)
 DWORD ICGetDefaultKeyFrameRate(HIC hic)
 {
     DWORD value = 0;
-    if (ICSendMessage(hic, ICM_GETDEFAULTKEYFRAMERATE, DWORD_PTR(&value), sizeof value) !=
-        ICERR_OK)
+    if (ICSendMessage(hic, ICM_GETDEFAULTKEYFRAMERATE, DWORD_PTR(&value), sizeof value) != ICERR_OK)
         return 0;
     return value;
 }

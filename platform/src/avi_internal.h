@@ -12,11 +12,13 @@
 
 namespace mrv::avi
 {
-inline uint16_t Get16(const BYTE* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint16_t Get16(const BYTE* p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
 inline uint32_t Get32(const BYTE* p)
 {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
-           (uint32_t(p[3]) << 24);
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 inline void Put16(std::string& s, uint32_t v)
 {
@@ -71,7 +73,7 @@ struct StreamData
     AVISTREAMINFOA info{};
     std::vector<BYTE> format;
     std::vector<Sample> samples;
-    std::vector<LONG> keys; // sample numbers of key frames, ascending
+    std::vector<LONG> keys;          // sample numbers of key frames, ascending
     std::vector<uint64_t> byteStart; // fixed-size samples: bytes before each chunk
     uint64_t totalBytes = 0;
     uint32_t largest = 0;

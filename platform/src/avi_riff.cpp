@@ -49,10 +49,7 @@ public:
     HRESULT createStream(const AVISTREAMINFOA&, size_t*) override { return AVIERR_READONLY; }
     HRESULT setFormat(size_t, const BYTE*, size_t) override { return AVIERR_READONLY; }
     HRESULT setName(size_t, const char*) override { return AVIERR_READONLY; }
-    HRESULT writeSample(size_t, const BYTE*, uint32_t, DWORD) override
-    {
-        return AVIERR_READONLY;
-    }
+    HRESULT writeSample(size_t, const BYTE*, uint32_t, DWORD) override { return AVIERR_READONLY; }
     HRESULT finish() override { return AVIERR_OK; }
 
 private:
@@ -710,15 +707,15 @@ HRESULT Writer::writeSample(size_t stream, const BYTE* data, uint32_t size, DWOR
         (size && mmioWrite(file_, reinterpret_cast<const char*>(data), LONG(size)) != LONG(size)) ||
         ((size & 1) && mmioWrite(file_, "", 1) != 1))
         return AVIERR_FILEWRITE; // the next chunk goes over this one
-    index_.push_back({id, flags & (AVIIF_KEYFRAME | AVIIF_NOTIME), uint32_t(end_ - headerSize_ - 8),
-                      size});
+    index_.push_back(
+        {id, flags & (AVIIF_KEYFRAME | AVIIF_NOTIME), uint32_t(end_ - headerSize_ - 8), size});
     s.samples.push_back({uint32_t(end_ + 8), size, (flags & AVIIF_KEYFRAME) != 0});
     if (flags & AVIIF_KEYFRAME)
         s.keys.push_back(LONG(s.samples.size() - 1));
     s.largest = std::max(s.largest, size);
     s.totalBytes += size;
-    s.info.dwLength = s.info.dwSampleSize ? DWORD(s.totalBytes / s.info.dwSampleSize)
-                                          : DWORD(s.samples.size());
+    s.info.dwLength =
+        s.info.dwSampleSize ? DWORD(s.totalBytes / s.info.dwSampleSize) : DWORD(s.samples.size());
     s.info.dwSuggestedBufferSize = std::max(s.info.dwSuggestedBufferSize, size);
     end_ = next;
     return AVIERR_OK;
@@ -791,5 +788,8 @@ HRESULT OpenReader(HMMIO file, std::unique_ptr<Container>* container)
     return OpenReaderImpl(file, container);
 }
 
-std::unique_ptr<Container> NewWriter(HMMIO file) { return std::make_unique<Writer>(file); }
+std::unique_ptr<Container> NewWriter(HMMIO file)
+{
+    return std::make_unique<Writer>(file);
+}
 } // namespace mrv::avi

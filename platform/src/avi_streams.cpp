@@ -42,8 +42,8 @@ public:
         : source_(source), hic_(hic), handler_(handler)
     {
         source_->AddRef();
-        quality_ = (options.dwFlags & AVICOMPRESSF_VALID) ? options.dwQuality
-                                                           : DWORD(ICQUALITY_DEFAULT);
+        quality_ =
+            (options.dwFlags & AVICOMPRESSF_VALID) ? options.dwQuality : DWORD(ICQUALITY_DEFAULT);
         keyEvery_ = (options.dwFlags & AVICOMPRESSF_KEYFRAMES) ? options.dwKeyFrameEvery : 0;
         if (options.lpParms && options.cbParms)
             ICSetState(hic_, options.lpParms, options.cbParms);
@@ -130,7 +130,8 @@ HRESULT CompressedStream::SetFormat(LONG, LPVOID format, LONG size)
     if (begun_)
     {
         // The same input again is fine; another one is not.
-        return std::equal(static_cast<BYTE*>(format), static_cast<BYTE*>(format) + size, in_.begin())
+        return std::equal(static_cast<BYTE*>(format), static_cast<BYTE*>(format) + size,
+                          in_.begin())
                    ? AVIERR_OK
                    : AVIERR_UNSUPPORTED;
     }
@@ -176,7 +177,8 @@ HRESULT CompressedStream::Write(LONG start, LONG samples, LPVOID data, LONG size
         return AVIERR_BADFORMAT; // SetFormat first
     if (!data || size < 0 || uint64_t(size) < inBytes_)
         return AVIERR_BADSIZE;
-    bool key = (flags & AVIIF_KEYFRAME) || frame_ == 0 || (keyEvery_ && frame_ % LONG(keyEvery_) == 0);
+    bool key =
+        (flags & AVIIF_KEYFRAME) || frame_ == 0 || (keyEvery_ && frame_ % LONG(keyEvery_) == 0);
     DWORD ckid = 0, sampleFlags = 0;
     auto* out = Header(out_);
     out->biSizeImage = DWORD(buffer_.size());
@@ -234,9 +236,9 @@ private:
     PAVISTREAM stream_;
     HIC hic_;
     bool begun_ = false;
-    std::vector<BYTE> in_;     // the stream's format
-    std::vector<BYTE> frame_;  // header, colours and bits
-    std::vector<BYTE> data_;   // one compressed sample
+    std::vector<BYTE> in_;    // the stream's format
+    std::vector<BYTE> frame_; // header, colours and bits
+    std::vector<BYTE> data_;  // one compressed sample
     size_t headerBytes_ = 0;
     LONG start_ = 0, end_ = 0;
     LONG current_ = INT32_MIN;
@@ -250,7 +252,8 @@ bool FrameReader::setUp(LPBITMAPINFOHEADER wanted)
     start_ = LONG(info.dwStart);
     end_ = LONG(std::min<long long>((long long)info.dwStart + info.dwLength, INT32_MAX));
     LONG size = 0;
-    if (FAILED(stream_->ReadFormat(start_, nullptr, &size)) || size < LONG(sizeof(BITMAPINFOHEADER)))
+    if (FAILED(stream_->ReadFormat(start_, nullptr, &size)) ||
+        size < LONG(sizeof(BITMAPINFOHEADER)))
         return false;
     std::vector<BYTE> format(size_t(size), 0);
     if (FAILED(stream_->ReadFormat(start_, format.data(), &size)))
@@ -262,7 +265,8 @@ bool FrameReader::setUp(LPBITMAPINFOHEADER wanted)
     if (ICDecompressGetFormat(hic_, in, o) != ICERR_OK)
         return false;
     int bits = o->biBitCount;
-    bool best = !wanted || wanted == reinterpret_cast<LPBITMAPINFOHEADER>(AVIGETFRAMEF_BESTDISPLAYFMT);
+    bool best =
+        !wanted || wanted == reinterpret_cast<LPBITMAPINFOHEADER>(AVIGETFRAMEF_BESTDISPLAYFMT);
     if (!best)
     {
         if (wanted->biCompression != BI_RGB || (wanted->biWidth && wanted->biWidth != o->biWidth) ||
@@ -327,8 +331,8 @@ LPVOID FrameReader::GetFrame(LONG position)
         if (key < start_)
             key = start_;
         // Go on from the frame shown when no key frame lies between.
-        LONG from = current_ != INT32_MIN && current_ >= key && current_ < position ? current_ + 1
-                                                                                   : key;
+        LONG from =
+            current_ != INT32_MIN && current_ >= key && current_ < position ? current_ + 1 : key;
         for (LONG n = from; n <= position; ++n)
         {
             if (!decode(n, n < position))
@@ -384,9 +388,9 @@ PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM stream, LPBITMAPINFOHEADER wanted)
         return nullptr;
     std::vector<BYTE> block(std::max(format.size(), sizeof(BITMAPINFOHEADER) + 1024), 0);
     std::memcpy(block.data(), format.data(), format.size());
-    HIC hic = ICLocate(ICTYPE_VIDEO, info.fccHandler,
-                       reinterpret_cast<LPBITMAPINFOHEADER>(block.data()), nullptr,
-                       ICMODE_DECOMPRESS);
+    HIC hic =
+        ICLocate(ICTYPE_VIDEO, info.fccHandler, reinterpret_cast<LPBITMAPINFOHEADER>(block.data()),
+                 nullptr, ICMODE_DECOMPRESS);
     if (!hic)
         return nullptr;
     auto* frames = new FrameReader(stream, hic);

@@ -22,13 +22,18 @@ UINT OpenErrorOf(int error)
 {
     switch (error)
     {
-    case ENOENT: return MMIOERR_FILENOTFOUND;
-    case ENOTDIR: return MMIOERR_PATHNOTFOUND;
+    case ENOENT:
+        return MMIOERR_FILENOTFOUND;
+    case ENOTDIR:
+        return MMIOERR_PATHNOTFOUND;
     case EACCES:
     case EPERM:
-    case EROFS: return MMIOERR_ACCESSDENIED;
-    case ENOMEM: return MMIOERR_OUTOFMEMORY;
-    default: return MMIOERR_CANNOTOPEN;
+    case EROFS:
+        return MMIOERR_ACCESSDENIED;
+    case ENOMEM:
+        return MMIOERR_OUTOFMEMORY;
+    default:
+        return MMIOERR_CANNOTOPEN;
     }
 }
 
@@ -51,9 +56,15 @@ LRESULT DosOpen(MMIOINFO* info, const char* name)
     int mode;
     switch (flags & MMIO_RWMODE)
     {
-    case MMIO_WRITE: mode = O_WRONLY; break;
-    case MMIO_READWRITE: mode = O_RDWR; break;
-    default: mode = O_RDONLY; break;
+    case MMIO_WRITE:
+        mode = O_WRONLY;
+        break;
+    case MMIO_READWRITE:
+        mode = O_RDWR;
+        break;
+    default:
+        mode = O_RDONLY;
+        break;
     }
     if (flags & MMIO_CREATE)
         mode |= O_CREAT | O_TRUNC;
@@ -77,8 +88,10 @@ LRESULT CALLBACK DosProc(LPSTR raw, UINT message, LPARAM lParam1, LPARAM lParam2
     int fd = int(info->adwInfo[0]);
     switch (message)
     {
-    case MMIOM_OPEN: return DosOpen(info, reinterpret_cast<const char*>(lParam1));
-    case MMIOM_CLOSE: return close(fd) == 0 ? 0 : MMIOERR_CANNOTCLOSE;
+    case MMIOM_OPEN:
+        return DosOpen(info, reinterpret_cast<const char*>(lParam1));
+    case MMIOM_CLOSE:
+        return close(fd) == 0 ? 0 : MMIOERR_CANNOTCLOSE;
     case MMIOM_READ:
     {
         char* buffer = reinterpret_cast<char*>(lParam1);
@@ -134,7 +147,8 @@ LRESULT CALLBACK DosProc(LPSTR raw, UINT message, LPARAM lParam1, LPARAM lParam2
         info->lDiskOffset = LONG(at);
         return LONG(at);
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -151,7 +165,8 @@ LRESULT CALLBACK MemProc(LPSTR raw, UINT message, LPARAM lParam1, LPARAM lParam2
             return MMIOERR_CANNOTOPEN;
         info->lDiskOffset = 0;
         return 0;
-    case MMIOM_CLOSE: return 0;
+    case MMIOM_CLOSE:
+        return 0;
     case MMIOM_READ:
     {
         LONG count = LONG(lParam2);
@@ -186,7 +201,8 @@ LRESULT CALLBACK MemProc(LPSTR raw, UINT message, LPARAM lParam1, LPARAM lParam2
         info->lDiskOffset = LONG(at);
         return LONG(at);
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -299,7 +315,8 @@ LPMMIOPROC mmioInstallIOProcA(FOURCC code, LPMMIOPROC proc, DWORD flags)
 
 HMMIO mmioOpenA(LPSTR name, LPMMIOINFO given, DWORD flags)
 {
-    auto fail = [given](UINT error) -> HMMIO {
+    auto fail = [given](UINT error) -> HMMIO
+    {
         if (given)
             given->wErrorRet = error;
         return nullptr;

@@ -28,9 +28,10 @@ void WriteSmallMovie(const std::string& path, int bits, DWORD compression = BI_R
     ASSERT_EQ(AVIStreamSetFormat(stream, 0, format.data(), LONG(format.size())), AVIERR_OK);
     for (int n = 0; n < 5; ++n)
     {
-        std::vector<BYTE> data = frames.empty()
-                                     ? std::vector<BYTE>(size_t(Stride(width, bits)) * height, BYTE(n * 40 + 1))
-                                     : frames[size_t(n) % frames.size()];
+        std::vector<BYTE> data =
+            frames.empty()
+                ? std::vector<BYTE>(size_t(Stride(width, bits)) * height, BYTE(n * 40 + 1))
+                : frames[size_t(n) % frames.size()];
         ASSERT_EQ(AVIStreamWrite(stream, n, 1, data.data(), LONG(data.size()), AVIIF_KEYFRAME,
                                  nullptr, nullptr),
                   AVIERR_OK);
@@ -115,7 +116,8 @@ size_t FrameData(const std::vector<BYTE>& bytes, int n)
     size_t at = movi + 4;
     for (int k = 0; k < n; ++k)
     {
-        uint32_t size = uint32_t(bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 | bytes[at + 7] << 24);
+        uint32_t size = uint32_t(bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 |
+                                 bytes[at + 7] << 24);
         at += 8 + size + (size & 1);
     }
     return at + 8;
@@ -126,44 +128,100 @@ struct Damage
     const char* name;
     int base; // 24: uncompressed 24-bit, 8: with palette, 0: Motion JPEG
     std::function<void(std::vector<BYTE>&)> edit;
-    HRESULT open;  // AVIERR_OK when it must open
+    HRESULT open; // AVIERR_OK when it must open
     bool stream;
-    LONG length;   // -1: not checked
-    int decoded;   // -1: not checked
+    LONG length; // -1: not checked
+    int decoded; // -1: not checked
 };
 
 const std::vector<Damage>& Damages()
 {
-    auto cut = [](size_t size) { return [size](std::vector<BYTE>& b) { b.resize(std::min(size, b.size())); }; };
+    auto cut = [](size_t size)
+    { return [size](std::vector<BYTE>& b) { b.resize(std::min(size, b.size())); }; };
     static const std::vector<Damage> table = {
         {"empty", 24, cut(0), AVIERR_BADFORMAT, false, -1, 0},
         {"riff header only", 24, cut(12), AVIERR_BADFORMAT, false, -1, 0},
-        {"not an AVI", 24, [](auto& b) { std::memcpy(&b[8], "WAVE", 4); }, AVIERR_BADFORMAT, false, -1, 0},
-        {"inside the headers", 24, [](auto& b) { b.resize(Find(b, "strf") + 20); }, AVIERR_BADFORMAT, false, -1, 0},
-        {"before the data", 24, [](auto& b) { b.resize(Find(b, "movi") - 8); }, AVIERR_OK, true, 0, 0},
-        {"inside frame 3", 24, [](auto& b) { b.resize(FrameData(b, 3) + 50); }, AVIERR_OK, true, 3, 3},
-        {"inside the index", 24, [](auto& b) { b.resize(Find(b, "idx1") + 8 + 16 * 2 + 5); }, AVIERR_OK, true, 5, 5},
+        {"not an AVI", 24, [](auto& b) { std::memcpy(&b[8], "WAVE", 4); }, AVIERR_BADFORMAT, false,
+         -1, 0},
+        {"inside the headers", 24, [](auto& b) { b.resize(Find(b, "strf") + 20); },
+         AVIERR_BADFORMAT, false, -1, 0},
+        {"before the data", 24, [](auto& b) { b.resize(Find(b, "movi") - 8); }, AVIERR_OK, true, 0,
+         0},
+        {"inside frame 3", 24, [](auto& b) { b.resize(FrameData(b, 3) + 50); }, AVIERR_OK, true, 3,
+         3},
+        {"inside the index", 24, [](auto& b) { b.resize(Find(b, "idx1") + 8 + 16 * 2 + 5); },
+         AVIERR_OK, true, 5, 5},
         {"riff size huge", 24, [](auto& b) { Set32(b, 4, 0xFFFFFFFF); }, AVIERR_OK, true, 5, 5},
-        {"header list huge", 24, [](auto& b) { Set32(b, Find(b, "hdrl") - 4, 0xFFFFFF00); }, AVIERR_BADFORMAT, false, -1, 0},
-        {"main header huge", 24, [](auto& b) { Set32(b, Find(b, "avih") + 4, 0x7FFFFFFF); }, AVIERR_BADFORMAT, false, -1, 0},
-        {"stream list renamed", 24, [](auto& b) { std::memcpy(&b[Find(b, "strl")], "xxxx", 4); }, AVIERR_BADFORMAT, false, -1, 0},
-        {"stream header short", 24, [](auto& b) { Set32(b, Find(b, "strh") + 4, 8); }, AVIERR_OK, false, -1, 0},
-        {"format huge", 24, [](auto& b) { Set32(b, Find(b, "strf") + 4, 0xFFFFFFF0); }, AVIERR_OK, true, 5, 0},
-        {"width huge", 24, [](auto& b) { Set32(b, Find(b, "strf") + 12, 0x7FFFFFFF); }, AVIERR_OK, true, 5, 0},
-        {"height most negative", 24, [](auto& b) { Set32(b, Find(b, "strf") + 16, 0x80000000); }, AVIERR_OK, true, 5, 0},
+        {"header list huge", 24, [](auto& b) { Set32(b, Find(b, "hdrl") - 4, 0xFFFFFF00); },
+         AVIERR_BADFORMAT, false, -1, 0},
+        {"main header huge", 24, [](auto& b) { Set32(b, Find(b, "avih") + 4, 0x7FFFFFFF); },
+         AVIERR_BADFORMAT, false, -1, 0},
+        {"stream list renamed", 24, [](auto& b) { std::memcpy(&b[Find(b, "strl")], "xxxx", 4); },
+         AVIERR_BADFORMAT, false, -1, 0},
+        {"stream header short", 24, [](auto& b) { Set32(b, Find(b, "strh") + 4, 8); }, AVIERR_OK,
+         false, -1, 0},
+        {"format huge", 24, [](auto& b) { Set32(b, Find(b, "strf") + 4, 0xFFFFFFF0); }, AVIERR_OK,
+         true, 5, 0},
+        {"width huge", 24, [](auto& b) { Set32(b, Find(b, "strf") + 12, 0x7FFFFFFF); }, AVIERR_OK,
+         true, 5, 0},
+        {"height most negative", 24, [](auto& b) { Set32(b, Find(b, "strf") + 16, 0x80000000); },
+         AVIERR_OK, true, 5, 0},
         {"depth 13", 24, [](auto& b) { b[Find(b, "strf") + 22] = 13; }, AVIERR_OK, true, 5, 0},
-        {"header size huge", 24, [](auto& b) { Set32(b, Find(b, "strf") + 8, 0xFFFF0000); }, AVIERR_OK, true, 5, 5},
-        {"colours huge", 8, [](auto& b) { Set32(b, Find(b, "strf") + 40, 0xFFFFFFFF); }, AVIERR_OK, true, 5, 5},
-        {"index offsets wild", 24, [](auto& b) { for (size_t e = Find(b, "idx1") + 8; e + 16 <= b.size(); e += 16) Set32(b, e + 8, 0xFFFFFF00); }, AVIERR_OK, true, 5, 5},
-        {"index sizes huge", 24, [](auto& b) { for (size_t e = Find(b, "idx1") + 8; e + 16 <= b.size(); e += 16) Set32(b, e + 12, 0x7FFFFFF0); }, AVIERR_OK, true, 5, 5},
-        {"index size odd", 24, [](auto& b) { Set32(b, Find(b, "idx1") + 4, 16 * 5 + 3); }, AVIERR_OK, true, 5, 5},
-        {"chunk size huge", 24, [](auto& b) { Set32(b, FrameData(b, 0) - 4, 0x7FFFFFF0); }, AVIERR_OK, true, 5, 5},
-        {"chunk size huge, no index", 24, [](auto& b) { Set32(b, FrameData(b, 0) - 4, 0x7FFFFFF0); b.resize(Find(b, "idx1")); }, AVIERR_OK, true, 0, 0},
-        {"frame chunk renamed", 24, [](auto& b) { std::memcpy(&b[FrameData(b, 2) - 8], "JUNK", 4); }, AVIERR_OK, true, 5, 4},
-        {"frame short of its rows", 24, [](auto& b) { size_t i = Find(b, "idx1") + 8 + 16; Set32(b, i + 12, 10); Set32(b, FrameData(b, 1) - 4, 10); }, AVIERR_OK, true, 5, 4},
-        {"jpeg scrambled", 0, [](auto& b) { for (size_t i = FrameData(b, 1) + 20; i < FrameData(b, 1) + 200; ++i) b[i] = BYTE(i * 13); }, AVIERR_OK, true, 5, -1},
-        {"jpeg cut short", 0, [](auto& b) { size_t i = Find(b, "idx1") + 8 + 16 * 2; Set32(b, i + 12, 30); }, AVIERR_OK, true, 5, -1},
-        {"jpeg of another size", 0, [](auto& b) { Set32(b, Find(b, "strf") + 12, 8); }, AVIERR_OK, true, 5, 0},
+        {"header size huge", 24, [](auto& b) { Set32(b, Find(b, "strf") + 8, 0xFFFF0000); },
+         AVIERR_OK, true, 5, 5},
+        {"colours huge", 8, [](auto& b) { Set32(b, Find(b, "strf") + 40, 0xFFFFFFFF); }, AVIERR_OK,
+         true, 5, 5},
+        {"index offsets wild", 24,
+         [](auto& b)
+         {
+             for (size_t e = Find(b, "idx1") + 8; e + 16 <= b.size(); e += 16)
+                 Set32(b, e + 8, 0xFFFFFF00);
+         },
+         AVIERR_OK, true, 5, 5},
+        {"index sizes huge", 24,
+         [](auto& b)
+         {
+             for (size_t e = Find(b, "idx1") + 8; e + 16 <= b.size(); e += 16)
+                 Set32(b, e + 12, 0x7FFFFFF0);
+         },
+         AVIERR_OK, true, 5, 5},
+        {"index size odd", 24, [](auto& b) { Set32(b, Find(b, "idx1") + 4, 16 * 5 + 3); },
+         AVIERR_OK, true, 5, 5},
+        {"chunk size huge", 24, [](auto& b) { Set32(b, FrameData(b, 0) - 4, 0x7FFFFFF0); },
+         AVIERR_OK, true, 5, 5},
+        {"chunk size huge, no index", 24,
+         [](auto& b)
+         {
+             Set32(b, FrameData(b, 0) - 4, 0x7FFFFFF0);
+             b.resize(Find(b, "idx1"));
+         },
+         AVIERR_OK, true, 0, 0},
+        {"frame chunk renamed", 24,
+         [](auto& b) { std::memcpy(&b[FrameData(b, 2) - 8], "JUNK", 4); }, AVIERR_OK, true, 5, 4},
+        {"frame short of its rows", 24,
+         [](auto& b)
+         {
+             size_t i = Find(b, "idx1") + 8 + 16;
+             Set32(b, i + 12, 10);
+             Set32(b, FrameData(b, 1) - 4, 10);
+         },
+         AVIERR_OK, true, 5, 4},
+        {"jpeg scrambled", 0,
+         [](auto& b)
+         {
+             for (size_t i = FrameData(b, 1) + 20; i < FrameData(b, 1) + 200; ++i)
+                 b[i] = BYTE(i * 13);
+         },
+         AVIERR_OK, true, 5, -1},
+        {"jpeg cut short", 0,
+         [](auto& b)
+         {
+             size_t i = Find(b, "idx1") + 8 + 16 * 2;
+             Set32(b, i + 12, 30);
+         },
+         AVIERR_OK, true, 5, -1},
+        {"jpeg of another size", 0, [](auto& b) { Set32(b, Find(b, "strf") + 12, 8); }, AVIERR_OK,
+         true, 5, 0},
     };
     return table;
 }
@@ -189,7 +247,8 @@ std::vector<std::vector<BYTE>> JpegFrames()
     for (int n = 0; n < 2; ++n)
     {
         std::vector<BYTE> bits(size_t(Stride(9, 24)) * 7, BYTE(n * 90 + 20));
-        AVIStreamWrite(compressed, n, 1, bits.data(), LONG(bits.size()), AVIIF_KEYFRAME, nullptr, nullptr);
+        AVIStreamWrite(compressed, n, 1, bits.data(), LONG(bits.size()), AVIIF_KEYFRAME, nullptr,
+                       nullptr);
     }
     AVIStreamRelease(compressed);
     AVIStreamRelease(plain);

@@ -13,8 +13,9 @@ const DWORD kMJPG = mmioFOURCC('M', 'J', 'P', 'G');
 
 BITMAPINFOHEADER Rgb(int width, int height, int bits)
 {
-    return BITMAPINFOHEADER{40, width, height, 1, WORD(bits), BI_RGB,
-                            DWORD(Stride(width, bits) * std::abs(height)), 0, 0, 0, 0};
+    return BITMAPINFOHEADER{
+        40, width, height, 1, WORD(bits), BI_RGB, DWORD(Stride(width, bits) * std::abs(height)),
+        0,  0,     0,      0};
 }
 
 TEST(Icm, CompressorsAreListedAndLocated)
@@ -109,7 +110,8 @@ TEST(Icm, FullFramesKeepPaletteAndPixels)
     // Too few bytes for the rows is refused.
     BITMAPINFOHEADER shortFrame = *hout;
     shortFrame.biSizeImage = 10;
-    EXPECT_NE(ICDecompress(hic, 0, &shortFrame, packed.data(), &rgb, decoded.data()), DWORD(ICERR_OK));
+    EXPECT_NE(ICDecompress(hic, 0, &shortFrame, packed.data(), &rgb, decoded.data()),
+              DWORD(ICERR_OK));
     // No 8-bit output from a 24-bit input, nor a stretched one.
     BITMAPINFOHEADER eight = Rgb(7, 3, 8), wide = Rgb(9, 3, 24);
     EXPECT_NE(ICDecompressQuery(hic, &rgb, &eight), ICERR_OK);
@@ -124,8 +126,12 @@ LRESULT CALLBACK FakeDriver(DWORD_PTR id, HDRVR, UINT message, LPARAM lParam1, L
 {
     switch (message)
     {
-    case DRV_OPEN: ++gInstalledOpens; return 42;
-    case DRV_CLOSE: EXPECT_EQ(id, 42u); return 1;
+    case DRV_OPEN:
+        ++gInstalledOpens;
+        return 42;
+    case DRV_CLOSE:
+        EXPECT_EQ(id, 42u);
+        return 1;
     case ICM_GETINFO:
     {
         auto* info = reinterpret_cast<ICINFO*>(lParam1);
@@ -135,8 +141,9 @@ LRESULT CALLBACK FakeDriver(DWORD_PTR id, HDRVR, UINT message, LPARAM lParam1, L
     case ICM_COMPRESS_QUERY:
         // Takes only 32-bit frames.
         return reinterpret_cast<BITMAPINFOHEADER*>(lParam1)->biBitCount == 32 ? ICERR_OK
-                                                                               : ICERR_BADFORMAT;
-    default: return message >= DRV_USER ? ICERR_UNSUPPORTED : 1;
+                                                                              : ICERR_BADFORMAT;
+    default:
+        return message >= DRV_USER ? ICERR_UNSUPPORTED : 1;
     }
 }
 
@@ -249,7 +256,8 @@ TEST(Icm, AnInstalledChooserDecides)
 
     gPick = 0; // cancel
     COMPVARS before = v;
-    EXPECT_FALSE(ICCompressorChoose(nullptr, ICMF_CHOOSE_KEYFRAME, input.data(), nullptr, &v, title));
+    EXPECT_FALSE(
+        ICCompressorChoose(nullptr, ICMF_CHOOSE_KEYFRAME, input.data(), nullptr, &v, title));
     EXPECT_EQ(std::memcmp(&before, &v, sizeof v), 0);
     EXPECT_STREQ(gSeen.lpszTitle, "Movie");
     EXPECT_EQ(gSeen.uiFlags, UINT(ICMF_CHOOSE_KEYFRAME));
@@ -312,8 +320,11 @@ TEST(Icm, CompressorVariablesRecordHasThe32BitLayout)
     v.cbState = 0;
     BYTE record[COMPVARS_RECORD_SIZE];
     MrvCompVarsToRecord(&v, record);
-    auto at = [&](int offset) { return DWORD(record[offset] | record[offset + 1] << 8 |
-                                              record[offset + 2] << 16 | record[offset + 3] << 24); };
+    auto at = [&](int offset)
+    {
+        return DWORD(record[offset] | record[offset + 1] << 8 | record[offset + 2] << 16 |
+                     record[offset + 3] << 24);
+    };
     EXPECT_EQ(at(0), 64u);
     EXPECT_EQ(at(4), DWORD(ICMF_COMPVARS_VALID));
     EXPECT_EQ(at(8), 0u); // hic

@@ -108,7 +108,8 @@ LRESULT CALLBACK ArchiveProc(LPSTR raw, UINT message, LPARAM lParam1, LPARAM lPa
         info->adwInfo[0] = 0;
         --gOpens;
         return 0;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -135,10 +136,14 @@ TEST_F(ArchiveProcedure, CompoundNamesGoToTheProcedure)
 {
     {
         std::lock_guard<std::mutex> guard(gArchiveLock);
-        gMembers["\x01" "folder\x04\x02" "name\x04"] = {'a', 'b', 'c', 'd', 'e'};
+        gMembers["\x01"
+                 "folder\x04\x02"
+                 "name\x04"] = {'a', 'b', 'c', 'd', 'e'};
     }
     EXPECT_EQ(mmioInstallIOProcA(kArc, nullptr, MMIO_FINDPROC), ArchiveProc);
-    std::string name = "/somewhere/lib.arc+\x01" "folder\x04\x02" "name\x04";
+    std::string name = "/somewhere/lib.arc+\x01"
+                       "folder\x04\x02"
+                       "name\x04";
     HMMIO h = mmioOpenA(name.data(), nullptr, MMIO_READ);
     ASSERT_NE(h, nullptr);
     MMIOINFO info{};

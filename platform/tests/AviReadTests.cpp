@@ -35,8 +35,8 @@ public:
         if (!hic_)
             return;
         out_.assign(1064, 0);
-        *outHeader() = BITMAPINFOHEADER{40, inHeader()->biWidth, inHeader()->biHeight, 1, 0,
-                                        BI_RGB, 0, 0, 0, 0, 0};
+        *outHeader() = BITMAPINFOHEADER{
+            40, inHeader()->biWidth, inHeader()->biHeight, 1, 0, BI_RGB, 0, 0, 0, 0, 0};
         if (ICDecompressGetFormat(hic_, inHeader(), outHeader()) != ICERR_OK)
             return;
         int bits = outHeader()->biBitCount;
@@ -47,8 +47,7 @@ public:
                 outHeader()->biBitCount = WORD(depth);
                 outHeader()->biSizeImage = SizeRule(*outHeader());
                 if (ICDecompressExQuery(hic_, 0, inHeader(), nullptr, 0, 0, width(), height(),
-                                        outHeader(), nullptr, 0, 0, width(), height()) ==
-                    ICERR_OK)
+                                        outHeader(), nullptr, 0, 0, width(), height()) == ICERR_OK)
                     break;
             }
         }
@@ -139,8 +138,8 @@ TEST_P(ToolMovie, ReadsFrameByFrameAndAtRandom)
     const int width = 35, height = 21, frames = 7;
     bool ok = false;
     RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=35x21:rate=10 -frames:v 7 " +
-            std::string(c.options) + " '" + path + "' 2>&1",
-        &ok);
+                   std::string(c.options) + " '" + path + "' 2>&1",
+               &ok);
     ASSERT_TRUE(ok);
     std::vector<Picture> expected = FfmpegFrames(path, width, height);
     ASSERT_EQ(int(expected.size()), frames);
@@ -189,13 +188,13 @@ TEST_P(ToolMovie, ReadsFrameByFrameAndAtRandom)
     EXPECT_FALSE(reader.frame(frames, &p));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Avi, ToolMovie,
-    ::testing::Values(ToolCase{"bgr24", "-c:v rawvideo -pix_fmt bgr24", 24, 0},
-                      ToolCase{"pal8", "-c:v rawvideo -pix_fmt pal8", 8, 0},
-                      ToolCase{"rgb555", "-c:v rawvideo -pix_fmt rgb555le", 24, 0},
-                      ToolCase{"mjpeg", "-c:v mjpeg -q:v 3", 24, 4.5}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Avi, ToolMovie,
+                         ::testing::Values(ToolCase{"bgr24", "-c:v rawvideo -pix_fmt bgr24", 24, 0},
+                                           ToolCase{"pal8", "-c:v rawvideo -pix_fmt pal8", 8, 0},
+                                           ToolCase{"rgb555", "-c:v rawvideo -pix_fmt rgb555le", 24,
+                                                    0},
+                                           ToolCase{"mjpeg", "-c:v mjpeg -q:v 3", 24, 4.5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- files laid out by hand ----------------------------------------------------------
 
@@ -205,7 +204,10 @@ void Put32(std::vector<BYTE>& v, uint32_t x)
         v.push_back(BYTE(x >> (8 * i)));
 }
 
-void Append(std::vector<BYTE>& v, const std::vector<BYTE>& w) { v.insert(v.end(), w.begin(), w.end()); }
+void Append(std::vector<BYTE>& v, const std::vector<BYTE>& w)
+{
+    v.insert(v.end(), w.begin(), w.end());
+}
 
 std::vector<BYTE> Chunk(const char* id, const std::vector<BYTE>& data)
 {
@@ -299,7 +301,8 @@ TEST(AviRead, MissingOrBrokenIndexScansTheData)
     TempDir dir;
     std::string path = dir.file("m.avi");
     bool ok = false;
-    RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=33x17:rate=10 -frames:v 6 -c:v mjpeg '" +
+    RunCommand(
+        "ffmpeg -v error -y -f lavfi -i testsrc=size=33x17:rate=10 -frames:v 6 -c:v mjpeg '" +
             path + "' 2>&1",
         &ok);
     ASSERT_TRUE(ok);
@@ -354,8 +357,9 @@ TEST(AviRead, MotionJpegWithoutHuffmanTablesUsesTheStandardOnes)
     bool ok = false;
     // The standard tables, not optimised ones, as Motion JPEG expects.
     RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=47x25:rate=10 -frames:v 3 -c:v mjpeg "
-        "-huffman default '" + source + "' 2>&1",
-        &ok);
+               "-huffman default '" +
+                   source + "' 2>&1",
+               &ok);
     ASSERT_TRUE(ok);
     std::vector<Picture> reference = ReadAllFrames(source);
     ASSERT_EQ(reference.size(), 3u);
@@ -381,8 +385,8 @@ TEST(AviRead, MotionJpegWithoutHuffmanTablesUsesTheStandardOnes)
         ASSERT_EQ(AVIStreamRead(from, n, 1, frame.data(), bytes, &bytes, nullptr), AVIERR_OK);
         std::vector<BYTE> bare = WithoutHuffmanTables(frame);
         ASSERT_LT(bare.size(), frame.size());
-        ASSERT_EQ(AVIStreamWrite(to, n, 1, bare.data(), LONG(bare.size()), AVIIF_KEYFRAME,
-                                 nullptr, nullptr),
+        ASSERT_EQ(AVIStreamWrite(to, n, 1, bare.data(), LONG(bare.size()), AVIIF_KEYFRAME, nullptr,
+                                 nullptr),
                   AVIERR_OK);
     }
     AVIStreamRelease(to);

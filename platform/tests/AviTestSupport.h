@@ -65,7 +65,8 @@ inline std::string RunCommand(const std::string& command, bool* ok = nullptr)
 inline std::vector<BYTE> ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::vector<BYTE>((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
 }
 
 inline void WriteBytes(const std::string& path, const std::vector<BYTE>& bytes)
@@ -74,7 +75,10 @@ inline void WriteBytes(const std::string& path, const std::vector<BYTE>& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-inline int Stride(int width, int bits) { return ((width * bits + 31) / 32) * 4; }
+inline int Stride(int width, int bits)
+{
+    return ((width * bits + 31) / 32) * 4;
+}
 
 /// A picture as 24-bit BGR, top row first, no padding.
 struct Picture
@@ -114,7 +118,9 @@ inline Picture FromDib(const BITMAPINFOHEADER* h, const BYTE* bits)
                 o[0] = five(v & 31), o[1] = five((v >> 5) & 31), o[2] = five((v >> 10) & 31);
                 break;
             }
-            default: std::memcpy(o, row + x * (h->biBitCount / 8), 3); break;
+            default:
+                std::memcpy(o, row + x * (h->biBitCount / 8), 3);
+                break;
             }
         }
     }
@@ -155,7 +161,8 @@ inline double MeanDifference(const Picture& a, const Picture& b)
 inline std::vector<Picture> FfmpegFrames(const std::string& path, int width, int height)
 {
     bool ok = false;
-    std::string raw = RunCommand("ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt bgr24 - 2>/dev/null", &ok);
+    std::string raw = RunCommand(
+        "ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt bgr24 - 2>/dev/null", &ok);
     std::vector<Picture> frames;
     size_t size = size_t(width) * height * 3;
     if (!ok || size == 0)

@@ -14,8 +14,8 @@ struct MovieCase
     int bits;
     DWORD handler;
     int width, height, frames, rate;
-    const char* codec;   // as ffprobe names it
-    int tolerance;       // largest mean difference allowed
+    const char* codec; // as ffprobe names it
+    int tolerance;     // largest mean difference allowed
 };
 
 /// A smooth palette of distinct colours.
@@ -122,8 +122,9 @@ std::vector<Picture> WriteMovie(const std::string& path, const MovieCase& c, DWO
 std::map<std::string, std::string> Probe(const std::string& path)
 {
     std::string out = RunCommand("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
-                          "stream=codec_name,width,height,nb_read_frames,r_frame_rate "
-                          "-of default=noprint_wrappers=1 '" + path + "'");
+                                 "stream=codec_name,width,height,nb_read_frames,r_frame_rate "
+                                 "-of default=noprint_wrappers=1 '" +
+                                 path + "'");
     std::map<std::string, std::string> values;
     std::istringstream in(out);
     std::string line;
