@@ -22,7 +22,7 @@ public:
         ULONG left = --refs_;
         if (left == 0)
         {
-            container_->finish();
+            Guarded([&] { return container_->finish(); });
             delete this;
         }
         return left;
@@ -134,12 +134,24 @@ public:
     {
         if (!format || size <= 0)
             return AVIERR_BADPARAM;
-        return container_->setFormat(number_, static_cast<const BYTE*>(format), size_t(size));
+        return Guarded(
+            [&] {
+                return container_->setFormat(number_, static_cast<const BYTE*>(format),
+                                             size_t(size));
+            });
     }
     HRESULT Read(LONG start, LONG samples, LPVOID buffer, LONG bufferSize, LONG* bytesRead,
-                 LONG* samplesRead) override;
+                 LONG* samplesRead) override
+    {
+        return Guarded(
+            [&] { return read(start, samples, buffer, bufferSize, bytesRead, samplesRead); });
+    }
     HRESULT Write(LONG start, LONG samples, LPVOID data, LONG size, DWORD flags,
-                  LONG* samplesWritten, LONG* bytesWritten) override;
+                  LONG* samplesWritten, LONG* bytesWritten) override
+    {
+        return Guarded(
+            [&] { return write(start, samples, data, size, flags, samplesWritten, bytesWritten); });
+    }
     HRESULT Delete(LONG, LONG) override { return AVIERR_UNSUPPORTED; }
     HRESULT ReadData(DWORD, LPVOID, LONG* size) override
     {
@@ -160,6 +172,10 @@ public:
 
 private:
     ~Stream() override = default;
+    HRESULT read(LONG start, LONG samples, LPVOID buffer, LONG bufferSize, LONG* bytesRead,
+                 LONG* samplesRead);
+    HRESULT write(LONG start, LONG samples, LPVOID data, LONG size, DWORD flags,
+                  LONG* samplesWritten, LONG* bytesWritten);
     StreamData& data() { return *container_->stream(number_); }
 
     std::atomic<ULONG> refs_{1};
@@ -241,7 +257,7 @@ LONG Stream::FindSample(LONG position, LONG flags)
     }
 }
 
-HRESULT Stream::Read(LONG start, LONG samples, LPVOID buffer, LONG bufferSize, LONG* bytesRead,
+HRESULT Stream::read(LONG start, LONG samples, LPVOID buffer, LONG bufferSize, LONG* bytesRead,
                      LONG* samplesRead)
 {
     if (bytesRead)
@@ -316,7 +332,7 @@ HRESULT Stream::Read(LONG start, LONG samples, LPVOID buffer, LONG bufferSize, L
     return AVIERR_OK;
 }
 
-HRESULT Stream::Write(LONG start, LONG samples, LPVOID data, LONG size, DWORD flags,
+HRESULT Stream::write(LONG start, LONG samples, LPVOID data, LONG size, DWORD flags,
                       LONG* samplesWritten, LONG* bytesWritten)
 {
     if (samplesWritten)
@@ -403,7 +419,7 @@ HRESULT AVIFileOpenA(PAVIFILE* file, LPCSTR name, UINT mode, LPVOID handler)
     if (!h)
         return AVIERR_FILEOPEN;
     std::unique_ptr<Container> container;
-    HRESULT hr = OpenReader(h, &container);
+    HRESULT hr = Guarded([&] { return OpenReader(h, &container); });
     if (FAILED(hr))
         return hr;
     *file = NewFile(std::move(container));

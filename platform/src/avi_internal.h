@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,24 @@ inline void Put32(std::string& s, uint32_t v)
 inline LONG Rows(LONG height)
 {
     return height < 0 ? (height == INT32_MIN ? INT32_MAX : -height) : height;
+}
+
+/// Runs f, turning an exception into an error code: nothing escapes the
+/// C interface.
+template <class F> HRESULT Guarded(F&& f)
+{
+    try
+    {
+        return f();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return AVIERR_MEMORY;
+    }
+    catch (...)
+    {
+        return AVIERR_INTERNAL;
+    }
 }
 
 /// Largest width or height we decode or encode.

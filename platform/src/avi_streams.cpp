@@ -77,7 +77,10 @@ public:
     {
         return source_->ReadFormat(position, format, size);
     }
-    HRESULT SetFormat(LONG, LPVOID format, LONG size) override;
+    HRESULT SetFormat(LONG, LPVOID format, LONG size) override
+    {
+        return Guarded([&] { return setFormat(format, size); });
+    }
     HRESULT Read(LONG, LONG, LPVOID, LONG, LONG* bytes, LONG* samples) override
     {
         if (bytes)
@@ -87,7 +90,11 @@ public:
         return AVIERR_UNSUPPORTED;
     }
     HRESULT Write(LONG start, LONG samples, LPVOID data, LONG size, DWORD flags,
-                  LONG* samplesWritten, LONG* bytesWritten) override;
+                  LONG* samplesWritten, LONG* bytesWritten) override
+    {
+        return Guarded(
+            [&] { return write(start, samples, data, size, flags, samplesWritten, bytesWritten); });
+    }
     HRESULT Delete(LONG, LONG) override { return AVIERR_UNSUPPORTED; }
     HRESULT ReadData(DWORD id, LPVOID data, LONG* size) override
     {
@@ -103,6 +110,9 @@ public:
     }
 
 private:
+    HRESULT setFormat(LPVOID format, LONG size);
+    HRESULT write(LONG start, LONG samples, LPVOID data, LONG size, DWORD flags,
+                  LONG* samplesWritten, LONG* bytesWritten);
     ~CompressedStream() override
     {
         if (begun_)
@@ -123,7 +133,7 @@ private:
     uint64_t inBytes_ = 0;
 };
 
-HRESULT CompressedStream::SetFormat(LONG, LPVOID format, LONG size)
+HRESULT CompressedStream::setFormat(LPVOID format, LONG size)
 {
     if (!format || size < LONG(sizeof(BITMAPINFOHEADER)))
         return AVIERR_BADPARAM;
@@ -166,7 +176,7 @@ HRESULT CompressedStream::SetFormat(LONG, LPVOID format, LONG size)
     return AVIERR_OK;
 }
 
-HRESULT CompressedStream::Write(LONG start, LONG samples, LPVOID data, LONG size, DWORD flags,
+HRESULT CompressedStream::write(LONG start, LONG samples, LPVOID data, LONG size, DWORD flags,
                                 LONG* samplesWritten, LONG* bytesWritten)
 {
     if (samplesWritten)
@@ -214,7 +224,17 @@ public:
             delete this;
         return left;
     }
-    LPVOID GetFrame(LONG position) override;
+    LPVOID GetFrame(LONG position) override
+    {
+        LPVOID frame = nullptr;
+        Guarded(
+            [&]
+            {
+                frame = getFrame(position);
+                return AVIERR_OK;
+            });
+        return frame;
+    }
     HRESULT Begin(LONG, LONG, LONG) override { return AVIERR_OK; }
     HRESULT End() override { return AVIERR_OK; }
     HRESULT SetFormat(LPBITMAPINFOHEADER, LPVOID, int, int, int, int) override
@@ -231,6 +251,7 @@ private:
         stream_->Release();
     }
     bool decode(LONG position, bool preroll);
+    LPVOID getFrame(LONG position);
 
     std::atomic<ULONG> refs_{1};
     PAVISTREAM stream_;
@@ -321,7 +342,7 @@ bool FrameReader::decode(LONG position, bool preroll)
     return LRESULT(LONG(r)) == ICERR_OK;
 }
 
-LPVOID FrameReader::GetFrame(LONG position)
+LPVOID FrameReader::getFrame(LONG position)
 {
     if (position < start_ || position >= end_)
         return nullptr;
@@ -394,7 +415,14 @@ PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM stream, LPBITMAPINFOHEADER wanted)
     if (!hic)
         return nullptr;
     auto* frames = new FrameReader(stream, hic);
-    if (!frames->setUp(wanted))
+    bool ready = false;
+    Guarded(
+        [&]
+        {
+            ready = frames->setUp(wanted);
+            return AVIERR_OK;
+        });
+    if (!ready)
     {
         frames->Release();
         return nullptr;
