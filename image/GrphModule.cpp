@@ -19,3 +19,6 @@ const bool g_attached = AttachGrphModule();
 #include "image/GdiBridge.h"
 
 void (*g_grphDeleteObject)(void* handle) = nullptr;
+bool (*g_grphSystemPalette)(int* use, int* numColors, GPaletteEntry* entries) = nullptr;
+HBITMAP (*g_grphCreateDIBSection)(int width, int height, int bitsPerPixel,
+                                  const GPaletteEntry* colorTable, void** bits) = nullptr;
