@@ -1,0 +1,407 @@
+#include "image/BMPReaderWriter.h"
+#include "image/GPalette.h"
+#include "image/PixelMap.h"
+
+#include "base/pstream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+class TempDir
+{
+public:
+    TempDir()
+    {
+        char pattern[] = "/tmp/mrv_bmp_XXXXXX";
+        m_path = mkdtemp(pattern);
+    }
+    ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool RunCommand(const std::string& command, std::string* output = nullptr)
+{
+    FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!p)
+        return false;
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+        text.append(buffer, n);
+    const int status = pclose(p);
+    if (output)
+        *output = text;
+    return status == 0;
+}
+
+// ImageMagick's convert, or empty when it is not installed.
+const std::string& Convert()
+{
+    static const std::string convert = [] {
+        for (const char* candidate : {"/usr/bin/convert", "convert"})
+        {
+            std::string version;
+            if (RunCommand(std::string(candidate) + " -version", &version) &&
+                version.find("ImageMagick") != std::string::npos)
+                return std::string(candidate);
+        }
+        return std::string();
+    }();
+    return convert;
+}
+
+#define REQUIRE_IMAGEMAGICK()                                                                      \
+    if (Convert().empty())                                                                         \
+    GTEST_SKIP() << "ImageMagick is not installed"
+
+// The pixels of a file as ImageMagick decodes them: red, green, blue and
+// opacity bytes, rows top to bottom.
+std::vector<unsigned char> MagickPixels(const std::string& file)
+{
+    std::string raw;
+    EXPECT_TRUE(RunCommand(Convert() + " '" + file + "' -depth 8 rgba:-", &raw)) << file;
+    return std::vector<unsigned char>(raw.begin(), raw.end());
+}
+
+GPalette RandomPalette(int count, unsigned seed)
+{
+    GPalette p(static_cast<unsigned short>(count), 0);
+    for (int i = 0; i < count; ++i)
+        p.set_color(static_cast<unsigned char>(i),
+                    RGB_Color(static_cast<unsigned char>((i * 37 + seed) & 0xFF),
+                              static_cast<unsigned char>((i * 91 + 3 * seed) & 0xFF),
+                              static_cast<unsigned char>((i * 53 + 7 * seed) & 0xFF)));
+    return p;
+}
+
+// A map of the format filled with a pattern; index maps use `colours`
+// palette entries.
+PixelMap Sample(int w, int h, int format, int colours)
+{
+    const GPalette p = RandomPalette(colours, unsigned(w * 7 + h));
+    PixelMap m(w, h, format, format == 1 ? &p : nullptr);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const int v = x * 31 + y * 17 + x * y;
+            if (format == 1)
+                m.set_pixel(x, y, static_cast<unsigned char>(v % colours));
+            else
+                m.set_pixel(x, y, RGBA_Color(static_cast<unsigned char>(v), static_cast<unsigned char>(v * 3),
+                                             static_cast<unsigned char>(255 - v),
+                                             static_cast<unsigned char>((x * 40 + y * 9) % 255)));
+        }
+    return m;
+}
+
+// Our map against red, green, blue, opacity rows from ImageMagick.
+void ExpectMatchesMagick(const PixelMap& m, const std::vector<unsigned char>& rgba, bool alpha)
+{
+    ASSERT_EQ(rgba.size(), size_t(m.get_width()) * m.get_height() * 4);
+    for (int y = 0; y < m.get_height(); ++y)
+        for (int x = 0; x < m.get_width(); ++x)
+        {
+            const unsigned char* p = &rgba[(size_t(y) * m.get_width() + x) * 4];
+            const RGBA_Color c = m.get_rgba(x, y);
+            ASSERT_EQ(RGB_Color(p[0], p[1], p[2]), RGB_Color(c)) << x << "," << y;
+            ASSERT_EQ(p[3], alpha ? 255 - c.alpha : 255) << x << "," << y;
+        }
+}
+
+bool ReadBmp(const std::string& bytes, PixelMap& m)
+{
+    impstream s(bytes.data(), long(bytes.size()));
+    BMPReaderWriter codec;
+    return codec.read_image(s, m);
+}
+
+std::string WriteBmp(const PixelMap& m)
+{
+    ompstream s;
+    BMPReaderWriter codec;
+    EXPECT_TRUE(codec.write_image(s, m));
+    return std::string(s.buffer(), size_t(s.length()));
+}
+
+struct Bytes
+{
+    std::string s;
+    Bytes& b(unsigned v)
+    {
+        s += char(v & 0xFF);
+        return *this;
+    }
+    Bytes& w(unsigned v) { return b(v).b(v >> 8); }
+    Bytes& d(uint32_t v) { return w(v & 0xFFFF).w(v >> 16); }
+    Bytes& raw(const std::string& r)
+    {
+        s += r;
+        return *this;
+    }
+};
+
+// File and info headers of an uncompressed bitmap.
+Bytes Header(int32_t w, int32_t h, int bits, uint32_t compression, uint32_t colours,
+             uint32_t extra = 0)
+{
+    Bytes f;
+    const uint32_t off = 14 + 40 + extra + colours * 4;
+    f.raw("BM").d(0).d(0).d(off);
+    f.d(40).d(uint32_t(w)).d(uint32_t(h)).w(1).w(bits).d(compression).d(0).d(0).d(0).d(colours).d(0);
+    return f;
+}
+} // namespace
+
+// Each depth and odd widths, written by us, read back by ImageMagick and by us.
+TEST(BMP, WrittenFilesReadBackIdentically)
+{
+    TempDir dir;
+    struct Case
+    {
+        int format, colours, bits;
+    };
+    for (const Case c : {Case{1, 2, 1}, Case{1, 16, 4}, Case{1, 200, 8}, Case{2, 0, 24}, Case{3, 0, 32}})
+        for (int w : {1, 3, 5, 7, 13, 33})
+        {
+            SCOPED_TRACE(testing::Message() << "bits " << c.bits << " width " << w);
+            const PixelMap m = Sample(w, 5, c.format, c.colours);
+            const std::string path = dir.file("w" + std::to_string(w) + "b" + std::to_string(c.bits) + ".bmp");
+            ASSERT_TRUE(m.save(path.c_str()));
+            const std::string bytes = ReadAll(path);
+            ASSERT_GE(bytes.size(), 54u);
+            EXPECT_EQ(uint8_t(bytes[28]), c.bits);
+
+            PixelMap back(path.c_str(), c.format);
+            ASSERT_EQ(back.get_width(), w);
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(back.get_rgba(x, y), m.get_rgba(x, y)) << x << "," << y;
+            if (c.format == 1)
+            {
+                ASSERT_TRUE(back.get_palette());
+                EXPECT_EQ(back.get_palette()->getCount(), c.colours);
+            }
+            if (!Convert().empty())
+                ExpectMatchesMagick(m, MagickPixels(path), c.format == 3);
+        }
+}
+
+// Files written by ImageMagick in its bitmap variants decode as it decodes them.
+TEST(BMP, MagickFilesReadIdentically)
+{
+    REQUIRE_IMAGEMAGICK();
+    TempDir dir;
+    struct Case
+    {
+        const char* options;
+        const char* name;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {"gradient:red-blue -colors 2 -type palette", "BMP3:one.bmp", false},
+        {"gradient:red-blue -colors 12 -type palette", "BMP3:four.bmp", false},
+        {"plasma:fractal -colors 200 -type palette -compress none", "BMP3:eight.bmp", false},
+        {"plasma:fractal -colors 50 -type palette -compress RLE", "BMP3:rle8.bmp", false},
+        {"plasma:fractal -type truecolor", "BMP3:rgb.bmp", false},
+        {"plasma:fractal -type truecolor", "BMP2:core.bmp", false},
+        {"plasma:fractal -alpha set -channel A -fx 'i/(w+1)' +channel", "BMP:alpha.bmp", true},
+        {"plasma:fractal -type truecolor", "BMP:v5rgb.bmp", false},
+    };
+    for (const Case& c : cases)
+        for (const char* size : {"1x1", "7x5", "30x3"})
+        {
+            SCOPED_TRACE(testing::Message() << c.name << " " << size);
+            const std::string target = std::string(c.name);
+            const std::string file = dir.file(target.substr(target.find(':') + 1));
+            ASSERT_TRUE(RunCommand(Convert() + " -size " + size + " " + c.options + " " +
+                            target.substr(0, target.find(':') + 1) + "'" + file + "'"));
+            PixelMap ours(0, 0, 3, nullptr);
+            ASSERT_NO_THROW(ours.load(file.c_str()));
+            std::string dims;
+            ASSERT_TRUE(RunCommand(Convert() + " '" + file + "' -format '%w %h' info:", &dims));
+            int w = 0, h = 0;
+            std::sscanf(dims.c_str(), "%d %d", &w, &h);
+            EXPECT_EQ(ours.get_width(), w);
+            EXPECT_EQ(ours.get_height(), h);
+            ExpectMatchesMagick(ours, MagickPixels(file), c.alpha);
+        }
+}
+
+TEST(BMP, WriterBytesAreExact)
+{
+    PixelMap m(3, 2, 2, nullptr);
+    m.set_pixel(0, 0, RGB_Color(1, 2, 3));
+    m.set_pixel(1, 0, RGB_Color(4, 5, 6));
+    m.set_pixel(2, 0, RGB_Color(7, 8, 9));
+    m.set_pixel(0, 1, RGB_Color(10, 11, 12));
+    m.set_pixel(1, 1, RGB_Color(13, 14, 15));
+    m.set_pixel(2, 1, RGB_Color(16, 17, 18));
+    Bytes expected = Header(3, 2, 24, 0, 0);
+    expected.s.replace(2, 4, Bytes().d(54 + 24).s);
+    expected.s.replace(34, 4, Bytes().d(24).s);
+    expected.s.replace(38, 8, Bytes().d(2835).d(2835).s);
+    // Bottom row first, blue-green-red, rows padded to 12 bytes.
+    expected.raw(std::string("\x0c\x0b\x0a\x0f\x0e\x0d\x12\x11\x10\x00\x00\x00", 12));
+    expected.raw(std::string("\x03\x02\x01\x06\x05\x04\x09\x08\x07\x00\x00\x00", 12));
+    EXPECT_EQ(WriteBmp(m), expected.s);
+
+    BMPReaderWriter::SetWriteTopDown(true);
+    const std::string topDown = WriteBmp(m);
+    BMPReaderWriter::SetWriteTopDown(false);
+    EXPECT_EQ(topDown.substr(22, 4), Bytes().d(uint32_t(-2)).s);
+    EXPECT_EQ(topDown.substr(54, 3), "\x03\x02\x01");
+    PixelMap back(0, 0, 2, nullptr);
+    ASSERT_TRUE(ReadBmp(topDown, back));
+    EXPECT_EQ(back.get_pixel(2, 1), RGB_Color(16, 17, 18));
+}
+
+TEST(BMP, HandMadeFixtures)
+{
+    // Top-down 1-bit, 9 pixels wide: rows of 4 bytes.
+    Bytes one = Header(9, -2, 1, 0, 2);
+    one.d(0x000000).d(0x00FFFFFF);
+    one.b(0xA5).b(0x80).b(0).b(0); // 1010 0101 1
+    one.b(0x00).b(0x00).b(0).b(0);
+    PixelMap m(0, 0, 1, nullptr);
+    ASSERT_TRUE(ReadBmp(one.s, m));
+    EXPECT_EQ(m.get_width(), 9);
+    EXPECT_EQ(m.get_height(), 2);
+    const int top[9] = {1, 0, 1, 0, 0, 1, 0, 1, 1};
+    for (int x = 0; x < 9; ++x)
+        EXPECT_EQ(m.get_index(x, 0), top[x]) << x;
+    EXPECT_EQ(m.get_index(8, 1), 0);
+    EXPECT_EQ(m.get_pixel(0, 0), RGB_Color(255, 255, 255));
+
+    // 16 bits, 5-5-5, one pixel: pure red 0x7C00 and a grey 0x4210.
+    Bytes sixteen = Header(2, 1, 16, 0, 0);
+    sixteen.w(0x7C00).w(0x4210);
+    PixelMap s(0, 0, 2, nullptr);
+    ASSERT_TRUE(ReadBmp(sixteen.s, s));
+    EXPECT_EQ(s.get_pixel(0, 0), RGB_Color(255, 0, 0));
+    EXPECT_EQ(s.get_pixel(1, 0), RGB_Color(132, 132, 132)); // 16 of 31
+
+    // 16 bits with bit fields 5-6-5.
+    Bytes rgb565 = Header(1, 1, 16, 3, 0, 12);
+    rgb565.d(0xF800).d(0x07E0).d(0x001F).w(0x07E0).w(0);
+    ASSERT_TRUE(ReadBmp(rgb565.s, s));
+    EXPECT_EQ(s.get_pixel(0, 0), RGB_Color(0, 255, 0));
+
+    // Run-length 8 bits: a run, an absolute run, end of line, a delta, end.
+    Bytes rle = Header(6, 3, 8, 1, 4);
+    rle.d(0).d(0x0000FF).d(0x00FF00).d(0xFF0000);
+    rle.b(2).b(1).b(0).b(3).b(2).b(3).b(1).b(0).b(0).b(0); // row 0 (bottom): 1 1 2 3 1
+    rle.b(0).b(2).b(2).b(1);                               // delta: x + 2, y + 1
+    rle.b(1).b(3).b(0).b(1);                               // row 2 x=2: 3; end
+    PixelMap r(0, 0, 1, nullptr);
+    ASSERT_TRUE(ReadBmp(rle.s, r));
+    const int bottom[6] = {1, 1, 2, 3, 1, 0};
+    for (int x = 0; x < 6; ++x)
+        EXPECT_EQ(r.get_index(x, 2), bottom[x]) << x;
+    EXPECT_EQ(r.get_index(2, 0), 3);
+    EXPECT_EQ(r.get_index(1, 0), 0);
+    EXPECT_EQ(r.get_pixel(2, 0), RGB_Color(255, 0, 0));
+
+    // 32 bits without masks: the fourth byte is not alpha.
+    Bytes plain = Header(1, 1, 32, 0, 0);
+    plain.b(1).b(2).b(3).b(77);
+    PixelMap p(0, 0, 3, nullptr);
+    ASSERT_TRUE(ReadBmp(plain.s, p));
+    EXPECT_EQ(p.get_rgba(0, 0), RGBA_Color(3, 2, 1, 0));
+}
+
+TEST(BMP, CorruptFilesAreRefused)
+{
+    // Every truncation of a valid file.
+    const std::string good = WriteBmp(Sample(13, 7, 1, 16));
+    for (size_t cut = 0; cut < good.size(); ++cut)
+    {
+        PixelMap m(0, 0, 1, nullptr);
+        EXPECT_FALSE(ReadBmp(good.substr(0, cut), m)) << cut;
+    }
+    PixelMap ok(0, 0, 1, nullptr);
+    EXPECT_TRUE(ReadBmp(good, ok));
+
+    // Absurd sizes with little data allocate nothing.
+    for (const Bytes& bad :
+         {Header(1 << 24, 1 << 24, 24, 0, 0), Header(1 << 30, 1, 8, 0, 0), Header(0, 5, 24, 0, 0),
+          Header(-3, 5, 24, 0, 0), Header(4, 0, 24, 0, 0), Header(4, int32_t(0x80000000u), 24, 0, 0),
+          Header(4, 4, 7, 0, 0), Header(4, 4, 24, 1, 0), Header(4, -4, 8, 1, 256),
+          Header(60000, 60000, 8, 1, 0)})
+    {
+        std::string file = bad.s + std::string(64, '\0');
+        PixelMap m(0, 0, 2, nullptr);
+        EXPECT_FALSE(ReadBmp(file, m));
+        EXPECT_FALSE(m.has_pixels());
+    }
+    // A data offset inside the headers.
+    Bytes early = Header(1, 1, 24, 0, 0);
+    early.s.replace(10, 4, Bytes().d(20).s);
+    early.raw(std::string(8, '\0'));
+    PixelMap m(0, 0, 2, nullptr);
+    EXPECT_FALSE(ReadBmp(early.s, m));
+
+    // A run-length file without its end code.
+    Bytes rle = Header(4, 2, 8, 1, 2);
+    rle.d(0).d(0xFFFFFF).b(4).b(1).b(0).b(0);
+    EXPECT_FALSE(ReadBmp(rle.s, m));
+
+    // Through the pixel map: InvalidFileFormat_Exception.
+    impstream s(good.data(), 40);
+    PixelMap n(0, 0, 2, nullptr);
+    EXPECT_THROW(n.load(s), InvalidFileFormat_Exception);
+}
+
+TEST(BMP, InformationAndParts)
+{
+    const PixelMap m = Sample(9, 6, 1, 16);
+    const std::string bytes = WriteBmp(m);
+    impstream s(bytes.data(), long(bytes.size()));
+    BMPReaderWriter codec;
+    EXPECT_TRUE(codec.is(s));
+    s.seekg(0);
+    std::unique_ptr<FileImageInfo> info(codec.read_info(s));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->width, 9);
+    EXPECT_EQ(info->height, 6);
+    EXPECT_EQ(info->format, 1);
+    EXPECT_EQ(info->palette.getCount(), 16);
+
+    s.seekg(0);
+    PixelMap part(0, 0, 2, nullptr);
+    ASSERT_TRUE(codec.read_part(s, part, GPoint(2, 3), GPoint(4, 2)));
+    EXPECT_EQ(part.get_width(), 4);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(part.get_pixel(x, y), m.get_pixel(x + 2, y + 3));
+    // The stream stands behind the image.
+    EXPECT_EQ(s.tellg(), long(bytes.size()));
+
+    // A palette read through the codec takes the file's palette only.
+    s.seekg(0);
+    GPalette p;
+    ASSERT_TRUE(codec.read_image(s, p));
+    EXPECT_EQ(GPalette::CompareRGB(&p, m.get_palette()), 1);
+}
