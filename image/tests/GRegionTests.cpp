@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <sstream>
 
@@ -336,7 +337,8 @@ TEST(GRegion, EnumerateStreamAndTextDump)
     EXPECT_EQ(p[0], 0);
     EXPECT_EQ(p[1], 3);
     // Second interval: left 0, top 5, width 15, height 5.
-    const int32_t* second = reinterpret_cast<const int32_t*>(out.buffer() + 5 + 16);
+    int32_t second[4];
+    std::memcpy(second, out.buffer() + 5 + 16, sizeof second);
     EXPECT_EQ(second[0], 0);
     EXPECT_EQ(second[1], 5);
     EXPECT_EQ(second[2], 15);
