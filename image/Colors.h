@@ -64,8 +64,7 @@ public:
                          static_cast<unsigned char>(~blue));
     }
 
-    /// Windows structs; the quad's reserved byte is 0.
-    operator tagRGBTRIPLE() const;
+    /// The Windows quad; its reserved byte is 0.
     operator tagRGBQUAD() const;
 
     /// COLORREF: red in bits 0-7, green 8-15, blue 16-23.
@@ -130,9 +129,8 @@ public:
     /// Drops alpha.
     operator RGB_Color() const { return RGB_Color(red, green, blue); }
 
-    /// Windows structs (the quad's reserved byte is 0, not alpha).
+    /// The Windows quad (its reserved byte is 0, not alpha).
     tagRGBQUAD rgbquad() const;
-    tagRGBTRIPLE rgbtriple() const;
     /// Set blue, green, red from the struct and alpha to 0.
     void rgbquad(const tagRGBQUAD& q);
     void rgbtriple(const tagRGBTRIPLE& t);

@@ -123,6 +123,23 @@ void GRegion::Empty()
     release();
 }
 
+HRGN GRegion::cachedHandle() const
+{
+    return m_record ? m_record->handle : nullptr;
+}
+
+void GRegion::cacheHandle(HRGN handle) const
+{
+    if (!m_record)
+    {
+        GrphDeleteGdiObject(handle);
+        return;
+    }
+    if (m_record->handle != handle)
+        GrphDeleteGdiObject(m_record->handle);
+    m_record->handle = handle;
+}
+
 void GRegion::changing()
 {
     if (!m_record)

@@ -127,6 +127,9 @@ private:
     };
 
     void release();
+    /// The record's cached Windows region; setting one takes it over.
+    HRGN cachedHandle() const;
+    void cacheHandle(HRGN handle) const;
     /// Makes the record unshared and drops its caches.
     void changing();
     void combine(const std::vector<Band>& other, Operation op);

@@ -3,22 +3,22 @@
 #include "base/ModuleRegistry.h"
 #include "platform/module.h"
 
-HINSTANCE g_hGrphModule = nullptr;
+// Known from the start, so that the library's classes and strings find their
+// module even in programs that attach their libraries late.
+HINSTANCE g_hGrphModule = MrvModuleOfAddress(&g_hGrphModule);
 
 namespace
 {
-bool AttachGrphModule()
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
 {
-    g_hGrphModule = MrvModuleOfAddress(&g_hGrphModule);
-    return OnDllProcessAttach(g_hGrphModule, DLL_PROCESS_ATTACH, true);
+    if (reason == DLL_PROCESS_ATTACH)
+    {
+        g_hGrphModule = module;
+        return OnDllProcessAttach(module, 0, true) ? TRUE : FALSE;
+    }
+    if (reason == DLL_PROCESS_DETACH)
+        OnDllProcessDetach(module);
+    return TRUE;
 }
-
-const bool g_attached = AttachGrphModule();
 } // namespace
-
-#include "image/GdiBridge.h"
-
-void (*g_grphDeleteObject)(void* handle) = nullptr;
-bool (*g_grphSystemPalette)(int* use, int* numColors, GPaletteEntry* entries) = nullptr;
-HBITMAP (*g_grphCreateDIBSection)(int width, int height, int bitsPerPixel,
-                                  const GPaletteEntry* colorTable, void** bits) = nullptr;
+MRV_DLL_ENTRY(DllMain)
