@@ -4,17 +4,11 @@ const ::type_info AbstractImage::gTypeInfo_("AbstractImage");
 
 AbstractImage::~AbstractImage() = default;
 
-void AbstractImage::stop_read()
-{
-}
+void AbstractImage::stop_read() {}
 
-void AbstractImage::start_write() const
-{
-}
+void AbstractImage::start_write() const {}
 
-void AbstractImage::stop_write() const
-{
-}
+void AbstractImage::stop_write() const {}
 
 const ::type_info& AbstractImage::getTypeInfo_() const
 {

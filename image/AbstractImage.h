@@ -23,7 +23,10 @@ public:
     /// The layout part of a format (0 to 3).
     static int Layout(int format) { return format & 3; }
     /// Bytes per pixel of a layout (0 for none).
-    static int BytesPerPixel(int format) { return Layout(format) == 0 ? 0 : Layout(format) == 3 ? 4 : Layout(format) == 2 ? 3 : 1; }
+    static int BytesPerPixel(int format)
+    {
+        return Layout(format) == 0 ? 0 : Layout(format) == 3 ? 4 : Layout(format) == 2 ? 3 : 1;
+    }
     /// Row stride in bytes of a format and width (padded to 4 bytes).
     static long Stride(int format, int width)
     {

@@ -3,6 +3,7 @@
 #include "base/pstream.h"
 #include "image/GrphModule.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -25,8 +26,10 @@ constexpr int kFileHeaderSize = 14;
 constexpr int kInfoHeaderSize = 40;
 constexpr int kV5HeaderSize = 124;
 constexpr int32_t kMaxSide = 1 << 24;
-// Pixels a run-length file may ask for (its data does not bound them).
+// Pixels a run-length file may ask for: its data does not bound them, so
+// they are held to what its bytes could reasonably describe.
 constexpr int64_t kMaxRunLengthPixels = int64_t(1) << 26;
+constexpr int64_t kRunLengthPixelsPerByte = 256;
 // Bytes of pixel data read from a stream whose length is unknown.
 constexpr int64_t kMaxUnknownBytes = int64_t(1) << 30;
 
@@ -212,7 +215,8 @@ bool ReadHeader(ipstream& s, BmpHeader& h)
         if (count > most)
             count = most;
         unsigned char entries[256 * 4];
-        if (s.readBytes(entries, size_t(count) * paletteEntrySize) != size_t(count) * paletteEntrySize)
+        if (s.readBytes(entries, size_t(count) * paletteEntrySize) !=
+            size_t(count) * paletteEntrySize)
             return false;
         h.palette.resize(static_cast<unsigned short>(count), 0);
         for (uint32_t i = 0; i < count; ++i)
@@ -289,7 +293,8 @@ bool DecodeRunLength(ipstream& s, const BmpHeader& h, std::vector<unsigned char>
     pixels.assign(size_t(w) * size_t(rows), 0);
     const bool four = h.compression == BI_RLE4_;
     int x = 0, y = 0;
-    auto put = [&](unsigned char v) {
+    auto put = [&](unsigned char v)
+    {
         if (x < w && y < rows)
             pixels[size_t(y) * w + x] = v;
         ++x;
@@ -328,7 +333,8 @@ bool DecodeRunLength(ipstream& s, const BmpHeader& h, std::vector<unsigned char>
             if (s.readBytes(data, bytes) != bytes)
                 return false;
             for (unsigned i = 0; i < c; ++i)
-                put(four ? static_cast<unsigned char>((i & 1) ? (data[i / 2] & 0x0F) : (data[i / 2] >> 4))
+                put(four ? static_cast<unsigned char>((i & 1) ? (data[i / 2] & 0x0F)
+                                                              : (data[i / 2] >> 4))
                          : data[i]);
             if (bytes & 1)
                 s.readByte();
@@ -378,8 +384,16 @@ bool BMPReaderWriter::read_part(ipstream& s, AbstractImage& image, const GPoint&
         return false;
     const bool runLength = h.compression == BI_RLE8_ || h.compression == BI_RLE4_;
     const int64_t dataBytes = h.stride * h.height;
-    if (runLength ? int64_t(h.width) * h.height > kMaxRunLengthPixels
-                  : !DataAvailable(s, h, dataBytes))
+    if (runLength)
+    {
+        const long left = s.bytesLeft();
+        int64_t most = kMaxRunLengthPixels;
+        if (left >= 0)
+            most = std::min<int64_t>(most, (int64_t(left) + 256) * kRunLengthPixelsPerByte);
+        if (int64_t(h.width) * h.height > most)
+            return false;
+    }
+    else if (!DataAvailable(s, h, dataBytes))
         return false;
     s.seekg(long(h.start + h.offBits));
     if (s.fail())
@@ -425,7 +439,8 @@ bool BMPReaderWriter::write_image(opstream& s, const AbstractImage& image)
         return false;
     const GPalette* palette = image.get_palette();
     const AbstractImage::MapFormat format = layout;
-    ImageWriteHelper helper(&image, format, w, hgt, layout == AbstractImage::Index ? palette : nullptr);
+    ImageWriteHelper helper(&image, format, w, hgt,
+                            layout == AbstractImage::Index ? palette : nullptr);
     std::vector<unsigned char> line(size_t(w) * AbstractImage::BytesPerPixel(format));
 
     // Index maps: the fewest bits that hold every index used and the palette.
@@ -440,8 +455,9 @@ bool BMPReaderWriter::write_image(opstream& s, const AbstractImage& image)
             for (int x = 0; x < w; ++x)
                 highest = std::max<unsigned>(highest, line[x]);
         }
-        colours = palette ? std::max<unsigned>(palette->getFirst() + palette->getCount(), highest + 1)
-                          : 256;
+        colours = palette
+                      ? std::max<unsigned>(palette->getFirst() + palette->getCount(), highest + 1)
+                      : 256;
         bits = colours <= 2 ? 1 : colours <= 16 ? 4 : 8;
     }
     const int64_t stride = ((int64_t(w) * bits + 31) / 32) * 4;
@@ -468,7 +484,10 @@ bool BMPReaderWriter::write_image(opstream& s, const AbstractImage& image)
     s.writeDWord(0);
     if (bits == 32)
     {
-        s.writeDWord(0x00FF0000).writeDWord(0x0000FF00).writeDWord(0x000000FF).writeDWord(0xFF000000);
+        s.writeDWord(0x00FF0000)
+            .writeDWord(0x0000FF00)
+            .writeDWord(0x000000FF)
+            .writeDWord(0xFF000000);
         s.writeDWord(0x73524742); // "sRGB"
         for (int i = 0; i < 12; ++i)
             s.writeDWord(0); // end points and gamma, unused with sRGB
@@ -477,9 +496,10 @@ bool BMPReaderWriter::write_image(opstream& s, const AbstractImage& image)
     }
     for (unsigned i = 0; i < colours; ++i)
     {
-        const RGB_Color c = palette ? palette->get_color(static_cast<unsigned char>(i))
-                                    : RGB_Color(static_cast<unsigned char>(i), static_cast<unsigned char>(i),
-                                                static_cast<unsigned char>(i));
+        const RGB_Color c =
+            palette ? palette->get_color(static_cast<unsigned char>(i))
+                    : RGB_Color(static_cast<unsigned char>(i), static_cast<unsigned char>(i),
+                                static_cast<unsigned char>(i));
         s.writeByte(c.blue).writeByte(c.green).writeByte(c.red).writeByte(0);
     }
 

@@ -34,8 +34,7 @@ PaletteCollection::PaletteCollection() : GSortedCollection(0, 4, true) {}
 
 PaletteCollection::PaletteCollection(StreamableInit s) : GSortedCollection(s) {}
 
-PaletteCollection::PaletteCollection(const PaletteCollection& o)
-    : GSortedCollection(0, 4, true)
+PaletteCollection::PaletteCollection(const PaletteCollection& o) : GSortedCollection(0, 4, true)
 {
     *this = o;
 }
@@ -57,8 +56,8 @@ PaletteCollection::~PaletteCollection()
 
 int PaletteCollection::compare(const void* a, const void* b) const
 {
-    const long d = static_cast<const Palette_Item*>(a)->number -
-                   static_cast<const Palette_Item*>(b)->number;
+    const long d =
+        static_cast<const Palette_Item*>(a)->number - static_cast<const Palette_Item*>(b)->number;
     return d < 0 ? -1 : d > 0 ? 1 : 0;
 }
 
@@ -180,7 +179,8 @@ GString NamedColorCollection::get_label(const char* name, long n, const char* df
     return i < 0 ? GString(dflt) : at(i)->label;
 }
 
-long NamedColorCollection::add_entry(const char* name, long n, const char* label, const RGB_Color& c)
+long NamedColorCollection::add_entry(const char* name, long n, const char* label,
+                                     const RGB_Color& c)
 {
     const long i = find_color(name, n);
     if (i >= 0)

@@ -83,7 +83,8 @@ HSV_Color::operator RGB_Color() const
     const unsigned p = ((255 - S) * V) / 255;
     const unsigned t = ((255 - f) * p + f * V) / 255;
     const unsigned q = (f * p + (255 - f) * V) / 255;
-    auto rgb = [](unsigned r, unsigned g, unsigned b) {
+    auto rgb = [](unsigned r, unsigned g, unsigned b)
+    {
         return RGB_Color(static_cast<unsigned char>(r), static_cast<unsigned char>(g),
                          static_cast<unsigned char>(b));
     };

@@ -125,7 +125,8 @@ void GPalette::resize_and_fill_borders(unsigned short count, unsigned char first
 {
     resize_no_fill(count, first);
     std::memset(m_entries, 0, m_first * sizeof(GPaletteEntry));
-    std::memset(&m_entries[m_first + m_count], 0, (256 - m_first - m_count) * sizeof(GPaletteEntry));
+    std::memset(&m_entries[m_first + m_count], 0,
+                (256 - m_first - m_count) * sizeof(GPaletteEntry));
 }
 
 void GPalette::resize_no_fill(unsigned short count, unsigned char first)
@@ -225,7 +226,8 @@ void GPalette::make_identity_palette()
         for (int i = 0; i < 256; ++i)
         {
             if (i < half || i >= 256 - half)
-                m_entries[i] = GPaletteEntry{system[i].peRed, system[i].peGreen, system[i].peBlue, 0};
+                m_entries[i] =
+                    GPaletteEntry{system[i].peRed, system[i].peGreen, system[i].peBlue, 0};
             else
                 m_entries[i].peFlags = PC_NoCollapse;
         }

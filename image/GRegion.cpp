@@ -301,9 +301,8 @@ GRegion& GRegion::operator+=(const GPoint& d)
         return *this;
     changing();
     // Coordinates wrap like 32-bit machine integers rather than overflow.
-    auto shift = [](int v, int by) {
-        return static_cast<int>(static_cast<uint32_t>(v) + static_cast<uint32_t>(by));
-    };
+    auto shift = [](int v, int by)
+    { return static_cast<int>(static_cast<uint32_t>(v) + static_cast<uint32_t>(by)); };
     for (Band& band : m_record->bands)
     {
         band.y = shift(band.y, d.y);
@@ -603,7 +602,8 @@ GRegion GRegion::FromRectangles(const int* r, int count)
     }
     // Not the banded layout of a region's data: unite them one by one.
     for (int i = 0; i < count; ++i)
-        region |= GRect(r[4 * i], r[4 * i + 1], r[4 * i + 2] - r[4 * i], r[4 * i + 3] - r[4 * i + 1]);
+        region |=
+            GRect(r[4 * i], r[4 * i + 1], r[4 * i + 2] - r[4 * i], r[4 * i + 3] - r[4 * i + 1]);
     return region;
 }
 
@@ -641,9 +641,11 @@ std::ostream& operator<<(std::ostream& os, const GRegion& r)
     if (r.isEmpty())
         return os << "Empty\n";
     r.enumerate(
-        [](int left, int top, int right, int bottom, void* data) {
-            *static_cast<std::ostream*>(data) << '\n'
-                                              << left << ' ' << top << ' ' << right << ' ' << bottom;
+        [](int left, int top, int right, int bottom, void* data)
+        {
+            *static_cast<std::ostream*>(data)
+                << '\n'
+                << left << ' ' << top << ' ' << right << ' ' << bottom;
             return true;
         },
         &os);

@@ -29,8 +29,7 @@ InvalidFileFormat_Exception::InvalidFileFormat_Exception()
 {
 }
 
-InvalidFileFormat_Exception::InvalidFileFormat_Exception(const char* text)
-    : GLibraryException(text)
+InvalidFileFormat_Exception::InvalidFileFormat_Exception(const char* text) : GLibraryException(text)
 {
 }
 
@@ -81,7 +80,8 @@ GString ImageFileFilter::get_patterns() const
     if (first < 0)
         return GString();
     const int second = find('|', size_t(first) + 1);
-    GString patterns = second < 0 ? extract(size_t(first) + 1) : extract(size_t(first) + 1, size_t(second - first - 1));
+    GString patterns = second < 0 ? extract(size_t(first) + 1)
+                                  : extract(size_t(first) + 1, size_t(second - first - 1));
     while (patterns.endsWith("|"))
         patterns = patterns.left(patterns.length() - 1);
     return patterns;
@@ -182,8 +182,7 @@ bool AbstractImageReaderWriter::write_image(opstream&, const AbstractImage&)
     return false;
 }
 
-FileImageInfo* AbstractImageReaderWriter::create_image_info(int width, int height,
-                                                            MapFormat format,
+FileImageInfo* AbstractImageReaderWriter::create_image_info(int width, int height, MapFormat format,
                                                             const GPalette* palette)
 {
     return new FileImageInfo(width, height, format, palette);

@@ -156,8 +156,9 @@ void PixelMap::init(int width, int height, MapFormat format, const GPalette* pal
             if (m_palette)
                 table[i] = m_palette->get_palette_entry(static_cast<unsigned char>(i));
             else
-                table[i] = GPaletteEntry{static_cast<unsigned char>(i), static_cast<unsigned char>(i),
-                                         static_cast<unsigned char>(i), 0};
+                table[i] =
+                    GPaletteEntry{static_cast<unsigned char>(i), static_cast<unsigned char>(i),
+                                  static_cast<unsigned char>(i), 0};
         }
         const int bpp = BytesPerPixel(format) * 8;
         void* p = nullptr;

@@ -94,11 +94,15 @@ public:
     // caller knows the format.
     RGBA_Color* rgba_ptr(int x, int y)
     {
-        return reinterpret_cast<RGBA_Color*>(m_buffer + static_cast<long>(m_height - 1 - y) * m_stride) + x;
+        return reinterpret_cast<RGBA_Color*>(m_buffer +
+                                             static_cast<long>(m_height - 1 - y) * m_stride) +
+               x;
     }
     RGB_Color* rgb_ptr(int x, int y)
     {
-        return reinterpret_cast<RGB_Color*>(m_buffer + static_cast<long>(m_height - 1 - y) * m_stride) + x;
+        return reinterpret_cast<RGB_Color*>(m_buffer +
+                                            static_cast<long>(m_height - 1 - y) * m_stride) +
+               x;
     }
     unsigned char* index_ptr(int x, int y)
     {

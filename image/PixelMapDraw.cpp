@@ -99,7 +99,8 @@ void PixelMap::line(int x1, int y1, int x2, int y2, RGB_Color c, unsigned char x
         std::swap(x1, x2);
         std::swap(y1, y2);
     }
-    auto plot = [&](int x, int y) {
+    auto plot = [&](int x, int y)
+    {
         if (xor_mode)
             xor_pixel(x, y, c);
         else
@@ -303,9 +304,9 @@ void PixelMap::put_hline(const RGB_Color* src, int x, int y, int n)
     {
     case Index:
         if (m_palette)
-            put_run(src, x, y, n, [this, y](int px, const RGB_Color& c) {
-                set_index_direct(px, y, m_palette->nearest_entry(c));
-            });
+            put_run(src, x, y, n,
+                    [this, y](int px, const RGB_Color& c)
+                    { set_index_direct(px, y, m_palette->nearest_entry(c)); });
         break;
     case RGB:
         put_run(src, x, y, n, [this, y](int px, const RGB_Color& c) { set_rgb_direct(px, y, c); });
@@ -325,16 +326,17 @@ void PixelMap::put_hline(const RGBA_Color* src, int x, int y, int n)
     {
     case Index:
         if (m_palette)
-            put_run(src, x, y, n, [this, y](int px, const RGBA_Color& c) {
-                set_index_direct(px, y, m_palette->nearest_entry(RGB_Color(c)));
-            });
+            put_run(src, x, y, n,
+                    [this, y](int px, const RGBA_Color& c)
+                    { set_index_direct(px, y, m_palette->nearest_entry(RGB_Color(c))); });
         break;
     case RGB:
         put_run(src, x, y, n,
                 [this, y](int px, const RGBA_Color& c) { set_rgb_direct(px, y, RGB_Color(c)); });
         break;
     case RGBAlpha:
-        put_run(src, x, y, n, [this, y](int px, const RGBA_Color& c) { set_rgba_direct(px, y, c); });
+        put_run(src, x, y, n,
+                [this, y](int px, const RGBA_Color& c) { set_rgba_direct(px, y, c); });
         break;
     default:
         break;
@@ -345,10 +347,12 @@ void PixelMap::put_hline(const unsigned char* src, int x, int y, int n, unsigned
 {
     if (Layout(m_format) != Index)
         return;
-    put_run(src, x, y, n, [this, y, key](int px, unsigned char i) {
-        if (i != key)
-            set_index_direct(px, y, i);
-    });
+    put_run(src, x, y, n,
+            [this, y, key](int px, unsigned char i)
+            {
+                if (i != key)
+                    set_index_direct(px, y, i);
+            });
 }
 
 void PixelMap::put_hline(const RGB_Color* src, int x, int y, int n, RGB_Color key)
@@ -357,22 +361,28 @@ void PixelMap::put_hline(const RGB_Color* src, int x, int y, int n, RGB_Color ke
     {
     case Index:
         if (m_palette)
-            put_run(src, x, y, n, [this, y, key](int px, const RGB_Color& c) {
-                if (c != key)
-                    set_index_direct(px, y, m_palette->nearest_entry(c));
-            });
+            put_run(src, x, y, n,
+                    [this, y, key](int px, const RGB_Color& c)
+                    {
+                        if (c != key)
+                            set_index_direct(px, y, m_palette->nearest_entry(c));
+                    });
         break;
     case RGB:
-        put_run(src, x, y, n, [this, y, key](int px, const RGB_Color& c) {
-            if (c != key)
-                set_rgb_direct(px, y, c);
-        });
+        put_run(src, x, y, n,
+                [this, y, key](int px, const RGB_Color& c)
+                {
+                    if (c != key)
+                        set_rgb_direct(px, y, c);
+                });
         break;
     case RGBAlpha:
-        put_run(src, x, y, n, [this, y, key](int px, const RGB_Color& c) {
-            if (c != key)
-                set_rgba_direct(px, y, RGBA_Color(c));
-        });
+        put_run(src, x, y, n,
+                [this, y, key](int px, const RGB_Color& c)
+                {
+                    if (c != key)
+                        set_rgba_direct(px, y, RGBA_Color(c));
+                });
         break;
     default:
         break;
@@ -385,22 +395,28 @@ void PixelMap::put_hline(const RGBA_Color* src, int x, int y, int n, RGBA_Color 
     {
     case Index:
         if (m_palette)
-            put_run(src, x, y, n, [this, y, key](int px, const RGBA_Color& c) {
-                if (c != key)
-                    set_index_direct(px, y, m_palette->nearest_entry(RGB_Color(c)));
-            });
+            put_run(src, x, y, n,
+                    [this, y, key](int px, const RGBA_Color& c)
+                    {
+                        if (c != key)
+                            set_index_direct(px, y, m_palette->nearest_entry(RGB_Color(c)));
+                    });
         break;
     case RGB:
-        put_run(src, x, y, n, [this, y, key](int px, const RGBA_Color& c) {
-            if (c != key)
-                set_rgb_direct(px, y, RGB_Color(c));
-        });
+        put_run(src, x, y, n,
+                [this, y, key](int px, const RGBA_Color& c)
+                {
+                    if (c != key)
+                        set_rgb_direct(px, y, RGB_Color(c));
+                });
         break;
     case RGBAlpha:
-        put_run(src, x, y, n, [this, y, key](int px, const RGBA_Color& c) {
-            if (c != key)
-                set_rgba_direct(px, y, c);
-        });
+        put_run(src, x, y, n,
+                [this, y, key](int px, const RGBA_Color& c)
+                {
+                    if (c != key)
+                        set_rgba_direct(px, y, c);
+                });
         break;
     default:
         break;

@@ -57,8 +57,7 @@ void FillInfo(BitmapInfo256& info, int width, int height, int bitsPerPixel,
         info.header.biClrUsed = 256;
         for (int i = 0; i < 256; ++i)
         {
-            const GPaletteEntry e = table ? table[i]
-                                          : GPaletteEntry{BYTE(i), BYTE(i), BYTE(i), 0};
+            const GPaletteEntry e = table ? table[i] : GPaletteEntry{BYTE(i), BYTE(i), BYTE(i), 0};
             info.colors[i] = RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0};
         }
     }
@@ -79,8 +78,9 @@ HBITMAP CreateSection(int width, int height, int bitsPerPixel, const GPaletteEnt
 
 void (*g_grphDeleteObject)(void* handle) = &DeleteGdiObject;
 bool (*g_grphSystemPalette)(int* use, int* numColors, GPaletteEntry* entries) = &SystemPalette;
-HBITMAP (*g_grphCreateDIBSection)(int width, int height, int bitsPerPixel,
-                                  const GPaletteEntry* colorTable, void** bits) = &CreateSection;
+HBITMAP (*g_grphCreateDIBSection)
+(int width, int height, int bitsPerPixel, const GPaletteEntry* colorTable,
+ void** bits) = &CreateSection;
 
 // ---------------------------------------------------------------- colours
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -60,7 +61,8 @@ bool RunCommand(const std::string& command, std::string* output = nullptr)
 // ImageMagick's convert, or empty when it is not installed.
 const std::string& Convert()
 {
-    static const std::string convert = [] {
+    static const std::string convert = []
+    {
         for (const char* candidate : {"/usr/bin/convert", "convert"})
         {
             std::string version;
@@ -110,9 +112,11 @@ PixelMap Sample(int w, int h, int format, int colours)
             if (format == 1)
                 m.set_pixel(x, y, static_cast<unsigned char>(v % colours));
             else
-                m.set_pixel(x, y, RGBA_Color(static_cast<unsigned char>(v), static_cast<unsigned char>(v * 3),
-                                             static_cast<unsigned char>(255 - v),
-                                             static_cast<unsigned char>((x * 40 + y * 9) % 255)));
+                m.set_pixel(x, y,
+                            RGBA_Color(static_cast<unsigned char>(v),
+                                       static_cast<unsigned char>(v * 3),
+                                       static_cast<unsigned char>(255 - v),
+                                       static_cast<unsigned char>((x * 40 + y * 9) % 255)));
         }
     return m;
 }
@@ -170,7 +174,17 @@ Bytes Header(int32_t w, int32_t h, int bits, uint32_t compression, uint32_t colo
     Bytes f;
     const uint32_t off = 14 + 40 + extra + colours * 4;
     f.raw("BM").d(0).d(0).d(off);
-    f.d(40).d(uint32_t(w)).d(uint32_t(h)).w(1).w(bits).d(compression).d(0).d(0).d(0).d(colours).d(0);
+    f.d(40)
+        .d(uint32_t(w))
+        .d(uint32_t(h))
+        .w(1)
+        .w(bits)
+        .d(compression)
+        .d(0)
+        .d(0)
+        .d(0)
+        .d(colours)
+        .d(0);
     return f;
 }
 } // namespace
@@ -183,12 +197,14 @@ TEST(BMP, WrittenFilesReadBackIdentically)
     {
         int format, colours, bits;
     };
-    for (const Case c : {Case{1, 2, 1}, Case{1, 16, 4}, Case{1, 200, 8}, Case{2, 0, 24}, Case{3, 0, 32}})
+    for (const Case c :
+         {Case{1, 2, 1}, Case{1, 16, 4}, Case{1, 200, 8}, Case{2, 0, 24}, Case{3, 0, 32}})
         for (int w : {1, 3, 5, 7, 13, 33})
         {
             SCOPED_TRACE(testing::Message() << "bits " << c.bits << " width " << w);
             const PixelMap m = Sample(w, 5, c.format, c.colours);
-            const std::string path = dir.file("w" + std::to_string(w) + "b" + std::to_string(c.bits) + ".bmp");
+            const std::string path =
+                dir.file("w" + std::to_string(w) + "b" + std::to_string(c.bits) + ".bmp");
             ASSERT_TRUE(m.save(path.c_str()));
             const std::string bytes = ReadAll(path);
             ASSERT_GE(bytes.size(), 54u);
@@ -237,7 +253,7 @@ TEST(BMP, MagickFilesReadIdentically)
             const std::string target = std::string(c.name);
             const std::string file = dir.file(target.substr(target.find(':') + 1));
             ASSERT_TRUE(RunCommand(Convert() + " -size " + size + " " + c.options + " " +
-                            target.substr(0, target.find(':') + 1) + "'" + file + "'"));
+                                   target.substr(0, target.find(':') + 1) + "'" + file + "'"));
             PixelMap ours(0, 0, 3, nullptr);
             ASSERT_NO_THROW(ours.load(file.c_str()));
             std::string dims;
@@ -347,9 +363,9 @@ TEST(BMP, CorruptFilesAreRefused)
     // Absurd sizes with little data allocate nothing.
     for (const Bytes& bad :
          {Header(1 << 24, 1 << 24, 24, 0, 0), Header(1 << 30, 1, 8, 0, 0), Header(0, 5, 24, 0, 0),
-          Header(-3, 5, 24, 0, 0), Header(4, 0, 24, 0, 0), Header(4, int32_t(0x80000000u), 24, 0, 0),
-          Header(4, 4, 7, 0, 0), Header(4, 4, 24, 1, 0), Header(4, -4, 8, 1, 256),
-          Header(60000, 60000, 8, 1, 0)})
+          Header(-3, 5, 24, 0, 0), Header(4, 0, 24, 0, 0),
+          Header(4, int32_t(0x80000000u), 24, 0, 0), Header(4, 4, 7, 0, 0), Header(4, 4, 24, 1, 0),
+          Header(4, -4, 8, 1, 256), Header(60000, 60000, 8, 1, 0)})
     {
         std::string file = bad.s + std::string(64, '\0');
         PixelMap m(0, 0, 2, nullptr);
@@ -372,6 +388,27 @@ TEST(BMP, CorruptFilesAreRefused)
     impstream s(good.data(), 40);
     PixelMap n(0, 0, 2, nullptr);
     EXPECT_THROW(n.load(s), InvalidFileFormat_Exception);
+}
+
+// Damaged bytes anywhere: the reader may refuse or decode something, but it
+// never reads outside the data (the sanitizer build watches).
+TEST(BMP, DamagedBytesNeverCrash)
+{
+    std::mt19937 rng(17);
+    const std::string sources[] = {WriteBmp(Sample(13, 7, 1, 16)), WriteBmp(Sample(5, 3, 3, 0)),
+                                   WriteBmp(Sample(9, 4, 1, 2))};
+    Bytes rle = Header(6, 3, 8, 1, 4);
+    rle.d(0).d(0xFF).d(0xFF00).d(0xFF0000);
+    rle.b(2).b(1).b(0).b(3).b(2).b(3).b(1).b(0).b(0).b(0).b(0).b(2).b(2).b(1).b(1).b(3).b(0).b(1);
+    for (int round = 0; round < 3000; ++round)
+    {
+        std::string bytes = round % 4 == 3 ? rle.s : sources[round % 3];
+        const int changes = 1 + int(rng() % 4);
+        for (int k = 0; k < changes; ++k)
+            bytes[rng() % bytes.size()] = char(rng());
+        PixelMap m(0, 0, round % 3 + 1, nullptr);
+        ReadBmp(bytes, m);
+    }
 }
 
 TEST(BMP, InformationAndParts)

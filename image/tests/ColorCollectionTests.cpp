@@ -79,12 +79,12 @@ TEST(NamedColors, FileRoundTripsByteForByte)
 TEST(NamedColors, LineRules)
 {
     TempDir dir;
-    WriteFile(dir.file("in.txt"), "Red,1=Bright red,255,0\n"        // five fields: skipped
-                                  "#Red,2=Commented,1,2,3\n"        // comment: skipped
-                                  "Green,3=Label,1,2,3,4\n"         // blue field "3,4" gives 3
+    WriteFile(dir.file("in.txt"), "Red,1=Bright red,255,0\n" // five fields: skipped
+                                  "#Red,2=Commented,1,2,3\n" // comment: skipped
+                                  "Green,3=Label,1,2,3,4\n"  // blue field "3,4" gives 3
                                   "Twice,1=first,1,1,1\r\n"
-                                  "Twice,1=second,2,2,2\n"          // replaces the first
-                                  "Wide,4=x,256,-1,65\n"            // low bytes
+                                  "Twice,1=second,2,2,2\n" // replaces the first
+                                  "Wide,4=x,256,-1,65\n"   // low bytes
                                   "\n"
                                   "NoNumber,=empty number,9,9,9\n"); // atoi("") is 0
     NamedColorCollection c;
@@ -162,7 +162,9 @@ TEST(NamedColors, EditingAndStreams)
         EXPECT_EQ(back->at(i)->color, c.at(i)->color);
     }
     // Each item: name, 32-bit number, label, colour blue-green-red.
-    EXPECT_NE(bytes.find(std::string("\x01\x00\x00\x00" "a\x02\x00\x00\x00\x03\x00\x00\x00two\x00\x00\x02", 19)),
+    EXPECT_NE(bytes.find(std::string("\x01\x00\x00\x00"
+                                     "a\x02\x00\x00\x00\x03\x00\x00\x00two\x00\x00\x02",
+                                     19)),
               std::string::npos);
 }
 

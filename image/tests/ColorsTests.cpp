@@ -68,10 +68,10 @@ TEST(Colors, ObjectStreamForms)
     ompstream out;
     out << RGB_Color(10, 20, 30) << RGBA_Color(1, 2, 3, 4) << HSV_Color(7, 8, 9)
         << YIQ_Color(-2, 300, 5) << GFColor(0.5f, 1.0f, -2.0f);
-    const std::string expected = std::string("\x1e\x14\x0a", 3) + std::string("\x03\x02\x01\x04", 4) +
-                                 std::string("\x07\x08\x09", 3) +
-                                 std::string("\xfe\xff\x2c\x01\x05\x00", 6) +
-                                 std::string("\x00\x00\x00\x3f\x00\x00\x80\x3f\x00\x00\x00\xc0", 12);
+    const std::string expected =
+        std::string("\x1e\x14\x0a", 3) + std::string("\x03\x02\x01\x04", 4) +
+        std::string("\x07\x08\x09", 3) + std::string("\xfe\xff\x2c\x01\x05\x00", 6) +
+        std::string("\x00\x00\x00\x3f\x00\x00\x80\x3f\x00\x00\x00\xc0", 12);
     EXPECT_EQ(Bytes(out), expected);
 
     impstream in(out.buffer(), out.length());
@@ -156,34 +156,36 @@ TEST(Colors, HsvKnownValues)
 // The integer conversions against the textbook floating-point HSV model.
 TEST(Colors, HsvAgreesWithFloatModel)
 {
-    ForColorGrid([](const RGB_Color& c) {
-        const double r = c.red, g = c.green, b = c.blue;
-        const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
-        const HSV_Color h(c);
-        ASSERT_EQ(h.value, mx);
-        if (mx == mn)
+    ForColorGrid(
+        [](const RGB_Color& c)
         {
-            EXPECT_EQ(h.saturation, 0);
-            return;
-        }
-        EXPECT_NEAR(h.saturation, 255.0 * (mx - mn) / mx, 1.0);
-        double hue; // in sixths of a turn
-        if (mx == r)
-            hue = (g - b) / (mx - mn);
-        else if (mx == g)
-            hue = 2.0 + (b - r) / (mx - mn);
-        else
-            hue = 4.0 + (r - g) / (mx - mn);
-        const double expected = std::fmod(hue * 256.0 / 6.0 + 256.0, 256.0);
-        EXPECT_LE(HueDistance(h.hue, expected), 1) << c << " gives hue " << int(h.hue);
+            const double r = c.red, g = c.green, b = c.blue;
+            const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+            const HSV_Color h(c);
+            ASSERT_EQ(h.value, mx);
+            if (mx == mn)
+            {
+                EXPECT_EQ(h.saturation, 0);
+                return;
+            }
+            EXPECT_NEAR(h.saturation, 255.0 * (mx - mn) / mx, 1.0);
+            double hue; // in sixths of a turn
+            if (mx == r)
+                hue = (g - b) / (mx - mn);
+            else if (mx == g)
+                hue = 2.0 + (b - r) / (mx - mn);
+            else
+                hue = 4.0 + (r - g) / (mx - mn);
+            const double expected = std::fmod(hue * 256.0 / 6.0 + 256.0, 256.0);
+            EXPECT_LE(HueDistance(h.hue, expected), 1) << c << " gives hue " << int(h.hue);
 
-        // Back to RGB within the error of an 8-bit hue.
-        const RGB_Color back(h);
-        EXPECT_LE(std::abs(back.red - c.red) + std::abs(back.green - c.green) +
-                      std::abs(back.blue - c.blue),
-                  12)
-            << c << " -> " << back;
-    });
+            // Back to RGB within the error of an 8-bit hue.
+            const RGB_Color back(h);
+            EXPECT_LE(std::abs(back.red - c.red) + std::abs(back.green - c.green) +
+                          std::abs(back.blue - c.blue),
+                      12)
+                << c << " -> " << back;
+        });
 }
 
 TEST(Colors, YiqYuvKnownValues)
@@ -205,29 +207,37 @@ TEST(Colors, YiqYuvKnownValues)
 // The integer conversions against the floating-point matrices.
 TEST(Colors, YiqYuvAgreeWithMatrices)
 {
-    ForColorGrid([](const RGB_Color& c) {
-        const double r = c.red, g = c.green, b = c.blue;
-        const YIQ_Color yiq(c);
-        const YUV_Color yuv(c);
-        EXPECT_NEAR(yiq.y, 0.299 * r + 0.587 * g + 0.114 * b, 1.0);
-        // Negative values round toward zero after the +0.5 shift: up to 1.5 off.
-        EXPECT_NEAR(yiq.i, 0.596 * r - 0.274 * g - 0.322 * b, 1.5);
-        EXPECT_NEAR(yiq.q, 0.211 * r - 0.522 * g + 0.311 * b, 1.5);
-        EXPECT_NEAR(yuv.u, -0.147 * r - 0.289 * g + 0.436 * b, 1.5);
-        EXPECT_NEAR(yuv.v, 0.615 * r - 0.515 * g - 0.100 * b, 1.5);
+    ForColorGrid(
+        [](const RGB_Color& c)
+        {
+            const double r = c.red, g = c.green, b = c.blue;
+            const YIQ_Color yiq(c);
+            const YUV_Color yuv(c);
+            EXPECT_NEAR(yiq.y, 0.299 * r + 0.587 * g + 0.114 * b, 1.0);
+            // Negative values round toward zero after the +0.5 shift: up to 1.5 off.
+            EXPECT_NEAR(yiq.i, 0.596 * r - 0.274 * g - 0.322 * b, 1.5);
+            EXPECT_NEAR(yiq.q, 0.211 * r - 0.522 * g + 0.311 * b, 1.5);
+            EXPECT_NEAR(yuv.u, -0.147 * r - 0.289 * g + 0.436 * b, 1.5);
+            EXPECT_NEAR(yuv.v, 0.615 * r - 0.515 * g - 0.100 * b, 1.5);
 
-        // Back through the inverse matrices, applied to the integer values.
-        auto clamp = [](double v) { return std::min(255.0, std::max(0.0, v)); };
-        const double Y = yiq.y, I = yiq.i, Q = yiq.q, U = yuv.u, V = yuv.v;
-        const RGB_Color a(yiq), u(yuv);
-        EXPECT_NEAR(a.red, clamp(Y + 0.956 * I + 0.623 * Q), 1.5) << c;
-        EXPECT_NEAR(a.green, clamp(Y - 0.272 * I - 0.648 * Q), 1.5) << c;
-        EXPECT_NEAR(a.blue, clamp(Y - 1.105 * I + 1.705 * Q), 1.5) << c;
-        EXPECT_NEAR(u.red, clamp(Y + 1.140 * V), 1.5) << c;
-        EXPECT_NEAR(u.green, clamp(Y - 0.396 * U - 0.581 * V), 1.5) << c;
-        EXPECT_NEAR(u.blue, clamp(Y + 2.029 * U), 1.5) << c;
-        // And near the colour it came from.
-        EXPECT_LE(std::abs(a.red - c.red) + std::abs(a.green - c.green) + std::abs(a.blue - c.blue), 8) << c;
-        EXPECT_LE(std::abs(u.red - c.red) + std::abs(u.green - c.green) + std::abs(u.blue - c.blue), 8) << c;
-    });
+            // Back through the inverse matrices, applied to the integer values.
+            auto clamp = [](double v) { return std::min(255.0, std::max(0.0, v)); };
+            const double Y = yiq.y, I = yiq.i, Q = yiq.q, U = yuv.u, V = yuv.v;
+            const RGB_Color a(yiq), u(yuv);
+            EXPECT_NEAR(a.red, clamp(Y + 0.956 * I + 0.623 * Q), 1.5) << c;
+            EXPECT_NEAR(a.green, clamp(Y - 0.272 * I - 0.648 * Q), 1.5) << c;
+            EXPECT_NEAR(a.blue, clamp(Y - 1.105 * I + 1.705 * Q), 1.5) << c;
+            EXPECT_NEAR(u.red, clamp(Y + 1.140 * V), 1.5) << c;
+            EXPECT_NEAR(u.green, clamp(Y - 0.396 * U - 0.581 * V), 1.5) << c;
+            EXPECT_NEAR(u.blue, clamp(Y + 2.029 * U), 1.5) << c;
+            // And near the colour it came from.
+            EXPECT_LE(std::abs(a.red - c.red) + std::abs(a.green - c.green) +
+                          std::abs(a.blue - c.blue),
+                      8)
+                << c;
+            EXPECT_LE(std::abs(u.red - c.red) + std::abs(u.green - c.green) +
+                          std::abs(u.blue - c.blue),
+                      8)
+                << c;
+        });
 }

@@ -212,7 +212,8 @@ TEST(GRegion, QueriesMatchBooleanRaster)
                 }
         for (int y = kLo; y < kHi; ++y)
             for (int x = kLo; x < kHi; ++x)
-                ASSERT_EQ(got.get(x, y), x >= 5 && x <= 30 && y >= 0 && y <= 35 && raster.get(x, y));
+                ASSERT_EQ(got.get(x, y),
+                          x >= 5 && x <= 30 && y >= 0 && y <= 35 && raster.get(x, y));
 
         // contains(rect) against the raster.
         const GRect probe = RandomRect(rng);

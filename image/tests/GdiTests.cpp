@@ -52,8 +52,9 @@ PixelMap Pattern(int w, int h, int format)
     PixelMap m(w, h, format, nullptr);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            m.set_pixel(x, y, RGB_Color(static_cast<unsigned char>(10 + x * 20),
-                                        static_cast<unsigned char>(5 + y * 30), 99));
+            m.set_pixel(x, y,
+                        RGB_Color(static_cast<unsigned char>(10 + x * 20),
+                                  static_cast<unsigned char>(5 + y * 30), 99));
     return m;
 }
 } // namespace

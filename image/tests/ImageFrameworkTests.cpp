@@ -249,10 +249,11 @@ TEST(ImageFramework, FilterTexts)
 
     EXPECT_TRUE(AbstractImageReaderWriter::CompareExtensions(GFile("IMG0001.TIF"), "TIFF|*.tif|"));
     EXPECT_TRUE(AbstractImageReaderWriter::CompareExtensions(GFile("a/b.Tiff"), "T|*.tif;*.tiff|"));
-    EXPECT_TRUE(AbstractImageReaderWriter::CompareExtensions(GFile("x.two"),
-                                                             "One|*.one|Two|*.two|"));
+    EXPECT_TRUE(
+        AbstractImageReaderWriter::CompareExtensions(GFile("x.two"), "One|*.one|Two|*.two|"));
     // Descriptions are never matched as patterns.
-    EXPECT_FALSE(AbstractImageReaderWriter::CompareExtensions(GFile("Two"), "One|*.one|Two|*.two|"));
+    EXPECT_FALSE(
+        AbstractImageReaderWriter::CompareExtensions(GFile("Two"), "One|*.one|Two|*.two|"));
     EXPECT_FALSE(AbstractImageReaderWriter::CompareExtensions(GFile("x.one"), "*.one"));
     EXPECT_FALSE(AbstractImageReaderWriter::CompareExtensions(GFile("x.one"), ""));
 }

@@ -191,7 +191,8 @@ TEST(GPalette, ProgramPaletteAndCallbacks)
 
     static int calls = 0;
     static void* seen = nullptr;
-    auto f = [](GCallBackReason, void* info, void*) {
+    auto f = [](GCallBackReason, void* info, void*)
+    {
         ++calls;
         seen = info;
     };

@@ -234,7 +234,8 @@ TEST(PixelMapDraw, MapCopies)
     PixelMap big = Blank(6, 6);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x)
-            big.set_pixel(x, y, RGB_Color(static_cast<unsigned char>(x), static_cast<unsigned char>(y), 1));
+            big.set_pixel(
+                x, y, RGB_Color(static_cast<unsigned char>(x), static_cast<unsigned char>(y), 1));
     PixelMap dst = Blank(4, 4);
     dst.put_map(-1, 1, big, GRect(2, 3, 10, 2));
     EXPECT_EQ(dst.get_pixel(0, 1), RGB_Color(3, 3, 1));

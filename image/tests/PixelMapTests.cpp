@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,11 @@ PixelMap Pattern(int w, int h, int format, const GPalette* palette = nullptr)
             if (AbstractImage::Layout(format) == AbstractImage::Index)
                 m.set_pixel(x, y, static_cast<unsigned char>((x + 2 * y) % 4));
             else
-                m.set_pixel(x, y, RGBA_Color(static_cast<unsigned char>(x * 10),
-                                             static_cast<unsigned char>(y * 20),
-                                             static_cast<unsigned char>(x + y),
-                                             static_cast<unsigned char>(x * y)));
+                m.set_pixel(x, y,
+                            RGBA_Color(static_cast<unsigned char>(x * 10),
+                                       static_cast<unsigned char>(y * 20),
+                                       static_cast<unsigned char>(x + y),
+                                       static_cast<unsigned char>(x * y)));
         }
     return m;
 }
@@ -134,7 +136,8 @@ TEST(PixelMap, ShapeChangesAndPalettes)
     // Reversed palette: remapping keeps the colours, no remap keeps indices.
     GPalette reversed(4, 0);
     for (int i = 0; i < 4; ++i)
-        reversed.set_color(static_cast<unsigned char>(i), grey.get_color(static_cast<unsigned char>(3 - i)));
+        reversed.set_color(static_cast<unsigned char>(i),
+                           grey.get_color(static_cast<unsigned char>(3 - i)));
     PixelMap remapped(idx);
     EXPECT_EQ(remapped.set_palette(&reversed, 1), 1);
     PixelMap kept(idx);
@@ -239,7 +242,8 @@ TEST(PixelMap, PersistentFormFixedBytes)
     const std::string bytes(out.buffer(), size_t(out.length()));
     ompstream null;
     null.writeStreamablePointer(nullptr, false);
-    const std::string head = std::string("\x03\x02", 2) + std::string(null.buffer(), size_t(null.length())) +
+    const std::string head = std::string("\x03\x02", 2) +
+                             std::string(null.buffer(), size_t(null.length())) +
                              std::string(1, '\0') + "BM";
     EXPECT_EQ(bytes.substr(0, head.size()), head);
     EXPECT_EQ(bytes.size(), head.size() - 2 + 54 + 4);
@@ -280,4 +284,21 @@ TEST(PixelMap, CorruptStreamsAreRefused)
     impstream good(bytes.data(), long(bytes.size()));
     c.read(good);
     ExpectSamePixels(a, c);
+
+    // Damaged bytes: refused with an exception or read, never a crash.
+    std::mt19937 rng(23);
+    for (int round = 0; round < 1500; ++round)
+    {
+        std::string damaged = bytes;
+        damaged[rng() % damaged.size()] = char(rng());
+        impstream in(damaged.data(), long(damaged.size()));
+        PixelMap d;
+        try
+        {
+            d.read(in);
+        }
+        catch (const GException&)
+        {
+        }
+    }
 }
