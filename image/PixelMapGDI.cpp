@@ -78,7 +78,7 @@ HBITMAP CreateSection(int width, int height, int bitsPerPixel, const GPaletteEnt
 
 void (*g_grphDeleteObject)(void* handle) = &DeleteGdiObject;
 bool (*g_grphSystemPalette)(int* use, int* numColors, GPaletteEntry* entries) = &SystemPalette;
-HBITMAP (*g_grphCreateDIBSection)
+HBITMAP(*g_grphCreateDIBSection)
 (int width, int height, int bitsPerPixel, const GPaletteEntry* colorTable,
  void** bits) = &CreateSection;
 

@@ -1,7 +1,9 @@
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
 
+#include "base/ModuleRegistry.h"
 #include "base/pstream.h"
+#include "image/GrphModule.h"
 
 #include <gtest/gtest.h>
 
@@ -383,4 +385,13 @@ TEST(ImageFramework, LoadErrors)
         EXPECT_STRNE(e.what(), InvalidFileFormat_Exception().what());
     }
     unlink(path);
+}
+
+TEST(ImageFramework, LibraryModule)
+{
+    ASSERT_TRUE(g_hGrphModule);
+    EXPECT_EQ(PixelMap::gMetaClass_.getModule(), g_hGrphModule);
+    EXPECT_NE(g_hGrphModule, MrvModuleOfAddress(&g_dialogs));
+    EXPECT_TRUE(GModuleRegistry::IsAttached(g_hGrphModule));
+    EXPECT_EQ(GMetaClass::FindByName("BMPReaderWriter")->getModule(), g_hGrphModule);
 }
