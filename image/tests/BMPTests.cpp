@@ -79,15 +79,6 @@ const std::string& Convert()
     if (Convert().empty())                                                                         \
     GTEST_SKIP() << "ImageMagick is not installed"
 
-// The pixels of a file as ImageMagick decodes them: red, green, blue and
-// opacity bytes, rows top to bottom.
-std::vector<unsigned char> MagickPixels(const std::string& file)
-{
-    std::string raw;
-    EXPECT_TRUE(RunCommand(Convert() + " '" + file + "' -depth 8 rgba:-", &raw)) << file;
-    return std::vector<unsigned char>(raw.begin(), raw.end());
-}
-
 GPalette RandomPalette(int count, unsigned seed)
 {
     GPalette p(static_cast<unsigned short>(count), 0);
@@ -199,13 +190,17 @@ TEST(BMP, WrittenFilesReadBackIdentically)
     };
     for (const Case c :
          {Case{1, 2, 1}, Case{1, 16, 4}, Case{1, 200, 8}, Case{2, 0, 24}, Case{3, 0, 32}})
+    {
+        std::vector<PixelMap> maps;
+        std::string files;
         for (int w : {1, 3, 5, 7, 13, 33})
         {
             SCOPED_TRACE(testing::Message() << "bits " << c.bits << " width " << w);
-            const PixelMap m = Sample(w, 5, c.format, c.colours);
+            const PixelMap& m = maps.emplace_back(Sample(w, 5, c.format, c.colours));
             const std::string path =
                 dir.file("w" + std::to_string(w) + "b" + std::to_string(c.bits) + ".bmp");
             ASSERT_TRUE(m.save(path.c_str()));
+            files += " '" + path + "'";
             const std::string bytes = ReadAll(path);
             ASSERT_GE(bytes.size(), 54u);
             EXPECT_EQ(uint8_t(bytes[28]), c.bits);
@@ -220,9 +215,25 @@ TEST(BMP, WrittenFilesReadBackIdentically)
                 ASSERT_TRUE(back.get_palette());
                 EXPECT_EQ(back.get_palette()->getCount(), c.colours);
             }
-            if (!Convert().empty())
-                ExpectMatchesMagick(m, MagickPixels(path), c.format == 3);
         }
+        if (Convert().empty())
+            continue;
+        // One call decodes them all, one after the other.
+        std::string raw;
+        ASSERT_TRUE(RunCommand(Convert() + files + " -depth 8 rgba:-", &raw));
+        size_t at = 0;
+        for (const PixelMap& m : maps)
+        {
+            SCOPED_TRACE(testing::Message() << "bits " << c.bits << " width " << m.get_width());
+            const size_t n = size_t(m.get_width()) * m.get_height() * 4;
+            ASSERT_LE(at + n, raw.size());
+            ExpectMatchesMagick(
+                m, std::vector<unsigned char>(raw.begin() + long(at), raw.begin() + long(at + n)),
+                c.format == 3);
+            at += n;
+        }
+        EXPECT_EQ(at, raw.size());
+    }
 }
 
 // Files written by ImageMagick in its bitmap variants decode as it decodes them.
@@ -230,40 +241,87 @@ TEST(BMP, MagickFilesReadIdentically)
 {
     REQUIRE_IMAGEMAGICK();
     TempDir dir;
+    // The variant, and the header size, bits and compression of its 7 x 5
+    // file (the 1 x 1 ones may come out with fewer colours).
     struct Case
     {
         const char* options;
         const char* name;
         bool alpha;
+        unsigned header, bits, compression;
     };
     const Case cases[] = {
-        {"gradient:red-blue -colors 2 -type palette", "BMP3:one.bmp", false},
-        {"gradient:red-blue -colors 12 -type palette", "BMP3:four.bmp", false},
-        {"plasma:fractal -colors 200 -type palette -compress none", "BMP3:eight.bmp", false},
-        {"plasma:fractal -colors 50 -type palette -compress RLE", "BMP3:rle8.bmp", false},
-        {"plasma:fractal -type truecolor", "BMP3:rgb.bmp", false},
-        {"plasma:fractal -type truecolor", "BMP2:core.bmp", false},
-        {"plasma:fractal -alpha set -channel A -fx 'i/(w+1)' +channel", "BMP:alpha.bmp", true},
-        {"plasma:fractal -type truecolor", "BMP:v5rgb.bmp", false},
+        {"gradient:red-blue +dither -colors 2 -type palette", "BMP3:one.bmp", false, 40, 1, 0},
+        {"gradient:red-blue +dither -colors 12 -type palette", "BMP3:four.bmp", false, 40, 4, 0},
+        {"plasma:fractal +dither -colors 200 -type palette -compress none", "BMP3:eight.bmp", false,
+         40, 8, 0},
+        {"plasma:fractal +dither -colors 50 -type palette -compress RLE", "BMP3:rle8.bmp", false,
+         40, 8, 1},
+        {"plasma:fractal -type truecolor", "BMP3:rgb.bmp", false, 40, 24, 0},
+        {"plasma:fractal -type truecolor", "BMP2:core.bmp", false, 12, 24, 0},
+        {"plasma:fractal -alpha set -channel A -fx 'i/(w+1)' +channel", "BMP:alpha.bmp", true, 124,
+         32, 3},
+        {"plasma:fractal -type truecolor", "BMP:v5rgb.bmp", false, 124, 24, 0},
     };
+    struct Made
+    {
+        std::string file;
+        int w, h;
+        bool alpha;
+    };
+    std::vector<Made> made;
+    std::string files;
     for (const Case& c : cases)
-        for (const char* size : {"1x1", "7x5", "30x3"})
+    {
+        // One call per variant writes the three sizes: every image but the
+        // last is written and dropped on the way.
+        std::string command = Convert();
+        const char* sizes[] = {"1x1", "7x5", "30x3"};
+        for (int i = 0; i < 3; ++i)
         {
-            SCOPED_TRACE(testing::Message() << c.name << " " << size);
-            const std::string target = std::string(c.name);
-            const std::string file = dir.file(target.substr(target.find(':') + 1));
-            ASSERT_TRUE(RunCommand(Convert() + " -size " + size + " " + c.options + " " +
-                                   target.substr(0, target.find(':') + 1) + "'" + file + "'"));
-            PixelMap ours(0, 0, 3, nullptr);
-            ASSERT_NO_THROW(ours.load(file.c_str()));
-            std::string dims;
-            ASSERT_TRUE(RunCommand(Convert() + " '" + file + "' -format '%w %h' info:", &dims));
-            int w = 0, h = 0;
-            std::sscanf(dims.c_str(), "%d %d", &w, &h);
-            EXPECT_EQ(ours.get_width(), w);
-            EXPECT_EQ(ours.get_height(), h);
-            ExpectMatchesMagick(ours, MagickPixels(file), c.alpha);
+            const std::string target = c.name;
+            const std::string prefix = target.substr(0, target.find(':') + 1);
+            Made m{dir.file(sizes[i] + std::string("-") + target.substr(prefix.size())), 0, 0,
+                   c.alpha};
+            std::sscanf(sizes[i], "%dx%d", &m.w, &m.h);
+            command += std::string(" -size ") + sizes[i] + " " + c.options;
+            command += (i < 2 ? " -write " : " ") + prefix + "'" + m.file + "'";
+            if (i < 2)
+                command += " +delete";
+            made.push_back(m);
+            files += " '" + m.file + "'";
         }
+        ASSERT_TRUE(RunCommand(command)) << command;
+        const std::string bytes = ReadAll(made[made.size() - 2].file);
+        ASSERT_GT(bytes.size(), 34u);
+        auto word = [&](size_t at)
+        { return unsigned(uint8_t(bytes[at])) | unsigned(uint8_t(bytes[at + 1])) << 8; };
+        EXPECT_EQ(word(14), c.header) << c.name;
+        EXPECT_EQ(word(c.header == 12 ? 24 : 28), c.bits) << c.name;
+        if (c.header > 12)
+        {
+            EXPECT_EQ(word(30), c.compression) << c.name;
+        }
+    }
+    // One call decodes them all, one after the other.
+    std::string raw;
+    ASSERT_TRUE(RunCommand(Convert() + files + " -depth 8 rgba:-", &raw));
+    size_t at = 0;
+    for (const Made& m : made)
+    {
+        SCOPED_TRACE(m.file);
+        PixelMap ours(0, 0, 3, nullptr);
+        ASSERT_NO_THROW(ours.load(m.file.c_str()));
+        EXPECT_EQ(ours.get_width(), m.w);
+        EXPECT_EQ(ours.get_height(), m.h);
+        const size_t n = size_t(m.w) * m.h * 4;
+        ASSERT_LE(at + n, raw.size());
+        ExpectMatchesMagick(
+            ours, std::vector<unsigned char>(raw.begin() + long(at), raw.begin() + long(at + n)),
+            m.alpha);
+        at += n;
+    }
+    EXPECT_EQ(at, raw.size());
 }
 
 TEST(BMP, WriterBytesAreExact)
