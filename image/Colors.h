@@ -66,6 +66,8 @@ public:
 
     /// The Windows quad; its reserved byte is 0.
     operator tagRGBQUAD() const;
+    /// The Windows triple.
+    operator tagRGBTRIPLE() const;
 
     /// COLORREF: red in bits 0-7, green 8-15, blue 16-23.
     void set_color_ref(unsigned long ref)
@@ -131,6 +133,7 @@ public:
 
     /// The Windows quad (its reserved byte is 0, not alpha).
     tagRGBQUAD rgbquad() const;
+    tagRGBTRIPLE rgbtriple() const;
     /// Set blue, green, red from the struct and alpha to 0.
     void rgbquad(const tagRGBQUAD& q);
     void rgbtriple(const tagRGBTRIPLE& t);

@@ -595,9 +595,16 @@ GObjectPixelMapFormat& PixelMap::PixelMapFormat()
     return format;
 }
 
+namespace
+{
+// Registered with the object places at load, so that places open image
+// files as stored objects.
+const GObjectPixelMapFormat& gPixelMapFormatAtLoad = PixelMap::PixelMapFormat();
+} // namespace
+
 GObjectPixelMapFormat::~GObjectPixelMapFormat() = default;
 
-int GObjectPixelMapFormat::write_object(const char*, GStreamable*) const
+unsigned char GObjectPixelMapFormat::write_object(const char*, GStreamable*) const
 {
     return 0;
 }
@@ -641,7 +648,7 @@ GStreamable* GObjectPixelMapFormat::read_object(const char* file) const
     return object;
 }
 
-GString GObjectPixelMapFormat::read_object_class_name(const char* file)
+GString GObjectPixelMapFormat::read_object_class_name(const char* file) const
 {
     ifpstream s;
     if (!file || !s.open(file, IO_Read | IO_MustExist))

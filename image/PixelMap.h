@@ -4,6 +4,7 @@
 // row transfers, copies and output to device contexts are here too.
 #pragma once
 
+#include "base/GObjectPlace.h"
 #include "base/GObject.h"
 #include "base/Geometry.h"
 #include "image/AbstractImage.h"
@@ -229,14 +230,14 @@ private:
 
 /// Opens an image file as a stored object (a PixelMap, or the class the
 /// file's codec names).
-class GObjectPixelMapFormat
+class GObjectPixelMapFormat : public GObjectFileFormat
 {
 public:
-    virtual ~GObjectPixelMapFormat();
+    ~GObjectPixelMapFormat() override;
     /// Stores nothing: 0.
-    virtual int write_object(const char* file, GStreamable* object) const;
+    unsigned char write_object(const char* file, GStreamable* object) const override;
     /// A new image object read from the file, or null.
-    virtual GStreamable* read_object(const char* file) const;
+    GStreamable* read_object(const char* file) const override;
     /// The class read_object would build; empty when the file is unreadable.
-    virtual GString read_object_class_name(const char* file);
+    GString read_object_class_name(const char* file) const override;
 };

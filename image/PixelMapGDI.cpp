@@ -94,6 +94,16 @@ tagRGBQUAD RGBA_Color::rgbquad() const
     return RGBQUAD{blue, green, red, 0};
 }
 
+RGB_Color::operator tagRGBTRIPLE() const
+{
+    return RGBTRIPLE{blue, green, red};
+}
+
+tagRGBTRIPLE RGBA_Color::rgbtriple() const
+{
+    return RGBTRIPLE{blue, green, red};
+}
+
 // ---------------------------------------------------------------- palettes
 
 HPALETTE GPalette::create_HPALETTE() const

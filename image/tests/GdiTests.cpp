@@ -145,6 +145,11 @@ TEST(GPaletteGdi, HandlesAndNearestColours)
     EXPECT_EQ(q.rgbBlue, 3);
     EXPECT_EQ(q.rgbReserved, 0);
     EXPECT_EQ(RGB_Color(q), RGB_Color(1, 2, 3));
+    const RGBTRIPLE t = RGB_Color(1, 2, 3);
+    EXPECT_EQ(t.rgbtRed, 1);
+    EXPECT_EQ(t.rgbtBlue, 3);
+    EXPECT_EQ(RGB_Color(t), RGB_Color(1, 2, 3));
+    EXPECT_EQ(RGBA_Color(4, 5, 6, 7).rgbtriple().rgbtGreen, 5);
 }
 
 TEST(GRegionGdi, HandlesCoverTheSameCells)

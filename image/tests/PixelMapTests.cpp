@@ -3,10 +3,12 @@
 #include "image/PixelMap.h"
 
 #include "base/GException.h"
+#include "base/GObjectPlace.h"
 #include "base/pstream.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -301,4 +303,22 @@ TEST(PixelMap, CorruptStreamsAreRefused)
         {
         }
     }
+}
+
+TEST(PixelMap, ObjectPlacesOpenImageFilesAsPixelMaps)
+{
+    const std::string path = ::testing::TempDir() + "mrv_place_image.bmp";
+    PixelMap written(3, 2, AbstractImage::RGB, nullptr);
+    written.set_pixel(2, 1, RGB_Color(10, 20, 30));
+    ASSERT_TRUE(written.save(path.c_str()));
+
+    GObjectPlace place(path.c_str(), 1);
+    std::unique_ptr<GObject> object(place.get(false));
+    PixelMap* map = g_cast<PixelMap>(object.get());
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->get_width(), 3);
+    EXPECT_EQ(map->get_height(), 2);
+    EXPECT_TRUE(map->get_pixel(2, 1) == RGB_Color(10, 20, 30));
+    EXPECT_TRUE(map->get_pixel(0, 0) == RGB_Color(0, 0, 0));
+    std::remove(path.c_str());
 }
