@@ -1,0 +1,31 @@
+// Math: static helpers of the library (interpolation, a safe arc cosine,
+// grid resampling, polygons) and the global random generator, which keeps
+// one state per thread.
+#pragma once
+
+class Math
+{
+public:
+    /// The generator's recurrence: (843314861 x + 453816693) mod 2^31,
+    /// in wrapping 32-bit arithmetic; any 32-bit state is accepted.
+    static long RandomStep(long x);
+
+    /// Sets the calling thread's state. Until a thread calls it, the
+    /// library's loading thread starts at 1 and every other thread at 0.
+    static void SetRand(long seed);
+    /// Advances the calling thread's state and returns it (0 .. 2^31 - 1).
+    static long LRand();
+    /// LRand() * 2^-31, in [0, 1).
+    static double Rand();
+    /// (2 Rand() - 1) * x, in [-x, x).
+    static double Rand(double x);
+    /// One Box-Muller value from two draws (the first feeds the radius).
+    static double Gauss();
+
+    /// The arc cosine clamped: pi for x <= -1 or not a number, 0 for x >= 1.
+    static double acos(double x);
+
+    /// The cubic Hermite curve between p0 and p1 with tangents t0, t1,
+    /// t in [0, 1].
+    static double HermitSpline(double p0, double p1, double t0, double t1, double t);
+};
