@@ -2,13 +2,4 @@
 
 #include "platform/module.h"
 
-HINSTANCE g_hMathModule = nullptr;
-
-namespace
-{
-// Stands in for the entry point's process attach: keeps the handle.
-struct MathModuleInit
-{
-    MathModuleInit() { g_hMathModule = MrvModuleOfAddress(&g_hMathModule); }
-} gMathModuleInit;
-} // namespace
+HINSTANCE g_hMathModule = MrvModuleOfAddress(reinterpret_cast<const void*>(&g_hMathModule));
