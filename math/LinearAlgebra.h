@@ -5,6 +5,8 @@
 
 class opstream;
 class ipstream;
+class Matrix3D;
+class Vector3D;
 
 class MultiDimVector
 {
@@ -52,4 +54,28 @@ public:
 private:
     double* m_data = nullptr;
     int m_n = 0;
+};
+
+/// A 3 x 3 matrix of doubles, row by row.
+class SimpleMatrix3D
+{
+public:
+    /// All zero.
+    SimpleMatrix3D();
+    /// The upper-left 3 x 3 block of a transform.
+    explicit SimpleMatrix3D(const Matrix3D& m);
+
+    /// A transform with this block, no shift and 1 in the corner.
+    Matrix3D GetMatrix3D() const;
+    /// The cofactor of element (r, c) from cyclic indices (sign included).
+    double GetMinor(int r, int c) const;
+    double Determinant() const;
+    /// One real root of the characteristic polynomial (the largest when all
+    /// three are real).
+    double GetEigenValue() const;
+    /// The unit eigenvector of GetEigenValue, which goes into value.
+    Vector3D GetEigenVector(double& value) const;
+    Vector3D operator*(const Vector3D& v) const;
+
+    double a[3][3];
 };

@@ -3,6 +3,9 @@
 // one state per thread.
 #pragma once
 
+class Vector2D;
+class Vector3D;
+
 class Math
 {
 public:
@@ -28,4 +31,16 @@ public:
     /// The cubic Hermite curve between p0 and p1 with tangents t0, t1,
     /// t in [0, 1].
     static double HermitSpline(double p0, double p1, double t0, double t1, double t);
+
+    /// False when a and b are equal; otherwise true when |a - b| relative to
+    /// the longer of the two is at least eps.
+    static bool DifVect(const Vector3D& a, const Vector3D& b, double eps);
+    /// One midpoint-displacement step for the height of p from its four
+    /// neighbours (inverse-square distance weights); draws one number.
+    static Vector3D Fract(const Vector3D& p, const Vector3D& a, const Vector3D& b,
+                          const Vector3D& c, const Vector3D& d);
+
+    /// True when p lies inside the closed polygon or on its boundary
+    /// (crossing count in single precision).
+    static bool PolygonContainsPoint(const Vector2D* points, int n, const Vector2D& p);
 };
