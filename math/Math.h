@@ -5,6 +5,8 @@
 
 class Vector2D;
 class Vector3D;
+class FMatrix;
+template <class T> class TGVector;
 
 class Math
 {
@@ -43,4 +45,16 @@ public:
     /// True when p lies inside the closed polygon or on its boundary
     /// (crossing count in single precision).
     static bool PolygonContainsPoint(const Vector2D* points, int n, const Vector2D& p);
+    /// The polygon's points in a frame of its own plane (distances kept);
+    /// false when no frame can be built (out unchanged).
+    static bool Make2DPolygon(const TGVector<Vector3D>& in, TGVector<Vector2D>& out);
+    /// Ear clipping: appends index triples (each oriented as the polygon)
+    /// to triangles; false when no ear is found before the polygon is used up.
+    static bool TriangulatePolygon(const TGVector<Vector2D>& polygon, TGVector<long>& triangles);
+    static bool TriangulatePolygon(const TGVector<Vector3D>& polygon, TGVector<long>& triangles);
+
+    /// Resamples src bilinearly over the whole of dst (corners onto corners).
+    /// A destination smaller than 2 x 2 or an empty source throws
+    /// InvalidMatrixSize_Exception.
+    static void bilinear(FMatrix* src, FMatrix* dst);
 };

@@ -96,6 +96,48 @@ MultiDimVector DefaultFunc::get_gradient(const MultiDimVector&) const
     return g;
 }
 
+ExpConstFunc::ExpConstFunc(TGCollection<MultiDimFunc>* constraints) : m_constraints(constraints) {}
+
+ExpConstFunc::~ExpConstFunc() = default;
+
+int ExpConstFunc::get_dimension() const
+{
+    return m_constraints && m_constraints->getCount() > 0 ? m_constraints->at(0)->get_dimension() : 0;
+}
+
+double ExpConstFunc::get_value(const MultiDimVector& x) const
+{
+    double sum = 0.0;
+    if (m_constraints)
+        for (long k = 0; k < m_constraints->getCount(); ++k)
+        {
+            double c = m_constraints->at(k)->get_value(x);
+            sum += c * c;
+        }
+    return sum;
+}
+
+double ExpConstFunc::get_gradient(int i, const MultiDimVector& x) const
+{
+    double sum = 0.0;
+    if (m_constraints)
+        for (long k = 0; k < m_constraints->getCount(); ++k)
+        {
+            const MultiDimFunc* c = m_constraints->at(k);
+            sum += c->get_value(x) * c->get_gradient(i, x);
+        }
+    return sum;
+}
+
+MultiDimVector ExpConstFunc::get_gradient(const MultiDimVector& x) const
+{
+    int n = get_dimension();
+    MultiDimVector g(n);
+    for (int i = 0; i < n; ++i)
+        g[i] = get_gradient(i, x);
+    return g;
+}
+
 // --- BaseMinimizer ---------------------------------------------------------------------
 
 BaseMinimizer::~BaseMinimizer() = default;
@@ -428,4 +470,165 @@ void DeltaMinimizer::read(ipstream& is)
     is >> limit;
     is.check();
     m_limit = limit;
+}
+
+// --- Minimizer -----------------------------------------------------------------------------
+
+Minimizer::Minimizer(MultiDimFunc& f, double step)
+    : AbstractMinimizer(f, step, 0.001), m_constraints(10, 10, false), m_rightSide(0), m_system(0),
+      m_gradients(10, 10, true)
+{
+}
+
+Minimizer::~Minimizer()
+{
+    empty_grad_coll();
+}
+
+void Minimizer::add_constraint(MultiDimFunc* c)
+{
+    if (c)
+        m_constraints.insert(c);
+}
+
+void Minimizer::remove_constraint(int i)
+{
+    m_constraints.at_remove(i);
+}
+
+void Minimizer::generate_grad_coll()
+{
+    int n = get_dimension();
+    m_gradients.insert(new MultiDimVector(n));
+    for (long k = 0; k < m_constraints.getCount(); ++k)
+        m_gradients.insert(new MultiDimVector(n));
+}
+
+void Minimizer::empty_grad_coll()
+{
+    m_gradients.free_all();
+}
+
+void Minimizer::fill_grad_coll()
+{
+    if (m_gradients.getCount() < m_constraints.getCount() + 1)
+    {
+        empty_grad_coll();
+        generate_grad_coll();
+    }
+    MultiDimVector g = m_func->get_gradient(m_x);
+    at_grad(0)->setDimension(g.getDimension());
+    *at_grad(0) = g;
+    for (long k = 0; k < m_constraints.getCount(); ++k)
+    {
+        MultiDimVector gk = m_constraints.at(k)->get_gradient(m_x);
+        at_grad(int(k + 1))->setDimension(gk.getDimension());
+        *at_grad(int(k + 1)) = gk;
+    }
+}
+
+void Minimizer::generate_lmatr()
+{
+    int n = get_const_count();
+    if (m_system.getRows() != n)
+        m_system.resize(n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            m_system[i][j] = float((*at_grad(i + 1), *at_grad(j + 1)));
+}
+
+void Minimizer::generate_const_state()
+{
+    int n = get_const_count();
+    if (m_rightSide.getDimension() != n)
+        m_rightSide.setDimension(n);
+    for (int k = 0; k < n; ++k)
+        m_rightSide[k] = -m_constraints.at(k)->get_value(m_x);
+}
+
+void Minimizer::prepare_data()
+{
+    fill_grad_coll();
+    generate_lmatr();
+    generate_const_state();
+}
+
+bool Minimizer::check_constraints() const
+{
+    double sum = 0.0;
+    for (long k = 0; k < m_constraints.getCount(); ++k)
+        sum += std::fabs(m_constraints.at(k)->get_value(m_x));
+    return m_precision * m_presFactor > sum;
+}
+
+bool Minimizer::conditions_valid(double oldValue, double newValue)
+{
+    return m_count <= 40 && (m_presFactor > 100 || std::fabs(oldValue - newValue) >= 0.005);
+}
+
+void Minimizer::minimize()
+{
+    if (m_x.getDimension() != get_dimension())
+        throw GLibraryException("The minimiser's point does not have its function's dimension");
+    get_value();
+    int n = get_const_count();
+    m_system.resize(n);
+    empty_grad_coll();
+    generate_grad_coll();
+    m_rightSide.setDimension(n);
+    m_presFactor = 500.0;
+    minimize_constraints();
+}
+
+void Minimizer::minimize_constraints()
+{
+    ExpConstFunc penalty(&m_constraints);
+    int n = penalty.get_dimension();
+    if (n == 0 || n != m_x.getDimension())
+        return;
+    const double target = m_presFactor * 0.001;
+    double step = 0.0005;
+    double reach = 0.03;
+    MultiDimVector y(m_x), g(n), delta(n);
+    double value = penalty.get_value(y);
+    for (int iteration = 1; iteration <= 100 && value > target && step > 0.0001; ++iteration)
+    {
+        // Central differences with h = step / 2, from the last component.
+        double h = step / 2.0;
+        for (int i = n - 1; i >= 0; --i)
+        {
+            double keep = y[i];
+            y[i] = keep + h;
+            double up = penalty.get_value(y);
+            y[i] = keep - h;
+            double down = penalty.get_value(y);
+            y[i] = keep;
+            g[i] = (up - down) / (2.0 * h);
+        }
+        double len = g.length();
+        if (!(len > 0.0) || !std::isfinite(len))
+            break; // a stationary point of the penalty
+        for (int i = 0; i < n; ++i)
+            delta[i] = -(step / len) * g[i];
+        // Equal steps along delta while the penalty falls, up to the reach.
+        double walked = 0.0;
+        for (;;)
+        {
+            y += delta;
+            walked += step;
+            double next = penalty.get_value(y);
+            if (next < value)
+            {
+                value = next;
+                if (walked < reach)
+                    continue;
+                break;
+            }
+            y -= delta;
+            step /= 2.0;
+            reach /= 2.0;
+            break;
+        }
+    }
+    m_x = y;
 }

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "math/LinearAlgebra.h"
+#include "math/LinearSystem.h"
 
+#include "base/GCollection.h"
 #include "base/GObject.h"
 
 #include <cstdio>
@@ -61,6 +63,24 @@ public:
     double get_value(const MultiDimVector& x) const override;
     double get_gradient(int i, const MultiDimVector& x) const override;
     MultiDimVector get_gradient(const MultiDimVector& x) const override;
+};
+
+/// The squared penalty of a set of constraint functions c_k: value
+/// sum c_k(x)^2, gradient component i sum c_k(x) dc_k/dx_i. The
+/// constraints are referred to, not owned.
+class ExpConstFunc : public MultiDimFunc
+{
+public:
+    explicit ExpConstFunc(TGCollection<MultiDimFunc>* constraints);
+    ~ExpConstFunc() override;
+    /// The first constraint's dimension (0 without constraints).
+    int get_dimension() const override;
+    double get_value(const MultiDimVector& x) const override;
+    double get_gradient(int i, const MultiDimVector& x) const override;
+    MultiDimVector get_gradient(const MultiDimVector& x) const override;
+
+private:
+    TGCollection<MultiDimFunc>* m_constraints;
 };
 
 /// The driver: subclasses give the steps.
@@ -195,4 +215,56 @@ private:
     double m_limit = 1.0;
     MultiDimVector m_undo;
     bool m_clipped = false;
+};
+
+/// Drives a point onto a set of constraint functions (c_k(x) = 0) by a
+/// descent of the squared penalty of the constraints.
+class Minimizer : public AbstractMinimizer
+{
+public:
+    /// Precision 0.001, no constraints.
+    Minimizer(MultiDimFunc& f, double step);
+    ~Minimizer() override;
+    Minimizer(const Minimizer&) = delete;
+    Minimizer& operator=(const Minimizer&) = delete;
+
+    /// Sizes its work for the constraints and descends the penalty from the
+    /// point (the objective does not enter the descent).
+    void minimize() override;
+    bool conditions_valid(double oldValue, double newValue) override;
+
+    /// The constraint is referred to, not owned.
+    void add_constraint(MultiDimFunc* c);
+    void remove_constraint(int i);
+    int get_const_count() const { return int(m_constraints.getCount()); }
+    MultiDimFunc* at_const(int i) const { return m_constraints.at(i); }
+    double get_pres_factor() const { return m_presFactor; }
+    void set_pres_factor(double f) { m_presFactor = f; }
+    /// True when precision * precision factor exceeds sum |c_k(x)|.
+    bool check_constraints() const;
+    /// The penalty descent: numeric gradient, step 0.0005, line-search
+    /// distance 0.03, down to precision factor * 0.001.
+    void minimize_constraints();
+
+    const LinearSystem& get_system() const { return m_system; }
+
+protected:
+    MultiDimVector* at_grad(int i) const { return m_gradients.at(i); }
+    /// Appends a gradient vector for the objective and one per constraint.
+    void generate_grad_coll();
+    void empty_grad_coll();
+    /// Gradient 0 of the objective, k + 1 of constraint k, at the point.
+    void fill_grad_coll();
+    /// The Gram matrix of the constraint gradients.
+    void generate_lmatr();
+    /// Right side k = -c_k(x).
+    void generate_const_state();
+    void prepare_data();
+
+private:
+    TGCollection<MultiDimFunc> m_constraints;
+    MultiDimVector m_rightSide;
+    double m_presFactor = 4000.0;
+    LinearSystem m_system;
+    TGCollection<MultiDimVector> m_gradients;
 };
