@@ -57,7 +57,7 @@ bool Diffusion::is_pinned(int row, int col) const
 
 bool Diffusion::valid(BitMatrix* mask, FMatrix* values) const
 {
-    if (!values || values->get_rows() != m_nx || values->get_cols() != m_ny)
+    if (!values || values->getRows() != m_nx || values->getCols() != m_ny)
         return false;
     if (!m_pinning)
         return true;
@@ -72,7 +72,7 @@ void Diffusion::set_conditions(BitMatrix* mask, FMatrix* values)
         for (int j = 0; j < m_ny; ++j)
         {
             size_t k = size_t(i) * size_t(m_ny) + size_t(j);
-            float v = (*values)(i, j);
+            float v = (*values)[i][j];
             m_z[k] = v;
             if (m_pinning && mask->get_bit(i, j))
             {
@@ -84,11 +84,11 @@ void Diffusion::set_conditions(BitMatrix* mask, FMatrix* values)
 
 void Diffusion::get_results(FMatrix* out) const
 {
-    if (!out || out->get_rows() != m_nx || out->get_cols() != m_ny)
+    if (!out || out->getRows() != m_nx || out->getCols() != m_ny)
         throw MatrixDifferentSizes_Exception(unsigned(BASE_MSG_MATRIX_GENERAL));
     for (int i = 0; i < m_nx; ++i)
         for (int j = 0; j < m_ny; ++j)
-            (*out)(i, j) = m_z[size_t(i) * size_t(m_ny) + size_t(j)];
+            (*out)[i][j] = m_z[size_t(i) * size_t(m_ny) + size_t(j)];
 }
 
 template <class Explicit>

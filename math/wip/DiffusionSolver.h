@@ -4,6 +4,7 @@
 // values.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 class FMatrix;

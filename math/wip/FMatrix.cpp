@@ -153,7 +153,8 @@ FMatrix& FMatrix::inv()
     if (getRows() != getCols())
         throw NotSquareMatrix_Exception();
     const long n = getRows();
-    std::vector<int> count(size_t(n), 0), pivotRow(size_t(n)), pivotCol(size_t(n));
+    std::vector<int> count(static_cast<size_t>(n), 0), pivotRow(static_cast<size_t>(n)),
+        pivotCol(static_cast<size_t>(n));
     FMatrix& a = *this;
     for (long step = 0; step < n; ++step)
     {

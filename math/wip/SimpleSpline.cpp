@@ -277,7 +277,7 @@ void SimpleSpline::read(ipstream& is)
     if (n > 0x7FFFFFFFu)
         throw InvalidPStream_Exception("A spline with a negative number of points");
     is.checkCount(n, 16);
-    SimpleSpline r(int(n));
+    SimpleSpline r(static_cast<int>(n));
     for (int i = 0; i < int(n); ++i)
     {
         double x = 0, y = 0;

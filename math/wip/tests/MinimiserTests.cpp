@@ -141,12 +141,27 @@ TEST(Minimizer, DrivesThePointOntoItsConstraints)
     m.add_constraint(&c1);
     m.add_constraint(&c2);
     EXPECT_EQ(m.get_const_count(), 2);
-    m.set_data(point(0.2, 0.1));
+    auto penalty = [&](const MultiDimVector& x) {
+        return c1.get_value(x) * c1.get_value(x) + c2.get_value(x) * c2.get_value(x);
+    };
+    // minimize descends the penalty down to precision factor 500 * 0.001.
+    m.set_data(point(-1, 0.5));
+    ASSERT_GT(penalty(m.get_result()), 0.5);
     m.minimize();
-    EXPECT_NEAR(m.get_result()[0], 0.5, 0.05);
-    EXPECT_NEAR(m.get_result()[1], 0.5, 0.05);
-    EXPECT_TRUE(m.check_constraints());
     EXPECT_EQ(m.get_pres_factor(), 500.0);
+    EXPECT_LE(penalty(m.get_result()), 0.5);
+    EXPECT_GT(penalty(m.get_result()), 0.4);
+    EXPECT_TRUE(m.check_constraints() == (0.5 > std::fabs(c1.get_value(m.get_result())) +
+                                                     std::fabs(c2.get_value(m.get_result()))));
+    // A smaller factor drives the point onto both lines.
+    m.set_pres_factor(0.001);
+    m.minimize_constraints();
+    EXPECT_NEAR(m.get_result()[0], 0.5, 1e-3);
+    EXPECT_NEAR(m.get_result()[1], 0.5, 1e-3);
+    // Starting on the constraints, nothing moves.
+    m.set_data(point(0.5, 0.5));
+    m.minimize();
+    EXPECT_EQ(m.get_result()[0], 0.5);
     m.remove_constraint(1);
     EXPECT_EQ(m.at_const(0), &c1);
 }

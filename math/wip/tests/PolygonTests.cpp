@@ -1,7 +1,8 @@
 #include "math/Math.h"
-#include "math/PolygonTriangulation.h"
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
+
+#include "base/TGVector.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,31 @@
 
 namespace
 {
+TGVector<Vector2D> tg(const std::vector<Vector2D>& p)
+{
+    TGVector<Vector2D> v;
+    for (const Vector2D& x : p)
+        v.append(x);
+    return v;
+}
+
+TGVector<Vector3D> tg(const std::vector<Vector3D>& p)
+{
+    TGVector<Vector3D> v;
+    for (const Vector3D& x : p)
+        v.append(x);
+    return v;
+}
+
+std::vector<long> triangulate(const std::vector<Vector2D>& p, bool* ok = nullptr)
+{
+    TGVector<long> t;
+    bool r = Math::TriangulatePolygon(tg(p), t);
+    if (ok)
+        *ok = r;
+    return std::vector<long>(t.begin(), t.end());
+}
+
 double signedArea(const std::vector<Vector2D>& p)
 {
     double s = 0.0;
@@ -67,20 +93,27 @@ TEST(PolygonContainsPoint, InsideBoundaryOutside)
 
 TEST(Triangulation, SmallPolygons)
 {
-    std::vector<long> t;
-    const Vector2D tri[3] = {{0, 0}, {1, 0}, {0, 1}};
-    EXPECT_TRUE(mrv_polygon::Triangulate(tri, 3, t));
-    EXPECT_EQ(t.size(), 3u);
+    bool ok = false;
+    std::vector<long> t = triangulate({{0, 0}, {1, 0}, {0, 1}}, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(t, (std::vector<long>{0, 1, 2})); // the corner of largest x first
 
     const std::vector<Vector2D> quad = {{0, 0}, {2, 0}, {2, 1}, {0, 1}};
-    t.clear();
-    EXPECT_TRUE(mrv_polygon::Triangulate(quad.data(), 4, t));
+    t = triangulate(quad, &ok);
+    EXPECT_TRUE(ok);
     expectTiling(quad, t);
+
+    // Triangles are appended to what the vector holds.
+    TGVector<long> held;
+    held.append(99);
+    EXPECT_TRUE(Math::TriangulatePolygon(tg(quad), held));
+    EXPECT_EQ(held.getCount(), 7);
+    EXPECT_EQ(held[0], 99);
 
     // An L of 6 points: the notch (1.5, 1.5) is in no triangle.
     const std::vector<Vector2D> ell = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
-    t.clear();
-    EXPECT_TRUE(mrv_polygon::Triangulate(ell.data(), 6, t));
+    t = triangulate(ell, &ok);
+    EXPECT_TRUE(ok);
     expectTiling(ell, t);
     for (size_t i = 0; i < t.size(); i += 3)
     {
@@ -89,9 +122,8 @@ TEST(Triangulation, SmallPolygons)
         EXPECT_FALSE(Math::PolygonContainsPoint(corners, 3, notch));
     }
 
-    const Vector2D line[3] = {{0, 0}, {1, 1}, {2, 2}};
-    t.clear();
-    EXPECT_FALSE(mrv_polygon::Triangulate(line, 3, t));
+    triangulate({{0, 0}, {1, 1}, {2, 2}}, &ok);
+    EXPECT_FALSE(ok);
 }
 
 TEST(Triangulation, RandomStarShapedPolygons)
@@ -112,18 +144,19 @@ TEST(Triangulation, RandomStarShapedPolygons)
         if (round % 2)
             std::reverse(poly.begin(), poly.end());
         SCOPED_TRACE(round);
-        std::vector<long> t;
-        ASSERT_TRUE(mrv_polygon::Triangulate(poly.data(), n, t));
+        bool ok = false;
+        std::vector<long> t = triangulate(poly, &ok);
+        ASSERT_TRUE(ok);
         expectTiling(poly, t);
     }
 }
 
 TEST(Triangulation, PolygonInItsOwnPlane)
 {
-    const Vector3D square[4] = {{0, 0, 5}, {2, 0, 5}, {2, 2, 5}, {0, 2, 5}};
-    std::vector<Vector2D> out;
-    ASSERT_TRUE(mrv_polygon::Make2D(square, 4, out));
-    ASSERT_EQ(out.size(), 4u);
+    const std::vector<Vector3D> square = {{0, 0, 5}, {2, 0, 5}, {2, 2, 5}, {0, 2, 5}};
+    TGVector<Vector2D> out;
+    ASSERT_TRUE(Math::Make2DPolygon(tg(square), out));
+    ASSERT_EQ(out.getCount(), 4);
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
         {
@@ -138,12 +171,18 @@ TEST(Triangulation, PolygonInItsOwnPlane)
         double a = i * 3.14159265358979323846 / 3;
         hex.emplace_back(std::cos(a), std::sin(a) * 0.6, std::sin(a) * 0.8 + 1);
     }
-    ASSERT_TRUE(mrv_polygon::Make2D(hex.data(), 6, out));
-    EXPECT_NEAR(std::fabs(signedArea(out)), 3 * std::sqrt(3.0) / 2, 1e-12);
+    ASSERT_TRUE(Math::Make2DPolygon(tg(hex), out));
+    EXPECT_NEAR(std::fabs(signedArea(std::vector<Vector2D>(out.begin(), out.end()))),
+                3 * std::sqrt(3.0) / 2, 1e-12);
+    TGVector<long> t;
+    EXPECT_TRUE(Math::TriangulatePolygon(tg(hex), t));
+    EXPECT_EQ(t.getCount(), 12);
 
-    const Vector3D same[3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
-    out.assign(1, Vector2D(7, 7));
-    EXPECT_FALSE(mrv_polygon::Make2D(same, 3, out));
-    EXPECT_EQ(out.size(), 1u);
-    EXPECT_FALSE(mrv_polygon::Make2D(nullptr, 0, out));
+    const std::vector<Vector3D> same = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
+    out.clear();
+    out.append(Vector2D(7, 7));
+    EXPECT_FALSE(Math::Make2DPolygon(tg(same), out));
+    EXPECT_EQ(out.getCount(), 1);
+    EXPECT_FALSE(Math::Make2DPolygon(TGVector<Vector3D>(), out));
+    EXPECT_FALSE(Math::TriangulatePolygon(tg(same), t));
 }
