@@ -15,6 +15,8 @@ const MrvStringEntry kBaseStrings[] = {
     {BASE_MSG_NOT_MULTIPLIABLE, "The matrices cannot be multiplied: their sizes do not match."},
     {BASE_MSG_NOT_SQUARE, "The matrix is not square."},
     {BASE_MSG_SINGULAR, "The matrix is singular."},
+    {BASE_MSG_MATRIX_SIZES, "The matrices are not of the same size."},
+    {BASE_MSG_MATRIX_BAD_SIZE, "A matrix of %ld rows and %ld columns cannot be made."},
     {BASE_MSG_SINGULAR_MATRIX3D, "The transform matrix is singular and has no inverse."},
     {BASE_MSG_VECTOR_IN_FOCUS,
      "The point (%g, %g, %g) lies in the focus plane of the transform\n"

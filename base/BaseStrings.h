@@ -13,6 +13,8 @@ enum BaseStringId : unsigned int
     BASE_MSG_NOT_MULTIPLIABLE = 21,  // matrices of sizes that cannot be multiplied
     BASE_MSG_NOT_SQUARE = 22,        // a square matrix was needed
     BASE_MSG_SINGULAR = 23,          // a singular matrix
+    BASE_MSG_MATRIX_SIZES = 24,      // matrices of different sizes
+    BASE_MSG_MATRIX_BAD_SIZE = 25,   // "%ld", "%ld": a size that cannot be made
     BASE_MSG_SINGULAR_MATRIX3D = 28, // a singular transform
     BASE_MSG_VECTOR_IN_FOCUS = 29,   // 3 coordinates and 16 elements
     BASE_MSG_VIEW_FILES = 44,        // description of the view-file filter entry

@@ -332,6 +332,7 @@ GBufferedIO::GBufferedIO(GIO* below, long size)
 {
     m_buffer = new char[size_t(m_size)];
     m_start = below ? std::max(0L, below->gtell()) : 0;
+    m_belowPos = m_start;
 }
 
 GBufferedIO::~GBufferedIO()
@@ -346,7 +347,16 @@ bool GBufferedIO::flushWrite()
     if (!m_dirty || !m_below)
         return true;
     m_dirty = false;
-    if (m_below->gseek(m_start, IO_SeekBegin) < 0 || m_below->gwrite(m_buffer, m_fill) != m_fill)
+    // Layers that cannot seek (archives) work as long as the buffer moves
+    // forward only.
+    if (m_belowPos != m_start && m_below->gseek(m_start, IO_SeekBegin) < 0)
+    {
+        set_error(IO_WriteError);
+        return false;
+    }
+    long written = m_below->gwrite(m_buffer, m_fill);
+    m_belowPos = m_start + std::max(0L, written);
+    if (written != m_fill)
     {
         set_error(IO_WriteError);
         return false;
@@ -385,10 +395,14 @@ long GBufferedIO::gseek(long offset, IOSeekDirection direction)
     }
     if (!flushWrite())
         return -1;
-    if (m_below->gseek(target, IO_SeekBegin) < 0)
+    if (target != m_belowPos)
     {
-        set_error(IO_SeekError);
-        return -1;
+        if (m_below->gseek(target, IO_SeekBegin) < 0)
+        {
+            set_error(IO_SeekError);
+            return -1;
+        }
+        m_belowPos = target;
     }
     m_start = target;
     m_fill = m_pos = 0;
@@ -445,8 +459,12 @@ long GBufferedIO::gread(void* data, long count)
             long next = m_start + m_pos;
             if (!flushWrite())
                 return done;
-            if (m_below->gseek(next, IO_SeekBegin) < 0)
-                return done;
+            if (next != m_belowPos)
+            {
+                if (m_below->gseek(next, IO_SeekBegin) < 0)
+                    return done;
+                m_belowPos = next;
+            }
             m_start = next;
             m_pos = 0;
             m_fill = m_below->gread(m_buffer, m_size);
@@ -455,6 +473,7 @@ long GBufferedIO::gread(void* data, long count)
                 m_fill = 0;
                 break;
             }
+            m_belowPos = next + m_fill;
         }
         long n = std::min(count - done, m_fill - m_pos);
         std::memcpy(p + done, m_buffer + m_pos, size_t(n));

@@ -24,6 +24,8 @@ public:
 
     /// Destroys the object later, at the next SuspendedDestruction::DestroyAll
     /// (the GUI's idle pass); at once while suspended destruction is off.
+    /// Persistent objects go through GStreamable::destroy. An object deleted
+    /// otherwise while it waits simply leaves the queue.
     void condemn();
     bool isCondemned() const;
 
@@ -31,6 +33,7 @@ public:
 
 private:
     friend class GPointer;
+    friend class SuspendedDestruction;
     GPointerLink* link() const;
     mutable GPointerLink* m_link = nullptr;
     bool m_condemned = false;
@@ -52,6 +55,10 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const GPointer& other) const { return get() == other.get(); }
     bool operator!=(const GPointer& other) const { return get() != other.get(); }
+    void reset() { *this = GPointer(); }
+    /// The object is gone (whether or not its weak pointers are enabled);
+    /// false for a pointer that never pointed anywhere.
+    bool expired() const;
 
 private:
     GPointerLink* m_link = nullptr;
@@ -74,6 +81,9 @@ public:
     T& operator*() const { return *get(); }
     operator T*() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const TGPointer& other) const { return get() == other.get(); }
+    bool operator!=(const TGPointer& other) const { return get() != other.get(); }
+    void reset() { *this = nullptr; }
 
 private:
     GPointer m_pointer;
@@ -81,7 +91,9 @@ private:
 };
 
 /// Objects condemned while suspended destruction is on wait here until
-/// DestroyAll.
+/// DestroyAll, which destroys them in the order they came, and also those
+/// condemned while it runs. It is off until the application switches it on;
+/// switching it off destroys whatever waits.
 class SuspendedDestruction
 {
 public:
@@ -114,7 +126,11 @@ public:
     /// sets GSUSInfo::InputScale for the lengths read after it.
     virtual void read(ipstream& is);
     virtual void write(opstream& os);
-    /// A new copy; deep copies go through a memory stream.
+    /// A new copy made through a memory stream (write, then read back), so
+    /// that everything the object writes is copied; objects it refers to
+    /// whose shouldWrite is false come back null. The base makes no
+    /// difference between deep and shallow; classes may. The input scale is
+    /// left as it was.
     virtual GStreamable* clone(bool deep = true) const;
 
     /// Writers leave out objects whose flag is false.

@@ -75,7 +75,9 @@ class GMetaClass
 {
 public:
     /// `module` is read lazily: static initialisers run before the library's
-    /// entry point stores the handle.
+    /// entry point stores the handle. A null `module` (or a null handle in
+    /// it) means the library that holds the meta-class object. When two
+    /// classes register one name, the later one is found until it goes.
     GMetaClass(HINSTANCE* module, const type_info& type, const char* name, GClassBuilder builder,
                GClassDestroyer destroyer, const GMetaClass* base);
     /// A class with several bases (the first is the main one).
@@ -89,12 +91,12 @@ public:
     GMetaClass& operator=(const GMetaClass&) = delete;
 
     const char* getName() const { return m_name; }
-    const type_info& getTypeInfo() const { return *m_type; }
+    const type_info& getTypeInfo() const { return m_target ? getTarget().getTypeInfo() : *m_type; }
     HINSTANCE getModule() const;
     GClassBuilder getBuilder() const;
     GClassDestroyer getDestroyer() const;
     /// The class an alias stands for; this for a real class.
-    const GMetaClass& getTarget() const { return m_target ? *m_target : *this; }
+    const GMetaClass& getTarget() const { return m_target ? m_target->getTarget() : *this; }
     bool isAlias() const { return m_target != nullptr; }
 
     int getBaseCount() const { return m_baseCount; }
@@ -113,7 +115,10 @@ public:
     bool operator!=(const GMetaClass& other) const { return !(*this == other); }
 
     /// Appends the classes derived from this one (directly, or at any depth
-    /// when recursive) to what the dictionary already holds.
+    /// when recursive) to what the dictionary already holds, in the order in
+    /// which they were registered: classes of libraries loaded later come
+    /// last. Aliases and classes already in the dictionary are left out;
+    /// classes without a builder (abstract) are included.
     void getDerivedClasses(GClassDictionary& dictionary, bool recursive) const;
 
     /// The meta-class registered under a name (aliases resolve to their
@@ -148,7 +153,8 @@ public:
     GRTTIObject& operator=(const GRTTIObject&) = default;
     virtual ~GRTTIObject();
 
-    /// The meta-class of the object's class; null for classes without one.
+    /// The meta-class of the object's class. A class without a meta-class of
+    /// its own answers its nearest base's (the root's at least).
     virtual const GMetaClass* getMetaClass() const;
     virtual const type_info& getTypeInfo_() const;
     /// This object seen as the class of `type` (the matching base part), or
@@ -156,6 +162,8 @@ public:
     virtual void* cast_to_(const type_info& type) const;
 
     static const type_info gTypeInfo_;
+    /// The root meta-class: abstract, the base of every persistent class.
+    static const GMetaClass gMetaClass_;
 
     /// The name of the object's meta-class, else of its type record.
     const char* getClassName() const;
@@ -164,7 +172,10 @@ public:
     bool isKindOf(const char* className) const;
     /// The object's class is exactly `meta`.
     bool hasTheSameClassAs(const GMetaClass& meta) const;
-    bool hasTheSameClassAs(const GMetaClass* meta) const { return meta && hasTheSameClassAs(*meta); }
+    bool hasTheSameClassAs(const GMetaClass* meta) const
+    {
+        return meta && hasTheSameClassAs(*meta);
+    }
     /// The module of the object's class.
     HINSTANCE hinstance() const;
     /// String `id` of the string table of the module of the object's class.
@@ -189,6 +200,7 @@ public:
 
 private:
     friend class GMetaData;
+    friend class GMetaClass;
     struct Impl;
     Impl* m_impl;
 };
@@ -233,13 +245,39 @@ template <class T> GRTTIObject* GDefaultBuilder()
 {
     return new T;
 }
+/// Builds a class with two GRTTIObject bases through the first one.
+template <class T, class Base1> GRTTIObject* GTwoBaseBuilder()
+{
+    return static_cast<Base1*>(new T);
+}
+/// The base list of a two-base meta-class.
+template <class Base1, class Base2> struct GTwoBases
+{
+    static const GMetaClass* const list[2];
+};
+template <class Base1, class Base2>
+const GMetaClass* const GTwoBases<Base1, Base2>::list[2] = {&Base1::gMetaClass_,
+                                                            &Base2::gMetaClass_};
+
+/// Deletes through the virtual destructor; null is ignored.
 template <class T> void GDefaultDestroyer(GRTTIObject* object)
 {
     delete object;
 }
 
 // Declaration macros. A class that can be cast declares its type record;
-// a persistent class also declares its meta-class.
+// a persistent class also declares its meta-class. They leave the class in
+// its public section.
+//
+//   class Tree : public GStreamable            // Tree.h
+//   {
+//   public:
+//       void write(opstream&) override;
+//       void read(ipstream&) override;
+//       G_DECLARE_META()
+//   };
+//   G_IMPLEMENT_META(Tree, GStreamable, &gModule)   // Tree.cpp
+//   GMetaClass gOldTree(Tree::gMetaClass_, "OldTree"); // an older name
 #define G_DECLARE_RTTI()                                                                           \
 public:                                                                                            \
     static const ::type_info gTypeInfo_;                                                           \
@@ -255,7 +293,10 @@ public:                                                                         
 // casting and derivation; it must be a C++ base of `Class`.
 #define G_IMPLEMENT_RTTI(Class, Base)                                                              \
     const ::type_info Class::gTypeInfo_(#Class);                                                   \
-    const ::type_info& Class::getTypeInfo_() const { return gTypeInfo_; }                          \
+    const ::type_info& Class::getTypeInfo_() const                                                 \
+    {                                                                                              \
+        return gTypeInfo_;                                                                         \
+    }                                                                                              \
     void* Class::cast_to_(const ::type_info& type) const                                           \
     {                                                                                              \
         if (type == gTypeInfo_)                                                                    \
@@ -265,7 +306,10 @@ public:                                                                         
 
 #define G_IMPLEMENT_RTTI2(Class, Base1, Base2)                                                     \
     const ::type_info Class::gTypeInfo_(#Class);                                                   \
-    const ::type_info& Class::getTypeInfo_() const { return gTypeInfo_; }                          \
+    const ::type_info& Class::getTypeInfo_() const                                                 \
+    {                                                                                              \
+        return gTypeInfo_;                                                                         \
+    }                                                                                              \
     void* Class::cast_to_(const ::type_info& type) const                                           \
     {                                                                                              \
         if (type == gTypeInfo_)                                                                    \
@@ -276,12 +320,15 @@ public:                                                                         
     }
 
 /// A persistent class with a builder. `module` is the address of the
-/// library's HINSTANCE variable.
+/// library's HINSTANCE variable (or nullptr: the library found by address).
 #define G_IMPLEMENT_META_BUILDER(Class, Base, module, builder)                                     \
     G_IMPLEMENT_RTTI(Class, Base)                                                                  \
     const ::GMetaClass Class::gMetaClass_(module, Class::gTypeInfo_, #Class, builder,              \
                                           &::GDefaultDestroyer<Class>, &Base::gMetaClass_);        \
-    const ::GMetaClass* Class::getMetaClass() const { return &gMetaClass_; }
+    const ::GMetaClass* Class::getMetaClass() const                                                \
+    {                                                                                              \
+        return &gMetaClass_;                                                                       \
+    }
 
 #define G_IMPLEMENT_META(Class, Base, module)                                                      \
     G_IMPLEMENT_META_BUILDER(Class, Base, module, &::GDefaultBuilder<Class>)
@@ -289,3 +336,23 @@ public:                                                                         
 /// An abstract persistent class: registered, found by derivation, not built.
 #define G_IMPLEMENT_ABSTRACT_META(Class, Base, module)                                             \
     G_IMPLEMENT_META_BUILDER(Class, Base, module, nullptr)
+
+/// A persistent class with two persistent bases: both are its meta-class
+/// bases and both answer cast_to_. Objects are built and destroyed through
+/// the first base's GRTTIObject part. Members both bases have (isKindOf,
+/// hinstance...) are called through one of them.
+#define G_IMPLEMENT_META2_BUILDER(Class, Base1, Base2, module, builder)                            \
+    G_IMPLEMENT_RTTI2(Class, Base1, Base2)                                                         \
+    const ::GMetaClass Class::gMetaClass_(module, Class::gTypeInfo_, #Class, builder,              \
+                                          &::GDefaultDestroyer<Class>, 2,                          \
+                                          ::GTwoBases<Base1, Base2>::list);                        \
+    const ::GMetaClass* Class::getMetaClass() const                                                \
+    {                                                                                              \
+        return &gMetaClass_;                                                                       \
+    }
+
+#define G_IMPLEMENT_META2(Class, Base1, Base2, module)                                             \
+    G_IMPLEMENT_META2_BUILDER(Class, Base1, Base2, module, (&::GTwoBaseBuilder<Class, Base1>))
+
+#define G_IMPLEMENT_ABSTRACT_META2(Class, Base1, Base2, module)                                    \
+    G_IMPLEMENT_META2_BUILDER(Class, Base1, Base2, module, nullptr)

@@ -1,14 +1,761 @@
 // Object records of the persistent streams.
+//
+// Pointer record (writeStreamablePointer / readPointer), one tag byte first:
+//   0x00                     null (also objects whose shouldWrite is false)
+//   0xB1 id                  an object written before in this stream
+//   0xB2 name id len span    an object: class name (string), identity,
+//        payload               payload length in bytes, number of records
+//                              nested in the payload, then what the
+//                              object's write put
+// Embedded record (writeStreamable / readStreamable):
+//   0x00                     absent
+//   0xB3 name id len span    as above, read into an existing object
+//        payload
+//
+// Identities are 32-bit numbers given in writing order from 1; the records
+// nested in a payload take the numbers id + 1 ... id + span. The length
+// lets a reader skip an object of an unknown class and bounds every read
+// inside the payload; span tells which identities the skipped part held.
+//
+// An outermost record read again (after moving the stream back) makes new
+// objects; records written after resetObjects can be read in any order.
+//
+// An outermost record (one not inside another; references included) ends
+// with the CRC-32 of all its bytes from the tag on. The reader loads the
+// whole record and checks it before any object is built, so a damaged
+// record is refused as a whole.
+//
+// An outermost record is assembled in memory and then written in one
+// piece, so that lengths can be filled in on any layer, including those
+// that cannot seek (deflate, archives). Positions seen by the objects' own
+// write and read (tellp, seekp, tellg, seekg) stay those of the real
+// stream.
 #include "base/BaseStrings.h"
 #include "base/GException.h"
+#include "base/GObject.h"
 #include "base/pstream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include <zlib.h>
+
+namespace
+{
+enum : uint8_t
+{
+    kNull = 0x00,
+    kReference = 0xB1,
+    kObject = 0xB2,
+    kEmbedded = 0xB3,
+};
+
+// The least a nested record takes: tag, name length and one character, id,
+// length, span.
+const uint32_t kMinRecordSize = 1 + 4 + 1 + 4 + 4 + 4;
+const uint32_t kMaxClassName = 1024;
+const uint32_t kNullString = 0xFFFFFFFFu;
+
+// --- writing -------------------------------------------------------------------------
+
+uint32_t Crc(uint32_t crc, const void* data, size_t n)
+{
+    const Bytef* p = static_cast<const Bytef*>(data);
+    while (n > 0)
+    {
+        uInt chunk = uInt(std::min<size_t>(n, 1u << 30));
+        crc = uint32_t(crc32(crc, p, chunk));
+        p += chunk;
+        n -= chunk;
+    }
+    return crc;
+}
+
+// The memory an outermost record is built in (writing) or read back from
+// (reading). Positions are offset by where the bytes stand in the real
+// stream.
+class WindowIO : public GIO
+{
+public:
+    // An empty growable window for writing.
+    explicit WindowIO(long base) : GIO(IO_ReadWrite), m_memory(IO_ReadWrite), m_base(base) {}
+    // A window over loaded bytes, for reading.
+    WindowIO(const char* data, long length, long base)
+        : GIO(IO_Read), m_memory(data, length, IO_Read), m_base(base)
+    {
+    }
+    long gseek(long offset, IOSeekDirection direction) override
+    {
+        long r;
+        if (direction == IO_SeekBegin)
+            r = offset >= m_base ? m_memory.gseek(offset - m_base, IO_SeekBegin) : -1;
+        else
+            r = m_memory.gseek(offset, direction);
+        if (r < 0)
+        {
+            set_error(IO_SeekError);
+            return -1;
+        }
+        return r + m_base;
+    }
+    long gtell() override { return m_memory.gtell() + m_base; }
+    long gwrite(const void* data, long count) override { return m_memory.gwrite(data, count); }
+    long gread(void* data, long count) override { return m_memory.gread(data, count); }
+    bool flush() override { return true; }
+    long gsize() override { return m_memory.gsize() + m_base; }
+    const char* data() const { return m_memory.buffer(); }
+    long length() const { return m_memory.length(); }
+
+private:
+    GMemoryIO m_memory;
+    long m_base;
+};
+
+struct OutTable : PStreamObjectTable
+{
+    struct Entry
+    {
+        uint32_t id;
+        GPointer object; // tells a live object from a new one at the same address
+    };
+    std::unordered_map<const void*, Entry> ids;
+    uint32_t nextId = 1;
+    int depth = 0;
+    GIO* real = nullptr; // the stream's own layer while a record is built
+    WindowIO* record = nullptr;
+};
+
+// --- reading -------------------------------------------------------------------------
+
+struct InTable : PStreamObjectTable
+{
+    struct Entry
+    {
+        GStreamable* object;
+        GPointer alive;
+    };
+    std::map<uint32_t, Entry> objects;
+    // Identities whose objects are gone (unknown classes, failed or refused
+    // reads): first -> last, disjoint.
+    std::map<uint32_t, uint32_t> lost;
+    uint32_t lastId = 0;
+
+    struct Frame
+    {
+        const GMetaClass* recorded;
+        uint32_t idEnd;
+    };
+    std::vector<Frame> frames;
+
+    // An outermost record is being read.
+    bool busy = false;
+
+    bool isLost(uint32_t id) const
+    {
+        auto it = lost.upper_bound(id);
+        if (it == lost.begin())
+            return false;
+        --it;
+        return id <= it->second;
+    }
+
+    // Forgets identities from `first` on.
+    void forget(uint32_t first)
+    {
+        objects.erase(objects.lower_bound(first), objects.end());
+        lost.erase(lost.lower_bound(first), lost.end());
+        if (!lost.empty() && lost.rbegin()->second >= first)
+            lost.rbegin()->second = first - 1;
+        lastId = first - 1;
+    }
+
+    void lose(uint32_t first, uint32_t last)
+    {
+        if (last < first)
+            return;
+        objects.erase(objects.lower_bound(first), objects.upper_bound(last));
+        if (isLost(first) && isLost(last))
+        {
+            auto it = --lost.upper_bound(first);
+            if (it->second >= last)
+                return;
+        }
+        // Ranges nest like the records they come from: drop those inside.
+        lost.erase(lost.lower_bound(first), lost.upper_bound(last));
+        lost[first] = last;
+    }
+};
+} // namespace
+
+PStreamObjectTable* opstream::objects()
+{
+    if (!m_objects)
+        m_objects = new OutTable;
+    return m_objects;
+}
+
+PStreamObjectTable* ipstream::objects()
+{
+    if (!m_objects)
+        m_objects = new InTable;
+    return m_objects;
+}
+
+struct PStreamRecordWriter
+{
+    static OutTable& Table(opstream& os) { return *static_cast<OutTable*>(os.objects()); }
+
+    // Diverts the stream into memory at the outermost record.
+    static void Enter(opstream& os, OutTable& t)
+    {
+        if (t.depth++ > 0)
+            return;
+        long base = os.io() ? os.io()->gtell() : 0;
+        t.record = new WindowIO(base < 0 ? 0 : base);
+        t.real = os.exchange_io(t.record);
+    }
+
+    static void Leave(opstream& os, OutTable& t, bool complete)
+    {
+        if (--t.depth > 0)
+            return;
+        WindowIO* record = t.record;
+        os.exchange_io(t.real);
+        t.record = nullptr;
+        t.real = nullptr;
+        if (complete && os.io())
+        {
+            uint32_t crc = Crc(0, record->data(), size_t(record->length()));
+            os.writeBytes(record->data(), size_t(record->length()));
+            os.writeDWord(crc);
+        }
+        delete record;
+    }
+
+    // Class name, identity, length and span, then the payload.
+    static void Body(opstream& os, OutTable& t, const GStreamable* object)
+    {
+        const GMetaClass* meta = object->getMetaClass();
+        const char* name = meta ? meta->getName() : object->getClassName();
+        if (t.nextId == 0xFFFFFFFFu)
+            throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
+        uint32_t id = t.nextId++;
+        t.ids[dynamic_cast<const void*>(object)] = OutTable::Entry{id, GPointer(object)};
+        os.writeString(name);
+        os.writeDWord(id);
+        long sizePos = os.tellp();
+        os.writeDWord(0);
+        os.writeDWord(0);
+        long start = os.tellp();
+        const_cast<GStreamable*>(object)->write(os);
+        long end = os.tellp();
+        if (end < start || uint64_t(end - start) > 0xFFFFFFFFu)
+            throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
+        os.seekp(sizePos);
+        os.writeDWord(uint32_t(end - start));
+        os.writeDWord(t.nextId - id - 1);
+        os.seekp(end);
+    }
+
+    static void Record(opstream& os, uint8_t tag, const GStreamable* object)
+    {
+        OutTable& t = Table(os);
+        uint32_t firstId = t.nextId;
+        bool outermost = t.depth == 0;
+        Enter(os, t);
+        try
+        {
+            os.writeByte(tag);
+            Body(os, t, object);
+        }
+        catch (...)
+        {
+            Leave(os, t, false);
+            // Nothing of the record reached the stream: later records must
+            // not refer to its objects.
+            if (outermost)
+            {
+                for (auto it = t.ids.begin(); it != t.ids.end();)
+                    it = it->second.id >= firstId ? t.ids.erase(it) : std::next(it);
+                t.nextId = firstId;
+            }
+            throw;
+        }
+        Leave(os, t, true);
+    }
+
+    static void Pointer(opstream& os, const GStreamable* object)
+    {
+        if (!object || !object->shouldWrite())
+        {
+            os.writeByte(kNull);
+            return;
+        }
+        OutTable& t = Table(os);
+        auto it = t.ids.find(dynamic_cast<const void*>(object));
+        if (it != t.ids.end() && !it->second.object.expired())
+        {
+            uint8_t bytes[5] = {kReference};
+            for (int i = 0; i < 4; ++i)
+                bytes[1 + i] = uint8_t(it->second.id >> (8 * i));
+            os.writeBytes(bytes, 5);
+            if (t.depth == 0)
+                os.writeDWord(Crc(0, bytes, 5));
+            return;
+        }
+        Record(os, kObject, object);
+    }
+};
+
+void opstream::writeStreamable(const GStreamable* object)
+{
+    if (!object || !object->shouldWrite())
+    {
+        writeByte(kNull);
+        return;
+    }
+    PStreamRecordWriter::Record(*this, kEmbedded, object);
+}
+
+void opstream::writeStreamablePointer(const GStreamable* object, bool)
+{
+    PStreamRecordWriter::Pointer(*this, object);
+}
 
 void opstream::writePointer(const GStreamable* object)
 {
-    writeStreamablePointer(object, false);
+    PStreamRecordWriter::Pointer(*this, object);
 }
 
-void opstream::writeStreamablePointer(const GStreamable*, bool)
+void opstream::resetObjects()
 {
-    throw GLibraryException("Object records are not available yet");
+    if (m_objects)
+    {
+        OutTable& t = *static_cast<OutTable*>(m_objects);
+        t.ids.clear();
+    }
+}
+
+opstream& opstream::operator<<(const GMetaClass* meta)
+{
+    return writeString(meta ? meta->getName() : nullptr);
+}
+
+// --- reading -----------------------------------------------------------------------------
+
+namespace
+{
+struct Header
+{
+    GString name;
+    const GMetaClass* meta = nullptr; // as recorded: an alias stays an alias
+    uint32_t id = 0;
+    uint32_t idEnd = 0;
+    uint32_t length = 0;
+    long end = -1; // -1 when the stream cannot tell positions
+};
+
+[[noreturn]] void Corrupt(ipstream& is)
+{
+    is.clear(is.rdstate() | pstream::failbit);
+    throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
+}
+} // namespace
+
+struct PStreamRecordReader
+{
+    static InTable& Table(ipstream& is) { return *static_cast<InTable*>(is.objects()); }
+
+    // Truncation inside a record throws; the caller's mask comes back after.
+    struct RaiseMask
+    {
+        ipstream& is;
+        int saved;
+        explicit RaiseMask(ipstream& s) : is(s), saved(s.exception_mask())
+        {
+            is.generate_exception_on(saved | pstream::eofbit | pstream::failbit | pstream::badbit);
+        }
+        ~RaiseMask() { is.generate_exception_on(saved); }
+    };
+
+    // While an outermost record is read, the stream reads its checked copy.
+    struct Replay
+    {
+        ipstream& is;
+        InTable& t;
+        std::vector<char> bytes;
+        WindowIO* window = nullptr;
+        GIO* real = nullptr;
+        bool wasBusy;
+        Replay(ipstream& s, InTable& table) : is(s), t(table), wasBusy(table.busy)
+        {
+            t.busy = true;
+        }
+        void start(long base)
+        {
+            window = new WindowIO(bytes.data(), long(bytes.size()), base);
+            real = is.exchange_io(window);
+        }
+        ~Replay()
+        {
+            if (window)
+            {
+                is.exchange_io(real);
+                delete window;
+            }
+            t.busy = wasBusy;
+        }
+    };
+
+    // The record being read: its recorded class for getRecordedClass and
+    // its end as the read limit.
+    struct EnterRecord
+    {
+        ipstream& is;
+        InTable& t;
+        long savedLimit;
+        EnterRecord(ipstream& s, InTable& table, const Header& h)
+            : is(s), t(table), savedLimit(s.m_limit)
+        {
+            t.frames.push_back({h.meta, h.idEnd});
+            if (h.end >= 0)
+                is.m_limit = h.end;
+        }
+        ~EnterRecord()
+        {
+            t.frames.pop_back();
+            is.m_limit = savedLimit;
+        }
+    };
+
+    static void Start(ipstream& is)
+    {
+        if (!is.io() || !is.good())
+            throw InvalidPStream_Exception(is.eof() ? BASE_MSG_STREAM_TRUNCATED
+                                                    : BASE_MSG_INVALID_STREAM);
+    }
+
+    // Raw reads that also feed the record's CRC (when there is one).
+    static uint8_t Byte(ipstream& is, uint32_t* crc)
+    {
+        uint8_t b = is.readByte();
+        if (crc)
+            *crc = Crc(*crc, &b, 1);
+        return b;
+    }
+    static uint32_t DWord(ipstream& is, uint32_t* crc)
+    {
+        uint8_t b[4];
+        is.readBytes(b, 4);
+        if (crc)
+            *crc = Crc(*crc, b, 4);
+        return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) |
+               (uint32_t(b[3]) << 24);
+    }
+
+    static Header ReadHeader(ipstream& is, InTable& t, uint32_t* crc)
+    {
+        Header h;
+        uint32_t n = DWord(is, crc);
+        if (n == 0 || n == kNullString || n > kMaxClassName)
+            Corrupt(is);
+        is.checkCount(n);
+        h.name.str().resize(n);
+        is.readBytes(h.name.str().data(), n);
+        if (crc)
+            *crc = Crc(*crc, h.name.c_str(), n);
+        if (std::memchr(h.name.c_str(), 0, n))
+            Corrupt(is);
+        h.meta = GMetaClass::FindRecordByName(h.name.c_str());
+
+        h.id = DWord(is, crc);
+        h.length = DWord(is, crc);
+        uint32_t span = DWord(is, crc);
+        // Identities grow in record order and nest inside the enclosing
+        // record's range. An outermost record may come again (the stream
+        // was moved back): see Load.
+        if ((!crc && h.id <= t.lastId) || h.id == 0 || span > 0xFFFFFFFFu - h.id)
+            Corrupt(is);
+        h.idEnd = h.id + span;
+        if (!t.frames.empty() && h.idEnd > t.frames.back().idEnd)
+            Corrupt(is);
+        if (uint64_t(span) * kMinRecordSize > h.length)
+            Corrupt(is);
+        is.checkCount(uint64_t(h.length) + (crc ? 4 : 0));
+        return h;
+    }
+
+    // Loads an outermost record's payload and CRC, checks them and switches
+    // the stream to the checked copy.
+    static void Load(ipstream& is, InTable& t, Header& h, uint32_t crc, Replay& replay)
+    {
+        long base = is.tellg();
+        std::vector<char>& bytes = replay.bytes;
+        // Grown as the bytes come, so that a bogus length cannot ask for
+        // more memory than the stream holds.
+        size_t chunk = 1 << 16;
+        while (bytes.size() < h.length)
+        {
+            size_t n = std::min<size_t>(chunk, h.length - bytes.size());
+            size_t at = bytes.size();
+            bytes.resize(at + n);
+            is.readBytes(bytes.data() + at, n);
+            chunk = std::min<size_t>(chunk * 2, 1 << 24);
+        }
+        uint32_t stored = DWord(is, nullptr);
+        if (Crc(crc, bytes.data(), bytes.size()) != stored)
+            Corrupt(is);
+        // A record read again (the stream moved back, or records read out of
+        // order) gives new objects: what was read from it and after it is
+        // forgotten, earlier records can still be referred to.
+        if (h.id <= t.lastId)
+            t.forget(h.id);
+        replay.start(base < 0 ? 0 : base);
+        h.end = is.tellg() + long(h.length);
+    }
+
+    // After the header: where the payload ends, for nested records.
+    static void Place(ipstream& is, Header& h)
+    {
+        long start = is.tellg();
+        h.end = start >= 0 ? start + long(h.length) : -1;
+    }
+
+    // Moves to the end of a record that was not read (or not read whole).
+    static void SkipTo(ipstream& is, long end)
+    {
+        if (end < 0)
+            Corrupt(is);
+        long pos = is.tellg();
+        if (pos < 0 || pos > end)
+            Corrupt(is);
+        if (pos == end)
+            return;
+        if (is.io()->gseek(end, IO_SeekBegin) == end)
+            return;
+        char buffer[4096];
+        while (pos < end)
+        {
+            size_t n = size_t(std::min<long>(end - pos, long(sizeof buffer)));
+            if (is.readBytes(buffer, n) != n)
+                Corrupt(is);
+            pos += long(n);
+        }
+    }
+
+    static void Discard(GStreamable* object, GRTTIObject* built, const GMetaClass* meta)
+    {
+        try
+        {
+            object->shut_down();
+        }
+        catch (...)
+        {
+        }
+        meta->destroyObject(built);
+    }
+
+    // The record's identities are gone; the stream moves past it.
+    static void Lose(ipstream& is, InTable& t, const Header& h, bool skip)
+    {
+        t.lose(h.id, h.idEnd);
+        t.lastId = std::max(t.lastId, h.idEnd);
+        if (skip)
+            SkipTo(is, h.end);
+    }
+
+    [[noreturn]] static void Unknown(ipstream& is, InTable& t, const Header& h)
+    {
+        Lose(is, t, h, true);
+        throw UnknownStreamableType_Exception(
+            GString().format(BASE_MSG_UNKNOWN_CLASS, h.name.c_str()));
+    }
+
+    // Reads the payload into `object`, registered under the header's id.
+    // On failure the identities of the record are lost and `cleanup` runs;
+    // an unknown class inside leaves the stream after this record, so that
+    // the caller may go on reading.
+    template <class Cleanup>
+    static void Payload(ipstream& is, InTable& t, const Header& h, GStreamable* object,
+                        Cleanup cleanup)
+    {
+        t.lastId = h.id;
+        t.objects[h.id] = InTable::Entry{object, GPointer(object)};
+        try
+        {
+            {
+                EnterRecord record(is, t, h);
+                object->read(is);
+            }
+            // Identities the payload held but reading did not meet (a class
+            // that reads less than it wrote) are gone.
+            if (t.lastId < h.idEnd)
+                t.lose(t.lastId + 1, h.idEnd);
+            t.lastId = h.idEnd;
+            if (h.end >= 0)
+                SkipTo(is, h.end);
+        }
+        catch (UnknownStreamableType_Exception&)
+        {
+            cleanup();
+            Lose(is, t, h, h.end >= 0 && is.good());
+            throw;
+        }
+        catch (...)
+        {
+            cleanup();
+            Lose(is, t, h, false);
+            throw;
+        }
+    }
+
+    static void* Pointer(ipstream& is, const type_info& type)
+    {
+        InTable& t = Table(is);
+        return PointerRecord(is, t, type, !t.busy);
+    }
+
+    static void* PointerRecord(ipstream& is, InTable& t, const type_info& type, bool outermost)
+    {
+        RaiseMask mask(is);
+        Start(is);
+        uint32_t crcValue = 0;
+        uint32_t* crc = outermost ? &crcValue : nullptr;
+        uint8_t tag = Byte(is, crc);
+        if (tag == kNull)
+            return nullptr;
+        if (tag == kReference)
+        {
+            uint32_t id = DWord(is, crc);
+            if (crc && DWord(is, nullptr) != *crc)
+                Corrupt(is);
+            auto it = t.objects.find(id);
+            if (it != t.objects.end())
+            {
+                if (it->second.alive.expired())
+                    return nullptr;
+                return it->second.object->cast_to_(type);
+            }
+            if (t.isLost(id))
+                return nullptr;
+            Corrupt(is);
+        }
+        if (tag != kObject)
+            Corrupt(is);
+
+        Replay replay(is, t);
+        Header h = ReadHeader(is, t, crc);
+        if (outermost)
+            Load(is, t, h, *crc, replay);
+        else
+            Place(is, h);
+
+        const GMetaClass* meta = h.meta ? &h.meta->getTarget() : nullptr;
+        if (!meta || !meta->getBuilder())
+            Unknown(is, t, h);
+        GRTTIObject* built = meta->buildObject();
+        GStreamable* object = built ? g_cast<GStreamable>(built) : nullptr;
+        if (!object)
+        {
+            meta->destroyObject(built);
+            Unknown(is, t, h);
+        }
+        Payload(is, t, h, object, [&] { Discard(object, built, meta); });
+        void* result = object->cast_to_(type);
+        if (!result)
+        {
+            // Not what the caller asks for: the object and whatever it
+            // held are gone, references to them read null.
+            t.lose(h.id, h.idEnd);
+            Discard(object, built, meta);
+        }
+        return result;
+    }
+
+    static void Embedded(ipstream& is, GStreamable* object)
+    {
+        InTable& t = Table(is);
+        bool outermost = !t.busy;
+        RaiseMask mask(is);
+        Start(is);
+        uint32_t crcValue = 0;
+        uint32_t* crc = outermost ? &crcValue : nullptr;
+        uint8_t tag = Byte(is, crc);
+        if (tag == kNull)
+            return;
+        if (tag != kEmbedded)
+            Corrupt(is);
+        Replay replay(is, t);
+        Header h = ReadHeader(is, t, crc);
+        if (outermost)
+            Load(is, t, h, *crc, replay);
+        else
+            Place(is, h);
+        if (!object)
+        {
+            Lose(is, t, h, true);
+            return;
+        }
+        Payload(is, t, h, object, [] {});
+    }
+};
+
+void ipstream::readStreamable(GStreamable* object)
+{
+    PStreamRecordReader::Embedded(*this, object);
+}
+
+void* ipstream::readPointer(const type_info& type)
+{
+    return PStreamRecordReader::Pointer(*this, type);
+}
+
+GStreamable* ipstream::readPointer()
+{
+    return static_cast<GStreamable*>(readPointer(GStreamable::gTypeInfo_));
+}
+
+const GMetaClass* ipstream::getRecordedClass() const
+{
+    if (!m_objects)
+        return nullptr;
+    const InTable& t = *static_cast<const InTable*>(m_objects);
+    return t.frames.empty() ? nullptr : t.frames.back().recorded;
+}
+
+void ipstream::resetObjects()
+{
+    if (m_objects)
+    {
+        InTable& t = *static_cast<InTable*>(m_objects);
+        if (t.frames.empty())
+        {
+            t.objects.clear();
+            t.lost.clear();
+            t.lastId = 0;
+        }
+    }
+}
+
+ipstream& ipstream::operator>>(const GMetaClass*& meta)
+{
+    meta = nullptr;
+    uint32_t n = readDWord();
+    if (fail() || n == kNullString)
+        return *this;
+    if (n > kMaxClassName)
+    {
+        setstate(failbit);
+        throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
+    }
+    GString name;
+    name.str().resize(n);
+    if (n)
+        readBytes(name.str().data(), n);
+    if (!fail())
+        meta = GMetaClass::FindByName(name.c_str());
+    return *this;
 }

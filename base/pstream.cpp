@@ -189,7 +189,21 @@ size_t ipstream::readBytes(void* data, size_t count)
         setstate(failbit | eofbit);
         return 0;
     }
-    long n = count > size_t(LONG_MAX) ? 0 : io()->gread(data, long(count));
+    // Inside an object record, reading stops at the record's end.
+    size_t wanted = count;
+    if (m_limit >= 0)
+    {
+        long pos = io()->gtell();
+        if (pos >= 0)
+        {
+            long avail = m_limit > pos ? m_limit - pos : 0;
+            if (size_t(avail) < wanted)
+                wanted = size_t(avail);
+        }
+    }
+    long n = 0;
+    if (wanted > 0)
+        n = wanted > size_t(LONG_MAX) ? 0 : io()->gread(data, long(wanted));
     if (n < 0)
         n = 0;
     if (size_t(n) < count)
@@ -354,6 +368,8 @@ long ipstream::bytesLeft()
         return 0;
     long size = io()->gsize();
     long pos = io()->gtell();
+    if (m_limit >= 0 && pos >= 0 && (size < 0 || m_limit < size))
+        size = m_limit;
     if (size < 0 || pos < 0)
         return -1;
     return size > pos ? size - pos : 0;
@@ -362,9 +378,9 @@ long ipstream::bytesLeft()
 void ipstream::checkCount(uint64_t count, uint64_t elementSize)
 {
     long left = bytesLeft();
-    // Streams of unknown length (deflate) still refuse counts no real
-    // record could hold.
-    uint64_t limit = left >= 0 ? uint64_t(left) : (uint64_t(1) << 34);
+    // Streams of unknown length still refuse counts no real record could
+    // hold.
+    uint64_t limit = left >= 0 ? uint64_t(left) : (uint64_t(1) << 31);
     if (elementSize == 0)
         elementSize = 1;
     if (count > limit / elementSize)

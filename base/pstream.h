@@ -166,6 +166,7 @@ private:
     long m_start = 0; // position of the buffer's first byte in the layer below
     long m_fill = 0;  // valid bytes in the buffer
     long m_pos = 0;   // position inside the buffer
+    long m_belowPos;  // where the layer below stands; it is seeked only to move
     bool m_dirty = false;
 };
 
@@ -207,6 +208,15 @@ protected:
     pstream() = default;
     /// The layer is deleted, the state set to bad.
     void release_io();
+    /// Puts a layer on top of the present one; the new layer owns the old.
+    void push_layer(GIO* top) { m_io = top; }
+    /// Swaps the layer without deleting either; the state is kept.
+    GIO* exchange_io(GIO* io)
+    {
+        GIO* old = m_io;
+        m_io = io;
+        return old;
+    }
 
 private:
     GIO* m_io = nullptr;
@@ -214,11 +224,14 @@ private:
     int m_exceptionMask = 0;
 };
 
-/// The identities of the objects a stream has written or read.
+/// The identities of the objects a stream has written or read: each
+/// output and input stream keeps its own (see PStreamObjects.cpp).
 struct PStreamObjectTable
 {
     virtual ~PStreamObjectTable();
 };
+struct PStreamRecordWriter;
+struct PStreamRecordReader;
 
 class opstream : virtual public pstream
 {
@@ -266,11 +279,15 @@ public:
     void writeStreamablePointer(const GStreamable* object, bool owned);
     /// Writes a pointer the writer does not own.
     virtual void writePointer(const GStreamable* object);
+    /// Forgets the objects written so far: later records never refer back
+    /// to them. For streams whose records are read back one by one.
+    void resetObjects();
 
 protected:
     PStreamObjectTable* objects();
 
 private:
+    friend struct PStreamRecordWriter;
     PStreamObjectTable* m_objects = nullptr;
 };
 
@@ -327,14 +344,21 @@ public:
     template <class T> T* readPointer() { return static_cast<T*>(readPointer(T::gTypeInfo_)); }
 
     /// The meta-class under which the object being read was recorded (as
-    /// written, alias or not); null outside an object.
+    /// written, alias or not); null outside an object and for a name no
+    /// loaded library registers.
     const GMetaClass* getRecordedClass() const;
+    /// Forgets the objects read so far (see opstream::resetObjects).
+    void resetObjects();
 
 protected:
     PStreamObjectTable* objects();
 
 private:
+    friend struct PStreamRecordReader;
     PStreamObjectTable* m_objects = nullptr;
+    // End of the object record being read (absolute position), -1 outside
+    // records: reads stop there.
+    long m_limit = -1;
 };
 
 class iopstream : public ipstream, public opstream
@@ -365,6 +389,9 @@ public:
     static void SetRedirectionFile(RedirectionFile* file);
     /// The name redirected by the current redirection file, or unchanged.
     static GString RedirectedName(const char* name, int flag = 0);
+    /// The full name that the redirection file gives for a name or mask
+    /// (its folder is where files of that kind belong).
+    static GString redirected_name(const char* mask);
 
 protected:
     fpbase();

@@ -1,0 +1,80 @@
+// Call-backs by reason.
+//
+// A GCallBackReason is a number. Classes number their own reasons from 0;
+// reasons shared across libraries are made unique when the library loads:
+//
+//   const GCallBackReason Reason_FocusChanged = GCallBackReason::Unique();
+//
+// (a default-constructed reason is also a fresh unique one). GAnyReason
+// registers a function for every reason, and detaching with it removes
+// the function (with that data) whatever its reasons.
+//
+// A function is called as f(reason, info, data): the reason of the call,
+// the call's information and the data given when it was attached.
+#pragma once
+
+#include <vector>
+
+class GCallBackReason
+{
+public:
+    /// A fresh reason, unequal to every number and every other fresh one.
+    GCallBackReason();
+    constexpr GCallBackReason(int value) : m_value(value) {}
+
+    static GCallBackReason Unique();
+    constexpr operator int() const { return m_value; }
+    constexpr int value() const { return m_value; }
+
+private:
+    int m_value;
+};
+
+/// The reason that stands for every reason.
+inline constexpr GCallBackReason GAnyReason(-1);
+
+typedef void (*GCallBackFunction)(GCallBackReason reason, void* info, void* data);
+
+/// A list of functions by reason. Functions may attach and detach others,
+/// or themselves, while the list calls them: a function detached during a
+/// call is not called afterwards, one attached during a call is called from
+/// the next call on. The list takes no lock; a class shares one between
+/// threads only under its own lock.
+class GCallBackList
+{
+public:
+    GCallBackList();
+    ~GCallBackList();
+    GCallBackList(const GCallBackList&) = delete;
+    GCallBackList& operator=(const GCallBackList&) = delete;
+
+    /// Attaches f for the reason (GAnyReason: all reasons) with its data;
+    /// false when the same function, reason and data are already attached.
+    bool attach_callback(GCallBackFunction f, GCallBackReason reason, void* data);
+    /// Detaches f with this reason and data; GAnyReason detaches f with
+    /// this data for every reason. Returns the number detached.
+    int detach_callback(GCallBackFunction f, GCallBackReason reason, void* data);
+    /// Detaches every function.
+    void detach_all();
+
+    /// Calls every function attached for this reason or for all reasons.
+    /// Returns the number of functions called.
+    int call(GCallBackReason reason, void* info = nullptr);
+
+    int getCount() const;
+    bool isAttached(GCallBackFunction f, GCallBackReason reason, void* data) const;
+
+private:
+    struct Entry
+    {
+        GCallBackFunction function;
+        int reason;
+        void* data;
+        bool alive;
+    };
+    void compact();
+
+    std::vector<Entry> m_entries;
+    int m_calling = 0;   // depth of calls in progress
+    bool m_dead = false; // entries detached during a call wait for removal
+};

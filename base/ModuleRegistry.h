@@ -1,0 +1,37 @@
+// The modules (shared libraries, plug-ins and the program) that have
+// reported themselves to the base library.
+//
+// Every library's initialisation reports its module once it has set up its
+// statics:
+//
+//   static const bool attached = OnDllProcessAttach(MrvModuleOfAddress(&attached), 0, true);
+//
+// and may report its unloading with OnDllProcessDetach. Hooks let other
+// parts of the base library act on each module as it arrives or leaves
+// (e.g. run its module constructors).
+#pragma once
+
+#include "platform/windef.h"
+
+#include <vector>
+
+/// Records the module and runs the attach hooks; false (the load fails)
+/// when the module is null or a hook refuses it. `reason` and the flag are
+/// kept for the callers' sake and not used.
+bool OnDllProcessAttach(HINSTANCE module, DWORD reason, bool flag);
+/// Runs the detach hooks and forgets the module.
+void OnDllProcessDetach(HINSTANCE module);
+
+class GModuleRegistry
+{
+public:
+    /// Called for each module that attaches (true: accepted) or detaches.
+    typedef bool (*Hook)(HINSTANCE module, bool attach, void* data);
+
+    static bool IsAttached(HINSTANCE module);
+    /// The attached modules in the order they came.
+    static std::vector<HINSTANCE> GetModules();
+    /// Adds a hook; it is not called for modules that attached before.
+    static void AddHook(Hook hook, void* data);
+    static void RemoveHook(Hook hook, void* data);
+};

@@ -1,0 +1,166 @@
+#include "base/CallBack.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct Call
+{
+    int reason;
+    void* info;
+    void* data;
+};
+std::vector<Call> gCalls;
+
+void Record(GCallBackReason reason, void* info, void* data)
+{
+    gCalls.push_back(Call{reason, info, data});
+}
+
+void Other(GCallBackReason reason, void* info, void* data)
+{
+    gCalls.push_back(Call{reason + 1000, info, data});
+}
+
+struct Fixture : ::testing::Test
+{
+    void SetUp() override { gCalls.clear(); }
+    GCallBackList list;
+    int a = 0, b = 0, c = 0;
+};
+} // namespace
+
+TEST_F(Fixture, CallsByReasonWithInfoThenData)
+{
+    EXPECT_TRUE(list.attach_callback(Record, 3, &a));
+    EXPECT_FALSE(list.attach_callback(Record, 3, &a)) << "attached once";
+    EXPECT_TRUE(list.attach_callback(Record, 4, &b));
+    EXPECT_TRUE(list.attach_callback(Other, GAnyReason, &c));
+    int info = 0;
+    EXPECT_EQ(list.call(3, &info), 2);
+    ASSERT_EQ(gCalls.size(), 2u);
+    EXPECT_EQ(gCalls[0].reason, 3);
+    EXPECT_EQ(gCalls[0].info, &info);
+    EXPECT_EQ(gCalls[0].data, &a);
+    EXPECT_EQ(gCalls[1].reason, 1003) << "any-reason listener hears reason 3";
+    EXPECT_EQ(gCalls[1].data, &c);
+    EXPECT_EQ(list.call(7), 1);
+
+    // GAnyReason detaches the function with that data for every reason.
+    list.attach_callback(Other, 5, &c);
+    list.attach_callback(Other, 5, &a);
+    EXPECT_EQ(list.detach_callback(Other, GAnyReason, &c), 2);
+    EXPECT_EQ(list.getCount(), 3);
+    EXPECT_TRUE(list.isAttached(Other, 5, &a));
+    EXPECT_EQ(list.detach_callback(Record, 3, &b), 0) << "data must agree";
+    EXPECT_EQ(list.detach_callback(Record, 3, &a), 1);
+}
+
+namespace
+{
+struct Script
+{
+    GCallBackList* list;
+    std::vector<std::string> log;
+};
+Script gScript;
+
+void DetachSelf(GCallBackReason, void*, void* data)
+{
+    gScript.log.push_back("self");
+    gScript.list->detach_callback(DetachSelf, 1, data);
+}
+void DetachLater(GCallBackReason, void*, void*)
+{
+    gScript.log.push_back("detacher");
+    gScript.list->detach_callback(Record, 1, nullptr);
+}
+void AttachNew(GCallBackReason, void*, void*)
+{
+    gScript.log.push_back("attacher");
+    gScript.list->attach_callback(Other, 1, nullptr);
+}
+void Nested(GCallBackReason reason, void*, void*)
+{
+    gScript.log.push_back("nested");
+    if (reason == 1)
+        gScript.list->call(2);
+}
+void DetachAll(GCallBackReason, void*, void*)
+{
+    gScript.log.push_back("all");
+    gScript.list->detach_all();
+}
+void Throw(GCallBackReason, void*, void*)
+{
+    throw std::runtime_error("listener failed");
+}
+} // namespace
+
+TEST_F(Fixture, ChangesDuringACallAreSafe)
+{
+    gScript = Script{&list, {}};
+    list.attach_callback(DetachSelf, 1, &a);
+    list.attach_callback(DetachLater, 1, nullptr);
+    list.attach_callback(Record, 1, nullptr); // detached before its turn
+    list.attach_callback(AttachNew, 1, nullptr);
+    list.attach_callback(Nested, 1, nullptr);
+    list.attach_callback(DetachAll, 2, nullptr); // runs inside the nested call
+
+    EXPECT_EQ(list.call(1), 4);
+    EXPECT_EQ(gScript.log,
+              (std::vector<std::string>{"self", "detacher", "attacher", "nested", "all"}));
+    EXPECT_TRUE(gCalls.empty()) << "Record was detached, Other attached only for later calls";
+    EXPECT_EQ(list.getCount(), 0) << "the nested call detached everything";
+
+    // A second round: the function attached during a call is heard next time.
+    gScript.log.clear();
+    list.attach_callback(AttachNew, 1, nullptr);
+    list.call(1);
+    EXPECT_TRUE(gCalls.empty());
+    list.call(1);
+    ASSERT_EQ(gCalls.size(), 1u);
+    EXPECT_EQ(gCalls[0].reason, 1001);
+}
+
+TEST_F(Fixture, AListenerThatThrowsLeavesTheListWhole)
+{
+    gScript = Script{&list, {}};
+    list.attach_callback(DetachSelf, 1, &a);
+    list.attach_callback(Throw, 1, nullptr);
+    list.attach_callback(Record, 1, nullptr);
+    EXPECT_THROW(list.call(1), std::runtime_error);
+    EXPECT_EQ(list.getCount(), 2) << "the detached entry is gone once the call ended";
+    EXPECT_EQ(list.detach_callback(Throw, 1, nullptr), 1);
+    EXPECT_EQ(list.call(1), 1);
+    EXPECT_EQ(gCalls.size(), 1u);
+}
+
+TEST(GCallBackReason, MakesFreshReasonsAtLoad)
+{
+    static const GCallBackReason first = GCallBackReason::Unique();
+    static const GCallBackReason second;
+    std::set<int> values = {first, second, GCallBackReason::Unique(), GCallBackReason()};
+    EXPECT_EQ(values.size(), 4u);
+    for (int v : values)
+    {
+        EXPECT_GT(v, 0xFFFF);
+        EXPECT_NE(v, int(GAnyReason));
+    }
+    GCallBackReason three(3);
+    EXPECT_TRUE(three == 3);
+    EXPECT_FALSE(three == GAnyReason);
+    switch (three)
+    {
+    case 3:
+        SUCCEED();
+        break;
+    default:
+        ADD_FAILURE();
+    }
+}

@@ -1,0 +1,541 @@
+#include "TestObjects.h"
+
+#include "base/GException.h"
+#include "base/GSUSInfo.h"
+#include "base/pstream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string TempPath(const char* name)
+{
+    return std::string(::testing::TempDir()) + name;
+}
+
+// Every test must leave no object of the test classes behind.
+class ObjectStreams : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_live = LiveTestObjects(); }
+    void TearDown() override { EXPECT_EQ(LiveTestObjects(), m_live) << "objects leaked"; }
+    int m_live = 0;
+};
+
+// A byte layer that cannot seek, as an archive: writes append to a shared
+// string, reads take from it in order.
+class SequentialIO : public GIO
+{
+public:
+    SequentialIO(std::string& bytes, int mode) : GIO(mode), m_bytes(bytes) {}
+    long gseek(long, IOSeekDirection) override
+    {
+        set_error(IO_SeekError);
+        return -1;
+    }
+    long gwrite(const void* data, long count) override
+    {
+        m_bytes.append(static_cast<const char*>(data), size_t(count));
+        return count;
+    }
+    long gread(void* data, long count) override
+    {
+        long n = std::min<long>(count, long(m_bytes.size() - m_pos));
+        std::memcpy(data, m_bytes.data() + m_pos, size_t(n));
+        m_pos += size_t(n);
+        return n;
+    }
+
+private:
+    std::string& m_bytes;
+    size_t m_pos = 0;
+};
+
+// A node class found under a meta-class the test registers and removes.
+class TTransient : public TNode
+{
+public:
+    static const GMetaClass* Meta;
+    const GMetaClass* getMetaClass() const override { return Meta; }
+};
+const GMetaClass* TTransient::Meta = nullptr;
+
+// A node that reads more than it wrote.
+class TGreedy : public TNode
+{
+public:
+    void read(ipstream& is) override
+    {
+        TNode::read(is);
+        is.readDWord();
+    }
+    G_DECLARE_META()
+};
+} // namespace
+
+G_IMPLEMENT_META(TGreedy, TNode, nullptr)
+
+namespace
+{
+TNode* RoundTrip(const std::function<void(const TNode*)>& write,
+                 const std::function<TNode*()>& read, const TNode* graph)
+{
+    write(graph);
+    return read();
+}
+} // namespace
+
+TEST_F(ObjectStreams, GraphSurvivesMemoryFileAndSequentialStreams)
+{
+    std::unique_ptr<TNode> graph(MakeGraph());
+    std::string path = TempPath("graph.mrvs");
+    std::string sequential;
+
+    struct Kind
+    {
+        const char* name;
+        std::function<void(const TNode*)> write;
+        std::function<TNode*()> read;
+    };
+    std::vector<char> memory;
+    std::vector<Kind> kinds = {
+        {"memory",
+         [&](const TNode* g)
+         {
+             ompstream os;
+             os.writeStreamablePointer(g, true);
+             memory.assign(os.buffer(), os.buffer() + os.length());
+         },
+         [&]
+         {
+             impstream is(memory.data(), long(memory.size()));
+             return is.readPointer<TNode>();
+         }},
+        {"file",
+         [&](const TNode* g)
+         {
+             ofpstream os(path.c_str(), IO_Write, IO_CreateAlways, 0);
+             os.writeStreamablePointer(g, true);
+         },
+         [&]
+         {
+             ifpstream is(path.c_str(), IO_Read, IO_OpenExisting, 1);
+             return is.readPointer<TNode>();
+         }},
+        {"sequential",
+         [&](const TNode* g)
+         {
+             opstream os(new GBufferedIO(new SequentialIO(sequential, IO_Write), 64));
+             os.writeStreamablePointer(g, true);
+             os.flush();
+         },
+         [&]
+         {
+             ipstream is(new GBufferedIO(new SequentialIO(sequential, IO_Read), 64));
+             return is.readPointer<TNode>();
+         }},
+    };
+    for (const Kind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.name);
+        std::unique_ptr<TNode> back(RoundTrip(kind.write, kind.read, graph.get()));
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(SameGraph(graph.get(), back.get()));
+        // Shared references are one object, cycles close, derived classes
+        // come back as themselves, nulls stay null.
+        TNode* leaf = back->children[0];
+        ASSERT_TRUE(g_cast<TLeaf>(leaf));
+        EXPECT_EQ(leaf->a, back->children[3]);
+        EXPECT_EQ(leaf->b, back->children[1]->children[0]);
+        EXPECT_EQ(back->children[1]->a, back.get());
+        EXPECT_EQ(back->children[3]->a, back->children[3]);
+        EXPECT_EQ(back->children[2], nullptr);
+        EXPECT_EQ(back->b, nullptr);
+    }
+    std::remove(path.c_str());
+}
+
+TEST_F(ObjectStreams, SecondWriteIsAReferenceWithinOneStreamOnly)
+{
+    TNode node(7);
+    ompstream os;
+    os.writeStreamablePointer(&node, false);
+    long first = os.length();
+    os.writeStreamablePointer(&node, false);
+    // A reference: tag, identity and the record's CRC.
+    EXPECT_EQ(os.length() - first, 9);
+
+    // Another stream keeps its own identities.
+    ompstream other;
+    other.writeStreamablePointer(&node, false);
+    EXPECT_EQ(other.length(), first);
+
+    // Forgetting the identities writes the object again.
+    os.resetObjects();
+    long before = os.length();
+    os.writeStreamablePointer(&node, false);
+    EXPECT_EQ(os.length() - before, first);
+
+    impstream is(os.buffer(), os.length());
+    std::unique_ptr<TNode> a(is.readPointer<TNode>());
+    TNode* b = is.readPointer<TNode>();
+    EXPECT_EQ(a.get(), b);
+    is.resetObjects();
+    std::unique_ptr<TNode> c(is.readPointer<TNode>());
+    ASSERT_TRUE(c);
+    EXPECT_NE(c.get(), a.get());
+    EXPECT_EQ(c->value, 7);
+}
+
+TEST_F(ObjectStreams, WrongTypeReadsNullAndFreesTheObject)
+{
+    TOther other;
+    other.text = "other";
+    other.owned = new TNode(3);
+    TLeaf leaf(4, 1.5);
+    ompstream os;
+    os.writeStreamablePointer(&other, true);
+    os.writeStreamablePointer(&leaf, true);
+    os.writePointer(&other);      // a reference to the refused object
+    os.writePointer(other.owned); // and to what it held
+    os.writeStreamablePointer(&leaf, true);
+
+    impstream is(os.buffer(), os.length());
+    EXPECT_EQ(is.readPointer<TNode>(), nullptr);
+    // Asked for a node, a leaf comes back as a leaf.
+    std::unique_ptr<TNode> node(is.readPointer<TNode>());
+    ASSERT_TRUE(node);
+    EXPECT_TRUE(node->hasTheSameClassAs(TLeaf::gMetaClass_));
+    EXPECT_EQ(is.readPointer(), nullptr);
+    EXPECT_EQ(is.readPointer(), nullptr);
+    // A reference read as a class it is not reads null too.
+    EXPECT_EQ(is.readPointer<TOther>(), nullptr);
+    EXPECT_TRUE(is.good());
+}
+
+TEST_F(ObjectStreams, UnknownClassIsSkippedAndReadingGoesOn)
+{
+    ompstream os;
+    {
+        GMetaClass transient(nullptr, TNode::gTypeInfo_, "TTransient", &GDefaultBuilder<TNode>,
+                             &GDefaultDestroyer<TNode>, &TNode::gMetaClass_);
+        TTransient::Meta = &transient;
+        TTransient t;
+        TNode* inner = t.add(new TNode(11));
+        TNode after(12);
+        after.a = inner;
+        os.writeStreamablePointer(&t, true);
+        os.writeStreamablePointer(&after, true);
+        TTransient::Meta = nullptr;
+    }
+    // The class is gone now, as when a plug-in is missing.
+    ASSERT_EQ(GMetaClass::FindByName("TTransient"), nullptr);
+
+    for (int layer = 0; layer < 2; ++layer)
+    {
+        std::string bytes(os.buffer(), size_t(os.length()));
+        std::unique_ptr<ipstream> is;
+        if (layer == 0)
+            is.reset(new impstream(bytes.data(), long(bytes.size())));
+        else // a layer that cannot seek skips by reading
+            is.reset(new ipstream(new GBufferedIO(new SequentialIO(bytes, IO_Read), 16)));
+        try
+        {
+            is->readPointer<TNode>();
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const UnknownStreamableType_Exception& e)
+        {
+            EXPECT_NE(std::string(e.what()).find("TTransient"), std::string::npos);
+        }
+        std::unique_ptr<TNode> after(is->readPointer<TNode>());
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->value, 12);
+        // It referred to a node inside the unknown object.
+        EXPECT_EQ(after->a, nullptr);
+        EXPECT_TRUE(is->good());
+    }
+}
+
+TEST_F(ObjectStreams, UnknownClassInsideAnObjectFailsItButNotTheStream)
+{
+    ompstream os;
+    {
+        GMetaClass transient(nullptr, TNode::gTypeInfo_, "TTransient", &GDefaultBuilder<TNode>,
+                             &GDefaultDestroyer<TNode>, &TNode::gMetaClass_);
+        TTransient::Meta = &transient;
+        TNode outer(1);
+        outer.add(new TNode(2));
+        outer.add(new TTransient);
+        TNode next(3);
+        os.writeStreamablePointer(&outer, true);
+        os.writeStreamablePointer(&next, true);
+        TTransient::Meta = nullptr;
+    }
+    impstream is(os.buffer(), os.length());
+    EXPECT_THROW(is.readPointer<TNode>(), UnknownStreamableType_Exception);
+    std::unique_ptr<TNode> next(is.readPointer<TNode>());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->value, 3);
+}
+
+TEST_F(ObjectStreams, AliasBuildsTheClassAndTellsTheRecordedName)
+{
+    GMetaClass alias(TNode::gMetaClass_, "TOldNode");
+    EXPECT_EQ(GMetaClass::FindByName("TOldNode"), &TNode::gMetaClass_);
+    EXPECT_EQ(GMetaClass::FindRecordByName("TOldNode"), &alias);
+
+    ompstream os;
+    {
+        TTransient::Meta = &alias; // written under the old name
+        TTransient old;
+        old.value = 5;
+        os.writeStreamablePointer(&old, true);
+        TTransient::Meta = nullptr;
+        TNode current(6);
+        os.writeStreamablePointer(&current, true);
+    }
+    impstream is(os.buffer(), os.length());
+    EXPECT_EQ(is.getRecordedClass(), nullptr);
+    std::unique_ptr<TNode> old(is.readPointer<TNode>());
+    ASSERT_TRUE(old);
+    EXPECT_TRUE(old->hasTheSameClassAs(TNode::gMetaClass_));
+    EXPECT_EQ(old->value, 5);
+    EXPECT_EQ(old->recordedAs, "TOldNode");
+    std::unique_ptr<TNode> current(is.readPointer<TNode>());
+    EXPECT_EQ(current->recordedAs, "TNode");
+    EXPECT_EQ(is.getRecordedClass(), nullptr);
+}
+
+TEST_F(ObjectStreams, EmbeddedObjectIsReadInPlaceAndCanBeReferredTo)
+{
+    TNode scene(1);
+    TNode* child = scene.add(new TNode(2));
+    child->a = &scene; // refers back to the embedded object
+    TNode hidden(3);
+    hidden.shouldWrite(false);
+
+    ompstream os;
+    os.writeStreamable(&scene);
+    os.writeStreamable(&hidden);
+    os.writePointer(child);
+
+    impstream is(os.buffer(), os.length());
+    TNode back;
+    is.readStreamable(&back);
+    ASSERT_EQ(back.children.size(), 1u);
+    EXPECT_EQ(back.children[0]->a, &back);
+    EXPECT_EQ(back.recordedAs, "TNode");
+    TNode untouched(99);
+    is.readStreamable(&untouched); // absent: left as it is
+    EXPECT_EQ(untouched.value, 99);
+    EXPECT_EQ(is.readPointer<TNode>(), back.children[0]);
+}
+
+TEST_F(ObjectStreams, ObjectsThatShouldNotBeWrittenAreLeftOut)
+{
+    TNode root(1);
+    root.add(new TNode(2))->shouldWrite(false);
+    root.add(new TNode(3));
+    ompstream os;
+    os.writeStreamablePointer(&root, true);
+    impstream is(os.buffer(), os.length());
+    std::unique_ptr<TNode> back(is.readPointer<TNode>());
+    ASSERT_EQ(back->children.size(), 2u);
+    EXPECT_EQ(back->children[0], nullptr);
+    EXPECT_EQ(back->children[1]->value, 3);
+}
+
+TEST_F(ObjectStreams, ReadingSetsTheInputScaleFromTheWritersUnit)
+{
+    GSUSInfo::SUSInfo saved = GSUSInfo::GetInfo();
+    // Written where one unit is a centimetre...
+    GSUSInfo::SetInfo(SUSUnit::Centimetres, 1.0, false);
+    TNode node;
+    node.length = 150;
+    ompstream os;
+    os.writeStreamablePointer(&node, true);
+    // ...read where one unit is a metre: 150 cm are 1.5 m.
+    GSUSInfo::SetInfo(SUSUnit::Metres, 1.0, false);
+    GSUSInfo::InputScale(1.0);
+    impstream is(os.buffer(), os.length());
+    std::unique_ptr<TNode> back(is.readPointer<TNode>());
+    EXPECT_DOUBLE_EQ(back->length, 1.5);
+    EXPECT_DOUBLE_EQ(GSUSInfo::InputScale(), 0.01);
+    // Inches read where one unit is 2 feet.
+    GSUSInfo::SetInfo(SUSUnit::Inches, 1.0, false);
+    node.length = 12;
+    ompstream os2;
+    os2.writeStreamablePointer(&node, true);
+    GSUSInfo::SetInfo(SUSUnit::Feet, 2.0, false);
+    impstream is2(os2.buffer(), os2.length());
+    back.reset(is2.readPointer<TNode>());
+    EXPECT_DOUBLE_EQ(back->length, 0.5);
+    GSUSInfo::SetInfo(saved);
+    GSUSInfo::InputScale(GSUSInfo::Scale());
+}
+
+TEST_F(ObjectStreams, CloneCopiesTheGraphAndKeepsTheInputScale)
+{
+    std::unique_ptr<TNode> graph(MakeGraph());
+    GSUSInfo::InputScale(2.0);
+    std::unique_ptr<GStreamable> copy(graph->clone(true));
+    EXPECT_DOUBLE_EQ(GSUSInfo::InputScale(), 2.0);
+    GSUSInfo::InputScale(1.0);
+    TNode* node = g_cast<TNode>(copy.get());
+    ASSERT_TRUE(node);
+    EXPECT_NE(node, graph.get());
+    EXPECT_TRUE(SameGraph(graph.get(), node));
+
+    // A text clones itself.
+    GText text("free text");
+    std::unique_ptr<GStreamable> t(text.clone());
+    EXPECT_EQ(g_cast<GText>(t.get())->getText(), "free text");
+}
+
+TEST_F(ObjectStreams, ReadingPastTheRecordThrowsAndRestoresTheMask)
+{
+    TGreedy greedy;
+    TNode after(2);
+    ompstream os;
+    os.writeStreamablePointer(&greedy, true);
+    os.writeStreamablePointer(&after, true);
+    impstream is(os.buffer(), os.length());
+    EXPECT_THROW(is.readPointer<TNode>(), InvalidPStream_Exception);
+    EXPECT_EQ(is.exception_mask(), 0);
+}
+
+TEST_F(ObjectStreams, MetaClassReferences)
+{
+    ompstream os;
+    os << &TLeaf::gMetaClass_ << static_cast<const GMetaClass*>(nullptr);
+    os.writeString("NoSuchClass");
+    impstream is(os.buffer(), os.length());
+    const GMetaClass* a = nullptr;
+    const GMetaClass* b = &TNode::gMetaClass_;
+    const GMetaClass* c = &TNode::gMetaClass_;
+    is >> a >> b >> c;
+    EXPECT_EQ(a, &TLeaf::gMetaClass_);
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(c, nullptr);
+    EXPECT_TRUE(is.good());
+}
+
+TEST_F(ObjectStreams, TruncatedRecordAtTheEndThrowsWhilePrimitivesDoNot)
+{
+    TNode node(1);
+    ompstream os;
+    os.writeStreamablePointer(&node, true);
+    impstream is(os.buffer(), os.length() - 1);
+    EXPECT_THROW(is.readPointer<TNode>(), InvalidPStream_Exception);
+    // An empty stream: no record at all.
+    impstream empty("", 0);
+    EXPECT_THROW(empty.readPointer<TNode>(), InvalidPStream_Exception);
+    // Primitives past the end still answer 0xFF.
+    impstream prim("", 0);
+    EXPECT_EQ(prim.readByte(), 0xFF);
+    EXPECT_TRUE(prim.eof());
+}
+
+TEST_F(ObjectStreams, WritePositionsInsideRecordsAreThoseOfTheStream)
+{
+    // A class that patches a size it writes through tellp/seekp.
+    struct TPatch : TNode
+    {
+        long seenStart = -1;
+        void write(opstream& os) override
+        {
+            seenStart = os.tellp();
+            os.writeDWord(0);
+            os.writeDWord(0xABCD);
+            long end = os.tellp();
+            os.seekp(seenStart);
+            os.writeDWord(uint32_t(end - seenStart));
+            os.seekp(end);
+        }
+    };
+    ompstream os;
+    os.writeDWord(0x11111111);
+    TPatch patch;
+    os.writeStreamablePointer(&patch, true);
+    // The payload starts after the prefix, tag, name "TNode", id, length, span.
+    EXPECT_EQ(patch.seenStart, 4 + 1 + 4 + 5 + 4 + 4 + 4);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(os.buffer());
+    EXPECT_EQ(p[patch.seenStart], 8);
+}
+
+TEST_F(ObjectStreams, RecordsReadAgainGiveNewObjects)
+{
+    // As a clipboard: objects put one after another, pasted in cycles.
+    TNode a(1);
+    TNode b(2);
+    b.a = &a;
+    mpstream clip;
+    clip.writeStreamablePointer(&a, false);
+    clip.writeStreamablePointer(&b, false);
+    std::vector<std::unique_ptr<TNode>> pasted;
+    for (int cycle = 0; cycle < 2; ++cycle)
+    {
+        clip.seekg(0, IO_SeekBegin);
+        pasted.emplace_back(clip.readPointer<TNode>());
+        pasted.emplace_back(clip.readPointer<TNode>());
+        ASSERT_TRUE(pasted.back());
+        EXPECT_EQ(pasted.back()->a, pasted[pasted.size() - 2].get());
+    }
+    EXPECT_NE(pasted[0].get(), pasted[2].get());
+
+    // Records made independent by resetObjects read in any order.
+    ompstream os;
+    std::vector<long> at;
+    for (int i = 0; i < 3; ++i)
+    {
+        os.resetObjects();
+        at.push_back(os.tellp());
+        TNode n(10 + i);
+        n.add(new TNode(20 + i));
+        os.writeStreamablePointer(&n, true);
+    }
+    impstream is(os.buffer(), os.length());
+    for (int i : {2, 0, 1, 2})
+    {
+        is.seekg(at[size_t(i)]);
+        std::unique_ptr<TNode> n(is.readPointer<TNode>());
+        ASSERT_TRUE(n);
+        EXPECT_EQ(n->value, 10 + i);
+        EXPECT_EQ(n->children[0]->value, 20 + i);
+    }
+}
+
+TEST_F(ObjectStreams, AFailedWriteLeavesNothingToReferTo)
+{
+    struct TFailing : TNode
+    {
+        void write(opstream& os) override
+        {
+            TNode::write(os);
+            throw GLibraryException("cannot write");
+        }
+    };
+    TNode shared(5);
+    TNode holder(1);
+    holder.a = &shared;
+    TFailing failing;
+    failing.add(new TNode(2));
+    failing.a = &shared;
+    ompstream os;
+    EXPECT_THROW(os.writeStreamablePointer(&failing, true), GLibraryException);
+    EXPECT_EQ(os.length(), 0);
+    os.writeStreamablePointer(&holder, true);
+    impstream is(os.buffer(), os.length());
+    std::unique_ptr<TNode> back(is.readPointer<TNode>());
+    ASSERT_TRUE(back && back->a);
+    // Written in full inside the holder: the holder does not own it.
+    std::unique_ptr<TNode> sharedBack(back->a);
+    EXPECT_EQ(sharedBack->value, 5);
+}
