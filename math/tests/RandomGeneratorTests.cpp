@@ -1,9 +1,11 @@
 // The persistent generators: first values worked out independently from
 // the recurrence (x' = (843314861 x + 453816693) mod 2^31, exact integers).
 #include "math/Math.h"
+#include "math/MathModule.h"
 #include "math/Random.h"
 
 #include "base/GException.h"
+#include "base/ModuleRegistry.h"
 #include "base/pstream.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +120,9 @@ TEST(RandomGenerators, StreamsAndMetaClasses)
     const GMetaClass* meta = GMetaClass::FindByName("RangeRandom");
     ASSERT_NE(meta, nullptr);
     EXPECT_TRUE(meta->isKindOf(GMetaClass::FindByName("Random_Number")));
+    EXPECT_EQ(meta->getModule(), g_hMathModule);
+    EXPECT_NE(g_hMathModule, nullptr);
+    EXPECT_TRUE(GModuleRegistry::IsAttached(g_hMathModule));
     std::unique_ptr<GRTTIObject> built(meta->buildObject());
     RangeRandom* b = g_cast<RangeRandom>(built.get());
     ASSERT_NE(b, nullptr);

@@ -160,7 +160,9 @@ TEST(Diffusion, PinnedBorderAndSpreadingPeak)
             {
                 float v = d.get_z(i, j);
                 if (pin[i][j])
+                {
                     ASSERT_EQ(v, 0.0f);
+                }
                 ASSERT_GE(v, -1e-7f);
                 sum += v;
             }
