@@ -1,5 +1,7 @@
 #include "math/FMatrix.h"
 
+#include "math/MatrixStream.h"
+
 #include "base/BaseStrings.h"
 
 #include <atomic>
@@ -229,6 +231,11 @@ FMatrix FMatrix::operator/(const FMatrix& m) const
     return *this * ~m;
 }
 
+void FMatrix::read_matrix(ipstream& is)
+{
+    mrv_matrix::ReadChecked(*this, is, sizeof(float));
+}
+
 int FMatrix::GetDefaultRow()
 {
     return gFRows.load();
@@ -324,6 +331,11 @@ UCharMatrix operator/(const UCharMatrix& m, unsigned char k)
     UCharMatrix r(m);
     r /= k;
     return r;
+}
+
+void UCharMatrix::read_matrix(ipstream& is)
+{
+    mrv_matrix::ReadChecked(*this, is, 1);
 }
 
 int UCharMatrix::GetDefaultRow()

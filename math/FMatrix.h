@@ -86,6 +86,9 @@ public:
     /// this x ~m.
     FMatrix operator/(const FMatrix& m) const;
 
+    /// Refuses counts the stream cannot hold (InvalidPStream_Exception).
+    void read_matrix(ipstream& is) override;
+
     virtual int get_buffer_format() const { return BF_FMatrix; }
 
     static int GetDefaultRow();
@@ -120,6 +123,9 @@ public:
     friend UCharMatrix operator*(const UCharMatrix& m, unsigned char k);
     friend UCharMatrix operator*(unsigned char k, const UCharMatrix& m);
     friend UCharMatrix operator/(const UCharMatrix& m, unsigned char k);
+
+    /// Refuses counts the stream cannot hold (InvalidPStream_Exception).
+    void read_matrix(ipstream& is) override;
 
     static int GetDefaultRow();
     static void SetDefaultRow(int rows);

@@ -169,7 +169,31 @@ TEST(FMatrix, StreamFormAndRefusal)
     FMatrix r2(1, 1);
     EXPECT_THROW(big >> r2, InvalidPStream_Exception);
     impstream cut(b.data(), long(b.size()) - 2);
-    EXPECT_THROW({ cut >> r2; cut.check(); }, InvalidPStream_Exception);
+    EXPECT_THROW(cut >> r2, InvalidPStream_Exception);
+
+    // Counts are checked against the bytes of the elements, and a matrix
+    // without elements may not claim a vast row table.
+    const struct
+    {
+        uint32_t rows, cols;
+    } bogus[] = {{2, 3}, {0x7FFFFFFF, 0}, {0, 0x40000000}, {0x80000000u, 1}};
+    std::vector<unsigned char> head(8 + 20, 0);
+    for (auto [rows, cols] : bogus)
+    {
+        std::memcpy(&head[0], &rows, 4);
+        std::memcpy(&head[4], &cols, 4);
+        impstream in(head.data(), long(head.size()));
+        FMatrix m(1, 1);
+        EXPECT_THROW(in >> m, InvalidPStream_Exception) << rows << " x " << cols;
+        EXPECT_EQ(m.getRows(), 1);
+    }
+    UCharMatrix u(1, 1);
+    uint32_t five = 5, four = 4;
+    std::memcpy(&head[0], &five, 4);
+    std::memcpy(&head[4], &four, 4);
+    impstream in(head.data(), long(head.size()));
+    in >> u; // 20 bytes hold 5 x 4 bytes
+    EXPECT_EQ(u.getRows(), 5);
 }
 
 TEST(UCharMatrix, ClearedWrappingAndDivision)

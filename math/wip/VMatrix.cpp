@@ -1,5 +1,7 @@
 #include "math/VMatrix.h"
 
+#include "math/MatrixStream.h"
+
 #include <atomic>
 
 namespace
@@ -169,6 +171,12 @@ void VMatrix::condense_col(int start, int end)
         copy_col(int(write++), int(c));
     }
     resize_with_save(getRows(), getCols() - span / 2);
+}
+
+void VMatrix::read_matrix(ipstream& is)
+{
+    // The older layout of a vector takes three floats.
+    mrv_matrix::ReadChecked(*this, is, 12);
 }
 
 int VMatrix::GetDefaultRow()

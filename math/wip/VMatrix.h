@@ -53,6 +53,9 @@ public:
     void condense_col() { condense_col(0, int(getCols()) - 1); }
     void condense_col(int a) { condense_col(a, a + 2); }
 
+    /// Refuses counts the stream cannot hold (InvalidPStream_Exception).
+    void read_matrix(ipstream& is) override;
+
     static int GetDefaultRow();
     static void SetDefaultRow(int rows);
     static int GetDefaultCol();
