@@ -37,4 +37,13 @@ static void BM_Quanc8(benchmark::State& state)
 }
 BENCHMARK(BM_Quanc8);
 
-BENCHMARK_MAIN();
+// Weak, so that another benchmark file of this program may bring its own.
+__attribute__((weak)) int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

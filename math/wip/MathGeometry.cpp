@@ -2,7 +2,6 @@
 #include "math/Math.h"
 
 #include "math/Matrix3D.h"
-#include "math/PolygonTriangulation.h"
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
 
@@ -11,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 bool Math::DifVect(const Vector3D& a, const Vector3D& b, double eps)
 {
@@ -113,7 +113,11 @@ bool Math::PolygonContainsPoint(const Vector2D* points, int n, const Vector2D& p
     return inside;
 }
 
-bool mrv_polygon::Make2D(const Vector3D* v, int n, std::vector<Vector2D>& out)
+namespace
+{
+// The points of a 3-D polygon in a frame of its own plane; false when no
+// frame can be built (out unchanged).
+bool make2D(const Vector3D* v, int n, std::vector<Vector2D>& out)
 {
     for (int a = 0; a < n; ++a)
     {
@@ -142,7 +146,9 @@ bool mrv_polygon::Make2D(const Vector3D* v, int n, std::vector<Vector2D>& out)
     return false;
 }
 
-bool mrv_polygon::Triangulate(const Vector2D* points, int n, std::vector<long>& triangles)
+// Ear clipping: appends index triples; false when no ear is found before
+// the polygon is used up.
+bool triangulate(const Vector2D* points, int n, std::vector<long>& triangles)
 {
     if (n < 3)
         return n >= 0; // nothing to cut
@@ -206,12 +212,14 @@ bool mrv_polygon::Triangulate(const Vector2D* points, int n, std::vector<long>& 
     return true;
 }
 
+} // namespace
+
 // --- vectors of polygons ------------------------------------------------------------
 
 bool Math::Make2DPolygon(const TGVector<Vector3D>& in, TGVector<Vector2D>& out)
 {
     std::vector<Vector2D> points;
-    if (!mrv_polygon::Make2D(in.data(), int(in.getCount()), points))
+    if (!make2D(in.data(), int(in.getCount()), points))
         return false;
     out.resize(long(points.size()));
     for (size_t i = 0; i < points.size(); ++i)
@@ -222,7 +230,7 @@ bool Math::Make2DPolygon(const TGVector<Vector3D>& in, TGVector<Vector2D>& out)
 bool Math::TriangulatePolygon(const TGVector<Vector2D>& polygon, TGVector<long>& triangles)
 {
     std::vector<long> t;
-    bool ok = mrv_polygon::Triangulate(polygon.data(), int(polygon.getCount()), t);
+    bool ok = triangulate(polygon.data(), int(polygon.getCount()), t);
     triangles.reserve(triangles.getCount() + long(t.size()));
     for (long index : t)
         triangles.append(index);

@@ -339,7 +339,6 @@ TEST(Abs3Mesh, SmoothingKeepsPlanesAndMasks)
         grid.vector(i, v);
     }
     Abs3Mesh original(grid);
-    int calls = 0;
     static int lastDone, lastSteps;
     grid.Smooth(3, 1, 1, nullptr, [](short done, short steps) {
         lastDone = done;
@@ -355,7 +354,6 @@ TEST(Abs3Mesh, SmoothingKeepsPlanesAndMasks)
         moved = moved || !(v == original.vector(i));
     }
     EXPECT_TRUE(moved);
-    (void)calls;
 
     // A mask of zeros moves nothing; without borders the border stays.
     Abs3Mesh still(original);
@@ -370,7 +368,13 @@ TEST(Abs3Mesh, SmoothingKeepsPlanesAndMasks)
     {
         bool border = i % 5 == 0 || i % 5 == 4 || i < 5 || i >= 20;
         if (border)
+        {
             EXPECT_EQ(inner.vector(i), original.vector(i)) << i;
+        }
+        else
+        {
+            EXPECT_NE(inner.vector(i), original.vector(i)) << i;
+        }
     }
 }
 
