@@ -3,12 +3,30 @@
 #include "base/GFile.h"
 #include "platform/module.h"
 
-#include <dlfcn.h>
-#include <link.h>
+#include "platform/kernel.h"
 
 #include <map>
 #include <mutex>
 #include <string>
+
+namespace
+{
+GString LoadError(const char* what)
+{
+    switch (GetLastError())
+    {
+    case ERROR_MOD_NOT_FOUND:
+        return GString::Format("The library \"%s\" cannot be found.", what);
+    case ERROR_BAD_FORMAT:
+        return GString::Format("\"%s\" is not a library that can be loaded.", what);
+    case ERROR_DLL_INIT_FAILED:
+        return GString::Format("The library \"%s\" refused to start.", what);
+    default:
+        return GString::Format("The library \"%s\" cannot be loaded (error %u).", what,
+                               unsigned(GetLastError()));
+    }
+}
+} // namespace
 
 GDynamicLinkLibrary::GDynamicLinkLibrary() = default;
 
@@ -22,7 +40,7 @@ GDynamicLinkLibrary::~GDynamicLinkLibrary()
     unload();
 }
 
-bool GDynamicLinkLibrary::load(const char* path, int flags)
+bool GDynamicLinkLibrary::load(const char* path, int)
 {
     unload();
     m_error.clear();
@@ -32,69 +50,40 @@ bool GDynamicLinkLibrary::load(const char* path, int flags)
         m_error = "No library name given.";
         return false;
     }
-    int mode = RTLD_NOW | ((flags & Global) ? RTLD_GLOBAL : RTLD_LOCAL);
-    dlerror();
-    void* library = dlopen(m_path.c_str(), mode);
-    if (!library)
+    m_module = LoadLibraryA(m_path.c_str());
+    if (!m_module)
     {
-        const char* message = dlerror();
-        m_error = message ? message : "The library cannot be loaded.";
+        m_error = LoadError(m_path.c_str());
         return false;
     }
-    struct link_map* map = nullptr;
-    HINSTANCE module = nullptr;
-    if (dlinfo(library, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)
-        module = GetModuleHandleA(map->l_name);
-    if (!module)
-    {
-        dlclose(library);
-        m_error = "The library's module cannot be found after loading.";
-        return false;
-    }
-    m_library = library;
-    m_module = module;
     return true;
 }
 
 void GDynamicLinkLibrary::unload()
 {
-    if (m_library)
-        dlclose(m_library);
-    m_library = nullptr;
+    if (m_module)
+        FreeLibrary(m_module);
     m_module = nullptr;
 }
 
 void* GDynamicLinkLibrary::getProcAddress(const char* name)
 {
-    if (!m_library || !name || !*name)
+    if (!m_module || !name || !*name)
         return nullptr;
-    dlerror();
-    void* symbol = dlsym(m_library, name);
-    if (!symbol)
-    {
-        const char* message = dlerror();
-        m_error = message ? message : "No such symbol.";
-    }
-    return symbol;
+    FARPROC f = GetProcAddress(m_module, name);
+    if (!f)
+        m_error = GString::Format("The library exports no \"%s\".", name);
+    return reinterpret_cast<void*>(f);
 }
 
 void* GDynamicLinkLibrary::getProcAddress(unsigned int ordinal)
 {
-    if (!m_library || ordinal == 0)
+    if (!m_module || ordinal == 0 || ordinal > 0xFFFF)
         return nullptr;
-    const auto* table =
-        static_cast<const MrvOrdinalExport*>(dlsym(m_library, MRV_ORDINAL_EXPORTS_SYMBOL));
-    if (!table)
-    {
-        m_error = "The library exports nothing by number.";
-        return nullptr;
-    }
-    // The table ends with a null name; 4096 entries at most are looked at.
-    for (int i = 0; i < 4096 && table[i].name; ++i)
-        if (table[i].ordinal == ordinal)
-            return getProcAddress(table[i].name);
-    m_error.format("The library exports nothing under number %u.", ordinal);
-    return nullptr;
+    FARPROC f = GetProcAddress(m_module, MAKEINTRESOURCE(ordinal));
+    if (!f)
+        m_error.format("The library exports nothing under number %u.", ordinal);
+    return reinterpret_cast<void*>(f);
 }
 
 // --- GVersionInfo -------------------------------------------------------------

@@ -4,32 +4,14 @@
 #include "base/GString.h"
 #include "platform/windef.h"
 
-/// Exports by number. A library that offers functions by ordinal defines
-///
-///   extern "C" const MrvOrdinalExport MrvOrdinalExports[] = {
-///       {14, "HtmlHelpA"}, {15, "HtmlHelpW"}, {0, nullptr}};
-///
-/// naming an exported symbol for each ordinal; the list ends with a null
-/// name.
-struct MrvOrdinalExport
-{
-    unsigned int ordinal;
-    const char* name;
-};
-#define MRV_ORDINAL_EXPORTS_SYMBOL "MrvOrdinalExports"
-
-/// A shared library loaded by path (dlopen). Its handle is the module
-/// handle (load address) that the rest of the system uses; null when the
-/// library could not be loaded. The destructor unloads it.
+/// A shared library loaded through the platform's LoadLibrary, so that its
+/// entry point is attached. Its handle is the module handle (load address)
+/// that the rest of the system uses; null when the library could not be
+/// loaded. The destructor releases it. Libraries export functions by number
+/// with the platform's MRV_EXPORT_ORDINAL.
 class GDynamicLinkLibrary
 {
 public:
-    enum Flags
-    {
-        /// Make the library's symbols visible to libraries loaded later.
-        Global = 1,
-    };
-
     GDynamicLinkLibrary();
     explicit GDynamicLinkLibrary(const char* path, int flags = 0);
     virtual ~GDynamicLinkLibrary();
@@ -42,14 +24,14 @@ public:
 
     HINSTANCE getHandle() const { return m_module; }
     operator HINSTANCE() const { return m_module; }
-    bool isLoaded() const { return m_library != nullptr; }
+    bool isLoaded() const { return m_module != nullptr; }
     const GString& getPath() const { return m_path; }
     /// The loader's message after a failed load or look-up.
     const GString& getError() const { return m_error; }
 
     /// An exported symbol by name, null when absent.
     void* getProcAddress(const char* name);
-    /// An exported symbol by ordinal (see MrvOrdinalExport), null when absent.
+    /// An exported symbol by ordinal, null when absent.
     void* getProcAddress(unsigned int ordinal);
     template <class F> F getFunction(const char* name)
     {
@@ -57,7 +39,6 @@ public:
     }
 
 private:
-    void* m_library = nullptr; // the loader's handle
     HINSTANCE m_module = nullptr;
     GString m_path;
     GString m_error;

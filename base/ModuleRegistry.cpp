@@ -88,8 +88,18 @@ void GModuleRegistry::RemoveHook(Hook hook, void* data)
 
 #include "base/BaseStrings.h"
 
+#include "platform/module.h"
+
 namespace
 {
 // The base library reports itself like every other.
-const bool gBaseAttached = OnDllProcessAttach(BaseModule(), DLL_PROCESS_ATTACH, true);
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH)
+        return OnDllProcessAttach(module, 0, true) ? TRUE : FALSE;
+    if (reason == DLL_PROCESS_DETACH)
+        OnDllProcessDetach(module);
+    return TRUE;
+}
 } // namespace
+MRV_DLL_ENTRY(DllMain)

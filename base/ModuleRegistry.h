@@ -1,12 +1,20 @@
 // The modules (shared libraries, plug-ins and the program) that have
 // reported themselves to the base library.
 //
-// Every library's initialisation reports its module once it has set up its
-// statics:
+// Every library reports its module from its entry point, which the platform
+// calls after the library's static initialisers have run:
 //
-//   static const bool attached = OnDllProcessAttach(MrvModuleOfAddress(&attached), 0, true);
+//   static BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
+//   {
+//       if (reason == DLL_PROCESS_ATTACH)
+//           return OnDllProcessAttach(module, 0, true);
+//       if (reason == DLL_PROCESS_DETACH)
+//           OnDllProcessDetach(module);
+//       return TRUE;
+//   }
+//   MRV_DLL_ENTRY(DllMain)
 //
-// and may report its unloading with OnDllProcessDetach. Hooks let other
+// Hooks let other
 // parts of the base library act on each module as it arrives or leaves
 // (e.g. run its module constructors).
 #pragma once

@@ -39,15 +39,16 @@ function(mrv_plugin name)
 endfunction()
 
 # mrv_test(<target> SOURCES ... DEPS ...)
-# One GoogleTest program per library folder; CTest lists its cases.
+# One GoogleTest program per library folder; CTest lists its cases. Like
+# every program it attaches its libraries' entry points at start-up.
 function(mrv_test name)
   if(NOT MRV_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/platform/program/AttachModules.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} MRV_PLATFORM GTest::gtest GTest::gtest_main
                         mrv_warnings mrv_sanitize)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "MRV_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
@@ -59,8 +60,30 @@ function(mrv_benchmark name)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/platform/program/AttachModules.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark mrv_warnings
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} MRV_PLATFORM benchmark::benchmark mrv_warnings
                         mrv_sanitize)
+endfunction()
+
+# mrv_resources(<target> <script.rc>...)
+# Compiles resource scripts into a source of the target that registers its
+# resources and string table with the platform layer under its module.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(MRV_RC_TOOL ${PROJECT_SOURCE_DIR}/platform/tools/mrvrc.py)
+function(mrv_resources target)
+  set(scripts)
+  foreach(script ${ARGN})
+    get_filename_component(abs ${script} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND scripts ${abs})
+  endforeach()
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${Python3_EXECUTABLE} ${MRV_RC_TOOL} -o ${out} -I ${PROJECT_SOURCE_DIR}
+            --depfile ${out}.d ${scripts}
+    DEPENDS ${scripts} ${MRV_RC_TOOL} ${PROJECT_SOURCE_DIR}/platform/userdefs.h
+    DEPFILE ${out}.d
+    COMMENT "Compiling resources of ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${out})
 endfunction()

@@ -1,8 +1,48 @@
 // Modules (shared libraries and the program) and their string tables.
 // A module handle is the load address of the library, as on Windows.
+//
+// Entry points. A library that wants the attach and detach calls writes,
+// in one of its source files:
+//
+//     static BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
+//     {
+//         ...
+//         return TRUE;
+//     }
+//     MRV_DLL_ENTRY(DllMain)
+//
+// The function must have internal linkage (static or in an unnamed
+// namespace), since every library names its own. The platform calls it with
+// DLL_PROCESS_ATTACH after all static initialisers of the library have run:
+// - for a library loaded by LoadLibrary (and the libraries it brought in),
+//   before LoadLibrary returns; dependencies are attached first. FALSE from
+//   the entry fails the load (the entry gets DLL_PROCESS_DETACH, the library
+//   is unloaded, the error is ERROR_DLL_INIT_FAILED);
+// - for the libraries linked to the program, when the program calls
+//   MrvInitModules() first thing in main (LoadLibrary does it too).
+// DLL_PROCESS_DETACH comes before FreeLibrary unloads the library, and at
+// process exit for every library still attached, in the reverse order of
+// attachment, before the static destructors of those libraries run.
+// Libraries that a LoadLibrary brought in as dependencies stay loaded until
+// the process ends. Thread attach and detach calls are not made.
+//
+// Ordinals. A library exports a function under an ordinal with
+//     MRV_EXPORT_ORDINAL(14, HtmlHelpA)
+// and GetProcAddress(module, MAKEINTRESOURCE(14)) finds it.
+//
+// Library names. LoadLibrary and GetModuleHandle take a path, or a file
+// name that is looked for in the program's folder, the platform's folder,
+// the folders of PATH (separated by ';' or ':') and then the system's
+// library path. A name ending in ".dll", or without extension, is also
+// tried as "lib<name>.so" and "<name>.so".
 #pragma once
 
 #include "platform/windef.h"
+
+/// Exports come back as a plain function pointer for the caller to cast to
+/// the real type (a cast from void (*)() draws no warning).
+typedef void(WINAPI* FARPROC)();
+typedef BOOL(WINAPI* MrvDllEntryProc)(HINSTANCE module, DWORD reason, LPVOID reserved);
 
 /// Handle of the module that contains the given address (code or data).
 HMODULE MrvModuleOfAddress(const void* address);
@@ -14,6 +54,37 @@ HMODULE GetModuleHandleA(LPCSTR name);
 
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 #define GetModuleFileName GetModuleFileNameA
+
+/// Loads a library (RTLD_NOW) and attaches it; loading a library already
+/// loaded counts one more reference. Null on failure (ERROR_MOD_NOT_FOUND,
+/// ERROR_BAD_FORMAT for a file that is no loadable library, or
+/// ERROR_DLL_INIT_FAILED).
+HMODULE LoadLibraryA(LPCSTR name);
+#define LoadLibrary LoadLibraryA
+/// Drops a reference taken by LoadLibrary; the last one detaches and unloads.
+BOOL FreeLibrary(HMODULE module);
+/// A function of the module itself (not of its dependencies), by name or by
+/// ordinal (MAKEINTRESOURCE(n)); null with ERROR_PROC_NOT_FOUND.
+FARPROC GetProcAddress(HMODULE module, LPCSTR name);
+
+/// Attaches the libraries whose entries have been registered and not yet
+/// attached; FALSE when an entry refused.
+BOOL MrvInitModules();
+
+bool MrvRegisterDllEntry(const void* anchor, MrvDllEntryProc entry);
+bool MrvRegisterOrdinal(const void* anchor, WORD ordinal, FARPROC function);
+
+#define MRV_DLL_ENTRY(function)                                                                    \
+    static const bool mrvDllEntryRegistered_ =                                                     \
+        MrvRegisterDllEntry(&mrvDllEntryRegistered_, function);
+
+#define MRV_CONCAT_(a, b) a##b
+#define MRV_CONCAT(a, b) MRV_CONCAT_(a, b)
+#define MRV_EXPORT_ORDINAL(ordinal, function)                                                      \
+    MRV_EXPORT_ORDINAL_(MRV_CONCAT(mrvOrdinal_, __LINE__), ordinal, function)
+#define MRV_EXPORT_ORDINAL_(name, ordinal, function)                                               \
+    static const bool name =                                                                       \
+        MrvRegisterOrdinal(&name, WORD(ordinal), reinterpret_cast<FARPROC>(&function));
 
 /// Copies string `id` of the module's string table into the buffer, cut to
 /// size - 1 characters and terminated; returns the length, 0 when absent.

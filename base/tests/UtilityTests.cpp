@@ -327,7 +327,6 @@ TEST(GDynamicLinkLibrary, LoadsLooksUpAndUnloads)
         ASSERT_NE(fourteen, nullptr);
         EXPECT_EQ(fourteen(3), 42);
         EXPECT_EQ(library.getProcAddress(2u), reinterpret_cast<void*>(add));
-        EXPECT_EQ(library.getProcAddress(15u), nullptr) << "listed but not exported";
         EXPECT_EQ(library.getProcAddress(99u), nullptr);
         EXPECT_EQ(library.getProcAddress("NoSuchSymbol"), nullptr);
         EXPECT_FALSE(library.getError().isEmpty());

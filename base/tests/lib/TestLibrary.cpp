@@ -1,5 +1,4 @@
 // A small library that the tests load at run time.
-#include "base/GDynamicLinkLibrary.h"
 #include "base/ModuleRegistry.h"
 #include "platform/module.h"
 
@@ -13,27 +12,23 @@ extern "C" int MrvTestTimesFourteen(int x)
     return 14 * x;
 }
 
-extern "C" const MrvOrdinalExport MrvOrdinalExports[] = {
-    {2, "MrvTestAdd"},
-    {14, "MrvTestTimesFourteen"},
-    {15, "MrvTestMissing"},
-    {0, nullptr},
-};
+MRV_EXPORT_ORDINAL(2, MrvTestAdd)
+MRV_EXPORT_ORDINAL(14, MrvTestTimesFourteen)
 
 namespace
 {
 bool gAttached = false;
 
-struct Entry
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
 {
-    Entry()
-    {
-        gAttached = OnDllProcessAttach(
-            MrvModuleOfAddress(reinterpret_cast<const void*>(&MrvTestAdd)), 0, true);
-    }
-    ~Entry() { OnDllProcessDetach(MrvModuleOfAddress(reinterpret_cast<const void*>(&MrvTestAdd))); }
-} gEntry;
+    if (reason == DLL_PROCESS_ATTACH)
+        gAttached = OnDllProcessAttach(module, 0, true);
+    else if (reason == DLL_PROCESS_DETACH)
+        OnDllProcessDetach(module);
+    return TRUE;
+}
 } // namespace
+MRV_DLL_ENTRY(DllMain)
 
 extern "C" int MrvTestAttached()
 {

@@ -1,0 +1,905 @@
+// Threads, synchronisation objects, waits, TLS, interlocked operations, time.
+#include "kernel_internal.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+#include <new>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace mrv
+{
+std::mutex& KernelLock()
+{
+    static std::mutex* lock = new std::mutex; // outlives every static destructor
+    return *lock;
+}
+
+namespace
+{
+thread_local DWORD tLastError = 0;
+
+struct KObject
+{
+    enum Kind
+    {
+        Thread,
+        Event,
+        Mutex
+    };
+    explicit KObject(Kind k) : kind(k) {}
+    virtual ~KObject() = default;
+    /// Whether t may take the object now.
+    virtual bool Signalled(const ThreadState* t) const = 0;
+    /// Takes the object; true when it was abandoned.
+    virtual bool Acquire(ThreadState*) { return false; }
+
+    Kind kind;
+    int refs = 1;
+    std::string name;
+    std::vector<ThreadState*> waiters;
+};
+
+struct ThreadObject : KObject
+{
+    ThreadObject() : KObject(Thread) {}
+    bool Signalled(const ThreadState*) const override { return ended; }
+
+    std::shared_ptr<ThreadState> state;
+    LPTHREAD_START_ROUTINE start = nullptr;
+    LPVOID parameter = nullptr;
+    DWORD exitCode = STILL_ACTIVE;
+    int suspendCount = 0;
+    bool ended = false;
+};
+
+struct EventObject : KObject
+{
+    EventObject(bool manual, bool state) : KObject(Event), manual(manual), state(state) {}
+    bool Signalled(const ThreadState*) const override { return state; }
+    bool Acquire(ThreadState*) override
+    {
+        if (!manual)
+            state = false;
+        return false;
+    }
+    bool manual;
+    bool state;
+};
+} // namespace
+
+struct MutexObject : KObject
+{
+    MutexObject() : KObject(Mutex) {}
+    bool Signalled(const ThreadState* t) const override { return owner == nullptr || owner == t; }
+    bool Acquire(ThreadState* t) override
+    {
+        if (owner == t)
+        {
+            ++count;
+            return false;
+        }
+        owner = t;
+        count = 1;
+        t->ownedMutexes.push_back(this);
+        bool was = abandoned;
+        abandoned = false;
+        return was;
+    }
+    ThreadState* owner = nullptr;
+    int count = 0;
+    bool abandoned = false;
+};
+
+namespace
+{
+struct Registry
+{
+    std::unordered_set<KObject*> live;
+    std::map<std::string, KObject*> names;
+    std::unordered_map<DWORD, std::shared_ptr<ThreadState>> threads;
+    DWORD nextThreadId = 1000;
+};
+
+Registry& Reg()
+{
+    static Registry* r = new Registry; // outlives every static destructor
+    return *r;
+}
+
+HANDLE const kCurrentThreadPseudo = reinterpret_cast<HANDLE>(LONG_PTR(-2));
+
+void Notify(KObject* o)
+{
+    for (ThreadState* w : o->waiters)
+        w->cv.notify_one();
+}
+
+KObject* ResolveLocked(HANDLE h)
+{
+    auto* o = static_cast<KObject*>(h);
+    return Reg().live.count(o) ? o : nullptr;
+}
+
+void ReleaseLocked(KObject* o)
+{
+    if (--o->refs > 0)
+        return;
+    Reg().live.erase(o);
+    if (!o->name.empty())
+    {
+        auto it = Reg().names.find(o->name);
+        if (it != Reg().names.end() && it->second == o)
+            Reg().names.erase(it);
+    }
+    delete o;
+}
+
+HANDLE AddLocked(KObject* o)
+{
+    Reg().live.insert(o);
+    return o;
+}
+
+/// Ends a thread's life as seen by others: answers its pending sends with
+/// failure, abandons its mutexes and forgets its id.
+void RetireLocked(ThreadState& t)
+{
+    if (!t.alive)
+        return;
+    t.alive = false;
+    for (auto& sm : t.sent)
+    {
+        sm->done = true;
+        sm->failed = true;
+        if (sm->sender)
+            sm->sender->cv.notify_one();
+    }
+    t.sent.clear();
+    for (MutexObject* m : t.ownedMutexes)
+    {
+        if (m->owner == &t)
+        {
+            m->owner = nullptr;
+            m->count = 0;
+            m->abandoned = true;
+            Notify(m);
+        }
+    }
+    t.ownedMutexes.clear();
+    auto it = Reg().threads.find(t.id);
+    if (it != Reg().threads.end() && it->second.get() == &t)
+        Reg().threads.erase(it);
+}
+
+struct CurrentHolder
+{
+    std::shared_ptr<ThreadState> state;
+    ~CurrentHolder()
+    {
+        if (state)
+        {
+            std::lock_guard<std::mutex> g(KernelLock());
+            RetireLocked(*state);
+        }
+    }
+};
+thread_local CurrentHolder tCurrent;
+thread_local ThreadObject* tThreadObject = nullptr;
+
+std::shared_ptr<ThreadState> NewStateLocked()
+{
+    auto s = std::make_shared<ThreadState>();
+    s->id = Reg().nextThreadId++;
+    Reg().threads[s->id] = s;
+    return s;
+}
+} // namespace
+
+std::shared_ptr<ThreadState> CurrentShared()
+{
+    if (!tCurrent.state)
+    {
+        std::lock_guard<std::mutex> g(KernelLock());
+        tCurrent.state = NewStateLocked();
+    }
+    return tCurrent.state;
+}
+
+ThreadState& Current()
+{
+    if (!tCurrent.state)
+        CurrentShared();
+    return *tCurrent.state;
+}
+
+ThreadState* FindThreadLocked(DWORD id)
+{
+    auto it = Reg().threads.find(id);
+    return it == Reg().threads.end() || !it->second->alive ? nullptr : it->second.get();
+}
+
+DWORD WaitImpl(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds, DWORD wakeMask,
+               DWORD msgFlags)
+{
+    if (count > MAXIMUM_WAIT_OBJECTS || (count > 0 && !handles))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    ThreadState& t = Current();
+    std::unique_lock<std::mutex> lock(KernelLock());
+    std::vector<KObject*> objects(count);
+    for (DWORD i = 0; i < count; ++i)
+    {
+        KObject* o = handles[i] == kCurrentThreadPseudo ? tThreadObject : ResolveLocked(handles[i]);
+        if (!o)
+        {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+        objects[i] = o;
+    }
+    if (waitAll)
+        for (DWORD i = 0; i < count; ++i)
+            for (DWORD j = i + 1; j < count; ++j)
+                if (objects[i] == objects[j])
+                {
+                    SetLastError(ERROR_INVALID_PARAMETER);
+                    return WAIT_FAILED;
+                }
+    // Hold the objects so that a CloseHandle elsewhere cannot free them.
+    for (KObject* o : objects)
+    {
+        ++o->refs;
+        o->waiters.push_back(&t);
+    }
+    const bool infinite = milliseconds == INFINITE;
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(infinite ? 0 : milliseconds);
+    DWORD result = WAIT_TIMEOUT;
+    for (;;)
+    {
+        bool done = false;
+        if (waitAll && count > 0)
+        {
+            bool all = std::all_of(objects.begin(), objects.end(),
+                                   [&](KObject* o) { return o->Signalled(&t); });
+            if (all)
+            {
+                int abandoned = -1;
+                for (DWORD i = 0; i < count; ++i)
+                    if (objects[i]->Acquire(&t) && abandoned < 0)
+                        abandoned = int(i);
+                result = abandoned >= 0 ? WAIT_ABANDONED_0 + DWORD(abandoned) : WAIT_OBJECT_0;
+                done = true;
+            }
+        }
+        else
+        {
+            for (DWORD i = 0; i < count && !done; ++i)
+                if (objects[i]->Signalled(&t))
+                {
+                    result = objects[i]->Acquire(&t) ? WAIT_ABANDONED_0 + i : WAIT_OBJECT_0 + i;
+                    done = true;
+                }
+        }
+        Clock::time_point wake = infinite ? Clock::time_point::max() : deadline;
+        if (!done && wakeMask)
+        {
+            Clock::time_point now = Clock::now();
+            UpdateTimersLocked(t, now);
+            DWORD bits = (msgFlags & MWMO_INPUTAVAILABLE) ? QueueStatusLocked(t) : t.changeBits;
+            if (bits & wakeMask)
+            {
+                result = WAIT_OBJECT_0 + count;
+                done = true;
+            }
+            else if (wakeMask & QS_TIMER)
+                wake = std::min(wake, NextTimerLocked(t));
+        }
+        if (done)
+            break;
+        if (!infinite && Clock::now() >= deadline)
+        {
+            result = WAIT_TIMEOUT;
+            break;
+        }
+        if (wake == Clock::time_point::max())
+            t.cv.wait(lock);
+        else
+            t.cv.wait_until(lock, wake);
+    }
+    for (KObject* o : objects)
+    {
+        auto it = std::find(o->waiters.begin(), o->waiters.end(), &t);
+        if (it != o->waiters.end())
+            o->waiters.erase(it);
+        ReleaseLocked(o);
+    }
+    return result;
+}
+} // namespace mrv
+
+using namespace mrv;
+
+DWORD GetLastError()
+{
+    return tLastError;
+}
+
+void SetLastError(DWORD error)
+{
+    tLastError = error;
+}
+
+BOOL CloseHandle(HANDLE object)
+{
+    if (object == kCurrentThreadPseudo)
+        return TRUE;
+    std::lock_guard<std::mutex> g(KernelLock());
+    KObject* o = ResolveLocked(object);
+    if (!o)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    ReleaseLocked(o);
+    return TRUE;
+}
+
+// ---- threads ---------------------------------------------------------------
+
+namespace
+{
+void* ThreadMain(void* arg)
+{
+    auto* to = static_cast<ThreadObject*>(arg);
+    {
+        std::unique_lock<std::mutex> lock(KernelLock());
+        tCurrent.state = to->state;
+        tThreadObject = to;
+        to->state->cv.wait(lock, [&] { return to->suspendCount == 0; });
+    }
+    InstallThreadAltStack();
+    DWORD code = to->start(to->parameter);
+    RemoveThreadAltStack();
+    std::lock_guard<std::mutex> g(KernelLock());
+    RetireLocked(*to->state);
+    to->exitCode = code;
+    to->ended = true;
+    Notify(to);
+    tThreadObject = nullptr;
+    ReleaseLocked(to); // the running thread's own reference
+    return nullptr;
+}
+
+ThreadObject* ThreadOfLocked(HANDLE h)
+{
+    KObject* o = h == kCurrentThreadPseudo ? tThreadObject : ResolveLocked(h);
+    return o && o->kind == KObject::Thread ? static_cast<ThreadObject*>(o) : nullptr;
+}
+} // namespace
+
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES, size_t stackSize, LPTHREAD_START_ROUTINE start,
+                    LPVOID parameter, DWORD flags, LPDWORD threadId)
+{
+    if (!start)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto* to = new ThreadObject;
+    to->start = start;
+    to->parameter = parameter;
+    to->suspendCount = (flags & CREATE_SUSPENDED) ? 1 : 0;
+    to->refs = 2; // the handle and the running thread
+    {
+        std::lock_guard<std::mutex> g(KernelLock());
+        to->state = NewStateLocked();
+        AddLocked(to);
+    }
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    if (stackSize > 0)
+        pthread_attr_setstacksize(&attr, std::max<size_t>(stackSize, 256 * 1024));
+    pthread_t thread;
+    int rc = pthread_create(&thread, &attr, ThreadMain, to);
+    pthread_attr_destroy(&attr);
+    std::lock_guard<std::mutex> g(KernelLock());
+    if (rc != 0)
+    {
+        RetireLocked(*to->state);
+        Reg().live.erase(to);
+        delete to;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    if (threadId)
+        *threadId = to->state->id;
+    return to;
+}
+
+DWORD ResumeThread(HANDLE thread)
+{
+    std::lock_guard<std::mutex> g(KernelLock());
+    ThreadObject* to = ThreadOfLocked(thread);
+    if (!to)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return DWORD(-1);
+    }
+    DWORD previous = DWORD(to->suspendCount);
+    if (to->suspendCount > 0 && --to->suspendCount == 0)
+        to->state->cv.notify_one();
+    return previous;
+}
+
+BOOL SetThreadPriority(HANDLE thread, int priority)
+{
+    std::lock_guard<std::mutex> g(KernelLock());
+    if (thread == kCurrentThreadPseudo)
+    {
+        if (!tCurrent.state)
+            tCurrent.state = NewStateLocked();
+        tCurrent.state->priority = priority;
+        return TRUE;
+    }
+    ThreadObject* to = ThreadOfLocked(thread);
+    if (!to)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    to->state->priority = priority;
+    return TRUE;
+}
+
+int GetThreadPriority(HANDLE thread)
+{
+    if (thread == kCurrentThreadPseudo)
+        return Current().priority;
+    std::lock_guard<std::mutex> g(KernelLock());
+    ThreadObject* to = ThreadOfLocked(thread);
+    if (!to)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return THREAD_PRIORITY_ERROR_RETURN;
+    }
+    return to->state->priority;
+}
+
+BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode)
+{
+    std::lock_guard<std::mutex> g(KernelLock());
+    ThreadObject* to = ThreadOfLocked(thread);
+    if (!to || !exitCode)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    *exitCode = to->exitCode;
+    return TRUE;
+}
+
+DWORD GetThreadId(HANDLE thread)
+{
+    if (thread == kCurrentThreadPseudo)
+        return Current().id;
+    std::lock_guard<std::mutex> g(KernelLock());
+    ThreadObject* to = ThreadOfLocked(thread);
+    return to ? to->state->id : 0;
+}
+
+HANDLE GetCurrentThread()
+{
+    return kCurrentThreadPseudo;
+}
+
+DWORD GetCurrentThreadId()
+{
+    return Current().id;
+}
+
+DWORD GetCurrentProcessId()
+{
+    return DWORD(getpid());
+}
+
+// ---- TLS -------------------------------------------------------------------
+
+namespace
+{
+constexpr DWORD kTlsSlots = 1088;
+struct TlsTable
+{
+    std::mutex lock;
+    bool used[kTlsSlots] = {};
+    unsigned generation[kTlsSlots] = {};
+};
+TlsTable& Tls()
+{
+    static TlsTable* t = new TlsTable;
+    return *t;
+}
+struct TlsValue
+{
+    unsigned generation = 0;
+    LPVOID value = nullptr;
+};
+thread_local std::vector<TlsValue> tTls;
+} // namespace
+
+DWORD TlsAlloc()
+{
+    TlsTable& t = Tls();
+    std::lock_guard<std::mutex> g(t.lock);
+    for (DWORD i = 0; i < kTlsSlots; ++i)
+        if (!t.used[i])
+        {
+            t.used[i] = true;
+            ++t.generation[i]; // values left by an earlier user read as null
+            return i;
+        }
+    SetLastError(ERROR_NO_MORE_ITEMS);
+    return TLS_OUT_OF_INDEXES;
+}
+
+BOOL TlsFree(DWORD index)
+{
+    TlsTable& t = Tls();
+    std::lock_guard<std::mutex> g(t.lock);
+    if (index >= kTlsSlots || !t.used[index])
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    t.used[index] = false;
+    return TRUE;
+}
+
+LPVOID TlsGetValue(DWORD index)
+{
+    if (index >= kTlsSlots)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    SetLastError(ERROR_SUCCESS);
+    if (index >= tTls.size())
+        return nullptr;
+    unsigned gen;
+    {
+        TlsTable& t = Tls();
+        std::lock_guard<std::mutex> g(t.lock);
+        gen = t.generation[index];
+    }
+    return tTls[index].generation == gen ? tTls[index].value : nullptr;
+}
+
+BOOL TlsSetValue(DWORD index, LPVOID value)
+{
+    TlsTable& t = Tls();
+    unsigned gen;
+    {
+        std::lock_guard<std::mutex> g(t.lock);
+        if (index >= kTlsSlots || !t.used[index])
+        {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        gen = t.generation[index];
+    }
+    if (index >= tTls.size())
+        tTls.resize(index + 1);
+    tTls[index] = {gen, value};
+    return TRUE;
+}
+
+// ---- interlocked -------------------------------------------------------------
+
+LONG InterlockedIncrement(LONG volatile* target)
+{
+    return __atomic_add_fetch(target, 1, __ATOMIC_SEQ_CST);
+}
+
+LONG InterlockedDecrement(LONG volatile* target)
+{
+    return __atomic_sub_fetch(target, 1, __ATOMIC_SEQ_CST);
+}
+
+LONG InterlockedExchange(LONG volatile* target, LONG value)
+{
+    return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
+}
+
+LONG InterlockedExchangeAdd(LONG volatile* target, LONG value)
+{
+    return __atomic_fetch_add(target, value, __ATOMIC_SEQ_CST);
+}
+
+LONG InterlockedCompareExchange(LONG volatile* target, LONG exchange, LONG comparand)
+{
+    __atomic_compare_exchange_n(target, &comparand, exchange, false, __ATOMIC_SEQ_CST,
+                                __ATOMIC_SEQ_CST);
+    return comparand;
+}
+
+LPVOID InterlockedExchangePointer(LPVOID volatile* target, LPVOID value)
+{
+    return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
+}
+
+LPVOID InterlockedCompareExchangePointer(LPVOID volatile* target, LPVOID exchange, LPVOID comparand)
+{
+    __atomic_compare_exchange_n(target, &comparand, exchange, false, __ATOMIC_SEQ_CST,
+                                __ATOMIC_SEQ_CST);
+    return comparand;
+}
+
+// ---- critical sections -------------------------------------------------------
+
+namespace
+{
+static_assert(sizeof(std::recursive_mutex) <= sizeof(CRITICAL_SECTION::storage));
+std::recursive_mutex& CsLock(LPCRITICAL_SECTION cs)
+{
+    return *std::launder(reinterpret_cast<std::recursive_mutex*>(cs->storage));
+}
+} // namespace
+
+void InitializeCriticalSection(LPCRITICAL_SECTION section)
+{
+    new (section->storage) std::recursive_mutex;
+    section->owner = 0;
+    section->recursion = 0;
+}
+
+BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION section, DWORD)
+{
+    InitializeCriticalSection(section);
+    return TRUE;
+}
+
+void DeleteCriticalSection(LPCRITICAL_SECTION section)
+{
+    CsLock(section).~recursive_mutex();
+}
+
+void EnterCriticalSection(LPCRITICAL_SECTION section)
+{
+    CsLock(section).lock();
+    section->owner = GetCurrentThreadId();
+    ++section->recursion;
+}
+
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section)
+{
+    if (!CsLock(section).try_lock())
+        return FALSE;
+    section->owner = GetCurrentThreadId();
+    ++section->recursion;
+    return TRUE;
+}
+
+void LeaveCriticalSection(LPCRITICAL_SECTION section)
+{
+    if (--section->recursion == 0)
+        section->owner = 0;
+    CsLock(section).unlock();
+}
+
+// ---- events and mutexes ------------------------------------------------------
+
+namespace
+{
+/// Finds or makes a named object of a kind. make is called under the lock.
+template <class Make> HANDLE CreateNamed(LPCSTR name, KObject::Kind kind, Make make)
+{
+    std::lock_guard<std::mutex> g(KernelLock());
+    if (name && *name)
+    {
+        auto it = Reg().names.find(name);
+        if (it != Reg().names.end())
+        {
+            if (it->second->kind != kind)
+            {
+                SetLastError(ERROR_INVALID_HANDLE);
+                return nullptr;
+            }
+            ++it->second->refs;
+            SetLastError(ERROR_ALREADY_EXISTS);
+            return it->second;
+        }
+    }
+    KObject* o = make();
+    if (name && *name)
+    {
+        o->name = name;
+        Reg().names[o->name] = o;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return AddLocked(o);
+}
+
+HANDLE OpenNamed(LPCSTR name, KObject::Kind kind)
+{
+    std::lock_guard<std::mutex> g(KernelLock());
+    auto it = name ? Reg().names.find(name) : Reg().names.end();
+    if (it == Reg().names.end())
+    {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    if (it->second->kind != kind)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    ++it->second->refs;
+    return it->second;
+}
+
+EventObject* EventOfLocked(HANDLE h)
+{
+    KObject* o = ResolveLocked(h);
+    return o && o->kind == KObject::Event ? static_cast<EventObject*>(o) : nullptr;
+}
+} // namespace
+
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR name)
+{
+    return CreateNamed(name, KObject::Event,
+                       [&] { return new EventObject(manualReset != 0, initialState != 0); });
+}
+
+HANDLE OpenEventA(DWORD, BOOL, LPCSTR name)
+{
+    return OpenNamed(name, KObject::Event);
+}
+
+BOOL SetEvent(HANDLE event)
+{
+    std::lock_guard<std::mutex> g(KernelLock());
+    EventObject* e = EventOfLocked(event);
+    if (!e)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    e->state = true;
+    Notify(e);
+    return TRUE;
+}
+
+BOOL ResetEvent(HANDLE event)
+{
+    std::lock_guard<std::mutex> g(KernelLock());
+    EventObject* e = EventOfLocked(event);
+    if (!e)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    e->state = false;
+    return TRUE;
+}
+
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name)
+{
+    ThreadState& t = Current();
+    return CreateNamed(name, KObject::Mutex,
+                       [&]
+                       {
+                           auto* m = new MutexObject;
+                           if (initialOwner)
+                               m->Acquire(&t);
+                           return m;
+                       });
+}
+
+HANDLE OpenMutexA(DWORD, BOOL, LPCSTR name)
+{
+    return OpenNamed(name, KObject::Mutex);
+}
+
+BOOL ReleaseMutex(HANDLE mutex)
+{
+    ThreadState& t = Current();
+    std::lock_guard<std::mutex> g(KernelLock());
+    KObject* o = ResolveLocked(mutex);
+    if (!o || o->kind != KObject::Mutex)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    auto* m = static_cast<MutexObject*>(o);
+    if (m->owner != &t)
+    {
+        SetLastError(ERROR_NOT_OWNER);
+        return FALSE;
+    }
+    if (--m->count == 0)
+    {
+        m->owner = nullptr;
+        auto it = std::find(t.ownedMutexes.begin(), t.ownedMutexes.end(), m);
+        if (it != t.ownedMutexes.end())
+            t.ownedMutexes.erase(it);
+        Notify(m);
+    }
+    return TRUE;
+}
+
+// ---- waits and time ------------------------------------------------------------
+
+DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds)
+{
+    return WaitImpl(1, &object, false, milliseconds, 0, 0);
+}
+
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, DWORD milliseconds)
+{
+    if (count == 0)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    return WaitImpl(count, objects, waitAll != 0, milliseconds, 0, 0);
+}
+
+void Sleep(DWORD milliseconds)
+{
+    if (milliseconds == 0)
+        sched_yield();
+    else if (milliseconds == INFINITE)
+        for (;;)
+            pause();
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+DWORD GetTickCount()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return DWORD(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
+}
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count)
+{
+    if (!count)
+        return FALSE;
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    count->QuadPart = LONGLONG(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+    return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency)
+{
+    if (!frequency)
+        return FALSE;
+    frequency->QuadPart = 1000000000LL;
+    return TRUE;
+}
+
+int wsprintfA(LPSTR buffer, LPCSTR format, ...)
+{
+    if (!buffer || !format)
+        return 0;
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(buffer, 1025, format, args);
+    va_end(args);
+    return n < 0 ? 0 : std::min(n, 1024);
+}

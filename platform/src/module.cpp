@@ -1,0 +1,468 @@
+// Module handles, library loading with entry calls, exports and string tables.
+#include "platform/module.h"
+#include "module_internal.h"
+#include "platform/kernel.h"
+
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct StringTables
+{
+    std::mutex lock;
+    std::map<HINSTANCE, std::map<UINT, std::string>> tables;
+};
+
+StringTables& Tables()
+{
+    static StringTables* tables = new StringTables; // lives until the process ends
+    return *tables;
+}
+
+struct LoadedLibrary
+{
+    void* dl = nullptr; // our dlopen reference
+    int count = 0;      // LoadLibrary references
+};
+
+struct Modules
+{
+    std::recursive_mutex lock; // entries may load libraries themselves
+    std::vector<std::pair<HMODULE, MrvDllEntryProc>> pending;
+    std::vector<std::pair<HMODULE, MrvDllEntryProc>> attached; // in attach order
+    std::map<HMODULE, LoadedLibrary> loaded;
+    std::vector<void*> kept; // dependencies held until the process ends
+    std::map<HMODULE, std::map<WORD, FARPROC>> ordinals;
+    bool exiting = false;
+};
+
+Modules& Mods()
+{
+    static Modules* m = new Modules; // lives until the process ends
+    return *m;
+}
+
+const char* BaseName(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+struct ModuleQuery
+{
+    std::vector<std::string> names; // empty: the program
+    HMODULE result;
+};
+
+int FindModule(struct dl_phdr_info* info, size_t, void* data)
+{
+    auto* q = static_cast<ModuleQuery*>(data);
+    bool isProgram = info->dlpi_name == nullptr || info->dlpi_name[0] == 0;
+    bool match = false;
+    if (q->names.empty())
+        match = isProgram;
+    else if (!isProgram)
+        for (const std::string& n : q->names)
+            if (n == info->dlpi_name ||
+                (n.find('/') == std::string::npos && n == BaseName(info->dlpi_name)))
+                match = true;
+    if (!match)
+        return 0;
+    // The load address of the lowest segment, which is what dladdr reports.
+    ElfW(Addr) lowest = ~ElfW(Addr)(0);
+    for (int i = 0; i < info->dlpi_phnum; ++i)
+        if (info->dlpi_phdr[i].p_type == PT_LOAD && info->dlpi_phdr[i].p_vaddr < lowest)
+            lowest = info->dlpi_phdr[i].p_vaddr;
+    q->result = reinterpret_cast<HMODULE>(info->dlpi_addr + lowest);
+    return 1;
+}
+
+/// The file names a library name may stand for.
+std::vector<std::string> NameVariants(const std::string& name)
+{
+    std::vector<std::string> out{name};
+    if (name.find('/') != std::string::npos)
+        return out;
+    std::string stem = name;
+    size_t dot = name.rfind('.');
+    bool dll = dot != std::string::npos && strcasecmp(name.c_str() + dot, ".dll") == 0;
+    if (dll)
+        stem = name.substr(0, dot);
+    if (dll || dot == std::string::npos)
+    {
+        out.push_back("lib" + stem + ".so");
+        out.push_back(stem + ".so");
+    }
+    return out;
+}
+
+std::string Folder(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string ProgramPath()
+{
+    char tmp[4096];
+    ssize_t n = readlink("/proc/self/exe", tmp, sizeof tmp - 1);
+    return n > 0 ? std::string(tmp, size_t(n)) : std::string();
+}
+
+/// Where a bare library name is looked for.
+std::vector<std::string> SearchFolders()
+{
+    std::vector<std::string> folders;
+    std::string exe = ProgramPath();
+    if (!exe.empty())
+        folders.push_back(Folder(exe));
+    Dl_info info;
+    if (dladdr(reinterpret_cast<const void*>(&SearchFolders), &info) && info.dli_fname)
+        folders.push_back(Folder(info.dli_fname));
+    if (const char* path = std::getenv("PATH"))
+    {
+        std::string p = path;
+        size_t start = 0;
+        while (start <= p.size())
+        {
+            size_t end = p.find_first_of(";:", start);
+            if (end == std::string::npos)
+                end = p.size();
+            if (end > start)
+                folders.push_back(p.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    return folders;
+}
+
+HMODULE ModuleOfDl(void* dl)
+{
+    struct link_map* map = nullptr;
+    if (dlinfo(dl, RTLD_DI_LINKMAP, &map) != 0 || !map)
+        return nullptr;
+    if (!map->l_name || !*map->l_name)
+        return GetModuleHandleA(nullptr);
+    ModuleQuery q{{map->l_name}, nullptr};
+    dl_iterate_phdr(FindModule, &q);
+    return q.result;
+}
+
+void DetachAll()
+{
+    Modules& m = Mods();
+    std::lock_guard<std::recursive_mutex> g(m.lock);
+    m.exiting = true;
+    while (!m.attached.empty())
+    {
+        auto [module, entry] = m.attached.back();
+        m.attached.pop_back();
+        entry(module, DLL_PROCESS_DETACH, reinterpret_cast<LPVOID>(1));
+    }
+}
+
+/// Attaches every pending entry; on a refusal the ones attached in this
+/// round are detached again and `failed` receives the refusing module.
+bool AttachPending(HMODULE* failed)
+{
+    Modules& m = Mods();
+    std::vector<std::pair<HMODULE, MrvDllEntryProc>> round;
+    bool ok = true;
+    while (!m.pending.empty())
+    {
+        auto item = m.pending.front();
+        m.pending.erase(m.pending.begin());
+        if (!item.second(item.first, DLL_PROCESS_ATTACH, nullptr))
+        {
+            item.second(item.first, DLL_PROCESS_DETACH, nullptr);
+            if (failed)
+                *failed = item.first;
+            ok = false;
+            break;
+        }
+        m.attached.push_back(item);
+        round.push_back(item);
+    }
+    if (!ok)
+    {
+        for (auto it = round.rbegin(); it != round.rend(); ++it)
+        {
+            it->second(it->first, DLL_PROCESS_DETACH, nullptr);
+            m.attached.erase(std::find(m.attached.begin(), m.attached.end(), *it));
+        }
+        m.pending.clear();
+    }
+    else if (!round.empty())
+        std::atexit(DetachAll); // runs before the static destructors made so far
+    return ok;
+}
+} // namespace
+
+HMODULE MrvModuleOfAddress(const void* address)
+{
+    Dl_info info;
+    if (dladdr(address, &info) == 0)
+        return nullptr;
+    return reinterpret_cast<HMODULE>(info.dli_fbase);
+}
+
+HMODULE GetModuleHandleA(LPCSTR name)
+{
+    ModuleQuery q{name ? NameVariants(name) : std::vector<std::string>{}, nullptr};
+    dl_iterate_phdr(FindModule, &q);
+    if (!q.result && name)
+        SetLastError(ERROR_MOD_NOT_FOUND);
+    return q.result;
+}
+
+DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size)
+{
+    if (!buffer || size == 0)
+        return 0;
+    Dl_info info;
+    std::string path;
+    if (module == nullptr || module == GetModuleHandleA(nullptr))
+        path = ProgramPath();
+    else if (dladdr(module, &info) && info.dli_fname && MrvModuleOfAddress(module) == module)
+        path = info.dli_fname;
+    if (path.empty())
+    {
+        buffer[0] = 0;
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return 0;
+    }
+    size_t n = std::min<size_t>(path.size(), size - 1);
+    std::memcpy(buffer, path.data(), n);
+    buffer[n] = 0;
+    return DWORD(n);
+}
+
+bool MrvRegisterDllEntry(const void* anchor, MrvDllEntryProc entry)
+{
+    Modules& m = Mods();
+    std::lock_guard<std::recursive_mutex> g(m.lock);
+    m.pending.emplace_back(MrvModuleOfAddress(anchor), entry);
+    return true;
+}
+
+bool MrvRegisterOrdinal(const void* anchor, WORD ordinal, FARPROC function)
+{
+    Modules& m = Mods();
+    std::lock_guard<std::recursive_mutex> g(m.lock);
+    m.ordinals[MrvModuleOfAddress(anchor)][ordinal] = function;
+    return true;
+}
+
+BOOL MrvInitModules()
+{
+    Modules& m = Mods();
+    std::lock_guard<std::recursive_mutex> g(m.lock);
+    return AttachPending(nullptr) ? TRUE : FALSE;
+}
+
+HMODULE LoadLibraryA(LPCSTR name)
+{
+    if (!name || !*name)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    Modules& m = Mods();
+    std::lock_guard<std::recursive_mutex> g(m.lock);
+    // Libraries linked to the program come first, as they would on Windows.
+    AttachPending(nullptr);
+
+    std::vector<std::string> candidates;
+    std::string n = name;
+    if (n.find('/') != std::string::npos)
+        candidates.push_back(n);
+    else
+    {
+        for (const std::string& folder : SearchFolders())
+            for (const std::string& v : NameVariants(n))
+            {
+                std::string path = folder + "/" + v;
+                if (access(path.c_str(), F_OK) == 0)
+                    candidates.push_back(path);
+            }
+        for (const std::string& v : NameVariants(n))
+            candidates.push_back(v); // the system's search
+    }
+    void* dl = nullptr;
+    bool exists = false;
+    for (const std::string& c : candidates)
+    {
+        if (c.find('/') != std::string::npos && access(c.c_str(), F_OK) == 0)
+            exists = true;
+        dl = dlopen(c.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (dl)
+            break;
+    }
+    if (!dl)
+    {
+        SetLastError(exists ? ERROR_BAD_FORMAT : ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    HMODULE module = ModuleOfDl(dl);
+    LoadedLibrary& rec = m.loaded[module];
+    if (rec.count > 0)
+    {
+        dlclose(dl); // one dlopen reference of ours is enough
+        ++rec.count;
+        return module;
+    }
+    // The new library's dependencies attach first, in their load order.
+    std::vector<HMODULE> fresh;
+    for (auto& p : m.pending)
+        fresh.push_back(p.first);
+    HMODULE failed = nullptr;
+    if (!AttachPending(&failed))
+    {
+        m.loaded.erase(module);
+        dlclose(dl);
+        SetLastError(ERROR_DLL_INIT_FAILED);
+        return nullptr;
+    }
+    // Keep the dependencies that came with it loaded until the end.
+    for (HMODULE dep : fresh)
+        if (dep != module)
+        {
+            char path[4096];
+            if (GetModuleFileNameA(dep, path, sizeof path))
+                if (void* h = dlopen(path, RTLD_NOW | RTLD_NOLOAD))
+                    m.kept.push_back(h);
+        }
+    rec.dl = dl;
+    rec.count = 1;
+    return module;
+}
+
+BOOL FreeLibrary(HMODULE module)
+{
+    Modules& m = Mods();
+    std::lock_guard<std::recursive_mutex> g(m.lock);
+    auto it = m.loaded.find(module);
+    if (it == m.loaded.end() || it->second.count <= 0)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (--it->second.count > 0)
+        return TRUE;
+    void* dl = it->second.dl;
+    m.loaded.erase(it);
+    for (auto a = m.attached.begin(); a != m.attached.end(); ++a)
+        if (a->first == module)
+        {
+            auto entry = a->second;
+            m.attached.erase(a);
+            entry(module, DLL_PROCESS_DETACH, nullptr);
+            break;
+        }
+    dlclose(dl);
+    Dl_info info;
+    if (!dladdr(module, &info) || info.dli_fbase != module)
+    {
+        // Unmapped: what it registered must not answer for a library that
+        // may later be loaded at the same address.
+        m.ordinals.erase(module);
+        {
+            StringTables& t = Tables();
+            std::lock_guard<std::mutex> guard(t.lock);
+            t.tables.erase(module);
+        }
+        mrv::ForgetResources(module);
+    }
+    return TRUE;
+}
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR name)
+{
+    if (!module)
+        module = GetModuleHandleA(nullptr);
+    if (IS_INTRESOURCE(name))
+    {
+        Modules& m = Mods();
+        std::lock_guard<std::recursive_mutex> g(m.lock);
+        auto mod = m.ordinals.find(module);
+        if (mod != m.ordinals.end())
+        {
+            auto f = mod->second.find(WORD(ULONG_PTR(name)));
+            if (f != mod->second.end())
+                return f->second;
+        }
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    void* dl = nullptr;
+    if (module == GetModuleHandleA(nullptr))
+        dl = dlopen(nullptr, RTLD_NOW);
+    else
+    {
+        char path[4096];
+        if (GetModuleFileNameA(module, path, sizeof path))
+            dl = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+    }
+    if (!dl)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    void* sym = dlsym(dl, name);
+    dlclose(dl);
+    // dlsym also searches the dependencies; GetProcAddress does not.
+    if (!sym || MrvModuleOfAddress(sym) != module)
+    {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    return reinterpret_cast<FARPROC>(sym);
+}
+
+void MrvRegisterStringTable(HINSTANCE module, const MrvStringEntry* entries, size_t count)
+{
+    StringTables& t = Tables();
+    std::lock_guard<std::mutex> guard(t.lock);
+    auto& table = t.tables[module];
+    for (size_t i = 0; i < count; ++i)
+        table[entries[i].id] = entries[i].text;
+}
+
+const char* MrvFindString(HINSTANCE module, UINT id)
+{
+    StringTables& t = Tables();
+    std::lock_guard<std::mutex> guard(t.lock);
+    auto table = t.tables.find(module);
+    if (table == t.tables.end())
+        return nullptr;
+    auto entry = table->second.find(id);
+    return entry == table->second.end() ? nullptr : entry->second.c_str();
+}
+
+int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return 0;
+    const char* s = MrvFindString(module, id);
+    if (!s)
+    {
+        buffer[0] = 0;
+        return 0;
+    }
+    size_t n = std::strlen(s);
+    if (n >= size_t(size))
+        n = size_t(size) - 1;
+    std::memcpy(buffer, s, n);
+    buffer[n] = 0;
+    return int(n);
+}

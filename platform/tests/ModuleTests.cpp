@@ -1,0 +1,160 @@
+#include "platform/kernel.h"
+#include "platform/module.h"
+#include "platform/resources.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::mutex gEventsLock;
+std::vector<std::string> gEvents;
+
+std::vector<std::string> TakeEvents()
+{
+    std::lock_guard<std::mutex> g(gEventsLock);
+    std::vector<std::string> out;
+    out.swap(gEvents);
+    return out;
+}
+
+std::string PluginPath()
+{
+    char exe[4096];
+    GetModuleFileNameA(nullptr, exe, sizeof exe);
+    std::string p = exe;
+    return p.substr(0, p.rfind('/')) + "/platform_test_plugin.mxm";
+}
+} // namespace
+
+// The test plug-in and its dependency report here through GetProcAddress.
+extern "C" __attribute__((visibility("default"))) void MrvTestRecord(const char* event)
+{
+    if (std::getenv("MRV_TEST_EVENTS_TO_STDERR"))
+        std::fprintf(stderr, "[%s]\n", event);
+    std::lock_guard<std::mutex> g(gEventsLock);
+    gEvents.push_back(event);
+}
+
+namespace
+{
+TEST(Modules, PluginLoadsAttachesExportsAndDetaches)
+{
+    ASSERT_TRUE(MrvInitModules());
+    TakeEvents();
+    std::string path = PluginPath();
+    HMODULE plugin = LoadLibraryA(path.c_str());
+    ASSERT_TRUE(plugin) << GetLastError();
+    // Static initialisers run in load order (dependency first, with nothing
+    // to record), then the entries: the dependency is attached first.
+    EXPECT_EQ(TakeEvents(),
+              (std::vector<std::string>{"plugin static", "dep attach",
+                                        "plugin attach mine PluginThing=(Plugin Thing)"}));
+    EXPECT_EQ(GetModuleHandleA("platform_test_plugin.mxm"), plugin);
+    EXPECT_EQ(GetModuleHandleA(path.c_str()), plugin);
+    char name[4096];
+    ASSERT_GT(GetModuleFileNameA(plugin, name, sizeof name), 0u);
+    EXPECT_EQ(std::string(name), path);
+
+    using Add = int (*)(int, int);
+    auto add = reinterpret_cast<Add>(GetProcAddress(plugin, "PluginAdd"));
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add(2, 3), 5);
+    using Ordinal = INT_PTR(WINAPI*)();
+    auto byOrdinal = reinterpret_cast<Ordinal>(GetProcAddress(plugin, MAKEINTRESOURCE(14)));
+    ASSERT_TRUE(byOrdinal);
+    EXPECT_EQ(byOrdinal(), 21);
+    EXPECT_EQ(GetProcAddress(plugin, MAKEINTRESOURCE(15)), nullptr);
+    // A function of a dependency is not an export of the plug-in.
+    EXPECT_EQ(GetProcAddress(plugin, "DepValue"), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PROC_NOT_FOUND));
+
+    // Strings of the plug-in belong to its module only.
+    char text[64];
+    EXPECT_GT(LoadStringA(plugin, 64501, text, sizeof text), 0);
+    EXPECT_STREQ(text, "[PluginThing]:HIDDEN;");
+    EXPECT_EQ(LoadStringA(GetModuleHandleA(nullptr), 64500, text, sizeof text), 0);
+    HRSRC dlg = FindResourceA(plugin, MAKEINTRESOURCE(101), RT_DIALOG);
+    EXPECT_TRUE(dlg);
+
+    // A second load counts; the first free keeps it.
+    EXPECT_EQ(LoadLibraryA("platform_test_plugin.mxm"), plugin);
+    EXPECT_TRUE(FreeLibrary(plugin));
+    EXPECT_TRUE(TakeEvents().empty());
+    EXPECT_TRUE(FreeLibrary(plugin));
+    EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"plugin detach mine"}));
+    EXPECT_EQ(GetModuleHandleA("platform_test_plugin.mxm"), nullptr);
+    EXPECT_FALSE(FreeLibrary(plugin));
+}
+
+TEST(ModulesDeathTest, LibrariesStillLoadedAreDetachedAtExitInReverseOrder)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("MRV_TEST_EVENTS_TO_STDERR", "1", 1);
+            if (!LoadLibraryA(PluginPath().c_str()))
+                std::_Exit(1);
+            std::fprintf(stderr, "[exit]\n");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "\\[dep attach\\]\n\\[plugin attach mine.*\\[exit\\]\n\\[plugin detach mine\\]\n\\[dep "
+        "detach\\]");
+}
+
+TEST(Modules, RefusingEntryFailsTheLoad)
+{
+    TakeEvents();
+    setenv("MRV_TEST_PLUGIN_REFUSE", "1", 1);
+    HMODULE plugin = LoadLibraryA(PluginPath().c_str());
+    unsetenv("MRV_TEST_PLUGIN_REFUSE");
+    EXPECT_EQ(plugin, nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_DLL_INIT_FAILED));
+    // The refusing entry gets its detach call; a dependency attached by the
+    // same load (in a fresh process) is detached after it.
+    std::vector<std::string> events = TakeEvents();
+    auto attach =
+        std::find(events.begin(), events.end(), "plugin attach mine PluginThing=(Plugin Thing)");
+    ASSERT_NE(attach, events.end());
+    ASSERT_NE(attach + 1, events.end());
+    EXPECT_EQ(attach[1], "plugin detach mine");
+    if (attach + 2 != events.end())
+    {
+        EXPECT_EQ(attach[2], "dep detach");
+    }
+    EXPECT_EQ(GetModuleHandleA("platform_test_plugin.mxm"), nullptr);
+}
+
+TEST(Modules, MissingAndBrokenLibrariesFail)
+{
+    EXPECT_EQ(LoadLibraryA("NoSuchLibrary.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
+    // A file that exists but is no library.
+    std::string data =
+        std::getenv("MRV_TEST_DATA") ? std::getenv("MRV_TEST_DATA") : MRV_PLATFORM_TEST_DATA;
+    EXPECT_EQ(LoadLibraryA((data + "/tiny.pix").c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_FORMAT));
+    EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
+}
+
+TEST(Modules, ProgramAndLinkedLibrariesHaveHandles)
+{
+    HMODULE program = GetModuleHandleA(nullptr);
+    ASSERT_TRUE(program);
+    EXPECT_EQ(MrvModuleOfAddress(reinterpret_cast<const void*>(&MrvTestRecord)), program);
+    EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(program, "MrvTestRecord")),
+              reinterpret_cast<void*>(&MrvTestRecord));
+    HMODULE platform = GetModuleHandleA("MRV_PLATFORM.dll"); // Windows-style name
+    ASSERT_TRUE(platform);
+    EXPECT_EQ(MrvModuleOfAddress(reinterpret_cast<const void*>(&LoadLibraryA)), platform);
+    EXPECT_EQ(GetModuleHandleA("libMRV_PLATFORM.so"), platform);
+    EXPECT_EQ(GetModuleHandleA("NoSuchModule"), nullptr);
+}
+} // namespace

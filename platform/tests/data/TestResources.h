@@ -1,0 +1,22 @@
+// Ids of the test resource script.
+#define IDS_SERIOUS_ERROR 10000
+#define IDS_QUOTED 10001
+#define IDS_UNICODE 10002
+#define IDD_EDIT_LINE 10009
+#define IDC_LINE 10003
+#define IDD_RENDER 14148
+#define IDC_TYPE 14060
+#define IDC_TREE 14061
+#define IDC_NAMES 14062
+#define IDR_CONTEXT 14365
+#define IDR_SHORTCUTS 502
+#define ID_SELECT 57353
+#define ID_MOVE 57354
+#define ID_DELETE 57355
+#define ID_TRANSLATE 37100
+#define ID_EDIT_SCRIPT 37101
+#define ID_RUN 37102
+#define IDB_TINY 114
+#define IDI_DOT 14006
+#define IDC_CROSS 14000
+#define IDR_TOOLS 14077

@@ -1,0 +1,11 @@
+// The whole platform layer in one include, as <windows.h> would be.
+#pragma once
+
+#include "platform/gdi.h"
+#include "platform/kernel.h"
+#include "platform/messages.h"
+#include "platform/module.h"
+#include "platform/registry.h"
+#include "platform/resources.h"
+#include "platform/userdefs.h"
+#include "platform/windef.h"
