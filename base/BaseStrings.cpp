@@ -50,6 +50,8 @@ HINSTANCE BaseModule()
     return module;
 }
 
+HINSTANCE g_hBaseModule = BaseModule();
+
 namespace
 {
 // Registers the table at load time too, so LoadString sees it at once.
