@@ -61,7 +61,8 @@ Abs3Mesh& Abs3Mesh::operator=(const Abs3Mesh& other)
 
 void Abs3Mesh::copyFrom(const Abs3Mesh& o)
 {
-    auto dup = [](const auto* src, long n) {
+    auto dup = [](const auto* src, long n)
+    {
         using T = std::remove_const_t<std::remove_pointer_t<decltype(src)>>;
         if (!src || n <= 0)
             return static_cast<T*>(nullptr);
@@ -218,7 +219,8 @@ void Abs3Mesh::SwapVectors(Abs3Mesh* m)
     if (!m || m == this)
         return;
     if (m->m_nVertices != m_nVertices)
-        throw GLibraryException("The vertex arrays of meshes of different vertex counts cannot be exchanged");
+        throw GLibraryException(
+            "The vertex arrays of meshes of different vertex counts cannot be exchanged");
     std::swap(m_vertices, m->m_vertices);
 }
 
@@ -439,7 +441,8 @@ int Abs3Mesh::ReadVertices(const char* name)
         // The kept triangles must still index the new vertices.
         for (size_t i = 0; i < 3 * size_t(m_nTriangles); ++i)
             if (m_triangles[i] >= m_nVertices)
-                throw InvalidPStream_Exception("The vertices read do not cover the mesh's triangles");
+                throw InvalidPStream_Exception(
+                    "The vertices read do not cover the mesh's triangles");
     }
     catch (const GException&)
     {

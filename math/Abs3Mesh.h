@@ -85,11 +85,17 @@ public:
     const Vector3D& vector(long i) const { return m_vertices[i]; }
     const Vector3D& vector(long i, const Vector3D& v) { return m_vertices[i] = v; }
     const Vector3D& vector(long t, short k) const { return m_vertices[vertex(t, k)]; }
-    const Vector3D& vector(long t, short k, const Vector3D& v) { return m_vertices[vertex(t, k)] = v; }
+    const Vector3D& vector(long t, short k, const Vector3D& v)
+    {
+        return m_vertices[vertex(t, k)] = v;
+    }
     const Vector3D& normal(long i) const { return m_normals[i]; }
     const Vector3D& normal(long i, const Vector3D& v) { return m_normals[i] = v; }
     const Vector3D& normal(long t, short k) const { return m_normals[vertex(t, k)]; }
-    const Vector3D& normal(long t, short k, const Vector3D& v) { return m_normals[vertex(t, k)] = v; }
+    const Vector3D& normal(long t, short k, const Vector3D& v)
+    {
+        return m_normals[vertex(t, k)] = v;
+    }
     const Vector3D& facet(long t) const { return m_facets[t]; }
     const Vector3D& facet(long t, const Vector3D& v) { return m_facets[t] = v; }
 

@@ -178,18 +178,24 @@ void Diffusion::diffuse(double d, double h, double dt)
     for (int i = 1; i <= m_ny - 2; ++i)
     {
         const float* z = m_z.data();
-        solveLine(size_t(i), ny, m_nx, r, [&](int j) {
-            const float* row = z + size_t(j) * ny;
-            return Extended(row[i]) + R * (Extended(row[i - 1]) - 2 * Extended(row[i]) + row[i + 1]);
-        });
+        solveLine(size_t(i), ny, m_nx, r,
+                  [&](int j)
+                  {
+                      const float* row = z + size_t(j) * ny;
+                      return Extended(row[i]) +
+                             R * (Extended(row[i - 1]) - 2 * Extended(row[i]) + row[i + 1]);
+                  });
     }
     // Along the second index, one line per inner row.
     for (int i = 1; i <= m_nx - 2; ++i)
     {
         const float* z = m_z.data();
-        solveLine(size_t(i) * ny, 1, m_ny, r, [&](int j) {
-            size_t k = size_t(i) * ny + size_t(j);
-            return Extended(z[k]) + R * (Extended(z[k - ny]) - 2 * Extended(z[k]) + z[k + ny]);
-        });
+        solveLine(size_t(i) * ny, 1, m_ny, r,
+                  [&](int j)
+                  {
+                      size_t k = size_t(i) * ny + size_t(j);
+                      return Extended(z[k]) +
+                             R * (Extended(z[k - ny]) - 2 * Extended(z[k]) + z[k + ny]);
+                  });
     }
 }

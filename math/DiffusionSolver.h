@@ -32,7 +32,10 @@ public:
     void get_results(FMatrix* out) const;
 
     float get_z(int row, int col) const { return m_z[size_t(row) * size_t(m_ny) + size_t(col)]; }
-    void set_z(int row, int col, float value) { m_z[size_t(row) * size_t(m_ny) + size_t(col)] = value; }
+    void set_z(int row, int col, float value)
+    {
+        m_z[size_t(row) * size_t(m_ny) + size_t(col)] = value;
+    }
     int get_nx() const { return m_nx; }
     int get_ny() const { return m_ny; }
     bool is_pinned(int row, int col) const;
@@ -52,7 +55,7 @@ private:
     int m_ny;
     bool m_pinning;
     std::vector<float> m_z;
-    std::vector<float> m_fixed;         // with pinning
+    std::vector<float> m_fixed;          // with pinning
     std::vector<unsigned char> m_pinned; // with pinning, one flag per cell
     // Work arrays of the line solves, in extended precision: with floats
     // the coupling 1 - alpha rounds to 0 for large ratios d dt / h^2.

@@ -30,12 +30,14 @@ NoMultiplyableMatrix_Exception::NoMultiplyableMatrix_Exception()
 }
 NoMultiplyableMatrix_Exception::~NoMultiplyableMatrix_Exception() = default;
 
-NotSquareMatrix_Exception::NotSquareMatrix_Exception() : Matrix_Exception(unsigned(BASE_MSG_NOT_SQUARE))
+NotSquareMatrix_Exception::NotSquareMatrix_Exception()
+    : Matrix_Exception(unsigned(BASE_MSG_NOT_SQUARE))
 {
 }
 NotSquareMatrix_Exception::~NotSquareMatrix_Exception() = default;
 
-SingularFMatrix_Exception::SingularFMatrix_Exception() : Matrix_Exception(unsigned(BASE_MSG_SINGULAR))
+SingularFMatrix_Exception::SingularFMatrix_Exception()
+    : Matrix_Exception(unsigned(BASE_MSG_SINGULAR))
 {
 }
 SingularFMatrix_Exception::~SingularFMatrix_Exception() = default;
@@ -367,7 +369,8 @@ BitMatrix::~BitMatrix() = default;
 void BitMatrix::resize(short nu, short nv)
 {
     if (nu < 0 || nv < 0)
-        throw InvalidMatrixSize_Exception(GString().format(BASE_MSG_MATRIX_BAD_SIZE, long(nu), long(nv)));
+        throw InvalidMatrixSize_Exception(
+            GString().format(BASE_MSG_MATRIX_BAD_SIZE, long(nu), long(nv)));
     m_nu = (unsigned short)nu;
     m_nv = (unsigned short)nv;
     m_bits.resize(long(m_nu) * long(m_nv));

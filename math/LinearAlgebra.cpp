@@ -119,7 +119,7 @@ MultiDimVector MultiDimVector::operator/(double f) const
     return r;
 }
 
-double MultiDimVector::operator,(const MultiDimVector& other) const
+double MultiDimVector::operator,(const MultiDimVector&other) const
 {
     double sum = 0.0;
     for (int i = std::min(m_n, other.m_n) - 1; i >= 0; --i)

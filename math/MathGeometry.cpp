@@ -163,7 +163,8 @@ bool triangulate(const Vector2D* points, int n, std::vector<long>& triangles)
         if (p[size_t(i)].x > p[size_t(pick)].x)
             pick = i;
 
-    auto isEar = [&](size_t b, double orientation) {
+    auto isEar = [&](size_t b, double orientation)
+    {
         size_t m = p.size();
         size_t prev = b == 0 ? m - 1 : b - 1, next = b + 1 == m ? 0 : b + 1;
         if (!(orientation * cross(p[prev], p[b], p[next]) > 0.0))
@@ -174,7 +175,8 @@ bool triangulate(const Vector2D* points, int n, std::vector<long>& triangles)
                 return false;
         return true;
     };
-    auto clip = [&](size_t b) {
+    auto clip = [&](size_t b)
+    {
         size_t m = p.size();
         size_t prev = b == 0 ? m - 1 : b - 1, next = b + 1 == m ? 0 : b + 1;
         triangles.push_back(index[prev]);

@@ -102,7 +102,8 @@ ExpConstFunc::~ExpConstFunc() = default;
 
 int ExpConstFunc::get_dimension() const
 {
-    return m_constraints && m_constraints->getCount() > 0 ? m_constraints->at(0)->get_dimension() : 0;
+    return m_constraints && m_constraints->getCount() > 0 ? m_constraints->at(0)->get_dimension()
+                                                          : 0;
 }
 
 double ExpConstFunc::get_value(const MultiDimVector& x) const

@@ -19,7 +19,8 @@ double Quanc8(double (*fun)(double), double a, double b, double abserr, double r
 
     double flag = 0.0, result = 0.0, cor11 = 0.0, errest = 0.0, area = 0.0;
     int nofun = 0;
-    auto finish = [&](double value) {
+    auto finish = [&](double value)
+    {
         if (errest_out)
             *errest_out = errest;
         if (flag_out)

@@ -11,9 +11,9 @@
 class Random_Long : public GStreamable
 {
 public:
-    static constexpr long MagicNumber = 23011965;         // the default seed everywhere
-    static constexpr long M2 = 1073741824;                // 2^30
-    static constexpr double S = 4.656612873077393e-10;    // 2^-31: maps a state to [0, 1)
+    static constexpr long MagicNumber = 23011965;      // the default seed everywhere
+    static constexpr long M2 = 1073741824;             // 2^30
+    static constexpr double S = 4.656612873077393e-10; // 2^-31: maps a state to [0, 1)
 
     /// current = seed = the argument.
     Random_Long(long seed = MagicNumber);

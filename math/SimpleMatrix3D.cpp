@@ -128,9 +128,10 @@ Vector3D SimpleMatrix3D::GetEigenVector(double& value) const
     if (len <= kTiny * kTiny)
         return Vector3D(1.0, 0.0, 0.0);
     Vector3D n(b[row][0], b[row][1], b[row][2]);
-    Vector3D axis = std::fabs(n.x) <= std::fabs(n.y) && std::fabs(n.x) <= std::fabs(n.z)
-                        ? Vector3D(1, 0, 0)
-                        : (std::fabs(n.y) <= std::fabs(n.z) ? Vector3D(0, 1, 0) : Vector3D(0, 0, 1));
+    Vector3D axis =
+        std::fabs(n.x) <= std::fabs(n.y) && std::fabs(n.x) <= std::fabs(n.z)
+            ? Vector3D(1, 0, 0)
+            : (std::fabs(n.y) <= std::fabs(n.z) ? Vector3D(0, 1, 0) : Vector3D(0, 0, 1));
     return (n * axis).normalized();
 }
 

@@ -126,7 +126,8 @@ void SimpleSpline::coeff()
     const double* y = m_y;
     auto h = [x](int i) { return x[i + 1] - x[i]; };
     // Row i: lower d, diagonal c, upper a, right side b.
-    auto row = [&](int i, double& d, double& c, double& a, double& b) {
+    auto row = [&](int i, double& d, double& c, double& a, double& b)
+    {
         if (i == 0)
         {
             d = 0.0;
@@ -152,7 +153,8 @@ void SimpleSpline::coeff()
         m_beta[i] = (b - d * m_beta[i - 1]) / e;
     }
     double hl = x[n - 1] - x[n - 2];
-    m_m[n - 1] = (-(y[n - 1] - y[n - 2]) / hl - hl * m_beta[n - 1]) / (hl * m_alpha[n - 1] + 2.0 * hl);
+    m_m[n - 1] =
+        (-(y[n - 1] - y[n - 2]) / hl - hl * m_beta[n - 1]) / (hl * m_alpha[n - 1] + 2.0 * hl);
     for (int i = n - 1; i >= 1; --i)
         m_m[i - 1] = m_alpha[i] * m_m[i] + m_beta[i];
 }
@@ -191,7 +193,8 @@ double SimpleSpline::get(double x, int& hint) const
     double delta = m_x[k] - m_x[k - 1];
     double t = (x - m_x[k - 1]) / delta;
     double c = 1.0 - t;
-    return delta * delta * (c * (c * c - 1.0) * m_m[k - 1] + t * (t * t - 1.0) * m_m[k]) / m_tension +
+    return delta * delta * (c * (c * c - 1.0) * m_m[k - 1] + t * (t * t - 1.0) * m_m[k]) /
+               m_tension +
            c * m_y[k - 1] + t * m_y[k];
 }
 

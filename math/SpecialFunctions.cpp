@@ -23,11 +23,13 @@ double J0(double x)
     if (ax < 8.0)
     {
         double y = x * x;
-        double n = 57568490574.0 +
-                   y * (-13362590354.0 +
-                        y * (651619640.7 + y * (-11214424.18 + y * (77392.33017 + y * -184.9052456))));
-        double d = 57568490411.0 +
-                   y * (1029532985.0 + y * (9494680.718 + y * (59272.64853 + y * (267.8532712 + y))));
+        double n =
+            57568490574.0 +
+            y * (-13362590354.0 +
+                 y * (651619640.7 + y * (-11214424.18 + y * (77392.33017 + y * -184.9052456))));
+        double d =
+            57568490411.0 +
+            y * (1029532985.0 + y * (9494680.718 + y * (59272.64853 + y * (267.8532712 + y))));
         return n / d;
     }
     double z = 8.0 / ax;
@@ -35,9 +37,9 @@ double J0(double x)
     double xx = ax - 0.785398164;
     double p = 1.0 + y * (-0.1098628627e-2 +
                           y * (0.2734510407e-4 + y * (-0.2073370639e-5 + y * 0.2093887211e-6)));
-    double q = -0.1562499995e-1 +
-               y * (0.1430488765e-3 +
-                    y * (-0.6911147651e-5 + y * (0.7621095161e-6 - y * 0.934935152e-7)));
+    double q =
+        -0.1562499995e-1 +
+        y * (0.1430488765e-3 + y * (-0.6911147651e-5 + y * (0.7621095161e-6 - y * 0.934935152e-7)));
     return std::sqrt(0.636619772 / ax) * (std::cos(xx) * p - z * std::sin(xx) * q);
 }
 
@@ -47,12 +49,14 @@ double J1(double x)
     if (ax < 8.0)
     {
         double y = x * x;
-        double n = x * (72362614232.0 +
-                        y * (-7895059235.0 +
-                             y * (242396853.1 +
-                                  y * (-2972611.439 + y * (15704.48260 + y * -30.16036606)))));
-        double d = 144725228442.0 +
-                   y * (2300535178.0 + y * (18583304.74 + y * (99447.43394 + y * (376.9991397 + y))));
+        double n =
+            x *
+            (72362614232.0 +
+             y * (-7895059235.0 +
+                  y * (242396853.1 + y * (-2972611.439 + y * (15704.48260 + y * -30.16036606)))));
+        double d =
+            144725228442.0 +
+            y * (2300535178.0 + y * (18583304.74 + y * (99447.43394 + y * (376.9991397 + y))));
         return n / d;
     }
     double z = 8.0 / ax;
@@ -60,9 +64,9 @@ double J1(double x)
     double xx = ax - 2.356194491;
     double p = 1.0 + y * (0.183105e-2 +
                           y * (-0.3516396496e-4 + y * (0.2457520174e-5 + y * -0.240337019e-6)));
-    double q = 0.04687499995 +
-               y * (-0.2002690873e-3 +
-                    y * (0.8449199096e-5 + y * (-0.88228987e-6 + y * 0.105787412e-6)));
+    double q =
+        0.04687499995 +
+        y * (-0.2002690873e-3 + y * (0.8449199096e-5 + y * (-0.88228987e-6 + y * 0.105787412e-6)));
     double r = std::sqrt(0.636619772 / ax) * (std::cos(xx) * p - z * std::sin(xx) * q);
     return x < 0.0 ? -r : r;
 }
@@ -72,11 +76,13 @@ double Y0(double x)
     if (x < 8.0)
     {
         double y = x * x;
-        double n = -2957821389.0 +
-                   y * (7062834065.0 +
-                        y * (-512359803.6 + y * (10879881.29 + y * (-86327.92757 + y * 228.4622733))));
-        double d = 40076544269.0 +
-                   y * (745249964.8 + y * (7189466.438 + y * (47447.26470 + y * (226.1030244 + y))));
+        double n =
+            -2957821389.0 +
+            y * (7062834065.0 +
+                 y * (-512359803.6 + y * (10879881.29 + y * (-86327.92757 + y * 228.4622733))));
+        double d =
+            40076544269.0 +
+            y * (745249964.8 + y * (7189466.438 + y * (47447.26470 + y * (226.1030244 + y))));
         return n / d + 0.636619772 * J0(x) * std::log(x);
     }
     double z = 8.0 / x;
@@ -112,9 +118,9 @@ double Y1(double x)
     double xx = x - 2.356194491;
     double p = 1.0 + y * (0.183105e-2 +
                           y * (-0.3516396496e-4 + y * (0.2457520174e-5 + y * -0.240337019e-6)));
-    double q = 0.04687499995 +
-               y * (-0.2002690873e-3 +
-                    y * (0.8449199096e-5 + y * (-0.88228987e-6 + y * 0.105787412e-6)));
+    double q =
+        0.04687499995 +
+        y * (-0.2002690873e-3 + y * (0.8449199096e-5 + y * (-0.88228987e-6 + y * 0.105787412e-6)));
     return std::sqrt(0.636619772 / x) * (std::sin(xx) * p + z * std::cos(xx) * q);
 }
 
@@ -136,9 +142,9 @@ double I0(double x)
             y * (0.1328592e-1 +
                  y * (0.225319e-2 +
                       y * (-0.157565e-2 +
-                           y * (0.916281e-2 +
-                                y * (-0.2057706e-1 +
-                                     y * (0.2635537e-1 + y * (-0.1647633e-1 + y * 0.392377e-2))))))));
+                           y * (0.916281e-2 + y * (-0.2057706e-1 +
+                                                   y * (0.2635537e-1 + y * (-0.1647633e-1 +
+                                                                            y * 0.392377e-2))))))));
 }
 
 double I1(double x)
@@ -158,8 +164,8 @@ double I1(double x)
     {
         double y = 3.75 / ax;
         double t = 0.2282967e-1 + y * (-0.2895312e-1 + y * (0.1787654e-1 - y * 0.420059e-2));
-        t = 0.39894228 +
-            y * (-0.3988024e-1 + y * (-0.362018e-2 + y * (0.163801e-2 + y * (-0.1031555e-1 + y * t))));
+        t = 0.39894228 + y * (-0.3988024e-1 +
+                              y * (-0.362018e-2 + y * (0.163801e-2 + y * (-0.1031555e-1 + y * t))));
         r = t * (std::exp(ax) / std::sqrt(ax));
     }
     return x < 0.0 ? -r : r;
@@ -173,15 +179,15 @@ double K0(double x)
         return -std::log(x / 2.0) * I0(x) +
                (-0.57721566 +
                 y * (0.42278420 +
-                     y * (0.23069756 +
-                          y * (0.3488590e-1 + y * (0.262698e-2 + y * (0.10750e-3 + y * 0.74e-5))))));
+                     y * (0.23069756 + y * (0.3488590e-1 +
+                                            y * (0.262698e-2 + y * (0.10750e-3 + y * 0.74e-5))))));
     }
     double y = 2.0 / x;
     return (std::exp(-x) / std::sqrt(x)) *
-           (1.25331414 +
-            y * (-0.7832358e-1 +
-                 y * (0.2189568e-1 +
-                      y * (-0.1062446e-1 + y * (0.587872e-2 + y * (-0.251540e-2 + y * 0.53208e-3))))));
+           (1.25331414 + y * (-0.7832358e-1 +
+                              y * (0.2189568e-1 +
+                                   y * (-0.1062446e-1 +
+                                        y * (0.587872e-2 + y * (-0.251540e-2 + y * 0.53208e-3))))));
 }
 
 double K1(double x)
@@ -191,17 +197,17 @@ double K1(double x)
         double y = x * x / 4.0;
         return std::log(x / 2.0) * I1(x) +
                (1.0 / x) *
-                   (1.0 + y * (0.15443144 +
-                               y * (-0.67278579 +
-                                    y * (-0.18156897 +
-                                         y * (-0.1919402e-1 + y * (-0.110404e-2 + y * -0.4686e-4))))));
+                   (1.0 + y * (0.15443144 + y * (-0.67278579 +
+                                                 y * (-0.18156897 +
+                                                      y * (-0.1919402e-1 +
+                                                           y * (-0.110404e-2 + y * -0.4686e-4))))));
     }
     double y = 2.0 / x;
     return (std::exp(-x) / std::sqrt(x)) *
-           (1.25331414 +
-            y * (0.23498619 +
-                 y * (-0.3655620e-1 +
-                      y * (0.1504268e-1 + y * (-0.780353e-2 + y * (0.325614e-2 + y * -0.68245e-3))))));
+           (1.25331414 + y * (0.23498619 + y * (-0.3655620e-1 +
+                                                y * (0.1504268e-1 +
+                                                     y * (-0.780353e-2 +
+                                                          y * (0.325614e-2 + y * -0.68245e-3))))));
 }
 
 // --- Integer orders ------------------------------------------------------------
@@ -396,7 +402,8 @@ double erf(double x)
 {
     double t = 1.0 / (1.0 + 0.3275911 * std::fabs(x));
     double r =
-        1.0 - t * (0.254829592 +
+        1.0 - t *
+                  (0.254829592 +
                    t * (-0.284496736 + t * (1.421413741 + t * (-1.453152027 + t * 1.061405429)))) *
                   std::exp(-x * x);
     return x < 0.0 ? -r : r;
@@ -483,7 +490,7 @@ const int kMaxTransformPower = 24;
 
 std::mutex gFftLock;
 std::vector<std::complex<double>> gTwiddles; // e^(-2 pi i k / M) for k < M/2
-int gTablePower = 0;                          // M = 2^gTablePower, 0 when none
+int gTablePower = 0;                         // M = 2^gTablePower, 0 when none
 
 void ensureTable(int power)
 {
@@ -535,8 +542,8 @@ void fft(std::vector<std::complex<double>>& v, int power)
 std::vector<std::complex<double>> workArea(int p)
 {
     if (p < 1 || p > kMaxTransformPower)
-        throw GLibraryException(
-            GString().format("Transform size 2^%d lies outside 2^1 to 2^%d", p, kMaxTransformPower));
+        throw GLibraryException(GString().format("Transform size 2^%d lies outside 2^1 to 2^%d", p,
+                                                 kMaxTransformPower));
     ensureTable(p + 1);
     try
     {
@@ -609,7 +616,8 @@ int findLCM(int a, int b)
     if (std::max(a, b) < 0)
         lcm = -lcm;
     if (lcm > std::numeric_limits<int>::max() || lcm < std::numeric_limits<int>::min())
-        throw GLibraryException(GString().format("findLCM(%d, %d) exceeds the integer range", a, b));
+        throw GLibraryException(
+            GString().format("findLCM(%d, %d) exceeds the integer range", a, b));
     return int(lcm);
 }
 

@@ -74,10 +74,10 @@ TEST(Abs3MeshStream, HeaderBytes)
     ASSERT_EQ(m.Allocate(1025, 0), 0);
     m.vector(0, Vector3D(1.5, -2, 3));
     std::vector<unsigned char> b = bytesOf(m);
-    EXPECT_EQ(word(b, 0), 2);       // blocks of 1024 vertices
-    EXPECT_EQ(word(b, 2), 1024);    // block size
-    EXPECT_EQ(dword(b, 4), 1025u);  // count
-    EXPECT_EQ(word(b, 8), 24);      // record size
+    EXPECT_EQ(word(b, 0), 2);             // blocks of 1024 vertices
+    EXPECT_EQ(word(b, 2), 1024);          // block size
+    EXPECT_EQ(dword(b, 4), 1025u);        // count
+    EXPECT_EQ(word(b, 8), 24);            // record size
     EXPECT_EQ(dword(b, 10), 0x7F810000u); // first vertex in the double layout
     double x;
     std::memcpy(&x, &b[14], 8);
@@ -173,7 +173,8 @@ TEST(Abs3MeshStream, FilesReadThroughTheReturnCode)
     makeTetrahedron(m);
     std::vector<unsigned char> b = bytesOf(m);
     std::string path = tempPath("mesh");
-    auto put = [&](const std::vector<unsigned char>& data) {
+    auto put = [&](const std::vector<unsigned char>& data)
+    {
         FILE* f = std::fopen(path.c_str(), "wb");
         std::fwrite(data.data(), 1, data.size(), f);
         std::fclose(f);
@@ -340,10 +341,12 @@ TEST(Abs3Mesh, SmoothingKeepsPlanesAndMasks)
     }
     Abs3Mesh original(grid);
     static int lastDone, lastSteps;
-    grid.Smooth(3, 1, 1, nullptr, [](short done, short steps) {
-        lastDone = done;
-        lastSteps = steps;
-    });
+    grid.Smooth(3, 1, 1, nullptr,
+                [](short done, short steps)
+                {
+                    lastDone = done;
+                    lastSteps = steps;
+                });
     EXPECT_EQ(lastDone, 3);
     EXPECT_EQ(lastSteps, 3);
     bool moved = false;

@@ -231,7 +231,8 @@ TEST(Diffusion, ThinGrids)
 
     Diffusion pinned(2, 4, true);
     Grid z = {{1, 2, 3, 4}, {5, 6, 7, 8}};
-    std::vector<std::vector<bool>> pin = {{false, true, false, false}, {false, false, false, false}};
+    std::vector<std::vector<bool>> pin = {{false, true, false, false},
+                                          {false, false, false, false}};
     load(pinned, z, &pin);
     pinned.diffuse(1, 1, 1);
     EXPECT_EQ(pinned.get_z(0, 1), 2.0f);

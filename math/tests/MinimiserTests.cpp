@@ -45,7 +45,10 @@ class Line : public MultiDimFunc
 public:
     Line(double a, double b, double c) : m_a(a), m_b(b), m_c(c) {}
     int get_dimension() const override { return 2; }
-    double get_value(const MultiDimVector& x) const override { return m_a * x[0] + m_b * x[1] - m_c; }
+    double get_value(const MultiDimVector& x) const override
+    {
+        return m_a * x[0] + m_b * x[1] - m_c;
+    }
     double get_gradient(int i, const MultiDimVector&) const override { return i == 0 ? m_a : m_b; }
     using MultiDimFunc::get_gradient;
     double m_a, m_b, m_c;
@@ -141,9 +144,8 @@ TEST(Minimizer, DrivesThePointOntoItsConstraints)
     m.add_constraint(&c1);
     m.add_constraint(&c2);
     EXPECT_EQ(m.get_const_count(), 2);
-    auto penalty = [&](const MultiDimVector& x) {
-        return c1.get_value(x) * c1.get_value(x) + c2.get_value(x) * c2.get_value(x);
-    };
+    auto penalty = [&](const MultiDimVector& x)
+    { return c1.get_value(x) * c1.get_value(x) + c2.get_value(x) * c2.get_value(x); };
     // minimize descends the penalty down to precision factor 500 * 0.001.
     m.set_data(point(-1, 0.5));
     ASSERT_GT(penalty(m.get_result()), 0.5);
@@ -152,7 +154,7 @@ TEST(Minimizer, DrivesThePointOntoItsConstraints)
     EXPECT_LE(penalty(m.get_result()), 0.5);
     EXPECT_GT(penalty(m.get_result()), 0.4);
     EXPECT_TRUE(m.check_constraints() == (0.5 > std::fabs(c1.get_value(m.get_result())) +
-                                                     std::fabs(c2.get_value(m.get_result()))));
+                                                    std::fabs(c2.get_value(m.get_result()))));
     // A smaller factor drives the point onto both lines.
     m.set_pres_factor(0.001);
     m.minimize_constraints();

@@ -46,12 +46,9 @@ struct Case
 TEST(Quanc8, IntegralsWithClosedForms)
 {
     const Case cases[] = {
-        {square, 0.0, 1.0, 1.0 / 3.0},
-        {square, 1.0, 0.0, -1.0 / 3.0},
-        {sine, 0.0, kPi, 2.0},
-        {root, 0.0, 1.0, 2.0 / 3.0},
-        {lorentz, 0.0, 1.0, kPi / 4.0},
-        {gauss, -6.0, 6.0, std::sqrt(kPi)},
+        {square, 0.0, 1.0, 1.0 / 3.0},  {square, 1.0, 0.0, -1.0 / 3.0},
+        {sine, 0.0, kPi, 2.0},          {root, 0.0, 1.0, 2.0 / 3.0},
+        {lorentz, 0.0, 1.0, kPi / 4.0}, {gauss, -6.0, 6.0, std::sqrt(kPi)},
     };
     for (const Case& c : cases)
     {

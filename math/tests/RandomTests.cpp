@@ -74,16 +74,20 @@ TEST(GlobalRandom, EachThreadHasItsOwnState)
     // the main thread's draws in between.
     Math::SetRand(99);
     long a[3], b[3];
-    std::thread ta([&] {
-        Math::SetRand(23011965);
-        for (long& v : a)
-            v = Math::LRand();
-    });
-    std::thread tb([&] {
-        Math::SetRand(23011965);
-        for (long& v : b)
-            v = Math::LRand();
-    });
+    std::thread ta(
+        [&]
+        {
+            Math::SetRand(23011965);
+            for (long& v : a)
+                v = Math::LRand();
+        });
+    std::thread tb(
+        [&]
+        {
+            Math::SetRand(23011965);
+            for (long& v : b)
+                v = Math::LRand();
+        });
     for (int i = 0; i < 1000; ++i)
         Math::LRand();
     ta.join();
@@ -108,5 +112,6 @@ TEST(MathHelpers, ClampedArcCosineAndHermite)
     // A cubic is reproduced from its end values and slopes:
     // c(t) = t^3 - 2t^2 + 0.5t + 1, c(0) = 1, c(1) = 0.5, c'(0) = 0.5, c'(1) = -0.5.
     for (double t : {0.2, 0.5, 0.9})
-        EXPECT_NEAR(Math::HermitSpline(1.0, 0.5, 0.5, -0.5, t), t * t * t - 2 * t * t + 0.5 * t + 1, 1e-14);
+        EXPECT_NEAR(Math::HermitSpline(1.0, 0.5, 0.5, -0.5, t), t * t * t - 2 * t * t + 0.5 * t + 1,
+                    1e-14);
 }

@@ -176,7 +176,7 @@ TEST(SimpleSpline, DefaultSplineBecomesUsable)
     SimpleSpline s;
     int hint = 0;
     EXPECT_EQ(s.get(0.5, hint), kLargestFloat); // no points yet
-    s.set_point(0, 1, 1);                         // ignored, nothing to set
+    s.set_point(0, 1, 1);                       // ignored, nothing to set
     s.set_points_num(2);
     s.set_point(0, 0, 1);
     s.set_point(1, 1, 1);

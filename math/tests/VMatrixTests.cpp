@@ -96,4 +96,3 @@ TEST(VMatrix, RarefyAndCondense)
     is >> r;
     EXPECT_EQ(r[2][1], original[2][1]);
 }
-
