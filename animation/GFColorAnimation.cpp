@@ -31,8 +31,7 @@ struct ColorValue
 };
 } // namespace
 
-bool GStepFColorInterpolator::interpolate(double time, GFColorTrackBase& track, int index,
-                                          Key& out)
+bool GStepFColorInterpolator::interpolate(double time, GFColorTrackBase& track, int index, Key& out)
 {
     return anim_curves::StepKey(time, track, index, out);
 }
@@ -49,11 +48,10 @@ bool GSplineFColorInterpolator::interpolate(double time, GFColorTrackBase& track
     return anim_curves::HermiteValue<ColorValue>(time, track, index, out, &GetSplineWeights);
 }
 
-bool GHermitSplineFColorInterpolator::interpolate(double time, GFColorTrackBase& track,
-                                                  int index, Key& out)
+bool GHermitSplineFColorInterpolator::interpolate(double time, GFColorTrackBase& track, int index,
+                                                  Key& out)
 {
-    return anim_curves::HermiteValue<ColorValue>(time, track, index, out,
-                                                 &GetHermitSplineWeights);
+    return anim_curves::HermiteValue<ColorValue>(time, track, index, out, &GetHermitSplineWeights);
 }
 
 void GLinearFColorImplication::implicate(GFColorTrackBase& track, const Key& interpolated,

@@ -235,8 +235,8 @@ bool GIOLinearInterpolator::interpolate(double time, GIOTrackBase& track, int in
     if (a == b || !a || !b)
         return Result(out, a == b ? b : nullptr);
     auto* io = dynamic_cast<GIOAnimationTrack*>(&track);
-    return Result(out, io ? interpolate_data(time, *io, track.at(index), track.at(index + 1))
-                          : nullptr);
+    return Result(out,
+                  io ? interpolate_data(time, *io, track.at(index), track.at(index + 1)) : nullptr);
 }
 
 GIODataLocation* GIOLinearInterpolator::interpolate_data(double, GIOAnimationTrack&, Key*, Key*)
@@ -266,9 +266,9 @@ bool GIOSplineInterpolator::interpolate(double time, GIOTrackBase& track, int in
     Key* previous = i >= 1 && track.at(i - 1)->get_location() ? track.at(i - 1) : nullptr;
     Key* next = i + 2 < n && track.at(i + 2)->get_location() ? track.at(i + 2) : nullptr;
     auto* io = dynamic_cast<GIOAnimationTrack*>(&track);
-    return Result(out, io ? interpolate_data(time, *io, previous, track.at(i), track.at(i + 1),
-                                             next)
-                          : nullptr);
+    return Result(out,
+                  io ? interpolate_data(time, *io, previous, track.at(i), track.at(i + 1), next)
+                     : nullptr);
 }
 
 GIODataLocation* GIOSplineInterpolator::interpolate_data(double, GIOAnimationTrack&, Key*, Key*,
@@ -352,7 +352,8 @@ void GIOAnimationTrack::read(ipstream& is)
     std::vector<GIODataLocation*> blocks;
     blocks.reserve(size_t(count));
     // Blocks that no key took are freed, each once.
-    auto release = [&]() {
+    auto release = [&]()
+    {
         for (size_t i = 0; i < blocks.size(); ++i)
         {
             GIODataLocation* location = blocks[i];

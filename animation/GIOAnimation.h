@@ -125,8 +125,7 @@ public:
                      GIOAnimatableParameter& out) override;
     /// A new block between the blocks of keys a and b at the time; null here.
     virtual GIODataLocation* interpolate_data(double time, GIOAnimationTrack& track,
-                                              GIOAnimatableParameter* a,
-                                              GIOAnimatableParameter* b);
+                                              GIOAnimatableParameter* a, GIOAnimatableParameter* b);
     G_DECLARE_META()
 };
 
@@ -139,8 +138,7 @@ public:
                      GIOAnimatableParameter& out) override;
     virtual GIODataLocation* interpolate_data(double time, GIOAnimationTrack& track,
                                               GIOAnimatableParameter* previous,
-                                              GIOAnimatableParameter* a,
-                                              GIOAnimatableParameter* b,
+                                              GIOAnimatableParameter* a, GIOAnimatableParameter* b,
                                               GIOAnimatableParameter* next);
     G_DECLARE_META()
 };

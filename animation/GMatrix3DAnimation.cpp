@@ -5,7 +5,6 @@
 #include "base/GException.h"
 #include "math/LinearAlgebra.h"
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -30,8 +29,8 @@ Vector3D Column(const Matrix3D& m, int k)
 
 Matrix3D FromColumns(const Vector3D (&c)[3])
 {
-    return Matrix3D(c[0].x, c[1].x, c[2].x, 0, c[0].y, c[1].y, c[2].y, 0, c[0].z, c[1].z, c[2].z,
-                    0, 0, 0, 0, 1);
+    return Matrix3D(c[0].x, c[1].x, c[2].x, 0, c[0].y, c[1].y, c[2].y, 0, c[0].z, c[1].z, c[2].z, 0,
+                    0, 0, 0, 1);
 }
 
 Matrix3D WithoutShift(const Matrix3D& m)
@@ -152,8 +151,11 @@ Matrix3D InterpolateMatrix3DWithOutShift(const Matrix3D& a, const Matrix3D& b, d
             d = db;
         else
         {
-            double theta = std::acos(std::clamp(da & db, -1.0, 1.0));
+            // The angle between the directions; the arc tangent keeps it
+            // exact near 0 and pi, where the arc cosine of the dot product
+            // would lose half the digits.
             Vector3D w = da * db;
+            double theta = std::atan2(std::sqrt(w.sqlength()), da & db);
             if (w.sqlength() <= kTinySquare)
                 w = n;
             else

@@ -22,7 +22,7 @@ struct Run
 {
     enum Kind
     {
-        None = 0,  // no stops; `position` stands for them
+        None = 0, // no stops; `position` stands for them
         Colour = 1,
         Black = 2,
     };
@@ -246,14 +246,14 @@ template <> void TGAnimatableParameter<OrderedColorCollection>::write(opstream& 
 
 // --- interpolators and implication ---------------------------------------------------------
 
-bool GStepOrderColorInterpolator::interpolate(double time, GOrderColorTrackBase& track,
-                                              int index, Key& out)
+bool GStepOrderColorInterpolator::interpolate(double time, GOrderColorTrackBase& track, int index,
+                                              Key& out)
 {
     return anim_curves::StepKey(time, track, index, out);
 }
 
-bool GLinearOrderColorInterpolator::interpolate(double time, GOrderColorTrackBase& track,
-                                                int index, Key& out)
+bool GLinearOrderColorInterpolator::interpolate(double time, GOrderColorTrackBase& track, int index,
+                                                Key& out)
 {
     long n = track.getCount();
     if (n == 0)

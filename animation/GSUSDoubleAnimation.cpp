@@ -51,14 +51,14 @@ bool GStepSUSDoubleInterpolator::interpolate(double time, GSUSDoubleTrackBase& t
     return anim_curves::StepKey(time, track, index, out);
 }
 
-bool GLinearSUSDoubleInterpolator::interpolate(double time, GSUSDoubleTrackBase& track,
-                                               int index, Key& out)
+bool GLinearSUSDoubleInterpolator::interpolate(double time, GSUSDoubleTrackBase& track, int index,
+                                               Key& out)
 {
     return anim_curves::LinearValue<Value>(time, track, index, out);
 }
 
-bool GSplineSUSDoubleInterpolator::interpolate(double time, GSUSDoubleTrackBase& track,
-                                               int index, Key& out)
+bool GSplineSUSDoubleInterpolator::interpolate(double time, GSUSDoubleTrackBase& track, int index,
+                                               Key& out)
 {
     return anim_curves::HermiteValue<Value>(time, track, index, out, &GetSplineWeights);
 }

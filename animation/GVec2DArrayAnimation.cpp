@@ -161,8 +161,8 @@ void GVec2DArrayAnimPar::write(opstream& os) const
 
 // --- interpolators and implication ---------------------------------------------------------
 
-bool GStepDoubleArrayInterpolator::interpolate(double time, GVec2DArrayTrackBase& track,
-                                               int index, Key& out)
+bool GStepDoubleArrayInterpolator::interpolate(double time, GVec2DArrayTrackBase& track, int index,
+                                               Key& out)
 {
     return anim_curves::StepKey(time, track, index, out);
 }
@@ -198,8 +198,8 @@ bool GHermitSplineDoubleArrayInterpolator::interpolate(double time, GVec2DArrayT
     return HermiteArray(time, track, index, out, &GetHermitSplineWeights);
 }
 
-void GLinearDoubleArrayImplication::implicate(GVec2DArrayTrackBase& track,
-                                              const Key& interpolated, const Key& current)
+void GLinearDoubleArrayImplication::implicate(GVec2DArrayTrackBase& track, const Key& interpolated,
+                                              const Key& current)
 {
     GVec2DArray delta = current.value - interpolated.value;
     for (long i = track.getCount() - 1; i >= 0; --i)
@@ -222,8 +222,7 @@ GVec2DArrayAnimationTrack::GVec2DArrayAnimationTrack()
 }
 
 GVec2DArrayAnimationTrack::GVec2DArrayAnimationTrack(GAnimatableObject& o)
-    : GVec2DArrayTrackBase(o, new GLinearDoubleArrayInterpolator,
-                           new GLinearDoubleArrayImplication)
+    : GVec2DArrayTrackBase(o, new GLinearDoubleArrayInterpolator, new GLinearDoubleArrayImplication)
 {
 }
 

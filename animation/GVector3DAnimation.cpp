@@ -49,9 +49,8 @@ double ChordLength(GVector3DTrackBase& track, int index)
     return LengthOfLineInterpolateSegment(track.at(index)->value, track.at(index + 1)->value);
 }
 
-double CurveLength(const GAnimationTrack& track, int index, const Vector3D& p0,
-                   const Vector3D& p1, const Vector3D& p2, const Vector3D& p3,
-                   anim_curves::WeightFunction weights)
+double CurveLength(const GAnimationTrack& track, int index, const Vector3D& p0, const Vector3D& p1,
+                   const Vector3D& p2, const Vector3D& p3, anim_curves::WeightFunction weights)
 {
     if (!InnerSegment(track, index))
         return 0;
@@ -95,15 +94,14 @@ double LengthOfSplineInterpolateSegment(const Vector3D& a, const Vector3D& b, co
 }
 
 double LengthOfSplineInterpolateSegment(GAnimationTrack& track, int index, const Vector3D& p0,
-                                        const Vector3D& p1, const Vector3D& p2,
-                                        const Vector3D& p3)
+                                        const Vector3D& p1, const Vector3D& p2, const Vector3D& p3)
 {
     return CurveLength(track, index, p0, p1, p2, p3, &GetSplineWeights);
 }
 
-double LengthOfHermitSplineInterpolateSegment(GAnimationTrack& track, int index,
-                                              const Vector3D& p0, const Vector3D& p1,
-                                              const Vector3D& p2, const Vector3D& p3)
+double LengthOfHermitSplineInterpolateSegment(GAnimationTrack& track, int index, const Vector3D& p0,
+                                              const Vector3D& p1, const Vector3D& p2,
+                                              const Vector3D& p3)
 {
     return CurveLength(track, index, p0, p1, p2, p3, &GetHermitSplineWeights);
 }

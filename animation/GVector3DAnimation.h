@@ -104,12 +104,11 @@ double LengthOfSplineInterpolateSegment(const Vector3D& a, const Vector3D& b, co
 /// being the values of keys index − 1 ... index + 2 (any value where such a
 /// key does not exist: its weight is 0).
 double LengthOfSplineInterpolateSegment(GAnimationTrack& track, int index, const Vector3D& p0,
-                                        const Vector3D& p1, const Vector3D& p2,
-                                        const Vector3D& p3);
+                                        const Vector3D& p1, const Vector3D& p2, const Vector3D& p3);
 /// The same with the tension/continuity/bias tangents.
-double LengthOfHermitSplineInterpolateSegment(GAnimationTrack& track, int index,
-                                              const Vector3D& p0, const Vector3D& p1,
-                                              const Vector3D& p2, const Vector3D& p3);
+double LengthOfHermitSplineInterpolateSegment(GAnimationTrack& track, int index, const Vector3D& p0,
+                                              const Vector3D& p1, const Vector3D& p2,
+                                              const Vector3D& p3);
 
 class AnimationFunctions
 {

@@ -84,7 +84,8 @@ TEST(UnitScaledDouble, FollowsTheDoubleFamily)
                             {4, 5, 0, 0, 0, 0.2, 0},
                             {13, -2, -0.4, 0.5, -0.2, 0, 0},
                             {20, 3, 0, 0, 0.6, 0.5, 0}};
-    auto fill = [&](auto& track, auto make) {
+    auto fill = [&](auto& track, auto make)
+    {
         for (const KeyData& k : keys)
         {
             auto* key = make(k.frame, k.value);
@@ -106,11 +107,11 @@ TEST(UnitScaledDouble, FollowsTheDoubleFamily)
         GDoubleInterpolator* reference;
         GSUSDoubleInterpolator* unit;
     };
-    const Pair pairs[] = {{new GStepDoubleInterpolator, new GStepSUSDoubleInterpolator},
-                          {new GLinearDoubleInterpolator, new GLinearSUSDoubleInterpolator},
-                          {new GSplineDoubleInterpolator, new GSplineSUSDoubleInterpolator},
-                          {new GHermitSplineDoubleInterpolator,
-                           new GHermitSplineSUSDoubleInterpolator}};
+    const Pair pairs[] = {
+        {new GStepDoubleInterpolator, new GStepSUSDoubleInterpolator},
+        {new GLinearDoubleInterpolator, new GLinearSUSDoubleInterpolator},
+        {new GSplineDoubleInterpolator, new GSplineSUSDoubleInterpolator},
+        {new GHermitSplineDoubleInterpolator, new GHermitSplineSUSDoubleInterpolator}};
     for (const Pair& p : pairs)
     {
         reference.set_interpolator(p.reference);
@@ -123,7 +124,8 @@ TEST(UnitScaledDouble, FollowsTheDoubleFamily)
                 EXPECT_EQ(out.value, ValueAt(reference, frame, field))
                     << p.unit->getMetaClass()->getName() << " frame " << frame;
                 // The time truncated toward zero.
-                EXPECT_EQ(out.frame, long(double(frame) + (field == GAnimationTrack::second_field ? 0.5 : 0.0)));
+                EXPECT_EQ(out.frame, long(double(frame) +
+                                          (field == GAnimationTrack::second_field ? 0.5 : 0.0)));
             }
     }
 
