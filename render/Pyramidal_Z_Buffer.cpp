@@ -11,14 +11,17 @@ namespace
 {
 std::atomic<int> g_bufferMinSide{1};
 std::atomic<int> g_rectMinSide{3};
-
-GRTTIObject* BuildPyramidalZBuffer()
-{
-    return new Pyramidal_Z_Buffer(0, 0, AbstractImage::RGB);
-}
 } // namespace
 
-G_IMPLEMENT_META_BUILDER(Pyramidal_Z_Buffer, Z_Buffer, &g_hRendModule, &BuildPyramidalZBuffer)
+G_IMPLEMENT_META_BUILDER(Pyramidal_Z_Buffer, Z_Buffer, &g_hRendModule,
+                         &Pyramidal_Z_Buffer::BuildByName)
+
+GRTTIObject* Pyramidal_Z_Buffer::BuildByName()
+{
+    auto* z = new Pyramidal_Z_Buffer(0, 0, AbstractImage::RGB);
+    z->free_pyramid();
+    return static_cast<PixelMap*>(z);
+}
 
 // --- life --------------------------------------------------------------------------------
 

@@ -87,6 +87,9 @@ protected:
     bool clipped_by_depth_recursive(const GRect& rect, int x, int y, float depth, int level) const;
 
 private:
+    /// Made by name: a 0 x 0 buffer without a pyramid, which read builds.
+    static GRTTIObject* BuildByName();
+
     FMatrix& levelMatrix(int level)
     {
         return level == 0 ? static_cast<FMatrix&>(*this) : *m_levels[size_t(level) - 1];

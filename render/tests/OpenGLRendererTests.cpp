@@ -3,9 +3,12 @@
 #include "render/Z_Buffer.h"
 #include "render/tests/RenderFixtures.h"
 
+#include "platform/gdi.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -229,6 +232,85 @@ TEST(OpenGLRenderer, TexturesListsAndDepthLoading)
     EXPECT_NEAR(p.r.getOldDepth(3, 4), 12.5, 0.01);
     EXPECT_NEAR(p.r.getOldDepth(30, 20), 40.0, 0.01);
     p.r.post_render();
+}
+
+namespace
+{
+/// The raster behind a window, reached through GetDC of its handle.
+struct WindowSurface
+{
+    static inline HDC dc = nullptr;
+    static HDC Get(HWND) { return dc; }
+    static int Release(HWND, HDC) { return 1; }
+
+    WindowSurface()
+    {
+        BITMAPINFO bmi{};
+        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bmi.bmiHeader.biWidth = W;
+        bmi.bmiHeader.biHeight = -H; // top-down
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        bmi.bmiHeader.biCompression = BI_RGB;
+        void* p = nullptr;
+        raster = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &p, nullptr, 0);
+        bits = static_cast<uint32_t*>(p);
+        dc = MrvCreateSurfaceDC(raster, 0, 0, nullptr);
+        MrvSetWindowDCHooks(&Get, &Release);
+    }
+    ~WindowSurface()
+    {
+        MrvSetWindowDCHooks(nullptr, nullptr);
+        DeleteDC(dc);
+        dc = nullptr;
+        DeleteObject(raster);
+    }
+    /// 0x00RRGGBB at (x, y).
+    uint32_t At(int x, int y) const { return bits[y * W + x] & 0xFFFFFFu; }
+
+    HBITMAP raster = nullptr;
+    uint32_t* bits = nullptr;
+};
+} // namespace
+
+// A window context drawn and swapped into the window's raster, and the
+// layers flushed onto the window.
+TEST(OpenGLRenderer, WindowContextAndFlushReachTheWindow)
+{
+    WindowSurface window;
+    const HWND hwnd = reinterpret_cast<HWND>(uintptr_t(0x5150));
+    {
+        OpenGLRenderer r(100.0, RGB_Color(0, 0, 0));
+        r.setProjectorInfo(PixelAlignedView(W, H));
+        r.SetWindow(hwnd);
+        EXPECT_EQ(r.getLayerCount(), 5);
+        ASSERT_NE(r.get_glrc(), nullptr);
+        EXPECT_EQ(r.getLayerDC(-1), WindowSurface::dc);
+        OpenGLRenderer::gl_prop = SOpenGLProperties();
+        OpenGLRenderer::gl_prop.lighting = false;
+        OpenGLRenderer::gl_prop.background_color = GFColor(0, 0, 1);
+        r.pre_render(-1);
+        r.enable(OpenGLRenderer::gTexture2D, false);
+        r.putTriangle(Vector3D(10, 10, 5), Vector3D(50, 10, 5), Vector3D(10, 40, 5),
+                      RGB_Color(255, 0, 0));
+        r.post_render();
+        r.SwapBuffers(hwnd);
+        EXPECT_EQ(window.At(15, 15), 0xFF0000u);
+        EXPECT_EQ(window.At(45, 35), 0x0000FFu);
+
+        OpenGLRenderer::gl_prop.background_color = GFColor(0, 0, 0);
+        r.pre_render(0);
+        r.enable(OpenGLRenderer::gTexture2D, false);
+        r.putTriangle(Vector3D(10, 10, 5), Vector3D(50, 10, 5), Vector3D(10, 40, 5),
+                      RGB_Color(0, 255, 0));
+        r.post_render();
+        r.pre_render(2); // nothing drawn: black ORs nothing
+        r.post_render();
+        r.Flush(hwnd);
+        r.FinishDrawing(hwnd);
+        EXPECT_EQ(window.At(15, 15), 0x00FF00u);
+        EXPECT_EQ(window.At(45, 35), 0x000000u);
+    }
 }
 
 TEST(OpenGLRenderer, OptionsLiveInTheRegistry)

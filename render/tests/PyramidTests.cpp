@@ -219,6 +219,14 @@ TEST(PyramidalZBuffer, CopiesStreamsAndResizes)
     EXPECT_EQ(read->get_n_levels(), z.get_n_levels());
     ExpectInvariant(*read);
 
+    // Made by name: no pyramid until read.
+    std::unique_ptr<GRTTIObject> made(Pyramidal_Z_Buffer::gMetaClass_.buildObject());
+    ASSERT_NE(made, nullptr);
+    auto* bare = static_cast<Pyramidal_Z_Buffer*>(made->cast_to_(Pyramidal_Z_Buffer::gTypeInfo_));
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->get_n_levels(), 0);
+    EXPECT_TRUE(bare->clipped_by_depth(GRect(0, 0, 4, 4), 1.0f));
+
     ompstream payload;
     z.write(payload);
     ASSERT_GT(payload.length(), 1);
