@@ -409,6 +409,7 @@ void GFilledPolygonRenderer::prepareWorkingSamples(const GRenderablePolygon& pol
         m_tmp.reset(poly.newVertex());
         m_sampleR.reset(poly.newVertex());
         m_sampleClass = poly.getVertexClass();
+        m_plainSamples = m_sampleClass == &SurfaceLocalParameters::gMetaClass_;
     }
     const SurfaceLocalParameters& v0 = *poly.at(0);
     m_d1->assign(*poly.at(m_ref1));
@@ -575,13 +576,32 @@ bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y
         b2 = std::clamp(b2, 0.0, 1.0 - b1);
     }
     SurfaceLocalParameters& s = *m_sample;
-    s.assign(*poly.at(0));
-    m_tmp->assign(*m_d1);
-    *m_tmp *= float(b1);
-    s += *m_tmp;
-    m_tmp->assign(*m_d2);
-    *m_tmp *= float(b2);
-    s += *m_tmp;
+    const float f1 = float(b1), f2 = float(b2);
+    if (m_plainSamples)
+    {
+        // Plain samples: the same sums as below, without the virtual calls.
+        const SurfaceLocalParameters &d1 = *m_d1, &d2 = *m_d2;
+        s.SurfaceLocalParameters::assign(*poly.at(0));
+        s.position += d1.position * f1 + d2.position * f2;
+        s.normal += d1.normal * f1 + d2.normal * f2;
+        s.u += d1.u * f1 + d2.u * f2;
+        s.v += d1.v * f1 + d2.v * f2;
+        s.dPdu += d1.dPdu * f1 + d2.dPdu * f2;
+        s.dPdv += d1.dPdv * f1 + d2.dPdv * f2;
+        s.output.depth += d1.output.depth * f1 + d2.output.depth * f2;
+        s.output.color += d1.output.color * f1 + d2.output.color * f2;
+        s.output.opacity += d1.output.opacity * f1 + d2.output.opacity * f2;
+    }
+    else
+    {
+        s.assign(*poly.at(0));
+        m_tmp->assign(*m_d1);
+        *m_tmp *= f1;
+        s += *m_tmp;
+        m_tmp->assign(*m_d2);
+        *m_tmp *= f2;
+        s += *m_tmp;
+    }
     const double depth = std::clamp(m_r0.z + b1 * (m_r1.z - m_r0.z) + b2 * (m_r2.z - m_r0.z),
                                     m_minZ, m_maxZ);
     s.output.depth = float(depth);

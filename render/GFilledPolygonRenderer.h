@@ -158,4 +158,5 @@ private:
     // Working samples of the polygon's vertex class.
     std::unique_ptr<SurfaceLocalParameters> m_sample, m_d1, m_d2, m_tmp, m_sampleR;
     const void* m_sampleClass = nullptr;
+    bool m_plainSamples = false; // the vertex class is SurfaceLocalParameters itself
 };

@@ -499,3 +499,73 @@ TEST(PolygonRenderer, DepthBuffersKeepTheNearestSurface)
     EXPECT_EQ(z.GetPixel(3, 29), RGB_Color(0, 0, 255));
     r.setEvaluator(nullptr, false);
 }
+
+namespace
+{
+/// A sample class with a field of its own, interpolated like u.
+class TaggedSample : public SurfaceLocalParameters
+{
+public:
+    float tag = 0.0f;
+    void assign(const SurfaceLocalParameters& s) override
+    {
+        SurfaceLocalParameters::assign(s);
+        if (auto* t = static_cast<const TaggedSample*>(s.cast_to_(gTypeInfo_)))
+            tag = t->tag;
+    }
+    SurfaceLocalParameters& operator+=(const SurfaceLocalParameters& s) override
+    {
+        SurfaceLocalParameters::operator+=(s);
+        tag += static_cast<const TaggedSample&>(s).tag;
+        return *this;
+    }
+    SurfaceLocalParameters& operator-=(const SurfaceLocalParameters& s) override
+    {
+        SurfaceLocalParameters::operator-=(s);
+        tag -= static_cast<const TaggedSample&>(s).tag;
+        return *this;
+    }
+    SurfaceLocalParameters& operator*=(float f) override
+    {
+        SurfaceLocalParameters::operator*=(f);
+        tag *= f;
+        return *this;
+    }
+    G_DECLARE_META()
+};
+G_IMPLEMENT_META(TaggedSample, SurfaceLocalParameters, nullptr)
+
+/// Checks that every sample is a TaggedSample whose tag follows u.
+class TagChecker : public GRendererEvaluator
+{
+public:
+    void calculate_color(SurfaceLocalParameters& s, GRenderer&) override
+    {
+        auto* t = static_cast<TaggedSample*>(s.cast_to_(TaggedSample::gTypeInfo_));
+        ASSERT_NE(t, nullptr);
+        EXPECT_NEAR(t->tag, s.u, 1e-5);
+        ++samples;
+    }
+    int samples = 0;
+};
+} // namespace
+
+// Vertex classes of their own are interpolated through their own operators.
+TEST(ScanConversion, SamplesOfDerivedVertexClasses)
+{
+    Fixture f(24, 24, 1);
+    TagChecker checker;
+    f.r.setEvaluator(&checker, false);
+    GRenderablePolygon poly(3, &TaggedSample::gMetaClass_);
+    const Vector3D corners[3] = {{2, 2, 5}, {20, 3, 5}, {4, 21, 5}};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* v = static_cast<TaggedSample*>(poly.at(i));
+        v->position = corners[i];
+        v->u = float(i) * 0.5f;
+        v->tag = v->u;
+    }
+    f.r.putPolygon(poly, true, false);
+    EXPECT_GT(checker.samples, 100);
+    f.r.setEvaluator(nullptr, false);
+}
