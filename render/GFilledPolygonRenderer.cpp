@@ -21,6 +21,12 @@ constexpr GRendererInputOutput::DepthMode kTellNearestDepth = 79;
 /// Edges flatter than this (in pixels of height) bound the polygon only
 /// through its top and bottom.
 constexpr double kFlatEdge = 1e-9;
+
+/// A pixel coordinate as an integer, held far outside any raster.
+long PixelIndex(double v)
+{
+    return long(std::clamp(v, -1e9, 1e9));
+}
 } // namespace
 
 const ::type_info GFilledPolygonRenderer::gTypeInfo_("GFilledPolygonRenderer");
@@ -635,8 +641,8 @@ bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y
 void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
 {
     const long n = long(m_proj.size());
-    const long rowFirst = std::max(0L, long(std::floor(m_minY)));
-    const long rowLast = std::min(long(m_rasterHeight) - 1, long(std::ceil(m_maxY)) - 1);
+    const long rowFirst = std::max(0L, PixelIndex(std::floor(m_minY)));
+    const long rowLast = std::min(long(m_rasterHeight) - 1, PixelIndex(std::ceil(m_maxY)) - 1);
     const GFieldRenderingInfo& field = get_field_info();
     double subL[4], subR[4];
     bool subOn[4];
@@ -660,8 +666,8 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
         }
         if (!(xmin < xmax))
             continue;
-        long colFirst = long(std::floor(std::max(xmin, -1.0)));
-        long colLast = long(std::ceil(std::min(xmax, double(m_rasterWidth) + 1.0))) - 1;
+        long colFirst = PixelIndex(std::floor(std::max(xmin, -1.0)));
+        long colLast = PixelIndex(std::ceil(std::min(xmax, double(m_rasterWidth) + 1.0))) - 1;
         colFirst = std::max(0L, colFirst);
         colLast = std::min(long(m_rasterWidth) - 1, colLast);
         // Wholly covered columns: all four corners inside.
@@ -677,8 +683,9 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
             }
         }
         // The row's sub-row spans, for the masks of its boundary pixels.
-        const int kTop = int(std::floor((m_minY - double(y)) * m_yAA + 0.5));
-        const int kBottom = int(std::floor((m_maxY - double(y)) * m_yAA + 0.5));
+        const double rows = double(m_yAA);
+        const int kTop = int(std::clamp(std::floor((m_minY - double(y)) * rows + 0.5), -1.0, rows + 1));
+        const int kBottom = int(std::clamp(std::floor((m_maxY - double(y)) * rows + 0.5), -1.0, rows + 1));
         for (int k = 0; k < m_yAA; ++k)
         {
             subOn[k] = k >= kTop && k < kBottom;
@@ -716,8 +723,9 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
             {
                 if (!subOn[k])
                     continue;
-                const int cl = std::clamp(int(std::floor((subL[k] - double(x)) * m_xAA + 0.5)), 0, m_xAA);
-                const int cr = std::clamp(int(std::floor((subR[k] - double(x)) * m_xAA + 0.5)), 0, m_xAA);
+                const double cols = double(m_xAA);
+                const int cl = int(std::clamp(std::floor((subL[k] - double(x)) * cols + 0.5), 0.0, cols));
+                const int cr = int(std::clamp(std::floor((subR[k] - double(x)) * cols + 0.5), 0.0, cols));
                 mask |= (unsigned long)(m_leftMask[cl] & m_rightMask[cr]) << (8 * k);
             }
             if (m_scheme == 0 && !(mask & 1))
@@ -743,8 +751,8 @@ void GFilledPolygonRenderer::scanPoints(GRenderablePolygon& poly)
         long from, to;
     };
     const long n = long(m_proj.size());
-    const long rowFirst = std::max(0L, long(std::ceil(m_minY - 0.5)));
-    const long rowLast = std::min(long(m_rasterHeight) - 1, long(std::floor(m_maxY - 0.5)));
+    const long rowFirst = std::max(0L, PixelIndex(std::ceil(m_minY - 0.5)));
+    const long rowLast = std::min(long(m_rasterHeight) - 1, PixelIndex(std::floor(m_maxY - 0.5)));
     if (rowFirst > rowLast)
         return;
     const GFieldRenderingInfo& field = get_field_info();
@@ -764,7 +772,7 @@ void GFilledPolygonRenderer::scanPoints(GRenderablePolygon& poly)
             if (b.y == a.y || yc < lo || yc > hi)
                 continue;
             const double s = (yc - a.y) / (b.y - a.y);
-            const long x = long(std::floor(a.x + s * (b.x - a.x) + 0.5));
+            const long x = PixelIndex(std::floor(a.x + s * (b.x - a.x) + 0.5));
             const double r = F != 0.0 ? (b.z + F) / (F + a.z) : 1.0;
             const double t = s / (s + r * (1.0 - s));
             if (x < left.x)

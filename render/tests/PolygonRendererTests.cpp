@@ -240,6 +240,10 @@ TEST(ScanConversion, DegenerateAndOutsidePolygons)
     // Beyond the raster with clipping off: nothing outside is written.
     f.r.use_3D_clipping(false);
     f.draw({{-30, -10}, {50, 2}, {5, 60}});
+    f.draw({{-1e12, -1e11}, {3e12, 2}, {5, 4e13}});
+    f.r.set_increase(1.0);
+    f.r.set_antialiasing_scheme(0);
+    f.draw({{-1e12, -1e11}, {3e12, 2}, {5, 4e13}});
     ASSERT_FALSE(f.sink->records.empty());
     for (const SinkRecord& rec : f.sink->records)
     {
