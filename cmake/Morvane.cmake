@@ -40,13 +40,15 @@ endfunction()
 
 # mrv_test(<target> SOURCES ... DEPS ...)
 # One GoogleTest program per library folder; CTest lists its cases. Like
-# every program it attaches its libraries' entry points at start-up.
+# every program it attaches its libraries' entry points at start-up; the leak
+# checker passes over Mesa's process-lived allocations.
 function(mrv_test name)
   if(NOT MRV_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/platform/program/AttachModules.cpp)
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/platform/program/AttachModules.cpp
+                         ${PROJECT_SOURCE_DIR}/platform/program/LeakSuppressions.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} MRV_PLATFORM GTest::gtest GTest::gtest_main
                         mrv_warnings mrv_sanitize)

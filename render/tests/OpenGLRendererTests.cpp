@@ -342,11 +342,3 @@ TEST(OpenGLRenderer, OptionsLiveInTheRegistry)
     b.value3 = 0.25f;
     EXPECT_NE(a, b);
 }
-
-// Mesa's off-screen renderer keeps allocations of its own made at
-// make-current until the process ends; the leak checker is not to report
-// them (the platform's OpenGL tests show the same).
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libOSMesa.so\n";
-}

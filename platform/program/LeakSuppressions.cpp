@@ -1,0 +1,13 @@
+// Linked into every test program. Mesa's off-screen renderer keeps
+// allocations made at its first make-current until the process ends; the
+// leak checker is not to report them.
+extern "C" const char* __lsan_default_suppressions();
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libOSMesa.so\n"
+           "leak:libgallium\n"
+           "leak:swrast_dri.so\n"
+           "leak:libLLVM\n"
+           "leak:libglapi.so\n";
+}
