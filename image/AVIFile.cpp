@@ -726,6 +726,18 @@ void GAVICompressionOptions::read(ipstream& is)
         is.check();
     }
 
+    // Older records keep the present state data.
+    GlobalHolder kept;
+    LONG keptBytes = 0;
+    if (version < 2 && m_vars.lpState && m_vars.cbState > 0)
+    {
+        kept.p = NewGlobal(size_t(m_vars.cbState));
+        if (!kept.p)
+            throw OutOfMemory_Exception();
+        std::memcpy(kept.p, m_vars.lpState, size_t(m_vars.cbState));
+        keptBytes = m_vars.cbState;
+    }
+
     // Everything read: apply.
     set_options(vars);
     if (output.p)
@@ -738,6 +750,11 @@ void GAVICompressionOptions::read(ipstream& is)
         FreeGlobal(old);
         m_vars.lpState = hasState ? state.release() : nullptr;
         m_vars.cbState = hasState ? LONG(stateBytes) : 0;
+    }
+    else if (kept.p)
+    {
+        m_vars.lpState = kept.release();
+        m_vars.cbState = keptBytes;
     }
     m_frameRate = rate;
 }

@@ -13,6 +13,7 @@
 #include "math/Vector2D.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -179,6 +180,21 @@ void NearestResize(const PixelMap& src, PixelMap& dst)
         previous = sourceRow;
         previousRow = out;
     }
+}
+
+bool SeriesOrder(const std::string& a, const std::string& b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+    {
+        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
+        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        if (ca != cb)
+            return ca < cb;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a < b;
 }
 
 bool AllDigits(const std::string& s)
@@ -540,10 +556,13 @@ PixelMapSequence* PixelMapTools::MakeSequence(const char* file, bool fill_gaps, 
     const size_t digits = stemLength - c;
     const std::string mask = full.substr(0, c) + std::string(digits, '?') + extension.str();
 
+    // Names are found without regard to case; sorting them the same way
+    // keeps a series in the order of its numbers whatever case each name
+    // has (ties go by bytes).
     std::vector<std::string> names;
     for (FileFind find(mask.c_str(), FileFind::Files, true); find.found(); find.advance())
         names.push_back(find.name().str());
-    std::sort(names.begin(), names.end());
+    std::sort(names.begin(), names.end(), SeriesOrder);
     names.erase(std::unique(names.begin(), names.end()), names.end());
 
     if (digits == 0 && names.size() > 1)
@@ -560,25 +579,29 @@ PixelMapSequence* PixelMapTools::MakeSequence(const char* file, bool fill_gaps, 
                     names.end());
     if (fill_gaps && names.size() > 1 && digits > 0 && digits <= 18)
     {
-        const uint64_t first = std::stoull(NumberPart(names.front(), c));
-        const uint64_t last = std::stoull(NumberPart(names.back(), c));
-        if (last >= first && last - first + 1 - names.size() <= uint64_t(MaxFilledFrames))
+        std::vector<uint64_t> numbers;
+        for (const std::string& name : names)
+            numbers.push_back(std::stoull(NumberPart(name, c)));
+        std::sort(numbers.begin(), numbers.end());
+        numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+        const uint64_t first = numbers.front();
+        const uint64_t last = numbers.back();
+        // Gaps of more frames than this are left as they are.
+        if (last - first + 1 - numbers.size() <= uint64_t(MaxFilledFrames))
         {
-            std::vector<std::string> filled;
-            const std::string& model = names.front();
+            const std::string model = names.front();
             for (uint64_t number = first; number <= last; ++number)
             {
+                if (std::binary_search(numbers.begin(), numbers.end(), number))
+                    continue;
                 std::string digitsText = std::to_string(number);
                 if (digitsText.size() < digits)
                     digitsText.insert(0, digits - digitsText.size(), '0');
                 std::string name = model;
                 name.replace(c, digits, digitsText);
-                if (!std::binary_search(names.begin(), names.end(), name))
-                    filled.push_back(name);
+                names.push_back(name);
             }
-            names.insert(names.end(), filled.begin(), filled.end());
-            std::sort(names.begin(), names.end());
-            names.erase(std::unique(names.begin(), names.end()), names.end());
+            std::sort(names.begin(), names.end(), SeriesOrder);
         }
     }
     if (names.empty())
