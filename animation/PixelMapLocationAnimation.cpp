@@ -77,9 +77,8 @@ bool GLoopPixelMapLocationInterpolator::interpolate(double time, PixelMapLocatio
     return true;
 }
 
-bool GLinearPixelMapLocationInterpolator::interpolate(double time,
-                                                      PixelMapLocationTrackBase& track, int index,
-                                                      Key& out)
+bool GLinearPixelMapLocationInterpolator::interpolate(double time, PixelMapLocationTrackBase& track,
+                                                      int index, Key& out)
 {
     const long n = track.getCount();
     if (n == 0)

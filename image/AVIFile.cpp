@@ -184,7 +184,8 @@ bool GInputAVIFile::open_stream()
     m_outFormat = static_cast<BITMAPINFOHEADER*>(std::calloc(size_t(kBlock), 1));
     if (!m_outFormat)
         return false;
-    auto reset = [&]() {
+    auto reset = [&]()
+    {
         std::memset(m_outFormat, 0, size_t(kBlock));
         m_outFormat->biSize = sizeof(BITMAPINFOHEADER);
         m_outFormat->biWidth = m_inFormat->biWidth;
@@ -347,7 +348,8 @@ PixelMap* GInputAVIFile::get_map(long n)
     const int format = bits == 8    ? AbstractImage::Index
                        : bits == 32 ? AbstractImage::RGBAlpha
                                     : AbstractImage::RGB;
-    auto* map = new (std::nothrow) PixelMap(width, height, format, bits == 8 ? &m_palette : nullptr);
+    auto* map =
+        new (std::nothrow) PixelMap(width, height, format, bits == 8 ? &m_palette : nullptr);
     if (!map || !map->has_pixels())
     {
         if (map)
@@ -371,7 +373,8 @@ PixelMap* GInputAVIFile::get_map(long n)
         }
         else
         {
-            long bytes = m_outFormat->biSizeImage ? long(m_outFormat->biSizeImage) : stride * height;
+            long bytes =
+                m_outFormat->biSizeImage ? long(m_outFormat->biSizeImage) : stride * height;
             bytes = std::min({bytes, map->get_size(), m_decodedSize});
             std::memcpy(map->get_pixels_address(), m_decoded, size_t(bytes));
         }
@@ -407,9 +410,8 @@ void GInputAVIFile::convert_indexed(PixelMap& image, int bits) const
         {
             const int shift = 8 - bits * (x % perByte + 1);
             const unsigned index = (line[x / perByte] >> shift) & mask;
-            image.set_pixel(x, y,
-                            index < m_palette.getCount() ? m_palette.get_color(index)
-                                                         : RGB_Color());
+            image.set_pixel(
+                x, y, index < m_palette.getCount() ? m_palette.get_color(index) : RGB_Color());
         }
     }
 }
@@ -437,7 +439,8 @@ void GInputAVIFile::convert_from_16_bit(PixelMap& image) const
         for (int x = 0; x < width; ++x)
         {
             const unsigned v = unsigned(line[2 * x]) | (unsigned(line[2 * x + 1]) << 8);
-            image.set_pixel(x, y, RGB_Color(five((v >> 10) & 31), five((v >> 5) & 31), five(v & 31)));
+            image.set_pixel(x, y,
+                            RGB_Color(five((v >> 10) & 31), five((v >> 5) & 31), five(v & 31)));
         }
     }
 }

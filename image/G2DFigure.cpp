@@ -138,20 +138,24 @@ template <class Emit> void EllipseSteps(long a, long b, Emit emit)
 
 void G2DFigure::Ellipse(long cx, long cy, long a, long b, PointFunction f, void* data)
 {
-    EllipseSteps(a, b, [&](long long x, long long y) {
-        f(long(cx + x), long(cy + y), data);
-        f(long(cx - x), long(cy + y), data);
-        f(long(cx + x), long(cy - y), data);
-        f(long(cx - x), long(cy - y), data);
-    });
+    EllipseSteps(a, b,
+                 [&](long long x, long long y)
+                 {
+                     f(long(cx + x), long(cy + y), data);
+                     f(long(cx - x), long(cy + y), data);
+                     f(long(cx + x), long(cy - y), data);
+                     f(long(cx - x), long(cy - y), data);
+                 });
 }
 
 void G2DFigure::FillEllipse(long cx, long cy, long a, long b, SpanFunction f, void* data)
 {
-    EllipseSteps(a, b, [&](long long x, long long y) {
-        f(long(cx - x), long(cy + y), long(cx + x), data);
-        f(long(cx - x), long(cy - y), long(cx + x), data);
-    });
+    EllipseSteps(a, b,
+                 [&](long long x, long long y)
+                 {
+                     f(long(cx - x), long(cy + y), long(cx + x), data);
+                     f(long(cx - x), long(cy - y), long(cx + x), data);
+                 });
 }
 
 namespace

@@ -259,7 +259,8 @@ GPoint GTools::Projection(GPoint a, GPoint b, GPoint p)
     const double dy = double(b.y) - a.y;
     const double s = (double(p.x) - a.x) * dx + (double(p.y) - a.y) * dy;
     const double length2 = dx * dx + dy * dy;
-    auto round = [](double v) {
+    auto round = [](double v)
+    {
         const double whole = std::trunc(v);
         return int32_t(whole + (v - whole >= 0.5 ? 1.0 : 0.0));
     };

@@ -61,10 +61,7 @@ public:
     /// True on the main window's thread (false without a main window).
     static bool IsMainWindowThread();
 
-    static long Range(long v, long low, long high)
-    {
-        return v < low ? low : v > high ? high : v;
-    }
+    static long Range(long v, long low, long high) { return v < low ? low : v > high ? high : v; }
     static GPoint Range(GPoint p, GPoint low, GPoint high)
     {
         return GPoint(int32_t(Range(p.x, low.x, high.x)), int32_t(Range(p.y, low.y, high.y)));

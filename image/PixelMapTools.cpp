@@ -456,7 +456,8 @@ void PixelMapTools::BilinearApproximation4(const PixelMap& m, float u, float v, 
                                            GFColor& right, GFColor& up, GFColor& down, bool wrap)
 {
     const Neighbours n = NeighboursOf(m, u, v, wrap);
-    auto at = [&](int xa, int xb, int ya, int yb) {
+    auto at = [&](int xa, int xb, int ya, int yb)
+    {
         return Colour(m, xa, ya) * n.w00 + Colour(m, xb, ya) * n.w10 + Colour(m, xa, yb) * n.w01 +
                Colour(m, xb, yb) * n.w11;
     };
@@ -472,7 +473,8 @@ void PixelMapTools::BilinearApproximation4(const PixelMap& m, float u, float v, 
                                            bool wrap, bool transparent)
 {
     const Neighbours n = NeighboursOf(m, u, v, wrap);
-    auto at = [&](int xa, int xb, int ya, int yb, float& alpha) {
+    auto at = [&](int xa, int xb, int ya, int yb, float& alpha)
+    {
         GFColor c00, c10, c01, c11;
         float a00, a10, a01, a11;
         ColourAndAlpha(m, xa, ya, c00, a00);
@@ -573,9 +575,8 @@ PixelMapSequence* PixelMapTools::MakeSequence(const char* file, bool fill_gaps, 
     }
     if (names.size() > 1)
         names.erase(std::remove_if(names.begin(), names.end(),
-                                   [&](const std::string& name) {
-                                       return !AllDigits(NumberPart(name, c));
-                                   }),
+                                   [&](const std::string& name)
+                                   { return !AllDigits(NumberPart(name, c)); }),
                     names.end());
     if (fill_gaps && names.size() > 1 && digits > 0 && digits <= 18)
     {

@@ -74,8 +74,9 @@ void AddKey(PixelMapLocationAnimationTrack& track, long frame, const PixelMapLoc
 }
 
 /// The sequence and index shown at a frame.
-std::pair<PixelMapSequence*, long> Shown(PixelMapLocationAnimationTrack& track, long frame,
-                                         GAnimationTrack::Field field = GAnimationTrack::first_field)
+std::pair<PixelMapSequence*, long>
+Shown(PixelMapLocationAnimationTrack& track, long frame,
+      GAnimationTrack::Field field = GAnimationTrack::first_field)
 {
     PixelMapLocationAnimatableParameter out;
     EXPECT_TRUE(track.get_parameter_for_frame(frame, out, field)) << frame;
@@ -114,9 +115,11 @@ TEST(PictureTrack, ASecondSequencesFramesFollowTheFirst)
     PixelMapLocationAnimationTrack track;
     AddKey(track, 0, At(s1.get_sequence(), 8));
     AddKey(track, 4, At(s2.get_sequence(), 1));
-    const std::pair<PixelMapSequence*, long> expected[] = {
-        {s1.get_sequence(), 8}, {s1.get_sequence(), 9}, {s2.get_sequence(), 0},
-        {s2.get_sequence(), 0}, {s2.get_sequence(), 1}};
+    const std::pair<PixelMapSequence*, long> expected[] = {{s1.get_sequence(), 8},
+                                                           {s1.get_sequence(), 9},
+                                                           {s2.get_sequence(), 0},
+                                                           {s2.get_sequence(), 0},
+                                                           {s2.get_sequence(), 1}};
     for (long frame = 0; frame <= 4; ++frame)
         EXPECT_EQ(Shown(track, frame), expected[frame]) << frame;
     PixelMapLocationAnimatableParameter out;
@@ -173,7 +176,8 @@ TEST(PictureTrack, ImplicationMovesTheKeysOfTheSequence)
     PixelMapLocation s = At(Sequence(10, 0), 0);
     PixelMapLocation other = At(Sequence(3, 50), 0);
     PixelMapSequence* seq = s.get_sequence();
-    auto keys = [&](PixelMapLocationAnimationTrack& track) {
+    auto keys = [&](PixelMapLocationAnimationTrack& track)
+    {
         std::vector<long> indices;
         for (long i = 0; i < track.getCount(); ++i)
             indices.push_back(track.at(i)->value.get_index());

@@ -51,10 +51,11 @@ MapPtr Picture(int bits, int w, int h, int frame)
             if (bits == 8)
                 map->set_pixel(x, y, static_cast<unsigned char>(x + 3 * y + 7 * frame));
             else
-                map->set_pixel(x, y,
-                               RGBA_Color(static_cast<unsigned char>(std::min(255, frame * 30 + (x + y) * 2)),
-                                          static_cast<unsigned char>(y * 255 / (h - 1)),
-                                          static_cast<unsigned char>(x * 255 / (w - 1)), 255));
+                map->set_pixel(
+                    x, y,
+                    RGBA_Color(static_cast<unsigned char>(std::min(255, frame * 30 + (x + y) * 2)),
+                               static_cast<unsigned char>(y * 255 / (h - 1)),
+                               static_cast<unsigned char>(x * 255 / (w - 1)), 255));
     return map;
 }
 
@@ -179,12 +180,13 @@ TEST_P(WrittenMovie, StandardToolsAndOurReaderSeeTheFramesWritten)
             EXPECT_LE(MeanDifference(decoded[size_t(n)], Bgr(*written[size_t(n)])), c.tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Avi, WrittenMovie,
-                         ::testing::Values(MovieCase{"dib8", 8, kDIB, 33, 17, 5, 12, "rawvideo", 0},
-                                           MovieCase{"dib24", 24, kDIB, 37, 21, 6, 15, "rawvideo", 0},
-                                           MovieCase{"dib32", 32, kDIB, 35, 19, 4, 25, "rawvideo", 0},
-                                           MovieCase{"mjpg24", 24, kMJPG, 37, 21, 5, 10, "mjpeg", 4}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Avi, WrittenMovie,
+    ::testing::Values(MovieCase{"dib8", 8, kDIB, 33, 17, 5, 12, "rawvideo", 0},
+                      MovieCase{"dib24", 24, kDIB, 37, 21, 6, 15, "rawvideo", 0},
+                      MovieCase{"dib32", 32, kDIB, 35, 19, 4, 25, "rawvideo", 0},
+                      MovieCase{"mjpg24", 24, kMJPG, 37, 21, 5, 10, "mjpeg", 4}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 namespace
 {
@@ -332,7 +334,8 @@ TEST(AviCompressionOptions, StoredFormRoundTripsAndDamageIsRefused)
     back.get_options(a);
     EXPECT_EQ(a.fccHandler, kMJPG);
     EXPECT_EQ(a.dwBytesPerSecond, 300000u);
-    EXPECT_EQ(a.dwFlags, DWORD(AVICOMPRESSF_VALID | AVICOMPRESSF_KEYFRAMES | AVICOMPRESSF_DATARATE));
+    EXPECT_EQ(a.dwFlags,
+              DWORD(AVICOMPRESSF_VALID | AVICOMPRESSF_KEYFRAMES | AVICOMPRESSF_DATARATE));
     EXPECT_EQ(a.lpParms, nullptr);
 
     // A version 0 record has only the variables and the output format:

@@ -170,19 +170,22 @@ TEST(G2DFigure, TrianglesAndPolygons)
     EXPECT_EQ(Cover(flat).size(), 7u);
 
     // Polygons drawn on several threads at once agree with one drawn alone.
-    const GPoint star[5] = {GPoint(0, 30), GPoint(60, 30), GPoint(10, 60), GPoint(30, 0), GPoint(50, 60)};
+    const GPoint star[5] = {GPoint(0, 30), GPoint(60, 30), GPoint(10, 60), GPoint(30, 0),
+                            GPoint(50, 60)};
     Spans alone;
     G2DFigure::FillPoly(5, star, AddSpan, &alone);
     std::vector<Spans> results(4);
     std::vector<std::thread> threads;
     for (auto& r : results)
-        threads.emplace_back([&] {
-            for (int k = 0; k < 200; ++k)
+        threads.emplace_back(
+            [&]
             {
-                r.clear();
-                G2DFigure::FillPoly(5, star, AddSpan, &r);
-            }
-        });
+                for (int k = 0; k < 200; ++k)
+                {
+                    r.clear();
+                    G2DFigure::FillPoly(5, star, AddSpan, &r);
+                }
+            });
     for (auto& t : threads)
         t.join();
     for (const auto& r : results)
@@ -215,8 +218,10 @@ TEST(GTools, HitTestsProjectionAndColours)
     EXPECT_EQ(GTools::Projection(GPoint(0, 0), GPoint(2, 2), GPoint(1, 0)), GPoint(1, 1));
     EXPECT_EQ(GTools::Projection(GPoint(0, 0), GPoint(-2, -2), GPoint(-1, 0)), GPoint(0, 0));
 
-    EXPECT_EQ(GTools::SmartColor(RGB_Color(10, 20, 30), RGB_Color(1, 2, 3), 1), RGB_Color(11, 22, 29));
-    EXPECT_EQ(GTools::smart_color(RGB_Color(10, 20, 30), RGB_Color(1, 2, 3), 0), RGB_Color(10, 20, 30));
+    EXPECT_EQ(GTools::SmartColor(RGB_Color(10, 20, 30), RGB_Color(1, 2, 3), 1),
+              RGB_Color(11, 22, 29));
+    EXPECT_EQ(GTools::smart_color(RGB_Color(10, 20, 30), RGB_Color(1, 2, 3), 0),
+              RGB_Color(10, 20, 30));
     EXPECT_EQ(GTools::Range(5, 0, 3), 3);
     EXPECT_EQ(GTools::range(-5, 0, 3), 0);
     EXPECT_EQ(GTools::Range(GPoint(-1, 9), GPoint(0, 0), GPoint(4, 4)), GPoint(0, 4));
@@ -299,14 +304,17 @@ TEST(GTools, EscapeOnTheMainThreadInterruptsOnce)
 
     GTools::ResetInterrupt();
     EXPECT_FALSE(GTools::GetFlag());
-    EXPECT_EQ(gReasons, (std::vector<GCallBackReason>{GTools::ReasonInterrupted, GTools::ReasonReset}));
+    EXPECT_EQ(gReasons,
+              (std::vector<GCallBackReason>{GTools::ReasonInterrupted, GTools::ReasonReset}));
 
     // A wait on the main thread watches for Escape and goes on.
     HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    std::thread setter([&] {
-        Sleep(50);
-        SetEvent(event);
-    });
+    std::thread setter(
+        [&]
+        {
+            Sleep(50);
+            SetEvent(event);
+        });
     MrvPostInputMessage(self, &escape);
     EXPECT_EQ(GTools::WaitForSingleObjectWithInterupt(event), WAIT_OBJECT_0);
     setter.join();

@@ -127,7 +127,8 @@ Bytes Lc(const Frame& a, const Frame& b, int w, int h)
 {
     int first = -1, last = -1;
     for (int y = 0; y < h; ++y)
-        if (!std::equal(a.begin() + long(y) * w, a.begin() + long(y + 1) * w, b.begin() + long(y) * w))
+        if (!std::equal(a.begin() + long(y) * w, a.begin() + long(y + 1) * w,
+                        b.begin() + long(y) * w))
         {
             if (first < 0)
                 first = y;
@@ -159,9 +160,8 @@ Bytes Lc(const Frame& a, const Frame& b, int w, int h)
                 skip -= 255;
             }
             packets.push_back(uint8_t(skip));
-            const bool uniform = e - x >= 3 && std::all_of(now + x, now + e, [&](uint8_t v) {
-                                     return v == now[x];
-                                 });
+            const bool uniform =
+                e - x >= 3 && std::all_of(now + x, now + e, [&](uint8_t v) { return v == now[x]; });
             if (uniform)
             {
                 packets.push_back(uint8_t(-(e - x)));
@@ -199,7 +199,8 @@ Bytes Ss2(const Frame& a, const Frame& b, int w, int h)
             Put16(body, 0x8000u | now[w - 1]);
         Bytes packets;
         int count = 0, pos = 0, k = 0;
-        auto pairChanged = [&](int i) { return was[2 * i] != now[2 * i] || was[2 * i + 1] != now[2 * i + 1]; };
+        auto pairChanged = [&](int i)
+        { return was[2 * i] != now[2 * i] || was[2 * i + 1] != now[2 * i + 1]; };
         while (k < pairs)
         {
             if (!pairChanged(k))
@@ -369,7 +370,8 @@ Movie FlcMovie()
     Frame f2 = f1;
     f2[size_t(8) * w + w - 1] = 3;
     Bytes partial =
-        Colours(FlicPlayer::Color256, {{5, {Rgb{1, 2, 3}, Rgb{4, 5, 6}}}, {10, {Rgb{250, 251, 252}}}}, pal, 1);
+        Colours(FlicPlayer::Color256,
+                {{5, {Rgb{1, 2, 3}, Rgb{4, 5, 6}}}, {10, {Rgb{250, 251, 252}}}}, pal, 1);
     chunks.push_back(FrameChunk({partial, Ss2(f1, f2, w, h)}));
     m.shown.push_back(f2), m.palettes.push_back(pal);
 
@@ -433,7 +435,8 @@ TEST_P(FlicChunks, EveryFrameDecodesToThePictureEncoded)
         ASSERT_EQ(player.get_next_frame(out.data(), changed), k);
         EXPECT_EQ(out, movie.shown[size_t(k)]) << "frame " << k;
         EXPECT_EQ(PaletteOf(player.get_palette()), movie.palettes[size_t(k)]) << "frame " << k;
-        EXPECT_EQ(changed != 0, k == 0 || movie.palettes[size_t(k)] != movie.palettes[size_t(k - 1)]);
+        EXPECT_EQ(changed != 0,
+                  k == 0 || movie.palettes[size_t(k)] != movie.palettes[size_t(k - 1)]);
     }
     // Without looping the last frame is held; with looping frame 0 comes
     // again (a ring frame after the last is not shown).

@@ -31,9 +31,10 @@ MapPtr Noise(int w, int h, unsigned seed)
     std::mt19937 rng(seed);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            m->set_pixel(x, y,
-                         RGBA_Color(static_cast<unsigned char>(rng()), static_cast<unsigned char>(rng()),
-                                    static_cast<unsigned char>(rng()), static_cast<unsigned char>(rng())));
+            m->set_pixel(
+                x, y,
+                RGBA_Color(static_cast<unsigned char>(rng()), static_cast<unsigned char>(rng()),
+                           static_cast<unsigned char>(rng()), static_cast<unsigned char>(rng())));
     return m;
 }
 
@@ -62,10 +63,9 @@ RGBA_Color AreaReference(const PixelMap& src, int dw, int dh, int x, int y)
         }
     }
     const long long area = sw * sh;
-    return RGBA_Color(static_cast<unsigned char>(sum[0] / area),
-                      static_cast<unsigned char>(sum[1] / area),
-                      static_cast<unsigned char>(sum[2] / area),
-                      static_cast<unsigned char>(sum[3] / area));
+    return RGBA_Color(
+        static_cast<unsigned char>(sum[0] / area), static_cast<unsigned char>(sum[1] / area),
+        static_cast<unsigned char>(sum[2] / area), static_cast<unsigned char>(sum[3] / area));
 }
 
 void ExpectNear(const GFColor& c, float r, float g, float b)
@@ -178,13 +178,16 @@ TEST(PixelMapTools, BilinearWeightsAndSamples)
     ExpectNear(PixelMapTools::BilinearApproximation(m, u, v, alpha, false, true), 0.5f, 0, 0.5f);
     PixelMap opaque(2, 2, AbstractImage::RGBAlpha, nullptr);
     opaque.full_fill(RGB_Color(9, 9, 9));
-    ExpectNear(PixelMapTools::BilinearApproximation(opaque, 0.3f, 0.3f, alpha, false, true), 0, 0, 0);
+    ExpectNear(PixelMapTools::BilinearApproximation(opaque, 0.3f, 0.3f, alpha, false, true), 0, 0,
+               0);
 
     // The neighbours one pixel around, wrapping round the edges.
     PixelMap ramp(4, 3, AbstractImage::RGB, nullptr);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
-            ramp.set_pixel(x, y, RGB_Color(static_cast<unsigned char>(50 * x), static_cast<unsigned char>(100 * y), 0));
+            ramp.set_pixel(x, y,
+                           RGB_Color(static_cast<unsigned char>(50 * x),
+                                     static_cast<unsigned char>(100 * y), 0));
     GFColor left, right, up, down;
     PixelMapTools::BilinearApproximation4(ramp, 0.0f, 0.0f, left, right, up, down, false);
     ExpectNear(left, 150 / 255.0f, 0, 0);
@@ -254,7 +257,8 @@ TEST(PixelMapTools, LoadAndSave)
 
     // No codec writes the extension: false, and nothing is written.
     EXPECT_FALSE(PixelMapTools::SaveToFile(src.get(), dir.file("p.nocodec").c_str(), false));
-    EXPECT_FALSE(PixelMapTools::SaveToFile(static_cast<const PixelMap*>(nullptr), bmp.c_str(), false));
+    EXPECT_FALSE(
+        PixelMapTools::SaveToFile(static_cast<const PixelMap*>(nullptr), bmp.c_str(), false));
     std::string listing;
     imgtest::RunCommand("ls '" + dir.path() + "'", &listing);
     EXPECT_EQ(listing.find("nocodec"), std::string::npos) << listing;

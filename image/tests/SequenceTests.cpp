@@ -187,7 +187,8 @@ TEST(CachedSequence, DiskNamesAndStoredForms)
 TEST(CompoundSequence, ChildrenFollowOneAnotherAndTheCountIsRestored)
 {
     std::vector<PixelMap*> images;
-    auto memory = [&](int n) {
+    auto memory = [&](int n)
+    {
         TGCollection<MemoryPMSequence::Item> items;
         for (int i = 0; i < n; ++i)
         {
@@ -333,24 +334,26 @@ TEST(PixelMapLocation, ThreadsShareAndReleaseSequences)
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 6; ++t)
-        threads.emplace_back([&, t] {
-            std::mt19937 rng{unsigned(t)};
-            for (int k = 0; k < 150; ++k)
+        threads.emplace_back(
+            [&, t]
             {
-                PixelMapLocation l(new DiskPMSequence(places));
-                PixelMapLocation copy(l);
-                const long frame = long(rng() % 4);
-                copy.set_index(frame);
-                const PixelMap* m = copy.get_map();
-                if (!m || m->get_pixel(0, 0).red != 10 * frame)
-                    ++wrong;
-                TGCollection<PixelMapLocation> siblings;
-                l.get_siblings(siblings);
-                TGVector<PixelMapLocation> all;
-                if (k % 25 == 0)
-                    PixelMapLocation::GetAllLocations(all);
-            }
-        });
+                std::mt19937 rng{unsigned(t)};
+                for (int k = 0; k < 150; ++k)
+                {
+                    PixelMapLocation l(new DiskPMSequence(places));
+                    PixelMapLocation copy(l);
+                    const long frame = long(rng() % 4);
+                    copy.set_index(frame);
+                    const PixelMap* m = copy.get_map();
+                    if (!m || m->get_pixel(0, 0).red != 10 * frame)
+                        ++wrong;
+                    TGCollection<PixelMapLocation> siblings;
+                    l.get_siblings(siblings);
+                    TGVector<PixelMapLocation> all;
+                    if (k % 25 == 0)
+                        PixelMapLocation::GetAllLocations(all);
+                }
+            });
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(wrong.load(), 0);
