@@ -391,3 +391,127 @@ TEST(AviCompressionOptions, StoredFormRoundTripsAndDamageIsRefused)
         EXPECT_THROW(in >> target, InvalidPStream_Exception) << cut;
     }
 }
+
+namespace
+{
+// A decoder of our own for gray frames (one byte a pixel, top row first):
+// it suggests 16-bit output, takes only 24 bits and has no begin step.
+const DWORD kGray = mmioFOURCC('G', 'R', 'Y', '8');
+int gDecoded = 0;
+
+LRESULT CALLBACK GrayDriver(DWORD_PTR, HDRVR, UINT message, LPARAM lParam1, LPARAM lParam2)
+{
+    switch (message)
+    {
+    case DRV_OPEN:
+        return 7;
+    case ICM_DECOMPRESS_QUERY:
+        return reinterpret_cast<BITMAPINFOHEADER*>(lParam1)->biCompression == kGray
+                   ? ICERR_OK
+                   : ICERR_BADFORMAT;
+    case ICM_DECOMPRESS_GET_FORMAT:
+    {
+        auto* in = reinterpret_cast<BITMAPINFOHEADER*>(lParam1);
+        auto* out = reinterpret_cast<BITMAPINFOHEADER*>(lParam2);
+        if (!out)
+            return sizeof(BITMAPINFOHEADER);
+        *out = BITMAPINFOHEADER{};
+        out->biSize = sizeof *out;
+        out->biWidth = in->biWidth;
+        out->biHeight = in->biHeight;
+        out->biPlanes = 1;
+        out->biBitCount = 16;
+        out->biSizeImage = DWORD(((in->biWidth * 2 + 3) & ~3) * in->biHeight);
+        return ICERR_OK;
+    }
+    case ICM_DECOMPRESSEX_QUERY:
+        return reinterpret_cast<ICDECOMPRESSEX*>(lParam1)->lpbiDst->biBitCount == 24
+                   ? ICERR_OK
+                   : ICERR_BADFORMAT;
+    case ICM_DECOMPRESSEX_BEGIN:
+        return ICERR_UNSUPPORTED;
+    case ICM_DECOMPRESS:
+    {
+        auto* d = reinterpret_cast<ICDECOMPRESS*>(lParam1);
+        const int w = d->lpbiInput->biWidth, h = d->lpbiInput->biHeight;
+        const int stride = (w * 3 + 3) & ~3;
+        const auto* in = static_cast<const unsigned char*>(d->lpInput);
+        auto* out = static_cast<unsigned char*>(d->lpOutput);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                std::memset(out + (h - 1 - y) * stride + 3 * x, in[y * w + x], 3);
+        ++gDecoded;
+        return ICERR_OK;
+    }
+    default:
+        return message >= DRV_USER ? ICERR_UNSUPPORTED : 1;
+    }
+}
+} // namespace
+
+TEST(AviFile, DecoderDepthsAndKeyFrameSeeking)
+{
+    ASSERT_TRUE(ICInstall(ICTYPE_VIDEO, kGray, reinterpret_cast<LPARAM>(GrayDriver),
+                          const_cast<LPSTR>("gray"), ICINSTALL_FUNCTION));
+    TempDir dir;
+    const std::string path = dir.file("gray.avi");
+    const int w = 5, h = 3;
+    {
+        AVIFileInit();
+        PAVIFILE file = nullptr;
+        ASSERT_EQ(AVIFileOpenA(&file, path.c_str(), OF_CREATE | OF_WRITE, nullptr), AVIERR_OK);
+        AVISTREAMINFOA info{};
+        info.fccType = streamtypeVIDEO;
+        info.fccHandler = kGray;
+        info.dwScale = 1;
+        info.dwRate = 10;
+        PAVISTREAM stream = nullptr;
+        ASSERT_EQ(AVIFileCreateStream(file, &stream, &info), AVIERR_OK);
+        BITMAPINFOHEADER format{};
+        format.biSize = sizeof format;
+        format.biWidth = w;
+        format.biHeight = h;
+        format.biPlanes = 1;
+        format.biBitCount = 8;
+        format.biCompression = kGray;
+        format.biSizeImage = w * h;
+        ASSERT_EQ(AVIStreamSetFormat(stream, 0, &format, sizeof format), AVIERR_OK);
+        for (int n = 0; n < 5; ++n)
+        {
+            std::vector<unsigned char> frame(size_t(w * h));
+            for (int i = 0; i < w * h; ++i)
+                frame[size_t(i)] = static_cast<unsigned char>(40 * n + i);
+            // Frames 0 and 3 are key frames.
+            ASSERT_EQ(AVIStreamWrite(stream, n, 1, frame.data(), LONG(frame.size()),
+                                     n == 0 || n == 3 ? AVIIF_KEYFRAME : 0, nullptr, nullptr),
+                      AVIERR_OK);
+        }
+        AVIStreamRelease(stream);
+        AVIFileRelease(file);
+        AVIFileExit();
+    }
+
+    GInputAVIFile in(path.c_str());
+    ASSERT_TRUE(in.is_opened()); // although the decoder has no begin step
+    EXPECT_EQ(in.get_nearest_key_frame(2), 0);
+    EXPECT_EQ(in.get_nearest_key_frame(4), 3);
+    auto pixel = [](const PixelMap& m, int x, int y) { return m.get_pixel(x, y).red; };
+    gDecoded = 0;
+    for (long n = 0; n < 3; ++n)
+    {
+        MapPtr m(in.get_map(n));
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->get_format(), AbstractImage::RGB); // 24 bits, not 16
+        EXPECT_EQ(pixel(*m, 4, 2), 40 * n + 14);
+        EXPECT_EQ(pixel(*m, 0, 0), 40 * n);
+    }
+    EXPECT_EQ(gDecoded, 3); // each once
+    MapPtr again(in.get_map(2));
+    EXPECT_EQ(gDecoded, 6); // from key frame 0
+    MapPtr fourth(in.get_map(4));
+    EXPECT_EQ(gDecoded, 8); // from key frame 3
+    ASSERT_NE(fourth, nullptr);
+    EXPECT_EQ(pixel(*fourth, 1, 1), 160 + 6);
+    in.close();
+    EXPECT_TRUE(ICRemove(ICTYPE_VIDEO, kGray, 0));
+}
