@@ -262,9 +262,10 @@ const PixelMap* CachedPMSequence::get(long index)
     PMSeqCacheItem* entry = m_cache.find(index);
     if (!entry)
     {
+        // No location pins the frame: it gets an entry of its own, and the
+        // other entries stay as they are until a location pins a frame.
         if (index < 0 || index >= getCount())
             return nullptr;
-        free_one_index();
         entry = create_cache_item(index);
         m_cache.insert(entry);
     }

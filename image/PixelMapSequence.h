@@ -174,9 +174,9 @@ public:
     explicit CachedPMSequence(int cacheSize = 8);
     ~CachedPMSequence() override;
 
-    /// The frame, read on first use. A frame no location pins gets a cache
-    /// entry like any other and may be evicted by the next frame that
-    /// comes in.
+    /// The frame, read on first use. A frame no location pins gets an
+    /// unpinned entry without disturbing the others; such entries go when
+    /// a location next pins a frame the cache has no room for.
     const PixelMap* get(long index) override;
     void deal_with_index(long index, bool add) override;
 

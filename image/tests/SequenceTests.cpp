@@ -137,6 +137,13 @@ TEST(CachedSequence, EqualStampsEvictTheHigherFrameAndCacheSizeEmpties)
     const PixelMap* m = seq->get(3);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->get_pixel(0, 0).red, 30);
+    // ... without disturbing the other entries; they go when a frame is
+    // pinned.
+    ASSERT_NE(seq->get(4), nullptr);
+    EXPECT_EQ(m->get_pixel(0, 0).red, 30);
+    EXPECT_EQ(CachedFrames(seq, 6), (std::vector<long>{3, 4}));
+    a.set_index(5);
+    EXPECT_EQ(CachedFrames(seq, 6), (std::vector<long>{5}));
 }
 
 TEST(CachedSequence, DiskNamesAndStoredForms)
