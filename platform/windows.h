@@ -2,10 +2,13 @@
 #pragma once
 
 #include "platform/gdi.h"
+#include "platform/globalmem.h"
 #include "platform/kernel.h"
 #include "platform/messages.h"
+#include "platform/mmio.h"
 #include "platform/module.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/userdefs.h"
+#include "platform/vfw.h"
 #include "platform/windef.h"

@@ -11,6 +11,7 @@ libfreetype-dev fonts-dejavu-core
 libsdl2-dev xvfb xauth
 libosmesa6-dev libglu1-mesa-dev
 python3-dev
+ffmpeg
 "
 
 missing=""
