@@ -176,6 +176,10 @@ BOOL CWinThread::OnIdle(LONG count)
 {
     if (count <= 0)
         AfxIdleUpdateCmdUI(this);
+    // Temporary objects go at every idle time, as an application whose idle
+    // handler never reaches count 1 would otherwise gather them for ever.
+    if (count >= 0)
+        AfxDeleteTempMaps();
     return count < 0;
 }
 

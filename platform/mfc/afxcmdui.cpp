@@ -1,4 +1,7 @@
 #include "platform/mfc/afxcmd.h"
+#include "platform/mfc/afximpl.h"
+
+#if !MRV_AFX_WINDOWS
 
 void CCmdUI::Enable(BOOL)
 {
@@ -14,3 +17,5 @@ void CCmdUI::SetText(LPCSTR) {}
 void CCmdTarget::BeginWaitCursor() {}
 void CCmdTarget::EndWaitCursor() {}
 void CCmdTarget::RestoreWaitCursor() {}
+
+#endif

@@ -63,6 +63,7 @@ public:
     virtual void Serialize(CArchive& ar);
 
     static CRuntimeClass classCObject;
+    static CRuntimeClass* GetThisClass() { return &classCObject; }
 
 protected:
     CObject() = default;
@@ -73,10 +74,16 @@ private:
 };
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
+/// The run-time class of a type parameter T (RUNTIME_CLASS needs a name).
+#define RUNTIME_CLASS_T(T) (T::GetThisClass())
 
 #define DECLARE_DYNAMIC(class_name)                                                                \
 public:                                                                                            \
     static CRuntimeClass class##class_name;                                                        \
+    static CRuntimeClass* GetThisClass()                                                           \
+    {                                                                                              \
+        return &class##class_name;                                                                 \
+    }                                                                                              \
     CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(class_name)                                                              \

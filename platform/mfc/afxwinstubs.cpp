@@ -1,6 +1,8 @@
 // Window-system connections of the thread and application objects.
 #include "platform/mfc/afximpl.h"
 
+#if !MRV_AFX_WINDOWS
+
 #include "platform/mfc/afxapp.h"
 
 #include <cstdio>
@@ -36,3 +38,21 @@ void AfxUpdateRecentFileMenu(CRecentFileList* list, CCmdUI* cmdUI)
     if (cmdUI)
         cmdUI->Enable(list && list->GetSize() > 0 && !(*list)[0].IsEmpty());
 }
+
+void AfxDeleteTempMaps() {}
+
+BOOL AfxPumpMessage(MSG* msg)
+{
+    if (!::GetMessageA(msg, nullptr, 0, 0))
+        return FALSE;
+    if (msg->message != WM_KICKIDLE)
+        ::DispatchMessageA(msg);
+    return TRUE;
+}
+
+HWND AfxSetNotifyLockout(HWND)
+{
+    return nullptr;
+}
+
+#endif
