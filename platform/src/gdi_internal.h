@@ -107,6 +107,7 @@ struct DcObject : GdiObject
     bool hasVisible = false;
     DcState state;
     std::vector<DcState> saved;
+    int pixelFormat = 0; // OpenGL pixel format (SetPixelFormat), 0: none
 };
 
 struct IconObject : GdiObject
