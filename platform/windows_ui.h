@@ -861,7 +861,8 @@ LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LP
 #define GetDlgItemText GetDlgItemTextA
 #define SendDlgItemMessage SendDlgItemMessageA
 /// LOWORD: average character width, HIWORD: height of the system dialog
-/// font ("MS Sans Serif" 8): 6 and 13.
+/// font ("MS Sans Serif" 8), measured as Windows does (the 52 letters'
+/// average width, rounded, and the cell height): 7 and 13 with DejaVu Sans.
 LONG GetDialogBaseUnits();
 /// Dialog units of the dialog's own font to pixels.
 BOOL MapDialogRect(HWND dialog, LPRECT rect);

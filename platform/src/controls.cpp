@@ -459,7 +459,7 @@ void Click(HWND h)
                 break;
         }
         (void)parent;
-        d->check = BST_CHECKED;
+        SendMessageA(h, BM_SETCHECK, BST_CHECKED, 0);
         // The checked radio button is the group's tab stop.
     }
     Redraw(h);
@@ -1025,7 +1025,11 @@ struct Registrar
 
 void RegisterControlClasses()
 {
-    static Registrar r;
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    Registrar();
 }
 } // namespace mrv
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace mrv
 {
@@ -391,7 +392,15 @@ HWND CreateDialogFromTemplate(HINSTANCE module, const void* data, DWORD size, HW
                                                 char(it.textOrdinal >> 8)
                                           : it.text;
         DWORD cs = it.style | WS_CHILD;
-        HWND ctl = CreateWindowExA(it.exStyle | WS_EX_NOPARENTNOTIFY, c.c_str(),
+        DWORD cex = it.exStyle | WS_EX_NOPARENTNOTIFY;
+        // The dialog manager gives bordered edits and lists the sunken 3-D edge.
+        if ((cs & WS_BORDER) && (strcasecmp(c.c_str(), WC_EDIT) == 0 ||
+                                 strcasecmp(c.c_str(), WC_LISTBOX) == 0))
+        {
+            cs &= ~DWORD(WS_BORDER);
+            cex |= WS_EX_CLIENTEDGE;
+        }
+        HWND ctl = CreateWindowExA(cex, c.c_str(),
                                    it.textOrdinal ? nullptr : text.c_str(), cs & ~DWORD(WS_VISIBLE),
                                    dx(it.x), dy(it.y), dx(it.cx), dy(it.cy), dlg,
                                    reinterpret_cast<HMENU>(UINT_PTR(WORD(it.id))), module,
@@ -545,7 +554,11 @@ struct Registrar
 
 void RegisterDialogClass()
 {
-    static Registrar r;
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    Registrar();
 }
 } // namespace mrv
 

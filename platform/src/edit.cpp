@@ -391,14 +391,6 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             d->text = cs->lpszName;
         if (cs && (cs->style & ES_PASSWORD))
             d->password = '*';
-        if (cs && (cs->style & WS_BORDER) && !(cs->dwExStyle & WS_EX_CLIENTEDGE))
-        {
-            // A bordered edit gets the sunken edge of the classic look.
-            DWORD s = DWORD(cs->style) & ~DWORD(WS_BORDER);
-            WndPtr w = W(h);
-            w->style = s | (w->style & WS_VISIBLE);
-            w->exStyle |= WS_EX_CLIENTEDGE;
-        }
         return TRUE;
     }
     case WM_PAINT:
@@ -770,6 +762,10 @@ struct Registrar
 
 void RegisterEditClass()
 {
-    static Registrar r;
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    Registrar();
 }
 } // namespace mrv

@@ -21,6 +21,10 @@ struct ClickMemory
 };
 ClickMemory gLastClick;
 
+/// Key input waits in the queue for the window that has the focus when it
+/// is retrieved, as on Windows.
+const HWND kFocusMarker = reinterpret_cast<HWND>(LONG_PTR(-4));
+
 bool IsKeyMessage(UINT m)
 {
     return m >= WM_KEYFIRST && m <= WM_KEYLAST;
@@ -345,6 +349,24 @@ void CALLBACK RetrievalHook(MSG* m, UINT removeFlags)
 {
     UiThread& ui = Ui();
     bool remove = (removeFlags & PM_REMOVE) != 0;
+    if (m->hwnd == kFocusMarker)
+    {
+        m->hwnd = ui.focus;
+        if (!m->hwnd)
+        {
+            // Without a focus window keys go to the active window as system keys.
+            m->hwnd = ui.active;
+            if (m->message == WM_KEYDOWN)
+                m->message = WM_SYSKEYDOWN;
+            else if (m->message == WM_KEYUP)
+                m->message = WM_SYSKEYUP;
+        }
+        if (!m->hwnd)
+        {
+            m->message = WM_NULL;
+            return;
+        }
+    }
     if (IsKeyMessage(m->message))
     {
         bool any = false;
@@ -789,20 +811,19 @@ void MrvInjectKey(UINT vk, BOOL down)
     DWORD t = ForegroundThread();
     if (!t)
         return;
-    HWND focus = Ui(t).focus;
-    HWND target = focus ? focus : Ui(t).active;
-    if (!target)
-        return;
-    bool sys = (alt && !ctrl) || vk == VK_F10 || !focus || (vk == VK_MENU);
-    if (vk == VK_MENU && !down)
-        sys = true;
+    bool sys = (alt && !ctrl) || vk == VK_F10 || vk == VK_MENU;
     UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-    POINT pt;
+    MSG m{};
+    m.hwnd = kFocusMarker; // the focus window when the message is retrieved
+    m.message = msg;
+    m.wParam = vk;
+    m.lParam = lp;
+    m.time = GetTickCount();
     {
         WinGuard g(WinLock());
-        pt = State().cursor;
+        m.pt = State().cursor;
     }
-    PostInput(target, msg, vk, lp, pt);
+    MrvPostInputMessage(t, &m);
 }
 
 void MrvInjectChar(UINT ch)

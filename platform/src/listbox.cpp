@@ -1358,6 +1358,10 @@ struct Registrar
 
 void RegisterListClasses()
 {
-    static Registrar r;
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    Registrar();
 }
 } // namespace mrv

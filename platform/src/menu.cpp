@@ -864,7 +864,11 @@ HMENU BuildMenu(const std::vector<MrvMenuItem>& items, bool popup, int depth)
 
 void RegisterMenuClasses()
 {
-    static Registrar r;
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    Registrar();
 }
 
 int MenuBarHeight(HWND hwnd, int width)

@@ -594,7 +594,18 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     }
     if (!W(h))
         return nullptr;
-    SendPosChanged(w, SWP_NOZORDER | SWP_NOACTIVATE);
+    {
+        RECT c, r;
+        {
+            WinGuard g(WinLock());
+            c = w->client;
+            r = w->rect;
+        }
+        SendMessageA(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(Width(c), Height(c)));
+        SendMessageA(h, WM_MOVE, 0, MAKELPARAM(r.left + c.left, r.top + c.top));
+    }
+    if (!W(h))
+        return nullptr;
     if (w->parent && !(exStyle & WS_EX_NOPARENTNOTIFY))
         SendMessageA(w->parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, WORD(w->id)), LPARAM(h));
     if (!W(h))
