@@ -680,7 +680,7 @@ LRESULT CALLBACK ListProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case LB_SETTOPINDEX:
         if (int(wp) < 0 || int(wp) >= std::max(1, n))
             return LB_ERR;
-        d->top = int(wp);
+        d->top = std::clamp(int(wp), 0, std::max(0, n - Visible(h, d)));
         InvalidateRect(h, nullptr, TRUE);
         UpdateScroll(h, d);
         return 0;
