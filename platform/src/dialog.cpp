@@ -1,6 +1,7 @@
 // Dialogs: creation from templates in dialog units, the dialog procedure
 // and its defaults, modal loops, keyboard navigation, dialog-item helpers
 // and message boxes.
+#include "gdi_internal.h"
 #include "win_internal.h"
 
 #include <algorithm>
@@ -551,6 +552,35 @@ struct Registrar
                             LoadCursorA(nullptr, IDC_ARROW), nullptr);
     }
 };
+
+namespace
+{
+/// The fault text in a message box where a display shows it; the locks of
+/// the window layer must be free (the faulting thread may hold them).
+void CALLBACK FatalBox(const char* text)
+{
+    bool free = false;
+    if (WinLock().try_lock())
+    {
+        if (GdiLock().try_lock())
+        {
+            free = true;
+            GdiLock().unlock();
+        }
+        WinLock().unlock();
+    }
+    if (free && PresenterRunning())
+        MessageBoxA(nullptr, text, "Morvane", MB_OK | MB_ICONHAND | MB_SYSTEMMODAL);
+    else
+        std::fprintf(stderr, "%s\n", text);
+}
+
+const bool kFatalBox = []
+{
+    MrvSetFatalMessageHook(FatalBox);
+    return true;
+}();
+} // namespace
 
 void RegisterDialogClass()
 {

@@ -1352,9 +1352,9 @@ HMENU GetSystemMenu(HWND hwnd, BOOL)
     WndPtr w = W(hwnd);
     if (!w)
         return nullptr;
-    static std::map<HWND, HMENU> menus;
-    auto it = menus.find(hwnd);
-    if (it != menus.end() && IsMenu(it->second))
+    static auto* menus = new std::map<HWND, HMENU>; // lives as long as the process
+    auto it = menus->find(hwnd);
+    if (it != menus->end() && IsMenu(it->second))
         return it->second;
     HMENU m = CreatePopupMenu();
     AppendMenuA(m, MF_STRING, SC_RESTORE, "&Restore");
@@ -1364,7 +1364,7 @@ HMENU GetSystemMenu(HWND hwnd, BOOL)
     AppendMenuA(m, MF_STRING, SC_MAXIMIZE, "Ma&ximize");
     AppendMenuA(m, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(m, MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
-    menus[hwnd] = m;
+    (*menus)[hwnd] = m;
     return m;
 }
 

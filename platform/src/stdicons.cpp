@@ -212,14 +212,14 @@ HICON MrvSystemImage(LPCSTR name, bool cursor)
     int id = int(ULONG_PTR(name));
     if (id < 32512 || id > 32651)
         return nullptr;
-    static std::map<int, HICON> cache;
+    static auto* cache = new std::map<int, HICON>; // lives as long as the process
     std::lock_guard<std::recursive_mutex> g(GdiLock());
     int key = id * 2 + (cursor ? 1 : 0);
-    auto it = cache.find(key);
-    if (it != cache.end())
+    auto it = cache->find(key);
+    if (it != cache->end())
         return it->second;
     HICON icon = Draw(id, cursor);
-    cache[key] = icon;
+    (*cache)[key] = icon;
     return icon;
 }
 } // namespace mrv

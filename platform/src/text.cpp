@@ -106,12 +106,13 @@ FaceSize* Resolve(FontObject* f)
 {
     if (f->face)
         return f->face;
-    static std::map<std::string, FaceSize*> cache;
+    // Faces live as long as the process; fonts share them.
+    static auto& cache = *new std::map<std::string, FaceSize*>;
     bool fixed = false;
     std::string file = FontFile(f->lf, &fixed);
     // The em size in pixels for the requested height.
     FT_Face probe = nullptr;
-    static std::map<std::string, FT_Face> faces;
+    static auto& faces = *new std::map<std::string, FT_Face>;
     auto fit = faces.find(file);
     if (fit != faces.end())
         probe = fit->second;

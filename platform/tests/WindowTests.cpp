@@ -714,15 +714,20 @@ LRESULT CALLBACK Painter(HWND h, UINT m, WPARAM wp, LPARAM lp)
     }
     return DefWindowProc(h, m, wp, lp);
 }
-} // namespace
 
-TEST(Painting, UpdateRegionsDriveWmPaintAndClipIt)
+void RegisterPainter()
 {
     WNDCLASS wc{};
     wc.lpfnWndProc = Painter;
     wc.lpszClassName = "Painter";
     wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-    RegisterClass(&wc);
+    RegisterClass(&wc); // fails harmlessly the second time
+}
+} // namespace
+
+TEST(Painting, UpdateRegionsDriveWmPaintAndClipIt)
+{
+    RegisterPainter();
     HWND w = CreateWindowEx(0, "Painter", "", WS_POPUP | WS_VISIBLE, 500, 400, 100, 80, nullptr,
                             nullptr, nullptr, nullptr);
     Pump(); // the first paint
@@ -763,6 +768,7 @@ TEST(Painting, UpdateRegionsDriveWmPaintAndClipIt)
 
 TEST(Painting, ChildrenAreClippedOutOfTheirParentAndTheScreenComposesWindows)
 {
+    RegisterPainter();
     HWND top = CreateWindowEx(0, "Painter", "", WS_POPUP | WS_VISIBLE, 600, 500, 100, 100, nullptr,
                               nullptr, nullptr, nullptr);
     HWND child = Make("c", WS_CHILD | WS_VISIBLE, top, 1, 10, 10, 20, 20);
