@@ -1,6 +1,6 @@
 // The edit control: a single line with caret, selection, horizontal
-// scrolling, clipboard and one level of undo. ES_MULTILINE is accepted and
-// shown on one line per text line without word wrap.
+// scrolling, clipboard and one level of undo. An ES_MULTILINE control keeps
+// the line breaks of its text but shows the text on one line.
 #include "win_internal.h"
 
 #include <algorithm>

@@ -798,3 +798,109 @@ TEST(Painting, ChildrenAreClippedOutOfTheirParentAndTheScreenComposesWindows)
     DestroyWindow(cover);
     DestroyWindow(top);
 }
+
+namespace
+{
+LRESULT gActivateAnswer = MA_ACTIVATE;
+LRESULT CALLBACK Activating(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_MOUSEACTIVATE)
+        return gActivateAnswer;
+    return KeyRecorder(h, m, wp, lp);
+}
+
+HHOOK gMouse = nullptr;
+std::vector<MOUSEHOOKSTRUCT> gMouseSeen;
+LRESULT CALLBACK MouseHook(int code, WPARAM wp, LPARAM lp)
+{
+    if (code == HC_ACTION && wp == WM_LBUTTONDOWN)
+    {
+        gMouseSeen.push_back(*reinterpret_cast<MOUSEHOOKSTRUCT*>(lp));
+        return 1; // eaten
+    }
+    return CallNextHookEx(gMouse, code, wp, lp);
+}
+
+struct PaintJob
+{
+    HWND hwnd;
+};
+
+DWORD WINAPI PaintFromWorker(LPVOID p)
+{
+    HWND h = static_cast<PaintJob*>(p)->hwnd;
+    HDC dc = GetDC(h);
+    for (int i = 0; i < 10; ++i)
+        SetPixelV(dc, 5 + i, 5, RGB(0, 0, 255));
+    ReleaseDC(h, dc);
+    return 0;
+}
+} // namespace
+
+TEST(Input, AClickActivatesAnInactiveWindowUnlessItSaysNo)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = Activating;
+    wc.lpszClassName = "Activating";
+    RegisterClass(&wc);
+    HWND a = CreateWindowEx(0, "Activating", "a", WS_POPUP | WS_VISIBLE, 100, 600, 100, 100,
+                            nullptr, nullptr, nullptr, nullptr);
+    HWND b = CreateWindowEx(0, "Activating", "b", WS_POPUP | WS_VISIBLE, 300, 600, 100, 100,
+                            nullptr, nullptr, nullptr, nullptr);
+    Pump();
+    EXPECT_EQ(GetActiveWindow(), b);
+    gKeys.clear();
+    MrvInjectMouse(WM_LBUTTONDOWN, 150, 650, 0);
+    MrvInjectMouse(WM_LBUTTONUP, 150, 650, 0);
+    Pump();
+    EXPECT_EQ(GetActiveWindow(), a);
+    EXPECT_EQ(gKeys.size(), 2u);
+    gActivateAnswer = MA_NOACTIVATEANDEAT;
+    gKeys.clear();
+    MrvInjectMouse(WM_LBUTTONDOWN, 350, 650, 0);
+    MrvInjectMouse(WM_LBUTTONUP, 350, 650, 0);
+    Pump();
+    EXPECT_EQ(GetActiveWindow(), a);
+    ASSERT_EQ(gKeys.size(), 1u); // the press was eaten
+    EXPECT_EQ(gKeys[0].message, UINT(WM_LBUTTONUP));
+    gActivateAnswer = MA_ACTIVATE;
+    DestroyWindow(a);
+    DestroyWindow(b);
+}
+
+TEST(Hooks, AMouseHookSeesWhereThePressGoesAndCanEatIt)
+{
+    HWND w = KeyWindow();
+    gMouse = SetWindowsHookEx(WH_MOUSE, MouseHook, nullptr, GetCurrentThreadId());
+    gMouseSeen.clear();
+    MrvInjectMouse(WM_LBUTTONDOWN, 320, 210, 0);
+    MrvInjectMouse(WM_LBUTTONUP, 320, 210, 0);
+    Pump();
+    UnhookWindowsHookEx(gMouse);
+    ASSERT_EQ(gMouseSeen.size(), 1u);
+    EXPECT_EQ(gMouseSeen[0].hwnd, w);
+    EXPECT_EQ(gMouseSeen[0].pt.x, 320);
+    EXPECT_EQ(gMouseSeen[0].pt.y, 210);
+    EXPECT_EQ(gMouseSeen[0].wHitTestCode, UINT(HTCLIENT));
+    ASSERT_EQ(gKeys.size(), 1u);
+    EXPECT_EQ(gKeys[0].message, UINT(WM_LBUTTONUP));
+    DestroyWindow(w);
+}
+
+TEST(Painting, OtherThreadsDrawIntoAWindowsDc)
+{
+    RegisterPainter();
+    HWND w = CreateWindowEx(0, "Painter", "", WS_POPUP | WS_VISIBLE, 700, 100, 50, 50, nullptr,
+                            nullptr, nullptr, nullptr);
+    Pump();
+    PaintJob job{w};
+    HANDLE t = CreateThread(nullptr, 0, PaintFromWorker, &job, 0, nullptr);
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetPixel(screen, 705, 105), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(screen, 714, 105), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(screen, 715, 105), RGB(255, 0, 0));
+    ReleaseDC(nullptr, screen);
+    DestroyWindow(w);
+}
