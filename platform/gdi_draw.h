@@ -282,10 +282,9 @@ typedef struct tagTEXTMETRICA
 
 /// height < 0: the character height (em) in pixels; height > 0: the cell
 /// height (ascent + descent); 0: the default of 8 points.
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
-                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
-                  DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
-                  LPCSTR face);
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                  DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCSTR face);
 HFONT CreateFontIndirectA(const LOGFONTA* font);
 #define CreateFont CreateFontA
 #define CreateFontIndirect CreateFontIndirectA

@@ -217,8 +217,8 @@ typedef struct tagCREATESTRUCTA
 /// WM_CREATE or 0 from WM_NCCREATE destroys the window and gives null).
 /// For a child, `menu` is its id. A top-level window with a parent is owned
 /// by that parent's top-level window.
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
-                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param);
 #define CreateWindowEx CreateWindowExA
 #define CreateWindowA(c, n, s, x, y, w, h, p, m, i, l)                                             \

@@ -143,8 +143,8 @@ LRESULT CALLBACK StaticProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     {
         auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
         UINT kind = cs->style & 0x1F;
-        if ((kind == SS_ICON || kind == SS_BITMAP) && cs->lpszName && !IS_INTRESOURCE(cs->lpszName) &&
-            cs->lpszName[0])
+        if ((kind == SS_ICON || kind == SS_BITMAP) && cs->lpszName &&
+            !IS_INTRESOURCE(cs->lpszName) && cs->lpszName[0])
         {
             auto* d = DataOf<StaticData>(h);
             d->imageType = kind == SS_ICON ? IMAGE_ICON : IMAGE_BITMAP;
@@ -398,8 +398,9 @@ void PaintButton(HWND h, HDC dc)
         DrawEdge(dc, &e, EDGE_SUNKEN, BF_RECT);
         if (d->check)
             DrawCheckMark(dc, box.left + 3, box.top + 3,
-                          GetSysColor(disabled || d->check == BST_INDETERMINATE ? COLOR_GRAYTEXT
-                                                                                : COLOR_WINDOWTEXT));
+                          GetSysColor(disabled || d->check == BST_INDETERMINATE
+                                          ? COLOR_GRAYTEXT
+                                          : COLOR_WINDOWTEXT));
     }
     RECT t = leftText ? RECT{r.left, r.top, box.left - 4, r.bottom}
                       : RECT{box.right + 4, r.top, r.right, r.bottom};
@@ -640,7 +641,8 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     }
 }
 
-// ---- scroll bars ---------------------------------------------------------------------------------
+// ---- scroll bars
+// ---------------------------------------------------------------------------------
 
 struct ScrollData : ControlData
 {
@@ -704,8 +706,10 @@ LRESULT CALLBACK ScrollProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         }
         else if (part)
         {
-            WORD code = part == 1 ? SB_LINEUP : part == 2 ? SB_PAGEUP : part == 4 ? SB_PAGEDOWN
-                                                                                  : SB_LINEDOWN;
+            WORD code = part == 1   ? SB_LINEUP
+                        : part == 2 ? SB_PAGEUP
+                        : part == 4 ? SB_PAGEDOWN
+                                    : SB_LINEDOWN;
             SendMessageA(GetParent(h), msg, code, LPARAM(h));
         }
         Redraw(h);
@@ -715,7 +719,8 @@ LRESULT CALLBACK ScrollProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         if (d->pressed == 3 && GetCapture() == h)
         {
             POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-            int arrow = std::min(vertical ? Width(r) : Height(r), (vertical ? Height(r) : Width(r)) / 2);
+            int arrow =
+                std::min(vertical ? Width(r) : Height(r), (vertical ? Height(r) : Width(r)) / 2);
             int off = (vertical ? p.y : p.x) - arrow - d->grab;
             d->info.trackPos = ScrollPosFromThumb(r, vertical, d->info, off);
             SendMessageA(GetParent(h), vertical ? WM_VSCROLL : WM_HSCROLL,
@@ -727,8 +732,8 @@ LRESULT CALLBACK ScrollProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         {
             UINT msg = vertical ? WM_VSCROLL : WM_HSCROLL;
             if (d->pressed == 3)
-                SendMessageA(GetParent(h), msg, MAKEWPARAM(SB_THUMBPOSITION, WORD(d->info.trackPos)),
-                             LPARAM(h));
+                SendMessageA(GetParent(h), msg,
+                             MAKEWPARAM(SB_THUMBPOSITION, WORD(d->info.trackPos)), LPARAM(h));
             d->pressed = 0;
             ReleaseCapture();
             SendMessageA(GetParent(h), msg, SB_ENDSCROLL, LPARAM(h));
@@ -798,7 +803,8 @@ LRESULT CALLBACK ScrollProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     }
 }
 
-// ---- up-down -------------------------------------------------------------------------------------
+// ---- up-down
+// -------------------------------------------------------------------------------------
 
 struct UpDownData : ControlData
 {
@@ -851,7 +857,8 @@ void Attach(HWND h, UpDownData* d, HWND buddy)
     {
         SetWindowPos(buddy, nullptr, 0, 0, Width(br) - w + 2, Height(br),
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        SetWindowPos(h, nullptr, br.right - w, br.top, w, Height(br), SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(h, nullptr, br.right - w, br.top, w, Height(br),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     }
     else
     {
@@ -912,7 +919,8 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             RECT e = a;
             bool down = d->pressed == i + 1;
             DrawEdge(dc, &e, down ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-            int cx = (a.left + a.right) / 2 + (down ? 1 : 0), cy = (a.top + a.bottom) / 2 + (down ? 1 : 0);
+            int cx = (a.left + a.right) / 2 + (down ? 1 : 0),
+                cy = (a.top + a.bottom) / 2 + (down ? 1 : 0);
             COLORREF c = GetSysColor(IsWindowEnabled(h) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
             for (int k = 0; k < 3; ++k)
                 for (int j = -k; j <= k; ++j)
@@ -945,8 +953,8 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             ReleaseCapture();
         d->pressed = 0;
         Redraw(h);
-        SendMessageA(GetParent(h), horz ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, WORD(d->pos)),
-                     LPARAM(h));
+        SendMessageA(GetParent(h), horz ? WM_HSCROLL : WM_VSCROLL,
+                     MAKEWPARAM(SB_ENDSCROLL, WORD(d->pos)), LPARAM(h));
         return 0;
     case WM_KEYDOWN:
         if (wp == VK_UP || wp == VK_DOWN)
@@ -1139,7 +1147,9 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show)
         return FALSE;
     if (bar == SB_CTL)
         return ShowWindow(hwnd, show ? SW_SHOW : SW_HIDE), TRUE;
-    DWORD add = (bar == SB_HORZ ? WS_HSCROLL : bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL | WS_VSCROLL);
+    DWORD add = (bar == SB_HORZ   ? WS_HSCROLL
+                 : bar == SB_VERT ? WS_VSCROLL
+                                  : WS_HSCROLL | WS_VSCROLL);
     DWORD s = w->style;
     DWORD now = show ? (s | add) : (s & ~add);
     if (now != s)

@@ -156,8 +156,11 @@ void ScrollBarClick(HWND hwnd, bool vertical, POINT screen)
     const ScrollBarInfo& info = vertical ? w->vbar : w->hbar;
     int part = ScrollBarPart(bar, vertical, info, p);
     UINT msg = vertical ? WM_VSCROLL : WM_HSCROLL;
-    WORD code = part == 1 ? SB_LINEUP : part == 2 ? SB_PAGEUP : part == 4 ? SB_PAGEDOWN
-              : part == 5 ? SB_LINEDOWN : 0xFFFF;
+    WORD code = part == 1   ? SB_LINEUP
+                : part == 2 ? SB_PAGEUP
+                : part == 4 ? SB_PAGEDOWN
+                : part == 5 ? SB_LINEDOWN
+                            : 0xFFFF;
     if (code != 0xFFFF)
     {
         SendMessageA(hwnd, msg, code, 0);
@@ -376,7 +379,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                          MAKELPARAM(w->rect.left + w->client.left, w->rect.top + w->client.top));
         if (pos && !(pos->flags & SWP_NOSIZE))
             SendMessageA(hwnd, WM_SIZE,
-                         w->maximized ? SIZE_MAXIMIZED : w->minimized ? SIZE_MINIMIZED : SIZE_RESTORED,
+                         w->maximized   ? SIZE_MAXIMIZED
+                         : w->minimized ? SIZE_MINIMIZED
+                                        : SIZE_RESTORED,
                          MAKELPARAM(Width(w->client), Height(w->client)));
         return 0;
     }
@@ -427,8 +432,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEWHEEL:
     case WM_HELP:
         if (w->parent)
-            return SendMessageA(w->parent, message, message == WM_CONTEXTMENU ? WPARAM(hwnd) : wParam,
-                                lParam);
+            return SendMessageA(w->parent, message,
+                                message == WM_CONTEXTMENU ? WPARAM(hwnd) : wParam, lParam);
         return 0;
     case WM_CANCELMODE:
         if (GetCapture() == hwnd)

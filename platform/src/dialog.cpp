@@ -132,7 +132,8 @@ LRESULT DialogDefault(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
     {
         HDC dc = reinterpret_cast<HDC>(wParam);
-        HBRUSH b = reinterpret_cast<HBRUSH>(SendMessageA(hwnd, WM_CTLCOLORDLG, wParam, LPARAM(hwnd)));
+        HBRUSH b =
+            reinterpret_cast<HBRUSH>(SendMessageA(hwnd, WM_CTLCOLORDLG, wParam, LPARAM(hwnd)));
         if (!b)
             b = GetSysColorBrush(COLOR_BTNFACE);
         RECT r;
@@ -395,17 +396,16 @@ HWND CreateDialogFromTemplate(HINSTANCE module, const void* data, DWORD size, HW
         DWORD cs = it.style | WS_CHILD;
         DWORD cex = it.exStyle | WS_EX_NOPARENTNOTIFY;
         // The dialog manager gives bordered edits and lists the sunken 3-D edge.
-        if ((cs & WS_BORDER) && (strcasecmp(c.c_str(), WC_EDIT) == 0 ||
-                                 strcasecmp(c.c_str(), WC_LISTBOX) == 0))
+        if ((cs & WS_BORDER) &&
+            (strcasecmp(c.c_str(), WC_EDIT) == 0 || strcasecmp(c.c_str(), WC_LISTBOX) == 0))
         {
             cs &= ~DWORD(WS_BORDER);
             cex |= WS_EX_CLIENTEDGE;
         }
-        HWND ctl = CreateWindowExA(cex, c.c_str(),
-                                   it.textOrdinal ? nullptr : text.c_str(), cs & ~DWORD(WS_VISIBLE),
-                                   dx(it.x), dy(it.y), dx(it.cx), dy(it.cy), dlg,
-                                   reinterpret_cast<HMENU>(UINT_PTR(WORD(it.id))), module,
-                                   it.extra.empty() ? nullptr : (void*)it.extra.data());
+        HWND ctl = CreateWindowExA(cex, c.c_str(), it.textOrdinal ? nullptr : text.c_str(),
+                                   cs & ~DWORD(WS_VISIBLE), dx(it.x), dy(it.y), dx(it.cx),
+                                   dy(it.cy), dlg, reinterpret_cast<HMENU>(UINT_PTR(WORD(it.id))),
+                                   module, it.extra.empty() ? nullptr : (void*)it.extra.data());
         if (!ctl)
         {
             if (!(style & DS_NOFAILCREATE))
@@ -422,8 +422,8 @@ HWND CreateDialogFromTemplate(HINSTANCE module, const void* data, DWORD size, HW
                              ? HANDLE(LoadBitmapA(module, MAKEINTRESOURCE(it.textOrdinal)))
                              : HANDLE(LoadIconA(module, MAKEINTRESOURCE(it.textOrdinal)));
             if (img)
-                SendMessageA(ctl, STM_SETIMAGE, (it.style & 0x1F) == SS_BITMAP ? IMAGE_BITMAP
-                                                                               : IMAGE_ICON,
+                SendMessageA(ctl, STM_SETIMAGE,
+                             (it.style & 0x1F) == SS_BITMAP ? IMAGE_BITMAP : IMAGE_ICON,
                              LPARAM(img));
         }
         SendMessageA(ctl, WM_SETFONT, WPARAM(font), FALSE);
@@ -599,18 +599,25 @@ static void RegisterDialogClassOnce()
     RegisterDialogClass();
 }
 
+/// A template from a resource is read no further than the resource ends;
+/// one the caller built in memory carries no size (as on Windows).
+static DWORD TemplateSpan(const void* tmpl)
+{
+    DWORD span = tmpl ? MrvResourceSpan(tmpl) : 0;
+    return span ? span : 0x10000;
+}
+
 HWND CreateDialogIndirectParamA(HINSTANCE module, LPCDLGTEMPLATEA tmpl, HWND owner, DLGPROC proc,
                                 LPARAM param)
 {
     RegisterDialogClassOnce();
-    // The template's size is not passed; the parser checks its own bounds
-    // against a generous limit.
-    HWND dlg = CreateDialogFromTemplate(module, tmpl, 0x100000, owner, proc, param, false);
+    DWORD size = TemplateSpan(tmpl);
+    HWND dlg = CreateDialogFromTemplate(module, tmpl, size, owner, proc, param, false);
     if (!dlg)
         return nullptr;
-    bool visible = (GetWindowLongA(dlg, GWL_STYLE) & WS_VISIBLE) != 0;
+    bool visible = false;
     MrvDialogTemplate t;
-    if (MrvParseDialogTemplate(tmpl, 0x100000, &t))
+    if (MrvParseDialogTemplate(tmpl, size, &t))
         visible = (t.style & WS_VISIBLE) != 0;
     if (!StartDialog(dlg, param, visible))
         return nullptr;
@@ -639,7 +646,7 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE module, LPCDLGTEMPLATEA tmpl, HWND own
                                 LPARAM param)
 {
     RegisterDialogClassOnce();
-    HWND dlg = CreateDialogFromTemplate(module, tmpl, 0x100000, owner, proc, param, true);
+    HWND dlg = CreateDialogFromTemplate(module, tmpl, TemplateSpan(tmpl), owner, proc, param, true);
     if (!dlg)
         return -1;
     if (!StartDialog(dlg, param, false))
@@ -850,8 +857,8 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg)
             DispatchMessageA(msg);
             return TRUE;
         }
-        if (msg->message == WM_CHAR && (msg->wParam == '\t' || msg->wParam == '\r' ||
-                                        msg->wParam == 27))
+        if (msg->message == WM_CHAR &&
+            (msg->wParam == '\t' || msg->wParam == '\r' || msg->wParam == 27))
             return TRUE; // the key down did the work
         // Mnemonics: a control whose text has "&<char>".
         char want = char(tolower(int(msg->wParam & 0xFF)));
@@ -1075,7 +1082,11 @@ struct TemplateWriter
         }
         W16(0);
     }
-    void Align() { while (b.size() % 4) b.push_back(0); }
+    void Align()
+    {
+        while (b.size() % 4)
+            b.push_back(0);
+    }
 };
 } // namespace
 
@@ -1088,9 +1099,12 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     if (gBoxHook)
         if (int a = gBoxHook(text, caption, type))
             return a;
-    static const int sets[6][3] = {{IDOK, 0, 0},           {IDOK, IDCANCEL, 0},
-                                   {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL},
-                                   {IDYES, IDNO, 0},           {IDRETRY, IDCANCEL, 0}};
+    static const int sets[6][3] = {{IDOK, 0, 0},
+                                   {IDOK, IDCANCEL, 0},
+                                   {IDABORT, IDRETRY, IDIGNORE},
+                                   {IDYES, IDNO, IDCANCEL},
+                                   {IDYES, IDNO, 0},
+                                   {IDRETRY, IDCANCEL, 0}};
     static const char* names[] = {"", "OK", "Cancel", "&Abort", "&Retry", "&Ignore", "&Yes", "&No"};
     UINT kind = type & MB_TYPEMASK;
     if (kind > 5)
@@ -1137,10 +1151,10 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     };
     if (icon)
     {
-        int iconId = (type & MB_ICONMASK) == MB_ICONHAND       ? 32513
-                     : (type & MB_ICONMASK) == MB_ICONQUESTION ? 32514
+        int iconId = (type & MB_ICONMASK) == MB_ICONHAND          ? 32513
+                     : (type & MB_ICONMASK) == MB_ICONQUESTION    ? 32514
                      : (type & MB_ICONMASK) == MB_ICONEXCLAMATION ? 32515
-                                                                   : 32516;
+                                                                  : 32516;
         t.Align();
         t.W32(0), t.W32(0), t.W32(SS_ICON | WS_CHILD | WS_VISIBLE);
         t.W16(10), t.W16(8), t.W16(21), t.W16(20);

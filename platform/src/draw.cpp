@@ -657,7 +657,8 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
             StrokeBands(d, pl, Outline(DeviceRect(d, left, top, right, bottom)));
         else
         {
-            POINT p[4] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
+            POINT p[4] = {
+                {left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
             for (int i = 0; i < 4; ++i)
                 StrokeLine(d, pl, p[i], p[(i + 1) % 4]);
         }
@@ -837,8 +838,7 @@ BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags)
     if (!rect)
         return FALSE;
     RECT r = *rect;
-    auto line = [&](const RECT& l, int color)
-    { FillRect(dc, &l, GetSysColorBrush(color)); };
+    auto line = [&](const RECT& l, int color) { FillRect(dc, &l, GetSysColorBrush(color)); };
     auto ring = [&](int tl, int br)
     {
         if (flags & BF_MONO)

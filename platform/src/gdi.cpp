@@ -2,6 +2,7 @@
 #include "gdi_internal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
@@ -433,11 +434,22 @@ Pixel Resolve(const DcObject* dc, COLORREF c)
     return PixelOf(c & 0xFFFFFF);
 }
 
+namespace
+{
+std::atomic<unsigned long> gRasterSerial{0};
+}
+
+unsigned long RasterSerial()
+{
+    return gRasterSerial.load();
+}
+
 void NoteDrawn(const DcObject* dc, int left, int top, int right, int bottom)
 {
     BitmapObject* b = dc ? dc->state.bitmap : nullptr;
     if (!b || !b->trackDirty || right <= left || bottom <= top)
         return;
+    ++gRasterSerial;
     if (b->dirty.right <= b->dirty.left)
         b->dirty = RECT{left, top, right, bottom};
     else
@@ -999,8 +1011,8 @@ BOOL DeleteDC(HDC dc)
     DcObject* d = DcOf(dc);
     if (!d || d->stock)
         return FALSE;
-    std::vector<GdiObject*> held{d->state.bitmap, d->state.palette, d->state.pen,
-                                 d->state.brushObj, d->state.font};
+    std::vector<GdiObject*> held{d->state.bitmap, d->state.palette, d->state.pen, d->state.brushObj,
+                                 d->state.font};
     for (const DcState& s : d->saved)
         held.insert(held.end(), {s.bitmap, s.palette, s.pen, s.brushObj, s.font});
     Live().erase(d);
@@ -1133,9 +1145,8 @@ int SaveDC(HDC dc)
     if (!d)
         return 0;
     d->saved.push_back(d->state);
-    for (GdiObject* o : std::initializer_list<GdiObject*>{d->state.bitmap, d->state.palette,
-                                                          d->state.pen, d->state.brushObj,
-                                                          d->state.font})
+    for (GdiObject* o : std::initializer_list<GdiObject*>{
+             d->state.bitmap, d->state.palette, d->state.pen, d->state.brushObj, d->state.font})
         if (o)
             ++o->selected;
     return int(d->saved.size());

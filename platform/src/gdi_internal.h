@@ -105,7 +105,7 @@ struct DcState
     GdiObject* pen = nullptr;
     GdiObject* brushObj = nullptr;
     GdiObject* font = nullptr;
-    int rop2 = 13; // R2_COPYPEN
+    int rop2 = 13;  // R2_COPYPEN
     int bkMode = 2; // OPAQUE
     UINT textAlign = 0;
     int polyFillMode = 1; // ALTERNATE
@@ -162,6 +162,8 @@ bool Touchable(const DcObject* dc, int x, int y);
 Pixel Resolve(const DcObject* dc, COLORREF c);
 /// Extends the dirty rectangle of a window raster (device coordinates).
 void NoteDrawn(const DcObject* dc, int left, int top, int right, int bottom);
+/// Counts drawing into window rasters (so the screen knows when to compose).
+unsigned long RasterSerial();
 // Pens, brushes and fonts (draw.cpp).
 GdiObject* StockDrawObject(int id);
 HGDIOBJ SelectDrawObject(DcObject* dc, HGDIOBJ object);

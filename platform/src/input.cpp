@@ -38,10 +38,9 @@ bool IsMouseMessage(UINT m)
 /// Set-1 scan codes of the virtual keys (US layout).
 UINT ScanCode(UINT vk)
 {
-    static const unsigned char letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,
-                                              0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31,
-                                              0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16,
-                                              0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    static const unsigned char letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                              0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                              0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
     if (vk >= 'A' && vk <= 'Z')
         return letters[vk - 'A'];
     if (vk >= '1' && vk <= '9')
@@ -193,15 +192,13 @@ UINT CharOf(UINT vk, const BYTE* keys)
         UINT vk;
         char plain, shifted;
     };
-    static const Pair table[] = {{VK_SPACE, ' ', ' '},      {VK_OEM_MINUS, '-', '_'},
-                                 {VK_OEM_PLUS, '=', '+'},   {VK_OEM_4, '[', '{'},
-                                 {VK_OEM_6, ']', '}'},      {VK_OEM_1, ';', ':'},
-                                 {VK_OEM_7, '\'', '"'},     {VK_OEM_3, '`', '~'},
-                                 {VK_OEM_5, '\\', '|'},     {VK_OEM_COMMA, ',', '<'},
-                                 {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},
-                                 {VK_MULTIPLY, '*', '*'},   {VK_ADD, '+', '+'},
-                                 {VK_SUBTRACT, '-', '-'},   {VK_DECIMAL, '.', '.'},
-                                 {VK_DIVIDE, '/', '/'}};
+    static const Pair table[] = {
+        {VK_SPACE, ' ', ' '},     {VK_OEM_MINUS, '-', '_'},  {VK_OEM_PLUS, '=', '+'},
+        {VK_OEM_4, '[', '{'},     {VK_OEM_6, ']', '}'},      {VK_OEM_1, ';', ':'},
+        {VK_OEM_7, '\'', '"'},    {VK_OEM_3, '`', '~'},      {VK_OEM_5, '\\', '|'},
+        {VK_OEM_COMMA, ',', '<'}, {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},
+        {VK_MULTIPLY, '*', '*'},  {VK_ADD, '+', '+'},        {VK_SUBTRACT, '-', '-'},
+        {VK_DECIMAL, '.', '.'},   {VK_DIVIDE, '/', '/'}};
     for (const Pair& p : table)
         if (p.vk == vk)
             return UINT((unsigned char)(shift ? p.shifted : p.plain));
@@ -329,8 +326,8 @@ bool MouseArrives(MSG* m)
         if (top->h != Ui().active && !(top->exStyle & 0x08000000L /* WS_EX_NOACTIVATE */) &&
             top->cls->name != "#32768")
         {
-            LRESULT r = SendMessageA(m->hwnd, WM_MOUSEACTIVATE, WPARAM(top->h),
-                                     MAKELPARAM(hit, mouseMsg));
+            LRESULT r =
+                SendMessageA(m->hwnd, WM_MOUSEACTIVATE, WPARAM(top->h), MAKELPARAM(hit, mouseMsg));
             if (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT || r == 0)
             {
                 if (IsWindowEnabled(top->h))
@@ -370,8 +367,8 @@ void CALLBACK RetrievalHook(MSG* m, UINT removeFlags)
     if (IsKeyMessage(m->message))
     {
         bool any = false;
-        LRESULT r = CallHooks(WH_KEYBOARD, remove ? HC_ACTION : HC_NOREMOVE, m->wParam,
-                              m->lParam, &any);
+        LRESULT r =
+            CallHooks(WH_KEYBOARD, remove ? HC_ACTION : HC_NOREMOVE, m->wParam, m->lParam, &any);
         if (any && r)
         {
             if (remove)
@@ -386,8 +383,8 @@ void CALLBACK RetrievalHook(MSG* m, UINT removeFlags)
         bool nc = m->message >= WM_NCMOUSEMOVE && m->message <= 0x00A9;
         mh.wHitTestCode = nc ? UINT(m->wParam) : HTCLIENT;
         bool any = false;
-        LRESULT r = CallHooks(WH_MOUSE, remove ? HC_ACTION : HC_NOREMOVE, m->message,
-                              LPARAM(&mh), &any);
+        LRESULT r =
+            CallHooks(WH_MOUSE, remove ? HC_ACTION : HC_NOREMOVE, m->message, LPARAM(&mh), &any);
         if (any && r)
         {
             if (remove)
@@ -725,7 +722,8 @@ void MrvInjectMouse(UINT message, int screenX, int screenY, int wheel)
         if (!target)
             target = TopLevelAt(pt);
         if (target)
-            PostInput(target, WM_MOUSEWHEEL, WPARAM((flags & 0xFFFF) | (WPARAM(WORD(short(wheel))) << 16)),
+            PostInput(target, WM_MOUSEWHEEL,
+                      WPARAM((flags & 0xFFFF) | (WPARAM(WORD(short(wheel))) << 16)),
                       MAKELPARAM(WORD(pt.x), WORD(pt.y)), pt);
         return;
     }

@@ -117,8 +117,13 @@ void UpdateScroll(HWND h, ListData* d)
 {
     if (!(Style(h) & WS_VSCROLL))
         return;
-    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0,
-                  std::max(0, int(d->items.size()) - 1), UINT(Visible(h, d)), d->top, 0};
+    SCROLLINFO si{sizeof si,
+                  SIF_RANGE | SIF_PAGE | SIF_POS,
+                  0,
+                  std::max(0, int(d->items.size()) - 1),
+                  UINT(Visible(h, d)),
+                  d->top,
+                  0};
     SetScrollInfo(h, SB_VERT, &si, TRUE);
 }
 
@@ -179,8 +184,8 @@ void PaintList(HWND h, HDC dc, ListData* d)
             di.CtlID = UINT(GetDlgCtrlID(d->combo ? d->combo : h));
             di.itemID = UINT(i);
             di.itemAction = ODA_DRAWENTIRE;
-            di.itemState = (sel ? ODS_SELECTED : 0) | (caret ? ODS_FOCUS : 0) |
-                           (disabled ? ODS_DISABLED : 0);
+            di.itemState =
+                (sel ? ODS_SELECTED : 0) | (caret ? ODS_FOCUS : 0) | (disabled ? ODS_DISABLED : 0);
             di.hwndItem = d->combo ? d->combo : h;
             di.hDC = dc;
             di.rcItem = ir;
@@ -220,7 +225,8 @@ int Compare(HWND h, ListData* d, const Item& a, const Item& b)
     ci.hwndItem = d->combo ? d->combo : h;
     ci.itemData1 = a.data;
     ci.itemData2 = b.data;
-    return int(SendMessageA(GetParent(d->combo ? d->combo : h), WM_COMPAREITEM, ci.CtlID, LPARAM(&ci)));
+    return int(
+        SendMessageA(GetParent(d->combo ? d->combo : h), WM_COMPAREITEM, ci.CtlID, LPARAM(&ci)));
 }
 
 int Insert(HWND h, ListData* d, int at, LPARAM lp, bool sortIt)
@@ -714,8 +720,8 @@ LRESULT CALLBACK ListProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         RECT r;
         GetClientRect(h, &r);
         int ih = ItemHeight(h, d);
-        *reinterpret_cast<RECT*>(lp) = RECT{0, (int(wp) - d->top) * ih, Width(r),
-                                            (int(wp) - d->top + 1) * ih};
+        *reinterpret_cast<RECT*>(lp) =
+            RECT{0, (int(wp) - d->top) * ih, Width(r), (int(wp) - d->top + 1) * ih};
         return 1;
     }
     case LB_ITEMFROMPOINT:
@@ -892,7 +898,8 @@ void PaintCombo(HWND h, HDC dc)
             di.CtlID = UINT(GetDlgCtrlID(h));
             di.itemID = UINT(i);
             di.itemAction = ODA_DRAWENTIRE;
-            di.itemState = ODS_COMBOBOXEDIT | (c->focus && !c->dropped ? ODS_SELECTED | ODS_FOCUS : 0);
+            di.itemState =
+                ODS_COMBOBOXEDIT | (c->focus && !c->dropped ? ODS_SELECTED | ODS_FOCUS : 0);
             di.hwndItem = h;
             di.hDC = dc;
             di.rcItem = item;
@@ -917,7 +924,8 @@ void PaintCombo(HWND h, HDC dc)
                 ToList(h, LB_GETTEXT, WPARAM(i), LPARAM(&t[0]));
                 RECT tr = item;
                 tr.left += 2;
-                DrawTextA(dc, t.c_str(), -1, &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+                DrawTextA(dc, t.c_str(), -1, &tr,
+                          DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
             }
             if (c->focus && !c->dropped)
                 DrawFocusRect(dc, &item);
@@ -979,7 +987,8 @@ LRESULT CALLBACK ComboProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             // The drop-down list is a pop-up window of its own.
             c->list = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "ComboLBox", nullptr,
                                       ls | WS_POPUP, 0, 0, cs->cx, 100, h, nullptr, inst, h);
-            SetWindowPos(h, nullptr, 0, 0, cs->cx, fieldH, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(h, nullptr, 0, 0, cs->cx, fieldH,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         if (WndPtr lw = W(c->list))
             if (auto* ld = dynamic_cast<ListData*>(lw->control ? lw->control.get() : nullptr))
@@ -987,9 +996,10 @@ LRESULT CALLBACK ComboProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         if (kind != CBS_DROPDOWNLIST)
         {
             int w = kind == CBS_SIMPLE ? cs->cx : cs->cx - ButtonWidth();
-            c->edit = CreateWindowExA(kind == CBS_SIMPLE ? WS_EX_CLIENTEDGE : 0, WC_EDIT, cs->lpszName,
-                                      WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0, w, fieldH, h,
-                                      reinterpret_cast<HMENU>(kComboEditId), inst, nullptr);
+            c->edit =
+                CreateWindowExA(kind == CBS_SIMPLE ? WS_EX_CLIENTEDGE : 0, WC_EDIT, cs->lpszName,
+                                WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0, w, fieldH, h,
+                                reinterpret_cast<HMENU>(kComboEditId), inst, nullptr);
             gEditProc = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrA(c->edit, GWLP_WNDPROC, LONG_PTR(EditInComboProc)));
         }
@@ -1304,8 +1314,8 @@ LRESULT CALLBACK ComboProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 LRESULT CALLBACK EditInComboProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
     HWND combo = GetParent(h);
-    if (m == WM_KEYDOWN && (wp == VK_UP || wp == VK_DOWN || wp == VK_F4 ||
-                            wp == VK_RETURN || wp == VK_ESCAPE))
+    if (m == WM_KEYDOWN &&
+        (wp == VK_UP || wp == VK_DOWN || wp == VK_F4 || wp == VK_RETURN || wp == VK_ESCAPE))
         return SendMessageA(combo, m, wp, lp);
     if (m == WM_SYSKEYDOWN && (wp == VK_UP || wp == VK_DOWN))
         return SendMessageA(combo, m, wp, lp);
@@ -1350,7 +1360,8 @@ struct Registrar
     {
         HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
         RegisterSystemClass(WC_LISTBOX, ListProc, CS_DBLCLKS | CS_PARENTDC, 0, arrow, nullptr);
-        RegisterSystemClass("ComboLBox", ComboListProc, CS_DBLCLKS | CS_SAVEBITS, 0, arrow, nullptr);
+        RegisterSystemClass("ComboLBox", ComboListProc, CS_DBLCLKS | CS_SAVEBITS, 0, arrow,
+                            nullptr);
         RegisterSystemClass(WC_COMBOBOX, ComboProc, CS_DBLCLKS | CS_PARENTDC, 0, arrow, nullptr);
     }
 };

@@ -244,7 +244,7 @@ void DrawItemText(HDC dc, const std::string& text, RECT r, UINT fmt, bool grayed
         MrvDrawDisabledText(dc, text.c_str(), -1, &r, fmt);
     else
     {
-        SetTextColor(dc, grayed ? GetSysColor(COLOR_GRAYTEXT)
+        SetTextColor(dc, grayed     ? GetSysColor(COLOR_GRAYTEXT)
                          : selected ? GetSysColor(COLOR_HIGHLIGHTTEXT)
                                     : GetSysColor(COLOR_MENUTEXT));
         DrawTextA(dc, text.c_str(), -1, &r, fmt);
@@ -278,7 +278,9 @@ void PaintPopup(HWND h, HDC dc, HMENU menu)
         bool grayed = (it.state & (MF_GRAYED | MF_DISABLED)) != 0;
         if (sel)
             FillRect(dc, &ir, GetSysColorBrush(COLOR_HIGHLIGHT));
-        COLORREF ink = GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : grayed ? COLOR_GRAYTEXT : COLOR_MENUTEXT);
+        COLORREF ink = GetSysColor(sel      ? COLOR_HIGHLIGHTTEXT
+                                   : grayed ? COLOR_GRAYTEXT
+                                            : COLOR_MENUTEXT);
         if (it.state & MF_CHECKED)
         {
             int cx = ir.left + 5, cy = ir.top + 5;
@@ -305,8 +307,8 @@ void PaintPopup(HWND h, HDC dc, HMENU menu)
         if (tab != std::string::npos)
         {
             RECT ar{l.accelX, ir.top, ir.right - kArrow, ir.bottom};
-            DrawItemText(dc, t.substr(tab + 1), ar, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
-                         grayed, sel);
+            DrawItemText(dc, t.substr(tab + 1), ar,
+                         DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, grayed, sel);
         }
         if (it.sub)
         {
@@ -319,7 +321,8 @@ void PaintPopup(HWND h, HDC dc, HMENU menu)
     SelectObject(dc, of);
 }
 
-// ---- the menu loop ---------------------------------------------------------------------------------
+// ---- the menu loop
+// ---------------------------------------------------------------------------------
 
 struct Level
 {
@@ -1301,7 +1304,8 @@ BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition)
 HMENU LoadMenuIndirectA(const void* tmpl)
 {
     std::vector<MrvMenuItem> items;
-    if (!tmpl || !MrvParseMenuTemplate(tmpl, 0x100000, &items))
+    DWORD span = tmpl ? MrvResourceSpan(tmpl) : 0;
+    if (!tmpl || !MrvParseMenuTemplate(tmpl, span ? span : 0x10000, &items))
         return nullptr;
     return BuildMenu(items, false, 0);
 }

@@ -411,8 +411,8 @@ void DrawScrollBar(HDC dc, const RECT& r, bool vertical, const ScrollBarInfo& in
     SetBkColor(dc, GetSysColor(COLOR_SCROLLBAR));
     FillRect(dc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
     DeleteObject(hatch);
-    bool canScroll = enabled && info.max > info.min && (info.page == 0 ||
-                                                        int(info.page) <= info.max - info.min);
+    bool canScroll =
+        enabled && info.max > info.min && (info.page == 0 || int(info.page) <= info.max - info.min);
     for (int i = 0; i < 2; ++i)
     {
         RECT a = i == 0 ? a1 : a2;
@@ -549,8 +549,9 @@ void DrawFrame(HWND hwnd)
         RECT line{c.left, c.bottom, c.right, c.bottom + 1};
         FillRect(dc, &line, GetSysColorBrush(COLOR_BTNFACE));
         int textLeft = c.left + 4;
-        HICON icon = w->iconSmall ? w->iconSmall : w->cls->iconSmall ? w->cls->iconSmall
-                                                                     : w->cls->icon;
+        HICON icon = w->iconSmall        ? w->iconSmall
+                     : w->cls->iconSmall ? w->cls->iconSmall
+                                         : w->cls->icon;
         if ((style & WS_SYSMENU) && icon && !(ex & WS_EX_DLGMODALFRAME))
         {
             DrawIconEx(dc, c.left + 1, c.top + 1, icon, 16, 16, 0, nullptr, DI_NORMAL);
@@ -675,6 +676,17 @@ HBITMAP ScreenRaster()
 
 void ComposeScreen(HBITMAP target)
 {
+    // The shared screen raster is composed again only after a change.
+    static unsigned long lastRaster = ~0ul, lastWindows = ~0ul;
+    if (target == ScreenRaster())
+    {
+        std::lock_guard<std::recursive_mutex> gg(GdiLock());
+        unsigned long r = RasterSerial(), w = WindowSerial();
+        if (r == lastRaster && w == lastWindows)
+            return;
+        lastRaster = r;
+        lastWindows = w;
+    }
     std::vector<std::pair<HBITMAP, RECT>> layers;
     {
         WinGuard g(WinLock());
@@ -809,7 +821,8 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
             list = State().topLevel;
         }
         for (HWND h : list)
-            RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+            RedrawWindow(h, nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         return TRUE;
     }
     WndPtr w = W(hwnd);

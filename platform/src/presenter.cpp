@@ -31,7 +31,7 @@ std::mutex gMutex;
 std::condition_variable gCv;
 Mode gMode = Mode::Unknown;
 bool gForcedHeadless = false;
-std::atomic<bool> gDirty{false};
+std::atomic<unsigned long> gWindowSerial{0};
 unsigned long gRequested = 0, gPresented = 0;
 UINT gResizeMessage = 0;
 
@@ -311,8 +311,8 @@ private:
             {
                 WndPtr w = W(*it);
                 if (w && (w->style & WS_VISIBLE) && !w->minimized && w->raster)
-                    want.push_back(Want{*it, w->rect, w->raster,
-                                        (w->exStyle & WS_EX_TOPMOST) != 0});
+                    want.push_back(
+                        Want{*it, w->rect, w->raster, (w->exStyle & WS_EX_TOPMOST) != 0});
             }
         }
         for (auto it = shown_.begin(); it != shown_.end();)
@@ -357,7 +357,8 @@ private:
             if (x.rect.left != s.rect.left || x.rect.top != s.rect.top)
                 SDL_SetWindowPosition(s.window, x.rect.left, x.rect.top);
             if (Width(x.rect) != Width(s.rect) || Height(x.rect) != Height(s.rect))
-                SDL_SetWindowSize(s.window, std::max(1, Width(x.rect)), std::max(1, Height(x.rect)));
+                SDL_SetWindowSize(s.window, std::max(1, Width(x.rect)),
+                                  std::max(1, Height(x.rect)));
             bool newRaster = s.raster != x.raster;
             s.rect = x.rect;
             s.raster = x.raster;
@@ -415,7 +416,12 @@ void Start()
 
 void PresenterNotify()
 {
-    gDirty = true;
+    ++gWindowSerial;
+}
+
+unsigned long WindowSerial()
+{
+    return gWindowSerial.load();
 }
 
 bool PresenterRunning()

@@ -80,15 +80,14 @@ HICON Make(const Canvas& c, bool cursor, int hotX, int hotY)
     return icon;
 }
 
-const char* const kArrow[] = {
-    "k",           "kk",          "kwk",         "kwwk",       "kwwwk",        "kwwwwk",
-    "kwwwwwk",     "kwwwwwwk",    "kwwwwwwwk",   "kwwwwwwwwk", "kwwwwwkkkkk",  "kwwkwwk",
-    "kwk.kwwk",    "kk..kwwk",    "k....kwwk",   ".....kwwk",  "......kwwk",   "......kwwk",
-    ".......kk"};
+const char* const kArrow[] = {"k",           "kk",         "kwk",        "kwwk",      "kwwwk",
+                              "kwwwwk",      "kwwwwwk",    "kwwwwwwk",   "kwwwwwwwk", "kwwwwwwwwk",
+                              "kwwwwwkkkkk", "kwwkwwk",    "kwk.kwwk",   "kk..kwwk",  "k....kwwk",
+                              ".....kwwk",   "......kwwk", "......kwwk", ".......kk"};
 
-const char* const kIBeam[] = {"kkk.kkk", "...k...", "...k...", "...k...", "...k...", "...k...",
-                              "...k...", "...k...", "...k...", "...k...", "...k...", "...k...",
-                              "...k...", "...k...", "kkk.kkk"};
+const char* const kIBeam[] = {"kkk.kkk", "...k...", "...k...", "...k...", "...k...",
+                              "...k...", "...k...", "...k...", "...k...", "...k...",
+                              "...k...", "...k...", "...k...", "...k...", "kkk.kkk"};
 
 HICON Draw(int id, bool cursor)
 {
@@ -119,8 +118,9 @@ HICON Draw(int id, bool cursor)
             {
                 int half = (y - 3) / 2 + 1;
                 for (int x = 16 - half; x < 16 + half; ++x)
-                    c.Put(x, y, (x == 16 - half || x == 15 + half || y == 28) ? RGB(0, 0, 0)
-                                                                             : RGB(255, 255, 0));
+                    c.Put(x, y,
+                          (x == 16 - half || x == 15 + half || y == 28) ? RGB(0, 0, 0)
+                                                                        : RGB(255, 255, 0));
             }
             c.Rect(15, 10, 17, 21, RGB(0, 0, 0));
             c.Rect(15, 23, 17, 25, RGB(0, 0, 0));
@@ -154,8 +154,8 @@ HICON Draw(int id, bool cursor)
         {
             int half = y < 10 ? 9 - y : y - 10;
             for (int x = 16 - half - 1; x <= 16 + half; ++x)
-                c.Put(x, 6 + y, (x == 16 - half - 1 || x == 16 + half) ? RGB(0, 0, 0)
-                                                                     : RGB(255, 255, 255));
+                c.Put(x, 6 + y,
+                      (x == 16 - half - 1 || x == 16 + half) ? RGB(0, 0, 0) : RGB(255, 255, 255));
         }
         c.Rect(6, 5, 27, 6, RGB(0, 0, 0));
         c.Rect(6, 26, 27, 27, RGB(0, 0, 0));

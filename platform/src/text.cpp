@@ -78,11 +78,11 @@ std::string FontFile(const LOGFONTA& lf, bool* fixed)
                 name.find("courier") != std::string::npos ||
                 name.find("fixed") != std::string::npos ||
                 name.find("terminal") != std::string::npos ||
-                name.find("console") != std::string::npos ||
-                name.find("mono") != std::string::npos;
-    bool serif = !mono && (family == FF_ROMAN || name.find("times") != std::string::npos ||
-                           (name.find("serif") != std::string::npos &&
-                            name.find("sans") == std::string::npos));
+                name.find("console") != std::string::npos || name.find("mono") != std::string::npos;
+    bool serif =
+        !mono &&
+        (family == FF_ROMAN || name.find("times") != std::string::npos ||
+         (name.find("serif") != std::string::npos && name.find("sans") == std::string::npos));
     *fixed = mono;
     bool bold = lf.lfWeight >= FW_SEMIBOLD;
     bool italic = lf.lfItalic != 0;
@@ -214,7 +214,10 @@ std::u32string Decode(const char* s, int n)
     {
         unsigned char c = (unsigned char)s[i];
         int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        char32_t v = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+        char32_t v = extra == 0   ? c
+                     : extra == 1 ? (c & 0x1F)
+                     : extra == 2 ? (c & 0x0F)
+                                  : (c & 0x07);
         bool ok = c < 0x80 || (c >= 0xC2 && i + extra < n);
         for (int k = 1; ok && k <= extra; ++k)
         {
@@ -238,7 +241,8 @@ std::u32string Decode(const char* s, int n)
 
 FaceSize* FaceOf(DcObject* d)
 {
-    auto* f = static_cast<FontObject*>(d->state.font ? d->state.font : StockDrawObject(SYSTEM_FONT));
+    auto* f =
+        static_cast<FontObject*>(d->state.font ? d->state.font : StockDrawObject(SYSTEM_FONT));
     return Resolve(f);
 }
 
@@ -281,8 +285,8 @@ void DrawRun(DcObject* d, Plotter& pl, FaceSize* fs, const FontObject* font, int
         {
             int uy = under ? baseline + std::max(1, fs->descent / 2) : baseline - fs->ascent / 3;
             for (int px = pen; px < pen + adv; ++px)
-                if (!clip || (px >= clip->left && px < clip->right && uy >= clip->top &&
-                              uy < clip->bottom))
+                if (!clip ||
+                    (px >= clip->left && px < clip->right && uy >= clip->top && uy < clip->bottom))
                     pl.Plot(px, uy, color, R2_COPYPEN);
         }
         pen += adv;
@@ -353,10 +357,9 @@ HFONT CreateFontIndirectA(const LOGFONTA* lf)
     return reinterpret_cast<HFONT>(f);
 }
 
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
-                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
-                  DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
-                  LPCSTR face)
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                  DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCSTR face)
 {
     LOGFONTA lf{};
     lf.lfHeight = height;

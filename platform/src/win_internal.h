@@ -120,9 +120,9 @@ struct UiThread
     int caretW = 0, caretH = 0;
     POINT caretPos{0, 0};
     int caretHide = 1;
-    bool caretOn = false;      // drawn at the moment
-    bool altAlone = false;     // Alt went down with no other key since
-    HWND menuOwner = nullptr;  // of a running menu loop
+    bool caretOn = false;     // drawn at the moment
+    bool altAlone = false;    // Alt went down with no other key since
+    HWND menuOwner = nullptr; // of a running menu loop
 };
 
 struct WinState
@@ -152,12 +152,12 @@ WndPtr TopOf(const WndPtr& w);
 /// Calls a window's procedure on the calling thread (hooks included).
 LRESULT CallProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
 /// Registers a system class with its procedure.
-void RegisterSystemClass(const char* name, WNDPROC proc, UINT style, int wndExtra,
-                         HCURSOR cursor, HBRUSH background);
+void RegisterSystemClass(const char* name, WNDPROC proc, UINT style, int wndExtra, HCURSOR cursor,
+                         HBRUSH background);
 
 // Geometry (locks internally).
-POINT WindowOrigin(const WndPtr& w);  // screen position of the window rectangle
-POINT ClientOrigin(const WndPtr& w);  // screen position of the client area
+POINT WindowOrigin(const WndPtr& w); // screen position of the window rectangle
+POINT ClientOrigin(const WndPtr& w); // screen position of the client area
 RECT ScreenWindowRect(const WndPtr& w);
 RECT ScreenClientRect(const WndPtr& w);
 /// Client rectangle of a window rectangle by the default frame rules.
@@ -165,10 +165,10 @@ RECT DefaultClientRect(const WndPtr& w, const RECT& windowRect);
 /// Frame parts: caption, menu bar and scroll bars in window coordinates.
 struct FrameLayout
 {
-    int border = 0;   // outer frame thickness
-    RECT caption{};   // empty when none
-    RECT menuBar{};   // empty when none
-    RECT vscroll{};   // empty when none
+    int border = 0; // outer frame thickness
+    RECT caption{}; // empty when none
+    RECT menuBar{}; // empty when none
+    RECT vscroll{}; // empty when none
     RECT hscroll{};
     RECT closeBox{};
     RECT client{};
@@ -220,7 +220,9 @@ void ModalLoop(bool& done, HWND owner, HWND source, int kind, HWND dialog);
 bool HeadlessNoInput();
 
 // The presenter.
+/// Notes a change of windows on the screen (and wakes the presenter).
 void PresenterNotify();
+unsigned long WindowSerial();
 bool PresenterMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 bool PresenterRunning();
 /// Composes the virtual screen into a raster (locks as needed).

@@ -273,8 +273,8 @@ RECT ScreenClientRect(const WndPtr& w)
     return RECT{p.x, p.y, p.x + Width(w->client), p.y + Height(w->client)};
 }
 
-void RegisterSystemClass(const char* name, WNDPROC proc, UINT style, int wndExtra,
-                         HCURSOR cursor, HBRUSH background)
+void RegisterSystemClass(const char* name, WNDPROC proc, UINT style, int wndExtra, HCURSOR cursor,
+                         HBRUSH background)
 {
     WNDCLASSA wc{};
     wc.style = style | CS_GLOBALCLASS;
@@ -371,9 +371,8 @@ ATOM RegisterClassExA(const WNDCLASSEXA* wc)
         State().classes.erase(std::find(State().classes.begin(), State().classes.end(), c));
     }
     auto c = std::make_shared<WndClass>();
-    c->name = IS_INTRESOURCE(wc->lpszClassName)
-                  ? "#" + std::to_string(ULONG_PTR(wc->lpszClassName))
-                  : std::string(wc->lpszClassName);
+    c->name = IS_INTRESOURCE(wc->lpszClassName) ? "#" + std::to_string(ULONG_PTR(wc->lpszClassName))
+                                                : std::string(wc->lpszClassName);
     c->atom = IS_INTRESOURCE(wc->lpszClassName) ? ATOM(ULONG_PTR(wc->lpszClassName)) : NextAtom();
     c->style = wc->style;
     c->proc = wc->lpfnWndProc;
@@ -480,8 +479,8 @@ int GetClassNameA(HWND hwnd, LPSTR buffer, int size)
 
 // ---- creation and destruction ------------------------------------------------------------
 
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
-                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param)
 {
     auto cls = FindClass(className);
@@ -577,8 +576,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     {
         HMENU m = menu;
         if (!m && (cls->menuId || !cls->menuName.empty()))
-            m = LoadMenuA(cls->instance, cls->menuId ? MAKEINTRESOURCE(cls->menuId)
-                                                      : cls->menuName.c_str());
+            m = LoadMenuA(cls->instance,
+                          cls->menuId ? MAKEINTRESOURCE(cls->menuId) : cls->menuName.c_str());
         w->menu = m;
     }
     if (!SendMessageA(h, WM_NCCREATE, 0, LPARAM(&cs)))
@@ -698,8 +697,7 @@ BOOL DestroyWindow(HWND hwnd)
         return TRUE;
     w->destroying = true;
     if (w->parent && !(w->exStyle & WS_EX_NOPARENTNOTIFY))
-        SendMessageA(w->parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, WORD(w->id)),
-                     LPARAM(hwnd));
+        SendMessageA(w->parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, WORD(w->id)), LPARAM(hwnd));
     if (!W(hwnd))
         return TRUE;
     if (IsWindowVisible(hwnd) || (w->style & WS_VISIBLE))
@@ -1377,9 +1375,9 @@ BOOL ShowWindow(HWND hwnd, int command)
         return FALSE;
     bool was = (w->style & WS_VISIBLE) != 0;
     bool show = command != SW_HIDE;
-    bool activate = !w->parent &&
-                    (command == SW_SHOW || command == SW_SHOWNORMAL || command == SW_RESTORE ||
-                     command == SW_SHOWMAXIMIZED || command == SW_SHOWDEFAULT);
+    bool activate =
+        !w->parent && (command == SW_SHOW || command == SW_SHOWNORMAL || command == SW_RESTORE ||
+                       command == SW_SHOWMAXIMIZED || command == SW_SHOWDEFAULT);
     if (command == SW_SHOWMAXIMIZED && !w->maximized)
     {
         w->normal = w->rect;
@@ -1400,8 +1398,7 @@ BOOL ShowWindow(HWND hwnd, int command)
             SetWindowPos(hwnd, nullptr, w->normal.left, w->normal.top, Width(w->normal),
                          Height(w->normal), SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    else if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED ||
-             command == SW_SHOWMINNOACTIVE)
+    else if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE)
     {
         w->minimized = true;
         activate = false;
@@ -1414,6 +1411,7 @@ BOOL ShowWindow(HWND hwnd, int command)
     }
     if (show && activate && W(hwnd) && w->thread == GetCurrentThreadId())
         SetActiveWindow(hwnd);
+    PresenterNotify();
     return was ? TRUE : FALSE;
 }
 
@@ -1537,6 +1535,7 @@ void RaiseWithOwned(const WndPtr& w)
     for (auto it = owned.rbegin(); it != owned.rend(); ++it)
         if (WndPtr o = W(*it))
             Link(o, HWND_TOP);
+    PresenterNotify();
 }
 } // namespace
 
@@ -1578,8 +1577,7 @@ HWND SetActiveWindow(HWND hwnd)
         InvalidateWindow(w, nullptr, false, true, false);
         SendMessageA(target, WM_NCACTIVATE, TRUE, 0);
         if (W(target) && ui.active == target)
-            SendMessageA(target, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, IsIconic(target)),
-                         LPARAM(old));
+            SendMessageA(target, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, IsIconic(target)), LPARAM(old));
     }
     else if (ui.focus)
         SetFocus(nullptr);
@@ -1808,8 +1806,8 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
         return FALSE;
     WinGuard g(WinLock());
     placement->flags = 0;
-    placement->showCmd = w->minimized   ? SW_SHOWMINIMIZED
-                         : w->maximized ? SW_SHOWMAXIMIZED
+    placement->showCmd = w->minimized              ? SW_SHOWMINIMIZED
+                         : w->maximized            ? SW_SHOWMAXIMIZED
                          : (w->style & WS_VISIBLE) ? SW_SHOWNORMAL
                                                    : SW_HIDE;
     placement->ptMinPosition = POINT{-1, -1};
@@ -1892,7 +1890,7 @@ LRESULT SendMessageTimeoutA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     }
     LRESULT r = 0;
     DWORD limit = (flags & SMTO_NOTIMEOUTIFNOTHUNG) && !MrvIsThreadHung(w->thread) ? INFINITE
-                                                                                  : DWORD(timeout);
+                                                                                   : DWORD(timeout);
     if (!MrvSendMessageToThread(w->thread, SentDispatch, hwnd, message, wParam, lParam,
                                 flags & SMTO_BLOCK, limit, &r))
         return 0;

@@ -77,7 +77,8 @@ struct Controls : ::testing::Test
         Pump();
         gStaticBrush = nullptr;
     }
-    HWND Child(const char* cls, DWORD style, int id, int x, int y, int w, int h, const char* text = "")
+    HWND Child(const char* cls, DWORD style, int id, int x, int y, int w, int h,
+               const char* text = "")
     {
         HWND c = CreateWindowEx(0, cls, text, style | WS_CHILD | WS_VISIBLE, x, y, w, h, host,
                                 reinterpret_cast<HMENU>(INT_PTR(id)), nullptr, nullptr);
@@ -374,8 +375,8 @@ TEST_F(Controls, ScrollBarsClampAndReportTheirParts)
     GetScrollInfo(s, SB_CTL, &got);
     EXPECT_EQ(got.nPos, 91);
     EXPECT_EQ(got.nPage, 10u);
-    Click(s, 3, 8);          // the left arrow
-    Click(s, 200 - 3, 8);    // the right arrow
+    Click(s, 3, 8);       // the left arrow
+    Click(s, 200 - 3, 8); // the right arrow
     Pump();
     EXPECT_EQ(gNotes, (std::vector<std::string>{"h0", "h8", "h1", "h8"}));
     // A window's own scroll bar.

@@ -184,7 +184,7 @@ TEST_F(DialogFixture, PaintsEachControlInsideItsRectangle)
 TEST_F(DialogFixture, TabAndShiftTabFollowTheTabStopsInTemplateOrder)
 {
     EXPECT_EQ(GetFocus(), Item(IDC_NAME));
-    const int order[] = {IDC_CHECK, IDC_RADIO1, IDC_LIST, IDC_COMBO, IDC_LINE2,
+    const int order[] = {IDC_CHECK, IDC_RADIO1, IDC_LIST,  IDC_COMBO, IDC_LINE2,
                          IDOK,      IDCANCEL,   IDC_APPLY, IDC_NAME};
     for (int id : order)
     {
@@ -323,6 +323,29 @@ TEST_F(DialogFixture, ItemHelpers)
     EXPECT_STREQ(cls, "Static");
 }
 
+TEST(IndirectDialog, TakesATemplateInMemoryAndLeavesInitialisationDataToTheCaller)
+{
+    HRSRC r = FindResource(Self(), MAKEINTRESOURCE(IDD_CONTROLS), RT_DIALOG);
+    ASSERT_NE(r, nullptr);
+    auto* tmpl = static_cast<LPCDLGTEMPLATE>(LockResource(LoadResource(Self(), r)));
+    EXPECT_EQ(MrvResourceSpan(tmpl), SizeofResource(Self(), r));
+    HWND dlg = CreateDialogIndirectParam(Self(), tmpl, nullptr, Recorder, 0);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(SendDlgItemMessage(dlg, IDC_COMBO, CB_GETCOUNT, 0, 0), 0);
+    HRSRC init = FindResource(Self(), MAKEINTRESOURCE(IDD_CONTROLS), RT_DLGINIT);
+    ASSERT_NE(init, nullptr);
+    EXPECT_TRUE(MrvApplyDialogInit(dlg, LockResource(LoadResource(Self(), init)),
+                                   SizeofResource(Self(), init)));
+    EXPECT_EQ(SendDlgItemMessage(dlg, IDC_COMBO, CB_GETCOUNT, 0, 0), 3);
+    char title[32];
+    GetWindowText(dlg, title, sizeof title);
+    EXPECT_STREQ(title, "Controls");
+    DestroyWindow(dlg);
+    // Damaged initialisation data is refused.
+    const BYTE junk[3] = {1, 2, 3};
+    EXPECT_FALSE(MrvApplyDialogInit(nullptr, junk, sizeof junk));
+}
+
 // ---- modal dialogs -----------------------------------------------------------------
 
 namespace
@@ -371,8 +394,8 @@ TEST(ModalDialog, DisablesItsOwnerSendsEnterIdleAndReturnsTheResult)
     wc.lpszClassName = "ModalOwner";
     wc.hbrBackground = HBRUSH(COLOR_BTNFACE + 1);
     RegisterClass(&wc);
-    gOwner = CreateWindowEx(0, "ModalOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
-                            400, 300, nullptr, nullptr, nullptr, nullptr);
+    gOwner = CreateWindowEx(0, "ModalOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 400,
+                            300, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(gOwner, nullptr);
     gIdle = 0;
     gTyped.clear();

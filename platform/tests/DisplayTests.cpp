@@ -115,8 +115,9 @@ struct Image
 
 bool ParseXwd(const std::vector<unsigned char>& d, Image* out)
 {
-    auto be = [&](size_t i)
-    { return uint32_t(d[i]) << 24 | uint32_t(d[i + 1]) << 16 | uint32_t(d[i + 2]) << 8 | d[i + 3]; };
+    auto be = [&](size_t i) {
+        return uint32_t(d[i]) << 24 | uint32_t(d[i + 1]) << 16 | uint32_t(d[i + 2]) << 8 | d[i + 3];
+    };
     if (d.size() < 100)
         return false;
     uint32_t headerSize = be(0), format = be(8), width = be(16), height = be(20);
@@ -169,9 +170,9 @@ TEST(Display, TheDemoShowsItsWindowsOnAnXvfbScreen)
     ASSERT_NE(display, 0);
     std::vector<std::string> env = Environment(display);
     int devnull = open("/dev/null", O_RDWR);
-    pid_t server = Spawn({xvfb, ":" + std::to_string(display), "-screen", "0", "1280x1024x24",
-                          "-nolisten", "tcp"},
-                         env, devnull, devnull);
+    pid_t server = Spawn(
+        {xvfb, ":" + std::to_string(display), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+        env, devnull, devnull);
     if (server <= 0)
         GTEST_SKIP() << "Xvfb does not start";
     bool up = false;

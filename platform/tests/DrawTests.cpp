@@ -92,8 +92,8 @@ TEST_F(Canvas, RectanglesEllipsesAndPolygonsFillWithTheBrushInsideThePen)
     HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
     HGDIOBJ oldBrush = SelectObject(dc, blue);
     Rectangle(dc, 4, 4, 14, 10);
-    EXPECT_EQ(At(4, 4), kBlack);   // the pen
-    EXPECT_EQ(At(13, 9), kBlack);  // right and bottom are exclusive
+    EXPECT_EQ(At(4, 4), kBlack);  // the pen
+    EXPECT_EQ(At(13, 9), kBlack); // right and bottom are exclusive
     EXPECT_EQ(At(14, 9), kWhite);
     EXPECT_EQ(At(5, 5), RGB(0, 0, 255));
     EXPECT_EQ(Count(kBlack), 2 * 10 + 2 * 4);
@@ -128,8 +128,8 @@ TEST_F(Canvas, BrushesFillRectsFramesFocusRectsAndEdges)
     RECT h{0, 16, 16, 32};
     SetBkMode(dc, TRANSPARENT);
     FillRect(dc, &h, cross);
-    EXPECT_EQ(At(7, 16), kRed);  // the vertical line of the 8 x 8 cross
-    EXPECT_EQ(At(0, 23), kRed);  // the horizontal one
+    EXPECT_EQ(At(7, 16), kRed); // the vertical line of the 8 x 8 cross
+    EXPECT_EQ(At(0, 23), kRed); // the horizontal one
     EXPECT_EQ(At(1, 17), kWhite);
     DeleteObject(cross);
     RECT fr{30, 30, 50, 40};

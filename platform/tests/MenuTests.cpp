@@ -102,8 +102,8 @@ TEST_F(Menus, LoadedMenusAnswerQueries)
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(GetMenuItemCount(file), 4);
     EXPECT_EQ(GetMenuItemID(file, 0), UINT(ID_FILE_NEW));
-    EXPECT_EQ(GetMenuItemID(file, 2), 0u);          // separator
-    EXPECT_EQ(GetMenuItemID(bar, 0), UINT(-1));     // pop-up
+    EXPECT_EQ(GetMenuItemID(file, 2), 0u);      // separator
+    EXPECT_EQ(GetMenuItemID(bar, 0), UINT(-1)); // pop-up
     EXPECT_EQ(GetMenuState(bar, ID_FILE_OPEN, MF_BYCOMMAND) & MF_GRAYED, UINT(MF_GRAYED));
     EXPECT_EQ(GetMenuState(file, 2, MF_BYPOSITION) & MF_SEPARATOR, UINT(MF_SEPARATOR));
     EXPECT_EQ(GetMenuState(bar, 0, MF_BYPOSITION), UINT(MF_POPUP | (4 << 8)));
@@ -133,7 +133,8 @@ TEST_F(Menus, LoadedMenusAnswerQueries)
 TEST_F(Menus, PopupMenuChosenWithKeysReturnsTheCommand)
 {
     HMENU file = GetSubMenu(bar, 0);
-    gOnIdle = [] {
+    gOnIdle = []
+    {
         Key(VK_DOWN); // New
         Key(VK_DOWN); // Open (grayed, but can be highlighted)
         Key(VK_DOWN); // Exit, past the separator
@@ -159,7 +160,8 @@ TEST_F(Menus, PopupMenuChosenWithKeysReturnsTheCommand)
 TEST_F(Menus, GrayedItemsCannotBeChosenAndEscapeCancels)
 {
     HMENU file = GetSubMenu(bar, 0);
-    gOnIdle = [] {
+    gOnIdle = []
+    {
         Key(VK_DOWN);
         Key(VK_DOWN);
         Key(VK_RETURN); // on Open: grayed, nothing happens
@@ -167,7 +169,8 @@ TEST_F(Menus, GrayedItemsCannotBeChosenAndEscapeCancels)
     };
     EXPECT_EQ(TrackPopupMenu(file, TPM_RETURNCMD, 100, 100, 0, owner, nullptr), 0);
     // Without TPM_RETURNCMD the command is posted.
-    gOnIdle = [] {
+    gOnIdle = []
+    {
         Key(VK_DOWN);
         Key(VK_RETURN);
     };
@@ -184,7 +187,8 @@ TEST_F(Menus, GrayedItemsCannotBeChosenAndEscapeCancels)
 TEST_F(Menus, SubMenusOpenToTheRightAndTheMouseChooses)
 {
     HMENU view = GetSubMenu(bar, 2);
-    gOnIdle = [] {
+    gOnIdle = []
+    {
         Key(VK_DOWN); // Grid
         Key(VK_DOWN); // Size >
         Key(VK_RIGHT);
@@ -194,7 +198,8 @@ TEST_F(Menus, SubMenusOpenToTheRightAndTheMouseChooses)
     EXPECT_EQ(TrackPopupMenu(view, TPM_RETURNCMD, 100, 100, 0, owner, nullptr), ID_VIEW_SMALL);
     EXPECT_EQ(Only("WM_INITMENUPOPUP").size(), 2u);
     // The mouse: a click on the first item of the open pop-up.
-    gOnIdle = [] {
+    gOnIdle = []
+    {
         HWND popup = MrvMenuWindow(0);
         RECT r;
         GetWindowRect(popup, &r);
@@ -205,7 +210,8 @@ TEST_F(Menus, SubMenusOpenToTheRightAndTheMouseChooses)
     EXPECT_EQ(TrackPopupMenu(GetSubMenu(bar, 1), TPM_RETURNCMD, 120, 120, 0, owner, nullptr),
               ID_EDIT_COPY);
     // A click outside cancels; so does WM_CANCELMODE to the owner.
-    gOnIdle = [] {
+    gOnIdle = []
+    {
         MrvInjectMouse(WM_LBUTTONDOWN, 5, 5, 0);
         MrvInjectMouse(WM_LBUTTONUP, 5, 5, 0);
     };
@@ -235,7 +241,8 @@ TEST_F(Menus, MenuBarTakesItsRowAndAltMnemonicsOpenIt)
     // A click on "Edit" in the bar, then on its "Paste".
     gCommands.clear();
     int x = o.x + 50, y = o.y - GetSystemMetrics(SM_CYMENU) / 2; // the second bar item
-    gOnIdle = [] {
+    gOnIdle = []
+    {
         HWND popup = MrvMenuWindow(0);
         RECT r;
         GetWindowRect(popup, &r);

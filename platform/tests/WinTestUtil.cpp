@@ -31,7 +31,8 @@ void Be32(std::vector<unsigned char>& v, uint32_t x)
         v.push_back((unsigned char)(x >> s));
 }
 
-void Chunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& data)
+void Chunk(std::vector<unsigned char>& out, const char* type,
+           const std::vector<unsigned char>& data)
 {
     Be32(out, uint32_t(data.size()));
     std::vector<unsigned char> body(type, type + 4);
@@ -51,7 +52,8 @@ bool WritePng(HBITMAP dib, const std::string& path)
     for (int y = 0; y < h; ++y)
     {
         raw.push_back(0);
-        const BYTE* row = static_cast<const BYTE*>(ds.dsBm.bmBits) + size_t(y) * ds.dsBm.bmWidthBytes;
+        const BYTE* row =
+            static_cast<const BYTE*>(ds.dsBm.bmBits) + size_t(y) * ds.dsBm.bmWidthBytes;
         for (int x = 0; x < w; ++x)
             raw.push_back(row[x * 4 + 2]), raw.push_back(row[x * 4 + 1]), raw.push_back(row[x * 4]);
     }
@@ -95,22 +97,33 @@ const char* MessageName(UINT m)
 #define N(x)                                                                                       \
     case x:                                                                                        \
         return #x;
-        N(WM_NULL) N(WM_CREATE) N(WM_DESTROY) N(WM_MOVE) N(WM_SIZE) N(WM_ACTIVATE) N(WM_SETFOCUS)
-        N(WM_KILLFOCUS) N(WM_ENABLE) N(WM_SETTEXT) N(WM_GETTEXT) N(WM_GETTEXTLENGTH) N(WM_PAINT)
-        N(WM_CLOSE) N(WM_ERASEBKGND) N(WM_SHOWWINDOW) N(WM_SETCURSOR) N(WM_MOUSEACTIVATE)
-        N(WM_WINDOWPOSCHANGING) N(WM_WINDOWPOSCHANGED) N(WM_NCCREATE) N(WM_NCDESTROY)
-        N(WM_NCCALCSIZE) N(WM_NCHITTEST) N(WM_NCPAINT) N(WM_NCACTIVATE) N(WM_GETDLGCODE)
-        N(WM_KEYDOWN) N(WM_KEYUP) N(WM_CHAR) N(WM_SYSKEYDOWN) N(WM_SYSKEYUP) N(WM_SYSCHAR)
-        N(WM_INITDIALOG) N(WM_COMMAND) N(WM_SYSCOMMAND) N(WM_TIMER) N(WM_INITMENU)
-        N(WM_INITMENUPOPUP) N(WM_MENUSELECT) N(WM_ENTERIDLE) N(WM_MOUSEMOVE) N(WM_LBUTTONDOWN)
-        N(WM_LBUTTONUP) N(WM_LBUTTONDBLCLK) N(WM_PARENTNOTIFY) N(WM_ENTERMENULOOP)
-        N(WM_EXITMENULOOP) N(WM_CAPTURECHANGED) N(WM_STYLECHANGING) N(WM_STYLECHANGED)
-        N(WM_GETMINMAXINFO) N(WM_CANCELMODE) N(WM_CTLCOLORDLG) N(WM_CTLCOLORSTATIC)
-        N(WM_CTLCOLORBTN) N(WM_CTLCOLOREDIT) N(WM_CTLCOLORLISTBOX) N(WM_SETFONT) N(WM_GETFONT)
-        N(WM_NOTIFY) N(WM_DRAWITEM) N(WM_MEASUREITEM) N(WM_GETICON)
+        N(WM_NULL)
+                N(WM_CREATE) N(WM_DESTROY) N(WM_MOVE) N(WM_SIZE) N(WM_ACTIVATE) N(WM_SETFOCUS) N(
+                    WM_KILLFOCUS) N(WM_ENABLE) N(WM_SETTEXT) N(WM_GETTEXT) N(WM_GETTEXTLENGTH)
+                    N(WM_PAINT) N(WM_CLOSE) N(WM_ERASEBKGND) N(WM_SHOWWINDOW) N(WM_SETCURSOR) N(
+                        WM_MOUSEACTIVATE) N(WM_WINDOWPOSCHANGING) N(WM_WINDOWPOSCHANGED)
+                        N(WM_NCCREATE) N(WM_NCDESTROY) N(WM_NCCALCSIZE) N(WM_NCHITTEST) N(
+                            WM_NCPAINT) N(WM_NCACTIVATE) N(WM_GETDLGCODE) N(WM_KEYDOWN) N(WM_KEYUP)
+                            N(WM_CHAR) N(WM_SYSKEYDOWN) N(WM_SYSKEYUP) N(WM_SYSCHAR) N(
+                                WM_INITDIALOG) N(WM_COMMAND) N(WM_SYSCOMMAND) N(WM_TIMER)
+                                N(WM_INITMENU) N(WM_INITMENUPOPUP) N(WM_MENUSELECT) N(WM_ENTERIDLE)
+                                    N(WM_MOUSEMOVE) N(WM_LBUTTONDOWN) N(WM_LBUTTONUP)
+                                        N(WM_LBUTTONDBLCLK) N(WM_PARENTNOTIFY) N(WM_ENTERMENULOOP)
+                                            N(WM_EXITMENULOOP) N(WM_CAPTURECHANGED)
+                                                N(WM_STYLECHANGING) N(WM_STYLECHANGED)
+                                                    N(WM_GETMINMAXINFO) N(WM_CANCELMODE)
+                                                        N(WM_CTLCOLORDLG) N(WM_CTLCOLORSTATIC)
+                                                            N(WM_CTLCOLORBTN) N(WM_CTLCOLOREDIT)
+                                                                N(WM_CTLCOLORLISTBOX) N(WM_SETFONT)
+                                                                    N(WM_GETFONT) N(WM_NOTIFY)
+                                                                        N(WM_DRAWITEM)
+                                                                            N(WM_MEASUREITEM)
+                                                                                N(WM_GETICON)
 #undef N
-    default:
-        return m >= WM_USER ? "WM_USER+" : "?";
+                                                                                    default
+            : return m >= WM_USER
+            ? "WM_USER+"
+            : "?";
     }
 }
 } // namespace wintest

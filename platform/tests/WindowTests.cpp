@@ -60,8 +60,8 @@ struct Classes
     }
 };
 
-HWND Make(const char* name, DWORD style, HWND parent, int id = 0, int x = 10, int y = 10, int w = 200,
-          int h = 150)
+HWND Make(const char* name, DWORD style, HWND parent, int id = 0, int x = 10, int y = 10,
+          int w = 200, int h = 150)
 {
     static Classes classes;
     HWND hwnd = CreateWindowEx(0, "Recording", name, style, x, y, w, h, parent,
@@ -76,7 +76,8 @@ std::vector<std::string> Only(const std::vector<std::string>& lines,
     std::vector<std::string> out;
     for (const auto& l : lines)
         for (const char* k : keep)
-            if (l.size() > std::strlen(k) && l.compare(l.size() - std::strlen(k), std::string::npos, k) == 0)
+            if (l.size() > std::strlen(k) &&
+                l.compare(l.size() - std::strlen(k), std::string::npos, k) == 0)
                 out.push_back(l);
     return out;
 }
@@ -88,13 +89,12 @@ TEST(WindowTree, CreationSendsMessagesInWin32Order)
 {
     gLog.Take();
     HWND top = Make("top", WS_OVERLAPPEDWINDOW, nullptr);
-    EXPECT_EQ(gLog.Take(),
-              (Lines{"top:WM_NCCREATE", "top:WM_NCCALCSIZE", "top:WM_CREATE", "top:WM_SIZE",
-                     "top:WM_MOVE"}));
+    EXPECT_EQ(gLog.Take(), (Lines{"top:WM_NCCREATE", "top:WM_NCCALCSIZE", "top:WM_CREATE",
+                                  "top:WM_SIZE", "top:WM_MOVE"}));
     HWND child = Make("child", WS_CHILD | WS_VISIBLE, top, 7);
     Lines lines = gLog.Take();
-    Lines want{"child:WM_NCCREATE", "child:WM_NCCALCSIZE", "child:WM_CREATE", "child:WM_SIZE",
-               "child:WM_MOVE",     "top:WM_PARENTNOTIFY"};
+    Lines want{"child:WM_NCCREATE", "child:WM_NCCALCSIZE", "child:WM_CREATE",
+               "child:WM_SIZE",     "child:WM_MOVE",       "top:WM_PARENTNOTIFY"};
     ASSERT_GE(lines.size(), want.size());
     EXPECT_EQ(Lines(lines.begin(), lines.begin() + long(want.size())), want);
     EXPECT_EQ(GetDlgCtrlID(child), 7);
@@ -145,8 +145,12 @@ TEST(WindowTree, ZOrderWalksAndFinds)
     EXPECT_EQ(FindWindowEx(top, nullptr, nullptr, "c2"), c2);
     std::vector<HWND> seen;
     EnumChildWindows(
-        top, [](HWND h, LPARAM lp)
-        { reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h); return TRUE; },
+        top,
+        [](HWND h, LPARAM lp)
+        {
+            reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+            return TRUE;
+        },
         LPARAM(&seen));
     EXPECT_EQ(seen, (std::vector<HWND>{c1, c3, c2}));
     EXPECT_EQ(GetAncestor(c2, GA_ROOT), top);
@@ -354,7 +358,8 @@ DWORD WINAPI Sender(LPVOID p)
 
 TEST(Messages, AGuiThreadWaitingForInputRunsSendsBeforePostedMessages)
 {
-    WaitingGui w{Make("gui", WS_OVERLAPPEDWINDOW, nullptr), CreateEvent(nullptr, TRUE, FALSE, nullptr)};
+    WaitingGui w{Make("gui", WS_OVERLAPPEDWINDOW, nullptr),
+                 CreateEvent(nullptr, TRUE, FALSE, nullptr)};
     HANDLE t = CreateThread(nullptr, 0, Sender, &w, 0, nullptr);
     gLog.Take();
     GetQueueStatus(QS_ALLINPUT); // forget what came before
@@ -562,13 +567,12 @@ TEST(Input, KeyMessagesCarryTheWin32ParameterBits)
         WPARAM wp;
         DWORD lp;
     };
-    const Want want[] = {
-        {WM_KEYDOWN, 'A', 0x001E0001},    {WM_CHAR, 'a', 0x001E0001},
-        {WM_KEYDOWN, 'A', 0x401E0001},    {WM_CHAR, 'a', 0x401E0001},
-        {WM_KEYUP, 'A', 0xC01E0001},      {WM_SYSKEYDOWN, VK_MENU, 0x20380001},
-        {WM_SYSKEYDOWN, 'F', 0x20210001}, {WM_SYSCHAR, 'f', 0x20210001},
-        {WM_SYSKEYUP, 'F', 0xE0210001},   {WM_SYSKEYUP, VK_MENU, 0xC0380001},
-        {WM_KEYDOWN, VK_LEFT, 0x014B0001}};
+    const Want want[] = {{WM_KEYDOWN, 'A', 0x001E0001},    {WM_CHAR, 'a', 0x001E0001},
+                         {WM_KEYDOWN, 'A', 0x401E0001},    {WM_CHAR, 'a', 0x401E0001},
+                         {WM_KEYUP, 'A', 0xC01E0001},      {WM_SYSKEYDOWN, VK_MENU, 0x20380001},
+                         {WM_SYSKEYDOWN, 'F', 0x20210001}, {WM_SYSCHAR, 'f', 0x20210001},
+                         {WM_SYSKEYUP, 'F', 0xE0210001},   {WM_SYSKEYUP, VK_MENU, 0xC0380001},
+                         {WM_KEYDOWN, VK_LEFT, 0x014B0001}};
     ASSERT_EQ(gKeys.size(), std::size(want));
     for (size_t i = 0; i < gKeys.size(); ++i)
     {
