@@ -539,6 +539,13 @@ BOOL WaitMessage();
 #define WH_CALLWNDPROC 4
 #define WH_MOUSE 7
 #define WH_CALLWNDPROCRET 12
+#define WH_CBT 5
+#define HCBT_MOVESIZE 0
+#define HCBT_MINMAX 1
+#define HCBT_CREATEWND 3
+#define HCBT_DESTROYWND 4
+#define HCBT_ACTIVATE 5
+#define HCBT_SETFOCUS 9
 #define HC_ACTION 0
 #define HC_NOREMOVE 3
 #define MSGF_DIALOGBOX 0
@@ -565,6 +572,21 @@ typedef struct tagCWPRETSTRUCT
     HWND hwnd;
 } CWPRETSTRUCT;
 
+/// WH_CBT, HCBT_CREATEWND (wParam the new window, before WM_NCCREATE; its
+/// procedure may be replaced here, as MFC does). Non-zero from the hook
+/// refuses the creation (or the destruction, activation, focus change).
+typedef struct tagCBT_CREATEWNDA
+{
+    CREATESTRUCTA* lpcs;
+    HWND hwndInsertAfter;
+} CBT_CREATEWNDA, *LPCBT_CREATEWNDA, CBT_CREATEWND;
+
+typedef struct tagCBTACTIVATESTRUCT
+{
+    BOOL fMouse;
+    HWND hWndActive;
+} CBTACTIVATESTRUCT;
+
 typedef struct tagMOUSEHOOKSTRUCT
 {
     POINT pt;
@@ -579,7 +601,8 @@ typedef struct tagMOUSEHOOKSTRUCT
 /// WH_KEYBOARD see mouse and key messages as they are retrieved (non-zero
 /// from the hook drops the message); WH_MSGFILTER sees the messages of
 /// dialog, message-box and menu loops (non-zero: handled); WH_CALLWNDPROC
-/// sees sent messages before the procedure.
+/// sees sent messages before the procedure; WH_CBT sees windows being
+/// created (HCBT_CREATEWND) and destroyed, activated and focused.
 HHOOK SetWindowsHookExA(int type, HOOKPROC proc, HINSTANCE module, DWORD threadId);
 #define SetWindowsHookEx SetWindowsHookExA
 BOOL UnhookWindowsHookEx(HHOOK hook);

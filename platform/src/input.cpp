@@ -542,6 +542,13 @@ void PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POINT pt)
     MrvPostInputMessage(w->thread, &m);
 }
 } // namespace
+
+bool CbtRefuses(int code, WPARAM wParam, LPARAM lParam)
+{
+    bool any = false;
+    LRESULT r = CallHooks(WH_CBT, code, wParam, lParam, &any);
+    return any && r != 0;
+}
 } // namespace mrv
 
 using namespace mrv;

@@ -151,6 +151,8 @@ WndPtr TopOf(const WndPtr& w);
 
 /// Calls a window's procedure on the calling thread (hooks included).
 LRESULT CallProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
+/// Calls the thread's WH_CBT hooks; true when one refuses.
+bool CbtRefuses(int code, WPARAM wParam, LPARAM lParam);
 /// Registers a system class with its procedure.
 void RegisterSystemClass(const char* name, WNDPROC proc, UINT style, int wndExtra, HCURSOR cursor,
                          HBRUSH background);

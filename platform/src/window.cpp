@@ -571,6 +571,12 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     cs.lpszName = windowName;
     cs.lpszClass = className;
     cs.dwExStyle = exStyle;
+    CBT_CREATEWNDA cbt{&cs, HWND_TOP};
+    if (CbtRefuses(HCBT_CREATEWND, WPARAM(h), LPARAM(&cbt)))
+    {
+        DestroyWindow(h);
+        return nullptr;
+    }
     w->created = true;
     if (!(style & WS_CHILD))
     {
@@ -695,6 +701,8 @@ BOOL DestroyWindow(HWND hwnd)
     }
     if (w->destroying)
         return TRUE;
+    if (w->created && CbtRefuses(HCBT_DESTROYWND, WPARAM(hwnd), 0))
+        return FALSE;
     w->destroying = true;
     if (w->parent && !(w->exStyle & WS_EX_NOPARENTNOTIFY))
         SendMessageA(w->parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, WORD(w->id)), LPARAM(hwnd));
@@ -1478,6 +1486,8 @@ HWND SetFocus(HWND hwnd)
     }
     else if (!old)
         return nullptr;
+    if (CbtRefuses(HCBT_SETFOCUS, WPARAM(hwnd), LPARAM(old)))
+        return nullptr;
     ui.focus = hwnd;
     if (old && W(old))
         SendMessageA(old, WM_KILLFOCUS, WPARAM(hwnd), 0);
@@ -1557,6 +1567,12 @@ HWND SetActiveWindow(HWND hwnd)
             State().foreground = target;
         }
         return old;
+    }
+    if (target)
+    {
+        CBTACTIVATESTRUCT cbt{FALSE, old};
+        if (CbtRefuses(HCBT_ACTIVATE, WPARAM(target), LPARAM(&cbt)))
+            return nullptr;
     }
     if (old && W(old))
     {

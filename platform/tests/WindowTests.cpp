@@ -908,3 +908,51 @@ TEST(Painting, OtherThreadsDrawIntoAWindowsDc)
     ReleaseDC(nullptr, screen);
     DestroyWindow(w);
 }
+
+namespace
+{
+HHOOK gCbt = nullptr;
+WNDPROC gBefore = nullptr;
+std::vector<std::string> gCbtSeen;
+
+LRESULT CALLBACK Attached(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_NCCREATE)
+        gCbtSeen.push_back("attached:WM_NCCREATE");
+    return CallWindowProc(gBefore, h, m, wp, lp);
+}
+
+LRESULT CALLBACK CbtHook(int code, WPARAM wp, LPARAM lp)
+{
+    if (code == HCBT_CREATEWND)
+    {
+        auto* c = reinterpret_cast<CBT_CREATEWND*>(lp);
+        gCbtSeen.push_back(std::string("create:") + c->lpcs->lpszClass);
+        if (std::string(c->lpcs->lpszName ? c->lpcs->lpszName : "") == "refused")
+            return 1;
+        // Replacing the procedure here catches the very first message, as
+        // MFC attaches its window objects.
+        gBefore = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtr(reinterpret_cast<HWND>(wp), GWLP_WNDPROC, LONG_PTR(Attached)));
+    }
+    else if (code == HCBT_DESTROYWND)
+        gCbtSeen.push_back("destroy");
+    return CallNextHookEx(gCbt, code, wp, lp);
+}
+} // namespace
+
+TEST(Hooks, ACbtHookSeesCreationBeforeTheFirstMessage)
+{
+    gCbt = SetWindowsHookEx(WH_CBT, CbtHook, nullptr, GetCurrentThreadId());
+    gCbtSeen.clear();
+    HWND e =
+        CreateWindowEx(0, "Edit", "x", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(CreateWindowEx(0, "Edit", "refused", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr,
+                             nullptr, nullptr),
+              nullptr);
+    DestroyWindow(e);
+    UnhookWindowsHookEx(gCbt);
+    EXPECT_EQ(gCbtSeen, (std::vector<std::string>{"create:Edit", "attached:WM_NCCREATE",
+                                                  "create:Edit", "destroy"}));
+}
