@@ -777,6 +777,7 @@ SIZE MrvScreenSize();
 BOOL MrvStartPresenter();
 /// Headless from now on (no presenter is started).
 void MrvSetHeadless(BOOL headless);
+/// TRUE unless the presenter runs (also before it has been started).
 BOOL MrvIsHeadless();
 /// Waits until the presenter has shown everything drawn so far (TRUE), or
 /// returns FALSE at once when headless.

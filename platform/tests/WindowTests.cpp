@@ -956,3 +956,40 @@ TEST(Hooks, ACbtHookSeesCreationBeforeTheFirstMessage)
     EXPECT_EQ(gCbtSeen, (std::vector<std::string>{"create:Edit", "attached:WM_NCCREATE",
                                                   "create:Edit", "destroy"}));
 }
+
+TEST(WindowFrame, TheCloseBoxAndAltF4CloseAndTheCaptionMovesTheWindow)
+{
+    HWND w = Make("w", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 0, 200, 200, 300, 200);
+    Pump();
+    RECT r;
+    GetWindowRect(w, &r);
+    // The close box sits at the right end of the caption.
+    POINT close{r.right - 4 - 2 - 8, r.top + 4 + 9};
+    EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, MAKELPARAM(close.x, close.y)), HTCLOSE);
+    EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, MAKELPARAM(r.left + 100, r.top + 10)), HTCAPTION);
+    EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, MAKELPARAM(r.left + 1, r.top + 100)), HTLEFT);
+    EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, MAKELPARAM(r.left + 100, r.top + 100)), HTCLIENT);
+    // Dragging the caption moves the window.
+    MrvInjectMouse(WM_LBUTTONDOWN, r.left + 100, r.top + 10, 0);
+    MrvInjectMouse(WM_MOUSEMOVE, r.left + 130, r.top + 50, 0);
+    MrvInjectMouse(WM_LBUTTONUP, r.left + 130, r.top + 50, 0);
+    Pump();
+    RECT moved;
+    GetWindowRect(w, &moved);
+    EXPECT_EQ(moved.left, r.left + 30);
+    EXPECT_EQ(moved.top, r.top + 40);
+    gLog.Take();
+    MrvInjectMouse(WM_LBUTTONDOWN, close.x + 30, close.y + 40, 0);
+    MrvInjectMouse(WM_LBUTTONUP, close.x + 30, close.y + 40, 0);
+    Pump();
+    EXPECT_FALSE(IsWindow(w));
+    Lines seen = Only(gLog.Take(), {":WM_SYSCOMMAND", ":WM_CLOSE", ":WM_DESTROY"});
+    EXPECT_EQ(seen, (Lines{"w:WM_SYSCOMMAND", "w:WM_CLOSE", "w:WM_DESTROY"}));
+    HWND v = Make("v", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr);
+    SetFocus(v);
+    MrvInjectKey(VK_MENU, TRUE);
+    Key(VK_F4);
+    MrvInjectKey(VK_MENU, FALSE);
+    Pump();
+    EXPECT_FALSE(IsWindow(v));
+}
