@@ -34,15 +34,23 @@ const MrvStringEntry kBaseStrings[] = {
 
 } // namespace
 
+namespace
+{
+// An anchor of internal linkage: the program never holds a copy of it.
+const char kBaseModuleAnchor = 0;
+} // namespace
+
 HINSTANCE BaseModule()
 {
     static HINSTANCE module = [] {
-        HINSTANCE m = MrvModuleOfAddress(reinterpret_cast<const void*>(&BaseModule));
+        HINSTANCE m = MrvModuleOfAddress(&kBaseModuleAnchor);
         MrvRegisterStringTable(m, kBaseStrings, sizeof kBaseStrings / sizeof *kBaseStrings);
         return m;
     }();
     return module;
 }
+
+HINSTANCE g_hBaseModule = BaseModule();
 
 namespace
 {

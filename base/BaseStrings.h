@@ -31,3 +31,6 @@ enum BaseStringId : unsigned int
 /// The module handle of MRV_BASE. The first call registers the base
 /// library's string table, so it works from any static initialiser.
 HINSTANCE BaseModule();
+
+/// The same handle as a variable, for the base library's meta-classes.
+extern HINSTANCE g_hBaseModule;

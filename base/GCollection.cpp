@@ -7,9 +7,9 @@
 #include <climits>
 #include <cstring>
 
-G_IMPLEMENT_META(GCollection, GStreamable, nullptr)
-G_IMPLEMENT_META(GSortedCollection, GCollection, nullptr)
-G_IMPLEMENT_META(GStringCollection, GSortedCollection, nullptr)
+G_IMPLEMENT_META(GCollection, GStreamable, &g_hBaseModule)
+G_IMPLEMENT_META(GSortedCollection, GCollection, &g_hBaseModule)
+G_IMPLEMENT_META(GStringCollection, GSortedCollection, &g_hBaseModule)
 
 namespace
 {

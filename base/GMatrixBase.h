@@ -114,7 +114,11 @@ public:
         if (is.fail())
             throw InvalidPStream_Exception(BASE_MSG_STREAM_TRUNCATED);
         is.checkCount(uint64_t(rows) * uint64_t(cols), 1);
-        if (rows > 0x7FFFFFFFu || cols > 0x7FFFFFFFu)
+        // An empty matrix carries no data to bound its other side: a row
+        // table of billions of entries would come from a few bytes.
+        const uint32_t kMaxEmptySide = 65536;
+        if (rows > 0x7FFFFFFFu || cols > 0x7FFFFFFFu ||
+            ((rows == 0 || cols == 0) && (rows > kMaxEmptySide || cols > kMaxEmptySide)))
             throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
         resize(long(rows), long(cols), false);
         for (long r = 0; r < getRows(); ++r)

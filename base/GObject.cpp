@@ -66,7 +66,7 @@ void DestroyNow(GObject* object)
 }
 } // namespace
 
-G_IMPLEMENT_META(GObject, GRTTIObject, nullptr)
+G_IMPLEMENT_META(GObject, GRTTIObject, &g_hBaseModule)
 
 GObject::GObject() = default;
 
@@ -226,7 +226,7 @@ GObject* GPointer::get() const
 
 // --- GStreamable ----------------------------------------------------------------------
 
-G_IMPLEMENT_META(GStreamable, GObject, nullptr)
+G_IMPLEMENT_META(GStreamable, GObject, &g_hBaseModule)
 
 GStreamable::~GStreamable() = default;
 
@@ -312,7 +312,7 @@ GStreamable* GStreamable::clone(bool) const
 
 // --- GText --------------------------------------------------------------------------------
 
-G_IMPLEMENT_META(GText, GStreamable, nullptr)
+G_IMPLEMENT_META(GText, GStreamable, &g_hBaseModule)
 
 GText::GText(const char* text) : m_text(text) {}
 

@@ -1,6 +1,8 @@
 // Type records, meta-classes and the class registry.
 #include "base/GRTTIObject.h"
 
+#include "base/BaseStrings.h"
+
 #include "base/GString.h"
 #include "platform/module.h"
 
@@ -402,7 +404,7 @@ void GMetaClass::ForEach(void (*visit)(const GMetaClass&, void*), void* data)
 // --- GRTTIObject ----------------------------------------------------------------
 
 const type_info GRTTIObject::gTypeInfo_("GRTTIObject");
-const GMetaClass GRTTIObject::gMetaClass_(nullptr, GRTTIObject::gTypeInfo_, "GRTTIObject", nullptr,
+const GMetaClass GRTTIObject::gMetaClass_(&g_hBaseModule, GRTTIObject::gTypeInfo_, "GRTTIObject", nullptr,
                                           nullptr, nullptr);
 
 GRTTIObject::~GRTTIObject() = default;

@@ -19,6 +19,7 @@
 // (e.g. run its module constructors).
 #pragma once
 
+#include "platform/module.h"
 #include "platform/windef.h"
 
 #include <vector>
@@ -43,3 +44,27 @@ public:
     static void AddHook(Hook hook, void* data);
     static void RemoveHook(Hook hook, void* data);
 };
+
+/// Defines a library's module handle variable and its entry point, which
+/// reports the module to the base library. The handle is known from the
+/// library's load on; meta-classes read it through its address. The module
+/// is found from a variable of internal linkage: a program that uses an
+/// exported variable gets its own copy of it, at an address of the program.
+#define MRV_DEFINE_LIBRARY_MODULE(variable)                                                        \
+    namespace                                                                                      \
+    {                                                                                              \
+    const char MrvModuleAnchor_ = 0;                                                               \
+    }                                                                                              \
+    HINSTANCE variable = MrvModuleOfAddress(&MrvModuleAnchor_);                                    \
+    namespace                                                                                      \
+    {                                                                                              \
+    BOOL WINAPI MrvLibraryEntry_(HINSTANCE module, DWORD reason, LPVOID)                           \
+    {                                                                                              \
+        if (reason == DLL_PROCESS_ATTACH)                                                          \
+            return OnDllProcessAttach(module, 0, true) ? TRUE : FALSE;                             \
+        if (reason == DLL_PROCESS_DETACH)                                                          \
+            OnDllProcessDetach(module);                                                            \
+        return TRUE;                                                                               \
+    }                                                                                              \
+    }                                                                                              \
+    MRV_DLL_ENTRY(MrvLibraryEntry_)

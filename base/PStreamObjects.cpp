@@ -7,6 +7,10 @@
 //        payload               payload length in bytes, number of records
 //                              nested in the payload, then what the
 //                              object's write put
+//   0xB4 name id len span    the same, for an object first written through
+//        payload               a pointer its writer does not own (writePointer)
+//   0xB5 id                  the first owning pointer (writeStreamablePointer)
+//                            to an object written as 0xB4
 // Embedded record (writeStreamable / readStreamable):
 //   0x00                     absent
 //   0xB3 name id len span    as above, read into an existing object
@@ -25,6 +29,15 @@
 // whole record and checks it before any object is built, so a damaged
 // record is refused as a whole.
 //
+// An object first met through a pointer that does not own it (0xB4) has no
+// owner until its owning pointer (0xB5) is read. When a pointer record
+// fails, its object is destroyed (and with it what it owns), then every
+// object of the record that was met that way and not yet taken, the last
+// met first: nobody outside a failed record can hold its objects, since
+// references to them read null from then on. (A failed embedded record
+// leaves the object read into alive; objects its own read took directly
+// through non-owning pointers are left to it.)
+//
 // An outermost record is assembled in memory and then written in one
 // piece, so that lengths can be filled in on any layer, including those
 // that cannot seek (deflate, archives). Positions seen by the objects' own
@@ -33,6 +46,7 @@
 #include "base/BaseStrings.h"
 #include "base/GException.h"
 #include "base/GObject.h"
+#include "base/PStreamRecords.h"
 #include "base/pstream.h"
 
 #include <algorithm>
@@ -51,6 +65,8 @@ enum : uint8_t
     kReference = 0xB1,
     kObject = 0xB2,
     kEmbedded = 0xB3,
+    kWeakObject = 0xB4,
+    kClaim = 0xB5,
 };
 
 // The least a nested record takes: tag, name length and one character, id,
@@ -120,6 +136,7 @@ struct OutTable : PStreamObjectTable
     {
         uint32_t id;
         GPointer object; // tells a live object from a new one at the same address
+        bool weak;       // written through writePointer, no owning pointer yet
     };
     std::unordered_map<const void*, Entry> ids;
     uint32_t nextId = 1;
@@ -152,6 +169,22 @@ struct InTable : PStreamObjectTable
 
     // An outermost record is being read.
     bool busy = false;
+
+    // Objects of the outermost record being read that were met through a
+    // non-owning pointer. An owning pointer may come while the object is
+    // still being read (from an object it owns in turn).
+    struct Pending
+    {
+        GStreamable* object;
+        GRTTIObject* built;
+        const GMetaClass* meta;
+        GPointer alive;
+        uint32_t id;
+        bool claimed;
+        uint32_t done; // order in which the reads ended, 0 while reading
+    };
+    std::vector<Pending> pending;
+    uint32_t done = 0;
 
     bool isLost(uint32_t id) const
     {
@@ -236,14 +269,14 @@ struct PStreamRecordWriter
     }
 
     // Class name, identity, length and span, then the payload.
-    static void Body(opstream& os, OutTable& t, const GStreamable* object)
+    static void Body(opstream& os, OutTable& t, const GStreamable* object, bool weak)
     {
         const GMetaClass* meta = object->getMetaClass();
         const char* name = meta ? meta->getName() : object->getClassName();
         if (t.nextId == 0xFFFFFFFFu)
             throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
         uint32_t id = t.nextId++;
-        t.ids[dynamic_cast<const void*>(object)] = OutTable::Entry{id, GPointer(object)};
+        t.ids[dynamic_cast<const void*>(object)] = OutTable::Entry{id, GPointer(object), weak};
         os.writeString(name);
         os.writeDWord(id);
         long sizePos = os.tellp();
@@ -269,7 +302,7 @@ struct PStreamRecordWriter
         try
         {
             os.writeByte(tag);
-            Body(os, t, object);
+            Body(os, t, object, tag == kWeakObject);
         }
         catch (...)
         {
@@ -287,7 +320,7 @@ struct PStreamRecordWriter
         Leave(os, t, true);
     }
 
-    static void Pointer(opstream& os, const GStreamable* object)
+    static void Pointer(opstream& os, const GStreamable* object, bool owning)
     {
         if (!object || !object->shouldWrite())
         {
@@ -299,6 +332,11 @@ struct PStreamRecordWriter
         if (it != t.ids.end() && !it->second.object.expired())
         {
             uint8_t bytes[5] = {kReference};
+            if (owning && it->second.weak)
+            {
+                bytes[0] = kClaim;
+                it->second.weak = false;
+            }
             for (int i = 0; i < 4; ++i)
                 bytes[1 + i] = uint8_t(it->second.id >> (8 * i));
             os.writeBytes(bytes, 5);
@@ -306,7 +344,7 @@ struct PStreamRecordWriter
                 os.writeDWord(Crc(0, bytes, 5));
             return;
         }
-        Record(os, kObject, object);
+        Record(os, owning ? kObject : kWeakObject, object);
     }
 };
 
@@ -322,12 +360,12 @@ void opstream::writeStreamable(const GStreamable* object)
 
 void opstream::writeStreamablePointer(const GStreamable* object, bool)
 {
-    PStreamRecordWriter::Pointer(*this, object);
+    PStreamRecordWriter::Pointer(*this, object, true);
 }
 
 void opstream::writePointer(const GStreamable* object)
 {
-    PStreamRecordWriter::Pointer(*this, object);
+    PStreamRecordWriter::Pointer(*this, object, false);
 }
 
 void opstream::resetObjects()
@@ -612,10 +650,57 @@ struct PStreamRecordReader
         }
     }
 
+    // Objects of the identities first ... last met through non-owning
+    // pointers and never taken: destroyed, the one whose read ended last
+    // first, so that one that (against its record) took another goes
+    // before the other.
+    static void DestroyPending(InTable& t, uint32_t first, uint32_t last)
+    {
+        std::vector<InTable::Pending> doomed;
+        for (size_t i = t.pending.size(); i-- > 0;)
+        {
+            const InTable::Pending& p = t.pending[i];
+            if (p.id < first || p.id > last)
+                continue;
+            if (!p.claimed)
+                doomed.push_back(p);
+            t.pending.erase(t.pending.begin() + long(i));
+        }
+        std::sort(doomed.begin(), doomed.end(),
+                  [](const InTable::Pending& a, const InTable::Pending& b)
+                  { return a.done > b.done; });
+        for (InTable::Pending& p : doomed)
+            if (!p.alive.expired())
+                Discard(p.object, p.built, p.meta);
+    }
+
+    static bool Claimed(const InTable& t, uint32_t id)
+    {
+        for (const InTable::Pending& p : t.pending)
+            if (p.id == id)
+                return p.claimed;
+        return false;
+    }
+
+    // The outermost record starts and ends with no object pending.
+    template <class Read> static auto Outermost(InTable& t, Read read)
+    {
+        t.pending.clear();
+        t.done = 0;
+        struct Clear
+        {
+            InTable& t;
+            ~Clear() { t.pending.clear(); }
+        } clear{t};
+        return read();
+    }
+
     static void* Pointer(ipstream& is, const type_info& type)
     {
         InTable& t = Table(is);
-        return PointerRecord(is, t, type, !t.busy);
+        if (t.busy)
+            return PointerRecord(is, t, type, false);
+        return Outermost(t, [&] { return PointerRecord(is, t, type, true); });
     }
 
     static void* PointerRecord(ipstream& is, InTable& t, const type_info& type, bool outermost)
@@ -627,11 +712,15 @@ struct PStreamRecordReader
         uint8_t tag = Byte(is, crc);
         if (tag == kNull)
             return nullptr;
-        if (tag == kReference)
+        if (tag == kReference || tag == kClaim)
         {
             uint32_t id = DWord(is, crc);
             if (crc && DWord(is, nullptr) != *crc)
                 Corrupt(is);
+            if (tag == kClaim)
+                for (InTable::Pending& p : t.pending)
+                    if (p.id == id)
+                        p.claimed = true;
             auto it = t.objects.find(id);
             if (it != t.objects.end())
             {
@@ -643,7 +732,7 @@ struct PStreamRecordReader
                 return nullptr;
             Corrupt(is);
         }
-        if (tag != kObject)
+        if (tag != kObject && tag != kWeakObject)
             Corrupt(is);
 
         Replay replay(is, t);
@@ -663,22 +752,47 @@ struct PStreamRecordReader
             meta->destroyObject(built);
             Unknown(is, t, h);
         }
-        Payload(is, t, h, object, [&] { Discard(object, built, meta); });
+        if (tag == kWeakObject)
+            t.pending.push_back(
+                InTable::Pending{object, built, meta, GPointer(object), h.id, false, 0});
+        // An object already taken by its owner (met inside it, while the
+        // object was still being read) goes with that owner; one an owner
+        // destroyed already is not destroyed again.
+        GPointer alive(object);
+        auto discard = [&]
+        {
+            if (!alive.expired() && !(tag == kWeakObject && Claimed(t, h.id)))
+                Discard(object, built, meta);
+            DestroyPending(t, h.id, h.idEnd);
+        };
+        Payload(is, t, h, object, discard);
         void* result = object->cast_to_(type);
         if (!result)
         {
             // Not what the caller asks for: the object and whatever it
             // held are gone, references to them read null.
             t.lose(h.id, h.idEnd);
-            Discard(object, built, meta);
+            discard();
+            return nullptr;
         }
+        if (tag == kWeakObject)
+            for (InTable::Pending& p : t.pending)
+                if (p.id == h.id)
+                    p.done = ++t.done;
         return result;
     }
 
     static void Embedded(ipstream& is, GStreamable* object)
     {
         InTable& t = Table(is);
-        bool outermost = !t.busy;
+        if (t.busy)
+            EmbeddedRecord(is, t, object, false);
+        else
+            Outermost(t, [&] { EmbeddedRecord(is, t, object, true); });
+    }
+
+    static void EmbeddedRecord(ipstream& is, InTable& t, GStreamable* object, bool outermost)
+    {
         RaiseMask mask(is);
         Start(is);
         uint32_t crcValue = 0;
@@ -758,4 +872,25 @@ ipstream& ipstream::operator>>(const GMetaClass*& meta)
     if (!fail())
         meta = GMetaClass::FindByName(name.c_str());
     return *this;
+}
+
+bool PStreamPeekClassName(ipstream& is, GString& name)
+{
+    name.clear();
+    uint8_t tag = is.readByte();
+    if (is.fail() || (tag != kObject && tag != kEmbedded))
+        return false;
+    uint32_t n = is.readDWord();
+    if (is.fail() || n == 0 || n > kMaxClassName)
+        return false;
+    long left = is.bytesLeft();
+    if (left >= 0 && uint64_t(left) < n)
+        return false;
+    name.str().resize(n);
+    if (is.readBytes(name.str().data(), n) != n || std::memchr(name.c_str(), 0, n))
+    {
+        name.clear();
+        return false;
+    }
+    return true;
 }

@@ -58,6 +58,9 @@ enum IOError
 class GIO
 {
 public:
+    /// The open modes under the name the callers use (GIO::IOOpenMode).
+    typedef ::IOOpenMode IOOpenMode;
+
     explicit GIO(int openMode = IO_None) : m_openMode(openMode) {}
     virtual ~GIO();
     GIO(const GIO&) = delete;

@@ -87,3 +87,32 @@ function(mrv_resources target)
     VERBATIM)
   target_sources(${target} PRIVATE ${out})
 endfunction()
+
+# mrv_folder_library(<target> TESTS <test target> BENCHMARKS <benchmark target>
+#                    [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [OPTIONAL_DEPS ...])
+# A library made of the .cpp files of the calling folder, with its tests in
+# tests/ and benchmarks in benchmarks/. OPTIONAL_DEPS are linked when those
+# targets exist.
+function(mrv_folder_library name)
+  cmake_parse_arguments(ARG "" "TESTS;BENCHMARKS" "PUBLIC_DEPS;PRIVATE_DEPS;OPTIONAL_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(optional "")
+  foreach(dep ${ARG_OPTIONAL_DEPS})
+    if(TARGET ${dep})
+      list(APPEND optional ${dep})
+    endif()
+  endforeach()
+  mrv_library(${name} SOURCES ${sources} PUBLIC_DEPS ${ARG_PUBLIC_DEPS} ${optional}
+              PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(tests AND ARG_TESTS)
+    mrv_test(${ARG_TESTS} SOURCES ${tests} DEPS ${name})
+  endif()
+  file(GLOB benchmarks CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/benchmarks/*.cpp)
+  if(benchmarks AND ARG_BENCHMARKS)
+    mrv_benchmark(${ARG_BENCHMARKS} SOURCES ${benchmarks} DEPS ${name})
+  endif()
+endfunction()

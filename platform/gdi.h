@@ -35,6 +35,13 @@ typedef struct tagBITMAPFILEHEADER
 } BITMAPFILEHEADER;
 #pragma pack(pop)
 
+typedef struct tagRGBTRIPLE
+{
+    BYTE rgbtBlue;
+    BYTE rgbtGreen;
+    BYTE rgbtRed;
+} RGBTRIPLE;
+
 typedef struct tagRGBQUAD
 {
     BYTE rgbBlue;

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "platform/gdi.h"
+#include "platform/globalmem.h"
 #include "platform/messages.h"
 #include "platform/userdefs.h"
 #include "platform/windef.h"
@@ -790,22 +791,8 @@ BOOL MrvFlushPresenter(DWORD timeoutMs);
 #define CF_UNICODETEXT 13
 #define CF_HDROP 15
 
-#define GMEM_FIXED 0x0000
-#define GMEM_MOVEABLE 0x0002
-#define GMEM_ZEROINIT 0x0040
-#define GMEM_DDESHARE 0x2000
-#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
-#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
-
-/// Memory blocks behind clipboard data.
-HGLOBAL GlobalAlloc(UINT flags, size_t bytes);
-LPVOID GlobalLock(HGLOBAL memory);
-BOOL GlobalUnlock(HGLOBAL memory);
-size_t GlobalSize(HGLOBAL memory);
-HGLOBAL GlobalFree(HGLOBAL memory);
-
-/// One clipboard for the process. SetClipboardData takes the block (or
-/// bitmap) over; GetClipboardData's block stays the clipboard's.
+/// One clipboard for the process (blocks from globalmem.h). SetClipboardData
+/// takes the block (or bitmap) over; GetClipboardData's block stays the clipboard's.
 BOOL OpenClipboard(HWND owner);
 BOOL CloseClipboard();
 BOOL EmptyClipboard();

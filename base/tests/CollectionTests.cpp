@@ -437,10 +437,14 @@ TEST(Matrices, StreamFormAndBogusSizes)
     TGMathMatrix<float> other(2, 3);
     EXPECT_THROW(m += other, MatrixDifferentSizes_Exception);
 
-    ompstream bogus;
-    bogus.compat_writeDWord(100000).compat_writeDWord(100000);
-    impstream bad(bogus.buffer(), bogus.length());
-    EXPECT_THROW(bad >> back, InvalidPStream_Exception);
+    // Sizes no stream could hold, and an empty matrix with a huge side.
+    for (auto [rows, cols] : {std::pair{100000u, 100000u}, {0x7FFFFFFFu, 0u}, {0u, 0x7FFFFFFFu}})
+    {
+        ompstream bogus;
+        bogus.compat_writeDWord(rows).compat_writeDWord(cols);
+        impstream bad(bogus.buffer(), bogus.length());
+        EXPECT_THROW(bad >> back, InvalidPStream_Exception) << rows << " x " << cols;
+    }
 }
 
 // --- sorting -----------------------------------------------------------------------------

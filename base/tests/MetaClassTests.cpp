@@ -1,5 +1,6 @@
 #include "TestObjects.h"
 
+#include "base/BaseStrings.h"
 #include "platform/module.h"
 
 #include <gtest/gtest.h>
@@ -170,8 +171,11 @@ TEST(MetaClasses, ModuleIsReadLateAndStringsComeFromIt)
     EXPECT_EQ(text, "circle text");
     EXPECT_FALSE(circle.load_string(text, 7002));
     // Classes of the base library answer the base library's module.
+    // The program holds copies of the base meta-classes it names, yet they
+    // still answer the base library's module.
     GText t;
-    EXPECT_NE(t.hinstance(), nullptr);
+    EXPECT_EQ(t.hinstance(), BaseModule());
+    EXPECT_EQ(GText::gMetaClass_.getModule(), BaseModule());
     EXPECT_NE(t.hinstance(), self);
     gTestModule = nullptr;
 }

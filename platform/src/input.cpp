@@ -937,18 +937,6 @@ HWND ChildWindowFromPoint(HWND parent, POINT point)
 
 namespace
 {
-struct Block
-{
-    std::vector<BYTE> bytes;
-    int locks = 0;
-};
-
-std::map<HGLOBAL, std::unique_ptr<Block>>& Blocks()
-{
-    static auto* blocks = new std::map<HGLOBAL, std::unique_ptr<Block>>;
-    return *blocks;
-}
-
 struct Clipboard
 {
     DWORD openedBy = 0;
@@ -972,54 +960,6 @@ void FreeClipData(UINT format, HANDLE h)
         GlobalFree(h);
 }
 } // namespace
-
-HGLOBAL GlobalAlloc(UINT, size_t bytes)
-{
-    if (bytes > (size_t(1) << 30))
-        return nullptr;
-    auto b = std::make_unique<Block>();
-    b->bytes.assign(std::max<size_t>(bytes, 1), 0);
-    HGLOBAL h = b->bytes.data();
-    WinGuard g(WinLock());
-    Blocks()[h] = std::move(b);
-    return h;
-}
-
-LPVOID GlobalLock(HGLOBAL memory)
-{
-    WinGuard g(WinLock());
-    auto it = Blocks().find(memory);
-    if (it == Blocks().end())
-        return nullptr;
-    ++it->second->locks;
-    return it->second->bytes.data();
-}
-
-BOOL GlobalUnlock(HGLOBAL memory)
-{
-    WinGuard g(WinLock());
-    auto it = Blocks().find(memory);
-    if (it == Blocks().end() || it->second->locks == 0)
-        return FALSE;
-    return --it->second->locks > 0;
-}
-
-size_t GlobalSize(HGLOBAL memory)
-{
-    WinGuard g(WinLock());
-    auto it = Blocks().find(memory);
-    return it == Blocks().end() ? 0 : it->second->bytes.size();
-}
-
-HGLOBAL GlobalFree(HGLOBAL memory)
-{
-    WinGuard g(WinLock());
-    auto it = Blocks().find(memory);
-    if (it == Blocks().end())
-        return memory;
-    Blocks().erase(it);
-    return nullptr;
-}
 
 BOOL OpenClipboard(HWND owner)
 {

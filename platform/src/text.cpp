@@ -508,9 +508,9 @@ LONG TabbedTextOutA(HDC dc, int x, int y, LPCSTR text, int length, int tabCount,
     {
         if (i == s.size() || s[i] == '\t')
         {
-            std::u32string piece = s.substr(start, i - start);
+            std::u32string segment = s.substr(start, i - start);
             std::string utf8;
-            for (char32_t c : piece)
+            for (char32_t c : segment)
             {
                 if (c < 0x80)
                     utf8 += char(c);
@@ -521,7 +521,7 @@ LONG TabbedTextOutA(HDC dc, int x, int y, LPCSTR text, int length, int tabCount,
                         utf8 += char(0x80 | (c & 0x3F));
             }
             TextOutA(dc, pos, y, utf8.c_str(), int(utf8.size()));
-            pos += RunWidth(fs, piece, 0, piece.size());
+            pos += RunWidth(fs, segment, 0, segment.size());
             if (i < s.size())
                 pos = TabAdvance(pos, tabOrigin, tabCount, tabs, fs->aveWidth);
             start = i + 1;

@@ -364,7 +364,7 @@ TEST(Messages, AGuiThreadWaitingForInputRunsSendsBeforePostedMessages)
     gLog.Take();
     GetQueueStatus(QS_ALLINPUT); // forget what came before
     SetEvent(w.go);
-    // The GUI thread waits as the Parts' loops do; the sent message wakes it
+    // The GUI thread waits as the application's loops do; the sent message wakes it
     // (the sender posted before it sent).
     DWORD why = MsgWaitForMultipleObjects(0, nullptr, FALSE, 5000, QS_SENDMESSAGE);
     EXPECT_EQ(why, WAIT_OBJECT_0);

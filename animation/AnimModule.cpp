@@ -1,0 +1,5 @@
+#include "animation/AnimModule.h"
+
+#include "base/ModuleRegistry.h"
+
+MRV_DEFINE_LIBRARY_MODULE(g_hAnimModule);

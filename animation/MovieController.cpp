@@ -1,0 +1,398 @@
+#include "animation/MovieController.h"
+
+#include "animation/AnimModule.h"
+#include "base/BaseStrings.h"
+#include "base/GException.h"
+
+#include <algorithm>
+
+G_IMPLEMENT_META(GFrameInterpolator, GStreamable, &g_hAnimModule)
+G_IMPLEMENT_META(GFrameShiftInterpolator, GFrameInterpolator, &g_hAnimModule)
+G_IMPLEMENT_ABSTRACT_META(GAuxiliaryAnimation, GStreamable, &g_hAnimModule)
+
+MovieController* MovieController::gGlobalController = nullptr;
+bool MovieController::AnimPlayWhenDragging = true;
+bool MovieController::AnimPlaybackForSelected = true;
+bool MovieController::AnimPlaybackInActiveWVP = true;
+
+namespace
+{
+GCallBackList& ControllerCallbacks()
+{
+    static GCallBackList* list = new GCallBackList;
+    return *list;
+}
+const bool g_callbacksMade = (ControllerCallbacks(), true);
+
+void Forget(std::vector<MovieController*>& controllers, MovieController* controller)
+{
+    controllers.erase(std::remove(controllers.begin(), controllers.end(), controller),
+                      controllers.end());
+}
+} // namespace
+
+// --- GFrameInterpolator ------------------------------------------------------------------
+
+GFrameInterpolator::~GFrameInterpolator() = default;
+
+long GFrameInterpolator::calculate_new_frame(long frame)
+{
+    // Fields and frame are within the 32-bit range, so sums fit in 64 bits;
+    // the product of two lengths may not, and is formed in 128.
+    long long f = ClampToFrame(frame);
+    long long oldEnd = (long long)old_first + old_length;
+    if (f <= old_first)
+        return long(f - old_first + new_first);
+    if (f >= oldEnd)
+        return long(f - oldEnd + new_first + new_length);
+    __int128 scaled = (__int128)(f - old_first) * new_length / old_length;
+    return long(scaled + new_first);
+}
+
+void GFrameInterpolator::set_range(long a, long b, long c, long d)
+{
+    old_first = ClampToFrame(a);
+    old_length = long(ClampToFrame(b)) - old_first;
+    new_first = ClampToFrame(c);
+    new_length = long(ClampToFrame(d)) - new_first;
+}
+
+void GFrameInterpolator::write(opstream& os)
+{
+    os.writeByte(0);
+}
+
+void GFrameInterpolator::read(ipstream& is)
+{
+    is.readByte();
+}
+
+// --- GFrameShiftInterpolator ---------------------------------------------------------------
+
+GFrameShiftInterpolator::~GFrameShiftInterpolator() = default;
+
+long GFrameShiftInterpolator::calculate_new_frame(long frame)
+{
+    long long f = ClampToFrame(frame);
+    return long(f < fix_frame ? f + shift_before : f + shift_after);
+}
+
+void GFrameShiftInterpolator::set_range(long a, long b, long c, long d)
+{
+    GFrameInterpolator::set_range(a, b, c, d);
+    shift_before = long(ClampToFrame(c)) - ClampToFrame(a);
+    shift_after = long(ClampToFrame(d)) - ClampToFrame(b);
+}
+
+void GFrameShiftInterpolator::write(opstream& os)
+{
+    os.writeByte(0);
+    GFrameInterpolator::write(os);
+}
+
+void GFrameShiftInterpolator::read(ipstream& is)
+{
+    is.readByte();
+    GFrameInterpolator::read(is);
+}
+
+// --- GAuxiliaryAnimation --------------------------------------------------------------------
+
+GAuxiliaryAnimation::~GAuxiliaryAnimation() = default;
+
+// --- MovieController ---------------------------------------------------------------------------
+
+MovieController::MovieController()
+    : m_objects(0, 128, false), m_frameInterpolator(new GFrameInterpolator)
+{
+    setCurrentFrame(0, GAnimationTrack::first_field, true);
+}
+
+MovieController::~MovieController()
+{
+    if (gGlobalController == this)
+        gGlobalController = nullptr;
+    {
+        GSingleLock lock(m_objectLock);
+        for (long i = m_objects.getCount() - 1; i >= 0; --i)
+        {
+            Forget(m_objects.at(i)->m_controllers, this);
+        }
+        m_objects.remove_all();
+    }
+    if (m_frameInterpolator)
+        GStreamable::destroy(m_frameInterpolator);
+    m_frameInterpolator = nullptr;
+    if (m_auxiliary)
+        GStreamable::destroy(m_auxiliary);
+    m_auxiliary = nullptr;
+}
+
+double MovieController::getCurrentTime() const
+{
+    return m_field != GAnimationTrack::first_field ? m_current + 0.5 : double(m_current);
+}
+
+double MovieController::getCurrentProcTime() const
+{
+    return getCurrentTime() * m_procScale + m_procShift;
+}
+
+bool MovieController::setCurrentFrame(long frame, GAnimationTrack::Field field, bool)
+{
+    Reason_BaseInfo info{this, m_current, m_field, 0, field};
+    m_current = ClampToFrame(frame);
+    m_field = field;
+    for (long i = m_objects.getCount() - 1; i >= 0; --i)
+        if (i < m_objects.getCount())
+            m_objects.at(i)->go_to_frame(m_current, field);
+    if (m_auxiliary)
+        m_auxiliary->apply_frame(m_current, field);
+    info.new_frame = m_current;
+    EvokeCallback(frame_changed, &info);
+    return true;
+}
+
+void MovieController::setFrameRange(long first, long last, bool recalculate)
+{
+    // A range must fit the 32-bit frames and counts of keys and streams.
+    if (first > last || first != ClampToFrame(first) || last != ClampToFrame(last))
+        return;
+    long count = last - first + 1;
+    if (count > INT32_MAX)
+        return;
+    if (first == m_first && count == m_count)
+        return;
+    if (recalculate)
+        recalculate_to_range(first, last);
+    m_first = LONG(first);
+    m_count = LONG(count);
+    Reason_BaseInfo info{this, m_current, m_field, m_current, m_field};
+    EvokeCallback(range_changed, &info);
+    if (m_current < first)
+        setCurrentFrame(first, GAnimationTrack::first_field, true);
+    else if (m_current > last)
+        setCurrentFrame(last, GAnimationTrack::first_field, true);
+}
+
+void MovieController::setFrameCount(long count, bool recalculate)
+{
+    setFrameRange(m_first, long(m_first) + count - 1, recalculate);
+}
+
+void MovieController::setFirstFrame(long first, bool recalculate)
+{
+    setFrameRange(first, getLastFrame(), recalculate);
+}
+
+void MovieController::setProcFrameRange(long first, long last, bool apply)
+{
+    if (last >= first && apply)
+        recalculate_proc_to_range(first, last);
+}
+
+void MovieController::setFrameInterpolator(GFrameInterpolator* interpolator)
+{
+    if (!interpolator || interpolator == m_frameInterpolator)
+        return;
+    if (m_frameInterpolator)
+        GStreamable::destroy(m_frameInterpolator);
+    m_frameInterpolator = interpolator;
+}
+
+void MovieController::set_AuxiliaryAnimation(GAuxiliaryAnimation* animation)
+{
+    if (animation == m_auxiliary)
+        return;
+    if (m_auxiliary)
+        GStreamable::destroy(m_auxiliary);
+    m_auxiliary = animation;
+}
+
+void MovieController::addAnimatableObject(GAnimatableObject& object)
+{
+    GSingleLock lock(m_objectLock);
+    long i = m_objects.insert(&object);
+    if (m_objects.at(i) == &object)
+    {
+        std::vector<MovieController*>& controllers = object.m_controllers;
+        if (std::find(controllers.begin(), controllers.end(), this) == controllers.end())
+            controllers.push_back(this);
+    }
+    object.go_to_frame(m_current, m_field);
+}
+
+void MovieController::removeAnimatableObject(GAnimatableObject& object)
+{
+    GSingleLock lock(m_objectLock);
+    m_objects.remove(&object);
+    Forget(object.m_controllers, this);
+}
+
+void MovieController::setAnimate(bool on)
+{
+    if (!m_animate && on)
+    {
+        // The values from before the animation become the pending keys.
+        for (long i = m_objects.getCount() - 1; i >= 0; --i)
+        {
+            if (i >= m_objects.getCount())
+                continue;
+            GAnimationTrackList& tracks = m_objects.at(i)->track_list();
+            for (long j = tracks.getCount() - 1; j >= 0; --j)
+                if (j < tracks.getCount())
+                    tracks.at(j)->keep_object_value();
+        }
+    }
+    m_animate = on;
+}
+
+GAnimatableParameter* MovieController::applyTrackModification(GAnimationTrack& track)
+{
+    if (!m_animate)
+        return nullptr;
+    return track.set_key_from_object(m_current);
+}
+
+void MovieController::movieRecording(bool on)
+{
+    for (long i = m_objects.getCount() - 1; i >= 0; --i)
+        if (i < m_objects.getCount())
+            m_objects.at(i)->movie_recording(on);
+}
+
+void MovieController::assignInfoFromController(const MovieController& other)
+{
+    bool animate = m_animate;
+    setAnimate(false);
+    GAuxiliaryAnimation* copy = nullptr;
+    if (other.m_auxiliary)
+    {
+        GStreamable* clone = other.m_auxiliary->clone(true);
+        copy = g_cast<GAuxiliaryAnimation>(clone);
+        if (!copy && clone)
+            GStreamable::destroy(clone);
+    }
+    long first = other.getFirstFrame();
+    long last = other.getLastFrame();
+    long current = other.m_current;
+    set_AuxiliaryAnimation(copy);
+    setFrameRange(first, last, false);
+    setCurrentFrame(current, GAnimationTrack::first_field, true);
+    setAnimate(animate);
+}
+
+void MovieController::recalculate_to_range(long first, long last)
+{
+    if (!m_frameInterpolator)
+        return;
+    GFrameInterpolator& map = *m_frameInterpolator;
+    map.set_range(m_first, getLastFrame(), first, last);
+    for (long i = m_objects.getCount() - 1; i >= 0; --i)
+    {
+        GAnimationTrackList& tracks = m_objects.at(i)->track_list();
+        for (long j = tracks.getCount() - 1; j >= 0; --j)
+        {
+            GAnimationTrack& track = *tracks.at(j);
+            for (long k = track.getCount() - 1; k >= 0; --k)
+            {
+                GAnimatableParameter& key = *track.key_at(k);
+                key.frame = ClampToFrame(map.calculate_new_frame(key.frame));
+            }
+            track.remove_equal_keys();
+        }
+    }
+}
+
+void MovieController::recalculate_proc_to_range(long first, long last)
+{
+    double d = double(last) - double(first);
+    if (d <= 0)
+        d = 1;
+    double r = m_count / d;
+    m_procShift = m_procShift * r + double(first);
+    m_procScale = m_procScale * r;
+}
+
+bool MovieController::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
+{
+    return ControllerCallbacks().attach_callback(f, reason, data);
+}
+
+int MovieController::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
+{
+    return ControllerCallbacks().detach_callback(f, reason, data);
+}
+
+void MovieController::EvokeCallback(GCallBackReason reason, Reason_BaseInfo* info)
+{
+    ControllerCallbacks().call(reason, info);
+}
+
+// --- streams
+// --------------------------------------------------------------------------------------
+
+namespace
+{
+const uint8_t kControllerVersion = 2;
+
+template <class T> void DestroyObject(T* object)
+{
+    if (object)
+        GStreamable::destroy(object);
+}
+} // namespace
+
+opstream& operator<<(opstream& os, MovieController& c)
+{
+    os.writeByte(kControllerVersion);
+    os.writeDWord(uint32_t(c.m_first));
+    os.writeDWord(uint32_t(c.m_count));
+    os.writeDWord(uint32_t(c.m_current));
+    os.writeStreamablePointer(c.m_frameInterpolator, false);
+    os.writeStreamablePointer(c.m_auxiliary, false);
+    os << c.m_procShift << c.m_procScale;
+    return os;
+}
+
+ipstream& operator>>(ipstream& is, MovieController& c)
+{
+    // Everything is read before anything changes.
+    uint8_t version = is.readByte();
+    long first = int32_t(is.readDWord());
+    long count = int32_t(is.readDWord());
+    long current = int32_t(is.readDWord());
+    is.check();
+    if (version > kControllerVersion)
+        throw OldVersionOfClass_Exception(version, "MovieController");
+    GFrameInterpolator* frames = is.readPointer<GFrameInterpolator>();
+    GAuxiliaryAnimation* auxiliary = nullptr;
+    double shift = c.m_procShift;
+    double scale = c.m_procScale;
+    try
+    {
+        if (version >= 1)
+            auxiliary = is.readPointer<GAuxiliaryAnimation>();
+        if (version >= 2)
+            is >> shift >> scale;
+        is.check();
+    }
+    catch (...)
+    {
+        DestroyObject(frames);
+        DestroyObject(auxiliary);
+        throw;
+    }
+
+    bool animate = c.m_animate;
+    c.setAnimate(false);
+    // Re-timing always has a map.
+    c.setFrameInterpolator(frames ? frames : new GFrameInterpolator);
+    c.set_AuxiliaryAnimation(auxiliary);
+    c.m_procShift = shift;
+    c.m_procScale = scale;
+    c.setFrameRange(first, first + count - 1, false);
+    c.setCurrentFrame(current, GAnimationTrack::first_field, true);
+    c.setAnimate(animate);
+    return is;
+}

@@ -1,0 +1,3 @@
+#include "AnimTestSupport.h"
+
+int animtest::CountedKey::alive = 0;

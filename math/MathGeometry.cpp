@@ -1,0 +1,248 @@
+// Math's statics on vectors and polygons.
+#include "math/Math.h"
+
+#include "math/Matrix3D.h"
+#include "math/Vector2D.h"
+#include "math/Vector3D.h"
+
+#include "base/GException.h"
+#include "base/TGVector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+bool Math::DifVect(const Vector3D& a, const Vector3D& b, double eps)
+{
+    double d = (a - b).length();
+    if (d == 0.0)
+        return false;
+    double ratio = d / std::max(a.length(), b.length());
+    return ratio >= eps; // false for a ratio that is not a number
+}
+
+Vector3D Math::Fract(const Vector3D& p, const Vector3D& a, const Vector3D& b, const Vector3D& c,
+                     const Vector3D& d)
+{
+    double sw = 0.0, swz = 0.0;
+    for (const Vector3D* q : {&a, &b, &c, &d})
+    {
+        double w = 1.0 / (p - *q).sqlength();
+        sw += w;
+        swz += w * q->z * q->z;
+    }
+    double r = std::sqrt(swz / sw);
+    if (p.z < 0.0)
+        r = -r;
+    return Vector3D(p.x, p.y, r + Rand(r - p.z));
+}
+
+// --- polygons ------------------------------------------------------------------------
+
+namespace
+{
+enum EdgeClass
+{
+    Misses,
+    Crosses,
+    On,
+};
+
+// The edge A-B against the ray from p towards +x, in single precision.
+EdgeClass classify(float px, float py, float ax, float ay, float bx, float by)
+{
+    if (ay > by)
+    {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+    }
+    if (py == ay)
+    {
+        if (py == by)
+        {
+            if (ax > bx)
+                std::swap(ax, bx);
+            return ax <= px && px <= bx ? On : Misses;
+        }
+        return px == ax ? On : Misses;
+    }
+    if (py == by)
+    {
+        if (px == bx)
+            return On;
+        return px < bx ? Crosses : Misses;
+    }
+    if (ay < py && py < by)
+    {
+        float c = (py - ay) * (bx - ax) - (px - ax) * (by - ay);
+        if (c == 0.0f)
+            return On;
+        return c > 0.0f ? Crosses : Misses;
+    }
+    return Misses;
+}
+
+double cross(const Vector2D& prev, const Vector2D& b, const Vector2D& next)
+{
+    Vector2D u = b - prev, v = next - prev;
+    return u.x * v.y - u.y * v.x;
+}
+} // namespace
+
+bool Math::PolygonContainsPoint(const Vector2D* points, int n, const Vector2D& p)
+{
+    bool inside = false;
+    if (!points || n <= 0)
+        return false;
+    float px = float(p.x), py = float(p.y);
+    for (int i = n - 1; i >= 0; --i)
+    {
+        const Vector2D& a = points[i];
+        const Vector2D& b = points[i == 0 ? n - 1 : i - 1];
+        switch (classify(px, py, float(a.x), float(a.y), float(b.x), float(b.y)))
+        {
+        case On:
+            return true;
+        case Crosses:
+            inside = !inside;
+            break;
+        case Misses:
+            break;
+        }
+    }
+    return inside;
+}
+
+namespace
+{
+// The points of a 3-D polygon in a frame of its own plane; false when no
+// frame can be built (out unchanged).
+bool make2D(const Vector3D* v, int n, std::vector<Vector2D>& out)
+{
+    for (int a = 0; a < n; ++a)
+    {
+        int prev = a == 0 ? n - 1 : a - 1;
+        int next = a == n - 1 ? 0 : a + 1;
+        try
+        {
+            Vector3D e = (v[a] - v[prev]).normalized();
+            Vector3D nrm = ((v[a] - v[prev]) * (v[next] - v[prev])).normalized();
+            Matrix3D m = Matrix3D::hmtr(e, nrm, v[a]);
+            m.inverse();
+            std::vector<Vector2D> r(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+            {
+                Vector3D q = m * v[i];
+                r[size_t(i)] = Vector2D(q.x, q.y);
+            }
+            out.swap(r);
+            return true;
+        }
+        catch (const GException&)
+        {
+            // No frame at this corner (zero edge or normal): try the next.
+        }
+    }
+    return false;
+}
+
+// Ear clipping: appends index triples; false when no ear is found before
+// the polygon is used up.
+bool triangulate(const Vector2D* points, int n, std::vector<long>& triangles)
+{
+    if (n < 3)
+        return n >= 0; // nothing to cut
+    std::vector<Vector2D> p(points, points + n);
+    std::vector<long> index(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        index[size_t(i)] = i;
+
+    // The point of largest x is a convex corner: it fixes the orientation.
+    int pick = n - 1;
+    for (int i = n - 1; i >= 0; --i)
+        if (p[size_t(i)].x > p[size_t(pick)].x)
+            pick = i;
+
+    auto isEar = [&](size_t b, double orientation)
+    {
+        size_t m = p.size();
+        size_t prev = b == 0 ? m - 1 : b - 1, next = b + 1 == m ? 0 : b + 1;
+        if (!(orientation * cross(p[prev], p[b], p[next]) > 0.0))
+            return false;
+        const Vector2D tri[3] = {p[prev], p[b], p[next]};
+        for (size_t i = 0; i < m; ++i)
+            if (i != prev && i != b && i != next && Math::PolygonContainsPoint(tri, 3, p[i]))
+                return false;
+        return true;
+    };
+    auto clip = [&](size_t b)
+    {
+        size_t m = p.size();
+        size_t prev = b == 0 ? m - 1 : b - 1, next = b + 1 == m ? 0 : b + 1;
+        triangles.push_back(index[prev]);
+        triangles.push_back(index[b]);
+        triangles.push_back(index[next]);
+        p.erase(p.begin() + long(b));
+        index.erase(index.begin() + long(b));
+    };
+
+    double orientation;
+    {
+        size_t b = size_t(pick);
+        size_t prev = b == 0 ? size_t(n) - 1 : b - 1, next = b + 1 == size_t(n) ? 0 : b + 1;
+        orientation = cross(p[prev], p[b], p[next]) >= 0.0 ? 1.0 : -1.0;
+    }
+    bool first = true;
+    while (p.size() >= 3)
+    {
+        bool found = false;
+        if (first && isEar(size_t(pick), orientation))
+        {
+            clip(size_t(pick));
+            found = true;
+        }
+        for (size_t b = first ? 1 : 0; !found && b < p.size(); ++b)
+            if (isEar(b, orientation))
+            {
+                clip(b);
+                found = true;
+            }
+        first = false;
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// --- vectors of polygons ------------------------------------------------------------
+
+bool Math::Make2DPolygon(const TGVector<Vector3D>& in, TGVector<Vector2D>& out)
+{
+    std::vector<Vector2D> points;
+    if (!make2D(in.data(), int(in.getCount()), points))
+        return false;
+    out.resize(long(points.size()));
+    for (size_t i = 0; i < points.size(); ++i)
+        out[long(i)] = points[i];
+    return true;
+}
+
+bool Math::TriangulatePolygon(const TGVector<Vector2D>& polygon, TGVector<long>& triangles)
+{
+    std::vector<long> t;
+    bool ok = triangulate(polygon.data(), int(polygon.getCount()), t);
+    triangles.reserve(triangles.getCount() + long(t.size()));
+    for (long index : t)
+        triangles.append(index);
+    return ok;
+}
+
+bool Math::TriangulatePolygon(const TGVector<Vector3D>& polygon, TGVector<long>& triangles)
+{
+    TGVector<Vector2D> flat;
+    if (!Make2DPolygon(polygon, flat))
+        return false;
+    return TriangulatePolygon(flat, triangles);
+}

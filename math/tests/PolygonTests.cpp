@@ -1,0 +1,188 @@
+#include "math/Math.h"
+#include "math/Vector2D.h"
+#include "math/Vector3D.h"
+
+#include "base/TGVector.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace
+{
+TGVector<Vector2D> tg(const std::vector<Vector2D>& p)
+{
+    TGVector<Vector2D> v;
+    for (const Vector2D& x : p)
+        v.append(x);
+    return v;
+}
+
+TGVector<Vector3D> tg(const std::vector<Vector3D>& p)
+{
+    TGVector<Vector3D> v;
+    for (const Vector3D& x : p)
+        v.append(x);
+    return v;
+}
+
+std::vector<long> triangulate(const std::vector<Vector2D>& p, bool* ok = nullptr)
+{
+    TGVector<long> t;
+    bool r = Math::TriangulatePolygon(tg(p), t);
+    if (ok)
+        *ok = r;
+    return std::vector<long>(t.begin(), t.end());
+}
+
+double signedArea(const std::vector<Vector2D>& p)
+{
+    double s = 0.0;
+    for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
+        s += p[j].x * p[i].y - p[i].x * p[j].y;
+    return s / 2.0;
+}
+
+double triangleArea(const Vector2D& a, const Vector2D& b, const Vector2D& c)
+{
+    return ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2.0;
+}
+
+// Checks a triangulation: n - 2 triangles, each oriented as the polygon,
+// inside it, with areas adding up to the polygon's.
+void expectTiling(const std::vector<Vector2D>& poly, const std::vector<long>& tris)
+{
+    int n = int(poly.size());
+    ASSERT_EQ(tris.size(), size_t(3 * (n - 2)));
+    double area = signedArea(poly), sum = 0.0;
+    for (size_t t = 0; t < tris.size(); t += 3)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            ASSERT_GE(tris[t + k], 0);
+            ASSERT_LT(tris[t + k], n);
+        }
+        const Vector2D &a = poly[tris[t]], &b = poly[tris[t + 1]], &c = poly[tris[t + 2]];
+        double ta = triangleArea(a, b, c);
+        EXPECT_GT(ta * area, 0.0) << "triangle " << t / 3 << " turned the other way";
+        sum += ta;
+        Vector2D centre = (a + b + c) / 3.0;
+        EXPECT_TRUE(Math::PolygonContainsPoint(poly.data(), n, centre));
+    }
+    EXPECT_NEAR(sum, area, 1e-9 * std::fabs(area));
+}
+} // namespace
+
+TEST(PolygonContainsPoint, InsideBoundaryOutside)
+{
+    const Vector2D square[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    EXPECT_TRUE(Math::PolygonContainsPoint(square, 4, Vector2D(0.5, 0.5)));
+    EXPECT_TRUE(Math::PolygonContainsPoint(square, 4, Vector2D(1, 0.5)));
+    EXPECT_TRUE(Math::PolygonContainsPoint(square, 4, Vector2D(0, 0)));
+    EXPECT_TRUE(Math::PolygonContainsPoint(square, 4, Vector2D(0.5, 1)));
+    EXPECT_FALSE(Math::PolygonContainsPoint(square, 4, Vector2D(1.5, 0.5)));
+    EXPECT_FALSE(Math::PolygonContainsPoint(square, 4, Vector2D(-0.5, 0.5)));
+    EXPECT_FALSE(Math::PolygonContainsPoint(square, 4, Vector2D(0.5, 1.5)));
+    // A ray through a vertex counts once.
+    const Vector2D diamond[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    EXPECT_TRUE(Math::PolygonContainsPoint(diamond, 4, Vector2D(-0.5, 0)));
+    EXPECT_FALSE(Math::PolygonContainsPoint(diamond, 4, Vector2D(-1.5, 0)));
+}
+
+TEST(Triangulation, SmallPolygons)
+{
+    bool ok = false;
+    std::vector<long> t = triangulate({{0, 0}, {1, 0}, {0, 1}}, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(t, (std::vector<long>{0, 1, 2})); // the corner of largest x first
+
+    const std::vector<Vector2D> quad = {{0, 0}, {2, 0}, {2, 1}, {0, 1}};
+    t = triangulate(quad, &ok);
+    EXPECT_TRUE(ok);
+    expectTiling(quad, t);
+
+    // Triangles are appended to what the vector holds.
+    TGVector<long> held;
+    held.append(99);
+    EXPECT_TRUE(Math::TriangulatePolygon(tg(quad), held));
+    EXPECT_EQ(held.getCount(), 7);
+    EXPECT_EQ(held[0], 99);
+
+    // An L of 6 points: the notch (1.5, 1.5) is in no triangle.
+    const std::vector<Vector2D> ell = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+    t = triangulate(ell, &ok);
+    EXPECT_TRUE(ok);
+    expectTiling(ell, t);
+    for (size_t i = 0; i < t.size(); i += 3)
+    {
+        const Vector2D corners[3] = {ell[t[i]], ell[t[i + 1]], ell[t[i + 2]]};
+        Vector2D notch(1.5, 1.5);
+        EXPECT_FALSE(Math::PolygonContainsPoint(corners, 3, notch));
+    }
+
+    triangulate({{0, 0}, {1, 1}, {2, 2}}, &ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST(Triangulation, RandomStarShapedPolygons)
+{
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<double> radius(0.2, 3.0), jitter(0.0, 1.0);
+    const double pi = 3.14159265358979323846;
+    for (int round = 0; round < 200; ++round)
+    {
+        int n = 3 + round % 40;
+        std::vector<Vector2D> poly;
+        for (int i = 0; i < n; ++i)
+        {
+            double angle = 2 * pi * (i + 0.8 * jitter(rng)) / n;
+            double r = radius(rng);
+            poly.emplace_back(5 + r * std::cos(angle), -2 + r * std::sin(angle));
+        }
+        if (round % 2)
+            std::reverse(poly.begin(), poly.end());
+        SCOPED_TRACE(round);
+        bool ok = false;
+        std::vector<long> t = triangulate(poly, &ok);
+        ASSERT_TRUE(ok);
+        expectTiling(poly, t);
+    }
+}
+
+TEST(Triangulation, PolygonInItsOwnPlane)
+{
+    const std::vector<Vector3D> square = {{0, 0, 5}, {2, 0, 5}, {2, 2, 5}, {0, 2, 5}};
+    TGVector<Vector2D> out;
+    ASSERT_TRUE(Math::Make2DPolygon(tg(square), out));
+    ASSERT_EQ(out.getCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+        {
+            Vector2D d = out[i] - out[j];
+            Vector3D e = square[i] - square[j];
+            EXPECT_NEAR(d.x * d.x + d.y * d.y, e.sqlength(), 1e-12);
+        }
+    // A tilted hexagon keeps its area.
+    std::vector<Vector3D> hex;
+    for (int i = 0; i < 6; ++i)
+    {
+        double a = i * 3.14159265358979323846 / 3;
+        hex.emplace_back(std::cos(a), std::sin(a) * 0.6, std::sin(a) * 0.8 + 1);
+    }
+    ASSERT_TRUE(Math::Make2DPolygon(tg(hex), out));
+    EXPECT_NEAR(std::fabs(signedArea(std::vector<Vector2D>(out.begin(), out.end()))),
+                3 * std::sqrt(3.0) / 2, 1e-12);
+    TGVector<long> t;
+    EXPECT_TRUE(Math::TriangulatePolygon(tg(hex), t));
+    EXPECT_EQ(t.getCount(), 12);
+
+    const std::vector<Vector3D> same = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
+    out.clear();
+    out.append(Vector2D(7, 7));
+    EXPECT_FALSE(Math::Make2DPolygon(tg(same), out));
+    EXPECT_EQ(out.getCount(), 1);
+    EXPECT_FALSE(Math::Make2DPolygon(TGVector<Vector3D>(), out));
+    EXPECT_FALSE(Math::TriangulatePolygon(tg(same), t));
+}

@@ -1,0 +1,228 @@
+// Helpers of the AVI tests: temporary folders, standard tools, frames.
+#pragma once
+
+#include "platform/vfw.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace avitest
+{
+/// A folder removed with its files at the end.
+struct TempDir
+{
+    std::string path;
+    TempDir()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/mrv-avi-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back(0);
+        path = mkdtemp(buffer.data()) ? buffer.data() : "";
+    }
+    ~TempDir()
+    {
+        if (!path.empty() && !std::getenv("MRV_AVI_KEEP"))
+            std::system(("rm -rf '" + path + "'").c_str());
+    }
+    std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+inline bool HaveTool(const char* tool)
+{
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+/// Standard output of a command; ok is false when it failed.
+inline std::string RunCommand(const std::string& command, bool* ok = nullptr)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+    {
+        if (ok)
+            *ok = false;
+        return out;
+    }
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    int status = pclose(pipe);
+    if (ok)
+        *ok = status == 0;
+    return out;
+}
+
+inline std::vector<BYTE> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<BYTE>((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const std::string& path, const std::vector<BYTE>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+inline int Stride(int width, int bits)
+{
+    return ((width * bits + 31) / 32) * 4;
+}
+
+/// A picture as 24-bit BGR, top row first, no padding.
+struct Picture
+{
+    int width = 0, height = 0;
+    std::vector<BYTE> bgr;
+    const BYTE* at(int x, int y) const { return &bgr[(size_t(y) * width + x) * 3]; }
+};
+
+/// The BGR picture of a bottom-up BI_RGB DIB of 8, 16 (555), 24 or 32 bits.
+inline Picture FromDib(const BITMAPINFOHEADER* h, const BYTE* bits)
+{
+    Picture p;
+    p.width = h->biWidth;
+    p.height = std::abs(h->biHeight);
+    p.bgr.resize(size_t(p.width) * p.height * 3);
+    const auto* colours =
+        reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(h) + h->biSize);
+    int stride = Stride(p.width, h->biBitCount);
+    for (int y = 0; y < p.height; ++y)
+    {
+        const BYTE* row = bits + size_t(stride) * (h->biHeight > 0 ? p.height - 1 - y : y);
+        for (int x = 0; x < p.width; ++x)
+        {
+            BYTE* o = &p.bgr[(size_t(y) * p.width + x) * 3];
+            switch (h->biBitCount)
+            {
+            case 8:
+                o[0] = colours[row[x]].rgbBlue;
+                o[1] = colours[row[x]].rgbGreen;
+                o[2] = colours[row[x]].rgbRed;
+                break;
+            case 16:
+            {
+                unsigned v = unsigned(row[2 * x] | (row[2 * x + 1] << 8));
+                auto five = [](unsigned c) { return BYTE((c << 3) | (c >> 2)); };
+                o[0] = five(v & 31), o[1] = five((v >> 5) & 31), o[2] = five((v >> 10) & 31);
+                break;
+            }
+            default:
+                std::memcpy(o, row + x * (h->biBitCount / 8), 3);
+                break;
+            }
+        }
+    }
+    return p;
+}
+
+/// The frame of a packed DIB as AVIStreamGetFrame returns it.
+inline Picture FromPackedDib(const void* packed)
+{
+    auto* h = static_cast<const BITMAPINFOHEADER*>(packed);
+    DWORD colours = h->biBitCount <= 8 ? (h->biClrUsed ? h->biClrUsed : 1u << h->biBitCount) : 0;
+    return FromDib(h, static_cast<const BYTE*>(packed) + h->biSize + 4 * colours);
+}
+
+/// Largest difference of any channel.
+inline int MaxDifference(const Picture& a, const Picture& b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return 256;
+    int most = 0;
+    for (size_t i = 0; i < a.bgr.size(); ++i)
+        most = std::max(most, std::abs(int(a.bgr[i]) - int(b.bgr[i])));
+    return most;
+}
+
+/// Mean absolute difference over all channels.
+inline double MeanDifference(const Picture& a, const Picture& b)
+{
+    if (a.width != b.width || a.height != b.height || a.bgr.empty())
+        return 256;
+    double sum = 0;
+    for (size_t i = 0; i < a.bgr.size(); ++i)
+        sum += std::abs(int(a.bgr[i]) - int(b.bgr[i]));
+    return sum / double(a.bgr.size());
+}
+
+/// Every frame of a movie decoded by ffmpeg as BGR pictures.
+inline std::vector<Picture> FfmpegFrames(const std::string& path, int width, int height)
+{
+    bool ok = false;
+    std::string raw = RunCommand(
+        "ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt bgr24 - 2>/dev/null", &ok);
+    std::vector<Picture> frames;
+    size_t size = size_t(width) * height * 3;
+    if (!ok || size == 0)
+        return frames;
+    for (size_t at = 0; at + size <= raw.size(); at += size)
+    {
+        Picture p;
+        p.width = width, p.height = height;
+        p.bgr.assign(raw.begin() + long(at), raw.begin() + long(at + size));
+        frames.push_back(std::move(p));
+    }
+    return frames;
+}
+
+/// A smooth picture that changes from frame to frame.
+inline Picture TestPicture(int width, int height, int frame)
+{
+    Picture p;
+    p.width = width, p.height = height;
+    p.bgr.resize(size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            BYTE* o = &p.bgr[(size_t(y) * width + x) * 3];
+            o[0] = BYTE((x * 255) / std::max(1, width - 1));
+            o[1] = BYTE((y * 255) / std::max(1, height - 1));
+            o[2] = BYTE(std::min(255, frame * 30 + (x + y) * 2));
+        }
+    return p;
+}
+
+/// Every frame of a video stream read through AVIStreamGetFrame in order.
+inline std::vector<Picture> ReadAllFrames(const std::string& path, int bits = 24)
+{
+    std::vector<Picture> frames;
+    PAVIFILE file = nullptr;
+    if (AVIFileOpenA(&file, path.c_str(), OF_READ | OF_SHARE_DENY_WRITE, nullptr) != AVIERR_OK)
+        return frames;
+    PAVISTREAM stream = nullptr;
+    if (AVIFileGetStream(file, &stream, streamtypeVIDEO, 0) == AVIERR_OK)
+    {
+        BITMAPINFOHEADER want{};
+        want.biSize = sizeof want;
+        want.biBitCount = WORD(bits);
+        want.biCompression = BI_RGB;
+        PGETFRAME frames_ = AVIStreamGetFrameOpen(stream, &want);
+        if (frames_)
+        {
+            for (LONG n = 0; n < AVIStreamLength(stream); ++n)
+            {
+                void* dib = AVIStreamGetFrame(frames_, n);
+                if (!dib)
+                    break;
+                frames.push_back(FromPackedDib(dib));
+            }
+            AVIStreamGetFrameClose(frames_);
+        }
+        AVIStreamRelease(stream);
+    }
+    AVIFileRelease(file);
+    return frames;
+}
+} // namespace avitest
