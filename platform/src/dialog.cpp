@@ -594,11 +594,6 @@ void RegisterDialogClass()
 
 using namespace mrv;
 
-static void RegisterDialogClassOnce()
-{
-    RegisterDialogClass();
-}
-
 /// A template from a resource is read no further than the resource ends;
 /// one the caller built in memory carries no size (as on Windows).
 static DWORD TemplateSpan(const void* tmpl)
@@ -610,7 +605,6 @@ static DWORD TemplateSpan(const void* tmpl)
 HWND CreateDialogIndirectParamA(HINSTANCE module, LPCDLGTEMPLATEA tmpl, HWND owner, DLGPROC proc,
                                 LPARAM param)
 {
-    RegisterDialogClassOnce();
     DWORD size = TemplateSpan(tmpl);
     HWND dlg = CreateDialogFromTemplate(module, tmpl, size, owner, proc, param, false);
     if (!dlg)
@@ -626,7 +620,6 @@ HWND CreateDialogIndirectParamA(HINSTANCE module, LPCDLGTEMPLATEA tmpl, HWND own
 
 HWND CreateDialogParamA(HINSTANCE module, LPCSTR name, HWND owner, DLGPROC proc, LPARAM param)
 {
-    RegisterDialogClassOnce();
     DWORD size = 0;
     const void* data = DialogResource(module, name, &size);
     if (!data)
@@ -645,7 +638,6 @@ HWND CreateDialogParamA(HINSTANCE module, LPCSTR name, HWND owner, DLGPROC proc,
 INT_PTR DialogBoxIndirectParamA(HINSTANCE module, LPCDLGTEMPLATEA tmpl, HWND owner, DLGPROC proc,
                                 LPARAM param)
 {
-    RegisterDialogClassOnce();
     HWND dlg = CreateDialogFromTemplate(module, tmpl, TemplateSpan(tmpl), owner, proc, param, true);
     if (!dlg)
         return -1;
@@ -658,7 +650,6 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE module, LPCDLGTEMPLATEA tmpl, HWND own
 
 INT_PTR DialogBoxParamA(HINSTANCE module, LPCSTR name, HWND owner, DLGPROC proc, LPARAM param)
 {
-    RegisterDialogClassOnce();
     DWORD size = 0;
     const void* data = DialogResource(module, name, &size);
     if (!data)

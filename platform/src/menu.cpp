@@ -1393,7 +1393,6 @@ BOOL EndMenu()
 
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS)
 {
-    RegisterMenuClasses();
     if (!M(menu) || !IsWindow(owner) || tLoop)
         return FALSE;
     Loop L;

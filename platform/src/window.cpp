@@ -79,22 +79,31 @@ std::string Lower(const char* s)
     return out;
 }
 
+std::shared_ptr<WndClass> FindClassNoInit(LPCSTR name);
+
+/// The system classes, registered once before the first class lookup.
 void EnsureSystemClasses()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterControlClasses();
-    RegisterEditClass();
-    RegisterListClasses();
-    RegisterMenuClasses();
-    RegisterDialogClass();
+    static const bool done = []
+    {
+        RegisterControlClasses();
+        RegisterEditClass();
+        RegisterListClasses();
+        RegisterMenuClasses();
+        RegisterDialogClass();
+        return true;
+    }();
+    (void)done;
 }
 
 std::shared_ptr<WndClass> FindClass(LPCSTR name)
 {
     EnsureSystemClasses();
+    return FindClassNoInit(name);
+}
+
+std::shared_ptr<WndClass> FindClassNoInit(LPCSTR name)
+{
     WinGuard g(WinLock());
     for (auto& c : State().classes)
     {
@@ -359,9 +368,9 @@ ATOM RegisterClassExA(const WNDCLASSEXA* wc)
         return 0;
     }
     WinGuard g(WinLock());
-    if (!IS_INTRESOURCE(wc->lpszClassName) && FindClass(wc->lpszClassName))
+    if (!IS_INTRESOURCE(wc->lpszClassName) && FindClassNoInit(wc->lpszClassName))
     {
-        auto c = FindClass(wc->lpszClassName);
+        auto c = FindClassNoInit(wc->lpszClassName);
         if (!(c->style & CS_GLOBALCLASS) || (wc->style & CS_GLOBALCLASS))
         {
             SetLastError(1410); // ERROR_CLASS_ALREADY_EXISTS
