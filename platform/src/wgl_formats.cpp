@@ -62,7 +62,7 @@ int Miss(int have, int want)
     return have >= want ? have - want : 1000 + want - have;
 }
 
-DcObject* DcOf(HDC h)
+DcObject* LiveDc(HDC h)
 {
     return static_cast<DcObject*>(Find(h, GdiObject::Dc));
 }
@@ -109,7 +109,7 @@ TargetKind KindOf(const DcObject* dc)
 
 bool TargetOf(HDC h, int format, const SIZE* extent, Target* t)
 {
-    DcObject* dc = DcOf(h);
+    DcObject* dc = LiveDc(h);
     const Format* f = FormatAt(format);
     if (!dc || !f || dc->pixelFormat != format)
         return false;
@@ -150,7 +150,7 @@ int ChoosePixelFormat(HDC h, const PIXELFORMATDESCRIPTOR* want)
         return 0;
     }
     Lock g(GdiLock());
-    DcObject* dc = DcOf(h);
+    DcObject* dc = LiveDc(h);
     if (!dc)
     {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -186,7 +186,7 @@ int ChoosePixelFormat(HDC h, const PIXELFORMATDESCRIPTOR* want)
 BOOL SetPixelFormat(HDC h, int format, const PIXELFORMATDESCRIPTOR*)
 {
     Lock g(GdiLock());
-    DcObject* dc = DcOf(h);
+    DcObject* dc = LiveDc(h);
     if (!dc)
     {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -206,7 +206,7 @@ int DescribePixelFormat(HDC h, int format, UINT bytes, LPPIXELFORMATDESCRIPTOR o
 {
     {
         Lock g(GdiLock());
-        if (!DcOf(h))
+        if (!LiveDc(h))
         {
             SetLastError(ERROR_INVALID_HANDLE);
             return 0;
@@ -229,7 +229,7 @@ int DescribePixelFormat(HDC h, int format, UINT bytes, LPPIXELFORMATDESCRIPTOR o
 int GetPixelFormat(HDC h)
 {
     Lock g(GdiLock());
-    DcObject* dc = DcOf(h);
+    DcObject* dc = LiveDc(h);
     if (!dc)
     {
         SetLastError(ERROR_INVALID_HANDLE);
