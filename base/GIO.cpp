@@ -323,6 +323,35 @@ void GMemoryIO::truncate(long length)
     m_length = length;
 }
 
+// --- GPlacedMemoryIO -------------------------------------------------------
+
+GPlacedMemoryIO::GPlacedMemoryIO(long base)
+    : GIO(IO_ReadWrite), m_memory(IO_ReadWrite), m_base(base)
+{
+}
+
+GPlacedMemoryIO::GPlacedMemoryIO(const char* data, long length, long base)
+    : GIO(IO_Read), m_memory(data, length, IO_Read), m_base(base)
+{
+}
+
+GPlacedMemoryIO::~GPlacedMemoryIO() = default;
+
+long GPlacedMemoryIO::gseek(long offset, IOSeekDirection direction)
+{
+    long r;
+    if (direction == IO_SeekBegin)
+        r = offset >= m_base ? m_memory.gseek(offset - m_base, IO_SeekBegin) : -1;
+    else
+        r = m_memory.gseek(offset, direction);
+    if (r < 0)
+    {
+        set_error(IO_SeekError);
+        return -1;
+    }
+    return r + m_base;
+}
+
 // --- GBufferedIO ----------------------------------------------------------
 // One buffer serves both directions: it holds bytes of the layer below
 // starting at m_start; dirty bytes are written back before it moves.

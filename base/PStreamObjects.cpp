@@ -90,45 +90,6 @@ uint32_t Crc(uint32_t crc, const void* data, size_t n)
     return crc;
 }
 
-// The memory an outermost record is built in (writing) or read back from
-// (reading). Positions are offset by where the bytes stand in the real
-// stream.
-class WindowIO : public GIO
-{
-public:
-    // An empty growable window for writing.
-    explicit WindowIO(long base) : GIO(IO_ReadWrite), m_memory(IO_ReadWrite), m_base(base) {}
-    // A window over loaded bytes, for reading.
-    WindowIO(const char* data, long length, long base)
-        : GIO(IO_Read), m_memory(data, length, IO_Read), m_base(base)
-    {
-    }
-    long gseek(long offset, IOSeekDirection direction) override
-    {
-        long r;
-        if (direction == IO_SeekBegin)
-            r = offset >= m_base ? m_memory.gseek(offset - m_base, IO_SeekBegin) : -1;
-        else
-            r = m_memory.gseek(offset, direction);
-        if (r < 0)
-        {
-            set_error(IO_SeekError);
-            return -1;
-        }
-        return r + m_base;
-    }
-    long gtell() override { return m_memory.gtell() + m_base; }
-    long gwrite(const void* data, long count) override { return m_memory.gwrite(data, count); }
-    long gread(void* data, long count) override { return m_memory.gread(data, count); }
-    bool flush() override { return true; }
-    long gsize() override { return m_memory.gsize() + m_base; }
-    const char* data() const { return m_memory.buffer(); }
-    long length() const { return m_memory.length(); }
-
-private:
-    GMemoryIO m_memory;
-    long m_base;
-};
 
 struct OutTable : PStreamObjectTable
 {
@@ -142,7 +103,7 @@ struct OutTable : PStreamObjectTable
     uint32_t nextId = 1;
     int depth = 0;
     GIO* real = nullptr; // the stream's own layer while a record is built
-    WindowIO* record = nullptr;
+    GPlacedMemoryIO* record = nullptr;
 };
 
 // --- reading -------------------------------------------------------------------------
@@ -247,7 +208,7 @@ struct PStreamRecordWriter
         if (t.depth++ > 0)
             return;
         long base = os.io() ? os.io()->gtell() : 0;
-        t.record = new WindowIO(base < 0 ? 0 : base);
+        t.record = new GPlacedMemoryIO(base < 0 ? 0 : base);
         t.real = os.exchange_io(t.record);
     }
 
@@ -255,7 +216,7 @@ struct PStreamRecordWriter
     {
         if (--t.depth > 0)
             return;
-        WindowIO* record = t.record;
+        GPlacedMemoryIO* record = t.record;
         os.exchange_io(t.real);
         t.record = nullptr;
         t.real = nullptr;
@@ -425,7 +386,7 @@ struct PStreamRecordReader
         ipstream& is;
         InTable& t;
         std::vector<char> bytes;
-        WindowIO* window = nullptr;
+        GPlacedMemoryIO* window = nullptr;
         GIO* real = nullptr;
         bool wasBusy;
         Replay(ipstream& s, InTable& table) : is(s), t(table), wasBusy(table.busy)
@@ -434,7 +395,7 @@ struct PStreamRecordReader
         }
         void start(long base)
         {
-            window = new WindowIO(bytes.data(), long(bytes.size()), base);
+            window = new GPlacedMemoryIO(bytes.data(), long(bytes.size()), base);
             real = is.exchange_io(window);
         }
         ~Replay()

@@ -359,42 +359,6 @@ bool Sync(int fd)
     return ::fdatasync(fd) == 0 || errno == EINVAL;
 }
 
-// Memory seen at an offset: records are written and read with the
-// positions they have (or will have) in the file.
-class PlacedMemoryIO : public GIO
-{
-public:
-    explicit PlacedMemoryIO(long base) : GIO(IO_ReadWrite), m_memory(IO_ReadWrite), m_base(base) {}
-    PlacedMemoryIO(const char* data, long length, long base)
-        : GIO(IO_Read), m_memory(data, length, IO_Read), m_base(base)
-    {
-    }
-    long gseek(long offset, IOSeekDirection direction) override
-    {
-        long r;
-        if (direction == IO_SeekBegin)
-            r = offset >= m_base ? m_memory.gseek(offset - m_base, IO_SeekBegin) : -1;
-        else
-            r = m_memory.gseek(offset, direction);
-        if (r < 0)
-        {
-            set_error(IO_SeekError);
-            return -1;
-        }
-        return r + m_base;
-    }
-    long gtell() override { return m_memory.gtell() + m_base; }
-    long gwrite(const void* data, long count) override { return m_memory.gwrite(data, count); }
-    long gread(void* data, long count) override { return m_memory.gread(data, count); }
-    bool flush() override { return true; }
-    long gsize() override { return m_memory.gsize() + m_base; }
-    const char* data() const { return m_memory.buffer(); }
-    long length() const { return m_memory.length(); }
-
-private:
-    GMemoryIO m_memory;
-    long m_base;
-};
 
 void DestroyCached(std::vector<Cached>& doomed)
 {
@@ -1430,7 +1394,7 @@ bool ResourceFile::put(const GStreamable* object, const GResourceFullName& name,
         }
         else
         {
-            PlacedMemoryIO* memory = new PlacedMemoryIO(long(s.append));
+            GPlacedMemoryIO* memory = new GPlacedMemoryIO(long(s.append));
             opstream os(memory);
             try
             {
@@ -1510,7 +1474,7 @@ GStreamable* ResourceFile::get(const GResourceFullName& name, bool cache)
     GStreamable* object;
     try
     {
-        ipstream is(new PlacedMemoryIO(bytes.data(), long(bytes.size()), offset));
+        ipstream is(new GPlacedMemoryIO(bytes.data(), long(bytes.size()), offset));
         object = is.readPointer<GStreamable>();
     }
     catch (...)

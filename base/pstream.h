@@ -147,6 +147,31 @@ private:
     bool m_owned = true;
 };
 
+/// Memory seen at an offset: bytes are written and read with the positions
+/// they have (or will have) in a larger stream, from `base` on.
+class GPlacedMemoryIO : public GIO
+{
+public:
+    /// An empty growable block for writing.
+    explicit GPlacedMemoryIO(long base);
+    /// A block over loaded bytes, for reading.
+    GPlacedMemoryIO(const char* data, long length, long base);
+    ~GPlacedMemoryIO() override;
+
+    long gseek(long offset, IOSeekDirection direction) override;
+    long gtell() override { return m_memory.gtell() + m_base; }
+    long gwrite(const void* data, long count) override { return m_memory.gwrite(data, count); }
+    long gread(void* data, long count) override { return m_memory.gread(data, count); }
+    bool flush() override { return true; }
+    long gsize() override { return m_memory.gsize() + m_base; }
+    const char* data() const { return m_memory.buffer(); }
+    long length() const { return m_memory.length(); }
+
+private:
+    GMemoryIO m_memory;
+    long m_base;
+};
+
 /// A read or write buffer over another layer, which it owns.
 class GBufferedIO : public GIO
 {

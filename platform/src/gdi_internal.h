@@ -122,6 +122,7 @@ struct DcObject : GdiObject
     bool hasVisible = false;
     DcState state;
     std::vector<DcState> saved;
+    int pixelFormat = 0; // OpenGL pixel format (SetPixelFormat), 0: none
 };
 
 struct IconObject : GdiObject
@@ -154,7 +155,7 @@ size_t DibColorCount(const BITMAPINFOHEADER& h);
 DcObject* DcOf(HDC h);
 BitmapObject* BitmapOf(HGDIOBJ h);
 PaletteObject* PaletteOf(HGDIOBJ h);
-BitmapObject* Target(DcObject* dc);
+BitmapObject* DrawTarget(DcObject* dc);
 POINT ToDevice(const DcObject* dc, int x, int y);
 /// The pixels of the target a DC may touch, in target coordinates.
 std::vector<Band> Drawable(const DcObject* dc);

@@ -1,0 +1,726 @@
+// OpenGL contexts on Mesa's off-screen renderer, bound to device contexts.
+//
+// Each context renders into `color`, a BGRA buffer (rows bottom-up) that
+// Mesa fills at its flushes. For single-buffered formats `shared` keeps the
+// colour that OpenGL and the target last agreed on, pixel by pixel, so that
+// at every sync point a change on either side can be told apart and carried
+// over: OpenGL's into the target's bits, GDI's into OpenGL (glDrawPixels).
+// Double-buffered formats copy `color` into the target at SwapBuffers.
+#include "platform/kernel.h"
+#include "wgl_internal.h"
+
+#include <GL/osmesa.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <unordered_set>
+
+#undef glFlush
+#undef glFinish
+#undef glDrawBuffer
+#undef glReadBuffer
+
+namespace mrv::wgl
+{
+namespace
+{
+using GdiGuard = std::lock_guard<std::recursive_mutex>;
+
+struct Context
+{
+    int format = 0;
+    const Format* info = nullptr;
+    OSMesaContext os = nullptr;
+    bool used = false;  // has been current or lent its lists: sharing is settled
+    DWORD owner = 0;    // the thread it is current on
+    unsigned serial = 0; // when it was last bound, to find a DC's latest context
+
+    // The binding: the DC and the raster area it stood for.
+    HDC dc = nullptr;
+    const BitmapObject* raster = nullptr;
+    const BYTE* rasterBits = nullptr;
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<uint32_t> color; // Mesa's output
+    std::vector<BYTE> shared;    // BGR both sides agree on; single-buffered only
+    bool fullUpload = true;      // the target's content is still to be given to OpenGL
+    bool attached = false;       // has been bound to a DC once
+};
+
+std::mutex& RegistryLock()
+{
+    static auto* m = new std::mutex; // lives until the process ends
+    return *m;
+}
+
+std::unordered_set<Context*>& Registry()
+{
+    static auto* r = new std::unordered_set<Context*>;
+    return *r;
+}
+
+unsigned gSerial = 0; // under RegistryLock
+MrvGLSurfaceExtent gExtent = nullptr;
+MrvGLSurfaceWritten gWritten = nullptr;
+
+void Release(bool);
+
+/// The calling thread's current context; releasing it when the thread ends.
+struct ThreadBinding
+{
+    Context* context = nullptr;
+    HDC dc = nullptr;
+    ~ThreadBinding()
+    {
+        if (context)
+            Release(true);
+    }
+};
+thread_local ThreadBinding tBinding;
+
+Context* Live(HGLRC h)
+{
+    auto* c = reinterpret_cast<Context*>(h);
+    return Registry().count(c) ? c : nullptr;
+}
+
+bool Single(const Context* c)
+{
+    return !c->info->doubleBuffer;
+}
+
+/// The window layer's size for a window DC; asked outside the GDI lock.
+bool ExtentOf(HDC dc, SIZE* size)
+{
+    MrvGLSurfaceExtent extent = gExtent;
+    return extent && extent(dc, size);
+}
+
+bool Resolve(Context* c, HDC dc, Target* t)
+{
+    SIZE size{};
+    bool sized = ExtentOf(dc, &size);
+    GdiGuard g(GdiLock());
+    return TargetOf(dc, c->format, sized ? &size : nullptr, t);
+}
+
+/// Whether the target still is the area the context was bound to.
+bool SameArea(const Context* c, const Target& t)
+{
+    return t.raster == c->raster && t.raster->bits == c->rasterBits && t.x == c->x &&
+           t.y == c->y && t.width == c->width && t.height == c->height;
+}
+
+/// Calls f(glRow, firstColumn, endColumn, rasterRow) for the runs of the
+/// area that lie on the raster and, for windows, in the visible region;
+/// columns count from the area's left edge.
+template <typename F> void ForEachRun(const Context* c, const Target& t, F f)
+{
+    const BitmapObject* r = t.raster;
+    const DcObject* dc = t.dc;
+    for (int gy = 0; gy < c->height; ++gy)
+    {
+        int ry = c->y + (c->height - 1 - gy);
+        if (ry < 0 || ry >= r->height)
+            continue;
+        BYTE* row = r->Row(ry);
+        auto run = [&](int left, int right) // raster columns
+        {
+            left = std::max({left, c->x, 0});
+            right = std::min({right, c->x + c->width, r->width});
+            if (left < right)
+                f(gy, left - c->x, right - c->x, row);
+        };
+        if (t.kind != TargetKind::Window || !dc->hasVisible)
+        {
+            run(0, r->width);
+            continue;
+        }
+        for (const Band& b : dc->visible)
+            if (ry >= b.top && ry < b.bottom)
+            {
+                for (auto [l, rt] : b.spans)
+                    run(l, rt);
+                break;
+            }
+    }
+}
+
+struct Box
+{
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    void Add(int xa, int xb, int y)
+    {
+        x0 = std::min(x0, xa), x1 = std::max(x1, xb);
+        y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+    }
+    bool Empty() const { return x1 < 0; }
+};
+
+void TellWritten(HDC dc, const Context* c, const Box& box)
+{
+    MrvGLSurfaceWritten written = gWritten;
+    if (!written || box.Empty())
+        return;
+    // GL rows run bottom-up; the rectangle is in raster rows.
+    RECT r{c->x + box.x0, c->y + c->height - box.y1, c->x + box.x1, c->y + c->height - box.y0};
+    written(dc, &r);
+}
+
+// ---- OpenGL side ----------------------------------------------------------------------
+typedef void(GLAPIENTRY* WindowPosProc)(GLint, GLint);
+typedef void(GLAPIENTRY* UseProgramProc)(GLuint);
+typedef void(GLAPIENTRY* BindBufferProc)(GLenum, GLuint);
+
+struct Entries
+{
+    WindowPosProc windowPos = nullptr;
+    UseProgramProc useProgram = nullptr;
+    BindBufferProc bindBuffer = nullptr;
+};
+
+const Entries& Gl()
+{
+    static const Entries e = []
+    {
+        Entries x;
+        x.windowPos = reinterpret_cast<WindowPosProc>(OSMesaGetProcAddress("glWindowPos2i"));
+        x.useProgram = reinterpret_cast<UseProgramProc>(OSMesaGetProcAddress("glUseProgram"));
+        x.bindBuffer = reinterpret_cast<BindBufferProc>(OSMesaGetProcAddress("glBindBuffer"));
+        return x;
+    }();
+    return e;
+}
+
+GLint Get(GLenum name)
+{
+    GLint v = 0;
+    glGetIntegerv(name, &v);
+    return v;
+}
+
+/// Whether pixels can be drawn into the current context now without
+/// disturbing its state: not while a display list is compiled, nor with full
+/// attribute stacks or another framebuffer bound.
+bool CanUpload()
+{
+    if (!Gl().windowPos)
+        return false;
+    if (Get(GL_LIST_INDEX) != 0 || Get(GL_DRAW_FRAMEBUFFER_BINDING) != 0)
+        return false;
+    return Get(GL_ATTRIB_STACK_DEPTH) < Get(GL_MAX_ATTRIB_STACK_DEPTH) &&
+           Get(GL_CLIENT_ATTRIB_STACK_DEPTH) < Get(GL_MAX_CLIENT_ATTRIB_STACK_DEPTH);
+}
+
+/// Draws the box of `color` into the current context's colour buffer as it
+/// stands, whatever the program's state; the state is left as it was.
+void Upload(const Context* c, const Box& box)
+{
+    const Entries& gl = Gl();
+    GLint program = gl.useProgram ? Get(GL_CURRENT_PROGRAM) : 0;
+    GLint unpack = gl.bindBuffer ? Get(GL_PIXEL_UNPACK_BUFFER_BINDING) : 0;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    if (program)
+        gl.useProgram(0);
+    if (unpack)
+        gl.bindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    for (GLenum cap : {GL_ALPHA_TEST, GL_BLEND, GL_COLOR_LOGIC_OP, GL_DEPTH_TEST, GL_STENCIL_TEST,
+                       GL_SCISSOR_TEST, GL_FOG, GL_DITHER, GL_COLOR_SUM, GL_TEXTURE_1D,
+                       GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP})
+        glDisable(cap);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDrawBuffer(GL_FRONT);
+    glPixelZoom(1.0f, 1.0f);
+    glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
+    for (GLenum scale : {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE, GL_ALPHA_SCALE})
+        glPixelTransferf(scale, 1.0f);
+    for (GLenum bias : {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS, GL_ALPHA_BIAS})
+        glPixelTransferf(bias, 0.0f);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
+    glPixelStorei(GL_UNPACK_SKIP_IMAGES, 0);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, c->width);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, box.x0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, box.y0);
+    gl.windowPos(box.x0, box.y0);
+    glDrawPixels(box.x1 - box.x0, box.y1 - box.y0, GL_BGRA, GL_UNSIGNED_BYTE, c->color.data());
+    glPopClientAttrib();
+    glPopAttrib();
+    if (unpack)
+        gl.bindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpack));
+    if (program)
+        gl.useProgram(GLuint(program));
+}
+
+// ---- syncing with the target ---------------------------------------------------------------
+/// After Mesa has flushed into `color`: OpenGL's changes go into the
+/// target's bits and, when `upload`, GDI's changes into OpenGL. Runs on the
+/// owning thread with the context current.
+void Exchange(Context* c, bool upload)
+{
+    SIZE size{};
+    bool sized = ExtentOf(c->dc, &size);
+    upload = upload && CanUpload();
+    Target t;
+    Box written, changed;
+    {
+        GdiGuard g(GdiLock());
+        if (!TargetOf(c->dc, c->format, sized ? &size : nullptr, &t) || !SameArea(c, t))
+            return; // a new area is taken up at the next wglMakeCurrent or SwapBuffers
+        const int bytes = t.raster->bpp / 8;
+        const bool full = c->fullUpload && upload;
+        ForEachRun(c, t,
+                   [&](int gy, int x0, int x1, BYTE* row)
+                   {
+                       uint32_t* p = c->color.data() + size_t(gy) * size_t(c->width);
+                       BYTE* s = c->shared.data() + 3 * size_t(gy) * size_t(c->width);
+                       int w0 = INT32_MAX, w1 = -1, c0 = INT32_MAX, c1 = -1;
+                       for (int x = x0; x < x1; ++x)
+                       {
+                           uint32_t v = p[x];
+                           BYTE* sx = s + 3 * x;
+                           BYTE* dx = row + size_t(bytes) * size_t(c->x + x);
+                           BYTE b = BYTE(v), gr = BYTE(v >> 8), r = BYTE(v >> 16);
+                           if (!full && (b != sx[0] || gr != sx[1] || r != sx[2]))
+                           {
+                               // OpenGL drew here: it wins.
+                               dx[0] = sx[0] = b, dx[1] = sx[1] = gr, dx[2] = sx[2] = r;
+                               if (bytes == 4)
+                                   dx[3] = 0;
+                               w0 = std::min(w0, x), w1 = x + 1;
+                           }
+                           else if (upload &&
+                                    (full || dx[0] != sx[0] || dx[1] != sx[1] || dx[2] != sx[2]))
+                           {
+                               // GDI drew here (or OpenGL has not seen the target yet).
+                               sx[0] = dx[0], sx[1] = dx[1], sx[2] = dx[2];
+                               p[x] = 0xFF000000u | uint32_t(dx[2]) << 16 |
+                                      uint32_t(dx[1]) << 8 | dx[0];
+                               c0 = std::min(c0, x), c1 = x + 1;
+                           }
+                       }
+                       if (w1 >= 0)
+                           written.Add(w0, w1, gy);
+                       if (c1 >= 0)
+                           changed.Add(c0, c1, gy);
+                   });
+        if (full)
+            c->fullUpload = false;
+    }
+    if (!changed.Empty())
+        Upload(c, changed);
+    if (t.kind == TargetKind::Window)
+        TellWritten(c->dc, c, written);
+}
+
+/// Copies `color` into the target (double-buffered formats).
+void Present(Context* c)
+{
+    SIZE size{};
+    bool sized = ExtentOf(c->dc, &size);
+    Target t;
+    Box written;
+    {
+        GdiGuard g(GdiLock());
+        if (!TargetOf(c->dc, c->format, sized ? &size : nullptr, &t))
+            return;
+        const int bytes = t.raster->bpp / 8;
+        ForEachRun(c, t,
+                   [&](int gy, int x0, int x1, BYTE* row)
+                   {
+                       const uint32_t* p = c->color.data() + size_t(gy) * size_t(c->width);
+                       for (int x = x0; x < x1; ++x)
+                       {
+                           uint32_t v = p[x];
+                           BYTE* dx = row + size_t(bytes) * size_t(c->x + x);
+                           dx[0] = BYTE(v), dx[1] = BYTE(v >> 8), dx[2] = BYTE(v >> 16);
+                           if (bytes == 4)
+                               dx[3] = 0;
+                       }
+                       written.Add(x0, x1, gy);
+                   });
+    }
+    TellWritten(c->dc, c, written);
+}
+
+/// Whether a double-buffered context draws into its front buffer. GL_BACK is
+/// kept inside as GL_FRONT_LEFT and GL_FRONT as GL_FRONT, so that pushed and
+/// popped attributes keep the choice.
+bool DrawsToFront()
+{
+    GLint mode = Get(GL_DRAW_BUFFER);
+    return mode == GL_FRONT || mode == GL_FRONT_AND_BACK;
+}
+
+/// After a flush of the current context.
+void AfterFlush(Context* c)
+{
+    if (Single(c))
+        Exchange(c, true);
+    else if (DrawsToFront())
+        Present(c);
+}
+
+/// Makes the context draw into the target's area (Mesa's buffer is made anew
+/// when the size changes). The context is current afterwards.
+bool Attach(Context* c, HDC dc, const Target& t)
+{
+    bool resized = c->color.empty() || t.width != c->width || t.height != c->height;
+    if (resized)
+    {
+        c->color.assign(size_t(t.width) * size_t(t.height), 0);
+        if (Single(c))
+            c->shared.assign(3 * size_t(t.width) * size_t(t.height), 0);
+    }
+    if (resized || dc != c->dc || !SameArea(c, t))
+        c->fullUpload = true;
+    c->dc = dc;
+    c->raster = t.raster;
+    c->rasterBits = t.raster->bits;
+    c->x = t.x, c->y = t.y, c->width = t.width, c->height = t.height;
+    if (!OSMesaMakeCurrent(c->os, c->color.data(), GL_UNSIGNED_BYTE, t.width, t.height))
+        return false;
+    OSMesaPixelStore(OSMESA_Y_UP, 1);
+    OSMesaPixelStore(OSMESA_ROW_LENGTH, 0);
+    return true;
+}
+
+/// Makes the Mesa context of `c` (sharing with `from` when given).
+bool Create(Context* c, Context* from)
+{
+    const PIXELFORMATDESCRIPTOR& p = c->info->pfd;
+    c->os = OSMesaCreateContextExt(OSMESA_BGRA, p.cDepthBits, p.cStencilBits,
+                                   p.cAccumBits / 4, from ? from->os : nullptr);
+    return c->os != nullptr;
+}
+
+/// Ends the calling thread's binding; its context's output reaches the
+/// target first. With `unbind` Mesa's current context is released too.
+void Release(bool unbind)
+{
+    Context* c = tBinding.context;
+    if (!c)
+        return;
+    glFinish();
+    if (Single(c))
+        Exchange(c, false);
+    else if (DrawsToFront())
+        Present(c);
+    if (unbind)
+        OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
+    {
+        std::lock_guard<std::mutex> g(RegistryLock());
+        c->owner = 0;
+    }
+    tBinding.context = nullptr;
+    tBinding.dc = nullptr;
+}
+} // namespace
+} // namespace mrv::wgl
+
+using namespace mrv;
+using namespace mrv::wgl;
+
+HGLRC wglCreateContext(HDC dc)
+{
+    int format;
+    {
+        GdiGuard g(GdiLock());
+        auto* d = static_cast<DcObject*>(Find(dc, GdiObject::Dc));
+        if (!d)
+        {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return nullptr;
+        }
+        format = d->pixelFormat;
+    }
+    if (!FormatAt(format))
+    {
+        SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+        return nullptr;
+    }
+    auto* c = new Context;
+    c->format = format;
+    c->info = FormatAt(format);
+    std::lock_guard<std::mutex> g(RegistryLock());
+    Registry().insert(c);
+    return reinterpret_cast<HGLRC>(c);
+}
+
+BOOL wglDeleteContext(HGLRC h)
+{
+    Context* c;
+    {
+        std::lock_guard<std::mutex> g(RegistryLock());
+        c = Live(h);
+        if (!c)
+        {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        if (c->owner && c->owner != GetCurrentThreadId())
+        {
+            SetLastError(ERROR_BUSY);
+            return FALSE;
+        }
+    }
+    if (tBinding.context == c)
+        Release(true);
+    {
+        std::lock_guard<std::mutex> g(RegistryLock());
+        if (c->owner) // taken by another thread meanwhile
+        {
+            SetLastError(ERROR_BUSY);
+            return FALSE;
+        }
+        Registry().erase(c);
+    }
+    if (c->os)
+        OSMesaDestroyContext(c->os);
+    delete c;
+    return TRUE;
+}
+
+BOOL wglMakeCurrent(HDC dc, HGLRC h)
+{
+    if (!h)
+    {
+        Release(true);
+        return TRUE;
+    }
+    const DWORD me = GetCurrentThreadId();
+    Context* c;
+    {
+        std::lock_guard<std::mutex> g(RegistryLock());
+        c = Live(h);
+        if (!c)
+        {
+            SetLastError(ERROR_INVALID_HANDLE);
+            c = nullptr;
+        }
+        else if (c->owner && c->owner != me)
+        {
+            SetLastError(ERROR_BUSY);
+            c = nullptr;
+        }
+    }
+    if (!c)
+    {
+        Release(true);
+        return FALSE;
+    }
+    Target t;
+    if (!Resolve(c, dc, &t))
+    {
+        Release(true);
+        SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+        return FALSE;
+    }
+    if (tBinding.context == c && tBinding.dc == dc && SameArea(c, t))
+    {
+        // Made current again where it is: a sync point.
+        glFlush();
+        AfterFlush(c);
+        return TRUE;
+    }
+    Release(false);
+    {
+        std::lock_guard<std::mutex> g(RegistryLock());
+        if (!Live(h) || (c->owner && c->owner != me))
+        {
+            SetLastError(ERROR_BUSY);
+            OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
+            return FALSE;
+        }
+        c->owner = me;
+        c->used = true;
+        c->serial = ++gSerial;
+    }
+    if ((!c->os && !Create(c, nullptr)) || !Attach(c, dc, t))
+    {
+        OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
+        std::lock_guard<std::mutex> g(RegistryLock());
+        c->owner = 0;
+        SetLastError(ERROR_INVALID_OPERATION);
+        return FALSE;
+    }
+    tBinding.context = c;
+    tBinding.dc = dc;
+    if (!c->attached && !Single(c))
+    {
+        glDrawBuffer(GL_FRONT_LEFT); // the back buffer; see DrawsToFront
+        glReadBuffer(GL_FRONT_LEFT);
+    }
+    c->attached = true;
+    if (Single(c))
+        Exchange(c, true);
+    return TRUE;
+}
+
+HGLRC wglGetCurrentContext()
+{
+    return reinterpret_cast<HGLRC>(tBinding.context);
+}
+
+HDC wglGetCurrentDC()
+{
+    return tBinding.context ? tBinding.dc : nullptr;
+}
+
+BOOL wglShareLists(HGLRC fromHandle, HGLRC toHandle)
+{
+    std::lock_guard<std::mutex> g(RegistryLock());
+    Context* from = Live(fromHandle);
+    Context* to = Live(toHandle);
+    if (!from || !to)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (from == to)
+        return TRUE;
+    if (to->used || to->owner)
+    {
+        SetLastError(ERROR_INVALID_OPERATION);
+        return FALSE;
+    }
+    // Mesa shares at creation: `to` is made (again) now, with `from`'s lists.
+    if (!from->os && !Create(from, nullptr))
+    {
+        SetLastError(ERROR_INVALID_OPERATION);
+        return FALSE;
+    }
+    OSMesaContext old = to->os;
+    if (!Create(to, from))
+    {
+        to->os = old;
+        SetLastError(ERROR_INVALID_OPERATION);
+        return FALSE;
+    }
+    if (old)
+        OSMesaDestroyContext(old);
+    from->used = true;
+    return TRUE;
+}
+
+PROC wglGetProcAddress(LPCSTR name)
+{
+    if (!name)
+        return nullptr;
+    static const std::pair<const char*, PROC> kRouted[] = {
+        {"glFlush", reinterpret_cast<PROC>(&MrvGLFlush)},
+        {"glFinish", reinterpret_cast<PROC>(&MrvGLFinish)},
+        {"glDrawBuffer", reinterpret_cast<PROC>(&MrvGLDrawBuffer)},
+        {"glReadBuffer", reinterpret_cast<PROC>(&MrvGLReadBuffer)}};
+    for (auto [n, f] : kRouted)
+        if (std::strcmp(n, name) == 0)
+            return f;
+    return reinterpret_cast<PROC>(OSMesaGetProcAddress(name));
+}
+
+BOOL SwapBuffers(HDC dc)
+{
+    const DWORD me = GetCurrentThreadId();
+    Context* c = tBinding.context && tBinding.dc == dc ? tBinding.context : nullptr;
+    bool borrowed = false;
+    if (!c)
+    {
+        std::lock_guard<std::mutex> g(RegistryLock());
+        for (Context* k : Registry())
+            if (k->dc == dc && (!c || k->serial > c->serial))
+                c = k;
+        if (!c)
+        {
+            SetLastError(ERROR_INVALID_OPERATION);
+            return FALSE;
+        }
+        if (c->owner)
+        {
+            SetLastError(ERROR_BUSY);
+            return FALSE;
+        }
+        c->owner = me; // kept from other threads while its buffer is read
+        borrowed = true;
+    }
+    if (borrowed)
+    {
+        // Not current anywhere: its buffer holds what it drew before release.
+        if (!Single(c))
+            Present(c);
+        std::lock_guard<std::mutex> g(RegistryLock());
+        c->owner = 0;
+        return TRUE;
+    }
+    glFinish();
+    if (Single(c))
+        Exchange(c, true);
+    else
+        Present(c);
+    Target t;
+    if (Resolve(c, dc, &t) && !SameArea(c, t))
+    {
+        if (!Attach(c, dc, t)) // the new size for the next frame
+        {
+            Release(true);
+            SetLastError(ERROR_INVALID_OPERATION);
+            return FALSE;
+        }
+        if (Single(c))
+            Exchange(c, true);
+    }
+    return TRUE;
+}
+
+void MrvGLFlush()
+{
+    glFlush();
+    if (Context* c = tBinding.context)
+        AfterFlush(c);
+}
+
+void MrvGLFinish()
+{
+    glFinish();
+    if (Context* c = tBinding.context)
+        AfterFlush(c);
+}
+
+namespace
+{
+/// The buffer a double-buffered context uses for `mode`; see DrawsToFront.
+GLenum Inside(GLenum mode)
+{
+    if (!tBinding.context || Single(tBinding.context))
+        return mode;
+    switch (mode)
+    {
+    case GL_BACK:
+    case GL_BACK_LEFT:
+        return GL_FRONT_LEFT;
+    case GL_FRONT_LEFT:
+    case GL_LEFT:
+        return GL_FRONT;
+    default:
+        return mode;
+    }
+}
+} // namespace
+
+void MrvGLDrawBuffer(GLenum mode)
+{
+    glDrawBuffer(Inside(mode));
+}
+
+void MrvGLReadBuffer(GLenum mode)
+{
+    glReadBuffer(Inside(mode));
+}
+
+void MrvSetGLSurfaceHooks(MrvGLSurfaceExtent extent, MrvGLSurfaceWritten written)
+{
+    gExtent = extent;
+    gWritten = written;
+}

@@ -1,0 +1,69 @@
+// The rendering queue: every drawable piece of the scene (an object, a
+// terrain, the sky, a cloud layer, a plant group) as an element with a kind
+// and a distance from the eye, sorted so that kinds are drawn in a fixed
+// order and, within a kind, near pieces before far ones.
+#pragma once
+
+#include "render/GRenderer.h"
+
+#include "base/GCollection.h"
+
+#include <memory>
+
+class RQueueElement
+{
+public:
+    /// The kind of element; 0 is never queued, and the elements of kind 3
+    /// keep no order among themselves.
+    typedef int Type;
+
+    explicit RQueueElement(Type type) : m_type(type) {}
+    RQueueElement(const RQueueElement&) = default;
+    RQueueElement& operator=(const RQueueElement&) = default;
+    virtual ~RQueueElement();
+
+    virtual void perform_draw(GRenderer& renderer) = 0;
+    /// Smaller kinds first; within a kind (other than 3) nearer first.
+    virtual int compare(RQueueElement* other);
+    /// Sets the sort parameters for the renderer (subclasses set the
+    /// distance); the base only notes that they are set.
+    virtual void calculate_params(GRenderer& renderer);
+
+    Type get_type() const { return m_type; }
+    float get_distance() const { return m_distance; }
+    void set_distance(float distance) { m_distance = distance; }
+    bool need_calculate() const { return m_needCalculate; }
+
+protected:
+    void need_calculate(bool need) { m_needCalculate = need; }
+
+private:
+    float m_distance = 0.0f;
+    Type m_type;
+    bool m_needCalculate = true;
+};
+
+/// The sorted, owning queue of one renderer. It holds the renderer weakly:
+/// once the renderer is gone nothing more is queued.
+class RenderingQueue : public GSortedCollection
+{
+public:
+    explicit RenderingQueue(GRenderer& renderer);
+    ~RenderingQueue() override;
+
+    RQueueElement* at(long i) const { return static_cast<RQueueElement*>(GCollection::at(i)); }
+
+    /// Computes the element's parameters when needed, then queues it in
+    /// order (the queue owns it). Elements of kind 0 are not queued and stay
+    /// the caller's; nothing happens without a renderer.
+    void insert_element(RQueueElement* e);
+    /// Null once the renderer is destroyed.
+    GRenderer* get_renderer() const;
+
+    const void* keyOf(const void* item) const override { return item; }
+    int compare(const void* key1, const void* key2) const override;
+    void freeItem(void* item) override;
+
+private:
+    std::weak_ptr<GRenderer* const> m_renderer;
+};

@@ -1,0 +1,141 @@
+// Z_Buffer: a colour picture with one float depth per pixel. Depth grows
+// away from the eye; a pixel takes a depth nearer than or equal to the
+// stored one (and not below the minimum allowed depth). The depth matrix
+// has one row per picture column, so a depth is addressed [x][y]. A draw
+// surface, when set, mirrors every colour change (a view port's window).
+//
+// Every depth change goes through the virtual SetDepth and every fill
+// through FillDepth, so derived buffers (the pyramid, the A-buffer) follow
+// the drawing operations of this class.
+#pragma once
+
+#include "math/FMatrix.h"
+
+#include "image/PixelMap.h"
+
+class Z_BufferDrawSurface
+{
+public:
+    Z_BufferDrawSurface() = default;
+    Z_BufferDrawSurface(const Z_BufferDrawSurface&) = default;
+    Z_BufferDrawSurface& operator=(const Z_BufferDrawSurface&) = default;
+    virtual ~Z_BufferDrawSurface();
+
+    virtual void put_pixel(long x, long y, const RGB_Color& c) = 0;
+    virtual void xor_pixel(long x, long y, const RGB_Color& c) = 0;
+    /// put_pixel for x ... x + count - 1.
+    virtual void hline(long x, long y, long count, const RGB_Color& c);
+};
+
+class Z_Buffer : public PixelMap, public FMatrix
+{
+public:
+    static constexpr float EmptyDepth = 3.4028235e38f;
+
+    /// The picture and depths of that size, then ClearBuffer(black).
+    explicit Z_Buffer(long width = 0, long height = 0, AbstractImage::MapFormat format = RGB);
+    /// Picture, depths and allowed depths; no draw surface.
+    Z_Buffer(const Z_Buffer& other);
+    /// Picture (size and format taken over) and depths; not the allowed
+    /// depths, not the surface.
+    Z_Buffer& operator=(const Z_Buffer& other);
+    ~Z_Buffer() override;
+
+    /// A new size (when it differs): picture and depths, contents not kept.
+    virtual void resize(long width, long height);
+    /// The picture's pixel; no depth involved.
+    virtual void SetPixel(long x, long y, const RGB_Color& c);
+    /// The picture's pixel with its fourth byte; the surface gets the RGB.
+    virtual void SetRGBAPixel(long x, long y, const RGBA_Color& c);
+    /// The stored depth; -3.4028235e38 outside the buffer.
+    virtual float GetDepth(long x, long y) const;
+    /// Ignored outside the buffer.
+    virtual void SetDepth(long x, long y, float depth);
+    /// Depth-tested: writes the depth and the colour, mirrors the colour.
+    virtual void PutPixel(long x, long y, float depth, const RGB_Color& c);
+    /// Depth-tested blend; the fourth byte is a transparency (0 opaque).
+    virtual void PutRGBAPixel(long x, long y, float depth, const RGBA_Color& c);
+    /// Depth-tested blend with an opacity; the depth is written even when
+    /// the colour is translucent.
+    virtual void PutGFPixel(long x, long y, float depth, const GFColor& c, float opacity);
+    /// Depth-tested XOR of the colour; the depth is not written.
+    virtual void XorPixel(long x, long y, float depth, const RGB_Color& c);
+    virtual void Line(long x1, long y1, float z1, long x2, long y2, float z2, const RGBA_Color& c,
+                      bool xor_mode);
+    virtual void Line(long x1, long y1, float z1, long x2, long y2, float z2, const RGB_Color& c,
+                      bool xor_mode);
+    /// A depth-tested row from x1 to x2 (depths linear between the ends).
+    virtual void HLine(long x1, long y, float z1, long x2, float z2, const RGB_Color& c,
+                       bool xor_mode);
+    virtual void FillTriangle(long x1, long y1, float z1, long x2, long y2, float z2, long x3,
+                              long y3, float z3, RGB_Color c, bool xor_mode);
+    /// FillDepth, then FillColor.
+    virtual void FillBuffer(const RGB_Color& c, float depth);
+    /// FillBuffer(c, maximum allowed depth).
+    virtual void ClearBuffer(const RGB_Color& c);
+    /// Every pixel, opaque (fourth byte 0).
+    virtual void FillColor(const RGB_Color& c);
+    virtual void FillDepth(float depth);
+
+    /// A copy of the whole buffer (picture, depths, allowed depths).
+    GStreamable* clone() const override;
+    GStreamable* clone(bool deep) const override;
+    /// 3, the depth buffer in the buffer-format numbering.
+    int get_buffer_format() const override;
+    /// The picture's reading hook; the depths get the picture's size, every
+    /// depth empty.
+    void start_read(MapFormat format, int width, int height, const GPalette* palette) override;
+    /// Version 3: the picture, the depth matrix (width rows of height
+    /// floats), the two allowed depths.
+    void write(opstream& os) override;
+    /// Versions 0 to 3. A stream whose depth counts disagree with the
+    /// picture, or that cannot hold what it claims, is refused
+    /// (InvalidPStream_Exception) before anything is allocated for it.
+    void read(ipstream& is) override;
+
+    RGB_Color GetPixel(long x, long y) const { return get_pixel(int(x), int(y)); }
+    GFColor GetGFColor(long x, long y) const { return GFColor(GetPixel(x, y)); }
+    void SetGFColor(long x, long y, const GFColor& c) { set_pixel(int(x), int(y), RGB_Color(c)); }
+    float GetOldDepth(long x, long y) const { return GetDepth(x, y); }
+    float get_min_allowed_depth() const { return m_minAllowedDepth; }
+    void set_min_allowed_depth(float d) { m_minAllowedDepth = d; }
+    float get_max_allowed_depth() const { return m_maxAllowedDepth; }
+    void set_max_allowed_depth(float d) { m_maxAllowedDepth = d; }
+    /// The present surface is deleted first when it was owned.
+    void set_draw_surface(Z_BufferDrawSurface* surface, bool owns);
+    Z_BufferDrawSurface* get_draw_surface() const { return m_drawSurface; }
+
+    bool inside(long x, long y) const
+    {
+        return x >= 0 && y >= 0 && x < getRows() && y < getCols() && x < PixelMap::get_width() &&
+               y < PixelMap::get_height();
+    }
+
+    /// The picture's packed form, the depths (x-major), the two allowed
+    /// depths, as raw little-endian values.
+    long SizeOf() const;
+    long Pack(char* out) const;
+    long Unpack(char* in);
+    /// The same, refusing data shorter than it claims: 0 then, and the
+    /// buffer unchanged.
+    long Unpack(const char* in, long available);
+
+    G_DECLARE_META()
+
+protected:
+    /// The depth test of every depth-tested write (position already
+    /// checked).
+    bool passes(long x, long y, float depth) const
+    {
+        return depth >= m_minAllowedDepth && depth <= (*this)[x][y];
+    }
+
+private:
+    void readDepths(ipstream& is, uint32_t rows, uint32_t cols);
+    void copyPicture(const PixelMap& picture);
+
+    Z_BufferDrawSurface* m_drawSurface = nullptr;
+    bool m_ownsDrawSurface = false;
+    float m_minAllowedDepth = 0.0f;
+    float m_maxAllowedDepth = EmptyDepth;
+};
