@@ -264,7 +264,7 @@ void Exchange(Context* c, bool upload)
     SIZE size{};
     bool sized = ExtentOf(c->dc, &size);
     upload = upload && CanUpload();
-    wgl::Target t;
+    Target t;
     Box written, changed;
     {
         GdiGuard g(GdiLock());
@@ -321,7 +321,7 @@ void Present(Context* c)
 {
     SIZE size{};
     bool sized = ExtentOf(c->dc, &size);
-    wgl::Target t;
+    Target t;
     Box written;
     {
         GdiGuard g(GdiLock());
@@ -512,7 +512,7 @@ BOOL wglMakeCurrent(HDC dc, HGLRC h)
         Release(true);
         return FALSE;
     }
-    wgl::Target t;
+    Target t;
     if (!Resolve(c, dc, &t))
     {
         Release(true);
@@ -659,7 +659,7 @@ BOOL SwapBuffers(HDC dc)
         Exchange(c, true);
     else
         Present(c);
-    wgl::Target t;
+    Target t;
     if (Resolve(c, dc, &t) && !SameArea(c, t))
     {
         if (!Attach(c, dc, t)) // the new size for the next frame

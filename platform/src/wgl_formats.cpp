@@ -61,11 +61,6 @@ int Miss(int have, int want)
 {
     return have >= want ? have - want : 1000 + want - have;
 }
-
-DcObject* LiveDc(HDC h)
-{
-    return static_cast<DcObject*>(Find(h, GdiObject::Dc));
-}
 } // namespace
 
 const std::vector<Format>& Formats()
@@ -109,7 +104,7 @@ TargetKind KindOf(const DcObject* dc)
 
 bool TargetOf(HDC h, int format, const SIZE* extent, Target* t)
 {
-    DcObject* dc = LiveDc(h);
+    DcObject* dc = DcOf(h);
     const Format* f = FormatAt(format);
     if (!dc || !f || dc->pixelFormat != format)
         return false;
@@ -150,7 +145,7 @@ int ChoosePixelFormat(HDC h, const PIXELFORMATDESCRIPTOR* want)
         return 0;
     }
     Lock g(GdiLock());
-    DcObject* dc = LiveDc(h);
+    DcObject* dc = DcOf(h);
     if (!dc)
     {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -186,7 +181,7 @@ int ChoosePixelFormat(HDC h, const PIXELFORMATDESCRIPTOR* want)
 BOOL SetPixelFormat(HDC h, int format, const PIXELFORMATDESCRIPTOR*)
 {
     Lock g(GdiLock());
-    DcObject* dc = LiveDc(h);
+    DcObject* dc = DcOf(h);
     if (!dc)
     {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -206,7 +201,7 @@ int DescribePixelFormat(HDC h, int format, UINT bytes, LPPIXELFORMATDESCRIPTOR o
 {
     {
         Lock g(GdiLock());
-        if (!LiveDc(h))
+        if (!DcOf(h))
         {
             SetLastError(ERROR_INVALID_HANDLE);
             return 0;
@@ -229,7 +224,7 @@ int DescribePixelFormat(HDC h, int format, UINT bytes, LPPIXELFORMATDESCRIPTOR o
 int GetPixelFormat(HDC h)
 {
     Lock g(GdiLock());
-    DcObject* dc = LiveDc(h);
+    DcObject* dc = DcOf(h);
     if (!dc)
     {
         SetLastError(ERROR_INVALID_HANDLE);
