@@ -16,6 +16,11 @@
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
+BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
+ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
+ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentFile)
+END_MESSAGE_MAP()
+
 namespace
 {
 char* Duplicate(LPCSTR text)
@@ -532,13 +537,48 @@ void CWinApp::AddToRecentFileList(LPCSTR pathName)
         m_pRecentFileList->Add(pathName);
 }
 
+CDocument* CWinApp::OpenDocumentFile(LPCSTR)
+{
+    return nullptr;
+}
+
+void CWinApp::OnUpdateRecentFileMenu(CCmdUI* cmdUI)
+{
+    if (m_pRecentFileList)
+        m_pRecentFileList->UpdateMenu(cmdUI);
+    else
+        cmdUI->Enable(FALSE);
+}
+
+BOOL CWinApp::OnOpenRecentFile(UINT id)
+{
+    if (!m_pRecentFileList || id < ID_FILE_MRU_FILE1)
+        return FALSE;
+    int index = int(id - ID_FILE_MRU_FILE1);
+    if (index >= m_pRecentFileList->GetSize() || (*m_pRecentFileList)[index].IsEmpty())
+        return FALSE;
+    // A copy: opening may reorder the list.
+    CString path = (*m_pRecentFileList)[index];
+    if (!OpenDocumentFile(path))
+    {
+        // Gone or unreadable: the entry is dropped (the list may have moved).
+        for (int i = 0; i < m_pRecentFileList->GetSize(); ++i)
+            if ((*m_pRecentFileList)[i] == path)
+            {
+                m_pRecentFileList->Remove(i);
+                break;
+            }
+    }
+    return TRUE;
+}
+
 void CWinApp::LoadStdProfileSettings(UINT maxMRU)
 {
     if (maxMRU != 0)
     {
         delete m_pRecentFileList;
-        m_pRecentFileList =
-            new CRecentFileList(0, "Recent File List", "File%d", int(std::min(maxMRU, 16u)));
+        m_pRecentFileList = new CRecentFileList(ID_FILE_MRU_FILE1, "Recent File List", "File%d",
+                                                int(std::min(maxMRU, 16u)));
         m_pRecentFileList->ReadList();
     }
     m_nNumPreviewPages = GetProfileInt("Settings", "PreviewPages", 0);

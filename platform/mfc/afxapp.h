@@ -31,6 +31,7 @@
 
 #include <vector>
 
+class CDocument;
 class CException;
 
 typedef UINT (*AFX_THREADPROC)(LPVOID parameter);
@@ -145,6 +146,7 @@ protected:
 class CWinApp : public CWinThread
 {
     DECLARE_DYNAMIC(CWinApp)
+    DECLARE_MESSAGE_MAP()
 public:
     /// appName null: the name comes from string AFX_IDS_APP_TITLE or the
     /// program's file name at AfxWinInit.
@@ -167,6 +169,15 @@ public:
     /// framework's failure prompt when there is no help file.
     virtual void WinHelp(DWORD_PTR data, UINT command = 1);
     virtual void AddToRecentFileList(LPCSTR pathName);
+    /// Opens a file as a document; null when it could not be opened. The
+    /// base has no documents and opens nothing.
+    virtual CDocument* OpenDocumentFile(LPCSTR fileName);
+    /// ID_FILE_MRU_FILE1: the recent files as menu items (the original item,
+    /// disabled, while there are none).
+    void OnUpdateRecentFileMenu(CCmdUI* cmdUI);
+    /// ID_FILE_MRU_FILE1..16: opens that recent file; one that fails to open
+    /// leaves the list. FALSE for an id without a file.
+    BOOL OnOpenRecentFile(UINT id);
 
     /// Profile settings go to HKEY_CURRENT_USER\Software\<key>\<profile
     /// name>\<section> from now on (the profile name becomes the
@@ -188,9 +199,9 @@ public:
     BOOL GetProfileBinary(LPCSTR section, LPCSTR entry, BYTE** data, UINT* bytes);
     BOOL WriteProfileBinary(LPCSTR section, LPCSTR entry, const BYTE* data, UINT bytes);
 
-    /// Recent-file list of maxMRU entries ("Recent File List", "File%d")
-    /// read from the profile, and the preview page count ("Settings",
-    /// "PreviewPages").
+    /// Recent-file list of maxMRU entries ("Recent File List", "File%d",
+    /// commands from ID_FILE_MRU_FILE1) read from the profile, and the preview page count
+    /// ("Settings", "PreviewPages").
     void LoadStdProfileSettings(UINT maxMRU = 4);
     void SaveStdProfileSettings();
 

@@ -703,6 +703,186 @@ TEST(ApplicationTest, StartsRunsIdlesAndEndsWithItsMainWindow)
     AfxSetThread(saved);
 }
 
+/// An application whose documents are only logged; a path with "missing"
+/// in it does not open.
+class CMruApp : public CWinApp
+{
+public:
+    CMruApp() : CWinApp("MfcMruTest") {}
+    CDocument* OpenDocumentFile(LPCSTR fileName) override
+    {
+        Log(std::string("open ") + fileName);
+        if (strstr(fileName, "missing"))
+            return nullptr;
+        AddToRecentFileList(fileName);
+        static char document; // stands for the opened document
+        return reinterpret_cast<CDocument*>(&document);
+    }
+};
+
+TEST(ApplicationTest, RecentFilesFillTheFileMenuAndOpenByCommand)
+{
+    CWinThread* saved = AfxGetThread();
+    {
+        CMruApp app;
+        app.m_pRecentFileList =
+            new CRecentFileList(ID_FILE_MRU_FILE1, "Recent File List", "File%d", 4);
+        CMenu file;
+        ASSERT_TRUE(file.CreatePopupMenu());
+        file.AppendMenu(MF_STRING, ID_FILE_OPEN, "&Open...");
+        file.AppendMenu(MF_STRING, ID_FILE_MRU_FILE1, "Recent File");
+        file.AppendMenu(MF_STRING, ID_APP_EXIT, "E&xit");
+        // The update pass a pop-up menu gets before it shows.
+        auto update = [&]
+        {
+            CCmdUI ui;
+            ui.m_pMenu = &file;
+            ui.m_nIndexMax = file.GetMenuItemCount();
+            for (ui.m_nIndex = 0; ui.m_nIndex < ui.m_nIndexMax; ++ui.m_nIndex)
+            {
+                ui.m_nID = file.GetMenuItemID(int(ui.m_nIndex));
+                ui.DoUpdate(&app, FALSE);
+            }
+            std::vector<std::string> items;
+            for (UINT i = 0; i < file.GetMenuItemCount(); ++i)
+            {
+                CString text;
+                file.GetMenuString(i, text, MF_BYPOSITION);
+                UINT id = file.GetMenuItemID(int(i));
+                bool grayed = file.GetMenuState(i, MF_BYPOSITION) & MF_GRAYED;
+                items.push_back(std::string(text) + (grayed ? " (off)" : "") + " " +
+                                std::to_string(id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE16
+                                                   ? id - ID_FILE_MRU_FILE1
+                                                   : id));
+            }
+            return items;
+        };
+        // No files: the original item, disabled.
+        EXPECT_EQ(update(), (std::vector<std::string>{"&Open... " + std::to_string(ID_FILE_OPEN),
+                                                      "Recent File (off) 0",
+                                                      "E&xit " + std::to_string(ID_APP_EXIT)}));
+        app.AddToRecentFileList("/scenes/a.mrv");
+        app.AddToRecentFileList("/scenes/b&c.mrv");
+        const std::vector<std::string> two = {"&Open... " + std::to_string(ID_FILE_OPEN),
+                                              "&1 /scenes/b&&c.mrv 0", "&2 /scenes/a.mrv 1",
+                                              "E&xit " + std::to_string(ID_APP_EXIT)};
+        EXPECT_EQ(update(), two);
+        EXPECT_EQ(update(), two); // a second pass replaces the items, it adds none
+
+        // A command opens its file, which moves to the top.
+        gLog.clear();
+        EXPECT_TRUE(app.OnCmdMsg(ID_FILE_MRU_FILE2, CN_COMMAND, nullptr, nullptr));
+        EXPECT_EQ(gLog, std::vector<std::string>{"open /scenes/a.mrv"});
+        EXPECT_EQ((*app.m_pRecentFileList)[0], "/scenes/a.mrv");
+        // A file that fails to open leaves the list; an id without a file is
+        // not handled.
+        app.AddToRecentFileList("/scenes/missing.mrv");
+        EXPECT_TRUE(app.OnCmdMsg(ID_FILE_MRU_FILE1, CN_COMMAND, nullptr, nullptr));
+        EXPECT_EQ((*app.m_pRecentFileList)[0], "/scenes/a.mrv");
+        EXPECT_TRUE((*app.m_pRecentFileList)[2].IsEmpty());
+        EXPECT_FALSE(app.OnCmdMsg(ID_FILE_MRU_FILE3, CN_COMMAND, nullptr, nullptr));
+        EXPECT_FALSE(app.OnCmdMsg(ID_FILE_MRU_FILE16 + 1, CN_COMMAND, nullptr, nullptr));
+        EXPECT_EQ(gLog,
+                  (std::vector<std::string>{"open /scenes/a.mrv", "open /scenes/missing.mrv"}));
+        EXPECT_EQ(update()[1], "&1 /scenes/a.mrv 0");
+        EXPECT_EQ(file.GetMenuItemCount(), 4u);
+    }
+    AfxSetThread(saved);
+}
+
+// ---- painting ----
+
+/// Erases to white, then paints a red disc with a black outline and a
+/// blue line, or (once `m_fill` is set) green over everything.
+class CPaintWnd : public CWnd
+{
+    DECLARE_MESSAGE_MAP()
+public:
+    BOOL OnEraseBkgnd(CDC* dc)
+    {
+        CRect r;
+        GetClientRect(&r);
+        dc->FillSolidRect(&r, RGB(255, 255, 255));
+        return TRUE;
+    }
+    void OnPaint()
+    {
+        CPaintDC dc(this);
+        m_painted.push_back(dc.m_ps.rcPaint);
+        if (m_fill)
+        {
+            dc.FillSolidRect(0, 0, 60, 40, RGB(0, 128, 0));
+            return;
+        }
+        CBrush red(RGB(255, 0, 0));
+        CBrush* oldBrush = dc.SelectObject(&red);
+        dc.Ellipse(10, 5, 50, 35);
+        dc.SelectObject(oldBrush);
+        CPen blue(PS_SOLID, 1, RGB(0, 0, 255));
+        CPen* oldPen = dc.SelectObject(&blue);
+        dc.MoveTo(0, 38);
+        dc.LineTo(60, 38);
+        dc.SelectObject(oldPen);
+    }
+    std::vector<CRect> m_painted;
+    bool m_fill = false;
+};
+
+BEGIN_MESSAGE_MAP(CPaintWnd, CWnd)
+ON_WM_ERASEBKGND()
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST(PaintTest, PaintHandlersDrawIntoTheWindowAndOnlyWhereInvalid)
+{
+    CPaintWnd wnd;
+    ASSERT_TRUE(
+        wnd.CreateEx(0, nullptr, "Paint", WS_POPUP | WS_VISIBLE, 20, 20, 60, 40, nullptr, nullptr));
+    wnd.UpdateWindow();
+    ASSERT_EQ(wnd.m_painted.size(), 1u);
+    EXPECT_EQ(wnd.m_painted[0], CRect(0, 0, 60, 40));
+    const COLORREF white = RGB(255, 255, 255), red = RGB(255, 0, 0), black = RGB(0, 0, 0),
+                   blue = RGB(0, 0, 255), green = RGB(0, 128, 0);
+    struct Pixel
+    {
+        int x, y;
+        COLORREF color;
+    };
+    auto check = [&](std::initializer_list<Pixel> pixels)
+    {
+        CClientDC dc(&wnd);
+        for (Pixel p : pixels)
+            EXPECT_EQ(dc.GetPixel(p.x, p.y), p.color) << p.x << "," << p.y;
+    };
+    check({{30, 20, red},
+           {2, 2, white},
+           {57, 20, white},
+           {10, 20, black},
+           {49, 20, black},
+           {30, 5, black},
+           {30, 34, black},
+           {0, 38, blue},
+           {59, 38, blue},
+           {30, 39, white}});
+    // Nothing invalid: no paint.
+    wnd.UpdateWindow();
+    EXPECT_EQ(wnd.m_painted.size(), 1u);
+    // Only the invalid part is painted again.
+    wnd.m_fill = true;
+    CRect part(0, 0, 20, 10);
+    wnd.InvalidateRect(&part);
+    wnd.UpdateWindow();
+    ASSERT_EQ(wnd.m_painted.size(), 2u);
+    EXPECT_EQ(wnd.m_painted[1], part);
+    check({{0, 0, green}, {19, 9, green}, {21, 2, white}, {3, 11, white}, {30, 20, red}});
+    // The screen shows the window's pixels at its place.
+    HDC screen = ::GetDC(nullptr);
+    EXPECT_EQ(::GetPixel(screen, 20 + 30, 20 + 20), red);
+    EXPECT_EQ(::GetPixel(screen, 20 + 5, 20 + 5), green);
+    ::ReleaseDC(nullptr, screen);
+    wnd.DestroyWindow();
+}
+
 // ---- drawing ----
 
 TEST(DrawingTest, DeviceContextWrappers)
