@@ -1,0 +1,162 @@
+// The software polygon renderer. Renderable polygons are subdivided and
+// displaced by the evaluator, culled, clipped to the view volume, projected
+// and scan-converted: every covered pixel becomes one shaded surface sample
+// with its exact covered area, an 8 x 4 sub-pixel mask (or one centre
+// sample), the centroid of its covered part as the shading position and the
+// depth range over that part, handed to the output sink.
+//
+// Interpolation is perspective-correct over a reference triangle of the
+// polygon. Only pixels an edge passes through get coverage work; interior
+// pixels are fully covered. Buffers are kept from polygon to polygon, so
+// nothing is allocated per pixel.
+#pragma once
+
+#include "render/GRenderer.h"
+
+#include "math/Matrix3D.h"
+
+#include <memory>
+#include <vector>
+
+class GRenderablePolygon;
+class SurfaceLocalParameters;
+
+class GFilledPolygonRenderer : public GRenderer
+{
+public:
+    /// 0 flat (vertex 0 shaded for the whole polygon), 1 per vertex, 2 per
+    /// pixel.
+    enum PolygonRendererType
+    {
+        Flat = 0,
+        PerVertex = 1,
+        PerPixel = 2,
+    };
+
+    GFilledPolygonRenderer();
+    ~GFilledPolygonRenderer() override;
+
+    // Projector hooks: the focus distance and raster size follow the view.
+    void viewport_location_changed() override;
+    void resolution_changed() override;
+    /// With an output that tests rectangles against its depths, a box hidden
+    /// behind what was drawn is not visible.
+    bool isBoxVisible(const GBox& box) const override;
+    const ::type_info& getTypeInfo_() const override;
+    void* cast_to_(const ::type_info& type) const override;
+    static const ::type_info gTypeInfo_;
+
+    bool use_antialiasing_mask() const override { return m_scheme != 0; }
+    double get_increase() const override { return m_increase; }
+    void set_increase(double increase) override { m_increase = increase; }
+    void piece_drawn(bool flag) override;
+
+    /// A plain-coloured filled triangle (no shading).
+    void putTriangle(const Vector3D& a, const Vector3D& b, const Vector3D& c,
+                     const RGB_Color& color) override;
+    using GRenderer::putTriangle;
+    /// `clip`: the polygon may cross the view volume; `cull`: drop it when
+    /// it faces away. The polygon may be clipped in place.
+    void putPolygon(GRenderablePolygon& poly, bool clip, bool cull) override;
+
+    /// Projects the vertices into the per-polygon table and sizes the buffers.
+    virtual void project_vertices(GRenderablePolygon& poly);
+    /// Reference triangle, plane normal and surface identity, then scan
+    /// conversion.
+    virtual void put_clipped_polygon(GRenderablePolygon& poly);
+
+    /// Shades a sample through the evaluator. With `depth_test` a sample
+    /// behind what the output holds at its pixel is not shaded.
+    void compute_color(SurfaceLocalParameters& s, bool depth_test);
+
+    void set_renderer_type(PolygonRendererType t) { m_type = t; }
+    PolygonRendererType get_renderer_type() const { return m_type; }
+    void set_smoothed_normal(bool on) { m_smoothedNormal = on; }
+    bool get_smoothed_normal() const { return m_smoothedNormal; }
+    void set_antialiasing(int a) { m_antialiasing = a; }
+    int get_antialiasing() const { return m_antialiasing; }
+    /// 0: one sample per pixel; anything else: 8 x 4 sub-samples and exact
+    /// area coverage.
+    void set_antialiasing_scheme(int scheme);
+    int get_antialiasing_scheme() const { return m_scheme; }
+    int get_x_antialiasing() const { return m_xAA; }
+    int get_y_antialiasing() const { return m_yAA; }
+    int get_xy_antialiasing() const { return m_xAA * m_yAA; }
+    void setEnvRendering(bool on) { m_envRendering = on; }
+    bool getEnvRendering() const { return m_envRendering; }
+    /// Copies the matrix.
+    void setEnvMirrorMatrix(const Matrix3D* m);
+    void set_shading(bool on) { m_shading = on; }
+    bool get_shading() const { return m_shading; }
+    double get_focus_distance() const { return m_focusDistance; }
+    /// Samples produced so far.
+    long get_pixel_count() const { return m_pixelCount; }
+
+private:
+    struct Edge
+    {
+        double xt, yt; // upper end
+        double slope;  // dx / dy
+        bool left;     // the polygon lies to its right
+        double x_at(double y) const { return xt + (y - yt) * slope; }
+    };
+    struct Projected
+    {
+        double x, y, z;
+    };
+
+    void processPolygon(GRenderablePolygon& poly, bool clip, bool cull);
+    void applyRendererType(GRenderablePolygon& poly);
+    void prepareWorkingSamples(const GRenderablePolygon& poly);
+    /// Perspective-correct weights of reference corners 1 and 2 at (X, Y).
+    void weights(double X, double Y, double& b1, double& b2) const;
+    double depthAt(double X, double Y) const;
+    /// Left and right ends of the polygon's row at height y.
+    double leftAt(double y) const;
+    double rightAt(double y) const;
+    /// The covered part of a pixel: area, centroid and the depth range over
+    /// it; false when nothing of the pixel is covered.
+    void coverPixel(long x, long y, double& area, double& cx, double& cy, double& zmin,
+                    double& zmax);
+    /// One sample; false when the polygon is to be abandoned.
+    bool emitSample(GRenderablePolygon& poly, long x, long y, double cx, double cy, double area,
+                    unsigned long mask, bool boundary, double zlo, double zhi);
+    void scanCoverage(GRenderablePolygon& poly);
+    void scanPoints(GRenderablePolygon& poly);
+    bool countSample();
+
+    // Settings.
+    PolygonRendererType m_type = Flat;
+    bool m_smoothedNormal = true;
+    int m_antialiasing = 0;
+    int m_scheme = 0;
+    int m_xAA = 1, m_yAA = 1;
+    unsigned char m_leftMask[9] = {};
+    unsigned char m_rightMask[9] = {};
+    unsigned long m_fullMask = 1;
+    double m_increase = 0.0;
+    bool m_envRendering = false;
+    Matrix3D m_envMirror;
+    bool m_shading = true;
+    double m_focusDistance = 0.0;
+    int m_rasterWidth = 1, m_rasterHeight = 1;
+    long m_pixelCount = 0;
+    std::unique_ptr<GRenderablePolygon> m_work;
+
+    // The polygon being drawn.
+    std::vector<Projected> m_proj;
+    double m_minX = 0, m_maxX = 0, m_minY = 0, m_maxY = 0, m_minZ = 0, m_maxZ = 0;
+    long m_topIndex = 0, m_bottomIndex = 0;
+    int m_ref1 = 1, m_ref2 = 2;
+    Projected m_r0{}, m_r1{}, m_r2{};
+    double m_refArea = 1.0;
+    Vector3D m_planeNormal;
+    double m_orientation = 1.0; // sign of the projected area
+    std::vector<Edge> m_edges;
+    std::vector<double> m_clipA, m_clipB; // pixel clipping scratch (x, y pairs)
+    std::vector<double> m_cornerTop, m_cornerBottom; // corner depths of a row
+    // Working samples of the polygon's vertex class.
+    std::unique_ptr<SurfaceLocalParameters> m_sample, m_d1, m_d2, m_tmp, m_sampleR;
+    const void* m_sampleClass = nullptr;
+    bool m_plainSamples = false; // the vertex class is SurfaceLocalParameters itself
+};

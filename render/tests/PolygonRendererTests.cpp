@@ -1,0 +1,575 @@
+#include "render/GFilledPolygonRenderer.h"
+#include "render/Pyramidal_Z_Buffer.h"
+#include "render/tests/RenderFixtures.h"
+
+#include "math/GBox.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
+using namespace rendertest;
+
+namespace
+{
+struct Pt
+{
+    double x, y, z = 5.0;
+};
+
+/// A software renderer on a pixel-aligned parallel view (local (x, y, z)
+/// lands on pixel position (x, y) at depth z) with a recording sink and a
+/// constant evaluator that keeps the samples it shaded.
+class Fixture
+{
+public:
+    Fixture(int w, int h, int scheme, bool perspective = false, double focus = 0.0)
+    {
+        if (perspective)
+        {
+            GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
+                            GViewportWindowInfo(Vector2D(-w / 2.0, -h / 2.0), Vector2D(w, h)), 1,
+                            float(focus));
+            v.setEyePosition(Vector3D(0, 0, focus)); // behind the view plane
+            r.setProjectorInfo(ProjectorInfo(v, GPoint(w, h)));
+        }
+        else
+            r.setProjectorInfo(PixelAlignedView(w, h));
+        r.setIO(sink = new RecordingSink(w, h), true);
+        r.setEvaluator(&eval, false);
+        r.set_antialiasing_scheme(scheme);
+        r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
+    }
+    ~Fixture() { r.setEvaluator(nullptr, false); }
+
+    void draw(const std::vector<Pt>& pts, bool clip = true, bool cull = false)
+    {
+        GRenderablePolygon poly(long(pts.size()));
+        for (size_t i = 0; i < pts.size(); ++i)
+        {
+            poly.at(long(i))->position = Vector3D(pts[i].x, pts[i].y, pts[i].z);
+            poly.at(long(i))->normal = Vector3D(0, 0, -1);
+        }
+        r.putPolygon(poly, clip, cull);
+    }
+
+    /// Summed coverage per pixel of the samples written.
+    std::map<std::pair<long, long>, double> coverage() const
+    {
+        std::map<std::pair<long, long>, double> m;
+        for (const SinkRecord& rec : sink->of(SinkRecord::Point))
+            m[{rec.x, rec.y}] += rec.sample.coverage;
+        return m;
+    }
+
+    GFilledPolygonRenderer r;
+    RecordingSink* sink;
+    ConstantEvaluator eval;
+};
+
+double Area(const std::vector<Pt>& p)
+{
+    double a = 0;
+    for (size_t i = 0; i < p.size(); ++i)
+        a += p[i].x * p[(i + 1) % p.size()].y - p[(i + 1) % p.size()].x * p[i].y;
+    return std::fabs(a) / 2;
+}
+} // namespace
+
+TEST(PolygonRenderer, SettingsAndSchemes)
+{
+    GFilledPolygonRenderer r;
+    EXPECT_EQ(r.get_renderer_type(), GFilledPolygonRenderer::Flat);
+    EXPECT_TRUE(r.get_smoothed_normal());
+    r.set_antialiasing_scheme(5);
+    EXPECT_EQ(r.get_x_antialiasing(), 8);
+    EXPECT_EQ(r.get_y_antialiasing(), 4);
+    EXPECT_EQ(r.get_xy_antialiasing(), 32);
+    EXPECT_TRUE(r.use_antialiasing_mask());
+    r.set_antialiasing_scheme(0);
+    EXPECT_EQ(r.get_xy_antialiasing(), 1);
+    EXPECT_FALSE(r.use_antialiasing_mask());
+    EXPECT_NE(r.cast_to_(GFilledPolygonRenderer::gTypeInfo_), nullptr);
+    EXPECT_NE(r.cast_to_(GRenderer::gTypeInfo_), nullptr);
+}
+
+TEST(ScanConversion, HalfPixelEdgesAndTheOneSampleRule)
+{
+    {
+        Fixture f(16, 16, 1);
+        f.draw({{2.5, 1}, {6, 1}, {6, 5}, {2.5, 5}});
+        int edgePixels = 0;
+        for (const SinkRecord& rec : f.sink->of(SinkRecord::Point))
+        {
+            if (rec.x != 2)
+            {
+                EXPECT_EQ(rec.sample.coverage, 1.0f);
+                EXPECT_EQ(rec.sample.mask, 0xFFFFFFFFul);
+                continue;
+            }
+            ++edgePixels;
+            EXPECT_NEAR(rec.sample.coverage, 0.5, 1e-12);
+            EXPECT_EQ(rec.sample.mask, 0x0F0F0F0Ful);
+        }
+        EXPECT_EQ(edgePixels, 4);
+        EXPECT_EQ(f.sink->of(SinkRecord::Point).size(), 16u);
+        for (const SurfaceLocalParameters& s : f.eval.shaded)
+        {
+            if (s.output.x == 2)
+            {
+                EXPECT_NEAR(s.position.x, 2.75, 1e-6); // the centroid of the covered half
+            }
+        }
+    }
+    // One sample: the centre decides.
+    for (const auto& c : {std::pair{3.49, true}, std::pair{3.51, false}})
+    {
+        Fixture f(16, 16, 0);
+        f.draw({{c.first, 1}, {6, 1}, {6, 3}, {c.first, 3}});
+        EXPECT_EQ(f.sink->pixels(SinkRecord::Point).count({3, 1}) == 1, c.second) << c.first;
+        for (const SinkRecord& rec : f.sink->of(SinkRecord::Point))
+        {
+            EXPECT_EQ(rec.sample.mask, 1ul);
+            EXPECT_EQ(rec.sample.coverage, 1.0f);
+        }
+    }
+    // A sliver too thin for a centroid keeps its tiny area.
+    Fixture f(8, 8, 1);
+    f.draw({{2.2, 3.5}, {2.8, 3.5}, {2.8, 3.5 + 2e-7}});
+    const auto points = f.sink->of(SinkRecord::Point);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_NEAR(points[0].sample.coverage, 0.6e-7, 1e-12);
+    ASSERT_EQ(f.eval.shaded.size(), 1u);
+    EXPECT_GE(f.eval.shaded[0].position.x, 2.0);
+    EXPECT_LE(f.eval.shaded[0].position.x, 3.0);
+}
+
+// The summed coverage of random sub-pixel triangles equals their exact area,
+// no pixel is written twice, and the weights of boundary samples never
+// extrapolate.
+TEST(ScanConversion, CoverageOfRandomTrianglesIsTheirArea)
+{
+    std::mt19937 rng(1216);
+    std::uniform_real_distribution<double> pos(4.0, 36.0), small(-3.0, 3.0);
+    for (int trial = 0; trial < 300; ++trial)
+    {
+        Fixture f(40, 40, 1);
+        const Pt a{pos(rng), pos(rng)};
+        std::vector<Pt> tri = trial % 2 ? std::vector<Pt>{a, {pos(rng), pos(rng)}, {pos(rng), pos(rng)}}
+                                        : std::vector<Pt>{a, {a.x + small(rng), a.y + small(rng)},
+                                                          {a.x + small(rng), a.y + small(rng)}};
+        if (Area(tri) < 1e-3)
+            continue;
+        GRenderablePolygon poly(3);
+        for (int i = 0; i < 3; ++i)
+        {
+            poly.at(i)->position = Vector3D(tri[size_t(i)].x, tri[size_t(i)].y, 5.0 + i);
+            poly.at(i)->u = i == 1 ? 1.0f : 0.0f;
+            poly.at(i)->v = i == 2 ? 1.0f : 0.0f;
+        }
+        f.r.putPolygon(poly, true, false);
+        double sum = 0;
+        for (const auto& [pixel, c] : f.coverage())
+        {
+            EXPECT_LE(c, 1.0 + 1e-12);
+            sum += c;
+        }
+        EXPECT_EQ(f.coverage().size(), f.sink->of(SinkRecord::Point).size());
+        // Coverages are floats.
+        EXPECT_NEAR(sum, Area(tri), 1e-7 * double(1 + f.coverage().size())) << "trial " << trial;
+        for (const SurfaceLocalParameters& s : f.eval.shaded)
+        {
+            EXPECT_GE(s.u, -1e-6f);
+            EXPECT_GE(s.v, -1e-6f);
+            EXPECT_LE(s.u + s.v, 1.0f + 1e-6f);
+            EXPECT_LE(s.output.min_depth, s.output.depth + 1e-5f);
+            EXPECT_GE(s.output.max_depth, s.output.depth - 1e-5f);
+        }
+    }
+}
+
+// Two triangles sharing an edge cover every pixel of their quad exactly as
+// the quad does: areas add up and masks (and single samples) never overlap.
+TEST(ScanConversion, TrianglesSharingAnEdgeCoverEachPixelOnce)
+{
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<double> d(-4.0, 4.0);
+    for (int scheme : {1, 0})
+        for (int trial = 0; trial < 60; ++trial)
+        {
+            const std::vector<Pt> quad = {{5 + d(rng), 5 + d(rng)}, {30 + d(rng), 4 + d(rng)},
+                                          {33 + d(rng), 28 + d(rng)}, {6 + d(rng), 31 + d(rng)}};
+            Fixture whole(40, 40, scheme), a(40, 40, scheme), b(40, 40, scheme);
+            whole.draw(quad);
+            a.draw({quad[0], quad[1], quad[2]});
+            b.draw({quad[2], quad[3], quad[0]});
+            std::map<std::pair<long, long>, unsigned long> masks;
+            std::map<std::pair<long, long>, double> sum;
+            for (Fixture* part : {&a, &b})
+                for (const SinkRecord& rec : part->sink->of(SinkRecord::Point))
+                {
+                    unsigned long& m = masks[std::pair<long, long>(rec.x, rec.y)];
+                    EXPECT_EQ(m & rec.sample.mask, 0ul) << rec.x << "," << rec.y;
+                    m |= rec.sample.mask;
+                    sum[std::pair<long, long>(rec.x, rec.y)] += rec.sample.coverage;
+                }
+            const auto wholeCover = whole.coverage();
+            if (scheme == 0)
+            {
+                EXPECT_EQ(sum.size(), wholeCover.size());
+            }
+            for (const SinkRecord& rec : whole.sink->of(SinkRecord::Point))
+            {
+                const std::pair<long, long> pixel(rec.x, rec.y);
+                EXPECT_EQ(masks[pixel], rec.sample.mask) << rec.x << "," << rec.y;
+                EXPECT_NEAR(sum[pixel], rec.sample.coverage, 1e-6);
+            }
+        }
+}
+
+TEST(ScanConversion, DegenerateAndOutsidePolygons)
+{
+    Fixture f(20, 20, 1);
+    f.draw({{1, 1}, {5, 5}, {9, 9}}); // collinear
+    EXPECT_TRUE(f.sink->records.empty());
+    // Beyond the raster with clipping off: nothing outside is written.
+    f.r.use_3D_clipping(false);
+    f.draw({{-30, -10}, {50, 2}, {5, 60}});
+    f.draw({{-1e12, -1e11}, {3e12, 2}, {5, 4e13}});
+    f.r.set_increase(1.0);
+    f.r.set_antialiasing_scheme(0);
+    f.draw({{-1e12, -1e11}, {3e12, 2}, {5, 4e13}});
+    ASSERT_FALSE(f.sink->records.empty());
+    for (const SinkRecord& rec : f.sink->records)
+    {
+        EXPECT_GE(rec.x, 0);
+        EXPECT_GE(rec.y, 0);
+        EXPECT_LT(rec.x, 20);
+        EXPECT_LT(rec.y, 20);
+    }
+}
+
+// On a tilted quad seen in perspective, every interior sample lies on the
+// quad where the ray through its pixel centre meets it, and its depth and
+// texture coordinate are those of that point.
+TEST(ScanConversion, PerspectiveCorrectInterpolationOnATiltedQuad)
+{
+    for (int scheme : {1, 0})
+    {
+        Fixture f(64, 48, scheme, true, 40.0);
+        ASSERT_TRUE(f.r.isPerspective());
+        ASSERT_EQ(f.r.get_focus_distance(), 40.0);
+        // A quad from depth 5 (near edge) to depth 120 (far edge).
+        GRenderablePolygon poly(4);
+        const Vector3D corners[4] = {{-20, -15, 5}, {20, -15, 5}, {60, 45, 120}, {-60, 45, 120}};
+        for (int i = 0; i < 4; ++i)
+        {
+            poly.at(i)->position = corners[i];
+            poly.at(i)->u = float(corners[i].z); // u follows the depth along the quad
+        }
+        f.r.putPolygon(poly, true, false);
+        int checked = 0;
+        for (const SurfaceLocalParameters& s : f.eval.shaded)
+        {
+            const Vector2D p = f.r.getPoint(s.position);
+            const double z = f.r.getDepth(s.position);
+            EXPECT_NEAR(s.u, s.position.z, 1e-3);
+            if (scheme == 0 || s.output.coverage < 1.0f)
+            {
+                // Boundary samples sit at the centroid of the covered part.
+                EXPECT_GE(p.x, s.output.x - 1e-4);
+                EXPECT_LE(p.x, s.output.x + 1 + 1e-4);
+                EXPECT_GE(p.y, s.output.y - 1e-4);
+                EXPECT_LE(p.y, s.output.y + 1 + 1e-4);
+                continue;
+            }
+            EXPECT_NEAR(p.x, s.output.x + 0.5, 1e-4);
+            EXPECT_NEAR(p.y, s.output.y + 0.5, 1e-4);
+            EXPECT_NEAR(s.output.depth, z, 1e-4 * z);
+            ++checked;
+        }
+        EXPECT_GT(checked, scheme != 0 ? 100 : -1);
+        // The depth range of a wholly covered pixel is that of the plane at
+        // its corners, where the rays through the corners meet the quad.
+        const Vector3D eye = f.r.focusLocalPoint();
+        const Vector3D n = (corners[1] - corners[0]) * (corners[3] - corners[0]);
+        const auto cornerDepth = [&](long x, long y) {
+            const Vector3D q = f.r.pixelToLocal(int32_t(x), int32_t(y));
+            const double k = ((corners[0] - eye) & n) / ((q - eye) & n);
+            return f.r.getDepth(eye + (q - eye) * k);
+        };
+        int ranges = 0;
+        for (const SinkRecord& rec : f.sink->of(SinkRecord::Point))
+        {
+            EXPECT_LT(rec.sample.min_depth, rec.sample.max_depth);
+            if (scheme == 0 || rec.sample.coverage < 1.0f)
+                continue;
+            const double z[4] = {cornerDepth(rec.x, rec.y), cornerDepth(rec.x + 1, rec.y),
+                                 cornerDepth(rec.x, rec.y + 1), cornerDepth(rec.x + 1, rec.y + 1)};
+            EXPECT_NEAR(rec.sample.min_depth, *std::min_element(z, z + 4), 1e-4 * z[0]);
+            EXPECT_NEAR(rec.sample.max_depth, *std::max_element(z, z + 4), 1e-4 * z[0]);
+            ++ranges;
+        }
+        EXPECT_GT(ranges, scheme != 0 ? 100 : -1);
+    }
+}
+
+TEST(ScanConversion, PointSamplingFillsRowsBetweenRoundedEdges)
+{
+    Fixture f(16, 16, 0);
+    f.r.set_increase(1.0);
+    f.draw({{2.2, 1.2}, {6.7, 1.2}, {6.7, 4.6}, {2.2, 4.6}});
+    std::set<std::pair<long, long>> expected;
+    for (long y = 1; y <= 4; ++y)
+        for (long x = 2; x <= 7; ++x)
+            expected.insert({x, y});
+    EXPECT_EQ(f.sink->pixels(SinkRecord::Point), expected);
+    for (const SinkRecord& rec : f.sink->of(SinkRecord::Point))
+        EXPECT_EQ(rec.sample.min_depth, rec.sample.max_depth);
+}
+
+TEST(PolygonRenderer, InterruptionAbandonsThePolygon)
+{
+    Fixture f(128, 128, 1);
+    int polls = 0;
+    f.r.setInterruptFunc(
+        [](GRenderer&, void* data) { return ++*static_cast<int*>(data) >= 2; }, &polls);
+    f.draw({{1, 1}, {120, 1}, {120, 120}, {1, 120}});
+    EXPECT_EQ(polls, 2);
+    EXPECT_EQ(f.sink->of(SinkRecord::Point).size(), 512u);
+    EXPECT_TRUE(f.r.interrupted());
+}
+
+TEST(PolygonRenderer, CullingDisplacementAndRendererTypes)
+{
+    // Parallel view: normals pointing away from the eye are culled.
+    Fixture f(16, 16, 1);
+    GRenderablePolygon poly(3);
+    const Vector3D pts[3] = {{1, 1, 5}, {9, 1, 5}, {1, 9, 5}};
+    const Vector3D toEye = f.r.fromLocalPointToEye(pts[0]);
+    for (int i = 0; i < 3; ++i)
+    {
+        poly.at(i)->position = pts[i];
+        poly.at(i)->normal = -toEye;
+    }
+    GRenderablePolygon copy(poly);
+    f.r.putPolygon(copy, true, true);
+    EXPECT_TRUE(f.sink->records.empty());
+    // Environment rendering keeps back faces and shades those seen from
+    // behind with mirrored eye directions, keeping their negative id.
+    f.r.setEnvRendering(true);
+    const Matrix3D mirror = Matrix3D::scale(1, 1, -1);
+    f.r.setEnvMirrorMatrix(&mirror);
+    bool seenBack = false, seenFront = false;
+    for (int winding = 0; winding < 2; ++winding)
+    {
+        copy = poly;
+        if (winding)
+            std::swap(copy.at(1)->position, copy.at(2)->position);
+        f.eval.shaded.clear();
+        f.sink->forget();
+        f.r.putPolygon(copy, true, true);
+        const auto points = f.sink->of(SinkRecord::Point);
+        ASSERT_FALSE(points.empty());
+        ASSERT_EQ(points.size(), f.eval.shaded.size());
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            const SurfaceLocalParameters& shaded = f.eval.shaded[i];
+            EXPECT_GT(shaded.output.surface_id, 0);
+            const bool back = points[i].sample.surface_id < 0;
+            (back ? seenBack : seenFront) = true;
+            const Vector3D eye = f.r.fromLocalPointToEye(shaded.position);
+            const Vector3D expected = back ? mirror.dir_product(eye) : eye;
+            EXPECT_NEAR((shaded.eye_direction - expected).length(), 0.0, 1e-9);
+        }
+    }
+    EXPECT_TRUE(seenBack);
+    EXPECT_TRUE(seenFront);
+    f.r.setEnvRendering(false);
+
+    // Perspective: -0.05 at every vertex is kept.
+    Fixture p(32, 32, 1, true, 50.0);
+    GRenderablePolygon tilted(3);
+    const Vector3D q[3] = {{-5, -5, 10}, {5, -5, 10}, {0, 5, 10}};
+    for (int i = 0; i < 3; ++i)
+    {
+        const Vector3D e = p.r.fromLocalPointToEye(q[i]);
+        // A unit normal whose dot product with the eye direction is -0.05.
+        Vector3D side = e * Vector3D(1, 0, 0);
+        side.normalize();
+        tilted.at(i)->position = q[i];
+        tilted.at(i)->normal = e * -0.05 + side * std::sqrt(1 - 0.05 * 0.05);
+    }
+    p.r.putPolygon(tilted, true, true);
+    EXPECT_FALSE(p.sink->records.empty());
+
+    // Flat shading calls the evaluator once; per vertex three times.
+    Fixture t(16, 16, 1);
+    t.r.set_renderer_type(GFilledPolygonRenderer::Flat);
+    t.draw({{1, 1}, {9, 1}, {1, 9}});
+    EXPECT_EQ(t.eval.calls, 1);
+    t.r.set_renderer_type(GFilledPolygonRenderer::PerVertex);
+    t.draw({{1, 1}, {9, 1}, {1, 9}});
+    EXPECT_EQ(t.eval.calls, 4);
+
+    // putTriangle draws plain colour and restores the settings.
+    t.sink->forget();
+    t.r.putTriangle(Vector3D(1, 1, 5), Vector3D(9, 1, 5), Vector3D(1, 9, 5), RGB_Color(200, 10, 20));
+    EXPECT_EQ(t.eval.calls, 4);
+    EXPECT_EQ(t.r.get_renderer_type(), GFilledPolygonRenderer::PerVertex);
+    EXPECT_TRUE(t.r.get_shading());
+    const auto pixels = t.sink->of(SinkRecord::Pixel);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_TRUE(t.sink->of(SinkRecord::Point).empty());
+    for (const SinkRecord& rec : pixels)
+        EXPECT_EQ(rec.rgb, RGB_Color(200, 10, 20));
+}
+
+namespace
+{
+/// Displaces only the first vertex and counts the offers.
+class RefusingDisplacer : public ConstantEvaluator
+{
+public:
+    bool modify_position(SurfaceLocalParameters& s, GRenderer&) override
+    {
+        ++offers;
+        if (offers > 1)
+            return false;
+        s.position.z += 1.0;
+        return true;
+    }
+    int offers = 0;
+};
+
+/// A depth-buffer sink whose rectangle test asks a pyramidal buffer.
+class PyramidSink : public GRendererZBufferInputOutput
+{
+public:
+    explicit PyramidSink(Pyramidal_Z_Buffer& z) : GRendererZBufferInputOutput(z), pyramid(z) {}
+    bool can_clip_by_z_buffer() const override { return true; }
+    bool is_clip_by_z_buffer(const GRect& r, float nearest) const override
+    {
+        return pyramid.clipped_by_depth(r, nearest);
+    }
+    using GRendererZBufferInputOutput::is_clip_by_z_buffer;
+    Pyramidal_Z_Buffer& pyramid;
+};
+} // namespace
+
+TEST(PolygonRenderer, ADisplacementRefusingASecondVertexEndsTheOffers)
+{
+    Fixture f(16, 16, 1);
+    RefusingDisplacer d;
+    f.r.setEvaluator(&d, false);
+    f.r.use_3D_clipping(false);
+    f.draw({{1, 1}, {9, 1}, {9, 9}, {1, 9}}, false);
+    EXPECT_EQ(d.offers, 2);
+    f.r.setEvaluator(nullptr, false);
+}
+
+// Samples go through a depth-buffer sink: the nearer polygon wins in either
+// order, and a box behind the drawn polygon is not visible once the sink
+// tests rectangles against a pyramidal buffer.
+TEST(PolygonRenderer, DepthBuffersKeepTheNearestSurface)
+{
+    Pyramidal_Z_Buffer z(32, 32);
+    GFilledPolygonRenderer r;
+    r.setProjectorInfo(PixelAlignedView(32, 32));
+    r.setIO(new PyramidSink(z), true);
+    ConstantEvaluator red(GFColor(1, 0, 0)), blue(GFColor(0, 0, 1));
+    const auto quad = [&](double depth, ConstantEvaluator& e) {
+        r.setEvaluator(&e, false);
+        GRenderablePolygon p(4);
+        const Vector3D c[4] = {{0, 0, depth}, {32, 0, depth}, {32, 32, depth}, {0, 32, depth}};
+        for (int i = 0; i < 4; ++i)
+            p.at(i)->position = c[i];
+        r.putPolygon(p, true, false);
+    };
+    GBox behind(GBasicBox(Vector3D(4, 4, 20), Vector3D(12, 12, 30)));
+    EXPECT_TRUE(r.isBoxVisible(behind));
+    quad(10, red);
+    quad(15, blue);
+    EXPECT_EQ(z.GetPixel(16, 16), RGB_Color(255, 0, 0));
+    EXPECT_FLOAT_EQ(z.GetDepth(16, 16), 10.0f);
+    EXPECT_FALSE(r.isBoxVisible(behind));
+    EXPECT_TRUE(r.isBoxVisible(GBox(GBasicBox(Vector3D(4, 4, 2), Vector3D(12, 12, 30)))));
+    quad(5, blue);
+    EXPECT_EQ(z.GetPixel(3, 29), RGB_Color(0, 0, 255));
+    r.setEvaluator(nullptr, false);
+}
+
+namespace
+{
+/// A sample class with a field of its own, interpolated like u.
+class TaggedSample : public SurfaceLocalParameters
+{
+public:
+    float tag = 0.0f;
+    void assign(const SurfaceLocalParameters& s) override
+    {
+        SurfaceLocalParameters::assign(s);
+        if (auto* t = static_cast<const TaggedSample*>(s.cast_to_(gTypeInfo_)))
+            tag = t->tag;
+    }
+    SurfaceLocalParameters& operator+=(const SurfaceLocalParameters& s) override
+    {
+        SurfaceLocalParameters::operator+=(s);
+        tag += static_cast<const TaggedSample&>(s).tag;
+        return *this;
+    }
+    SurfaceLocalParameters& operator-=(const SurfaceLocalParameters& s) override
+    {
+        SurfaceLocalParameters::operator-=(s);
+        tag -= static_cast<const TaggedSample&>(s).tag;
+        return *this;
+    }
+    SurfaceLocalParameters& operator*=(float f) override
+    {
+        SurfaceLocalParameters::operator*=(f);
+        tag *= f;
+        return *this;
+    }
+    G_DECLARE_META()
+};
+G_IMPLEMENT_META(TaggedSample, SurfaceLocalParameters, nullptr)
+
+/// Checks that every sample is a TaggedSample whose tag follows u.
+class TagChecker : public GRendererEvaluator
+{
+public:
+    void calculate_color(SurfaceLocalParameters& s, GRenderer&) override
+    {
+        auto* t = static_cast<TaggedSample*>(s.cast_to_(TaggedSample::gTypeInfo_));
+        ASSERT_NE(t, nullptr);
+        EXPECT_NEAR(t->tag, s.u, 1e-5);
+        ++samples;
+    }
+    int samples = 0;
+};
+} // namespace
+
+// Vertex classes of their own are interpolated through their own operators.
+TEST(ScanConversion, SamplesOfDerivedVertexClasses)
+{
+    Fixture f(24, 24, 1);
+    TagChecker checker;
+    f.r.setEvaluator(&checker, false);
+    GRenderablePolygon poly(3, &TaggedSample::gMetaClass_);
+    const Vector3D corners[3] = {{2, 2, 5}, {20, 3, 5}, {4, 21, 5}};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* v = static_cast<TaggedSample*>(poly.at(i));
+        v->position = corners[i];
+        v->u = float(i) * 0.5f;
+        v->tag = v->u;
+    }
+    f.r.putPolygon(poly, true, false);
+    EXPECT_GT(checker.samples, 100);
+    f.r.setEvaluator(nullptr, false);
+}
