@@ -143,9 +143,15 @@ void MrvSetWindowDispatcher(MrvMessageProc dispatch);
 /// is set; fills msg and returns TRUE when a window of the filter needs
 /// painting.
 typedef BOOL (*MrvPaintSource)(HWND filter, MSG* msg);
-void MrvSetPaintSource(MrvPaintSource source);
+/// Returns the source it replaces.
+MrvPaintSource MrvSetPaintSource(MrvPaintSource source);
 void MrvSetQueuePaintBit(DWORD threadId, BOOL needsPaint);
 /// Called with every message that GetMessage or PeekMessage returns, before
 /// it returns (a WH_GETMESSAGE hook); the hook may change the message.
 typedef void (*MrvGetMessageHook)(MSG* msg, UINT removeFlags);
 void MrvSetGetMessageHook(MrvGetMessageHook hook);
+/// True when the thread has not looked at its queue for 5 seconds and is
+/// not waiting in GetMessage (SMTO_ABORTIFHUNG).
+BOOL MrvIsThreadHung(DWORD threadId);
+/// Removes the timers of a window (the window layer calls it on destroy).
+void MrvKillWindowTimers(DWORD threadId, HWND hwnd);
