@@ -1,0 +1,761 @@
+#include "platform/mfc/afximpl.h"
+
+#if MRV_AFX_WINDOWS
+
+#include "platform/mfc/afxctrl.h"
+
+IMPLEMENT_DYNAMIC(CStatic, CWnd)
+IMPLEMENT_DYNAMIC(CButton, CWnd)
+IMPLEMENT_DYNAMIC(CEdit, CWnd)
+IMPLEMENT_DYNAMIC(CListBox, CWnd)
+IMPLEMENT_DYNAMIC(CComboBox, CWnd)
+IMPLEMENT_DYNAMIC(CScrollBar, CWnd)
+IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
+
+namespace
+{
+LRESULT Send(const CWnd* w, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
+{
+    return ::SendMessageA(w->m_hWnd, message, wParam, lParam);
+}
+
+BOOL CreateControl(CWnd* control, LPCSTR className, LPCSTR text, DWORD style, const RECT& rect,
+                   CWnd* parent, UINT id)
+{
+    return control->CreateEx(0, className, text, style | WS_CHILD, rect, parent, id);
+}
+
+/// Owner-draw requests of a control, reflected by its parent.
+template <class T> BOOL OwnerDrawNotify(T* control, UINT message, LPARAM lParam, LRESULT* result)
+{
+    switch (message)
+    {
+    case WM_DRAWITEM:
+        control->DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        break;
+    case WM_MEASUREITEM:
+        control->MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+        break;
+    case WM_COMPAREITEM:
+        if (result)
+            *result = control->CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
+        return TRUE;
+    case WM_DELETEITEM:
+        control->DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
+        break;
+    default:
+        return FALSE;
+    }
+    if (result)
+        *result = TRUE;
+    return TRUE;
+}
+} // namespace
+
+// ---- static ----------------------------------------------------------------------------------
+
+BOOL CStatic::Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateControl(this, WC_STATIC, text, style, rect, parent, id);
+}
+
+HICON CStatic::SetIcon(HICON icon)
+{
+    return reinterpret_cast<HICON>(Send(this, STM_SETICON, WPARAM(icon)));
+}
+HICON CStatic::GetIcon() const
+{
+    return reinterpret_cast<HICON>(Send(this, STM_GETICON));
+}
+
+HBITMAP CStatic::SetBitmap(HBITMAP bitmap)
+{
+    return reinterpret_cast<HBITMAP>(Send(this, STM_SETIMAGE, IMAGE_BITMAP, LPARAM(bitmap)));
+}
+
+HBITMAP CStatic::GetBitmap() const
+{
+    return reinterpret_cast<HBITMAP>(Send(this, STM_GETIMAGE, IMAGE_BITMAP));
+}
+void CStatic::DrawItem(LPDRAWITEMSTRUCT) {}
+
+BOOL CStatic::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message == WM_DRAWITEM)
+    {
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        if (result)
+            *result = TRUE;
+        return TRUE;
+    }
+    return CWnd::OnChildNotify(message, wParam, lParam, result);
+}
+
+// ---- button ----------------------------------------------------------------------------------
+
+BOOL CButton::Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateControl(this, WC_BUTTON, text, style, rect, parent, id);
+}
+
+UINT CButton::GetState() const
+{
+    return UINT(Send(this, BM_GETSTATE));
+}
+void CButton::SetState(BOOL highlight)
+{
+    Send(this, BM_SETSTATE, WPARAM(highlight));
+}
+int CButton::GetCheck() const
+{
+    return int(Send(this, BM_GETCHECK));
+}
+void CButton::SetCheck(int check)
+{
+    Send(this, BM_SETCHECK, WPARAM(check));
+}
+UINT CButton::GetButtonStyle() const
+{
+    return UINT(GetWindowLongA(m_hWnd, GWL_STYLE)) & 0xFF;
+}
+void CButton::SetButtonStyle(UINT style, BOOL redraw)
+{
+    Send(this, BM_SETSTYLE, style, redraw);
+}
+HICON CButton::SetIcon(HICON icon)
+{
+    return reinterpret_cast<HICON>(Send(this, BM_SETIMAGE, IMAGE_ICON, LPARAM(icon)));
+}
+HICON CButton::GetIcon() const
+{
+    return reinterpret_cast<HICON>(Send(this, BM_GETIMAGE, IMAGE_ICON));
+}
+
+HBITMAP CButton::SetBitmap(HBITMAP bitmap)
+{
+    return reinterpret_cast<HBITMAP>(Send(this, BM_SETIMAGE, IMAGE_BITMAP, LPARAM(bitmap)));
+}
+
+HBITMAP CButton::GetBitmap() const
+{
+    return reinterpret_cast<HBITMAP>(Send(this, BM_GETIMAGE, IMAGE_BITMAP));
+}
+void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
+
+BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message == WM_DRAWITEM)
+    {
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        if (result)
+            *result = TRUE;
+        return TRUE;
+    }
+    return CWnd::OnChildNotify(message, wParam, lParam, result);
+}
+
+// ---- edit ------------------------------------------------------------------------------------
+
+BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateControl(this, WC_EDIT, nullptr, style, rect, parent, id);
+}
+
+BOOL CEdit::CanUndo() const
+{
+    return BOOL(Send(this, EM_CANUNDO));
+}
+int CEdit::GetLineCount() const
+{
+    return int(Send(this, EM_GETLINECOUNT));
+}
+BOOL CEdit::GetModify() const
+{
+    return BOOL(Send(this, EM_GETMODIFY));
+}
+void CEdit::SetModify(BOOL modified)
+{
+    Send(this, EM_SETMODIFY, WPARAM(modified));
+}
+void CEdit::GetRect(LPRECT rect) const
+{
+    Send(this, EM_GETRECT, 0, LPARAM(rect));
+}
+DWORD CEdit::GetSel() const
+{
+    return DWORD(Send(this, EM_GETSEL));
+}
+
+void CEdit::GetSel(int& start, int& end) const
+{
+    DWORD s = 0, e = 0;
+    Send(this, EM_GETSEL, WPARAM(&s), LPARAM(&e));
+    start = int(s);
+    end = int(e);
+}
+
+int CEdit::GetLine(int index, LPSTR buffer, int maxLength) const
+{
+    if (!buffer || maxLength < 2)
+        return 0;
+    // The first word of the buffer tells the control its size.
+    *reinterpret_cast<WORD*>(buffer) = WORD(maxLength);
+    return int(Send(this, EM_GETLINE, WPARAM(index), LPARAM(buffer)));
+}
+
+void CEdit::LimitText(int chars)
+{
+    Send(this, EM_LIMITTEXT, WPARAM(chars));
+}
+UINT CEdit::GetLimitText() const
+{
+    return UINT(Send(this, EM_GETLIMITTEXT));
+}
+int CEdit::LineIndex(int line) const
+{
+    return int(Send(this, EM_LINEINDEX, WPARAM(line)));
+}
+int CEdit::LineLength(int line) const
+{
+    return int(Send(this, EM_LINELENGTH, WPARAM(line)));
+}
+int CEdit::LineFromChar(int index) const
+{
+    return int(Send(this, EM_LINEFROMCHAR, WPARAM(index)));
+}
+void CEdit::ReplaceSel(LPCSTR text, BOOL canUndo)
+{
+    Send(this, EM_REPLACESEL, WPARAM(canUndo), LPARAM(text));
+}
+
+void CEdit::SetSel(DWORD selection, BOOL noScroll)
+{
+    SetSel(int(short(LOWORD(selection))), int(short(HIWORD(selection))), noScroll);
+}
+
+void CEdit::SetSel(int start, int end, BOOL noScroll)
+{
+    Send(this, EM_SETSEL, WPARAM(start), LPARAM(end));
+    if (!noScroll)
+        Send(this, EM_SCROLLCARET);
+}
+
+BOOL CEdit::SetReadOnly(BOOL readOnly)
+{
+    return BOOL(Send(this, EM_SETREADONLY, WPARAM(readOnly)));
+}
+void CEdit::SetPasswordChar(char ch)
+{
+    Send(this, EM_SETPASSWORDCHAR, WPARAM((unsigned char)ch));
+}
+char CEdit::GetPasswordChar() const
+{
+    return char(Send(this, EM_GETPASSWORDCHAR));
+}
+int CEdit::GetFirstVisibleLine() const
+{
+    return int(Send(this, EM_GETFIRSTVISIBLELINE));
+}
+void CEdit::SetMargins(UINT left, UINT right)
+{
+    Send(this, EM_SETMARGINS, 3, MAKELONG(left, right));
+}
+
+CPoint CEdit::PosFromChar(UINT index) const
+{
+    LRESULT r = Send(this, EM_POSFROMCHAR, WPARAM(index));
+    return CPoint(GET_X_LPARAM(r), GET_Y_LPARAM(r));
+}
+
+int CEdit::CharFromPos(CPoint point) const
+{
+    return int(Send(this, EM_CHARFROMPOS, 0, MAKELPARAM(point.x, point.y)));
+}
+BOOL CEdit::Undo()
+{
+    return BOOL(Send(this, EM_UNDO));
+}
+void CEdit::EmptyUndoBuffer()
+{
+    Send(this, EM_EMPTYUNDOBUFFER);
+}
+void CEdit::Clear()
+{
+    Send(this, WM_CLEAR);
+}
+void CEdit::Copy()
+{
+    Send(this, WM_COPY);
+}
+void CEdit::Cut()
+{
+    Send(this, WM_CUT);
+}
+void CEdit::Paste()
+{
+    Send(this, WM_PASTE);
+}
+
+// ---- list box --------------------------------------------------------------------------------
+
+BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateControl(this, WC_LISTBOX, nullptr, style, rect, parent, id);
+}
+
+int CListBox::GetCount() const
+{
+    return int(Send(this, LB_GETCOUNT));
+}
+int CListBox::GetHorizontalExtent() const
+{
+    return int(Send(this, LB_GETHORIZONTALEXTENT));
+}
+void CListBox::SetHorizontalExtent(int extent)
+{
+    Send(this, LB_SETHORIZONTALEXTENT, WPARAM(extent));
+}
+int CListBox::GetTopIndex() const
+{
+    return int(Send(this, LB_GETTOPINDEX));
+}
+int CListBox::SetTopIndex(int index)
+{
+    return int(Send(this, LB_SETTOPINDEX, WPARAM(index)));
+}
+DWORD_PTR CListBox::GetItemData(int index) const
+{
+    return DWORD_PTR(Send(this, LB_GETITEMDATA, WPARAM(index)));
+}
+int CListBox::SetItemData(int index, DWORD_PTR data)
+{
+    return int(Send(this, LB_SETITEMDATA, WPARAM(index), LPARAM(data)));
+}
+void* CListBox::GetItemDataPtr(int index) const
+{
+    return reinterpret_cast<void*>(GetItemData(index));
+}
+int CListBox::SetItemDataPtr(int index, void* data)
+{
+    return SetItemData(index, DWORD_PTR(data));
+}
+int CListBox::GetItemRect(int index, LPRECT rect) const
+{
+    return int(Send(this, LB_GETITEMRECT, WPARAM(index), LPARAM(rect)));
+}
+int CListBox::GetSel(int index) const
+{
+    return int(Send(this, LB_GETSEL, WPARAM(index)));
+}
+int CListBox::SetSel(int index, BOOL select)
+{
+    return int(Send(this, LB_SETSEL, WPARAM(select), LPARAM(index)));
+}
+int CListBox::GetCurSel() const
+{
+    return int(Send(this, LB_GETCURSEL));
+}
+int CListBox::SetCurSel(int select)
+{
+    return int(Send(this, LB_SETCURSEL, WPARAM(select)));
+}
+int CListBox::GetSelCount() const
+{
+    return int(Send(this, LB_GETSELCOUNT));
+}
+int CListBox::GetSelItems(int maxItems, LPINT indexes) const
+{
+    return int(Send(this, LB_GETSELITEMS, WPARAM(maxItems), LPARAM(indexes)));
+}
+
+int CListBox::SelItemRange(BOOL select, int first, int last)
+{
+    return int(Send(this, LB_SELITEMRANGE, WPARAM(select), MAKELPARAM(first, last)));
+}
+
+int CListBox::GetText(int index, LPSTR buffer) const
+{
+    return int(Send(this, LB_GETTEXT, WPARAM(index), LPARAM(buffer)));
+}
+
+void CListBox::GetText(int index, CString& text) const
+{
+    int n = GetTextLen(index);
+    if (n < 0)
+    {
+        text.Empty();
+        return;
+    }
+    int got = GetText(index, text.GetBuffer(n));
+    text.ReleaseBuffer(got < 0 ? 0 : got);
+}
+
+int CListBox::GetTextLen(int index) const
+{
+    return int(Send(this, LB_GETTEXTLEN, WPARAM(index)));
+}
+void CListBox::SetTabStops()
+{
+    Send(this, LB_SETTABSTOPS, 0, 0);
+}
+BOOL CListBox::SetTabStops(const int& eachStop)
+{
+    return BOOL(Send(this, LB_SETTABSTOPS, 1, LPARAM(&eachStop)));
+}
+BOOL CListBox::SetTabStops(int count, LPINT stops)
+{
+    return BOOL(Send(this, LB_SETTABSTOPS, WPARAM(count), LPARAM(stops)));
+}
+int CListBox::SetItemHeight(int index, UINT height)
+{
+    return int(Send(this, LB_SETITEMHEIGHT, WPARAM(index), MAKELPARAM(height, 0)));
+}
+int CListBox::GetItemHeight(int index) const
+{
+    return int(Send(this, LB_GETITEMHEIGHT, WPARAM(index)));
+}
+int CListBox::FindString(int startAfter, LPCSTR item) const
+{
+    return int(Send(this, LB_FINDSTRING, WPARAM(startAfter), LPARAM(item)));
+}
+int CListBox::FindStringExact(int startAfter, LPCSTR item) const
+{
+    return int(Send(this, LB_FINDSTRINGEXACT, WPARAM(startAfter), LPARAM(item)));
+}
+int CListBox::SelectString(int startAfter, LPCSTR item)
+{
+    return int(Send(this, LB_SELECTSTRING, WPARAM(startAfter), LPARAM(item)));
+}
+int CListBox::AddString(LPCSTR item)
+{
+    return int(Send(this, LB_ADDSTRING, 0, LPARAM(item)));
+}
+int CListBox::InsertString(int index, LPCSTR item)
+{
+    return int(Send(this, LB_INSERTSTRING, WPARAM(index), LPARAM(item)));
+}
+int CListBox::DeleteString(UINT index)
+{
+    return int(Send(this, LB_DELETESTRING, WPARAM(index)));
+}
+void CListBox::ResetContent()
+{
+    Send(this, LB_RESETCONTENT);
+}
+int CListBox::GetCaretIndex() const
+{
+    return int(Send(this, LB_GETCARETINDEX));
+}
+int CListBox::SetCaretIndex(int index, BOOL scroll)
+{
+    return int(Send(this, LB_SETCARETINDEX, WPARAM(index), MAKELPARAM(scroll, 0)));
+}
+int CListBox::GetAnchorIndex() const
+{
+    return int(Send(this, LB_GETANCHORINDEX));
+}
+void CListBox::SetAnchorIndex(int index)
+{
+    Send(this, LB_SETANCHORINDEX, WPARAM(index));
+}
+
+UINT CListBox::ItemFromPoint(CPoint point, BOOL& outside) const
+{
+    DWORD r = DWORD(Send(this, LB_ITEMFROMPOINT, 0, MAKELPARAM(point.x, point.y)));
+    outside = BOOL(HIWORD(r));
+    return LOWORD(r);
+}
+
+void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
+void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+int CListBox::CompareItem(LPCOMPAREITEMSTRUCT)
+{
+    return 0;
+}
+void CListBox::DeleteItem(LPDELETEITEMSTRUCT) {}
+
+BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (OwnerDrawNotify(this, message, lParam, result))
+        return TRUE;
+    return CWnd::OnChildNotify(message, wParam, lParam, result);
+}
+
+// ---- combo box -------------------------------------------------------------------------------
+
+BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateControl(this, WC_COMBOBOX, nullptr, style, rect, parent, id);
+}
+
+int CComboBox::GetCount() const
+{
+    return int(Send(this, CB_GETCOUNT));
+}
+int CComboBox::GetCurSel() const
+{
+    return int(Send(this, CB_GETCURSEL));
+}
+int CComboBox::SetCurSel(int select)
+{
+    return int(Send(this, CB_SETCURSEL, WPARAM(select)));
+}
+DWORD CComboBox::GetEditSel() const
+{
+    return DWORD(Send(this, CB_GETEDITSEL));
+}
+BOOL CComboBox::SetEditSel(int start, int end)
+{
+    return BOOL(Send(this, CB_SETEDITSEL, 0, MAKELPARAM(start, end)));
+}
+BOOL CComboBox::LimitText(int chars)
+{
+    return BOOL(Send(this, CB_LIMITTEXT, WPARAM(chars)));
+}
+DWORD_PTR CComboBox::GetItemData(int index) const
+{
+    return DWORD_PTR(Send(this, CB_GETITEMDATA, WPARAM(index)));
+}
+int CComboBox::SetItemData(int index, DWORD_PTR data)
+{
+    return int(Send(this, CB_SETITEMDATA, WPARAM(index), LPARAM(data)));
+}
+void* CComboBox::GetItemDataPtr(int index) const
+{
+    return reinterpret_cast<void*>(GetItemData(index));
+}
+int CComboBox::SetItemDataPtr(int index, void* data)
+{
+    return SetItemData(index, DWORD_PTR(data));
+}
+int CComboBox::GetLBText(int index, LPSTR buffer) const
+{
+    return int(Send(this, CB_GETLBTEXT, WPARAM(index), LPARAM(buffer)));
+}
+
+void CComboBox::GetLBText(int index, CString& text) const
+{
+    int n = GetLBTextLen(index);
+    if (n < 0)
+    {
+        text.Empty();
+        return;
+    }
+    int got = GetLBText(index, text.GetBuffer(n));
+    text.ReleaseBuffer(got < 0 ? 0 : got);
+}
+
+int CComboBox::GetLBTextLen(int index) const
+{
+    return int(Send(this, CB_GETLBTEXTLEN, WPARAM(index)));
+}
+void CComboBox::ShowDropDown(BOOL show)
+{
+    Send(this, CB_SHOWDROPDOWN, WPARAM(show));
+}
+BOOL CComboBox::GetDroppedState() const
+{
+    return BOOL(Send(this, CB_GETDROPPEDSTATE));
+}
+void CComboBox::GetDroppedControlRect(LPRECT rect) const
+{
+    Send(this, CB_GETDROPPEDCONTROLRECT, 0, LPARAM(rect));
+}
+int CComboBox::SetItemHeight(int index, UINT height)
+{
+    return int(Send(this, CB_SETITEMHEIGHT, WPARAM(index), LPARAM(height)));
+}
+int CComboBox::GetItemHeight(int index) const
+{
+    return int(Send(this, CB_GETITEMHEIGHT, WPARAM(index)));
+}
+int CComboBox::SetDroppedWidth(UINT width)
+{
+    return int(Send(this, CB_SETDROPPEDWIDTH, WPARAM(width)));
+}
+int CComboBox::GetDroppedWidth() const
+{
+    return int(Send(this, CB_GETDROPPEDWIDTH));
+}
+int CComboBox::AddString(LPCSTR item)
+{
+    return int(Send(this, CB_ADDSTRING, 0, LPARAM(item)));
+}
+int CComboBox::InsertString(int index, LPCSTR item)
+{
+    return int(Send(this, CB_INSERTSTRING, WPARAM(index), LPARAM(item)));
+}
+int CComboBox::DeleteString(UINT index)
+{
+    return int(Send(this, CB_DELETESTRING, WPARAM(index)));
+}
+void CComboBox::ResetContent()
+{
+    Send(this, CB_RESETCONTENT);
+}
+int CComboBox::FindString(int startAfter, LPCSTR item) const
+{
+    return int(Send(this, CB_FINDSTRING, WPARAM(startAfter), LPARAM(item)));
+}
+int CComboBox::FindStringExact(int startAfter, LPCSTR item) const
+{
+    return int(Send(this, CB_FINDSTRINGEXACT, WPARAM(startAfter), LPARAM(item)));
+}
+int CComboBox::SelectString(int startAfter, LPCSTR item)
+{
+    return int(Send(this, CB_SELECTSTRING, WPARAM(startAfter), LPARAM(item)));
+}
+void CComboBox::Clear()
+{
+    Send(this, WM_CLEAR);
+}
+void CComboBox::Copy()
+{
+    Send(this, WM_COPY);
+}
+void CComboBox::Cut()
+{
+    Send(this, WM_CUT);
+}
+void CComboBox::Paste()
+{
+    Send(this, WM_PASTE);
+}
+void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
+void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+int CComboBox::CompareItem(LPCOMPAREITEMSTRUCT)
+{
+    return 0;
+}
+void CComboBox::DeleteItem(LPDELETEITEMSTRUCT) {}
+
+BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (OwnerDrawNotify(this, message, lParam, result))
+        return TRUE;
+    return CWnd::OnChildNotify(message, wParam, lParam, result);
+}
+
+// ---- scroll bar ------------------------------------------------------------------------------
+
+BOOL CScrollBar::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateControl(this, WC_SCROLLBAR, nullptr, style, rect, parent, id);
+}
+
+int CScrollBar::GetScrollPos() const
+{
+    return ::GetScrollPos(m_hWnd, SB_CTL);
+}
+int CScrollBar::SetScrollPos(int pos, BOOL redraw)
+{
+    return ::SetScrollPos(m_hWnd, SB_CTL, pos, redraw);
+}
+void CScrollBar::GetScrollRange(LPINT min, LPINT max) const
+{
+    ::GetScrollRange(m_hWnd, SB_CTL, min, max);
+}
+void CScrollBar::SetScrollRange(int min, int max, BOOL redraw)
+{
+    ::SetScrollRange(m_hWnd, SB_CTL, min, max, redraw);
+}
+void CScrollBar::ShowScrollBar(BOOL show)
+{
+    ::ShowScrollBar(m_hWnd, SB_CTL, show);
+}
+BOOL CScrollBar::EnableScrollBar(UINT arrows)
+{
+    return ::EnableScrollBar(m_hWnd, SB_CTL, arrows);
+}
+
+BOOL CScrollBar::SetScrollInfo(LPSCROLLINFO info, BOOL redraw)
+{
+    info->cbSize = sizeof(SCROLLINFO);
+    ::SetScrollInfo(m_hWnd, SB_CTL, info, redraw);
+    return TRUE;
+}
+
+BOOL CScrollBar::GetScrollInfo(LPSCROLLINFO info, UINT mask)
+{
+    info->cbSize = sizeof(SCROLLINFO);
+    info->fMask = mask;
+    return ::GetScrollInfo(m_hWnd, SB_CTL, info);
+}
+
+int CScrollBar::GetScrollLimit()
+{
+    SCROLLINFO info{};
+    if (!GetScrollInfo(&info, SIF_RANGE | SIF_PAGE))
+        return 0;
+    int page = int(info.nPage) - 1;
+    return info.nMax - (page > 0 ? page : 0);
+}
+
+// ---- up-down ---------------------------------------------------------------------------------
+
+BOOL CSpinButtonCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateControl(this, UPDOWN_CLASS, nullptr, style, rect, parent, id);
+}
+
+BOOL CSpinButtonCtrl::SetAccel(int count, UDACCEL* accel)
+{
+    return BOOL(Send(this, UDM_SETACCEL, WPARAM(count), LPARAM(accel)));
+}
+UINT CSpinButtonCtrl::GetAccel(int count, UDACCEL* accel) const
+{
+    return UINT(Send(this, UDM_GETACCEL, WPARAM(count), LPARAM(accel)));
+}
+int CSpinButtonCtrl::SetBase(int base)
+{
+    return int(Send(this, UDM_SETBASE, WPARAM(base)));
+}
+UINT CSpinButtonCtrl::GetBase() const
+{
+    return UINT(Send(this, UDM_GETBASE));
+}
+
+CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy)
+{
+    return CWnd::FromHandle(
+        reinterpret_cast<HWND>(Send(this, UDM_SETBUDDY, WPARAM(AfxGetSafeHwnd(buddy)))));
+}
+
+CWnd* CSpinButtonCtrl::GetBuddy() const
+{
+    return CWnd::FromHandle(reinterpret_cast<HWND>(Send(this, UDM_GETBUDDY)));
+}
+int CSpinButtonCtrl::SetPos(int pos)
+{
+    return int(short(LOWORD(Send(this, UDM_SETPOS, 0, MAKELPARAM(pos, 0)))));
+}
+int CSpinButtonCtrl::GetPos() const
+{
+    return int(Send(this, UDM_GETPOS));
+}
+void CSpinButtonCtrl::SetRange(int lower, int upper)
+{
+    Send(this, UDM_SETRANGE, 0, MAKELPARAM(upper, lower));
+}
+void CSpinButtonCtrl::SetRange32(int lower, int upper)
+{
+    Send(this, UDM_SETRANGE32, WPARAM(lower), LPARAM(upper));
+}
+DWORD CSpinButtonCtrl::GetRange() const
+{
+    return DWORD(Send(this, UDM_GETRANGE));
+}
+
+void CSpinButtonCtrl::GetRange(int& lower, int& upper) const
+{
+    DWORD r = GetRange();
+    lower = short(HIWORD(r));
+    upper = short(LOWORD(r));
+}
+
+void CSpinButtonCtrl::GetRange32(int& lower, int& upper) const
+{
+    Send(this, UDM_GETRANGE32, WPARAM(&lower), LPARAM(&upper));
+}
+
+#endif // MRV_AFX_WINDOWS

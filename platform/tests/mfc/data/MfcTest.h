@@ -1,0 +1,22 @@
+// Ids of the framework tests' resources.
+#define IDS_SHARED 50001
+#define IDS_EXT_SHARED 50002
+#define IDS_A_ONLY 50003
+#define IDS_APP_ONLY 50010
+#define IDR_SHARED_DATA 400
+#define IDR_A_DATA 401
+#define IDD_NUMBERS 300
+#define IDC_COUNT 301
+#define IDC_SCALE 302
+#define IDC_NAME 303
+#define IDC_SMOOTH 304
+#define IDC_RADIO1 305
+#define IDC_RADIO2 306
+#define IDC_RADIO3 307
+#define IDC_LIST 308
+#define IDC_APPLY 309
+#define IDD_FROM_MODULE 320
+#define IDC_WHO 321
+#define IDR_MAIN_MENU 330
+#define ID_SHOW_GRID 32800
+#define ID_SNAP 32801
