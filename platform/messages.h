@@ -149,3 +149,8 @@ void MrvSetQueuePaintBit(DWORD threadId, BOOL needsPaint);
 /// it returns (a WH_GETMESSAGE hook); the hook may change the message.
 typedef void (*MrvGetMessageHook)(MSG* msg, UINT removeFlags);
 void MrvSetGetMessageHook(MrvGetMessageHook hook);
+/// True when the thread has not looked at its queue for 5 seconds and is
+/// not waiting in GetMessage (SMTO_ABORTIFHUNG).
+BOOL MrvIsThreadHung(DWORD threadId);
+/// Removes the timers of a window (the window layer calls it on destroy).
+void MrvKillWindowTimers(DWORD threadId, HWND hwnd);

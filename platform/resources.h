@@ -39,6 +39,9 @@ HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 LPVOID LockResource(HGLOBAL data);
 DWORD SizeofResource(HMODULE module, HRSRC resource);
 BOOL FreeResource(HGLOBAL data);
+/// The bytes from `data` to the end of the loaded resource that holds it;
+/// 0 when it lies in no resource (memory of the caller's own).
+DWORD MrvResourceSpan(const void* data);
 
 /// One resource as the resource compiler emits it; type and name are ids
 /// or texts as for FindResource.

@@ -8,7 +8,7 @@ cmake ninja-build ccache g++ pkg-config
 libgtest-dev libgmock-dev libbenchmark-dev
 zlib1g-dev libjpeg62-turbo-dev libpng-dev libtiff-dev
 libfreetype-dev fonts-dejavu-core
-libsdl2-dev xvfb xauth
+libsdl2-dev xvfb xauth x11-apps
 libosmesa6-dev libglu1-mesa-dev
 imagemagick
 python3-dev

@@ -2,6 +2,7 @@
 #include "gdi_internal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
@@ -349,6 +350,10 @@ using namespace mrv;
 namespace
 {
 using Lock = std::lock_guard<std::recursive_mutex>;
+}
+
+namespace mrv
+{
 
 DcObject* DcOf(HDC h)
 {
@@ -429,6 +434,36 @@ Pixel Resolve(const DcObject* dc, COLORREF c)
     return PixelOf(c & 0xFFFFFF);
 }
 
+namespace
+{
+std::atomic<unsigned long> gRasterSerial{0};
+}
+
+unsigned long RasterSerial()
+{
+    return gRasterSerial.load();
+}
+
+void NoteDrawn(const DcObject* dc, int left, int top, int right, int bottom)
+{
+    BitmapObject* b = dc ? dc->state.bitmap : nullptr;
+    if (!b || !b->trackDirty || right <= left || bottom <= top)
+        return;
+    ++gRasterSerial;
+    if (b->dirty.right <= b->dirty.left)
+        b->dirty = RECT{left, top, right, bottom};
+    else
+    {
+        b->dirty.left = std::min<LONG>(b->dirty.left, left);
+        b->dirty.top = std::min<LONG>(b->dirty.top, top);
+        b->dirty.right = std::max<LONG>(b->dirty.right, right);
+        b->dirty.bottom = std::max<LONG>(b->dirty.bottom, bottom);
+    }
+}
+} // namespace mrv
+
+namespace
+{
 /// The ternary raster operation on whole pixels.
 Pixel Rop3(DWORD rop, Pixel p, Pixel s, Pixel d)
 {
@@ -551,6 +586,7 @@ bool Blit(DcObject* dstDc, int xd, int yd, int wd, int hd, const BitmapObject* s
     const int mode = dstDc->state.stretchMode;
     std::vector<Band> area =
         CombineBands(Drawable(dstDc), RectBands(xd, yd, xd + wd, yd + hd), RGN_AND);
+    NoteDrawn(dstDc, xd, yd, xd + wd, yd + hd);
     // Unscaled copies between 24- and 32-bit rasters take a direct path.
     const bool direct = needSource && !mirrorX && !mirrorY && wd == ws && hd == hs &&
                         (src->bpp == 32 || src->bpp == 24) && (dst->bpp == 32 || dst->bpp == 24) &&
@@ -638,7 +674,7 @@ HGDIOBJ GetStockObject(int object)
     Lock g(GdiLock());
     if (object == DEFAULT_PALETTE)
         return StockPalette();
-    return nullptr;
+    return StockDrawObject(object);
 }
 
 BOOL DeleteObject(HGDIOBJ object)
@@ -673,6 +709,12 @@ DWORD GetObjectType(HGDIOBJ object)
         return OBJ_REGION;
     case GdiObject::Dc:
         return static_cast<DcObject*>(o)->memory ? OBJ_MEMDC : OBJ_DC;
+    case GdiObject::Pen:
+        return OBJ_PEN;
+    case GdiObject::Brush:
+        return OBJ_BRUSH;
+    case GdiObject::Font:
+        return OBJ_FONT;
     default:
         return 0;
     }
@@ -681,6 +723,8 @@ DWORD GetObjectType(HGDIOBJ object)
 int GetObjectA(HGDIOBJ object, int size, LPVOID buffer)
 {
     Lock g(GdiLock());
+    if (int n = GetDrawObject(object, size, buffer))
+        return n;
     if (BitmapObject* b = BitmapOf(object))
     {
         if (!buffer)
@@ -967,9 +1011,10 @@ BOOL DeleteDC(HDC dc)
     DcObject* d = DcOf(dc);
     if (!d || d->stock)
         return FALSE;
-    std::vector<GdiObject*> held{d->state.bitmap, d->state.palette};
+    std::vector<GdiObject*> held{d->state.bitmap, d->state.palette, d->state.pen, d->state.brushObj,
+                                 d->state.font};
     for (const DcState& s : d->saved)
-        held.push_back(s.bitmap), held.push_back(s.palette);
+        held.insert(held.end(), {s.bitmap, s.palette, s.pen, s.brushObj, s.font});
     Live().erase(d);
     delete d;
     for (GdiObject* o : held)
@@ -983,7 +1028,7 @@ BOOL DeleteDC(HDC dc)
 
 HDC GetDC(HWND window)
 {
-    if (window)
+    if (window || gGetWindowDC)
         return gGetWindowDC ? gGetWindowDC(window) : nullptr;
     Lock g(GdiLock());
     return reinterpret_cast<HDC>(ScreenDc());
@@ -991,7 +1036,7 @@ HDC GetDC(HWND window)
 
 int ReleaseDC(HWND window, HDC dc)
 {
-    if (window)
+    if (window || gReleaseWindowDC)
         return gReleaseWindowDC ? gReleaseWindowDC(window, dc) : 0;
     Lock g(GdiLock());
     return DcOf(dc) == ScreenDc() ? 1 : 0;
@@ -1036,7 +1081,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
                       : r->bands.size() == 1 && r->bands[0].spans.size() == 1 ? SIMPLEREGION
                                                                               : COMPLEXREGION));
     }
-    return nullptr;
+    return SelectDrawObject(d, object);
 }
 
 HGDIOBJ GetCurrentObject(HDC dc, UINT type)
@@ -1049,7 +1094,7 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type)
         return d->state.bitmap;
     if (type == OBJ_PAL)
         return d->state.palette;
-    return nullptr;
+    return CurrentDrawObject(d, type);
 }
 
 int GetDeviceCaps(HDC dc, int index)
@@ -1100,10 +1145,10 @@ int SaveDC(HDC dc)
     if (!d)
         return 0;
     d->saved.push_back(d->state);
-    if (d->state.bitmap)
-        ++d->state.bitmap->selected;
-    if (d->state.palette)
-        ++d->state.palette->selected;
+    for (GdiObject* o : std::initializer_list<GdiObject*>{
+             d->state.bitmap, d->state.palette, d->state.pen, d->state.brushObj, d->state.font})
+        if (o)
+            ++o->selected;
     return int(d->saved.size());
 }
 
@@ -1116,10 +1161,14 @@ BOOL RestoreDC(HDC dc, int saved)
     size_t level = saved < 0 ? d->saved.size() + size_t(saved) + 1 : size_t(saved);
     if (level < 1 || level > d->saved.size())
         return FALSE;
-    std::vector<GdiObject*> released{d->state.bitmap, d->state.palette};
+    std::vector<GdiObject*> released{d->state.bitmap, d->state.palette, d->state.pen,
+                                     d->state.brushObj, d->state.font};
     d->state = d->saved[level - 1];
     for (size_t i = level; i < d->saved.size(); ++i)
-        released.push_back(d->saved[i].bitmap), released.push_back(d->saved[i].palette);
+    {
+        const DcState& st = d->saved[i];
+        released.insert(released.end(), {st.bitmap, st.palette, st.pen, st.brushObj, st.font});
+    }
     d->saved.resize(level - 1);
     for (GdiObject* o : released)
         if (o)
@@ -1227,6 +1276,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color)
     if (b->monoDdb)
         v = ((v ^ Resolve(d, d->state.bk)) & 0xFFFFFF) == 0 ? 0xFFFFFF : 0;
     b->Put(p.x, p.y, v);
+    NoteDrawn(d, p.x, p.y, p.x + 1, p.y + 1);
     return ColorOf(b->Get(p.x, p.y) & 0xFFFFFF);
 }
 

@@ -20,7 +20,10 @@ struct GdiObject
         Palette,
         Region,
         Dc,
-        Icon
+        Icon,
+        Pen,
+        Brush,
+        Font
     };
     explicit GdiObject(Kind k) : kind(k) {}
     virtual ~GdiObject() = default;
@@ -57,6 +60,8 @@ struct BitmapObject : GdiObject
     BYTE* bits = nullptr;
     std::vector<RGBQUAD> table; // 1, 4 and 8 bits
     DWORD masks[3] = {0, 0, 0}; // BI_BITFIELDS of a DIB section, else 0
+    bool trackDirty = false;    // a window raster: drawing extends `dirty`
+    RECT dirty{0, 0, 0, 0};
 
     BYTE* Row(int y) const { return bits + size_t(topDown ? y : height - 1 - y) * size_t(stride); }
     Pixel Get(int x, int y) const;
@@ -95,6 +100,16 @@ struct DcState
     int stretchMode = BLACKONWHITE;
     POINT viewportOrg{0, 0};
     POINT windowOrg{0, 0};
+    // Drawing objects; null stands for the stock default (black pen, white
+    // brush, system font).
+    GdiObject* pen = nullptr;
+    GdiObject* brushObj = nullptr;
+    GdiObject* font = nullptr;
+    int rop2 = 13;  // R2_COPYPEN
+    int bkMode = 2; // OPAQUE
+    UINT textAlign = 0;
+    int polyFillMode = 1; // ALTERNATE
+    POINT position{0, 0};
 };
 
 struct DcObject : GdiObject
@@ -135,6 +150,29 @@ BitmapObject* NewBitmap(int width, int height, int bpp, bool topDown);
 BitmapObject* BitmapFromDib(const BITMAPINFO* info, UINT usage, const PaletteObject* dcPalette,
                             const void* bits, bool owns);
 size_t DibColorCount(const BITMAPINFOHEADER& h);
+
+// Shared by the drawing code of the window layer (gdi.cpp, draw.cpp, text.cpp).
+DcObject* DcOf(HDC h);
+BitmapObject* BitmapOf(HGDIOBJ h);
+PaletteObject* PaletteOf(HGDIOBJ h);
+BitmapObject* Target(DcObject* dc);
+POINT ToDevice(const DcObject* dc, int x, int y);
+/// The pixels of the target a DC may touch, in target coordinates.
+std::vector<Band> Drawable(const DcObject* dc);
+bool Touchable(const DcObject* dc, int x, int y);
+Pixel Resolve(const DcObject* dc, COLORREF c);
+/// Extends the dirty rectangle of a window raster (device coordinates).
+void NoteDrawn(const DcObject* dc, int left, int top, int right, int bottom);
+/// Counts drawing into window rasters (so the screen knows when to compose).
+unsigned long RasterSerial();
+// Pens, brushes and fonts (draw.cpp).
+GdiObject* StockDrawObject(int id);
+HGDIOBJ SelectDrawObject(DcObject* dc, HGDIOBJ object);
+HGDIOBJ CurrentDrawObject(DcObject* dc, UINT type);
+int GetDrawObject(HGDIOBJ object, int size, void* buffer);
+
+/// The standard icons and cursors (IDI_*, IDC_*), null for other names.
+HICON MrvSystemImage(LPCSTR name, bool cursor);
 
 // Region algebra on band lists.
 std::vector<Band> CombineBands(const std::vector<Band>& a, const std::vector<Band>& b, int mode);

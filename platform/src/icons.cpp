@@ -174,7 +174,7 @@ const BYTE* Resource(HINSTANCE module, LPCSTR name, LPCSTR type, size_t* size)
 HICON LoadIconOrCursor(HINSTANCE module, LPCSTR name, bool cursor, int cx, int cy)
 {
     if (!module)
-        return nullptr; // the system's own images are not provided
+        return MrvSystemImage(name, cursor); // the standard images drawn by the window layer
     size_t size = 0;
     const BYTE* group = Resource(module, name, cursor ? RT_GROUP_CURSOR : RT_GROUP_ICON, &size);
     if (!group || size < 6)

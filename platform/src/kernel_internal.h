@@ -65,6 +65,8 @@ struct ThreadState
     std::vector<ThreadTimer> timers;
     UINT_PTR nextTimerId = 1;
     std::vector<std::shared_ptr<SentMessage>> running; // sends being run, innermost last
+    Clock::time_point lastLook = Clock::now();         // of Get/Peek, for hung-thread tests
+    bool waitingForMessage = false;                    // blocked in GetMessage
 
     std::vector<MutexObject*> ownedMutexes;
 };

@@ -153,6 +153,7 @@ bool Peek(ThreadState& t, MSG* out, HWND hwnd, UINT min, UINT max, UINT flags,
     {
         std::lock_guard<std::mutex> g(KernelLock());
         found = FindMessageLocked(t, out, hwnd, min, max, flags, mask, askPaint);
+        t.lastLook = Clock::now();
         if (version)
             *version = t.version;
     }
@@ -320,10 +321,12 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
             if (t.version != seen || !t.sent.empty() || (t.changeBits & QS_TIMER))
                 break;
             Clock::time_point next = NextTimerLocked(t);
+            t.waitingForMessage = true;
             if (next == Clock::time_point::max())
                 t.cv.wait(lock);
             else
                 t.cv.wait_until(lock, next);
+            t.waitingForMessage = false;
         }
     }
 }
@@ -528,4 +531,24 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id)
         return FALSE;
     t.timers.erase(it);
     return TRUE;
+}
+
+BOOL MrvIsThreadHung(DWORD threadId)
+{
+    std::lock_guard<std::mutex> g(KernelLock());
+    ThreadState* t = FindThreadLocked(threadId);
+    if (!t || t->waitingForMessage)
+        return FALSE;
+    return Clock::now() - t->lastLook > std::chrono::seconds(5) ? TRUE : FALSE;
+}
+
+void MrvKillWindowTimers(DWORD threadId, HWND hwnd)
+{
+    std::lock_guard<std::mutex> g(KernelLock());
+    ThreadState* t = FindThreadLocked(threadId);
+    if (!t || !hwnd)
+        return;
+    t->timers.erase(std::remove_if(t->timers.begin(), t->timers.end(),
+                                   [&](const ThreadTimer& x) { return x.hwnd == hwnd; }),
+                    t->timers.end());
 }

@@ -267,6 +267,22 @@ DWORD SizeofResource(HMODULE, HRSRC resource)
     return r && t.handles.count(r) ? r->size : 0;
 }
 
+DWORD MrvResourceSpan(const void* data)
+{
+    Tables& t = Res();
+    std::lock_guard<std::mutex> g(t.lock);
+    auto* p = static_cast<const BYTE*>(data);
+    for (const auto& [module, types] : t.modules)
+        for (const auto& [type, names] : types)
+            for (const auto& [name, r] : names)
+            {
+                auto* begin = static_cast<const BYTE*>(r.data);
+                if (p >= begin && p < begin + r.size)
+                    return DWORD(begin + r.size - p);
+            }
+    return 0;
+}
+
 BOOL FreeResource(HGLOBAL)
 {
     return FALSE;

@@ -1,0 +1,1173 @@
+// Static, button, scroll-bar and up-down controls, and the window scroll
+// bars of WS_HSCROLL / WS_VSCROLL.
+#include "win_internal.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace mrv
+{
+namespace
+{
+template <typename T> T* DataOf(HWND h)
+{
+    WndPtr w = W(h);
+    if (!w)
+        return nullptr;
+    if (!w->control)
+        w->control = std::make_unique<T>();
+    return dynamic_cast<T*>(w->control.get());
+}
+
+DWORD StyleOf(HWND h)
+{
+    return DWORD(GetWindowLongA(h, GWL_STYLE));
+}
+
+HFONT FontOf(HWND h)
+{
+    WndPtr w = W(h);
+    return w && w->font ? w->font : DefaultGuiFont();
+}
+
+// ---- static --------------------------------------------------------------------------------
+
+struct StaticData : ControlData
+{
+    HANDLE image = nullptr;
+    UINT imageType = IMAGE_ICON;
+};
+
+void PaintStatic(HWND h, HDC dc)
+{
+    DWORD style = StyleOf(h);
+    UINT kind = style & 0x1F;
+    RECT r;
+    GetClientRect(h, &r);
+    HGDIOBJ oldFont = SelectObject(dc, FontOf(h));
+    HBRUSH bg = ControlColor(h, dc, WM_CTLCOLORSTATIC);
+    auto* d = DataOf<StaticData>(h);
+    switch (kind)
+    {
+    case SS_BLACKRECT:
+    case SS_GRAYRECT:
+    case SS_WHITERECT:
+        FillRect(dc, &r,
+                 GetSysColorBrush(kind == SS_BLACKRECT  ? COLOR_3DDKSHADOW
+                                  : kind == SS_GRAYRECT ? COLOR_BTNSHADOW
+                                                        : COLOR_3DHILIGHT));
+        break;
+    case SS_BLACKFRAME:
+    case SS_GRAYFRAME:
+    case SS_WHITEFRAME:
+        FrameRect(dc, &r,
+                  GetSysColorBrush(kind == SS_BLACKFRAME  ? COLOR_3DDKSHADOW
+                                   : kind == SS_GRAYFRAME ? COLOR_BTNSHADOW
+                                                          : COLOR_3DHILIGHT));
+        break;
+    case SS_ETCHEDHORZ:
+    {
+        RECT e{r.left, r.top, r.right, r.top + 2};
+        DrawEdge(dc, &e, EDGE_ETCHED, BF_TOP | BF_BOTTOM);
+        break;
+    }
+    case SS_ETCHEDVERT:
+    {
+        RECT e{r.left, r.top, r.left + 2, r.bottom};
+        DrawEdge(dc, &e, EDGE_ETCHED, BF_LEFT | BF_RIGHT);
+        break;
+    }
+    case SS_ETCHEDFRAME:
+        DrawEdge(dc, &r, EDGE_ETCHED, BF_RECT);
+        break;
+    case SS_ICON:
+        if (bg)
+            FillRect(dc, &r, bg);
+        if (d && d->image)
+            DrawIconEx(dc, 0, 0, static_cast<HICON>(d->image), 0, 0, 0, nullptr, DI_NORMAL);
+        break;
+    case SS_BITMAP:
+        if (bg)
+            FillRect(dc, &r, bg);
+        if (d && d->image)
+        {
+            BITMAP bm;
+            GetObjectA(d->image, sizeof bm, &bm);
+            HDC mem = CreateCompatibleDC(dc);
+            HGDIOBJ old = SelectObject(mem, d->image);
+            int x = (style & SS_CENTERIMAGE) ? (Width(r) - bm.bmWidth) / 2 : 0;
+            int y = (style & SS_CENTERIMAGE) ? (Height(r) - bm.bmHeight) / 2 : 0;
+            BitBlt(dc, x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+            SelectObject(mem, old);
+            DeleteDC(mem);
+        }
+        break;
+    case SS_OWNERDRAW:
+    {
+        DRAWITEMSTRUCT di{ODT_STATIC, UINT(GetDlgCtrlID(h)), 0, ODA_DRAWENTIRE, 0, h, dc, r, 0};
+        SendMessageA(GetParent(h), WM_DRAWITEM, di.CtlID, LPARAM(&di));
+        break;
+    }
+    default:
+    {
+        if (bg)
+            FillRect(dc, &r, bg);
+        std::string text = WindowText(h);
+        UINT fmt = kind == SS_CENTER ? DT_CENTER : kind == SS_RIGHT ? DT_RIGHT : DT_LEFT;
+        if (kind == SS_LEFTNOWORDWRAP || kind == SS_SIMPLE)
+            fmt |= DT_SINGLELINE;
+        else
+            fmt |= DT_WORDBREAK | DT_EXPANDTABS;
+        if (style & SS_NOPREFIX)
+            fmt |= DT_NOPREFIX;
+        if (style & SS_CENTERIMAGE)
+            fmt |= DT_SINGLELINE | DT_VCENTER;
+        SetBkMode(dc, TRANSPARENT);
+        if (style & WS_DISABLED)
+            MrvDrawDisabledText(dc, text.c_str(), -1, &r, fmt);
+        else
+            DrawTextA(dc, text.c_str(), -1, &r, fmt);
+        break;
+    }
+    }
+    if (style & SS_SUNKEN)
+        DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
+    SelectObject(dc, oldFont);
+}
+
+LRESULT CALLBACK StaticProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    switch (m)
+    {
+    case WM_NCCREATE:
+    {
+        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+        UINT kind = cs->style & 0x1F;
+        if ((kind == SS_ICON || kind == SS_BITMAP) && cs->lpszName &&
+            !IS_INTRESOURCE(cs->lpszName) && cs->lpszName[0])
+        {
+            auto* d = DataOf<StaticData>(h);
+            d->imageType = kind == SS_ICON ? IMAGE_ICON : IMAGE_BITMAP;
+            d->image = kind == SS_ICON ? HANDLE(LoadIconA(cs->hInstance, cs->lpszName))
+                                       : HANDLE(LoadBitmapA(cs->hInstance, cs->lpszName));
+            if (d->image && kind == SS_ICON)
+                SetWindowPos(h, nullptr, 0, 0, 32, 32, SWP_NOMOVE | SWP_NOZORDER);
+            return TRUE;
+        }
+        return DefWindowProcA(h, m, wp, lp);
+    }
+    case WM_PAINT:
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        PaintStatic(h, dc);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_NCHITTEST:
+        return (StyleOf(h) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
+    case WM_LBUTTONDOWN:
+        if (StyleOf(h) & SS_NOTIFY)
+            NotifyParent(h, STN_CLICKED);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        if (StyleOf(h) & SS_NOTIFY)
+            NotifyParent(h, STN_DBLCLK);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_STATIC;
+    case WM_SETTEXT:
+    case WM_ENABLE:
+    {
+        LRESULT r = DefWindowProcA(h, m, wp, lp);
+        InvalidateRect(h, nullptr, TRUE);
+        return m == WM_SETTEXT ? TRUE : r;
+    }
+    case WM_SETFONT:
+        DefWindowProcA(h, m, wp, lp);
+        if (lp)
+            InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    case STM_SETICON:
+    case STM_SETIMAGE:
+    {
+        auto* d = DataOf<StaticData>(h);
+        HANDLE old = d->image;
+        d->image = reinterpret_cast<HANDLE>(lp);
+        d->imageType = m == STM_SETICON ? IMAGE_ICON : UINT(wp);
+        if (d->image && (StyleOf(h) & SS_REALSIZEIMAGE) == 0 && d->imageType == IMAGE_BITMAP &&
+            (StyleOf(h) & 0x1F) == SS_BITMAP && !(StyleOf(h) & SS_CENTERIMAGE))
+        {
+            BITMAP bm;
+            if (GetObjectA(d->image, sizeof bm, &bm))
+                SetWindowPos(h, nullptr, 0, 0, bm.bmWidth, bm.bmHeight,
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        InvalidateRect(h, nullptr, TRUE);
+        return LRESULT(old);
+    }
+    case STM_GETICON:
+    case STM_GETIMAGE:
+    {
+        auto* d = DataOf<StaticData>(h);
+        return LRESULT(d->image);
+    }
+    default:
+        return DefWindowProcA(h, m, wp, lp);
+    }
+}
+
+// ---- button ------------------------------------------------------------------------------------
+
+struct ButtonData : ControlData
+{
+    UINT check = BST_UNCHECKED;
+    bool pushed = false;
+    bool focus = false;
+    bool tracking = false;
+    HANDLE image = nullptr;
+};
+
+UINT ButtonType(HWND h)
+{
+    return StyleOf(h) & BS_TYPEMASK;
+}
+
+bool IsPush(UINT t)
+{
+    return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON || t == BS_USERBUTTON;
+}
+
+bool IsRadio(UINT t)
+{
+    return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON;
+}
+
+bool IsCheck(UINT t)
+{
+    return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE;
+}
+
+void DrawCheckMark(HDC dc, int x, int y, COLORREF c)
+{
+    for (int i = 0; i < 7; ++i)
+    {
+        int yy = i < 2 ? y + 2 + i : y + 4 - (i - 2) + 2 - 2;
+        yy = i < 3 ? y + 2 + i : y + 4 - (i - 2);
+        for (int k = 0; k < 3; ++k)
+            SetPixelV(dc, x + i, yy + k, c);
+    }
+}
+
+void PaintButton(HWND h, HDC dc)
+{
+    auto* d = DataOf<ButtonData>(h);
+    DWORD style = StyleOf(h);
+    UINT type = style & BS_TYPEMASK;
+    RECT r;
+    GetClientRect(h, &r);
+    HGDIOBJ oldFont = SelectObject(dc, FontOf(h));
+    bool disabled = (style & WS_DISABLED) != 0;
+    std::string text = WindowText(h);
+    if (type == BS_OWNERDRAW)
+    {
+        UINT state = (d->pushed ? ODS_SELECTED : 0) | (d->focus ? ODS_FOCUS : 0) |
+                     (disabled ? ODS_DISABLED : 0);
+        DRAWITEMSTRUCT di{ODT_BUTTON, UINT(GetDlgCtrlID(h)), 0, ODA_DRAWENTIRE, state, h, dc, r, 0};
+        SendMessageA(GetParent(h), WM_DRAWITEM, di.CtlID, LPARAM(&di));
+        SelectObject(dc, oldFont);
+        return;
+    }
+    if (IsPush(type) || (style & BS_PUSHLIKE))
+    {
+        ControlColor(h, dc, WM_CTLCOLORBTN);
+        bool def = type == BS_DEFPUSHBUTTON;
+        bool down = d->pushed || ((style & BS_PUSHLIKE) && d->check);
+        FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+        RECT e = r;
+        if (def)
+        {
+            FrameRect(dc, &e, GetSysColorBrush(COLOR_WINDOWFRAME));
+            InflateRect(&e, -1, -1);
+        }
+        if (down)
+        {
+            FrameRect(dc, &e, GetSysColorBrush(COLOR_BTNSHADOW));
+            InflateRect(&e, -1, -1);
+        }
+        else
+            DrawEdge(dc, &e, EDGE_RAISED, BF_RECT | BF_ADJUST);
+        RECT t = r;
+        if (down)
+            OffsetRect(&t, 1, 1);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        if (d->image && (style & (BS_ICON | BS_BITMAP)))
+        {
+            if (style & BS_ICON)
+                DrawIconEx(dc, t.left + (Width(t) - 32) / 2, t.top + (Height(t) - 32) / 2,
+                           static_cast<HICON>(d->image), 0, 0, 0, nullptr, DI_NORMAL);
+            else
+            {
+                BITMAP bm;
+                GetObjectA(d->image, sizeof bm, &bm);
+                HDC mem = CreateCompatibleDC(dc);
+                HGDIOBJ old = SelectObject(mem, d->image);
+                BitBlt(dc, t.left + (Width(t) - bm.bmWidth) / 2,
+                       t.top + (Height(t) - bm.bmHeight) / 2, bm.bmWidth, bm.bmHeight, mem, 0, 0,
+                       SRCCOPY);
+                SelectObject(mem, old);
+                DeleteDC(mem);
+            }
+        }
+        else if (disabled)
+            MrvDrawDisabledText(dc, text.c_str(), -1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        else
+            DrawTextA(dc, text.c_str(), -1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        if (d->focus)
+        {
+            RECT f = r;
+            InflateRect(&f, -4, -4);
+            DrawFocusRect(dc, &f);
+        }
+        SelectObject(dc, oldFont);
+        return;
+    }
+    HBRUSH bg = ControlColor(h, dc, type == BS_GROUPBOX ? WM_CTLCOLORSTATIC : WM_CTLCOLORBTN);
+    if (type == BS_GROUPBOX)
+    {
+        TEXTMETRICA tm;
+        GetTextMetricsA(dc, &tm);
+        RECT frame{r.left, r.top + tm.tmHeight / 2, r.right, r.bottom};
+        DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+        if (!text.empty())
+        {
+            RECT t{r.left + 8, r.top, r.right - 8, r.top + tm.tmHeight};
+            RECT calc = t;
+            DrawTextA(dc, text.c_str(), -1, &calc, DT_CALCRECT | DT_SINGLELINE);
+            RECT back{t.left - 2, t.top, std::min(t.right, calc.right) + 2, t.bottom};
+            FillRect(dc, &back, bg ? bg : GetSysColorBrush(COLOR_BTNFACE));
+            SetBkMode(dc, TRANSPARENT);
+            if (disabled)
+                MrvDrawDisabledText(dc, text.c_str(), -1, &t, DT_LEFT | DT_SINGLELINE);
+            else
+                DrawTextA(dc, text.c_str(), -1, &t, DT_LEFT | DT_SINGLELINE);
+        }
+        SelectObject(dc, oldFont);
+        return;
+    }
+    // Check boxes and radio buttons: a 13 x 13 box and the text beside it.
+    if (bg)
+        FillRect(dc, &r, bg);
+    bool leftText = (style & BS_LEFTTEXT) != 0;
+    int boxX = leftText ? r.right - 13 : r.left;
+    int boxY = r.top + (Height(r) - 13) / 2;
+    RECT box{boxX, boxY, boxX + 13, boxY + 13};
+    if (IsRadio(type))
+    {
+        HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+        HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DHILIGHT));
+        HBRUSH fill = GetSysColorBrush(disabled || d->pushed ? COLOR_BTNFACE : COLOR_WINDOW);
+        HGDIOBJ op = SelectObject(dc, light);
+        HGDIOBJ ob = SelectObject(dc, fill);
+        Ellipse(dc, box.left, box.top, box.right, box.bottom);
+        SelectObject(dc, shadow);
+        SelectObject(dc, GetStockObject(NULL_BRUSH));
+        Ellipse(dc, box.left, box.top, box.right - 1, box.bottom - 1);
+        if (d->check)
+        {
+            HBRUSH dot = GetSysColorBrush(disabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+            SelectObject(dc, GetStockObject(NULL_PEN));
+            SelectObject(dc, dot);
+            Ellipse(dc, box.left + 4, box.top + 4, box.left + 9, box.top + 9);
+        }
+        SelectObject(dc, op);
+        SelectObject(dc, ob);
+        DeleteObject(shadow);
+        DeleteObject(light);
+    }
+    else
+    {
+        FillRect(dc, &box,
+                 GetSysColorBrush(disabled || d->pushed || d->check == BST_INDETERMINATE
+                                      ? COLOR_BTNFACE
+                                      : COLOR_WINDOW));
+        RECT e = box;
+        DrawEdge(dc, &e, EDGE_SUNKEN, BF_RECT);
+        if (d->check)
+            DrawCheckMark(dc, box.left + 3, box.top + 3,
+                          GetSysColor(disabled || d->check == BST_INDETERMINATE
+                                          ? COLOR_GRAYTEXT
+                                          : COLOR_WINDOWTEXT));
+    }
+    RECT t = leftText ? RECT{r.left, r.top, box.left - 4, r.bottom}
+                      : RECT{box.right + 4, r.top, r.right, r.bottom};
+    UINT fmt = DT_VCENTER | DT_SINGLELINE | (leftText ? DT_RIGHT : DT_LEFT);
+    if (style & BS_MULTILINE)
+        fmt = DT_WORDBREAK | (leftText ? DT_RIGHT : DT_LEFT);
+    SetBkMode(dc, TRANSPARENT);
+    if (disabled)
+        MrvDrawDisabledText(dc, text.c_str(), -1, &t, fmt);
+    else
+        DrawTextA(dc, text.c_str(), -1, &t, fmt);
+    if (d->focus && !text.empty())
+    {
+        RECT calc = t;
+        DrawTextA(dc, text.c_str(), -1, &calc, DT_CALCRECT | (fmt & ~DT_VCENTER));
+        int hgt = Height(calc);
+        RECT f{t.left - 1, t.top + (Height(t) - hgt) / 2 - 1, t.left + Width(calc) + 1,
+               t.top + (Height(t) - hgt) / 2 + hgt + 1};
+        DrawFocusRect(dc, &f);
+    }
+    SelectObject(dc, oldFont);
+}
+
+void Redraw(HWND h)
+{
+    InvalidateRect(h, nullptr, FALSE);
+    UpdateWindow(h);
+}
+
+/// A click: automatic buttons change state, then the parent hears BN_CLICKED.
+void Click(HWND h)
+{
+    auto* d = DataOf<ButtonData>(h);
+    UINT type = ButtonType(h);
+    if (type == BS_AUTOCHECKBOX)
+        d->check = d->check ? BST_UNCHECKED : BST_CHECKED;
+    else if (type == BS_AUTO3STATE)
+        d->check = (d->check + 1) % 3;
+    else if (type == BS_AUTORADIOBUTTON)
+    {
+        // Uncheck the other automatic radio buttons of the group.
+        HWND parent = GetParent(h);
+        HWND first = h;
+        for (HWND p = h; p;)
+        {
+            first = p;
+            if (StyleOf(p) & WS_GROUP)
+                break;
+            p = GetWindow(p, GW_HWNDPREV);
+        }
+        for (HWND p = first; p;)
+        {
+            if (p != h && ButtonType(p) == BS_AUTORADIOBUTTON && ClassNameOf(p) == WC_BUTTON)
+                SendMessageA(p, BM_SETCHECK, BST_UNCHECKED, 0);
+            p = GetWindow(p, GW_HWNDNEXT);
+            if (p && (StyleOf(p) & WS_GROUP))
+                break;
+        }
+        (void)parent;
+        SendMessageA(h, BM_SETCHECK, BST_CHECKED, 0);
+        // The checked radio button is the group's tab stop.
+    }
+    Redraw(h);
+    NotifyParent(h, BN_CLICKED);
+}
+
+LRESULT CALLBACK ButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    auto* d = DataOf<ButtonData>(h);
+    if (!d)
+        return DefWindowProcA(h, m, wp, lp);
+    UINT type = ButtonType(h);
+    switch (m)
+    {
+    case WM_PAINT:
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        PaintButton(h, dc);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_NCHITTEST:
+        return type == BS_GROUPBOX ? HTTRANSPARENT : HTCLIENT;
+    case WM_GETDLGCODE:
+        if (type == BS_GROUPBOX)
+            return DLGC_STATIC;
+        if (type == BS_DEFPUSHBUTTON)
+            return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        if (IsPush(type) || type == BS_OWNERDRAW)
+            return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        if (IsRadio(type))
+            return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        return DLGC_BUTTON;
+    case WM_SETFOCUS:
+        d->focus = true;
+        Redraw(h);
+        if (StyleOf(h) & BS_NOTIFY)
+            NotifyParent(h, BN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        d->focus = false;
+        if (d->pushed)
+            d->pushed = false;
+        if (GetCapture() == h)
+            ReleaseCapture();
+        Redraw(h);
+        if (StyleOf(h) & BS_NOTIFY)
+            NotifyParent(h, BN_KILLFOCUS);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (type == BS_GROUPBOX)
+            return 0;
+        SetFocus(h);
+        SetCapture(h);
+        d->tracking = true;
+        d->pushed = true;
+        Redraw(h);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (d->tracking)
+        {
+            RECT r;
+            GetClientRect(h, &r);
+            POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+            bool in = PtInRect(&r, p) != 0;
+            if (in != d->pushed)
+            {
+                d->pushed = in;
+                Redraw(h);
+            }
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (d->tracking)
+        {
+            d->tracking = false;
+            bool was = d->pushed;
+            d->pushed = false;
+            ReleaseCapture();
+            Redraw(h);
+            if (was)
+                Click(h);
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (d->tracking && lp != LPARAM(h))
+        {
+            d->tracking = false;
+            d->pushed = false;
+            Redraw(h);
+        }
+        return 0;
+    case WM_KEYDOWN:
+        if (wp == VK_SPACE && type != BS_GROUPBOX)
+        {
+            d->pushed = true;
+            Redraw(h);
+        }
+        return 0;
+    case WM_KEYUP:
+        if (wp == VK_SPACE && d->pushed)
+        {
+            d->pushed = false;
+            Redraw(h);
+            Click(h);
+        }
+        return 0;
+    case WM_CHAR:
+        return 0;
+    case BM_GETCHECK:
+        return d->check;
+    case BM_SETCHECK:
+        if (IsCheck(type) || IsRadio(type) || (StyleOf(h) & BS_PUSHLIKE))
+        {
+            UINT v = UINT(wp) & 3;
+            if (v == BST_INDETERMINATE && type != BS_3STATE && type != BS_AUTO3STATE)
+                v = BST_CHECKED;
+            if (v != d->check)
+            {
+                d->check = v;
+                Redraw(h);
+            }
+            // The checked radio button gets the tab stop, the others lose it.
+            if (IsRadio(type))
+            {
+                DWORD s = StyleOf(h);
+                SetWindowLongA(h, GWL_STYLE, LONG(v ? (s | WS_TABSTOP) : (s & ~DWORD(WS_TABSTOP))));
+            }
+        }
+        return 0;
+    case BM_GETSTATE:
+        return d->check | (d->pushed ? BST_PUSHED : 0) | (d->focus ? BST_FOCUS : 0);
+    case BM_SETSTATE:
+        d->pushed = wp != 0;
+        Redraw(h);
+        return 0;
+    case BM_SETSTYLE:
+    {
+        DWORD s = StyleOf(h);
+        SetWindowLongA(h, GWL_STYLE, LONG((s & ~DWORD(0xFFFF)) | (DWORD(wp) & 0xFFFF)));
+        if (lp)
+            Redraw(h);
+        return 0;
+    }
+    case BM_CLICK:
+        if (IsWindowEnabled(h))
+            Click(h);
+        return 0;
+    case BM_SETIMAGE:
+    {
+        HANDLE old = d->image;
+        d->image = reinterpret_cast<HANDLE>(lp);
+        Redraw(h);
+        return LRESULT(old);
+    }
+    case BM_GETIMAGE:
+        return LRESULT(d->image);
+    case WM_SETTEXT:
+    {
+        DefWindowProcA(h, m, wp, lp);
+        Redraw(h);
+        return TRUE;
+    }
+    case WM_ENABLE:
+        Redraw(h);
+        return 0;
+    case WM_SETFONT:
+        DefWindowProcA(h, m, wp, lp);
+        if (lp)
+            InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    default:
+        return DefWindowProcA(h, m, wp, lp);
+    }
+}
+
+// ---- scroll bars
+// ---------------------------------------------------------------------------------
+
+struct ScrollData : ControlData
+{
+    ScrollBarInfo info;
+    int pressed = 0;
+    int grab = 0; // offset of the mouse in the thumb while dragging
+};
+
+ScrollBarInfo* BarOf(HWND h, int bar, bool* isControl)
+{
+    WndPtr w = W(h);
+    if (!w)
+        return nullptr;
+    *isControl = bar == SB_CTL;
+    if (bar == SB_CTL)
+    {
+        auto* d = DataOf<ScrollData>(h);
+        return d ? &d->info : nullptr;
+    }
+    return bar == SB_VERT ? &w->vbar : bar == SB_HORZ ? &w->hbar : nullptr;
+}
+
+void RedrawBar(HWND h, bool isControl)
+{
+    if (isControl)
+        Redraw(h);
+    else if (WndPtr w = W(h))
+        DrawFrame(h);
+}
+
+LRESULT CALLBACK ScrollProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    auto* d = DataOf<ScrollData>(h);
+    bool vertical = (StyleOf(h) & SBS_VERT) != 0;
+    RECT r;
+    GetClientRect(h, &r);
+    switch (m)
+    {
+    case WM_PAINT:
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        DrawScrollBar(dc, r, vertical, d->info, d->pressed, IsWindowEnabled(h) != 0);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    {
+        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        int part = ScrollBarPart(r, vertical, d->info, p);
+        d->pressed = part;
+        SetCapture(h);
+        UINT msg = vertical ? WM_VSCROLL : WM_HSCROLL;
+        if (part == 3)
+        {
+            RECT t = ScrollThumb(r, vertical, d->info);
+            d->grab = vertical ? p.y - t.top : p.x - t.left;
+        }
+        else if (part)
+        {
+            WORD code = part == 1   ? SB_LINEUP
+                        : part == 2 ? SB_PAGEUP
+                        : part == 4 ? SB_PAGEDOWN
+                                    : SB_LINEDOWN;
+            SendMessageA(GetParent(h), msg, code, LPARAM(h));
+        }
+        Redraw(h);
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (d->pressed == 3 && GetCapture() == h)
+        {
+            POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+            int arrow =
+                std::min(vertical ? Width(r) : Height(r), (vertical ? Height(r) : Width(r)) / 2);
+            int off = (vertical ? p.y : p.x) - arrow - d->grab;
+            d->info.trackPos = ScrollPosFromThumb(r, vertical, d->info, off);
+            SendMessageA(GetParent(h), vertical ? WM_VSCROLL : WM_HSCROLL,
+                         MAKEWPARAM(SB_THUMBTRACK, WORD(d->info.trackPos)), LPARAM(h));
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (GetCapture() == h)
+        {
+            UINT msg = vertical ? WM_VSCROLL : WM_HSCROLL;
+            if (d->pressed == 3)
+                SendMessageA(GetParent(h), msg,
+                             MAKEWPARAM(SB_THUMBPOSITION, WORD(d->info.trackPos)), LPARAM(h));
+            d->pressed = 0;
+            ReleaseCapture();
+            SendMessageA(GetParent(h), msg, SB_ENDSCROLL, LPARAM(h));
+            Redraw(h);
+        }
+        return 0;
+    case WM_KEYDOWN:
+    {
+        WORD code = 0xFFFF;
+        switch (wp)
+        {
+        case VK_UP:
+        case VK_LEFT:
+            code = SB_LINEUP;
+            break;
+        case VK_DOWN:
+        case VK_RIGHT:
+            code = SB_LINEDOWN;
+            break;
+        case VK_PRIOR:
+            code = SB_PAGEUP;
+            break;
+        case VK_NEXT:
+            code = SB_PAGEDOWN;
+            break;
+        case VK_HOME:
+            code = SB_TOP;
+            break;
+        case VK_END:
+            code = SB_BOTTOM;
+            break;
+        default:
+            break;
+        }
+        if (code != 0xFFFF)
+        {
+            SendMessageA(GetParent(h), vertical ? WM_VSCROLL : WM_HSCROLL, code, LPARAM(h));
+            SendMessageA(GetParent(h), vertical ? WM_VSCROLL : WM_HSCROLL, SB_ENDSCROLL, LPARAM(h));
+        }
+        return 0;
+    }
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    case SBM_SETPOS:
+        return SetScrollPos(h, SB_CTL, int(wp), BOOL(lp));
+    case SBM_GETPOS:
+        return d->info.pos;
+    case SBM_SETRANGE:
+    case SBM_SETRANGEREDRAW:
+        SetScrollRange(h, SB_CTL, int(wp), int(lp), m == SBM_SETRANGEREDRAW);
+        return d->info.pos;
+    case SBM_GETRANGE:
+        if (wp)
+            *reinterpret_cast<int*>(wp) = d->info.min;
+        if (lp)
+            *reinterpret_cast<int*>(lp) = d->info.max;
+        return 0;
+    case SBM_SETSCROLLINFO:
+        return SetScrollInfo(h, SB_CTL, reinterpret_cast<LPCSCROLLINFO>(lp), BOOL(wp));
+    case SBM_GETSCROLLINFO:
+        return GetScrollInfo(h, SB_CTL, reinterpret_cast<LPSCROLLINFO>(lp));
+    case WM_ENABLE:
+        Redraw(h);
+        return 0;
+    default:
+        return DefWindowProcA(h, m, wp, lp);
+    }
+}
+
+// ---- up-down
+// -------------------------------------------------------------------------------------
+
+struct UpDownData : ControlData
+{
+    int lower = 0, upper = 100, pos = 0;
+    HWND buddy = nullptr;
+    int base = 10;
+    int pressed = 0; // 1 up, 2 down
+};
+
+bool Horizontal(HWND h)
+{
+    return (StyleOf(h) & UDS_HORZ) != 0;
+}
+
+void UpdateBuddy(HWND h, UpDownData* d)
+{
+    if (d->buddy && (StyleOf(h) & UDS_SETBUDDYINT))
+    {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, d->base == 16 ? "0x%X" : "%d", d->pos);
+        SetWindowTextA(d->buddy, buf);
+    }
+}
+
+int ReadBuddy(HWND, UpDownData* d)
+{
+    if (!d->buddy)
+        return d->pos;
+    std::string t = WindowText(d->buddy);
+    char* end = nullptr;
+    long v = std::strtol(t.c_str(), &end, d->base == 16 ? 16 : 10);
+    return end && end != t.c_str() ? int(v) : d->pos;
+}
+
+void Attach(HWND h, UpDownData* d, HWND buddy)
+{
+    d->buddy = buddy;
+    DWORD s = StyleOf(h);
+    if (!buddy || !(s & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)))
+        return;
+    WndPtr b = W(buddy);
+    if (!b)
+        return;
+    RECT br = b->rect;
+    RECT mine;
+    GetWindowRect(h, &mine);
+    int w = Width(mine) > 0 ? Width(mine) : 16;
+    w = std::min(w, 16);
+    if (s & UDS_ALIGNRIGHT)
+    {
+        SetWindowPos(buddy, nullptr, 0, 0, Width(br) - w + 2, Height(br),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(h, nullptr, br.right - w, br.top, w, Height(br),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    else
+    {
+        SetWindowPos(buddy, nullptr, br.left + w - 2, br.top, Width(br) - w + 2, Height(br),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(h, nullptr, br.left, br.top, w, Height(br), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void Step(HWND h, UpDownData* d, int delta)
+{
+    int cur = ReadBuddy(h, d);
+    // The up arrow goes toward `upper`, whichever way the range runs.
+    int dir = d->upper >= d->lower ? 1 : -1;
+    NMUPDOWN nm{};
+    nm.hdr.hwndFrom = h;
+    nm.hdr.idFrom = UINT_PTR(GetDlgCtrlID(h));
+    nm.hdr.code = UDN_DELTAPOS;
+    nm.iPos = cur;
+    nm.iDelta = delta * dir;
+    if (SendMessageA(GetParent(h), WM_NOTIFY, nm.hdr.idFrom, LPARAM(&nm)))
+        return;
+    int lo = std::min(d->lower, d->upper), hi = std::max(d->lower, d->upper);
+    int next = cur + nm.iDelta;
+    if (next > hi)
+        next = (StyleOf(h) & UDS_WRAP) ? lo : hi;
+    if (next < lo)
+        next = (StyleOf(h) & UDS_WRAP) ? hi : lo;
+    d->pos = next;
+    UpdateBuddy(h, d);
+    SendMessageA(GetParent(h), Horizontal(h) ? WM_HSCROLL : WM_VSCROLL,
+                 MAKEWPARAM(SB_THUMBPOSITION, WORD(d->pos)), LPARAM(h));
+}
+
+LRESULT CALLBACK UpDownProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    auto* d = DataOf<UpDownData>(h);
+    RECT r;
+    GetClientRect(h, &r);
+    bool horz = Horizontal(h);
+    switch (m)
+    {
+    case WM_CREATE:
+        if ((StyleOf(h) & UDS_AUTOBUDDY))
+            Attach(h, d, GetWindow(h, GW_HWNDPREV));
+        return 0;
+    case WM_PAINT:
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        for (int i = 0; i < 2; ++i)
+        {
+            RECT a = horz ? (i == 0 ? RECT{r.left + Width(r) / 2, r.top, r.right, r.bottom}
+                                    : RECT{r.left, r.top, r.left + Width(r) / 2, r.bottom})
+                          : (i == 0 ? RECT{r.left, r.top, r.right, r.top + Height(r) / 2}
+                                    : RECT{r.left, r.top + Height(r) / 2, r.right, r.bottom});
+            FillRect(dc, &a, GetSysColorBrush(COLOR_BTNFACE));
+            RECT e = a;
+            bool down = d->pressed == i + 1;
+            DrawEdge(dc, &e, down ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+            int cx = (a.left + a.right) / 2 + (down ? 1 : 0),
+                cy = (a.top + a.bottom) / 2 + (down ? 1 : 0);
+            COLORREF c = GetSysColor(IsWindowEnabled(h) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+            for (int k = 0; k < 3; ++k)
+                for (int j = -k; j <= k; ++j)
+                {
+                    int along = i == 0 ? -1 + k : 1 - k;
+                    if (horz)
+                        SetPixelV(dc, cx - along, cy + j, c);
+                    else
+                        SetPixelV(dc, cx + j, cy + along, c);
+                }
+        }
+        EndPaint(h, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    {
+        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        bool up = horz ? p.x >= Width(r) / 2 : p.y < Height(r) / 2;
+        d->pressed = up ? 1 : 2;
+        SetCapture(h);
+        Redraw(h);
+        Step(h, d, up ? 1 : -1);
+        return 0;
+    }
+    case WM_LBUTTONUP:
+        if (GetCapture() == h)
+            ReleaseCapture();
+        d->pressed = 0;
+        Redraw(h);
+        SendMessageA(GetParent(h), horz ? WM_HSCROLL : WM_VSCROLL,
+                     MAKEWPARAM(SB_ENDSCROLL, WORD(d->pos)), LPARAM(h));
+        return 0;
+    case WM_KEYDOWN:
+        if (wp == VK_UP || wp == VK_DOWN)
+            Step(h, d, wp == VK_UP ? 1 : -1);
+        return 0;
+    case UDM_SETRANGE:
+        d->upper = short(LOWORD(lp));
+        d->lower = short(HIWORD(lp));
+        return 0;
+    case UDM_GETRANGE:
+        return MAKELONG(WORD(d->upper), WORD(d->lower));
+    case UDM_SETRANGE32:
+        d->lower = int(wp);
+        d->upper = int(lp);
+        return 0;
+    case UDM_GETRANGE32:
+        if (wp)
+            *reinterpret_cast<int*>(wp) = d->lower;
+        if (lp)
+            *reinterpret_cast<int*>(lp) = d->upper;
+        return 0;
+    case UDM_SETPOS:
+    case UDM_SETPOS32:
+    {
+        int old = d->pos;
+        int v = m == UDM_SETPOS ? short(LOWORD(lp)) : int(lp);
+        d->pos = std::clamp(v, std::min(d->lower, d->upper), std::max(d->lower, d->upper));
+        UpdateBuddy(h, d);
+        return old;
+    }
+    case UDM_GETPOS:
+        d->pos = ReadBuddy(h, d);
+        return MAKELONG(WORD(d->pos), 0);
+    case UDM_GETPOS32:
+        d->pos = ReadBuddy(h, d);
+        return d->pos;
+    case UDM_SETBUDDY:
+    {
+        HWND old = d->buddy;
+        Attach(h, d, reinterpret_cast<HWND>(wp));
+        return LRESULT(old);
+    }
+    case UDM_GETBUDDY:
+        return LRESULT(d->buddy);
+    case UDM_SETBASE:
+    {
+        int old = d->base;
+        if (wp == 10 || wp == 16)
+            d->base = int(wp);
+        return old;
+    }
+    case UDM_GETBASE:
+        return d->base;
+    case UDM_SETACCEL:
+        return TRUE;
+    case WM_ENABLE:
+        Redraw(h);
+        return 0;
+    default:
+        return DefWindowProcA(h, m, wp, lp);
+    }
+}
+
+struct Registrar
+{
+    Registrar()
+    {
+        HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+        RegisterSystemClass(WC_STATIC, StaticProc, CS_DBLCLKS | CS_PARENTDC, 0, arrow, nullptr);
+        RegisterSystemClass(WC_BUTTON, ButtonProc, CS_DBLCLKS | CS_PARENTDC, 0, arrow, nullptr);
+        RegisterSystemClass(WC_SCROLLBAR, ScrollProc, CS_DBLCLKS | CS_PARENTDC, 0, arrow, nullptr);
+        RegisterSystemClass(UPDOWN_CLASS, UpDownProc, 0, 0, arrow, nullptr);
+    }
+};
+} // namespace
+
+void RegisterControlClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    Registrar();
+}
+} // namespace mrv
+
+using namespace mrv;
+
+void InitCommonControls()
+{
+    RegisterControlClasses();
+}
+
+HWND CreateUpDownControl(DWORD style, int x, int y, int cx, int cy, HWND parent, int id,
+                         HINSTANCE instance, HWND buddy, int upper, int lower, int pos)
+{
+    HWND h = CreateWindowExA(0, UPDOWN_CLASS, nullptr, style | WS_CHILD, x, y, cx, cy, parent,
+                             reinterpret_cast<HMENU>(INT_PTR(id)), instance, nullptr);
+    if (!h)
+        return nullptr;
+    SendMessageA(h, UDM_SETRANGE, 0, MAKELONG(WORD(upper), WORD(lower)));
+    if (buddy)
+        SendMessageA(h, UDM_SETBUDDY, WPARAM(buddy), 0);
+    SendMessageA(h, UDM_SETPOS, 0, MAKELONG(WORD(pos), 0));
+    return h;
+}
+
+int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO si, BOOL redraw)
+{
+    bool control = false;
+    ScrollBarInfo* b = BarOf(hwnd, bar, &control);
+    if (!b || !si)
+        return 0;
+    if (si->fMask & SIF_RANGE)
+        b->min = si->nMin, b->max = std::max(si->nMin, si->nMax);
+    if (si->fMask & SIF_PAGE)
+        b->page = std::min<UINT>(si->nPage, UINT(b->max - b->min + 1));
+    if (si->fMask & SIF_POS)
+        b->pos = si->nPos;
+    int top = b->max - std::max<int>(int(b->page) - 1, 0);
+    b->pos = std::clamp(b->pos, b->min, std::max(b->min, top));
+    if (redraw)
+        RedrawBar(hwnd, control);
+    return b->pos;
+}
+
+BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO si)
+{
+    bool control = false;
+    ScrollBarInfo* b = BarOf(hwnd, bar, &control);
+    if (!b || !si)
+        return FALSE;
+    if (si->fMask & SIF_RANGE)
+        si->nMin = b->min, si->nMax = b->max;
+    if (si->fMask & SIF_PAGE)
+        si->nPage = b->page;
+    if (si->fMask & SIF_POS)
+        si->nPos = b->pos;
+    if (si->fMask & SIF_TRACKPOS)
+        si->nTrackPos = b->trackPos;
+    return TRUE;
+}
+
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw)
+{
+    bool control = false;
+    ScrollBarInfo* b = BarOf(hwnd, bar, &control);
+    if (!b)
+        return 0;
+    int old = b->pos;
+    SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, pos, 0};
+    SetScrollInfo(hwnd, bar, &si, redraw);
+    return old;
+}
+
+int GetScrollPos(HWND hwnd, int bar)
+{
+    bool control = false;
+    ScrollBarInfo* b = BarOf(hwnd, bar, &control);
+    return b ? b->pos : 0;
+}
+
+BOOL SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw)
+{
+    SCROLLINFO si{sizeof si, SIF_RANGE, min, max, 0, 0, 0};
+    bool control = false;
+    if (!BarOf(hwnd, bar, &control))
+        return FALSE;
+    SetScrollInfo(hwnd, bar, &si, redraw);
+    return TRUE;
+}
+
+BOOL GetScrollRange(HWND hwnd, int bar, LPINT min, LPINT max)
+{
+    bool control = false;
+    ScrollBarInfo* b = BarOf(hwnd, bar, &control);
+    if (!b)
+        return FALSE;
+    if (min)
+        *min = b->min;
+    if (max)
+        *max = b->max;
+    return TRUE;
+}
+
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show)
+{
+    WndPtr w = W(hwnd);
+    if (!w)
+        return FALSE;
+    if (bar == SB_CTL)
+        return ShowWindow(hwnd, show ? SW_SHOW : SW_HIDE), TRUE;
+    DWORD add = (bar == SB_HORZ   ? WS_HSCROLL
+                 : bar == SB_VERT ? WS_VSCROLL
+                                  : WS_HSCROLL | WS_VSCROLL);
+    DWORD s = w->style;
+    DWORD now = show ? (s | add) : (s & ~add);
+    if (now != s)
+    {
+        w->style = now;
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return TRUE;
+}
+
+BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows)
+{
+    bool control = false;
+    ScrollBarInfo* b = BarOf(hwnd, int(bar), &control);
+    if (!b)
+        return FALSE;
+    b->disabledArrows = arrows;
+    RedrawBar(hwnd, control);
+    return TRUE;
+}

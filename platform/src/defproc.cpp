@@ -1,0 +1,564 @@
+// Default window behaviour: the frame (non-client area) and its hit tests,
+// DefWindowProc, and the system metrics of the classic look.
+#include "win_internal.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace mrv
+{
+namespace
+{
+constexpr int kCaption = 18;
+constexpr int kMenuBar = 19;
+constexpr int kScroll = 16;
+
+int BorderOf(DWORD style, DWORD exStyle, bool child)
+{
+    int b = 0;
+    if (style & WS_THICKFRAME)
+        b = 4;
+    else if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME))
+        b = 3;
+    else if (style & WS_BORDER)
+        b = 1;
+    (void)child;
+    return b;
+}
+
+int EdgeOf(DWORD exStyle)
+{
+    return (exStyle & WS_EX_CLIENTEDGE) ? 2 : (exStyle & WS_EX_STATICEDGE) ? 1 : 0;
+}
+
+/// Alt pressed alone (no key between its down and up) opens the menu bar.
+struct MoveState
+{
+    HWND hwnd = nullptr;
+    POINT grab{0, 0};
+};
+thread_local MoveState tMove;
+} // namespace
+
+FrameLayout LayoutFrame(const WndPtr& w)
+{
+    FrameLayout f;
+    DWORD style, exStyle;
+    RECT r;
+    bool child;
+    HMENU menu;
+    {
+        WinGuard g(WinLock());
+        style = w->style;
+        exStyle = w->exStyle;
+        r = w->rect;
+        child = w->parent != nullptr;
+        menu = w->menu;
+    }
+    int width = Width(r), height = Height(r);
+    int b = BorderOf(style, exStyle, child);
+    f.border = b;
+    RECT inner{b, b, width - b, height - b};
+    if ((style & WS_CAPTION) == WS_CAPTION)
+    {
+        int ch = (exStyle & WS_EX_TOOLWINDOW) ? 15 : kCaption;
+        f.caption = RECT{inner.left, inner.top, inner.right, inner.top + ch};
+        inner.top += ch + 1;
+        if (style & WS_SYSMENU)
+            f.closeBox = RECT{f.caption.right - 2 - 16, f.caption.top + 2, f.caption.right - 2,
+                              f.caption.top + 2 + 14};
+    }
+    if (!child && menu)
+    {
+        int mh = MenuBarHeight(w->h, Width(inner));
+        f.menuBar = RECT{inner.left, inner.top, inner.right, inner.top + mh};
+        inner.top += mh;
+    }
+    int e = EdgeOf(exStyle);
+    inner.left += e, inner.top += e, inner.right -= e, inner.bottom -= e;
+    if ((style & WS_VSCROLL) && w->vbar.shown)
+    {
+        f.vscroll = RECT{inner.right - kScroll, inner.top, inner.right, inner.bottom};
+        inner.right -= kScroll;
+    }
+    if ((style & WS_HSCROLL) && w->hbar.shown)
+    {
+        f.hscroll = RECT{inner.left, inner.bottom - kScroll, inner.right, inner.bottom};
+        inner.bottom -= kScroll;
+        if (!Empty(f.vscroll))
+            f.vscroll.bottom -= kScroll;
+    }
+    inner.right = std::max(inner.left, inner.right);
+    inner.bottom = std::max(inner.top, inner.bottom);
+    f.client = inner;
+    return f;
+}
+
+RECT DefaultClientRect(const WndPtr& w, const RECT& windowRect)
+{
+    FrameLayout f = LayoutFrame(w);
+    RECT c = f.client;
+    OffsetRect(&c, windowRect.left, windowRect.top);
+    return c;
+}
+
+LRESULT DefaultHitTest(const WndPtr& w, POINT screen)
+{
+    RECT wr = ScreenWindowRect(w);
+    if (!PtInRect(&wr, screen))
+        return HTNOWHERE;
+    FrameLayout f = LayoutFrame(w);
+    POINT p{screen.x - wr.left, screen.y - wr.top};
+    if (PtInRect(&f.client, p))
+        return HTCLIENT;
+    if (PtInRect(&f.closeBox, p))
+        return HTCLOSE;
+    if (PtInRect(&f.caption, p))
+    {
+        if ((w->style & WS_SYSMENU) && p.x < f.caption.left + 18)
+            return HTSYSMENU;
+        return HTCAPTION;
+    }
+    if (PtInRect(&f.menuBar, p))
+        return HTMENU;
+    if (PtInRect(&f.vscroll, p))
+        return HTVSCROLL;
+    if (PtInRect(&f.hscroll, p))
+        return HTHSCROLL;
+    if ((w->style & WS_THICKFRAME) && f.border > 0)
+    {
+        int width = Width(wr), height = Height(wr), corner = 16;
+        bool left = p.x < f.border, right = p.x >= width - f.border;
+        bool top = p.y < f.border, bottom = p.y >= height - f.border;
+        if (top)
+            return p.x < corner ? HTTOPLEFT : p.x >= width - corner ? HTTOPRIGHT : HTTOP;
+        if (bottom)
+            return p.x < corner ? HTBOTTOMLEFT : p.x >= width - corner ? HTBOTTOMRIGHT : HTBOTTOM;
+        if (left)
+            return p.y < corner ? HTTOPLEFT : p.y >= height - corner ? HTBOTTOMLEFT : HTLEFT;
+        if (right)
+            return p.y < corner ? HTTOPRIGHT : p.y >= height - corner ? HTBOTTOMRIGHT : HTRIGHT;
+    }
+    return HTBORDER;
+}
+
+namespace
+{
+void ScrollBarClick(HWND hwnd, bool vertical, POINT screen)
+{
+    WndPtr w = W(hwnd);
+    if (!w)
+        return;
+    FrameLayout f = LayoutFrame(w);
+    RECT bar = vertical ? f.vscroll : f.hscroll;
+    RECT wr = ScreenWindowRect(w);
+    POINT p{screen.x - wr.left, screen.y - wr.top};
+    const ScrollBarInfo& info = vertical ? w->vbar : w->hbar;
+    int part = ScrollBarPart(bar, vertical, info, p);
+    UINT msg = vertical ? WM_VSCROLL : WM_HSCROLL;
+    WORD code = part == 1   ? SB_LINEUP
+                : part == 2 ? SB_PAGEUP
+                : part == 4 ? SB_PAGEDOWN
+                : part == 5 ? SB_LINEDOWN
+                            : 0xFFFF;
+    if (code != 0xFFFF)
+    {
+        SendMessageA(hwnd, msg, code, 0);
+        SendMessageA(hwnd, msg, SB_ENDSCROLL, 0);
+    }
+}
+
+/// The caption and the frame edges move or resize the window while the
+/// left button is held.
+void StartMove(HWND hwnd, POINT screen)
+{
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    tMove.hwnd = hwnd;
+    tMove.grab = POINT{screen.x - r.left, screen.y - r.top};
+    SetCapture(hwnd);
+    SendMessageA(hwnd, WM_ENTERSIZEMOVE, 0, 0);
+}
+} // namespace
+} // namespace mrv
+
+using namespace mrv;
+
+LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WndPtr w = W(hwnd);
+    if (!w)
+        return 0;
+    switch (message)
+    {
+    case WM_NCCREATE:
+    {
+        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        if (cs && cs->lpszName)
+        {
+            WinGuard g(WinLock());
+            if (IS_INTRESOURCE(cs->lpszName))
+                w->text.clear();
+            else
+                w->text = cs->lpszName;
+        }
+        return TRUE;
+    }
+    case WM_NCCALCSIZE:
+        if (lParam)
+        {
+            auto* r = reinterpret_cast<RECT*>(lParam);
+            *r = DefaultClientRect(w, *r);
+        }
+        return 0;
+    case WM_NCHITTEST:
+        return DefaultHitTest(w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCPAINT:
+        DrawFrame(hwnd);
+        return 0;
+    case WM_NCACTIVATE:
+        DrawFrame(hwnd);
+        return TRUE;
+    case WM_PAINT:
+    {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+    {
+        HBRUSH b = w->cls->background;
+        if (!b)
+            return 0;
+        RECT r;
+        GetClipBox(reinterpret_cast<HDC>(wParam), &r);
+        FillRect(reinterpret_cast<HDC>(wParam), &r, b);
+        return 1;
+    }
+    case WM_SETTEXT:
+    {
+        {
+            WinGuard g(WinLock());
+            w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+        }
+        if ((w->style & WS_CAPTION) == WS_CAPTION)
+            InvalidateWindow(w, nullptr, false, true, false), DrawFrame(hwnd);
+        return TRUE;
+    }
+    case WM_GETTEXT:
+    {
+        if (!lParam || wParam == 0)
+            return 0;
+        WinGuard g(WinLock());
+        size_t n = std::min(w->text.size(), size_t(wParam) - 1);
+        std::memcpy(reinterpret_cast<char*>(lParam), w->text.data(), n);
+        reinterpret_cast<char*>(lParam)[n] = 0;
+        return LRESULT(n);
+    }
+    case WM_GETTEXTLENGTH:
+    {
+        WinGuard g(WinLock());
+        return LRESULT(w->text.size());
+    }
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0)
+        {
+        case SC_CLOSE:
+            if (!(w->cls->style & CS_NOCLOSE))
+                SendMessageA(hwnd, WM_CLOSE, 0, 0);
+            return 0;
+        case SC_MINIMIZE:
+            ShowWindow(hwnd, SW_MINIMIZE);
+            return 0;
+        case SC_MAXIMIZE:
+            ShowWindow(hwnd, SW_MAXIMIZE);
+            return 0;
+        case SC_RESTORE:
+            ShowWindow(hwnd, SW_RESTORE);
+            return 0;
+        case SC_KEYMENU:
+        case SC_MOUSEMENU:
+            return MenuBarSysCommand(hwnd, wParam, lParam);
+        default:
+            return 0;
+        }
+    case WM_NCLBUTTONDOWN:
+    {
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        switch (wParam)
+        {
+        case HTCLOSE:
+            SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+            return 0;
+        case HTCAPTION:
+            if (!w->parent)
+                StartMove(hwnd, p);
+            return 0;
+        case HTMENU:
+            SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + HTMENU, lParam);
+            return 0;
+        case HTVSCROLL:
+        case HTHSCROLL:
+            ScrollBarClick(hwnd, wParam == HTVSCROLL, p);
+            return 0;
+        default:
+            return 0;
+        }
+    }
+    case WM_MOUSEMOVE:
+        if (tMove.hwnd == hwnd && GetCapture() == hwnd)
+        {
+            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ClientToScreen(hwnd, &p);
+            SetWindowPos(hwnd, nullptr, p.x - tMove.grab.x, p.y - tMove.grab.y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (tMove.hwnd == hwnd)
+        {
+            tMove.hwnd = nullptr;
+            ReleaseCapture();
+            SendMessageA(hwnd, WM_EXITSIZEMOVE, 0, 0);
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (tMove.hwnd == hwnd && lParam != LPARAM(hwnd))
+            tMove.hwnd = nullptr;
+        return 0;
+    case WM_MOUSEACTIVATE:
+        if (w->parent)
+        {
+            LRESULT r = SendMessageA(w->parent, WM_MOUSEACTIVATE, wParam, lParam);
+            if (r)
+                return r;
+        }
+        return MA_ACTIVATE;
+    case WM_SETCURSOR:
+    {
+        if (w->parent && SendMessageA(w->parent, WM_SETCURSOR, wParam, lParam))
+            return TRUE;
+        short hit = short(LOWORD(lParam));
+        if (hit == HTCLIENT)
+        {
+            if (w->cls->cursor)
+                SetCursor(w->cls->cursor);
+            return w->cls->cursor ? TRUE : FALSE;
+        }
+        if (hit == HTLEFT || hit == HTRIGHT)
+            SetCursor(LoadCursorA(nullptr, IDC_SIZEWE));
+        else if (hit == HTTOP || hit == HTBOTTOM)
+            SetCursor(LoadCursorA(nullptr, IDC_SIZENS));
+        else if (hit == HTTOPLEFT || hit == HTBOTTOMRIGHT)
+            SetCursor(LoadCursorA(nullptr, IDC_SIZENWSE));
+        else if (hit == HTTOPRIGHT || hit == HTBOTTOMLEFT)
+            SetCursor(LoadCursorA(nullptr, IDC_SIZENESW));
+        else
+            SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+        return FALSE;
+    }
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam))
+            SetFocus(hwnd);
+        return 0;
+    case WM_WINDOWPOSCHANGED:
+    {
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (pos && !(pos->flags & SWP_NOMOVE))
+        {
+            WinGuard g(WinLock());
+            LPARAM lp = MAKELPARAM(w->rect.left + w->client.left, w->rect.top + w->client.top);
+            (void)lp;
+        }
+        if (pos && !(pos->flags & SWP_NOMOVE))
+            SendMessageA(hwnd, WM_MOVE, 0,
+                         MAKELPARAM(w->rect.left + w->client.left, w->rect.top + w->client.top));
+        if (pos && !(pos->flags & SWP_NOSIZE))
+            SendMessageA(hwnd, WM_SIZE,
+                         w->maximized   ? SIZE_MAXIMIZED
+                         : w->minimized ? SIZE_MINIMIZED
+                                        : SIZE_RESTORED,
+                         MAKELPARAM(Width(w->client), Height(w->client)));
+        return 0;
+    }
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F4 && (lParam & (1 << 29)))
+        {
+            SendMessageA(TopOf(w)->h, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return 0;
+        }
+        if (wParam == VK_F10)
+            Ui().altAlone = true;
+        return 0;
+    case WM_SYSKEYUP:
+        if ((wParam == VK_MENU || wParam == VK_F10) && Ui().altAlone)
+        {
+            Ui().altAlone = false;
+            SendMessageA(TopOf(w)->h, WM_SYSCOMMAND, SC_KEYMENU, 0);
+        }
+        return 0;
+    case WM_SYSCHAR:
+        if (lParam & (1 << 29))
+        {
+            if (wParam == ' ')
+                return 0;
+            SendMessageA(TopOf(w)->h, WM_SYSCOMMAND, SC_KEYMENU, LPARAM(wParam));
+        }
+        return 0;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORSCROLLBAR:
+    {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        if (message == WM_CTLCOLORSCROLLBAR)
+        {
+            SetBkColor(dc, GetSysColor(COLOR_3DHILIGHT));
+            return LRESULT(GetSysColorBrush(COLOR_SCROLLBAR));
+        }
+        bool window = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
+        SetTextColor(dc, GetSysColor(window ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
+        SetBkColor(dc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
+        return LRESULT(GetSysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE));
+    }
+    case WM_CONTEXTMENU:
+    case WM_MOUSEWHEEL:
+    case WM_HELP:
+        if (w->parent)
+            return SendMessageA(w->parent, message,
+                                message == WM_CONTEXTMENU ? WPARAM(hwnd) : wParam, lParam);
+        return 0;
+    case WM_CANCELMODE:
+        if (GetCapture() == hwnd)
+            ReleaseCapture();
+        CancelMenuLoop();
+        return 0;
+    case WM_SETREDRAW:
+        w->redrawOff = !wParam;
+        return 0;
+    case WM_GETICON:
+        return LRESULT(wParam == 0 ? w->iconSmall : w->iconBig);
+    case WM_SETICON:
+    {
+        HICON old = wParam == 0 ? w->iconSmall : w->iconBig;
+        (wParam == 0 ? w->iconSmall : w->iconBig) = reinterpret_cast<HICON>(lParam);
+        return LRESULT(old);
+    }
+    case WM_GETMINMAXINFO:
+        return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+        return -1;
+    case WM_SETFONT:
+        w->font = reinterpret_cast<HFONT>(wParam);
+        return 0;
+    case WM_GETFONT:
+        return LRESULT(w->font);
+    default:
+        return 0;
+    }
+}
+
+LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return proc ? proc(hwnd, message, wParam, lParam) : 0;
+}
+
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle)
+{
+    if (!rect)
+        return FALSE;
+    int b = BorderOf(style, exStyle, (style & WS_CHILD) != 0);
+    int e = EdgeOf(exStyle);
+    rect->left -= b + e;
+    rect->right += b + e;
+    rect->top -= b + e;
+    rect->bottom += b + e;
+    if ((style & WS_CAPTION) == WS_CAPTION)
+        rect->top -= ((exStyle & WS_EX_TOOLWINDOW) ? 15 : kCaption) + 1;
+    if (menu)
+        rect->top -= kMenuBar;
+    return TRUE;
+}
+
+BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu)
+{
+    return AdjustWindowRectEx(rect, style, menu, 0);
+}
+
+int GetSystemMetrics(int index)
+{
+    SIZE s = MrvScreenSize();
+    switch (index)
+    {
+    case SM_CXSCREEN:
+    case SM_CXFULLSCREEN:
+    case SM_CXVIRTUALSCREEN:
+        return s.cx;
+    case SM_CYSCREEN:
+    case SM_CYVIRTUALSCREEN:
+        return s.cy;
+    case SM_CYFULLSCREEN:
+        return s.cy - kCaption - 1;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB:
+        return kScroll;
+    case SM_CYCAPTION:
+        return kCaption + 1;
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+        return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME:
+        return 3;
+    case SM_CXFRAME:
+    case SM_CYFRAME:
+        return 4;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR:
+        return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+        return 16;
+    case SM_CYMENU:
+        return kMenuBar;
+    case SM_CXSIZE:
+    case SM_CYSIZE:
+        return kCaption;
+    case SM_CXMIN:
+        return 112;
+    case SM_CYMIN:
+        return 27;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK:
+        return 4;
+    case SM_CXDRAG:
+    case SM_CYDRAG:
+        return 4;
+    case SM_CXEDGE:
+    case SM_CYEDGE:
+        return 2;
+    case SM_CXMENUCHECK:
+    case SM_CYMENUCHECK:
+        return 13;
+    case SM_CMOUSEBUTTONS:
+        return 3;
+    default:
+        return 0;
+    }
+}

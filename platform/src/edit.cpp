@@ -1,0 +1,771 @@
+// The edit control: a single line with caret, selection, horizontal
+// scrolling, clipboard and one level of undo. An ES_MULTILINE control keeps
+// the line breaks of its text but shows the text on one line.
+#include "win_internal.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace mrv
+{
+namespace
+{
+struct EditData : ControlData
+{
+    std::string text;
+    int selStart = 0, selEnd = 0; // selEnd is the caret
+    int scroll = 0;               // pixels scrolled off at the left
+    int limit = 30000;
+    bool modified = false;
+    bool focus = false;
+    bool tracking = false;
+    std::string undoText;
+    int undoSelStart = 0, undoSelEnd = 0;
+    bool canUndo = false;
+    char password = 0;
+    int leftMargin = 1, rightMargin = 1;
+};
+
+EditData* Data(HWND h)
+{
+    WndPtr w = W(h);
+    if (!w)
+        return nullptr;
+    if (!w->control)
+        w->control = std::make_unique<EditData>();
+    return dynamic_cast<EditData*>(w->control.get());
+}
+
+DWORD Style(HWND h)
+{
+    return DWORD(GetWindowLongA(h, GWL_STYLE));
+}
+
+HFONT Font(HWND h)
+{
+    WndPtr w = W(h);
+    return w && w->font ? w->font : DefaultGuiFont();
+}
+
+/// UTF-8 character boundaries.
+int NextChar(const std::string& s, int i)
+{
+    if (i >= int(s.size()))
+        return int(s.size());
+    ++i;
+    while (i < int(s.size()) && (static_cast<unsigned char>(s[size_t(i)]) & 0xC0) == 0x80)
+        ++i;
+    return i;
+}
+
+int PrevChar(const std::string& s, int i)
+{
+    if (i <= 0)
+        return 0;
+    --i;
+    while (i > 0 && (static_cast<unsigned char>(s[size_t(i)]) & 0xC0) == 0x80)
+        --i;
+    return i;
+}
+
+std::string Shown(HWND h, EditData* d)
+{
+    if (!d->password)
+        return d->text;
+    size_t n = 0;
+    for (size_t i = 0; i < d->text.size(); i = size_t(NextChar(d->text, int(i))))
+        ++n;
+    return std::string(n, d->password);
+}
+
+/// Index in the shown text for an index in the real text.
+int ShownIndex(EditData* d, int i)
+{
+    if (!d->password)
+        return i;
+    int n = 0;
+    for (int k = 0; k < i; k = NextChar(d->text, k))
+        ++n;
+    return n;
+}
+
+int TextWidth(HWND h, const std::string& s, int n)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, Font(h));
+    SIZE sz{0, 0};
+    GetTextExtentPoint32A(dc, s.c_str(), n, &sz);
+    DeleteDC(dc);
+    return sz.cx;
+}
+
+int LineHeight(HWND h)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, Font(h));
+    TEXTMETRICA tm;
+    GetTextMetricsA(dc, &tm);
+    DeleteDC(dc);
+    return tm.tmHeight;
+}
+
+RECT TextArea(HWND h, EditData* d)
+{
+    RECT r;
+    GetClientRect(h, &r);
+    r.left += d->leftMargin;
+    r.right -= d->rightMargin;
+    int lh = LineHeight(h);
+    if (!(Style(h) & ES_MULTILINE))
+    {
+        int top = std::max(0, (Height(r) - lh) / 2);
+        r.top = top;
+        r.bottom = top + lh;
+    }
+    return r;
+}
+
+/// X offset of a text index from the start of the text.
+int XOf(HWND h, EditData* d, int i)
+{
+    std::string s = Shown(h, d);
+    return TextWidth(h, s, ShownIndex(d, i));
+}
+
+int IndexAt(HWND h, EditData* d, int x)
+{
+    RECT a = TextArea(h, d);
+    int target = x - a.left + d->scroll;
+    int best = 0, bestDist = 1 << 30;
+    for (int i = 0;; i = NextChar(d->text, i))
+    {
+        int dist = std::abs(XOf(h, d, i) - target);
+        if (dist < bestDist)
+            best = i, bestDist = dist;
+        if (i >= int(d->text.size()))
+            break;
+    }
+    return best;
+}
+
+void PlaceCaret(HWND h, EditData* d)
+{
+    RECT a = TextArea(h, d);
+    int x = XOf(h, d, d->selEnd);
+    int width = Width(a);
+    int oldScroll = d->scroll;
+    if (x - d->scroll > width)
+        d->scroll = x - width + width / 3;
+    if (x - d->scroll < 0)
+        d->scroll = std::max(0, x - width / 3);
+    if (!(Style(h) & (ES_AUTOHSCROLL | ES_MULTILINE)))
+        d->scroll = 0;
+    if (d->scroll != oldScroll)
+        InvalidateRect(h, nullptr, TRUE);
+    if (d->focus)
+        SetCaretPos(a.left + x - d->scroll, a.top);
+}
+
+void Paint(HWND h, HDC dc, EditData* d)
+{
+    RECT r;
+    GetClientRect(h, &r);
+    DWORD style = Style(h);
+    bool readOnly = (style & ES_READONLY) != 0;
+    bool disabled = (style & WS_DISABLED) != 0;
+    HBRUSH bg = ControlColor(h, dc, (readOnly || disabled) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+    FillRect(dc, &r, bg ? bg : GetSysColorBrush(COLOR_WINDOW));
+    HGDIOBJ oldFont = SelectObject(dc, Font(h));
+    RECT a = TextArea(h, d);
+    std::string s = Shown(h, d);
+    int x = a.left - d->scroll;
+    int lo = std::min(d->selStart, d->selEnd), hi = std::max(d->selStart, d->selEnd);
+    bool showSel = (d->focus || (style & ES_NOHIDESEL)) && lo != hi;
+    int slo = ShownIndex(d, lo), shi = ShownIndex(d, hi);
+    COLORREF text = disabled ? GetSysColor(COLOR_GRAYTEXT) : GetTextColor(dc);
+    SetBkMode(dc, TRANSPARENT);
+    HRGN clip = CreateRectRgn(a.left, a.top, a.right, a.bottom);
+    // The text is clipped to the text area by ExtTextOut's rectangle.
+    auto run = [&](int from, int to, bool selected)
+    {
+        if (to <= from)
+            return;
+        int x0 = x + TextWidth(h, s, from);
+        int x1 = x + TextWidth(h, s, to);
+        if (selected)
+        {
+            RECT sr{std::max<LONG>(x0, a.left), a.top, std::min<LONG>(x1, a.right), a.bottom};
+            FillRect(dc, &sr, GetSysColorBrush(COLOR_HIGHLIGHT));
+            SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        }
+        else
+            SetTextColor(dc, text);
+        ExtTextOutA(dc, x0, a.top, ETO_CLIPPED, &a, s.c_str() + from, UINT(to - from), nullptr);
+    };
+    if (showSel)
+    {
+        run(0, slo, false);
+        run(slo, shi, true);
+        run(shi, int(s.size()), false);
+    }
+    else
+        run(0, int(s.size()), false);
+    DeleteObject(clip);
+    SelectObject(dc, oldFont);
+}
+
+void Notify(HWND h, WORD code)
+{
+    NotifyParent(h, code);
+}
+
+void Changed(HWND h, EditData* d)
+{
+    d->modified = true;
+    InvalidateRect(h, nullptr, TRUE);
+    Notify(h, EN_UPDATE);
+    PlaceCaret(h, d);
+    UpdateWindow(h);
+    Notify(h, EN_CHANGE);
+}
+
+void SaveUndo(EditData* d)
+{
+    d->undoText = d->text;
+    d->undoSelStart = d->selStart;
+    d->undoSelEnd = d->selEnd;
+    d->canUndo = true;
+}
+
+/// Replaces the selection; false when nothing could be inserted.
+bool Replace(HWND h, EditData* d, std::string with, bool undoable, bool notify = true)
+{
+    DWORD style = Style(h);
+    // Single-line controls take the first line only.
+    if (!(style & ES_MULTILINE))
+    {
+        size_t nl = with.find_first_of("\r\n");
+        if (nl != std::string::npos)
+            with.resize(nl);
+    }
+    if (style & ES_UPPERCASE)
+        for (char& c : with)
+            c = char(toupper((unsigned char)c));
+    if (style & ES_LOWERCASE)
+        for (char& c : with)
+            c = char(tolower((unsigned char)c));
+    int lo = std::min(d->selStart, d->selEnd), hi = std::max(d->selStart, d->selEnd);
+    int room = d->limit - (int(d->text.size()) - (hi - lo));
+    bool cut = false;
+    if (int(with.size()) > room)
+    {
+        int keep = std::max(0, room);
+        while (keep > 0 && (static_cast<unsigned char>(with[size_t(keep)]) & 0xC0) == 0x80)
+            --keep;
+        with.resize(size_t(keep));
+        cut = true;
+    }
+    if (with.empty() && lo == hi)
+    {
+        if (cut)
+            Notify(h, EN_MAXTEXT);
+        return false;
+    }
+    if (undoable)
+        SaveUndo(d);
+    d->text.replace(size_t(lo), size_t(hi - lo), with);
+    d->selStart = d->selEnd = lo + int(with.size());
+    if (notify)
+        Changed(h, d);
+    if (cut)
+        Notify(h, EN_MAXTEXT);
+    return true;
+}
+
+void Copy(HWND h, EditData* d)
+{
+    int lo = std::min(d->selStart, d->selEnd), hi = std::max(d->selStart, d->selEnd);
+    if (lo == hi || d->password)
+        return;
+    std::string part = d->text.substr(size_t(lo), size_t(hi - lo));
+    if (!OpenClipboard(h))
+        return;
+    EmptyClipboard();
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, part.size() + 1);
+    if (mem)
+    {
+        auto* p = static_cast<char*>(GlobalLock(mem));
+        std::memcpy(p, part.c_str(), part.size() + 1);
+        GlobalUnlock(mem);
+        SetClipboardData(CF_TEXT, mem);
+    }
+    CloseClipboard();
+}
+
+void Paste(HWND h, EditData* d)
+{
+    if (Style(h) & ES_READONLY)
+        return;
+    if (!OpenClipboard(h))
+        return;
+    std::string text;
+    if (HANDLE mem = GetClipboardData(CF_TEXT))
+    {
+        auto* p = static_cast<const char*>(GlobalLock(mem));
+        size_t n = GlobalSize(mem);
+        if (p)
+            text.assign(p, strnlen(p, n));
+        GlobalUnlock(mem);
+    }
+    CloseClipboard();
+    if (Style(h) & ES_NUMBER)
+    {
+        for (char c : text)
+            if (c < '0' || c > '9')
+            {
+                MessageBeep(0);
+                return;
+            }
+    }
+    Replace(h, d, text, true);
+}
+
+void Select(HWND h, EditData* d, int start, int end)
+{
+    int n = int(d->text.size());
+    if (start < 0)
+    {
+        start = end = n; // -1: no selection, caret at the end? Windows keeps the caret
+        start = d->selEnd;
+        end = d->selEnd;
+    }
+    start = std::clamp(start, 0, n);
+    end = end < 0 ? n : std::clamp(end, 0, n);
+    if (start != d->selStart || end != d->selEnd)
+    {
+        d->selStart = start;
+        d->selEnd = end;
+        InvalidateRect(h, nullptr, TRUE);
+    }
+    PlaceCaret(h, d);
+}
+
+/// Moves the caret by a key, extending the selection with Shift.
+void MoveCaret(HWND h, EditData* d, int to, bool extend)
+{
+    to = std::clamp(to, 0, int(d->text.size()));
+    int anchor = extend ? d->selStart : to;
+    Select(h, d, anchor, to);
+}
+
+int WordLeft(const std::string& s, int i)
+{
+    while (i > 0 && s[size_t(i - 1)] == ' ')
+        --i;
+    while (i > 0 && s[size_t(i - 1)] != ' ')
+        --i;
+    return i;
+}
+
+int WordRight(const std::string& s, int i)
+{
+    int n = int(s.size());
+    while (i < n && s[size_t(i)] != ' ')
+        ++i;
+    while (i < n && s[size_t(i)] == ' ')
+        ++i;
+    return i;
+}
+
+LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    EditData* d = Data(h);
+    if (!d)
+        return DefWindowProcA(h, m, wp, lp);
+    switch (m)
+    {
+    case WM_NCCREATE:
+    {
+        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+        if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
+            d->text = cs->lpszName;
+        if (cs && (cs->style & ES_PASSWORD))
+            d->password = '*';
+        return TRUE;
+    }
+    case WM_PAINT:
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        Paint(h, dc, d);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_GETDLGCODE:
+    {
+        LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+        if ((Style(h) & ES_MULTILINE) && (Style(h) & ES_WANTRETURN))
+            code |= DLGC_WANTALLKEYS;
+        auto* msg = reinterpret_cast<MSG*>(lp);
+        if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN &&
+            (Style(h) & ES_WANTRETURN))
+            code |= DLGC_WANTMESSAGE;
+        return code;
+    }
+    case WM_SETFOCUS:
+    {
+        d->focus = true;
+        RECT a = TextArea(h, d);
+        CreateCaret(h, nullptr, 1, Height(a));
+        PlaceCaret(h, d);
+        ShowCaret(h);
+        InvalidateRect(h, nullptr, TRUE);
+        Notify(h, EN_SETFOCUS);
+        return 0;
+    }
+    case WM_KILLFOCUS:
+        d->focus = false;
+        HideCaret(h);
+        DestroyCaret();
+        InvalidateRect(h, nullptr, TRUE);
+        Notify(h, EN_KILLFOCUS);
+        return 0;
+    case WM_LBUTTONDOWN:
+    {
+        SetFocus(h);
+        int i = IndexAt(h, d, GET_X_LPARAM(lp));
+        MoveCaret(h, d, i, (wp & MK_SHIFT) != 0);
+        SetCapture(h);
+        d->tracking = true;
+        return 0;
+    }
+    case WM_LBUTTONDBLCLK:
+    {
+        int i = IndexAt(h, d, GET_X_LPARAM(lp));
+        Select(h, d, WordLeft(d->text, i), WordRight(d->text, i));
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (d->tracking && GetCapture() == h)
+            MoveCaret(h, d, IndexAt(h, d, GET_X_LPARAM(lp)), true);
+        return 0;
+    case WM_LBUTTONUP:
+        if (d->tracking)
+        {
+            d->tracking = false;
+            if (GetCapture() == h)
+                ReleaseCapture();
+        }
+        return 0;
+    case WM_KEYDOWN:
+    {
+        bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+        bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+        bool readOnly = (Style(h) & ES_READONLY) != 0;
+        switch (wp)
+        {
+        case VK_LEFT:
+            if (!shift && d->selStart != d->selEnd)
+                MoveCaret(h, d, std::min(d->selStart, d->selEnd), false);
+            else
+                MoveCaret(h, d, ctrl ? WordLeft(d->text, d->selEnd) : PrevChar(d->text, d->selEnd),
+                          shift);
+            return 0;
+        case VK_RIGHT:
+            if (!shift && d->selStart != d->selEnd)
+                MoveCaret(h, d, std::max(d->selStart, d->selEnd), false);
+            else
+                MoveCaret(h, d, ctrl ? WordRight(d->text, d->selEnd) : NextChar(d->text, d->selEnd),
+                          shift);
+            return 0;
+        case VK_HOME:
+            MoveCaret(h, d, 0, shift);
+            return 0;
+        case VK_END:
+            MoveCaret(h, d, int(d->text.size()), shift);
+            return 0;
+        case VK_DELETE:
+            if (readOnly)
+                return 0;
+            if (shift)
+            {
+                SendMessageA(h, WM_CUT, 0, 0);
+                return 0;
+            }
+            if (d->selStart == d->selEnd)
+                d->selEnd = NextChar(d->text, d->selEnd);
+            Replace(h, d, "", true);
+            return 0;
+        case VK_INSERT:
+            if (ctrl)
+                SendMessageA(h, WM_COPY, 0, 0);
+            else if (shift)
+                SendMessageA(h, WM_PASTE, 0, 0);
+            return 0;
+        default:
+            return 0;
+        }
+    }
+    case WM_CHAR:
+    {
+        UINT c = UINT(wp);
+        bool readOnly = (Style(h) & ES_READONLY) != 0;
+        switch (c)
+        {
+        case 1: // Ctrl+A
+            Select(h, d, 0, -1);
+            return 0;
+        case 3: // Ctrl+C
+            SendMessageA(h, WM_COPY, 0, 0);
+            return 0;
+        case 22: // Ctrl+V
+            SendMessageA(h, WM_PASTE, 0, 0);
+            return 0;
+        case 24: // Ctrl+X
+            SendMessageA(h, WM_CUT, 0, 0);
+            return 0;
+        case 26: // Ctrl+Z
+            SendMessageA(h, WM_UNDO, 0, 0);
+            return 0;
+        case 8:
+            if (readOnly)
+                return 0;
+            if (d->selStart == d->selEnd)
+            {
+                if (d->selEnd == 0)
+                    return 0;
+                d->selStart = PrevChar(d->text, d->selEnd);
+            }
+            Replace(h, d, "", true);
+            return 0;
+        default:
+            break;
+        }
+        if (readOnly || c < 32 || c == 127)
+            return 0;
+        if ((Style(h) & ES_NUMBER) && (c < '0' || c > '9'))
+        {
+            MessageBeep(0);
+            return 0;
+        }
+        std::string s;
+        if (c < 0x80)
+            s += char(c);
+        else if (c < 0x800)
+            s += char(0xC0 | (c >> 6)), s += char(0x80 | (c & 0x3F));
+        else
+            s += char(0xE0 | (c >> 12)), s += char(0x80 | ((c >> 6) & 0x3F)),
+                s += char(0x80 | (c & 0x3F));
+        Replace(h, d, s, true);
+        return 0;
+    }
+    case WM_CUT:
+        if (Style(h) & ES_READONLY)
+            return 0;
+        Copy(h, d);
+        if (d->selStart != d->selEnd && !d->password)
+            Replace(h, d, "", true);
+        return 0;
+    case WM_COPY:
+        Copy(h, d);
+        return 0;
+    case WM_PASTE:
+        Paste(h, d);
+        return 0;
+    case WM_CLEAR:
+        if (!(Style(h) & ES_READONLY) && d->selStart != d->selEnd)
+            Replace(h, d, "", true);
+        return 0;
+    case WM_UNDO:
+    case EM_UNDO:
+    {
+        if (!d->canUndo)
+            return FALSE;
+        std::string t = d->text;
+        int a = d->selStart, b = d->selEnd;
+        d->text = d->undoText;
+        // Undo selects what came back, as Windows does; undo again redoes.
+        d->selStart = d->undoSelStart;
+        d->selEnd = d->undoSelEnd;
+        d->undoText = t;
+        d->undoSelStart = a;
+        d->undoSelEnd = b;
+        Changed(h, d);
+        return TRUE;
+    }
+    case EM_CANUNDO:
+        return d->canUndo;
+    case EM_EMPTYUNDOBUFFER:
+        d->canUndo = false;
+        d->undoText.clear();
+        return 0;
+    case WM_SETTEXT:
+    {
+        d->text = lp ? reinterpret_cast<const char*>(lp) : "";
+        if (!(Style(h) & ES_MULTILINE))
+        {
+            size_t nl = d->text.find_first_of("\r\n");
+            if (nl != std::string::npos)
+                d->text.resize(nl);
+        }
+        d->selStart = d->selEnd = 0;
+        d->scroll = 0;
+        d->canUndo = false;
+        d->modified = false;
+        InvalidateRect(h, nullptr, TRUE);
+        PlaceCaret(h, d);
+        Notify(h, EN_UPDATE);
+        Notify(h, EN_CHANGE);
+        return TRUE;
+    }
+    case WM_GETTEXT:
+    {
+        if (!lp || wp == 0)
+            return 0;
+        size_t n = std::min(d->text.size(), size_t(wp) - 1);
+        std::memcpy(reinterpret_cast<char*>(lp), d->text.data(), n);
+        reinterpret_cast<char*>(lp)[n] = 0;
+        return LRESULT(n);
+    }
+    case WM_GETTEXTLENGTH:
+        return LRESULT(d->text.size());
+    case EM_GETSEL:
+    {
+        int lo = std::min(d->selStart, d->selEnd), hi = std::max(d->selStart, d->selEnd);
+        if (wp)
+            *reinterpret_cast<DWORD*>(wp) = DWORD(lo);
+        if (lp)
+            *reinterpret_cast<DWORD*>(lp) = DWORD(hi);
+        return MAKELRESULT(WORD(lo), WORD(hi));
+    }
+    case EM_SETSEL:
+    {
+        int a = int(wp), b = int(lp);
+        if (a == -1)
+        {
+            Select(h, d, d->selEnd, d->selEnd);
+            return 0;
+        }
+        int n = int(d->text.size());
+        if (b < 0)
+            b = n;
+        a = std::clamp(a, 0, n);
+        b = std::clamp(b, 0, n);
+        // The anchor is the first value, the caret the second.
+        Select(h, d, a, b);
+        return 0;
+    }
+    case EM_REPLACESEL:
+        Replace(h, d, lp ? reinterpret_cast<const char*>(lp) : "", wp != 0);
+        return 0;
+    case EM_LIMITTEXT:
+        d->limit = wp == 0 ? 0x7FFFFFFE : int(std::min<WPARAM>(wp, 0x7FFFFFFE));
+        return 0;
+    case EM_GETLIMITTEXT:
+        return d->limit;
+    case EM_GETMODIFY:
+        return d->modified;
+    case EM_SETMODIFY:
+        d->modified = wp != 0;
+        return 0;
+    case EM_SETREADONLY:
+    {
+        DWORD s = Style(h);
+        SetWindowLongA(h, GWL_STYLE, LONG(wp ? (s | ES_READONLY) : (s & ~DWORD(ES_READONLY))));
+        InvalidateRect(h, nullptr, TRUE);
+        return TRUE;
+    }
+    case EM_SETPASSWORDCHAR:
+        d->password = char(wp);
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    case EM_GETPASSWORDCHAR:
+        return d->password;
+    case EM_SETMARGINS:
+        if (wp & 1)
+            d->leftMargin = LOWORD(lp);
+        if (wp & 2)
+            d->rightMargin = HIWORD(lp);
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    case EM_GETLINECOUNT:
+        return 1 + LRESULT(std::count(d->text.begin(), d->text.end(), '\n'));
+    case EM_LINEINDEX:
+        return 0;
+    case EM_LINELENGTH:
+        return LRESULT(d->text.size());
+    case EM_LINEFROMCHAR:
+    case EM_GETFIRSTVISIBLELINE:
+        return 0;
+    case EM_GETLINE:
+    {
+        if (!lp)
+            return 0;
+        WORD size = *reinterpret_cast<WORD*>(lp);
+        size_t n = std::min<size_t>(size, d->text.size());
+        std::memcpy(reinterpret_cast<char*>(lp), d->text.data(), n);
+        return LRESULT(n);
+    }
+    case EM_SCROLLCARET:
+        PlaceCaret(h, d);
+        return TRUE;
+    case EM_POSFROMCHAR:
+    {
+        RECT a = TextArea(h, d);
+        int i = std::clamp(int(wp), 0, int(d->text.size()));
+        return MAKELRESULT(WORD(a.left + XOf(h, d, i) - d->scroll), WORD(a.top));
+    }
+    case EM_CHARFROMPOS:
+        return IndexAt(h, d, GET_X_LPARAM(lp));
+    case EM_GETRECT:
+        if (lp)
+            *reinterpret_cast<RECT*>(lp) = TextArea(h, d);
+        return 0;
+    case WM_SETFONT:
+        DefWindowProcA(h, m, wp, lp);
+        if (d->focus)
+        {
+            RECT a = TextArea(h, d);
+            CreateCaret(h, nullptr, 1, Height(a));
+            PlaceCaret(h, d);
+            ShowCaret(h);
+        }
+        if (lp)
+            InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    case WM_ENABLE:
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    case WM_SETCURSOR:
+        if (LOWORD(lp) == HTCLIENT)
+        {
+            SetCursor(LoadCursorA(nullptr, IDC_IBEAM));
+            return TRUE;
+        }
+        return DefWindowProcA(h, m, wp, lp);
+    default:
+        return DefWindowProcA(h, m, wp, lp);
+    }
+}
+
+struct Registrar
+{
+    Registrar()
+    {
+        RegisterSystemClass(WC_EDIT, EditProc, CS_DBLCLKS | CS_PARENTDC, 0,
+                            LoadCursorA(nullptr, IDC_IBEAM), nullptr);
+    }
+};
+} // namespace
+
+void RegisterEditClass()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    Registrar();
+}
+} // namespace mrv

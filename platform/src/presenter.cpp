@@ -1,0 +1,496 @@
+// The SDL2 presenter: shows each visible top-level window's raster in an SDL
+// window of the real screen and turns SDL input into our messages. All SDL
+// calls happen on the presenter's own thread; windows painted from any
+// thread reach the screen through the dirty rectangles of their rasters.
+#include "gdi_internal.h"
+#include "win_internal.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <thread>
+
+namespace mrv
+{
+namespace
+{
+enum class Mode
+{
+    Unknown,
+    Headless,
+    Starting,
+    Running
+};
+
+std::mutex gMutex;
+std::condition_variable gCv;
+Mode gMode = Mode::Unknown;
+bool gForcedHeadless = false;
+std::atomic<unsigned long> gWindowSerial{0};
+unsigned long gRequested = 0, gPresented = 0;
+UINT gResizeMessage = 0;
+
+struct Shown
+{
+    SDL_Window* window = nullptr;
+    RECT rect{};
+    HBITMAP raster = nullptr;
+    bool topmost = false;
+};
+
+UINT VirtualKey(const SDL_Keysym& k)
+{
+    SDL_Scancode s = k.scancode;
+    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z)
+        return 'A' + (s - SDL_SCANCODE_A);
+    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9)
+        return '1' + (s - SDL_SCANCODE_1);
+    if (s == SDL_SCANCODE_0)
+        return '0';
+    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12)
+        return VK_F1 + (s - SDL_SCANCODE_F1);
+    if (s >= SDL_SCANCODE_KP_1 && s <= SDL_SCANCODE_KP_9)
+        return VK_NUMPAD1 + (s - SDL_SCANCODE_KP_1);
+    switch (s)
+    {
+    case SDL_SCANCODE_KP_0:
+        return VK_NUMPAD0;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+        return VK_RETURN;
+    case SDL_SCANCODE_ESCAPE:
+        return VK_ESCAPE;
+    case SDL_SCANCODE_BACKSPACE:
+        return VK_BACK;
+    case SDL_SCANCODE_TAB:
+        return VK_TAB;
+    case SDL_SCANCODE_SPACE:
+        return VK_SPACE;
+    case SDL_SCANCODE_MINUS:
+        return VK_OEM_MINUS;
+    case SDL_SCANCODE_EQUALS:
+        return VK_OEM_PLUS;
+    case SDL_SCANCODE_LEFTBRACKET:
+        return VK_OEM_4;
+    case SDL_SCANCODE_RIGHTBRACKET:
+        return VK_OEM_6;
+    case SDL_SCANCODE_BACKSLASH:
+        return VK_OEM_5;
+    case SDL_SCANCODE_SEMICOLON:
+        return VK_OEM_1;
+    case SDL_SCANCODE_APOSTROPHE:
+        return VK_OEM_7;
+    case SDL_SCANCODE_GRAVE:
+        return VK_OEM_3;
+    case SDL_SCANCODE_COMMA:
+        return VK_OEM_COMMA;
+    case SDL_SCANCODE_PERIOD:
+        return VK_OEM_PERIOD;
+    case SDL_SCANCODE_SLASH:
+        return VK_OEM_2;
+    case SDL_SCANCODE_CAPSLOCK:
+        return VK_CAPITAL;
+    case SDL_SCANCODE_INSERT:
+        return VK_INSERT;
+    case SDL_SCANCODE_HOME:
+        return VK_HOME;
+    case SDL_SCANCODE_PAGEUP:
+        return VK_PRIOR;
+    case SDL_SCANCODE_DELETE:
+        return VK_DELETE;
+    case SDL_SCANCODE_END:
+        return VK_END;
+    case SDL_SCANCODE_PAGEDOWN:
+        return VK_NEXT;
+    case SDL_SCANCODE_RIGHT:
+        return VK_RIGHT;
+    case SDL_SCANCODE_LEFT:
+        return VK_LEFT;
+    case SDL_SCANCODE_DOWN:
+        return VK_DOWN;
+    case SDL_SCANCODE_UP:
+        return VK_UP;
+    case SDL_SCANCODE_KP_DIVIDE:
+        return VK_DIVIDE;
+    case SDL_SCANCODE_KP_MULTIPLY:
+        return VK_MULTIPLY;
+    case SDL_SCANCODE_KP_MINUS:
+        return VK_SUBTRACT;
+    case SDL_SCANCODE_KP_PLUS:
+        return VK_ADD;
+    case SDL_SCANCODE_KP_PERIOD:
+        return VK_DECIMAL;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+        return VK_SHIFT;
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL:
+        return VK_CONTROL;
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+        return VK_MENU;
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+        return VK_NUMLOCK;
+    case SDL_SCANCODE_PAUSE:
+        return VK_PAUSE;
+    default:
+        return 0;
+    }
+}
+
+class Presenter
+{
+public:
+    void Run()
+    {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+        {
+            std::lock_guard<std::mutex> g(gMutex);
+            gMode = ok ? Mode::Running : Mode::Headless;
+        }
+        gCv.notify_all();
+        if (!ok)
+            return;
+        SDL_StartTextInput();
+        for (;;)
+        {
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, 15))
+            {
+                Handle(e);
+                while (SDL_PollEvent(&e))
+                    Handle(e);
+            }
+            unsigned long want;
+            {
+                std::lock_guard<std::mutex> g(gMutex);
+                want = gRequested;
+            }
+            Sync();
+            Present();
+            {
+                std::lock_guard<std::mutex> g(gMutex);
+                gPresented = want;
+            }
+            gCv.notify_all();
+        }
+    }
+
+private:
+    std::map<HWND, Shown> shown_;
+    std::vector<HWND> order_; // bottom first, as last raised
+
+    HWND ByWindowId(Uint32 id)
+    {
+        for (auto& [h, s] : shown_)
+            if (s.window && SDL_GetWindowID(s.window) == id)
+                return h;
+        return nullptr;
+    }
+
+    void Handle(const SDL_Event& e)
+    {
+        switch (e.type)
+        {
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        {
+            Uint32 wid = e.type == SDL_MOUSEMOTION ? e.motion.windowID : e.button.windowID;
+            HWND h = ByWindowId(wid);
+            if (!h)
+                return;
+            RECT r = shown_[h].rect;
+            int x = r.left + (e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x);
+            int y = r.top + (e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y);
+            UINT msg = WM_MOUSEMOVE;
+            if (e.type != SDL_MOUSEMOTION)
+            {
+                bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                switch (e.button.button)
+                {
+                case SDL_BUTTON_LEFT:
+                    msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+                    break;
+                case SDL_BUTTON_RIGHT:
+                    msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+                    break;
+                case SDL_BUTTON_MIDDLE:
+                    msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+                    break;
+                default:
+                    return;
+                }
+            }
+            MrvInjectMouse(msg, x, y, 0);
+            return;
+        }
+        case SDL_MOUSEWHEEL:
+        {
+            POINT p;
+            GetCursorPos(&p);
+            MrvInjectMouse(WM_MOUSEWHEEL, p.x, p.y, e.wheel.y * WHEEL_DELTA);
+            return;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (UINT vk = VirtualKey(e.key.keysym))
+                MrvInjectKey(vk, e.type == SDL_KEYDOWN);
+            return;
+        case SDL_TEXTINPUT:
+        {
+            // Characters beyond ASCII come as text; ASCII ones from the keys.
+            const unsigned char* s = reinterpret_cast<const unsigned char*>(e.text.text);
+            for (size_t i = 0; s[i];)
+            {
+                unsigned c = s[i];
+                int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+                unsigned v = extra == 0 ? c : c & (0x3F >> extra);
+                for (int k = 1; k <= extra && s[i + size_t(k)]; ++k)
+                    v = (v << 6) | (s[i + size_t(k)] & 0x3F);
+                if (v >= 0x80)
+                    MrvInjectChar(v);
+                i += size_t(extra) + 1;
+            }
+            return;
+        }
+        case SDL_WINDOWEVENT:
+        {
+            HWND h = ByWindowId(e.window.windowID);
+            if (!h)
+                return;
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            {
+                RECT r = shown_[h].rect;
+                if (e.window.data1 != Width(r) || e.window.data2 != Height(r))
+                    PostMessageA(h, gResizeMessage, WPARAM(e.window.data1), LPARAM(e.window.data2));
+            }
+            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
+                Repaint(h);
+            return;
+        }
+        default:
+            return;
+        }
+    }
+
+    void Repaint(HWND h)
+    {
+        auto it = shown_.find(h);
+        if (it == shown_.end())
+            return;
+        std::lock_guard<std::recursive_mutex> g(GdiLock());
+        if (auto* b = static_cast<BitmapObject*>(Find(it->second.raster, GdiObject::Bitmap)))
+            b->dirty = RECT{0, 0, b->width, b->height};
+    }
+
+    void Sync()
+    {
+        struct Want
+        {
+            HWND h;
+            RECT rect;
+            HBITMAP raster;
+            bool topmost;
+        };
+        std::vector<Want> want; // bottom first
+        {
+            WinGuard g(WinLock());
+            const auto& list = State().topLevel;
+            for (auto it = list.rbegin(); it != list.rend(); ++it)
+            {
+                WndPtr w = W(*it);
+                if (w && (w->style & WS_VISIBLE) && !w->minimized && w->raster)
+                    want.push_back(
+                        Want{*it, w->rect, w->raster, (w->exStyle & WS_EX_TOPMOST) != 0});
+            }
+        }
+        for (auto it = shown_.begin(); it != shown_.end();)
+        {
+            bool keep = std::any_of(want.begin(), want.end(),
+                                    [&](const Want& x) { return x.h == it->first; });
+            if (!keep)
+            {
+                SDL_DestroyWindow(it->second.window);
+                it = shown_.erase(it);
+            }
+            else
+                ++it;
+        }
+        std::vector<HWND> order;
+        for (const Want& x : want)
+        {
+            order.push_back(x.h);
+            auto it = shown_.find(x.h);
+            if (it == shown_.end())
+            {
+                Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN | SDL_WINDOW_SKIP_TASKBAR;
+                if (x.topmost)
+                    flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+                std::string title;
+                {
+                    WinGuard g(WinLock());
+                    if (WndPtr w = W(x.h))
+                        title = w->text;
+                }
+                SDL_Window* win = SDL_CreateWindow(title.c_str(), x.rect.left, x.rect.top,
+                                                   std::max(1, Width(x.rect)),
+                                                   std::max(1, Height(x.rect)), flags);
+                if (!win)
+                    continue;
+                Shown s{win, x.rect, x.raster, x.topmost};
+                shown_[x.h] = s;
+                Repaint(x.h);
+                continue;
+            }
+            Shown& s = it->second;
+            if (x.rect.left != s.rect.left || x.rect.top != s.rect.top)
+                SDL_SetWindowPosition(s.window, x.rect.left, x.rect.top);
+            if (Width(x.rect) != Width(s.rect) || Height(x.rect) != Height(s.rect))
+                SDL_SetWindowSize(s.window, std::max(1, Width(x.rect)),
+                                  std::max(1, Height(x.rect)));
+            bool newRaster = s.raster != x.raster;
+            s.rect = x.rect;
+            s.raster = x.raster;
+            if (newRaster)
+                Repaint(x.h);
+        }
+        if (order != order_)
+        {
+            for (HWND h : order)
+                if (shown_.count(h))
+                    SDL_RaiseWindow(shown_[h].window);
+            order_ = order;
+        }
+    }
+
+    void Present()
+    {
+        for (auto& [h, s] : shown_)
+        {
+            SDL_Surface* surface = SDL_GetWindowSurface(s.window);
+            if (!surface)
+                continue;
+            std::lock_guard<std::recursive_mutex> g(GdiLock());
+            auto* b = static_cast<BitmapObject*>(Find(s.raster, GdiObject::Bitmap));
+            if (!b || b->bpp != 32)
+                continue;
+            RECT d = b->dirty;
+            if (d.right <= d.left || d.bottom <= d.top)
+                continue;
+            d.left = std::max<LONG>(0, d.left);
+            d.top = std::max<LONG>(0, d.top);
+            d.right = std::min<LONG>(std::min(b->width, surface->w), d.right);
+            d.bottom = std::min<LONG>(std::min(b->height, surface->h), d.bottom);
+            b->dirty = RECT{0, 0, 0, 0};
+            if (d.right <= d.left || d.bottom <= d.top)
+                continue;
+            SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
+                b->Row(0), b->width, b->height, 32, b->stride, SDL_PIXELFORMAT_XRGB8888);
+            if (!src)
+                continue;
+            SDL_Rect rect{d.left, d.top, d.right - d.left, d.bottom - d.top};
+            SDL_Rect to = rect;
+            SDL_BlitSurface(src, &rect, surface, &to);
+            SDL_FreeSurface(src);
+            SDL_UpdateWindowSurfaceRects(s.window, &rect, 1);
+        }
+    }
+};
+
+void Start()
+{
+    std::thread([] { Presenter().Run(); }).detach();
+}
+} // namespace
+
+void PresenterNotify()
+{
+    ++gWindowSerial;
+}
+
+unsigned long WindowSerial()
+{
+    return gWindowSerial.load();
+}
+
+bool PresenterRunning()
+{
+    std::lock_guard<std::mutex> g(gMutex);
+    return gMode == Mode::Running;
+}
+
+/// The presenter's resize request, run on the window's own thread.
+bool PresenterMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!gResizeMessage || message != gResizeMessage)
+        return false;
+    SetWindowPos(hwnd, nullptr, 0, 0, int(wParam), int(lParam),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+} // namespace mrv
+
+using namespace mrv;
+
+BOOL MrvStartPresenter()
+{
+    std::unique_lock<std::mutex> g(gMutex);
+    if (gMode == Mode::Running)
+        return TRUE;
+    if (gMode == Mode::Headless)
+        return FALSE;
+    if (gMode == Mode::Unknown)
+    {
+        const char* env = std::getenv("MRV_HEADLESS");
+        bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+        if (gForcedHeadless || (env && std::strcmp(env, "0") != 0) || noDisplay)
+        {
+            gMode = Mode::Headless;
+            return FALSE;
+        }
+        gMode = Mode::Starting;
+        g.unlock();
+        gResizeMessage = RegisterWindowMessageA("MrvPresenterResize");
+        Start();
+        g.lock();
+    }
+    gCv.wait(g, [] { return gMode != Mode::Starting; });
+    return gMode == Mode::Running ? TRUE : FALSE;
+}
+
+void MrvSetHeadless(BOOL headless)
+{
+    std::lock_guard<std::mutex> g(gMutex);
+    gForcedHeadless = headless != 0;
+    if (headless && gMode == Mode::Unknown)
+        gMode = Mode::Headless;
+}
+
+BOOL MrvIsHeadless()
+{
+    std::lock_guard<std::mutex> g(gMutex);
+    return gMode == Mode::Running ? FALSE : TRUE;
+}
+
+BOOL MrvFlushPresenter(DWORD timeoutMs)
+{
+    std::unique_lock<std::mutex> g(gMutex);
+    if (gMode != Mode::Running)
+        return FALSE;
+    unsigned long ticket = ++gRequested;
+    return gCv.wait_for(g, std::chrono::milliseconds(timeoutMs),
+                        [&] { return gPresented >= ticket; })
+               ? TRUE
+               : FALSE;
+}

@@ -1,0 +1,252 @@
+// The window layer's records: classes, windows, per-thread input state.
+#pragma once
+
+#include "platform/controls.h"
+#include "platform/gdi_draw.h"
+#include "platform/kernel.h"
+#include "platform/menus.h"
+#include "platform/windows_ui.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace mrv
+{
+/// One lock over the window tree, classes and thread records. Never held
+/// while a window procedure runs.
+std::recursive_mutex& WinLock();
+using WinGuard = std::lock_guard<std::recursive_mutex>;
+
+struct WndClass
+{
+    std::string name;
+    ATOM atom = 0;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int clsExtra = 0;
+    int wndExtra = 0;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HICON iconSmall = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    std::string menuName;
+    WORD menuId = 0;
+    std::vector<BYTE> extra;
+};
+
+/// State a control keeps beside its window (deleted with the window).
+struct ControlData
+{
+    virtual ~ControlData() = default;
+};
+
+struct ScrollBarInfo
+{
+    int min = 0, max = 100;
+    UINT page = 0;
+    int pos = 0;
+    int trackPos = 0;
+    bool shown = true;
+    UINT disabledArrows = 0;
+};
+
+struct Wnd
+{
+    HWND h = nullptr;
+    DWORD thread = 0;
+    std::shared_ptr<WndClass> cls;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    UINT_PTR id = 0;
+    HMENU menu = nullptr; // menu bar of a top-level window
+    HINSTANCE instance = nullptr;
+    HWND parent = nullptr; // null for a top-level window
+    HWND owner = nullptr;
+    std::vector<HWND> children; // z-order, top first
+    RECT rect{};                // in the parent's client coordinates (top-level: screen)
+    RECT client{};              // relative to the window rectangle's corner
+    std::string text;
+    std::vector<std::pair<std::string, HANDLE>> props;
+    LONG_PTR userData = 0;
+    std::vector<BYTE> extra;
+    HFONT font = nullptr;
+    HICON iconBig = nullptr, iconSmall = nullptr;
+    ScrollBarInfo hbar, vbar;
+
+    // Painting.
+    HRGN update = nullptr; // client coordinates; null when nothing to paint
+    bool erase = false;
+    bool ncDirty = false;
+    bool internalPaint = false;
+    HBITMAP raster = nullptr; // of a top-level window
+    bool redrawOff = false;   // WM_SETREDRAW FALSE
+
+    bool created = false; // WM_NCCREATE has been sent
+    bool destroying = false;
+    bool dead = false;
+    bool minimized = false;
+    bool maximized = false;
+    RECT normal{};
+    int menuHilite = -1; // item of the menu bar drawn selected
+
+    std::unique_ptr<ControlData> control;
+};
+
+using WndPtr = std::shared_ptr<Wnd>;
+
+struct HookRec
+{
+    int type;
+    HOOKPROC proc;
+    HHOOK handle;
+};
+
+/// Input state of one thread (its queue's focus, activation and keys).
+struct UiThread
+{
+    HWND focus = nullptr;
+    HWND active = nullptr;
+    HWND capture = nullptr;
+    BYTE keys[256] = {}; // as of the last message retrieved
+    std::vector<HookRec> hooks;
+    POINT msgPos{0, 0};
+    LONG msgTime = 0;
+    HWND caretWnd = nullptr;
+    int caretW = 0, caretH = 0;
+    POINT caretPos{0, 0};
+    int caretHide = 1;
+    bool caretOn = false;     // drawn at the moment
+    bool altAlone = false;    // Alt went down with no other key since
+    HWND menuOwner = nullptr; // of a running menu loop
+};
+
+struct WinState
+{
+    std::map<HWND, WndPtr> windows;
+    std::vector<HWND> topLevel; // z-order, top first
+    std::vector<std::shared_ptr<WndClass>> classes;
+    std::map<DWORD, UiThread> threads;
+    uintptr_t nextHandle = 0x10000;
+    HWND desktop = nullptr;
+    HWND foreground = nullptr;
+    POINT cursor{0, 0};
+    BYTE asyncKeys[256] = {};
+    HCURSOR currentCursor = nullptr;
+    std::vector<HBITMAP> retired; // rasters still held by DCs
+};
+
+WinState& State();
+UiThread& Ui(DWORD thread);
+UiThread& Ui();
+/// The live window record of a handle (null for none, dead ones and the
+/// desktop). Locks internally; the record stays valid while held.
+WndPtr W(HWND h);
+bool IsDesktop(HWND h);
+WndPtr TopOf(const WndPtr& w);
+
+/// Calls a window's procedure on the calling thread (hooks included).
+LRESULT CallProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
+/// Calls the thread's WH_CBT hooks; true when one refuses.
+bool CbtRefuses(int code, WPARAM wParam, LPARAM lParam);
+/// Registers a system class with its procedure.
+void RegisterSystemClass(const char* name, WNDPROC proc, UINT style, int wndExtra, HCURSOR cursor,
+                         HBRUSH background);
+
+// Geometry (locks internally).
+POINT WindowOrigin(const WndPtr& w); // screen position of the window rectangle
+POINT ClientOrigin(const WndPtr& w); // screen position of the client area
+RECT ScreenWindowRect(const WndPtr& w);
+RECT ScreenClientRect(const WndPtr& w);
+/// Client rectangle of a window rectangle by the default frame rules.
+RECT DefaultClientRect(const WndPtr& w, const RECT& windowRect);
+/// Frame parts: caption, menu bar and scroll bars in window coordinates.
+struct FrameLayout
+{
+    int border = 0; // outer frame thickness
+    RECT caption{}; // empty when none
+    RECT menuBar{}; // empty when none
+    RECT vscroll{}; // empty when none
+    RECT hscroll{};
+    RECT closeBox{};
+    RECT client{};
+};
+FrameLayout LayoutFrame(const WndPtr& w);
+LRESULT DefaultHitTest(const WndPtr& w, POINT screen);
+
+// Painting (paint.cpp).
+void InvalidateWindow(const WndPtr& w, const RECT* clientRect, bool erase, bool frame,
+                      bool children);
+void InvalidateParentArea(const WndPtr& w, const RECT& rectInParent);
+void EnsureRaster(const WndPtr& w);
+void DropRaster(const WndPtr& w);
+void UpdatePaintBit(DWORD thread);
+bool NeedsPaint(const WndPtr& w);
+void DrawFrame(HWND hwnd);
+void DrawScrollBar(HDC dc, const RECT& r, bool vertical, const ScrollBarInfo& info, int pressed,
+                   bool enabled);
+/// Scroll-bar parts: 0 none, 1 first arrow, 2 page before, 3 thumb, 4 page
+/// after, 5 last arrow.
+int ScrollBarPart(const RECT& r, bool vertical, const ScrollBarInfo& info, POINT p);
+RECT ScrollThumb(const RECT& r, bool vertical, const ScrollBarInfo& info);
+int ScrollPosFromThumb(const RECT& r, bool vertical, const ScrollBarInfo& info, int offset);
+void CaretBlinkOff(HWND hwnd);
+void CaretBlinkOn(HWND hwnd);
+
+// Dialog, controls, menus.
+void RegisterDialogClass();
+void RegisterControlClasses();
+void RegisterEditClass();
+void RegisterListClasses();
+void RegisterMenuClasses();
+LRESULT MenuBarSysCommand(HWND hwnd, WPARAM command, LPARAM lParam);
+void DrawMenuBarInto(HWND hwnd, HDC dc, const RECT& bar);
+int MenuBarHeight(HWND hwnd, int width);
+/// Cancels a menu loop of the calling thread.
+void CancelMenuLoop();
+bool MenuLoopActive();
+/// Font of dialogs ("MS Sans Serif" 8) for windows that have none.
+HFONT DefaultGuiFont();
+/// Parses a dialog template and creates the dialog.
+HWND CreateDialogFromTemplate(HINSTANCE module, const void* data, DWORD size, HWND owner,
+                              DLGPROC proc, LPARAM param, bool modal);
+/// Runs a modal loop until `done` turns true; WM_ENTERIDLE goes to `owner`
+/// (kind MSGF_DIALOGBOX or MSGF_MENU, lParam `source`).
+void ModalLoop(bool& done, HWND owner, HWND source, int kind, HWND dialog);
+/// Called by the modal loop of message boxes, dialogs and menus when the
+/// presenter is missing and nothing can end it.
+bool HeadlessNoInput();
+
+// The presenter.
+/// Notes a change of windows on the screen (and wakes the presenter).
+void PresenterNotify();
+unsigned long WindowSerial();
+bool PresenterMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+bool PresenterRunning();
+/// Composes the virtual screen into a raster (locks as needed).
+void ComposeScreen(HBITMAP target);
+HBITMAP ScreenRaster();
+
+inline int Width(const RECT& r)
+{
+    return r.right - r.left;
+}
+inline int Height(const RECT& r)
+{
+    return r.bottom - r.top;
+}
+inline bool Empty(const RECT& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+/// Text of a window from WM_GETTEXT.
+std::string WindowText(HWND h);
+std::string ClassNameOf(HWND h);
+LRESULT NotifyParent(HWND control, WORD code);
+HBRUSH ControlColor(HWND control, HDC dc, UINT message);
+} // namespace mrv

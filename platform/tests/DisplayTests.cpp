@@ -1,0 +1,263 @@
+// The presenter on a real X display: the demo program shows a window and a
+// dialog under Xvfb through SDL2, and a screenshot of the X display (xwd)
+// shows the same pixels as the program's own virtual screen. Skips where
+// Xvfb or xwd is missing.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+bool Executable(const std::string& path)
+{
+    return access(path.c_str(), X_OK) == 0;
+}
+
+std::string Find(const char* name)
+{
+    for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
+        if (Executable(std::string(dir) + name))
+            return std::string(dir) + name;
+    return {};
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+/// The environment with DISPLAY set and MRV_HEADLESS removed.
+std::vector<std::string> Environment(int display)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "MRV_HEADLESS=", 13) != 0)
+            env.emplace_back(*e);
+    env.push_back("DISPLAY=:" + std::to_string(display));
+    return env;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int in,
+            int out)
+{
+    std::vector<char*> argv, envp;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const auto& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    if (in >= 0)
+        posix_spawn_file_actions_adddup2(&fa, in, 0);
+    if (out >= 0)
+        posix_spawn_file_actions_adddup2(&fa, out, 1);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    return pid;
+}
+
+void Stop(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i)
+    {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        usleep(20000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+std::vector<unsigned char> ReadFile(const std::string& path)
+{
+    std::vector<unsigned char> data;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return data;
+    unsigned char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        data.insert(data.end(), buf, buf + n);
+    std::fclose(f);
+    return data;
+}
+
+/// An X window dump (ZPixmap, 24 or 32 bits per pixel) as 0x00RRGGBB pixels.
+struct Image
+{
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+bool ParseXwd(const std::vector<unsigned char>& d, Image* out)
+{
+    auto be = [&](size_t i) {
+        return uint32_t(d[i]) << 24 | uint32_t(d[i + 1]) << 16 | uint32_t(d[i + 2]) << 8 | d[i + 3];
+    };
+    if (d.size() < 100)
+        return false;
+    uint32_t headerSize = be(0), format = be(8), width = be(16), height = be(20);
+    uint32_t byteOrder = be(28), bpp = be(44), bytesPerLine = be(48), ncolors = be(76);
+    uint32_t redMask = be(56), greenMask = be(60), blueMask = be(64);
+    if (format != 2 || (bpp != 32 && bpp != 24) || width == 0 || height == 0 || width > 16384 ||
+        height > 16384)
+        return false;
+    size_t offset = size_t(headerSize) + size_t(ncolors) * 12;
+    if (d.size() < offset + size_t(bytesPerLine) * height)
+        return false;
+    auto shift = [](uint32_t mask)
+    {
+        int s = 0;
+        while (mask && !(mask & 1))
+            mask >>= 1, ++s;
+        return s;
+    };
+    out->width = int(width);
+    out->height = int(height);
+    out->pixels.resize(size_t(width) * height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            const unsigned char* p = &d[offset + size_t(y) * bytesPerLine + size_t(x) * (bpp / 8)];
+            uint32_t v = 0;
+            for (uint32_t k = 0; k < bpp / 8; ++k)
+                v |= uint32_t(p[k]) << (byteOrder == 0 ? 8 * k : 8 * (bpp / 8 - 1 - k));
+            uint32_t r = (v & redMask) >> shift(redMask), g = (v & greenMask) >> shift(greenMask),
+                     b = (v & blueMask) >> shift(blueMask);
+            out->pixels[size_t(y) * width + x] = r << 16 | g << 8 | b;
+        }
+    return true;
+}
+} // namespace
+
+TEST(Display, TheDemoShowsItsWindowsOnAnXvfbScreen)
+{
+    std::string xvfb = Find("Xvfb"), xwd = Find("xwd");
+    if (xvfb.empty() || xwd.empty())
+        GTEST_SKIP() << "Xvfb or xwd is not installed";
+    int display = 0;
+    for (int n = 93; n < 140; ++n)
+        if (!Exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+            !Exists("/tmp/.X" + std::to_string(n) + "-lock"))
+        {
+            display = n;
+            break;
+        }
+    ASSERT_NE(display, 0);
+    std::vector<std::string> env = Environment(display);
+    int devnull = open("/dev/null", O_RDWR);
+    pid_t server = Spawn(
+        {xvfb, ":" + std::to_string(display), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+        env, devnull, devnull);
+    if (server <= 0)
+        GTEST_SKIP() << "Xvfb does not start";
+    bool up = false;
+    for (int i = 0; i < 200 && !up; ++i)
+    {
+        up = Exists("/tmp/.X11-unix/X" + std::to_string(display));
+        if (!up)
+            usleep(50000);
+        if (waitpid(server, nullptr, WNOHANG) == server)
+            break;
+    }
+    if (!up)
+    {
+        Stop(server);
+        close(devnull);
+        GTEST_SKIP() << "Xvfb did not come up";
+    }
+    std::string capture = "/tmp/mrv_demo_" + std::to_string(getpid()) + ".bgra";
+    std::string dump = "/tmp/mrv_demo_" + std::to_string(getpid()) + ".xwd";
+    int toDemo[2], fromDemo[2];
+    ASSERT_EQ(pipe(toDemo), 0);
+    ASSERT_EQ(pipe(fromDemo), 0);
+    pid_t demo = Spawn({MRV_WINDOW_DEMO, capture}, env, toDemo[0], fromDemo[1]);
+    close(toDemo[0]);
+    close(fromDemo[1]);
+    ASSERT_GT(demo, 0);
+    std::string line;
+    pollfd p{fromDemo[0], POLLIN, 0};
+    for (int waited = 0; line.find('\n') == std::string::npos && waited < 30000; waited += 100)
+        if (poll(&p, 1, 100) > 0)
+        {
+            char buf[256];
+            ssize_t n = read(fromDemo[0], buf, sizeof buf);
+            if (n <= 0)
+                break;
+            line.append(buf, size_t(n));
+        }
+    int x = 0, y = 0, w = 0, h = 0;
+    bool ready = std::sscanf(line.c_str(), "READY %d %d %d %d", &x, &y, &w, &h) == 4;
+    if (ready)
+    {
+        int out = open(dump.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t shot = Spawn({xwd, "-root", "-silent"}, env, devnull, out);
+        int status = 0;
+        waitpid(shot, &status, 0);
+        close(out);
+        EXPECT_EQ(status, 0);
+    }
+    close(toDemo[1]); // the demo ends when its input closes
+    int status = 0;
+    for (int i = 0; i < 100 && waitpid(demo, &status, WNOHANG) != demo; ++i)
+        usleep(50000);
+    Stop(demo);
+    close(fromDemo[0]);
+    Stop(server);
+    close(devnull);
+    ASSERT_TRUE(ready) << "the demo said: " << line;
+
+    Image screen;
+    ASSERT_TRUE(ParseXwd(ReadFile(dump), &screen));
+    std::vector<unsigned char> ours = ReadFile(capture);
+    std::remove(dump.c_str());
+    std::remove(capture.c_str());
+    ASSERT_GE(ours.size(), 8u);
+    uint32_t ow, oh;
+    std::memcpy(&ow, ours.data(), 4);
+    std::memcpy(&oh, ours.data() + 4, 4);
+    ASSERT_EQ(ours.size(), 8 + size_t(ow) * oh * 4);
+    auto ourPixel = [&](int px, int py)
+    {
+        const unsigned char* q = &ours[8 + (size_t(py) * ow + size_t(px)) * 4];
+        return uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0];
+    };
+    // Every pixel of the main window (40, 40, 640 x 420) and of the dialog
+    // on the X screen is the one the program composed.
+    long same = 0, total = 0;
+    for (int py = 40; py < 460; ++py)
+        for (int px = 40; px < 680; ++px)
+        {
+            ++total;
+            same += screen.At(px, py) == ourPixel(px, py);
+        }
+    EXPECT_EQ(same, total);
+    // The dialog's caption is there, in the active caption colour.
+    EXPECT_EQ(screen.At(x + 10, y + 8), 0x000080u);
+    // The main window's caption is inactive grey.
+    EXPECT_EQ(screen.At(60, 48), 0x808080u);
+}

@@ -1,0 +1,25 @@
+// Ids of the window-layer test resources.
+#define IDD_CONTROLS 20001
+#define IDD_INPUTBOX 20002
+#define IDD_TEST_SIZE_W 20003
+#define IDC_NAME 20100
+#define IDC_CHECK 20101
+#define IDC_RADIO1 20102
+#define IDC_RADIO2 20103
+#define IDC_RADIO3 20104
+#define IDC_LIST 20105
+#define IDC_COMBO 20106
+#define IDC_APPLY 20107
+#define IDC_LABEL 20108
+#define IDC_GROUP 20109
+#define IDC_LINE2 20110
+#define IDR_MAIN 20200
+#define IDR_KEYS 20201
+#define ID_FILE_NEW 20300
+#define ID_FILE_OPEN 20301
+#define ID_FILE_EXIT 20302
+#define ID_EDIT_COPY 20303
+#define ID_EDIT_PASTE 20304
+#define ID_VIEW_GRID 20305
+#define ID_VIEW_BIG 20306
+#define ID_VIEW_SMALL 20307
