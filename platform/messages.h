@@ -143,7 +143,8 @@ void MrvSetWindowDispatcher(MrvMessageProc dispatch);
 /// is set; fills msg and returns TRUE when a window of the filter needs
 /// painting.
 typedef BOOL (*MrvPaintSource)(HWND filter, MSG* msg);
-void MrvSetPaintSource(MrvPaintSource source);
+/// Returns the source it replaces.
+MrvPaintSource MrvSetPaintSource(MrvPaintSource source);
 void MrvSetQueuePaintBit(DWORD threadId, BOOL needsPaint);
 /// Called with every message that GetMessage or PeekMessage returns, before
 /// it returns (a WH_GETMESSAGE hook); the hook may change the message.

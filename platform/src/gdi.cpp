@@ -371,7 +371,7 @@ PaletteObject* PaletteOf(HGDIOBJ h)
 }
 
 /// The raster a DC draws into, with its device origin.
-BitmapObject* Target(DcObject* dc)
+BitmapObject* DrawTarget(DcObject* dc)
 {
     return dc ? dc->state.bitmap : nullptr;
 }
@@ -565,7 +565,7 @@ void Cell(int i, int n, int s, int m, int* a, int* b)
 bool Blit(DcObject* dstDc, int xd, int yd, int wd, int hd, const BitmapObject* src,
           const DcObject* srcDc, int xs, int ys, int ws, int hs, DWORD rop)
 {
-    BitmapObject* dst = Target(dstDc);
+    BitmapObject* dst = DrawTarget(dstDc);
     if (!dst)
         return false;
     bool needSource = UsesSource(rop);
@@ -1266,7 +1266,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color)
 {
     Lock g(GdiLock());
     DcObject* d = DcOf(dc);
-    BitmapObject* b = Target(d);
+    BitmapObject* b = DrawTarget(d);
     if (!b)
         return CLR_INVALID;
     POINT p = ToDevice(d, x, y);
@@ -1289,7 +1289,7 @@ COLORREF GetPixel(HDC dc, int x, int y)
 {
     Lock g(GdiLock());
     DcObject* d = DcOf(dc);
-    BitmapObject* b = Target(d);
+    BitmapObject* b = DrawTarget(d);
     if (!b)
         return CLR_INVALID;
     POINT p = ToDevice(d, x, y);
@@ -1310,7 +1310,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int x
         return FALSE;
     POINT pd = ToDevice(d, x, y);
     POINT ps = s ? ToDevice(s, xs, ys) : POINT{0, 0};
-    return Blit(d, pd.x, pd.y, width, height, s ? Target(s) : nullptr, s, ps.x, ps.y, ws, hs, rop)
+    return Blit(d, pd.x, pd.y, width, height, s ? DrawTarget(s) : nullptr, s, ps.x, ps.y, ws, hs, rop)
                ? TRUE
                : FALSE;
 }

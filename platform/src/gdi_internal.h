@@ -155,7 +155,7 @@ size_t DibColorCount(const BITMAPINFOHEADER& h);
 DcObject* DcOf(HDC h);
 BitmapObject* BitmapOf(HGDIOBJ h);
 PaletteObject* PaletteOf(HGDIOBJ h);
-BitmapObject* Target(DcObject* dc);
+BitmapObject* DrawTarget(DcObject* dc);
 POINT ToDevice(const DcObject* dc, int x, int y);
 /// The pixels of the target a DC may touch, in target coordinates.
 std::vector<Band> Drawable(const DcObject* dc);

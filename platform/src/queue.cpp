@@ -467,9 +467,11 @@ void MrvSetWindowDispatcher(MrvMessageProc dispatch)
     gWindowDispatcher = dispatch;
 }
 
-void MrvSetPaintSource(MrvPaintSource source)
+MrvPaintSource MrvSetPaintSource(MrvPaintSource source)
 {
+    MrvPaintSource previous = gPaintSource;
     gPaintSource = source;
+    return previous;
 }
 
 void MrvSetQueuePaintBit(DWORD threadId, BOOL needsPaint)

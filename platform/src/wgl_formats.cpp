@@ -61,11 +61,6 @@ int Miss(int have, int want)
 {
     return have >= want ? have - want : 1000 + want - have;
 }
-
-DcObject* DcOf(HDC h)
-{
-    return static_cast<DcObject*>(Find(h, GdiObject::Dc));
-}
 } // namespace
 
 const std::vector<Format>& Formats()

@@ -328,7 +328,7 @@ TEST(Queue, PaintComesAfterPostedAndInputBeforeTimers)
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
     {
     }
-    MrvSetPaintSource(PaintSomething);
+    MrvPaintSource previous = MrvSetPaintSource(PaintSomething);
     UINT_PTR timer = SetTimer(nullptr, 0, 10, nullptr);
     Sleep(15);
     MrvSetQueuePaintBit(self, TRUE);
@@ -345,7 +345,7 @@ TEST(Queue, PaintComesAfterPostedAndInputBeforeTimers)
         }
     }
     KillTimer(nullptr, timer);
-    MrvSetPaintSource(nullptr);
+    MrvSetPaintSource(previous); // the window layer's own
     EXPECT_EQ(order, (std::vector<UINT>{WM_USER, WM_PAINT, WM_TIMER}));
 }
 
