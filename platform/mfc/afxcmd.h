@@ -227,11 +227,10 @@ inline typename AfxMemberOf<Sig>::template Of<CCmdTarget> AfxFromPmsg(AFX_PMSG p
     return std::bit_cast<typename AfxMemberOf<Sig>::template Of<CCmdTarget>>(p);
 }
 
-/// A handler of the class being mapped, checked against its signature and
-/// stored in the generic form.
+/// A handler of the class being mapped (or of one of its bases derived from
+/// CCmdTarget), checked against its signature and stored in the generic form.
 #define AFX_HANDLER(Sig, memberFxn)                                                                \
-    AfxToPmsg(static_cast<AfxMemberOf<Sig>::Of<CCmdTarget>>(                                       \
-        static_cast<AfxMemberOf<Sig>::Of<ThisClass>>(&ThisClass::memberFxn)))
+    AfxToPmsg(static_cast<AfxMemberOf<Sig>::Of<CCmdTarget>>(&ThisClass::memberFxn))
 
 #define AFX_ENTRY(message, code, first, last, thunk, Sig, memberFxn)                               \
     {UINT(message),                                                                                \

@@ -615,6 +615,23 @@ INT_PTR CDialog::DoModal()
         ::EnableWindow(parent, FALSE);
         enableParent = TRUE;
     }
+    // Whatever ends the run (an exception included), the parent comes back
+    // and the dialog window goes.
+    struct Restore
+    {
+        CDialog* dialog;
+        HWND parent;
+        BOOL enableParent;
+        ~Restore()
+        {
+            dialog->m_nFlags &= ~(WF_CONTINUEMODAL | WF_MODALLOOP);
+            if (enableParent)
+                ::EnableWindow(parent, TRUE);
+            if (parent && ::GetActiveWindow() == dialog->m_hWnd)
+                ::SetActiveWindow(parent);
+            dialog->DestroyWindow();
+        }
+    } restore{this, parent, enableParent};
     try
     {
         m_nFlags |= WF_CONTINUEMODAL;
@@ -638,12 +655,6 @@ INT_PTR CDialog::DoModal()
         e->Delete();
         m_nModalResult = -1;
     }
-    m_nFlags &= ~(WF_CONTINUEMODAL | WF_MODALLOOP);
-    if (enableParent)
-        ::EnableWindow(parent, TRUE);
-    if (parent && ::GetActiveWindow() == m_hWnd)
-        ::SetActiveWindow(parent);
-    DestroyWindow();
     PostModal();
     return m_nModalResult;
 }

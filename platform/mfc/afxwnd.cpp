@@ -32,7 +32,17 @@ struct ThreadWindows
     HHOOK hook = nullptr;
     HWND lockout = nullptr;
 
-    ~ThreadWindows()
+    ~ThreadWindows();
+};
+
+thread_local ThreadWindows tWindows;
+// Set once the thread's maps are gone (objects destroyed after that, at
+// exit, find nothing).
+thread_local bool tWindowsGone = false;
+
+ThreadWindows::~ThreadWindows()
+{
+    tWindowsGone = true;
     {
         for (auto& [key, wnd] : temporary)
         {
@@ -45,9 +55,7 @@ struct ThreadWindows
             delete menu;
         }
     }
-};
-
-thread_local ThreadWindows tWindows;
+}
 
 class CTestCmdUI : public CCmdUI
 {
@@ -264,7 +272,7 @@ HWND CWnd::GetSafeHwnd() const
 
 CWnd* CWnd::FromHandlePermanent(HWND hwnd)
 {
-    if (!hwnd)
+    if (!hwnd || tWindowsGone)
         return nullptr;
     auto& map = tWindows.permanent;
     auto it = map.find(hwnd);
@@ -273,7 +281,7 @@ CWnd* CWnd::FromHandlePermanent(HWND hwnd)
 
 CWnd* AfxTemporaryWnd(HWND hwnd, CRuntimeClass* type, CWnd* (*make)())
 {
-    if (!hwnd)
+    if (!hwnd || tWindowsGone)
         return nullptr;
     auto& map = tWindows.temporary;
     auto key = std::make_pair(hwnd, type);
@@ -316,7 +324,7 @@ BOOL CWnd::Attach(HWND hwnd)
 HWND CWnd::Detach()
 {
     HWND hwnd = m_hWnd;
-    if (hwnd)
+    if (hwnd && !tWindowsGone)
     {
         auto& map = tWindows.permanent;
         auto it = map.find(hwnd);
@@ -2071,6 +2079,8 @@ HMENU CMenu::GetSafeHmenu() const
 
 CMenu* CMenu::FromHandlePermanent(HMENU menu)
 {
+    if (tWindowsGone)
+        return nullptr;
     auto& map = tWindows.menus;
     auto it = menu ? map.find(menu) : map.end();
     return it == map.end() ? nullptr : it->second;
@@ -2115,7 +2125,7 @@ BOOL CMenu::Attach(HMENU menu)
 HMENU CMenu::Detach()
 {
     HMENU menu = m_hMenu;
-    if (menu)
+    if (menu && !tWindowsGone)
     {
         auto it = tWindows.menus.find(menu);
         if (it != tWindows.menus.end() && it->second == this)

@@ -33,14 +33,7 @@ ON_COMMAND(101, OnOverridden)
 ON_UPDATE_COMMAND_UI(100, OnUpdateBase)
 END_MESSAGE_MAP()
 
-struct Helper
-{
-    virtual ~Helper() = default;
-    int helperValue = 77;
-    void OnHelperCommand() { Log("helper " + std::to_string(helperValue)); }
-};
-
-class CDerivedTarget : public CBaseTarget, public Helper
+class CDerivedTarget : public CBaseTarget
 {
     DECLARE_MESSAGE_MAP()
 public:
@@ -82,7 +75,7 @@ public:
 
 BEGIN_MESSAGE_MAP(CDerivedTarget, CBaseTarget)
 ON_COMMAND(101, OnDerived101)
-ON_COMMAND(102, OnHelperCommand)
+ON_COMMAND(102, OnBaseCommand) // the base class's handler under another id
 ON_COMMAND_RANGE(37070, 37080, OnRange)
 ON_COMMAND_EX_RANGE(200, 210, OnEx)
 ON_COMMAND_EX(205, OnEx) // never reached: the range before it takes 205
@@ -141,7 +134,7 @@ TEST_F(CommandMapTest, CommandsTakeTheFirstEntryOfTheMostDerivedMap)
     const Case cases[] = {
         {100, TRUE, "base 100"},    // only in the base map
         {101, TRUE, "derived 101"}, // the derived map hides the base entry
-        {102, TRUE, "helper 77"},   // a handler of a second base class
+        {102, TRUE, "base 100"},    // the base's handler, mapped here
         {37070, TRUE, "range 37070"}, {37080, TRUE, "range 37080"}, {37081, FALSE, nullptr},
         {201, TRUE, "ex 201"},        {204, FALSE, "ex 204"}, // an _EX handler may decline
         {205, TRUE, "ex 205"},        {999, FALSE, nullptr},

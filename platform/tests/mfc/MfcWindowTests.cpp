@@ -262,6 +262,7 @@ TEST(WindowTest, ReflectedNotifications)
     CSelfEdit self;
     CSharingEdit sharing;
     CEdit plain;
+    gLog.clear();
     ASSERT_TRUE(self.Create(WS_VISIBLE | WS_BORDER, CRect(0, 0, 100, 20), &parent, 1001));
     ASSERT_TRUE(sharing.Create(WS_VISIBLE | WS_BORDER, CRect(0, 30, 100, 50), &parent, 1002));
     HWND other = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE, 0, 60, 100, 20,
@@ -526,6 +527,9 @@ TEST(DialogTest, DataExchangeRoundTripAndFailures)
     for (const Case& c : cases)
     {
         gBoxes.clear();
+        dlg.m_count = 42;
+        dlg.m_scale = 2.25;
+        dlg.m_name = "birch";
         dlg.UpdateData(FALSE);
         dlg.SetDlgItemText(c.control, c.text);
         dlg.m_smooth = 7; // after the failing control: must stay untouched
@@ -613,6 +617,93 @@ TEST(DialogTest, TemplatesFromAGivenModule)
     EXPECT_EQ(missing.DoModal(), -1);
 }
 
+// ---- the application ----
+
+/// A main window that deletes itself when its window is gone.
+class CMainWnd : public CWnd
+{
+public:
+    void PostNcDestroy() override
+    {
+        Log("main window deleted");
+        delete this;
+    }
+};
+
+class CRunApp : public CWinApp
+{
+public:
+    CRunApp() : CWinApp("MfcRunTest") {}
+    BOOL InitInstance() override
+    {
+        auto* main = new CMainWnd;
+        if (!main->CreateEx(0, nullptr, "Main", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                            nullptr))
+            return FALSE;
+        m_pMainWnd = main;
+        return TRUE;
+    }
+    BOOL OnIdle(LONG count) override
+    {
+        m_counts.push_back(count);
+        BOOL more = CWinApp::OnIdle(count);
+        // The first time the queue runs dry the user closes the main window.
+        if (count == 1 && m_pMainWnd)
+            m_pMainWnd->PostMessage(WM_CLOSE);
+        return more;
+    }
+    int ExitInstance() override { return CWinApp::ExitInstance() + 100; }
+    std::vector<LONG> m_counts;
+};
+
+TEST(ApplicationTest, StartsRunsIdlesAndEndsWithItsMainWindow)
+{
+    gLog.clear();
+    CWinThread* saved = AfxGetThread();
+    {
+        CRunApp app;
+        EXPECT_EQ(AfxGetApp(), &app);
+        char arg0[] = "prog", arg1[] = "-job", arg2[] = "a b";
+        char* argv[] = {arg0, arg1, arg2};
+        EXPECT_EQ(AfxWinMain(3, argv), 100);
+        EXPECT_EQ(app.m_counts, (std::vector<LONG>{0, 1}));
+        EXPECT_EQ(gLog, std::vector<std::string>{"main window deleted"});
+        EXPECT_EQ(app.m_pMainWnd, nullptr);
+        EXPECT_STREQ(app.m_pszAppName, "MfcRunTest");
+        EXPECT_STREQ(AfxGetAppName(), "MfcRunTest");
+        EXPECT_STREQ(app.m_lpCmdLine, "-job \"a b\"");
+        EXPECT_EQ(app.m_args, (std::vector<CString>{"-job", "a b"}));
+        EXPECT_STREQ(app.m_pszExeName, "mfc_tests");
+        EXPECT_STREQ(app.m_pszProfileName, "mfc_tests.ini");
+
+        // Message boxes go through the application: its name as the caption,
+        // an icon chosen by the buttons.
+        struct Box
+        {
+            std::string text, caption;
+            UINT type;
+        };
+        static std::vector<Box> boxes;
+        boxes.clear();
+        MrvSetMessageBoxHook(
+            [](LPCSTR text, LPCSTR caption, UINT type)
+            {
+                boxes.push_back({text, caption, type});
+                return type == MB_YESNO + MB_ICONQUESTION ? IDNO : IDOK;
+            });
+        EXPECT_EQ(AfxMessageBox("Save?", MB_YESNO), IDNO);
+        EXPECT_EQ(AfxMessageBox(AFX_IDP_FAILED_TO_LAUNCH_HELP), IDOK);
+        MrvSetMessageBoxHook(nullptr);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].caption, "MfcRunTest");
+        EXPECT_EQ(boxes[0].type, UINT(MB_YESNO | MB_ICONQUESTION));
+        EXPECT_EQ(boxes[1].text, "Failed to launch help.");
+        EXPECT_EQ(boxes[1].type, UINT(MB_OK | MB_ICONEXCLAMATION));
+    }
+    EXPECT_EQ(AfxGetApp(), nullptr);
+    AfxSetThread(saved);
+}
+
 // ---- drawing ----
 
 TEST(DrawingTest, DeviceContextWrappers)
@@ -620,7 +711,11 @@ TEST(DrawingTest, DeviceContextWrappers)
     CDC dc;
     ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
     CBitmap bitmap;
-    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&dc, 20, 20));
+    {
+        // Compatible with the screen (a memory DC would give monochrome).
+        CClientDC screen(nullptr);
+        ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, 20, 20));
+    }
     CBitmap* oldBitmap = dc.SelectObject(&bitmap);
     ASSERT_NE(oldBitmap, nullptr);
     EXPECT_EQ(bitmap.GetBitmapDimension(), CSize(20, 20));
