@@ -1,7 +1,5 @@
 #include "platform/mfc/afximpl.h"
 
-#if MRV_AFX_WINDOWS
-
 #include "platform/mfc/afxctrl.h"
 
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
@@ -757,5 +755,3 @@ void CSpinButtonCtrl::GetRange32(int& lower, int& upper) const
 {
     Send(this, UDM_GETRANGE32, WPARAM(&lower), LPARAM(&upper));
 }
-
-#endif // MRV_AFX_WINDOWS

@@ -1,7 +1,5 @@
 #include "platform/mfc/afximpl.h"
 
-#if MRV_AFX_WINDOWS
-
 #include "platform/mfc/afxdlg.h"
 #include "platform/mfc/afxgdi.h"
 
@@ -803,5 +801,3 @@ void CDialog::MapDialogRect(LPRECT rect) const
 {
     ::MapDialogRect(m_hWnd, rect);
 }
-
-#endif // MRV_AFX_WINDOWS

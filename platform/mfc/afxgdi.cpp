@@ -1,7 +1,5 @@
 #include "platform/mfc/afximpl.h"
 
-#if MRV_AFX_WINDOWS
-
 #include "platform/mfc/afxgdi.h"
 #include "platform/mfc/afxwnd.h"
 
@@ -902,5 +900,3 @@ CWindowDC::~CWindowDC()
 {
     ::ReleaseDC(m_hWnd, Detach());
 }
-
-#endif // MRV_AFX_WINDOWS

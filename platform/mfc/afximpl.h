@@ -4,13 +4,6 @@
 
 #include "platform/windef.h"
 
-/// The window layer is there (the framework's window classes are built).
-#if __has_include("platform/windows_ui.h")
-#define MRV_AFX_WINDOWS 1
-#else
-#define MRV_AFX_WINDOWS 0
-#endif
-
 class CCmdUI;
 class CWnd;
 class CRecentFileList;
@@ -35,7 +28,6 @@ BOOL AfxPumpMessage(MSG* msg);
 /// returns the previous one.
 HWND AfxSetNotifyLockout(HWND hwnd);
 
-#if MRV_AFX_WINDOWS
 /// While it lives, the first message of a window made on this thread
 /// attaches the window to `wnd` and subclasses it (CreateEx, dialogs).
 struct AfxWindowCreation
@@ -50,4 +42,3 @@ struct AfxWindowCreation
     HHOOK hook;
     HHOOK savedHook = nullptr;
 };
-#endif

@@ -1,7 +1,5 @@
 #include "platform/mfc/afximpl.h"
 
-#if MRV_AFX_WINDOWS
-
 #include "platform/mfc/afxdlg.h"
 #include "platform/mfc/afxgdi.h"
 #include "platform/mfc/afxwnd.h"
@@ -2470,5 +2468,3 @@ void AfxUpdateRecentFileMenu(CRecentFileList* list, CCmdUI* cmdUI)
     cmdUI->m_nIndexMax = menu->GetMenuItemCount();
     cmdUI->m_bEnableChanged = TRUE;
 }
-
-#endif // MRV_AFX_WINDOWS

@@ -1,5 +1,4 @@
 // The framework's window classes on the window layer, headless.
-#if __has_include("platform/windows_ui.h")
 
 #include "platform/mfc/afxwin.h"
 
@@ -756,5 +755,3 @@ TEST(DrawingTest, DeviceContextWrappers)
     CGdiObject::DeleteTempMap();
 }
 } // namespace
-
-#endif
