@@ -21,5 +21,6 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja $FLAGS
 cmake --build "$BUILD" -j "$JOBS"
 cd "$BUILD"
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" \
+LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/scripts/lsan.supp}" \
 UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
     ctest --output-on-failure -j "$JOBS" --timeout 600

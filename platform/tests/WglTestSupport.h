@@ -41,15 +41,21 @@ inline PIXELFORMATDESCRIPTOR WindowDescriptor()
 
 inline HBITMAP MakeDib(int w, int h, int bpp, bool topDown, BYTE** bits)
 {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = w;
-    bmi.bmiHeader.biHeight = topDown ? -h : h;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = WORD(bpp);
-    bmi.bmiHeader.biCompression = BI_RGB;
+    // Room for a full colour table: indexed formats read one.
+    struct
+    {
+        BITMAPINFOHEADER header;
+        RGBQUAD colors[256];
+    } bmi{};
+    bmi.header.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.header.biWidth = w;
+    bmi.header.biHeight = topDown ? -h : h;
+    bmi.header.biPlanes = 1;
+    bmi.header.biBitCount = WORD(bpp);
+    bmi.header.biCompression = BI_RGB;
     void* p = nullptr;
-    HBITMAP b = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &p, nullptr, 0);
+    HBITMAP b = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&bmi),
+                                 DIB_RGB_COLORS, &p, nullptr, 0);
     *bits = static_cast<BYTE*>(p);
     return b;
 }
