@@ -178,3 +178,5 @@ typedef BOOL (*MrvGLSurfaceExtent)(HDC dc, SIZE* size);
 /// rectangle is in raster coordinates.
 typedef void (*MrvGLSurfaceWritten)(HDC dc, const RECT* rect);
 void MrvSetGLSurfaceHooks(MrvGLSurfaceExtent extent, MrvGLSurfaceWritten written);
+/// The hooks in place (the window layer installs its own at load).
+void MrvGetGLSurfaceHooks(MrvGLSurfaceExtent* extent, MrvGLSurfaceWritten* written);

@@ -757,6 +757,8 @@ HDC GetWindowDC(HWND hwnd);
 #define DCX_EXCLUDERGN 0x00000040L
 #define DCX_INTERSECTRGN 0x00000080L
 HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags);
+/// The window a DC of GetDC, GetWindowDC, GetDCEx or BeginPaint draws into.
+HWND WindowFromDC(HDC dc);
 /// Scrolls the client pixels and invalidates the uncovered part.
 BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rect, const RECT* clip);
 BOOL LockWindowUpdate(HWND hwnd);

@@ -1005,6 +1005,40 @@ HDC MrvCreateSurfaceDC(HBITMAP surface, int x, int y, HRGN visible)
     return reinterpret_cast<HDC>(d);
 }
 
+BOOL mrv::RetargetSurfaceDC(HDC dc, HBITMAP surface, int x, int y, HRGN visible)
+{
+    Lock g(GdiLock());
+    DcObject* d = DcOf(dc);
+    BitmapObject* b = BitmapOf(surface);
+    if (!d || !b || d->memory || d->screen)
+        return FALSE;
+    auto swap = [&](DcState& s)
+    {
+        BitmapObject* old = s.bitmap;
+        if (old == b)
+            return;
+        ++b->selected;
+        s.bitmap = b;
+        if (old)
+        {
+            --old->selected;
+            ReleaseIfDeleted(old);
+        }
+    };
+    swap(d->state);
+    for (DcState& s : d->saved)
+        swap(s);
+    d->surfaceOrigin = POINT{x, y};
+    d->visible.clear();
+    d->hasVisible = false;
+    if (auto* r = static_cast<RegionObject*>(Find(visible, GdiObject::Region)))
+    {
+        d->visible = r->bands;
+        d->hasVisible = true;
+    }
+    return TRUE;
+}
+
 BOOL DeleteDC(HDC dc)
 {
     Lock g(GdiLock());

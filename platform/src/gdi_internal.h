@@ -123,6 +123,8 @@ struct DcObject : GdiObject
     DcState state;
     std::vector<DcState> saved;
     int pixelFormat = 0; // OpenGL pixel format (SetPixelFormat), 0: none
+    HWND window = nullptr;     // of a window DC
+    bool wholeWindow = false;  // a window DC of the whole window, not the client area
 };
 
 struct IconObject : GdiObject
@@ -163,6 +165,9 @@ bool Touchable(const DcObject* dc, int x, int y);
 Pixel Resolve(const DcObject* dc, COLORREF c);
 /// Extends the dirty rectangle of a window raster (device coordinates).
 void NoteDrawn(const DcObject* dc, int left, int top, int right, int bottom);
+/// Points a surface DC at `surface` with a new origin and visible region
+/// (a window DC following its window); FALSE for other DCs.
+BOOL RetargetSurfaceDC(HDC dc, HBITMAP surface, int x, int y, HRGN visible);
 /// Counts drawing into window rasters (so the screen knows when to compose).
 unsigned long RasterSerial();
 // Pens, brushes and fonts (draw.cpp).

@@ -2,6 +2,7 @@
 // the visible part of a window, update regions and WM_PAINT, the frame
 // drawn by us, the caret, and the virtual screen composed from the rasters.
 #include "gdi_internal.h"
+#include "platform/opengl.h"
 #include "win_internal.h"
 
 #include <algorithm>
@@ -108,9 +109,72 @@ HDC MakeWindowDC(const WndPtr& w, bool whole)
     RECT origin = whole ? RasterRect(w) : RasterClientRect(w);
     HDC dc = MrvCreateSurfaceDC(raster, origin.left, origin.top, vis);
     DeleteObject(vis);
-    if (dc)
-        SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    if (!dc)
+        return nullptr;
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    std::lock_guard<std::recursive_mutex> gg(GdiLock());
+    if (DcObject* d = DcOf(dc))
+        d->window = w->h, d->wholeWindow = whole;
     return dc;
+}
+
+void RetryRetired();
+
+/// The window of a window DC, and whether the DC covers the whole window.
+WndPtr WindowOfDC(HDC dc, bool* whole)
+{
+    HWND h;
+    {
+        std::lock_guard<std::recursive_mutex> gg(GdiLock());
+        DcObject* d = DcOf(dc);
+        if (!d || !d->window)
+            return nullptr;
+        h = d->window;
+        *whole = d->wholeWindow;
+    }
+    return W(h);
+}
+
+/// OpenGL asks for the size of a window DC's area before each frame: the DC
+/// is brought up to date with its window first (raster, origin and visible
+/// region), so that a DC kept over the life of a window follows its moves,
+/// resizes and the windows that come to cover it.
+BOOL CALLBACK GLSurfaceExtent(HDC dc, SIZE* size)
+{
+    bool whole = false;
+    WndPtr w = WindowOfDC(dc, &whole);
+    if (!w)
+        return FALSE;
+    WndPtr top = TopOf(w);
+    EnsureRaster(top);
+    HBITMAP raster;
+    {
+        WinGuard g(WinLock());
+        raster = top->raster;
+    }
+    if (!raster)
+        return FALSE;
+    HRGN vis = VisibleRegion(w, whole);
+    RECT area = whole ? RasterRect(w) : RasterClientRect(w);
+    BOOL ok = RetargetSurfaceDC(dc, raster, area.left, area.top, vis);
+    DeleteObject(vis);
+    if (!ok)
+        return FALSE;
+    RetryRetired();
+    *size = SIZE{area.right - area.left, area.bottom - area.top};
+    return TRUE;
+}
+
+/// OpenGL output went into a window's raster: it reaches the screen like
+/// any other drawing.
+void CALLBACK GLSurfaceWritten(HDC dc, const RECT* r)
+{
+    {
+        std::lock_guard<std::recursive_mutex> gg(GdiLock());
+        if (DcObject* d = DcOf(dc))
+            NoteDrawn(d, r->left, r->top, r->right, r->bottom);
+    }
+    PresenterNotify();
 }
 
 void RetryRetired()
@@ -151,6 +215,7 @@ struct Init
     {
         MrvSetWindowDCHooks(HookGetDC, HookReleaseDC);
         MrvSetPaintSource(PaintSource);
+        MrvSetGLSurfaceHooks(GLSurfaceExtent, GLSurfaceWritten);
     }
 } gInit;
 
@@ -975,6 +1040,13 @@ HDC GetWindowDC(HWND hwnd)
         return GetDC(nullptr);
     WndPtr w = W(hwnd);
     return w ? MakeWindowDC(w, true) : nullptr;
+}
+
+HWND WindowFromDC(HDC dc)
+{
+    bool whole = false;
+    WndPtr w = WindowOfDC(dc, &whole);
+    return w ? w->h : nullptr;
 }
 
 HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags)

@@ -724,3 +724,11 @@ void MrvSetGLSurfaceHooks(MrvGLSurfaceExtent extent, MrvGLSurfaceWritten written
     gExtent = extent;
     gWritten = written;
 }
+
+void MrvGetGLSurfaceHooks(MrvGLSurfaceExtent* extent, MrvGLSurfaceWritten* written)
+{
+    if (extent)
+        *extent = gExtent;
+    if (written)
+        *written = gWritten;
+}

@@ -277,6 +277,9 @@ TEST(WglWindow, SwapBuffersCopiesIntoTheRaster)
     static SIZE extent{0, 0};
     written.clear();
     extent = SIZE{0, 0};
+    MrvGLSurfaceExtent previousExtent = nullptr;
+    MrvGLSurfaceWritten previousWritten = nullptr;
+    MrvGetGLSurfaceHooks(&previousExtent, &previousWritten);
     MrvSetGLSurfaceHooks(
         [](HDC, SIZE* size) -> BOOL
         {
@@ -358,7 +361,7 @@ TEST(WglWindow, SwapBuffersCopiesIntoTheRaster)
         wglMakeCurrent(nullptr, nullptr);
         EXPECT_TRUE(SwapBuffers(window.dc));
     }
-    MrvSetGLSurfaceHooks(nullptr, nullptr);
+    MrvSetGLSurfaceHooks(previousExtent, previousWritten); // the window layer's
     DeleteObject(visible);
     DeleteObject(covered);
 }
