@@ -102,10 +102,11 @@ TEST(GuiApplication, StartsOnXvfbShowsItsWindowAndClosesCleanly)
             env.emplace_back(*e);
     env.push_back("DISPLAY=:" + std::to_string(display));
     // Under the leak checker: what the display's system libraries keep.
-    std::string lsan = "LSAN_OPTIONS=suppressions=" MRV_GUI_TEST_DATA "/lsan.supp";
-    if (const char* options = std::getenv("LSAN_OPTIONS"))
-        lsan += std::string(":") + options;
-    env.push_back(lsan);
+    // Our suppressions come last, so they are the ones that count.
+    std::string lsan = "LSAN_OPTIONS=";
+    if (const char* options = std::getenv("LSAN_OPTIONS"); options && *options)
+        lsan += std::string(options) + ":";
+    env.push_back(lsan + "suppressions=" MRV_GUI_TEST_DATA "/lsan.supp");
     env.push_back("SDL_VIDEODRIVER=x11");
     // SDL's own drawing in software: a GL driver of the X server would bring
     // a second copy of Mesa beside the off-screen one the platform links.
