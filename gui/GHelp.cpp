@@ -1,0 +1,156 @@
+#include "gui/GHelp.h"
+
+#include "base/FileSystem.h"
+#include "base/GFile.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <mutex>
+
+extern char** environ;
+
+namespace
+{
+std::mutex gLock;
+bool gUseHTML = false;
+HWND gPointed = nullptr;
+GString gFolder;
+std::vector<GHelpRequest> gRequests;
+
+bool DesktopViewer(const char* page)
+{
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        return false;
+    char program[] = "xdg-open";
+    char* argv[] = {program, const_cast<char*>(page), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0)
+        return false;
+    // xdg-open hands the page to the viewer and ends at once.
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+GHelp::Viewer gViewer = &DesktopViewer;
+} // namespace
+
+bool GHelp::UseHTML()
+{
+    return gUseHTML;
+}
+
+void GHelp::UseHTML(bool on)
+{
+    gUseHTML = on;
+}
+
+HWND GHelp::PointedWindow()
+{
+    return gPointed;
+}
+
+void GHelp::PointedWindow(HWND window)
+{
+    gPointed = window;
+}
+
+unsigned GHelp::TranslateWinHelpCmdToHTMLHelpCmd(unsigned command)
+{
+    switch (command)
+    {
+    case HELP_CONTEXT:
+    case HELP_CONTEXTPOPUP:
+        return HH_HELP_CONTEXT;
+    case HELP_QUIT:
+        return HH_CLOSE_ALL;
+    case HELP_INDEX:
+        return HH_DISPLAY_INDEX;
+    case HELP_CONTEXTMENU:
+        return HH_TP_HELP_CONTEXTMENU;
+    case HELP_FINDER:
+        return HH_DISPLAY_TOPIC;
+    case HELP_WM_HELP:
+        return HH_TP_HELP_WM_HELP;
+    default:
+        return 0xFFFFFFFFu;
+    }
+}
+
+GString GHelp::HelpFolder()
+{
+    std::lock_guard<std::mutex> lock(gLock);
+    if (!gFolder.isEmpty())
+        return gFolder;
+    return GFile(FileSystem::GetProgramDirectory().c_str(), "help");
+}
+
+void GHelp::SetHelpFolder(const char* folder)
+{
+    std::lock_guard<std::mutex> lock(gLock);
+    gFolder = folder;
+}
+
+GString GHelp::PageFor(const char* file, unsigned command, unsigned long data)
+{
+    GFile name = GFile(file ? file : "").get_name();
+    name.remove_extension();
+    GFile page(HelpFolder().c_str(), name.c_str());
+    bool contents = gUseHTML ? (command == HH_DISPLAY_INDEX || command == HH_DISPLAY_TOPIC)
+                             : (command == HELP_INDEX || command == HELP_FINDER);
+    if (contents || data == 0)
+        page.add_name("index.html");
+    else
+        page.add_name(GString::Format("%lu.html", data).c_str());
+    return page;
+}
+
+bool GHelp::CallHelp(HWND window, const char* file, unsigned command, unsigned long data)
+{
+    Viewer viewer;
+    {
+        std::lock_guard<std::mutex> lock(gLock);
+        gRequests.push_back({window, GString(file), command, data, gUseHTML});
+        viewer = gViewer;
+    }
+    if (command == (gUseHTML ? unsigned(HH_CLOSE_ALL) : unsigned(HELP_QUIT)))
+        return true;
+    GFile page = PageFor(file, command, data);
+    if (!page.exists() || !viewer)
+        return false;
+    return viewer(page.c_str());
+}
+
+std::vector<GHelpRequest> GHelp::Requests()
+{
+    std::lock_guard<std::mutex> lock(gLock);
+    return gRequests;
+}
+
+void GHelp::ClearRequests()
+{
+    std::lock_guard<std::mutex> lock(gLock);
+    gRequests.clear();
+}
+
+void GHelp::SetViewer(Viewer viewer)
+{
+    std::lock_guard<std::mutex> lock(gLock);
+    gViewer = viewer ? viewer : &DesktopViewer;
+}
+
+unsigned long GHelpObject::get_special_build() const
+{
+    // Our modules carry no version blocks, hence no special-build number.
+    return 0xFFFFFFFFu;
+}
+
+unsigned long GHelpObject::GetHelpID() const
+{
+    unsigned long special = get_special_build();
+    if (special == 0xFFFFFFFFu || !getHInst())
+        return helpID();
+    return helpID() | (special << 20);
+}

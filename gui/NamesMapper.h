@@ -1,0 +1,52 @@
+// User-visible names and categories of registered classes, read from the
+// name tables in the string tables of the application and its plug-ins.
+//
+// Name entries:     ClassName=(User Name)   (separated by blanks)
+// Category entries: [ClassA, ClassB]:Category;   "HIDDEN" hides classes from
+//                   the browsers; categories may be listed in categories.
+#pragma once
+
+#include "platform/mfc/afxstring.h"
+#include "platform/windef.h"
+
+class GMetaClass;
+
+class NamesMapper
+{
+public:
+    /// Reads strings firstId, firstId + 1, ... of the application's string
+    /// tables while each is a name or category string.
+    static void Initialize(unsigned firstId);
+    /// The same from one module's string table.
+    static void InitializeFromMXM(HINSTANCE module, unsigned firstId);
+    /// Adds one string.
+    static void Initialize(const CString& text);
+
+    /// The user name of the class, its class name when it has none.
+    static CString user_name_for(const GMetaClass& meta);
+    static CString user_name_for(const GMetaClass* meta);
+    /// The category of a class or category; empty when it has none.
+    static CString category_name_for(const CString& name);
+    static CString category_name_for(const GMetaClass& meta);
+    static CString category_name_for(const GMetaClass* meta);
+    /// No reverse lookup: always empty.
+    static CString ClassNameFor(const char* userName);
+
+    static const CString globalShadersCategory;
+    static const CString hiddenClassesCategory;
+
+    /// Forgets every table read (tests).
+    static void Reset();
+};
+
+/// A static object of this class adds a table when its module loads.
+class NamesMapperInitializer
+{
+public:
+    explicit NamesMapperInitializer(unsigned firstId) { NamesMapper::Initialize(firstId); }
+    NamesMapperInitializer(HINSTANCE module, unsigned firstId)
+    {
+        NamesMapper::InitializeFromMXM(module, firstId);
+    }
+    explicit NamesMapperInitializer(const CString& text) { NamesMapper::Initialize(text); }
+};

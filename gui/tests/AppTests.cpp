@@ -1,0 +1,554 @@
+// The application base, message boxes, information lines and dialogs on the
+// headless window layer; a small application on an Xvfb screen.
+#include "GuiTestSupport.h"
+#include "data/GuiTest.h"
+
+#include "base/GException.h"
+#include "base/GObject.h"
+#include "base/GRTTIObject.h"
+#include "gui/GDialog.h"
+#include "gui/GHelp.h"
+#include "gui/GIdler.h"
+#include "gui/GWinApp.h"
+#include "gui/GuiModule.h"
+#include "gui/GuiResource.h"
+#include "gui/MsgBox.h"
+#include "gui/NamesMapper.h"
+#include "math/Vector3D.h"
+#include "platform/mfc/afxwin.h"
+#include "platform/windows_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+struct Box
+{
+    std::string text, caption;
+    UINT type;
+    DWORD thread;
+};
+std::vector<Box> gBoxes;
+int gAnswer = IDOK;
+int RecordBox(LPCSTR text, LPCSTR caption, UINT type)
+{
+    gBoxes.push_back({text, caption ? caption : "", type, GetCurrentThreadId()});
+    return gAnswer;
+}
+
+struct BoxScript
+{
+    explicit BoxScript(int answer)
+    {
+        gBoxes.clear();
+        gAnswer = answer;
+        MrvSetMessageBoxHook(&RecordBox);
+    }
+    ~BoxScript() { MrvSetMessageBoxHook(nullptr); }
+};
+
+class Window : public CWnd
+{
+public:
+    bool make(const char* title, DWORD style = WS_POPUP | WS_VISIBLE)
+    {
+        return CreateEx(0, nullptr, title, style, 10, 10, 200, 150, nullptr, nullptr) != FALSE;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_USER + 1)
+            throw GLibraryException("the library refused");
+        if (message == WM_GV_UPDATE_INFO_LINE)
+        {
+            notices.push_back(int(wParam));
+            MsgBox::ProseedUpdateSBMessage(unsigned(wParam));
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<int> notices;
+};
+
+/// An idler that runs one step of a script per idle call.
+struct Script : GIdler
+{
+    explicit Script(std::vector<std::function<void()>> steps) : steps(std::move(steps)) {}
+    void idle() override
+    {
+        if (next < steps.size())
+            steps[next++]();
+    }
+    std::vector<std::function<void()>> steps;
+    size_t next = 0;
+};
+
+/// An application with a main window whose procedure the application has
+/// taken over (after the first message it retrieved).
+struct AppWithWindow
+{
+    AppWithWindow()
+    {
+        EXPECT_TRUE(main.make("main"));
+        app.m_pMainWnd = &main;
+        main.PostMessage(WM_NULL);
+        guitest::Pump();
+    }
+    ~AppWithWindow()
+    {
+        app.m_pMainWnd = nullptr;
+        main.DestroyWindow();
+        guitest::Pump();
+    }
+    GWinApp app;
+    Window main;
+};
+
+void Type(const char* text)
+{
+    for (const char* p = text; *p; ++p)
+        MrvInjectChar((unsigned char)*p);
+}
+
+void Key(UINT vk)
+{
+    MrvInjectKey(vk, TRUE);
+    MrvInjectKey(vk, FALSE);
+}
+} // namespace
+
+// ---- message boxes ------------------------------------------------------------------------
+
+TEST(MsgBox, FlagsGiveKindButtonsAndDefault)
+{
+    struct Case
+    {
+        unsigned long flags;
+        UINT style;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {0x0303, MB_TASKMODAL | MB_ICONQUESTION | MB_YESNO, "Confirm"},
+        {0x0001, MB_TASKMODAL | MB_ICONERROR | MB_OK, "Error"},
+        {0x0405, MB_TASKMODAL | MB_ICONERROR | MB_OK, "Error"},
+        {0x0400, MB_TASKMODAL | MB_ICONWARNING | MB_OK, "Warning"},
+        {0x0C00, MB_TASKMODAL | MB_ICONWARNING | MB_OKCANCEL, "Warning"},
+        {0x0B00, MB_TASKMODAL | MB_ICONWARNING | MB_YESNOCANCEL, "Warning"},
+        {0x0302, MB_TASKMODAL | MB_ICONINFORMATION | MB_YESNO, "Information"},
+        {0x0108, MB_TASKMODAL | MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2, "Warning"},
+        {0x0918, MB_TASKMODAL | MB_ICONWARNING | MB_YESNOCANCEL | MB_DEFBUTTON2, "Warning"},
+        {0x0910, MB_TASKMODAL | MB_ICONWARNING | MB_YESNOCANCEL | MB_DEFBUTTON3, "Warning"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(MsgBox::Style(c.flags), c.style) << std::hex << c.flags;
+        EXPECT_STREQ(MsgBox::Caption(c.flags), c.caption) << std::hex << c.flags;
+    }
+}
+
+TEST(MsgBox, WithoutApplicationTheKindIsTheCaptionAndAnswersMapToResults)
+{
+    ASSERT_EQ(AfxGetApp(), nullptr);
+    BoxScript script(IDYES);
+    EXPECT_EQ(MsgBox::message_box(2ul | 0x0100, "%d trees\x03planted", 12), 6ul);
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_EQ(gBoxes[0].caption, "Information");
+    EXPECT_EQ(gBoxes[0].text, "12 trees planted"); // code 3 becomes a blank
+    for (auto [answer, result] : {std::pair{IDOK, 1ul}, {IDNO, 7ul}, {IDCANCEL, 2ul}, {IDABORT, 2ul}})
+    {
+        gAnswer = answer;
+        EXPECT_EQ(GMessageBox(0x0B00, "%s", "answer"), result);
+    }
+}
+
+TEST(MsgBox, BoxesAskedFromAWorkerAreShownOnTheGuiThread)
+{
+    AppWithWindow a;
+    BoxScript script(IDNO);
+    std::atomic<bool> done{false};
+    unsigned long result = 0;
+    std::thread worker(
+        [&]
+        {
+            result = MsgBox::message_box("from the worker", 0x0303);
+            done = true;
+        });
+    while (!done)
+    {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        guitest::Pump();
+    }
+    worker.join();
+    EXPECT_EQ(result, 7ul);
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_EQ(gBoxes[0].text, "from the worker");
+    EXPECT_EQ(gBoxes[0].thread, GetCurrentThreadId());
+
+    // Without a main window the box is shown on the asking thread.
+    a.app.m_pMainWnd = nullptr;
+    DWORD asker = 0;
+    std::thread direct([&] { asker = GetCurrentThreadId(), MsgBox::message_box("direct", 0); });
+    direct.join();
+    ASSERT_EQ(gBoxes.size(), 2u);
+    EXPECT_EQ(gBoxes[1].thread, asker);
+    a.app.m_pMainWnd = &a.main;
+}
+
+// ---- information lines --------------------------------------------------------------------
+
+TEST(MsgBox, InformationLinesReachTheirWindows)
+{
+    AppWithWindow a;
+    Window x, info;
+    ASSERT_TRUE(x.make("", WS_POPUP));
+    ASSERT_TRUE(info.make("", WS_POPUP));
+    MsgBox::SetInfoLine(MsgBox::XLine, &x);
+    MsgBox::SetInfoLine(MsgBox::InformationLine, &info);
+    MsgBox::PutVectorInfo(Vector3D(1.5, -2.25, 1000));
+    EXPECT_STREQ(MsgBox::GetStatusInfo(MsgBox::XLine), "X:    1.50");
+    EXPECT_STREQ(MsgBox::GetStatusInfo(MsgBox::YLine), "Y:   -2.25");
+    EXPECT_STREQ(MsgBox::GetStatusInfo(MsgBox::ZLine), "Z: 1000.00");
+    char text[64] = {0};
+    x.GetWindowText(text, sizeof text);
+    EXPECT_STREQ(text, "X:    1.50");
+    EXPECT_EQ(a.main.notices, (std::vector<int>{2, 3, 4}));
+
+    MsgBox::PutGridInfo(0.25);
+    EXPECT_STREQ(MsgBox::GetStatusInfo(MsgBox::GridLine), "Grid = 0.25");
+
+    std::string longText(2000, 'w');
+    MsgBox::PutInfo("%s", longText.c_str());
+    EXPECT_EQ(MsgBox::GetStatusInfo(MsgBox::InformationLine).length(), 1023u);
+
+    // A line written from another thread is posted, and shown once pumped.
+    std::thread([] { MsgBox::PutInfo("from %s", "afar"); }).join();
+    info.GetWindowText(text, sizeof text);
+    EXPECT_STRNE(text, "from afar");
+    guitest::Pump();
+    info.GetWindowText(text, sizeof text);
+    EXPECT_STREQ(text, "from afar");
+
+    EXPECT_EQ(MsgBox::ProseedUpdateSBMessage(6), 0);
+    EXPECT_EQ(MsgBox::ProseedUpdateSBMessage(MsgBox::GridLine), 0); // no window
+    MsgBox::PutVectorInfo();
+    EXPECT_STREQ(MsgBox::GetStatusInfo(MsgBox::XLine), "");
+    MsgBox::SetInfoLine(MsgBox::XLine, nullptr);
+    MsgBox::SetInfoLine(MsgBox::InformationLine, nullptr);
+    x.DestroyWindow();
+    info.DestroyWindow();
+}
+
+// ---- dialogs ------------------------------------------------------------------------------
+
+TEST(GDialog, ModalRunsDisableExactlyTheEnabledTopLevelWindows)
+{
+    AppWithWindow a;
+    Window tool, disabled;
+    ASSERT_TRUE(tool.make("tool"));
+    ASSERT_TRUE(disabled.make("disabled"));
+    disabled.EnableWindow(FALSE);
+    bool toolDisabled = false, mainDisabled = false;
+    GDialog dialog(unsigned(IDD_TEST_MODAL), nullptr);
+    Script script({[&]
+                   {
+                       toolDisabled = !tool.IsWindowEnabled();
+                       mainDisabled = !a.main.IsWindowEnabled();
+                       Key(VK_RETURN);
+                   }});
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(toolDisabled);
+    EXPECT_TRUE(mainDisabled);
+    EXPECT_TRUE(tool.IsWindowEnabled());
+    EXPECT_TRUE(a.main.IsWindowEnabled());
+    EXPECT_FALSE(disabled.IsWindowEnabled());
+    tool.DestroyWindow();
+    disabled.DestroyWindow();
+}
+
+TEST(GDialog, InputBoxShowsItsTemplateAndCutsTheAnswer)
+{
+    AppWithWindow a;
+    RECT expected[3] = {{7, 8, 7 + 251, 8 + 12}, {151, 24, 151 + 50, 24 + 14},
+                        {208, 24, 208 + 50, 24 + 14}};
+    const int ids[3] = {IDC_GV_INPUT_TEXT, IDOK, IDCANCEL};
+    std::string caption;
+    std::vector<RECT> actual, mapped;
+    Script script({[&]
+                   {
+                       HWND dlg = ::GetParent(::GetFocus());
+                       char text[64] = {0};
+                       ::GetWindowTextA(dlg, text, sizeof text);
+                       caption = text;
+                       for (int i = 0; i < 3; ++i)
+                       {
+                           // The dialog manager maps position and size apart.
+                           RECT r = {expected[i].left, expected[i].top,
+                                     expected[i].right - expected[i].left,
+                                     expected[i].bottom - expected[i].top};
+                           ::MapDialogRect(dlg, &r);
+                           mapped.push_back({r.left, r.top, r.left + r.right, r.top + r.bottom});
+                           HWND control = ::GetDlgItem(dlg, ids[i]);
+                           ::GetWindowRect(control, &r);
+                           ::ScreenToClient(dlg, reinterpret_cast<POINT*>(&r.left));
+                           ::ScreenToClient(dlg, reinterpret_cast<POINT*>(&r.right));
+                           actual.push_back(r);
+                       }
+                       Type("abcdefghij");
+                   },
+                   [] { Key(VK_RETURN); }});
+    char buffer[5] = "xy";
+    EXPECT_EQ(MsgBox::input_box("Name of the ridge", nullptr, buffer, sizeof buffer), 1ul);
+    EXPECT_STREQ(buffer, "abcd");
+    EXPECT_EQ(caption, "Name of the ridge");
+    ASSERT_EQ(actual.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(actual[i].left, mapped[i].left) << i;
+        EXPECT_EQ(actual[i].top, mapped[i].top) << i;
+        EXPECT_EQ(actual[i].right, mapped[i].right) << i;
+        EXPECT_EQ(actual[i].bottom, mapped[i].bottom) << i;
+    }
+
+    // Cancel leaves the value alone.
+    GString value("kept");
+    Script cancel({[] { Type("zzz"); }, [] { Key(VK_ESCAPE); }});
+    EXPECT_EQ(MsgBox::InputBox("t", value), 2ul);
+    EXPECT_STREQ(value, "kept");
+}
+
+TEST(GDialog, ModelessDialogsIgnoreEnterAndEscape)
+{
+    GDialog dialog;
+    ASSERT_TRUE(dialog.Create(unsigned(IDD_TEST_MODAL), nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    ::SetFocus(::GetDlgItem(dialog, IDC_TEST_EDIT));
+    Key(VK_RETURN);
+    Key(VK_ESCAPE);
+    guitest::Pump();
+    EXPECT_TRUE(::IsWindow(dialog.m_hWnd));
+    EXPECT_TRUE(::IsWindowVisible(dialog.m_hWnd));
+    EXPECT_EQ(g_cast<GDialog>(nullptr), nullptr);
+    EXPECT_EQ(dialog.cast_to_(GDialog::gTypeInfo_), &dialog);
+}
+
+TEST(GDialog, TemplatesComeFromTheGivenModule)
+{
+    // The program has no template 10009; our library has.
+    GDialog fromUs(g_hGuiModule, unsigned(IDD_GV_INPUT_BOX), nullptr);
+    ASSERT_TRUE(fromUs.Create(g_hGuiModule, unsigned(IDD_GV_INPUT_BOX), nullptr));
+    EXPECT_NE(::GetDlgItem(fromUs, IDC_GV_INPUT_TEXT), nullptr);
+    fromUs.DestroyWindow();
+    GDialog missing(GetModuleHandleA(nullptr), unsigned(4711), nullptr);
+    EXPECT_EQ(missing.DoModal(), -1);
+}
+
+// ---- the application ----------------------------------------------------------------------
+
+namespace
+{
+std::vector<std::string> gIdleLog;
+
+struct Counter : GIdler
+{
+    void idle() override
+    {
+        ++calls;
+        gIdleLog.push_back("idler");
+    }
+    int calls = 0;
+};
+
+struct Doomed : GObject
+{
+    ~Doomed() override { gIdleLog.push_back("destroyed"); }
+};
+} // namespace
+
+TEST(GWinApp, IdleDestroysSuspendedObjectsThenCallsIdlers)
+{
+    GWinApp app;
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_TRUE(SuspendedDestruction::IsEnabled());
+    Counter counter;
+    gIdleLog.clear();
+    (new Doomed)->condemn();
+    EXPECT_TRUE(gIdleLog.empty());
+    EXPECT_TRUE(app.OnIdle(0));
+    // Suspended objects go first, then the idle objects are called.
+    EXPECT_EQ(gIdleLog, (std::vector<std::string>{"destroyed", "idler"}));
+    EXPECT_EQ(counter.calls, 1);
+    // Count 1 sleeps until input arrives; it has arrived already.
+    PostThreadMessageA(GetCurrentThreadId(), WM_USER, 0, 0);
+    EXPECT_TRUE(app.OnIdle(1));
+    EXPECT_EQ(counter.calls, 1);
+    guitest::Pump();
+    app.ExitInstance();
+    EXPECT_FALSE(SuspendedDestruction::IsEnabled());
+}
+
+TEST(GWinApp, LibraryExceptionsAreShownAndTheLoopGoesOn)
+{
+    AppWithWindow a;
+    BoxScript script(IDOK);
+    a.main.PostMessage(WM_USER + 1);
+    a.main.PostMessage(WM_USER + 1);
+    a.main.PostMessage(WM_CLOSE);
+    a.app.Run();
+    ASSERT_EQ(gBoxes.size(), 2u);
+    EXPECT_EQ(gBoxes[0].text, "the library refused");
+    EXPECT_EQ(gBoxes[0].type & MB_ICONMASK, UINT(MB_ICONERROR));
+    a.main.m_hWnd = nullptr; // gone with WM_CLOSE
+}
+
+TEST(GWinApp, RecentFilesAndPreviewPagesLiveInTheRegistryManager)
+{
+    RegistryManager::get().Initialize("Velmark", "RecentFiles");
+    GWinApp app;
+    app.LoadStdProfileSettings(0);
+    EXPECT_EQ(app.m_pRecentFileList, nullptr);
+    RegistryManager::get().WriteProfileInt("Settings", "PreviewPages", 2);
+    app.LoadStdProfileSettings(4);
+    EXPECT_EQ(app.m_nNumPreviewPages, 2u);
+    ASSERT_NE(app.m_pRecentFileList, nullptr);
+
+    std::string file = guitest::ConfigFolder() + "/scene.mrv";
+    std::ofstream(file) << "x";
+    app.AddToRecentFileList((guitest::ConfigFolder() + "/missing.mrv").c_str());
+    EXPECT_STREQ(RegistryManager::get().GetProfileString("Recent File List", "File1"), "");
+    app.AddToRecentFileList(file.c_str());
+    EXPECT_STREQ(RegistryManager::get().GetProfileString("Recent File List", "File1"),
+                 file.c_str());
+
+    GWinApp next;
+    next.LoadStdProfileSettings(4);
+    EXPECT_STREQ((*next.m_pRecentFileList)[0], file.c_str());
+}
+
+TEST(GWinApp, HelpRequestsGoToTheHelpLayer)
+{
+    GWinApp app;
+    BoxScript script(IDOK);
+    app.m_pszHelpFilePath = "/opt/morvane/Morvane.hlp";
+    GHelp::ClearRequests();
+    std::string folder = guitest::ConfigFolder() + "/help";
+    GHelp::SetHelpFolder(folder.c_str());
+    std::vector<std::string> opened;
+    static std::vector<std::string>* sink = nullptr;
+    sink = &opened;
+    GHelp::SetViewer(
+        [](const char* page)
+        {
+            sink->push_back(page);
+            return true;
+        });
+
+    app.WinHelp(0x50010, HELP_CONTEXT);
+    auto requests = GHelp::Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].command, unsigned(HELP_CONTEXTPOPUP));
+    EXPECT_EQ(requests[0].data, 0x50010ul);
+    EXPECT_STREQ(requests[0].file, "/opt/morvane/Morvane.hlp");
+    EXPECT_EQ(gBoxes.size(), 1u); // no page installed: the failure prompt
+    EXPECT_TRUE(opened.empty());
+
+    // With HTML help the file becomes .chm; HELP_KEY has no HTML form.
+    GHelp::UseHTML(true);
+    app.WinHelp(7, HELP_KEY);
+    EXPECT_EQ(GHelp::Requests().size(), 1u);
+    ::mkdir(folder.c_str(), 0700);
+    ::mkdir((folder + "/Morvane").c_str(), 0700);
+    std::ofstream(folder + "/Morvane/7.html") << "<p>topic</p>";
+    app.WinHelp(7, HELP_CONTEXT);
+    requests = GHelp::Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].command, unsigned(HH_HELP_CONTEXT));
+    EXPECT_STREQ(requests[1].file, "/opt/morvane/Morvane.chm");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], folder + "/Morvane/7.html");
+    EXPECT_EQ(gBoxes.size(), 1u);
+    GHelp::UseHTML(false);
+    GHelp::SetViewer(nullptr);
+    GHelp::SetHelpFolder(nullptr);
+    EXPECT_EQ(GHelpObject(nullptr, 77).GetHelpID(), 77ul);
+}
+
+TEST(GWinApp, PluginsAreFoundByMaskInTheFolderTreeAndBrokenOnesLogged)
+{
+    char self[260] = {0};
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string bin = std::string(self).substr(0, std::string(self).rfind('/'));
+    std::string broken = bin + "/GVTESTS/broken.gvt";
+    std::ofstream(broken) << "not a library";
+    {
+        GWinApp app;
+        app.load_external_modules("*.gvt", "GVTESTS");
+        app.load_external_modules("*.gvt", "NoSuchFolder");
+        std::remove(broken.c_str());
+
+        std::vector<std::string> names;
+        for (long i = 0; i < app.external_modules().getCount(); ++i)
+        {
+            std::string path = app.external_modules().at(i)->getPath().c_str();
+            names.push_back(path.substr(path.rfind('/') + 1));
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"gui_test_plugin_a.gvt",
+                                                    "gui_test_plugin_b.gvt",
+                                                    "gui_test_plugin_a.gvt"}));
+        ASSERT_EQ(app.module_failures().size(), 1u);
+        EXPECT_NE(std::string(app.module_failures()[0]).find("broken.gvt: "), std::string::npos);
+        EXPECT_GT(app.module_failures()[0].length(), broken.length() + 2); // with a reason
+        // The last search: the program folder and the missing subfolder.
+        ASSERT_EQ(app.module_folders().size(), 2u);
+        EXPECT_NE(std::string(app.module_folders()[1]).find("NoSuchFolder"), std::string::npos);
+
+        ASSERT_NE(GMetaClass::FindByName("GvTestPluginShape"), nullptr);
+        ASSERT_NE(GMetaClass::FindByName("GvTestDeepShape"), nullptr);
+        NamesMapper::Reset();
+        NamesMapper::InitializeFromMXM(app.external_modules().at(0)->getHandle(), 64500);
+        const GMetaClass* shape = GMetaClass::FindByName("GvTestPluginShape");
+        EXPECT_STREQ(NamesMapper::user_name_for(shape), "Plug-in Shape");
+        EXPECT_STREQ(NamesMapper::category_name_for(shape), NamesMapper::hiddenClassesCategory);
+        NamesMapper::Reset();
+        app.ExitInstance();
+    }
+    EXPECT_EQ(GMetaClass::FindByName("GvTestDeepShape"), nullptr); // unloaded
+}
+
+TEST(GWinThread, RunsItsFunctionAndShowsLibraryExceptions)
+{
+    BoxScript script(IDOK);
+    struct Case
+    {
+        GWinThread::Function fn;
+        DWORD code;
+    };
+    const Case cases[] = {
+        {[](void* p) -> unsigned { return *static_cast<unsigned*>(p); }, 5},
+        {[](void*) -> unsigned { throw GLibraryException("worker failed"); }, 0xFFFFFFFFu},
+    };
+    unsigned five = 5;
+    for (const Case& c : cases)
+    {
+        GWinThread* thread = new GWinThread(c.fn, &five, CREATE_SUSPENDED);
+        ASSERT_NE(thread->m_hThread, nullptr);
+        thread->m_bAutoDelete = FALSE;
+        EXPECT_EQ(WaitForSingleObject(thread->startEvent(), 0), DWORD(WAIT_TIMEOUT));
+        thread->ResumeThread();
+        EXPECT_EQ(WaitForSingleObject(thread->m_hThread, INFINITE), DWORD(WAIT_OBJECT_0));
+        EXPECT_EQ(WaitForSingleObject(thread->startEvent(), 0), DWORD(WAIT_OBJECT_0));
+        DWORD code = 0;
+        GetExitCodeThread(thread->m_hThread, &code);
+        EXPECT_EQ(code, c.code);
+        delete thread;
+    }
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_EQ(gBoxes[0].text, "worker failed");
+    EXPECT_EQ(gBoxes[0].caption, "Error");
+}

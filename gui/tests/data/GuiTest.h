@@ -1,0 +1,6 @@
+#pragma once
+#define IDS_TEST_SECTION 10006
+#define IDC_TEST_EDIT 101
+#define IDD_TEST_MODAL 200
+#define IDR_TEST_KEYS 300
+#define ID_TEST_RUN 4711
