@@ -9,26 +9,6 @@ namespace mrv
 {
 namespace
 {
-template <typename T> T* DataOf(HWND h)
-{
-    WndPtr w = W(h);
-    if (!w)
-        return nullptr;
-    if (!w->control)
-        w->control = std::make_unique<T>();
-    return dynamic_cast<T*>(w->control.get());
-}
-
-DWORD StyleOf(HWND h)
-{
-    return DWORD(GetWindowLongA(h, GWL_STYLE));
-}
-
-HFONT FontOf(HWND h)
-{
-    WndPtr w = W(h);
-    return w && w->font ? w->font : DefaultGuiFont();
-}
 
 // ---- static --------------------------------------------------------------------------------
 
@@ -40,13 +20,13 @@ struct StaticData : ControlData
 
 void PaintStatic(HWND h, HDC dc)
 {
-    DWORD style = StyleOf(h);
+    DWORD style = ControlStyle(h);
     UINT kind = style & 0x1F;
     RECT r;
     GetClientRect(h, &r);
-    HGDIOBJ oldFont = SelectObject(dc, FontOf(h));
+    HGDIOBJ oldFont = SelectObject(dc, ControlFont(h));
     HBRUSH bg = ControlColor(h, dc, WM_CTLCOLORSTATIC);
-    auto* d = DataOf<StaticData>(h);
+    auto* d = ControlDataOf<StaticData>(h);
     switch (kind)
     {
     case SS_BLACKRECT:
@@ -146,7 +126,7 @@ LRESULT CALLBACK StaticProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         if ((kind == SS_ICON || kind == SS_BITMAP) && cs->lpszName &&
             !IS_INTRESOURCE(cs->lpszName) && cs->lpszName[0])
         {
-            auto* d = DataOf<StaticData>(h);
+            auto* d = ControlDataOf<StaticData>(h);
             d->imageType = kind == SS_ICON ? IMAGE_ICON : IMAGE_BITMAP;
             d->image = kind == SS_ICON ? HANDLE(LoadIconA(cs->hInstance, cs->lpszName))
                                        : HANDLE(LoadBitmapA(cs->hInstance, cs->lpszName));
@@ -167,13 +147,13 @@ LRESULT CALLBACK StaticProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_ERASEBKGND:
         return 1;
     case WM_NCHITTEST:
-        return (StyleOf(h) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
+        return (ControlStyle(h) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
     case WM_LBUTTONDOWN:
-        if (StyleOf(h) & SS_NOTIFY)
+        if (ControlStyle(h) & SS_NOTIFY)
             NotifyParent(h, STN_CLICKED);
         return 0;
     case WM_LBUTTONDBLCLK:
-        if (StyleOf(h) & SS_NOTIFY)
+        if (ControlStyle(h) & SS_NOTIFY)
             NotifyParent(h, STN_DBLCLK);
         return 0;
     case WM_GETDLGCODE:
@@ -193,12 +173,12 @@ LRESULT CALLBACK StaticProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case STM_SETICON:
     case STM_SETIMAGE:
     {
-        auto* d = DataOf<StaticData>(h);
+        auto* d = ControlDataOf<StaticData>(h);
         HANDLE old = d->image;
         d->image = reinterpret_cast<HANDLE>(lp);
         d->imageType = m == STM_SETICON ? IMAGE_ICON : UINT(wp);
-        if (d->image && (StyleOf(h) & SS_REALSIZEIMAGE) == 0 && d->imageType == IMAGE_BITMAP &&
-            (StyleOf(h) & 0x1F) == SS_BITMAP && !(StyleOf(h) & SS_CENTERIMAGE))
+        if (d->image && (ControlStyle(h) & SS_REALSIZEIMAGE) == 0 && d->imageType == IMAGE_BITMAP &&
+            (ControlStyle(h) & 0x1F) == SS_BITMAP && !(ControlStyle(h) & SS_CENTERIMAGE))
         {
             BITMAP bm;
             if (GetObjectA(d->image, sizeof bm, &bm))
@@ -211,7 +191,7 @@ LRESULT CALLBACK StaticProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case STM_GETICON:
     case STM_GETIMAGE:
     {
-        auto* d = DataOf<StaticData>(h);
+        auto* d = ControlDataOf<StaticData>(h);
         return LRESULT(d->image);
     }
     default:
@@ -232,7 +212,7 @@ struct ButtonData : ControlData
 
 UINT ButtonType(HWND h)
 {
-    return StyleOf(h) & BS_TYPEMASK;
+    return ControlStyle(h) & BS_TYPEMASK;
 }
 
 bool IsPush(UINT t)
@@ -263,12 +243,12 @@ void DrawCheckMark(HDC dc, int x, int y, COLORREF c)
 
 void PaintButton(HWND h, HDC dc)
 {
-    auto* d = DataOf<ButtonData>(h);
-    DWORD style = StyleOf(h);
+    auto* d = ControlDataOf<ButtonData>(h);
+    DWORD style = ControlStyle(h);
     UINT type = style & BS_TYPEMASK;
     RECT r;
     GetClientRect(h, &r);
-    HGDIOBJ oldFont = SelectObject(dc, FontOf(h));
+    HGDIOBJ oldFont = SelectObject(dc, ControlFont(h));
     bool disabled = (style & WS_DISABLED) != 0;
     std::string text = WindowText(h);
     if (type == BS_OWNERDRAW)
@@ -433,7 +413,7 @@ void Redraw(HWND h)
 /// A click: automatic buttons change state, then the parent hears BN_CLICKED.
 void Click(HWND h)
 {
-    auto* d = DataOf<ButtonData>(h);
+    auto* d = ControlDataOf<ButtonData>(h);
     UINT type = ButtonType(h);
     if (type == BS_AUTOCHECKBOX)
         d->check = d->check ? BST_UNCHECKED : BST_CHECKED;
@@ -447,7 +427,7 @@ void Click(HWND h)
         for (HWND p = h; p;)
         {
             first = p;
-            if (StyleOf(p) & WS_GROUP)
+            if (ControlStyle(p) & WS_GROUP)
                 break;
             p = GetWindow(p, GW_HWNDPREV);
         }
@@ -456,7 +436,7 @@ void Click(HWND h)
             if (p != h && ButtonType(p) == BS_AUTORADIOBUTTON && ClassNameOf(p) == WC_BUTTON)
                 SendMessageA(p, BM_SETCHECK, BST_UNCHECKED, 0);
             p = GetWindow(p, GW_HWNDNEXT);
-            if (p && (StyleOf(p) & WS_GROUP))
+            if (p && (ControlStyle(p) & WS_GROUP))
                 break;
         }
         (void)parent;
@@ -469,7 +449,7 @@ void Click(HWND h)
 
 LRESULT CALLBACK ButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
-    auto* d = DataOf<ButtonData>(h);
+    auto* d = ControlDataOf<ButtonData>(h);
     if (!d)
         return DefWindowProcA(h, m, wp, lp);
     UINT type = ButtonType(h);
@@ -500,7 +480,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_SETFOCUS:
         d->focus = true;
         Redraw(h);
-        if (StyleOf(h) & BS_NOTIFY)
+        if (ControlStyle(h) & BS_NOTIFY)
             NotifyParent(h, BN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
@@ -510,7 +490,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         if (GetCapture() == h)
             ReleaseCapture();
         Redraw(h);
-        if (StyleOf(h) & BS_NOTIFY)
+        if (ControlStyle(h) & BS_NOTIFY)
             NotifyParent(h, BN_KILLFOCUS);
         return 0;
     case WM_LBUTTONDOWN:
@@ -577,7 +557,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case BM_GETCHECK:
         return d->check;
     case BM_SETCHECK:
-        if (IsCheck(type) || IsRadio(type) || (StyleOf(h) & BS_PUSHLIKE))
+        if (IsCheck(type) || IsRadio(type) || (ControlStyle(h) & BS_PUSHLIKE))
         {
             UINT v = UINT(wp) & 3;
             if (v == BST_INDETERMINATE && type != BS_3STATE && type != BS_AUTO3STATE)
@@ -590,7 +570,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             // The checked radio button gets the tab stop, the others lose it.
             if (IsRadio(type))
             {
-                DWORD s = StyleOf(h);
+                DWORD s = ControlStyle(h);
                 SetWindowLongA(h, GWL_STYLE, LONG(v ? (s | WS_TABSTOP) : (s & ~DWORD(WS_TABSTOP))));
             }
         }
@@ -603,7 +583,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         return 0;
     case BM_SETSTYLE:
     {
-        DWORD s = StyleOf(h);
+        DWORD s = ControlStyle(h);
         SetWindowLongA(h, GWL_STYLE, LONG((s & ~DWORD(0xFFFF)) | (DWORD(wp) & 0xFFFF)));
         if (lp)
             Redraw(h);
@@ -659,7 +639,7 @@ ScrollBarInfo* BarOf(HWND h, int bar, bool* isControl)
     *isControl = bar == SB_CTL;
     if (bar == SB_CTL)
     {
-        auto* d = DataOf<ScrollData>(h);
+        auto* d = ControlDataOf<ScrollData>(h);
         return d ? &d->info : nullptr;
     }
     return bar == SB_VERT ? &w->vbar : bar == SB_HORZ ? &w->hbar : nullptr;
@@ -675,8 +655,8 @@ void RedrawBar(HWND h, bool isControl)
 
 LRESULT CALLBACK ScrollProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
-    auto* d = DataOf<ScrollData>(h);
-    bool vertical = (StyleOf(h) & SBS_VERT) != 0;
+    auto* d = ControlDataOf<ScrollData>(h);
+    bool vertical = (ControlStyle(h) & SBS_VERT) != 0;
     RECT r;
     GetClientRect(h, &r);
     switch (m)
@@ -816,12 +796,12 @@ struct UpDownData : ControlData
 
 bool Horizontal(HWND h)
 {
-    return (StyleOf(h) & UDS_HORZ) != 0;
+    return (ControlStyle(h) & UDS_HORZ) != 0;
 }
 
 void UpdateBuddy(HWND h, UpDownData* d)
 {
-    if (d->buddy && (StyleOf(h) & UDS_SETBUDDYINT))
+    if (d->buddy && (ControlStyle(h) & UDS_SETBUDDYINT))
     {
         char buf[32];
         std::snprintf(buf, sizeof buf, d->base == 16 ? "0x%X" : "%d", d->pos);
@@ -842,7 +822,7 @@ int ReadBuddy(HWND, UpDownData* d)
 void Attach(HWND h, UpDownData* d, HWND buddy)
 {
     d->buddy = buddy;
-    DWORD s = StyleOf(h);
+    DWORD s = ControlStyle(h);
     if (!buddy || !(s & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)))
         return;
     WndPtr b = W(buddy);
@@ -884,9 +864,9 @@ void Step(HWND h, UpDownData* d, int delta)
     int lo = std::min(d->lower, d->upper), hi = std::max(d->lower, d->upper);
     int next = cur + nm.iDelta;
     if (next > hi)
-        next = (StyleOf(h) & UDS_WRAP) ? lo : hi;
+        next = (ControlStyle(h) & UDS_WRAP) ? lo : hi;
     if (next < lo)
-        next = (StyleOf(h) & UDS_WRAP) ? hi : lo;
+        next = (ControlStyle(h) & UDS_WRAP) ? hi : lo;
     d->pos = next;
     UpdateBuddy(h, d);
     SendMessageA(GetParent(h), Horizontal(h) ? WM_HSCROLL : WM_VSCROLL,
@@ -895,14 +875,14 @@ void Step(HWND h, UpDownData* d, int delta)
 
 LRESULT CALLBACK UpDownProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
-    auto* d = DataOf<UpDownData>(h);
+    auto* d = ControlDataOf<UpDownData>(h);
     RECT r;
     GetClientRect(h, &r);
     bool horz = Horizontal(h);
     switch (m)
     {
     case WM_CREATE:
-        if ((StyleOf(h) & UDS_AUTOBUDDY))
+        if ((ControlStyle(h) & UDS_AUTOBUDDY))
             Attach(h, d, GetWindow(h, GW_HWNDPREV));
         return 0;
     case WM_PAINT:

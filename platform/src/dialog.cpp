@@ -277,6 +277,17 @@ HFONT DefaultGuiFont()
     return reinterpret_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
+HFONT ControlFont(HWND h)
+{
+    WndPtr w = W(h);
+    return w && w->font ? w->font : DefaultGuiFont();
+}
+
+DWORD ControlStyle(HWND h)
+{
+    return DWORD(GetWindowLongA(h, GWL_STYLE));
+}
+
 bool HeadlessNoInput()
 {
     return MrvIsHeadless() != 0;

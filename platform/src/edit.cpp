@@ -26,25 +26,10 @@ struct EditData : ControlData
     int leftMargin = 1, rightMargin = 1;
 };
 
+
 EditData* Data(HWND h)
 {
-    WndPtr w = W(h);
-    if (!w)
-        return nullptr;
-    if (!w->control)
-        w->control = std::make_unique<EditData>();
-    return dynamic_cast<EditData*>(w->control.get());
-}
-
-DWORD Style(HWND h)
-{
-    return DWORD(GetWindowLongA(h, GWL_STYLE));
-}
-
-HFONT Font(HWND h)
-{
-    WndPtr w = W(h);
-    return w && w->font ? w->font : DefaultGuiFont();
+    return ControlDataOf<EditData>(h);
 }
 
 /// UTF-8 character boundaries.
@@ -92,7 +77,7 @@ int ShownIndex(EditData* d, int i)
 int TextWidth(HWND h, const std::string& s, int n)
 {
     HDC dc = CreateCompatibleDC(nullptr);
-    SelectObject(dc, Font(h));
+    SelectObject(dc, ControlFont(h));
     SIZE sz{0, 0};
     GetTextExtentPoint32A(dc, s.c_str(), n, &sz);
     DeleteDC(dc);
@@ -102,7 +87,7 @@ int TextWidth(HWND h, const std::string& s, int n)
 int LineHeight(HWND h)
 {
     HDC dc = CreateCompatibleDC(nullptr);
-    SelectObject(dc, Font(h));
+    SelectObject(dc, ControlFont(h));
     TEXTMETRICA tm;
     GetTextMetricsA(dc, &tm);
     DeleteDC(dc);
@@ -116,7 +101,7 @@ RECT TextArea(HWND h, EditData* d)
     r.left += d->leftMargin;
     r.right -= d->rightMargin;
     int lh = LineHeight(h);
-    if (!(Style(h) & ES_MULTILINE))
+    if (!(ControlStyle(h) & ES_MULTILINE))
     {
         int top = std::max(0, (Height(r) - lh) / 2);
         r.top = top;
@@ -158,7 +143,7 @@ void PlaceCaret(HWND h, EditData* d)
         d->scroll = x - width + width / 3;
     if (x - d->scroll < 0)
         d->scroll = std::max(0, x - width / 3);
-    if (!(Style(h) & (ES_AUTOHSCROLL | ES_MULTILINE)))
+    if (!(ControlStyle(h) & (ES_AUTOHSCROLL | ES_MULTILINE)))
         d->scroll = 0;
     if (d->scroll != oldScroll)
         InvalidateRect(h, nullptr, TRUE);
@@ -170,12 +155,12 @@ void Paint(HWND h, HDC dc, EditData* d)
 {
     RECT r;
     GetClientRect(h, &r);
-    DWORD style = Style(h);
+    DWORD style = ControlStyle(h);
     bool readOnly = (style & ES_READONLY) != 0;
     bool disabled = (style & WS_DISABLED) != 0;
     HBRUSH bg = ControlColor(h, dc, (readOnly || disabled) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
     FillRect(dc, &r, bg ? bg : GetSysColorBrush(COLOR_WINDOW));
-    HGDIOBJ oldFont = SelectObject(dc, Font(h));
+    HGDIOBJ oldFont = SelectObject(dc, ControlFont(h));
     RECT a = TextArea(h, d);
     std::string s = Shown(h, d);
     int x = a.left - d->scroll;
@@ -240,7 +225,7 @@ void SaveUndo(EditData* d)
 /// Replaces the selection; false when nothing could be inserted.
 bool Replace(HWND h, EditData* d, std::string with, bool undoable, bool notify = true)
 {
-    DWORD style = Style(h);
+    DWORD style = ControlStyle(h);
     // Single-line controls take the first line only.
     if (!(style & ES_MULTILINE))
     {
@@ -304,7 +289,7 @@ void Copy(HWND h, EditData* d)
 
 void Paste(HWND h, EditData* d)
 {
-    if (Style(h) & ES_READONLY)
+    if (ControlStyle(h) & ES_READONLY)
         return;
     if (!OpenClipboard(h))
         return;
@@ -318,7 +303,7 @@ void Paste(HWND h, EditData* d)
         GlobalUnlock(mem);
     }
     CloseClipboard();
-    if (Style(h) & ES_NUMBER)
+    if (ControlStyle(h) & ES_NUMBER)
     {
         for (char c : text)
             if (c < '0' || c > '9')
@@ -406,11 +391,11 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_GETDLGCODE:
     {
         LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-        if ((Style(h) & ES_MULTILINE) && (Style(h) & ES_WANTRETURN))
+        if ((ControlStyle(h) & ES_MULTILINE) && (ControlStyle(h) & ES_WANTRETURN))
             code |= DLGC_WANTALLKEYS;
         auto* msg = reinterpret_cast<MSG*>(lp);
         if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN &&
-            (Style(h) & ES_WANTRETURN))
+            (ControlStyle(h) & ES_WANTRETURN))
             code |= DLGC_WANTMESSAGE;
         return code;
     }
@@ -463,7 +448,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     {
         bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
         bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-        bool readOnly = (Style(h) & ES_READONLY) != 0;
+        bool readOnly = (ControlStyle(h) & ES_READONLY) != 0;
         switch (wp)
         {
         case VK_LEFT:
@@ -511,7 +496,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_CHAR:
     {
         UINT c = UINT(wp);
-        bool readOnly = (Style(h) & ES_READONLY) != 0;
+        bool readOnly = (ControlStyle(h) & ES_READONLY) != 0;
         switch (c)
         {
         case 1: // Ctrl+A
@@ -545,7 +530,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         }
         if (readOnly || c < 32 || c == 127)
             return 0;
-        if ((Style(h) & ES_NUMBER) && (c < '0' || c > '9'))
+        if ((ControlStyle(h) & ES_NUMBER) && (c < '0' || c > '9'))
         {
             MessageBeep(0);
             return 0;
@@ -562,7 +547,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         return 0;
     }
     case WM_CUT:
-        if (Style(h) & ES_READONLY)
+        if (ControlStyle(h) & ES_READONLY)
             return 0;
         Copy(h, d);
         if (d->selStart != d->selEnd && !d->password)
@@ -575,7 +560,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         Paste(h, d);
         return 0;
     case WM_CLEAR:
-        if (!(Style(h) & ES_READONLY) && d->selStart != d->selEnd)
+        if (!(ControlStyle(h) & ES_READONLY) && d->selStart != d->selEnd)
             Replace(h, d, "", true);
         return 0;
     case WM_UNDO:
@@ -604,7 +589,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_SETTEXT:
     {
         d->text = lp ? reinterpret_cast<const char*>(lp) : "";
-        if (!(Style(h) & ES_MULTILINE))
+        if (!(ControlStyle(h) & ES_MULTILINE))
         {
             size_t nl = d->text.find_first_of("\r\n");
             if (nl != std::string::npos)
@@ -672,7 +657,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         return 0;
     case EM_SETREADONLY:
     {
-        DWORD s = Style(h);
+        DWORD s = ControlStyle(h);
         SetWindowLongA(h, GWL_STYLE, LONG(wp ? (s | ES_READONLY) : (s & ~DWORD(ES_READONLY))));
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;

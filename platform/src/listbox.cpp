@@ -45,26 +45,6 @@ struct ComboData : ControlData
     bool pressed = false;
 };
 
-DWORD Style(HWND h)
-{
-    return DWORD(GetWindowLongA(h, GWL_STYLE));
-}
-
-HFONT Font(HWND h)
-{
-    WndPtr w = W(h);
-    return w && w->font ? w->font : DefaultGuiFont();
-}
-
-template <typename T> T* DataOf(HWND h)
-{
-    WndPtr w = W(h);
-    if (!w)
-        return nullptr;
-    if (!w->control)
-        w->control = std::make_unique<T>();
-    return dynamic_cast<T*>(w->control.get());
-}
 
 int FontHeight(HFONT f)
 {
@@ -78,21 +58,21 @@ int FontHeight(HFONT f)
 
 bool HasStrings(HWND h)
 {
-    DWORD s = Style(h);
+    DWORD s = ControlStyle(h);
     return !(s & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) || (s & LBS_HASSTRINGS);
 }
 
 bool Multi(HWND h)
 {
-    return (Style(h) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+    return (ControlStyle(h) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
 }
 
 int ItemHeight(HWND h, ListData* d)
 {
     if (d->itemHeight <= 0)
     {
-        d->itemHeight = FontHeight(Font(h));
-        if (Style(h) & LBS_OWNERDRAWFIXED)
+        d->itemHeight = FontHeight(ControlFont(h));
+        if (ControlStyle(h) & LBS_OWNERDRAWFIXED)
         {
             MEASUREITEMSTRUCT mi{ODT_LISTBOX, UINT(GetDlgCtrlID(h)), 0, 0, UINT(d->itemHeight), 0};
             HWND owner = d->combo ? GetParent(d->combo) : GetParent(h);
@@ -115,7 +95,7 @@ int Visible(HWND h, ListData* d)
 
 void UpdateScroll(HWND h, ListData* d)
 {
-    if (!(Style(h) & WS_VSCROLL))
+    if (!(ControlStyle(h) & WS_VSCROLL))
         return;
     SCROLLINFO si{sizeof si,
                   SIF_RANGE | SIF_PAGE | SIF_POS,
@@ -129,7 +109,7 @@ void UpdateScroll(HWND h, ListData* d)
 
 void Notify(HWND h, ListData* d, WORD code)
 {
-    if (!(Style(h) & LBS_NOTIFY) && !d->combo)
+    if (!(ControlStyle(h) & LBS_NOTIFY) && !d->combo)
         return;
     if (d->combo)
         return; // the combo box reports for its list
@@ -165,11 +145,11 @@ void PaintList(HWND h, HDC dc, ListData* d)
         SetBkColor(dc, GetSysColor(COLOR_WINDOW));
     }
     FillRect(dc, &r, bg ? bg : GetSysColorBrush(COLOR_WINDOW));
-    HGDIOBJ oldFont = SelectObject(dc, Font(h));
+    HGDIOBJ oldFont = SelectObject(dc, ControlFont(h));
     int ih = ItemHeight(h, d);
     COLORREF text = GetTextColor(dc);
-    bool owner = (Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
-    bool disabled = (Style(h) & WS_DISABLED) != 0;
+    bool owner = (ControlStyle(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+    bool disabled = (ControlStyle(h) & WS_DISABLED) != 0;
     for (int i = d->top; i < int(d->items.size()); ++i)
     {
         RECT ir{0, (i - d->top) * ih, Width(r), (i - d->top + 1) * ih};
@@ -200,7 +180,7 @@ void PaintList(HWND h, HDC dc, ListData* d)
                          : sel    ? GetSysColor(COLOR_HIGHLIGHTTEXT)
                                   : text);
         const std::string& s = d->items[size_t(i)].text;
-        if ((Style(h) & LBS_USETABSTOPS))
+        if ((ControlStyle(h) & LBS_USETABSTOPS))
             TabbedTextOutA(dc, ir.left + 2, ir.top, s.c_str(), int(s.size()), int(d->tabs.size()),
                            d->tabs.empty() ? nullptr : d->tabs.data(), ir.left + 2);
         else
@@ -306,7 +286,7 @@ void ComboSelected(HWND combo, int index, bool fromUser);
 
 LRESULT CALLBACK ListProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
-    auto* d = DataOf<ListData>(h);
+    auto* d = ControlDataOf<ListData>(h);
     if (!d)
         return DefWindowProcA(h, m, wp, lp);
     int n = int(d->items.size());
@@ -350,7 +330,7 @@ LRESULT CALLBACK ListProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         int i = IndexAt(h, d, GET_Y_LPARAM(lp));
         if (i < 0)
             return 0;
-        DWORD s = Style(h);
+        DWORD s = ControlStyle(h);
         if (s & LBS_NOSEL)
             return 0;
         if (m == WM_LBUTTONDBLCLK)
@@ -454,7 +434,7 @@ LRESULT CALLBACK ListProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             i = n - 1;
             break;
         case VK_SPACE:
-            if ((Style(h) & LBS_MULTIPLESEL) && d->cur >= 0)
+            if ((ControlStyle(h) & LBS_MULTIPLESEL) && d->cur >= 0)
             {
                 d->items[size_t(d->cur)].selected = !d->items[size_t(d->cur)].selected;
                 InvalidateRect(h, nullptr, TRUE);
@@ -466,14 +446,14 @@ LRESULT CALLBACK ListProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         }
         if (n == 0 || i < 0)
             return 0;
-        if (Style(h) & LBS_MULTIPLESEL)
+        if (ControlStyle(h) & LBS_MULTIPLESEL)
         {
             d->cur = i;
             EnsureVisible(h, d, i);
             InvalidateRect(h, nullptr, TRUE);
             return 0;
         }
-        if (Style(h) & LBS_EXTENDEDSEL)
+        if (ControlStyle(h) & LBS_EXTENDEDSEL)
         {
             for (auto& it : d->items)
                 it.selected = false;
@@ -547,7 +527,7 @@ LRESULT CALLBACK ListProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         SendMessageA(h, WM_VSCROLL, short(HIWORD(wp)) > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
         return 0;
     case LB_ADDSTRING:
-        return Insert(h, d, -1, lp, (Style(h) & LBS_SORT) != 0);
+        return Insert(h, d, -1, lp, (ControlStyle(h) & LBS_SORT) != 0);
     case LB_INSERTSTRING:
         return Insert(h, d, int(wp), lp, false);
     case LB_DELETESTRING:
@@ -555,7 +535,7 @@ LRESULT CALLBACK ListProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         int i = int(wp);
         if (i < 0 || i >= n)
             return LB_ERR;
-        if (!HasStrings(h) || (Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)))
+        if (!HasStrings(h) || (ControlStyle(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)))
         {
             DELETEITEMSTRUCT di{d->combo ? UINT(ODT_COMBOBOX) : UINT(ODT_LISTBOX),
                                 UINT(GetDlgCtrlID(d->combo ? d->combo : h)), UINT(i),
@@ -734,7 +714,7 @@ LRESULT CALLBACK ListProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         d->tabs.clear();
         LONG bu = GetDialogBaseUnits();
         HDC dc = CreateCompatibleDC(nullptr);
-        SelectObject(dc, Font(h));
+        SelectObject(dc, ControlFont(h));
         SIZE s{0, 0};
         GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &s);
         DeleteDC(dc);
@@ -757,7 +737,7 @@ LRESULT CALLBACK ListProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         return 0;
     case WM_SETFONT:
         DefWindowProcA(h, m, wp, lp);
-        if (!(Style(h) & LBS_OWNERDRAWFIXED))
+        if (!(ControlStyle(h) & LBS_OWNERDRAWFIXED))
             d->itemHeight = 0;
         if (lp)
             InvalidateRect(h, nullptr, TRUE);
@@ -781,12 +761,12 @@ LRESULT CALLBACK ListProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 
 UINT Kind(HWND combo)
 {
-    return Style(combo) & 3;
+    return ControlStyle(combo) & 3;
 }
 
 LRESULT ToList(HWND combo, UINT m, WPARAM wp, LPARAM lp)
 {
-    auto* c = DataOf<ComboData>(combo);
+    auto* c = ControlDataOf<ComboData>(combo);
     return c && c->list ? SendMessageA(c->list, m, wp, lp) : CB_ERR;
 }
 
@@ -797,7 +777,7 @@ int ButtonWidth()
 
 void ShowSelectionText(HWND combo)
 {
-    auto* c = DataOf<ComboData>(combo);
+    auto* c = ControlDataOf<ComboData>(combo);
     int i = int(ToList(combo, LB_GETCURSEL, 0, 0));
     if (c->edit)
     {
@@ -820,7 +800,7 @@ void ShowSelectionText(HWND combo)
 
 void CloseUp(HWND combo, bool ok)
 {
-    auto* c = DataOf<ComboData>(combo);
+    auto* c = ControlDataOf<ComboData>(combo);
     if (!c || !c->dropped)
         return;
     c->dropped = false;
@@ -834,7 +814,7 @@ void CloseUp(HWND combo, bool ok)
 
 void DropDown(HWND combo)
 {
-    auto* c = DataOf<ComboData>(combo);
+    auto* c = ControlDataOf<ComboData>(combo);
     if (!c || c->dropped || Kind(combo) == CBS_SIMPLE)
         return;
     NotifyParent(combo, CBN_DROPDOWN);
@@ -856,7 +836,7 @@ void DropDown(HWND combo)
 
 void ComboSelected(HWND combo, int index, bool fromUser)
 {
-    auto* c = DataOf<ComboData>(combo);
+    auto* c = ControlDataOf<ComboData>(combo);
     if (!c)
         return;
     int old = int(ToList(combo, LB_GETCURSEL, 0, 0));
@@ -872,7 +852,7 @@ void ComboSelected(HWND combo, int index, bool fromUser)
 
 void PaintCombo(HWND h, HDC dc)
 {
-    auto* c = DataOf<ComboData>(h);
+    auto* c = ControlDataOf<ComboData>(h);
     RECT r;
     GetClientRect(h, &r);
     if (Kind(h) == CBS_SIMPLE)
@@ -890,7 +870,7 @@ void PaintCombo(HWND h, HDC dc)
         int i = int(ToList(h, LB_GETCURSEL, 0, 0));
         RECT item = field;
         InflateRect(&item, -1, -1);
-        bool owner = (Style(h) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+        bool owner = (ControlStyle(h) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
         if (owner)
         {
             DRAWITEMSTRUCT di{};
@@ -908,13 +888,13 @@ void PaintCombo(HWND h, HDC dc)
         }
         else
         {
-            HGDIOBJ of = SelectObject(dc, Font(h));
+            HGDIOBJ of = SelectObject(dc, ControlFont(h));
             if (c->focus && !c->dropped)
             {
                 FillRect(dc, &item, GetSysColorBrush(COLOR_HIGHLIGHT));
                 SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
             }
-            else if (Style(h) & WS_DISABLED)
+            else if (ControlStyle(h) & WS_DISABLED)
                 SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
             SetBkMode(dc, TRANSPARENT);
             if (i >= 0)
@@ -942,7 +922,7 @@ void PaintCombo(HWND h, HDC dc)
         DrawEdge(dc, &e, EDGE_RAISED, BF_RECT);
     int cx = (button.left + button.right) / 2 + (c->pressed ? 1 : 0);
     int cy = (button.top + button.bottom) / 2 + (c->pressed ? 1 : 0);
-    COLORREF k = GetSysColor((Style(h) & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
+    COLORREF k = GetSysColor((ControlStyle(h) & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
     for (int row = 0; row < 4; ++row)
         for (int x = -3 + row; x <= 3 - row; ++x)
             SetPixelV(dc, cx + x, cy - 1 + row, k);
@@ -953,7 +933,7 @@ WNDPROC gEditProc = nullptr;
 
 LRESULT CALLBACK ComboProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
-    auto* c = DataOf<ComboData>(h);
+    auto* c = ControlDataOf<ComboData>(h);
     if (!c)
         return DefWindowProcA(h, m, wp, lp);
     switch (m)
@@ -1331,7 +1311,7 @@ LRESULT CALLBACK EditInComboProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 /// goes down outside it.
 LRESULT CALLBACK ComboListProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
-    auto* d = DataOf<ListData>(h);
+    auto* d = ControlDataOf<ListData>(h);
     if (m == WM_LBUTTONDOWN && d && d->combo)
     {
         RECT r;
@@ -1346,7 +1326,7 @@ LRESULT CALLBACK ComboListProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     }
     if (m == WM_CAPTURECHANGED && d && d->combo)
     {
-        auto* c = DataOf<ComboData>(d->combo);
+        auto* c = ControlDataOf<ComboData>(d->combo);
         if (c && c->dropped && lp != LPARAM(h))
             CloseUp(d->combo, false);
         return 0;

@@ -211,6 +211,21 @@ void CancelMenuLoop();
 bool MenuLoopActive();
 /// Font of dialogs ("MS Sans Serif" 8) for windows that have none.
 HFONT DefaultGuiFont();
+/// The font a control draws with: its own, or the dialogs' font.
+HFONT ControlFont(HWND h);
+/// The style bits of a window.
+DWORD ControlStyle(HWND h);
+/// The data of a control of type `T`, made on first use; null for a window
+/// that is gone or holds data of another type.
+template <typename T> T* ControlDataOf(HWND h)
+{
+    WndPtr w = W(h);
+    if (!w)
+        return nullptr;
+    if (!w->control)
+        w->control = std::make_unique<T>();
+    return dynamic_cast<T*>(w->control.get());
+}
 /// Parses a dialog template and creates the dialog.
 HWND CreateDialogFromTemplate(HINSTANCE module, const void* data, DWORD size, HWND owner,
                               DLGPROC proc, LPARAM param, bool modal);
