@@ -106,7 +106,9 @@ bool GLinearPixelMapLocationInterpolator::interpolate(double time, PixelMapLocat
         e = (1 - u) * p + u * q;
     }
     const long f = ToIndex(e + 0.5);
-    if (f < c0)
+    // After the last key its own location holds, even when it has no
+    // image there: the first key's sequence does not follow the last one.
+    if (f < c0 || index >= n - 1)
         SetLocation(out, a, f);
     else
         SetLocation(out, b, f - c0);

@@ -41,7 +41,7 @@ public:
 };
 
 /// Counts through the frames from one key's image to the next one's,
-/// rounding to the nearest frame.
+/// rounding to the nearest frame. After the last key its location holds.
 class GLinearPixelMapLocationInterpolator : public PixelMapLocationInterpolator
 {
 public:

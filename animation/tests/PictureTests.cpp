@@ -99,6 +99,13 @@ TEST(PictureTrack, FramesCountFromKeyToKey)
     EXPECT_EQ(Shown(track, 1, GAnimationTrack::second_field), std::make_pair(seq, 4L));
     EXPECT_EQ(Shown(track, -3), std::make_pair(seq, 2L));
     EXPECT_EQ(Shown(track, 9), std::make_pair(seq, 6L));
+    // A last key without a picture, or beyond its sequence, holds as it is:
+    // the first key's sequence does not follow it.
+    AddKey(track, 6, PixelMapLocation());
+    EXPECT_EQ(Shown(track, 6, GAnimationTrack::second_field),
+              std::make_pair(static_cast<PixelMapSequence*>(nullptr), 0L));
+    track.at(2)->value = At(seq, 12);
+    EXPECT_EQ(Shown(track, 8), std::make_pair(seq, 12L));
 
     // The result pins its frame in the sequence.
     PixelMapLocationAnimatableParameter out;
