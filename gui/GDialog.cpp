@@ -281,6 +281,7 @@ LRESULT GPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message)
     {
     case WM_NCCREATE:
+    case WM_INITDIALOG: // also here: creation messages may pass before the sheet is attached
     {
         // The caption's question-mark button only with context help.
         LONG ex = ::GetWindowLongA(m_hWnd, GWL_EXSTYLE);

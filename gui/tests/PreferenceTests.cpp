@@ -231,9 +231,11 @@ TEST(GPropertySheet, OpensAgainOnThePageShownLast)
     for (SoftnessPage& p : pages)
         sheet.AddPage(&p);
     std::vector<CPropertyPage*> shown;
+    std::vector<bool> questionMark;
     gUser = [&](CPropertyPage& page)
     {
         shown.push_back(&page);
+        questionMark.push_back(::GetWindowLongA(sheet, GWL_EXSTYLE) & WS_EX_CONTEXTHELP);
         HWND tab = AfxGetSafeHwnd(sheet.GetTabControl());
         if (shown.size() < 3)
             ::PostMessageA(tab, WM_KEYDOWN, VK_RIGHT, 0);
@@ -245,14 +247,21 @@ TEST(GPropertySheet, OpensAgainOnThePageShownLast)
     EXPECT_EQ(shown[2], &pages[2]);
     EXPECT_EQ(sheet.m_psh.nStartPage, 2u);
 
+    EXPECT_FALSE(questionMark[0]);
+
+    // With context help the caption gets its question mark.
     shown.clear();
+    questionMark.clear();
+    sheet.support_context_help(true);
     gUser = [&](CPropertyPage& page)
     {
         shown.push_back(&page);
+        questionMark.push_back(::GetWindowLongA(sheet, GWL_EXSTYLE) & WS_EX_CONTEXTHELP);
         ::PostMessageA(sheet, WM_COMMAND, IDOK, 0);
     };
     EXPECT_EQ(sheet.DoModal(), IDOK);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], &pages[2]);
+    EXPECT_TRUE(questionMark[0]);
     gUser = nullptr;
 }
