@@ -40,6 +40,8 @@ public:
     /// The tab shows string `captionId`, or the template's title when 0.
     explicit CPropertyPage(UINT templateId, UINT captionId = 0);
     explicit CPropertyPage(LPCSTR templateName, UINT captionId = 0);
+    /// Leaves its sheet, which may outlive it.
+    ~CPropertyPage() override;
 
     /// Marks the page changed, which enables the sheet's Apply button.
     void SetModified(BOOL changed = TRUE);

@@ -64,6 +64,26 @@ CPropertyPage::CPropertyPage(LPCSTR templateName, UINT captionId)
 {
 }
 
+CPropertyPage::~CPropertyPage()
+{
+    if (m_pSheet)
+    {
+        int index = m_pSheet->GetPageIndex(this);
+        if (index == m_pSheet->m_nActive && m_pSheet->m_hWnd)
+            m_pSheet->m_nActive = -1;
+        if (index >= 0)
+        {
+            // Without the window's tab too.
+            if (m_pSheet->m_hTab)
+                ::SendMessageA(m_pSheet->m_hTab, TCM_DELETEITEM, WPARAM(index), 0);
+            m_pSheet->m_pages.erase(m_pSheet->m_pages.begin() + index);
+            m_pSheet->m_psh.nPages = UINT(m_pSheet->m_pages.size());
+            if (m_pSheet->m_nActive > index)
+                --m_pSheet->m_nActive;
+        }
+    }
+}
+
 void CPropertyPage::SetModified(BOOL changed)
 {
     m_bChanged = changed;

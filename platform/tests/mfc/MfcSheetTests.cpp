@@ -266,3 +266,22 @@ TEST(PropertySheetTest, ModalRunsEndWithOkOrCancel)
     EXPECT_EQ(empty.DoModal(), -1);
     owner.DestroyWindow();
 }
+
+TEST(PropertySheetTest, PagesMayGoBeforeTheirSheet)
+{
+    gSteps.clear();
+    CPropertySheet sheet("Options");
+    {
+        CStepPage one(IDD_PAGE_ONE, "one"), two(IDD_PAGE_TWO, "two");
+        sheet.AddPage(&one);
+        sheet.AddPage(&two);
+        ASSERT_TRUE(sheet.Create());
+        EXPECT_EQ(sheet.GetPageCount(), 2);
+    }
+    EXPECT_EQ(sheet.GetPageCount(), 0);
+    EXPECT_EQ(sheet.GetActivePage(), nullptr);
+    EXPECT_EQ(::SendMessageA(AfxGetSafeHwnd(sheet.GetTabControl()), TCM_GETITEMCOUNT, 0, 0), 0);
+    // OK with no pages left applies nothing and closes.
+    ::SendMessageA(sheet, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(sheet.m_hWnd, nullptr);
+}
