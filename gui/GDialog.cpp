@@ -248,3 +248,54 @@ void GInputBoxDialog::DoDataExchange(CDataExchange* dx)
     GDialog::DoDataExchange(dx);
     DDX_Text(dx, IDC_GV_INPUT_TEXT, m_text);
 }
+
+// ---- GPropertySheet ------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(GPropertySheet, CPropertySheet)
+
+GPropertySheet::GPropertySheet() = default;
+
+GPropertySheet::GPropertySheet(unsigned captionId, CWnd* parent, unsigned startPage)
+    : CPropertySheet(UINT(captionId), parent, startPage)
+{
+}
+
+GPropertySheet::GPropertySheet(const char* caption, CWnd* parent, unsigned startPage)
+    : CPropertySheet(caption, parent, startPage)
+{
+}
+
+bool GPropertySheet::support_context_help() const
+{
+    return m_contextHelp || (m_hWnd && (GetExStyle() & WS_EX_CONTEXTHELP));
+}
+
+INT_PTR GPropertySheet::DoModal()
+{
+    TrueModalMaker maker;
+    return CPropertySheet::DoModal();
+}
+
+LRESULT GPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_NCCREATE:
+    case WM_INITDIALOG: // also here: creation messages may pass before the sheet is attached
+    {
+        // The caption's question-mark button only with context help.
+        LONG ex = ::GetWindowLongA(m_hWnd, GWL_EXSTYLE);
+        ex = m_contextHelp ? (ex | WS_EX_CONTEXTHELP) : (ex & ~LONG(WS_EX_CONTEXTHELP));
+        ::SetWindowLongA(m_hWnd, GWL_EXSTYLE, ex);
+        break;
+    }
+    case WM_DESTROY:
+        // The next run opens on the page shown last.
+        if (GetActiveIndex() >= 0)
+            m_psh.nStartPage = UINT(GetActiveIndex());
+        break;
+    default:
+        break;
+    }
+    return CPropertySheet::WindowProc(message, wParam, lParam);
+}

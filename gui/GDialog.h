@@ -9,6 +9,7 @@
 #include "base/GString.h"
 #include <vector>
 #include "platform/mfc/afxdlg.h"
+#include "platform/mfc/afxdlgs.h"
 
 /// Help contexts of dialog controls: this base plus the control id.
 #define GV_HID_CONTROL_BASE 0x50000
@@ -85,6 +86,29 @@ private:
     HINSTANCE m_module = nullptr;
     bool m_contextHelp = false;
     GString m_name;
+};
+
+/// A property sheet with a true-modal run that opens again on the page that
+/// was shown last.
+class GPropertySheet : public CPropertySheet
+{
+    DECLARE_DYNAMIC(GPropertySheet)
+public:
+    GPropertySheet();
+    GPropertySheet(unsigned captionId, CWnd* parent, unsigned startPage);
+    GPropertySheet(const char* caption, CWnd* parent, unsigned startPage);
+
+    void support_context_help(bool on) { m_contextHelp = on; }
+    /// Also true when the window has WS_EX_CONTEXTHELP.
+    bool support_context_help() const;
+    /// A true-modal run.
+    INT_PTR DoModal() override;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    bool m_contextHelp = false;
 };
 
 /// One line of text in a small dialog (template 10009 of this library).

@@ -2,9 +2,12 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "gui/GDialog.h"
 #include "gui/GuiModule.h"
+#include "gui/GuiResource.h"
 #include "gui/RegistryManager.h"
 
+#include <memory>
 #include <vector>
 
 G_IMPLEMENT_ABSTRACT_META(GPreference, GRTTIObject, &g_hGuiModule)
@@ -134,4 +137,48 @@ void GPreferencesList::load_project_data(ipstream& is)
         }
         meta->destroyObject(object);
     }
+}
+
+bool GPreferencesList::show_dialog()
+{
+    RegistryManager& registry = RegistryManager::get();
+    CString last = registry.GetProfileString(GPreference::AdvancedUserTopic,
+                                             "Last preference page", "");
+    std::vector<std::unique_ptr<CPropertyPage>> pages;
+    std::vector<GPreference*> owners;
+    unsigned start = 0;
+    for (long i = 0; i < getCount(); ++i)
+    {
+        CPropertyPage* page = at(i)->get_page();
+        if (!page)
+            continue;
+        if (last == at(i)->getClassName())
+            start = unsigned(pages.size());
+        pages.emplace_back(page);
+        owners.push_back(at(i));
+    }
+    // Without a page there is nothing to show and no page to remember.
+    if (pages.empty())
+        return false;
+
+    char caption[256] = {0};
+    ::LoadStringA(g_hGuiModule, IDS_GV_PREFERENCES, caption, int(sizeof caption));
+    GPropertySheet sheet(caption, nullptr, start);
+    sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+    for (size_t i = 0; i < pages.size(); ++i)
+    {
+        owners[i]->data_to_page(*pages[i]);
+        sheet.AddPage(pages[i].get());
+    }
+    bool ok = sheet.DoModal() == IDOK;
+    size_t shown = sheet.m_psh.nStartPage < pages.size() ? sheet.m_psh.nStartPage : 0;
+    registry.WriteProfileString(GPreference::AdvancedUserTopic, "Last preference page",
+                                owners[shown]->getClassName());
+    if (ok)
+    {
+        for (size_t i = 0; i < pages.size(); ++i)
+            owners[i]->data_from_page(*pages[i]);
+        save();
+    }
+    return ok;
 }

@@ -55,6 +55,11 @@ public:
     void collect();
     void load();
     void save();
+    /// The pages of all preferences in one sheet, opened on the page shown
+    /// last; true when the user pressed OK (the values are then taken from
+    /// the pages and saved). False without showing anything when no
+    /// preference has a page.
+    bool show_dialog();
 
     /// Version byte 0; per preference with project data: its size (32-bit),
     /// its meta-class and the bytes; a 32-bit 0 at the end.

@@ -16,6 +16,7 @@
 #define WC_COMBOBOX "ComboBox"
 #define WC_SCROLLBAR "ScrollBar"
 #define UPDOWN_CLASS "msctls_updown32"
+#define WC_TABCONTROL "SysTabControl32"
 
 /// Registers nothing more (the controls are always there); kept for callers.
 void InitCommonControls();
@@ -337,3 +338,51 @@ typedef struct _UDACCEL
 
 HWND CreateUpDownControl(DWORD style, int x, int y, int cx, int cy, HWND parent, int id,
                          HINSTANCE instance, HWND buddy, int upper, int lower, int pos);
+
+// ---- tab control -----------------------------------------------------------------------
+// One row of tabs over a display area. A click or Left/Right on a tab asks
+// the parent with TCN_SELCHANGING (a non-zero answer keeps the current tab)
+// and then tells it TCN_SELCHANGE; TCM_SETCURSEL changes quietly.
+#define TCIF_TEXT 0x0001
+#define TCIF_IMAGE 0x0002
+#define TCIF_PARAM 0x0008
+
+typedef struct tagTCITEMA
+{
+    UINT mask;
+    DWORD dwState;
+    DWORD dwStateMask;
+    LPSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+} TCITEMA, TCITEM, *LPTCITEMA, *LPTCITEM;
+
+typedef struct tagTCHITTESTINFO
+{
+    POINT pt;
+    UINT flags;
+} TCHITTESTINFO, *LPTCHITTESTINFO;
+#define TCHT_NOWHERE 0x0001
+#define TCHT_ONITEM 0x0006
+
+#define TCM_FIRST 0x1300
+#define TCM_GETITEMCOUNT (TCM_FIRST + 4)
+#define TCM_GETITEMA (TCM_FIRST + 5)
+#define TCM_SETITEMA (TCM_FIRST + 6)
+#define TCM_INSERTITEMA (TCM_FIRST + 7)
+#define TCM_DELETEITEM (TCM_FIRST + 8)
+#define TCM_DELETEALLITEMS (TCM_FIRST + 9)
+#define TCM_GETITEMRECT (TCM_FIRST + 10)
+#define TCM_GETCURSEL (TCM_FIRST + 11)
+#define TCM_SETCURSEL (TCM_FIRST + 12)
+#define TCM_HITTEST (TCM_FIRST + 13)
+#define TCM_ADJUSTRECT (TCM_FIRST + 40)
+#define TCM_GETITEM TCM_GETITEMA
+#define TCM_SETITEM TCM_SETITEMA
+#define TCM_INSERTITEM TCM_INSERTITEMA
+
+#define TCN_FIRST (0U - 550U)
+#define TCN_KEYDOWN (TCN_FIRST - 0)
+#define TCN_SELCHANGE (TCN_FIRST - 1)
+#define TCN_SELCHANGING (TCN_FIRST - 2)

@@ -5,5 +5,6 @@
 #include "platform/mfc/afx.h"
 #include "platform/mfc/afxctrl.h"
 #include "platform/mfc/afxdlg.h"
+#include "platform/mfc/afxdlgs.h"
 #include "platform/mfc/afxgdi.h"
 #include "platform/mfc/afxwnd.h"

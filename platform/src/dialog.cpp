@@ -691,6 +691,8 @@ BOOL EndDialog(HWND dialog, INT_PTR result)
         ShowWindow(dialog, SW_HIDE);
         PostMessageA(dialog, WM_NULL, 0, 0); // wakes the modal loop
     }
+    else
+        ShowWindow(dialog, SW_HIDE); // a modeless dialog is hidden, not destroyed
     return TRUE;
 }
 

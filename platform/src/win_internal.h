@@ -202,6 +202,7 @@ void RegisterDialogClass();
 void RegisterControlClasses();
 void RegisterEditClass();
 void RegisterListClasses();
+void RegisterTabClass();
 void RegisterMenuClasses();
 LRESULT MenuBarSysCommand(HWND hwnd, WPARAM command, LPARAM lParam);
 void DrawMenuBarInto(HWND hwnd, HDC dc, const RECT& bar);

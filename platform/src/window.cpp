@@ -89,6 +89,7 @@ void EnsureSystemClasses()
         RegisterControlClasses();
         RegisterEditClass();
         RegisterListClasses();
+        RegisterTabClass();
         RegisterMenuClasses();
         RegisterDialogClass();
         return true;

@@ -253,11 +253,16 @@ TEST_F(DialogFixture, EscapeCancelsAndDisabledCancelStopsIt)
     PumpDialog(dlg);
     ASSERT_FALSE(gCommands.empty());
     EXPECT_EQ(gCommands.back(), "2/0");
+    // EndDialog on a modeless dialog hides it and leaves it alive.
+    EXPECT_TRUE(IsWindow(dlg));
+    EXPECT_FALSE(IsWindowVisible(dlg));
+    ShowWindow(dlg, SW_SHOW);
     gCommands.clear();
     EnableWindow(Item(IDCANCEL), FALSE);
     Key(VK_ESCAPE);
     PumpDialog(dlg);
     EXPECT_TRUE(gCommands.empty());
+    EXPECT_TRUE(IsWindowVisible(dlg));
 }
 
 TEST_F(DialogFixture, MnemonicsClickButtonsAndLabelsFocusTheirControl)

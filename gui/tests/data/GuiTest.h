@@ -4,3 +4,4 @@
 #define IDD_TEST_MODAL 200
 #define IDR_TEST_KEYS 300
 #define ID_TEST_RUN 4711
+#define IDD_TEST_PAGE 201

@@ -20,3 +20,6 @@
 #define IDR_MAIN_MENU 330
 #define ID_SHOW_GRID 32800
 #define ID_SNAP 32801
+#define IDD_PAGE_ONE 340
+#define IDD_PAGE_TWO 341
+#define IDC_PAGE_VALUE 342

@@ -1,0 +1,134 @@
+// Property sheets: a dialog with a row of tabs, one page per tab, and
+// OK / Cancel / Apply buttons.
+//
+// A page is a child dialog made from its template the first time its tab is
+// shown (the page is then "visited"). Switching tabs asks the page being left
+// (OnKillActive, which validates its data by default); FALSE keeps it. OK
+// and Apply ask the active page the same, then call OnApply of every visited
+// page in order (OnApply calls OnOK); Cancel calls OnReset (OnCancel) of every
+// visited page. A modal sheet ends with IDOK / IDCANCEL; a modeless one
+// (Create) destroys its window on OK and Cancel.
+#pragma once
+
+#include "platform/mfc/afxdlg.h"
+
+#include <vector>
+
+#define PSH_NOAPPLYNOW 0x00000080
+#define PSH_HASHELP 0x00000200
+
+/// The sheet's settings that callers change before the run.
+struct PROPSHEETHEADER
+{
+    DWORD dwSize = sizeof(PROPSHEETHEADER);
+    DWORD dwFlags = 0;
+    HWND hwndParent = nullptr;
+    UINT nPages = 0;
+    UINT nStartPage = 0;
+};
+
+#define AFX_IDC_TAB_CONTROL 0x3020
+#define ID_APPLY_NOW 0x3021
+
+class CPropertySheet;
+
+class CPropertyPage : public CDialog
+{
+    DECLARE_DYNAMIC(CPropertyPage)
+public:
+    CPropertyPage();
+    /// The tab shows string `captionId`, or the template's title when 0.
+    explicit CPropertyPage(UINT templateId, UINT captionId = 0);
+    explicit CPropertyPage(LPCSTR templateName, UINT captionId = 0);
+    /// Leaves its sheet, which may outlive it.
+    ~CPropertyPage() override;
+
+    /// Marks the page changed, which enables the sheet's Apply button.
+    void SetModified(BOOL changed = TRUE);
+    BOOL IsModified() const { return m_bChanged; }
+    CString GetCaption() const;
+    CPropertySheet* GetParentSheet() const { return m_pSheet; }
+
+    /// The page is shown: UpdateData(FALSE), except the first time (its
+    /// OnInitDialog did it).
+    virtual BOOL OnSetActive();
+    /// The page is left: UpdateData(TRUE).
+    virtual BOOL OnKillActive();
+    /// OK or Apply: OnOK and TRUE.
+    virtual BOOL OnApply();
+    /// Cancel: OnCancel.
+    virtual void OnReset();
+    /// Cancel pressed: TRUE lets the sheet close.
+    virtual BOOL OnQueryCancel();
+    /// Do not end anything: the sheet does.
+    void OnOK() override;
+    void OnCancel() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    CString m_strCaption;
+
+private:
+    friend class CPropertySheet;
+    UINT m_nIDCaption = 0;
+    BOOL m_bChanged = FALSE;
+    BOOL m_bFirstSetActive = TRUE;
+    CPropertySheet* m_pSheet = nullptr;
+};
+
+class CPropertySheet : public CWnd
+{
+    DECLARE_DYNAMIC(CPropertySheet)
+    DECLARE_MESSAGE_MAP()
+public:
+    CPropertySheet();
+    explicit CPropertySheet(UINT captionId, CWnd* parent = nullptr, UINT startPage = 0);
+    explicit CPropertySheet(LPCSTR caption, CWnd* parent = nullptr, UINT startPage = 0);
+    ~CPropertySheet() override;
+
+    /// The sheet does not own its pages.
+    void AddPage(CPropertyPage* page);
+    void RemovePage(int index);
+    int GetPageCount() const { return int(m_pages.size()); }
+    CPropertyPage* GetPage(int index) const;
+    int GetPageIndex(CPropertyPage* page) const;
+    CPropertyPage* GetActivePage() const;
+    int GetActiveIndex() const;
+    /// Before the run: the start page. During it: as a tab click (the page
+    /// being left may refuse); FALSE when refused or out of range.
+    BOOL SetActivePage(int index);
+    BOOL SetActivePage(CPropertyPage* page);
+    void SetTitle(LPCSTR caption);
+    CWnd* GetTabControl() const;
+
+    /// -1 when there are no pages or the window could not be made.
+    virtual INT_PTR DoModal();
+    /// Modeless and visible.
+    virtual BOOL Create(CWnd* parent = nullptr, DWORD style = DWORD(-1), DWORD exStyle = 0);
+    virtual BOOL OnInitDialog();
+    /// Ends the sheet with `result` (IDOK, IDCANCEL).
+    void EndDialog(int result);
+    /// Presses a button: IDOK, IDCANCEL or ID_APPLY_NOW.
+    BOOL PressButton(int id);
+
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+    PROPSHEETHEADER m_psh;
+    CString m_strCaption;
+    CWnd* m_pParentWnd = nullptr;
+
+protected:
+    /// Makes the window, its tab, buttons and start page; hidden.
+    BOOL CreateSheet(CWnd* parent, DWORD style, DWORD exStyle);
+
+private:
+    friend class CPropertyPage;
+    void OnPageModified();
+    void ShowPage(int index);
+    BOOL Apply();
+    std::vector<CPropertyPage*> m_pages;
+    int m_nActive = -1;
+    HWND m_hTab = nullptr;
+    BOOL m_bModeless = FALSE;
+};

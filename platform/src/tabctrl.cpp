@@ -1,0 +1,340 @@
+// The tab control ("SysTabControl32"): one row of tabs over a raised
+// display area, drawn in the classic style.
+#include "win_internal.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace mrv
+{
+namespace
+{
+struct TabItem
+{
+    std::string text;
+    int image = -1;
+    LPARAM param = 0;
+};
+
+struct TabData : ControlData
+{
+    std::vector<TabItem> items;
+    int cur = -1;
+};
+
+TabData* DataOf(HWND h)
+{
+    WndPtr w = W(h);
+    if (!w)
+        return nullptr;
+    if (!w->control)
+        w->control = std::make_unique<TabData>();
+    return dynamic_cast<TabData*>(w->control.get());
+}
+
+HFONT FontOf(HWND h)
+{
+    WndPtr w = W(h);
+    return w && w->font ? w->font : DefaultGuiFont();
+}
+
+/// Height of the row of tabs.
+int RowHeight(HWND h)
+{
+    HDC dc = GetDC(h);
+    HGDIOBJ old = SelectObject(dc, FontOf(h));
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(h, dc);
+    return int(tm.tmHeight) + 8;
+}
+
+/// The tabs' rectangles, left to right (the selected one not yet enlarged).
+std::vector<RECT> Layout(HWND h, const TabData& d)
+{
+    std::vector<RECT> out;
+    HDC dc = GetDC(h);
+    HGDIOBJ old = SelectObject(dc, FontOf(h));
+    int row = RowHeight(h);
+    int x = 2;
+    for (const TabItem& it : d.items)
+    {
+        SIZE s{};
+        GetTextExtentPoint32A(dc, it.text.c_str(), int(it.text.size()), &s);
+        int w = std::max(int(s.cx) + 12, 24);
+        out.push_back(RECT{x, 2, x + w, row});
+        x += w;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(h, dc);
+    return out;
+}
+
+RECT SelectedRect(RECT r)
+{
+    return RECT{r.left - 2, r.top - 2, r.right + 2, r.bottom + 1};
+}
+
+int HitTest(HWND h, const TabData& d, POINT p)
+{
+    std::vector<RECT> rects = Layout(h, d);
+    if (d.cur >= 0 && d.cur < int(rects.size()))
+    {
+        RECT sel = SelectedRect(rects[size_t(d.cur)]);
+        if (PtInRect(&sel, p))
+            return d.cur;
+    }
+    for (size_t i = 0; i < rects.size(); ++i)
+        if (PtInRect(&rects[i], p))
+            return int(i);
+    return -1;
+}
+
+LRESULT Notify(HWND h, UINT code)
+{
+    NMHDR nm{h, UINT_PTR(GetDlgCtrlID(h)), code};
+    return SendMessageA(GetParent(h), WM_NOTIFY, nm.idFrom, LPARAM(&nm));
+}
+
+void Redraw(HWND h)
+{
+    InvalidateRect(h, nullptr, TRUE);
+    UpdateWindow(h);
+}
+
+/// Selects `index` as the user's choice: the parent may refuse.
+void Choose(HWND h, TabData* d, int index)
+{
+    if (index < 0 || index >= int(d->items.size()) || index == d->cur)
+        return;
+    if (Notify(h, TCN_SELCHANGING))
+        return;
+    if (!IsWindow(h))
+        return;
+    d = DataOf(h);
+    d->cur = index;
+    Redraw(h);
+    Notify(h, TCN_SELCHANGE);
+}
+
+void Paint(HWND h, HDC dc, const TabData& d)
+{
+    RECT r;
+    GetClientRect(h, &r);
+    HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
+    FillRect(dc, &r, face);
+    int row = RowHeight(h);
+    RECT body{r.left, r.top + row, r.right, r.bottom};
+    DrawEdge(dc, &body, EDGE_RAISED, BF_RECT);
+    HGDIOBJ oldFont = SelectObject(dc, FontOf(h));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(IsWindowEnabled(h) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    std::vector<RECT> rects = Layout(h, d);
+    for (size_t i = 0; i < rects.size(); ++i)
+    {
+        RECT t = int(i) == d.cur ? SelectedRect(rects[i]) : rects[i];
+        FillRect(dc, &t, face);
+        RECT e = t;
+        DrawEdge(dc, &e, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT | BF_SOFT);
+        RECT text = t;
+        DrawTextA(dc, d.items[i].text.c_str(), int(d.items[i].text.size()), &text,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        if (int(i) == d.cur && GetFocus() == h)
+        {
+            RECT f{t.left + 3, t.top + 3, t.right - 3, t.bottom - 2};
+            DrawFocusRect(dc, &f);
+        }
+    }
+    SelectObject(dc, oldFont);
+}
+
+LRESULT CALLBACK TabProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    TabData* d = DataOf(h);
+    if (!d)
+        return DefWindowProcA(h, m, wp, lp);
+    switch (m)
+    {
+    case WM_PAINT:
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        Paint(h, dc, *d);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ENABLE:
+        Redraw(h);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    {
+        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        int i = HitTest(h, *d, p);
+        if (i >= 0)
+        {
+            if (GetWindowLongA(h, GWL_STYLE) & WS_TABSTOP)
+                SetFocus(h);
+            Choose(h, d, i);
+        }
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (wp == VK_LEFT || wp == VK_RIGHT)
+        {
+            int n = int(d->items.size());
+            if (n > 0)
+                Choose(h, d, std::clamp(d->cur + (wp == VK_LEFT ? -1 : 1), 0, n - 1));
+            return 0;
+        }
+        return DefWindowProcA(h, m, wp, lp);
+    case TCM_GETITEMCOUNT:
+        return LRESULT(d->items.size());
+    case TCM_INSERTITEMA:
+    {
+        auto* it = reinterpret_cast<const TCITEMA*>(lp);
+        if (!it)
+            return -1;
+        TabItem item;
+        if ((it->mask & TCIF_TEXT) && it->pszText)
+            item.text = it->pszText;
+        if (it->mask & TCIF_IMAGE)
+            item.image = it->iImage;
+        if (it->mask & TCIF_PARAM)
+            item.param = it->lParam;
+        int at = std::clamp(int(wp), 0, int(d->items.size()));
+        d->items.insert(d->items.begin() + at, std::move(item));
+        if (d->cur < 0)
+            d->cur = 0;
+        else if (at <= d->cur && d->items.size() > 1)
+            ++d->cur;
+        InvalidateRect(h, nullptr, TRUE);
+        return at;
+    }
+    case TCM_SETITEMA:
+    case TCM_GETITEMA:
+    {
+        auto* it = reinterpret_cast<TCITEMA*>(lp);
+        int i = int(wp);
+        if (!it || i < 0 || i >= int(d->items.size()))
+            return FALSE;
+        TabItem& item = d->items[size_t(i)];
+        if (m == TCM_SETITEMA)
+        {
+            if ((it->mask & TCIF_TEXT) && it->pszText)
+                item.text = it->pszText;
+            if (it->mask & TCIF_IMAGE)
+                item.image = it->iImage;
+            if (it->mask & TCIF_PARAM)
+                item.param = it->lParam;
+            InvalidateRect(h, nullptr, TRUE);
+            return TRUE;
+        }
+        if ((it->mask & TCIF_TEXT) && it->pszText && it->cchTextMax > 0)
+        {
+            size_t n = std::min(item.text.size(), size_t(it->cchTextMax - 1));
+            item.text.copy(it->pszText, n);
+            it->pszText[n] = 0;
+        }
+        if (it->mask & TCIF_IMAGE)
+            it->iImage = item.image;
+        if (it->mask & TCIF_PARAM)
+            it->lParam = item.param;
+        return TRUE;
+    }
+    case TCM_DELETEITEM:
+    {
+        int i = int(wp);
+        if (i < 0 || i >= int(d->items.size()))
+            return FALSE;
+        d->items.erase(d->items.begin() + i);
+        if (d->cur == i)
+            d->cur = d->items.empty() ? -1 : std::min(i, int(d->items.size()) - 1);
+        else if (d->cur > i)
+            --d->cur;
+        InvalidateRect(h, nullptr, TRUE);
+        return TRUE;
+    }
+    case TCM_DELETEALLITEMS:
+        d->items.clear();
+        d->cur = -1;
+        InvalidateRect(h, nullptr, TRUE);
+        return TRUE;
+    case TCM_GETCURSEL:
+        return d->cur;
+    case TCM_SETCURSEL:
+    {
+        int old = d->cur;
+        int i = int(wp);
+        if (i < 0 || i >= int(d->items.size()))
+            return -1;
+        d->cur = i;
+        InvalidateRect(h, nullptr, TRUE);
+        return old;
+    }
+    case TCM_GETITEMRECT:
+    {
+        auto* out = reinterpret_cast<RECT*>(lp);
+        int i = int(wp);
+        if (!out || i < 0 || i >= int(d->items.size()))
+            return FALSE;
+        *out = Layout(h, *d)[size_t(i)];
+        return TRUE;
+    }
+    case TCM_HITTEST:
+    {
+        auto* info = reinterpret_cast<TCHITTESTINFO*>(lp);
+        if (!info)
+            return -1;
+        int i = HitTest(h, *d, info->pt);
+        info->flags = i >= 0 ? TCHT_ONITEM : TCHT_NOWHERE;
+        return i;
+    }
+    case TCM_ADJUSTRECT:
+    {
+        // FALSE: the display area of a window rectangle; TRUE: the reverse.
+        auto* rc = reinterpret_cast<RECT*>(lp);
+        if (!rc)
+            return 0;
+        int row = RowHeight(h);
+        const int border = 4;
+        if (wp)
+        {
+            rc->left -= border;
+            rc->right += border;
+            rc->top -= row + border;
+            rc->bottom += border;
+        }
+        else
+        {
+            rc->left += border;
+            rc->right -= border;
+            rc->top += row + border;
+            rc->bottom -= border;
+        }
+        return 0;
+    }
+    default:
+        return DefWindowProcA(h, m, wp, lp);
+    }
+}
+} // namespace
+
+void RegisterTabClass()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterSystemClass(WC_TABCONTROL, TabProc, CS_DBLCLKS | CS_PARENTDC, 0,
+                        LoadCursorA(nullptr, IDC_ARROW), nullptr);
+}
+} // namespace mrv
