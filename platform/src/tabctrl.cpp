@@ -25,25 +25,14 @@ struct TabData : ControlData
 
 TabData* DataOf(HWND h)
 {
-    WndPtr w = W(h);
-    if (!w)
-        return nullptr;
-    if (!w->control)
-        w->control = std::make_unique<TabData>();
-    return dynamic_cast<TabData*>(w->control.get());
-}
-
-HFONT FontOf(HWND h)
-{
-    WndPtr w = W(h);
-    return w && w->font ? w->font : DefaultGuiFont();
+    return ControlDataOf<TabData>(h);
 }
 
 /// Height of the row of tabs.
 int RowHeight(HWND h)
 {
     HDC dc = GetDC(h);
-    HGDIOBJ old = SelectObject(dc, FontOf(h));
+    HGDIOBJ old = SelectObject(dc, ControlFont(h));
     TEXTMETRICA tm{};
     GetTextMetricsA(dc, &tm);
     SelectObject(dc, old);
@@ -56,7 +45,7 @@ std::vector<RECT> Layout(HWND h, const TabData& d)
 {
     std::vector<RECT> out;
     HDC dc = GetDC(h);
-    HGDIOBJ old = SelectObject(dc, FontOf(h));
+    HGDIOBJ old = SelectObject(dc, ControlFont(h));
     int row = RowHeight(h);
     int x = 2;
     for (const TabItem& it : d.items)
@@ -128,7 +117,7 @@ void Paint(HWND h, HDC dc, const TabData& d)
     int row = RowHeight(h);
     RECT body{r.left, r.top + row, r.right, r.bottom};
     DrawEdge(dc, &body, EDGE_RAISED, BF_RECT);
-    HGDIOBJ oldFont = SelectObject(dc, FontOf(h));
+    HGDIOBJ oldFont = SelectObject(dc, ControlFont(h));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(IsWindowEnabled(h) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
     std::vector<RECT> rects = Layout(h, d);
