@@ -18,6 +18,25 @@ bool ClassIs(HWND hwnd, const char* name)
     GetClassNameA(hwnd, buffer, sizeof buffer);
     return std::strcmp(buffer, name) == 0;
 }
+
+/// F1 on a control of `dialog`: places the help pop-up at the mouse when it
+/// is over the control, else under the control's middle, and asks the dialog
+/// for the control's help. False when the request is not for a control.
+bool ShowControlHelp(CWnd* dialog, const HELPINFO* info)
+{
+    if (!info || info->iContextType != HELPINFO_WINDOW || info->iCtrlId <= 0)
+        return false;
+    HWND control = static_cast<HWND>(info->hItemHandle);
+    RECT r;
+    if (!::IsWindow(control) || !::GetWindowRect(control, &r))
+        return false;
+    POINT at = info->MousePos;
+    if (!::PtInRect(&r, at))
+        at = POINT{(r.left + r.right) / 2, r.bottom};
+    dialog->WinHelp(DWORD_PTR(DWORD(MAKELONG(WORD(at.x), WORD(at.y)))), HELP_SETPOPUP_POS);
+    dialog->SendMessage(WM_COMMANDHELP, 0, LPARAM(GV_HID_CONTROL_BASE + info->iCtrlId));
+    return true;
+}
 } // namespace
 
 // ---- TrueModalMaker -----------------------------------------------------------------------
@@ -66,6 +85,7 @@ BEGIN_MESSAGE_MAP(GDialog, CDialog)
 ON_WM_CLOSE()
 ON_MESSAGE(WM_COMMANDHELP, OnCommandHelpG)
 ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTestG)
+ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 GDialog::GDialog() = default;
@@ -229,6 +249,13 @@ LRESULT GDialog::OnHelpHitTestG(WPARAM wParam, LPARAM lParam)
     return OnHelpHitTest(wParam, lParam);
 }
 
+BOOL GDialog::OnHelpInfo(HELPINFO* info)
+{
+    if (support_context_help() && ShowControlHelp(this, info))
+        return TRUE;
+    return CDialog::OnHelpInfo(info);
+}
+
 // ---- GInputBoxDialog ----------------------------------------------------------------------
 
 GInputBoxDialog::GInputBoxDialog(const char* caption, CWnd* parent)
@@ -289,6 +316,11 @@ LRESULT GPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         ::SetWindowLongA(m_hWnd, GWL_EXSTYLE, ex);
         break;
     }
+    case WM_HELP:
+        if (support_context_help() &&
+            ShowControlHelp(this, reinterpret_cast<const HELPINFO*>(lParam)))
+            return TRUE;
+        break;
     case WM_DESTROY:
         // The next run opens on the page shown last.
         if (GetActiveIndex() >= 0)

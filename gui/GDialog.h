@@ -76,6 +76,8 @@ protected:
     void OnClose();
     LRESULT OnCommandHelpG(WPARAM wParam, LPARAM lParam);
     LRESULT OnHelpHitTestG(WPARAM wParam, LPARAM lParam);
+    /// F1 on a control gives the control's help in a pop-up under it.
+    BOOL OnHelpInfo(HELPINFO* info);
 
 private:
     void init_module_based_dialog(HINSTANCE module, const char* name);

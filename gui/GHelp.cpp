@@ -117,6 +117,9 @@ bool GHelp::CallHelp(HWND window, const char* file, unsigned command, unsigned l
     }
     if (command == (gUseHTML ? unsigned(HH_CLOSE_ALL) : unsigned(HELP_QUIT)))
         return true;
+    // Placing the next pop-up opens nothing.
+    if (!gUseHTML && (command == HELP_SETPOPUP_POS || command == HELP_SETWINPOS))
+        return true;
     GFile page = PageFor(file, command, data);
     if (!page.exists() || !viewer)
         return false;

@@ -62,7 +62,8 @@ public:
     static void PointedWindow(HWND window);
 
     /// Records the request and opens its page; true when a page was opened
-    /// (or, for HELP_QUIT / HH_CLOSE_ALL, always).
+    /// (or, for HELP_QUIT / HH_CLOSE_ALL and the window and pop-up
+    /// placements, always).
     static bool CallHelp(HWND window, const char* file, unsigned command, unsigned long data);
     /// The HTML help command of a WinHelp command, 0xFFFFFFFF when none.
     static unsigned TranslateWinHelpCmdToHTMLHelpCmd(unsigned command);

@@ -262,7 +262,13 @@ void GWinApp::WinHelp(DWORD_PTR data, UINT command)
         main->PostMessage(WM_KICKIDLE, 0, 0);
     GFile file = help_file_for_window(GHelp::PointedWindow());
     file.redirect();
-    if (file.isEmpty())
+    if (command == HELP_SETPOPUP_POS)
+    {
+        // Only places the next pop-up: nothing is shown, nothing can fail.
+        CWnd* top = main && main->m_hWnd ? main->GetTopLevelParent() : nullptr;
+        GHelp::CallHelp(top ? top->m_hWnd : nullptr, file.c_str(), command, (unsigned long)data);
+    }
+    else if (file.isEmpty())
         AfxMessageBox(AFX_IDP_FAILED_TO_LAUNCH_HELP, MB_OK, UINT(-1));
     else
     {

@@ -327,6 +327,24 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);
 BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam);
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId);
 
+// ---- context help ---------------------------------------------------------------------
+#define HELPINFO_WINDOW 0x0001
+#define HELPINFO_MENUITEM 0x0002
+
+/// What WM_HELP is about (lParam): a window or control, or a menu item.
+typedef struct tagHELPINFO
+{
+    UINT cbSize;
+    int iContextType;    // HELPINFO_WINDOW or HELPINFO_MENUITEM
+    int iCtrlId;         // the control's id, or the menu item's
+    HANDLE hItemHandle;  // the control's window, or the menu
+    DWORD_PTR dwContextId;
+    POINT MousePos;      // screen coordinates
+} HELPINFO, *LPHELPINFO;
+
+BOOL SetWindowContextHelpId(HWND hwnd, DWORD id);
+DWORD GetWindowContextHelpId(HWND hwnd);
+
 // ---- state: show, enable, focus, capture, activation ------------------------------------
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1

@@ -121,6 +121,8 @@ public:
 protected:
     /// Makes the window, its tab, buttons and start page; hidden.
     BOOL CreateSheet(CWnd* parent, DWORD style, DWORD exStyle);
+    /// WM_COMMANDHELP goes to the active page.
+    LRESULT OnCommandHelp(WPARAM wParam, LPARAM lParam);
 
 private:
     friend class CPropertyPage;

@@ -154,12 +154,18 @@ BOOL CPropertyPage::PreTranslateMessage(MSG* msg)
 
 // ---- sheets --------------------------------------------------------------------------------
 
-// No entries of its own: derived sheets add theirs.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-local-typedefs"
 BEGIN_MESSAGE_MAP(CPropertySheet, CWnd)
+ON_MESSAGE(WM_COMMANDHELP, OnCommandHelp)
 END_MESSAGE_MAP()
-#pragma GCC diagnostic pop
+
+LRESULT CPropertySheet::OnCommandHelp(WPARAM wParam, LPARAM lParam)
+{
+    // Help for the sheet is the active page's.
+    CPropertyPage* page = GetActivePage();
+    if (!page || !page->m_hWnd)
+        return FALSE;
+    return page->SendMessage(WM_COMMANDHELP, wParam, lParam);
+}
 
 CPropertySheet::CPropertySheet() = default;
 

@@ -466,6 +466,7 @@ ON_WM_CTLCOLOR()
 ON_WM_HSCROLL()
 ON_WM_VSCROLL()
 ON_WM_PARENTNOTIFY()
+ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -1473,6 +1474,21 @@ void CWnd::OnContextMenu(CWnd*, CPoint)
 {
     Default();
 }
+BOOL CWnd::OnHelpInfo(HELPINFO*)
+{
+    if (!(GetStyle() & WS_CHILD))
+    {
+        CWnd* main = AfxGetMainWnd();
+        bool modifier = (::GetKeyState(VK_SHIFT) & 0x8000) || (::GetKeyState(VK_CONTROL) & 0x8000) ||
+                        (::GetKeyState(VK_MENU) & 0x8000);
+        if (main && main->m_hWnd && !modifier)
+        {
+            main->SendMessage(WM_COMMAND, ID_HELP);
+            return TRUE;
+        }
+    }
+    return BOOL(Default());
+}
 void CWnd::OnLButtonDown(UINT, CPoint)
 {
     Default();
@@ -2000,6 +2016,12 @@ BOOL AfxThunk_u_v(CCmdTarget* t, AFX_PMSG p, AFX_CALL& c)
 BOOL AfxThunk_v_MINMAX(CCmdTarget* t, AFX_PMSG p, AFX_CALL& c)
 {
     (t->*M<void(MINMAXINFO*)>(p))(reinterpret_cast<MINMAXINFO*>(c.lParam));
+    return TRUE;
+}
+
+BOOL AfxThunk_b_HELPINFO(CCmdTarget* t, AFX_PMSG p, AFX_CALL& c)
+{
+    c.result = (t->*M<BOOL(HELPINFO*)>(p))(reinterpret_cast<HELPINFO*>(c.lParam));
     return TRUE;
 }
 

@@ -294,6 +294,10 @@ public:
     void OnTimer(UINT_PTR id);
     void OnClose();
     void OnContextMenu(CWnd* wnd, CPoint point);
+    /// F1 help: a top-level window sends ID_HELP to the main window (no
+    /// Shift, Ctrl or Alt down) and counts as handled; otherwise the request
+    /// goes on to the parent or owner.
+    BOOL OnHelpInfo(HELPINFO* info);
     void OnLButtonDown(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);
     void OnLButtonDblClk(UINT flags, CPoint point);
@@ -483,6 +487,7 @@ AFX_DECLARE_THUNK(AfxThunk_h_CTLCOLOR)
 AFX_DECLARE_THUNK(AfxThunk_u_v)
 AFX_DECLARE_THUNK(AfxThunk_v_MINMAX)
 AFX_DECLARE_THUNK(AfxThunk_v_WINDOWPOS)
+AFX_DECLARE_THUNK(AfxThunk_b_HELPINFO)
 AFX_DECLARE_THUNK(AfxThunk_h_CTLCOLOR_REFLECT)
 AFX_DECLARE_THUNK(AfxThunk_v_DRAW_REFLECT)
 AFX_DECLARE_THUNK(AfxThunk_v_MEASURE_REFLECT)
@@ -509,6 +514,7 @@ AFX_DECLARE_THUNK(AfxThunk_v_u_l_REFLECT)
 #define ON_WM_CLOSE() AFX_WM(WM_CLOSE, AfxThunk_v_v_msg, void(), OnClose)
 #define ON_WM_CONTEXTMENU()                                                                        \
     AFX_WM(WM_CONTEXTMENU, AfxThunk_v_W_POINT, void(CWnd*, CPoint), OnContextMenu)
+#define ON_WM_HELPINFO() AFX_WM(WM_HELP, AfxThunk_b_HELPINFO, BOOL(HELPINFO*), OnHelpInfo)
 #define ON_WM_LBUTTONDOWN()                                                                        \
     AFX_WM(WM_LBUTTONDOWN, AfxThunk_v_u_POINT, void(UINT, CPoint), OnLButtonDown)
 #define ON_WM_LBUTTONUP() AFX_WM(WM_LBUTTONUP, AfxThunk_v_u_POINT, void(UINT, CPoint), OnLButtonUp)

@@ -538,7 +538,9 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         }
         return 0;
     case WM_KEYDOWN:
-        if (wp == VK_SPACE && type != BS_GROUPBOX)
+        if (wp != VK_SPACE)
+            return DefWindowProcA(h, m, wp, lp);
+        if (type != BS_GROUPBOX)
         {
             d->pushed = true;
             Redraw(h);
@@ -748,11 +750,10 @@ LRESULT CALLBACK ScrollProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         default:
             break;
         }
-        if (code != 0xFFFF)
-        {
-            SendMessageA(GetParent(h), vertical ? WM_VSCROLL : WM_HSCROLL, code, LPARAM(h));
-            SendMessageA(GetParent(h), vertical ? WM_VSCROLL : WM_HSCROLL, SB_ENDSCROLL, LPARAM(h));
-        }
+        if (code == 0xFFFF)
+            return DefWindowProcA(h, m, wp, lp);
+        SendMessageA(GetParent(h), vertical ? WM_VSCROLL : WM_HSCROLL, code, LPARAM(h));
+        SendMessageA(GetParent(h), vertical ? WM_VSCROLL : WM_HSCROLL, SB_ENDSCROLL, LPARAM(h));
         return 0;
     }
     case WM_GETDLGCODE:
@@ -937,8 +938,9 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
                      MAKEWPARAM(SB_ENDSCROLL, WORD(d->pos)), LPARAM(h));
         return 0;
     case WM_KEYDOWN:
-        if (wp == VK_UP || wp == VK_DOWN)
-            Step(h, d, wp == VK_UP ? 1 : -1);
+        if (wp != VK_UP && wp != VK_DOWN)
+            return DefWindowProcA(h, m, wp, lp);
+        Step(h, d, wp == VK_UP ? 1 : -1);
         return 0;
     case UDM_SETRANGE:
         d->upper = short(LOWORD(lp));

@@ -430,10 +430,30 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_CONTEXTMENU:
     case WM_MOUSEWHEEL:
-    case WM_HELP:
         if (w->parent)
             return SendMessageA(w->parent, message,
                                 message == WM_CONTEXTMENU ? WPARAM(hwnd) : wParam, lParam);
+        return 0;
+    case WM_HELP:
+        // Up to the parent of a child, to the owner of a top-level window.
+        if (HWND up = w->parent ? w->parent : w->owner)
+            return SendMessageA(up, message, wParam, lParam);
+        return 0;
+    case WM_KEYDOWN:
+        // F1 asks for help on the window that has the key.
+        if (wParam == VK_F1 && !(GetKeyState(VK_SHIFT) & 0x8000) &&
+            !(GetKeyState(VK_CONTROL) & 0x8000))
+        {
+            HELPINFO info{};
+            info.cbSize = sizeof info;
+            info.iContextType = HELPINFO_WINDOW;
+            info.iCtrlId = GetDlgCtrlID(hwnd);
+            info.hItemHandle = hwnd;
+            info.dwContextId = GetWindowContextHelpId(hwnd);
+            DWORD pos = GetMessagePos();
+            info.MousePos = POINT{short(LOWORD(pos)), short(HIWORD(pos))};
+            SendMessageA(hwnd, WM_HELP, 0, LPARAM(&info));
+        }
         return 0;
     case WM_CANCELMODE:
         if (GetCapture() == hwnd)

@@ -490,7 +490,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
                 SendMessageA(h, WM_PASTE, 0, 0);
             return 0;
         default:
-            return 0;
+            return DefWindowProcA(h, m, wp, lp);
         }
     }
     case WM_CHAR:

@@ -442,7 +442,7 @@ LRESULT CALLBACK ListProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             }
             return 0;
         default:
-            return 0;
+            return DefWindowProcA(h, m, wp, lp);
         }
         if (n == 0 || i < 0)
             return 0;
@@ -1100,7 +1100,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             CloseUp(h, false);
             return 0;
         default:
-            return 0;
+            return DefWindowProcA(h, m, wp, lp);
         }
     case WM_SYSKEYDOWN:
         if (wp == VK_DOWN || wp == VK_UP)

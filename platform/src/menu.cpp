@@ -607,6 +607,23 @@ void KeyInLoop(Loop& L, const MSG& msg)
     case VK_F10:
         L.done = true;
         return;
+    case VK_F1:
+    {
+        // Help on the selected item goes to the menu's owner.
+        HMENU holder = inBar ? L.bar : cur;
+        Menu* hm = M(holder);
+        int index = inBar ? L.barSel : (hm ? hm->sel : -1);
+        if (!hm || index < 0 || index >= int(hm->items.size()))
+            return;
+        HELPINFO info{};
+        info.cbSize = sizeof info;
+        info.iContextType = HELPINFO_MENUITEM;
+        info.iCtrlId = int(hm->items[size_t(index)].id);
+        info.hItemHandle = holder;
+        info.MousePos = msg.pt;
+        SendMessageA(L.owner, WM_HELP, 0, LPARAM(&info));
+        return;
+    }
     case VK_UP:
     case VK_DOWN:
         if (inBar)

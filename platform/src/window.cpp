@@ -1263,6 +1263,25 @@ int GetDlgCtrlID(HWND hwnd)
     return w && w->parent ? int(w->id) : 0;
 }
 
+BOOL SetWindowContextHelpId(HWND hwnd, DWORD id)
+{
+    WndPtr w = W(hwnd);
+    if (!w)
+        return FALSE;
+    WinGuard g(WinLock());
+    w->helpId = id;
+    return TRUE;
+}
+
+DWORD GetWindowContextHelpId(HWND hwnd)
+{
+    WndPtr w = W(hwnd);
+    if (!w)
+        return 0;
+    WinGuard g(WinLock());
+    return w->helpId;
+}
+
 HWND FindWindowExA(HWND parent, HWND after, LPCSTR className, LPCSTR windowName)
 {
     std::vector<HWND> list;
