@@ -66,6 +66,11 @@ public:
     {
         if (message == WM_USER + 1)
             throw GLibraryException("the library refused");
+        if (message == WM_COMMAND && LOWORD(wParam) == ID_HELP)
+        {
+            ++helpCommands;
+            return 0;
+        }
         if (message == WM_GV_UPDATE_INFO_LINE)
         {
             notices.push_back(int(wParam));
@@ -75,6 +80,7 @@ public:
         return CWnd::WindowProc(message, wParam, lParam);
     }
     std::vector<int> notices;
+    int helpCommands = 0;
 };
 
 /// An idler that runs one step of a script per idle call.
@@ -347,6 +353,175 @@ TEST(GDialog, TemplatesComeFromTheGivenModule)
     fromUs.DestroyWindow();
     GDialog missing(GetModuleHandleA(nullptr), unsigned(4711), nullptr);
     EXPECT_EQ(missing.DoModal(), -1);
+}
+
+// ---- F1 help on dialog controls ---------------------------------------------------------
+
+namespace
+{
+/// A help file whose page for the test edit is installed, and a viewer that
+/// only says yes: a request that fails would show a message box.
+struct HelpPages
+{
+    explicit HelpPages(GWinApp& app)
+    {
+        app.m_pszHelpFilePath = "/opt/morvane/Morvane.hlp";
+        std::string folder = guitest::ConfigFolder() + "/control-help";
+        ::mkdir(folder.c_str(), 0700);
+        ::mkdir((folder + "/Morvane").c_str(), 0700);
+        std::ofstream(folder + "/Morvane/" + std::to_string(kEditHelp) + ".html") << "<p>edit</p>";
+        GHelp::SetHelpFolder(folder.c_str());
+        GHelp::SetViewer([](const char*) { return true; });
+        GHelp::UseHTML(false);
+        GHelp::ClearRequests();
+    }
+    ~HelpPages()
+    {
+        GHelp::SetViewer(nullptr);
+        GHelp::SetHelpFolder(nullptr);
+        GHelp::ClearRequests();
+    }
+    static constexpr unsigned long kEditHelp = 0x50000 + IDC_TEST_EDIT;
+};
+
+/// F1 on `control` with the mouse at `mouse` (screen coordinates).
+void F1On(HWND control, POINT mouse)
+{
+    ::SetFocus(control);
+    MrvInjectMouse(WM_MOUSEMOVE, mouse.x, mouse.y, 0);
+    Key(VK_F1);
+    guitest::Pump();
+}
+
+/// Checks that the requests are the pop-up placed at `at` and the control's help.
+void ExpectControlHelp(POINT at, unsigned long context)
+{
+    auto requests = GHelp::Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].command, unsigned(HELP_SETPOPUP_POS));
+    EXPECT_EQ(LOWORD(requests[0].data), WORD(at.x));
+    EXPECT_EQ(HIWORD(requests[0].data), WORD(at.y));
+    EXPECT_EQ(requests[1].command, unsigned(HELP_CONTEXTPOPUP));
+    EXPECT_EQ(requests[1].data, context);
+    EXPECT_STREQ(requests[1].file, "/opt/morvane/Morvane.hlp");
+}
+
+class HelpPage : public CPropertyPage
+{
+public:
+    HelpPage() : CPropertyPage(IDD_TEST_PAGE) {}
+};
+} // namespace
+
+TEST(GDialog, F1OnAControlGivesItsHelpInAPopUpAtTheMouseOrUnderTheControl)
+{
+    AppWithWindow a;
+    BoxScript boxes(IDOK);
+    HelpPages pages(a.app);
+    GDialog dialog;
+    ASSERT_TRUE(dialog.Create(unsigned(IDD_TEST_MODAL), nullptr));
+    dialog.support_context_help(true);
+    dialog.ShowWindow(SW_SHOW);
+    HWND edit = ::GetDlgItem(dialog, IDC_TEST_EDIT);
+    RECT r;
+    ::GetWindowRect(edit, &r);
+    const POINT below = {(r.left + r.right) / 2, r.bottom};
+    struct Case
+    {
+        POINT mouse, popup;
+    } cases[] = {
+        {{r.left, r.top}, {r.left, r.top}},
+        {{r.right - 1, r.bottom - 1}, {r.right - 1, r.bottom - 1}},
+        {{r.right, r.top}, below}, // the right and bottom edges are outside
+        {{r.left + 2, r.bottom}, below},
+        {{r.left - 30, r.top - 20}, below},
+    };
+    for (const Case& c : cases)
+    {
+        GHelp::ClearRequests();
+        F1On(edit, c.mouse);
+        SCOPED_TRACE(std::to_string(c.mouse.x) + "," + std::to_string(c.mouse.y));
+        ExpectControlHelp(c.popup, HelpPages::kEditHelp);
+    }
+    EXPECT_EQ(a.main.helpCommands, 0);
+    EXPECT_TRUE(gBoxes.empty());
+}
+
+TEST(GDialog, F1TakesTheStandardWayForMenusIdsBelowOneAndWithoutContextHelp)
+{
+    AppWithWindow a;
+    BoxScript boxes(IDOK);
+    HelpPages pages(a.app);
+    GDialog dialog;
+    ASSERT_TRUE(dialog.Create(unsigned(IDD_TEST_MODAL), nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    HWND edit = ::GetDlgItem(dialog, IDC_TEST_EDIT);
+    auto make = [&](int id)
+    {
+        return ::CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 4, 40, 60, 12,
+                                 dialog, reinterpret_cast<HMENU>(INT_PTR(id)), nullptr, nullptr);
+    };
+    HWND zero = make(0), minusOne = make(-1);
+    ASSERT_EQ(::GetDlgCtrlID(minusOne), -1);
+
+    // Context help off: the control is not asked for.
+    F1On(edit, POINT{0, 0});
+    EXPECT_TRUE(GHelp::Requests().empty());
+    EXPECT_EQ(a.main.helpCommands, 1);
+
+    dialog.support_context_help(true);
+    for (HWND control : {zero, minusOne})
+    {
+        F1On(control, POINT{0, 0});
+        EXPECT_TRUE(GHelp::Requests().empty());
+    }
+    EXPECT_EQ(a.main.helpCommands, 3);
+
+    // Help on a menu item is not control help either.
+    HELPINFO menuItem{sizeof(HELPINFO), HELPINFO_MENUITEM, IDC_TEST_EDIT, nullptr, 0, {0, 0}};
+    EXPECT_EQ(dialog.SendMessage(WM_HELP, 0, LPARAM(&menuItem)), TRUE);
+    EXPECT_TRUE(GHelp::Requests().empty());
+    EXPECT_EQ(a.main.helpCommands, 4);
+
+    // With the question mark in the caption the switch counts as on.
+    dialog.support_context_help(false);
+    dialog.ModifyStyleEx(0, WS_EX_CONTEXTHELP);
+    F1On(edit, POINT{0, 0});
+    EXPECT_EQ(GHelp::Requests().size(), 2u);
+    EXPECT_EQ(a.main.helpCommands, 4);
+    EXPECT_TRUE(gBoxes.empty());
+}
+
+TEST(GPropertySheet, F1OnAControlOfAPageGivesTheControlHelp)
+{
+    AppWithWindow a;
+    BoxScript boxes(IDOK);
+    HelpPages pages(a.app);
+    HelpPage page;
+    GPropertySheet sheet("Sheet", nullptr, 0);
+    sheet.AddPage(&page);
+    sheet.support_context_help(true);
+    ASSERT_TRUE(sheet.Create(nullptr));
+    HWND edit = ::GetDlgItem(page, IDC_TEST_EDIT);
+    ASSERT_NE(edit, nullptr);
+    RECT r;
+    ::GetWindowRect(edit, &r);
+    F1On(edit, POINT{r.left + 1, r.top + 1});
+    ExpectControlHelp(POINT{r.left + 1, r.top + 1}, HelpPages::kEditHelp);
+    GHelp::ClearRequests();
+    F1On(edit, POINT{r.right + 5, r.top});
+    ExpectControlHelp(POINT{(r.left + r.right) / 2, r.bottom}, HelpPages::kEditHelp);
+    EXPECT_EQ(a.main.helpCommands, 0);
+
+    // Without context help the sheet takes the standard way.
+    GHelp::ClearRequests();
+    sheet.support_context_help(false);
+    sheet.ModifyStyleEx(WS_EX_CONTEXTHELP, 0);
+    F1On(edit, POINT{r.left + 1, r.top + 1});
+    EXPECT_TRUE(GHelp::Requests().empty());
+    EXPECT_EQ(a.main.helpCommands, 1);
+    EXPECT_TRUE(gBoxes.empty());
+    sheet.DestroyWindow();
 }
 
 // ---- the application ----------------------------------------------------------------------

@@ -444,3 +444,131 @@ TEST(MessageBox, ScriptedAnswersAndTheHeadlessDefault)
     EXPECT_EQ(MessageBox(nullptr, "x", "y", MB_OKCANCEL), IDOK);
     EXPECT_EQ(MessageBox(nullptr, "x", "y", MB_RETRYCANCEL | MB_DEFBUTTON2), IDCANCEL);
 }
+
+// ---- F1 help -----------------------------------------------------------------------------
+
+namespace
+{
+struct HelpSeen
+{
+    HWND at;
+    HELPINFO info;
+};
+std::vector<HelpSeen> gHelp;
+BOOL gDialogTakesHelp = TRUE;
+
+INT_PTR CALLBACK HelpDialog(HWND dlg, UINT message, WPARAM, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG)
+        return TRUE;
+    if (message == WM_HELP)
+    {
+        gHelp.push_back({dlg, *reinterpret_cast<HELPINFO*>(lParam)});
+        return gDialogTakesHelp;
+    }
+    return FALSE;
+}
+
+LRESULT CALLBACK HelpOwner(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_HELP)
+    {
+        gHelp.push_back({h, *reinterpret_cast<HELPINFO*>(lParam)});
+        return TRUE;
+    }
+    return DefWindowProc(h, message, wParam, lParam);
+}
+
+void KeyWith(UINT modifier, UINT vk)
+{
+    MrvInjectKey(modifier, TRUE);
+    Key(vk);
+    MrvInjectKey(modifier, FALSE);
+}
+} // namespace
+
+TEST(ContextHelp, F1OnTheFocusedControlReachesTheDialogNamingTheControl)
+{
+    gHelp.clear();
+    gDialogTakesHelp = TRUE;
+    HWND dlg = CreateDialogParam(Self(), MAKEINTRESOURCE(IDD_CONTROLS), nullptr, HelpDialog, 0);
+    ASSERT_NE(dlg, nullptr);
+    ShowWindow(dlg, SW_SHOW);
+    PumpDialog(dlg);
+    // Every kind of control that takes the focus lets F1 through.
+    for (int id : {IDC_NAME, IDC_CHECK, IDC_LIST, IDC_COMBO, IDOK})
+    {
+        gHelp.clear();
+        HWND control = GetDlgItem(dlg, id);
+        SetWindowContextHelpId(control, DWORD(9000 + id));
+        SetFocus(control);
+        ASSERT_EQ(GetFocus(), control) << id;
+        RECT r;
+        GetWindowRect(control, &r);
+        MrvInjectMouse(WM_MOUSEMOVE, r.left + 3, r.bottom - 2, 0);
+        Key(VK_F1);
+        PumpDialog(dlg);
+        ASSERT_EQ(gHelp.size(), 1u) << id;
+        const HELPINFO& info = gHelp[0].info;
+        EXPECT_EQ(gHelp[0].at, dlg) << id;
+        EXPECT_EQ(info.cbSize, sizeof(HELPINFO));
+        EXPECT_EQ(info.iContextType, HELPINFO_WINDOW);
+        EXPECT_EQ(info.iCtrlId, id);
+        EXPECT_EQ(info.hItemHandle, HANDLE(control));
+        EXPECT_EQ(info.dwContextId, DWORD_PTR(9000 + id));
+        EXPECT_EQ(info.MousePos.x, r.left + 3);
+        EXPECT_EQ(info.MousePos.y, r.bottom - 2);
+    }
+    EXPECT_EQ(GetWindowContextHelpId(GetDlgItem(dlg, IDC_NAME)), DWORD(9000 + IDC_NAME));
+    EXPECT_EQ(GetWindowContextHelpId(GetDlgItem(dlg, IDC_LINE2)), 0u);
+
+    // Shift+F1 and Ctrl+F1 are not help requests; the keys still reach the edit.
+    gHelp.clear();
+    SetFocus(GetDlgItem(dlg, IDC_NAME));
+    KeyWith(VK_SHIFT, VK_F1);
+    KeyWith(VK_CONTROL, VK_F1);
+    PumpDialog(dlg);
+    EXPECT_TRUE(gHelp.empty());
+    DestroyWindow(dlg);
+    Pump();
+}
+
+TEST(ContextHelp, AnUnansweredRequestGoesUpToTheDialogsOwner)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = HelpOwner;
+    wc.lpszClassName = "HelpOwner";
+    RegisterClass(&wc);
+    HWND owner = CreateWindowEx(0, "HelpOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                                400, 300, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    gHelp.clear();
+    gDialogTakesHelp = FALSE;
+    HWND dlg = CreateDialogParam(Self(), MAKEINTRESOURCE(IDD_CONTROLS), owner, HelpDialog, 0);
+    ASSERT_NE(dlg, nullptr);
+    ShowWindow(dlg, SW_SHOW);
+    HWND edit = GetDlgItem(dlg, IDC_LINE2);
+    SetFocus(edit);
+    Key(VK_F1);
+    PumpDialog(dlg);
+    ASSERT_EQ(gHelp.size(), 2u);
+    EXPECT_EQ(gHelp[0].at, dlg);
+    EXPECT_EQ(gHelp[1].at, owner);
+    EXPECT_EQ(gHelp[1].info.hItemHandle, HANDLE(edit));
+    EXPECT_EQ(gHelp[1].info.iCtrlId, IDC_LINE2);
+
+    // The owner itself, having the focus, gets its own request once.
+    gHelp.clear();
+    DestroyWindow(dlg);
+    SetFocus(owner);
+    Key(VK_F1);
+    Pump();
+    ASSERT_EQ(gHelp.size(), 1u);
+    EXPECT_EQ(gHelp[0].at, owner);
+    EXPECT_EQ(gHelp[0].info.hItemHandle, HANDLE(owner));
+    EXPECT_EQ(gHelp[0].info.iCtrlId, 0);
+    gDialogTakesHelp = TRUE;
+    DestroyWindow(owner);
+    UnregisterClass("HelpOwner", nullptr);
+    Pump();
+}

@@ -22,6 +22,7 @@ HINSTANCE Self()
 std::vector<std::string> gSeen;
 std::vector<int> gCommands;
 std::function<void()> gOnIdle;
+std::vector<HELPINFO> gHelp;
 
 LRESULT CALLBACK Owner(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
@@ -47,6 +48,9 @@ LRESULT CALLBACK Owner(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_COMMAND:
         gCommands.push_back(LOWORD(wp) | (HIWORD(wp) << 16));
         return 0;
+    case WM_HELP:
+        gHelp.push_back(*reinterpret_cast<HELPINFO*>(lp));
+        return TRUE;
     default:
         break;
     }
@@ -155,6 +159,26 @@ TEST_F(Menus, PopupMenuChosenWithKeysReturnsTheCommand)
     Pump();
     EXPECT_TRUE(gCommands.empty()); // TPM_RETURNCMD posts nothing
     EXPECT_EQ(MrvActiveMenu(), nullptr);
+}
+
+TEST_F(Menus, F1AsksTheOwnerForHelpOnTheSelectedItemAndTheMenuStaysOpen)
+{
+    HMENU file = GetSubMenu(bar, 0);
+    gHelp.clear();
+    gOnIdle = []
+    {
+        Key(VK_DOWN); // New
+        Key(VK_F1);
+        Key(VK_DOWN); // Open
+        Key(VK_DOWN); // Exit
+        Key(VK_RETURN);
+    };
+    BOOL id = TrackPopupMenu(file, TPM_RETURNCMD | TPM_LEFTALIGN, 100, 100, 0, owner, nullptr);
+    EXPECT_EQ(id, ID_FILE_EXIT);
+    ASSERT_EQ(gHelp.size(), 1u);
+    EXPECT_EQ(gHelp[0].iContextType, HELPINFO_MENUITEM);
+    EXPECT_EQ(gHelp[0].iCtrlId, ID_FILE_NEW);
+    EXPECT_EQ(gHelp[0].hItemHandle, HANDLE(file));
 }
 
 TEST_F(Menus, GrayedItemsCannotBeChosenAndEscapeCancels)
