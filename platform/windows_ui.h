@@ -335,11 +335,11 @@ DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId);
 typedef struct tagHELPINFO
 {
     UINT cbSize;
-    int iContextType;    // HELPINFO_WINDOW or HELPINFO_MENUITEM
-    int iCtrlId;         // the control's id, or the menu item's
-    HANDLE hItemHandle;  // the control's window, or the menu
+    int iContextType;   // HELPINFO_WINDOW or HELPINFO_MENUITEM
+    int iCtrlId;        // the control's id, or the menu item's
+    HANDLE hItemHandle; // the control's window, or the menu
     DWORD_PTR dwContextId;
-    POINT MousePos;      // screen coordinates
+    POINT MousePos; // screen coordinates
 } HELPINFO, *LPHELPINFO;
 
 BOOL SetWindowContextHelpId(HWND hwnd, DWORD id);

@@ -1479,8 +1479,8 @@ BOOL CWnd::OnHelpInfo(HELPINFO*)
     if (!(GetStyle() & WS_CHILD))
     {
         CWnd* main = AfxGetMainWnd();
-        bool modifier = (::GetKeyState(VK_SHIFT) & 0x8000) || (::GetKeyState(VK_CONTROL) & 0x8000) ||
-                        (::GetKeyState(VK_MENU) & 0x8000);
+        bool modifier = (::GetKeyState(VK_SHIFT) & 0x8000) ||
+                        (::GetKeyState(VK_CONTROL) & 0x8000) || (::GetKeyState(VK_MENU) & 0x8000);
         if (main && main->m_hWnd && !modifier)
         {
             main->SendMessage(WM_COMMAND, ID_HELP);

@@ -63,7 +63,7 @@ struct Wnd
     DWORD style = 0;
     DWORD exStyle = 0;
     UINT_PTR id = 0;
-    DWORD helpId = 0; // context help id
+    DWORD helpId = 0;     // context help id
     HMENU menu = nullptr; // menu bar of a top-level window
     HINSTANCE instance = nullptr;
     HWND parent = nullptr; // null for a top-level window
