@@ -2,6 +2,9 @@
 
 #include "animation/GAnimationTrack.h"
 
+#include <algorithm>
+#include <cmath>
+
 void GetSplineWeights(const GAnimationTrack& track, long i, GSegmentWeights& out)
 {
     long n = track.getCount();
@@ -55,4 +58,14 @@ void GetHermitSplineWeights(const GAnimationTrack& track, long i, GSegmentWeight
         k1.get_coefficients(k0.frame, k1.frame, c);
         out.in_prev = c.incoming_prev;
     }
+}
+
+long long LoopFrame(double time, long long first, long long last, bool& whole)
+{
+    // Far beyond any 32-bit frame, and still exact in a double.
+    double t = std::isnan(time) ? 0.0 : std::clamp(time, -1e15, 1e15);
+    double floor = std::floor(t);
+    whole = floor == t;
+    long long d = ((long long)floor - first) % (last - first + 1);
+    return d < 0 ? d + last + 1 : d + first;
 }

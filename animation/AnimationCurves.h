@@ -36,3 +36,7 @@ void GetSplineWeights(const GAnimationTrack& track, long i, GSegmentWeights& out
 /// at the ends the weights of the end key for neighbours at its own frame
 /// and the other key of the segment. 0 <= i <= n - 2.
 void GetHermitSplineWeights(const GAnimationTrack& track, long i, GSegmentWeights& out);
+
+/// The frame a loop over the keys' range [first, last] shows at `time`; a
+/// time off the whole frames sets `whole` false.
+long long LoopFrame(double time, long long first, long long last, bool& whole);

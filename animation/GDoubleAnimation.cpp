@@ -205,13 +205,8 @@ bool GDoubleLoopInterpolator::interpolate(double time, GDoubleTrackBase& track, 
         return false;
     long long first = track.at(0)->frame;
     long long last = track.at(n - 1)->frame;
-    // Far beyond any 32-bit frame, and still exact in a double.
-    double t = std::isnan(time) ? 0.0 : std::clamp(time, -1e15, 1e15);
-    double floor = std::floor(t);
-    long long t0 = (long long)floor;
-    bool whole = floor == t;
-    long long d = (t0 - first) % (last - first + 1);
-    long long wrapped = d < 0 ? d + last + 1 : d + first;
+    bool whole = true;
+    long long wrapped = LoopFrame(time, first, last, whole);
 
     bool exact = false;
     long i = track.index_at_or_before(long(wrapped), &exact);
