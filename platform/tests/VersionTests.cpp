@@ -120,30 +120,51 @@ TEST(Version, FixedInfoTranslationsAndTexts)
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 }
 
-TEST(Version, FilesLoadedNotLoadedAndWithoutBlocks)
+// In a process of its own: loading the plug-in attaches its dependency for
+// good, which the module tests must not find done.
+TEST(VersionDeathTest, LibrariesLoadedOrNot)
 {
-    // A library that is not loaded is loaded for the call and released.
-    std::string program = ProgramFile();
-    std::string plugin = program.substr(0, program.rfind('/')) + "/platform_test_plugin.mxm";
-    ASSERT_EQ(GetModuleHandleA(plugin.c_str()), nullptr);
-    std::vector<BYTE> block = Block(plugin);
-    ASSERT_FALSE(block.empty()) << GetLastError();
-    EXPECT_EQ(GetModuleHandleA(plugin.c_str()), nullptr);
-    void* value = nullptr;
-    UINT length = 0;
-    ASSERT_TRUE(VerQueryValueA(block.data(), "\\", &value, &length));
-    EXPECT_EQ(static_cast<const VS_FIXEDFILEINFO*>(value)->dwFileVersionMS, 0x00030001u);
-    EXPECT_FALSE(VerQueryValueA(block.data(), "\\StringFileInfo", &value, &length));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // A library that is not loaded is loaded for the call and released.
+            std::string program = ProgramFile();
+            std::string plugin =
+                program.substr(0, program.rfind('/')) + "/platform_test_plugin.mxm";
+            if (GetModuleHandleA(plugin.c_str()))
+                std::_Exit(2);
+            DWORD handle = 0;
+            DWORD size = GetFileVersionInfoSizeA(plugin.c_str(), &handle);
+            std::vector<BYTE> block(size);
+            if (!size || !GetFileVersionInfoA(plugin.c_str(), handle, size, block.data()))
+                std::_Exit(3);
+            if (GetModuleHandleA(plugin.c_str()))
+                std::_Exit(4);
+            void* value = nullptr;
+            UINT length = 0;
+            if (!VerQueryValueA(block.data(), "\\", &value, &length) ||
+                static_cast<const VS_FIXEDFILEINFO*>(value)->dwFileVersionMS != 0x00030001u ||
+                VerQueryValueA(block.data(), "\\StringFileInfo", &value, &length))
+                std::_Exit(5);
 
-    // A loaded library stays loaded.
-    HMODULE loaded = LoadLibraryA(plugin.c_str());
-    ASSERT_TRUE(loaded);
+            // A loaded library is read where it is and stays loaded.
+            HMODULE loaded = LoadLibraryA(plugin.c_str());
+            char name[4096];
+            if (!loaded || !GetModuleFileNameA(loaded, name, sizeof name))
+                std::_Exit(6);
+            std::vector<BYTE> again(size);
+            if (!GetFileVersionInfoA(name, 0, size, again.data()) || again != block ||
+                GetModuleHandleA(plugin.c_str()) != loaded || !FreeLibrary(loaded) ||
+                GetModuleHandleA(plugin.c_str()))
+                std::_Exit(7);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Version, FilesWithoutBlocks)
+{
     char name[4096];
-    ASSERT_GT(GetModuleFileNameA(loaded, name, sizeof name), 0u);
-    EXPECT_EQ(Block(name), block);
-    EXPECT_EQ(GetModuleHandleA(plugin.c_str()), loaded);
-    EXPECT_TRUE(FreeLibrary(loaded));
-
     struct Case
     {
         std::string file;
