@@ -2,12 +2,16 @@
 
 #include "base/FileSystem.h"
 #include "base/GFile.h"
+#include "platform/module.h"
+#include "platform/version.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 extern char** environ;
 
@@ -146,8 +150,40 @@ void GHelp::SetViewer(Viewer viewer)
 
 unsigned long GHelpObject::get_special_build() const
 {
-    // Our modules carry no version blocks, hence no special-build number.
-    return 0xFFFFFFFFu;
+    const unsigned long none = 0xFFFFFFFFu;
+    HINSTANCE module = getHInst();
+    if (!module)
+        return none;
+    char file[4096];
+    DWORD length = GetModuleFileName(module, file, sizeof file);
+    if (length == 0 || length >= sizeof file - 1)
+        return none;
+    DWORD handle = 0;
+    DWORD size = GetFileVersionInfoSize(file, &handle);
+    if (size == 0)
+        return none;
+    std::vector<BYTE> block(size);
+    if (!GetFileVersionInfo(file, handle, size, block.data()))
+        return none;
+    void* value = nullptr;
+    UINT valueLength = 0;
+    if (!VerQueryValue(block.data(), "\\VarFileInfo\\Translation", &value, &valueLength) ||
+        valueLength < 2 * sizeof(WORD))
+        return none;
+    const auto* translation = static_cast<const WORD*>(value);
+    char path[64];
+    std::snprintf(path, sizeof path, "\\StringFileInfo\\%04x%04x\\SpecialBuild",
+                  unsigned(translation[0]), unsigned(translation[1]));
+    if (!VerQueryValue(block.data(), path, &value, &valueLength) || valueLength == 0)
+        return none;
+    const char* text = static_cast<const char*>(value);
+    char* end = nullptr;
+    unsigned long special = std::strtoul(text, &end, 0);
+    // Only a number with nothing after it counts; one that a 32-bit
+    // unsigned long cannot hold does not.
+    if (end == text || *end != 0 || special > 0xFFFFFFFFul)
+        return none;
+    return special;
 }
 
 unsigned long GHelpObject::GetHelpID() const

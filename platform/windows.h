@@ -13,6 +13,7 @@
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/userdefs.h"
+#include "platform/version.h"
 #include "platform/vfw.h"
 #include "platform/windef.h"
 #include "platform/windows_ui.h"

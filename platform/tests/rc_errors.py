@@ -17,6 +17,27 @@ CASES = {
     "empty menu": ("1 MENU\nBEGIN\nEND\n", "empty menu"),
     "bad bmp": ('1 BITMAP "fake.bmp"\n', "not a BMP file"),
     "bad icon": ('1 ICON "fake.ico"\n', "not an icon"),
+    "version statement": ("1 VERSIONINFO\n FILEVERSON 1\nBEGIN\nEND\n",
+                          "case.rc:2: unknown version statement FILEVERSON"),
+    "version numbers": ("1 VERSIONINFO\n FILEVERSION 1,2,3,4,5\nBEGIN\nEND\n",
+                        "case.rc:2: FILEVERSION takes up to four numbers"),
+    "string table name": ('1 VERSIONINFO\nBEGIN\n BLOCK "StringFileInfo"\n BEGIN\n'
+                          '  BLOCK "0409"\n  BEGIN\n  END\n END\nEND\n',
+                          "case.rc:5: a string table is named by 8 hex digits"),
+    "translation pairs": ('1 VERSIONINFO\nBEGIN\n BLOCK "VarFileInfo"\n BEGIN\n'
+                          '  VALUE "Translation", 0x409\n END\nEND\n',
+                          "case.rc:5: Translation takes pairs"),
+    "version text": ('1 VERSIONINFO\nBEGIN\n BLOCK "VarFileInfo"\n BEGIN\n'
+                     '  VALUE "Translation", "x"\n END\nEND\n', "case.rc:5: number expected"),
+    "stray version value": ('1 VERSIONINFO\nBEGIN\n VALUE "Comments", "x"\nEND\n',
+                            "case.rc:3: VALUE Comments must be in a string table"),
+    "version key twice": ('1 VERSIONINFO\nBEGIN\n BLOCK "VarFileInfo"\n BEGIN\n END\n'
+                          ' BLOCK "varfileinfo"\n BEGIN\n END\nEND\n',
+                          "case.rc:6: varfileinfo given twice"),
+    "version too large": ('1 VERSIONINFO\nBEGIN\n BLOCK "StringFileInfo"\n BEGIN\n'
+                          '  BLOCK "040904b0"\n  BEGIN\n' +
+                          "".join('   VALUE "K%d", "%s"\n' % (i, "x" * 200) for i in range(400)) +
+                          "  END\n END\nEND\n", "case.rc:5: version block '040904b0' is larger"),
 }
 
 failures = 0

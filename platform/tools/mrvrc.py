@@ -6,8 +6,10 @@ Usage: mrvrc.py -o out.cpp [-I dir]... [--depfile out.d] script.rc...
 
 Scripts follow the classic resource-script syntax: #define/#include of
 headers, STRINGTABLE, DIALOG/DIALOGEX with their controls, MENU, ACCELERATORS,
-BITMAP/ICON/CURSOR "file", DLGINIT, TOOLBAR, RCDATA and custom types. Image
-files may be .bmp/.ico/.cur or .pix text pictures (see pixfile below).
+BITMAP/ICON/CURSOR "file", DLGINIT, TOOLBAR, VERSIONINFO, RCDATA and custom
+types. Image files may be .bmp/.ico/.cur or .pix text pictures (see pixfile
+below). The constants of platform/userdefs.h and platform/version.h are
+known to every script.
 """
 import os
 import re
@@ -22,7 +24,7 @@ KNOWN_TYPES = {
 MEMORY_OPTIONS = {"DISCARDABLE", "PRELOAD", "LOADONCALL", "MOVEABLE", "FIXED",
                   "PURE", "IMPURE", "SHARED", "NONSHARED"}
 SKIPPED_BLOCKS = {"TEXTINCLUDE", "DESIGNINFO", "GUIDELINES", "AFX_DIALOG_LAYOUT",
-                  "VERSIONINFO", "MENUEX"}
+                  "MENUEX"}
 CLASS_ORDINALS = {"BUTTON": 0x80, "EDIT": 0x81, "STATIC": 0x82, "LISTBOX": 0x83,
                   "SCROLLBAR": 0x84, "COMBOBOX": 0x85}
 CB_ADDSTRING = 0x0143
@@ -309,6 +311,21 @@ def sz_or_ord(v):
 
 def pad4(b):
     return b + b"\0" * ((4 - len(b) % 4) % 4)
+
+
+def version_node(key, value, is_text, children):
+    """One node of a version block, in the platform's 8-bit layout (see
+    platform/version.h): WORD length, WORD value length (bytes; for a text,
+    its characters with the terminator), WORD type (1 text, 0 binary), the
+    key as 8-bit text with its terminator, padding to 4 bytes, the value,
+    then each child padded to 4 bytes."""
+    out = struct.pack("<HHH", 0, len(value), 1 if is_text else 0) + key.encode("utf-8") + b"\0"
+    out = pad4(out) + value
+    for child in children:
+        out = pad4(out) + child
+    if len(out) > 0xFFFF:
+        raise RcError("version block %r is larger than 65535 bytes" % key)
+    return struct.pack("<H", len(out)) + out[2:]
 
 
 # ------------------------------------------------------------- pictures ---
@@ -620,6 +637,8 @@ class Compiler:
             self.dlginit(name)
         elif word == "TOOLBAR":
             self.toolbar(name)
+        elif word == "VERSIONINFO":
+            self.versioninfo(name, typ)
         else:
             if word == "RCDATA":
                 rtype = 10
@@ -864,6 +883,103 @@ class Compiler:
         self.add(241, name, struct.pack("<HHHH", 1, w, h, len(ids)) +
                  b"".join(struct.pack("<H", i & 0xFFFF) for i in ids))
 
+    # version information
+    VERSION_NUMBERS = ("FILEVERSION", "PRODUCTVERSION")
+    VERSION_VALUES = ("FILEFLAGSMASK", "FILEFLAGS", "FILEOS", "FILETYPE", "FILESUBTYPE")
+
+    def versioninfo(self, name, typ):
+        self.options()
+        fixed = {}
+        while not (self.is_word(self.peek(), "BEGIN") or self.is_op(self.peek(), "{")):
+            t = self.take()
+            w = t.value.upper() if t.kind == "name" else None
+            if w in fixed:
+                self.error("%s given twice" % t.value, t)
+            if w in self.VERSION_NUMBERS:
+                parts = [self.value()]
+                while self.comma():
+                    parts.append(self.value())
+                if len(parts) > 4 or any(not 0 <= v <= 0xFFFF for v in parts):
+                    self.error("%s takes up to four numbers from 0 to 65535" % t.value, t)
+                parts += [0] * (4 - len(parts))
+                fixed[w] = ((parts[0] << 16) | parts[1], (parts[2] << 16) | parts[3])
+            elif w in self.VERSION_VALUES:
+                fixed[w] = self.value() & 0xFFFFFFFF
+            else:
+                self.error("unknown version statement %s" % t.value, t)
+        fv = fixed.get("FILEVERSION", (0, 0))
+        pv = fixed.get("PRODUCTVERSION", (0, 0))
+        info = struct.pack("<13I", 0xFEEF04BD, 0x10000, fv[0], fv[1], pv[0], pv[1],
+                           *(fixed.get(k, 0) for k in self.VERSION_VALUES), 0, 0)
+        self.begin()
+        children = self.version_block([])
+        self.add(16, name, self.version_node(typ, "VS_VERSION_INFO", info, False, children))
+
+    def version_node(self, t, *args):
+        try:
+            return version_node(*args)
+        except RcError as e:
+            self.error(str(e), t)
+
+    def version_block(self, path):
+        """The nodes of a block up to its END. `path` names the blocks around
+        it: the top holds StringFileInfo and VarFileInfo, StringFileInfo holds
+        string tables named by language and code page, and those hold texts;
+        VarFileInfo holds numbers (Translation: pairs of them)."""
+        where = [p.upper() for p in path]
+        nodes = []
+        keys = set()
+        while not self.at_end_of_block():
+            t = self.take()
+            kind = t.value.upper() if t.kind == "name" else None
+            if kind not in ("BLOCK", "VALUE"):
+                self.error("BLOCK or VALUE expected", t)
+            key = self.text()
+            if not key or "\0" in key:
+                self.error("a version key must be a text without NUL characters", t)
+            if key.upper() in keys:
+                self.error("%s given twice" % key, t)
+            keys.add(key.upper())
+            if kind == "BLOCK":
+                if where == []:
+                    if key.upper() not in ("STRINGFILEINFO", "VARFILEINFO"):
+                        self.error("StringFileInfo or VarFileInfo expected", t)
+                elif where == ["STRINGFILEINFO"]:
+                    if not re.fullmatch(r"[0-9a-fA-F]{8}", key):
+                        self.error("a string table is named by 8 hex digits "
+                                   "(language, code page)", t)
+                else:
+                    self.error("BLOCK %s is not allowed here" % key, t)
+                self.begin()
+                children = self.version_block(path + [key])
+                nodes.append(self.version_node(t, key, b"", False, children))
+                continue
+            texts = len(where) == 2 and where[0] == "STRINGFILEINFO"
+            if not texts and where != ["VARFILEINFO"]:
+                self.error("VALUE %s must be in a string table or VarFileInfo" % key, t)
+            self.comma()
+            if texts:
+                # A \0 written at the end, as older scripts do, is the terminator.
+                value = self.text().rstrip("\0").encode("utf-8") + b"\0"
+                if self.comma():
+                    self.error("one text expected", t)
+            else:
+                value = b""
+                while True:
+                    n = self.peek()
+                    if n is None or n.kind == "string":
+                        self.error("number expected", n)
+                    long_value = n.kind == "number" and n.value.upper().endswith("L")
+                    v = self.value()
+                    value += struct.pack("<I" if long_value else "<H",
+                                         v & (0xFFFFFFFF if long_value else 0xFFFF))
+                    if not self.comma():
+                        break
+                if key.upper() == "TRANSLATION" and len(value) % 4:
+                    self.error("Translation takes pairs of language and code page", t)
+            nodes.append(self.version_node(t, key, value, texts, []))
+        return nodes
+
     # menus
     MENU_OPTIONS = {"CHECKED": 0x08, "GRAYED": 0x01, "INACTIVE": 0x02, "MENUBARBREAK": 0x20,
                     "MENUBREAK": 0x40, "HELP": 0x4000}
@@ -1021,7 +1137,7 @@ def emit(compiler, out_path):
              "{"]
     for n, (_, _, data) in enumerate(compiler.resources):
         body = ",".join(str(b) for b in data) if data else "0"
-        lines.append("const unsigned char kData%d[] = {%s};" % (n, body))
+        lines.append("alignas(4) const unsigned char kData%d[] = {%s};" % (n, body))
     lines.append("const MrvResourceEntry kResources[] = {")
     for n, (typ, name, data) in enumerate(compiler.resources):
         lines.append("    {%s, %s, kData%d, %d}," % (c_key(typ), c_key(name), n, len(data)))
@@ -1075,9 +1191,10 @@ def main(argv):
     deps = set()
     pre = Preprocessor(include_dirs, deps)
     here = os.path.dirname(os.path.abspath(__file__))
-    userdefs = os.path.join(here, "..", "userdefs.h")
+    pre.defines.values["RC_INVOKED"] = tokenize("1", "<builtin>")
     try:
-        pre.run(userdefs, [])
+        for header in ("userdefs.h", "version.h"):
+            pre.run(os.path.join(here, "..", header), [])
         compiler = Compiler(pre)
         for s in scripts:
             toks = pre.run(s)
