@@ -191,5 +191,6 @@ unsigned long GHelpObject::GetHelpID() const
     unsigned long special = get_special_build();
     if (special == 0xFFFFFFFFu || !getHInst())
         return helpID();
-    return helpID() | (special << 20);
+    // Help ids are 32-bit: high bits of a large build number fall away.
+    return (helpID() | (special << 20)) & 0xFFFFFFFFul;
 }

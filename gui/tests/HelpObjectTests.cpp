@@ -57,6 +57,8 @@ TEST_F(HelpObjectSpecialBuild, NumberOfTheFirstTranslationGoesAboveBit20)
         {IDV_TEST_LETTERS, kId},
         {IDV_TEST_NONE, kId},
         {IDV_TEST_SECOND, kId},
+        // Help ids have 32 bits: the build number's high bits fall away.
+        {IDV_TEST_LARGE, kId | (1ul << 20)},
     };
     for (const Case& c : cases)
     {
