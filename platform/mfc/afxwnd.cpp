@@ -1115,6 +1115,34 @@ CWnd* CWnd::GetTopLevelParent() const
     return FromHandle(top);
 }
 
+INT_PTR CWnd::OnToolHitTest(CPoint point, TOOLINFOA* info) const
+{
+    // Disabled controls count too (WindowFromPoint would skip them); the
+    // framework's unnamed labels (id -1) do not.
+    POINT screen = point;
+    ::ClientToScreen(m_hWnd, &screen);
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    {
+        if (!::IsWindowVisible(child) || WORD(::GetDlgCtrlID(child)) == WORD(-1))
+            continue;
+        RECT r;
+        if (!::GetWindowRect(child, &r) || !::PtInRect(&r, screen))
+            continue;
+        if (info)
+        {
+            info->hwnd = m_hWnd;
+            info->uId = reinterpret_cast<UINT_PTR>(child);
+            info->uFlags |= TTF_IDISHWND;
+            info->lpszText = LPSTR_TEXTCALLBACK;
+            // Tips of other controls than buttons are centred below them.
+            if (!(::SendMessageA(child, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON))
+                info->uFlags |= TTF_NOTBUTTON | TTF_CENTERTIP;
+        }
+        return ::GetDlgCtrlID(child);
+    }
+    return -1;
+}
+
 CWnd* CWnd::GetTopLevelOwner() const
 {
     HWND top = m_hWnd;
