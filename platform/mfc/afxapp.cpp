@@ -573,13 +573,6 @@ void CWinApp::OnHelpUsing()
     WinHelp(0, HELP_HELPONHELP);
 }
 
-void CWinApp::OnContextHelp()
-{
-    CWnd* main = AfxGetMainWnd();
-    if (main && main->m_hWnd && main->IsFrameWnd())
-        static_cast<CFrameWnd*>(main)->OnContextHelp();
-}
-
 void CWinApp::AddToRecentFileList(LPCSTR pathName)
 {
     if (m_pRecentFileList)

@@ -176,8 +176,6 @@ public:
     void OnHelpIndex();
     void OnHelpFinder();
     void OnHelpUsing();
-    /// Shift+F1 mode of the main window when it is a frame.
-    void OnContextHelp();
     virtual void AddToRecentFileList(LPCSTR pathName);
     /// Opens a file as a document; null when it could not be opened. The
     /// base has no documents and opens nothing.

@@ -444,11 +444,12 @@ BOOL CWnd::DestroyWindow()
         return FALSE;
     HWND hwnd = m_hWnd;
     // A window whose messages come here detaches in WM_NCDESTROY (and may
-    // delete this object there); any other is detached afterwards.
-    bool routed = FromHandlePermanent(hwnd) == this &&
-                  GetWindowLongPtrA(hwnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&AfxWndProc);
+    // delete this object there), also when a procedure subclassed over ours
+    // passes the message on: only a window still mapped to this object
+    // afterwards is detached here (the object is not touched otherwise).
+    bool permanent = FromHandlePermanent(hwnd) == this;
     BOOL result = ::DestroyWindow(hwnd);
-    if (!routed)
+    if (!permanent || FromHandlePermanent(hwnd) == this)
         Detach();
     return result;
 }

@@ -282,14 +282,21 @@ TEST(FrameTest, F1AsksTheFocusedWindowsThenTheFrame)
     }
     a.frame->m_nIDHelp = IDR_FRAME;
 
-    // While a message box shows, F1 gives the help of its prompt (none for -1).
+    // While a message box shows, help is the help of its prompt (none for -1).
+    static CHelpApp* app = nullptr;
+    app = &a.app;
+    MrvSetMessageBoxHook(
+        [](LPCSTR, LPCSTR, UINT)
+        {
+            app->OnHelp();
+            return IDOK;
+        });
     a.app.requests.clear();
-    a.app.m_dwPromptContext = HID_BASE_PROMPT + 7;
-    a.app.OnHelp();
-    a.app.m_dwPromptContext = DWORD(-1);
-    a.app.OnHelp();
-    a.app.m_dwPromptContext = 0;
+    AfxMessageBox("with help", MB_OK, 7);
+    AfxMessageBox("without help", MB_OK, UINT(-1));
+    MrvSetMessageBoxHook(nullptr);
     EXPECT_EQ(a.app.requests, (std::vector<Request>{{HID_BASE_PROMPT + 7, HELP_CONTEXT}}));
+    EXPECT_EQ(a.app.m_dwPromptContext, 0u);
 }
 
 TEST(FrameTest, ShiftF1ModeGivesTheHelpOfWhatIsClickedOrNothing)
