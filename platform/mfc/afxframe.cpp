@@ -301,7 +301,7 @@ BOOL CFrameWnd::ProcessHelpMsg(MSG& msg, DWORD* context)
     // messages (painting, timers, posted work) go on as usual.
     bool key = msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST;
     bool mouse = (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
-                 (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCMBUTTONUP + 1);
+                 (msg.message >= WM_NCMOUSEMOVE && msg.message <= 0x00A9); // to WM_NCMBUTTONDBLCLK
     if (key || mouse)
     {
         if (msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE)
