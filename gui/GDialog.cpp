@@ -4,6 +4,7 @@
 #include "gui/GuiModule.h"
 #include "gui/GuiResource.h"
 #include "platform/mfc/afxapp.h"
+#include "platform/mfc/afxframe.h"
 #include "platform/windows_ui.h"
 
 #include <cstring>
@@ -164,6 +165,24 @@ INT_PTR GDialog::DoModal()
 {
     TrueModalMaker maker;
     return CDialog::DoModal();
+}
+
+BOOL GDialog::PreTranslateMessage(MSG* msg)
+{
+    CFrameWnd* top = GetTopLevelFrame();
+    if (top && top->m_bHelpMode)
+        return FALSE;
+    for (CFrameWnd* frame = GetParentFrame(); frame; frame = frame->GetParentFrame())
+        if (frame->PreTranslateMessage(msg))
+            return TRUE;
+    return CDialog::PreTranslateMessage(msg);
+}
+
+INT_PTR GDialog::OnToolHitTest(CPoint point, TOOLINFOA* info) const
+{
+    if (info)
+        info->cbSize = UINT(TTTOOLINFOA_V2_SIZE);
+    return CDialog::OnToolHitTest(point, info);
 }
 
 bool GDialog::support_context_help() const

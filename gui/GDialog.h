@@ -55,6 +55,13 @@ public:
 
     /// A true-modal run.
     INT_PTR DoModal() override;
+    /// The enclosing frames see the message first (their accelerators work
+    /// while the dialog has the focus), then the dialog's keys; nothing in
+    /// Shift+F1 mode.
+    BOOL PreTranslateMessage(MSG* msg) override;
+    /// The standard hit test with a tool description of the older size,
+    /// which every tool-tip control accepts.
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFOA* info) const override;
 
     void support_context_help(bool on) { m_contextHelp = on; }
     /// Also true when the window has WS_EX_CONTEXTHELP.

@@ -274,6 +274,8 @@ void GWinApp::WinHelp(DWORD_PTR data, UINT command)
     {
         BeginWaitCursor();
         CWnd* top = main && main->m_hWnd ? main->GetTopLevelParent() : nullptr;
+        if (main && main->m_hWnd && main->IsFrameWnd())
+            static_cast<CFrameWnd*>(main)->ExitHelpMode();
         if (main && main->m_hWnd)
         {
             main->SendMessage(WM_CANCELMODE);

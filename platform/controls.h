@@ -386,3 +386,39 @@ typedef struct tagTCHITTESTINFO
 #define TCN_KEYDOWN (TCN_FIRST - 0)
 #define TCN_SELCHANGE (TCN_FIRST - 1)
 #define TCN_SELCHANGING (TCN_FIRST - 2)
+
+// ---- tool tips --------------------------------------------------------------------------
+#define TTF_IDISHWND 0x0001
+#define TTF_CENTERTIP 0x0002
+#define TTF_RTLREADING 0x0004
+#define TTF_SUBCLASS 0x0010
+#define TTF_TRACK 0x0020
+#define TTF_ABSOLUTE 0x0080
+#define TTF_TRANSPARENT 0x0100
+#define TTF_PARSELINKS 0x1000
+#define TTF_DI_SETITEM 0x8000
+/// The text is asked for (TTN_GETDISPINFO) when the tip shows.
+#define LPSTR_TEXTCALLBACKA ((LPSTR)(LONG_PTR)-1)
+#define LPSTR_TEXTCALLBACK LPSTR_TEXTCALLBACKA
+
+/// One tool of a tool-tip control.
+typedef struct tagTOOLINFOA
+{
+    UINT cbSize;
+    UINT uFlags;
+    HWND hwnd;    // the window that holds the tool
+    UINT_PTR uId; // the tool's id, or its window with TTF_IDISHWND
+    RECT rect;    // the tool's area in hwnd (without TTF_IDISHWND)
+    HINSTANCE hinst;
+    LPSTR lpszText; // text, string id (with hinst) or LPSTR_TEXTCALLBACK
+    LPARAM lParam;  // the application's value
+    void* lpReserved;
+} TOOLINFOA, *LPTOOLINFOA;
+typedef TOOLINFOA TOOLINFO;
+typedef LPTOOLINFOA LPTOOLINFO;
+
+/// Sizes of the older layouts, which every tool-tip control accepts: up to
+/// the text, and up to the application's value.
+#define TTTOOLINFOA_V1_SIZE (offsetof(TOOLINFOA, lpszText) + sizeof(LPSTR))
+#define TTTOOLINFOA_V2_SIZE (offsetof(TOOLINFOA, lParam) + sizeof(LPARAM))
+#define TTTOOLINFOA_V3_SIZE sizeof(TOOLINFOA)

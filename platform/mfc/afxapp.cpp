@@ -2,6 +2,7 @@
 
 #include "platform/messages.h"
 #include "platform/mfc/afxexcept.h"
+#include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxids.h"
 #include "platform/mfc/afximpl.h"
 #include "platform/module.h"
@@ -518,7 +519,10 @@ int CWinApp::DoMessageBox(LPCSTR prompt, UINT type, UINT promptId)
         }
     }
     DWORD savedContext = m_dwPromptContext;
-    if (promptId != 0)
+    // A prompt of id -1 has no help.
+    if (promptId == UINT(-1))
+        m_dwPromptContext = DWORD(-1);
+    else if (promptId != 0)
         m_dwPromptContext = HID_BASE_PROMPT + promptId;
     int result = AfxShowMessageBox(this, prompt, m_pszAppName ? m_pszAppName : "", type);
     m_dwPromptContext = savedContext;
@@ -527,8 +531,46 @@ int CWinApp::DoMessageBox(LPCSTR prompt, UINT type, UINT promptId)
 
 void CWinApp::WinHelp(DWORD_PTR, UINT)
 {
+    // A help request ends Shift+F1 mode.
+    m_bHelpMode = FALSE;
+    CWnd* main = AfxGetMainWnd();
+    if (main && main->m_hWnd && main->IsFrameWnd())
+        static_cast<CFrameWnd*>(main)->ExitHelpMode();
     // No help engine of our own: the help framework replaces this.
     AfxMessageBox(AFX_IDP_FAILED_TO_LAUNCH_HELP, 0, UINT(-1));
+}
+
+void CWinApp::OnHelp()
+{
+    if (m_dwPromptContext != 0)
+    {
+        // A message box is up: the help of its prompt (none for -1).
+        if (m_dwPromptContext != DWORD(-1))
+            WinHelp(m_dwPromptContext, HELP_CONTEXT);
+        return;
+    }
+    CWnd* main = AfxGetMainWnd();
+    if (!main || !main->m_hWnd)
+        return;
+    if (main->IsFrameWnd())
+        static_cast<CFrameWnd*>(main)->OnHelp();
+    else
+        main->SendMessage(WM_COMMANDHELP, 0, 0);
+}
+
+void CWinApp::OnHelpIndex()
+{
+    WinHelp(0, HELP_INDEX);
+}
+
+void CWinApp::OnHelpFinder()
+{
+    WinHelp(0, HELP_FINDER);
+}
+
+void CWinApp::OnHelpUsing()
+{
+    WinHelp(0, HELP_HELPONHELP);
 }
 
 void CWinApp::AddToRecentFileList(LPCSTR pathName)

@@ -168,6 +168,14 @@ public:
     /// Help calls; the GUI framework overrides this. The base shows the
     /// framework's failure prompt when there is no help file.
     virtual void WinHelp(DWORD_PTR data, UINT command = 1);
+    // Help commands, for the application's map (ON_COMMAND(ID_HELP,
+    // CWinApp::OnHelp) ...).
+    /// The help of the message box shown (its prompt's context), else the
+    /// main window's help (a frame's OnHelp).
+    void OnHelp();
+    void OnHelpIndex();
+    void OnHelpFinder();
+    void OnHelpUsing();
     virtual void AddToRecentFileList(LPCSTR pathName);
     /// Opens a file as a document; null when it could not be opened. The
     /// base has no documents and opens nothing.

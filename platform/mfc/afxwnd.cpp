@@ -444,11 +444,12 @@ BOOL CWnd::DestroyWindow()
         return FALSE;
     HWND hwnd = m_hWnd;
     // A window whose messages come here detaches in WM_NCDESTROY (and may
-    // delete this object there); any other is detached afterwards.
-    bool routed = FromHandlePermanent(hwnd) == this &&
-                  GetWindowLongPtrA(hwnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&AfxWndProc);
+    // delete this object there), also when a procedure subclassed over ours
+    // passes the message on: only a window still mapped to this object
+    // afterwards is detached here (the object is not touched otherwise).
+    bool permanent = FromHandlePermanent(hwnd) == this;
     BOOL result = ::DestroyWindow(hwnd);
-    if (!routed)
+    if (!permanent || FromHandlePermanent(hwnd) == this)
         Detach();
     return result;
 }
@@ -1113,6 +1114,34 @@ CWnd* CWnd::GetTopLevelParent() const
     for (HWND up = AfxGetParentOwner(top); up; up = AfxGetParentOwner(top))
         top = up;
     return FromHandle(top);
+}
+
+INT_PTR CWnd::OnToolHitTest(CPoint point, TOOLINFOA* info) const
+{
+    // Disabled controls count too (WindowFromPoint would skip them); the
+    // framework's unnamed labels (id -1) do not.
+    POINT screen = point;
+    ::ClientToScreen(m_hWnd, &screen);
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    {
+        if (!::IsWindowVisible(child) || WORD(::GetDlgCtrlID(child)) == WORD(-1))
+            continue;
+        RECT r;
+        if (!::GetWindowRect(child, &r) || !::PtInRect(&r, screen))
+            continue;
+        if (info)
+        {
+            info->hwnd = m_hWnd;
+            info->uId = reinterpret_cast<UINT_PTR>(child);
+            info->uFlags |= TTF_IDISHWND;
+            info->lpszText = LPSTR_TEXTCALLBACK;
+            // Tips of other controls than buttons are centred below them.
+            if (!(::SendMessageA(child, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON))
+                info->uFlags |= TTF_NOTBUTTON | TTF_CENTERTIP;
+        }
+        return ::GetDlgCtrlID(child);
+    }
+    return -1;
 }
 
 CWnd* CWnd::GetTopLevelOwner() const

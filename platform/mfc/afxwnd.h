@@ -33,6 +33,7 @@ class CMenu;
 class CRgn;
 class CScrollBar;
 class CDataExchange;
+class CFrameWnd;
 struct CCreateContext;
 
 #ifndef WM_CTLCOLOR
@@ -235,6 +236,19 @@ public:
     void SetOwner(CWnd* owner);
     CWnd* GetTopLevelParent() const;
     CWnd* GetTopLevelOwner() const;
+    /// TRUE for frame windows (CFrameWnd).
+    virtual BOOL IsFrameWnd() const { return FALSE; }
+    /// The nearest frame among the parents (owners, for a pop-up); null when
+    /// none.
+    CFrameWnd* GetParentFrame() const;
+    /// The outermost frame of this window's frames (this window when it is
+    /// a frame without frames around it); null when none.
+    CFrameWnd* GetTopLevelFrame() const;
+    /// The child control under `point` (client coordinates; visible,
+    /// enabled or not): its id, with `info` (when not null) made a tool of
+    /// this window for that control whose text is asked for when shown.
+    /// -1 when there is none.
+    virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFOA* info) const;
     CWnd* GetWindow(UINT command) const;
     CWnd* GetNextWindow(UINT command = GW_HWNDNEXT) const;
     CWnd* GetTopWindow() const;
@@ -365,6 +379,10 @@ public:
 protected:
     friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
 };
+
+/// A tool of the framework that is not a button (its tip is centred below
+/// it and shows no status text on a click).
+#define TTF_NOTBUTTON 0x80000000U
 
 /// Flags of CWnd::m_nFlags.
 #define WF_TOOLTIPS 0x0001

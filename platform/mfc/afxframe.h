@@ -1,0 +1,117 @@
+// Frame windows: a top-level window with a menu, accelerators, a title and
+// the help commands.
+//
+// A frame is a heap object: it deletes itself when its window is gone.
+//
+//     auto* frame = new CMainFrame;           // derived from CFrameWnd
+//     frame->LoadFrame(IDR_MAINFRAME);        // menu, keys, title, icon
+//     AfxGetApp()->m_pMainWnd = frame;
+//
+// Commands go to the frame's map, then to the application object. The help
+// commands are entered by the application's map or the frame's:
+//
+//     ON_COMMAND(ID_HELP, CFrameWnd::OnHelp)               // F1
+//     ON_COMMAND(ID_CONTEXT_HELP, CFrameWnd::OnContextHelp) // Shift+F1
+//     ON_COMMAND(ID_HELP_INDEX, CFrameWnd::OnHelpIndex)
+//     ON_COMMAND(ID_HELP_FINDER, CFrameWnd::OnHelpFinder)
+//
+// Help contexts: a window answers WM_COMMANDHELP (F1; lParam is the context
+// or 0) by calling the application's WinHelp itself and returning TRUE, and
+// WM_HELPHITTEST (Shift+F1 mode; lParam is the point in its client area) by
+// returning the context of that point, 0 when it has none.
+#pragma once
+
+#include "platform/mfc/afxwnd.h"
+
+// Help commands of WinHelp (the framework's help calls use them).
+#ifndef HELP_CONTEXT
+#define HELP_CONTEXT 0x0001
+#define HELP_QUIT 0x0002
+#define HELP_INDEX 0x0003
+#define HELP_CONTENTS 0x0003
+#define HELP_HELPONHELP 0x0004
+#define HELP_CONTEXTPOPUP 0x0008
+#define HELP_FINDER 0x000B
+#endif
+
+class CFrameWnd : public CWnd
+{
+    DECLARE_DYNCREATE(CFrameWnd)
+    DECLARE_MESSAGE_MAP()
+public:
+    /// Placed and sized by the window layer.
+    static const RECT rectDefault;
+
+    CFrameWnd();
+    ~CFrameWnd() override;
+
+    /// `menuName` is found through the framework's resource search; the
+    /// class null: the framework's frame class.
+    BOOL Create(LPCSTR className, LPCSTR title, DWORD style = WS_OVERLAPPEDWINDOW,
+                const RECT& rect = rectDefault, CWnd* parent = nullptr, LPCSTR menuName = nullptr,
+                DWORD exStyle = 0, CCreateContext* context = nullptr);
+    /// The frame of resource `resourceId`: its menu, accelerator table,
+    /// title (the string's text up to the first '\n') and icon, and the
+    /// resource id as help id.
+    virtual BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW,
+                           CWnd* parent = nullptr, CCreateContext* context = nullptr);
+    /// Accelerators through the framework's resource search; the frame
+    /// destroys the table with its window.
+    BOOL LoadAccelTable(LPCSTR name);
+
+    BOOL IsFrameWnd() const override { return TRUE; }
+    /// The frame's accelerators for key messages.
+    BOOL PreTranslateMessage(MSG* msg) override;
+    /// The frame's map, then the application's.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+    /// Deletes the object.
+    void PostNcDestroy() override;
+    /// Places the frame's bars and panes; a frame without them has nothing to do.
+    virtual void RecalcLayout(BOOL notify = TRUE);
+    /// The frame that has the user's attention: this one (no MDI children).
+    virtual CFrameWnd* GetActiveFrame();
+    virtual void ActivateFrame(int cmdShow = -1);
+    /// The accelerators used for the frame's key messages.
+    virtual HACCEL GetDefaultAccelerator();
+
+    /// Ends Shift+F1 mode (the frame's and the application's flags, the mouse
+    /// capture); nothing when not in it.
+    void ExitHelpMode();
+    /// The help context of a screen point in Shift+F1 mode: the non-client
+    /// part of a window, else the first answer to WM_HELPHITTEST of the
+    /// window under the point and its parents (owners); 0 when none.
+    static DWORD HelpContextAt(POINT screenPoint);
+
+    // Help commands.
+    /// Shift+F1: runs help mode until a click (the help of what was clicked)
+    /// or Esc, a right click or the loss of the capture (nothing).
+    void OnContextHelp();
+    /// F1: the focused window and its parents up to this frame are asked
+    /// (WM_COMMANDHELP) until one answers; the frame answers with its own
+    /// help id; without one the help finder is shown.
+    void OnHelp();
+    void OnHelpIndex();
+    void OnHelpFinder();
+    void OnHelpUsing();
+    void OnUpdateContextHelp(CCmdUI* cmdUI);
+
+    BOOL m_bHelpMode;
+    HACCEL m_hAccelTable;
+    HMENU m_hMenuDefault;
+    UINT m_nIDHelp;
+    CString m_strTitle;
+
+protected:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void OnClose();
+    void OnSize(UINT type, int cx, int cy);
+    LRESULT OnCommandHelp(WPARAM wParam, LPARAM lParam);
+    LRESULT OnHelpHitTest(WPARAM wParam, LPARAM lParam);
+    LRESULT OnExitHelpModeMsg(WPARAM wParam, LPARAM lParam);
+    /// One message of the help loop; TRUE ends the loop (with *context the
+    /// help context chosen, 0 for none).
+    BOOL ProcessHelpMsg(MSG& msg, DWORD* context);
+
+private:
+    HACCEL m_hOwnedAccel;
+};
