@@ -10,7 +10,6 @@
 #include <ctime>
 #include <mutex>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
