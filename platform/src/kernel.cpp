@@ -1019,6 +1019,24 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency)
     return TRUE;
 }
 
+void GetLocalTime(LPSYSTEMTIME time)
+{
+    if (!time)
+        return;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    time->wYear = WORD(local.tm_year + 1900);
+    time->wMonth = WORD(local.tm_mon + 1);
+    time->wDayOfWeek = WORD(local.tm_wday);
+    time->wDay = WORD(local.tm_mday);
+    time->wHour = WORD(local.tm_hour);
+    time->wMinute = WORD(local.tm_min);
+    time->wSecond = WORD(local.tm_sec);
+    time->wMilliseconds = WORD(now.tv_nsec / 1000000);
+}
+
 int wsprintfA(LPSTR buffer, LPCSTR format, ...)
 {
     if (!buffer || !format)

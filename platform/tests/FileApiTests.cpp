@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -586,4 +587,23 @@ TEST_F(FileApi, ShellExecuteHandsTheDocumentOverAsOneArgumentWithoutAShell)
     }
     EXPECT_FALSE(fs::exists(record)); // none of these reached the opener
     SetCurrentDirectoryA(here);
+}
+
+TEST(LocalTime, AgreesWithTheCalendarOfTheCLibrary)
+{
+    // Taken twice around the C library's view, so that a second boundary
+    // between them can be told apart.
+    SYSTEMTIME before, after;
+    GetLocalTime(&before);
+    std::time_t now = std::time(nullptr);
+    std::tm expected = *std::localtime(&now);
+    GetLocalTime(&after);
+    bool match = false;
+    for (const SYSTEMTIME& t : {before, after})
+        match = match || (t.wYear == expected.tm_year + 1900 && t.wMonth == expected.tm_mon + 1 &&
+                          t.wDay == expected.tm_mday && t.wDayOfWeek == expected.tm_wday &&
+                          t.wHour == expected.tm_hour && t.wMinute == expected.tm_min &&
+                          t.wSecond == expected.tm_sec);
+    EXPECT_TRUE(match);
+    EXPECT_LT(before.wMilliseconds, 1000);
 }
