@@ -2,15 +2,14 @@
 
 #include "base/FileSystem.h"
 
+#include "platform/kernel.h"
+
 #include <atomic>
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <mutex>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -102,15 +101,12 @@ void CLog::output(const char* format, ...)
     text.vformat(format, args);
     va_end(args);
 
-    auto now = std::chrono::system_clock::now();
-    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    int millis =
-        int(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-            1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth,
+                  now.wDay, now.wHour, now.wMinute, now.wSecond);
+    int millis = now.wMilliseconds;
 
     LogState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);

@@ -8,8 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include <dirent.h>
-#include <sys/stat.h>
+#include "platform/fileapi.h"
 
 namespace
 {
@@ -31,35 +30,27 @@ FileFind::FileFind(const char* mask, int attributes, bool fullPaths)
     if ((attributes & FilesAndFolders) == 0)
         return;
 
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
+    // Every entry, matched here by the file system's own rules.
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((folder + "*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
         return;
     std::string prefix = folder;
     if (fullPaths && prefix.empty())
         prefix = FileSystem::GetCurrentDirectory().str();
-    while (struct dirent* entry = ::readdir(dir))
+    do
     {
-        const char* name = entry->d_name;
+        const char* name = entry.cFileName;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
         if (!FileSystem::Match(name, pattern.c_str()))
             continue;
-        bool isFolder;
-        if (entry->d_type == DT_DIR)
-            isFolder = true;
-        else if (entry->d_type == DT_REG)
-            isFolder = false;
-        else
-        {
-            struct stat st;
-            std::string path = folder + name;
-            isFolder = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        }
+        bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         if (!(attributes & (isFolder ? Folders : Files)))
             continue;
         m_entries.push_back(Entry{GString(name), isFolder});
-    }
-    ::closedir(dir);
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
 
     std::sort(m_entries.begin(), m_entries.end(),
               [](const Entry& a, const Entry& b) { return LessNoCase(a.name, b.name); });

@@ -8,9 +8,8 @@
 #include <system_error>
 #include <vector>
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/fileapi.h"
+#include "platform/module.h"
 
 namespace fs = std::filesystem;
 
@@ -71,14 +70,11 @@ const char* LastPart(const char* path)
 
 GString FileSystem::GetTemporaryDirectory()
 {
-    const char* env = std::getenv("TMPDIR");
-    std::string folder = env && *env ? env : "/tmp";
-    if (!IsDirectory(folder.c_str()))
-    {
-        if (folder == "/tmp" || !IsDirectory("/tmp"))
-            return GString();
-        folder = "/tmp";
-    }
+    char buffer[MAX_PATH * 4];
+    DWORD n = GetTempPathA(sizeof buffer, buffer);
+    if (n == 0 || n >= sizeof buffer || !IsDirectory(buffer))
+        return GString();
+    std::string folder(buffer, n);
     std::error_code ec;
     fs::path absolute = fs::absolute(folder, ec);
     return WithSeparator(ec ? folder : absolute.lexically_normal().string());
@@ -93,28 +89,29 @@ GString FileSystem::GetCurrentDirectory()
 
 bool FileSystem::SetCurrentDirectory(const char* folder)
 {
-    return folder && *folder && ::chdir(folder) == 0;
+    return folder && *folder && SetCurrentDirectoryA(folder);
 }
 
 GString FileSystem::GetProgramDirectory()
 {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec)
+    char exe[MAX_PATH * 16];
+    DWORD n = GetModuleFileNameA(nullptr, exe, sizeof exe);
+    if (n == 0 || n >= sizeof exe - 1)
         return GetCurrentDirectory();
-    return WithSeparator(exe.parent_path().string());
+    return WithSeparator(fs::path(std::string(exe, n)).parent_path().string());
 }
 
 bool FileSystem::Exists(const char* path)
 {
-    struct stat st;
-    return path && *path && ::stat(path, &st) == 0;
+    return path && *path && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool FileSystem::IsDirectory(const char* path)
 {
-    struct stat st;
-    return path && *path && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+    if (!path || !*path)
+        return false;
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool FileSystem::FindNoCase(const char* path, GString& found)
@@ -132,15 +129,17 @@ bool FileSystem::FindNoCase(const char* path, GString& found)
     std::string name = p.substr(folder.size());
     if (name.empty())
         return false;
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((folder + "*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
         return false;
     std::string match;
-    while (struct dirent* entry = ::readdir(dir))
-        if (GString(entry->d_name).compareNoCase(name.c_str()) == 0 &&
-            (match.empty() || std::strcmp(entry->d_name, match.c_str()) < 0))
-            match = entry->d_name; // the first in byte order when several
-    ::closedir(dir);
+    do
+        if (GString(entry.cFileName).compareNoCase(name.c_str()) == 0 &&
+            (match.empty() || std::strcmp(entry.cFileName, match.c_str()) < 0))
+            match = entry.cFileName; // the first in byte order when several
+    while (FindNextFileA(find, &entry));
+    FindClose(find);
     if (match.empty())
         return false;
     found = GString(folder + match);
@@ -149,10 +148,11 @@ bool FileSystem::FindNoCase(const char* path, GString& found)
 
 int64_t FileSystem::GetFileSize(const char* path)
 {
-    struct stat st;
-    if (!path || !*path || ::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!path || !*path || !GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
         return -1;
-    return int64_t(st.st_size);
+    return int64_t((uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
 }
 
 bool FileSystem::Remove(const char* path)
@@ -161,8 +161,7 @@ bool FileSystem::Remove(const char* path)
         return false;
     std::error_code ec;
     fs::remove(path, ec);
-    struct stat st;
-    return ::lstat(path, &st) != 0;
+    return !fs::exists(fs::symlink_status(path, ec));
 }
 
 bool FileSystem::Rename(const char* from, const char* to)

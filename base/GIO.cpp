@@ -1,10 +1,7 @@
 // Byte layers: files, memory blocks and buffers.
 #include "base/pstream.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/fileapi.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -50,6 +47,17 @@ long GIO::gsize()
 
 // --- GFileIO --------------------------------------------------------------
 
+namespace
+{
+OVERLAPPED At(long position)
+{
+    OVERLAPPED at{};
+    at.Offset = DWORD(uint64_t(position));
+    at.OffsetHigh = DWORD(uint64_t(position) >> 32);
+    return at;
+}
+} // namespace
+
 GFileIO::~GFileIO()
 {
     close();
@@ -65,17 +73,18 @@ bool GFileIO::open(const char* path, int openMode, int createMode, int shareMode
         return false;
     }
     int access = openMode & IO_ReadWrite;
-    int flags = access == IO_ReadWrite ? O_RDWR : (access == IO_Write ? O_WRONLY : O_RDONLY);
+    DWORD rights = (access & IO_Read ? GENERIC_READ : 0) | (access & IO_Write ? GENERIC_WRITE : 0);
+    DWORD creation = OPEN_EXISTING;
     switch (createMode)
     {
     case IO_CreateNew:
-        flags |= O_CREAT | O_EXCL;
+        creation = CREATE_NEW;
         break;
     case IO_OpenAlways:
-        flags |= O_CREAT;
+        creation = OPEN_ALWAYS;
         break;
     case IO_CreateAlways:
-        flags |= O_CREAT | O_TRUNC;
+        creation = CREATE_ALWAYS;
         break;
     default:
         break;
@@ -85,140 +94,150 @@ bool GFileIO::open(const char* path, int openMode, int createMode, int shareMode
         set_error(IO_OpenError);
         return false;
     }
-    int fd = ::open(path, flags | O_CLOEXEC, 0666);
-    if (fd < 0)
+    // Folders are refused by the platform.
+    HANDLE file = CreateFileA(path, rights, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, creation,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
     {
-        set_error(IO_OpenError);
-        return false;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
-    {
-        ::close(fd);
         set_error(IO_OpenError);
         return false;
     }
     // Share mode 0 asks for exclusive use, as far as advisory locks go.
     if (shareMode == 0 && (access & IO_Write))
-        flock(fd, LOCK_EX | LOCK_NB);
-    m_fd = fd;
+        LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                   nullptr);
+    m_handle = file;
     m_owned = true;
+    m_position = 0;
     store_open_mode(access);
     return true;
 }
 
-bool GFileIO::attach(int fd, int openMode, bool owned)
+bool GFileIO::attach(void* handle, int openMode, bool owned)
 {
     close();
     clear_error();
-    if (fd < 0)
+    if (!handle || handle == INVALID_HANDLE_VALUE)
     {
         set_error(IO_OpenError);
         return false;
     }
-    m_fd = fd;
+    m_handle = handle;
     m_owned = owned;
+    m_position = 0;
     store_open_mode(openMode & IO_ReadWrite);
     return true;
 }
 
 void GFileIO::close()
 {
-    if (m_fd >= 0 && m_owned)
-        ::close(m_fd);
-    m_fd = -1;
+    if (m_handle && m_owned)
+        CloseHandle(m_handle);
+    m_handle = nullptr;
 }
 
 bool GFileIO::truncate(long length)
 {
-    return m_fd >= 0 && length >= 0 && ftruncate(m_fd, off_t(length)) == 0;
+    if (!m_handle || length < 0)
+        return false;
+    LARGE_INTEGER at;
+    at.QuadPart = length;
+    return SetFilePointerEx(m_handle, at, nullptr, FILE_BEGIN) && SetEndOfFile(m_handle);
 }
 
 long GFileIO::gseek(long offset, IOSeekDirection direction)
 {
-    if (m_fd < 0)
+    long base = 0;
+    if (m_handle && direction == IO_SeekCurrent)
+        base = m_position;
+    else if (m_handle && direction == IO_SeekEnd)
+        base = gsize();
+    if (!m_handle || base < 0 || (offset < 0 && base + offset < 0) ||
+        (offset > 0 && base > LONG_MAX - offset))
     {
         set_error(IO_SeekError);
         return -1;
     }
-    int whence = direction == IO_SeekCurrent ? SEEK_CUR : (direction == IO_SeekEnd ? SEEK_END : SEEK_SET);
-    off_t r = lseek(m_fd, off_t(offset), whence);
-    if (r < 0)
-    {
-        set_error(IO_SeekError);
-        return -1;
-    }
-    return long(r);
+    m_position = base + offset;
+    return m_position;
 }
 
 long GFileIO::gtell()
 {
-    if (m_fd < 0)
-        return -1;
-    return long(lseek(m_fd, 0, SEEK_CUR));
+    return m_handle ? m_position : -1;
 }
 
 long GFileIO::gwrite(const void* data, long count)
 {
-    if (m_fd < 0 || !is_writable())
+    if (!m_handle || !is_writable())
     {
         set_error(IO_WriteError);
         return 0;
     }
+    if (count <= 0)
+        return 0;
     const char* p = static_cast<const char*>(data);
     long done = 0;
     while (done < count)
     {
-        ssize_t n = ::write(m_fd, p + done, size_t(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+        DWORD part = DWORD(std::min<long>(count - done, 1L << 30));
+        DWORD n = 0;
+        OVERLAPPED at = At(m_position);
+        bool ok = WriteFile(m_handle, p + done, part, &n, &at);
+        done += long(n);
+        m_position += long(n);
+        if (!ok || n == 0)
         {
             set_error(IO_WriteError);
             break;
         }
-        done += long(n);
     }
     return done;
 }
 
 long GFileIO::gread(void* data, long count)
 {
-    if (m_fd < 0 || !is_readable())
+    if (!m_handle || !is_readable())
     {
         set_error(IO_ReadError);
         return 0;
     }
+    if (count <= 0)
+        return 0;
     char* p = static_cast<char*>(data);
     long done = 0;
     while (done < count)
     {
-        ssize_t n = ::read(m_fd, p + done, size_t(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
+        DWORD part = DWORD(std::min<long>(count - done, 1L << 30));
+        DWORD n = 0;
+        OVERLAPPED at = At(m_position);
+        bool ok = ReadFile(m_handle, p + done, part, &n, &at);
+        done += long(n);
+        m_position += long(n);
+        if (!ok && GetLastError() == ERROR_BROKEN_PIPE)
+            break; // the writer has gone: the end
+        if (!ok)
         {
             set_error(IO_ReadError);
             break;
         }
         if (n == 0)
-            break;
-        done += long(n);
+            break; // the end of the file
     }
     return done;
 }
 
 bool GFileIO::flush()
 {
-    return m_fd >= 0;
+    return m_handle != nullptr;
 }
 
 long GFileIO::gsize()
 {
-    struct stat st;
-    if (m_fd < 0 || fstat(m_fd, &st) != 0)
+    LARGE_INTEGER size;
+    if (!m_handle || !GetFileSizeEx(m_handle, &size))
         return -1;
-    return long(st.st_size);
+    return long(size.QuadPart);
 }
 
 // --- GMemoryIO ------------------------------------------------------------

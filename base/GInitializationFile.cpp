@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include <unistd.h>
+#include "platform/fileapi.h"
 
 namespace
 {
@@ -262,7 +262,7 @@ bool GInitializationFile::update()
     if (m_name.isEmpty())
         return false;
     GString text = to_text();
-    std::string temporary = m_name.str() + ".tmp" + std::to_string(::getpid());
+    std::string temporary = m_name.str() + ".tmp" + std::to_string(GetCurrentProcessId());
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out)
@@ -276,7 +276,7 @@ bool GInitializationFile::update()
             return false;
         }
     }
-    if (std::rename(temporary.c_str(), m_name.c_str()) != 0)
+    if (!MoveFileExA(temporary.c_str(), m_name.c_str(), MOVEFILE_REPLACE_EXISTING))
     {
         std::remove(temporary.c_str());
         return false;

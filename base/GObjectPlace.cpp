@@ -19,8 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/fileapi.h"
 
 namespace
 {
@@ -57,15 +56,16 @@ GString MakeTemporaryFile(const char* folder, const char* extension)
     for (int i = 0; i < 100; ++i)
     {
         GString name;
-        name.format("%smrv%ld_%u%s", folder, long(::getpid()), counter.fetch_add(1),
+        name.format("%smrv%ld_%u%s", folder, long(GetCurrentProcessId()), counter.fetch_add(1),
                     extension ? extension : "");
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
+        HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
         {
-            ::close(fd);
+            CloseHandle(file);
             return name;
         }
-        if (errno != EEXIST)
+        if (GetLastError() != ERROR_FILE_EXISTS)
             break;
     }
     return GString();
@@ -77,26 +77,23 @@ bool WriteFileAtomically(const char* file, const char* data, size_t n)
     GString temp = MakeTemporaryFile(target.get_directory(), ".tmp");
     if (temp.isEmpty())
         return false;
-    int fd = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool ok = fd >= 0;
+    HANDLE out = CreateFileA(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool ok = out != INVALID_HANDLE_VALUE;
     while (ok && n > 0)
     {
-        ssize_t r = ::write(fd, data, n);
-        if (r < 0 && errno == EINTR)
-            continue;
-        ok = r > 0;
-        if (ok)
-        {
-            data += r;
-            n -= size_t(r);
-        }
+        DWORD part = DWORD(std::min<size_t>(n, size_t(1) << 30));
+        DWORD written = 0;
+        ok = WriteFile(out, data, part, &written, nullptr) && written > 0;
+        data += written;
+        n -= written;
     }
-    ok = ok && ::fsync(fd) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    ok = ok && ::rename(temp.c_str(), file) == 0;
+    ok = ok && FlushFileBuffers(out);
+    if (out != INVALID_HANDLE_VALUE)
+        CloseHandle(out);
+    ok = ok && MoveFileExA(temp.c_str(), file, MOVEFILE_REPLACE_EXISTING);
     if (!ok)
-        ::unlink(temp.c_str());
+        DeleteFileA(temp.c_str());
     return ok;
 }
 

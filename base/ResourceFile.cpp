@@ -38,7 +38,6 @@
 #include "base/pstream.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -46,10 +45,9 @@
 #include <string>
 #include <tuple>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/fileapi.h"
+
+#include <filesystem>
 
 // --- paths ---------------------------------------------------------------------------------
 
@@ -320,45 +318,80 @@ uint64_t GetLE(const unsigned char* p, int n)
     return v;
 }
 
-bool ReadAt(int fd, void* data, size_t n, uint64_t offset)
+OVERLAPPED At(uint64_t offset)
+{
+    OVERLAPPED at{};
+    at.Offset = DWORD(offset);
+    at.OffsetHigh = DWORD(offset >> 32);
+    return at;
+}
+
+bool ReadAt(HANDLE file, void* data, size_t n, uint64_t offset)
 {
     char* p = static_cast<char*>(data);
     while (n > 0)
     {
-        ssize_t r = ::pread(fd, p, n, off_t(offset));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
+        DWORD part = DWORD(std::min<size_t>(n, size_t(1) << 30));
+        DWORD done = 0;
+        OVERLAPPED at = At(offset);
+        if (!ReadFile(file, p, part, &done, &at) || done == 0)
             return false;
-        p += r;
-        n -= size_t(r);
-        offset += uint64_t(r);
+        p += done;
+        n -= done;
+        offset += done;
     }
     return true;
 }
 
-bool WriteAt(int fd, const void* data, size_t n, uint64_t offset)
+bool WriteAt(HANDLE file, const void* data, size_t n, uint64_t offset)
 {
     const char* p = static_cast<const char*>(data);
     while (n > 0)
     {
-        ssize_t r = ::pwrite(fd, p, n, off_t(offset));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
+        DWORD part = DWORD(std::min<size_t>(n, size_t(1) << 30));
+        DWORD done = 0;
+        OVERLAPPED at = At(offset);
+        if (!WriteFile(file, p, part, &done, &at) || done == 0)
             return false;
-        p += r;
-        n -= size_t(r);
-        offset += uint64_t(r);
+        p += done;
+        n -= done;
+        offset += done;
     }
     return true;
 }
 
-bool Sync(int fd)
+bool Sync(HANDLE file)
 {
-    return ::fdatasync(fd) == 0 || errno == EINVAL;
+    return FlushFileBuffers(file) || GetLastError() == ERROR_INVALID_FUNCTION;
 }
 
+/// Locks the whole file for this handle alone; false when another has it.
+bool LockWhole(HANDLE file)
+{
+    return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                      MAXDWORD, nullptr);
+}
+
+HANDLE OpenFile(const char* name, DWORD access, DWORD creation)
+{
+    HANDLE h = CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return h == INVALID_HANDLE_VALUE ? nullptr : h;
+}
+
+/// The identity of an open file and its size; false for no regular file.
+bool Identify(HANDLE file, DWORD& volume, uint64_t& index, uint64_t* size = nullptr)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+        return false;
+    volume = info.dwVolumeSerialNumber;
+    index = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    if (size)
+        *size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    return true;
+}
 
 void DestroyCached(std::vector<Cached>& doomed)
 {
@@ -372,10 +405,10 @@ void DestroyCached(std::vector<Cached>& doomed)
 struct ResourceFileServer::Impl
 {
     GFile path;
-    int fd = -1;
+    HANDLE fd = nullptr; // the open file
     bool writable = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
+    DWORD volume = 0; // with index, the file's identity
+    uint64_t index = 0;
     GFileIO* fileio = nullptr; // owned by the stream
     iopstream* stream = nullptr;
     GCriticalSection lock;
@@ -395,8 +428,8 @@ struct ResourceFileServer::Impl
     ~Impl()
     {
         delete stream;
-        if (fd >= 0)
-            ::close(fd);
+        if (fd)
+            CloseHandle(fd);
     }
 
     void addFolder(const Folder& f)
@@ -418,15 +451,7 @@ struct ResourceFileServer::Impl
         stream->clear();
     }
 
-    void identify()
-    {
-        struct stat st;
-        if (::fstat(fd, &st) == 0)
-        {
-            dev = st.st_dev;
-            ino = st.st_ino;
-        }
-    }
+    void identify() { Identify(fd, volume, index); }
 
     // --- the directory ---
 
@@ -641,16 +666,16 @@ struct ResourceFileServer::Impl
         {
             if (!wantWrite)
                 return false;
-            fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0)
+            fd = OpenFile(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+            if (!fd)
                 return false;
-            ::flock(fd, LOCK_EX | LOCK_NB);
+            LockWhole(fd);
             writable = true;
             if (!initialise())
             {
-                ::close(fd);
-                fd = -1;
-                ::unlink(name);
+                CloseHandle(fd);
+                fd = nullptr;
+                DeleteFileA(name);
                 return false;
             }
         }
@@ -658,28 +683,28 @@ struct ResourceFileServer::Impl
         {
             if (wantWrite)
             {
-                fd = ::open(name, O_RDWR | O_CLOEXEC);
+                fd = OpenFile(name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
                 // Another process writing the file: read only.
-                if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+                if (fd && !LockWhole(fd))
                 {
-                    ::close(fd);
-                    fd = -1;
+                    CloseHandle(fd);
+                    fd = nullptr;
                 }
-                writable = fd >= 0;
+                writable = fd != nullptr;
             }
-            if (fd < 0)
-                fd = ::open(name, O_RDONLY | O_CLOEXEC);
-            if (fd < 0)
+            if (!fd)
+                fd = OpenFile(name, GENERIC_READ, OPEN_EXISTING);
+            if (!fd)
                 return false;
-            struct stat st;
-            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+            uint64_t size = 0;
+            if (!Identify(fd, volume, index, &size))
                 return false;
-            bool ok = st.st_size == 0 && writable ? initialise() : load(uint64_t(st.st_size));
+            bool ok = size == 0 && writable ? initialise() : load(size);
             if (!ok)
                 return false;
             if (damaged && writable)
             {
-                ::flock(fd, LOCK_UN);
+                UnlockFileEx(fd, 0, MAXDWORD, MAXDWORD, nullptr);
                 writable = false;
             }
         }
@@ -693,26 +718,27 @@ struct ResourceFileServer::Impl
     {
         if (damaged)
             return false;
-        int nfd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        if (nfd < 0)
+        HANDLE nfd = OpenFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+        if (!nfd)
             return false;
-        struct stat st;
-        if (::fstat(nfd, &st) != 0 || st.st_dev != dev || st.st_ino != ino ||
-            ::flock(nfd, LOCK_EX | LOCK_NB) != 0)
+        DWORD nvolume = 0;
+        uint64_t nindex = 0, size = 0;
+        if (!Identify(nfd, nvolume, nindex, &size) || nvolume != volume || nindex != index ||
+            !LockWhole(nfd))
         {
-            ::close(nfd);
+            CloseHandle(nfd);
             return false;
         }
         // Another process may have written the file since it was read.
-        int old = fd;
+        HANDLE old = fd;
         fd = nfd;
-        if (!load(uint64_t(st.st_size)) || damaged)
+        if (!load(size) || damaged)
         {
             fd = old;
-            ::close(nfd);
+            CloseHandle(nfd);
             return false;
         }
-        ::close(old);
+        CloseHandle(old);
         writable = true;
         attachStream();
         return true;
@@ -853,17 +879,24 @@ struct ResourceServerRegistry
         ResourceFileServer* found = nullptr;
         {
             std::lock_guard<std::mutex> guard(Lock());
-            struct stat st;
-            bool exists = ::stat(file.c_str(), &st) == 0;
-            if (exists && !S_ISREG(st.st_mode))
+            DWORD attributes = GetFileAttributesA(file.c_str());
+            bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+            if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
                 return nullptr;
             if (exists)
-                for (ResourceFileServer* s : Servers())
-                    if (s->m->dev == st.st_dev && s->m->ino == st.st_ino)
-                    {
-                        found = s;
-                        break;
-                    }
+                if (HANDLE probe = OpenFile(file.c_str(), 0, OPEN_EXISTING))
+                {
+                    DWORD volume = 0;
+                    uint64_t index = 0;
+                    if (Identify(probe, volume, index))
+                        for (ResourceFileServer* s : Servers())
+                            if (s->m->volume == volume && s->m->index == index)
+                            {
+                                found = s;
+                                break;
+                            }
+                    CloseHandle(probe);
+                }
             if (!found)
             {
                 ResourceFileServer* s = new ResourceFileServer;
@@ -1097,23 +1130,27 @@ bool ResourceFile::pack()
 
     // The live blocks, one after the other, into a new file beside the old.
     GString temp;
-    int tfd = -1;
-    for (int i = 0; i < 1000 && tfd < 0; ++i)
+    HANDLE tfd = nullptr;
+    for (int i = 0; i < 1000 && !tfd; ++i)
     {
         temp = GString().format("%s.pack%d", s.path.c_str(), i);
-        tfd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (tfd < 0 && errno != EEXIST)
+        tfd = OpenFile(temp.c_str(), GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+        if (!tfd && GetLastError() != ERROR_FILE_EXISTS)
             break;
     }
-    if (tfd < 0)
+    if (!tfd)
     {
         s.error = IO_WriteError;
         return false;
     }
+    // Only the owner may read the copy until it takes the file's place.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::permissions(temp.c_str(), fs::perms::owner_read | fs::perms::owner_write, ec);
     auto fail = [&](int code)
     {
-        ::close(tfd);
-        ::unlink(temp.c_str());
+        CloseHandle(tfd);
+        DeleteFileA(temp.c_str());
         s.error = code;
         return false;
     };
@@ -1148,17 +1185,17 @@ bool ResourceFile::pack()
     fresh.slot = 1;
     fresh.generation = 0;
     bool ok = WriteAt(tfd, h, sizeof h, 0) && fresh.writeDirectory();
-    fresh.fd = -1;
+    fresh.fd = nullptr;
     if (!ok)
         return fail(IO_WriteError);
-    struct stat st;
-    if (::fstat(s.fd, &st) == 0)
-        ::fchmod(tfd, st.st_mode & 07777);
-    if (::rename(temp.c_str(), s.path.c_str()) != 0)
+    fs::file_status status = fs::status(s.path.c_str(), ec);
+    if (!ec)
+        fs::permissions(temp.c_str(), status.permissions(), ec);
+    if (!MoveFileExA(temp.c_str(), s.path.c_str(), MOVEFILE_REPLACE_EXISTING))
         return fail(IO_WriteError);
 
-    ::flock(tfd, LOCK_EX | LOCK_NB);
-    ::close(s.fd);
+    LockWhole(tfd);
+    CloseHandle(s.fd);
     s.fd = tfd;
     s.entries.swap(moved);
     s.append = fresh.append;
@@ -1174,19 +1211,20 @@ bool ResourceFile::IsValidToRead(const char* file)
 {
     if (!file || !*file)
         return false;
-    int fd = ::open(file, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    HANDLE fd = OpenFile(file, GENERIC_READ, OPEN_EXISTING);
+    if (!fd)
         return false;
-    struct stat st;
     bool ok = false;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    DWORD volume = 0;
+    uint64_t index = 0, size = 0;
+    if (Identify(fd, volume, index, &size))
     {
         ResourceFileServer::Impl probe;
         probe.fd = fd;
-        ok = probe.load(uint64_t(st.st_size));
-        probe.fd = -1;
+        ok = probe.load(size);
+        probe.fd = nullptr;
     }
-    ::close(fd);
+    CloseHandle(fd);
     return ok;
 }
 

@@ -89,7 +89,9 @@ private:
     int m_error = IO_Ok;
 };
 
-/// A file through POSIX descriptors.
+/// A file through a platform file handle. The layer keeps its own position
+/// and reads and writes at it, so a handle shared with other code (attach)
+/// is not disturbed by, nor disturbs, their positions.
 class GFileIO : public GIO
 {
 public:
@@ -98,10 +100,11 @@ public:
     /// Opens with an open mode (IOOpenMode, plus IO_Create/IO_MustExist in
     /// the one-argument forms), a create mode and a share mode.
     bool open(const char* path, int openMode, int createMode, int shareMode);
-    /// Takes over an open descriptor; closes it on destruction when owned.
-    bool attach(int fd, int openMode, bool owned = true);
+    /// Takes over an open file handle (a HANDLE); closes it on destruction
+    /// when owned. The position starts at 0.
+    bool attach(void* handle, int openMode, bool owned = true);
     void close();
-    bool is_open() const { return m_fd >= 0; }
+    bool is_open() const { return m_handle != nullptr; }
     bool truncate(long length);
 
     long gseek(long offset, IOSeekDirection direction) override;
@@ -112,8 +115,9 @@ public:
     long gsize() override;
 
 private:
-    int m_fd = -1;
+    void* m_handle = nullptr; // null when closed
     bool m_owned = true;
+    long m_position = 0;
 };
 
 /// A growable block of memory, or a foreign buffer of fixed size.

@@ -3,17 +3,15 @@
 #include "base/FileSystem.h"
 #include "base/GFile.h"
 #include "platform/module.h"
+#include "platform/shellapi.h"
 #include "platform/version.h"
+#include "platform/windows_ui.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -25,17 +23,8 @@ std::vector<GHelpRequest> gRequests;
 
 bool DesktopViewer(const char* page)
 {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        return false;
-    char program[] = "xdg-open";
-    char* argv[] = {program, const_cast<char*>(page), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0)
-        return false;
-    // xdg-open hands the page to the viewer and ends at once.
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    HINSTANCE r = ShellExecuteA(nullptr, "open", page, nullptr, nullptr, SW_SHOWNORMAL);
+    return reinterpret_cast<intptr_t>(r) > 32;
 }
 
 GHelp::Viewer gViewer = &DesktopViewer;

@@ -9,8 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include "platform/kernel.h"
 
 namespace
 {
@@ -302,7 +303,8 @@ bool NamedColorCollection::save(const char* path, bool append)
     // A new file is written beside the old one and put in its place only
     // when it is whole.
     std::string target = path;
-    std::string written = append ? target : target + ".~tmp" + std::to_string(getpid());
+    std::string written =
+        append ? target : target + ".~tmp" + std::to_string(GetCurrentProcessId());
     FILE* f = std::fopen(written.c_str(), append ? "a" : "w");
     if (!f)
         return false;

@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <unistd.h>
+
+#include "platform/kernel.h"
 
 // ---------------------------------------------------------------- exceptions
 
@@ -442,7 +443,7 @@ bool AbstractImageReaderWriter::WriteFile(const char* path, const AbstractImage&
         return false;
 
     const std::string target = path;
-    const std::string temporary = target + ".~" + std::to_string(getpid()) + "~";
+    const std::string temporary = target + ".~" + std::to_string(GetCurrentProcessId()) + "~";
     bool ok = false;
     {
         ofpstream out;

@@ -162,6 +162,21 @@ DWORD GetTickCount();
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 
+typedef struct _SYSTEMTIME
+{
+    WORD wYear;
+    WORD wMonth;     // 1 January
+    WORD wDayOfWeek; // 0 Sunday
+    WORD wDay;
+    WORD wHour;
+    WORD wMinute;
+    WORD wSecond;
+    WORD wMilliseconds;
+} SYSTEMTIME, *LPSYSTEMTIME;
+
+/// The date and time now in the local time zone.
+void GetLocalTime(LPSYSTEMTIME time);
+
 // ---- strings -------------------------------------------------------------------
 /// printf-style formatting into a buffer of at most 1024 characters and the
 /// terminating NUL; returns the length written.

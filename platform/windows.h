@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/controls.h"
+#include "platform/fileapi.h"
 #include "platform/gdi.h"
 #include "platform/gdi_draw.h"
 #include "platform/globalmem.h"
@@ -10,8 +11,10 @@
 #include "platform/messages.h"
 #include "platform/mmio.h"
 #include "platform/module.h"
+#include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
+#include "platform/shellapi.h"
 #include "platform/userdefs.h"
 #include "platform/version.h"
 #include "platform/vfw.h"

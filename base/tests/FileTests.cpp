@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include "platform/fileapi.h"
 
 namespace fs = std::filesystem;
 
@@ -31,9 +31,16 @@ class TempFolder : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "mrv-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        static int counter = 0;
+        for (int i = 0; i < 100 && root.empty(); ++i)
+        {
+            fs::path candidate =
+                fs::temp_directory_path() / ("mrv-files-" + std::to_string(GetCurrentProcessId()) +
+                                             "-" + std::to_string(counter++));
+            if (fs::create_directory(candidate))
+                root = candidate.string();
+        }
+        ASSERT_FALSE(root.empty());
     }
     void TearDown() override
     {
@@ -301,15 +308,12 @@ TEST_F(TempFolder, FindsTheTemporaryFolder)
 {
     const char* saved = std::getenv("TMPDIR");
     std::string keep = saved ? saved : "";
-    ::setenv("TMPDIR", root.c_str(), 1);
+    SetEnvironmentVariableA("TMPDIR", root.c_str());
     GString folder = FileSystem::GetTemporaryDirectory();
     EXPECT_STREQ(folder, (root + "/").c_str());
-    ::setenv("TMPDIR", path("absent").c_str(), 1);
+    SetEnvironmentVariableA("TMPDIR", path("absent").c_str());
     EXPECT_STREQ(FileSystem::GetTemporaryDirectory(), "/tmp/");
-    if (saved)
-        ::setenv("TMPDIR", keep.c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
+    SetEnvironmentVariableA("TMPDIR", saved ? keep.c_str() : nullptr);
     EXPECT_TRUE(FileSystem::GetTemporaryDirectory().endsWith("/"));
     EXPECT_STREQ(FileSystem::GetParentDirectoryName(), "..");
     EXPECT_STREQ(FileSystem::GetDirectorySeparator(), "/");

@@ -7,6 +7,7 @@
 #include "base/ModuleRegistry.h"
 #include "base/RegularExpression.h"
 #include "base/pstream.h"
+#include "platform/kernel.h"
 #include "platform/module.h"
 
 #include <gtest/gtest.h>
@@ -258,7 +259,8 @@ std::vector<std::string> Lines(const std::string& file)
 TEST(CLog, WritesEntriesWithSourceAndLineWhenEnabled)
 {
     std::string file =
-        (fs::temp_directory_path() / ("mrv-log-" + std::to_string(::getpid()) + ".log")).string();
+        (fs::temp_directory_path() / ("mrv-log-" + std::to_string(GetCurrentProcessId()) + ".log"))
+            .string();
     std::remove(file.c_str());
     CLog::setPath(file.c_str());
     EXPECT_STREQ(CLog::getPath(), file.c_str());

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -367,8 +368,7 @@ struct HelpPages
     {
         app.m_pszHelpFilePath = "/opt/morvane/Morvane.hlp";
         std::string folder = guitest::ConfigFolder() + "/control-help";
-        ::mkdir(folder.c_str(), 0700);
-        ::mkdir((folder + "/Morvane").c_str(), 0700);
+        std::filesystem::create_directories(folder + "/Morvane");
         std::ofstream(folder + "/Morvane/" + std::to_string(kEditHelp) + ".html") << "<p>edit</p>";
         GHelp::SetHelpFolder(folder.c_str());
         GHelp::SetViewer([](const char*) { return true; });
@@ -637,8 +637,7 @@ TEST(GWinApp, HelpRequestsGoToTheHelpLayer)
     GHelp::UseHTML(true);
     app.WinHelp(7, HELP_KEY);
     EXPECT_EQ(GHelp::Requests().size(), 1u);
-    ::mkdir(folder.c_str(), 0700);
-    ::mkdir((folder + "/Morvane").c_str(), 0700);
+    std::filesystem::create_directories(folder + "/Morvane");
     std::ofstream(folder + "/Morvane/7.html") << "<p>topic</p>";
     app.WinHelp(7, HELP_CONTEXT);
     requests = GHelp::Requests();

@@ -3,27 +3,19 @@
 // request.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "platform/processes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace
 {
 bool Exists(const std::string& path)
 {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::string Find(const char* program)
@@ -34,49 +26,61 @@ std::string Find(const char* program)
     return std::string();
 }
 
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int in,
-            int out)
+/// Starts a program with the given environment and standard input and
+/// output; null when it does not start.
+HANDLE Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, HANDLE in,
+             HANDLE out)
 {
-    std::vector<char*> argv, envp;
+    // Our arguments hold no quotes or blanks: quoting them is enough.
+    std::string line;
     for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+        line += (line.empty() ? "\"" : " \"") + a + "\"";
+    std::string block;
     for (const auto& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in, 0);
-    posix_spawn_file_actions_adddup2(&actions, out, 1);
-    pid_t pid = 0;
-    int r = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return r == 0 ? pid : -1;
+        block += e + '\0';
+    block += '\0';
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(args[0].c_str(), line.data(), nullptr, nullptr, FALSE, 0, block.data(),
+                        nullptr, &startup, &process))
+        return nullptr;
+    return process.hProcess;
 }
 
-void Stop(pid_t pid)
+void Stop(HANDLE process)
 {
-    if (pid <= 0)
+    if (!process)
         return;
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    TerminateProcess(process, 0);
+    WaitForSingleObject(process, INFINITE);
+    CloseHandle(process);
 }
 
 /// Reads until `word` arrived (or the writer ended); returns what came.
-std::string ReadUntil(int fd, const char* word, std::string text = std::string())
+std::string ReadUntil(HANDLE pipe, const char* word, std::string text = std::string())
 {
-    pollfd p{fd, POLLIN, 0};
     // A generous bound only so that a broken program cannot hang the test.
     for (int i = 0; text.find(word) == std::string::npos && i < 600; ++i)
-        if (poll(&p, 1, 100) > 0)
+    {
+        DWORD waiting = 0;
+        if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr))
+            break;
+        if (waiting == 0)
         {
-            char buffer[256];
-            ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            text.append(buffer, size_t(n));
+            Sleep(100);
+            continue;
         }
+        char buffer[256];
+        DWORD n = 0;
+        if (!ReadFile(pipe, buffer, DWORD(std::min<size_t>(waiting, sizeof buffer)), &n, nullptr) ||
+            n == 0)
+            break;
+        text.append(buffer, n);
+    }
     return text;
 }
 } // namespace
@@ -96,10 +100,14 @@ TEST(GuiApplication, StartsOnXvfbShowsItsWindowAndClosesCleanly)
         }
     ASSERT_NE(display, 0);
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "MRV_HEADLESS=", 13) != 0 &&
-            std::strncmp(*e, "LSAN_OPTIONS=", 13) != 0)
-            env.emplace_back(*e);
+    if (char* strings = GetEnvironmentStringsA())
+    {
+        for (const char* e = strings; *e; e += std::strlen(e) + 1)
+            if (std::strncmp(e, "DISPLAY=", 8) != 0 && std::strncmp(e, "MRV_HEADLESS=", 13) != 0 &&
+                std::strncmp(e, "LSAN_OPTIONS=", 13) != 0)
+                env.emplace_back(e);
+        FreeEnvironmentStringsA(strings);
+    }
     env.push_back("DISPLAY=:" + std::to_string(display));
     // Under the leak checker: what the display's system libraries keep.
     // Our suppressions come last, so they are the ones that count.
@@ -112,49 +120,62 @@ TEST(GuiApplication, StartsOnXvfbShowsItsWindowAndClosesCleanly)
     // a second copy of Mesa beside the off-screen one the platform links.
     env.push_back("SDL_RENDER_DRIVER=software");
     env.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
-    int devnull = open("/dev/null", O_RDWR);
-    pid_t server = Spawn({xvfb, ":" + std::to_string(display), "-screen", "0", "800x600x24",
-                          "-nolisten", "tcp"},
-                         env, devnull, devnull);
-    if (server <= 0)
+    HANDLE devnull =
+        CreateFileA("/dev/null", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(devnull, INVALID_HANDLE_VALUE);
+    HANDLE server = Spawn(
+        {xvfb, ":" + std::to_string(display), "-screen", "0", "800x600x24", "-nolisten", "tcp"},
+        env, devnull, devnull);
+    if (!server)
+    {
+        CloseHandle(devnull);
         GTEST_SKIP() << "Xvfb does not start";
+    }
     bool up = false;
     for (int i = 0; i < 200 && !up; ++i)
     {
         up = Exists("/tmp/.X11-unix/X" + std::to_string(display));
         if (!up)
-            usleep(50000);
+            Sleep(50);
     }
     if (!up)
     {
         Stop(server);
-        close(devnull);
+        CloseHandle(devnull);
         GTEST_SKIP() << "Xvfb did not come up";
     }
 
-    int toApp[2], fromApp[2];
-    ASSERT_EQ(pipe(toApp), 0);
-    ASSERT_EQ(pipe(fromApp), 0);
-    pid_t app = Spawn({MRV_GUI_TEST_APP}, env, toApp[0], fromApp[1]);
-    close(toApp[0]);
-    close(fromApp[1]);
-    ASSERT_GT(app, 0);
-    std::string said = ReadUntil(fromApp[0], "READY\n");
+    HANDLE toAppRead = nullptr, toAppWrite = nullptr, fromAppRead = nullptr, fromAppWrite = nullptr;
+    ASSERT_TRUE(CreatePipe(&toAppRead, &toAppWrite, nullptr, 0));
+    ASSERT_TRUE(CreatePipe(&fromAppRead, &fromAppWrite, nullptr, 0));
+    HANDLE app = Spawn({MRV_GUI_TEST_APP}, env, toAppRead, fromAppWrite);
+    CloseHandle(toAppRead);
+    CloseHandle(fromAppWrite);
+    ASSERT_NE(app, nullptr);
+    std::string said = ReadUntil(fromAppRead, "READY\n");
     bool ready = said.find("READY\n") != std::string::npos;
     if (ready)
     {
-        ASSERT_EQ(write(toApp[1], "close\n", 6), 6);
-        said = ReadUntil(fromApp[0], "CLOSED\n", said);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(toAppWrite, "close\n", 6, &written, nullptr));
+        ASSERT_EQ(written, 6u);
+        said = ReadUntil(fromAppRead, "CLOSED\n", said);
     }
-    int status = -1;
-    for (int i = 0; i < 600 && waitpid(app, &status, WNOHANG) != app; ++i)
-        usleep(50000);
-    close(toApp[1]);
-    close(fromApp[0]);
+    // A generous bound again: the program ends at once after CLOSED.
+    bool ended = WaitForSingleObject(app, 30000) == WAIT_OBJECT_0;
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(app, &code);
+    if (!ended)
+        Stop(app);
+    else
+        CloseHandle(app);
+    CloseHandle(toAppWrite);
+    CloseHandle(fromAppRead);
     Stop(server);
-    close(devnull);
+    CloseHandle(devnull);
     EXPECT_TRUE(ready) << said;
     EXPECT_NE(said.find("CLOSED\n"), std::string::npos) << said;
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(code, 0u);
 }

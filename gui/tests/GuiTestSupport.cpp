@@ -3,15 +3,10 @@
 #include "platform/windows.h"
 #include "platform/windows_ui.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
 #include <cstring>
-
-extern char** environ;
+#include <filesystem>
+#include <string>
 
 namespace guitest
 {
@@ -22,20 +17,27 @@ std::string MakeConfigFolder()
     // A child run by RunChild shares its parent's folder.
     if (const char* f = std::getenv("GV_TEST_CONFIG"); f && *f)
         return f;
-    char pattern[] = "/tmp/gui_tests_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made)
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string folder;
+    const fs::path base = fs::temp_directory_path(ec);
+    for (int i = 0; i < 100 && folder.empty() && !ec; ++i)
+    {
+        fs::path candidate =
+            base / ("gui_tests_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(i));
+        if (fs::create_directory(candidate, ec))
+            folder = candidate.string();
+    }
+    if (folder.empty())
         return "/tmp";
-    std::string folder = made;
-    setenv("GV_TEST_CONFIG", folder.c_str(), 1);
+    SetEnvironmentVariableA("GV_TEST_CONFIG", folder.c_str());
     // The process that made the folder removes it at its end.
-    static char made_[sizeof pattern];
-    std::memcpy(made_, made, sizeof pattern);
+    static const std::string* made = new std::string(folder);
     std::atexit(
         []
         {
             std::error_code error;
-            std::filesystem::remove_all(made_, error);
+            std::filesystem::remove_all(*made, error);
         });
     return folder;
 }
@@ -43,10 +45,30 @@ std::string MakeConfigFolder()
 const bool kConfigured = []
 {
     std::string folder = MakeConfigFolder();
-    setenv("MRV_REGISTRY_FILE", (folder + "/registry.txt").c_str(), 1);
+    SetEnvironmentVariableA("MRV_REGISTRY_FILE", (folder + "/registry.txt").c_str());
     MrvSetHeadless(TRUE);
     return true;
 }();
+
+/// One argument of a command line, quoted as CreateProcessA splits it.
+std::string Quoted(const std::string& arg)
+{
+    std::string q = "\"";
+    size_t slashes = 0;
+    for (char c : arg)
+    {
+        if (c == '\\')
+        {
+            ++slashes;
+            continue;
+        }
+        q.append(c == '"' ? slashes * 2 + 1 : slashes, '\\');
+        slashes = 0;
+        q += c;
+    }
+    q.append(slashes * 2, '\\');
+    return q + "\"";
+}
 } // namespace
 
 const std::string& ConfigFolder()
@@ -57,28 +79,41 @@ const std::string& ConfigFolder()
 
 int RunChild(const std::string& filter, const std::vector<std::string>& extra)
 {
-    std::string self(4096, '\0');
-    ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
-    if (n <= 0)
+    char self[4096];
+    DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+    if (n == 0 || n >= sizeof self - 1)
         return -1;
-    self.resize(size_t(n));
-    std::string filterArg = "--gtest_filter=" + filter;
-    std::vector<char*> argv = {self.data(), filterArg.data(), nullptr};
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
-    for (const auto& e : extra)
-        env.push_back(e);
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+    std::string line = Quoted(self) + " " + Quoted("--gtest_filter=" + filter);
+    // This process's environment, the extra variables replacing their kin.
+    std::string block;
+    if (char* strings = GetEnvironmentStringsA())
+    {
+        for (const char* e = strings; *e; e += std::strlen(e) + 1)
+        {
+            std::string entry = e;
+            std::string name = entry.substr(0, entry.find('=') + 1);
+            bool replaced = false;
+            for (const auto& x : extra)
+                replaced = replaced || x.compare(0, name.size(), name) == 0;
+            if (!replaced)
+                block += entry + '\0';
+        }
+        FreeEnvironmentStringsA(strings);
+    }
+    for (const auto& x : extra)
+        block += x + '\0';
+    block += '\0';
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    if (!CreateProcessA(self, line.data(), nullptr, nullptr, FALSE, 0, block.data(), nullptr,
+                        &startup, &child))
         return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    DWORD code = DWORD(-1);
+    WaitForSingleObject(child.hProcess, INFINITE);
+    GetExitCodeProcess(child.hProcess, &code);
+    CloseHandle(child.hProcess);
+    return int(code);
 }
 
 void Pump()

@@ -213,7 +213,7 @@ TEST_P(ForeignMovie, FramesMatchFfmpegsOwnDecoding)
     const int w = 35, h = 21, frames = 7;
     ASSERT_TRUE(imgtest::RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=35x21:rate=10 "
                                     "-frames:v 7 " +
-                                    std::string(c.options) + " '" + path + "'"));
+                                    std::string(c.options) + " \"" + path + "\""));
     const auto reference = imgtest::FfmpegFrames(path, w, h);
     ASSERT_EQ(reference.size(), size_t(frames));
 

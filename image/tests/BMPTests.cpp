@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ImageTestSupport.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,25 +16,12 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
-class TempDir
-{
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/mrv_bmp_XXXXXX";
-        m_path = mkdtemp(pattern);
-    }
-    ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+using imgtest::RunCommand;
+using imgtest::TempDir;
 
 std::string ReadAll(const std::string& path)
 {
@@ -40,22 +29,6 @@ std::string ReadAll(const std::string& path)
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
-}
-
-bool RunCommand(const std::string& command, std::string* output = nullptr)
-{
-    FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!p)
-        return false;
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        text.append(buffer, n);
-    const int status = pclose(p);
-    if (output)
-        *output = text;
-    return status == 0;
 }
 
 // ImageMagick's convert, or empty when it is not installed.
@@ -200,7 +173,7 @@ TEST(BMP, WrittenFilesReadBackIdentically)
             const std::string path =
                 dir.file("w" + std::to_string(w) + "b" + std::to_string(c.bits) + ".bmp");
             ASSERT_TRUE(m.save(path.c_str()));
-            files += " '" + path + "'";
+            files += " \"" + path + "\"";
             const std::string bytes = ReadAll(path);
             ASSERT_GE(bytes.size(), 54u);
             EXPECT_EQ(uint8_t(bytes[28]), c.bits);
@@ -259,8 +232,8 @@ TEST(BMP, MagickFilesReadIdentically)
          40, 8, 1},
         {"plasma:fractal -type truecolor", "BMP3:rgb.bmp", false, 40, 24, 0},
         {"plasma:fractal -type truecolor", "BMP2:core.bmp", false, 12, 24, 0},
-        {"plasma:fractal -alpha set -channel A -fx 'i/(w+1)' +channel", "BMP:alpha.bmp", true, 124,
-         32, 3},
+        {"plasma:fractal -alpha set -channel A -fx \"i/(w+1)\" +channel", "BMP:alpha.bmp", true,
+         124, 32, 3},
         {"plasma:fractal -type truecolor", "BMP:v5rgb.bmp", false, 124, 24, 0},
     };
     struct Made
@@ -285,11 +258,11 @@ TEST(BMP, MagickFilesReadIdentically)
                    c.alpha};
             std::sscanf(sizes[i], "%dx%d", &m.w, &m.h);
             command += std::string(" -size ") + sizes[i] + " " + c.options;
-            command += (i < 2 ? " -write " : " ") + prefix + "'" + m.file + "'";
+            command += (i < 2 ? " -write " : " ") + prefix + "\"" + m.file + "\"";
             if (i < 2)
                 command += " +delete";
             made.push_back(m);
-            files += " '" + m.file + "'";
+            files += " \"" + m.file + "\"";
         }
         ASSERT_TRUE(RunCommand(command)) << command;
         const std::string bytes = ReadAll(made[made.size() - 2].file);

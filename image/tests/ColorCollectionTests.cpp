@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -19,10 +20,21 @@ class TempDir
 public:
     TempDir()
     {
-        char pattern[] = "/tmp/mrv_colors_XXXXXX";
-        m_path = mkdtemp(pattern);
+        namespace fs = std::filesystem;
+        std::random_device random;
+        for (int i = 0; i < 100 && m_path.empty(); ++i)
+        {
+            fs::path candidate =
+                fs::temp_directory_path() / ("mrv_colors_" + std::to_string(random()));
+            if (fs::create_directory(candidate))
+                m_path = candidate.string();
+        }
     }
-    ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
+    ~TempDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
     std::string file(const char* name) const { return m_path + "/" + name; }
 
 private:
@@ -122,8 +134,9 @@ TEST(NamedColors, UnsavableNamesAndFailedWrites)
     NamedColorCollection e;
     e.add_entry("Fine", 1, "x", RGB_Color());
     EXPECT_FALSE(e.save(dir.file("no/such/folder/colors.txt").c_str(), false));
-    if (access("/dev/full", W_OK) == 0)
+    if (std::FILE* full = std::fopen("/dev/full", "a"))
     {
+        std::fclose(full);
         EXPECT_FALSE(e.save("/dev/full", true));
     }
 }

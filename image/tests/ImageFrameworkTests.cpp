@@ -11,7 +11,11 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <unistd.h>
+
+#include "ImageTestSupport.h"
+
+#include <filesystem>
+#include <iterator>
 
 // Codecs of this test program. Their files: a 4-byte signature, width,
 // height and format bytes, then the pixels row by row in that format (an
@@ -342,8 +346,9 @@ TEST(ImageFramework, WriteHelperConvertsAndCancelledDialogsWriteNothing)
 
 TEST(ImageFramework, SavingNeverDestroysAnExistingFile)
 {
-    char pattern[] = "/tmp/mrv_save_XXXXXX";
-    const std::string dir = mkdtemp(pattern);
+    imgtest::TempDir folder("mrv_save_");
+    const std::string& dir = folder.path();
+    ASSERT_FALSE(dir.empty());
     PixelMap map(3, 2, 2, nullptr);
     map.full_fill(RGB_Color(9, 8, 7));
 
@@ -363,18 +368,18 @@ TEST(ImageFramework, SavingNeverDestroysAnExistingFile)
     PixelMap back(bmp.c_str(), 2);
     EXPECT_EQ(back.get_pixel(2, 1), RGB_Color(9, 8, 7));
     // No temporary file is left behind.
-    EXPECT_EQ(std::system(("test $(ls '" + dir + "' | wc -l) -eq 4").c_str()), 0);
-    std::system(("rm -rf '" + dir + "'").c_str());
+    auto entries = std::filesystem::directory_iterator(dir);
+    EXPECT_EQ(std::distance(begin(entries), end(entries)), 4);
 }
 
 TEST(ImageFramework, LoadErrors)
 {
     EXPECT_THROW(PixelMap("/nonexistent/file.bmp", 2), FileIsAbsent_Exception);
-    char path[] = "/tmp/mrv_load_XXXXXX.cel";
-    const int fd = mkstemps(path, 4);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, "not an image", 12), 12);
-    close(fd);
+    imgtest::TempDir folder("mrv_load_");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string file = folder.file("junk.cel");
+    std::ofstream(file, std::ios::binary) << "not an image";
+    const char* path = file.c_str();
     try
     {
         PixelMap m(path, 2);
@@ -384,7 +389,6 @@ TEST(ImageFramework, LoadErrors)
     {
         EXPECT_STRNE(e.what(), InvalidFileFormat_Exception().what());
     }
-    unlink(path);
 }
 
 TEST(ImageFramework, LibraryModule)

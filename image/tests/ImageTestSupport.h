@@ -3,32 +3,43 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/processes.h"
+
+#include <atomic>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
+#include <system_error>
 #include <vector>
 
 namespace imgtest
 {
-/// A folder removed with its files at the end.
+/// A fresh folder under the temporary folder, removed with its files at the end.
 class TempDir
 {
 public:
-    TempDir()
+    explicit TempDir(const char* stem = "mrv_img2_")
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/mrv_img2_XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back(0);
-        m_path = mkdtemp(buffer.data()) ? buffer.data() : "";
+        static std::atomic<unsigned> counter{0};
+        std::error_code ec;
+        const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        for (int i = 0; i < 100 && m_path.empty() && !ec; ++i)
+        {
+            std::filesystem::path candidate = base / (stem + std::to_string(GetCurrentProcessId()) +
+                                                      "_" + std::to_string(counter.fetch_add(1)));
+            if (std::filesystem::create_directory(candidate, ec))
+                m_path = candidate.string();
+        }
     }
     ~TempDir()
     {
+        std::error_code ec;
         if (!m_path.empty())
-            std::system(("rm -rf '" + m_path + "'").c_str());
+            std::filesystem::remove_all(m_path, ec);
     }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
     const std::string& path() const { return m_path; }
     std::string file(const std::string& name) const { return m_path + "/" + name; }
 
@@ -36,26 +47,59 @@ private:
     std::string m_path;
 };
 
+/// Whether a program is found in the folders of PATH.
 inline bool HaveTool(const char* tool)
 {
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+    char buffer[32768];
+    DWORD n = GetEnvironmentVariableA("PATH", buffer, sizeof buffer);
+    std::string path = n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = path.find_first_of(":;", start);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string folder = path.substr(start, end - start);
+        std::error_code ec;
+        if (!folder.empty() && std::filesystem::is_regular_file(folder + "/" + tool, ec))
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
-/// Standard output of a command; false when it failed.
+/// Runs a command line (arguments split as CreateProcessA does: blanks
+/// separate, double quotes group) without a shell; `output` gets its
+/// standard output. False when it could not start or ended with an error.
 inline bool RunCommand(const std::string& command, std::string* output = nullptr)
 {
-    FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!p)
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, nullptr, 0))
         return false;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    PROCESS_INFORMATION process{};
+    std::string line = command;
+    BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                  nullptr, &startup, &process);
+    CloseHandle(writeEnd);
     std::string text;
     char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
+    DWORD n = 0;
+    while (started && ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0)
         text.append(buffer, n);
-    const int status = pclose(p);
+    CloseHandle(readEnd);
     if (output)
         *output = text;
-    return status == 0;
+    if (!started)
+        return false;
+    DWORD code = 1;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    return code == 0;
 }
 
 inline std::vector<unsigned char> ReadBytes(const std::string& path)
@@ -83,8 +127,8 @@ inline std::map<std::string, std::string> Probe(const std::string& path)
     std::string out;
     RunCommand("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
                "stream=codec_name,width,height,nb_read_frames,r_frame_rate,pix_fmt "
-               "-of default=noprint_wrappers=1 '" +
-                   path + "'",
+               "-of default=noprint_wrappers=1 \"" +
+                   path + "\"",
                &out);
     std::map<std::string, std::string> values;
     std::istringstream in(out);
@@ -102,7 +146,7 @@ inline std::vector<std::vector<unsigned char>> FfmpegFrames(const std::string& p
 {
     std::string raw;
     std::vector<std::vector<unsigned char>> frames;
-    if (!RunCommand("ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt bgr24 -", &raw))
+    if (!RunCommand("ffmpeg -v error -i \"" + path + "\" -f rawvideo -pix_fmt bgr24 -", &raw))
         return frames;
     const size_t size = size_t(width) * size_t(height) * 3;
     for (size_t at = 0; size && at + size <= raw.size(); at += size)

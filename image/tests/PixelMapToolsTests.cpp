@@ -12,6 +12,7 @@
 #include "ImageTestSupport.h"
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <random>
 
@@ -260,7 +261,8 @@ TEST(PixelMapTools, LoadAndSave)
     EXPECT_FALSE(
         PixelMapTools::SaveToFile(static_cast<const PixelMap*>(nullptr), bmp.c_str(), false));
     std::string listing;
-    imgtest::RunCommand("ls '" + dir.path() + "'", &listing);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        listing += entry.path().filename().string() + "\n";
     EXPECT_EQ(listing.find("nocodec"), std::string::npos) << listing;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "platform/kernel.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -64,7 +64,7 @@ uint16_t word(const std::vector<unsigned char>& b, size_t at)
 
 std::string tempPath(const char* name)
 {
-    return std::string(::testing::TempDir()) + name + std::to_string(getpid());
+    return std::string(::testing::TempDir()) + name + std::to_string(GetCurrentProcessId());
 }
 } // namespace
 

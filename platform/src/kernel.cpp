@@ -1,5 +1,12 @@
-// Threads, synchronisation objects, waits, TLS, interlocked operations, time.
+// Threads, synchronisation objects, processes, waits, TLS, interlocked
+// operations, time.
+#include "fileapi_internal.h"
 #include "kernel_internal.h"
+
+#include "platform/processes.h"
+
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <pthread.h>
 #include <sched.h>
@@ -34,7 +41,8 @@ struct KObject
     {
         Thread,
         Event,
-        Mutex
+        Mutex,
+        Process
     };
     explicit KObject(Kind k) : kind(k) {}
     virtual ~KObject() = default;
@@ -74,6 +82,17 @@ struct EventObject : KObject
     }
     bool manual;
     bool state;
+};
+
+struct ProcessObject : KObject
+{
+    ProcessObject() : KObject(Process) {}
+    bool Signalled(const ThreadState*) const override { return ended; }
+    pid_t pid = 0;
+    DWORD exitCode = STILL_ACTIVE;
+    bool ended = false;
+    bool terminated = false;
+    DWORD terminateCode = 0;
 };
 } // namespace
 
@@ -346,14 +365,121 @@ BOOL CloseHandle(HANDLE object)
 {
     if (object == kCurrentThreadPseudo)
         return TRUE;
-    std::lock_guard<std::mutex> g(KernelLock());
-    KObject* o = ResolveLocked(object);
-    if (!o)
     {
-        SetLastError(ERROR_INVALID_HANDLE);
+        std::lock_guard<std::mutex> g(KernelLock());
+        if (KObject* o = ResolveLocked(object))
+        {
+            ReleaseLocked(o);
+            return TRUE;
+        }
+    }
+    if (CloseFileHandle(object))
+        return TRUE;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+}
+
+// ---- processes ---------------------------------------------------------------
+
+namespace mrv
+{
+HANDLE NewProcessHandle(int pid)
+{
+    auto* p = new ProcessObject;
+    p->pid = pid;
+    p->refs = 2; // the handle and the reaper
+    {
+        std::lock_guard<std::mutex> g(KernelLock());
+        AddLocked(p);
+    }
+    std::thread(
+        [p]
+        {
+            // Waits without reaping, so that the id stays the child's while
+            // TerminateProcess may still signal it.
+            siginfo_t info{};
+            while (waitid(P_PID, id_t(p->pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR)
+            {
+            }
+            std::lock_guard<std::mutex> g(KernelLock());
+            int status = 0;
+            pid_t r;
+            while ((r = waitpid(p->pid, &status, 0)) < 0 && errno == EINTR)
+            {
+            }
+            if (p->terminated)
+                p->exitCode = p->terminateCode;
+            else if (r == p->pid && WIFEXITED(status))
+                p->exitCode = DWORD(WEXITSTATUS(status));
+            else if (r == p->pid && WIFSIGNALED(status))
+                p->exitCode = DWORD(128 + WTERMSIG(status));
+            else
+                p->exitCode = 0;
+            p->ended = true;
+            Notify(p);
+            ReleaseLocked(p);
+        })
+        .detach();
+    return p;
+}
+} // namespace mrv
+
+BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode)
+{
+    std::lock_guard<std::mutex> g(KernelLock());
+    KObject* o = ResolveLocked(process);
+    if (!o || o->kind != KObject::Process || !exitCode)
+    {
+        SetLastError(o && o->kind == KObject::Process ? ERROR_INVALID_PARAMETER
+                                                      : ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    ReleaseLocked(o);
+    *exitCode = static_cast<ProcessObject*>(o)->exitCode;
+    return TRUE;
+}
+
+BOOL TerminateProcess(HANDLE process, UINT exitCode)
+{
+    ProcessObject* p = nullptr;
+    {
+        std::lock_guard<std::mutex> g(KernelLock());
+        KObject* o = ResolveLocked(process);
+        if (!o || o->kind != KObject::Process)
+        {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        p = static_cast<ProcessObject*>(o);
+        if (p->ended || p->terminated)
+        {
+            if (p->ended)
+                SetLastError(ERROR_ACCESS_DENIED);
+            return p->terminated;
+        }
+        p->terminated = true;
+        p->terminateCode = exitCode;
+        ::kill(p->pid, SIGTERM);
+        ++p->refs;
+    }
+    // A process that does not end when asked is killed.
+    std::thread(
+        [p]
+        {
+            for (int i = 0; i < 100; ++i)
+            {
+                {
+                    std::lock_guard<std::mutex> g(KernelLock());
+                    if (p->ended)
+                        break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            std::lock_guard<std::mutex> g(KernelLock());
+            if (!p->ended)
+                ::kill(p->pid, SIGKILL);
+            ReleaseLocked(p);
+        })
+        .detach();
     return TRUE;
 }
 
@@ -891,6 +1017,24 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency)
         return FALSE;
     frequency->QuadPart = 1000000000LL;
     return TRUE;
+}
+
+void GetLocalTime(LPSYSTEMTIME time)
+{
+    if (!time)
+        return;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    time->wYear = WORD(local.tm_year + 1900);
+    time->wMonth = WORD(local.tm_mon + 1);
+    time->wDayOfWeek = WORD(local.tm_wday);
+    time->wDay = WORD(local.tm_mday);
+    time->wHour = WORD(local.tm_hour);
+    time->wMinute = WORD(local.tm_min);
+    time->wSecond = WORD(local.tm_sec);
+    time->wMilliseconds = WORD(now.tv_nsec / 1000000);
 }
 
 int wsprintfA(LPSTR buffer, LPCSTR format, ...)

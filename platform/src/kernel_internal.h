@@ -96,4 +96,7 @@ void RemoveThreadAltStack();
 /// WAIT_OBJECT_0 + count.
 DWORD WaitImpl(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds, DWORD wakeMask,
                DWORD msgFlags);
+
+/// A handle of a child process just started; signalled when it ends.
+HANDLE NewProcessHandle(int pid);
 } // namespace mrv

@@ -3,6 +3,7 @@
 #include "render/Z_Buffer.h"
 #include "render/tests/RenderFixtures.h"
 
+#include "platform/fileapi.h"
 #include "platform/gdi.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 using namespace rendertest;
 
@@ -316,9 +315,10 @@ TEST(OpenGLRenderer, WindowContextAndFlushReachTheWindow)
 TEST(OpenGLRenderer, OptionsLiveInTheRegistry)
 {
     const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("mrv-gl-registry-" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() /
+        ("mrv-gl-registry-" + std::to_string(GetCurrentProcessId()));
     std::filesystem::create_directories(folder);
-    setenv("MRV_REGISTRY_FILE", (folder / "registry.txt").c_str(), 1);
+    SetEnvironmentVariableA("MRV_REGISTRY_FILE", (folder / "registry.txt").c_str());
     SOpenGLProperties options;
     EXPECT_FALSE(options.read_registry("Software\\Velmark\\Morvane"));
     options.texture_filter = 9984;
@@ -333,7 +333,7 @@ TEST(OpenGLRenderer, OptionsLiveInTheRegistry)
     EXPECT_TRUE(back.save_zbuffer);
     EXPECT_EQ(back.draw_back_faces_as_points, 0);
     EXPECT_EQ(back.use_hw_double_buffer, 0);
-    unsetenv("MRV_REGISTRY_FILE");
+    SetEnvironmentVariableA("MRV_REGISTRY_FILE", nullptr);
     std::filesystem::remove_all(folder);
 
     SOpenGLTypeProperties a, b;

@@ -1,0 +1,245 @@
+// Child processes, pipes and documents opened by the desktop.
+#include "fileapi_internal.h"
+#include "kernel_internal.h"
+
+#include "platform/processes.h"
+#include "platform/shellapi.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+/// Splits a command line as the desktop system's C runtime does.
+std::vector<std::string> SplitCommandLine(const char* line)
+{
+    std::vector<std::string> args;
+    const char* p = line;
+    for (;;)
+    {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (!*p)
+            break;
+        std::string arg;
+        bool quoted = false;
+        while (*p && (quoted || (*p != ' ' && *p != '\t')))
+        {
+            if (*p == '\\')
+            {
+                size_t slashes = 0;
+                while (*p == '\\')
+                {
+                    ++slashes;
+                    ++p;
+                }
+                if (*p == '"')
+                {
+                    arg.append(slashes / 2, '\\');
+                    if (slashes % 2)
+                    {
+                        arg += '"';
+                        ++p;
+                    }
+                }
+                else
+                    arg.append(slashes, '\\');
+            }
+            else if (*p == '"')
+            {
+                // Two quotes in a quoted run stand for one.
+                if (quoted && p[1] == '"')
+                {
+                    arg += '"';
+                    p += 2;
+                }
+                else
+                {
+                    quoted = !quoted;
+                    ++p;
+                }
+            }
+            else
+                arg += *p++;
+        }
+        args.push_back(arg);
+    }
+    return args;
+}
+
+DWORD SpawnError(int error)
+{
+    switch (error)
+    {
+    case ENOENT:
+    case ENOTDIR:
+        return ERROR_FILE_NOT_FOUND;
+    case ENOEXEC:
+        return ERROR_BAD_FORMAT;
+    default:
+        return mrv::ErrorFromErrno(error);
+    }
+}
+} // namespace
+
+BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES,
+                    LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID environment, LPCSTR directory,
+                    LPSTARTUPINFOA startup, LPPROCESS_INFORMATION information)
+{
+    std::vector<std::string> args = SplitCommandLine(commandLine ? commandLine : "");
+    std::string program = application && *application ? application
+                          : args.empty()              ? std::string()
+                                                      : args[0];
+    if (program.empty() || !information)
+    {
+        SetLastError(program.empty() ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (args.empty())
+        args.push_back(program);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    if (environment)
+    {
+        for (char* e = static_cast<char*>(environment); *e; e += std::strlen(e) + 1)
+            envp.push_back(e);
+        envp.push_back(nullptr);
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (startup && (startup->dwFlags & STARTF_USESTDHANDLES))
+    {
+        HANDLE standard[3] = {startup->hStdInput, startup->hStdOutput, startup->hStdError};
+        for (int i = 0; i < 3; ++i)
+        {
+            if (!standard[i] || standard[i] == INVALID_HANDLE_VALUE)
+                continue;
+            int fd = mrv::FileDescriptor(standard[i]);
+            if (fd < 0)
+            {
+                posix_spawn_file_actions_destroy(&actions);
+                return FALSE;
+            }
+            posix_spawn_file_actions_adddup2(&actions, fd, i);
+        }
+    }
+    if (directory && *directory)
+        posix_spawn_file_actions_addchdir_np(&actions, directory);
+    pid_t pid = 0;
+    char** env = environment ? envp.data() : environ;
+    int r = program.find('/') == std::string::npos
+                ? posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), env)
+                : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env);
+    posix_spawn_file_actions_destroy(&actions);
+    if (r != 0)
+    {
+        SetLastError(SpawnError(r));
+        return FALSE;
+    }
+    information->hProcess = mrv::NewProcessHandle(pid);
+    information->hThread = nullptr;
+    information->dwProcessId = DWORD(pid);
+    information->dwThreadId = 0;
+    return TRUE;
+}
+
+BOOL CreatePipe(LPHANDLE read, LPHANDLE write, LPSECURITY_ATTRIBUTES, DWORD)
+{
+    int fds[2];
+    if (!read || !write || ::pipe2(fds, O_CLOEXEC) != 0)
+    {
+        SetLastError(read && write ? mrv::ErrorFromErrno(errno) : ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *read = mrv::NewFileHandle(fds[0]);
+    *write = mrv::NewFileHandle(fds[1]);
+    return TRUE;
+}
+
+BOOL PeekNamedPipe(HANDLE pipe, LPVOID buffer, DWORD size, LPDWORD read, LPDWORD available,
+                   LPDWORD leftThisMessage)
+{
+    if (buffer && size)
+    {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    int fd = mrv::FileDescriptor(pipe);
+    if (fd < 0)
+        return FALSE;
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, 0) < 0 && errno == EINTR)
+    {
+    }
+    int waiting = 0;
+    if ((p.revents & POLLIN) && ::ioctl(fd, FIONREAD, &waiting) != 0)
+        waiting = 0;
+    if (waiting == 0 && (p.revents & (POLLHUP | POLLERR)))
+    {
+        SetLastError(ERROR_BROKEN_PIPE);
+        return FALSE;
+    }
+    if (read)
+        *read = 0;
+    if (available)
+        *available = DWORD(waiting);
+    if (leftThisMessage)
+        *leftThisMessage = 0;
+    return TRUE;
+}
+
+// ---- documents -------------------------------------------------------------------
+
+HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR, INT)
+{
+    auto result = [](INT_PTR code) { return reinterpret_cast<HINSTANCE>(code); };
+    if (verb && *verb && std::strcmp(verb, "open") != 0)
+        return result(SE_ERR_NOASSOC);
+    if (!file || !*file)
+        return result(SE_ERR_FNF);
+    struct stat st;
+    if (!std::strstr(file, "://") && ::stat(file, &st) != 0)
+        return result(SE_ERR_FNF);
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        return result(SE_ERR_NOASSOC);
+    char program[] = "xdg-open";
+    // The document is one argument of the opener: never a command line.
+    std::string document = file;
+    char* argv[] = {program, document.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0)
+        return result(SE_ERR_NOASSOC);
+    // xdg-open hands the document to its program and ends at once.
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    if (!WIFEXITED(status))
+        return result(SE_ERR_NOASSOC);
+    switch (WEXITSTATUS(status))
+    {
+    case 0:
+        return result(42);
+    case 2:
+        return result(SE_ERR_FNF);
+    default:
+        return result(SE_ERR_NOASSOC);
+    }
+}
