@@ -22,42 +22,6 @@ GString WithSeparator(std::string folder)
     return GString(folder);
 }
 
-inline unsigned char Fold(unsigned char c)
-{
-    return c < 128 ? static_cast<unsigned char>(std::tolower(c)) : c;
-}
-
-// Iterative wildcard match; '*' backtracks to its last position only, so
-// the cost stays within length(name) * length(pattern).
-bool WildMatch(const char* name, const char* pattern)
-{
-    const char* starP = nullptr;
-    const char* starN = nullptr;
-    while (*name)
-    {
-        if (*pattern == '*')
-        {
-            starP = ++pattern;
-            starN = name;
-        }
-        else if (*pattern == '?' || (*pattern && Fold(*pattern) == Fold(*name)))
-        {
-            ++pattern;
-            ++name;
-        }
-        else if (starP)
-        {
-            pattern = starP;
-            name = ++starN;
-        }
-        else
-            return false;
-    }
-    while (*pattern == '*')
-        ++pattern;
-    return *pattern == 0;
-}
-
 const char* LastPart(const char* path)
 {
     const char* part = path;
@@ -200,15 +164,7 @@ bool FileSystem::Match(const char* name, const char* pattern)
 
 bool FileSystem::MatchText(const char* name, const char* pattern)
 {
-    if (!name || !pattern)
-        return false;
-    if (WildMatch(name, pattern))
-        return true;
-    // "name.*" also stands for "name" without any extension.
-    size_t n = std::strlen(pattern);
-    if (n >= 2 && pattern[n - 2] == '.' && pattern[n - 1] == '*' && !std::strchr(name, '.'))
-        return WildMatch(name, std::string(pattern, n - 2).c_str());
-    return false;
+    return PathMatchSpecA(name, pattern) != FALSE;
 }
 
 bool FileSystem::HasWildcards(const char* text)

@@ -215,6 +215,9 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data);
 /// FALSE with ERROR_NO_MORE_FILES after the last entry.
 BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA data);
 BOOL FindClose(HANDLE find);
+/// Whether a name matches one pattern by the rules of FindFirstFileA (the
+/// whole text of `name` is matched; no list of patterns).
+BOOL PathMatchSpecA(LPCSTR name, LPCSTR pattern);
 
 // ---- folders -------------------------------------------------------------------
 /// Copies the current folder (without a closing '/') and returns its

@@ -155,15 +155,6 @@ bool WildMatch(const char* name, const char* pattern)
     return *pattern == 0;
 }
 
-bool NameMatches(const char* name, const std::string& pattern)
-{
-    if (WildMatch(name, pattern.c_str()))
-        return true;
-    size_t n = pattern.size();
-    return n >= 2 && pattern[n - 2] == '.' && pattern[n - 1] == '*' && !std::strchr(name, '.') &&
-           WildMatch(name, pattern.substr(0, n - 2).c_str());
-}
-
 DWORD CopyOut(const std::string& text, DWORD size, LPSTR buffer)
 {
     if (!buffer || text.size() + 1 > size)
@@ -753,7 +744,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data)
     while (struct dirent* entry = ::readdir(dir))
     {
         const char* name = entry->d_name;
-        if (std::strlen(name) >= MAX_PATH || !NameMatches(name, mask))
+        if (std::strlen(name) >= MAX_PATH || !PathMatchSpecA(name, mask.c_str()))
             continue;
         WIN32_FIND_DATAA d{};
         struct stat st;
@@ -803,6 +794,18 @@ BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA data)
     }
     *data = f.entries[f.next++];
     return TRUE;
+}
+
+BOOL PathMatchSpecA(LPCSTR name, LPCSTR pattern)
+{
+    if (!name || !pattern)
+        return FALSE;
+    if (WildMatch(name, pattern))
+        return TRUE;
+    // "name.*" also stands for "name" without an extension.
+    size_t n = std::strlen(pattern);
+    return n >= 2 && pattern[n - 2] == '.' && pattern[n - 1] == '*' && !std::strchr(name, '.') &&
+           WildMatch(name, std::string(pattern, n - 2).c_str());
 }
 
 BOOL FindClose(HANDLE find)
