@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/fileapi.h"
+#include "platform/program/TestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -29,38 +30,16 @@ namespace
 class TempFolder : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        static int counter = 0;
-        for (int i = 0; i < 100 && root.empty(); ++i)
-        {
-            fs::path candidate =
-                fs::temp_directory_path() / ("mrv-files-" + std::to_string(GetCurrentProcessId()) +
-                                             "-" + std::to_string(counter++));
-            if (fs::create_directory(candidate))
-                root = candidate.string();
-        }
-        ASSERT_FALSE(root.empty());
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
+    void SetUp() override { ASSERT_FALSE(root.empty()); }
     std::string path(const std::string& relative) const { return root + "/" + relative; }
     void touch(const std::string& relative, const std::string& content = "x") const
     {
         fs::create_directories(fs::path(path(relative)).parent_path());
         std::ofstream(path(relative)) << content;
     }
-    static std::string readAll(const std::string& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    std::string root;
+    static std::string readAll(const std::string& file) { return mrvtest::ReadText(file); }
+    mrvtest::ScratchFolder scratch{"mrv-files-"};
+    const std::string root = scratch.path();
 };
 
 // Restores the current folder at the end of a scope.

@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
 
+#include "platform/program/TestSupport.h"
 #include "platform/windows.h"
 #include "platform/windows_ui.h"
 
@@ -17,17 +18,7 @@ std::string MakeConfigFolder()
     // A child run by RunChild shares its parent's folder.
     if (const char* f = std::getenv("GV_TEST_CONFIG"); f && *f)
         return f;
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::string folder;
-    const fs::path base = fs::temp_directory_path(ec);
-    for (int i = 0; i < 100 && folder.empty() && !ec; ++i)
-    {
-        fs::path candidate =
-            base / ("gui_tests_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(i));
-        if (fs::create_directory(candidate, ec))
-            folder = candidate.string();
-    }
+    const std::string folder = mrvtest::MakeUniqueFolder("gui_tests_");
     if (folder.empty())
         return "/tmp";
     SetEnvironmentVariableA("GV_TEST_CONFIG", folder.c_str());

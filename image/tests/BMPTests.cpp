@@ -22,14 +22,7 @@ namespace
 {
 using imgtest::RunCommand;
 using imgtest::TempDir;
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using mrvtest::ReadText;
 
 // ImageMagick's convert, or empty when it is not installed.
 const std::string& Convert()
@@ -174,7 +167,7 @@ TEST(BMP, WrittenFilesReadBackIdentically)
                 dir.file("w" + std::to_string(w) + "b" + std::to_string(c.bits) + ".bmp");
             ASSERT_TRUE(m.save(path.c_str()));
             files += " \"" + path + "\"";
-            const std::string bytes = ReadAll(path);
+            const std::string bytes = ReadText(path);
             ASSERT_GE(bytes.size(), 54u);
             EXPECT_EQ(uint8_t(bytes[28]), c.bits);
 
@@ -265,7 +258,7 @@ TEST(BMP, MagickFilesReadIdentically)
             files += " \"" + m.file + "\"";
         }
         ASSERT_TRUE(RunCommand(command)) << command;
-        const std::string bytes = ReadAll(made[made.size() - 2].file);
+        const std::string bytes = ReadText(made[made.size() - 2].file);
         ASSERT_GT(bytes.size(), 34u);
         auto word = [&](size_t at)
         { return unsigned(uint8_t(bytes[at])) | unsigned(uint8_t(bytes[at + 1])) << 8; };

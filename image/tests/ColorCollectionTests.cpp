@@ -2,57 +2,20 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
 
 namespace
 {
-class TempDir
-{
-public:
-    TempDir()
-    {
-        namespace fs = std::filesystem;
-        std::random_device random;
-        for (int i = 0; i < 100 && m_path.empty(); ++i)
-        {
-            fs::path candidate =
-                fs::temp_directory_path() / ("mrv_colors_" + std::to_string(random()));
-            if (fs::create_directory(candidate))
-                m_path = candidate.string();
-        }
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::string file(const char* name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+using mrvtest::ReadText;
+using mrvtest::WriteText;
 
 template <class T> std::unique_ptr<T> RoundTrip(T& object, std::string* bytes = nullptr)
 {
@@ -67,13 +30,13 @@ template <class T> std::unique_ptr<T> RoundTrip(T& object, std::string* bytes = 
 
 TEST(NamedColors, FileRoundTripsByteForByte)
 {
-    TempDir dir;
+    mrvtest::ScratchFolder dir("mrv_colors_");
     // Sorted by name (byte-wise), then number, as save writes them.
     const std::string text = "Blue,2=Deep sky,0,0,255\n"
                              "Red,1=Bright red,255,0,0\n"
                              "Red,7=,128,0,0\n"
                              "grey,-3=A grey = mid,127,127,127\n";
-    WriteFile(dir.file("in.txt"), text);
+    WriteText(dir.file("in.txt"), text);
     NamedColorCollection c;
     ASSERT_TRUE(c.load(dir.file("in.txt").c_str(), false));
     ASSERT_EQ(c.getCount(), 4);
@@ -81,17 +44,17 @@ TEST(NamedColors, FileRoundTripsByteForByte)
     EXPECT_EQ(c.get_color("Red", 1, RGB_Color()), RGB_Color(255, 0, 0));
     EXPECT_EQ(c.get_label("grey", -3, "?"), GString("A grey = mid"));
     ASSERT_TRUE(c.save(dir.file("out.txt").c_str(), false));
-    EXPECT_EQ(ReadFile(dir.file("out.txt")), text);
+    EXPECT_EQ(ReadText(dir.file("out.txt")), text);
 
     // Appending adds the lines behind the old ones.
     ASSERT_TRUE(c.save(dir.file("out.txt").c_str(), true));
-    EXPECT_EQ(ReadFile(dir.file("out.txt")), text + text);
+    EXPECT_EQ(ReadText(dir.file("out.txt")), text + text);
 }
 
 TEST(NamedColors, LineRules)
 {
-    TempDir dir;
-    WriteFile(dir.file("in.txt"), "Red,1=Bright red,255,0\n" // five fields: skipped
+    mrvtest::ScratchFolder dir("mrv_colors_");
+    WriteText(dir.file("in.txt"), "Red,1=Bright red,255,0\n" // five fields: skipped
                                   "#Red,2=Commented,1,2,3\n" // comment: skipped
                                   "Green,3=Label,1,2,3,4\n"  // blue field "3,4" gives 3
                                   "Twice,1=first,1,1,1\r\n"
@@ -117,19 +80,19 @@ TEST(NamedColors, LineRules)
 
 TEST(NamedColors, UnsavableNamesAndFailedWrites)
 {
-    TempDir dir;
+    mrvtest::ScratchFolder dir("mrv_colors_");
     const std::string path = dir.file("colors.txt");
-    WriteFile(path, "Keep,1=me,1,2,3\n");
+    WriteText(path, "Keep,1=me,1,2,3\n");
     NamedColorCollection c;
     c.add_entry("Ok", 1, "fine", RGB_Color(1, 1, 1));
     c.add_entry("Bad", 2, "a, b", RGB_Color(2, 2, 2));
     EXPECT_THROW(c.save(path.c_str(), false), GLibraryException);
-    EXPECT_EQ(ReadFile(path), "Keep,1=me,1,2,3\n");
+    EXPECT_EQ(ReadText(path), "Keep,1=me,1,2,3\n");
 
     NamedColorCollection d;
     d.add_entry("Comma,name", 1, "x", RGB_Color());
     EXPECT_THROW(d.save(path.c_str(), true), GLibraryException);
-    EXPECT_EQ(ReadFile(path), "Keep,1=me,1,2,3\n");
+    EXPECT_EQ(ReadText(path), "Keep,1=me,1,2,3\n");
 
     NamedColorCollection e;
     e.add_entry("Fine", 1, "x", RGB_Color());

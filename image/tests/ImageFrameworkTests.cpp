@@ -162,13 +162,7 @@ std::string TestFile(int w, int h, int format, const std::vector<unsigned char>&
     return s;
 }
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using mrvtest::ReadText;
 
 struct CodecDeleter
 {
@@ -358,10 +352,10 @@ TEST(ImageFramework, SavingNeverDestroysAnExistingFile)
         const std::string path = dir + "/" + name;
         std::ofstream(path, std::ios::binary) << "precious";
         EXPECT_FALSE(AbstractImageReaderWriter::WriteFile(path.c_str(), map, true)) << name;
-        EXPECT_EQ(ReadAll(path), "precious") << name;
+        EXPECT_EQ(ReadText(path), "precious") << name;
     }
     EXPECT_FALSE(map.save((dir + "/old.tf").c_str()));
-    EXPECT_EQ(ReadAll(dir + "/old.tf"), "precious");
+    EXPECT_EQ(ReadText(dir + "/old.tf"), "precious");
     const std::string bmp = dir + "/old.bmp";
     std::ofstream(bmp, std::ios::binary) << "precious";
     EXPECT_TRUE(map.save(bmp.c_str()));

@@ -136,11 +136,9 @@ TEST_P(ToolMovie, ReadsFrameByFrameAndAtRandom)
     TempDir dir;
     std::string path = dir.file(std::string(c.name) + ".avi");
     const int width = 35, height = 21, frames = 7;
-    bool ok = false;
-    RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=35x21:rate=10 -frames:v 7 " +
-                   std::string(c.options) + " '" + path + "' 2>&1",
-               &ok);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(
+        RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=35x21:rate=10 -frames:v 7 " +
+                   std::string(c.options) + " \"" + path + "\""));
     std::vector<Picture> expected = FfmpegFrames(path, width, height);
     ASSERT_EQ(int(expected.size()), frames);
 
@@ -300,12 +298,9 @@ TEST(AviRead, MissingOrBrokenIndexScansTheData)
         GTEST_SKIP() << "ffmpeg not installed";
     TempDir dir;
     std::string path = dir.file("m.avi");
-    bool ok = false;
-    RunCommand(
-        "ffmpeg -v error -y -f lavfi -i testsrc=size=33x17:rate=10 -frames:v 6 -c:v mjpeg '" +
-            path + "' 2>&1",
-        &ok);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(RunCommand(
+        "ffmpeg -v error -y -f lavfi -i testsrc=size=33x17:rate=10 -frames:v 6 -c:v mjpeg \"" +
+        path + "\""));
     std::vector<Picture> reference = ReadAllFrames(path);
     ASSERT_EQ(reference.size(), 6u);
     std::vector<BYTE> bytes = ReadBytes(path);
@@ -354,13 +349,10 @@ TEST(AviRead, MotionJpegWithoutHuffmanTablesUsesTheStandardOnes)
         GTEST_SKIP() << "ffmpeg not installed";
     TempDir dir;
     std::string source = dir.file("with.avi"), stripped = dir.file("without.avi");
-    bool ok = false;
     // The standard tables, not optimised ones, as Motion JPEG expects.
-    RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=47x25:rate=10 -frames:v 3 -c:v mjpeg "
-               "-huffman default '" +
-                   source + "' 2>&1",
-               &ok);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=47x25:rate=10 -frames:v 3 "
+                           "-c:v mjpeg -huffman default \"" +
+                           source + "\""));
     std::vector<Picture> reference = ReadAllFrames(source);
     ASSERT_EQ(reference.size(), 3u);
 

@@ -1,79 +1,30 @@
 // Helpers of the AVI tests: temporary folders, standard tools, frames.
 #pragma once
 
+#include "platform/program/TestSupport.h"
 #include "platform/vfw.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace avitest
 {
-/// A folder removed with its files at the end.
-struct TempDir
+using mrvtest::HaveTool;
+using mrvtest::ReadBytes;
+using mrvtest::RunCommand;
+using mrvtest::WriteBytes;
+
+/// A scratch folder for one test's files.
+struct TempDir : mrvtest::ScratchFolder
 {
-    std::string path;
-    TempDir()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/mrv-avi-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back(0);
-        path = mkdtemp(buffer.data()) ? buffer.data() : "";
-    }
-    ~TempDir()
-    {
-        if (!path.empty() && !std::getenv("MRV_AVI_KEEP"))
-            std::system(("rm -rf '" + path + "'").c_str());
-    }
-    std::string file(const std::string& name) const { return path + "/" + name; }
+    TempDir() : mrvtest::ScratchFolder("mrv-avi-") {}
 };
-
-inline bool HaveTool(const char* tool)
-{
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-/// Standard output of a command; ok is false when it failed.
-inline std::string RunCommand(const std::string& command, bool* ok = nullptr)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-    {
-        if (ok)
-            *ok = false;
-        return out;
-    }
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    int status = pclose(pipe);
-    if (ok)
-        *ok = status == 0;
-    return out;
-}
-
-inline std::vector<BYTE> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<BYTE>((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const std::string& path, const std::vector<BYTE>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 inline int Stride(int width, int bits)
 {
@@ -160,9 +111,8 @@ inline double MeanDifference(const Picture& a, const Picture& b)
 /// Every frame of a movie decoded by ffmpeg as BGR pictures.
 inline std::vector<Picture> FfmpegFrames(const std::string& path, int width, int height)
 {
-    bool ok = false;
-    std::string raw = RunCommand(
-        "ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt bgr24 - 2>/dev/null", &ok);
+    std::string raw;
+    bool ok = RunCommand("ffmpeg -v error -i \"" + path + "\" -f rawvideo -pix_fmt bgr24 -", &raw);
     std::vector<Picture> frames;
     size_t size = size_t(width) * height * 3;
     if (!ok || size == 0)

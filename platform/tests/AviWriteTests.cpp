@@ -121,10 +121,12 @@ std::vector<Picture> WriteMovie(const std::string& path, const MovieCase& c, DWO
 
 std::map<std::string, std::string> Probe(const std::string& path)
 {
-    std::string out = RunCommand("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
-                                 "stream=codec_name,width,height,nb_read_frames,r_frame_rate "
-                                 "-of default=noprint_wrappers=1 '" +
-                                 path + "'");
+    std::string out;
+    RunCommand("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+               "stream=codec_name,width,height,nb_read_frames,r_frame_rate "
+               "-of default=noprint_wrappers=1 \"" +
+                   path + "\"",
+               &out);
     std::map<std::string, std::string> values;
     std::istringstream in(out);
     std::string line;

@@ -1,6 +1,7 @@
 // Files, search, attributes, locks, the environment, child processes and
 // documents opened through the desktop.
 #include "platform/processes.h"
+#include "platform/program/TestSupport.h"
 #include "platform/shellapi.h"
 #include "platform/windows_ui.h"
 
@@ -26,80 +27,21 @@ namespace
 class FileApi : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        static int counter = 0;
-        for (int i = 0; i < 100 && root.empty(); ++i)
-        {
-            fs::path candidate = fs::temp_directory_path() /
-                                 ("mrv-fileapi-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                  std::to_string(counter++));
-            if (fs::create_directory(candidate))
-                root = candidate.string();
-        }
-        ASSERT_FALSE(root.empty());
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
+    void SetUp() override { ASSERT_FALSE(root.empty()); }
     std::string path(const std::string& name) const { return root + "/" + name; }
     void put(const std::string& name, const std::string& text) const
     {
-        std::ofstream(path(name), std::ios::binary) << text;
+        mrvtest::WriteText(path(name), text);
     }
-    std::string get(const std::string& name) const
-    {
-        std::ifstream in(path(name), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string get(const std::string& name) const { return mrvtest::ReadText(path(name)); }
     HANDLE open(const std::string& name, DWORD access, DWORD creation) const
     {
         return CreateFileA(path(name).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            creation, FILE_ATTRIBUTE_NORMAL, nullptr);
     }
-    std::string root;
+    mrvtest::ScratchFolder scratch{"mrv-fileapi-"};
+    const std::string root = scratch.path();
 };
-
-/// Reads a pipe to its end.
-std::string Drain(HANDLE pipe)
-{
-    std::string text;
-    char buffer[4096];
-    DWORD n = 0;
-    while (ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0)
-        text.append(buffer, n);
-    return text;
-}
-
-/// Runs a command line; its output and exit code.
-bool RunCommand(const std::string& command, std::string* output, DWORD* code)
-{
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, nullptr, 0))
-        return false;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    PROCESS_INFORMATION child{};
-    std::string line = command;
-    BOOL ok = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &startup, &child);
-    CloseHandle(writeEnd);
-    if (ok)
-    {
-        *output = Drain(readEnd);
-        EXPECT_EQ(WaitForSingleObject(child.hProcess, INFINITE), WAIT_OBJECT_0);
-        EXPECT_TRUE(GetExitCodeProcess(child.hProcess, code));
-        CloseHandle(child.hProcess);
-    }
-    CloseHandle(readEnd);
-    return ok;
-}
 
 /// Sets an environment variable for the life of the object.
 struct ScopedVariable
@@ -487,10 +429,11 @@ TEST(FileApiProcesses, ArgumentsPipesExitCodesAndTermination)
     // Arguments split as the desktop system's runtime splits them.
     std::string out;
     DWORD code = 99;
-    ASSERT_TRUE(RunCommand(R"(printf "[%s]" "a b" c\"d "e\\\"f" g\\h "" 'x y')", &out, &code));
+    ASSERT_TRUE(
+        mrvtest::RunProgram(R"(printf "[%s]" "a b" c\"d "e\\\"f" g\\h "" 'x y')", &out, &code));
     EXPECT_EQ(out, R"([a b][c"d][e\"f][g\\h][]['x][y'])");
     EXPECT_EQ(code, 0u);
-    ASSERT_TRUE(RunCommand("false", &out, &code));
+    ASSERT_TRUE(mrvtest::RunProgram("false", &out, &code));
     EXPECT_EQ(code, 1u);
 
     PROCESS_INFORMATION child{};
@@ -521,7 +464,7 @@ TEST(FileApiProcesses, ArgumentsPipesExitCodesAndTermination)
     ASSERT_TRUE(PeekNamedPipe(r, nullptr, 0, nullptr, &waiting, nullptr));
     EXPECT_EQ(waiting, 3u);
     CloseHandle(w);
-    EXPECT_EQ(Drain(r), "abc");
+    EXPECT_EQ(mrvtest::ReadAll(r), "abc");
     EXPECT_FALSE(PeekNamedPipe(r, nullptr, 0, nullptr, &waiting, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_BROKEN_PIPE);
     CloseHandle(r);

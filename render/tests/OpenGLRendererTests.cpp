@@ -5,13 +5,13 @@
 
 #include "platform/fileapi.h"
 #include "platform/gdi.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 using namespace rendertest;
@@ -314,11 +314,9 @@ TEST(OpenGLRenderer, WindowContextAndFlushReachTheWindow)
 
 TEST(OpenGLRenderer, OptionsLiveInTheRegistry)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("mrv-gl-registry-" + std::to_string(GetCurrentProcessId()));
-    std::filesystem::create_directories(folder);
-    SetEnvironmentVariableA("MRV_REGISTRY_FILE", (folder / "registry.txt").c_str());
+    mrvtest::ScratchFolder folder("mrv-gl-registry-");
+    ASSERT_FALSE(folder.path().empty());
+    SetEnvironmentVariableA("MRV_REGISTRY_FILE", folder.file("registry.txt").c_str());
     SOpenGLProperties options;
     EXPECT_FALSE(options.read_registry("Software\\Velmark\\Morvane"));
     options.texture_filter = 9984;
@@ -334,7 +332,6 @@ TEST(OpenGLRenderer, OptionsLiveInTheRegistry)
     EXPECT_EQ(back.draw_back_faces_as_points, 0);
     EXPECT_EQ(back.use_hw_double_buffer, 0);
     SetEnvironmentVariableA("MRV_REGISTRY_FILE", nullptr);
-    std::filesystem::remove_all(folder);
 
     SOpenGLTypeProperties a, b;
     b.kind = 3;

@@ -1,0 +1,176 @@
+// Small helpers shared by the test programs: scratch folders, child
+// programs run without a shell, tools on PATH and whole files.
+#pragma once
+
+#include "platform/fileapi.h"
+#include "platform/kernel.h"
+#include "platform/processes.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace mrvtest
+{
+/// Makes a new, empty folder under the temporary folder whose name starts
+/// with `prefix`; its path, or empty when none could be made.
+inline std::string MakeUniqueFolder(const std::string& prefix)
+{
+    static std::atomic<unsigned> counter{0};
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    for (int i = 0; i < 100 && !ec; ++i)
+    {
+        std::filesystem::path candidate = base / (prefix + std::to_string(GetCurrentProcessId()) +
+                                                  "-" + std::to_string(counter.fetch_add(1)));
+        if (std::filesystem::create_directory(candidate, ec))
+            return candidate.string();
+    }
+    return std::string();
+}
+
+/// A fresh folder under the temporary folder, removed with everything in it
+/// at the end (kept when MRV_TEST_KEEP is set, to look into afterwards).
+class ScratchFolder
+{
+public:
+    explicit ScratchFolder(const std::string& prefix = "mrv-test-")
+        : m_path(MakeUniqueFolder(prefix))
+    {
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ec;
+        if (!m_path.empty() && !std::getenv("MRV_TEST_KEEP"))
+            std::filesystem::remove_all(m_path, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    /// Empty when the folder could not be made.
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+/// Everything read from a handle up to its end.
+inline std::string ReadAll(HANDLE handle)
+{
+    std::string text;
+    char buffer[65536];
+    DWORD n = 0;
+    while (ReadFile(handle, buffer, sizeof buffer, &n, nullptr) && n > 0)
+        text.append(buffer, n);
+    return text;
+}
+
+/// Runs a command line without a shell (CreateProcessA splits it: blanks
+/// separate, double quotes group) and waits for its end. `output` gets its
+/// standard output, `exitCode` its exit code (either may be null); standard
+/// error stays this program's. False when the program could not be started
+/// or waited for.
+inline bool RunProgram(const std::string& command, std::string* output, DWORD* exitCode)
+{
+    if (output)
+        output->clear();
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, nullptr, 0))
+        return false;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    PROCESS_INFORMATION child{};
+    std::string line = command;
+    BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                  nullptr, &startup, &child);
+    CloseHandle(writeEnd);
+    if (!started)
+    {
+        CloseHandle(readEnd);
+        return false;
+    }
+    std::string text = ReadAll(readEnd);
+    CloseHandle(readEnd);
+    if (output)
+        *output = std::move(text);
+    DWORD code = 0;
+    bool ended = WaitForSingleObject(child.hProcess, INFINITE) == WAIT_OBJECT_0 &&
+                 GetExitCodeProcess(child.hProcess, &code);
+    CloseHandle(child.hProcess);
+    if (exitCode)
+        *exitCode = code;
+    return ended;
+}
+
+/// Runs a command line as RunProgram does; true when it ran and ended with
+/// exit code 0.
+inline bool RunCommand(const std::string& command, std::string* output = nullptr)
+{
+    DWORD code = 1;
+    return RunProgram(command, output, &code) && code == 0;
+}
+
+/// Whether an executable program of this name is in one of PATH's folders.
+inline bool HaveTool(const std::string& name)
+{
+    const char* variable = std::getenv("PATH");
+    const std::string path = variable ? variable : "";
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = path.find(':', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string folder = path.substr(start, end - start);
+        std::error_code ec;
+        const std::filesystem::path file = std::filesystem::path(folder) / name;
+        if (!folder.empty() && std::filesystem::is_regular_file(file, ec))
+        {
+            const auto permissions = std::filesystem::status(file, ec).permissions();
+            const auto execute = std::filesystem::perms::owner_exec |
+                                 std::filesystem::perms::group_exec |
+                                 std::filesystem::perms::others_exec;
+            if (!ec && (permissions & execute) != std::filesystem::perms::none)
+                return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+/// The bytes of a file; empty when it cannot be read.
+inline std::vector<unsigned char> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)),
+                                      std::istreambuf_iterator<char>());
+}
+
+/// The content of a file; empty when it cannot be read.
+inline std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+/// Writes a file anew with this content.
+inline void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+/// Writes a file anew with these bytes.
+inline void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+} // namespace mrvtest
