@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include "platform/program/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -130,18 +133,18 @@ class Registry : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/mrv-registry-XXXXXX";
-        ASSERT_TRUE(mkdtemp(tmpl));
-        folder_ = tmpl;
+        folder_ = mrvtest::MakeUniqueFolder("mrv-registry-");
+        ASSERT_FALSE(folder_.empty());
         file_ = folder_ + "/registry.txt";
         setenv("MRV_REGISTRY_FILE", file_.c_str(), 1);
     }
     void TearDown() override
     {
         unsetenv("MRV_REGISTRY_FILE");
-        std::string cmd = "rm -rf '" + folder_ + "'";
-        if (std::system(cmd.c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << folder_;
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+        if (ec)
+            ADD_FAILURE() << "could not remove " << folder_ << ": " << ec.message();
     }
     std::vector<std::string> Files() const
     {

@@ -1,9 +1,12 @@
 #include "platform/mfc/afx.h"
 
+#include "platform/program/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -97,16 +100,16 @@ class FileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/mrv-mfc-file-XXXXXX";
-        ASSERT_TRUE(mkdtemp(tmpl));
-        folder_ = tmpl;
+        folder_ = mrvtest::MakeUniqueFolder("mrv-mfc-file-");
+        ASSERT_FALSE(folder_.empty());
         path_ = folder_ + "/data.bin";
     }
     void TearDown() override
     {
-        std::string cmd = "rm -rf '" + folder_ + "'";
-        if (std::system(cmd.c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << folder_;
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+        if (ec)
+            ADD_FAILURE() << "could not remove " << folder_ << ": " << ec.message();
     }
     std::vector<unsigned char> Bytes() const
     {

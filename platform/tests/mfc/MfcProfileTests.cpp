@@ -1,6 +1,8 @@
 #include "platform/mfc/afx.h"
 #include "platform/registry.h"
 
+#include "platform/program/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -135,17 +138,17 @@ class ProfileTest : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/mrv-mfc-profile-XXXXXX";
-        ASSERT_TRUE(mkdtemp(tmpl));
-        folder_ = tmpl;
+        folder_ = mrvtest::MakeUniqueFolder("mrv-mfc-profile-");
+        ASSERT_FALSE(folder_.empty());
         setenv("MRV_REGISTRY_FILE", (folder_ + "/registry.txt").c_str(), 1);
     }
     void TearDown() override
     {
         unsetenv("MRV_REGISTRY_FILE");
-        std::string cmd = "rm -rf '" + folder_ + "'";
-        if (std::system(cmd.c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << folder_;
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+        if (ec)
+            ADD_FAILURE() << "could not remove " << folder_ << ": " << ec.message();
     }
     std::string ReadFile(const std::string& name) const
     {
