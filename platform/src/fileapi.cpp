@@ -378,18 +378,30 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
 
 // ---- reading and writing ---------------------------------------------------------
 
-BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, LPOVERLAPPED overlapped)
+namespace
 {
-    if (read)
-        *read = 0;
+/// The file of a read or write, with the count of bytes done set to 0; null
+/// (and the error set) for a bad handle or a missing buffer.
+std::shared_ptr<FileObject> TransferTarget(HANDLE file, const void* buffer, DWORD count,
+                                           LPDWORD done)
+{
+    if (done)
+        *done = 0;
     std::shared_ptr<FileObject> f = Resolve(file);
-    if (!f)
-        return FALSE;
-    if (count > 0 && !buffer)
+    if (f && count > 0 && !buffer)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+        return nullptr;
     }
+    return f;
+}
+} // namespace
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, LPOVERLAPPED overlapped)
+{
+    std::shared_ptr<FileObject> f = TransferTarget(file, buffer, count, read);
+    if (!f)
+        return FALSE;
     char* p = static_cast<char*>(buffer);
     if (f->sequential)
     {
@@ -431,16 +443,9 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, LPOVERLAPPE
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, LPOVERLAPPED overlapped)
 {
-    if (written)
-        *written = 0;
-    std::shared_ptr<FileObject> f = Resolve(file);
+    std::shared_ptr<FileObject> f = TransferTarget(file, buffer, count, written);
     if (!f)
         return FALSE;
-    if (count > 0 && !buffer)
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     if (f->sequential)
         overlapped = nullptr; // no byte offsets
     // A pipe without a reader raises SIGPIPE: held back for this thread and
