@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/processes.h"
+#include "platform/program/TestSupport.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,27 +19,15 @@ bool Exists(const std::string& path)
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::string Find(const char* program)
-{
-    for (const char* folder : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
-        if (Exists(std::string(folder) + program))
-            return std::string(folder) + program;
-    return std::string();
-}
-
 /// Starts a program with the given environment and standard input and
 /// output; null when it does not start.
 HANDLE Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, HANDLE in,
              HANDLE out)
 {
-    // Our arguments hold no quotes or blanks: quoting them is enough.
     std::string line;
     for (const auto& a : args)
-        line += (line.empty() ? "\"" : " \"") + a + "\"";
-    std::string block;
-    for (const auto& e : env)
-        block += e + '\0';
-    block += '\0';
+        line += (line.empty() ? "" : " ") + mrvtest::QuoteArgument(a);
+    std::string block = mrvtest::EnvironmentBlock(env);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -87,7 +76,7 @@ std::string ReadUntil(HANDLE pipe, const char* word, std::string text = std::str
 
 TEST(GuiApplication, StartsOnXvfbShowsItsWindowAndClosesCleanly)
 {
-    std::string xvfb = Find("Xvfb");
+    std::string xvfb = mrvtest::FindTool("Xvfb");
     if (xvfb.empty())
         GTEST_SKIP() << "Xvfb is not installed";
     int display = 0;

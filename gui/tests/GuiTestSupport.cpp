@@ -40,26 +40,6 @@ const bool kConfigured = []
     MrvSetHeadless(TRUE);
     return true;
 }();
-
-/// One argument of a command line, quoted as CreateProcessA splits it.
-std::string Quoted(const std::string& arg)
-{
-    std::string q = "\"";
-    size_t slashes = 0;
-    for (char c : arg)
-    {
-        if (c == '\\')
-        {
-            ++slashes;
-            continue;
-        }
-        q.append(c == '"' ? slashes * 2 + 1 : slashes, '\\');
-        slashes = 0;
-        q += c;
-    }
-    q.append(slashes * 2, '\\');
-    return q + "\"";
-}
 } // namespace
 
 const std::string& ConfigFolder()
@@ -74,9 +54,10 @@ int RunChild(const std::string& filter, const std::vector<std::string>& extra)
     DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
     if (n == 0 || n >= sizeof self - 1)
         return -1;
-    std::string line = Quoted(self) + " " + Quoted("--gtest_filter=" + filter);
+    std::string line =
+        mrvtest::QuoteArgument(self) + " " + mrvtest::QuoteArgument("--gtest_filter=" + filter);
     // This process's environment, the extra variables replacing their kin.
-    std::string block;
+    std::vector<std::string> entries;
     if (char* strings = GetEnvironmentStringsA())
     {
         for (const char* e = strings; *e; e += std::strlen(e) + 1)
@@ -87,13 +68,12 @@ int RunChild(const std::string& filter, const std::vector<std::string>& extra)
             for (const auto& x : extra)
                 replaced = replaced || x.compare(0, name.size(), name) == 0;
             if (!replaced)
-                block += entry + '\0';
+                entries.push_back(entry);
         }
         FreeEnvironmentStringsA(strings);
     }
-    for (const auto& x : extra)
-        block += x + '\0';
-    block += '\0';
+    entries.insert(entries.end(), extra.begin(), extra.end());
+    std::string block = mrvtest::EnvironmentBlock(entries);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};

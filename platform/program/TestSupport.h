@@ -118,8 +118,9 @@ inline bool RunCommand(const std::string& command, std::string* output = nullptr
     return RunProgram(command, output, &code) && code == 0;
 }
 
-/// Whether an executable program of this name is in one of PATH's folders.
-inline bool HaveTool(const std::string& name)
+/// The path of an executable program of this name in one of PATH's
+/// folders; empty when there is none.
+inline std::string FindTool(const std::string& name)
 {
     const char* variable = std::getenv("PATH");
     const std::string path = variable ? variable : "";
@@ -139,11 +140,47 @@ inline bool HaveTool(const std::string& name)
                                  std::filesystem::perms::group_exec |
                                  std::filesystem::perms::others_exec;
             if (!ec && (permissions & execute) != std::filesystem::perms::none)
-                return true;
+                return file.string();
         }
         start = end + 1;
     }
-    return false;
+    return std::string();
+}
+
+inline bool HaveTool(const std::string& name)
+{
+    return !FindTool(name).empty();
+}
+
+/// One argument of a command line, quoted so that CreateProcessA gives it
+/// back unchanged.
+inline std::string QuoteArgument(const std::string& arg)
+{
+    std::string q = "\"";
+    size_t slashes = 0;
+    for (char c : arg)
+    {
+        if (c == '\\')
+        {
+            ++slashes;
+            continue;
+        }
+        q.append(c == '"' ? slashes * 2 + 1 : slashes, '\\');
+        slashes = 0;
+        q += c;
+    }
+    q.append(slashes * 2, '\\');
+    return q + "\"";
+}
+
+/// An environment block for CreateProcessA: each "NAME=value" and its
+/// terminator, then an empty entry.
+inline std::string EnvironmentBlock(const std::vector<std::string>& entries)
+{
+    std::string block;
+    for (const auto& e : entries)
+        block += e + '\0';
+    return block + '\0';
 }
 
 /// The bytes of a file; empty when it cannot be read.
