@@ -6,7 +6,7 @@ set -eu
 PACKAGES="
 cmake ninja-build ccache g++ pkg-config
 libgtest-dev libgmock-dev libbenchmark-dev
-zlib1g-dev libjpeg62-turbo-dev libpng-dev libtiff-dev
+zlib1g-dev libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libtiff-dev
 libfreetype-dev fonts-dejavu-core
 libsdl2-dev xvfb xauth x11-apps
 libosmesa6-dev libglu1-mesa-dev

@@ -1,0 +1,219 @@
+// The codec beside libjpeg-turbo's own API on the same 4096 x 4096 picture
+// (quality 90, 4:2:0, standard tables, accurate transform, one thread):
+// writing from a PixelMap into memory, and reading into one. The ratios
+// printed at the end are libjpeg's time over ours (1 = as fast).
+#include <benchmark/benchmark.h>
+
+#include "base/GDynamicLinkLibrary.h"
+#include "base/GFile.h"
+#include "base/pstream.h"
+#include "image/ImageReaderWriter.h"
+#include "image/PixelMap.h"
+#include "platform/module.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace
+{
+constexpr int kSide = 4096;
+constexpr int kQuality = 90;
+
+using CodecPtr = std::unique_ptr<AbstractImageReaderWriter, void (*)(AbstractImageReaderWriter*)>;
+
+CodecPtr Codec()
+{
+    static GDynamicLinkLibrary* plugin = []
+    {
+        char self[512] = {0};
+        GetModuleFileNameA(nullptr, self, sizeof self);
+        std::string folder(self);
+        folder = folder.substr(0, folder.rfind('/'));
+        return new GDynamicLinkLibrary((folder + "/Jpegcodec.mxi").c_str());
+    }();
+    (void)plugin;
+    CodecPtr codec(AbstractImageReaderWriter::GetWriter(GFile("b.jpg")),
+                   [](AbstractImageReaderWriter* c) { GStreamable::destroy(c); });
+    if (codec)
+    {
+        const unsigned char options[4] = {0, 0, kQuality, 0}; // standard tables
+        impstream in(options, 4);
+        codec->read(in);
+    }
+    return codec;
+}
+
+const PixelMap& Picture()
+{
+    static PixelMap* map = []
+    {
+        auto* m = new PixelMap(kSide, kSide, AbstractImage::RGB, nullptr);
+        for (int y = 0; y < kSide; ++y)
+        {
+            unsigned char* row = m->get_pixels_address(y);
+            for (int x = 0; x < kSide; ++x)
+            {
+                const double u = double(x) / kSide, v = double(y) / kSide;
+                row[3 * x + 0] = static_cast<unsigned char>(100 + 70 * std::sin(29 * u * v + 1));
+                row[3 * x + 1] = static_cast<unsigned char>(110 + 80 * std::cos(23 * v - 9 * u));
+                row[3 * x + 2] =
+                    static_cast<unsigned char>(120 + 90 * std::sin(31 * u + 7 * v) + ((x ^ y) & 7));
+            }
+        }
+        return m;
+    }();
+    return *map;
+}
+
+std::string& Encoded()
+{
+    static std::string bytes;
+    if (bytes.empty())
+    {
+        ompstream out;
+        Codec()->write_image(out, Picture());
+        bytes.assign(out.buffer(), size_t(out.length()));
+    }
+    return bytes;
+}
+
+void BM_WriteImage(benchmark::State& state)
+{
+    CodecPtr codec = Codec();
+    const PixelMap& map = Picture();
+    for (auto _ : state)
+    {
+        ompstream out;
+        if (!codec->write_image(out, map))
+            state.SkipWithError("write_image failed");
+        benchmark::DoNotOptimize(out.length());
+    }
+    state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+
+void BM_LibjpegCompress(benchmark::State& state)
+{
+    const PixelMap& map = Picture();
+    for (auto _ : state)
+    {
+        jpeg_compress_struct info;
+        jpeg_error_mgr error;
+        info.err = jpeg_std_error(&error);
+        jpeg_create_compress(&info);
+        unsigned char* buffer = nullptr;
+        unsigned long size = 0;
+        jpeg_mem_dest(&info, &buffer, &size);
+        info.image_width = kSide;
+        info.image_height = kSide;
+        info.input_components = 3;
+        info.in_color_space = JCS_EXT_BGR;
+        jpeg_set_defaults(&info);
+        jpeg_set_quality(&info, kQuality, TRUE);
+        info.dct_method = JDCT_ISLOW;
+        jpeg_start_compress(&info, TRUE);
+        while (info.next_scanline < info.image_height)
+        {
+            JSAMPROW row = const_cast<unsigned char*>(map.row_address(int(info.next_scanline)));
+            jpeg_write_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_compress(&info);
+        jpeg_destroy_compress(&info);
+        benchmark::DoNotOptimize(size);
+        std::free(buffer);
+    }
+    state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+
+void BM_ReadImage(benchmark::State& state)
+{
+    CodecPtr codec = Codec();
+    const std::string& bytes = Encoded();
+    PixelMap map(kSide, kSide, AbstractImage::RGB, nullptr);
+    for (auto _ : state)
+    {
+        impstream in(bytes.data(), long(bytes.size()));
+        if (!codec->read_image(in, map))
+            state.SkipWithError("read_image failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+
+void BM_LibjpegDecompress(benchmark::State& state)
+{
+    const std::string& bytes = Encoded();
+    std::vector<unsigned char> pixels(size_t(kSide) * kSide * 3);
+    for (auto _ : state)
+    {
+        jpeg_decompress_struct info;
+        jpeg_error_mgr error;
+        info.err = jpeg_std_error(&error);
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        jpeg_read_header(&info, TRUE);
+        info.dct_method = JDCT_ISLOW;
+        info.do_fancy_upsampling = FALSE;
+        info.out_color_space = JCS_EXT_BGR;
+        jpeg_start_decompress(&info);
+        while (info.output_scanline < info.output_height)
+        {
+            JSAMPROW row = pixels.data() + size_t(info.output_scanline) * kSide * 3;
+            jpeg_read_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_decompress(&info);
+        jpeg_destroy_decompress(&info);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+
+BENCHMARK(BM_WriteImage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_LibjpegCompress)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ReadImage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_LibjpegDecompress)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+/// Keeps each benchmark's time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+            {
+                const std::string name = run.benchmark_name();
+                times[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (!Codec())
+    {
+        std::fprintf(stderr, "Jpegcodec.mxi is not loaded\n");
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ratio = [&](const char* ours, const char* anchor, const char* what)
+    {
+        if (reporter.times.count(ours) && reporter.times.count(anchor))
+            std::printf("%s: libjpeg-turbo / ours = %.3f\n", what,
+                        reporter.times[anchor] / reporter.times[ours]);
+    };
+    ratio("BM_WriteImage", "BM_LibjpegCompress", "write_image");
+    ratio("BM_ReadImage", "BM_LibjpegDecompress", "read_image");
+    benchmark::Shutdown();
+    return 0;
+}
