@@ -39,11 +39,11 @@ boolean FillInputBuffer(j_decompress_ptr info)
         {
             ipstream& s = *source->stream;
             const long left = s.bytesLeft();
-            size_t want = sizeof source->buffer;
+            size_t want = source->buffer.size();
             if (left >= 0 && size_t(left) < want)
                 want = size_t(left);
             if (want > 0 && !s.fail())
-                n = s.readBytes(source->buffer, want);
+                n = s.readBytes(source->buffer.data(), want);
         }
         catch (...)
         {
@@ -63,7 +63,7 @@ boolean FillInputBuffer(j_decompress_ptr info)
         source->pub.bytes_in_buffer = 2;
         return TRUE;
     }
-    source->pub.next_input_byte = source->buffer;
+    source->pub.next_input_byte = source->buffer.data();
     source->pub.bytes_in_buffer = n;
     return TRUE;
 }

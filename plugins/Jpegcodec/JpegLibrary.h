@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -37,7 +38,9 @@ struct JpegSource
     ipstream* stream = nullptr;
     /// The data ended before the library was done (an end marker was put in).
     bool ended = false;
-    unsigned char buffer[4096];
+    /// Large, so that the library's fast Huffman decoder, which wants a few
+    /// kilobytes ahead, runs nearly always.
+    std::vector<unsigned char> buffer = std::vector<unsigned char>(size_t(1) << 16);
 };
 
 void JpegAttachSource(j_decompress_ptr info, JpegSource& source, ipstream& stream);

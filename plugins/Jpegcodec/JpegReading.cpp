@@ -6,6 +6,7 @@
 
 #include "base/pstream.h"
 #include "image/ImageReaderWriter.h"
+#include "image/PixelMap.h"
 
 #include <algorithm>
 #include <cstring>
@@ -331,21 +332,32 @@ bool JpegReadPart(ipstream& s, AbstractImage& image, const GPoint& origin, const
         }
         if (y0 > 0)
             jpeg_skip_scanlines(&info, JDIMENSION(y0));
+        // Whole rows of a picture in the file's own layout are decoded in
+        // place; others go through the helper.
+        PixelMap* map = static_cast<PixelMap*>(image.cast_to_(PixelMap::gTypeInfo_));
+        const bool direct = map && !helper->needs_convert() &&
+                            AbstractImage::Layout(map->get_format()) == AbstractImage::RGB &&
+                            left == 0 && int(info.output_width) == width && o.x == 0 &&
+                            map->get_width() == width && o.y == 0 && map->get_height() == n.y;
         const size_t rowBytes = size_t(info.output_width) * 3;
-        band.resize(rowBytes * kBandRows);
+        if (!direct)
+            band.resize(rowBytes * kBandRows);
         JSAMPROW rows[kBandRows];
-        for (int r = 0; r < kBandRows; ++r)
+        for (int r = 0; r < kBandRows && !direct; ++r)
             rows[r] = band.data() + rowBytes * r;
         while (int(info.output_scanline) < y1)
         {
             const int first = int(info.output_scanline);
             const JDIMENSION want = JDIMENSION(std::min(kBandRows, y1 - first));
+            for (int r = 0; r < int(want) && direct; ++r)
+                rows[r] = map->get_pixels_address(first + r);
             const int got = int(jpeg_read_scanlines(&info, rows, want));
             for (int r = 0; r < got; ++r)
             {
                 if (d.space == ColorSpace::YIQ)
                     ConvertYIQ(rows[r], int(info.output_width));
-                helper->set_line(int(left), first + r, int(info.output_width), rows[r]);
+                if (!direct)
+                    helper->set_line(int(left), first + r, int(info.output_width), rows[r]);
             }
             if (got == 0)
                 break;

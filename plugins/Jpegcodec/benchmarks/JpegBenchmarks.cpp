@@ -1,7 +1,7 @@
 // The codec beside libjpeg-turbo's own API on the same 4096 x 4096 picture
 // (quality 90, 4:2:0, standard tables, accurate transform, one thread):
 // writing from a PixelMap into memory, and reading into one. The ratios
-// printed at the end are libjpeg's time over ours (1 = as fast).
+// printed at the end are libjpeg's fastest time over ours (1 = as fast).
 #include <benchmark/benchmark.h>
 
 #include "base/GDynamicLinkLibrary.h"
@@ -173,12 +173,14 @@ void BM_LibjpegDecompress(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
 
-BENCHMARK(BM_WriteImage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_LibjpegCompress)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ReadImage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_LibjpegDecompress)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// Each pair alternates in repetitions; the ratios take the fastest run of
+// each, which a busy machine disturbs least.
+BENCHMARK(BM_WriteImage)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_LibjpegCompress)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_ReadImage)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_LibjpegDecompress)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 
-/// Keeps each benchmark's time per iteration for the ratios.
+/// Keeps each benchmark's fastest time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -188,7 +190,10 @@ public:
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
             {
                 const std::string name = run.benchmark_name();
-                times[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
+                const std::string key = name.substr(0, name.find('/'));
+                const double t = run.GetAdjustedRealTime();
+                if (!times.count(key) || t < times[key])
+                    times[key] = t;
             }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -209,7 +214,7 @@ int main(int argc, char** argv)
     const auto ratio = [&](const char* ours, const char* anchor, const char* what)
     {
         if (reporter.times.count(ours) && reporter.times.count(anchor))
-            std::printf("%s: libjpeg-turbo / ours = %.3f\n", what,
+            std::printf("\n%s: libjpeg-turbo / ours = %.3f\n", what,
                         reporter.times[anchor] / reporter.times[ours]);
     };
     ratio("BM_WriteImage", "BM_LibjpegCompress", "write_image");

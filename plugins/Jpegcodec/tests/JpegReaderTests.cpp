@@ -447,6 +447,12 @@ TEST(JpegReader, WindowsEqualTheFullDecode)
         PixelMap whole;
         ASSERT_TRUE(Decode(jpeg, whole, GPoint(7, 7), GPoint(-1, 5)));
         EXPECT_EQ(Pixels(whole), all);
+        // A picture of another layout gets the same pixels, converted.
+        PixelMap alpha(0, 0, AbstractImage::RGBAlpha, nullptr);
+        impstream in(jpeg.data(), long(jpeg.size()));
+        ASSERT_TRUE(Codec()->read_image(in, alpha));
+        EXPECT_EQ(alpha.get_format(), AbstractImage::RGBAlpha);
+        EXPECT_EQ(Pixels(alpha), all);
     }
 }
 
