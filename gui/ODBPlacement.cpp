@@ -393,10 +393,25 @@ GStreamable* ODB_ExternalObject::get_object()
     return s;
 }
 
+namespace
+{
+bool InsideFolderOf(const GFile& file, const ObjectDatabase& db)
+{
+    GFile folder(db.get_folder()), name(file);
+    folder.expand();
+    return !folder.isEmpty() && !name.isEmpty() && name.expand().shrink(folder) &&
+           StaysInside(name);
+}
+} // namespace
+
 void ODB_ExternalObject::store_object(const GStreamable* object)
 {
     ODB_Mediator::store_object(object);
     make_filename(m_place, false);
+    // A library records only files inside its folder tree (others are
+    // refused when read back): an object placed elsewhere goes to LOBJS.
+    if (object && get_DB() && !m_place.is_empty() && !InsideFolderOf(get_filename(), *get_DB()))
+        make_filename(GObjectPlace(), true);
     if (object)
     {
         if (!m_place.is_empty())

@@ -65,7 +65,8 @@ public:
 /// A mediator whose object lives at an object place, normally a file of its
 /// own in the folder "LOBJS" beside the database. The file name is stored
 /// relative to the database's folder; a stored name that is absolute or
-/// climbs out of that folder is refused.
+/// climbs out of that folder is refused, and an object written to a place
+/// outside that folder goes to LOBJS instead.
 class ODB_ExternalObject : public ODB_Mediator
 {
 public:

@@ -43,8 +43,8 @@ struct Conversions
 
     static Conversions& Get()
     {
-        static Conversions conversions;
-        return conversions;
+        static Conversions* conversions = new Conversions; // used until the library unloads
+        return *conversions;
     }
 
     std::vector<ObjectDatabase::ConversionObject*> snapshot()
