@@ -3,9 +3,12 @@
 // mmioOpen picks the procedure in this order: the one given in the
 // MMIOINFO (pIOProc, else fccIOProc), else the one installed for the
 // extension of a compound name "file.ext+element" (the text before the
-// first '+'; the extension is turned to upper case and padded with blanks:
-// "lib.odb+x" goes to the procedure of 'ODB '), else plain files ('DOS ').
-// A compound name goes whole to its procedure.
+// first '+' whose preceding name has the extension of a procedure; the
+// extension is turned to upper case and padded with blanks: "lib.odb+x"
+// and "my+dir/lib.odb+x" go to the procedure of 'ODB '), else plain files
+// ('DOS '). A name whose first '+' has no procedure and that names an
+// existing file is a plain file. A compound name goes whole to its
+// procedure.
 //
 // Procedures are installed for the whole process (MMIO_GLOBALPROC is
 // accepted and changes nothing), so a file opened on any thread finds a

@@ -251,19 +251,55 @@ LPMMIOPROC FindProc(FOURCC code)
     return nullptr;
 }
 
-/// The procedure of a compound name "file.ext+element", or null.
-LPMMIOPROC CompoundProc(const char* name, FOURCC* code)
+/// The procedure code of the extension of `file`, or 0 when it has none.
+FOURCC ExtensionCode(const std::string& file)
 {
-    const char* plus = std::strchr(name, '+');
-    if (!plus)
-        return nullptr;
-    std::string file(name, plus);
     size_t slash = file.find_last_of('/');
     size_t dot = file.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return 0;
+    return mmioStringToFOURCCA(file.c_str() + dot + 1, MMIO_TOUPPER);
+}
+
+bool IsInstalled(FOURCC code)
+{
+    std::lock_guard<std::mutex> guard(Lock());
+    for (const Installed& i : Procs())
+        if (i.code == code)
+            return true;
+    return false;
+}
+
+/// The procedure of a compound name "file.ext+element", or null. The name
+/// ends at the first '+' whose preceding name has an extension with a
+/// procedure, so that folder names may hold '+' ("my+dir/lib.odb+x"). A
+/// name whose first '+' leads nowhere and that names an existing file stays
+/// a plain file, as it always was.
+LPMMIOPROC CompoundProc(const char* name, FOURCC* code)
+{
+    const char* first = std::strchr(name, '+');
+    if (!first)
         return nullptr;
-    *code = mmioStringToFOURCCA(file.c_str() + dot + 1, MMIO_TOUPPER);
-    return FindProc(*code);
+    FOURCC c = ExtensionCode(std::string(name, first));
+    if (c)
+        if (LPMMIOPROC proc = FindProc(c))
+        {
+            *code = c;
+            return proc;
+        }
+    struct stat st;
+    if (stat(name, &st) == 0)
+        return nullptr;
+    for (const char* plus = std::strchr(first + 1, '+'); plus; plus = std::strchr(plus + 1, '+'))
+    {
+        c = ExtensionCode(std::string(name, plus));
+        if (c && IsInstalled(c))
+        {
+            *code = c;
+            return FindProc(c);
+        }
+    }
+    return nullptr;
 }
 
 File* Get(HMMIO handle)

@@ -165,6 +165,44 @@ TEST_F(ArchiveProcedure, CompoundNamesGoToTheProcedure)
     EXPECT_NE(mmioOpenA(name.data(), nullptr, MMIO_EXIST), nullptr);
 }
 
+TEST_F(ArchiveProcedure, FolderNamesMayHoldPlus)
+{
+    TempDir dir;
+    // The archive's name ends at the first '+' after a name of its extension.
+    std::string name = dir.file("my+dir") + "/lib.arc+m";
+    {
+        std::lock_guard<std::mutex> guard(gArchiveLock);
+        // This procedure takes the text after the first '+' as the member.
+        gMembers[name.substr(name.find('+') + 1)] = {'x', 'y'};
+    }
+    HMMIO h = mmioOpenA(name.data(), nullptr, MMIO_READ);
+    ASSERT_NE(h, nullptr);
+    MMIOINFO info{};
+    ASSERT_EQ(mmioGetInfo(h, &info, 0), 0u);
+    EXPECT_EQ(info.fccIOProc, kArc);
+    EXPECT_EQ(mmioClose(h, 0), 0u);
+
+    // A plain file whose name only looks compound stays a plain file, and
+    // so does a name whose later '+' follows no procedure's extension.
+    std::string plain = dir.file("a+b.arc+c");
+    {
+        FILE* f = std::fopen(plain.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("plain", f);
+        std::fclose(f);
+    }
+    h = mmioOpenA(plain.data(), nullptr, MMIO_READ);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(mmioGetInfo(h, &info, 0), 0u);
+    EXPECT_EQ(info.fccIOProc, FOURCC_DOS);
+    EXPECT_EQ(mmioSeek(h, 0, SEEK_END), 5);
+    EXPECT_EQ(mmioClose(h, 0), 0u);
+    std::string none = dir.file("x+y.zzz+w");
+    MMIOINFO error{};
+    EXPECT_EQ(mmioOpenA(none.data(), &error, MMIO_READ), nullptr);
+    EXPECT_EQ(error.wErrorRet, UINT(MMIOERR_FILENOTFOUND));
+}
+
 TEST_F(ArchiveProcedure, LaterInstallationsHideEarlierOnes)
 {
     auto other = [](LPSTR, UINT, LPARAM, LPARAM) -> LRESULT { return MMIOERR_CANNOTOPEN; };
