@@ -1,0 +1,43 @@
+#include "ResponderTestSupport.h"
+
+namespace guitest
+{
+G_IMPLEMENT_META(TestNode, GResponder, nullptr)
+
+std::vector<std::string>& Log()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+TestNode::~TestNode() = default;
+
+void TestNode::handle_event(GEvent& event)
+{
+    if (event.what)
+        Log().push_back(std::string(get_label() ? get_label() : "?") + ".handle");
+    if (onEvent)
+        onEvent(this, event);
+    GResponder::handle_event(event);
+}
+
+void TestNode::mouse_ran_round(const GEvent&)
+{
+    Log().push_back(std::string(get_label() ? get_label() : "?") + ".mouse");
+}
+
+TestBehaviour::~TestBehaviour() = default;
+
+void TestBehaviour::handle_event(GEvent& event)
+{
+    Log().push_back(name + (event.what ? ".handle" : ".handle(cleared)"));
+    if (clears && event.what && get_owner())
+        get_owner()->clear_event(event);
+}
+
+int TestBehaviour::mouse_ran_round(const GEvent&)
+{
+    Log().push_back(name + ".mouse");
+    return answer ? 1 : 0;
+}
+} // namespace guitest
