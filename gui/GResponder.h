@@ -193,6 +193,8 @@ public:
     virtual void detach_behaviour(GBehaviour* behaviour);
     GBehaviour* get_behaviours() const { return m_behaviours; }
     void destroy_all_behaviours();
+    void write_behaviours(opstream& os);
+    void read_behaviours(ipstream& is);
 
     // --- label --------------------------------------------------------------------------
     virtual const char* get_label() const { return m_label; }
@@ -277,8 +279,26 @@ protected:
     /// Sets the current child without any state change.
     void simply_assign_current(GResponder* child);
 
+    // Building blocks of derived classes' streams.
+    /// The responder block: state, options, regime, behaviours, label,
+    /// notification receivers, palette and colour flags.
+    void old_write(opstream& os);
+    void old_read(ipstream& is);
+    /// The children that should be written and the current child.
+    void write_subobjects(opstream& os);
+    void read_subobjects(ipstream& is);
+    /// One receiver reference; null for a reference to the reader itself.
+    static GResponder* read_linked_object(ipstream& is);
+    /// Tells a reader of an old stream to read its sub-objects.
+    static void ForceReadSubobjects(bool force);
+    static bool ForceReadSubobjects();
+
 private:
     void destroy_receivers();
+    /// Writes one receiver reference.
+    void write_linked_object(opstream& os, GResponder* receiver);
+    /// A child's pointer record; `made` tells that it built a new object.
+    GResponder* read_child(ipstream& is, bool& made);
 
     GBehaviour* m_behaviours = nullptr;
     char* m_label = nullptr;

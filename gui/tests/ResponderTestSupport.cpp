@@ -12,6 +12,25 @@ std::vector<std::string>& Log()
 
 TestNode::~TestNode() = default;
 
+void TestNode::write(opstream& os)
+{
+    old_write(os);
+    os.writeByte(1);
+    os.writeDWord(uint32_t(number));
+    write_subobjects(os);
+}
+
+void TestNode::read(ipstream& is)
+{
+    const bool force = ForceReadSubobjects();
+    ForceReadSubobjects(false);
+    old_read(is);
+    const uint8_t version = is.readByte();
+    number = int32_t(is.readDWord());
+    if (version >= 1 || force)
+        read_subobjects(is);
+}
+
 void TestNode::handle_event(GEvent& event)
 {
     if (event.what)
