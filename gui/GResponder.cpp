@@ -380,7 +380,7 @@ bool GResponder::at_insert(short index, GResponder* child)
 
 bool GResponder::silent_insert(GResponder* child)
 {
-    return GResponder::insert_to_list(child, first(), true) != 0;
+    return insert_to_list(child, first(), true) != 0;
 }
 
 bool GResponder::remove(GResponder* child)
