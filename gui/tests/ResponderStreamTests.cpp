@@ -78,7 +78,13 @@ TestNode* BuildBigTree()
             }
         if (i % 50 == 0)
         {
-            n->notify_when_modified(nodes[size_t(i / 2)], 0x0400, unsigned(i));
+            // Receivers among the nodes that are written (a receiver that is
+            // not written elsewhere in the stream would be read without owner).
+            int up = i / 2;
+            while (up > 7)
+                up = (up - 1) / 4;
+            if (up != 7)
+                n->notify_when_modified(nodes[size_t(i / 2)], 0x0400, unsigned(i));
             n->notify_when_modified(n, 0x0401, 1);
         }
     }
