@@ -409,6 +409,13 @@ bool GBufferedIO::flushWrite()
         set_error(IO_WriteError);
         return false;
     }
+    // Writing at the end goes on after what went out, so that the layer
+    // below never has to go back.
+    if (m_pos == m_fill)
+    {
+        m_start += m_fill;
+        m_fill = m_pos = 0;
+    }
     return true;
 }
 

@@ -161,6 +161,23 @@ TEST_F(ObjectStreams, GraphSurvivesMemoryFileAndSequentialStreams)
     std::remove(path.c_str());
 }
 
+TEST(BufferedLayer, WritesGoOnAfterAFlushOverALayerThatCannotSeek)
+{
+    std::string bytes;
+    {
+        opstream os(new GBufferedIO(new SequentialIO(bytes, IO_Write), 16));
+        os.writeDWord(0x64636261);
+        os.flush();
+        EXPECT_EQ(bytes, "abcd");
+        os.writeDWord(0x68676665);
+        os.flush();
+        os.writeBytes("ijklmnopqrstuvwxyz", 18);
+        EXPECT_TRUE(os.good());
+        EXPECT_EQ(os.tellp(), 26);
+    }
+    EXPECT_EQ(bytes, "abcdefghijklmnopqrstuvwxyz");
+}
+
 TEST_F(ObjectStreams, SecondWriteIsAReferenceWithinOneStreamOnly)
 {
     TNode node(7);
