@@ -4,6 +4,7 @@
 #include "render/SurfaceParameters.h"
 
 #include "math/GBox.h"
+#include "math/GeometryExceptions.h"
 #include "math/PolygonClipping.h"
 
 #include <algorithm>
@@ -212,7 +213,16 @@ void GFilledPolygonRenderer::processPolygon(GRenderablePolygon& poly, bool clip,
         return;
     if (poly.getCount() == 0)
         return;
-    project_vertices(poly);
+    try
+    {
+        project_vertices(poly);
+    }
+    catch (const VectorInFocus3D_Exception&)
+    {
+        // A vertex in the eye's plane (possible without 3-D clipping) has
+        // no image: the polygon is skipped.
+        return;
+    }
     if (GRendererInputOutput* io = getIO(); io && io->is_clip_by_z_buffer(poly))
         return;
     put_clipped_polygon(poly);

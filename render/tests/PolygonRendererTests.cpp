@@ -594,3 +594,18 @@ TEST(ScanConversion, HugePolygonsCutByTheViewStillCoverTheRaster)
             EXPECT_EQ(partial, 0) << size << (perspective ? " perspective" : "");
         }
 }
+
+// With clipping off, a vertex in the eye's plane cannot be projected: the
+// polygon is skipped and the next one is drawn.
+TEST(PolygonRenderer, AVertexInTheEyePlaneSkipsThePolygon)
+{
+    Fixture f(32, 32, 1, true, 40.0);
+    f.r.use_3D_clipping(false);
+    const Vector3D eye = f.r.focusLocalPoint();
+    const Pt far1{eye.x + 5, eye.y, eye.z + 10}, far2{eye.x, eye.y + 5, eye.z + 10};
+    EXPECT_NO_THROW(f.draw({{eye.x - 5, eye.y - 5, eye.z}, far1, far2}, false));
+    EXPECT_NO_THROW(f.draw({{eye.x, eye.y, eye.z}, far1, far2}, false));
+    EXPECT_TRUE(f.sink->records.empty());
+    f.draw({{-5, -5, 10}, {5, -5, 10}, {0, 5, 10}}, false);
+    EXPECT_FALSE(f.sink->of(SinkRecord::Point).empty());
+}
