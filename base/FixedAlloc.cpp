@@ -408,8 +408,7 @@ void PoolManager::free(void* block)
     {
         CacheSlot& s = tCaches->slots[m_slot];
         if (s.pool.load(std::memory_order_relaxed) == this &&
-            s.generation == m_generation.load(std::memory_order_relaxed) &&
-            s.count < 2 * m_batch)
+            s.generation == m_generation.load(std::memory_order_relaxed) && s.count < 2 * m_batch)
         {
             *static_cast<void**>(block) = s.head;
             POOL_POISON(block, m_blockSize);

@@ -64,7 +64,8 @@ BENCHMARK(HeapNewDelete);
 // rendering threads of one A-buffer do), against the heap on as many threads.
 FixedAlloc::PoolManagerRegistry& SharedRegistry()
 {
-    static FixedAlloc::PoolManagerRegistry* registry = [] {
+    static FixedAlloc::PoolManagerRegistry* registry = []
+    {
         auto* r = new FixedAlloc::PoolManagerRegistry;
         r->registerPoolManager(kSize, 4096, 4);
         return r;

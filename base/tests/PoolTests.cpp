@@ -147,21 +147,25 @@ TEST(PoolManager, BlocksCrossThreadsAndComeBackWhenAThreadEnds)
     for (int round = 0; round < 20; ++round)
     {
         std::vector<void*> blocks(500);
-        std::thread maker([&] {
-            for (size_t i = 0; i < blocks.size(); ++i)
+        std::thread maker(
+            [&]
             {
-                blocks[i] = pool.alloc();
-                std::memset(blocks[i], int(i & 0xFF), 48);
-            }
-        });
+                for (size_t i = 0; i < blocks.size(); ++i)
+                {
+                    blocks[i] = pool.alloc();
+                    std::memset(blocks[i], int(i & 0xFF), 48);
+                }
+            });
         maker.join();
-        std::thread freer([&] {
-            for (size_t i = 0; i < blocks.size(); ++i)
+        std::thread freer(
+            [&]
             {
-                EXPECT_EQ(static_cast<unsigned char*>(blocks[i])[47], i & 0xFF);
-                pool.free(blocks[i]);
-            }
-        });
+                for (size_t i = 0; i < blocks.size(); ++i)
+                {
+                    EXPECT_EQ(static_cast<unsigned char*>(blocks[i])[47], i & 0xFF);
+                    pool.free(blocks[i]);
+                }
+            });
         freer.join();
         EXPECT_EQ(pool.getUsedCount(), 0u);
     }
@@ -170,16 +174,19 @@ TEST(PoolManager, BlocksCrossThreadsAndComeBackWhenAThreadEnds)
 
     // All of a thread's cached blocks are in the pool after it ends.
     std::set<void*> kept;
-    std::thread([&] {
-        std::vector<void*> mine;
-        for (int i = 0; i < 10; ++i)
-            mine.push_back(pool.alloc());
-        for (void* b : mine)
+    std::thread(
+        [&]
         {
-            kept.insert(b);
-            pool.free(b);
-        }
-    }).join();
+            std::vector<void*> mine;
+            for (int i = 0; i < 10; ++i)
+                mine.push_back(pool.alloc());
+            for (void* b : mine)
+            {
+                kept.insert(b);
+                pool.free(b);
+            }
+        })
+        .join();
     EXPECT_EQ(pool.getUsedCount(), 0u);
     const size_t chunks = pool.getChunkCount();
     std::vector<void*> again;
@@ -203,22 +210,24 @@ TEST(PoolManagerRegistry, EmptyingAndDestroyingDropEveryThreadsCache)
     std::barrier sync(kThreads + 1);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            for (int phase = 0; phase < 3; ++phase)
+        threads.emplace_back(
+            [&, t]
             {
-                // Leave some blocks held and some in this thread's cache.
-                std::vector<void*> blocks;
-                for (int i = 0; i < 40; ++i)
+                for (int phase = 0; phase < 3; ++phase)
                 {
-                    blocks.push_back(registry->alloc(32));
-                    std::memset(blocks.back(), t, 32);
+                    // Leave some blocks held and some in this thread's cache.
+                    std::vector<void*> blocks;
+                    for (int i = 0; i < 40; ++i)
+                    {
+                        blocks.push_back(registry->alloc(32));
+                        std::memset(blocks.back(), t, 32);
+                    }
+                    for (int i = 0; i < 30; ++i)
+                        registry->free(32, blocks[size_t(i)]);
+                    sync.arrive_and_wait(); // the main thread empties or replaces the registry
+                    sync.arrive_and_wait();
                 }
-                for (int i = 0; i < 30; ++i)
-                    registry->free(32, blocks[size_t(i)]);
-                sync.arrive_and_wait(); // the main thread empties or replaces the registry
-                sync.arrive_and_wait();
-            }
-        });
+            });
     for (int phase = 0; phase < 3; ++phase)
     {
         sync.arrive_and_wait();

@@ -20,7 +20,8 @@ const int kObjects = 10000;
 
 std::vector<std::unique_ptr<RangeRandom>>& Objects()
 {
-    static std::vector<std::unique_ptr<RangeRandom>> objects = [] {
+    static std::vector<std::unique_ptr<RangeRandom>> objects = []
+    {
         std::vector<std::unique_ptr<RangeRandom>> v;
         for (int i = 0; i < kObjects; ++i)
             v.push_back(std::make_unique<RangeRandom>(1000 + i, -1.0 * i, 2.0 * i + 1));
@@ -31,7 +32,8 @@ std::vector<std::unique_ptr<RangeRandom>>& Objects()
 
 const std::string& Written()
 {
-    static const std::string bytes = [] {
+    static const std::string bytes = []
+    {
         ompstream os;
         for (auto& o : Objects())
             os.writeStreamablePointer(o.get(), true);
