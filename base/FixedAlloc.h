@@ -102,7 +102,12 @@ private:
     size_t m_header; // bytes before the first block of a chunk
     bool m_pooled;
     bool m_automaticChunks;
-    std::atomic_flag m_lock;
+    size_t m_slot;  // this pool's place in every thread's caches
+    size_t m_batch; // blocks moved between a cache and the pool at once
+    std::atomic<unsigned> m_generation{0};
+    // What the lock guards sits on lines of its own, away from what every
+    // alloc and free reads.
+    alignas(64) std::atomic_flag m_lock;
     struct Batch
     {
         void* head;
@@ -117,9 +122,6 @@ private:
     char* m_bumpEnd = nullptr;
     size_t m_chunkCount = 0;
     std::ptrdiff_t m_used = 0; // through the shared list; caches count their own
-    size_t m_slot;             // this pool's place in every thread's caches
-    size_t m_batch;            // blocks moved between a cache and the pool at once
-    std::atomic<unsigned> m_generation{0};
     CacheSlot* m_caches = nullptr; // the threads' caches of this pool
 };
 
