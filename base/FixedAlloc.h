@@ -105,9 +105,10 @@ private:
     size_t m_slot;  // this pool's place in every thread's caches
     size_t m_batch; // blocks moved between a cache and the pool at once
     std::atomic<unsigned> m_generation{0};
-    // What the lock guards sits on lines of its own, away from what every
-    // alloc and free reads.
-    alignas(64) std::atomic_flag m_lock;
+    // What the lock guards sits a cache line away from what every alloc
+    // and free reads.
+    char m_apart[64];
+    std::atomic_flag m_lock;
     struct Batch
     {
         void* head;
