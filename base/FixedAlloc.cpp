@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <thread>
 
@@ -70,10 +71,130 @@ void SpinLock(std::atomic_flag& flag)
 }
 } // namespace
 
+// --- per-thread caches --------------------------------------------------------
+
+// Every pooled pool owns one place (its slot index) in each thread's cache
+// table. Only the thread owns its slots' lists; the pool reaches them only
+// under gCacheLock: to learn their counts, to take them back when the
+// thread ends, and to let go of them when the pool dies.
+constexpr size_t kCacheSlots = 128;
+constexpr size_t kNoSlot = ~size_t(0);
+
+struct CacheSlot
+{
+    std::atomic<PoolManager*> pool{nullptr}; // null: free for any pool
+    unsigned generation = 0;                 // the pool's when the list was made
+    void* head = nullptr;                    // free blocks, newest first
+    void* tail = nullptr;
+    size_t count = 0;
+    std::atomic<std::ptrdiff_t> delta{0}; // blocks allocated less blocks freed here
+    std::ptrdiff_t baseline = 0;          // delta at the pool's last FreeAllItems
+    CacheSlot* prev = nullptr;            // the pool's list of slots
+    CacheSlot* next = nullptr;
+};
+
+namespace
+{
+std::mutex& CacheLock()
+{
+    static std::mutex* lock = new std::mutex; // outlives every thread and pool
+    return *lock;
+}
+bool gSlotUsed[kCacheSlots] = {};
+
+void* NextOf(void* block)
+{
+    POOL_UNPOISON(block, sizeof(void*));
+    void* next = *static_cast<void**>(block);
+    POOL_POISON(block, sizeof(void*));
+    return next;
+}
+
+void SetNext(void* block, void* next)
+{
+    POOL_UNPOISON(block, sizeof(void*));
+    *static_cast<void**>(block) = next;
+    POOL_POISON(block, sizeof(void*));
+}
+
+void AddDelta(CacheSlot& s, std::ptrdiff_t d)
+{
+    s.delta.store(s.delta.load(std::memory_order_relaxed) + d, std::memory_order_relaxed);
+}
+} // namespace
+
+struct ThreadCaches
+{
+    CacheSlot slots[kCacheSlots];
+
+    /// Gives every cached block back to its pool.
+    ~ThreadCaches()
+    {
+        std::lock_guard<std::mutex> guard(CacheLock());
+        for (CacheSlot& s : slots)
+        {
+            PoolManager* pool = s.pool.load(std::memory_order_relaxed);
+            if (!pool)
+                continue;
+            pool->lock();
+            if (s.head && s.generation == pool->m_generation.load(std::memory_order_relaxed))
+                pool->putBatch(s.head, s.tail, s.count);
+            pool->m_used += s.delta.load(std::memory_order_relaxed) - s.baseline;
+            pool->unlock();
+            Detach(pool, s);
+        }
+    }
+
+    static void Detach(PoolManager* pool, CacheSlot& s)
+    {
+        (s.prev ? s.prev->next : pool->m_caches) = s.next;
+        if (s.next)
+            s.next->prev = s.prev;
+        s.prev = s.next = nullptr;
+        s.pool.store(nullptr, std::memory_order_relaxed);
+    }
+
+    /// The calling thread's table; null once the thread is ending or when
+    /// none can be made.
+    static ThreadCaches* Get();
+};
+
+namespace
+{
+// The library is loaded with the program, so its thread-local data can sit
+// in the static block, reached without a call.
+__attribute__((tls_model("initial-exec"))) thread_local ThreadCaches* tCaches = nullptr;
+thread_local bool tCachesGone = false;
+
+struct CachesOwner
+{
+    bool armed = false;
+    ~CachesOwner()
+    {
+        delete tCaches;
+        tCaches = nullptr;
+        tCachesGone = true;
+    }
+};
+thread_local CachesOwner tCachesOwner;
+} // namespace
+
+ThreadCaches* ThreadCaches::Get()
+{
+    if (tCaches || tCachesGone)
+        return tCaches;
+    ThreadCaches* made = new (std::nothrow) ThreadCaches;
+    if (!made)
+        return nullptr;
+    tCachesOwner.armed = true; // its destructor gives the blocks back at thread end
+    tCaches = made;
+    return made;
+}
+
 // --- PoolManager --------------------------------------------------------------
 
 PoolManager::PoolManager(size_t blockSize, size_t blocksPerChunk, size_t alignment)
-    : m_pooled(Enabler::m_is_enabled), m_automaticChunks(blocksPerChunk == 0)
+    : m_pooled(Enabler::m_is_enabled), m_automaticChunks(blocksPerChunk == 0), m_slot(kNoSlot)
 {
     m_alignment = PowerOfTwoAtLeast(std::max<size_t>(alignment, 8));
     m_blockSize = RoundUp(std::max<size_t>(blockSize, sizeof(void*)), m_alignment);
@@ -81,11 +202,30 @@ PoolManager::PoolManager(size_t blockSize, size_t blocksPerChunk, size_t alignme
         blocksPerChunk = std::max<size_t>(16, (64 * 1024) / m_blockSize);
     m_perChunk = blocksPerChunk;
     m_header = RoundUp(sizeof(Chunk), m_alignment);
+    m_batch = std::clamp<size_t>((16 * 1024) / m_blockSize, 4, 64);
+    if (m_pooled)
+    {
+        std::lock_guard<std::mutex> guard(CacheLock());
+        for (size_t i = 0; i < kCacheSlots; ++i)
+            if (!gSlotUsed[i])
+            {
+                gSlotUsed[i] = true;
+                m_slot = i;
+                break;
+            }
+    }
 }
 
 PoolManager::~PoolManager()
 {
     FreeAllItems();
+    delete[] m_batches;
+    if (m_slot == kNoSlot)
+        return;
+    std::lock_guard<std::mutex> guard(CacheLock());
+    while (m_caches)
+        ThreadCaches::Detach(this, *m_caches);
+    gSlotUsed[m_slot] = false;
 }
 
 void PoolManager::lock()
@@ -112,7 +252,87 @@ void PoolManager::newChunk()
     POOL_POISON(m_bump, m_bumpEnd - m_bump);
 }
 
-void* PoolManager::alloc()
+PoolManager::FreeBlock* PoolManager::takeBlocks(size_t most, FreeBlock*& last, size_t& taken)
+{
+    // Called with the lock held: a batch first, then single free blocks,
+    // then the rest of the newest chunk, a new chunk only when all are out.
+    taken = 0;
+    if (m_batchCount > 0)
+    {
+        Batch& b = m_batches[m_batchCount - 1];
+        if (b.count <= most)
+        {
+            --m_batchCount;
+            taken = b.count;
+            last = static_cast<FreeBlock*>(b.tail);
+            return static_cast<FreeBlock*>(b.head);
+        }
+        // Split: the batch keeps all but its first `most` blocks.
+        FreeBlock* first = static_cast<FreeBlock*>(b.head);
+        void* cut = first;
+        for (taken = 1; taken < most; ++taken)
+            cut = NextOf(cut);
+        b.head = NextOf(cut);
+        b.count -= most;
+        SetNext(cut, nullptr);
+        last = static_cast<FreeBlock*>(cut);
+        return first;
+    }
+    FreeBlock* first = m_free;
+    if (first)
+    {
+        FreeBlock* b = first;
+        taken = 1;
+        while (taken < most)
+        {
+            FreeBlock* n = static_cast<FreeBlock*>(NextOf(b));
+            if (!n)
+                break;
+            b = n;
+            ++taken;
+        }
+        m_free = static_cast<FreeBlock*>(NextOf(b));
+        SetNext(b, nullptr);
+        last = b;
+        return first;
+    }
+    if (m_bump == m_bumpEnd)
+        newChunk();
+    first = reinterpret_cast<FreeBlock*>(m_bump);
+    char* b = m_bump;
+    while (taken < most && m_bump != m_bumpEnd)
+    {
+        b = m_bump;
+        m_bump += m_blockSize;
+        SetNext(b, m_bump != m_bumpEnd && taken + 1 < most ? m_bump : nullptr);
+        ++taken;
+    }
+    last = reinterpret_cast<FreeBlock*>(b);
+    return first;
+}
+
+void PoolManager::putBatch(void* head, void* tail, size_t count)
+{
+    if (m_batchCount == m_batchRoom)
+    {
+        const size_t room = std::max<size_t>(16, 2 * m_batchRoom);
+        Batch* grown = new (std::nothrow) Batch[room];
+        if (!grown)
+        {
+            // No room for the note: the blocks join the single free ones.
+            SetNext(tail, m_free);
+            m_free = static_cast<FreeBlock*>(head);
+            return;
+        }
+        std::copy(m_batches, m_batches + m_batchCount, grown);
+        delete[] m_batches;
+        m_batches = grown;
+        m_batchRoom = room;
+    }
+    m_batches[m_batchCount++] = Batch{head, tail, count};
+}
+
+void* PoolManager::allocShared()
 {
     if (!m_pooled)
     {
@@ -123,40 +343,26 @@ void* PoolManager::alloc()
         return p;
     }
     lock();
-    void* block;
-    if (m_free)
+    FreeBlock* last;
+    size_t taken;
+    FreeBlock* block;
+    try
     {
-        block = m_free;
-        POOL_UNPOISON(block, m_blockSize);
-        m_free = m_free->next;
+        block = takeBlocks(1, last, taken);
     }
-    else
+    catch (...)
     {
-        if (m_bump == m_bumpEnd)
-        {
-            try
-            {
-                newChunk();
-            }
-            catch (...)
-            {
-                unlock();
-                throw;
-            }
-        }
-        block = m_bump;
-        m_bump += m_blockSize;
-        POOL_UNPOISON(block, m_blockSize);
+        unlock();
+        throw;
     }
     ++m_used;
     unlock();
+    POOL_UNPOISON(block, m_blockSize);
     return block;
 }
 
-void PoolManager::free(void* block)
+void PoolManager::freeShared(void* block)
 {
-    if (!block)
-        return;
     if (!m_pooled)
     {
         RawFree(block, m_alignment);
@@ -174,8 +380,170 @@ void PoolManager::free(void* block)
     unlock();
 }
 
+void* PoolManager::alloc()
+{
+    if (m_slot != kNoSlot && tCaches)
+    {
+        CacheSlot& s = tCaches->slots[m_slot];
+        if (s.head && s.pool.load(std::memory_order_relaxed) == this &&
+            s.generation == m_generation.load(std::memory_order_relaxed))
+        {
+            void* block = s.head;
+            POOL_UNPOISON(block, m_blockSize);
+            s.head = *static_cast<void**>(block);
+            if (--s.count == 0)
+                s.tail = nullptr;
+            AddDelta(s, 1);
+            return block;
+        }
+    }
+    return allocSlow();
+}
+
+void PoolManager::free(void* block)
+{
+    if (!block)
+        return;
+    if (m_slot != kNoSlot && tCaches)
+    {
+        CacheSlot& s = tCaches->slots[m_slot];
+        if (s.pool.load(std::memory_order_relaxed) == this &&
+            s.generation == m_generation.load(std::memory_order_relaxed) && s.count < 2 * m_batch)
+        {
+            *static_cast<void**>(block) = s.head;
+            POOL_POISON(block, m_blockSize);
+            if (!s.head)
+                s.tail = block;
+            s.head = block;
+            ++s.count;
+            AddDelta(s, -1);
+            return;
+        }
+    }
+    freeSlow(block);
+}
+
+namespace
+{
+/// The calling thread's slot of a pool, attached and current; null when the
+/// thread has no caches.
+CacheSlot* SlotOf(PoolManager* pool, size_t index, std::atomic<unsigned>& generation,
+                  CacheSlot*& list)
+{
+    if (index == kNoSlot)
+        return nullptr;
+    ThreadCaches* caches = ThreadCaches::Get();
+    if (!caches)
+        return nullptr;
+    CacheSlot& s = caches->slots[index];
+    if (s.pool.load(std::memory_order_relaxed) != pool)
+    {
+        std::lock_guard<std::mutex> guard(CacheLock());
+        s.head = s.tail = nullptr;
+        s.count = 0;
+        s.delta.store(0, std::memory_order_relaxed);
+        s.baseline = 0;
+        s.generation = generation.load(std::memory_order_relaxed);
+        s.prev = nullptr;
+        s.next = list;
+        if (list)
+            list->prev = &s;
+        list = &s;
+        s.pool.store(pool, std::memory_order_relaxed);
+    }
+    const unsigned g = generation.load(std::memory_order_relaxed);
+    if (s.generation != g)
+    {
+        // The pool was emptied: the cached blocks went with its chunks.
+        s.head = s.tail = nullptr;
+        s.count = 0;
+        s.generation = g;
+    }
+    return &s;
+}
+} // namespace
+
+void* PoolManager::allocSlow()
+{
+    CacheSlot* s = m_pooled ? SlotOf(this, m_slot, m_generation, m_caches) : nullptr;
+    if (!s)
+        return allocShared();
+    if (!s->head)
+    {
+        lock();
+        FreeBlock* last;
+        size_t taken;
+        FreeBlock* first;
+        try
+        {
+            first = takeBlocks(m_batch, last, taken);
+        }
+        catch (...)
+        {
+            unlock();
+            throw;
+        }
+        unlock();
+        s->head = first;
+        s->tail = last;
+        s->count = taken;
+    }
+    void* block = s->head;
+    POOL_UNPOISON(block, m_blockSize);
+    s->head = *static_cast<void**>(block);
+    if (--s->count == 0)
+        s->tail = nullptr;
+    AddDelta(*s, 1);
+    return block;
+}
+
+void PoolManager::freeSlow(void* block)
+{
+    CacheSlot* s = m_pooled ? SlotOf(this, m_slot, m_generation, m_caches) : nullptr;
+    if (!s)
+    {
+        freeShared(block);
+        return;
+    }
+    if (s->count >= 2 * m_batch)
+    {
+        // Full: the older blocks go back to the pool as one batch.
+        void* keep = s->head;
+        for (size_t i = 1; i < m_batch; ++i)
+            keep = NextOf(keep);
+        void* spill = NextOf(keep);
+        SetNext(keep, nullptr);
+        lock();
+        putBatch(spill, s->tail, s->count - m_batch);
+        unlock();
+        s->tail = keep;
+        s->count = m_batch;
+    }
+    *static_cast<void**>(block) = s->head;
+    POOL_POISON(block, m_blockSize);
+    if (!s->head)
+        s->tail = block;
+    s->head = block;
+    ++s->count;
+    AddDelta(*s, -1);
+}
+
+size_t PoolManager::getUsedCount() const
+{
+    std::lock_guard<std::mutex> guard(CacheLock());
+    const_cast<PoolManager*>(this)->lock();
+    std::ptrdiff_t used = m_used;
+    const_cast<PoolManager*>(this)->unlock();
+    for (const CacheSlot* s = m_caches; s; s = s->next)
+        used += s->delta.load(std::memory_order_relaxed) - s->baseline;
+    return used > 0 ? size_t(used) : 0;
+}
+
 void PoolManager::FreeAllItems()
 {
+    std::unique_lock<std::mutex> guard(CacheLock(), std::defer_lock);
+    if (m_slot != kNoSlot)
+        guard.lock();
     lock();
     Chunk* chunk = m_chunks;
     size_t bytes = m_header + m_perChunk * m_blockSize;
@@ -188,10 +556,17 @@ void PoolManager::FreeAllItems()
     }
     m_chunks = nullptr;
     m_free = nullptr;
+    m_batchCount = 0;
     m_bump = m_bumpEnd = nullptr;
     m_chunkCount = 0;
     if (m_pooled)
+    {
         m_used = 0;
+        // Every thread's cache of this pool is stale from now on.
+        m_generation.fetch_add(1, std::memory_order_relaxed);
+        for (CacheSlot* s = m_caches; s; s = s->next)
+            s->baseline = s->delta.load(std::memory_order_relaxed);
+    }
     unlock();
 }
 
@@ -265,8 +640,11 @@ PoolManager* PoolManagerRegistry::getPoolManager(size_t size) const
     int n = m_count.load(std::memory_order_acquire);
     size_t least = std::max<size_t>(size, sizeof(void*));
     for (int i = 0; i < n; ++i)
-        if (RoundUp(least, m_pools[i]->getAlignment()) == m_pools[i]->getBlockSize())
+    {
+        const size_t mask = m_pools[i]->getAlignment() - 1; // a power of two
+        if (((least + mask) & ~mask) == m_pools[i]->getBlockSize())
             return m_pools[i];
+    }
     return nullptr;
 }
 

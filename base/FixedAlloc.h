@@ -13,11 +13,16 @@
 // blocks at once with FreeAllItems. A size nobody registered gets a pool of
 // its own at its first alloc.
 //
-// Threads: every pool takes a short spin lock around its free list, so the
-// rendering threads that share one A-buffer may allocate from its registry
-// at once; a pool (and a registry) must not be destroyed or FreeAllItems'ed
-// while another thread allocates from it. The template registry is changed
-// only while libraries load.
+// Threads: each thread keeps a small cache of free blocks of every pool it
+// uses, so alloc and free on one thread take no lock; the cache refills
+// from (and spills back to) the pool's shared free list, under a short spin
+// lock, a batch at a time. A block may be freed on any thread. The rendering
+// threads that share one A-buffer may allocate from its registry at once.
+// FreeAllItems and destruction drop every thread's cache of the pool (each
+// cache notes the pool's generation); they must not run while another
+// thread is inside alloc or free of that pool. A thread that ends gives its
+// cached blocks back. The template registry is changed only while
+// libraries load.
 //
 // Enabler::m_is_enabled (true by default) switches pooling off: callers then
 // use the general heap, and a PoolManager made while it is off serves every
@@ -30,6 +35,9 @@
 
 namespace FixedAlloc
 {
+struct CacheSlot;
+struct ThreadCaches;
+
 class Enabler
 {
 public:
@@ -60,8 +68,9 @@ public:
     bool hasAutomaticChunks() const { return m_automaticChunks; }
     size_t getAlignment() const { return m_alignment; }
     size_t getChunkCount() const { return m_chunkCount; }
-    /// Blocks handed out and not given back.
-    size_t getUsedCount() const { return m_used; }
+    /// Blocks handed out and not given back (exact while no other thread
+    /// allocates or frees).
+    size_t getUsedCount() const;
     bool isPooled() const { return m_pooled; }
 
 private:
@@ -73,9 +82,19 @@ private:
     {
         Chunk* next;
     };
+    friend struct ThreadCaches;
     void lock();
     void unlock();
     void newChunk();
+    /// Takes up to `most` free blocks as a list (lock held): a batch a
+    /// thread gave back, else single free blocks, else new ones.
+    FreeBlock* takeBlocks(size_t most, FreeBlock*& last, size_t& taken);
+    /// Keeps a list of free blocks as one batch (lock held).
+    void putBatch(void* head, void* tail, size_t count);
+    void* allocSlow();
+    void freeSlow(void* block);
+    void* allocShared();
+    void freeShared(void* block);
 
     size_t m_blockSize;
     size_t m_perChunk;
@@ -83,13 +102,28 @@ private:
     size_t m_header; // bytes before the first block of a chunk
     bool m_pooled;
     bool m_automaticChunks;
+    size_t m_slot;  // this pool's place in every thread's caches
+    size_t m_batch; // blocks moved between a cache and the pool at once
+    std::atomic<unsigned> m_generation{0};
+    // What the lock guards sits a cache line away from what every alloc
+    // and free reads.
+    char m_apart[64];
     std::atomic_flag m_lock;
+    struct Batch
+    {
+        void* head;
+        void* tail;
+        size_t count;
+    };
     FreeBlock* m_free = nullptr;
+    Batch* m_batches = nullptr; // lists of free blocks threads gave back
+    size_t m_batchCount = 0, m_batchRoom = 0;
     Chunk* m_chunks = nullptr;
     char* m_bump = nullptr; // next untouched block of the newest chunk
     char* m_bumpEnd = nullptr;
     size_t m_chunkCount = 0;
-    size_t m_used = 0;
+    std::ptrdiff_t m_used = 0; // through the shared list; caches count their own
+    CacheSlot* m_caches = nullptr; // the threads' caches of this pool
 };
 
 class PoolManagerRegistry

@@ -50,6 +50,8 @@
 #include "base/pstream.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -91,6 +93,112 @@ uint32_t Crc(uint32_t crc, const void* data, size_t n)
 }
 
 
+/// The bytes of an outermost record at the positions they have in the
+/// stream (from `base` on): assembled here while it is written, or its
+/// checked copy while it is read. One per stream, kept from record to
+/// record, so that records cost no allocation once it has grown.
+class RecordIO : public GIO
+{
+public:
+    RecordIO() : GIO(IO_ReadWrite) {}
+    ~RecordIO() override { std::free(m_own); }
+
+    void startWrite(long base)
+    {
+        m_data = m_own;
+        m_capacity = m_ownCapacity;
+        m_length = m_pos = 0;
+        m_base = base;
+        store_open_mode(IO_ReadWrite);
+        clear_error();
+    }
+    void startRead(const char* data, long length, long base)
+    {
+        m_data = const_cast<char*>(data);
+        m_capacity = m_length = length;
+        m_pos = 0;
+        m_base = base;
+        store_open_mode(IO_Read);
+        clear_error();
+    }
+    const char* data() const { return m_data; }
+    long length() const { return m_length; }
+
+    long gseek(long offset, IOSeekDirection direction) override
+    {
+        long target;
+        if (direction == IO_SeekBegin)
+            target = offset - m_base;
+        else
+        {
+            const long from = direction == IO_SeekCurrent ? m_pos : m_length;
+            target = from + offset;
+            if (offset > 0 && target < from)
+                target = -1;
+        }
+        if (target < 0)
+        {
+            set_error(IO_SeekError);
+            return -1;
+        }
+        m_pos = target;
+        return m_pos + m_base;
+    }
+    long gtell() override { return m_pos + m_base; }
+    long gsize() override { return m_length + m_base; }
+    bool flush() override { return true; }
+    long gread(void* data, long count) override
+    {
+        if (!is_readable() || count < 0)
+        {
+            set_error(IO_ReadError);
+            return 0;
+        }
+        const long n = std::max(0L, std::min(count, m_length - m_pos));
+        if (n > 0)
+            std::memcpy(data, m_data + m_pos, size_t(n));
+        m_pos += n;
+        return n;
+    }
+    long gwrite(const void* data, long count) override
+    {
+        if (!is_writable() || count < 0 || count > LONG_MAX - m_pos)
+        {
+            set_error(IO_WriteError);
+            return 0;
+        }
+        const long end = m_pos + count;
+        if (end > m_capacity && !grow(end))
+        {
+            set_error(IO_WriteError);
+            return 0;
+        }
+        if (m_pos > m_length)
+            std::memset(m_data + m_length, 0, size_t(m_pos - m_length));
+        std::memcpy(m_data + m_pos, data, size_t(count));
+        m_pos = end;
+        m_length = std::max(m_length, end);
+        return count;
+    }
+
+private:
+    bool grow(long capacity)
+    {
+        const long grown = std::max(capacity, m_capacity < 1024 ? 1024L : m_capacity + m_capacity / 2);
+        char* p = static_cast<char*>(std::realloc(m_own, size_t(grown)));
+        if (!p)
+            return false;
+        m_data = m_own = p;
+        m_capacity = m_ownCapacity = grown;
+        return true;
+    }
+
+    char* m_data = nullptr;
+    long m_length = 0, m_capacity = 0, m_pos = 0, m_base = 0;
+    char* m_own = nullptr;
+    long m_ownCapacity = 0;
+};
+
 struct OutTable : PStreamObjectTable
 {
     struct Entry
@@ -99,14 +207,161 @@ struct OutTable : PStreamObjectTable
         GPointer object; // tells a live object from a new one at the same address
         bool weak;       // written through writePointer, no owning pointer yet
     };
-    std::unordered_map<const void*, Entry> ids;
+    /// Identities by object address: an open-addressing table of addresses
+    /// and identities over the entries, which sit by identity.
+    class Ids
+    {
+    public:
+        Entry* find(const void* key)
+        {
+            if (m_count == 0)
+                return nullptr;
+            for (size_t i = Home(key, m_slots.size());; i = (i + 1) & (m_slots.size() - 1))
+            {
+                if (m_slots[i].key == key)
+                    return &m_entries[m_slots[i].id - m_first];
+                if (!m_slots[i].key)
+                    return nullptr;
+            }
+        }
+        /// Identities are given in increasing order.
+        void set(const void* key, const Entry& entry)
+        {
+            if (m_entries.empty())
+                m_first = entry.id;
+            if (m_entries.size() <= entry.id - m_first)
+                m_entries.resize(entry.id - m_first + 1, Entry{0, GPointer(), false});
+            m_entries[entry.id - m_first] = entry;
+            for (size_t i = m_slots.empty() ? 0 : Home(key, m_slots.size()); !m_slots.empty();
+                 i = (i + 1) & (m_slots.size() - 1))
+            {
+                if (m_slots[i].key == key)
+                {
+                    m_slots[i].id = entry.id;
+                    return;
+                }
+                if (!m_slots[i].key)
+                    break;
+            }
+            if (4 * (m_count + 1) > 3 * m_slots.size())
+                rehash(std::max<size_t>(64, 2 * m_slots.size()));
+            place(key, entry.id);
+            ++m_count;
+        }
+        /// Forgets the identities from `first` on.
+        void eraseFrom(uint32_t first)
+        {
+            if (first <= m_first)
+                m_entries.clear();
+            else if (m_entries.size() > first - m_first)
+                m_entries.resize(first - m_first);
+            std::vector<Slot> old;
+            old.swap(m_slots);
+            m_slots.resize(old.size());
+            m_count = 0;
+            for (const Slot& s : old)
+                if (s.key && s.id < first)
+                {
+                    place(s.key, s.id);
+                    ++m_count;
+                }
+        }
+        void clear()
+        {
+            std::fill(m_slots.begin(), m_slots.end(), Slot());
+            m_entries.clear();
+            m_count = 0;
+        }
+
+        Ids() { Spare().take(*this); }
+        ~Ids()
+        {
+            clear();
+            Spare().give(*this);
+        }
+        Ids(const Ids&) = delete;
+        Ids& operator=(const Ids&) = delete;
+
+    private:
+        struct Slot
+        {
+            const void* key = nullptr;
+            uint32_t id = 0;
+        };
+        /// The emptied tables of the thread's last stream, so that a new
+        /// stream does not start on fresh memory.
+        struct Spares
+        {
+            std::vector<Slot> slots;
+            std::vector<Entry> entries;
+            void take(Ids& ids)
+            {
+                ids.m_slots.swap(slots);
+                ids.m_entries.swap(entries);
+            }
+            void give(Ids& ids)
+            {
+                const size_t kKeep = size_t(4) << 20; // bytes
+                if (ids.m_slots.capacity() * sizeof(Slot) <= kKeep &&
+                    ids.m_entries.capacity() * sizeof(Entry) <= kKeep &&
+                    ids.m_slots.capacity() > slots.capacity())
+                {
+                    slots.swap(ids.m_slots);
+                    entries.swap(ids.m_entries);
+                }
+            }
+        };
+        static Spares& Spare()
+        {
+            thread_local Spares spares;
+            return spares;
+        }
+        static size_t Home(const void* key, size_t size)
+        {
+            return size_t((uint64_t(uintptr_t(key)) * 0x9E3779B97F4A7C15ull) >> 20) & (size - 1);
+        }
+        void place(const void* key, uint32_t id)
+        {
+            size_t i = Home(key, m_slots.size());
+            while (m_slots[i].key)
+                i = (i + 1) & (m_slots.size() - 1);
+            m_slots[i] = Slot{key, id};
+        }
+        void rehash(size_t size)
+        {
+            std::vector<Slot> old;
+            old.swap(m_slots);
+            m_slots.resize(size);
+            for (const Slot& s : old)
+                if (s.key)
+                    place(s.key, s.id);
+        }
+        std::vector<Slot> m_slots;
+        std::vector<Entry> m_entries; // by identity, from m_first on
+        uint32_t m_first = 1;
+        size_t m_count = 0;
+    };
+    Ids ids;
     uint32_t nextId = 1;
     int depth = 0;
     GIO* real = nullptr; // the stream's own layer while a record is built
-    GPlacedMemoryIO* record = nullptr;
+    RecordIO record;
 };
 
 // --- reading -------------------------------------------------------------------------
+
+// The head of an outermost record (tag to span), kept for its CRC.
+struct HeadBytes
+{
+    uint8_t bytes[1 + 4 + kMaxClassName + 12];
+    size_t n = 0;
+    void add(const void* p, size_t k)
+    {
+        std::memcpy(bytes + n, p, k);
+        n += k;
+    }
+    uint32_t crc() const { return Crc(0, bytes, n); }
+};
 
 struct InTable : PStreamObjectTable
 {
@@ -115,7 +370,69 @@ struct InTable : PStreamObjectTable
         GStreamable* object;
         GPointer alive;
     };
-    std::map<uint32_t, Entry> objects;
+    /// Objects by identity, in identity order (records come in that order).
+    class Objects
+    {
+    public:
+        using Item = std::pair<uint32_t, Entry>;
+        Entry* find(uint32_t id)
+        {
+            auto it = lower(id);
+            return it != m_items.end() && it->first == id ? &it->second : nullptr;
+        }
+        void set(uint32_t id, const Entry& entry)
+        {
+            if (m_items.empty() || m_items.back().first < id)
+            {
+                m_items.emplace_back(id, entry);
+                return;
+            }
+            auto it = lower(id);
+            if (it != m_items.end() && it->first == id)
+                it->second = entry;
+            else
+                m_items.insert(it, Item(id, entry));
+        }
+        /// Forgets the identities first ... last.
+        void erase(uint32_t first, uint32_t last)
+        {
+            auto from = lower(first);
+            auto to = from;
+            while (to != m_items.end() && to->first <= last)
+                ++to;
+            m_items.erase(from, to);
+        }
+        void eraseFrom(uint32_t first) { m_items.erase(lower(first), m_items.end()); }
+        void clear() { m_items.clear(); }
+
+        // The emptied table of the thread's last stream is taken over, so
+        // that a new stream does not start on fresh memory.
+        Objects() { m_items.swap(Spare()); }
+        ~Objects()
+        {
+            m_items.clear();
+            std::vector<Item>& spare = Spare();
+            if (m_items.capacity() * sizeof(Item) <= (size_t(4) << 20) &&
+                m_items.capacity() > spare.capacity())
+                spare.swap(m_items);
+        }
+        Objects(const Objects&) = delete;
+        Objects& operator=(const Objects&) = delete;
+
+    private:
+        static std::vector<Item>& Spare()
+        {
+            thread_local std::vector<Item> spare;
+            return spare;
+        }
+        std::vector<Item>::iterator lower(uint32_t id)
+        {
+            return std::lower_bound(m_items.begin(), m_items.end(), id,
+                                    [](const Item& item, uint32_t v) { return item.first < v; });
+        }
+        std::vector<Item> m_items;
+    };
+    Objects objects;
     // Identities whose objects are gone (unknown classes, failed or refused
     // reads): first -> last, disjoint.
     std::map<uint32_t, uint32_t> lost;
@@ -130,6 +447,10 @@ struct InTable : PStreamObjectTable
 
     // An outermost record is being read.
     bool busy = false;
+    // Its checked copy, which the stream reads meanwhile.
+    std::vector<char> bytes;
+    RecordIO window;
+    HeadBytes head;
 
     // Objects of the outermost record being read that were met through a
     // non-owning pointer. An owning pointer may come while the object is
@@ -159,7 +480,7 @@ struct InTable : PStreamObjectTable
     // Forgets identities from `first` on.
     void forget(uint32_t first)
     {
-        objects.erase(objects.lower_bound(first), objects.end());
+        objects.eraseFrom(first);
         lost.erase(lost.lower_bound(first), lost.end());
         if (!lost.empty() && lost.rbegin()->second >= first)
             lost.rbegin()->second = first - 1;
@@ -170,7 +491,7 @@ struct InTable : PStreamObjectTable
     {
         if (last < first)
             return;
-        objects.erase(objects.lower_bound(first), objects.upper_bound(last));
+        objects.erase(first, last);
         if (isLost(first) && isLost(last))
         {
             auto it = --lost.upper_bound(first);
@@ -208,25 +529,26 @@ struct PStreamRecordWriter
         if (t.depth++ > 0)
             return;
         long base = os.io() ? os.io()->gtell() : 0;
-        t.record = new GPlacedMemoryIO(base < 0 ? 0 : base);
-        t.real = os.exchange_io(t.record);
+        t.record.startWrite(base < 0 ? 0 : base);
+        t.real = os.exchange_io(&t.record);
     }
 
     static void Leave(opstream& os, OutTable& t, bool complete)
     {
         if (--t.depth > 0)
             return;
-        GPlacedMemoryIO* record = t.record;
         os.exchange_io(t.real);
-        t.record = nullptr;
         t.real = nullptr;
         if (complete && os.io())
         {
-            uint32_t crc = Crc(0, record->data(), size_t(record->length()));
-            os.writeBytes(record->data(), size_t(record->length()));
-            os.writeDWord(crc);
+            // The record's bytes and its CRC go out in one piece.
+            const size_t n = size_t(t.record.length());
+            const uint32_t crc = Crc(0, t.record.data(), n);
+            const uint8_t tail[4] = {uint8_t(crc), uint8_t(crc >> 8), uint8_t(crc >> 16),
+                                     uint8_t(crc >> 24)};
+            os.writeBytes(t.record.data(), n);
+            os.writeBytes(tail, 4);
         }
-        delete record;
     }
 
     // Class name, identity, length and span, then the payload.
@@ -237,7 +559,7 @@ struct PStreamRecordWriter
         if (t.nextId == 0xFFFFFFFFu)
             throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
         uint32_t id = t.nextId++;
-        t.ids[dynamic_cast<const void*>(object)] = OutTable::Entry{id, GPointer(object), weak};
+        t.ids.set(dynamic_cast<const void*>(object), OutTable::Entry{id, GPointer(object), weak});
         os.writeString(name);
         os.writeDWord(id);
         long sizePos = os.tellp();
@@ -272,8 +594,7 @@ struct PStreamRecordWriter
             // not refer to its objects.
             if (outermost)
             {
-                for (auto it = t.ids.begin(); it != t.ids.end();)
-                    it = it->second.id >= firstId ? t.ids.erase(it) : std::next(it);
+                t.ids.eraseFrom(firstId);
                 t.nextId = firstId;
             }
             throw;
@@ -289,17 +610,17 @@ struct PStreamRecordWriter
             return;
         }
         OutTable& t = Table(os);
-        auto it = t.ids.find(dynamic_cast<const void*>(object));
-        if (it != t.ids.end() && !it->second.object.expired())
+        OutTable::Entry* known = t.ids.find(dynamic_cast<const void*>(object));
+        if (known && !known->object.expired())
         {
             uint8_t bytes[5] = {kReference};
-            if (owning && it->second.weak)
+            if (owning && known->weak)
             {
                 bytes[0] = kClaim;
-                it->second.weak = false;
+                known->weak = false;
             }
             for (int i = 0; i < 4; ++i)
-                bytes[1 + i] = uint8_t(it->second.id >> (8 * i));
+                bytes[1 + i] = uint8_t(known->id >> (8 * i));
             os.writeBytes(bytes, 5);
             if (t.depth == 0)
                 os.writeDWord(Crc(0, bytes, 5));
@@ -349,7 +670,21 @@ namespace
 {
 struct Header
 {
-    GString name;
+    Header() = default;
+    Header(const Header&) = delete;
+    Header& operator=(const Header&) = delete;
+    /// Room for a name of n characters.
+    char* nameBuffer(uint32_t n)
+    {
+        if (n < sizeof shortName)
+            return shortName;
+        longName.str().resize(n);
+        name = longName.str().data();
+        return longName.str().data();
+    }
+    const char* name = shortName;
+    char shortName[64];
+    GString longName;
     const GMetaClass* meta = nullptr; // as recorded: an alias stays an alias
     uint32_t id = 0;
     uint32_t idEnd = 0;
@@ -385,9 +720,8 @@ struct PStreamRecordReader
     {
         ipstream& is;
         InTable& t;
-        std::vector<char> bytes;
-        GPlacedMemoryIO* window = nullptr;
         GIO* real = nullptr;
+        bool started = false;
         bool wasBusy;
         Replay(ipstream& s, InTable& table) : is(s), t(table), wasBusy(table.busy)
         {
@@ -395,19 +729,19 @@ struct PStreamRecordReader
         }
         void start(long base)
         {
-            window = new GPlacedMemoryIO(bytes.data(), long(bytes.size()), base);
-            real = is.exchange_io(window);
+            t.window.startRead(t.bytes.data(), long(t.bytes.size()), base);
+            real = is.exchange_io(&t.window);
+            started = true;
         }
         ~Replay()
         {
-            if (window)
-            {
+            if (started)
                 is.exchange_io(real);
-                delete window;
-            }
             t.busy = wasBusy;
         }
     };
+
+
 
     // The record being read: its recorded class for getRecordedClass and
     // its end as the read limit.
@@ -437,38 +771,39 @@ struct PStreamRecordReader
                                                     : BASE_MSG_INVALID_STREAM);
     }
 
-    // Raw reads that also feed the record's CRC (when there is one).
-    static uint8_t Byte(ipstream& is, uint32_t* crc)
+    // Raw reads that also keep the bytes for the record's CRC (when there
+    // is one).
+    static uint8_t Byte(ipstream& is, HeadBytes* crc)
     {
         uint8_t b = is.readByte();
         if (crc)
-            *crc = Crc(*crc, &b, 1);
+            crc->add(&b, 1);
         return b;
     }
-    static uint32_t DWord(ipstream& is, uint32_t* crc)
+    static uint32_t DWord(ipstream& is, HeadBytes* crc)
     {
         uint8_t b[4];
         is.readBytes(b, 4);
         if (crc)
-            *crc = Crc(*crc, b, 4);
+            crc->add(b, 4);
         return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) |
                (uint32_t(b[3]) << 24);
     }
 
-    static Header ReadHeader(ipstream& is, InTable& t, uint32_t* crc)
+    static void ReadHeader(ipstream& is, InTable& t, HeadBytes* crc, Header& h)
     {
-        Header h;
         uint32_t n = DWord(is, crc);
         if (n == 0 || n == kNullString || n > kMaxClassName)
             Corrupt(is);
         is.checkCount(n);
-        h.name.str().resize(n);
-        is.readBytes(h.name.str().data(), n);
+        char* name = h.nameBuffer(n);
+        is.readBytes(name, n);
+        name[n] = 0;
         if (crc)
-            *crc = Crc(*crc, h.name.c_str(), n);
-        if (std::memchr(h.name.c_str(), 0, n))
+            crc->add(name, n);
+        if (std::memchr(name, 0, n))
             Corrupt(is);
-        h.meta = GMetaClass::FindRecordByName(h.name.c_str());
+        h.meta = GMetaClass::FindRecordByName(h.name);
 
         h.id = DWord(is, crc);
         h.length = DWord(is, crc);
@@ -484,15 +819,15 @@ struct PStreamRecordReader
         if (uint64_t(span) * kMinRecordSize > h.length)
             Corrupt(is);
         is.checkCount(uint64_t(h.length) + (crc ? 4 : 0));
-        return h;
     }
 
     // Loads an outermost record's payload and CRC, checks them and switches
     // the stream to the checked copy.
-    static void Load(ipstream& is, InTable& t, Header& h, uint32_t crc, Replay& replay)
+    static void Load(ipstream& is, InTable& t, Header& h, const HeadBytes& head, Replay& replay)
     {
         long base = is.tellg();
-        std::vector<char>& bytes = replay.bytes;
+        std::vector<char>& bytes = t.bytes;
+        bytes.clear();
         // Grown as the bytes come, so that a bogus length cannot ask for
         // more memory than the stream holds.
         size_t chunk = 1 << 16;
@@ -505,7 +840,7 @@ struct PStreamRecordReader
             chunk = std::min<size_t>(chunk * 2, 1 << 24);
         }
         uint32_t stored = DWord(is, nullptr);
-        if (Crc(crc, bytes.data(), bytes.size()) != stored)
+        if (Crc(head.crc(), bytes.data(), bytes.size()) != stored)
             Corrupt(is);
         // A record read again (the stream moved back, or records read out of
         // order) gives new objects: what was read from it and after it is
@@ -570,7 +905,7 @@ struct PStreamRecordReader
     {
         Lose(is, t, h, true);
         throw UnknownStreamableType_Exception(
-            GString().format(BASE_MSG_UNKNOWN_CLASS, h.name.c_str()));
+            GString().format(BASE_MSG_UNKNOWN_CLASS, h.name));
     }
 
     // Reads the payload into `object`, registered under the header's id.
@@ -582,7 +917,7 @@ struct PStreamRecordReader
                         Cleanup cleanup)
     {
         t.lastId = h.id;
-        t.objects[h.id] = InTable::Entry{object, GPointer(object)};
+        t.objects.set(h.id, InTable::Entry{object, GPointer(object)});
         try
         {
             {
@@ -668,26 +1003,25 @@ struct PStreamRecordReader
     {
         RaiseMask mask(is);
         Start(is);
-        uint32_t crcValue = 0;
-        uint32_t* crc = outermost ? &crcValue : nullptr;
+        HeadBytes* crc = outermost ? &t.head : nullptr;
+        t.head.n = 0;
         uint8_t tag = Byte(is, crc);
         if (tag == kNull)
             return nullptr;
         if (tag == kReference || tag == kClaim)
         {
             uint32_t id = DWord(is, crc);
-            if (crc && DWord(is, nullptr) != *crc)
+            if (crc && DWord(is, nullptr) != crc->crc())
                 Corrupt(is);
             if (tag == kClaim)
                 for (InTable::Pending& p : t.pending)
                     if (p.id == id)
                         p.claimed = true;
-            auto it = t.objects.find(id);
-            if (it != t.objects.end())
+            if (InTable::Entry* known = t.objects.find(id))
             {
-                if (it->second.alive.expired())
+                if (known->alive.expired())
                     return nullptr;
-                return it->second.object->cast_to_(type);
+                return known->object->cast_to_(type);
             }
             if (t.isLost(id))
                 return nullptr;
@@ -697,7 +1031,8 @@ struct PStreamRecordReader
             Corrupt(is);
 
         Replay replay(is, t);
-        Header h = ReadHeader(is, t, crc);
+        Header h;
+        ReadHeader(is, t, crc, h);
         if (outermost)
             Load(is, t, h, *crc, replay);
         else
@@ -756,15 +1091,16 @@ struct PStreamRecordReader
     {
         RaiseMask mask(is);
         Start(is);
-        uint32_t crcValue = 0;
-        uint32_t* crc = outermost ? &crcValue : nullptr;
+        HeadBytes* crc = outermost ? &t.head : nullptr;
+        t.head.n = 0;
         uint8_t tag = Byte(is, crc);
         if (tag == kNull)
             return;
         if (tag != kEmbedded)
             Corrupt(is);
         Replay replay(is, t);
-        Header h = ReadHeader(is, t, crc);
+        Header h;
+        ReadHeader(is, t, crc, h);
         if (outermost)
             Load(is, t, h, *crc, replay);
         else

@@ -170,6 +170,23 @@ void MrvGLReadBuffer(GLenum mode);
 #define glDrawBuffer MrvGLDrawBuffer
 #define glReadBuffer MrvGLReadBuffer
 
+// ---- multisample targets -------------------------------------------------------
+/// An off-screen framebuffer of the current context with `samples` samples a
+/// pixel (RGBA 8 bits a channel and a 24-bit depth buffer, through
+/// glRenderbufferStorageMultisample), bound for drawing and reading. 0 when
+/// the context has no framebuffer objects or not that many samples.
+GLuint MrvGLCreateMultisampleTarget(GLsizei width, GLsizei height, GLsizei samples);
+/// Binds the target for drawing and reading; 0 binds the context's own buffer.
+void MrvGLBindMultisampleTarget(GLuint target);
+/// Resolves the target's colour into the context's own colour buffer (same
+/// size) and leaves that bound; FALSE on failure.
+BOOL MrvGLResolveMultisampleTarget(GLuint target, GLsizei width, GLsizei height);
+/// Deletes the target and its buffers; the context's own buffer is bound.
+void MrvGLDeleteMultisampleTarget(GLuint target);
+/// The threads the software renderer draws with, for contexts of a process
+/// that has made none yet (0: its own choice). For measurements.
+void MrvGLSetRenderThreads(int threads);
+
 // ---- the window layer's connection ---------------------------------------------
 /// The size of the drawing area of a window DC; without it (or when it
 /// answers FALSE) the area runs from the DC's origin to the raster's edges.

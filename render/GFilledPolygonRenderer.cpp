@@ -4,6 +4,7 @@
 #include "render/SurfaceParameters.h"
 
 #include "math/GBox.h"
+#include "math/GeometryExceptions.h"
 #include "math/PolygonClipping.h"
 
 #include <algorithm>
@@ -212,7 +213,16 @@ void GFilledPolygonRenderer::processPolygon(GRenderablePolygon& poly, bool clip,
         return;
     if (poly.getCount() == 0)
         return;
-    project_vertices(poly);
+    try
+    {
+        project_vertices(poly);
+    }
+    catch (const VectorInFocus3D_Exception&)
+    {
+        // A vertex in the eye's plane (possible without 3-D clipping) has
+        // no image: the polygon is skipped.
+        return;
+    }
     if (GRendererInputOutput* io = getIO(); io && io->is_clip_by_z_buffer(poly))
         return;
     put_clipped_polygon(poly);
@@ -249,8 +259,6 @@ void GFilledPolygonRenderer::project_vertices(GRenderablePolygon& poly)
         m_minZ = std::min(m_minZ, z);
         m_maxZ = std::max(m_maxZ, z);
     }
-    m_clipA.reserve(size_t(2 * (n + 5)));
-    m_clipB.reserve(size_t(2 * (n + 5)));
     m_edges.reserve(size_t(n));
 }
 
@@ -480,53 +488,71 @@ void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& 
                                         double& zmin, double& zmax)
 {
     // The pixel square (relative to its corner) cut by every edge's
-    // half-plane: the covered part of the pixel, exactly.
-    std::vector<double>& a = m_clipA;
-    std::vector<double>& b = m_clipB;
-    a.assign({0, 0, 1, 0, 1, 1, 0, 1});
+    // half-plane: the covered part of the pixel, exactly. The vertices sit
+    // in stack arrays, moved to the kept buffers only when a cut could
+    // outgrow them (a cut adds one vertex, at most doubles them when
+    // rounding makes a nearly straight run zigzag).
     const long n = long(m_proj.size());
-    for (long i = 0; i < n && !a.empty(); ++i)
+    double stackA[64], stackB[64];
+    double* a = stackA;
+    double* b = stackB;
+    size_t room = std::size(stackA);
+    static constexpr double kSquare[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    std::copy(kSquare, kSquare + 8, a);
+    size_t m = 4;
+    for (long i = 0; i < n && m > 0; ++i)
     {
+        if (4 * m > room)
+        {
+            room = 8 * m;
+            std::vector<double> kept(a, a + 2 * m);
+            m_clipA.resize(room);
+            m_clipB.resize(room);
+            std::copy(kept.begin(), kept.end(), m_clipA.begin());
+            a = m_clipA.data();
+            b = m_clipB.data();
+        }
         const Projected& p = m_proj[size_t(i)];
         const Projected& q = m_proj[size_t((i + 1) % n)];
         // f(x, y) >= 0 on the polygon's side of the edge.
         const double A = -m_orientation * (q.y - p.y);
         const double B = m_orientation * (q.x - p.x);
         const double C = -(A * (p.x - double(px)) + B * (p.y - double(py)));
-        const size_t m = a.size() / 2;
         bool allIn = true;
         for (size_t k = 0; k < m && allIn; ++k)
             allIn = A * a[2 * k] + B * a[2 * k + 1] + C >= 0;
         if (allIn)
             continue;
-        b.clear();
+        size_t out = 0;
         for (size_t k = 0; k < m; ++k)
         {
+            const size_t k1 = k + 1 == m ? 0 : k + 1;
             const double x0 = a[2 * k], y0 = a[2 * k + 1];
-            const double x1 = a[2 * ((k + 1) % m)], y1 = a[2 * ((k + 1) % m) + 1];
+            const double x1 = a[2 * k1], y1 = a[2 * k1 + 1];
             const double f0 = A * x0 + B * y0 + C, f1 = A * x1 + B * y1 + C;
             if (f0 >= 0)
             {
-                b.push_back(x0);
-                b.push_back(y0);
+                b[out++] = x0;
+                b[out++] = y0;
             }
             if ((f0 >= 0) != (f1 >= 0))
             {
                 const double t = f0 / (f0 - f1);
-                b.push_back(x0 + t * (x1 - x0));
-                b.push_back(y0 + t * (y1 - y0));
+                b[out++] = x0 + t * (x1 - x0);
+                b[out++] = y0 + t * (y1 - y0);
             }
         }
-        a.swap(b);
+        std::swap(a, b);
+        m = out / 2;
     }
-    const size_t m = a.size() / 2;
     double twice = 0.0, sx = 0.0, sy = 0.0;
     zmin = Huge;
     zmax = -Huge;
     for (size_t k = 0; k < m; ++k)
     {
+        const size_t k1 = k + 1 == m ? 0 : k + 1;
         const double x0 = a[2 * k], y0 = a[2 * k + 1];
-        const double x1 = a[2 * ((k + 1) % m)], y1 = a[2 * ((k + 1) % m) + 1];
+        const double x1 = a[2 * k1], y1 = a[2 * k1 + 1];
         const double c = x0 * y1 - x1 * y0;
         twice += c;
         sx += (x0 + x1) * c;

@@ -180,6 +180,9 @@ void* GRenderablePolygon::create_vertex(long i, long j, double t)
     *vertex -= a;
     *vertex *= float(t);
     *vertex += a;
+    // The position in full precision: a cut far from the origin must land
+    // on the cutting plane.
+    vertex->position = a.position + (at(j)->position - a.position) * t;
     return vertex;
 }
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <barrier>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -134,6 +137,115 @@ TEST(PoolManagerRegistry, ServesThreadsSharingOneRegistry)
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(failures[size_t(t)], 0) << "a block was handed to two threads";
     registry->FreeAllItems();
+}
+
+// Blocks made on one thread and freed on another come back to the pool;
+// a thread that ends gives back the blocks it kept.
+TEST(PoolManager, BlocksCrossThreadsAndComeBackWhenAThreadEnds)
+{
+    PoolManager pool(48, 64, 8);
+    for (int round = 0; round < 20; ++round)
+    {
+        std::vector<void*> blocks(500);
+        std::thread maker(
+            [&]
+            {
+                for (size_t i = 0; i < blocks.size(); ++i)
+                {
+                    blocks[i] = pool.alloc();
+                    std::memset(blocks[i], int(i & 0xFF), 48);
+                }
+            });
+        maker.join();
+        std::thread freer(
+            [&]
+            {
+                for (size_t i = 0; i < blocks.size(); ++i)
+                {
+                    EXPECT_EQ(static_cast<unsigned char*>(blocks[i])[47], i & 0xFF);
+                    pool.free(blocks[i]);
+                }
+            });
+        freer.join();
+        EXPECT_EQ(pool.getUsedCount(), 0u);
+    }
+    // Every round reused the blocks of the one before.
+    EXPECT_LE(pool.getChunkCount(), 9u);
+
+    // All of a thread's cached blocks are in the pool after it ends.
+    std::set<void*> kept;
+    std::thread(
+        [&]
+        {
+            std::vector<void*> mine;
+            for (int i = 0; i < 10; ++i)
+                mine.push_back(pool.alloc());
+            for (void* b : mine)
+            {
+                kept.insert(b);
+                pool.free(b);
+            }
+        })
+        .join();
+    EXPECT_EQ(pool.getUsedCount(), 0u);
+    const size_t chunks = pool.getChunkCount();
+    std::vector<void*> again;
+    for (size_t i = 0; i < chunks * 64; ++i)
+        again.push_back(pool.alloc());
+    EXPECT_EQ(pool.getChunkCount(), chunks) << "the pool had every block back";
+    for (void* b : kept)
+        EXPECT_NE(std::find(again.begin(), again.end(), b), again.end());
+    for (void* b : again)
+        pool.free(b);
+}
+
+// Emptying or destroying a pool while other threads keep cached blocks of
+// it: those threads never get a block of a released chunk (the sanitizer
+// build sees any such use), and the counts stay exact.
+TEST(PoolManagerRegistry, EmptyingAndDestroyingDropEveryThreadsCache)
+{
+    const int kThreads = 4;
+    std::unique_ptr<PoolManagerRegistry> registry(new PoolManagerRegistry);
+    registry->registerPoolManager(32, 16, 8);
+    std::barrier sync(kThreads + 1);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int phase = 0; phase < 3; ++phase)
+                {
+                    // Leave some blocks held and some in this thread's cache.
+                    std::vector<void*> blocks;
+                    for (int i = 0; i < 40; ++i)
+                    {
+                        blocks.push_back(registry->alloc(32));
+                        std::memset(blocks.back(), t, 32);
+                    }
+                    for (int i = 0; i < 30; ++i)
+                        registry->free(32, blocks[size_t(i)]);
+                    sync.arrive_and_wait(); // the main thread empties or replaces the registry
+                    sync.arrive_and_wait();
+                }
+            });
+    for (int phase = 0; phase < 3; ++phase)
+    {
+        sync.arrive_and_wait();
+        EXPECT_EQ(registry->getPoolManager(32)->getUsedCount(), size_t(kThreads) * 10);
+        if (phase == 1)
+        {
+            registry.reset(new PoolManagerRegistry);
+            registry->registerPoolManager(32, 16, 8);
+        }
+        else
+            registry->FreeAllItems();
+        EXPECT_EQ(registry->getPoolManager(32)->getUsedCount(), 0u);
+        EXPECT_EQ(registry->getPoolManager(32)->getChunkCount(), 0u);
+        sync.arrive_and_wait();
+    }
+    for (std::thread& th : threads)
+        th.join();
+    EXPECT_EQ(registry->getPoolManager(32)->getUsedCount(), 0u);
 }
 
 namespace

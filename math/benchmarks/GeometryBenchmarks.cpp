@@ -104,5 +104,3 @@ void PixelOfPoint(benchmark::State& state)
 }
 BENCHMARK(PixelOfPoint);
 } // namespace
-
-BENCHMARK_MAIN();

@@ -12,8 +12,10 @@
 #include <GL/osmesa.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <unordered_set>
 
 #undef glFlush
@@ -604,6 +606,135 @@ BOOL wglShareLists(HGLRC fromHandle, HGLRC toHandle)
         OSMesaDestroyContext(old);
     from->used = true;
     return TRUE;
+}
+
+// ---- multisample targets -------------------------------------------------------------
+namespace
+{
+typedef void(GLAPIENTRY* GenProc)(GLsizei, GLuint*);
+typedef void(GLAPIENTRY* BindProc)(GLenum, GLuint);
+typedef void(GLAPIENTRY* StorageProc)(GLenum, GLsizei, GLenum, GLsizei, GLsizei);
+typedef void(GLAPIENTRY* AttachProc)(GLenum, GLenum, GLenum, GLuint);
+typedef GLenum(GLAPIENTRY* StatusProc)(GLenum);
+typedef void(GLAPIENTRY* BlitProc)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint,
+                                   GLbitfield, GLenum);
+typedef void(GLAPIENTRY* DeleteProc)(GLsizei, const GLuint*);
+typedef void(GLAPIENTRY* GetAttachmentProc)(GLenum, GLenum, GLenum, GLint*);
+
+struct FramebufferEntries
+{
+    GenProc genFramebuffers = nullptr, genRenderbuffers = nullptr;
+    BindProc bindFramebuffer = nullptr, bindRenderbuffer = nullptr;
+    StorageProc storageMultisample = nullptr;
+    AttachProc attach = nullptr;
+    StatusProc status = nullptr;
+    BlitProc blit = nullptr;
+    DeleteProc deleteFramebuffers = nullptr, deleteRenderbuffers = nullptr;
+    GetAttachmentProc getAttachment = nullptr;
+    bool complete() const
+    {
+        return genFramebuffers && genRenderbuffers && bindFramebuffer && bindRenderbuffer &&
+               storageMultisample && attach && status && blit && deleteFramebuffers &&
+               deleteRenderbuffers && getAttachment;
+    }
+};
+
+const FramebufferEntries& Fbo()
+{
+    static const FramebufferEntries e = []
+    {
+        FramebufferEntries x;
+        auto get = [](const char* name) { return OSMesaGetProcAddress(name); };
+        x.genFramebuffers = reinterpret_cast<GenProc>(get("glGenFramebuffers"));
+        x.genRenderbuffers = reinterpret_cast<GenProc>(get("glGenRenderbuffers"));
+        x.bindFramebuffer = reinterpret_cast<BindProc>(get("glBindFramebuffer"));
+        x.bindRenderbuffer = reinterpret_cast<BindProc>(get("glBindRenderbuffer"));
+        x.storageMultisample = reinterpret_cast<StorageProc>(get("glRenderbufferStorageMultisample"));
+        x.attach = reinterpret_cast<AttachProc>(get("glFramebufferRenderbuffer"));
+        x.status = reinterpret_cast<StatusProc>(get("glCheckFramebufferStatus"));
+        x.blit = reinterpret_cast<BlitProc>(get("glBlitFramebuffer"));
+        x.deleteFramebuffers = reinterpret_cast<DeleteProc>(get("glDeleteFramebuffers"));
+        x.deleteRenderbuffers = reinterpret_cast<DeleteProc>(get("glDeleteRenderbuffers"));
+        x.getAttachment = reinterpret_cast<GetAttachmentProc>(
+            get("glGetFramebufferAttachmentParameteriv"));
+        return x;
+    }();
+    return e;
+}
+
+constexpr GLenum kFramebuffer = 0x8D40, kRenderbuffer = 0x8D41, kReadFramebuffer = 0x8CA8,
+                 kDrawFramebuffer = 0x8CA9, kColorAttachment0 = 0x8CE0,
+                 kDepthAttachment = 0x8D00, kFramebufferComplete = 0x8CD5,
+                 kAttachmentObjectName = 0x8CD1, kDepthComponent24 = 0x81A6, kRgba8 = 0x8058,
+                 kMaxSamples = 0x8D57;
+} // namespace
+
+GLuint MrvGLCreateMultisampleTarget(GLsizei width, GLsizei height, GLsizei samples)
+{
+    const FramebufferEntries& f = Fbo();
+    if (!f.complete() || !wglGetCurrentContext() || width <= 0 || height <= 0 || samples < 0 ||
+        Get(kMaxSamples) < samples)
+        return 0;
+    GLuint buffers[2] = {0, 0}, fbo = 0;
+    f.genRenderbuffers(2, buffers);
+    f.bindRenderbuffer(kRenderbuffer, buffers[0]);
+    f.storageMultisample(kRenderbuffer, samples, kRgba8, width, height);
+    f.bindRenderbuffer(kRenderbuffer, buffers[1]);
+    f.storageMultisample(kRenderbuffer, samples, kDepthComponent24, width, height);
+    f.bindRenderbuffer(kRenderbuffer, 0);
+    f.genFramebuffers(1, &fbo);
+    f.bindFramebuffer(kFramebuffer, fbo);
+    f.attach(kFramebuffer, kColorAttachment0, kRenderbuffer, buffers[0]);
+    f.attach(kFramebuffer, kDepthAttachment, kRenderbuffer, buffers[1]);
+    if (f.status(kFramebuffer) != kFramebufferComplete || glGetError() != GL_NO_ERROR)
+    {
+        f.bindFramebuffer(kFramebuffer, 0);
+        f.deleteFramebuffers(1, &fbo);
+        f.deleteRenderbuffers(2, buffers);
+        return 0;
+    }
+    return fbo;
+}
+
+void MrvGLBindMultisampleTarget(GLuint target)
+{
+    if (Fbo().complete())
+        Fbo().bindFramebuffer(kFramebuffer, target);
+}
+
+BOOL MrvGLResolveMultisampleTarget(GLuint target, GLsizei width, GLsizei height)
+{
+    const FramebufferEntries& f = Fbo();
+    if (!f.complete() || !target)
+        return FALSE;
+    f.bindFramebuffer(kReadFramebuffer, target);
+    f.bindFramebuffer(kDrawFramebuffer, 0);
+    f.blit(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    f.bindFramebuffer(kFramebuffer, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
+void MrvGLDeleteMultisampleTarget(GLuint target)
+{
+    const FramebufferEntries& f = Fbo();
+    if (!f.complete() || !target)
+        return;
+    f.bindFramebuffer(kFramebuffer, target);
+    GLint color = 0, depth = 0;
+    f.getAttachment(kFramebuffer, kColorAttachment0, kAttachmentObjectName, &color);
+    f.getAttachment(kFramebuffer, kDepthAttachment, kAttachmentObjectName, &depth);
+    f.bindFramebuffer(kFramebuffer, 0);
+    f.deleteFramebuffers(1, &target);
+    const GLuint buffers[2] = {GLuint(color), GLuint(depth)};
+    f.deleteRenderbuffers(2, buffers);
+}
+
+void MrvGLSetRenderThreads(int threads)
+{
+    if (threads > 0)
+        setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+    else
+        unsetenv("LP_NUM_THREADS");
 }
 
 PROC wglGetProcAddress(LPCSTR name)

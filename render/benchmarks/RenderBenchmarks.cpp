@@ -89,4 +89,4 @@ void BM_ZBufferStream(benchmark::State& state)
 }
 BENCHMARK(BM_ZBufferStream);
 } // namespace
-BENCHMARK_MAIN();
+// main: GLComparisonBenchmarks.cpp

@@ -573,3 +573,39 @@ TEST(ScanConversion, SamplesOfDerivedVertexClasses)
     EXPECT_GT(checker.samples, 100);
     f.r.setEvaluator(nullptr, false);
 }
+
+// A polygon far larger than the view is cut by the clipping planes; the
+// pieces that remain still cover every pixel of the raster exactly once,
+// whatever the polygon's size.
+TEST(ScanConversion, HugePolygonsCutByTheViewStillCoverTheRaster)
+{
+    for (bool perspective : {false, true})
+        for (double size : {3e5, 1e8, 5e9})
+        {
+            Fixture f(32, 24, 1, perspective, 40.0);
+            const double z = 30.0;
+            f.draw({{-size, -size * 0.7, z}, {size * 0.9, -size, z}, {size, size * 1.1, z},
+                    {-size * 1.2, size, z}});
+            const auto cover = f.coverage();
+            EXPECT_EQ(cover.size(), 32u * 24u) << size << (perspective ? " perspective" : "");
+            int partial = 0;
+            for (const auto& [pixel, c] : cover)
+                partial += std::fabs(c - 1.0) > 1e-5;
+            EXPECT_EQ(partial, 0) << size << (perspective ? " perspective" : "");
+        }
+}
+
+// With clipping off, a vertex in the eye's plane cannot be projected: the
+// polygon is skipped and the next one is drawn.
+TEST(PolygonRenderer, AVertexInTheEyePlaneSkipsThePolygon)
+{
+    Fixture f(32, 32, 1, true, 40.0);
+    f.r.use_3D_clipping(false);
+    const Vector3D eye = f.r.focusLocalPoint();
+    const Pt far1{eye.x + 5, eye.y, eye.z + 10}, far2{eye.x, eye.y + 5, eye.z + 10};
+    EXPECT_NO_THROW(f.draw({{eye.x - 5, eye.y - 5, eye.z}, far1, far2}, false));
+    EXPECT_NO_THROW(f.draw({{eye.x, eye.y, eye.z}, far1, far2}, false));
+    EXPECT_TRUE(f.sink->records.empty());
+    f.draw({{-5, -5, 10}, {5, -5, 10}, {0, 5, 10}}, false);
+    EXPECT_FALSE(f.sink->of(SinkRecord::Point).empty());
+}
