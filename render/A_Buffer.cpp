@@ -207,6 +207,7 @@ A_Buffer& A_Buffer::operator=(const Z_Buffer& other)
 A_Buffer::~A_Buffer()
 {
     releaseAll();
+    dropColumnArrays();
     std::free(m_pixels);
     A_Buffer* self = this;
     lastABuffer.compare_exchange_strong(self, nullptr);
@@ -251,6 +252,9 @@ void A_Buffer::copyFrom(const A_Buffer& other)
 
 void A_Buffer::makePixels()
 {
+    dropColumnArrays();
+    m_columnArrays.assign(size_t(std::max(get_width(), 0)), nullptr);
+    m_columnStride = MDeltaUp;
     std::free(m_pixels);
     m_pixelCount = long(get_width()) * long(get_height());
     m_pixels = static_cast<pixelInfo*>(std::calloc(size_t(std::max(m_pixelCount, 1L)),
@@ -270,7 +274,7 @@ void A_Buffer::releaseAll()
             for (short j = 0; j < p.count; ++j)
                 p.elements[j]->deleteThis(nullptr);
         if (!m_pmr || p.allocated > kPooledArray)
-            freeABV_C(p.allocated, p.elements);
+            freeArray(&p);
         p.elements = nullptr;
         p.count = p.allocated = 0;
     }
@@ -429,11 +433,52 @@ void A_Buffer::dropRegistry()
     std::fill(std::begin(m_arrayPools), std::end(m_arrayPools), nullptr);
 }
 
+void A_Buffer::dropColumnArrays()
+{
+    for (ABV_C**& column : m_columnArrays)
+    {
+        std::free(column);
+        column = nullptr;
+    }
+}
+
+ABV_C** A_Buffer::firstArray(pixelInfo* p)
+{
+    if (MDeltaUp != m_columnStride || m_columnArrays.empty())
+        return allocABV_C(MDeltaUp);
+    const long i = long(p - m_pixels), w = get_width();
+    ABV_C**& column = m_columnArrays[size_t(i % w)];
+    if (!column)
+    {
+        column = static_cast<ABV_C**>(
+            std::calloc(size_t(get_height()) * size_t(m_columnStride), sizeof(ABV_C*)));
+        if (!column)
+            return allocABV_C(MDeltaUp);
+    }
+    ABV_C** a = column + (i / w) * m_columnStride;
+    std::memset(a, 0, size_t(m_columnStride) * sizeof(ABV_C*));
+    return a;
+}
+
+void A_Buffer::freeArray(pixelInfo* p)
+{
+    if (!p->elements)
+        return;
+    if (p->allocated == m_columnStride && !m_columnArrays.empty())
+    {
+        const long i = long(p - m_pixels), w = get_width();
+        ABV_C** column = m_columnArrays[size_t(i % w)];
+        if (column && p->elements == column + (i / w) * m_columnStride)
+            return; // the pixel's own entry of its column
+    }
+    freeABV_C(p->allocated, p->elements);
+}
+
 void A_Buffer::freeABV_C(pixelInfo* p)
 {
     for (short j = 0; j < p->count; ++j)
         release(p->elements[j]);
-    freeABV_C(p->allocated, p->elements);
+    freeArray(p);
     p->elements = nullptr;
     p->count = p->allocated = 0;
 }
@@ -500,7 +545,7 @@ void A_Buffer::store(pixelInfo* p, ABV_C* const* list, long n, long capacity)
     {
         ABV_C** a = allocABV_C(capacity);
         std::memcpy(a, list, size_t(n) * sizeof(ABV_C*));
-        freeABV_C(p->allocated, p->elements);
+        freeArray(p);
         p->elements = a;
         p->allocated = int16_t(capacity);
     }
@@ -521,8 +566,8 @@ bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
     const long n = p->count;
     if (n == 0)
     {
-        freeABV_C(p->allocated, p->elements);
-        p->elements = allocABV_C(MDeltaUp);
+        freeArray(p);
+        p->elements = firstArray(p);
         p->elements[0] = e;
         p->count = 1;
         p->allocated = int16_t(MDeltaUp);
@@ -576,13 +621,11 @@ bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
     }
 
     // Glue the following elements of the same surface that it reaches.
-    std::vector<ABV_C*>& list = tList;
-    list.clear();
+    std::vector<ABV_C*>* working = nullptr; // taken when the tail changes
     double M = cur->zmax;
     bool passed = false;
     long stop = n;
     bool changed = false; // an element behind pos was glued or moved
-    size_t keptFrom = 0;
     for (long j = pos; j < n; ++j)
     {
         ABV_C* el = arr[j];
@@ -599,10 +642,10 @@ bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
         if (!changed)
         {
             // First element walked: start the working list.
-            list.assign(arr, arr + pos);
+            working = &tList;
+            working->assign(arr, arr + pos);
             if (fresh)
-                list.push_back(cur);
-            keptFrom = list.size();
+                working->push_back(cur);
             changed = true;
         }
         if (el->surf_id == cur->surf_id)
@@ -614,13 +657,12 @@ bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
         }
         else
         {
-            list.push_back(el);
+            working->push_back(el);
             passed = true;
             if (!fresh && el->zmin <= cur->zmin && el->zmax > M)
                 M = el->zmax;
         }
     }
-    (void)keptFrom;
 
     const bool cut = stop < n && !cur->isTransparent();
     if (cut)
@@ -642,10 +684,12 @@ bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
     }
     if (!changed)
     {
-        list.assign(arr, arr + pos);
+        working = &tList;
+        working->assign(arr, arr + pos);
         if (fresh)
-            list.push_back(cur);
+            working->push_back(cur);
     }
+    std::vector<ABV_C*>& list = *working;
     if (!cut)
         list.insert(list.end(), arr + stop, arr + n);
 
@@ -820,7 +864,7 @@ void A_Buffer::PutABV(long x, long y, ABV_C* e)
     if (p->allocated > MDeltaUp || p->allocated == 0)
     {
         freeABV_C(p);
-        p->elements = allocABV_C(MDeltaUp);
+        p->elements = firstArray(p);
         p->allocated = int16_t(MDeltaUp);
     }
     else

@@ -191,6 +191,12 @@ private:
 
     void makePixels();
     void makeRegistry(long width, long height);
+    /// The array a pixel's list starts with: its entry in the column's
+    /// block (each column is written by one thread).
+    ABV_C** firstArray(pixelInfo* p);
+    /// Frees the pixel's array unless it is its column entry.
+    void freeArray(pixelInfo* p);
+    void dropColumnArrays();
     void dropRegistry();
     void releaseAll();
     void copyFrom(const A_Buffer& other);
@@ -213,6 +219,8 @@ private:
     long m_yShift = 0;
     FixedAlloc::PoolManagerRegistry* m_pmr = nullptr;
     FixedAlloc::PoolManager* m_arrayPools[7] = {};
+    std::vector<ABV_C**> m_columnArrays;
+    long m_columnStride = 3;
     GFColor m_fillColor;
     float m_fillOpacity = 0.0f;
     float m_fillDepth = 3.4028235e38f;

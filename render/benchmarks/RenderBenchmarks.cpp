@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -147,7 +148,8 @@ struct Fragment
     long surface;
 };
 
-/// `depth` fragments per pixel in random order: a quarter opaque and
+/// `depth` layers over the picture, each drawn in raster order as a
+/// renderer draws, at random depths: a quarter of the fragments opaque and
 /// covering, the rest translucent with partial masks.
 std::vector<Fragment> MakeFragments(int w, int h, int depth, unsigned seed)
 {
@@ -164,11 +166,24 @@ std::vector<Fragment> MakeFragments(int w, int h, int depth, unsigned seed)
                             GFColor(u(rng), u(rng), u(rng)), opaque ? ~0u : uint32_t(rng())},
                            long(i + 1)});
         }
-    std::shuffle(out.begin(), out.end(), rng);
     return out;
 }
 
-double Seconds(std::chrono::steady_clock::duration d)
+/// The calling thread's processor time: the machine's other load does not
+/// count.
+struct ThreadClock
+{
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<ThreadClock, duration>;
+    static time_point now()
+    {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(duration(int64_t(t.tv_sec) * 1000000000 + t.tv_nsec));
+    }
+};
+
+double Seconds(ThreadClock::duration d)
 {
     return std::chrono::duration<double>(d).count();
 }
@@ -185,7 +200,7 @@ void BM_ABufferDepthComplexity(benchmark::State& state)
     double tA = 0, tN = 0, rA = 0, rN = 0;
     size_t bytesA = 0, bytesN = 0;
     float sink = 0;
-    using clock = std::chrono::steady_clock;
+    using clock = ThreadClock;
     for (auto _ : state)
     {
         // Both start from empty lists, as a rendering does.
@@ -263,7 +278,7 @@ void BM_ABufferInterpenetratingPixel(benchmark::State& state)
                         ABV_C::create(separate.getPMR(), float(i), i + 0.5f, 0.3f, c, i + 1, ~0u,
                                       1.0f, float(i)));
     }
-    using clock = std::chrono::steady_clock;
+    using clock = ThreadClock;
     double tT = 0, tS = 0;
     float sink = 0;
     for (auto _ : state)
