@@ -547,7 +547,7 @@ void ABV_C::glue(ABV_C* B)
     {
         const GFColor Ap = A.color * A.opacity;
         const GFColor Bp = B->color * B->opacity;
-        const bool sides = A.surf_id != 0 && A.surf_id == -B->surf_id;
+        const bool sides = A.surf_id != 0 && int64_t(A.surf_id) == -int64_t(B->surf_id);
         const bool overlap = !(A.zmax < B->zmin) && !(A.zmin > B->zmax);
         GFColor Q;
         if (A.zmax < B->zmin || (overlap && sides && A.surf_id > B->surf_id))

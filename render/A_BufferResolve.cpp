@@ -60,14 +60,14 @@ struct A_Buffer::Resolve
         if (n->zmin > e->zmax)
             return 0.0f;
         int sides = 0; // 1: e first, 2: n first
-        if (e->surf_id != 0 && n->surf_id == -e->surf_id)
+        if (e->surf_id != 0 && int64_t(n->surf_id) == -int64_t(e->surf_id))
         {
             if (top)
                 sides = e->surf_id > 0 ? 1 : 2;
             else if (e->surf_id > 0)
                 sides = F && F->surf_id == e->surf_id ? 2 : 1;
             else
-                sides = F && F->surf_id == -e->surf_id ? 1 : 2;
+                sides = F && int64_t(F->surf_id) == -int64_t(e->surf_id) ? 1 : 2;
         }
         const int pe = e->priority(), pn = n->priority();
         if (sides == 1 || (pe != kNoPriority && pn < pe))
@@ -336,7 +336,7 @@ struct A_Buffer::Resolve
             return false;
         const ABV_C* e = el[0];
         const ABV_C* n = el[1];
-        if (e->surf_id == 0 || n->surf_id != -e->surf_id)
+        if (e->surf_id == 0 || int64_t(n->surf_id) != -int64_t(e->surf_id))
             return false;
         if (e->surf_id > 0)
             return (n->mask & ~e->mask) == 0;
@@ -346,6 +346,9 @@ struct A_Buffer::Resolve
 
 GFColor A_Buffer::Look(const pixelInfo* p, long x, long y, float& opacity)
 {
+    // The atmosphere sees this buffer's camera (per thread).
+    if (m_filters)
+        m_filters->set_projector(m_projector);
     return look(p, x, y, opacity);
 }
 
@@ -402,6 +405,8 @@ GFColor A_Buffer::lookAt(long x, long y, GFColor background, float& transparency
         C = atmosphere->apply(background, o, zFrom, zTo);
     else
     {
+        if (m_filters)
+            m_filters->set_projector(m_projector);
         Resolve r{*this, p->elements, p->count, x, y, atmosphere, background, y + m_yShift};
         C = r.partAt(m_filters, m_fullMask, 1.0f, 0, o, zFrom, zTo, 0);
     }
@@ -411,9 +416,9 @@ GFColor A_Buffer::lookAt(long x, long y, GFColor background, float& transparency
 
 float A_Buffer::transparencyAA(double x, double y, float t, double z, double& depth)
 {
-    const long px = long(x), py = long(y);
-    if (px < 0 || py < 0 || px >= get_width() || py >= get_height())
+    if (!(x >= 0.0 && y >= 0.0 && x < double(get_width()) && y < double(get_height())))
         return t;
+    const long px = long(x), py = long(y);
     const pixelInfo* p = getPixelInfo(px, py);
     if (p->count == 0)
         return t;

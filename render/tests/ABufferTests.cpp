@@ -1,6 +1,7 @@
 #include "render/ABE_Stock.h"
 #include "render/A_Buffer.h"
 #include "render/GRenderer.h"
+#include "render/GRenderingFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -483,4 +484,32 @@ TEST(ABufferThreads, EightThreadsInsertIntoDisjointColumns)
         }
     EXPECT_EQ(buffer.getTotUsed(), used);
     EXPECT_GT(used, 64 * 16);
+}
+
+// The atmosphere's filters see the camera of the buffer that resolves,
+// whichever thread it runs on.
+TEST(ABufferResolve, AtmosphereSeesTheResolvingBuffersCamera)
+{
+    class CameraFilter : public ABF
+    {
+    public:
+        CameraFilter() { Disable(false); }
+        void modify(FilterLocalParameters& p) const override
+        {
+            seen.push_back(p.projector);
+            p.output.color = p.output.color * 0.5f;
+        }
+        mutable std::vector<const Projector*> seen;
+    };
+    CameraFilter fog;
+    ABS_F::the_atmosfere->second_filters.insert(&fog);
+    A_Buffer a(2, 2), b(2, 2);
+    a.set_fill(kRed, 1.0f, 10.0f);
+    float o;
+    ExpectColor(a.Look(a.getPixelInfo(0, 0), 0, 0, o), GFColor(0.5f, 0, 0));
+    std::thread([&b]() { float ob; b.Look(b.getPixelInfo(1, 1), 1, 1, ob); }).join();
+    ABS_F::the_atmosfere->second_filters.remove_all();
+    ASSERT_EQ(fog.seen.size(), 2u);
+    EXPECT_EQ(fog.seen[0], &a.getProjector());
+    EXPECT_EQ(fog.seen[1], &b.getProjector());
 }
