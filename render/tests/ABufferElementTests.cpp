@@ -281,9 +281,10 @@ TEST(ABufferElements, RecordsAreCheckedAndUnknownClassesSkipped)
     EXPECT_EQ(fabric.readGlobalRecord(g.data() + w, long(g.size()) - w, e2), 12 + 16);
     EXPECT_EQ(Packed(*e1), Packed(water));
     EXPECT_EQ(Packed(*e2), Packed(fill));
-    EXPECT_EQ(fabric.readGlobalRecord(g.data(), w - 1, e1), -1);
     ABE_Fabric::release(e1, nullptr);
     ABE_Fabric::release(e2, nullptr);
+    EXPECT_EQ(fabric.readGlobalRecord(g.data(), w - 1, e1), -1);
+    EXPECT_EQ(e1, nullptr);
 }
 
 TEST(ABufferElements, GlueRules)
