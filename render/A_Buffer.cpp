@@ -19,7 +19,7 @@ int32_t A_Buffer::MDeltaDown = 6;
 short A_Buffer::m_insertCacheSize = 12;
 short A_Buffer::m_drawCacheSize = 12;
 A_Buffer::DepthMode A_Buffer::tellDepthMode = A_Buffer::DepthOpaque;
-short A_Buffer::m_pairBlendDepth = 6;
+short A_Buffer::m_pairBlendDepth = 4;
 ABV_C* A_Buffer::m_filters = nullptr;
 std::atomic<A_Buffer*> A_Buffer::lastABuffer{nullptr};
 

@@ -260,7 +260,7 @@ BENCHMARK(BM_ABufferDepthComplexity)->Arg(1)->Arg(4)->Arg(16)->Arg(50)->Unit(ben
 
 /// A pixel of twenty interpenetrating translucent elements against one of
 /// twenty separate ones (the anchor); the argument is the depth to which
-/// pairs are blended in both orders (6 is the default bound).
+/// pairs are blended in both orders (4 is the default bound).
 void BM_ABufferInterpenetratingPixel(benchmark::State& state)
 {
     const short saved = A_Buffer::getPairBlendDepth();
@@ -272,7 +272,7 @@ void BM_ABufferInterpenetratingPixel(benchmark::State& state)
     {
         const GFColor c(float(i % 3 == 0), float(i % 3 == 1), float(i % 3 == 2));
         tangled.insert(tangled.getPixelInfo(0, 0),
-                       ABV_C::create(tangled.getPMR(), i * 0.1f, 10.0f + i * 0.05f, 0.3f, c,
+                       ABV_C::create(tangled.getPMR(), i * 0.1f, 10.0f - i * 0.05f, 0.3f, c,
                                      i + 1, ~0u, 1.0f, i * 0.1f));
         separate.insert(separate.getPixelInfo(0, 0),
                         ABV_C::create(separate.getPMR(), float(i), i + 0.5f, 0.3f, c, i + 1, ~0u,
@@ -299,7 +299,7 @@ void BM_ABufferInterpenetratingPixel(benchmark::State& state)
     state.counters["cost_ratio"] = tT / tS;
     A_Buffer::setPairBlendDepth(saved);
 }
-BENCHMARK(BM_ABufferInterpenetratingPixel)->Arg(6)->Arg(12)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ABufferInterpenetratingPixel)->Arg(4)->Arg(8)->Arg(12)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -335,7 +335,7 @@ TEST(ABufferResolve, InterpenetratingPairsAreBounded)
     auto fill = [](Pixel& px, int n)
     {
         for (int i = 0; i < n; ++i)
-            px.put(float(i) * 0.1f, 10.0f + float(i) * 0.05f, 0.3f,
+            px.put(float(i) * 0.1f, 10.0f - float(i) * 0.05f, 0.3f,
                    GFColor(float(i % 3 == 0), float(i % 3 == 1), float(i % 3 == 2)), i + 1);
     };
     Pixel small;
@@ -343,7 +343,7 @@ TEST(ABufferResolve, InterpenetratingPairsAreBounded)
     float o1, o2;
     A_Buffer::setPairBlendDepth(100);
     const GFColor full = small.look(o1);
-    A_Buffer::setPairBlendDepth(6);
+    A_Buffer::setPairBlendDepth(4);
     ExpectColor(small.look(o2), full);
     EXPECT_NEAR(o1, o2, 1e-6f);
 
