@@ -65,6 +65,11 @@ void GRenderingFilter::SetShadikOperations(const ShadikOperations& operations)
     gShadikOps = operations;
 }
 
+GRenderingFilter::ShadikOperations GRenderingFilter::GetShadikOperations()
+{
+    return gShadikOps;
+}
+
 GRenderingFilter::GRenderingFilter(PriorityClass priority_class) : m_priorityClass(priority_class)
 {
 }

@@ -107,6 +107,7 @@ public:
         void (*destroy)(ABF* shadik);
     };
     static void SetShadikOperations(const ShadikOperations& operations);
+    static ShadikOperations GetShadikOperations();
 
     explicit GRenderingFilter(PriorityClass priority_class = NormalClass);
     /// Turn-off flag, class and priority; a copy has no shadik.

@@ -1,3 +1,5 @@
+#include "render/ABE_Stock.h"
+#include "render/A_Buffer.h"
 #include "render/GRenderer.h"
 #include "render/GRendererInputOutput.h"
 #include "render/Z_Buffer.h"
@@ -8,7 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -88,5 +94,211 @@ void BM_ZBufferStream(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * 512 * 512 * 7);
 }
 BENCHMARK(BM_ZBufferStream);
+
+// --- A-buffer against a naive sorted fragment list -----------------------------------------
+
+/// The anchor: every fragment kept by value in a sorted vector per pixel.
+struct NaiveFragment
+{
+    float zmin, zmax, opacity;
+    GFColor color;
+    uint32_t mask;
+};
+
+struct NaiveBuffer
+{
+    std::vector<std::vector<NaiveFragment>> pixels;
+    explicit NaiveBuffer(size_t n) : pixels(n) {}
+    void insert(size_t i, const NaiveFragment& f)
+    {
+        std::vector<NaiveFragment>& v = pixels[i];
+        v.insert(std::upper_bound(v.begin(), v.end(), f,
+                                  [](const NaiveFragment& a, const NaiveFragment& b)
+                                  { return a.zmin < b.zmin; }),
+                 f);
+    }
+    /// Front to back "over".
+    GFColor resolve(size_t i, float& opacity) const
+    {
+        GFColor c;
+        float t = 1.0f;
+        for (const NaiveFragment& f : pixels[i])
+        {
+            c += f.color * (f.opacity * t);
+            t *= 1.0f - f.opacity;
+            if (t < 1e-4f)
+                break;
+        }
+        opacity = 1.0f - t;
+        return c;
+    }
+    size_t bytes() const
+    {
+        size_t b = pixels.size() * sizeof(std::vector<NaiveFragment>);
+        for (const auto& v : pixels)
+            b += v.capacity() * sizeof(NaiveFragment);
+        return b;
+    }
+};
+
+struct Fragment
+{
+    size_t pixel;
+    NaiveFragment f;
+    long surface;
+};
+
+/// `depth` layers over the picture, each drawn in raster order as a
+/// renderer draws, at random depths: a quarter of the fragments opaque and
+/// covering, the rest translucent with partial masks.
+std::vector<Fragment> MakeFragments(int w, int h, int depth, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> z(1.0f, 100.0f), u(0.0f, 1.0f);
+    std::vector<Fragment> out;
+    for (int i = 0; i < depth; ++i)
+        for (int p = 0; p < w * h; ++p)
+        {
+            const bool opaque = rng() % 4 == 0;
+            const float zmin = z(rng);
+            out.push_back({size_t(p),
+                           {zmin, zmin + 0.5f, opaque ? 1.0f : 0.3f + 0.5f * u(rng),
+                            GFColor(u(rng), u(rng), u(rng)), opaque ? ~0u : uint32_t(rng())},
+                           long(i + 1)});
+        }
+    return out;
+}
+
+/// The calling thread's processor time: the machine's other load does not
+/// count.
+struct ThreadClock
+{
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<ThreadClock, duration>;
+    static time_point now()
+    {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(duration(int64_t(t.tv_sec) * 1000000000 + t.tv_nsec));
+    }
+};
+
+double Seconds(ThreadClock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+/// Inserts and resolves per pixel at a depth complexity, beside the naive
+/// list; ratios above 1 favour the A-buffer.
+void BM_ABufferDepthComplexity(benchmark::State& state)
+{
+    const int w = 64, h = 64, depth = int(state.range(0));
+    const std::vector<Fragment> frags = MakeFragments(w, h, depth, 5);
+    A_Buffer buffer(w, h);
+    buffer.initCaches();
+    NaiveBuffer naive(size_t(w * h));
+    double tA = 0, tN = 0, rA = 0, rN = 0;
+    size_t bytesA = 0, bytesN = 0;
+    float sink = 0;
+    using clock = ThreadClock;
+    for (auto _ : state)
+    {
+        // Both start from empty lists, as a rendering does.
+        buffer.FillDepth(Z_Buffer::EmptyDepth);
+        naive = NaiveBuffer(size_t(w * h));
+        auto t0 = clock::now();
+        for (const Fragment& f : frags)
+        {
+            ABV_C* e = ABV_C::create(buffer.getPMR(), f.f.zmin, f.f.zmax, f.f.opacity, f.f.color,
+                                     f.surface, f.f.mask, 1.0f, f.f.zmin);
+            buffer.insert(buffer.getPixelInfo(long(f.pixel % w), long(f.pixel / w)), e);
+        }
+        auto t1 = clock::now();
+        for (const Fragment& f : frags)
+            naive.insert(f.pixel, f.f);
+        auto t2 = clock::now();
+        for (long y = 0; y < h; ++y)
+            for (long x = 0; x < w; ++x)
+            {
+                float o;
+                sink += buffer.Look(buffer.getPixelInfo(x, y), x, y, o).red;
+            }
+        auto t3 = clock::now();
+        for (size_t i = 0; i < size_t(w * h); ++i)
+        {
+            float o;
+            sink += naive.resolve(i, o).red;
+        }
+        auto t4 = clock::now();
+        tA += Seconds(t1 - t0);
+        tN += Seconds(t2 - t1);
+        rA += Seconds(t3 - t2);
+        rN += Seconds(t4 - t3);
+        size_t b = sizeof(pixelInfo) * size_t(w * h);
+        for (long y = 0; y < h; ++y)
+            for (long x = 0; x < w; ++x)
+            {
+                const pixelInfo* p = buffer.getPixelInfo(x, y);
+                b += size_t(p->allocated) * sizeof(ABV_C*) + size_t(p->count) * sizeof(ABV_C);
+            }
+        bytesA = b;
+        bytesN = naive.bytes();
+    }
+    benchmark::DoNotOptimize(sink);
+    const double n = double(frags.size()) * double(state.iterations());
+    const double pixels = double(w * h) * double(state.iterations());
+    state.counters["abuf_inserts_per_s"] = n / tA;
+    state.counters["naive_inserts_per_s"] = n / tN;
+    state.counters["insert_ratio"] = tN / tA;
+    state.counters["abuf_bytes_per_pixel"] = double(bytesA) / (w * h);
+    state.counters["naive_bytes_per_pixel"] = double(bytesN) / (w * h);
+    state.counters["abuf_resolve_ns_per_pixel"] = rA / pixels * 1e9;
+    state.counters["naive_resolve_ns_per_pixel"] = rN / pixels * 1e9;
+    state.counters["resolve_ratio"] = rN / rA;
+}
+BENCHMARK(BM_ABufferDepthComplexity)->Arg(1)->Arg(4)->Arg(16)->Arg(50)->Unit(benchmark::kMillisecond);
+
+/// A pixel of twenty interpenetrating translucent elements against one of
+/// twenty separate ones (the anchor); the argument is the depth to which
+/// pairs are blended in both orders (4 is the default bound).
+void BM_ABufferInterpenetratingPixel(benchmark::State& state)
+{
+    const short saved = A_Buffer::getPairBlendDepth();
+    A_Buffer::setPairBlendDepth(short(state.range(0)));
+    A_Buffer tangled(1, 1), separate(1, 1);
+    tangled.initCaches();
+    separate.initCaches();
+    for (int i = 0; i < 20; ++i)
+    {
+        const GFColor c(float(i % 3 == 0), float(i % 3 == 1), float(i % 3 == 2));
+        tangled.insert(tangled.getPixelInfo(0, 0),
+                       ABV_C::create(tangled.getPMR(), i * 0.1f, 10.0f - i * 0.05f, 0.3f, c,
+                                     i + 1, ~0u, 1.0f, i * 0.1f));
+        separate.insert(separate.getPixelInfo(0, 0),
+                        ABV_C::create(separate.getPMR(), float(i), i + 0.5f, 0.3f, c, i + 1, ~0u,
+                                      1.0f, float(i)));
+    }
+    using clock = ThreadClock;
+    double tT = 0, tS = 0;
+    float sink = 0;
+    for (auto _ : state)
+    {
+        float o;
+        auto t0 = clock::now();
+        sink += tangled.Look(tangled.getPixelInfo(0, 0), 0, 0, o).red;
+        auto t1 = clock::now();
+        for (int k = 0; k < 16; ++k)
+            sink += separate.Look(separate.getPixelInfo(0, 0), 0, 0, o).red;
+        auto t2 = clock::now();
+        tT += Seconds(t1 - t0);
+        tS += Seconds(t2 - t1) / 16;
+    }
+    benchmark::DoNotOptimize(sink);
+    state.counters["tangled_us"] = tT / double(state.iterations()) * 1e6;
+    state.counters["separate_us"] = tS / double(state.iterations()) * 1e6;
+    state.counters["cost_ratio"] = tT / tS;
+    A_Buffer::setPairBlendDepth(saved);
+}
+BENCHMARK(BM_ABufferInterpenetratingPixel)->Arg(4)->Arg(8)->Arg(12)->Unit(benchmark::kMicrosecond);
 } // namespace
 // main: GLComparisonBenchmarks.cpp

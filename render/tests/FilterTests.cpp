@@ -92,7 +92,7 @@ ABF* Element(int n)
 class AtmosphereScope
 {
 public:
-    AtmosphereScope()
+    AtmosphereScope() : m_saved(GRenderingFilter::GetShadikOperations())
     {
         gAtmosphere = FakeAtmosphere();
         GRenderingFilter::ShadikOperations ops;
@@ -106,10 +106,10 @@ public:
         ops.destroy = [](ABF* s) { gAtmosphere.destroyed.push_back(s); };
         GRenderingFilter::SetShadikOperations(ops);
     }
-    ~AtmosphereScope()
-    {
-        GRenderingFilter::SetShadikOperations({nullptr, nullptr, nullptr, nullptr});
-    }
+    ~AtmosphereScope() { GRenderingFilter::SetShadikOperations(m_saved); }
+
+private:
+    GRenderingFilter::ShadikOperations m_saved;
 };
 
 /// A depth buffer that answers as an A-buffer.

@@ -1,0 +1,259 @@
+// The A-buffer element family. Every pixel of an A-buffer keeps a list of
+// volume samples (ABV_C: a fragment of a surface with colour, opacity,
+// depth range, area and a 32-bit sub-pixel mask); a sample may refer to a
+// body (ABS_C: a medium such as water or the atmosphere); backgrounds
+// (ABG_C) hand out a sample for any pixel; filters (ABF) modify the
+// atmosphere. Every class has a class id and one static prototype in the
+// element factory ABE_Fabric, through which packed elements are rebuilt.
+//
+// Packed forms are little-endian 32-bit words in field order, no pointers.
+// Volume samples come from the fixed-size pools of their A-buffer's
+// registry (or the heap without one) and end through deleteThis with that
+// registry; a plain delete of a sample releases no memory.
+#pragma once
+
+#include "base/FixedAlloc.h"
+#include "base/GCollection.h"
+#include "base/Geometry.h"
+#include "image/Colors.h"
+
+#include <cstdint>
+
+class ABE;
+class ABS_C;
+class ABV_C;
+class FilterLocalParameters;
+class Projector;
+
+/// Bits set in a 32-bit mask, by table lookup of its four bytes.
+int ABE_BitCount(uint32_t mask);
+
+class ABE
+{
+public:
+    ABE() = default;
+    /// Registers this object as its class's prototype.
+    explicit ABE(GClassID id);
+    ABE(const ABE&) = default;
+    ABE& operator=(const ABE&) = default;
+    virtual ~ABE();
+
+    virtual ABE* clone(FixedAlloc::PoolManagerRegistry* registry, ABS_C* body) const;
+    /// Bytes Pack writes.
+    virtual unsigned SizeOf() const;
+    virtual int Pack(char* out) const;
+    virtual int Unpack(char* in, ABS_C* body);
+    /// Unpack from at most `available` bytes: the bytes consumed, or -1
+    /// when they do not hold the element (the element is then unchanged).
+    virtual long UnpackChecked(const char* in, long available, ABS_C* body);
+    virtual GClassID classID() const;
+
+    static const GClassID& classIDRef() { return m_classID; }
+    void init_classID();
+
+protected:
+    static GClassID m_classID;
+};
+
+/// One process-wide factory of element prototypes (not owned).
+class ABE_Fabric
+{
+public:
+    static ABE_Fabric& getFabric();
+
+    void register_ABE(ABE* prototype);
+    /// A clone of the first prototype with that id; null when none.
+    ABE* build(GClassID id, FixedAlloc::PoolManagerRegistry* registry) const;
+    ABE* find_by_classID(GClassID id) const;
+    long getCount() const { return m_prototypes.getCount(); }
+
+    // Records of packed elements. An element record: class id (two int32),
+    // the element's body number (int32, -1 none), n (int32), n bytes. A
+    // global record: n, class id, n bytes.
+    /// Bytes a record of the element takes.
+    static long sizeOfElementRecord(const ABE& e) { return 16 + long(e.SizeOf()); }
+    static long sizeOfGlobalRecord(const ABE& e) { return 12 + long(e.SizeOf()); }
+    static long writeElementRecord(const ABE& e, long globID, char* out);
+    static long writeGlobalRecord(const ABE& e, char* out);
+    /// Reads one element record from at most `available` bytes: returns the
+    /// bytes the record takes, or -1 when it is damaged (a size that does
+    /// not fit, or that disagrees with what the element reads). `element`
+    /// is the new element, null for a class id no prototype has (the
+    /// record is skipped by its size). `bodies` (of `bodyCount`) are the
+    /// reader's bodies by number; a number outside them gives no body.
+    long readElementRecord(const char* in, long available,
+                           FixedAlloc::PoolManagerRegistry* registry, ABS_C* const* bodies,
+                           long bodyCount, ABE*& element, int32_t& globID) const;
+    long readGlobalRecord(const char* in, long available, ABE*& element) const;
+    /// Releases an element read from a record (deleteThis for samples).
+    static void release(ABE* element, FixedAlloc::PoolManagerRegistry* registry);
+
+private:
+    ABE_Fabric();
+    long finishRecord(ABE* e, const char* bytes, long n, ABS_C* body, long head,
+                      FixedAlloc::PoolManagerRegistry* registry, ABE*& element) const;
+
+    GCollection m_prototypes;
+};
+
+/// A filter of the atmosphere (fog, haze, cloud shadows).
+class ABF : public ABE
+{
+public:
+    ABF() = default;
+    explicit ABF(GClassID id);
+    ABF(const ABF&) = default;
+    ABF& operator=(const ABF&) = default;
+
+    ABE* clone(FixedAlloc::PoolManagerRegistry* registry, ABS_C* body) const override;
+    GClassID classID() const override;
+    virtual void modify(FilterLocalParameters& params) const;
+    virtual void Disable(bool d);
+    virtual bool isDisabled() const;
+
+    static const GClassID& classIDRef() { return m_classID; }
+
+protected:
+    bool disabled = true;
+    static GClassID m_classID;
+};
+
+/// A body: a medium that samples refer to.
+class ABS_C : public ABE
+{
+public:
+    ABS_C() = default;
+    explicit ABS_C(GClassID id);
+    ABS_C(const ABS_C&) = default;
+    ABS_C& operator=(const ABS_C&) = default;
+
+    ABE* clone(FixedAlloc::PoolManagerRegistry* registry, ABS_C* body) const override;
+    GClassID classID() const override;
+    /// The colour after crossing `distance` of the medium; may raise the
+    /// opacity.
+    virtual GFColor mix(const GFColor& color, float& opacity, float distance);
+
+    long ShaderID() const { return shader_id; }
+    void SetShaderID(long id) { shader_id = int32_t(id); }
+    static const GClassID& classIDRef() { return m_classID; }
+
+protected:
+    int32_t shader_id = -1;
+    static GClassID m_classID;
+};
+
+/// A volume sample.
+class ABV_C : public ABE
+{
+public:
+    static constexpr uint32_t FullMask = 0xFFFFFFFFu;
+
+    ABV_C();
+    explicit ABV_C(GClassID id);
+    ABV_C(float depth, float opacity, const GFColor& color);
+    ABV_C(float depth, float opacity, const GFColor& color, long surf_id);
+    ABV_C(float zmin, float zmax, float opacity, const GFColor& color, long surf_id,
+          unsigned long mask, float area, float depth);
+    ABV_C(const ABV_C&) = default;
+    ABV_C& operator=(const ABV_C&) = default;
+
+    static ABV_C* create(FixedAlloc::PoolManagerRegistry* registry, float depth,
+                         const RGBA_Color& c);
+    static ABV_C* create(FixedAlloc::PoolManagerRegistry* registry, float depth, float opacity,
+                         const GFColor& color);
+    static ABV_C* create(FixedAlloc::PoolManagerRegistry* registry, float depth, float opacity,
+                         const GFColor& color, long surf_id);
+    static ABV_C* create(FixedAlloc::PoolManagerRegistry* registry, float zmin, float zmax,
+                         float opacity, const GFColor& color, long surf_id, unsigned long mask,
+                         float area, float depth);
+
+    ABE* clone(FixedAlloc::PoolManagerRegistry* registry, ABS_C* body) const override;
+    unsigned SizeOf() const override;
+    int Pack(char* out) const override;
+    int Unpack(char* in, ABS_C* body) override;
+    GClassID classID() const override;
+
+    virtual int priority() const;
+    virtual bool isTransparent() const;
+    /// Merges `other` into this sample (other stays as it is).
+    virtual void glue(ABV_C* other);
+    virtual bool immediateGlue(const ABV_C* other) const;
+    /// The light from behind let through; folds this opacity into
+    /// `opacity`.
+    virtual GFColor mix(const GFColor& behind, float& opacity);
+    virtual GFColor ownLight();
+    virtual GFColor ownColor();
+    virtual GFColor transform(const ABV_C* front, const GFColor& color, float& opacity, long x,
+                              long y, float distance);
+    virtual GFColor transform(const GFColor& color, float& opacity, long x, long y,
+                              float distance);
+    virtual GFColor transform(const GFColor& color, float& opacity, float distance);
+    virtual void oldMix(GFColor& color, float& depth, float& opacity) const;
+    virtual long globID() const;
+    virtual void setBody(ABS_C* body);
+    virtual ABS_C* getBody() const;
+    virtual void set_projector(Projector& projector);
+    virtual void SetColor(GFColor& c);
+    virtual void SetOpacity(float o);
+    /// Destroys the sample and gives its memory back to `registry` (the
+    /// heap when null).
+    virtual void deleteThis(FixedAlloc::PoolManagerRegistry* registry);
+
+    long surfID() const { return surf_id; }
+    float getArea() const { return area; }
+    int compare(const ABV_C* const other) const;
+    static bool isTransparent(float opacity) { return opacity < 0.9999f; }
+    static const GClassID& classIDRef() { return m_classID; }
+
+    // Memory: the pools of a registry, or the heap.
+    static void* operator new(size_t size, FixedAlloc::PoolManagerRegistry* registry);
+    static void operator delete(void* p, FixedAlloc::PoolManagerRegistry* registry);
+    static void operator delete(void*) {}
+
+    float opacity = 0.0f;
+    float zmin;
+    float zmax;
+    float depth;
+    GFColor color;
+    int32_t surf_id = 0;
+    float area = 1.0f;
+    uint32_t mask = FullMask;
+
+protected:
+    static void release(void* p, size_t size, FixedAlloc::PoolManagerRegistry* registry);
+    static GClassID m_classID;
+};
+
+/// A layer behind or among the samples of every pixel.
+class ABG_C : public ABE
+{
+public:
+    ABG_C() = default;
+    explicit ABG_C(GClassID id);
+    ABG_C(const ABG_C&) = default;
+    ABG_C& operator=(const ABG_C&) = default;
+
+    ABE* clone(FixedAlloc::PoolManagerRegistry* registry, ABS_C* body) const override;
+    GClassID classID() const override;
+    virtual ABV_C* getABV(long x, long y, const Projector& projector,
+                          FixedAlloc::PoolManagerRegistry* registry);
+    virtual float getDepth(long x, long y, const Projector& projector);
+    virtual float getMinDepth() const;
+    virtual float getMaxDepth() const;
+    virtual bool isTransparent() const;
+
+    void* getOwner() const { return owner; }
+    void setOwner(void* o) { owner = o; }
+    static const GClassID& classIDRef() { return m_classID; }
+
+protected:
+    void* owner = nullptr;
+    static GClassID m_classID;
+};
+
+/// Registers a pool of one sample size in the template registry while the
+/// library loads.
+struct ABE_PoolRegistrar
+{
+    explicit ABE_PoolRegistrar(size_t size);
+};

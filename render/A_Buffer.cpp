@@ -1,0 +1,881 @@
+#include "render/A_Buffer.h"
+
+#include "render/ABE_Stock.h"
+#include "render/GRenderer.h"
+
+#include "math/GClippingVolume.h"
+#include "math/ViewportRecords.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+short A_Buffer::Limit = 20;
+short A_Buffer::Reserved = 4;
+int32_t A_Buffer::MDeltaUp = 3;
+int32_t A_Buffer::MDeltaDown = 6;
+short A_Buffer::m_insertCacheSize = 12;
+short A_Buffer::m_drawCacheSize = 12;
+A_Buffer::DepthMode A_Buffer::tellDepthMode = A_Buffer::DepthOpaque;
+short A_Buffer::m_pairBlendDepth = 4;
+ABV_C* A_Buffer::m_filters = nullptr;
+std::atomic<A_Buffer*> A_Buffer::lastABuffer{nullptr};
+
+namespace
+{
+// The registered scene bodies.
+std::vector<ABS_C*>& bodies()
+{
+    static std::vector<ABS_C*> list;
+    return list;
+}
+
+// Working list of one insertion, per thread.
+thread_local std::vector<ABV_C*> tList;
+thread_local std::vector<ABV_C*> tPack;
+
+void raiseMax(std::atomic<long>& v, long x)
+{
+    long cur = v.load(std::memory_order_relaxed);
+    while (x > cur && !v.compare_exchange_weak(cur, x, std::memory_order_relaxed))
+    {
+    }
+}
+
+// Arrays up to this many entries come from the pools, in blocks of a
+// multiple of four entries.
+constexpr long kPooledArray = 24;
+size_t arrayBlock(long n)
+{
+    return size_t((n + 3) & ~3L) * sizeof(ABV_C*);
+}
+
+// The pools of the short arrays.
+struct ArrayPools
+{
+    ArrayPools()
+    {
+        for (long k = 1; k <= kPooledArray / 4; ++k)
+            FixedAlloc::PoolManagerRegistry::templatePMR.registerPoolManager(arrayBlock(4 * k), 0,
+                                                                             8);
+    }
+} gArrayPools;
+
+// Surface line samples carry this number.
+constexpr long kLineSurface = 13022001;
+
+void writeLineSample(A_Buffer& buffer, long x, long y, float depth, float opacity,
+                     const GFColor& color, long id, bool with_id)
+{
+    ABV_C* e = with_id
+                   ? ABV_id::create(buffer.getPMR(), depth, opacity, color, kLineSurface, id)
+                   : ABV_C::create(buffer.getPMR(), depth, opacity, color, kLineSurface);
+    if (e)
+        buffer.PutABV(x, y, e);
+}
+
+struct InstallLineWriter
+{
+    InstallLineWriter() { GRenderer::SetABufferLineSampleWriter(&writeLineSample); }
+} gInstallLineWriter;
+} // namespace
+
+// --- class-wide values ---------------------------------------------------------------------
+
+void A_Buffer::setLimit(short v)
+{
+    if (v > 2 && v >= MDeltaDown && v > Reserved)
+        Limit = v;
+}
+
+void A_Buffer::setReserved(short v)
+{
+    if (v < Limit)
+        Reserved = v;
+}
+
+void A_Buffer::setGrowUpDelta(short v)
+{
+    if (v > 0 && v <= MDeltaDown)
+        MDeltaUp = v;
+}
+
+void A_Buffer::setGrowDownDelta(short v)
+{
+    if (v >= MDeltaUp && v <= Limit)
+        MDeltaDown = v;
+}
+
+long A_Buffer::PutABS(ABS_C* body)
+{
+    std::vector<ABS_C*>& list = bodies();
+    list.push_back(body);
+    body->SetShaderID(long(list.size()) - 1);
+    return long(list.size()) - 1;
+}
+
+void A_Buffer::RemoveABS(ABS_C* body)
+{
+    std::vector<ABS_C*>& list = bodies();
+    auto it = std::find(list.begin(), list.end(), body);
+    if (it == list.end())
+        return;
+    it = list.erase(it);
+    for (; it != list.end(); ++it)
+        (*it)->SetShaderID(long(it - list.begin()));
+}
+
+ABS_C* A_Buffer::GetABS(long i)
+{
+    const std::vector<ABS_C*>& list = bodies();
+    return i >= 0 && i < long(list.size()) ? list[size_t(i)] : nullptr;
+}
+
+long A_Buffer::GetABSCount()
+{
+    return long(bodies().size());
+}
+
+// --- construction --------------------------------------------------------------------------
+
+A_Buffer::A_Buffer(long width, long height, AbstractImage::MapFormat format)
+    : Z_Buffer(width, height, format == AbstractImage::RGB ? AbstractImage::RGBAlpha : format)
+{
+    m_globals.assign(size_t(GetABSCount()), nullptr);
+    makePixels();
+    lastABuffer.store(this);
+}
+
+A_Buffer::A_Buffer(const A_Buffer& other) : Z_Buffer(other)
+{
+    m_fillColor = other.m_fillColor;
+    m_fillOpacity = other.m_fillOpacity;
+    m_fillDepth = other.m_fillDepth;
+    m_fullMask = other.m_fullMask;
+    m_subsamples = other.m_subsamples;
+    m_projector = other.m_projector;
+    m_yShift = other.m_yShift;
+    if (FixedAlloc::Enabler::m_is_enabled)
+        makeRegistry(other.get_width(), other.get_height());
+    makePixels();
+    copyFrom(other);
+    lastABuffer.store(this);
+}
+
+A_Buffer& A_Buffer::operator=(const A_Buffer& other)
+{
+    if (this == &other)
+        return *this;
+    releaseAll();
+    if (m_pmr)
+    {
+        dropRegistry();
+        makeRegistry(other.get_width(), other.get_height());
+    }
+    Z_Buffer::operator=(other);
+    makePixels();
+    copyFrom(other);
+    m_worstPack.store(other.getWorstPackResult());
+    m_timesPacked.store(other.getTimesPacked());
+    m_sumPack.store(other.getSumPackResult());
+    m_yShift = other.m_yShift;
+    m_fillColor = other.m_fillColor;
+    m_fillOpacity = other.m_fillOpacity;
+    m_fillDepth = other.m_fillDepth;
+    m_fullMask = other.m_fullMask;
+    m_subsamples = other.m_subsamples;
+    return *this;
+}
+
+A_Buffer& A_Buffer::operator=(const Z_Buffer& other)
+{
+    if (static_cast<const Z_Buffer*>(this) == &other)
+        return *this;
+    releaseAll();
+    dropRegistry();
+    Z_Buffer::operator=(other);
+    makePixels();
+    for (auto* c : {&m_worstPack, &m_timesPacked, &m_sumPack})
+        c->store(0);
+    m_yShift = 0;
+    m_fillDepth = other.get_max_allowed_depth();
+    return *this;
+}
+
+A_Buffer::~A_Buffer()
+{
+    releaseAll();
+    dropColumnArrays();
+    std::free(m_pixels);
+    A_Buffer* self = this;
+    lastABuffer.compare_exchange_strong(self, nullptr);
+    dropRegistry();
+    for (ABS_C* g : m_globals)
+        delete g;
+}
+
+void A_Buffer::copyFrom(const A_Buffer& other)
+{
+    for (ABS_C* g : m_globals)
+        delete g;
+    m_globals.assign(other.m_globals.size(), nullptr);
+    for (size_t i = 0; i < other.m_globals.size(); ++i)
+        if (const ABS_C* g = other.m_globals[i])
+            if (ABS_C* c = static_cast<ABS_C*>(g->clone(nullptr, nullptr)))
+            {
+                c->SetShaderID(long(i));
+                m_globals[i] = c;
+            }
+    const long n = std::min(m_pixelCount, other.m_pixelCount);
+    for (long i = 0; i < n; ++i)
+    {
+        const pixelInfo& src = other.m_pixels[i];
+        if (src.allocated <= 0)
+            continue;
+        pixelInfo& dst = m_pixels[i];
+        dst.elements = allocABV_C(src.allocated);
+        dst.allocated = src.allocated;
+        short k = 0;
+        for (short j = 0; j < src.count; ++j)
+        {
+            const ABV_C* e = src.elements[j];
+            const long g = e->globID();
+            ABS_C* body = g >= 0 && g < long(m_globals.size()) ? m_globals[size_t(g)] : nullptr;
+            if (ABV_C* c = static_cast<ABV_C*>(e->clone(m_pmr, body)))
+                dst.elements[k++] = c;
+        }
+        dst.count = k;
+    }
+}
+
+void A_Buffer::makePixels()
+{
+    dropColumnArrays();
+    m_columnArrays.assign(size_t(std::max(get_width(), 0)), nullptr);
+    m_columnStride = MDeltaUp;
+    std::free(m_pixels);
+    m_pixelCount = long(get_width()) * long(get_height());
+    m_pixels = static_cast<pixelInfo*>(std::calloc(size_t(std::max(m_pixelCount, 1L)),
+                                                   sizeof(pixelInfo)));
+    if (!m_pixels)
+        throw std::bad_alloc();
+}
+
+void A_Buffer::releaseAll()
+{
+    if (!m_pixels)
+        return;
+    for (long i = 0; i < m_pixelCount; ++i)
+    {
+        pixelInfo& p = m_pixels[i];
+        if (!m_pmr)
+            for (short j = 0; j < p.count; ++j)
+                p.elements[j]->deleteThis(nullptr);
+        if (!m_pmr || p.allocated > kPooledArray)
+            freeArray(&p);
+        p.elements = nullptr;
+        p.count = p.allocated = 0;
+    }
+    if (m_pmr)
+        m_pmr->FreeAllItems();
+}
+
+int A_Buffer::get_buffer_format() const
+{
+    return 5;
+}
+
+void A_Buffer::resize(long width, long height)
+{
+    releaseAll();
+    dropRegistry();
+    Z_Buffer::resize(width, height);
+    makePixels();
+    for (auto* c : {&m_worstPack, &m_timesPacked, &m_sumPack})
+        c->store(0);
+}
+
+void A_Buffer::FillBuffer(const RGB_Color& c, float depth)
+{
+    Z_Buffer::FillBuffer(c, depth);
+    m_fillColor = GFColor(c);
+    m_fillDepth = depth;
+    releaseAll();
+    m_worstPack.store(0);
+    m_timesPacked.store(0);
+    m_sumPack.store(0);
+}
+
+void A_Buffer::ClearBuffer(const RGB_Color& c)
+{
+    FillBuffer(c, get_max_allowed_depth());
+}
+
+void A_Buffer::FillColor(const RGB_Color& c)
+{
+    Z_Buffer::FillColor(c);
+    m_fillColor = GFColor(c);
+    releaseAll();
+    m_worstPack.store(0);
+    m_timesPacked.store(0);
+    m_sumPack.store(0);
+}
+
+void A_Buffer::FillDepth(float depth)
+{
+    Z_Buffer::FillDepth(depth);
+    m_fillDepth = depth;
+    releaseAll();
+    m_worstPack.store(0);
+    m_timesPacked.store(0);
+    m_sumPack.store(0);
+}
+
+void A_Buffer::initCaches()
+{
+    if (m_pmr || !FixedAlloc::Enabler::m_is_enabled)
+        return;
+    // Heap samples must not reach the pools.
+    releaseAll();
+    makeRegistry(get_width(), get_height());
+}
+
+void A_Buffer::set_antialiasing_scheme(int scheme)
+{
+    if (scheme == 0)
+    {
+        m_fullMask = 1;
+        m_subsamples = 1;
+    }
+    else if (scheme == 1)
+    {
+        m_fullMask = 0xFFFFFFFFu;
+        m_subsamples = 32;
+    }
+}
+
+void A_Buffer::set_projector_info(const ProjectorInfo& info, const GClippingVolume* clipping)
+{
+    m_projector.setProjectorInfo(info);
+    if (clipping)
+        m_projector.additional_clipping(*clipping);
+}
+
+ABS_C* A_Buffer::getGlobal(long id, ABS_C* source)
+{
+    if (id < 0)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(m_globalsLock);
+    if (id >= long(m_globals.size()))
+        m_globals.resize(size_t(id) + 1, nullptr);
+    ABS_C*& slot = m_globals[size_t(id)];
+    if (!slot)
+    {
+        if (!source)
+            source = GetABS(id);
+        if (source)
+            if ((slot = static_cast<ABS_C*>(source->clone(nullptr, nullptr))))
+                slot->SetShaderID(id);
+    }
+    return slot;
+}
+
+Z_Buffer& toZfromA(Z_Buffer& z, A_Buffer& a)
+{
+    z = static_cast<const Z_Buffer&>(a);
+    return z;
+}
+
+// --- element arrays ------------------------------------------------------------------------
+
+ABV_C** A_Buffer::allocABV_C(long n)
+{
+    if (n <= 0)
+        return nullptr;
+    if (m_pmr && n <= kPooledArray)
+    {
+        FixedAlloc::PoolManager* pool = m_arrayPools[(n + 3) >> 2];
+        void* block = pool ? pool->alloc() : m_pmr->alloc(arrayBlock(n));
+        std::memset(block, 0, size_t(n) * sizeof(ABV_C*));
+        return static_cast<ABV_C**>(block);
+    }
+    return new ABV_C*[size_t(n)]();
+}
+
+void A_Buffer::freeABV_C(long n, ABV_C** elements)
+{
+    if (!elements)
+        return;
+    if (m_pmr && n <= kPooledArray)
+    {
+        if (FixedAlloc::PoolManager* pool = m_arrayPools[(n + 3) >> 2])
+            pool->free(elements);
+        else
+            m_pmr->free(arrayBlock(n), elements);
+    }
+    else
+        delete[] elements;
+}
+
+void A_Buffer::makeRegistry(long width, long height)
+{
+    m_pmr = FixedAlloc::PoolManagerRegistry::buildPoolManagerRegistry(width, height);
+    for (long k = 1; k <= kPooledArray / 4; ++k)
+        m_arrayPools[k] = m_pmr->getPoolManager(arrayBlock(4 * k));
+}
+
+void A_Buffer::dropRegistry()
+{
+    delete m_pmr;
+    m_pmr = nullptr;
+    std::fill(std::begin(m_arrayPools), std::end(m_arrayPools), nullptr);
+}
+
+void A_Buffer::dropColumnArrays()
+{
+    for (ABV_C**& column : m_columnArrays)
+    {
+        std::free(column);
+        column = nullptr;
+    }
+}
+
+ABV_C** A_Buffer::firstArray(pixelInfo* p)
+{
+    if (MDeltaUp != m_columnStride || m_columnArrays.empty())
+        return allocABV_C(MDeltaUp);
+    const long i = long(p - m_pixels), w = get_width();
+    ABV_C**& column = m_columnArrays[size_t(i % w)];
+    if (!column)
+    {
+        column = static_cast<ABV_C**>(
+            std::calloc(size_t(get_height()) * size_t(m_columnStride), sizeof(ABV_C*)));
+        if (!column)
+            return allocABV_C(MDeltaUp);
+    }
+    ABV_C** a = column + (i / w) * m_columnStride;
+    std::memset(a, 0, size_t(m_columnStride) * sizeof(ABV_C*));
+    return a;
+}
+
+void A_Buffer::freeArray(pixelInfo* p)
+{
+    if (!p->elements)
+        return;
+    if (p->allocated == m_columnStride && !m_columnArrays.empty())
+    {
+        const long i = long(p - m_pixels), w = get_width();
+        ABV_C** column = m_columnArrays[size_t(i % w)];
+        if (column && p->elements == column + (i / w) * m_columnStride)
+            return; // the pixel's own entry of its column
+    }
+    freeABV_C(p->allocated, p->elements);
+}
+
+void A_Buffer::freeABV_C(pixelInfo* p)
+{
+    for (short j = 0; j < p->count; ++j)
+        release(p->elements[j]);
+    freeArray(p);
+    p->elements = nullptr;
+    p->count = p->allocated = 0;
+}
+
+long A_Buffer::getTotUsed() const
+{
+    long n = 0;
+    for (long i = 0; i < m_pixelCount; ++i)
+        n += m_pixels[i].count;
+    return n;
+}
+
+long A_Buffer::getTotAllocated() const
+{
+    long n = 0;
+    for (long i = 0; i < m_pixelCount; ++i)
+        n += m_pixels[i].allocated;
+    return n;
+}
+
+long A_Buffer::getMaxUsed() const
+{
+    long n = 0;
+    for (long i = 0; i < m_pixelCount; ++i)
+        n = std::max<long>(n, m_pixels[i].count);
+    return n;
+}
+
+long A_Buffer::getMaxAllocated() const
+{
+    long n = 0;
+    for (long i = 0; i < m_pixelCount; ++i)
+        n = std::max<long>(n, m_pixels[i].allocated);
+    return n;
+}
+
+short A_Buffer::search(const pixelInfo* p, float z)
+{
+    long lo = 0, hi = p->count;
+    ABV_C* const* a = p->elements;
+    while (lo < hi)
+    {
+        const long mid = (lo + hi) >> 1;
+        if (a[mid]->zmin < z)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return short(lo);
+}
+
+short A_Buffer::search(long x, long y, float z) const
+{
+    const pixelInfo* p = getPixelInfo(x, y);
+    if (p->elements)
+        return search(p, z);
+    return z > GetDepth(x, y) ? 1 : 0;
+}
+
+void A_Buffer::store(pixelInfo* p, ABV_C* const* list, long n, long capacity)
+{
+    const long oldCount = p->count;
+    if (capacity != p->allocated)
+    {
+        ABV_C** a = allocABV_C(capacity);
+        std::memcpy(a, list, size_t(n) * sizeof(ABV_C*));
+        freeArray(p);
+        p->elements = a;
+        p->allocated = int16_t(capacity);
+    }
+    else
+    {
+        if (list != p->elements)
+            std::memmove(p->elements, list, size_t(n) * sizeof(ABV_C*));
+        for (long i = n; i < oldCount; ++i)
+            p->elements[i] = nullptr;
+    }
+    p->count = int16_t(n);
+}
+
+// --- insertion -----------------------------------------------------------------------------
+
+bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
+{
+    const long n = p->count;
+    if (n == 0)
+    {
+        freeArray(p);
+        p->elements = firstArray(p);
+        p->elements[0] = e;
+        p->count = 1;
+        p->allocated = int16_t(MDeltaUp);
+        return true;
+    }
+    ABV_C** arr = p->elements;
+    const long pos = search(p, e->zmin);
+
+    // Behind every near depth: hidden by an opaque element that ends in
+    // front of it.
+    if (pos == n)
+        for (long i = n - 1; i >= 0; --i)
+            if (arr[i]->zmax < e->zmin && !arr[i]->isTransparent())
+            {
+                release(e);
+                return false;
+            }
+
+    // Glue into the previous element of the same surface when they touch.
+    ABV_C* cur = e;
+    bool fresh = true;
+    {
+        bool passed = false;
+        const double L = e->zmin;
+        for (long i = pos - 1; i >= 0; --i)
+        {
+            ABV_C* el = arr[i];
+            if (el->surf_id != e->surf_id)
+            {
+                passed = true;
+                continue;
+            }
+            if ((!passed && e->immediateGlue(el)) || L - double(el->zmax) <= 1e-12)
+            {
+                el->glue(e);
+                release(e);
+                cur = el;
+                fresh = false;
+            }
+            break;
+        }
+    }
+
+    if (fresh && e->mask == 0)
+    {
+        if (pos > MDeltaUp)
+        {
+            release(e);
+            return false;
+        }
+    }
+
+    // Glue the following elements of the same surface that it reaches.
+    std::vector<ABV_C*>* working = nullptr; // taken when the tail changes
+    double M = cur->zmax;
+    bool passed = false;
+    long stop = n;
+    bool changed = false; // an element behind pos was glued or moved
+    for (long j = pos; j < n; ++j)
+    {
+        ABV_C* el = arr[j];
+        if (double(el->zmin) > M + 1e-12)
+        {
+            const bool immediate = (!fresh || !passed) && el->surf_id == cur->surf_id &&
+                                   cur->immediateGlue(el);
+            if (!immediate)
+            {
+                stop = j;
+                break;
+            }
+        }
+        if (!changed)
+        {
+            // First element walked: start the working list.
+            working = &tList;
+            working->assign(arr, arr + pos);
+            if (fresh)
+                working->push_back(cur);
+            changed = true;
+        }
+        if (el->surf_id == cur->surf_id)
+        {
+            cur->glue(el);
+            release(el);
+            if (cur->zmax > M)
+                M = cur->zmax;
+        }
+        else
+        {
+            working->push_back(el);
+            passed = true;
+            if (!fresh && el->zmin <= cur->zmin && el->zmax > M)
+                M = el->zmax;
+        }
+    }
+
+    const bool cut = stop < n && !cur->isTransparent();
+    if (cut)
+        for (long j = stop; j < n; ++j)
+            release(arr[j]);
+
+    if (!changed && !cut)
+    {
+        if (!fresh)
+            return true; // glued backwards, nothing else moved
+        if (n < p->allocated)
+        {
+            // The common case: room for one more.
+            std::memmove(arr + pos + 1, arr + pos, size_t(n - pos) * sizeof(ABV_C*));
+            arr[pos] = cur;
+            p->count = int16_t(n + 1);
+            return true;
+        }
+    }
+    if (!changed)
+    {
+        working = &tList;
+        working->assign(arr, arr + pos);
+        if (fresh)
+            working->push_back(cur);
+    }
+    std::vector<ABV_C*>& list = *working;
+    if (!cut)
+        list.insert(list.end(), arr + stop, arr + n);
+
+    const long m = long(list.size());
+    if (m > p->allocated)
+    {
+        if (p->allocated + MDeltaUp >= Limit)
+        {
+            ABV_C* pending = list.back();
+            list.pop_back();
+            packPixel(p, list.data(), long(list.size()), pending);
+            return true;
+        }
+        store(p, list.data(), m, p->allocated + MDeltaUp);
+    }
+    else if (m - n <= -MDeltaDown)
+        store(p, list.data(), m, m);
+    else
+        store(p, list.data(), m, p->allocated);
+    return true;
+}
+
+bool A_Buffer::packPixel(pixelInfo* p, ABV_C** arr, long k, ABV_C* pending)
+{
+    std::vector<ABV_C*>& work = tPack;
+    work.assign(arr, arr + k);
+    const long oldCount = p->count;
+
+    // Elements hidden under opaque masks in front of them.
+    uint32_t covered = 0;
+    bool removed = false;
+    for (ABV_C*& el : work)
+    {
+        if (el->mask != 0 && (el->mask & ~covered) == 0)
+        {
+            release(el);
+            el = nullptr;
+            removed = true;
+            continue;
+        }
+        if (double(el->opacity) > 1.0 - 1e-12)
+            covered |= el->mask;
+    }
+    auto compact = [&work]() { work.erase(std::remove(work.begin(), work.end(), nullptr), work.end()); };
+    if (removed)
+    {
+        compact();
+        work.push_back(pending);
+        pending = nullptr;
+    }
+
+    const long T0 = Limit / 10;
+    const long T = T0 <= MDeltaUp ? MDeltaUp + 1 : T0;
+    if (long(work.size()) > T)
+    {
+        // Runs of one surface behind the reserved front elements.
+        const long m = long(work.size());
+        long i = Reserved;
+        while (i + 1 < m)
+        {
+            const long id = std::labs(long(work[size_t(i)]->surf_id));
+            long firstPos = -1, firstNeg = -1, j = i;
+            for (; j < m && std::labs(long(work[size_t(j)]->surf_id)) == id; ++j)
+            {
+                ABV_C* el = work[size_t(j)];
+                if (el->surf_id > 0)
+                {
+                    if (firstPos < 0)
+                        firstPos = j;
+                    else
+                    {
+                        work[size_t(firstPos)]->glue(el);
+                        release(el);
+                        work[size_t(j)] = nullptr;
+                    }
+                }
+                else if (el->surf_id < 0)
+                {
+                    if (firstNeg < 0)
+                        firstNeg = j;
+                    else
+                    {
+                        // The closing side moves back to the later one.
+                        ABV_C* neg = work[size_t(firstNeg)];
+                        neg->glue(el);
+                        neg->zmin = el->zmin;
+                        neg->zmax = el->zmax;
+                        release(el);
+                        work[size_t(j)] = neg;
+                        work[size_t(firstNeg)] = nullptr;
+                        firstNeg = j;
+                    }
+                }
+            }
+            i = j;
+        }
+        // Everything that starts behind an opaque element's far side.
+        double C = DBL_MAX;
+        for (ABV_C*& el : work)
+        {
+            if (!el)
+                continue;
+            if (double(el->zmin) > C)
+            {
+                release(el);
+                el = nullptr;
+            }
+            else if (!el->isTransparent() && double(el->zmax) < C)
+                C = el->zmax;
+        }
+        compact();
+        if (pending && double(pending->zmin) >= C)
+        {
+            release(pending);
+            pending = nullptr;
+        }
+    }
+    if (pending)
+        work.push_back(pending);
+
+    // A list never outgrows its count: the last element is merged instead.
+    if (long(work.size()) > MaxCount)
+    {
+        ABV_C* last = work.back();
+        work.pop_back();
+        work.back()->glue(last);
+        release(last);
+    }
+
+    const long m = long(work.size());
+    const long d = m - oldCount;
+    long capacity = p->allocated;
+    if (d + MDeltaDown <= 0)
+        capacity = m;
+    else if (m > p->allocated)
+    {
+        // Exactly what is needed; lists far beyond the limit grow by a
+        // quarter, so that a pathological pixel is not copied per insert.
+        capacity = m;
+        if (m > 4 * long(Limit))
+            capacity = std::min<long>(m + m / 4, MaxCount);
+    }
+    store(p, work.data(), m, capacity);
+    raiseMax(m_worstPack, m);
+    m_timesPacked.fetch_add(1, std::memory_order_relaxed);
+    m_sumPack.fetch_add(m, std::memory_order_relaxed);
+    return true;
+}
+
+// --- putting elements ----------------------------------------------------------------------
+
+void A_Buffer::PutABV(long x, long y, ABV_C* e)
+{
+    if (!e)
+        return;
+    if (!inside(x, y) || x >= get_width() || y >= get_height())
+    {
+        release(e);
+        return;
+    }
+    const long g = e->globID();
+    if (g != -1)
+        e->setBody(getGlobal(g, e->getBody()));
+    pixelInfo* p = getPixelInfo(x, y);
+    if (p->allocated != 0 && p->count > 0 &&
+        (e->isTransparent() || e->zmax >= p->elements[0]->zmin))
+    {
+        insert(p, e);
+        return;
+    }
+    // Opaque and in front of everything: it replaces the list.
+    if (p->allocated > MDeltaUp || p->allocated == 0)
+    {
+        freeABV_C(p);
+        p->elements = firstArray(p);
+        p->allocated = int16_t(MDeltaUp);
+    }
+    else
+    {
+        for (short j = 0; j < p->count; ++j)
+        {
+            release(p->elements[j]);
+            p->elements[j] = nullptr;
+        }
+        p->count = 0;
+    }
+    p->elements[0] = e;
+    p->count = 1;
+}

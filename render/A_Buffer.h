@@ -1,0 +1,241 @@
+// A_Buffer: the coverage buffer of final renderings. A depth buffer that
+// also keeps, for every pixel, a list of volume samples (ABE.h) sorted by
+// their near depth: partly transparent or partly covering fragments,
+// volumes and opaque surfaces. Insertion glues fragments of one surface,
+// drops what lies behind opaque samples and packs lists that grow too
+// long; the resolve composites a list front to back over the 32 coverage
+// subsamples into a colour and an opacity.
+//
+// Threads: rendering threads share one buffer, each writing its own
+// columns. The element pools lock per pool, the counters are atomic, the
+// class-wide tuning values change only between renderings, and the pools
+// are not released while a strip may allocate.
+#pragma once
+
+#include "render/ABE.h"
+#include "render/Z_Buffer.h"
+
+#include "math/Projector.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+class GClippingVolume;
+class ProjectorInfo;
+
+struct pixelInfo
+{
+    int16_t count;
+    int16_t allocated;
+    ABV_C** elements;
+};
+
+class A_Buffer : public Z_Buffer
+{
+public:
+    /// How depth queries answer: 'I' none, 'O' the first opaque, 'A' also
+    /// the first volume.
+    enum DepthMode
+    {
+        DepthNone = 'I',
+        DepthOpaque = 'O',
+        DepthVolume = 'A',
+    };
+
+    /// Changes the light over a depth stretch (the host's atmosphere);
+    /// the base leaves it unchanged.
+    class A_ExternalAtmosphere
+    {
+    public:
+        virtual ~A_ExternalAtmosphere();
+        virtual GFColor apply(const GFColor& color, float& opacity, float zNear, float zFar) const;
+        static const A_ExternalAtmosphere& none();
+    };
+
+    /// Format 2 becomes 3.
+    explicit A_Buffer(long width = 0, long height = 0,
+                      AbstractImage::MapFormat format = AbstractImage::RGBAlpha);
+    A_Buffer(const A_Buffer& other);
+    A_Buffer& operator=(const A_Buffer& other);
+    /// Takes the picture and depths; the lists are emptied.
+    A_Buffer& operator=(const Z_Buffer& other);
+    ~A_Buffer() override;
+
+    /// 5, the A-buffer in the buffer-format numbering.
+    int get_buffer_format() const override;
+    /// Empties every list and drops the pools.
+    void resize(long width, long height) override;
+    // The fills record what an empty pixel resolves to and empty every list.
+    void FillBuffer(const RGB_Color& c, float depth) override;
+    void ClearBuffer(const RGB_Color& c) override;
+    void FillColor(const RGB_Color& c) override;
+    void FillDepth(float depth) override;
+
+    /// Makes the pool registry of the buffer's samples (when pooling is on);
+    /// a buffer without one is emptied first.
+    void initCaches();
+
+    // Pixel lists.
+    pixelInfo* getPixelInfo(long x, long y) { return m_pixels + x + y * long(get_width()); }
+    const pixelInfo* getPixelInfo(long x, long y) const
+    {
+        return m_pixels + x + y * long(get_width());
+    }
+    static short getCount(const pixelInfo* p) { return p->count; }
+    static short getAllocated(const pixelInfo* p) { return p->allocated; }
+    FixedAlloc::PoolManagerRegistry* getPMR() const { return m_pmr; }
+    /// A zero-filled array of n element pointers (short ones from the
+    /// pools).
+    ABV_C** allocABV_C(long n);
+    void freeABV_C(long n, ABV_C** elements);
+    /// Releases one pixel's list.
+    void freeABV_C(pixelInfo* p);
+
+    /// Where depth z goes: before the first element whose zmin >= z.
+    static short search(const pixelInfo* p, float z);
+    static short search(const pixelInfo* p, const ABV_C* e) { return search(p, e->zmin); }
+    short search(long x, long y, float z) const;
+    /// Puts the element into the list (gluing, cutting, packing); false
+    /// when it was dropped (and released).
+    bool insert(pixelInfo* p, ABV_C* e);
+    /// Puts an element at a pixel: it replaces the list when it is opaque
+    /// and in front of it, else it is inserted. Released outside.
+    virtual void PutABV(long x, long y, ABV_C* e);
+
+    // The resolve.
+    /// The colour of a pixel's list and, in `opacity`, how much it covers.
+    GFColor Look(const pixelInfo* p, long x, long y, float& opacity);
+    /// The light reaching the front of element `index` on the subsamples of
+    /// `mask` (0: without masks), seen through `filter` (may be null).
+    GFColor partLook(const pixelInfo* p, ABV_C* filter, uint32_t mask, long x, long y,
+                     short index, float& opacity);
+    /// The elements between two depths composited over `background`;
+    /// `transparency` in and out.
+    GFColor lookAt(long x, long y, GFColor background, float& transparency, const float& zFrom,
+                   const float& zTo, const A_ExternalAtmosphere* atmosphere);
+    /// The transparency at a point seen from depth z through the samples
+    /// that cover its subsample; `depth` gets the last one's depth.
+    float transparencyAA(double x, double y, float transparency, double z, double& depth);
+
+    // Scene bodies.
+    static long PutABS(ABS_C* body);
+    static void RemoveABS(ABS_C* body);
+    static ABS_C* GetABS(long i);
+    static long GetABSCount();
+    /// This buffer's own copy of body `id`, made on first use from
+    /// `source` (or the registered body); null when there is none.
+    ABS_C* getGlobal(long id, ABS_C* source);
+
+    // Anti-aliasing: 0 one sample a pixel, 1 the 32-subsample masks.
+    void set_antialiasing_scheme(int scheme);
+    int get_antialiasing_scheme() const { return m_fullMask == 0xFFFFFFFFu ? 1 : 0; }
+    uint32_t getFullMask() const { return m_fullMask; }
+
+    Projector& getProjector() { return m_projector; }
+    void set_projector_info(const ProjectorInfo& info, const GClippingVolume* clipping);
+    void set_y_shift(long shift) { m_yShift = shift; }
+    long get_original_y(long y) const { return y + m_yShift; }
+
+    void set_fill(const GFColor& color, float opacity, float depth)
+    {
+        m_fillColor = color;
+        m_fillOpacity = opacity;
+        m_fillDepth = depth;
+    }
+    const GFColor& getFillColor() const { return m_fillColor; }
+    float getFillOpacity() const { return m_fillOpacity; }
+    float getFillDepth() const { return m_fillDepth; }
+
+    // Diagnostics.
+    // The element counts are summed over the pixels when asked, so that
+    // inserting threads share no counter.
+    long getTotUsed() const;
+    long getTotAllocated() const;
+    long getMaxUsed() const;
+    long getMaxAllocated() const;
+    long getWorstPackResult() const { return m_worstPack.load(std::memory_order_relaxed); }
+    long getTimesPacked() const { return m_timesPacked.load(std::memory_order_relaxed); }
+    long getSumPackResult() const { return m_sumPack.load(std::memory_order_relaxed); }
+
+    // Class-wide tuning; each setter ignores a value that breaks its rule.
+    static short getLimit() { return Limit; }
+    static void setLimit(short v);
+    static short getReserved() { return Reserved; }
+    static void setReserved(short v);
+    static short getGrowUpDelta() { return short(MDeltaUp); }
+    static void setGrowUpDelta(short v);
+    static short getGrowDownDelta() { return short(MDeltaDown); }
+    static void setGrowDownDelta(short v);
+    static short getInsertCacheSize() { return m_insertCacheSize; }
+    static void setInsertCacheSize(short v) { m_insertCacheSize = v; }
+    static short getDrawCacheSize() { return m_drawCacheSize; }
+    static void setDrawCacheSize(short v) { m_drawCacheSize = v; }
+    static DepthMode getTellDepthMode() { return tellDepthMode; }
+    static void setTellDepthMode(DepthMode m) { tellDepthMode = m; }
+    /// How many nested pairs of interpenetrating elements the resolve
+    /// blends in both orders; deeper ones take the dominant order alone.
+    static short getPairBlendDepth() { return m_pairBlendDepth; }
+    static void setPairBlendDepth(short v) { m_pairBlendDepth = v < 0 ? 0 : v; }
+    /// The atmosphere sample of the resolve.
+    static void set_filters(ABV_C* filters) { m_filters = filters; }
+    static ABV_C* get_filters() { return m_filters; }
+    static A_Buffer* getLastABuffer() { return lastABuffer.load(); }
+
+    /// The largest count a list may reach.
+    static constexpr int MaxCount = 32767;
+
+private:
+    struct Resolve;
+
+    void makePixels();
+    void makeRegistry(long width, long height);
+    /// The array a pixel's list starts with: its entry in the column's
+    /// block (each column is written by one thread).
+    ABV_C** firstArray(pixelInfo* p);
+    /// Frees the pixel's array unless it is its column entry.
+    void freeArray(pixelInfo* p);
+    void dropColumnArrays();
+    void dropRegistry();
+    void releaseAll();
+    void copyFrom(const A_Buffer& other);
+    void release(ABV_C* e) { e->deleteThis(m_pmr); }
+    /// Lays out `n` elements as the pixel's list (capacity `capacity`).
+    void store(pixelInfo* p, ABV_C* const* list, long n, long capacity);
+    bool packPixel(pixelInfo* p, ABV_C** list, long n, ABV_C* pending);
+    GFColor look(const pixelInfo* p, long x, long y, float& opacity);
+
+    pixelInfo* m_pixels = nullptr;
+    long m_pixelCount = 0;
+    std::atomic<long> m_worstPack{0};
+    std::atomic<long> m_timesPacked{0};
+    std::atomic<long> m_sumPack{0};
+    std::vector<ABS_C*> m_globals;
+    std::mutex m_globalsLock;
+    uint32_t m_fullMask = 0xFFFFFFFFu;
+    int32_t m_subsamples = 32;
+    Projector m_projector;
+    long m_yShift = 0;
+    FixedAlloc::PoolManagerRegistry* m_pmr = nullptr;
+    FixedAlloc::PoolManager* m_arrayPools[7] = {};
+    std::vector<ABV_C**> m_columnArrays;
+    long m_columnStride = 3;
+    GFColor m_fillColor;
+    float m_fillOpacity = 0.0f;
+    float m_fillDepth = 3.4028235e38f;
+
+    static short Limit;
+    static short Reserved;
+    static int32_t MDeltaUp;
+    static int32_t MDeltaDown;
+    static short m_insertCacheSize;
+    static short m_drawCacheSize;
+    static DepthMode tellDepthMode;
+    static short m_pairBlendDepth;
+    static ABV_C* m_filters;
+    static std::atomic<A_Buffer*> lastABuffer;
+};
+
+/// The depth-buffer part of `a` into `z`.
+Z_Buffer& toZfromA(Z_Buffer& z, A_Buffer& a);

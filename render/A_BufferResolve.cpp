@@ -1,0 +1,443 @@
+// The resolve: a pixel's list composited front to back over the coverage
+// subsamples. Interpenetrating neighbours are blended in both orders by
+// the share in which each is in front; past a few nested such pairs only
+// the dominant order is followed, so that no pixel costs 2^n.
+#include "render/A_Buffer.h"
+
+#include <climits>
+#include <cmath>
+#include <utility>
+
+namespace
+{
+constexpr int kNoPriority = INT_MAX;
+
+float clamp01(float v)
+{
+    if (!(v > 0.0f))
+        return 0.0f;
+    return v > 1.0f ? 1.0f : v;
+}
+} // namespace
+
+A_Buffer::A_ExternalAtmosphere::~A_ExternalAtmosphere() = default;
+
+GFColor A_Buffer::A_ExternalAtmosphere::apply(const GFColor& color, float&, float, float) const
+{
+    return color;
+}
+
+const A_Buffer::A_ExternalAtmosphere& A_Buffer::A_ExternalAtmosphere::none()
+{
+    static const A_ExternalAtmosphere atmosphere;
+    return atmosphere;
+}
+
+struct A_Buffer::Resolve
+{
+    const A_Buffer& b;
+    ABV_C** el;
+    long count;
+    long x, y;
+
+    float w(uint32_t m) const { return float(ABE_BitCount(m)) / float(b.m_subsamples); }
+
+    GFColor fill(const ABV_C* F, float& o) const
+    {
+        o = b.m_fillOpacity;
+        if (!F)
+            return b.m_fillColor;
+        return const_cast<ABV_C*>(F)->transform(b.m_fillColor, o, x, y, b.m_fillDepth);
+    }
+
+    /// Share of the result in which the element after i is in front of it.
+    float order(long i, const ABV_C* F, bool top) const
+    {
+        if (i + 1 >= count)
+            return 0.0f;
+        const ABV_C* e = el[i];
+        const ABV_C* n = el[i + 1];
+        if (n->zmin > e->zmax)
+            return 0.0f;
+        int sides = 0; // 1: e first, 2: n first
+        if (e->surf_id != 0 && int64_t(n->surf_id) == -int64_t(e->surf_id))
+        {
+            if (top)
+                sides = e->surf_id > 0 ? 1 : 2;
+            else if (e->surf_id > 0)
+                sides = F && F->surf_id == e->surf_id ? 2 : 1;
+            else
+                sides = F && int64_t(F->surf_id) == -int64_t(e->surf_id) ? 1 : 2;
+        }
+        const int pe = e->priority(), pn = n->priority();
+        if (sides == 1 || (pe != kNoPriority && pn < pe))
+            return 0.0f;
+        if (sides == 2 || (pe < pn && pn != kNoPriority))
+            return 1.0f;
+        const float a = e->zmax - n->zmax;
+        const float d = a - e->zmin + n->zmin;
+        if (d > 0.0f)
+            return clamp01(a / d);
+        if (d == 0.0f)
+            return e->zmax > n->zmax ? 1.0f : e->zmax == n->zmax ? 0.5f : 0.0f;
+        return 0.0f;
+    }
+
+    /// How deep the blend goes: both orders while the budget lasts.
+    float budgeted(float f, int& depth) const
+    {
+        if (f > 0.0f && f < 1.0f)
+        {
+            if (depth >= A_Buffer::m_pairBlendDepth)
+                return f >= 0.5f ? 1.0f : 0.0f;
+            ++depth;
+        }
+        return f;
+    }
+
+    /// Element i over the light behind it, on coverage c through filter F.
+    GFColor contrib(long i, uint32_t c, ABV_C* F, bool top, float& o, int depth)
+    {
+        ABV_C* u = el[i];
+        const bool body = u->globID() != -1;
+        const bool opening = body && (top || u->surf_id >= 0);
+        ABV_C* behindFilter = opening ? u : body ? nullptr : F;
+        GFColor behind;
+        o = 0.0f;
+        if (u->opacity < 1.0f || (i + 1 < count && el[i + 1]->zmin < u->zmax))
+            behind = part(behindFilter, c, i + 1, o, depth);
+        if (opening)
+        {
+            GFColor C = u->mix(behind, o);
+            C += u->ownLight();
+            return F ? F->transform(u, C, o, x, y, u->zmin) : C;
+        }
+        GFColor own = u->ownColor();
+        if (F)
+            own = F->transform(u, own, o, x, y, u->zmin);
+        return own * u->opacity + u->mix(behind, o);
+    }
+
+    /// Element i and its successor, blended by their order.
+    GFColor pair(long i, uint32_t c, ABV_C* F, bool top, float& o, int depth)
+    {
+        const float f = budgeted(order(i, F, top), depth);
+        GFColor C;
+        o = 0.0f;
+        if (f < 1.0f)
+        {
+            float oe;
+            C = contrib(i, c, F, top, oe, depth) * (1.0f - f);
+            o = oe * (1.0f - f);
+        }
+        if (f > 0.0f)
+        {
+            float on;
+            std::swap(el[i], el[i + 1]);
+            const GFColor Cn = contrib(i, c, F, top, on, depth);
+            std::swap(el[i], el[i + 1]);
+            C += Cn * f;
+            o += on * f;
+        }
+        return C;
+    }
+
+    GFColor part(ABV_C* F, uint32_t mask, long i, float& o, int depth)
+    {
+        if (i >= count)
+            return fill(F, o);
+        const ABV_C* e = el[i];
+        if (mask == 0)
+            return contrib(i, 0, F, false, o, depth);
+        const uint32_t mc = mask & e->mask, mo = mask & ~e->mask;
+        const float Wc = w(mc), Wo = w(mo);
+        GFColor open, covered;
+        float oo = 0.0f, oc = 0.0f;
+        if (Wo > 0.0f)
+            open = part(F, mo, i + 1, oo, depth);
+        if (Wc > 0.0f)
+            covered = pair(i, mc, F, false, oc, depth);
+        if (Wo > 0.0f && Wc > 0.0f)
+        {
+            const float W = w(mask);
+            o = (Wo * oo + Wc * oc) / W;
+            return (open * Wo + covered * Wc) / W;
+        }
+        if (Wc > 0.0f)
+        {
+            o = oc;
+            return covered;
+        }
+        o = oo;
+        return open;
+    }
+
+    // --- between two depths ---
+
+    const A_ExternalAtmosphere* atm;
+    GFColor background;
+    long yShifted;
+
+    GFColor behindStretch(ABV_C* F, const ABV_C* front, float& o, float zA, float zB) const
+    {
+        GFColor c = background;
+        if (F)
+            c = front ? F->transform(front, c, o, x, yShifted, zB)
+                      : F->transform(c, o, x, yShifted, zB);
+        return atm->apply(c, o, zA, zB);
+    }
+
+    GFColor partAt(ABV_C* F, uint32_t mask, float weight, long i, float& o, float zFrom,
+                   float zTo, int depth)
+    {
+        const float zA = std::fmin(zFrom, zTo), zB = std::fmax(zFrom, zTo);
+        if (i >= count || el[i]->zmin > zB)
+            return behindStretch(F, nullptr, o, zA, zB);
+        const ABV_C* e = el[i];
+        float W = weight, Wo, Wc;
+        uint32_t mo = mask & ~e->mask, mc = mask & e->mask;
+        if (i == 0 && !topSides())
+        {
+            Wc = e->area;
+            Wo = weight - e->area;
+        }
+        else if (mask == 0)
+        {
+            Wc = weight;
+            Wo = 0.0f;
+        }
+        else
+        {
+            W = w(mask);
+            Wo = w(mo);
+            Wc = w(mc);
+        }
+        if (!(W > 0.0f))
+            return behindStretch(F, nullptr, o, zA, zB);
+        const float o0 = o;
+        GFColor open, covered;
+        float oo = o0, oc = o0;
+        const bool hasOpen = Wo > 0.00001f, hasCovered = Wc > 0.00001f;
+        if (hasOpen)
+            open = partAt(F, mo, Wo, i + 1, oo, zA, zB, depth);
+        if (hasCovered)
+        {
+            int d = depth;
+            const float f = budgeted(order(i, F, false), d);
+            covered = GFColor();
+            oc = 0.0f;
+            if (f < 1.0f)
+            {
+                float oe = o0;
+                covered = coveredAt(F, mc, Wc, i, oe, zA, zB, d, hasOpen, open, oo) * (1.0f - f);
+                oc = oe * (1.0f - f);
+            }
+            if (f > 0.0f)
+            {
+                float on = o0;
+                std::swap(el[i], el[i + 1]);
+                covered += coveredAt(F, mc, Wc, i, on, zA, zB, d, hasOpen, open, oo) * f;
+                std::swap(el[i], el[i + 1]);
+                oc += on * f;
+            }
+        }
+        const float ow = hasOpen ? Wo : 0.0f, cw = hasCovered ? Wc : 0.0f;
+        if (ow + cw <= 0.0f)
+            return behindStretch(F, nullptr, o, zA, zB);
+        o = (ow * oo + cw * oc) / W;
+        return (open * ow + covered * cw) / W;
+    }
+
+    /// The front element i over what lies behind it inside [zA, zB].
+    GFColor coveredAt(ABV_C* F, uint32_t mc, float Wc, long i, float& o, float zA, float zB,
+                      int depth, bool hasOpen, const GFColor& open, float openOpacity)
+    {
+        ABV_C* u = el[i];
+        const bool body = u->globID() != -1;
+        ABV_C* passOn = body ? (u->surf_id > 0 ? u : nullptr) : F;
+        const float range = u->zmax - u->zmin;
+        float fFront, fBeyond;
+        if (range > 0.0f)
+        {
+            fFront = clamp01((zA - u->zmin) / range);
+            fBeyond = clamp01((u->zmax - zB) / range);
+        }
+        else
+        {
+            fFront = zA > u->zmin ? 1.0f : 0.0f;
+            fBeyond = zB < u->zmax ? 1.0f : 0.0f;
+        }
+        const bool next = i + 1 < count;
+        auto behindAll = [&](ABV_C* filter, float& oo)
+        {
+            return next ? partAt(filter, mc, Wc, i + 1, oo, zA, zB, depth)
+                        : behindStretch(filter, nullptr, oo, zA, zB);
+        };
+        if (fFront > 0.99999f)
+        {
+            // Wholly in front of the stretch.
+            if (!body && hasOpen)
+            {
+                o = openOpacity;
+                return open;
+            }
+            return behindAll(body ? passOn : F, o);
+        }
+        const float fIn = 1.0f - fFront - fBeyond;
+        const float o0 = o;
+        GFColor C;
+        float O = 0.0f;
+        if (fBeyond > 0.00001f)
+        {
+            float ob = o0;
+            C += behindStretch(F, nullptr, ob, zA, zB) * fBeyond;
+            O += ob * fBeyond;
+        }
+        if (fFront > 0.00001f)
+        {
+            float of = o0;
+            C += behindAll(passOn, of) * fFront;
+            O += of * fFront;
+        }
+        if (fIn > 0.00001f)
+        {
+            float oi = o0;
+            GFColor behind;
+            if (u->isTransparent())
+                behind = next ? partAt(passOn, mc, Wc, i + 1, oi, u->zmin, zB, depth)
+                              : behindStretch(passOn, u, oi, u->zmin, zB);
+            GFColor c;
+            if (body && u->surf_id > 0)
+            {
+                c = u->mix(behind, oi);
+                c += u->ownLight();
+                if (F)
+                    c = F->transform(u, c, oi, x, yShifted, u->zmin);
+            }
+            else
+            {
+                GFColor own = u->ownColor();
+                if (F)
+                    own = F->transform(u, own, oi, x, yShifted, u->zmin);
+                c = own * u->opacity + u->mix(behind, oi);
+            }
+            c = atm->apply(c, oi, zA, u->zmin);
+            C += c * fIn;
+            O += oi * fIn;
+        }
+        o = O;
+        return C;
+    }
+
+    /// The pairing of the two sides of one surface at the front.
+    bool topSides() const
+    {
+        if (count < 2)
+            return false;
+        const ABV_C* e = el[0];
+        const ABV_C* n = el[1];
+        if (e->surf_id == 0 || int64_t(n->surf_id) != -int64_t(e->surf_id))
+            return false;
+        if (e->surf_id > 0)
+            return (n->mask & ~e->mask) == 0;
+        return (e->mask & ~n->mask) == 0 && n->zmin < e->zmax;
+    }
+};
+
+GFColor A_Buffer::Look(const pixelInfo* p, long x, long y, float& opacity)
+{
+    // The atmosphere sees this buffer's camera (per thread).
+    if (m_filters)
+        m_filters->set_projector(m_projector);
+    return look(p, x, y, opacity);
+}
+
+GFColor A_Buffer::look(const pixelInfo* p, long x, long y, float& opacity)
+{
+    Resolve r{*this, p->elements, p->count, x, y, nullptr, GFColor(), y + m_yShift};
+    ABV_C* F = m_filters;
+    if (p->count == 0)
+        return r.fill(F, opacity);
+    const ABV_C* e = p->elements[0];
+    const uint32_t covered = m_fullMask & e->mask, open = m_fullMask & ~e->mask;
+    float frontW = e->area, restW = 1.0f - e->area;
+    if (r.topSides())
+    {
+        frontW = r.w(covered);
+        restW = r.w(open);
+    }
+    GFColor C;
+    opacity = 0.0f;
+    if (restW > 0.0f)
+    {
+        float ro;
+        C = r.part(F, open, 1, ro, 0) * restW;
+        opacity = restW * ro;
+    }
+    if (frontW > 0.0f)
+    {
+        float fo;
+        C += r.pair(0, covered, F, true, fo, 0) * frontW;
+        opacity += frontW * fo;
+    }
+    return C;
+}
+
+GFColor A_Buffer::partLook(const pixelInfo* p, ABV_C* filter, uint32_t mask, long x, long y,
+                           short index, float& opacity)
+{
+    Resolve r{*this, p->elements, p->count, x, y, nullptr, GFColor(), y + m_yShift};
+    return r.part(filter, mask, index, opacity, 0);
+}
+
+GFColor A_Buffer::lookAt(long x, long y, GFColor background, float& transparency,
+                         const float& zFrom, const float& zTo,
+                         const A_ExternalAtmosphere* atmosphere)
+{
+    if (!atmosphere)
+        atmosphere = &A_ExternalAtmosphere::none();
+    float o = 1.0f - transparency;
+    const pixelInfo* p = x >= 0 && y >= 0 && x < get_width() && y < get_height()
+                             ? getPixelInfo(x, y)
+                             : nullptr;
+    GFColor C;
+    if (zFrom >= zTo || !p || !p->elements)
+        C = atmosphere->apply(background, o, zFrom, zTo);
+    else
+    {
+        if (m_filters)
+            m_filters->set_projector(m_projector);
+        Resolve r{*this, p->elements, p->count, x, y, atmosphere, background, y + m_yShift};
+        C = r.partAt(m_filters, m_fullMask, 1.0f, 0, o, zFrom, zTo, 0);
+    }
+    transparency = 1.0f - o;
+    return C;
+}
+
+float A_Buffer::transparencyAA(double x, double y, float t, double z, double& depth)
+{
+    if (!(x >= 0.0 && y >= 0.0 && x < double(get_width()) && y < double(get_height())))
+        return t;
+    const long px = long(x), py = long(y);
+    const pixelInfo* p = getPixelInfo(px, py);
+    if (p->count == 0)
+        return t;
+    const int row = int(std::floor(4.0 * (y - double(py))));
+    const int col = int(std::floor(8.0 * (x - double(px))));
+    const uint32_t bit = 1u << (8 * (row & 3) + 7 - (col & 7));
+    GFColor c;
+    float acc = 0.0f;
+    for (short i = 0; i < p->count && acc < 1.0f; ++i)
+    {
+        const ABV_C* e = p->elements[i];
+        if (!(z > double(e->zmax) + 0.35 * double(e->zmax - e->zmin)))
+            break;
+        if (e->mask & bit)
+        {
+            float d;
+            e->oldMix(c, d, acc);
+            depth = e->depth;
+        }
+    }
+    return t * (1.0f - acc);
+}

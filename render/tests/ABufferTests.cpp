@@ -1,0 +1,515 @@
+#include "render/ABE_Stock.h"
+#include "render/A_Buffer.h"
+#include "render/GRenderer.h"
+#include "render/GRenderingFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace
+{
+const GFColor kRed(1, 0, 0), kGreen(0, 1, 0), kBlue(0, 0, 1);
+
+void ExpectColor(const GFColor& c, const GFColor& want, float tol = 1e-5f)
+{
+    EXPECT_NEAR(c.red, want.red, tol);
+    EXPECT_NEAR(c.green, want.green, tol);
+    EXPECT_NEAR(c.blue, want.blue, tol);
+}
+
+/// Restores the class-wide tuning values a test changes.
+struct TuningScope
+{
+    short limit = A_Buffer::getLimit(), reserved = A_Buffer::getReserved();
+    short up = A_Buffer::getGrowUpDelta(), down = A_Buffer::getGrowDownDelta();
+    short pairs = A_Buffer::getPairBlendDepth();
+    ~TuningScope()
+    {
+        A_Buffer::setLimit(std::max<short>(limit, A_Buffer::getLimit()));
+        A_Buffer::setReserved(reserved);
+        A_Buffer::setLimit(limit);
+        A_Buffer::setGrowDownDelta(down);
+        A_Buffer::setGrowUpDelta(up);
+        A_Buffer::setPairBlendDepth(pairs);
+    }
+};
+
+/// A buffer with pools and helpers to fill one pixel.
+struct Pixel
+{
+    A_Buffer buffer{4, 4};
+    Pixel() { buffer.initCaches(); }
+    pixelInfo* p() { return buffer.getPixelInfo(1, 1); }
+    ABV_C* make(float zmin, float zmax, float opacity, const GFColor& c, long surf = 0,
+                uint32_t mask = ~0u, float area = 1.0f)
+    {
+        return ABV_C::create(buffer.getPMR(), zmin, zmax, opacity, c, surf, mask, area, zmin);
+    }
+    bool put(float zmin, float zmax, float opacity, const GFColor& c, long surf = 0,
+             uint32_t mask = ~0u, float area = 1.0f)
+    {
+        return buffer.insert(p(), make(zmin, zmax, opacity, c, surf, mask, area));
+    }
+    GFColor look(float& opacity) { return buffer.Look(p(), 1, 1, opacity); }
+};
+
+bool Sorted(const pixelInfo* p)
+{
+    for (short i = 1; i < p->count; ++i)
+        if (p->elements[i - 1]->zmin > p->elements[i]->zmin)
+            return false;
+    for (short i = p->count; i < p->allocated; ++i)
+        if (p->elements[i])
+            return false;
+    return p->count <= p->allocated;
+}
+} // namespace
+
+TEST(ABufferInsert, EdgeCases)
+{
+    {
+        Pixel px;
+        EXPECT_TRUE(px.put(5, 6, 1.0f, kRed));
+        EXPECT_EQ(px.p()->count, 1);
+        EXPECT_EQ(px.p()->allocated, 3);
+        // Behind an opaque, covering element: dropped.
+        EXPECT_FALSE(px.put(7, 8, 0.5f, kBlue, 3));
+        EXPECT_EQ(px.p()->count, 1);
+    }
+    {
+        // The same surface touching the previous element is glued into it.
+        Pixel px;
+        px.put(1, 2, 0.5f, kRed, 9);
+        EXPECT_TRUE(px.put(2, 3, 0.5f, kRed, 9));
+        EXPECT_EQ(px.p()->count, 1);
+        EXPECT_EQ(px.p()->elements[0]->zmax, 3.0f);
+        // Another surface at a distance is not.
+        px.put(4, 5, 0.5f, kRed, 8);
+        EXPECT_EQ(px.p()->count, 2);
+    }
+    {
+        // An opaque, covering element removes everything wholly behind it.
+        Pixel px;
+        for (int i = 0; i < 5; ++i)
+            px.put(10.0f + i, 10.5f + i, 0.5f, kBlue, 100 + i);
+        px.put(11.2f, 11.3f, 0.5f, kGreen, 7);
+        EXPECT_TRUE(px.put(1, 10.2f, 1.0f, kRed, 3));
+        ASSERT_EQ(px.p()->count, 2);
+        EXPECT_EQ(px.p()->elements[0]->surf_id, 3);
+        EXPECT_EQ(px.p()->elements[1]->surf_id, 100);
+        EXPECT_TRUE(Sorted(px.p()));
+    }
+    {
+        // An empty mask is dropped beyond position 3.
+        Pixel px;
+        for (int i = 0; i < 4; ++i)
+            px.put(float(i), float(i), 0.5f, kBlue, 100 + i);
+        EXPECT_TRUE(px.put(2.5f, 2.5f, 0.5f, kRed, 50, 0));
+        EXPECT_FALSE(px.put(9, 9, 0.5f, kRed, 51, 0));
+        EXPECT_EQ(px.p()->count, 5);
+    }
+    {
+        // Ids glue at once even at a distance; other ids do not.
+        Pixel px;
+        px.buffer.insert(px.p(), ABV_id::create(px.buffer.getPMR(), 1, 0.5f, kRed, 0, 4));
+        px.buffer.insert(px.p(), ABV_id::create(px.buffer.getPMR(), 3, 0.5f, kRed, 0, 4));
+        EXPECT_EQ(px.p()->count, 1);
+        px.buffer.insert(px.p(), ABV_id::create(px.buffer.getPMR(), 5, 0.5f, kRed, 0, 5));
+        EXPECT_EQ(px.p()->count, 2);
+    }
+    TuningScope keep;
+    A_Buffer::setLimit(2);
+    A_Buffer::setReserved(25);
+    EXPECT_EQ(A_Buffer::getLimit(), 20);
+    EXPECT_EQ(A_Buffer::getReserved(), 4);
+    A_Buffer::setGrowUpDelta(7);
+    EXPECT_EQ(A_Buffer::getGrowUpDelta(), 3);
+}
+
+// Seeded random inserts of distinct transparent and opaque surfaces. Without
+// packing the lists must equal a plain sorted list with the opaque cuts;
+// with packing at the default limit they stay sorted, never grow past the
+// limit by insertion, and every opaque element still cuts what lies behind.
+TEST(ABufferInsert, RandomInsertsAgainstSortedLists)
+{
+    struct Ref
+    {
+        float zmin, zmax;
+        bool opaque;
+        int tag;
+    };
+    TuningScope keep;
+    for (int phase = 0; phase < 2; ++phase)
+    {
+        SCOPED_TRACE(phase);
+        if (phase == 0)
+            A_Buffer::setLimit(30000);
+        else
+            A_Buffer::setLimit(20);
+        A_Buffer buffer(16, 4);
+        buffer.initCaches();
+        std::vector<std::vector<Ref>> model(64);
+        std::mt19937 rng(1234 + phase);
+        std::uniform_real_distribution<float> depth(0.0f, 100.0f), extent(0.0f, 4.0f);
+        bool packed = false;
+        for (int i = 0; i < 100000; ++i)
+        {
+            const int pix = int(rng() % 64);
+            pixelInfo* p = buffer.getPixelInfo(pix % 16, pix / 16);
+            const bool opaque = rng() % 8 == 0;
+            const float zmin = depth(rng), zmax = zmin + extent(rng);
+            const uint32_t mask = phase == 0 || rng() % 2 ? ~0u : 0xFFFF0000u;
+            ABV_C* e = ABV_C::create(buffer.getPMR(), zmin, zmax, opaque ? 1.0f : 0.5f,
+                                     GFColor(float(i), 0, 0), i + 1, mask, 1.0f, zmin);
+            const short oldAllocated = p->allocated;
+            const bool kept = buffer.insert(p, e);
+            ASSERT_TRUE(Sorted(p)) << i;
+            ASSERT_FALSE(oldAllocated + 3 >= A_Buffer::getLimit() &&
+                         p->allocated == oldAllocated + 3)
+                << "grew to the limit";
+            packed = packed || buffer.getTimesPacked() > 0;
+            if (kept && opaque && mask == ~0u)
+            {
+                for (short k = 0; k < p->count; ++k)
+                    ASSERT_FALSE(p->elements[k]->zmin > zmax) << "not cut behind " << i;
+            }
+
+            if (phase == 1)
+                continue;
+            // The plain list: hidden, sorted in front of equal depths, cut.
+            std::vector<Ref>& list = model[size_t(pix)];
+            auto pos = std::lower_bound(list.begin(), list.end(), zmin,
+                                        [](const Ref& r, float z) { return r.zmin < z; });
+            bool hidden = false;
+            if (pos == list.end())
+                for (const Ref& r : list)
+                    hidden = hidden || (r.opaque && r.zmax < zmin);
+            ASSERT_EQ(kept, !hidden) << i;
+            if (hidden)
+                continue;
+            pos = list.insert(pos, Ref{zmin, zmax, opaque, i});
+            if (opaque)
+            {
+                auto stop = std::find_if(pos + 1, list.end(), [zmax](const Ref& r)
+                                         { return double(r.zmin) > double(zmax) + 1e-12; });
+                list.erase(stop, list.end());
+            }
+            ASSERT_EQ(size_t(p->count), list.size()) << i;
+            for (size_t k = 0; k < list.size(); ++k)
+                ASSERT_EQ(int(p->elements[k]->color.red), list[k].tag) << i;
+        }
+        EXPECT_EQ(packed, phase == 1);
+        long used = 0;
+        for (int pix = 0; pix < 64; ++pix)
+            used += buffer.getPixelInfo(pix % 16, pix / 16)->count;
+        EXPECT_EQ(buffer.getTotUsed(), used);
+    }
+}
+
+TEST(ABufferInsert, ThousandsOfTransparentSurfacesStayWithinTheCount)
+{
+    A_Buffer buffer(1, 1);
+    buffer.initCaches();
+    pixelInfo* p = buffer.getPixelInfo(0, 0);
+    const int n = A_Buffer::MaxCount + 1000;
+    for (int i = 0; i < n; ++i)
+    {
+        ABV_C* e = ABV_C::create(buffer.getPMR(), float(i), float(i) + 0.5f, 0.1f, kRed, i + 1,
+                                 ~0u, 1.0f, float(i));
+        buffer.insert(p, e);
+        ASSERT_GT(p->count, 0);
+    }
+    EXPECT_EQ(p->count, A_Buffer::MaxCount);
+    EXPECT_TRUE(Sorted(p));
+    EXPECT_EQ(buffer.getWorstPackResult(), A_Buffer::MaxCount);
+    // The merged element carries the light of everything merged into it.
+    EXPECT_GT(p->elements[p->count - 1]->opacity, 0.1f);
+}
+
+TEST(ABufferResolve, CasesAgainstComputedColours)
+{
+    struct Sample
+    {
+        float zmin, zmax, opacity;
+        GFColor color;
+        long surf;
+        uint32_t mask;
+        float area;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Sample> samples;
+        GFColor fill;
+        float fillOpacity;
+        GFColor color;
+        float opacity;
+    };
+    const Case cases[] = {
+        {"empty pixel gives the fill", {}, GFColor(0.2f, 0.3f, 0.4f), 0.0f,
+         GFColor(0.2f, 0.3f, 0.4f), 0.0f},
+        {"empty pixel, opaque fill", {}, kBlue, 1.0f, kBlue, 1.0f},
+        {"opaque front", {{1, 1, 1.0f, kRed, 0, ~0u, 1.0f}}, kBlue, 1.0f, kRed, 1.0f},
+        {"half opacity over nothing", {{1, 1, 0.5f, kRed, 0, ~0u, 1.0f}}, GFColor(), 0.0f,
+         GFColor(0.5f, 0, 0), 0.5f},
+        {"red 0.5 over blue 0.5",
+         {{1, 1, 0.5f, kRed, 1, ~0u, 1.0f}, {2, 2, 0.5f, kBlue, 2, ~0u, 1.0f}}, GFColor(), 0.0f,
+         GFColor(0.5f, 0, 0.25f), 0.75f},
+        {"over an opaque fill",
+         {{1, 1, 0.5f, kRed, 1, ~0u, 1.0f}}, kBlue, 1.0f, GFColor(0.5f, 0, 0.5f), 1.0f},
+        {"equal ranges blend half and half",
+         {{1, 3, 1.0f, kRed, 1, ~0u, 1.0f}, {1, 3, 1.0f, kBlue, 2, ~0u, 1.0f}}, GFColor(), 0.0f,
+         GFColor(0.5f, 0, 0.5f), 1.0f},
+        {"nearer start stays in front",
+         {{1, 3, 1.0f, kRed, 1, ~0u, 1.0f}, {2, 3, 1.0f, kBlue, 2, ~0u, 1.0f}}, GFColor(), 0.0f,
+         kRed, 1.0f},
+        {"interpenetration by share: blue in front two thirds",
+         {{0, 4, 1.0f, kRed, 1, ~0u, 1.0f}, {1, 2, 1.0f, kBlue, 2, ~0u, 1.0f}}, GFColor(), 0.0f,
+         GFColor(1.0f / 3, 0, 2.0f / 3), 1.0f},
+        {"the positive side in front, stored behind",
+         {{1, 2, 1.0f, kBlue, 5, ~0u, 1.0f}, {1, 2, 1.0f, kRed, -5, ~0u, 1.0f}}, GFColor(), 0.0f,
+         kBlue, 1.0f},
+        {"half the pixel covered",
+         {{1, 1, 1.0f, kRed, 1, 0x0000FFFFu, 0.5f}}, kBlue, 1.0f, GFColor(0.5f, 0, 0.5f), 1.0f},
+        {"disjoint halves",
+         {{1, 1, 1.0f, kRed, 1, 0x0000FFFFu, 0.5f}, {2, 2, 1.0f, kGreen, 2, 0xFFFF0000u, 0.5f}},
+         GFColor(), 0.0f, GFColor(0.5f, 0.5f, 0), 1.0f},
+        {"a quarter of the subsamples in front of a half-transparent back",
+         {{1, 1, 1.0f, kRed, 1, 0x000000FFu, 0.25f}, {2, 2, 0.5f, kGreen, 2, ~0u, 1.0f}},
+         GFColor(), 0.0f, GFColor(0.25f, 0.375f, 0), 0.625f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Pixel px;
+        px.buffer.set_fill(c.fill, c.fillOpacity, Z_Buffer::EmptyDepth);
+        for (const Sample& s : c.samples)
+            px.put(s.zmin, s.zmax, s.opacity, s.color, s.surf, s.mask, s.area);
+        ASSERT_EQ(size_t(px.p()->count), c.samples.size());
+        float o = -1.0f;
+        ExpectColor(px.look(o), c.color);
+        EXPECT_NEAR(o, c.opacity, 1e-5f);
+    }
+}
+
+TEST(ABufferResolve, PrioritiesAndWater)
+{
+    {
+        // A cover sample goes in front of a plain one it interpenetrates.
+        Pixel px;
+        px.put(1, 3, 1.0f, kRed, 1);
+        px.buffer.insert(px.p(), ABV_Cover::create(px.buffer.getPMR(), 2, 4, 1.0f, kBlue, 2, ~0u,
+                                                   1.0f, 2));
+        float o;
+        ExpectColor(px.look(o), kBlue);
+    }
+    {
+        // Red seen through five units of water of scale 10: half red, a
+        // quarter of each water colour.
+        ABS_PWater water(kGreen, kBlue, 10.0f);
+        A_Buffer::PutABS(&water);
+        Pixel px;
+        px.buffer.PutABV(1, 1, ABV_PWater::create(px.buffer.getPMR(), 0, 0, 0.0f, GFColor(),
+                                                  &water, ~0u, 1.0f, 0, 3));
+        px.buffer.PutABV(1, 1, ABV_C::create(px.buffer.getPMR(), 5.0f, 1.0f, kRed));
+        A_Buffer::RemoveABS(&water);
+        ASSERT_EQ(px.p()->count, 2);
+        // The buffer works on its own copy of the body.
+        EXPECT_NE(px.p()->elements[0]->getBody(), &water);
+        float o;
+        ExpectColor(px.look(o), GFColor(0.5f, 0.25f, 0.25f));
+        EXPECT_NEAR(o, 1.0f, 1e-6f);
+    }
+}
+
+TEST(ABufferResolve, InterpenetratingPairsAreBounded)
+{
+    TuningScope keep;
+    // Three interpenetrating samples: the bound does not change the result.
+    auto fill = [](Pixel& px, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            px.put(float(i) * 0.1f, 10.0f - float(i) * 0.05f, 0.3f,
+                   GFColor(float(i % 3 == 0), float(i % 3 == 1), float(i % 3 == 2)), i + 1);
+    };
+    Pixel small;
+    fill(small, 3);
+    float o1, o2;
+    A_Buffer::setPairBlendDepth(100);
+    const GFColor full = small.look(o1);
+    A_Buffer::setPairBlendDepth(4);
+    ExpectColor(small.look(o2), full);
+    EXPECT_NEAR(o1, o2, 1e-6f);
+
+    // Twenty resolve at once, within the range of colours and opacities.
+    Pixel many;
+    fill(many, 20);
+    ASSERT_EQ(many.p()->count, 20);
+    float o;
+    const GFColor c = many.look(o);
+    EXPECT_GT(o, 0.9f);
+    EXPECT_LE(o, 1.0f + 1e-5f);
+    EXPECT_LE(c.red + c.green + c.blue, 1.0f + 1e-4f);
+
+    // Without any budget the dominant order alone.
+    Pixel two;
+    two.put(0, 4, 1.0f, kRed, 1);
+    two.put(1, 2, 1.0f, kBlue, 2); // blue in front two thirds of the share
+    A_Buffer::setPairBlendDepth(0);
+    ExpectColor(two.look(o), kBlue);
+}
+
+TEST(ABufferResolve, BetweenTwoDepthsAndTransparencyMaps)
+{
+    Pixel px;
+    px.put(5, 5, 1.0f, kRed, 1);
+    float t = 1.0f;
+    // An empty stretch: the background alone.
+    ExpectColor(px.buffer.lookAt(1, 1, kBlue, t, 6.0f, 6.0f, nullptr), kBlue);
+    EXPECT_EQ(t, 1.0f);
+    // The element inside the stretch covers the background.
+    t = 1.0f;
+    ExpectColor(px.buffer.lookAt(1, 1, kBlue, t, 0.0f, 10.0f, nullptr), kRed);
+    EXPECT_NEAR(t, 0.0f, 1e-6f);
+    // A stretch that ends before it: the background.
+    t = 1.0f;
+    ExpectColor(px.buffer.lookAt(1, 1, kBlue, t, 0.0f, 4.0f, nullptr), kBlue);
+    EXPECT_NEAR(t, 1.0f, 1e-6f);
+
+    // Transparency maps: subsample bits, and the far side plus 35 %.
+    Pixel map;
+    map.put(1, 3, 0.5f, kRed, 1, 0x000000FFu); // the lowest row of subsamples
+    map.put(4, 4, 0.5f, kRed, 2);
+    double d = -1;
+    EXPECT_FLOAT_EQ(map.buffer.transparencyAA(1.5, 1.9, 0.8f, 100.0, d), 0.4f);
+    EXPECT_EQ(d, 4.0);
+    EXPECT_FLOAT_EQ(map.buffer.transparencyAA(1.5, 1.1, 0.8f, 100.0, d), 0.2f);
+    EXPECT_FLOAT_EQ(map.buffer.transparencyAA(1.5, 1.9, 0.8f, 3.6, d), 0.8f);
+    EXPECT_FLOAT_EQ(map.buffer.transparencyAA(0.5, 0.5, 0.8f, 100.0, d), 0.8f);
+}
+
+TEST(ABufferLines, AntiAliasedLineSamplesGoIntoTheBuffer)
+{
+    GRenderer::ABufferLineSampleWriter writer = GRenderer::GetABufferLineSampleWriter();
+    ASSERT_NE(writer, nullptr);
+    A_Buffer buffer(4, 4);
+    buffer.initCaches();
+    writer(buffer, 2, 1, 3.0f, 0.5f, kRed, 0, false);
+    writer(buffer, 2, 1, 4.0f, 0.5f, kRed, 9, true);
+    writer(buffer, 7, 1, 4.0f, 0.5f, kRed, 9, true); // outside: released
+    const pixelInfo* p = buffer.getPixelInfo(2, 1);
+    ASSERT_EQ(p->count, 2);
+    EXPECT_EQ(p->elements[0]->classID(), ABV_C::classIDRef());
+    EXPECT_EQ(p->elements[1]->classID(), ABV_id::classIDRef());
+    EXPECT_EQ(static_cast<ABV_id*>(p->elements[1])->id, 9);
+}
+
+TEST(ABufferCopy, CopiesListsAndBodies)
+{
+    ABS_PWater water(kGreen, kBlue, 10.0f);
+    A_Buffer::PutABS(&water);
+    A_Buffer a(3, 3);
+    a.initCaches();
+    a.PutABV(1, 2, ABV_PWater::create(a.getPMR(), 0, 1, 0.5f, kRed, &water, ~0u, 1.0f, 0, 3));
+    a.PutABV(1, 2, ABV_C::create(a.getPMR(), 5.0f, 1.0f, kRed));
+    A_Buffer b(a);
+    A_Buffer::RemoveABS(&water);
+    const pixelInfo* pa = a.getPixelInfo(1, 2);
+    const pixelInfo* pb = b.getPixelInfo(1, 2);
+    ASSERT_EQ(pb->count, pa->count);
+    for (short i = 0; i < pa->count; ++i)
+    {
+        EXPECT_NE(pb->elements[i], pa->elements[i]);
+        EXPECT_EQ(pb->elements[i]->classID(), pa->elements[i]->classID());
+        EXPECT_EQ(pb->elements[i]->zmin, pa->elements[i]->zmin);
+    }
+    EXPECT_NE(pb->elements[0]->getBody(), pa->elements[0]->getBody());
+    EXPECT_NE(pb->elements[0]->getBody(), nullptr);
+    float oa, ob;
+    ExpectColor(b.Look(pb, 1, 2, ob), a.Look(pa, 1, 2, oa));
+    EXPECT_EQ(b.get_buffer_format(), 5);
+    b.resize(2, 2);
+    EXPECT_EQ(b.getPixelInfo(1, 1)->count, 0);
+    EXPECT_EQ(b.getPMR(), nullptr);
+}
+
+// Eight rendering threads share one buffer, each in its own columns; the
+// pools and counters are shared.
+TEST(ABufferThreads, EightThreadsInsertIntoDisjointColumns)
+{
+    A_Buffer buffer(64, 16);
+    buffer.initCaches();
+    std::vector<std::thread> threads;
+    std::vector<int> kept(8, 0);
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back(
+            [&buffer, &kept, t]()
+            {
+                std::mt19937 rng(77 + t);
+                std::uniform_real_distribution<float> depth(0.0f, 50.0f);
+                for (int i = 0; i < 20000; ++i)
+                {
+                    const long x = t * 8 + long(rng() % 8), y = long(rng() % 16);
+                    const float z = depth(rng);
+                    ABV_C* e = rng() % 4 == 0
+                                   ? static_cast<ABV_C*>(ABV_id::create(
+                                         buffer.getPMR(), z, 0.5f, kRed, 0, long(rng() % 3)))
+                                   : ABV_C::create(buffer.getPMR(), z, z + 1.0f,
+                                                   rng() % 6 ? 0.4f : 1.0f, kGreen,
+                                                   long(rng() % 40) - 20, rng(), 1.0f, z);
+                    kept[size_t(t)] += buffer.insert(buffer.getPixelInfo(x, y), e);
+                }
+                for (long x = t * 8; x < t * 8 + 8; ++x)
+                    for (long y = 0; y < 16; ++y)
+                    {
+                        float o;
+                        buffer.Look(buffer.getPixelInfo(x, y), x, y, o);
+                    }
+            });
+    for (std::thread& th : threads)
+        th.join();
+    long used = 0;
+    for (long y = 0; y < 16; ++y)
+        for (long x = 0; x < 64; ++x)
+        {
+            const pixelInfo* p = buffer.getPixelInfo(x, y);
+            ASSERT_TRUE(Sorted(p));
+            used += p->count;
+        }
+    EXPECT_EQ(buffer.getTotUsed(), used);
+    EXPECT_GT(used, 64 * 16);
+}
+
+// The atmosphere's filters see the camera of the buffer that resolves,
+// whichever thread it runs on.
+TEST(ABufferResolve, AtmosphereSeesTheResolvingBuffersCamera)
+{
+    class CameraFilter : public ABF
+    {
+    public:
+        CameraFilter() { Disable(false); }
+        void modify(FilterLocalParameters& p) const override
+        {
+            seen.push_back(p.projector);
+            p.output.color = p.output.color * 0.5f;
+        }
+        mutable std::vector<const Projector*> seen;
+    };
+    CameraFilter fog;
+    ABS_F::the_atmosfere->second_filters.insert(&fog);
+    A_Buffer a(2, 2), b(2, 2);
+    a.set_fill(kRed, 1.0f, 10.0f);
+    float o;
+    ExpectColor(a.Look(a.getPixelInfo(0, 0), 0, 0, o), GFColor(0.5f, 0, 0));
+    std::thread([&b]() { float ob; b.Look(b.getPixelInfo(1, 1), 1, 1, ob); }).join();
+    ABS_F::the_atmosfere->second_filters.remove_all();
+    ASSERT_EQ(fog.seen.size(), 2u);
+    EXPECT_EQ(fog.seen[0], &a.getProjector());
+    EXPECT_EQ(fog.seen[1], &b.getProjector());
+}
