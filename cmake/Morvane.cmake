@@ -12,6 +12,49 @@ if(MRV_SANITIZE)
     -fno-omit-frame-pointer)
   target_link_options(mrv_sanitize INTERFACE -fsanitize=address,undefined)
 endif()
+if(MRV_SANITIZE_THREAD)
+  target_compile_options(mrv_sanitize INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(mrv_sanitize INTERFACE -fsanitize=thread)
+endif()
+if(MRV_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT MRV_SANITIZE)
+    message(FATAL_ERROR "MRV_FUZZ needs clang and MRV_SANITIZE")
+  endif()
+  add_custom_target(mrv_fuzzers) # every fuzz target
+endif()
+
+# Shared objects must name every symbol they use, except where clang's
+# sanitizer runtimes live only in the program and are left to the loader.
+set(MRV_NO_UNDEFINED "-Wl,--no-undefined")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (MRV_SANITIZE OR MRV_SANITIZE_THREAD OR MRV_FUZZ))
+  set(MRV_NO_UNDEFINED "")
+endif()
+
+# Precompiled headers: the standard library for every library, the
+# platform's base types and kernel calls for those above it, GoogleTest
+# besides for the test programs. gcc only:
+# clang's record the paths and times of their headers, which a fresh clone
+# (or a compiler cache filled from another folder) would not match. Given
+# with angle brackets so that no absolute path enters what ccache hashes.
+option(MRV_PCH "Precompile common headers (gcc)" OFF)
+if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(MRV_PCH OFF)
+endif()
+set(MRV_PCH_STD_HEADERS <algorithm> <cstdint> <cstring> <functional> <map> <memory> <mutex>
+    <string> <vector>)
+set(MRV_PCH_HEADERS ${MRV_PCH_STD_HEADERS} <platform/windef.h> <platform/kernel.h>)
+set(MRV_TEST_PCH_HEADERS ${MRV_PCH_HEADERS} <gtest/gtest.h>)
+
+if(MRV_PCH)
+  # The compiler cache sees the header through the preprocessor's output.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+endif()
+
+function(mrv_precompile name)
+  if(MRV_PCH)
+    target_precompile_headers(${name} PRIVATE ${ARGN})
+  endif()
+endfunction()
 
 # mrv_library(<target> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
 # A shared library named after the deliverable; includes are rooted at the
@@ -24,7 +67,17 @@ function(mrv_library name)
                         PRIVATE ${ARG_PRIVATE_DEPS} mrv_warnings)
   set_target_properties(${name} PROPERTIES
     CXX_VISIBILITY_PRESET default
-    LINK_FLAGS "-Wl,--no-undefined")
+    LINK_FLAGS "${MRV_NO_UNDEFINED}")
+  if(name STREQUAL "MRV_PLATFORM")
+    # Its sources put the system's headers beside its own.
+    mrv_precompile(${name} ${MRV_PCH_STD_HEADERS})
+  else()
+    mrv_precompile(${name} ${MRV_PCH_HEADERS})
+  endif()
+  if(MRV_FUZZ)
+    # Coverage for libFuzzer; the fuzz targets link its driver.
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # mrv_plugin(<target> SUFFIX .mxm|.abe|.mxi SOURCES ... DEPS ...)
@@ -35,7 +88,7 @@ function(mrv_plugin name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mrv_warnings mrv_sanitize)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ${ARG_SUFFIX}
-    LINK_FLAGS "-Wl,--no-undefined")
+    LINK_FLAGS "${MRV_NO_UNDEFINED}")
 endfunction()
 
 # mrv_test(<target> SOURCES ... DEPS ...)
@@ -52,8 +105,35 @@ function(mrv_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} MRV_PLATFORM GTest::gtest GTest::gtest_main
                         mrv_warnings mrv_sanitize)
+  mrv_precompile(${name} ${MRV_TEST_PCH_HEADERS})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "MRV_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+endfunction()
+
+# mrv_fuzzer(<target> SOURCES ... DEPS ...)
+# A libFuzzer target (a source defining LLVMFuzzerTestOneInput), built when
+# MRV_FUZZ is on. Its CTest test (label "fuzz") runs it over its corpus, the
+# files in fuzz/corpus/<target>/ and the seeds mrv_fuzz_seeds writes for
+# <target>, then on new inputs for MRV_FUZZ_SECONDS seconds (default 30);
+# any finding fails the test. See fuzz/run-fuzzer.sh.
+function(mrv_fuzzer name)
+  if(NOT MRV_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/platform/program/AttachModules.cpp
+                         ${PROJECT_SOURCE_DIR}/platform/program/LeakSuppressions.cpp)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} mrv_fuzz_support MRV_PLATFORM mrv_warnings
+                        mrv_sanitize)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(mrv_fuzzers ${name} mrv_fuzz_seeds)
+  add_test(NAME fuzz.${name}
+           COMMAND sh ${PROJECT_SOURCE_DIR}/fuzz/run-fuzzer.sh $<TARGET_FILE:${name}>
+                   $<TARGET_FILE:mrv_fuzz_seeds> ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name}
+                   ${CMAKE_BINARY_DIR}/fuzz/${name})
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 600)
 endfunction()
 
 # mrv_benchmark(<target> SOURCES ... DEPS ...)

@@ -536,10 +536,11 @@ long PixelMap::Unpack(const char* in, long available)
         return 0;
     int32_t head[3];
     std::memcpy(head, in, 12);
-    const int64_t need = head[1] > 0 && head[2] > 0 && Layout(head[0])
-                             ? int64_t(Stride(head[0], head[1])) * head[2]
-                             : 0;
-    if (need > available - 12)
+    // Compared by rows, so that no product of hostile sizes can overflow.
+    const int64_t row = head[1] > 0 && head[2] > 0 && Layout(head[0])
+                            ? int64_t(Stride(head[0], head[1]))
+                            : 0;
+    if (row > 0 && row > (int64_t(available) - 12) / head[2])
         return 0;
     return Unpack(const_cast<char*>(in));
 }

@@ -498,11 +498,13 @@ long Z_Buffer::Unpack(const char* in, long available)
     std::memcpy(head, in, 12);
     if (head[1] < 0 || head[2] < 0)
         return 0;
-    const int64_t picture =
-        head[1] > 0 && head[2] > 0 && Layout(head[0]) ? int64_t(Stride(head[0], head[1])) * head[2]
-                                                      : 0;
-    const int64_t depths = int64_t(head[1]) * head[2] * 4;
-    if (12 + picture + depths + 8 > available)
+    // Per row of the picture: its bytes and the depths; compared by rows so
+    // that no product of hostile sizes can overflow.
+    const int64_t rows = head[2];
+    const int64_t row = (head[1] > 0 && Layout(head[0]) ? int64_t(Stride(head[0], head[1])) : 0) +
+                        int64_t(head[1]) * 4;
+    const int64_t room = int64_t(available) - 12 - 8;
+    if (room < 0 || (rows > 0 && row > room / rows))
         return 0;
     return Unpack(const_cast<char*>(in));
 }

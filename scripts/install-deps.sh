@@ -5,6 +5,7 @@ set -eu
 
 PACKAGES="
 cmake ninja-build ccache g++ pkg-config
+clang libclang-rt-14-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 zlib1g-dev libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libtiff-dev
 libfreetype-dev fonts-dejavu-core

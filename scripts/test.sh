@@ -1,16 +1,59 @@
 #!/bin/sh
-# Builds Morvane and runs every test. With --sanitize, builds and tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/.
+# Builds Morvane and runs every test.
+#   --sanitize  the same under AddressSanitizer and UndefinedBehaviorSanitizer
+#               in build-asan/.
+#   --fuzz      builds the fuzz targets (fuzz/) with clang, libFuzzer and
+#               both sanitizers in build-fuzz/ and runs each over its corpus,
+#               then on new inputs for MRV_FUZZ_SECONDS (30) seconds.
+#   --tsan      builds the test programs of the threaded code under
+#               ThreadSanitizer in build-tsan/ and runs their threaded
+#               suites (TSAN_TARGETS and TSAN_TESTS below).
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 "$ROOT/scripts/install-deps.sh"
 
+# The ThreadSanitizer run: these test programs, and in them the tests whose
+# names (Suite.Case) match: message queues and cross-thread sends, kernel
+# objects, windows used from several threads, the pools and locks, the
+# rendering queue, worker threads and idle objects of the application.
+TSAN_TARGETS="platform_tests mfc_tests base_tests render_tests gui_tests"
+TSAN_TESTS="^(Queue|SentMessageRules|Sync|Threads|Tls|Messages|Timers|Hooks|WinThreadTest|PoolManager|PoolManagerRegistry|GSetNewHandler|GCriticalSection|GMutex|GSWMRGuard|ObjectPlaces|RenderingQueue|GIdler|GWinApp|GWinThread|MsgBox)\."
+
 BUILD="$ROOT/build"
 FLAGS=""
-if [ "${1:-}" = "--sanitize" ]; then
+TARGETS=""
+SELECT=""
+case "${1:-}" in
+--sanitize)
     BUILD="$ROOT/build-asan"
     FLAGS="-DMRV_SANITIZE=ON -DMRV_BUILD_BENCHMARKS=OFF"
+    ;;
+--fuzz)
+    # clang, whose libFuzzer drives the targets; only what they need
+    BUILD="$ROOT/build-fuzz"
+    FLAGS="-DMRV_SANITIZE=ON -DMRV_FUZZ=ON -DMRV_BUILD_TESTS=OFF -DMRV_BUILD_BENCHMARKS=OFF"
+    TARGETS="mrv_fuzzers"
+    export CC=clang CXX=clang++
+    ;;
+--tsan)
+    BUILD="$ROOT/build-tsan"
+    FLAGS="-DMRV_SANITIZE_THREAD=ON -DMRV_BUILD_BENCHMARKS=OFF"
+    TARGETS="$TSAN_TARGETS"
+    SELECT="$TSAN_TESTS"
+    export CC=gcc CXX=g++
+    ;;
+"") ;;
+*)
+    echo "usage: $0 [--sanitize | --fuzz | --tsan]" >&2
+    exit 2
+    ;;
+esac
+
+# A build folder set up with another compiler is set up afresh.
+if [ -n "${CXX:-}" ] && [ -f "$BUILD/CMakeCache.txt" ] &&
+    ! grep -q "^CMAKE_CXX_COMPILER:.*/$CXX\$" "$BUILD/CMakeCache.txt"; then
+    rm -rf "$BUILD"
 fi
 
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
@@ -18,8 +61,18 @@ JOBS=$(nproc)
 
 # shellcheck disable=SC2086
 cmake -S "$ROOT" -B "$BUILD" -G Ninja $FLAGS
-cmake --build "$BUILD" -j "$JOBS"
+if [ -n "$TARGETS" ]; then
+    # shellcheck disable=SC2086
+    cmake --build "$BUILD" -j "$JOBS" --target $TARGETS
+else
+    cmake --build "$BUILD" -j "$JOBS"
+fi
 cd "$BUILD"
-ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" \
-UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
+if [ -n "$SELECT" ]; then
+    ctest --output-on-failure -j "$JOBS" --timeout 600 -R "$SELECT"
+else
     ctest --output-on-failure -j "$JOBS" --timeout 600
+fi

@@ -186,6 +186,12 @@ TEST(PixelMap, FlatBlock)
     EXPECT_EQ(c.Unpack(block.data(), 50), 0);
     EXPECT_EQ(c.Unpack(block.data(), 11), 0);
     EXPECT_EQ(c.Unpack(block.data(), 60), 60);
+
+    // Sizes whose product overflows are refused, not wrapped round.
+    const int32_t hostile[3] = {3, 0x7FFFFFF0, 0x7FFFFFF0};
+    std::memcpy(block.data(), hostile, 12);
+    EXPECT_EQ(c.Unpack(block.data(), long(block.size())), 0);
+    EXPECT_EQ(c.get_width(), 5);
 }
 
 TEST(PixelMap, ImageFaceClipsLines)

@@ -397,16 +397,23 @@ TEST(Messages, AGuiThreadWaitingForInputRunsSendsBeforePostedMessages)
 
 namespace
 {
+struct SlowWindow
+{
+    HWND hwnd = nullptr;
+    HANDLE made = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+};
+
 DWORD WINAPI NeverPumps(LPVOID p)
 {
-    auto* hwnd = static_cast<HWND*>(p);
-    *hwnd = CreateWindowEx(0, "Recording", "slow", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                           nullptr, nullptr);
+    auto* slow = static_cast<SlowWindow*>(p);
+    slow->hwnd = CreateWindowEx(0, "Recording", "slow", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                nullptr, nullptr);
+    SetEvent(slow->made);
     Sleep(400); // does not look at its queue
     MSG m;
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
         DispatchMessage(&m);
-    DestroyWindow(*hwnd);
+    DestroyWindow(slow->hwnd);
     return 0;
 }
 } // namespace
@@ -414,10 +421,12 @@ DWORD WINAPI NeverPumps(LPVOID p)
 TEST(Messages, SendMessageTimeoutGivesUpOnABusyThread)
 {
     Make("x", WS_POPUP, nullptr); // registers the class
-    HWND slow = nullptr;
-    HANDLE t = CreateThread(nullptr, 0, NeverPumps, &slow, 0, nullptr);
-    while (!slow)
-        Sleep(1);
+    SlowWindow made;
+    HANDLE t = CreateThread(nullptr, 0, NeverPumps, &made, 0, nullptr);
+    // The handle is read only after the event says it was written.
+    WaitForSingleObject(made.made, INFINITE);
+    HWND slow = made.hwnd;
+    CloseHandle(made.made);
     DWORD_PTR out = 77;
     EXPECT_EQ(SendMessageTimeout(slow, WM_USER + 1, 1, 0, SMTO_BLOCK, 50, &out), 0);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_TIMEOUT));

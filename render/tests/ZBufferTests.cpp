@@ -588,4 +588,16 @@ TEST(ZBufferPacked, PackAndUnpack)
     EXPECT_EQ(other.get_width(), 1);
     EXPECT_EQ(other.Unpack(bytes.data(), long(bytes.size())), z.SizeOf());
     EXPECT_EQ(other.GetDepth(1, 0), 2.5f);
+
+    // Sizes whose products overflow are refused, not wrapped round.
+    const int32_t hostile[][3] = {{3, 0x7FFFFFF0, 0x7FFFFFF0},
+                                  {0, 0x65A8F2CC, 0x65A8F2CC},
+                                  {2, 0x7FFFFFFF, 2}};
+    for (const auto& head : hostile)
+    {
+        std::vector<char> block(64, 0);
+        std::memcpy(block.data(), head, 12);
+        EXPECT_EQ(other.Unpack(block.data(), long(block.size())), 0) << head[1];
+        EXPECT_EQ(other.get_width(), 2);
+    }
 }

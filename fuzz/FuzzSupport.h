@@ -1,0 +1,23 @@
+// Shared by the fuzz targets: a scratch folder of the process, files
+// written whole, and the CRC that seals an outermost object record.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fuzz
+{
+/// A folder of this process, made on first use and removed at exit.
+const std::string& ScratchFolder();
+/// Removes everything inside the scratch folder.
+void ClearScratch();
+/// Writes the bytes as the whole file.
+void WriteWholeFile(const std::string& path, const uint8_t* data, size_t size);
+
+/// Makes the CRC that ends each outermost record of the bytes (one after
+/// the other from the start) right again, where the record's header says it
+/// stands; stops at a header that does not fit.
+void ResealRecords(std::vector<uint8_t>& bytes);
+} // namespace fuzz

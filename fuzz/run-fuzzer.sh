@@ -1,0 +1,45 @@
+#!/bin/sh
+# Runs one fuzz target, as its CTest test does:
+#   run-fuzzer.sh <fuzzer> <seed writer> <committed corpus> <work folder>
+# First every known input once: the committed corpus (inputs that once
+# failed, kept after the reader was mended) and the seeds our own writers
+# make. Then new inputs for MRV_FUZZ_SECONDS seconds (default 30). A finding
+# fails the run and is left in <work folder>/findings: mend the reader, add
+# a test to its library's tests, and copy the input into the corpus.
+set -eu
+
+fuzzer=$1
+seeds=$2
+corpus=$3
+work=$4
+name=$(basename "$fuzzer")
+seconds=${MRV_FUZZ_SECONDS:-30}
+
+rm -rf "$work"
+mkdir -p "$work/seeds" "$work/new" "$work/findings"
+"$seeds" "$name" "$work/seeds"
+dirs="$work/seeds"
+if [ -d "$corpus" ]; then
+    dirs="$corpus $dirs"
+fi
+
+# Leaks count as findings; the sanitizers stop at the first error.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+options="-artifact_prefix=$work/findings/ -timeout=25 -rss_limit_mb=2560 -print_final_stats=1"
+
+run() {
+    # shellcheck disable=SC2086
+    if ! "$fuzzer" $options "$@" > "$work/log" 2>&1; then
+        tail -n 80 "$work/log"
+        echo "$name: finding kept in $work/findings"
+        exit 1
+    fi
+    grep -E "^(INFO: seed corpus|Done|stat::number_of_executed_units)" "$work/log" || true
+}
+
+# shellcheck disable=SC2086
+run -runs=0 "$work/new" $dirs
+# shellcheck disable=SC2086
+run -max_total_time="$seconds" "$work/new" $dirs
+echo "$name: no finding"

@@ -1,0 +1,409 @@
+// Writes the seed inputs of one fuzz target with the program's own writers:
+//
+//   mrv_fuzz_seeds <target> <folder>
+//
+// A target without seeds here gets none (its committed corpus remains).
+#include "fuzz/seeds/Seeds.h"
+
+#include "animation/GDoubleAnimation.h"
+#include "animation/GFColorAnimation.h"
+#include "animation/GIOAnimation.h"
+#include "animation/GMatrix3DAnimation.h"
+#include "animation/GOrderColorAnimation.h"
+#include "animation/GSUSDoubleAnimation.h"
+#include "animation/GVec2DArrayAnimation.h"
+#include "animation/GVector3DAnimation.h"
+#include "animation/PixelMapLocationAnimation.h"
+#include "base/GCollection.h"
+#include "base/GInitializationFile.h"
+#include "base/GObject.h"
+#include "base/pstream.h"
+#include "image/AVIFile.h"
+#include "image/BMPReaderWriter.h"
+#include "image/FlicPlayer.h"
+#include "image/PixelMap.h"
+#include "math/SimpleSpline.h"
+#include "platform/fileapi.h"
+#include "platform/module.h"
+#include "platform/registry.h"
+#include "platform/resources.h"
+#include "platform/vfw.h"
+#include "render/Pyramidal_Z_Buffer.h"
+#include "render/Z_Buffer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+typedef std::vector<uint8_t> Bytes;
+
+class Seeds
+{
+public:
+    explicit Seeds(const fs::path& folder) : m_folder(folder) { fs::create_directories(folder); }
+    const fs::path& folder() const { return m_folder; }
+    void add(const std::string& bytes)
+    {
+        std::ofstream out(m_folder / ("seed-" + std::to_string(m_count++)), std::ios::binary);
+        out << bytes;
+    }
+    void add(const Bytes& bytes) { add(std::string(bytes.begin(), bytes.end())); }
+    /// A choice byte in front of the payload.
+    void add(int choice, const std::string& payload) { add(std::string(1, char(choice)) + payload); }
+    void addFile(const fs::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        add(text.str());
+        fs::remove(file);
+    }
+
+private:
+    fs::path m_folder;
+    int m_count = 0;
+};
+
+std::string Written(const std::function<void(opstream&)>& write)
+{
+    ompstream os;
+    write(os);
+    return std::string(os.buffer(), size_t(os.length()));
+}
+
+std::string Record(GStreamable* object)
+{
+    return Written([&](opstream& os) { os.writeStreamablePointer(object, true); });
+}
+
+GPalette Palette()
+{
+    GPalette p(16, 0);
+    for (int i = 0; i < 16; ++i)
+        p.set_color(uint8_t(i), RGB_Color(uint8_t(i * 16), uint8_t(255 - i * 16), uint8_t(i * 5)));
+    return p;
+}
+
+std::unique_ptr<PixelMap> Picture(AbstractImage::MapFormat format, int w, int h, int frame)
+{
+    const GPalette palette = Palette();
+    std::unique_ptr<PixelMap> map(
+        new PixelMap(w, h, format, format == AbstractImage::Index ? &palette : nullptr));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (format == AbstractImage::Index)
+                map->set_pixel(x, y, uint8_t((x + 3 * y + frame) & 15));
+            else
+                map->set_pixel(x, y,
+                               RGBA_Color(uint8_t(x * 30 + frame), uint8_t(y * 40),
+                                          uint8_t(200 - x * 10), uint8_t(255 - y)));
+    return map;
+}
+
+std::unique_ptr<Z_Buffer> DepthBuffer()
+{
+    std::unique_ptr<Z_Buffer> z(new Z_Buffer(4, 3));
+    for (long x = 0; x < 4; ++x)
+        for (long y = 0; y < 3; ++y)
+        {
+            z->SetDepth(x, y, float(x + 2 * y) + 0.5f);
+            z->SetPixel(x, y, RGB_Color(uint8_t(x * 60), uint8_t(y * 80), 7));
+        }
+    z->set_min_allowed_depth(0.25f);
+    return z;
+}
+
+void ObjectRecords(Seeds& seeds)
+{
+    std::unique_ptr<Z_Buffer> z = DepthBuffer();
+    seeds.add(Record(z.get()));
+    Pyramidal_Z_Buffer pyramid(*z);
+    seeds.add(Record(&pyramid));
+    GText text("a text");
+    seeds.add(Record(&text));
+    GStringCollection strings;
+    for (const char* s : {"beta", "alpha", "gamma"})
+        strings.add(s);
+    seeds.add(Record(&strings));
+    SimpleSpline spline(3);
+    seeds.add(Record(&spline));
+    GLinearDoubleInterpolator linear;
+    seeds.add(Record(&linear));
+    BMPReaderWriter codec;
+    seeds.add(Record(&codec));
+}
+
+void Bmp(Seeds& seeds)
+{
+    BMPReaderWriter codec;
+    const std::pair<AbstractImage::MapFormat, bool> kinds[] = {{AbstractImage::Index, false},
+                                                               {AbstractImage::RGB, false},
+                                                               {AbstractImage::RGBAlpha, false},
+                                                               {AbstractImage::RGB, true}};
+    for (const auto& [format, topDown] : kinds)
+    {
+        BMPReaderWriter::SetWriteTopDown(topDown);
+        std::unique_ptr<PixelMap> map = Picture(format, 7, 5, 0);
+        seeds.add(Written([&](opstream& os) { codec.write_image(os, *map); }));
+    }
+    BMPReaderWriter::SetWriteTopDown(false);
+}
+
+void Avi(Seeds& seeds)
+{
+    const std::pair<DWORD, AbstractImage::MapFormat> kinds[] = {
+        {mmioFOURCC('D', 'I', 'B', ' '), AbstractImage::RGB},
+        {mmioFOURCC('D', 'I', 'B', ' '), AbstractImage::Index},
+        {mmioFOURCC('M', 'J', 'P', 'G'), AbstractImage::RGB}};
+    for (const auto& [handler, format] : kinds)
+    {
+        const fs::path file = seeds.folder() / "movie.avi";
+        {
+            GAVICompressionOptions options;
+            COMPVARS v;
+            std::memset(&v, 0, sizeof v);
+            v.cbSize = sizeof v;
+            v.dwFlags = ICMF_COMPVARS_VALID;
+            v.fccType = ICTYPE_VIDEO;
+            v.fccHandler = handler;
+            v.lKey = 1;
+            v.lQ = 7500;
+            options.set_options(v);
+            options.set_frame_rate(10);
+            GOutputAVIFile movie;
+            movie.set_options(options);
+            if (!movie.open(file.string().c_str()))
+                continue;
+            for (int frame = 0; frame < 2; ++frame)
+                movie.put_map(Picture(format, 8, 6, frame * 4)->get_handle());
+        }
+        seeds.addFile(file);
+    }
+}
+
+// FLIC files are assembled from their chunks.
+void Put16(Bytes& b, unsigned v)
+{
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+
+void Put32(Bytes& b, unsigned long v)
+{
+    Put16(b, unsigned(v & 0xFFFF));
+    Put16(b, unsigned(v >> 16));
+}
+
+Bytes Chunk(unsigned type, const Bytes& payload)
+{
+    Bytes c;
+    Put32(c, 6 + payload.size());
+    Put16(c, type);
+    c.insert(c.end(), payload.begin(), payload.end());
+    return c;
+}
+
+Bytes FrameChunk(const std::vector<Bytes>& chunks)
+{
+    Bytes payload;
+    Put16(payload, unsigned(chunks.size()));
+    payload.resize(payload.size() + 8, 0);
+    for (const Bytes& c : chunks)
+        payload.insert(payload.end(), c.begin(), c.end());
+    return Chunk(FlicPlayer::FrameChunk, payload);
+}
+
+Bytes FlicFile(bool flc, const std::vector<Bytes>& frames, int w, int h)
+{
+    Bytes f;
+    Put32(f, 0);
+    Put16(f, flc ? 0xAF12 : 0xAF11);
+    Put16(f, unsigned(frames.size()));
+    Put16(f, unsigned(w));
+    Put16(f, unsigned(h));
+    Put16(f, 8);
+    Put16(f, 3);
+    Put32(f, 5);
+    f.resize(128, 0);
+    for (const Bytes& frame : frames)
+        f.insert(f.end(), frame.begin(), frame.end());
+    Bytes size;
+    Put32(size, f.size());
+    std::copy(size.begin(), size.end(), f.begin());
+    return f;
+}
+
+void Flic(Seeds& seeds)
+{
+    const int w = 8, h = 4;
+    Bytes palette; // one packet: skip 0, 16 colours
+    palette = {1, 0, 0, 16, 0};
+    for (int i = 0; i < 16; ++i)
+        palette.insert(palette.end(), {uint8_t(i * 4), uint8_t(63 - i * 4), uint8_t(i)});
+    Bytes brun; // every row one literal packet
+    for (int y = 0; y < h; ++y)
+    {
+        brun.push_back(1);
+        brun.push_back(uint8_t(-w));
+        for (int x = 0; x < w; ++x)
+            brun.push_back(uint8_t(x + y));
+    }
+    Bytes lc = {1, 0, 2, 0, 1, 2, 3, 9, 9, 9, 1, 1, 0xFE, 5};
+    Bytes copy(size_t(w * h), 3);
+    Bytes ss2 = {1, 0, 1, 0, 2, 2, 7, 7, 8, 8};
+    seeds.add(FlicFile(false,
+                       {FrameChunk({Chunk(FlicPlayer::Color64, palette),
+                                    Chunk(FlicPlayer::ByteRun, brun)}),
+                        FrameChunk({Chunk(FlicPlayer::DeltaFLI, lc)}),
+                        FrameChunk({Chunk(FlicPlayer::Black, {})})},
+                       w, h));
+    for (uint8_t& c : palette)
+        c = uint8_t(c * 4);
+    palette[0] = 1, palette[1] = 0, palette[2] = 0, palette[3] = 16, palette[4] = 0;
+    seeds.add(FlicFile(true,
+                       {FrameChunk({Chunk(FlicPlayer::Color256, palette),
+                                    Chunk(FlicPlayer::Copy, copy)}),
+                        FrameChunk({Chunk(FlicPlayer::DeltaFLC, ss2)}),
+                        FrameChunk({Chunk(FlicPlayer::ByteRun, brun)})},
+                       w, h));
+}
+
+void ResourceTemplates(Seeds& seeds)
+{
+    HMODULE module = GetModuleHandleA(nullptr);
+    const struct
+    {
+        int choice;
+        int id;
+        LPCSTR type;
+    } kinds[] = {{0, IDD_SEED_CLASSIC, RT_DIALOG}, {0, IDD_SEED_EX, RT_DIALOG},
+                 {1, IDR_SEED_MENU, RT_MENU},      {2, IDD_SEED_EX, RT_DLGINIT},
+                 {3, 1, RT_VERSION}};
+    for (const auto& k : kinds)
+    {
+        HRSRC found = FindResourceA(module, MAKEINTRESOURCE(k.id), k.type);
+        if (!found)
+            continue;
+        const char* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
+        seeds.add(k.choice, std::string(data, SizeofResource(module, found)));
+    }
+}
+
+void Registry(Seeds& seeds)
+{
+    const fs::path file = seeds.folder() / "registry.txt";
+    SetEnvironmentVariableA("MRV_REGISTRY_FILE", file.string().c_str());
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Morvane\\Settings", 0, nullptr, 0,
+                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    const char path[] = "C:\\Scenes \"new\"; [x]=y";
+    RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof path);
+    RegSetValueExA(key, "", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>("%HOME%"), 7);
+    DWORD number = 0x12345678;
+    RegSetValueExA(key, "Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4);
+    const BYTE blob[] = {0, 1, 0xFE, 0xFF, '\n', '"'};
+    RegSetValueExA(key, "Blob", 0, REG_BINARY, blob, sizeof blob);
+    RegCloseKey(key);
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvane", 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, &key, nullptr) == ERROR_SUCCESS)
+    {
+        RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>("1.0"), 4);
+        RegCloseKey(key);
+    }
+    seeds.addFile(file);
+    fs::remove(file.string() + ".lock");
+}
+
+void InitializationFiles(Seeds& seeds)
+{
+    const fs::path profile = seeds.folder() / "profile.ini";
+    const std::string p = profile.string();
+    WritePrivateProfileStringA("Paths", "Textures", "/data/textures", p.c_str());
+    WritePrivateProfileStringA("Paths", "Plugins", " spaced ; value ", p.c_str());
+    WritePrivateProfileStringA("Window", "Left", "-12", p.c_str());
+    WritePrivateProfileStringA("Window", "Top", "0x20", p.c_str());
+    seeds.addFile(profile);
+    fs::remove(p + ".lock");
+
+    const fs::path settings = seeds.folder() / "mrv.ini";
+    {
+        GInitializationFile file(settings.string().c_str());
+        file.setTopic("Redirection", "*.tif = /data/textures\n*.bmp = /data/pictures");
+        file.setTopic("Shortcut", "[not a topic]\n\\escaped\n\nlast\n");
+        file.update();
+    }
+    seeds.addFile(settings);
+    fs::remove(settings.string() + ".lock");
+}
+
+void DepthBuffers(Seeds& seeds)
+{
+    std::unique_ptr<Z_Buffer> z = DepthBuffer();
+    Pyramidal_Z_Buffer pyramid(*z);
+    seeds.add(0, Written([&](opstream& os) { z->write(os); }));
+    seeds.add(1, Written([&](opstream& os) { pyramid.write(os); }));
+    std::string packed(size_t(z->SizeOf()), '\0');
+    z->Pack(packed.data());
+    seeds.add(2, packed);
+    seeds.add(3, packed);
+}
+
+void AnimationTracks(Seeds& seeds)
+{
+    const std::function<GAnimationTrack*()> makers[] = {
+        [] { return new GDoubleAnimationTrack; },      [] { return new GFColorAnimationTrack; },
+        [] { return new GIOAnimationTrack; },          [] { return new GMatrix3DAnimationTrack; },
+        [] { return new GOrderColorAnimationTrack; },  [] { return new GSUSDoubleAnimationTrack; },
+        [] { return new GVec2DArrayAnimationTrack; },  [] { return new GVector3DAnimationTrack; },
+        [] { return new PixelMapLocationAnimationTrack; }};
+    for (int type = 0; type < 9; ++type)
+    {
+        std::unique_ptr<GAnimationTrack> track(makers[type]());
+        for (long frame : {0L, 5L, 12L})
+            track->insert_key(track->new_key_at_frame(frame));
+        seeds.add(type, Written([&](opstream& os) { os << *track; }));
+    }
+    GDoubleAnimationTrack values;
+    values.insert_key(new GDoubleAnimatableParameter(0, 1.5));
+    values.insert_key(new GDoubleAnimatableParameter(10, -2.0));
+    values.set_interpolator(new GDoubleLoopInterpolator);
+    seeds.add(0, Written([&](opstream& os) { os << values; }));
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: %s <target> <folder>\n", argv[0]);
+        return 2;
+    }
+    static const std::map<std::string, void (*)(Seeds&)> writers = {
+        {"fuzz_pstream_record", ObjectRecords},
+        {"fuzz_bmp", Bmp},
+        {"fuzz_avi", Avi},
+        {"fuzz_flic", Flic},
+        {"fuzz_resource_templates", ResourceTemplates},
+        {"fuzz_registry", Registry},
+        {"fuzz_initialization_file", InitializationFiles},
+        {"fuzz_zbuffer", DepthBuffers},
+        {"fuzz_animation_track", AnimationTracks},
+    };
+    Seeds seeds(argv[2]);
+    auto it = writers.find(argv[1]);
+    if (it != writers.end())
+        it->second(seeds);
+    return 0;
+}
