@@ -28,6 +28,7 @@
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/vfw.h"
+#include "render/ABE_Stock.h"
 #include "render/Pyramidal_Z_Buffer.h"
 #include "render/Z_Buffer.h"
 
@@ -381,6 +382,44 @@ void AnimationTracks(Seeds& seeds)
     values.set_interpolator(new GDoubleLoopInterpolator);
     seeds.add(0, Written([&](opstream& os) { os << values; }));
 }
+/// Element records of every stock sample (choice 0) and global records of
+/// bodies and backgrounds (choice 1).
+void ABufferRecords(Seeds& seeds)
+{
+    const auto append = [](std::string& out, const ABE& e, bool global, long globID) {
+        const size_t at = out.size();
+        out.resize(at + size_t(global ? ABE_Fabric::sizeOfGlobalRecord(e)
+                                      : ABE_Fabric::sizeOfElementRecord(e)));
+        if (global)
+            ABE_Fabric::writeGlobalRecord(e, out.data() + at);
+        else
+            ABE_Fabric::writeElementRecord(e, globID, out.data() + at);
+    };
+    const GFColor c(0.25f, 0.5f, 0.75f);
+    ABS_PWater water(GFColor(0, 1, 0), GFColor(0, 0, 1), 10.0f);
+
+    std::string samples;
+    append(samples, ABV_C(1.0f, 2.0f, 0.5f, c, 3, 0xFFFF0000u, 0.5f, 1.5f), false, -1);
+    append(samples, ABV_PWater(0.5f, 4.0f, 0.2f, c, &water, ~0u, 1.0f, 0.5f, 4), false, 0);
+    append(samples, ABV_Cover(2, 3, 1.0f, c, 5, ~0u, 1.0f, 2), false, -1);
+    append(samples, ABV_GrassRoots(2, 3, 1.0f, c, 6, 0xFFu, 0.25f, 2), false, -1);
+    append(samples, ABV_M_MAX(3.0f, 0.5f, c), false, -1);
+    append(samples, ABV_M_ADD(3.5f, 0.5f, c), false, -1);
+    append(samples, ABV_adh(4.0f, 0.7f, c, 13022001), false, -1);
+    append(samples, ABV_id(4.5f, 0.7f, c, 13022001, 12), false, -1);
+    seeds.add(0, samples);
+
+    std::string globals;
+    append(globals, water, true, -1);
+    append(globals, ABG_Fill(c, 100.0f), true, -1);
+    PixelMap picture(3, 2, AbstractImage::RGBAlpha);
+    picture.set_pixel(1, 1, RGBA_Color(10, 20, 30, 40));
+    append(globals, ABG_PixMap(picture, 50.0f, 1.0f), true, -1);
+    Z_Buffer depths(2, 2);
+    depths.PutPixel(1, 0, 7.0f, RGB_Color(1, 2, 3));
+    append(globals, ABG_ZBuffer(depths), true, -1);
+    seeds.add(1, globals);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -400,6 +439,7 @@ int main(int argc, char** argv)
         {"fuzz_initialization_file", InitializationFiles},
         {"fuzz_zbuffer", DepthBuffers},
         {"fuzz_animation_track", AnimationTracks},
+        {"fuzz_abuffer_records", ABufferRecords},
     };
     Seeds seeds(argv[2]);
     auto it = writers.find(argv[1]);
