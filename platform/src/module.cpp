@@ -4,7 +4,9 @@
 #include "platform/kernel.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -146,6 +148,50 @@ std::vector<std::string> SearchFolders()
     return folders;
 }
 
+thread_local std::string tLoadError;
+
+/// Why the file at path cannot be a shared object of this process's kind,
+/// or empty. The system loader maps segments without looking at the file's
+/// size, so a file cut short would fault while it loads.
+std::string ElfProblem(const std::string& path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::string(); // the loader says why
+    struct stat st
+    {
+    };
+    ElfW(Ehdr) eh{};
+    bool readHeader = fstat(fd, &st) == 0 && pread(fd, &eh, sizeof eh, 0) == ssize_t(sizeof eh);
+    std::string problem;
+    const auto* self = reinterpret_cast<const ElfW(Ehdr)*>(MrvModuleOfAddress(
+        reinterpret_cast<const void*>(&ElfProblem)));
+    const unsigned long long size = readHeader ? (unsigned long long)st.st_size : 0;
+    if (!readHeader || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0)
+        problem = "not an ELF file";
+    else if (eh.e_ident[EI_CLASS] != self->e_ident[EI_CLASS] ||
+             eh.e_ident[EI_DATA] != self->e_ident[EI_DATA] || eh.e_machine != self->e_machine)
+        problem = "made for another kind of machine";
+    else if (eh.e_type != ET_DYN)
+        problem = "not a shared library";
+    else if (eh.e_phentsize != sizeof(ElfW(Phdr)) || eh.e_phnum == 0 ||
+             eh.e_phoff > size || (size - eh.e_phoff) / sizeof(ElfW(Phdr)) < eh.e_phnum)
+        problem = "the file is cut short (its program headers are missing)";
+    else
+    {
+        std::vector<ElfW(Phdr)> ph(eh.e_phnum);
+        size_t bytes = ph.size() * sizeof(ElfW(Phdr));
+        if (pread(fd, ph.data(), bytes, off_t(eh.e_phoff)) != ssize_t(bytes))
+            problem = "the file cannot be read";
+        for (size_t i = 0; i < ph.size() && problem.empty(); ++i)
+            if (ph[i].p_type != PT_NULL &&
+                (ph[i].p_offset > size || ph[i].p_filesz > size - ph[i].p_offset))
+                problem = "the file is cut short (a segment lies beyond its end)";
+    }
+    close(fd);
+    return problem;
+}
+
 HMODULE ModuleOfDl(void* dl)
 {
     struct link_map* map = nullptr;
@@ -270,8 +316,14 @@ BOOL MrvInitModules()
     return AttachPending(nullptr) ? TRUE : FALSE;
 }
 
+const char* MrvGetLoadError()
+{
+    return tLoadError.c_str();
+}
+
 HMODULE LoadLibraryA(LPCSTR name)
 {
+    tLoadError.clear();
     if (!name || !*name)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -299,18 +351,42 @@ HMODULE LoadLibraryA(LPCSTR name)
             candidates.push_back(v); // the system's search
     }
     void* dl = nullptr;
-    bool exists = false;
+    DWORD error = ERROR_MOD_NOT_FOUND;
+    std::string reason;
     for (const std::string& c : candidates)
     {
         if (c.find('/') != std::string::npos && access(c.c_str(), F_OK) == 0)
-            exists = true;
+        {
+            std::string problem = ElfProblem(c);
+            if (!problem.empty())
+            {
+                if (error == ERROR_MOD_NOT_FOUND)
+                    error = ERROR_BAD_FORMAT, reason = problem;
+                continue;
+            }
+        }
         dl = dlopen(c.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (dl)
             break;
+        const char* why = dlerror();
+        std::string text = why ? why : "";
+        // What the loader says of a file that exists outweighs a name the
+        // system search did not find.
+        bool missing = text.find("No such file") != std::string::npos;
+        if (missing && error != ERROR_MOD_NOT_FOUND)
+            continue;
+        reason = text;
+        if (missing)
+            error = ERROR_MOD_NOT_FOUND;
+        else if (text.find("undefined symbol") != std::string::npos)
+            error = ERROR_PROC_NOT_FOUND;
+        else
+            error = ERROR_BAD_FORMAT;
     }
     if (!dl)
     {
-        SetLastError(exists ? ERROR_BAD_FORMAT : ERROR_MOD_NOT_FOUND);
+        tLoadError = reason;
+        SetLastError(error);
         return nullptr;
     }
     HMODULE module = ModuleOfDl(dl);
@@ -330,6 +406,7 @@ HMODULE LoadLibraryA(LPCSTR name)
     {
         m.loaded.erase(module);
         dlclose(dl);
+        tLoadError = "its entry point refused to start";
         SetLastError(ERROR_DLL_INIT_FAILED);
         return nullptr;
     }
