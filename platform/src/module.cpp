@@ -13,9 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -45,6 +48,9 @@ struct Modules
     std::map<HMODULE, LoadedLibrary> loaded;
     std::vector<void*> kept; // dependencies held until the process ends
     std::map<HMODULE, std::map<WORD, FARPROC>> ordinals;
+    // Plug-ins whose initialisers failed but which the system could not
+    // unload (unique symbols keep a library): never initialised twice.
+    std::map<HMODULE, std::string> failedInit;
     bool exiting = false;
 };
 
@@ -190,6 +196,48 @@ std::string ElfProblem(const std::string& path)
     }
     close(fd);
     return problem;
+}
+
+// Dynamic tags under which a plug-in prepared by platform/tools/mrvdeferinit.py
+// keeps its static initialisers: the system loader ignores them.
+constexpr ElfW(Sxword) kDeferredInitArray = 0x6D727600;
+constexpr ElfW(Sxword) kDeferredInitArraySize = 0x6D727601;
+
+/// Runs the static initialisers a plug-in left to us, now that dlopen has
+/// returned and an exception can be caught. False, with the reason, when one
+/// threw.
+bool RunDeferredInitialisers(void* dl, std::string* reason)
+{
+    struct link_map* map = nullptr;
+    if (dlinfo(dl, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_ld)
+        return true;
+    ElfW(Addr) array = 0;
+    size_t bytes = 0;
+    for (const ElfW(Dyn)* d = map->l_ld; d->d_tag != DT_NULL; ++d)
+        if (d->d_tag == kDeferredInitArray)
+            array = map->l_addr + d->d_un.d_ptr;
+        else if (d->d_tag == kDeferredInitArraySize)
+            bytes = d->d_un.d_val;
+    using Init = void (*)(int, char**, char**);
+    const auto* init = reinterpret_cast<const Init*>(array);
+    for (size_t i = 0; array && i < bytes / sizeof(Init); ++i)
+    {
+        try
+        {
+            init[i](0, nullptr, environ);
+        }
+        catch (const std::exception& e)
+        {
+            *reason = std::string("a static initialiser failed: ") + e.what();
+            return false;
+        }
+        catch (...)
+        {
+            *reason = "a static initialiser failed";
+            return false;
+        }
+    }
+    return true;
 }
 
 HMODULE ModuleOfDl(void* dl)
@@ -390,12 +438,38 @@ HMODULE LoadLibraryA(LPCSTR name)
         return nullptr;
     }
     HMODULE module = ModuleOfDl(dl);
+    if (auto failed = m.failedInit.find(module); failed != m.failedInit.end())
+    {
+        dlclose(dl);
+        tLoadError = failed->second;
+        SetLastError(ERROR_DLL_INIT_FAILED);
+        return nullptr;
+    }
     LoadedLibrary& rec = m.loaded[module];
     if (rec.count > 0)
     {
         dlclose(dl); // one dlopen reference of ours is enough
         ++rec.count;
         return module;
+    }
+    std::string failure;
+    if (!RunDeferredInitialisers(dl, &failure))
+    {
+        // Nothing of it attaches: the entries its load registered go too.
+        m.pending.clear();
+        m.loaded.erase(module);
+        char path[4096];
+        bool named = GetModuleFileNameA(module, path, sizeof path) > 0;
+        dlclose(dl);
+        if (named)
+            if (void* still = dlopen(path, RTLD_NOW | RTLD_NOLOAD))
+            {
+                m.failedInit[module] = failure;
+                dlclose(still);
+            }
+        tLoadError = failure;
+        SetLastError(ERROR_DLL_INIT_FAILED);
+        return nullptr;
     }
     // The new library's dependencies attach first, in their load order.
     std::vector<HMODULE> fresh;

@@ -169,6 +169,9 @@ TEST(Modules, DamagedLibrariesAreRefusedWithTheLoadersReason)
         {cut, ERROR_BAD_FORMAT, "cut short"},
         {text, ERROR_BAD_FORMAT, "not an ELF file"},
         {bin + "/platform_test_unresolved.mxm", ERROR_PROC_NOT_FOUND, "MrvTestNoSuchFunction"},
+        {bin + "/platform_test_throwing.mxm", ERROR_DLL_INIT_FAILED, "no soil for these trees"},
+        // Refused again, not initialised a second time.
+        {bin + "/platform_test_throwing.mxm", ERROR_DLL_INIT_FAILED, "no soil for these trees"},
     };
     for (const Case& c : cases)
     {
