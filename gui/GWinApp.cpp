@@ -81,12 +81,6 @@ namespace
     throw OutOfMemory_Exception();
 }
 
-void LogFault(const char* note)
-{
-    if (CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
-        CLog::output("%s", note);
-    CLog::close();
-}
 } // namespace
 
 int GWinApp::LoadStringFromResources(unsigned id, char* buffer, int size, void*)
@@ -150,7 +144,8 @@ int GWinApp::Run()
     // A processor fault cannot be resumed safely: it is shown, logged and
     // ends the program.
     GString serious(g_hGuiModule, IDS_GV_SERIOUS_ERROR);
-    MrvInstallFaultHandler(serious.c_str(), &LogFault);
+    GString log = CLog::getEnabled() ? CLog::getPath() : GString();
+    MrvInstallFaultHandler(serious.c_str(), log.isEmpty() ? nullptr : log.c_str());
     for (;;)
     {
         try

@@ -6,6 +6,8 @@
 #include "win_internal.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -464,6 +466,21 @@ BOOL MrvStartPresenter()
         gResizeMessage = RegisterWindowMessageA("MrvPresenterResize");
         Start();
         g.lock();
+        gCv.wait(g, [] { return gMode != Mode::Starting; });
+        if (gMode == Mode::Running)
+        {
+            // With a display, a processor fault is shown in a message box
+            // by a program of our own, beside this library.
+            Dl_info info;
+            if (dladdr(reinterpret_cast<const void*>(&MrvStartPresenter), &info) &&
+                info.dli_fname)
+            {
+                std::string path = info.dli_fname;
+                path = path.substr(0, path.rfind('/') + 1) + "mrvfatalbox";
+                if (access(path.c_str(), X_OK) == 0)
+                    MrvSetFatalMessageProgram(path.c_str());
+            }
+        }
     }
     gCv.wait(g, [] { return gMode != Mode::Starting; });
     return gMode == Mode::Running ? TRUE : FALSE;
