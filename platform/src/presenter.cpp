@@ -33,6 +33,8 @@ std::mutex gMutex;
 std::condition_variable gCv;
 Mode gMode = Mode::Unknown;
 bool gForcedHeadless = false;
+bool gStop = false;
+std::thread gThread;
 std::atomic<unsigned long> gWindowSerial{0};
 unsigned long gRequested = 0, gPresented = 0;
 UINT gResizeMessage = 0;
@@ -156,7 +158,7 @@ public:
         bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
         {
             std::lock_guard<std::mutex> g(gMutex);
-            gMode = ok ? Mode::Running : Mode::Headless;
+            gMode = ok && !gStop ? Mode::Running : Mode::Headless;
         }
         gCv.notify_all();
         if (!ok)
@@ -164,6 +166,11 @@ public:
         SDL_StartTextInput();
         for (;;)
         {
+            {
+                std::lock_guard<std::mutex> g(gMutex);
+                if (gStop)
+                    break;
+            }
             SDL_Event e;
             if (SDL_WaitEventTimeout(&e, 15))
             {
@@ -184,6 +191,10 @@ public:
             }
             gCv.notify_all();
         }
+        for (auto& [h, shown] : shown_)
+            SDL_DestroyWindow(shown.window);
+        shown_.clear();
+        SDL_Quit();
     }
 
 private:
@@ -410,9 +421,33 @@ private:
     }
 };
 
+/// Ends the presenter before the process tears down what it reads: from
+/// then on nothing more reaches the screen.
+void Stop()
+{
+    {
+        std::lock_guard<std::mutex> g(gMutex);
+        if (!gThread.joinable())
+            return;
+        if (gThread.get_id() == std::this_thread::get_id())
+        {
+            gThread.detach(); // the process ends on the presenter's own thread
+            return;
+        }
+        gStop = true;
+        if (gMode == Mode::Running)
+            gMode = Mode::Headless;
+    }
+    gCv.notify_all();
+    gThread.join();
+}
+
 void Start()
 {
-    std::thread([] { Presenter().Run(); }).detach();
+    gThread = std::thread([] { Presenter().Run(); });
+    // Registered after everything the presenter uses was made, so it runs
+    // before their destructors.
+    std::atexit(Stop);
 }
 } // namespace
 
