@@ -176,6 +176,36 @@ TEST(MsgBox, WithoutApplicationTheKindIsTheCaptionAndAnswersMapToResults)
     }
 }
 
+TEST(MsgBox, AnIdleApplicationAnswersItsWorkers)
+{
+    // Nothing is retrieved between making the main window and the question:
+    // the request must reach the main window all the same.
+    GWinApp app;
+    Window main;
+    ASSERT_TRUE(main.make("main"));
+    app.m_pMainWnd = &main;
+    BoxScript script(IDNO);
+    static unsigned long result = 0;
+    static DWORD gui = 0;
+    result = 0;
+    gui = GetCurrentThreadId();
+    new GWinThread(
+        [](void*) -> unsigned
+        {
+            result = MsgBox::message_box("Plant the trees?", 0x0303);
+            PostThreadMessageA(gui, WM_QUIT, 0, 0);
+            return 0;
+        },
+        nullptr);
+    app.Run(); // idle until the worker has its answer
+    EXPECT_EQ(result, 7ul);
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_EQ(gBoxes[0].text, "Plant the trees?");
+    EXPECT_EQ(gBoxes[0].thread, gui);
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
+}
+
 TEST(MsgBox, BoxesAskedFromAWorkerAreShownOnTheGuiThread)
 {
     AppWithWindow a;

@@ -1,6 +1,6 @@
 // A small application on the framework, started on an Xvfb screen through
-// the SDL2 backend: it shows its main window and ends cleanly on a close
-// request, every time.
+// the SDL2 backend: it shows its main window, answers a worker's question on
+// its main thread while idle, and ends cleanly on a close request.
 #include <gtest/gtest.h>
 
 #include "platform/processes.h"
@@ -149,6 +149,15 @@ TEST(GuiApplication, StartsOnXvfbShowsItsWindowAndClosesCleanlyEveryTime)
         ASSERT_NE(app, nullptr);
         std::string said = ReadUntil(fromAppRead, "READY\n");
         bool ready = said.find("READY\n") != std::string::npos;
+        if (ready && run == 0)
+        {
+            // A question from a worker of the idle application reaches the
+            // main window's thread.
+            DWORD written = 0;
+            EXPECT_TRUE(WriteFile(toAppWrite, "ask\n", 4, &written, nullptr));
+            said = ReadUntil(fromAppRead, "\n", said.substr(said.find("READY\n") + 6));
+            EXPECT_EQ(said, "ANSWER 7 ON MAIN\n");
+        }
         if (ready)
         {
             DWORD written = 0;
