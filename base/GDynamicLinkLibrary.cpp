@@ -13,6 +13,9 @@ namespace
 {
 GString LoadError(const char* what)
 {
+    GString reason = MrvGetLoadError();
+    if (!reason.isEmpty())
+        return GString::Format("The library \"%s\" cannot be loaded: %s", what, reason.c_str());
     switch (GetLastError())
     {
     case ERROR_MOD_NOT_FOUND:

@@ -17,6 +17,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <mutex>
 
 // ---- exceptions and the library list ------------------------------------------------------
 
@@ -81,12 +82,6 @@ namespace
     throw OutOfMemory_Exception();
 }
 
-void LogFault(const char* note)
-{
-    if (CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
-        CLog::output("%s", note);
-    CLog::close();
-}
 } // namespace
 
 int GWinApp::LoadStringFromResources(unsigned id, char* buffer, int size, void*)
@@ -150,7 +145,8 @@ int GWinApp::Run()
     // A processor fault cannot be resumed safely: it is shown, logged and
     // ends the program.
     GString serious(g_hGuiModule, IDS_GV_SERIOUS_ERROR);
-    MrvInstallFaultHandler(serious.c_str(), &LogFault);
+    GString log = CLog::getEnabled() ? CLog::getPath() : GString();
+    MrvInstallFaultHandler(serious.c_str(), log.isEmpty() ? nullptr : log.c_str());
     for (;;)
     {
         try
@@ -189,6 +185,9 @@ int GWinApp::DoMessageBox(LPCSTR prompt, UINT type, UINT promptId)
     HWND main = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
     if (main && GetWindowThreadProcessId(main, nullptr) != GetCurrentThreadId())
     {
+        // An idle application retrieves no message, so its hook may not
+        // have run since the main window was made.
+        routeMessageBoxes();
         GMessageBoxRequest request{prompt, type, promptId, IDCANCEL};
         ::SendMessageA(main, WM_NULL, GV_MESSAGE_BOX_REQUEST, LPARAM(&request));
         return request.result;
@@ -197,18 +196,25 @@ int GWinApp::DoMessageBox(LPCSTR prompt, UINT type, UINT promptId)
     return CWinApp::DoMessageBox(prompt, type, promptId);
 }
 
+bool GWinApp::routeMessageBoxes()
+{
+    static std::mutex lock; // the main thread's hook and any asking thread
+    std::lock_guard<std::mutex> guard(lock);
+    HWND main = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
+    if (m_subclassed && m_subclassed == main && ::IsWindow(main))
+        return true;
+    if (!main)
+        return false;
+    m_oldProc = SetWindowLongPtrA(main, GWLP_WNDPROC, LONG_PTR(&GWinApp::MsgBoxProc));
+    m_subclassed = main;
+    return true;
+}
+
 LRESULT CALLBACK GWinApp::MsgBoxHook(int code, WPARAM wParam, LPARAM lParam)
 {
     GWinApp* app = dynamic_cast<GWinApp*>(AfxGetApp());
     HHOOK hook = app ? app->m_hook : nullptr;
-    bool done = false;
-    if (app && !app->m_subclassed && app->m_pMainWnd && app->m_pMainWnd->m_hWnd)
-    {
-        HWND main = app->m_pMainWnd->m_hWnd;
-        app->m_oldProc = SetWindowLongPtrA(main, GWLP_WNDPROC, LONG_PTR(&GWinApp::MsgBoxProc));
-        app->m_subclassed = main;
-        done = true;
-    }
+    bool done = app && app->routeMessageBoxes();
     LRESULT r = CallNextHookEx(hook, code, wParam, lParam);
     if (done && app->m_hook)
     {

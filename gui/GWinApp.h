@@ -104,6 +104,9 @@ private:
     static LRESULT CALLBACK MsgBoxHook(int code, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK MsgBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static int LoadStringFromResources(unsigned id, char* buffer, int size, void* data);
+    /// Makes the main window take message box requests of other threads;
+    /// true once it does.
+    bool routeMessageBoxes();
 
     HHOOK m_hook = nullptr;
     LONG_PTR m_oldProc = 0;

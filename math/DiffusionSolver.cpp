@@ -39,6 +39,7 @@ void Diffusion::allocate_arrays()
     size_t line = size_t(std::max(m_nx, m_ny));
     m_alpha.assign(line, 0.0L);
     m_beta.assign(line, 0.0L);
+    m_saved.assign(line, 0.0f);
 }
 
 void Diffusion::delete_arrays()
@@ -48,6 +49,7 @@ void Diffusion::delete_arrays()
     std::vector<unsigned char>().swap(m_pinned);
     std::vector<long double>().swap(m_alpha);
     std::vector<long double>().swap(m_beta);
+    std::vector<float>().swap(m_saved);
 }
 
 bool Diffusion::is_pinned(int row, int col) const
@@ -91,8 +93,7 @@ void Diffusion::get_results(FMatrix* out) const
             (*out)[i][j] = m_z[size_t(i) * size_t(m_ny) + size_t(j)];
 }
 
-template <class Explicit>
-void Diffusion::solveLine(size_t first, size_t stride, int n, double r, Explicit e)
+void Diffusion::solveLine(size_t first, size_t stride, int n, double r)
 {
     auto pinned = [&](int j) { return m_pinning && m_pinned[first + size_t(j) * stride] != 0; };
     auto fixed = [&](int j) { return m_fixed[first + size_t(j) * stride]; };
@@ -148,7 +149,7 @@ void Diffusion::solveLine(size_t first, size_t stride, int n, double r, Explicit
         }
         Extended den = diagonal - lower * alpha[j - 1];
         alpha[j] = upper / den;
-        beta[j] = (Extended(e(j)) + lower * beta[j - 1]) / den;
+        beta[j] = (beta[j] + lower * beta[j - 1]) / den; // beta[j] held the explicit term
     }
     if (pinned(n - 1))
         value(n - 1) = fixed(n - 1);
@@ -172,30 +173,44 @@ void Diffusion::diffuse(double d, double h, double dt)
         return;
     const size_t ny = size_t(m_ny);
     const Extended R = r;
+    float* z = m_z.data();
+    float* saved = m_saved.data();
+    Extended* rhs = m_beta.data();
 
-    // Along the first index, one line per inner column, the explicit term
-    // taken across the columns.
-    for (int i = 1; i <= m_ny - 2; ++i)
+    // Along the first index, one line per inner column; the explicit term is
+    // taken across the columns from the values before this half step (the
+    // column before is kept in saved, as it was).
+    if (m_ny >= 3)
     {
-        const float* z = m_z.data();
-        solveLine(size_t(i), ny, m_nx, r,
-                  [&](int j)
-                  {
-                      const float* row = z + size_t(j) * ny;
-                      return Extended(row[i]) +
-                             R * (Extended(row[i - 1]) - 2 * Extended(row[i]) + row[i + 1]);
-                  });
+        for (int j = 0; j < m_nx; ++j)
+            saved[j] = z[size_t(j) * ny];
+        for (int i = 1; i <= m_ny - 2; ++i)
+        {
+            for (int j = 0; j < m_nx; ++j)
+            {
+                const float* row = z + size_t(j) * ny;
+                rhs[j] = Extended(row[i]) +
+                         R * (Extended(saved[j]) - 2 * Extended(row[i]) + row[i + 1]);
+                saved[j] = row[i];
+            }
+            solveLine(size_t(i), ny, m_nx, r);
+        }
     }
-    // Along the second index, one line per inner row.
-    for (int i = 1; i <= m_nx - 2; ++i)
+    // Along the second index, one line per inner row, likewise.
+    if (m_nx >= 3)
     {
-        const float* z = m_z.data();
-        solveLine(size_t(i) * ny, 1, m_ny, r,
-                  [&](int j)
-                  {
-                      size_t k = size_t(i) * ny + size_t(j);
-                      return Extended(z[k]) +
-                             R * (Extended(z[k - ny]) - 2 * Extended(z[k]) + z[k + ny]);
-                  });
+        for (int j = 0; j < m_ny; ++j)
+            saved[j] = z[size_t(j)];
+        for (int i = 1; i <= m_nx - 2; ++i)
+        {
+            for (int j = 0; j < m_ny; ++j)
+            {
+                size_t k = size_t(i) * ny + size_t(j);
+                rhs[j] = Extended(z[k]) +
+                         R * (Extended(saved[j]) - 2 * Extended(z[k]) + z[k + ny]);
+                saved[j] = z[k];
+            }
+            solveLine(size_t(i) * ny, 1, m_ny, r);
+        }
     }
 }

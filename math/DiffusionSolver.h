@@ -47,9 +47,8 @@ protected:
 
 private:
     /// Solves one line of n cells; cell j sits at cells[j * stride] of the
-    /// grid, its explicit value is given by e(j).
-    template <class Explicit>
-    void solveLine(size_t first, size_t stride, int n, double r, Explicit e);
+    /// grid, its explicit value is in m_beta[j].
+    void solveLine(size_t first, size_t stride, int n, double r);
 
     int m_nx;
     int m_ny;
@@ -61,4 +60,5 @@ private:
     // the coupling 1 - alpha rounds to 0 for large ratios d dt / h^2.
     std::vector<long double> m_alpha;
     std::vector<long double> m_beta;
+    std::vector<float> m_saved; // the line before, as it was before the half step
 };

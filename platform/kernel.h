@@ -184,15 +184,16 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...) __attribute__((format(printf, 2,
 #define wsprintf wsprintfA
 
 // ---- processor faults ----------------------------------------------------------
-/// Writes one line about a fault somewhere lasting (the application's log).
-typedef void (*MrvCrashLogFunc)(const char* note);
-/// Shows the fatal text to the user; the window layer installs a message box.
-typedef void (*MrvFatalMessageFunc)(const char* text);
-
 /// Installs handlers of SIGSEGV, SIGBUS, SIGFPE and SIGILL for the process.
-/// A fault writes a crash note through `log` (also to stderr), shows `text`
-/// through the message hook (stderr when none is set), and ends the process
-/// with exit code 3: a processor fault cannot be resumed safely.
-void MrvInstallFaultHandler(const char* text, MrvCrashLogFunc log);
-/// Replaces the way the fault text is shown; null restores stderr.
-void MrvSetFatalMessageHook(MrvFatalMessageFunc show);
+/// A fault on any thread, also while the process ends, writes a crash note
+/// to stderr and appends it to the file `logPath` (opened now; none when
+/// null), shows `text` through the fatal message program (on stderr when
+/// none is set) and ends the process with exit code 3: a processor fault
+/// cannot be resumed safely. The handler only writes and starts that
+/// program: it takes no lock and allocates nothing.
+void MrvInstallFaultHandler(const char* text, const char* logPath);
+/// The program that shows the fault text, run in a process of its own with
+/// the text as its only argument; the fault waits until it ends. Null or
+/// empty: none. The window layer sets its message box program once a
+/// display is open.
+void MrvSetFatalMessageProgram(const char* path);

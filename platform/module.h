@@ -57,10 +57,16 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 
 /// Loads a library (RTLD_NOW) and attaches it; loading a library already
 /// loaded counts one more reference. Null on failure (ERROR_MOD_NOT_FOUND,
-/// ERROR_BAD_FORMAT for a file that is no loadable library, or
-/// ERROR_DLL_INIT_FAILED).
+/// ERROR_BAD_FORMAT for a file that is no loadable library, among them
+/// files that are no shared object of this machine or are cut short,
+/// ERROR_PROC_NOT_FOUND for a symbol no library supplies, or
+/// ERROR_DLL_INIT_FAILED); MrvGetLoadError then says why in the loader's
+/// own words.
 HMODULE LoadLibraryA(LPCSTR name);
 #define LoadLibrary LoadLibraryA
+/// The reason the calling thread's last failed LoadLibrary gave (the
+/// missing symbol, the damaged file, ...); empty when it gave none.
+const char* MrvGetLoadError();
 /// Drops a reference taken by LoadLibrary; the last one detaches and unloads.
 BOOL FreeLibrary(HMODULE module);
 /// A function of the module itself (not of its dependencies), by name or by

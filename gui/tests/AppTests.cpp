@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -173,6 +174,36 @@ TEST(MsgBox, WithoutApplicationTheKindIsTheCaptionAndAnswersMapToResults)
         gAnswer = answer;
         EXPECT_EQ(GMessageBox(0x0B00, "%s", "answer"), result);
     }
+}
+
+TEST(MsgBox, AnIdleApplicationAnswersItsWorkers)
+{
+    // Nothing is retrieved between making the main window and the question:
+    // the request must reach the main window all the same.
+    GWinApp app;
+    Window main;
+    ASSERT_TRUE(main.make("main"));
+    app.m_pMainWnd = &main;
+    BoxScript script(IDNO);
+    static unsigned long result = 0;
+    static DWORD gui = 0;
+    result = 0;
+    gui = GetCurrentThreadId();
+    new GWinThread(
+        [](void*) -> unsigned
+        {
+            result = MsgBox::message_box("Plant the trees?", 0x0303);
+            PostThreadMessageA(gui, WM_QUIT, 0, 0);
+            return 0;
+        },
+        nullptr);
+    app.Run(); // idle until the worker has its answer
+    EXPECT_EQ(result, 7ul);
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_EQ(gBoxes[0].text, "Plant the trees?");
+    EXPECT_EQ(gBoxes[0].thread, gui);
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
 }
 
 TEST(MsgBox, BoxesAskedFromAWorkerAreShownOnTheGuiThread)
@@ -660,11 +691,20 @@ TEST(GWinApp, PluginsAreFoundByMaskInTheFolderTreeAndBrokenOnesLogged)
     std::string bin = std::string(self).substr(0, std::string(self).rfind('/'));
     std::string broken = bin + "/GVTESTS/broken.gvt";
     std::ofstream(broken) << "not a library";
+    // An interrupted copy: the first 100 KB of a real library.
+    std::string cut = bin + "/GVTESTS/cut.gvt";
+    {
+        std::ifstream in(bin + "/libMRV_GV.so", std::ios::binary);
+        std::vector<char> head(100 * 1024);
+        ASSERT_TRUE(in.read(head.data(), std::streamsize(head.size())));
+        std::ofstream(cut, std::ios::binary).write(head.data(), std::streamsize(head.size()));
+    }
     {
         GWinApp app;
         app.load_external_modules("*.gvt", "GVTESTS");
         app.load_external_modules("*.gvt", "NoSuchFolder");
         std::remove(broken.c_str());
+        std::remove(cut.c_str());
 
         std::vector<std::string> names;
         for (long i = 0; i < app.external_modules().getCount(); ++i)
@@ -675,9 +715,14 @@ TEST(GWinApp, PluginsAreFoundByMaskInTheFolderTreeAndBrokenOnesLogged)
         EXPECT_EQ(names, (std::vector<std::string>{"gui_test_plugin_a.gvt",
                                                     "gui_test_plugin_b.gvt",
                                                     "gui_test_plugin_a.gvt"}));
-        ASSERT_EQ(app.module_failures().size(), 1u);
-        EXPECT_NE(std::string(app.module_failures()[0]).find("broken.gvt: "), std::string::npos);
-        EXPECT_GT(app.module_failures()[0].length(), broken.length() + 2); // with a reason
+        ASSERT_EQ(app.module_failures().size(), 2u);
+        std::vector<std::string> failures{app.module_failures()[0].c_str(),
+                                          app.module_failures()[1].c_str()};
+        std::sort(failures.begin(), failures.end());
+        EXPECT_NE(failures[0].find("broken.gvt: "), std::string::npos);
+        EXPECT_NE(failures[0].find("not an ELF file"), std::string::npos) << failures[0];
+        EXPECT_NE(failures[1].find("cut.gvt: "), std::string::npos);
+        EXPECT_NE(failures[1].find("cut short"), std::string::npos) << failures[1];
         // The last search: the program folder and the missing subfolder.
         ASSERT_EQ(app.module_folders().size(), 2u);
         EXPECT_NE(std::string(app.module_folders()[1]).find("NoSuchFolder"), std::string::npos);

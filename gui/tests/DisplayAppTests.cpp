@@ -1,6 +1,6 @@
 // A small application on the framework, started on an Xvfb screen through
-// the SDL2 backend: it shows its main window and ends cleanly on a close
-// request.
+// the SDL2 backend: it shows its main window, answers a worker's question on
+// its main thread while idle, and ends cleanly on a close request.
 #include <gtest/gtest.h>
 
 #include "platform/processes.h"
@@ -74,7 +74,7 @@ std::string ReadUntil(HANDLE pipe, const char* word, std::string text = std::str
 }
 } // namespace
 
-TEST(GuiApplication, StartsOnXvfbShowsItsWindowAndClosesCleanly)
+TEST(GuiApplication, StartsOnXvfbShowsItsWindowAndClosesCleanlyEveryTime)
 {
     std::string xvfb = mrvtest::FindTool("Xvfb");
     if (xvfb.empty())
@@ -135,36 +135,53 @@ TEST(GuiApplication, StartsOnXvfbShowsItsWindowAndClosesCleanly)
         GTEST_SKIP() << "Xvfb did not come up";
     }
 
-    HANDLE toAppRead = nullptr, toAppWrite = nullptr, fromAppRead = nullptr, fromAppWrite = nullptr;
-    ASSERT_TRUE(CreatePipe(&toAppRead, &toAppWrite, nullptr, 0));
-    ASSERT_TRUE(CreatePipe(&fromAppRead, &fromAppWrite, nullptr, 0));
-    HANDLE app = Spawn({MRV_GUI_TEST_APP}, env, toAppRead, fromAppWrite);
-    CloseHandle(toAppRead);
-    CloseHandle(fromAppWrite);
-    ASSERT_NE(app, nullptr);
-    std::string said = ReadUntil(fromAppRead, "READY\n");
-    bool ready = said.find("READY\n") != std::string::npos;
-    if (ready)
+    // Twenty runs: ending a program that showed windows must never crash,
+    // however its presenter and its exit meet.
+    for (int run = 0; run < 20; ++run)
     {
-        DWORD written = 0;
-        ASSERT_TRUE(WriteFile(toAppWrite, "close\n", 6, &written, nullptr));
-        ASSERT_EQ(written, 6u);
-        said = ReadUntil(fromAppRead, "CLOSED\n", said);
+        HANDLE toAppRead = nullptr, toAppWrite = nullptr, fromAppRead = nullptr,
+               fromAppWrite = nullptr;
+        ASSERT_TRUE(CreatePipe(&toAppRead, &toAppWrite, nullptr, 0));
+        ASSERT_TRUE(CreatePipe(&fromAppRead, &fromAppWrite, nullptr, 0));
+        HANDLE app = Spawn({MRV_GUI_TEST_APP}, env, toAppRead, fromAppWrite);
+        CloseHandle(toAppRead);
+        CloseHandle(fromAppWrite);
+        ASSERT_NE(app, nullptr);
+        std::string said = ReadUntil(fromAppRead, "READY\n");
+        bool ready = said.find("READY\n") != std::string::npos;
+        if (ready && run == 0)
+        {
+            // A question from a worker of the idle application reaches the
+            // main window's thread.
+            DWORD written = 0;
+            EXPECT_TRUE(WriteFile(toAppWrite, "ask\n", 4, &written, nullptr));
+            said = ReadUntil(fromAppRead, "\n", said.substr(said.find("READY\n") + 6));
+            EXPECT_EQ(said, "ANSWER 7 ON MAIN\n");
+        }
+        if (ready)
+        {
+            DWORD written = 0;
+            EXPECT_TRUE(WriteFile(toAppWrite, "close\n", 6, &written, nullptr));
+            EXPECT_EQ(written, 6u);
+            said = ReadUntil(fromAppRead, "CLOSED\n", said);
+        }
+        // A generous bound again: the program ends at once after CLOSED.
+        bool ended = WaitForSingleObject(app, 30000) == WAIT_OBJECT_0;
+        DWORD code = STILL_ACTIVE;
+        GetExitCodeProcess(app, &code);
+        if (!ended)
+            Stop(app);
+        else
+            CloseHandle(app);
+        CloseHandle(toAppWrite);
+        CloseHandle(fromAppRead);
+        EXPECT_TRUE(ready) << "run " << run << ": " << said;
+        EXPECT_NE(said.find("CLOSED\n"), std::string::npos) << "run " << run << ": " << said;
+        EXPECT_TRUE(ended) << "run " << run;
+        EXPECT_EQ(code, 0u) << "run " << run << ": " << said;
+        if (!ready || !ended || code != 0)
+            break;
     }
-    // A generous bound again: the program ends at once after CLOSED.
-    bool ended = WaitForSingleObject(app, 30000) == WAIT_OBJECT_0;
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(app, &code);
-    if (!ended)
-        Stop(app);
-    else
-        CloseHandle(app);
-    CloseHandle(toAppWrite);
-    CloseHandle(fromAppRead);
     Stop(server);
     CloseHandle(devnull);
-    EXPECT_TRUE(ready) << said;
-    EXPECT_NE(said.find("CLOSED\n"), std::string::npos) << said;
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(code, 0u);
 }

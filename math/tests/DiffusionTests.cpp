@@ -52,18 +52,19 @@ std::vector<double> solveDense(const std::vector<double>& e, const std::vector<b
     return v;
 }
 
-// One time step of the alternating-direction scheme, line after line in
-// place.
+// One time step of the alternating-direction scheme: each half step takes
+// its explicit term from the grid as it was before that half step.
 void referenceStep(Grid& z, const std::vector<std::vector<bool>>& pin, double r)
 {
     size_t nx = z.size(), ny = z[0].size();
+    Grid old = z;
     for (size_t i = 1; i + 1 < ny; ++i)
     {
         std::vector<double> e(nx), fixed(nx);
         std::vector<bool> p(nx);
         for (size_t j = 0; j < nx; ++j)
         {
-            e[j] = z[j][i] + r * (z[j][i - 1] - 2 * z[j][i] + z[j][i + 1]);
+            e[j] = old[j][i] + r * (old[j][i - 1] - 2 * old[j][i] + old[j][i + 1]);
             p[j] = pin[j][i];
             fixed[j] = z[j][i];
         }
@@ -71,13 +72,14 @@ void referenceStep(Grid& z, const std::vector<std::vector<bool>>& pin, double r)
         for (size_t j = 0; j < nx; ++j)
             z[j][i] = v[j];
     }
+    old = z;
     for (size_t i = 1; i + 1 < nx; ++i)
     {
         std::vector<double> e(ny), fixed(ny);
         std::vector<bool> p(ny);
         for (size_t j = 0; j < ny; ++j)
         {
-            e[j] = z[i][j] + r * (z[i - 1][j] - 2 * z[i][j] + z[i + 1][j]);
+            e[j] = old[i][j] + r * (old[i - 1][j] - 2 * old[i][j] + old[i + 1][j]);
             p[j] = pin[i][j];
             fixed[j] = z[i][j];
         }
@@ -127,6 +129,43 @@ TEST(Diffusion, MatchesDenseLineSolves)
     EXPECT_EQ(d.get_z(2, 3), float(z[2][3])); // pinned
 }
 
+TEST(Diffusion, LargeRatiosStayBoundedAndReachTheSteadyState)
+{
+    // Border pinned to x^2 - y^2, which the five-point Laplacian takes to 0:
+    // the interior must settle there, whatever the ratio d dt / (2 h^2). The
+    // scheme keeps no maximum principle for large ratios (its explicit half
+    // overshoots a little) but must never grow.
+    const int n = 17;
+    auto harmonic = [](int i, int j) { return 0.01 * (double(i) * i - double(j) * j); };
+    for (double r : {0.5, 5.0, 50.0})
+    {
+        Grid z(n, std::vector<double>(n, 0.0));
+        std::vector<std::vector<bool>> pin(n, std::vector<bool>(n, false));
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+            {
+                if (i == 0 || j == 0 || i == n - 1 || j == n - 1)
+                    pin[i][j] = true, z[i][j] = harmonic(i, j);
+            }
+        Diffusion d(n, n, true);
+        load(d, z, &pin);
+        const double bound = 2 * 0.01 * (n - 1) * (n - 1); // twice the border's largest
+        for (int step = 0; step < 3000; ++step)
+        {
+            d.diffuse(2 * r, 1.0, 1.0);
+            if (step % 100 == 0 || step < 50)
+                for (int i = 0; i < n; ++i)
+                    for (int j = 0; j < n; ++j)
+                        ASSERT_LE(std::fabs(d.get_z(i, j)), bound + 1e-4)
+                            << "r " << r << " step " << step;
+        }
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                ASSERT_NEAR(d.get_z(i, j), harmonic(i, j), 1e-4) << "r " << r << " at " << i
+                                                                 << "," << j;
+    }
+}
+
 TEST(Diffusion, ConstantGridStaysConstant)
 {
     Diffusion d(9, 12, false);
@@ -172,10 +211,9 @@ TEST(Diffusion, PinnedBorderAndSpreadingPeak)
         peak = d.get_z(5, 5);
         total = sum;
     }
-    // Spread to both sides (the lines are solved in place, one after the
-    // other, so not exactly symmetric).
-    EXPECT_NEAR(d.get_z(5, 3), d.get_z(5, 7), 0.15 * d.get_z(5, 3));
-    EXPECT_NEAR(d.get_z(3, 5), d.get_z(7, 5), 0.15 * d.get_z(3, 5));
+    // Spread evenly to both sides.
+    EXPECT_NEAR(d.get_z(5, 3), d.get_z(5, 7), 1e-5 * d.get_z(5, 3));
+    EXPECT_NEAR(d.get_z(3, 5), d.get_z(7, 5), 1e-5 * d.get_z(3, 5));
 
     // A second call adds pinned cells to those of the first.
     FMatrix values(n, n);

@@ -217,7 +217,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         DrawFrame(hwnd);
         return 0;
     case WM_NCACTIVATE:
-        DrawFrame(hwnd);
+        // The caption takes the state it is told: while this message is
+        // sent the thread's active window has not changed yet.
+        DrawFrame(hwnd, wParam ? 1 : 0);
         return TRUE;
     case WM_PAINT:
     {

@@ -564,34 +564,6 @@ struct Registrar
     }
 };
 
-namespace
-{
-/// The fault text in a message box where a display shows it; the locks of
-/// the window layer must be free (the faulting thread may hold them).
-void CALLBACK FatalBox(const char* text)
-{
-    bool free = false;
-    if (WinLock().try_lock())
-    {
-        if (GdiLock().try_lock())
-        {
-            free = true;
-            GdiLock().unlock();
-        }
-        WinLock().unlock();
-    }
-    if (free && PresenterRunning())
-        MessageBoxA(nullptr, text, "Morvane", MB_OK | MB_ICONHAND | MB_SYSTEMMODAL);
-    else
-        std::fprintf(stderr, "%s\n", text);
-}
-
-const bool kFatalBox = []
-{
-    MrvSetFatalMessageHook(FatalBox);
-    return true;
-}();
-} // namespace
 
 void RegisterDialogClass()
 {

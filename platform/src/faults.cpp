@@ -1,20 +1,39 @@
 // Processor faults end the process with a message and a crash note.
+//
+// The handler may run while the faulting thread holds any lock (inside
+// malloc, under the window layer's locks), so it only makes system calls on
+// what was prepared beforehand: the note goes out with plain writes, and the
+// text is shown by a program of its own in a separate process.
 #include "platform/kernel.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+extern char** environ;
+
+namespace mrv
+{
+DWORD KnownThreadId(); // kernel.cpp: 0 for a thread the platform never saw
+}
 
 namespace
 {
 char gText[512] = "Serious error took place!\n\nMorvane needs to close.";
-std::atomic<MrvCrashLogFunc> gLog{nullptr};
-std::atomic<MrvFatalMessageFunc> gShow{nullptr};
+std::atomic<int> gLogFd{-1};
+char gProgram[4096];
+char* gProgramArgs[3] = {gProgram, gText, nullptr};
+std::atomic<bool> gHaveProgram{false};
 std::atomic<bool> gHandling{false};
+std::atomic<long> gHandlingThread{0};
 
 const char* SignalName(int sig)
 {
@@ -33,12 +52,13 @@ const char* SignalName(int sig)
     }
 }
 
-void WriteAll(const char* s)
+void WriteAll(int fd, const char* s, size_t n)
 {
-    size_t n = std::strlen(s);
     while (n > 0)
     {
-        ssize_t w = write(2, s, n);
+        ssize_t w = write(fd, s, n);
+        if (w < 0 && errno == EINTR)
+            continue;
         if (w <= 0)
             return;
         s += w;
@@ -46,22 +66,98 @@ void WriteAll(const char* s)
     }
 }
 
+/// A small text builder on a fixed buffer: nothing here may allocate.
+struct Note
+{
+    char text[256];
+    size_t length = 0;
+
+    void Add(const char* s)
+    {
+        while (*s && length + 1 < sizeof text)
+            text[length++] = *s++;
+        text[length] = 0;
+    }
+    void AddNumber(unsigned long long v, unsigned base)
+    {
+        char digits[24];
+        int n = 0;
+        do
+        {
+            digits[n++] = "0123456789abcdef"[v % base];
+            v /= base;
+        } while (v && n < int(sizeof digits));
+        char out[26];
+        int k = 0;
+        if (base == 16)
+            out[k++] = '0', out[k++] = 'x';
+        while (n > 0)
+            out[k++] = digits[--n];
+        out[k] = 0;
+        Add(out);
+    }
+};
+
+/// Runs the message program on the text and waits until the user closed it.
+void ShowInOwnProcess()
+{
+    // A raw clone: fork() would run the process's fork handlers and take
+    // the allocator's locks.
+    long pid = syscall(SYS_clone, long(SIGCHLD), 0L, 0L, 0L, 0L);
+    if (pid == 0)
+    {
+        sigset_t all;
+        sigemptyset(&all);
+        sigprocmask(SIG_SETMASK, &all, nullptr);
+        execve(gProgram, gProgramArgs, environ);
+        _exit(127);
+    }
+    if (pid < 0)
+        return;
+    int status = 0;
+    while (waitpid(pid_t(pid), &status, 0) < 0 && errno == EINTR)
+    {
+    }
+}
+
 void OnFault(int sig, siginfo_t* info, void*)
 {
+    long self = syscall(SYS_gettid);
     if (gHandling.exchange(true))
-        _exit(4); // a fault while reporting one
-    char note[256];
-    std::snprintf(note, sizeof note, "Morvane crashed: %s at address %p in thread %u\n",
-                  SignalName(sig), info ? info->si_addr : nullptr, unsigned(GetCurrentThreadId()));
-    WriteAll(note);
-    if (MrvCrashLogFunc log = gLog.load())
-        log(note);
-    if (MrvFatalMessageFunc show = gShow.load())
-        show(gText);
+    {
+        if (gHandlingThread.load() == self)
+            _exit(4); // a fault while reporting one
+        // Another thread is reporting a fault: it ends the process.
+        for (;;)
+            pause();
+    }
+    gHandlingThread = self;
+    Note note;
+    note.Add("Morvane crashed: ");
+    note.Add(SignalName(sig));
+    note.Add(" at address ");
+    note.AddNumber((unsigned long long)(uintptr_t)(info ? info->si_addr : nullptr), 16);
+    if (DWORD id = mrv::KnownThreadId())
+    {
+        note.Add(" in thread ");
+        note.AddNumber(id, 10);
+    }
     else
     {
-        WriteAll(gText);
-        WriteAll("\n");
+        note.Add(" in system thread ");
+        note.AddNumber((unsigned long long)self, 10);
+    }
+    note.Add("\n");
+    WriteAll(2, note.text, note.length);
+    int log = gLogFd.load();
+    if (log >= 0)
+        WriteAll(log, note.text, note.length);
+    if (gHaveProgram.load())
+        ShowInOwnProcess();
+    else
+    {
+        WriteAll(2, gText, std::strlen(gText));
+        WriteAll(2, "\n", 1);
     }
     _exit(3);
 }
@@ -69,6 +165,15 @@ void OnFault(int sig, siginfo_t* info, void*)
 std::atomic<bool> gInstalled{false};
 constexpr size_t kAltStackSize = size_t(64) * 1024;
 thread_local char* tAltStack = nullptr;
+
+/// Runs last as the process ends: while a fault is being reported on some
+/// thread, the ending must not win with its own status.
+__attribute__((destructor)) void AwaitFaultReport()
+{
+    if (gHandling.load())
+        for (;;)
+            pause();
+}
 } // namespace
 
 namespace mrv
@@ -100,14 +205,21 @@ void RemoveThreadAltStack()
 }
 } // namespace mrv
 
-void MrvInstallFaultHandler(const char* text, MrvCrashLogFunc log)
+void MrvInstallFaultHandler(const char* text, const char* logPath)
 {
     if (text)
     {
         std::strncpy(gText, text, sizeof gText - 1);
         gText[sizeof gText - 1] = 0;
     }
-    gLog = log;
+    int fd = -1;
+    if (logPath && *logPath)
+        fd = open(logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    int old = gLogFd.exchange(fd);
+    if (old >= 0)
+        close(old);
+    // The thread's record is made now, not inside the handler.
+    GetCurrentThreadId();
     gInstalled = true;
     mrv::InstallThreadAltStack();
     struct sigaction sa
@@ -120,7 +232,11 @@ void MrvInstallFaultHandler(const char* text, MrvCrashLogFunc log)
         sigaction(sig, &sa, nullptr);
 }
 
-void MrvSetFatalMessageHook(MrvFatalMessageFunc show)
+void MrvSetFatalMessageProgram(const char* path)
 {
-    gShow = show;
+    gHaveProgram = false;
+    if (!path || !*path || std::strlen(path) >= sizeof gProgram)
+        return;
+    std::strcpy(gProgram, path);
+    gHaveProgram = true;
 }

@@ -214,6 +214,8 @@ struct CurrentHolder
 };
 thread_local CurrentHolder tCurrent;
 thread_local ThreadObject* tThreadObject = nullptr;
+// The id alone, readable without constructing anything (the fault handler).
+thread_local DWORD tKnownId = 0;
 
 std::shared_ptr<ThreadState> NewStateLocked()
 {
@@ -230,8 +232,14 @@ std::shared_ptr<ThreadState> CurrentShared()
     {
         std::lock_guard<std::mutex> g(KernelLock());
         tCurrent.state = NewStateLocked();
+        tKnownId = tCurrent.state->id;
     }
     return tCurrent.state;
+}
+
+DWORD KnownThreadId()
+{
+    return tKnownId;
 }
 
 ThreadState& Current()
@@ -493,6 +501,7 @@ void* ThreadMain(void* arg)
     {
         std::unique_lock<std::mutex> lock(KernelLock());
         tCurrent.state = to->state;
+        tKnownId = to->state->id;
         tThreadObject = to;
         to->state->cv.wait(lock, [&] { return to->suspendCount == 0; });
     }
@@ -577,7 +586,10 @@ BOOL SetThreadPriority(HANDLE thread, int priority)
     if (thread == kCurrentThreadPseudo)
     {
         if (!tCurrent.state)
+        {
             tCurrent.state = NewStateLocked();
+            tKnownId = tCurrent.state->id;
+        }
         tCurrent.state->priority = priority;
         return TRUE;
     }

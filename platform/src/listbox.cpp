@@ -32,6 +32,7 @@ struct ListData : ControlData
     bool focus = false;
     bool tracking = false;
     HWND combo = nullptr; // the combo box that owns this list
+    int scrollBar = -1;   // made with WS_VSCROLL (1) or without (0); -1 not yet known
 };
 
 struct ComboData : ControlData
@@ -95,8 +96,14 @@ int Visible(HWND h, ListData* d)
 
 void UpdateScroll(HWND h, ListData* d)
 {
-    if (!(ControlStyle(h) & WS_VSCROLL))
+    DWORD style = ControlStyle(h);
+    if (d->scrollBar < 0)
+        d->scrollBar = (style & WS_VSCROLL) ? 1 : 0;
+    if (!d->scrollBar)
         return;
+    // A list whose items all fit shows no bar, unless asked for a disabled one.
+    bool fits = int(d->items.size()) <= Visible(h, d) && d->top == 0;
+    ShowScrollBar(h, SB_VERT, fits && !(style & LBS_DISABLENOSCROLL) ? FALSE : TRUE);
     SCROLLINFO si{sizeof si,
                   SIF_RANGE | SIF_PAGE | SIF_POS,
                   0,
@@ -954,6 +961,8 @@ LRESULT CALLBACK ComboProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             ls |= LBS_OWNERDRAWFIXED;
         if (cs->style & CBS_OWNERDRAWVARIABLE)
             ls |= LBS_OWNERDRAWVARIABLE;
+        if (cs->style & CBS_DISABLENOSCROLL)
+            ls |= LBS_DISABLENOSCROLL;
         UINT kind = cs->style & 3;
         if (kind == CBS_SIMPLE)
         {

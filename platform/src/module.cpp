@@ -4,16 +4,21 @@
 #include "platform/kernel.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -43,6 +48,9 @@ struct Modules
     std::map<HMODULE, LoadedLibrary> loaded;
     std::vector<void*> kept; // dependencies held until the process ends
     std::map<HMODULE, std::map<WORD, FARPROC>> ordinals;
+    // Plug-ins whose initialisers failed but which the system could not
+    // unload (unique symbols keep a library): never initialised twice.
+    std::map<HMODULE, std::string> failedInit;
     bool exiting = false;
 };
 
@@ -144,6 +152,92 @@ std::vector<std::string> SearchFolders()
         }
     }
     return folders;
+}
+
+thread_local std::string tLoadError;
+
+/// Why the file at path cannot be a shared object of this process's kind,
+/// or empty. The system loader maps segments without looking at the file's
+/// size, so a file cut short would fault while it loads.
+std::string ElfProblem(const std::string& path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::string(); // the loader says why
+    struct stat st
+    {
+    };
+    ElfW(Ehdr) eh{};
+    bool readHeader = fstat(fd, &st) == 0 && pread(fd, &eh, sizeof eh, 0) == ssize_t(sizeof eh);
+    std::string problem;
+    const auto* self = reinterpret_cast<const ElfW(Ehdr)*>(MrvModuleOfAddress(
+        reinterpret_cast<const void*>(&ElfProblem)));
+    const unsigned long long size = readHeader ? (unsigned long long)st.st_size : 0;
+    if (!readHeader || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0)
+        problem = "not an ELF file";
+    else if (eh.e_ident[EI_CLASS] != self->e_ident[EI_CLASS] ||
+             eh.e_ident[EI_DATA] != self->e_ident[EI_DATA] || eh.e_machine != self->e_machine)
+        problem = "made for another kind of machine";
+    else if (eh.e_type != ET_DYN)
+        problem = "not a shared library";
+    else if (eh.e_phentsize != sizeof(ElfW(Phdr)) || eh.e_phnum == 0 ||
+             eh.e_phoff > size || (size - eh.e_phoff) / sizeof(ElfW(Phdr)) < eh.e_phnum)
+        problem = "the file is cut short (its program headers are missing)";
+    else
+    {
+        std::vector<ElfW(Phdr)> ph(eh.e_phnum);
+        size_t bytes = ph.size() * sizeof(ElfW(Phdr));
+        if (pread(fd, ph.data(), bytes, off_t(eh.e_phoff)) != ssize_t(bytes))
+            problem = "the file cannot be read";
+        for (size_t i = 0; i < ph.size() && problem.empty(); ++i)
+            if (ph[i].p_type != PT_NULL &&
+                (ph[i].p_offset > size || ph[i].p_filesz > size - ph[i].p_offset))
+                problem = "the file is cut short (a segment lies beyond its end)";
+    }
+    close(fd);
+    return problem;
+}
+
+// Dynamic tags under which a plug-in prepared by platform/tools/mrvdeferinit.py
+// keeps its static initialisers: the system loader ignores them.
+constexpr ElfW(Sxword) kDeferredInitArray = 0x6D727600;
+constexpr ElfW(Sxword) kDeferredInitArraySize = 0x6D727601;
+
+/// Runs the static initialisers a plug-in left to us, now that dlopen has
+/// returned and an exception can be caught. False, with the reason, when one
+/// threw.
+bool RunDeferredInitialisers(void* dl, std::string* reason)
+{
+    struct link_map* map = nullptr;
+    if (dlinfo(dl, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_ld)
+        return true;
+    ElfW(Addr) array = 0;
+    size_t bytes = 0;
+    for (const ElfW(Dyn)* d = map->l_ld; d->d_tag != DT_NULL; ++d)
+        if (d->d_tag == kDeferredInitArray)
+            array = map->l_addr + d->d_un.d_ptr;
+        else if (d->d_tag == kDeferredInitArraySize)
+            bytes = d->d_un.d_val;
+    using Init = void (*)(int, char**, char**);
+    const auto* init = reinterpret_cast<const Init*>(array);
+    for (size_t i = 0; array && i < bytes / sizeof(Init); ++i)
+    {
+        try
+        {
+            init[i](0, nullptr, environ);
+        }
+        catch (const std::exception& e)
+        {
+            *reason = std::string("a static initialiser failed: ") + e.what();
+            return false;
+        }
+        catch (...)
+        {
+            *reason = "a static initialiser failed";
+            return false;
+        }
+    }
+    return true;
 }
 
 HMODULE ModuleOfDl(void* dl)
@@ -270,8 +364,14 @@ BOOL MrvInitModules()
     return AttachPending(nullptr) ? TRUE : FALSE;
 }
 
+const char* MrvGetLoadError()
+{
+    return tLoadError.c_str();
+}
+
 HMODULE LoadLibraryA(LPCSTR name)
 {
+    tLoadError.clear();
     if (!name || !*name)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -299,27 +399,77 @@ HMODULE LoadLibraryA(LPCSTR name)
             candidates.push_back(v); // the system's search
     }
     void* dl = nullptr;
-    bool exists = false;
+    DWORD error = ERROR_MOD_NOT_FOUND;
+    std::string reason;
     for (const std::string& c : candidates)
     {
         if (c.find('/') != std::string::npos && access(c.c_str(), F_OK) == 0)
-            exists = true;
+        {
+            std::string problem = ElfProblem(c);
+            if (!problem.empty())
+            {
+                if (error == ERROR_MOD_NOT_FOUND)
+                    error = ERROR_BAD_FORMAT, reason = problem;
+                continue;
+            }
+        }
         dl = dlopen(c.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (dl)
             break;
+        const char* why = dlerror();
+        std::string text = why ? why : "";
+        // What the loader says of a file that exists outweighs a name the
+        // system search did not find.
+        bool missing = text.find("No such file") != std::string::npos;
+        if (missing && error != ERROR_MOD_NOT_FOUND)
+            continue;
+        reason = text;
+        if (missing)
+            error = ERROR_MOD_NOT_FOUND;
+        else if (text.find("undefined symbol") != std::string::npos)
+            error = ERROR_PROC_NOT_FOUND;
+        else
+            error = ERROR_BAD_FORMAT;
     }
     if (!dl)
     {
-        SetLastError(exists ? ERROR_BAD_FORMAT : ERROR_MOD_NOT_FOUND);
+        tLoadError = reason;
+        SetLastError(error);
         return nullptr;
     }
     HMODULE module = ModuleOfDl(dl);
+    if (auto failed = m.failedInit.find(module); failed != m.failedInit.end())
+    {
+        dlclose(dl);
+        tLoadError = failed->second;
+        SetLastError(ERROR_DLL_INIT_FAILED);
+        return nullptr;
+    }
     LoadedLibrary& rec = m.loaded[module];
     if (rec.count > 0)
     {
         dlclose(dl); // one dlopen reference of ours is enough
         ++rec.count;
         return module;
+    }
+    std::string failure;
+    if (!RunDeferredInitialisers(dl, &failure))
+    {
+        // Nothing of it attaches: the entries its load registered go too.
+        m.pending.clear();
+        m.loaded.erase(module);
+        char path[4096];
+        bool named = GetModuleFileNameA(module, path, sizeof path) > 0;
+        dlclose(dl);
+        if (named)
+            if (void* still = dlopen(path, RTLD_NOW | RTLD_NOLOAD))
+            {
+                m.failedInit[module] = failure;
+                dlclose(still);
+            }
+        tLoadError = failure;
+        SetLastError(ERROR_DLL_INIT_FAILED);
+        return nullptr;
     }
     // The new library's dependencies attach first, in their load order.
     std::vector<HMODULE> fresh;
@@ -330,6 +480,7 @@ HMODULE LoadLibraryA(LPCSTR name)
     {
         m.loaded.erase(module);
         dlclose(dl);
+        tLoadError = "its entry point refused to start";
         SetLastError(ERROR_DLL_INIT_FAILED);
         return nullptr;
     }

@@ -568,7 +568,7 @@ int ScrollBarPart(const RECT& r, bool vertical, const ScrollBarInfo& info, POINT
     return 3;
 }
 
-void DrawFrame(HWND hwnd)
+void DrawFrame(HWND hwnd, int active)
 {
     WndPtr w = W(hwnd);
     if (!w || !IsWindowVisible(hwnd))
@@ -608,7 +608,8 @@ void DrawFrame(HWND hwnd)
     }
     if (!Empty(f.caption))
     {
-        bool active = TopOf(w)->h == Ui(w->thread).active || GetForegroundWindow() == hwnd;
+        if (active < 0)
+            active = TopOf(w)->h == Ui(w->thread).active || GetForegroundWindow() == hwnd;
         RECT c = f.caption;
         FillRect(dc, &c, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
         RECT line{c.left, c.bottom, c.right, c.bottom + 1};

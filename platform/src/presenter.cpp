@@ -6,6 +6,8 @@
 #include "win_internal.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -31,6 +33,8 @@ std::mutex gMutex;
 std::condition_variable gCv;
 Mode gMode = Mode::Unknown;
 bool gForcedHeadless = false;
+bool gStop = false;
+std::thread gThread;
 std::atomic<unsigned long> gWindowSerial{0};
 unsigned long gRequested = 0, gPresented = 0;
 UINT gResizeMessage = 0;
@@ -154,7 +158,7 @@ public:
         bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
         {
             std::lock_guard<std::mutex> g(gMutex);
-            gMode = ok ? Mode::Running : Mode::Headless;
+            gMode = ok && !gStop ? Mode::Running : Mode::Headless;
         }
         gCv.notify_all();
         if (!ok)
@@ -162,6 +166,11 @@ public:
         SDL_StartTextInput();
         for (;;)
         {
+            {
+                std::lock_guard<std::mutex> g(gMutex);
+                if (gStop)
+                    break;
+            }
             SDL_Event e;
             if (SDL_WaitEventTimeout(&e, 15))
             {
@@ -182,6 +191,10 @@ public:
             }
             gCv.notify_all();
         }
+        for (auto& [h, shown] : shown_)
+            SDL_DestroyWindow(shown.window);
+        shown_.clear();
+        SDL_Quit();
     }
 
 private:
@@ -408,9 +421,33 @@ private:
     }
 };
 
+/// Ends the presenter before the process tears down what it reads: from
+/// then on nothing more reaches the screen.
+void Stop()
+{
+    {
+        std::lock_guard<std::mutex> g(gMutex);
+        if (!gThread.joinable())
+            return;
+        if (gThread.get_id() == std::this_thread::get_id())
+        {
+            gThread.detach(); // the process ends on the presenter's own thread
+            return;
+        }
+        gStop = true;
+        if (gMode == Mode::Running)
+            gMode = Mode::Headless;
+    }
+    gCv.notify_all();
+    gThread.join();
+}
+
 void Start()
 {
-    std::thread([] { Presenter().Run(); }).detach();
+    gThread = std::thread([] { Presenter().Run(); });
+    // Registered after everything the presenter uses was made, so it runs
+    // before their destructors.
+    std::atexit(Stop);
 }
 } // namespace
 
@@ -464,6 +501,21 @@ BOOL MrvStartPresenter()
         gResizeMessage = RegisterWindowMessageA("MrvPresenterResize");
         Start();
         g.lock();
+        gCv.wait(g, [] { return gMode != Mode::Starting; });
+        if (gMode == Mode::Running)
+        {
+            // With a display, a processor fault is shown in a message box
+            // by a program of our own, beside this library.
+            Dl_info info;
+            if (dladdr(reinterpret_cast<const void*>(&MrvStartPresenter), &info) &&
+                info.dli_fname)
+            {
+                std::string path = info.dli_fname;
+                path = path.substr(0, path.rfind('/') + 1) + "mrvfatalbox";
+                if (access(path.c_str(), X_OK) == 0)
+                    MrvSetFatalMessageProgram(path.c_str());
+            }
+        }
     }
     gCv.wait(g, [] { return gMode != Mode::Starting; });
     return gMode == Mode::Running ? TRUE : FALSE;

@@ -187,7 +187,7 @@ void EnsureRaster(const WndPtr& w);
 void DropRaster(const WndPtr& w);
 void UpdatePaintBit(DWORD thread);
 bool NeedsPaint(const WndPtr& w);
-void DrawFrame(HWND hwnd);
+void DrawFrame(HWND hwnd, int active = -1);
 void DrawScrollBar(HDC dc, const RECT& r, bool vertical, const ScrollBarInfo& info, int pressed,
                    bool enabled);
 /// Scroll-bar parts: 0 none, 1 first arrow, 2 page before, 3 thumb, 4 page

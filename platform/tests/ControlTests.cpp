@@ -256,6 +256,64 @@ TEST_F(Controls, ListBoxSortsSelectsAndNotifies)
     EXPECT_EQ(SendMessage(l, LB_GETTEXT, 9, LPARAM(buf)), LB_ERR);
 }
 
+TEST_F(Controls, ListsShowAScrollBarOnlyWhenTheirItemsDoNotFit)
+{
+    struct Case
+    {
+        DWORD style;
+        int items;
+        bool bar;
+    };
+    // A list 60 pixels high holds four lines.
+    const Case cases[] = {
+        {WS_VSCROLL, 2, false},
+        {WS_VSCROLL, 12, true},
+        {WS_VSCROLL | LBS_DISABLENOSCROLL, 2, true},
+        {0, 12, false},
+    };
+    for (const Case& c : cases)
+    {
+        HWND l = Child(WC_LISTBOX, c.style | LBS_NOTIFY, 21, 10, 10, 150, 60);
+        for (int i = 0; i < c.items; ++i)
+            SendMessage(l, LB_ADDSTRING, 0, LPARAM(("tree " + std::to_string(i)).c_str()));
+        Pump();
+        bool bar = (GetWindowLong(l, GWL_STYLE) & WS_VSCROLL) != 0;
+        EXPECT_EQ(bar, c.bar) << c.style << " " << c.items;
+        RECT client;
+        GetClientRect(l, &client);
+        EXPECT_EQ(client.right < 140, c.bar) << client.right;
+        DestroyWindow(l);
+    }
+    // The bar comes and goes with the items.
+    HWND l = Child(WC_LISTBOX, WS_VSCROLL, 22, 10, 10, 150, 60);
+    SendMessage(l, LB_ADDSTRING, 0, LPARAM("Oak"));
+    EXPECT_FALSE(GetWindowLong(l, GWL_STYLE) & WS_VSCROLL);
+    for (int i = 0; i < 10; ++i)
+        SendMessage(l, LB_ADDSTRING, 0, LPARAM("Pine"));
+    EXPECT_TRUE(GetWindowLong(l, GWL_STYLE) & WS_VSCROLL);
+    SendMessage(l, LB_RESETCONTENT, 0, 0);
+    EXPECT_FALSE(GetWindowLong(l, GWL_STYLE) & WS_VSCROLL);
+    DestroyWindow(l);
+
+    // A dropped list of three choices shows none either, unless asked.
+    for (DWORD extra : {DWORD(0), DWORD(CBS_DISABLENOSCROLL)})
+    {
+        HWND c = Child(WC_COMBOBOX, CBS_DROPDOWNLIST | WS_VSCROLL | extra, 30, 10, 10, 150, 120);
+        for (const char* s : {"Skeleton", "Wireframe", "Shaded"})
+            SendMessage(c, CB_ADDSTRING, 0, LPARAM(s));
+        SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+        Pump();
+        RECT cr;
+        GetWindowRect(c, &cr);
+        HWND list = WindowFromPoint(POINT{cr.left + 20, cr.bottom + 5});
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ((GetWindowLong(list, GWL_STYLE) & WS_VSCROLL) != 0, extra != 0);
+        SendMessage(c, CB_SHOWDROPDOWN, FALSE, 0);
+        DestroyWindow(c);
+        Pump();
+    }
+}
+
 TEST_F(Controls, MultipleAndExtendedSelection)
 {
     HWND m = Child(WC_LISTBOX, LBS_MULTIPLESEL | LBS_NOTIFY, 21, 10, 10, 150, 100);

@@ -359,6 +359,15 @@ HWND gOwner = nullptr;
 int gIdle = 0;
 std::string gTyped;
 bool gOwnerEnabledInside = true;
+COLORREF gOwnerCaptionInside = 0;
+
+COLORREF CaptionColour(HWND h)
+{
+    HDC dc = GetWindowDC(h);
+    COLORREF c = GetPixel(dc, 200, 10); // the caption bar right of the title
+    ReleaseDC(h, dc);
+    return c;
+}
 
 LRESULT CALLBACK OwnerProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
@@ -368,6 +377,7 @@ LRESULT CALLBACK OwnerProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         if (gIdle++ == 0)
         {
             gOwnerEnabledInside = IsWindowEnabled(h) != 0;
+            gOwnerCaptionInside = CaptionColour(h);
             for (UINT vk : {UINT('T'), UINT('R'), UINT('E'), UINT('E'), UINT(VK_RETURN)})
                 Key(vk);
         }
@@ -409,6 +419,9 @@ TEST(ModalDialog, DisablesItsOwnerSendsEnterIdleAndReturnsTheResult)
     EXPECT_EQ(gTyped, "tree");
     EXPECT_GE(gIdle, 1);
     EXPECT_FALSE(gOwnerEnabledInside);
+    // While the dialog is up the owner's caption is inactive, then active again.
+    EXPECT_EQ(gOwnerCaptionInside, GetSysColor(COLOR_INACTIVECAPTION));
+    EXPECT_EQ(CaptionColour(gOwner), GetSysColor(COLOR_ACTIVECAPTION));
     EXPECT_TRUE(IsWindowEnabled(gOwner));
     EXPECT_EQ(GetActiveWindow(), gOwner);
     DestroyWindow(gOwner);

@@ -2,6 +2,8 @@
 #include "platform/module.h"
 #include "platform/resources.h"
 
+#include "platform/program/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -142,6 +144,47 @@ TEST(Modules, MissingAndBrokenLibrariesFail)
     EXPECT_EQ(LoadLibraryA((data + "/tiny.pix").c_str()), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_FORMAT));
     EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
+}
+
+TEST(Modules, DamagedLibrariesAreRefusedWithTheLoadersReason)
+{
+    // An interrupted copy: the first 100 KB of a real library. The system
+    // loader would map its segments beyond the end of the file and fault.
+    std::string bin = PluginPath().substr(0, PluginPath().rfind('/'));
+    mrvtest::ScratchFolder folder;
+    std::string cut = folder.file("cut.mxm");
+    std::vector<unsigned char> head = mrvtest::ReadBytes(bin + "/libMRV_PLATFORM.so");
+    ASSERT_GT(head.size(), 100u * 1024);
+    head.resize(100 * 1024);
+    mrvtest::WriteBytes(cut, head);
+    std::string text = folder.file("text.mxm");
+    mrvtest::WriteText(text, "not a library at all, but long enough to hold an ELF header.....");
+    struct Case
+    {
+        std::string path;
+        DWORD error;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {cut, ERROR_BAD_FORMAT, "cut short"},
+        {text, ERROR_BAD_FORMAT, "not an ELF file"},
+        {bin + "/platform_test_unresolved.mxm", ERROR_PROC_NOT_FOUND, "MrvTestNoSuchFunction"},
+        {bin + "/platform_test_throwing.mxm", ERROR_DLL_INIT_FAILED, "no soil for these trees"},
+        // Refused again, not initialised a second time.
+        {bin + "/platform_test_throwing.mxm", ERROR_DLL_INIT_FAILED, "no soil for these trees"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(LoadLibraryA(c.path.c_str()), nullptr) << c.path;
+        EXPECT_EQ(GetLastError(), c.error) << c.path;
+        EXPECT_NE(std::string(MrvGetLoadError()).find(c.reason), std::string::npos)
+            << c.path << ": " << MrvGetLoadError();
+    }
+    HMODULE good = LoadLibraryA(PluginPath().c_str());
+    EXPECT_NE(good, nullptr);
+    EXPECT_STREQ(MrvGetLoadError(), "");
+    FreeLibrary(good);
+    TakeEvents();
 }
 
 TEST(Modules, ProgramAndLinkedLibrariesHaveHandles)

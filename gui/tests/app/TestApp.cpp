@@ -1,7 +1,10 @@
 // A small application on the framework: shows its main window, says
 // "READY" on stdout, and closes the window when a line "close" arrives on
-// stdin (read by a worker thread of the framework).
+// stdin (read by a worker thread of the framework); a line "ask" makes that
+// worker ask a question, answered "No" and reported with the thread that
+// showed it.
 #include "gui/GWinApp.h"
+#include "gui/MsgBox.h"
 #include "gui/RegistryManager.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
@@ -17,6 +20,16 @@ public:
     void PostNcDestroy() override { delete this; }
 };
 
+DWORD gMainThread = 0;
+DWORD gBoxThread = 0;
+
+/// Answers message boxes "No" on the spot, noting the thread that showed it.
+int AnswerBox(LPCSTR, LPCSTR, UINT)
+{
+    gBoxThread = GetCurrentThreadId();
+    return IDNO;
+}
+
 unsigned ReadCommands(void* parameter)
 {
     HWND main = static_cast<HWND>(parameter);
@@ -26,6 +39,17 @@ unsigned ReadCommands(void* parameter)
         {
             ::PostMessageA(main, WM_CLOSE, 0, 0);
             return 0;
+        }
+        else if (std::strncmp(line, "ask", 3) == 0)
+        {
+            // A question from this worker while the application is idle.
+            gBoxThread = 0;
+            MrvSetMessageBoxHook(&AnswerBox);
+            unsigned long answer = MsgBox::message_box("Plant the trees?", 0x0303);
+            MrvSetMessageBoxHook(nullptr);
+            std::printf("ANSWER %lu ON %s\n", answer,
+                        gBoxThread == gMainThread ? "MAIN" : "ANOTHER THREAD");
+            std::fflush(stdout);
         }
     return 1;
 }
@@ -38,6 +62,7 @@ public:
         if (!GWinApp::InitInstance())
             return FALSE;
         RegistryManager::get().Initialize("Velmark", "GuiTestApp");
+        gMainThread = GetCurrentThreadId();
         auto* main = new MainWindow;
         if (!main->CreateEx(0, nullptr, "Test application", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                             40, 40, 320, 200, nullptr, nullptr))
