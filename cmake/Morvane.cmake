@@ -89,6 +89,12 @@ function(mrv_plugin name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mrv_warnings mrv_sanitize)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ${ARG_SUFFIX}
     LINK_FLAGS "${MRV_NO_UNDEFINED}")
+  # Static initialisers run inside LoadLibrary, where a throwing one fails
+  # the load instead of the program (see platform/tools/mrvdeferinit.py).
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/platform/tools/mrvdeferinit.py
+            $<TARGET_FILE:${name}>
+    VERBATIM)
 endfunction()
 
 # mrv_test(<target> SOURCES ... DEPS ...)
