@@ -3,6 +3,8 @@
 // The run ends with the pools' speed as a multiple of plain new/delete.
 #include "base/FixedAlloc.h"
 
+#include "platform/program/BenchmarkRatios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -104,39 +106,21 @@ void SharedHeapNewDelete(benchmark::State& state)
 }
 BENCHMARK(SharedHeapNewDelete)->Threads(1)->Threads(8)->UseRealTime();
 
-/// The console report, keeping each benchmark's items per second.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end())
-                rates[run.benchmark_name()] = it->second.value;
-        }
-    }
-    void ratio(const char* what, const std::string& ours, const std::string& anchor) const
-    {
-        auto a = rates.find(ours), b = rates.find(anchor);
-        if (a != rates.end() && b != rates.end() && b->second > 0)
-            std::printf("%-44s %6.2f x new/delete\n", what, a->second / b->second);
-    }
-    std::map<std::string, double> rates;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    mrvbench::RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.ratio("pool alloc/free, 1 thread", "PoolAllocFree", "HeapNewDelete");
-    reporter.ratio("registry alloc/free, 1 thread", "SharedRegistryAllocFree/real_time/threads:1",
+    const auto ratio = [&](const char* what, const std::string& ours, const std::string& anchor) {
+        if (const double r = reporter.ratio(ours, anchor))
+            std::printf("%-44s %6.2f x new/delete\n", what, r);
+    };
+    ratio("pool alloc/free, 1 thread", "PoolAllocFree", "HeapNewDelete");
+    ratio("registry alloc/free, 1 thread", "SharedRegistryAllocFree/real_time/threads:1",
                    "SharedHeapNewDelete/real_time/threads:1");
-    reporter.ratio("registry alloc/free, 8 threads", "SharedRegistryAllocFree/real_time/threads:8",
+    ratio("registry alloc/free, 8 threads", "SharedRegistryAllocFree/real_time/threads:8",
                    "SharedHeapNewDelete/real_time/threads:8");
     benchmark::Shutdown();
     return 0;

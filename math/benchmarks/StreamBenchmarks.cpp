@@ -6,6 +6,8 @@
 
 #include "base/pstream.h"
 
+#include "platform/program/BenchmarkRatios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -134,29 +136,6 @@ void RawReadFields(benchmark::State& state)
 }
 BENCHMARK(RawReadFields);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end())
-                rates[run.benchmark_name()] = it->second.value;
-        }
-    }
-    void report(const char* what, const std::string& ours, const std::string& anchor) const
-    {
-        auto a = rates.find(ours), b = rates.find(anchor);
-        if (a == rates.end() || b == rates.end() || b->second <= 0)
-            return;
-        std::printf("%-22s %6.2f million objects/s, %5.2f x raw fields, %5.2f x 5 million/s\n",
-                    what, a->second / 1e6, a->second / b->second, a->second / 5e6);
-    }
-    std::map<std::string, double> rates;
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -164,10 +143,16 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    mrvbench::RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.report("objects written", "StreamWriteObjects", "RawWriteFields");
-    reporter.report("objects read", "StreamReadObjects", "RawReadFields");
+    const auto report = [&](const char* what, const std::string& ours, const std::string& anchor) {
+        const double rate = reporter.rate(ours), ratio = reporter.ratio(ours, anchor);
+        if (ratio > 0)
+            std::printf("%-22s %6.2f million objects/s, %5.2f x raw fields, %5.2f x 5 million/s\n",
+                        what, rate / 1e6, ratio, rate / 5e6);
+    };
+    report("objects written", "StreamWriteObjects", "RawWriteFields");
+    report("objects read", "StreamReadObjects", "RawReadFields");
     benchmark::Shutdown();
     return 0;
 }

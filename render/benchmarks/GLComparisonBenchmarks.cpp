@@ -14,6 +14,8 @@
 #include "platform/gdi.h"
 #include "platform/opengl.h"
 
+#include "platform/program/BenchmarkRatios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -287,21 +289,6 @@ void OpenGLResolve(benchmark::State& state)
 }
 BENCHMARK(OpenGLResolve)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            auto it = run.counters.find("triangles/s");
-            if (it != run.counters.end())
-                rates[run.benchmark_name()] = it->second.value;
-        }
-    }
-    std::map<std::string, double> rates;
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -310,7 +297,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    mrvbench::RateReporter reporter("triangles/s");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (int set = 0; set < 3; ++set)
     {

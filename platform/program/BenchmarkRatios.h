@@ -1,0 +1,48 @@
+// The console report of a benchmark program, keeping one counter of each
+// benchmark so that main can print ratios against anchors of the same run.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace mrvbench
+{
+class RateReporter : public benchmark::ConsoleReporter
+{
+public:
+    explicit RateReporter(std::string counter = "items_per_second") : m_counter(std::move(counter)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+        {
+            auto it = run.counters.find(m_counter);
+            if (it != run.counters.end())
+                rates[run.benchmark_name()] = it->second.value;
+        }
+    }
+
+    /// The counter of `name`, or 0 when it did not run.
+    double rate(const std::string& name) const
+    {
+        auto it = rates.find(name);
+        return it == rates.end() ? 0.0 : it->second;
+    }
+
+    /// ours / anchor, or 0 when either did not run.
+    double ratio(const std::string& ours, const std::string& anchor) const
+    {
+        const double a = rate(ours), b = rate(anchor);
+        return a > 0 && b > 0 ? a / b : 0.0;
+    }
+
+    std::map<std::string, double> rates;
+
+private:
+    std::string m_counter;
+};
+} // namespace mrvbench
