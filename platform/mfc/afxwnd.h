@@ -249,6 +249,11 @@ public:
     /// this window for that control whose text is asked for when shown.
     /// -1 when there is none.
     virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFOA* info) const;
+    /// Tips for this window's tools (OnToolHitTest) through the thread's
+    /// tool-tip control; the texts are asked for with TTN_NEEDTEXT.
+    void EnableToolTips(BOOL enable = TRUE);
+    /// Hides a tip that is showing.
+    static void CancelToolTips(BOOL keys = FALSE);
     CWnd* GetWindow(UINT command) const;
     CWnd* GetNextWindow(UINT command = GW_HWNDNEXT) const;
     CWnd* GetTopWindow() const;
