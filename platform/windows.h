@@ -1,6 +1,7 @@
 // The whole platform layer in one include, as <windows.h> would be.
 #pragma once
 
+#include "platform/commctrl.h"
 #include "platform/controls.h"
 #include "platform/fileapi.h"
 #include "platform/gdi.h"

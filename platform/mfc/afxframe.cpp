@@ -137,8 +137,6 @@ void CFrameWnd::PostNcDestroy()
     delete this;
 }
 
-void CFrameWnd::RecalcLayout(BOOL) {}
-
 CFrameWnd* CFrameWnd::GetActiveFrame()
 {
     return this;

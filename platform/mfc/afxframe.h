@@ -23,6 +23,8 @@
 
 #include "platform/mfc/afxwnd.h"
 
+#include <vector>
+
 // Help commands of WinHelp (the framework's help calls use them).
 #ifndef HELP_CONTEXT
 #define HELP_CONTEXT 0x0001
@@ -33,6 +35,9 @@
 #define HELP_CONTEXTPOPUP 0x0008
 #define HELP_FINDER 0x000B
 #endif
+
+class CControlBar;
+class CDockBar;
 
 class CFrameWnd : public CWnd
 {
@@ -66,8 +71,19 @@ public:
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
     /// Deletes the object.
     void PostNcDestroy() override;
-    /// Places the frame's bars and panes; a frame without them has nothing to do.
+    /// Places the frame's control bars (WM_SIZEPARENT) and gives the rest
+    /// of the client area to the view (AFX_IDW_PANE_FIRST).
     virtual void RecalcLayout(BOOL notify = TRUE);
+
+    // Docking (afxext.h).
+    /// Dock bars on the CBRS_ALIGN_* sides.
+    void EnableDocking(DWORD dockStyle);
+    /// Into dock bar `dockBarId`, or the first side the bar may dock at.
+    void DockControlBar(CControlBar* bar, UINT dockBarId = 0, LPCRECT rect = nullptr);
+    /// Into a floating mini frame at `point` (screen).
+    void FloatControlBar(CControlBar* bar, CPoint point, DWORD style = 0x2000L);
+    CControlBar* GetControlBar(UINT id);
+    void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
     /// The frame that has the user's attention: this one (no MDI children).
     virtual CFrameWnd* GetActiveFrame();
     virtual void ActivateFrame(int cmdShow = -1);
@@ -100,6 +116,8 @@ public:
     HMENU m_hMenuDefault;
     UINT m_nIDHelp;
     CString m_strTitle;
+    /// The bars docked or floating for this frame.
+    std::vector<CControlBar*> m_listControlBars;
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -113,5 +131,8 @@ protected:
     BOOL ProcessHelpMsg(MSG& msg, DWORD* context);
 
 private:
+    CDockBar* DockBarFor(CControlBar* bar, UINT dockId);
+    std::vector<CDockBar*> m_dockBars; // deleted with their windows
+    BOOL m_bInRecalcLayout = FALSE;
     HACCEL m_hOwnedAccel;
 };

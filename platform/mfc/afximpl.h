@@ -14,6 +14,8 @@ class CWinThread;
 void AfxTranslateMessage(const MSG* msg);
 /// Idle command update of the thread's main window and its descendants.
 void AfxIdleUpdateCmdUI(CWinThread* thread);
+/// Hands mouse messages over windows with WF_TOOLTIPS to the thread's tips.
+void AfxFilterToolTipMessage(MSG* msg);
 /// The window part of CWinThread::PreTranslateMessage.
 BOOL AfxPreTranslateWindowMessage(CWinThread* thread, MSG* msg);
 /// A message box owned by the application's active window.

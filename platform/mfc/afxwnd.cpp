@@ -2425,6 +2425,7 @@ void AfxDeleteTempMaps()
 
 BOOL AfxPreTranslateWindowMessage(CWinThread* thread, MSG* msg)
 {
+    AfxFilterToolTipMessage(msg);
     CWnd* main = thread ? thread->m_pMainWnd : nullptr;
     if (!main)
         main = AfxGetMainWnd();

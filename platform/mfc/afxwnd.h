@@ -249,6 +249,23 @@ public:
     /// this window for that control whose text is asked for when shown.
     /// -1 when there is none.
     virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFOA* info) const;
+    /// Tips for this window's tools (OnToolHitTest) through the thread's
+    /// tool-tip control; the texts are asked for with TTN_NEEDTEXT.
+    void EnableToolTips(BOOL enable = TRUE);
+    enum RepositionFlags
+    {
+        reposDefault = 0,
+        reposQuery = 1,
+        reposExtra = 2
+    };
+    /// Sends WM_SIZEPARENT to the children with ids first..last, each taking
+    /// its strip of the client area, and gives the rest to `leftOver`.
+    /// reposQuery only measures (into `param`); reposExtra keeps the margins
+    /// of `param` free.
+    void RepositionBars(UINT first, UINT last, UINT leftOver, UINT flags = reposDefault,
+                        LPRECT param = nullptr, LPCRECT client = nullptr, BOOL stretch = TRUE);
+    /// Hides a tip that is showing.
+    static void CancelToolTips(BOOL keys = FALSE);
     CWnd* GetWindow(UINT command) const;
     CWnd* GetNextWindow(UINT command = GW_HWNDNEXT) const;
     CWnd* GetTopWindow() const;

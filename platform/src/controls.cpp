@@ -3,7 +3,9 @@
 #include "win_internal.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <functional>
 
 namespace mrv
 {
@@ -1012,6 +1014,166 @@ struct Registrar
     }
 };
 } // namespace
+
+// ---- shared by the common controls -----------------------------------------------------------
+
+LRESULT SendNotify(HWND control, UINT code, NMHDR* hdr)
+{
+    NMHDR local{};
+    if (!hdr)
+        hdr = &local;
+    hdr->hwndFrom = control;
+    hdr->idFrom = UINT_PTR(GetDlgCtrlID(control));
+    hdr->code = code;
+    HWND parent = GetParent(control);
+    if (!parent)
+        parent = GetWindow(control, GW_OWNER);
+    return parent ? SendMessageA(parent, WM_NOTIFY, hdr->idFrom, LPARAM(hdr)) : 0;
+}
+
+namespace
+{
+const char* const kLabelEditProp = "MrvLabelEditor";
+
+struct LabelEditor
+{
+    WNDPROC old = nullptr;
+    std::function<void(bool)> done;
+    bool ending = false;
+};
+
+LabelEditor* EditorOf(HWND edit)
+{
+    return static_cast<LabelEditor*>(GetPropA(edit, kLabelEditProp));
+}
+
+LRESULT CALLBACK LabelEditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    LabelEditor* e = EditorOf(h);
+    if (!e)
+        return DefWindowProcA(h, m, wp, lp);
+    WNDPROC old = e->old;
+    switch (m)
+    {
+    case WM_GETDLGCODE:
+        return DLGC_WANTALLKEYS | CallWindowProcA(old, h, m, wp, lp);
+    case WM_KEYDOWN:
+        if (wp == VK_RETURN || wp == VK_ESCAPE)
+        {
+            EndLabelEdit(h, wp == VK_ESCAPE);
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wp == '\r' || wp == 27)
+            return 0;
+        break;
+    case WM_KILLFOCUS:
+    {
+        LRESULT r = CallWindowProcA(old, h, m, wp, lp);
+        EndLabelEdit(h, false);
+        return r;
+    }
+    case WM_NCDESTROY:
+        RemovePropA(h, kLabelEditProp);
+        SetWindowLongPtrA(h, GWLP_WNDPROC, LONG_PTR(old));
+        delete e;
+        return CallWindowProcA(old, h, m, wp, lp);
+    default:
+        break;
+    }
+    return CallWindowProcA(old, h, m, wp, lp);
+}
+} // namespace
+
+HWND BeginLabelEdit(HWND owner, RECT r, const std::string& text, std::function<void(bool)> done)
+{
+    HWND edit =
+        CreateWindowExA(0, WC_EDIT, text.c_str(), WS_CHILD | WS_BORDER | ES_AUTOHSCROLL | ES_LEFT,
+                        r.left, r.top, Width(r), Height(r), owner, nullptr, nullptr, nullptr);
+    if (!edit)
+        return nullptr;
+    SendMessageA(edit, WM_SETFONT, WPARAM(ControlFont(owner)), FALSE);
+    auto* e = new LabelEditor;
+    e->done = std::move(done);
+    SetPropA(edit, kLabelEditProp, e);
+    e->old = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabelEditProc)));
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    ShowWindow(edit, SW_SHOW);
+    SetFocus(edit);
+    return edit;
+}
+
+void EndLabelEdit(HWND edit, bool cancel)
+{
+    LabelEditor* e = EditorOf(edit);
+    if (!e || e->ending)
+        return;
+    e->ending = true;
+    auto done = std::move(e->done);
+    if (done)
+        done(cancel);
+    if (IsWindow(edit))
+        DestroyWindow(edit);
+}
+
+int TextWidth(HWND control, const std::string& text)
+{
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, ControlFont(control));
+    SIZE s{};
+    GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &s);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return s.cx;
+}
+
+int NoCaseCompare(const std::string& a, const std::string& b)
+{
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+    {
+        int x = std::tolower(static_cast<unsigned char>(a[i]));
+        int y = std::tolower(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x - y;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+int TextHeight(HWND control)
+{
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, ControlFont(control));
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return tm.tmHeight;
+}
+
+void DrawDottedLine(HDC dc, int x0, int y0, int x1, int y1, COLORREF color)
+{
+    if (x0 == x1)
+        for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y)
+        {
+            if (((x0 + y) & 1) == 0)
+                SetPixelV(dc, x0, y, color);
+        }
+    else
+        for (int x = std::min(x0, x1); x <= std::max(x0, x1); ++x)
+            if (((x + y0) & 1) == 0)
+                SetPixelV(dc, x, y0, color);
+}
+
+void RegisterCommonControlClasses()
+{
+    RegisterTreeViewClass();
+    RegisterListViewClass();
+    RegisterToolTipClass();
+    RegisterToolBarClass();
+}
 
 void RegisterControlClasses()
 {

@@ -1,12 +1,15 @@
 // The window layer's records: classes, windows, per-thread input state.
 #pragma once
 
+#include "platform/commctrl.h"
 #include "platform/controls.h"
 #include "platform/gdi_draw.h"
 #include "platform/kernel.h"
 #include "platform/menus.h"
+#include "platform/module.h"
 #include "platform/windows_ui.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -265,5 +268,25 @@ inline bool Empty(const RECT& r)
 std::string WindowText(HWND h);
 std::string ClassNameOf(HWND h);
 LRESULT NotifyParent(HWND control, WORD code);
+/// WM_NOTIFY to the control's parent (or owner) with `hdr` filled in (null:
+/// a bare NMHDR).
+LRESULT SendNotify(HWND control, UINT code, NMHDR* hdr);
+/// An edit control over `r` of `owner` holding `text`, focused and all
+/// selected; Enter or the loss of the focus end it with done(false), Esc
+/// with done(true), then it goes.
+HWND BeginLabelEdit(HWND owner, RECT r, const std::string& text, std::function<void(bool)> done);
+/// Ends an edit of BeginLabelEdit (nothing for other windows).
+void EndLabelEdit(HWND edit, bool cancel);
+int TextWidth(HWND control, const std::string& text);
+/// Compares without regard to ASCII case, as strcmp does.
+int NoCaseCompare(const std::string& a, const std::string& b);
+int TextHeight(HWND control);
+/// Every other pixel of a horizontal or vertical line, as tree lines are drawn.
+void DrawDottedLine(HDC dc, int x0, int y0, int x1, int y1, COLORREF color);
+void RegisterCommonControlClasses();
+void RegisterTreeViewClass();
+void RegisterListViewClass();
+void RegisterToolTipClass();
+void RegisterToolBarClass();
 HBRUSH ControlColor(HWND control, HDC dc, UINT message);
 } // namespace mrv

@@ -90,6 +90,7 @@ void EnsureSystemClasses()
         RegisterEditClass();
         RegisterListClasses();
         RegisterTabClass();
+        RegisterCommonControlClasses();
         RegisterMenuClasses();
         RegisterDialogClass();
         return true;

@@ -17,6 +17,7 @@
 #define ID_EDIT_SCRIPT 37101
 #define ID_RUN 37102
 #define IDB_TINY 114
+#define IDB_STRIP 115
 #define IDI_DOT 14006
 #define IDC_CROSS 14000
 #define IDR_TOOLS 14077

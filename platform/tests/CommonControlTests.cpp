@@ -1,0 +1,806 @@
+// Image lists, the tree and list views, tool tips and the tool-bar control,
+// driven by messages and injected input and checked on painted rasters.
+#include "WinTestUtil.h"
+
+// The strip bitmap of the test resources.
+#define IDB_STRIP 115
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace wintest;
+
+namespace
+{
+struct Note
+{
+    UINT code;
+    std::string text; // label-edit text, "(null)" for a cancelled edit
+    HTREEITEM item = nullptr;
+    int index = -1;
+    UINT newState = 0, oldState = 0;
+};
+std::vector<Note> gNotes;
+std::vector<int> gCommands;
+LRESULT gEndEditAnswer = TRUE;
+std::string gTipText = "callback tip";
+HTREEITEM gRefuseCaret = nullptr;
+
+LRESULT CALLBACK Host(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    switch (m)
+    {
+    case WM_COMMAND:
+        gCommands.push_back(LOWORD(wp));
+        return 0;
+    case WM_NOTIFY:
+    {
+        auto* hdr = reinterpret_cast<NMHDR*>(lp);
+        Note n{hdr->code, {}};
+        switch (hdr->code)
+        {
+        case TVN_ENDLABELEDITA:
+        {
+            auto* di = reinterpret_cast<NMTVDISPINFOA*>(lp);
+            n.text = di->item.pszText ? di->item.pszText : "(null)";
+            n.item = di->item.hItem;
+            gNotes.push_back(n);
+            return gEndEditAnswer;
+        }
+        case TVN_SELCHANGINGA:
+        case TVN_SELCHANGEDA:
+        case TVN_BEGINDRAGA:
+        {
+            auto* tv = reinterpret_cast<NMTREEVIEWA*>(lp);
+            n.item = tv->itemNew.hItem;
+            gNotes.push_back(n);
+            return hdr->code == TVN_SELCHANGINGA && gRefuseCaret &&
+                   tv->itemNew.hItem == gRefuseCaret;
+        }
+        case LVN_ITEMCHANGED:
+        case LVN_BEGINDRAG:
+        {
+            auto* lv = reinterpret_cast<NMLISTVIEW*>(lp);
+            n.index = lv->iItem;
+            n.newState = lv->uNewState;
+            n.oldState = lv->uOldState;
+            gNotes.push_back(n);
+            return 0;
+        }
+        case LVN_ENDLABELEDITA:
+        {
+            auto* di = reinterpret_cast<NMLVDISPINFOA*>(lp);
+            n.text = di->item.pszText ? di->item.pszText : "(null)";
+            n.index = di->item.iItem;
+            gNotes.push_back(n);
+            return gEndEditAnswer;
+        }
+        case TTN_GETDISPINFOA:
+        {
+            auto* di = reinterpret_cast<NMTTDISPINFOA*>(lp);
+            n.index = int(hdr->idFrom);
+            gNotes.push_back(n);
+            std::strncpy(di->szText, gTipText.c_str(), sizeof di->szText - 1);
+            return 0;
+        }
+        default:
+            gNotes.push_back(n);
+            return 0;
+        }
+    }
+    case WM_MOUSEMOVE:
+        // A window that relays its mouse to a tool-tip control kept in its user data.
+        if (HWND tip = reinterpret_cast<HWND>(GetWindowLongPtr(h, GWLP_USERDATA)))
+        {
+            MSG msg{h, m, wp, lp, 0, {}};
+            SendMessage(tip, TTM_RELAYEVENT, 0, LPARAM(&msg));
+        }
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProc(h, m, wp, lp);
+}
+
+/// The last notification of a code.
+const Note* Last(UINT code)
+{
+    for (size_t i = gNotes.size(); i-- > 0;)
+        if (gNotes[i].code == code)
+            return &gNotes[i];
+    return nullptr;
+}
+
+std::vector<UINT> Codes()
+{
+    std::vector<UINT> out;
+    for (const Note& n : gNotes)
+        out.push_back(n.code);
+    return out;
+}
+
+struct CommonControls : ::testing::Test
+{
+    HWND host = nullptr;
+    void SetUp() override
+    {
+        static bool registered = false;
+        if (!registered)
+        {
+            WNDCLASS wc{};
+            wc.lpfnWndProc = Host;
+            wc.lpszClassName = "CommonControlHost";
+            wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+            RegisterClass(&wc);
+            registered = true;
+        }
+        host = CreateWindowEx(0, "CommonControlHost", "host", WS_POPUP | WS_VISIBLE, 100, 100, 400,
+                              300, nullptr, nullptr, nullptr, nullptr);
+        Pump();
+        gNotes.clear();
+        gCommands.clear();
+        gEndEditAnswer = TRUE;
+        gRefuseCaret = nullptr;
+    }
+    void TearDown() override
+    {
+        DestroyWindow(host);
+        Pump();
+    }
+    HWND Child(const char* cls, DWORD style, int x, int y, int w, int h, int id = 7)
+    {
+        HWND c = CreateWindowEx(0, cls, "", WS_CHILD | WS_VISIBLE | style, x, y, w, h, host,
+                                reinterpret_cast<HMENU>(INT_PTR(id)), nullptr, nullptr);
+        Pump();
+        return c;
+    }
+    /// The host's painted raster (its top-level raster) after painting.
+    COLORREF Pixel(HWND child, int x, int y)
+    {
+        UpdateWindow(child);
+        POINT p{x, y};
+        ClientToScreen(child, &p);
+        HDC screen = GetDC(nullptr);
+        COLORREF c = GetPixel(screen, p.x, p.y);
+        ReleaseDC(nullptr, screen);
+        return c;
+    }
+};
+
+// ---- image lists -------------------------------------------------------------------------------
+
+TEST_F(CommonControls, ImageListsDrawThroughTheirMaskColour)
+{
+    HIMAGELIST il = ImageList_LoadImage(GetModuleHandle(nullptr), MAKEINTRESOURCE(IDB_STRIP), 4, 1,
+                                        RGB(255, 0, 255), IMAGE_BITMAP, 0);
+    ASSERT_TRUE(il);
+    EXPECT_EQ(ImageList_GetImageCount(il), 2);
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(ImageList_GetIconSize(il, &cx, &cy));
+    EXPECT_EQ(cx, 4);
+    EXPECT_EQ(cy, 4);
+
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP target = CreateCompatibleBitmap(screen, 16, 8);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, target);
+    RECT all{0, 0, 16, 8};
+    HBRUSH yellow = CreateSolidBrush(RGB(255, 255, 0));
+    FillRect(dc, &all, yellow);
+    ASSERT_TRUE(ImageList_Draw(il, 0, dc, 0, 0, ILD_TRANSPARENT));
+    ASSERT_TRUE(ImageList_Draw(il, 1, dc, 4, 0, ILD_TRANSPARENT));
+    ImageList_SetBkColor(il, RGB(0, 0, 0));
+    ASSERT_TRUE(ImageList_Draw(il, 1, dc, 8, 0, ILD_NORMAL));
+    ImageList_SetBkColor(il, CLR_NONE);
+    ASSERT_TRUE(ImageList_Draw(il, 0, dc, 12, 0, ILD_SELECTED));
+    EXPECT_FALSE(ImageList_Draw(il, 2, dc, 0, 0, ILD_NORMAL));
+
+    const COLORREF Y = RGB(255, 255, 0), R = RGB(255, 0, 0), B = RGB(0, 0, 255), G = RGB(0, 255, 0),
+                   K = RGB(0, 0, 0);
+    struct Case
+    {
+        int x, y;
+        COLORREF want;
+    } cases[] = {
+        {0, 0, Y},  {1, 1, R}, {2, 2, B},  {3, 3, Y}, // image 0 over yellow
+        {4, 0, Y},  {5, 0, G}, {5, 3, G},  {6, 1, Y}, // image 1 over yellow
+        {8, 0, K},  {9, 0, G}, {11, 2, K},            // background colour filled in
+        {12, 0, Y},                                   // blended images stay transparent
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetPixel(dc, c.x, c.y), c.want) << c.x << "," << c.y;
+    COLORREF blended = GetPixel(dc, 13, 1);
+    EXPECT_NE(blended, R);
+    EXPECT_NE(blended, Y);
+
+    // An icon made from an image keeps the transparency.
+    HICON icon = ImageList_GetIcon(il, 0, 0);
+    ASSERT_TRUE(icon);
+    FillRect(dc, &all, yellow);
+    DrawIconEx(dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL);
+    EXPECT_EQ(GetPixel(dc, 0, 0), Y);
+    EXPECT_EQ(GetPixel(dc, 1, 1), R);
+    HIMAGELIST other = ImageList_Create(8, 8, ILC_COLOR24 | ILC_MASK, 1, 1);
+    EXPECT_EQ(ImageList_AddIcon(other, icon), 0); // scaled to 8 x 8
+    FillRect(dc, &all, yellow);
+    ImageList_Draw(other, 0, dc, 0, 0, ILD_TRANSPARENT);
+    EXPECT_EQ(GetPixel(dc, 0, 0), Y);
+    EXPECT_EQ(GetPixel(dc, 3, 3), R);
+    EXPECT_EQ(GetPixel(dc, 5, 5), B);
+    DestroyIcon(icon);
+
+    EXPECT_TRUE(ImageList_Remove(il, 0));
+    EXPECT_EQ(ImageList_GetImageCount(il), 1);
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteObject(yellow);
+    DeleteDC(dc);
+    EXPECT_TRUE(ImageList_Destroy(other));
+    EXPECT_TRUE(ImageList_Destroy(il));
+    EXPECT_FALSE(ImageList_Destroy(il)); // a stale handle fails cleanly
+    EXPECT_EQ(ImageList_GetImageCount(il), 0);
+}
+
+// ---- tree view ---------------------------------------------------------------------------------
+
+HTREEITEM Add(HWND tree, const char* text, HTREEITEM parent = TVI_ROOT)
+{
+    TVINSERTSTRUCTA is{};
+    is.hParent = parent;
+    is.hInsertAfter = TVI_LAST;
+    is.item.mask = TVIF_TEXT;
+    is.item.pszText = const_cast<char*>(text);
+    return reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_INSERTITEM, 0, LPARAM(&is)));
+}
+
+std::string ItemText(HWND tree, HTREEITEM item)
+{
+    char buffer[64] = {};
+    TVITEMA it{};
+    it.mask = TVIF_TEXT;
+    it.hItem = item;
+    it.pszText = buffer;
+    it.cchTextMax = sizeof buffer;
+    SendMessage(tree, TVM_GETITEM, 0, LPARAM(&it));
+    return buffer;
+}
+
+HTREEITEM Next(HWND tree, HTREEITEM item, UINT code)
+{
+    return reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, code, LPARAM(item)));
+}
+
+RECT ItemRect(HWND tree, HTREEITEM item, BOOL textOnly)
+{
+    RECT r{};
+    std::memcpy(&r, &item, sizeof item);
+    SendMessage(tree, TVM_GETITEMRECT, textOnly, LPARAM(&r));
+    return r;
+}
+
+TEST_F(CommonControls, TreeWalksSeveralRootsAndExpands)
+{
+    HWND tree = Child(WC_TREEVIEW, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 0, 0, 200, 200);
+    HTREEITEM a = Add(tree, "Alpha"), b = Add(tree, "Beta");
+    HTREEITEM a1 = Add(tree, "a1", a), a2 = Add(tree, "a2", a), a11 = Add(tree, "a11", a1);
+    HTREEITEM b1 = Add(tree, "b1", b);
+    EXPECT_EQ(SendMessage(tree, TVM_GETCOUNT, 0, 0), 6);
+
+    // Depth-first over every root, by the navigation codes.
+    std::vector<std::string> walk;
+    std::vector<HTREEITEM> stack{Next(tree, nullptr, TVGN_ROOT)};
+    for (HTREEITEM it = Next(tree, nullptr, TVGN_ROOT); it;)
+    {
+        walk.push_back(ItemText(tree, it));
+        if (HTREEITEM child = Next(tree, it, TVGN_CHILD))
+        {
+            it = child;
+            continue;
+        }
+        while (it && !Next(tree, it, TVGN_NEXT))
+            it = Next(tree, it, TVGN_PARENT);
+        if (it)
+            it = Next(tree, it, TVGN_NEXT);
+    }
+    EXPECT_EQ(walk, (std::vector<std::string>{"Alpha", "a1", "a11", "a2", "Beta", "b1"}));
+    EXPECT_EQ(Next(tree, a11, TVGN_PARENT), a1);
+    EXPECT_EQ(Next(tree, a2, TVGN_PREVIOUS), a1);
+    EXPECT_EQ(Next(tree, a, TVGN_PARENT), nullptr);
+
+    // Collapsed children have no rectangle and are not visible rows.
+    RECT r = ItemRect(tree, a1, FALSE);
+    EXPECT_EQ(SendMessage(tree, TVM_GETITEMRECT, FALSE, LPARAM(&r)), FALSE);
+    EXPECT_EQ(Next(tree, a, TVGN_NEXTVISIBLE), b);
+    EXPECT_TRUE(SendMessage(tree, TVM_EXPAND, TVE_EXPAND, LPARAM(a)));
+    EXPECT_EQ(Next(tree, a, TVGN_NEXTVISIBLE), a1);
+    EXPECT_EQ(Next(tree, a1, TVGN_NEXTVISIBLE), a2); // a1 itself is collapsed
+    RECT ra = ItemRect(tree, a, FALSE), ra1 = ItemRect(tree, a1, TRUE),
+         ra2 = ItemRect(tree, a2, TRUE);
+    EXPECT_EQ(ra1.top, ra.bottom);
+    EXPECT_GT(ra1.left, ItemRect(tree, a, TRUE).left);
+    EXPECT_EQ(ra2.left, ra1.left);
+
+    // Hit tests name the part of the row.
+    TVHITTESTINFO hi{};
+    hi.pt = POINT{ra1.left + 2, (ra1.top + ra1.bottom) / 2};
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_HITTEST, 0, LPARAM(&hi))), a1);
+    EXPECT_EQ(hi.flags, UINT(TVHT_ONITEMLABEL));
+    hi.pt = POINT{ra1.right + 10, ra1.top + 1};
+    SendMessage(tree, TVM_HITTEST, 0, LPARAM(&hi));
+    EXPECT_EQ(hi.flags, UINT(TVHT_ONITEMRIGHT));
+    hi.pt = POINT{5, 190};
+    EXPECT_EQ(SendMessage(tree, TVM_HITTEST, 0, LPARAM(&hi)), 0);
+    EXPECT_EQ(hi.flags, UINT(TVHT_NOWHERE));
+
+    // A click on a button toggles; a collapse moves a caret inside to the item.
+    SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(a2));
+    EXPECT_EQ(Next(tree, nullptr, TVGN_CARET), a2);
+    EXPECT_EQ(SendMessage(tree, TVM_GETITEMSTATE, WPARAM(a2), TVIS_SELECTED), TVIS_SELECTED);
+    hi.pt = POINT{ra.left + 19 / 2, (ra.top + ra.bottom) / 2};
+    SendMessage(tree, TVM_HITTEST, 0, LPARAM(&hi));
+    EXPECT_EQ(hi.flags, UINT(TVHT_ONITEMBUTTON));
+    gNotes.clear();
+    Click(tree, hi.pt.x, hi.pt.y);
+    Pump();
+    EXPECT_EQ(SendMessage(tree, TVM_GETITEMSTATE, WPARAM(a), TVIS_EXPANDED), 0);
+    EXPECT_EQ(Next(tree, nullptr, TVGN_CARET), a);
+    EXPECT_EQ(SendMessage(tree, TVM_GETITEMSTATE, WPARAM(a2), TVIS_SELECTED), 0);
+
+    // Deleting the caret hands it to the next sibling.
+    SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(b));
+    gNotes.clear();
+    EXPECT_TRUE(SendMessage(tree, TVM_DELETEITEM, 0, LPARAM(b)));
+    EXPECT_EQ(Next(tree, nullptr, TVGN_CARET), a); // no next sibling: the previous one
+    EXPECT_EQ(SendMessage(tree, TVM_GETCOUNT, 0, 0), 4);
+    std::vector<UINT> codes = Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), TVN_DELETEITEMA), 2); // b and b1
+    (void)b1;
+    std::vector<char> stale(64);
+    TVITEMA gone{};
+    gone.mask = TVIF_TEXT;
+    gone.hItem = b1;
+    gone.pszText = stale.data();
+    gone.cchTextMax = 64;
+    EXPECT_FALSE(SendMessage(tree, TVM_GETITEM, 0, LPARAM(&gone)));
+}
+
+TEST_F(CommonControls, TreeClicksMoveTheCaretUnlessRefusedAndDragsBegin)
+{
+    HWND tree = Child(WC_TREEVIEW, TVS_HASLINES, 0, 0, 200, 200);
+    HTREEITEM a = Add(tree, "Alpha"), b = Add(tree, "Beta");
+    RECT rb = ItemRect(tree, b, TRUE);
+    gNotes.clear();
+    Click(tree, rb.left + 3, rb.top + 3);
+    Pump();
+    EXPECT_EQ(Codes(),
+              (std::vector<UINT>{NM_SETFOCUS, NM_CLICK, TVN_SELCHANGINGA, TVN_SELCHANGEDA}));
+    EXPECT_EQ(Next(tree, nullptr, TVGN_CARET), b);
+
+    gRefuseCaret = a;
+    RECT ra = ItemRect(tree, a, TRUE);
+    Click(tree, ra.left + 3, ra.top + 3);
+    Pump();
+    EXPECT_EQ(Next(tree, nullptr, TVGN_CARET), b);
+
+    // Several items may carry the selected state beside the caret.
+    TVITEMA mark{};
+    mark.mask = TVIF_STATE;
+    mark.hItem = a;
+    mark.state = TVIS_SELECTED;
+    mark.stateMask = TVIS_SELECTED;
+    SendMessage(tree, TVM_SETITEM, 0, LPARAM(&mark));
+    EXPECT_EQ(SendMessage(tree, TVM_GETITEMSTATE, WPARAM(a), TVIS_SELECTED), TVIS_SELECTED);
+    EXPECT_EQ(SendMessage(tree, TVM_GETITEMSTATE, WPARAM(b), TVIS_SELECTED), TVIS_SELECTED);
+    // Both are drawn highlighted.
+    EXPECT_EQ(Pixel(tree, ra.left + 1, ra.top + 1), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(Pixel(tree, rb.left + 1, rb.top + 1), GetSysColor(COLOR_HIGHLIGHT));
+
+    // Pressing and moving past the drag distance begins a drag, not a click.
+    gNotes.clear();
+    POINT p{ra.left + 12, ra.top + 3}; // away from the last click: no double click
+    ClientToScreen(tree, &p);
+    MrvInjectMouse(WM_MOUSEMOVE, p.x, p.y, 0);
+    MrvInjectMouse(WM_LBUTTONDOWN, p.x, p.y, 0);
+    MrvInjectMouse(WM_MOUSEMOVE, p.x + 10, p.y + 10, MK_LBUTTON);
+    MrvInjectMouse(WM_LBUTTONUP, p.x + 10, p.y + 10, 0);
+    Pump();
+    ASSERT_EQ(Codes(), (std::vector<UINT>{TVN_BEGINDRAGA}));
+    EXPECT_EQ(gNotes[0].item, a);
+}
+
+TEST_F(CommonControls, TreeLabelEditsEndByEnterEscOrTheParent)
+{
+    HWND tree = Child(WC_TREEVIEW, TVS_EDITLABELS, 0, 0, 200, 200);
+    HTREEITEM a = Add(tree, "Alpha"), b = Add(tree, "Beta");
+    struct Case
+    {
+        HTREEITEM item;
+        const char* typed;
+        UINT endKey;
+        LRESULT answer;
+        const char* reported;
+        const char* after;
+    } cases[] = {
+        {a, "Apple", VK_RETURN, TRUE, "Apple", "Apple"},
+        {b, "Berry", VK_RETURN, FALSE, "Berry", "Beta"}, // the parent refuses
+        {a, "Nope", VK_ESCAPE, TRUE, "(null)", "Apple"},
+    };
+    for (const Case& c : cases)
+    {
+        gEndEditAnswer = c.answer;
+        gNotes.clear();
+        HWND edit = reinterpret_cast<HWND>(SendMessage(tree, TVM_EDITLABEL, 0, LPARAM(c.item)));
+        ASSERT_TRUE(edit);
+        EXPECT_EQ(reinterpret_cast<HWND>(SendMessage(tree, TVM_GETEDITCONTROL, 0, 0)), edit);
+        EXPECT_EQ(GetFocus(), edit);
+        SendMessage(edit, EM_SETSEL, 0, -1);
+        for (const char* p = c.typed; *p; ++p)
+            SendMessage(edit, WM_CHAR, WPARAM(*p), 0);
+        Key(c.endKey);
+        Pump();
+        EXPECT_FALSE(IsWindow(edit));
+        const Note* end = Last(TVN_ENDLABELEDITA);
+        ASSERT_TRUE(end);
+        EXPECT_EQ(end->text, c.reported);
+        EXPECT_EQ(end->item, c.item);
+        EXPECT_EQ(ItemText(tree, c.item), c.after);
+    }
+    // Losing the focus keeps the text.
+    HWND edit = reinterpret_cast<HWND>(SendMessage(tree, TVM_EDITLABEL, 0, LPARAM(b)));
+    SetWindowText(edit, "Blue");
+    SetFocus(host);
+    Pump();
+    EXPECT_EQ(ItemText(tree, b), "Blue");
+}
+
+// ---- list view
+// -----------------------------------------------------------------------------------
+
+TEST_F(CommonControls, ListViewSelectsWithCtrlAndShiftAndReportsChanges)
+{
+    HWND list = Child(WC_LISTVIEW, LVS_REPORT | LVS_SHOWSELALWAYS | LVS_EDITLABELS, 0, 0, 300, 200);
+    LVCOLUMNA col{};
+    col.mask = LVCF_TEXT | LVCF_WIDTH;
+    col.pszText = const_cast<char*>("Name");
+    col.cx = 100;
+    EXPECT_EQ(SendMessage(list, LVM_INSERTCOLUMN, 0, LPARAM(&col)), 0);
+    col.pszText = const_cast<char*>("Size");
+    EXPECT_EQ(SendMessage(list, LVM_INSERTCOLUMN, 1, LPARAM(&col)), 1);
+    const char* names[] = {"one", "two", "three", "four", "five"};
+    for (int i = 0; i < 5; ++i)
+    {
+        LVITEMA it{};
+        it.mask = LVIF_TEXT | LVIF_PARAM;
+        it.iItem = i;
+        it.pszText = const_cast<char*>(names[i]);
+        it.lParam = 100 + i;
+        EXPECT_EQ(SendMessage(list, LVM_INSERTITEM, 0, LPARAM(&it)), i);
+        it.iSubItem = 1;
+        it.pszText = const_cast<char*>("1 KB");
+        SendMessage(list, LVM_SETITEMTEXT, i, LPARAM(&it));
+    }
+    auto row = [&](int i)
+    {
+        RECT r{};
+        r.left = LVIR_LABEL;
+        SendMessage(list, LVM_GETITEMRECT, i, LPARAM(&r));
+        return POINT{r.left + 3, (r.top + r.bottom) / 2};
+    };
+    auto selected = [&]()
+    {
+        std::vector<int> out;
+        for (int i = int(SendMessage(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)); i >= 0;
+             i = int(SendMessage(list, LVM_GETNEXTITEM, WPARAM(i), LVNI_SELECTED)))
+            out.push_back(i);
+        return out;
+    };
+    auto clickWith = [&](int i, UINT key)
+    {
+        POINT p = row(i);
+        if (key)
+            MrvInjectKey(key, TRUE);
+        Click(list, p.x, p.y);
+        if (key)
+            MrvInjectKey(key, FALSE);
+        Pump();
+    };
+    clickWith(1, 0);
+    EXPECT_EQ(selected(), (std::vector<int>{1}));
+    clickWith(3, VK_CONTROL);
+    EXPECT_EQ(selected(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(SendMessage(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED), 3);
+    gNotes.clear();
+    clickWith(0, VK_SHIFT); // from the mark (3) to 0
+    EXPECT_EQ(selected(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(SendMessage(list, LVM_GETSELECTEDCOUNT, 0, 0), 4);
+    bool sawZeroSelected = false;
+    for (const Note& n : gNotes)
+        if (n.code == LVN_ITEMCHANGED && n.index == 0 && (n.newState & LVIS_SELECTED) &&
+            !(n.oldState & LVIS_SELECTED))
+            sawZeroSelected = true;
+    EXPECT_TRUE(sawZeroSelected);
+    Key(VK_DOWN); // a plain arrow selects one
+    Pump();
+    EXPECT_EQ(selected(), (std::vector<int>{1}));
+    EXPECT_EQ(SendMessage(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED), 1);
+
+    char buffer[32] = {};
+    LVITEMA get{};
+    get.iSubItem = 1;
+    get.pszText = buffer;
+    get.cchTextMax = sizeof buffer;
+    EXPECT_EQ(SendMessage(list, LVM_GETITEMTEXT, 4, LPARAM(&get)), 4);
+    EXPECT_STREQ(buffer, "1 KB");
+    LVFINDINFOA find{};
+    find.flags = LVFI_PARAM;
+    find.lParam = 102;
+    EXPECT_EQ(SendMessage(list, LVM_FINDITEM, WPARAM(-1), LPARAM(&find)), 2);
+
+    // A label edit of the focused item; the parent keeps the text.
+    gNotes.clear();
+    HWND edit = reinterpret_cast<HWND>(SendMessage(list, LVM_EDITLABEL, 1, 0));
+    ASSERT_TRUE(edit);
+    SetWindowText(edit, "deux");
+    Key(VK_RETURN);
+    Pump();
+    const Note* end = Last(LVN_ENDLABELEDITA);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->text, "deux");
+    get.iSubItem = 0;
+    SendMessage(list, LVM_GETITEMTEXT, 1, LPARAM(&get));
+    EXPECT_STREQ(buffer, "deux");
+
+    // A press that moves away begins a drag.
+    gNotes.clear();
+    POINT p = row(4);
+    ClientToScreen(list, &p);
+    MrvInjectMouse(WM_MOUSEMOVE, p.x, p.y, 0);
+    MrvInjectMouse(WM_LBUTTONDOWN, p.x, p.y, 0);
+    MrvInjectMouse(WM_MOUSEMOVE, p.x + 12, p.y, MK_LBUTTON);
+    MrvInjectMouse(WM_LBUTTONUP, p.x + 12, p.y, 0);
+    Pump();
+    const Note* drag = Last(LVN_BEGINDRAG);
+    ASSERT_TRUE(drag);
+    EXPECT_EQ(drag->index, 4);
+
+    // Single selection allows one.
+    SetWindowLong(list, GWL_STYLE, GetWindowLong(list, GWL_STYLE) | LVS_SINGLESEL);
+    clickWith(0, 0);
+    clickWith(2, VK_CONTROL);
+    EXPECT_EQ(selected(), (std::vector<int>{2}));
+}
+
+TEST_F(CommonControls, ListViewModesPlaceItems)
+{
+    struct Case
+    {
+        DWORD mode;
+        bool secondBelowFirst;
+    } cases[] = {{LVS_REPORT, true}, {LVS_LIST, true}, {LVS_SMALLICON, false}, {LVS_ICON, false}};
+    for (const Case& c : cases)
+    {
+        HWND list = Child(WC_LISTVIEW, c.mode, 0, 0, 300, 200);
+        LVCOLUMNA col{LVCF_WIDTH, 0, 120, nullptr, 0, 0};
+        SendMessage(list, LVM_INSERTCOLUMN, 0, LPARAM(&col));
+        for (int i = 0; i < 30; ++i)
+        {
+            LVITEMA it{};
+            it.mask = LVIF_TEXT;
+            it.iItem = i;
+            it.pszText = const_cast<char*>("item");
+            SendMessage(list, LVM_INSERTITEM, 0, LPARAM(&it));
+        }
+        RECT r0{LVIR_BOUNDS, 0, 0, 0}, r1{LVIR_BOUNDS, 0, 0, 0};
+        SendMessage(list, LVM_GETITEMRECT, 0, LPARAM(&r0));
+        SendMessage(list, LVM_GETITEMRECT, 1, LPARAM(&r1));
+        if (c.secondBelowFirst)
+        {
+            EXPECT_EQ(r1.top, r0.bottom) << c.mode;
+            EXPECT_EQ(r1.left, r0.left) << c.mode;
+        }
+        else
+        {
+            EXPECT_EQ(r1.left, r0.right) << c.mode;
+            EXPECT_EQ(r1.top, r0.top) << c.mode;
+        }
+        // Every item is found again by a hit test at its centre.
+        for (int i = 0; i < 3; ++i)
+        {
+            RECT r{LVIR_LABEL, 0, 0, 0};
+            SendMessage(list, LVM_GETITEMRECT, i, LPARAM(&r));
+            LVHITTESTINFO hi{};
+            hi.pt = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            EXPECT_EQ(SendMessage(list, LVM_HITTEST, 0, LPARAM(&hi)), i) << c.mode;
+        }
+        DestroyWindow(list);
+    }
+}
+
+// ---- tool tips
+// -----------------------------------------------------------------------------------
+
+TEST_F(CommonControls, ToolTipShowsCallbackTextAfterHovering)
+{
+    HWND tip = CreateWindowEx(0, TOOLTIPS_CLASS, nullptr, WS_POPUP, 0, 0, 0, 0, host, nullptr,
+                              nullptr, nullptr);
+    ASSERT_TRUE(tip);
+    SetWindowLongPtr(host, GWLP_USERDATA, LONG_PTR(tip));
+    SendMessage(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 20);
+    SendMessage(tip, TTM_SETDELAYTIME, TTDT_RESHOW, 10);
+
+    // Records of the first layout sized for 32-bit callers are accepted and
+    // never get a value written past their end; unknown sizes are refused.
+    TOOLINFOA ti{};
+    ti.cbSize = TTTOOLINFO_V1_SIZE32;
+    ti.hwnd = host;
+    ti.uId = 5;
+    ti.rect = RECT{10, 10, 60, 40};
+    ti.lpszText = LPSTR_TEXTCALLBACK;
+    ti.lParam = 0x1234;
+    EXPECT_TRUE(SendMessage(tip, TTM_ADDTOOL, 0, LPARAM(&ti)));
+    TOOLINFOA bad = ti;
+    bad.cbSize = 30;
+    bad.uId = 6;
+    EXPECT_FALSE(SendMessage(tip, TTM_ADDTOOL, 0, LPARAM(&bad)));
+    TOOLINFOA plain{};
+    plain.cbSize = sizeof plain;
+    plain.hwnd = host;
+    plain.uId = 7;
+    plain.rect = RECT{100, 10, 150, 40};
+    plain.lpszText = const_cast<char*>("plain text");
+    plain.lParam = 99;
+    EXPECT_TRUE(SendMessage(tip, TTM_ADDTOOL, 0, LPARAM(&plain)));
+    EXPECT_EQ(SendMessage(tip, TTM_GETTOOLCOUNT, 0, 0), 2);
+    TOOLINFOA back{};
+    back.cbSize = TTTOOLINFO_V1_SIZE32;
+    back.hwnd = host;
+    back.uId = 7;
+    back.lParam = 555;
+    ASSERT_TRUE(SendMessage(tip, TTM_GETTOOLINFO, 0, LPARAM(&back)));
+    EXPECT_EQ(back.lParam, 555); // the first layout has no lParam
+    back.cbSize = sizeof back;
+    ASSERT_TRUE(SendMessage(tip, TTM_GETTOOLINFO, 0, LPARAM(&back)));
+    EXPECT_EQ(back.lParam, 99);
+
+    // Hover over the callback tool: nothing at once, the tip after the delay.
+    gNotes.clear();
+    POINT p{30, 20};
+    ClientToScreen(host, &p);
+    MrvInjectMouse(WM_MOUSEMOVE, p.x, p.y, 0);
+    Pump();
+    EXPECT_FALSE(IsWindowVisible(tip));
+    Sleep(60);
+    Pump();
+    ASSERT_TRUE(IsWindowVisible(tip));
+    ASSERT_FALSE(gNotes.empty());
+    EXPECT_EQ(gNotes[0].code, TTN_GETDISPINFOA);
+    EXPECT_EQ(gNotes[0].index, 5);
+    char text[80] = {};
+    GetWindowText(tip, text, sizeof text);
+    EXPECT_STREQ(text, "callback tip");
+    RECT tr;
+    GetWindowRect(tip, &tr);
+    EXPECT_GT(tr.top, p.y); // below the cursor
+    // Painted in the tip colours.
+    HDC screen = GetDC(nullptr);
+    UpdateWindow(tip);
+    EXPECT_EQ(GetPixel(screen, tr.left + 2, tr.top + 1), GetSysColor(COLOR_INFOBK));
+    EXPECT_EQ(GetPixel(screen, tr.left, tr.top), GetSysColor(COLOR_INFOTEXT));
+    ReleaseDC(nullptr, screen);
+
+    // Moving to the other tool pops and shows its own text.
+    POINT q{120, 20};
+    ClientToScreen(host, &q);
+    MrvInjectMouse(WM_MOUSEMOVE, q.x, q.y, 0);
+    Pump();
+    Sleep(60);
+    Pump();
+    ASSERT_TRUE(IsWindowVisible(tip));
+    GetWindowText(tip, text, sizeof text);
+    EXPECT_STREQ(text, "plain text");
+    // Off every tool: gone.
+    POINT off{300, 200};
+    ClientToScreen(host, &off);
+    MrvInjectMouse(WM_MOUSEMOVE, off.x, off.y, 0);
+    Pump();
+    EXPECT_FALSE(IsWindowVisible(tip));
+    SetWindowLongPtr(host, GWLP_USERDATA, 0);
+    DestroyWindow(tip);
+}
+
+// ---- tool bar
+// ------------------------------------------------------------------------------------
+
+TEST_F(CommonControls, ToolBarLaysOutClicksChecksAndWraps)
+{
+    HWND bar =
+        Child(TOOLBARCLASSNAME, TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NODIVIDER, 0, 0, 400, 30);
+    HIMAGELIST il = ImageList_LoadImage(GetModuleHandle(nullptr), MAKEINTRESOURCE(IDB_STRIP), 4, 1,
+                                        RGB(255, 0, 255), IMAGE_BITMAP, 0);
+    SendMessage(bar, TB_SETIMAGELIST, 0, LPARAM(il));
+    SendMessage(bar, TB_SETBUTTONSIZE, 0, MAKELPARAM(24, 22));
+    TBBUTTON buttons[] = {
+        {0, 101, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, -1},
+        {6, 0, 0, TBSTYLE_SEP, {}, 0, -1},
+        {1, 102, TBSTATE_ENABLED, TBSTYLE_CHECK, {}, 0, -1},
+        {0, 103, 0, TBSTYLE_BUTTON, {}, 0, -1}, // disabled
+        {1, 104, TBSTATE_ENABLED, TBSTYLE_CHECKGROUP, {}, 0, -1},
+        {0, 105, TBSTATE_ENABLED | TBSTATE_CHECKED, TBSTYLE_CHECKGROUP, {}, 0, -1},
+    };
+    ASSERT_TRUE(SendMessage(bar, TB_ADDBUTTONS, 6, LPARAM(buttons)));
+    EXPECT_EQ(SendMessage(bar, TB_BUTTONCOUNT, 0, 0), 6);
+    auto rect = [&](int i)
+    {
+        RECT r{};
+        SendMessage(bar, TB_GETITEMRECT, i, LPARAM(&r));
+        return r;
+    };
+    EXPECT_EQ(rect(0).left, 0);
+    EXPECT_EQ(rect(0).right, 24);
+    EXPECT_EQ(rect(1).right - rect(1).left, 6); // a separator is as wide as its iBitmap
+    EXPECT_EQ(rect(2).left, 30);
+    EXPECT_EQ(SendMessage(bar, TB_COMMANDTOINDEX, 104, 0), 4);
+
+    auto click = [&](int i)
+    {
+        RECT r = rect(i);
+        Click(bar, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        Pump();
+    };
+    click(0);
+    click(3); // disabled: nothing
+    click(2);
+    click(4);
+    EXPECT_EQ(gCommands, (std::vector<int>{101, 102, 104}));
+    EXPECT_TRUE(SendMessage(bar, TB_ISBUTTONCHECKED, 102, 0));
+    EXPECT_TRUE(SendMessage(bar, TB_ISBUTTONCHECKED, 104, 0));
+    EXPECT_FALSE(SendMessage(bar, TB_ISBUTTONCHECKED, 105, 0)); // its group lost the check
+    click(2);
+    EXPECT_FALSE(SendMessage(bar, TB_ISBUTTONCHECKED, 102, 0));
+
+    // The images are drawn through their mask on the button face; a disabled
+    // button's image is embossed, not in its colours.
+    RECT r0 = rect(0);
+    int ix = (r0.left + r0.right - 4) / 2, iy = (r0.top + r0.bottom - 4) / 2;
+    EXPECT_EQ(Pixel(bar, ix + 1, iy + 1), RGB(255, 0, 0));
+    EXPECT_EQ(Pixel(bar, ix, iy), GetSysColor(COLOR_BTNFACE));
+    RECT r3 = rect(3);
+    int dx = (r3.left + r3.right - 4) / 2, dy = (r3.top + r3.bottom - 4) / 2;
+    EXPECT_NE(Pixel(bar, dx + 1, dy + 1), RGB(255, 0, 0));
+
+    // The tool tips ask the bar's parent for the button's text.
+    HWND tips = reinterpret_cast<HWND>(SendMessage(bar, TB_GETTOOLTIPS, 0, 0));
+    ASSERT_TRUE(tips);
+    EXPECT_EQ(SendMessage(tips, TTM_GETTOOLCOUNT, 0, 0), 5);
+    SendMessage(tips, TTM_SETDELAYTIME, TTDT_INITIAL, 10);
+    gNotes.clear();
+    POINT p{(r0.left + r0.right) / 2, 5};
+    ClientToScreen(bar, &p);
+    MrvInjectMouse(WM_MOUSEMOVE, p.x, p.y, 0);
+    Pump();
+    Sleep(40);
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(tips));
+    ASSERT_FALSE(gNotes.empty());
+    EXPECT_EQ(gNotes[0].code, TTN_GETDISPINFOA);
+    EXPECT_EQ(gNotes[0].index, 101);
+
+    // A wrappable bar wraps where its width ends.
+    SetWindowLong(bar, GWL_STYLE, GetWindowLong(bar, GWL_STYLE) | TBSTYLE_WRAPABLE);
+    SetWindowPos(bar, nullptr, 0, 0, 60, 100, SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    EXPECT_GT(SendMessage(bar, TB_GETROWS, 0, 0), 1);
+    EXPECT_EQ(rect(2).top, rect(0).top);
+    EXPECT_GT(rect(3).top, rect(0).top);
+    TBBUTTON got{};
+    SendMessage(bar, TB_GETBUTTON, 2, LPARAM(&got));
+    EXPECT_TRUE(got.fsState & TBSTATE_WRAP);
+    DestroyWindow(bar);
+    ImageList_Destroy(il);
+}
+} // namespace
