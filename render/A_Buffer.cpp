@@ -845,7 +845,7 @@ void A_Buffer::PutABV(long x, long y, ABV_C* e)
 {
     if (!e)
         return;
-    if (!inside(x, y) || x >= get_width() || y >= get_height())
+    if (!inImage(x, y))
     {
         release(e);
         return;
@@ -853,29 +853,5 @@ void A_Buffer::PutABV(long x, long y, ABV_C* e)
     const long g = e->globID();
     if (g != -1)
         e->setBody(getGlobal(g, e->getBody()));
-    pixelInfo* p = getPixelInfo(x, y);
-    if (p->allocated != 0 && p->count > 0 &&
-        (e->isTransparent() || e->zmax >= p->elements[0]->zmin))
-    {
-        insert(p, e);
-        return;
-    }
-    // Opaque and in front of everything: it replaces the list.
-    if (p->allocated > MDeltaUp || p->allocated == 0)
-    {
-        freeABV_C(p);
-        p->elements = firstArray(p);
-        p->allocated = int16_t(MDeltaUp);
-    }
-    else
-    {
-        for (short j = 0; j < p->count; ++j)
-        {
-            release(p->elements[j]);
-            p->elements[j] = nullptr;
-        }
-        p->count = 0;
-    }
-    p->elements[0] = e;
-    p->count = 1;
+    putElement(x, y, e, e->isTransparent(), e->zmax);
 }

@@ -104,6 +104,41 @@ public:
     /// and in front of it, else it is inserted. Released outside.
     virtual void PutABV(long x, long y, ABV_C* e);
 
+    // Pixel operations of a depth buffer, as element-list operations. All
+    // ignore coordinates outside the image.
+    void PutPixel(long x, long y, float z, const RGB_Color& c) override;
+    /// The fourth byte is a transparency (0 opaque).
+    void PutRGBAPixel(long x, long y, float z, const RGBA_Color& c) override;
+    void PutGFPixel(long x, long y, float z, const GFColor& c, float opacity) override;
+    /// zmin > zmax makes a point sample at z over the whole mask, surface 0.
+    void PutAAPixel(long x, long y, float z, const GFColor& c, float opacity, float zmin,
+                    float zmax, float area, unsigned long mask, long surf_id);
+    /// Immediately visible: a single plain sample is recoloured in place,
+    /// else an opaque one at the stored depth replaces the list.
+    void SetPixel(long x, long y, const RGB_Color& c) override;
+    void SetRGBAPixel(long x, long y, const RGBA_Color& c) override;
+    void SetDepth(long x, long y, float z) override;
+    /// Every pixel of the row through PutPixel (XOR as the depth buffer).
+    void HLine(long x1, long y, float z1, long x2, float z2, const RGB_Color& c,
+               bool xor_mode) override;
+
+    // Depth queries; -3.4028235e38 outside the image, 3.4028235e38 when no
+    // depth is told.
+    /// The depth of element `index` (0 for -1).
+    float GetDepth(long x, long y, short index) const;
+    /// In the class-wide mode.
+    float GetDepth(long x, long y) const override;
+    virtual float GetDepth(long x, long y, DepthMode mode) const;
+    /// The first fully opaque sample covering the subsample of (x, y);
+    /// `index` gets its place (the count when none).
+    float GetDepthAA(float x, float y, int& index) const;
+
+    /// Puts an accepted element's pixel up for redrawing.
+    void insertElement(long x, long y, ABV_C* e);
+    void invalidatePixel(long x, long y);
+    /// Resolves the pixel into the picture and its near depth.
+    void drawPixel(long x, long y);
+
     // The resolve.
     /// The colour of a pixel's list and, in `opacity`, how much it covers.
     GFColor Look(const pixelInfo* p, long x, long y, float& opacity);
@@ -205,6 +240,20 @@ private:
     void store(pixelInfo* p, ABV_C* const* list, long n, long capacity);
     bool packPixel(pixelInfo* p, ABV_C** list, long n, ABV_C* pending);
     GFColor look(const pixelInfo* p, long x, long y, float& opacity);
+    bool inImage(long x, long y) const
+    {
+        return x >= 0 && y >= 0 && x < get_width() && y < get_height();
+    }
+    /// The put rule: inserted when transparent or not in front of the
+    /// list, else it replaces the list.
+    void putElement(long x, long y, ABV_C* e, bool transparent, float front);
+    void insertFirst(long x, long y, pixelInfo* p, ABV_C* e);
+    void replaceBySingle(pixelInfo* p, ABV_C* e);
+    void replaceFirst(pixelInfo* p, ABV_C* e);
+    /// Makes e the pixel's only element, without redrawing.
+    void setSingle(long x, long y, ABV_C* e);
+    /// The pixel's only element when it is a plain sample.
+    ABV_C* singlePlain(long x, long y);
 
     pixelInfo* m_pixels = nullptr;
     long m_pixelCount = 0;

@@ -36,7 +36,10 @@ struct SurfaceOutputParameters
     unsigned long mask = 0;
     /// A-buffer element kind: 0 plain, positive cover, negative grass root.
     long element_kind = 0;
-    /// A ready-made A-buffer element to store instead of making one.
+    /// A ready-made A-buffer element to store instead of making one. The
+    /// sink it is handed to always takes it over: it stores it (or a clone,
+    /// giving the original back to its pool), or gives it back to its pool
+    /// when it cannot store it. The caller never touches it again.
     ABV_C* element = nullptr;
 
     bool isAbsolutelyOpaque() const { return opacity >= 1.0f; }
