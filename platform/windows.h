@@ -16,6 +16,7 @@
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/shellapi.h"
+#include "platform/sysinfo.h"
 #include "platform/userdefs.h"
 #include "platform/version.h"
 #include "platform/vfw.h"

@@ -2,6 +2,7 @@
 
 #include "platform/messages.h"
 #include "platform/mfc/afxexcept.h"
+#include "platform/mfc/afxdoc.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxids.h"
 #include "platform/mfc/afximpl.h"
@@ -444,6 +445,8 @@ CWinApp::~CWinApp()
 {
     delete m_pRecentFileList;
     m_pRecentFileList = nullptr;
+    delete m_pDocManager;
+    m_pDocManager = nullptr;
     for (char* text : m_ownedTexts)
         free(text);
     if (AfxGetApp() == this)
@@ -579,9 +582,22 @@ void CWinApp::AddToRecentFileList(LPCSTR pathName)
         m_pRecentFileList->Add(pathName);
 }
 
-CDocument* CWinApp::OpenDocumentFile(LPCSTR)
+CDocument* CWinApp::OpenDocumentFile(LPCSTR fileName)
 {
-    return nullptr;
+    return m_pDocManager ? m_pDocManager->OpenDocumentFile(fileName) : nullptr;
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* docTemplate)
+{
+    if (!m_pDocManager)
+        m_pDocManager = new CDocManager;
+    m_pDocManager->AddDocTemplate(docTemplate);
+}
+
+void CWinApp::OnFileNew()
+{
+    if (m_pDocManager)
+        m_pDocManager->OnFileNew();
 }
 
 void CWinApp::OnUpdateRecentFileMenu(CCmdUI* cmdUI)

@@ -32,6 +32,8 @@
 #include <vector>
 
 class CDocument;
+class CDocManager;
+class CDocTemplate;
 class CException;
 
 typedef UINT (*AFX_THREADPROC)(LPVOID parameter);
@@ -177,9 +179,14 @@ public:
     void OnHelpFinder();
     void OnHelpUsing();
     virtual void AddToRecentFileList(LPCSTR pathName);
-    /// Opens a file as a document; null when it could not be opened. The
-    /// base has no documents and opens nothing.
+    /// Opens a file as a document through the first template (an open one
+    /// is activated); null when it could not be opened or there is no
+    /// template. A null name makes a new document.
     virtual CDocument* OpenDocumentFile(LPCSTR fileName);
+    /// The application owns the template from now on.
+    void AddDocTemplate(CDocTemplate* docTemplate);
+    /// ID_FILE_NEW: a new document of the first template.
+    void OnFileNew();
     /// ID_FILE_MRU_FILE1: the recent files as menu items (the original item,
     /// disabled, while there are none).
     void OnUpdateRecentFileMenu(CCmdUI* cmdUI);
@@ -224,6 +231,7 @@ public:
     LPCSTR m_pszProfileName;
     LPCSTR m_pszRegistryKey;
     CRecentFileList* m_pRecentFileList;
+    CDocManager* m_pDocManager = nullptr;
     UINT m_nNumPreviewPages;
     BOOL m_bHelpMode;
     DWORD m_dwPromptContext;

@@ -1,4 +1,5 @@
 #include "platform/mfc/afxframe.h"
+#include "platform/mfc/afxdoc.h"
 
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxids.h"
@@ -39,7 +40,7 @@ BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs)
 }
 
 BOOL CFrameWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& rect, CWnd* parent,
-                       LPCSTR menuName, DWORD exStyle, CCreateContext*)
+                       LPCSTR menuName, DWORD exStyle, CCreateContext* context)
 {
     HMENU menu = nullptr;
     if (menuName && !(style & WS_CHILD))
@@ -68,6 +69,13 @@ BOOL CFrameWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& 
             ::DestroyMenu(menu);
         return FALSE;
     }
+    if (context && context->m_pNewViewClass && !CreateView(context))
+    {
+        DestroyWindow();
+        return FALSE;
+    }
+    if (context && context->m_pNewViewClass)
+        RecalcLayout();
     return TRUE;
 }
 
@@ -126,6 +134,8 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* msg)
 
 BOOL CFrameWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
 {
+    if (m_pViewActive && m_pViewActive->OnCmdMsg(id, code, extra, handlerInfo))
+        return TRUE;
     if (CWnd::OnCmdMsg(id, code, extra, handlerInfo))
         return TRUE;
     CWinApp* app = AfxGetApp();
@@ -135,6 +145,51 @@ BOOL CFrameWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* han
 void CFrameWnd::PostNcDestroy()
 {
     delete this;
+}
+
+CWnd* CFrameWnd::CreateView(CCreateContext* context, UINT id)
+{
+    if (!context || !context->m_pNewViewClass)
+        return nullptr;
+    auto* view = dynamic_cast<CWnd*>(context->m_pNewViewClass->CreateObject());
+    if (!view)
+        return nullptr;
+    // A view that fails deletes itself (PostNcDestroy).
+    if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, id, context))
+        return nullptr;
+    return view;
+}
+
+void CFrameWnd::SetActiveView(CView* view, BOOL notify)
+{
+    CView* old = m_pViewActive;
+    if (old == view)
+        return;
+    m_pViewActive = view;
+    if (notify)
+    {
+        if (old)
+            old->OnActivateView(FALSE, view, old);
+        if (view)
+            view->OnActivateView(TRUE, view, old);
+    }
+}
+
+CDocument* CFrameWnd::GetActiveDocument()
+{
+    return m_pViewActive ? m_pViewActive->GetDocument() : nullptr;
+}
+
+void CFrameWnd::InitialUpdateFrame(CDocument* doc, BOOL makeVisible)
+{
+    if (!m_pViewActive)
+        if (auto* view = dynamic_cast<CView*>(GetDlgItem(AFX_IDW_PANE_FIRST)))
+            SetActiveView(view, FALSE);
+    SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE, TRUE);
+    if (doc && !doc->GetTitle().IsEmpty())
+        SetWindowText(doc->GetTitle());
+    if (makeVisible)
+        ActivateFrame();
 }
 
 CFrameWnd* CFrameWnd::GetActiveFrame()

@@ -21,6 +21,7 @@
 // returning the context of that point, 0 when it has none.
 #pragma once
 
+#include "platform/mfc/afxids.h"
 #include "platform/mfc/afxwnd.h"
 
 #include <vector>
@@ -38,6 +39,8 @@
 
 class CControlBar;
 class CDockBar;
+class CDocument;
+class CView;
 
 class CFrameWnd : public CWnd
 {
@@ -67,7 +70,8 @@ public:
     BOOL IsFrameWnd() const override { return TRUE; }
     /// The frame's accelerators for key messages.
     BOOL PreTranslateMessage(MSG* msg) override;
-    /// The frame's map, then the application's.
+    /// The active view (and its document), the frame's map, then the
+    /// application's.
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
     /// Deletes the object.
     void PostNcDestroy() override;
@@ -87,6 +91,17 @@ public:
     /// The frame that has the user's attention: this one (no MDI children).
     virtual CFrameWnd* GetActiveFrame();
     virtual void ActivateFrame(int cmdShow = -1);
+
+    // Views (afxdoc.h).
+    /// A view of the context's class for its document, as pane `id`.
+    CWnd* CreateView(CCreateContext* context, UINT id = AFX_IDW_PANE_FIRST);
+    /// The view that gets commands first; null when none.
+    CView* GetActiveView() const { return m_pViewActive; }
+    void SetActiveView(CView* view, BOOL notify = TRUE);
+    virtual CDocument* GetActiveDocument();
+    /// The first view becomes active, every view gets its initial update,
+    /// then the frame is shown.
+    virtual void InitialUpdateFrame(CDocument* doc, BOOL makeVisible);
     /// The accelerators used for the frame's key messages.
     virtual HACCEL GetDefaultAccelerator();
 
@@ -134,5 +149,6 @@ private:
     CDockBar* DockBarFor(CControlBar* bar, UINT dockId);
     std::vector<CDockBar*> m_dockBars; // deleted with their windows
     BOOL m_bInRecalcLayout = FALSE;
+    CView* m_pViewActive = nullptr;
     HACCEL m_hOwnedAccel;
 };

@@ -7,6 +7,7 @@
 #include "platform/mfc/afxctrl.h"
 #include "platform/mfc/afxdlg.h"
 #include "platform/mfc/afxdlgs.h"
+#include "platform/mfc/afxdoc.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxgdi.h"
 #include "platform/mfc/afxwnd.h"

@@ -1,0 +1,247 @@
+// Documents and views.
+//
+// A document template makes a document, a frame and a view for it:
+//
+//     AddDocTemplate(new CMultiDocTemplate(IDR_SCENE, RUNTIME_CLASS(CSceneDoc),
+//                                          RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CSceneView)));
+//     OpenDocumentFile(nullptr);   // File New: a new untitled document
+//
+// The frame gets the view as its pane (AFX_IDW_PANE_FIRST); commands go from
+// the view to its document, then to the frame and the application. A
+// document deletes itself when its last frame closes.
+#pragma once
+
+#include "platform/mfc/afxframe.h"
+#include "platform/mfc/afxgdi.h"
+
+#include <vector>
+
+#ifndef MRV_AFX_POSITION
+#define MRV_AFX_POSITION
+struct __POSITION;
+typedef __POSITION* POSITION;
+#endif
+
+#ifndef MM_TEXT
+#define MM_TEXT 1 // the one mapping mode: a logical unit is a pixel
+#endif
+
+class CDocTemplate;
+class CView;
+class CPrintInfo;
+
+/// What a frame being created needs to make its view.
+struct CCreateContext
+{
+    CRuntimeClass* m_pNewViewClass = nullptr;
+    CDocument* m_pCurrentDoc = nullptr;
+    CDocTemplate* m_pNewDocTemplate = nullptr;
+    CView* m_pLastView = nullptr;
+    CFrameWnd* m_pCurrentFrame = nullptr;
+};
+
+class CDocument : public CCmdTarget
+{
+    DECLARE_DYNAMIC(CDocument)
+public:
+    CDocument();
+    ~CDocument() override;
+
+    const CString& GetTitle() const { return m_strTitle; }
+    virtual void SetTitle(LPCSTR title);
+    const CString& GetPathName() const { return m_strPathName; }
+    virtual void SetPathName(LPCSTR path, BOOL addToMRU = TRUE);
+    CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
+    virtual BOOL IsModified() { return m_bModified; }
+    virtual void SetModifiedFlag(BOOL modified = TRUE) { m_bModified = modified; }
+
+    // Views, in the order they were added.
+    void AddView(CView* view);
+    void RemoveView(CView* view);
+    const std::vector<CView*>& Views() const { return m_viewList; }
+    POSITION GetFirstViewPosition() const;
+    CView* GetNextView(POSITION& position) const;
+    /// OnUpdate of every view but `sender`.
+    void UpdateAllViews(CView* sender, LPARAM hint = 0, CObject* hintObject = nullptr);
+
+    virtual BOOL OnNewDocument();
+    /// Reads the file through Serialize; FALSE (with a message) when it cannot
+    /// be read, the document then empty.
+    virtual BOOL OnOpenDocument(LPCSTR path);
+    /// Writes through Serialize into a temporary file that replaces `path`
+    /// only when complete.
+    virtual BOOL OnSaveDocument(LPCSTR path);
+    /// Destroys the document's frames; the document goes with the last one.
+    virtual void OnCloseDocument();
+    virtual void DeleteContents() {}
+    virtual void OnChangedViewList();
+    virtual BOOL CanCloseFrame(CFrameWnd*) { return TRUE; }
+    void Serialize(CArchive& ar) override;
+
+    /// The document's own map, then its template's.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+
+    CString m_strTitle;
+    CString m_strPathName;
+    CDocTemplate* m_pDocTemplate = nullptr;
+    BOOL m_bModified = FALSE;
+    BOOL m_bAutoDelete = TRUE;
+
+private:
+    std::vector<CView*> m_viewList;
+    BOOL m_bClosing = FALSE;
+};
+
+// Inert OLE server shells: documents and items that are never embedded.
+class COleServerDoc : public CDocument
+{
+    DECLARE_DYNAMIC(COleServerDoc)
+public:
+    BOOL IsEmbedded() const { return FALSE; }
+    BOOL IsInPlaceActive() const { return FALSE; }
+    void UpdateAllItems(COleServerDoc*, LPARAM = 0, CObject* = nullptr) {}
+    void NotifyChanged() {}
+};
+
+class COleServerItem : public CDocument
+{
+    DECLARE_DYNAMIC(COleServerItem)
+public:
+    explicit COleServerItem(COleServerDoc* doc = nullptr, BOOL = FALSE) : m_pServerDoc(doc) {}
+    COleServerDoc* GetDocument() const { return m_pServerDoc; }
+    virtual BOOL OnDraw(CDC*, CSize&) { return FALSE; }
+    void NotifyChanged() {}
+
+private:
+    COleServerDoc* m_pServerDoc;
+};
+
+class COleTemplateServer : public CObject
+{
+public:
+    template <class Clsid> void ConnectTemplate(const Clsid&, CDocTemplate*, BOOL) {}
+    BOOL RegisterAll() { return TRUE; }
+    void UpdateRegistry(int = 0) {}
+};
+
+class CDocTemplate : public CCmdTarget
+{
+    DECLARE_DYNAMIC(CDocTemplate)
+public:
+    ~CDocTemplate() override;
+
+    UINT GetResourceId() const { return m_nIDResource; }
+    virtual CDocument* CreateNewDocument();
+    /// The frame of resource id, with a view of the template's class for
+    /// `doc`, as a child of the main window when the frame class is a child.
+    virtual CFrameWnd* CreateNewFrame(CDocument* doc, CFrameWnd* other);
+    /// OnInitialUpdate of the frame's views, then the frame activated.
+    virtual void InitialUpdateFrame(CFrameWnd* frame, CDocument* doc, BOOL makeVisible = TRUE);
+    /// Null path: a new document ("Untitled", numbered after the first).
+    virtual CDocument* OpenDocumentFile(LPCSTR path, BOOL makeVisible = TRUE);
+    virtual void AddDocument(CDocument* doc);
+    virtual void RemoveDocument(CDocument* doc);
+    const std::vector<CDocument*>& Documents() const { return m_docList; }
+    /// The document whose path is `path` (case-insensitive), or null.
+    CDocument* FindDocument(LPCSTR path) const;
+    void CloseAllDocuments();
+
+    UINT m_nIDResource;
+    CRuntimeClass* m_pDocClass;
+    CRuntimeClass* m_pFrameClass;
+    CRuntimeClass* m_pViewClass;
+
+protected:
+    CDocTemplate(UINT resourceId, CRuntimeClass* docClass, CRuntimeClass* frameClass,
+                 CRuntimeClass* viewClass);
+    std::vector<CDocument*> m_docList;
+    UINT m_nUntitledCount = 0;
+};
+
+class CMultiDocTemplate : public CDocTemplate
+{
+    DECLARE_DYNAMIC(CMultiDocTemplate)
+public:
+    CMultiDocTemplate(UINT resourceId, CRuntimeClass* docClass, CRuntimeClass* frameClass,
+                      CRuntimeClass* viewClass)
+        : CDocTemplate(resourceId, docClass, frameClass, viewClass)
+    {
+    }
+};
+
+/// The application's templates: File New and Open.
+class CDocManager : public CObject
+{
+public:
+    ~CDocManager() override;
+    void AddDocTemplate(CDocTemplate* docTemplate);
+    const std::vector<CDocTemplate*>& Templates() const { return m_templateList; }
+    /// An open document of that path is activated rather than opened again.
+    CDocument* OpenDocumentFile(LPCSTR path);
+    void OnFileNew();
+    void CloseAllDocuments();
+
+private:
+    std::vector<CDocTemplate*> m_templateList;
+};
+
+class CView : public CWnd
+{
+    DECLARE_DYNAMIC(CView)
+    DECLARE_MESSAGE_MAP()
+public:
+    CView();
+    ~CView() override;
+
+    CDocument* GetDocument() const { return m_pDocument; }
+    virtual void OnDraw(CDC* dc) = 0;
+    virtual void OnPrepareDC(CDC* dc, CPrintInfo* = nullptr);
+    /// Invalidates the whole view.
+    virtual void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject);
+    /// OnUpdate(null, 0, null).
+    virtual void OnInitialUpdate();
+    virtual void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView);
+
+    /// The view's map, then its document's.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void PostNcDestroy() override;
+
+    CDocument* m_pDocument = nullptr;
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs);
+    void OnDestroy();
+    void OnPaint();
+    LRESULT OnInitialUpdateMsg(WPARAM, LPARAM);
+};
+
+/// A view larger than its window: the DC origin follows the scroll position.
+class CScrollView : public CView
+{
+    DECLARE_DYNAMIC(CScrollView)
+    DECLARE_MESSAGE_MAP()
+public:
+    /// Sizes in logical units of MM_TEXT (pixels); zero page and line sizes
+    /// are a tenth and a hundredth of the total.
+    void SetScrollSizes(int mapMode, SIZE total, const SIZE& page = CSize(0, 0),
+                        const SIZE& line = CSize(0, 0));
+    CSize GetTotalSize() const { return m_totalLog; }
+    CPoint GetScrollPosition() const { return m_scrollPos; }
+    /// Kept within the total size less the client size.
+    void ScrollToPosition(POINT position);
+    void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr) override;
+
+protected:
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnSize(UINT type, int cx, int cy);
+    void UpdateBars();
+    void ScrollBy(int bar, UINT code, UINT pos);
+
+    int m_nMapMode = MM_TEXT;
+    CSize m_totalLog{0, 0};
+    CSize m_pageDev{0, 0};
+    CSize m_lineDev{0, 0};
+    CPoint m_scrollPos{0, 0};
+};

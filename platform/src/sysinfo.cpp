@@ -1,0 +1,108 @@
+// System queries.
+#include "platform/sysinfo.h"
+#include "platform/kernel.h"
+
+#include <sched.h>
+#include <sys/sysinfo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+DWORD ProcessorCount(DWORD_PTR* mask)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    DWORD count = 0;
+    *mask = 0;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        for (int i = 0; i < CPU_SETSIZE; ++i) {
+            if (CPU_ISSET(i, &set)) {
+                if (i < int(sizeof(DWORD_PTR) * 8)) *mask |= DWORD_PTR(1) << i;
+                ++count;
+            }
+        }
+    }
+    if (count == 0) {
+        long n = sysconf(_SC_NPROCESSORS_ONLN);
+        count = n > 0 ? DWORD(n) : 1;
+        *mask = count >= sizeof(DWORD_PTR) * 8 ? ~DWORD_PTR(0) : (DWORD_PTR(1) << count) - 1;
+    }
+    return count;
+}
+
+SIZE_T Clamp(unsigned long long value)
+{
+    return SIZE_T(std::min<unsigned long long>(value, std::numeric_limits<SIZE_T>::max()));
+}
+
+constexpr DWORD kDefaultBatchLimit = 20;
+thread_local DWORD t_batchLimit = kDefaultBatchLimit;
+
+} // namespace
+
+void GetSystemInfo(LPSYSTEM_INFO info)
+{
+    if (!info) return;
+    std::memset(info, 0, sizeof *info);
+#if defined(__x86_64__)
+    info->wProcessorArchitecture = PROCESSOR_ARCHITECTURE_AMD64;
+    info->dwProcessorType = PROCESSOR_AMD_X8664;
+#elif defined(__i386__)
+    info->wProcessorArchitecture = PROCESSOR_ARCHITECTURE_INTEL;
+    info->dwProcessorType = PROCESSOR_INTEL_PENTIUM;
+#else
+    info->wProcessorArchitecture = PROCESSOR_ARCHITECTURE_UNKNOWN;
+#endif
+    long page = sysconf(_SC_PAGESIZE);
+    info->dwPageSize = page > 0 ? DWORD(page) : 4096;
+    info->dwAllocationGranularity = 65536;
+    info->lpMinimumApplicationAddress = reinterpret_cast<LPVOID>(0x10000);
+    info->lpMaximumApplicationAddress = reinterpret_cast<LPVOID>(~uintptr_t(0) >> 17);
+    info->dwNumberOfProcessors = ProcessorCount(&info->dwActiveProcessorMask);
+    info->wProcessorLevel = 6;
+}
+
+void GlobalMemoryStatus(LPMEMORYSTATUS status)
+{
+    if (!status) return;
+    std::memset(status, 0, sizeof *status);
+    status->dwLength = sizeof *status;
+    struct sysinfo si {};
+    if (sysinfo(&si) == 0) {
+        unsigned long long unit = si.mem_unit ? si.mem_unit : 1;
+        unsigned long long total = si.totalram * unit;
+        unsigned long long avail = (si.freeram + si.bufferram) * unit;
+        status->dwTotalPhys = Clamp(total);
+        status->dwAvailPhys = Clamp(std::min(avail, total));
+        status->dwTotalPageFile = Clamp(total + si.totalswap * unit);
+        status->dwAvailPageFile = Clamp(std::min(avail, total) + si.freeswap * unit);
+        status->dwMemoryLoad = total ? DWORD(100 - std::min(avail, total) * 100 / total) : 0;
+    }
+    status->dwTotalVirtual = Clamp(~uintptr_t(0) >> 17);
+    status->dwAvailVirtual = status->dwTotalVirtual;
+}
+
+BOOL AttachThreadInput(DWORD idAttach, DWORD idAttachTo, BOOL)
+{
+    if (idAttach == 0 || idAttachTo == 0 || idAttach == idAttachTo) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD GdiSetBatchLimit(DWORD limit)
+{
+    DWORD previous = t_batchLimit;
+    t_batchLimit = limit ? limit : kDefaultBatchLimit;
+    return previous;
+}
+
+DWORD GdiGetBatchLimit()
+{
+    return t_batchLimit;
+}

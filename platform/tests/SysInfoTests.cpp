@@ -1,0 +1,113 @@
+// System queries and drawing from several threads into one window.
+#include "platform/tests/WinTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+long CommandNumber(const char* command)
+{
+    FILE* p = popen(command, "r");
+    if (!p) return -1;
+    long n = -1;
+    if (fscanf(p, "%ld", &n) != 1) n = -1;
+    pclose(p);
+    return n;
+}
+
+} // namespace
+
+TEST(SystemInfo, ProcessorsAndMemoryMatchTheMachine)
+{
+    SYSTEM_INFO si{};
+    GetSystemInfo(&si);
+    long nproc = CommandNumber("nproc 2>/dev/null");
+    ASSERT_GT(nproc, 0);
+    EXPECT_EQ(DWORD(nproc), si.dwNumberOfProcessors);
+    EXPECT_NE(0u, si.dwActiveProcessorMask);
+    EXPECT_GE(si.dwPageSize, 4096u);
+
+    MEMORYSTATUS ms{};
+    GlobalMemoryStatus(&ms);
+    EXPECT_EQ(sizeof ms, ms.dwLength);
+    unsigned long long kb = 0;
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    while (meminfo >> key)
+        if (key == "MemTotal:") { meminfo >> kb; break; }
+    ASSERT_GT(kb, 0u);
+    EXPECT_EQ(kb * 1024, ms.dwTotalPhys);
+    EXPECT_LE(ms.dwAvailPhys, ms.dwTotalPhys);
+    EXPECT_GE(ms.dwTotalPageFile, ms.dwTotalPhys);
+    EXPECT_LE(ms.dwMemoryLoad, 100u);
+}
+
+TEST(SystemInfo, AttachThreadInputAndBatchLimitAreHarmless)
+{
+    DWORD me = GetCurrentThreadId();
+    EXPECT_FALSE(AttachThreadInput(me, me, TRUE));
+    EXPECT_EQ(DWORD(ERROR_INVALID_PARAMETER), GetLastError());
+    EXPECT_FALSE(AttachThreadInput(0, me, TRUE));
+    std::thread([me] {
+        DWORD other = GetCurrentThreadId();
+        EXPECT_TRUE(AttachThreadInput(other, me, TRUE));
+        EXPECT_TRUE(AttachThreadInput(other, me, FALSE));
+        EXPECT_EQ(20u, GdiSetBatchLimit(1)); // each thread its own limit
+        EXPECT_EQ(1u, GdiGetBatchLimit());
+    }).join();
+    EXPECT_EQ(20u, GdiSetBatchLimit(5));
+    EXPECT_EQ(5u, GdiSetBatchLimit(0));
+    EXPECT_EQ(20u, GdiGetBatchLimit());
+    // No tablet: the tablet library is never there.
+    EXPECT_EQ(nullptr, LoadLibraryA("Wintab32.dll"));
+}
+
+TEST(SystemInfo, FourThreadsDrawIntoOneWindowWhileTheScreenIsComposed)
+{
+    MrvSetHeadless(TRUE);
+    HWND hwnd = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 10, 10, 200, 100, nullptr,
+                                nullptr, nullptr, nullptr);
+    ASSERT_TRUE(hwnd);
+    UpdateWindow(hwnd);
+    wintest::Pump();
+    const COLORREF colours[4] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0)};
+    std::atomic<int> done{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            GdiSetBatchLimit(1);
+            HDC dc = GetDC(hwnd);
+            HBRUSH brush = CreateSolidBrush(colours[t]);
+            for (int i = 0; i < 200; ++i) {
+                RECT r{t * 50, i % 2 ? 0 : 50, t * 50 + 50, i % 2 ? 50 : 100};
+                FillRect(dc, &r, brush);
+                SetPixel(dc, t * 50 + i % 50, 99, colours[t]);
+            }
+            RECT all{t * 50, 0, t * 50 + 50, 100};
+            FillRect(dc, &all, brush);
+            DeleteObject(brush);
+            ReleaseDC(hwnd, dc);
+            ++done;
+        });
+    while (done < 4) {
+        wintest::Pump();
+        HBITMAP screen = MrvCaptureScreen();
+        DeleteObject(screen);
+    }
+    for (auto& th : threads) th.join();
+    HBITMAP screen = MrvCaptureScreen();
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    for (int t = 0; t < 4; ++t)
+        for (int y : {0, 50, 99})
+            EXPECT_EQ(colours[t], wintest::PixelAt(screen, origin.x + t * 50 + 25, origin.y + y)) << t;
+    DeleteObject(screen);
+    DestroyWindow(hwnd);
+}
