@@ -2,6 +2,7 @@
 // moves between menus, and cursors by name.
 #include "gui/GMenu.h"
 #include "platform/menus.h"
+#include "platform/resources.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 
@@ -97,6 +98,19 @@ TEST(GMenuTest, InsertMovesEveryItemAndDestroysTheSource)
     EXPECT_EQ(target.InsertMenu(0, nullptr), 0);
 }
 
+TEST(GMenuTest, EditPopupResourceLoads)
+{
+    LPCSTR name = MAKEINTRESOURCE(10007);
+    HINSTANCE module = AfxFindResourceHandle(name, RT_MENU);
+    ASSERT_NE(module, nullptr);
+    GMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(10007));
+    HMENU popup = ::GetSubMenu(menu.m_hMenu, 0);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(::GetMenuItemID(popup, 0), UINT(ID_EDIT_COPY));
+    EXPECT_EQ(::GetMenuItemID(popup, 1), UINT(ID_EDIT_PASTE));
+}
+
 TEST(GCursorTest, SystemCursorsAndMissingOnes)
 {
     GCursor arrow(IDC_ARROW);
@@ -106,5 +120,48 @@ TEST(GCursorTest, SystemCursorsAndMissingOnes)
     EXPECT_EQ(HICON(missing), nullptr);
     GCursor none(0u);
     EXPECT_EQ(HICON(none), nullptr);
+}
+
+TEST(GCursorTest, FrameworkCursorsLoadByName)
+{
+    GCursor arrow(IDC_ARROW);
+    for (const char* name : {
+        "IDC_COLORPICKER",
+        "IDC_GCADDSEL",
+        "IDC_GCARROW",
+        "IDC_STD_AXE_X",
+        "IDC_STD_AXE_XY",
+        "IDC_STD_AXE_XYZ",
+        "IDC_STD_AXE_XZ",
+        "IDC_STD_AXE_Y",
+        "IDC_STD_AXE_YZ",
+        "IDC_STD_AXE_Z",
+        "IDC_STD_CLOSE_HAND",
+        "IDC_STD_CROSS",
+        "IDC_STD_CSHIFT_X",
+        "IDC_STD_CSHIFT_XY",
+        "IDC_STD_CSHIFT_XYZ",
+        "IDC_STD_CSHIFT_XZ",
+        "IDC_STD_CSHIFT_Y",
+        "IDC_STD_CSHIFT_YZ",
+        "IDC_STD_CSHIFT_Z",
+        "IDC_STD_HAND",
+        "IDC_STD_OPEN_HAND",
+        "IDC_STD_OSHIFT_X",
+        "IDC_STD_OSHIFT_XY",
+        "IDC_STD_OSHIFT_XYZ",
+        "IDC_STD_OSHIFT_XZ",
+        "IDC_STD_OSHIFT_Y",
+        "IDC_STD_OSHIFT_YZ",
+        "IDC_STD_OSHIFT_Z",
+        "IDC_STD_ROT_X",
+        "IDC_STD_ROT_Y",
+        "IDC_STD_ROT_Z",
+        "IDC_STD_TARGET"})
+    {
+        GCursor cursor(name);
+        EXPECT_NE(HICON(cursor), nullptr) << name;
+        EXPECT_NE(HICON(cursor), HICON(arrow)) << name;
+    }
 }
 } // namespace
