@@ -134,3 +134,40 @@ private:
     HWND m_hTab = nullptr;
     BOOL m_bModeless = FALSE;
 };
+
+// ---- colour dialog ----------------------------------------------------------------------
+//
+// Runs from the template m_cc.lpTemplateName (CC_ENABLETEMPLATE; from module
+// m_cc.hInstance, else through the framework's resource search), which holds
+// the full layout's edits for hue, saturation and luminosity (COLOR_HUE ..
+// COLOR_LUM, 0..240) and red, green and blue (COLOR_RED .. COLOR_BLUE); the
+// two groups follow each other and the sample (COLOR_CURRENT) shows the
+// colour. Without a template DoModal returns -1 (no built-in layout yet).
+#include "platform/commdlg.h"
+
+class CColorDialog : public CDialog
+{
+    DECLARE_DYNAMIC(CColorDialog)
+public:
+    explicit CColorDialog(COLORREF initial = 0, DWORD flags = 0, CWnd* parent = nullptr);
+
+    INT_PTR DoModal() override;
+    COLORREF GetColor() const { return m_cc.rgbResult; }
+    /// While the dialog runs: shows the colour in every edit.
+    void SetCurrentColor(COLORREF color);
+
+    CHOOSECOLOR m_cc;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void ShowColor(COLORREF color, bool rgbEdits, bool hlsEdits);
+
+    COLORREF m_current = 0;
+    bool m_updating = false;
+    HBRUSH m_sample = nullptr;
+};

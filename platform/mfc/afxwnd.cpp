@@ -2,6 +2,7 @@
 
 #include "platform/mfc/afxdlg.h"
 #include "platform/mfc/afxgdi.h"
+#include "platform/mfc/afxole.h"
 #include "platform/mfc/afxwnd.h"
 
 #include <cstdio>
@@ -1454,6 +1455,7 @@ void CWnd::OnNcDestroy()
         if (thread->m_pActiveWnd == this)
             thread->m_pActiveWnd = nullptr;
     }
+    AfxRevokeDropTarget(m_hWnd);
     Default();
     if (m_hWnd && m_pfnSuper &&
         GetWindowLongPtrA(m_hWnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&AfxWndProc))
