@@ -1153,6 +1153,30 @@ int TextHeight(HWND control)
     return tm.tmHeight;
 }
 
+int ScrollRequestTop(WPARAM wp, int top, int page, int last)
+{
+    switch (LOWORD(wp))
+    {
+    case SB_LINEUP:
+        return top - 1;
+    case SB_LINEDOWN:
+        return top + 1;
+    case SB_PAGEUP:
+        return top - page;
+    case SB_PAGEDOWN:
+        return top + page;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        return HIWORD(wp);
+    case SB_TOP:
+        return 0;
+    case SB_BOTTOM:
+        return last;
+    default:
+        return top;
+    }
+}
+
 void DrawDottedLine(HDC dc, int x0, int y0, int x1, int y1, COLORREF color)
 {
     if (x0 == x1)

@@ -494,33 +494,7 @@ LRESULT CALLBACK ListProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     {
         int vis = Visible(h, d);
         int top = d->top;
-        switch (LOWORD(wp))
-        {
-        case SB_LINEUP:
-            --top;
-            break;
-        case SB_LINEDOWN:
-            ++top;
-            break;
-        case SB_PAGEUP:
-            top -= vis;
-            break;
-        case SB_PAGEDOWN:
-            top += vis;
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            top = HIWORD(wp);
-            break;
-        case SB_TOP:
-            top = 0;
-            break;
-        case SB_BOTTOM:
-            top = n;
-            break;
-        default:
-            break;
-        }
+        top = ScrollRequestTop(wp, top, vis, n);
         top = std::clamp(top, 0, std::max(0, n - vis));
         if (top != d->top)
         {

@@ -833,29 +833,7 @@ LRESULT CALLBACK ListProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_VSCROLL:
     case WM_HSCROLL:
     {
-        int top = d->top, page = PageUnits(h, d);
-        switch (LOWORD(wp))
-        {
-        case SB_LINEUP:
-            --top;
-            break;
-        case SB_LINEDOWN:
-            ++top;
-            break;
-        case SB_PAGEUP:
-            top -= page;
-            break;
-        case SB_PAGEDOWN:
-            top += page;
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            top = HIWORD(wp);
-            break;
-        default:
-            break;
-        }
-        d->top = top;
+        d->top = ScrollRequestTop(wp, d->top, PageUnits(h, d), 1 << 20);
         Changed(h, d);
         return 0;
     }

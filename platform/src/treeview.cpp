@@ -865,35 +865,7 @@ LRESULT CALLBACK TreeProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         return OnKey(h, d, wp);
     case WM_VSCROLL:
     {
-        int top = d->top, page = VisibleRows(h, d);
-        switch (LOWORD(wp))
-        {
-        case SB_LINEUP:
-            --top;
-            break;
-        case SB_LINEDOWN:
-            ++top;
-            break;
-        case SB_PAGEUP:
-            top -= page;
-            break;
-        case SB_PAGEDOWN:
-            top += page;
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            top = HIWORD(wp);
-            break;
-        case SB_TOP:
-            top = 0;
-            break;
-        case SB_BOTTOM:
-            top = 1 << 20;
-            break;
-        default:
-            break;
-        }
-        Scroll(h, d, top);
+        Scroll(h, d, ScrollRequestTop(wp, d->top, VisibleRows(h, d), 1 << 20));
         return 0;
     }
     case WM_MOUSEWHEEL:

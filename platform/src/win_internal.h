@@ -281,6 +281,10 @@ int TextWidth(HWND control, const std::string& text);
 /// Compares without regard to ASCII case, as strcmp does.
 int NoCaseCompare(const std::string& a, const std::string& b);
 int TextHeight(HWND control);
+/// The first visible row after a WM_VSCROLL/WM_HSCROLL request `wp` to a
+/// control whose first row is `top`, `page` rows in view and `last` the row
+/// SB_BOTTOM goes to; callers clamp the answer.
+int ScrollRequestTop(WPARAM wp, int top, int page, int last);
 /// Every other pixel of a horizontal or vertical line, as tree lines are drawn.
 void DrawDottedLine(HDC dc, int x0, int y0, int x1, int y1, COLORREF color);
 void RegisterCommonControlClasses();
