@@ -18,10 +18,15 @@ namespace
 {
 struct Probe : GIdler
 {
+    // Registered once whole and unregistered before it comes apart, so a
+    // walk on another thread never calls a half-built probe.
     explicit Probe(std::string name, std::vector<std::string>* log)
-        : GIdler(true), name(std::move(name)), log(log)
+        : GIdler(false), name(std::move(name)), log(log)
     {
+        allow_idle(true);
     }
+    Probe(const Probe& other) : GIdler(other), name(other.name), log(other.log) {}
+    ~Probe() override { allow_idle(false); }
     void idle() override
     {
         log->push_back(name);
