@@ -209,7 +209,9 @@ void GInitializationFile::parse(const std::string& text)
     };
     for (std::string& line : lines)
     {
-        if (!line.empty() && line.back() == '\r')
+        // Every carriage return before the line feed ends the line: files
+        // converted twice carry several, and none of them can be written back.
+        while (!line.empty() && line.back() == '\r')
             line.pop_back();
         std::string name;
         if (IsTopicLine(line, name))

@@ -3,7 +3,9 @@
 #   run-fuzzer.sh <fuzzer> <seed writer> <committed corpus> <work folder>
 # First every known input once: the committed corpus (inputs that once
 # failed, kept after the reader was mended) and the seeds our own writers
-# make. Then new inputs for MRV_FUZZ_SECONDS seconds (default 30). A finding
+# make. Then new inputs for MRV_FUZZ_SECONDS seconds (default 30), drawn
+# from the fixed MRV_FUZZ_SEED (default 1) so that a run on a slower machine
+# tries a prefix of what a faster one tries and a finding reproduces. A finding
 # fails the run and is left in <work folder>/findings: mend the reader, add
 # a test to its library's tests, and copy the input into the corpus.
 set -eu
@@ -14,6 +16,7 @@ corpus=$3
 work=$4
 name=$(basename "$fuzzer")
 seconds=${MRV_FUZZ_SECONDS:-30}
+seed=${MRV_FUZZ_SEED:-1}
 
 rm -rf "$work"
 mkdir -p "$work/seeds" "$work/new" "$work/findings"
@@ -41,5 +44,5 @@ run() {
 # shellcheck disable=SC2086
 run -runs=0 "$work/new" $dirs
 # shellcheck disable=SC2086
-run -max_total_time="$seconds" "$work/new" $dirs
+run -seed="$seed" -max_total_time="$seconds" "$work/new" $dirs
 echo "$name: no finding"

@@ -536,6 +536,20 @@ TEST_F(TempFolder, InitialisationFileRoundTripsTopics)
     EXPECT_NE(file.find("\\[not a topic]\n\\\\backslash\n"), std::string::npos);
 }
 
+TEST_F(TempFolder, InitialisationFileTextFormReadsBackAsItself)
+{
+    // Lines converted twice end in several carriage returns, before the first
+    // topic and inside one; all of them belong to the line end.
+    touch("cr.ini", "; note\r\r\n[Redirection]\r\n\\\\escaped\r\r\r\n\nlast\r\r\n");
+    GInitializationFile first(path("cr.ini").c_str());
+    EXPECT_STREQ(first.getTopic("Redirection"), "\\escaped\n\nlast");
+    const GString text = first.to_text();
+    EXPECT_EQ(text.str(), "; note\n[Redirection]\n\\\\escaped\n\nlast\n");
+    GInitializationFile again;
+    again.from_text(text.c_str());
+    EXPECT_EQ(again.to_text().str(), text.str());
+}
+
 TEST_F(TempFolder, CurrentInitialisationFileIsSharedAndRefreshed)
 {
     touch("a.ini", "; written by hand\r\n[Toolbars]\r\n1 2 3\r\n");
