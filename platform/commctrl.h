@@ -1,8 +1,8 @@
 // The common controls beyond the standard ones: image lists, the tree view
 // ("SysTreeView32"), the list view ("SysListView32"), the tool-tip control
-// ("tooltips_class32") and the tool-bar control ("ToolbarWindow32"), drawn
-// by us in the classic style. They notify their parent with WM_NOTIFY and
-// the Windows codes.
+// ("tooltips_class32"), the tool-bar control ("ToolbarWindow32") and the
+// track bar ("msctls_trackbar32"), drawn by us in the classic style. They
+// notify their parent with the Windows codes.
 #pragma once
 
 #include "platform/controls.h"
@@ -11,6 +11,8 @@
 #define WC_TREEVIEW "SysTreeView32"
 #define WC_LISTVIEW "SysListView32"
 #define TOOLTIPS_CLASS "tooltips_class32"
+#define TRACKBAR_CLASS "msctls_trackbar32"
+#define TRACKBAR_CLASSA TRACKBAR_CLASS
 #define TOOLBARCLASSNAME "ToolbarWindow32"
 
 // ---- common notifications -------------------------------------------------------------
@@ -804,3 +806,49 @@ typedef struct tagNMTOOLBARA
 #define TBN_ENDDRAG (TBN_FIRST - 2)
 #define TBN_DROPDOWN (TBN_FIRST - 10)
 #define TBN_HOTITEMCHANGE (TBN_FIRST - 13)
+
+// ---- track bar
+// The position is sent to the parent as WM_HSCROLL (WM_VSCROLL with TBS_VERT)
+// with one of the TB_ codes below; the low word of wParam is the code, the
+// high word the position for TB_THUMBPOSITION and TB_THUMBTRACK.
+#define TBS_ENABLESELRANGE 0x0020
+#define TBS_FIXEDLENGTH 0x0040
+#define TBS_NOTHUMB 0x0080
+
+#define TBM_GETPOS (WM_USER)
+#define TBM_GETRANGEMIN (WM_USER + 1)
+#define TBM_GETRANGEMAX (WM_USER + 2)
+#define TBM_GETTIC (WM_USER + 3)
+#define TBM_SETTIC (WM_USER + 4)
+#define TBM_SETPOS (WM_USER + 5)
+#define TBM_SETRANGE (WM_USER + 6)
+#define TBM_SETRANGEMIN (WM_USER + 7)
+#define TBM_SETRANGEMAX (WM_USER + 8)
+#define TBM_CLEARTICS (WM_USER + 9)
+#define TBM_SETSEL (WM_USER + 10)
+#define TBM_SETSELSTART (WM_USER + 11)
+#define TBM_SETSELEND (WM_USER + 12)
+#define TBM_GETTICPOS (WM_USER + 15)
+#define TBM_GETNUMTICS (WM_USER + 16)
+#define TBM_GETSELSTART (WM_USER + 17)
+#define TBM_GETSELEND (WM_USER + 18)
+#define TBM_CLEARSEL (WM_USER + 19)
+#define TBM_SETTICFREQ (WM_USER + 20)
+#define TBM_SETPAGESIZE (WM_USER + 21)
+#define TBM_GETPAGESIZE (WM_USER + 22)
+#define TBM_SETLINESIZE (WM_USER + 23)
+#define TBM_GETLINESIZE (WM_USER + 24)
+#define TBM_GETTHUMBRECT (WM_USER + 25)
+#define TBM_GETCHANNELRECT (WM_USER + 26)
+#define TBM_SETTHUMBLENGTH (WM_USER + 27)
+#define TBM_GETTHUMBLENGTH (WM_USER + 28)
+
+#define TB_LINEUP 0
+#define TB_LINEDOWN 1
+#define TB_PAGEUP 2
+#define TB_PAGEDOWN 3
+#define TB_THUMBPOSITION 4
+#define TB_THUMBTRACK 5
+#define TB_TOP 6
+#define TB_BOTTOM 7
+#define TB_ENDTRACK 8

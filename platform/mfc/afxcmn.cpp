@@ -13,6 +13,7 @@ IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CToolBarCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
 
 namespace
 {
@@ -1458,4 +1459,116 @@ int CToolBarCtrl::AddStrings(LPCSTR texts)
 void CToolBarCtrl::AutoSize()
 {
     Send(this, TB_AUTOSIZE);
+}
+
+// ---- CSliderCtrl
+
+BOOL CSliderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateEx(0, TRACKBAR_CLASS, nullptr, style | WS_CHILD, rect, parent, id);
+}
+
+int CSliderCtrl::GetPos() const
+{
+    return int(Send(this, TBM_GETPOS));
+}
+void CSliderCtrl::SetPos(int pos)
+{
+    Send(this, TBM_SETPOS, TRUE, LPARAM(pos));
+}
+int CSliderCtrl::GetRangeMin() const
+{
+    return int(Send(this, TBM_GETRANGEMIN));
+}
+int CSliderCtrl::GetRangeMax() const
+{
+    return int(Send(this, TBM_GETRANGEMAX));
+}
+void CSliderCtrl::GetRange(int& min, int& max) const
+{
+    min = GetRangeMin();
+    max = GetRangeMax();
+}
+void CSliderCtrl::SetRangeMin(int min, BOOL redraw)
+{
+    Send(this, TBM_SETRANGEMIN, WPARAM(redraw), LPARAM(min));
+}
+void CSliderCtrl::SetRangeMax(int max, BOOL redraw)
+{
+    Send(this, TBM_SETRANGEMAX, WPARAM(redraw), LPARAM(max));
+}
+void CSliderCtrl::SetRange(int min, int max, BOOL redraw)
+{
+    SetRangeMin(min, FALSE);
+    SetRangeMax(max, redraw);
+}
+int CSliderCtrl::GetLineSize() const
+{
+    return int(Send(this, TBM_GETLINESIZE));
+}
+int CSliderCtrl::SetLineSize(int size)
+{
+    return int(Send(this, TBM_SETLINESIZE, 0, LPARAM(size)));
+}
+int CSliderCtrl::GetPageSize() const
+{
+    return int(Send(this, TBM_GETPAGESIZE));
+}
+int CSliderCtrl::SetPageSize(int size)
+{
+    return int(Send(this, TBM_SETPAGESIZE, 0, LPARAM(size)));
+}
+void CSliderCtrl::GetSelection(int& min, int& max) const
+{
+    min = int(Send(this, TBM_GETSELSTART));
+    max = int(Send(this, TBM_GETSELEND));
+}
+void CSliderCtrl::SetSelection(int min, int max)
+{
+    Send(this, TBM_SETSELSTART, FALSE, LPARAM(min));
+    Send(this, TBM_SETSELEND, TRUE, LPARAM(max));
+}
+void CSliderCtrl::ClearSel(BOOL redraw)
+{
+    Send(this, TBM_CLEARSEL, WPARAM(redraw));
+}
+BOOL CSliderCtrl::SetTic(int pos)
+{
+    return BOOL(Send(this, TBM_SETTIC, 0, LPARAM(pos)));
+}
+void CSliderCtrl::SetTicFreq(int freq)
+{
+    Send(this, TBM_SETTICFREQ, WPARAM(freq));
+}
+int CSliderCtrl::GetTic(int index) const
+{
+    return int(Send(this, TBM_GETTIC, WPARAM(index)));
+}
+int CSliderCtrl::GetTicPos(int index) const
+{
+    return int(Send(this, TBM_GETTICPOS, WPARAM(index)));
+}
+UINT CSliderCtrl::GetNumTics() const
+{
+    return UINT(Send(this, TBM_GETNUMTICS));
+}
+void CSliderCtrl::ClearTics(BOOL redraw)
+{
+    Send(this, TBM_CLEARTICS, WPARAM(redraw));
+}
+void CSliderCtrl::GetChannelRect(LPRECT rect) const
+{
+    Send(this, TBM_GETCHANNELRECT, 0, LPARAM(rect));
+}
+void CSliderCtrl::GetThumbRect(LPRECT rect) const
+{
+    Send(this, TBM_GETTHUMBRECT, 0, LPARAM(rect));
+}
+void CSliderCtrl::SetThumbLength(int length)
+{
+    Send(this, TBM_SETTHUMBLENGTH, WPARAM(length));
+}
+int CSliderCtrl::GetThumbLength() const
+{
+    return int(Send(this, TBM_GETTHUMBLENGTH));
 }

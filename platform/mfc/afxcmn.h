@@ -315,3 +315,41 @@ public:
     int AddStrings(LPCSTR texts);
     void AutoSize();
 };
+
+class CSliderCtrl : public CWnd
+{
+    DECLARE_DYNAMIC(CSliderCtrl)
+public:
+    CSliderCtrl() = default;
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+    int GetPos() const;
+    void SetPos(int pos);
+    int GetRangeMin() const;
+    int GetRangeMax() const;
+    void GetRange(int& min, int& max) const;
+    void SetRangeMin(int min, BOOL redraw = FALSE);
+    void SetRangeMax(int max, BOOL redraw = FALSE);
+    void SetRange(int min, int max, BOOL redraw = FALSE);
+    int GetLineSize() const;
+    int SetLineSize(int size);
+    int GetPageSize() const;
+    int SetPageSize(int size);
+    void GetSelection(int& min, int& max) const;
+    void SetSelection(int min, int max);
+    void ClearSel(BOOL redraw = FALSE);
+
+    BOOL SetTic(int pos);
+    void SetTicFreq(int freq);
+    int GetTic(int index) const;
+    int GetTicPos(int index) const;
+    /// The two ends count as ticks.
+    UINT GetNumTics() const;
+    void ClearTics(BOOL redraw = FALSE);
+
+    void GetChannelRect(LPRECT rect) const;
+    void GetThumbRect(LPRECT rect) const;
+    /// Takes effect with TBS_FIXEDLENGTH only.
+    void SetThumbLength(int length);
+    int GetThumbLength() const;
+};

@@ -292,5 +292,6 @@ void RegisterTreeViewClass();
 void RegisterListViewClass();
 void RegisterToolTipClass();
 void RegisterToolBarClass();
+void RegisterTrackBarClass();
 HBRUSH ControlColor(HWND control, HDC dc, UINT message);
 } // namespace mrv

@@ -29,6 +29,8 @@ std::vector<int> gCommands;
 LRESULT gEndEditAnswer = TRUE;
 std::string gTipText = "callback tip";
 HTREEITEM gRefuseCaret = nullptr;
+// Track-bar reports: (code, position the control held when it reported).
+std::vector<std::pair<int, int>> gScrolls;
 
 LRESULT CALLBACK Host(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
@@ -92,6 +94,14 @@ LRESULT CALLBACK Host(HWND h, UINT m, WPARAM wp, LPARAM lp)
             return 0;
         }
     }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        gScrolls.emplace_back(LOWORD(wp), int(SendMessage(HWND(lp), TBM_GETPOS, 0, 0)));
+        if (LOWORD(wp) == TB_THUMBTRACK || LOWORD(wp) == TB_THUMBPOSITION)
+        {
+            EXPECT_EQ(HIWORD(wp), gScrolls.back().second);
+        }
+        return 0;
     case WM_MOUSEMOVE:
         // A window that relays its mouse to a tool-tip control kept in its user data.
         if (HWND tip = reinterpret_cast<HWND>(GetWindowLongPtr(h, GWLP_USERDATA)))
@@ -143,6 +153,7 @@ struct CommonControls : ::testing::Test
         Pump();
         gNotes.clear();
         gCommands.clear();
+        gScrolls.clear();
         gEndEditAnswer = TRUE;
         gRefuseCaret = nullptr;
     }
@@ -804,3 +815,77 @@ TEST_F(CommonControls, ToolBarLaysOutClicksChecksAndWraps)
     ImageList_Destroy(il);
 }
 } // namespace
+
+// ---- track bar ---------------------------------------------------------------------------------
+
+TEST_F(CommonControls, TrackBarMovesByKeysAndMouseAndReportsEachStep)
+{
+    HWND bar = Child(TRACKBAR_CLASS, WS_TABSTOP | TBS_AUTOTICKS, 10, 10, 220, 32);
+    SendMessage(bar, TBM_SETRANGE, TRUE, MAKELONG(0, 100));
+    SendMessage(bar, TBM_SETTICFREQ, 10, 0);
+    SendMessage(bar, TBM_SETPOS, TRUE, 250); // clamped
+    EXPECT_EQ(SendMessage(bar, TBM_GETPOS, 0, 0), 100);
+    SendMessage(bar, TBM_SETPOS, TRUE, 50);
+    EXPECT_EQ(SendMessage(bar, TBM_GETNUMTICS, 0, 0), 11); // nine inside and both ends
+    EXPECT_EQ(SendMessage(bar, TBM_GETPAGESIZE, 0, 0), 20);
+    SetFocus(bar);
+
+    // Each key: its position and code, then the end of the track on release.
+    const struct
+    {
+        UINT vk;
+        int code, pos;
+    } keys[] = {
+        {VK_RIGHT, TB_LINEDOWN, 51}, {VK_LEFT, TB_LINEUP, 50},  {VK_UP, TB_LINEUP, 49},
+        {VK_NEXT, TB_PAGEDOWN, 69},  {VK_PRIOR, TB_PAGEUP, 49}, {VK_END, TB_BOTTOM, 100},
+        {VK_DOWN, TB_LINEDOWN, 100}, {VK_HOME, TB_TOP, 0},      {VK_PRIOR, TB_PAGEUP, 0},
+    };
+    for (const auto& k : keys)
+    {
+        gScrolls.clear();
+        Key(k.vk);
+        Pump();
+        ASSERT_EQ(gScrolls.size(), 2u) << k.vk;
+        EXPECT_EQ(gScrolls[0], std::make_pair(k.code, k.pos)) << k.vk;
+        EXPECT_EQ(gScrolls[1], std::make_pair(int(TB_ENDTRACK), k.pos)) << k.vk;
+    }
+
+    // The thumb dragged by the mouse tracks it and lands where released.
+    SendMessage(bar, TBM_SETPOS, TRUE, 20);
+    RECT thumb, channel;
+    SendMessage(bar, TBM_GETTHUMBRECT, 0, LPARAM(&thumb));
+    SendMessage(bar, TBM_GETCHANNELRECT, 0, LPARAM(&channel));
+    EXPECT_LT(channel.left, thumb.left);
+    POINT grab{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+    POINT drop{channel.left + (channel.right - 1 - channel.left) * 3 / 4, grab.y};
+    ClientToScreen(bar, &grab);
+    ClientToScreen(bar, &drop);
+    gScrolls.clear();
+    MrvInjectMouse(WM_MOUSEMOVE, grab.x, grab.y, 0);
+    MrvInjectMouse(WM_LBUTTONDOWN, grab.x, grab.y, 0);
+    MrvInjectMouse(WM_MOUSEMOVE, (grab.x + drop.x) / 2, grab.y, 0);
+    MrvInjectMouse(WM_MOUSEMOVE, drop.x, drop.y, 0);
+    MrvInjectMouse(WM_LBUTTONUP, drop.x, drop.y, 0);
+    Pump();
+    const std::vector<std::pair<int, int>> drag = {
+        {TB_THUMBTRACK, 47}, {TB_THUMBTRACK, 75}, {TB_THUMBPOSITION, 75}, {TB_ENDTRACK, 75}};
+    EXPECT_EQ(gScrolls, drag);
+
+    // A click beside the thumb pages toward it.
+    gScrolls.clear();
+    SendMessage(bar, TBM_GETTHUMBRECT, 0, LPARAM(&thumb));
+    Click(bar, thumb.left - 10, (thumb.top + thumb.bottom) / 2);
+    Pump();
+    const std::vector<std::pair<int, int>> page = {{TB_PAGEUP, 55}, {TB_ENDTRACK, 55}};
+    EXPECT_EQ(gScrolls, page);
+
+    // Painted: the thumb's raised face where the position puts it, ticks below.
+    SendMessage(bar, TBM_GETTHUMBRECT, 0, LPARAM(&thumb));
+    EXPECT_EQ(Pixel(bar, thumb.left + 1, (thumb.top + thumb.bottom) / 2),
+              GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(Pixel(bar, (thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2),
+              GetSysColor(COLOR_BTNFACE));
+    int tick = int(SendMessage(bar, TBM_GETTICPOS, 0, 0)); // the tick at 10
+    EXPECT_EQ(Pixel(bar, tick, thumb.bottom + 2), GetSysColor(COLOR_BTNTEXT));
+    EXPECT_EQ(Pixel(bar, tick + 1, thumb.bottom + 2), GetSysColor(COLOR_BTNFACE));
+}
