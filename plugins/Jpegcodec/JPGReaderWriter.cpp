@@ -1,6 +1,7 @@
 #include "JPGReaderWriter.h"
 
 #include "JpegCoding.h"
+#include "JpegOptionsDialog.h"
 #include "JpegcodecModule.h"
 
 #include "base/pstream.h"
@@ -118,4 +119,14 @@ bool JPGReaderWriter::read_part(ipstream& s, AbstractImage& image, const GPoint&
 bool JPGReaderWriter::write_image(opstream& s, const AbstractImage& image)
 {
     return JpegWrite(s, image, m_quality, m_optimize_code);
+}
+
+bool JPGReaderWriter::show_option_dialog()
+{
+    JpegOptionsDialog dialog(m_quality, m_optimize_code);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    quality(dialog.m_quality);
+    optimize_code(dialog.m_huffman == 1);
+    return true;
 }

@@ -31,6 +31,9 @@ public:
                    const GPoint& size) override;
     /// False when the library or the stream failed.
     bool write_image(opstream& s, const AbstractImage& image) override;
+    /// The modal option dialog: true after OK, which stores the options.
+    bool show_option_dialog() override;
+    bool present_option_dialog() override { return true; }
 
     static unsigned quality();
     /// Stores at most 100.

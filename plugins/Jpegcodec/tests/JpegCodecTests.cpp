@@ -3,6 +3,10 @@
 #include "JpegTestSupport.h"
 
 #include "base/FileSystem.h"
+#include "platform/commctrl.h"
+#include "platform/windows.h"
+
+#include <functional>
 
 using namespace jpgtest;
 
@@ -19,6 +23,36 @@ struct QualityGuard
         codec->read(in);
     }
 };
+
+// What the user does once the option dialog is up.
+std::function<void(HWND)> gUser;
+
+// The dialog is activated once it is initialised.
+LRESULT CALLBACK OnActivate(int code, WPARAM wp, LPARAM lp)
+{
+    if (code == HCBT_ACTIVATE && gUser)
+        std::exchange(gUser, nullptr)(HWND(wp));
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+/// Runs the codec's option dialog with `user` acting in it.
+bool RunOptionDialog(const std::function<void(HWND)>& user, const std::function<bool()>& run)
+{
+    gUser = user;
+    HHOOK hook = SetWindowsHookEx(WH_CBT, OnActivate, nullptr, 0);
+    bool result = run();
+    UnhookWindowsHookEx(hook);
+    EXPECT_FALSE(gUser) << "the dialog never opened";
+    gUser = nullptr;
+    return result;
+}
+
+std::string Text(HWND dialog, int id)
+{
+    char text[32] = "";
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
 
 unsigned StoredQuality()
 {
@@ -126,4 +160,66 @@ TEST(JpegCodec, FailedWritesAnswerFalseAndKeepTheOldFile)
     EXPECT_EQ(mrvtest::ReadBytes(path), before);
     PixelMap back(path.c_str(), AbstractImage::RGB);
     EXPECT_EQ(back.get_width(), 64);
+}
+
+TEST(JpegCodec, OptionDialogEditsQualityAndHuffmanTables)
+{
+    QualityGuard guard;
+    const unsigned char start[4] = {0, 0, 30, 0}; // quality 30, standard tables
+    impstream in(start, 4);
+    Codec()->read(in);
+    EXPECT_TRUE(Codec()->present_option_dialog());
+
+    std::string shownText;
+    int shownPos = -1, keyedPos = -1;
+    std::string keyedText;
+    bool standard = false;
+    static const char tooHigh[] = "150", typed[] = "85";
+    bool ok = RunOptionDialog(
+        [&](HWND dialog)
+        {
+            HWND bar = GetDlgItem(dialog, 1000);
+            shownText = Text(dialog, 1001);
+            shownPos = int(SendMessage(bar, TBM_GETPOS, 0, 0));
+            standard = IsDlgButtonChecked(dialog, 1004) == BST_CHECKED;
+            // Two steps right on the bar show in the edit box.
+            SendMessage(bar, WM_KEYDOWN, VK_RIGHT, 0);
+            SendMessage(bar, WM_KEYDOWN, VK_RIGHT, 0);
+            SendMessage(bar, WM_KEYUP, VK_RIGHT, 0);
+            keyedPos = int(SendMessage(bar, TBM_GETPOS, 0, 0));
+            keyedText = Text(dialog, 1001);
+            // Out of range: OK is refused with the range message and the
+            // dialog stays; then a number in range moves the bar and OK ends.
+            SetDlgItemTextA(dialog, 1001, tooHigh);
+            PostMessage(dialog, WM_COMMAND, IDOK, 0);
+            PostMessage(GetDlgItem(dialog, 1001), WM_SETTEXT, 0, LPARAM(typed));
+            PostMessage(GetDlgItem(dialog, 1005), BM_CLICK, 0, 0);
+            PostMessage(dialog, WM_COMMAND, IDOK, 0);
+        },
+        [] { return Codec()->show_option_dialog(); });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(shownText, "30");
+    EXPECT_EQ(shownPos, 30);
+    EXPECT_TRUE(standard);
+    EXPECT_EQ(keyedPos, 32);
+    EXPECT_EQ(keyedText, "32");
+    EXPECT_EQ(StoredQuality(), 85u);
+    ompstream out;
+    Codec()->write(out);
+    EXPECT_EQ(out.buffer()[3], 1); // optimised tables chosen
+
+    // Cancel changes nothing and abandons a write that asked for options.
+    mrvtest::ScratchFolder folder("mrv-jpeg-");
+    const std::string path = folder.file("asked.jpg");
+    const PixelMap photo = PhotoLike(32, 32);
+    ok = RunOptionDialog(
+        [](HWND dialog)
+        {
+            SendMessage(GetDlgItem(dialog, 1000), WM_KEYDOWN, VK_HOME, 0);
+            PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+        },
+        [&] { return AbstractImageReaderWriter::WriteFile(path.c_str(), photo, true); });
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(GFile(path.c_str()).exists());
+    EXPECT_EQ(StoredQuality(), 85u);
 }
