@@ -804,6 +804,20 @@ BOOL MrvIsHeadless();
 /// returns FALSE at once when headless.
 BOOL MrvFlushPresenter(DWORD timeoutMs);
 
+// ---- unattended runs ---------------------------------------------------------------------
+/// A program with no user (TRUE) never waits for one: a message box answers
+/// its default button, a modal dialog gets WM_INITDIALOG and then IDCANCEL
+/// (as Esc would) and ends, a tracked menu returns 0, a drag ends with no
+/// effect. Each answer is one line on stderr and to the log below.
+void MrvSetUnattended(BOOL unattended);
+BOOL MrvIsUnattended();
+/// Receives each unattended answer's line (without a line end); null: none.
+typedef void (*MrvUnattendedLog)(LPCSTR line);
+void MrvSetUnattendedLog(MrvUnattendedLog log);
+/// Writes the line of an answer given for the absent user:
+/// unattended: "<caption>" "<text>" -> <answer>
+void MrvUnattendedAnswer(LPCSTR caption, LPCSTR text, LPCSTR answer);
+
 // ---- clipboard -------------------------------------------------------------------------------
 #define CF_TEXT 1
 #define CF_BITMAP 2

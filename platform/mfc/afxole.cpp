@@ -369,6 +369,11 @@ HGLOBAL COleDataSource::CopyGlobalData(CLIPFORMAT format) const
 
 DROPEFFECT COleDataSource::DoDragDrop(DWORD effects)
 {
+    if (MrvIsUnattended())
+    {
+        MrvUnattendedAnswer("", "drag", "none");
+        return DROPEFFECT_NONE;
+    }
     return DragLoop(*this, effects).Run();
 }
 

@@ -689,6 +689,19 @@ int CWnd::RunModalLoop(DWORD flags)
     BOOL showIdle = (flags & MLF_SHOWONIDLE) && !(GetStyle() & WS_VISIBLE);
     HWND parent = ::GetParent(m_hWnd);
     m_nFlags |= WF_MODALLOOP | WF_CONTINUEMODAL;
+    if (MrvIsUnattended())
+    {
+        // No user: cancel as Esc would, and end whatever the window does.
+        CString caption;
+        GetWindowText(caption);
+        MrvUnattendedAnswer(caption, "dialog", "Cancel");
+        SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                    LPARAM(::GetDlgItem(m_hWnd, IDCANCEL)));
+        if (ContinueModal())
+            EndModalLoop(IDCANCEL);
+        m_nFlags &= ~(WF_MODALLOOP | WF_CONTINUEMODAL);
+        return m_nModalResult;
+    }
     CWinThread* thread = AfxGetThread();
     MSG local{};
     MSG* msg = thread ? &thread->m_msgCur : &local;

@@ -485,6 +485,16 @@ INT_PTR RunModal(HWND dlg, HWND owner)
     if (d)
         d->modal = true;
     bool done = d ? d->ended : true;
+    if (!done && MrvIsUnattended())
+    {
+        // No user: cancel as Esc would, and end whatever the dialog does.
+        std::string caption = WindowText(dlg);
+        MrvUnattendedAnswer(caption.c_str(), "dialog", "Cancel");
+        SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     LPARAM(GetDlgItem(dlg, IDCANCEL)));
+        if (DialogData* dd = Data(dlg); dd && !dd->ended)
+            EndDialog(dlg, IDCANCEL);
+    }
     // The loop checks `done` through the dialog's data, which EndDialog sets.
     struct Watch
     {
@@ -1087,6 +1097,13 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         kind = 0;
     int count = sets[kind][2] ? 3 : sets[kind][1] ? 2 : 1;
     int def = std::min(count - 1, int((type & MB_DEFMASK) >> 8));
+    if (MrvIsUnattended())
+    {
+        std::string answer = names[sets[kind][def]];
+        answer.erase(std::remove(answer.begin(), answer.end(), '&'), answer.end());
+        MrvUnattendedAnswer(caption, text, answer.c_str());
+        return sets[kind][def];
+    }
     if (!MrvStartPresenter())
     {
         std::fprintf(stderr, "%s: %s\n", caption, text);

@@ -1412,6 +1412,11 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
 {
     if (!M(menu) || !IsWindow(owner) || tLoop)
         return FALSE;
+    if (MrvIsUnattended())
+    {
+        MrvUnattendedAnswer("", "menu", "none");
+        return FALSE;
+    }
     Loop L;
     L.owner = owner;
     L.flags = flags;

@@ -458,6 +458,51 @@ TEST(MessageBox, ScriptedAnswersAndTheHeadlessDefault)
     EXPECT_EQ(MessageBox(nullptr, "x", "y", MB_RETRYCANCEL | MB_DEFBUTTON2), IDCANCEL);
 }
 
+// ---- unattended runs ---------------------------------------------------------------------
+
+namespace
+{
+std::vector<std::string> gAnswers;
+void NoteAnswer(LPCSTR line)
+{
+    gAnswers.emplace_back(line);
+}
+
+// Takes IDCANCEL without ending: the run must end anyway.
+INT_PTR CALLBACK Stubborn(HWND, UINT m, WPARAM, LPARAM)
+{
+    return m == WM_INITDIALOG || m == WM_COMMAND;
+}
+} // namespace
+
+TEST(Unattended, EveryModalLoopAnswersAtOnceAndSaysSo)
+{
+    gAnswers.clear();
+    MrvSetUnattendedLog(NoteAnswer);
+    MrvSetUnattended(TRUE);
+    EXPECT_EQ(MessageBox(nullptr, "Save changes?", "Morvane", MB_YESNOCANCEL | MB_DEFBUTTON2),
+              IDNO);
+    EXPECT_EQ(DialogBoxParam(Self(), MAKEINTRESOURCE(IDD_INPUTBOX), nullptr, InputBox, 0),
+              100 + IDCANCEL); // the dialog's own answer to Esc
+    EXPECT_EQ(DialogBoxParam(Self(), MAKEINTRESOURCE(IDD_INPUTBOX), nullptr, Stubborn, 0), IDCANCEL);
+    HWND owner = CreateWindowEx(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                                nullptr, nullptr, nullptr);
+    HMENU menu = CreatePopupMenu();
+    AppendMenu(menu, MF_STRING, 40, "Item");
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 10, 10, 0, owner, nullptr), 0);
+    DestroyMenu(menu);
+    DestroyWindow(owner);
+    MrvSetUnattended(FALSE);
+    MrvSetUnattendedLog(nullptr);
+    const std::vector<std::string> lines = {
+        "unattended: \"Morvane\" \"Save changes?\" -> No",
+        "unattended: \"Dialog\" \"dialog\" -> Cancel",
+        "unattended: \"Dialog\" \"dialog\" -> Cancel",
+        "unattended: \"\" \"menu\" -> none",
+    };
+    EXPECT_EQ(gAnswers, lines);
+}
+
 // ---- F1 help -----------------------------------------------------------------------------
 
 namespace

@@ -98,5 +98,14 @@ TEST(MfcColorDialog, CustomTemplateEditsFollowEachOther)
     CColorDialog plain(RGB(1, 2, 3));
     EXPECT_EQ(plain.DoModal(), -1); // no template, no layout
     EXPECT_EQ(plain.GetColor(), RGB(1, 2, 3));
+
+    // With no user the dialog cancels at once and keeps its colour.
+    MrvSetUnattended(TRUE);
+    CTypingColorDialog unattended(RGB(4, 5, 6), CC_FULLOPEN | CC_ENABLETEMPLATE);
+    unattended.m_cc.lpTemplateName = "IDD_CHOOSECOLOR";
+    unattended.typing = {{COLOR_RED, "255"}};
+    EXPECT_EQ(unattended.DoModal(), IDCANCEL);
+    MrvSetUnattended(FALSE);
+    EXPECT_EQ(unattended.GetColor(), RGB(4, 5, 6));
 }
 } // namespace

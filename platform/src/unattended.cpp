@@ -1,0 +1,40 @@
+// Runs with no user: the answers the modal loops give in the user's place.
+#include "platform/windows_ui.h"
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+namespace
+{
+std::atomic<bool> gUnattended{false};
+std::atomic<MrvUnattendedLog> gLog{nullptr};
+} // namespace
+
+void MrvSetUnattended(BOOL unattended)
+{
+    gUnattended = unattended != 0;
+}
+
+BOOL MrvIsUnattended()
+{
+    return gUnattended ? TRUE : FALSE;
+}
+
+void MrvSetUnattendedLog(MrvUnattendedLog log)
+{
+    gLog = log;
+}
+
+void MrvUnattendedAnswer(LPCSTR caption, LPCSTR text, LPCSTR answer)
+{
+    std::string line = "unattended: \"";
+    line += caption ? caption : "";
+    line += "\" \"";
+    line += text ? text : "";
+    line += "\" -> ";
+    line += answer ? answer : "";
+    std::fprintf(stderr, "%s\n", line.c_str());
+    if (MrvUnattendedLog log = gLog)
+        log(line.c_str());
+}
