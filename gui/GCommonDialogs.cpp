@@ -99,7 +99,7 @@ void GRenameListDialog::OnItemChanged(NMHDR* notice, LRESULT* result)
 LRESULT GRenameListDialog::OnStartEdit(WPARAM item, LPARAM)
 {
     int i = int(item);
-    if (m_list.m_hWnd && i < m_list.GetItemCount() &&
+    if (m_list.m_hWnd && i >= 0 && i < m_list.GetItemCount() &&
         (m_list.GetItemState(i, LVIS_FOCUSED) & LVIS_FOCUSED))
         m_list.EditLabel(i);
     return 0;

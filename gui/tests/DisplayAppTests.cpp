@@ -132,7 +132,9 @@ struct XServer
     std::vector<std::string> env;
     std::string skip; // why there is no server
 
-    explicit XServer(const char* screen)
+    /// Tries the displays from `first` on (tests running at once start at
+    /// different numbers).
+    XServer(const char* screen, int first)
     {
         std::string xvfb = mrvtest::FindTool("Xvfb");
         if (xvfb.empty())
@@ -140,60 +142,67 @@ struct XServer
             skip = "Xvfb is not installed";
             return;
         }
-        int display = 0;
-        for (int n = 160; n < 220; ++n)
-            if (!Exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
-                !Exists("/tmp/.X" + std::to_string(n) + "-lock"))
-            {
-                display = n;
-                break;
-            }
-        if (display == 0)
-        {
-            skip = "no free display";
-            return;
-        }
+        devnull =
+            CreateFileA("/dev/null", GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        std::vector<std::string> common;
         if (char* strings = GetEnvironmentStringsA())
         {
             for (const char* e = strings; *e; e += std::strlen(e) + 1)
                 if (std::strncmp(e, "DISPLAY=", 8) != 0 &&
                     std::strncmp(e, "MRV_HEADLESS=", 13) != 0 &&
                     std::strncmp(e, "LSAN_OPTIONS=", 13) != 0)
-                    env.emplace_back(e);
+                    common.emplace_back(e);
             FreeEnvironmentStringsA(strings);
         }
-        env.push_back("DISPLAY=:" + std::to_string(display));
         // Under the leak checker: what the display's system libraries keep.
         // Our suppressions come last, so they are the ones that count.
         std::string lsan = "LSAN_OPTIONS=";
         if (const char* options = std::getenv("LSAN_OPTIONS"); options && *options)
             lsan += std::string(options) + ":";
-        env.push_back(lsan + "suppressions=" MRV_GUI_TEST_DATA "/lsan.supp");
-        env.push_back("SDL_VIDEODRIVER=x11");
+        common.push_back(lsan + "suppressions=" MRV_GUI_TEST_DATA "/lsan.supp");
+        common.push_back("SDL_VIDEODRIVER=x11");
         // SDL's own drawing in software: a GL driver of the X server would bring
         // a second copy of Mesa beside the off-screen one the platform links.
-        env.push_back("SDL_RENDER_DRIVER=software");
-        env.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
-        devnull =
-            CreateFileA("/dev/null", GENERIC_READ | GENERIC_WRITE,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-        server =
-            Spawn({xvfb, ":" + std::to_string(display), "-screen", "0", screen, "-nolisten", "tcp"},
-                  env, devnull, devnull);
-        if (!server)
+        common.push_back("SDL_RENDER_DRIVER=software");
+        common.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
+        // Another test may take the same free display at the same moment: a
+        // server that ends at once lost it, and the next number is tried.
+        skip = "no free display";
+        for (int n = first; n < first + 60; ++n)
         {
-            skip = "Xvfb does not start";
-            return;
-        }
-        bool up = false;
-        for (int i = 0; i < 200 && !up; ++i)
-        {
-            up = Exists("/tmp/.X11-unix/X" + std::to_string(display));
-            if (!up)
-                Sleep(50);
-        }
-        if (!up)
+            std::string name = std::to_string(n);
+            if (Exists("/tmp/.X11-unix/X" + name) || Exists("/tmp/.X" + name + "-lock"))
+                continue;
+            env = common;
+            env.push_back("DISPLAY=:" + name);
+            server = Spawn({xvfb, ":" + name, "-screen", "0", screen, "-nolisten", "tcp"}, env,
+                           devnull, devnull);
+            if (!server)
+            {
+                skip = "Xvfb does not start";
+                return;
+            }
+            bool up = false, ended = false;
+            for (int i = 0; i < 200 && !up && !ended; ++i)
+            {
+                ended = WaitForSingleObject(server, 0) == WAIT_OBJECT_0;
+                up = !ended && Exists("/tmp/.X11-unix/X" + name);
+                if (!up)
+                    Sleep(50);
+            }
+            // A server that lost the race ends soon after it started.
+            for (int i = 0; up && i < 10 && WaitForSingleObject(server, 0) != WAIT_OBJECT_0; ++i)
+                Sleep(100);
+            if (up && WaitForSingleObject(server, 0) != WAIT_OBJECT_0)
+            {
+                skip.clear();
+                return;
+            }
+            Stop(server);
+            server = nullptr;
             skip = "Xvfb did not come up";
+        }
     }
     ~XServer()
     {
@@ -206,7 +215,7 @@ struct XServer
 
 TEST(GuiApplication, StartsOnXvfbShowsItsWindowAndClosesCleanlyEveryTime)
 {
-    XServer x("800x600x24");
+    XServer x("800x600x24", 160);
     ASSERT_NE(x.skip, "no free display");
     if (!x.skip.empty())
         GTEST_SKIP() << x.skip;
@@ -269,7 +278,7 @@ TEST(GuiApplication, TheClassPickerOnXvfbShowsTheComposedScreen)
     std::string xwd = mrvtest::FindTool("xwd");
     if (xwd.empty())
         GTEST_SKIP() << "xwd is not installed";
-    XServer x("1280x1024x24");
+    XServer x("1280x1024x24", 220);
     ASSERT_NE(x.skip, "no free display");
     if (!x.skip.empty())
         GTEST_SKIP() << x.skip;
