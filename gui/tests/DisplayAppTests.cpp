@@ -7,6 +7,8 @@
 #include "platform/program/TestSupport.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -72,68 +74,152 @@ std::string ReadUntil(HANDLE pipe, const char* word, std::string text = std::str
     }
     return text;
 }
+/// An X window dump (ZPixmap, 24 or 32 bits per pixel) as 0x00RRGGBB
+/// pixels; empty when it is not one.
+struct XImage
+{
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+XImage ParseXwd(const std::vector<unsigned char>& d)
+{
+    XImage out;
+    auto be = [&](size_t i) {
+        return uint32_t(d[i]) << 24 | uint32_t(d[i + 1]) << 16 | uint32_t(d[i + 2]) << 8 | d[i + 3];
+    };
+    if (d.size() < 100)
+        return out;
+    uint32_t headerSize = be(0), format = be(8), width = be(16), height = be(20);
+    uint32_t byteOrder = be(28), bpp = be(44), bytesPerLine = be(48), ncolors = be(76);
+    uint32_t masks[3] = {be(56), be(60), be(64)};
+    if (format != 2 || (bpp != 32 && bpp != 24) || width == 0 || height == 0 || width > 16384 ||
+        height > 16384)
+        return out;
+    size_t offset = size_t(headerSize) + size_t(ncolors) * 12;
+    if (d.size() < offset + size_t(bytesPerLine) * height)
+        return out;
+    out.width = int(width);
+    out.height = int(height);
+    out.pixels.resize(size_t(width) * height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            const unsigned char* p = &d[offset + size_t(y) * bytesPerLine + size_t(x) * (bpp / 8)];
+            uint32_t v = 0;
+            for (uint32_t k = 0; k < bpp / 8; ++k)
+                v |= uint32_t(p[k]) << (byteOrder == 0 ? 8 * k : 8 * (bpp / 8 - 1 - k));
+            uint32_t rgb = 0;
+            for (uint32_t mask : masks)
+            {
+                int shift = 0;
+                while (mask && !((mask >> shift) & 1))
+                    ++shift;
+                rgb = rgb << 8 | ((v & mask) >> shift);
+            }
+            out.pixels[size_t(y) * width + x] = rgb;
+        }
+    return out;
+}
+
+/// An Xvfb server on a free display, and the environment that programs
+/// started on it get.
+struct XServer
+{
+    HANDLE server = nullptr;
+    HANDLE devnull = INVALID_HANDLE_VALUE;
+    std::vector<std::string> env;
+    std::string skip; // why there is no server
+
+    /// Tries the displays from `first` on (tests running at once start at
+    /// different numbers).
+    XServer(const char* screen, int first)
+    {
+        std::string xvfb = mrvtest::FindTool("Xvfb");
+        if (xvfb.empty())
+        {
+            skip = "Xvfb is not installed";
+            return;
+        }
+        devnull =
+            CreateFileA("/dev/null", GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        std::vector<std::string> common;
+        if (char* strings = GetEnvironmentStringsA())
+        {
+            for (const char* e = strings; *e; e += std::strlen(e) + 1)
+                if (std::strncmp(e, "DISPLAY=", 8) != 0 &&
+                    std::strncmp(e, "MRV_HEADLESS=", 13) != 0 &&
+                    std::strncmp(e, "LSAN_OPTIONS=", 13) != 0)
+                    common.emplace_back(e);
+            FreeEnvironmentStringsA(strings);
+        }
+        // Under the leak checker: what the display's system libraries keep.
+        // Our suppressions come last, so they are the ones that count.
+        std::string lsan = "LSAN_OPTIONS=";
+        if (const char* options = std::getenv("LSAN_OPTIONS"); options && *options)
+            lsan += std::string(options) + ":";
+        common.push_back(lsan + "suppressions=" MRV_GUI_TEST_DATA "/lsan.supp");
+        common.push_back("SDL_VIDEODRIVER=x11");
+        // SDL's own drawing in software: a GL driver of the X server would bring
+        // a second copy of Mesa beside the off-screen one the platform links.
+        common.push_back("SDL_RENDER_DRIVER=software");
+        common.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
+        // Another test may take the same free display at the same moment: a
+        // server that ends at once lost it, and the next number is tried.
+        skip = "no free display";
+        for (int n = first; n < first + 60; ++n)
+        {
+            std::string name = std::to_string(n);
+            if (Exists("/tmp/.X11-unix/X" + name) || Exists("/tmp/.X" + name + "-lock"))
+                continue;
+            env = common;
+            env.push_back("DISPLAY=:" + name);
+            server = Spawn({xvfb, ":" + name, "-screen", "0", screen, "-nolisten", "tcp"}, env,
+                           devnull, devnull);
+            if (!server)
+            {
+                skip = "Xvfb does not start";
+                return;
+            }
+            bool up = false, ended = false;
+            for (int i = 0; i < 200 && !up && !ended; ++i)
+            {
+                ended = WaitForSingleObject(server, 0) == WAIT_OBJECT_0;
+                up = !ended && Exists("/tmp/.X11-unix/X" + name);
+                if (!up)
+                    Sleep(50);
+            }
+            // A server that lost the race ends soon after it started.
+            for (int i = 0; up && i < 10 && WaitForSingleObject(server, 0) != WAIT_OBJECT_0; ++i)
+                Sleep(100);
+            if (up && WaitForSingleObject(server, 0) != WAIT_OBJECT_0)
+            {
+                skip.clear();
+                return;
+            }
+            Stop(server);
+            server = nullptr;
+            skip = "Xvfb did not come up";
+        }
+    }
+    ~XServer()
+    {
+        Stop(server);
+        if (devnull != INVALID_HANDLE_VALUE)
+            CloseHandle(devnull);
+    }
+};
 } // namespace
 
 TEST(GuiApplication, StartsOnXvfbShowsItsWindowAndClosesCleanlyEveryTime)
 {
-    std::string xvfb = mrvtest::FindTool("Xvfb");
-    if (xvfb.empty())
-        GTEST_SKIP() << "Xvfb is not installed";
-    int display = 0;
-    for (int n = 160; n < 220; ++n)
-        if (!Exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
-            !Exists("/tmp/.X" + std::to_string(n) + "-lock"))
-        {
-            display = n;
-            break;
-        }
-    ASSERT_NE(display, 0);
-    std::vector<std::string> env;
-    if (char* strings = GetEnvironmentStringsA())
-    {
-        for (const char* e = strings; *e; e += std::strlen(e) + 1)
-            if (std::strncmp(e, "DISPLAY=", 8) != 0 && std::strncmp(e, "MRV_HEADLESS=", 13) != 0 &&
-                std::strncmp(e, "LSAN_OPTIONS=", 13) != 0)
-                env.emplace_back(e);
-        FreeEnvironmentStringsA(strings);
-    }
-    env.push_back("DISPLAY=:" + std::to_string(display));
-    // Under the leak checker: what the display's system libraries keep.
-    // Our suppressions come last, so they are the ones that count.
-    std::string lsan = "LSAN_OPTIONS=";
-    if (const char* options = std::getenv("LSAN_OPTIONS"); options && *options)
-        lsan += std::string(options) + ":";
-    env.push_back(lsan + "suppressions=" MRV_GUI_TEST_DATA "/lsan.supp");
-    env.push_back("SDL_VIDEODRIVER=x11");
-    // SDL's own drawing in software: a GL driver of the X server would bring
-    // a second copy of Mesa beside the off-screen one the platform links.
-    env.push_back("SDL_RENDER_DRIVER=software");
-    env.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
-    HANDLE devnull =
-        CreateFileA("/dev/null", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(devnull, INVALID_HANDLE_VALUE);
-    HANDLE server = Spawn(
-        {xvfb, ":" + std::to_string(display), "-screen", "0", "800x600x24", "-nolisten", "tcp"},
-        env, devnull, devnull);
-    if (!server)
-    {
-        CloseHandle(devnull);
-        GTEST_SKIP() << "Xvfb does not start";
-    }
-    bool up = false;
-    for (int i = 0; i < 200 && !up; ++i)
-    {
-        up = Exists("/tmp/.X11-unix/X" + std::to_string(display));
-        if (!up)
-            Sleep(50);
-    }
-    if (!up)
-    {
-        Stop(server);
-        CloseHandle(devnull);
-        GTEST_SKIP() << "Xvfb did not come up";
-    }
+    XServer x("800x600x24", 160);
+    ASSERT_NE(x.skip, "no free display");
+    if (!x.skip.empty())
+        GTEST_SKIP() << x.skip;
+    const std::vector<std::string>& env = x.env;
 
     // Twenty runs: ending a program that showed windows must never crash,
     // however its presenter and its exit meet.
@@ -182,6 +268,112 @@ TEST(GuiApplication, StartsOnXvfbShowsItsWindowAndClosesCleanlyEveryTime)
         if (!ready || !ended || code != 0)
             break;
     }
-    Stop(server);
-    CloseHandle(devnull);
+}
+
+// The class picker over the application's main window: a screenshot of the X
+// screen shows exactly the pixels the program composed, and Cancel keeps the
+// classes offered.
+TEST(GuiApplication, TheClassPickerOnXvfbShowsTheComposedScreen)
+{
+    std::string xwd = mrvtest::FindTool("xwd");
+    if (xwd.empty())
+        GTEST_SKIP() << "xwd is not installed";
+    XServer x("1280x1024x24", 220);
+    ASSERT_NE(x.skip, "no free display");
+    if (!x.skip.empty())
+        GTEST_SKIP() << x.skip;
+    std::string folder = mrvtest::MakeUniqueFolder("/tmp/mrv_picker_");
+    std::string capture = folder + "/screen.bgra", dump = folder + "/screen.xwd";
+
+    HANDLE toAppRead = nullptr, toAppWrite = nullptr, fromAppRead = nullptr, fromAppWrite = nullptr;
+    ASSERT_TRUE(CreatePipe(&toAppRead, &toAppWrite, nullptr, 0));
+    ASSERT_TRUE(CreatePipe(&fromAppRead, &fromAppWrite, nullptr, 0));
+    HANDLE app = Spawn({MRV_GUI_TEST_APP}, x.env, toAppRead, fromAppWrite);
+    CloseHandle(toAppRead);
+    CloseHandle(fromAppWrite);
+    ASSERT_NE(app, nullptr);
+    auto say = [&](const std::string& line)
+    {
+        DWORD written = 0;
+        EXPECT_TRUE(WriteFile(toAppWrite, line.data(), DWORD(line.size()), &written, nullptr));
+    };
+    std::string said = ReadUntil(fromAppRead, "READY\n");
+    int px = 0, py = 0, pw = 0, ph = 0;
+    bool shown = false, shot = false;
+    if (said.find("READY\n") != std::string::npos)
+    {
+        say("picker " + capture + "\n");
+        said = ReadUntil(fromAppRead, "\n", said.substr(said.find("READY\n") + 6));
+        shown = std::sscanf(said.c_str(), "PICKER %d %d %d %d", &px, &py, &pw, &ph) == 4 &&
+                said.find("NOFILE") == std::string::npos;
+    }
+    if (shown)
+    {
+        HANDLE out =
+            CreateFileA(dump.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        HANDLE tool = Spawn({xwd, "-root", "-silent"}, x.env, x.devnull, out);
+        CloseHandle(out);
+        DWORD code = 1;
+        if (tool && WaitForSingleObject(tool, 30000) == WAIT_OBJECT_0)
+            GetExitCodeProcess(tool, &code);
+        Stop(tool);
+        shot = code == 0;
+        say("cancel\n");
+        said = ReadUntil(fromAppRead, "\n", "");
+        EXPECT_EQ(said, "PICKED 2 4\n");
+    }
+    say("close\n");
+    said = ReadUntil(fromAppRead, "CLOSED\n", said);
+    bool ended = WaitForSingleObject(app, 30000) == WAIT_OBJECT_0;
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(app, &code);
+    if (!ended)
+        Stop(app);
+    else
+        CloseHandle(app);
+    CloseHandle(toAppWrite);
+    CloseHandle(fromAppRead);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(code, 0u) << said;
+    ASSERT_TRUE(shown) << said;
+    ASSERT_TRUE(shot);
+
+    XImage screen = ParseXwd(mrvtest::ReadBytes(dump));
+    std::vector<unsigned char> ours = mrvtest::ReadBytes(capture);
+    mrvtest::RunCommand("rm -rf " + mrvtest::QuoteArgument(folder));
+    ASSERT_EQ(screen.width, 1280);
+    ASSERT_EQ(screen.height, 1024);
+    ASSERT_GE(ours.size(), 8u);
+    uint32_t ow, oh;
+    std::memcpy(&ow, ours.data(), 4);
+    std::memcpy(&oh, ours.data() + 4, 4);
+    ASSERT_EQ(ow, 1280u);
+    ASSERT_EQ(oh, 1024u);
+    ASSERT_EQ(ours.size(), 8 + size_t(ow) * oh * 4);
+    auto ourPixel = [&](int cx, int cy)
+    {
+        const unsigned char* q = &ours[8 + (size_t(cy) * ow + size_t(cx)) * 4];
+        return uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0];
+    };
+    // Every pixel of the picker and of the main window (40, 40, 320 x 200)
+    // on the X screen is the one the program composed.
+    ASSERT_GT(pw, 100);
+    ASSERT_GT(ph, 100);
+    long same = 0, total = 0;
+    std::vector<uint32_t> colours;
+    for (RECT r : {RECT{px, py, px + pw, py + ph}, RECT{40, 40, 360, 240}})
+        for (int cy = std::max<int>(r.top, 0); cy < std::min<int>(r.bottom, 1024); ++cy)
+            for (int cx = std::max<int>(r.left, 0); cx < std::min<int>(r.right, 1280); ++cx)
+            {
+                ++total;
+                same += screen.At(cx, cy) == ourPixel(cx, cy);
+                if (colours.size() < 4 &&
+                    std::find(colours.begin(), colours.end(), ourPixel(cx, cy)) == colours.end())
+                    colours.push_back(ourPixel(cx, cy));
+            }
+    EXPECT_GT(total, 100000);
+    EXPECT_EQ(same, total);
+    EXPECT_EQ(colours.size(), 4u); // a dialog, not an empty area
+    // The picker's caption is the active one.
+    EXPECT_EQ(screen.At(px + 10, std::max(py, 0) + 8), 0x000080u);
 }

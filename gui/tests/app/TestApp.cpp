@@ -2,26 +2,117 @@
 // "READY" on stdout, and closes the window when a line "close" arrives on
 // stdin (read by a worker thread of the framework); a line "ask" makes that
 // worker ask a question, answered "No" and reported with the thread that
-// showed it.
+// showed it. "picker FILE" opens the class picker over the main window; once
+// it is shown and presented the composed screen goes to FILE and "PICKER x y
+// w h" (the dialog's rectangle) to stdout; "cancel" ends the picker, which
+// answers "PICKED result count".
+#include "base/GRTTIObject.h"
 #include "gui/GWinApp.h"
 #include "gui/MsgBox.h"
+#include "gui/NamesMapper.h"
+#include "gui/PickClassNamesDialog.h"
 #include "gui/RegistryManager.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
+GRTTIObject* Build()
+{
+    return new GRTTIObject;
+}
+
+// Classes to pick from, with their user names and categories.
+const type_info kPineType("AppPine"), kOakType("AppOak"), kLilyType("AppLily"),
+    kGhostType("AppGhost");
+const GMetaClass kPine(nullptr, kPineType, "AppPine", &Build, nullptr, &GRTTIObject::gMetaClass_);
+const GMetaClass kOak(nullptr, kOakType, "AppOak", &Build, nullptr, &GRTTIObject::gMetaClass_);
+const GMetaClass kLily(nullptr, kLilyType, "AppLily", &Build, nullptr, &GRTTIObject::gMetaClass_);
+const GMetaClass kGhost(nullptr, kGhostType, "AppGhost", &Build, nullptr,
+                        &GRTTIObject::gMetaClass_);
+
+DWORD gMainThread = 0;
+DWORD gBoxThread = 0;
+std::string gCaptureFile;
+std::atomic<HWND> gPicker{nullptr};
+
+constexpr UINT kOpenPicker = WM_APP + 1;
+
+bool WriteCapture(const char* path)
+{
+    HBITMAP shot = MrvCaptureScreen();
+    DIBSECTION ds{};
+    GetObject(shot, sizeof ds, &ds);
+    FILE* f = std::fopen(path, "wb");
+    bool ok = f != nullptr;
+    if (f)
+    {
+        uint32_t size[2] = {uint32_t(ds.dsBm.bmWidth), uint32_t(ds.dsBm.bmHeight)};
+        ok = std::fwrite(size, sizeof size, 1, f) == 1 &&
+             std::fwrite(ds.dsBm.bmBits, size_t(ds.dsBm.bmWidthBytes), size_t(ds.dsBm.bmHeight),
+                         f) == size_t(ds.dsBm.bmHeight);
+        ok = std::fclose(f) == 0 && ok;
+    }
+    DeleteObject(shot);
+    return ok;
+}
+
 class MainWindow : public CWnd
 {
 public:
     void PostNcDestroy() override { delete this; }
-};
 
-DWORD gMainThread = 0;
-DWORD gBoxThread = 0;
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kOpenPicker)
+        {
+            GClassDictionary classes;
+            for (const GMetaClass* meta : {&kPine, &kOak, &kLily, &kGhost})
+                classes.insert(meta);
+            PickClassNamesDialog picker(classes, 0, this);
+            m_shown = 0;
+            INT_PTR result = picker.DoModal();
+            gPicker = nullptr;
+            std::printf("PICKED %d %d\n", int(result), picker.m_classes.getCount());
+            std::fflush(stdout);
+            return 0;
+        }
+        if (message == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX && m_shown == 0)
+        {
+            // The picker is up: let the presenter catch up, then report.
+            m_shown = 1;
+            gPicker = reinterpret_cast<HWND>(lParam);
+            SetTimer(1, 200, nullptr);
+            return 0;
+        }
+        if (message == WM_TIMER && wParam == 1 && m_shown > 0)
+        {
+            MrvPaintPendingWindows();
+            MrvFlushPresenter(5000);
+            if (++m_shown < 3)
+                return 0;
+            KillTimer(1);
+            HWND picker = gPicker;
+            RECT r{};
+            ::GetWindowRect(picker, &r);
+            bool written = WriteCapture(gCaptureFile.c_str());
+            std::printf("PICKER %ld %ld %ld %ld%s\n", long(r.left), long(r.top),
+                        long(r.right - r.left), long(r.bottom - r.top), written ? "" : " NOFILE");
+            std::fflush(stdout);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    int m_shown = -1;
+};
 
 /// Answers message boxes "No" on the spot, noting the thread that showed it.
 int AnswerBox(LPCSTR, LPCSTR, UINT)
@@ -33,7 +124,7 @@ int AnswerBox(LPCSTR, LPCSTR, UINT)
 unsigned ReadCommands(void* parameter)
 {
     HWND main = static_cast<HWND>(parameter);
-    char line[64];
+    char line[512];
     while (std::fgets(line, sizeof line, stdin))
         if (std::strncmp(line, "close", 5) == 0)
         {
@@ -51,6 +142,16 @@ unsigned ReadCommands(void* parameter)
                         gBoxThread == gMainThread ? "MAIN" : "ANOTHER THREAD");
             std::fflush(stdout);
         }
+        else if (std::strncmp(line, "picker ", 7) == 0)
+        {
+            gCaptureFile.assign(line + 7, std::strcspn(line + 7, "\r\n"));
+            ::PostMessageA(main, kOpenPicker, 0, 0);
+        }
+        else if (std::strncmp(line, "cancel", 6) == 0)
+        {
+            if (HWND picker = gPicker)
+                ::PostMessageA(picker, WM_COMMAND, IDCANCEL, 0);
+        }
     return 1;
 }
 
@@ -62,10 +163,14 @@ public:
         if (!GWinApp::InitInstance())
             return FALSE;
         RegistryManager::get().Initialize("Velmark", "GuiTestApp");
+        for (const char* entry : {"AppPine=(Pine) AppOak=(Oak) AppLily=(Lily) AppGhost=(Ghost)",
+                                  "[AppPine, AppOak]:Trees;", "[AppLily]:Water Plants;",
+                                  "[Water Plants]:Plants;", "[AppGhost]:HIDDEN;"})
+            NamesMapper::Initialize(CString(entry));
         gMainThread = GetCurrentThreadId();
         auto* main = new MainWindow;
-        if (!main->CreateEx(0, nullptr, "Test application", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                            40, 40, 320, 200, nullptr, nullptr))
+        if (!main->CreateEx(0, nullptr, "Test application", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40,
+                            40, 320, 200, nullptr, nullptr))
             return FALSE;
         m_pMainWnd = main;
         main->UpdateWindow();
