@@ -34,6 +34,7 @@
 class CDocument;
 class CDocManager;
 class CDocTemplate;
+class CCommandLineInfo;
 class CException;
 
 typedef UINT (*AFX_THREADPROC)(LPVOID parameter);
@@ -185,6 +186,14 @@ public:
     virtual CDocument* OpenDocumentFile(LPCSTR fileName);
     /// The application owns the template from now on.
     void AddDocTemplate(CDocTemplate* docTemplate);
+    /// The words after the program name, one ParseParam call each.
+    void ParseCommandLine(CCommandLineInfo& info);
+    /// Does what the command line asks: a new document (FALSE when no main
+    /// window results), opening a file (FALSE when it fails); printing
+    /// opens the document hidden and answers FALSE, as does registering.
+    virtual BOOL ProcessShellCommand(CCommandLineInfo& info);
+    /// A command line cut into words as the shell would pass them.
+    static std::vector<CString> SplitCommandLine(LPCSTR line);
     /// ID_FILE_NEW: a new document of the first template.
     void OnFileNew();
     /// ID_FILE_MRU_FILE1: the recent files as menu items (the original item,

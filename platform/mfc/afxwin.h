@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/mfc/afx.h"
+#include "platform/mfc/afxcmdline.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxctrl.h"
 #include "platform/mfc/afxdlg.h"
