@@ -1,8 +1,9 @@
 // The common controls beyond the standard ones: image lists, the tree view
 // ("SysTreeView32"), the list view ("SysListView32"), the tool-tip control
-// ("tooltips_class32"), the tool-bar control ("ToolbarWindow32") and the
-// track bar ("msctls_trackbar32"), drawn by us in the classic style. They
-// notify their parent with the Windows codes.
+// ("tooltips_class32"), the tool-bar control ("ToolbarWindow32"), the
+// track bar ("msctls_trackbar32") and the status bar ("msctls_statusbar32"),
+// drawn by us in the classic style. They notify their parent with the
+// Windows codes.
 #pragma once
 
 #include "platform/controls.h"
@@ -13,6 +14,8 @@
 #define TOOLTIPS_CLASS "tooltips_class32"
 #define TRACKBAR_CLASS "msctls_trackbar32"
 #define TRACKBAR_CLASSA TRACKBAR_CLASS
+#define STATUSCLASSNAME "msctls_statusbar32"
+#define STATUSCLASSNAMEA STATUSCLASSNAME
 #define TOOLBARCLASSNAME "ToolbarWindow32"
 
 // ---- common notifications -------------------------------------------------------------
@@ -852,3 +855,28 @@ typedef struct tagNMTOOLBARA
 #define TB_TOP 6
 #define TB_BOTTOM 7
 #define TB_ENDTRACK 8
+
+// ---- status bar
+// Parts laid out left to right, each ending at its right edge (-1: the
+// control's right side); part 255 with SB_SETTEXT is the simple mode's text.
+#define SBARS_SIZEGRIP 0x0100
+
+#define SB_SETTEXTA (WM_USER + 1)
+#define SB_GETTEXTA (WM_USER + 2)
+#define SB_GETTEXTLENGTHA (WM_USER + 3)
+#define SB_SETPARTS (WM_USER + 4)
+#define SB_GETPARTS (WM_USER + 6)
+#define SB_GETBORDERS (WM_USER + 7)
+#define SB_SETMINHEIGHT (WM_USER + 8)
+#define SB_SIMPLE (WM_USER + 9)
+#define SB_GETRECT (WM_USER + 10)
+#define SB_ISSIMPLE (WM_USER + 14)
+#define SB_SETTEXT SB_SETTEXTA
+#define SB_GETTEXT SB_GETTEXTA
+#define SB_GETTEXTLENGTH SB_GETTEXTLENGTHA
+#define SB_SIMPLEID 0x00ff
+
+#define SBT_OWNERDRAW 0x1000
+#define SBT_NOBORDERS 0x0100
+#define SBT_POPOUT 0x0200
+#define SBT_RTLREADING 0x0400

@@ -14,6 +14,7 @@ IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CToolBarCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CStatusBarCtrl, CWnd)
 
 namespace
 {
@@ -1571,4 +1572,82 @@ void CSliderCtrl::SetThumbLength(int length)
 int CSliderCtrl::GetThumbLength() const
 {
     return int(Send(this, TBM_GETTHUMBLENGTH));
+}
+
+// ---- CStatusBarCtrl
+
+BOOL CStatusBarCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateEx(0, STATUSCLASSNAME, nullptr, style | WS_CHILD, rect, parent, id);
+}
+
+BOOL CStatusBarCtrl::SetText(LPCSTR text, int part, int type)
+{
+    return BOOL(Send(this, SB_SETTEXTA, WPARAM(part | type), LPARAM(text)));
+}
+
+CString CStatusBarCtrl::GetText(int part, int* type) const
+{
+    LRESULT info = Send(this, SB_GETTEXTLENGTHA, WPARAM(part));
+    if (type)
+        *type = HIWORD(info);
+    if (HIWORD(info) & SBT_OWNERDRAW)
+        return CString();
+    CString text;
+    LPSTR buffer = text.GetBuffer(LOWORD(info) + 1);
+    Send(this, SB_GETTEXTA, WPARAM(part), LPARAM(buffer));
+    text.ReleaseBuffer(LOWORD(info));
+    return text;
+}
+
+int CStatusBarCtrl::GetTextLength(int part, int* type) const
+{
+    LRESULT info = Send(this, SB_GETTEXTLENGTHA, WPARAM(part));
+    if (type)
+        *type = HIWORD(info);
+    return LOWORD(info);
+}
+
+BOOL CStatusBarCtrl::SetParts(int count, int* rightEdges)
+{
+    return BOOL(Send(this, SB_SETPARTS, WPARAM(count), LPARAM(rightEdges)));
+}
+
+int CStatusBarCtrl::GetParts(int count, int* rightEdges) const
+{
+    return int(Send(this, SB_GETPARTS, WPARAM(count), LPARAM(rightEdges)));
+}
+
+BOOL CStatusBarCtrl::GetBorders(int* borders) const
+{
+    return BOOL(Send(this, SB_GETBORDERS, 0, LPARAM(borders)));
+}
+
+BOOL CStatusBarCtrl::GetBorders(int& horizontal, int& vertical, int& spacing) const
+{
+    int b[3] = {};
+    BOOL ok = GetBorders(b);
+    horizontal = b[0], vertical = b[1], spacing = b[2];
+    return ok;
+}
+
+void CStatusBarCtrl::SetMinHeight(int height)
+{
+    Send(this, SB_SETMINHEIGHT, WPARAM(height));
+}
+
+BOOL CStatusBarCtrl::SetSimple(BOOL simple)
+{
+    Send(this, SB_SIMPLE, WPARAM(simple));
+    return TRUE;
+}
+
+BOOL CStatusBarCtrl::IsSimple() const
+{
+    return BOOL(Send(this, SB_ISSIMPLE));
+}
+
+BOOL CStatusBarCtrl::GetRect(int part, LPRECT rect) const
+{
+    return BOOL(Send(this, SB_GETRECT, WPARAM(part), LPARAM(rect)));
 }

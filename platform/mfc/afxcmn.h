@@ -353,3 +353,28 @@ public:
     void SetThumbLength(int length);
     int GetThumbLength() const;
 };
+
+class CStatusBarCtrl : public CWnd
+{
+    DECLARE_DYNAMIC(CStatusBarCtrl)
+public:
+    CStatusBarCtrl() = default;
+    /// Places itself along the bottom of `parent` unless the style says no.
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+    /// `type` 0, SBT_NOBORDERS, SBT_POPOUT or SBT_OWNERDRAW (then `text`
+    /// is the caller's value, handed back in WM_DRAWITEM's itemData).
+    BOOL SetText(LPCSTR text, int part, int type);
+    CString GetText(int part, int* type = nullptr) const;
+    int GetTextLength(int part, int* type = nullptr) const;
+    /// Right edges of the parts, -1 for the control's right side.
+    BOOL SetParts(int count, int* rightEdges);
+    int GetParts(int count, int* rightEdges) const;
+    /// Horizontal border, vertical border, spacing between parts.
+    BOOL GetBorders(int* borders) const;
+    BOOL GetBorders(int& horizontal, int& vertical, int& spacing) const;
+    void SetMinHeight(int height);
+    BOOL SetSimple(BOOL simple = TRUE);
+    BOOL IsSimple() const;
+    BOOL GetRect(int part, LPRECT rect) const;
+};

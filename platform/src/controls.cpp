@@ -1198,6 +1198,7 @@ void RegisterCommonControlClasses()
     RegisterToolTipClass();
     RegisterToolBarClass();
     RegisterTrackBarClass();
+    RegisterStatusBarClass();
 }
 
 void RegisterControlClasses()

@@ -293,5 +293,6 @@ void RegisterListViewClass();
 void RegisterToolTipClass();
 void RegisterToolBarClass();
 void RegisterTrackBarClass();
+void RegisterStatusBarClass();
 HBRUSH ControlColor(HWND control, HDC dc, UINT message);
 } // namespace mrv

@@ -889,3 +889,80 @@ TEST_F(CommonControls, TrackBarMovesByKeysAndMouseAndReportsEachStep)
     EXPECT_EQ(Pixel(bar, tick, thumb.bottom + 2), GetSysColor(COLOR_BTNTEXT));
     EXPECT_EQ(Pixel(bar, tick + 1, thumb.bottom + 2), GetSysColor(COLOR_BTNFACE));
 }
+
+// ---- status bar --------------------------------------------------------------------------------
+
+TEST_F(CommonControls, StatusBarLaysOutPartsAlongTheParentsBottomAndDrawsTheirTexts)
+{
+    HWND bar = Child(STATUSCLASSNAME, SBARS_SIZEGRIP, 0, 0, 0, 0);
+    RECT host_, r;
+    GetClientRect(host, &host_);
+    GetWindowRect(bar, &r);
+    MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right, host_.right);
+    EXPECT_EQ(r.bottom, host_.bottom);
+    const int height = r.bottom - r.top;
+    EXPECT_GT(height, 12);
+
+    int rights[] = {120, 200, -1};
+    ASSERT_TRUE(SendMessage(bar, SB_SETPARTS, 3, LPARAM(rights)));
+    SendMessage(bar, SB_SETTEXT, 0, LPARAM("Ready"));
+    SendMessage(bar, SB_SETTEXT, 1 | SBT_POPOUT, LPARAM("\tmid"));
+    SendMessage(bar, SB_SETTEXT, 2 | SBT_OWNERDRAW, LPARAM(0x1234)); // a value, not text
+    char text[32] = "";
+    EXPECT_EQ(SendMessage(bar, SB_GETTEXT, 0, LPARAM(text)), MAKELONG(5, 0));
+    EXPECT_STREQ(text, "Ready");
+    EXPECT_EQ(SendMessage(bar, SB_GETTEXTLENGTH, 1, 0), MAKELONG(4, SBT_POPOUT));
+    EXPECT_EQ(SendMessage(bar, SB_GETTEXT, 2, 0), 0x1234);
+    int back[4] = {};
+    EXPECT_EQ(SendMessage(bar, SB_GETPARTS, 4, LPARAM(back)), 3);
+    EXPECT_EQ(back[1], 200);
+
+    // Parts: each up to its right edge, the next after the spacing.
+    int borders[3];
+    SendMessage(bar, SB_GETBORDERS, 0, LPARAM(borders));
+    const struct
+    {
+        int part, left, right;
+    } parts[] = {{0, 0, 120}, {1, 120 + borders[2], 200}, {2, 200 + borders[2], 400}};
+    for (const auto& p : parts)
+    {
+        RECT pr;
+        ASSERT_TRUE(SendMessage(bar, SB_GETRECT, p.part, LPARAM(&pr)));
+        EXPECT_EQ(pr.left, p.left) << p.part;
+        EXPECT_EQ(pr.right, p.right) << p.part;
+        EXPECT_EQ(pr.top, borders[1]) << p.part;
+        EXPECT_EQ(pr.bottom, height) << p.part;
+    }
+
+    // Painted: a sunken box (shadow above), a raised one (highlight above),
+    // and some text inside the first box.
+    RECT p0, p1;
+    SendMessage(bar, SB_GETRECT, 0, LPARAM(&p0));
+    SendMessage(bar, SB_GETRECT, 1, LPARAM(&p1));
+    EXPECT_EQ(Pixel(bar, p0.left + 40, p0.top), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(Pixel(bar, p1.left + 10, p1.top), GetSysColor(COLOR_BTNHIGHLIGHT));
+    int dark = 0;
+    for (int x = p0.left + 2; x < p0.left + 40; ++x)
+        for (int y = p0.top + 2; y < p0.bottom - 2; ++y)
+            dark += Pixel(bar, x, y) == GetSysColor(COLOR_BTNTEXT);
+    EXPECT_GT(dark, 10);
+
+    // The parent passes its WM_SIZE on: the bar follows the new bottom.
+    SetWindowPos(host, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+    SendMessage(bar, WM_SIZE, 0, 0);
+    GetClientRect(host, &host_);
+    GetWindowRect(bar, &r);
+    MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.bottom, host_.bottom);
+    EXPECT_EQ(r.right, host_.right);
+
+    // Simple mode shows its own text over the whole bar.
+    SendMessage(bar, SB_SIMPLE, TRUE, 0);
+    SendMessage(bar, SB_SETTEXT, SB_SIMPLEID, LPARAM("Saving..."));
+    EXPECT_TRUE(SendMessage(bar, SB_ISSIMPLE, 0, 0));
+    RECT whole;
+    SendMessage(bar, SB_GETRECT, 0, LPARAM(&whole));
+    EXPECT_EQ(whole.right, host_.right);
+}
