@@ -9,9 +9,9 @@
 #include "platform/kernel.h"
 #include "platform/windows_ui.h"
 
-#include <map>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 namespace
@@ -205,8 +205,8 @@ StreamableDraggedObject::StreamableDraggedObject(GStreamable* object) : m_stream
     if (label && *label)
         set_object_name(label);
     else if (object)
-        set_object_name(GString(static_cast<const char*>(
-            NamesMapper::user_name_for(object->getMetaClass()))));
+        set_object_name(
+            GString(static_cast<const char*>(NamesMapper::user_name_for(object->getMetaClass()))));
 }
 
 StreamableDraggedObject::~StreamableDraggedObject() = default;

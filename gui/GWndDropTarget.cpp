@@ -57,8 +57,7 @@ DROPEFFECT GOleDropTarget::OnDragEnter(CWnd* wnd, COleDataObject* data, DWORD ke
     return m_owner.OnDragEnter(data, keyState, point);
 }
 
-DROPEFFECT GOleDropTarget::OnDragOver(CWnd* wnd, COleDataObject* data, DWORD keyState,
-                                      CPoint point)
+DROPEFFECT GOleDropTarget::OnDragOver(CWnd* wnd, COleDataObject* data, DWORD keyState, CPoint point)
 {
     if (!Mine(wnd))
         return COleDropTarget::OnDragOver(wnd, data, keyState, point);
@@ -136,9 +135,7 @@ DROPEFFECT GOleDropTarget::OnDragScroll(CWnd* wnd, DWORD keyState, CPoint point)
 
 // ---- GWndDropTarget -------------------------------------------------------------------------
 
-GWndDropTarget::GWndDropTarget() : m_target(*this)
-{
-}
+GWndDropTarget::GWndDropTarget() : m_target(*this) {}
 
 GWndDropTarget::~GWndDropTarget()
 {
@@ -175,9 +172,7 @@ DROPEFFECT GWndDropTarget::OnDropEx(COleDataObject*, DROPEFFECT, DROPEFFECT, CPo
     return DROPEFFECT(-1);
 }
 
-void GWndDropTarget::OnDragLeave()
-{
-}
+void GWndDropTarget::OnDragLeave() {}
 
 DROPEFFECT GWndDropTarget::OnDragScroll(DWORD, CPoint)
 {

@@ -50,8 +50,8 @@ public:
     /// Not dropped.
     virtual BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, CPoint point);
     /// (DROPEFFECT)-1: OnDrop decides.
-    virtual DROPEFFECT OnDropEx(COleDataObject* data, DROPEFFECT dropDefault,
-                                DROPEFFECT dropList, CPoint point);
+    virtual DROPEFFECT OnDropEx(COleDataObject* data, DROPEFFECT dropDefault, DROPEFFECT dropList,
+                                CPoint point);
     virtual void OnDragLeave();
     /// DROPEFFECT_SCROLL alone: scroll by the border rule; anything else is
     /// returned to the drag as it is.

@@ -119,10 +119,7 @@ public:
         log.push_back("enter");
         return Answer(data);
     }
-    DROPEFFECT OnDragOver(COleDataObject* data, DWORD, CPoint) override
-    {
-        return Answer(data);
-    }
+    DROPEFFECT OnDragOver(COleDataObject* data, DWORD, CPoint) override { return Answer(data); }
     void OnDragLeave() override { log.push_back("leave"); }
     BOOL OnDrop(COleDataObject* data, DROPEFFECT, CPoint) override
     {
