@@ -1323,6 +1323,11 @@ void CWnd::ShowScrollBar(UINT bar, BOOL show)
     ::ShowScrollBar(m_hWnd, int(bar), show);
 }
 
+CScrollBar* CWnd::GetScrollBarCtrl(int) const
+{
+    return nullptr;
+}
+
 void CWnd::ScrollWindow(int dx, int dy, LPCRECT rect, LPCRECT clip)
 {
     ::ScrollWindow(m_hWnd, dx, dy, rect, clip);

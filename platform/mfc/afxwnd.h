@@ -307,6 +307,8 @@ public:
     BOOL GetScrollInfo(int bar, LPSCROLLINFO info, UINT mask = SIF_ALL);
     void ShowScrollBar(UINT bar, BOOL show = TRUE);
     void ScrollWindow(int dx, int dy, LPCRECT rect = nullptr, LPCRECT clip = nullptr);
+    /// The scroll-bar control standing in for the window's own bar; null here.
+    virtual CScrollBar* GetScrollBarCtrl(int bar) const;
     HICON SetIcon(HICON icon, BOOL bigIcon);
     HICON GetIcon(BOOL bigIcon) const;
 
