@@ -112,6 +112,11 @@ public:
         ++samples;
         GRendererZBufferInputOutput::set_point(s);
     }
+    void set_points(const SurfaceOutputParameters* s, long count) override
+    {
+        samples += count;
+        GRendererZBufferInputOutput::set_points(s, count);
+    }
     long samples = 0;
 };
 
@@ -302,8 +307,13 @@ int main(int argc, char** argv)
     for (int set = 0; set < 3; ++set)
     {
         const std::string arg = "/" + std::to_string(set) + "/iterations:3/real_time";
-        auto ours = reporter.rates.find("Rasteriser" + arg);
-        auto gl = reporter.rates.find("OpenGL" + arg);
+        // The median of repetitions when there were some.
+        const auto find = [&](const std::string& name) {
+            auto it = reporter.rates.find(name + "_median");
+            return it != reporter.rates.end() ? it : reporter.rates.find(name);
+        };
+        auto ours = find("Rasteriser" + arg);
+        auto gl = find("OpenGL" + arg);
         if (ours == reporter.rates.end() || gl == reporter.rates.end() || gl->second <= 0)
             continue;
         const double covered = gCovered.count(set) ? gCovered[set] / kSets[set].count : 0;
