@@ -777,8 +777,9 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 if (!subOn[k])
                     continue;
                 const double cols = double(m_xAA);
-                const int cl = int(std::clamp(std::floor((subL[k] - double(x)) * cols + 0.5), 0.0, cols));
-                const int cr = int(std::clamp(std::floor((subR[k] - double(x)) * cols + 0.5), 0.0, cols));
+                // Clamped first, so truncation is the floor.
+                const int cl = int(std::clamp((subL[k] - double(x)) * cols + 0.5, 0.0, cols));
+                const int cr = int(std::clamp((subR[k] - double(x)) * cols + 0.5, 0.0, cols));
                 mask |= (unsigned long)(m_leftMask[cl] & m_rightMask[cr]) << (8 * k);
             }
             if (m_scheme == 0 && !(mask & 1))

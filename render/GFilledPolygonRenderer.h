@@ -122,10 +122,18 @@ private:
     void prepareWorkingSamples(const GRenderablePolygon& poly);
     /// The linear forms of the reference triangle's weights.
     void prepareWeights();
+    // The helpers of the scan conversion are inline: defined and used in
+    // the renderer's own source only.
     /// Perspective-correct weights of reference corners 1 and 2 at
     /// (X, Y) = reference corner 0 + (dx, dy).
     void weightsAt(double dx, double dy, double& b1, double& b2) const
     {
+        if (m_focusDistance == 0.0)
+        {
+            b1 = m_q1.at(dx, dy);
+            b2 = m_q2.at(dx, dy);
+            return;
+        }
         const double s = m_s.at(dx, dy);
         if (s == 0.0)
         {
@@ -149,22 +157,22 @@ private:
         return depthOf(b1, b2);
     }
     /// Left and right ends of the polygon's row at height y.
-    double leftAt(double y) const;
-    double rightAt(double y) const;
+    inline double leftAt(double y) const;
+    inline double rightAt(double y) const;
     /// The covered part of a pixel: area, centroid and the depth range over
     /// it; false when nothing of the pixel is covered.
-    void coverPixel(long x, long y, double& area, double& cx, double& cy, double& zmin,
+    inline void coverPixel(long x, long y, double& area, double& cx, double& cy, double& zmin,
                     double& zmax);
     /// One sample with the weights (b1, b2) of its position; false when the
     /// polygon is to be abandoned.
-    bool emitSample(GRenderablePolygon& poly, long x, long y, double cx, double cy,
+    inline bool emitSample(GRenderablePolygon& poly, long x, long y, double cx, double cy,
                     double coverage, double b1, double b2, unsigned long mask, bool boundary,
                     double zlo, double zhi);
     /// The run of samples gathered for the output so far.
-    void flushRun();
+    inline void flushRun();
     void scanCoverage(GRenderablePolygon& poly);
     void scanPoints(GRenderablePolygon& poly);
-    bool countSample();
+    inline bool countSample();
 
     // Settings.
     PolygonRendererType m_type = Flat;
