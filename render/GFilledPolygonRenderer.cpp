@@ -526,37 +526,36 @@ void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& 
         }
         // f(x, y) >= 0 on the polygon's side of the edge.
         const double C = -(e.A * (e.px - X) + e.B * (e.py - Y));
-        bool allIn = true, allOut = true;
+        size_t inside = 0;
         for (size_t k = 0; k < m; ++k)
         {
             f[k] = e.A * a[2 * k] + e.B * a[2 * k + 1] + C;
-            allIn = allIn && f[k] >= 0;
-            allOut = allOut && !(f[k] >= 0);
+            inside += f[k] >= 0;
         }
-        if (allIn)
+        if (inside == m)
             continue;
-        if (allOut)
+        if (inside == 0)
         {
             m = 0;
             break;
         }
+        // Without branches on the signs: every candidate is written, and
+        // kept by moving on past it.
         size_t out = 0;
         for (size_t k = 0; k < m; ++k)
         {
             const size_t k1 = k + 1 == m ? 0 : k + 1;
             const double x0 = a[2 * k], y0 = a[2 * k + 1];
             const double f0 = f[k], f1 = f[k1];
-            if (f0 >= 0)
-            {
-                b[out++] = x0;
-                b[out++] = y0;
-            }
-            if ((f0 >= 0) != (f1 >= 0))
-            {
-                const double t = f0 / (f0 - f1);
-                b[out++] = x0 + t * (a[2 * k1] - x0);
-                b[out++] = y0 + t * (a[2 * k1 + 1] - y0);
-            }
+            const bool in0 = f0 >= 0, in1 = f1 >= 0;
+            b[out] = x0;
+            b[out + 1] = y0;
+            out += in0 ? 2 : 0;
+            const double den = f0 - f1;
+            const double t = den != 0.0 ? f0 / den : 0.0;
+            b[out] = x0 + t * (a[2 * k1] - x0);
+            b[out + 1] = y0 + t * (a[2 * k1 + 1] - y0);
+            out += in0 != in1 ? 2 : 0;
         }
         std::swap(a, b);
         m = out / 2;
