@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -44,7 +45,8 @@ void* GFilledPolygonRenderer::cast_to_(const ::type_info& type) const
     return GRenderer::cast_to_(type);
 }
 
-GFilledPolygonRenderer::GFilledPolygonRenderer() : m_work(std::make_unique<GRenderablePolygon>())
+GFilledPolygonRenderer::GFilledPolygonRenderer()
+    : m_work(std::make_unique<GRenderablePolygon>()), m_run(64)
 {
     set_antialiasing_scheme(0);
     m_focusDistance = getProjectorInfo().focus_distance();
@@ -259,7 +261,6 @@ void GFilledPolygonRenderer::project_vertices(GRenderablePolygon& poly)
         m_minZ = std::min(m_minZ, z);
         m_maxZ = std::max(m_maxZ, z);
     }
-    m_edges.reserve(size_t(n));
 }
 
 void GFilledPolygonRenderer::put_clipped_polygon(GRenderablePolygon& poly)
@@ -296,6 +297,7 @@ void GFilledPolygonRenderer::put_clipped_polygon(GRenderablePolygon& poly)
     m_r1 = m_proj[size_t(bi)];
     m_r2 = m_proj[size_t(bj)];
     m_refArea = (m_r1.x - m_r0.x) * (m_r2.y - m_r0.y) - (m_r2.x - m_r0.x) * (m_r1.y - m_r0.y);
+    prepareWeights();
 
     // Plane normal, in the world's orientation.
     const Vector3D& q0 = poly.at(0)->position;
@@ -321,26 +323,24 @@ void GFilledPolygonRenderer::put_clipped_polygon(GRenderablePolygon& poly)
         area2 += a.x * b.y - b.x * a.y;
     }
     m_orientation = area2 != 0.0 ? (area2 > 0 ? 1.0 : -1.0) : (m_refArea > 0 ? 1.0 : -1.0);
-    m_edges.clear();
-    bool hasLeft = false, hasRight = false;
+    m_leftEdges.clear();
+    m_rightEdges.clear();
+    m_cuts.clear();
     for (long i = 0; i < n; ++i)
     {
         const Projected& a = m_proj[size_t(i)];
         const Projected& b = m_proj[size_t((i + 1) % n)];
+        m_cuts.push_back(Cut{-m_orientation * (b.y - a.y), m_orientation * (b.x - a.x), a.x, a.y});
         if (std::fabs(b.y - a.y) < kFlatEdge)
             continue;
         // The same edge of two polygons gives the same numbers in either
         // direction: from its upper end.
         const Projected& t = a.y < b.y ? a : b;
         const Projected& u = a.y < b.y ? b : a;
-        Edge e;
-        e.xt = t.x;
-        e.yt = t.y;
-        e.slope = (u.x - t.x) / (u.y - t.y);
-        e.left = m_orientation * (b.y - a.y) < 0;
-        (e.left ? hasLeft : hasRight) = true;
-        m_edges.push_back(e);
+        const Edge e{t.x, t.y, (u.x - t.x) / (u.y - t.y)};
+        (m_orientation * (b.y - a.y) < 0 ? m_leftEdges : m_rightEdges).push_back(e);
     }
+    const bool hasLeft = !m_leftEdges.empty(), hasRight = !m_rightEdges.empty();
     if (!hasLeft || !hasRight)
         return;
 
@@ -426,6 +426,23 @@ void GFilledPolygonRenderer::prepareWorkingSamples(const GRenderablePolygon& pol
         m_plainSamples = m_sampleClass == &SurfaceLocalParameters::gMetaClass_;
     }
     const SurfaceLocalParameters& v0 = *poly.at(0);
+    if (m_plainSamples)
+    {
+        // Only the interpolated set is read from the differences.
+        for (auto [d, v] : {std::pair{m_d1.get(), poly.at(m_ref1)}, std::pair{m_d2.get(), poly.at(m_ref2)}})
+        {
+            d->position = v->position - v0.position;
+            d->normal = v->normal - v0.normal;
+            d->u = v->u - v0.u;
+            d->v = v->v - v0.v;
+            d->dPdu = v->dPdu - v0.dPdu;
+            d->dPdv = v->dPdv - v0.dPdv;
+            d->output.depth = v->output.depth - v0.output.depth;
+            d->output.color = v->output.color - v0.output.color;
+            d->output.opacity = v->output.opacity - v0.output.opacity;
+        }
+        return;
+    }
     m_d1->assign(*poly.at(m_ref1));
     *m_d1 -= v0;
     m_d2->assign(*poly.at(m_ref2));
@@ -434,113 +451,111 @@ void GFilledPolygonRenderer::prepareWorkingSamples(const GRenderablePolygon& pol
 
 // --- interpolation -----------------------------------------------------------------------
 
-void GFilledPolygonRenderer::weights(double X, double Y, double& b1, double& b2) const
+void GFilledPolygonRenderer::prepareWeights()
 {
-    const double l1 = ((X - m_r0.x) * (m_r2.y - m_r0.y) - (m_r2.x - m_r0.x) * (Y - m_r0.y)) / m_refArea;
-    const double l2 = ((m_r1.x - m_r0.x) * (Y - m_r0.y) - (X - m_r0.x) * (m_r1.y - m_r0.y)) / m_refArea;
+    // Affine weights l1, l2 of corners 1 and 2, linear over the raster.
+    const double ex1 = m_r1.x - m_r0.x, ey1 = m_r1.y - m_r0.y;
+    const double ex2 = m_r2.x - m_r0.x, ey2 = m_r2.y - m_r0.y;
+    m_l1 = Form{ey2 / m_refArea, -ex2 / m_refArea, 0.0};
+    m_l2 = Form{-ey1 / m_refArea, ex1 / m_refArea, 0.0};
+    m_dz1 = m_r1.z - m_r0.z;
+    m_dz2 = m_r2.z - m_r0.z;
     if (m_focusDistance == 0.0)
     {
-        b1 = l1;
-        b2 = l2;
+        m_q1 = m_l1;
+        m_q2 = m_l2;
+        m_s = Form{0.0, 0.0, 1.0};
         return;
     }
+    // b_i = (l_i / w_i) / sum (l_k / w_k), written without the divisions:
+    // numerators q_i = l_i w_j w_k and their sum, all linear as well.
     const double F = m_focusDistance;
     const double w0 = F + m_r0.z, w1 = F + m_r1.z, w2 = F + m_r2.z;
-    // b_i = (l_i / w_i) / sum (l_k / w_k), written without the divisions.
-    const double q0 = (1.0 - l1 - l2) * w1 * w2, q1 = l1 * w0 * w2, q2 = l2 * w0 * w1;
-    const double sum = q0 + q1 + q2;
-    if (sum == 0.0)
-    {
-        b1 = l1;
-        b2 = l2;
-        return;
-    }
-    b1 = q1 / sum;
-    b2 = q2 / sum;
-}
-
-double GFilledPolygonRenderer::depthAt(double X, double Y) const
-{
-    double b1, b2;
-    weights(X, Y, b1, b2);
-    return m_r0.z + b1 * (m_r1.z - m_r0.z) + b2 * (m_r2.z - m_r0.z);
+    const double k0 = w1 * w2, k1 = w0 * w2, k2 = w0 * w1;
+    m_q1 = Form{m_l1.a * k1, m_l1.b * k1, 0.0};
+    m_q2 = Form{m_l2.a * k2, m_l2.b * k2, 0.0};
+    m_s = Form{m_l1.a * (k1 - k0) + m_l2.a * (k2 - k0), m_l1.b * (k1 - k0) + m_l2.b * (k2 - k0), k0};
 }
 
 double GFilledPolygonRenderer::leftAt(double y) const
 {
     double x = -Huge;
-    for (const Edge& e : m_edges)
-        if (e.left)
-            x = std::max(x, e.x_at(y));
+    for (const Edge& e : m_leftEdges)
+        x = std::max(x, e.x_at(y));
     return x;
 }
 
 double GFilledPolygonRenderer::rightAt(double y) const
 {
     double x = Huge;
-    for (const Edge& e : m_edges)
-        if (!e.left)
-            x = std::min(x, e.x_at(y));
+    for (const Edge& e : m_rightEdges)
+        x = std::min(x, e.x_at(y));
     return x;
 }
 
 void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& cx, double& cy,
                                         double& zmin, double& zmax)
 {
-    // The pixel square (relative to its corner) cut by every edge's
-    // half-plane: the covered part of the pixel, exactly. The vertices sit
-    // in stack arrays, moved to the kept buffers only when a cut could
-    // outgrow them (a cut adds one vertex, at most doubles them when
-    // rounding makes a nearly straight run zigzag).
-    const long n = long(m_proj.size());
-    double stackA[64], stackB[64];
+    // The pixel square (relative to its corner) cut by the half-plane of
+    // every edge crossing it: the covered part of the pixel, exactly. The
+    // vertices sit in stack arrays, moved to the kept buffers only when a
+    // cut could outgrow them (a cut adds one vertex, at most doubles them
+    // when rounding makes a nearly straight run zigzag).
+    constexpr size_t kStack = 64;
+    double stackA[kStack], stackB[kStack], stackF[kStack / 2];
     double* a = stackA;
     double* b = stackB;
-    size_t room = std::size(stackA);
+    double* f = stackF;
+    size_t room = kStack;
     static constexpr double kSquare[8] = {0, 0, 1, 0, 1, 1, 0, 1};
     std::copy(kSquare, kSquare + 8, a);
     size_t m = 4;
-    for (long i = 0; i < n && m > 0; ++i)
+    const double X = double(px), Y = double(py);
+    for (const Cut& e : m_cuts)
     {
         if (4 * m > room)
         {
             room = 8 * m;
             std::vector<double> kept(a, a + 2 * m);
             m_clipA.resize(room);
-            m_clipB.resize(room);
+            m_clipB.resize(room + room / 2);
             std::copy(kept.begin(), kept.end(), m_clipA.begin());
             a = m_clipA.data();
             b = m_clipB.data();
+            f = b + room;
         }
-        const Projected& p = m_proj[size_t(i)];
-        const Projected& q = m_proj[size_t((i + 1) % n)];
         // f(x, y) >= 0 on the polygon's side of the edge.
-        const double A = -m_orientation * (q.y - p.y);
-        const double B = m_orientation * (q.x - p.x);
-        const double C = -(A * (p.x - double(px)) + B * (p.y - double(py)));
-        bool allIn = true;
-        for (size_t k = 0; k < m && allIn; ++k)
-            allIn = A * a[2 * k] + B * a[2 * k + 1] + C >= 0;
-        if (allIn)
+        const double C = -(e.A * (e.px - X) + e.B * (e.py - Y));
+        size_t inside = 0;
+        for (size_t k = 0; k < m; ++k)
+        {
+            f[k] = e.A * a[2 * k] + e.B * a[2 * k + 1] + C;
+            inside += f[k] >= 0;
+        }
+        if (inside == m)
             continue;
+        if (inside == 0)
+        {
+            m = 0;
+            break;
+        }
+        // Without branches on the signs: every candidate is written, and
+        // kept by moving on past it.
         size_t out = 0;
         for (size_t k = 0; k < m; ++k)
         {
             const size_t k1 = k + 1 == m ? 0 : k + 1;
             const double x0 = a[2 * k], y0 = a[2 * k + 1];
-            const double x1 = a[2 * k1], y1 = a[2 * k1 + 1];
-            const double f0 = A * x0 + B * y0 + C, f1 = A * x1 + B * y1 + C;
-            if (f0 >= 0)
-            {
-                b[out++] = x0;
-                b[out++] = y0;
-            }
-            if ((f0 >= 0) != (f1 >= 0))
-            {
-                const double t = f0 / (f0 - f1);
-                b[out++] = x0 + t * (x1 - x0);
-                b[out++] = y0 + t * (y1 - y0);
-            }
+            const double f0 = f[k], f1 = f[k1];
+            const bool in0 = f0 >= 0, in1 = f1 >= 0;
+            b[out] = x0;
+            b[out + 1] = y0;
+            out += in0 ? 2 : 0;
+            const double den = f0 - f1;
+            const double t = den != 0.0 ? f0 / den : 0.0;
+            b[out] = x0 + t * (a[2 * k1] - x0);
+            b[out + 1] = y0 + t * (a[2 * k1 + 1] - y0);
+            out += in0 != in1 ? 2 : 0;
         }
         std::swap(a, b);
         m = out / 2;
@@ -557,7 +572,7 @@ void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& 
         twice += c;
         sx += (x0 + x1) * c;
         sy += (y0 + y1) * c;
-        const double z = depthAt(double(px) + x0, double(py) + y0);
+        const double z = depthAt(X + x0, Y + y0);
         zmin = std::min(zmin, z);
         zmax = std::max(zmax, z);
     }
@@ -590,30 +605,66 @@ bool GFilledPolygonRenderer::countSample()
     return !(poll && interrupted());
 }
 
-bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y, double cx,
-                                        double cy, double area, unsigned long mask,
-                                        bool boundary, double zlo, double zhi)
+void GFilledPolygonRenderer::flushRun()
 {
-    const double coverage =
-        m_scheme != 0 ? area : double(std::popcount(mask)) / double(m_xAA * m_yAA);
+    if (m_runCount == 0)
+        return;
+    if (GRendererInputOutput* io = getIO())
+        io->set_points(m_run.data(), long(m_runCount));
+    m_runCount = 0;
+}
+
+bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y, double cx,
+                                        double cy, double coverage, double b1, double b2,
+                                        unsigned long mask, bool boundary, double zlo, double zhi)
+{
     if (!(coverage > 0.0))
         return true;
     if (!countSample())
         return false;
-    double b1, b2;
-    weights(double(x) + cx, double(y) + cy, b1, b2);
     if (boundary && poly.getCount() == 3)
     {
         b1 = std::clamp(b1, 0.0, 1.0);
         b2 = std::clamp(b2, 0.0, 1.0 - b1);
     }
-    SurfaceLocalParameters& s = *m_sample;
     const float f1 = float(b1), f2 = float(b2);
+    const double unclamped = depthOf(b1, b2);
+    const double depth = std::clamp(unclamped, m_minZ, m_maxZ);
+    const double centre =
+        cx == 0.5 && cy == 0.5 ? unclamped : depthAt(double(x) + 0.5, double(y) + 0.5);
+    const SurfaceLocalParameters& v0 = *poly.at(0);
+    if (m_fastSamples)
+    {
+        // Nothing shades the sample: only its output is made.
+        GFColor color = v0.output.color;
+        color += m_d1->output.color * f1 + m_d2->output.color * f2;
+        if (!m_shading)
+        {
+            putPixel(x, y, float(depth), RGB_Color(color));
+            return true;
+        }
+        if (m_runCount == m_run.size())
+            flushRun();
+        SurfaceOutputParameters& o = m_run[m_runCount++];
+        o = v0.output;
+        o.element = m_sample->output.element;
+        o.color = color;
+        o.opacity += m_d1->output.opacity * f1 + m_d2->output.opacity * f2;
+        o.depth = float(centre);
+        o.x = x;
+        o.y = y;
+        o.coverage = float(coverage);
+        o.mask = mask;
+        o.min_depth = float(std::min(depth, zlo));
+        o.max_depth = float(std::max(depth, zhi));
+        return true;
+    }
+    SurfaceLocalParameters& s = *m_sample;
     if (m_plainSamples)
     {
         // Plain samples: the same sums as below, without the virtual calls.
         const SurfaceLocalParameters &d1 = *m_d1, &d2 = *m_d2;
-        s.SurfaceLocalParameters::assign(*poly.at(0));
+        s.SurfaceLocalParameters::assign(v0);
         s.position += d1.position * f1 + d2.position * f2;
         s.normal += d1.normal * f1 + d2.normal * f2;
         s.u += d1.u * f1 + d2.u * f2;
@@ -626,7 +677,7 @@ bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y
     }
     else
     {
-        s.assign(*poly.at(0));
+        s.assign(v0);
         m_tmp->assign(*m_d1);
         *m_tmp *= f1;
         s += *m_tmp;
@@ -634,8 +685,6 @@ bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y
         *m_tmp *= f2;
         s += *m_tmp;
     }
-    const double depth = std::clamp(m_r0.z + b1 * (m_r1.z - m_r0.z) + b2 * (m_r2.z - m_r0.z),
-                                    m_minZ, m_maxZ);
     s.output.depth = float(depth);
     s.output.x = x;
     s.output.y = y;
@@ -654,11 +703,10 @@ bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y
         s.geometric_normal = m_planeNormal;
         compute_color(s, false);
     }
-    const double centre = cx == 0.5 && cy == 0.5
-                              ? m_r0.z + b1 * (m_r1.z - m_r0.z) + b2 * (m_r2.z - m_r0.z)
-                              : depthAt(double(x) + 0.5, double(y) + 0.5);
     s.output.depth = float(centre);
-    putPoint(s.output);
+    if (m_runCount == m_run.size())
+        flushRun();
+    m_run[m_runCount++] = s.output;
     return true;
 }
 
@@ -670,6 +718,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
     const long rowFirst = std::max(0L, PixelIndex(std::floor(m_minY)));
     const long rowLast = std::min(long(m_rasterHeight) - 1, PixelIndex(std::ceil(m_maxY)) - 1);
     const GFieldRenderingInfo& field = get_field_info();
+    m_fastSamples = m_plainSamples && !(m_shading && m_type == PerPixel && getEvaluator());
     double subL[4], subR[4];
     bool subOn[4];
     for (long y = rowFirst; y <= rowLast; ++y)
@@ -719,50 +768,127 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
             subL[k] = subOn[k] ? leftAt(ys) : 0.0;
             subR[k] = subOn[k] ? rightAt(ys) : 0.0;
         }
-        // Depths at the corners of the wholly covered pixels, each corner
-        // computed once.
-        if (inFirst <= inLast)
-        {
-            m_cornerTop.resize(size_t(inLast - inFirst + 2));
-            m_cornerBottom.resize(size_t(inLast - inFirst + 2));
-            for (long x = inFirst; x <= inLast + 1; ++x)
-            {
-                m_cornerTop[size_t(x - inFirst)] = depthAt(double(x), double(y));
-                m_cornerBottom[size_t(x - inFirst)] = depthAt(double(x), double(y + 1));
-            }
-        }
-        for (long x = colFirst; x <= colLast; ++x)
-        {
-            if (x >= inFirst && x <= inLast)
-            {
-                const size_t i = size_t(x - inFirst);
-                const double z0 = m_cornerTop[i], z1 = m_cornerTop[i + 1], z2 = m_cornerBottom[i],
-                             z3 = m_cornerBottom[i + 1];
-                const double zlo = std::min(std::min(z0, z1), std::min(z2, z3));
-                const double zhi = std::max(std::max(z0, z1), std::max(z2, z3));
-                if (!emitSample(poly, x, y, 0.5, 0.5, 1.0, m_fullMask, false, zlo, zhi))
-                    return;
-                continue;
-            }
+        // A boundary pixel: its sub-sample mask and its covered part.
+        const auto boundary = [&](long x) {
             unsigned long mask = 0;
             for (int k = 0; k < m_yAA; ++k)
             {
                 if (!subOn[k])
                     continue;
                 const double cols = double(m_xAA);
-                const int cl = int(std::clamp(std::floor((subL[k] - double(x)) * cols + 0.5), 0.0, cols));
-                const int cr = int(std::clamp(std::floor((subR[k] - double(x)) * cols + 0.5), 0.0, cols));
+                // Clamped first, so truncation is the floor.
+                const int cl = int(std::clamp((subL[k] - double(x)) * cols + 0.5, 0.0, cols));
+                const int cr = int(std::clamp((subR[k] - double(x)) * cols + 0.5, 0.0, cols));
                 mask |= (unsigned long)(m_leftMask[cl] & m_rightMask[cr]) << (8 * k);
             }
             if (m_scheme == 0 && !(mask & 1))
-                continue;
+                return true;
             double area, cx, cy, zlo, zhi;
             coverPixel(x, y, area, cx, cy, zlo, zhi);
             if (m_scheme != 0 && !(area > 0.0))
-                continue;
-            if (!emitSample(poly, x, y, cx, cy, area, mask, true, zlo, zhi))
-                return;
+                return true;
+            const double coverage =
+                m_scheme != 0 ? area : double(std::popcount(mask)) / double(m_xAA * m_yAA);
+            double b1, b2;
+            weights(double(x) + cx, double(y) + cy, b1, b2);
+            return emitSample(poly, x, y, cx, cy, coverage, b1, b2, mask, true, zlo, zhi);
+        };
+        const long leftLast = inFirst <= inLast ? inFirst - 1 : colLast;
+        for (long x = colFirst; x <= leftLast; ++x)
+            if (!boundary(x))
+                return flushRun();
+        if (inFirst <= inLast)
+        {
+            // Wholly covered pixels: the weights at their centres and the
+            // depths at their corners follow linear forms along the row (a
+            // division each in perspective); every corner is computed once.
+            const auto interior = [&](auto perspective) {
+                constexpr bool P = decltype(perspective)::value;
+                const double dyT = double(y) - m_r0.y, dyB = double(y + 1) - m_r0.y;
+                const double dyC = double(y) + 0.5 - m_r0.y;
+                const auto row = [](const Form& f, double dy) { return Form{f.a, 0.0, f.b * dy + f.c}; };
+                const Form rowT[3] = {row(m_q1, dyT), row(m_q2, dyT), row(m_s, dyT)};
+                const Form rowB[3] = {row(m_q1, dyB), row(m_q2, dyB), row(m_s, dyB)};
+                const Form rowC[3] = {row(m_q1, dyC), row(m_q2, dyC), row(m_s, dyC)};
+                const auto along = [&](const Form* f, double dx, double dy, double& b1, double& b2) {
+                    if constexpr (P)
+                    {
+                        const double sum = f[2].a * dx + f[2].c;
+                        if (sum == 0.0)
+                        {
+                            b1 = m_l1.at(dx, dy);
+                            b2 = m_l2.at(dx, dy);
+                            return;
+                        }
+                        const double inv = 1.0 / sum;
+                        b1 = (f[0].a * dx + f[0].c) * inv;
+                        b2 = (f[1].a * dx + f[1].c) * inv;
+                    }
+                    else
+                    {
+                        b1 = f[0].a * dx + f[0].c;
+                        b2 = f[1].a * dx + f[1].c;
+                    }
+                };
+                const auto corner = [&](const Form* f, double dx, double dy) {
+                    double b1, b2;
+                    along(f, dx, dy, b1, b2);
+                    return depthOf(b1, b2);
+                };
+                // The output of an unshaded sample, all but what varies.
+                const SurfaceLocalParameters& v0 = *poly.at(0);
+                SurfaceOutputParameters base = v0.output;
+                base.element = m_sample->output.element;
+                base.y = y;
+                base.coverage = 1.0f;
+                base.mask = m_fullMask;
+                const GFColor dc1 = m_d1->output.color, dc2 = m_d2->output.color;
+                const float dop1 = m_d1->output.opacity, dop2 = m_d2->output.opacity;
+                const bool direct = m_fastSamples && m_shading;
+
+                const double dx0 = double(inFirst) - m_r0.x;
+                double zT = corner(rowT, dx0, dyT), zB = corner(rowB, dx0, dyB);
+                for (long x = inFirst; x <= inLast; ++x)
+                {
+                    const double dx1 = double(x + 1) - m_r0.x;
+                    const double zT1 = corner(rowT, dx1, dyT), zB1 = corner(rowB, dx1, dyB);
+                    const double zlo = std::min(std::min(zT, zT1), std::min(zB, zB1));
+                    const double zhi = std::max(std::max(zT, zT1), std::max(zB, zB1));
+                    zT = zT1;
+                    zB = zB1;
+                    double b1, b2;
+                    along(rowC, double(x) + 0.5 - m_r0.x, dyC, b1, b2);
+                    if (!direct)
+                    {
+                        if (!emitSample(poly, x, y, 0.5, 0.5, 1.0, b1, b2, m_fullMask, false, zlo, zhi))
+                            return false;
+                        continue;
+                    }
+                    if (!countSample())
+                        return false;
+                    const float f1 = float(b1), f2 = float(b2);
+                    const double centre = depthOf(b1, b2);
+                    const double depth = std::clamp(centre, m_minZ, m_maxZ);
+                    if (m_runCount == m_run.size())
+                        flushRun();
+                    SurfaceOutputParameters& o = m_run[m_runCount++];
+                    o = base;
+                    o.color += dc1 * f1 + dc2 * f2;
+                    o.opacity += dop1 * f1 + dop2 * f2;
+                    o.depth = float(centre);
+                    o.x = x;
+                    o.min_depth = float(std::min(depth, zlo));
+                    o.max_depth = float(std::max(depth, zhi));
+                }
+                return true;
+            };
+            if (!(m_focusDistance != 0.0 ? interior(std::true_type()) : interior(std::false_type())))
+                return flushRun();
+            for (long x = inLast + 1; x <= colLast; ++x)
+                if (!boundary(x))
+                    return flushRun();
         }
+        flushRun();
     }
 }
 

@@ -20,6 +20,7 @@
 
 class GRenderablePolygon;
 class SurfaceLocalParameters;
+struct SurfaceOutputParameters;
 
 class GFilledPolygonRenderer : public GRenderer
 {
@@ -97,33 +98,81 @@ private:
     {
         double xt, yt; // upper end
         double slope;  // dx / dy
-        bool left;     // the polygon lies to its right
         double x_at(double y) const { return xt + (y - yt) * slope; }
     };
     struct Projected
     {
         double x, y, z;
     };
+    /// a dx + b dy + c, with dx and dy relative to reference corner 0.
+    struct Form
+    {
+        double a = 0, b = 0, c = 0;
+        double at(double dx, double dy) const { return a * dx + b * dy + c; }
+    };
+    /// The half-plane of a polygon edge: A x + B y + C >= 0 on its side.
+    struct Cut
+    {
+        double A, B;
+        double px, py; // a point of the edge
+    };
 
     void processPolygon(GRenderablePolygon& poly, bool clip, bool cull);
     void applyRendererType(GRenderablePolygon& poly);
     void prepareWorkingSamples(const GRenderablePolygon& poly);
-    /// Perspective-correct weights of reference corners 1 and 2 at (X, Y).
-    void weights(double X, double Y, double& b1, double& b2) const;
-    double depthAt(double X, double Y) const;
+    /// The linear forms of the reference triangle's weights.
+    void prepareWeights();
+    // The helpers of the scan conversion are inline: defined and used in
+    // the renderer's own source only.
+    /// Perspective-correct weights of reference corners 1 and 2 at
+    /// (X, Y) = reference corner 0 + (dx, dy).
+    void weightsAt(double dx, double dy, double& b1, double& b2) const
+    {
+        if (m_focusDistance == 0.0)
+        {
+            b1 = m_q1.at(dx, dy);
+            b2 = m_q2.at(dx, dy);
+            return;
+        }
+        const double s = m_s.at(dx, dy);
+        if (s == 0.0)
+        {
+            b1 = m_l1.at(dx, dy);
+            b2 = m_l2.at(dx, dy);
+            return;
+        }
+        const double inv = 1.0 / s;
+        b1 = m_q1.at(dx, dy) * inv;
+        b2 = m_q2.at(dx, dy) * inv;
+    }
+    void weights(double X, double Y, double& b1, double& b2) const
+    {
+        weightsAt(X - m_r0.x, Y - m_r0.y, b1, b2);
+    }
+    double depthOf(double b1, double b2) const { return m_r0.z + b1 * m_dz1 + b2 * m_dz2; }
+    double depthAt(double X, double Y) const
+    {
+        double b1, b2;
+        weights(X, Y, b1, b2);
+        return depthOf(b1, b2);
+    }
     /// Left and right ends of the polygon's row at height y.
-    double leftAt(double y) const;
-    double rightAt(double y) const;
+    inline double leftAt(double y) const;
+    inline double rightAt(double y) const;
     /// The covered part of a pixel: area, centroid and the depth range over
     /// it; false when nothing of the pixel is covered.
-    void coverPixel(long x, long y, double& area, double& cx, double& cy, double& zmin,
+    inline void coverPixel(long x, long y, double& area, double& cx, double& cy, double& zmin,
                     double& zmax);
-    /// One sample; false when the polygon is to be abandoned.
-    bool emitSample(GRenderablePolygon& poly, long x, long y, double cx, double cy, double area,
-                    unsigned long mask, bool boundary, double zlo, double zhi);
+    /// One sample with the weights (b1, b2) of its position; false when the
+    /// polygon is to be abandoned.
+    inline bool emitSample(GRenderablePolygon& poly, long x, long y, double cx, double cy,
+                    double coverage, double b1, double b2, unsigned long mask, bool boundary,
+                    double zlo, double zhi);
+    /// The run of samples gathered for the output so far.
+    inline void flushRun();
     void scanCoverage(GRenderablePolygon& poly);
     void scanPoints(GRenderablePolygon& poly);
-    bool countSample();
+    inline bool countSample();
 
     // Settings.
     PolygonRendererType m_type = Flat;
@@ -150,13 +199,20 @@ private:
     int m_ref1 = 1, m_ref2 = 2;
     Projected m_r0{}, m_r1{}, m_r2{};
     double m_refArea = 1.0;
+    double m_dz1 = 0, m_dz2 = 0;
+    // Affine weights, their perspective numerators and the denominator.
+    Form m_l1, m_l2, m_q1, m_q2, m_s;
     Vector3D m_planeNormal;
     double m_orientation = 1.0; // sign of the projected area
-    std::vector<Edge> m_edges;
-    std::vector<double> m_clipA, m_clipB; // pixel clipping scratch (x, y pairs)
-    std::vector<double> m_cornerTop, m_cornerBottom; // corner depths of a row
+    std::vector<Edge> m_leftEdges, m_rightEdges; // the polygon lies right of a left edge
+    std::vector<Cut> m_cuts;                     // one per polygon edge, in order
+    std::vector<double> m_clipA, m_clipB;        // pixel clipping scratch (x, y pairs)
     // Working samples of the polygon's vertex class.
     std::unique_ptr<SurfaceLocalParameters> m_sample, m_d1, m_d2, m_tmp, m_sampleR;
     const void* m_sampleClass = nullptr;
     bool m_plainSamples = false; // the vertex class is SurfaceLocalParameters itself
+    bool m_fastSamples = false;  // plain samples that nothing shades one by one
+    // Samples on their way to the output, handed over a row run at a time.
+    std::vector<SurfaceOutputParameters> m_run;
+    size_t m_runCount = 0;
 };

@@ -86,6 +86,12 @@ void GRendererInputOutput::set_point(const SurfaceOutputParameters& s)
     set_pixel(int(s.x), int(s.y), s.depth, RGB_Color(color));
 }
 
+void GRendererInputOutput::set_points(const SurfaceOutputParameters* s, long count)
+{
+    for (long i = 0; i < count; ++i)
+        set_point(s[i]);
+}
+
 void GRendererInputOutput::put_line(int x1, int y1, float z1, int x2, int y2, float z2,
                                     const RGBA_Color& c)
 {
@@ -380,6 +386,38 @@ void GRendererZBufferInputOutput::set_depth(int x, int y, float depth)
 void GRendererZBufferInputOutput::set_pixel(int x, int y, float depth, const RGB_Color& c)
 {
     m_buffer->PutPixel(x + m_origin.x, y + m_origin.y, depth, c);
+}
+
+void GRendererZBufferInputOutput::set_points(const SurfaceOutputParameters* s, long count)
+{
+    // Translucent samples blend through set_point; opaque ones go straight
+    // to the buffer.
+    const auto opaque = [&](long i, long& x, long& y, float& depth, RGB_Color& c) {
+        const SurfaceOutputParameters& p = s[i];
+        if (!(p.coverage > 0.0f))
+            return false;
+        if (!(p.opacity >= 1.0f))
+        {
+            GRendererInputOutput::set_point(p);
+            return false;
+        }
+        x = p.x + m_origin.x;
+        y = p.y + m_origin.y;
+        depth = p.depth;
+        c = RGB_Color(p.color);
+        return true;
+    };
+    if (m_buffer->getMetaClass() == &Z_Buffer::gMetaClass_)
+    {
+        m_buffer->PutPixelsPlain(count, opaque);
+        return;
+    }
+    long x, y;
+    float depth;
+    RGB_Color c;
+    for (long i = 0; i < count; ++i)
+        if (opaque(i, x, y, depth, c))
+            m_buffer->PutPixel(x, y, depth, c);
 }
 
 void GRendererZBufferInputOutput::put_line(int x1, int y1, float z1, int x2, int y2, float z2,

@@ -48,6 +48,10 @@ public:
     /// A shaded sample: dropped without coverage or opacity, blended with
     /// the stored colour when translucent, written with set_pixel.
     virtual void set_point(const SurfaceOutputParameters& s);
+    /// Samples in drawing order, as set_point would take them one by one
+    /// (what the base does). A sink overriding set_point overrides this too
+    /// when a sink it derives from has its own.
+    virtual void set_points(const SurfaceOutputParameters* s, long count);
     /// The RGB line with the colour's first three bytes.
     virtual void put_line(int x1, int y1, float z1, int x2, int y2, float z2,
                           const RGBA_Color& c);
@@ -174,6 +178,8 @@ public:
     void set_depth(int x, int y, float depth) override;
     void set_pixel(int x, int y, float depth, const RGB_Color& c) override;
     using GRendererInputOutput::set_pixel;
+    /// set_point on each, without a virtual call per sample.
+    void set_points(const SurfaceOutputParameters* s, long count) override;
     void put_line(int x1, int y1, float z1, int x2, int y2, float z2, const RGB_Color& c) override;
     using GRendererInputOutput::put_line;
     void clear_color(const RGB_Color& c) override;

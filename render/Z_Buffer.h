@@ -53,6 +53,36 @@ public:
     virtual void SetDepth(long x, long y, float depth);
     /// Depth-tested: writes the depth and the colour, mirrors the colour.
     virtual void PutPixel(long x, long y, float depth, const RGB_Color& c);
+    /// PutPixel as this class does it on `count` pixels, without virtual
+    /// calls: for writers that know the buffer is a plain Z_Buffer (by its
+    /// meta class). `pixel(i, x, y, depth, colour)` gives pixel i; false
+    /// skips it.
+    template <class Pixel>
+    void PutPixelsPlain(long count, Pixel&& pixel)
+    {
+        const bool rgb = Layout(get_format()) == RGB;
+        bool written = false;
+        for (long i = 0; i < count; ++i)
+        {
+            long x, y;
+            float depth;
+            RGB_Color c;
+            if (!pixel(i, x, y, depth, c) || !inside(x, y) || !passes(x, y, depth))
+                continue;
+            (*this)[x][y] = depth;
+            if (rgb && contains(int(x), int(y)))
+            {
+                set_rgb_direct(int(x), int(y), c);
+                written = true;
+            }
+            else
+                set_pixel(int(x), int(y), c);
+            if (m_drawSurface)
+                m_drawSurface->put_pixel(x, y, c);
+        }
+        if (written)
+            image_modified();
+    }
     /// Depth-tested blend; the fourth byte is a transparency (0 opaque).
     virtual void PutRGBAPixel(long x, long y, float depth, const RGBA_Color& c);
     /// Depth-tested blend with an opacity; the depth is written even when

@@ -112,6 +112,11 @@ public:
         ++samples;
         GRendererZBufferInputOutput::set_point(s);
     }
+    void set_points(const SurfaceOutputParameters* s, long count) override
+    {
+        samples += count;
+        GRendererZBufferInputOutput::set_points(s, count);
+    }
     long samples = 0;
 };
 
@@ -289,6 +294,24 @@ void OpenGLResolve(benchmark::State& state)
 }
 BENCHMARK(OpenGLResolve)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+/// Keeps the triangle rates and the per-sample and per-triangle costs.
+class Reporter : public mrvbench::RateReporter
+{
+public:
+    using RateReporter::RateReporter;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        RateReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            for (const char* counter : {"s/sample", "s/triangle"})
+            {
+                auto it = run.counters.find(counter);
+                if (it != run.counters.end())
+                    costs[run.benchmark_name() + " " + counter] = it->second.value;
+            }
+    }
+    std::map<std::string, double> costs;
+};
 } // namespace
 
 int main(int argc, char** argv)
@@ -297,13 +320,18 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    mrvbench::RateReporter reporter("triangles/s");
+    Reporter reporter("triangles/s");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (int set = 0; set < 3; ++set)
     {
         const std::string arg = "/" + std::to_string(set) + "/iterations:3/real_time";
-        auto ours = reporter.rates.find("Rasteriser" + arg);
-        auto gl = reporter.rates.find("OpenGL" + arg);
+        // The median of repetitions when there were some.
+        const auto find = [&](const std::string& name) {
+            auto it = reporter.rates.find(name + "_median");
+            return it != reporter.rates.end() ? it : reporter.rates.find(name);
+        };
+        auto ours = find("Rasteriser" + arg);
+        auto gl = find("OpenGL" + arg);
         if (ours == reporter.rates.end() || gl == reporter.rates.end() || gl->second <= 0)
             continue;
         const double covered = gCovered.count(set) ? gCovered[set] / kSets[set].count : 0;
@@ -311,6 +339,24 @@ int main(int argc, char** argv)
                     "ratio %.2f\n",
                     kSets[set].name, ours->second, gl->second, covered, ours->second / gl->second);
     }
+    // The per-sample and per-polygon costs (CPU time), against their targets.
+    const auto cost = [&](const std::string& name, const char* counter, const char* what,
+                          double target, double scale, const char* unit) {
+        for (const std::string& key : {name + "_median " + counter, name + " " + counter})
+        {
+            auto it = reporter.costs.find(key);
+            if (it == reporter.costs.end())
+                continue;
+            std::printf("%-36s %7.2f %s (target at most %.1f)\n", what, it->second * scale, unit,
+                        target);
+            return;
+        }
+    };
+    cost("BM_InteriorPixel/evaluator:0", "s/sample", "interior pixel, plain:", 10, 1e9, "ns");
+    cost("BM_InteriorPixel/evaluator:1", "s/sample", "interior pixel, constant evaluator:", 20, 1e9,
+         "ns");
+    cost("BM_BoundaryPixel", "s/sample", "boundary pixel:", 40, 1e9, "ns");
+    cost("BM_PolygonSetUp", "s/triangle", "polygon set-up with its one sample:", 0.7, 1e6, "us");
     if (Target())
         std::printf("OpenGL: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     benchmark::Shutdown();

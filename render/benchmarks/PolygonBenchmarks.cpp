@@ -1,6 +1,7 @@
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRendererInputOutput.h"
 #include "render/SurfaceParameters.h"
+#include "render/Z_Buffer.h"
 
 #include "math/ViewportRecords.h"
 
@@ -91,4 +92,95 @@ void BM_RasteriseTriangles(benchmark::State& state)
     r.setEvaluator(nullptr, false);
 }
 BENCHMARK(BM_RasteriseTriangles)->Arg(4)->Arg(100)->Arg(600)->Unit(benchmark::kMicrosecond);
+
+/// A parallel view of w x h pixels in which local (x, y, z) lands on pixel
+/// (x, y) at depth z.
+ProjectorInfo PixelView(int w, int h)
+{
+    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
+                    GViewportWindowInfo(Vector2D(0, -h), Vector2D(w, h)), 0, 0.0f);
+    v.setEyePosition(Vector3D(w / 2.0, -h / 2.0, 1.0));
+    return ProjectorInfo(v, GPoint(w, h));
+}
+
+/// Draws `triangles` (x, y, z per corner) with the 8 x 4 scheme into a
+/// depth buffer, per vertex or through a constant per-pixel evaluator, and
+/// reports the time per sample and per triangle.
+void DrawIntoDepthBuffer(benchmark::State& state, const std::vector<Vector3D>& corners,
+                         bool perPixel)
+{
+    constexpr int w = 1024, h = 768;
+    Z_Buffer z(w, h);
+    GFilledPolygonRenderer r;
+    r.setProjectorInfo(PixelView(w, h));
+    r.setIO(new GRendererZBufferInputOutput(z), true);
+    r.set_antialiasing_scheme(1);
+    Flat flat;
+    if (perPixel)
+        r.setEvaluator(&flat, false);
+    r.set_renderer_type(perPixel ? GFilledPolygonRenderer::PerPixel : GFilledPolygonRenderer::PerVertex);
+    GRenderablePolygon work(3);
+    const long start = r.get_pixel_count();
+    long drawn = 0;
+    for (auto _ : state)
+        for (size_t i = 0; i + 2 < corners.size(); i += 3)
+        {
+            work.setCount(3);
+            for (int k = 0; k < 3; ++k)
+            {
+                SurfaceLocalParameters* v = work.at(k);
+                v->position = corners[i + size_t(k)];
+                v->normal = Vector3D(0, 0, -1);
+                v->output.color = GFColor(0.2f * float(k), 0.5f, 1.0f - 0.3f * float(k));
+                v->output.opacity = 1.0f;
+            }
+            r.putPolygon(work, false, false);
+            ++drawn;
+        }
+    const double samples = double(r.get_pixel_count() - start);
+    state.counters["s/sample"] =
+        benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s/triangle"] =
+        benchmark::Counter(double(drawn), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    r.setEvaluator(nullptr, false);
+}
+
+/// Wholly covered pixels: a 700 x 700 square (its edges are 0.6 % of it).
+void BM_InteriorPixel(benchmark::State& state)
+{
+    const double x0 = 100.25, y0 = 30.25, x1 = 800.25, y1 = 730.25;
+    DrawIntoDepthBuffer(state,
+                        {{x0, y0, 10}, {x1, y0, 20}, {x1, y1, 30}, {x0, y0, 10}, {x1, y1, 30}, {x0, y1, 20}},
+                        state.range(0) != 0);
+}
+BENCHMARK(BM_InteriorPixel)->ArgName("evaluator")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+/// Boundary pixels only: slivers less than a pixel high across 600 columns.
+void BM_BoundaryPixel(benchmark::State& state)
+{
+    std::vector<Vector3D> corners;
+    for (int row = 0; row < 100; ++row)
+    {
+        const double y = 20.0 + 7.0 * row;
+        corners.insert(corners.end(), {{100.3, y + 0.1, 10}, {700.6, y + 0.45, 12}, {100.2, y + 0.85, 14}});
+    }
+    DrawIntoDepthBuffer(state, corners, false);
+}
+BENCHMARK(BM_BoundaryPixel)->Unit(benchmark::kMillisecond);
+
+/// Polygon set-up: triangles inside one pixel each, one sample apiece.
+void BM_PolygonSetUp(benchmark::State& state)
+{
+    std::mt19937 rng(19);
+    std::uniform_real_distribution<double> unit(0.05, 0.95);
+    std::vector<Vector3D> corners;
+    for (int i = 0; i < 10000; ++i)
+    {
+        const double x = 10 + (i % 1000), y = 10 + 0.07 * i;
+        for (int k = 0; k < 3; ++k)
+            corners.emplace_back(std::floor(x) + unit(rng), std::floor(y) + unit(rng), 10.0 + k);
+    }
+    DrawIntoDepthBuffer(state, corners, false);
+}
+BENCHMARK(BM_PolygonSetUp)->Unit(benchmark::kMillisecond);
 } // namespace

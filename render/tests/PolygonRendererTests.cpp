@@ -10,7 +10,9 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 using namespace rendertest;
@@ -608,4 +610,135 @@ TEST(PolygonRenderer, AVertexInTheEyePlaneSkipsThePolygon)
     EXPECT_TRUE(f.sink->records.empty());
     f.draw({{-5, -5, 10}, {5, -5, 10}, {0, 5, 10}}, false);
     EXPECT_FALSE(f.sink->of(SinkRecord::Point).empty());
+}
+
+namespace
+{
+/// A depth-buffer sink that takes runs of samples one by one.
+class PerSampleZSink : public GRendererZBufferInputOutput
+{
+public:
+    using GRendererZBufferInputOutput::GRendererZBufferInputOutput;
+    void set_points(const SurfaceOutputParameters* s, long count) override
+    {
+        for (long i = 0; i < count; ++i)
+            set_point(s[i]);
+    }
+};
+
+struct SpanCase
+{
+    const char* name;
+    std::vector<Pt> pts;
+};
+
+const SpanCase kSpanCases[] = {
+    {"large", {{3.3, 2.1, 5}, {45.7, 9.2, 9}, {12.4, 37.8, 20}}},
+    {"sliver", {{1.2, 10.1, 5}, {46.8, 12.9, 6}, {1.5, 10.6, 7}}},
+    {"subpixel", {{20.2, 20.3, 5}, {20.9, 20.4, 6}, {20.5, 20.95, 7}}},
+    {"cut by the raster", {{-10.5, -6.2, 8}, {30.3, 4.4, 9}, {8.8, 60.1, 10}}},
+    {"axis-aligned quad", {{4, 30, 5}, {40, 30, 5}, {40, 38, 12}, {4, 38, 12}}},
+    {"pentagon", {{24, 3.5, 5}, {36.2, 12, 6}, {31.7, 25.3, 7}, {16.1, 25.5, 8}, {11.6, 12.2, 9}}},
+};
+} // namespace
+
+// The fast path of plain samples (whole runs of samples, nothing shaded one
+// by one) gives what the general per-sample path gives a vertex class of
+// its own, and a depth buffer written a run at a time holds what it holds
+// when written sample by sample.
+TEST(ScanConversion, SpanOutputMatchesPerSampleOutput)
+{
+    constexpr int W = 48, H = 40;
+    for (bool perspective : {false, true})
+        for (int scheme : {1, 0})
+            for (auto type : {GFilledPolygonRenderer::PerVertex, GFilledPolygonRenderer::PerPixel})
+                for (const SpanCase& c : kSpanCases)
+                {
+                    const std::string what = std::string(c.name) + (perspective ? " perspective" : "") +
+                                             " scheme " + std::to_string(scheme) +
+                                             (type == GFilledPolygonRenderer::PerPixel ? " per pixel" : "");
+                    const auto polygon = [&](const GMetaClass* vertexClass) {
+                        GRenderablePolygon poly(long(c.pts.size()), vertexClass);
+                        for (size_t i = 0; i < c.pts.size(); ++i)
+                        {
+                            SurfaceLocalParameters* v = poly.at(long(i));
+                            v->position = Vector3D(c.pts[i].x - (perspective ? W / 2.0 : 0.0),
+                                                   c.pts[i].y - (perspective ? H / 2.0 : 0.0),
+                                                   c.pts[i].z);
+                            v->normal = Vector3D(0, 0, -1);
+                            v->output.color = GFColor(0.1f * float(i), 1.0f - 0.15f * float(i), 0.5f);
+                            v->output.opacity = 1.0f;
+                        }
+                        return poly;
+                    };
+                    const auto render = [&](Fixture& f, const GMetaClass* vertexClass) {
+                        f.r.set_renderer_type(type);
+                        if (type != GFilledPolygonRenderer::PerPixel)
+                            f.r.setEvaluator(nullptr, false);
+                        GRenderablePolygon poly = polygon(vertexClass);
+                        f.r.putPolygon(poly, true, false);
+                    };
+                    Fixture plain(W, H, scheme, perspective, 40.0), general(W, H, scheme, perspective, 40.0);
+                    render(plain, nullptr);
+                    render(general, &TaggedSample::gMetaClass_);
+                    const auto a = plain.sink->of(SinkRecord::Point);
+                    const auto b = general.sink->of(SinkRecord::Point);
+                    ASSERT_EQ(a.size(), b.size()) << what;
+                    if (scheme != 0)
+                    {
+                        EXPECT_FALSE(a.empty()) << what;
+                    }
+                    for (size_t i = 0; i < a.size(); ++i)
+                    {
+                        const SurfaceOutputParameters &p = a[i].sample, &q = b[i].sample;
+                        ASSERT_EQ(std::pair(p.x, p.y), std::pair(q.x, q.y)) << what << " sample " << i;
+                        EXPECT_EQ(p.mask, q.mask) << what;
+                        EXPECT_EQ(p.coverage, q.coverage) << what;
+                        EXPECT_EQ(p.depth, q.depth) << what;
+                        EXPECT_EQ(p.min_depth, q.min_depth) << what;
+                        EXPECT_EQ(p.max_depth, q.max_depth) << what;
+                        EXPECT_EQ(p.surface_id, q.surface_id) << what;
+                        EXPECT_NEAR(p.color.red, q.color.red, 1e-6) << what;
+                        EXPECT_NEAR(p.color.green, q.color.green, 1e-6) << what;
+                        EXPECT_NEAR(p.color.blue, q.color.blue, 1e-6) << what;
+                        EXPECT_NEAR(p.opacity, q.opacity, 1e-6) << what;
+                    }
+                    plain.r.setEvaluator(nullptr, false);
+                    general.r.setEvaluator(nullptr, false);
+
+                    // Depth buffers, a plain one and one of a derived class.
+                    for (bool pyramid : {false, true})
+                    {
+                        std::unique_ptr<Z_Buffer> runs, single;
+                        if (pyramid)
+                        {
+                            runs = std::make_unique<Pyramidal_Z_Buffer>(W, H);
+                            single = std::make_unique<Pyramidal_Z_Buffer>(W, H);
+                        }
+                        else
+                        {
+                            runs = std::make_unique<Z_Buffer>(W, H);
+                            single = std::make_unique<Z_Buffer>(W, H);
+                        }
+                        for (auto [buffer, perSample] : {std::pair{runs.get(), false}, std::pair{single.get(), true}})
+                        {
+                            Fixture f(W, H, scheme, perspective, 40.0);
+                            f.r.setIO(perSample ? new PerSampleZSink(*buffer) : new GRendererZBufferInputOutput(*buffer), true);
+                            render(f, nullptr);
+                            // A second, nearer copy of half the polygon tests depths.
+                            f.r.set_renderer_type(GFilledPolygonRenderer::PerVertex);
+                            f.r.setEvaluator(nullptr, false);
+                            GRenderablePolygon near = polygon(nullptr);
+                            near.at(0)->position.z -= 3.0;
+                            near.at(0)->output.color = GFColor(1, 0, 0);
+                            f.r.putPolygon(near, true, false);
+                        }
+                        for (int x = 0; x < W; ++x)
+                            for (int y = 0; y < H; ++y)
+                            {
+                                ASSERT_EQ(runs->GetPixel(x, y), single->GetPixel(x, y)) << what << " at " << x << "," << y;
+                                ASSERT_EQ(runs->GetDepth(x, y), single->GetDepth(x, y)) << what << " at " << x << "," << y;
+                            }
+                    }
+                }
 }
