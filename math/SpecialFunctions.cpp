@@ -4,6 +4,7 @@
 #include "base/GString.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -406,6 +407,86 @@ double erf(double x)
                   (0.254829592 +
                    t * (-0.284496736 + t * (1.421413741 + t * (-1.453152027 + t * 1.061405429)))) *
                   std::exp(-x * x);
+    return x < 0.0 ? -r : r;
+}
+
+double erfcx(double x)
+{
+    if (std::isnan(x))
+        return x;
+    if (x < 0.0)
+        return 2.0 * std::exp(x * x) - erfcx(-x);
+    if (x < 25.0)
+    {
+        // exp(x^2) with x^2 split into its exact high part and the rest.
+        const double hi = std::floor(x * 16.0) / 16.0;
+        const double lo = (x - hi) * (x + hi);
+        return std::exp(hi * hi) * std::exp(lo) * std::erfc(x);
+    }
+    // The asymptotic series 1/(x sqrt(pi)) sum (-1)^n (2n-1)!! / (2x^2)^n.
+    const double u = 1.0 / (2.0 * x * x);
+    double term = 1.0, sum = 1.0;
+    for (int n = 1; n < 12; ++n)
+    {
+        term *= -(2.0 * n - 1.0) * u;
+        sum += term;
+        if (std::fabs(term) < 1e-17)
+            break;
+    }
+    return sum / (x * 1.7724538509055160273);
+}
+
+double dawson(double x)
+{
+    const double ax = std::fabs(x);
+    if (std::isnan(x))
+        return x;
+    if (ax < 0.2)
+    {
+        // x sum (-2x^2)^n / (1 * 3 * ... * (2n+1)).
+        const double x2 = x * x;
+        double term = x, sum = x;
+        for (int n = 1; n < 20 && std::fabs(term) > 1e-18 * std::fabs(x); ++n)
+        {
+            term *= -2.0 * x2 / (2.0 * n + 1.0);
+            sum += term;
+        }
+        return sum;
+    }
+    if (ax > 50.0)
+    {
+        // 1/(2x) sum (2n-1)!! / (2x^2)^n.
+        const double u = 1.0 / (2.0 * x * x);
+        double term = 1.0, sum = 1.0;
+        for (int n = 1; n < 12; ++n)
+        {
+            term *= (2.0 * n - 1.0) * u;
+            sum += term;
+            if (term < 1e-17)
+                break;
+        }
+        return sum / (2.0 * x);
+    }
+    // Rybicki's sampling sum with step h = 0.25: exp(-x^2) is sampled at
+    // the odd multiples of h around x; the aliasing error is below
+    // exp(-(pi / 2h)^2), about 1e-17.
+    constexpr double h = 0.25;
+    constexpr int terms = 14;
+    static const auto weights = []
+    {
+        std::array<double, terms> w{};
+        for (int i = 0; i < terms; ++i)
+            w[size_t(i)] = std::exp(-((2 * i + 1) * h) * ((2 * i + 1) * h));
+        return w;
+    }();
+    const int n0 = 2 * int(0.5 * ax / h + 0.5);
+    const double xp = ax - n0 * h;
+    double e1 = std::exp(2.0 * xp * h);
+    const double e2 = e1 * e1;
+    double d1 = n0 + 1, d2 = d1 - 2.0, sum = 0.0;
+    for (int i = 0; i < terms; ++i, d1 += 2.0, d2 -= 2.0, e1 *= e2)
+        sum += weights[size_t(i)] * (e1 / d1 + 1.0 / (d2 * e1));
+    const double r = 0.56418958354775628695 * std::exp(-xp * xp) * sum; // 1/sqrt(pi)
     return x < 0.0 ? -r : r;
 }
 
