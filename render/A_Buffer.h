@@ -169,6 +169,17 @@ public:
     /// Inserts and redraws what waits in the caches of columns first to
     /// last, then redraws their empty pixels (fill and backgrounds).
     void flushCaches(long first, long last);
+    /// What the caches saved since initCaches: elements put into the
+    /// insertion rings and those merged there; redraws asked and those
+    /// that joined a waiting one.
+    struct CacheCounts
+    {
+        long inserts = 0;
+        long merged = 0;
+        long redraws = 0;
+        long redrawsSaved = 0;
+    };
+    CacheCounts getCacheCounts() const;
 
     // Backgrounds.
     /// False (and the background destroyed) when `owner` has one already.

@@ -372,6 +372,8 @@ struct A_Buffer::Caches
     {
         int32_t head = -1; // the most recent entry
         int32_t count = 0;
+        long puts = 0; // entries offered, and those that needed no new one
+        long hits = 0;
     };
 
     long insertSize = 0;
@@ -400,10 +402,10 @@ void A_Buffer::dropWaiting()
             const long i = (r.head - k + c.insertSize) % c.insertSize;
             release(c.waiting[x * size_t(c.insertSize) + size_t(i)].e);
         }
-        r = {};
+        r.head = -1, r.count = 0;
     }
     for (Caches::Ring& r : c.drawRings)
-        r = {};
+        r.head = -1, r.count = 0;
 }
 
 void A_Buffer::initCaches()
@@ -433,6 +435,24 @@ void A_Buffer::deleteCaches()
     m_caches.reset();
 }
 
+A_Buffer::CacheCounts A_Buffer::getCacheCounts() const
+{
+    CacheCounts n;
+    if (!m_caches)
+        return n;
+    for (const Caches::Ring& r : m_caches->insertRings)
+    {
+        n.inserts += r.puts;
+        n.merged += r.hits;
+    }
+    for (const Caches::Ring& r : m_caches->drawRings)
+    {
+        n.redraws += r.puts;
+        n.redrawsSaved += r.hits;
+    }
+    return n;
+}
+
 void A_Buffer::insertElement(long x, long y, ABV_C* e)
 {
     if (!m_caches || m_caches->insertSize <= 0 || m_insertCacheSize <= 0)
@@ -445,9 +465,9 @@ void A_Buffer::insertElement(long x, long y, ABV_C* e)
     const long N = c.insertSize;
     Caches::Waiting* ring = c.waiting.data() + size_t(x) * size_t(N);
     Caches::Ring& r = c.insertRings[size_t(x)];
-    for (int32_t k = 0; k < r.count; ++k)
+    ++r.puts;
+    for (long k = 0, i = r.head; k < r.count; ++k, i = i == 0 ? N - 1 : i - 1)
     {
-        const long i = (r.head - k + N) % N;
         ABV_C* old = ring[i].e;
         if (ring[i].y == y && old->zmin <= e->zmax && old->zmax >= e->zmin &&
             old->surf_id == e->surf_id)
@@ -456,10 +476,11 @@ void A_Buffer::insertElement(long x, long y, ABV_C* e)
             release(old);
             ring[i] = ring[r.head];
             ring[r.head] = {y, e};
+            ++r.hits;
             return;
         }
     }
-    r.head = int32_t((r.head + 1) % N);
+    r.head = r.head + 1 == N ? 0 : r.head + 1;
     if (r.count == N)
     {
         const Caches::Waiting out = ring[r.head];
@@ -483,16 +504,17 @@ void A_Buffer::invalidatePixel(long x, long y)
     const long N = c.drawSize;
     long* ring = c.points.data() + size_t(x) * size_t(N);
     Caches::Ring& r = c.drawRings[size_t(x)];
-    for (int32_t k = 0; k < r.count; ++k)
+    ++r.puts;
+    for (long k = 0, i = r.head; k < r.count; ++k, i = i == 0 ? N - 1 : i - 1)
     {
-        const long i = (r.head - k + N) % N;
         if (ring[i] == y)
         {
             std::swap(ring[i], ring[r.head]);
+            ++r.hits;
             return;
         }
     }
-    r.head = int32_t((r.head + 1) % N);
+    r.head = r.head + 1 == N ? 0 : r.head + 1;
     if (r.count == N)
     {
         const long oldest = ring[r.head];
@@ -515,8 +537,9 @@ void A_Buffer::flushCaches(long first, long last)
             Caches& c = *m_caches;
             const long N = c.insertSize;
             Caches::Waiting* ring = c.waiting.data() + size_t(x) * size_t(N);
-            Caches::Ring r = c.insertRings[size_t(x)];
-            c.insertRings[size_t(x)] = {};
+            const Caches::Ring r = c.insertRings[size_t(x)];
+            c.insertRings[size_t(x)].head = -1;
+            c.insertRings[size_t(x)].count = 0;
             for (int32_t k = 0; k < r.count; ++k)
             {
                 const Caches::Waiting w = ring[(r.head - k + N) % N];
@@ -529,8 +552,9 @@ void A_Buffer::flushCaches(long first, long last)
             Caches& c = *m_caches;
             const long N = c.drawSize;
             const long* ring = c.points.data() + size_t(x) * size_t(N);
-            Caches::Ring r = c.drawRings[size_t(x)];
-            c.drawRings[size_t(x)] = {};
+            const Caches::Ring r = c.drawRings[size_t(x)];
+            c.drawRings[size_t(x)].head = -1;
+            c.drawRings[size_t(x)].count = 0;
             for (int32_t k = 0; k < r.count; ++k)
                 drawPixel(x, ring[(r.head - k + N) % N]);
         }

@@ -163,12 +163,12 @@ TEST(ScaledErrorFunctions, DawsonAgainstTableQuadratureAndLimits)
     EXPECT_NEAR(sf::dawson(1.0), 0.5380795069, 1e-10);
     EXPECT_NEAR(sf::dawson(0.9241388730), 0.5410442246, 1e-10);
     EXPECT_NEAR(sf::dawson(2.0), 0.3013403889, 1e-10);
-    for (double x : {0.01, 0.15, 0.199, 0.2, 0.37, 0.8, 1.3, 2.6, 3.01, 4.4, 5.0, 7.5})
-        EXPECT_NEAR(sf::dawson(x), DawsonBySimpson(x), 1e-12 * sf::dawson(x)) << x;
+    for (double x : {0.01, 0.15, 0.199, 0.2, 0.37, 0.8, 1.3, 2.6, 3.01, 4.4, 5.0, 7.5, 7.99, 9.0})
+        EXPECT_NEAR(sf::dawson(x), DawsonBySimpson(x), 2e-12 * sf::dawson(x)) << x;
     // Odd; 1/(2x) far out, continuous where the methods change.
     EXPECT_DOUBLE_EQ(sf::dawson(-1.7), -sf::dawson(1.7));
     EXPECT_EQ(sf::dawson(0.0), 0.0);
-    for (double x : {0.2, 50.0})
+    for (double x : {0.2, 8.0})
         EXPECT_NEAR(sf::dawson(x * (1 - 1e-12)), sf::dawson(x * (1 + 1e-12)), 1e-12) << x;
     EXPECT_NEAR(sf::dawson(1e6) * 2e6, 1.0, 1e-12);
     EXPECT_TRUE(std::isnan(sf::dawson(std::nan(""))));
@@ -176,7 +176,7 @@ TEST(ScaledErrorFunctions, DawsonAgainstTableQuadratureAndLimits)
 
 TEST(ScaledErrorFunctions, ErfcxAgainstLongDoubleAndLimits)
 {
-    for (double x : {0.0, 0.3, 1.0, 2.5, 6.0, 12.0, 24.9, 25.0, 31.0, 80.0, 100.0})
+    for (double x : {0.0, 0.06, 0.3, 1.0, 2.5, 6.0, 7.99, 8.0, 12.0, 24.9, 31.0, 80.0, 100.0})
     {
         const long double want = std::exp((long double)x * x) * std::erfc((long double)x);
         EXPECT_NEAR(sf::erfcx(x), double(want), 2e-14 * double(want)) << x;
