@@ -2,6 +2,7 @@
 // the A-buffer.
 #include "render/ABE_Stock.h"
 #include "render/A_Buffer.h"
+#include "render/Fog.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRendererABufferInputOutput.h"
 #include "render/tests/RenderFixtures.h"
@@ -582,4 +583,48 @@ TEST(ABufferTransfer, GlobalsBlockStaffAndOlderVersions)
     ExpectSameLists(a, b);
     EXPECT_EQ(b.getABGsCount(), 0);
     EXPECT_EQ(ABS_F::the_atmosfere->second_filters.getCount(), 0);
+}
+
+TEST(ABufferThreads, StripsResolveWithFogAndBackgroundsAsOneThreadDoes)
+{
+    // Each strip writes and flushes its own columns; the atmosphere's
+    // layered fog reads each resolving thread's camera, the backgrounds
+    // are read under their guard.
+    const int w = 32, h = 16, strips = 4;
+    TwoColorFogShadik fog(60.0, 0.0, 1.0, 2.0, 100.0, 0.0, kBlue, GFColor(1, 1, 1), 1e4);
+    fog.Disable(false);
+    ABS_F::the_atmosfere->first_filters.insert(&fog);
+    auto render = [&](A_Buffer& a, int first, int last)
+    {
+        for (long x = first; x <= last; ++x)
+            for (long y = 0; y < h; ++y)
+            {
+                if ((x + y) % 3 == 0)
+                    continue;
+                a.PutGFPixel(x, y, 20.0f + float(x + y), kRed, 0.5f);
+                a.PutAAPixel(x, y, 30.0f, kGreen, 0.5f, 30.0f, 31.0f, 0.5f, 0xFF00FF00u, x + 1);
+            }
+        a.flushCaches(first, last);
+    };
+    auto prepare = [&](A_Buffer& a, int& owner)
+    {
+        a.set_projector_info(PixelAlignedView(w, h), nullptr);
+        a.ClearBuffer(RGB_Color(0, 0, 0));
+        a.initCaches();
+        a.putABG(&owner, SplitBackground(w, h));
+    };
+    int owner = 0;
+    A_Buffer one(w, h), many(w, h);
+    prepare(one, owner);
+    prepare(many, owner);
+    render(one, 0, w - 1);
+    std::vector<std::thread> threads;
+    for (int s = 0; s < strips; ++s)
+        threads.emplace_back([&, s] { render(many, s * w / strips, (s + 1) * w / strips - 1); });
+    for (std::thread& t : threads)
+        t.join();
+    ABFList& list = ABS_F::the_atmosfere->first_filters;
+    list.at_remove(list.indexOf(&fog));
+    EXPECT_EQ(Picture(many), Picture(one));
+    EXPECT_NE(one.GetPixel(1, 0), RGB_Color(0, 0, 0));
 }
