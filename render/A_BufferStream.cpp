@@ -14,6 +14,7 @@
 #include "base/pstream.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -87,6 +88,21 @@ void packProjectorInfo(const ProjectorInfo& info, char* out)
     put(out, info.getResolutionOrigin().y);
     put(out, info.getResolution().x);
     put(out, info.getResolution().y);
+}
+
+/// A camera a block may carry: finite values, a raster of 1 to 65536
+/// pixels a side placed within 2^24 pixels of the origin.
+bool plausibleCamera(const char* in)
+{
+    for (int i = 0; i < 16; ++i)
+        if (!std::isfinite(get<double>(in)))
+            return false;
+    in += 8;
+    const int32_t ox = get<int32_t>(in), oy = get<int32_t>(in);
+    const int32_t rx = get<int32_t>(in), ry = get<int32_t>(in);
+    const auto inRange = [](int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; };
+    return inRange(rx, 1, 65536) && inRange(ry, 1, 65536) && inRange(ox, -(1 << 24), 1 << 24) &&
+           inRange(oy, -(1 << 24), 1 << 24);
 }
 
 ProjectorInfo unpackProjectorInfo(const char* in)
@@ -166,8 +182,8 @@ long readFilters(const char* in, long available, std::vector<ABF*>* into)
 // next block replaces them).
 std::vector<ABF*>& readIntoAtmosphere()
 {
-    static std::vector<ABF*> list;
-    return list;
+    static auto* list = new std::vector<ABF*>; // they stay in the atmosphere to the end
+    return *list;
 }
 
 void replaceFilters(ABFList& list, const std::vector<ABF*>& with)
@@ -325,7 +341,7 @@ long A_Buffer::unpackSceneGlobals(const char* in, long available, GlobalsStaff s
             n += used;
         }
     }
-    if (available - n < kProjectorBytes + 4)
+    if (available - n < kProjectorBytes + 4 || !plausibleCamera(in + n))
         return fail();
     const ProjectorInfo info = unpackProjectorInfo(in + n);
     n += kProjectorBytes;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -560,6 +561,24 @@ TEST(ABufferTransfer, GlobalsBlockStaffAndOlderVersions)
               withFilters);
     ABS_F::the_atmosfere->second_filters.at_remove(ABS_F::the_atmosfere->second_filters.indexOf(filter));
     delete filter;
+    {
+        // Staff 0 puts the block's filters into this process's atmosphere,
+        // enabled; the next such block replaces them.
+        std::string none(size_t(a.sizeOfSceneGlobals(A_Buffer::GlobalsAndFilters, false, false)),
+                         '\0');
+        a.packSceneGlobals(none.data(), A_Buffer::GlobalsAndFilters, false, false);
+        A_Buffer host(2, 2);
+        ASSERT_EQ(host.unpackSceneGlobals(block.data(), withFilters,
+                                          A_Buffer::GlobalsAndFilters, false, false),
+                  withFilters);
+        ABFList& second = ABS_F::the_atmosfere->second_filters;
+        ASSERT_EQ(second.getCount(), 1);
+        EXPECT_FALSE(second.at(0)->isDisabled());
+        ASSERT_EQ(host.unpackSceneGlobals(none.data(), long(none.size()),
+                                          A_Buffer::GlobalsAndFilters, false, false),
+                  long(none.size()));
+        EXPECT_EQ(second.getCount(), 0);
+    }
 
     // A version 0 stream: filters skipped, no backgrounds, no fill.
     std::string v0(1, '\0');
@@ -583,6 +602,29 @@ TEST(ABufferTransfer, GlobalsBlockStaffAndOlderVersions)
     ExpectSameLists(a, b);
     EXPECT_EQ(b.getABGsCount(), 0);
     EXPECT_EQ(ABS_F::the_atmosfere->second_filters.getCount(), 0);
+
+    // A camera no buffer can have is a damaged block; the buffer keeps its
+    // globals.
+    const long n = a.sizeOfSceneGlobals(A_Buffer::GlobalsOnly, true, true);
+    std::string good(size_t(n), '\0');
+    a.packSceneGlobals(good.data(), A_Buffer::GlobalsOnly, true, true);
+    const size_t camera = size_t(n) - 20 - size_t(a.getABGContext().SizeOf()) - 4 - 152;
+    struct Bad
+    {
+        size_t at;
+        int32_t word;
+    } const bad[] = {{camera + 144, INT32_MIN}, {camera + 148, 0}, {camera + 136, 1 << 30},
+                     {camera + 4, 0x7FF00000}}; // resolution, origin, an infinite double
+    for (const Bad& k : bad)
+    {
+        std::string block = good;
+        std::memcpy(block.data() + k.at, &k.word, 4);
+        EXPECT_EQ(b.unpackSceneGlobals(block.data(), n, A_Buffer::GlobalsOnly, true, true), -1)
+            << k.at;
+    }
+    EXPECT_EQ(b.getABGsCount(), 0);
+    EXPECT_EQ(b.unpackSceneGlobals(good.data(), n, A_Buffer::GlobalsOnly, true, true), n);
+    EXPECT_EQ(b.getABGsCount(), 2);
 }
 
 TEST(ABufferThreads, StripsResolveWithFogAndBackgroundsAsOneThreadDoes)
