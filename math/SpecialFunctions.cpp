@@ -4,6 +4,7 @@
 #include "base/GString.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -406,6 +407,138 @@ double erf(double x)
                   (0.254829592 +
                    t * (-0.284496736 + t * (1.421413741 + t * (-1.453152027 + t * 1.061405429)))) *
                   std::exp(-x * x);
+    return x < 0.0 ? -r : r;
+}
+
+namespace
+{
+constexpr double kInvSqrtPi = 0.56418958354775628695;
+
+/// exp(x^2) erfc(x) for x >= 0 from the library's erfc, with x^2 split
+/// into an exact high part and the rest.
+double erfcxDirect(double x)
+{
+    const double hi = std::floor(x * 16.0) / 16.0;
+    const double lo = (x - hi) * (x + hi);
+    return std::exp(hi * hi) * std::exp(lo) * std::erfc(x);
+}
+
+/// Rybicki's sampling sum with step h = 0.25: exp(-x^2) sampled at the odd
+/// multiples of h around x; the aliasing error is below exp(-(pi / 2h)^2).
+double dawsonSampled(double ax)
+{
+    constexpr double h = 0.25;
+    constexpr int terms = 14;
+    const int n0 = 2 * int(0.5 * ax / h + 0.5);
+    const double xp = ax - n0 * h;
+    double e1 = std::exp(2.0 * xp * h);
+    const double e2 = e1 * e1;
+    double d1 = n0 + 1, d2 = d1 - 2.0, sum = 0.0;
+    for (int i = 0; i < terms; ++i, d1 += 2.0, d2 -= 2.0, e1 *= e2)
+    {
+        const double w = std::exp(-((2 * i + 1) * h) * ((2 * i + 1) * h));
+        sum += w * (e1 / d1 + 1.0 / (d2 * e1));
+    }
+    return kInvSqrtPi * std::exp(-xp * xp) * sum;
+}
+
+/// The asymptotic series 1/(2x) sum s^n (2n-1)!! / (2x^2)^n, s = +1 for
+/// Dawson's integral, -1 for erfcx (times 2/sqrt(pi) there); x >= 8.
+double asymptotic(double x, double s)
+{
+    const double u = 1.0 / (2.0 * x * x);
+    double term = 1.0, sum = 1.0;
+    for (int n = 1; n < 40; ++n)
+    {
+        term *= s * (2.0 * n - 1.0) * u;
+        sum += term;
+        if (std::fabs(term) < 1e-17)
+            break;
+    }
+    return sum;
+}
+
+/// Both functions solve y' = a x y + b (Dawson: a = -2, b = 1; erfcx:
+/// a = 2, b = -2/sqrt(pi)). Between 0 and 8 they are evaluated from the
+/// Taylor coefficients of that equation at the grid points k/8, computed
+/// once from the direct values.
+struct TaylorTable
+{
+    static constexpr int Points = 65; // 0 .. 8
+    static constexpr int Order = 20;
+    double c[Points][Order];
+
+    template <class F> TaylorTable(double a, double b, F value)
+    {
+        for (int k = 0; k < Points; ++k)
+        {
+            const double x0 = k / 8.0;
+            double* t = c[k];
+            t[0] = value(x0);
+            t[1] = a * x0 * t[0] + b;
+            for (int n = 1; n + 1 < Order; ++n)
+                t[n + 1] = (a * x0 * t[n] + a * t[n - 1]) / (n + 1);
+        }
+    }
+
+    double operator()(double x) const
+    {
+        const int k = int(x * 8.0 + 0.5);
+        const double t = x - k / 8.0;
+        const double* q = c[k];
+        double y = q[Order - 1];
+        for (int n = Order - 2; n >= 0; --n)
+            y = y * t + q[n];
+        return y;
+    }
+};
+
+const TaylorTable& dawsonTable()
+{
+    static const TaylorTable table(-2.0, 1.0, [](double x) { return dawsonSampled(x); });
+    return table;
+}
+
+const TaylorTable& erfcxTable()
+{
+    static const TaylorTable table(2.0, -2.0 * kInvSqrtPi, &erfcxDirect);
+    return table;
+}
+} // namespace
+
+double erfcx(double x)
+{
+    if (std::isnan(x))
+        return x;
+    if (x < 0.0)
+        return 2.0 * std::exp(x * x) - erfcx(-x);
+    if (x < 8.0)
+        return erfcxTable()(x);
+    return asymptotic(x, -1.0) * kInvSqrtPi / x;
+}
+
+double dawson(double x)
+{
+    const double ax = std::fabs(x);
+    if (std::isnan(x))
+        return x;
+    double r;
+    if (ax < 0.2)
+    {
+        // x sum (-2x^2)^n / (1 * 3 * ... * (2n+1)).
+        const double x2 = x * x;
+        double term = ax;
+        r = ax;
+        for (int n = 1; n < 20 && term > 1e-18 * ax; ++n)
+        {
+            term *= 2.0 * x2 / (2.0 * n + 1.0);
+            r += n % 2 ? -term : term;
+        }
+    }
+    else if (ax < 8.0)
+        r = dawsonTable()(ax);
+    else
+        r = asymptotic(ax, 1.0) / (2.0 * ax);
     return x < 0.0 ? -r : r;
 }
 

@@ -29,6 +29,12 @@ double Kn(double nu, double x);
 
 double Gamma(double x);
 double erf(double x);
+/// Scaled forms of the error function, finite where erf and erfi are not
+/// usable: erfcx(x) = exp(x^2) erfc(x) (overflows only below about -26.6)
+/// and Dawson's integral dawson(x) = exp(-x^2) * integral of exp(t^2) over
+/// 0..x = (sqrt(pi)/2) exp(-x^2) erfi(x). Both to about 1e-15 relative.
+double erfcx(double x);
+double dawson(double x);
 
 /// Jacobi elliptic functions of argument u and parameter m = k^2 in [0, 1];
 /// m outside it throws GLibraryException.

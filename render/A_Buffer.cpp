@@ -168,6 +168,7 @@ A_Buffer& A_Buffer::operator=(const A_Buffer& other)
 {
     if (this == &other)
         return *this;
+    deleteCaches();
     releaseAll();
     if (m_pmr)
     {
@@ -193,6 +194,7 @@ A_Buffer& A_Buffer::operator=(const Z_Buffer& other)
 {
     if (static_cast<const Z_Buffer*>(this) == &other)
         return *this;
+    deleteCaches();
     releaseAll();
     dropRegistry();
     Z_Buffer::operator=(other);
@@ -206,6 +208,7 @@ A_Buffer& A_Buffer::operator=(const Z_Buffer& other)
 
 A_Buffer::~A_Buffer()
 {
+    deleteCaches();
     releaseAll();
     dropColumnArrays();
     std::free(m_pixels);
@@ -218,6 +221,7 @@ A_Buffer::~A_Buffer()
 
 void A_Buffer::copyFrom(const A_Buffer& other)
 {
+    abgContext = other.abgContext;
     for (ABS_C* g : m_globals)
         delete g;
     m_globals.assign(other.m_globals.size(), nullptr);
@@ -267,6 +271,7 @@ void A_Buffer::releaseAll()
 {
     if (!m_pixels)
         return;
+    dropWaiting();
     for (long i = 0; i < m_pixelCount; ++i)
     {
         pixelInfo& p = m_pixels[i];
@@ -289,6 +294,7 @@ int A_Buffer::get_buffer_format() const
 
 void A_Buffer::resize(long width, long height)
 {
+    deleteCaches();
     releaseAll();
     dropRegistry();
     Z_Buffer::resize(width, height);
@@ -331,15 +337,6 @@ void A_Buffer::FillDepth(float depth)
     m_worstPack.store(0);
     m_timesPacked.store(0);
     m_sumPack.store(0);
-}
-
-void A_Buffer::initCaches()
-{
-    if (m_pmr || !FixedAlloc::Enabler::m_is_enabled)
-        return;
-    // Heap samples must not reach the pools.
-    releaseAll();
-    makeRegistry(get_width(), get_height());
 }
 
 void A_Buffer::set_antialiasing_scheme(int scheme)

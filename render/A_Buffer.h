@@ -17,8 +17,11 @@
 
 #include "math/Projector.h"
 
+#include "base/Locks.h"
+
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -35,6 +38,90 @@ struct pixelInfo
 class A_Buffer : public Z_Buffer
 {
 public:
+    /// The backgrounds of a buffer: not stored in the pixels but merged into
+    /// a pixel's list, at their depth, whenever the pixel is read. Changes
+    /// take the guard's write side; readers of a buffer with backgrounds
+    /// take its read side.
+    class ABG_Context
+    {
+    public:
+        explicit ABG_Context(A_Buffer* owner);
+        /// Clones every background of `other`.
+        ABG_Context(A_Buffer* owner, const ABG_Context& other);
+        ABG_Context& operator=(const ABG_Context& other);
+        ~ABG_Context();
+
+        /// Takes the background over and updates the table.
+        void put(ABG_C* background);
+        ABG_C* get(long i) const { return m_list[size_t(i)]; }
+        long getCount() const { return long(m_list.size()); }
+        GSWMRGuard& getGuard() const { return *m_guard; }
+        /// Destroys every background.
+        void empty();
+        /// Rebuilds the depth table (re-sorting first when asked).
+        void update(bool resort);
+        /// `out` (a copy of `in`) gets in's elements with the backgrounds
+        /// that show at (x, y) merged in; unchanged when none does.
+        void apply(long x, long y, pixelInfo& out, const pixelInfo& in) const;
+        /// Releases what apply added to `out`.
+        void unapply(pixelInfo& out, const pixelInfo& in) const;
+        /// The background block: count, then a global record each.
+        long SizeOf() const;
+        long Pack(char* out) const;
+        /// Reads a block from at most `available` bytes and puts its
+        /// backgrounds; -1 when the block is damaged (nothing is put then).
+        long Unpack(const char* in, long available);
+        /// Backgrounds in use by apply (0: none applies anywhere).
+        long getUsed() const { return m_used.load(std::memory_order_acquire); }
+
+    private:
+        friend class A_Buffer;
+        ABG_Context(const ABG_Context&);
+        struct Entry
+        {
+            float depth;
+            int32_t nextRanged;
+            int32_t previous;
+            int32_t next;
+        };
+        void clear();
+        void copy(const ABG_Context& other);
+
+        A_Buffer* m_buffer;
+        std::vector<ABG_C*> m_list; // by minimum depth, equal ones in order of putting
+        std::unique_ptr<GSWMRGuard> m_guard;
+        std::vector<Entry> m_table;
+        std::atomic<long> m_used{0};
+        int32_t m_rangedHead = -1;
+    };
+
+    /// A pixel's list with the backgrounds applied, for a scope: `p` points
+    /// at the applied copy until the applier ends.
+    class ABG_Applier
+    {
+    public:
+        ABG_Applier(const A_Buffer* buffer, long x, long y, const pixelInfo*& p);
+        ~ABG_Applier();
+        ABG_Applier(const ABG_Applier&) = delete;
+        ABG_Applier& operator=(const ABG_Applier&) = delete;
+
+    private:
+        pixelInfo m_copy;
+        const pixelInfo* m_original;
+        const A_Buffer* m_buffer;
+        bool m_reading = false;
+    };
+
+    /// Which globals a scene-globals block carries: 1 the buffer's own;
+    /// 0 also the atmosphere's filters (read into the atmosphere); 2 the
+    /// filters are there but reading skips them.
+    enum GlobalsStaff
+    {
+        GlobalsAndFilters = 0,
+        GlobalsOnly = 1,
+        GlobalsSkipFilters = 2,
+    };
+
     /// How depth queries answer: 'I' none, 'O' the first opaque, 'A' also
     /// the first volume.
     enum DepthMode
@@ -73,9 +160,65 @@ public:
     void FillColor(const RGB_Color& c) override;
     void FillDepth(float depth) override;
 
-    /// Makes the pool registry of the buffer's samples (when pooling is on);
-    /// a buffer without one is emptied first.
+    /// Empties the backgrounds and every list, makes the pool registry of
+    /// the buffer's samples (when pooling is on) and the caches.
     void initCaches();
+    /// Drops the caches: waiting elements are released, waiting redraws
+    /// forgotten (flushCaches first keeps them).
+    void deleteCaches();
+    /// Inserts and redraws what waits in the caches of columns first to
+    /// last, then redraws their empty pixels (fill and backgrounds).
+    void flushCaches(long first, long last);
+    /// What the caches saved since initCaches: elements put into the
+    /// insertion rings and those merged there; redraws asked and those
+    /// that joined a waiting one.
+    struct CacheCounts
+    {
+        long inserts = 0;
+        long merged = 0;
+        long redraws = 0;
+        long redrawsSaved = 0;
+    };
+    CacheCounts getCacheCounts() const;
+
+    // Backgrounds.
+    /// False (and the background destroyed) when `owner` has one already.
+    bool putABG(void* owner, ABG_C* background);
+    long getABGsCount() const { return abgContext.getCount(); }
+    ABG_C* getABG(long i) const { return abgContext.get(i); }
+    GSWMRGuard& getABGsGuard() const { return abgContext.getGuard(); }
+    ABG_Context& getABGContext() { return abgContext; }
+    void updateABGs();
+    /// Makes the backgrounds part of every pixel and empties the context.
+    void mergeABGs();
+    /// Merges the backgrounds into one row (the context stays).
+    void applyHLine(long y);
+
+    // The stream and line transfer (little-endian, no padding).
+    long sizeOfSceneGlobals(GlobalsStaff staff, bool with_backgrounds, bool with_fill) const;
+    /// Writes the scene globals; the packed globals are renumbered in the
+    /// block only, never in the buffer.
+    long packSceneGlobals(char* out, GlobalsStaff staff, bool with_backgrounds,
+                          bool with_fill) const;
+    /// Reads a block from at most `available` bytes: the bytes read, or -1
+    /// when it is damaged (unknown classes cannot be skipped there).
+    long unpackSceneGlobals(const char* in, long available, GlobalsStaff staff,
+                            bool with_backgrounds, bool with_fill);
+    long sizeOfHLine(long y) const;
+    long packHLine(long y, char* out) const;
+    /// Reads row y from at most `available` bytes: the bytes read, or -1
+    /// when the line is damaged (the row is then left empty). Unknown
+    /// classes are skipped by their size; a body number outside the
+    /// globals marks the picture invalid.
+    long unpackHLine(long y, const char* in, long available);
+    /// Version 3: the depth buffer, the scene globals (with backgrounds and
+    /// fill), then every row as a packed line.
+    void write(opstream& os) override;
+    /// Versions 0 to 3; a damaged stream is refused
+    /// (InvalidPStream_Exception).
+    void read(ipstream& is) override;
+    GStreamable* clone() const override;
+    GStreamable* clone(bool deep) const override;
 
     // Pixel lists.
     pixelInfo* getPixelInfo(long x, long y) { return m_pixels + x + y * long(get_width()); }
@@ -133,10 +276,15 @@ public:
     /// `index` gets its place (the count when none).
     float GetDepthAA(float x, float y, int& index) const;
 
-    /// Puts an accepted element's pixel up for redrawing.
+    /// Puts the element into the pixel through the column's insertion
+    /// cache (at once when the cache size is 0); accepted elements put
+    /// their pixel up for redrawing.
     void insertElement(long x, long y, ABV_C* e);
+    /// Redraws the pixel through the column's draw cache (at once when
+    /// its size is 0).
     void invalidatePixel(long x, long y);
-    /// Resolves the pixel into the picture and its near depth.
+    /// Resolves the pixel, backgrounds applied, into the picture and its
+    /// near depth.
     void drawPixel(long x, long y);
 
     // The resolve.
@@ -221,8 +369,17 @@ public:
     /// The largest count a list may reach.
     static constexpr int MaxCount = 32767;
 
+    G_DECLARE_META()
+
 private:
     struct Resolve;
+    struct Caches;
+    struct CachesDeleter
+    {
+        void operator()(Caches* c) const;
+    };
+    /// Empties the cache rings: waiting elements are released.
+    void dropWaiting();
 
     void makePixels();
     void makeRegistry(long width, long height);
@@ -273,6 +430,8 @@ private:
     GFColor m_fillColor;
     float m_fillOpacity = 0.0f;
     float m_fillDepth = 3.4028235e38f;
+    ABG_Context abgContext{this};
+    std::unique_ptr<Caches, CachesDeleter> m_caches;
 
     static short Limit;
     static short Reserved;

@@ -66,34 +66,6 @@ void A_Buffer::putElement(long x, long y, ABV_C* e, bool transparent, float fron
     invalidatePixel(x, y);
 }
 
-void A_Buffer::insertElement(long x, long y, ABV_C* e)
-{
-    if (insert(getPixelInfo(x, y), e))
-        invalidatePixel(x, y);
-}
-
-void A_Buffer::invalidatePixel(long x, long y)
-{
-    drawPixel(x, y);
-}
-
-void A_Buffer::drawPixel(long x, long y)
-{
-    if (!inImage(x, y))
-        return;
-    const pixelInfo* p = getPixelInfo(x, y);
-    float opacity = 0.0f;
-    const GFColor c = Look(p, x, y, opacity);
-    const RGB_Color rgb(c);
-    const float t = std::fmin(std::fmax(1.0f - opacity, 0.0f), 1.0f);
-    PixelMap::set_pixel(int(x), int(y),
-                        RGBA_Color(rgb.red, rgb.green, rgb.blue, (unsigned char)(t * 255.0f)));
-    if (p->count > 0 && Z_Buffer::inside(x, y))
-        (*this)[x][y] = p->elements[0]->zmin;
-    if (get_draw_surface())
-        get_draw_surface()->put_pixel(x, y, rgb);
-}
-
 // --- direct writes -----------------------------------------------------------------------
 
 void A_Buffer::PutPixel(long x, long y, float z, const RGB_Color& c)
@@ -231,9 +203,10 @@ float A_Buffer::GetDepth(long x, long y, DepthMode mode) const
 {
     if (!inImage(x, y))
         return -Far;
-    const pixelInfo* p = getPixelInfo(x, y);
     if (mode == DepthNone)
         return Far;
+    const pixelInfo* p = getPixelInfo(x, y);
+    ABG_Applier applied(this, x, y, p);
     if (mode == DepthOpaque || mode == DepthVolume)
     {
         uint32_t open = m_fullMask;
@@ -262,6 +235,7 @@ float A_Buffer::GetDepthAA(float x, float y, int& index) const
     if (!(x >= 0.0f && y >= 0.0f) || !inImage(px, py))
         return -Far;
     const pixelInfo* p = getPixelInfo(px, py);
+    ABG_Applier applied(this, px, py, p);
     index = p->count;
     const int row = int(std::floor(4.0 * (double(y) - double(py))));
     const int col = int(std::floor(8.0 * (double(x) - double(px))));

@@ -29,6 +29,7 @@
 #include "platform/resources.h"
 #include "platform/vfw.h"
 #include "render/ABE_Stock.h"
+#include "render/A_Buffer.h"
 #include "render/Pyramidal_Z_Buffer.h"
 #include "render/Z_Buffer.h"
 
@@ -420,6 +421,36 @@ void ABufferRecords(Seeds& seeds)
     append(globals, ABG_ZBuffer(depths), true, -1);
     seeds.add(1, globals);
 }
+/// Scene globals (with filters, backgrounds and fill as the choice byte
+/// says) and the packed lines of a 3 x 2 buffer.
+void ABufferLines(Seeds& seeds)
+{
+    ABS_PWater water(GFColor(0, 1, 0), GFColor(0, 0, 1), 10.0f);
+    A_Buffer::PutABS(&water);
+    A_Buffer a(3, 2);
+    a.set_fill(GFColor(0.1f, 0.2f, 0.3f), 0.5f, 900.0f);
+    int owner = 0;
+    a.putABG(&owner, new ABG_Fill(GFColor(1, 1, 0), 500.0f));
+    const GFColor c(0.25f, 0.5f, 0.75f);
+    a.PutABV(0, 0, ABV_C::create(nullptr, 1.0f, 2.0f, 0.5f, c, 3, 0xFFFF0000u, 0.5f, 1.5f));
+    a.PutABV(0, 0, ABV_PWater::create(nullptr, 0.5f, 4.0f, 0.2f, c, &water, ~0u, 1.0f, 0.5f, 4));
+    a.PutABV(2, 0, ABV_id::create(nullptr, 4.5f, 0.7f, c, 13022001, 12));
+    a.PutABV(1, 1, ABV_Cover::create(nullptr, 2, 3, 1.0f, c, 5, ~0u, 1.0f, 2));
+    A_Buffer::RemoveABS(&water);
+    for (int flags : {1, 0 | 4 | 8, 2 | 4, 1 | 8})
+    {
+        const auto staff = A_Buffer::GlobalsStaff(flags & 3);
+        std::string bytes(size_t(a.sizeOfSceneGlobals(staff, flags & 4, flags & 8)), '\0');
+        a.packSceneGlobals(bytes.data(), staff, flags & 4, flags & 8);
+        for (long y = 0; y < 2; ++y)
+        {
+            std::string line(size_t(a.sizeOfHLine(y)), '\0');
+            a.packHLine(y, line.data());
+            bytes += line;
+        }
+        seeds.add(flags, bytes);
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -440,6 +471,7 @@ int main(int argc, char** argv)
         {"fuzz_zbuffer", DepthBuffers},
         {"fuzz_animation_track", AnimationTracks},
         {"fuzz_abuffer_records", ABufferRecords},
+        {"fuzz_abuffer_lines", ABufferLines},
     };
     Seeds seeds(argv[2]);
     auto it = writers.find(argv[1]);

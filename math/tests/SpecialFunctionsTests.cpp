@@ -138,6 +138,58 @@ TEST(ErrorFunction, MatchesTable)
     EXPECT_DOUBLE_EQ(sf::erf(-0.7), -sf::erf(0.7));
 }
 
+namespace
+{
+/// exp(-x^2) times the integral of exp(t^2) over 0..x, by Simpson's rule in
+/// long double on exp((t - x)(t + x)).
+double DawsonBySimpson(double x)
+{
+    const int n = 40000;
+    const long double h = (long double)x / n;
+    long double sum = 0;
+    for (int i = 0; i <= n; ++i)
+    {
+        const long double t = h * i;
+        const long double f = std::exp((t - x) * (t + x));
+        sum += f * (i == 0 || i == n ? 1 : (i % 2 ? 4 : 2));
+    }
+    return double(sum * h / 3);
+}
+} // namespace
+
+TEST(ScaledErrorFunctions, DawsonAgainstTableQuadratureAndLimits)
+{
+    // A&S table 7.5 and the maximum of the function.
+    EXPECT_NEAR(sf::dawson(1.0), 0.5380795069, 1e-10);
+    EXPECT_NEAR(sf::dawson(0.9241388730), 0.5410442246, 1e-10);
+    EXPECT_NEAR(sf::dawson(2.0), 0.3013403889, 1e-10);
+    for (double x : {0.01, 0.15, 0.199, 0.2, 0.37, 0.8, 1.3, 2.6, 3.01, 4.4, 5.0, 7.5, 7.99, 9.0})
+        EXPECT_NEAR(sf::dawson(x), DawsonBySimpson(x), 2e-12 * sf::dawson(x)) << x;
+    // Odd; 1/(2x) far out, continuous where the methods change.
+    EXPECT_DOUBLE_EQ(sf::dawson(-1.7), -sf::dawson(1.7));
+    EXPECT_EQ(sf::dawson(0.0), 0.0);
+    for (double x : {0.2, 8.0})
+        EXPECT_NEAR(sf::dawson(x * (1 - 1e-12)), sf::dawson(x * (1 + 1e-12)), 1e-12) << x;
+    EXPECT_NEAR(sf::dawson(1e6) * 2e6, 1.0, 1e-12);
+    EXPECT_TRUE(std::isnan(sf::dawson(std::nan(""))));
+}
+
+TEST(ScaledErrorFunctions, ErfcxAgainstLongDoubleAndLimits)
+{
+    for (double x : {0.0, 0.06, 0.3, 1.0, 2.5, 6.0, 7.99, 8.0, 12.0, 24.9, 31.0, 80.0, 100.0})
+    {
+        const long double want = std::exp((long double)x * x) * std::erfc((long double)x);
+        EXPECT_NEAR(sf::erfcx(x), double(want), 2e-14 * double(want)) << x;
+    }
+    EXPECT_NEAR(sf::erfcx(-1.0), std::exp(1.0) * std::erfc(-1.0), 1e-14 * 5.0);
+    EXPECT_NEAR(sf::erfcx(1e8) * 1e8 * std::sqrt(kPi), 1.0, 1e-14);
+    // erf differences far out, where erf itself is all ones.
+    const double a = 9.0, b = 9.01;
+    const double direct = double(std::exp((long double)a * a) *
+                                 (std::erfc((long double)a) - std::erfc((long double)b)));
+    EXPECT_NEAR(sf::erfcx(a) - std::exp(a * a - b * b) * sf::erfcx(b), direct, 1e-6 * direct);
+}
+
 TEST(JacobiFunctions, LimitsPeriodAndIdentities)
 {
     for (double u : {-2.0, 0.3, 1.0, 4.0})

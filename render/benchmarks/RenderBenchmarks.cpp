@@ -1,6 +1,9 @@
 #include "render/ABE_Stock.h"
 #include "render/A_Buffer.h"
+#include "render/Fog.h"
+#include "render/GFilledPolygonRenderer.h"
 #include "render/GRenderer.h"
+#include "render/GRendererABufferInputOutput.h"
 #include "render/GRendererInputOutput.h"
 #include "render/Z_Buffer.h"
 
@@ -11,7 +14,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <ctime>
 #include <random>
 #include <vector>
@@ -78,6 +84,209 @@ void BM_AALineIntoZBuffer(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 32);
 }
 BENCHMARK(BM_AALineIntoZBuffer)->Arg(1)->Arg(8);
+
+/// Pieces of ray through a fog layer at ordinary densities, rising and
+/// falling.
+struct FogPiece
+{
+    double M, K, delta;
+};
+
+std::vector<FogPiece> FogPieces()
+{
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> d(0.05, 8.0), h(0.05, 1.0);
+    std::vector<FogPiece> v(4096);
+    for (FogPiece& p : v)
+        p = {d(rng), d(rng), h(rng)};
+    return v;
+}
+
+/// The layer integral of volumetric two-colour fog: the scaled form
+/// against the summed-series form (the anchor); a ratio of at least 1
+/// means the scaled form is no slower.
+void BM_LayeredFogIntegral(benchmark::State& state)
+{
+    const std::vector<FogPiece> pieces = FogPieces();
+    double sink = 0, tScaled = 0, tSeries = 0;
+    for (auto _ : state)
+    {
+        double T;
+        auto t0 = std::chrono::steady_clock::now();
+        for (const FogPiece& p : pieces)
+            sink += TwoColorFogParameters::transmittanceIntegral(p.M, p.K, p.delta, T) + T;
+        auto t1 = std::chrono::steady_clock::now();
+        for (const FogPiece& p : pieces)
+            sink += TwoColorFogParameters::transmittanceIntegral(p.M, p.K, p.delta, T, true) + T;
+        auto t2 = std::chrono::steady_clock::now();
+        tScaled += std::chrono::duration<double>(t1 - t0).count();
+        tSeries += std::chrono::duration<double>(t2 - t1).count();
+    }
+    benchmark::DoNotOptimize(sink);
+    const double n = double(pieces.size()) * double(state.iterations());
+    state.counters["scaled_per_s"] = n / tScaled;
+    state.counters["series_per_s"] = n / tSeries;
+    state.counters["scaled_vs_series"] = tSeries / tScaled;
+}
+BENCHMARK(BM_LayeredFogIntegral)->Unit(benchmark::kMillisecond);
+
+/// Whole volumetric fog samples (ray splitting and the integrals).
+void BM_VolumetricFogSamples(benchmark::State& state)
+{
+    TwoColorFogHolder fog(100.0, 0.0, 0.5, 2.0, 10.0, 0.0, GFColor(1, 1, 1),
+                          GFColor(0.2f, 0.3f, 0.4f), 2000.0);
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<double> u(-300.0, 300.0), z(-5.0, 25.0);
+    std::vector<Vector3D> samples(1024);
+    for (Vector3D& v : samples)
+        v = Vector3D(u(rng), u(rng), z(rng));
+    const Vector3D eye(0, 0, 6);
+    float sink = 0;
+    for (auto _ : state)
+        for (const Vector3D& s : samples)
+        {
+            GFColor c(1, 0, 0);
+            float o;
+            fog.Volumetric2ColorFogBehavior(s, c, o, eye);
+            sink += c.green + o;
+        }
+    benchmark::DoNotOptimize(sink);
+    state.SetItemsProcessed(state.iterations() * int64_t(samples.size()));
+}
+BENCHMARK(BM_VolumetricFogSamples);
+
+/// Triangles of one surface rendered through the sink with both caches of
+/// the first argument's size: a mesh of small cells (second argument 0) or
+/// a fan of thin triangles around the centre (1), where neighbouring
+/// triangles meet in the same pixels one after the other. The counters are
+/// the share of elements merged in the insertion rings and of redraws
+/// joined to a waiting one.
+void BM_ABufferCaches(benchmark::State& state)
+{
+    const short saveInsert = A_Buffer::getInsertCacheSize(),
+                saveDraw = A_Buffer::getDrawCacheSize();
+    A_Buffer::setInsertCacheSize(short(state.range(0)));
+    A_Buffer::setDrawCacheSize(short(state.range(0)));
+    const int w = 128, h = 128;
+    A_Buffer a(w, h);
+    GFilledPolygonRenderer r;
+    r.setProjectorInfo(PixelView(w, h));
+    r.setIO(new GRendererABufferInputOutput(a), true);
+    r.set_antialiasing_scheme(1);
+    r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
+    std::vector<std::array<Vector3D, 3>> triangles;
+    for (int layer = 0; layer < 2; ++layer)
+    {
+        const double z = 10.0 + layer * 5.0;
+        if (state.range(1) == 0)
+            for (double y = 0; y < h; y += 3.0)
+                for (double x = 0; x < w; x += 3.0)
+                {
+                    triangles.push_back({{{x, y, z}, {x + 3.0, y, z}, {x, y + 3.0, z}}});
+                    triangles.push_back(
+                        {{{x + 3.0, y, z}, {x + 3.0, y + 3.0, z}, {x, y + 3.0, z}}});
+                }
+        else
+            for (int i = 0; i < 720; ++i)
+            {
+                const double a0 = i * 2 * M_PI / 720, a1 = (i + 1) * 2 * M_PI / 720;
+                triangles.push_back({{{64.3, 64.2, z},
+                                      {64.3 + 60 * std::cos(a0), 64.2 + 60 * std::sin(a0), z},
+                                      {64.3 + 60 * std::cos(a1), 64.2 + 60 * std::sin(a1), z}}});
+            }
+    }
+    A_Buffer::CacheCounts counts;
+    for (auto _ : state)
+    {
+        a.FillDepth(Z_Buffer::EmptyDepth);
+        a.initCaches();
+        for (const auto& t : triangles)
+        {
+            GRenderablePolygon p(3);
+            for (int i = 0; i < 3; ++i)
+            {
+                p.at(i)->position = t[size_t(i)];
+                p.at(i)->normal = Vector3D(0, 0, -1);
+            }
+            r.putPolygon(p, true, false);
+        }
+        a.flushCaches(0, w - 1);
+        counts = a.getCacheCounts();
+    }
+    state.counters["insert_merge_rate"] =
+        counts.inserts ? double(counts.merged) / double(counts.inserts) : 0.0;
+    state.counters["redraw_saved_rate"] =
+        counts.redraws ? double(counts.redrawsSaved) / double(counts.redraws) : 0.0;
+    A_Buffer::setInsertCacheSize(saveInsert);
+    A_Buffer::setDrawCacheSize(saveDraw);
+}
+BENCHMARK(BM_ABufferCaches)
+    ->Args({0, 0})
+    ->Args({12, 0})
+    ->Args({0, 1})
+    ->Args({12, 1})
+    ->Unit(benchmark::kMillisecond);
+
+/// Packing and unpacking the lines of a 256 x 256 buffer of mixed samples,
+/// against copying the same bytes (the anchor).
+void BM_ABufferLineTransfer(benchmark::State& state)
+{
+    const int w = 256, h = 256;
+    A_Buffer a(w, h);
+    a.initCaches();
+    std::mt19937 rng(6);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    for (long y = 0; y < h; ++y)
+        for (long x = 0; x < w; ++x)
+            for (int k = 0; k < 1 + int((x + y) % 4); ++k)
+            {
+                const float z = 10.0f + 50.0f * u(rng);
+                const GFColor c(u(rng), u(rng), u(rng));
+                ABV_C* e = (x + k) % 3 == 0
+                               ? static_cast<ABV_C*>(ABV_id::create(a.getPMR(), z, 0.4f, c, 5, x))
+                               : ABV_C::create(a.getPMR(), z, z + 1, 0.5f, c, k + 1, ~0u, 1.0f, z);
+                a.insert(a.getPixelInfo(x, y), e);
+            }
+    std::vector<std::vector<char>> lines(static_cast<size_t>(h));
+    size_t bytes = 0;
+    for (long y = 0; y < h; ++y)
+    {
+        lines[size_t(y)].resize(size_t(a.sizeOfHLine(y)));
+        bytes += lines[size_t(y)].size();
+    }
+    A_Buffer host(w, h);
+    host.initCaches();
+    std::vector<char> copy(bytes);
+    double tPack = 0, tUnpack = 0, tCopy = 0;
+    for (auto _ : state)
+    {
+        auto t0 = std::chrono::steady_clock::now();
+        for (long y = 0; y < h; ++y)
+            a.packHLine(y, lines[size_t(y)].data());
+        auto t1 = std::chrono::steady_clock::now();
+        for (long y = 0; y < h; ++y)
+            host.unpackHLine(y, lines[size_t(y)].data(), long(lines[size_t(y)].size()));
+        auto t2 = std::chrono::steady_clock::now();
+        size_t at = 0;
+        for (const std::vector<char>& l : lines)
+        {
+            std::memcpy(copy.data() + at, l.data(), l.size());
+            at += l.size();
+        }
+        benchmark::DoNotOptimize(copy.data());
+        auto t3 = std::chrono::steady_clock::now();
+        tPack += std::chrono::duration<double>(t1 - t0).count();
+        tUnpack += std::chrono::duration<double>(t2 - t1).count();
+        tCopy += std::chrono::duration<double>(t3 - t2).count();
+    }
+    const double mb = double(bytes) * double(state.iterations()) / 1e6;
+    state.counters["pack_MB_per_s"] = mb / tPack;
+    state.counters["unpack_MB_per_s"] = mb / tUnpack;
+    state.counters["copy_MB_per_s"] = mb / tCopy;
+    state.counters["pack_vs_copy"] = tCopy / tPack;
+    state.counters["unpack_vs_copy"] = tCopy / tUnpack;
+}
+BENCHMARK(BM_ABufferLineTransfer)->Unit(benchmark::kMillisecond);
 
 void BM_ZBufferStream(benchmark::State& state)
 {

@@ -319,6 +319,7 @@ TEST(ABufferResolve, PrioritiesAndWater)
                                                   &water, ~0u, 1.0f, 0, 3));
         px.buffer.PutABV(1, 1, ABV_C::create(px.buffer.getPMR(), 5.0f, 1.0f, kRed));
         A_Buffer::RemoveABS(&water);
+        px.buffer.flushCaches(0, 3); // the second waited in the insertion cache
         ASSERT_EQ(px.p()->count, 2);
         // The buffer works on its own copy of the body.
         EXPECT_NE(px.p()->elements[0]->getBody(), &water);
@@ -403,6 +404,7 @@ TEST(ABufferLines, AntiAliasedLineSamplesGoIntoTheBuffer)
     writer(buffer, 2, 1, 3.0f, 0.5f, kRed, 0, false);
     writer(buffer, 2, 1, 4.0f, 0.5f, kRed, 9, true);
     writer(buffer, 7, 1, 4.0f, 0.5f, kRed, 9, true); // outside: released
+    buffer.flushCaches(0, 3);
     const pixelInfo* p = buffer.getPixelInfo(2, 1);
     ASSERT_EQ(p->count, 2);
     EXPECT_EQ(p->elements[0]->classID(), ABV_C::classIDRef());
