@@ -1197,6 +1197,7 @@ void RegisterCommonControlClasses()
     RegisterListViewClass();
     RegisterToolTipClass();
     RegisterToolBarClass();
+    RegisterFileDialogClasses();
 }
 
 void RegisterControlClasses()
