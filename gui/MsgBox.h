@@ -13,6 +13,9 @@
 #include <cstdarg>
 
 class CWnd;
+class GFile;
+class GFileDialog;
+class GStringCollection;
 class Vector3D;
 
 /// Window message telling the status-bar owner that line wParam changed.
@@ -46,6 +49,27 @@ public:
     /// terminating zero; an answer is cut to size - 1 characters.
     static unsigned long input_box(const char* title, const char* extra, char* buffer,
                                    unsigned size);
+
+    /// File boxes (GFileDialog.cpp): 1 and the chosen path on OK, else 2. A
+    /// null dialog is made (open or save flags, the main window as parent)
+    /// and left for reuse; the pattern forms take the collection over and
+    /// build "p|p|" per pattern when they make the dialog.
+    static unsigned long FileBox(GFileDialog*& dialog, const char* filter, const char* title,
+                                 GFile& file, unsigned char save);
+    static unsigned long FileBox(GFileDialog*& dialog, GStringCollection* patterns,
+                                 const char* title, GFile& file, unsigned char save);
+    static unsigned long FileBox(const char* filter, const char* title, GFile& file,
+                                 unsigned char save);
+    static unsigned long FileBox(GStringCollection* patterns, const char* title, GFile& file,
+                                 unsigned char save);
+    static unsigned long file_box(const char* filter, const char* title, const char* extra,
+                                  GFile& file);
+    static unsigned long file_box(GStringCollection* patterns, const char* title,
+                                  const char* extra, GFile& file);
+    static unsigned long file_box(GFileDialog*& dialog, const char* filter, const char* title,
+                                  const char* extra, GFile& file);
+    static unsigned long file_box(GFileDialog*& dialog, GStringCollection* patterns,
+                                  const char* title, const char* extra, GFile& file);
 
     static void SetInfoLine(InfoLineType line, CWnd* window);
     static CWnd* GetInfoLine(InfoLineType line);

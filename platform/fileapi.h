@@ -159,6 +159,10 @@ BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD bytesLow, DWORD bytesHigh,
 /// A folder is refused with ERROR_ACCESS_DENIED.
 BOOL DeleteFileA(LPCSTR path);
 
+/// Makes one folder (its parent must exist); ERROR_ALREADY_EXISTS when the
+/// name is taken. The security attributes are not used.
+BOOL CreateDirectoryA(LPCSTR path, void* security);
+
 #define MOVEFILE_REPLACE_EXISTING 0x00000001
 
 /// Renames a file or folder. With MOVEFILE_REPLACE_EXISTING an existing file

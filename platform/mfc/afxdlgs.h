@@ -171,3 +171,68 @@ private:
     bool m_updating = false;
     HBRUSH m_sample = nullptr;
 };
+
+// ---- file dialog ------------------------------------------------------------------------
+#ifndef MRV_AFX_POSITION
+#define MRV_AFX_POSITION
+struct __POSITION;
+typedef __POSITION* POSITION;
+#endif
+#include <string>
+//
+// The platform's file dialog (GetOpenFileNameA / GetSaveFileNameA) with this
+// object as its child dialog: while it runs m_hWnd is the child, GetParent()
+// the dialog's frame, and the CDN_* notifications arrive as OnInitDone,
+// OnFileNameChange, OnFolderChange, OnTypeChange and OnFileNameOK. A child
+// template is m_ofn.lpTemplateName with OFN_ENABLETEMPLATE (module
+// m_ofn.hInstance, else through the framework's resource search). The
+// filter is given in the framework's form: "text|patterns|...|".
+class CFileDialog : public CDialog
+{
+    DECLARE_DYNAMIC(CFileDialog)
+public:
+    explicit CFileDialog(BOOL openFileDialog, LPCSTR defExt = nullptr, LPCSTR fileName = nullptr,
+                         DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                         LPCSTR filter = nullptr, CWnd* parent = nullptr);
+
+    /// IDOK or IDCANCEL (also on failure: see CommDlgExtendedError).
+    INT_PTR DoModal() override;
+
+    /// While running: the frame's view of the name; afterwards the result.
+    CString GetPathName() const;
+    CString GetFileName() const;
+    CString GetFileExt() const;
+    CString GetFileTitle() const;
+    CString GetFolderPath() const;
+    BOOL GetReadOnlyPref() const { return (m_ofn.Flags & OFN_READONLY) != 0; }
+    /// Walks the chosen files of a multiple selection.
+    POSITION GetStartPosition() const;
+    CString GetNextPathName(POSITION& pos) const;
+
+    /// While running: the frame's controls.
+    void SetControlText(int id, LPCSTR text);
+    void HideControl(int id);
+    void SetDefExt(LPCSTR ext);
+
+    OPENFILENAMEA m_ofn;
+    BOOL m_bOpenFileDialog;
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    virtual void OnInitDone();
+    virtual void OnFileNameChange();
+    virtual void OnFolderChange();
+    virtual void OnTypeChange();
+    /// TRUE keeps the dialog open (the name is refused).
+    virtual BOOL OnFileNameOK();
+    void OnOK() override;
+    void OnCancel() override;
+
+    char m_szFileTitle[64];
+    char m_szFileName[MAX_PATH];
+
+private:
+    static UINT_PTR CALLBACK HookProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    std::string m_filter;
+};

@@ -1199,6 +1199,7 @@ void RegisterCommonControlClasses()
     RegisterToolBarClass();
     RegisterTrackBarClass();
     RegisterStatusBarClass();
+    RegisterFileDialogClasses();
 }
 
 void RegisterControlClasses()

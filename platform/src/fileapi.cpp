@@ -646,6 +646,22 @@ BOOL DeleteFileA(LPCSTR path)
     return TRUE;
 }
 
+BOOL CreateDirectoryA(LPCSTR path, void*)
+{
+    if (!path || !*path)
+    {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    if (::mkdir(path, 0777) != 0)
+    {
+        int error = errno;
+        SetLastError(error == EEXIST ? ERROR_ALREADY_EXISTS : PathError(error, path));
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags)
 {
     if (!from || !*from || !to || !*to)

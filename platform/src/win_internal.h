@@ -290,6 +290,7 @@ void DrawDottedLine(HDC dc, int x0, int y0, int x1, int y1, COLORREF color);
 void RegisterCommonControlClasses();
 void RegisterTreeViewClass();
 void RegisterListViewClass();
+void RegisterFileDialogClasses();
 void RegisterToolTipClass();
 void RegisterToolBarClass();
 void RegisterTrackBarClass();

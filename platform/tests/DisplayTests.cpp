@@ -1,6 +1,7 @@
-// The presenter on a real X display: the demo program shows a window and a
-// dialog under Xvfb through SDL2, and a screenshot of the X display (xwd)
-// shows the same pixels as the program's own virtual screen. Skips where
+// The presenter on a real X display: the demo program shows a frame with a
+// docked tool bar and the tip of one of its buttons, a tree and a list view,
+// and a dialog under Xvfb through SDL2, and a screenshot of the X display
+// (xwd) shows the same pixels as the program's own virtual screen. Skips where
 // Xvfb or xwd is missing.
 #include <gtest/gtest.h>
 
@@ -210,8 +211,9 @@ TEST(Display, TheDemoShowsItsWindowsOnAnXvfbScreen)
                 break;
             line.append(buf, size_t(n));
         }
-    int x = 0, y = 0, w = 0, h = 0;
-    bool ready = std::sscanf(line.c_str(), "READY %d %d %d %d", &x, &y, &w, &h) == 4;
+    int x = 0, y = 0, w = 0, h = 0, tx = 0, ty = 0, tw = 0, th = 0;
+    bool ready = std::sscanf(line.c_str(), "READY %d %d %d %d %d %d %d %d", &x, &y, &w, &h, &tx,
+                             &ty, &tw, &th) == 8;
     if (ready)
     {
         int out = open(dump.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -246,16 +248,27 @@ TEST(Display, TheDemoShowsItsWindowsOnAnXvfbScreen)
         const unsigned char* q = &ours[8 + (size_t(py) * ow + size_t(px)) * 4];
         return uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0];
     };
-    // Every pixel of the main window (40, 40, 640 x 420) and of the dialog
-    // on the X screen is the one the program composed.
-    long same = 0, total = 0;
-    for (int py = 40; py < 460; ++py)
-        for (int px = 40; px < 680; ++px)
-        {
-            ++total;
-            same += screen.At(px, py) == ourPixel(px, py);
-        }
-    EXPECT_EQ(same, total);
+    // Every pixel of the frame (40, 40, 640 x 420), of the dialog and of the
+    // tip on the X screen is the one the program composed.
+    ASSERT_GT(tw, 0) << "no tip was shown";
+    struct Area
+    {
+        int left, top, width, height;
+    } areas[] = {{40, 40, 640, 420}, {x, y, w, h}, {tx, ty, tw, th}};
+    for (const Area& a : areas)
+    {
+        long same = 0, total = 0;
+        for (int py = a.top; py < a.top + a.height; ++py)
+            for (int px = a.left; px < a.left + a.width; ++px)
+            {
+                ++total;
+                same += screen.At(px, py) == ourPixel(px, py);
+            }
+        EXPECT_EQ(same, total) << a.left << "," << a.top;
+    }
+    // The tip is drawn in the tip colour, below the tool bar's buttons.
+    EXPECT_EQ(screen.At(tx + tw - 3, ty + th / 2), 0xFFFFE1u);
+    EXPECT_GT(ty, 40);
     // The dialog's caption is there, in the active caption colour.
     EXPECT_EQ(screen.At(x + 10, y + 8), 0x000080u);
     // The main window's caption is inactive grey.

@@ -1,10 +1,14 @@
 // The colour dialog run from its custom template: the HLS and RGB edits
-// follow each other and OK returns the colour typed.
+// follow each other and OK returns the colour typed. The file dialog's
+// framework calls and results.
 #include "platform/mfc/afxdlgs.h"
 #include "platform/mfc/afxwin.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,5 +111,135 @@ TEST(MfcColorDialog, CustomTemplateEditsFollowEachOther)
     EXPECT_EQ(unattended.DoModal(), IDCANCEL);
     MrvSetUnattended(FALSE);
     EXPECT_EQ(unattended.GetColor(), RGB(4, 5, 6));
+}
+} // namespace
+
+// ---- file dialog ------------------------------------------------------------------------
+
+namespace
+{
+constexpr UINT kStep = WM_APP + 9;
+
+/// Runs its steps once the dialog is up and records the framework's calls.
+class CScriptedFileDialog : public CFileDialog
+{
+public:
+    using CFileDialog::CFileDialog;
+    std::vector<std::function<void(HWND frame)>> steps;
+    size_t next = 0;
+    std::vector<std::string> calls;
+    int refusals = 0;
+    CString pathSeen, folderSeen;
+
+protected:
+    void OnInitDone() override
+    {
+        calls.push_back("initdone");
+        PostMessage(kStep);
+    }
+    void OnTypeChange() override
+    {
+        calls.push_back("type " + std::to_string(m_ofn.nFilterIndex));
+    }
+    void OnFolderChange() override { calls.push_back("folder"); }
+    BOOL OnFileNameOK() override
+    {
+        calls.push_back("ok?");
+        pathSeen = GetPathName();
+        folderSeen = GetFolderPath();
+        return refusals-- > 0;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != kStep)
+            return CFileDialog::WindowProc(message, wParam, lParam);
+        HWND frame = ::GetParent(m_hWnd);
+        if (next < steps.size())
+        {
+            steps[next++](frame);
+            PostMessage(kStep);
+        }
+        else
+            ::PostMessageA(frame, WM_COMMAND, IDCANCEL, 0);
+        return 0;
+    }
+};
+
+struct MfcFileDialogTest : ::testing::Test
+{
+    std::filesystem::path dir;
+    void SetUp() override
+    {
+        dir = std::filesystem::temp_directory_path() /
+              ("mrv_mfcfiledlg_" + std::to_string(GetCurrentProcessId()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        for (const char* name : {"hill.tga", "lake.tga", "sky.bmp"})
+            std::ofstream(dir / name) << name;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+};
+
+void Press(HWND frame, int id)
+{
+    ::SendMessageA(frame, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(::GetDlgItem(frame, id)));
+}
+
+TEST_F(MfcFileDialogTest, TypeChangeRefusalAndSeveralFiles)
+{
+    std::string folder = dir.string();
+    CScriptedFileDialog dlg(TRUE, "tga", nullptr,
+                            OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_NOCHANGEDIR,
+                            "Targa (*.tga)|*.tga|Bitmaps|*.bmp|All files|*.*||");
+    dlg.m_ofn.lpstrInitialDir = folder.c_str();
+    dlg.refusals = 1;
+    dlg.steps = {[](HWND f)
+                 {
+                     HWND combo = ::GetDlgItem(f, cmb1);
+                     ::SendMessageA(combo, CB_SETCURSEL, 2, 0);
+                     ::SendMessageA(f, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), LPARAM(combo));
+                     ::SetDlgItemTextA(f, edt1, "\"lake.tga\" \"sky.bmp\"");
+                     Press(f, IDOK); // refused once by OnFileNameOK
+                 },
+                 [](HWND f) { Press(f, IDOK); }};
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.calls, (std::vector<std::string>{"initdone", "folder", "type 3", "ok?", "ok?"}));
+    EXPECT_EQ(std::string(dlg.folderSeen), folder);
+    EXPECT_EQ(dlg.m_ofn.nFilterIndex, 3u);
+    std::vector<std::string> paths;
+    for (POSITION pos = dlg.GetStartPosition(); pos;)
+        paths.push_back(std::string(dlg.GetNextPathName(pos)));
+    EXPECT_EQ(paths, (std::vector<std::string>{folder + "/lake.tga", folder + "/sky.bmp"}));
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+}
+
+TEST_F(MfcFileDialogTest, SaveCompletesTheNameOrCancelKeepsIt)
+{
+    std::string folder = dir.string();
+    struct Case
+    {
+        const char* typed;
+        bool cancel;
+        const char* name; // GetFileName afterwards
+    } cases[] = {{"valley", false, "valley.tga"}, {"meadow.bmp", false, "meadow.bmp"},
+                 {"ignored", true, "start.tga"}};
+    for (const Case& c : cases)
+    {
+        CScriptedFileDialog dlg(FALSE, "tga", "start.tga", OFN_HIDEREADONLY | OFN_NOCHANGEDIR,
+                                "Targa|*.tga||");
+        dlg.m_ofn.lpstrInitialDir = folder.c_str();
+        dlg.steps = {[&](HWND f)
+                     {
+                         ::SetDlgItemTextA(f, edt1, c.typed);
+                         Press(f, c.cancel ? IDCANCEL : IDOK);
+                     }};
+        EXPECT_EQ(dlg.DoModal(), c.cancel ? IDCANCEL : IDOK);
+        EXPECT_EQ(std::string(dlg.GetFileName()), c.name);
+        if (!c.cancel)
+        {
+            EXPECT_EQ(std::string(dlg.GetPathName()), folder + "/" + c.name);
+            EXPECT_EQ(std::string(dlg.pathSeen), folder + "/" + c.typed);
+        }
+    }
 }
 } // namespace

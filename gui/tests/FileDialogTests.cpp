@@ -1,0 +1,225 @@
+// The system's file dialog: filter completion, the registry key shared by
+// dialogs that offer the same kinds of file, the remembered state (a
+// damaged value ignored), extension completion and the file boxes.
+#include "GuiTestSupport.h"
+
+#include "base/CRC.h"
+#include "base/GCollection.h"
+#include "gui/GFileDialog.h"
+#include "gui/MsgBox.h"
+#include "gui/RegistryManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr UINT kStep = WM_APP + 11;
+
+/// Records the folder it starts in, types a name, picks a type and presses
+/// OK (or Cancel) once the dialog is up.
+class CDrivenFileDialog : public GFileDialog
+{
+public:
+    using GFileDialog::GFileDialog;
+    std::string typed;
+    int type = 0; // 1-based type to choose, 0 keeps it
+    bool cancel = false;
+    std::string startFolder, startName;
+
+protected:
+    void OnInitDone() override { PostMessage(kStep); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != kStep)
+            return GFileDialog::WindowProc(message, wParam, lParam);
+        HWND frame = ::GetParent(m_hWnd);
+        startFolder = std::string(GetFolderPath());
+        char name[MAX_PATH] = {};
+        ::GetDlgItemTextA(frame, edt1, name, sizeof name);
+        startName = name;
+        if (type)
+        {
+            HWND combo = ::GetDlgItem(frame, cmb1);
+            ::SendMessageA(combo, CB_SETCURSEL, WPARAM(type - 1), 0);
+            ::SendMessageA(frame, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), LPARAM(combo));
+        }
+        ::SetDlgItemTextA(frame, edt1, typed.c_str());
+        ::PostMessageA(frame, WM_COMMAND, cancel ? IDCANCEL : IDOK, 0);
+        return 0;
+    }
+};
+
+std::vector<std::string> Entries(const GFileDialog& d)
+{
+    std::vector<std::string> out;
+    for (const auto& e : d.GetFilterEntries())
+        out.push_back(std::string(e.text) + "=" + std::string(e.patterns));
+    return out;
+}
+
+struct GFileDialogTest : ::testing::Test
+{
+    fs::path dir;
+    void SetUp() override
+    {
+        MrvSetHeadless(TRUE);
+        dir = fs::temp_directory_path() / ("mrv_gfiledlg_" + std::to_string(GetCurrentProcessId()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "other");
+        std::ofstream(dir / "hill.tga") << "x";
+        RegistryManager::get().WriteProfileString("GFileDialog", nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        RegistryManager::get().WriteProfileString("GFileDialog", nullptr, nullptr);
+        fs::remove_all(dir);
+    }
+    std::string Dir() const { return dir.string(); }
+};
+
+TEST_F(GFileDialogTest, FiltersAreCompletedAndShareTheirKey)
+{
+    GFileDialog bare(TRUE, nullptr, nullptr, 0, "*.bmp");
+    EXPECT_EQ(Entries(bare), (std::vector<std::string>{"*.bmp=*.bmp", "All Files (*.*)=*.*"}));
+    GFileDialog withAll(TRUE, nullptr, nullptr, 0, "Pictures|*.bmp;*.dib|Everything|*.*||");
+    EXPECT_EQ(Entries(withAll),
+              (std::vector<std::string>{"Pictures=*.bmp;*.dib", "Everything=*.*"}));
+    GFileDialog none(TRUE);
+    EXPECT_EQ(Entries(none), (std::vector<std::string>{"All Files (*.*)=*.*"}));
+    EXPECT_EQ(std::string(none.GetRegistryKey()), "|");
+
+    // The same kinds of file share one key, whatever their display texts.
+    GFileDialog lower(TRUE, nullptr, nullptr, 0, "Targa|*.tga|");
+    GFileDialog upper(FALSE, nullptr, nullptr, 0, "TARGA IMAGES|*.TGA||");
+    EXPECT_EQ(std::string(lower.GetRegistryKey()), "*.tga|");
+    EXPECT_EQ(std::string(upper.GetRegistryKey()), "*.tga|");
+    GFileDialog two(TRUE, nullptr, nullptr, 0, "T|*.tga;*.targa|B|*.BMP|");
+    EXPECT_EQ(std::string(two.GetRegistryKey()), "*.bmp|*.tga|");
+    EXPECT_EQ(std::string(two.GetSelectedExt()), "tga");
+    two.m_ofn.nFilterIndex = 3;
+    EXPECT_EQ(std::string(two.GetSelectedExt()), ""); // all files
+    two.SetRegistryKey("Scenes");
+    EXPECT_EQ(std::string(two.GetRegistryKey()), "Scenes");
+}
+
+TEST_F(GFileDialogTest, NamesGetTheTypesExtensionAndTheStateIsRemembered)
+{
+    struct Case
+    {
+        const char* typed;
+        int type;
+        const char* name;
+    } cases[] = {{"valley", 0, "valley.tga"},
+                 {"valley.", 0, "valley.tga"},
+                 {"valley", 2, "valley"},
+                 {"hill.tga", 0, "hill.tga"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        CDrivenFileDialog dlg(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_NOCHANGEDIR,
+                              "Targa|*.tga|");
+        dlg.SetInitialDir(Dir().c_str());
+        dlg.typed = c.typed;
+        dlg.type = c.type;
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(std::string(dlg.GetPathName()), Dir() + "/" + c.name);
+        EXPECT_EQ(std::string(dlg.GetInitialDir().c_str()), Dir());
+        EXPECT_EQ(std::string(dlg.GetInitialName().c_str()), c.name);
+    }
+    // A new dialog for the same kind of file starts where the last one ended.
+    CDrivenFileDialog next(TRUE, nullptr, "*.tga", OFN_HIDEREADONLY | OFN_NOCHANGEDIR,
+                           "Targa images|*.TGA|");
+    next.cancel = true;
+    EXPECT_EQ(next.DoModal(), IDCANCEL);
+    EXPECT_EQ(next.startFolder, Dir());
+    EXPECT_EQ(next.startName, "hill.tga");
+    EXPECT_EQ(next.m_ofn.nFilterIndex, 1u);
+}
+
+TEST_F(GFileDialogTest, ADamagedValueIsIgnored)
+{
+    auto store = [](std::vector<unsigned char> v, bool damage)
+    {
+        uint32_t crc = g_mem_CRC32(v.data(), v.size(), 0);
+        for (int i = 0; i < 4; ++i)
+            v.push_back((unsigned char)(crc >> (8 * i)));
+        if (damage)
+            v[3] ^= 0x20;
+        RegistryManager::get().WriteProfileBinary("GFileDialog", "*.tga|", v.data(),
+                                                  unsigned(v.size()));
+    };
+    auto str = [](std::vector<unsigned char>& v, const std::string& s, uint32_t n)
+    {
+        for (int i = 0; i < 4; ++i)
+            v.push_back((unsigned char)(n >> (8 * i)));
+        v.insert(v.end(), s.begin(), s.end());
+    };
+    std::string other = Dir() + "/other";
+    struct Case
+    {
+        bool damage;
+        uint32_t folderLength; // as stored
+        bool used;
+    } cases[] = {{false, uint32_t(other.size()), true},
+                 {true, uint32_t(other.size()), false},
+                 {false, 5000, false}}; // a string past the end, with a right check
+    for (const Case& c : cases)
+    {
+        std::vector<unsigned char> v{0};
+        str(v, other, c.folderLength);
+        str(v, "x.tga", 5);
+        for (int i = 0; i < 4; ++i)
+            v.push_back(i == 0 ? 1 : 0);
+        store(v, c.damage);
+        CDrivenFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_NOCHANGEDIR,
+                              "Targa|*.tga|");
+        dlg.cancel = true;
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        if (c.used)
+        {
+            EXPECT_EQ(dlg.startFolder, other);
+            EXPECT_EQ(dlg.startName, "x.tga");
+        }
+        else
+        {
+            EXPECT_NE(dlg.startFolder, other);
+            EXPECT_EQ(dlg.startName, "*.tga"); // the first type's redirected mask
+        }
+    }
+}
+
+TEST_F(GFileDialogTest, FileBoxWithPatternsKeepsAnExistingDialogsFilter)
+{
+    GFileDialog* dialog = new GFileDialog(TRUE, nullptr, nullptr, 0, "Targa|*.tga|");
+    dialog->SetInitialDir(Dir().c_str());
+    auto* patterns = new GStringCollection;
+    patterns->add("*.bmp");
+    GFile file("unchanged");
+    // A timer presses Cancel in the box.
+    struct Cancel
+    {
+        static void CALLBACK Timer(HWND, UINT, UINT_PTR, DWORD)
+        {
+            if (HWND f = ::GetActiveWindow())
+                ::PostMessageA(f, WM_COMMAND, IDCANCEL, 0);
+        }
+    };
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &Cancel::Timer);
+    EXPECT_EQ(MsgBox::FileBox(dialog, patterns, "Pick", file, 0), 2u);
+    ::KillTimer(nullptr, timer);
+    EXPECT_EQ(Entries(*dialog),
+              (std::vector<std::string>{"Targa=*.tga", "All Files (*.*)=*.*"}));
+    EXPECT_EQ(std::string(dialog->GetTitle()), "Pick");
+    EXPECT_EQ(std::string(file.c_str()), "unchanged");
+    delete dialog;
+}
+} // namespace
