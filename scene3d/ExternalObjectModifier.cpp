@@ -18,8 +18,7 @@ ExternalObjectModifier::ExternalObjectModifier()
 }
 
 ExternalObjectModifier::ExternalObjectModifier(const ExternalObjectModifier& other)
-    : GStreamable(other), GAnimatableObject(other), m_enable(other.m_enable),
-      m_owner(other.m_owner)
+    : GStreamable(other), GAnimatableObject(other), m_enable(other.m_enable), m_owner(other.m_owner)
 {
 }
 

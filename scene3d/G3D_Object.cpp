@@ -3,11 +3,11 @@
 #include "base/BaseStrings.h"
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "image/GTools.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/WorldViewPort.h"
-#include "image/GTools.h"
 
 #include <cmath>
 #include <cstring>
@@ -83,8 +83,7 @@ unsigned long G3D_Object::NewUid()
     return ++m_gl_id_counter;
 }
 
-G3D_Object::G3D_Object()
-    : m_rotScaleTrack(*this), m_positionTrack(*this), m_uid(NewUid())
+G3D_Object::G3D_Object() : m_rotScaleTrack(*this), m_positionTrack(*this), m_uid(NewUid())
 {
     set_options(4, true);
 }
@@ -328,8 +327,7 @@ void G3D_Object::go_to_frame(long frame, GAnimationTrack::Field field)
     apply_modifiers();
 }
 
-void G3D_Object::update_track_with_new_center(const Vector3D& oldCenter,
-                                              const Vector3D& newCenter)
+void G3D_Object::update_track_with_new_center(const Vector3D& oldCenter, const Vector3D& newCenter)
 {
     const Vector3D d = newCenter - oldCenter;
     for (long i = m_positionTrack.getCount() - 1; i >= 0; --i)

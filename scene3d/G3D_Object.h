@@ -213,8 +213,8 @@ public:
                                           RendererType type, unsigned flags);
     virtual void do_draw(GRenderer& renderer, RendererType type, unsigned flags);
     virtual void draw_subobjects(GRenderer& renderer, RendererType type, unsigned flags);
-    void do_collect_objects_for_draw(RenderingQueue& queue, GRenderer& renderer,
-                                     RendererType type, unsigned flags);
+    void do_collect_objects_for_draw(RenderingQueue& queue, GRenderer& renderer, RendererType type,
+                                     unsigned flags);
     /// The track's path over the global controller's frames, in world
     /// coordinates of `object` (identity without one); keys marked.
     static void DrawMatrixTrack(GRenderer& renderer, G3D_Object* object,
@@ -248,8 +248,11 @@ public:
 
     // --- children ---------------------------------------------------------------------
     bool insert_before(GResponder* child, GResponder* before) override;
+    /// Without the insert checks; with notify, reason 3 (4) is raised.
     bool silent_insert(GResponder* child, bool notify);
     bool silent_remove(GResponder* child, bool notify);
+    using GResponder::silent_insert;
+    using GResponder::silent_remove;
     bool remove(GResponder* child) override;
     virtual bool can_insert(const GMetaClass* objectClass) const;
     virtual bool pre_insert(G3D_Object* child);
@@ -291,10 +294,7 @@ public:
 
 protected:
     void set_regime(unsigned long regime) override;
-    void set_flag(unsigned char bit, bool on)
-    {
-        m_flags = on ? (m_flags | bit) : (m_flags & ~bit);
-    }
+    void set_flag(unsigned char bit, bool on) { m_flags = on ? (m_flags | bit) : (m_flags & ~bit); }
     /// The scene as a plain object (null without one).
     static G3D_Object* SceneObject();
 

@@ -357,17 +357,16 @@ void G3D_Object::mouse_shape(GEvent& event, int type)
 const GCursor* G3D_Object::GetGCursor(int type)
 {
     static const GCursor cursors[] = {
-        GCursor(IDC_ARROW),
-        GCursor("IDC_STD_HAND"),       GCursor("IDC_STD_CROSS"),      GCursor("IDC_STD_OPEN_HAND"),
-        GCursor("IDC_STD_CLOSE_HAND"), GCursor("IDC_STD_TARGET"),     GCursor("IDC_STD_AXE_X"),
-        GCursor("IDC_STD_AXE_Y"),      GCursor("IDC_STD_AXE_Z"),      GCursor("IDC_STD_AXE_XY"),
-        GCursor("IDC_STD_AXE_XZ"),     GCursor("IDC_STD_AXE_YZ"),     GCursor("IDC_STD_AXE_XYZ"),
-        GCursor("IDC_STD_ROT_X"),      GCursor("IDC_STD_ROT_Y"),      GCursor("IDC_STD_ROT_Z"),
-        GCursor("IDC_STD_OSHIFT_X"),   GCursor("IDC_STD_OSHIFT_Y"),   GCursor("IDC_STD_OSHIFT_Z"),
-        GCursor("IDC_STD_OSHIFT_XY"),  GCursor("IDC_STD_OSHIFT_XZ"),  GCursor("IDC_STD_OSHIFT_YZ"),
-        GCursor("IDC_STD_OSHIFT_XYZ"), GCursor("IDC_STD_CSHIFT_X"),   GCursor("IDC_STD_CSHIFT_Y"),
-        GCursor("IDC_STD_CSHIFT_Z"),   GCursor("IDC_STD_CSHIFT_XY"),  GCursor("IDC_STD_CSHIFT_XZ"),
-        GCursor("IDC_STD_CSHIFT_YZ"),  GCursor("IDC_STD_CSHIFT_XYZ"),
+        GCursor(IDC_ARROW),           GCursor("IDC_STD_HAND"),       GCursor("IDC_STD_CROSS"),
+        GCursor("IDC_STD_OPEN_HAND"), GCursor("IDC_STD_CLOSE_HAND"), GCursor("IDC_STD_TARGET"),
+        GCursor("IDC_STD_AXE_X"),     GCursor("IDC_STD_AXE_Y"),      GCursor("IDC_STD_AXE_Z"),
+        GCursor("IDC_STD_AXE_XY"),    GCursor("IDC_STD_AXE_XZ"),     GCursor("IDC_STD_AXE_YZ"),
+        GCursor("IDC_STD_AXE_XYZ"),   GCursor("IDC_STD_ROT_X"),      GCursor("IDC_STD_ROT_Y"),
+        GCursor("IDC_STD_ROT_Z"),     GCursor("IDC_STD_OSHIFT_X"),   GCursor("IDC_STD_OSHIFT_Y"),
+        GCursor("IDC_STD_OSHIFT_Z"),  GCursor("IDC_STD_OSHIFT_XY"),  GCursor("IDC_STD_OSHIFT_XZ"),
+        GCursor("IDC_STD_OSHIFT_YZ"), GCursor("IDC_STD_OSHIFT_XYZ"), GCursor("IDC_STD_CSHIFT_X"),
+        GCursor("IDC_STD_CSHIFT_Y"),  GCursor("IDC_STD_CSHIFT_Z"),   GCursor("IDC_STD_CSHIFT_XY"),
+        GCursor("IDC_STD_CSHIFT_XZ"), GCursor("IDC_STD_CSHIFT_YZ"),  GCursor("IDC_STD_CSHIFT_XYZ"),
     };
     static_assert(std::size(cursors) == 30);
     return &cursors[type >= 1 && type <= 29 ? type : 0];

@@ -18,7 +18,8 @@ namespace
 ShaderRendererEvaluator* ShaderEvaluator(GRenderer& renderer)
 {
     GRendererEvaluator* e = renderer.getEvaluator();
-    return e ? static_cast<ShaderRendererEvaluator*>(e->cast_to_(ShaderRendererEvaluator::gTypeInfo_))
+    return e ? static_cast<ShaderRendererEvaluator*>(
+                   e->cast_to_(ShaderRendererEvaluator::gTypeInfo_))
              : nullptr;
 }
 } // namespace

@@ -3,8 +3,8 @@
 // answers for GAnimatableObject.
 #pragma once
 
-#include "base/GRTTIObject.h"
 #include "base/GObject.h"
+#include "base/GRTTIObject.h"
 #include "scene3d/Scene3DModule.h"
 
 /// Builds the bare object that read then fills.

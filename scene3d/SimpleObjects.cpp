@@ -237,9 +237,7 @@ Box3D::Box3D(const GBox& box, const RGB_Color& color) : m_color(color), m_box(bo
 
 Box3D::Box3D(const RGB_Color& color) : m_color(color) {}
 
-Box3D::Box3D(const Box3D& other) : G3D_Object(other), m_color(other.m_color), m_box(other.m_box)
-{
-}
+Box3D::Box3D(const Box3D& other) : G3D_Object(other), m_color(other.m_color), m_box(other.m_box) {}
 
 Box3D::~Box3D() = default;
 
@@ -306,8 +304,7 @@ void Disturber1::read(ipstream& is)
 
 // --- small classes ----------------------------------------------------------------------------
 
-RandomVec2D::RandomVec2D(long seedX, long seedY, double minX, double minY, double maxX,
-                         double maxY)
+RandomVec2D::RandomVec2D(long seedX, long seedY, double minX, double minY, double maxX, double maxY)
     : m_x(seedX, minX, maxX), m_y(seedY, minY, maxY)
 {
 }

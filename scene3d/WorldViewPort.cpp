@@ -35,7 +35,8 @@ void WorldViewPort::ogl_invalidate_object_lists(unsigned long list)
 
 void WorldViewPort::AddOpenGLRenderer(OpenGLRenderer* renderer)
 {
-    if (renderer && std::find(Renderers().begin(), Renderers().end(), renderer) == Renderers().end())
+    if (renderer &&
+        std::find(Renderers().begin(), Renderers().end(), renderer) == Renderers().end())
         Renderers().push_back(renderer);
 }
 

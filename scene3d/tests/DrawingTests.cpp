@@ -260,7 +260,7 @@ TEST(ScenePicking, LeavesAreHitNearTheirBoxEdges)
         int x, y;
         bool hit;
     } cases[] = {
-        {10, 20, true}, {6, 20, true},   {5, 20, false}, {34, 20, true}, {35, 20, false},
+        {10, 20, true}, {6, 20, true},   {5, 20, false},  {34, 20, true}, {35, 20, false},
         {20, 26, true}, {20, 25, false}, {20, 20, false}, {20, 6, true},  {20, 5, false},
     };
     for (const Case& c : cases)
@@ -333,10 +333,8 @@ TEST(SceneDragging, KeysAndPressesEndTheDrag)
         GEvent end;
         int accepted;
     } cases[] = {
-        {Event(GEvent::evKeyDown, 0, 0, 13), 1},
-        {Event(GEvent::evKeyDown, 0, 0, 32), 1},
-        {Event(GEvent::evKeyDown, 0, 0, 27), 0},
-        {Event(GEvent::evMouseDown, 0, 0, 0, 1), 1},
+        {Event(GEvent::evKeyDown, 0, 0, 13), 1},     {Event(GEvent::evKeyDown, 0, 0, 32), 1},
+        {Event(GEvent::evKeyDown, 0, 0, 27), 0},     {Event(GEvent::evMouseDown, 0, 0, 0, 1), 1},
         {Event(GEvent::evMouseDown, 0, 0, 0, 2), 0},
     };
     for (const Case& c : cases)

@@ -363,8 +363,8 @@ TEST(GroupRecord, ALargeTreeComesBackByteForByte)
     ASSERT_LT(made, 1100);
     const unsigned long highest = G3D_Object::IdCounter();
     const std::string bytes = WriteRecord(root);
-    std::unique_ptr<G3D_Object, void (*)(G3D_Object*)> back(
-        ReadRecord(bytes), [](G3D_Object* p) { GStreamable::destroy(p); });
+    std::unique_ptr<G3D_Object, void (*)(G3D_Object*)> back(ReadRecord(bytes), [](G3D_Object* p)
+                                                            { GStreamable::destroy(p); });
     ASSERT_TRUE(back);
     std::set<unsigned long> fresh;
     EXPECT_EQ(CountTree(back.get(), fresh), made);

@@ -188,8 +188,8 @@ TEST(SceneObject, MovingThePivotKeepsTheAnimatedWorldPlacement)
     const long frames[] = {0, 10, 20};
     for (long f : frames)
     {
-        o.get_rot_scale_track().insert_key(new GMatrix3DAnimatableParameter(
-            f, Matrix3D::rot(Vector3D(0, 0, 1), 0.1 * double(f))));
+        o.get_rot_scale_track().insert_key(
+            new GMatrix3DAnimatableParameter(f, Matrix3D::rot(Vector3D(0, 0, 1), 0.1 * double(f))));
         o.get_position_track().insert_key(
             new GVector3DAnimatableParameter(f, Vector3D(double(f), 1, 2)));
     }
@@ -300,9 +300,9 @@ TEST(SceneObjectRecord, Version7MatrixTracksAreSplit)
             EXPECT_EQ(pos.at(i)->frame, rot.at(i)->frame);
             EXPECT_EQ(pos.at(i)->tension, 0.25 * double(pos.at(i)->frame));
             EXPECT_LT(Distance(pos.at(i)->value, whole[size_t(i)] * centre), 1e-12);
-            EXPECT_LT(MaxDifference(read->get_loc_matr_for_frame(rot.at(i)->frame),
-                                    whole[size_t(i)]),
-                      1e-12);
+            EXPECT_LT(
+                MaxDifference(read->get_loc_matr_for_frame(rot.at(i)->frame), whole[size_t(i)]),
+                1e-12);
         }
         ASSERT_TRUE(pos.get_interpolator());
         EXPECT_TRUE(pos.get_interpolator()->getTypeInfo_() == *c.position);
