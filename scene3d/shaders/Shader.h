@@ -70,6 +70,7 @@ public:
             m_shader = nullptr;
     }
     Shader* get_shader() const { return m_shader; }
+    bool get_flag() const { return m_flag; }
     void calculate_color(SurfaceLocalParameters& s, GRenderer& renderer) override;
 
     const ::type_info& getTypeInfo_() const override;

@@ -15,8 +15,6 @@ using namespace scenetest;
 
 namespace
 {
-const double kPi = 3.14159265358979323846;
-
 Matrix3D Placement(double angle, const Vector3D& axis, const Vector3D& shift, double scale = 1)
 {
     return Matrix3D::shift(shift) * Matrix3D::rot(axis, angle) *
@@ -102,7 +100,9 @@ TEST(SceneObject, DegenerateScalesAreClampedKeepingRotationAndShift)
         EXPECT_NEAR(s.y, c.kept.y, 1e-15);
         EXPECT_NEAR(s.z, c.kept.z, 1e-15);
         if (c.rotationKnown)
+        {
             EXPECT_LT(MaxDifference(m.get_rotate(), rot), 1e-9);
+        }
         for (int i = 0; i < 16; ++i)
             EXPECT_TRUE(std::isfinite(m[i]));
     }
@@ -218,7 +218,9 @@ TEST(SceneObject, LabelStateAndRegimeCallbacks)
         o.set_label(s.label);
         EXPECT_EQ(log.reasons.size(), s.raises ? 1u : 0u) << (s.label ? s.label : "null");
         if (s.raises)
+        {
             EXPECT_EQ(log.reasons[0], 6);
+        }
     }
     CallbackLog log;
     o.set_state(0x1000, 0);
