@@ -177,13 +177,29 @@ function(mrv_resources target)
 endfunction()
 
 # mrv_folder_library(<target> TESTS <test target> BENCHMARKS <benchmark target>
-#                    [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [OPTIONAL_DEPS ...])
+#                    [SUBFOLDERS ...] [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [OPTIONAL_DEPS ...])
 # A library made of the .cpp files of the calling folder, with its tests in
-# tests/ and benchmarks in benchmarks/. OPTIONAL_DEPS are linked when those
-# targets exist.
+# tests/ and benchmarks in benchmarks/. Each of SUBFOLDERS adds its own
+# .cpp files, tests/ and benchmarks/ to the same targets. OPTIONAL_DEPS are
+# linked when those targets exist.
 function(mrv_folder_library name)
-  cmake_parse_arguments(ARG "" "TESTS;BENCHMARKS" "PUBLIC_DEPS;PRIVATE_DEPS;OPTIONAL_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "TESTS;BENCHMARKS"
+                        "SUBFOLDERS;PUBLIC_DEPS;PRIVATE_DEPS;OPTIONAL_DEPS" ${ARGN})
+  set(folders ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(sub ${ARG_SUBFOLDERS})
+    list(APPEND folders ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
+  endforeach()
+  set(sources "")
+  set(tests "")
+  set(benchmarks "")
+  foreach(folder ${folders})
+    file(GLOB found CONFIGURE_DEPENDS ${folder}/*.cpp)
+    list(APPEND sources ${found})
+    file(GLOB found CONFIGURE_DEPENDS ${folder}/tests/*.cpp)
+    list(APPEND tests ${found})
+    file(GLOB found CONFIGURE_DEPENDS ${folder}/benchmarks/*.cpp)
+    list(APPEND benchmarks ${found})
+  endforeach()
   if(NOT sources)
     return()
   endif()
@@ -195,11 +211,9 @@ function(mrv_folder_library name)
   endforeach()
   mrv_library(${name} SOURCES ${sources} PUBLIC_DEPS ${ARG_PUBLIC_DEPS} ${optional}
               PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(tests AND ARG_TESTS)
     mrv_test(${ARG_TESTS} SOURCES ${tests} DEPS ${name})
   endif()
-  file(GLOB benchmarks CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/benchmarks/*.cpp)
   if(benchmarks AND ARG_BENCHMARKS)
     mrv_benchmark(${ARG_BENCHMARKS} SOURCES ${benchmarks} DEPS ${name})
   endif()

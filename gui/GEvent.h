@@ -68,6 +68,10 @@ struct GEvent
     intptr_t data = 0;
     /// The responder that cleared the event.
     GResponder* handler = nullptr;
+    /// The cursor (an HCURSOR) a receiver chose for the mouse's place, and
+    /// that receiver; later receivers leave another one's choice alone.
+    void* cursor = nullptr;
+    GResponder* cursorOwner = nullptr;
 
     uint16_t keyCode() const { return uint16_t(command & 0xFFFF); }
     void* pointer() const { return reinterpret_cast<void*>(data); }

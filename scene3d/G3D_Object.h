@@ -1,0 +1,356 @@
+// G3D_Object: the base of everything that stands in a scene. A node of the
+// responder tree, an animatable object, and a placement in its parent: a
+// local matrix, a centre (pivot), and two tracks that drive them.
+//
+// Call-back reasons of the class (data as listed):
+//   0 shut_down                                the object
+//   1 the scene document deleting its contents pointer to the scene variable
+//   2 set_state with bit 0x1000                the object
+//   3 insert_before, notifying silent_insert   the inserted child
+//   4 remove, notifying silent_remove          G3D_Object::RemoveInfo*
+//   5 set_regime, when the regime changed      G3D_Object::RegimeInfo*
+//   6 set_label, when the label changed        the object
+//   7 set_loc_matr, when the matrix changed    the object
+//   8 set_center                               the object
+#pragma once
+
+#include "animation/GAnimatableObject.h"
+#include "animation/GMatrix3DAnimation.h"
+#include "animation/GVector3DAnimation.h"
+#include "base/CallBack.h"
+#include "gui/GResponder.h"
+#include "math/GBox.h"
+#include "math/Matrix3D.h"
+#include "math/Projector.h"
+#include "scene3d/ExternalObjectModifier.h"
+
+#include <atomic>
+
+class G3D_Dragger;
+class G3D_Object;
+class G3D_Scene;
+class GCursor;
+class GRenderer;
+class RenderingQueue;
+
+/// Rotation and scale of an object about its centre; keys have no shift.
+class G3D_RotScaleTrack : public GMatrix3DAnimationTrack
+{
+public:
+    explicit G3D_RotScaleTrack(G3D_Object& owner);
+    const char* getTrackNameForTypeInfo_() const override;
+    void apply_to_object(const GMatrix3DAnimatableParameter& key) override;
+    void read_from_object(GMatrix3DAnimatableParameter& key) override;
+
+private:
+    G3D_Object& m_owner;
+};
+
+/// Position of an object's centre in its parent's coordinates.
+class G3D_PositionTrack : public GVector3DAnimationTrack
+{
+public:
+    explicit G3D_PositionTrack(G3D_Object& owner);
+    const char* getTrackNameForTypeInfo_() const override;
+    void apply_to_object(const GVector3DAnimatableParameter& key) override;
+    void read_from_object(GVector3DAnimatableParameter& key) override;
+
+private:
+    G3D_Object& m_owner;
+};
+
+class G3D_Object : public GResponder, public GAnimatableObject
+{
+public:
+    typedef int RendererType;
+
+    enum : unsigned char
+    {
+        flGrabbingInput = 0x01,
+        flAuxiliary = 0x02,
+        flNotCorrectBBox = 0x04,
+        flDrawWithTrajectory = 0x08,
+    };
+
+    struct RemoveInfo
+    {
+        G3D_Object* child;
+        G3D_Object* former_parent;
+    };
+    struct RegimeInfo
+    {
+        G3D_Object* object;
+        unsigned long old_regime;
+        unsigned long new_regime;
+    };
+
+    G3D_Object();
+    /// Copies the responder part, the local matrix and the flags; tracks,
+    /// centre and modifiers start afresh, with a new uid.
+    G3D_Object(const G3D_Object& other);
+    ~G3D_Object() override;
+
+    /// hide, the responder's shut_down, then reason 0.
+    void shut_down() override;
+    /// Destroys the object at the next idle pass.
+    void suspended_destruction() { condemn(); }
+
+    unsigned long uid() const { return m_uid; }
+    unsigned long gl_get_uid() const { return m_uid; }
+    int isForPreview() const { return m_forPreview; }
+
+    // --- placement --------------------------------------------------------------------
+    virtual Matrix3D get_loc_matr() const { return m_locMatr; }
+    /// Notifies (message 512/8248, children, reason 7) when the matrix changes.
+    virtual void set_loc_matr(const Matrix3D& m);
+    /// Message 512/8248 with this object as data, then the children.
+    virtual void loc_matr_changed(G3D_Object* origin);
+    /// Stores m without notification; no scale below 1e-9 is kept.
+    virtual void assign_loc_matr(const Matrix3D& m);
+    virtual void add_loc_matr(const Matrix3D& m);
+    virtual void add_loc_shift(const Vector3D& v);
+
+    Matrix3D make_global() const;
+    Matrix3D make_local() const { return make_global().inversed(); }
+    /// Maps this object's coordinates into other's.
+    Matrix3D transform_to(const G3D_Object& other) const;
+    Vector3D get_shift_vector() const;
+    Matrix3D get_rot_scale_loc_matr() const;
+    Matrix3D construct_loc_matr(const Matrix3D& r, const Vector3D& p) const;
+    void set_shift_vector(const Vector3D& p);
+    void set_rot_scale_loc_matr(const Matrix3D& r);
+    Matrix3D get_loc_matr_for_frame(long frame);
+
+    void set_center(const Vector3D& c);
+    virtual Vector3D get_center();
+    virtual Vector3D v_get_center();
+    bool center_is_automatic() const { return m_autoCenter != 0; }
+    virtual GBox bounding_box();
+    virtual Vector3D location();
+    virtual void locate(const Vector3D& target, const Vector3D& second);
+    virtual void* get_2D_representation() { return nullptr; }
+    GBasicBox get_bounds(const Matrix3D& m);
+    GBasicBox get_bounds() { return get_bounds(Matrix3D::gHI); }
+    GBasicBox get_deep_bounds(const Matrix3D& m);
+    GBasicBox get_deep_bounds() { return get_deep_bounds(Matrix3D::gHI); }
+    G3D_Object* at(short i) const;
+
+    // --- tracks -----------------------------------------------------------------------
+    G3D_RotScaleTrack& get_rot_scale_track() { return m_rotScaleTrack; }
+    G3D_PositionTrack& get_position_track() { return m_positionTrack; }
+    void go_to_frame(long frame, GAnimationTrack::Field field) override;
+    /// Moves the position keys so that the world placement stays when the
+    /// pivot moves from old to new.
+    void update_track_with_new_center(const Vector3D& oldCenter, const Vector3D& newCenter);
+    /// Splits an old single track of whole matrices into rotation/scale and
+    /// position tracks.
+    void devide_lock_matr_track();
+
+    // --- labels, states, regimes, colours ---------------------------------------------
+    void set_label(const char* label) override;
+    void set_state(unsigned long bits, unsigned char on) override;
+    uint16_t Priority() override { return 0x4000; }
+    void set_current(GResponder*) override {}
+    RGB_Color get_pal() { return GResponder::get_pal((get_options() & 0x40) ? 14 : 15); }
+    RGB_Color get_pal(long index) { return GResponder::get_pal(index); }
+    RGB_Color get_default_color(long index) override;
+    RGB_Color get_color(RGB_Color c) override;
+
+    void auxiliary(bool on) { set_flag(flAuxiliary, on); }
+    void draw_with_trajectory(bool on) { set_flag(flDrawWithTrajectory, on); }
+    bool grabbing_input() const { return (m_flags & flGrabbingInput) != 0; }
+    bool auxiliary() const { return (m_flags & flAuxiliary) != 0; }
+    bool notCorrectBBox() const { return (m_flags & flNotCorrectBBox) != 0; }
+    bool draw_with_trajectory() const { return (m_flags & flDrawWithTrajectory) != 0; }
+    unsigned char get_flags() const { return m_flags; }
+    void grab_input() {}
+    void add_grab_input() {}
+    void remove_grab_input() {}
+    void grabbing_input(bool) {}
+    void draw_view() {}
+    static GCollection* InputGrabbedBy() { return nullptr; }
+
+    // --- drawing ----------------------------------------------------------------------
+    // Renderer types: 0 bounding boxes, 1 skeleton, 2 wire frame, 3 smooth
+    // OpenGL (the only type with display lists), 4 and 5 software. Drawing
+    // flags: 1 the sub-objects too, 2 also when hidden. Rendering threads
+    // call do_draw and do_collect_objects_for_draw on the shared scene:
+    // these only read the object; the display-list bookkeeping is kept in
+    // each renderer's storage.
+    enum : unsigned
+    {
+        dfSubobjects = 1,
+        dfHidden = 2,
+    };
+    /// Type 0: the bounding box; nothing for other types here.
+    virtual void draw(GRenderer& renderer, RendererType type);
+    /// The OpenGL path (types 0 to 3).
+    virtual void hw_draw(GRenderer& renderer, RendererType type);
+    virtual int gl_get_priority() { return 100; }
+    /// Builds the object's display list when the renderer needs a new one.
+    virtual bool gl_create_list(GRenderer& renderer, RendererType type);
+    /// Drops the object's display list in every view port.
+    virtual void gl_invalidate_lists();
+    virtual void gl_draw_list(GRenderer& renderer);
+    virtual void gl_draw(GRenderer& renderer) {}
+    /// True (and noted as built) when the renderer has no list of the
+    /// object's present geometry.
+    virtual bool gl_need_rebuild_list(GRenderer& renderer);
+    virtual bool gl_before_draw_list(GRenderer& renderer) { return true; }
+    virtual void gl_post_draw_list(GRenderer& renderer) {}
+    virtual void gl_init_material(GRenderer& renderer) {}
+    virtual bool gl_list_enabled(RendererType type) { return type == 3; }
+    /// The geometry changed: display lists are rebuilt at the next drawing.
+    void gl_set_dirty() { m_listVersion.fetch_add(1, std::memory_order_relaxed); }
+    RendererType last_renderer_type() const
+    {
+        return m_lastRendererType.load(std::memory_order_relaxed);
+    }
+    virtual void draw_trajectory(GRenderer& renderer);
+    virtual void collect_subobjects_for_draw(RenderingQueue& queue, GRenderer& renderer,
+                                             RendererType type, unsigned flags);
+    virtual void collect_objects_for_draw(RenderingQueue& queue, GRenderer& renderer,
+                                          RendererType type, unsigned flags);
+    virtual void do_draw(GRenderer& renderer, RendererType type, unsigned flags);
+    virtual void draw_subobjects(GRenderer& renderer, RendererType type, unsigned flags);
+    void do_collect_objects_for_draw(RenderingQueue& queue, GRenderer& renderer, RendererType type,
+                                     unsigned flags);
+    /// The track's path over the global controller's frames, in world
+    /// coordinates of `object` (identity without one); keys marked.
+    static void DrawMatrixTrack(GRenderer& renderer, G3D_Object* object,
+                                GMatrix3DAnimationTrack& track, RGB_Color color);
+    static void DrawVectorTrack(GRenderer& renderer, G3D_Object* object,
+                                GVector3DAnimationTrack& track, RGB_Color color);
+
+    // --- picking, events, dragging ----------------------------------------------------
+    /// Under the mouse: through a child for a group, else within 4 pixels
+    /// of a visible edge of the bounding box.
+    virtual bool in(const Projector& projector, const GPoint& mouse);
+    /// The displayed child under the mouse (the current child first).
+    virtual G3D_Object* findVisitedObject(const Projector& projector, const GPoint& mouse);
+    void handle_event(GEvent& event) override;
+    void mouse_ran_round(const GEvent& event) override;
+    void mouse_shape(GEvent& event, const GCursor* cursor);
+    void mouse_shape(GEvent& event, int type);
+    void drag3D(GEvent& event, int flag);
+    virtual G3D_Dragger* start_drag3D(GEvent& event);
+    virtual void when_3D_dragged(Projector& projector, const GPoint& from, const GPoint& to) {}
+    static G3D_Dragger* GetDragger() { return gDragger; }
+    static void SetDragger(G3D_Dragger* dragger) { gDragger = dragger; }
+    /// The standard cursors by type (1 to 29); the arrow for others.
+    static const GCursor* GetGCursor(int type);
+
+    // --- showing ----------------------------------------------------------------------
+    /// Clears state bit 0x1 (a selectable object also stops being its
+    /// parent's current child).
+    virtual void hide();
+    virtual void show();
+
+    // --- children ---------------------------------------------------------------------
+    bool insert_before(GResponder* child, GResponder* before) override;
+    /// Without the insert checks; with notify, reason 3 (4) is raised.
+    bool silent_insert(GResponder* child, bool notify);
+    bool silent_remove(GResponder* child, bool notify);
+    using GResponder::silent_insert;
+    using GResponder::silent_remove;
+    bool remove(GResponder* child) override;
+    virtual bool can_insert(const GMetaClass* objectClass) const;
+    virtual bool pre_insert(G3D_Object* child);
+    bool can_insert_object(const GMetaClass* objectClass) const;
+    bool pre_insert_object(G3D_Object* child);
+    G3D_Object* getLastVisitedByMouse() const { return m_lastVisited; }
+
+    // --- modifiers --------------------------------------------------------------------
+    virtual void attach_modifier(ExternalObjectModifier* m);
+    virtual void detach_modifier(ExternalObjectModifier* m);
+    G3D_Modifiers_List& get_modifiers() { return m_modifiers; }
+    bool apply_modifiers();
+    void setup_modifiers();
+
+    // --- streams ----------------------------------------------------------------------
+    /// The responder's part, byte 9, matrix, children, flags, rotation/scale
+    /// track, automatic-centre word, centre, position track, modifiers.
+    void write(opstream& os) override;
+    /// Versions 0 to 9.
+    void read(ipstream& is) override;
+
+    // --- class-wide -------------------------------------------------------------------
+    static G3D_Scene* Scene() { return gScene; }
+    static void SetScene(G3D_Scene* scene) { gScene = scene; }
+    static Projector* PointedViewport() { return gPointedViewport; }
+    static void PointedViewport(Projector* p) { gPointedViewport = p; }
+    static RendererType WhatAutomaticRedraw() { return gAutomaticRedraw; }
+    static void WhatAutomaticRedraw(RendererType type) { gAutomaticRedraw = type; }
+    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
+    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
+    static void EvokeCallback(GCallBackReason reason, void* data);
+    /// The uid the next object gets, less one.
+    static unsigned long IdCounter() { return m_gl_id_counter; }
+
+    /// The bare object that the class builder makes before read.
+    explicit G3D_Object(StreamableInit);
+
+    G_DECLARE_META()
+
+protected:
+    void set_regime(unsigned long regime) override;
+    void set_flag(unsigned char bit, bool on) { m_flags = on ? (m_flags | bit) : (m_flags & ~bit); }
+    /// The scene as a plain object (null without one).
+    static G3D_Object* SceneObject();
+
+    G3D_RotScaleTrack m_rotScaleTrack;
+    G3D_PositionTrack m_positionTrack;
+    // Raised by every change of geometry; renderers note the version their
+    // list was built from.
+    std::atomic<unsigned long> m_listVersion{1};
+    unsigned long m_uid;
+    std::atomic<RendererType> m_lastRendererType{0};
+    int m_forPreview = 0;
+    Matrix3D m_locMatr;
+    G3D_Object* m_lastVisited = nullptr;
+    Vector3D m_center;
+    unsigned char m_autoCenter = 1;
+    unsigned char m_flags = 0;
+    G3D_Modifiers_List m_modifiers;
+
+private:
+    static unsigned long NewUid();
+
+    // Set while read() reads the children: a child record of a responder
+    // that is no scene object makes the record damaged.
+    bool m_readingChildren = false;
+    bool m_foreignChild = false;
+
+    static unsigned long m_gl_id_counter;
+    static G3D_Scene* gScene;
+    static Projector* gPointedViewport;
+    static RendererType gAutomaticRedraw;
+    static G3D_Dragger* gDragger;
+};
+
+/// Drags an object in 3-D: mouse moves become when_3D_dragged calls with a
+/// copy of the view port's projector in the object's world coordinates.
+class G3D_Dragger : public GObject
+{
+public:
+    G3D_Dragger(G3D_Object* object, const Projector& projector, const GEvent& event);
+    ~G3D_Dragger() override;
+
+    virtual void handle_event(GEvent& event);
+    /// Ends the drag and condemns the dragger.
+    virtual void stop_dragging(bool accept);
+    virtual void when_3D_dragged(const GPoint& from, const GPoint& to);
+
+    G3D_Object* object() const { return m_object; }
+    GEvent::GEventType end_mask() const { return m_endMask; }
+    void end_mask(GEvent::GEventType mask) { m_endMask = mask; }
+
+    G_DECLARE_META()
+
+protected:
+    Projector m_projector;
+    int32_t m_lastX;
+    int32_t m_lastY;
+    GEvent::GEventType m_endMask = 1;
+    G3D_Object* m_object;
+};

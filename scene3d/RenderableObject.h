@@ -1,0 +1,103 @@
+// RenderableObject: the base of every scene object the renderer shades,
+// with its root shader and cast-shadow flag; NonScenicRenderableObject is
+// one lit as another object.
+#pragma once
+
+#include "scene3d/G3D_Object.h"
+
+#include <atomic>
+
+class Shader;
+
+class RenderableObject : public G3D_Object
+{
+public:
+    RenderableObject();
+    /// Copies the cast-shadow flag; the copy gets a clone of the shader.
+    RenderableObject(const RenderableObject& other);
+    explicit RenderableObject(StreamableInit init) : G3D_Object(init) {}
+    ~RenderableObject() override;
+
+    Shader* get_shaders() const { return m_shader; }
+    int cast_shadow() const { return m_castShadow; }
+    void cast_shadow(int flag) { m_castShadow = flag; }
+    void attach(Shader* s) { attach_shader(s); }
+    void detach(Shader* s) { detach_shader(s); }
+    RenderableObject& operator+(Shader* s)
+    {
+        attach_shader(s);
+        return *this;
+    }
+    RenderableObject& operator-(Shader* s)
+    {
+        detach_shader(s);
+        return *this;
+    }
+
+    /// Hands the shader to the renderer's shader evaluator and prepares
+    /// the shader and the switched-on lights for this object.
+    virtual void begin_render(GRenderer& renderer, int flag);
+    virtual void end_render(GRenderer& renderer);
+    /// False when a child of the root shader is an opacity shader.
+    virtual bool is_object_opaque();
+    /// Into the root shader (made when there is none).
+    virtual void attach_shader(Shader* s);
+    /// Out of the root shader; an emptied root goes.
+    virtual void detach_shader(Shader* s);
+    /// Replaces the root shader.
+    virtual void new_shaders(Shader* s, bool deleteOld);
+
+    static void SetShaders(GRenderer& renderer, Shader* shader);
+    static void RelaxShaders(GRenderer& renderer, Shader* shader);
+    void setShaders(GRenderer& renderer) { SetShaders(renderer, m_shader); }
+    void relaxShaders(GRenderer& renderer) { RelaxShaders(renderer, m_shader); }
+    bool rendering_for_shadow_map(GRenderer& renderer, RendererType type);
+    /// In a shadow pass the cast-shadow flag; otherwise types 4 and 5 only.
+    bool must_render(GRenderer& renderer, RendererType type);
+
+    /// Kind 3 (translucent) or 2.
+    void collect_objects_for_draw(RenderingQueue& queue, GRenderer& renderer, RendererType type,
+                                  unsigned flags) override;
+
+    /// The object's part, byte 1, the root shader, the cast-shadow byte.
+    void write(opstream& os) override;
+    void read(ipstream& is) override;
+
+    G_DECLARE_META()
+
+protected:
+    /// Prepares the switched-on lights, last first, for an object.
+    void prepare_lights(G3D_Object* object, GRenderer& renderer);
+    void begin_shaders(GRenderer& renderer);
+
+private:
+    Shader* m_shader = nullptr;
+    int32_t m_castShadow = 1;
+};
+
+/// Lit as another object (itself while it has a parent).
+class NonScenicRenderableObject : public RenderableObject
+{
+public:
+    NonScenicRenderableObject() : m_lighting(this) {}
+    NonScenicRenderableObject(const NonScenicRenderableObject& other)
+        : RenderableObject(other), m_lighting(this)
+    {
+    }
+    explicit NonScenicRenderableObject(StreamableInit init)
+        : RenderableObject(init), m_lighting(this)
+    {
+    }
+    ~NonScenicRenderableObject() override;
+
+    G3D_Object* get_lighting_object() const { return m_lighting.load(); }
+    void set_lighting_object(G3D_Object* o) { m_lighting.store(o); }
+    void begin_render(GRenderer& renderer, int flag) override;
+
+    const ::type_info& getTypeInfo_() const override;
+    void* cast_to_(const ::type_info& type) const override;
+    static const ::type_info gTypeInfo_;
+
+private:
+    std::atomic<G3D_Object*> m_lighting;
+};

@@ -1,0 +1,23 @@
+// The world view port: the class-wide settings the scene objects use.
+// The view port itself (its window, camera, drawing and rendering) joins
+// this class later.
+#pragma once
+
+#include "image/Colors.h"
+
+class OpenGLRenderer;
+
+class WorldViewPort
+{
+public:
+    /// The background of the view ports (72, 72, 72 until set).
+    static RGB_Color BackgroundColor();
+    static void BackgroundColor(const RGB_Color& c);
+
+    /// Deletes display list `list` in the OpenGL renderers of every view port.
+    static void ogl_invalidate_object_lists(unsigned long list);
+    /// The OpenGL renderers of live view ports; a view port adds its own
+    /// while it lives.
+    static void AddOpenGLRenderer(OpenGLRenderer* renderer);
+    static void RemoveOpenGLRenderer(OpenGLRenderer* renderer);
+};
