@@ -609,6 +609,7 @@ PoolManager* PoolManagerRegistry::registerPoolManager(PoolManager* manager)
         {
             if (m_pools[i] != manager)
             {
+                forgetAll();
                 delete m_pools[i];
                 m_pools[i] = manager;
             }
@@ -643,9 +644,26 @@ PoolManager* PoolManagerRegistry::getPoolManager(size_t size) const
     {
         const size_t mask = m_pools[i]->getAlignment() - 1; // a power of two
         if (((least + mask) & ~mask) == m_pools[i]->getBlockSize())
-            return m_pools[i];
+            return remember(size, m_pools[i]);
     }
     return nullptr;
+}
+
+PoolManager* PoolManagerRegistry::remember(size_t size, PoolManager* pool) const
+{
+    // Only the first matching pool is ever found for a step, and a pool
+    // added later comes after it, so a noted pool stays right until one is
+    // replaced.
+    const size_t step = stepOf(size);
+    if (step < kKnownSteps)
+        m_known[step].store(pool, std::memory_order_release);
+    return pool;
+}
+
+void PoolManagerRegistry::forgetAll()
+{
+    for (std::atomic<PoolManager*>& k : m_known)
+        k.store(nullptr, std::memory_order_release);
 }
 
 PoolManager* PoolManagerRegistry::poolFor(size_t size)
@@ -675,12 +693,7 @@ PoolManager* PoolManagerRegistry::poolFor(size_t size)
     return made;
 }
 
-void* PoolManagerRegistry::alloc(size_t size)
-{
-    return poolFor(size)->alloc();
-}
-
-void PoolManagerRegistry::free(size_t size, void* block)
+void PoolManagerRegistry::freeUnknown(size_t size, void* block)
 {
     if (!block)
         return;

@@ -11,7 +11,8 @@
 // while their library loads; buildPoolManagerRegistry makes a registry with
 // a fresh, empty pool of each size (an A-buffer's own), which frees all its
 // blocks at once with FreeAllItems. A size nobody registered gets a pool of
-// its own at its first alloc.
+// its own at its first alloc. The registry remembers which pool serves each
+// small size, so alloc and free by size look up nothing after the first.
 //
 // Threads: each thread keeps a small cache of free blocks of every pool it
 // uses, so alloc and free on one thread take no lock; the cache refills
@@ -150,9 +151,20 @@ public:
     /// The manager for that size, null when none.
     PoolManager* getPoolManager(size_t size) const;
 
-    void* alloc(size_t size);
+    void* alloc(size_t size)
+    {
+        if (PoolManager* pool = known(size))
+            return pool->alloc();
+        return poolFor(size)->alloc();
+    }
     /// Gives back a block of that size; null is ignored.
-    void free(size_t size, void* block);
+    void free(size_t size, void* block)
+    {
+        if (PoolManager* pool = known(size))
+            pool->free(block);
+        else
+            freeUnknown(size, block);
+    }
     /// Gives back every block of every pool at once.
     void FreeAllItems();
 
@@ -160,10 +172,24 @@ public:
     PoolManager* at(int i) const { return (i >= 0 && i < m_count) ? m_pools[i] : nullptr; }
 
 private:
+    // Sizes within one step of eight bytes round to the same block size
+    // under every alignment, so a step names its pool.
+    static constexpr size_t kKnownSteps = 65; // sizes up to 512 bytes
+    static size_t stepOf(size_t size) { return (size < 8 ? 8 : size + 7) >> 3; }
+    PoolManager* known(size_t size) const
+    {
+        const size_t step = stepOf(size);
+        return step < kKnownSteps ? m_known[step].load(std::memory_order_acquire) : nullptr;
+    }
+    /// Notes the pool of a size for the next look-up.
+    PoolManager* remember(size_t size, PoolManager* pool) const;
+    void forgetAll();
     PoolManager* poolFor(size_t size);
+    void freeUnknown(size_t size, void* block);
 
     static constexpr int kMaxPools = 32;
     PoolManager* m_pools[kMaxPools] = {};
+    mutable std::atomic<PoolManager*> m_known[kKnownSteps] = {};
     std::atomic<int> m_count{0};
     std::atomic_flag m_growLock;
 };

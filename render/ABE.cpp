@@ -340,24 +340,9 @@ ABV_C::ABV_C(float zn, float zx, float o, const GFColor& c, long s, unsigned lon
 {
 }
 
-void* ABV_C::operator new(size_t size, FixedAlloc::PoolManagerRegistry* registry)
-{
-    if (registry)
-        return registry->alloc(size);
-    return ::operator new(size);
-}
-
 void ABV_C::operator delete(void* p, FixedAlloc::PoolManagerRegistry* registry)
 {
     release(p, sizeof(ABV_C), registry);
-}
-
-void ABV_C::release(void* p, size_t size, FixedAlloc::PoolManagerRegistry* registry)
-{
-    if (registry)
-        registry->free(size, p);
-    else
-        ::operator delete(p);
 }
 
 ABV_C* ABV_C::create(FixedAlloc::PoolManagerRegistry* registry, float d, const RGBA_Color& c)

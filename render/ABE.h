@@ -206,7 +206,10 @@ public:
     static const GClassID& classIDRef() { return m_classID; }
 
     // Memory: the pools of a registry, or the heap.
-    static void* operator new(size_t size, FixedAlloc::PoolManagerRegistry* registry);
+    static void* operator new(size_t size, FixedAlloc::PoolManagerRegistry* registry)
+    {
+        return registry ? registry->alloc(size) : ::operator new(size);
+    }
     static void operator delete(void* p, FixedAlloc::PoolManagerRegistry* registry);
     static void operator delete(void*) {}
 
@@ -220,7 +223,13 @@ public:
     uint32_t mask = FullMask;
 
 protected:
-    static void release(void* p, size_t size, FixedAlloc::PoolManagerRegistry* registry);
+    static void release(void* p, size_t size, FixedAlloc::PoolManagerRegistry* registry)
+    {
+        if (registry)
+            registry->free(size, p);
+        else
+            ::operator delete(p);
+    }
     static GClassID m_classID;
 };
 

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -226,12 +227,13 @@ private:
 
     void makePixels();
     void makeRegistry(long width, long height);
-    /// The array a pixel's list starts with: its entry in the column's
-    /// block (each column is written by one thread).
+    /// The array a pixel's list starts with: its entry in the block of its
+    /// run of pixels (made by whichever thread first needs it), so that
+    /// neighbours in a row share cache lines.
     ABV_C** firstArray(pixelInfo* p);
-    /// Frees the pixel's array unless it is its column entry.
+    /// Frees the pixel's array unless it is its run entry.
     void freeArray(pixelInfo* p);
-    void dropColumnArrays();
+    void dropRunArrays();
     void dropRegistry();
     void releaseAll();
     void copyFrom(const A_Buffer& other);
@@ -268,8 +270,9 @@ private:
     long m_yShift = 0;
     FixedAlloc::PoolManagerRegistry* m_pmr = nullptr;
     FixedAlloc::PoolManager* m_arrayPools[7] = {};
-    std::vector<ABV_C**> m_columnArrays;
-    long m_columnStride = 3;
+    std::unique_ptr<std::atomic<ABV_C**>[]> m_runArrays;
+    long m_runCount = 0;
+    long m_runStride = 3; // entries a pixel has in its run's block
     GFColor m_fillColor;
     float m_fillOpacity = 0.0f;
     float m_fillDepth = 3.4028235e38f;
