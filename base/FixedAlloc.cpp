@@ -78,20 +78,7 @@ void SpinLock(std::atomic_flag& flag)
 // under gCacheLock: to learn their counts, to take them back when the
 // thread ends, and to let go of them when the pool dies.
 constexpr size_t kCacheSlots = 128;
-constexpr size_t kNoSlot = ~size_t(0);
-
-struct CacheSlot
-{
-    std::atomic<PoolManager*> pool{nullptr}; // null: free for any pool
-    unsigned generation = 0;                 // the pool's when the list was made
-    void* head = nullptr;                    // free blocks, newest first
-    void* tail = nullptr;
-    size_t count = 0;
-    std::atomic<std::ptrdiff_t> delta{0}; // blocks allocated less blocks freed here
-    std::ptrdiff_t baseline = 0;          // delta at the pool's last FreeAllItems
-    CacheSlot* prev = nullptr;            // the pool's list of slots
-    CacheSlot* next = nullptr;
-};
+constexpr size_t kNoSlot = ~size_t(0); // as PoolManager::kNoSlot
 
 namespace
 {
@@ -159,10 +146,12 @@ struct ThreadCaches
     static ThreadCaches* Get();
 };
 
-namespace
-{
 // The library is loaded with the program, so its thread-local data can sit
 // in the static block, reached without a call.
+__thread CacheSlot* tCacheSlots MRV_POOL_TLS = nullptr;
+
+namespace
+{
 __attribute__((tls_model("initial-exec"))) thread_local ThreadCaches* tCaches = nullptr;
 thread_local bool tCachesGone = false;
 
@@ -171,6 +160,7 @@ struct CachesOwner
     bool armed = false;
     ~CachesOwner()
     {
+        tCacheSlots = nullptr;
         delete tCaches;
         tCaches = nullptr;
         tCachesGone = true;
@@ -188,6 +178,7 @@ ThreadCaches* ThreadCaches::Get()
         return nullptr;
     tCachesOwner.armed = true; // its destructor gives the blocks back at thread end
     tCaches = made;
+    tCacheSlots = made->slots;
     return made;
 }
 
@@ -380,7 +371,7 @@ void PoolManager::freeShared(void* block)
     unlock();
 }
 
-void* PoolManager::alloc()
+void* PoolManager::allocCached()
 {
     if (m_slot != kNoSlot && tCaches)
     {
@@ -400,7 +391,7 @@ void* PoolManager::alloc()
     return allocSlow();
 }
 
-void PoolManager::free(void* block)
+void PoolManager::freeCached(void* block)
 {
     if (!block)
         return;

@@ -34,10 +34,37 @@
 #include <cstddef>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MRV_POOL_POISONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MRV_POOL_POISONS 1
+#endif
+#endif
+#define MRV_POOL_TLS __attribute__((tls_model("initial-exec")))
+
 namespace FixedAlloc
 {
-struct CacheSlot;
+class PoolManager;
 struct ThreadCaches;
+
+/// One thread's cache of one pool: only that thread touches its list.
+struct CacheSlot
+{
+    std::atomic<PoolManager*> pool{nullptr}; // null: free for any pool
+    unsigned generation = 0;                 // the pool's when the list was made
+    void* head = nullptr;                    // free blocks, newest first
+    void* tail = nullptr;
+    size_t count = 0;
+    std::atomic<std::ptrdiff_t> delta{0}; // blocks allocated less blocks freed here
+    std::ptrdiff_t baseline = 0;          // delta at the pool's last FreeAllItems
+    CacheSlot* prev = nullptr;            // the pool's list of slots
+    CacheSlot* next = nullptr;
+};
+
+/// The calling thread's cache slots, by pool slot; null before its first
+/// pooled block and once it ends.
+extern __thread CacheSlot* tCacheSlots MRV_POOL_TLS;
 
 class Enabler
 {
@@ -57,9 +84,52 @@ public:
 
     /// A block; throws std::bad_alloc (through the new handler) when no
     /// memory can be had.
-    void* alloc();
+    void* alloc()
+    {
+#ifndef MRV_POOL_POISONS
+        // The thread's own cache, inline; the rest out of line.
+        if (CacheSlot* slots = tCacheSlots; slots && m_slot != kNoSlot)
+        {
+            CacheSlot& s = slots[m_slot];
+            void* block = s.head;
+            if (block && s.pool.load(std::memory_order_relaxed) == this &&
+                s.generation == m_generation.load(std::memory_order_relaxed))
+            {
+                s.head = *static_cast<void**>(block);
+                if (--s.count == 0)
+                    s.tail = nullptr;
+                s.delta.store(s.delta.load(std::memory_order_relaxed) + 1,
+                              std::memory_order_relaxed);
+                return block;
+            }
+        }
+#endif
+        return allocCached();
+    }
     /// Gives a block of this pool back; null is ignored.
-    void free(void* block);
+    void free(void* block)
+    {
+#ifndef MRV_POOL_POISONS
+        if (CacheSlot* slots = tCacheSlots; slots && block && m_slot != kNoSlot)
+        {
+            CacheSlot& s = slots[m_slot];
+            if (s.pool.load(std::memory_order_relaxed) == this &&
+                s.generation == m_generation.load(std::memory_order_relaxed) &&
+                s.count < 2 * m_batch)
+            {
+                *static_cast<void**>(block) = s.head;
+                if (!s.head)
+                    s.tail = block;
+                s.head = block;
+                ++s.count;
+                s.delta.store(s.delta.load(std::memory_order_relaxed) - 1,
+                              std::memory_order_relaxed);
+                return;
+            }
+        }
+#endif
+        freeCached(block);
+    }
     /// Gives every chunk back; all blocks handed out become invalid.
     void FreeAllItems();
 
@@ -84,6 +154,9 @@ private:
         Chunk* next;
     };
     friend struct ThreadCaches;
+    static constexpr size_t kNoSlot = ~size_t(0);
+    void* allocCached();
+    void freeCached(void* block);
     void lock();
     void unlock();
     void newChunk();

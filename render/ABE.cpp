@@ -333,13 +333,6 @@ ABV_C::ABV_C(float d, float o, const GFColor& c, long s)
 {
 }
 
-ABV_C::ABV_C(float zn, float zx, float o, const GFColor& c, long s, unsigned long m, float a,
-             float d)
-    : opacity(o), zmin(zn), zmax(zx), depth(d), color(c), surf_id(int32_t(s)), area(a),
-      mask(uint32_t(m))
-{
-}
-
 void ABV_C::operator delete(void* p, FixedAlloc::PoolManagerRegistry* registry)
 {
     release(p, sizeof(ABV_C), registry);
@@ -379,19 +372,6 @@ ABV_C* ABV_C::create(FixedAlloc::PoolManagerRegistry* registry, float d, float o
     try
     {
         return new (registry) ABV_C(d, o, c, s);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return nullptr;
-    }
-}
-
-ABV_C* ABV_C::create(FixedAlloc::PoolManagerRegistry* registry, float zn, float zx, float o,
-                     const GFColor& c, long s, unsigned long m, float a, float d)
-{
-    try
-    {
-        return new (registry) ABV_C(zn, zx, o, c, s, m, a, d);
     }
     catch (const std::bad_alloc&)
     {

@@ -18,6 +18,7 @@
 #include "image/Colors.h"
 
 #include <cstdint>
+#include <new>
 
 class ABE;
 class ABS_C;
@@ -153,7 +154,11 @@ public:
     ABV_C(float depth, float opacity, const GFColor& color);
     ABV_C(float depth, float opacity, const GFColor& color, long surf_id);
     ABV_C(float zmin, float zmax, float opacity, const GFColor& color, long surf_id,
-          unsigned long mask, float area, float depth);
+          unsigned long mask, float area, float depth)
+        : opacity(opacity), zmin(zmin), zmax(zmax), depth(depth), color(color),
+          surf_id(int32_t(surf_id)), area(area), mask(uint32_t(mask))
+    {
+    }
     ABV_C(const ABV_C&) = default;
     ABV_C& operator=(const ABV_C&) = default;
 
@@ -163,9 +168,20 @@ public:
                          const GFColor& color);
     static ABV_C* create(FixedAlloc::PoolManagerRegistry* registry, float depth, float opacity,
                          const GFColor& color, long surf_id);
+    /// The renderer's sample, made inline: null when out of memory.
     static ABV_C* create(FixedAlloc::PoolManagerRegistry* registry, float zmin, float zmax,
                          float opacity, const GFColor& color, long surf_id, unsigned long mask,
-                         float area, float depth);
+                         float area, float depth)
+    {
+        try
+        {
+            return new (registry) ABV_C(zmin, zmax, opacity, color, surf_id, mask, area, depth);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return nullptr;
+        }
+    }
 
     ABE* clone(FixedAlloc::PoolManagerRegistry* registry, ABS_C* body) const override;
     unsigned SizeOf() const override;

@@ -561,7 +561,12 @@ inline long lowerBound(ABV_C* const* a, long n, float z)
         // halving below decides, as it always did.
         uint64_t front = 0;
         for (long i = 0; i < n; ++i)
+        {
+            // An element may straddle two cache lines: the glue walks read
+            // the second one too, so fetch it alongside.
+            __builtin_prefetch(&a[i]->mask);
             front |= uint64_t(a[i]->zmin < z) << i;
+        }
         if ((front & (front + 1)) == 0)
             return std::countr_zero(front + 1);
     }
