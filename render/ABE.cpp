@@ -51,8 +51,6 @@ ABE::ABE(GClassID id)
     init_classID();
 }
 
-ABE::~ABE() = default;
-
 ABE* ABE::clone(FixedAlloc::PoolManagerRegistry*, ABS_C*) const
 {
     return new ABE;
@@ -427,11 +425,6 @@ GClassID ABV_C::classID() const
 int ABV_C::priority() const
 {
     return 0;
-}
-
-bool ABV_C::isTransparent() const
-{
-    return !(opacity >= 0.9999f && area >= 0.9999f);
 }
 
 bool ABV_C::immediateGlue(const ABV_C*) const

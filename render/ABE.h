@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <new>
+#include <typeinfo>
 
 class ABE;
 class ABS_C;
@@ -37,7 +38,7 @@ public:
     explicit ABE(GClassID id);
     ABE(const ABE&) = default;
     ABE& operator=(const ABE&) = default;
-    virtual ~ABE();
+    virtual ~ABE() = default;
 
     virtual ABE* clone(FixedAlloc::PoolManagerRegistry* registry, ABS_C* body) const;
     /// Bytes Pack writes.
@@ -190,7 +191,7 @@ public:
     GClassID classID() const override;
 
     virtual int priority() const;
-    virtual bool isTransparent() const;
+    virtual bool isTransparent() const { return !(opacity >= 0.9999f && area >= 0.9999f); }
     /// Merges `other` into this sample (other stays as it is).
     virtual void glue(ABV_C* other);
     virtual bool immediateGlue(const ABV_C* other) const;
@@ -214,6 +215,21 @@ public:
     /// Destroys the sample and gives its memory back to `registry` (the
     /// heap when null).
     virtual void deleteThis(FixedAlloc::PoolManagerRegistry* registry);
+
+    // The virtual calls above, without a call when the sample is a plain
+    // one (the bulk of every picture).
+    bool isPlain() const { return typeid(*this) == typeid(ABV_C); }
+    bool transparent() const { return isPlain() ? ABV_C::isTransparent() : isTransparent(); }
+    void destroy(FixedAlloc::PoolManagerRegistry* registry)
+    {
+        if (isPlain())
+        {
+            this->ABV_C::~ABV_C();
+            release(this, sizeof(ABV_C), registry);
+        }
+        else
+            deleteThis(registry);
+    }
 
     long surfID() const { return surf_id; }
     float getArea() const { return area; }

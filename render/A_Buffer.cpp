@@ -638,7 +638,7 @@ bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
     // front of it.
     if (pos == n)
         for (long i = n - 1; i >= 0; --i)
-            if (arr[i]->zmax < e->zmin && !arr[i]->isTransparent())
+            if (arr[i]->zmax < e->zmin && !arr[i]->transparent())
             {
                 release(e);
                 return false;
@@ -722,7 +722,7 @@ bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
         }
     }
 
-    const bool cut = stop < n && !cur->isTransparent();
+    const bool cut = stop < n && !cur->transparent();
     if (cut)
         for (long j = stop; j < n; ++j)
             release(arr[j]);
@@ -862,7 +862,7 @@ bool A_Buffer::packPixel(pixelInfo* p, ABV_C** arr, long k, ABV_C* pending)
                 release(el);
                 el = nullptr;
             }
-            else if (!el->isTransparent() && double(el->zmax) < C)
+            else if (!el->transparent() && double(el->zmax) < C)
                 C = el->zmax;
         }
         compact();

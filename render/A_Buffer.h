@@ -237,7 +237,7 @@ private:
     void dropRegistry();
     void releaseAll();
     void copyFrom(const A_Buffer& other);
-    void release(ABV_C* e) { e->deleteThis(m_pmr); }
+    void release(ABV_C* e) { e->destroy(m_pmr); }
     /// Lays out `n` elements as the pixel's list (capacity `capacity`).
     void store(pixelInfo* p, ABV_C* const* list, long n, long capacity);
     bool packPixel(pixelInfo* p, ABV_C** list, long n, ABV_C* pending);
