@@ -7,7 +7,8 @@
 // subsamples into a colour and an opacity.
 //
 // Threads: rendering threads share one buffer, each writing its own
-// columns. The element pools lock per pool, the counters are atomic, the
+// columns. Each thread takes element blocks from its own cache of the
+// pools (the pools lock only to refill it), the counters are atomic, the
 // class-wide tuning values change only between renderings, and the pools
 // are not released while a strip may allocate.
 #pragma once
