@@ -78,20 +78,7 @@ void SpinLock(std::atomic_flag& flag)
 // under gCacheLock: to learn their counts, to take them back when the
 // thread ends, and to let go of them when the pool dies.
 constexpr size_t kCacheSlots = 128;
-constexpr size_t kNoSlot = ~size_t(0);
-
-struct CacheSlot
-{
-    std::atomic<PoolManager*> pool{nullptr}; // null: free for any pool
-    unsigned generation = 0;                 // the pool's when the list was made
-    void* head = nullptr;                    // free blocks, newest first
-    void* tail = nullptr;
-    size_t count = 0;
-    std::atomic<std::ptrdiff_t> delta{0}; // blocks allocated less blocks freed here
-    std::ptrdiff_t baseline = 0;          // delta at the pool's last FreeAllItems
-    CacheSlot* prev = nullptr;            // the pool's list of slots
-    CacheSlot* next = nullptr;
-};
+constexpr size_t kNoSlot = ~size_t(0); // as PoolManager::kNoSlot
 
 namespace
 {
@@ -159,10 +146,12 @@ struct ThreadCaches
     static ThreadCaches* Get();
 };
 
-namespace
-{
 // The library is loaded with the program, so its thread-local data can sit
 // in the static block, reached without a call.
+__thread CacheSlot* tCacheSlots MRV_POOL_TLS = nullptr;
+
+namespace
+{
 __attribute__((tls_model("initial-exec"))) thread_local ThreadCaches* tCaches = nullptr;
 thread_local bool tCachesGone = false;
 
@@ -171,6 +160,7 @@ struct CachesOwner
     bool armed = false;
     ~CachesOwner()
     {
+        tCacheSlots = nullptr;
         delete tCaches;
         tCaches = nullptr;
         tCachesGone = true;
@@ -188,6 +178,7 @@ ThreadCaches* ThreadCaches::Get()
         return nullptr;
     tCachesOwner.armed = true; // its destructor gives the blocks back at thread end
     tCaches = made;
+    tCacheSlots = made->slots;
     return made;
 }
 
@@ -380,7 +371,7 @@ void PoolManager::freeShared(void* block)
     unlock();
 }
 
-void* PoolManager::alloc()
+void* PoolManager::allocCached()
 {
     if (m_slot != kNoSlot && tCaches)
     {
@@ -400,7 +391,7 @@ void* PoolManager::alloc()
     return allocSlow();
 }
 
-void PoolManager::free(void* block)
+void PoolManager::freeCached(void* block)
 {
     if (!block)
         return;
@@ -609,6 +600,7 @@ PoolManager* PoolManagerRegistry::registerPoolManager(PoolManager* manager)
         {
             if (m_pools[i] != manager)
             {
+                forgetAll();
                 delete m_pools[i];
                 m_pools[i] = manager;
             }
@@ -643,9 +635,26 @@ PoolManager* PoolManagerRegistry::getPoolManager(size_t size) const
     {
         const size_t mask = m_pools[i]->getAlignment() - 1; // a power of two
         if (((least + mask) & ~mask) == m_pools[i]->getBlockSize())
-            return m_pools[i];
+            return remember(size, m_pools[i]);
     }
     return nullptr;
+}
+
+PoolManager* PoolManagerRegistry::remember(size_t size, PoolManager* pool) const
+{
+    // Only the first matching pool is ever found for a step, and a pool
+    // added later comes after it, so a noted pool stays right until one is
+    // replaced.
+    const size_t step = stepOf(size);
+    if (step < kKnownSteps)
+        m_known[step].store(pool, std::memory_order_release);
+    return pool;
+}
+
+void PoolManagerRegistry::forgetAll()
+{
+    for (std::atomic<PoolManager*>& k : m_known)
+        k.store(nullptr, std::memory_order_release);
 }
 
 PoolManager* PoolManagerRegistry::poolFor(size_t size)
@@ -675,12 +684,7 @@ PoolManager* PoolManagerRegistry::poolFor(size_t size)
     return made;
 }
 
-void* PoolManagerRegistry::alloc(size_t size)
-{
-    return poolFor(size)->alloc();
-}
-
-void PoolManagerRegistry::free(size_t size, void* block)
+void PoolManagerRegistry::freeUnknown(size_t size, void* block)
 {
     if (!block)
         return;

@@ -11,7 +11,8 @@
 // while their library loads; buildPoolManagerRegistry makes a registry with
 // a fresh, empty pool of each size (an A-buffer's own), which frees all its
 // blocks at once with FreeAllItems. A size nobody registered gets a pool of
-// its own at its first alloc.
+// its own at its first alloc. The registry remembers which pool serves each
+// small size, so alloc and free by size look up nothing after the first.
 //
 // Threads: each thread keeps a small cache of free blocks of every pool it
 // uses, so alloc and free on one thread take no lock; the cache refills
@@ -33,10 +34,37 @@
 #include <cstddef>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MRV_POOL_POISONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MRV_POOL_POISONS 1
+#endif
+#endif
+#define MRV_POOL_TLS __attribute__((tls_model("initial-exec")))
+
 namespace FixedAlloc
 {
-struct CacheSlot;
+class PoolManager;
 struct ThreadCaches;
+
+/// One thread's cache of one pool: only that thread touches its list.
+struct CacheSlot
+{
+    std::atomic<PoolManager*> pool{nullptr}; // null: free for any pool
+    unsigned generation = 0;                 // the pool's when the list was made
+    void* head = nullptr;                    // free blocks, newest first
+    void* tail = nullptr;
+    size_t count = 0;
+    std::atomic<std::ptrdiff_t> delta{0}; // blocks allocated less blocks freed here
+    std::ptrdiff_t baseline = 0;          // delta at the pool's last FreeAllItems
+    CacheSlot* prev = nullptr;            // the pool's list of slots
+    CacheSlot* next = nullptr;
+};
+
+/// The calling thread's cache slots, by pool slot; null before its first
+/// pooled block and once it ends.
+extern __thread CacheSlot* tCacheSlots MRV_POOL_TLS;
 
 class Enabler
 {
@@ -56,9 +84,52 @@ public:
 
     /// A block; throws std::bad_alloc (through the new handler) when no
     /// memory can be had.
-    void* alloc();
+    void* alloc()
+    {
+#ifndef MRV_POOL_POISONS
+        // The thread's own cache, inline; the rest out of line.
+        if (CacheSlot* slots = tCacheSlots; slots && m_slot != kNoSlot)
+        {
+            CacheSlot& s = slots[m_slot];
+            void* block = s.head;
+            if (block && s.pool.load(std::memory_order_relaxed) == this &&
+                s.generation == m_generation.load(std::memory_order_relaxed))
+            {
+                s.head = *static_cast<void**>(block);
+                if (--s.count == 0)
+                    s.tail = nullptr;
+                s.delta.store(s.delta.load(std::memory_order_relaxed) + 1,
+                              std::memory_order_relaxed);
+                return block;
+            }
+        }
+#endif
+        return allocCached();
+    }
     /// Gives a block of this pool back; null is ignored.
-    void free(void* block);
+    void free(void* block)
+    {
+#ifndef MRV_POOL_POISONS
+        if (CacheSlot* slots = tCacheSlots; slots && block && m_slot != kNoSlot)
+        {
+            CacheSlot& s = slots[m_slot];
+            if (s.pool.load(std::memory_order_relaxed) == this &&
+                s.generation == m_generation.load(std::memory_order_relaxed) &&
+                s.count < 2 * m_batch)
+            {
+                *static_cast<void**>(block) = s.head;
+                if (!s.head)
+                    s.tail = block;
+                s.head = block;
+                ++s.count;
+                s.delta.store(s.delta.load(std::memory_order_relaxed) - 1,
+                              std::memory_order_relaxed);
+                return;
+            }
+        }
+#endif
+        freeCached(block);
+    }
     /// Gives every chunk back; all blocks handed out become invalid.
     void FreeAllItems();
 
@@ -83,6 +154,9 @@ private:
         Chunk* next;
     };
     friend struct ThreadCaches;
+    static constexpr size_t kNoSlot = ~size_t(0);
+    void* allocCached();
+    void freeCached(void* block);
     void lock();
     void unlock();
     void newChunk();
@@ -150,9 +224,20 @@ public:
     /// The manager for that size, null when none.
     PoolManager* getPoolManager(size_t size) const;
 
-    void* alloc(size_t size);
+    void* alloc(size_t size)
+    {
+        if (PoolManager* pool = known(size))
+            return pool->alloc();
+        return poolFor(size)->alloc();
+    }
     /// Gives back a block of that size; null is ignored.
-    void free(size_t size, void* block);
+    void free(size_t size, void* block)
+    {
+        if (PoolManager* pool = known(size))
+            pool->free(block);
+        else
+            freeUnknown(size, block);
+    }
     /// Gives back every block of every pool at once.
     void FreeAllItems();
 
@@ -160,10 +245,24 @@ public:
     PoolManager* at(int i) const { return (i >= 0 && i < m_count) ? m_pools[i] : nullptr; }
 
 private:
+    // Sizes within one step of eight bytes round to the same block size
+    // under every alignment, so a step names its pool.
+    static constexpr size_t kKnownSteps = 65; // sizes up to 512 bytes
+    static size_t stepOf(size_t size) { return (size < 8 ? 8 : size + 7) >> 3; }
+    PoolManager* known(size_t size) const
+    {
+        const size_t step = stepOf(size);
+        return step < kKnownSteps ? m_known[step].load(std::memory_order_acquire) : nullptr;
+    }
+    /// Notes the pool of a size for the next look-up.
+    PoolManager* remember(size_t size, PoolManager* pool) const;
+    void forgetAll();
     PoolManager* poolFor(size_t size);
+    void freeUnknown(size_t size, void* block);
 
     static constexpr int kMaxPools = 32;
     PoolManager* m_pools[kMaxPools] = {};
+    mutable std::atomic<PoolManager*> m_known[kKnownSteps] = {};
     std::atomic<int> m_count{0};
     std::atomic_flag m_growLock;
 };

@@ -51,8 +51,6 @@ ABE::ABE(GClassID id)
     init_classID();
 }
 
-ABE::~ABE() = default;
-
 ABE* ABE::clone(FixedAlloc::PoolManagerRegistry*, ABS_C*) const
 {
     return new ABE;
@@ -333,31 +331,9 @@ ABV_C::ABV_C(float d, float o, const GFColor& c, long s)
 {
 }
 
-ABV_C::ABV_C(float zn, float zx, float o, const GFColor& c, long s, unsigned long m, float a,
-             float d)
-    : opacity(o), zmin(zn), zmax(zx), depth(d), color(c), surf_id(int32_t(s)), area(a),
-      mask(uint32_t(m))
-{
-}
-
-void* ABV_C::operator new(size_t size, FixedAlloc::PoolManagerRegistry* registry)
-{
-    if (registry)
-        return registry->alloc(size);
-    return ::operator new(size);
-}
-
 void ABV_C::operator delete(void* p, FixedAlloc::PoolManagerRegistry* registry)
 {
     release(p, sizeof(ABV_C), registry);
-}
-
-void ABV_C::release(void* p, size_t size, FixedAlloc::PoolManagerRegistry* registry)
-{
-    if (registry)
-        registry->free(size, p);
-    else
-        ::operator delete(p);
 }
 
 ABV_C* ABV_C::create(FixedAlloc::PoolManagerRegistry* registry, float d, const RGBA_Color& c)
@@ -394,19 +370,6 @@ ABV_C* ABV_C::create(FixedAlloc::PoolManagerRegistry* registry, float d, float o
     try
     {
         return new (registry) ABV_C(d, o, c, s);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return nullptr;
-    }
-}
-
-ABV_C* ABV_C::create(FixedAlloc::PoolManagerRegistry* registry, float zn, float zx, float o,
-                     const GFColor& c, long s, unsigned long m, float a, float d)
-{
-    try
-    {
-        return new (registry) ABV_C(zn, zx, o, c, s, m, a, d);
     }
     catch (const std::bad_alloc&)
     {
@@ -462,11 +425,6 @@ GClassID ABV_C::classID() const
 int ABV_C::priority() const
 {
     return 0;
-}
-
-bool ABV_C::isTransparent() const
-{
-    return !(opacity >= 0.9999f && area >= 0.9999f);
 }
 
 bool ABV_C::immediateGlue(const ABV_C*) const

@@ -18,6 +18,8 @@
 #include "image/Colors.h"
 
 #include <cstdint>
+#include <new>
+#include <typeinfo>
 
 class ABE;
 class ABS_C;
@@ -36,7 +38,7 @@ public:
     explicit ABE(GClassID id);
     ABE(const ABE&) = default;
     ABE& operator=(const ABE&) = default;
-    virtual ~ABE();
+    virtual ~ABE() = default;
 
     virtual ABE* clone(FixedAlloc::PoolManagerRegistry* registry, ABS_C* body) const;
     /// Bytes Pack writes.
@@ -153,7 +155,11 @@ public:
     ABV_C(float depth, float opacity, const GFColor& color);
     ABV_C(float depth, float opacity, const GFColor& color, long surf_id);
     ABV_C(float zmin, float zmax, float opacity, const GFColor& color, long surf_id,
-          unsigned long mask, float area, float depth);
+          unsigned long mask, float area, float depth)
+        : opacity(opacity), zmin(zmin), zmax(zmax), depth(depth), color(color),
+          surf_id(int32_t(surf_id)), area(area), mask(uint32_t(mask))
+    {
+    }
     ABV_C(const ABV_C&) = default;
     ABV_C& operator=(const ABV_C&) = default;
 
@@ -163,9 +169,20 @@ public:
                          const GFColor& color);
     static ABV_C* create(FixedAlloc::PoolManagerRegistry* registry, float depth, float opacity,
                          const GFColor& color, long surf_id);
+    /// The renderer's sample, made inline: null when out of memory.
     static ABV_C* create(FixedAlloc::PoolManagerRegistry* registry, float zmin, float zmax,
                          float opacity, const GFColor& color, long surf_id, unsigned long mask,
-                         float area, float depth);
+                         float area, float depth)
+    {
+        try
+        {
+            return new (registry) ABV_C(zmin, zmax, opacity, color, surf_id, mask, area, depth);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return nullptr;
+        }
+    }
 
     ABE* clone(FixedAlloc::PoolManagerRegistry* registry, ABS_C* body) const override;
     unsigned SizeOf() const override;
@@ -174,7 +191,7 @@ public:
     GClassID classID() const override;
 
     virtual int priority() const;
-    virtual bool isTransparent() const;
+    virtual bool isTransparent() const { return !(opacity >= 0.9999f && area >= 0.9999f); }
     /// Merges `other` into this sample (other stays as it is).
     virtual void glue(ABV_C* other);
     virtual bool immediateGlue(const ABV_C* other) const;
@@ -199,6 +216,21 @@ public:
     /// heap when null).
     virtual void deleteThis(FixedAlloc::PoolManagerRegistry* registry);
 
+    // The virtual calls above, without a call when the sample is a plain
+    // one (the bulk of every picture).
+    bool isPlain() const { return typeid(*this) == typeid(ABV_C); }
+    bool transparent() const { return isPlain() ? ABV_C::isTransparent() : isTransparent(); }
+    void destroy(FixedAlloc::PoolManagerRegistry* registry)
+    {
+        if (isPlain())
+        {
+            this->ABV_C::~ABV_C();
+            release(this, sizeof(ABV_C), registry);
+        }
+        else
+            deleteThis(registry);
+    }
+
     long surfID() const { return surf_id; }
     float getArea() const { return area; }
     int compare(const ABV_C* const other) const;
@@ -206,7 +238,10 @@ public:
     static const GClassID& classIDRef() { return m_classID; }
 
     // Memory: the pools of a registry, or the heap.
-    static void* operator new(size_t size, FixedAlloc::PoolManagerRegistry* registry);
+    static void* operator new(size_t size, FixedAlloc::PoolManagerRegistry* registry)
+    {
+        return registry ? registry->alloc(size) : ::operator new(size);
+    }
     static void operator delete(void* p, FixedAlloc::PoolManagerRegistry* registry);
     static void operator delete(void*) {}
 
@@ -220,7 +255,13 @@ public:
     uint32_t mask = FullMask;
 
 protected:
-    static void release(void* p, size_t size, FixedAlloc::PoolManagerRegistry* registry);
+    static void release(void* p, size_t size, FixedAlloc::PoolManagerRegistry* registry)
+    {
+        if (registry)
+            registry->free(size, p);
+        else
+            ::operator delete(p);
+    }
     static GClassID m_classID;
 };
 

@@ -7,6 +7,7 @@
 #include "math/ViewportRecords.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
@@ -32,9 +33,36 @@ std::vector<ABS_C*>& bodies()
     return list;
 }
 
-// Working list of one insertion, per thread.
+// Working lists of insertion and packing, per thread; short insertion
+// lists stay on the stack.
 thread_local std::vector<ABV_C*> tList;
 thread_local std::vector<ABV_C*> tPack;
+constexpr long kLocalList = 64;
+// The first arrays of the lists lie in blocks of this many pixels in
+// picture order.
+constexpr long kRunShift = 10;
+constexpr long kRunMask = (1L << kRunShift) - 1;
+
+/// Room for n entries: `local` (kLocalList of them) or the thread's list.
+ABV_C** workingList(ABV_C** local, long n)
+{
+    if (n <= kLocalList)
+        return local;
+    tList.resize(size_t(n));
+    return tList.data();
+}
+
+/// Writes arr[0, pos), `inserted` (when not null) and arr[pos, end) into
+/// `list`; returns the count.
+long layOut(ABV_C** list, ABV_C* const* arr, long pos, ABV_C* inserted, long end)
+{
+    std::memcpy(list, arr, size_t(pos) * sizeof(ABV_C*));
+    long m = pos;
+    if (inserted)
+        list[m++] = inserted;
+    std::memcpy(list + m, arr + pos, size_t(end - pos) * sizeof(ABV_C*));
+    return m + end - pos;
+}
 
 void raiseMax(std::atomic<long>& v, long x)
 {
@@ -210,7 +238,7 @@ A_Buffer::~A_Buffer()
 {
     deleteCaches();
     releaseAll();
-    dropColumnArrays();
+    dropRunArrays();
     std::free(m_pixels);
     A_Buffer* self = this;
     lastABuffer.compare_exchange_strong(self, nullptr);
@@ -256,11 +284,12 @@ void A_Buffer::copyFrom(const A_Buffer& other)
 
 void A_Buffer::makePixels()
 {
-    dropColumnArrays();
-    m_columnArrays.assign(size_t(std::max(get_width(), 0)), nullptr);
-    m_columnStride = MDeltaUp;
+    dropRunArrays();
     std::free(m_pixels);
     m_pixelCount = long(get_width()) * long(get_height());
+    m_runCount = m_pixelCount > 0 ? ((m_pixelCount - 1) >> kRunShift) + 1 : 0;
+    m_runArrays.reset(m_runCount > 0 ? new std::atomic<ABV_C**>[size_t(m_runCount)]() : nullptr);
+    m_runStride = MDeltaUp;
     m_pixels = static_cast<pixelInfo*>(std::calloc(size_t(std::max(m_pixelCount, 1L)),
                                                    sizeof(pixelInfo)));
     if (!m_pixels)
@@ -430,30 +459,34 @@ void A_Buffer::dropRegistry()
     std::fill(std::begin(m_arrayPools), std::end(m_arrayPools), nullptr);
 }
 
-void A_Buffer::dropColumnArrays()
+void A_Buffer::dropRunArrays()
 {
-    for (ABV_C**& column : m_columnArrays)
-    {
-        std::free(column);
-        column = nullptr;
-    }
+    for (long r = 0; r < m_runCount; ++r)
+        std::free(m_runArrays[size_t(r)].exchange(nullptr, std::memory_order_relaxed));
 }
 
 ABV_C** A_Buffer::firstArray(pixelInfo* p)
 {
-    if (MDeltaUp != m_columnStride || m_columnArrays.empty())
+    if (MDeltaUp != m_runStride || m_runCount == 0)
         return allocABV_C(MDeltaUp);
-    const long i = long(p - m_pixels), w = get_width();
-    ABV_C**& column = m_columnArrays[size_t(i % w)];
-    if (!column)
+    const long i = long(p - m_pixels);
+    std::atomic<ABV_C**>& run = m_runArrays[size_t(i >> kRunShift)];
+    ABV_C** block = run.load(std::memory_order_acquire);
+    if (!block)
     {
-        column = static_cast<ABV_C**>(
-            std::calloc(size_t(get_height()) * size_t(m_columnStride), sizeof(ABV_C*)));
-        if (!column)
+        ABV_C** made = static_cast<ABV_C**>(
+            std::calloc(size_t(1) << kRunShift, size_t(m_runStride) * sizeof(ABV_C*)));
+        if (!made)
             return allocABV_C(MDeltaUp);
+        // Threads of other columns may make it at the same time.
+        if (run.compare_exchange_strong(block, made, std::memory_order_acq_rel,
+                                        std::memory_order_acquire))
+            block = made;
+        else
+            std::free(made);
     }
-    ABV_C** a = column + (i / w) * m_columnStride;
-    std::memset(a, 0, size_t(m_columnStride) * sizeof(ABV_C*));
+    ABV_C** a = block + (i & kRunMask) * m_runStride;
+    std::memset(a, 0, size_t(m_runStride) * sizeof(ABV_C*));
     return a;
 }
 
@@ -461,12 +494,12 @@ void A_Buffer::freeArray(pixelInfo* p)
 {
     if (!p->elements)
         return;
-    if (p->allocated == m_columnStride && !m_columnArrays.empty())
+    if (p->allocated == m_runStride && m_runCount > 0)
     {
-        const long i = long(p - m_pixels), w = get_width();
-        ABV_C** column = m_columnArrays[size_t(i % w)];
-        if (column && p->elements == column + (i / w) * m_columnStride)
-            return; // the pixel's own entry of its column
+        const long i = long(p - m_pixels);
+        ABV_C** block = m_runArrays[size_t(i >> kRunShift)].load(std::memory_order_acquire);
+        if (block && p->elements == block + (i & kRunMask) * m_runStride)
+            return; // the pixel's own entry of its run
     }
     freeABV_C(p->allocated, p->elements);
 }
@@ -512,19 +545,44 @@ long A_Buffer::getMaxAllocated() const
     return n;
 }
 
-short A_Buffer::search(const pixelInfo* p, float z)
+namespace
 {
-    long lo = 0, hi = p->count;
-    ABV_C* const* a = p->elements;
+/// Before the first of n elements whose zmin >= z.
+inline long lowerBound(ABV_C* const* a, long n, float z)
+{
+    if (n <= 32)
+    {
+        // Short lists: every comparison at once, without a chain of
+        // dependent loads. When the elements in front of z come first (a
+        // sorted list) their count is the place; else (NaN depths) the
+        // halving below decides, as it always did.
+        uint64_t front = 0;
+        for (long i = 0; i < n; ++i)
+        {
+            // An element may straddle two cache lines: the glue walks read
+            // the second one too, so fetch it alongside.
+            __builtin_prefetch(&a[i]->mask);
+            front |= uint64_t(a[i]->zmin < z) << i;
+        }
+        if ((front & (front + 1)) == 0)
+            return std::countr_zero(front + 1);
+    }
+    // Depths come in any order, so the halving takes no branch.
+    long lo = 0, hi = n;
     while (lo < hi)
     {
         const long mid = (lo + hi) >> 1;
-        if (a[mid]->zmin < z)
-            lo = mid + 1;
-        else
-            hi = mid;
+        const long below = -long(a[mid]->zmin < z); // all ones or zero
+        lo += (mid + 1 - lo) & below;
+        hi = mid + ((hi - mid) & below);
     }
-    return short(lo);
+    return lo;
+}
+} // namespace
+
+short A_Buffer::search(const pixelInfo* p, float z)
+{
+    return short(lowerBound(p->elements, p->count, z));
 }
 
 short A_Buffer::search(long x, long y, float z) const
@@ -571,13 +629,13 @@ bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
         return true;
     }
     ABV_C** arr = p->elements;
-    const long pos = search(p, e->zmin);
+    const long pos = lowerBound(arr, n, e->zmin);
 
     // Behind every near depth: hidden by an opaque element that ends in
     // front of it.
     if (pos == n)
         for (long i = n - 1; i >= 0; --i)
-            if (arr[i]->zmax < e->zmin && !arr[i]->isTransparent())
+            if (arr[i]->zmax < e->zmin && !arr[i]->transparent())
             {
                 release(e);
                 return false;
@@ -618,11 +676,14 @@ bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
     }
 
     // Glue the following elements of the same surface that it reaches.
-    std::vector<ABV_C*>* working = nullptr; // taken when the tail changes
+    // Until something is glued the list keeps its order, so the working
+    // list is only laid out at the first glue.
+    ABV_C* local[kLocalList];
+    ABV_C** list = nullptr; // the working list once laid out
+    long m = 0;             // its length
     double M = cur->zmax;
     bool passed = false;
     long stop = n;
-    bool changed = false; // an element behind pos was glued or moved
     for (long j = pos; j < n; ++j)
     {
         ABV_C* el = arr[j];
@@ -636,17 +697,13 @@ bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
                 break;
             }
         }
-        if (!changed)
-        {
-            // First element walked: start the working list.
-            working = &tList;
-            working->assign(arr, arr + pos);
-            if (fresh)
-                working->push_back(cur);
-            changed = true;
-        }
         if (el->surf_id == cur->surf_id)
         {
+            if (!list)
+            {
+                list = workingList(local, n + 1);
+                m = layOut(list, arr, pos, fresh ? cur : nullptr, j);
+            }
             cur->glue(el);
             release(el);
             if (cur->zmax > M)
@@ -654,58 +711,66 @@ bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
         }
         else
         {
-            working->push_back(el);
+            if (list)
+                list[m++] = el;
             passed = true;
             if (!fresh && el->zmin <= cur->zmin && el->zmax > M)
                 M = el->zmax;
         }
     }
 
-    const bool cut = stop < n && !cur->isTransparent();
+    const bool cut = stop < n && !cur->transparent();
     if (cut)
         for (long j = stop; j < n; ++j)
             release(arr[j]);
 
-    if (!changed && !cut)
+    if (!list)
     {
-        if (!fresh)
+        // Nothing glued behind pos: the list is the old one with cur at pos
+        // (when fresh), cut at stop.
+        const long kept = cut ? stop : n;
+        if (!fresh && !cut)
             return true; // glued backwards, nothing else moved
-        if (n < p->allocated)
+        if (kept + (fresh ? 1 : 0) <= p->allocated)
         {
-            // The common case: room for one more.
-            std::memmove(arr + pos + 1, arr + pos, size_t(n - pos) * sizeof(ABV_C*));
-            arr[pos] = cur;
-            p->count = int16_t(n + 1);
+            if (fresh)
+            {
+                std::memmove(arr + pos + 1, arr + pos, size_t(kept - pos) * sizeof(ABV_C*));
+                arr[pos] = cur;
+            }
+            m = kept + (fresh ? 1 : 0);
+            if (m == n + 1)
+            {
+                // The common case: room for one more.
+                p->count = int16_t(m);
+                return true;
+            }
+            store(p, arr, m, m - n <= -MDeltaDown ? m : long(p->allocated));
             return true;
         }
+        list = workingList(local, n + 1);
+        m = layOut(list, arr, pos, fresh ? cur : nullptr, kept);
     }
-    if (!changed)
+    else if (!cut)
     {
-        working = &tList;
-        working->assign(arr, arr + pos);
-        if (fresh)
-            working->push_back(cur);
+        std::memcpy(list + m, arr + stop, size_t(n - stop) * sizeof(ABV_C*));
+        m += n - stop;
     }
-    std::vector<ABV_C*>& list = *working;
-    if (!cut)
-        list.insert(list.end(), arr + stop, arr + n);
 
-    const long m = long(list.size());
     if (m > p->allocated)
     {
         if (p->allocated + MDeltaUp >= Limit)
         {
-            ABV_C* pending = list.back();
-            list.pop_back();
-            packPixel(p, list.data(), long(list.size()), pending);
+            ABV_C* pending = list[m - 1];
+            packPixel(p, list, m - 1, pending);
             return true;
         }
-        store(p, list.data(), m, p->allocated + MDeltaUp);
+        store(p, list, m, p->allocated + MDeltaUp);
     }
     else if (m - n <= -MDeltaDown)
-        store(p, list.data(), m, m);
+        store(p, list, m, m);
     else
-        store(p, list.data(), m, p->allocated);
+        store(p, list, m, p->allocated);
     return true;
 }
 
@@ -794,7 +859,7 @@ bool A_Buffer::packPixel(pixelInfo* p, ABV_C** arr, long k, ABV_C* pending)
                 release(el);
                 el = nullptr;
             }
-            else if (!el->isTransparent() && double(el->zmax) < C)
+            else if (!el->transparent() && double(el->zmax) < C)
                 C = el->zmax;
         }
         compact();

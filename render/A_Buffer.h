@@ -7,7 +7,8 @@
 // subsamples into a colour and an opacity.
 //
 // Threads: rendering threads share one buffer, each writing its own
-// columns. The element pools lock per pool, the counters are atomic, the
+// columns. Each thread takes element blocks from its own cache of the
+// pools (the pools lock only to refill it), the counters are atomic, the
 // class-wide tuning values change only between renderings, and the pools
 // are not released while a strip may allocate.
 #pragma once
@@ -383,16 +384,17 @@ private:
 
     void makePixels();
     void makeRegistry(long width, long height);
-    /// The array a pixel's list starts with: its entry in the column's
-    /// block (each column is written by one thread).
+    /// The array a pixel's list starts with: its entry in the block of its
+    /// run of pixels (made by whichever thread first needs it), so that
+    /// neighbours in a row share cache lines.
     ABV_C** firstArray(pixelInfo* p);
-    /// Frees the pixel's array unless it is its column entry.
+    /// Frees the pixel's array unless it is its run entry.
     void freeArray(pixelInfo* p);
-    void dropColumnArrays();
+    void dropRunArrays();
     void dropRegistry();
     void releaseAll();
     void copyFrom(const A_Buffer& other);
-    void release(ABV_C* e) { e->deleteThis(m_pmr); }
+    void release(ABV_C* e) { e->destroy(m_pmr); }
     /// Lays out `n` elements as the pixel's list (capacity `capacity`).
     void store(pixelInfo* p, ABV_C* const* list, long n, long capacity);
     bool packPixel(pixelInfo* p, ABV_C** list, long n, ABV_C* pending);
@@ -425,8 +427,9 @@ private:
     long m_yShift = 0;
     FixedAlloc::PoolManagerRegistry* m_pmr = nullptr;
     FixedAlloc::PoolManager* m_arrayPools[7] = {};
-    std::vector<ABV_C**> m_columnArrays;
-    long m_columnStride = 3;
+    std::unique_ptr<std::atomic<ABV_C**>[]> m_runArrays;
+    long m_runCount = 0;
+    long m_runStride = 3; // entries a pixel has in its run's block
     GFColor m_fillColor;
     float m_fillOpacity = 0.0f;
     float m_fillDepth = 3.4028235e38f;
