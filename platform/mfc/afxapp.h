@@ -187,6 +187,8 @@ public:
     void AddDocTemplate(CDocTemplate* docTemplate);
     /// ID_FILE_NEW: a new document of the first template.
     void OnFileNew();
+    /// ID_FILE_OPEN: the document manager asks for a name and opens it.
+    void OnFileOpen();
     /// ID_FILE_MRU_FILE1: the recent files as menu items (the original item,
     /// disabled, while there are none).
     void OnUpdateRecentFileMenu(CCmdUI* cmdUI);
