@@ -82,6 +82,7 @@
 #define WM_NCRBUTTONUP 0x00A5
 #define WM_NCMBUTTONDOWN 0x00A7
 #define WM_NCMBUTTONUP 0x00A8
+#define WM_NCMBUTTONDBLCLK 0x00A9
 #define WM_DEADCHAR 0x0103
 #define WM_SYSDEADCHAR 0x0107
 #define WM_INITDIALOG 0x0110
@@ -116,8 +117,20 @@
 #define WM_SIZING 0x0214
 #define WM_CAPTURECHANGED 0x0215
 #define WM_MOVING 0x0216
+#define WM_MDICREATE 0x0220
+#define WM_MDIDESTROY 0x0221
+#define WM_MDIACTIVATE 0x0222
+#define WM_MDIRESTORE 0x0223
+#define WM_MDINEXT 0x0224
+#define WM_MDIMAXIMIZE 0x0225
+#define WM_MDITILE 0x0226
+#define WM_MDICASCADE 0x0227
+#define WM_MDIICONARRANGE 0x0228
+#define WM_MDIGETACTIVE 0x0229
+#define WM_MDISETMENU 0x0230
 #define WM_ENTERSIZEMOVE 0x0231
 #define WM_EXITSIZEMOVE 0x0232
+#define WM_MDIREFRESHMENU 0x0234
 #define WM_MOUSEHOVER 0x02A1
 #define WM_MOUSELEAVE 0x02A3
 #define WM_CUT 0x0300
@@ -444,6 +457,65 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
 BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu);
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
+
+// Moving and sizing with the mouse: WM_NCLBUTTONDOWN on the caption or a
+// border becomes WM_SYSCOMMAND SC_MOVE + HTCAPTION or SC_SIZE + WMSZ_*, which
+// DefWindowProc runs as a loop of its own between WM_ENTERSIZEMOVE and
+// WM_EXITSIZEMOVE. The mouse is kept within the parent's client area (the
+// screen for a top-level window) and the size within the track sizes of
+// WM_GETMINMAXINFO (sent with the defaults filled in; also asked for the
+// maximised place). Esc puts the window back.
+#define WMSZ_LEFT 1
+#define WMSZ_RIGHT 2
+#define WMSZ_TOP 3
+#define WMSZ_TOPLEFT 4
+#define WMSZ_TOPRIGHT 5
+#define WMSZ_BOTTOM 6
+#define WMSZ_BOTTOMLEFT 7
+#define WMSZ_BOTTOMRIGHT 8
+
+// ---- multiple-document interface ---------------------------------------------------
+// The frame's client area holds an "MDIClient" window (created with a
+// CLIENTCREATESTRUCT), whose children are the documents' windows. They are
+// made, activated, maximised, tiled and cascaded by WM_MDI* messages to the
+// client; the frame's procedure passes what it does not handle to
+// DefFrameProc, a child's to DefMDIChildProc. A child gets WM_MDIACTIVATE
+// with wParam the window losing and lParam the window gaining activation
+// (the one losing it hears first). Children get the caption, the thick frame
+// and the system buttons unless the client has MDIS_ALLCHILDSTYLES; their
+// ids count up from idFirstChild in order of making.
+#define MDICLIENT_CLASS "MDIClient"
+#define MDIS_ALLCHILDSTYLES 0x0001
+#define MDITILE_VERTICAL 0x0000
+#define MDITILE_HORIZONTAL 0x0001
+#define MDITILE_SKIPDISABLED 0x0002
+
+typedef struct tagCLIENTCREATESTRUCT
+{
+    HANDLE hWindowMenu;
+    UINT idFirstChild;
+} CLIENTCREATESTRUCT, *LPCLIENTCREATESTRUCT;
+
+/// WM_MDICREATE: the child's CREATESTRUCT has this record as lpCreateParams.
+typedef struct tagMDICREATESTRUCTA
+{
+    LPCSTR szClass;
+    LPCSTR szTitle;
+    HANDLE hOwner;
+    int x;
+    int y;
+    int cx;
+    int cy;
+    DWORD style;
+    LPARAM lParam;
+} MDICREATESTRUCTA, *LPMDICREATESTRUCTA;
+typedef MDICREATESTRUCTA MDICREATESTRUCT;
+typedef LPMDICREATESTRUCTA LPMDICREATESTRUCT;
+
+LRESULT DefFrameProcA(HWND hwnd, HWND mdiClient, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT DefMDIChildProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+#define DefFrameProc DefFrameProcA
+#define DefMDIChildProc DefMDIChildProcA
 BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
 
 #define CWP_ALL 0x0000

@@ -600,6 +600,12 @@ void CWinApp::OnFileNew()
         m_pDocManager->OnFileNew();
 }
 
+void CWinApp::OnFileOpen()
+{
+    if (m_pDocManager)
+        m_pDocManager->OnFileOpen();
+}
+
 void CWinApp::OnUpdateRecentFileMenu(CCmdUI* cmdUI)
 {
     if (m_pRecentFileList)

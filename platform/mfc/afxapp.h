@@ -196,6 +196,8 @@ public:
     static std::vector<CString> SplitCommandLine(LPCSTR line);
     /// ID_FILE_NEW: a new document of the first template.
     void OnFileNew();
+    /// ID_FILE_OPEN: the document manager asks for a name and opens it.
+    void OnFileOpen();
     /// ID_FILE_MRU_FILE1: the recent files as menu items (the original item,
     /// disabled, while there are none).
     void OnUpdateRecentFileMenu(CCmdUI* cmdUI);

@@ -375,6 +375,18 @@ void CDocManager::OnFileNew()
         m_templateList.front()->OpenDocumentFile(nullptr);
 }
 
+void CDocManager::OnFileOpen()
+{
+    CString name;
+    if (DoPromptFileName(name, AFX_IDS_OPENFILE, 0, TRUE, nullptr) && !name.IsEmpty())
+        OpenDocumentFile(name);
+}
+
+BOOL CDocManager::DoPromptFileName(CString&, UINT, DWORD, BOOL, CDocTemplate*)
+{
+    return FALSE;
+}
+
 void CDocManager::CloseAllDocuments()
 {
     for (CDocTemplate* t : m_templateList)
@@ -452,6 +464,28 @@ void CView::OnInitialUpdate()
 }
 
 void CView::OnActivateView(BOOL, CView*, CView*) {}
+
+DROPEFFECT CView::OnDragEnter(COleDataObject*, DWORD, CPoint)
+{
+    return DROPEFFECT_NONE;
+}
+
+DROPEFFECT CView::OnDragOver(COleDataObject*, DWORD, CPoint)
+{
+    return DROPEFFECT_NONE;
+}
+
+void CView::OnDragLeave() {}
+
+BOOL CView::OnDrop(COleDataObject*, DROPEFFECT, CPoint)
+{
+    return FALSE;
+}
+
+DROPEFFECT CView::OnDropEx(COleDataObject*, DROPEFFECT, DROPEFFECT, CPoint)
+{
+    return DROPEFFECT(-1);
+}
 
 LRESULT CView::OnInitialUpdateMsg(WPARAM, LPARAM)
 {

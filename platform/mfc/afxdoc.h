@@ -13,6 +13,7 @@
 
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxgdi.h"
+#include "platform/mfc/afxole.h"
 
 #include <vector>
 
@@ -179,6 +180,13 @@ public:
     /// An open document of that path is activated rather than opened again.
     CDocument* OpenDocumentFile(LPCSTR path);
     void OnFileNew();
+    /// ID_FILE_OPEN: the name asked by DoPromptFileName, opened.
+    void OnFileOpen();
+    /// Asks for the name of a file to open (`openFileDialog`) or save as;
+    /// FALSE when none was chosen. There is no file dialog here yet, so
+    /// this answers FALSE unless a derived manager asks in its own way.
+    virtual BOOL DoPromptFileName(CString& fileName, UINT titleId, DWORD flags,
+                                  BOOL openFileDialog, CDocTemplate* docTemplate);
     void CloseAllDocuments();
 
 private:
@@ -201,6 +209,16 @@ public:
     /// OnUpdate(null, 0, null).
     virtual void OnInitialUpdate();
     virtual void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView);
+
+    // Dropping on the view: a COleDropTarget registered with it calls these
+    // (points in client coordinates). The defaults accept nothing.
+    virtual DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point);
+    virtual DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, CPoint point);
+    virtual void OnDragLeave();
+    virtual BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, CPoint point);
+    /// (DROPEFFECT)-1: OnDrop decides.
+    virtual DROPEFFECT OnDropEx(COleDataObject* data, DROPEFFECT dropDefault, DROPEFFECT dropList,
+                                CPoint point);
 
     /// The view's map, then its document's.
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;

@@ -88,7 +88,8 @@ public:
     void FloatControlBar(CControlBar* bar, CPoint point, DWORD style = 0x2000L);
     CControlBar* GetControlBar(UINT id);
     void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
-    /// The frame that has the user's attention: this one (no MDI children).
+    /// The frame that has the user's attention: this one, or an MDI frame's
+    /// active child.
     virtual CFrameWnd* GetActiveFrame();
     virtual void ActivateFrame(int cmdShow = -1);
 
@@ -151,4 +152,86 @@ private:
     BOOL m_bInRecalcLayout = FALSE;
     CView* m_pViewActive = nullptr;
     HACCEL m_hOwnedAccel;
+};
+
+class CMDIChildWnd;
+
+/// A frame whose client area is an MDI client holding child frames
+/// (CMDIChildWnd), one of them active. Commands go to the active child (its
+/// view and document first), then to this frame and the application.
+class CMDIFrameWnd : public CFrameWnd
+{
+    DECLARE_DYNCREATE(CMDIFrameWnd)
+    DECLARE_MESSAGE_MAP()
+public:
+    CMDIFrameWnd() = default;
+
+    /// The MDI client (made in WM_CREATE), as pane AFX_IDW_PANE_FIRST.
+    virtual BOOL CreateClient(LPCREATESTRUCT cs, CMenu* windowMenu);
+    /// The active child, null when none; `maximized` tells whether it is.
+    CMDIChildWnd* MDIGetActive(BOOL* maximized = nullptr) const;
+    void MDIActivate(CWnd* wnd);
+    void MDINext();
+    void MDIPrev();
+    void MDIMaximize(CWnd* wnd);
+    void MDIRestore(CWnd* wnd);
+    /// MDITILE_VERTICAL (side by side) or MDITILE_HORIZONTAL (one above the other).
+    void MDITile(int type = MDITILE_VERTICAL);
+    void MDICascade(int type = 0);
+    void MDIIconArrange();
+
+    CFrameWnd* GetActiveFrame() override;
+    CDocument* GetActiveDocument() override;
+    /// The active child first.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+    /// The active child's accelerators, then the frame's.
+    BOOL PreTranslateMessage(MSG* msg) override;
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    HWND m_hWndMDIClient = nullptr;
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs);
+    void OnWindowCascade();
+    void OnWindowTileHorz();
+    void OnWindowTileVert();
+    void OnWindowArrange();
+};
+
+/// A document's frame inside an MDI frame. Made through the frame's MDI
+/// client (WM_MDICREATE), with or without a caption.
+class CMDIChildWnd : public CFrameWnd
+{
+    DECLARE_DYNCREATE(CMDIChildWnd)
+    DECLARE_MESSAGE_MAP()
+public:
+    CMDIChildWnd() = default;
+
+    /// `parent` null: the application's main window, which must be an MDI frame.
+    virtual BOOL Create(LPCSTR className, LPCSTR title,
+                        DWORD style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                        const RECT& rect = rectDefault, CMDIFrameWnd* parent = nullptr,
+                        CCreateContext* context = nullptr);
+    /// Title, icon and accelerators of the resource id, in the MDI frame
+    /// `parent` (null: the main window).
+    BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW, CWnd* parent = nullptr,
+                   CCreateContext* context = nullptr) override;
+
+    CMDIFrameWnd* GetMDIFrame() const;
+    void MDIDestroy();
+    void MDIActivate();
+    void MDIMaximize();
+    void MDIRestore();
+
+    /// Shows and activates the child, and gives its view the focus.
+    void ActivateFrame(int cmdShow = -1) override;
+    /// The child's active view hears of it (OnActivateView).
+    virtual void OnMDIActivate(BOOL activate, CWnd* activateWnd, CWnd* deactivateWnd);
+    /// No accelerators of its own: the MDI frame translates them.
+    BOOL PreTranslateMessage(MSG* msg) override;
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    LRESULT OnMDIActivateMsg(WPARAM wParam, LPARAM lParam);
+    void OnSetFocus(CWnd* old);
 };

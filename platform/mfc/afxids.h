@@ -100,8 +100,12 @@
 #define AFX_IDW_PANE_LAST 0xE9FF
 #define AFX_IDW_PANE_SAVE 0xEA00
 
+// The first id of an MDI client's children
+#define AFX_IDM_FIRST_MDICHILD 0xFF00
+
 // Framework strings
 #define AFX_IDS_APP_TITLE 0xE000
+#define AFX_IDS_OPENFILE 0xF000
 #define AFX_IDS_IDLEMESSAGE 0xE001
 #define AFX_IDS_HELPMODEMESSAGE 0xE002
 #define AFX_IDS_ALLFILTER 0xF002

@@ -2,6 +2,8 @@
 // and the drag loop.
 #include "platform/mfc/afxole.h"
 
+#include "platform/mfc/afxdoc.h"
+
 #include "platform/kernel.h"
 #include "platform/messages.h"
 #include "platform/controls.h"
@@ -431,28 +433,38 @@ COleDropTarget* COleDropTarget::FromHandle(HWND hwnd)
     return it == targets.end() ? nullptr : it->second;
 }
 
-DROPEFFECT COleDropTarget::OnDragEnter(CWnd*, COleDataObject*, DWORD, CPoint)
+// A view registered as target answers through its own overridables.
+
+DROPEFFECT COleDropTarget::OnDragEnter(CWnd* wnd, COleDataObject* data, DWORD keyState,
+                                       CPoint point)
 {
-    return DROPEFFECT_NONE;
+    auto* view = dynamic_cast<CView*>(wnd);
+    return view ? view->OnDragEnter(data, keyState, point) : DROPEFFECT_NONE;
 }
 
-DROPEFFECT COleDropTarget::OnDragOver(CWnd*, COleDataObject*, DWORD, CPoint)
+DROPEFFECT COleDropTarget::OnDragOver(CWnd* wnd, COleDataObject* data, DWORD keyState, CPoint point)
 {
-    return DROPEFFECT_NONE;
+    auto* view = dynamic_cast<CView*>(wnd);
+    return view ? view->OnDragOver(data, keyState, point) : DROPEFFECT_NONE;
 }
 
-BOOL COleDropTarget::OnDrop(CWnd*, COleDataObject*, DROPEFFECT, CPoint)
+BOOL COleDropTarget::OnDrop(CWnd* wnd, COleDataObject* data, DROPEFFECT effect, CPoint point)
 {
-    return FALSE;
+    auto* view = dynamic_cast<CView*>(wnd);
+    return view ? view->OnDrop(data, effect, point) : FALSE;
 }
 
-DROPEFFECT COleDropTarget::OnDropEx(CWnd*, COleDataObject*, DROPEFFECT, DROPEFFECT, CPoint)
+DROPEFFECT COleDropTarget::OnDropEx(CWnd* wnd, COleDataObject* data, DROPEFFECT dropDefault,
+                                    DROPEFFECT dropList, CPoint point)
 {
-    return DROPEFFECT(-1);
+    auto* view = dynamic_cast<CView*>(wnd);
+    return view ? view->OnDropEx(data, dropDefault, dropList, point) : DROPEFFECT(-1);
 }
 
-void COleDropTarget::OnDragLeave(CWnd*)
+void COleDropTarget::OnDragLeave(CWnd* wnd)
 {
+    if (auto* view = dynamic_cast<CView*>(wnd))
+        view->OnDragLeave();
 }
 
 DROPEFFECT COleDropTarget::OnDragScroll(CWnd* wnd, DWORD keyState, CPoint point)

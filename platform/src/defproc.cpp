@@ -31,13 +31,6 @@ int EdgeOf(DWORD exStyle)
     return (exStyle & WS_EX_CLIENTEDGE) ? 2 : (exStyle & WS_EX_STATICEDGE) ? 1 : 0;
 }
 
-/// Alt pressed alone (no key between its down and up) opens the menu bar.
-struct MoveState
-{
-    HWND hwnd = nullptr;
-    POINT grab{0, 0};
-};
-thread_local MoveState tMove;
 } // namespace
 
 FrameLayout LayoutFrame(const WndPtr& w)
@@ -92,6 +85,38 @@ FrameLayout LayoutFrame(const WndPtr& w)
     inner.bottom = std::max(inner.top, inner.bottom);
     f.client = inner;
     return f;
+}
+
+MINMAXINFO QueryMinMaxInfo(HWND hwnd)
+{
+    MINMAXINFO mmi{};
+    WndPtr w = W(hwnd);
+    if (!w)
+        return mmi;
+    SIZE screen = MrvScreenSize();
+    SIZE area = screen;
+    DWORD style;
+    int b;
+    HWND parent;
+    {
+        WinGuard g(WinLock());
+        style = w->style;
+        parent = w->parent;
+        b = BorderOf(style, w->exStyle, parent != nullptr);
+    }
+    if (WndPtr p = W(parent))
+    {
+        WinGuard g(WinLock());
+        area = SIZE{Width(p->client), Height(p->client)};
+    }
+    mmi.ptMaxSize = POINT{area.cx, area.cy};
+    mmi.ptMaxPosition = POINT{0, 0};
+    mmi.ptMinTrackSize = (style & WS_CAPTION) == WS_CAPTION
+                             ? POINT{GetSystemMetrics(SM_CXMIN), GetSystemMetrics(SM_CYMIN)}
+                             : POINT{2 * b, 2 * b};
+    mmi.ptMaxTrackSize = POINT{screen.cx + 2 * b, screen.cy + 2 * b};
+    SendMessageA(hwnd, WM_GETMINMAXINFO, 0, LPARAM(&mmi));
+    return mmi;
 }
 
 RECT DefaultClientRect(const WndPtr& w, const RECT& windowRect)
@@ -168,16 +193,119 @@ void ScrollBarClick(HWND hwnd, bool vertical, POINT screen)
     }
 }
 
-/// The caption and the frame edges move or resize the window while the
-/// left button is held.
-void StartMove(HWND hwnd, POINT screen)
+/// Moves (edge 0) or sizes (edge WMSZ_*) a window while the left button is
+/// held, in a loop of its own: the window follows the mouse, kept within the
+/// parent's client area (the screen for a top-level window) and the sizes of
+/// WM_GETMINMAXINFO. Esc puts it back.
+void SizeMoveLoop(HWND hwnd, int edge, POINT start)
 {
-    RECT r;
-    GetWindowRect(hwnd, &r);
-    tMove.hwnd = hwnd;
-    tMove.grab = POINT{screen.x - r.left, screen.y - r.top};
+    WndPtr w = W(hwnd);
+    if (!w || w->maximized || w->minimized)
+        return;
+    RECT orig;
+    HWND parent;
+    {
+        WinGuard g(WinLock());
+        orig = w->rect;
+        parent = w->parent;
+    }
+    RECT limit{0, 0, MrvScreenSize().cx, MrvScreenSize().cy};
+    if (WndPtr p = W(parent))
+        limit = ScreenClientRect(p);
+    MINMAXINFO mmi = QueryMinMaxInfo(hwnd);
+    start.x = std::clamp(start.x, limit.left, limit.right - 1);
+    start.y = std::clamp(start.y, limit.top, limit.bottom - 1);
+    // Parent client coordinates to screen and back (WM_MOVING and WM_SIZING take screen ones).
+    POINT origin{0, 0};
+    if (parent)
+        ClientToScreen(parent, &origin);
+
+    auto follow = [&](POINT pt)
+    {
+        pt.x = std::clamp(pt.x, limit.left, limit.right - 1);
+        pt.y = std::clamp(pt.y, limit.top, limit.bottom - 1);
+        int dx = pt.x - start.x, dy = pt.y - start.y;
+        RECT r = orig;
+        if (edge == 0)
+            OffsetRect(&r, dx, dy);
+        else
+        {
+            bool left = edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT;
+            bool right = edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT;
+            bool top = edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT;
+            bool bottom = edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT;
+            if (left)
+                r.left += dx;
+            if (right)
+                r.right += dx;
+            if (top)
+                r.top += dy;
+            if (bottom)
+                r.bottom += dy;
+            int cx = std::clamp(int(Width(r)), int(mmi.ptMinTrackSize.x),
+                                std::max(int(mmi.ptMinTrackSize.x), int(mmi.ptMaxTrackSize.x)));
+            int cy = std::clamp(int(Height(r)), int(mmi.ptMinTrackSize.y),
+                                std::max(int(mmi.ptMinTrackSize.y), int(mmi.ptMaxTrackSize.y)));
+            if (left)
+                r.left = r.right - cx;
+            else
+                r.right = r.left + cx;
+            if (top)
+                r.top = r.bottom - cy;
+            else
+                r.bottom = r.top + cy;
+        }
+        OffsetRect(&r, origin.x, origin.y);
+        SendMessageA(hwnd, edge ? WM_SIZING : WM_MOVING, WPARAM(edge), LPARAM(&r));
+        OffsetRect(&r, -origin.x, -origin.y);
+        SetWindowPos(hwnd, nullptr, r.left, r.top, Width(r), Height(r),
+                     SWP_NOZORDER | SWP_NOACTIVATE | (edge ? 0 : SWP_NOSIZE));
+    };
+
     SetCapture(hwnd);
     SendMessageA(hwnd, WM_ENTERSIZEMOVE, 0, 0);
+    bool cancel = false;
+    while (W(hwnd) && GetCapture() == hwnd)
+    {
+        MSG msg;
+        // Without a display nothing more can come: the loop ends as released.
+        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && HeadlessNoInput())
+            break;
+        if (!GetMessageA(&msg, nullptr, 0, 0))
+        {
+            PostQuitMessage(int(msg.wParam));
+            break;
+        }
+        UINT m = msg.message;
+        if (m == WM_MOUSEMOVE || m == WM_NCMOUSEMOVE)
+            follow(msg.pt);
+        else if (m == WM_LBUTTONUP || m == WM_NCLBUTTONUP)
+        {
+            follow(msg.pt);
+            break;
+        }
+        else if (m == WM_KEYDOWN && (msg.wParam == VK_ESCAPE || msg.wParam == VK_RETURN))
+        {
+            cancel = msg.wParam == VK_ESCAPE;
+            break;
+        }
+        else if ((m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) ||
+                 (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK) ||
+                 (m >= WM_KEYFIRST && m <= WM_KEYLAST))
+            continue; // the loop owns the mouse and the keys
+        else
+        {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    if (cancel && W(hwnd))
+        SetWindowPos(hwnd, nullptr, orig.left, orig.top, Width(orig), Height(orig),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    if (GetCapture() == hwnd)
+        ReleaseCapture();
+    if (W(hwnd))
+        SendMessageA(hwnd, WM_EXITSIZEMOVE, 0, 0);
 }
 } // namespace
 } // namespace mrv
@@ -285,6 +413,20 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case SC_KEYMENU:
         case SC_MOUSEMENU:
             return MenuBarSysCommand(hwnd, wParam, lParam);
+        case SC_MOVE:
+        case SC_SIZE:
+        {
+            // From a mouse press (low bits: HTCAPTION or the WMSZ_ edge) at
+            // lParam; from the menu the cursor's place, sizing at the lower
+            // right corner.
+            int low = int(wParam & 0x000F);
+            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (low == 0)
+                GetCursorPos(&p);
+            int edge = (wParam & 0xFFF0) == SC_MOVE ? 0 : low ? low : WMSZ_BOTTOMRIGHT;
+            SizeMoveLoop(hwnd, edge, p);
+            return 0;
+        }
         default:
             return 0;
         }
@@ -297,8 +439,17 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
             return 0;
         case HTCAPTION:
-            if (!w->parent)
-                StartMove(hwnd, p);
+            SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lParam);
+            return 0;
+        case HTLEFT:
+        case HTRIGHT:
+        case HTTOP:
+        case HTTOPLEFT:
+        case HTTOPRIGHT:
+        case HTBOTTOM:
+        case HTBOTTOMLEFT:
+        case HTBOTTOMRIGHT:
+            SendMessageA(hwnd, WM_SYSCOMMAND, SC_SIZE + (wParam - HTLEFT + WMSZ_LEFT), lParam);
             return 0;
         case HTMENU:
             SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + HTMENU, lParam);
@@ -311,27 +462,6 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
     }
-    case WM_MOUSEMOVE:
-        if (tMove.hwnd == hwnd && GetCapture() == hwnd)
-        {
-            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            ClientToScreen(hwnd, &p);
-            SetWindowPos(hwnd, nullptr, p.x - tMove.grab.x, p.y - tMove.grab.y, 0, 0,
-                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        return 0;
-    case WM_LBUTTONUP:
-        if (tMove.hwnd == hwnd)
-        {
-            tMove.hwnd = nullptr;
-            ReleaseCapture();
-            SendMessageA(hwnd, WM_EXITSIZEMOVE, 0, 0);
-        }
-        return 0;
-    case WM_CAPTURECHANGED:
-        if (tMove.hwnd == hwnd && lParam != LPARAM(hwnd))
-            tMove.hwnd = nullptr;
-        return 0;
     case WM_MOUSEACTIVATE:
         if (w->parent)
         {
@@ -474,7 +604,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return LRESULT(old);
     }
     case WM_GETMINMAXINFO:
-        return 0;
+        return 0; // the defaults are filled in before it is sent
     case WM_QUERYENDSESSION:
         return TRUE;
     case WM_VKEYTOITEM:

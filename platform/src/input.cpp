@@ -323,12 +323,15 @@ bool MouseArrives(MSG* m)
     if (IsButtonDown(m->message) && !GetCapture())
     {
         WndPtr top = TopOf(w);
-        if (top->h != Ui().active && !(top->exStyle & 0x08000000L /* WS_EX_NOACTIVATE */) &&
-            top->cls->name != "#32768")
+        // A child hears of the press also in the active window (an MDI child
+        // or a view activates itself).
+        bool inactive = top->h != Ui().active;
+        if ((inactive || top->h != m->hwnd) &&
+            !(top->exStyle & 0x08000000L /* WS_EX_NOACTIVATE */) && top->cls->name != "#32768")
         {
             LRESULT r =
                 SendMessageA(m->hwnd, WM_MOUSEACTIVATE, WPARAM(top->h), MAKELPARAM(hit, mouseMsg));
-            if (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT || r == 0)
+            if (inactive && (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT || r == 0))
             {
                 if (IsWindowEnabled(top->h))
                     SetActiveWindow(top->h);

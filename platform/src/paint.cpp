@@ -609,6 +609,8 @@ void DrawFrame(HWND hwnd, int active)
     if (!Empty(f.caption))
     {
         if (active < 0)
+            active = MdiCaptionActive(hwnd);
+        if (active < 0)
             active = TopOf(w)->h == Ui(w->thread).active || GetForegroundWindow() == hwnd;
         RECT c = f.caption;
         FillRect(dc, &c, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));

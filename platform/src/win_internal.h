@@ -181,6 +181,13 @@ struct FrameLayout
 };
 FrameLayout LayoutFrame(const WndPtr& w);
 LRESULT DefaultHitTest(const WndPtr& w, POINT screen);
+/// The window's sizes with the defaults (the parent's client area or the
+/// screen as the maximised place), after WM_GETMINMAXINFO.
+MINMAXINFO QueryMinMaxInfo(HWND hwnd);
+void RegisterMdiClientClass();
+/// For a child of an MDI client: 1 when its caption shows active, else 0;
+/// -1 for other windows.
+int MdiCaptionActive(HWND hwnd);
 
 // Painting (paint.cpp).
 void InvalidateWindow(const WndPtr& w, const RECT* clientRect, bool erase, bool frame,

@@ -93,6 +93,7 @@ void EnsureSystemClasses()
         RegisterCommonControlClasses();
         RegisterMenuClasses();
         RegisterDialogClass();
+        RegisterMdiClientClass();
         return true;
     }();
     (void)done;
@@ -1421,10 +1422,9 @@ BOOL ShowWindow(HWND hwnd, int command)
         w->normal = w->rect;
         w->maximized = true;
         w->minimized = false;
-        RECT r{0, 0, MrvScreenSize().cx, MrvScreenSize().cy};
-        if (w->parent)
-            if (WndPtr p = W(w->parent))
-                r = RECT{0, 0, Width(p->client), Height(p->client)};
+        MINMAXINFO mmi = QueryMinMaxInfo(hwnd);
+        RECT r{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxPosition.x + mmi.ptMaxSize.x,
+               mmi.ptMaxPosition.y + mmi.ptMaxSize.y};
         SetWindowPos(hwnd, nullptr, r.left, r.top, Width(r), Height(r),
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -1708,8 +1708,19 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         WinGuard g(WinLock());
         w->rect = now;
     }
+    RECT oldClient;
+    {
+        WinGuard g(WinLock());
+        oldClient = w->client;
+    }
     if (sized || (flags & SWP_FRAMECHANGED))
         RecalcClient(w);
+    // A new frame that changes the client area's size sizes it (WM_SIZE).
+    bool clientSized;
+    {
+        WinGuard g(WinLock());
+        clientSized = Width(w->client) != Width(oldClient) || Height(w->client) != Height(oldClient);
+    }
     if (flags & SWP_SHOWWINDOW)
     {
         if (!(w->style & WS_VISIBLE))
@@ -1751,7 +1762,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     PresenterNotify();
     if (moved || sized || (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW | SWP_FRAMECHANGED)) ||
         zChanged)
-        SendPosChanged(w, flags | (moved ? 0 : SWP_NOMOVE) | (sized ? 0 : SWP_NOSIZE));
+        SendPosChanged(w, (flags & ~UINT(SWP_NOSIZE)) | (moved ? 0 : SWP_NOMOVE) |
+                              (sized || clientSized ? 0 : SWP_NOSIZE));
     return TRUE;
 }
 

@@ -1,7 +1,6 @@
-// The presenter on a real X display: the demo program shows a frame with a
-// docked tool bar and the tip of one of its buttons, a tree and a list view,
-// and a dialog under Xvfb through SDL2, and a screenshot of the X display
-// (xwd) shows the same pixels as the program's own virtual screen. Skips where
+// The presenter on a real X display: the demo program shows a window and a
+// dialog under Xvfb through SDL2, and a screenshot of the X display (xwd)
+// shows the same pixels as the program's own virtual screen. Skips where
 // Xvfb or xwd is missing.
 #include <gtest/gtest.h>
 
@@ -153,15 +152,46 @@ bool ParseXwd(const std::vector<unsigned char>& d, Image* out)
         }
     return true;
 }
-} // namespace
 
-TEST(Display, TheDemoShowsItsWindowsOnAnXvfbScreen)
+/// What a demo program run on a fresh Xvfb display gave: its READY line, the
+/// X screen (xwd) taken after it, and the program's own capture of its
+/// virtual screen. `skip` says why it could not run.
+struct XvfbRun
+{
+    std::string skip;
+    std::string line;
+    Image screen;
+    std::vector<unsigned char> ours;
+    uint32_t OurPixel(int px, int py) const
+    {
+        uint32_t ow;
+        std::memcpy(&ow, ours.data(), 4);
+        const unsigned char* q = &ours[8 + (size_t(py) * ow + size_t(px)) * 4];
+        return uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0];
+    }
+    /// Pixels of the rectangle that differ between the X screen and ours.
+    long Differences(int left, int top, int right, int bottom) const
+    {
+        long differ = 0;
+        for (int py = top; py < bottom; ++py)
+            for (int px = left; px < right; ++px)
+                differ += screen.At(px, py) != OurPixel(px, py);
+        return differ;
+    }
+};
+
+/// `firstDisplay`: where the search for a free display number starts, apart
+/// for each test so that tests run at once do not take the same one.
+void RunOnXvfb(const char* program, int firstDisplay, XvfbRun* run)
 {
     std::string xvfb = Find("Xvfb"), xwd = Find("xwd");
     if (xvfb.empty() || xwd.empty())
-        GTEST_SKIP() << "Xvfb or xwd is not installed";
+    {
+        run->skip = "Xvfb or xwd is not installed";
+        return;
+    }
     int display = 0;
-    for (int n = 93; n < 140; ++n)
+    for (int n = firstDisplay; n < firstDisplay + 25; ++n)
         if (!Exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
             !Exists("/tmp/.X" + std::to_string(n) + "-lock"))
         {
@@ -175,7 +205,11 @@ TEST(Display, TheDemoShowsItsWindowsOnAnXvfbScreen)
         {xvfb, ":" + std::to_string(display), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
         env, devnull, devnull);
     if (server <= 0)
-        GTEST_SKIP() << "Xvfb does not start";
+    {
+        close(devnull);
+        run->skip = "Xvfb does not start";
+        return;
+    }
     bool up = false;
     for (int i = 0; i < 200 && !up; ++i)
     {
@@ -189,18 +223,19 @@ TEST(Display, TheDemoShowsItsWindowsOnAnXvfbScreen)
     {
         Stop(server);
         close(devnull);
-        GTEST_SKIP() << "Xvfb did not come up";
+        run->skip = "Xvfb did not come up";
+        return;
     }
     std::string capture = "/tmp/mrv_demo_" + std::to_string(getpid()) + ".bgra";
     std::string dump = "/tmp/mrv_demo_" + std::to_string(getpid()) + ".xwd";
     int toDemo[2], fromDemo[2];
     ASSERT_EQ(pipe(toDemo), 0);
     ASSERT_EQ(pipe(fromDemo), 0);
-    pid_t demo = Spawn({MRV_WINDOW_DEMO, capture}, env, toDemo[0], fromDemo[1]);
+    pid_t demo = Spawn({program, capture}, env, toDemo[0], fromDemo[1]);
     close(toDemo[0]);
     close(fromDemo[1]);
     ASSERT_GT(demo, 0);
-    std::string line;
+    std::string& line = run->line;
     pollfd p{fromDemo[0], POLLIN, 0};
     for (int waited = 0; line.find('\n') == std::string::npos && waited < 30000; waited += 100)
         if (poll(&p, 1, 100) > 0)
@@ -211,9 +246,7 @@ TEST(Display, TheDemoShowsItsWindowsOnAnXvfbScreen)
                 break;
             line.append(buf, size_t(n));
         }
-    int x = 0, y = 0, w = 0, h = 0, tx = 0, ty = 0, tw = 0, th = 0;
-    bool ready = std::sscanf(line.c_str(), "READY %d %d %d %d %d %d %d %d", &x, &y, &w, &h, &tx,
-                             &ty, &tw, &th) == 8;
+    bool ready = line.rfind("READY ", 0) == 0;
     if (ready)
     {
         int out = open(dump.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -233,44 +266,63 @@ TEST(Display, TheDemoShowsItsWindowsOnAnXvfbScreen)
     close(devnull);
     ASSERT_TRUE(ready) << "the demo said: " << line;
 
-    Image screen;
-    ASSERT_TRUE(ParseXwd(ReadFile(dump), &screen));
-    std::vector<unsigned char> ours = ReadFile(capture);
+    ASSERT_TRUE(ParseXwd(ReadFile(dump), &run->screen));
+    run->ours = ReadFile(capture);
     std::remove(dump.c_str());
     std::remove(capture.c_str());
-    ASSERT_GE(ours.size(), 8u);
+    ASSERT_GE(run->ours.size(), 8u);
     uint32_t ow, oh;
-    std::memcpy(&ow, ours.data(), 4);
-    std::memcpy(&oh, ours.data() + 4, 4);
-    ASSERT_EQ(ours.size(), 8 + size_t(ow) * oh * 4);
-    auto ourPixel = [&](int px, int py)
-    {
-        const unsigned char* q = &ours[8 + (size_t(py) * ow + size_t(px)) * 4];
-        return uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0];
-    };
+    std::memcpy(&ow, run->ours.data(), 4);
+    std::memcpy(&oh, run->ours.data() + 4, 4);
+    ASSERT_EQ(run->ours.size(), 8 + size_t(ow) * oh * 4);
+    ASSERT_EQ(int(ow), run->screen.width);
+    ASSERT_EQ(int(oh), run->screen.height);
+}
+} // namespace
+
+TEST(Display, TheDemoShowsItsWindowsOnAnXvfbScreen)
+{
+    XvfbRun run;
+    RunOnXvfb(MRV_WINDOW_DEMO, 93, &run);
+    if (!run.skip.empty())
+        GTEST_SKIP() << run.skip;
+    if (HasFatalFailure())
+        return;
+    int x = 0, y = 0, w = 0, h = 0, tx = 0, ty = 0, tw = 0, th = 0;
+    ASSERT_EQ(8, std::sscanf(run.line.c_str(), "READY %d %d %d %d %d %d %d %d", &x, &y, &w, &h,
+                             &tx, &ty, &tw, &th));
     // Every pixel of the frame (40, 40, 640 x 420), of the dialog and of the
     // tip on the X screen is the one the program composed.
     ASSERT_GT(tw, 0) << "no tip was shown";
-    struct Area
-    {
-        int left, top, width, height;
-    } areas[] = {{40, 40, 640, 420}, {x, y, w, h}, {tx, ty, tw, th}};
-    for (const Area& a : areas)
-    {
-        long same = 0, total = 0;
-        for (int py = a.top; py < a.top + a.height; ++py)
-            for (int px = a.left; px < a.left + a.width; ++px)
-            {
-                ++total;
-                same += screen.At(px, py) == ourPixel(px, py);
-            }
-        EXPECT_EQ(same, total) << a.left << "," << a.top;
-    }
+    EXPECT_EQ(0, run.Differences(40, 40, 680, 460));
+    EXPECT_EQ(0, run.Differences(x, y, x + w, y + h));
+    EXPECT_EQ(0, run.Differences(tx, ty, tx + tw, ty + th));
     // The tip is drawn in the tip colour, below the tool bar's buttons.
-    EXPECT_EQ(screen.At(tx + tw - 3, ty + th / 2), 0xFFFFE1u);
+    EXPECT_EQ(run.screen.At(tx + tw - 3, ty + th / 2), 0xFFFFE1u);
     EXPECT_GT(ty, 40);
     // The dialog's caption is there, in the active caption colour.
-    EXPECT_EQ(screen.At(x + 10, y + 8), 0x000080u);
+    EXPECT_EQ(run.screen.At(x + 10, y + 8), 0x000080u);
     // The main window's caption is inactive grey.
-    EXPECT_EQ(screen.At(60, 48), 0x808080u);
+    EXPECT_EQ(run.screen.At(60, 48), 0x808080u);
+}
+
+TEST(Display, TheMdiDemoShowsTwoChildrenOneWithoutACaption)
+{
+    XvfbRun run;
+    RunOnXvfb(MRV_MDI_DEMO, 120, &run);
+    if (!run.skip.empty())
+        GTEST_SKIP() << run.skip;
+    if (HasFatalFailure())
+        return;
+    int a[4], b[4];
+    ASSERT_EQ(8, std::sscanf(run.line.c_str(), "READY %d %d %d %d %d %d %d %d", &a[0], &a[1],
+                             &a[2], &a[3], &b[0], &b[1], &b[2], &b[3]));
+    // The whole frame (40, 40, 640 x 480) is on the X screen as composed.
+    EXPECT_EQ(0, run.Differences(40, 40, 680, 520));
+    // The frame is active and so is its captioned child, on the left.
+    EXPECT_EQ(run.screen.At(60, 48), 0x000080u);
+    EXPECT_LT(b[0], a[0]);
+    EXPECT_EQ(run.screen.At(b[0] + b[2] / 2, b[1] + 8), 0x000080u);
+    // The other child shows its view (red) right below its border.
+    EXPECT_EQ(run.screen.At(a[0] + a[2] / 2, a[1] + 8), 0xC82828u);
 }

@@ -1,0 +1,319 @@
+#include "platform/mfc/afxdoc.h"
+#include "platform/mfc/afxframe.h"
+
+#include "platform/mfc/afxapp.h"
+#include "platform/mfc/afximpl.h"
+#include "platform/mfc/afxmodule.h"
+#include "platform/resources.h"
+
+// ---- CMDIFrameWnd -------------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
+ON_WM_CREATE()
+ON_COMMAND(ID_WINDOW_CASCADE, OnWindowCascade)
+ON_COMMAND(ID_WINDOW_TILE_HORZ, OnWindowTileHorz)
+ON_COMMAND(ID_WINDOW_TILE_VERT, OnWindowTileVert)
+ON_COMMAND(ID_WINDOW_ARRANGE, OnWindowArrange)
+END_MESSAGE_MAP()
+
+int CMDIFrameWnd::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CWnd::OnCreate(cs) == -1)
+        return -1;
+    return CreateClient(cs, nullptr) ? 0 : -1;
+}
+
+BOOL CMDIFrameWnd::CreateClient(LPCREATESTRUCT, CMenu* windowMenu)
+{
+    CLIENTCREATESTRUCT ccs{windowMenu ? HANDLE(windowMenu->m_hMenu) : nullptr,
+                           AFX_IDM_FIRST_MDICHILD};
+    m_hWndMDIClient = ::CreateWindowExA(
+        WS_EX_CLIENTEDGE, MDICLIENT_CLASS, nullptr,
+        WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | MDIS_ALLCHILDSTYLES, 0, 0, 0, 0,
+        m_hWnd, reinterpret_cast<HMENU>(UINT_PTR(AFX_IDW_PANE_FIRST)), AfxGetInstanceHandle(),
+        &ccs);
+    return m_hWndMDIClient != nullptr;
+}
+
+CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* maximized) const
+{
+    BOOL max = FALSE;
+    HWND active = m_hWndMDIClient ? reinterpret_cast<HWND>(::SendMessageA(
+                                        m_hWndMDIClient, WM_MDIGETACTIVE, 0, LPARAM(&max)))
+                                  : nullptr;
+    if (maximized)
+        *maximized = active ? max : FALSE;
+    return dynamic_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(active));
+}
+
+void CMDIFrameWnd::MDIActivate(CWnd* wnd)
+{
+    if (m_hWndMDIClient && wnd)
+        ::SendMessageA(m_hWndMDIClient, WM_MDIACTIVATE, WPARAM(wnd->GetSafeHwnd()), 0);
+}
+
+void CMDIFrameWnd::MDINext()
+{
+    ::SendMessageA(m_hWndMDIClient, WM_MDINEXT, 0, 0);
+}
+
+void CMDIFrameWnd::MDIPrev()
+{
+    ::SendMessageA(m_hWndMDIClient, WM_MDINEXT, 0, 1);
+}
+
+void CMDIFrameWnd::MDIMaximize(CWnd* wnd)
+{
+    if (wnd)
+        ::SendMessageA(m_hWndMDIClient, WM_MDIMAXIMIZE, WPARAM(wnd->GetSafeHwnd()), 0);
+}
+
+void CMDIFrameWnd::MDIRestore(CWnd* wnd)
+{
+    if (wnd)
+        ::SendMessageA(m_hWndMDIClient, WM_MDIRESTORE, WPARAM(wnd->GetSafeHwnd()), 0);
+}
+
+void CMDIFrameWnd::MDITile(int type)
+{
+    ::SendMessageA(m_hWndMDIClient, WM_MDITILE, WPARAM(type), 0);
+}
+
+void CMDIFrameWnd::MDICascade(int type)
+{
+    ::SendMessageA(m_hWndMDIClient, WM_MDICASCADE, WPARAM(type), 0);
+}
+
+void CMDIFrameWnd::MDIIconArrange()
+{
+    ::SendMessageA(m_hWndMDIClient, WM_MDIICONARRANGE, 0, 0);
+}
+
+void CMDIFrameWnd::OnWindowCascade()
+{
+    MDICascade();
+}
+
+void CMDIFrameWnd::OnWindowTileHorz()
+{
+    MDITile(MDITILE_HORIZONTAL);
+}
+
+void CMDIFrameWnd::OnWindowTileVert()
+{
+    MDITile(MDITILE_VERTICAL);
+}
+
+void CMDIFrameWnd::OnWindowArrange()
+{
+    MDIIconArrange();
+}
+
+CFrameWnd* CMDIFrameWnd::GetActiveFrame()
+{
+    CMDIChildWnd* child = MDIGetActive();
+    return child ? static_cast<CFrameWnd*>(child) : this;
+}
+
+CDocument* CMDIFrameWnd::GetActiveDocument()
+{
+    CMDIChildWnd* child = MDIGetActive();
+    return child ? child->GetActiveDocument() : CFrameWnd::GetActiveDocument();
+}
+
+BOOL CMDIFrameWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
+{
+    if (CMDIChildWnd* child = MDIGetActive())
+        if (child->OnCmdMsg(id, code, extra, handlerInfo))
+            return TRUE;
+    return CFrameWnd::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST)
+        if (CMDIChildWnd* child = MDIGetActive())
+            if (HACCEL table = child->GetDefaultAccelerator())
+                if (::TranslateAcceleratorA(m_hWnd, table, msg))
+                    return TRUE;
+    return CFrameWnd::PreTranslateMessage(msg);
+}
+
+LRESULT CMDIFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The frame's class procedure is DefWindowProc; DefFrameProc takes its place.
+    if (m_pfnSuper && m_pfnSuper != &::DefWindowProcA)
+        return CFrameWnd::DefWindowProc(message, wParam, lParam);
+    return ::DefFrameProcA(m_hWnd, m_hWndMDIClient, message, wParam, lParam);
+}
+
+// ---- CMDIChildWnd -------------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
+ON_MESSAGE(WM_MDIACTIVATE, OnMDIActivateMsg)
+ON_WM_SETFOCUS()
+END_MESSAGE_MAP()
+
+BOOL CMDIChildWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& rect,
+                          CMDIFrameWnd* parent, CCreateContext* context)
+{
+    if (!parent)
+        parent = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    if (!parent || !parent->m_hWndMDIClient || m_hWnd)
+    {
+        PostNcDestroy();
+        return FALSE;
+    }
+    if (title)
+        m_strTitle = title;
+    CREATESTRUCT cs{};
+    cs.lpszClass = className;
+    cs.lpszName = title;
+    cs.style = LONG(style | WS_CHILD);
+    bool byDefault = rect.left == CW_USEDEFAULT;
+    cs.x = byDefault ? CW_USEDEFAULT : rect.left;
+    cs.y = byDefault ? CW_USEDEFAULT : rect.top;
+    cs.cx = byDefault ? CW_USEDEFAULT : rect.right - rect.left;
+    cs.cy = byDefault ? CW_USEDEFAULT : rect.bottom - rect.top;
+    cs.hwndParent = parent->m_hWndMDIClient;
+    cs.hInstance = AfxGetInstanceHandle();
+    cs.lpCreateParams = context;
+    if (!PreCreateWindow(cs))
+    {
+        PostNcDestroy();
+        return FALSE;
+    }
+    MDICREATESTRUCT mcs{cs.lpszClass, cs.lpszName, cs.hInstance,     cs.x, cs.y,
+                        cs.cx,        cs.cy,       DWORD(cs.style), LPARAM(context)};
+    HWND hwnd;
+    bool attached;
+    {
+        AfxWindowCreation creation(this);
+        hwnd = reinterpret_cast<HWND>(
+            ::SendMessageA(parent->m_hWndMDIClient, WM_MDICREATE, 0, LPARAM(&mcs)));
+        attached = creation.Attached(this);
+    }
+    if (!attached)
+    {
+        if (!hwnd)
+        {
+            PostNcDestroy();
+            return FALSE;
+        }
+        SubclassWindow(hwnd);
+    }
+    if (!hwnd)
+        return FALSE; // gone in its creation, with this object
+    if (context && context->m_pNewViewClass && !CreateView(context))
+    {
+        DestroyWindow();
+        return FALSE;
+    }
+    if (context && context->m_pNewViewClass)
+        RecalcLayout();
+    return TRUE;
+}
+
+BOOL CMDIChildWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context)
+{
+    m_nIDHelp = resourceId;
+    LPCSTR name = MAKEINTRESOURCE(resourceId);
+    CString text;
+    if (text.LoadString(resourceId))
+    {
+        int end = text.Find('\n');
+        m_strTitle = end >= 0 ? text.Left(end) : text;
+    }
+    LPCSTR className = nullptr;
+    HINSTANCE iconModule = AfxFindResourceHandle(name, RT_GROUP_ICON);
+    if (::FindResourceA(iconModule, name, RT_GROUP_ICON))
+        if (HICON icon = ::LoadIconA(iconModule, name))
+            className = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW),
+                                            reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), icon);
+    CString title = m_strTitle;
+    if (!Create(className, title.IsEmpty() ? nullptr : LPCSTR(title), style | WS_CHILD, rectDefault,
+                dynamic_cast<CMDIFrameWnd*>(parent), context))
+        return FALSE; // deleted
+    LoadAccelTable(name);
+    return TRUE;
+}
+
+CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const
+{
+    HWND client = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
+    return dynamic_cast<CMDIFrameWnd*>(CWnd::FromHandlePermanent(client ? ::GetParent(client) : nullptr));
+}
+
+void CMDIChildWnd::MDIDestroy()
+{
+    if (m_hWnd)
+        ::SendMessageA(::GetParent(m_hWnd), WM_MDIDESTROY, WPARAM(m_hWnd), 0);
+}
+
+void CMDIChildWnd::MDIActivate()
+{
+    if (m_hWnd)
+        ::SendMessageA(::GetParent(m_hWnd), WM_MDIACTIVATE, WPARAM(m_hWnd), 0);
+}
+
+void CMDIChildWnd::MDIMaximize()
+{
+    if (m_hWnd)
+        ::SendMessageA(::GetParent(m_hWnd), WM_MDIMAXIMIZE, WPARAM(m_hWnd), 0);
+}
+
+void CMDIChildWnd::MDIRestore()
+{
+    if (m_hWnd)
+        ::SendMessageA(::GetParent(m_hWnd), WM_MDIRESTORE, WPARAM(m_hWnd), 0);
+}
+
+void CMDIChildWnd::ActivateFrame(int cmdShow)
+{
+    if (cmdShow == SW_SHOWMAXIMIZED || cmdShow == SW_MAXIMIZE)
+        MDIMaximize();
+    else if (!IsWindowVisible())
+        ShowWindow(cmdShow == -1 ? SW_SHOW : cmdShow);
+    MDIActivate();
+    if (CView* view = GetActiveView())
+        if (::GetActiveWindow() == ::GetAncestor(m_hWnd, GA_ROOT))
+            view->SetFocus();
+}
+
+void CMDIChildWnd::OnMDIActivate(BOOL activate, CWnd*, CWnd*)
+{
+    if (CView* view = GetActiveView())
+        view->OnActivateView(activate, view, view);
+}
+
+LRESULT CMDIChildWnd::OnMDIActivateMsg(WPARAM wParam, LPARAM lParam)
+{
+    HWND deactivated = reinterpret_cast<HWND>(wParam);
+    HWND activated = reinterpret_cast<HWND>(lParam);
+    OnMDIActivate(activated == m_hWnd, CWnd::FromHandle(activated), CWnd::FromHandle(deactivated));
+    return 0;
+}
+
+void CMDIChildWnd::OnSetFocus(CWnd*)
+{
+    Default();
+    if (CView* view = GetActiveView())
+        if (view->m_hWnd && ::GetFocus() == m_hWnd)
+            view->SetFocus();
+}
+
+BOOL CMDIChildWnd::PreTranslateMessage(MSG* msg)
+{
+    return CWnd::PreTranslateMessage(msg);
+}
+
+LRESULT CMDIChildWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (m_pfnSuper && m_pfnSuper != &::DefWindowProcA)
+        return CFrameWnd::DefWindowProc(message, wParam, lParam);
+    return ::DefMDIChildProcA(m_hWnd, message, wParam, lParam);
+}
