@@ -1,6 +1,7 @@
 // Documents, templates, the document manager and views.
 #include "platform/mfc/afxdoc.h"
 #include "platform/mfc/afxapp.h"
+#include "platform/mfc/afxdlgs.h"
 #include "platform/mfc/afxexcept.h"
 #include "platform/mfc/afxfile.h"
 #include "platform/mfc/afxgdi.h"
@@ -382,9 +383,21 @@ void CDocManager::OnFileOpen()
         OpenDocumentFile(name);
 }
 
-BOOL CDocManager::DoPromptFileName(CString&, UINT, DWORD, BOOL, CDocTemplate*)
+BOOL CDocManager::DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL open,
+                                   CDocTemplate*)
 {
-    return FALSE;
+    CString all;
+    if (!all.LoadString(AFX_IDS_ALLFILTER))
+        all = "All Files (*.*)";
+    CFileDialog dialog(open, nullptr, fileName.IsEmpty() ? nullptr : LPCSTR(fileName),
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | flags, all + "|*||");
+    CString title;
+    if (title.LoadString(titleId))
+        dialog.m_ofn.lpstrTitle = title;
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    fileName = dialog.GetPathName();
+    return TRUE;
 }
 
 void CDocManager::CloseAllDocuments()

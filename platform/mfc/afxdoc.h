@@ -183,8 +183,8 @@ public:
     /// ID_FILE_OPEN: the name asked by DoPromptFileName, opened.
     void OnFileOpen();
     /// Asks for the name of a file to open (`openFileDialog`) or save as;
-    /// FALSE when none was chosen. There is no file dialog here yet, so
-    /// this answers FALSE unless a derived manager asks in its own way.
+    /// FALSE when none was chosen. The file dialog, titled by string
+    /// `titleId`, with the all-files filter (templates add none yet).
     virtual BOOL DoPromptFileName(CString& fileName, UINT titleId, DWORD flags,
                                   BOOL openFileDialog, CDocTemplate* docTemplate);
     void CloseAllDocuments();

@@ -309,7 +309,9 @@ TEST_F(FileDialogTest, MultipleSelectionFillsTheBufferLayout)
         EXPECT_EQ(Buffer(want.size()), want);
         EXPECT_EQ(ofn.nFileOffset, Dir().size() + 1);
         if (c.select.size() > 1)
+        {
             EXPECT_EQ(edit, "\"a.txt\" \"notes.txt\"");
+        }
         EXPECT_TRUE(gBoxes.empty());
     }
 }

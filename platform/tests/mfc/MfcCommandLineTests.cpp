@@ -123,3 +123,31 @@ TEST(MfcCommandLine, ProcessShellCommandDoesWhatTheLineAsks)
     EXPECT_EQ(app.log, log);
     app.m_pMainWnd = nullptr;
 }
+
+namespace
+{
+std::vector<std::string> gAnswers;
+void NoteAnswer(LPCSTR line)
+{
+    gAnswers.emplace_back(line);
+}
+} // namespace
+
+TEST(MfcCommandLine, FileOpenAsksThroughTheFileDialog)
+{
+    CShellApp app;
+    CDocManager manager;
+    gAnswers.clear();
+    MrvSetUnattendedLog(NoteAnswer);
+    MrvSetUnattended(TRUE);
+    manager.OnFileOpen(); // the dialog titled "Open" is cancelled: nothing opens
+    CString name = "kept.mrv";
+    EXPECT_FALSE(manager.DoPromptFileName(name, AFX_IDS_SAVEFILE, 0, FALSE, nullptr));
+    MrvSetUnattended(FALSE);
+    MrvSetUnattendedLog(nullptr);
+    EXPECT_EQ(name, CString("kept.mrv"));
+    ASSERT_EQ(gAnswers.size(), 2u);
+    EXPECT_EQ(gAnswers[0].rfind("unattended: \"Open\"", 0), 0u) << gAnswers[0];
+    EXPECT_EQ(gAnswers[1].rfind("unattended: \"Save As\"", 0), 0u) << gAnswers[1];
+    EXPECT_TRUE(app.log.empty());
+}
