@@ -5,6 +5,7 @@
 
 #include "platform/processes.h"
 #include "platform/program/TestSupport.h"
+#include "platform/program/XwdImage.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -73,54 +74,6 @@ std::string ReadUntil(HANDLE pipe, const char* word, std::string text = std::str
         text.append(buffer, n);
     }
     return text;
-}
-/// An X window dump (ZPixmap, 24 or 32 bits per pixel) as 0x00RRGGBB
-/// pixels; empty when it is not one.
-struct XImage
-{
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-};
-
-XImage ParseXwd(const std::vector<unsigned char>& d)
-{
-    XImage out;
-    auto be = [&](size_t i) {
-        return uint32_t(d[i]) << 24 | uint32_t(d[i + 1]) << 16 | uint32_t(d[i + 2]) << 8 | d[i + 3];
-    };
-    if (d.size() < 100)
-        return out;
-    uint32_t headerSize = be(0), format = be(8), width = be(16), height = be(20);
-    uint32_t byteOrder = be(28), bpp = be(44), bytesPerLine = be(48), ncolors = be(76);
-    uint32_t masks[3] = {be(56), be(60), be(64)};
-    if (format != 2 || (bpp != 32 && bpp != 24) || width == 0 || height == 0 || width > 16384 ||
-        height > 16384)
-        return out;
-    size_t offset = size_t(headerSize) + size_t(ncolors) * 12;
-    if (d.size() < offset + size_t(bytesPerLine) * height)
-        return out;
-    out.width = int(width);
-    out.height = int(height);
-    out.pixels.resize(size_t(width) * height);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x)
-        {
-            const unsigned char* p = &d[offset + size_t(y) * bytesPerLine + size_t(x) * (bpp / 8)];
-            uint32_t v = 0;
-            for (uint32_t k = 0; k < bpp / 8; ++k)
-                v |= uint32_t(p[k]) << (byteOrder == 0 ? 8 * k : 8 * (bpp / 8 - 1 - k));
-            uint32_t rgb = 0;
-            for (uint32_t mask : masks)
-            {
-                int shift = 0;
-                while (mask && !((mask >> shift) & 1))
-                    ++shift;
-                rgb = rgb << 8 | ((v & mask) >> shift);
-            }
-            out.pixels[size_t(y) * width + x] = rgb;
-        }
-    return out;
 }
 
 /// An Xvfb server on a free display, and the environment that programs
@@ -338,7 +291,8 @@ TEST(GuiApplication, TheClassPickerOnXvfbShowsTheComposedScreen)
     ASSERT_TRUE(shown) << said;
     ASSERT_TRUE(shot);
 
-    XImage screen = ParseXwd(mrvtest::ReadBytes(dump));
+    mrvtest::XwdImage screen;
+    mrvtest::ReadXwd(mrvtest::ReadBytes(dump), &screen);
     std::vector<unsigned char> ours = mrvtest::ReadBytes(capture);
     mrvtest::RunCommand("rm -rf " + mrvtest::QuoteArgument(folder));
     ASSERT_EQ(screen.width, 1280);

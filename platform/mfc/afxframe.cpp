@@ -69,17 +69,23 @@ BOOL CFrameWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& 
             ::DestroyMenu(menu);
         return FALSE;
     }
-    if (context && context->m_pNewViewClass && !CreateView(context))
+    return CreateContextView(context);
+}
+
+BOOL CFrameWnd::CreateContextView(CCreateContext* context)
+{
+    if (!context || !context->m_pNewViewClass)
+        return TRUE;
+    if (!CreateView(context))
     {
         DestroyWindow();
         return FALSE;
     }
-    if (context && context->m_pNewViewClass)
-        RecalcLayout();
+    RecalcLayout();
     return TRUE;
 }
 
-BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context)
+LPCSTR CFrameWnd::LoadFrameResources(UINT resourceId)
 {
     m_nIDHelp = resourceId;
     LPCSTR name = MAKEINTRESOURCE(resourceId);
@@ -90,12 +96,18 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateCon
         m_strTitle = end >= 0 ? text.Left(end) : text;
     }
     // The icon of the same id gives the frame a class of its own.
-    LPCSTR className = nullptr;
     HINSTANCE iconModule = AfxFindResourceHandle(name, RT_GROUP_ICON);
     if (::FindResourceA(iconModule, name, RT_GROUP_ICON))
         if (HICON icon = ::LoadIconA(iconModule, name))
-            className = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW),
-                                            reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), icon);
+            return AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW),
+                                       reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), icon);
+    return nullptr;
+}
+
+BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context)
+{
+    LPCSTR name = MAKEINTRESOURCE(resourceId);
+    LPCSTR className = LoadFrameResources(resourceId);
     bool hasMenu =
         !(style & WS_CHILD) && ::FindResourceA(AfxFindResourceHandle(name, RT_MENU), name, RT_MENU);
     CString title = m_strTitle;

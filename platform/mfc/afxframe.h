@@ -145,6 +145,13 @@ protected:
     /// One message of the help loop; TRUE ends the loop (with *context the
     /// help context chosen, 0 for none).
     BOOL ProcessHelpMsg(MSG& msg, DWORD* context);
+    /// LoadFrame's resources: the help id, the title from the string of
+    /// `resourceId`, and a class of the frame's own when an icon of that
+    /// id exists (null otherwise).
+    LPCSTR LoadFrameResources(UINT resourceId);
+    /// The view of `context`, if it names one, and the layout; FALSE (the
+    /// window destroyed) when the view cannot be made.
+    BOOL CreateContextView(CCreateContext* context);
 
 private:
     CDockBar* DockBarFor(CControlBar* bar, UINT dockId);

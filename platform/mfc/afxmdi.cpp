@@ -208,37 +208,17 @@ BOOL CMDIChildWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const REC
     }
     if (!hwnd)
         return FALSE; // gone in its creation, with this object
-    if (context && context->m_pNewViewClass && !CreateView(context))
-    {
-        DestroyWindow();
-        return FALSE;
-    }
-    if (context && context->m_pNewViewClass)
-        RecalcLayout();
-    return TRUE;
+    return CreateContextView(context);
 }
 
 BOOL CMDIChildWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context)
 {
-    m_nIDHelp = resourceId;
-    LPCSTR name = MAKEINTRESOURCE(resourceId);
-    CString text;
-    if (text.LoadString(resourceId))
-    {
-        int end = text.Find('\n');
-        m_strTitle = end >= 0 ? text.Left(end) : text;
-    }
-    LPCSTR className = nullptr;
-    HINSTANCE iconModule = AfxFindResourceHandle(name, RT_GROUP_ICON);
-    if (::FindResourceA(iconModule, name, RT_GROUP_ICON))
-        if (HICON icon = ::LoadIconA(iconModule, name))
-            className = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW),
-                                            reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), icon);
+    LPCSTR className = LoadFrameResources(resourceId);
     CString title = m_strTitle;
     if (!Create(className, title.IsEmpty() ? nullptr : LPCSTR(title), style | WS_CHILD, rectDefault,
                 dynamic_cast<CMDIFrameWnd*>(parent), context))
         return FALSE; // deleted
-    LoadAccelTable(name);
+    LoadAccelTable(MAKEINTRESOURCE(resourceId));
     return TRUE;
 }
 

@@ -4,6 +4,8 @@
 // Xvfb or xwd is missing.
 #include <gtest/gtest.h>
 
+#include "platform/program/XwdImage.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -105,53 +107,7 @@ std::vector<unsigned char> ReadFile(const std::string& path)
     return data;
 }
 
-/// An X window dump (ZPixmap, 24 or 32 bits per pixel) as 0x00RRGGBB pixels.
-struct Image
-{
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-};
-
-bool ParseXwd(const std::vector<unsigned char>& d, Image* out)
-{
-    auto be = [&](size_t i) {
-        return uint32_t(d[i]) << 24 | uint32_t(d[i + 1]) << 16 | uint32_t(d[i + 2]) << 8 | d[i + 3];
-    };
-    if (d.size() < 100)
-        return false;
-    uint32_t headerSize = be(0), format = be(8), width = be(16), height = be(20);
-    uint32_t byteOrder = be(28), bpp = be(44), bytesPerLine = be(48), ncolors = be(76);
-    uint32_t redMask = be(56), greenMask = be(60), blueMask = be(64);
-    if (format != 2 || (bpp != 32 && bpp != 24) || width == 0 || height == 0 || width > 16384 ||
-        height > 16384)
-        return false;
-    size_t offset = size_t(headerSize) + size_t(ncolors) * 12;
-    if (d.size() < offset + size_t(bytesPerLine) * height)
-        return false;
-    auto shift = [](uint32_t mask)
-    {
-        int s = 0;
-        while (mask && !(mask & 1))
-            mask >>= 1, ++s;
-        return s;
-    };
-    out->width = int(width);
-    out->height = int(height);
-    out->pixels.resize(size_t(width) * height);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x)
-        {
-            const unsigned char* p = &d[offset + size_t(y) * bytesPerLine + size_t(x) * (bpp / 8)];
-            uint32_t v = 0;
-            for (uint32_t k = 0; k < bpp / 8; ++k)
-                v |= uint32_t(p[k]) << (byteOrder == 0 ? 8 * k : 8 * (bpp / 8 - 1 - k));
-            uint32_t r = (v & redMask) >> shift(redMask), g = (v & greenMask) >> shift(greenMask),
-                     b = (v & blueMask) >> shift(blueMask);
-            out->pixels[size_t(y) * width + x] = r << 16 | g << 8 | b;
-        }
-    return true;
-}
+using Image = mrvtest::XwdImage;
 
 /// What a demo program run on a fresh Xvfb display gave: its READY line, the
 /// X screen (xwd) taken after it, and the program's own capture of its
@@ -266,7 +222,7 @@ void RunOnXvfb(const char* program, int firstDisplay, XvfbRun* run)
     close(devnull);
     ASSERT_TRUE(ready) << "the demo said: " << line;
 
-    ASSERT_TRUE(ParseXwd(ReadFile(dump), &run->screen));
+    ASSERT_TRUE(mrvtest::ReadXwd(ReadFile(dump), &run->screen));
     run->ours = ReadFile(capture);
     std::remove(dump.c_str());
     std::remove(capture.c_str());
