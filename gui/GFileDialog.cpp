@@ -5,7 +5,13 @@
 #include "base/CRC.h"
 #include "base/GCollection.h"
 #include "base/pstream.h"
+#include "gui/GCommonDialogs.h"
 #include "gui/GDialog.h"
+#include "gui/GuiResource.h"
+#include "image/ImageReaderWriter.h"
+#include "image/PixelMap.h"
+#include "platform/commctrl.h"
+#include "platform/dlgs.h"
 #include "gui/MsgBox.h"
 #include "gui/RegistryManager.h"
 #include "platform/mfc/afxids.h"
@@ -14,6 +20,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -387,4 +394,171 @@ unsigned long MsgBox::file_box(GFileDialog*& dialog, GStringCollection* patterns
                                const char* title, const char*, GFile& file)
 {
     return FileBox(dialog, patterns, title, file, 0);
+}
+
+// ---- GDirectoryDialog ---------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(GDirectoryDialog, GFileDialog)
+
+WNDPROC GDirectoryDialog::s_previous = nullptr;
+
+GDirectoryDialog::GDirectoryDialog(const char* name, unsigned long flags, CWnd* parent)
+    : GFileDialog(TRUE, nullptr, name, flags | OFN_HIDEREADONLY | OFN_NOVALIDATE, nullptr, parent)
+{
+    SetRegistryKey("GDirectoryDialog");
+}
+
+BOOL GDirectoryDialog::OnInitDialog()
+{
+    BOOL result = GFileDialog::OnInitDialog();
+    HWND frame = ::GetParent(m_hWnd);
+    ::ShowWindow(::GetDlgItem(frame, cmb1), SW_HIDE);
+    ::ShowWindow(::GetDlgItem(frame, stc2), SW_HIDE);
+    s_previous = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FrameProc)));
+    return result;
+}
+
+LRESULT CALLBACK GDirectoryDialog::FrameProc(HWND hwnd, UINT message, WPARAM wParam,
+                                             LPARAM lParam)
+{
+    WNDPROC previous = s_previous;
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK)
+        ::SetFocus(::GetDlgItem(hwnd, edt1));
+    if (message == WM_NCDESTROY)
+    {
+        ::SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        s_previous = nullptr;
+    }
+    return previous ? ::CallWindowProcA(previous, hwnd, message, wParam, lParam)
+                    : ::DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+void GDirectoryDialog::OnFileNameChange()
+{
+    HWND frame = ::GetParent(m_hWnd);
+    HWND list = ::GetDlgItem(::GetDlgItem(frame, lst2), 1);
+    int item = int(::SendMessageA(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
+    if (item < 0)
+        return;
+    char text[260] = "";
+    LVITEMA lv{};
+    lv.iSubItem = 0;
+    lv.pszText = text;
+    lv.cchTextMax = sizeof text;
+    ::SendMessageA(list, LVM_GETITEMTEXTA, WPARAM(item), LPARAM(&lv));
+    ::SetDlgItemTextA(frame, edt1, text);
+}
+
+BOOL GDirectoryDialog::OnFileNameOK()
+{
+    return !GDirectoryDialog_ConfirmFolder(GetPathName());
+}
+
+// ---- GFileSearchDialog --------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(GFileSearchDialog, GFileDialog)
+
+BEGIN_MESSAGE_MAP(GFileSearchDialog, GFileDialog)
+ON_BN_CLICKED(IDC_GV_INCLUDE_REDIRECTION, OnIncludeClicked)
+END_MESSAGE_MAP()
+
+GFileSearchDialog::GFileSearchDialog(int open, const char* defExt, const char* fileName,
+                                     unsigned long flags, const char* filter, CWnd* parent)
+    : GFileDialog(open, defExt, fileName, flags, filter, parent)
+{
+    m_ofn.Flags |= OFN_ENABLETEMPLATE;
+    m_ofn.lpTemplateName = MAKEINTRESOURCE(IDD_GV_FILE_SEARCH);
+}
+
+void GFileSearchDialog::DoDataExchange(CDataExchange* dx)
+{
+    GFileDialog::DoDataExchange(dx);
+    DDX_Check(dx, IDC_GV_INCLUDE_REDIRECTION, m_include);
+}
+
+void GFileSearchDialog::OnIncludeClicked()
+{
+    m_include = !m_include;
+}
+
+// ---- GImageFileDialog ---------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(GImageFileDialog, GFileDialog)
+
+BEGIN_MESSAGE_MAP(GImageFileDialog, GFileDialog)
+ON_BN_CLICKED(IDC_GV_SHOW_PREVIEW, OnShowPreviewClicked)
+END_MESSAGE_MAP()
+
+BOOL GImageFileDialog::s_showPreview = TRUE;
+
+GImageFileDialog::GImageFileDialog(int open, const char* defExt, const char* fileName,
+                                   unsigned long flags, const char* filter, CWnd* parent)
+    : GFileDialog(open, defExt, fileName, flags, filter, parent)
+{
+    m_ofn.Flags |= OFN_ENABLETEMPLATE;
+    m_ofn.lpTemplateName = MAKEINTRESOURCE(IDD_GV_IMAGE_FILE);
+}
+
+void GImageFileDialog::DoDataExchange(CDataExchange* dx)
+{
+    GFileDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_GV_PREVIEW, m_preview);
+    DDX_Text(dx, IDC_GV_FORMAT, m_format);
+    DDX_Text(dx, IDC_GV_HEIGHT, m_height);
+    DDX_Text(dx, IDC_GV_WIDTH, m_width);
+    DDX_Check(dx, IDC_GV_SHOW_PREVIEW, s_showPreview);
+}
+
+void GImageFileDialog::OnFileNameChange()
+{
+    UpdatePreview();
+    UpdateData(FALSE);
+}
+
+void GImageFileDialog::OnShowPreviewClicked()
+{
+    s_showPreview = ::IsDlgButtonChecked(m_hWnd, IDC_GV_SHOW_PREVIEW) == BST_CHECKED;
+    UpdatePreview();
+    UpdateData(FALSE);
+}
+
+void GImageFileDialog::UpdatePreview()
+{
+    m_width = m_height = 0;
+    m_format.Empty();
+    PixelMap* map = nullptr;
+    if (s_showPreview)
+    {
+        CString path = GetPathName();
+        ifpstream s(path, IO_Read | IO_MustExist);
+        if (s.good())
+        {
+            AbstractImageReaderWriter* codec = nullptr;
+            std::unique_ptr<FileImageInfo> info(AbstractImageReaderWriter::ReadInfo(s, &codec));
+            if (info && codec)
+            {
+                map = new PixelMap(0, 0, AbstractImage::RGB, nullptr);
+                if (codec->read_image(s, *map))
+                {
+                    m_width = map->get_width();
+                    m_height = map->get_height();
+                    ImageFileFilter filter;
+                    codec->file_name_filter(filter);
+                    m_format = filter.get_display_string().c_str();
+                }
+                else
+                {
+                    delete map;
+                    map = nullptr;
+                }
+            }
+            if (codec)
+                GStreamable::destroy(codec);
+        }
+    }
+    if (m_preview.m_hWnd)
+        m_preview.set_map(map, true);
+    else
+        delete map;
 }

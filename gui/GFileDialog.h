@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/GFile.h"
+#include "gui/GPixelMapView.h"
 #include "platform/mfc/afxdlgs.h"
 
 class GFileDialog : public CFileDialog
@@ -64,4 +65,78 @@ private:
     CString m_registryKey;
     CString m_defExt;
     char* m_ownBuffer = nullptr;
+};
+
+/// A folder chooser: the file dialog without file types, taking the typed
+/// or selected name as a folder (made on request when missing).
+class GDirectoryDialog : public GFileDialog
+{
+    DECLARE_DYNAMIC(GDirectoryDialog)
+public:
+    GDirectoryDialog(const char* name, unsigned long flags, CWnd* parent = nullptr);
+
+protected:
+    BOOL OnInitDialog() override;
+    /// The focused entry of the list becomes the name.
+    void OnFileNameChange() override;
+    /// Keeps the dialog open unless the name is, or became, a folder.
+    BOOL OnFileNameOK() override;
+
+private:
+    /// The frame's procedure while a chooser runs (one at a time): OK first
+    /// moves the focus into the name field.
+    static LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static WNDPROC s_previous;
+};
+
+/// The file dialog with a switch for adding the chosen path to the
+/// redirection list (template 10030).
+class GFileSearchDialog : public GFileDialog
+{
+    DECLARE_DYNAMIC(GFileSearchDialog)
+    DECLARE_MESSAGE_MAP()
+public:
+    GFileSearchDialog(int open, const char* defExt = nullptr, const char* fileName = nullptr,
+                      unsigned long flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                      const char* filter = nullptr, CWnd* parent = nullptr);
+    BOOL Get_Include_In_Redirection() const { return m_include; }
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnIncludeClicked();
+
+private:
+    BOOL m_include = TRUE;
+};
+
+/// The file dialog with a preview of the selected picture, its format and
+/// size (template 10013); the show-preview switch is shared by all of them
+/// for the life of the program.
+class GImageFileDialog : public GFileDialog
+{
+    DECLARE_DYNAMIC(GImageFileDialog)
+    DECLARE_MESSAGE_MAP()
+public:
+    GImageFileDialog(int open, const char* defExt = nullptr, const char* fileName = nullptr,
+                     unsigned long flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                     const char* filter = nullptr, CWnd* parent = nullptr);
+
+    const CString& format() const { return m_format; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    GPixelMapView& preview() { return m_preview; }
+    static BOOL s_showPreview;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnFileNameChange() override;
+    void OnShowPreviewClicked();
+
+private:
+    /// Reads the selected picture (when shown) into the preview.
+    void UpdatePreview();
+
+    GPixelMapView m_preview;
+    CString m_format;
+    int m_width = 0, m_height = 0;
 };

@@ -223,15 +223,18 @@ TEST(GuiApplication, StartsOnXvfbShowsItsWindowAndClosesCleanlyEveryTime)
     }
 }
 
-// The class picker over the application's main window: a screenshot of the X
-// screen shows exactly the pixels the program composed, and Cancel keeps the
-// classes offered.
-TEST(GuiApplication, TheClassPickerOnXvfbShowsTheComposedScreen)
+namespace
+{
+// A dialog of the test application over its main window (the command
+// `command` opens it, "cancel" ends it): a screenshot of the X screen shows
+// exactly the pixels the program composed over the dialog and the main
+// window. `ended` is the application's answer to "cancel".
+void ShowDialogOnXvfb(const std::string& command, int firstDisplay, const std::string& ended)
 {
     std::string xwd = mrvtest::FindTool("xwd");
     if (xwd.empty())
         GTEST_SKIP() << "xwd is not installed";
-    XServer x("1280x1024x24", 220);
+    XServer x("1280x1024x24", firstDisplay);
     ASSERT_NE(x.skip, "no free display");
     if (!x.skip.empty())
         GTEST_SKIP() << x.skip;
@@ -255,7 +258,7 @@ TEST(GuiApplication, TheClassPickerOnXvfbShowsTheComposedScreen)
     bool shown = false, shot = false;
     if (said.find("READY\n") != std::string::npos)
     {
-        say("picker " + capture + "\n");
+        say(command + " " + capture + " " + folder + "\n");
         said = ReadUntil(fromAppRead, "\n", said.substr(said.find("READY\n") + 6));
         shown = std::sscanf(said.c_str(), "PICKER %d %d %d %d", &px, &py, &pw, &ph) == 4 &&
                 said.find("NOFILE") == std::string::npos;
@@ -273,7 +276,7 @@ TEST(GuiApplication, TheClassPickerOnXvfbShowsTheComposedScreen)
         shot = code == 0;
         say("cancel\n");
         said = ReadUntil(fromAppRead, "\n", "");
-        EXPECT_EQ(said, "PICKED 2 4\n");
+        EXPECT_EQ(said, ended);
     }
     say("close\n");
     said = ReadUntil(fromAppRead, "CLOSED\n", said);
@@ -309,7 +312,7 @@ TEST(GuiApplication, TheClassPickerOnXvfbShowsTheComposedScreen)
         const unsigned char* q = &ours[8 + (size_t(cy) * ow + size_t(cx)) * 4];
         return uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0];
     };
-    // Every pixel of the picker and of the main window (40, 40, 320 x 200)
+    // Every pixel of the dialog and of the main window (40, 40, 320 x 200)
     // on the X screen is the one the program composed.
     ASSERT_GT(pw, 100);
     ASSERT_GT(ph, 100);
@@ -328,6 +331,21 @@ TEST(GuiApplication, TheClassPickerOnXvfbShowsTheComposedScreen)
     EXPECT_GT(total, 100000);
     EXPECT_EQ(same, total);
     EXPECT_EQ(colours.size(), 4u); // a dialog, not an empty area
-    // The picker's caption is the active one.
-    EXPECT_EQ(screen.At(px + 10, std::max(py, 0) + 8), 0x000080u);
+    // The dialog's caption is the active one.
+    ASSERT_GE(px, 0);
+    ASSERT_GE(py, 0);
+    EXPECT_EQ(screen.At(px + pw / 2, py + 8), 0x000080u);
+}
+} // namespace
+
+// The class picker keeps the classes offered on Cancel.
+TEST(GuiApplication, TheClassPickerOnXvfbShowsTheComposedScreen)
+{
+    ShowDialogOnXvfb("picker", 220, "PICKED 2 4\n");
+}
+
+// The image file dialog previews the picture selected in its list.
+TEST(GuiApplication, TheImageFileDialogOnXvfbShowsItsPreview)
+{
+    ShowDialogOnXvfb("image", 240, "PICKED 2 96\n");
 }

@@ -6,6 +6,9 @@
 #include "base/CRC.h"
 #include "base/GCollection.h"
 #include "gui/GFileDialog.h"
+#include "image/ImageReaderWriter.h"
+#include "image/PixelMap.h"
+#include "platform/commctrl.h"
 #include "gui/MsgBox.h"
 #include "gui/RegistryManager.h"
 
@@ -221,5 +224,154 @@ TEST_F(GFileDialogTest, FileBoxWithPatternsKeepsAnExistingDialogsFilter)
     EXPECT_EQ(std::string(dialog->GetTitle()), "Pick");
     EXPECT_EQ(std::string(file.c_str()), "unchanged");
     delete dialog;
+}
+/// Runs the steps one after another in a dialog of class `Base` once it is
+/// up, each from a posted message, so that what a step causes has arrived
+/// before the next (the frame is `GetParent()` of the object then).
+template <class Base> class Stepped : public Base
+{
+public:
+    using Base::Base;
+    std::vector<std::function<void(Stepped&, HWND frame)>> steps;
+
+protected:
+    void OnInitDone() override { this->PostMessage(kStep, 0); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != kStep)
+            return Base::WindowProc(message, wParam, lParam);
+        if (wParam < steps.size())
+        {
+            steps[wParam](*this, ::GetParent(this->m_hWnd));
+            if (::IsWindow(this->m_hWnd))
+                this->PostMessage(kStep, wParam + 1);
+        }
+        return 0;
+    }
+};
+
+/// Selects (and focuses) the entry of the file list named `name`.
+bool SelectEntry(HWND frame, const char* name)
+{
+    HWND list = ::GetDlgItem(::GetDlgItem(frame, lst2), 1);
+    int count = int(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i)
+    {
+        char text[260] = "";
+        LVITEMA lv{};
+        lv.pszText = text;
+        lv.cchTextMax = sizeof text;
+        ::SendMessageA(list, LVM_GETITEMTEXTA, WPARAM(i), LPARAM(&lv));
+        if (std::strcmp(text, name) == 0)
+        {
+            LVITEMA state{};
+            state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+            ::SendMessageA(list, LVM_SETITEMSTATE, WPARAM(i), LPARAM(&state));
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> gAsked;
+HWND gFocusAtAsk = nullptr;
+int AnswerNoThenYes(LPCSTR text, LPCSTR, UINT)
+{
+    gAsked.emplace_back(text);
+    gFocusAtAsk = ::GetFocus();
+    return gAsked.size() == 1 ? IDNO : IDYES;
+}
+
+TEST_F(GFileDialogTest, TheFolderChooserTakesAFolderAndMakesANewOneOnYes)
+{
+    Stepped<GDirectoryDialog> dlg(Dir().c_str(), OFN_NOCHANGEDIR);
+    bool typesHidden = false;
+    std::string selected;
+    HWND nameField = nullptr;
+    dlg.steps.push_back([&](auto&, HWND frame) {
+        typesHidden = !::IsWindowVisible(::GetDlgItem(frame, cmb1)) &&
+                      !::IsWindowVisible(::GetDlgItem(frame, stc2));
+        // A folder selected in the list becomes the name.
+        EXPECT_TRUE(SelectEntry(frame, "other"));
+    });
+    dlg.steps.push_back([&](auto&, HWND frame) {
+        char name[MAX_PATH] = {};
+        ::GetDlgItemTextA(frame, edt1, name, sizeof name);
+        selected = name;
+        nameField = ::GetDlgItem(frame, edt1);
+        ::SetFocus(::GetDlgItem(::GetDlgItem(frame, lst2), 1));
+        // A new name: No keeps the dialog open, Yes makes the folder.
+        ::SetDlgItemTextA(frame, edt1, "made");
+        ::PostMessageA(frame, WM_COMMAND, IDOK, 0);
+        ::PostMessageA(frame, WM_COMMAND, IDOK, 0);
+    });
+    gAsked.clear();
+    MrvSetMessageBoxHook(AnswerNoThenYes);
+    INT_PTR result = dlg.DoModal();
+    MrvSetMessageBoxHook(nullptr);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(typesHidden);
+    EXPECT_EQ(selected, "other");
+    EXPECT_EQ(gAsked, (std::vector<std::string>{"No such directory. Create new?",
+                                                "No such directory. Create new?"}));
+    EXPECT_EQ(gFocusAtAsk, nameField); // OK first moved the focus into the name
+    EXPECT_EQ(std::string(dlg.GetPathName()), Dir() + "/made");
+    EXPECT_TRUE(fs::is_directory(dir / "made"));
+}
+
+TEST_F(GFileDialogTest, SearchAndImageDialogsShowTheirPanels)
+{
+    // The redirection switch: on at first, a click turns it off.
+    Stepped<GFileSearchDialog> search(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_NOCHANGEDIR,
+                                      "Targa|*.tga|");
+    search.SetInitialDir(Dir().c_str());
+    UINT shown = 0;
+    search.steps.push_back([&](auto& d, HWND frame) {
+        HWND box = ::GetDlgItem(d.m_hWnd, 10026);
+        shown = UINT(::SendMessageA(box, BM_GETCHECK, 0, 0));
+        ::SendMessageA(box, BM_CLICK, 0, 0);
+        ::PostMessageA(frame, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_TRUE(search.Get_Include_In_Redirection());
+    EXPECT_EQ(search.DoModal(), IDCANCEL);
+    EXPECT_EQ(shown, UINT(BST_CHECKED));
+    EXPECT_FALSE(search.Get_Include_In_Redirection());
+
+    // The preview of a BMP file: the picture, its format and size; none
+    // once the switch is off.
+    PixelMap picture(24, 16, AbstractImage::RGB, nullptr);
+    ASSERT_TRUE(AbstractImageReaderWriter::WriteFile((dir / "leaf.bmp").c_str(), picture, false));
+    Stepped<GImageFileDialog> image(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_NOCHANGEDIR,
+                                    "Pictures|*.bmp|");
+    image.SetInitialDir(Dir().c_str());
+    int width = -1, height = -1, widthAfter = -1;
+    std::string format, widthText;
+    bool hadMap = false, mapAfter = true;
+    image.steps.push_back([&](auto&, HWND frame) { EXPECT_TRUE(SelectEntry(frame, "leaf.bmp")); });
+    image.steps.push_back([&](auto& d, HWND) {
+        width = d.width();
+        height = d.height();
+        format = std::string(d.format());
+        hadMap = d.preview().map() != nullptr;
+        char text[16] = "";
+        ::GetDlgItemTextA(d.m_hWnd, 10024, text, sizeof text);
+        widthText = text;
+        ::SendMessageA(::GetDlgItem(d.m_hWnd, 10021), BM_CLICK, 0, 0);
+    });
+    image.steps.push_back([&](auto& d, HWND frame) {
+        widthAfter = d.width();
+        mapAfter = d.preview().map() != nullptr;
+        ::PostMessageA(frame, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(image.DoModal(), IDCANCEL);
+    EXPECT_EQ(width, 24);
+    EXPECT_EQ(height, 16);
+    EXPECT_EQ(widthText, "24");
+    EXPECT_FALSE(format.empty());
+    EXPECT_TRUE(hadMap);
+    EXPECT_EQ(widthAfter, 0);
+    EXPECT_FALSE(mapAfter);
+    EXPECT_FALSE(GImageFileDialog::s_showPreview); // kept for the next dialog
+    GImageFileDialog::s_showPreview = TRUE;
 }
 } // namespace

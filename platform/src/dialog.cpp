@@ -371,6 +371,10 @@ HWND CreateDialogFromTemplate(HINSTANCE module, const void* data, DWORD size, HW
                 GetWindowRect(GetAncestor(owner, GA_ROOT), &area);
             x = area.left + (Width(area) - Width(r)) / 2;
             y = area.top + (Height(area) - Height(r)) / 2;
+            // Over a small owner near the edge, the whole dialog stays on
+            // the screen, its caption first.
+            x = std::max(0, std::min(x, int(MrvScreenSize().cx) - Width(r)));
+            y = std::max(0, std::min(y, int(MrvScreenSize().cy) - Height(r)));
         }
         else
             x += r.left, y += r.top;

@@ -5,13 +5,20 @@
 // showed it. "picker FILE" opens the class picker over the main window; once
 // it is shown and presented the composed screen goes to FILE and "PICKER x y
 // w h" (the dialog's rectangle) to stdout; "cancel" ends the picker, which
-// answers "PICKED result count".
+// answers "PICKED result count". "image FILE FOLDER" does the same with the
+// image file dialog showing the preview of a picture it writes into FOLDER,
+// answering "PICKED result width".
 #include "base/GRTTIObject.h"
+#include "gui/GFileDialog.h"
 #include "gui/GWinApp.h"
 #include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
 #include "gui/PickClassNamesDialog.h"
 #include "gui/RegistryManager.h"
+#include "image/ImageReaderWriter.h"
+#include "image/PixelMap.h"
+#include "platform/commctrl.h"
+#include "platform/dlgs.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 
@@ -38,10 +45,43 @@ const GMetaClass kGhost(nullptr, kGhostType, "AppGhost", &Build, nullptr,
 
 DWORD gMainThread = 0;
 DWORD gBoxThread = 0;
-std::string gCaptureFile;
+std::string gCaptureFile, gImageFolder;
 std::atomic<HWND> gPicker{nullptr};
 
 constexpr UINT kOpenPicker = WM_APP + 1;
+constexpr UINT kOpenImage = WM_APP + 2;
+
+/// The image file dialog with the first picture of its folder selected.
+class PreviewDialog : public GImageFileDialog
+{
+public:
+    using GImageFileDialog::GImageFileDialog;
+
+protected:
+    void OnInitDone() override
+    {
+        HWND list = ::GetDlgItem(::GetDlgItem(::GetParent(m_hWnd), lst2), 1);
+        int last = int(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)) - 1;
+        LVITEMA state{};
+        state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        ::SendMessageA(list, LVM_SETITEMSTATE, WPARAM(last), LPARAM(&state));
+    }
+};
+
+/// A picture with a gradient and a dark square, for the preview.
+bool WritePicture(const std::string& path)
+{
+    PixelMap map(96, 64, AbstractImage::RGB, nullptr);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x)
+        {
+            bool square = x > 30 && x < 60 && y > 20 && y < 44;
+            map.set_pixel(x, y,
+                          square ? RGB_Color(20, 40, 30)
+                                 : RGB_Color(uint8_t(x * 2), 120, uint8_t(255 - y * 3)));
+        }
+    return AbstractImageReaderWriter::WriteFile(path.c_str(), map, false);
+}
 
 bool WriteCapture(const char* path)
 {
@@ -83,11 +123,25 @@ protected:
             std::fflush(stdout);
             return 0;
         }
+        if (message == kOpenImage)
+        {
+            WritePicture(gImageFolder + "/leaf.bmp");
+            PreviewDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_NOCHANGEDIR,
+                                 "Pictures|*.bmp|", this);
+            dialog.SetInitialDir(gImageFolder.c_str());
+            m_shown = 0;
+            INT_PTR result = dialog.DoModal();
+            gPicker = nullptr;
+            std::printf("PICKED %d %d\n", int(result), dialog.width());
+            std::fflush(stdout);
+            return 0;
+        }
         if (message == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX && m_shown == 0)
         {
             // The picker is up: let the presenter catch up, then report.
             m_shown = 1;
-            gPicker = reinterpret_cast<HWND>(lParam);
+            // The dialog's own window (a file dialog's frame, not its panel).
+            gPicker = ::GetAncestor(reinterpret_cast<HWND>(lParam), GA_ROOT);
             SetTimer(1, 200, nullptr);
             return 0;
         }
@@ -144,8 +198,16 @@ unsigned ReadCommands(void* parameter)
         }
         else if (std::strncmp(line, "picker ", 7) == 0)
         {
-            gCaptureFile.assign(line + 7, std::strcspn(line + 7, "\r\n"));
+            gCaptureFile.assign(line + 7, std::strcspn(line + 7, " \r\n"));
             ::PostMessageA(main, kOpenPicker, 0, 0);
+        }
+        else if (std::strncmp(line, "image ", 6) == 0)
+        {
+            std::string args(line + 6, std::strcspn(line + 6, "\r\n"));
+            size_t blank = args.find(' ');
+            gCaptureFile = args.substr(0, blank);
+            gImageFolder = blank == std::string::npos ? "." : args.substr(blank + 1);
+            ::PostMessageA(main, kOpenImage, 0, 0);
         }
         else if (std::strncmp(line, "cancel", 6) == 0)
         {
