@@ -7,6 +7,9 @@
 
 #include "platform/fileapi.h"
 
+#include <string>
+#include <vector>
+
 #define STARTF_USESTDHANDLES 0x00000100
 
 typedef struct _STARTUPINFOA
@@ -38,6 +41,11 @@ typedef struct _PROCESS_INFORMATION
     DWORD dwProcessId;
     DWORD dwThreadId;
 } PROCESS_INFORMATION, *LPPROCESS_INFORMATION;
+
+/// A command line cut into words as the desktop system's C runtime does:
+/// blanks part words, double quotes hold blanks, backslashes before a quote
+/// escape it.
+std::vector<std::string> MrvSplitCommandLine(LPCSTR line);
 
 /// Starts a program; no shell is involved. The command line is split into
 /// arguments as the desktop system's C runtime does: blanks separate them,

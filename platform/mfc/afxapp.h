@@ -192,8 +192,6 @@ public:
     /// window results), opening a file (FALSE when it fails); printing
     /// opens the document hidden and answers FALSE, as does registering.
     virtual BOOL ProcessShellCommand(CCommandLineInfo& info);
-    /// A command line cut into words as the shell would pass them.
-    static std::vector<CString> SplitCommandLine(LPCSTR line);
     /// ID_FILE_NEW: a new document of the first template.
     void OnFileNew();
     /// ID_FILE_OPEN: the document manager asks for a name and opens it.

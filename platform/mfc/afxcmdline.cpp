@@ -3,6 +3,7 @@
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxids.h"
 #include "platform/mfc/afxwnd.h"
+#include "platform/processes.h"
 
 #include <atomic>
 #include <strings.h>
@@ -92,8 +93,10 @@ void CCommandLineInfo::ParseLast(BOOL last)
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& info)
 {
-    const std::vector<CString> words =
-        m_args.empty() && m_lpCmdLine ? SplitCommandLine(m_lpCmdLine) : m_args;
+    std::vector<CString> words = m_args;
+    if (words.empty() && m_lpCmdLine)
+        for (const std::string& word : MrvSplitCommandLine(m_lpCmdLine))
+            words.emplace_back(word.c_str());
     for (size_t i = 0; i < words.size(); ++i)
     {
         LPCSTR param = words[i];
@@ -131,41 +134,4 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info)
     default:
         return TRUE;
     }
-}
-
-std::vector<CString> CWinApp::SplitCommandLine(LPCSTR line)
-{
-    // Blanks part the words; double quotes hold blanks; \" is a quote.
-    std::vector<CString> words;
-    CString word;
-    bool inWord = false, quoted = false;
-    for (LPCSTR p = line; *p; ++p)
-    {
-        if (*p == '\\' && p[1] == '"')
-        {
-            word += '"';
-            inWord = true;
-            ++p;
-        }
-        else if (*p == '"')
-        {
-            quoted = !quoted;
-            inWord = true;
-        }
-        else if ((*p == ' ' || *p == '\t') && !quoted)
-        {
-            if (inWord)
-                words.push_back(word);
-            word.Empty();
-            inWord = false;
-        }
-        else
-        {
-            word += *p;
-            inWord = true;
-        }
-    }
-    if (inWord)
-        words.push_back(word);
-    return words;
 }

@@ -21,11 +21,10 @@
 
 extern char** environ;
 
-namespace
+std::vector<std::string> MrvSplitCommandLine(LPCSTR line)
 {
-/// Splits a command line as the desktop system's C runtime does.
-std::vector<std::string> SplitCommandLine(const char* line)
-{
+    if (!line)
+        return {};
     std::vector<std::string> args;
     const char* p = line;
     for (;;)
@@ -80,6 +79,8 @@ std::vector<std::string> SplitCommandLine(const char* line)
     return args;
 }
 
+namespace
+{
 DWORD SpawnError(int error)
 {
     switch (error)
@@ -99,7 +100,7 @@ BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES
                     LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID environment, LPCSTR directory,
                     LPSTARTUPINFOA startup, LPPROCESS_INFORMATION information)
 {
-    std::vector<std::string> args = SplitCommandLine(commandLine ? commandLine : "");
+    std::vector<std::string> args = MrvSplitCommandLine(commandLine);
     std::string program = application && *application ? application
                           : args.empty()              ? std::string()
                                                       : args[0];

@@ -1,6 +1,7 @@
 // The command line: words to a shell command, file name and switches, and
 // what the application does for each command.
 #include "platform/mfc/afxwin.h"
+#include "platform/processes.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ TEST(MfcCommandLine, WordsChooseTheShellCommand)
     char line[] = R"(-job "my scenes/a b.mrv" say\"hi)";
     Parsed quoted = Parse(app, {}, line);
     EXPECT_EQ(quoted.file, "my scenes/a b.mrv");
-    EXPECT_EQ(CWinApp::SplitCommandLine(line).back(), CString("say\"hi"));
+    EXPECT_EQ(MrvSplitCommandLine(line).back(), "say\"hi");
 }
 
 TEST(MfcCommandLine, ProcessShellCommandDoesWhatTheLineAsks)
