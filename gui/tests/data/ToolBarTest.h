@@ -1,0 +1,7 @@
+#pragma once
+#define IDB_TEST_BAR16 7001
+#define IDR_TEST_BAR 7001
+#define IDI_TEST_ICON 7002
+#define IDS_TEST_BAR_TITLE 7003
+#define ID_TEST_CMD_A 100
+#define ID_TEST_CMD_B 101
