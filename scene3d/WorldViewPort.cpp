@@ -8,6 +8,7 @@
 namespace
 {
 RGB_Color gBackground(72, 72, 72);
+int gSequentialRendering = 0;
 
 std::vector<OpenGLRenderer*>& Renderers()
 {
@@ -44,4 +45,17 @@ void WorldViewPort::RemoveOpenGLRenderer(OpenGLRenderer* renderer)
 {
     auto& list = Renderers();
     list.erase(std::remove(list.begin(), list.end(), renderer), list.end());
+}
+
+bool WorldViewPort::RenderingRunning()
+{
+    return gSequentialRendering > 0;
+}
+
+void WorldViewPort::SequentialRendering(bool begin)
+{
+    if (begin)
+        ++gSequentialRendering;
+    else if (gSequentialRendering > 0)
+        --gSequentialRendering;
 }

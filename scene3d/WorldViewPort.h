@@ -20,4 +20,9 @@ public:
     /// while it lives.
     static void AddOpenGLRenderer(OpenGLRenderer* renderer);
     static void RemoveOpenGLRenderer(OpenGLRenderer* renderer);
+
+    /// True while a sequential rendering is held.
+    static bool RenderingRunning();
+    /// Counts sequential renderings up (true) or down (false, not below 0).
+    static void SequentialRendering(bool begin);
 };
