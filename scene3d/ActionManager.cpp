@@ -3,6 +3,7 @@
 #include "base/CLog.h"
 #include "base/FileSystem.h"
 #include "base/GFile.h"
+#include "gui/GToolBarLoader.h"
 #include "platform/mfc/afxcmd.h"
 #include "scene3d/ActionIconList.h"
 #include "scene3d/Scene3DModule.h"
@@ -30,42 +31,19 @@ GString Trimmed(const std::string& text)
     return s;
 }
 
-/// Splits an icon line: the name up to the first '=', then up to five
-/// fields at the next four ',' (later commas stay in the last field). The
-/// line ends at a line feed or carriage return; an empty last field is not
-/// counted.
+/// Splits an icon line: the name up to the first '=', then fields at the
+/// next four ',' (later commas stay in the last field); an empty last field
+/// is not counted.
 std::vector<std::string> SplitIconLine(const std::string& raw)
 {
-    std::string line = raw.substr(0, raw.find_first_of("\r\n"));
-    std::vector<std::string> fields;
-    if (line.empty())
-        return fields;
-    size_t equal = line.find('=');
-    fields.push_back(line.substr(0, equal));
-    if (equal != std::string::npos)
-    {
-        size_t start = equal + 1;
-        for (int i = 0; i < 4; ++i)
-        {
-            size_t comma = line.find(',', start);
-            if (comma == std::string::npos)
-                break;
-            fields.push_back(line.substr(start, comma - start));
-            start = comma + 1;
-        }
-        fields.push_back(line.substr(start));
-    }
-    if (fields.size() > 1 && Trimmed(fields.back()).isEmpty())
-        fields.pop_back();
-    return fields;
+    std::vector<char> buffer(raw.begin(), raw.end());
+    buffer.push_back(0);
+    char* pieces[6] = {};
+    int count = GToolBarLoader::splitString(buffer.data(), "=,,,,", pieces, 6);
+    if (count > 1 && Trimmed(pieces[count - 1]).isEmpty())
+        --count;
+    return std::vector<std::string>(pieces, pieces + count);
 }
-
-// Waiting for the tool-bar loader.
-GString ToolBarImagePath()
-{
-    return GString();
-}
-void AddImageList(int, int, const GString&, const GString*, const GString&, int) {}
 
 /// Reads a whole line with its line feed; false at the end of the file.
 bool ReadLine(std::istream& in, std::string& line)
@@ -89,6 +67,8 @@ ActionManager::~ActionManager()
     if (gManager == this)
         gManager = nullptr;
     shut_down();
+    for (GToolBarIL* images : m_imageLists)
+        images->Destroy();
 }
 
 ActionManager* ActionManager::Get()
@@ -161,8 +141,9 @@ void ActionManager::init_icon_lists()
     m_iconFolder = actions;
     read_icon_file(actions + ".ini", actions, IconFile::actions);
     read_icon_file(groups + ".ini", groups, IconFile::groups);
-    GString toolbar = ToolBarImagePath();
-    read_icon_file(toolbar + ".ini", toolbar, IconFile::toolbar);
+    GString toolbar = GToolBarLoader::getImagePath();
+    if (!toolbar.isEmpty())
+        read_icon_file(toolbar + ".ini", toolbar, IconFile::toolbar);
 }
 
 void ActionManager::read_icon_file(const GString& file, const GString& folder, IconFile kind)
@@ -243,7 +224,9 @@ void ActionManager::read_icon_file(const GString& file, const GString& folder, I
             else
                 names += name;
         }
-        AddImageList(width, height, folder, images, names, kind == IconFile::groups ? 1 : 0);
+        GToolBarImages holder(width, height, folder, images[0], images[1], images[2]);
+        m_imageLists.push_back(
+            new GToolBarIL(nullptr, names, holder, false, kind == IconFile::groups ? 1 : 0));
     }
     GFile log(file);
     log.replace_extension("log");

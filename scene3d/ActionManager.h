@@ -6,7 +6,10 @@
 #include "base/GCollection.h"
 #include "scene3d/AbstractAction.h"
 
+#include <vector>
+
 class CCmdUI;
+class GToolBarIL;
 
 class ActionManager : public GCollection
 {
@@ -77,4 +80,6 @@ private:
     GString m_stylePath;
     GString m_iconFolder;
     bool m_iconsFromFiles = true;
+    /// The image lists of the icon files (they register with the tool bars).
+    std::vector<GToolBarIL*> m_imageLists;
 };
