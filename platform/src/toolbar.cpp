@@ -598,6 +598,12 @@ LRESULT CALLBACK BarProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         DefWindowProcA(h, m, wp, lp);
         Relayout(h, d);
         return 0;
+    case WM_COMMAND:
+    {
+        // Commands of controls placed on the bar go on to its notify window.
+        HWND to = lp ? NotifyWindow(h, d) : nullptr;
+        return to ? SendMessageA(to, WM_COMMAND, wp, lp) : 0;
+    }
     case WM_NOTIFY:
     {
         // The tips ask the bar; the bar asks its parent.

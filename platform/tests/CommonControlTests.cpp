@@ -811,6 +811,14 @@ TEST_F(CommonControls, ToolBarLaysOutClicksChecksAndWraps)
     TBBUTTON got{};
     SendMessage(bar, TB_GETBUTTON, 2, LPARAM(&got));
     EXPECT_TRUE(got.fsState & TBSTATE_WRAP);
+
+    // Commands of a control placed on the bar go on to the bar's parent.
+    HWND combo = CreateWindowExA(0, "ComboBox", "", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 40, 80, bar,
+                                 HMENU(UINT_PTR(106)), nullptr, nullptr);
+    SendMessage(combo, CB_ADDSTRING, 0, LPARAM("x"));
+    gCommands.clear();
+    SendMessage(combo, WM_CHAR, 'x', 0);
+    EXPECT_EQ(gCommands, (std::vector<int>{106}));
     DestroyWindow(bar);
     ImageList_Destroy(il);
 }
