@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 G_IMPLEMENT_ABSTRACT_META(AbstractShortcut, GObject, &g_h3DModule)
 G_IMPLEMENT_META(ShortcutManager, GCollection, &g_h3DModule)
@@ -305,20 +306,34 @@ void ShortcutManager::addShortcat(GString& line)
     GString specification = TrimBlanks(text.substr(end));
     if (className.isEmpty() || specification.isEmpty())
         return;
+    // The combination leaves whoever has it, also when it is written in
+    // another order ("Shift+Ctrl+F9"); their texts lose it too.
+    unsigned short key = 0, flags = 0;
+    const bool parsed = parse(specification, key, flags);
+    const GString canonical = parsed && key ? getHotKeyString(key, flags) : GString();
+    std::vector<GString> changed;
     if (specification != "none")
         for (int i = 0; i < getShortcutCount(); ++i)
-            if (AbstractShortcut* s = getShortcutAt(i);
-                s && s->getHotKeyString() == specification)
+        {
+            AbstractShortcut* s = getShortcutAt(i);
+            if (!s || s->get_key() == 0)
+                continue;
+            GString held = s->getHotKeyString();
+            if (held == specification || (!canonical.isEmpty() && held == canonical))
+            {
                 s->set_key(0, 0);
+                changed.push_back(s->action_name(nullptr));
+            }
+        }
     AbstractShortcut* shortcut = getShortcutByName(CString(className.c_str()));
-    if (!shortcut)
-        return;
-    unsigned short key = 0, flags = 0;
-    if (!parse(specification, key, flags))
-        return;
-    shortcut->set_key(key, flags);
+    if (shortcut && parsed)
+    {
+        shortcut->set_key(key, flags);
+        changed.push_back(className);
+    }
     if (ActionManager* actions = ActionManager::Get())
-        actions->update_action(actions->get_action_for_id(actions->get_id_for_action(className)));
+        for (const GString& name : changed)
+            actions->update_action(actions->get_action_for_id(actions->get_id_for_action(name)));
 }
 
 void ShortcutManager::setShortcuts(GString text)

@@ -140,6 +140,24 @@ TEST_F(ShortcutTest, KeyCombinationBelongsToOneAction)
     EXPECT_EQ(a->get_flags(), 0);
     EXPECT_EQ(manager->getShortcutByHotKeyString("Ctrl+F9"), b);
     EXPECT_EQ(manager->getShortcutByHotKeyString("none"), nullptr);
+
+    // Written in another order it is still the same combination, and the
+    // tool tip of the action that lost it no longer shows it.
+    ActionManager actions;
+    actions.Init();
+    const unsigned idB = actions.get_id_for_action("ShortcutActionB");
+    EXPECT_STREQ(actions.GetToolTipText(idB), "ShortcutActionB (Ctrl+F9)");
+    GString reordered("ShortcutActionA Shift+Ctrl+F9");
+    manager->addShortcat(reordered);
+    GString back("ShortcutActionA Ctrl+Shift+F9");
+    manager->addShortcat(back);
+    EXPECT_EQ(a->getHotKeyString(), "Ctrl+Shift+F9");
+    GString taken("ShortcutActionB Shift+Ctrl+F9");
+    manager->addShortcat(taken);
+    EXPECT_EQ(a->get_key(), 0);
+    EXPECT_EQ(b->getHotKeyString(), "Ctrl+Shift+F9");
+    EXPECT_STREQ(actions.GetToolTipText(actions.get_id_for_action("ShortcutActionA")),
+                 "ShortcutActionA");
 }
 
 TEST_F(ShortcutTest, ModifiersHeldNow)
