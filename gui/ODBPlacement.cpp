@@ -327,7 +327,10 @@ void ODB_ExternalObject::convert_filename()
         GFile folder(db->get_folder());
         folder.expand();
         GFile inside = resolved;
-        if (folder.isEmpty() || !inside.shrink(folder))
+        // Nor is the library file itself: removing the object would delete it.
+        GFile database = db->get_filename();
+        database.expand();
+        if (folder.isEmpty() || !inside.shrink(folder) || resolved.compare(database) == 0)
         {
             m_place.set_placement(nullptr);
             return;

@@ -13,6 +13,8 @@
 #include "platform/program/TestSupport.h"
 
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <vector>
 
 using namespace odbtest;
@@ -427,6 +429,49 @@ TEST(StoredMovies, PlayFromInsideALibraryInAFolderWithPlus)
 
 namespace
 {
+// A record of any class with bytes written as they come, as a damaged or
+// hostile library holds them.
+class OdbRawRecord : public GStreamable
+{
+public:
+    OdbRawRecord(const GMetaClass* meta, std::string bytes) : m_meta(meta), m_bytes(std::move(bytes))
+    {
+    }
+    void write(opstream& os) override { os.writeBytes(m_bytes.data(), m_bytes.size()); }
+    const GMetaClass* getMetaClass() const override { return m_meta; }
+    G_DECLARE_RTTI()
+
+private:
+    const GMetaClass* m_meta;
+    std::string m_bytes;
+};
+G_IMPLEMENT_RTTI(OdbRawRecord, GStreamable)
+
+std::string Written(const std::function<void(opstream&)>& write)
+{
+    ompstream os;
+    write(os);
+    return std::string(os.buffer(), size_t(os.length()));
+}
+
+// A mediator of version 1 with the given inline attribute array after it.
+std::string OldMediator(const std::string& attributes)
+{
+    return Written(
+        [&](opstream& os)
+        {
+            os.writeByte(3); // internal object
+            os.writeByte(1); // mediator
+            os.writeByte(0);
+            os << GString("GText");
+            os.writeByte(0); // no file name
+            os.writeByte(1);
+            os.writeBytes(attributes.data(), attributes.size());
+            os << GResourceFullName();
+            os.writeByte(0);
+        });
+}
+
 // Opens a library and does everything a browser would with it.
 void UseLibrary(const std::string& file, const std::string& copyTo)
 {
@@ -435,6 +480,7 @@ void UseLibrary(const std::string& file, const std::string& copyTo)
         ObjectDatabase db(file.c_str(), mode);
         if (!db.is_open())
             continue;
+        db.get_default_mediator();
         ODB_MediatorsArray all;
         db.get_contents(GResourcePath(), all, true);
         std::vector<GResourceFullName> names;
@@ -494,7 +540,9 @@ TEST(HostileLibraries, RefusedCleanly)
             std::string file;
         } cases[] = {{"absolute", victim},
                      {"climbing", "../victim.lob"},
-                     {"climbing 2", "LOBJS/../../victim.lob"}};
+                     {"climbing 2", "LOBJS/../../victim.lob"},
+                     {"the library itself", "good.odb"},
+                     {"the library itself 2", "LOBJS/../good.odb"}};
         for (const Case& c : cases)
         {
             Owned<ODB_ExternalObject> hostile(new ODB_ExternalObject(c.file.c_str()));
@@ -502,17 +550,45 @@ TEST(HostileLibraries, RefusedCleanly)
         }
         GText text("not a mediator");
         db.put(&text, Name("", "impostor"), false);
+        // Counts that promise more than the record holds.
+        const std::string counts[] = {
+            Written([](opstream& os) { os.writeByte(0), os.writeDWord(0xFFFFFFF0u); }),
+            Written([](opstream& os) { os.writeByte(0), os.writeDWord(1), os.writeDWord(0x7FFFFFF0u); }),
+        };
+        for (size_t i = 0; i < std::size(counts); ++i)
+        {
+            OdbRawRecord bogus(&ODB_InternalObject::gMetaClass_, OldMediator(counts[i]));
+            db.put(&bogus, Name("", ("bogus count " + std::to_string(i)).c_str()), false);
+        }
+        OdbRawRecord folders(&ODB_ReferenceToObject::gMetaClass_,
+                             Written(
+                                 [](opstream& os)
+                                 {
+                                     os.writeByte(2);
+                                     os.writeByte(3);
+                                     os.writeByte(0);
+                                     os << GString("GText");
+                                     os.writeByte(0);
+                                     os << GFile("other.odb");
+                                     os.writeDWord(0xFFFFFFF0u); // folders of the name
+                                 }));
+        db.put(&folders, Name("", "bogus folders"), false);
     }
     {
         ObjectDatabase db(good.c_str(), IO_ReadWrite);
-        for (const char* n : {"absolute", "climbing", "climbing 2"})
+        for (const char* n : {"absolute", "climbing", "climbing 2", "the library itself",
+                              "the library itself 2"})
         {
             auto* m = g_cast<ODB_ExternalObject>(db.get_mediator(Name("", n)));
             ASSERT_NE(m, nullptr) << n;
             EXPECT_TRUE(m->get_filename().isEmpty()) << n;
             EXPECT_EQ(db.get_object(Name("", n)), nullptr) << n;
         }
-        EXPECT_EQ(db.get_mediator(Name("", "impostor")), nullptr);
+        for (const char* n : {"impostor", "bogus count 0", "bogus count 1", "bogus folders"})
+            EXPECT_EQ(db.get_mediator(Name("", n)), nullptr) << n;
+        EXPECT_NE(db.error(), 0); // damaged records are told
+        db.remove_object(Name("", "the library itself"));
+        EXPECT_TRUE(fs::exists(good));
     }
     const std::string bytes = ReadFile(good);
     ASSERT_GT(bytes.size(), 200u);
