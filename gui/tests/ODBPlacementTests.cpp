@@ -434,7 +434,8 @@ namespace
 class OdbRawRecord : public GStreamable
 {
 public:
-    OdbRawRecord(const GMetaClass* meta, std::string bytes) : m_meta(meta), m_bytes(std::move(bytes))
+    OdbRawRecord(const GMetaClass* meta, std::string bytes)
+        : m_meta(meta), m_bytes(std::move(bytes))
     {
     }
     void write(opstream& os) override { os.writeBytes(m_bytes.data(), m_bytes.size()); }
