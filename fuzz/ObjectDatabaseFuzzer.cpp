@@ -7,10 +7,11 @@
 // and directories made right so that the directory is read.
 //
 // The library lies in a folder of its own beside a file no library may
-// touch. It is opened read-only and then for writing, and used as a
-// browser would: listed, objects, icons, attributes, pictures and the
-// movie (through the multimedia procedure) read, then copied, renamed,
-// removed and packed. The file beside it must come through unchanged.
+// touch. It is opened read-only and used as a browser would: listed,
+// objects, icons, attributes, pictures and the movie (through the
+// multimedia procedure) read; with bit 1 of the first byte it is then
+// opened for writing, used again, copied, renamed, removed and packed.
+// The file beside it must come through unchanged.
 #include "fuzz/FuzzSupport.h"
 
 #include "gui/ODBAttributes.h"
@@ -264,8 +265,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else
         StoreRecords(file, data + 1, size - 1);
 
-    for (int mode : {IO_Read, IO_ReadWrite})
-        UseLibrary(file, folder + "/copy.odb", mode);
+    UseLibrary(file, folder + "/copy.odb", IO_Read);
+    if (data[0] & 2)
+        UseLibrary(file, folder + "/copy.odb", IO_ReadWrite);
 
     // Nothing outside the library's folder is touched.
     std::ifstream in(sentinel, std::ios::binary);

@@ -501,7 +501,7 @@ void ObjectDatabases(Seeds& seeds)
         Chunk(0x4F, Body(internal)) + Chunk(0x4B, Body(placement)) + Chunk(0x5F, Body(internal)) +
         Chunk(0x5C, Body(static_cast<ODB_ContentsFilter&>(filters))) + Chunk(0x6F, Body(named)) +
         Chunk(0x72, Body(other)) + Chunk(0x71, Body(self));
-    seeds.add(0, library);
+    seeds.add(2, library);
 
     // A mediator of version 0 with a file name and an attribute array.
     std::string record =
@@ -520,7 +520,7 @@ void ObjectDatabases(Seeds& seeds)
             os.writeBytes(record.data(), record.size());
             os << GString("o0") << GString(".ODB default object's resource type");
         });
-    seeds.add(0, Chunk(0x00, old) + Chunk(0x0A, Body(text)));
+    seeds.add(2, Chunk(0x00, old) + Chunk(0x0A, Body(text)));
 
     // A whole library written by the database itself.
     const fs::path file = seeds.folder() / "whole.odb";
@@ -539,7 +539,7 @@ void ObjectDatabases(Seeds& seeds)
     bytes << in.rdbuf();
     in.close();
     fs::remove(file);
-    seeds.add(1, bytes.str());
+    seeds.add(3, bytes.str());
 }
 } // namespace
 
