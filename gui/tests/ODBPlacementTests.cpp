@@ -225,6 +225,11 @@ TEST(ExternalObjects, FilesMadeMovedReplacedAndCopied)
         EXPECT_FALSE(fs::exists(dir.file("outside.lob")));
         GFile inside = g_cast<ODB_ExternalObject>(db.get_mediator("four"))->get_filename();
         EXPECT_EQ(GFile(inside.get_directory()), GFile(dir.file("lib/LOBJS/")));
+        // Nor does an object overwrite the library file.
+        GText five("five");
+        db.append_object(&five, "five", new ODB_ExternalObject(GObjectPlace(file.c_str(), 1)));
+        inside = g_cast<ODB_ExternalObject>(db.get_mediator("five"))->get_filename();
+        EXPECT_EQ(GFile(inside.get_directory()), GFile(dir.file("lib/LOBJS/")));
     }
     // The library folder moves: the relative names follow it.
     fs::rename(dir.file("lib"), dir.file("moved"));
@@ -234,6 +239,7 @@ TEST(ExternalObjects, FilesMadeMovedReplacedAndCopied)
         EXPECT_EQ(TextOf(db.get_object("one")), "one");
         EXPECT_EQ(TextOf(db.get_object("three")), "three");
         EXPECT_EQ(TextOf(db.get_object("four")), "four");
+        EXPECT_EQ(TextOf(db.get_object("five")), "five");
         GFile now = g_cast<ODB_ExternalObject>(db.get_mediator("one"))->get_filename();
         EXPECT_EQ(now, GFile(dir.file("moved/LOBJS/") + firstFile.get_name().str()));
 
