@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 using namespace odbtest;
@@ -429,6 +430,70 @@ TEST(StoredMovies, PlayFromInsideALibraryInAFolderWithPlus)
 
     movie.set_movie(nullptr);
     EXPECT_TRUE(movie.get_movie_name(true).isEmpty());
+}
+
+// Two players read one movie through the file's single stream while the
+// library loads objects: every read holds the file's lock, so no player
+// gets bytes of another position.
+TEST(StoredMovieThreads, PlayersAndLoadsNeverInterleave)
+{
+    mrvtest::ScratchFolder dir("odb-movie-threads-");
+    std::string bytes(48 * 1024, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 2654435761u) >> 13);
+    WriteFile(dir.file("movie.bin"), bytes);
+    ObjectDatabase db(dir.file("lib.odb").c_str(), IO_ReadWrite);
+    for (int i = 0; i < 8; ++i)
+    {
+        GText t(GString().format("object %d", i));
+        db.append_object(&t, GString().format("o%d", i), nullptr);
+    }
+    ODB_MovieAttribute movie;
+    movie.set_mediator(db.get_mediator("o0"));
+    movie.set_movie(dir.file("movie.bin").c_str());
+    db.flush();
+    std::string name = movie.get_movie_name(true).str();
+    ASSERT_FALSE(name.empty());
+    name.resize(name.size() + 300, '\0');
+
+    auto play = [&](int offset, int& wrong)
+    {
+        std::string copy = name;
+        HMMIO h = mmioOpenA(copy.data(), nullptr, MMIO_READ);
+        if (!h)
+        {
+            ++wrong;
+            return;
+        }
+        char buffer[100];
+        for (int round = 0; round < 6; ++round)
+        {
+            const LONG from = LONG((offset + round * 997) % 4096);
+            mmioSeek(h, from, SEEK_SET);
+            for (LONG at = from; at < LONG(bytes.size());)
+            {
+                LONG n = mmioRead(h, buffer, sizeof buffer);
+                if (n <= 0 || bytes.compare(size_t(at), size_t(n), buffer, size_t(n)) != 0)
+                {
+                    ++wrong;
+                    break;
+                }
+                at += n;
+            }
+        }
+        mmioClose(h, 0);
+    };
+    int wrong1 = 0, wrong2 = 0, wrongLoads = 0;
+    std::thread first(play, 0, std::ref(wrong1)), second(play, 555, std::ref(wrong2));
+    for (int round = 0; round < 40; ++round)
+        for (int i = 0; i < 8; ++i)
+            wrongLoads += TextOf(db.get_object(GString().format("o%d", i))) !=
+                          GString().format("object %d", i).str();
+    first.join();
+    second.join();
+    EXPECT_EQ(wrong1, 0);
+    EXPECT_EQ(wrong2, 0);
+    EXPECT_EQ(wrongLoads, 0);
 }
 
 // --- hostile files -------------------------------------------------------------------------------
