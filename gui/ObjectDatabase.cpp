@@ -473,7 +473,13 @@ void ObjectDatabase::empty()
     ODB_MediatorsArray all;
     get_contents(GResourcePath(), all, true);
     for (long i = all.getCount() - 1; i >= 0; --i)
+    {
+        // Gone at once, so that a file two objects share is seen unused
+        // by the last of them.
+        GResourceFullName name = all.at(i).get_DB_resname();
         all.at(i).remove_all();
+        remove(name);
+    }
     ResourceFile::empty();
 }
 

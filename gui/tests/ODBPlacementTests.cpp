@@ -273,6 +273,11 @@ TEST(ExternalObjects, FilesMadeMovedReplacedAndCopied)
         EXPECT_FALSE(fs::exists(dir.file("moved/shared.lob")));
         db.remove_object("one");
         EXPECT_FALSE(now.exists());
+        // Emptying the library removes a shared file too.
+        db.append_object(&shared, "s3", new ODB_ExternalObject(same));
+        db.append_object(&shared, "s4", new ODB_ExternalObject(same));
+        db.empty();
+        EXPECT_FALSE(fs::exists(dir.file("moved/shared.lob")));
     }
 }
 
