@@ -238,6 +238,15 @@ void ObjectDatabase::append_object(const GStreamable* object, const GResourceFul
 {
     if (!mediator)
         mediator = new ODB_InternalObject;
+    if (!is_writable())
+    {
+        // Nothing is written, not even an external object's own file; the
+        // file's write error tells.
+        put(mediator, name, false);
+        if (mediator != get_cached(name))
+            GStreamable::destroy(mediator);
+        return;
+    }
     ODB_Mediator* old = get_mediator(name);
     try
     {
@@ -378,6 +387,11 @@ void ObjectDatabase::copy_object_to(const GResourceFullName& name, ObjectDatabas
     ODB_Mediator* source = get_mediator(name);
     if (!source)
         return;
+    if (!target.is_writable())
+    {
+        target.put(source, new_name, false); // writes nothing: the write error
+        return;
+    }
     ODB_Mediator* copy = g_cast<ODB_Mediator>(source->clone(true));
     if (!copy)
         return;

@@ -239,6 +239,15 @@ TEST(ObjectDatabaseFile, OptionsAndReplacingByAnotherKindOfMediator)
     ObjectDatabase db(file.c_str(), IO_Read);
     EXPECT_EQ(db.get_default_mediator(), &ODB_ExternalObject::gMetaClass_);
     db.set_default_mediator(&ODB_InternalObject::gMetaClass_); // read-only: kept in memory only
+    // Nor does a read-only library take objects, or make their files.
+    GText third("third");
+    db.append_object(&third, "y", new ODB_ExternalObject(nullptr));
+    EXPECT_NE(db.error(), 0);
+    EXPECT_EQ(db.get_mediator("y"), nullptr);
+    db.copy_object_to("x", db, "z");
+    EXPECT_NE(db.error(), 0);
+    EXPECT_EQ(db.get_mediator("z"), nullptr);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("LOBJS")));
 }
 
 TEST(ObjectDatabaseFile, ClientsOfOneFileShareTheirMediators)
