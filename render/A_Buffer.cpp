@@ -85,9 +85,14 @@ struct ArrayPools
 {
     ArrayPools()
     {
+        // Blocks aligned to their size's largest power of two up to a cache
+        // line, so that a list of up to eight entries is one line.
         for (long k = 1; k <= kPooledArray / 4; ++k)
-            FixedAlloc::PoolManagerRegistry::templatePMR.registerPoolManager(arrayBlock(4 * k), 0,
-                                                                             8);
+        {
+            const size_t size = arrayBlock(4 * k);
+            FixedAlloc::PoolManagerRegistry::templatePMR.registerPoolManager(
+                size, 0, std::min<size_t>(size & (~size + 1), 64));
+        }
     }
 } gArrayPools;
 
@@ -450,6 +455,7 @@ void A_Buffer::makeRegistry(long width, long height)
     m_pmr = FixedAlloc::PoolManagerRegistry::buildPoolManagerRegistry(width, height);
     for (long k = 1; k <= kPooledArray / 4; ++k)
         m_arrayPools[k] = m_pmr->getPoolManager(arrayBlock(4 * k));
+    m_samplePool = m_pmr->getPoolManager(sizeof(ABV_C));
 }
 
 void A_Buffer::dropRegistry()
@@ -457,6 +463,7 @@ void A_Buffer::dropRegistry()
     delete m_pmr;
     m_pmr = nullptr;
     std::fill(std::begin(m_arrayPools), std::end(m_arrayPools), nullptr);
+    m_samplePool = nullptr;
 }
 
 void A_Buffer::dropRunArrays()
@@ -735,8 +742,10 @@ bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
         {
             if (fresh)
             {
-                std::memmove(arr + pos + 1, arr + pos, size_t(kept - pos) * sizeof(ABV_C*));
-                arr[pos] = cur;
+                // Lists are short: carried along rather than moved by a call.
+                ABV_C* carry = cur;
+                for (long j = pos; j <= kept; ++j)
+                    std::swap(carry, arr[j]);
             }
             m = kept + (fresh ? 1 : 0);
             if (m == n + 1)
@@ -746,6 +755,18 @@ bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
                 return true;
             }
             store(p, arr, m, m - n <= -MDeltaDown ? m : long(p->allocated));
+            return true;
+        }
+        if (p->allocated + MDeltaUp < Limit)
+        {
+            // It grows: laid out straight into the larger array.
+            const long capacity = p->allocated + MDeltaUp;
+            ABV_C** a = allocABV_C(capacity);
+            m = layOut(a, arr, pos, fresh ? cur : nullptr, kept);
+            freeArray(p);
+            p->elements = a;
+            p->allocated = int16_t(capacity);
+            p->count = int16_t(m);
             return true;
         }
         list = workingList(local, n + 1);

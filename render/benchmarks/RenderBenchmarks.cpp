@@ -306,12 +306,15 @@ BENCHMARK(BM_ZBufferStream);
 
 // --- A-buffer against a naive sorted fragment list -----------------------------------------
 
-/// The anchor: every fragment kept by value in a sorted vector per pixel.
+/// The anchor: every fragment kept by value in a sorted vector per pixel,
+/// with the same fields the A-buffer's samples are given.
 struct NaiveFragment
 {
     float zmin, zmax, opacity;
     GFColor color;
     uint32_t mask;
+    int32_t surface;
+    float area, depth;
 };
 
 struct NaiveBuffer
@@ -354,7 +357,6 @@ struct Fragment
 {
     size_t pixel;
     NaiveFragment f;
-    long surface;
 };
 
 /// `depth` layers over the picture, each drawn in raster order as a
@@ -372,8 +374,8 @@ std::vector<Fragment> MakeFragments(int w, int h, int depth, unsigned seed)
             const float zmin = z(rng);
             out.push_back({size_t(p),
                            {zmin, zmin + 0.5f, opaque ? 1.0f : 0.3f + 0.5f * u(rng),
-                            GFColor(u(rng), u(rng), u(rng)), opaque ? ~0u : uint32_t(rng())},
-                           long(i + 1)});
+                            GFColor(u(rng), u(rng), u(rng)), opaque ? ~0u : uint32_t(rng()),
+                            i + 1, 1.0f, zmin}});
         }
     return out;
 }
@@ -419,7 +421,7 @@ void BM_ABufferDepthComplexity(benchmark::State& state)
         for (const Fragment& f : frags)
         {
             ABV_C* e = ABV_C::create(buffer.getPMR(), f.f.zmin, f.f.zmax, f.f.opacity, f.f.color,
-                                     f.surface, f.f.mask, 1.0f, f.f.zmin);
+                                     f.f.surface, f.f.mask, f.f.area, f.f.depth);
             buffer.insert(buffer.getPixelInfo(long(f.pixel % w), long(f.pixel / w)), e);
         }
         auto t1 = clock::now();
