@@ -85,14 +85,9 @@ struct ArrayPools
 {
     ArrayPools()
     {
-        // Blocks aligned to their size's largest power of two up to a cache
-        // line, so that a list of up to eight entries is one line.
         for (long k = 1; k <= kPooledArray / 4; ++k)
-        {
-            const size_t size = arrayBlock(4 * k);
-            FixedAlloc::PoolManagerRegistry::templatePMR.registerPoolManager(
-                size, 0, std::min<size_t>(size & (~size + 1), 64));
-        }
+            FixedAlloc::PoolManagerRegistry::templatePMR.registerPoolManager(arrayBlock(4 * k), 0,
+                                                                             8);
     }
 } gArrayPools;
 

@@ -412,21 +412,42 @@ void BM_ABufferDepthComplexity(benchmark::State& state)
     size_t bytesA = 0, bytesN = 0;
     float sink = 0;
     using clock = ThreadClock;
-    for (auto _ : state)
+    auto insertA = [&]
     {
-        // Both start from empty lists, as a rendering does.
-        buffer.FillDepth(Z_Buffer::EmptyDepth);
-        naive = NaiveBuffer(size_t(w * h));
-        auto t0 = clock::now();
+        const auto t = clock::now();
         for (const Fragment& f : frags)
         {
             ABV_C* e = ABV_C::create(buffer.getPMR(), f.f.zmin, f.f.zmax, f.f.opacity, f.f.color,
                                      f.f.surface, f.f.mask, f.f.area, f.f.depth);
             buffer.insert(buffer.getPixelInfo(long(f.pixel % w), long(f.pixel / w)), e);
         }
-        auto t1 = clock::now();
+        tA += Seconds(clock::now() - t);
+    };
+    auto insertN = [&]
+    {
+        const auto t = clock::now();
         for (const Fragment& f : frags)
             naive.insert(f.pixel, f.f);
+        tN += Seconds(clock::now() - t);
+    };
+    bool aFirst = true;
+    for (auto _ : state)
+    {
+        // Both start from empty lists, as a rendering does, and take turns
+        // at going first, so that neither inherits the caches' state.
+        buffer.FillDepth(Z_Buffer::EmptyDepth);
+        naive = NaiveBuffer(size_t(w * h));
+        if (aFirst)
+        {
+            insertA();
+            insertN();
+        }
+        else
+        {
+            insertN();
+            insertA();
+        }
+        aFirst = !aFirst;
         auto t2 = clock::now();
         for (long y = 0; y < h; ++y)
             for (long x = 0; x < w; ++x)
@@ -441,8 +462,6 @@ void BM_ABufferDepthComplexity(benchmark::State& state)
             sink += naive.resolve(i, o).red;
         }
         auto t4 = clock::now();
-        tA += Seconds(t1 - t0);
-        tN += Seconds(t2 - t1);
         rA += Seconds(t3 - t2);
         rN += Seconds(t4 - t3);
         size_t b = sizeof(pixelInfo) * size_t(w * h);
