@@ -623,9 +623,36 @@ bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
     const long n = p->count;
     if (n == 0)
     {
-        freeArray(p);
-        p->elements = firstArray(p);
-        p->elements[0] = e;
+        ABV_C** a = nullptr;
+        if (!p->elements && MDeltaUp == m_runStride && m_runCount > 0)
+        {
+            // The pixel's entry of its run, when the run has its block.
+            const long i = long(p - m_pixels);
+            if (ABV_C** block = m_runArrays[size_t(i >> kRunShift)].load(std::memory_order_acquire))
+            {
+                a = block + (i & kRunMask) * m_runStride;
+                switch (m_runStride)
+                {
+                case 1:
+                    break;
+                case 2:
+                    a[1] = nullptr;
+                    break;
+                case 3:
+                    a[1] = a[2] = nullptr;
+                    break;
+                default:
+                    std::memset(a + 1, 0, size_t(m_runStride - 1) * sizeof(ABV_C*));
+                }
+            }
+        }
+        if (!a)
+        {
+            freeArray(p);
+            a = firstArray(p);
+        }
+        a[0] = e;
+        p->elements = a;
         p->count = 1;
         p->allocated = int16_t(MDeltaUp);
         return true;

@@ -397,7 +397,7 @@ private:
     /// Gives an element back: plain samples straight to their pool.
     void release(ABV_C* e)
     {
-        if (m_samplePool && &typeid(*e) == &typeid(ABV_C))
+        if (m_samplePool && e->isPlain())
         {
             e->ABV_C::~ABV_C();
             m_samplePool->free(e);
