@@ -764,10 +764,18 @@ bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
         {
             if (fresh)
             {
-                // Lists are short: carried along rather than moved by a call.
-                ABV_C* carry = cur;
-                for (long j = pos; j <= kept; ++j)
-                    std::swap(carry, arr[j]);
+                if (kept - pos > 16)
+                {
+                    std::memmove(arr + pos + 1, arr + pos, size_t(kept - pos) * sizeof(ABV_C*));
+                    arr[pos] = cur;
+                }
+                else
+                {
+                    // Short lists: carried along rather than moved by a call.
+                    ABV_C* carry = cur;
+                    for (long j = pos; j <= kept; ++j)
+                        std::swap(carry, arr[j]);
+                }
             }
             m = kept + (fresh ? 1 : 0);
             if (m == n + 1)
