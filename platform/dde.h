@@ -42,7 +42,8 @@ UINT GlobalGetAtomNameA(ATOM atom, LPSTR buffer, int size);
 #define DDE_FBUSY 0x4000
 
 /// The lParam of `message` carrying `low` and `high`: a packed record for the
-/// messages that pack, MAKELPARAM(low, high) for the others.
+/// messages that pack, `high` alone for WM_DDE_EXECUTE, MAKELPARAM(low, high)
+/// for the others.
 LPARAM PackDDElParam(UINT message, UINT_PTR low, UINT_PTR high);
 /// FALSE (both values 0) for a record that is not a live packed one.
 BOOL UnpackDDElParam(UINT message, LPARAM lParam, UINT_PTR* low, UINT_PTR* high);

@@ -233,7 +233,9 @@ void ChildGone(HWND client, HWND child)
     d->active = nullptr;
     std::vector<HWND> rest = Children(client, false, false);
     rest.erase(std::remove(rest.begin(), rest.end(), child), rest.end());
-    if (rest.empty())
+    // The child going hears that it lost the activation, and to which child.
+    SendMessageA(child, WM_MDIACTIVATE, WPARAM(child), LPARAM(rest.empty() ? nullptr : rest.front()));
+    if (rest.empty() || !Data(client))
     {
         RefreshWindowList(client);
         return;

@@ -179,6 +179,8 @@ UINT GlobalGetAtomNameA(ATOM atom, LPSTR buffer, int size)
 
 LPARAM PackDDElParam(UINT message, UINT_PTR low, UINT_PTR high)
 {
+    if (message == WM_DDE_EXECUTE)
+        return LPARAM(high);
     if (!Packs(message))
         return MAKELPARAM(WORD(low), WORD(high));
     auto* pair = new PackedPair{low, high};
@@ -191,7 +193,9 @@ BOOL UnpackDDElParam(UINT message, LPARAM lParam, UINT_PTR* low, UINT_PTR* high)
 {
     UINT_PTR l = 0, h = 0;
     BOOL ok = TRUE;
-    if (!Packs(message))
+    if (message == WM_DDE_EXECUTE)
+        h = UINT_PTR(lParam); // the command block itself
+    else if (!Packs(message))
     {
         l = LOWORD(lParam);
         h = HIWORD(lParam);
