@@ -491,7 +491,13 @@ CDocument* CDocManager::OpenDocumentFile(LPCSTR path)
     if (m_templateList.empty())
         return nullptr;
     if (!path)
+    {
+        CString name;
+        for (CDocTemplate* t : m_templateList)
+            if (t->GetDocString(name, CDocTemplate::fileNewName))
+                return t->OpenDocumentFile(nullptr);
         return m_templateList.front()->OpenDocumentFile(nullptr);
+    }
     char full[4096];
     DWORD n = ::GetFullPathNameA(path, sizeof full, full, nullptr);
     LPCSTR name = (n > 0 && n < sizeof full) ? full : path;
@@ -526,15 +532,7 @@ CDocument* CDocManager::OpenDocumentFile(LPCSTR path)
 
 void CDocManager::OnFileNew()
 {
-    CString name;
-    for (CDocTemplate* t : m_templateList)
-        if (t->GetDocString(name, CDocTemplate::fileNewName))
-        {
-            t->OpenDocumentFile(nullptr);
-            return;
-        }
-    if (!m_templateList.empty())
-        m_templateList.front()->OpenDocumentFile(nullptr);
+    OpenDocumentFile(nullptr);
 }
 
 void CDocManager::OnFileOpen()

@@ -252,7 +252,8 @@ public:
     CDocTemplate* GetNextDocTemplate(POSITION& position) const;
     /// The template that suits the file best (MatchDocType, the first of
     /// equals) opens it by its full path; a document already open under that
-    /// path is activated instead. Null when none can.
+    /// path is activated instead. Null when none can. A null path: a new
+    /// document, as OnFileNew.
     virtual CDocument* OpenDocumentFile(LPCSTR path);
     /// A new document of the first template that names one for File New
     /// (its fileNewName), else of the first template.
