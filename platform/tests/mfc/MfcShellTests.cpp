@@ -136,6 +136,11 @@ struct ShellApp
         if (::IsWindow(mainHwnd()))
             main->DestroyWindow();
         app.m_pMainWnd = nullptr;
+        // The main window's end asked the thread to quit: not the next test's.
+        MSG m;
+        while (PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+        {
+        }
     }
     HWND mainHwnd() const { return main ? main->m_hWnd : nullptr; }
     CRect ClientOnScreen() const
