@@ -3,6 +3,7 @@
 // active child with the list of children, an MDI client that draws its own
 // border, a child kept at the bottom, children's placement and icons.
 #include "platform/dde.h"
+#include "platform/dlgs.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/tests/mfc/data/MfcShell.h"
 
@@ -289,6 +290,61 @@ TEST(MfcShell, FilesOpenThroughTheTemplateOfTheirExtensionByTheirFullPath)
     s.app.OnFileNew();
     EXPECT_EQ(olds, s.old->Documents().size());
     EXPECT_EQ(3u, s.scene->Documents().size());
+}
+
+/// What the file dialog offered, and the name to answer it with (none: Cancel).
+struct DialogScript
+{
+    std::vector<std::string> filters;
+    std::string answer;
+};
+DialogScript gDialog;
+
+void CALLBACK AnswerFileDialog(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND frame = GetActiveWindow();
+    HWND combo = GetDlgItem(frame, cmb1);
+    if (!combo)
+        return;
+    KillTimer(nullptr, id);
+    for (LRESULT i = 0, n = SendMessageA(combo, CB_GETCOUNT, 0, 0); i < n; ++i)
+    {
+        char text[128] = "";
+        SendMessageA(combo, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+        gDialog.filters.push_back(text);
+    }
+    if (!gDialog.answer.empty())
+        SetDlgItemTextA(frame, edt1, gDialog.answer.c_str());
+    int button = gDialog.answer.empty() ? IDCANCEL : IDOK;
+    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(frame, button)));
+}
+
+TEST(MfcShell, TheFileDialogOffersTheTemplatesFilters)
+{
+    TempDir dir;
+    ShellApp s;
+    std::string pick = dir.Write("pick.scn", 9);
+    char cwd[4096];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(0, chdir(dir.path.c_str()));
+
+    // Every template's filter, then all files.
+    gDialog = {};
+    SetTimer(nullptr, 0, 10, AnswerFileDialog);
+    CString name;
+    EXPECT_FALSE(s.app.m_pDocManager->DoPromptFileName(name, AFX_IDS_OPENFILE, 0, TRUE, nullptr));
+    EXPECT_EQ((std::vector<std::string>{"Old scene files (*.old;*.ol1)", "Scene files (*.scn)",
+                                        "All Files (*.*)"}),
+              gDialog.filters);
+
+    // One template's, whose extension completes a name typed without one.
+    gDialog = {{}, "pick"};
+    SetTimer(nullptr, 0, 10, AnswerFileDialog);
+    EXPECT_TRUE(s.app.m_pDocManager->DoPromptFileName(name, AFX_IDS_OPENFILE, 0, TRUE, s.scene));
+    EXPECT_EQ((std::vector<std::string>{"Scene files (*.scn)", "All Files (*.*)"}),
+              gDialog.filters);
+    EXPECT_EQ(CString(pick.c_str()), name);
+    ASSERT_EQ(0, chdir(cwd));
 }
 
 // ---- the shell ------------------------------------------------------------------------------
