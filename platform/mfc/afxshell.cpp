@@ -80,8 +80,14 @@ LRESULT CFrameWnd::OnDDEExecute(WPARAM client, LPARAM command)
             ::GlobalUnlock(block);
         }
     // Acknowledged whether it is carried out or not; the block goes back.
-    ::PostMessageA(reinterpret_cast<HWND>(client), WM_DDE_ACK, WPARAM(m_hWnd),
-                   ::ReuseDDElParam(command, WM_DDE_EXECUTE, WM_DDE_ACK, DDE_FACK, data));
+    LPARAM ack = ::ReuseDDElParam(command, WM_DDE_EXECUTE, WM_DDE_ACK, DDE_FACK, data);
+    if (!::PostMessageA(reinterpret_cast<HWND>(client), WM_DDE_ACK, WPARAM(m_hWnd), ack))
+    {
+        // No client to give the block back to.
+        ::FreeDDElParam(WM_DDE_ACK, ack);
+        if (block)
+            ::GlobalFree(block);
+    }
     if (!IsWindowEnabled() || text.empty())
         return 0;
     if (CWinApp* app = AfxGetApp())
