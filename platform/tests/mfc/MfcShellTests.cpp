@@ -124,6 +124,7 @@ struct ShellApp
         main = new CMDIFrameWnd;
         EXPECT_TRUE(main->LoadFrame(IDR_SHELL_MAIN, WS_OVERLAPPEDWINDOW | WS_VISIBLE));
         main->MoveWindow(20, 20, 640, 480);
+        mainWnd = main->m_hWnd;
         app.m_pMainWnd = main;
         old = new CMultiDocTemplate(IDR_SHELL_OLD, RUNTIME_CLASS(COldDoc),
                                     RUNTIME_CLASS(CShellChild), RUNTIME_CLASS(CShellView));
@@ -134,7 +135,8 @@ struct ShellApp
     }
     ~ShellApp()
     {
-        if (::IsWindow(mainHwnd()))
+        // The frame object goes with its window.
+        if (::IsWindow(mainWnd))
             main->DestroyWindow();
         app.m_pMainWnd = nullptr;
         // The main window's end asked the thread to quit: not the next test's.
@@ -143,7 +145,7 @@ struct ShellApp
         {
         }
     }
-    HWND mainHwnd() const { return main ? main->m_hWnd : nullptr; }
+    HWND mainHwnd() const { return mainWnd; }
     CRect ClientOnScreen() const
     {
         CRect r;
@@ -152,6 +154,7 @@ struct ShellApp
     }
     CWinApp app;
     CMDIFrameWnd* main = nullptr;
+    HWND mainWnd = nullptr;
     CMultiDocTemplate* old = nullptr;
     CMultiDocTemplate* scene = nullptr;
 };
