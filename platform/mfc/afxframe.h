@@ -206,8 +206,8 @@ public:
     /// The pop-up of a menu bar that holds the Window commands (ID_WINDOW_*),
     /// null when none.
     virtual HMENU GetWindowMenuPopup(HMENU menuBar);
-    /// The menu of the active child (its template's shared menu), else
-    /// `menuAlt`, else the frame's default menu.
+    /// The active child puts up `menuAlt` or its shared menu; without an
+    /// active child, `menuAlt` or the frame's default menu goes up.
     virtual void OnUpdateFrameMenu(HMENU menuAlt);
     /// The active child first.
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
