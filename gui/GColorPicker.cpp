@@ -183,8 +183,8 @@ void GColorField::set_mode(int mode)
 {
     if (mode < 0 || mode > 5 || mode == m_mode)
         return;
-    m_mode = mode;
     m_stateLock.lock_object();
+    m_mode = mode;
     m_needsRender = true;
     m_stateLock.unlock_object();
     start_render_if_needed();
@@ -198,9 +198,9 @@ void GColorField::set_colors(const RGB_Color& rgb, const HSV_Color& hsv)
         return;
     }
     bool render = needs_render(rgb, hsv);
+    m_stateLock.lock_object();
     m_rgb = rgb;
     m_hsv = hsv;
-    m_stateLock.lock_object();
     if (render)
         m_needsRender = true;
     bool pending = m_needsRender;
@@ -496,16 +496,18 @@ void GColorBar::draw_marker(HDC dc)
 
 void GColorBar::move_marker(int position)
 {
+    m_stateLock.lock_object();
     if (!m_hWnd)
-    {
         m_position = position;
-        return;
+    else
+    {
+        HDC dc = ::GetDC(m_hWnd);
+        draw_marker(dc);
+        m_position = position;
+        draw_marker(dc);
+        ::ReleaseDC(m_hWnd, dc);
     }
-    HDC dc = ::GetDC(m_hWnd);
-    draw_marker(dc);
-    m_position = position;
-    draw_marker(dc);
-    ::ReleaseDC(m_hWnd, dc);
+    m_stateLock.unlock_object();
 }
 
 void GColorBar::move_marker_to_color()
@@ -696,8 +698,12 @@ void GColorPlane::draw_marker(HDC dc)
 
 void GColorPlane::move_marker(int x, int y)
 {
+    // While a render runs its picture is not to be read: it repaints later.
+    m_threadLock.lock_object();
+    bool running = m_thread != nullptr;
+    m_threadLock.unlock_object();
     m_stateLock.lock_object();
-    bool pending = m_needsRender;
+    bool pending = m_needsRender || running;
     if (!m_hWnd || pending)
     {
         m_x = x;

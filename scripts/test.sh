@@ -18,7 +18,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 # objects, windows used from several threads, the pools and locks, the
 # rendering queue, worker threads and idle objects of the application.
 TSAN_TARGETS="platform_tests mfc_tests base_tests render_tests gui_tests scene3d_tests"
-TSAN_TESTS="^(Queue|SentMessageRules|Sync|Threads|Tls|Messages|Timers|Hooks|WinThreadTest|PoolManager|PoolManagerRegistry|GSetNewHandler|GCriticalSection|GMutex|GSWMRGuard|ObjectPlaces|RenderingQueue|ABufferThreads|ABufferBackgrounds|SystemInfo|GIdler|GWinApp|GWinThread|MsgBox|SceneThreads)\."
+TSAN_TESTS="^(Queue|SentMessageRules|Sync|Threads|Tls|Messages|Timers|Hooks|WinThreadTest|PoolManager|PoolManagerRegistry|GSetNewHandler|GCriticalSection|GMutex|GSWMRGuard|ObjectPlaces|RenderingQueue|ABufferThreads|ABufferBackgrounds|SystemInfo|GIdler|GWinApp|GWinThread|MsgBox|SceneThreads|ColorField|ColorPicker)\."
 
 BUILD="$ROOT/build"
 FLAGS=""

@@ -15,7 +15,7 @@
 
 namespace
 {
-class FieldTest : public ::testing::Test
+class ColorFieldTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -46,7 +46,7 @@ protected:
     GColorBar bar_;
 };
 
-TEST_F(FieldTest, MarkersSitWhereTheComponentsSay)
+TEST_F(ColorFieldTest, MarkersSitWhereTheComponentsSay)
 {
     const HSV_Color hsv(40, 200, 100);
     const RGB_Color rgb(10, 120, 230);
@@ -80,7 +80,7 @@ TEST_F(FieldTest, MarkersSitWhereTheComponentsSay)
               CPoint(200 * plane.Width() / 256, plane.Height() * 155 / 256));
 }
 
-TEST_F(FieldTest, GradientsFollowTheModeTable)
+TEST_F(ColorFieldTest, GradientsFollowTheModeTable)
 {
     // Saturation bar: the value is raised to 100, the plane keeps the true value.
     const HSV_Color dark(100, 50, 30);
@@ -113,7 +113,7 @@ TEST_F(FieldTest, GradientsFollowTheModeTable)
     EXPECT_EQ(inside, RGB(expected.red, expected.green, expected.blue));
 }
 
-class PickerTest : public ::testing::Test
+class ColorPickerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -150,7 +150,7 @@ protected:
     GColorPickerDialog* picker_ = nullptr;
 };
 
-TEST_F(PickerTest, TypedValuesInRangeUpdateEverythingElseNothing)
+TEST_F(ColorPickerTest, TypedValuesInRangeUpdateEverythingElseNothing)
 {
     const HSV_Color startHsv(start_);
     EXPECT_EQ(Text(IDC_GV_PICK_R), "200");
@@ -183,7 +183,7 @@ TEST_F(PickerTest, TypedValuesInRangeUpdateEverythingElseNothing)
     EXPECT_EQ(picker_->editing(), GColorPickerDialog::Idle);
 }
 
-TEST_F(PickerTest, RightButtonDuringADragRestoresTheColour)
+TEST_F(ColorPickerTest, RightButtonDuringADragRestoresTheColour)
 {
     GColorPlane& plane = picker_->plane();
     plane.wait_ready();
@@ -210,7 +210,7 @@ TEST_F(PickerTest, RightButtonDuringADragRestoresTheColour)
     EXPECT_EQ(picker_->get_hsv().hue, 255);
 }
 
-TEST_F(PickerTest, EyedropperTakesProgramPixelsAndNothingOverNoWindow)
+TEST_F(ColorPickerTest, EyedropperTakesProgramPixelsAndNothingOverNoWindow)
 {
     // A window of the program, painted in one colour, beside the picker.
     CWnd other;
