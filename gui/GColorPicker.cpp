@@ -82,7 +82,8 @@ const int kRadioIds[6] = {IDC_GV_PICK_RADIO_H, IDC_GV_PICK_RADIO_S, IDC_GV_PICK_
                           IDC_GV_PICK_RADIO_R, IDC_GV_PICK_RADIO_G, IDC_GV_PICK_RADIO_B};
 } // namespace
 
-// ---- swatch -----------------------------------------------------------------------------------------------
+// ---- swatch
+// -----------------------------------------------------------------------------------------------
 
 BOOL GColorSwatch::Create(const RECT& rect, CWnd* owner, UINT id)
 {
@@ -140,9 +141,11 @@ LRESULT GColorSwatch::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-// ---- fields -----------------------------------------------------------------------------------------------
+// ---- fields
+// -----------------------------------------------------------------------------------------------
 
-GColorField::GColorField() : GIdler(false), m_picture(1, 1, AbstractImage::RGB | AbstractImage::InMemory)
+GColorField::GColorField()
+    : GIdler(false), m_picture(1, 1, AbstractImage::RGB | AbstractImage::InMemory)
 {
 }
 
@@ -154,7 +157,8 @@ GColorField::~GColorField()
 BOOL GColorField::create(const RECT& rect, CWnd* owner, UINT id, BOOL border)
 {
     m_owner = owner;
-    if (!CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE | (border ? WS_BORDER : 0), rect, owner, id))
+    if (!CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE | (border ? WS_BORDER : 0), rect, owner,
+                  id))
         return FALSE;
     m_window = m_hWnd;
     return TRUE;
@@ -369,7 +373,8 @@ LRESULT GColorField::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
-// ---- bar ----------------------------------------------------------------------------------------------------
+// ---- bar
+// ----------------------------------------------------------------------------------------------------
 
 CRect GColorBar::area() const
 {
@@ -573,7 +578,8 @@ RGB_Color GColorBar::get_rgb()
     return m_rgb;
 }
 
-// ---- plane --------------------------------------------------------------------------------------------------
+// ---- plane
+// --------------------------------------------------------------------------------------------------
 
 void GColorPlane::axes(int& x, int& y) const
 {
@@ -677,7 +683,8 @@ void GColorPlane::render(const CRect& a)
     {
         double xValue = 0.0;
         for (int x = 0; x < w; ++x, xValue += xStep)
-            m_picture.set_pixel(x, row, PlaneColor(mode, Clamp255(xValue), Clamp255(yValue), rgb, hsv));
+            m_picture.set_pixel(x, row,
+                                PlaneColor(mode, Clamp255(xValue), Clamp255(yValue), rgb, hsv));
     }
     m_picture.get_handle();
 }
@@ -826,9 +833,11 @@ LRESULT GColorPlane::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return GColorField::WindowProc(message, wParam, lParam);
 }
 
-// ---- the picker ---------------------------------------------------------------------------------------------
+// ---- the picker
+// ---------------------------------------------------------------------------------------------
 
-GColorPickerDialog::GColorPickerDialog(CWnd* parent) : GDialog(g_hGuiModule, IDD_GV_COLOR_PICKER, parent)
+GColorPickerDialog::GColorPickerDialog(CWnd* parent)
+    : GDialog(g_hGuiModule, IDD_GV_COLOR_PICKER, parent)
 {
 }
 
@@ -910,7 +919,8 @@ void GColorPickerDialog::DoDataExchange(CDataExchange* dx)
     if (m_editing == Updating)
         return;
     for (int i = 0; i < 6; ++i)
-        m_numbers[i] = std::clamp(int(::GetDlgItemInt(m_hWnd, kEditIds[i], nullptr, FALSE)), 0, 255);
+        m_numbers[i] =
+            std::clamp(int(::GetDlgItemInt(m_hWnd, kEditIds[i], nullptr, FALSE)), 0, 255);
     for (int i = 0; i < 6; ++i)
         if (::IsDlgButtonChecked(m_hWnd, kRadioIds[i]))
             m_radio = i;
@@ -944,7 +954,8 @@ void GColorPickerDialog::update_controls(int flags)
         ::SetDlgItemInt(m_hWnd, IDC_GV_PICK_S, m_hsv.saturation, FALSE);
         ::SetDlgItemInt(m_hWnd, IDC_GV_PICK_V, m_hsv.value, FALSE);
     }
-    auto placeOf = [&](int id, CRect& r) {
+    auto placeOf = [&](int id, CRect& r)
+    {
         HWND holder = ::GetDlgItem(m_hWnd, id);
         if (!holder)
             return false;
@@ -1122,7 +1133,8 @@ LRESULT GColorPickerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     return GDialog::WindowProc(message, wParam, lParam);
 }
 
-// ---- colour button ---------------------------------------------------------------------------------------------
+// ---- colour button
+// ---------------------------------------------------------------------------------------------
 
 bool (*GColorButton::PickColor)(RGB_Color& colour, CWnd* parent) = &DefaultPick;
 
@@ -1190,7 +1202,8 @@ void GColorButton::DrawItem(LPDRAWITEMSTRUCT item)
     COLORREF frame = ::GetSysColor(COLOR_WINDOWFRAME);
     COLORREF face = ::GetSysColor(COLOR_BTNFACE);
 
-    auto cutFrame = [&](const CRect& box, COLORREF colour) {
+    auto cutFrame = [&](const CRect& box, COLORREF colour)
+    {
         HPEN pen = ::CreatePen(PS_SOLID, 1, colour);
         HGDIOBJ old = ::SelectObject(dc, pen);
         POINT p[9] = {{box.left + 1, box.top},         {box.right - 2, box.top},
@@ -1202,7 +1215,8 @@ void GColorButton::DrawItem(LPDRAWITEMSTRUCT item)
         ::SelectObject(dc, old);
         ::DeleteObject(pen);
     };
-    auto ring = [&](const CRect& box, COLORREF colour) {
+    auto ring = [&](const CRect& box, COLORREF colour)
+    {
         HBRUSH brush = ::CreateSolidBrush(colour);
         ::FrameRect(dc, &box, brush);
         ::DeleteObject(brush);

@@ -61,9 +61,8 @@ GString GStandardDialog::ImageFilter(bool open, bool withViewFiles)
 {
     GString filter;
     ImageReaderWriterList list;
-    AbstractImageReaderWriter::GetAllInfo(list, open ? AbstractImageReaderWriter::CanRead
-                                                     : AbstractImageReaderWriter::CanWrite,
-                                          0);
+    AbstractImageReaderWriter::GetAllInfo(
+        list, open ? AbstractImageReaderWriter::CanRead : AbstractImageReaderWriter::CanWrite, 0);
     for (long i = 0; i < list.getCount(); ++i)
     {
         ImageFileFilter entry;

@@ -20,8 +20,8 @@ class ColorFieldTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(parent_.CreateEx(0, nullptr, "fields", WS_POPUP | WS_VISIBLE, 50, 50, 300,
-                                     220, nullptr, nullptr));
+        ASSERT_TRUE(parent_.CreateEx(0, nullptr, "fields", WS_POPUP | WS_VISIBLE, 50, 50, 300, 220,
+                                     nullptr, nullptr));
         ASSERT_TRUE(plane_.create(CRect(5, 5, 177, 164), &parent_, 1, FALSE));
         ASSERT_TRUE(bar_.create(CRect(190, 5, 219, 174), &parent_, 2, FALSE));
     }
@@ -76,8 +76,7 @@ TEST_F(ColorFieldTest, MarkersSitWhereTheComponentsSay)
     }
     // The Part's example: hue fixed at HSV (40, 200, 100).
     Show(RGB_Color(hsv), hsv, 0);
-    EXPECT_EQ(plane_.marker_point(),
-              CPoint(200 * plane.Width() / 256, plane.Height() * 155 / 256));
+    EXPECT_EQ(plane_.marker_point(), CPoint(200 * plane.Width() / 256, plane.Height() * 155 / 256));
 }
 
 TEST_F(ColorFieldTest, GradientsFollowTheModeTable)
@@ -228,7 +227,8 @@ TEST_F(ColorPickerTest, EyedropperTakesProgramPixelsAndNothingOverNoWindow)
     MrvInjectMouse(WM_MOUSEMOVE, 950, 150, 0);
     guitest::Pump();
     EXPECT_EQ(::GetCapture(), picker_->m_hWnd);
-    auto release = [&](int sx, int sy) {
+    auto release = [&](int sx, int sy)
+    {
         POINT p{sx, sy};
         ::ScreenToClient(picker_->m_hWnd, &p);
         picker_->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
@@ -287,8 +287,8 @@ class ColorButtonTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(parent_.CreateEx(0, nullptr, "buttons", WS_POPUP | WS_VISIBLE, 40, 40, 200,
-                                     100, nullptr, nullptr));
+        ASSERT_TRUE(parent_.CreateEx(0, nullptr, "buttons", WS_POPUP | WS_VISIBLE, 40, 40, 200, 100,
+                                     nullptr, nullptr));
         ASSERT_TRUE(first_.Create("Colour", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
                                   CRect(10, 10, 90, 40), &parent_, 11));
         ASSERT_TRUE(second_.Create("Colour", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
@@ -349,7 +349,7 @@ TEST_F(ColorButtonTest, ClickRunsThePickerAndCancelIsSwallowed)
     parent_.SendMessage(WM_COMMAND, MAKEWPARAM(11, BN_CLICKED), LPARAM(first_.m_hWnd));
     EXPECT_EQ(first_.get_color(), RGB_Color(9, 99, 199));
     ASSERT_EQ(parent_.clicks.size(), 2u);
-    EXPECT_TRUE(parent_.clicks[0].changed); // the colour change first
+    EXPECT_TRUE(parent_.clicks[0].changed);  // the colour change first
     EXPECT_FALSE(parent_.clicks[1].changed); // then the user's click
     parent_.clicks.clear();
 
