@@ -92,6 +92,17 @@ LRESULT CALLBACK CreationHook(int code, WPARAM wParam, LPARAM lParam)
         t.creating = nullptr;
         AttachNewWindow(wnd, cwp->hwnd);
     }
+    // A window made while another is being made installs this hook again;
+    // the chain must not lead from the newest back into an older one, which
+    // would chain to the newest again for ever.
+    static thread_local bool chaining = false;
+    if (chaining)
+        return 0;
+    chaining = true;
+    struct Reset
+    {
+        ~Reset() { chaining = false; }
+    } reset;
     return CallNextHookEx(t.hook, code, wParam, lParam);
 }
 } // namespace
