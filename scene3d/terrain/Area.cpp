@@ -34,9 +34,13 @@ void AreaCollectionVersion::read(ipstream& is)
 void DropStreamablePointer(ipstream& is)
 {
     const long start = is.tellg();
-    const uint8_t tag = is.readByte();
-    is.check();
-    is.seekg(start);
+    uint8_t tag = 0;
+    if (start >= 0)
+    {
+        tag = is.readByte();
+        is.check();
+        is.seekg(start);
+    }
     GStreamable* object = is.readPointer();
     if (object && (tag == kNewObject || tag == kFirstOwner))
         GStreamable::destroy(object);
