@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <tuple>
 
 using namespace scenetest;
@@ -321,4 +323,60 @@ TEST(Forester, RecordsOfEveryVersionComeBackAuxiliary)
         EXPECT_EQ(read->get_loc_matr().get_shift(), Vector3D(1, 2, 3));
         GStreamable::destroy(back);
     }
+}
+
+namespace
+{
+class CountingRenderer : public GRenderer
+{
+public:
+    long gardens = 0;
+};
+
+// Counts its drawings in the renderer (each thread has its own).
+class CountingGarden : public GardenerContents
+{
+public:
+    void draw_garden(GRenderer& r, int, RenderableMesh*, Area*) override
+    {
+        ++static_cast<CountingRenderer&>(r).gardens;
+    }
+};
+} // namespace
+
+TEST(SceneThreads, ForestersQueueGardensFromManyThreads)
+{
+    Tree<G3D_Group> root;
+    auto* mesh = new Mesh;
+    mesh->set_state(1, true);
+    auto* behaviour = new AreaEditBehaviour;
+    mesh->attach_behaviour(behaviour);
+    mesh->insert_before(new Forester, nullptr);
+    root.insert(mesh);
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* area = new Area;
+        area->add_contents(new CountingGarden);
+        area->add_contents(new CountingGarden);
+        behaviour->get_areas()->insert_area(area);
+    }
+    std::atomic<long> total{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(
+            [&]
+            {
+                CountingRenderer r;
+                for (int pass = 0; pass < 20; ++pass)
+                {
+                    RenderingQueue queue(r);
+                    root.do_collect_objects_for_draw(queue, r, 4, G3D_Object::dfSubobjects);
+                    for (long i = 0; i < queue.getCount(); ++i)
+                        queue.at(i)->perform_draw(r);
+                }
+                total += r.gardens;
+            });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(total.load(), 4 * 20 * 6);
 }
