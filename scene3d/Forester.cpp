@@ -65,10 +65,12 @@ void Forester::collect_objects_for_draw(RenderingQueue& queue, GRenderer& render
     RenderableMesh* m = mesh();
     if (type < MaxTypeForRendering || !m)
         return;
-    ForEachGarden(m->get_areas_list(), renderer, [&](GardenerContents* garden, Area* area) {
-        queue.insert_element(new Gardern_RQElement(garden, area, m, type, flags,
-                                                   garden->isTranslucent() ? 3 : 2));
-    });
+    ForEachGarden(m->get_areas_list(), renderer,
+                  [&](GardenerContents* garden, Area* area)
+                  {
+                      queue.insert_element(new Gardern_RQElement(garden, area, m, type, flags,
+                                                                 garden->isTranslucent() ? 3 : 2));
+                  });
 }
 
 void Forester::draw_forest(GRenderer& renderer, RendererType type)
@@ -76,9 +78,9 @@ void Forester::draw_forest(GRenderer& renderer, RendererType type)
     RenderableMesh* m = mesh();
     if (type < MaxTypeForRendering || !m || (type <= 3 && !PreviewAllowed()))
         return;
-    ForEachGarden(m->get_areas_list(), renderer, [&](GardenerContents* garden, Area* area) {
-        garden->draw_garden(renderer, type, m, area);
-    });
+    ForEachGarden(m->get_areas_list(), renderer,
+                  [&](GardenerContents* garden, Area* area)
+                  { garden->draw_garden(renderer, type, m, area); });
 }
 
 void Forester::gl_draw_forest(GRenderer& renderer)
@@ -86,9 +88,9 @@ void Forester::gl_draw_forest(GRenderer& renderer)
     RenderableMesh* m = mesh();
     if (!m || !PreviewAllowed())
         return;
-    ForEachGarden(m->get_areas_list(), renderer, [&](GardenerContents* garden, Area* area) {
-        garden->gl_draw_garden(renderer, m, area);
-    });
+    ForEachGarden(m->get_areas_list(), renderer,
+                  [&](GardenerContents* garden, Area* area)
+                  { garden->gl_draw_garden(renderer, m, area); });
 }
 
 void Forester::write(opstream& os)
