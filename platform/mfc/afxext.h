@@ -126,7 +126,11 @@ class CDockBar : public CControlBar
     DECLARE_MESSAGE_MAP()
 public:
     explicit CDockBar(BOOL floating = FALSE);
-    BOOL Create(CWnd* parent, DWORD style, UINT id);
+    /// A side of a frame (it joins the frame's dock bars) or, with
+    /// CBRS_FLOATING, the inside of a mini frame. `style` keeps its
+    /// CBRS_* bits as the bar style; its window styles are added to the
+    /// window's.
+    virtual BOOL Create(CWnd* parent, DWORD style, UINT id);
     CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
     /// Takes the bar in a new row at the end (or the row it was in).
     void DockControlBar(CControlBar* bar);
@@ -148,15 +152,17 @@ protected:
 };
 
 /// The floating frame of one bar: a tool window owned by the dock site.
+/// The site makes it from its m_pFloatingFrameClass, so a derived class
+/// (DECLARE_DYNCREATE) may stand in.
 class CMiniDockFrameWnd : public CWnd
 {
-    DECLARE_DYNAMIC(CMiniDockFrameWnd)
+    DECLARE_DYNCREATE(CMiniDockFrameWnd)
     DECLARE_MESSAGE_MAP()
 public:
     CMiniDockFrameWnd();
-    BOOL Create(CFrameWnd* site, DWORD barStyle);
+    virtual BOOL Create(CFrameWnd* site, DWORD barStyle);
     /// Sizes the frame to its bar.
-    void RecalcLayout();
+    virtual void RecalcLayout();
     CDockBar m_wndDockBar{TRUE};
     CFrameWnd* m_pSite = nullptr;
 
@@ -390,4 +396,54 @@ protected:
     CRect m_rectLimit{0, 0, 0, 0};
     CRect m_rectTracker{0, 0, 0, 0}, m_rectTracker2{0, 0, 0, 0};
     int m_htTrack = noHit;
+};
+
+// ---- dock state ------------------------------------------------------------------------------------
+
+/// Where one bar (or one dock bar's rows) was.
+struct CControlBarInfo
+{
+    UINT m_nBarID = 0;
+    BOOL m_bVisible = FALSE;
+    BOOL m_bFloating = FALSE;
+    BOOL m_bHorz = FALSE;
+    BOOL m_bDockBar = FALSE; // a frame's side: m_arrBarID holds its rows
+    CPoint m_pointPos{0, 0}; // floating: the mini frame's screen place
+    int m_nMRUWidth = 32767;
+    BOOL m_bDocking = FALSE; // the bar docks somewhere when not floating
+    UINT m_uMRUDockID = 0;   // the side it docks back to
+    CRect m_rectMRUDockPos{0, 0, 0, 0};
+    DWORD m_dwMRUFloatStyle = 0;
+    CPoint m_ptMRUFloatPos{0, 0};
+    /// Bar ids in rows, 0 ending a row.
+    std::vector<UINT> m_arrBarID;
+};
+
+/// A frame's bar layout (CFrameWnd::GetDockState / SetDockState), kept
+/// in an archive or the application's profile.
+///
+/// Archive form (little-endian): version (uint32, 2), the screen's width
+/// and height (int32 each), the number of records (uint16), then per
+/// record: id, visible, floating, horizontal, dock bar (uint32 each), x, y
+/// (int32), MRU width (int32), docking (uint32); when docking: dock id
+/// (uint32), dock rectangle (4 x int32), float style (uint32), float x, y
+/// (int32); then the count of row ids (uint16) and the ids (uint32 each).
+/// A place saved on a screen of another size is scaled to this one.
+class CDockState : public CObject
+{
+    DECLARE_SERIAL(CDockState)
+public:
+    CDockState() = default;
+    ~CDockState() override = default;
+    /// Throws CArchiveException on a damaged or foreign record.
+    void Serialize(CArchive& ar) override;
+    /// Sections "<name>-Summary" and "<name>-Bar<n>" of the profile.
+    void SaveState(LPCSTR profileName);
+    void LoadState(LPCSTR profileName);
+    void Clear();
+    DWORD GetVersion() const { return m_dwVersion; }
+
+    std::vector<CControlBarInfo> m_arrBarInfo;
+    DWORD m_dwVersion = 2;
+    CSize m_sizeScreen{0, 0}; // the screen the places were taken on
 };
