@@ -323,3 +323,99 @@ TEST(MfcFrameBars, DockStateRestoresBarsThatWereMoved)
     EXPECT_EQ(kept.m_arrBarInfo.size(), moved.m_arrBarInfo.size());
 }
 } // namespace
+
+namespace
+{
+int gMiniFramesMade = 0;
+
+/// A floating frame of the application's own.
+class CMyMiniFrame : public CMiniDockFrameWnd
+{
+    DECLARE_DYNCREATE(CMyMiniFrame)
+public:
+    CMyMiniFrame() { ++gMiniFramesMade; }
+};
+IMPLEMENT_DYNCREATE(CMyMiniFrame, CMiniDockFrameWnd)
+
+/// A dock bar of the application's own, made by its frame's docking.
+class CMyDockBar : public CDockBar
+{
+public:
+    int layouts = 0;
+    CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override
+    {
+        ++layouts;
+        return CDockBar::CalcFixedLayout(stretch, horizontal);
+    }
+};
+
+class COwnDockFrame : public CFrameWnd
+{
+public:
+    CMyDockBar top;
+    /// The application's docking: its own bars and floating frames.
+    void EnableOwnDocking()
+    {
+        m_pFloatingFrameClass = RUNTIME_CLASS(CMyMiniFrame);
+        top.Create(this, CBRS_ALIGN_TOP | CBRS_BORDER_ANY | CBRS_BORDER_3D | 0x56000000,
+                   AFX_IDW_DOCKBAR_TOP);
+    }
+};
+
+/// A window that makes its child window while it is being made.
+class CMakesChild : public CWnd
+{
+public:
+    CWnd child;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+        if (message == WM_CREATE && r != -1)
+            child.Create(nullptr, "inner", WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), this, 5);
+        return r;
+    }
+};
+} // namespace
+
+TEST(MfcFrameBars, DockBarsAndFloatingFramesOfTheApplicationsOwnClasses)
+{
+    auto* frame = new COwnDockFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "Own", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                              CRect(50, 50, 450, 350)));
+    frame->EnableOwnDocking();
+    EXPECT_EQ(frame->top.GetBarStyle() & CBRS_BORDER_ANY, DWORD(CBRS_BORDER_ANY));
+    EXPECT_TRUE(frame->top.GetStyle() & WS_CLIPSIBLINGS);
+    CToolBar bar;
+    ASSERT_TRUE(bar.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+    const UINT ids[] = {101, 102};
+    bar.SetButtons(ids, 2);
+    bar.EnableDocking(CBRS_ALIGN_TOP);
+    frame->DockControlBar(&bar);
+    Pump();
+    EXPECT_EQ(bar.GetParent(), static_cast<CWnd*>(&frame->top));
+    EXPECT_GT(frame->top.layouts, 0);
+    gMiniFramesMade = 0;
+    frame->FloatControlBar(&bar, CPoint(500, 200));
+    Pump();
+    EXPECT_EQ(gMiniFramesMade, 1);
+    EXPECT_TRUE(bar.GetParent()->GetParent()->IsKindOf(RUNTIME_CLASS(CMyMiniFrame)));
+    frame->DestroyWindow();
+    Pump();
+}
+
+TEST(MfcFrameBars, AWindowMadeWhileItsParentIsBeingMadeIsAttached)
+{
+    CMakesChild outer;
+    ASSERT_TRUE(outer.CreateEx(0, nullptr, "outer", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
+    ASSERT_NE(outer.child.m_hWnd, nullptr);
+    EXPECT_EQ(CWnd::FromHandlePermanent(outer.child.m_hWnd), &outer.child);
+    EXPECT_EQ(::GetParent(outer.child.m_hWnd), outer.m_hWnd);
+    // The next window is attached as usual.
+    CWnd after;
+    ASSERT_TRUE(after.CreateEx(0, nullptr, "after", WS_POPUP, CRect(0, 0, 5, 5), nullptr, 0));
+    EXPECT_EQ(CWnd::FromHandlePermanent(after.m_hWnd), &after);
+    after.DestroyWindow();
+    outer.DestroyWindow();
+}
