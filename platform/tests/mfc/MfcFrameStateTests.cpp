@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -418,4 +421,33 @@ TEST(MfcFrameBars, AWindowMadeWhileItsParentIsBeingMadeIsAttached)
     EXPECT_EQ(CWnd::FromHandlePermanent(after.m_hWnd), &after);
     after.DestroyWindow();
     outer.DestroyWindow();
+}
+
+TEST(MfcFrameBars, BarStateKeptInTheProfileComesBack)
+{
+    static std::string ini = "/tmp/mrv_dock_state_" + std::to_string(getpid()) + ".ini";
+    std::remove(ini.c_str());
+    CWinApp app("DockStateTest");
+    app.m_pszProfileName = ini.c_str();
+    {
+        BarFrame f;
+        CRect before = f.Rect(f.bars[1]);
+        f.frame->SaveBarState("Main");
+        EXPECT_EQ(app.GetProfileInt("Main-Summary", "Bars", 0), 4u + 3u); // 4 sides, 3 bars
+        f.frame->DockControlBar(&f.bars[1], AFX_IDW_DOCKBAR_BOTTOM);
+        f.frame->ShowControlBar(&f.bars[0], FALSE, FALSE);
+        Pump();
+        f.frame->LoadBarState("Main");
+        Pump();
+        EXPECT_EQ(f.Side(f.bars[1]), AFX_IDW_DOCKBAR_TOP);
+        EXPECT_EQ(f.Rect(f.bars[1]), before);
+        EXPECT_TRUE(f.bars[0].IsVisible());
+        // A profile without the name leaves the bars as they are.
+        f.frame->DockControlBar(&f.bars[1], AFX_IDW_DOCKBAR_BOTTOM);
+        f.frame->LoadBarState("Nothing");
+        Pump();
+        EXPECT_EQ(f.Side(f.bars[1]), AFX_IDW_DOCKBAR_BOTTOM);
+    }
+    app.m_pszProfileName = nullptr;
+    std::remove(ini.c_str());
 }
