@@ -374,7 +374,8 @@ int CSplitterWnd::OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message)
     (void)desktop;
     (void)hitTest;
     (void)message;
-    return 0;
+    // The frames around hear of the click too.
+    return int(Default());
 }
 
 BOOL CSplitterWnd::OnCommand(WPARAM wParam, LPARAM lParam)

@@ -318,3 +318,33 @@ TEST(MfcSplitter, ADynamicSplitterSplitsAndLosesRowsDraggedAway)
     Pump();
 }
 } // namespace
+
+TEST(MfcSplitter, AClickOnAPaneActivatesTheDocumentWindowAroundIt)
+{
+    auto* main = new CMDIFrameWnd;
+    ASSERT_TRUE(main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                             CRect(50, 50, 650, 500)));
+    auto* split = new CMDIChildWnd;
+    ASSERT_TRUE(split->Create(nullptr, "Split", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                              CRect(0, 0, 300, 250), main));
+    CSplitterWnd splitter;
+    ASSERT_TRUE(splitter.CreateStatic(split, 1, 2));
+    ASSERT_TRUE(splitter.CreateView(0, 0, RUNTIME_CLASS(CPaneView), CSize(100, 0), nullptr));
+    ASSERT_TRUE(splitter.CreateView(0, 1, RUNTIME_CLASS(CPaneView), CSize(0, 0), nullptr));
+    split->RecalcLayout();
+    auto* other = new CMDIChildWnd;
+    ASSERT_TRUE(other->Create(nullptr, "Other", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                              CRect(320, 0, 580, 250), main));
+    Pump();
+    ASSERT_EQ(main->MDIGetActive(), other);
+    CRect pane;
+    splitter.GetPane(0, 1)->GetWindowRect(&pane);
+    CPoint p = pane.CenterPoint();
+    MrvInjectMouse(WM_LBUTTONDOWN, p.x, p.y, 0);
+    MrvInjectMouse(WM_LBUTTONUP, p.x, p.y, 0);
+    Pump();
+    EXPECT_EQ(main->MDIGetActive(), split);
+    EXPECT_EQ(split->GetActiveView(), splitter.GetPane(0, 1));
+    main->DestroyWindow();
+    Pump();
+}
