@@ -222,7 +222,8 @@ public:
     {
         if (!outer.CreateStatic(this, 1, 2) ||
             !outer.CreateView(0, 0, RUNTIME_CLASS(CTreePane), CSize(170, 0), nullptr) ||
-            !inner.CreateStatic(&outer, 2, 1, WS_CHILD | WS_VISIBLE, UINT(outer.IdFromRowCol(0, 1))) ||
+            !inner.CreateStatic(&outer, 2, 1, WS_CHILD | WS_VISIBLE,
+                                UINT(outer.IdFromRowCol(0, 1))) ||
             !inner.CreateView(0, 0, RUNTIME_CLASS(CListPane), CSize(0, 100), nullptr) ||
             !inner.CreateView(1, 0, RUNTIME_CLASS(CScenePane), CSize(0, 0), nullptr))
             return false;
@@ -364,7 +365,8 @@ int main(int argc, char** argv)
     auto* child = new CDemoChild;
     CRect area;
     ::GetClientRect(frame->m_hWndMDIClient, &area);
-    if (!child->Create(nullptr, "Scene", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, area, frame) ||
+    if (!child->Create(nullptr, "Scene", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, area,
+                       frame) ||
         !child->Split())
         return 3;
     HWND main = frame->m_hWnd;

@@ -238,7 +238,7 @@ private:
     CImageList m_images;
 };
 
-// ---- splitter windows ----------------------------------------------------------------------------
+// ---- splitter windows ---------------------------------------------------------------------------
 
 // Splitter styles (besides the window styles).
 #define SPLS_DYNAMIC_SPLIT 0x0100L
@@ -352,10 +352,10 @@ public:
     /// The client area less the borders (and the shared scroll bars).
     virtual void GetInsideRect(CRect& rect) const;
 
-    int m_cxSplitter = 7, m_cySplitter = 7;         // bar width
-    int m_cxBorderShare = 0, m_cyBorderShare = 0;   // bar overlapping the panes
-    int m_cxSplitterGap = 7, m_cySplitterGap = 7;   // between panes
-    int m_cxBorder = 2, m_cyBorder = 2;             // around the panes
+    int m_cxSplitter = 7, m_cySplitter = 7;       // bar width
+    int m_cxBorderShare = 0, m_cyBorderShare = 0; // bar overlapping the panes
+    int m_cxSplitterGap = 7, m_cySplitterGap = 7; // between panes
+    int m_cxBorder = 2, m_cyBorder = 2;           // around the panes
 
 protected:
     virtual void TrackRowSize(int y, int row);
@@ -398,7 +398,7 @@ protected:
     int m_htTrack = noHit;
 };
 
-// ---- dock state ------------------------------------------------------------------------------------
+// ---- dock state ---------------------------------------------------------------------------------
 
 /// Where one bar (or one dock bar's rows) was.
 struct CControlBarInfo

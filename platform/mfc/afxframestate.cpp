@@ -120,14 +120,15 @@ void CFrameWnd::OnInitMenuPopup(CMenu* popup, UINT, BOOL sysMenu)
         if (count < state.m_nIndexMax)
         {
             state.m_nIndex -= state.m_nIndexMax - count;
-            while (state.m_nIndex < count && popup->GetMenuItemID(int(state.m_nIndex)) == state.m_nID)
+            while (state.m_nIndex < count &&
+                   popup->GetMenuItemID(int(state.m_nIndex)) == state.m_nID)
                 ++state.m_nIndex;
         }
         state.m_nIndexMax = count;
     }
 }
 
-// ---- bar toggles ---------------------------------------------------------------------------------
+// ---- bar toggles --------------------------------------------------------------------------------
 
 BOOL CFrameWnd::OnBarCheck(UINT id)
 {
@@ -149,7 +150,7 @@ void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* cmdUI)
     cmdUI->SetCheck(bar->IsVisible() ? 1 : 0);
 }
 
-// ---- dock state ----------------------------------------------------------------------------------
+// ---- dock state ---------------------------------------------------------------------------------
 
 namespace
 {
@@ -203,11 +204,11 @@ void CDockState::Serialize(CArchive& ar)
         ar << static_cast<unsigned short>(m_arrBarInfo.size());
         for (const CControlBarInfo& info : m_arrBarInfo)
         {
-            for (uint32_t v : {uint32_t(info.m_nBarID), uint32_t(info.m_bVisible),
-                               uint32_t(info.m_bFloating), uint32_t(info.m_bHorz),
-                               uint32_t(info.m_bDockBar), uint32_t(info.m_pointPos.x),
-                               uint32_t(info.m_pointPos.y), uint32_t(info.m_nMRUWidth),
-                               uint32_t(info.m_bDocking)})
+            for (uint32_t v :
+                 {uint32_t(info.m_nBarID), uint32_t(info.m_bVisible), uint32_t(info.m_bFloating),
+                  uint32_t(info.m_bHorz), uint32_t(info.m_bDockBar), uint32_t(info.m_pointPos.x),
+                  uint32_t(info.m_pointPos.y), uint32_t(info.m_nMRUWidth),
+                  uint32_t(info.m_bDocking)})
                 Put32(ar, v);
             if (info.m_bDocking)
                 for (uint32_t v :
@@ -266,8 +267,10 @@ void CDockState::Serialize(CArchive& ar)
         {
             info.m_pointPos.x = MulDiv(info.m_pointPos.x, screen.cx, read.m_sizeScreen.cx);
             info.m_pointPos.y = MulDiv(info.m_pointPos.y, screen.cy, read.m_sizeScreen.cy);
-            info.m_ptMRUFloatPos.x = MulDiv(info.m_ptMRUFloatPos.x, screen.cx, read.m_sizeScreen.cx);
-            info.m_ptMRUFloatPos.y = MulDiv(info.m_ptMRUFloatPos.y, screen.cy, read.m_sizeScreen.cy);
+            info.m_ptMRUFloatPos.x =
+                MulDiv(info.m_ptMRUFloatPos.x, screen.cx, read.m_sizeScreen.cx);
+            info.m_ptMRUFloatPos.y =
+                MulDiv(info.m_ptMRUFloatPos.y, screen.cy, read.m_sizeScreen.cy);
         }
     read.m_sizeScreen = screen;
     // Only a whole record replaces what was there.

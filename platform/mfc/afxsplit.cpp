@@ -284,7 +284,7 @@ BOOL CSplitterWnd::CreateView(int row, int col, CRuntimeClass* viewClass, SIZE s
     return TRUE;
 }
 
-// ---- activation ----------------------------------------------------------------------------------
+// ---- activation ---------------------------------------------------------------------------------
 
 CWnd* CSplitterWnd::GetActivePane(int* row, int* col)
 {
@@ -397,7 +397,7 @@ BOOL CSplitterWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
     return TRUE;
 }
 
-// ---- layout --------------------------------------------------------------------------------------
+// ---- layout -------------------------------------------------------------------------------------
 
 void CSplitterWnd::GetInsideRect(CRect& rect) const
 {
@@ -443,7 +443,7 @@ void CSplitterWnd::OnSize(UINT type, int cx, int cy)
     Default();
 }
 
-// ---- dynamic rows and columns --------------------------------------------------------------------
+// ---- dynamic rows and columns -------------------------------------------------------------------
 
 BOOL CSplitterWnd::SplitRow(int cyBefore)
 {
@@ -493,8 +493,7 @@ BOOL CSplitterWnd::SplitColumn(int cxBefore)
 
 void CSplitterWnd::DeleteRow(int rowDelete)
 {
-    if (!(GetStyle() & SPLS_DYNAMIC_SPLIT) || m_nRows <= 1 || rowDelete < 0 ||
-        rowDelete >= m_nRows)
+    if (!(GetStyle() & SPLS_DYNAMIC_SPLIT) || m_nRows <= 1 || rowDelete < 0 || rowDelete >= m_nRows)
         return;
     int activeRow = 0, activeCol = 0;
     if (GetActivePane(&activeRow, &activeCol) && activeRow == rowDelete)
@@ -519,8 +518,7 @@ void CSplitterWnd::DeleteRow(int rowDelete)
 
 void CSplitterWnd::DeleteColumn(int colDelete)
 {
-    if (!(GetStyle() & SPLS_DYNAMIC_SPLIT) || m_nCols <= 1 || colDelete < 0 ||
-        colDelete >= m_nCols)
+    if (!(GetStyle() & SPLS_DYNAMIC_SPLIT) || m_nCols <= 1 || colDelete < 0 || colDelete >= m_nCols)
         return;
     int activeRow = 0, activeCol = 0;
     if (GetActivePane(&activeRow, &activeCol) && activeCol == colDelete)
@@ -557,7 +555,7 @@ void CSplitterWnd::DeleteView(int row, int col)
     pane->DestroyWindow();
 }
 
-// ---- drawing -------------------------------------------------------------------------------------
+// ---- drawing ------------------------------------------------------------------------------------
 
 BOOL CSplitterWnd::OnEraseBkgnd(CDC*)
 {
@@ -927,10 +925,10 @@ void CSplitterWnd::OnMouseMove(UINT, CPoint pt)
     pt.Offset(m_ptTrackOffset);
     pt.y = std::clamp(pt.y, m_rectLimit.top, std::max(m_rectLimit.top, m_rectLimit.bottom));
     pt.x = std::clamp(pt.x, m_rectLimit.left, std::max(m_rectLimit.left, m_rectLimit.right));
-    bool rows = m_htTrack == vSplitterBox ||
-                (m_htTrack >= vSplitterBar1 && m_htTrack <= vSplitterBar15);
-    bool cols = m_htTrack == hSplitterBox ||
-                (m_htTrack >= hSplitterBar1 && m_htTrack <= hSplitterBar15);
+    bool rows =
+        m_htTrack == vSplitterBox || (m_htTrack >= vSplitterBar1 && m_htTrack <= vSplitterBar15);
+    bool cols =
+        m_htTrack == hSplitterBox || (m_htTrack >= hSplitterBar1 && m_htTrack <= hSplitterBar15);
     bool both = m_htTrack == bothSplitterBox ||
                 (m_htTrack >= splitterIntersection1 && m_htTrack <= splitterIntersection225);
     if ((rows || both) && m_rectTracker.top != pt.y)

@@ -171,8 +171,7 @@ std::vector<unsigned char> BmpAsCapture(const std::vector<unsigned char>& bmp)
 /// for each test so that tests run at once do not take the same one.
 /// `platformCapture`: the program names no capture file; the platform
 /// writes its BMP through MRV_CAPTURE instead.
-void RunOnXvfb(const char* program, int firstDisplay, XvfbRun* run,
-               bool platformCapture = false)
+void RunOnXvfb(const char* program, int firstDisplay, XvfbRun* run, bool platformCapture = false)
 {
     std::string xvfb = Find("Xvfb"), xwd = Find("xwd");
     if (xvfb.empty() || xwd.empty())
@@ -334,10 +333,10 @@ TEST(Display, TheSplitMdiDemoMatchesThePlatformsOwnCapture)
     if (HasFatalFailure())
         return;
     int v[16];
-    ASSERT_EQ(16, std::sscanf(run.line.c_str(),
-                              "READY %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d", &v[0],
-                              &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9],
-                              &v[10], &v[11], &v[12], &v[13], &v[14], &v[15]));
+    ASSERT_EQ(16,
+              std::sscanf(run.line.c_str(), "READY %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d",
+                          &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9],
+                          &v[10], &v[11], &v[12], &v[13], &v[14], &v[15]));
     // The BMP the platform wrote when the program first waited shows what
     // the X screen shows: the MDI frame with its split child, status strip
     // and track bar, and the dialog.

@@ -76,8 +76,8 @@ struct StatusFrame
         frame = new CStateFrame;
         EXPECT_TRUE(frame->Create(nullptr, "Status", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                                   CRect(50, 50, 450, 350)));
-        EXPECT_TRUE(status.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), frame,
-                                  AFX_IDW_STATUS_BAR));
+        EXPECT_TRUE(
+            status.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), frame, AFX_IDW_STATUS_BAR));
         Pump();
     }
     ~StatusFrame()
@@ -165,8 +165,8 @@ struct BarFrame
         frame = new CStateFrame;
         EXPECT_TRUE(frame->Create(nullptr, "Bars", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                                   CRect(50, 50, 650, 450)));
-        EXPECT_TRUE(view.Create(nullptr, "view", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10),
-                                frame, AFX_IDW_PANE_FIRST));
+        EXPECT_TRUE(view.Create(nullptr, "view", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), frame,
+                                AFX_IDW_PANE_FIRST));
         frame->EnableDocking(CBRS_ALIGN_ANY);
         const UINT ids[] = {101, 102, 103};
         UINT barIds[3] = {AFX_IDW_TOOLBAR, kCustomBar, AFX_IDW_TOOLBAR + 5};
@@ -385,8 +385,8 @@ protected:
 TEST(MfcFrameBars, DockBarsAndFloatingFramesOfTheApplicationsOwnClasses)
 {
     auto* frame = new COwnDockFrame;
-    ASSERT_TRUE(frame->Create(nullptr, "Own", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                              CRect(50, 50, 450, 350)));
+    ASSERT_TRUE(
+        frame->Create(nullptr, "Own", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 450, 350)));
     frame->EnableOwnDocking();
     EXPECT_EQ(frame->top.GetBarStyle() & CBRS_BORDER_ANY, DWORD(CBRS_BORDER_ANY));
     EXPECT_TRUE(frame->top.GetStyle() & WS_CLIPSIBLINGS);

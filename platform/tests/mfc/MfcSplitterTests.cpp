@@ -194,7 +194,7 @@ TEST(MfcSplitter, HitCodesOfBarsAndIntersections)
     {
         int x, y, code;
     } cases[] = {
-        {50, 50, 0},    {102, 50, 201}, {108, 50, 201}, {109, 50, 0},   {232, 200, 202},
+        {50, 50, 0},    {102, 50, 201}, {108, 50, 201}, {109, 50, 0},    {232, 200, 202},
         {50, 122, 101}, {50, 128, 101}, {50, 129, 0},   {105, 125, 301}, {232, 125, 302},
         {1, 125, 0},    {399, 125, 0},  {105, 1, 0},    {300, 299, 0},
     };
@@ -322,8 +322,8 @@ TEST(MfcSplitter, ADynamicSplitterSplitsAndLosesRowsDraggedAway)
 TEST(MfcSplitter, AClickOnAPaneActivatesTheDocumentWindowAroundIt)
 {
     auto* main = new CMDIFrameWnd;
-    ASSERT_TRUE(main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                             CRect(50, 50, 650, 500)));
+    ASSERT_TRUE(
+        main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 650, 500)));
     auto* split = new CMDIChildWnd;
     ASSERT_TRUE(split->Create(nullptr, "Split", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
                               CRect(0, 0, 300, 250), main));
