@@ -35,12 +35,6 @@ struct GPointerLink
 
 namespace
 {
-// Makes the link of a fresh object once, even when threads race for it.
-std::mutex& LinkLock()
-{
-    static std::mutex* lock = new std::mutex;
-    return *lock;
-}
 
 // --- suspended destruction ---------------------------------------------------------
 
@@ -87,20 +81,25 @@ GObject::~GObject()
         if (it != c.list.end())
             c.list.erase(it);
     }
-    if (m_link)
+    if (GPointerLink* l = std::atomic_ref<GPointerLink*>(m_link).exchange(nullptr))
     {
-        m_link->object.store(nullptr, std::memory_order_release);
-        m_link->release();
-        m_link = nullptr;
+        l->object.store(nullptr, std::memory_order_release);
+        l->release();
     }
 }
 
 GPointerLink* GObject::link() const
 {
-    std::lock_guard<std::mutex> guard(LinkLock());
-    if (!m_link)
-        m_link = new GPointerLink(const_cast<GObject*>(this));
-    return m_link;
+    std::atomic_ref<GPointerLink*> slot(m_link);
+    if (GPointerLink* l = slot.load(std::memory_order_acquire))
+        return l;
+    // Made once, even when threads race for it.
+    GPointerLink* made = new GPointerLink(const_cast<GObject*>(this));
+    GPointerLink* found = nullptr;
+    if (slot.compare_exchange_strong(found, made, std::memory_order_acq_rel))
+        return made;
+    delete made;
+    return found;
 }
 
 void GObject::enableSmartPointers(bool enable)

@@ -761,11 +761,14 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
     const long rowLast = std::min(long(m_rasterHeight) - 1, PixelIndex(std::ceil(m_maxY)) - 1);
     const GFieldRenderingInfo& field = get_field_info();
     m_fastSamples = m_plainSamples && !(m_shading && m_type == PerPixel && getEvaluator());
-    m_eyePerspective = isPerspective();
-    if (m_eyePerspective)
-        m_eyeLocal = focusLocalPoint();
-    else
-        m_eyeParallel = -getDir();
+    if (m_shading && m_type == PerPixel && getEvaluator())
+    {
+        m_eyePerspective = isPerspective();
+        if (m_eyePerspective)
+            m_eyeLocal = focusLocalPoint();
+        else
+            m_eyeParallel = -getDir();
+    }
     double subL[4], subR[4];
     bool subOn[4];
     for (long y = rowFirst; y <= rowLast; ++y)
