@@ -2,6 +2,7 @@
 #include "base/GObject.h"
 
 #include "base/BaseStrings.h"
+#include "base/FixedAlloc.h"
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
@@ -25,6 +26,15 @@ struct GPointerLink
     std::atomic<bool> enabled;
 
     explicit GPointerLink(GObject* o) : object(o), refs(1), enabled(true) {}
+    // Links come and go with objects: they are pooled. The pool lives as
+    // long as the process, as links may outlive every static.
+    static FixedAlloc::PoolManager& Pool()
+    {
+        static FixedAlloc::PoolManager* pool = new FixedAlloc::PoolManager(sizeof(GPointerLink));
+        return *pool;
+    }
+    static void* operator new(size_t) { return Pool().alloc(); }
+    static void operator delete(void* p) { Pool().free(p); }
     void retain() { refs.fetch_add(1, std::memory_order_relaxed); }
     void release()
     {
