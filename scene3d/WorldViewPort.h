@@ -25,4 +25,8 @@ public:
     static bool RenderingRunning();
     /// Counts sequential renderings up (true) or down (false, not below 0).
     static void SequentialRendering(bool begin);
+
+    /// Asks every view port to redraw; counted until view ports exist.
+    static void RedrawAll();
+    static long RedrawRequests();
 };
