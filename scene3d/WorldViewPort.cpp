@@ -75,3 +75,18 @@ long WorldViewPort::RedrawRequests()
 {
     return gRedrawRequests.load(std::memory_order_relaxed);
 }
+
+namespace
+{
+bool gPyramidal = false;
+}
+
+bool WorldViewPort::UsePyramidalDepthBuffer()
+{
+    return gPyramidal;
+}
+
+void WorldViewPort::UsePyramidalDepthBuffer(bool on)
+{
+    gPyramidal = on;
+}
