@@ -327,7 +327,10 @@ void ODB_ExternalObject::convert_filename()
         GFile folder(db->get_folder());
         folder.expand();
         GFile inside = resolved;
-        if (folder.isEmpty() || !inside.shrink(folder))
+        // Nor is the library file itself: removing the object would delete it.
+        GFile database = db->get_filename();
+        database.expand();
+        if (folder.isEmpty() || !inside.shrink(folder) || resolved.compare(database) == 0)
         {
             m_place.set_placement(nullptr);
             return;
@@ -395,12 +398,14 @@ GStreamable* ODB_ExternalObject::get_object()
 
 namespace
 {
+// Inside the library's folder tree, and not the library file itself.
 bool InsideFolderOf(const GFile& file, const ObjectDatabase& db)
 {
-    GFile folder(db.get_folder()), name(file);
+    GFile folder(db.get_folder()), name(file), database(db.get_filename());
     folder.expand();
-    return !folder.isEmpty() && !name.isEmpty() && name.expand().shrink(folder) &&
-           StaysInside(name);
+    database.expand();
+    return !folder.isEmpty() && !name.isEmpty() && name.expand().compare(database) != 0 &&
+           name.shrink(folder) && StaysInside(name);
 }
 } // namespace
 
@@ -409,7 +414,8 @@ void ODB_ExternalObject::store_object(const GStreamable* object)
     ODB_Mediator::store_object(object);
     make_filename(m_place, false);
     // A library records only files inside its folder tree (others are
-    // refused when read back): an object placed elsewhere goes to LOBJS.
+    // refused when read back): an object placed elsewhere, or on the
+    // library file itself, goes to LOBJS.
     if (object && get_DB() && !m_place.is_empty() && !InsideFolderOf(get_filename(), *get_DB()))
         make_filename(GObjectPlace(), true);
     if (object)

@@ -238,6 +238,15 @@ void ObjectDatabase::append_object(const GStreamable* object, const GResourceFul
 {
     if (!mediator)
         mediator = new ODB_InternalObject;
+    if (!is_writable())
+    {
+        // Nothing is written, not even an external object's own file; the
+        // file's write error tells.
+        put(mediator, name, false);
+        if (mediator != get_cached(name))
+            GStreamable::destroy(mediator);
+        return;
+    }
     ODB_Mediator* old = get_mediator(name);
     try
     {
@@ -378,6 +387,11 @@ void ObjectDatabase::copy_object_to(const GResourceFullName& name, ObjectDatabas
     ODB_Mediator* source = get_mediator(name);
     if (!source)
         return;
+    if (!target.is_writable())
+    {
+        target.put(source, new_name, false); // writes nothing: the write error
+        return;
+    }
     ODB_Mediator* copy = g_cast<ODB_Mediator>(source->clone(true));
     if (!copy)
         return;
@@ -473,7 +487,13 @@ void ObjectDatabase::empty()
     ODB_MediatorsArray all;
     get_contents(GResourcePath(), all, true);
     for (long i = all.getCount() - 1; i >= 0; --i)
+    {
+        // Gone at once, so that a file two objects share is seen unused
+        // by the last of them.
+        GResourceFullName name = all.at(i).get_DB_resname();
         all.at(i).remove_all();
+        remove(name);
+    }
     ResourceFile::empty();
 }
 

@@ -229,6 +229,15 @@ BOOL PathMatchSpecA(LPCSTR name, LPCSTR pattern);
 /// including the terminating NUL and copies nothing.
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
 BOOL SetCurrentDirectoryA(LPCSTR path);
+/// The absolute form of `name`: a relative name is taken from the current
+/// folder, "." and ".." parts and repeated '/' are resolved by the text alone
+/// (the file need not exist). Returns as GetCurrentDirectoryA; *filePart
+/// (when asked) points at the last part in the buffer, null when the name
+/// ends with '/'. 0 with ERROR_INVALID_NAME for an empty name.
+DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart);
+/// The same into `absolute` (malloc'ed when null, to be freed by the
+/// caller); null when it does not fit in `size` bytes.
+char* _fullpath(char* absolute, const char* relative, size_t size);
 /// The folder for temporary files, absolute and ending with '/': TMPDIR when
 /// it names a folder, else /tmp. Returns as GetCurrentDirectoryA.
 DWORD GetTempPathA(DWORD size, LPSTR buffer);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/commctrl.h"
+#include "platform/dde.h"
 #include "platform/controls.h"
 #include "platform/fileapi.h"
 #include "platform/gdi.h"

@@ -217,8 +217,9 @@ public:
     virtual void deleteThis(FixedAlloc::PoolManagerRegistry* registry);
 
     // The virtual calls above, without a call when the sample is a plain
-    // one (the bulk of every picture).
-    bool isPlain() const { return typeid(*this) == typeid(ABV_C); }
+    // one (the bulk of every picture). The class records are compared by
+    // address: a copy of ABV_C's elsewhere only takes the virtual way.
+    bool isPlain() const { return &typeid(*this) == &typeid(ABV_C); }
     bool transparent() const { return isPlain() ? ABV_C::isTransparent() : isTransparent(); }
     void destroy(FixedAlloc::PoolManagerRegistry* registry)
     {

@@ -450,6 +450,7 @@ void A_Buffer::makeRegistry(long width, long height)
     m_pmr = FixedAlloc::PoolManagerRegistry::buildPoolManagerRegistry(width, height);
     for (long k = 1; k <= kPooledArray / 4; ++k)
         m_arrayPools[k] = m_pmr->getPoolManager(arrayBlock(4 * k));
+    m_samplePool = m_pmr->getPoolManager(sizeof(ABV_C));
 }
 
 void A_Buffer::dropRegistry()
@@ -457,6 +458,7 @@ void A_Buffer::dropRegistry()
     delete m_pmr;
     m_pmr = nullptr;
     std::fill(std::begin(m_arrayPools), std::end(m_arrayPools), nullptr);
+    m_samplePool = nullptr;
 }
 
 void A_Buffer::dropRunArrays()
@@ -621,9 +623,36 @@ bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
     const long n = p->count;
     if (n == 0)
     {
-        freeArray(p);
-        p->elements = firstArray(p);
-        p->elements[0] = e;
+        ABV_C** a = nullptr;
+        if (!p->elements && MDeltaUp == m_runStride && m_runCount > 0)
+        {
+            // The pixel's entry of its run, when the run has its block.
+            const long i = long(p - m_pixels);
+            if (ABV_C** block = m_runArrays[size_t(i >> kRunShift)].load(std::memory_order_acquire))
+            {
+                a = block + (i & kRunMask) * m_runStride;
+                switch (m_runStride)
+                {
+                case 1:
+                    break;
+                case 2:
+                    a[1] = nullptr;
+                    break;
+                case 3:
+                    a[1] = a[2] = nullptr;
+                    break;
+                default:
+                    std::memset(a + 1, 0, size_t(m_runStride - 1) * sizeof(ABV_C*));
+                }
+            }
+        }
+        if (!a)
+        {
+            freeArray(p);
+            a = firstArray(p);
+        }
+        a[0] = e;
+        p->elements = a;
         p->count = 1;
         p->allocated = int16_t(MDeltaUp);
         return true;
@@ -735,8 +764,18 @@ bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
         {
             if (fresh)
             {
-                std::memmove(arr + pos + 1, arr + pos, size_t(kept - pos) * sizeof(ABV_C*));
-                arr[pos] = cur;
+                if (kept - pos > 16)
+                {
+                    std::memmove(arr + pos + 1, arr + pos, size_t(kept - pos) * sizeof(ABV_C*));
+                    arr[pos] = cur;
+                }
+                else
+                {
+                    // Short lists: carried along rather than moved by a call.
+                    ABV_C* carry = cur;
+                    for (long j = pos; j <= kept; ++j)
+                        std::swap(carry, arr[j]);
+                }
             }
             m = kept + (fresh ? 1 : 0);
             if (m == n + 1)
@@ -746,6 +785,18 @@ bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
                 return true;
             }
             store(p, arr, m, m - n <= -MDeltaDown ? m : long(p->allocated));
+            return true;
+        }
+        if (p->allocated + MDeltaUp < Limit)
+        {
+            // It grows: laid out straight into the larger array.
+            const long capacity = p->allocated + MDeltaUp;
+            ABV_C** a = allocABV_C(capacity);
+            m = layOut(a, arr, pos, fresh ? cur : nullptr, kept);
+            freeArray(p);
+            p->elements = a;
+            p->allocated = int16_t(capacity);
+            p->count = int16_t(m);
             return true;
         }
         list = workingList(local, n + 1);

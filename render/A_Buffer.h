@@ -394,7 +394,17 @@ private:
     void dropRegistry();
     void releaseAll();
     void copyFrom(const A_Buffer& other);
-    void release(ABV_C* e) { e->destroy(m_pmr); }
+    /// Gives an element back: plain samples straight to their pool.
+    void release(ABV_C* e)
+    {
+        if (m_samplePool && e->isPlain())
+        {
+            e->ABV_C::~ABV_C();
+            m_samplePool->free(e);
+        }
+        else
+            e->destroy(m_pmr);
+    }
     /// Lays out `n` elements as the pixel's list (capacity `capacity`).
     void store(pixelInfo* p, ABV_C* const* list, long n, long capacity);
     bool packPixel(pixelInfo* p, ABV_C** list, long n, ABV_C* pending);
@@ -427,6 +437,7 @@ private:
     long m_yShift = 0;
     FixedAlloc::PoolManagerRegistry* m_pmr = nullptr;
     FixedAlloc::PoolManager* m_arrayPools[7] = {};
+    FixedAlloc::PoolManager* m_samplePool = nullptr; // of plain samples
     std::unique_ptr<std::atomic<ABV_C**>[]> m_runArrays;
     long m_runCount = 0;
     long m_runStride = 3; // entries a pixel has in its run's block

@@ -16,9 +16,10 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 # The ThreadSanitizer run: these test programs, and in them the tests whose
 # names (Suite.Case) match: message queues and cross-thread sends, kernel
 # objects, windows used from several threads, the pools and locks, the
-# rendering queue, worker threads and idle objects of the application.
+# rendering queue, worker threads and idle objects of the application,
+# movies played from inside a library while it loads objects.
 TSAN_TARGETS="platform_tests mfc_tests base_tests render_tests gui_tests scene3d_tests"
-TSAN_TESTS="^(Queue|SentMessageRules|Sync|Threads|Tls|Messages|Timers|Hooks|WinThreadTest|PoolManager|PoolManagerRegistry|GSetNewHandler|GCriticalSection|GMutex|GSWMRGuard|ObjectPlaces|RenderingQueue|ABufferThreads|ABufferBackgrounds|SystemInfo|GIdler|GWinApp|GWinThread|MsgBox|SceneThreads)\."
+TSAN_TESTS="^(Queue|SentMessageRules|Sync|Threads|Tls|Messages|Timers|Hooks|WinThreadTest|PoolManager|PoolManagerRegistry|GSetNewHandler|GCriticalSection|GMutex|GSWMRGuard|ObjectPlaces|RenderingQueue|ABufferThreads|ABufferBackgrounds|SystemInfo|GIdler|GWinApp|GWinThread|MsgBox|SceneThreads|StoredMovieThreads)\."
 
 BUILD="$ROOT/build"
 FLAGS=""

@@ -18,6 +18,9 @@
 #include "base/GInitializationFile.h"
 #include "base/GObject.h"
 #include "base/pstream.h"
+#include "gui/ODBAttributes.h"
+#include "gui/ODBFilters.h"
+#include "gui/ODBPlacement.h"
 #include "image/AVIFile.h"
 #include "image/BMPReaderWriter.h"
 #include "image/FlicPlayer.h"
@@ -451,6 +454,93 @@ void ABufferLines(Seeds& seeds)
         seeds.add(flags, bytes);
     }
 }
+
+// Object databases: records as ObjectDatabaseFuzzer stores them (a slot
+// byte, a 16-bit length, the object's own stream form), and a whole file.
+std::string Chunk(uint8_t slot, const std::string& body)
+{
+    std::string c(1, char(slot));
+    c += char(body.size() & 0xFF);
+    c += char((body.size() >> 8) & 0xFF);
+    return c + body.substr(0, 0xFFFF);
+}
+
+std::string Body(GStreamable& object)
+{
+    return Written([&](opstream& os) { object.write(os); });
+}
+
+void ObjectDatabases(Seeds& seeds)
+{
+    GText text("a tree");
+    ODB_InternalObject internal;
+    internal.store_object(&text);
+    ODB_InternalObject named(GString("data"), GString("Data type"));
+    named.store_object(&text);
+    ODB_ExternalObject external("LOBJS/o1.lob"), outside("../outside.lob"), self("fuzz.odb");
+    ODB_ReferenceToObject same("fuzz.odb",
+                               GResourceFullName(GResourcePath(), "o0", ".ODB mediators"));
+    ODB_ReferenceToObject other("other.odb",
+                                GResourceFullName(GResourcePath("f"), "o1", ".ODB mediators"));
+    ODB_TextDescriptionAttribute description("about a tree");
+    ODB_PixelMapAttribute pictures;
+    ODB_MovieAttribute movie;
+    std::unique_ptr<PixelMap> picture = Picture(AbstractImage::RGB, 4, 3, 0);
+    ODB_Options options;
+    ODB_ObjectPlacement placement("other.odb", GResourcePath("f"), GString("o2"));
+    ODB_FiltersContainer filters;
+    filters.insert(new ODB_RegularExpressionFilter("o*"));
+    filters.insert(new ODB_ClassFilter("GText", 1));
+    std::string riff("RIFF\x1c\0\0\0AVI LIST\x10\0\0\0hdrlavih\0\0\0\0", 32);
+
+    std::string library =
+        Chunk(0x00, Body(internal)) + Chunk(0x0A, Body(text)) + Chunk(0x07, Body(*picture)) +
+        Chunk(0x03, Body(description)) + Chunk(0x04, Body(pictures)) + Chunk(0x06, Body(*picture)) +
+        Chunk(0x05, Body(movie)) + Chunk(0x08, riff) + Chunk(0x11, Body(external)) +
+        Chunk(0x21, Body(outside)) + Chunk(0x32, Body(same)) + Chunk(0x09, Body(options)) +
+        Chunk(0x4F, Body(internal)) + Chunk(0x4B, Body(placement)) + Chunk(0x5F, Body(internal)) +
+        Chunk(0x5C, Body(static_cast<ODB_ContentsFilter&>(filters))) + Chunk(0x6F, Body(named)) +
+        Chunk(0x72, Body(other)) + Chunk(0x71, Body(self));
+    seeds.add(2, library);
+
+    // A mediator of version 0 with a file name and an attribute array.
+    std::string record =
+        Written([&](opstream& os) { os.writeStreamablePointer(&description, false); });
+    std::string old = Written(
+        [&](opstream& os)
+        {
+            os.writeByte(0);
+            os.writeByte(0);
+            os.writeByte(0);
+            os << GString("GText") << GFile("old.obj");
+            os.writeByte(1);
+            os.writeByte(0);
+            os.writeDWord(1);
+            os.writeDWord(uint32_t(record.size()));
+            os.writeBytes(record.data(), record.size());
+            os << GString("o0") << GString(".ODB default object's resource type");
+        });
+    seeds.add(2, Chunk(0x00, old) + Chunk(0x0A, Body(text)));
+
+    // A whole library written by the database itself.
+    const fs::path file = seeds.folder() / "whole.odb";
+    {
+        ObjectDatabase db(file.string().c_str(), IO_ReadWrite);
+        db.append_object(&text, GResourcePath("f"), "o0", nullptr);
+        db.get_mediator(GResourcePath("f"), "o0")
+            ->set_attribute(new ODB_TextDescriptionAttribute("d"), true);
+        db.append_object(nullptr, "o1",
+                         new ODB_ReferenceToObject(
+                             db, GResourceFullName(GResourcePath("f"), "o0", ".ODB mediators")));
+        db.set_default_mediator(&ODB_InternalObject::gMetaClass_);
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    in.close();
+    fs::remove(file);
+    seeds.add(3, bytes.str());
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -472,6 +562,7 @@ int main(int argc, char** argv)
         {"fuzz_animation_track", AnimationTracks},
         {"fuzz_abuffer_records", ABufferRecords},
         {"fuzz_abuffer_lines", ABufferLines},
+        {"fuzz_object_database", ObjectDatabases},
     };
     Seeds seeds(argv[2]);
     auto it = writers.find(argv[1]);

@@ -13,6 +13,9 @@
 #include "platform/program/TestSupport.h"
 
 #include <filesystem>
+#include <functional>
+#include <iterator>
+#include <thread>
 #include <vector>
 
 using namespace odbtest;
@@ -223,6 +226,11 @@ TEST(ExternalObjects, FilesMadeMovedReplacedAndCopied)
         EXPECT_FALSE(fs::exists(dir.file("outside.lob")));
         GFile inside = g_cast<ODB_ExternalObject>(db.get_mediator("four"))->get_filename();
         EXPECT_EQ(GFile(inside.get_directory()), GFile(dir.file("lib/LOBJS/")));
+        // Nor does an object overwrite the library file.
+        GText five("five");
+        db.append_object(&five, "five", new ODB_ExternalObject(GObjectPlace(file.c_str(), 1)));
+        inside = g_cast<ODB_ExternalObject>(db.get_mediator("five"))->get_filename();
+        EXPECT_EQ(GFile(inside.get_directory()), GFile(dir.file("lib/LOBJS/")));
     }
     // The library folder moves: the relative names follow it.
     fs::rename(dir.file("lib"), dir.file("moved"));
@@ -232,6 +240,7 @@ TEST(ExternalObjects, FilesMadeMovedReplacedAndCopied)
         EXPECT_EQ(TextOf(db.get_object("one")), "one");
         EXPECT_EQ(TextOf(db.get_object("three")), "three");
         EXPECT_EQ(TextOf(db.get_object("four")), "four");
+        EXPECT_EQ(TextOf(db.get_object("five")), "five");
         GFile now = g_cast<ODB_ExternalObject>(db.get_mediator("one"))->get_filename();
         EXPECT_EQ(now, GFile(dir.file("moved/LOBJS/") + firstFile.get_name().str()));
 
@@ -264,6 +273,11 @@ TEST(ExternalObjects, FilesMadeMovedReplacedAndCopied)
         EXPECT_FALSE(fs::exists(dir.file("moved/shared.lob")));
         db.remove_object("one");
         EXPECT_FALSE(now.exists());
+        // Emptying the library removes a shared file too.
+        db.append_object(&shared, "s3", new ODB_ExternalObject(same));
+        db.append_object(&shared, "s4", new ODB_ExternalObject(same));
+        db.empty();
+        EXPECT_FALSE(fs::exists(dir.file("moved/shared.lob")));
     }
 }
 
@@ -423,10 +437,118 @@ TEST(StoredMovies, PlayFromInsideALibraryInAFolderWithPlus)
     EXPECT_TRUE(movie.get_movie_name(true).isEmpty());
 }
 
+// Two players read one movie through the file's single stream while the
+// library loads objects: every read holds the file's lock, so no player
+// gets bytes of another position.
+TEST(StoredMovieThreads, PlayersAndLoadsNeverInterleave)
+{
+    mrvtest::ScratchFolder dir("odb-movie-threads-");
+    std::string bytes(48 * 1024, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 2654435761u) >> 13);
+    WriteFile(dir.file("movie.bin"), bytes);
+    ObjectDatabase db(dir.file("lib.odb").c_str(), IO_ReadWrite);
+    for (int i = 0; i < 8; ++i)
+    {
+        GText t(GString().format("object %d", i));
+        db.append_object(&t, GString().format("o%d", i), nullptr);
+    }
+    ODB_MovieAttribute movie;
+    movie.set_mediator(db.get_mediator("o0"));
+    movie.set_movie(dir.file("movie.bin").c_str());
+    db.flush();
+    std::string name = movie.get_movie_name(true).str();
+    ASSERT_FALSE(name.empty());
+    name.resize(name.size() + 300, '\0');
+
+    auto play = [&](int offset, int& wrong)
+    {
+        std::string copy = name;
+        HMMIO h = mmioOpenA(copy.data(), nullptr, MMIO_READ);
+        if (!h)
+        {
+            ++wrong;
+            return;
+        }
+        char buffer[100];
+        for (int round = 0; round < 6; ++round)
+        {
+            const LONG from = LONG((offset + round * 997) % 4096);
+            mmioSeek(h, from, SEEK_SET);
+            for (LONG at = from; at < LONG(bytes.size());)
+            {
+                LONG n = mmioRead(h, buffer, sizeof buffer);
+                if (n <= 0 || bytes.compare(size_t(at), size_t(n), buffer, size_t(n)) != 0)
+                {
+                    ++wrong;
+                    break;
+                }
+                at += n;
+            }
+        }
+        mmioClose(h, 0);
+    };
+    int wrong1 = 0, wrong2 = 0, wrongLoads = 0;
+    std::thread first(play, 0, std::ref(wrong1)), second(play, 555, std::ref(wrong2));
+    for (int round = 0; round < 40; ++round)
+        for (int i = 0; i < 8; ++i)
+            wrongLoads += TextOf(db.get_object(GString().format("o%d", i))) !=
+                          GString().format("object %d", i).str();
+    first.join();
+    second.join();
+    EXPECT_EQ(wrong1, 0);
+    EXPECT_EQ(wrong2, 0);
+    EXPECT_EQ(wrongLoads, 0);
+}
+
 // --- hostile files -------------------------------------------------------------------------------
 
 namespace
 {
+// A record of any class with bytes written as they come, as a damaged or
+// hostile library holds them.
+class OdbRawRecord : public GStreamable
+{
+public:
+    OdbRawRecord(const GMetaClass* meta, std::string bytes)
+        : m_meta(meta), m_bytes(std::move(bytes))
+    {
+    }
+    void write(opstream& os) override { os.writeBytes(m_bytes.data(), m_bytes.size()); }
+    const GMetaClass* getMetaClass() const override { return m_meta; }
+    G_DECLARE_RTTI()
+
+private:
+    const GMetaClass* m_meta;
+    std::string m_bytes;
+};
+G_IMPLEMENT_RTTI(OdbRawRecord, GStreamable)
+
+std::string Written(const std::function<void(opstream&)>& write)
+{
+    ompstream os;
+    write(os);
+    return std::string(os.buffer(), size_t(os.length()));
+}
+
+// A mediator of version 1 with the given inline attribute array after it.
+std::string OldMediator(const std::string& attributes)
+{
+    return Written(
+        [&](opstream& os)
+        {
+            os.writeByte(3); // internal object
+            os.writeByte(1); // mediator
+            os.writeByte(0);
+            os << GString("GText");
+            os.writeByte(0); // no file name
+            os.writeByte(1);
+            os.writeBytes(attributes.data(), attributes.size());
+            os << GResourceFullName();
+            os.writeByte(0);
+        });
+}
+
 // Opens a library and does everything a browser would with it.
 void UseLibrary(const std::string& file, const std::string& copyTo)
 {
@@ -435,6 +557,7 @@ void UseLibrary(const std::string& file, const std::string& copyTo)
         ObjectDatabase db(file.c_str(), mode);
         if (!db.is_open())
             continue;
+        db.get_default_mediator();
         ODB_MediatorsArray all;
         db.get_contents(GResourcePath(), all, true);
         std::vector<GResourceFullName> names;
@@ -494,7 +617,9 @@ TEST(HostileLibraries, RefusedCleanly)
             std::string file;
         } cases[] = {{"absolute", victim},
                      {"climbing", "../victim.lob"},
-                     {"climbing 2", "LOBJS/../../victim.lob"}};
+                     {"climbing 2", "LOBJS/../../victim.lob"},
+                     {"the library itself", "good.odb"},
+                     {"the library itself 2", "LOBJS/../good.odb"}};
         for (const Case& c : cases)
         {
             Owned<ODB_ExternalObject> hostile(new ODB_ExternalObject(c.file.c_str()));
@@ -502,17 +627,45 @@ TEST(HostileLibraries, RefusedCleanly)
         }
         GText text("not a mediator");
         db.put(&text, Name("", "impostor"), false);
+        // Counts that promise more than the record holds.
+        const std::string counts[] = {
+            Written([](opstream& os) { os.writeByte(0), os.writeDWord(0xFFFFFFF0u); }),
+            Written([](opstream& os) { os.writeByte(0), os.writeDWord(1), os.writeDWord(0x7FFFFFF0u); }),
+        };
+        for (size_t i = 0; i < std::size(counts); ++i)
+        {
+            OdbRawRecord bogus(&ODB_InternalObject::gMetaClass_, OldMediator(counts[i]));
+            db.put(&bogus, Name("", ("bogus count " + std::to_string(i)).c_str()), false);
+        }
+        OdbRawRecord folders(&ODB_ReferenceToObject::gMetaClass_,
+                             Written(
+                                 [](opstream& os)
+                                 {
+                                     os.writeByte(2);
+                                     os.writeByte(3);
+                                     os.writeByte(0);
+                                     os << GString("GText");
+                                     os.writeByte(0);
+                                     os << GFile("other.odb");
+                                     os.writeDWord(0xFFFFFFF0u); // folders of the name
+                                 }));
+        db.put(&folders, Name("", "bogus folders"), false);
     }
     {
         ObjectDatabase db(good.c_str(), IO_ReadWrite);
-        for (const char* n : {"absolute", "climbing", "climbing 2"})
+        for (const char* n : {"absolute", "climbing", "climbing 2", "the library itself",
+                              "the library itself 2"})
         {
             auto* m = g_cast<ODB_ExternalObject>(db.get_mediator(Name("", n)));
             ASSERT_NE(m, nullptr) << n;
             EXPECT_TRUE(m->get_filename().isEmpty()) << n;
             EXPECT_EQ(db.get_object(Name("", n)), nullptr) << n;
         }
-        EXPECT_EQ(db.get_mediator(Name("", "impostor")), nullptr);
+        for (const char* n : {"impostor", "bogus count 0", "bogus count 1", "bogus folders"})
+            EXPECT_EQ(db.get_mediator(Name("", n)), nullptr) << n;
+        EXPECT_NE(db.error(), 0); // damaged records are told
+        db.remove_object(Name("", "the library itself"));
+        EXPECT_TRUE(fs::exists(good));
     }
     const std::string bytes = ReadFile(good);
     ASSERT_GT(bytes.size(), 200u);

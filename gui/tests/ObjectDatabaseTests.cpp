@@ -132,6 +132,15 @@ TEST(ObjectDatabaseFile, ThousandObjectsReadBackInAnotherProcess)
               0);
 }
 
+namespace
+{
+void RecordNotice(GCallBackReason, void* info, void* data)
+{
+    static_cast<std::vector<ObjectDatabase::MediatorNotice>*>(data)->push_back(
+        *static_cast<ObjectDatabase::MediatorNotice*>(info));
+}
+} // namespace
+
 TEST(ObjectDatabaseFile, RemovePackRenameAndCopy)
 {
     mrvtest::ScratchFolder dir("odb-edit-");
@@ -141,7 +150,17 @@ TEST(ObjectDatabaseFile, RemovePackRenameAndCopy)
     db.append_object(&oak, trees, "oak", nullptr);
     db.append_object(&pine, trees, "pine", nullptr);
     db.append_object(&fir, trees, "fir", nullptr);
+
+    // A new icon is a change of the mediator: listeners hear of it.
+    std::vector<ObjectDatabase::MediatorNotice> notices;
+    ResourceFile::RegisterCallback(ObjectDatabase::Reason_MediatorModified, &RecordNotice,
+                                   &notices);
     db.get_mediator(trees, "oak")->set_icon(Picture(1));
+    ResourceFile::UnRegisterCallback(ObjectDatabase::Reason_MediatorModified, &RecordNotice,
+                                     &notices);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].server, db.get_server());
+    EXPECT_EQ(notices[0].mediator, db.get_mediator(trees, "oak"));
     db.get_mediator(trees, "pine")->set_icon(Picture(2));
     db.get_mediator(trees, "pine")->set_attribute(new ODB_TextDescriptionAttribute("tall"), true);
     const GResourceFullName oakIcon(trees, "oak", ObjectDatabase::ODB_IconResourceType);
@@ -220,6 +239,15 @@ TEST(ObjectDatabaseFile, OptionsAndReplacingByAnotherKindOfMediator)
     ObjectDatabase db(file.c_str(), IO_Read);
     EXPECT_EQ(db.get_default_mediator(), &ODB_ExternalObject::gMetaClass_);
     db.set_default_mediator(&ODB_InternalObject::gMetaClass_); // read-only: kept in memory only
+    // Nor does a read-only library take objects, or make their files.
+    GText third("third");
+    db.append_object(&third, "y", new ODB_ExternalObject(nullptr));
+    EXPECT_NE(db.error(), 0);
+    EXPECT_EQ(db.get_mediator("y"), nullptr);
+    db.copy_object_to("x", db, "z");
+    EXPECT_NE(db.error(), 0);
+    EXPECT_EQ(db.get_mediator("z"), nullptr);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("LOBJS")));
 }
 
 TEST(ObjectDatabaseFile, ClientsOfOneFileShareTheirMediators)

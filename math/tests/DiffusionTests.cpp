@@ -153,11 +153,14 @@ TEST(Diffusion, LargeRatiosStayBoundedAndReachTheSteadyState)
         for (int step = 0; step < 3000; ++step)
         {
             d.diffuse(2 * r, 1.0, 1.0);
-            if (step % 100 == 0 || step < 50)
-                for (int i = 0; i < n; ++i)
-                    for (int j = 0; j < n; ++j)
-                        ASSERT_LE(std::fabs(d.get_z(i, j)), bound + 1e-4)
-                            << "r " << r << " step " << step;
+            if (step % 100 != 0 && step >= 50)
+                continue;
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j)
+                {
+                    ASSERT_LE(std::fabs(d.get_z(i, j)), bound + 1e-4)
+                        << "r " << r << " step " << step;
+                }
         }
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j)

@@ -1,4 +1,5 @@
 #include "platform/mfc/afxapp.h"
+#include "platform/dde.h"
 
 #include "platform/messages.h"
 #include "platform/mfc/afxexcept.h"
@@ -447,6 +448,10 @@ CWinApp::~CWinApp()
     m_pRecentFileList = nullptr;
     delete m_pDocManager;
     m_pDocManager = nullptr;
+    if (m_atomApp)
+        ::GlobalDeleteAtom(m_atomApp);
+    if (m_atomSystemTopic)
+        ::GlobalDeleteAtom(m_atomSystemTopic);
     for (char* text : m_ownedTexts)
         free(text);
     if (AfxGetApp() == this)

@@ -192,6 +192,21 @@ public:
     /// window results), opening a file (FALSE when it fails); printing
     /// opens the document hidden and answers FALSE, as does registering.
     virtual BOOL ProcessShellCommand(CCommandLineInfo& info);
+    // The desktop's shell: nothing reaches the desktop.
+    /// Makes the atoms of the shell's DDE conversation: the application (the
+    /// program's name) and the system topic; main frames answer it from now on.
+    void EnableShellOpen();
+    /// Would tell the desktop of the templates' file types; nothing is
+    /// registered.
+    void RegisterShellFileTypes(BOOL compat = FALSE);
+    void UnregisterShellFileTypes();
+    /// A shell command received by DDE: "[open("path")]" opens the file (and
+    /// shows the main window); TRUE when it was carried out. Printing is not
+    /// (there is no printer), nor is anything else.
+    virtual BOOL OnDDECommand(LPSTR command);
+    ATOM m_atomApp = 0;
+    ATOM m_atomSystemTopic = 0;
+
     /// ID_FILE_NEW: a new document of the first template.
     void OnFileNew();
     /// ID_FILE_OPEN: the document manager asks for a name and opens it.

@@ -6,9 +6,14 @@
 #include "platform/mfc/afxfile.h"
 #include "platform/mfc/afxgdi.h"
 #include "platform/mfc/afxids.h"
+#include "platform/mfc/afxmodule.h"
+#include "platform/fileapi.h"
+#include "platform/resources.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <strings.h>
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
@@ -219,6 +224,116 @@ CDocTemplate::~CDocTemplate()
 {
     for (CDocument* doc : m_docList)
         doc->m_pDocTemplate = nullptr;
+    if (m_hMenuEmbedding)
+        ::DestroyMenu(m_hMenuEmbedding);
+    if (m_hMenuInPlaceServer)
+        ::DestroyMenu(m_hMenuInPlaceServer);
+    if (m_hAccelEmbedding)
+        ::DestroyAcceleratorTable(m_hAccelEmbedding);
+    if (m_hAccelInPlaceServer)
+        ::DestroyAcceleratorTable(m_hAccelInPlaceServer);
+}
+
+BOOL CDocTemplate::GetDocString(CString& text, DocStringIndex index) const
+{
+    text.Empty();
+    if (!m_bDocStringsLoaded)
+        m_bDocStringsLoaded = m_strDocStrings.LoadString(m_nIDResource);
+    LPCSTR p = m_strDocStrings;
+    for (int i = 0; i < int(index) && p; ++i)
+    {
+        p = std::strchr(p, '\n');
+        if (p)
+            ++p;
+    }
+    if (!p)
+        return FALSE;
+    LPCSTR end = std::strchr(p, '\n');
+    text = end ? CString(p, int(end - p)) : CString(p);
+    return !text.IsEmpty();
+}
+
+namespace
+{
+/// Whether `path` ends with one of the extensions of `list` (".a;*.b").
+bool HasExtension(LPCSTR path, const CString& list)
+{
+    size_t length = std::strlen(path);
+    LPCSTR p = list;
+    while (*p)
+    {
+        LPCSTR end = std::strchr(p, ';');
+        size_t n = end ? size_t(end - p) : std::strlen(p);
+        std::string ext(p, n);
+        if (!ext.empty() && ext[0] == '*')
+            ext.erase(0, 1);
+        if (ext.size() > 1 && ext.size() < length &&
+            strcasecmp(path + length - ext.size(), ext.c_str()) == 0)
+            return true;
+        p += n;
+        if (*p == ';')
+            ++p;
+    }
+    return false;
+}
+} // namespace
+
+CDocTemplate::Confidence CDocTemplate::MatchDocType(LPCSTR pathName, CDocument*& docMatch)
+{
+    docMatch = nullptr;
+    if (!pathName || !*pathName)
+        return noAttempt;
+    if (CDocument* doc = FindDocument(pathName))
+    {
+        docMatch = doc;
+        return yesAlreadyOpen;
+    }
+    CString ext;
+    if (GetDocString(ext, filterExt) && HasExtension(pathName, ext))
+        return yesAttemptNative;
+    return yesAttemptForeign;
+}
+
+void CDocTemplate::SetServerInfo(UINT embeddingId, UINT inPlaceId, CRuntimeClass* inPlaceFrameClass,
+                                 CRuntimeClass* serverViewClass)
+{
+    auto load = [](UINT id, HMENU& menu, HACCEL& accel)
+    {
+        if (!id)
+            return;
+        LPCSTR name = MAKEINTRESOURCE(id);
+        if (!menu)
+            menu = ::LoadMenuA(AfxFindResourceHandle(name, RT_MENU), name);
+        if (!accel)
+            accel = ::LoadAcceleratorsA(AfxFindResourceHandle(name, RT_ACCELERATOR), name);
+    };
+    m_nIDEmbeddingResource = embeddingId;
+    m_nIDServerResource = inPlaceId;
+    m_pOleFrameClass = inPlaceFrameClass;
+    m_pOleViewClass = serverViewClass;
+    load(embeddingId, m_hMenuEmbedding, m_hAccelEmbedding);
+    load(inPlaceId, m_hMenuInPlaceServer, m_hAccelInPlaceServer);
+}
+
+CMultiDocTemplate::CMultiDocTemplate(UINT resourceId, CRuntimeClass* docClass,
+                                     CRuntimeClass* frameClass, CRuntimeClass* viewClass)
+    : CDocTemplate(resourceId, docClass, frameClass, viewClass)
+{
+    LPCSTR name = MAKEINTRESOURCE(resourceId);
+    HINSTANCE menuModule = AfxFindResourceHandle(name, RT_MENU);
+    if (::FindResourceA(menuModule, name, RT_MENU))
+        m_hMenuShared = ::LoadMenuA(menuModule, name);
+    HINSTANCE keyModule = AfxFindResourceHandle(name, RT_ACCELERATOR);
+    if (::FindResourceA(keyModule, name, RT_ACCELERATOR))
+        m_hAccelTable = ::LoadAcceleratorsA(keyModule, name);
+}
+
+CMultiDocTemplate::~CMultiDocTemplate()
+{
+    if (m_hMenuShared)
+        ::DestroyMenu(m_hMenuShared);
+    if (m_hAccelTable)
+        ::DestroyAcceleratorTable(m_hAccelTable);
 }
 
 CDocument* CDocTemplate::CreateNewDocument()
@@ -347,33 +462,77 @@ CDocManager::~CDocManager()
 
 void CDocManager::AddDocTemplate(CDocTemplate* docTemplate)
 {
-    if (docTemplate)
+    if (docTemplate &&
+        std::find(m_templateList.begin(), m_templateList.end(), docTemplate) == m_templateList.end())
         m_templateList.push_back(docTemplate);
+}
+
+POSITION CDocManager::GetFirstDocTemplatePosition() const
+{
+    return m_templateList.empty() ? nullptr : reinterpret_cast<POSITION>(uintptr_t(1));
+}
+
+CDocTemplate* CDocManager::GetNextDocTemplate(POSITION& position) const
+{
+    size_t index = size_t(reinterpret_cast<uintptr_t>(position)) - 1;
+    if (!position || index >= m_templateList.size())
+    {
+        position = nullptr;
+        return nullptr;
+    }
+    position = index + 1 < m_templateList.size()
+                   ? reinterpret_cast<POSITION>(uintptr_t(index + 2))
+                   : nullptr;
+    return m_templateList[index];
 }
 
 CDocument* CDocManager::OpenDocumentFile(LPCSTR path)
 {
     if (m_templateList.empty())
         return nullptr;
-    if (path)
+    if (!path)
+    {
+        CString name;
         for (CDocTemplate* t : m_templateList)
-            if (CDocument* doc = t->FindDocument(path))
+            if (t->GetDocString(name, CDocTemplate::fileNewName))
+                return t->OpenDocumentFile(nullptr);
+        return m_templateList.front()->OpenDocumentFile(nullptr);
+    }
+    char full[4096];
+    DWORD n = ::GetFullPathNameA(path, sizeof full, full, nullptr);
+    LPCSTR name = (n > 0 && n < sizeof full) ? full : path;
+    CDocTemplate* best = nullptr;
+    CDocTemplate::Confidence bestMatch = CDocTemplate::noAttempt;
+    CDocument* open = nullptr;
+    for (CDocTemplate* t : m_templateList)
+    {
+        CDocument* doc = nullptr;
+        CDocTemplate::Confidence match = t->MatchDocType(name, doc);
+        if (match > bestMatch)
+        {
+            bestMatch = match;
+            best = t;
+            open = doc;
+        }
+        if (match == CDocTemplate::yesAlreadyOpen)
+            break;
+    }
+    if (bestMatch == CDocTemplate::yesAlreadyOpen && open)
+    {
+        for (CView* view : open->Views())
+            if (CFrameWnd* frame = view->GetParentFrame())
             {
-                for (CView* view : doc->Views())
-                    if (CFrameWnd* frame = view->GetParentFrame())
-                    {
-                        frame->ActivateFrame();
-                        break;
-                    }
-                return doc;
+                frame->ActivateFrame();
+                break;
             }
-    return m_templateList.front()->OpenDocumentFile(path);
+        return open;
+    }
+    return best ? best->OpenDocumentFile(name) : nullptr;
 }
 
 void CDocManager::OnFileNew()
 {
-    if (!m_templateList.empty())
-        m_templateList.front()->OpenDocumentFile(nullptr);
+    OpenDocumentFile(nullptr);
 }
 
 void CDocManager::OnFileOpen()
@@ -384,13 +543,50 @@ void CDocManager::OnFileOpen()
 }
 
 BOOL CDocManager::DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL open,
-                                   CDocTemplate*)
+                                   CDocTemplate* docTemplate)
 {
+    // "name|*.a;*.b|" for each template that names its files.
+    CString filter, defaultExt;
+    auto add = [&](CDocTemplate* t)
+    {
+        CString name, ext;
+        if (!t->GetDocString(name, CDocTemplate::filterName) ||
+            !t->GetDocString(ext, CDocTemplate::filterExt))
+            return;
+        CString patterns;
+        LPCSTR p = ext;
+        while (*p)
+        {
+            LPCSTR end = std::strchr(p, ';');
+            int n = end ? int(end - p) : int(std::strlen(p));
+            CString one(p, n);
+            if (!one.IsEmpty())
+            {
+                if (one[0] == '.')
+                    one = "*" + one;
+                if (defaultExt.IsEmpty())
+                    defaultExt = one.Mid(one.Find('.') + 1);
+                patterns += (patterns.IsEmpty() ? "" : ";") + one;
+            }
+            p += n;
+            if (*p == ';')
+                ++p;
+        }
+        if (!patterns.IsEmpty())
+            filter += name + "|" + patterns + "|";
+    };
+    if (docTemplate)
+        add(docTemplate);
+    else
+        for (CDocTemplate* t : m_templateList)
+            add(t);
     CString all;
     if (!all.LoadString(AFX_IDS_ALLFILTER))
         all = "All Files (*.*)";
-    CFileDialog dialog(open, nullptr, fileName.IsEmpty() ? nullptr : LPCSTR(fileName),
-                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | flags, all + "|*||");
+    filter += all + "|*||";
+    CFileDialog dialog(open, defaultExt.IsEmpty() ? nullptr : LPCSTR(defaultExt),
+                       fileName.IsEmpty() ? nullptr : LPCSTR(fileName),
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | flags, filter);
     CString title;
     if (title.LoadString(titleId))
         dialog.m_ofn.lpstrTitle = title;

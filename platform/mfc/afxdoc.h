@@ -117,11 +117,23 @@ private:
     COleServerDoc* m_pServerDoc;
 };
 
-class COleTemplateServer : public CObject
+/// The class factories of an OLE server: nothing is registered with the
+/// desktop, so every call succeeds without effect.
+class COleObjectFactory : public CCmdTarget
+{
+public:
+    static BOOL RegisterAll() { return TRUE; }
+    static void RevokeAll() {}
+    static BOOL UpdateRegistryAll(BOOL = TRUE) { return TRUE; }
+    BOOL Register() { return TRUE; }
+    void Revoke() {}
+    BOOL IsRegistered() const { return FALSE; }
+};
+
+class COleTemplateServer : public COleObjectFactory
 {
 public:
     template <class Clsid> void ConnectTemplate(const Clsid&, CDocTemplate*, BOOL) {}
-    BOOL RegisterAll() { return TRUE; }
     void UpdateRegistry(int = 0) {}
 };
 
@@ -132,9 +144,57 @@ public:
     ~CDocTemplate() override;
 
     UINT GetResourceId() const { return m_nIDResource; }
+
+    /// The parts of the template's string (resource id), separated by '\n':
+    /// "window title\ndocument name\nFile New name\nfilter name\n.ext\n
+    /// file type id\nfile type name".
+    enum DocStringIndex
+    {
+        windowTitle,
+        docName,
+        fileNewName,
+        filterName,
+        filterExt,
+        regFileTypeId,
+        regFileTypeName
+    };
+    /// FALSE (and an empty text) when the template has no such part.
+    virtual BOOL GetDocString(CString& text, DocStringIndex index) const;
+
+    /// How well the template suits a file, from the worst.
+    enum Confidence
+    {
+        noAttempt,
+        maybeAttemptForeign,
+        maybeAttemptNative,
+        yesAttemptForeign,
+        yesAttemptNative,
+        yesAlreadyOpen
+    };
+    /// yesAlreadyOpen (with the document) when a document of that path is
+    /// open, yesAttemptNative when the name ends with one of the filter
+    /// extensions (".a;.b", without regard to case), else yesAttemptForeign.
+    virtual Confidence MatchDocType(LPCSTR pathName, CDocument*& docMatch);
+
+    /// The OLE server's menus and frame: the menus and accelerators of the
+    /// two resource ids are loaded (kept by the template); nothing is ever
+    /// embedded.
+    void SetServerInfo(UINT embeddingId, UINT inPlaceId = 0, CRuntimeClass* inPlaceFrameClass = nullptr,
+                       CRuntimeClass* serverViewClass = nullptr);
+    HMENU m_hMenuEmbedding = nullptr;
+    HACCEL m_hAccelEmbedding = nullptr;
+    HMENU m_hMenuInPlaceServer = nullptr;
+    HACCEL m_hAccelInPlaceServer = nullptr;
+    UINT m_nIDServerResource = 0;
+    UINT m_nIDEmbeddingResource = 0;
+    CRuntimeClass* m_pOleFrameClass = nullptr;
+    CRuntimeClass* m_pOleViewClass = nullptr;
+
     virtual CDocument* CreateNewDocument();
-    /// The frame of resource id, with a view of the template's class for
-    /// `doc`, as a child of the main window when the frame class is a child.
+    /// The frame of the template's frame class as it is now (the class may be
+    /// changed between calls) and resource id, with a view of the template's
+    /// class for `doc`, as a child of the main window when the frame class is
+    /// a child.
     virtual CFrameWnd* CreateNewFrame(CDocument* doc, CFrameWnd* other);
     /// OnInitialUpdate of the frame's views, then the frame activated.
     virtual void InitialUpdateFrame(CFrameWnd* frame, CDocument* doc, BOOL makeVisible = TRUE);
@@ -157,39 +217,59 @@ protected:
                  CRuntimeClass* viewClass);
     std::vector<CDocument*> m_docList;
     UINT m_nUntitledCount = 0;
+    /// The template's string, loaded on first use.
+    mutable CString m_strDocStrings;
+    mutable BOOL m_bDocStringsLoaded = FALSE;
 };
 
 class CMultiDocTemplate : public CDocTemplate
 {
     DECLARE_DYNAMIC(CMultiDocTemplate)
 public:
+    /// Loads the menu and accelerators of `resourceId`, shared by the
+    /// template's frames.
     CMultiDocTemplate(UINT resourceId, CRuntimeClass* docClass, CRuntimeClass* frameClass,
-                      CRuntimeClass* viewClass)
-        : CDocTemplate(resourceId, docClass, frameClass, viewClass)
-    {
-    }
+                      CRuntimeClass* viewClass);
+    ~CMultiDocTemplate() override;
+
+    /// The menu an MDI frame shows while one of the template's frames is
+    /// active; null when the resource has none.
+    HMENU m_hMenuShared = nullptr;
+    HACCEL m_hAccelTable = nullptr;
 };
 
-/// The application's templates: File New and Open.
+/// The application's templates: File New and Open. An application may set
+/// its own (derived) manager in m_pDocManager before InitInstance; the
+/// application deletes it at exit.
 class CDocManager : public CObject
 {
 public:
+    CDocManager() = default;
     ~CDocManager() override;
-    void AddDocTemplate(CDocTemplate* docTemplate);
+    virtual void AddDocTemplate(CDocTemplate* docTemplate);
     const std::vector<CDocTemplate*>& Templates() const { return m_templateList; }
-    /// An open document of that path is activated rather than opened again.
-    CDocument* OpenDocumentFile(LPCSTR path);
-    void OnFileNew();
+    POSITION GetFirstDocTemplatePosition() const;
+    CDocTemplate* GetNextDocTemplate(POSITION& position) const;
+    /// The template that suits the file best (MatchDocType, the first of
+    /// equals) opens it by its full path; a document already open under that
+    /// path is activated instead. Null when none can. A null path: a new
+    /// document, as OnFileNew.
+    virtual CDocument* OpenDocumentFile(LPCSTR path);
+    /// A new document of the first template that names one for File New
+    /// (its fileNewName), else of the first template.
+    virtual void OnFileNew();
     /// ID_FILE_OPEN: the name asked by DoPromptFileName, opened.
-    void OnFileOpen();
+    virtual void OnFileOpen();
     /// Asks for the name of a file to open (`openFileDialog`) or save as;
     /// FALSE when none was chosen. The file dialog, titled by string
-    /// `titleId`, with the all-files filter (templates add none yet).
+    /// `titleId`, offers the filter of `docTemplate` or, without one, of
+    /// every template ("name|*.ext" from filterName and filterExt), then
+    /// all files; the default extension is the template's.
     virtual BOOL DoPromptFileName(CString& fileName, UINT titleId, DWORD flags,
                                   BOOL openFileDialog, CDocTemplate* docTemplate);
-    void CloseAllDocuments();
-
-private:
+    virtual void CloseAllDocuments();
+    /// The templates, owned by the manager; a derived manager may reorder
+    /// them.
     std::vector<CDocTemplate*> m_templateList;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxids.h"
 #include "platform/mfc/afxmodule.h"
+#include "platform/dde.h"
 #include "platform/resources.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
@@ -15,6 +16,10 @@ ON_MESSAGE(WM_COMMANDHELP, OnCommandHelp)
 ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
 ON_MESSAGE(WM_EXITHELPMODE, OnExitHelpModeMsg)
 ON_UPDATE_COMMAND_UI(ID_CONTEXT_HELP, OnUpdateContextHelp)
+ON_WM_DROPFILES()
+ON_MESSAGE(WM_DDE_INITIATE, OnDDEInitiate)
+ON_MESSAGE(WM_DDE_EXECUTE, OnDDEExecute)
+ON_MESSAGE(WM_DDE_TERMINATE, OnDDETerminate)
 END_MESSAGE_MAP()
 
 const RECT CFrameWnd::rectDefault = {CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};

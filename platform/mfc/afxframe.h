@@ -127,6 +127,17 @@ public:
     void OnHelpUsing();
     void OnUpdateContextHelp(CCmdUI* cmdUI);
 
+    // The shell: dropped files and the DDE conversation of EnableShellOpen.
+    /// Each dropped file is opened through the application (after the frame
+    /// is activated); the drop is freed.
+    void OnDropFiles(HDROP drop);
+    /// Answers WM_DDE_INITIATE for the application's atom and the system
+    /// topic (after CWinApp::EnableShellOpen) with WM_DDE_ACK.
+    LRESULT OnDDEInitiate(WPARAM client, LPARAM atoms);
+    /// Acknowledges the command and hands it to CWinApp::OnDDECommand.
+    LRESULT OnDDEExecute(WPARAM client, LPARAM command);
+    LRESULT OnDDETerminate(WPARAM client, LPARAM);
+
     BOOL m_bHelpMode;
     HACCEL m_hAccelTable;
     HMENU m_hMenuDefault;
@@ -189,6 +200,15 @@ public:
 
     CFrameWnd* GetActiveFrame() override;
     CDocument* GetActiveDocument() override;
+    /// Puts `frameMenu` on the frame and lists the children at the end of
+    /// `windowMenu` (null leaves either); returns the menu it replaced.
+    HMENU MDISetMenu(HMENU frameMenu, HMENU windowMenu);
+    /// The pop-up of a menu bar that holds the Window commands (ID_WINDOW_*),
+    /// null when none.
+    virtual HMENU GetWindowMenuPopup(HMENU menuBar);
+    /// The active child puts up `menuAlt` or its shared menu; without an
+    /// active child, `menuAlt` or the frame's default menu goes up.
+    virtual void OnUpdateFrameMenu(HMENU menuAlt);
     /// The active child first.
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
     /// The active child's accelerators, then the frame's.
@@ -199,6 +219,10 @@ public:
 
 protected:
     int OnCreate(LPCREATESTRUCT cs);
+    void OnDestroy();
+    /// Window > New: another frame on the active child's document.
+    void OnWindowNew();
+    void OnUpdateWindowNew(CCmdUI* cmdUI);
     void OnWindowCascade();
     void OnWindowTileHorz();
     void OnWindowTileVert();
@@ -232,11 +256,21 @@ public:
 
     /// Shows and activates the child, and gives its view the focus.
     void ActivateFrame(int cmdShow = -1) override;
-    /// The child's active view hears of it (OnActivateView).
+    /// The child's active view hears of it (OnActivateView), and the frame's
+    /// menu follows (OnUpdateFrameMenu).
     virtual void OnMDIActivate(BOOL activate, CWnd* activateWnd, CWnd* deactivateWnd);
+    /// Active: the MDI frame shows `menuAlt` or the shared menu; losing
+    /// activation to no other child: the frame's default menu.
+    virtual void OnUpdateFrameMenu(BOOL active, CWnd* activateWnd, HMENU menuAlt);
+    /// Through the MDI client (WM_MDIDESTROY), which destroys the window.
+    BOOL DestroyWindow() override;
     /// No accelerators of its own: the MDI frame translates them.
     BOOL PreTranslateMessage(MSG* msg) override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    /// The menu the MDI frame shows while this child is active (its
+    /// template's, not owned); null: the frame's default menu.
+    HMENU m_hMenuShared = nullptr;
 
 protected:
     LRESULT OnMDIActivateMsg(WPARAM wParam, LPARAM lParam);

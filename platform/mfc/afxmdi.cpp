@@ -6,12 +6,26 @@
 #include "platform/mfc/afxmodule.h"
 #include "platform/resources.h"
 
+#include <strings.h>
+
+namespace
+{
+bool IsMdiClient(HWND hwnd)
+{
+    char name[32] = "";
+    return ::GetClassNameA(hwnd, name, sizeof name) > 0 && strcasecmp(name, MDICLIENT_CLASS) == 0;
+}
+} // namespace
+
 // ---- CMDIFrameWnd -------------------------------------------------------------------------------
 
 IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
 ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_COMMAND(ID_WINDOW_NEW, OnWindowNew)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_NEW, OnUpdateWindowNew)
 ON_COMMAND(ID_WINDOW_CASCADE, OnWindowCascade)
 ON_COMMAND(ID_WINDOW_TILE_HORZ, OnWindowTileHorz)
 ON_COMMAND(ID_WINDOW_TILE_VERT, OnWindowTileVert)
@@ -22,7 +36,73 @@ int CMDIFrameWnd::OnCreate(LPCREATESTRUCT cs)
 {
     if (CWnd::OnCreate(cs) == -1)
         return -1;
-    return CreateClient(cs, nullptr) ? 0 : -1;
+    CMenu* windowMenu = CMenu::FromHandle(GetWindowMenuPopup(::GetMenu(m_hWnd)));
+    return CreateClient(cs, windowMenu) ? 0 : -1;
+}
+
+void CMDIFrameWnd::OnDestroy()
+{
+    // The menu shown may be a template's: the frame destroys only its own.
+    if (::GetMenu(m_hWnd) != m_hMenuDefault)
+        ::SetMenu(m_hWnd, m_hMenuDefault);
+    CFrameWnd::OnDestroy();
+}
+
+HMENU CMDIFrameWnd::MDISetMenu(HMENU frameMenu, HMENU windowMenu)
+{
+    if (!m_hWndMDIClient)
+        return nullptr;
+    return reinterpret_cast<HMENU>(
+        ::SendMessageA(m_hWndMDIClient, WM_MDISETMENU, WPARAM(frameMenu), LPARAM(windowMenu)));
+}
+
+HMENU CMDIFrameWnd::GetWindowMenuPopup(HMENU menuBar)
+{
+    if (!menuBar || !::IsMenu(menuBar))
+        return nullptr;
+    for (int i = ::GetMenuItemCount(menuBar) - 1; i >= 0; --i)
+    {
+        HMENU popup = ::GetSubMenu(menuBar, i);
+        if (!popup)
+            continue;
+        for (int k = 0, n = ::GetMenuItemCount(popup); k < n; ++k)
+        {
+            UINT id = ::GetMenuItemID(popup, k);
+            if (id >= ID_WINDOW_NEW && id <= ID_WINDOW_NEW + 15)
+                return popup;
+        }
+    }
+    return nullptr;
+}
+
+void CMDIFrameWnd::OnUpdateFrameMenu(HMENU menuAlt)
+{
+    if (CMDIChildWnd* child = MDIGetActive())
+    {
+        child->OnUpdateFrameMenu(TRUE, child, menuAlt);
+        return;
+    }
+    HMENU menu = menuAlt ? menuAlt : m_hMenuDefault;
+    if (menu)
+        MDISetMenu(menu, GetWindowMenuPopup(menu));
+}
+
+void CMDIFrameWnd::OnWindowNew()
+{
+    CMDIChildWnd* child = MDIGetActive();
+    CDocument* doc = child ? child->GetActiveDocument() : nullptr;
+    CDocTemplate* docTemplate = doc ? doc->GetDocTemplate() : nullptr;
+    if (!docTemplate)
+        return;
+    if (CFrameWnd* frame = docTemplate->CreateNewFrame(doc, child))
+        docTemplate->InitialUpdateFrame(frame, doc);
+}
+
+void CMDIFrameWnd::OnUpdateWindowNew(CCmdUI* cmdUI)
+{
+    CMDIChildWnd* child = MDIGetActive();
+    CDocument* doc = child ? child->GetActiveDocument() : nullptr;
+    cmdUI->Enable(doc && doc->GetDocTemplate());
 }
 
 BOOL CMDIFrameWnd::CreateClient(LPCREATESTRUCT, CMenu* windowMenu)
@@ -214,6 +294,9 @@ BOOL CMDIChildWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const REC
 BOOL CMDIChildWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context)
 {
     LPCSTR className = LoadFrameResources(resourceId);
+    if (auto* docTemplate =
+            dynamic_cast<CMultiDocTemplate*>(context ? context->m_pNewDocTemplate : nullptr))
+        m_hMenuShared = docTemplate->m_hMenuShared;
     CString title = m_strTitle;
     if (!Create(className, title.IsEmpty() ? nullptr : LPCSTR(title), style | WS_CHILD, rectDefault,
                 dynamic_cast<CMDIFrameWnd*>(parent), context))
@@ -264,10 +347,39 @@ void CMDIChildWnd::ActivateFrame(int cmdShow)
             view->SetFocus();
 }
 
-void CMDIChildWnd::OnMDIActivate(BOOL activate, CWnd*, CWnd*)
+void CMDIChildWnd::OnMDIActivate(BOOL activate, CWnd* activateWnd, CWnd*)
 {
     if (CView* view = GetActiveView())
         view->OnActivateView(activate, view, view);
+    // A child losing activation to another leaves the menu to that one.
+    if (activate || !activateWnd)
+        OnUpdateFrameMenu(activate, activateWnd, nullptr);
+}
+
+void CMDIChildWnd::OnUpdateFrameMenu(BOOL active, CWnd*, HMENU menuAlt)
+{
+    CMDIFrameWnd* frame = GetMDIFrame();
+    if (!frame)
+        return;
+    if (!active)
+    {
+        frame->OnUpdateFrameMenu(nullptr);
+        return;
+    }
+    HMENU menu = menuAlt ? menuAlt : m_hMenuShared;
+    if (!menu)
+        menu = frame->m_hMenuDefault;
+    if (menu)
+        frame->MDISetMenu(menu, frame->GetWindowMenuPopup(menu));
+}
+
+BOOL CMDIChildWnd::DestroyWindow()
+{
+    HWND client = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
+    if (!client || !IsMdiClient(client))
+        return CFrameWnd::DestroyWindow();
+    ::SendMessageA(client, WM_MDIDESTROY, WPARAM(m_hWnd), 0);
+    return TRUE;
 }
 
 LRESULT CMDIChildWnd::OnMDIActivateMsg(WPARAM wParam, LPARAM lParam)

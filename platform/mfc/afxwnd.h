@@ -24,6 +24,7 @@
 #include "platform/controls.h"
 #include "platform/gdi_draw.h"
 #include "platform/menus.h"
+#include "platform/shellapi.h"
 #include "platform/mfc/afx.h"
 #include "platform/windows_ui.h"
 
@@ -238,6 +239,8 @@ public:
     CWnd* GetTopLevelOwner() const;
     /// TRUE for frame windows (CFrameWnd).
     virtual BOOL IsFrameWnd() const { return FALSE; }
+    /// Files dropped on the window come as WM_DROPFILES (OnDropFiles).
+    void DragAcceptFiles(BOOL accept = TRUE);
     /// The nearest frame among the parents (owners, for a pop-up); null when
     /// none.
     CFrameWnd* GetParentFrame() const;
@@ -319,6 +322,8 @@ public:
     void OnNcDestroy();
     void OnPaint();
     void OnNcPaint();
+    /// WM_DROPFILES; the base frees the drop.
+    void OnDropFiles(HDROP drop);
     BOOL OnEraseBkgnd(CDC* dc);
     void OnSize(UINT type, int cx, int cy);
     void OnSizing(UINT side, LPRECT rect);
@@ -542,6 +547,8 @@ AFX_DECLARE_THUNK(AfxThunk_v_u_l_REFLECT)
 #define ON_WM_NCDESTROY() AFX_WM(WM_NCDESTROY, AfxThunk_v_v_msg, void(), OnNcDestroy)
 #define ON_WM_PAINT() AFX_WM(WM_PAINT, AfxThunk_v_v_msg, void(), OnPaint)
 #define ON_WM_NCPAINT() AFX_WM(WM_NCPAINT, AfxThunk_v_v_msg, void(), OnNcPaint)
+BOOL AfxThunk_v_HDROP(CCmdTarget*, AFX_PMSG, AFX_CALL&);
+#define ON_WM_DROPFILES() AFX_WM(WM_DROPFILES, AfxThunk_v_HDROP, void(HDROP), OnDropFiles)
 #define ON_WM_ERASEBKGND() AFX_WM(WM_ERASEBKGND, AfxThunk_b_DC, BOOL(CDC*), OnEraseBkgnd)
 #define ON_WM_SIZE() AFX_WM(WM_SIZE, AfxThunk_v_u_ii, void(UINT, int, int), OnSize)
 #define ON_WM_SIZING() AFX_WM(WM_SIZING, AfxThunk_v_u_pRECT, void(UINT, LPRECT), OnSizing)

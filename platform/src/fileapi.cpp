@@ -857,6 +857,78 @@ DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer)
     return CopyOut(path.data(), size, buffer);
 }
 
+namespace
+{
+/// `name` made absolute and resolved by its text; empty when it cannot be.
+std::string FullPath(LPCSTR name)
+{
+    if (!name || !*name)
+        return {};
+    std::string path = name;
+    if (path[0] != '/')
+    {
+        char cwd[4096];
+        DWORD n = GetCurrentDirectoryA(sizeof cwd, cwd);
+        if (n == 0 || n >= sizeof cwd)
+            return {};
+        path = std::string(cwd) + "/" + path;
+    }
+    bool trailing = path.back() == '/';
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i < path.size())
+    {
+        size_t j = path.find('/', i);
+        if (j == std::string::npos)
+            j = path.size();
+        std::string part = path.substr(i, j - i);
+        if (part == "..")
+        {
+            if (!parts.empty())
+                parts.pop_back();
+        }
+        else if (!part.empty() && part != ".")
+            parts.push_back(part);
+        i = j + 1;
+    }
+    std::string full;
+    for (const std::string& part : parts)
+        full += "/" + part;
+    if (full.empty() || (trailing && full != "/"))
+        full += "/";
+    return full;
+}
+} // namespace
+
+DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart)
+{
+    if (filePart)
+        *filePart = nullptr;
+    std::string full = FullPath(name);
+    if (full.empty())
+    {
+        SetLastError(ERROR_INVALID_NAME);
+        return 0;
+    }
+    DWORD n = CopyOut(full, size, buffer);
+    if (n < size && buffer && filePart && full.back() != '/')
+        *filePart = buffer + full.rfind('/') + 1;
+    return n;
+}
+
+char* _fullpath(char* absolute, const char* relative, size_t size)
+{
+    std::string full = FullPath(relative);
+    if (full.empty())
+        return nullptr;
+    if (!absolute)
+        return ::strdup(full.c_str());
+    if (full.size() + 1 > size)
+        return nullptr;
+    std::memcpy(absolute, full.c_str(), full.size() + 1);
+    return absolute;
+}
+
 BOOL SetCurrentDirectoryA(LPCSTR path)
 {
     if (!path || !*path)

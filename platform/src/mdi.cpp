@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace mrv
 {
@@ -16,6 +17,7 @@ struct MdiClient : ControlData
     HWND active = nullptr;
     std::vector<HWND> order; // in order of making: the ids
     int nextPlace = 0;       // default places of new children, cascading
+    bool listed = false;     // the window menu ends with our separator and list
 };
 
 MdiClient* Data(HWND client)
@@ -70,6 +72,103 @@ bool FrameIsActive(HWND client)
     return c && TopOf(c)->h == Ui(c->thread).active;
 }
 
+constexpr UINT kListedWindows = 9; // entries of the window menu's list
+
+/// Takes the list of children off the window menu.
+void RemoveWindowList(HWND client)
+{
+    MdiClient* d = Data(client);
+    if (!d || !d->listed)
+        return;
+    d->listed = false;
+    HMENU menu = d->windowMenu;
+    if (!menu || !IsMenu(menu))
+        return;
+    for (UINT id = d->idFirst; id < d->idFirst + kListedWindows; ++id)
+        DeleteMenu(menu, id, MF_BYCOMMAND);
+    int last = GetMenuItemCount(menu) - 1;
+    UINT state = last >= 0 ? GetMenuState(menu, UINT(last), MF_BYPOSITION) : UINT(-1);
+    if (state != UINT(-1) && (state & MF_SEPARATOR))
+        DeleteMenu(menu, UINT(last), MF_BYPOSITION);
+}
+
+/// Puts the visible children, in order of making, at the end of the window
+/// menu after a separator: "&1 title", ... with their ids, the active one
+/// checked.
+void AddWindowList(HWND client)
+{
+    MdiClient* d = Data(client);
+    if (!d || d->listed || !d->windowMenu || !IsMenu(d->windowMenu))
+        return;
+    HWND active = Active(client);
+    UINT n = 0;
+    for (size_t i = 0; i < d->order.size() && n < kListedWindows; ++i)
+    {
+        HWND child = d->order[i];
+        if (!(GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE))
+            continue;
+        if (n == 0)
+        {
+            AppendMenuA(d->windowMenu, MF_SEPARATOR, 0, nullptr);
+            d->listed = true;
+        }
+        char title[256] = "";
+        GetWindowTextA(child, title, sizeof title);
+        std::string text = "&" + std::to_string(++n) + " " + title;
+        AppendMenuA(d->windowMenu, MF_STRING | (child == active ? MF_CHECKED : MF_UNCHECKED),
+                    d->idFirst + UINT(i), text.c_str());
+    }
+}
+
+void RefreshWindowList(HWND client)
+{
+    RemoveWindowList(client);
+    AddWindowList(client);
+    if (HWND frame = GetParent(client))
+        DrawMenuBar(frame);
+}
+
+/// Minimised children lie in rows along the bottom of the client area, left
+/// to right, in order of making.
+SIZE IconSize()
+{
+    return SIZE{160, GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME)};
+}
+
+LRESULT ArrangeIcons(HWND client)
+{
+    MdiClient* d = Data(client);
+    if (!d)
+        return FALSE;
+    RECT area;
+    GetClientRect(client, &area);
+    SIZE icon = IconSize();
+    int perRow = std::max(1, int(Width(area) / icon.cx));
+    int k = 0;
+    std::vector<HWND> order = d->order;
+    for (HWND child : order)
+    {
+        if (!IsWindow(child) || !IsIconic(child) ||
+            !(GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE))
+            continue;
+        int x = (k % perRow) * icon.cx;
+        int y = Height(area) - (k / perRow + 1) * icon.cy;
+        SetWindowPos(child, nullptr, x, y, icon.cx, icon.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        ++k;
+    }
+    return k > 0;
+}
+
+void Minimize(HWND client, HWND child)
+{
+    if (!IsChildOf(client, child) || IsIconic(child))
+        return;
+    if (IsZoomed(child))
+        ShowWindow(child, SW_RESTORE);
+    ShowWindow(child, SW_MINIMIZE);
+    ArrangeIcons(client);
+}
+
 void Activate(HWND client, HWND child)
 {
     MdiClient* d = Data(client);
@@ -101,6 +200,8 @@ void Activate(HWND client, HWND child)
     bool frameActive = FrameIsActive(client);
     SendMessageA(child, WM_NCACTIVATE, frameActive, 0);
     SendMessageA(child, WM_MDIACTIVATE, WPARAM(old), LPARAM(child));
+    if (IsWindow(client))
+        RefreshWindowList(client);
     HWND focus = GetFocus();
     if (frameActive && IsWindow(child) && Active(client) == child && focus != child &&
         !IsChild(child, focus))
@@ -121,14 +222,24 @@ void ChildGone(HWND client, HWND child)
     for (size_t i = 0; i < d->order.size(); ++i)
         SetWindowLongPtrA(d->order[i], GWLP_ID, LONG_PTR(d->idFirst + i));
     WndPtr c = W(client);
-    if (d->active != child || !c || c->destroying)
+    if (!c || c->destroying)
         return;
+    if (d->active != child)
+    {
+        RefreshWindowList(client);
+        return;
+    }
     bool wasMax = IsZoomed(child);
     d->active = nullptr;
     std::vector<HWND> rest = Children(client, false, false);
     rest.erase(std::remove(rest.begin(), rest.end(), child), rest.end());
-    if (rest.empty())
+    // The child going hears that it lost the activation, and to which child.
+    SendMessageA(child, WM_MDIACTIVATE, WPARAM(child), LPARAM(rest.empty() ? nullptr : rest.front()));
+    if (rest.empty() || !Data(client))
+    {
+        RefreshWindowList(client);
         return;
+    }
     Activate(client, rest.front());
     if (wasMax && IsWindow(rest.front()))
         ShowWindow(rest.front(), SW_SHOWMAXIMIZED);
@@ -168,6 +279,8 @@ HWND CreateChild(HWND client, MDICREATESTRUCTA* mcs)
     d->order.push_back(child);
     ShowWindow(child, SW_SHOW);
     Activate(client, child);
+    if (IsWindow(client))
+        RefreshWindowList(client);
     if (maximize && IsWindow(child))
         ShowWindow(child, SW_SHOWMAXIMIZED);
     return IsWindow(child) ? child : nullptr;
@@ -307,20 +420,31 @@ LRESULT CALLBACK MdiClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     case WM_MDICASCADE:
         return Cascade(hwnd, UINT(wParam));
     case WM_MDIICONARRANGE:
-        return 0;
+        return ArrangeIcons(hwnd);
     case WM_MDISETMENU:
     {
-        // The frame's menu bar (wParam) and the menu listing the windows (lParam).
+        // The frame's menu bar (wParam) and the menu listing the windows
+        // (lParam); null leaves either as it is. The list moves to the new
+        // window menu.
         HWND frame = GetParent(hwnd);
         HMENU old = frame ? GetMenu(frame) : nullptr;
-        if (wParam && frame)
-            SetMenu(frame, reinterpret_cast<HMENU>(wParam));
-        if (MdiClient* d = Data(hwnd); d && lParam)
+        MdiClient* d = Data(hwnd);
+        if (lParam && d)
+        {
+            RemoveWindowList(hwnd);
             d->windowMenu = reinterpret_cast<HMENU>(lParam);
+        }
+        if (wParam && frame && HMENU(wParam) != old)
+            SetMenu(frame, reinterpret_cast<HMENU>(wParam));
+        if (lParam && Data(hwnd))
+            AddWindowList(hwnd);
+        if (frame)
+            DrawMenuBar(frame);
         return LRESULT(old);
     }
     case WM_MDIREFRESHMENU:
     {
+        RefreshWindowList(hwnd);
         HWND frame = GetParent(hwnd);
         return LRESULT(frame ? GetMenu(frame) : nullptr);
     }
@@ -438,6 +562,14 @@ LRESULT DefMDIChildProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (client)
             SendMessageA(client, WM_MDIDESTROY, WPARAM(hwnd), 0);
         return 0;
+    case WM_SETTEXT:
+    {
+        // The window menu lists the new title.
+        LRESULT r = DefWindowProcA(hwnd, message, wParam, lParam);
+        if (client && Data(client))
+            RefreshWindowList(client);
+        return r;
+    }
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0)
         {
@@ -446,6 +578,9 @@ LRESULT DefMDIChildProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         case SC_RESTORE:
             SendMessageA(client, WM_MDIRESTORE, WPARAM(hwnd), 0);
+            return 0;
+        case SC_MINIMIZE:
+            Minimize(client, hwnd);
             return 0;
         case SC_NEXTWINDOW:
             SendMessageA(client, WM_MDINEXT, WPARAM(hwnd), 0);

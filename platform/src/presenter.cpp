@@ -4,6 +4,7 @@
 // thread reach the screen through the dirty rectangles of their rasters.
 #include "gdi_internal.h"
 #include "win_internal.h"
+#include "platform/shellapi.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -251,6 +252,24 @@ private:
             POINT p;
             GetCursorPos(&p);
             MrvInjectMouse(WM_MOUSEWHEEL, p.x, p.y, e.wheel.y * WHEEL_DELTA);
+            return;
+        }
+        case SDL_DROPFILE:
+        {
+            // A file from the desktop: dropped at the mouse when it is over
+            // the window, else at the window's middle.
+            HWND h = ByWindowId(e.drop.windowID);
+            if (h && e.drop.file)
+            {
+                RECT r = shown_[h].rect;
+                POINT p;
+                GetCursorPos(&p);
+                if (!PtInRect(&r, p))
+                    p = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+                const char* paths[] = {e.drop.file};
+                MrvInjectDropFiles(p.x, p.y, paths, 1);
+            }
+            SDL_free(e.drop.file);
             return;
         }
         case SDL_KEYDOWN:

@@ -1430,14 +1430,15 @@ BOOL ShowWindow(HWND hwnd, int command)
     }
     else if ((command == SW_RESTORE || command == SW_SHOWNORMAL) && (w->maximized || w->minimized))
     {
-        bool wasMax = w->maximized;
         w->maximized = w->minimized = false;
-        if (wasMax)
+        if (!EqualRect(&w->rect, &w->normal))
             SetWindowPos(hwnd, nullptr, w->normal.left, w->normal.top, Width(w->normal),
                          Height(w->normal), SWP_NOZORDER | SWP_NOACTIVATE);
     }
     else if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE)
     {
+        if (!w->minimized && !w->maximized)
+            w->normal = w->rect;
         w->minimized = true;
         activate = false;
     }
@@ -1679,8 +1680,19 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     pos.cy = (flags & SWP_NOSIZE) ? Height(old) : std::max(0, cy);
     pos.flags = flags;
     if (!(flags & SWP_NOSENDCHANGING) &&
-        (flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
+        (flags & (SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER)) !=
+            (SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER))
+    {
         SendMessageA(hwnd, WM_WINDOWPOSCHANGING, 0, LPARAM(&pos));
+        // The window may keep its place, size or rank in the z-order.
+        const UINT kept = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER;
+        flags = (flags & ~kept) | (pos.flags & kept);
+        insertAfter = pos.hwndInsertAfter;
+        if (flags & SWP_NOMOVE)
+            pos.x = old.left, pos.y = old.top;
+        if (flags & SWP_NOSIZE)
+            pos.cx = Width(old), pos.cy = Height(old);
+    }
     if (!W(hwnd))
         return FALSE;
     RECT now{pos.x, pos.y, pos.x + std::max(0, pos.cx), pos.y + std::max(0, pos.cy)};

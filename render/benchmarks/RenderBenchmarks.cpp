@@ -306,12 +306,15 @@ BENCHMARK(BM_ZBufferStream);
 
 // --- A-buffer against a naive sorted fragment list -----------------------------------------
 
-/// The anchor: every fragment kept by value in a sorted vector per pixel.
+/// The anchor: every fragment kept by value in a sorted vector per pixel,
+/// with the same fields the A-buffer's samples are given.
 struct NaiveFragment
 {
     float zmin, zmax, opacity;
     GFColor color;
     uint32_t mask;
+    int32_t surface;
+    float area, depth;
 };
 
 struct NaiveBuffer
@@ -354,7 +357,6 @@ struct Fragment
 {
     size_t pixel;
     NaiveFragment f;
-    long surface;
 };
 
 /// `depth` layers over the picture, each drawn in raster order as a
@@ -372,8 +374,8 @@ std::vector<Fragment> MakeFragments(int w, int h, int depth, unsigned seed)
             const float zmin = z(rng);
             out.push_back({size_t(p),
                            {zmin, zmin + 0.5f, opaque ? 1.0f : 0.3f + 0.5f * u(rng),
-                            GFColor(u(rng), u(rng), u(rng)), opaque ? ~0u : uint32_t(rng())},
-                           long(i + 1)});
+                            GFColor(u(rng), u(rng), u(rng)), opaque ? ~0u : uint32_t(rng()),
+                            i + 1, 1.0f, zmin}});
         }
     return out;
 }
@@ -410,21 +412,42 @@ void BM_ABufferDepthComplexity(benchmark::State& state)
     size_t bytesA = 0, bytesN = 0;
     float sink = 0;
     using clock = ThreadClock;
-    for (auto _ : state)
+    auto insertA = [&]
     {
-        // Both start from empty lists, as a rendering does.
-        buffer.FillDepth(Z_Buffer::EmptyDepth);
-        naive = NaiveBuffer(size_t(w * h));
-        auto t0 = clock::now();
+        const auto t = clock::now();
         for (const Fragment& f : frags)
         {
             ABV_C* e = ABV_C::create(buffer.getPMR(), f.f.zmin, f.f.zmax, f.f.opacity, f.f.color,
-                                     f.surface, f.f.mask, 1.0f, f.f.zmin);
+                                     f.f.surface, f.f.mask, f.f.area, f.f.depth);
             buffer.insert(buffer.getPixelInfo(long(f.pixel % w), long(f.pixel / w)), e);
         }
-        auto t1 = clock::now();
+        tA += Seconds(clock::now() - t);
+    };
+    auto insertN = [&]
+    {
+        const auto t = clock::now();
         for (const Fragment& f : frags)
             naive.insert(f.pixel, f.f);
+        tN += Seconds(clock::now() - t);
+    };
+    bool aFirst = true;
+    for (auto _ : state)
+    {
+        // Both start from empty lists, as a rendering does, and take turns
+        // at going first, so that neither inherits the caches' state.
+        buffer.FillDepth(Z_Buffer::EmptyDepth);
+        naive = NaiveBuffer(size_t(w * h));
+        if (aFirst)
+        {
+            insertA();
+            insertN();
+        }
+        else
+        {
+            insertN();
+            insertA();
+        }
+        aFirst = !aFirst;
         auto t2 = clock::now();
         for (long y = 0; y < h; ++y)
             for (long x = 0; x < w; ++x)
@@ -439,8 +462,6 @@ void BM_ABufferDepthComplexity(benchmark::State& state)
             sink += naive.resolve(i, o).red;
         }
         auto t4 = clock::now();
-        tA += Seconds(t1 - t0);
-        tN += Seconds(t2 - t1);
         rA += Seconds(t3 - t2);
         rN += Seconds(t4 - t3);
         size_t b = sizeof(pixelInfo) * size_t(w * h);
