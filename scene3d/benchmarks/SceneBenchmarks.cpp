@@ -1,8 +1,13 @@
 // The scene: handing out colour codes to the items of many objects, through
 // the selector's index of codes in use against a scan of every item for
-// each new code. The run ends with the ratio of the two.
+// each new code, and project files written and read. The run ends with the
+// ratio of the two ways to hand out codes and the project rates.
+#include "base/pstream.h"
 #include "platform/program/BenchmarkRatios.h"
+#include "platform/windows.h"
+#include "scene3d/CScene.h"
 #include "scene3d/ObjectSelector.h"
+#include "scene3d/SimpleObjects.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,8 +66,58 @@ void CodesByScan(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
+constexpr int kProjectObjects = 10000;
+
+CScene& Project()
+{
+    static CScene* doc = [] {
+        auto* d = new CScene;
+        for (int i = 0; i < kProjectObjects; ++i)
+        {
+            auto* p = new Point3D(Vector3D(i, i % 13, -i), RGB_Color(1, 2, 3));
+            if (i % 10 == 0)
+                p->get_position_track().insert_key(
+                    new GVector3DAnimatableParameter(7, Vector3D(i, 0, 1)));
+            d->insert(p);
+        }
+        return d;
+    }();
+    return *doc;
+}
+
+std::string SavedProject()
+{
+    ompstream os;
+    Project().save_desktop(os);
+    return std::string(os.buffer(), size_t(os.length()));
+}
+
+void ProjectSave(benchmark::State& state)
+{
+    size_t bytes = 0;
+    for (auto _ : state)
+        bytes = SavedProject().size();
+    state.SetItemsProcessed(state.iterations() * kProjectObjects);
+    state.SetBytesProcessed(state.iterations() * long(bytes));
+}
+
+void ProjectLoad(benchmark::State& state)
+{
+    const std::string bytes = SavedProject();
+    CScene target;
+    for (auto _ : state)
+    {
+        impstream is(bytes.data(), long(bytes.size()));
+        if (!target.loadProjectFromStream(is))
+            state.SkipWithError("the project was refused");
+    }
+    state.SetItemsProcessed(state.iterations() * kProjectObjects);
+    state.SetBytesProcessed(state.iterations() * long(bytes.size()));
+}
 } // namespace
 
+BENCHMARK(ProjectSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(ProjectLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(CodesByIndex)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CodesByScan)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -73,6 +128,11 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (const double r = reporter.ratio("CodesByIndex/100000", "CodesByScan/100000/iterations:1"))
         std::printf("%-44s %8.1f x scanning every item\n", "colour codes, 100,000 objects", r);
+    const double size = double(SavedProject().size());
+    for (const char* name : {"ProjectSave", "ProjectLoad"})
+        if (const double objects = reporter.rate(name))
+            std::printf("%-44s %10.0f objects/s %8.1f MB/s\n", name, objects,
+                        objects / kProjectObjects * size / 1e6);
     benchmark::Shutdown();
     return 0;
 }
