@@ -216,6 +216,12 @@ TEST_F(SceneProject, WrongHeadersAreRefusedAndTheSceneStays)
         EXPECT_EQ(doc.getCount(), 3);
     }
     EXPECT_EQ(Save(doc), good);
+    // A body of version 0 whose scene label is cut short: the label the
+    // scene had is not freed twice.
+    const char cutLabel[] = "\x05MRV2\x00\x21\x00\x00\x00\x00\x00\x00\x00\x08\x00\x00\x00"
+                            "\x00\x00\x00\xf0\x3f\x00\xe3\x00\x00G3D_Modif";
+    EXPECT_FALSE(Load(doc, std::string(cutLabel, sizeof cutLabel - 1)));
+    EXPECT_EQ(Save(doc), good);
     // A scene record of the plain root class needs the old converter.
     G3D_Scene plain;
     ompstream os;
