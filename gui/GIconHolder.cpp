@@ -43,7 +43,8 @@ bool ReadDib24(HBITMAP bitmap, Dib24& dib)
     dib.bits.assign(size_t(dib.stride) * size_t(dib.height), 0);
     BITMAPINFO info = Info24(dib.width, dib.height);
     HDC dc = ::CreateCompatibleDC(nullptr);
-    int lines = ::GetDIBits(dc, bitmap, 0, UINT(dib.height), dib.bits.data(), &info, DIB_RGB_COLORS);
+    int lines =
+        ::GetDIBits(dc, bitmap, 0, UINT(dib.height), dib.bits.data(), &info, DIB_RGB_COLORS);
     ::DeleteDC(dc);
     return lines == dib.height;
 }
@@ -52,7 +53,8 @@ bool WriteDib24(HBITMAP bitmap, const Dib24& dib)
 {
     BITMAPINFO info = Info24(dib.width, dib.height);
     HDC dc = ::CreateCompatibleDC(nullptr);
-    int lines = ::SetDIBits(dc, bitmap, 0, UINT(dib.height), dib.bits.data(), &info, DIB_RGB_COLORS);
+    int lines =
+        ::SetDIBits(dc, bitmap, 0, UINT(dib.height), dib.bits.data(), &info, DIB_RGB_COLORS);
     ::DeleteDC(dc);
     return lines == dib.height;
 }
@@ -91,7 +93,8 @@ bool HasResource(HINSTANCE module, unsigned id, bool bitmapsToo)
 }
 } // namespace
 
-// ---- GIconHolder ---------------------------------------------------------------------------------
+// ---- GIconHolder
+// ---------------------------------------------------------------------------------
 
 GIconHolder::~GIconHolder()
 {
@@ -252,7 +255,8 @@ HICON GIconHolder::CreateIcon(int kind, HICON icon, unsigned long tint, unsigned
     if (info.hbmColor && ReadDib24(info.hbmColor, color) && ReadDib24(info.hbmMask, mask) &&
         color.width == mask.width && color.height == mask.height)
     {
-        const int tintBgr[3] = {int((tint >> 16) & 0xFF), int((tint >> 8) & 0xFF), int(tint & 0xFF)};
+        const int tintBgr[3] = {int((tint >> 16) & 0xFF), int((tint >> 8) & 0xFF),
+                                int(tint & 0xFF)};
         for (int y = 0; y < color.height; ++y)
             for (int x = 0; x < color.width; ++x)
             {
@@ -283,7 +287,8 @@ HICON GIconHolder::CreateIcon(int kind, HICON icon, unsigned long tint, unsigned
     return result;
 }
 
-// ---- GTriImageHolder --------------------------------------------------------------------------------
+// ---- GTriImageHolder
+// --------------------------------------------------------------------------------
 
 GTriImageHolder::GTriImageHolder(int width) : m_nWidth(width) {}
 
@@ -306,8 +311,8 @@ GTriImageHolder::GTriImageHolder(int width, int height, const char* file0, const
 
 GTriImageHolder::GTriImageHolder(int width, int height, const char* folder, const char* file0,
                                  const char* file1, const char* file2)
-    : m_nWidth(width), m_nHeight(height), m_nSource(1), m_sFolder(folder),
-      m_aFiles{file0, file1, file2}
+    : m_nWidth(width), m_nHeight(height), m_nSource(1),
+      m_sFolder(folder), m_aFiles{file0, file1, file2}
 {
 }
 
@@ -390,7 +395,8 @@ void* GTriImageHolder::getImageV(int index, HINSTANCE module, const char* folder
     {
         if (!m_aIds[index])
             return nullptr;
-        handle = LoadFromResource(m_hModule ? m_hModule : module, m_aIds[index], mask, kIconAnyType);
+        handle =
+            LoadFromResource(m_hModule ? m_hModule : module, m_aIds[index], mask, kIconAnyType);
     }
     m_aHandles[index] = handle;
     return handle;
@@ -418,7 +424,8 @@ void GTriImageHolder::Free()
     }
 }
 
-// ---- GTriIconHolder ------------------------------------------------------------------------------------
+// ---- GTriIconHolder
+// ------------------------------------------------------------------------------------
 
 void* GTriIconHolder::LoadFromResource(HINSTANCE module, unsigned id, unsigned long mask,
                                        unsigned type)

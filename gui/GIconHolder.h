@@ -88,10 +88,9 @@ protected:
     GTriImageHolder(int width, int height, unsigned id0, unsigned id1, unsigned id2);
     GTriImageHolder(int width, int height, HINSTANCE module, unsigned id0, unsigned id1,
                     unsigned id2);
-    GTriImageHolder(int width, int height, const char* file0, const char* file1,
+    GTriImageHolder(int width, int height, const char* file0, const char* file1, const char* file2);
+    GTriImageHolder(int width, int height, const char* folder, const char* file0, const char* file1,
                     const char* file2);
-    GTriImageHolder(int width, int height, const char* folder, const char* file0,
-                    const char* file1, const char* file2);
     /// Copies the description and the other's loaded handles.
     GTriImageHolder& operator=(const GTriImageHolder& other);
     GTriImageHolder(const GTriImageHolder&) = delete;
@@ -130,8 +129,8 @@ public:
         : GTriImageHolder(width, height, module, id0, id1, id2)
     {
     }
-    GTriIconHolder(int width, int height, const char* folder, const char* file0,
-                   const char* file1, const char* file2)
+    GTriIconHolder(int width, int height, const char* folder, const char* file0, const char* file1,
+                   const char* file2)
         : GTriImageHolder(width, height, folder, file0, file1, file2)
     {
     }

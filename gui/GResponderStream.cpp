@@ -22,6 +22,8 @@ const uint8_t kLinkPointer = 0;
 const uint8_t kLinkSelf = 4;
 // The least an entry of the receiver list takes: kind, event kind, command.
 const uint64_t kMinReceiverEntry = 1 + 2 + 4;
+// The tag of a pointer record that builds an object its reader owns.
+const uint8_t kOwnedObjectRecord = 0xB2;
 
 bool gForceReadSubobjects = false;
 
@@ -140,7 +142,24 @@ void GResponder::old_read(ipstream& is)
             if (kind == kLinkSelf)
                 receiver = this;
             else if (kind == kLinkPointer)
+            {
+                // A receiver is only linked: a record that makes an object
+                // for its reader to own leaves it with nobody.
+                const long start = is.tellg();
+                uint8_t tag = 0;
+                if (start >= 0)
+                {
+                    tag = is.readByte();
+                    is.check();
+                    is.seekg(start);
+                }
                 receiver = is.readPointer<GResponder>();
+                if (tag == kOwnedObjectRecord)
+                {
+                    GStreamable::destroy(receiver);
+                    Damaged();
+                }
+            }
             else
                 Damaged();
             const GEvent::GEventType event = is.readWord();

@@ -208,7 +208,8 @@ bool IsPlaceHolder(const TBButtonInfo& b)
 }
 } // namespace
 
-// ---- GToolBar -------------------------------------------------------------------------------------------
+// ---- GToolBar
+// -------------------------------------------------------------------------------------------
 
 GToolBar::GToolBar() : GIdler(true)
 {
@@ -472,8 +473,8 @@ CSize GToolBar::CalcLayout(DWORD mode, int length)
                 CRect inside(0, 0, 0, 0);
                 CalcInsideRect(inside, (mode & LM_HORZ) != 0);
                 bool vertical = (mode & LM_LENGTHY) != 0;
-                SizeToolBar(data, count,
-                            length + int(vertical ? inside.Height() : inside.Width()), vertical);
+                SizeToolBar(data, count, length + int(vertical ? inside.Height() : inside.Width()),
+                            vertical);
             }
             else if (m_dwStyle & CBRS_FLOATING)
                 SizeToolBar(data, count, m_nMRUWidth, false);
@@ -648,7 +649,8 @@ LRESULT GToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CToolBar::WindowProc(message, wParam, lParam);
 }
 
-// ---- GToolBarCtrl -------------------------------------------------------------------------------------
+// ---- GToolBarCtrl
+// -------------------------------------------------------------------------------------
 
 GToolBarCtrl::GToolBarCtrl() : GIdler(true)
 {
@@ -810,7 +812,8 @@ LRESULT GToolBarCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CToolBarCtrl::WindowProc(message, wParam, lParam);
 }
 
-// ---- CButtonsControl --------------------------------------------------------------------------------------
+// ---- CButtonsControl
+// --------------------------------------------------------------------------------------
 
 void CButtonsControl::Enable(unsigned id, bool on)
 {

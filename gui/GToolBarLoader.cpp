@@ -36,7 +36,8 @@ SharedSets& Shared()
 
 COLORREF MaskFor(unsigned long mask, bool forFiles)
 {
-    return mask == kIconDefaultColor ? COLORREF(GIconHolder::getMaskColor(forFiles)) : COLORREF(mask);
+    return mask == kIconDefaultColor ? COLORREF(GIconHolder::getMaskColor(forFiles))
+                                     : COLORREF(mask);
 }
 
 void CALLBACK RelayoutTimer(HWND hwnd, UINT, UINT_PTR id, DWORD)
@@ -55,7 +56,8 @@ bool SameTitle(const char* a, const char* b)
 }
 } // namespace
 
-// ---- image lists of a bar ---------------------------------------------------------------------------
+// ---- image lists of a bar
+// ---------------------------------------------------------------------------
 
 void* TTriImageHolder<HIMAGELIST>::LoadFromResource(HINSTANCE module, unsigned id,
                                                     unsigned long mask, unsigned type)
@@ -66,8 +68,7 @@ void* TTriImageHolder<HIMAGELIST>::LoadFromResource(HINSTANCE module, unsigned i
                                 type == 1 ? IMAGE_ICON : IMAGE_BITMAP, LR_CREATEDIBSECTION);
 }
 
-void* TTriImageHolder<HIMAGELIST>::LoadFromFile(const char* path, unsigned long mask,
-                                                unsigned type)
+void* TTriImageHolder<HIMAGELIST>::LoadFromFile(const char* path, unsigned long mask, unsigned type)
 {
     if (type == kIconAnyType)
         type = GIconHolder::getIconType(path);
@@ -86,7 +87,8 @@ void* TTriImageHolder<HIMAGELIST>::CopyHandle(void* handle)
     return ImageList_Duplicate(static_cast<HIMAGELIST>(handle));
 }
 
-// ---- registered sets ------------------------------------------------------------------------------------
+// ---- registered sets
+// ------------------------------------------------------------------------------------
 
 TGCollection<GToolBarIL> GToolBarIL::g_vpToolBarIL(10, 10, false);
 
@@ -101,8 +103,7 @@ GToolBarIL::GToolBarIL(HINSTANCE* module, unsigned nameId, GToolBarImages images
 
 GToolBarIL::GToolBarIL(HINSTANCE* module, const GString& name, GToolBarImages images,
                        bool isPrivate, int key)
-    : GToolBarImages(images), m_phModule(module), m_sName(name), m_bPrivate(isPrivate),
-      m_nKey(key)
+    : GToolBarImages(images), m_phModule(module), m_sName(name), m_bPrivate(isPrivate), m_nKey(key)
 {
     images.Free();
     Register();
@@ -211,7 +212,8 @@ void GToolBarIL::InitILList(const GString& title, GToolBarImagesList* list, int 
     }
 }
 
-// ---- text pool ------------------------------------------------------------------------------------------
+// ---- text pool
+// ------------------------------------------------------------------------------------------
 
 int GStringPool::getIndexByString(const char* text) const
 {
@@ -232,7 +234,8 @@ void GStringPool::add(const char* text, int index)
     m_items[text ? text : ""] = index;
 }
 
-// ---- the loader ---------------------------------------------------------------------------------------------
+// ---- the loader
+// ---------------------------------------------------------------------------------------------
 
 GToolBarLoader::GToolBarLoader(CToolBarCtrl* ctrl)
 {
@@ -361,7 +364,8 @@ int GToolBarLoader::LoadToolBar(HINSTANCE module, const GString& description, un
             list->append(resourceImages);
         }
     }
-    auto dropTemporaries = [&]() {
+    auto dropTemporaries = [&]()
+    {
         if (ownList)
         {
             delete list;
@@ -409,8 +413,8 @@ int GToolBarLoader::LoadToolBar(HINSTANCE module, const GString& description, un
     TGVector<TBBUTTON> buttons;
     TGVector<GString> texts;
     CImageList* lists[3] = {nullptr, nullptr, nullptr};
-    int result = BuildToolBar(ids.data(), int(ids.size()), items, itemCount, source, buttons,
-                              texts, lists);
+    int result =
+        BuildToolBar(ids.data(), int(ids.size()), items, itemCount, source, buttons, texts, lists);
     if (result)
     {
         HWND hwnd = getWindow();
@@ -555,7 +559,8 @@ int GToolBarLoader::ReplaceImageLists(CImageList* lists[3], bool take)
 
 int GToolBarLoader::AddStringList(TGVector<GString>& texts, TGVector<TBBUTTON>& buttons)
 {
-    auto addText = [&](const char* text) {
+    auto addText = [&](const char* text)
+    {
         char buffer[256] = {};
         std::strncpy(buffer, text, 254);
         return int(Send(TB_ADDSTRINGA, 0, LPARAM(buffer)));
@@ -635,7 +640,8 @@ int GToolBarLoader::ReloadToolBar(bool imagesOnly)
     return result;
 }
 
-// ---- description items -----------------------------------------------------------------------------------
+// ---- description items
+// -----------------------------------------------------------------------------------
 
 std::vector<std::string> GToolBarLoader::Pieces() const
 {

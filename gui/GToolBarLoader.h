@@ -51,8 +51,8 @@ public:
         : GTriImageHolder(width, height, file0, file1, file2)
     {
     }
-    TTriImageHolder(int width, int height, const char* folder, const char* file0,
-                    const char* file1, const char* file2)
+    TTriImageHolder(int width, int height, const char* folder, const char* file0, const char* file1,
+                    const char* file2)
         : GTriImageHolder(width, height, folder, file0, file1, file2)
     {
     }

@@ -32,6 +32,26 @@ const double kMinScale = 1e-9;
 
 // Message of a changed local matrix.
 const unsigned long kLocMatrChanged = 8248;
+
+// A placement read from a stream: finite and affine (bottom row 0, 0, 0, 1),
+// so that points and centres always have an image.
+bool IsPlacement(const Matrix3D& m)
+{
+    for (int i = 0; i < 16; ++i)
+        if (!std::isfinite(m[i]))
+            return false;
+    return m[12] == 0 && m[13] == 0 && m[14] == 0 && m[15] == 1;
+}
+
+bool IsFinite(const Vector3D& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+[[noreturn]] void Damaged()
+{
+    throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
+}
 } // namespace
 
 // --- tracks -----------------------------------------------------------------------------------
@@ -586,6 +606,8 @@ void G3D_Object::read(ipstream& is)
         Vector3D origin, e1, e2, e3;
         is >> origin >> e1 >> e2 >> e3;
         is.check();
+        if (!IsFinite(origin) || !IsFinite(e1) || !IsFinite(e2) || !IsFinite(e3))
+            Damaged();
         set_loc_matr(Matrix3D::hmtr(e1.normalized(), e3.normalized(), origin) *
                      Matrix3D::scale(e1.length(), e2.length(), e3.length()));
     }
@@ -604,7 +626,9 @@ void G3D_Object::read(ipstream& is)
         else
             is >> m;
         is.check();
-        m_locMatr = m;
+        if (!IsPlacement(m))
+            Damaged();
+        assign_loc_matr(m);
     }
     if (v >= 3 || force)
     {
@@ -621,11 +645,18 @@ void G3D_Object::read(ipstream& is)
     }
     m_flags = v >= 4 ? is.readByte() : 0;
     if (v >= 6)
+    {
         is >> m_rotScaleTrack;
+        for (long i = 0; i < m_rotScaleTrack.getCount(); ++i)
+            if (!IsPlacement(m_rotScaleTrack.at(i)->value))
+                Damaged();
+    }
     if (v >= 7)
     {
         m_autoCenter = uint8_t(is.readDWord() & 0xFF);
         is >> m_center;
+        if (!IsFinite(m_center))
+            Damaged();
     }
     else
     {
@@ -634,7 +665,12 @@ void G3D_Object::read(ipstream& is)
     }
     is.check();
     if (v >= 8)
+    {
         is >> m_positionTrack;
+        for (long i = 0; i < m_positionTrack.getCount(); ++i)
+            if (!IsFinite(m_positionTrack.at(i)->value))
+                Damaged();
+    }
     else
         devide_lock_matr_track();
     if (v >= 9)

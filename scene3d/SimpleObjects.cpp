@@ -18,6 +18,9 @@ G3D_IMPLEMENT_ANIMATABLE_META(Disturber1, G3D_Object, &::G3DStreamBuilder<Distur
 const double gDegreesPerRadian = 57.29577951308232;
 const double gRadiansPerDegree = 0.017453292519943295;
 
+NewNoiseData gNoiseData;
+NewNoiseData2D gNoiseData2D;
+
 namespace
 {
 GCallBackList& PointCallbacks()

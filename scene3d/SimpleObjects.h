@@ -9,6 +9,7 @@
 #include "math/Random.h"
 #include "math/Vector2D.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/shaders/NewNoiseData.h"
 
 /// A point: its position is the local matrix's shift.
 class Point3D : public G3D_Object
@@ -215,3 +216,7 @@ public:
 /// Degrees per radian and radians per degree.
 extern const double gDegreesPerRadian;
 extern const double gRadiansPerDegree;
+
+/// The library's default noise tables, built at load.
+extern NewNoiseData gNoiseData;
+extern NewNoiseData2D gNoiseData2D;

@@ -36,6 +36,10 @@
 #include "render/Pyramidal_Z_Buffer.h"
 #include "render/Z_Buffer.h"
 #include "scene3d/CScene.h"
+#include "scene3d/ExternalObjectModifier.h"
+#include "scene3d/Forester.h"
+#include "scene3d/G3D_Group.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/SimpleObjects.h"
 
 #include <cstdio>
@@ -542,6 +546,56 @@ void ObjectDatabases(Seeds& seeds)
     in.close();
     fs::remove(file);
     seeds.add(3, bytes.str());
+// Keys on both tracks of an object, a centre and a modifier.
+void Animate(G3D_Object& o, double phase)
+{
+    for (long f : {0L, 25L, 90L})
+    {
+        const double t = double(f) * 0.01 + phase;
+        o.get_rot_scale_track().insert_key(new GMatrix3DAnimatableParameter(
+            f, Matrix3D::rot(Vector3D(0, 1, 0.5).normalized(), t) * Matrix3D::scale(1 + t, 1, 1)));
+        o.get_position_track().insert_key(
+            new GVector3DAnimatableParameter(f, Vector3D(10 * t, -3 * t, t * t)));
+    }
+    o.set_center(Vector3D(phase, 1, 0));
+    o.attach_modifier(new ExternalObjectModifier);
+}
+
+void SceneRecords(Seeds& seeds)
+{
+    auto add = [&](G3D_Object* o)
+    {
+        seeds.add(Record(o));
+        GStreamable::destroy(o);
+    };
+    auto* point = new Point3D(Vector3D(1, 2, 3), RGB_Color(10, 20, 30));
+    Animate(*point, 0.1);
+    add(point);
+    auto* line = new Line3D(Vector3D(0, 0, 0), Vector3D(4, 5, 6), RGB_Color(1, 2, 3));
+    line->get_v0_track().insert_key(new GVector3DAnimatableParameter(5, Vector3D(1, 1, 1)));
+    line->get_v1_track().insert_key(new GVector3DAnimatableParameter(9, Vector3D(2, 0, 2)));
+    add(line);
+    add(new Box3D(Vector3D(1, 1, 1), Vector3D(2, 0, 0), Vector3D(0, 3, 0), Vector3D(0, 0, 4),
+                  RGB_Color(7, 8, 9)));
+    add(new Disturber1);
+    add(new Forester);
+
+    // A scene of groups two deep with one object of each kind.
+    auto* scene = new G3D_Scene;
+    auto* group = new G3D_Group;
+    scene->insert_before(group, nullptr);
+    group->set_label("group");
+    group->set_loc_matr(Matrix3D::shift(Vector3D(5, 0, 0)));
+    Animate(*group, 0.3);
+    auto* inner = new G3D_Group;
+    group->insert_before(inner, nullptr);
+    inner->insert_before(new Point3D(Vector3D(0, 1, 0), RGB_Color(255, 0, 0)), nullptr);
+    inner->insert_before(new Line3D(Vector3D(0, 0, 0), Vector3D(1, 1, 1), RGB_Color(0, 255, 0)),
+                         nullptr);
+    group->insert_before(new Box3D(RGB_Color(0, 0, 255)), nullptr);
+    group->insert_before(new Forester, nullptr);
+    scene->insert_before(new Disturber1, nullptr);
+    add(scene);
 }
 } // namespace
 
@@ -586,6 +640,7 @@ int main(int argc, char** argv)
         {"fuzz_abuffer_lines", ABufferLines},
         {"fuzz_project", Projects},
         {"fuzz_object_database", ObjectDatabases},
+        {"fuzz_scene_records", SceneRecords},
     };
     Seeds seeds(argv[2]);
     auto it = writers.find(argv[1]);

@@ -229,7 +229,8 @@ namespace
 // `command` opens it, "cancel" ends it): a screenshot of the X screen shows
 // exactly the pixels the program composed over the dialog and the main
 // window. `ended` is the application's answer to "cancel".
-void ShowDialogOnXvfb(const std::string& command, int firstDisplay, const std::string& ended)
+void ShowDialogOnXvfb(const std::string& command, int firstDisplay, const std::string& ended,
+                      const std::vector<RECT>& more = {})
 {
     std::string xwd = mrvtest::FindTool("xwd");
     if (xwd.empty())
@@ -318,7 +319,9 @@ void ShowDialogOnXvfb(const std::string& command, int firstDisplay, const std::s
     ASSERT_GT(ph, 100);
     long same = 0, total = 0;
     std::vector<uint32_t> colours;
-    for (RECT r : {RECT{px, py, px + pw, py + ph}, RECT{40, 40, 360, 240}})
+    std::vector<RECT> compared{RECT{px, py, px + pw, py + ph}, RECT{40, 40, 360, 240}};
+    compared.insert(compared.end(), more.begin(), more.end());
+    for (RECT r : compared)
         for (int cy = std::max<int>(r.top, 0); cy < std::min<int>(r.bottom, 1024); ++cy)
             for (int cx = std::max<int>(r.left, 0); cx < std::min<int>(r.right, 1280); ++cx)
             {
@@ -348,4 +351,10 @@ TEST(GuiApplication, TheClassPickerOnXvfbShowsTheComposedScreen)
 TEST(GuiApplication, TheImageFileDialogOnXvfbShowsItsPreview)
 {
     ShowDialogOnXvfb("image", 240, "PICKED 2 96\n");
+}
+
+// A frame with a docked tool bar filled by its loader, and the colour picker.
+TEST(GuiApplication, TheColourPickerAndAToolBarOnXvfbShowTheComposedScreen)
+{
+    ShowDialogOnXvfb("colors", 330, "PICKED 2 3\n", {RECT{660, 40, 980, 160}});
 }

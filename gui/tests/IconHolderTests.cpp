@@ -1,7 +1,7 @@
 // Icons made transparent from a background colour, tinted disabled copies,
 // the icon-name rule, and three-state holders over resources and files.
-#include "gui/GIconHolder.h"
 #include "data/ToolBarTest.h"
+#include "gui/GIconHolder.h"
 #include "platform/fileapi.h"
 #include "platform/module.h"
 
@@ -144,8 +144,8 @@ TEST(GIconHolderTest, IconNamesNeedFiveCharactersEndingInIco)
     {
         const char* name;
         unsigned type;
-    } cases[] = {{"a.ico", 1}, {"B.ICO", 1}, {"tools.Ico", 1}, {".ico", 0}, {"x.ic", 0},
-                 {"a.bmp", 0}, {"", 0},      {nullptr, 0}};
+    } cases[] = {{"a.ico", 1}, {"B.ICO", 1}, {"tools.Ico", 1}, {".ico", 0},
+                 {"x.ic", 0},  {"a.bmp", 0}, {"", 0},          {nullptr, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(GIconHolder::getIconType(c.name), c.type) << (c.name ? c.name : "(null)");
     HINSTANCE self = ::GetModuleHandleA(nullptr);
@@ -190,7 +190,8 @@ void WriteBmp(const std::string& path, int width, int height, COLORREF color)
 {
     int stride = (width * 3 + 3) & ~3;
     std::vector<BYTE> data(54 + size_t(stride * height));
-    auto put32 = [&](size_t at, unsigned v) {
+    auto put32 = [&](size_t at, unsigned v)
+    {
         for (int k = 0; k < 4; ++k)
             data[at + size_t(k)] = BYTE(v >> (8 * k));
     };

@@ -456,6 +456,29 @@ TEST(ResponderStream, DamagedBlocksAreRefused)
             os.writeWord(0x400);
             os.writeDWord(1);
         },
+        // A receiver whose record makes an object for the link to own.
+        [&](opstream& os)
+        {
+            os.writeByte(7);
+            GText().GStreamable::write(os);
+            os.writeDWord(1);
+            os.writeDWord(0);
+            os.writeDWord(0);
+            os.writeByte(0);
+            os.writeString("x");
+            os.writeWord(1);
+            os.writeByte(0);
+            os.writeStreamablePointer(&child, true);
+            os.writeWord(0x400);
+            os.writeDWord(1);
+            os.writeStreamablePointer(nullptr, true);
+            os.writeDWord(0);
+            os.writeDWord(0);
+            os.writeByte(1);
+            os.writeDWord(0);
+            os.writeWord(0);
+            os.writeByte(1);
+        },
         // A child count far beyond the bytes of the record.
         [](opstream& os)
         {

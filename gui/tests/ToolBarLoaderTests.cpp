@@ -107,13 +107,13 @@ TEST(GToolBarLoaderText, PoolFindsTextsAndIndices)
 }
 
 /// A BMP file of `count` images of `width` x `height`, image i filled with colors[i].
-void WriteStrip(const std::string& path, int width, int height,
-                const std::vector<COLORREF>& colors)
+void WriteStrip(const std::string& path, int width, int height, const std::vector<COLORREF>& colors)
 {
     int total = width * int(colors.size());
     int stride = (total * 3 + 3) & ~3;
     std::vector<unsigned char> data(54 + size_t(stride * height));
-    auto put32 = [&](size_t at, unsigned v) {
+    auto put32 = [&](size_t at, unsigned v)
+    {
         for (int k = 0; k < 4; ++k)
             data[at + size_t(k)] = (unsigned char)(v >> (8 * k));
     };
@@ -169,8 +169,8 @@ protected:
                   ("mrv_toolbar_" + std::to_string(::GetCurrentProcessId()));
         std::filesystem::create_directories(folder_);
         GToolBarLoader::setImagePath(folder_.c_str());
-        ASSERT_TRUE(parent_.CreateEx(0, nullptr, "parent", WS_POPUP, 0, 0, 300, 100, nullptr,
-                                     nullptr));
+        ASSERT_TRUE(
+            parent_.CreateEx(0, nullptr, "parent", WS_POPUP, 0, 0, 300, 100, nullptr, nullptr));
         ASSERT_TRUE(bar_.Create(&parent_, CRect(0, 0, 300, 30), 1000));
     }
     void TearDown() override
@@ -321,8 +321,8 @@ public:
 
 protected:
     int BuildToolBar(unsigned* ids, int idCount, char** items, int itemCount,
-                     GToolBarImages* images, TGVector<TBBUTTON>& buttons,
-                     TGVector<GString>& texts, CImageList* lists[3]) override
+                     GToolBarImages* images, TGVector<TBBUTTON>& buttons, TGVector<GString>& texts,
+                     CImageList* lists[3]) override
     {
         int result = GToolBarLoader::BuildToolBar(ids, idCount, items, itemCount, images, buttons,
                                                   texts, lists);

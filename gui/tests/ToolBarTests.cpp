@@ -122,8 +122,8 @@ protected:
         ASSERT_TRUE(frame_->Create(nullptr, "Tools"));
         frame_->SetWindowPos(nullptr, 100, 100, 400, 200, SWP_NOZORDER);
         app_.m_pMainWnd = frame_;
-        ASSERT_TRUE(target_.CreateEx(0, nullptr, "target", WS_CHILD, 0, 0, 10, 10,
-                                     frame_->m_hWnd, nullptr));
+        ASSERT_TRUE(target_.CreateEx(0, nullptr, "target", WS_CHILD, 0, 0, 10, 10, frame_->m_hWnd,
+                                     nullptr));
         ASSERT_TRUE(::CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 10, 10, 200, 30,
                                       frame_->m_hWnd, HMENU(UINT_PTR(77)), nullptr, nullptr));
         ASSERT_TRUE(bar_.Create(frame_, 77u));
@@ -273,15 +273,16 @@ TEST_F(ToolBarCtrlTest, FloatingBarResizedToOneRowReloadsAsOneRow)
     frame_->EnableDocking(CBRS_ALIGN_ANY);
     GToolBar bar;
     ASSERT_TRUE(bar.CreateEx(frame_, TBSTYLE_FLAT,
-                             WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC, CRect(0, 0, 0, 0),
-                             4000));
+                             WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC,
+                             CRect(0, 0, 0, 0), 4000));
     bar.EnableDocking(CBRS_ALIGN_ANY);
     ASSERT_EQ(bar->LoadToolBar(self_, GString("E"), IDR_TEST_BAR), 1);
     frame_->FloatControlBar(&bar, CPoint(500, 300));
     ASSERT_NE(bar.getDockFrame(), nullptr);
     guitest::Pump();
     int buttonHeight = int(bar.GetToolBarCtrl().GetButtonSize().cy);
-    auto wrapped = [&]() {
+    auto wrapped = [&]()
+    {
         TBBUTTON b{};
         for (int i = 0; i < bar.GetToolBarCtrl().GetButtonCount(); ++i)
             if (bar.GetToolBarCtrl().GetButton(i, &b) && (b.fsState & TBSTATE_WRAP))

@@ -99,9 +99,13 @@ LRESULT CALLBACK CreationHook(int code, WPARAM wParam, LPARAM lParam)
 AfxWindowCreation::AfxWindowCreation(CWnd* wnd) : previous(tWindows.creating), hook(nullptr)
 {
     tWindows.creating = wnd;
-    hook = SetWindowsHookExA(WH_CALLWNDPROC, &CreationHook, nullptr, GetCurrentThreadId());
+    // One hook serves nested creations (a window made in another's
+    // WM_CREATE): a second one would chain to itself.
     savedHook = tWindows.hook;
-    tWindows.hook = hook;
+    if (!savedHook)
+        hook = SetWindowsHookExA(WH_CALLWNDPROC, &CreationHook, nullptr, GetCurrentThreadId());
+    if (hook)
+        tWindows.hook = hook;
 }
 
 bool AfxWindowCreation::Attached(CWnd* wnd) const

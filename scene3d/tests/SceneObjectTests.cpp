@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <memory>
 
@@ -326,6 +328,71 @@ TEST(SceneObjectRecord, DamagedRecordsAreRefused)
     // Every cut of the record is refused with the stream exception.
     for (size_t n = 0; n + 1 < good.size(); n += 7)
         EXPECT_THROW(ReadRecord(good.substr(0, n)), InvalidPStream_Exception) << n;
+}
+
+namespace
+{
+// Writes whatever placement it is given, as a plain scene object.
+class RawPlacement : public G3D_Object
+{
+public:
+    void put(const Matrix3D& m) { m_locMatr = m; }
+    void put_center(const Vector3D& c) { m_center = c; }
+};
+} // namespace
+
+TEST(SceneObjectRecord, PlacementsWithoutAnImageAreRefused)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto general = [](int index, double value)
+    {
+        double e[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        e[index] = value;
+        return Matrix3D(e);
+    };
+    enum Where
+    {
+        Local,
+        RotScaleKey,
+        PositionKey,
+        Centre
+    };
+    struct Case
+    {
+        const char* what;
+        Where where;
+        Matrix3D m;
+        Vector3D v;
+    } cases[] = {
+        {"perspective local matrix", Local, general(12, 0.5), {}},
+        {"local matrix without weight", Local, general(15, 0), {}},
+        {"local matrix not a number", Local, general(3, nan), {}},
+        {"perspective rotation key", RotScaleKey, general(14, -1), {}},
+        {"infinite rotation key", RotScaleKey, general(5, inf), {}},
+        {"infinite position key", PositionKey, {}, {inf, 0, 0}},
+        {"centre not a number", Centre, {}, {0, nan, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Tree<RawPlacement> o;
+        o.set_loc_matr(Matrix3D::shift(Vector3D(1, 2, 3)));
+        EXPECT_EQ(ObjectPtr(ReadRecord(WriteRecord(o)))->get_loc_matr().get_shift(),
+                  Vector3D(1, 2, 3));
+        switch (c.where)
+        {
+        case Local: o.put(c.m); break;
+        case RotScaleKey:
+            o.get_rot_scale_track().insert_key(new GMatrix3DAnimatableParameter(4, c.m));
+            break;
+        case PositionKey:
+            o.get_position_track().insert_key(new GVector3DAnimatableParameter(4, c.v));
+            break;
+        case Centre: o.put_center(c.v); break;
+        }
+        EXPECT_THROW(ReadRecord(WriteRecord(o)), InvalidPStream_Exception);
+    }
 }
 
 namespace

@@ -169,4 +169,10 @@ TEST(SmallClasses, ResCollectionAndRandomPairs)
     EXPECT_GE(b.y, 10);
     EXPECT_LT(b.y, 20);
     EXPECT_EQ(Disturber1().get_parameter(), 0.5f);
+    EXPECT_EQ(gNoiseData.m_noise_type, 1);
+    EXPECT_EQ(gNoiseData.m_octaves, 1);
+    EXPECT_EQ(gNoiseData2D.m_amplitude, 1.0f);
+    EXPECT_EQ(gNoiseData2D.m_x_frequency, 1.0f);
+    EXPECT_EQ(gNoiseData2D.m_y_origin, 0.0f);
+    EXPECT_DOUBLE_EQ(gDegreesPerRadian * gRadiansPerDegree, 1.0);
 }

@@ -7,9 +7,13 @@
 // w h" (the dialog's rectangle) to stdout; "cancel" ends the picker, which
 // answers "PICKED result count". "image FILE FOLDER" does the same with the
 // image file dialog showing the preview of a picture it writes into FOLDER,
-// answering "PICKED result width".
+// answering "PICKED result width". "colors FILE" shows a frame with a docked
+// tool bar filled by its loader and opens the colour picker, answering
+// "PICKED result buttons".
 #include "base/GRTTIObject.h"
+#include "gui/GColorPicker.h"
 #include "gui/GFileDialog.h"
+#include "gui/GToolBar.h"
 #include "gui/GWinApp.h"
 #include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
@@ -19,6 +23,7 @@
 #include "image/PixelMap.h"
 #include "platform/commctrl.h"
 #include "platform/dlgs.h"
+#include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 
@@ -50,6 +55,7 @@ std::atomic<HWND> gPicker{nullptr};
 
 constexpr UINT kOpenPicker = WM_APP + 1;
 constexpr UINT kOpenImage = WM_APP + 2;
+constexpr UINT kOpenColors = WM_APP + 3;
 
 /// The image file dialog with the first picture of its folder selected.
 class PreviewDialog : public GImageFileDialog
@@ -136,6 +142,25 @@ protected:
             std::fflush(stdout);
             return 0;
         }
+        if (message == kOpenColors)
+        {
+            int buttons = ShowTools();
+            GColorPickerDialog picker(this);
+            picker.set_color(RGB_Color(40, 160, 90));
+            m_shown = 0;
+            INT_PTR result = picker.DoModal();
+            gPicker = nullptr;
+            std::printf("PICKED %d %d\n", int(result), buttons);
+            std::fflush(stdout);
+            return 0;
+        }
+        if (message == WM_DESTROY && m_tools)
+        {
+            m_tools->DestroyWindow();
+            m_tools = nullptr;
+            delete m_bar;
+            m_bar = nullptr;
+        }
         if (message == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX && m_shown == 0)
         {
             // The picker is up: let the presenter catch up, then report.
@@ -165,7 +190,34 @@ protected:
     }
 
 private:
+    /// A frame at (660, 40, 320 x 120) with the tool bar docked at its top;
+    /// the number of the bar's buttons.
+    int ShowTools()
+    {
+        if (!m_tools)
+        {
+            m_tools = new CFrameWnd;
+            if (!m_tools->Create(nullptr, "Tools", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 CRect(660, 40, 980, 160)))
+                return -1;
+            m_tools->EnableDocking(CBRS_ALIGN_ANY);
+            m_bar = new GToolBar;
+            if (!m_bar->CreateEx(m_tools, TBSTYLE_FLAT,
+                                 WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC,
+                                 CRect(0, 0, 0, 0), 4000))
+                return -1;
+            m_bar->EnableDocking(CBRS_ALIGN_ANY);
+            (*m_bar)->LoadToolBar(::GetModuleHandleA(nullptr), GString("Tools"), 300);
+            m_tools->DockControlBar(m_bar);
+            m_tools->RecalcLayout();
+            m_tools->UpdateWindow();
+        }
+        return m_bar->GetToolBarCtrl().GetButtonCount();
+    }
+
     int m_shown = -1;
+    CFrameWnd* m_tools = nullptr;
+    GToolBar* m_bar = nullptr;
 };
 
 /// Answers message boxes "No" on the spot, noting the thread that showed it.
@@ -208,6 +260,11 @@ unsigned ReadCommands(void* parameter)
             gCaptureFile = args.substr(0, blank);
             gImageFolder = blank == std::string::npos ? "." : args.substr(blank + 1);
             ::PostMessageA(main, kOpenImage, 0, 0);
+        }
+        else if (std::strncmp(line, "colors ", 7) == 0)
+        {
+            gCaptureFile.assign(line + 7, std::strcspn(line + 7, " \r\n"));
+            ::PostMessageA(main, kOpenColors, 0, 0);
         }
         else if (std::strncmp(line, "cancel", 6) == 0)
         {

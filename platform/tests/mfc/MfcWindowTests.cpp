@@ -616,6 +616,29 @@ TEST(DialogTest, TemplatesFromAGivenModule)
     EXPECT_EQ(missing.DoModal(), -1);
 }
 
+/// A dialog that makes a window of its own while it is being made.
+class CMakesChildDlg : public CDialog
+{
+public:
+    CMakesChildDlg() : CDialog(IDD_FROM_MODULE) {}
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        return m_child.CreateEx(0, nullptr, "child", WS_CHILD, 0, 0, 5, 5, m_hWnd, nullptr);
+    }
+    CWnd m_child;
+};
+
+TEST(DialogTest, WindowsMadeWhileTheDialogIsMadeAreAttached)
+{
+    CMakesChildDlg dialog;
+    ASSERT_TRUE(dialog.Create(IDD_FROM_MODULE));
+    ASSERT_NE(dialog.m_child.m_hWnd, nullptr);
+    EXPECT_EQ(CWnd::FromHandlePermanent(dialog.m_child.m_hWnd), &dialog.m_child);
+    EXPECT_EQ(CWnd::FromHandlePermanent(dialog.m_hWnd), &dialog);
+    dialog.DestroyWindow();
+}
+
 // ---- the application ----
 
 /// A main window that deletes itself when its window is gone.

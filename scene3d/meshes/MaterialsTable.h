@@ -1,0 +1,22 @@
+// MaterialsTable: the owning, ordered list of shaders that serve as named
+// materials. What the scene library needs of it; lookups by label, material
+// files and the record join this class later.
+#pragma once
+
+#include "base/GCollection.h"
+#include "scene3d/shaders/Shader.h"
+
+class MaterialsTable : public TGCollection<Shader>
+{
+public:
+    MaterialsTable();
+    ~MaterialsTable() override;
+    MaterialsTable(const MaterialsTable&) = delete;
+    MaterialsTable& operator=(const MaterialsTable&) = delete;
+
+    /// Appends the shader; its position.
+    long insert(Shader* shader) { return TGCollection<Shader>::insert(shader); }
+
+    /// Tables alive.
+    static long instances;
+};
