@@ -12,7 +12,9 @@
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/UndoBuffer.h"
+#include "scene3d/WorldViewPort.h"
 #include "scene3d/lights/LightSource.h"
+#include "platform/mfc/afxcmd.h"
 
 #include <gtest/gtest.h>
 
@@ -265,7 +267,18 @@ TEST_F(SceneProject, TruncatedAndFlippedFilesNeverHarmTheScene)
     }
 }
 
-TEST_F(SceneProject, HeldProjectIsFetchedUntilAnotherProjectReplacesIt)
+namespace
+{
+class FetchState : public CCmdUI
+{
+public:
+    FetchState() { m_nID = CScene::ID_FILE_FETCH; }
+    void Enable(BOOL on) override { enabled = on != FALSE; }
+    bool enabled = true;
+};
+} // namespace
+
+TEST_F(SceneProject, HeldProjectIsFetchedByCommandUntilAnotherProjectReplacesIt)
 {
     CScene doc;
     Populate(doc, 4);
@@ -285,7 +298,29 @@ TEST_F(SceneProject, HeldProjectIsFetchedUntilAnotherProjectReplacesIt)
     ASSERT_TRUE(Load(doc, Save(other)));
     EXPECT_FALSE(doc.canFetch());
     EXPECT_FALSE(FileSystem::Exists(CScene::GetHeldDesktopFileName().c_str()));
+
+    // The same through the document's commands (one test: one held file).
+    {
+        CScene commanded;
+        Populate(commanded, 3);
+        FetchState state;
+        ASSERT_TRUE(commanded.OnCmdMsg(CScene::ID_FILE_FETCH, CN_UPDATE_COMMAND_UI, &state, nullptr));
+        EXPECT_FALSE(state.enabled);
+        ASSERT_TRUE(commanded.OnCmdMsg(CScene::ID_FILE_HOLD, CN_COMMAND, nullptr, nullptr));
+        commanded.OnCmdMsg(CScene::ID_FILE_FETCH, CN_UPDATE_COMMAND_UI, &state, nullptr);
+        EXPECT_TRUE(state.enabled);
+        // No fetch while a rendering runs.
+        WorldViewPort::SequentialRendering(true);
+        commanded.OnCmdMsg(CScene::ID_FILE_FETCH, CN_UPDATE_COMMAND_UI, &state, nullptr);
+        EXPECT_FALSE(state.enabled);
+        WorldViewPort::SequentialRendering(false);
+        commanded.insert(new Point3D);
+        ASSERT_TRUE(commanded.OnCmdMsg(CScene::ID_FILE_FETCH, CN_COMMAND, nullptr, nullptr));
+        EXPECT_EQ(commanded.getCount(), 3);
+        commanded.removeHeldProject();
+    }
 }
+
 
 TEST(SceneProjectNames, IncrementalSavesCountTheLastTwoDigits)
 {
