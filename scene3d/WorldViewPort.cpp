@@ -3,6 +3,7 @@
 #include "render/OpenGLRenderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace
@@ -58,4 +59,34 @@ void WorldViewPort::SequentialRendering(bool begin)
         ++gSequentialRendering;
     else if (gSequentialRendering > 0)
         --gSequentialRendering;
+}
+
+namespace
+{
+std::atomic<long> gRedrawRequests{0};
+}
+
+void WorldViewPort::RedrawAll()
+{
+    gRedrawRequests.fetch_add(1, std::memory_order_relaxed);
+}
+
+long WorldViewPort::RedrawRequests()
+{
+    return gRedrawRequests.load(std::memory_order_relaxed);
+}
+
+namespace
+{
+bool gPyramidal = false;
+}
+
+bool WorldViewPort::UsePyramidalDepthBuffer()
+{
+    return gPyramidal;
+}
+
+void WorldViewPort::UsePyramidalDepthBuffer(bool on)
+{
+    gPyramidal = on;
 }

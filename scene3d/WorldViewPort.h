@@ -25,4 +25,12 @@ public:
     static bool RenderingRunning();
     /// Counts sequential renderings up (true) or down (false, not below 0).
     static void SequentialRendering(bool begin);
+
+    /// The pyramidal depth buffer is used (projects of body version 4 set it).
+    static bool UsePyramidalDepthBuffer();
+    static void UsePyramidalDepthBuffer(bool on);
+
+    /// Asks every view port to redraw; counted until view ports exist.
+    static void RedrawAll();
+    static long RedrawRequests();
 };
