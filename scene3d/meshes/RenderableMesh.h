@@ -3,9 +3,11 @@
 // class later.
 #pragma once
 
+#include "math/Vector3D.h"
 #include "scene3d/RenderableObject.h"
 
 class AreaCollection;
+template <class T> class TGSortedVector;
 
 class RenderableMesh : public RenderableObject
 {
@@ -17,6 +19,25 @@ public:
 
     /// The areas of the mesh's area-edit behaviour, null when it has none.
     AreaCollection* get_areas_list();
+
+    // Vertices, normals and triangular faces by linear index. A mesh kind
+    // answers them; the base has none.
+    virtual long get_vertices_count() { return 0; }
+    virtual Vector3D get_vertex(long index);
+    virtual Vector3D get_normal(long index);
+    virtual long nearest_vertex(const Vector3D& point);
+    virtual long get_faces_count() { return 0; }
+    /// The three vertex indices of a face; false for a face out of range.
+    virtual bool get_face(long face, long* vertices, int count);
+    /// Empties the set; kinds then insert the neighbours.
+    virtual void neighbouring_vertices(long vertex, TGSortedVector<long>& set);
+    virtual void get_parametric_coordinates(long vertex, float& s, float& t) const {}
+    virtual bool is_closed() { return true; }
+    virtual double get_mesh_square() { return 1.0; }
+    virtual bool ray_intersects_mesh(const Vector3D& origin, const Vector3D& direction,
+                                     Vector3D& hit, float& s, float& t);
+    virtual void reset_local_cs() {}
+    virtual bool mesh_has_been_built() { return true; }
 
     G_DECLARE_META()
 };
