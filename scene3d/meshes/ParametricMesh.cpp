@@ -60,6 +60,11 @@ void ParametricMesh::create_bounding_box()
     m_box = std::make_unique<GBox>(G3D_Object::bounding_box());
 }
 
+void ParametricMesh::cache_box(const GBox& box)
+{
+    m_box = std::make_unique<GBox>(box);
+}
+
 GBox ParametricMesh::bounding_box()
 {
     if (!m_box)
@@ -144,7 +149,7 @@ Vector3D ParametricMesh::position_from_parametric_coordinates(double s, double t
     return a + (b - a) * ft;
 }
 
-Vector3D ParametricMesh::normal_from_parametric_coordinates(double s, double t)
+Vector3D ParametricMesh::interpolate_normal(double s, double t)
 {
     if (!(s >= 0 && s <= 1 && t >= 0 && t <= 1))
         throw GLibraryException(kOutOfRangeText);
@@ -156,7 +161,12 @@ Vector3D ParametricMesh::normal_from_parametric_coordinates(double s, double t)
     const Vector3D p2 = Normal(i, jn), p3 = Normal(in, jn);
     const Vector3D a = p0 + (p1 - p0) * fs;
     const Vector3D b = p2 + (p3 - p2) * fs;
-    return (a + (b - a) * ft).normalized();
+    return a + (b - a) * ft;
+}
+
+Vector3D ParametricMesh::normal_from_parametric_coordinates(double s, double t)
+{
+    return interpolate_normal(s, t).normalized();
 }
 
 void ParametricMesh::get_position_derivative(int u, int v, Vector3D& du, Vector3D& dv)

@@ -86,6 +86,9 @@ public:
 
 protected:
     virtual void create_bounding_box();
+    void cache_box(const GBox& box);
+    /// The bilinear interpolation of the normals, not normalized.
+    Vector3D interpolate_normal(double s, double t);
 
 private:
     bool m_autoDetails = false;

@@ -44,3 +44,9 @@ bool RenderableMesh::ray_intersects_mesh(const Vector3D&, const Vector3D&, Vecto
 {
     return false;
 }
+
+void RenderableMesh::get_pos_and_norm(float s, float t, Vector3D& point, Vector3D& normal, bool)
+{
+    point = Vector3D(s, t, 0);
+    normal = Vector3D(0, 0, 1);
+}

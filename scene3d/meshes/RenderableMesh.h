@@ -31,6 +31,9 @@ public:
     virtual bool get_face(long face, long* vertices, int count);
     /// Empties the set; kinds then insert the neighbours.
     virtual void neighbouring_vertices(long vertex, TGSortedVector<long>& set);
+    /// The base: point (s, t, 0), normal (0, 0, 1).
+    virtual void get_pos_and_norm(float s, float t, Vector3D& point, Vector3D& normal,
+                                  bool with_normal);
     virtual void get_parametric_coordinates(long vertex, float& s, float& t) const {}
     virtual bool is_closed() { return true; }
     virtual double get_mesh_square() { return 1.0; }
