@@ -284,3 +284,8 @@ void BilinearMesh::read(ipstream& is)
     if (version == 0)
         MeshAreaHooks::convert_into_areaeditable(this);
 }
+
+bool BilinearMesh::need_subdivide(const GRenderablePolygon& polygon, int& direction)
+{
+    return (get_closedu() || get_closedv()) && RenderableMesh::need_subdivide(polygon, direction);
+}

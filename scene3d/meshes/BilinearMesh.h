@@ -47,6 +47,8 @@ public:
                              float& s, float& t) override;
     /// Bakes rotation and scale into the points.
     void reset_local_cs() override;
+    /// Only a closed grid has a seam.
+    bool need_subdivide(const GRenderablePolygon& polygon, int& direction) override;
 
     /// The mesh part, byte 1, nu and nv, the points (u outer) as doubles.
     void write(opstream& os) override;

@@ -4,7 +4,9 @@
 #include "base/TGVector.h"
 #include "base/pstream.h"
 #include "math/GBox.h"
+#include "render/GFilledPolygonRenderer.h"
 #include "render/GRenderer.h"
+#include "scene3d/meshes/ParametricMeshRenderer.h"
 #include "scene3d/Scene3DMeta.h"
 
 #include <cmath>
@@ -76,6 +78,29 @@ void ParametricMesh::object_modified()
 {
     RenderableMesh::object_modified();
     ++m_version;
+}
+
+void ParametricMesh::draw(GRenderer& renderer, RendererType type)
+{
+    RenderableMesh::draw(renderer, type);
+    if (type == 2)
+        return;
+    if (type == 1)
+    {
+        renderer.putBox(bounding_box());
+        return;
+    }
+    if (!must_render(renderer, type))
+        return;
+    begin_render(renderer, true);
+    auto* filled = dynamic_cast<GFilledPolygonRenderer*>(&renderer);
+    const bool smoothed = filled && filled->get_smoothed_normal();
+    if (filled)
+        filled->set_smoothed_normal(m_smoothed != 0);
+    ParametricMeshRenderer(*this, renderer).run();
+    if (filled)
+        filled->set_smoothed_normal(smoothed);
+    end_render(renderer);
 }
 
 void ParametricMesh::display_selection(unsigned char on)
@@ -360,4 +385,122 @@ ParametricMeshLineIterator& ParametricMeshLineIterator::operator++()
     if (m_position < m_threshold)
         ++m_position;
     return *this;
+}
+
+G3D_IMPLEMENT_ANIMATABLE_META(ParametricSubMesh, ParametricMesh,
+                              &::G3DStreamBuilder<ParametricSubMesh>)
+
+ParametricSubMesh::ParametricSubMesh(ParametricMesh& mesh)
+{
+    set_mesh(mesh);
+}
+
+ParametricSubMesh::ParametricSubMesh(ParametricMesh& mesh, unsigned short u_first,
+                                     unsigned short v_first, unsigned short u_last,
+                                     unsigned short v_last)
+{
+    set_mesh(mesh, u_first, v_first, u_last, v_last);
+}
+
+ParametricSubMesh::~ParametricSubMesh() = default;
+
+void ParametricSubMesh::set_mesh(ParametricMesh& mesh)
+{
+    set_mesh(mesh, 0, 0, static_cast<unsigned short>(mesh.get_u_faces() - 1),
+             static_cast<unsigned short>(mesh.get_v_faces() - 1));
+}
+
+void ParametricSubMesh::set_mesh(ParametricMesh& m, unsigned short u_first,
+                                 unsigned short v_first, unsigned short u_last,
+                                 unsigned short v_last)
+{
+    m_mesh = &m;
+    set_double_sided(m.get_double_sided());
+    set_smoothed(m.get_smoothed());
+    set_closedu(0);
+    set_closedv(0);
+    const int uf = m.get_u_faces(), vf = m.get_v_faces();
+    int ul = std::min<int>(u_last, uf - 1), vl = std::min<int>(v_last, vf - 1);
+    if (ul >= u_first && vl >= v_first && uf >= u_first && vf >= v_first)
+    {
+        if (m.get_closedu() && u_first == 0 && m.get_nu() == ul + 1)
+        {
+            set_closedu(1);
+            --ul;
+        }
+        if (m.get_closedv() && v_first == 0 && m.get_nv() == vl + 1)
+        {
+            set_closedv(1);
+            --vl;
+        }
+        m_uFirst = u_first;
+        m_vFirst = v_first;
+        m_uLast = static_cast<unsigned short>(ul);
+        m_vLast = static_cast<unsigned short>(vl);
+    }
+    else
+    {
+        m_uFirst = m_vFirst = 1;
+        m_uLast = m_vLast = 0;
+    }
+    reset_bounding_box();
+}
+
+Vector3D ParametricSubMesh::get_vertex(unsigned short u, unsigned short v)
+{
+    return m_mesh ? m_mesh->get_vertex(static_cast<unsigned short>(u + m_uFirst),
+                                       static_cast<unsigned short>(v + m_vFirst))
+                  : Vector3D();
+}
+
+void ParametricSubMesh::set_vertex(unsigned short u, unsigned short v, const Vector3D& p)
+{
+    if (m_mesh)
+        m_mesh->set_vertex(static_cast<unsigned short>(u + m_uFirst),
+                           static_cast<unsigned short>(v + m_vFirst), p);
+}
+
+Vector3D ParametricSubMesh::Normal(unsigned short u, unsigned short v)
+{
+    return m_mesh ? m_mesh->Normal(static_cast<unsigned short>(u + m_uFirst),
+                                   static_cast<unsigned short>(v + m_vFirst))
+                  : Vector3D(0, 0, 1);
+}
+
+void ParametricSubMesh::get_parametric_coordinats(long u, long v, double& s, double& t)
+{
+    if (m_mesh)
+        m_mesh->get_parametric_coordinats(u + m_uFirst, v + m_vFirst, s, t);
+    else
+        s = t = 0;
+}
+
+Vector3D ParametricSubMesh::position_from_parametric_coordinates(double s, double t)
+{
+    return m_mesh ? m_mesh->position_from_parametric_coordinates(s, t) : Vector3D();
+}
+
+void ParametricSubMesh::get_position_derivative(int u, int v, Vector3D& du, Vector3D& dv)
+{
+    if (m_mesh)
+        m_mesh->get_position_derivative(u + m_uFirst, v + m_vFirst, du, dv);
+}
+
+void ParametricSubMesh::write(opstream& os)
+{
+    ParametricMesh::write(os);
+    os.writeByte(0);
+    os.writePointer(m_mesh);
+    os.writeWord(m_uFirst).writeWord(m_vFirst).writeWord(m_uLast).writeWord(m_vLast);
+}
+
+void ParametricSubMesh::read(ipstream& is)
+{
+    ParametricMesh::read(is);
+    is.readByte();
+    m_mesh = g_cast<ParametricMesh>(is.readPointer());
+    m_uFirst = is.readWord();
+    m_vFirst = is.readWord();
+    m_uLast = is.readWord();
+    m_vLast = is.readWord();
 }

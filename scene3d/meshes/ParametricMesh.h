@@ -74,6 +74,9 @@ public:
 
     GBox bounding_box() override;
     void object_modified() override;
+    /// Type 1 the box, type 2 the grid lines (to come with the selector's
+    /// colours), any other shaded through the parametric mesh renderer.
+    void draw(GRenderer& renderer, RendererType type) override;
 
     /// Byte 2, the mesh's part, step, smoothed, closedu, closedv, double
     /// sided, auto details.
@@ -124,4 +127,47 @@ private:
     unsigned m_limit;
     int m_threshold;
     int m_position = 0;
+};
+
+/// A rectangular window of faces of another parametric mesh (which it does
+/// not own); the renderer draws large meshes through one, block by block.
+class ParametricSubMesh : public ParametricMesh
+{
+public:
+    explicit ParametricSubMesh(ParametricMesh& mesh);
+    ParametricSubMesh(ParametricMesh& mesh, unsigned short u_first, unsigned short v_first,
+                      unsigned short u_last, unsigned short v_last);
+    ParametricSubMesh(const ParametricSubMesh& other) = default;
+    explicit ParametricSubMesh(StreamableInit init) : ParametricMesh(init) {}
+    ~ParametricSubMesh() override;
+
+    using ParametricMesh::get_vertex;
+    /// The whole parent.
+    void set_mesh(ParametricMesh& mesh);
+    /// Faces u_first..u_last by v_first..v_last, clipped to the parent;
+    /// closed where it takes in the parent's closing face. An invalid
+    /// window is one vertex without faces.
+    void set_mesh(ParametricMesh& mesh, unsigned short u_first, unsigned short v_first,
+                  unsigned short u_last, unsigned short v_last);
+    ParametricMesh* get_mesh() const { return m_mesh; }
+    unsigned short get_u_first() const { return m_uFirst; }
+    unsigned short get_v_first() const { return m_vFirst; }
+
+    unsigned short get_nu() const override { return m_uLast - m_uFirst + 2; }
+    unsigned short get_nv() const override { return m_vLast - m_vFirst + 2; }
+    Vector3D get_vertex(unsigned short u, unsigned short v) override;
+    void set_vertex(unsigned short u, unsigned short v, const Vector3D& p) override;
+    Vector3D Normal(unsigned short u, unsigned short v) override;
+    void get_parametric_coordinats(long u, long v, double& s, double& t) override;
+    Vector3D position_from_parametric_coordinates(double s, double t) override;
+    void get_position_derivative(int u, int v, Vector3D& du, Vector3D& dv) override;
+
+    void write(opstream& os) override;
+    void read(ipstream& is) override;
+
+    G_DECLARE_META()
+
+private:
+    ParametricMesh* m_mesh = nullptr;
+    unsigned short m_uFirst = 0, m_vFirst = 0, m_uLast = 0, m_vLast = 0;
 };

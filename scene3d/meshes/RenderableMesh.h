@@ -7,6 +7,8 @@
 #include "scene3d/RenderableObject.h"
 
 class AreaCollection;
+class GRenderablePolygon;
+class GRenderablePolygonArray;
 template <class T> class TGSortedVector;
 
 class RenderableMesh : public RenderableObject
@@ -41,6 +43,16 @@ public:
                                      Vector3D& hit, float& s, float& t);
     virtual void reset_local_cs() {}
     virtual bool mesh_has_been_built() { return true; }
+    /// A polygon whose texture coordinates jump by more than 0.5 across
+    /// two edges crosses the seam of a closed grid: direction 0 for s
+    /// (tested first), 1 for t.
+    virtual bool need_subdivide(const GRenderablePolygon& polygon, int& direction);
+    /// Splits a triangle at the seam into three whose seam samples carry
+    /// the coordinate exactly 0 or 1; a split that cannot be made gives one
+    /// copy of the input.
+    virtual void subdivide(const GRenderablePolygon& polygon, int direction,
+                           GRenderablePolygonArray& out);
+    virtual void compute_bump_vectors(GRenderablePolygon&) {}
 
     G_DECLARE_META()
 };
