@@ -273,14 +273,7 @@ void Polyangle::draw(CDC* dc, const GPoint& size, bool markers)
 
 PointArray* Polyangle::get_point_array()
 {
-    auto* a = new PointArray(static_cast<unsigned short>(count()));
-    for (int i = 0; i < count(); ++i)
-    {
-        const Vector2D p = get_point_data(i);
-        (*a)[i] = GPoint(int32_t(p.x * PointArray::GridSize), int32_t(p.y * PointArray::GridSize));
-    }
-    a->set_bounding_rect();
-    return a;
+    return new PointArray(this);
 }
 
 bool Polyangle::is_full() const

@@ -4,6 +4,7 @@
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "image/GTools.h"
+#include "scene3d/lines/GPolyline.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -13,6 +14,23 @@
 PointArray::PointArray(unsigned short n)
 {
     re_set(n);
+}
+
+PointArray::PointArray(Polyangle* polygon)
+{
+    re_set(polygon);
+    set_bounding_rect();
+}
+
+void PointArray::re_set(Polyangle* polygon)
+{
+    const int n = polygon ? polygon->count() : 0;
+    re_set(n);
+    for (int i = 0; i < n; ++i)
+    {
+        const Vector2D p = polygon->get_point_data(i);
+        m_points[i] = GPoint(int32_t(p.x * GridSize), int32_t(p.y * GridSize));
+    }
 }
 
 PointArray::PointArray(const PointArray& other)

@@ -5,6 +5,7 @@
 
 #include "base/Geometry.h"
 
+class Polyangle;
 class ipstream;
 class opstream;
 
@@ -15,12 +16,16 @@ public:
 
     /// n points at (0, 0); the rectangle stays zero.
     explicit PointArray(unsigned short n = 0);
+    /// The polygon's points on the grid, with their rectangle.
+    explicit PointArray(Polyangle* polygon);
     PointArray(const PointArray& other);
     PointArray& operator=(const PointArray& other);
     virtual ~PointArray();
 
     /// n points at (0, 0) unless there are n already.
     void re_set(int n);
+    /// The polygon's points times 10000, truncated toward zero.
+    void re_set(Polyangle* polygon);
     /// The smallest rectangle holding every point; nothing without points.
     void set_bounding_rect();
     /// The fading band: f times the smaller side of the rectangle.
