@@ -1,6 +1,7 @@
 #include "scene3d/meshes/RenderableMesh.h"
 
 #include "base/TGVector.h"
+#include "math/GBox.h"
 #include "render/SurfaceParameters.h"
 
 #include <cmath>
@@ -175,4 +176,14 @@ void RenderableMesh::subdivide(const GRenderablePolygon& polygon, int direction,
     Coordinate(*Q, direction) = 1 - seam;
     triangle(A, *Q, *P);
     triangle(A, B, *Q);
+}
+
+void RenderableMesh::get_heights_range(float& min, float& max)
+{
+    const GBox box = bounding_box();
+    const double lambda = box.getZ().length();
+    min = float(box.getCenter().z - lambda / 2);
+    max = float(min + lambda);
+    if (!(max > min))
+        max = float(min + 1e-12);
 }

@@ -3,6 +3,8 @@
 // class later.
 #pragma once
 
+#include "math/Matrix3D.h"
+#include "math/Vector2D.h"
 #include "math/Vector3D.h"
 #include "scene3d/RenderableObject.h"
 
@@ -15,7 +17,11 @@ class RenderableMesh : public RenderableObject
 {
 public:
     RenderableMesh() = default;
-    RenderableMesh(const RenderableMesh& other) : RenderableObject(other) {}
+    RenderableMesh(const RenderableMesh& other)
+        : RenderableObject(other), m_globalMatrix(other.m_globalMatrix),
+          m_inversedScale(other.m_inversedScale), m_planarMapping(other.m_planarMapping)
+    {
+    }
     explicit RenderableMesh(StreamableInit init) : RenderableObject(init) {}
     ~RenderableMesh() override;
 
@@ -36,6 +42,13 @@ public:
     /// The base: point (s, t, 0), normal (0, 0, 1).
     virtual void get_pos_and_norm(float s, float t, Vector3D& point, Vector3D& normal,
                                   bool with_normal);
+    /// The z range of the bounding box about its centre.
+    virtual void get_heights_range(float& min, float& max);
+    virtual void get_min_max_st(Vector2D& min, Vector2D& max)
+    {
+        min = Vector2D(0, 0);
+        max = Vector2D(1, 1);
+    }
     virtual void get_parametric_coordinates(long vertex, float& s, float& t) const {}
     virtual bool is_closed() { return true; }
     virtual double get_mesh_square() { return 1.0; }
@@ -54,5 +67,17 @@ public:
                            GRenderablePolygonArray& out);
     virtual void compute_bump_vectors(GRenderablePolygon&) {}
 
+    const Matrix3D& get_global_matrix() const { return m_globalMatrix; }
+    void set_global_matrix(const Matrix3D& m) { m_globalMatrix = m; }
+    const Matrix3D& get_inversed_scale() const { return m_inversedScale; }
+    void set_inversed_scale(const Matrix3D& m) { m_inversedScale = m; }
+    bool get_planar_mapping() const { return m_planarMapping; }
+    void set_planar_mapping(bool on) { m_planarMapping = on; }
+
     G_DECLARE_META()
+
+private:
+    Matrix3D m_globalMatrix;
+    Matrix3D m_inversedScale;
+    bool m_planarMapping = true;
 };

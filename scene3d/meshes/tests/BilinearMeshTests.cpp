@@ -185,6 +185,10 @@ TEST(BilinearMesh, GridOperations)
         for (unsigned short v = 0; v < 3; ++v)
             EXPECT_LT(Distance(m->Normal(u, v), Vector3D(0, 0, 1)), 1e-12) << u << v;
     EXPECT_NEAR(m->b_box().getZlen(), 0.00002, 1e-12);
+    float lo, hi;
+    m->get_heights_range(lo, hi);
+    EXPECT_NEAR(lo, -0.00001f, 1e-9f);
+    EXPECT_NEAR(hi, 0.00001f, 1e-9f);
     Vector3D p, n;
     m->get_pos_and_norm(1.5f, -2.f, p, n, true);
     EXPECT_LT(Distance(p, Vector3D(3, 0, 0)), 1e-12);
