@@ -342,3 +342,43 @@ TEST(ParametricMeshGrid, CurrentRecordRoundTripsAndOlderOnesRead)
         GStreamable::destroy(o);
     }
 }
+
+TEST(ParametricMeshGrid, SubMeshWindows)
+{
+    Grid g(5, 4);
+    g.set_closedu(1);
+    struct Case
+    {
+        int uf, vf, ul, vl;
+        unsigned short nu, nv;
+        bool closedu;
+        int first; // the window's vertex (0, 0) in the parent, -1 for empty
+    } cases[] = {
+        {0, 0, 4, 2, 5, 4, true, 0},     // the whole grid, closing face taken in
+        {1, 1, 2, 1, 3, 2, false, 6},    // an inner window
+        {3, 0, 60, 60, 3, 4, false, 3},  // clipped to the parent
+        {4, 3, 2, 1, 0, 0, false, -1},   // last before first: empty
+    };
+    for (const Case& k : cases)
+    {
+        ParametricSubMesh w(g, static_cast<unsigned short>(k.uf), static_cast<unsigned short>(k.vf),
+                            static_cast<unsigned short>(k.ul), static_cast<unsigned short>(k.vl));
+        if (k.first < 0)
+        {
+            EXPECT_EQ(w.get_vertices_count(), 1);
+            EXPECT_EQ(w.get_faces_count(), 0);
+        }
+        else
+        {
+            EXPECT_EQ(w.get_nu(), k.nu) << k.uf << k.ul;
+            EXPECT_EQ(w.get_nv(), k.nv);
+            EXPECT_EQ(w.get_closedu(), k.closedu);
+            EXPECT_EQ(w.get_vertex(0, 0), g.get_vertex(long(k.first)));
+        }
+        w.shut_down();
+    }
+    // The last column has no cell of its own.
+    Vector3D hit;
+    float s, t;
+    EXPECT_FALSE(g.ray_crosses_triangle(Vector3D(4, 0, 1), Vector3D(0, 0, -1), 4, 0, true, hit, s, t));
+}
