@@ -81,7 +81,8 @@ void RenderBare(Target& t)
     t.z.FillDepth(1e30f);
     GRenderablePolygon poly(3);
     const double f = 1.0 / (kPoints - 1);
-    const auto set = [&](long i, int u, int v) {
+    const auto set = [&](long i, int u, int v)
+    {
         SurfaceLocalParameters& p = *poly.at(i);
         p.position = FunctionGrid::At(u, v);
         p.normal = Vector3D(0, 0, 1);

@@ -228,8 +228,7 @@ void GPolyline::read(ipstream& is)
     m_evoke_callback = true;
 }
 
-Polyangle::Polyangle(const RGB_Color& color, unsigned char check)
-    : GPolyline(color), m_check(check)
+Polyangle::Polyangle(const RGB_Color& color, unsigned char check) : GPolyline(color), m_check(check)
 {
 }
 
@@ -242,7 +241,8 @@ void Polyangle::draw(CDC* dc, const GPoint& size, bool markers)
         return;
     const auto X = [&](int i) { return int(get_point_data(i).x * size.x + 0.5); };
     const auto Y = [&](int i) { return int((1 - get_point_data(i).y) * size.y + 0.5); };
-    const auto mark = [&](int i) {
+    const auto mark = [&](int i)
+    {
         if (markers)
             dc->Rectangle(X(i) - 2, Y(i) - 2, X(i) + 2, Y(i) + 2);
     };

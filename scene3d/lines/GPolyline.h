@@ -57,10 +57,7 @@ public:
 
     short count() const { return short(m_vertices.size()); }
     Vector2D get_point_data(int i) const;
-    GPolylineVertex* get_vertex(int i) const
-    {
-        return m_vertices[size_t(i)].get();
-    }
+    GPolylineVertex* get_vertex(int i) const { return m_vertices[size_t(i)].get(); }
 
     virtual void set_point_data(int i, const Vector2D& p, bool);
     virtual void add_point_data(int i, const Vector2D& p);

@@ -6,8 +6,8 @@
 #include "math/GBox.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRenderer.h"
-#include "scene3d/meshes/ParametricMeshRenderer.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/meshes/ParametricMeshRenderer.h"
 
 #include <cmath>
 #include <limits>
@@ -45,8 +45,8 @@ ParametricMesh::ParametricMesh()
 
 ParametricMesh::ParametricMesh(const ParametricMesh& other)
     : RenderableMesh(other), m_autoDetails(other.m_autoDetails), m_closedu(other.m_closedu),
-      m_closedv(other.m_closedv), m_doubleSided(other.m_doubleSided),
-      m_smoothed(other.m_smoothed), m_meshStep(other.m_meshStep)
+      m_closedv(other.m_closedv), m_doubleSided(other.m_doubleSided), m_smoothed(other.m_smoothed),
+      m_meshStep(other.m_meshStep)
 {
 }
 
@@ -276,15 +276,14 @@ void ParametricMesh::neighbouring_vertices(long vertex, TGSortedVector<long>& se
     RenderableMesh::neighbouring_vertices(vertex, set);
     const long nu = get_nu();
     const long total = nu * get_nv();
-    for (const long n : {vertex - 1, vertex + 1, vertex + nu, vertex - nu, vertex - nu - 1,
-                         vertex + nu + 1})
+    for (const long n :
+         {vertex - 1, vertex + 1, vertex + nu, vertex - nu, vertex - nu - 1, vertex + nu + 1})
         if (n > 0 && n < total)
             set.insert(n);
 }
 
-bool ParametricMesh::ray_crosses_triangle(const Vector3D& origin, const Vector3D& direction,
-                                          int u, int v, bool first, Vector3D& hit, float& s,
-                                          float& t)
+bool ParametricMesh::ray_crosses_triangle(const Vector3D& origin, const Vector3D& direction, int u,
+                                          int v, bool first, Vector3D& hit, float& s, float& t)
 {
     const int nu = get_nu(), nv = get_nv();
     if (u < 0 || v < 0 || u > nu - 2 || v > nv - 2)
@@ -410,9 +409,8 @@ void ParametricSubMesh::set_mesh(ParametricMesh& mesh)
              static_cast<unsigned short>(mesh.get_v_faces() - 1));
 }
 
-void ParametricSubMesh::set_mesh(ParametricMesh& m, unsigned short u_first,
-                                 unsigned short v_first, unsigned short u_last,
-                                 unsigned short v_last)
+void ParametricSubMesh::set_mesh(ParametricMesh& m, unsigned short u_first, unsigned short v_first,
+                                 unsigned short u_last, unsigned short v_last)
 {
     m_mesh = &m;
     set_double_sided(m.get_double_sided());

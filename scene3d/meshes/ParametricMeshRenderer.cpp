@@ -110,8 +110,7 @@ void ParametricMeshRenderer::put_triangle(const MeshLocalParameters& a,
 void ParametricMeshRenderer::draw_patch(MeshLocalParameters& p00, int u0, int v0,
                                         MeshLocalParameters& p10, int u1, int v1,
                                         MeshLocalParameters& p11, int u2, int v2,
-                                        MeshLocalParameters& p01, int u3, int v3,
-                                        bool displacement)
+                                        MeshLocalParameters& p01, int u3, int v3, bool displacement)
 {
     bool needClip = true, back1 = false, back2 = false;
     if (!displacement && m_renderer->use_3D_clipping())

@@ -4,10 +4,10 @@
 #include "math/GBox.h"
 #include "render/SurfaceParameters.h"
 
-#include <cmath>
-#include <memory>
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/terrain/AreaEditBehaviour.h"
+#include <cmath>
+#include <memory>
 
 G3D_IMPLEMENT_ANIMATABLE_META(RenderableMesh, RenderableObject, nullptr)
 
@@ -70,9 +70,8 @@ float Coordinate(const SurfaceLocalParameters& p, int direction)
 
 // A new sample at fraction f from l toward a on the seam.
 SurfaceLocalParameters* SeamSample(const GRenderablePolygon& polygon,
-                                   const SurfaceLocalParameters& l,
-                                   const SurfaceLocalParameters& a, double f, int direction,
-                                   float seam)
+                                   const SurfaceLocalParameters& l, const SurfaceLocalParameters& a,
+                                   double f, int direction, float seam)
 {
     SurfaceLocalParameters* p = polygon.newVertex();
     p->position = a.position * f + l.position * (1 - f);
@@ -80,8 +79,7 @@ SurfaceLocalParameters* SeamSample(const GRenderablePolygon& polygon,
     p->dPdu = a.dPdu * f + l.dPdu * (1 - f);
     p->dPdv = a.dPdv * f + l.dPdv * (1 - f);
     const int other = 1 - direction;
-    Coordinate(*p, other) =
-        float(Coordinate(a, other) * f + Coordinate(l, other) * (1 - f));
+    Coordinate(*p, other) = float(Coordinate(a, other) * f + Coordinate(l, other) * (1 - f));
     Coordinate(*p, direction) = seam;
     return p;
 }
@@ -163,7 +161,8 @@ void RenderableMesh::subdivide(const GRenderablePolygon& polygon, int direction,
     std::unique_ptr<SurfaceLocalParameters> P(SeamSample(polygon, L, A, fA, direction, seam));
     std::unique_ptr<SurfaceLocalParameters> Q(SeamSample(polygon, L, B, fB, direction, seam));
     const auto triangle = [&](const SurfaceLocalParameters& a, const SurfaceLocalParameters& b,
-                              const SurfaceLocalParameters& c) {
+                              const SurfaceLocalParameters& c)
+    {
         auto* t = new GRenderablePolygon(3, polygon.getVertexClass());
         *t->at(0) = a;
         *t->at(1) = b;

@@ -54,7 +54,8 @@ std::vector<GPoint> Star(std::mt19937& rng, int n)
     {
         const double a = (i + 0.5 + jitter(rng)) * 2 * M_PI / n;
         const double radius = r(rng);
-        poly.emplace_back(int32_t(5000 + radius * std::cos(a)), int32_t(5000 + radius * std::sin(a)));
+        poly.emplace_back(int32_t(5000 + radius * std::cos(a)),
+                          int32_t(5000 + radius * std::sin(a)));
     }
     return poly;
 }
@@ -81,8 +82,9 @@ TEST(PointArray, InsideAndWeightAgreeWithIndependentTests)
                 continue; // on the outline
             const bool want = Crossing(poly, p.x, p.y);
             ASSERT_EQ(a.contains(p), want) << round << " " << p.x << "," << p.y;
-            EXPECT_EQ(a.contains(p.x / 10000.0f, p.y / 10000.0f),
-                      Crossing(poly, int32_t(p.x / 10000.0f * 10000), int32_t(p.y / 10000.0f * 10000)));
+            EXPECT_EQ(
+                a.contains(p.x / 10000.0f, p.y / 10000.0f),
+                Crossing(poly, int32_t(p.x / 10000.0f * 10000), int32_t(p.y / 10000.0f * 10000)));
             inside += want;
             double u = std::min(d / a.get_delta(), 1.0);
             u = u * u * (3 - 2 * u);

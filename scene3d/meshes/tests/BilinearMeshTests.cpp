@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <random>
 
@@ -33,8 +33,7 @@ BilinearMesh* Jittered(unsigned short nu, unsigned short nv, std::mt19937& rng, 
 }
 
 // Area of the bilinear map of one cell by 8 x 8 Gauss–Legendre points.
-double PatchArea(const Vector3D& p00, const Vector3D& p10, const Vector3D& p01,
-                 const Vector3D& p11)
+double PatchArea(const Vector3D& p00, const Vector3D& p10, const Vector3D& p01, const Vector3D& p11)
 {
     static const double x[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267,
                                 0.9602898564975363};

@@ -62,8 +62,8 @@ public:
 
 // A grid of (nu - 1) x (nv - 1) faces over [x0, x0 + w] x [y0, y0 + h] on
 // the plane z = a + b x + c y.
-BilinearMesh* Plane(int nu, int nv, double x0, double y0, double w, double h, double a,
-                    double b, double c)
+BilinearMesh* Plane(int nu, int nv, double x0, double y0, double w, double h, double a, double b,
+                    double c)
 {
     auto* m = new BilinearMesh(static_cast<unsigned short>(nu), static_cast<unsigned short>(nv));
     for (int u = 0; u < nu; ++u)
@@ -109,7 +109,8 @@ TEST(ParametricMeshRenderer, BlocksAndTriangles)
         bool closedu;
         int blocks;
         long triangles;
-    } cases[] = {{200, false, 4, 80000}, {128, false, 1, 2 * 128 * 128}, {20, true, 1, 2 * 21 * 20}};
+    } cases[] = {
+        {200, false, 4, 80000}, {128, false, 1, 2 * 128 * 128}, {20, true, 1, 2 * 21 * 20}};
     for (const Case& k : cases)
     {
         MeshPtr m(Plane(k.faces + 1, k.faces + 1, 10, 10, 300, 300, 5, 0, 0));

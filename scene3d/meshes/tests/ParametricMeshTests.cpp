@@ -173,7 +173,7 @@ TEST(ParametricMeshGrid, LineWalksAndMeshStep)
         short step;
         std::vector<unsigned> seen;
     } cases[] = {
-        {11, false, 3, {0, 4, 7, 10}}, {11, false, 4, {0, 5, 10}}, {11, false, 7, {0, 10}},
+        {11, false, 3, {0, 4, 7, 10}}, {11, false, 4, {0, 5, 10}},    {11, false, 7, {0, 10}},
         {5, false, 10, {0, 4}},        {4, true, 1, {0, 1, 2, 3, 0}},
     };
     for (const Case& k : cases)
@@ -215,7 +215,8 @@ TEST(ParametricMeshGrid, ParametricCoordinatesAndDerivatives)
     EXPECT_LT(Distance(open.position_from_parametric_coordinates(1, 1), Vector3D(4, 3, 6)), 1e-12);
     Grid closed(4, 2);
     closed.set_closedu(1);
-    EXPECT_LT(Distance(closed.position_from_parametric_coordinates(1, 1), Vector3D(0, 1, 0)), 1e-12);
+    EXPECT_LT(Distance(closed.position_from_parametric_coordinates(1, 1), Vector3D(0, 1, 0)),
+              1e-12);
     for (const auto& st : {std::pair{-0.1, 0.0}, {0.0, 1.5}, {NAN, 0.0}})
     {
         try
@@ -227,7 +228,8 @@ TEST(ParametricMeshGrid, ParametricCoordinatesAndDerivatives)
         {
             EXPECT_EQ(e.getNumber(), 12152u);
         }
-        EXPECT_THROW(open.normal_from_parametric_coordinates(st.first, st.second), GLibraryException);
+        EXPECT_THROW(open.normal_from_parametric_coordinates(st.first, st.second),
+                     GLibraryException);
     }
     EXPECT_NEAR(open.normal_from_parametric_coordinates(0.3, 0.7).length(), 1.0, 1e-12);
     float s, t;
@@ -354,10 +356,10 @@ TEST(ParametricMeshGrid, SubMeshWindows)
         bool closedu;
         int first; // the window's vertex (0, 0) in the parent, -1 for empty
     } cases[] = {
-        {0, 0, 4, 2, 5, 4, true, 0},     // the whole grid, closing face taken in
-        {1, 1, 2, 1, 3, 2, false, 6},    // an inner window
-        {3, 0, 60, 60, 3, 4, false, 3},  // clipped to the parent
-        {4, 3, 2, 1, 0, 0, false, -1},   // last before first: empty
+        {0, 0, 4, 2, 5, 4, true, 0},    // the whole grid, closing face taken in
+        {1, 1, 2, 1, 3, 2, false, 6},   // an inner window
+        {3, 0, 60, 60, 3, 4, false, 3}, // clipped to the parent
+        {4, 3, 2, 1, 0, 0, false, -1},  // last before first: empty
     };
     for (const Case& k : cases)
     {
@@ -380,5 +382,6 @@ TEST(ParametricMeshGrid, SubMeshWindows)
     // The last column has no cell of its own.
     Vector3D hit;
     float s, t;
-    EXPECT_FALSE(g.ray_crosses_triangle(Vector3D(4, 0, 1), Vector3D(0, 0, -1), 4, 0, true, hit, s, t));
+    EXPECT_FALSE(
+        g.ray_crosses_triangle(Vector3D(4, 0, 1), Vector3D(0, 0, -1), 4, 0, true, hit, s, t));
 }
