@@ -3,20 +3,81 @@
 // class later.
 #pragma once
 
+#include "math/Matrix3D.h"
+#include "math/Vector2D.h"
+#include "math/Vector3D.h"
 #include "scene3d/RenderableObject.h"
 
 class AreaCollection;
+class GRenderablePolygon;
+class GRenderablePolygonArray;
+template <class T> class TGSortedVector;
 
 class RenderableMesh : public RenderableObject
 {
 public:
     RenderableMesh() = default;
-    RenderableMesh(const RenderableMesh& other) : RenderableObject(other) {}
+    RenderableMesh(const RenderableMesh& other)
+        : RenderableObject(other), m_globalMatrix(other.m_globalMatrix),
+          m_inversedScale(other.m_inversedScale), m_planarMapping(other.m_planarMapping)
+    {
+    }
     explicit RenderableMesh(StreamableInit init) : RenderableObject(init) {}
     ~RenderableMesh() override;
 
     /// The areas of the mesh's area-edit behaviour, null when it has none.
     AreaCollection* get_areas_list();
 
+    // Vertices, normals and triangular faces by linear index. A mesh kind
+    // answers them; the base has none.
+    virtual long get_vertices_count() { return 0; }
+    virtual Vector3D get_vertex(long index);
+    virtual Vector3D get_normal(long index);
+    virtual long nearest_vertex(const Vector3D& point);
+    virtual long get_faces_count() { return 0; }
+    /// The three vertex indices of a face; false for a face out of range.
+    virtual bool get_face(long face, long* vertices, int count);
+    /// Empties the set; kinds then insert the neighbours.
+    virtual void neighbouring_vertices(long vertex, TGSortedVector<long>& set);
+    /// The base: point (s, t, 0), normal (0, 0, 1).
+    virtual void get_pos_and_norm(float s, float t, Vector3D& point, Vector3D& normal,
+                                  bool with_normal);
+    /// The z range of the bounding box about its centre.
+    virtual void get_heights_range(float& min, float& max);
+    virtual void get_min_max_st(Vector2D& min, Vector2D& max)
+    {
+        min = Vector2D(0, 0);
+        max = Vector2D(1, 1);
+    }
+    virtual void get_parametric_coordinates(long vertex, float& s, float& t) const {}
+    virtual bool is_closed() { return true; }
+    virtual double get_mesh_square() { return 1.0; }
+    virtual bool ray_intersects_mesh(const Vector3D& origin, const Vector3D& direction,
+                                     Vector3D& hit, float& s, float& t);
+    virtual void reset_local_cs() {}
+    virtual bool mesh_has_been_built() { return true; }
+    /// A polygon whose texture coordinates jump by more than 0.5 across
+    /// two edges crosses the seam of a closed grid: direction 0 for s
+    /// (tested first), 1 for t.
+    virtual bool need_subdivide(const GRenderablePolygon& polygon, int& direction);
+    /// Splits a triangle at the seam into three whose seam samples carry
+    /// the coordinate exactly 0 or 1; a split that cannot be made gives one
+    /// copy of the input.
+    virtual void subdivide(const GRenderablePolygon& polygon, int direction,
+                           GRenderablePolygonArray& out);
+    virtual void compute_bump_vectors(GRenderablePolygon&) {}
+
+    const Matrix3D& get_global_matrix() const { return m_globalMatrix; }
+    void set_global_matrix(const Matrix3D& m) { m_globalMatrix = m; }
+    const Matrix3D& get_inversed_scale() const { return m_inversedScale; }
+    void set_inversed_scale(const Matrix3D& m) { m_inversedScale = m; }
+    bool get_planar_mapping() const { return m_planarMapping; }
+    void set_planar_mapping(bool on) { m_planarMapping = on; }
+
     G_DECLARE_META()
+
+private:
+    Matrix3D m_globalMatrix;
+    Matrix3D m_inversedScale;
+    bool m_planarMapping = true;
 };

@@ -1,0 +1,150 @@
+// Outlines on the unit-square grid: inside test, border weight and records.
+#include "scene3d/lines/PointArray.h"
+
+#include "base/GException.h"
+#include "base/pstream.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Crossing number with half-open edges.
+bool Crossing(const std::vector<GPoint>& poly, double x, double y)
+{
+    bool inside = false;
+    const size_t n = poly.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++)
+    {
+        const double xi = poly[i].x, yi = poly[i].y, xj = poly[j].x, yj = poly[j].y;
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
+            inside = !inside;
+    }
+    return inside;
+}
+
+double SegmentDistance(const GPoint& a, const GPoint& b, double x, double y)
+{
+    const double ex = b.x - a.x, ey = b.y - a.y;
+    const double len2 = ex * ex + ey * ey;
+    double t = len2 > 0 ? ((x - a.x) * ex + (y - a.y) * ey) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(a.x + t * ex - x, a.y + t * ey - y);
+}
+
+PointArray Make(const std::vector<GPoint>& poly)
+{
+    PointArray a(static_cast<unsigned short>(poly.size()));
+    for (size_t i = 0; i < poly.size(); ++i)
+        a[int(i)] = poly[i];
+    a.set_bounding_rect();
+    return a;
+}
+
+// A random star-shaped polygon around the middle of the square.
+std::vector<GPoint> Star(std::mt19937& rng, int n)
+{
+    std::uniform_real_distribution<double> r(500, 4800), jitter(-0.3, 0.3);
+    std::vector<GPoint> poly;
+    for (int i = 0; i < n; ++i)
+    {
+        const double a = (i + 0.5 + jitter(rng)) * 2 * M_PI / n;
+        const double radius = r(rng);
+        poly.emplace_back(int32_t(5000 + radius * std::cos(a)),
+                          int32_t(5000 + radius * std::sin(a)));
+    }
+    return poly;
+}
+} // namespace
+
+TEST(PointArray, InsideAndWeightAgreeWithIndependentTests)
+{
+    std::mt19937 rng(201);
+    std::uniform_int_distribution<int> coord(-200, 10200);
+    int inside = 0;
+    for (int round = 0; round < 40; ++round)
+    {
+        const std::vector<GPoint> poly = Star(rng, 3 + round % 12);
+        PointArray a = Make(poly);
+        a.set_delta(0.1);
+        a.set_opacity(0.8);
+        for (int k = 0; k < 250; ++k)
+        {
+            const GPoint p(coord(rng), coord(rng));
+            double d = 1e300;
+            for (size_t i = 0; i < poly.size(); ++i)
+                d = std::min(d, SegmentDistance(poly[i], poly[(i + 1) % poly.size()], p.x, p.y));
+            if (d < 1e-9)
+                continue; // on the outline
+            const bool want = Crossing(poly, p.x, p.y);
+            ASSERT_EQ(a.contains(p), want) << round << " " << p.x << "," << p.y;
+            EXPECT_EQ(
+                a.contains(p.x / 10000.0f, p.y / 10000.0f),
+                Crossing(poly, int32_t(p.x / 10000.0f * 10000), int32_t(p.y / 10000.0f * 10000)));
+            inside += want;
+            double u = std::min(d / a.get_delta(), 1.0);
+            u = u * u * (3 - 2 * u);
+            EXPECT_NEAR(a.get_weight(p), std::min(u, 0.8), 1e-4) << d;
+        }
+    }
+    EXPECT_GT(inside, 1000);
+
+    // Edges along the border of the square do not fade.
+    PointArray full = Make({{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}});
+    full.set_delta(0.1);
+    for (const GPoint& p : {GPoint(0, 5000), GPoint(1, 1), GPoint(5000, 9999)})
+        EXPECT_FLOAT_EQ(full.get_weight(p), 1.0f);
+    PointArray none = Make({{100, 100}, {900, 100}, {500, 900}});
+    none.set_delta(0);
+    EXPECT_FLOAT_EQ(none.get_weight(GPoint(100, 100)), 1.0f);
+}
+
+TEST(PointArray, RecordsOfEveryVersion)
+{
+    PointArray a = Make({{10, 20}, {9999, 30}, {400, 7000}});
+    ompstream os;
+    os << a;
+    const std::string bytes(os.buffer(), size_t(os.length()));
+    PointArray back;
+    impstream is(bytes.data(), long(bytes.size()));
+    is >> back;
+    ompstream again;
+    again << back;
+    EXPECT_EQ(std::string(again.buffer(), size_t(again.length())), bytes);
+
+    // Version 0: a bare count, old points, the rectangle computed.
+    // Version 1: old points and an old rectangle.
+    for (int version : {0, 1})
+    {
+        ompstream old;
+        if (version == 1)
+            old.writeDWord(uint32_t(-1));
+        old.writeDWord(2);
+        for (const GPoint& p : {GPoint(5, 6), GPoint(300, -4)})
+            p.write_old(old);
+        if (version == 1)
+            old.writeWord(1).writeWord(2).writeWord(3).writeWord(4);
+        PointArray o;
+        impstream in(old.buffer(), old.length());
+        in >> o;
+        ASSERT_EQ(o.count(), 2) << version;
+        EXPECT_EQ(o[1].x, 300);
+        EXPECT_EQ(o[1].y, -4);
+        const GRect want = version == 0 ? GRect(5, -4, 296, 11) : GRect(1, 2, 3, 4);
+        EXPECT_EQ(o.get_rect().left(), want.left());
+        EXPECT_EQ(o.get_rect().top(), want.top());
+        EXPECT_EQ(o.get_rect().width(), want.width());
+        EXPECT_EQ(o.get_rect().height(), want.height());
+    }
+
+    // A count beyond the data is refused and the array keeps its points.
+    ompstream bad;
+    bad.writeDWord(uint32_t(-2)).writeDWord(1u << 30);
+    impstream in(bad.buffer(), bad.length());
+    EXPECT_THROW(in >> back, InvalidPStream_Exception);
+    EXPECT_EQ(back.count(), 3);
+}

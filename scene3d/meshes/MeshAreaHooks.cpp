@@ -1,0 +1,3 @@
+#include "scene3d/meshes/MeshAreaHooks.h"
+
+void MeshAreaHooks::convert_into_areaeditable(RenderableMesh*) {}

@@ -1,0 +1,247 @@
+// The parametric mesh renderer: blocks, triangle counts, culling against
+// the view, depths of a flat grid, and the texture-seam split.
+#include "scene3d/meshes/BilinearMesh.h"
+#include "scene3d/meshes/ParametricMeshRenderer.h"
+
+#include "math/FMatrix.h"
+#include "math/ViewportRecords.h"
+#include "render/GFilledPolygonRenderer.h"
+#include "render/GRendererInputOutput.h"
+#include "render/SurfaceParameters.h"
+#include "scene3d/tests/SceneTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace scenetest;
+
+namespace
+{
+// Local (x, y, z) lands on pixel (x, y) at depth z.
+ProjectorInfo PixelView(int width, int height)
+{
+    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
+                    GViewportWindowInfo(Vector2D(0, -height), Vector2D(width, height)), 0, 0.0f);
+    v.setEyePosition(Vector3D(width / 2.0, -height / 2.0, 1.0));
+    return ProjectorInfo(v, GPoint(width, height));
+}
+
+class CountingRenderer : public GRenderer
+{
+public:
+    CountingRenderer(int w, int h) : m_depth(w, h)
+    {
+        setProjectorInfo(PixelView(w, h));
+        setIO(new GRendererFMatrixInputOutput(m_depth), true);
+    }
+    void putPolygon(GRenderablePolygon& poly, bool clip, bool) override
+    {
+        ++polygons;
+        clipped += clip;
+        (void)poly;
+    }
+    void piece_drawn(bool last) override { (last ? finals : blocks) += 1; }
+    long polygons = 0, clipped = 0;
+    int blocks = 0, finals = 0;
+
+private:
+    FMatrix m_depth;
+};
+
+class White : public GRendererEvaluator
+{
+public:
+    void calculate_color(SurfaceLocalParameters& s, GRenderer&) override
+    {
+        s.output.color = GFColor(1, 1, 1);
+        s.output.opacity = 1;
+    }
+};
+
+// A grid of (nu - 1) x (nv - 1) faces over [x0, x0 + w] x [y0, y0 + h] on
+// the plane z = a + b x + c y.
+BilinearMesh* Plane(int nu, int nv, double x0, double y0, double w, double h, double a, double b,
+                    double c)
+{
+    auto* m = new BilinearMesh(static_cast<unsigned short>(nu), static_cast<unsigned short>(nv));
+    for (int u = 0; u < nu; ++u)
+        for (int v = 0; v < nv; ++v)
+        {
+            const double x = x0 + w * u / (nu - 1), y = y0 + h * v / (nv - 1);
+            m->set_vertex(static_cast<unsigned short>(u), static_cast<unsigned short>(v),
+                          Vector3D(x, y, a + b * x + c * y));
+        }
+    m->collect_triangles();
+    return m;
+}
+
+struct Destroy
+{
+    void operator()(BilinearMesh* m) const
+    {
+        m->shut_down();
+        delete m;
+    }
+};
+using MeshPtr = std::unique_ptr<BilinearMesh, Destroy>;
+
+double Area(const SurfaceLocalParameters& a, const SurfaceLocalParameters& b,
+            const SurfaceLocalParameters& c)
+{
+    return 0.5 * std::sqrt(((b.position - a.position) * (c.position - a.position)).sqlength());
+}
+} // namespace
+
+TEST(ParametricMeshRenderer, BlocksAndTriangles)
+{
+    int bu, bv;
+    ParametricMeshRenderer::BlockSize(200, 200, bu, bv);
+    EXPECT_EQ(bu, 100);
+    EXPECT_EQ(bv, 100);
+    ParametricMeshRenderer::BlockSize(128, 128, bu, bv);
+    EXPECT_EQ(bu * bv, 16384);
+
+    struct Case
+    {
+        int faces;
+        bool closedu;
+        int blocks;
+        long triangles;
+    } cases[] = {
+        {200, false, 4, 80000}, {128, false, 1, 2 * 128 * 128}, {20, true, 1, 2 * 21 * 20}};
+    for (const Case& k : cases)
+    {
+        MeshPtr m(Plane(k.faces + 1, k.faces + 1, 10, 10, 300, 300, 5, 0, 0));
+        m->set_closedu(k.closedu);
+        CountingRenderer r(640, 480);
+        r.use_3D_clipping(false);
+        ParametricMeshRenderer(*m, r).run();
+        EXPECT_EQ(r.blocks, k.blocks) << k.faces;
+        EXPECT_EQ(r.finals, 1);
+        // The closing column crosses the seam: its triangles come split.
+        if (!k.closedu)
+            EXPECT_EQ(r.polygons, k.triangles) << k.faces;
+        else
+            EXPECT_GT(r.polygons, k.triangles - 1);
+    }
+
+    // Outside the view nothing reaches the renderer; inside, cells clear
+    // of the border go unclipped.
+    MeshPtr away(Plane(30, 30, -5000, -5000, 100, 100, 5, 0, 0));
+    CountingRenderer r(640, 480);
+    ParametricMeshRenderer(*away, r).run();
+    EXPECT_EQ(r.polygons, 0);
+    MeshPtr inside(Plane(11, 11, 100, 100, 100, 100, 5, 0, 0));
+    inside->set_double_sided(1);
+    CountingRenderer in(640, 480);
+    ParametricMeshRenderer(*inside, in).run();
+    EXPECT_EQ(in.polygons, 200);
+    EXPECT_EQ(in.clipped, 0);
+}
+
+TEST(ParametricMeshRenderer, FlatGridRendersThePlaneDepth)
+{
+    const int w = 96, h = 64;
+    MeshPtr m(Plane(13, 9, -8, -8, w + 16, h + 16, 10, 0.01, 0.02));
+    m->set_double_sided(1);
+    GFilledPolygonRenderer r;
+    r.setProjectorInfo(PixelView(w, h));
+    FMatrix depth(w, h);
+    r.setIO(new GRendererFMatrixInputOutput(depth), true);
+    White white;
+    r.setEvaluator(&white, false);
+    ParametricMeshRenderer(*m, r).run();
+    r.setEvaluator(nullptr, false);
+    double worst = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const double want = 10 + 0.01 * (x + 0.5) + 0.02 * (y + 0.5);
+            worst = std::max(worst, std::fabs(depth[x][y] - want));
+        }
+    EXPECT_LT(worst, 2e-3);
+}
+
+TEST(RenderableMeshSeams, WrappedTrianglesSplitAtTheSeam)
+{
+    BilinearMesh mesh(3, 3);
+    mesh.set_closedu(1);
+    std::mt19937 rng(220);
+    std::uniform_real_distribution<double> x(0, 10), near(0.0, 0.2), far(0.75, 1.0), any(0, 1);
+    int split = 0;
+    for (int round = 0; round < 300; ++round)
+    {
+        const int direction = int(rng() % 2);
+        GRenderablePolygon tri(3);
+        for (int i = 0; i < 3; ++i)
+        {
+            SurfaceLocalParameters& p = *tri.at(i);
+            p.position = Vector3D(x(rng), x(rng), x(rng));
+            p.normal = Vector3D(0, 0, 1);
+            const double c = (i == 0) == (round % 2 == 0) ? near(rng) : far(rng);
+            (direction == 0 ? p.u : p.v) = float(c);
+            (direction == 0 ? p.v : p.u) = float(any(rng) * 0.4);
+        }
+        int d = -1;
+        ASSERT_TRUE(mesh.need_subdivide(tri, d)) << round;
+        ASSERT_EQ(d, direction);
+        GRenderablePolygonArray out;
+        mesh.subdivide(tri, d, out);
+        double area = 0;
+        for (long k = 0; k < out.getCount(); ++k)
+        {
+            const GRenderablePolygon& piece = *out.at(k);
+            ASSERT_EQ(piece.getCount(), 3);
+            area += Area(*piece.at(0), *piece.at(1), *piece.at(2));
+            for (int e = 0; e < 3; ++e)
+            {
+                const SurfaceLocalParameters& a = *piece.at(e);
+                const SurfaceLocalParameters& b = *piece.at((e + 1) % 3);
+                const float ca = d == 0 ? a.u : a.v, cb = d == 0 ? b.u : b.v;
+                EXPECT_LE(std::fabs(ca - cb), 0.5f) << round;
+            }
+        }
+        EXPECT_NEAR(area, Area(*tri.at(0), *tri.at(1), *tri.at(2)), 1e-9 * (1 + area));
+        if (out.getCount() == 3)
+        {
+            ++split;
+            // The seam samples (corners 1 and 2 of the first piece) carry 0 or 1.
+            for (int corner : {1, 2})
+            {
+                const SurfaceLocalParameters& s = *out.at(0)->at(corner);
+                const float c = d == 0 ? s.u : s.v;
+                EXPECT_TRUE(c == 0.0f || c == 1.0f) << c;
+            }
+        }
+    }
+    EXPECT_EQ(split, 300);
+
+    // One jump only, or an open grid: no split; s is tested before t.
+    struct Case
+    {
+        float s[3], t[3];
+        bool closed, split;
+        int direction;
+    } cases[] = {
+        {{0.0f, 0.4f, 0.8f}, {0, 0, 0}, true, false, -1},
+        {{0.9f, 0.1f, 0.1f}, {0.1f, 0.9f, 0.9f}, true, true, 0},
+        {{0.1f, 0.2f, 0.3f}, {0.1f, 0.9f, 0.9f}, true, true, 1},
+        {{0.9f, 0.1f, 0.1f}, {0, 0, 0}, false, false, -1},
+    };
+    for (const Case& k : cases)
+    {
+        GRenderablePolygon tri(3);
+        for (int i = 0; i < 3; ++i)
+        {
+            tri.at(i)->u = k.s[i];
+            tri.at(i)->v = k.t[i];
+        }
+        mesh.set_closedu(k.closed);
+        int d = -1;
+        EXPECT_EQ(mesh.need_subdivide(tri, d), k.split) << k.s[0];
+        EXPECT_EQ(d, k.direction);
+    }
+    mesh.shut_down();
+}
