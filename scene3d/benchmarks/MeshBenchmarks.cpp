@@ -175,4 +175,3 @@ void BM_ParametricMeshRendererThreads(benchmark::State& state)
 }
 BENCHMARK(BM_ParametricMeshRendererThreads)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-BENCHMARK_MAIN();
