@@ -159,7 +159,7 @@ void Locate(double s, unsigned short faces, unsigned short count, bool closed, u
 }
 } // namespace
 
-Vector3D ParametricMesh::position_from_parametric_coordinates(double s, double t)
+Vector3D ParametricMesh::interpolate(double s, double t, bool normals)
 {
     if (!(s >= 0 && s <= 1 && t >= 0 && t <= 1))
         throw GLibraryException(kOutOfRangeText);
@@ -167,26 +167,23 @@ Vector3D ParametricMesh::position_from_parametric_coordinates(double s, double t
     double fs, ft;
     Locate(s, get_u_faces(), get_nu(), m_closedu, i, in, fs);
     Locate(t, get_v_faces(), get_nv(), m_closedv, j, jn, ft);
-    const Vector3D p0 = get_vertex(i, j), p1 = get_vertex(in, j);
-    const Vector3D p2 = get_vertex(i, jn), p3 = get_vertex(in, jn);
+    auto corner = [&](unsigned short u, unsigned short v)
+    { return normals ? Normal(u, v) : get_vertex(u, v); };
+    const Vector3D p0 = corner(i, j), p1 = corner(in, j);
+    const Vector3D p2 = corner(i, jn), p3 = corner(in, jn);
     const Vector3D a = p0 + (p1 - p0) * fs;
     const Vector3D b = p2 + (p3 - p2) * fs;
     return a + (b - a) * ft;
 }
 
+Vector3D ParametricMesh::position_from_parametric_coordinates(double s, double t)
+{
+    return interpolate(s, t, false);
+}
+
 Vector3D ParametricMesh::interpolate_normal(double s, double t)
 {
-    if (!(s >= 0 && s <= 1 && t >= 0 && t <= 1))
-        throw GLibraryException(kOutOfRangeText);
-    unsigned short i, in, j, jn;
-    double fs, ft;
-    Locate(s, get_u_faces(), get_nu(), m_closedu, i, in, fs);
-    Locate(t, get_v_faces(), get_nv(), m_closedv, j, jn, ft);
-    const Vector3D p0 = Normal(i, j), p1 = Normal(in, j);
-    const Vector3D p2 = Normal(i, jn), p3 = Normal(in, jn);
-    const Vector3D a = p0 + (p1 - p0) * fs;
-    const Vector3D b = p2 + (p3 - p2) * fs;
-    return a + (b - a) * ft;
+    return interpolate(s, t, true);
 }
 
 Vector3D ParametricMesh::normal_from_parametric_coordinates(double s, double t)

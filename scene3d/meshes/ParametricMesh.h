@@ -94,6 +94,8 @@ protected:
     Vector3D interpolate_normal(double s, double t);
 
 private:
+    /// Bilinear across the face holding (s, t), of its vertices or normals.
+    Vector3D interpolate(double s, double t, bool normals);
     bool m_autoDetails = false;
     std::unique_ptr<GBox> m_box;
     unsigned char m_closedu = 0;
