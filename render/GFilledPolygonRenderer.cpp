@@ -354,6 +354,28 @@ void GFilledPolygonRenderer::put_clipped_polygon(GRenderablePolygon& poly)
 
 // --- shading -----------------------------------------------------------------------------
 
+namespace
+{
+/// The evaluator's colour of a sample; a mirrored surface (negative id)
+/// of an environment rendering is seen along the mirrored eye direction.
+inline void Evaluate(GRendererEvaluator& evaluator, SurfaceLocalParameters& s, GRenderer& renderer,
+                     const Matrix3D* mirror)
+{
+    if (!mirror || s.output.surface_id >= 0)
+    {
+        evaluator.calculate_color(s, renderer);
+        return;
+    }
+    const Vector3D eye = s.eye_direction;
+    const long id = s.output.surface_id;
+    s.eye_direction = mirror->dir_product(eye);
+    s.output.surface_id = -id;
+    evaluator.calculate_color(s, renderer);
+    s.eye_direction = eye;
+    s.output.surface_id = id;
+}
+} // namespace
+
 void GFilledPolygonRenderer::compute_color(SurfaceLocalParameters& s, bool depth_test)
 {
     GRendererEvaluator* evaluator = getEvaluator();
@@ -379,18 +401,7 @@ void GFilledPolygonRenderer::compute_color(SurfaceLocalParameters& s, bool depth
     }
     s.output.opacity = 1.0f;
     s.eye_direction = fromLocalPointToEye(s.position);
-    if (m_envRendering && s.output.surface_id < 0)
-    {
-        const Vector3D eye = s.eye_direction;
-        const long id = s.output.surface_id;
-        s.eye_direction = m_envMirror.dir_product(eye);
-        s.output.surface_id = -id;
-        evaluator->calculate_color(s, *this);
-        s.eye_direction = eye;
-        s.output.surface_id = id;
-    }
-    else
-        evaluator->calculate_color(s, *this);
+    Evaluate(*evaluator, s, *this, m_envRendering ? &m_envMirror : nullptr);
 }
 
 namespace
@@ -421,18 +432,7 @@ void GFilledPolygonRenderer::shadeSample(SurfaceLocalParameters& s)
     }
     else
         s.eye_direction = m_eyeParallel;
-    if (m_envRendering && s.output.surface_id < 0)
-    {
-        const Vector3D eye = s.eye_direction;
-        const long id = s.output.surface_id;
-        s.eye_direction = m_envMirror.dir_product(eye);
-        s.output.surface_id = -id;
-        evaluator->calculate_color(s, *this);
-        s.eye_direction = eye;
-        s.output.surface_id = id;
-    }
-    else
-        evaluator->calculate_color(s, *this);
+    Evaluate(*evaluator, s, *this, m_envRendering ? &m_envMirror : nullptr);
 }
 
 void GFilledPolygonRenderer::applyRendererType(GRenderablePolygon& poly)
