@@ -1,15 +1,38 @@
-// The world view port: the class-wide settings the scene objects use.
-// The view port itself (its window, camera, drawing and rendering) joins
-// this class later.
+// The world view port: a view of the scene that is its own camera, and the
+// class-wide settings the scene objects use. Its window, drawing and
+// rendering are so far only what the camera calls: a redraw request is
+// recorded, and a rendering is never running.
 #pragma once
 
 #include "image/Colors.h"
+#include "math/GBox.h"
+#include "math/Projector.h"
 
+class G3D_Object;
+class G3D_Object_List;
 class OpenGLRenderer;
 
-class WorldViewPort
+class WorldViewPort : public Projector
 {
 public:
+    /// The kinds of view.
+    enum WVP_Config_Type
+    {
+        WVP_Front = 0,
+        WVP_Back,
+        WVP_Left,
+        WVP_Right,
+        WVP_Top,
+        WVP_Bottom,
+        WVP_User,
+        WVP_Perspective
+    };
+
+    WorldViewPort();
+    ~WorldViewPort() override;
+    WorldViewPort(const WorldViewPort&) = delete;
+    WorldViewPort& operator=(const WorldViewPort&) = delete;
+
     /// The background of the view ports (72, 72, 72 until set).
     static RGB_Color BackgroundColor();
     static void BackgroundColor(const RGB_Color& c);
@@ -25,4 +48,84 @@ public:
     static bool RenderingRunning();
     /// Counts sequential renderings up (true) or down (false, not below 0).
     static void SequentialRendering(bool begin);
+
+    /// The camera of new perspective views (angle in radians).
+    static void SetPerspectiveParams(const Vector3D& position, double angle, double height);
+    static void GetPerspectiveParams(Vector3D& position, double& angle, double& height);
+    /// Framed when the objects have no valid bounds.
+    static GBasicBox DefaultSceneBox();
+
+    // The camera.
+    void new_viewport_parameters(const CameraParameters_Info& c);
+    void camera(const CameraParameters_Info& c);
+    void new_height(double height);
+    void new_parameters(const WorldViewPort& other);
+    void set_raster_angle(double angle);
+    void rotate_around_x(double angle);
+    void rotate_around_y(double angle);
+    /// Zooms into a rectangle of the window (pixels).
+    void looking_glass(const GRect& r);
+    /// The camera that frames the objects of the list.
+    CameraParameters_Info look_overall_parameters(const G3D_Object_List& list, bool wideMargin);
+    void look_at_scene(bool wideMargin, bool redraw);
+    void look_at_group(const G3D_Object_List& list, bool wideMargin, bool redraw);
+    void look_at_object(G3D_Object* object, bool wideMargin, bool redraw);
+    int get_type() const;
+    void set_type(int type);
+    const CameraParameters_Info& getOldCPInfo() const { return m_oldCamera; }
+    void setOldCPInfo(const CameraParameters_Info& c) { m_oldCamera = c; }
+    const ProjectorInfo& getInitialProjectorInfo() const { return m_initialInfo; }
+
+    // The window size.
+    void resize_viewport(GPoint size, bool fitParent);
+    /// The resolution follows the window unless locked.
+    bool resolution_locked() const { return m_resolutionLocked; }
+    void resolution_locked(bool lock) { m_resolutionLocked = lock; }
+
+    /// Keeps the depth range and the camera distance of a parallel view
+    /// such that the whole scene lies in front of the camera.
+    virtual void update_viewport_parameters(int rendererType);
+
+    void viewport_location_changed() override;
+    void resolution_changed() override;
+
+    // The objects shown (not owned).
+    G3D_Object_List& rendering_list() { return *m_renderingList; }
+
+    // Drawing: requests are recorded.
+    void draw_scene(bool force);
+    void invalidate_scene();
+    int redraw_requests() const { return m_redrawRequests; }
+    bool need_redraw_scene() const { return m_needRedraw; }
+    void need_redraw_scene(bool on) { m_needRedraw = on; }
+    bool need_update_caption() const { return m_needCaption; }
+    void need_update_caption(bool on) { m_needCaption = on; }
+    bool need_recalculate_grid() const { return m_needGrid; }
+    int get_renderer_type() const { return m_rendererType; }
+    void set_renderer_type(int type);
+    /// The preview renderer whose depth range the view port keeps; null
+    /// when it has none.
+    OpenGLRenderer* opengl_renderer() const { return m_opengl; }
+    void opengl_renderer(OpenGLRenderer* r) { m_opengl = r; }
+    /// Cancels a running rendering and waits for it.
+    void cancel_rendering() { m_renderingWasCanceled = false; }
+    bool rendering_was_canceled() const { return m_renderingWasCanceled; }
+
+protected:
+    void rotate_around_axis(const Vector3D& axis, double angle);
+
+private:
+    GBasicBox view_bounds(const G3D_Object_List& list) const;
+
+    G3D_Object_List* m_renderingList;
+    CameraParameters_Info m_oldCamera;
+    ProjectorInfo m_initialInfo;
+    OpenGLRenderer* m_opengl = nullptr;
+    int m_rendererType = 1;
+    int m_redrawRequests = 0;
+    bool m_needRedraw = true;
+    bool m_needCaption = true;
+    bool m_needGrid = true;
+    bool m_resolutionLocked = false;
+    bool m_renderingWasCanceled = false;
 };
