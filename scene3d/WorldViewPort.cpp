@@ -1,6 +1,7 @@
 #include "scene3d/WorldViewPort.h"
 
 #include "render/OpenGLRenderer.h"
+#include "base/pstream.h"
 #include "scene3d/G3D_Group.h"
 
 #include <algorithm>
@@ -11,6 +12,9 @@ namespace
 {
 RGB_Color gBackground(72, 72, 72);
 int gSequentialRendering = 0;
+
+bool gDrawGrid = true;
+bool gDrawBackgroundMap = true;
 
 Vector3D gPerspectivePosition(900, -1500, 450);
 double gPerspectiveAngle = 48.0 * M_PI / 180.0;
@@ -85,10 +89,15 @@ void WorldViewPort::SequentialRendering(bool begin)
 
 // --- the camera -------------------------------------------------------------------------
 
-WorldViewPort::WorldViewPort() : m_renderingList(new G3D_Object_List)
+WorldViewPort::WorldViewPort(bool perspective) : m_renderingList(new G3D_Object_List)
 {
     m_oldCamera = getCameraInfo();
     m_initialInfo = getProjectorInfo();
+    pass_events_to_objects(true);
+    draw_axes(true);
+    draw_grid(gDrawGrid);
+    draw_background_map(gDrawBackgroundMap);
+    set_type(perspective ? WVP_Perspective : WVP_Top);
 }
 
 WorldViewPort::~WorldViewPort()
@@ -351,10 +360,10 @@ void WorldViewPort::resize_viewport(GPoint size, bool fitParent)
     info.setResolution(size);
     if (fitParent)
     {
-        bool locked = m_resolutionLocked;
-        m_resolutionLocked = true;
+        bool locked = resolution_locked();
+        lock_resolution(true);
         setProjectorInfo(info);
-        m_resolutionLocked = locked;
+        lock_resolution(locked);
     }
     else
         setProjectorInfo(info);
@@ -439,4 +448,81 @@ void WorldViewPort::set_renderer_type(int type)
 {
     m_rendererType = type;
     invalidate_scene();
+}
+
+// --- options and state ------------------------------------------------------------------
+
+void WorldViewPort::set_flag(uint32_t mask, bool on)
+{
+    if (on)
+        m_flags |= mask;
+    else
+        m_flags &= ~mask;
+}
+
+bool WorldViewPort::viewport_locked(bool alsoDisabled) const
+{
+    return (m_flags & LockViewport) || (alsoDisabled && viewport_disabled()) || RenderingRunning();
+}
+
+void WorldViewPort::disable_viewport(bool on)
+{
+    set_flag(DisableViewport, on);
+    m_needCaption = true;
+}
+
+bool WorldViewPort::DrawGrid()
+{
+    return gDrawGrid;
+}
+
+void WorldViewPort::DrawGrid(bool on)
+{
+    gDrawGrid = on;
+}
+
+bool WorldViewPort::DrawBackgroundMap()
+{
+    return gDrawBackgroundMap;
+}
+
+void WorldViewPort::DrawBackgroundMap(bool on)
+{
+    gDrawBackgroundMap = on;
+}
+
+void WorldViewPort::save_state(opstream& os)
+{
+    os.writeByte(1);
+    os.writeByte(viewport_disabled() ? 1 : 0);
+    os.writeByte(draw_axes() ? 1 : 0);
+    os.writeByte(draw_grid() ? 1 : 0);
+    os.writeByte(draw_background_map() ? 1 : 0);
+}
+
+void WorldViewPort::load_state(ipstream& is)
+{
+    const int version = is.readByte();
+    is.check();
+    if (version == 0)
+    {
+        reset_state();
+        return;
+    }
+    unsigned char bytes[4];
+    for (unsigned char& b : bytes)
+        b = is.readByte();
+    is.check(); // a block cut short changes nothing
+    disable_viewport(bytes[0] != 0);
+    draw_axes(bytes[1] != 0);
+    draw_grid(bytes[2] != 0);
+    draw_background_map(bytes[3] != 0);
+}
+
+void WorldViewPort::reset_state()
+{
+    disable_viewport(false);
+    draw_axes(true);
+    draw_grid(gDrawGrid);
+    draw_background_map(gDrawBackgroundMap);
 }

@@ -11,6 +11,8 @@
 class G3D_Object;
 class G3D_Object_List;
 class OpenGLRenderer;
+class ipstream;
+class opstream;
 
 class WorldViewPort : public Projector
 {
@@ -28,7 +30,25 @@ public:
         WVP_Perspective
     };
 
-    WorldViewPort();
+    /// The option flags of the flag word.
+    enum Flags : uint32_t
+    {
+        DrawAxes = 0x1,
+        ShouldSaveBuffer = 0x2,
+        PassEventsToObjects = 0x8,
+        LockViewport = 0x10,
+        LockResolution = 0x20,
+        BackgroundRendering = 0x40,
+        AlwaysDepthBuffered = 0x100,
+        AlphaChannel = 0x200,
+        DrawGridFlag = 0x400,
+        DrawBackgroundMapFlag = 0x800,
+        DisableViewport = 0x1000,
+        DrawBackgroundColor = 0x2000
+    };
+
+    /// A perspective view, else a top view.
+    explicit WorldViewPort(bool perspective = false);
     ~WorldViewPort() override;
     WorldViewPort(const WorldViewPort&) = delete;
     WorldViewPort& operator=(const WorldViewPort&) = delete;
@@ -78,9 +98,50 @@ public:
 
     // The window size.
     void resize_viewport(GPoint size, bool fitParent);
+
+    // Options.
+    uint32_t get_flag() const { return m_flags; }
+    void set_flag(uint32_t mask, bool on);
+    bool draw_axes() const { return m_flags & DrawAxes; }
+    void draw_axes(bool on) { set_flag(DrawAxes, on); }
+    bool should_save_buffer() const { return m_flags & ShouldSaveBuffer; }
+    void should_save_buffer(bool on) { set_flag(ShouldSaveBuffer, on); }
+    bool pass_events_to_objects() const { return m_flags & PassEventsToObjects; }
+    void pass_events_to_objects(bool on) { set_flag(PassEventsToObjects, on); }
+    void lock_viewport(bool on) { set_flag(LockViewport, on); }
+    /// Locked, or disabled when alsoDisabled, or rendering.
+    bool viewport_locked(bool alsoDisabled) const;
     /// The resolution follows the window unless locked.
-    bool resolution_locked() const { return m_resolutionLocked; }
-    void resolution_locked(bool lock) { m_resolutionLocked = lock; }
+    bool resolution_locked() const { return m_flags & LockResolution; }
+    void lock_resolution(bool on) { set_flag(LockResolution, on); }
+    bool background_rendering() const { return m_flags & BackgroundRendering; }
+    void background_rendering(bool on) { set_flag(BackgroundRendering, on); }
+    bool always_depth_buffered() const { return m_flags & AlwaysDepthBuffered; }
+    void always_depth_buffered(bool on) { set_flag(AlwaysDepthBuffered, on); }
+    bool alpha_channel() const { return m_flags & AlphaChannel; }
+    void alpha_channel(bool on) { set_flag(AlphaChannel, on); }
+    bool draw_grid() const { return m_flags & DrawGridFlag; }
+    void draw_grid(bool on) { set_flag(DrawGridFlag, on); }
+    bool draw_background_map() const { return m_flags & DrawBackgroundMapFlag; }
+    void draw_background_map(bool on) { set_flag(DrawBackgroundMapFlag, on); }
+    bool viewport_disabled() const { return m_flags & DisableViewport; }
+    /// Also asks for a new caption.
+    void disable_viewport(bool on);
+    bool draw_background_color() const { return m_flags & DrawBackgroundColor; }
+    void draw_background_color(bool on) { set_flag(DrawBackgroundColor, on); }
+
+    /// Class-wide defaults of draw_grid and draw_background_map.
+    static bool DrawGrid();
+    static void DrawGrid(bool on);
+    static bool DrawBackgroundMap();
+    static void DrawBackgroundMap(bool on);
+
+    // The state kept in the project's windows block: version 1, then the
+    // disabled, axes, grid and background-map bytes.
+    virtual void save_state(opstream& os);
+    /// Version 0 carries no state and resets it.
+    virtual void load_state(ipstream& is);
+    virtual void reset_state();
 
     /// Keeps the depth range and the camera distance of a parallel view
     /// such that the whole scene lies in front of the camera.
@@ -126,6 +187,6 @@ private:
     bool m_needRedraw = true;
     bool m_needCaption = true;
     bool m_needGrid = true;
-    bool m_resolutionLocked = false;
+    uint32_t m_flags = AlphaChannel;
     bool m_renderingWasCanceled = false;
 };
