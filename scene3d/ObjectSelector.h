@@ -1,31 +1,265 @@
-// The object selector: the scene-wide service that answers the colour in
-// which an object is drawn (by selection and draw mode). Its items,
-// selections and colour coding join this class later.
+// The object selector: the scene-wide model of what can be selected and what
+// is selected. One item per object that was drawn or selected carries the
+// object's drawing colours, the colour codes that identify it in a
+// colour-coded picture, and its selected flag.
 #pragma once
 
+#include "base/CallBack.h"
+#include "base/GObject.h"
 #include "image/Colors.h"
 
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
 class G3D_Object;
+class G3D_Object_List;
+class GMetaClass;
+class GMetaIndex;
+class GSelectionFilterList;
+class ObjectSelector;
+
+/// The colours of one part (key) of an object.
+struct ColorAttr
+{
+    ColorAttr() = default;
+    ColorAttr(unsigned char k, const RGB_Color& n, const RGB_Color& c, const RGB_Color& ctx)
+        : key(k), normal(n), code(c), context(ctx)
+    {
+    }
+    unsigned char key = 0;
+    RGB_Color normal;
+    RGB_Color code;
+    RGB_Color context;
+};
+
+/// The 24-bit value r + 256 g + 65536 b of a colour, and back.
+inline std::uint32_t ColorValue(const RGB_Color& c)
+{
+    return std::uint32_t(c.red) | (std::uint32_t(c.green) << 8) | (std::uint32_t(c.blue) << 16);
+}
+inline RGB_Color ColorFromValue(std::uint32_t v)
+{
+    return RGB_Color((unsigned char)(v & 0xFF), (unsigned char)((v >> 8) & 0xFF),
+                     (unsigned char)((v >> 16) & 0xFF));
+}
+
+class ObjectSelectorItem : public GObject
+{
+public:
+    ObjectSelectorItem() = default;
+    ~ObjectSelectorItem() override;
+
+    virtual void set_object(GObject* object);
+    virtual bool get_color_for_DrawNormal(RGB_Color& out, int key);
+    virtual bool get_color_for_DrawColorCoded(RGB_Color& out, int key);
+    virtual bool get_color_for_ContextDrawNormal(RGB_Color& out, int key);
+    virtual bool get_color_for_ContextDrawColorCoded(RGB_Color& out, int key);
+    /// By the selector's draw mode; false for an unknown mode.
+    virtual bool get_color(RGB_Color& out, int key);
+    virtual void init_colors() {}
+    virtual void support_old_colors() {}
+    virtual RGB_Color get_default_color() { return RGB_Color(0, 128, 0); }
+    virtual RGB_Color get_default_sel_color();
+    /// The named colour (class of the object, index), else (class of the
+    /// item, index), else the default.
+    virtual RGB_Color get_named_color(long index, const RGB_Color& dflt);
+    virtual void set_selection(bool selected) { m_selected = selected; }
+    virtual bool isSelected() const { return m_selected; }
+    virtual void double_clicked() {}
+    virtual bool isVisible() { return false; }
+    virtual bool accept_selectable_group(const GMetaClass*) { return false; }
+    virtual bool is_G3D_Item() { return false; }
+
+    GObject* get_object() const { return m_link.get(); }
+    GObject* get_real_object() const { return m_realObject; }
+    G3D_Object* g3D_Object();
+
+    const ColorAttr* getColorAttr(int key) const;
+    bool isAcceptColor(const RGB_Color& c, unsigned char* key = nullptr) const;
+    /// Appends colours (those derived items fill in init_colors); a code
+    /// joins the selector's index of codes in use.
+    void add_color_attr(const ColorAttr& attr);
+    const std::vector<ColorAttr>& color_attrs() const { return m_attrs; }
+
+    G_DECLARE_META()
+
+private:
+    friend class ObjectSelector;
+    GPointer m_link;
+    GObject* m_realObject = nullptr;
+    std::vector<ColorAttr> m_attrs;
+    bool m_selected = false;
+    ObjectSelector* m_owner = nullptr;
+};
+
+/// Items, not owned; also what stands for a multiple selection.
+class SelectorItemList : public GObject
+{
+public:
+    SelectorItemList() = default;
+    SelectorItemList(const SelectorItemList& other) = default;
+    SelectorItemList& operator=(const SelectorItemList& other) = default;
+    ~SelectorItemList() override;
+
+    SelectorItemList& operator=(const G3D_Object_List& objects);
+    SelectorItemList& operator=(G3D_Object* object);
+    SelectorItemList& operator+=(const G3D_Object_List& objects);
+    SelectorItemList& operator+=(G3D_Object* object);
+    /// Same count, and every item of the other is here.
+    bool operator==(const SelectorItemList& other) const;
+    bool operator!=(const SelectorItemList& other) const { return !(*this == other); }
+
+    long getCount() const { return long(m_items.size()); }
+    ObjectSelectorItem* at(long i) const { return m_items[size_t(i)]; }
+    void insert(ObjectSelectorItem* item) { m_items.push_back(item); }
+    bool contains(const ObjectSelectorItem* item) const;
+    void remove(ObjectSelectorItem* item);
+    void remove_all() { m_items.clear(); }
+
+    G_DECLARE_META()
+
+private:
+    std::vector<ObjectSelectorItem*> m_items;
+};
+
+/// Declares the item class that serves an object class (and its
+/// descendants that have none of their own).
+class ObjectSelectorItemRegistrator
+{
+public:
+    ObjectSelectorItemRegistrator(const GMetaClass& itemClass, const GMetaClass& objectClass);
+    ~ObjectSelectorItemRegistrator();
+    ObjectSelectorItemRegistrator(const ObjectSelectorItemRegistrator&) = delete;
+    ObjectSelectorItemRegistrator& operator=(const ObjectSelectorItemRegistrator&) = delete;
+
+private:
+    const GMetaClass& m_objectClass;
+};
+
+const GMetaClass* SelectObjectSelectorItemFor(const GMetaClass* objectClass);
+ObjectSelectorItem* CreateObjectSelectorItemFor(const GMetaClass* objectClass);
+/// The object's item, made and added to the selector when it has none;
+/// null when no item class serves the object.
+ObjectSelectorItem* CreateObjectSelectorItemFor(GObject* object);
+
+class NamedColorCollection;
+struct NamedColorItem;
 
 class ObjectSelector
 {
 public:
-    ObjectSelector() = default;
+    enum DrawMode
+    {
+        DrawNormal = 0,
+        DrawColorCoded = 1,
+        ContextDrawNormal = 2,
+        ContextDrawColorCoded = 3
+    };
+
+    ObjectSelector();
     virtual ~ObjectSelector();
+    ObjectSelector(const ObjectSelector&) = delete;
+    ObjectSelector& operator=(const ObjectSelector&) = delete;
+
+    /// Builds the selection filters.
+    virtual void Init();
+    /// Flushes the undo buffer, destroys what waits for destruction, empties
+    /// the selections and frees every item.
+    virtual void Reset();
+    /// Frees the items whose objects are gone.
+    virtual void Refresh();
+
+    virtual RGB_Color get_next_color_code();
+    virtual RGB_Color get_next_selection_color();
+    virtual RGB_Color get_unused_color(const RGB_Color& c);
+    virtual RGB_Color get_default_sel_color() { return RGB_Color(255, 255, 255); }
+    virtual RGB_Color get_void_color() { return RGB_Color(1, 0, 0); }
+    static RGB_Color generate_new_color(const RGB_Color& c, long step);
+    /// Some item has the colour as a code.
+    bool isColorAlreadyInUse(const RGB_Color& c) const;
+
+    /// The first item having the colour as a code (false for the void
+    /// colour), with the key of that code.
+    virtual bool get_selector_item(const RGB_Color& c, ObjectSelectorItem*& item,
+                                   unsigned char& key);
+    virtual bool get_selector_item(const RGB_Color& c, ObjectSelectorItem*& item);
+    virtual ObjectSelectorItem* get_selitem(const GObject* object);
 
     /// The colour of the object for drawing; false when it is not drawn.
-    /// Here: the object's own palette colour.
+    /// An object no item class serves keeps its palette colour in normal
+    /// drawing and is left out of the other passes.
     virtual bool get_color(RGB_Color& out, G3D_Object* object, int key = 0);
 
-    /// 0 normal, 1 colour coded, 2 context normal, 3 context colour coded.
     int get_draw_mode() const { return m_drawMode; }
     void set_draw_mode(int mode) { m_drawMode = mode; }
+    bool isEraseMode() const { return m_eraseMode; }
+    void set_erase_mode(bool on) { m_eraseMode = on; }
 
-    /// The scene's selector (a plain one until another is installed).
+    virtual void add_selection(const SelectorItemList& list);
+    virtual void unselect_all();
+    virtual void remove_from_selection(const SelectorItemList& list);
+    virtual void new_selection(const SelectorItemList& list);
+    virtual bool get_selected_G3D_Object_List(G3D_Object_List& list, bool visibleOnly);
+    bool get_selected_items_G3D_Object_List(G3D_Object_List& list, bool visibleOnly);
+    bool get_old_selected_items_G3D_Object_List(G3D_Object_List& list, bool visibleOnly);
+    virtual bool get_current_selection(SelectorItemList& list, bool visibleOnly);
+    virtual void get_old_selection(SelectorItemList& list, bool visibleOnly);
+    GObject* get_selected_object(bool visibleOnly);
+    GObject* get_selected_item(bool visibleOnly);
+    virtual long count_selected(bool visibleOnly);
+    virtual long count_visible_selected() { return count_selected(true); }
+    virtual void setSelectionMode(unsigned mode) { m_selectionMode = mode; }
+    virtual unsigned getSelectionMode() const { return m_selectionMode; }
+
+    bool load_named_colors(const char* file);
+    bool save_named_colors(const char* file);
+    RGB_Color get_named_color(const char* name, long index, const RGB_Color& dflt) const;
+    RGB_Color get_named_color(const NamedColorItem* entry, const RGB_Color& dflt) const;
+    /// An entry kept by the selector (callers keep its address) that follows
+    /// the named colour (name, index).
+    NamedColorItem* get_named_color_index(const char* name, long index);
+    NamedColorCollection* get_named_color_collection() { return m_named; }
+    void update_indexed_colors();
+
+    long getCount() const { return long(m_items.size()); }
+    ObjectSelectorItem* at(long i) const { return m_items[size_t(i)]; }
+    /// Adds an item (owned) and indexes its colour codes.
+    void add_item(ObjectSelectorItem* item);
+
+    static GSelectionFilterList* m_FilterList;
+    static bool FastSelection;
+    static const GCallBackReason Reason_FocusChanged;
+    static void RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
+    static void UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
+    static void EvokeCallback(GCallBackReason reason);
+
+    /// The scene's selector (the static one until another is installed).
     static ObjectSelector* Get();
-    /// Installs a selector (null: the plain one again); not owned.
+    /// Installs a selector (null: the static one again); not owned.
     static void Install(ObjectSelector* selector);
+    static GMetaIndex& ItemIndex();
+    /// A new filter list of every selectable-group class.
+    static void collect_selectable_groups();
 
 private:
+    friend class ObjectSelectorItem;
+    void save_old_selection();
+    void index_code(const RGB_Color& c, int delta);
+    void free_item(ObjectSelectorItem* item);
+
+    std::vector<ObjectSelectorItem*> m_items;
+    std::unordered_map<std::uint32_t, int> m_codesInUse;
+    std::unordered_map<const GObject*, ObjectSelectorItem*> m_byObject;
+    std::uint32_t m_nextCode = 10;
+    std::uint32_t m_nextSelColor = 0xFFFFFE;
+    SelectorItemList m_current;
+    SelectorItemList m_visibleScratch;
+    SelectorItemList m_old;
+    SelectorItemList m_oldSelected;
     int m_drawMode = 0;
+    bool m_eraseMode = false;
+    unsigned m_selectionMode = 3;
+    NamedColorCollection* m_named;
+    NamedColorCollection* m_indexed;
 };

@@ -1,10 +1,11 @@
 #include "scene3d/WorldViewPort.h"
 
-#include "render/OpenGLRenderer.h"
 #include "base/pstream.h"
+#include "render/OpenGLRenderer.h"
 #include "scene3d/G3D_Group.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -525,4 +526,32 @@ void WorldViewPort::reset_state()
     draw_axes(true);
     draw_grid(gDrawGrid);
     draw_background_map(gDrawBackgroundMap);
+namespace
+{
+std::atomic<long> gRedrawRequests{0};
+}
+
+void WorldViewPort::RedrawAll()
+{
+    gRedrawRequests.fetch_add(1, std::memory_order_relaxed);
+}
+
+long WorldViewPort::RedrawRequests()
+{
+    return gRedrawRequests.load(std::memory_order_relaxed);
+}
+
+namespace
+{
+bool gPyramidal = false;
+}
+
+bool WorldViewPort::UsePyramidalDepthBuffer()
+{
+    return gPyramidal;
+}
+
+void WorldViewPort::UsePyramidalDepthBuffer(bool on)
+{
+    gPyramidal = on;
 }

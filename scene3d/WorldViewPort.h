@@ -69,6 +69,14 @@ public:
     /// Counts sequential renderings up (true) or down (false, not below 0).
     static void SequentialRendering(bool begin);
 
+    /// The pyramidal depth buffer is used (projects of body version 4 set it).
+    static bool UsePyramidalDepthBuffer();
+    static void UsePyramidalDepthBuffer(bool on);
+
+    /// Asks every view port to redraw; counted until view ports exist.
+    static void RedrawAll();
+    static long RedrawRequests();
+
     /// The camera of new perspective views (angle in radians).
     static void SetPerspectiveParams(const Vector3D& position, double angle, double height);
     static void GetPerspectiveParams(Vector3D& position, double& angle, double& height);

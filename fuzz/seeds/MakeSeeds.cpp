@@ -35,6 +35,7 @@
 #include "render/A_Buffer.h"
 #include "render/Pyramidal_Z_Buffer.h"
 #include "render/Z_Buffer.h"
+#include "scene3d/CScene.h"
 #include "scene3d/ExternalObjectModifier.h"
 #include "scene3d/Forester.h"
 #include "scene3d/G3D_Group.h"
@@ -598,6 +599,26 @@ void SceneRecords(Seeds& seeds)
 }
 } // namespace
 
+/// Projects of the scene document: empty, and with objects, tracks and
+/// a frame range.
+void Projects(Seeds& seeds)
+{
+    CScene doc;
+    seeds.add(Written([&](opstream& os) { doc.save_desktop(os); }));
+    for (int i = 0; i < 6; ++i)
+    {
+        auto* p = new Point3D(Vector3D(i, -i, 2 * i), RGB_Color(10, (unsigned char)(20 * i), 30));
+        if (i % 2)
+            p->get_position_track().insert_key(
+                new GVector3DAnimatableParameter(4 * i, Vector3D(1, i, 0)));
+        doc.insert(p);
+    }
+    doc.get_background_color_track().insert_key(
+        new GFColorAnimatableParameter(2, GFColor(0.5f, 0.25f, 0.125f)));
+    doc.get_controller().setFrameRange(5, 60, false);
+    seeds.add(Written([&](opstream& os) { doc.save_desktop(os); }));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3)
@@ -617,6 +638,7 @@ int main(int argc, char** argv)
         {"fuzz_animation_track", AnimationTracks},
         {"fuzz_abuffer_records", ABufferRecords},
         {"fuzz_abuffer_lines", ABufferLines},
+        {"fuzz_project", Projects},
         {"fuzz_object_database", ObjectDatabases},
         {"fuzz_scene_records", SceneRecords},
     };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 std::vector<LightSource*> LightSource::gList;
+GFColor LightSource::gAmbient;
 
 const ::type_info ShadowsEvaluator::gTypeInfo_("ShadowsEvaluator");
 

@@ -24,6 +24,10 @@ public:
 
     /// The switched-on lights, in the order they were switched on.
     static std::vector<LightSource*> gList;
+
+    /// The global ambient light colour.
+    static GFColor gAmbient;
+    static void Ambient(const GFColor& c) { gAmbient = c; }
 };
 
 /// The renderer evaluator of shadow-map renderings.

@@ -92,3 +92,39 @@ void* ShaderRendererEvaluator::cast_to_(const ::type_info& type) const
         return const_cast<ShaderRendererEvaluator*>(this);
     return GRendererEvaluator::cast_to_(type);
 }
+
+namespace
+{
+Shader* gPreprocess = nullptr;
+Shader* gPostprocess = nullptr;
+
+void Replace(Shader*& slot, Shader* shader)
+{
+    if (slot == shader)
+        return;
+    Shader* old = slot;
+    slot = shader;
+    if (old)
+        GStreamable::destroy(old);
+}
+} // namespace
+
+Shader* Shader::GetPreprocessShaders()
+{
+    return gPreprocess;
+}
+
+Shader* Shader::GetPostprocessShaders()
+{
+    return gPostprocess;
+}
+
+void Shader::SetPreprocessShaders(Shader* shader)
+{
+    Replace(gPreprocess, shader);
+}
+
+void Shader::SetPostprocessShaders(Shader* shader)
+{
+    Replace(gPostprocess, shader);
+}

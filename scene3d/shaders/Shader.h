@@ -31,6 +31,13 @@ public:
     void read(ipstream& is) override;
     void* read_item(ipstream& is) override;
 
+    /// The global shaders run before and after every object's own; the
+    /// globals own them (a new one replaces and destroys the old).
+    static Shader* GetPreprocessShaders();
+    static Shader* GetPostprocessShaders();
+    static void SetPreprocessShaders(Shader* shader);
+    static void SetPostprocessShaders(Shader* shader);
+
     G_DECLARE_META()
 
 private:

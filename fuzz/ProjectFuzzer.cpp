@@ -1,0 +1,59 @@
+// Project files: the bytes are read as a project into the scene document.
+// A project that is refused must leave the scene as it was; an accepted one
+// is written out, read back and written again, and both writings must agree.
+#include "base/pstream.h"
+#include "platform/windows.h"
+#include "scene3d/CScene.h"
+#include "scene3d/SimpleObjects.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+int Quiet(LPCSTR, LPCSTR, UINT)
+{
+    return IDOK;
+}
+
+std::string Saved(CScene& doc)
+{
+    ompstream os;
+    doc.save_desktop(os);
+    return std::string(os.buffer(), size_t(os.length()));
+}
+
+bool Loaded(CScene& doc, const std::string& bytes)
+{
+    impstream is(bytes.data(), long(bytes.size()));
+    return doc.loadProjectFromStream(is);
+}
+
+CScene& Document()
+{
+    static CScene* doc = [] {
+        MrvSetMessageBoxHook(&Quiet);
+        return new CScene;
+    }();
+    return *doc;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    CScene& doc = Document();
+    doc.destroy_all();
+    doc.insert(new Point3D(Vector3D(1, 2, 3), RGB_Color(4, 5, 6)));
+    const std::string before = Saved(doc);
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    if (!Loaded(doc, input))
+    {
+        if (Saved(doc) != before)
+            std::abort();
+        return 0;
+    }
+    const std::string first = Saved(doc);
+    if (!Loaded(doc, first) || Saved(doc) != first)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,93 @@
+// The scene document: the application's document that is at the same time
+// the scene root. It reads and writes project files (header, "MRV2" tag,
+// body version 7: the scene, then the view-port windows), keeps a held copy
+// in the temporary folder and numbers incremental saves.
+#pragma once
+
+#include "base/CallBack.h"
+#include "platform/mfc/afxdoc.h"
+#include "scene3d/G3D_Scene.h"
+
+class CArchive;
+class ipstream;
+class opstream;
+
+class CScene : public COleServerDoc, public G3D_Scene
+{
+public:
+    CScene();
+    ~CScene() override;
+
+    // Project file.
+    /// Reason 1, then the file read; false when it cannot be opened or read.
+    bool loadProject(const char* path);
+    /// Reads the whole project first; only a project read without fault
+    /// replaces the present scene, else a message tells why and the scene
+    /// stays as it was.
+    bool loadProjectFromStream(ipstream& is);
+    void load_desktop(ipstream& is);
+    void save_desktop(opstream& os);
+    bool saveProjectToStream(opstream& os);
+    void saveNewVersionOfMRV(opstream& os);
+    void loadNewVersionOfMRV(ipstream& is);
+    void loadOldVersionOfSVD(ipstream& is, int version);
+
+    virtual void saveProjector(opstream& os, CFrameWnd* frame);
+    virtual void loadProjector(ipstream& is, CFrameWnd* frame);
+    virtual void saveWindows(opstream& os);
+    virtual void loadWindows(ipstream& is);
+    void closeAllWindows();
+
+    // Framework.
+    void Serialize(CArchive& ar) override;
+    /// Reads the project without emptying the document first.
+    BOOL OnOpenDocument(LPCSTR path) override;
+    BOOL IsModified() override { return m_bModified; }
+    void SetModifiedFlag(BOOL modified = TRUE) override { m_bModified = modified; }
+    void DeleteContents() override;
+    void OnChangedViewList() override;
+    BOOL CanCloseFrame(CFrameWnd*) override { return TRUE; }
+    /// A modified scene asks whether to save it (Yes), drop the changes
+    /// (No) or stay open (Cancel); an unmodified one answers true.
+    virtual BOOL SaveModified();
+    /// Incremental saves go to the next numbered name; when that file
+    /// exists, Save As is offered instead.
+    virtual BOOL DoFileSave();
+    /// Save As (no path): asks for a name. Saves under the path.
+    virtual BOOL DoSave(LPCSTR path, BOOL replace = TRUE);
+
+    /// The name an incremental save gives to `path`: the two digits at the
+    /// end of the name counted on, else 01.
+    static CString NextIncrementalName(const char* path);
+
+    // Held project.
+    bool holdProject();
+    bool fetchProject();
+    void removeHeldProject();
+    bool isProjectHeld() const { return m_held; }
+    /// The Fetch command's state.
+    bool canFetch() const;
+    static GString GetHeldDesktopFileName();
+
+    void saveProject();
+    void saveProjectAs();
+    long get_document_number() const { return m_documentNumber; }
+    void set_document_number(long n) { m_documentNumber = n; }
+
+    static bool m_IncrementalSave;
+    static long m_BackupNumber;
+
+    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
+    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
+    static void EvokeCallback(GCallBackReason reason, void* data);
+
+    G_DECLARE_META()
+
+private:
+    void show_scene();
+
+    bool m_held = false;
+    unsigned char m_reserved = 0;
+    long m_documentNumber = -1;
+    static bool m_fetching;
+};
