@@ -526,6 +526,8 @@ void WorldViewPort::reset_state()
     draw_axes(true);
     draw_grid(gDrawGrid);
     draw_background_map(gDrawBackgroundMap);
+}
+
 namespace
 {
 std::atomic<long> gRedrawRequests{0};
