@@ -1,6 +1,7 @@
 #include "scene3d/WorldViewPort.h"
 
 #include "base/pstream.h"
+#include "platform/mfc/afxgdi.h"
 #include "render/OpenGLRenderer.h"
 #include "scene3d/G3D_Group.h"
 
@@ -89,6 +90,10 @@ void WorldViewPort::SequentialRendering(bool begin)
 }
 
 // --- the camera -------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(WorldViewPort, GMRVView)
+
+WorldViewPort::WorldViewPort() : WorldViewPort(false) {}
 
 WorldViewPort::WorldViewPort(bool perspective) : m_renderingList(new G3D_Object_List)
 {
@@ -556,4 +561,14 @@ bool WorldViewPort::UsePyramidalDepthBuffer()
 void WorldViewPort::UsePyramidalDepthBuffer(bool on)
 {
     gPyramidal = on;
+}
+
+// --- the window -------------------------------------------------------------------------
+
+void WorldViewPort::OnDraw(CDC* dc)
+{
+    CRect r;
+    GetClientRect(&r);
+    dc->FillSolidRect(&r, COLORREF(BackgroundColor().get_color_ref()));
+    GMRVView::OnDraw(dc);
 }

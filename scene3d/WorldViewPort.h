@@ -7,6 +7,7 @@
 #include "image/Colors.h"
 #include "math/GBox.h"
 #include "math/Projector.h"
+#include "scene3d/GMRVView.h"
 
 class G3D_Object;
 class G3D_Object_List;
@@ -14,8 +15,9 @@ class OpenGLRenderer;
 class ipstream;
 class opstream;
 
-class WorldViewPort : public Projector
+class WorldViewPort : public GMRVView, public Projector
 {
+    DECLARE_DYNCREATE(WorldViewPort)
 public:
     /// The kinds of view.
     enum WVP_Config_Type
@@ -47,8 +49,10 @@ public:
         DrawBackgroundColor = 0x2000
     };
 
+    /// A top view (the framework's dynamic creation).
+    WorldViewPort();
     /// A perspective view, else a top view.
-    explicit WorldViewPort(bool perspective = false);
+    explicit WorldViewPort(bool perspective);
     ~WorldViewPort() override;
     WorldViewPort(const WorldViewPort&) = delete;
     WorldViewPort& operator=(const WorldViewPort&) = delete;
@@ -157,6 +161,9 @@ public:
 
     void viewport_location_changed() override;
     void resolution_changed() override;
+
+    // The window.
+    void OnDraw(CDC* dc) override;
 
     // The objects shown (not owned).
     G3D_Object_List& rendering_list() { return *m_renderingList; }
