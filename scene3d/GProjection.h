@@ -3,10 +3,21 @@
 // that should be written.
 #pragma once
 
+#include "base/GString.h"
 #include "math/ViewportRecords.h"
 #include "scene3d/GChildFrame.h"
 
+#include <vector>
+
+class CMenu;
 class WorldViewPort;
+
+/// A camera of the scene as the caption menu offers it.
+struct CaptionCamera
+{
+    GString label;
+    ProjectorInfo info;
+};
 
 class GProjection : public GChildFrame
 {
@@ -25,6 +36,19 @@ public:
 
     void GetCaptionText(CString& text) override;
     COLORREF GetCaptionColor() override;
+    /// Builds the caption menu and runs the chosen command.
+    int CallCaptionPopUpMenu(CPoint point) override;
+    int OnCaptionDoubleClick(unsigned flags, CPoint point) override;
+    /// The caption menu's entries; false without a view port or when it is
+    /// locked.
+    bool BuildCaptionMenu(CMenu& menu);
+    virtual int OnCaptionPopUpMenuCmd(unsigned id);
+    int camera_entries() const { return m_cameraCount; }
+
+    /// The cameras of the scene in list order, until the scene's own camera
+    /// list joins.
+    using CameraListSource = std::vector<CaptionCamera> (*)();
+    static void SetCameraListSource(CameraListSource source);
 
     /// A new frame of the first scene document (or a new one) whose view
     /// port shows `info` at its resolution; null when there is no template
@@ -48,4 +72,6 @@ private:
     CString m_title;
     bool m_titleSet = false;
     bool m_shouldWrite = false;
+    int m_cameraCount = 0;
+    std::vector<CaptionCamera> m_cameras;
 };

@@ -168,3 +168,64 @@ TEST_F(WindowsFixture, AWindowCountBeyondTheDataIsRefused)
     EXPECT_EQ(Records(*doc).size(), 1u); // the scene and its window stay
 }
 } // namespace
+
+namespace
+{
+std::vector<CaptionCamera> TwoCameras()
+{
+    WorldViewPort a(true), b(false);
+    b.set_type(WorldViewPort::WVP_Left);
+    return {{GString("Camera01"), a.getProjectorInfo()}, {GString("Tower"), b.getProjectorInfo()}};
+}
+
+TEST_F(WindowsFixture, CaptionMenuListsTheViewsAndCamerasFrom35102)
+{
+    ASSERT_TRUE(doc);
+    GChildFrame::SetCreateWithCaption(1);
+    GProjection* frame = Open(WorldViewPort::WVP_Top, SIZE{160, 120});
+    GChildFrame::SetCreateWithCaption(0);
+    ASSERT_TRUE(frame && frame->get_viewport());
+    CString text;
+    frame->GetCaptionText(text);
+    EXPECT_STREQ(text, "Top");
+
+    GProjection::SetCameraListSource(&TwoCameras);
+    CMenu menu;
+    ASSERT_TRUE(frame->BuildCaptionMenu(menu));
+    std::vector<UINT> ids;
+    for (UINT i = 0; i < menu.GetMenuItemCount(); ++i)
+        ids.push_back(menu.GetMenuItemID(int(i)));
+    const std::vector<UINT> expected = {35003, 35097, 35091, 0,     35100, 35099, 35101,
+                                        35098, 0,     35093, 35092, 0,     35083, 35084,
+                                        35085, 35086, 35087, 35088, 35089, 35102, 35103};
+    EXPECT_EQ(ids, expected);
+    CString camera;
+    menu.GetMenuString(35103, camera, MF_BYCOMMAND);
+    EXPECT_STREQ(camera, "  as Tower");
+    EXPECT_EQ(frame->camera_entries(), 2);
+    menu.DestroyMenu();
+
+    // The camera entry sets that camera's view; one beyond the list does nothing.
+    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(35103), 1);
+    EXPECT_EQ(frame->get_viewport()->get_type(), WorldViewPort::WVP_Left);
+    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(35104), 0);
+    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(35084), 1);
+    EXPECT_EQ(frame->get_viewport()->get_type(), WorldViewPort::WVP_Bottom);
+
+    // A disabled view port offers no views or cameras, and says so.
+    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(35097), 1);
+    CMenu small;
+    ASSERT_TRUE(frame->BuildCaptionMenu(small));
+    EXPECT_EQ(small.GetMenuItemCount(), 11u);
+    EXPECT_EQ(frame->camera_entries(), 0);
+    small.DestroyMenu();
+    frame->GetCaptionText(text);
+    EXPECT_STREQ(text, "Bottom / Disabled");
+    GProjection::SetCameraListSource(nullptr);
+
+    // A locked view port has no menu.
+    frame->get_viewport()->lock_viewport(true);
+    CMenu none;
+    EXPECT_FALSE(frame->BuildCaptionMenu(none));
+}
+} // namespace
