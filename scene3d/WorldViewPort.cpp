@@ -1,6 +1,10 @@
 #include "scene3d/WorldViewPort.h"
 
+#include "base/GObjectPlace.h"
 #include "base/pstream.h"
+#include "gui/MsgBox.h"
+#include "image/PixelMap.h"
+#include "platform/windows.h"
 #include "platform/mfc/afxgdi.h"
 #include "render/OpenGLRenderer.h"
 #include "scene3d/G3D_Group.h"
@@ -109,6 +113,7 @@ WorldViewPort::WorldViewPort(bool perspective) : m_renderingList(new G3D_Object_
 WorldViewPort::~WorldViewPort()
 {
     delete m_renderingList;
+    delete_background_map();
 }
 
 void WorldViewPort::SetPerspectiveParams(const Vector3D& position, double angle, double height)
@@ -571,4 +576,56 @@ void WorldViewPort::OnDraw(CDC* dc)
     GetClientRect(&r);
     dc->FillSolidRect(&r, COLORREF(BackgroundColor().get_color_ref()));
     GMRVView::OnDraw(dc);
+}
+
+// --- the background map -----------------------------------------------------------------
+
+void WorldViewPort::delete_background_map()
+{
+    if (m_backgroundMap)
+        GStreamable::destroy(m_backgroundMap);
+    m_backgroundMap = nullptr;
+}
+
+void WorldViewPort::set_background_map(PixelMap* map)
+{
+    if (map == m_backgroundMap)
+        return;
+    delete_background_map();
+    m_backgroundMap = map;
+    MsgBox::put_information(map ? "Background map is assigned" : "Background map is cleared");
+}
+
+bool WorldViewPort::set_background_map(const char* name)
+{
+    if (!name || !*name)
+    {
+        set_background_map(static_cast<PixelMap*>(nullptr));
+        m_backgroundFile = GString();
+        return true;
+    }
+    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    PixelMap* map = nullptr;
+    // The class is checked before anything is built.
+    if (const GObjectFileFormat* format = GObjectFileFormat::FindFormatFor(name))
+    {
+        const GString cls = format->read_object_class_name(name);
+        const GMetaClass* meta = GMetaClass::FindByName(cls.c_str());
+        if (meta && meta->isKindOf(PixelMap::gMetaClass_))
+        {
+            GStreamable* object = format->read_object(name);
+            map = g_cast<PixelMap>(object);
+            if (!map && object)
+                GStreamable::destroy(object);
+        }
+    }
+    SetCursor(old);
+    if (!map)
+    {
+        MsgBox::message_box(MB_OK | MB_ICONEXCLAMATION, "Can't load map from\n'%s'.", name);
+        return false;
+    }
+    m_backgroundFile = name;
+    set_background_map(map);
+    return true;
 }

@@ -4,6 +4,7 @@
 // recorded, and a rendering is never running.
 #pragma once
 
+#include "base/GString.h"
 #include "image/Colors.h"
 #include "math/GBox.h"
 #include "math/Projector.h"
@@ -11,6 +12,7 @@
 
 class G3D_Object;
 class G3D_Object_List;
+class PixelMap;
 class OpenGLRenderer;
 class ipstream;
 class opstream;
@@ -165,6 +167,17 @@ public:
     // The window.
     void OnDraw(CDC* dc) override;
 
+    // The background map (owned).
+    PixelMap* get_background_map() const { return m_backgroundMap; }
+    const GString& get_background_filename() const { return m_backgroundFile; }
+    /// Takes the picture; null clears the map.
+    void set_background_map(PixelMap* map);
+    /// Loads the picture of an object file or image. Only pictures are
+    /// built: a file holding any other class is refused with a message and
+    /// the map stays. Null clears the map and its file.
+    bool set_background_map(const char* name);
+    void delete_background_map();
+
     // The objects shown (not owned).
     G3D_Object_List& rendering_list() { return *m_renderingList; }
 
@@ -194,6 +207,8 @@ private:
     GBasicBox view_bounds(const G3D_Object_List& list) const;
 
     G3D_Object_List* m_renderingList;
+    PixelMap* m_backgroundMap = nullptr;
+    GString m_backgroundFile;
     CameraParameters_Info m_oldCamera;
     ProjectorInfo m_initialInfo;
     OpenGLRenderer* m_opengl = nullptr;
