@@ -97,6 +97,10 @@ void WorldViewPort::SequentialRendering(bool begin)
 
 IMPLEMENT_DYNCREATE(WorldViewPort, GMRVView)
 
+BEGIN_MESSAGE_MAP(WorldViewPort, GMRVView)
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
 WorldViewPort::WorldViewPort() : WorldViewPort(false) {}
 
 WorldViewPort::WorldViewPort(bool perspective) : m_renderingList(new G3D_Object_List)
@@ -438,6 +442,26 @@ void WorldViewPort::resolution_changed()
 {
     Projector::resolution_changed();
     m_initialInfo = getProjectorInfo();
+    if (GetSafeHwnd())
+    {
+        const GPoint c = compressed_size();
+        SetViewTotalSize(CSize(c.x, c.y));
+    }
+}
+
+void WorldViewPort::OnSize(UINT type, int cx, int cy)
+{
+    if (type == SIZE_MINIMIZED || cx <= 0 || cy <= 0 || resolution_locked() || RenderingRunning())
+    {
+        CScrollView::OnSize(type, cx, cy);
+        return;
+    }
+    const bool differs = GPoint(cx, cy) != get_resolution();
+    if (differs)
+        SetViewTotalSize(CSize(0, 0));
+    CScrollView::OnSize(type, cx, cy);
+    if (differs)
+        resize_viewport(GPoint(cx, cy), false);
 }
 
 // --- drawing requests -------------------------------------------------------------------

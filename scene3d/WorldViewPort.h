@@ -112,6 +112,13 @@ public:
 
     // The window size.
     void resize_viewport(GPoint size, bool fitParent);
+    /// The picture is rendered this many times larger in each direction
+    /// and shown reduced.
+    unsigned pixel_compressing_ratio() const { return m_compressing; }
+    void pixel_compressing_ratio(unsigned ratio) { m_compressing = ratio ? ratio : 1; }
+    int compressed_X_size() const { return get_resolution().x / int(m_compressing); }
+    int compressed_Y_size() const { return get_resolution().y / int(m_compressing); }
+    GPoint compressed_size() const { return GPoint(compressed_X_size(), compressed_Y_size()); }
 
     // Options.
     uint32_t get_flag() const { return m_flags; }
@@ -166,6 +173,8 @@ public:
 
     // The window.
     void OnDraw(CDC* dc) override;
+    DECLARE_MESSAGE_MAP()
+    void OnSize(UINT type, int cx, int cy);
 
     // The background map (owned).
     PixelMap* get_background_map() const { return m_backgroundMap; }
@@ -213,6 +222,7 @@ private:
     ProjectorInfo m_initialInfo;
     OpenGLRenderer* m_opengl = nullptr;
     int m_rendererType = 1;
+    unsigned m_compressing = 1;
     int m_redrawRequests = 0;
     bool m_needRedraw = true;
     bool m_needCaption = true;

@@ -229,3 +229,33 @@ TEST_F(WindowsFixture, CaptionMenuListsTheViewsAndCamerasFrom35102)
     EXPECT_FALSE(frame->BuildCaptionMenu(none));
 }
 } // namespace
+
+namespace
+{
+TEST_F(WindowsFixture, ResizingKeepsTheCentreAndShowsTheCompressedSize)
+{
+    ASSERT_TRUE(doc);
+    GProjection* frame = Open(WorldViewPort::WVP_Front, SIZE{200, 160});
+    ASSERT_TRUE(frame && frame->get_viewport());
+    WorldViewPort& port = *frame->get_viewport();
+    EXPECT_EQ(port.GetViewTotalSize(), CSize(200, 160));
+    const Vector3D centre = port.getWorldCenter();
+    const double pixel = port.getProjectorInfo().getPixelWidth();
+    port.pixel_compressing_ratio(2);
+    port.resize_viewport(GPoint(640, 480), false);
+    EXPECT_EQ(port.get_resolution(), GPoint(640, 480));
+    EXPECT_EQ(port.GetViewTotalSize(), CSize(320, 240));
+    EXPECT_LT((port.getWorldCenter() - centre).length(), 1e-9);
+    EXPECT_NEAR(port.getProjectorInfo().getPixelWidth(), pixel, 1e-12);
+
+    // The window follows its frame unless the resolution is locked.
+    port.pixel_compressing_ratio(1);
+    CRect client;
+    frame->MoveWindow(0, 0, 300, 250);
+    port.GetClientRect(&client);
+    EXPECT_EQ(port.get_resolution(), GPoint(client.Width(), client.Height()));
+    port.lock_resolution(true);
+    frame->MoveWindow(0, 0, 200, 150);
+    EXPECT_EQ(port.get_resolution(), GPoint(client.Width(), client.Height()));
+}
+} // namespace
