@@ -4,6 +4,7 @@
 #include "platform/mfc/afxdoc.h"
 #include "scene3d/AbstractCommand.h"
 #include "scene3d/CScene.h"
+#include "scene3d/GViewportOptionsDialog.h"
 #include "scene3d/ObjectSelector.h"
 #include "scene3d/WorldViewPort.h"
 
@@ -222,7 +223,11 @@ int GProjection::OnCaptionPopUpMenuCmd(unsigned id)
             m_viewport->disable_viewport(!m_viewport->viewport_disabled());
         return 1;
     case kCustomize:
+    {
+        GViewportOptionsDialog dialog(m_viewport, this);
+        dialog.DoModal();
         return 1;
+    }
     case kShowGrid:
         m_viewport->draw_grid(!m_viewport->draw_grid());
         m_viewport->invalidate_scene();
