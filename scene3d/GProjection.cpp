@@ -54,6 +54,34 @@ void GProjection::SetCameraListSource(CameraListSource source)
 
 IMPLEMENT_DYNCREATE(GProjection, GChildFrame)
 
+BEGIN_MESSAGE_MAP(GProjection, GChildFrame)
+ON_WM_CLOSE()
+ON_WM_SYSCOMMAND()
+END_MESSAGE_MAP()
+
+void GProjection::OnClose()
+{
+    if (WorldViewPort::RenderingRunning())
+        return;
+    CDocument* document = GetActiveDocument();
+    if (document && document == dynamic_cast<CDocument*>(G3D_Object::Scene()))
+    {
+        const BOOL autoDelete = document->m_bAutoDelete;
+        document->m_bAutoDelete = FALSE;
+        GChildFrame::OnClose();
+        document->m_bAutoDelete = autoDelete;
+        return;
+    }
+    GChildFrame::OnClose();
+}
+
+void GProjection::OnSysCommand(UINT id, LPARAM lParam)
+{
+    if ((id & 0xFFF0) == SC_MAXIMIZE && m_viewport && m_viewport->resolution_locked())
+        return;
+    GChildFrame::OnSysCommand(id, lParam);
+}
+
 GProjection::GProjection() = default;
 
 GProjection::~GProjection() = default;

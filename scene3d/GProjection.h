@@ -22,6 +22,7 @@ struct CaptionCamera
 class GProjection : public GChildFrame
 {
     DECLARE_DYNCREATE(GProjection)
+    DECLARE_MESSAGE_MAP()
 public:
     GProjection();
     ~GProjection() override;
@@ -66,6 +67,13 @@ public:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     /// The frame's active view when it is a view port, else its first pane.
     WorldViewPort* find_viewport();
+
+protected:
+    /// Ignored while a rendering runs; the scene's document outlives the
+    /// closing of its last view.
+    void OnClose();
+    /// No maximising while the resolution is locked.
+    void OnSysCommand(UINT id, LPARAM lParam);
 
 private:
     WorldViewPort* m_viewport = nullptr;
