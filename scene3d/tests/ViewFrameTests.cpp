@@ -1,12 +1,16 @@
 // View-port frames without caption: the border hit test and shades, the
 // in-view caption, and moving a frame by it.
 #include "scene3d/GChildFrame.h"
+#include "scene3d/GFrameViewType.h"
 #include "scene3d/GMRVView.h"
 
 #include "platform/mfc/afxgdi.h"
 #include "platform/mfc/afxwin.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -123,5 +127,52 @@ TEST(ViewFrame, CaptionDragStopsAtTheClientEdge)
     EXPECT_FALSE(frame->IsDragging());
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
     main->DestroyWindow();
+}
+
+class Owner : public CWnd
+{
+public:
+    std::vector<std::pair<UINT, WPARAM>> got;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == GFrameViewType::kChangedMessage || message == WM_COMMAND)
+            got.emplace_back(message, wParam);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST(ViewFrame, FrameViewTypeMenuAndChoices)
+{
+    Owner owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                               nullptr));
+    GFrameViewType type(&owner);
+    CMenu& menu = type.GetPopPopUpMenu();
+    std::vector<UINT> ids;
+    for (UINT i = 0; i < menu.GetMenuItemCount(); ++i)
+        ids.push_back(menu.GetMenuItemID(int(i)));
+    EXPECT_EQ(ids, (std::vector<UINT>{35083, 35084, 35085, 35086, 35087, 35088, 35089, 35093,
+                                      35094}));
+    type.GetPopPopUpMenu(); // filled again, not appended
+    EXPECT_EQ(menu.GetMenuItemCount(), 9u);
+
+    EXPECT_EQ(type.OnMenuCmd(35085), 1);
+    EXPECT_EQ(type.kind(), 0);
+    EXPECT_EQ(type.projection_type(), 0);
+    EXPECT_STREQ(type.GetString(), "Front");
+    ASSERT_EQ(owner.got.size(), 1u);
+    EXPECT_EQ(owner.got[0], std::make_pair(UINT(1337), WPARAM(&type)));
+
+    // Library keeps the projection type; a camera takes its text.
+    EXPECT_EQ(type.OnMenuCmd(35093), 1);
+    EXPECT_EQ(type.kind(), 2);
+    EXPECT_EQ(type.projection_type(), 0);
+    EXPECT_STREQ(type.GetString(), "Library");
+    // Other ids go to the owner as commands.
+    type.OnMenuCmd(40001);
+    EXPECT_EQ(owner.got.back(), std::make_pair(UINT(WM_COMMAND), WPARAM(40001)));
+    owner.DestroyWindow();
 }
 } // namespace
