@@ -194,6 +194,7 @@ PoolManager::PoolManager(size_t blockSize, size_t blocksPerChunk, size_t alignme
     m_perChunk = blocksPerChunk;
     m_header = RoundUp(sizeof(Chunk), m_alignment);
     m_batch = std::clamp<size_t>((16 * 1024) / m_blockSize, 4, 64);
+    m_maxCached = std::max(2 * m_batch, (64 * 1024) / m_blockSize);
     if (m_pooled)
     {
         std::lock_guard<std::mutex> guard(CacheLock());
@@ -399,7 +400,7 @@ void PoolManager::freeCached(void* block)
     {
         CacheSlot& s = tCaches->slots[m_slot];
         if (s.pool.load(std::memory_order_relaxed) == this &&
-            s.generation == m_generation.load(std::memory_order_relaxed) && s.count < 2 * m_batch)
+            s.generation == m_generation.load(std::memory_order_relaxed) && s.count < s.limit)
         {
             *static_cast<void**>(block) = s.head;
             POOL_POISON(block, m_blockSize);
@@ -419,7 +420,7 @@ namespace
 /// The calling thread's slot of a pool, attached and current; null when the
 /// thread has no caches.
 CacheSlot* SlotOf(PoolManager* pool, size_t index, std::atomic<unsigned>& generation,
-                  CacheSlot*& list)
+                  CacheSlot*& list, size_t limit)
 {
     if (index == kNoSlot)
         return nullptr;
@@ -432,6 +433,7 @@ CacheSlot* SlotOf(PoolManager* pool, size_t index, std::atomic<unsigned>& genera
         std::lock_guard<std::mutex> guard(CacheLock());
         s.head = s.tail = nullptr;
         s.count = 0;
+        s.limit = limit;
         s.delta.store(0, std::memory_order_relaxed);
         s.baseline = 0;
         s.generation = generation.load(std::memory_order_relaxed);
@@ -456,7 +458,7 @@ CacheSlot* SlotOf(PoolManager* pool, size_t index, std::atomic<unsigned>& genera
 
 void* PoolManager::allocSlow()
 {
-    CacheSlot* s = m_pooled ? SlotOf(this, m_slot, m_generation, m_caches) : nullptr;
+    CacheSlot* s = m_pooled ? SlotOf(this, m_slot, m_generation, m_caches, 2 * m_batch) : nullptr;
     if (!s)
         return allocShared();
     if (!s->head)
@@ -478,6 +480,8 @@ void* PoolManager::allocSlow()
         s->head = first;
         s->tail = last;
         s->count = taken;
+        // Running dry again: keep more of what this thread frees.
+        s->limit = std::min(s->limit + m_batch, m_maxCached);
     }
     void* block = s->head;
     POOL_UNPOISON(block, m_blockSize);
@@ -490,13 +494,13 @@ void* PoolManager::allocSlow()
 
 void PoolManager::freeSlow(void* block)
 {
-    CacheSlot* s = m_pooled ? SlotOf(this, m_slot, m_generation, m_caches) : nullptr;
+    CacheSlot* s = m_pooled ? SlotOf(this, m_slot, m_generation, m_caches, 2 * m_batch) : nullptr;
     if (!s)
     {
         freeShared(block);
         return;
     }
-    if (s->count >= 2 * m_batch)
+    if (s->count >= s->limit)
     {
         // Full: the older blocks go back to the pool as one batch.
         void* keep = s->head;

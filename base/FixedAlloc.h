@@ -17,7 +17,9 @@
 // Threads: each thread keeps a small cache of free blocks of every pool it
 // uses, so alloc and free on one thread take no lock; the cache refills
 // from (and spills back to) the pool's shared free list, under a short spin
-// lock, a batch at a time. A block may be freed on any thread. The rendering
+// lock, a batch at a time. A cache that keeps running dry may grow (up to
+// about 64 KiB of blocks), so a thread that frees and reallocates many
+// blocks keeps them to itself. A block may be freed on any thread. The rendering
 // threads that share one A-buffer may allocate from its registry at once.
 // FreeAllItems and destruction drop every thread's cache of the pool (each
 // cache notes the pool's generation); they must not run while another
@@ -56,6 +58,7 @@ struct CacheSlot
     void* head = nullptr;                    // free blocks, newest first
     void* tail = nullptr;
     size_t count = 0;
+    size_t limit = 0; // most blocks kept; grows while the thread keeps refilling
     std::atomic<std::ptrdiff_t> delta{0}; // blocks allocated less blocks freed here
     std::ptrdiff_t baseline = 0;          // delta at the pool's last FreeAllItems
     CacheSlot* prev = nullptr;            // the pool's list of slots
@@ -115,7 +118,7 @@ public:
             CacheSlot& s = slots[m_slot];
             if (s.pool.load(std::memory_order_relaxed) == this &&
                 s.generation == m_generation.load(std::memory_order_relaxed) &&
-                s.count < 2 * m_batch)
+                s.count < s.limit)
             {
                 *static_cast<void**>(block) = s.head;
                 if (!s.head)
@@ -178,6 +181,7 @@ private:
     bool m_automaticChunks;
     size_t m_slot;  // this pool's place in every thread's caches
     size_t m_batch; // blocks moved between a cache and the pool at once
+    size_t m_maxCached; // most blocks one thread's cache may keep
     std::atomic<unsigned> m_generation{0};
     // What the lock guards sits a cache line away from what every alloc
     // and free reads.

@@ -244,46 +244,49 @@ long GFileIO::gsize()
 
 GMemoryIO::GMemoryIO(int openMode) : GIO(openMode)
 {
+    set_memory_block(&m_mem);
 }
 
 GMemoryIO::GMemoryIO(const void* buffer, long length, int openMode)
-    : GIO(openMode), m_data(const_cast<char*>(static_cast<const char*>(buffer))),
-      m_length(buffer ? std::max(length, 0L) : 0), m_capacity(m_length), m_owned(false)
+    : GIO(openMode), m_owned(false)
 {
+    m_mem.data = const_cast<char*>(static_cast<const char*>(buffer));
+    m_mem.length = m_mem.capacity = buffer ? std::max(length, 0L) : 0;
+    set_memory_block(&m_mem);
 }
 
 GMemoryIO::~GMemoryIO()
 {
     if (m_owned)
-        std::free(m_data);
+        std::free(m_mem.data);
 }
 
 bool GMemoryIO::reserve(long capacity)
 {
-    if (capacity <= m_capacity)
+    if (capacity <= m_mem.capacity)
         return true;
     if (!m_owned)
         return false;
-    long grown = std::max(capacity, m_capacity < 1024 ? 1024L : m_capacity + m_capacity / 2);
-    char* p = static_cast<char*>(std::realloc(m_data, size_t(grown)));
+    long grown = std::max(capacity, m_mem.capacity < 1024 ? 1024L : m_mem.capacity + m_mem.capacity / 2);
+    char* p = static_cast<char*>(std::realloc(m_mem.data, size_t(grown)));
     if (!p)
         return false;
-    m_data = p;
-    m_capacity = grown;
+    m_mem.data = p;
+    m_mem.capacity = grown;
     return true;
 }
 
 long GMemoryIO::gseek(long offset, IOSeekDirection direction)
 {
-    long base = direction == IO_SeekCurrent ? m_position : (direction == IO_SeekEnd ? m_length : 0);
+    long base = direction == IO_SeekCurrent ? m_mem.position : (direction == IO_SeekEnd ? m_mem.length : 0);
     long target = base + offset;
     if (target < 0 || (offset > 0 && target < base))
     {
         set_error(IO_SeekError);
         return -1;
     }
-    m_position = target;
-    return m_position;
+    m_mem.position = target;
+    return m_mem.position;
 }
 
 long GMemoryIO::gwrite(const void* data, long count)
@@ -293,25 +296,25 @@ long GMemoryIO::gwrite(const void* data, long count)
         set_error(IO_WriteError);
         return 0;
     }
-    if (count > LONG_MAX - m_position)
+    if (count > LONG_MAX - m_mem.position)
     {
         set_error(IO_WriteError);
         return 0;
     }
-    long end = m_position + count;
-    if (end > m_capacity && !reserve(end))
+    long end = m_mem.position + count;
+    if (end > m_mem.capacity && !reserve(end))
     {
         // A foreign buffer is never grown: write what fits.
-        end = m_capacity;
+        end = m_mem.capacity;
         set_error(IO_WriteError);
     }
-    long n = std::max(0L, end - m_position);
-    if (m_position > m_length)
-        std::memset(m_data + m_length, 0, size_t(m_position - m_length));
+    long n = std::max(0L, end - m_mem.position);
+    if (m_mem.position > m_mem.length)
+        std::memset(m_mem.data + m_mem.length, 0, size_t(m_mem.position - m_mem.length));
     if (n > 0)
-        std::memcpy(m_data + m_position, data, size_t(n));
-    m_position += n;
-    m_length = std::max(m_length, m_position);
+        std::memcpy(m_mem.data + m_mem.position, data, size_t(n));
+    m_mem.position += n;
+    m_mem.length = std::max(m_mem.length, m_mem.position);
     return n;
 }
 
@@ -322,10 +325,10 @@ long GMemoryIO::gread(void* data, long count)
         set_error(IO_ReadError);
         return 0;
     }
-    long n = std::max(0L, std::min(count, m_length - m_position));
+    long n = std::max(0L, std::min(count, m_mem.length - m_mem.position));
     if (n > 0)
-        std::memcpy(data, m_data + m_position, size_t(n));
-    m_position += n;
+        std::memcpy(data, m_mem.data + m_mem.position, size_t(n));
+    m_mem.position += n;
     return n;
 }
 
@@ -333,13 +336,13 @@ void GMemoryIO::truncate(long length)
 {
     if (length < 0)
         return;
-    if (length > m_length)
+    if (length > m_mem.length)
     {
         if (!reserve(length))
             return;
-        std::memset(m_data + m_length, 0, size_t(length - m_length));
+        std::memset(m_mem.data + m_mem.length, 0, size_t(length - m_mem.length));
     }
-    m_length = length;
+    m_mem.length = length;
 }
 
 // --- GPlacedMemoryIO -------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "base/GObject.h"
 
 #include "base/BaseStrings.h"
+#include "base/FixedAlloc.h"
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
@@ -25,6 +26,15 @@ struct GPointerLink
     std::atomic<bool> enabled;
 
     explicit GPointerLink(GObject* o) : object(o), refs(1), enabled(true) {}
+    // Links come and go with objects: they are pooled. The pool lives as
+    // long as the process, as links may outlive every static.
+    static FixedAlloc::PoolManager& Pool()
+    {
+        static FixedAlloc::PoolManager* pool = new FixedAlloc::PoolManager(sizeof(GPointerLink));
+        return *pool;
+    }
+    static void* operator new(size_t) { return Pool().alloc(); }
+    static void operator delete(void* p) { Pool().free(p); }
     void retain() { refs.fetch_add(1, std::memory_order_relaxed); }
     void release()
     {
@@ -35,12 +45,6 @@ struct GPointerLink
 
 namespace
 {
-// Makes the link of a fresh object once, even when threads race for it.
-std::mutex& LinkLock()
-{
-    static std::mutex* lock = new std::mutex;
-    return *lock;
-}
 
 // --- suspended destruction ---------------------------------------------------------
 
@@ -87,20 +91,25 @@ GObject::~GObject()
         if (it != c.list.end())
             c.list.erase(it);
     }
-    if (m_link)
+    if (GPointerLink* l = std::atomic_ref<GPointerLink*>(m_link).exchange(nullptr))
     {
-        m_link->object.store(nullptr, std::memory_order_release);
-        m_link->release();
-        m_link = nullptr;
+        l->object.store(nullptr, std::memory_order_release);
+        l->release();
     }
 }
 
 GPointerLink* GObject::link() const
 {
-    std::lock_guard<std::mutex> guard(LinkLock());
-    if (!m_link)
-        m_link = new GPointerLink(const_cast<GObject*>(this));
-    return m_link;
+    std::atomic_ref<GPointerLink*> slot(m_link);
+    if (GPointerLink* l = slot.load(std::memory_order_acquire))
+        return l;
+    // Made once, even when threads race for it.
+    GPointerLink* made = new GPointerLink(const_cast<GObject*>(this));
+    GPointerLink* found = nullptr;
+    if (slot.compare_exchange_strong(found, made, std::memory_order_acq_rel))
+        return made;
+    delete made;
+    return found;
 }
 
 void GObject::enableSmartPointers(bool enable)

@@ -7,6 +7,7 @@
 #include "platform/module.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -33,6 +34,8 @@ struct Registry
     std::vector<GMetaIndex*> indices;
     // Interned run-time type records.
     std::unordered_map<std::string, type_info*> dynamicTypes;
+    // Changes whenever a name's meta-classes change (odd while changing).
+    std::atomic<uint64_t> generation{0};
 };
 
 Registry& TheRegistry()
@@ -256,14 +259,17 @@ void GMetaClass::registerSelf()
 {
     Registry& r = TheRegistry();
     std::lock_guard<std::recursive_mutex> guard(r.lock);
+    r.generation.fetch_add(1, std::memory_order_acq_rel);
     r.all.push_back(this);
     r.byName[m_name].push_back(this);
+    r.generation.fetch_add(1, std::memory_order_release);
 }
 
 GMetaClass::~GMetaClass()
 {
     Registry& r = TheRegistry();
     std::lock_guard<std::recursive_mutex> guard(r.lock);
+    r.generation.fetch_add(1, std::memory_order_acq_rel);
     r.all.erase(std::remove(r.all.begin(), r.all.end(), this), r.all.end());
     auto it = r.byName.find(m_name);
     if (it != r.byName.end())
@@ -273,6 +279,7 @@ GMetaClass::~GMetaClass()
         if (v.empty())
             r.byName.erase(it);
     }
+    r.generation.fetch_add(1, std::memory_order_release);
     if (!m_target)
         for (GMetaIndex* index : std::vector<GMetaIndex*>(r.indices))
             index->m_impl->drop(this);
@@ -369,16 +376,56 @@ void GMetaClass::getDerivedClasses(GClassDictionary& dictionary, bool recursive)
     }
 }
 
+namespace
+{
+/// The thread's last names looked up, good while the registry's generation
+/// stays what it was.
+struct NameCache
+{
+    struct Line
+    {
+        uint64_t generation = 1; // odd: never a settled generation
+        size_t length = 0;
+        char name[48];
+        const GMetaClass* meta = nullptr;
+    };
+    Line lines[8];
+    static size_t LineOf(const char* name, size_t length)
+    {
+        return (length * 31 + static_cast<unsigned char>(name[0]) +
+                static_cast<unsigned char>(name[length - 1])) & 7;
+    }
+};
+thread_local NameCache tNames;
+} // namespace
+
 const GMetaClass* GMetaClass::FindRecordByName(const char* name)
 {
     if (!name)
         return nullptr;
     Registry& r = TheRegistry();
+    const size_t length = std::strlen(name);
+    const bool cached = length > 0 && length < sizeof NameCache::Line::name;
+    NameCache::Line* line = cached ? &tNames.lines[NameCache::LineOf(name, length)] : nullptr;
+    if (line)
+    {
+        const uint64_t g = r.generation.load(std::memory_order_acquire);
+        if (line->generation == g && line->length == length &&
+            std::memcmp(line->name, name, length) == 0)
+            return line->meta;
+    }
     std::lock_guard<std::recursive_mutex> guard(r.lock);
     auto it = r.byName.find(name);
-    if (it == r.byName.end() || it->second.empty())
-        return nullptr;
-    return it->second.back();
+    const GMetaClass* meta = it == r.byName.end() || it->second.empty() ? nullptr : it->second.back();
+    if (line)
+    {
+        // Under the lock the generation is settled (even).
+        line->generation = r.generation.load(std::memory_order_relaxed);
+        line->length = length;
+        std::memcpy(line->name, name, length);
+        line->meta = meta;
+    }
+    return meta;
 }
 
 const GMetaClass* GMetaClass::FindByName(const char* name)

@@ -44,6 +44,7 @@
 // write and read (tellp, seekp, tellg, seekg) stay those of the real
 // stream.
 #include "base/BaseStrings.h"
+#include "base/CRC.h"
 #include "base/GException.h"
 #include "base/GObject.h"
 #include "base/PStreamRecords.h"
@@ -57,7 +58,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <zlib.h>
 
 namespace
 {
@@ -81,15 +81,7 @@ const uint32_t kNullString = 0xFFFFFFFFu;
 
 uint32_t Crc(uint32_t crc, const void* data, size_t n)
 {
-    const Bytef* p = static_cast<const Bytef*>(data);
-    while (n > 0)
-    {
-        uInt chunk = uInt(std::min<size_t>(n, 1u << 30));
-        crc = uint32_t(crc32(crc, p, chunk));
-        p += chunk;
-        n -= chunk;
-    }
-    return crc;
+    return g_mem_CRC32(data, n, crc);
 }
 
 
@@ -100,38 +92,38 @@ uint32_t Crc(uint32_t crc, const void* data, size_t n)
 class RecordIO : public GIO
 {
 public:
-    RecordIO() : GIO(IO_ReadWrite) {}
+    RecordIO() : GIO(IO_ReadWrite) { set_memory_block(&m_mem); }
     ~RecordIO() override { std::free(m_own); }
 
     void startWrite(long base)
     {
-        m_data = m_own;
-        m_capacity = m_ownCapacity;
-        m_length = m_pos = 0;
-        m_base = base;
+        m_mem.data = m_own;
+        m_mem.capacity = m_ownCapacity;
+        m_mem.length = m_mem.position = 0;
+        m_mem.base = base;
         store_open_mode(IO_ReadWrite);
         clear_error();
     }
     void startRead(const char* data, long length, long base)
     {
-        m_data = const_cast<char*>(data);
-        m_capacity = m_length = length;
-        m_pos = 0;
-        m_base = base;
+        m_mem.data = const_cast<char*>(data);
+        m_mem.capacity = m_mem.length = length;
+        m_mem.position = 0;
+        m_mem.base = base;
         store_open_mode(IO_Read);
         clear_error();
     }
-    const char* data() const { return m_data; }
-    long length() const { return m_length; }
+    const char* data() const { return m_mem.data; }
+    long length() const { return m_mem.length; }
 
     long gseek(long offset, IOSeekDirection direction) override
     {
         long target;
         if (direction == IO_SeekBegin)
-            target = offset - m_base;
+            target = offset - m_mem.base;
         else
         {
-            const long from = direction == IO_SeekCurrent ? m_pos : m_length;
+            const long from = direction == IO_SeekCurrent ? m_mem.position : m_mem.length;
             target = from + offset;
             if (offset > 0 && target < from)
                 target = -1;
@@ -141,11 +133,11 @@ public:
             set_error(IO_SeekError);
             return -1;
         }
-        m_pos = target;
-        return m_pos + m_base;
+        m_mem.position = target;
+        return m_mem.position + m_mem.base;
     }
-    long gtell() override { return m_pos + m_base; }
-    long gsize() override { return m_length + m_base; }
+    long gtell() override { return m_mem.position + m_mem.base; }
+    long gsize() override { return m_mem.length + m_mem.base; }
     bool flush() override { return true; }
     long gread(void* data, long count) override
     {
@@ -154,47 +146,46 @@ public:
             set_error(IO_ReadError);
             return 0;
         }
-        const long n = std::max(0L, std::min(count, m_length - m_pos));
+        const long n = std::max(0L, std::min(count, m_mem.length - m_mem.position));
         if (n > 0)
-            std::memcpy(data, m_data + m_pos, size_t(n));
-        m_pos += n;
+            std::memcpy(data, m_mem.data + m_mem.position, size_t(n));
+        m_mem.position += n;
         return n;
     }
     long gwrite(const void* data, long count) override
     {
-        if (!is_writable() || count < 0 || count > LONG_MAX - m_pos)
+        if (!is_writable() || count < 0 || count > LONG_MAX - m_mem.position)
         {
             set_error(IO_WriteError);
             return 0;
         }
-        const long end = m_pos + count;
-        if (end > m_capacity && !grow(end))
+        const long end = m_mem.position + count;
+        if (end > m_mem.capacity && !grow(end))
         {
             set_error(IO_WriteError);
             return 0;
         }
-        if (m_pos > m_length)
-            std::memset(m_data + m_length, 0, size_t(m_pos - m_length));
-        std::memcpy(m_data + m_pos, data, size_t(count));
-        m_pos = end;
-        m_length = std::max(m_length, end);
+        if (m_mem.position > m_mem.length)
+            std::memset(m_mem.data + m_mem.length, 0, size_t(m_mem.position - m_mem.length));
+        std::memcpy(m_mem.data + m_mem.position, data, size_t(count));
+        m_mem.position = end;
+        m_mem.length = std::max(m_mem.length, end);
         return count;
     }
 
 private:
     bool grow(long capacity)
     {
-        const long grown = std::max(capacity, m_capacity < 1024 ? 1024L : m_capacity + m_capacity / 2);
+        const long grown = std::max(capacity, m_mem.capacity < 1024 ? 1024L : m_mem.capacity + m_mem.capacity / 2);
         char* p = static_cast<char*>(std::realloc(m_own, size_t(grown)));
         if (!p)
             return false;
-        m_data = m_own = p;
-        m_capacity = m_ownCapacity = grown;
+        m_mem.data = m_own = p;
+        m_mem.capacity = m_ownCapacity = grown;
         return true;
     }
 
-    char* m_data = nullptr;
-    long m_length = 0, m_capacity = 0, m_pos = 0, m_base = 0;
+    GIOMemory m_mem;
     char* m_own = nullptr;
     long m_ownCapacity = 0;
 };
@@ -727,9 +718,9 @@ struct PStreamRecordReader
         {
             t.busy = true;
         }
-        void start(long base)
+        void start(const char* data, long length, long base)
         {
-            t.window.startRead(t.bytes.data(), long(t.bytes.size()), base);
+            t.window.startRead(data, length, base);
             real = is.exchange_io(&t.window);
             started = true;
         }
@@ -826,28 +817,45 @@ struct PStreamRecordReader
     static void Load(ipstream& is, InTable& t, Header& h, const HeadBytes& head, Replay& replay)
     {
         long base = is.tellg();
-        std::vector<char>& bytes = t.bytes;
-        bytes.clear();
-        // Grown as the bytes come, so that a bogus length cannot ask for
-        // more memory than the stream holds.
-        size_t chunk = 1 << 16;
-        while (bytes.size() < h.length)
+        const char* data;
+        bool joined = false;
+        if (GIOMemory* m = is.bytesFor(h.length))
         {
-            size_t n = std::min<size_t>(chunk, h.length - bytes.size());
-            size_t at = bytes.size();
-            bytes.resize(at + n);
-            is.readBytes(bytes.data() + at, n);
-            chunk = std::min<size_t>(chunk * 2, 1 << 24);
+            // The layer holds the record: it is checked and read in place,
+            // in one pass with the head just read when that lies before it.
+            data = m->data + m->position;
+            joined = m->position >= long(head.n) &&
+                     std::memcmp(data - head.n, head.bytes, head.n) == 0;
+            m->position += long(h.length);
         }
+        else
+        {
+            std::vector<char>& bytes = t.bytes;
+            bytes.clear();
+            // Grown as the bytes come, so that a bogus length cannot ask for
+            // more memory than the stream holds.
+            size_t chunk = 1 << 16;
+            while (bytes.size() < h.length)
+            {
+                size_t n = std::min<size_t>(chunk, h.length - bytes.size());
+                size_t at = bytes.size();
+                bytes.resize(at + n);
+                is.readBytes(bytes.data() + at, n);
+                chunk = std::min<size_t>(chunk * 2, 1 << 24);
+            }
+            data = bytes.data();
+        }
+        const uint32_t crc = joined ? Crc(0, data - head.n, head.n + h.length)
+                                    : Crc(head.crc(), data, h.length);
         uint32_t stored = DWord(is, nullptr);
-        if (Crc(head.crc(), bytes.data(), bytes.size()) != stored)
+        if (crc != stored)
             Corrupt(is);
         // A record read again (the stream moved back, or records read out of
         // order) gives new objects: what was read from it and after it is
         // forgotten, earlier records can still be referred to.
         if (h.id <= t.lastId)
             t.forget(h.id);
-        replay.start(base < 0 ? 0 : base);
+        replay.start(data, long(h.length), base < 0 ? 0 : base);
         h.end = is.tellg() + long(h.length);
     }
 

@@ -68,7 +68,7 @@ opstream::~opstream()
     delete m_objects;
 }
 
-opstream& opstream::writeBytes(const void* data, size_t count)
+opstream& opstream::writeBytesOut(const void* data, size_t count)
 {
     if (count == 0)
         return *this;
@@ -82,32 +82,9 @@ opstream& opstream::writeBytes(const void* data, size_t count)
     return *this;
 }
 
-opstream& opstream::writeByte(uint8_t value)
-{
-    return writeBytes(&value, 1);
-}
-
-opstream& opstream::writeWord(uint16_t value)
-{
-    uint8_t b[2] = {uint8_t(value), uint8_t(value >> 8)};
-    return writeBytes(b, 2);
-}
-
-opstream& opstream::writeDWord(uint32_t value)
-{
-    uint8_t b[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-    return writeBytes(b, 4);
-}
-
 opstream& opstream::compat_writeDWord(uint32_t value)
 {
     return writeDWord(value);
-}
-
-opstream& opstream::writeQWord(uint64_t value)
-{
-    writeDWord(uint32_t(value));
-    return writeDWord(uint32_t(value >> 32));
 }
 
 // Strings: a 32-bit length, then the bytes; 0xFFFFFFFF is the null string.
@@ -128,28 +105,9 @@ opstream& opstream::operator<<(const GString& text)
     return writeBytes(text.c_str(), text.length());
 }
 
-opstream& opstream::operator<<(float v)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    return writeDWord(bits);
-}
-
-opstream& opstream::operator<<(double v)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &v, 8);
-    return writeQWord(bits);
-}
-
-long opstream::tellp()
+long opstream::tellOut()
 {
     return io() ? io()->gtell() : -1;
-}
-
-opstream& opstream::seekp(long position)
-{
-    return seekp(position, IO_SeekBegin);
 }
 
 opstream& opstream::seekp(long offset, IOSeekDirection direction)
@@ -179,7 +137,7 @@ ipstream::~ipstream()
     delete m_objects;
 }
 
-size_t ipstream::readBytes(void* data, size_t count)
+size_t ipstream::readBytesIn(void* data, size_t count)
 {
     if (count == 0)
         return 0;
@@ -214,37 +172,9 @@ size_t ipstream::readBytes(void* data, size_t count)
     return size_t(n);
 }
 
-uint8_t ipstream::readByte()
-{
-    uint8_t b;
-    readBytes(&b, 1);
-    return b;
-}
-
-uint16_t ipstream::readWord()
-{
-    uint8_t b[2];
-    readBytes(b, 2);
-    return uint16_t(b[0] | (b[1] << 8));
-}
-
-uint32_t ipstream::readDWord()
-{
-    uint8_t b[4];
-    readBytes(b, 4);
-    return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
-}
-
 uint32_t ipstream::compat_readDWord()
 {
     return readDWord();
-}
-
-uint64_t ipstream::readQWord()
-{
-    uint64_t lo = readDWord();
-    uint64_t hi = readDWord();
-    return lo | (hi << 32);
 }
 
 char* ipstream::readString()
@@ -314,33 +244,7 @@ ipstream& ipstream::operator>>(unsigned short& v)
     return *this;
 }
 
-ipstream& ipstream::operator>>(int& v)
-{
-    v = int(readDWord());
-    return *this;
-}
-
-ipstream& ipstream::operator>>(unsigned int& v)
-{
-    v = readDWord();
-    return *this;
-}
-
-ipstream& ipstream::operator>>(float& v)
-{
-    uint32_t bits = readDWord();
-    std::memcpy(&v, &bits, 4);
-    return *this;
-}
-
-ipstream& ipstream::operator>>(double& v)
-{
-    uint64_t bits = readQWord();
-    std::memcpy(&v, &bits, 8);
-    return *this;
-}
-
-long ipstream::tellg()
+long ipstream::tellIn()
 {
     return io() ? io()->gtell() : -1;
 }
@@ -362,7 +266,7 @@ ipstream& ipstream::seekg(long offset, IOSeekDirection direction)
     return *this;
 }
 
-long ipstream::bytesLeft()
+long ipstream::bytesLeftOut()
 {
     if (!io())
         return 0;
@@ -375,7 +279,7 @@ long ipstream::bytesLeft()
     return size > pos ? size - pos : 0;
 }
 
-void ipstream::checkCount(uint64_t count, uint64_t elementSize)
+void ipstream::checkCountOut(uint64_t count, uint64_t elementSize)
 {
     long left = bytesLeft();
     // Streams of unknown length still refuse counts no real record could

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class GString;
 class GMetaClass;
@@ -53,6 +54,17 @@ enum IOError
     IO_SeekError = 6,
 };
 
+/// A layer that is one block of memory shows it to the streams above,
+/// which then write and read small values in it in place while they fit.
+struct GIOMemory
+{
+    char* data = nullptr;
+    long length = 0;   // bytes held
+    long capacity = 0; // room at data
+    long position = 0; // of the next byte read or written, from data
+    long base = 0;     // the stream position of data[0]
+};
+
 /// The byte layer under a stream. Layers stack; deleting the top layer
 /// deletes the ones below it.
 class GIO
@@ -83,10 +95,18 @@ public:
     void store_open_mode(int mode) { m_openMode = mode; }
     bool is_readable() const { return (m_openMode & IO_Read) != 0; }
     bool is_writable() const { return (m_openMode & IO_Write) != 0; }
+    /// The layer's block of memory, null when it is not one.
+    GIOMemory* memory_block() const { return m_block; }
+
+protected:
+    /// Only for a layer whose reads, writes, seeks and positions are all
+    /// plain ones in `block` (which it keeps up to date).
+    void set_memory_block(GIOMemory* block) { m_block = block; }
 
 private:
     int m_openMode;
     int m_error = IO_Ok;
+    GIOMemory* m_block = nullptr;
 };
 
 /// A file through a platform file handle. The layer keeps its own position
@@ -121,7 +141,7 @@ private:
 };
 
 /// A growable block of memory, or a foreign buffer of fixed size.
-class GMemoryIO : public GIO
+class GMemoryIO final : public GIO
 {
 public:
     /// An empty growable buffer.
@@ -131,23 +151,20 @@ public:
     ~GMemoryIO() override;
 
     long gseek(long offset, IOSeekDirection direction) override;
-    long gtell() override { return m_position; }
+    long gtell() override { return m_mem.position; }
     long gwrite(const void* data, long count) override;
     long gread(void* data, long count) override;
     bool flush() override { return true; }
-    long gsize() override { return m_length; }
+    long gsize() override { return m_mem.length; }
 
-    const char* buffer() const { return m_data; }
-    long length() const { return m_length; }
+    const char* buffer() const { return m_mem.data; }
+    long length() const { return m_mem.length; }
     /// Sets the length (growing with zero bytes); the position is kept.
     void truncate(long length);
 
 private:
     bool reserve(long capacity);
-    char* m_data = nullptr;
-    long m_length = 0;
-    long m_capacity = 0;
-    long m_position = 0;
+    GIOMemory m_mem;
     bool m_owned = true;
 };
 
@@ -271,13 +288,38 @@ public:
     explicit opstream(GIO* io = nullptr);
     ~opstream() override;
 
-    opstream& writeByte(uint8_t value);
-    opstream& writeWord(uint16_t value);
-    opstream& writeDWord(uint32_t value);
+    opstream& writeByte(uint8_t value) { return writeBytes(&value, 1); }
+    opstream& writeWord(uint16_t value)
+    {
+        const uint8_t b[2] = {uint8_t(value), uint8_t(value >> 8)};
+        return writeBytes(b, 2);
+    }
+    opstream& writeDWord(uint32_t value)
+    {
+        const uint8_t b[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
+                              uint8_t(value >> 24)};
+        return writeBytes(b, 4);
+    }
     /// The 32-bit form used for counts and sizes written by older classes.
     opstream& compat_writeDWord(uint32_t value);
-    opstream& writeQWord(uint64_t value);
-    opstream& writeBytes(const void* data, size_t count);
+    opstream& writeQWord(uint64_t value)
+    {
+        writeDWord(uint32_t(value));
+        return writeDWord(uint32_t(value >> 32));
+    }
+    opstream& writeBytes(const void* data, size_t count)
+    {
+        if (GIOMemory* m = roomFor(count))
+        {
+            if (count)
+                std::memcpy(m->data + m->position, data, count);
+            m->position += long(count);
+            if (m->position > m->length)
+                m->length = m->position;
+            return *this;
+        }
+        return writeBytesOut(data, count);
+    }
     /// A length-prefixed string; null is kept as null.
     opstream& writeString(const char* text);
 
@@ -289,15 +331,38 @@ public:
     opstream& operator<<(unsigned short v) { return writeWord(v); }
     opstream& operator<<(int v) { return writeDWord(uint32_t(v)); }
     opstream& operator<<(unsigned int v) { return writeDWord(v); }
-    opstream& operator<<(float v);
-    opstream& operator<<(double v);
+    opstream& operator<<(float v)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        return writeDWord(bits);
+    }
+    opstream& operator<<(double v)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        return writeQWord(bits);
+    }
     opstream& operator<<(const char* text) { return writeString(text); }
     opstream& operator<<(const GString& text);
     /// A meta-class reference (by name; null allowed).
     opstream& operator<<(const GMetaClass* meta);
 
-    long tellp();
-    opstream& seekp(long position);
+    long tellp()
+    {
+        if (GIO* layer = io(); layer && layer->memory_block())
+            return layer->memory_block()->base + layer->memory_block()->position;
+        return tellOut();
+    }
+    opstream& seekp(long position)
+    {
+        if (GIO* layer = io(); layer && layer->memory_block() && position >= layer->memory_block()->base)
+        {
+            layer->memory_block()->position = position - layer->memory_block()->base;
+            return *this;
+        }
+        return seekp(position, IO_SeekBegin);
+    }
     opstream& seekp(long offset, IOSeekDirection direction);
     opstream& flush();
 
@@ -319,6 +384,20 @@ protected:
     PStreamObjectTable* objects();
 
 private:
+    /// The layer's memory when `count` bytes can be written there in place.
+    GIOMemory* roomFor(size_t count) const
+    {
+        GIO* layer = io();
+        if (!layer || bad())
+            return nullptr;
+        GIOMemory* m = layer->memory_block();
+        if (!m || !layer->is_writable() || m->position > m->length ||
+            count > size_t(m->capacity - m->position))
+            return nullptr;
+        return m;
+    }
+    opstream& writeBytesOut(const void* data, size_t count);
+    long tellOut();
     friend struct PStreamRecordWriter;
     PStreamObjectTable* m_objects = nullptr;
 };
@@ -330,13 +409,44 @@ public:
     ~ipstream() override;
 
     /// Past the end: 0xFF (0xFFFF, ...) and the end-of-file bit.
-    uint8_t readByte();
-    uint16_t readWord();
-    uint32_t readDWord();
+    uint8_t readByte()
+    {
+        uint8_t b;
+        readBytes(&b, 1);
+        return b;
+    }
+    uint16_t readWord()
+    {
+        uint8_t b[2];
+        readBytes(b, 2);
+        return uint16_t(b[0] | (b[1] << 8));
+    }
+    uint32_t readDWord()
+    {
+        uint8_t b[4];
+        readBytes(b, 4);
+        return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) |
+               (uint32_t(b[3]) << 24);
+    }
     uint32_t compat_readDWord();
-    uint64_t readQWord();
+    uint64_t readQWord()
+    {
+        const uint64_t lo = readDWord();
+        const uint64_t hi = readDWord();
+        return lo | (hi << 32);
+    }
     /// Reads up to count bytes; returns how many came.
-    size_t readBytes(void* data, size_t count);
+    size_t readBytes(void* data, size_t count)
+    {
+        if (GIOMemory* m = bytesFor(count))
+        {
+            if (count)
+                std::memcpy(data, m->data + m->position, count);
+            m->position += long(count);
+            return count;
+        }
+        return readBytesIn(data, count);
+    }
     /// A string written by writeString: a new[] copy, null for null.
     char* readString();
     GString& readString(GString& text);
@@ -347,22 +457,62 @@ public:
     ipstream& operator>>(bool& v);
     ipstream& operator>>(short& v);
     ipstream& operator>>(unsigned short& v);
-    ipstream& operator>>(int& v);
-    ipstream& operator>>(unsigned int& v);
-    ipstream& operator>>(float& v);
-    ipstream& operator>>(double& v);
+    ipstream& operator>>(int& v)
+    {
+        v = int(readDWord());
+        return *this;
+    }
+    ipstream& operator>>(unsigned int& v)
+    {
+        v = readDWord();
+        return *this;
+    }
+    ipstream& operator>>(float& v)
+    {
+        const uint32_t bits = readDWord();
+        std::memcpy(&v, &bits, 4);
+        return *this;
+    }
+    ipstream& operator>>(double& v)
+    {
+        const uint64_t bits = readQWord();
+        std::memcpy(&v, &bits, 8);
+        return *this;
+    }
     ipstream& operator>>(GString& text);
     /// A meta-class reference; null when absent or not loaded.
     ipstream& operator>>(const GMetaClass*& meta);
 
-    long tellg();
+    long tellg()
+    {
+        if (GIO* layer = io(); layer && layer->memory_block())
+            return layer->memory_block()->base + layer->memory_block()->position;
+        return tellIn();
+    }
     ipstream& seekg(long position);
     ipstream& seekg(long offset, IOSeekDirection direction);
     /// Bytes between the position and the end, -1 when unknown.
-    long bytesLeft();
+    long bytesLeft()
+    {
+        if (GIO* layer = io(); layer && layer->memory_block())
+        {
+            const GIOMemory& m = *layer->memory_block();
+            long size = m.base + m.length;
+            const long pos = m.base + m.position;
+            if (m_limit >= 0 && m_limit < size)
+                size = m_limit;
+            return size > pos ? size - pos : 0;
+        }
+        return bytesLeftOut();
+    }
     /// Throws InvalidPStream_Exception unless `count` items of
     /// `elementSize` bytes can still be in the stream.
-    void checkCount(uint64_t count, uint64_t elementSize = 1);
+    void checkCount(uint64_t count, uint64_t elementSize = 1)
+    {
+        if (elementSize <= 1 && io() && io()->memory_block() && count <= uint64_t(bytesLeft()))
+            return;
+        checkCountOut(count, elementSize);
+    }
     /// Throws InvalidPStream_Exception when a read failed or ran past the end.
     void check();
 
@@ -386,6 +536,25 @@ protected:
     PStreamObjectTable* objects();
 
 private:
+    /// The layer's memory when `count` bytes can be read there in place
+    /// (within the record being read).
+    GIOMemory* bytesFor(size_t count) const
+    {
+        GIO* layer = io();
+        if (!layer || fail())
+            return nullptr;
+        GIOMemory* m = layer->memory_block();
+        if (!m || !layer->is_readable() || m->position > m->length ||
+            count > size_t(m->length - m->position))
+            return nullptr;
+        if (m_limit >= 0 && long(count) > m_limit - (m->base + m->position))
+            return nullptr;
+        return m;
+    }
+    size_t readBytesIn(void* data, size_t count);
+    long tellIn();
+    long bytesLeftOut();
+    void checkCountOut(uint64_t count, uint64_t elementSize);
     friend struct PStreamRecordReader;
     PStreamObjectTable* m_objects = nullptr;
     // End of the object record being read (absolute position), -1 outside

@@ -112,6 +112,9 @@ function(mrv_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} MRV_PLATFORM GTest::gtest GTest::gtest_main
                         mrv_warnings mrv_sanitize)
   mrv_precompile(${name} ${MRV_TEST_PCH_HEADERS})
+  # Test bodies are mostly GoogleTest's macros, whose optimisation costs
+  # more than it saves; the code under test keeps the build's own level.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "MRV_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
 endfunction()

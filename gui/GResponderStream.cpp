@@ -127,8 +127,10 @@ void GResponder::old_read(ipstream& is)
     m_regime = version == 0 ? is.readWord() : is.readDWord();
     destroy_all_behaviours();
     m_behaviours = GBehaviour::ReadList(is);
+    // The old label goes only once the new one has been read.
+    char* label = version >= 2 ? is.readString() : nullptr;
     delete[] m_label;
-    m_label = version >= 2 ? is.readString() : nullptr;
+    m_label = label;
     if (version >= 3)
     {
         const uint16_t n = is.readWord();

@@ -150,6 +150,10 @@ void MrvSetQueuePaintBit(DWORD threadId, BOOL needsPaint);
 /// it returns (a WH_GETMESSAGE hook); the hook may change the message.
 typedef void (*MrvGetMessageHook)(MSG* msg, UINT removeFlags);
 void MrvSetGetMessageHook(MrvGetMessageHook hook);
+/// Called on a thread about to wait for messages with nothing in its queue
+/// (GetMessage without a filter, MsgWaitForMultipleObjects, WaitMessage).
+typedef void (*MrvIdleHook)();
+void MrvSetIdleHook(MrvIdleHook hook);
 /// True when the thread has not looked at its queue for 5 seconds and is
 /// not waiting in GetMessage (SMTO_ABORTIFHUNG).
 BOOL MrvIsThreadHung(DWORD threadId);

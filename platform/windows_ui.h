@@ -445,6 +445,9 @@ typedef struct tagWINDOWPLACEMENT
     POINT ptMaxPosition;
     RECT rcNormalPosition;
 } WINDOWPLACEMENT, *LPWINDOWPLACEMENT;
+#define WPF_SETMINPOSITION 0x0001
+/// A minimised window that is maximised again when restored.
+#define WPF_RESTORETOMAXIMIZED 0x0002
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);

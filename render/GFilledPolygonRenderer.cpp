@@ -393,6 +393,48 @@ void GFilledPolygonRenderer::compute_color(SurfaceLocalParameters& s, bool depth
         evaluator->calculate_color(s, *this);
 }
 
+namespace
+{
+/// Vector3D::normalize, inline.
+inline void Normalize(Vector3D& v)
+{
+    const double l = std::sqrt(v.sqlength());
+    if (l <= 1e-12)
+        v = Vector3D();
+    else
+        v /= l;
+}
+} // namespace
+
+void GFilledPolygonRenderer::shadeSample(SurfaceLocalParameters& s)
+{
+    GRendererEvaluator* evaluator = getEvaluator();
+    if (!evaluator)
+        return;
+    s.output.opacity = 1.0f;
+    if (m_eyePerspective)
+    {
+        // fromLocalPointToEye with the polygon's eye point.
+        Vector3D e = m_eyeLocal - s.position;
+        Normalize(e);
+        s.eye_direction = e;
+    }
+    else
+        s.eye_direction = m_eyeParallel;
+    if (m_envRendering && s.output.surface_id < 0)
+    {
+        const Vector3D eye = s.eye_direction;
+        const long id = s.output.surface_id;
+        s.eye_direction = m_envMirror.dir_product(eye);
+        s.output.surface_id = -id;
+        evaluator->calculate_color(s, *this);
+        s.eye_direction = eye;
+        s.output.surface_id = id;
+    }
+    else
+        evaluator->calculate_color(s, *this);
+}
+
 void GFilledPolygonRenderer::applyRendererType(GRenderablePolygon& poly)
 {
     if (!m_shading)
@@ -699,9 +741,9 @@ bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y
     }
     if (m_type == PerPixel)
     {
-        s.normal.normalize();
+        Normalize(s.normal);
         s.geometric_normal = m_planeNormal;
-        compute_color(s, false);
+        shadeSample(s);
     }
     s.output.depth = float(centre);
     if (m_runCount == m_run.size())
@@ -719,6 +761,14 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
     const long rowLast = std::min(long(m_rasterHeight) - 1, PixelIndex(std::ceil(m_maxY)) - 1);
     const GFieldRenderingInfo& field = get_field_info();
     m_fastSamples = m_plainSamples && !(m_shading && m_type == PerPixel && getEvaluator());
+    if (m_shading && m_type == PerPixel && getEvaluator())
+    {
+        m_eyePerspective = isPerspective();
+        if (m_eyePerspective)
+            m_eyeLocal = focusLocalPoint();
+        else
+            m_eyeParallel = -getDir();
+    }
     double subL[4], subR[4];
     bool subOn[4];
     for (long y = rowFirst; y <= rowLast; ++y)

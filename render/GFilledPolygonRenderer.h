@@ -168,6 +168,9 @@ private:
     inline bool emitSample(GRenderablePolygon& poly, long x, long y, double cx, double cy,
                     double coverage, double b1, double b2, unsigned long mask, bool boundary,
                     double zlo, double zhi);
+    /// compute_color without the depth test, with the eye of the polygon
+    /// being drawn.
+    inline void shadeSample(SurfaceLocalParameters& s);
     /// The run of samples gathered for the output so far.
     inline void flushRun();
     void scanCoverage(GRenderablePolygon& poly);
@@ -212,6 +215,9 @@ private:
     const void* m_sampleClass = nullptr;
     bool m_plainSamples = false; // the vertex class is SurfaceLocalParameters itself
     bool m_fastSamples = false;  // plain samples that nothing shades one by one
+    // The eye as the samples of the polygon being drawn see it.
+    bool m_eyePerspective = false;
+    Vector3D m_eyeLocal, m_eyeParallel;
     // Samples on their way to the output, handed over a row run at a time.
     std::vector<SurfaceOutputParameters> m_run;
     size_t m_runCount = 0;

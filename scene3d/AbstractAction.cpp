@@ -1,4 +1,5 @@
 #include "scene3d/AbstractAction.h"
+#include "scene3d/ContextManager.h"
 
 #include "gui/NamesMapper.h"
 #include "platform/mfc/afxcmd.h"
@@ -97,8 +98,7 @@ bool AbstractAction::isEnable()
 
 bool AbstractAction::isActive()
 {
-    // Only a context can be current; contexts answer for themselves.
-    return false;
+    return ContextManager::GetCurrentContext() == static_cast<const void*>(this);
 }
 
 bool AbstractAction::getCheck()

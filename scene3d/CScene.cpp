@@ -8,7 +8,9 @@
 #include "gui/GMfcHelpers.h"
 #include "gui/GPreference.h"
 #include "gui/MsgBox.h"
+#include "platform/mfc/afxcmd.h"
 #include "platform/mfc/afxexcept.h"
+#include "platform/mfc/afxids.h"
 #include "platform/mfc/afxfile.h"
 #include "platform/mfc/afxmodule.h"
 #include "platform/windows.h"
@@ -82,6 +84,14 @@ long ReadCount(ipstream& is)
     return n;
 }
 } // namespace
+
+BEGIN_MESSAGE_MAP(CScene, COleServerDoc)
+ON_COMMAND(CScene::ID_FILE_HOLD, OnFileHold)
+ON_COMMAND(CScene::ID_FILE_FETCH, OnFileFetch)
+ON_UPDATE_COMMAND_UI(CScene::ID_FILE_FETCH, OnUpdateFileFetch)
+ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
+ON_COMMAND(CScene::ID_FILE_SEND_PROJECT, OnFileSendMail)
+END_MESSAGE_MAP()
 
 CScene::CScene() = default;
 
@@ -578,4 +588,9 @@ void CScene::removeHeldProject()
 bool CScene::canFetch() const
 {
     return m_held && !WorldViewPort::RenderingRunning();
+}
+
+void CScene::OnUpdateFileFetch(CCmdUI* ui)
+{
+    ui->Enable(canFetch());
 }

@@ -9,6 +9,7 @@
 #include "scene3d/G3D_Scene.h"
 
 class CArchive;
+class CCmdUI;
 class ipstream;
 class opstream;
 
@@ -82,7 +83,22 @@ public:
     static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
     static void EvokeCallback(GCallBackReason reason, void* data);
 
+    // Commands: Hold, Fetch, Save As, mail (nothing).
+    void OnFileHold() { holdProject(); }
+    void OnFileFetch() { fetchProject(); }
+    void OnUpdateFileFetch(CCmdUI* ui);
+    void OnFileSaveAs() { saveProjectAs(); }
+    void OnFileSendMail() {}
+
+    enum : unsigned
+    {
+        ID_FILE_HOLD = 35043,
+        ID_FILE_FETCH = 35044,
+        ID_FILE_SEND_PROJECT = 35001,
+    };
+
     G_DECLARE_META()
+    DECLARE_MESSAGE_MAP()
 
 private:
     void show_scene();
@@ -90,7 +106,6 @@ private:
     bool GetSafeFrameSupport() const;
 
     bool m_held = false;
-    unsigned char m_reserved = 0;
     long m_documentNumber = -1;
     static bool m_fetching;
 };

@@ -7,6 +7,7 @@
 #include "gui/NamesMapper.h"
 #include "math/Projector.h"
 #include "scene3d/AbstractCommand.h"
+#include "scene3d/ContextManager.h"
 #include "scene3d/ObjectSelector.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/UndoBuffer.h"
@@ -355,6 +356,8 @@ int G3D_Scene::ShutDownServices()
         u->flush();
     AbstractCommand::Execute(GString("DropSelectionCommand"), false);
     ObjectSelector::Get()->Reset();
+    if (ContextManager* contexts = ContextManager::Get())
+        contexts->Reset();
     return 0;
 }
 

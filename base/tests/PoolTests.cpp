@@ -199,6 +199,47 @@ TEST(PoolManager, BlocksCrossThreadsAndComeBackWhenAThreadEnds)
         pool.free(b);
 }
 
+// A thread that keeps freeing and taking back many blocks grows its cache;
+// every block stays distinct, what another thread frees meanwhile is not
+// lost, and all come back when the thread ends.
+TEST(PoolManager, GrownCachesKeepEveryBlockOnce)
+{
+    PoolManager pool(40, 256, 8);
+    std::vector<void*> other;
+    for (int i = 0; i < 300; ++i)
+        other.push_back(pool.alloc());
+    std::thread(
+        [&]
+        {
+            std::vector<void*> blocks(3000);
+            for (int round = 0; round < 4; ++round)
+            {
+                for (void*& b : blocks)
+                {
+                    b = pool.alloc();
+                    std::memset(b, round, 40);
+                }
+                std::set<void*> distinct(blocks.begin(), blocks.end());
+                EXPECT_EQ(distinct.size(), blocks.size());
+                for (void* b : other)
+                    EXPECT_EQ(distinct.count(b), 0u);
+                for (void* b : blocks)
+                    pool.free(b);
+            }
+        })
+        .join();
+    std::thread([&] { for (void* b : other) pool.free(b); }).join();
+    EXPECT_EQ(pool.getUsedCount(), 0u);
+    const size_t chunks = pool.getChunkCount();
+    std::vector<void*> again;
+    for (size_t i = 0; i < chunks * 256; ++i)
+        again.push_back(pool.alloc());
+    EXPECT_EQ(pool.getChunkCount(), chunks) << "the pool had every block back";
+    EXPECT_EQ(std::set<void*>(again.begin(), again.end()).size(), again.size());
+    for (void* b : again)
+        pool.free(b);
+}
+
 // Emptying or destroying a pool while other threads keep cached blocks of
 // it: those threads never get a block of a released chunk (the sanitizer
 // build sees any such use), and the counts stay exact.

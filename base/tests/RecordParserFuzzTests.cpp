@@ -123,12 +123,21 @@ Outcome ReadNodes(const Bytes& bytes)
     delete root;
     // What a read handed out without an owner: only damaged ownership
     // (a child record read through a non-owning slot) can leave such nodes.
+    // One of them may hold another as a child: each is freed once, by itself.
+    std::vector<TNode*> left;
     for (TNode* n : AllNodes())
         if (!n->adopted && std::find(before.begin(), before.end(), n) == before.end())
-        {
-            ++out.leftOver;
-            delete n;
-        }
+            left.push_back(n);
+    const std::set<TNode*> leftSet(left.begin(), left.end());
+    for (TNode* n : left)
+        for (TNode*& c : n->children)
+            if (leftSet.count(c))
+                c = nullptr;
+    for (TNode* n : left)
+    {
+        ++out.leftOver;
+        delete n;
+    }
     return out;
 }
 

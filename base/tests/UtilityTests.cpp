@@ -40,6 +40,38 @@ TEST(CRC, GivesTheStandardCheckValueAndChains)
     EXPECT_EQ(g_mem_CRC32(nullptr, 5, 7), 7u);
 }
 
+// Every length and alignment against the bit-by-bit definition, in one
+// piece and split, so the folded path and its tail join up.
+TEST(CRC, MatchesTheBitwiseDefinitionForEveryLengthAndSplit)
+{
+    const auto bitwise = [](const unsigned char* p, size_t n, uint32_t crc)
+    {
+        crc = ~crc;
+        while (n--)
+        {
+            crc ^= *p++;
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+        }
+        return ~crc;
+    };
+    std::vector<unsigned char> bytes(600);
+    uint32_t seed = 12345;
+    for (unsigned char& b : bytes)
+        b = (unsigned char)((seed = seed * 1103515245u + 12345u) >> 23);
+    for (size_t offset : {0, 1, 7})
+        for (size_t n = 0; n + offset <= 530; n += (n < 200 ? 1 : 37))
+        {
+            const unsigned char* p = bytes.data() + offset;
+            const uint32_t want = bitwise(p, n, 0x5A5A0000u ^ uint32_t(n));
+            ASSERT_EQ(g_mem_CRC32(p, n, 0x5A5A0000u ^ uint32_t(n)), want) << n << " at " << offset;
+            const size_t cut = n / 3;
+            ASSERT_EQ(g_mem_CRC32(p + cut, n - cut, g_mem_CRC32(p, cut, 0x5A5A0000u ^ uint32_t(n))),
+                      want)
+                << n << " cut at " << cut;
+        }
+}
+
 // --- RegularExpression -----------------------------------------------------------
 
 TEST(RegularExpression, MatchesNamesByWildcardsOrExpressions)

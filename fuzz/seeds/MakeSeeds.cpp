@@ -546,6 +546,8 @@ void ObjectDatabases(Seeds& seeds)
     in.close();
     fs::remove(file);
     seeds.add(3, bytes.str());
+}
+
 // Keys on both tracks of an object, a centre and a modifier.
 void Animate(G3D_Object& o, double phase)
 {

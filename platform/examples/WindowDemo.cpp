@@ -1,15 +1,19 @@
-// A small program of the window layer: a frame with a menu bar, a docked
-// tool bar showing the tip of a button, a tree and a list view, and a
-// modeless dialog from a resource template, shown through the presenter.
+// A small program of the window layer and the framework: an MDI frame with
+// a menu bar, a docked tool bar showing the tip of a button, a status strip
+// with a track bar, one document window split into three panes (a tree
+// beside a list over a scene), and a modeless dialog from a resource
+// template, shown through the presenter.
 //
 //   mrv_window_demo [capture.bgra]
 //
-// Once everything is painted and presented it writes the composed virtual
-// screen to the file (width and height as two 32-bit numbers, then the
-// pixels as 32-bit BGRX rows from the top), prints "READY x y w h" with the
-// dialog's screen rectangle followed by the tip's ("tx ty tw th"), and runs
-// until its standard input closes. Exit code 2 when no display could be
-// opened.
+// Once everything is painted and presented it rests the mouse on a tool-bar
+// button until its tip shows (only when a capture file is named), writes
+// the composed virtual screen to the file (width and height as two 32-bit
+// numbers, then the pixels as 32-bit BGRX rows from the top), prints "READY
+// x y w h" with the dialog's screen rectangle, the tip's ("tx ty tw th"),
+// the scene pane's and the track bar's, and runs until its standard input
+// closes. With MRV_CAPTURE set the platform writes the screen as a BMP when
+// the program first waits. Exit code 2 when no display could be opened.
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxext.h"
 #include "platform/mfc/afximpl.h"
@@ -63,17 +67,76 @@ BEGIN_MESSAGE_MAP(CDemoToolBar, CToolBar)
 ON_NOTIFY_EX(TTN_NEEDTEXTA, 0, OnTipText)
 END_MESSAGE_MAP()
 
-/// The frame's view: the scene's tree beside a list of its plants.
-class CDemoView : public CWnd
+/// The frame's bottom strip: the status line (the frame's message bar)
+/// and a track bar for the animation frame.
+class CDemoStatusBar : public CControlBar
 {
 public:
-    CTreeCtrl tree;
-    CListCtrl list;
+    CStatusBarCtrl status;
+    CSliderCtrl slider;
 
-    void Fill()
+    BOOL Create(CFrameWnd* frame)
     {
-        tree.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASLINES | TVS_HASBUTTONS |
-                        TVS_LINESATROOT | TVS_SHOWSELALWAYS,
+        m_dwStyle = CBRS_BOTTOM;
+        if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+                      CRect(0, 0, 0, 0), frame, AFX_IDW_CONTROLBAR_FIRST + 0x20))
+            return FALSE;
+        status.Create(WS_CHILD | WS_VISIBLE | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER,
+                      CRect(0, 0, 10, 10), this, AFX_IDW_STATUS_BAR);
+        int parts[2] = {260, -1};
+        status.SetParts(2, parts);
+        status.SetText("Frame 12 of 24", 1, 0);
+        slider.Create(WS_CHILD | WS_VISIBLE | TBS_HORZ | TBS_AUTOTICKS | TBS_BOTTOM,
+                      CRect(0, 0, 10, 10), this, 1);
+        slider.SetRange(0, 24);
+        slider.SetTicFreq(4);
+        slider.SetPos(12);
+        return TRUE;
+    }
+    CSize CalcFixedLayout(BOOL, BOOL) override { return CSize(32767, 28); }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_SIZE && status.m_hWnd)
+        {
+            int w = LOWORD(lParam), h = HIWORD(lParam);
+            status.MoveWindow(0, 2, w - 190, h - 2);
+            slider.MoveWindow(w - 186, 0, 182, h);
+        }
+        return CControlBar::WindowProc(message, wParam, lParam);
+    }
+};
+
+/// A pane holding one control that fills it.
+template <class Control> class CControlPane : public CWnd
+{
+public:
+    Control control;
+
+protected:
+    virtual void Fill() = 0;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_SIZE && control.m_hWnd)
+            control.MoveWindow(0, 0, LOWORD(lParam), HIWORD(lParam));
+        LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+        if (message == WM_CREATE && r != -1)
+            Fill();
+        return r;
+    }
+};
+
+/// The scene's tree.
+class CTreePane : public CControlPane<CTreeCtrl>
+{
+    DECLARE_DYNCREATE(CTreePane)
+protected:
+    void Fill() override
+    {
+        CTreeCtrl& tree = control;
+        tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT |
+                        TVS_SHOWSELALWAYS,
                     CRect(0, 0, 10, 10), this, 1);
         HTREEITEM scene = tree.InsertItem("Scene");
         tree.InsertItem("Terrain", scene);
@@ -86,9 +149,20 @@ public:
         tree.Expand(scene, TVE_EXPAND);
         tree.Expand(trees, TVE_EXPAND);
         tree.SelectItem(pine);
+    }
+};
+IMPLEMENT_DYNCREATE(CTreePane, CWnd)
 
-        list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS,
-                    CRect(0, 0, 10, 10), this, 2);
+/// The plants of the scene.
+class CListPane : public CControlPane<CListCtrl>
+{
+    DECLARE_DYNCREATE(CListPane)
+protected:
+    void Fill() override
+    {
+        CListCtrl& list = control;
+        list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 10, 10),
+                    this, 2);
         list.InsertColumn(0, "Plant", LVCFMT_LEFT, 120);
         list.InsertColumn(1, "Kind", LVCFMT_LEFT, 90);
         list.InsertColumn(2, "Height", LVCFMT_RIGHT, 60);
@@ -104,21 +178,61 @@ public:
         }
         list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     }
+};
+IMPLEMENT_DYNCREATE(CListPane, CWnd)
 
+constexpr COLORREF kSky = RGB(120, 170, 230), kGround = RGB(60, 140, 50);
+
+/// A view port: sky over the ground with a tree.
+class CScenePane : public CWnd
+{
+    DECLARE_DYNCREATE(CScenePane)
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == WM_SIZE && tree.m_hWnd)
-        {
-            int w = LOWORD(lParam), h = HIWORD(lParam), split = 190;
-            tree.MoveWindow(0, 0, split, h);
-            list.MoveWindow(split + 4, 0, w - split - 4, h);
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
+        if (message == WM_ERASEBKGND)
+            return TRUE;
+        if (message != WM_PAINT)
+            return CWnd::WindowProc(message, wParam, lParam);
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(m_hWnd, &ps);
+        CRect r;
+        GetClientRect(&r);
+        int horizon = r.Height() * 3 / 5;
+        CDC* cdc = CDC::FromHandle(dc);
+        cdc->FillSolidRect(0, 0, r.Width(), horizon, kSky);
+        cdc->FillSolidRect(0, horizon, r.Width(), r.Height() - horizon, kGround);
+        int x = r.Width() / 3;
+        cdc->FillSolidRect(x - 3, horizon - 30, 6, 34, RGB(110, 70, 30));
+        cdc->FillSolidRect(x - 16, horizon - 60, 32, 36, RGB(30, 90, 40));
+        ::EndPaint(m_hWnd, &ps);
+        return 0;
+    }
+};
+IMPLEMENT_DYNCREATE(CScenePane, CWnd)
+
+/// The document window: the tree beside the list over the scene (a
+/// splitter in the right pane of another).
+class CDemoChild : public CMDIChildWnd
+{
+public:
+    CSplitterWnd outer, inner;
+
+    bool Split()
+    {
+        if (!outer.CreateStatic(this, 1, 2) ||
+            !outer.CreateView(0, 0, RUNTIME_CLASS(CTreePane), CSize(170, 0), nullptr) ||
+            !inner.CreateStatic(&outer, 2, 1, WS_CHILD | WS_VISIBLE,
+                                UINT(outer.IdFromRowCol(0, 1))) ||
+            !inner.CreateView(0, 0, RUNTIME_CLASS(CListPane), CSize(0, 100), nullptr) ||
+            !inner.CreateView(1, 0, RUNTIME_CLASS(CScenePane), CSize(0, 0), nullptr))
+            return false;
+        RecalcLayout();
+        return true;
     }
 };
 
-class CDemoFrame : public CFrameWnd
+class CDemoFrame : public CMDIFrameWnd
 {
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
@@ -128,12 +242,12 @@ protected:
             DestroyWindow();
             return TRUE;
         }
-        return CFrameWnd::OnCommand(wParam, lParam);
+        return CMDIFrameWnd::OnCommand(wParam, lParam);
     }
     void PostNcDestroy() override
     {
         PostQuitMessage(0);
-        CFrameWnd::PostNcDestroy();
+        CMDIFrameWnd::PostNcDestroy();
     }
 };
 
@@ -236,10 +350,6 @@ int main(int argc, char** argv)
     auto* frame = new CDemoFrame;
     frame->Create(nullptr, "Morvane", WS_OVERLAPPEDWINDOW, CRect(40, 40, 680, 460), nullptr,
                   MAKEINTRESOURCE(kMenu));
-    CDemoView view;
-    view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), frame,
-                AFX_IDW_PANE_FIRST);
-    view.Fill();
     CDemoToolBar bar;
     bar.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_SIZE_DYNAMIC);
     bar.LoadToolBar(kTools);
@@ -247,8 +357,18 @@ int main(int argc, char** argv)
     bar.EnableDocking(CBRS_ALIGN_ANY);
     frame->EnableDocking(CBRS_ALIGN_ANY);
     frame->DockControlBar(&bar);
+    CDemoStatusBar strip;
+    strip.Create(frame);
     frame->ShowWindow(SW_SHOW);
     frame->RecalcLayout();
+    frame->SetMessageText(AFX_IDS_IDLEMESSAGE);
+    auto* child = new CDemoChild;
+    CRect area;
+    ::GetClientRect(frame->m_hWndMDIClient, &area);
+    if (!child->Create(nullptr, "Scene", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, area,
+                       frame) ||
+        !child->Split())
+        return 3;
     HWND main = frame->m_hWnd;
     HWND dlg = CreateDialogParam(self, MAKEINTRESOURCE(kDialog), main, DialogProc, 0);
     gDialog = dlg;
@@ -256,17 +376,20 @@ int main(int argc, char** argv)
     ShowWindow(dlg, SW_SHOW);
     PumpFor(300);
     MrvFlushPresenter(5000);
-    // Rest the mouse on the second button until its tip shows.
-    CRect button;
-    bar.GetItemRect(1, &button);
-    CPoint hover = button.CenterPoint();
-    bar.ClientToScreen(&hover);
-    MrvInjectMouse(WM_MOUSEMOVE, hover.x, hover.y, 0);
     HWND tip = nullptr;
-    for (int i = 0; i < 100 && !tip; ++i)
+    if (argc > 1)
     {
-        PumpFor(50);
-        tip = VisibleTip();
+        // Rest the mouse on the second button until its tip shows.
+        CRect button;
+        bar.GetItemRect(1, &button);
+        CPoint hover = button.CenterPoint();
+        bar.ClientToScreen(&hover);
+        MrvInjectMouse(WM_MOUSEMOVE, hover.x, hover.y, 0);
+        for (int i = 0; i < 100 && !tip; ++i)
+        {
+            PumpFor(50);
+            tip = VisibleTip();
+        }
     }
     PumpFor(200);
     MrvFlushPresenter(5000);
@@ -278,9 +401,14 @@ int main(int argc, char** argv)
     GetWindowRect(dlg, &r);
     if (tip)
         GetWindowRect(tip, &t);
-    std::printf("READY %ld %ld %ld %ld %ld %ld %ld %ld\n", long(r.left), long(r.top),
-                long(r.right - r.left), long(r.bottom - r.top), long(t.left), long(t.top),
-                long(t.right - t.left), long(t.bottom - t.top));
+    CRect scene, slider;
+    child->inner.GetPane(1, 0)->GetWindowRect(&scene);
+    strip.slider.GetWindowRect(&slider);
+    std::printf("READY %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld\n",
+                long(r.left), long(r.top), long(r.right - r.left), long(r.bottom - r.top),
+                long(t.left), long(t.top), long(t.right - t.left), long(t.bottom - t.top),
+                long(scene.left), long(scene.top), long(scene.Width()), long(scene.Height()),
+                long(slider.left), long(slider.top), long(slider.Width()), long(slider.Height()));
     std::fflush(stdout);
     // Runs until the standard input closes (or the window is closed).
     for (;;)

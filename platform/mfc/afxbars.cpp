@@ -7,7 +7,7 @@
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 IMPLEMENT_DYNAMIC(CDockBar, CControlBar)
-IMPLEMENT_DYNAMIC(CMiniDockFrameWnd, CWnd)
+IMPLEMENT_DYNCREATE(CMiniDockFrameWnd, CWnd)
 IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
 
 namespace
@@ -241,13 +241,28 @@ CDockBar::CDockBar(BOOL floating) : m_bFloating(floating)
 
 BOOL CDockBar::Create(CWnd* parent, DWORD style, UINT id)
 {
-    m_dwStyle = style & (CBRS_ALIGN_ANY | CBRS_FLOATING);
-    return CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                    CRect(0, 0, 0, 0), parent, id);
+    m_dwStyle = style & CBRS_ALL;
+    DWORD window = (style & ~DWORD(CBRS_ALL | 0xFFFF)) | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS |
+                   WS_CLIPCHILDREN;
+    if (!CreateEx(0, nullptr, nullptr, window, CRect(0, 0, 0, 0), parent, id))
+        return FALSE;
+    // A frame's side is one of its dock bars.
+    if (!m_bFloating && !(style & CBRS_FLOATING) && parent && parent->IsFrameWnd())
+    {
+        auto* frame = static_cast<CFrameWnd*>(parent);
+        m_pDockSite = frame;
+        frame->m_dockBars.push_back(this);
+    }
+    return TRUE;
 }
 
 void CDockBar::PostNcDestroy()
 {
+    if (m_pDockSite && !m_bFloating)
+    {
+        auto& sides = m_pDockSite->m_dockBars;
+        sides.erase(std::remove(sides.begin(), sides.end(), this), sides.end());
+    }
     // A frame's sides go with their windows; a mini frame's is a member.
     if (m_bAutoDelete)
         delete this;
@@ -461,12 +476,7 @@ void CFrameWnd::EnableDocking(DWORD dockStyle)
         auto* dock = new CDockBar;
         dock->m_bAutoDelete = TRUE;
         if (!dock->Create(this, kDockSides[i], kDockIds[i]))
-        {
             delete dock;
-            continue;
-        }
-        m_dockBars.push_back(dock);
-        dock->m_pDockSite = this;
     }
 }
 
@@ -509,10 +519,17 @@ void CFrameWnd::FloatControlBar(CControlBar* bar, CPoint point, DWORD style)
 {
     if (!bar || !bar->m_hWnd)
         return;
-    auto* mini = new CMiniDockFrameWnd;
+    CObject* made = m_pFloatingFrameClass ? m_pFloatingFrameClass->CreateObject() : nullptr;
+    auto* mini = dynamic_cast<CMiniDockFrameWnd*>(made);
+    if (!mini)
+    {
+        delete made;
+        return;
+    }
     if (!mini->Create(this, style & CBRS_ALIGN_ANY))
     {
-        delete mini;
+        if (!mini->m_hWnd)
+            delete mini;
         return;
     }
     CDockBar* old = bar->m_pDockBar;

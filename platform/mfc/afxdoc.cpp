@@ -364,7 +364,7 @@ void CDocTemplate::RemoveDocument(CDocument* doc)
 CDocument* CDocTemplate::FindDocument(LPCSTR path) const
 {
     for (CDocument* doc : m_docList)
-        if (path && !doc->GetPathName().IsEmpty() && strcasecmp(doc->GetPathName(), path) == 0)
+        if (path && !doc->GetPathName().IsEmpty() && strcmp(doc->GetPathName(), path) == 0)
             return doc;
     return nullptr;
 }

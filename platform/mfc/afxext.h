@@ -126,7 +126,11 @@ class CDockBar : public CControlBar
     DECLARE_MESSAGE_MAP()
 public:
     explicit CDockBar(BOOL floating = FALSE);
-    BOOL Create(CWnd* parent, DWORD style, UINT id);
+    /// A side of a frame (it joins the frame's dock bars) or, with
+    /// CBRS_FLOATING, the inside of a mini frame. `style` keeps its
+    /// CBRS_* bits as the bar style; its window styles are added to the
+    /// window's.
+    virtual BOOL Create(CWnd* parent, DWORD style, UINT id);
     CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
     /// Takes the bar in a new row at the end (or the row it was in).
     void DockControlBar(CControlBar* bar);
@@ -148,15 +152,17 @@ protected:
 };
 
 /// The floating frame of one bar: a tool window owned by the dock site.
+/// The site makes it from its m_pFloatingFrameClass, so a derived class
+/// (DECLARE_DYNCREATE) may stand in.
 class CMiniDockFrameWnd : public CWnd
 {
-    DECLARE_DYNAMIC(CMiniDockFrameWnd)
+    DECLARE_DYNCREATE(CMiniDockFrameWnd)
     DECLARE_MESSAGE_MAP()
 public:
     CMiniDockFrameWnd();
-    BOOL Create(CFrameWnd* site, DWORD barStyle);
+    virtual BOOL Create(CFrameWnd* site, DWORD barStyle);
     /// Sizes the frame to its bar.
-    void RecalcLayout();
+    virtual void RecalcLayout();
     CDockBar m_wndDockBar{TRUE};
     CFrameWnd* m_pSite = nullptr;
 
@@ -230,4 +236,214 @@ protected:
 
 private:
     CImageList m_images;
+};
+
+// ---- splitter windows ---------------------------------------------------------------------------
+
+// Splitter styles (besides the window styles).
+#define SPLS_DYNAMIC_SPLIT 0x0100L
+#define SPLS_INVERT_TRACKER 0x0200L
+
+/// Panes in rows and columns, separated by bars that the mouse drags.
+///
+/// Static: every pane is made by CreateView after CreateStatic; dynamic
+/// (Create): the first pane comes from the context's view class, further
+/// rows and columns by SplitRow / SplitColumn, and a bar dragged past a
+/// pane's minimum deletes that row or column.
+///
+/// Pane (row, column) has the id AFX_IDW_PANE_FIRST + 16 x row + column.
+/// Layout along each direction: every row (column) but the last gets its
+/// ideal size, or nothing when the ideal is below its minimum; the last
+/// takes the rest; a pane that does not fit shrinks, one below its minimum
+/// disappears and leaves its room to the one before. Panes are separated
+/// by a gap of m_cxSplitterGap and kept m_cxBorder inside the client area.
+class CSplitterWnd : public CWnd
+{
+    DECLARE_DYNCREATE(CSplitterWnd)
+    DECLARE_MESSAGE_MAP()
+public:
+    /// Hit-test codes of HitTest.
+    enum HitTestValue
+    {
+        noHit = 0,
+        vSplitterBox = 1,
+        hSplitterBox = 2,
+        bothSplitterBox = 3,
+        vSplitterBar1 = 101, // the bar below row 0; below row r: 101 + r
+        vSplitterBar15 = 115,
+        hSplitterBar1 = 201, // the bar right of column 0; of column c: 201 + c
+        hSplitterBar15 = 215,
+        splitterIntersection1 = 301, // below row r and right of column c: 301 + 15 r + c
+        splitterIntersection225 = 525
+    };
+    enum ESplitType
+    {
+        splitBox,
+        splitBar,
+        splitIntersection,
+        splitBorder
+    };
+    struct CRowColInfo
+    {
+        int nMinSize;   // below it the pane is not shown
+        int nIdealSize; // what the user asked for
+        int nCurSize;   // what the layout gave
+    };
+
+    CSplitterWnd();
+    ~CSplitterWnd() override;
+
+    /// A dynamic splitter with the context's view as pane (0, 0); `minSize`
+    /// is every pane's minimum.
+    BOOL Create(CWnd* parent, int maxRows, int maxCols, SIZE minSize, CCreateContext* context,
+                DWORD style = WS_CHILD | WS_VISIBLE | SPLS_DYNAMIC_SPLIT,
+                UINT id = AFX_IDW_PANE_FIRST);
+    /// A static splitter of rows x columns (1 to 16 each) without panes.
+    BOOL CreateStatic(CWnd* parent, int rows, int cols, DWORD style = WS_CHILD | WS_VISIBLE,
+                      UINT id = AFX_IDW_PANE_FIRST);
+    /// Makes pane (row, col) from `viewClass` with `sizeInit` as its ideal
+    /// width and height. Without a context, the active pane's document is
+    /// used and the new view gets WM_INITIALUPDATE. FALSE when the pane is
+    /// there already or the view cannot be made.
+    virtual BOOL CreateView(int row, int col, CRuntimeClass* viewClass, SIZE sizeInit,
+                            CCreateContext* context);
+
+    int GetRowCount() const { return m_nRows; }
+    int GetColumnCount() const { return m_nCols; }
+    int GetMaxRowCount() const { return m_nMaxRows; }
+    int GetMaxColumnCount() const { return m_nMaxCols; }
+    /// The current size and the minimum.
+    void GetRowInfo(int row, int& cyCur, int& cyMin) const;
+    void SetRowInfo(int row, int cyIdeal, int cyMin);
+    void GetColumnInfo(int col, int& cxCur, int& cxMin) const;
+    void SetColumnInfo(int col, int cxIdeal, int cxMin);
+    DWORD GetScrollStyle() const;
+    void SetScrollStyle(DWORD style);
+
+    CWnd* GetPane(int row, int col) const;
+    /// TRUE when `wnd` is one of the panes (its place in row and col).
+    BOOL IsChildPane(CWnd* wnd, int* row, int* col);
+    int IdFromRowCol(int row, int col) const;
+
+    /// The frame's active view when it is a pane, else the focused pane.
+    virtual CWnd* GetActivePane(int* row = nullptr, int* col = nullptr);
+    /// A view pane becomes the frame's active view and gets the focus.
+    virtual void SetActivePane(int row, int col, CWnd* wnd = nullptr);
+    /// The next (previous) pane in rows, then columns, wrapping round.
+    virtual void ActivateNext(BOOL prev = FALSE);
+    virtual BOOL CanActivateNext(BOOL prev = FALSE);
+
+    /// Lays out rows and columns by the rule above and moves the panes.
+    virtual void RecalcLayout();
+    /// Dynamic: a new row below the last, the last keeping `cyBefore`.
+    virtual BOOL SplitRow(int cyBefore);
+    virtual BOOL SplitColumn(int cxBefore);
+    virtual void DeleteRow(int row);
+    virtual void DeleteColumn(int col);
+    /// Destroys the pane (the next one is activated first when it was active).
+    virtual void DeleteView(int row, int col);
+
+    /// Draws one part; with a null DC the rectangle is invalidated instead.
+    virtual void OnDrawSplitter(CDC* dc, ESplitType type, const CRect& rect);
+    virtual void OnInvertTracker(const CRect& rect);
+
+    /// One of the HitTestValue codes for a point of the client area.
+    virtual int HitTest(CPoint point) const;
+    /// The client area less the borders (and the shared scroll bars).
+    virtual void GetInsideRect(CRect& rect) const;
+
+    int m_cxSplitter = 7, m_cySplitter = 7;       // bar width
+    int m_cxBorderShare = 0, m_cyBorderShare = 0; // bar overlapping the panes
+    int m_cxSplitterGap = 7, m_cySplitterGap = 7; // between panes
+    int m_cxBorder = 2, m_cyBorder = 2;           // around the panes
+
+protected:
+    virtual void TrackRowSize(int y, int row);
+    virtual void TrackColumnSize(int x, int col);
+    virtual void DrawAllSplitBars(CDC* dc, int cxInside, int cyInside);
+    virtual void StartTracking(int ht);
+    virtual void StopTracking(BOOL accept);
+    /// The tracking rectangle of a bar (limits m_rectLimit, sets m_ptTrackOffset).
+    virtual void GetHitRect(int ht, CRect& rect);
+    virtual void SetSplitCursor(int ht);
+    BOOL CreateCommon(CWnd* parent, SIZE minSize, DWORD style, UINT id);
+
+    void OnSize(UINT type, int cx, int cy);
+    void OnPaint();
+    BOOL OnEraseBkgnd(CDC* dc);
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+    void OnCancelMode();
+    void OnKeyDown(UINT ch, UINT repeat, UINT flags);
+    int OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message);
+    void OnNextPane();
+    void OnPrevPane();
+    /// Commands and notifications of the panes go on to the frame.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+    CRuntimeClass* m_pDynamicViewClass = nullptr;
+    int m_nMaxRows = 0, m_nMaxCols = 0;
+    int m_nRows = 0, m_nCols = 0;
+    BOOL m_bHasHScroll = FALSE, m_bHasVScroll = FALSE;
+    CRowColInfo* m_pColInfo = nullptr;
+    CRowColInfo* m_pRowInfo = nullptr;
+
+    BOOL m_bTracking = FALSE, m_bTracking2 = FALSE;
+    CPoint m_ptTrackOffset{0, 0};
+    CRect m_rectLimit{0, 0, 0, 0};
+    CRect m_rectTracker{0, 0, 0, 0}, m_rectTracker2{0, 0, 0, 0};
+    int m_htTrack = noHit;
+};
+
+// ---- dock state ---------------------------------------------------------------------------------
+
+/// Where one bar (or one dock bar's rows) was.
+struct CControlBarInfo
+{
+    UINT m_nBarID = 0;
+    BOOL m_bVisible = FALSE;
+    BOOL m_bFloating = FALSE;
+    BOOL m_bHorz = FALSE;
+    BOOL m_bDockBar = FALSE; // a frame's side: m_arrBarID holds its rows
+    CPoint m_pointPos{0, 0}; // floating: the mini frame's screen place
+    int m_nMRUWidth = 32767;
+    BOOL m_bDocking = FALSE; // the bar docks somewhere when not floating
+    UINT m_uMRUDockID = 0;   // the side it docks back to
+    CRect m_rectMRUDockPos{0, 0, 0, 0};
+    DWORD m_dwMRUFloatStyle = 0;
+    CPoint m_ptMRUFloatPos{0, 0};
+    /// Bar ids in rows, 0 ending a row.
+    std::vector<UINT> m_arrBarID;
+};
+
+/// A frame's bar layout (CFrameWnd::GetDockState / SetDockState), kept
+/// in an archive or the application's profile.
+///
+/// Archive form (little-endian): version (uint32, 2), the screen's width
+/// and height (int32 each), the number of records (uint16), then per
+/// record: id, visible, floating, horizontal, dock bar (uint32 each), x, y
+/// (int32), MRU width (int32), docking (uint32); when docking: dock id
+/// (uint32), dock rectangle (4 x int32), float style (uint32), float x, y
+/// (int32); then the count of row ids (uint16) and the ids (uint32 each).
+/// A place saved on a screen of another size is scaled to this one.
+class CDockState : public CObject
+{
+    DECLARE_SERIAL(CDockState)
+public:
+    CDockState() = default;
+    ~CDockState() override = default;
+    /// Throws CArchiveException on a damaged or foreign record.
+    void Serialize(CArchive& ar) override;
+    /// Sections "<name>-Summary" and "<name>-Bar<n>" of the profile.
+    void SaveState(LPCSTR profileName);
+    void LoadState(LPCSTR profileName);
+    void Clear();
+    DWORD GetVersion() const { return m_dwVersion; }
+
+    std::vector<CControlBarInfo> m_arrBarInfo;
+    DWORD m_dwVersion = 2;
+    CSize m_sizeScreen{0, 0}; // the screen the places were taken on
 };

@@ -1,5 +1,6 @@
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxdoc.h"
+#include "platform/mfc/afxext.h"
 
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxids.h"
@@ -20,13 +21,20 @@ ON_WM_DROPFILES()
 ON_MESSAGE(WM_DDE_INITIATE, OnDDEInitiate)
 ON_MESSAGE(WM_DDE_EXECUTE, OnDDEExecute)
 ON_MESSAGE(WM_DDE_TERMINATE, OnDDETerminate)
+ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
+ON_WM_MENUSELECT()
+ON_WM_INITMENUPOPUP()
+ON_COMMAND_EX(ID_VIEW_STATUS_BAR, OnBarCheck)
+ON_COMMAND_EX(ID_VIEW_TOOLBAR, OnBarCheck)
+ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateControlBarMenu)
+ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateControlBarMenu)
 END_MESSAGE_MAP()
 
 const RECT CFrameWnd::rectDefault = {CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
 
 CFrameWnd::CFrameWnd()
-    : m_bHelpMode(FALSE), m_hAccelTable(nullptr), m_hMenuDefault(nullptr), m_nIDHelp(0),
-      m_hOwnedAccel(nullptr)
+    : m_pFloatingFrameClass(RUNTIME_CLASS(CMiniDockFrameWnd)), m_bHelpMode(FALSE),
+      m_hAccelTable(nullptr), m_hMenuDefault(nullptr), m_nIDHelp(0), m_hOwnedAccel(nullptr)
 {
 }
 

@@ -39,6 +39,7 @@
 
 class CControlBar;
 class CDockBar;
+class CDockState;
 class CDocument;
 class CView;
 
@@ -88,6 +89,33 @@ public:
     void FloatControlBar(CControlBar* bar, CPoint point, DWORD style = 0x2000L);
     CControlBar* GetControlBar(UINT id);
     void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
+    /// Where every bar is docked or floats, and which are shown.
+    void GetDockState(CDockState& state) const;
+    /// Puts the bars of `state` that exist back in their rows and places.
+    void SetDockState(const CDockState& state);
+    /// The dock state in the application's profile, under `profileName`.
+    void SaveBarState(LPCSTR profileName) const;
+    void LoadBarState(LPCSTR profileName);
+    /// The class of floating frames (CMiniDockFrameWnd or derived).
+    CRuntimeClass* m_pFloatingFrameClass;
+
+    // Status texts (the message bar) and bar toggles.
+    /// The window that shows prompts: the descendant AFX_IDW_STATUS_BAR.
+    virtual CWnd* GetMessageBar();
+    /// The prompt of a command: its string up to the first '\n' (empty
+    /// when there is none).
+    virtual void GetMessageString(UINT id, CString& message) const;
+    void SetMessageText(LPCSTR text);
+    void SetMessageText(UINT id);
+    /// Command `id` shows the bar of that id when hidden and hides it when
+    /// shown (ON_COMMAND_EX); FALSE when there is no such bar.
+    BOOL OnBarCheck(UINT id);
+    /// Checked while the bar of the command's id is visible.
+    void OnUpdateControlBarMenu(CCmdUI* cmdUI);
+    /// Menu items of commands without a handler are greyed.
+    BOOL m_bAutoMenuEnable = TRUE;
+    UINT m_nIDTracking = 0;    // the command whose prompt should show
+    UINT m_nIDLastMessage = 0; // the one whose prompt shows
     /// The frame that has the user's attention: this one, or an MDI frame's
     /// active child.
     virtual CFrameWnd* GetActiveFrame();
@@ -153,6 +181,11 @@ protected:
     LRESULT OnCommandHelp(WPARAM wParam, LPARAM lParam);
     LRESULT OnHelpHitTest(WPARAM wParam, LPARAM lParam);
     LRESULT OnExitHelpModeMsg(WPARAM wParam, LPARAM lParam);
+    /// wParam a command (its prompt) or lParam a text for the message bar.
+    LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
+    void OnMenuSelect(UINT item, UINT flags, HMENU menu);
+    /// Menu items ask their commands' update handlers.
+    void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
     /// One message of the help loop; TRUE ends the loop (with *context the
     /// help context chosen, 0 for none).
     BOOL ProcessHelpMsg(MSG& msg, DWORD* context);
@@ -165,6 +198,7 @@ protected:
     BOOL CreateContextView(CCreateContext* context);
 
 private:
+    friend class CDockBar;
     CDockBar* DockBarFor(CControlBar* bar, UINT dockId);
     std::vector<CDockBar*> m_dockBars; // deleted with their windows
     BOOL m_bInRecalcLayout = FALSE;

@@ -92,17 +92,6 @@ LRESULT CALLBACK CreationHook(int code, WPARAM wParam, LPARAM lParam)
         t.creating = nullptr;
         AttachNewWindow(wnd, cwp->hwnd);
     }
-    // A window made while another is being made installs this hook again;
-    // the chain must not lead from the newest back into an older one, which
-    // would chain to the newest again for ever.
-    static thread_local bool chaining = false;
-    if (chaining)
-        return 0;
-    chaining = true;
-    struct Reset
-    {
-        ~Reset() { chaining = false; }
-    } reset;
     return CallNextHookEx(t.hook, code, wParam, lParam);
 }
 } // namespace
@@ -110,9 +99,13 @@ LRESULT CALLBACK CreationHook(int code, WPARAM wParam, LPARAM lParam)
 AfxWindowCreation::AfxWindowCreation(CWnd* wnd) : previous(tWindows.creating), hook(nullptr)
 {
     tWindows.creating = wnd;
-    hook = SetWindowsHookExA(WH_CALLWNDPROC, &CreationHook, nullptr, GetCurrentThreadId());
+    // One hook serves nested creations (a window made in another's
+    // WM_CREATE): a second one would chain to itself.
     savedHook = tWindows.hook;
-    tWindows.hook = hook;
+    if (!savedHook)
+        hook = SetWindowsHookExA(WH_CALLWNDPROC, &CreationHook, nullptr, GetCurrentThreadId());
+    if (hook)
+        tWindows.hook = hook;
 }
 
 bool AfxWindowCreation::Attached(CWnd* wnd) const

@@ -399,6 +399,9 @@ void CALLBACK RetrievalHook(MSG* m, UINT removeFlags)
     if (remove)
     {
         TrackKeys(ui, *m);
+        // Activation by the press already sees where it is.
+        if (IsMouseMessage(m->message))
+            ui.msgPos = m->pt;
         if (IsMouseMessage(m->message) && !MouseArrives(m))
         {
             m->message = WM_NULL;

@@ -3,6 +3,7 @@
 #include "kernel_internal.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace mrv
 {
@@ -13,6 +14,22 @@ constexpr size_t kMaxPosted = 10000;
 MrvMessageProc gWindowDispatcher = nullptr;
 MrvPaintSource gPaintSource = nullptr;
 MrvGetMessageHook gGetMessageHook = nullptr;
+std::atomic<MrvIdleHook> gIdleHook{nullptr};
+
+/// The idle hook, when the thread's queue holds nothing of `mask`.
+void GoingIdle(ThreadState& t, DWORD mask)
+{
+    MrvIdleHook hook = gIdleHook.load();
+    if (!hook)
+        return;
+    {
+        std::lock_guard<std::mutex> g(KernelLock());
+        UpdateTimersLocked(t, Clock::now());
+        if (QueueStatusLocked(t) & mask)
+            return;
+    }
+    hook();
+}
 
 DWORD InputBit(UINT message)
 {
@@ -314,6 +331,8 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
         unsigned long seen = 0;
         if (Peek(t, msg, hwnd, filterMin, filterMax, PM_REMOVE, &seen))
             return msg->message == WM_QUIT ? FALSE : TRUE;
+        if (!hwnd && !filterMin && !filterMax)
+            GoingIdle(t, QS_ALLINPUT);
         std::unique_lock<std::mutex> lock(KernelLock());
         for (;;)
         {
@@ -366,7 +385,9 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
 DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds,
                                   DWORD wakeMask, DWORD flags)
 {
-    Current(); // a queue from now on
+    ThreadState& t = Current(); // a queue from now on
+    if (wakeMask && milliseconds != 0)
+        GoingIdle(t, wakeMask);
     return WaitImpl(count, handles, (flags & MWMO_WAITALL) != 0, milliseconds, wakeMask, flags);
 }
 
@@ -484,6 +505,11 @@ void MrvSetQueuePaintBit(DWORD threadId, BOOL needsPaint)
     t->paintBit = needsPaint != 0;
     if (t->paintBit && !was)
         Wake(*t, QS_PAINT);
+}
+
+void MrvSetIdleHook(MrvIdleHook hook)
+{
+    gIdleHook.store(hook);
 }
 
 void MrvSetGetMessageHook(MrvGetMessageHook hook)

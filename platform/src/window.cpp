@@ -1428,6 +1428,8 @@ BOOL ShowWindow(HWND hwnd, int command)
         SetWindowPos(hwnd, nullptr, r.left, r.top, Width(r), Height(r),
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    else if (command == SW_RESTORE && w->minimized && w->maximized)
+        w->minimized = false; // back to maximised
     else if ((command == SW_RESTORE || command == SW_SHOWNORMAL) && (w->maximized || w->minimized))
     {
         w->maximized = w->minimized = false;
@@ -1875,7 +1877,7 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
     if (!w || !placement)
         return FALSE;
     WinGuard g(WinLock());
-    placement->flags = 0;
+    placement->flags = w->minimized && w->maximized ? WPF_RESTORETOMAXIMIZED : 0;
     placement->showCmd = w->minimized              ? SW_SHOWMINIMIZED
                          : w->maximized            ? SW_SHOWMAXIMIZED
                          : (w->style & WS_VISIBLE) ? SW_SHOWNORMAL
@@ -1897,7 +1899,23 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement)
     else
         SetWindowPos(hwnd, nullptr, r.left, r.top, Width(r), Height(r),
                      SWP_NOZORDER | SWP_NOACTIVATE);
-    ShowWindow(hwnd, int(placement->showCmd));
+    UINT show = placement->showCmd;
+    bool minimize = show == SW_SHOWMINIMIZED || show == SW_MINIMIZE || show == SW_SHOWMINNOACTIVE;
+    if (minimize && (placement->flags & WPF_RESTORETOMAXIMIZED))
+    {
+        // Minimised from the maximised place: restoring maximises it.
+        if (!w->maximized)
+            ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+        w->normal = r;
+    }
+    else if (minimize && w->maximized && !w->minimized)
+    {
+        // Minimised from the normal place.
+        w->maximized = false;
+        SetWindowPos(hwnd, nullptr, r.left, r.top, Width(r), Height(r),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ShowWindow(hwnd, int(show));
     return TRUE;
 }
 

@@ -136,9 +136,42 @@ struct XvfbRun
     }
 };
 
+/// A 24-bit bottom-up BMP (as MRV_CAPTURE writes it) in the form of the
+/// demos' own capture: width, height, then 32-bit BGRX rows from the top.
+/// Empty when the file is no such BMP.
+std::vector<unsigned char> BmpAsCapture(const std::vector<unsigned char>& bmp)
+{
+    auto u32 = [&](size_t at)
+    {
+        uint32_t v;
+        std::memcpy(&v, &bmp[at], 4);
+        return v;
+    };
+    if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M' || u32(14) != 40)
+        return {};
+    uint32_t offset = u32(10), w = u32(18), bits = u32(28) & 0xFFFF;
+    int32_t h;
+    std::memcpy(&h, &bmp[22], 4);
+    size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
+    if (bits != 24 || h <= 0 || offset + stride * size_t(h) > bmp.size())
+        return {};
+    std::vector<unsigned char> out(8 + size_t(w) * size_t(h) * 4);
+    uint32_t size[2] = {w, uint32_t(h)};
+    std::memcpy(out.data(), size, 8);
+    for (int32_t y = 0; y < h; ++y)
+    {
+        const unsigned char* row = &bmp[offset + size_t(h - 1 - y) * stride];
+        for (uint32_t x = 0; x < w; ++x)
+            std::memcpy(&out[8 + (size_t(y) * w + x) * 4], row + x * 3, 3);
+    }
+    return out;
+}
+
 /// `firstDisplay`: where the search for a free display number starts, apart
 /// for each test so that tests run at once do not take the same one.
-void RunOnXvfb(const char* program, int firstDisplay, XvfbRun* run)
+/// `platformCapture`: the program names no capture file; the platform
+/// writes its BMP through MRV_CAPTURE instead.
+void RunOnXvfb(const char* program, int firstDisplay, XvfbRun* run, bool platformCapture = false)
 {
     std::string xvfb = Find("Xvfb"), xwd = Find("xwd");
     if (xvfb.empty() || xwd.empty())
@@ -187,7 +220,14 @@ void RunOnXvfb(const char* program, int firstDisplay, XvfbRun* run)
     int toDemo[2], fromDemo[2];
     ASSERT_EQ(pipe(toDemo), 0);
     ASSERT_EQ(pipe(fromDemo), 0);
-    pid_t demo = Spawn({program, capture}, env, toDemo[0], fromDemo[1]);
+    std::string bmp = "/tmp/mrv_demo_" + std::to_string(getpid()) + ".bmp";
+    std::vector<std::string> args{program, capture};
+    if (platformCapture)
+    {
+        args.pop_back();
+        env.push_back("MRV_CAPTURE=" + bmp);
+    }
+    pid_t demo = Spawn(args, env, toDemo[0], fromDemo[1]);
     close(toDemo[0]);
     close(fromDemo[1]);
     ASSERT_GT(demo, 0);
@@ -223,9 +263,10 @@ void RunOnXvfb(const char* program, int firstDisplay, XvfbRun* run)
     ASSERT_TRUE(ready) << "the demo said: " << line;
 
     ASSERT_TRUE(mrvtest::ReadXwd(ReadFile(dump), &run->screen));
-    run->ours = ReadFile(capture);
+    run->ours = platformCapture ? BmpAsCapture(ReadFile(bmp)) : ReadFile(capture);
     std::remove(dump.c_str());
     std::remove(capture.c_str());
+    std::remove(bmp.c_str());
     ASSERT_GE(run->ours.size(), 8u);
     uint32_t ow, oh;
     std::memcpy(&ow, run->ours.data(), 4);
@@ -281,4 +322,55 @@ TEST(Display, TheMdiDemoShowsTwoChildrenOneWithoutACaption)
     EXPECT_EQ(run.screen.At(b[0] + b[2] / 2, b[1] + 8), 0x000080u);
     // The other child shows its view (red) right below its border.
     EXPECT_EQ(run.screen.At(a[0] + a[2] / 2, a[1] + 8), 0xC82828u);
+}
+
+TEST(Display, TheSplitMdiDemoMatchesThePlatformsOwnCapture)
+{
+    XvfbRun run;
+    RunOnXvfb(MRV_WINDOW_DEMO, 350, &run, true);
+    if (!run.skip.empty())
+        GTEST_SKIP() << run.skip;
+    if (HasFatalFailure())
+        return;
+    int v[16];
+    ASSERT_EQ(16,
+              std::sscanf(run.line.c_str(), "READY %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d",
+                          &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9],
+                          &v[10], &v[11], &v[12], &v[13], &v[14], &v[15]));
+    // The BMP the platform wrote when the program first waited shows what
+    // the X screen shows: the MDI frame with its split child, status strip
+    // and track bar, and the dialog.
+    EXPECT_EQ(0, run.Differences(40, 40, 680, 460));
+    EXPECT_EQ(0, run.Differences(v[0], v[1], v[0] + v[2], v[1] + v[3]));
+    // No tip was asked for.
+    EXPECT_EQ(v[6], 0);
+    // The scene pane (the lower pane of the right split) shows sky over
+    // ground, inside the frame.
+    int sx = v[8], sy = v[9], sw = v[10], sh = v[11];
+    ASSERT_GT(sw, 100);
+    ASSERT_GT(sh, 60);
+    EXPECT_GT(sx, 40 + 170);
+    EXPECT_LT(sy + sh, 460);
+    EXPECT_EQ(run.screen.At(sx + sw - 5, sy + 5), 0x78AAE6u);
+    EXPECT_EQ(run.screen.At(sx + sw - 5, sy + sh - 5), 0x3C8C32u);
+    // The splitter's bar left of it is the button face.
+    EXPECT_EQ(run.screen.At(sx - 5, sy + sh / 2), 0xC0C0C0u);
+    // The track bar's thumb (position 12 of 0 to 24) is in the middle: the
+    // column with the most shadow pixels is its edge.
+    int tx = v[12], ty = v[13], tw = v[14], th = v[15];
+    ASSERT_GT(tw, 20);
+    int best = -1, bestCount = 0;
+    for (int x = tx; x < tx + tw; ++x)
+    {
+        int dark = 0;
+        for (int y = ty; y < ty + th; ++y)
+        {
+            uint32_t p = run.screen.At(x, y);
+            dark += p == 0x000000u || p == 0x808080u || p == 0x404040u;
+        }
+        if (dark > bestCount)
+            best = x, bestCount = dark;
+    }
+    EXPECT_NEAR(best, tx + tw / 2, 10);
+    EXPECT_GT(bestCount, th / 3);
 }

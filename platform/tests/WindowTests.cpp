@@ -215,6 +215,52 @@ TEST(WindowTree, GeometryAndCoordinateMapping)
     DestroyWindow(top);
 }
 
+TEST(WindowTree, PlacementRemembersAMinimisedWindowWasMaximised)
+{
+    HWND top = Make("placed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 0, 100, 50, 300, 200);
+    const RECT normal{100, 50, 400, 250};
+    struct Case
+    {
+        UINT flags, show;
+        bool maximisedAfterRestore;
+    } cases[] = {
+        {WPF_RESTORETOMAXIMIZED, SW_SHOWMINIMIZED, true},
+        {0, SW_SHOWMINIMIZED, false},
+        {0, SW_SHOWMAXIMIZED, false}, // restoring a maximised window: normal
+    };
+    for (const Case& c : cases)
+    {
+        WINDOWPLACEMENT wp{};
+        wp.length = sizeof wp;
+        wp.flags = c.flags;
+        wp.showCmd = c.show;
+        wp.rcNormalPosition = normal;
+        ASSERT_TRUE(SetWindowPlacement(top, &wp));
+        WINDOWPLACEMENT got{};
+        ASSERT_TRUE(GetWindowPlacement(top, &got));
+        EXPECT_EQ(got.showCmd, c.show);
+        EXPECT_EQ(got.flags & WPF_RESTORETOMAXIMIZED, c.flags & WPF_RESTORETOMAXIMIZED);
+        EXPECT_EQ(got.rcNormalPosition.left, normal.left);
+        EXPECT_EQ(got.rcNormalPosition.bottom, normal.bottom);
+        ShowWindow(top, SW_RESTORE);
+        EXPECT_EQ(IsZoomed(top) != FALSE, c.maximisedAfterRestore) << c.flags << " " << c.show;
+        EXPECT_FALSE(IsIconic(top));
+        ShowWindow(top, SW_RESTORE);
+        RECT r;
+        GetWindowRect(top, &r);
+        EXPECT_EQ(r.left, normal.left);
+        EXPECT_EQ(r.right, normal.right);
+    }
+    // Minimised by the user from the maximised place, it says so.
+    ShowWindow(top, SW_SHOWMAXIMIZED);
+    ShowWindow(top, SW_MINIMIZE);
+    WINDOWPLACEMENT got{};
+    GetWindowPlacement(top, &got);
+    EXPECT_EQ(got.flags, UINT(WPF_RESTORETOMAXIMIZED));
+    EXPECT_EQ(got.rcNormalPosition.right, normal.right);
+    DestroyWindow(top);
+}
+
 TEST(WindowState, FocusActivationEnableAndCapture)
 {
     HWND a = Make("a", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr);

@@ -12,7 +12,9 @@
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/UndoBuffer.h"
+#include "scene3d/WorldViewPort.h"
 #include "scene3d/lights/LightSource.h"
+#include "platform/mfc/afxcmd.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +218,12 @@ TEST_F(SceneProject, WrongHeadersAreRefusedAndTheSceneStays)
         EXPECT_EQ(doc.getCount(), 3);
     }
     EXPECT_EQ(Save(doc), good);
+    // A body of version 0 whose scene label is cut short: the label the
+    // scene had is not freed twice.
+    const char cutLabel[] = "\x05MRV2\x00\x21\x00\x00\x00\x00\x00\x00\x00\x08\x00\x00\x00"
+                            "\x00\x00\x00\xf0\x3f\x00\xe3\x00\x00G3D_Modif";
+    EXPECT_FALSE(Load(doc, std::string(cutLabel, sizeof cutLabel - 1)));
+    EXPECT_EQ(Save(doc), good);
     // A scene record of the plain root class needs the old converter.
     G3D_Scene plain;
     ompstream os;
@@ -259,7 +267,18 @@ TEST_F(SceneProject, TruncatedAndFlippedFilesNeverHarmTheScene)
     }
 }
 
-TEST_F(SceneProject, HeldProjectIsFetchedUntilAnotherProjectReplacesIt)
+namespace
+{
+class FetchState : public CCmdUI
+{
+public:
+    FetchState() { m_nID = CScene::ID_FILE_FETCH; }
+    void Enable(BOOL on) override { enabled = on != FALSE; }
+    bool enabled = true;
+};
+} // namespace
+
+TEST_F(SceneProject, HeldProjectIsFetchedByCommandUntilAnotherProjectReplacesIt)
 {
     CScene doc;
     Populate(doc, 4);
@@ -279,7 +298,29 @@ TEST_F(SceneProject, HeldProjectIsFetchedUntilAnotherProjectReplacesIt)
     ASSERT_TRUE(Load(doc, Save(other)));
     EXPECT_FALSE(doc.canFetch());
     EXPECT_FALSE(FileSystem::Exists(CScene::GetHeldDesktopFileName().c_str()));
+
+    // The same through the document's commands (one test: one held file).
+    {
+        CScene commanded;
+        Populate(commanded, 3);
+        FetchState state;
+        ASSERT_TRUE(commanded.OnCmdMsg(CScene::ID_FILE_FETCH, CN_UPDATE_COMMAND_UI, &state, nullptr));
+        EXPECT_FALSE(state.enabled);
+        ASSERT_TRUE(commanded.OnCmdMsg(CScene::ID_FILE_HOLD, CN_COMMAND, nullptr, nullptr));
+        commanded.OnCmdMsg(CScene::ID_FILE_FETCH, CN_UPDATE_COMMAND_UI, &state, nullptr);
+        EXPECT_TRUE(state.enabled);
+        // No fetch while a rendering runs.
+        WorldViewPort::SequentialRendering(true);
+        commanded.OnCmdMsg(CScene::ID_FILE_FETCH, CN_UPDATE_COMMAND_UI, &state, nullptr);
+        EXPECT_FALSE(state.enabled);
+        WorldViewPort::SequentialRendering(false);
+        commanded.insert(new Point3D);
+        ASSERT_TRUE(commanded.OnCmdMsg(CScene::ID_FILE_FETCH, CN_COMMAND, nullptr, nullptr));
+        EXPECT_EQ(commanded.getCount(), 3);
+        commanded.removeHeldProject();
+    }
 }
+
 
 TEST(SceneProjectNames, IncrementalSavesCountTheLastTwoDigits)
 {

@@ -288,11 +288,19 @@ TEST(MfcShell, FilesOpenThroughTheTemplateOfTheirExtensionByTheirFullPath)
     EXPECT_EQ(d, again);
     EXPECT_EQ(2u, s.scene->Documents().size());
 
+    // File names differ by case: another file, another document.
+    std::string upper = dir.Write("A.scn", 5);
+    CDocument* u = s.app.OpenDocumentFile(upper.c_str());
+    ASSERT_TRUE(u);
+    EXPECT_NE(u, s.app.OpenDocumentFile(scn.c_str()));
+    EXPECT_EQ(5, static_cast<CShellDoc*>(u)->value);
+    EXPECT_EQ(3u, s.scene->Documents().size());
+
     // File New skips the template that only opens files.
     size_t olds = s.old->Documents().size();
     s.app.OnFileNew();
     EXPECT_EQ(olds, s.old->Documents().size());
-    EXPECT_EQ(3u, s.scene->Documents().size());
+    EXPECT_EQ(4u, s.scene->Documents().size());
 }
 
 /// What the file dialog offered, and the name to answer it with (none: Cancel).

@@ -1,0 +1,294 @@
+#include "scene3d/ContextManager.h"
+
+#include "base/GRTTIObject.h"
+#include "scene3d/ObjectSelector.h"
+#include "scene3d/Scene3DMeta.h"
+#include "scene3d/WorldViewPort.h"
+
+#include <algorithm>
+#include <map>
+
+G_IMPLEMENT_ABSTRACT_META(AbstractContext, AbstractAction, &g_h3DModule)
+G_IMPLEMENT_ABSTRACT_META(AbstractDragDropContext, AbstractContext, &g_h3DModule)
+G_IMPLEMENT_META(ContextManager, ActionManager, &g_h3DModule)
+
+TGPointer<AbstractContext> ContextManager::CurrentContext;
+
+// ---------------------------------------------------------------- contexts
+
+AbstractContext::~AbstractContext() = default;
+
+bool AbstractContext::activate()
+{
+    if (ContextManager* manager = ContextManager::Get())
+        manager->activate_context(this, true);
+    return true;
+}
+
+void AbstractContext::make_current()
+{
+    if (check_style(AC_Backup))
+        BackupCurrentContext();
+    ContextManager::CurrentContext = this;
+}
+
+void AbstractContext::set_style(unsigned long bits, bool on)
+{
+    m_style = on ? (m_style | bits) : (m_style & ~bits);
+}
+
+void AbstractContext::BackupCurrentContext()
+{
+    AbstractContext* current = ContextManager::GetCurrentContext();
+    if (current == this)
+        return;
+    if (current && current->check_style(AC_Transient))
+        m_previous = current->getPreviousContext();
+    else
+        m_previous = current;
+}
+
+void AbstractContext::RestoreContext()
+{
+    if (ContextManager* manager = ContextManager::Get())
+        manager->activate_context(getPreviousContext(), true);
+}
+
+GMetaIndex& ContextManager::DragDropIndex()
+{
+    static GMetaIndex index;
+    return index;
+}
+
+AbstractDragDropContextRegistrator::AbstractDragDropContextRegistrator(
+    const GMetaClass& contextClass, const GMetaClass& objectClass)
+    : m_objectClass(objectClass)
+{
+    GMetaData(ContextManager::DragDropIndex(), objectClass)
+        .setPtr(const_cast<GMetaClass*>(&contextClass));
+}
+
+AbstractDragDropContextRegistrator::~AbstractDragDropContextRegistrator()
+{
+    GMetaData(ContextManager::DragDropIndex(), m_objectClass).removeData();
+}
+
+// ---------------------------------------------------------------- manager
+
+ContextManager::ContextManager() = default;
+
+ContextManager::~ContextManager()
+{
+    // The contexts are the manager's actions and go with it.
+    if (AbstractContext* current = CurrentContext.get())
+        if (indexOf(current) >= 0)
+            CurrentContext = nullptr;
+}
+
+ContextManager* ContextManager::Get()
+{
+    ActionManager* manager = ActionManager::Get();
+    return manager ? g_cast<ContextManager>(manager) : nullptr;
+}
+
+AbstractContext* ContextManager::GetCurrentContext()
+{
+    return CurrentContext.get();
+}
+
+void ContextManager::Init()
+{
+    ActionManager::Init();
+    collect_contexts();
+    activate_context(GString("SelectionContext"), true);
+}
+
+void ContextManager::Reset()
+{
+    activate_context(GString("SelectionContext"), true);
+}
+
+void ContextManager::collect_contexts()
+{
+    m_background.clear();
+    for (long i = 0; i < getCount(); ++i)
+    {
+        auto* action = static_cast<AbstractAction*>(at(i));
+        if (action && action->isKindOf("BackgroundContext"))
+            if (AbstractContext* context = g_cast<AbstractContext>(action))
+                m_background.push_back(context);
+    }
+}
+
+void ContextManager::activate_context(AbstractContext* context, bool redraw)
+{
+    if (!context || !context->isEnable())
+        return;
+    AbstractContext* old = GetCurrentContext();
+    if (old)
+        old->shut_down();
+    context->make_current();
+    if (redraw && ((old && old->check_style(AbstractContext::AC_Redraw)) ||
+                   context->check_style(AbstractContext::AC_Redraw)))
+        ContextRedrawAll(false);
+}
+
+void ContextManager::activate_context(const GString& class_name, bool redraw)
+{
+    AbstractAction* action = get_action_for_id(get_id(class_name));
+    activate_context(action ? g_cast<AbstractContext>(action) : nullptr, redraw);
+}
+
+void ContextManager::selection_changed(const SelectorItemList& old_selection, bool flag)
+{
+    SelectorItemList now;
+    ObjectSelector::Get()->get_current_selection(now, false);
+    AbstractContext* current = GetCurrentContext();
+    if (current && now.getCount() == 1 && old_selection.getCount() == 1 &&
+        now.at(0)->get_real_object() && old_selection.at(0)->get_real_object() &&
+        now.at(0)->get_real_object()->getMetaClass() ==
+            old_selection.at(0)->get_real_object()->getMetaClass() &&
+        !(flag && !current->check_style(AbstractContext::AC_KeepOnVisibility)))
+    {
+        activate_context(current, false);
+        return;
+    }
+    if (current)
+        activate_context(current->getDefaultContext(), false);
+}
+
+void ContextManager::visibility_changed()
+{
+    SelectorItemList now;
+    ObjectSelector::Get()->get_current_selection(now, false);
+    selection_changed(now, true);
+}
+
+const GMetaClass* ContextManager::SelectAbstractDragDropContextFor(const GMetaClass* objectClass)
+{
+    if (!objectClass)
+        return nullptr;
+    return static_cast<const GMetaClass*>(GMetaData(DragDropIndex(), *objectClass).getPtr());
+}
+
+AbstractDragDropContext* ContextManager::GetAbstractDragDropContextFor(
+    const GMetaClass* objectClass)
+{
+    const GMetaClass* contextClass = SelectAbstractDragDropContextFor(objectClass);
+    ContextManager* manager = Get();
+    if (!contextClass || !manager)
+        return nullptr;
+    AbstractAction* action = manager->get_action_for_meta(contextClass);
+    return action ? g_cast<AbstractDragDropContext>(action) : nullptr;
+}
+
+AbstractDragDropContext* ContextManager::GetAbstractDragDropContextFor(const GObject* object)
+{
+    return object ? GetAbstractDragDropContextFor(object->getMetaClass()) : nullptr;
+}
+
+int ContextManager::onDragOver(void* data, unsigned keyState, const GPoint& point,
+                               GObject* object)
+{
+    AbstractDragDropContext* context = GetAbstractDragDropContextFor(object);
+    return context ? context->onDragOver(data, keyState, point, object) : 0;
+}
+
+int ContextManager::onDrop(void* data, unsigned keyState, const GPoint& point, GObject* object)
+{
+    AbstractDragDropContext* context = GetAbstractDragDropContextFor(object);
+    return context ? context->onDrop(data, keyState, point, object) : 1;
+}
+
+void ContextManager::ContextRedrawAll(bool)
+{
+    WorldViewPort::RedrawAll();
+}
+
+void ContextManager::FullRedrawAll(bool)
+{
+    WorldViewPort::RedrawAll();
+}
+
+// ---------------------------------------------------------------- drop rules
+
+namespace
+{
+std::multimap<const GMetaClass*, const AcceptDropMeta*>& DropRules()
+{
+    static std::multimap<const GMetaClass*, const AcceptDropMeta*> rules;
+    return rules;
+}
+
+// Derivation steps from `from` up to `to`, or -1.
+long Steps(const GMetaClass* from, const GMetaClass* to)
+{
+    long n = 0;
+    for (const GMetaClass* m = from; m; m = m->getBaseDerivedFrom(), ++n)
+        if (m == to)
+            return n;
+    return -1;
+}
+} // namespace
+
+AcceptDropMeta::AcceptDropMeta(const GMetaClass* contents, const AcceptDropTable* table)
+    : m_contents(contents), m_table(table)
+{
+    DropRules().emplace(contents, this);
+}
+
+AcceptDropMeta::~AcceptDropMeta()
+{
+    auto range = DropRules().equal_range(m_contents);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == this)
+        {
+            DropRules().erase(it);
+            break;
+        }
+}
+
+const AcceptDropMeta* AcceptDropMeta::Find(const GMetaClass* contents)
+{
+    auto it = DropRules().find(contents);
+    return it == DropRules().end() ? nullptr : it->second;
+}
+
+AcceptDropMeta::CouldAcceptType AcceptDropMeta::can_accept(const GMetaClass* dropped,
+                                                           bool extended) const
+{
+    if (!dropped)
+        return Refused;
+    if (!m_table)
+        return NoRule;
+    for (const AcceptDropTable* row = m_table; row->meta; ++row)
+    {
+        if (Steps(dropped, row->meta) < 0)
+            continue;
+        if (row->kind == 0 || (row->kind == 1 && extended))
+            return Accepted;
+        if (row->kind == 2)
+            return Refused;
+    }
+    return NoRule;
+}
+
+unsigned AcceptDropMeta::distance_to(const GMetaClass* dropped, bool extended) const
+{
+    if (!m_table || !dropped)
+        return 0xFFFFFFFFu;
+    long accept = -1, refuse = -1;
+    for (const AcceptDropTable* row = m_table; row->meta; ++row)
+    {
+        const long steps = Steps(dropped, row->meta);
+        if (steps < 0)
+            continue;
+        if (row->kind == 0 || (row->kind == 1 && extended))
+            accept = accept < 0 ? steps : std::min(accept, steps);
+        else if (row->kind == 2)
+            refuse = refuse < 0 ? steps : std::min(refuse, steps);
+    }
+    if (accept >= 0 && (refuse < 0 || accept < refuse))
+        return unsigned(accept);
+    return 0xFFFFFFFFu;
+}

@@ -1,0 +1,174 @@
+// Interaction contexts and the context manager: exactly one context is
+// current; contexts can remember the one before them and go back to it;
+// background contexts get the left clicks the current one leaves; dragged
+// objects go to the drag-and-drop context registered for their class. The
+// manager is also the system's action manager.
+#pragma once
+
+#include "base/Geometry.h"
+#include "scene3d/AbstractAction.h"
+#include "scene3d/ActionManager.h"
+
+#include <vector>
+
+class GMetaIndex;
+class SelectorItemList;
+
+class AbstractContext : public AbstractAction
+{
+public:
+    enum AC_Style : unsigned long
+    {
+        AC_Backup = 1,
+        AC_Transient = 2,
+        AC_KeepOnVisibility = 4,
+        AC_Redraw = 8,
+    };
+
+    AbstractContext() = default;
+    ~AbstractContext() override;
+
+    /// Activates the context (with redraw); true.
+    bool activate() override;
+
+    /// Becomes the current context, first remembering the present one when
+    /// its style asks for it.
+    virtual void make_current();
+    /// The context stops being current.
+    virtual void shut_down() {}
+    virtual void set_style(unsigned long bits, bool on);
+    virtual bool check_style(unsigned long bits) const { return (m_style & bits) != 0; }
+    /// Remembers the current context (a transient one's own predecessor).
+    virtual void BackupCurrentContext();
+    /// Activates the remembered context.
+    virtual void RestoreContext();
+    virtual AbstractContext* getPreviousContext() const { return m_previous.get(); }
+    /// The class of the context to fall back to.
+    virtual GString getDefaultContext() const { return GString("SelectionContext"); }
+
+    G_DECLARE_META()
+
+private:
+    TGPointer<AbstractContext> m_previous;
+    unsigned long m_style = 0;
+};
+
+/// A context that takes objects dragged onto a view port.
+class AbstractDragDropContext : public AbstractContext
+{
+public:
+    /// The drop effect for the dragged object; the base takes no drop.
+    virtual int onDragOver(void* data, unsigned keyState, const GPoint& point, GObject* object)
+    {
+        return 0;
+    }
+    virtual int onDrop(void* data, unsigned keyState, const GPoint& point, GObject* object)
+    {
+        return 1;
+    }
+    G_DECLARE_META()
+};
+
+/// Declares the drag-and-drop context of a dropped object class.
+class AbstractDragDropContextRegistrator
+{
+public:
+    AbstractDragDropContextRegistrator(const GMetaClass& contextClass,
+                                       const GMetaClass& objectClass);
+    ~AbstractDragDropContextRegistrator();
+    AbstractDragDropContextRegistrator(const AbstractDragDropContextRegistrator&) = delete;
+    AbstractDragDropContextRegistrator& operator=(const AbstractDragDropContextRegistrator&) =
+        delete;
+
+private:
+    const GMetaClass& m_objectClass;
+};
+
+class ContextManager : public ActionManager
+{
+public:
+    ContextManager();
+    ~ContextManager() override;
+
+    /// The actions, the background contexts, then "SelectionContext".
+    void Init() override;
+    /// "SelectionContext" again.
+    void Reset() override;
+
+    virtual void collect_contexts();
+    /// The selection changed from `old_selection`: the current context stays
+    /// for one object of the same class as before, else its default context
+    /// takes over.
+    virtual void selection_changed(const SelectorItemList& old_selection, bool flag);
+    virtual void visibility_changed();
+    /// The drop goes to the drag-and-drop context of the dragged object.
+    virtual int onDragOver(void* data, unsigned keyState, const GPoint& point, GObject* object);
+    virtual int onDrop(void* data, unsigned keyState, const GPoint& point, GObject* object);
+
+    /// Redraw requests of the view ports.
+    virtual void ContextRedrawAll(bool dragging);
+    virtual void FullRedrawAll(bool dragging);
+
+    /// Nothing for a disabled context; otherwise the current context is
+    /// shut down and this one made current. A missing context changes
+    /// nothing.
+    void activate_context(AbstractContext* context, bool redraw);
+    void activate_context(const GString& class_name, bool redraw);
+
+    long background_count() const { return long(m_background.size()); }
+    AbstractContext* background_at(long i) const { return m_background[size_t(i)]; }
+
+    /// The system's manager: the action manager when it is a context manager.
+    static ContextManager* Get();
+    static AbstractContext* GetCurrentContext();
+    static const GMetaClass* SelectAbstractDragDropContextFor(const GMetaClass* objectClass);
+    static AbstractDragDropContext* GetAbstractDragDropContextFor(const GMetaClass* objectClass);
+    static AbstractDragDropContext* GetAbstractDragDropContextFor(const GObject* object);
+    static GMetaIndex& DragDropIndex();
+
+    G_DECLARE_META()
+
+private:
+    friend class AbstractContext;
+    std::vector<AbstractContext*> m_background;
+    static TGPointer<AbstractContext> CurrentContext;
+};
+
+/// A rule table row: a dropped class and its kind (0 accept, 1 accept with
+/// the extended rules, 2 refuse); a row with a null class ends the table.
+struct AcceptDropTable
+{
+    const GMetaClass* meta;
+    int kind;
+};
+
+/// The drop rules of a contents class.
+class AcceptDropMeta
+{
+public:
+    enum CouldAcceptType
+    {
+        Refused = 0,
+        Accepted = 1,
+        NoRule = 2
+    };
+
+    AcceptDropMeta(const GMetaClass* contents, const AcceptDropTable* table);
+    ~AcceptDropMeta();
+    AcceptDropMeta(const AcceptDropMeta&) = delete;
+    AcceptDropMeta& operator=(const AcceptDropMeta&) = delete;
+
+    /// The first row that matches the dropped class (or a base of it).
+    CouldAcceptType can_accept(const GMetaClass* dropped, bool extended) const;
+    /// The derivation steps to the nearest accepting row when it is nearer
+    /// than every refusing row, else 0xFFFFFFFF.
+    unsigned distance_to(const GMetaClass* dropped, bool extended) const;
+    const GMetaClass* get_contents_metaclass() const { return m_contents; }
+
+    /// The rules of a contents class, or null.
+    static const AcceptDropMeta* Find(const GMetaClass* contents);
+
+private:
+    const GMetaClass* m_contents;
+    const AcceptDropTable* m_table;
+};

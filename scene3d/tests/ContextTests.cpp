@@ -1,0 +1,180 @@
+// Contexts and the context manager: activation, remembering and going back
+// over transient contexts, refusal by disabled contexts, the selection's
+// effect, drag-and-drop contexts by class and the drop rules.
+#include "SceneTestSupport.h"
+
+#include "scene3d/ContextManager.h"
+#include "scene3d/ObjectSelector.h"
+#include "scene3d/Scene3DMeta.h"
+#include "scene3d/WorldViewPort.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class SelectionContext : public AbstractContext
+{
+public:
+    void shut_down() override { ++shutDowns; }
+    bool isEnable() override { return enabled; }
+    int shutDowns = 0;
+    bool enabled = true;
+    G_DECLARE_META()
+};
+
+// Remembers what was current and goes back to it.
+class MoveContext : public SelectionContext
+{
+public:
+    MoveContext() { set_style(AC_Backup, true); }
+    G_DECLARE_META()
+};
+
+// Transient, remembered over by the next context; redraws when it comes.
+class ZoomContext : public SelectionContext
+{
+public:
+    ZoomContext() { set_style(AC_Backup | AC_Transient | AC_Redraw, true); }
+    G_DECLARE_META()
+};
+
+class DroppedThing : public GObject
+{
+    G_DECLARE_META()
+};
+class SpecialThing : public DroppedThing
+{
+    G_DECLARE_META()
+};
+
+class ThingDropContext : public AbstractDragDropContext
+{
+public:
+    int onDragOver(void*, unsigned, const GPoint&, GObject*) override { return 7; }
+    int onDrop(void*, unsigned, const GPoint&, GObject* o) override
+    {
+        dropped = o;
+        return 0;
+    }
+    GObject* dropped = nullptr;
+    G_DECLARE_META()
+};
+} // namespace
+
+G_IMPLEMENT_META(SelectionContext, AbstractContext, &g_h3DModule)
+G_IMPLEMENT_META(MoveContext, SelectionContext, &g_h3DModule)
+G_IMPLEMENT_META(ZoomContext, SelectionContext, &g_h3DModule)
+G_IMPLEMENT_META(DroppedThing, GObject, &g_h3DModule)
+G_IMPLEMENT_META(SpecialThing, DroppedThing, &g_h3DModule)
+G_IMPLEMENT_META(ThingDropContext, AbstractDragDropContext, &g_h3DModule)
+
+namespace
+{
+const AbstractDragDropContextRegistrator gThingDrops(ThingDropContext::gMetaClass_,
+                                                     DroppedThing::gMetaClass_);
+
+struct ContextFixture : ::testing::Test
+{
+    ContextFixture() { manager.Init(); }
+    template <class T> T* context()
+    {
+        return g_cast<T>(manager.get_action_for_meta(&T::gMetaClass_));
+    }
+    ContextManager manager;
+};
+using SceneContexts = ContextFixture;
+} // namespace
+
+TEST_F(SceneContexts, InitMakesTheSelectionContextCurrentAndActionsSeeIt)
+{
+    EXPECT_EQ(ContextManager::Get(), &manager);
+    auto* selection = context<SelectionContext>();
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(ContextManager::GetCurrentContext(), selection);
+    EXPECT_TRUE(selection->isActive());
+    EXPECT_FALSE(context<MoveContext>()->isActive());
+}
+
+TEST_F(SceneContexts, StackingSkipsTransientContextsAndDisabledOnesRefuse)
+{
+    auto* selection = context<SelectionContext>();
+    auto* zoom = context<ZoomContext>();
+    auto* move = context<MoveContext>();
+    const long redraws = WorldViewPort::RedrawRequests();
+    manager.activate_context(zoom, true);
+    EXPECT_GT(WorldViewPort::RedrawRequests(), redraws);
+    EXPECT_EQ(selection->shutDowns, 1);
+    EXPECT_EQ(zoom->getPreviousContext(), selection);
+    // Over the transient zoom, the move remembers the selection.
+    manager.activate_context(move, false);
+    EXPECT_EQ(move->getPreviousContext(), selection);
+    move->RestoreContext();
+    EXPECT_EQ(ContextManager::GetCurrentContext(), selection);
+
+    // A disabled context is not made current, and the current one is not
+    // shut down.
+    move->enabled = false;
+    const int shutDowns = selection->shutDowns;
+    EXPECT_TRUE(move->activate());
+    EXPECT_EQ(ContextManager::GetCurrentContext(), selection);
+    EXPECT_EQ(selection->shutDowns, shutDowns);
+    // No context of that name, and no remembered context: nothing changes.
+    manager.activate_context(GString("NoSuchContext"), true);
+    zoom->RestoreContext();
+    EXPECT_EQ(ContextManager::GetCurrentContext(), selection);
+    manager.activate_context(nullptr, true);
+    EXPECT_EQ(ContextManager::GetCurrentContext(), selection);
+}
+
+TEST_F(SceneContexts, DropsGoToTheContextOfTheDraggedClass)
+{
+    auto* drops = context<ThingDropContext>();
+    ASSERT_NE(drops, nullptr);
+    SpecialThing special;
+    GObject plain;
+    EXPECT_EQ(ContextManager::SelectAbstractDragDropContextFor(&SpecialThing::gMetaClass_),
+              &ThingDropContext::gMetaClass_);
+    EXPECT_EQ(ContextManager::GetAbstractDragDropContextFor(&special), drops);
+    EXPECT_EQ(ContextManager::GetAbstractDragDropContextFor(static_cast<GObject*>(nullptr)),
+              nullptr);
+    EXPECT_EQ(manager.onDragOver(nullptr, 0, GPoint(1, 2), &special), 7);
+    EXPECT_EQ(manager.onDrop(nullptr, 0, GPoint(1, 2), &special), 0);
+    EXPECT_EQ(drops->dropped, &special);
+    // Without a context for the class: no drop effect, and the drop is
+    // reported as done.
+    EXPECT_EQ(manager.onDragOver(nullptr, 0, GPoint(), &plain), 0);
+    EXPECT_EQ(manager.onDrop(nullptr, 0, GPoint(), &plain), 1);
+}
+
+TEST(SceneDropRules, TheFirstMatchingRowDecidesAndTheNearestRowGivesTheDistance)
+{
+    const AcceptDropTable rows[] = {{&DroppedThing::gMetaClass_, 0},
+                                    {&SpecialThing::gMetaClass_, 2},
+                                    {&SelectionContext::gMetaClass_, 1},
+                                    {nullptr, 0}};
+    AcceptDropMeta rules(&ZoomContext::gMetaClass_, rows);
+    EXPECT_EQ(AcceptDropMeta::Find(&ZoomContext::gMetaClass_), &rules);
+    const struct
+    {
+        const GMetaClass* dropped;
+        bool extended;
+        int accept;
+        unsigned distance;
+    } cases[] = {
+        {&DroppedThing::gMetaClass_, false, 1, 0},
+        {&SpecialThing::gMetaClass_, false, 1, 0xFFFFFFFFu},
+        {&MoveContext::gMetaClass_, false, 2, 0xFFFFFFFFu},
+        {&MoveContext::gMetaClass_, true, 1, 1},
+        {&GObject::gMetaClass_, false, 2, 0xFFFFFFFFu},
+        {nullptr, false, 0, 0xFFFFFFFFu},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(int(rules.can_accept(c.dropped, c.extended)), c.accept)
+            << (c.dropped ? c.dropped->getName() : "null") << c.extended;
+        EXPECT_EQ(rules.distance_to(c.dropped, c.extended), c.distance)
+            << (c.dropped ? c.dropped->getName() : "null") << c.extended;
+    }
+    AcceptDropMeta none(&MoveContext::gMetaClass_, nullptr);
+    EXPECT_EQ(int(none.can_accept(&DroppedThing::gMetaClass_, false)), 2);
+}
