@@ -8,6 +8,7 @@
 #include "platform/mfc/afxgdi.h"
 #include "render/OpenGLRenderer.h"
 #include "scene3d/G3D_Group.h"
+#include "scene3d/ObjectSelector.h"
 
 #include <algorithm>
 #include <atomic>
@@ -288,6 +289,13 @@ void WorldViewPort::look_at_object(G3D_Object* object, bool wideMargin, bool red
     if (object)
         list.insert(object);
     look_at_group(list, wideMargin, redraw);
+}
+
+void WorldViewPort::look_at_selected(bool redraw)
+{
+    G3D_Object_List list;
+    ObjectSelector::Get()->get_selected_G3D_Object_List(list, true);
+    look_at_group(list, true, redraw);
 }
 
 int WorldViewPort::get_type() const

@@ -104,6 +104,8 @@ public:
     void look_at_scene(bool wideMargin, bool redraw);
     void look_at_group(const G3D_Object_List& list, bool wideMargin, bool redraw);
     void look_at_object(G3D_Object* object, bool wideMargin, bool redraw);
+    /// Frames the visible selected objects with a wide margin.
+    void look_at_selected(bool redraw);
     int get_type() const;
     void set_type(int type);
     const CameraParameters_Info& getOldCPInfo() const { return m_oldCamera; }
