@@ -227,12 +227,12 @@ LRESULT GChildFrame::BorderHitTest(const RECT& r, POINT p)
 COLORREF GChildFrame::BorderColor(int index)
 {
     static const RGB_Color kDefaults[] = {RGB_Color(255, 255, 255), RGB_Color(0, 0, 255),
-                                          RGB_Color(255, 0, 0),     RGB_Color(255, 0, 0),
+                                          RGB_Color(255, 0, 0), RGB_Color(255, 0, 0),
                                           RGB_Color(255, 0, 0)};
     if (index < 0 || index > 4)
         index = 0;
-    return ToRef(ObjectSelector::Get()->get_named_color("WorldViewPort_Border", index,
-                                                        kDefaults[index]));
+    return ToRef(
+        ObjectSelector::Get()->get_named_color("WorldViewPort_Border", index, kDefaults[index]));
 }
 
 void GChildFrame::BorderShades(COLORREF c, COLORREF& threeQuarters, COLORREF& half)

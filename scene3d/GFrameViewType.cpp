@@ -11,17 +11,23 @@ const struct
     int type; // -1: unchanged
     const char* text;
 } kChoices[] = {
-    {35083, 0, 4, "Top"},           {35084, 0, 5, "Bottom"},
-    {35085, 0, 0, "Front"},         {35086, 0, 1, "Back"},
-    {35087, 0, 2, "Left"},          {35088, 0, 3, "Right"},
-    {35089, 0, 7, "Perspective"},   {35090, 3, -1, "Duplicate"},
-    {35091, 4, -1, "Save Picture..."}, {35092, 5, -1, "Load Picture..."},
-    {35093, 2, -1, "Library"},      {35094, 6, -1, "Empty"},
+    {35083, 0, 4, "Top"},
+    {35084, 0, 5, "Bottom"},
+    {35085, 0, 0, "Front"},
+    {35086, 0, 1, "Back"},
+    {35087, 0, 2, "Left"},
+    {35088, 0, 3, "Right"},
+    {35089, 0, 7, "Perspective"},
+    {35090, 3, -1, "Duplicate"},
+    {35091, 4, -1, "Save Picture..."},
+    {35092, 5, -1, "Load Picture..."},
+    {35093, 2, -1, "Library"},
+    {35094, 6, -1, "Empty"},
 };
 // The menu's entries in order.
 const UINT kMenuIds[] = {35083, 35084, 35085, 35086, 35087, 35088, 35089, 35093, 35094};
-const char* const kTypeNames[] = {"Front", "Back", "Left", "Right", "Top", "Bottom", nullptr,
-                                  "Perspective"};
+const char* const kTypeNames[] = {"Front", "Back",   "Left",  "Right",
+                                  "Top",   "Bottom", nullptr, "Perspective"};
 } // namespace
 
 GFrameViewType::GFrameViewType(CWnd* owner) : m_owner(owner)

@@ -35,9 +35,12 @@ const struct
     int type;
     const char* command;
 } kTypeEntries[] = {
-    {35083, "Top", 4, "SetAsTopWVPCommand"},       {35084, "Bottom", 5, "SetAsBottomWVPCommand"},
-    {35085, "Front", 0, "SetAsFrontWVPCommand"},   {35086, "Back", 1, "SetAsBackWVPCommand"},
-    {35087, "Left", 2, "SetAsLeftWVPCommand"},     {35088, "Right", 3, "SetAsRightWVPCommand"},
+    {35083, "Top", 4, "SetAsTopWVPCommand"},
+    {35084, "Bottom", 5, "SetAsBottomWVPCommand"},
+    {35085, "Front", 0, "SetAsFrontWVPCommand"},
+    {35086, "Back", 1, "SetAsBackWVPCommand"},
+    {35087, "Left", 2, "SetAsLeftWVPCommand"},
+    {35088, "Right", 3, "SetAsRightWVPCommand"},
     {35089, "Perspective", 7, "SetAsPerspectiveWVPCommand"},
 };
 
@@ -193,7 +196,8 @@ int GProjection::CallCaptionPopUpMenu(CPoint point)
     CMenu menu;
     if (!BuildCaptionMenu(menu))
         return 0;
-    const UINT id = UINT(menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, point.x, point.y, this));
+    const UINT id =
+        UINT(menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, point.x, point.y, this));
     menu.DestroyMenu();
     if (id)
         OnCaptionPopUpMenuCmd(id);

@@ -28,11 +28,11 @@ TEST(ViewFrame, BorderHitTestFollowsTheBandsAndCorners)
         int x, y;
         LRESULT hit;
     } cases[] = {
-        {103, 60, HTTOPLEFT},     {103, 80, HTLEFT},       {130, 52, HTTOP},
-        {110, 52, HTTOPLEFT},     {100, 340, HTBOTTOMLEFT}, {390, 53, HTTOPRIGHT},
-        {399, 200, HTRIGHT},      {397, 340, HTBOTTOMRIGHT}, {200, 349, HTBOTTOM},
-        {200, 200, HTCLIENT},     {400, 200, HTNOWHERE},    {99, 200, HTNOWHERE},
-        {200, 350, HTNOWHERE},    {104, 60, HTCLIENT},
+        {103, 60, HTTOPLEFT},  {103, 80, HTLEFT},         {130, 52, HTTOP},
+        {110, 52, HTTOPLEFT},  {100, 340, HTBOTTOMLEFT},  {390, 53, HTTOPRIGHT},
+        {399, 200, HTRIGHT},   {397, 340, HTBOTTOMRIGHT}, {200, 349, HTBOTTOM},
+        {200, 200, HTCLIENT},  {400, 200, HTNOWHERE},     {99, 200, HTNOWHERE},
+        {200, 350, HTNOWHERE}, {104, 60, HTCLIENT},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GChildFrame::BorderHitTest(r, POINT{c.x, c.y}), c.hit) << c.x << ", " << c.y;
@@ -89,8 +89,8 @@ TEST(ViewFrame, CaptionDragStopsAtTheClientEdge)
 {
     CWinApp app("ViewFrameTest");
     auto* main = new CMDIFrameWnd;
-    ASSERT_TRUE(main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                             CRect(10, 10, 650, 490)));
+    ASSERT_TRUE(
+        main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(10, 10, 650, 490)));
     app.m_pMainWnd = main;
     GChildFrame::SetCreateWithCaption(0);
     auto* frame = new GChildFrame;
@@ -146,15 +146,15 @@ protected:
 TEST(ViewFrame, FrameViewTypeMenuAndChoices)
 {
     Owner owner;
-    ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
-                               nullptr));
+    ASSERT_TRUE(
+        owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr));
     GFrameViewType type(&owner);
     CMenu& menu = type.GetPopPopUpMenu();
     std::vector<UINT> ids;
     for (UINT i = 0; i < menu.GetMenuItemCount(); ++i)
         ids.push_back(menu.GetMenuItemID(int(i)));
-    EXPECT_EQ(ids, (std::vector<UINT>{35083, 35084, 35085, 35086, 35087, 35088, 35089, 35093,
-                                      35094}));
+    EXPECT_EQ(ids,
+              (std::vector<UINT>{35083, 35084, 35085, 35086, 35087, 35088, 35089, 35093, 35094}));
     type.GetPopPopUpMenu(); // filled again, not appended
     EXPECT_EQ(menu.GetMenuItemCount(), 9u);
 

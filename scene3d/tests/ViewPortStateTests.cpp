@@ -20,10 +20,10 @@ TEST(ViewPortState, NewViewPortsFollowTheClassDefaults)
 {
     WorldViewPort top;
     EXPECT_EQ(top.get_type(), WorldViewPort::WVP_Top);
-    EXPECT_EQ(top.get_flag(), uint32_t(WorldViewPort::AlphaChannel | WorldViewPort::DrawAxes |
-                                       WorldViewPort::PassEventsToObjects |
-                                       WorldViewPort::DrawGridFlag |
-                                       WorldViewPort::DrawBackgroundMapFlag));
+    EXPECT_EQ(top.get_flag(),
+              uint32_t(WorldViewPort::AlphaChannel | WorldViewPort::DrawAxes |
+                       WorldViewPort::PassEventsToObjects | WorldViewPort::DrawGridFlag |
+                       WorldViewPort::DrawBackgroundMapFlag));
     WorldViewPort::DrawGrid(false);
     WorldViewPort perspective(true);
     WorldViewPort::DrawGrid(true);
@@ -37,8 +37,10 @@ TEST(ViewPortState, StateBytesRoundTripAndOldStateResets)
     {
         bool disabled, axes, grid, map;
     };
-    const Case cases[] = {{true, false, true, false}, {false, true, false, true},
-                          {true, true, true, true}, {false, false, false, false}};
+    const Case cases[] = {{true, false, true, false},
+                          {false, true, false, true},
+                          {true, true, true, true},
+                          {false, false, false, false}};
     for (const Case& c : cases)
     {
         WorldViewPort a;
@@ -47,7 +49,8 @@ TEST(ViewPortState, StateBytesRoundTripAndOldStateResets)
         a.draw_grid(c.grid);
         a.draw_background_map(c.map);
         const std::string bytes = SaveState(a);
-        ASSERT_EQ(bytes, std::string({1, char(c.disabled), char(c.axes), char(c.grid), char(c.map)}));
+        ASSERT_EQ(bytes,
+                  std::string({1, char(c.disabled), char(c.axes), char(c.grid), char(c.map)}));
         WorldViewPort b;
         b.need_update_caption(false);
         impstream is(bytes.data(), long(bytes.size()));

@@ -88,8 +88,8 @@ struct WindowsFixture : ::testing::Test
     {
         WorldViewPort camera(type == WorldViewPort::WVP_Perspective);
         camera.set_type(type);
-        return GProjection::CreateFrameWindow(nullptr, size, camera.getCameraInfo(), false,
-                                              nullptr, false);
+        return GProjection::CreateFrameWindow(nullptr, size, camera.getCameraInfo(), false, nullptr,
+                                              false);
     }
     CWinApp app;
     CMDIFrameWnd* main = nullptr;

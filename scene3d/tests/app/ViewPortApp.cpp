@@ -105,8 +105,9 @@ public:
                           CRect(40, 40, 840, 600)))
             return FALSE;
         m_pMainWnd = main;
-        auto* tmpl = new CMultiDocTemplate(0x7400, RUNTIME_CLASS(AppScene),
-                                           RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));
+        auto* tmpl =
+            new CMultiDocTemplate(0x7400, RUNTIME_CLASS(AppScene), RUNTIME_CLASS(GProjection),
+                                  RUNTIME_CLASS(WorldViewPort));
         AddDocTemplate(tmpl);
         if (!tmpl->CreateNewDocument())
             return FALSE;
