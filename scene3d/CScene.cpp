@@ -10,18 +10,23 @@
 #include "gui/MsgBox.h"
 #include "platform/mfc/afxcmd.h"
 #include "platform/mfc/afxexcept.h"
-#include "platform/mfc/afxids.h"
 #include "platform/mfc/afxfile.h"
+#include "platform/mfc/afxids.h"
 #include "platform/mfc/afxmodule.h"
 #include "platform/windows.h"
 #include "scene3d/AbstractCommand.h"
+#include "scene3d/GProjection.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/WorldViewPort.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 G_IMPLEMENT_META(CScene, G3D_Scene, &g_h3DModule)
 
@@ -137,10 +142,25 @@ bool CScene::saveProjectToStream(opstream& os)
 
 void CScene::saveWindows(opstream& os)
 {
+    // The plain scene views of frames that are to be written.
+    std::vector<std::pair<WorldViewPort*, GProjection*>> windows;
+    for (CView* view : Views())
+    {
+        if (!view || typeid(*view) != typeid(WorldViewPort))
+            continue;
+        auto* frame = dynamic_cast<GProjection*>(view->GetParentFrame());
+        if (frame && typeid(*frame) == typeid(GProjection) && frame->ShouldWrite())
+            windows.emplace_back(static_cast<WorldViewPort*>(view), frame);
+    }
     os << uint32_t(0xFFFFFFFFu);
     os << (unsigned char)2;
-    // View-port windows join the block once the view ports exist.
-    os << uint32_t(0);
+    os << uint32_t(windows.size());
+    for (auto& [port, frame] : windows)
+    {
+        os << port->getProjectorInfo();
+        port->save_state(os);
+        saveProjector(os, frame);
+    }
 }
 
 void CScene::saveProjector(opstream& os, CFrameWnd* frame)
@@ -250,11 +270,46 @@ void CScene::loadWindows(ipstream& is)
         throw InvalidPStream_Exception(kBadFormat);
     // Each window takes far more than a byte.
     is.checkCount(uint64_t(n), 1);
-    // View-port windows are made once the view ports exist; their records
-    // are the last of the file and are left unread until then.
+    for (long i = 0; i < n; ++i)
+    {
+        ProjectorInfo info;
+        is >> info;
+        is.check();
+        GProjection* frame = nullptr;
+        if (GetSafeFrameSupport())
+            frame = GProjection::CreateFrameFor(GetDocTemplate(), this, info, nullptr);
+        WorldViewPort* port = frame ? frame->get_viewport() : nullptr;
+        // Without a frame the record is read all the same.
+        WorldViewPort scratch;
+        if (!port)
+            port = &scratch;
+        if (blockVersion >= 2)
+            port->load_state(is);
+        else
+            port->reset_state();
+        loadProjector(is, frame);
+        is.check();
+    }
 }
 
-void CScene::closeAllWindows() {}
+bool CScene::GetSafeFrameSupport() const
+{
+    return GetDocTemplate() && AfxGetApp() && AfxGetMainWnd();
+}
+
+void CScene::closeAllWindows()
+{
+    std::vector<CFrameWnd*> frames;
+    for (CView* view : Views())
+        if (auto* frame = dynamic_cast<GProjection*>(view ? view->GetParentFrame() : nullptr))
+            if (std::find(frames.begin(), frames.end(), frame) == frames.end())
+                frames.push_back(frame);
+    const BOOL autoDelete = m_bAutoDelete;
+    m_bAutoDelete = FALSE; // the document outlives its windows here
+    for (CFrameWnd* frame : frames)
+        frame->DestroyWindow();
+    m_bAutoDelete = autoDelete;
+}
 
 void CScene::show_scene()
 {

@@ -37,6 +37,7 @@ public:
     virtual void loadProjector(ipstream& is, CFrameWnd* frame);
     virtual void saveWindows(opstream& os);
     virtual void loadWindows(ipstream& is);
+    /// Destroys the view-port frames of the document; the document stays.
     void closeAllWindows();
 
     // Framework.
@@ -101,6 +102,8 @@ public:
 
 private:
     void show_scene();
+    /// Frames can be made: a template and a main window.
+    bool GetSafeFrameSupport() const;
 
     bool m_held = false;
     long m_documentNumber = -1;

@@ -1,15 +1,48 @@
 #include "scene3d/WorldViewPort.h"
 
+#include "base/GObjectPlace.h"
+#include "base/pstream.h"
+#include "gui/MsgBox.h"
+#include "image/PixelMap.h"
+#include "platform/mfc/afxgdi.h"
+#include "platform/windows.h"
 #include "render/OpenGLRenderer.h"
+#include "scene3d/G3D_Group.h"
+#include "scene3d/ObjectSelector.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <vector>
 
 namespace
 {
 RGB_Color gBackground(72, 72, 72);
 int gSequentialRendering = 0;
+
+bool gDrawGrid = true;
+bool gDrawBackgroundMap = true;
+
+Vector3D gPerspectivePosition(900, -1500, 450);
+double gPerspectiveAngle = 48.0 * M_PI / 180.0;
+double gPerspectiveHeight = 0.1;
+
+bool EmptyInSomeAxis(const GBasicBox& b)
+{
+    const Vector3D& o = b.origin();
+    const Vector3D& p = b.opposite();
+    return !(o.x < p.x) || !(o.y < p.y) || !(o.z < p.z);
+}
+
+GBasicBox Transformed(const GBasicBox& b, const Matrix3D& m)
+{
+    GBasicBox r;
+    const Vector3D& o = b.origin();
+    const Vector3D& p = b.opposite();
+    for (int i = 0; i < 8; ++i)
+        r.add_point(m * Vector3D(i & 1 ? p.x : o.x, i & 2 ? p.y : o.y, i & 4 ? p.z : o.z));
+    return r;
+}
 
 std::vector<OpenGLRenderer*>& Renderers()
 {
@@ -61,6 +94,482 @@ void WorldViewPort::SequentialRendering(bool begin)
         --gSequentialRendering;
 }
 
+// --- the camera -------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(WorldViewPort, GMRVView)
+
+BEGIN_MESSAGE_MAP(WorldViewPort, GMRVView)
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+WorldViewPort::WorldViewPort() : WorldViewPort(false) {}
+
+WorldViewPort::WorldViewPort(bool perspective) : m_renderingList(new G3D_Object_List)
+{
+    m_oldCamera = getCameraInfo();
+    m_initialInfo = getProjectorInfo();
+    pass_events_to_objects(true);
+    draw_axes(true);
+    draw_grid(gDrawGrid);
+    draw_background_map(gDrawBackgroundMap);
+    set_type(perspective ? WVP_Perspective : WVP_Top);
+}
+
+WorldViewPort::~WorldViewPort()
+{
+    delete m_renderingList;
+    delete_background_map();
+}
+
+void WorldViewPort::SetPerspectiveParams(const Vector3D& position, double angle, double height)
+{
+    gPerspectivePosition = position;
+    gPerspectiveAngle = angle;
+    gPerspectiveHeight = height;
+}
+
+void WorldViewPort::GetPerspectiveParams(Vector3D& position, double& angle, double& height)
+{
+    position = gPerspectivePosition;
+    angle = gPerspectiveAngle;
+    height = gPerspectiveHeight;
+}
+
+GBasicBox WorldViewPort::DefaultSceneBox()
+{
+    return GBasicBox(Vector3D(-500, -500, 0), Vector3D(500, 500, 1));
+}
+
+void WorldViewPort::new_viewport_parameters(const CameraParameters_Info& c)
+{
+    setCameraInfo(c);
+}
+
+void WorldViewPort::camera(const CameraParameters_Info& c)
+{
+    new_viewport_parameters(c);
+    draw_scene(true);
+}
+
+void WorldViewPort::new_height(double height)
+{
+    if (height == getProjectorInfo().getHeight())
+        return;
+    CameraParameters_Info c = getCameraInfo();
+    c.height = float(height);
+    new_viewport_parameters(c);
+    invalidate_scene();
+}
+
+void WorldViewPort::new_parameters(const WorldViewPort& other)
+{
+    new_viewport_parameters(other.getCameraInfo());
+    invalidate_scene();
+}
+
+void WorldViewPort::set_raster_angle(double angle)
+{
+    CameraParameters_Info c = getCameraInfo();
+    c.angle = float(angle);
+    new_viewport_parameters(c);
+}
+
+void WorldViewPort::rotate_around_x(double angle)
+{
+    rotate_around_axis(getXort(), angle);
+}
+
+void WorldViewPort::rotate_around_y(double angle)
+{
+    rotate_around_axis(getYort(), angle);
+}
+
+void WorldViewPort::rotate_around_axis(const Vector3D& axis, double angle)
+{
+    const ProjectorInfo& info = getProjectorInfo();
+    CameraParameters_Info c = getCameraInfo();
+    double r = std::max(info.getWidth(), info.getHeight());
+    Vector3D dir = c.normal.normalized();
+    Vector3D pivot = c.position + dir * r;
+    Matrix3D m = Matrix3D::rot(pivot, axis, angle);
+    Matrix3D turn = Matrix3D::rot(axis, angle);
+    c.position = m * c.position;
+    c.normal = turn * c.normal;
+    c.up = turn * c.up;
+    new_viewport_parameters(c);
+    invalidate_scene();
+}
+
+void WorldViewPort::looking_glass(const GRect& r)
+{
+    if (r.width() < 6 || r.height() < 6)
+        return;
+    const ProjectorInfo& info = getProjectorInfo();
+    CameraParameters_Info before = getCameraInfo();
+    CameraParameters_Info c = before;
+    double e = std::max((r.width() + 8.0) / info.getXResolution(),
+                        (r.height() + 8.0) / info.getYResolution());
+    double cx = r.left() + r.width() / 2.0, cy = r.top() + r.height() / 2.0;
+    // The world point under the rectangle's centre, on the view plane.
+    double px = info.getLeft() + cx * info.getPixelWidth();
+    double py = info.getTop() - cy * info.getPixelHeight();
+    Vector3D onPlane = pointFromViewportToWorld(Vector3D(px, py, 0));
+    c.height = float(e * info.getHeight());
+    if (isPerspective())
+    {
+        Vector3D ray = (onPlane - focusWorldPoint()).normalized();
+        c.position = before.position + ray * info.focus_distance();
+        c.normal = ray;
+        c.up = before.up;
+    }
+    else
+        c.position = onPlane;
+    new_viewport_parameters(c);
+    invalidate_scene();
+    m_oldCamera = before;
+}
+
+GBasicBox WorldViewPort::view_bounds(const G3D_Object_List& list) const
+{
+    GBasicBox box;
+    const Matrix3D& view = fromWorldToViewport().forward();
+    for (long i = 0; i < list.getCount(); ++i)
+        if (G3D_Object* o = list.at(i))
+            box |= o->get_deep_bounds(view * o->make_global());
+    return box;
+}
+
+CameraParameters_Info WorldViewPort::look_overall_parameters(const G3D_Object_List& list,
+                                                             bool wideMargin)
+{
+    const double m = wideMargin ? 15 : 3;
+    const ProjectorInfo& info = getProjectorInfo();
+    const double resX = std::max(1, info.getXResolution());
+    const double resY = std::max(1, info.getYResolution());
+    GBasicBox box = view_bounds(list);
+    if (EmptyInSomeAxis(box))
+        box |= Transformed(DefaultSceneBox(), fromWorldToViewport().forward());
+    Vector3D size = box.size(), centre = box.center();
+    double zmax = std::max(box.origin().z, box.opposite().z);
+    CameraParameters_Info c = getCameraInfo();
+    Vector3D X = getXort(), Y = getYort(), Z = getZort();
+    if (!isPerspective())
+    {
+        double h = std::max(size.y, size.x * resY / resX);
+        if (4 * m < resY)
+            h *= 1 + m / resY;
+        c.height = float(h);
+        c.position = c.position + X * centre.x + Y * centre.y + Z * zmax;
+    }
+    else
+    {
+        double k = 4 * m < resY ? 1 + m / resY : 1;
+        double s = std::max(size.x / info.getWidth(), size.y / info.getHeight());
+        double d = info.focus_distance() * s * k + zmax;
+        c.position = c.position + X * centre.x + Y * centre.y + Z * d;
+    }
+    return c;
+}
+
+void WorldViewPort::look_at_scene(bool wideMargin, bool redraw)
+{
+    look_at_group(*m_renderingList, wideMargin, redraw);
+}
+
+void WorldViewPort::look_at_group(const G3D_Object_List& list, bool wideMargin, bool redraw)
+{
+    new_viewport_parameters(look_overall_parameters(list, wideMargin));
+    if (redraw)
+        invalidate_scene();
+}
+
+void WorldViewPort::look_at_object(G3D_Object* object, bool wideMargin, bool redraw)
+{
+    G3D_Object_List list;
+    if (object)
+        list.insert(object);
+    look_at_group(list, wideMargin, redraw);
+}
+
+void WorldViewPort::look_at_selected(bool redraw)
+{
+    G3D_Object_List list;
+    ObjectSelector::Get()->get_selected_G3D_Object_List(list, true);
+    look_at_group(list, true, redraw);
+}
+
+int WorldViewPort::get_type() const
+{
+    CameraParameters_Info c = getCameraInfo();
+    if (c.angle != 0.0f)
+        return WVP_Perspective;
+    Vector3D d = c.normal.normalized(), u = c.up.normalized();
+    if (u == Vector3D(0, 0, 1))
+    {
+        if (d == Vector3D(0, 1, 0))
+            return WVP_Front;
+        if (d == Vector3D(0, -1, 0))
+            return WVP_Back;
+        if (d == Vector3D(1, 0, 0))
+            return WVP_Left;
+        if (d == Vector3D(-1, 0, 0))
+            return WVP_Right;
+    }
+    else if (u == Vector3D(0, 1, 0))
+    {
+        if (d == Vector3D(0, 0, 1))
+            return WVP_Bottom;
+        if (d == Vector3D(0, 0, -1))
+            return WVP_Top;
+    }
+    return WVP_User;
+}
+
+void WorldViewPort::set_type(int type)
+{
+    static const struct
+    {
+        Vector3D dir, up;
+    } kTable[] = {
+        {Vector3D(0, 1, 0), Vector3D(0, 0, 1)},  {Vector3D(0, -1, 0), Vector3D(0, 0, 1)},
+        {Vector3D(1, 0, 0), Vector3D(0, 0, 1)},  {Vector3D(-1, 0, 0), Vector3D(0, 0, 1)},
+        {Vector3D(0, 0, -1), Vector3D(0, 1, 0)}, {Vector3D(0, 0, 1), Vector3D(0, 1, 0)},
+    };
+    if (type < 0 || type > WVP_Perspective)
+        return;
+    CameraParameters_Info before = getCameraInfo();
+    CameraParameters_Info c = before;
+    c.height = 1000;
+    c.angle = 0;
+    if (type < WVP_User)
+    {
+        c.normal = kTable[type].dir;
+        c.up = kTable[type].up;
+    }
+    else if (type == WVP_User)
+        c.height = before.height;
+    else
+    {
+        c.position = gPerspectivePosition;
+        c.angle = float(gPerspectiveAngle);
+        c.height = float(gPerspectiveHeight);
+        Vector3D d = -gPerspectivePosition.normalized();
+        Vector3D side = d * Vector3D(0, 0, 1);
+        if (side.length() < 0.0001)
+            side = d * Vector3D(0, 1, 0);
+        c.normal = d;
+        c.up = (side * d).normalized();
+    }
+    new_viewport_parameters(c);
+    look_at_scene(false, true);
+    m_oldCamera = before;
+}
+
+// --- the window size --------------------------------------------------------------------
+
+void WorldViewPort::resize_viewport(GPoint size, bool fitParent)
+{
+    size.x = std::max(size.x, 1);
+    size.y = std::max(size.y, 1);
+    if (size == get_resolution())
+        return;
+    cancel_rendering();
+    m_renderingWasCanceled = false;
+    ProjectorInfo info = getProjectorInfo();
+    double pw = info.getPixelWidth(), ph = info.getPixelHeight();
+    Vector2D centre = info.getCenter();
+    Vector2D extent(pw * size.x, ph * size.y);
+    info.setViewportWindowInfo(GViewportWindowInfo(centre - extent / 2, extent));
+    info.setResolution(size);
+    if (fitParent)
+    {
+        bool locked = resolution_locked();
+        lock_resolution(true);
+        setProjectorInfo(info);
+        lock_resolution(locked);
+    }
+    else
+        setProjectorInfo(info);
+    if (m_rendererType > 3)
+        set_renderer_type(1);
+    else
+        invalidate_scene();
+}
+
+void WorldViewPort::update_viewport_parameters(int rendererType)
+{
+    (void)rendererType; // the grid joins with the drawing of the view port
+    const Matrix3D& view = fromWorldToViewport().forward();
+    GBasicBox box = view_bounds(*m_renderingList);
+    bool isDefault = false;
+    if (EmptyInSomeAxis(box))
+    {
+        box |= Transformed(DefaultSceneBox(), view);
+        isDefault = true;
+    }
+    else
+        box.grow(Vector3D(0, 0, 100 * getProjectorInfo().getPixelWidth()));
+    if (!isPerspective())
+    {
+        box.add_point(Vector3D(-1, -1, -1));
+        box.add_point(Vector3D(1, 1, 1));
+    }
+    double zmin = std::min(box.origin().z, box.opposite().z);
+    double zmax = std::max(box.origin().z, box.opposite().z);
+    double depth = zmax - zmin;
+    if (!isPerspective() && zmax > 0)
+    {
+        CameraParameters_Info c = getCameraInfo();
+        c.position = c.position + getZort() * zmax;
+        if (isDefault)
+        {
+            G3D_Object_List none;
+            c.height = look_overall_parameters(none, false).height;
+        }
+        bool redraw = m_needRedraw, caption = m_needCaption, grid = m_needGrid;
+        new_viewport_parameters(c);
+        m_needRedraw = redraw;
+        m_needCaption = caption;
+        m_needGrid = grid;
+    }
+    if (m_opengl)
+        m_opengl->SetFartherDepth(depth);
+}
+
+void WorldViewPort::viewport_location_changed()
+{
+    Projector::viewport_location_changed();
+    m_initialInfo = getProjectorInfo();
+    m_oldCamera = getCameraInfo();
+    m_needGrid = true;
+    m_needRedraw = true;
+    m_needCaption = true;
+}
+
+void WorldViewPort::resolution_changed()
+{
+    Projector::resolution_changed();
+    m_initialInfo = getProjectorInfo();
+    if (GetSafeHwnd())
+    {
+        const GPoint c = compressed_size();
+        SetViewTotalSize(CSize(c.x, c.y));
+    }
+}
+
+void WorldViewPort::OnSize(UINT type, int cx, int cy)
+{
+    if (type == SIZE_MINIMIZED || cx <= 0 || cy <= 0 || resolution_locked() || RenderingRunning())
+    {
+        CScrollView::OnSize(type, cx, cy);
+        return;
+    }
+    const bool differs = GPoint(cx, cy) != get_resolution();
+    if (differs)
+        SetViewTotalSize(CSize(0, 0));
+    CScrollView::OnSize(type, cx, cy);
+    if (differs)
+        resize_viewport(GPoint(cx, cy), false);
+}
+
+// --- drawing requests -------------------------------------------------------------------
+
+void WorldViewPort::draw_scene(bool force)
+{
+    if (force)
+        m_needRedraw = true;
+    ++m_redrawRequests;
+}
+
+void WorldViewPort::invalidate_scene()
+{
+    m_needRedraw = true;
+    ++m_redrawRequests;
+}
+
+void WorldViewPort::set_renderer_type(int type)
+{
+    m_rendererType = type;
+    invalidate_scene();
+}
+
+// --- options and state ------------------------------------------------------------------
+
+void WorldViewPort::set_flag(uint32_t mask, bool on)
+{
+    if (on)
+        m_flags |= mask;
+    else
+        m_flags &= ~mask;
+}
+
+bool WorldViewPort::viewport_locked(bool alsoDisabled) const
+{
+    return (m_flags & LockViewport) || (alsoDisabled && viewport_disabled()) || RenderingRunning();
+}
+
+void WorldViewPort::disable_viewport(bool on)
+{
+    set_flag(DisableViewport, on);
+    m_needCaption = true;
+}
+
+bool WorldViewPort::DrawGrid()
+{
+    return gDrawGrid;
+}
+
+void WorldViewPort::DrawGrid(bool on)
+{
+    gDrawGrid = on;
+}
+
+bool WorldViewPort::DrawBackgroundMap()
+{
+    return gDrawBackgroundMap;
+}
+
+void WorldViewPort::DrawBackgroundMap(bool on)
+{
+    gDrawBackgroundMap = on;
+}
+
+void WorldViewPort::save_state(opstream& os)
+{
+    os.writeByte(1);
+    os.writeByte(viewport_disabled() ? 1 : 0);
+    os.writeByte(draw_axes() ? 1 : 0);
+    os.writeByte(draw_grid() ? 1 : 0);
+    os.writeByte(draw_background_map() ? 1 : 0);
+}
+
+void WorldViewPort::load_state(ipstream& is)
+{
+    const int version = is.readByte();
+    is.check();
+    if (version == 0)
+    {
+        reset_state();
+        return;
+    }
+    unsigned char bytes[4];
+    for (unsigned char& b : bytes)
+        b = is.readByte();
+    is.check(); // a block cut short changes nothing
+    disable_viewport(bytes[0] != 0);
+    draw_axes(bytes[1] != 0);
+    draw_grid(bytes[2] != 0);
+    draw_background_map(bytes[3] != 0);
+}
+
+void WorldViewPort::reset_state()
+{
+    disable_viewport(false);
+    draw_axes(true);
+    draw_grid(gDrawGrid);
+    draw_background_map(gDrawBackgroundMap);
+}
+
 namespace
 {
 std::atomic<long> gRedrawRequests{0};
@@ -89,4 +598,66 @@ bool WorldViewPort::UsePyramidalDepthBuffer()
 void WorldViewPort::UsePyramidalDepthBuffer(bool on)
 {
     gPyramidal = on;
+}
+
+// --- the window -------------------------------------------------------------------------
+
+void WorldViewPort::OnDraw(CDC* dc)
+{
+    CRect r;
+    GetClientRect(&r);
+    dc->FillSolidRect(&r, COLORREF(BackgroundColor().get_color_ref()));
+    GMRVView::OnDraw(dc);
+}
+
+// --- the background map -----------------------------------------------------------------
+
+void WorldViewPort::delete_background_map()
+{
+    if (m_backgroundMap)
+        GStreamable::destroy(m_backgroundMap);
+    m_backgroundMap = nullptr;
+}
+
+void WorldViewPort::set_background_map(PixelMap* map)
+{
+    if (map == m_backgroundMap)
+        return;
+    delete_background_map();
+    m_backgroundMap = map;
+    MsgBox::put_information(map ? "Background map is assigned" : "Background map is cleared");
+}
+
+bool WorldViewPort::set_background_map(const char* name)
+{
+    if (!name || !*name)
+    {
+        set_background_map(static_cast<PixelMap*>(nullptr));
+        m_backgroundFile = GString();
+        return true;
+    }
+    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    PixelMap* map = nullptr;
+    // The class is checked before anything is built.
+    if (const GObjectFileFormat* format = GObjectFileFormat::FindFormatFor(name))
+    {
+        const GString cls = format->read_object_class_name(name);
+        const GMetaClass* meta = GMetaClass::FindByName(cls.c_str());
+        if (meta && meta->isKindOf(PixelMap::gMetaClass_))
+        {
+            GStreamable* object = format->read_object(name);
+            map = g_cast<PixelMap>(object);
+            if (!map && object)
+                GStreamable::destroy(object);
+        }
+    }
+    SetCursor(old);
+    if (!map)
+    {
+        MsgBox::message_box(MB_OK | MB_ICONEXCLAMATION, "Can't load map from\n'%s'.", name);
+        return false;
+    }
+    m_backgroundFile = name;
+    set_background_map(map);
+    return true;
 }

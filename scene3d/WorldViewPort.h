@@ -1,15 +1,64 @@
-// The world view port: the class-wide settings the scene objects use.
-// The view port itself (its window, camera, drawing and rendering) joins
-// this class later.
+// The world view port: a view of the scene that is its own camera, and the
+// class-wide settings the scene objects use. Its window, drawing and
+// rendering are so far only what the camera calls: a redraw request is
+// recorded, and a rendering is never running.
 #pragma once
 
+#include "base/GString.h"
 #include "image/Colors.h"
+#include "math/GBox.h"
+#include "math/Projector.h"
+#include "scene3d/GMRVView.h"
 
+class G3D_Object;
+class G3D_Object_List;
+class PixelMap;
 class OpenGLRenderer;
+class ipstream;
+class opstream;
 
-class WorldViewPort
+class WorldViewPort : public GMRVView, public Projector
 {
+    DECLARE_DYNCREATE(WorldViewPort)
 public:
+    /// The kinds of view.
+    enum WVP_Config_Type
+    {
+        WVP_Front = 0,
+        WVP_Back,
+        WVP_Left,
+        WVP_Right,
+        WVP_Top,
+        WVP_Bottom,
+        WVP_User,
+        WVP_Perspective
+    };
+
+    /// The option flags of the flag word.
+    enum Flags : uint32_t
+    {
+        DrawAxes = 0x1,
+        ShouldSaveBuffer = 0x2,
+        PassEventsToObjects = 0x8,
+        LockViewport = 0x10,
+        LockResolution = 0x20,
+        BackgroundRendering = 0x40,
+        AlwaysDepthBuffered = 0x100,
+        AlphaChannel = 0x200,
+        DrawGridFlag = 0x400,
+        DrawBackgroundMapFlag = 0x800,
+        DisableViewport = 0x1000,
+        DrawBackgroundColor = 0x2000
+    };
+
+    /// A top view (the framework's dynamic creation).
+    WorldViewPort();
+    /// A perspective view, else a top view.
+    explicit WorldViewPort(bool perspective);
+    ~WorldViewPort() override;
+    WorldViewPort(const WorldViewPort&) = delete;
+    WorldViewPort& operator=(const WorldViewPort&) = delete;
+
     /// The background of the view ports (72, 72, 72 until set).
     static RGB_Color BackgroundColor();
     static void BackgroundColor(const RGB_Color& c);
@@ -33,4 +82,153 @@ public:
     /// Asks every view port to redraw; counted until view ports exist.
     static void RedrawAll();
     static long RedrawRequests();
+
+    /// The camera of new perspective views (angle in radians).
+    static void SetPerspectiveParams(const Vector3D& position, double angle, double height);
+    static void GetPerspectiveParams(Vector3D& position, double& angle, double& height);
+    /// Framed when the objects have no valid bounds.
+    static GBasicBox DefaultSceneBox();
+
+    // The camera.
+    void new_viewport_parameters(const CameraParameters_Info& c);
+    void camera(const CameraParameters_Info& c);
+    void new_height(double height);
+    void new_parameters(const WorldViewPort& other);
+    void set_raster_angle(double angle);
+    void rotate_around_x(double angle);
+    void rotate_around_y(double angle);
+    /// Zooms into a rectangle of the window (pixels).
+    void looking_glass(const GRect& r);
+    /// The camera that frames the objects of the list.
+    CameraParameters_Info look_overall_parameters(const G3D_Object_List& list, bool wideMargin);
+    void look_at_scene(bool wideMargin, bool redraw);
+    void look_at_group(const G3D_Object_List& list, bool wideMargin, bool redraw);
+    void look_at_object(G3D_Object* object, bool wideMargin, bool redraw);
+    /// Frames the visible selected objects with a wide margin.
+    void look_at_selected(bool redraw);
+    int get_type() const;
+    void set_type(int type);
+    const CameraParameters_Info& getOldCPInfo() const { return m_oldCamera; }
+    void setOldCPInfo(const CameraParameters_Info& c) { m_oldCamera = c; }
+    const ProjectorInfo& getInitialProjectorInfo() const { return m_initialInfo; }
+
+    // The window size.
+    void resize_viewport(GPoint size, bool fitParent);
+    /// The picture is rendered this many times larger in each direction
+    /// and shown reduced.
+    unsigned pixel_compressing_ratio() const { return m_compressing; }
+    void pixel_compressing_ratio(unsigned ratio) { m_compressing = ratio ? ratio : 1; }
+    int compressed_X_size() const { return get_resolution().x / int(m_compressing); }
+    int compressed_Y_size() const { return get_resolution().y / int(m_compressing); }
+    GPoint compressed_size() const { return GPoint(compressed_X_size(), compressed_Y_size()); }
+
+    // Options.
+    uint32_t get_flag() const { return m_flags; }
+    void set_flag(uint32_t mask, bool on);
+    bool draw_axes() const { return m_flags & DrawAxes; }
+    void draw_axes(bool on) { set_flag(DrawAxes, on); }
+    bool should_save_buffer() const { return m_flags & ShouldSaveBuffer; }
+    void should_save_buffer(bool on) { set_flag(ShouldSaveBuffer, on); }
+    bool pass_events_to_objects() const { return m_flags & PassEventsToObjects; }
+    void pass_events_to_objects(bool on) { set_flag(PassEventsToObjects, on); }
+    void lock_viewport(bool on) { set_flag(LockViewport, on); }
+    /// Locked, or disabled when alsoDisabled, or rendering.
+    bool viewport_locked(bool alsoDisabled) const;
+    /// The resolution follows the window unless locked.
+    bool resolution_locked() const { return m_flags & LockResolution; }
+    void lock_resolution(bool on) { set_flag(LockResolution, on); }
+    bool background_rendering() const { return m_flags & BackgroundRendering; }
+    void background_rendering(bool on) { set_flag(BackgroundRendering, on); }
+    bool always_depth_buffered() const { return m_flags & AlwaysDepthBuffered; }
+    void always_depth_buffered(bool on) { set_flag(AlwaysDepthBuffered, on); }
+    bool alpha_channel() const { return m_flags & AlphaChannel; }
+    void alpha_channel(bool on) { set_flag(AlphaChannel, on); }
+    bool draw_grid() const { return m_flags & DrawGridFlag; }
+    void draw_grid(bool on) { set_flag(DrawGridFlag, on); }
+    bool draw_background_map() const { return m_flags & DrawBackgroundMapFlag; }
+    void draw_background_map(bool on) { set_flag(DrawBackgroundMapFlag, on); }
+    bool viewport_disabled() const { return m_flags & DisableViewport; }
+    /// Also asks for a new caption.
+    void disable_viewport(bool on);
+    bool draw_background_color() const { return m_flags & DrawBackgroundColor; }
+    void draw_background_color(bool on) { set_flag(DrawBackgroundColor, on); }
+
+    /// Class-wide defaults of draw_grid and draw_background_map.
+    static bool DrawGrid();
+    static void DrawGrid(bool on);
+    static bool DrawBackgroundMap();
+    static void DrawBackgroundMap(bool on);
+
+    // The state kept in the project's windows block: version 1, then the
+    // disabled, axes, grid and background-map bytes.
+    virtual void save_state(opstream& os);
+    /// Version 0 carries no state and resets it.
+    virtual void load_state(ipstream& is);
+    virtual void reset_state();
+
+    /// Keeps the depth range and the camera distance of a parallel view
+    /// such that the whole scene lies in front of the camera.
+    virtual void update_viewport_parameters(int rendererType);
+
+    void viewport_location_changed() override;
+    void resolution_changed() override;
+
+    // The window.
+    void OnDraw(CDC* dc) override;
+    DECLARE_MESSAGE_MAP()
+    void OnSize(UINT type, int cx, int cy);
+
+    // The background map (owned).
+    PixelMap* get_background_map() const { return m_backgroundMap; }
+    const GString& get_background_filename() const { return m_backgroundFile; }
+    /// Takes the picture; null clears the map.
+    void set_background_map(PixelMap* map);
+    /// Loads the picture of an object file or image. Only pictures are
+    /// built: a file holding any other class is refused with a message and
+    /// the map stays. Null clears the map and its file.
+    bool set_background_map(const char* name);
+    void delete_background_map();
+
+    // The objects shown (not owned).
+    G3D_Object_List& rendering_list() { return *m_renderingList; }
+
+    // Drawing: requests are recorded.
+    void draw_scene(bool force);
+    void invalidate_scene();
+    int redraw_requests() const { return m_redrawRequests; }
+    bool need_redraw_scene() const { return m_needRedraw; }
+    void need_redraw_scene(bool on) { m_needRedraw = on; }
+    bool need_update_caption() const { return m_needCaption; }
+    void need_update_caption(bool on) { m_needCaption = on; }
+    bool need_recalculate_grid() const { return m_needGrid; }
+    int get_renderer_type() const { return m_rendererType; }
+    void set_renderer_type(int type);
+    /// The preview renderer whose depth range the view port keeps; null
+    /// when it has none.
+    OpenGLRenderer* opengl_renderer() const { return m_opengl; }
+    void opengl_renderer(OpenGLRenderer* r) { m_opengl = r; }
+    /// Cancels a running rendering and waits for it.
+    void cancel_rendering() { m_renderingWasCanceled = false; }
+    bool rendering_was_canceled() const { return m_renderingWasCanceled; }
+
+protected:
+    void rotate_around_axis(const Vector3D& axis, double angle);
+
+private:
+    GBasicBox view_bounds(const G3D_Object_List& list) const;
+
+    G3D_Object_List* m_renderingList;
+    PixelMap* m_backgroundMap = nullptr;
+    GString m_backgroundFile;
+    CameraParameters_Info m_oldCamera;
+    ProjectorInfo m_initialInfo;
+    OpenGLRenderer* m_opengl = nullptr;
+    int m_rendererType = 1;
+    unsigned m_compressing = 1;
+    int m_redrawRequests = 0;
+    bool m_needRedraw = true;
+    bool m_needCaption = true;
+    bool m_needGrid = true;
+    uint32_t m_flags = AlphaChannel;
+    bool m_renderingWasCanceled = false;
 };

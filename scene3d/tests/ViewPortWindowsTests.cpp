@@ -1,0 +1,261 @@
+// The project's windows block: view-port frames of the scene document are
+// written with their camera, state and placement, and made again on reading.
+#include "scene3d/CScene.h"
+#include "scene3d/GProjection.h"
+#include "scene3d/WorldViewPort.h"
+
+#include "base/pstream.h"
+#include "gui/GMfcHelpers.h"
+#include "platform/mfc/afxwin.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+const bool kHeadless = []
+{
+    MrvSetHeadless(TRUE);
+    return true;
+}();
+
+class SceneDoc : public CScene
+{
+    DECLARE_DYNCREATE(SceneDoc)
+};
+IMPLEMENT_DYNCREATE(SceneDoc, COleServerDoc)
+
+struct Record
+{
+    std::string info, state;
+    bool operator==(const Record&) const = default;
+};
+
+std::vector<Record> Records(CScene& doc)
+{
+    std::vector<Record> out;
+    for (CView* v : doc.Views())
+        if (auto* port = dynamic_cast<WorldViewPort*>(v))
+        {
+            ompstream a, b;
+            a << port->getProjectorInfo();
+            port->save_state(b);
+            out.push_back({std::string(a.buffer(), size_t(a.length())),
+                           std::string(b.buffer(), size_t(b.length()))});
+        }
+    return out;
+}
+
+std::string Save(CScene& doc)
+{
+    ompstream os;
+    doc.save_desktop(os);
+    return std::string(os.buffer(), size_t(os.length()));
+}
+
+bool Load(CScene& doc, const std::string& bytes)
+{
+    impstream is(bytes.data(), long(bytes.size()));
+    return doc.loadProjectFromStream(is);
+}
+
+struct WindowsFixture : ::testing::Test
+{
+    WindowsFixture() : app("WindowsBlockTest")
+    {
+        main = new CMDIFrameWnd;
+        main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 700));
+        app.m_pMainWnd = main;
+        tmpl = new CMultiDocTemplate(0x7300, RUNTIME_CLASS(SceneDoc), RUNTIME_CLASS(GProjection),
+                                     RUNTIME_CLASS(WorldViewPort));
+        app.AddDocTemplate(tmpl);
+        doc = dynamic_cast<SceneDoc*>(tmpl->CreateNewDocument());
+        if (doc)
+            doc->m_bAutoDelete = FALSE; // it outlives its last window here
+    }
+    ~WindowsFixture() override
+    {
+        if (doc)
+            doc->closeAllWindows();
+        main->DestroyWindow();
+        if (tmpl && doc)
+            tmpl->RemoveDocument(doc);
+        delete doc;
+    }
+    GProjection* Open(int type, SIZE size)
+    {
+        WorldViewPort camera(type == WorldViewPort::WVP_Perspective);
+        camera.set_type(type);
+        return GProjection::CreateFrameWindow(nullptr, size, camera.getCameraInfo(), false, nullptr,
+                                              false);
+    }
+    CWinApp app;
+    CMDIFrameWnd* main = nullptr;
+    CMultiDocTemplate* tmpl = nullptr;
+    SceneDoc* doc = nullptr;
+};
+
+TEST_F(WindowsFixture, ThreeViewPortFramesComeBackWithTheirCamerasAndStates)
+{
+    ASSERT_TRUE(doc);
+    GProjection* top = Open(WorldViewPort::WVP_Top, SIZE{320, 240});
+    GProjection* front = Open(WorldViewPort::WVP_Front, SIZE{200, 150});
+    GProjection* persp = Open(WorldViewPort::WVP_Perspective, SIZE{256, 192});
+    ASSERT_TRUE(top && front && persp);
+    ASSERT_TRUE(front->get_viewport());
+    front->get_viewport()->disable_viewport(true);
+    persp->get_viewport()->draw_grid(false);
+    EXPECT_EQ(top->get_viewport()->get_resolution(), GPoint(320, 240));
+    EXPECT_EQ(persp->get_viewport()->get_type(), WorldViewPort::WVP_Perspective);
+
+    // A frame with a title of its own stays out of the file.
+    GProjection* preview = Open(WorldViewPort::WVP_Left, SIZE{64, 64});
+    ASSERT_TRUE(preview);
+    preview->SetExplicitTitle("Preview");
+    const std::vector<Record> before = Records(*doc);
+    ASSERT_EQ(before.size(), 4u);
+    preview->DestroyWindow();
+
+    const std::string bytes = Save(*doc);
+    doc->closeAllWindows();
+    EXPECT_TRUE(Records(*doc).empty());
+    ASSERT_TRUE(Load(*doc, bytes));
+    const std::vector<Record> after = Records(*doc);
+    ASSERT_EQ(after.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(after[i], before[i]) << i;
+    EXPECT_EQ(after[1].state, std::string({1, 1, 1, 1, 1}));
+    EXPECT_EQ(after[2].state, std::string({1, 0, 1, 0, 1}));
+    // And the same bytes once more.
+    EXPECT_EQ(Save(*doc), bytes);
+}
+
+TEST_F(WindowsFixture, AnOldWindowsBlockResetsTheState)
+{
+    ASSERT_TRUE(doc);
+    const std::string empty = Save(*doc);
+    // Without windows the block is the marker, version 2 and a zero count.
+    ASSERT_EQ(empty.substr(empty.size() - 9), std::string("\xFF\xFF\xFF\xFF\x02\0\0\0\0", 9));
+    GProjection* frame = Open(WorldViewPort::WVP_Top, SIZE{160, 120});
+    ASSERT_TRUE(frame);
+    ompstream block;
+    block << uint32_t(1) << frame->get_viewport()->getProjectorInfo();
+    GMfcSaveWindowPlacement(block, frame->GetSafeHwnd());
+    frame->DestroyWindow();
+    const std::string old =
+        empty.substr(0, empty.size() - 9) + std::string(block.buffer(), size_t(block.length()));
+
+    WorldViewPort::DrawGrid(false);
+    const bool ok = Load(*doc, old);
+    WorldViewPort::DrawGrid(true);
+    ASSERT_TRUE(ok);
+    const std::vector<Record> after = Records(*doc);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].state, std::string({1, 0, 1, 0, 1}));
+}
+
+TEST_F(WindowsFixture, AWindowCountBeyondTheDataIsRefused)
+{
+    ASSERT_TRUE(doc);
+    std::string bytes = Save(*doc);
+    bytes.replace(bytes.size() - 4, 4, std::string("\x40\0\0\0", 4)); // 64 windows, no data
+    Open(WorldViewPort::WVP_Top, SIZE{100, 80});
+    MrvSetMessageBoxHook([](const char*, const char*, unsigned) { return int(IDOK); });
+    EXPECT_FALSE(Load(*doc, bytes));
+    MrvSetMessageBoxHook(nullptr);
+    EXPECT_EQ(Records(*doc).size(), 1u); // the scene and its window stay
+}
+} // namespace
+
+namespace
+{
+std::vector<CaptionCamera> TwoCameras()
+{
+    WorldViewPort a(true), b(false);
+    b.set_type(WorldViewPort::WVP_Left);
+    return {{GString("Camera01"), a.getProjectorInfo()}, {GString("Tower"), b.getProjectorInfo()}};
+}
+
+TEST_F(WindowsFixture, CaptionMenuListsTheViewsAndCamerasFrom35102)
+{
+    ASSERT_TRUE(doc);
+    GChildFrame::SetCreateWithCaption(1);
+    GProjection* frame = Open(WorldViewPort::WVP_Top, SIZE{160, 120});
+    GChildFrame::SetCreateWithCaption(0);
+    ASSERT_TRUE(frame && frame->get_viewport());
+    CString text;
+    frame->GetCaptionText(text);
+    EXPECT_STREQ(text, "Top");
+
+    GProjection::SetCameraListSource(&TwoCameras);
+    CMenu menu;
+    ASSERT_TRUE(frame->BuildCaptionMenu(menu));
+    std::vector<UINT> ids;
+    for (UINT i = 0; i < menu.GetMenuItemCount(); ++i)
+        ids.push_back(menu.GetMenuItemID(int(i)));
+    const std::vector<UINT> expected = {35003, 35097, 35091, 0,     35100, 35099, 35101,
+                                        35098, 0,     35093, 35092, 0,     35083, 35084,
+                                        35085, 35086, 35087, 35088, 35089, 35102, 35103};
+    EXPECT_EQ(ids, expected);
+    CString camera;
+    menu.GetMenuString(35103, camera, MF_BYCOMMAND);
+    EXPECT_STREQ(camera, "  as Tower");
+    EXPECT_EQ(frame->camera_entries(), 2);
+    menu.DestroyMenu();
+
+    // The camera entry sets that camera's view; one beyond the list does nothing.
+    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(35103), 1);
+    EXPECT_EQ(frame->get_viewport()->get_type(), WorldViewPort::WVP_Left);
+    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(35104), 0);
+    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(35084), 1);
+    EXPECT_EQ(frame->get_viewport()->get_type(), WorldViewPort::WVP_Bottom);
+
+    // A disabled view port offers no views or cameras, and says so.
+    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(35097), 1);
+    CMenu small;
+    ASSERT_TRUE(frame->BuildCaptionMenu(small));
+    EXPECT_EQ(small.GetMenuItemCount(), 11u);
+    EXPECT_EQ(frame->camera_entries(), 0);
+    small.DestroyMenu();
+    frame->GetCaptionText(text);
+    EXPECT_STREQ(text, "Bottom / Disabled");
+    GProjection::SetCameraListSource(nullptr);
+
+    // A locked view port has no menu.
+    frame->get_viewport()->lock_viewport(true);
+    CMenu none;
+    EXPECT_FALSE(frame->BuildCaptionMenu(none));
+}
+} // namespace
+
+namespace
+{
+TEST_F(WindowsFixture, ResizingKeepsTheCentreAndShowsTheCompressedSize)
+{
+    ASSERT_TRUE(doc);
+    GProjection* frame = Open(WorldViewPort::WVP_Front, SIZE{200, 160});
+    ASSERT_TRUE(frame && frame->get_viewport());
+    WorldViewPort& port = *frame->get_viewport();
+    EXPECT_EQ(port.GetViewTotalSize(), CSize(200, 160));
+    const Vector3D centre = port.getWorldCenter();
+    const double pixel = port.getProjectorInfo().getPixelWidth();
+    port.pixel_compressing_ratio(2);
+    port.resize_viewport(GPoint(640, 480), false);
+    EXPECT_EQ(port.get_resolution(), GPoint(640, 480));
+    EXPECT_EQ(port.GetViewTotalSize(), CSize(320, 240));
+    EXPECT_LT((port.getWorldCenter() - centre).length(), 1e-9);
+    EXPECT_NEAR(port.getProjectorInfo().getPixelWidth(), pixel, 1e-12);
+
+    // The window follows its frame unless the resolution is locked.
+    port.pixel_compressing_ratio(1);
+    CRect client;
+    frame->MoveWindow(0, 0, 300, 250);
+    port.GetClientRect(&client);
+    EXPECT_EQ(port.get_resolution(), GPoint(client.Width(), client.Height()));
+    port.lock_resolution(true);
+    frame->MoveWindow(0, 0, 200, 150);
+    EXPECT_EQ(port.get_resolution(), GPoint(client.Width(), client.Height()));
+}
+} // namespace

@@ -1,0 +1,157 @@
+// An MDI application with three view-port frames of one scene: a top view
+// and a disabled front view with captions, and a perspective view without
+// one, which shows its in-view caption and its border. Once the screen is
+// presented, "shot FILE" writes the composed screen to FILE and answers
+// "SHOT x y w h" (the main window); "close" ends the program.
+#include "gui/GWinApp.h"
+#include "platform/mfc/afxframe.h"
+#include "platform/mfc/afxwin.h"
+#include "platform/windows_ui.h"
+#include "scene3d/CScene.h"
+#include "scene3d/GProjection.h"
+#include "scene3d/WorldViewPort.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace
+{
+class AppScene : public CScene
+{
+    DECLARE_DYNCREATE(AppScene)
+};
+IMPLEMENT_DYNCREATE(AppScene, COleServerDoc)
+
+std::string gCaptureFile;
+constexpr UINT kShot = WM_APP + 1;
+
+bool WriteCapture(const char* path)
+{
+    HBITMAP shot = MrvCaptureScreen();
+    DIBSECTION ds{};
+    GetObject(shot, sizeof ds, &ds);
+    FILE* f = std::fopen(path, "wb");
+    bool ok = f != nullptr;
+    if (f)
+    {
+        uint32_t size[2] = {uint32_t(ds.dsBm.bmWidth), uint32_t(ds.dsBm.bmHeight)};
+        ok = std::fwrite(size, sizeof size, 1, f) == 1 &&
+             std::fwrite(ds.dsBm.bmBits, size_t(ds.dsBm.bmWidthBytes), size_t(ds.dsBm.bmHeight),
+                         f) == size_t(ds.dsBm.bmHeight);
+        ok = std::fclose(f) == 0 && ok;
+    }
+    DeleteObject(shot);
+    return ok;
+}
+
+class MainFrame : public CMDIFrameWnd
+{
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kShot)
+        {
+            MrvPaintPendingWindows();
+            MrvFlushPresenter(5000);
+            RECT r{};
+            GetWindowRect(&r);
+            const bool written = WriteCapture(gCaptureFile.c_str());
+            std::printf("SHOT %ld %ld %ld %ld%s\n", long(r.left), long(r.top),
+                        long(r.right - r.left), long(r.bottom - r.top), written ? "" : " NOFILE");
+            std::fflush(stdout);
+            return 0;
+        }
+        return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+unsigned ReadCommands(void* parameter)
+{
+    HWND main = static_cast<HWND>(parameter);
+    char line[512];
+    while (std::fgets(line, sizeof line, stdin))
+        if (std::strncmp(line, "close", 5) == 0)
+        {
+            ::PostMessageA(main, WM_CLOSE, 0, 0);
+            return 0;
+        }
+        else if (std::strncmp(line, "shot ", 5) == 0)
+        {
+            gCaptureFile.assign(line + 5, std::strcspn(line + 5, " \r\n"));
+            ::PostMessageA(main, kShot, 0, 0);
+        }
+    return 1;
+}
+
+GProjection* Open(int type, SIZE size, bool caption)
+{
+    WorldViewPort camera(type == WorldViewPort::WVP_Perspective);
+    camera.set_type(type);
+    GChildFrame::SetCreateWithCaption(caption ? 1 : 0);
+    return GProjection::CreateFrameWindow(nullptr, size, camera.getCameraInfo(), false, nullptr,
+                                          false);
+}
+
+class ViewPortApp : public GWinApp
+{
+public:
+    BOOL InitInstance() override
+    {
+        if (!GWinApp::InitInstance())
+            return FALSE;
+        auto* main = new MainFrame;
+        if (!main->Create(nullptr, "View ports", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                          CRect(40, 40, 840, 600)))
+            return FALSE;
+        m_pMainWnd = main;
+        auto* tmpl =
+            new CMultiDocTemplate(0x7400, RUNTIME_CLASS(AppScene), RUNTIME_CLASS(GProjection),
+                                  RUNTIME_CLASS(WorldViewPort));
+        AddDocTemplate(tmpl);
+        if (!tmpl->CreateNewDocument())
+            return FALSE;
+        GProjection* top = Open(WorldViewPort::WVP_Top, SIZE{240, 180}, true);
+        GProjection* front = Open(WorldViewPort::WVP_Front, SIZE{240, 180}, true);
+        GProjection* persp = Open(WorldViewPort::WVP_Perspective, SIZE{300, 200}, false);
+        if (!top || !front || !persp)
+            return FALSE;
+        front->get_viewport()->disable_viewport(true);
+        top->MoveWindow(10, 10, 260, 220);
+        front->MoveWindow(290, 10, 260, 220);
+        persp->MoveWindow(150, 250, 320, 220);
+        main->UpdateWindow();
+        new GWinThread(&ReadCommands, main->m_hWnd);
+        return TRUE;
+    }
+
+    BOOL OnIdle(LONG count) override
+    {
+        if (!m_ready && m_pMainWnd && m_pMainWnd->IsWindowVisible())
+        {
+            m_ready = true;
+            std::printf("READY\n");
+            std::fflush(stdout);
+        }
+        return GWinApp::OnIdle(count);
+    }
+
+    int ExitInstance() override
+    {
+        std::printf("CLOSED\n");
+        std::fflush(stdout);
+        return GWinApp::ExitInstance();
+    }
+
+private:
+    bool m_ready = false;
+};
+
+ViewPortApp theApp;
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MrvInitModules();
+    return AfxWinMain(argc, argv);
+}
