@@ -6,7 +6,10 @@
 #include "math/GBox.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRenderer.h"
+#include "image/GTools.h"
+#include "scene3d/ObjectSelector.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/WorldViewPort.h"
 #include "scene3d/meshes/ParametricMeshRenderer.h"
 
 #include <cmath>
@@ -84,7 +87,10 @@ void ParametricMesh::draw(GRenderer& renderer, RendererType type)
 {
     RenderableMesh::draw(renderer, type);
     if (type == 2)
+    {
+        draw_line(renderer);
         return;
+    }
     if (type == 1)
     {
         renderer.putBox(bounding_box());
@@ -101,6 +107,118 @@ void ParametricMesh::draw(GRenderer& renderer, RendererType type)
     if (filled)
         filled->set_smoothed_normal(smoothed);
     end_render(renderer);
+}
+
+namespace
+{
+// Walks the drawn grid lines, u lines first, then v lines; segment(u0, v0,
+// u1, v1) returns false to stop the walk, line_done() after each line.
+template <class Segment, class LineDone>
+void WalkGridLines(const ParametricMesh& mesh, Segment segment, LineDone line_done)
+{
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const bool alongU = pass == 0;
+        for (ParametricMeshLineIterator outer(mesh, alongU, false); outer; ++outer)
+        {
+            const unsigned short line = static_cast<unsigned short>(outer.index());
+            unsigned short prev = 0;
+            for (ParametricMeshLineIterator inner(mesh, !alongU, true); inner; ++inner)
+            {
+                const unsigned short at = static_cast<unsigned short>(inner.index());
+                const bool more = alongU ? segment(line, prev, line, at)
+                                         : segment(prev, line, at, line);
+                if (!more)
+                    return;
+                prev = at;
+            }
+            if (!line_done())
+                return;
+        }
+    }
+}
+} // namespace
+
+void ParametricMesh::draw_line(GRenderer& renderer)
+{
+    RGB_Color color;
+    ObjectSelector* selector = ObjectSelector::Get();
+    if (!selector->get_color(color, this, 0))
+        return;
+    RGB_Color back = color;
+    const int mode = selector->get_draw_mode();
+    if (mode == 0 || mode == 2)
+    {
+        back.red = static_cast<unsigned char>(color.red / 2);
+        back.green = static_cast<unsigned char>(color.green / 2);
+        back.blue = static_cast<unsigned char>(color.blue / 2);
+    }
+    WalkGridLines(
+        *this,
+        [&](unsigned short u0, unsigned short v0, unsigned short u1, unsigned short v1)
+        {
+            const Vector3D a = get_vertex(u0, v0);
+            const Vector3D b = get_vertex(u1, v1);
+            const Vector3D n = Normal(u1, v1) * -1.0;
+            const bool away = (n & renderer.fromLocalPointToEye(b)) >= -0.001;
+            renderer.putLine(a, b, away ? back : color);
+            return true;
+        },
+        [&] { return !renderer.interrupted(); });
+}
+
+bool ParametricMesh::in_lines(const Projector& projector, GPoint pixel)
+{
+    bool hit = false;
+    WalkGridLines(
+        *this,
+        [&](unsigned short u0, unsigned short v0, unsigned short u1, unsigned short v1)
+        {
+            Vector3D a = get_vertex(u0, v0);
+            Vector3D b = get_vertex(u1, v1);
+            if (projector.clipping_volume().clip_segment(a, b) &&
+                GTools::line_contains_point(projector.getPixel(a), projector.getPixel(b), 4,
+                                            pixel))
+                hit = true;
+            return !hit;
+        },
+        [] { return true; });
+    return hit;
+}
+
+bool ParametricMesh::in(const Projector& projector, const GPoint& mouse)
+{
+    auto* port = dynamic_cast<WorldViewPort*>(PointedViewport());
+    if (!port || port->get_renderer_type() > 2)
+        return G3D_Object::in(projector, mouse);
+    switch (port->get_renderer_type())
+    {
+    case 2:
+    {
+        const Vector3D origin = projector.pixelToLocal(mouse);
+        const Vector3D direction = projector.fromPixelToEye(mouse);
+        // The whole sight line: the box may lie on either side of the view plane.
+        double t1 = 0, t2 = 0;
+        return bounding_box().intersect(origin, direction, t1, t2) && in_lines(projector, mouse);
+    }
+    case 0:
+    case 1:
+    {
+        const GBox box = bounding_box();
+        for (int i = 0; i < 12; ++i)
+        {
+            Vector3D a, b;
+            box.edge(i, a, b);
+            if (projector.clipping_volume().clip_segment(a, b) &&
+                GTools::line_contains_point(projector.getPixel(a), projector.getPixel(b), 4,
+                                            mouse))
+                return true;
+        }
+        return false;
+    }
+    default:
+        return findVisitedObject(projector, mouse) != nullptr;
+    }
 }
 
 void ParametricMesh::display_selection(unsigned char on)

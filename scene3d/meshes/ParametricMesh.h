@@ -54,6 +54,8 @@ public:
     short get_mesh_step() const;
     /// Switches the selection-display bit of the state word.
     void display_selection(unsigned char on);
+    /// A drawn grid line passes within 4 pixels of the pixel.
+    bool in_lines(const Projector& projector, GPoint pixel);
 
     /// Ray and one of the two triangles of cell (u, v): the first is
     /// (u, v), (u + 1, v), (u + 1, v + 1), the other (u, v), (u + 1, v + 1),
@@ -74,9 +76,12 @@ public:
 
     GBox bounding_box() override;
     void object_modified() override;
-    /// Type 1 the box, type 2 the grid lines (to come with the selector's
-    /// colours), any other shaded through the parametric mesh renderer.
+    /// Type 1 the box, type 2 the grid lines, any other shaded through the
+    /// parametric mesh renderer.
     void draw(GRenderer& renderer, RendererType type) override;
+    /// In a world view port of renderer type 2 the grid lines, of type 0
+    /// or 1 the box edges, else the object's own picking.
+    bool in(const Projector& projector, const GPoint& mouse) override;
 
     /// Byte 2, the mesh's part, step, smoothed, closedu, closedv, double
     /// sided, auto details.
@@ -89,6 +94,9 @@ public:
 
 protected:
     virtual void create_bounding_box();
+    /// The grid lines at the mesh step in the selector's colour, halved
+    /// where the surface faces away from the eye.
+    void draw_line(GRenderer& renderer);
     void cache_box(const GBox& box);
     /// The bilinear interpolation of the normals, not normalized.
     Vector3D interpolate_normal(double s, double t);

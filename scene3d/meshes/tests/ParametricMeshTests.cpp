@@ -5,12 +5,18 @@
 #include "base/GException.h"
 #include "base/TGVector.h"
 #include "base/pstream.h"
+#include "image/PixelMap.h"
+#include "math/ViewportRecords.h"
 #include "render/GRenderer.h"
+#include "render/GRendererInputOutput.h"
+#include "scene3d/ObjectSelector.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/WorldViewPort.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -384,4 +390,172 @@ TEST(ParametricMeshGrid, SubMeshWindows)
     float s, t;
     EXPECT_FALSE(
         g.ray_crosses_triangle(Vector3D(4, 0, 1), Vector3D(0, 0, -1), 4, 0, true, hit, s, t));
+}
+
+namespace
+{
+constexpr int RW = 64, RH = 48;
+
+// Looking along +z with up -y: local (x, y) lands on pixel (x, y).
+ProjectorInfo PixelAlignedView()
+{
+    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
+                    GViewportWindowInfo(Vector2D(0, -RH), Vector2D(RW, RH)), 0, 0.0f);
+    v.setEyePosition(Vector3D(RW / 2.0, -RH / 2.0, 1.0));
+    return ProjectorInfo(v, GPoint(RW, RH));
+}
+
+// A 5 x 5 grid with lines on pixels 5, 15, ..., 45, heights rising along u,
+// its normals towards the eye or away from it.
+class PixelGrid : public Grid
+{
+public:
+    explicit PixelGrid(bool facing, double box_shift = 0)
+        : Grid(5, 5), m_facing(facing), m_boxShift(box_shift)
+    {
+        for (unsigned short v = 0; v < 5; ++v)
+            for (unsigned short u = 0; u < 5; ++u)
+                set_vertex(u, v, Vector3D(10.0 * u + 5, 10.0 * v + 5, 5.0 + u));
+    }
+    Vector3D Normal(unsigned short, unsigned short) override
+    {
+        return Vector3D(0, 0, m_facing ? -1 : 1);
+    }
+
+protected:
+    void create_bounding_box() override
+    {
+        cache_box(GBox(Vector3D(5 + m_boxShift, 5, 5), Vector3D(40, 0, 0), Vector3D(0, 40, 0),
+                       Vector3D(0, 0, 4)));
+    }
+
+private:
+    bool m_facing;
+    double m_boxShift;
+};
+
+struct Raster
+{
+    Raster() : map(RW, RH), io(map, false)
+    {
+        renderer.setProjectorInfo(PixelAlignedView());
+        renderer.setIO(&io, false);
+        io.clear_color(RGB_Color(0, 0, 0));
+    }
+    ~Raster() { renderer.setIO(nullptr, false); }
+    bool lit(int x, int y) const
+    {
+        const RGB_Color c = map.get_pixel(x, y);
+        return c.red || c.green || c.blue;
+    }
+    PixelMap map;
+    GRendererPixelMapInputOutput io;
+    GRenderer renderer;
+};
+
+struct PointedPort
+{
+    explicit PointedPort(int type) : old(G3D_Object::PointedViewport())
+    {
+        port.set_renderer_type(type);
+        G3D_Object::PointedViewport(&port);
+    }
+    ~PointedPort() { G3D_Object::PointedViewport(old); }
+    Projector* old;
+    WorldViewPort port{false};
+};
+} // namespace
+
+TEST(ParametricMeshGrid, GridLinesDrawnAtTheMeshStepInTheSelectorColours)
+{
+    LOD lod(101);
+    struct Case
+    {
+        short step;
+        bool facing;
+        std::vector<int> lines; // pixel columns and rows of the drawn lines
+    } cases[] = {
+        {1, true, {5, 15, 25, 35, 45}},
+        {1, false, {5, 15, 25, 35, 45}},
+        {2, true, {5, 25, 45}},
+        {3, true, {5, 45}}, // the walk ends on the last line
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "step " << c.step << " facing " << c.facing);
+        PixelGrid mesh(c.facing);
+        mesh.change_mesh_step(c.step);
+        Raster r;
+        mesh.draw(r.renderer, 2);
+        const RGB_Color pal = mesh.get_pal();
+        const RGB_Color want =
+            c.facing ? pal
+                     : RGB_Color(pal.red / 2, pal.green / 2, pal.blue / 2);
+        for (int at = 5; at <= 45; at += 10)
+        {
+            const bool drawn = std::find(c.lines.begin(), c.lines.end(), at) != c.lines.end();
+            // Midway between rows and columns, away from crossings.
+            EXPECT_EQ(r.lit(at, 10), drawn) << "column " << at;
+            EXPECT_EQ(r.lit(10, at), drawn) << "row " << at;
+        }
+        const RGB_Color got = r.map.get_pixel(c.lines[1], 20);
+        EXPECT_EQ(got.red, want.red);
+        EXPECT_EQ(got.green, want.green);
+        EXPECT_EQ(got.blue, want.blue);
+        EXPECT_FALSE(r.lit(20, 20)); // cell inside
+    }
+
+    // A selector that has nothing for the mesh in colour-coded drawing
+    // draws no lines.
+    ObjectSelector* selector = ObjectSelector::Get();
+    const int mode = selector->get_draw_mode();
+    selector->set_draw_mode(ObjectSelector::DrawColorCoded);
+    PixelGrid mesh(true);
+    Raster coded;
+    mesh.draw(coded.renderer, 2);
+    selector->set_draw_mode(mode);
+    EXPECT_FALSE(coded.lit(5, 10));
+}
+
+TEST(ParametricMeshGrid, PickingByGridLinesOrBoxEdges)
+{
+    LOD lod(101);
+    PixelGrid mesh(true);
+    mesh.change_mesh_step(2); // lines on 5, 25, 45
+    GRenderer projector;
+    projector.setProjectorInfo(PixelAlignedView());
+    struct Case
+    {
+        int type;
+        GPoint pixel;
+        bool hit;
+    } cases[] = {
+        {2, GPoint(25, 12), true},  // on a drawn line
+        {2, GPoint(28, 12), true},  // 3 pixels off
+        {2, GPoint(31, 12), false}, // 6 pixels off
+        {2, GPoint(15, 12), false}, // on a line skipped by the step
+        {2, GPoint(58, 30), false}, // outside the box
+        {1, GPoint(7, 30), true},   // near a box edge
+        {0, GPoint(25, 30), false}, // on a grid line but no box edge
+        {1, GPoint(25, 30), false},
+        {3, GPoint(25, 12), false}, // no children to visit
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " at " << c.pixel.x << ", "
+                                        << c.pixel.y);
+        PointedPort port(c.type);
+        EXPECT_EQ(mesh.in(projector, c.pixel), c.hit);
+    }
+    // Without a world view port the object's own picking: the box edges.
+    EXPECT_TRUE(mesh.in(projector, GPoint(45, 30)));
+    EXPECT_FALSE(mesh.in(projector, GPoint(25, 30)));
+    EXPECT_TRUE(mesh.in_lines(projector, GPoint(45, 30)));
+
+    // Lines count only where the sight line meets the box.
+    PixelGrid shifted(true, 100);
+    shifted.change_mesh_step(2);
+    PointedPort port(2);
+    EXPECT_TRUE(shifted.in_lines(projector, GPoint(25, 12)));
+    EXPECT_FALSE(shifted.in(projector, GPoint(25, 12)));
 }
