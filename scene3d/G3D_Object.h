@@ -30,6 +30,8 @@ class G3D_Dragger;
 class G3D_Object;
 class G3D_Scene;
 class GCursor;
+class GRect;
+class PixelMap;
 class GRenderer;
 class RenderingQueue;
 
@@ -128,7 +130,9 @@ public:
     virtual GBox bounding_box();
     virtual Vector3D location();
     virtual void locate(const Vector3D& target, const Vector3D& second);
-    virtual void* get_2D_representation() { return nullptr; }
+    /// A flat picture of the object for the rectangle, owned by the caller;
+    /// null when the object has none.
+    virtual PixelMap* get_2D_representation(const GRect&) { return nullptr; }
     GBasicBox get_bounds(const Matrix3D& m);
     GBasicBox get_bounds() { return get_bounds(Matrix3D::gHI); }
     GBasicBox get_deep_bounds(const Matrix3D& m);

@@ -6,14 +6,18 @@
 #include "math/GBox.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRenderer.h"
+#include "base/Geometry.h"
 #include "image/GTools.h"
+#include "image/PixelMap.h"
 #include "scene3d/ObjectSelector.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/WorldViewPort.h"
 #include "scene3d/meshes/ParametricMeshRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 G3D_IMPLEMENT_ANIMATABLE_META(ParametricMesh, RenderableMesh, nullptr)
 
@@ -219,6 +223,40 @@ bool ParametricMesh::in(const Projector& projector, const GPoint& mouse)
     default:
         return findVisitedObject(projector, mouse) != nullptr;
     }
+}
+
+PixelMap* ParametricMesh::get_2D_representation(const GRect& rect)
+{
+    const int nu = get_nu(), nv = get_nv();
+    const int n = std::max(0, std::max(nu, nv) - 1);
+    int w = std::max(0, int(rect.width())), h = std::max(0, int(rect.height()));
+    if (w < n || h < n)
+        w = h = n;
+    auto* map = new PixelMap(w, h, PixelMap::RGB);
+    const RGB_Color ground(30, 60, 30), line(255, 255, 255);
+    // A line falls where the accumulated grid spacing passes a whole step.
+    std::vector<char> column(size_t(w), 0);
+    double acc = 1;
+    for (int x = 0; x < w; ++x)
+    {
+        if (acc >= 1)
+        {
+            column[size_t(x)] = 1;
+            acc -= std::floor(acc);
+        }
+        acc += double(nu - 1) / w;
+    }
+    acc = 1;
+    for (int y = 0; y < h; ++y)
+    {
+        const bool row = acc >= 1;
+        if (row)
+            acc -= std::floor(acc);
+        acc += double(nv - 1) / h;
+        for (int x = 0; x < w; ++x)
+            map->set_pixel(x, y, row || column[size_t(x)] ? line : ground);
+    }
+    return map;
 }
 
 void ParametricMesh::display_selection(unsigned char on)

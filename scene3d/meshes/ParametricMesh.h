@@ -76,6 +76,9 @@ public:
 
     GBox bounding_box() override;
     void object_modified() override;
+    /// The grid as white lines on green, at the rectangle's size or at
+    /// least max(nu, nv) - 1 pixels square.
+    PixelMap* get_2D_representation(const GRect& rect) override;
     /// Type 1 the box, type 2 the grid lines, any other shaded through the
     /// parametric mesh renderer.
     void draw(GRenderer& renderer, RendererType type) override;

@@ -1,11 +1,14 @@
 #include "scene3d/meshes/RenderableMesh.h"
 
+#include "base/Geometry.h"
 #include "base/TGVector.h"
+#include "image/PixelMap.h"
 #include "math/GBox.h"
 #include "render/SurfaceParameters.h"
 
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/terrain/AreaEditBehaviour.h"
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -185,4 +188,15 @@ void RenderableMesh::get_heights_range(float& min, float& max)
     max = float(min + lambda);
     if (!(max > min))
         max = float(min + 1e-12);
+}
+
+PixelMap* RenderableMesh::get_2D_representation(const GRect& rect)
+{
+    const int w = std::max(0, int(rect.right())), h = std::max(0, int(rect.bottom()));
+    auto* map = new PixelMap(w, h, PixelMap::RGBAlpha);
+    const RGB_Color c(40, 20, 20);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            map->set_pixel(x, y, c);
+    return map;
 }

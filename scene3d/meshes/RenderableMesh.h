@@ -44,6 +44,8 @@ public:
                                   bool with_normal);
     /// The z range of the bounding box about its centre.
     virtual void get_heights_range(float& min, float& max);
+    /// Right by bottom pixels of (40, 20, 20), with alpha.
+    PixelMap* get_2D_representation(const GRect& rect) override;
     virtual void get_min_max_st(Vector2D& min, Vector2D& max)
     {
         min = Vector2D(0, 0);

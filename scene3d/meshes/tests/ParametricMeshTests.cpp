@@ -3,6 +3,7 @@
 #include "scene3d/meshes/ParametricMesh.h"
 
 #include "base/GException.h"
+#include "base/Geometry.h"
 #include "base/TGVector.h"
 #include "base/pstream.h"
 #include "image/PixelMap.h"
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -558,4 +561,51 @@ TEST(ParametricMeshGrid, PickingByGridLinesOrBoxEdges)
     PointedPort port(2);
     EXPECT_TRUE(shifted.in_lines(projector, GPoint(25, 12)));
     EXPECT_FALSE(shifted.in(projector, GPoint(25, 12)));
+}
+
+TEST(ParametricMeshGrid, FlatPictures)
+{
+    // Grid rows and columns white on green; '#' white, '.' green.
+    struct Case
+    {
+        unsigned short nu, nv;
+        GRect rect;
+        std::vector<const char*> rows;
+    } cases[] = {
+        {3, 3, GRect(0, 0, 4, 4), {"####", "#.#.", "####", "#.#."}},
+        {3, 2, GRect(0, 0, 4, 3), {"####", "#.#.", "#.#."}},
+        {5, 3, GRect(0, 0, 1, 1), {"####", "####", "####", "####"}}, // too small: 4 square
+        {4, 4, GRect(0, 0, 6, 3), {"######", "######", "######"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nu << " x " << c.nv);
+        Grid mesh(c.nu, c.nv);
+        std::unique_ptr<PixelMap> map(mesh.get_2D_representation(c.rect));
+        ASSERT_TRUE(map);
+        EXPECT_EQ(map->get_format(), PixelMap::RGB);
+        ASSERT_EQ(map->get_height(), int(c.rows.size()));
+        ASSERT_EQ(map->get_width(), int(std::strlen(c.rows[0])));
+        for (int y = 0; y < map->get_height(); ++y)
+            for (int x = 0; x < map->get_width(); ++x)
+            {
+                const RGB_Color p = map->get_pixel(x, y);
+                const bool white = c.rows[size_t(y)][x] == '#';
+                EXPECT_EQ(p.red, white ? 255 : 30) << x << ", " << y;
+                EXPECT_EQ(p.green, white ? 255 : 60) << x << ", " << y;
+            }
+    }
+
+    // Any mesh: right by bottom of one colour.
+    Grid mesh(3, 3);
+    std::unique_ptr<PixelMap> plain(mesh.RenderableMesh::get_2D_representation(GRect(2, 1, 5, 3)));
+    ASSERT_EQ(plain->get_width(), 7);
+    ASSERT_EQ(plain->get_height(), 4);
+    EXPECT_EQ(plain->get_format(), PixelMap::RGBAlpha);
+    const RGB_Color corner = plain->get_pixel(6, 3);
+    EXPECT_EQ(corner.red, 40);
+    EXPECT_EQ(corner.green, 20);
+    EXPECT_EQ(corner.blue, 20);
+    std::unique_ptr<PixelMap> none(mesh.RenderableMesh::get_2D_representation(GRect(-5, -5, 2, 2)));
+    EXPECT_EQ(none->get_width(), 0);
 }
