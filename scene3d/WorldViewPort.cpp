@@ -18,6 +18,9 @@
 
 namespace
 {
+// Every view port answers it, so the routing finds the active one.
+constexpr UINT ID_WVP_LOCATE = 35046;
+
 RGB_Color gBackground(72, 72, 72);
 RGB_Color gGrid[3] = {RGB_Color(0, 0, 0), RGB_Color(32, 32, 32), RGB_Color(64, 64, 64)};
 RGB_Color gFaceAxis(0, 255, 0);
@@ -163,6 +166,63 @@ GObject* WorldViewPort::set_owner(GObject* owner)
     return previous;
 }
 
+WorldViewPort* WorldViewPort::First()
+{
+    return GetFirst();
+}
+
+WorldViewPort* WorldViewPort::GetFirst()
+{
+    return GetFirst(AfxGetMainWnd());
+}
+
+WorldViewPort* WorldViewPort::GetFirst(CWnd* window)
+{
+    if (!window)
+        return nullptr;
+    AFX_CMDHANDLERINFO info = {nullptr, nullptr};
+    if (!window->OnCmdMsg(ID_WVP_LOCATE, CN_COMMAND, nullptr, &info))
+        return nullptr;
+    return dynamic_cast<WorldViewPort*>(info.pTarget);
+}
+
+WorldViewPort_Iterator::WorldViewPort_Iterator(bool all) : m_all(all)
+{
+    restart();
+}
+
+void WorldViewPort_Iterator::restart()
+{
+    m_views.clear();
+    m_at = 0;
+    CScene* doc = dynamic_cast<CScene*>(G3D_Object::Scene());
+    if (!doc)
+        return;
+    for (CView* view : doc->Views())
+        if (auto* port = dynamic_cast<WorldViewPort*>(view))
+            if (m_all || (port->GetSafeHwnd() && port->IsWindowVisible()))
+                m_views.push_back(port);
+}
+
+WorldViewPort_Iterator& WorldViewPort_Iterator::operator++()
+{
+    if (m_at < m_views.size())
+        ++m_at;
+    return *this;
+}
+
+WorldViewPort_Iterator WorldViewPort_Iterator::operator++(int)
+{
+    WorldViewPort_Iterator before = *this;
+    ++*this;
+    return before;
+}
+
+WorldViewPort* WorldViewPort_Iterator::viewport() const
+{
+    return m_at < m_views.size() ? m_views[m_at] : nullptr;
+}
+
 void WorldViewPort::ogl_invalidate_object_lists(unsigned long list)
 {
     for (OpenGLRenderer* r : Renderers())
@@ -202,6 +262,7 @@ IMPLEMENT_DYNCREATE(WorldViewPort, GMRVView)
 
 BEGIN_MESSAGE_MAP(WorldViewPort, GMRVView)
 ON_WM_SIZE()
+ON_COMMAND(ID_WVP_LOCATE, OnLocateViewport)
 END_MESSAGE_MAP()
 
 WorldViewPort::WorldViewPort() : WorldViewPort(false) {}

@@ -12,6 +12,9 @@
 #include "math/Projector.h"
 #include "scene3d/GMRVView.h"
 
+#include <vector>
+
+class CWnd;
 class G3D_Object;
 class G3D_Object_List;
 class PixelMap;
@@ -107,6 +110,12 @@ public:
     static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
     /// Returns the number of functions called.
     static int EvokeCallback(GCallBackReason reason, Reason_BaseInfo* info);
+
+    /// The active view port of the main window; null when there is none.
+    static WorldViewPort* First();
+    static WorldViewPort* GetFirst();
+    /// The view port that the window's command routing makes active.
+    static WorldViewPort* GetFirst(CWnd* window);
 
     /// The object the view port looks through (a camera or a light); null
     /// for a free view port. Returns the previous owner.
@@ -231,6 +240,8 @@ public:
     void OnDraw(CDC* dc) override;
     DECLARE_MESSAGE_MAP()
     void OnSize(UINT type, int cx, int cy);
+    /// Empty: lets the command routing find the active view port.
+    void OnLocateViewport() {}
 
     // The background map (owned).
     PixelMap* get_background_map() const { return m_backgroundMap; }
@@ -288,4 +299,24 @@ private:
     bool m_needGrid = true;
     uint32_t m_flags = AlphaChannel;
     bool m_renderingWasCanceled = false;
+};
+
+/// The view ports of the global scene's document: only those with visible
+/// windows unless all. The views are taken at (re)start.
+class WorldViewPort_Iterator
+{
+public:
+    explicit WorldViewPort_Iterator(bool all = false);
+    void restart();
+    WorldViewPort_Iterator& operator++();
+    WorldViewPort_Iterator operator++(int);
+    WorldViewPort* viewport() const;
+    operator WorldViewPort*() const { return viewport(); }
+    /// True while there is a view port.
+    bool operator()() const { return viewport() != nullptr; }
+
+private:
+    bool m_all;
+    std::vector<WorldViewPort*> m_views;
+    size_t m_at = 0;
 };

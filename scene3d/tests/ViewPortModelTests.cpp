@@ -1,6 +1,7 @@
 #include "scene3d/WorldViewPort.h"
 
 #include "image/ColorCollections.h"
+#include "scene3d/CScene.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/ObjectSelector.h"
 #include "scene3d/tests/SceneTestSupport.h"
@@ -169,5 +170,52 @@ TEST(ViewPortModel, OwnerReadsNullOnceDestroyedButTheRealOwnerStays)
     EXPECT_EQ(view.set_owner(&second), nullptr);
     EXPECT_EQ(view.set_owner(nullptr), &second);
     EXPECT_EQ(view.get_real_owner(), nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST(ViewPortModel, IteratorWalksTheViewPortsOfTheGlobalScene)
+{
+    G3D_Scene* before = G3D_Object::Scene();
+    G3D_Object::SetScene(nullptr);
+    EXPECT_FALSE(WorldViewPort_Iterator(true)());
+
+    CScene doc;
+    doc.m_bAutoDelete = FALSE;
+    WorldViewPort a, b(true);
+    GMRVView other;
+    doc.AddView(&a);
+    doc.AddView(&other);
+    doc.AddView(&b);
+    G3D_Object::SetScene(&doc);
+
+    std::vector<WorldViewPort*> seen;
+    for (WorldViewPort_Iterator it(true); it(); it++)
+        seen.push_back(it);
+    EXPECT_EQ(seen, (std::vector<WorldViewPort*>{&a, &b}));
+    // Windowless views are not visible.
+    EXPECT_FALSE(WorldViewPort_Iterator(false)());
+
+    WorldViewPort_Iterator it(true);
+    ++it;
+    WorldViewPort_Iterator copy = it;
+    EXPECT_EQ(copy.viewport(), &b);
+    it.restart();
+    EXPECT_EQ(it.viewport(), &a);
+
+    G3D_Object::SetScene(before);
+    doc.RemoveView(&a);
+    doc.RemoveView(&other);
+    doc.RemoveView(&b);
+}
+
+TEST(ViewPortModel, CommandRoutingLocatesTheViewPort)
+{
+    WorldViewPort view;
+    CWnd plain;
+    EXPECT_EQ(WorldViewPort::GetFirst(&view), &view);
+    EXPECT_EQ(WorldViewPort::GetFirst(&plain), nullptr);
+    EXPECT_EQ(WorldViewPort::GetFirst(nullptr), nullptr);
 }
 } // namespace
