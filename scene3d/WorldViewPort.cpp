@@ -31,6 +31,8 @@ RGB_Color Named(const char* name, long index, const RGB_Color& builtin)
     return ObjectSelector::Get()->get_named_color(name, index, builtin);
 }
 
+WorldViewPort* gPlayback = nullptr;
+
 GCallBackList& Callbacks()
 {
     static GCallBackList list;
@@ -136,7 +138,7 @@ RGB_Color WorldViewPort::get_background_color(int rendererType)
     if (draw_background_color())
         return m_ownBackground;
     G3D_Scene* scene = nullptr;
-    if (CScene* doc = dynamic_cast<CScene*>(GetDocument()))
+    if (CScene* doc = GetDocument())
         scene = doc;
     else
         scene = G3D_Object::Scene();
@@ -184,6 +186,26 @@ WorldViewPort* WorldViewPort::GetFirst(CWnd* window)
     if (!window->OnCmdMsg(ID_WVP_LOCATE, CN_COMMAND, nullptr, &info))
         return nullptr;
     return dynamic_cast<WorldViewPort*>(info.pTarget);
+}
+
+void WorldViewPort::SetActiveWVPForPlayback(WorldViewPort* viewport)
+{
+    gPlayback = viewport;
+}
+
+WorldViewPort* WorldViewPort::GetActiveWVPForPlayback()
+{
+    return gPlayback;
+}
+
+CScene* WorldViewPort::GetDocument() const
+{
+    return dynamic_cast<CScene*>(GMRVView::GetDocument());
+}
+
+G3D_Object* WorldViewPort::getRootObject() const
+{
+    return GetDocument();
 }
 
 WorldViewPort_Iterator::WorldViewPort_Iterator(bool all) : m_all(all)
@@ -281,6 +303,8 @@ WorldViewPort::WorldViewPort(bool perspective) : m_renderingList(new G3D_Object_
 
 WorldViewPort::~WorldViewPort()
 {
+    if (gPlayback == this)
+        gPlayback = nullptr;
     delete m_renderingList;
     delete_background_map();
 }

@@ -14,6 +14,7 @@
 
 #include <vector>
 
+class CScene;
 class CWnd;
 class G3D_Object;
 class G3D_Object_List;
@@ -116,6 +117,15 @@ public:
     static WorldViewPort* GetFirst();
     /// The view port that the window's command routing makes active.
     static WorldViewPort* GetFirst(CWnd* window);
+
+    /// The view port the animation plays in; null once it is destroyed.
+    static void SetActiveWVPForPlayback(WorldViewPort* viewport);
+    static WorldViewPort* GetActiveWVPForPlayback();
+
+    /// The scene document; null without one.
+    CScene* GetDocument() const;
+    /// The document's scene; null without a document.
+    G3D_Object* getRootObject() const;
 
     /// The object the view port looks through (a camera or a light); null
     /// for a free view port. Returns the previous owner.

@@ -219,3 +219,25 @@ TEST(ViewPortModel, CommandRoutingLocatesTheViewPort)
     EXPECT_EQ(WorldViewPort::GetFirst(nullptr), nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST(ViewPortModel, DocumentRootAndPlaybackViewPort)
+{
+    CScene doc;
+    doc.m_bAutoDelete = FALSE;
+    {
+        WorldViewPort view;
+        EXPECT_EQ(view.GetDocument(), nullptr);
+        EXPECT_EQ(view.getRootObject(), nullptr);
+        doc.AddView(&view);
+        EXPECT_EQ(view.GetDocument(), &doc);
+        EXPECT_EQ(view.getRootObject(), static_cast<G3D_Object*>(&doc));
+
+        WorldViewPort::SetActiveWVPForPlayback(&view);
+        EXPECT_EQ(WorldViewPort::GetActiveWVPForPlayback(), &view);
+        doc.RemoveView(&view);
+    }
+    EXPECT_EQ(WorldViewPort::GetActiveWVPForPlayback(), nullptr);
+}
+} // namespace
