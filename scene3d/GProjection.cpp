@@ -123,7 +123,11 @@ void GProjection::GetCaptionText(CString& text)
         GChildFrame::GetCaptionText(text);
         return;
     }
-    text = kTypeNames[m_viewport->get_type()];
+    // A view port looking through a scene object carries its label.
+    if (auto* owner = dynamic_cast<G3D_Object*>(m_viewport->get_owner()))
+        text = owner->get_label();
+    else
+        text = kTypeNames[m_viewport->get_type()];
     if (m_viewport->viewport_disabled())
         text += " / Disabled";
     m_viewport->need_update_caption(false);
@@ -166,14 +170,14 @@ bool GProjection::BuildCaptionMenu(CMenu& menu)
     menu.AppendMenu(MF_SEPARATOR);
     menu.AppendMenu(Checked(m_viewport->draw_axes()), kShowAxes, "Show Axes");
     menu.AppendMenu(Checked(m_viewport->draw_grid()), kShowGrid, "Show Grid");
-    // No background picture yet: the entry is greyed.
-    menu.AppendMenu(Checked(m_viewport->draw_background_map()) | MF_GRAYED, kShowBackground,
-                    "Show Background");
+    menu.AppendMenu(Checked(m_viewport->draw_background_map()) |
+                        (m_viewport->get_background_map() ? 0 : MF_GRAYED),
+                    kShowBackground, "Show Background");
     menu.AppendMenu(MF_STRING, kCustomize, "Customize...");
     menu.AppendMenu(MF_SEPARATOR);
     menu.AppendMenu(MF_STRING, kLoadPicture, "Load Picture...");
     menu.AppendMenu(MF_STRING, kSavePicture, "Save Picture...");
-    if (!m_viewport->viewport_disabled())
+    if (!m_viewport->viewport_disabled() && !m_viewport->get_owner())
     {
         menu.AppendMenu(MF_SEPARATOR);
         for (const auto& e : kTypeEntries)

@@ -7,6 +7,7 @@
 #include "platform/mfc/afxgdi.h"
 #include "platform/windows.h"
 #include "render/OpenGLRenderer.h"
+#include "scene3d/CScene.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/ObjectSelector.h"
 
@@ -17,7 +18,26 @@
 
 namespace
 {
+// Every view port answers it, so the routing finds the active one.
+constexpr UINT ID_WVP_LOCATE = 35046;
+
 RGB_Color gBackground(72, 72, 72);
+RGB_Color gGrid[3] = {RGB_Color(0, 0, 0), RGB_Color(32, 32, 32), RGB_Color(64, 64, 64)};
+RGB_Color gFaceAxis(0, 255, 0);
+RGB_Color gBackAxis(0, 128, 0);
+
+RGB_Color Named(const char* name, long index, const RGB_Color& builtin)
+{
+    return ObjectSelector::Get()->get_named_color(name, index, builtin);
+}
+
+WorldViewPort* gPlayback = nullptr;
+
+GCallBackList& Callbacks()
+{
+    static GCallBackList list;
+    return list;
+}
 int gSequentialRendering = 0;
 
 bool gDrawGrid = true;
@@ -53,12 +73,176 @@ std::vector<OpenGLRenderer*>& Renderers()
 
 RGB_Color WorldViewPort::BackgroundColor()
 {
-    return gBackground;
+    return Named("WorldViewPort_Background", 0, gBackground);
 }
 
 void WorldViewPort::BackgroundColor(const RGB_Color& c)
 {
     gBackground = c;
+}
+
+RGB_Color WorldViewPort::GridColor1()
+{
+    return Named("WorldViewPort_Grid", 0, gGrid[0]);
+}
+
+void WorldViewPort::GridColor1(const RGB_Color& c)
+{
+    gGrid[0] = c;
+}
+
+RGB_Color WorldViewPort::GridColor2()
+{
+    return Named("WorldViewPort_Grid", 1, gGrid[1]);
+}
+
+void WorldViewPort::GridColor2(const RGB_Color& c)
+{
+    gGrid[1] = c;
+}
+
+RGB_Color WorldViewPort::GridColor3()
+{
+    return Named("WorldViewPort_Grid", 2, gGrid[2]);
+}
+
+void WorldViewPort::GridColor3(const RGB_Color& c)
+{
+    gGrid[2] = c;
+}
+
+RGB_Color WorldViewPort::FaceAxisColor()
+{
+    return Named("WorldViewPort_Ctrl", 0, gFaceAxis);
+}
+
+void WorldViewPort::FaceAxisColor(const RGB_Color& c)
+{
+    gFaceAxis = c;
+}
+
+RGB_Color WorldViewPort::BackAxisColor()
+{
+    return Named("WorldViewPort_Ctrl", 1, gBackAxis);
+}
+
+void WorldViewPort::BackAxisColor(const RGB_Color& c)
+{
+    gBackAxis = c;
+}
+
+RGB_Color WorldViewPort::get_background_color(int rendererType)
+{
+    if (rendererType <= 2)
+        return BackgroundColor();
+    if (draw_background_color())
+        return m_ownBackground;
+    G3D_Scene* scene = nullptr;
+    if (CScene* doc = GetDocument())
+        scene = doc;
+    else
+        scene = G3D_Object::Scene();
+    return scene ? RGB_Color(scene->get_background_color()) : BackgroundColor();
+}
+
+bool WorldViewPort::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
+{
+    return Callbacks().attach_callback(f, reason, data);
+}
+
+int WorldViewPort::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
+{
+    return Callbacks().detach_callback(f, reason, data);
+}
+
+int WorldViewPort::EvokeCallback(GCallBackReason reason, Reason_BaseInfo* info)
+{
+    return Callbacks().call(reason, info);
+}
+
+GObject* WorldViewPort::set_owner(GObject* owner)
+{
+    GObject* previous = m_owner.get();
+    m_owner = owner;
+    m_realOwner = owner;
+    return previous;
+}
+
+WorldViewPort* WorldViewPort::First()
+{
+    return GetFirst();
+}
+
+WorldViewPort* WorldViewPort::GetFirst()
+{
+    return GetFirst(AfxGetMainWnd());
+}
+
+WorldViewPort* WorldViewPort::GetFirst(CWnd* window)
+{
+    if (!window)
+        return nullptr;
+    AFX_CMDHANDLERINFO info = {nullptr, nullptr};
+    if (!window->OnCmdMsg(ID_WVP_LOCATE, CN_COMMAND, nullptr, &info))
+        return nullptr;
+    return dynamic_cast<WorldViewPort*>(info.pTarget);
+}
+
+void WorldViewPort::SetActiveWVPForPlayback(WorldViewPort* viewport)
+{
+    gPlayback = viewport;
+}
+
+WorldViewPort* WorldViewPort::GetActiveWVPForPlayback()
+{
+    return gPlayback;
+}
+
+CScene* WorldViewPort::GetDocument() const
+{
+    return dynamic_cast<CScene*>(GMRVView::GetDocument());
+}
+
+G3D_Object* WorldViewPort::getRootObject() const
+{
+    return GetDocument();
+}
+
+WorldViewPort_Iterator::WorldViewPort_Iterator(bool all) : m_all(all)
+{
+    restart();
+}
+
+void WorldViewPort_Iterator::restart()
+{
+    m_views.clear();
+    m_at = 0;
+    CScene* doc = dynamic_cast<CScene*>(G3D_Object::Scene());
+    if (!doc)
+        return;
+    for (CView* view : doc->Views())
+        if (auto* port = dynamic_cast<WorldViewPort*>(view))
+            if (m_all || (port->GetSafeHwnd() && port->IsWindowVisible()))
+                m_views.push_back(port);
+}
+
+WorldViewPort_Iterator& WorldViewPort_Iterator::operator++()
+{
+    if (m_at < m_views.size())
+        ++m_at;
+    return *this;
+}
+
+WorldViewPort_Iterator WorldViewPort_Iterator::operator++(int)
+{
+    WorldViewPort_Iterator before = *this;
+    ++*this;
+    return before;
+}
+
+WorldViewPort* WorldViewPort_Iterator::viewport() const
+{
+    return m_at < m_views.size() ? m_views[m_at] : nullptr;
 }
 
 void WorldViewPort::ogl_invalidate_object_lists(unsigned long list)
@@ -100,12 +284,14 @@ IMPLEMENT_DYNCREATE(WorldViewPort, GMRVView)
 
 BEGIN_MESSAGE_MAP(WorldViewPort, GMRVView)
 ON_WM_SIZE()
+ON_COMMAND(ID_WVP_LOCATE, OnLocateViewport)
 END_MESSAGE_MAP()
 
 WorldViewPort::WorldViewPort() : WorldViewPort(false) {}
 
 WorldViewPort::WorldViewPort(bool perspective) : m_renderingList(new G3D_Object_List)
 {
+    m_ownBackground = Named("WorldViewPort_Background", 1, RGB_Color(72, 72, 72));
     m_oldCamera = getCameraInfo();
     m_initialInfo = getProjectorInfo();
     pass_events_to_objects(true);
@@ -117,6 +303,8 @@ WorldViewPort::WorldViewPort(bool perspective) : m_renderingList(new G3D_Object_
 
 WorldViewPort::~WorldViewPort()
 {
+    if (gPlayback == this)
+        gPlayback = nullptr;
     delete m_renderingList;
     delete_background_map();
 }

@@ -4,12 +4,18 @@
 // recorded, and a rendering is never running.
 #pragma once
 
+#include "base/CallBack.h"
+#include "base/GObject.h"
 #include "base/GString.h"
 #include "image/Colors.h"
 #include "math/GBox.h"
 #include "math/Projector.h"
 #include "scene3d/GMRVView.h"
 
+#include <vector>
+
+class CScene;
+class CWnd;
 class G3D_Object;
 class G3D_Object_List;
 class PixelMap;
@@ -59,9 +65,76 @@ public:
     WorldViewPort(const WorldViewPort&) = delete;
     WorldViewPort& operator=(const WorldViewPort&) = delete;
 
-    /// The background of the view ports (72, 72, 72 until set).
+    // Class-wide colours: the selector's named colour when it has one, else
+    // the built-in colour, which the setters change.
+    /// The background of the line views ("WorldViewPort_Background", 0).
     static RGB_Color BackgroundColor();
     static void BackgroundColor(const RGB_Color& c);
+    /// The grid lines ("WorldViewPort_Grid", 0 to 2).
+    static RGB_Color GridColor1();
+    static void GridColor1(const RGB_Color& c);
+    static RGB_Color GridColor2();
+    static void GridColor2(const RGB_Color& c);
+    static RGB_Color GridColor3();
+    static void GridColor3(const RGB_Color& c);
+    /// The axes facing the camera and those behind ("WorldViewPort_Ctrl", 0 and 1).
+    static RGB_Color FaceAxisColor();
+    static void FaceAxisColor(const RGB_Color& c);
+    static RGB_Color BackAxisColor();
+    static void BackAxisColor(const RGB_Color& c);
+
+    /// The background for a renderer type: the class-wide colour for the
+    /// line types, else the own colour when draw_background_color is on,
+    /// else the scene's.
+    virtual RGB_Color get_background_color(int rendererType);
+    RGB_Color get_background_color() const { return m_ownBackground; }
+    void set_background_color(const RGB_Color& c) { m_ownBackground = c; }
+
+    // Call-backs of drawing and rendering.
+    enum CallbackReason
+    {
+        Reason_DrawBegins = 0,
+        Reason_DrawObjects = 1,
+        Reason_DrawEnded = 2,
+        Reason_RenderingCanceled = 3
+    };
+    /// The information of a call-back; list and full (a full drawing, not a
+    /// quick one while dragging) are set for the reasons 1 and 2.
+    struct Reason_BaseInfo
+    {
+        WorldViewPort* viewport = nullptr;
+        const G3D_Object_List* list = nullptr;
+        bool full = false;
+    };
+    /// False when the function is already registered with that data.
+    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
+    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
+    /// Returns the number of functions called.
+    static int EvokeCallback(GCallBackReason reason, Reason_BaseInfo* info);
+
+    /// The active view port of the main window; null when there is none.
+    static WorldViewPort* First();
+    static WorldViewPort* GetFirst();
+    /// The view port that the window's command routing makes active.
+    static WorldViewPort* GetFirst(CWnd* window);
+
+    /// The view port the animation plays in; null once it is destroyed.
+    static void SetActiveWVPForPlayback(WorldViewPort* viewport);
+    static WorldViewPort* GetActiveWVPForPlayback();
+
+    /// The scene document; null without one.
+    CScene* GetDocument() const;
+    /// The document's scene; null without a document.
+    G3D_Object* getRootObject() const;
+
+    /// The object the view port looks through (a camera or a light); null
+    /// for a free view port. Returns the previous owner.
+    GObject* set_owner(GObject* owner);
+    /// Null once the owner is destroyed.
+    GObject* get_owner() const { return m_owner.get(); }
+    /// The last owner set, even after it was destroyed (never dereference
+    /// it then).
+    GObject* get_real_owner() const { return m_realOwner; }
 
     /// Deletes display list `list` in the OpenGL renderers of every view port.
     static void ogl_invalidate_object_lists(unsigned long list);
@@ -177,6 +250,8 @@ public:
     void OnDraw(CDC* dc) override;
     DECLARE_MESSAGE_MAP()
     void OnSize(UINT type, int cx, int cy);
+    /// Empty: lets the command routing find the active view port.
+    void OnLocateViewport() {}
 
     // The background map (owned).
     PixelMap* get_background_map() const { return m_backgroundMap; }
@@ -221,6 +296,9 @@ private:
     PixelMap* m_backgroundMap = nullptr;
     GString m_backgroundFile;
     CameraParameters_Info m_oldCamera;
+    GPointer m_owner;
+    GObject* m_realOwner = nullptr;
+    RGB_Color m_ownBackground;
     ProjectorInfo m_initialInfo;
     OpenGLRenderer* m_opengl = nullptr;
     int m_rendererType = 1;
@@ -231,4 +309,24 @@ private:
     bool m_needGrid = true;
     uint32_t m_flags = AlphaChannel;
     bool m_renderingWasCanceled = false;
+};
+
+/// The view ports of the global scene's document: only those with visible
+/// windows unless all. The views are taken at (re)start.
+class WorldViewPort_Iterator
+{
+public:
+    explicit WorldViewPort_Iterator(bool all = false);
+    void restart();
+    WorldViewPort_Iterator& operator++();
+    WorldViewPort_Iterator operator++(int);
+    WorldViewPort* viewport() const;
+    operator WorldViewPort*() const { return viewport(); }
+    /// True while there is a view port.
+    bool operator()() const { return viewport() != nullptr; }
+
+private:
+    bool m_all;
+    std::vector<WorldViewPort*> m_views;
+    size_t m_at = 0;
 };

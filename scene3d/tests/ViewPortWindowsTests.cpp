@@ -6,6 +6,7 @@
 
 #include "base/pstream.h"
 #include "gui/GMfcHelpers.h"
+#include "image/PixelMap.h"
 #include "platform/mfc/afxwin.h"
 
 #include <gtest/gtest.h>
@@ -232,6 +233,44 @@ TEST_F(WindowsFixture, CaptionMenuListsTheViewsAndCamerasFrom35102)
 
 namespace
 {
+TEST_F(WindowsFixture, AnOwnedViewPortShowsTheOwnersLabelAndNoViewChoices)
+{
+    ASSERT_TRUE(doc);
+    GProjection* frame = Open(WorldViewPort::WVP_Front, SIZE{160, 120});
+    ASSERT_TRUE(frame && frame->get_viewport());
+    WorldViewPort* view = frame->get_viewport();
+    CString text;
+    {
+        G3D_Object camera;
+        camera.set_label("Tower camera");
+        view->set_owner(&camera);
+        frame->GetCaptionText(text);
+        EXPECT_STREQ(text, "Tower camera");
+        view->disable_viewport(true);
+        frame->GetCaptionText(text);
+        EXPECT_STREQ(text, "Tower camera / Disabled");
+        view->disable_viewport(false);
+
+        CMenu menu;
+        ASSERT_TRUE(frame->BuildCaptionMenu(menu));
+        // Minimize, Maximize and Close lead the menu of a frame without caption.
+        EXPECT_EQ(menu.GetMenuItemCount(), 14u);
+        EXPECT_EQ(frame->camera_entries(), 0);
+        // Without a background picture its entry is greyed.
+        EXPECT_TRUE(menu.GetMenuState(35101, MF_BYCOMMAND) & MF_GRAYED);
+        menu.DestroyMenu();
+    }
+    // The owner is gone: the view type names the caption again.
+    frame->GetCaptionText(text);
+    EXPECT_STREQ(text, "Front");
+    view->set_background_map(new PixelMap(4, 4));
+    CMenu menu;
+    ASSERT_TRUE(frame->BuildCaptionMenu(menu));
+    EXPECT_FALSE(menu.GetMenuState(35101, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_GT(menu.GetMenuItemCount(), 14u);
+    menu.DestroyMenu();
+}
+
 TEST_F(WindowsFixture, ResizingKeepsTheCentreAndShowsTheCompressedSize)
 {
     ASSERT_TRUE(doc);
