@@ -2,6 +2,7 @@
 
 #include "base/GRTTIObject.h"
 #include "scene3d/ObjectSelector.h"
+#include "scene3d/Shortcuts.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/WorldViewPort.h"
 
@@ -198,6 +199,15 @@ int ContextManager::onDrop(void* data, unsigned keyState, const GPoint& point, G
 {
     AbstractDragDropContext* context = GetAbstractDragDropContextFor(object);
     return context ? context->onDrop(data, keyState, point, object) : 1;
+}
+
+bool ContextManager::processShortcut(unsigned key, unsigned, int flags, void* data)
+{
+    const char* name = ShortcutManager::Get()->getAction(key, flags, data);
+    if (!name || !*name)
+        return false;
+    activate_action(GString(name));
+    return true;
 }
 
 void ContextManager::ContextRedrawAll(bool)

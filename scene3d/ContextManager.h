@@ -105,6 +105,11 @@ public:
     virtual int onDragOver(void* data, unsigned keyState, const GPoint& point, GObject* object);
     virtual int onDrop(void* data, unsigned keyState, const GPoint& point, GObject* object);
 
+    /// The action bound to the key with the modifiers held now is activated;
+    /// false when the key has none.
+    virtual bool processShortcut(unsigned key, unsigned repeat = 0, int flags = 0,
+                                 void* data = nullptr);
+
     /// Redraw requests of the view ports.
     virtual void ContextRedrawAll(bool dragging);
     virtual void FullRedrawAll(bool dragging);
