@@ -1,6 +1,7 @@
 // The project's windows block: view-port frames of the scene document are
 // written with their camera, state and placement, and made again on reading.
 #include "scene3d/CScene.h"
+#include "scene3d/CSceneTemplate.h"
 #include "scene3d/GProjection.h"
 #include "scene3d/WorldViewPort.h"
 
@@ -68,8 +69,8 @@ struct WindowsFixture : ::testing::Test
         main = new CMDIFrameWnd;
         main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 700));
         app.m_pMainWnd = main;
-        tmpl = new CMultiDocTemplate(0x7300, RUNTIME_CLASS(SceneDoc), RUNTIME_CLASS(GProjection),
-                                     RUNTIME_CLASS(WorldViewPort));
+        tmpl = new CSceneTemplate(0x7300, RUNTIME_CLASS(SceneDoc), RUNTIME_CLASS(GProjection),
+                                  RUNTIME_CLASS(WorldViewPort));
         app.AddDocTemplate(tmpl);
         doc = dynamic_cast<SceneDoc*>(tmpl->CreateNewDocument());
         if (doc)
@@ -93,7 +94,7 @@ struct WindowsFixture : ::testing::Test
     }
     CWinApp app;
     CMDIFrameWnd* main = nullptr;
-    CMultiDocTemplate* tmpl = nullptr;
+    CSceneTemplate* tmpl = nullptr;
     SceneDoc* doc = nullptr;
 };
 
