@@ -210,14 +210,63 @@ bool ContextManager::processShortcut(unsigned key, unsigned, int flags, void* da
     return true;
 }
 
-void ContextManager::ContextRedrawAll(bool)
+void ContextManager::RedrawBackbuffer()
 {
-    WorldViewPort::RedrawAll();
+    MaskRedraw(12, false);
 }
 
-void ContextManager::FullRedrawAll(bool)
+void ContextManager::RedrawBackbufferAll()
+{
+    MaskRedrawAll(12, false);
+}
+
+void ContextManager::FullRedraw(bool dragging)
+{
+    MaskRedraw(48, dragging);
+}
+
+void ContextManager::FullRedrawAll(bool dragging)
+{
+    MaskRedrawAll(48, dragging);
+}
+
+void ContextManager::ContextRedraw(bool dragging)
+{
+    MaskRedraw(32, dragging);
+}
+
+void ContextManager::ContextRedrawAll(bool dragging)
+{
+    MaskRedrawAll(32, dragging);
+}
+
+void ContextManager::mask_redraw(WorldViewPort* port, unsigned long mask, bool dragging)
+{
+    constexpr unsigned long kDrawingBits = 0x04 | 0x08 | 0x10 | 0x20 | 0x80 | 0x100;
+    if (!port || port->viewport_locked(false) || !(mask & kDrawingBits))
+        return;
+    // Editing keeps types up to 3 at 3 or lower, so the plain type decides.
+    if (port->need_redraw_scene() && port->get_renderer_type() <= 3)
+    {
+        mask = 0x100;
+        port->need_redraw_scene(false);
+    }
+    port->mask_redraw(dragging ? mask | 0x40 : mask);
+}
+
+void ContextManager::MaskRedrawAll(unsigned long mask, bool dragging)
 {
     WorldViewPort::RedrawAll();
+    for (WorldViewPort_Iterator it; it(); ++it)
+        mask_redraw(it.viewport(), mask, dragging);
+}
+
+void ContextManager::MaskRedraw(unsigned long mask, bool dragging)
+{
+    if (mask & 1)
+        MaskRedrawAll(mask, dragging);
+    else
+        mask_redraw(WorldViewPort::GetFirst(), mask, dragging);
 }
 
 // ---------------------------------------------------------------- drop rules

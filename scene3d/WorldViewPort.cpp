@@ -4,9 +4,12 @@
 #include "base/pstream.h"
 #include "gui/MsgBox.h"
 #include "image/PixelMap.h"
+#include "platform/mfc/afxapp.h"
+#include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxgdi.h"
 #include "platform/windows.h"
 #include "render/OpenGLRenderer.h"
+#include "scene3d/CScene.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/ObjectSelector.h"
 
@@ -481,6 +484,12 @@ void WorldViewPort::draw_scene(bool force)
     ++m_redrawRequests;
 }
 
+void WorldViewPort::mask_redraw(unsigned long mask)
+{
+    m_lastRedrawMask = mask;
+    ++m_redrawRequests;
+}
+
 void WorldViewPort::invalidate_scene()
 {
     m_needRedraw = true;
@@ -583,6 +592,53 @@ void WorldViewPort::RedrawAll()
 long WorldViewPort::RedrawRequests()
 {
     return gRedrawRequests.load(std::memory_order_relaxed);
+}
+
+WorldViewPort* WorldViewPort::GetFirst()
+{
+    CWinApp* app = AfxGetApp();
+    auto* main = app ? dynamic_cast<CFrameWnd*>(app->m_pMainWnd) : nullptr;
+    if (!main)
+        return nullptr;
+    CFrameWnd* frame = main->GetActiveFrame();
+    return frame ? dynamic_cast<WorldViewPort*>(frame->GetActiveView()) : nullptr;
+}
+
+WorldViewPort_Iterator::WorldViewPort_Iterator(bool all) : m_all(all)
+{
+    restart();
+}
+
+void WorldViewPort_Iterator::restart()
+{
+    m_ports.clear();
+    m_index = 0;
+    auto* doc = dynamic_cast<CScene*>(G3D_Object::Scene());
+    if (!doc)
+        return;
+    for (CView* view : doc->Views())
+        if (auto* port = dynamic_cast<WorldViewPort*>(view))
+            if (m_all || (port->GetSafeHwnd() && port->IsWindowVisible()))
+                m_ports.push_back(port);
+}
+
+WorldViewPort_Iterator& WorldViewPort_Iterator::operator++()
+{
+    if (m_index < m_ports.size())
+        ++m_index;
+    return *this;
+}
+
+WorldViewPort_Iterator WorldViewPort_Iterator::operator++(int)
+{
+    WorldViewPort_Iterator before = *this;
+    ++*this;
+    return before;
+}
+
+WorldViewPort* WorldViewPort_Iterator::viewport() const
+{
+    return m_index < m_ports.size() ? m_ports[m_index] : nullptr;
 }
 
 namespace

@@ -10,6 +10,8 @@
 #include "math/Projector.h"
 #include "scene3d/GMRVView.h"
 
+#include <vector>
+
 class G3D_Object;
 class G3D_Object_List;
 class PixelMap;
@@ -82,6 +84,8 @@ public:
     /// Asks every view port to redraw; counted until view ports exist.
     static void RedrawAll();
     static long RedrawRequests();
+    /// The active view port of the application's main window, or null.
+    static WorldViewPort* GetFirst();
 
     /// The camera of new perspective views (angle in radians).
     static void SetPerspectiveParams(const Vector3D& position, double angle, double height);
@@ -196,6 +200,9 @@ public:
     void draw_scene(bool force);
     void invalidate_scene();
     int redraw_requests() const { return m_redrawRequests; }
+    /// A redraw of the parts named by the mask bits; recorded.
+    void mask_redraw(unsigned long mask);
+    unsigned long last_redraw_mask() const { return m_lastRedrawMask; }
     bool need_redraw_scene() const { return m_needRedraw; }
     void need_redraw_scene(bool on) { m_needRedraw = on; }
     bool need_update_caption() const { return m_needCaption; }
@@ -226,9 +233,30 @@ private:
     int m_rendererType = 1;
     unsigned m_compressing = 1;
     int m_redrawRequests = 0;
+    unsigned long m_lastRedrawMask = 0;
     bool m_needRedraw = true;
     bool m_needCaption = true;
     bool m_needGrid = true;
     uint32_t m_flags = AlphaChannel;
     bool m_renderingWasCanceled = false;
+};
+
+/// The view ports of the global scene's document, in the document's order;
+/// only visible ones unless `all`.
+class WorldViewPort_Iterator
+{
+public:
+    explicit WorldViewPort_Iterator(bool all = false);
+    void restart();
+    WorldViewPort_Iterator& operator++();
+    WorldViewPort_Iterator operator++(int);
+    WorldViewPort* viewport() const;
+    operator WorldViewPort*() const { return viewport(); }
+    /// True while there is a view port.
+    bool operator()() const { return viewport() != nullptr; }
+
+private:
+    bool m_all;
+    std::vector<WorldViewPort*> m_ports;
+    size_t m_index = 0;
 };
