@@ -2,6 +2,7 @@
 
 #include "base/GRTTIObject.h"
 #include "scene3d/ObjectSelector.h"
+#include "scene3d/Shortcuts.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/WorldViewPort.h"
 
@@ -200,14 +201,72 @@ int ContextManager::onDrop(void* data, unsigned keyState, const GPoint& point, G
     return context ? context->onDrop(data, keyState, point, object) : 1;
 }
 
-void ContextManager::ContextRedrawAll(bool)
+bool ContextManager::processShortcut(unsigned key, unsigned, int flags, void* data)
 {
-    WorldViewPort::RedrawAll();
+    const char* name = ShortcutManager::Get()->getAction(key, flags, data);
+    if (!name || !*name)
+        return false;
+    activate_action(GString(name));
+    return true;
 }
 
-void ContextManager::FullRedrawAll(bool)
+void ContextManager::RedrawBackbuffer()
+{
+    MaskRedraw(12, false);
+}
+
+void ContextManager::RedrawBackbufferAll()
+{
+    MaskRedrawAll(12, false);
+}
+
+void ContextManager::FullRedraw(bool dragging)
+{
+    MaskRedraw(48, dragging);
+}
+
+void ContextManager::FullRedrawAll(bool dragging)
+{
+    MaskRedrawAll(48, dragging);
+}
+
+void ContextManager::ContextRedraw(bool dragging)
+{
+    MaskRedraw(32, dragging);
+}
+
+void ContextManager::ContextRedrawAll(bool dragging)
+{
+    MaskRedrawAll(32, dragging);
+}
+
+void ContextManager::mask_redraw(WorldViewPort* port, unsigned long mask, bool dragging)
+{
+    constexpr unsigned long kDrawingBits = 0x04 | 0x08 | 0x10 | 0x20 | 0x80 | 0x100;
+    if (!port || port->viewport_locked(false) || !(mask & kDrawingBits))
+        return;
+    // Editing keeps types up to 3 at 3 or lower, so the plain type decides.
+    if (port->need_redraw_scene() && port->get_renderer_type() <= 3)
+    {
+        mask = 0x100;
+        port->need_redraw_scene(false);
+    }
+    port->mask_redraw(dragging ? mask | 0x40 : mask);
+}
+
+void ContextManager::MaskRedrawAll(unsigned long mask, bool dragging)
 {
     WorldViewPort::RedrawAll();
+    for (WorldViewPort_Iterator it; it(); ++it)
+        mask_redraw(it.viewport(), mask, dragging);
+}
+
+void ContextManager::MaskRedraw(unsigned long mask, bool dragging)
+{
+    if (mask & 1)
+        MaskRedrawAll(mask, dragging);
+    else
+        mask_redraw(WorldViewPort::GetFirst(), mask, dragging);
 }
 
 // ---------------------------------------------------------------- drop rules

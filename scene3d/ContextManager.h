@@ -84,6 +84,8 @@ private:
     const GMetaClass& m_objectClass;
 };
 
+class WorldViewPort;
+
 class ContextManager : public ActionManager
 {
 public:
@@ -105,9 +107,27 @@ public:
     virtual int onDragOver(void* data, unsigned keyState, const GPoint& point, GObject* object);
     virtual int onDrop(void* data, unsigned keyState, const GPoint& point, GObject* object);
 
-    /// Redraw requests of the view ports.
-    virtual void ContextRedrawAll(bool dragging);
+    /// The action bound to the key with the modifiers held now is activated;
+    /// false when the key has none.
+    virtual bool processShortcut(unsigned key, unsigned repeat = 0, int flags = 0,
+                                 void* data = nullptr);
+
+    /// Redraw requests of the view ports: the back buffer (mask 12), the
+    /// scene and the contexts' drawings (48) or the drawings alone (32), of
+    /// the first view port or of all.
+    virtual void RedrawBackbuffer();
+    virtual void RedrawBackbufferAll();
+    virtual void FullRedraw(bool dragging);
     virtual void FullRedrawAll(bool dragging);
+    virtual void ContextRedraw(bool dragging);
+    virtual void ContextRedrawAll(bool dragging);
+    /// Nothing for no or a locked view port, or a mask without a drawing
+    /// bit; a view port that needs its scene redrawn gets a full redraw
+    /// (0x100); 0x40 marks a redraw while dragging.
+    virtual void mask_redraw(WorldViewPort* port, unsigned long mask, bool dragging);
+    virtual void MaskRedrawAll(unsigned long mask, bool dragging);
+    /// All view ports with mask bit 1, else the first one.
+    virtual void MaskRedraw(unsigned long mask, bool dragging);
 
     /// Nothing for a disabled context; otherwise the current context is
     /// shut down and this one made current. A missing context changes

@@ -1,8 +1,11 @@
 #include "scene3d/GProjection.h"
 
+#include "scene3d/CSceneTemplate.h"
+
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxdoc.h"
 #include "scene3d/AbstractCommand.h"
+#include "scene3d/CSceneTemplate.h"
 #include "scene3d/CScene.h"
 #include "scene3d/GViewportOptionsDialog.h"
 #include "scene3d/ObjectSelector.h"
@@ -330,14 +333,7 @@ GProjection* GProjection::CreateFrameWindow(CWnd*, const ProjectorInfo& info, bo
     CWinApp* app = AfxGetApp();
     if (!app || !app->m_pDocManager)
         return nullptr;
-    // The scene's template: the first whose frames are view-port frames.
-    CDocTemplate* tmpl = nullptr;
-    for (CDocTemplate* t : app->m_pDocManager->Templates())
-        if (t && t->m_pFrameClass && t->m_pFrameClass->IsDerivedFrom(RUNTIME_CLASS(GProjection)))
-        {
-            tmpl = t;
-            break;
-        }
+    CSceneTemplate* tmpl = CSceneTemplate::FindNative();
     if (!tmpl)
         return nullptr;
     CDocument* document = nullptr;

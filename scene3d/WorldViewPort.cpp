@@ -4,6 +4,8 @@
 #include "base/pstream.h"
 #include "gui/MsgBox.h"
 #include "image/PixelMap.h"
+#include "platform/mfc/afxapp.h"
+#include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxgdi.h"
 #include "platform/windows.h"
 #include "render/OpenGLRenderer.h"
@@ -666,6 +668,12 @@ void WorldViewPort::draw_scene(bool force)
 {
     if (force)
         m_needRedraw = true;
+    ++m_redrawRequests;
+}
+
+void WorldViewPort::mask_redraw(unsigned long mask)
+{
+    m_lastRedrawMask = mask;
     ++m_redrawRequests;
 }
 

@@ -271,6 +271,9 @@ public:
     void draw_scene(bool force);
     void invalidate_scene();
     int redraw_requests() const { return m_redrawRequests; }
+    /// A redraw of the parts named by the mask bits; recorded.
+    void mask_redraw(unsigned long mask);
+    unsigned long last_redraw_mask() const { return m_lastRedrawMask; }
     bool need_redraw_scene() const { return m_needRedraw; }
     void need_redraw_scene(bool on) { m_needRedraw = on; }
     bool need_update_caption() const { return m_needCaption; }
@@ -304,6 +307,7 @@ private:
     int m_rendererType = 1;
     unsigned m_compressing = 1;
     int m_redrawRequests = 0;
+    unsigned long m_lastRedrawMask = 0;
     bool m_needRedraw = true;
     bool m_needCaption = true;
     bool m_needGrid = true;

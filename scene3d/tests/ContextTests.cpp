@@ -4,7 +4,9 @@
 #include "SceneTestSupport.h"
 
 #include "scene3d/ContextManager.h"
+#include "platform/windows_ui.h"
 #include "scene3d/ObjectSelector.h"
+#include "scene3d/Shortcuts.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/WorldViewPort.h"
 
@@ -68,6 +70,9 @@ G_IMPLEMENT_META(DroppedThing, GObject, &g_h3DModule)
 G_IMPLEMENT_META(SpecialThing, DroppedThing, &g_h3DModule)
 G_IMPLEMENT_META(ThingDropContext, AbstractDragDropContext, &g_h3DModule)
 
+// The move context has F6 without modifiers.
+ACTION_SHORTCUT(MoveContext, VK_F6, 0, nullptr)
+
 namespace
 {
 const AbstractDragDropContextRegistrator gThingDrops(ThingDropContext::gMetaClass_,
@@ -123,6 +128,24 @@ TEST_F(SceneContexts, StackingSkipsTransientContextsAndDisabledOnesRefuse)
     zoom->RestoreContext();
     EXPECT_EQ(ContextManager::GetCurrentContext(), selection);
     manager.activate_context(nullptr, true);
+    EXPECT_EQ(ContextManager::GetCurrentContext(), selection);
+}
+
+TEST_F(SceneContexts, AShortcutActivatesItsContextAndOtherKeysAreLeft)
+{
+    ShortcutManager::Get()->RestoreDefaults();
+    auto* selection = context<SelectionContext>();
+    EXPECT_FALSE(manager.processShortcut(VK_F5));
+    EXPECT_EQ(ContextManager::GetCurrentContext(), selection);
+    EXPECT_TRUE(manager.processShortcut(VK_F6));
+    EXPECT_EQ(ContextManager::GetCurrentContext(), context<MoveContext>());
+    // Ctrl held now: another combination, no action.
+    manager.activate_context(selection, false);
+    MrvInjectKey(VK_CONTROL, TRUE);
+    MrvInjectKey(VK_LCONTROL, TRUE);
+    EXPECT_FALSE(manager.processShortcut(VK_F6));
+    MrvInjectKey(VK_LCONTROL, FALSE);
+    MrvInjectKey(VK_CONTROL, FALSE);
     EXPECT_EQ(ContextManager::GetCurrentContext(), selection);
 }
 

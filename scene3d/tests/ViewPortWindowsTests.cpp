@@ -1,6 +1,8 @@
 // The project's windows block: view-port frames of the scene document are
 // written with their camera, state and placement, and made again on reading.
 #include "scene3d/CScene.h"
+#include "scene3d/ContextManager.h"
+#include "scene3d/CSceneTemplate.h"
 #include "scene3d/GProjection.h"
 #include "scene3d/WorldViewPort.h"
 
@@ -69,8 +71,8 @@ struct WindowsFixture : ::testing::Test
         main = new CMDIFrameWnd;
         main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 700));
         app.m_pMainWnd = main;
-        tmpl = new CMultiDocTemplate(0x7300, RUNTIME_CLASS(SceneDoc), RUNTIME_CLASS(GProjection),
-                                     RUNTIME_CLASS(WorldViewPort));
+        tmpl = new CSceneTemplate(0x7300, RUNTIME_CLASS(SceneDoc), RUNTIME_CLASS(GProjection),
+                                  RUNTIME_CLASS(WorldViewPort));
         app.AddDocTemplate(tmpl);
         doc = dynamic_cast<SceneDoc*>(tmpl->CreateNewDocument());
         if (doc)
@@ -94,7 +96,7 @@ struct WindowsFixture : ::testing::Test
     }
     CWinApp app;
     CMDIFrameWnd* main = nullptr;
-    CMultiDocTemplate* tmpl = nullptr;
+    CSceneTemplate* tmpl = nullptr;
     SceneDoc* doc = nullptr;
 };
 
@@ -298,3 +300,65 @@ TEST_F(WindowsFixture, ResizingKeepsTheCentreAndShowsTheCompressedSize)
     EXPECT_EQ(port.get_resolution(), GPoint(client.Width(), client.Height()));
 }
 } // namespace
+
+TEST_F(WindowsFixture, MaskedRedrawsReachTheViewPortsTheMaskNames)
+{
+    ASSERT_TRUE(doc);
+    // The locked one first, so that the last opened (active) is unlocked.
+    GProjection* locked = Open(WorldViewPort::WVP_Left, SIZE{64, 48});
+    GProjection* frames[] = {Open(WorldViewPort::WVP_Top, SIZE{64, 48}),
+                             Open(WorldViewPort::WVP_Front, SIZE{64, 48}), locked};
+    WorldViewPort* ports[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(frames[i] && frames[i]->get_viewport());
+        ports[i] = frames[i]->get_viewport();
+    }
+    ports[2]->lock_viewport(true);
+    ASSERT_EQ(WorldViewPort::GetFirst(), ports[1]) << "the last opened is active";
+    int seen = 0;
+    for (WorldViewPort_Iterator it; it(); ++it)
+        ++seen;
+    EXPECT_EQ(seen, 3);
+
+    ContextManager manager;
+    // The mask each of the first two view ports gets; 0 for none. The
+    // second view port still needs its scene drawn and has type 1 or 5.
+    const struct
+    {
+        void (*request)(ContextManager&);
+        int secondType;
+        unsigned long first, second;
+        bool secondStillNeedsScene;
+    } cases[] = {
+        {[](ContextManager& m) { m.MaskRedraw(2, true); }, 1, 0, 0, true},
+        {[](ContextManager& m) { m.MaskRedraw(33, false); }, 5, 33, 33, true},
+        {[](ContextManager& m) { m.MaskRedraw(33, false); }, 1, 33, 0x100, false},
+        {[](ContextManager& m) { m.ContextRedrawAll(true); }, 5, 0x60, 0x60, true},
+        {[](ContextManager& m) { m.FullRedraw(false); }, 5, 0, 48, true},
+        {[](ContextManager& m) { m.ContextRedraw(true); }, 1, 0, 0x140, false},
+        {[](ContextManager& m) { m.RedrawBackbufferAll(); }, 5, 12, 12, true},
+    };
+    for (const auto& c : cases)
+    {
+        const int index = int(&c - cases);
+        ports[0]->need_redraw_scene(false);
+        ports[1]->need_redraw_scene(true);
+        ports[1]->set_renderer_type(c.secondType);
+        const int before[3] = {ports[0]->redraw_requests(), ports[1]->redraw_requests(),
+                               ports[2]->redraw_requests()};
+        const unsigned long masks[2] = {ports[0]->last_redraw_mask(),
+                                        ports[1]->last_redraw_mask()};
+        c.request(manager);
+        const unsigned long expected[2] = {c.first, c.second};
+        for (int i = 0; i < 2; ++i)
+        {
+            const bool reached = ports[i]->redraw_requests() != before[i];
+            EXPECT_EQ(reached, expected[i] != 0) << index << " port " << i;
+            EXPECT_EQ(ports[i]->last_redraw_mask(), reached ? expected[i] : masks[i])
+                << index << " port " << i;
+        }
+        EXPECT_EQ(ports[1]->need_redraw_scene(), c.secondStillNeedsScene) << index;
+        EXPECT_EQ(ports[2]->redraw_requests(), before[2]) << index << ": locked";
+    }
+}

@@ -8,6 +8,7 @@
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 #include "scene3d/CScene.h"
+#include "scene3d/CSceneTemplate.h"
 #include "scene3d/GProjection.h"
 #include "scene3d/WorldViewPort.h"
 
@@ -106,8 +107,8 @@ public:
             return FALSE;
         m_pMainWnd = main;
         auto* tmpl =
-            new CMultiDocTemplate(0x7400, RUNTIME_CLASS(AppScene), RUNTIME_CLASS(GProjection),
-                                  RUNTIME_CLASS(WorldViewPort));
+            new CSceneTemplate(0x7400, RUNTIME_CLASS(AppScene), RUNTIME_CLASS(GProjection),
+                               RUNTIME_CLASS(WorldViewPort));
         AddDocTemplate(tmpl);
         if (!tmpl->CreateNewDocument())
             return FALSE;
