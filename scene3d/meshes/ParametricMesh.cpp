@@ -89,6 +89,8 @@ void ParametricMesh::object_modified()
 
 void ParametricMesh::draw(GRenderer& renderer, RendererType type)
 {
+    if (get_invisible())
+        return;
     RenderableMesh::draw(renderer, type);
     if (type == 2)
     {

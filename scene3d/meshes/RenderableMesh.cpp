@@ -22,6 +22,18 @@ AreaCollection* RenderableMesh::get_areas_list()
     return behaviour ? behaviour->get_areas() : nullptr;
 }
 
+bool RenderableMesh::get_invisible()
+{
+    AreaEditBehaviour* behaviour = AreaEditBehaviour::Of(this);
+    return behaviour && behaviour->get_mesh_invisible();
+}
+
+void RenderableMesh::set_invisible(bool on)
+{
+    if (AreaEditBehaviour* behaviour = AreaEditBehaviour::Of(this))
+        behaviour->set_mesh_invisible(on);
+}
+
 Vector3D RenderableMesh::get_vertex(long)
 {
     return Vector3D();

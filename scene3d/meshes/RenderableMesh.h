@@ -27,6 +27,10 @@ public:
 
     /// The areas of the mesh's area-edit behaviour, null when it has none.
     AreaCollection* get_areas_list();
+    /// The area-edit behaviour's invisibility flag; false without one.
+    bool get_invisible();
+    /// Does nothing without an area-edit behaviour.
+    void set_invisible(bool on);
 
     // Vertices, normals and triangular faces by linear index. A mesh kind
     // answers them; the base has none.

@@ -26,6 +26,8 @@ public:
     AreaEditBehaviour& operator=(const AreaEditBehaviour&) = delete;
 
     AreaCollection* get_areas() const { return m_areas; }
+    bool get_mesh_invisible() const { return m_meshInvisible; }
+    void set_mesh_invisible(bool on) { m_meshInvisible = on; }
     void handle_event(GEvent& event) override;
 
     /// The area-edit behaviour of a responder (asked by the area query),
@@ -37,4 +39,5 @@ public:
 private:
     AreaCollection* m_areas;
     unsigned char m_constructFlag = 1;
+    bool m_meshInvisible = false;
 };

@@ -13,6 +13,7 @@
 #include "scene3d/ObjectSelector.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/WorldViewPort.h"
+#include "scene3d/terrain/AreaEditBehaviour.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -518,6 +519,24 @@ TEST(ParametricMeshGrid, GridLinesDrawnAtTheMeshStepInTheSelectorColours)
     mesh.draw(coded.renderer, 2);
     selector->set_draw_mode(mode);
     EXPECT_FALSE(coded.lit(5, 10));
+}
+
+TEST(ParametricMeshGrid, InvisibleMeshDrawsNothing)
+{
+    LOD lod(101);
+    PixelGrid mesh(true);
+    // Without an area-edit behaviour the flag reads false and cannot be set.
+    mesh.set_invisible(true);
+    EXPECT_FALSE(mesh.get_invisible());
+    mesh.attach_behaviour(new AreaEditBehaviour);
+    for (const bool invisible : {true, false})
+    {
+        mesh.set_invisible(invisible);
+        EXPECT_EQ(mesh.get_invisible(), invisible);
+        Raster r;
+        mesh.draw(r.renderer, 2);
+        EXPECT_EQ(r.lit(5, 10), !invisible);
+    }
 }
 
 TEST(ParametricMeshGrid, PickingByGridLinesOrBoxEdges)
