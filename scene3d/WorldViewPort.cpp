@@ -291,7 +291,7 @@ END_MESSAGE_MAP()
 
 WorldViewPort::WorldViewPort() : WorldViewPort(false) {}
 
-WorldViewPort::WorldViewPort(bool perspective) : m_renderingList(new G3D_Object_List)
+WorldViewPort::WorldViewPort(bool perspective) : m_renderingList(new G3D_ObjectListToRender)
 {
     m_ownBackground = Named("WorldViewPort_Background", 1, RGB_Color(72, 72, 72));
     m_oldCamera = getCameraInfo();

@@ -18,6 +18,7 @@ class CScene;
 class CWnd;
 class G3D_Object;
 class G3D_Object_List;
+class G3D_ObjectListToRender;
 class PixelMap;
 class OpenGLRenderer;
 class ipstream;
@@ -265,7 +266,7 @@ public:
     void delete_background_map();
 
     // The objects shown (not owned).
-    G3D_Object_List& rendering_list() { return *m_renderingList; }
+    G3D_ObjectListToRender& rendering_list() { return *m_renderingList; }
 
     // Drawing: requests are recorded.
     void draw_scene(bool force);
@@ -295,7 +296,7 @@ protected:
 private:
     GBasicBox view_bounds(const G3D_Object_List& list) const;
 
-    G3D_Object_List* m_renderingList;
+    G3D_ObjectListToRender* m_renderingList;
     PixelMap* m_backgroundMap = nullptr;
     GString m_backgroundFile;
     CameraParameters_Info m_oldCamera;
