@@ -63,6 +63,37 @@ G3D_Object_List& G3D_Object_List::operator=(const G3D_Object_List& other)
 
 G3D_Object_List::~G3D_Object_List() = default;
 
+// --- G3D_ObjectListToRender -------------------------------------------------------------------
+
+G3D_ObjectListToRender::G3D_ObjectListToRender(const G3D_ObjectListToRender& other)
+    : G3D_Object_List(other), m_mask(other.m_mask)
+{
+}
+
+G3D_ObjectListToRender& G3D_ObjectListToRender::operator=(const G3D_ObjectListToRender& other)
+{
+    G3D_Object_List::operator=(other);
+    m_mask = other.m_mask;
+    return *this;
+}
+
+G3D_ObjectListToRender::~G3D_ObjectListToRender() { remove_all(); }
+
+bool G3D_ObjectListToRender::allow_object_to_draw(const G3D_Object* object, bool always) const
+{
+    if (!object)
+        return false;
+    if (!always && !(m_mask & IgnoreState) && !(object->get_state() & 0x1000))
+        return false;
+    if (InList(*this, object))
+        return true;
+    if (m_mask & WithSubObjects)
+        for (long i = getCount() - 1; i >= 0; --i)
+            if (at(i) && object->isSubobject(at(i)))
+                return true;
+    return false;
+}
+
 // --- G3D_InsertChecker ------------------------------------------------------------------------
 
 G3D_InsertChecker::G3D_InsertChecker(const char* name) : m_name(name)

@@ -36,6 +36,34 @@ public:
     G_DECLARE_META()
 };
 
+/// The objects a view port draws, with a mask: bit 1 lets the objects'
+/// sub-objects be drawn too, bit 2 draws them whatever their state says.
+/// Copies take the objects and the mask; the objects are never owned.
+class G3D_ObjectListToRender : public G3D_Object_List
+{
+public:
+    enum : unsigned long
+    {
+        WithSubObjects = 1,
+        IgnoreState = 2
+    };
+
+    G3D_ObjectListToRender() = default;
+    G3D_ObjectListToRender(const G3D_ObjectListToRender& other);
+    G3D_ObjectListToRender& operator=(const G3D_ObjectListToRender& other);
+    ~G3D_ObjectListToRender() override;
+
+    unsigned long mask() const { return m_mask; }
+    void mask(unsigned long bits) { m_mask = bits; }
+    /// Whether the object is drawn: it must be visible unless `always` or
+    /// the mask says otherwise, and be in the list or, with bit 1, below
+    /// an object of it.
+    bool allow_object_to_draw(const G3D_Object* object, bool always) const;
+
+private:
+    unsigned long m_mask = 0;
+};
+
 /// A registrant that may refuse insertions into scene objects. Checkers
 /// are asked in the order they were made; the first refusal decides.
 class G3D_InsertChecker

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -291,7 +292,7 @@ END_MESSAGE_MAP()
 
 WorldViewPort::WorldViewPort() : WorldViewPort(false) {}
 
-WorldViewPort::WorldViewPort(bool perspective) : m_renderingList(new G3D_Object_List)
+WorldViewPort::WorldViewPort(bool perspective) : m_renderingList(new G3D_ObjectListToRender)
 {
     m_ownBackground = Named("WorldViewPort_Background", 1, RGB_Color(72, 72, 72));
     m_oldCamera = getCameraInfo();
@@ -795,6 +796,38 @@ void WorldViewPort::UsePyramidalDepthBuffer(bool on)
 {
     gPyramidal = on;
 }
+
+namespace
+{
+bool gDepthIfZBufferMap = false;
+bool gLandingOnDrop = false;
+bool gSaveLastPicture = true;
+bool gPutPixel = true;
+bool gTabletPressure = false;
+std::uint32_t gLastRenderingTime = 0;
+int gModeDuringDragging = 1;
+int gDetailsDuringDragging = 0;
+} // namespace
+
+bool WorldViewPort::UseDepthBufferingIfBackgroundMapIsZBuffer() { return gDepthIfZBufferMap; }
+void WorldViewPort::UseDepthBufferingIfBackgroundMapIsZBuffer(bool on) { gDepthIfZBufferMap = on; }
+bool WorldViewPort::UseLandingOnDrop() { return gLandingOnDrop; }
+void WorldViewPort::UseLandingOnDrop(bool on) { gLandingOnDrop = on; }
+bool WorldViewPort::NeedSaveLastRenderedPicture() { return gSaveLastPicture; }
+void WorldViewPort::NeedSaveLastRenderedPicture(bool on) { gSaveLastPicture = on; }
+bool WorldViewPort::GetUsePutPixel() { return gPutPixel; }
+void WorldViewPort::SetUsePutPixel(bool on) { gPutPixel = on; }
+bool WorldViewPort::UseTabletPressure() { return gTabletPressure; }
+void WorldViewPort::UseTabletPressure(bool on) { gTabletPressure = on; }
+unsigned long WorldViewPort::LastRenderingTime() { return gLastRenderingTime; }
+void WorldViewPort::LastRenderingTime(unsigned long seconds)
+{
+    gLastRenderingTime = static_cast<std::uint32_t>(seconds);
+}
+int WorldViewPort::GetModeDuringDragging() { return gModeDuringDragging; }
+void WorldViewPort::SetModeDuringDragging(int type) { gModeDuringDragging = type; }
+int WorldViewPort::GetDetailsDuringDragging() { return gDetailsDuringDragging; }
+void WorldViewPort::SetDetailsDuringDragging(int details) { gDetailsDuringDragging = details; }
 
 // --- the window -------------------------------------------------------------------------
 

@@ -18,6 +18,7 @@ class CScene;
 class CWnd;
 class G3D_Object;
 class G3D_Object_List;
+class G3D_ObjectListToRender;
 class PixelMap;
 class OpenGLRenderer;
 class ipstream;
@@ -152,6 +153,32 @@ public:
     static bool UsePyramidalDepthBuffer();
     static void UsePyramidalDepthBuffer(bool on);
 
+    // Class-wide settings read by drawing, rendering and input.
+    /// Line renderings keep a depth buffer when the background map has depths.
+    static bool UseDepthBufferingIfBackgroundMapIsZBuffer();
+    static void UseDepthBufferingIfBackgroundMapIsZBuffer(bool on);
+    /// Dropped objects land on the surface under the cursor.
+    static bool UseLandingOnDrop();
+    static void UseLandingOnDrop(bool on);
+    /// Each finished preview rendering is saved as the last rendered picture.
+    static bool NeedSaveLastRenderedPicture();
+    static void NeedSaveLastRenderedPicture(bool on);
+    /// Rendered pixels reach the screen one by one while rendering.
+    static bool GetUsePutPixel();
+    static void SetUsePutPixel(bool on);
+    /// New view port windows open a tablet.
+    static bool UseTabletPressure();
+    static void UseTabletPressure(bool on);
+    /// Seconds of the last finished rendering.
+    static unsigned long LastRenderingTime();
+    static void LastRenderingTime(unsigned long seconds);
+    /// The highest renderer type used while dragging.
+    static int GetModeDuringDragging();
+    static void SetModeDuringDragging(int type);
+    /// Adaptive level of detail while dragging.
+    static int GetDetailsDuringDragging();
+    static void SetDetailsDuringDragging(int details);
+
     /// Asks every view port to redraw; counted until view ports exist.
     static void RedrawAll();
     static long RedrawRequests();
@@ -265,7 +292,7 @@ public:
     void delete_background_map();
 
     // The objects shown (not owned).
-    G3D_Object_List& rendering_list() { return *m_renderingList; }
+    G3D_ObjectListToRender& rendering_list() { return *m_renderingList; }
 
     // Drawing: requests are recorded.
     void draw_scene(bool force);
@@ -295,7 +322,7 @@ protected:
 private:
     GBasicBox view_bounds(const G3D_Object_List& list) const;
 
-    G3D_Object_List* m_renderingList;
+    G3D_ObjectListToRender* m_renderingList;
     PixelMap* m_backgroundMap = nullptr;
     GString m_backgroundFile;
     CameraParameters_Info m_oldCamera;

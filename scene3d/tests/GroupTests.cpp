@@ -372,3 +372,48 @@ TEST(GroupRecord, ALargeTreeComesBackByteForByte)
     EXPECT_GT(*fresh.begin(), highest);
     EXPECT_EQ(WriteRecord(*back), bytes);
 }
+
+TEST_F(GroupTools, RenderingListAllowsByMaskStateAndOwnership)
+{
+    auto* listed = new G3D_Group;
+    auto* child = new G3D_Object;
+    auto* other = new G3D_Object;
+    scene.insert(listed);
+    scene.insert(other);
+    listed->insert(child);
+    G3D_ObjectListToRender list;
+    list.insert(listed);
+
+    struct Case
+    {
+        unsigned long mask;
+        bool always, visible;
+        bool listed, child, other;
+    };
+    const Case cases[] = {
+        {0, false, true, true, false, false},  {1, false, true, true, true, false},
+        {0, false, false, false, false, false}, {2, false, false, true, false, false},
+        {3, false, false, true, true, false},  {1, true, false, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mask " << c.mask << " always " << c.always
+                                        << " visible " << c.visible);
+        list.mask(c.mask);
+        for (G3D_Object* o : {static_cast<G3D_Object*>(listed), child, other})
+            o->set_state(0x1000, c.visible);
+        EXPECT_EQ(list.allow_object_to_draw(listed, c.always), c.listed);
+        EXPECT_EQ(list.allow_object_to_draw(child, c.always), c.child);
+        EXPECT_EQ(list.allow_object_to_draw(other, c.always), c.other);
+        EXPECT_FALSE(list.allow_object_to_draw(nullptr, true));
+    }
+
+    // A copy keeps the objects and the mask, and dropping it leaves them.
+    {
+        G3D_ObjectListToRender copy(list);
+        EXPECT_EQ(copy.mask(), list.mask());
+        EXPECT_TRUE(copy.allow_object_to_draw(child, true));
+    }
+    EXPECT_EQ(list.getCount(), 1);
+    EXPECT_EQ(listed->get_owner(), &scene);
+}

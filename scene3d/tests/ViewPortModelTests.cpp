@@ -241,3 +241,20 @@ TEST(ViewPortModel, DocumentRootAndPlaybackViewPort)
     EXPECT_EQ(WorldViewPort::GetActiveWVPForPlayback(), nullptr);
 }
 } // namespace
+
+TEST(ViewPortModel, ClassWideSettingsStartAtTheirDefaults)
+{
+    EXPECT_FALSE(WorldViewPort::UseDepthBufferingIfBackgroundMapIsZBuffer());
+    EXPECT_FALSE(WorldViewPort::UseLandingOnDrop());
+    EXPECT_TRUE(WorldViewPort::NeedSaveLastRenderedPicture());
+    EXPECT_TRUE(WorldViewPort::GetUsePutPixel());
+    EXPECT_FALSE(WorldViewPort::UseTabletPressure());
+    EXPECT_EQ(WorldViewPort::LastRenderingTime(), 0u);
+    EXPECT_EQ(WorldViewPort::GetModeDuringDragging(), 1);
+    EXPECT_EQ(WorldViewPort::GetDetailsDuringDragging(), 0);
+
+    // The rendering time is kept in 32 bits.
+    WorldViewPort::LastRenderingTime(0x100000005ul);
+    EXPECT_EQ(WorldViewPort::LastRenderingTime(), 5u);
+    WorldViewPort::LastRenderingTime(0);
+}
