@@ -381,6 +381,88 @@ AbstractDragDropContext* ContextManager::GetAbstractDragDropContextFor(const GOb
     return object ? GetAbstractDragDropContextFor(object->getMetaClass()) : nullptr;
 }
 
+bool ContextManager::preTranslateEvent(AbstractDraggingContext* context, WorldViewPort* port)
+{
+    if (WorldViewPort::RenderingRunning() || !context)
+        return false;
+    return context->preTranslateEvent(port);
+}
+
+AbstractDraggingContext* ContextManager::route(WorldViewPort* port)
+{
+    AbstractContext* current = GetCurrentContext();
+    auto* context = current ? g_cast<AbstractDraggingContext>(current) : nullptr;
+    if (!preTranslateEvent(context, port))
+        return nullptr;
+    context->set_viewport(port);
+    return context;
+}
+
+void ContextManager::onKeyDown(unsigned key, unsigned repeat, unsigned flags,
+                               WorldViewPort* port)
+{
+    if (!port)
+        return;
+    if (AbstractDraggingContext* context = route(port))
+        context->onKeyDown(key, repeat, flags, port);
+}
+
+void ContextManager::onMouseMove(unsigned flags, GPoint point, WorldViewPort* port)
+{
+    AbstractContext* current = GetCurrentContext();
+    auto* dragging = current ? g_cast<AbstractDraggingContext>(current) : nullptr;
+    WorldViewPort* before = dragging ? dragging->get_viewport() : nullptr;
+    if (AbstractDraggingContext* context = route(port))
+    {
+        context->onMouseMove(flags, point, port);
+        context->set_viewport(before);
+    }
+}
+
+void ContextManager::onLButtonDown(unsigned flags, GPoint point, WorldViewPort* port)
+{
+    AbstractDraggingContext* context = route(port);
+    if (context && context->onLButtonDown(flags, point, port))
+        return;
+    for (AbstractContext* candidate : m_background)
+    {
+        auto* background = g_cast<AbstractDraggingContext>(candidate);
+        if (!preTranslateEvent(background, port))
+            continue;
+        background->set_viewport(port);
+        if (background->onLButtonDown(flags, point, port))
+        {
+            activate_context(background, true);
+            return;
+        }
+    }
+}
+
+#define MRV_ROUTE(handler)                                                                     \
+    void ContextManager::handler(unsigned flags, GPoint point, WorldViewPort* port)           \
+    {                                                                                          \
+        if (AbstractDraggingContext* context = route(port))                                    \
+            context->handler(flags, point, port);                                              \
+    }
+MRV_ROUTE(onLButtonUp)
+MRV_ROUTE(onLButtonDblClk)
+MRV_ROUTE(onRButtonDown)
+MRV_ROUTE(onRButtonUp)
+MRV_ROUTE(onRButtonDblClk)
+MRV_ROUTE(onMButtonDown)
+MRV_ROUTE(onMButtonUp)
+MRV_ROUTE(onMButtonDblClk)
+#undef MRV_ROUTE
+
+int ContextManager::onMouseWheel(unsigned flags, short delta, GPoint point, WorldViewPort* port)
+{
+    AbstractDraggingContext* context = route(port);
+    if (!context)
+        return 0;
+    context->onMouseWheel(flags, delta, point, port);
+    return 1;
+}
+
 int ContextManager::onDragOver(void* data, unsigned keyState, const GPoint& point,
                                GObject* object)
 {

@@ -171,6 +171,27 @@ public:
     /// takes over.
     virtual void selection_changed(const SelectorItemList& old_selection, bool flag);
     virtual void visibility_changed();
+    /// False while a rendering runs or without a context; else the
+    /// context's own answer.
+    virtual bool preTranslateEvent(AbstractDraggingContext* context, WorldViewPort* port);
+    /// View-port events go to the current context when it is a dragging
+    /// context that accepts them, after it was given the view port.
+    virtual void onKeyDown(unsigned key, unsigned repeat, unsigned flags, WorldViewPort* port);
+    /// The context keeps the view port it had before the move.
+    virtual void onMouseMove(unsigned flags, GPoint point, WorldViewPort* port);
+    /// A click the current context does not take goes to the first
+    /// background context that takes it, which becomes current.
+    virtual void onLButtonDown(unsigned flags, GPoint point, WorldViewPort* port);
+    virtual void onLButtonUp(unsigned flags, GPoint point, WorldViewPort* port);
+    virtual void onLButtonDblClk(unsigned flags, GPoint point, WorldViewPort* port);
+    virtual void onRButtonDown(unsigned flags, GPoint point, WorldViewPort* port);
+    virtual void onRButtonUp(unsigned flags, GPoint point, WorldViewPort* port);
+    virtual void onRButtonDblClk(unsigned flags, GPoint point, WorldViewPort* port);
+    virtual void onMButtonDown(unsigned flags, GPoint point, WorldViewPort* port);
+    virtual void onMButtonUp(unsigned flags, GPoint point, WorldViewPort* port);
+    virtual void onMButtonDblClk(unsigned flags, GPoint point, WorldViewPort* port);
+    /// 1 when the wheel reached the context, else 0.
+    virtual int onMouseWheel(unsigned flags, short delta, GPoint point, WorldViewPort* port);
     /// The drop goes to the drag-and-drop context of the dragged object.
     virtual int onDragOver(void* data, unsigned keyState, const GPoint& point, GObject* object);
     virtual int onDrop(void* data, unsigned keyState, const GPoint& point, GObject* object);
@@ -218,6 +239,9 @@ public:
 
 private:
     friend class AbstractContext;
+    /// The current dragging context, given the view port, when it accepts
+    /// events from it; else null.
+    AbstractDraggingContext* route(WorldViewPort* port);
     std::vector<AbstractContext*> m_background;
     static TGPointer<AbstractContext> CurrentContext;
 };

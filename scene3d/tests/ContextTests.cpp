@@ -207,6 +207,38 @@ TEST_F(SceneContexts, DraggingFollowsTheButtonsAndRefusesReservedKeysAndLockedPo
     EXPECT_FALSE(stretch->preTranslateEvent(nullptr));
 }
 
+TEST_F(SceneContexts, ViewPortEventsReachOnlyACurrentDraggingContextThatAcceptsThem)
+{
+    auto* stretch = context<StretchContext>();
+    WorldViewPort first, second;
+    first.set_renderer_type(2);
+    second.set_renderer_type(2);
+    // The selection context is no dragging context.
+    EXPECT_EQ(manager.onMouseWheel(0, 120, GPoint(), &first), 0);
+
+    manager.activate_context(stretch, false);
+    EXPECT_EQ(manager.onMouseWheel(0, 120, GPoint(), &first), 1);
+    manager.onLButtonDown(0, GPoint(2, 2), &first);
+    EXPECT_TRUE(stretch->isDragging());
+    // A move elsewhere is a step, and the context keeps its view port.
+    manager.onMouseMove(0, GPoint(4, 6), &second);
+    EXPECT_EQ(stretch->steps, 1);
+    EXPECT_EQ(stretch->get_viewport(), &first);
+
+    // Locked view ports and running renderings drop the events.
+    second.lock_viewport(true);
+    manager.onMouseMove(0, GPoint(5, 5), &second);
+    manager.onLButtonUp(0, GPoint(5, 5), &second);
+    EXPECT_TRUE(stretch->isDragging());
+    WorldViewPort::SequentialRendering(true);
+    manager.onLButtonUp(0, GPoint(5, 5), &first);
+    EXPECT_TRUE(stretch->isDragging());
+    WorldViewPort::SequentialRendering(false);
+    manager.onLButtonUp(0, GPoint(5, 5), &first);
+    EXPECT_FALSE(stretch->isDragging());
+    EXPECT_EQ(stretch->steps, 1);
+}
+
 TEST_F(SceneContexts, ADraggingContextForgetsADestroyedViewPort)
 {
     auto* stretch = context<StretchContext>();
