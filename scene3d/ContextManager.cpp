@@ -5,12 +5,14 @@
 #include "scene3d/Shortcuts.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/WorldViewPort.h"
+#include "platform/windows_ui.h"
 
 #include <algorithm>
 #include <map>
 
 G_IMPLEMENT_ABSTRACT_META(AbstractContext, AbstractAction, &g_h3DModule)
 G_IMPLEMENT_ABSTRACT_META(AbstractDragDropContext, AbstractContext, &g_h3DModule)
+G_IMPLEMENT_ABSTRACT_META(AbstractDraggingContext, AbstractContext, &g_h3DModule)
 G_IMPLEMENT_META(ContextManager, ActionManager, &g_h3DModule)
 
 TGPointer<AbstractContext> ContextManager::CurrentContext;
@@ -53,6 +55,197 @@ void AbstractContext::RestoreContext()
 {
     if (ContextManager* manager = ContextManager::Get())
         manager->activate_context(getPreviousContext(), true);
+}
+
+bool AbstractContext::isShift()
+{
+    return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
+}
+
+bool AbstractContext::isCtrl()
+{
+    return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
+}
+
+bool AbstractContext::isAlt()
+{
+    return (GetAsyncKeyState(VK_MENU) & 0x8000) != 0;
+}
+
+// ---------------------------------------------------------------- dragging
+
+namespace
+{
+std::vector<AbstractDraggingContext*>& LiveDraggingContexts()
+{
+    static std::vector<AbstractDraggingContext*> live;
+    return live;
+}
+} // namespace
+
+AbstractDraggingContext::AbstractDraggingContext()
+{
+    LiveDraggingContexts().push_back(this);
+}
+
+AbstractDraggingContext::~AbstractDraggingContext()
+{
+    auto& live = LiveDraggingContexts();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void AbstractDraggingContext::ViewportDestroyed(WorldViewPort* port)
+{
+    for (AbstractDraggingContext* context : LiveDraggingContexts())
+        if (context->m_viewport == port)
+            context->m_viewport = nullptr;
+}
+
+void AbstractDraggingContext::onKeyDown(unsigned, unsigned, unsigned, WorldViewPort*) {}
+void AbstractDraggingContext::onKeyUp(unsigned, unsigned, unsigned, WorldViewPort*) {}
+
+void AbstractDraggingContext::onMouseMove(unsigned, GPoint point, WorldViewPort* port)
+{
+    set_viewport(port);
+    during_edit_draging(point);
+}
+
+bool AbstractDraggingContext::onLButtonDown(unsigned, GPoint point, WorldViewPort* port)
+{
+    set_viewport(port);
+    if (isDragging())
+    {
+        const bool taken = cancel_dragging(point);
+        m_dragButton = 0;
+        return taken;
+    }
+    m_dragButton = 1;
+    return start_dragging(point);
+}
+
+void AbstractDraggingContext::onLButtonUp(unsigned, GPoint point, WorldViewPort* port)
+{
+    set_viewport(port);
+    if (isDragging())
+    {
+        stop_dragging(point);
+        m_dragButton = 0;
+    }
+}
+
+void AbstractDraggingContext::onLButtonDblClk(unsigned, GPoint, WorldViewPort* port)
+{
+    set_viewport(port);
+}
+
+void AbstractDraggingContext::onRButtonDown(unsigned, GPoint point, WorldViewPort* port)
+{
+    set_viewport(port);
+    if (isDragging())
+    {
+        cancel_dragging(point);
+        m_dragButton = 0;
+    }
+    else
+        right_button(point);
+}
+
+void AbstractDraggingContext::onRButtonUp(unsigned, GPoint, WorldViewPort* port)
+{
+    set_viewport(port);
+}
+
+void AbstractDraggingContext::onRButtonDblClk(unsigned, GPoint, WorldViewPort* port)
+{
+    set_viewport(port);
+}
+
+bool AbstractDraggingContext::onMButtonDown(unsigned flags, GPoint point, WorldViewPort* port)
+{
+    const bool taken = onLButtonDown(flags, point, port);
+    if (m_dragButton == 1)
+        m_dragButton = 16;
+    return taken;
+}
+
+void AbstractDraggingContext::onMButtonUp(unsigned flags, GPoint point, WorldViewPort* port)
+{
+    onLButtonUp(flags, point, port);
+}
+
+void AbstractDraggingContext::onMButtonDblClk(unsigned, GPoint, WorldViewPort* port)
+{
+    set_viewport(port);
+}
+
+void AbstractDraggingContext::onMouseWheel(unsigned, short, GPoint, WorldViewPort* port)
+{
+    set_viewport(port);
+}
+
+bool AbstractDraggingContext::isReservedKeys()
+{
+    if (isAlt())
+        return false;
+    return !(isShift() && isCtrl());
+}
+
+bool AbstractDraggingContext::preTranslateEvent(WorldViewPort* port)
+{
+    if (!port || port->get_renderer_type() > getMaxRendererType())
+        return false;
+    return !port->viewport_locked(true);
+}
+
+bool AbstractDraggingContext::during_edit_draging(const GPoint& point)
+{
+    if (!isDragging())
+        return false;
+    during_dragging(point);
+    return true;
+}
+
+bool AbstractDraggingContext::stop_dragging(const GPoint&)
+{
+    if (isDragging())
+        setDragging(false);
+    ::ReleaseCapture();
+    return false;
+}
+
+bool AbstractDraggingContext::start_dragging(const GPoint& point)
+{
+    if (!isReservedKeys())
+        return false;
+    setDragging(true);
+    m_lastPoint = point;
+    m_startPoint = point;
+    if (WorldViewPort* port = get_viewport())
+        port->SetCapture();
+    return true;
+}
+
+bool AbstractDraggingContext::cancel_dragging(const GPoint&)
+{
+    setDragging(false);
+    ::ReleaseCapture();
+    return true;
+}
+
+bool AbstractDraggingContext::right_button(const GPoint& point)
+{
+    run_right_button_menu(point);
+    return true;
+}
+
+void AbstractDraggingContext::set_viewport(WorldViewPort* port)
+{
+    m_viewport = port;
+}
+
+WorldViewPort* AbstractDraggingContext::get_viewport() const
+{
+    return m_viewport;
 }
 
 GMetaIndex& ContextManager::DragDropIndex()
@@ -186,6 +379,88 @@ AbstractDragDropContext* ContextManager::GetAbstractDragDropContextFor(
 AbstractDragDropContext* ContextManager::GetAbstractDragDropContextFor(const GObject* object)
 {
     return object ? GetAbstractDragDropContextFor(object->getMetaClass()) : nullptr;
+}
+
+bool ContextManager::preTranslateEvent(AbstractDraggingContext* context, WorldViewPort* port)
+{
+    if (WorldViewPort::RenderingRunning() || !context)
+        return false;
+    return context->preTranslateEvent(port);
+}
+
+AbstractDraggingContext* ContextManager::route(WorldViewPort* port)
+{
+    AbstractContext* current = GetCurrentContext();
+    auto* context = current ? g_cast<AbstractDraggingContext>(current) : nullptr;
+    if (!preTranslateEvent(context, port))
+        return nullptr;
+    context->set_viewport(port);
+    return context;
+}
+
+void ContextManager::onKeyDown(unsigned key, unsigned repeat, unsigned flags,
+                               WorldViewPort* port)
+{
+    if (!port)
+        return;
+    if (AbstractDraggingContext* context = route(port))
+        context->onKeyDown(key, repeat, flags, port);
+}
+
+void ContextManager::onMouseMove(unsigned flags, GPoint point, WorldViewPort* port)
+{
+    AbstractContext* current = GetCurrentContext();
+    auto* dragging = current ? g_cast<AbstractDraggingContext>(current) : nullptr;
+    WorldViewPort* before = dragging ? dragging->get_viewport() : nullptr;
+    if (AbstractDraggingContext* context = route(port))
+    {
+        context->onMouseMove(flags, point, port);
+        context->set_viewport(before);
+    }
+}
+
+void ContextManager::onLButtonDown(unsigned flags, GPoint point, WorldViewPort* port)
+{
+    AbstractDraggingContext* context = route(port);
+    if (context && context->onLButtonDown(flags, point, port))
+        return;
+    for (AbstractContext* candidate : m_background)
+    {
+        auto* background = g_cast<AbstractDraggingContext>(candidate);
+        if (!preTranslateEvent(background, port))
+            continue;
+        background->set_viewport(port);
+        if (background->onLButtonDown(flags, point, port))
+        {
+            activate_context(background, true);
+            return;
+        }
+    }
+}
+
+#define MRV_ROUTE(handler)                                                                     \
+    void ContextManager::handler(unsigned flags, GPoint point, WorldViewPort* port)           \
+    {                                                                                          \
+        if (AbstractDraggingContext* context = route(port))                                    \
+            context->handler(flags, point, port);                                              \
+    }
+MRV_ROUTE(onLButtonUp)
+MRV_ROUTE(onLButtonDblClk)
+MRV_ROUTE(onRButtonDown)
+MRV_ROUTE(onRButtonUp)
+MRV_ROUTE(onRButtonDblClk)
+MRV_ROUTE(onMButtonDown)
+MRV_ROUTE(onMButtonUp)
+MRV_ROUTE(onMButtonDblClk)
+#undef MRV_ROUTE
+
+int ContextManager::onMouseWheel(unsigned flags, short delta, GPoint point, WorldViewPort* port)
+{
+    AbstractDraggingContext* context = route(port);
+    if (!context)
+        return 0;
+    context->onMouseWheel(flags, delta, point, port);
+    return 1;
 }
 
 int ContextManager::onDragOver(void* data, unsigned keyState, const GPoint& point,

@@ -46,11 +46,81 @@ public:
     /// The class of the context to fall back to.
     virtual GString getDefaultContext() const { return GString("SelectionContext"); }
 
+    /// The key is down now.
+    static bool isShift();
+    static bool isCtrl();
+    static bool isAlt();
+
     G_DECLARE_META()
 
 private:
     TGPointer<AbstractContext> m_previous;
     unsigned long m_style = 0;
+};
+
+class WorldViewPort;
+
+/// A context that takes the mouse and keys of a view port and drags with
+/// the left or middle button.
+class AbstractDraggingContext : public AbstractContext
+{
+public:
+    AbstractDraggingContext();
+    ~AbstractDraggingContext() override;
+
+    virtual void onKeyDown(unsigned key, unsigned repeat, unsigned flags, WorldViewPort* port);
+    virtual void onKeyUp(unsigned key, unsigned repeat, unsigned flags, WorldViewPort* port);
+    virtual void onMouseMove(unsigned flags, GPoint point, WorldViewPort* port);
+    /// True when the click was taken: it cancels a drag or starts one.
+    virtual bool onLButtonDown(unsigned flags, GPoint point, WorldViewPort* port);
+    virtual void onLButtonUp(unsigned flags, GPoint point, WorldViewPort* port);
+    virtual void onLButtonDblClk(unsigned flags, GPoint point, WorldViewPort* port);
+    virtual void onRButtonDown(unsigned flags, GPoint point, WorldViewPort* port);
+    virtual void onRButtonUp(unsigned flags, GPoint point, WorldViewPort* port);
+    virtual void onRButtonDblClk(unsigned flags, GPoint point, WorldViewPort* port);
+    virtual bool onMButtonDown(unsigned flags, GPoint point, WorldViewPort* port);
+    virtual void onMButtonUp(unsigned flags, GPoint point, WorldViewPort* port);
+    virtual void onMButtonDblClk(unsigned flags, GPoint point, WorldViewPort* port);
+    virtual void onMouseWheel(unsigned flags, short delta, GPoint point, WorldViewPort* port);
+
+    /// No modifier, Shift alone or Ctrl alone.
+    virtual bool isReservedKeys();
+    /// False for a locked view port or one whose renderer type is above
+    /// getMaxRendererType().
+    virtual bool preTranslateEvent(WorldViewPort* port);
+    virtual int getMaxRendererType() const { return getMaxEditingRendererType(); }
+    /// While dragging, the drag step and true.
+    virtual bool during_edit_draging(const GPoint& point);
+    virtual bool during_dragging(const GPoint&) { return false; }
+    virtual void onSetCursor(const GPoint&) {}
+    virtual bool stop_dragging(const GPoint& point);
+    /// Refused unless isReservedKeys(); remembers the start point and
+    /// captures the mouse for the view port.
+    virtual bool start_dragging(const GPoint& point);
+    virtual bool cancel_dragging(const GPoint& point);
+    virtual bool right_button(const GPoint& point);
+    virtual void set_viewport(WorldViewPort* port);
+    virtual WorldViewPort* get_viewport() const;
+    virtual void run_right_button_menu(const GPoint&) {}
+    virtual void setDragging(bool on) { m_dragging = on; }
+
+    bool isDragging() const { return m_dragging; }
+    int getDragButton() const { return m_dragButton; }
+    const GPoint& getStartPoint() const { return m_startPoint; }
+    const GPoint& getLastPoint() const { return m_lastPoint; }
+    void setLastPoint(const GPoint& point) { m_lastPoint = point; }
+    static int getMaxEditingRendererType() { return 2; }
+    /// The view port is being destroyed: no context keeps it.
+    static void ViewportDestroyed(WorldViewPort* port);
+
+    G_DECLARE_META()
+
+private:
+    bool m_dragging = false;
+    WorldViewPort* m_viewport = nullptr; // cleared when the view port goes
+    int m_dragButton = 0;
+    GPoint m_lastPoint;
+    GPoint m_startPoint;
 };
 
 /// A context that takes objects dragged onto a view port.
@@ -84,8 +154,6 @@ private:
     const GMetaClass& m_objectClass;
 };
 
-class WorldViewPort;
-
 class ContextManager : public ActionManager
 {
 public:
@@ -103,6 +171,27 @@ public:
     /// takes over.
     virtual void selection_changed(const SelectorItemList& old_selection, bool flag);
     virtual void visibility_changed();
+    /// False while a rendering runs or without a context; else the
+    /// context's own answer.
+    virtual bool preTranslateEvent(AbstractDraggingContext* context, WorldViewPort* port);
+    /// View-port events go to the current context when it is a dragging
+    /// context that accepts them, after it was given the view port.
+    virtual void onKeyDown(unsigned key, unsigned repeat, unsigned flags, WorldViewPort* port);
+    /// The context keeps the view port it had before the move.
+    virtual void onMouseMove(unsigned flags, GPoint point, WorldViewPort* port);
+    /// A click the current context does not take goes to the first
+    /// background context that takes it, which becomes current.
+    virtual void onLButtonDown(unsigned flags, GPoint point, WorldViewPort* port);
+    virtual void onLButtonUp(unsigned flags, GPoint point, WorldViewPort* port);
+    virtual void onLButtonDblClk(unsigned flags, GPoint point, WorldViewPort* port);
+    virtual void onRButtonDown(unsigned flags, GPoint point, WorldViewPort* port);
+    virtual void onRButtonUp(unsigned flags, GPoint point, WorldViewPort* port);
+    virtual void onRButtonDblClk(unsigned flags, GPoint point, WorldViewPort* port);
+    virtual void onMButtonDown(unsigned flags, GPoint point, WorldViewPort* port);
+    virtual void onMButtonUp(unsigned flags, GPoint point, WorldViewPort* port);
+    virtual void onMButtonDblClk(unsigned flags, GPoint point, WorldViewPort* port);
+    /// 1 when the wheel reached the context, else 0.
+    virtual int onMouseWheel(unsigned flags, short delta, GPoint point, WorldViewPort* port);
     /// The drop goes to the drag-and-drop context of the dragged object.
     virtual int onDragOver(void* data, unsigned keyState, const GPoint& point, GObject* object);
     virtual int onDrop(void* data, unsigned keyState, const GPoint& point, GObject* object);
@@ -150,6 +239,9 @@ public:
 
 private:
     friend class AbstractContext;
+    /// The current dragging context, given the view port, when it accepts
+    /// events from it; else null.
+    AbstractDraggingContext* route(WorldViewPort* port);
     std::vector<AbstractContext*> m_background;
     static TGPointer<AbstractContext> CurrentContext;
 };

@@ -10,6 +10,7 @@
 #include "platform/windows.h"
 #include "render/OpenGLRenderer.h"
 #include "scene3d/CScene.h"
+#include "scene3d/ContextManager.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/ObjectSelector.h"
 
@@ -308,6 +309,7 @@ WorldViewPort::~WorldViewPort()
 {
     if (gPlayback == this)
         gPlayback = nullptr;
+    AbstractDraggingContext::ViewportDestroyed(this);
     delete m_renderingList;
     delete_background_map();
 }

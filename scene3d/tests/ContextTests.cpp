@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 class SelectionContext : public AbstractContext
@@ -37,6 +39,20 @@ class ZoomContext : public SelectionContext
 {
 public:
     ZoomContext() { set_style(AC_Backup | AC_Transient | AC_Redraw, true); }
+    G_DECLARE_META()
+};
+
+// Counts its drag steps.
+class StretchContext : public AbstractDraggingContext
+{
+public:
+    bool during_dragging(const GPoint& point) override
+    {
+        ++steps;
+        setLastPoint(point);
+        return true;
+    }
+    int steps = 0;
     G_DECLARE_META()
 };
 
@@ -66,6 +82,7 @@ public:
 G_IMPLEMENT_META(SelectionContext, AbstractContext, &g_h3DModule)
 G_IMPLEMENT_META(MoveContext, SelectionContext, &g_h3DModule)
 G_IMPLEMENT_META(ZoomContext, SelectionContext, &g_h3DModule)
+G_IMPLEMENT_META(StretchContext, AbstractDraggingContext, &g_h3DModule)
 G_IMPLEMENT_META(DroppedThing, GObject, &g_h3DModule)
 G_IMPLEMENT_META(SpecialThing, DroppedThing, &g_h3DModule)
 G_IMPLEMENT_META(ThingDropContext, AbstractDragDropContext, &g_h3DModule)
@@ -129,6 +146,108 @@ TEST_F(SceneContexts, StackingSkipsTransientContextsAndDisabledOnesRefuse)
     EXPECT_EQ(ContextManager::GetCurrentContext(), selection);
     manager.activate_context(nullptr, true);
     EXPECT_EQ(ContextManager::GetCurrentContext(), selection);
+}
+
+TEST_F(SceneContexts, DraggingFollowsTheButtonsAndRefusesReservedKeysAndLockedPorts)
+{
+    auto* stretch = context<StretchContext>();
+    ASSERT_NE(stretch, nullptr);
+    WorldViewPort view;
+    view.set_renderer_type(2);
+    EXPECT_TRUE(stretch->preTranslateEvent(&view));
+
+    // Moves before a drag are no steps; a middle drag runs from down to up.
+    stretch->onMouseMove(0, GPoint(1, 1), &view);
+    EXPECT_TRUE(stretch->onMButtonDown(0, GPoint(3, 4), &view));
+    EXPECT_EQ(stretch->get_viewport(), &view);
+    EXPECT_EQ(stretch->getDragButton(), 16);
+    stretch->onMouseMove(0, GPoint(5, 9), &view);
+    EXPECT_EQ(stretch->getStartPoint(), GPoint(3, 4));
+    EXPECT_EQ(stretch->getLastPoint(), GPoint(5, 9));
+    stretch->onMButtonUp(0, GPoint(5, 9), &view);
+    EXPECT_FALSE(stretch->isDragging());
+    EXPECT_EQ(stretch->getDragButton(), 0);
+    EXPECT_EQ(stretch->steps, 1);
+
+    // A left click while dragging cancels the drag; the right button too.
+    EXPECT_TRUE(stretch->onLButtonDown(0, GPoint(), &view));
+    EXPECT_TRUE(stretch->onLButtonDown(0, GPoint(), &view));
+    EXPECT_FALSE(stretch->isDragging());
+    EXPECT_TRUE(stretch->onLButtonDown(0, GPoint(), &view));
+    stretch->onRButtonDown(0, GPoint(), &view);
+    EXPECT_FALSE(stretch->isDragging());
+
+    // Alt, or Shift with Ctrl, is not for dragging.
+    const struct
+    {
+        std::vector<int> keys;
+        bool reserved;
+    } cases[] = {{{}, true},
+                 {{VK_SHIFT}, true},
+                 {{VK_CONTROL}, true},
+                 {{VK_MENU}, false},
+                 {{VK_SHIFT, VK_CONTROL}, false}};
+    for (const auto& c : cases)
+    {
+        for (int key : c.keys)
+            MrvInjectKey(key, TRUE);
+        EXPECT_EQ(stretch->isReservedKeys(), c.reserved) << c.keys.size();
+        EXPECT_EQ(stretch->onLButtonDown(0, GPoint(), &view), c.reserved) << c.keys.size();
+        stretch->onLButtonUp(0, GPoint(), &view);
+        for (int key : c.keys)
+            MrvInjectKey(key, FALSE);
+    }
+
+    // Rendered or locked view ports take no events.
+    view.set_renderer_type(3);
+    EXPECT_FALSE(stretch->preTranslateEvent(&view));
+    view.set_renderer_type(2);
+    view.lock_viewport(true);
+    EXPECT_FALSE(stretch->preTranslateEvent(&view));
+    EXPECT_FALSE(stretch->preTranslateEvent(nullptr));
+}
+
+TEST_F(SceneContexts, ViewPortEventsReachOnlyACurrentDraggingContextThatAcceptsThem)
+{
+    auto* stretch = context<StretchContext>();
+    WorldViewPort first, second;
+    first.set_renderer_type(2);
+    second.set_renderer_type(2);
+    // The selection context is no dragging context.
+    EXPECT_EQ(manager.onMouseWheel(0, 120, GPoint(), &first), 0);
+
+    manager.activate_context(stretch, false);
+    EXPECT_EQ(manager.onMouseWheel(0, 120, GPoint(), &first), 1);
+    manager.onLButtonDown(0, GPoint(2, 2), &first);
+    EXPECT_TRUE(stretch->isDragging());
+    // A move elsewhere is a step, and the context keeps its view port.
+    manager.onMouseMove(0, GPoint(4, 6), &second);
+    EXPECT_EQ(stretch->steps, 1);
+    EXPECT_EQ(stretch->get_viewport(), &first);
+
+    // Locked view ports and running renderings drop the events.
+    second.lock_viewport(true);
+    manager.onMouseMove(0, GPoint(5, 5), &second);
+    manager.onLButtonUp(0, GPoint(5, 5), &second);
+    EXPECT_TRUE(stretch->isDragging());
+    WorldViewPort::SequentialRendering(true);
+    manager.onLButtonUp(0, GPoint(5, 5), &first);
+    EXPECT_TRUE(stretch->isDragging());
+    WorldViewPort::SequentialRendering(false);
+    manager.onLButtonUp(0, GPoint(5, 5), &first);
+    EXPECT_FALSE(stretch->isDragging());
+    EXPECT_EQ(stretch->steps, 1);
+}
+
+TEST_F(SceneContexts, ADraggingContextForgetsADestroyedViewPort)
+{
+    auto* stretch = context<StretchContext>();
+    {
+        WorldViewPort view;
+        stretch->onLButtonDblClk(0, GPoint(), &view);
+        EXPECT_EQ(stretch->get_viewport(), &view);
+    }
+    EXPECT_EQ(stretch->get_viewport(), nullptr);
 }
 
 TEST_F(SceneContexts, AShortcutActivatesItsContextAndOtherKeysAreLeft)
