@@ -231,18 +231,17 @@ const char* ShortcutManager::getAction(unsigned key, int, void*)
     return nullptr;
 }
 
-bool ShortcutManager::parse(const GString& specification, unsigned short& key,
-                            unsigned short& flags)
+bool ShortcutManager::parse(const GString& combination, unsigned short& key, unsigned short& flags)
 {
     // Key names may hold blanks and '+' ("Page Up", "Num +"): the longest
     // name that ends at the end or before a '+' is taken. A modifier name is
     // a modifier when more follows its '+'; at the end it is a key ("Alt").
-    const std::string spec = specification.str();
+    const std::string text = combination.str();
     unsigned short modifiers = 0;
     size_t pos = 0;
-    while (pos < spec.size())
+    while (pos < text.size())
     {
-        const std::string rest = spec.substr(pos);
+        const std::string rest = text.substr(pos);
         bool modifier = false;
         for (const Modifier& m : kModifiers)
         {
@@ -303,23 +302,23 @@ void ShortcutManager::addShortcat(GString& line)
     while (end < text.size() && !IsBlank(text[end]))
         ++end;
     GString className(text.substr(start, end - start));
-    GString specification = TrimBlanks(text.substr(end));
-    if (className.isEmpty() || specification.isEmpty())
+    GString combination = TrimBlanks(text.substr(end));
+    if (className.isEmpty() || combination.isEmpty())
         return;
     // The combination leaves whoever has it, also when it is written in
     // another order ("Shift+Ctrl+F9"); their texts lose it too.
     unsigned short key = 0, flags = 0;
-    const bool parsed = parse(specification, key, flags);
+    const bool parsed = parse(combination, key, flags);
     const GString canonical = parsed && key ? getHotKeyString(key, flags) : GString();
     std::vector<GString> changed;
-    if (specification != "none")
+    if (combination != "none")
         for (int i = 0; i < getShortcutCount(); ++i)
         {
             AbstractShortcut* s = getShortcutAt(i);
             if (!s || s->get_key() == 0)
                 continue;
             GString held = s->getHotKeyString();
-            if (held == specification || (!canonical.isEmpty() && held == canonical))
+            if (held == combination || (!canonical.isEmpty() && held == canonical))
             {
                 s->set_key(0, 0);
                 changed.push_back(s->action_name(nullptr));

@@ -132,7 +132,7 @@ public:
     /// Clears every key, then binds the lines of the text (";" comments).
     virtual void setShortcuts(GString text);
     virtual void getShortcuts(GString& text);
-    /// Binds one line "ActionClass specification".
+    /// Binds one line "ActionClass combination".
     virtual void addShortcat(GString& line);
     /// `text` with " (shortcut)" appended when the class has a key.
     virtual GString addShortcutText(const char* class_name, GString& text);
@@ -165,6 +165,6 @@ public:
 private:
     /// The modifiers held now, with bits for the left and right keys.
     unsigned short get_flags();
-    /// Reads a specification; false when it names no key and no "none".
-    bool parse(const GString& specification, unsigned short& key, unsigned short& flags);
+    /// Reads a key combination; false when it names no key and no "none".
+    bool parse(const GString& combination, unsigned short& key, unsigned short& flags);
 };

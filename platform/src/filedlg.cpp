@@ -755,10 +755,10 @@ LRESULT OnCdm(FileDialog* d, UINT m, WPARAM wp, LPARAM lp)
         return CopyText(TextOf(GetDlgItem(d->frame, edt1)), wp, lp);
     case CDM_GETFILEPATH:
     {
-        std::string spec = Trim(TextOf(GetDlgItem(d->frame, edt1)));
-        std::string path = spec.empty() ? d->folder : spec.find('"') != std::string::npos
-                                                          ? Join(d->folder, spec)
-                                                          : Resolve(d->folder, spec);
+        std::string typed = Trim(TextOf(GetDlgItem(d->frame, edt1)));
+        std::string path = typed.empty()                          ? d->folder
+                           : typed.find('"') != std::string::npos ? Join(d->folder, typed)
+                                                                  : Resolve(d->folder, typed);
         return CopyText(path, wp, lp);
     }
     case CDM_GETFOLDERPATH:

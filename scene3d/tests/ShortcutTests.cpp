@@ -97,7 +97,7 @@ TEST_F(ShortcutTest, EveryKeyNameSurvivesTextAndRegistry)
     SetEnvironmentVariableA("MRV_REGISTRY_FILE", nullptr);
 }
 
-TEST_F(ShortcutTest, SpecificationAndToolTip)
+TEST_F(ShortcutTest, CombinationAndToolTip)
 {
     ActionManager actions;
     actions.Init();
