@@ -3,6 +3,27 @@
 #include "base/ModuleRegistry.h"
 #include "platform/mfc/afxmodule.h"
 
+BOOL MrvExtensionLibraryEntry(AFX_EXTENSION_MODULE& state, HINSTANCE module, DWORD reason,
+                              HINSTANCE* handle)
+{
+    if (reason == DLL_PROCESS_ATTACH)
+    {
+        if (!OnDllProcessAttach(module, 0, true))
+            return FALSE;
+        if (!AfxInitExtensionModule(state, module))
+            return FALSE;
+        // Joins the framework's resource chain.
+        new CDynLinkLibrary(state);
+        *handle = module;
+    }
+    else if (reason == DLL_PROCESS_DETACH)
+    {
+        AfxTermExtensionModule(state);
+        OnDllProcessDetach(module);
+    }
+    return TRUE;
+}
+
 namespace
 {
 const char moduleAnchor = 0;
@@ -10,23 +31,7 @@ AFX_EXTENSION_MODULE extensionModule;
 
 BOOL WINAPI GuiEntry(HINSTANCE module, DWORD reason, LPVOID)
 {
-    if (reason == DLL_PROCESS_ATTACH)
-    {
-        if (!OnDllProcessAttach(module, 0, true))
-            return FALSE;
-        if (!AfxInitExtensionModule(extensionModule, module))
-            return FALSE;
-        // Joins the framework's resource chain: our dialogs and strings are
-        // found by the framework's resource search.
-        new CDynLinkLibrary(extensionModule);
-        g_hGuiModule = module;
-    }
-    else if (reason == DLL_PROCESS_DETACH)
-    {
-        AfxTermExtensionModule(extensionModule);
-        OnDllProcessDetach(module);
-    }
-    return TRUE;
+    return MrvExtensionLibraryEntry(extensionModule, module, reason, &g_hGuiModule);
 }
 } // namespace
 
