@@ -12,3 +12,8 @@
 #define IDC_WVP_DISABLED 12008
 #define IDC_WVP_WIDTH 10024
 #define IDC_WVP_HEIGHT 10025
+
+// The dialog asking where a dropped object goes.
+#define IDD_CONTENTS_DROP 12011
+#define IDC_DROP_ADD_TO_CONTENTS 12002
+#define IDC_DROP_NEW_CONTENTS 12004
