@@ -18,6 +18,7 @@
 #include "scene3d/GProjection.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/WorldViewPort.h"
+#include "scene3d/vegetation/FuzzyCell.h"
 
 #include <algorithm>
 #include <cctype>
@@ -238,10 +239,17 @@ void CScene::loadNewVersionOfMRV(ipstream& is)
     case 4:
     {
         const unsigned char pyramidal = is.readByte();
-        is.readByte(); // needles mode of the vegetation cells
-        is.readByte(); // their no-transparency flag
+        const unsigned char needles = is.readByte();
+        const unsigned char noTransparency = is.readByte();
         is.check();
-        WorldViewPort::UsePyramidalDepthBuffer(pyramidal != 0);
+        // Settings of the whole program: only the current scene sets them,
+        // not a trial read.
+        if (Scene() == this)
+        {
+            WorldViewPort::UsePyramidalDepthBuffer(pyramidal != 0);
+            FuzzyCell::FastNeedles = FuzzyCell::NeedlesType(needles);
+            FuzzyCell::NoTransparency = noTransparency;
+        }
         break;
     }
     case 5:

@@ -14,6 +14,7 @@
 #include "scene3d/UndoBuffer.h"
 #include "scene3d/WorldViewPort.h"
 #include "scene3d/lights/LightSource.h"
+#include "scene3d/vegetation/FuzzyCell.h"
 #include "platform/mfc/afxcmd.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +236,66 @@ TEST_F(SceneProject, WrongHeadersAreRefusedAndTheSceneStays)
     EXPECT_FALSE(Load(doc, std::string(os.buffer(), size_t(os.length()))));
     EXPECT_EQ(gText, "Can't load DLL with old classes");
     EXPECT_EQ(doc.getCount(), 3);
+}
+
+TEST_F(SceneProject, EachBodyVersionReadsItsOwnSettingsBeforeTheWindows)
+{
+    CScene doc;
+    ASSERT_EQ(G3D_Object::Scene(), static_cast<G3D_Scene*>(&doc));
+    Populate(doc, 3);
+    const bool pyramidal = WorldViewPort::UsePyramidalDepthBuffer();
+    const std::string good = Save(doc);
+    // Header and body version, the scene, an empty windows block.
+    ASSERT_EQ(good.substr(good.size() - 9), std::string("\xFF\xFF\xFF\xFF\x02\0\0\0\0", 9));
+    const std::string scene = good.substr(6, good.size() - 6 - 9);
+    const std::string windows = good.substr(good.size() - 9);
+    const std::string oldWindows("\0\0\0\0", 4); // block version 1, no window
+    const std::string tooManyWindows("\xFF\xFF\xFF\xFF\x02\x40\0\0\0", 9);
+    const std::string noPreferences("\x01\0\0\0\0", 5);
+    struct Case
+    {
+        char version;
+        std::string settings;
+        std::string windows;
+        bool ok;
+        bool pyramidal; // the settings afterwards
+        int needles;
+        int noTransparency;
+    } cases[] = {
+        {7, "", windows, true, false, 255, 0},
+        {6, "", oldWindows, true, false, 255, 0},
+        {5, noPreferences, windows, true, false, 255, 0},
+        {4, std::string("\x01\x02\x01", 3), windows, true, true, 2, 1},
+        {4, std::string("\x00\x01\x00", 3), oldWindows, true, false, 1, 0},
+        {4, std::string("\x07\xFE\x00", 3), windows, true, true, 254, 0},
+        // Settings missing or where they do not belong, or a bad windows
+        // block after them: refused, and nothing of them is kept.
+        {4, "", windows, false, false, 255, 0},
+        {4, std::string("\x01\x02", 2), windows, false, false, 255, 0},
+        {4, std::string("\x01\x02\x01", 3), tooManyWindows, false, false, 255, 0},
+        {5, "", windows, false, false, 255, 0},
+        {7, std::string("\x01\x02\x01", 3), windows, false, false, 255, 0},
+    };
+    for (const Case& c : cases)
+    {
+        WorldViewPort::UsePyramidalDepthBuffer(false);
+        FuzzyCell::FastNeedles = FuzzyCell::Undefined;
+        FuzzyCell::NoTransparency = 0;
+        const std::string bytes =
+            std::string("\x05MRV2", 5) + c.version + scene + c.settings + c.windows;
+        const std::string label = std::to_string(int(c.version)) + "/" +
+                                  std::to_string(c.settings.size()) + "/" +
+                                  std::to_string(c.windows.size());
+        EXPECT_EQ(Load(doc, bytes), c.ok) << label;
+        EXPECT_EQ(WorldViewPort::UsePyramidalDepthBuffer(), c.pyramidal) << label;
+        EXPECT_EQ(int(FuzzyCell::FastNeedles), c.needles) << label;
+        EXPECT_EQ(int(FuzzyCell::NoTransparency), c.noTransparency) << label;
+        EXPECT_EQ(doc.getCount(), 3) << label;
+    }
+    WorldViewPort::UsePyramidalDepthBuffer(pyramidal);
+    FuzzyCell::FastNeedles = FuzzyCell::Undefined;
+    FuzzyCell::NoTransparency = 0;
+    EXPECT_EQ(Save(doc), good);
 }
 
 TEST_F(SceneProject, TruncatedAndFlippedFilesNeverHarmTheScene)
