@@ -618,7 +618,14 @@ void Projects(Seeds& seeds)
     doc.get_background_color_track().insert_key(
         new GFColorAnimatableParameter(2, GFColor(0.5f, 0.25f, 0.125f)));
     doc.get_controller().setFrameRange(5, 60, false);
-    seeds.add(Written([&](opstream& os) { doc.save_desktop(os); }));
+    const std::string current = Written([&](opstream& os) { doc.save_desktop(os); });
+    seeds.add(current);
+    // Older bodies: version 4 with its three settings, version 6 with a
+    // windows block of the first kind (count only).
+    const std::string scene = current.substr(6, current.size() - 6 - 9);
+    seeds.add(current.substr(0, 5) + '\x04' + scene + std::string("\x01\x02\x01", 3) +
+              current.substr(current.size() - 9));
+    seeds.add(current.substr(0, 5) + '\x06' + scene + std::string(4, '\0'));
 }
 
 int main(int argc, char** argv)
