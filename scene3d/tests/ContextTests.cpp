@@ -459,6 +459,14 @@ TEST_F(SceneContexts, ADraggingContextDrawsInTheGivenViewPortAndKeepsItsOwn)
     EXPECT_EQ(stretch->get_viewport(), &own);
 }
 
+TEST_F(SceneContexts, TheSelectorGivesTheManagersFolders)
+{
+    manager.setStylePath("/styles/dark");
+    manager.setUIPath("/ui");
+    EXPECT_STREQ(ObjectSelector::Get()->getStylePath().c_str(), "/styles/dark");
+    EXPECT_STREQ(ObjectSelector::Get()->getUIPath().c_str(), "/ui");
+}
+
 TEST_F(SceneContexts, ADraggingContextForgetsADestroyedViewPort)
 {
     auto* stretch = context<StretchContext>();
