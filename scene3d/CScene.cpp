@@ -448,6 +448,16 @@ void CScene::DeleteContents()
     G3D_Object::EvokeCallback(1, &scene);
     removeHeldProject();
     COleServerDoc::DeleteContents();
+    // The view ports show the empty scene as lines.
+    if (WorldViewPort::RenderingRunning())
+        return;
+    for (CView* view : Views())
+        if (auto* port = dynamic_cast<WorldViewPort*>(view))
+            if (!port->background_rendering())
+            {
+                port->set_renderer_type(1);
+                port->invalidate_scene();
+            }
 }
 
 void CScene::OnChangedViewList()

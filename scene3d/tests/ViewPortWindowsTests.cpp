@@ -159,6 +159,39 @@ TEST_F(WindowsFixture, AnOldWindowsBlockResetsTheState)
     EXPECT_EQ(after[0].state, std::string({1, 0, 1, 0, 1}));
 }
 
+TEST_F(WindowsFixture, NewContentsShowTheViewPortsAsLinesUnlessARenderingRuns)
+{
+    ASSERT_TRUE(doc);
+    GProjection* top = Open(WorldViewPort::WVP_Top, SIZE{160, 120});
+    GProjection* front = Open(WorldViewPort::WVP_Front, SIZE{160, 120});
+    ASSERT_TRUE(top && front);
+    WorldViewPort* a = top->get_viewport();
+    WorldViewPort* b = front->get_viewport();
+    const struct
+    {
+        bool running;     // a sequential rendering is held
+        bool background;  // the second view port renders in the background
+        int a, b;         // renderer types afterwards
+    } cases[] = {{false, false, 1, 1}, {false, true, 1, 4}, {true, false, 4, 4}};
+    for (const auto& c : cases)
+    {
+        for (WorldViewPort* port : {a, b})
+        {
+            port->set_renderer_type(4);
+            port->need_redraw_scene(false);
+        }
+        b->background_rendering(c.background);
+        WorldViewPort::SequentialRendering(c.running);
+        doc->DeleteContents();
+        WorldViewPort::SequentialRendering(false);
+        b->background_rendering(false);
+        EXPECT_EQ(a->get_renderer_type(), c.a) << c.running << c.background;
+        EXPECT_EQ(b->get_renderer_type(), c.b) << c.running << c.background;
+        EXPECT_EQ(a->need_redraw_scene(), c.a == 1);
+        EXPECT_EQ(b->need_redraw_scene(), c.b == 1);
+    }
+}
+
 TEST_F(WindowsFixture, AWindowCountBeyondTheDataIsRefused)
 {
     ASSERT_TRUE(doc);
