@@ -605,7 +605,7 @@ void CScene::removeHeldProject()
 
 bool CScene::canFetch() const
 {
-    return m_held && !WorldViewPort::RenderingRunning();
+    return m_held && !WorldViewPort::RenderingRunning() && !G3D_Object::InputGrabbedBy();
 }
 
 void CScene::OnUpdateFileFetch(CCmdUI* ui)
