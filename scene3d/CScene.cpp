@@ -30,6 +30,7 @@
 #include <vector>
 
 G_IMPLEMENT_META(CScene, G3D_Scene, &g_h3DModule)
+IMPLEMENT_DYNCREATE(CScene, COleServerDoc)
 
 bool CScene::m_IncrementalSave = false;
 long CScene::m_BackupNumber = 5;

@@ -459,6 +459,18 @@ TEST_F(SceneProject, SaveModifiedAsksOnlyForAModifiedScene)
     EXPECT_EQ(gAsked, 3);
 }
 
+TEST(SceneDocumentClass, TheFrameworkMakesTheDocumentByName)
+{
+    CRuntimeClass* rc = CRuntimeClass::FromName("CScene");
+    ASSERT_NE(rc, nullptr);
+    EXPECT_EQ(rc->m_pBaseClass, RUNTIME_CLASS(COleServerDoc));
+    CObject* made = rc->CreateObject();
+    auto* doc = dynamic_cast<CScene*>(made);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetRuntimeClass(), rc);
+    delete made;
+}
+
 TEST_F(SceneProject, SceneRootKeepsItsStatesAndServices)
 {
     CScene doc;
