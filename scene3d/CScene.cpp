@@ -6,7 +6,6 @@
 #include "base/pstream.h"
 #include "gui/GArchiveStream.h"
 #include "gui/GMfcHelpers.h"
-#include "gui/GPreference.h"
 #include "gui/MsgBox.h"
 #include "platform/mfc/afxcmd.h"
 #include "platform/mfc/afxexcept.h"
@@ -254,11 +253,8 @@ void CScene::loadNewVersionOfMRV(ipstream& is)
         break;
     }
     case 5:
-    {
-        GPreferencesList preferences(true);
-        preferences.load_project_data(is);
+        read_project_preferences(is);
         break;
-    }
     default:
         break;
     }
@@ -340,9 +336,15 @@ bool CScene::loadProjectFromStream(ipstream& is)
     try
     {
         const std::string bytes = ReadAll(is);
-        // A trial read into a scene of its own: the present one is touched
-        // only when the whole project has been read.
+        // A trial read into a scene of its own: the present one, and the
+        // settings of the whole program, are touched only when the whole
+        // project has been read.
         {
+            struct Trial
+            {
+                Trial() { TrialRead(true); }
+                ~Trial() { TrialRead(false); }
+            } trialRead;
             CScene trial;
             impstream probe(bytes.data(), long(bytes.size()));
             trial.load_desktop(probe);

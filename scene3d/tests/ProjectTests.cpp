@@ -4,6 +4,7 @@
 #include "SceneTestSupport.h"
 
 #include "base/FileSystem.h"
+#include "gui/GPreference.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows.h"
 #include "render/GRenderingFilter.h"
@@ -50,6 +51,33 @@ public:
 } // namespace
 
 G_IMPLEMENT_META(MarkFilter, GRenderingFilter, &g_h3DModule)
+
+namespace
+{
+// A setting of the whole program kept in projects while `written` is set.
+class GrassPrefs : public GPreference
+{
+public:
+    void save() override {}
+    void load() override {}
+    void save_project_data(opstream& os) override
+    {
+        if (written)
+            os << density;
+    }
+    void load_project_data(ipstream& is) override
+    {
+        is >> density;
+        ++loads;
+    }
+    static inline bool written = false;
+    static inline int density = 0;
+    static inline int loads = 0;
+    G_DECLARE_META()
+};
+} // namespace
+
+G_IMPLEMENT_META(GrassPrefs, GPreference, &g_h3DModule)
 
 namespace
 {
@@ -296,6 +324,45 @@ TEST_F(SceneProject, EachBodyVersionReadsItsOwnSettingsBeforeTheWindows)
     FuzzyCell::FastNeedles = FuzzyCell::Undefined;
     FuzzyCell::NoTransparency = 0;
     EXPECT_EQ(Save(doc), good);
+}
+
+TEST_F(SceneProject, ProjectPreferencesAreSetOnlyByALoadThatSucceeds)
+{
+    CScene doc;
+    ASSERT_EQ(G3D_Object::Scene(), static_cast<G3D_Scene*>(&doc));
+    Populate(doc, 2);
+    GrassPrefs::written = true;
+    GrassPrefs::density = 41;
+    const std::string good = Save(doc);
+    GrassPrefs::written = false;
+    std::string bad = good;
+    bad.replace(bad.size() - 4, 4, std::string("\x40\0\0\0", 4)); // 64 windows, no data
+    // A body of version 5 carries them after the scene as well.
+    const std::string scene = good.substr(6, good.size() - 6 - 9);
+    ompstream block;
+    GrassPrefs::written = true;
+    GrassPrefs::density = 43;
+    GPreferencesList(true).save_project_data(block);
+    GrassPrefs::written = false;
+    const std::string prefs(block.buffer(), size_t(block.length()));
+    const std::string v5 = std::string("\x05MRV2\x05", 6) + scene + prefs + good.substr(good.size() - 9);
+
+    const struct
+    {
+        const std::string* bytes;
+        bool ok;
+        int density;
+        int loads;
+    } cases[] = {{&bad, false, 0, 0}, {&good, true, 41, 1}, {&v5, true, 43, 2}};
+    for (const auto& c : cases)
+    {
+        GrassPrefs::density = 0;
+        GrassPrefs::loads = 0;
+        EXPECT_EQ(Load(doc, *c.bytes), c.ok) << c.loads;
+        EXPECT_EQ(GrassPrefs::density, c.density) << c.loads;
+        EXPECT_EQ(GrassPrefs::loads, c.loads) << c.loads;
+    }
+    EXPECT_FALSE(G3D_Scene::TrialRead());
 }
 
 TEST_F(SceneProject, TruncatedAndFlippedFilesNeverHarmTheScene)
