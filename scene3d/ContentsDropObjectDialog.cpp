@@ -1,8 +1,6 @@
 #include "scene3d/ContentsDropObjectDialog.h"
 
-
-ContentsDropObjectDialog::ContentsDropObjectDialog(unsigned id, CWnd* parent)
-    : GDialog(id, parent)
+ContentsDropObjectDialog::ContentsDropObjectDialog(unsigned id, CWnd* parent) : GDialog(id, parent)
 {
 }
 

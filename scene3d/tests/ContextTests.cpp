@@ -433,8 +433,7 @@ TEST_F(SceneContexts, CommandsReachTheCurrentContextsMessageMap)
         stretch->steps = steps;
         RecordingCmdUI ui;
         ui.m_nID = ID_STRETCH_EVEN;
-        EXPECT_EQ(manager.onCmdMsg(ID_STRETCH_EVEN, CN_UPDATE_COMMAND_UI, &ui, nullptr, &view),
-                  1);
+        EXPECT_EQ(manager.onCmdMsg(ID_STRETCH_EVEN, CN_UPDATE_COMMAND_UI, &ui, nullptr, &view), 1);
         EXPECT_EQ(ui.enabled, steps == 0);
     }
 
