@@ -18,6 +18,7 @@
 #include "render/Z_Buffer.h"
 #include "scene3d/CScene.h"
 #include "scene3d/ContextManager.h"
+#include "scene3d/Freshener.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/ObjectSelector.h"
 #include "scene3d/Scene3DModule.h"
@@ -178,6 +179,7 @@ GObject* WorldViewPort::set_owner(GObject* owner)
     GObject* previous = m_owner.get();
     m_owner = owner;
     m_realOwner = owner;
+    m_freshener = dynamic_cast<Freshener*>(owner);
     return previous;
 }
 
@@ -644,6 +646,9 @@ void WorldViewPort::update_viewport_parameters(int rendererType)
 
 void WorldViewPort::viewport_location_changed()
 {
+    // The owner's interface is used only while the owner lives.
+    if (m_freshener && m_owner.get() && !m_freshener->get_fresh_event())
+        m_freshener->refresh(this);
     Projector::viewport_location_changed();
     m_initialInfo = getProjectorInfo();
     m_oldCamera = getCameraInfo();

@@ -16,6 +16,7 @@
 
 class CScene;
 class CWnd;
+class Freshener;
 class G3D_Object;
 class G3D_Object_List;
 class G3D_ObjectListToRender;
@@ -143,7 +144,8 @@ public:
     G3D_Object* getRootObject() const;
 
     /// The object the view port looks through (a camera or a light); null
-    /// for a free view port. Returns the previous owner.
+    /// for a free view port. An owner that is a Freshener is refreshed
+    /// after every change of the camera. Returns the previous owner.
     GObject* set_owner(GObject* owner);
     /// Null once the owner is destroyed.
     GObject* get_owner() const { return m_owner.get(); }
@@ -389,6 +391,7 @@ private:
     CameraParameters_Info m_oldCamera;
     GPointer m_owner;
     GObject* m_realOwner = nullptr;
+    Freshener* m_freshener = nullptr;
     RGB_Color m_ownBackground;
     ProjectorInfo m_initialInfo;
     OpenGLRenderer* m_opengl = nullptr;
