@@ -34,6 +34,10 @@
 
 namespace
 {
+// Kinds of message box.
+constexpr unsigned long kWarningBox = 0;
+constexpr unsigned long kErrorBox = 1;
+
 // Every view port answers it, so the routing finds the active one.
 constexpr UINT ID_WVP_LOCATE = 35046;
 
@@ -917,8 +921,8 @@ bool WorldViewPort::set_background_map(const char* name)
     SetCursor(old);
     if (!map)
     {
-        MsgBox::message_box(MB_OK | MB_ICONEXCLAMATION,
-                            GString(g_h3DModule, IDS_WVP_CANT_LOAD_MAP).c_str(), name);
+        MsgBox::message_box(kWarningBox, GString(g_h3DModule, IDS_WVP_CANT_LOAD_MAP).c_str(),
+                            name);
         return false;
     }
     set_background_filename(name);
@@ -1008,7 +1012,7 @@ void WorldViewPort::save_picture_as()
     {
         // Nothing is written over the old file; the user learns of it.
         GString format(g_hGuiModule, IDS_GV_CANT_SAVE_MAP);
-        MsgBox::message_box(MB_OK | MB_ICONERROR, format.c_str(), file.c_str());
+        MsgBox::message_box(kErrorBox, format.c_str(), file.c_str());
     }
 }
 
@@ -1016,7 +1020,7 @@ void WorldViewPort::save_depth_buffer_as()
 {
     if (!get_depth_buffer())
     {
-        MsgBox::message_box(GString(g_h3DModule, IDS_WVP_NO_DEPTH_BUFFER).c_str(), MB_OK);
+        MsgBox::message_box(GString(g_h3DModule, IDS_WVP_NO_DEPTH_BUFFER).c_str(), kWarningBox);
         return;
     }
     save_picture_as();
