@@ -303,6 +303,29 @@ void WorldViewPort::SequentialRendering(bool begin)
 
 IMPLEMENT_DYNCREATE(WorldViewPort, GMRVView)
 
+const ::type_info WorldViewPort::gTypeInfo_("WorldViewPort");
+const ::GMetaClass WorldViewPort::gMetaClass_(&g_h3DModule, WorldViewPort::gTypeInfo_,
+                                              "MFCWorldViewPort", nullptr,
+                                              &::GDefaultDestroyer<WorldViewPort>,
+                                              &GObject::gMetaClass_);
+
+const ::type_info& WorldViewPort::getTypeInfo_() const
+{
+    return gTypeInfo_;
+}
+
+void* WorldViewPort::cast_to_(const ::type_info& type) const
+{
+    if (type == gTypeInfo_)
+        return const_cast<WorldViewPort*>(this);
+    return GObject::cast_to_(type);
+}
+
+const ::GMetaClass* WorldViewPort::getMetaClass() const
+{
+    return &gMetaClass_;
+}
+
 BEGIN_MESSAGE_MAP(WorldViewPort, GMRVView)
 ON_WM_SIZE()
 ON_WM_ERASEBKGND()

@@ -31,10 +31,14 @@ class OpenGLRenderer;
 class ipstream;
 class opstream;
 
-class WorldViewPort : public GMRVView, public Projector
+class WorldViewPort : public GMRVView, public GObject, public Projector
 {
     DECLARE_DYNCREATE(WorldViewPort)
 public:
+    /// Registered as "MFCWorldViewPort", found by derivation; made only by
+    /// the framework's dynamic creation.
+    G_DECLARE_META()
+
     /// The kinds of view.
     enum WVP_Config_Type
     {
