@@ -360,6 +360,8 @@ WorldViewPort::~WorldViewPort()
 {
     if (gPlayback == this)
         gPlayback = nullptr;
+    if (G3D_Object::PointedViewport() == static_cast<Projector*>(this))
+        G3D_Object::PointedViewport(nullptr);
     AbstractDraggingContext::ViewportDestroyed(this);
     delete m_renderingList;
     setBuffer(nullptr);
@@ -629,15 +631,15 @@ void WorldViewPort::resize_viewport(GPoint size, bool fitParent)
     Vector2D extent(pw * size.x, ph * size.y);
     info.setViewportWindowInfo(GViewportWindowInfo(centre - extent / 2, extent));
     info.setResolution(size);
+    setProjectorInfo(info);
     if (fitParent)
     {
-        bool locked = resolution_locked();
+        // The frame follows the view; its sizing must not resize us again.
+        const bool locked = resolution_locked();
         lock_resolution(true);
-        setProjectorInfo(info);
+        ResizeParentToFit(FALSE);
         lock_resolution(locked);
     }
-    else
-        setProjectorInfo(info);
     if (m_rendererType > 3)
         set_renderer_type(1);
     else

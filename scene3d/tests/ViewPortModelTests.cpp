@@ -210,8 +210,18 @@ TEST(ViewPortModel, ViewPortAndFrameAreObjectsFoundByDerivationOnly)
     EXPECT_STREQ(object->getClassName(), "MFCWorldViewPort");
     TGPointer<WorldViewPort> weak(view);
     EXPECT_EQ(weak.get(), view);
+    // The pointed view port forgets it with the object.
+    WorldViewPort other;
+    G3D_Object::PointedViewport(view);
     delete view;
     EXPECT_EQ(weak.get(), nullptr);
+    EXPECT_EQ(G3D_Object::PointedViewport(), nullptr);
+    G3D_Object::PointedViewport(&other);
+    {
+        WorldViewPort third;
+    }
+    EXPECT_EQ(G3D_Object::PointedViewport(), static_cast<Projector*>(&other));
+    G3D_Object::PointedViewport(nullptr);
 }
 
 TEST(ViewPortModel, RenderingListKeepsOnlyTheTopObjectsWhenSubObjectsAreDrawn)

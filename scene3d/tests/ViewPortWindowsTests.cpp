@@ -537,6 +537,13 @@ TEST_F(WindowsFixture, SizingTheFrameResizesTheViewPortOrSnapsBack)
     EXPECT_EQ(gQuestions.size(), 2u);
     EXPECT_EQ(port->get_background_map(), nullptr);
     EXPECT_EQ(port->get_resolution(), GPoint(240, 160));
+    EXPECT_EQ(Client(port), CSize(240, 160));
+
+    // Resizing the view port with its frame fits the frame to it.
+    port->resize_viewport(GPoint(180, 130), true);
+    EXPECT_EQ(Client(port), CSize(180, 130));
+    EXPECT_EQ(port->get_resolution(), GPoint(180, 130));
+    EXPECT_FALSE(port->resolution_locked());
     MrvSetMessageBoxHook(nullptr);
 
     // The options command is disabled while rendering.
