@@ -243,7 +243,11 @@ void GProjection::GetCaptionText(CString& text)
         CString current;
         GetWindowText(current);
         if (current != text)
+        {
             SetWindowText(text);
+            if (m_viewport->GetSafeHwnd())
+                m_viewport->SetWindowText(text);
+        }
     }
 }
 

@@ -243,6 +243,9 @@ TEST_F(WindowsFixture, CaptionMenuListsTheViewsAndCamerasFrom35102)
     small.DestroyMenu();
     frame->GetCaptionText(text);
     EXPECT_STREQ(text, "Bottom / Disabled");
+    CString portText;
+    port->GetWindowText(portText);
+    EXPECT_STREQ(portText, "Bottom / Disabled");
     GProjection::SetCameraListSource(nullptr);
 
     // A locked view port has no menu.
