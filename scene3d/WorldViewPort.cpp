@@ -11,6 +11,7 @@
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxgdi.h"
+#include "platform/mfc/afxole.h"
 #include "platform/windows.h"
 #include "platform/fileapi.h"
 #include "render/A_Buffer.h"
@@ -329,6 +330,7 @@ const ::GMetaClass* WorldViewPort::getMetaClass() const
 BEGIN_MESSAGE_MAP(WorldViewPort, GMRVView)
 ON_WM_SIZE()
 ON_WM_ERASEBKGND()
+ON_WM_CREATE()
 ON_COMMAND(ID_WVP_LOCATE, OnLocateViewport)
 ON_COMMAND(ID_WVP_SAVE_PICTURE_AS, OnSavePictureAs)
 ON_COMMAND(ID_WVP_SAVE_DEPTH_BUFFER_AS, OnSaveDepthBufferAs)
@@ -344,7 +346,8 @@ WorldViewPort::WorldViewPort() : WorldViewPort(false) {}
 WorldViewPort::WorldViewPort(bool perspective)
     : m_renderingList(new G3D_ObjectListToRender), m_backgroundPlace(new GObjectPlace),
       m_undo(new UndoBuffer),
-      m_fieldInfo(new GFieldRenderingInfo(GFieldRenderingInfo::BothFields, 1))
+      m_fieldInfo(new GFieldRenderingInfo(GFieldRenderingInfo::BothFields, 1)),
+      m_dropTarget(new COleDropTarget)
 {
     m_ownBackground = Named("WorldViewPort_Background", 1, RGB_Color(72, 72, 72));
     m_oldCamera = getCameraInfo();
@@ -369,6 +372,7 @@ WorldViewPort::~WorldViewPort()
     delete m_backgroundPlace;
     delete m_undo;
     delete m_fieldInfo;
+    delete m_dropTarget;
 }
 
 void WorldViewPort::SetPerspectiveParams(const Vector3D& position, double angle, double height)
@@ -1216,8 +1220,17 @@ void WorldViewPort::OnInitialUpdate()
     m_oldCamera = getCameraInfo();
 }
 
+int WorldViewPort::OnCreate(LPCREATESTRUCT cs)
+{
+    if (GMRVView::OnCreate(cs) == -1)
+        return -1;
+    m_dropTarget->Register(this);
+    return 0;
+}
+
 void WorldViewPort::PostNcDestroy()
 {
+    m_dropTarget->Revoke();
     if (!m_embedded)
     {
         GMRVView::PostNcDestroy();

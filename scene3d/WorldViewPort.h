@@ -25,6 +25,7 @@ class GObjectPlace;
 class UndoBuffer;
 class A_Buffer;
 class CCmdUI;
+class COleDropTarget;
 class PixelMap;
 class Z_Buffer;
 class OpenGLRenderer;
@@ -305,6 +306,8 @@ public:
     /// An embedded view port outlives its window.
     void PostNcDestroy() override;
     BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    /// Registers the window as a drop target.
+    int OnCreate(LPCREATESTRUCT cs);
     /// Puts the view port in the place of a control of the parent: a new
     /// scene of its own or the global scene's document. False, with the
     /// control kept, when there is no such control or no document.
@@ -460,6 +463,7 @@ private:
     bool m_prepareShadowMaps = true;
     unsigned char m_directCommand = 0;
     bool m_embedded = false;
+    COleDropTarget* m_dropTarget;
     CameraParameters_Info m_oldCamera;
     GPointer m_owner;
     GObject* m_realOwner = nullptr;

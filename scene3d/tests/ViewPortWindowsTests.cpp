@@ -10,6 +10,7 @@
 #include "base/pstream.h"
 #include "gui/GMfcHelpers.h"
 #include "image/PixelMap.h"
+#include "platform/mfc/afxole.h"
 #include "platform/mfc/afxwin.h"
 
 #include <gtest/gtest.h>
@@ -420,6 +421,9 @@ TEST_F(WindowsFixture, AFramesViewPortStartsWithTheSceneAndTheClassWideBuffer)
     ASSERT_EQ(list.getCount(), 1);
     EXPECT_EQ(list.at(0), static_cast<G3D_Object*>(doc));
     EXPECT_EQ(port->getOldCPInfo().position, port->getCameraInfo().position);
+    // Its window is a drop target already.
+    COleDropTarget other;
+    EXPECT_FALSE(other.Register(port));
 }
 
 TEST_F(WindowsFixture, AViewPortTakesTheControlsPlace)
