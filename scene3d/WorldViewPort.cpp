@@ -363,8 +363,6 @@ WorldViewPort::~WorldViewPort()
 {
     if (gPlayback == this)
         gPlayback = nullptr;
-    if (G3D_Object::PointedViewport() == static_cast<Projector*>(this))
-        G3D_Object::PointedViewport(nullptr);
     AbstractDraggingContext::ViewportDestroyed(this);
     delete m_renderingList;
     setBuffer(nullptr);
@@ -373,6 +371,8 @@ WorldViewPort::~WorldViewPort()
     delete m_undo;
     delete m_fieldInfo;
     delete m_dropTarget;
+    if (G3D_Object::PointedViewport() == static_cast<Projector*>(this))
+        G3D_Object::PointedViewport(nullptr);
 }
 
 void WorldViewPort::SetPerspectiveParams(const Vector3D& position, double angle, double height)
