@@ -567,3 +567,18 @@ TEST_F(WindowsFixture, SizingTheFrameResizesTheViewPortOrSnapsBack)
     EXPECT_FALSE(ui.enabled);
     WorldViewPort::SequentialRendering(false);
 }
+
+TEST_F(WindowsFixture, PaintingTheActiveBorderMakesItsViewPortThePlaybackOne)
+{
+    ASSERT_TRUE(doc);
+    GProjection* first = Open(WorldViewPort::WVP_Top, SIZE{64, 48});
+    GProjection* second = Open(WorldViewPort::WVP_Front, SIZE{64, 48});
+    ASSERT_TRUE(first && second && second->WithOutCaption());
+    ASSERT_EQ(WorldViewPort::GetFirst(), second->get_viewport());
+    WorldViewPort::SetActiveWVPForPlayback(first->get_viewport());
+    first->SendMessage(WM_NCPAINT, 1); // not the active frame
+    EXPECT_EQ(WorldViewPort::GetActiveWVPForPlayback(), first->get_viewport());
+    second->SendMessage(WM_NCPAINT, 1);
+    EXPECT_EQ(WorldViewPort::GetActiveWVPForPlayback(), second->get_viewport());
+    WorldViewPort::SetActiveWVPForPlayback(nullptr);
+}
