@@ -9,6 +9,7 @@
 
 #include "base/pstream.h"
 #include "gui/GMfcHelpers.h"
+#include "gui/GStandardDialog.h"
 #include "image/PixelMap.h"
 #include "platform/mfc/afxole.h"
 #include "platform/mfc/afxwin.h"
@@ -581,4 +582,28 @@ TEST_F(WindowsFixture, PaintingTheActiveBorderMakesItsViewPortThePlaybackOne)
     second->SendMessage(WM_NCPAINT, 1);
     EXPECT_EQ(WorldViewPort::GetActiveWVPForPlayback(), second->get_viewport());
     WorldViewPort::SetActiveWVPForPlayback(nullptr);
+}
+
+namespace
+{
+std::string gChooserTitle;
+bool RecordChooser(const char* title, const char*, bool, GFile&)
+{
+    gChooserTitle = title ? title : "";
+    return false;
+}
+} // namespace
+
+TEST_F(WindowsFixture, SavePictureOfTheCaptionMenuReachesTheActiveViewPort)
+{
+    ASSERT_TRUE(doc);
+    GProjection* frame = Open(WorldViewPort::WVP_Top, SIZE{64, 48});
+    ASSERT_TRUE(frame && frame->get_viewport());
+    ASSERT_EQ(WorldViewPort::GetFirst(), frame->get_viewport());
+    auto saved = GStandardDialog::ChooseFile;
+    GStandardDialog::ChooseFile = &RecordChooser;
+    gChooserTitle.clear();
+    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(35092), 1);
+    GStandardDialog::ChooseFile = saved;
+    EXPECT_EQ(gChooserTitle, "Save picture as");
 }
