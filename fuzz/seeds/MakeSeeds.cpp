@@ -359,6 +359,13 @@ void InitializationFiles(Seeds& seeds)
     fs::remove(settings.string() + ".lock");
 }
 
+void JobFiles(Seeds& seeds)
+{
+    seeds.add("\"C:\\scenes\\valley.mrv\" \"cams.vsq\"\n; comment\n1\t\nw2\tcomputer : 'a' user : "
+              "'b' process : 7 since 9\nd3\t\n");
+    seeds.add(std::string(1, '\x01') + "p.mrv\n-5\n+7\tx\nx9\n10\n");
+}
+
 void DepthBuffers(Seeds& seeds)
 {
     std::unique_ptr<Z_Buffer> z = DepthBuffer();
@@ -650,6 +657,7 @@ int main(int argc, char** argv)
         {"fuzz_project", Projects},
         {"fuzz_object_database", ObjectDatabases},
         {"fuzz_scene_records", SceneRecords},
+        {"fuzz_job_file", JobFiles},
     };
     Seeds seeds(argv[2]);
     auto it = writers.find(argv[1]);
