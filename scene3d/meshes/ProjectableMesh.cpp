@@ -152,6 +152,10 @@ void ProjectableMesh::recompute_steps()
     if (m_ys.size() >= 2)
         m_dy = m_ys[1] - m_ys[0];
     m_dxdy = m_dx * m_dy;
+    m_x0 = m_xs.empty() ? 0.0 : m_xs[0];
+    m_y0 = m_ys.empty() ? 0.0 : m_ys[0];
+    m_invDx = m_dx != 0 ? 1.0 / m_dx : 0.0;
+    m_invDy = m_dy != 0 ? 1.0 / m_dy : 0.0;
 }
 
 float ProjectableMesh::get_x(unsigned short i) const
@@ -291,7 +295,7 @@ float ProjectableMesh::interpolate(const Vector2D& p, const Vector2D& step,
     return float(((1 - fx) * r0[j] + fx * r1[j]) * (1 - fy) + fy * ((1 - fx) * r0[j1] + fx * r1[j1]));
 }
 
-float ProjectableMesh::make_z(double x, double y) const
+float ProjectableMesh::make_z_exact(double x, double y) const
 {
     return interpolate(Vector2D(x, y), Vector2D(m_dx, m_dy), *this);
 }
@@ -337,6 +341,26 @@ double ProjectableMesh::get_visible_z(double x, double y, unsigned char& found)
     const long nu = getRows(), nv = getCols();
     if (nu < 2 || nv < 2 || m_dx == 0 || m_dy == 0 || m_xs.empty() || m_ys.empty())
         return VeryLowAltitude;
+    {
+        // Inside a cell, clear of its borders.
+        const double qx = (x - m_x0) * m_invDx, qy = (y - m_y0) * m_invDy;
+        if (qx > 0 && qy > 0 && qx < double(nu - 1) && qy < double(nv - 1))
+        {
+            const long i = long(qx), j = long(qy);
+            const double fx = qx - double(i), fy = qy - double(j);
+            if (fx > kEdge && fx < 1 - kEdge && fy > kEdge && fy < 1 - kEdge &&
+                check_index_u(static_cast<unsigned short>(i + 1)) &&
+                check_index_v(static_cast<unsigned short>(j + 1)))
+            {
+                found = 1;
+                const float* r0 = (*this)[i];
+                const float* r1 = (*this)[i + 1];
+                if (fx >= fy)
+                    return r1[j] + fy * (r1[j + 1] - r1[j]) + (1 - fx) * (r0[j] - r1[j]);
+                return r0[j + 1] + fx * (r1[j + 1] - r0[j + 1]) + (1 - fy) * (r0[j] - r0[j + 1]);
+            }
+        }
+    }
     const double xa = get_x(0), xb = get_x(static_cast<unsigned short>(nu - 1));
     const double ya = get_y(0), yb = get_y(static_cast<unsigned short>(nv - 1));
     if (!(x >= std::min(xa, xb) && x <= std::max(xa, xb) && y >= std::min(ya, yb) &&

@@ -72,7 +72,28 @@ public:
     void changeNumberPoints(unsigned short nu, unsigned short nv);
 
     // Projection and interpolation.
-    float make_z(double x, double y) const;
+    float make_z(double x, double y) const
+    {
+        // Inside a cell, clear of its borders: the plain bilinear formula.
+        const long rows = getRows(), cols = getCols();
+        if (rows >= 2 && cols >= 2)
+        {
+            const double qx = (x - m_x0) * m_invDx, qy = (y - m_y0) * m_invDy;
+            if (qx > 0 && qy > 0 && qx < double(rows - 1) && qy < double(cols - 1))
+            {
+                const long i = long(qx), j = long(qy);
+                const double fx = qx - double(i), fy = qy - double(j);
+                if (fx > kEdge && fx < 1 - kEdge && fy > kEdge && fy < 1 - kEdge)
+                {
+                    const float* r0 = (*this)[i];
+                    const float* r1 = (*this)[i + 1];
+                    return float(((1 - fx) * r0[j] + fx * r1[j]) * (1 - fy) +
+                                 fy * ((1 - fx) * r0[j + 1] + fx * r1[j + 1]));
+                }
+            }
+        }
+        return make_z_exact(x, y);
+    }
     /// Bilinear interpolation of a height grid laid on this mesh's origin
     /// with the given steps; beyond the grid it extrapolates from the
     /// border cell.
@@ -148,7 +169,13 @@ protected:
     std::vector<float> m_xs;
     std::vector<float> m_ys;
 
+    /// Fractions this close to a cell border take the exact road.
+    static constexpr double kEdge = 1e-4;
+
 private:
+    /// make_z near cell borders and beyond the grid: grid lines answer
+    /// their heights exactly.
+    float make_z_exact(double x, double y) const;
     /// ray_crosses_triangle on the height rows directly.
     bool cross_triangle(const Vector3D& origin, const Vector3D& direction, long i, long j,
                         bool first, Vector3D& hit, float& s, float& t);
@@ -162,6 +189,7 @@ private:
     int32_t m_textureId = -1;
     ProjectableMeshShieldingTrack m_shieldingTrack;
     float m_dx = 1, m_dy = 1, m_dxdy = 1;
+    double m_x0 = 0, m_y0 = 0, m_invDx = 1, m_invDy = 1;
     bool m_calculateShielding = false;
     PixelMap* m_heightMap = nullptr;
     int32_t m_mapResolution = 256;
