@@ -808,63 +808,169 @@ bool ProjectableMesh::ray_intersects_mesh(const Vector3D& origin, const Vector3D
             E = b;
         }
     }
-    // Walk the cells under the segment in order; a cell whose heights meet
-    // the segment's heights over it has its two triangles tested, and the
-    // first cell with a hit holds the nearest one.
+    // Walk the blocks, then the cells under the segment in order; a block
+    // or cell whose heights meet the segment's heights over it is looked
+    // into, and the first cell with a hit holds the nearest one.
     const double gSx = (S.x - x0) / m_dx, gSy = (S.y - y0) / m_dy;
-    const double gEx = (E.x - x0) / m_dx, gEy = (E.y - y0) / m_dy;
-    const double ddx = gEx - gSx, ddy = gEy - gSy, ddz = E.z - S.z;
-    long i = std::clamp<long>(long(std::floor(gSx)), 0, nu - 2);
-    long j = std::clamp<long>(long(std::floor(gSy)), 0, nv - 2);
-    const long stepI = ddx > 0 ? 1 : -1, stepJ = ddy > 0 ? 1 : -1;
-    constexpr double kInf = 1e300;
-    double tMaxX = ddx != 0 ? (double(stepI > 0 ? i + 1 : i) - gSx) / ddx : kInf;
-    double tMaxY = ddy != 0 ? (double(stepJ > 0 ? j + 1 : j) - gSy) / ddy : kInf;
-    const double tDeltaX = ddx != 0 ? 1 / std::fabs(ddx) : kInf;
-    const double tDeltaY = ddy != 0 ? 1 / std::fabs(ddy) : kInf;
+    const double ddx = (E.x - x0) / m_dx - gSx, ddy = (E.y - y0) / m_dy - gSy, ddz = E.z - S.z;
     const double margin = 1e-9 * (std::fabs(S.z) + std::fabs(E.z) + 1);
-    double t0 = 0;
-    for (long guard = std::labs(long(gEx) - long(gSx)) + std::labs(long(gEy) - long(gSy)) + 4;
-         guard > 0; --guard)
-    {
-        const double t1 = std::min({tMaxX, tMaxY, 1.0});
+    const auto Meets = [&](double t0, double t1, float lo, float hi) {
         const double za = S.z + t0 * ddz, zb = S.z + t1 * ddz;
+        return std::min(za, zb) <= hi + margin && std::max(za, zb) >= lo - margin;
+    };
+    const auto Cell = [&](long i, long j, double t0, double t1) {
         const float* r0 = (*this)[i];
         const float* r1 = (*this)[i + 1];
         const float lo = std::min({r0[j], r0[j + 1], r1[j], r1[j + 1]});
         const float hi = std::max({r0[j], r0[j + 1], r1[j], r1[j + 1]});
-        if (std::min(za, zb) <= hi + margin && std::max(za, zb) >= lo - margin)
-        {
-            Vector3D h1, h2;
-            float s1, t1s, s2, t2s;
-            const bool a = cross_triangle(origin, direction, i, j, true, h1, s1, t1s);
-            const bool b = cross_triangle(origin, direction, i, j, false, h2, s2, t2s);
-            if (a || b)
-            {
-                const bool first =
-                    a && (!b || ((h1 - origin) & direction) <= ((h2 - origin) & direction));
-                hit = first ? h1 : h2;
-                s = first ? s1 : s2;
-                t = first ? t1s : t2s;
-                return true;
-            }
-        }
-        if (t1 >= 1)
+        if (!Meets(t0, t1, lo, hi))
+            return false;
+        Vector3D h1, h2;
+        float s1, t1s, s2, t2s;
+        const bool a = cross_triangle(origin, direction, i, j, true, h1, s1, t1s);
+        const bool b = cross_triangle(origin, direction, i, j, false, h2, s2, t2s);
+        if (!a && !b)
+            return false;
+        const bool first = a && (!b || ((h1 - origin) & direction) <= ((h2 - origin) & direction));
+        hit = first ? h1 : h2;
+        s = first ? s1 : s2;
+        t = first ? t1s : t2s;
+        return true;
+    };
+    const std::shared_ptr<const HeightBlocks> blocks = height_blocks();
+    if (!blocks)
+        return WalkGrid(gSx, gSy, ddx, ddy, 0, 1, 1, 0, nu - 2, 0, nv - 2, Cell);
+    // Square (bi, bj) of a level: skipped unless its heights meet the
+    // segment, else its squares of the level below, down to the cells.
+    const auto Square = [&](auto& self, int level, long bi, long bj, double t0,
+                            double t1) -> bool {
+        const HeightBlocks::Level& L = blocks->levels[size_t(level)];
+        const size_t k = size_t(bi) * size_t(L.nbj) + size_t(bj);
+        if (!Meets(t0, t1, L.lo[k], L.hi[k]))
+            return false;
+        if (level == 0)
+            return WalkGrid(gSx, gSy, ddx, ddy, t0, t1, 1, bi * L.side,
+                            std::min(bi * L.side + L.side, nu - 1) - 1, bj * L.side,
+                            std::min(bj * L.side + L.side, nv - 1) - 1, Cell);
+        const HeightBlocks::Level& C = blocks->levels[size_t(level - 1)];
+        const long f = L.side / C.side;
+        return WalkGrid(gSx, gSy, ddx, ddy, t0, t1, double(C.side), bi * f,
+                        std::min(bi * f + f, C.nbi) - 1, bj * f, std::min(bj * f + f, C.nbj) - 1,
+                        [&](long ci, long cj, double c0, double c1) {
+                            return self(self, level - 1, ci, cj, c0, c1);
+                        });
+    };
+    const int top = int(blocks->levels.size()) - 1;
+    const HeightBlocks::Level& T = blocks->levels[size_t(top)];
+    return WalkGrid(gSx, gSy, ddx, ddy, 0, 1, double(T.side), 0, T.nbi - 1, 0, T.nbj - 1,
+                    [&](long bi, long bj, double t0, double t1) {
+                        return Square(Square, top, bi, bj, t0, t1);
+                    });
+}
+
+template <class F>
+bool ProjectableMesh::WalkGrid(double sx, double sy, double dx, double dy, double ta, double tb,
+                               double size, long loI, long hiI, long loJ, long hiJ, F visit)
+{
+    if (hiI < loI || hiJ < loJ)
+        return false;
+    const double px = sx + ta * dx, py = sy + ta * dy;
+    long i = std::clamp<long>(long(std::floor(px / size)), loI, hiI);
+    long j = std::clamp<long>(long(std::floor(py / size)), loJ, hiJ);
+    const long stepI = dx > 0 ? 1 : -1, stepJ = dy > 0 ? 1 : -1;
+    constexpr double kInf = 1e300;
+    double tMaxX = dx != 0 ? (double(stepI > 0 ? i + 1 : i) * size - sx) / dx : kInf;
+    double tMaxY = dy != 0 ? (double(stepJ > 0 ? j + 1 : j) * size - sy) / dy : kInf;
+    const double tDeltaX = dx != 0 ? size / std::fabs(dx) : kInf;
+    const double tDeltaY = dy != 0 ? size / std::fabs(dy) : kInf;
+    double t0 = ta;
+    for (long guard = (hiI - loI) + (hiJ - loJ) + 4; guard > 0; --guard)
+    {
+        const double t1 = std::max(t0, std::min({tMaxX, tMaxY, tb}));
+        if (visit(i, j, t0, t1))
+            return true;
+        if (t1 >= tb)
             break;
         if (tMaxX < tMaxY)
         {
             i += stepI;
-            t0 = tMaxX;
             tMaxX += tDeltaX;
         }
         else
         {
             j += stepJ;
-            t0 = tMaxY;
             tMaxY += tDeltaY;
         }
-        if (i < 0 || j < 0 || i > nu - 2 || j > nv - 2)
+        t0 = t1;
+        if (i < loI || j < loJ || i > hiI || j > hiJ)
             break;
     }
     return false;
+}
+
+std::shared_ptr<const ProjectableMesh::HeightBlocks> ProjectableMesh::height_blocks()
+{
+    const long nu = getRows(), nv = getCols();
+    constexpr long kSide = 16, kFactor = 8;
+    if (nu < 2 * kSide || nv < 2 * kSide)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(m_blocksLock);
+    if (m_blocks)
+        return m_blocks;
+    auto b = std::make_shared<HeightBlocks>();
+    HeightBlocks::Level first;
+    first.side = kSide;
+    first.nbi = (nu - 1 + kSide - 1) / kSide;
+    first.nbj = (nv - 1 + kSide - 1) / kSide;
+    first.lo.assign(size_t(first.nbi * first.nbj), 3.4028234663852886e38f);
+    first.hi.assign(size_t(first.nbi * first.nbj), -3.4028234663852886e38f);
+    for (long i = 0; i < nu; ++i)
+    {
+        const float* r = (*this)[i];
+        // A vertex on a block border belongs to the blocks on both sides.
+        const long bi0 = std::min((i > 0 ? i - 1 : 0) / kSide, first.nbi - 1);
+        const long bi1 = std::min(i / kSide, first.nbi - 1);
+        for (long j = 0; j < nv; ++j)
+        {
+            const long bj0 = std::min((j > 0 ? j - 1 : 0) / kSide, first.nbj - 1);
+            const long bj1 = std::min(j / kSide, first.nbj - 1);
+            for (long bi = bi0; bi <= bi1; ++bi)
+                for (long bj = bj0; bj <= bj1; ++bj)
+                {
+                    const size_t k = size_t(bi * first.nbj + bj);
+                    first.lo[k] = std::min(first.lo[k], r[j]);
+                    first.hi[k] = std::max(first.hi[k], r[j]);
+                }
+        }
+    }
+    b->levels.push_back(std::move(first));
+    // Coarser levels while they still hold several squares a side.
+    while (b->levels.back().nbi >= 2 * kFactor && b->levels.back().nbj >= 2 * kFactor)
+    {
+        const HeightBlocks::Level& c = b->levels.back();
+        HeightBlocks::Level up;
+        up.side = c.side * kFactor;
+        up.nbi = (c.nbi + kFactor - 1) / kFactor;
+        up.nbj = (c.nbj + kFactor - 1) / kFactor;
+        up.lo.assign(size_t(up.nbi * up.nbj), 3.4028234663852886e38f);
+        up.hi.assign(size_t(up.nbi * up.nbj), -3.4028234663852886e38f);
+        for (long i = 0; i < c.nbi; ++i)
+            for (long j = 0; j < c.nbj; ++j)
+            {
+                const size_t from = size_t(i * c.nbj + j);
+                const size_t to = size_t((i / kFactor) * up.nbj + j / kFactor);
+                up.lo[to] = std::min(up.lo[to], c.lo[from]);
+                up.hi[to] = std::max(up.hi[to], c.hi[from]);
+            }
+        b->levels.push_back(std::move(up));
+    }
+    m_blocks = b;
+    return m_blocks;
+}
+
+void ProjectableMesh::reset_bounding_box()
+{
+    ParametricMesh::reset_bounding_box();
+    std::lock_guard<std::mutex> lock(m_blocksLock);
+    m_blocks.reset();
 }

@@ -10,6 +10,8 @@
 #include "math/FMatrix.h"
 #include "scene3d/meshes/ParametricMesh.h"
 
+#include <memory>
+#include <mutex>
 #include <vector>
 
 class ProjectableMesh;
@@ -104,6 +106,8 @@ public:
     /// The height on the grid triangles (diagonal (i, j)-(i+1, j+1)), or
     /// VeryLowAltitude with found = 0 outside the grid.
     virtual double get_visible_z(double x, double y, unsigned char& found);
+    /// Also drops the height blocks of the ray test.
+    void reset_bounding_box() override;
     Vector3D position_from_parametric_coordinates(double u, double v) override;
     void get_pos_and_norm(float s, float t, Vector3D& point, Vector3D& normal,
                           bool with_normal) override;
@@ -173,6 +177,25 @@ protected:
     static constexpr double kEdge = 1e-4;
 
 private:
+    /// Lowest and highest heights of squares of cells, level by level:
+    /// 16 cells a side, then 8 squares of the level below a side.
+    struct HeightBlocks
+    {
+        struct Level
+        {
+            long side = 0, nbi = 0, nbj = 0;
+            std::vector<float> lo, hi;
+        };
+        std::vector<Level> levels;
+    };
+    /// Made on first use, dropped with the box; null for small grids.
+    std::shared_ptr<const HeightBlocks> height_blocks();
+    /// Visits the squares of a grid of the given size that the line
+    /// (sx, sy) + t (dx, dy) crosses for t in [ta, tb], in order, within the
+    /// index bounds; stops when visit answers true.
+    template <class F>
+    static bool WalkGrid(double sx, double sy, double dx, double dy, double ta, double tb,
+                         double size, long loI, long hiI, long loJ, long hiJ, F visit);
     /// make_z near cell borders and beyond the grid: grid lines answer
     /// their heights exactly.
     float make_z_exact(double x, double y) const;
@@ -196,4 +219,6 @@ private:
     bool m_needMakeMap = true;
     bool m_mapFromOutside = false;
     bool m_callbacks = false;
+    std::mutex m_blocksLock;
+    std::shared_ptr<const HeightBlocks> m_blocks;
 };

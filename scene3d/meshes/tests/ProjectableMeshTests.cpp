@@ -78,15 +78,27 @@ struct Grid
 // Nearest hit in front of the origin among all grid triangles.
 bool BruteForce(ProjectableMesh& m, const Vector3D& o, const Vector3D& d, Vector3D& hit)
 {
+    const int nu = m.get_nu(), nv = m.get_nv();
+    static std::vector<Vector3D> points;
+    static const ProjectableMesh* cached = nullptr;
+    if (cached != &m || points.size() != size_t(nu) * nv)
+    {
+        points.resize(size_t(nu) * nv);
+        for (int i = 0; i < nu; ++i)
+            for (int j = 0; j < nv; ++j)
+                points[size_t(i) * nv + j] =
+                    m.get_vertex(static_cast<unsigned short>(i), static_cast<unsigned short>(j));
+        cached = &m;
+    }
+    const auto P = [&](int i, int j) -> const Vector3D& { return points[size_t(i) * nv + j]; };
     double best = 1e300;
-    for (int i = 0; i + 1 < m.get_nu(); ++i)
-        for (int j = 0; j + 1 < m.get_nv(); ++j)
+    for (int i = 0; i + 1 < nu; ++i)
+        for (int j = 0; j + 1 < nv; ++j)
             for (int k = 0; k < 2; ++k)
             {
-                const auto U = [](int x) { return static_cast<unsigned short>(x); };
-                const Vector3D a = m.get_vertex(U(i), U(j));
-                const Vector3D b = k == 0 ? m.get_vertex(U(i + 1), U(j)) : m.get_vertex(U(i + 1), U(j + 1));
-                const Vector3D c = k == 0 ? m.get_vertex(U(i + 1), U(j + 1)) : m.get_vertex(U(i), U(j + 1));
+                const Vector3D& a = P(i, j);
+                const Vector3D& b = k == 0 ? P(i + 1, j) : P(i + 1, j + 1);
+                const Vector3D& c = k == 0 ? P(i + 1, j + 1) : P(i, j + 1);
                 const Vector3D e1 = b - a, e2 = c - a;
                 const Vector3D p = d * e2;
                 const double det = e1 & p;
@@ -94,10 +106,12 @@ bool BruteForce(ProjectableMesh& m, const Vector3D& o, const Vector3D& d, Vector
                     continue;
                 const Vector3D s = o - a;
                 const double u = (s & p) / det;
+                if (u < 0 || u > 1)
+                    continue;
                 const Vector3D q = s * e1;
                 const double v = (d & q) / det;
                 const double t = (e2 & q) / det;
-                if (u < 0 || v < 0 || u + v > 1 || t < 0 || t >= best)
+                if (v < 0 || u + v > 1 || t < 0 || t >= best)
                     continue;
                 best = t;
                 hit = o + d * t;
@@ -199,16 +213,17 @@ TEST(ProjectableMesh, HeightsAndNormalsOfRandomGrids)
     }
 }
 
-TEST(ProjectableMesh, RaysAgreeWithBruteForce)
+namespace
 {
-    std::mt19937 rng(37);
-    Grid g(33, 17, rng);
-    ProjectableMesh& m = g.mesh;
+// Random rays from around the grid's box against the brute force: the
+// number of rays that agree in hit or miss and hit point.
+int AgreeingRays(ProjectableMesh& m, int rays, std::mt19937& rng, int& hits)
+{
     const GBox box = m.bounding_box();
     const double extent = std::max({box.getXlen(), box.getYlen(), box.getZlen()});
     std::uniform_real_distribution<> unit(0, 1), sym(-1, 1);
-    int agree = 0, hits = 0;
-    const int rays = 100000;
+    int agree = 0;
+    hits = 0;
     for (int k = 0; k < rays; ++k)
     {
         // Origins above, beside and inside the box, in every direction
@@ -226,8 +241,28 @@ TEST(ProjectableMesh, RaysAgreeWithBruteForce)
         if (mine == brute && (!mine || (a - b).length() <= 1e-6 * extent))
             ++agree;
     }
-    EXPECT_GE(agree, rays - rays / 10000) << hits;
+    return agree;
+}
+} // namespace
+
+TEST(ProjectableMesh, RaysAgreeWithBruteForce)
+{
+    std::mt19937 rng(37);
+    Grid g(33, 17, rng);
+    ProjectableMesh& m = g.mesh;
+    const int rays = 100000;
+    int hits = 0;
+    EXPECT_GE(AgreeingRays(m, rays, rng, hits), rays - rays / 10000);
     EXPECT_GT(hits, rays / 8);
+    // A grid large enough for the walk over blocks of cells.
+    // Grids large enough for the walk over squares of cells, one level and
+    // two.
+    Grid big(67, 35, rng);
+    EXPECT_GE(AgreeingRays(big.mesh, 10000, rng, hits), 10000 - 1);
+    EXPECT_GT(hits, 10000 / 8);
+    Grid huge(289, 273, rng);
+    EXPECT_GE(AgreeingRays(huge.mesh, 400, rng, hits), 400);
+    EXPECT_GT(hits, 400 / 8);
 
     // A vertical ray hits inside the rectangle whichever way it points.
     Vector3D hit;
