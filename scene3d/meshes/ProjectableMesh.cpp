@@ -355,9 +355,11 @@ double ProjectableMesh::get_visible_z(double x, double y, unsigned char& found)
                 found = 1;
                 const float* r0 = (*this)[i];
                 const float* r1 = (*this)[i + 1];
-                if (fx >= fy)
-                    return r1[j] + fy * (r1[j + 1] - r1[j]) + (1 - fx) * (r0[j] - r1[j]);
-                return r0[j + 1] + fx * (r1[j + 1] - r0[j + 1]) + (1 - fy) * (r0[j] - r0[j + 1]);
+                const double z00 = r0[j], z01 = r0[j + 1], z10 = r1[j], z11 = r1[j + 1];
+                // Both triangles, then the choice: no branch on the data.
+                const double lower = z10 + fy * (z11 - z10) + (1 - fx) * (z00 - z10);
+                const double upper = z01 + fx * (z11 - z01) + (1 - fy) * (z00 - z01);
+                return fx >= fy ? lower : upper;
             }
         }
     }

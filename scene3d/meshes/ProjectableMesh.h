@@ -81,17 +81,16 @@ public:
         if (rows >= 2 && cols >= 2)
         {
             const double qx = (x - m_x0) * m_invDx, qy = (y - m_y0) * m_invDy;
-            if (qx > 0 && qy > 0 && qx < double(rows - 1) && qy < double(cols - 1))
+            long i = long(qx), j = long(qy);
+            i = i < 0 ? 0 : i > rows - 2 ? rows - 2 : i;
+            j = j < 0 ? 0 : j > cols - 2 ? cols - 2 : j;
+            const double fx = qx - double(i), fy = qy - double(j);
+            if (fx > kEdge && fx < 1 - kEdge && fy > kEdge && fy < 1 - kEdge)
             {
-                const long i = long(qx), j = long(qy);
-                const double fx = qx - double(i), fy = qy - double(j);
-                if (fx > kEdge && fx < 1 - kEdge && fy > kEdge && fy < 1 - kEdge)
-                {
-                    const float* r0 = (*this)[i];
-                    const float* r1 = (*this)[i + 1];
-                    return float(((1 - fx) * r0[j] + fx * r1[j]) * (1 - fy) +
-                                 fy * ((1 - fx) * r0[j + 1] + fx * r1[j + 1]));
-                }
+                const float* r0 = (*this)[i];
+                const float* r1 = (*this)[i + 1];
+                return float(((1 - fx) * r0[j] + fx * r1[j]) * (1 - fy) +
+                             fy * ((1 - fx) * r0[j + 1] + fx * r1[j + 1]));
             }
         }
         return make_z_exact(x, y);

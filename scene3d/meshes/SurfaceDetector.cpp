@@ -67,10 +67,12 @@ Vector3D SurfaceDetector::put_on_surface(const MeshList& list, const Vector3D& p
         ProjectableMesh* mesh = entry.get();
         if (!mesh)
             continue;
-        Vector3D local = mesh->make_local() * q;
+        const Matrix3D global = mesh->make_global();
+        const bool identity = global.getFlags() == Matrix3D::Identity;
+        Vector3D local = identity ? q : global.inversed() * q;
         unsigned char found = 1;
         local.z = mesh->get_visible_z(local.x, local.y, found);
-        q = mesh->make_global() * local;
+        q = identity ? local : global * local;
         if (found && q.z > best)
             best = q.z;
         none = none && !found;
@@ -94,11 +96,12 @@ Vector3D SurfaceDetector::get_normal_at(const Vector3D& p)
         ProjectableMesh* mesh = entry.get();
         if (!mesh)
             continue;
-        Vector3D local = mesh->make_local() * p;
+        const Matrix3D global = mesh->make_global();
+        const bool identity = global.getFlags() == Matrix3D::Identity;
+        Vector3D local = identity ? p : global.inversed() * p;
         unsigned char found = 1;
         local.z = mesh->get_visible_z(local.x, local.y, found);
-        const Matrix3D global = mesh->make_global();
-        const Vector3D q = global * local;
+        const Vector3D q = identity ? local : global * local;
         if (found && q.z > best)
         {
             best = q.z;
