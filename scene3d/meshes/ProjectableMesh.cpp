@@ -9,6 +9,7 @@
 #include "render/GRenderer.h"
 #include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
+#include "scene3d/Forester.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/terrain/ZMatrix.h"
@@ -617,7 +618,12 @@ void ProjectableMesh::draw(GRenderer& renderer, RendererType type)
 void ProjectableMesh::gl_draw_list(GRenderer& renderer)
 {
     G3D_Object::gl_draw_list(renderer);
-    // The forest's OpenGL drawing joins here with the forest object.
+    for (short i = 0; i < getCount(); ++i)
+        if (auto* forester = g_cast<Forester>(G3D_Object::at(i)))
+        {
+            forester->gl_draw_forest(renderer);
+            break;
+        }
 }
 
 void ProjectableMesh::gl_init_material(GRenderer& renderer)

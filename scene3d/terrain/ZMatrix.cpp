@@ -410,9 +410,12 @@ void ZMatrix::draw(GRenderer& renderer, RendererType type)
 {
     draw_surface(renderer, type);
     if (!m_surfaceOnly && !get_owner())
-    {
-        // The forest draws here with the mesh's forest drawing.
-    }
+        for (short i = 0; i < getCount(); ++i)
+            if (auto* forester = g_cast<Forester>(G3D_Object::at(i)))
+            {
+                forester->draw_forest(renderer, type);
+                break;
+            }
 }
 
 void ZMatrix::draw_surface(GRenderer& renderer, RendererType type)

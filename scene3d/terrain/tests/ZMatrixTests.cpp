@@ -2,6 +2,7 @@
 // the first and the present version, and a tilted plane rendered through
 // the parametric renderer.
 #include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/terrain/ZMatrixBehaviour.h"
 
 #include "base/pstream.h"
 #include "math/FMatrix.h"
@@ -219,4 +220,22 @@ TEST(ZMatrix, TiltedPlaneRendersItsDepth)
         }
     EXPECT_LT(worst, 1e-4);
     Destroy(z);
+}
+
+TEST(ZMatrix, OldBehaviourIsReadAndNeverWritten)
+{
+    GBehaviour plain;
+    plain.set_value(77);
+    ompstream os;
+    os.writeByte(0);
+    plain.write(os);
+    ZMatrixBehaviour old;
+    impstream is(os.buffer(), os.length());
+    old.read(is);
+    EXPECT_EQ(old.get_value(), 77u);
+    EXPECT_FALSE(old.shouldWrite());
+    ompstream out;
+    old.write(out);
+    EXPECT_EQ(out.length(), 0);
+    EXPECT_EQ(GMetaClass::FindByName("ZMatrixBehaviour"), &ZMatrixBehaviour::gMetaClass_);
 }
