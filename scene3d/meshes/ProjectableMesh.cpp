@@ -973,12 +973,16 @@ std::shared_ptr<const ProjectableMesh::HeightBlocks> ProjectableMesh::height_blo
         b->levels.push_back(std::move(up));
     }
     m_blocks = b;
+    m_haveBlocks.store(true, std::memory_order_release);
     return m_blocks;
 }
 
 void ProjectableMesh::reset_bounding_box()
 {
     ParametricMesh::reset_bounding_box();
+    if (!m_haveBlocks.load(std::memory_order_acquire))
+        return;
     std::lock_guard<std::mutex> lock(m_blocksLock);
     m_blocks.reset();
+    m_haveBlocks.store(false, std::memory_order_release);
 }

@@ -10,6 +10,7 @@
 #include "math/FMatrix.h"
 #include "scene3d/meshes/ParametricMesh.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -220,4 +221,5 @@ private:
     bool m_callbacks = false;
     std::mutex m_blocksLock;
     std::shared_ptr<const HeightBlocks> m_blocks;
+    std::atomic<bool> m_haveBlocks{false};
 };
