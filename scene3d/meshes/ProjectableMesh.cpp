@@ -826,6 +826,8 @@ bool ProjectableMesh::ray_intersects_mesh(const Vector3D& origin, const Vector3D
         const double za = S.z + t0 * ddz, zb = S.z + t1 * ddz;
         return std::min(za, zb) <= hi + margin && std::max(za, zb) >= lo - margin;
     };
+    const bool closed = get_closedu() || get_closedv();
+    const float fx0 = float(x0), fy0 = float(y0);
     const auto Cell = [&](long i, long j, double t0, double t1) {
         const float* r0 = (*this)[i];
         const float* r1 = (*this)[i + 1];
@@ -833,17 +835,62 @@ bool ProjectableMesh::ray_intersects_mesh(const Vector3D& origin, const Vector3D
         const float hi = std::max({r0[j], r0[j + 1], r1[j], r1[j + 1]});
         if (!Meets(t0, t1, lo, hi))
             return false;
-        Vector3D h1, h2;
-        float s1, t1s, s2, t2s;
-        const bool a = cross_triangle(origin, direction, i, j, true, h1, s1, t1s);
-        const bool b = cross_triangle(origin, direction, i, j, false, h2, s2, t2s);
-        if (!a && !b)
-            return false;
-        const bool first = a && (!b || ((h1 - origin) & direction) <= ((h2 - origin) & direction));
-        hit = first ? h1 : h2;
-        s = first ? s1 : s2;
-        t = first ? t1s : t2s;
-        return true;
+        if (closed)
+        {
+            Vector3D h1, h2;
+            float s1, t1s, s2, t2s;
+            const bool a = cross_triangle(origin, direction, i, j, true, h1, s1, t1s);
+            const bool b = cross_triangle(origin, direction, i, j, false, h2, s2, t2s);
+            if (!a && !b)
+                return false;
+            const bool first =
+                a && (!b || ((h1 - origin) & direction) <= ((h2 - origin) & direction));
+            hit = first ? h1 : h2;
+            s = first ? s1 : s2;
+            t = first ? t1s : t2s;
+            return true;
+        }
+        // Over the cell the segment's height and each triangle's height are
+        // linear in the segment parameter: split at the diagonal and look
+        // for a change of sign of their difference, nearer part first.
+        const double z00 = r0[j], z01 = r0[j + 1], z10 = r1[j], z11 = r1[j + 1];
+        // Cell coordinates against the corners as get_vertex gives them.
+        const double ax = fx0 + float(i) * m_dx, bx = fx0 + float(i + 1) * m_dx;
+        const double ay = fy0 + float(j) * m_dy, by = fy0 + float(j + 1) * m_dy;
+        const double u0 = (S.x - ax) / (bx - ax), du = (E.x - S.x) / (bx - ax);
+        const double v0 = (S.y - ay) / (by - ay), dv = (E.y - S.y) / (by - ay);
+        const auto Gap = [&](double tt, bool lower) {
+            const double u = u0 + tt * du, v = v0 + tt * dv;
+            const double surface = lower ? z00 + u * (z10 - z00) + v * (z11 - z10)
+                                         : z00 + v * (z01 - z00) + u * (z11 - z01);
+            return S.z + tt * ddz - surface;
+        };
+        double cuts[3] = {t0, t1, t1};
+        int parts = 1;
+        if (du != dv)
+        {
+            const double td = (v0 - u0) / (du - dv);
+            if (td > t0 && td < t1)
+            {
+                cuts[1] = td;
+                parts = 2;
+            }
+        }
+        for (int k = 0; k < parts; ++k)
+        {
+            const double ta = cuts[k], tb = cuts[k + 1];
+            const double tm = (ta + tb) / 2;
+            const bool lower = u0 + tm * du >= v0 + tm * dv;
+            const double fa = Gap(ta, lower), fb = Gap(tb, lower);
+            if ((fa > 0 && fb > 0) || (fa < 0 && fb < 0))
+                continue;
+            const double th = fa == fb ? ta : ta + (tb - ta) * fa / (fa - fb);
+            hit = S + (E - S) * th;
+            s = float((double(i) + u0 + th * du) / double(nu - 1));
+            t = float((double(j) + v0 + th * dv) / double(nv - 1));
+            return true;
+        }
+        return false;
     };
     const std::shared_ptr<const HeightBlocks> blocks = height_blocks();
     if (!blocks)
