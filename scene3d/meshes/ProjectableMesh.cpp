@@ -6,7 +6,11 @@
 #include "base/pstream.h"
 #include "math/GBox.h"
 #include "math/Matrix3D.h"
+#include "render/GFilledPolygonRenderer.h"
 #include "render/GRenderer.h"
+#include "render/GRendererInputOutput.h"
+#include "math/ViewportRecords.h"
+#include "scene3d/shaders/Shader.h"
 #include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/Forester.h"
@@ -527,8 +531,26 @@ void ProjectableMesh::make_map()
         m_heightMap = new PixelMap(n, n, PixelMap::MapFormat(2));
         m_mapFromOutside = false;
     }
-    // The rendered top view (scheme 2) joins with the shader renderer's
-    // top-view setup; until then every scheme colours the heights.
+    if (gColorScheme == 2)
+    {
+        // The mesh rendered from above through its shaders.
+        GBox box = bounding_box();
+        box.modify(make_global());
+        const Vector3D X = box.getX(), Y = box.getY(), Z = box.getZ();
+        const double w = X.length(), h = Y.length();
+        GViewportInfo view(GViewportPlaneInfo(box.getCenter() + Z, -Z.normalized(), Y.normalized()),
+                           GViewportWindowInfo(Vector2D(-w / 2, -h / 2), Vector2D(w, h)), 0, 0.0f);
+        view.setEyePosition(Vector3D(0, 0, 1));
+        GFilledPolygonRenderer renderer;
+        renderer.setProjectorInfo(ProjectorInfo(view, GPoint(n, n)));
+        renderer.setIO(new GRendererPixelMapInputOutput(*m_heightMap, true), true);
+        ShaderRendererEvaluator evaluator(nullptr, true);
+        renderer.setEvaluator(&evaluator, false);
+        do_draw(renderer, 5, 1);
+        renderer.setEvaluator(nullptr, false);
+        m_needMakeMap = false;
+        return;
+    }
     float min, max;
     getHeightRange(min, max);
     const double x0 = m_xs.empty() ? 0 : m_xs[0], y0 = m_ys.empty() ? 0 : m_ys[0];

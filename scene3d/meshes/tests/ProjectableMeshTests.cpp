@@ -323,6 +323,12 @@ TEST(ProjectableMesh, BoxColoursAndMaps)
     ASSERT_NE(ramp.get_height_map(), nullptr);
     EXPECT_EQ(ramp.get_height_map()->get_pixel(4, 0).red, 255);
     EXPECT_EQ(ramp.get_height_map()->get_pixel(4, 8).red, 0);
+    // Scheme 2 renders the mesh from above into a map of the resolution.
+    ProjectableMesh::setColorScheme(2);
+    ramp.set_map_resolution(16);
+    ramp.make_map();
+    EXPECT_FALSE(ramp.get_need_make_map());
+    EXPECT_EQ(ramp.get_height_map()->get_width(), 16);
     ProjectableMesh::setColorScheme(saved);
     ramp.shut_down();
 }
