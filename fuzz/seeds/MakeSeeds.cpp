@@ -41,6 +41,8 @@
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/SimpleObjects.h"
+#include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/terrain/ZMatrix.h"
 
 #include <cstdio>
 #include <cstring>
@@ -588,6 +590,15 @@ void SceneRecords(Seeds& seeds)
                   RGB_Color(7, 8, 9)));
     add(new Disturber1);
     add(new Forester);
+    // Height grids: a small mesh with its shielding key, a terrain.
+    auto* grid = new ProjectableMesh(3, 4, -1, 2, 0.5f, 0.25f);
+    grid->set(2, 3, 1.5f);
+    grid->set_calculate_shielding(true);
+    grid->get_shielding_track().set_key_from_object(3);
+    add(grid);
+    auto* terrain = new ZMatrix(2, 0, 0, 1, 1);
+    terrain->set(1, 1, 2);
+    add(terrain);
 
     // A scene of groups two deep with one object of each kind.
     auto* scene = new G3D_Scene;
