@@ -6,7 +6,9 @@
 #include "math/GBox.h"
 #include "render/SurfaceParameters.h"
 
+#include "scene3d/Forester.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/terrain/Area.h"
 #include "scene3d/terrain/AreaEditBehaviour.h"
 #include <algorithm>
 #include <cmath>
@@ -32,6 +34,50 @@ void RenderableMesh::set_invisible(bool on)
 {
     if (AreaEditBehaviour* behaviour = AreaEditBehaviour::Of(this))
         behaviour->set_mesh_invisible(on);
+}
+
+int RenderableMesh::contents_state()
+{
+    AreaCollection* areas = get_areas_list();
+    if (!areas)
+        return 0;
+    for (long i = 0; i < areas->getCount(); ++i)
+    {
+        const Area* area = areas->area_at(int(i));
+        if (!area)
+            continue;
+        for (long j = 0; j < area->get_contents_count(); ++j)
+            if (g_cast<GardenerContents>(area->get_contents(int(j))))
+                return 1;
+    }
+    return 0;
+}
+
+bool RenderableMesh::mesh_has_garden()
+{
+    if (m_contentsState < 0)
+        m_contentsState = contents_state();
+    return m_contentsState == 1;
+}
+
+Forester* RenderableMesh::get_forester() const
+{
+    for (short i = short(getCount() - 1); i >= 0; --i)
+        if (auto* forester = g_cast<Forester>(at(i)))
+            return forester;
+    return nullptr;
+}
+
+void RenderableMesh::draw_forest(GRenderer& renderer, RendererType type)
+{
+    if (Forester* forester = get_forester())
+        forester->draw_forest(renderer, type);
+}
+
+void RenderableMesh::gl_draw_forest(GRenderer& renderer)
+{
+    if (Forester* forester = get_forester())
+        forester->gl_draw_forest(renderer);
 }
 
 Vector3D RenderableMesh::get_vertex(long)

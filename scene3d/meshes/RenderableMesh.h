@@ -9,6 +9,7 @@
 #include "scene3d/RenderableObject.h"
 
 class AreaCollection;
+class Forester;
 class GRenderablePolygon;
 class GRenderablePolygonArray;
 template <class T> class TGSortedVector;
@@ -19,7 +20,8 @@ public:
     RenderableMesh() = default;
     RenderableMesh(const RenderableMesh& other)
         : RenderableObject(other), m_globalMatrix(other.m_globalMatrix),
-          m_inversedScale(other.m_inversedScale), m_planarMapping(other.m_planarMapping)
+          m_inversedScale(other.m_inversedScale), m_contentsState(other.m_contentsState),
+          m_planarMapping(other.m_planarMapping)
     {
     }
     explicit RenderableMesh(StreamableInit init) : RenderableObject(init) {}
@@ -31,6 +33,8 @@ public:
     bool get_invisible();
     /// Does nothing without an area-edit behaviour.
     void set_invisible(bool on);
+    /// Whether an area of the mesh holds a garden; found once and kept.
+    bool mesh_has_garden();
 
     // Vertices, normals and triangular faces by linear index. A mesh kind
     // answers them; the base has none.
@@ -58,6 +62,11 @@ public:
     virtual void get_parametric_coordinates(long vertex, float& s, float& t) const {}
     virtual bool is_closed() { return true; }
     virtual double get_mesh_square() { return 1.0; }
+    /// The last child that is a forester, else null.
+    virtual Forester* get_forester() const;
+    /// Hands the call to the forester when there is one.
+    virtual void draw_forest(GRenderer& renderer, RendererType type);
+    virtual void gl_draw_forest(GRenderer& renderer);
     virtual bool ray_intersects_mesh(const Vector3D& origin, const Vector3D& direction,
                                      Vector3D& hit, float& s, float& t);
     virtual void reset_local_cs() {}
@@ -82,8 +91,13 @@ public:
 
     G_DECLARE_META()
 
+protected:
+    /// 1 when a contents item of an area is a garden, else 0.
+    int contents_state();
+
 private:
     Matrix3D m_globalMatrix;
     Matrix3D m_inversedScale;
+    int32_t m_contentsState = -1;
     bool m_planarMapping = true;
 };
