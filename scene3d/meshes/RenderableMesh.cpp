@@ -8,7 +8,9 @@
 
 #include "scene3d/Forester.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/shaders/EnvironMapShader.h"
 #include "scene3d/terrain/Area.h"
+#include "scene3d/terrain/TextureContents.h"
 #include "scene3d/terrain/AreaEditBehaviour.h"
 #include <algorithm>
 #include <cmath>
@@ -58,6 +60,37 @@ bool RenderableMesh::mesh_has_garden()
     if (m_contentsState < 0)
         m_contentsState = contents_state();
     return m_contentsState == 1;
+}
+
+void RenderableMesh::exclude_from_environment()
+{
+    AreaCollection* areas = get_areas_list();
+    if (!areas)
+        return;
+    GObject* self = this;
+    for (long i = 0; i < areas->getCount(); ++i)
+    {
+        const Area* area = areas->area_at(int(i));
+        for (long j = 0; area && j < area->get_contents_count(); ++j)
+        {
+            auto* texture = g_cast<TextureContents>(area->get_contents(int(j)));
+            Shader* material = texture ? texture->get_material() : nullptr;
+            for (long k = 0; material && k < material->getCount(); ++k)
+            {
+                auto* environ = g_cast<EnvironMapShader>(material->at(k));
+                if (!environ)
+                    continue;
+                GCollection excluded(0, 4, false);
+                environ->get_excluded_objects(&excluded);
+                if (!excluded.contains(self))
+                {
+                    excluded.insert(self);
+                    environ->set_excluded_objects(&excluded);
+                }
+                break;
+            }
+        }
+    }
 }
 
 Forester* RenderableMesh::get_forester() const

@@ -94,6 +94,9 @@ public:
 protected:
     /// 1 when a contents item of an area is a garden, else 0.
     int contents_state();
+    /// Leaves the mesh out of the maps of the first environment-map shader
+    /// of every texture contents of its areas.
+    void exclude_from_environment();
 
 private:
     Matrix3D m_globalMatrix;
