@@ -6,8 +6,14 @@
 #include "math/GBox.h"
 #include "render/SurfaceParameters.h"
 
+#include "platform/mfc/afxgeometry.h"
 #include "scene3d/Forester.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/WorldViewPort.h"
+#include "scene3d/lines/GPolyline.h"
+#include "scene3d/lines/PointArray.h"
+#include "scene3d/meshes/AreasOnViewportList.h"
+#include "scene3d/meshes/MeshAreaHooks.h"
 #include "scene3d/shaders/EnvironMapShader.h"
 #include "scene3d/terrain/Area.h"
 #include "scene3d/terrain/TextureContents.h"
@@ -18,7 +24,199 @@
 
 G3D_IMPLEMENT_ANIMATABLE_META(RenderableMesh, RenderableObject, nullptr)
 
-RenderableMesh::~RenderableMesh() = default;
+namespace
+{
+WorldViewPort* s_viewport = nullptr;
+
+// Normalised view-port coordinates are held within this many view ports
+// so that the outline's grid points stay within 32 bits.
+constexpr double kOutlineReach = 1e5;
+} // namespace
+
+RenderableMesh::RenderableMesh()
+{
+    register_callbacks();
+}
+
+RenderableMesh::RenderableMesh(const RenderableMesh& other)
+    : RenderableObject(other), m_globalMatrix(other.m_globalMatrix),
+      m_inversedScale(other.m_inversedScale), m_contentsState(other.m_contentsState),
+      m_planarMapping(other.m_planarMapping)
+{
+    register_callbacks();
+}
+
+RenderableMesh::RenderableMesh(StreamableInit init) : RenderableObject(init)
+{
+    register_callbacks();
+}
+
+RenderableMesh::~RenderableMesh()
+{
+    Area::UnRegisterCallback(Area::ReasonRegionChanged, &AreaChanged, this);
+    Area::UnRegisterCallback(Area::ReasonInserted, &AreaChanged, this);
+    Area::UnRegisterCallback(Area::ReasonRemoved, &AreaChanged, this);
+    G3D_Object::UnRegisterCallback(7, &ObjectMoved, this);
+}
+
+void RenderableMesh::register_callbacks()
+{
+    Area::RegisterCallback(Area::ReasonRegionChanged, &AreaChanged, this);
+    Area::RegisterCallback(Area::ReasonInserted, &AreaChanged, this);
+    Area::RegisterCallback(Area::ReasonRemoved, &AreaChanged, this);
+    G3D_Object::RegisterCallback(7, &ObjectMoved, this);
+}
+
+void RenderableMesh::AreaChanged(GCallBackReason reason, void* info, void* data)
+{
+    auto* mesh = static_cast<RenderableMesh*>(data);
+    if (!info || !mesh->get_owner())
+        return;
+    AreaCollection* areas = mesh->get_areas_list();
+    if (!areas)
+        return;
+    const bool ours = reason == Area::ReasonRegionChanged
+                          ? areas->contains(static_cast<Area*>(info))
+                          : static_cast<AreaCallBackInfo*>(info)->collection == areas;
+    if (ours)
+        set_viewport(nullptr);
+}
+
+void RenderableMesh::ObjectMoved(GCallBackReason, void* info, void* data)
+{
+    auto* mesh = static_cast<RenderableMesh*>(data);
+    auto* object = static_cast<G3D_Object*>(info);
+    if (object && (object == mesh || mesh->isSubobject(object)))
+        set_viewport(nullptr);
+}
+
+void RenderableMesh::check_disappearing_areas()
+{
+    AreaCollection* areas = get_areas_list();
+    for (long i = 0; areas && i < areas->getCount(); ++i)
+        if (Area* area = areas->area_at(int(i)); area && !area->get_area_boundary())
+            MeshAreaHooks::make_area_boundary(this, area);
+}
+
+WorldViewPort* RenderableMesh::get_viewport()
+{
+    return s_viewport;
+}
+
+void RenderableMesh::set_viewport(WorldViewPort* viewport)
+{
+    s_viewport = viewport;
+}
+
+AreasOnViewportList& RenderableMesh::get_areas_collection()
+{
+    static AreasOnViewportList list;
+    return list;
+}
+
+void RenderableMesh::empty_areas_collection()
+{
+    get_areas_collection().free_all();
+}
+
+const Vector3D& RenderableMesh::NoPosition()
+{
+    static const Vector3D marker(3.4028234663852886e38, 3.4028234663852886e38,
+                                 3.4028234663852886e38);
+    return marker;
+}
+
+void RenderableMesh::project_areas()
+{
+    WorldViewPort* view = s_viewport;
+    if (!view)
+        return;
+    Projector& projector = *view;
+    const GTransformation saved = projector.fromLocalToWorld();
+    projector.setLocalCSMatrix(make_global());
+    AreaCollection* areas = get_areas_list();
+    const GPoint size = projector.get_resolution();
+    if (areas && size.x > 0 && size.y > 0 && projector.isBoxVisible(bounding_box()))
+    {
+        for (long i = 0; i < areas->getCount(); ++i)
+        {
+            Area* area = areas->area_at(int(i));
+            Polyangle* region = area ? area->get_region() : nullptr;
+            if (!region)
+                continue;
+            Polyangle outline(RGB_Color(0, 0, 0), 0);
+            outline.enable_evoke_callback(false);
+            for (int k = 0; k < region->count(); ++k)
+            {
+                const Vector2D st = region->get_point_data(k);
+                double s = st.x, t = st.y;
+                if (s < 0)
+                    s += 1;
+                else if (s > 1)
+                    s -= 1;
+                if (t < 0)
+                    t += 1;
+                else if (t > 1)
+                    t -= 1;
+                Vector3D point = NoPosition(), normal;
+                get_pos_and_norm(float(s), float(t), point, normal, false);
+                if (point == NoPosition())
+                    continue;
+                const Vector2D pixel = projector.getPoint(point);
+                outline.add_point_data(
+                    Vector2D(std::clamp(pixel.x / size.x, -kOutlineReach, kOutlineReach),
+                             std::clamp(pixel.y / size.y, -kOutlineReach, kOutlineReach)));
+            }
+            get_areas_collection().insert(
+                new ProjectedArea(new PointArray(&outline), area, this));
+        }
+    }
+    projector.setLocalCSTransform(saved);
+}
+
+Area* RenderableMesh::get_area_projected(const CPoint& pixel)
+{
+    WorldViewPort* view = s_viewport;
+    if (!view)
+        return nullptr;
+    const Projector& projector = *view;
+    const GPoint size = projector.get_resolution();
+    if (size.x <= 0 || size.y <= 0)
+        return nullptr;
+    const float u = float(double(pixel.x) / size.x), v = float(double(pixel.y) / size.y);
+    AreasOnViewportList& list = get_areas_collection();
+    for (long i = 0; i < list.getCount(); ++i)
+    {
+        ProjectedArea* record = list.record_at(i);
+        Area* area = record->area();
+        RenderableMesh* mesh = record->mesh();
+        if (!area || !mesh)
+            continue;
+        Polyangle* region = area->get_region();
+        if (region && region->is_full())
+        {
+            const Vector3D w = projector.pixelToWorld(pixel.x, pixel.y);
+            const Vector3D dir = projector.isPerspective()
+                                     ? (w - projector.focusWorldPoint()).normalized()
+                                     : projector.getWorldDir();
+            const Matrix3D local = mesh->make_local();
+            Vector3D start = local * w;
+            const Vector3D d = (local & dir).normalized();
+            if (!projector.isPerspective())
+            {
+                const GBox box = mesh->bounding_box();
+                start = start - d * ((box.getX() + box.getY() + box.getZ()).length() / 2);
+            }
+            Vector3D hit;
+            float s, t;
+            if (mesh->ray_intersects_mesh(start, d, hit, s, t))
+                return area;
+        }
+        else if (record->outline() && record->outline()->contains(u, v))
+            return area;
+    }
+    return nullptr;
+}
 
 AreaCollection* RenderableMesh::get_areas_list()
 {

@@ -8,23 +8,24 @@
 #include "math/Vector3D.h"
 #include "scene3d/RenderableObject.h"
 
+class Area;
 class AreaCollection;
+class AreasOnViewportList;
+class CPoint;
 class Forester;
 class GRenderablePolygon;
 class GRenderablePolygonArray;
 template <class T> class TGSortedVector;
+class WorldViewPort;
 
 class RenderableMesh : public RenderableObject
 {
 public:
-    RenderableMesh() = default;
-    RenderableMesh(const RenderableMesh& other)
-        : RenderableObject(other), m_globalMatrix(other.m_globalMatrix),
-          m_inversedScale(other.m_inversedScale), m_contentsState(other.m_contentsState),
-          m_planarMapping(other.m_planarMapping)
-    {
-    }
-    explicit RenderableMesh(StreamableInit init) : RenderableObject(init) {}
+    // Every mesh, copied or read ones too, follows the changes of its
+    // areas and of its place that make the projected areas stale.
+    RenderableMesh();
+    RenderableMesh(const RenderableMesh& other);
+    explicit RenderableMesh(StreamableInit init);
     ~RenderableMesh() override;
 
     /// The areas of the mesh's area-edit behaviour, null when it has none.
@@ -82,6 +83,25 @@ public:
                            GRenderablePolygonArray& out);
     virtual void compute_bump_vectors(GRenderablePolygon&) {}
 
+    /// Areas without a boundary object get one (a line on the mesh).
+    void check_disappearing_areas();
+
+    /// The areas projected into one view port. The view port they were
+    /// projected for; null makes them stale.
+    static WorldViewPort* get_viewport();
+    static void set_viewport(WorldViewPort* viewport);
+    static AreasOnViewportList& get_areas_collection();
+    /// Removes and deletes every projected area.
+    static void empty_areas_collection();
+    /// Adds the outlines of the mesh's areas, as the view port of
+    /// get_viewport sees them; nothing without one.
+    void project_areas();
+    /// The smallest projected area holding the pixel; an area covering a
+    /// whole mesh only where a ray from the pixel hits that mesh.
+    static Area* get_area_projected(const CPoint& pixel);
+    /// A point whose coordinates are all the largest float: no position.
+    static const Vector3D& NoPosition();
+
     const Matrix3D& get_global_matrix() const { return m_globalMatrix; }
     void set_global_matrix(const Matrix3D& m) { m_globalMatrix = m; }
     const Matrix3D& get_inversed_scale() const { return m_inversedScale; }
@@ -102,5 +122,8 @@ private:
     Matrix3D m_globalMatrix;
     Matrix3D m_inversedScale;
     int32_t m_contentsState = -1;
+    void register_callbacks();
+    static void AreaChanged(GCallBackReason reason, void* info, void* data);
+    static void ObjectMoved(GCallBackReason reason, void* info, void* data);
     bool m_planarMapping = true;
 };
