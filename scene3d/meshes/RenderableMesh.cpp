@@ -383,10 +383,11 @@ bool RenderableMesh::need_subdivide(const GRenderablePolygon& polygon, int& dire
     if (n == 0)
         return false;
     int sJumps = 0, tJumps = 0;
+    void* const* samples = polygon.items();
     for (long i = 0; i < n; ++i)
     {
-        const SurfaceLocalParameters& a = *polygon.at(i);
-        const SurfaceLocalParameters& b = *polygon.at((i + 1) % n);
+        const auto& a = *static_cast<const SurfaceLocalParameters*>(samples[i]);
+        const auto& b = *static_cast<const SurfaceLocalParameters*>(samples[i + 1 < n ? i + 1 : 0]);
         if (std::fabs(a.u - b.u) > 0.5f)
             ++sJumps;
         else if (std::fabs(a.v - b.v) > 0.5f)
