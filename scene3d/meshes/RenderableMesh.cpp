@@ -38,12 +38,15 @@ RenderableMesh::RenderableMesh()
     register_callbacks();
 }
 
+RenderableMesh::RenderableMesh(NoAreaFollowing) : m_followsAreas(false) {}
+
 RenderableMesh::RenderableMesh(const RenderableMesh& other)
     : RenderableObject(other), m_globalMatrix(other.m_globalMatrix),
       m_inversedScale(other.m_inversedScale), m_contentsState(other.m_contentsState),
-      m_planarMapping(other.m_planarMapping)
+      m_followsAreas(other.m_followsAreas), m_planarMapping(other.m_planarMapping)
 {
-    register_callbacks();
+    if (m_followsAreas)
+        register_callbacks();
 }
 
 RenderableMesh::RenderableMesh(StreamableInit init) : RenderableObject(init)
@@ -53,6 +56,8 @@ RenderableMesh::RenderableMesh(StreamableInit init) : RenderableObject(init)
 
 RenderableMesh::~RenderableMesh()
 {
+    if (!m_followsAreas)
+        return;
     Area::UnRegisterCallback(Area::ReasonRegionChanged, &AreaChanged, this);
     Area::UnRegisterCallback(Area::ReasonInserted, &AreaChanged, this);
     Area::UnRegisterCallback(Area::ReasonRemoved, &AreaChanged, this);

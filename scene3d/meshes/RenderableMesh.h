@@ -22,7 +22,8 @@ class RenderableMesh : public RenderableObject
 {
 public:
     // Every mesh, copied or read ones too, follows the changes of its
-    // areas and of its place that make the projected areas stale.
+    // areas and of its place that make the projected areas stale; windows
+    // onto other meshes (made on rendering threads) do not.
     RenderableMesh();
     RenderableMesh(const RenderableMesh& other);
     explicit RenderableMesh(StreamableInit init);
@@ -112,6 +113,11 @@ public:
     G_DECLARE_META()
 
 protected:
+    struct NoAreaFollowing
+    {
+    };
+    /// A mesh that registers no call-backs: a window onto another mesh.
+    explicit RenderableMesh(NoAreaFollowing);
     /// 1 when a contents item of an area is a garden, else 0.
     int contents_state();
     /// Leaves the mesh out of the maps of the first environment-map shader
@@ -122,6 +128,7 @@ private:
     Matrix3D m_globalMatrix;
     Matrix3D m_inversedScale;
     int32_t m_contentsState = -1;
+    bool m_followsAreas = true;
     void register_callbacks();
     static void AreaChanged(GCallBackReason reason, void* info, void* data);
     static void ObjectMoved(GCallBackReason reason, void* info, void* data);

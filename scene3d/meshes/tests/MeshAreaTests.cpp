@@ -278,6 +278,13 @@ TEST(MeshAreas, ChangesOfAreasOrPlaceMakeTheProjectionStale)
          [&] { otherBehaviour->get_areas()->insert_area(new Area(Square(0, 1))); }, false},
         {"an unrelated object moved",
          [&] { plain->set_loc_matr(Matrix3D::shift(Vector3D(1, 0, 0))); }, false},
+        {"a window onto the mesh moved",
+         [&] {
+             ParametricSubMesh window(*mesh);
+             window.set_loc_matr(Matrix3D::shift(Vector3D(0, 0, 1)));
+             window.shut_down();
+         },
+         false},
         {"a region outside the lists changed",
          [&] {
              std::unique_ptr<Polyangle> loose(Square(0, 1));
