@@ -40,6 +40,24 @@ GCallBackList& LineCallbacks()
     static GCallBackList list;
     return list;
 }
+
+// Reads a pointer and answers its object only when this read built it (a
+// new object, or the first owning pointer to one met before without
+// owner): an object owned elsewhere is never taken.
+GStreamable* ReadOwnedPointer(ipstream& is)
+{
+    constexpr uint8_t kNewObject = 0xB2, kFirstOwner = 0xB5;
+    const long start = is.tellg();
+    uint8_t tag = 0;
+    if (start >= 0)
+    {
+        tag = is.readByte();
+        is.check();
+        is.seekg(start);
+    }
+    GStreamable* object = is.readPointer();
+    return (tag == kNewObject || tag == kFirstOwner) ? object : nullptr;
+}
 } // namespace
 
 Abstract_BrokenLine3D::Vertices::~Vertices()
@@ -81,7 +99,8 @@ Abstract_BrokenLine3D::Abstract_BrokenLine3D(StreamableInit init)
 
 Abstract_BrokenLine3D::~Abstract_BrokenLine3D()
 {
-    if (G3D_Object* cursor = get_cursor())
+    // The cursor is a child of the line.
+    if (G3D_Object* cursor = get_cursor(); cursor && cursor->get_owner() == this)
     {
         remove(cursor);
         delete cursor;
@@ -609,7 +628,10 @@ void Abstract_BrokenLine3D::read(ipstream& is)
     }
     m_drawPoints = is.readByte();
     m_drawLine = is.readByte();
-    m_cursor = is.readPointer<G3D_Object>();
+    // Cursors are not written; one that a record holds is dropped.
+    m_cursor = nullptr;
+    if (GStreamable* cursor = ReadOwnedPointer(is))
+        GStreamable::destroy(cursor);
     if (version < 2)
         CreatingLine = 0;
     else
@@ -624,8 +646,11 @@ void Abstract_BrokenLine3D::read(ipstream& is)
     change_regime(0);
     if (version >= 5)
     {
-        auto* creator = is.readPointer<LinePointCreator>();
+        GStreamable* object = ReadOwnedPointer(is);
         is.check();
+        auto* creator = g_cast<LinePointCreator>(object);
+        if (object && !creator)
+            GStreamable::destroy(object);
         set_cursor_creator(creator ? creator : new LinePointCreator);
     }
 }

@@ -84,7 +84,9 @@ public:
             os << RGB_Color(1, 2, 3) << RGB_Color(4, 5, 6);
         os.writeByte(1); // draw points
         os.writeByte(0); // draw line
-        os.writeStreamablePointer(nullptr, false);
+        // A stray cursor object, which the reader drops.
+        G3D_Object stray;
+        os.writeStreamablePointer(version == 5 ? &stray : nullptr, true);
         if (version >= 2)
         {
             os << Vector3D(7, 8, 9);
@@ -93,6 +95,9 @@ public:
         }
         if (version >= 3)
             os.writeByte(1);
+        // A creator that is the line itself: not taken.
+        if (version >= 5)
+            os.writeStreamablePointer(this, true);
     }
     G_DECLARE_META()
 };
@@ -295,7 +300,7 @@ TEST(BrokenLine, RecordsOfEveryVersion)
         unsigned long regime;
         bool colours;
     } cases[] = {{0, 0, 0, 0, true}, {1, 0, 0, 0, true}, {2, 0, 1, 5024, true},
-                 {3, 1, 1, 5024, true}, {4, 1, 1, 5024, false}};
+                 {3, 1, 1, 5024, true}, {4, 1, 1, 5024, false}, {5, 1, 1, 5024, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.version);
@@ -317,6 +322,7 @@ TEST(BrokenLine, RecordsOfEveryVersion)
             EXPECT_EQ(read->get_Normal_color(), RGB_Color(4, 5, 6));
         }
         ASSERT_NE(read->get_cursor_creator(), nullptr);
+        EXPECT_EQ(read->get_cursor(), nullptr);
         read->shut_down();
     }
     Abstract_BrokenLine3D::LineRegime = 0;
