@@ -1,6 +1,7 @@
-// RenderableMesh: the base of the renderable meshes. What the scene
-// objects need of it; geometry, caches, ray tests and the stream join this
-// class later.
+// RenderableMesh: the base of the renderable meshes: the vertex and face
+// interface every mesh kind answers, the split of triangles at a texture
+// seam, the forest and the areas on the mesh, and the class-wide projection
+// of areas into a view port that finds the area under a pixel.
 #pragma once
 
 #include "math/Matrix3D.h"
