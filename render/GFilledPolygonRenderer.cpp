@@ -2,6 +2,7 @@
 
 #include "render/GRendererInputOutput.h"
 #include "render/SurfaceParameters.h"
+#include "render/Z_Buffer.h"
 
 #include "math/GBox.h"
 #include "math/GeometryExceptions.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <typeinfo>
 
 namespace
 {
@@ -769,6 +771,21 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
         else
             m_eyeParallel = -getDir();
     }
+    // Unshaded opaque samples into a plain depth buffer are written a row
+    // run at a time, straight into it: what its sink's set_points does.
+    Z_Buffer* spanBuffer = nullptr;
+    GPoint spanOrigin;
+    if (m_fastSamples && m_shading)
+        if (GRendererInputOutput* io = getIO();
+            io && typeid(*io) == typeid(GRendererZBufferInputOutput))
+        {
+            Z_Buffer* zb = static_cast<GRendererZBufferInputOutput*>(io)->get_buffer();
+            if (zb && zb->getMetaClass() == &Z_Buffer::gMetaClass_)
+            {
+                spanBuffer = zb;
+                spanOrigin = io->get_origin();
+            }
+        }
     double subL[4], subR[4];
     bool subOn[4];
     for (long y = rowFirst; y <= rowLast; ++y)
@@ -896,6 +913,47 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 const float dop1 = m_d1->output.opacity, dop2 = m_d2->output.opacity;
                 const bool direct = m_fastSamples && m_shading;
 
+                if (direct && spanBuffer)
+                {
+                    // The depth buffer keeps no depth range: only the centres.
+                    flushRun();
+                    bool stop = false;
+                    GRendererInputOutput* io = getIO();
+                    spanBuffer->PutRowPlain(
+                        y + spanOrigin.y, inFirst + spanOrigin.x, inLast - inFirst + 1,
+                        [&](long i, float& depth, RGB_Color& c) {
+                            if (stop)
+                                return false;
+                            if (!countSample())
+                            {
+                                stop = true;
+                                return false;
+                            }
+                            const long x = inFirst + i;
+                            double b1, b2;
+                            along(rowC, double(x) + 0.5 - m_r0.x, dyC, b1, b2);
+                            const float f1 = float(b1), f2 = float(b2);
+                            GFColor color = base.color;
+                            color += dc1 * f1 + dc2 * f2;
+                            float opacity = base.opacity;
+                            opacity += dop1 * f1 + dop2 * f2;
+                            depth = float(depthOf(b1, b2));
+                            if (!(opacity >= 1.0f))
+                            {
+                                // Blended with what is there, as the sink does.
+                                SurfaceOutputParameters o = base;
+                                o.color = color;
+                                o.opacity = opacity;
+                                o.depth = depth;
+                                o.x = x;
+                                io->GRendererInputOutput::set_point(o);
+                                return false;
+                            }
+                            c = RGB_Color(color);
+                            return true;
+                        });
+                    return !stop;
+                }
                 const double dx0 = double(inFirst) - m_r0.x;
                 double zT = corner(rowT, dx0, dyT), zB = corner(rowB, dx0, dyB);
                 for (long x = inFirst; x <= inLast; ++x)

@@ -13,6 +13,8 @@
 
 #include "image/PixelMap.h"
 
+#include <algorithm>
+
 class Z_BufferDrawSurface
 {
 public:
@@ -73,6 +75,47 @@ public:
             if (rgb && contains(int(x), int(y)))
             {
                 set_rgb_direct(int(x), int(y), c);
+                written = true;
+            }
+            else
+                set_pixel(int(x), int(y), c);
+            if (m_drawSurface)
+                m_drawSurface->put_pixel(x, y, c);
+        }
+        if (written)
+            image_modified();
+    }
+    /// PutPixelsPlain on the pixels x0 ... x0 + count - 1 of row y, with the
+    /// row's checks made once: `pixel(i, depth, colour)` gives pixel x0 + i
+    /// (every one is asked for, in order); false skips it.
+    template <class Pixel>
+    void PutRowPlain(long y, long x0, long count, Pixel&& pixel)
+    {
+        const bool rowIn = y >= 0 && y < getCols() && y < PixelMap::get_height();
+        const long width = std::min<long>(getRows(), PixelMap::get_width());
+        const bool direct = rowIn && Layout(get_format()) == RGB && contains(0, int(y));
+        RGB_Color* row = direct ? rgb_ptr(0, int(y)) : nullptr;
+        char* const* table = getRowTable();
+        bool written = false;
+        for (long i = 0; i < count; ++i)
+        {
+            float depth;
+            RGB_Color c;
+            if (!pixel(i, depth, c))
+                continue;
+            const long x = x0 + i;
+            if (!rowIn || x < 0 || x >= width)
+                continue;
+            float& stored = reinterpret_cast<float*>(table[x])[y];
+            if (!(depth >= m_minAllowedDepth && depth <= stored))
+                continue;
+            stored = depth;
+            if (direct)
+            {
+                // Byte by byte: the colour stays in registers.
+                row[x].blue = c.blue;
+                row[x].green = c.green;
+                row[x].red = c.red;
                 written = true;
             }
             else

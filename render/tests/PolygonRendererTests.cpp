@@ -657,7 +657,7 @@ TEST(ScanConversion, SpanOutputMatchesPerSampleOutput)
                     const std::string what = std::string(c.name) + (perspective ? " perspective" : "") +
                                              " scheme " + std::to_string(scheme) +
                                              (type == GFilledPolygonRenderer::PerPixel ? " per pixel" : "");
-                    const auto polygon = [&](const GMetaClass* vertexClass) {
+                    const auto polygon = [&](const GMetaClass* vertexClass, float lastOpacity = 1.0f) {
                         GRenderablePolygon poly(long(c.pts.size()), vertexClass);
                         for (size_t i = 0; i < c.pts.size(); ++i)
                         {
@@ -667,15 +667,15 @@ TEST(ScanConversion, SpanOutputMatchesPerSampleOutput)
                                                    c.pts[i].z);
                             v->normal = Vector3D(0, 0, -1);
                             v->output.color = GFColor(0.1f * float(i), 1.0f - 0.15f * float(i), 0.5f);
-                            v->output.opacity = 1.0f;
+                            v->output.opacity = i + 1 == c.pts.size() ? lastOpacity : 1.0f;
                         }
                         return poly;
                     };
-                    const auto render = [&](Fixture& f, const GMetaClass* vertexClass) {
+                    const auto render = [&](Fixture& f, const GMetaClass* vertexClass, float lastOpacity = 1.0f) {
                         f.r.set_renderer_type(type);
                         if (type != GFilledPolygonRenderer::PerPixel)
                             f.r.setEvaluator(nullptr, false);
-                        GRenderablePolygon poly = polygon(vertexClass);
+                        GRenderablePolygon poly = polygon(vertexClass, lastOpacity);
                         f.r.putPolygon(poly, true, false);
                     };
                     Fixture plain(W, H, scheme, perspective, 40.0), general(W, H, scheme, perspective, 40.0);
@@ -706,8 +706,11 @@ TEST(ScanConversion, SpanOutputMatchesPerSampleOutput)
                     plain.r.setEvaluator(nullptr, false);
                     general.r.setEvaluator(nullptr, false);
 
-                    // Depth buffers, a plain one and one of a derived class.
+                    // Depth buffers, a plain one and one of a derived class;
+                    // opaque and partly translucent, at an origin and without.
                     for (bool pyramid : {false, true})
+                        for (float lastOpacity : {1.0f, 0.4f})
+                            for (GPoint origin : {GPoint(0, 0), GPoint(5, -3)})
                     {
                         std::unique_ptr<Z_Buffer> runs, single;
                         if (pyramid)
@@ -724,19 +727,22 @@ TEST(ScanConversion, SpanOutputMatchesPerSampleOutput)
                         {
                             Fixture f(W, H, scheme, perspective, 40.0);
                             f.r.setIO(perSample ? new PerSampleZSink(*buffer) : new GRendererZBufferInputOutput(*buffer), true);
-                            render(f, nullptr);
+                            f.r.getIO()->set_origin(origin);
+                            render(f, nullptr, lastOpacity);
                             // A second, nearer copy of half the polygon tests depths.
                             f.r.set_renderer_type(GFilledPolygonRenderer::PerVertex);
                             f.r.setEvaluator(nullptr, false);
                             GRenderablePolygon near = polygon(nullptr);
                             near.at(0)->position.z -= 3.0;
+                            near.at(1)->position.z += 3.0;
                             near.at(0)->output.color = GFColor(1, 0, 0);
                             f.r.putPolygon(near, true, false);
                         }
                         for (int x = 0; x < W; ++x)
                             for (int y = 0; y < H; ++y)
                             {
-                                ASSERT_EQ(runs->GetPixel(x, y), single->GetPixel(x, y)) << what << " at " << x << "," << y;
+                                ASSERT_EQ(runs->GetPixel(x, y), single->GetPixel(x, y))
+                                    << what << " opacity " << lastOpacity << " origin " << origin.x << " at " << x << "," << y;
                                 ASSERT_EQ(runs->GetDepth(x, y), single->GetDepth(x, y)) << what << " at " << x << "," << y;
                             }
                     }
