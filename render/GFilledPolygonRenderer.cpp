@@ -658,6 +658,26 @@ void GFilledPolygonRenderer::flushRun()
     m_runCount = 0;
 }
 
+void GFilledPolygonRenderer::putDirect(long x, long y, float coverage, float opacity,
+                                       const GFColor& color, float depth)
+{
+    if (!(coverage > 0.0f))
+        return;
+    if (!(opacity >= 1.0f))
+    {
+        SurfaceOutputParameters p;
+        p.x = x;
+        p.y = y;
+        p.depth = depth;
+        p.color = color;
+        p.opacity = opacity;
+        p.coverage = coverage;
+        getIO()->GRendererInputOutput::set_point(p);
+        return;
+    }
+    m_zDirect->PutPixelPlain(x + m_zOriginX, y + m_zOriginY, depth, RGB_Color(color));
+}
+
 bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y, double cx,
                                         double cy, double coverage, double b1, double b2,
                                         unsigned long mask, bool boundary, double zlo, double zhi)
@@ -685,6 +705,13 @@ bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y
         if (!m_shading)
         {
             putPixel(x, y, float(depth), RGB_Color(color));
+            return true;
+        }
+        if (m_zDirect)
+        {
+            float opacity = v0.output.opacity;
+            opacity += m_d1->output.opacity * f1 + m_d2->output.opacity * f2;
+            putDirect(x, y, float(coverage), opacity, color, float(centre));
             return true;
         }
         if (m_runCount == m_run.size())
@@ -748,6 +775,12 @@ bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y
         shadeSample(s);
     }
     s.output.depth = float(centre);
+    if (m_zDirect)
+    {
+        const SurfaceOutputParameters& o = s.output;
+        putDirect(o.x, o.y, o.coverage, o.opacity, o.color, o.depth);
+        return true;
+    }
     if (m_runCount == m_run.size())
         flushRun();
     m_run[m_runCount++] = s.output;
@@ -773,19 +806,20 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
     }
     // Unshaded opaque samples into a plain depth buffer are written a row
     // run at a time, straight into it: what its sink's set_points does.
-    Z_Buffer* spanBuffer = nullptr;
-    GPoint spanOrigin;
-    if (m_fastSamples && m_shading)
+    m_zDirect = nullptr;
+    if (m_shading)
         if (GRendererInputOutput* io = getIO();
             io && typeid(*io) == typeid(GRendererZBufferInputOutput))
         {
             Z_Buffer* zb = static_cast<GRendererZBufferInputOutput*>(io)->get_buffer();
             if (zb && zb->getMetaClass() == &Z_Buffer::gMetaClass_)
             {
-                spanBuffer = zb;
-                spanOrigin = io->get_origin();
+                m_zDirect = zb;
+                m_zOriginX = io->get_origin().x;
+                m_zOriginY = io->get_origin().y;
             }
         }
+    Z_Buffer* const spanBuffer = m_fastSamples ? m_zDirect : nullptr;
     double subL[4], subR[4];
     bool subOn[4];
     for (long y = rowFirst; y <= rowLast; ++y)
@@ -920,7 +954,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                     bool stop = false;
                     GRendererInputOutput* io = getIO();
                     spanBuffer->PutRowPlain(
-                        y + spanOrigin.y, inFirst + spanOrigin.x, inLast - inFirst + 1,
+                        y + m_zOriginY, inFirst + m_zOriginX, inLast - inFirst + 1,
                         [&](long i, float& depth, RGB_Color& c) {
                             if (stop)
                                 return false;

@@ -21,6 +21,7 @@
 class GRenderablePolygon;
 class SurfaceLocalParameters;
 struct SurfaceOutputParameters;
+class Z_Buffer;
 
 class GFilledPolygonRenderer : public GRenderer
 {
@@ -173,6 +174,9 @@ private:
     inline void shadeSample(SurfaceLocalParameters& s);
     /// The run of samples gathered for the output so far.
     inline void flushRun();
+    /// A sample into m_zDirect: the depth-buffer sink's set_points on it.
+    inline void putDirect(long x, long y, float coverage, float opacity, const GFColor& color,
+                          float depth);
     void scanCoverage(GRenderablePolygon& poly);
     void scanPoints(GRenderablePolygon& poly);
     inline bool countSample();
@@ -221,4 +225,8 @@ private:
     // Samples on their way to the output, handed over a row run at a time.
     std::vector<SurfaceOutputParameters> m_run;
     size_t m_runCount = 0;
+    // A plain depth buffer behind the plain depth-buffer sink: samples are
+    // written straight into it, as the sink would write them.
+    Z_Buffer* m_zDirect = nullptr;
+    long m_zOriginX = 0, m_zOriginY = 0;
 };

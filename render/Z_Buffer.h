@@ -74,7 +74,11 @@ public:
             (*this)[x][y] = depth;
             if (rgb && contains(int(x), int(y)))
             {
-                set_rgb_direct(int(x), int(y), c);
+                // Byte by byte: the colour stays in registers.
+                RGB_Color* p = rgb_ptr(int(x), int(y));
+                p->blue = c.blue;
+                p->green = c.green;
+                p->red = c.red;
                 written = true;
             }
             else
@@ -84,6 +88,25 @@ public:
         }
         if (written)
             image_modified();
+    }
+    /// PutPixelsPlain on one pixel.
+    void PutPixelPlain(long x, long y, float depth, const RGB_Color& c)
+    {
+        if (!inside(x, y) || !passes(x, y, depth))
+            return;
+        (*this)[x][y] = depth;
+        if (Layout(get_format()) == RGB && contains(int(x), int(y)))
+        {
+            RGB_Color* p = rgb_ptr(int(x), int(y));
+            p->blue = c.blue;
+            p->green = c.green;
+            p->red = c.red;
+            image_modified();
+        }
+        else
+            set_pixel(int(x), int(y), c);
+        if (m_drawSurface)
+            m_drawSurface->put_pixel(x, y, c);
     }
     /// PutPixelsPlain on the pixels x0 ... x0 + count - 1 of row y, with the
     /// row's checks made once: `pixel(i, depth, colour)` gives pixel x0 + i
