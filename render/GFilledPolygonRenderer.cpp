@@ -485,8 +485,23 @@ void GFilledPolygonRenderer::prepareWorkingSamples(const GRenderablePolygon& pol
             d->output.color = v->output.color - v0.output.color;
             d->output.opacity = v->output.opacity - v0.output.opacity;
         }
+        // A normal the same at every corner: v0's plus zeros is v0's (no
+        // component -0, which a +0 would turn into +0), so its unit
+        // vector is the same for every sample with finite weights.
+        const auto zero = [](const Vector3D& v) { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; };
+        const auto negativeZero = [](double c) { return c == 0.0 && std::signbit(c); };
+        const Vector3D& n = v0.normal;
+        m_constNormal = zero(m_d1->normal) && zero(m_d2->normal) && std::isfinite(n.x) &&
+                        std::isfinite(n.y) && std::isfinite(n.z) && !negativeZero(n.x) &&
+                        !negativeZero(n.y) && !negativeZero(n.z);
+        if (m_constNormal)
+        {
+            m_unitNormal = n;
+            Normalize(m_unitNormal);
+        }
         return;
     }
+    m_constNormal = false;
     m_d1->assign(*poly.at(m_ref1));
     *m_d1 -= v0;
     m_d2->assign(*poly.at(m_ref2));
@@ -731,13 +746,15 @@ bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y
         return true;
     }
     SurfaceLocalParameters& s = *m_sample;
+    const bool unitNormal = m_constNormal && std::isfinite(f1) && std::isfinite(f2);
     if (m_plainSamples)
     {
         // Plain samples: the same sums as below, without the virtual calls.
         const SurfaceLocalParameters &d1 = *m_d1, &d2 = *m_d2;
         s.SurfaceLocalParameters::assign(v0);
         s.position += d1.position * f1 + d2.position * f2;
-        s.normal += d1.normal * f1 + d2.normal * f2;
+        if (!unitNormal)
+            s.normal += d1.normal * f1 + d2.normal * f2;
         s.u += d1.u * f1 + d2.u * f2;
         s.v += d1.v * f1 + d2.v * f2;
         s.dPdu += d1.dPdu * f1 + d2.dPdu * f2;
@@ -770,7 +787,10 @@ bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y
     }
     if (m_type == PerPixel)
     {
-        Normalize(s.normal);
+        if (unitNormal)
+            s.normal = m_unitNormal;
+        else
+            Normalize(s.normal);
         s.geometric_normal = m_planeNormal;
         shadeSample(s);
     }

@@ -219,6 +219,8 @@ private:
     const void* m_sampleClass = nullptr;
     bool m_plainSamples = false; // the vertex class is SurfaceLocalParameters itself
     bool m_fastSamples = false;  // plain samples that nothing shades one by one
+    bool m_constNormal = false;  // plain samples whose normal is the same everywhere
+    Vector3D m_unitNormal;       // that normal, made unit
     // The eye as the samples of the polygon being drawn see it.
     bool m_eyePerspective = false;
     Vector3D m_eyeLocal, m_eyeParallel;

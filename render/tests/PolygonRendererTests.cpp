@@ -653,8 +653,9 @@ TEST(ScanConversion, SpanOutputMatchesPerSampleOutput)
         for (int scheme : {1, 0})
             for (auto type : {GFilledPolygonRenderer::PerVertex, GFilledPolygonRenderer::PerPixel})
                 for (const SpanCase& c : kSpanCases)
+                    for (bool bent : {false, true})
                 {
-                    const std::string what = std::string(c.name) + (perspective ? " perspective" : "") +
+                    const std::string what = std::string(c.name) + (bent ? " bent" : "") + (perspective ? " perspective" : "") +
                                              " scheme " + std::to_string(scheme) +
                                              (type == GFilledPolygonRenderer::PerPixel ? " per pixel" : "");
                     const auto polygon = [&](const GMetaClass* vertexClass, float lastOpacity = 1.0f) {
@@ -665,7 +666,7 @@ TEST(ScanConversion, SpanOutputMatchesPerSampleOutput)
                             v->position = Vector3D(c.pts[i].x - (perspective ? W / 2.0 : 0.0),
                                                    c.pts[i].y - (perspective ? H / 2.0 : 0.0),
                                                    c.pts[i].z);
-                            v->normal = Vector3D(0, 0, -1);
+                            v->normal = bent ? Vector3D(0.2 * double(i), -0.1 * double(i), -1) : Vector3D(0, 0, -1);
                             v->output.color = GFColor(0.1f * float(i), 1.0f - 0.15f * float(i), 0.5f);
                             v->output.opacity = i + 1 == c.pts.size() ? lastOpacity : 1.0f;
                         }
@@ -702,6 +703,22 @@ TEST(ScanConversion, SpanOutputMatchesPerSampleOutput)
                         EXPECT_NEAR(p.color.green, q.color.green, 1e-6) << what;
                         EXPECT_NEAR(p.color.blue, q.color.blue, 1e-6) << what;
                         EXPECT_NEAR(p.opacity, q.opacity, 1e-6) << what;
+                    }
+                    // What the evaluator was given: the same normals, bit for
+                    // bit where every corner has the same one (both paths add
+                    // exact zeros to it).
+                    ASSERT_EQ(plain.eval.shaded.size(), general.eval.shaded.size()) << what;
+                    for (size_t i = 0; i < plain.eval.shaded.size(); ++i)
+                    {
+                        const SurfaceLocalParameters &p = plain.eval.shaded[i], &q = general.eval.shaded[i];
+                        if (!bent)
+                        {
+                            ASSERT_EQ(p.normal, q.normal) << what << " sample " << i;
+                        }
+                        EXPECT_NEAR((p.normal - q.normal).length(), 0.0, 1e-12) << what << " sample " << i;
+                        EXPECT_NEAR((p.position - q.position).length(), 0.0, 1e-9) << what << " sample " << i;
+                        EXPECT_NEAR((p.eye_direction - q.eye_direction).length(), 0.0, 1e-9) << what;
+                        EXPECT_EQ(p.output.min_depth, q.output.min_depth) << what << " sample " << i;
                     }
                     plain.r.setEvaluator(nullptr, false);
                     general.r.setEvaluator(nullptr, false);
