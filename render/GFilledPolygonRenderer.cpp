@@ -491,7 +491,7 @@ void GFilledPolygonRenderer::prepareWorkingSamples(const GRenderablePolygon& pol
         const auto zero = [](const Vector3D& v) { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; };
         const auto negativeZero = [](double c) { return c == 0.0 && std::signbit(c); };
         const Vector3D& n = v0.normal;
-        m_constNormal = zero(m_d1->normal) && zero(m_d2->normal) && std::isfinite(n.x) &&
+        m_constNormal = m_shading && m_type == PerPixel && getEvaluator() && zero(m_d1->normal) && zero(m_d2->normal) && std::isfinite(n.x) &&
                         std::isfinite(n.y) && std::isfinite(n.z) && !negativeZero(n.x) &&
                         !negativeZero(n.y) && !negativeZero(n.z);
         if (m_constNormal)
