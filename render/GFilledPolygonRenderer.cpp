@@ -470,6 +470,7 @@ void GFilledPolygonRenderer::prepareWorkingSamples(const GRenderablePolygon& pol
         m_plainSamples = m_sampleClass == &SurfaceLocalParameters::gMetaClass_;
     }
     const SurfaceLocalParameters& v0 = *poly.at(0);
+    m_v0 = &v0;
     if (m_plainSamples)
     {
         // Only the interpolated set is read from the differences.
@@ -711,7 +712,7 @@ bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y
     const double depth = std::clamp(unclamped, m_minZ, m_maxZ);
     const double centre =
         cx == 0.5 && cy == 0.5 ? unclamped : depthAt(double(x) + 0.5, double(y) + 0.5);
-    const SurfaceLocalParameters& v0 = *poly.at(0);
+    const SurfaceLocalParameters& v0 = *m_v0;
     if (m_fastSamples)
     {
         // Nothing shades the sample: only its output is made.
@@ -749,19 +750,21 @@ bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y
     const bool unitNormal = m_constNormal && std::isfinite(f1) && std::isfinite(f2);
     if (m_plainSamples)
     {
-        // Plain samples: the same sums as below, without the virtual calls.
+        // Plain samples: assign and the same sums as below, without the
+        // virtual calls; what is set again further on is not copied.
         const SurfaceLocalParameters &d1 = *m_d1, &d2 = *m_d2;
-        s.SurfaceLocalParameters::assign(v0);
-        s.position += d1.position * f1 + d2.position * f2;
+        s.output.surface_id = v0.output.surface_id;
+        s.output.element_kind = v0.output.element_kind;
+        s.position = v0.position + (d1.position * f1 + d2.position * f2);
         if (!unitNormal)
-            s.normal += d1.normal * f1 + d2.normal * f2;
-        s.u += d1.u * f1 + d2.u * f2;
-        s.v += d1.v * f1 + d2.v * f2;
-        s.dPdu += d1.dPdu * f1 + d2.dPdu * f2;
-        s.dPdv += d1.dPdv * f1 + d2.dPdv * f2;
-        s.output.depth += d1.output.depth * f1 + d2.output.depth * f2;
+            s.normal = v0.normal + (d1.normal * f1 + d2.normal * f2);
+        s.u = v0.u + (d1.u * f1 + d2.u * f2);
+        s.v = v0.v + (d1.v * f1 + d2.v * f2);
+        s.dPdu = v0.dPdu + (d1.dPdu * f1 + d2.dPdu * f2);
+        s.dPdv = v0.dPdv + (d1.dPdv * f1 + d2.dPdv * f2);
+        s.output.color = v0.output.color;
         s.output.color += d1.output.color * f1 + d2.output.color * f2;
-        s.output.opacity += d1.output.opacity * f1 + d2.output.opacity * f2;
+        s.output.opacity = v0.output.opacity + (d1.output.opacity * f1 + d2.output.opacity * f2);
     }
     else
     {

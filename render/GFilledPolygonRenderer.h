@@ -220,6 +220,7 @@ private:
     bool m_plainSamples = false; // the vertex class is SurfaceLocalParameters itself
     bool m_fastSamples = false;  // plain samples that nothing shades one by one
     bool m_constNormal = false;  // plain samples whose normal is the same everywhere
+    const SurfaceLocalParameters* m_v0 = nullptr; // corner 0 of the polygon being drawn
     Vector3D m_unitNormal;       // that normal, made unit
     // The eye as the samples of the polygon being drawn see it.
     bool m_eyePerspective = false;
