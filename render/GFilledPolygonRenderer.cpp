@@ -554,7 +554,7 @@ double GFilledPolygonRenderer::rightAt(double y) const
 }
 
 void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& cx, double& cy,
-                                        double& zmin, double& zmax)
+                                        double& zmin, double& zmax, bool depthRange)
 {
     // The pixel square (relative to its corner) cut by the half-plane of
     // every edge crossing it: the covered part of the pixel, exactly. The
@@ -632,9 +632,12 @@ void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& 
         twice += c;
         sx += (x0 + x1) * c;
         sy += (y0 + y1) * c;
-        const double z = depthAt(X + x0, Y + y0);
-        zmin = std::min(zmin, z);
-        zmax = std::max(zmax, z);
+        if (depthRange)
+        {
+            const double z = depthAt(X + x0, Y + y0);
+            zmin = std::min(zmin, z);
+            zmax = std::max(zmax, z);
+        }
     }
     area = std::fabs(twice) * 0.5;
     if (area > 1e-6)
@@ -885,9 +888,12 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
         const double rows = double(m_yAA);
         const int kTop = int(std::clamp(std::floor((m_minY - double(y)) * rows + 0.5), -1.0, rows + 1));
         const int kBottom = int(std::clamp(std::floor((m_maxY - double(y)) * rows + 0.5), -1.0, rows + 1));
+        // A plain depth buffer keeps neither masks nor depth ranges: with
+        // the 8 x 4 scheme its boundary pixels need only their covered part.
+        const bool bare = spanBuffer && m_scheme != 0;
         for (int k = 0; k < m_yAA; ++k)
         {
-            subOn[k] = k >= kTop && k < kBottom;
+            subOn[k] = !bare && k >= kTop && k < kBottom;
             const double ys = double(y) + (k + 0.5) / m_yAA;
             subL[k] = subOn[k] ? leftAt(ys) : 0.0;
             subR[k] = subOn[k] ? rightAt(ys) : 0.0;
@@ -908,7 +914,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
             if (m_scheme == 0 && !(mask & 1))
                 return true;
             double area, cx, cy, zlo, zhi;
-            coverPixel(x, y, area, cx, cy, zlo, zhi);
+            coverPixel(x, y, area, cx, cy, zlo, zhi, !bare);
             if (m_scheme != 0 && !(area > 0.0))
                 return true;
             const double coverage =

@@ -160,10 +160,10 @@ private:
     /// Left and right ends of the polygon's row at height y.
     inline double leftAt(double y) const;
     inline double rightAt(double y) const;
-    /// The covered part of a pixel: area, centroid and the depth range over
-    /// it; false when nothing of the pixel is covered.
+    /// The covered part of a pixel: area, centroid and (with `depthRange`)
+    /// the depth range over it.
     inline void coverPixel(long x, long y, double& area, double& cx, double& cy, double& zmin,
-                    double& zmax);
+                    double& zmax, bool depthRange = true);
     /// One sample with the weights (b1, b2) of its position; false when the
     /// polygon is to be abandoned.
     inline bool emitSample(GRenderablePolygon& poly, long x, long y, double cx, double cy,
