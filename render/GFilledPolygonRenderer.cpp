@@ -31,6 +31,20 @@ long PixelIndex(double v)
 {
     return long(std::clamp(v, -1e9, 1e9));
 }
+
+/// RGB_Color(c) without branches: GFColor::FloatToUChar on the channel
+/// held to [0, 1] first (NaN to 0) gives the same byte, 1 * 255 + 0.5
+/// truncating to 255.
+inline unsigned char ChannelByte(float v)
+{
+    const float held = std::min(v > 0.0f ? v : 0.0f, 1.0f);
+    return static_cast<unsigned char>(static_cast<int>(held * 255.0f + 0.5f));
+}
+
+inline RGB_Color ColorBytes(const GFColor& c)
+{
+    return RGB_Color(ChannelByte(c.red), ChannelByte(c.green), ChannelByte(c.blue));
+}
 } // namespace
 
 const ::type_info GFilledPolygonRenderer::gTypeInfo_("GFilledPolygonRenderer");
@@ -694,7 +708,7 @@ void GFilledPolygonRenderer::putDirect(long x, long y, float coverage, float opa
         getIO()->GRendererInputOutput::set_point(p);
         return;
     }
-    m_zDirect->PutPixelPlain(x + m_zOriginX, y + m_zOriginY, depth, RGB_Color(color));
+    m_zDirect->PutPixelPlain(x + m_zOriginX, y + m_zOriginY, depth, ColorBytes(color));
 }
 
 bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y, double cx,
@@ -1012,7 +1026,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                                 io->GRendererInputOutput::set_point(o);
                                 return false;
                             }
-                            c = RGB_Color(color);
+                            c = ColorBytes(color);
                             return true;
                         });
                     return !stop;

@@ -667,7 +667,9 @@ TEST(ScanConversion, SpanOutputMatchesPerSampleOutput)
                                                    c.pts[i].y - (perspective ? H / 2.0 : 0.0),
                                                    c.pts[i].z);
                             v->normal = bent ? Vector3D(0.2 * double(i), -0.1 * double(i), -1) : Vector3D(0, 0, -1);
-                            v->output.color = GFColor(0.1f * float(i), 1.0f - 0.15f * float(i), 0.5f);
+                            // Bent polygons also have colours beyond 0 to 1.
+                            v->output.color = bent ? GFColor(1.4f - 0.5f * float(i), -0.3f + 0.4f * float(i), 0.5f)
+                                                   : GFColor(0.1f * float(i), 1.0f - 0.15f * float(i), 0.5f);
                             v->output.opacity = i + 1 == c.pts.size() ? lastOpacity : 1.0f;
                         }
                         return poly;
