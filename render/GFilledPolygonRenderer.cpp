@@ -886,6 +886,26 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
         long colLast = PixelIndex(std::ceil(std::min(xmax, double(m_rasterWidth) + 1.0))) - 1;
         colFirst = std::max(0L, colFirst);
         colLast = std::min(long(m_rasterWidth) - 1, colLast);
+        if (m_zDirect)
+        {
+            // The depths of the row's first and last pixels, fetched while
+            // their coverage is worked out (the pixels of the next rows
+            // share their cache lines).
+            const long zy = y + m_zOriginY;
+            const auto fetch = [&](long from, long to) {
+                for (long x = from; x <= to; ++x)
+                {
+                    const long zx = x + m_zOriginX;
+                    if (zx >= 0 && zx < m_zDirect->getRows())
+                        __builtin_prefetch((*m_zDirect)[zx] + zy, 1);
+                }
+            };
+            if (zy >= 0 && zy < m_zDirect->getCols())
+            {
+                fetch(colFirst, std::min(colFirst + 3, colLast));
+                fetch(std::max(colFirst + 4, colLast - 3), colLast);
+            }
+        }
         // Wholly covered columns: all four corners inside.
         long inFirst = 1, inLast = 0;
         if (double(y) >= m_minY && double(y + 1) <= m_maxY)
