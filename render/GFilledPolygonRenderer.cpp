@@ -888,9 +888,9 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
         colLast = std::min(long(m_rasterWidth) - 1, colLast);
         if (m_zDirect)
         {
-            // The depths of the row's first and last pixels, fetched while
-            // their coverage is worked out (the pixels of the next rows
-            // share their cache lines).
+            // The depths of the row's first and last twelve pixels (its
+            // boundary pixels but on long flat edges), fetched while their
+            // coverage is worked out (the next rows share their lines).
             const long zy = y + m_zOriginY;
             const auto fetch = [&](long from, long to) {
                 for (long x = from; x <= to; ++x)
@@ -902,8 +902,8 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
             };
             if (zy >= 0 && zy < m_zDirect->getCols())
             {
-                fetch(colFirst, std::min(colFirst + 3, colLast));
-                fetch(std::max(colFirst + 4, colLast - 3), colLast);
+                fetch(colFirst, std::min(colFirst + 11, colLast));
+                fetch(std::max(colFirst + 12, colLast - 11), colLast);
             }
         }
         // Wholly covered columns: all four corners inside.
