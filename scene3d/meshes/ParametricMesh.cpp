@@ -442,6 +442,35 @@ void ParametricMesh::neighbouring_vertices(long vertex, TGSortedVector<long>& se
             set.insert(n);
 }
 
+bool ParametricMesh::LineCrossesTriangle(const Vector3D& origin, const Vector3D& direction,
+                                         const Vector3D& A, const Vector3D& e1, const Vector3D& e2,
+                                         bool rayOnly, Vector3D& hit, double& b1, double& b2)
+{
+    const double l1 = std::sqrt(e1.sqlength()), l2 = std::sqrt(e2.sqlength());
+    if (l1 < 1e-12 || l2 < 1e-12)
+        return false;
+    const Vector3D n = e1 * e2;
+    const double nd = n & direction;
+    if (std::fabs(nd) < 1e-12)
+        return false;
+    const double k = (n & (A - origin)) / nd;
+    if (rayOnly && k < 0)
+        return false;
+    const Vector3D p = origin + direction * k;
+    const Vector3D w = p - A;
+    const Vector3D g1 = e1 / l1, g2 = e2 / l2;
+    const double c = g1 & g2;
+    const double det = 1 - c * c;
+    if (det < 1e-12)
+        return false;
+    b1 = ((w & g1) - c * (w & g2)) / (l1 * det);
+    b2 = ((w & g2) - c * (w & g1)) / (l2 * det);
+    if (!(b1 >= 0 && b1 <= 1 && b2 >= 0 && b2 <= 1 && b1 + b2 < 1))
+        return false;
+    hit = p;
+    return true;
+}
+
 bool ParametricMesh::ray_crosses_triangle(const Vector3D& origin, const Vector3D& direction, int u,
                                           int v, bool first, Vector3D& hit, float& s, float& t)
 {
@@ -454,26 +483,9 @@ bool ParametricMesh::ray_crosses_triangle(const Vector3D& origin, const Vector3D
     const Vector3D A = get_vertex(U(cu[0]), U(cv[0]));
     const Vector3D e1 = get_vertex(U(cu[1]), U(cv[1])) - A;
     const Vector3D e2 = get_vertex(U(cu[2]), U(cv[2])) - A;
-    const double l1 = std::sqrt(e1.sqlength()), l2 = std::sqrt(e2.sqlength());
-    if (l1 < 1e-12 || l2 < 1e-12)
+    double b1 = 0, b2 = 0;
+    if (!LineCrossesTriangle(origin, direction, A, e1, e2, false, hit, b1, b2))
         return false;
-    const Vector3D n = e1 * e2;
-    const double nd = n & direction;
-    if (std::fabs(nd) < 1e-12)
-        return false;
-    const double k = (n & (A - origin)) / nd;
-    const Vector3D p = origin + direction * k;
-    const Vector3D w = p - A;
-    const Vector3D g1 = e1 / l1, g2 = e2 / l2;
-    const double c = g1 & g2;
-    const double det = 1 - c * c;
-    if (det < 1e-12)
-        return false;
-    const double b1 = ((w & g1) - c * (w & g2)) / (l1 * det);
-    const double b2 = ((w & g2) - c * (w & g1)) / (l2 * det);
-    if (!(b1 >= 0 && b1 <= 1 && b2 >= 0 && b2 <= 1 && b1 + b2 < 1))
-        return false;
-    hit = p;
     double ps[3], pt[3];
     for (int i = 0; i < 3; ++i)
         get_parametric_coordinats(cu[i], cv[i], ps[i], pt[i]);

@@ -97,6 +97,13 @@ public:
     static constexpr unsigned long SelectionDisplayBit = 0x1000;
 
 protected:
+    /// The line through `origin` along `direction` and the triangle A,
+    /// A + e1, A + e2: the crossing point and its weights of e1 and e2.
+    /// With `rayOnly` points behind the origin do not count.
+    static bool LineCrossesTriangle(const Vector3D& origin, const Vector3D& direction,
+                                    const Vector3D& A, const Vector3D& e1, const Vector3D& e2,
+                                    bool rayOnly, Vector3D& hit, double& b1, double& b2);
+
     virtual void create_bounding_box();
     /// The grid lines at the mesh step in the selector's colour, halved
     /// where the surface faces away from the eye.

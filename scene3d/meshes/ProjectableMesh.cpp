@@ -770,29 +770,10 @@ bool ProjectableMesh::cross_triangle(const Vector3D& origin, const Vector3D& dir
     const Vector3D B = first ? Vector3D(bx, ay, r1[j]) : Vector3D(bx, by, r1[j + 1]);
     const Vector3D C = first ? Vector3D(bx, by, r1[j + 1]) : Vector3D(ax, by, r0[j + 1]);
     const Vector3D e1 = B - A, e2 = C - A;
-    const double l1 = std::sqrt(e1.sqlength()), l2 = std::sqrt(e2.sqlength());
-    if (l1 < 1e-12 || l2 < 1e-12)
-        return false;
-    const Vector3D n = e1 * e2;
-    const double nd = n & direction;
-    if (std::fabs(nd) < 1e-12)
-        return false;
-    const double k = (n & (A - origin)) / nd;
+    double b1 = 0, b2 = 0;
     // A ray, not a line: nothing behind the origin.
-    if (k < 0)
+    if (!LineCrossesTriangle(origin, direction, A, e1, e2, true, hit, b1, b2))
         return false;
-    const Vector3D p = origin + direction * k;
-    const Vector3D w = p - A;
-    const Vector3D g1 = e1 / l1, g2 = e2 / l2;
-    const double c = g1 & g2;
-    const double det = 1 - c * c;
-    if (det < 1e-12)
-        return false;
-    const double b1 = ((w & g1) - c * (w & g2)) / (l1 * det);
-    const double b2 = ((w & g2) - c * (w & g1)) / (l2 * det);
-    if (!(b1 >= 0 && b1 <= 1 && b2 >= 0 && b2 <= 1 && b1 + b2 < 1))
-        return false;
-    hit = p;
     const double uf = double(nu - 1), vf = double(nv - 1);
     const double si = double(i) / uf, sj = double(j) / vf;
     // Parametric coordinates of the corners: (i, j), B, C.
