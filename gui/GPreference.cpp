@@ -100,7 +100,7 @@ void GPreferencesList::save_project_data(opstream& os)
     os.writeDWord(0);
 }
 
-void GPreferencesList::load_project_data(ipstream& is)
+void GPreferencesList::load_project_data(ipstream& is, bool apply)
 {
     is.readByte(); // version
     for (;;)
@@ -115,7 +115,7 @@ void GPreferencesList::load_project_data(ipstream& is)
         std::vector<char> block(n);
         is.readBytes(block.data(), n);
         is.check();
-        if (!meta)
+        if (!meta || !apply)
             continue; // a class of a library that is not loaded
         GRTTIObject* object = meta->buildObject();
         if (!object)

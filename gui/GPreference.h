@@ -66,8 +66,9 @@ public:
     void save_project_data(opstream& os);
     /// Each block is read by a temporary object of its class through a
     /// stream that ends with the block; blocks of classes this process does
-    /// not know are skipped.
-    void load_project_data(ipstream& is);
+    /// not know are skipped. With `apply` false the blocks are only read
+    /// past, as a trial read that must change no setting does.
+    static void load_project_data(ipstream& is, bool apply = true);
 
 protected:
     void freeItem(void* item) override;

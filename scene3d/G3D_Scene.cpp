@@ -361,27 +361,8 @@ void G3D_Scene::TrialRead(bool on)
 
 void G3D_Scene::read_project_preferences(ipstream& is)
 {
-    if (!gTrialRead)
-    {
-        GPreferencesList preferences(true);
-        preferences.load_project_data(is);
-        return;
-    }
-    // The blocks as the preferences list frames them, read and dropped.
-    is.readByte(); // version
-    for (;;)
-    {
-        const uint32_t n = is.readDWord();
-        is.check();
-        if (n == 0)
-            break;
-        const GMetaClass* meta = nullptr;
-        is >> meta;
-        is.checkCount(n);
-        std::vector<char> block(n);
-        is.readBytes(block.data(), n);
-        is.check();
-    }
+    // A trial read frames the blocks and drops them.
+    GPreferencesList::load_project_data(is, !gTrialRead);
 }
 
 int G3D_Scene::ShutDownServices()
