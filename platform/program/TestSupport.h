@@ -4,6 +4,7 @@
 
 #include "platform/fileapi.h"
 #include "platform/kernel.h"
+#include "platform/module.h"
 #include "platform/processes.h"
 
 #include <atomic>
@@ -17,6 +18,16 @@
 
 namespace mrvtest
 {
+/// A file in the folder of the running program (where the build puts the
+/// plug-ins and helper programs).
+inline std::string BesideProgram(const std::string& name)
+{
+    char self[4096] = {0};
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string folder(self);
+    return folder.substr(0, folder.rfind('/') + 1) + name;
+}
+
 /// Makes a new, empty folder under the temporary folder whose name starts
 /// with `prefix`; its path, or empty when none could be made.
 inline std::string MakeUniqueFolder(const std::string& prefix)

@@ -12,6 +12,7 @@
 #include "render/A_Buffer.h"
 #include "render/Z_Buffer.h"
 #include "scene3d/Scene3DResource.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -252,14 +253,8 @@ TEST(ViewPortBuffers, SavePictureAsAndSaveDepthBufferAsByCommand)
 
 GDynamicLinkLibrary& JpegPlugin()
 {
-    static GDynamicLinkLibrary* library = []
-    {
-        char self[512] = {0};
-        GetModuleFileNameA(nullptr, self, sizeof self);
-        std::string folder(self);
-        folder = folder.substr(0, folder.rfind('/'));
-        return new GDynamicLinkLibrary((folder + "/Jpegcodec.mxi").c_str());
-    }();
+    static GDynamicLinkLibrary* library =
+        new GDynamicLinkLibrary(mrvtest::BesideProgram("Jpegcodec.mxi").c_str());
     return *library;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/GDynamicLinkLibrary.h"
 #include "platform/module.h"
+#include "platform/program/TestSupport.h"
 
 #include <cmath>
 #include <cstring>
@@ -17,14 +18,8 @@ namespace
 GDynamicLinkLibrary& Plugin()
 {
     // Kept loaded for the whole program, as the application keeps it.
-    static GDynamicLinkLibrary* library = []
-    {
-        char self[512] = {0};
-        GetModuleFileNameA(nullptr, self, sizeof self);
-        std::string folder(self);
-        folder = folder.substr(0, folder.rfind('/'));
-        return new GDynamicLinkLibrary((folder + "/Jpegcodec.mxi").c_str());
-    }();
+    static GDynamicLinkLibrary* library =
+        new GDynamicLinkLibrary(mrvtest::BesideProgram("Jpegcodec.mxi").c_str());
     return *library;
 }
 } // namespace
