@@ -31,8 +31,6 @@
 
 namespace
 {
-bool gUseABuffer = true;
-bool gUseAntiAliasing = true;
 /// View ports whose rendering runs.
 std::atomic<int> gRendering{0};
 
@@ -389,39 +387,7 @@ void WVP_ReducePicture(const PixelMap& source, PixelMap& target, unsigned ratio,
 
 // ---- the view port -------------------------------------------------------------------------
 
-bool WorldViewPort::UseABuffer() { return gUseABuffer; }
-void WorldViewPort::UseABuffer(bool on) { gUseABuffer = on; }
-bool WorldViewPort::UseAntiAliasing() { return gUseAntiAliasing; }
-void WorldViewPort::UseAntiAliasing(bool on) { gUseAntiAliasing = on; }
-
-Z_Buffer* WorldViewPort::get_depth_buffer() const
-{
-    return dynamic_cast<Z_Buffer*>(m_buffer);
-}
-
-A_Buffer* WorldViewPort::get_a_buffer() const
-{
-    return dynamic_cast<A_Buffer*>(m_buffer);
-}
-
-void WorldViewPort::setBuffer(PixelMap* picture)
-{
-    if (m_saveBuffer != m_buffer)
-        delete m_saveBuffer;
-    m_saveBuffer = nullptr;
-    if (m_buffer != picture)
-        delete m_buffer;
-    m_buffer = picture;
-}
-
-void WorldViewPort::setSaveBuffer(PixelMap* picture)
-{
-    if (m_saveBuffer != m_buffer && m_saveBuffer != picture)
-        delete m_saveBuffer;
-    m_saveBuffer = picture;
-}
-
-void WorldViewPort::prepare_buffer(int type)
+void WorldViewPort::prepare_buffer(BufferType type)
 {
     setBuffer(nullptr);
     m_bufferType = type;
@@ -431,16 +397,16 @@ void WorldViewPort::prepare_buffer(int type)
     Z_Buffer* z = nullptr;
     switch (type)
     {
-    case PixelMapBuffer:
+    case BT_PixelMap:
         m_buffer = new PixelMap(r.x, r.y, AbstractImage::RGB);
         break;
-    case ZBuffer:
+    case BT_ZBuffer:
         m_buffer = z = new Z_Buffer(r.x, r.y, format);
         break;
-    case PyramidalZBuffer:
+    case BT_PyramidalZBuffer:
         m_buffer = z = new Pyramidal_Z_Buffer(r.x, r.y, format);
         break;
-    case ABuffer:
+    case BT_ABuffer:
         m_buffer = z = new A_Buffer(r.x, r.y, format);
         break;
     default:
@@ -453,16 +419,16 @@ void WorldViewPort::prepare_buffer(int type)
 
 void WorldViewPort::prepare_buffer_for_renderer()
 {
-    int type;
+    BufferType type;
     if (m_rendererType < 3)
     {
         const bool zMap = dynamic_cast<Z_Buffer*>(m_backgroundMap) != nullptr;
         type = always_depth_buffered() || (zMap && UseDepthBufferingIfBackgroundMapIsZBuffer())
-                   ? ZBuffer
-                   : PixelMapBuffer;
+                   ? BT_ZBuffer
+                   : BT_PixelMap;
     }
     else
-        type = gUseABuffer ? ABuffer : UsePyramidalDepthBuffer() ? PyramidalZBuffer : ZBuffer;
+        type = UseABuffer() ? BT_ABuffer : UsePyramidalDepthBuffer() ? BT_PyramidalZBuffer : BT_ZBuffer;
     prepare_buffer(type);
 }
 
@@ -475,8 +441,8 @@ GRenderer* WorldViewPort::create_renderer(bool bindProjector)
         f->set_antialiasing(int(m_compressing));
         if (A_Buffer* a = get_a_buffer())
         {
-            f->set_antialiasing_scheme(gUseAntiAliasing ? 1 : 0);
-            a->set_antialiasing_scheme(gUseAntiAliasing ? 1 : 0);
+            f->set_antialiasing_scheme(UseAntiAliasing() ? 1 : 0);
+            a->set_antialiasing_scheme(UseAntiAliasing() ? 1 : 0);
         }
         else
             f->set_antialiasing_scheme(0);
@@ -488,7 +454,7 @@ GRenderer* WorldViewPort::create_renderer(bool bindProjector)
         r = new GRenderer;
     else
         return nullptr;
-    r->set_field_info(m_fieldInfo);
+    r->set_field_info(field_info());
     if (bindProjector)
         r->assignProjector(*this);
     r->setIO(new GRendererViewportInputOutput(*this), true);

@@ -35,7 +35,7 @@ class RenderingSettings
 public:
     RenderingSettings()
         : m_cpu(GForkRendering::m_CPUNumber), m_auto(G3D_Object::WhatAutomaticRedraw()),
-          m_a(WorldViewPort::UseABuffer()), m_pyramid(WorldViewPort::UsePyramidalDepthBuffer())
+          m_pyramid(WorldViewPort::UsePyramidalDepthBuffer())
     {
         // Software types are rendered on threads only above this type.
         G3D_Object::WhatAutomaticRedraw(3);
@@ -44,14 +44,13 @@ public:
     {
         GForkRendering::m_CPUNumber = m_cpu;
         G3D_Object::WhatAutomaticRedraw(m_auto);
-        WorldViewPort::UseABuffer(m_a);
         WorldViewPort::UsePyramidalDepthBuffer(m_pyramid);
         GTools::ResetInterrupt();
     }
 
 private:
     int m_cpu, m_auto;
-    bool m_a, m_pyramid;
+    bool m_pyramid;
 };
 
 /// A view port on a pixel-aligned view of the test raster. A rendering
@@ -68,10 +67,11 @@ void Place(G3D_Object& object, const WorldViewPort& port)
         Matrix3D::shift(Vector3D(-port.get_resolution().x / 2.0, -port.get_resolution().y / 2.0, 0)));
 }
 
-void UseBuffer(int kind)
+/// The buffer kind of the view port's software renderings.
+void UseBuffer(WorldViewPort& port, int kind)
 {
-    WorldViewPort::UseABuffer(kind == WorldViewPort::ABuffer);
-    WorldViewPort::UsePyramidalDepthBuffer(kind == WorldViewPort::PyramidalZBuffer);
+    port.UseABuffer(kind == WorldViewPort::BT_ABuffer);
+    WorldViewPort::UsePyramidalDepthBuffer(kind == WorldViewPort::BT_PyramidalZBuffer);
 }
 
 /// Renders the view port's list and waits for the end.
@@ -162,9 +162,9 @@ GFColor HeadOn(const GFColor& albedo)
 TEST(ViewPortRendering, OpaqueTrianglesEqualOneRendererIntoADepthBuffer)
 {
     RenderingSettings settings;
-    UseBuffer(WorldViewPort::ZBuffer);
     WorldViewPort port;
     Aim(port);
+    UseBuffer(port, WorldViewPort::BT_ZBuffer);
     port.set_renderer_type(5);
     TriangleObject object(SeededTriangles(200, W, H, 31));
     Place(object, port);
@@ -206,13 +206,13 @@ TEST(ViewPortRendering, EveryBufferKindOnSeveralThreads)
     RenderingSettings settings;
     TriangleObject opaque(SeededTriangles(80, W, H, 41));
     TriangleObject glass(SeededTriangles(80, W, H, 42), 0.45f, GFColor(0.2f, 0.5f, 0.9f));
-    for (int kind : {WorldViewPort::ZBuffer, WorldViewPort::PyramidalZBuffer, WorldViewPort::ABuffer})
+    for (int kind : {WorldViewPort::BT_ZBuffer, WorldViewPort::BT_PyramidalZBuffer, WorldViewPort::BT_ABuffer})
     {
-        UseBuffer(kind);
         WorldViewPort one;
         Aim(one);
         Place(opaque, one);
         Place(glass, one);
+        UseBuffer(one, kind);
         one.set_renderer_type(5);
         ASSERT_EQ(one.getBufferType(), kind);
         one.rendering_list().insert(&opaque);
@@ -224,6 +224,7 @@ TEST(ViewPortRendering, EveryBufferKindOnSeveralThreads)
             for (WorldViewPort* p : {&threaded, &sequential})
             {
                 Aim(*p);
+                UseBuffer(*p, kind);
                 p->set_renderer_type(5);
                 p->rendering_list().insert(&opaque);
                 p->rendering_list().insert(&glass);
@@ -248,9 +249,9 @@ TEST(ViewPortRendering, EveryBufferKindOnSeveralThreads)
 TEST(ViewPortRendering, ABufferCompositesOver)
 {
     RenderingSettings settings;
-    UseBuffer(WorldViewPort::ABuffer);
     WorldViewPort port;
     Aim(port);
+    UseBuffer(port, WorldViewPort::BT_ABuffer);
     port.set_renderer_type(5);
     const GFColor backAlbedo(0.9f, 0.3f, 0.1f), frontAlbedo(0.1f, 0.6f, 0.8f);
     const float alpha = 0.4f;
@@ -309,10 +310,10 @@ TEST(ViewPortRendering, SaveBufferReduction)
     }
     // A 640 x 480 buffer at ratio 2 gives a 320 x 240 save buffer.
     RenderingSettings settings;
-    UseBuffer(WorldViewPort::ZBuffer);
     WorldViewPort port;
     Aim(port, 640, 480);
     port.pixel_compressing_ratio(2);
+    UseBuffer(port, WorldViewPort::BT_ZBuffer);
     port.set_renderer_type(4);
     Render(port, 2, true);
     ASSERT_NE(port.getSaveBuffer(), nullptr);
@@ -340,12 +341,12 @@ void WaitUntil(const std::function<bool()>& ready)
 TEST(ViewPortRendering, SecondViewPortWaitsForTheGate)
 {
     RenderingSettings settings;
-    UseBuffer(WorldViewPort::ZBuffer);
     TriangleObject heavy(Heavy());
     WorldViewPort a, b;
     for (WorldViewPort* p : {&a, &b})
     {
         Aim(*p, 400, 300);
+        UseBuffer(*p, WorldViewPort::BT_ZBuffer);
         p->set_renderer_type(5);
         Place(heavy, *p);
         p->rendering_list().insert(&heavy);
@@ -379,10 +380,10 @@ TEST(ViewPortRendering, SecondViewPortWaitsForTheGate)
 TEST(ViewPortRendering, CancellationAndEscape)
 {
     RenderingSettings settings;
-    UseBuffer(WorldViewPort::ZBuffer);
     TriangleObject heavy(Heavy());
     WorldViewPort port;
     Aim(port, 400, 300);
+    UseBuffer(port, WorldViewPort::BT_ZBuffer);
     port.set_renderer_type(5);
     Place(heavy, port);
     port.rendering_list().insert(&heavy);
@@ -446,7 +447,6 @@ public:
 TEST(ViewPortRendering, FiltersAreRestoredAfterTheRendering)
 {
     RenderingSettings settings;
-    UseBuffer(WorldViewPort::ZBuffer);
     Tree<G3D_Scene> scene;
     G3D_Object::SetScene(&scene);
     auto* filter = new GRenderingFilter;
@@ -454,6 +454,7 @@ TEST(ViewPortRendering, FiltersAreRestoredAfterTheRendering)
     FilterWitness witness;
     NoFilterViewPort port;
     Aim(port);
+    UseBuffer(port, WorldViewPort::BT_ZBuffer);
     port.set_renderer_type(5);
     port.rendering_list().insert(&witness);
     Render(port, 2, true);
