@@ -9,6 +9,8 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/GForkRendering.h"
 #include "scene3d/GRendererViewportInputOutput.h"
+#include "scene3d/RenderingProgress.h"
+#include "scene3d/SceneFilters.h"
 #include "scene3d/Z_Buffer_Tools.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/shaders/Shader.h"
@@ -159,6 +161,18 @@ public:
         {
             a->initCaches();
             background();
+            // Background pictures go in before any strip starts.
+            G3D_Scene* scene = G3D_Object::Scene();
+            if (scene && picture_pass() && m_type > 2 && m_port.need_apply_filters())
+            {
+                GRenderingFilterList& filters = scene->get_filters();
+                for (long i = 0; i < filters.getCount(); ++i)
+                {
+                    auto* f = static_cast<GRenderingFilter*>(filters.at(i));
+                    if (auto* b = g_cast<BackgroundFilter>(f); b && !f->is_turnoff())
+                        b->put_background(*a, get_initial_projector_info());
+                }
+            }
         }
         if (!m_port.need_apply_filters())
         {
@@ -271,6 +285,13 @@ public:
             WorldViewPort::LastRenderingTime((unsigned long)seconds);
             MsgBox::PutInfo("Rendering time: %li:%02li:%02li (%li seconds)", seconds / 3600,
                             (seconds / 60) % 60, seconds % 60, seconds);
+        }
+        if (m_type == 5 && !RenderingProgress::isFinalRendering.load() &&
+            !m_port.rendering_was_canceled())
+        {
+            if (HWND w = m_port.GetSafeHwnd(); w && IsWindow(w))
+                InvalidateRect(w, nullptr, FALSE);
+            m_port.saveLastRenderedPicture();
         }
     }
 
