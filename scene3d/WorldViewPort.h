@@ -480,8 +480,8 @@ public:
     /// What the rendering threads changed on the picture since the last
     /// call (window pixels); empty when nothing. The UI thread presents it.
     GRect take_dirty_rect();
-    /// Joins a rectangle of window pixels to the changed part (the caller
-    /// holds the rendering critical section).
+    /// Joins a rectangle of window pixels to the changed part (under the
+    /// rendering critical section).
     void mark_dirty(const GRect& r);
 
 protected:

@@ -623,6 +623,7 @@ void WorldViewPort::mark_dirty(const GRect& r)
 {
     if (r.w <= 0 || r.h <= 0)
         return;
+    GSingleLock lock(m_renderingLock);
     if (m_dirty.w <= 0 || m_dirty.h <= 0)
     {
         m_dirty = r;
