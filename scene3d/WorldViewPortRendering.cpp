@@ -352,6 +352,26 @@ void WVP_ReducePicture(const PixelMap& source, PixelMap& target, unsigned ratio,
                        const GFieldRenderingInfo& field, bool progress)
 {
     const int f = int(ratio ? ratio : 1);
+    if (f == 1 && field.all_rows() && source.get_width() == target.get_width() &&
+        source.get_height() == target.get_height() && source.get_format() == target.get_format())
+    {
+        // Nothing to reduce: a copy.
+        const Z_Buffer* zs = dynamic_cast<const Z_Buffer*>(&source);
+        Z_Buffer* zt = dynamic_cast<Z_Buffer*>(&target);
+        if (zs && zt)
+        {
+            const float low = zt->get_min_allowed_depth(), high = zt->get_max_allowed_depth();
+            *zt = *zs;
+            zt->set_min_allowed_depth(low);
+            zt->set_max_allowed_depth(high);
+            return;
+        }
+        if (!zs && !zt)
+        {
+            target = source;
+            return;
+        }
+    }
     const int tw = std::min(target.get_width(), source.get_width() / f);
     const int th = std::min(target.get_height(), source.get_height() / f);
     const Z_Buffer* zs = dynamic_cast<const Z_Buffer*>(&source);
