@@ -1,7 +1,7 @@
 // The world view port: a view of the scene that is its own camera, and the
-// class-wide settings the scene objects use. Its window, drawing and
-// rendering are so far only what the camera calls: a redraw request is
-// recorded, and a rendering is never running.
+// class-wide settings the scene objects use. Its OpenGL and line drawings
+// are so far recorded requests; software renderings run on threads
+// (WorldViewPortRendering.cpp).
 #pragma once
 
 #include "base/CallBack.h"
