@@ -15,6 +15,7 @@
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/shaders/Shader.h"
 
+#include "animation/MovieController.h"
 #include "gui/MsgBox.h"
 #include "image/GTools.h"
 #include "render/A_Buffer.h"
@@ -320,7 +321,12 @@ public:
     }
 
 private:
-    bool picture_pass() const { return m_full; }
+    /// A full drawing, or the second field of a frame.
+    bool picture_pass() const
+    {
+        const MovieController* movie = MovieController::Get();
+        return m_full || (movie && movie->getCurrentField() == GAnimationTrack::second_field);
+    }
 
     void background()
     {
