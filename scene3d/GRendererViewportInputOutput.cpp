@@ -214,7 +214,13 @@ void GRendererViewportInputOutput::point(const SurfaceOutputParameters& s)
     }
     if (m_abuffer)
     {
-        // The A-buffer's own sink keeps the ownership of ready-made elements.
+        // An element that covers nothing goes back to the pool; the
+        // A-buffer's own sink takes over the others.
+        if (s.element && !(s.coverage > 0.0f))
+        {
+            s.element->deleteThis(m_abuffer->getPMR());
+            return;
+        }
         m_abSink->set_point(s);
         return;
     }

@@ -135,4 +135,32 @@ TEST(ViewPortSink, ABufferSamplesAndElements)
     e.element = ABV_C::create(a.getPMR(), 4.0f, 1.0f, GFColor(0, 1, 0));
     sink.set_point(e);
     EXPECT_EQ(A_Buffer::getCount(a.getPixelInfo(2, 1)), 0);
+    // So is one that covers nothing; one that covers is stored.
+    SurfaceOutputParameters c = Sample(3, 1, 4.0f, GFColor(0, 1, 0), 1.0f, 0.0f);
+    c.element = ABV_C::create(a.getPMR(), 4.0f, 1.0f, GFColor(0, 1, 0));
+    sink.set_point(c);
+    EXPECT_EQ(A_Buffer::getCount(a.getPixelInfo(3, 1)), 0);
+    c.coverage = 1.0f;
+    c.element = ABV_C::create(a.getPMR(), 4.0f, 1.0f, GFColor(0, 1, 0));
+    sink.set_point(c);
+    EXPECT_EQ(A_Buffer::getCount(a.getPixelInfo(3, 1)), 1);
+}
+
+TEST(ViewPortSink, ReadyMadeElementsWithoutAnABuffer)
+{
+    // Taken over and released by any buffer kind (the leak checker of the
+    // sanitizer build watches).
+    for (auto type : {WorldViewPort::BT_ZBuffer, WorldViewPort::BT_PyramidalZBuffer,
+                      WorldViewPort::BT_PixelMap})
+    {
+        WorldViewPort port;
+        Prepare(port, type, false);
+        GRendererViewportInputOutput sink(port);
+        for (float coverage : {0.0f, 0.5f, 1.0f})
+        {
+            SurfaceOutputParameters e = Sample(1, 1, 4.0f, GFColor(0, 1, 0), 1.0f, coverage);
+            e.element = ABV_C::create(nullptr, 4.0f, 1.0f, GFColor(0, 1, 0));
+            sink.set_points(&e, 1);
+        }
+    }
 }
