@@ -480,6 +480,10 @@ public:
     /// What the rendering threads changed on the picture since the last
     /// call (window pixels); empty when nothing. The UI thread presents it.
     GRect take_dirty_rect();
+    /// On the user-interface thread: the part of the window picture (the
+    /// buffer reduced by the pixel compressing ratio, window size) that the
+    /// renderings changed is brought up to date; returns that part.
+    GRect present_changes(PixelMap& screen);
     /// Joins a rectangle of window pixels to the changed part (under the
     /// rendering critical section).
     void mark_dirty(const GRect& r);

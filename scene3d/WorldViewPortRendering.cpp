@@ -432,7 +432,49 @@ void WVP_ReducePicture(const PixelMap& source, PixelMap& target, unsigned ratio,
         MsgBox::PutInfo();
 }
 
+void WVP_ScreenCopy(const PixelMap& picture, PixelMap& screen, unsigned ratio, const GRect& rect)
+{
+    const int f = int(ratio ? ratio : 1);
+    std::vector<int> weight(static_cast<size_t>(f), 0);
+    for (int i = 0; i < f; ++i)
+        weight[size_t(i)] = 1 + std::min(i, f - 1 - i);
+    const int x1 = std::min({rect.x + rect.w, screen.get_width(), picture.get_width() / f});
+    const int y1 = std::min({rect.y + rect.h, screen.get_height(), picture.get_height() / f});
+    for (int r = std::max(0, int(rect.y)); r < y1; ++r)
+        for (int c = std::max(0, int(rect.x)); c < x1; ++c)
+        {
+            long sum[4] = {0, 0, 0, 0}, total = 0;
+            for (int j = 0; j < f; ++j)
+                for (int i = 0; i < f; ++i)
+                {
+                    const long w = long(weight[size_t(i)]) * weight[size_t(j)];
+                    const RGBA_Color p = picture.get_rgba(c * f + i, r * f + j);
+                    sum[0] += w * p.red;
+                    sum[1] += w * p.green;
+                    sum[2] += w * p.blue;
+                    sum[3] += w * p.alpha;
+                    total += w;
+                }
+            RGBA_Color out;
+            out.red = (unsigned char)(sum[0] / total);
+            out.green = (unsigned char)(sum[1] / total);
+            out.blue = (unsigned char)(sum[2] / total);
+            out.alpha = (unsigned char)(sum[3] / total);
+            screen.set_pixel(c, r, out);
+        }
+}
+
 // ---- the view port -------------------------------------------------------------------------
+
+GRect WorldViewPort::present_changes(PixelMap& screen)
+{
+    GSingleLock lock(m_renderingLock);
+    const GRect changed = take_dirty_rect();
+    if (m_buffer && changed.w > 0 && changed.h > 0)
+        WVP_ScreenCopy(*m_buffer, screen, m_compressing, changed);
+    return changed;
+}
+
 
 void WorldViewPort::prepare_buffer(BufferType type)
 {

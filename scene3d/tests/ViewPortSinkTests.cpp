@@ -7,6 +7,7 @@
 #include "render/Z_Buffer.h"
 #include "scene3d/GRendererViewportInputOutput.h"
 #include "scene3d/WorldViewPort.h"
+#include "scene3d/WorldViewPortRendering.h"
 
 #include <gtest/gtest.h>
 
@@ -163,4 +164,32 @@ TEST(ViewPortSink, ReadyMadeElementsWithoutAnABuffer)
             sink.set_points(&e, 1);
         }
     }
+}
+
+// At ratio 2 the window shows the mean of the 2 x 2 block of the written
+// pixel at the halved position; at ratio 3 the block is tent-weighted.
+TEST(ViewPortSink, CompressedPictureReachesTheWindowReduced)
+{
+    WorldViewPort port;
+    port.setProjectorInfo(rendertest::PixelAlignedView(12, 6));
+    port.alpha_channel(false);
+    port.pixel_compressing_ratio(2);
+    port.prepare_buffer(WorldViewPort::BT_ZBuffer);
+    Z_Buffer& z = *port.get_depth_buffer();
+    z.FillBuffer(RGB_Color(0, 0, 0), Z_Buffer::EmptyDepth);
+    port.take_dirty_rect();
+    GRendererViewportInputOutput sink(port);
+    sink.set_pixel(5, 3, 1.0f, RGB_Color(200, 100, 40));
+    PixelMap screen(6, 3, AbstractImage::RGB);
+    screen.full_fill(RGB_Color(9, 9, 9));
+    const GRect changed = port.present_changes(screen);
+    EXPECT_EQ(changed, GRect(2, 1, 1, 1));
+    EXPECT_EQ(screen.get_pixel(2, 1), RGB_Color(50, 25, 10));
+    EXPECT_EQ(screen.get_pixel(0, 0), RGB_Color(9, 9, 9)) << "unchanged parts stay";
+
+    PixelMap big(3, 3, AbstractImage::RGB), small(1, 1, AbstractImage::RGB);
+    big.full_fill(RGB_Color(0, 0, 0));
+    big.set_pixel(1, 1, RGB_Color(160, 0, 0));
+    WVP_ScreenCopy(big, small, 3, GRect(0, 0, 1, 1));
+    EXPECT_EQ(small.get_pixel(0, 0).red, 160 * 4 / 16);
 }
