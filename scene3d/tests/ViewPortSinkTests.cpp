@@ -4,12 +4,15 @@
 #include "render/tests/RenderFixtures.h"
 
 #include "render/A_Buffer.h"
+#include "render/GFilledPolygonRenderer.h"
 #include "render/Z_Buffer.h"
 #include "scene3d/GRendererViewportInputOutput.h"
 #include "scene3d/WorldViewPort.h"
 #include "scene3d/WorldViewPortRendering.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace
 {
@@ -192,4 +195,45 @@ TEST(ViewPortSink, CompressedPictureReachesTheWindowReduced)
     big.set_pixel(1, 1, RGB_Color(160, 0, 0));
     WVP_ScreenCopy(big, small, 3, GRect(0, 0, 1, 1));
     EXPECT_EQ(small.get_pixel(0, 0).red, 160 * 4 / 16);
+}
+
+TEST(ViewPortSink, BufferAndRendererForEachRendererType)
+{
+    const bool pyramid = WorldViewPort::UsePyramidalDepthBuffer();
+    struct Case
+    {
+        int type;
+        bool always, useA, usePyramid;
+        WorldViewPort::BufferType buffer;
+    };
+    const Case cases[] = {
+        {1, false, true, false, WorldViewPort::BT_PixelMap},
+        {2, true, true, false, WorldViewPort::BT_ZBuffer},
+        {5, false, true, true, WorldViewPort::BT_ABuffer},
+        {4, false, false, true, WorldViewPort::BT_PyramidalZBuffer},
+        {5, false, false, false, WorldViewPort::BT_ZBuffer},
+    };
+    for (const Case& c : cases)
+    {
+        WorldViewPort port;
+        port.always_depth_buffered(c.always);
+        port.UseABuffer(c.useA);
+        WorldViewPort::UsePyramidalDepthBuffer(c.usePyramid);
+        port.set_renderer_type(c.type);
+        EXPECT_EQ(port.getBufferType(), c.buffer) << "type " << c.type;
+        EXPECT_EQ(port.getBuffer()->get_width(), port.get_resolution().x);
+        std::unique_ptr<GRenderer> r(port.create_renderer(true));
+        ASSERT_NE(r, nullptr);
+        auto* filled = dynamic_cast<GFilledPolygonRenderer*>(r.get());
+        EXPECT_EQ(filled != nullptr, c.type > 2);
+        if (filled)
+        {
+            EXPECT_EQ(int(filled->get_renderer_type()), c.type - 3);
+        }
+        EXPECT_NE(dynamic_cast<GRendererViewportInputOutput*>(r->getIO()), nullptr);
+    }
+    WorldViewPort::UsePyramidalDepthBuffer(pyramid);
+    WorldViewPort port;
+    port.set_renderer_type(6);
+    EXPECT_EQ(port.create_renderer(false), nullptr);
 }
