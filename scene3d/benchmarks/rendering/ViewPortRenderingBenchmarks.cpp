@@ -96,8 +96,8 @@ struct Stage
 };
 
 std::map<int, double> gLockShare;
-/// Milliseconds of a frame outside the longest strip (preparation, filters,
-/// reduction, thread start).
+/// Milliseconds of the last frame outside its longest strip (preparation,
+/// filters, reduction, thread start).
 std::map<int, double> gSerial;
 
 void ViewPort(benchmark::State& state)
@@ -107,18 +107,18 @@ void ViewPort(benchmark::State& state)
     stage.render(threads); // once untimed
     GRendererViewportInputOutput::TakeLockSeconds();
     GRendererViewportInputOutput::MeasureLockTime(true);
-    double wall = 0;
+    double wall = 0, last = 0;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
         stage.render(threads);
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        last = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        wall += last;
     }
     GRendererViewportInputOutput::MeasureLockTime(false);
     const std::vector<double> strips = GForkRendering::LastStripSeconds();
     if (!strips.empty() && state.iterations() > 0)
-        gSerial[threads] =
-            1e3 * (wall / double(state.iterations()) - *std::max_element(strips.begin(), strips.end()));
+        gSerial[threads] = 1e3 * (last - *std::max_element(strips.begin(), strips.end()));
     gLockShare[threads] = GRendererViewportInputOutput::TakeLockSeconds() / (wall * threads);
     state.counters["frames/s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
