@@ -27,19 +27,22 @@ class GObjectPlace;
 class UndoBuffer;
 class A_Buffer;
 class CCmdUI;
+class COleDropTarget;
 class PixelMap;
 class Z_Buffer;
 class OpenGLRenderer;
-class A_Buffer;
 class GRenderer;
-class Z_Buffer;
 class ipstream;
 class opstream;
 
-class WorldViewPort : public GMRVView, public Projector
+class WorldViewPort : public GMRVView, public GObject, public Projector
 {
     DECLARE_DYNCREATE(WorldViewPort)
 public:
+    /// Registered as "MFCWorldViewPort", found by derivation; made only by
+    /// the framework's dynamic creation.
+    G_DECLARE_META()
+
     /// The kinds of view.
     enum WVP_Config_Type
     {
@@ -313,6 +316,8 @@ public:
     /// An embedded view port outlives its window.
     void PostNcDestroy() override;
     BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    /// Registers the window as a drop target.
+    int OnCreate(LPCREATESTRUCT cs);
     /// Puts the view port in the place of a control of the parent: a new
     /// scene of its own or the global scene's document. False, with the
     /// control kept, when there is no such control or no document.
@@ -360,6 +365,8 @@ public:
     /// Saves the picture as the last rendered one when that is asked for.
     void saveLastRenderedPicture();
     /// Preview view ports of the application answer otherwise.
+    virtual bool need_apply_filters() { return true; }
+    virtual bool need_apply_shadows() { return true; }
     virtual bool isPreviewWVP() { return false; }
 
     void OnSavePictureAs() { save_picture_as(); }
@@ -473,8 +480,6 @@ public:
     bool rendering_was_canceled() const { return m_renderingWasCanceled.load(); }
     /// Clears the interruption of the preview renderer.
     void reset_mainthread_interruption();
-    virtual bool need_apply_filters() { return true; }
-    virtual bool need_apply_shadows() { return true; }
     /// Smooths the depth buffer's hard edges with the class-wide settings.
     void smooth_Z_buffer_boundaries();
     /// What the rendering threads changed on the picture since the last
@@ -507,6 +512,7 @@ private:
     bool m_prepareShadowMaps = true;
     unsigned char m_directCommand = 0;
     bool m_embedded = false;
+    COleDropTarget* m_dropTarget;
     CameraParameters_Info m_oldCamera;
     GPointer m_owner;
     GObject* m_realOwner = nullptr;
