@@ -42,7 +42,7 @@ bool Choose(const char* title, GFile& file, bool open, bool withViewFiles)
 void ShowFailure(unsigned id, const char* path)
 {
     GString format(g_hGuiModule, id);
-    MsgBox::message_box(MB_OK | MB_ICONERROR, format.c_str(), path);
+    MsgBox::message_box(1, format.c_str(), path); // an error with OK
 }
 
 /// The object-file format that reads the file (null: none) and the class it names.

@@ -2,6 +2,7 @@
 
 #include "render/GRendererInputOutput.h"
 #include "render/SurfaceParameters.h"
+#include "render/Z_Buffer.h"
 
 #include "math/GBox.h"
 #include "math/GeometryExceptions.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <typeinfo>
 
 namespace
 {
@@ -28,6 +30,20 @@ constexpr double kFlatEdge = 1e-9;
 long PixelIndex(double v)
 {
     return long(std::clamp(v, -1e9, 1e9));
+}
+
+/// RGB_Color(c) without branches: GFColor::FloatToUChar on the channel
+/// held to [0, 1] first (NaN to 0) gives the same byte, 1 * 255 + 0.5
+/// truncating to 255.
+inline unsigned char ChannelByte(float v)
+{
+    const float held = std::min(v > 0.0f ? v : 0.0f, 1.0f);
+    return static_cast<unsigned char>(static_cast<int>(held * 255.0f + 0.5f));
+}
+
+inline RGB_Color ColorBytes(const GFColor& c)
+{
+    return RGB_Color(ChannelByte(c.red), ChannelByte(c.green), ChannelByte(c.blue));
 }
 } // namespace
 
@@ -468,6 +484,7 @@ void GFilledPolygonRenderer::prepareWorkingSamples(const GRenderablePolygon& pol
         m_plainSamples = m_sampleClass == &SurfaceLocalParameters::gMetaClass_;
     }
     const SurfaceLocalParameters& v0 = *poly.at(0);
+    m_v0 = &v0;
     if (m_plainSamples)
     {
         // Only the interpolated set is read from the differences.
@@ -483,8 +500,23 @@ void GFilledPolygonRenderer::prepareWorkingSamples(const GRenderablePolygon& pol
             d->output.color = v->output.color - v0.output.color;
             d->output.opacity = v->output.opacity - v0.output.opacity;
         }
+        // A normal the same at every corner: v0's plus zeros is v0's (no
+        // component -0, which a +0 would turn into +0), so its unit
+        // vector is the same for every sample with finite weights.
+        const auto zero = [](const Vector3D& v) { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; };
+        const auto negativeZero = [](double c) { return c == 0.0 && std::signbit(c); };
+        const Vector3D& n = v0.normal;
+        m_constNormal = m_shading && m_type == PerPixel && getEvaluator() && zero(m_d1->normal) && zero(m_d2->normal) && std::isfinite(n.x) &&
+                        std::isfinite(n.y) && std::isfinite(n.z) && !negativeZero(n.x) &&
+                        !negativeZero(n.y) && !negativeZero(n.z);
+        if (m_constNormal)
+        {
+            m_unitNormal = n;
+            Normalize(m_unitNormal);
+        }
         return;
     }
+    m_constNormal = false;
     m_d1->assign(*poly.at(m_ref1));
     *m_d1 -= v0;
     m_d2->assign(*poly.at(m_ref2));
@@ -536,7 +568,7 @@ double GFilledPolygonRenderer::rightAt(double y) const
 }
 
 void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& cx, double& cy,
-                                        double& zmin, double& zmax)
+                                        double& zmin, double& zmax, bool depthRange)
 {
     // The pixel square (relative to its corner) cut by the half-plane of
     // every edge crossing it: the covered part of the pixel, exactly. The
@@ -614,9 +646,12 @@ void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& 
         twice += c;
         sx += (x0 + x1) * c;
         sy += (y0 + y1) * c;
-        const double z = depthAt(X + x0, Y + y0);
-        zmin = std::min(zmin, z);
-        zmax = std::max(zmax, z);
+        if (depthRange)
+        {
+            const double z = depthAt(X + x0, Y + y0);
+            zmin = std::min(zmin, z);
+            zmax = std::max(zmax, z);
+        }
     }
     area = std::fabs(twice) * 0.5;
     if (area > 1e-6)
@@ -656,6 +691,26 @@ void GFilledPolygonRenderer::flushRun()
     m_runCount = 0;
 }
 
+void GFilledPolygonRenderer::putDirect(long x, long y, float coverage, float opacity,
+                                       const GFColor& color, float depth)
+{
+    if (!(coverage > 0.0f))
+        return;
+    if (!(opacity >= 1.0f))
+    {
+        SurfaceOutputParameters p;
+        p.x = x;
+        p.y = y;
+        p.depth = depth;
+        p.color = color;
+        p.opacity = opacity;
+        p.coverage = coverage;
+        getIO()->GRendererInputOutput::set_point(p);
+        return;
+    }
+    m_zDirect->PutPixelPlain(x + m_zOriginX, y + m_zOriginY, depth, ColorBytes(color));
+}
+
 bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y, double cx,
                                         double cy, double coverage, double b1, double b2,
                                         unsigned long mask, bool boundary, double zlo, double zhi)
@@ -674,7 +729,7 @@ bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y
     const double depth = std::clamp(unclamped, m_minZ, m_maxZ);
     const double centre =
         cx == 0.5 && cy == 0.5 ? unclamped : depthAt(double(x) + 0.5, double(y) + 0.5);
-    const SurfaceLocalParameters& v0 = *poly.at(0);
+    const SurfaceLocalParameters& v0 = *m_v0;
     if (m_fastSamples)
     {
         // Nothing shades the sample: only its output is made.
@@ -683,6 +738,13 @@ bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y
         if (!m_shading)
         {
             putPixel(x, y, float(depth), RGB_Color(color));
+            return true;
+        }
+        if (m_zDirect)
+        {
+            float opacity = v0.output.opacity;
+            opacity += m_d1->output.opacity * f1 + m_d2->output.opacity * f2;
+            putDirect(x, y, float(coverage), opacity, color, float(centre));
             return true;
         }
         if (m_runCount == m_run.size())
@@ -702,20 +764,24 @@ bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y
         return true;
     }
     SurfaceLocalParameters& s = *m_sample;
+    const bool unitNormal = m_constNormal && std::isfinite(f1) && std::isfinite(f2);
     if (m_plainSamples)
     {
-        // Plain samples: the same sums as below, without the virtual calls.
+        // Plain samples: assign and the same sums as below, without the
+        // virtual calls; what is set again further on is not copied.
         const SurfaceLocalParameters &d1 = *m_d1, &d2 = *m_d2;
-        s.SurfaceLocalParameters::assign(v0);
-        s.position += d1.position * f1 + d2.position * f2;
-        s.normal += d1.normal * f1 + d2.normal * f2;
-        s.u += d1.u * f1 + d2.u * f2;
-        s.v += d1.v * f1 + d2.v * f2;
-        s.dPdu += d1.dPdu * f1 + d2.dPdu * f2;
-        s.dPdv += d1.dPdv * f1 + d2.dPdv * f2;
-        s.output.depth += d1.output.depth * f1 + d2.output.depth * f2;
+        s.output.surface_id = v0.output.surface_id;
+        s.output.element_kind = v0.output.element_kind;
+        s.position = v0.position + (d1.position * f1 + d2.position * f2);
+        if (!unitNormal)
+            s.normal = v0.normal + (d1.normal * f1 + d2.normal * f2);
+        s.u = v0.u + (d1.u * f1 + d2.u * f2);
+        s.v = v0.v + (d1.v * f1 + d2.v * f2);
+        s.dPdu = v0.dPdu + (d1.dPdu * f1 + d2.dPdu * f2);
+        s.dPdv = v0.dPdv + (d1.dPdv * f1 + d2.dPdv * f2);
+        s.output.color = v0.output.color;
         s.output.color += d1.output.color * f1 + d2.output.color * f2;
-        s.output.opacity += d1.output.opacity * f1 + d2.output.opacity * f2;
+        s.output.opacity = v0.output.opacity + (d1.output.opacity * f1 + d2.output.opacity * f2);
     }
     else
     {
@@ -741,11 +807,20 @@ bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y
     }
     if (m_type == PerPixel)
     {
-        Normalize(s.normal);
+        if (unitNormal)
+            s.normal = m_unitNormal;
+        else
+            Normalize(s.normal);
         s.geometric_normal = m_planeNormal;
         shadeSample(s);
     }
     s.output.depth = float(centre);
+    if (m_zDirect)
+    {
+        const SurfaceOutputParameters& o = s.output;
+        putDirect(o.x, o.y, o.coverage, o.opacity, o.color, o.depth);
+        return true;
+    }
     if (m_runCount == m_run.size())
         flushRun();
     m_run[m_runCount++] = s.output;
@@ -769,6 +844,22 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
         else
             m_eyeParallel = -getDir();
     }
+    // Unshaded opaque samples into a plain depth buffer are written a row
+    // run at a time, straight into it: what its sink's set_points does.
+    m_zDirect = nullptr;
+    if (m_shading)
+        if (GRendererInputOutput* io = getIO();
+            io && typeid(*io) == typeid(GRendererZBufferInputOutput))
+        {
+            Z_Buffer* zb = static_cast<GRendererZBufferInputOutput*>(io)->get_buffer();
+            if (zb && zb->getMetaClass() == &Z_Buffer::gMetaClass_)
+            {
+                m_zDirect = zb;
+                m_zOriginX = io->get_origin().x;
+                m_zOriginY = io->get_origin().y;
+            }
+        }
+    Z_Buffer* const spanBuffer = m_fastSamples ? m_zDirect : nullptr;
     double subL[4], subR[4];
     bool subOn[4];
     for (long y = rowFirst; y <= rowLast; ++y)
@@ -795,6 +886,26 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
         long colLast = PixelIndex(std::ceil(std::min(xmax, double(m_rasterWidth) + 1.0))) - 1;
         colFirst = std::max(0L, colFirst);
         colLast = std::min(long(m_rasterWidth) - 1, colLast);
+        if (m_zDirect)
+        {
+            // The depths of the row's first and last twelve pixels (its
+            // boundary pixels but on long flat edges), fetched while their
+            // coverage is worked out (the next rows share their lines).
+            const long zy = y + m_zOriginY;
+            const auto fetch = [&](long from, long to) {
+                for (long x = from; x <= to; ++x)
+                {
+                    const long zx = x + m_zOriginX;
+                    if (zx >= 0 && zx < m_zDirect->getRows())
+                        __builtin_prefetch((*m_zDirect)[zx] + zy, 1);
+                }
+            };
+            if (zy >= 0 && zy < m_zDirect->getCols())
+            {
+                fetch(colFirst, std::min(colFirst + 11, colLast));
+                fetch(std::max(colFirst + 12, colLast - 11), colLast);
+            }
+        }
         // Wholly covered columns: all four corners inside.
         long inFirst = 1, inLast = 0;
         if (double(y) >= m_minY && double(y + 1) <= m_maxY)
@@ -811,9 +922,12 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
         const double rows = double(m_yAA);
         const int kTop = int(std::clamp(std::floor((m_minY - double(y)) * rows + 0.5), -1.0, rows + 1));
         const int kBottom = int(std::clamp(std::floor((m_maxY - double(y)) * rows + 0.5), -1.0, rows + 1));
+        // A plain depth buffer keeps neither masks nor depth ranges: with
+        // the 8 x 4 scheme its boundary pixels need only their covered part.
+        const bool bare = spanBuffer && m_scheme != 0;
         for (int k = 0; k < m_yAA; ++k)
         {
-            subOn[k] = k >= kTop && k < kBottom;
+            subOn[k] = !bare && k >= kTop && k < kBottom;
             const double ys = double(y) + (k + 0.5) / m_yAA;
             subL[k] = subOn[k] ? leftAt(ys) : 0.0;
             subR[k] = subOn[k] ? rightAt(ys) : 0.0;
@@ -834,7 +948,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
             if (m_scheme == 0 && !(mask & 1))
                 return true;
             double area, cx, cy, zlo, zhi;
-            coverPixel(x, y, area, cx, cy, zlo, zhi);
+            coverPixel(x, y, area, cx, cy, zlo, zhi, !bare);
             if (m_scheme != 0 && !(area > 0.0))
                 return true;
             const double coverage =
@@ -896,6 +1010,47 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 const float dop1 = m_d1->output.opacity, dop2 = m_d2->output.opacity;
                 const bool direct = m_fastSamples && m_shading;
 
+                if (direct && spanBuffer)
+                {
+                    // The depth buffer keeps no depth range: only the centres.
+                    flushRun();
+                    bool stop = false;
+                    GRendererInputOutput* io = getIO();
+                    spanBuffer->PutRowPlain(
+                        y + m_zOriginY, inFirst + m_zOriginX, inLast - inFirst + 1,
+                        [&](long i, float& depth, RGB_Color& c) {
+                            if (stop)
+                                return false;
+                            if (!countSample())
+                            {
+                                stop = true;
+                                return false;
+                            }
+                            const long x = inFirst + i;
+                            double b1, b2;
+                            along(rowC, double(x) + 0.5 - m_r0.x, dyC, b1, b2);
+                            const float f1 = float(b1), f2 = float(b2);
+                            GFColor color = base.color;
+                            color += dc1 * f1 + dc2 * f2;
+                            float opacity = base.opacity;
+                            opacity += dop1 * f1 + dop2 * f2;
+                            depth = float(depthOf(b1, b2));
+                            if (!(opacity >= 1.0f))
+                            {
+                                // Blended with what is there, as the sink does.
+                                SurfaceOutputParameters o = base;
+                                o.color = color;
+                                o.opacity = opacity;
+                                o.depth = depth;
+                                o.x = x;
+                                io->GRendererInputOutput::set_point(o);
+                                return false;
+                            }
+                            c = ColorBytes(color);
+                            return true;
+                        });
+                    return !stop;
+                }
                 const double dx0 = double(inFirst) - m_r0.x;
                 double zT = corner(rowT, dx0, dyT), zB = corner(rowB, dx0, dyB);
                 for (long x = inFirst; x <= inLast; ++x)

@@ -21,6 +21,7 @@
 class GRenderablePolygon;
 class SurfaceLocalParameters;
 struct SurfaceOutputParameters;
+class Z_Buffer;
 
 class GFilledPolygonRenderer : public GRenderer
 {
@@ -159,10 +160,10 @@ private:
     /// Left and right ends of the polygon's row at height y.
     inline double leftAt(double y) const;
     inline double rightAt(double y) const;
-    /// The covered part of a pixel: area, centroid and the depth range over
-    /// it; false when nothing of the pixel is covered.
+    /// The covered part of a pixel: area, centroid and (with `depthRange`)
+    /// the depth range over it.
     inline void coverPixel(long x, long y, double& area, double& cx, double& cy, double& zmin,
-                    double& zmax);
+                    double& zmax, bool depthRange = true);
     /// One sample with the weights (b1, b2) of its position; false when the
     /// polygon is to be abandoned.
     inline bool emitSample(GRenderablePolygon& poly, long x, long y, double cx, double cy,
@@ -173,6 +174,9 @@ private:
     inline void shadeSample(SurfaceLocalParameters& s);
     /// The run of samples gathered for the output so far.
     inline void flushRun();
+    /// A sample into m_zDirect: the depth-buffer sink's set_points on it.
+    inline void putDirect(long x, long y, float coverage, float opacity, const GFColor& color,
+                          float depth);
     void scanCoverage(GRenderablePolygon& poly);
     void scanPoints(GRenderablePolygon& poly);
     inline bool countSample();
@@ -215,10 +219,17 @@ private:
     const void* m_sampleClass = nullptr;
     bool m_plainSamples = false; // the vertex class is SurfaceLocalParameters itself
     bool m_fastSamples = false;  // plain samples that nothing shades one by one
+    bool m_constNormal = false;  // plain samples whose normal is the same everywhere
+    const SurfaceLocalParameters* m_v0 = nullptr; // corner 0 of the polygon being drawn
+    Vector3D m_unitNormal;       // that normal, made unit
     // The eye as the samples of the polygon being drawn see it.
     bool m_eyePerspective = false;
     Vector3D m_eyeLocal, m_eyeParallel;
     // Samples on their way to the output, handed over a row run at a time.
     std::vector<SurfaceOutputParameters> m_run;
     size_t m_runCount = 0;
+    // A plain depth buffer behind the plain depth-buffer sink: samples are
+    // written straight into it, as the sink would write them.
+    Z_Buffer* m_zDirect = nullptr;
+    long m_zOriginX = 0, m_zOriginY = 0;
 };

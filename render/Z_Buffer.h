@@ -13,6 +13,8 @@
 
 #include "image/PixelMap.h"
 
+#include <algorithm>
+
 class Z_BufferDrawSurface
 {
 public:
@@ -72,7 +74,71 @@ public:
             (*this)[x][y] = depth;
             if (rgb && contains(int(x), int(y)))
             {
-                set_rgb_direct(int(x), int(y), c);
+                // Byte by byte: the colour stays in registers.
+                RGB_Color* p = rgb_ptr(int(x), int(y));
+                p->blue = c.blue;
+                p->green = c.green;
+                p->red = c.red;
+                written = true;
+            }
+            else
+                set_pixel(int(x), int(y), c);
+            if (m_drawSurface)
+                m_drawSurface->put_pixel(x, y, c);
+        }
+        if (written)
+            image_modified();
+    }
+    /// PutPixelsPlain on one pixel.
+    void PutPixelPlain(long x, long y, float depth, const RGB_Color& c)
+    {
+        if (!inside(x, y) || !passes(x, y, depth))
+            return;
+        (*this)[x][y] = depth;
+        if (Layout(get_format()) == RGB && contains(int(x), int(y)))
+        {
+            RGB_Color* p = rgb_ptr(int(x), int(y));
+            p->blue = c.blue;
+            p->green = c.green;
+            p->red = c.red;
+            image_modified();
+        }
+        else
+            set_pixel(int(x), int(y), c);
+        if (m_drawSurface)
+            m_drawSurface->put_pixel(x, y, c);
+    }
+    /// PutPixelsPlain on the pixels x0 ... x0 + count - 1 of row y, with the
+    /// row's checks made once: `pixel(i, depth, colour)` gives pixel x0 + i
+    /// (every one is asked for, in order); false skips it.
+    template <class Pixel>
+    void PutRowPlain(long y, long x0, long count, Pixel&& pixel)
+    {
+        const bool rowIn = y >= 0 && y < getCols() && y < PixelMap::get_height();
+        const long width = std::min<long>(getRows(), PixelMap::get_width());
+        const bool direct = rowIn && Layout(get_format()) == RGB && contains(0, int(y));
+        RGB_Color* row = direct ? rgb_ptr(0, int(y)) : nullptr;
+        char* const* table = getRowTable();
+        bool written = false;
+        for (long i = 0; i < count; ++i)
+        {
+            float depth;
+            RGB_Color c;
+            if (!pixel(i, depth, c))
+                continue;
+            const long x = x0 + i;
+            if (!rowIn || x < 0 || x >= width)
+                continue;
+            float& stored = reinterpret_cast<float*>(table[x])[y];
+            if (!(depth >= m_minAllowedDepth && depth <= stored))
+                continue;
+            stored = depth;
+            if (direct)
+            {
+                // Byte by byte: the colour stays in registers.
+                row[x].blue = c.blue;
+                row[x].green = c.green;
+                row[x].red = c.red;
                 written = true;
             }
             else

@@ -358,7 +358,7 @@ bool CScene::loadProjectFromStream(ipstream& is)
     }
     catch (const GLibraryException& e)
     {
-        MsgBox::message_box(e.what(), MB_OK | MB_ICONEXCLAMATION);
+        MsgBox::message_box(e.what(), 0); // a warning with OK
     }
     show_scene();
     return ok;

@@ -218,7 +218,7 @@ bool AbstractDraggingContext::isReservedKeys()
 
 bool AbstractDraggingContext::preTranslateEvent(WorldViewPort* port)
 {
-    if (!port || port->get_renderer_type() > getMaxRendererType())
+    if (!port || port->get_renderer_type() > getMaxRendererType() || port->isPreviewWVP())
         return false;
     return !port->viewport_locked(true);
 }

@@ -114,6 +114,7 @@ TEST_F(StandardDialogTest, PicturesLoadAndSaveAndOtherObjectsAreRefused)
     ASSERT_EQ(g_answers.size(), 1u);
     EXPECT_NE(g_answers[0].find("Can't load map from file"), std::string::npos) << g_answers[0];
     EXPECT_NE(g_answers[0].find("names.obj"), std::string::npos);
+    EXPECT_NE(g_answers[0].find("\"Error\""), std::string::npos) << g_answers[0];
 
     // Cancel loads nothing and shows nothing.
     g_chosen.clear();

@@ -102,24 +102,6 @@ ProjectorInfo PixelView()
 /// Covered pixels of each set, as the rasteriser counted them.
 std::map<int, double> gCovered;
 
-/// Counts the samples on their way into the depth buffer.
-class CountingZBufferSink : public GRendererZBufferInputOutput
-{
-public:
-    using GRendererZBufferInputOutput::GRendererZBufferInputOutput;
-    void set_point(const SurfaceOutputParameters& s) override
-    {
-        ++samples;
-        GRendererZBufferInputOutput::set_point(s);
-    }
-    void set_points(const SurfaceOutputParameters* s, long count) override
-    {
-        samples += count;
-        GRendererZBufferInputOutput::set_points(s, count);
-    }
-    long samples = 0;
-};
-
 void Rasteriser(benchmark::State& state)
 {
     const int set = int(state.range(0));
@@ -127,17 +109,19 @@ void Rasteriser(benchmark::State& state)
     Z_Buffer z(kWidth, kHeight);
     GFilledPolygonRenderer r;
     r.setProjectorInfo(PixelView());
-    auto* sink = new CountingZBufferSink(z);
+    // The plain sink, as a user's depth buffer has it; the renderer counts
+    // the samples it hands over.
+    auto* sink = new GRendererZBufferInputOutput(z);
     r.setIO(sink, true);
     r.set_antialiasing_scheme(1);
     r.set_renderer_type(GFilledPolygonRenderer::PerVertex);
     GRenderablePolygon work(3);
-    long drawn = 0;
+    long drawn = 0, samples = 0;
     for (auto _ : state)
     {
         sink->clear_depth(1e30f);
         sink->clear_color(RGB_Color(0, 0, 0));
-        sink->samples = 0;
+        samples = r.get_pixel_count();
         for (const Triangle& t : tris)
         {
             work.setCount(3);
@@ -154,10 +138,10 @@ void Rasteriser(benchmark::State& state)
         }
         drawn += long(tris.size());
     }
-    gCovered[set] = double(sink->samples);
+    gCovered[set] = double(r.get_pixel_count() - samples);
     state.counters["triangles/s"] = benchmark::Counter(double(drawn), benchmark::Counter::kIsRate);
     state.counters["pixels/s"] = benchmark::Counter(
-        double(sink->samples) * double(state.iterations()), benchmark::Counter::kIsRate);
+        gCovered[set] * double(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel(kSets[set].name);
 }
 BENCHMARK(Rasteriser)

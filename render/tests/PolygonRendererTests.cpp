@@ -653,11 +653,12 @@ TEST(ScanConversion, SpanOutputMatchesPerSampleOutput)
         for (int scheme : {1, 0})
             for (auto type : {GFilledPolygonRenderer::PerVertex, GFilledPolygonRenderer::PerPixel})
                 for (const SpanCase& c : kSpanCases)
+                    for (bool bent : {false, true})
                 {
-                    const std::string what = std::string(c.name) + (perspective ? " perspective" : "") +
+                    const std::string what = std::string(c.name) + (bent ? " bent" : "") + (perspective ? " perspective" : "") +
                                              " scheme " + std::to_string(scheme) +
                                              (type == GFilledPolygonRenderer::PerPixel ? " per pixel" : "");
-                    const auto polygon = [&](const GMetaClass* vertexClass) {
+                    const auto polygon = [&](const GMetaClass* vertexClass, float lastOpacity = 1.0f) {
                         GRenderablePolygon poly(long(c.pts.size()), vertexClass);
                         for (size_t i = 0; i < c.pts.size(); ++i)
                         {
@@ -665,17 +666,19 @@ TEST(ScanConversion, SpanOutputMatchesPerSampleOutput)
                             v->position = Vector3D(c.pts[i].x - (perspective ? W / 2.0 : 0.0),
                                                    c.pts[i].y - (perspective ? H / 2.0 : 0.0),
                                                    c.pts[i].z);
-                            v->normal = Vector3D(0, 0, -1);
-                            v->output.color = GFColor(0.1f * float(i), 1.0f - 0.15f * float(i), 0.5f);
-                            v->output.opacity = 1.0f;
+                            v->normal = bent ? Vector3D(0.2 * double(i), -0.1 * double(i), -1) : Vector3D(0, 0, -1);
+                            // Bent polygons also have colours beyond 0 to 1.
+                            v->output.color = bent ? GFColor(1.4f - 0.5f * float(i), -0.3f + 0.4f * float(i), 0.5f)
+                                                   : GFColor(0.1f * float(i), 1.0f - 0.15f * float(i), 0.5f);
+                            v->output.opacity = i + 1 == c.pts.size() ? lastOpacity : 1.0f;
                         }
                         return poly;
                     };
-                    const auto render = [&](Fixture& f, const GMetaClass* vertexClass) {
+                    const auto render = [&](Fixture& f, const GMetaClass* vertexClass, float lastOpacity = 1.0f) {
                         f.r.set_renderer_type(type);
                         if (type != GFilledPolygonRenderer::PerPixel)
                             f.r.setEvaluator(nullptr, false);
-                        GRenderablePolygon poly = polygon(vertexClass);
+                        GRenderablePolygon poly = polygon(vertexClass, lastOpacity);
                         f.r.putPolygon(poly, true, false);
                     };
                     Fixture plain(W, H, scheme, perspective, 40.0), general(W, H, scheme, perspective, 40.0);
@@ -703,11 +706,30 @@ TEST(ScanConversion, SpanOutputMatchesPerSampleOutput)
                         EXPECT_NEAR(p.color.blue, q.color.blue, 1e-6) << what;
                         EXPECT_NEAR(p.opacity, q.opacity, 1e-6) << what;
                     }
+                    // What the evaluator was given: the same normals, bit for
+                    // bit where every corner has the same one (both paths add
+                    // exact zeros to it).
+                    ASSERT_EQ(plain.eval.shaded.size(), general.eval.shaded.size()) << what;
+                    for (size_t i = 0; i < plain.eval.shaded.size(); ++i)
+                    {
+                        const SurfaceLocalParameters &p = plain.eval.shaded[i], &q = general.eval.shaded[i];
+                        if (!bent)
+                        {
+                            ASSERT_EQ(p.normal, q.normal) << what << " sample " << i;
+                        }
+                        EXPECT_NEAR((p.normal - q.normal).length(), 0.0, 1e-12) << what << " sample " << i;
+                        EXPECT_NEAR((p.position - q.position).length(), 0.0, 1e-9) << what << " sample " << i;
+                        EXPECT_NEAR((p.eye_direction - q.eye_direction).length(), 0.0, 1e-9) << what;
+                        EXPECT_EQ(p.output.min_depth, q.output.min_depth) << what << " sample " << i;
+                    }
                     plain.r.setEvaluator(nullptr, false);
                     general.r.setEvaluator(nullptr, false);
 
-                    // Depth buffers, a plain one and one of a derived class.
+                    // Depth buffers, a plain one and one of a derived class;
+                    // opaque and partly translucent, at an origin and without.
                     for (bool pyramid : {false, true})
+                        for (float lastOpacity : {1.0f, 0.4f})
+                            for (GPoint origin : {GPoint(0, 0), GPoint(5, -3)})
                     {
                         std::unique_ptr<Z_Buffer> runs, single;
                         if (pyramid)
@@ -724,19 +746,22 @@ TEST(ScanConversion, SpanOutputMatchesPerSampleOutput)
                         {
                             Fixture f(W, H, scheme, perspective, 40.0);
                             f.r.setIO(perSample ? new PerSampleZSink(*buffer) : new GRendererZBufferInputOutput(*buffer), true);
-                            render(f, nullptr);
+                            f.r.getIO()->set_origin(origin);
+                            render(f, nullptr, lastOpacity);
                             // A second, nearer copy of half the polygon tests depths.
                             f.r.set_renderer_type(GFilledPolygonRenderer::PerVertex);
                             f.r.setEvaluator(nullptr, false);
                             GRenderablePolygon near = polygon(nullptr);
                             near.at(0)->position.z -= 3.0;
+                            near.at(1)->position.z += 3.0;
                             near.at(0)->output.color = GFColor(1, 0, 0);
                             f.r.putPolygon(near, true, false);
                         }
                         for (int x = 0; x < W; ++x)
                             for (int y = 0; y < H; ++y)
                             {
-                                ASSERT_EQ(runs->GetPixel(x, y), single->GetPixel(x, y)) << what << " at " << x << "," << y;
+                                ASSERT_EQ(runs->GetPixel(x, y), single->GetPixel(x, y))
+                                    << what << " opacity " << lastOpacity << " origin " << origin.x << " at " << x << "," << y;
                                 ASSERT_EQ(runs->GetDepth(x, y), single->GetDepth(x, y)) << what << " at " << x << "," << y;
                             }
                     }

@@ -10,7 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -26,15 +30,19 @@ ProjectorInfo PixelView(int width, int height)
     return ProjectorInfo(v, GPoint(width, height));
 }
 
-// A grid computed on the fly: a gently sloping plane over the raster.
+// A grid computed on the fly: a gently sloping plane over the raster; rows
+// [v0, v0 + nv) of it when it is a strip.
 class FunctionGrid : public ParametricMesh
 {
 public:
     using ParametricMesh::get_vertex;
-    FunctionGrid() { set_double_sided(1); }
+    explicit FunctionGrid(int v0 = 0, int nv = kPoints) : m_v0(v0), m_nv(nv)
+    {
+        set_double_sided(1);
+    }
     unsigned short get_nu() const override { return kPoints; }
-    unsigned short get_nv() const override { return kPoints; }
-    Vector3D get_vertex(unsigned short u, unsigned short v) override { return At(u, v); }
+    unsigned short get_nv() const override { return static_cast<unsigned short>(m_nv); }
+    Vector3D get_vertex(unsigned short u, unsigned short v) override { return At(u, m_v0 + v); }
     Vector3D Normal(unsigned short, unsigned short) override { return Vector3D(0, 0, 1); }
 
     static Vector3D At(int u, int v)
@@ -43,6 +51,9 @@ public:
         const double y = 2 + v * (kHeight - 4.0) / (kPoints - 1);
         return Vector3D(x, y, 10 + 0.001 * x + 0.002 * y);
     }
+
+private:
+    int m_v0, m_nv;
 };
 
 class White : public GRendererEvaluator
@@ -71,14 +82,19 @@ struct Target
 
 void RenderMesh(FunctionGrid& mesh, Target& t)
 {
-    t.z.FillDepth(1e30f);
     ParametricMeshRenderer(mesh, t.r).run();
 }
 
-// The same triangles, each vertex computed in place.
-void RenderBare(Target& t)
+void RenderFrame(FunctionGrid& mesh, Target& t)
 {
     t.z.FillDepth(1e30f);
+    RenderMesh(mesh, t);
+}
+
+// The same triangles, each vertex computed in place, for the rows of
+// faces [v0, v1).
+void RenderBare(Target& t, int v0 = 0, int v1 = kPoints - 1)
+{
     GRenderablePolygon poly(3);
     const double f = 1.0 / (kPoints - 1);
     const auto set = [&](long i, int u, int v)
@@ -91,7 +107,7 @@ void RenderBare(Target& t)
         p.dPdu = (FunctionGrid::At(u + 1, v) - p.position) * kPoints;
         p.dPdv = (FunctionGrid::At(u, v + 1) - p.position) * kPoints;
     };
-    for (int v = 0; v + 1 < kPoints; ++v)
+    for (int v = v0; v < v1; ++v)
         for (int u = 0; u + 1 < kPoints; ++u)
         {
             poly.setCount(3);
@@ -112,32 +128,55 @@ double Seconds(const std::chrono::steady_clock::time_point& a,
 {
     return std::chrono::duration<double>(b - a).count();
 }
+
+/// The calling thread's processor time: the machine's other load does not
+/// count.
+double ThreadSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
 } // namespace
 
-/// mesh_vs_bare: the mesh renderer's time over the bare loop's (goal at
-/// most 1.2); the two take turns at going first.
+/// mesh_vs_bare: the mesh renderer's processor time over the bare loop's
+/// (goal at most 1.2). The frame is drawn in strips of rows, the two taking
+/// turns strip by strip and at going first, so that both meet the same load
+/// of the machine.
 void BM_ParametricMeshRenderer(benchmark::State& state)
 {
-    FunctionGrid mesh;
+    constexpr int kStrips = 32, kRows = (kPoints - 1) / kStrips;
+    std::vector<std::unique_ptr<FunctionGrid>> strips;
+    for (int i = 0; i < kStrips; ++i)
+        strips.push_back(std::make_unique<FunctionGrid>(i * kRows, kRows + 1));
     Target target;
     double tMesh = 0, tBare = 0;
     bool meshFirst = true;
+    int frames = 0;
     for (auto _ : state)
     {
-        for (int pass = 0; pass < 2; ++pass)
+        for (int frame = 0; frame < 2; ++frame, ++frames)
         {
-            const auto t0 = std::chrono::steady_clock::now();
-            if ((pass == 0) == meshFirst)
-                RenderMesh(mesh, target);
-            else
-                RenderBare(target);
-            const double dt = Seconds(t0, std::chrono::steady_clock::now());
-            ((pass == 0) == meshFirst ? tMesh : tBare) += dt;
+            for (int i = 0; i < kStrips; ++i)
+            {
+                for (int pass = 0; pass < 2; ++pass)
+                {
+                    const bool mesh = (pass == 0) == meshFirst;
+                    target.z.FillDepth(1e30f);
+                    const double t0 = ThreadSeconds();
+                    if (mesh)
+                        RenderMesh(*strips[size_t(i)], target);
+                    else
+                        RenderBare(target, i * kRows, (i + 1) * kRows);
+                    (mesh ? tMesh : tBare) += ThreadSeconds() - t0;
+                }
+                meshFirst = !meshFirst;
+            }
         }
-        meshFirst = !meshFirst;
     }
-    mesh.shut_down();
-    const double n = 2.0 * (kPoints - 1) * (kPoints - 1) * double(state.iterations());
+    for (auto& strip : strips)
+        strip->shut_down();
+    const double n = 2.0 * (kPoints - 1) * (kPoints - 1) * frames;
     state.counters["mesh_triangles_per_s"] = n / tMesh;
     state.counters["bare_triangles_per_s"] = n / tBare;
     state.counters["mesh_vs_bare"] = tMesh / tBare;
@@ -157,14 +196,14 @@ void BM_ParametricMeshRendererThreads(benchmark::State& state)
         {
             Target t;
             const auto a = std::chrono::steady_clock::now();
-            RenderMesh(mesh, t);
+            RenderFrame(mesh, t);
             t1 += Seconds(a, std::chrono::steady_clock::now());
         }
         std::vector<Target> targets(n);
         std::vector<std::thread> threads;
         const auto a = std::chrono::steady_clock::now();
         for (unsigned i = 0; i < n; ++i)
-            threads.emplace_back([&mesh, &targets, i] { RenderMesh(mesh, targets[i]); });
+            threads.emplace_back([&mesh, &targets, i] { RenderFrame(mesh, targets[i]); });
         for (std::thread& th : threads)
             th.join();
         tn += Seconds(a, std::chrono::steady_clock::now());

@@ -289,3 +289,10 @@ bool BilinearMesh::need_subdivide(const GRenderablePolygon& polygon, int& direct
 {
     return (get_closedu() || get_closedv()) && RenderableMesh::need_subdivide(polygon, direction);
 }
+
+void BilinearMesh::draw(GRenderer& renderer, RendererType type)
+{
+    ParametricMesh::draw(renderer, type);
+    if (!get_owner())
+        draw_forest(renderer, type);
+}

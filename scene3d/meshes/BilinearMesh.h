@@ -47,6 +47,8 @@ public:
                              float& s, float& t) override;
     /// Bakes rotation and scale into the points.
     void reset_local_cs() override;
+    /// The grid, then the forest when the mesh stands alone (no owner).
+    void draw(GRenderer& renderer, RendererType type) override;
     /// Only a closed grid has a seam.
     bool need_subdivide(const GRenderablePolygon& polygon, int& direction) override;
 

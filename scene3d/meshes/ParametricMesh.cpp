@@ -50,6 +50,11 @@ ParametricMesh::ParametricMesh()
     set_state(SelectionDisplayBit, 1);
 }
 
+ParametricMesh::ParametricMesh(NoAreaFollowing tag) : RenderableMesh(tag)
+{
+    set_state(SelectionDisplayBit, 1);
+}
+
 ParametricMesh::ParametricMesh(const ParametricMesh& other)
     : RenderableMesh(other), m_autoDetails(other.m_autoDetails), m_closedu(other.m_closedu),
       m_closedv(other.m_closedv), m_doubleSided(other.m_doubleSided), m_smoothed(other.m_smoothed),
@@ -544,7 +549,7 @@ ParametricMeshLineIterator& ParametricMeshLineIterator::operator++()
 G3D_IMPLEMENT_ANIMATABLE_META(ParametricSubMesh, ParametricMesh,
                               &::G3DStreamBuilder<ParametricSubMesh>)
 
-ParametricSubMesh::ParametricSubMesh(ParametricMesh& mesh)
+ParametricSubMesh::ParametricSubMesh(ParametricMesh& mesh) : ParametricMesh(NoAreaFollowing())
 {
     set_mesh(mesh);
 }
@@ -552,6 +557,7 @@ ParametricSubMesh::ParametricSubMesh(ParametricMesh& mesh)
 ParametricSubMesh::ParametricSubMesh(ParametricMesh& mesh, unsigned short u_first,
                                      unsigned short v_first, unsigned short u_last,
                                      unsigned short v_last)
+    : ParametricMesh(NoAreaFollowing())
 {
     set_mesh(mesh, u_first, v_first, u_last, v_last);
 }

@@ -16,6 +16,7 @@ public:
     /// Copies all but the cached box and the version.
     ParametricMesh(const ParametricMesh& other);
     explicit ParametricMesh(StreamableInit init) : RenderableMesh(init) {}
+    explicit ParametricMesh(NoAreaFollowing tag);
     ~ParametricMesh() override;
 
     virtual void reset_bounding_box();

@@ -105,9 +105,10 @@ void ParametricMeshRenderer::put_triangle(const MeshLocalParameters& a,
 {
     GRenderablePolygon& poly = *m_triangle;
     poly.setCount(3);
-    *poly.at(0) = a;
-    *poly.at(1) = b;
-    *poly.at(2) = c;
+    void* const* samples = poly.items();
+    *static_cast<SurfaceLocalParameters*>(samples[0]) = a;
+    *static_cast<SurfaceLocalParameters*>(samples[1]) = b;
+    *static_cast<SurfaceLocalParameters*>(samples[2]) = c;
     int direction = -1;
     if (m_mesh->need_subdivide(poly, direction))
     {

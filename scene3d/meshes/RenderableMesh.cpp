@@ -6,7 +6,17 @@
 #include "math/GBox.h"
 #include "render/SurfaceParameters.h"
 
+#include "platform/mfc/afxgeometry.h"
+#include "scene3d/Forester.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/WorldViewPort.h"
+#include "scene3d/lines/GPolyline.h"
+#include "scene3d/lines/PointArray.h"
+#include "scene3d/meshes/AreasOnViewportList.h"
+#include "scene3d/meshes/MeshAreaHooks.h"
+#include "scene3d/shaders/EnvironMapShader.h"
+#include "scene3d/terrain/Area.h"
+#include "scene3d/terrain/TextureContents.h"
 #include "scene3d/terrain/AreaEditBehaviour.h"
 #include <algorithm>
 #include <cmath>
@@ -14,7 +24,204 @@
 
 G3D_IMPLEMENT_ANIMATABLE_META(RenderableMesh, RenderableObject, nullptr)
 
-RenderableMesh::~RenderableMesh() = default;
+namespace
+{
+WorldViewPort* s_viewport = nullptr;
+
+// Normalised view-port coordinates are held within this many view ports
+// so that the outline's grid points stay within 32 bits.
+constexpr double kOutlineReach = 1e5;
+} // namespace
+
+RenderableMesh::RenderableMesh()
+{
+    register_callbacks();
+}
+
+RenderableMesh::RenderableMesh(NoAreaFollowing) : m_followsAreas(false) {}
+
+RenderableMesh::RenderableMesh(const RenderableMesh& other)
+    : RenderableObject(other), m_globalMatrix(other.m_globalMatrix),
+      m_inversedScale(other.m_inversedScale), m_contentsState(other.m_contentsState),
+      m_followsAreas(other.m_followsAreas), m_planarMapping(other.m_planarMapping)
+{
+    if (m_followsAreas)
+        register_callbacks();
+}
+
+RenderableMesh::RenderableMesh(StreamableInit init) : RenderableObject(init)
+{
+    register_callbacks();
+}
+
+RenderableMesh::~RenderableMesh()
+{
+    if (!m_followsAreas)
+        return;
+    Area::UnRegisterCallback(Area::ReasonRegionChanged, &AreaChanged, this);
+    Area::UnRegisterCallback(Area::ReasonInserted, &AreaChanged, this);
+    Area::UnRegisterCallback(Area::ReasonRemoved, &AreaChanged, this);
+    G3D_Object::UnRegisterCallback(7, &ObjectMoved, this);
+}
+
+void RenderableMesh::register_callbacks()
+{
+    Area::RegisterCallback(Area::ReasonRegionChanged, &AreaChanged, this);
+    Area::RegisterCallback(Area::ReasonInserted, &AreaChanged, this);
+    Area::RegisterCallback(Area::ReasonRemoved, &AreaChanged, this);
+    G3D_Object::RegisterCallback(7, &ObjectMoved, this);
+}
+
+void RenderableMesh::AreaChanged(GCallBackReason reason, void* info, void* data)
+{
+    auto* mesh = static_cast<RenderableMesh*>(data);
+    if (!info || !mesh->get_owner())
+        return;
+    AreaCollection* areas = mesh->get_areas_list();
+    if (!areas)
+        return;
+    const bool ours = reason == Area::ReasonRegionChanged
+                          ? areas->contains(static_cast<Area*>(info))
+                          : static_cast<AreaCallBackInfo*>(info)->collection == areas;
+    if (ours)
+        set_viewport(nullptr);
+}
+
+void RenderableMesh::ObjectMoved(GCallBackReason, void* info, void* data)
+{
+    auto* mesh = static_cast<RenderableMesh*>(data);
+    auto* object = static_cast<G3D_Object*>(info);
+    if (object && (object == mesh || mesh->isSubobject(object)))
+        set_viewport(nullptr);
+}
+
+void RenderableMesh::check_disappearing_areas()
+{
+    AreaCollection* areas = get_areas_list();
+    for (long i = 0; areas && i < areas->getCount(); ++i)
+        if (Area* area = areas->area_at(int(i)); area && !area->get_area_boundary())
+            MeshAreaHooks::make_area_boundary(this, area);
+}
+
+WorldViewPort* RenderableMesh::get_viewport()
+{
+    return s_viewport;
+}
+
+void RenderableMesh::set_viewport(WorldViewPort* viewport)
+{
+    s_viewport = viewport;
+}
+
+AreasOnViewportList& RenderableMesh::get_areas_collection()
+{
+    static AreasOnViewportList list;
+    return list;
+}
+
+void RenderableMesh::empty_areas_collection()
+{
+    get_areas_collection().free_all();
+}
+
+const Vector3D& RenderableMesh::NoPosition()
+{
+    static const Vector3D marker(3.4028234663852886e38, 3.4028234663852886e38,
+                                 3.4028234663852886e38);
+    return marker;
+}
+
+void RenderableMesh::project_areas()
+{
+    WorldViewPort* view = s_viewport;
+    if (!view)
+        return;
+    Projector& projector = *view;
+    const GTransformation saved = projector.fromLocalToWorld();
+    projector.setLocalCSMatrix(make_global());
+    AreaCollection* areas = get_areas_list();
+    const GPoint size = projector.get_resolution();
+    if (areas && size.x > 0 && size.y > 0 && projector.isBoxVisible(bounding_box()))
+    {
+        for (long i = 0; i < areas->getCount(); ++i)
+        {
+            Area* area = areas->area_at(int(i));
+            Polyangle* region = area ? area->get_region() : nullptr;
+            if (!region)
+                continue;
+            Polyangle outline(RGB_Color(0, 0, 0), 0);
+            outline.enable_evoke_callback(false);
+            for (int k = 0; k < region->count(); ++k)
+            {
+                const Vector2D st = region->get_point_data(k);
+                double s = st.x, t = st.y;
+                if (s < 0)
+                    s += 1;
+                else if (s > 1)
+                    s -= 1;
+                if (t < 0)
+                    t += 1;
+                else if (t > 1)
+                    t -= 1;
+                Vector3D point = NoPosition(), normal;
+                get_pos_and_norm(float(s), float(t), point, normal, false);
+                if (point == NoPosition())
+                    continue;
+                const Vector2D pixel = projector.getPoint(point);
+                outline.add_point_data(
+                    Vector2D(std::clamp(pixel.x / size.x, -kOutlineReach, kOutlineReach),
+                             std::clamp(pixel.y / size.y, -kOutlineReach, kOutlineReach)));
+            }
+            get_areas_collection().insert(
+                new ProjectedArea(new PointArray(&outline), area, this));
+        }
+    }
+    projector.setLocalCSTransform(saved);
+}
+
+Area* RenderableMesh::get_area_projected(const CPoint& pixel)
+{
+    WorldViewPort* view = s_viewport;
+    if (!view)
+        return nullptr;
+    const Projector& projector = *view;
+    const GPoint size = projector.get_resolution();
+    if (size.x <= 0 || size.y <= 0)
+        return nullptr;
+    const float u = float(double(pixel.x) / size.x), v = float(double(pixel.y) / size.y);
+    AreasOnViewportList& list = get_areas_collection();
+    for (long i = 0; i < list.getCount(); ++i)
+    {
+        ProjectedArea* record = list.record_at(i);
+        Area* area = record->area();
+        RenderableMesh* mesh = record->mesh();
+        if (!area || !mesh)
+            continue;
+        Polyangle* region = area->get_region();
+        if (region && region->is_full())
+        {
+            const Vector3D w = projector.pixelToWorld(pixel.x, pixel.y);
+            const Vector3D dir = projector.isPerspective()
+                                     ? (w - projector.focusWorldPoint()).normalized()
+                                     : projector.getWorldDir();
+            const Matrix3D local = mesh->make_local();
+            Vector3D start = local * w;
+            const Vector3D d = (local & dir).normalized();
+            if (!projector.isPerspective())
+            {
+                const GBox box = mesh->bounding_box();
+                start = start - d * ((box.getX() + box.getY() + box.getZ()).length() / 2);
+            }
+            Vector3D hit;
+            float s, t;
+            if (mesh->ray_intersects_mesh(start, d, hit, s, t))
+                return area;
+        }
+        else if (record->outline() && record->outline()->contains(u, v))
+            return area;
+    }
+    return nullptr;
+}
 
 AreaCollection* RenderableMesh::get_areas_list()
 {
@@ -32,6 +239,81 @@ void RenderableMesh::set_invisible(bool on)
 {
     if (AreaEditBehaviour* behaviour = AreaEditBehaviour::Of(this))
         behaviour->set_mesh_invisible(on);
+}
+
+int RenderableMesh::contents_state()
+{
+    AreaCollection* areas = get_areas_list();
+    if (!areas)
+        return 0;
+    for (long i = 0; i < areas->getCount(); ++i)
+    {
+        const Area* area = areas->area_at(int(i));
+        if (!area)
+            continue;
+        for (long j = 0; j < area->get_contents_count(); ++j)
+            if (g_cast<GardenerContents>(area->get_contents(int(j))))
+                return 1;
+    }
+    return 0;
+}
+
+bool RenderableMesh::mesh_has_garden()
+{
+    if (m_contentsState < 0)
+        m_contentsState = contents_state();
+    return m_contentsState == 1;
+}
+
+void RenderableMesh::exclude_from_environment()
+{
+    AreaCollection* areas = get_areas_list();
+    if (!areas)
+        return;
+    GObject* self = this;
+    for (long i = 0; i < areas->getCount(); ++i)
+    {
+        const Area* area = areas->area_at(int(i));
+        for (long j = 0; area && j < area->get_contents_count(); ++j)
+        {
+            auto* texture = g_cast<TextureContents>(area->get_contents(int(j)));
+            Shader* material = texture ? texture->get_material() : nullptr;
+            for (long k = 0; material && k < material->getCount(); ++k)
+            {
+                auto* environ = g_cast<EnvironMapShader>(material->at(k));
+                if (!environ)
+                    continue;
+                GCollection excluded(0, 4, false);
+                environ->get_excluded_objects(&excluded);
+                if (!excluded.contains(self))
+                {
+                    excluded.insert(self);
+                    environ->set_excluded_objects(&excluded);
+                }
+                break;
+            }
+        }
+    }
+}
+
+Forester* RenderableMesh::get_forester() const
+{
+    for (short i = short(getCount() - 1); i >= 0; --i)
+        if (auto* forester = g_cast<Forester>(at(i)))
+            return forester;
+    return nullptr;
+}
+
+void RenderableMesh::draw_forest(GRenderer& renderer, RendererType type)
+{
+    if (Forester* forester = get_forester())
+        forester->draw_forest(renderer, type);
+}
+
+void RenderableMesh::gl_draw_forest(GRenderer& renderer)
+{
+    if (Forester* forester = get_forester())
+        forester->gl_draw_forest(renderer);
 }
 
 Vector3D RenderableMesh::get_vertex(long)
@@ -106,10 +388,11 @@ bool RenderableMesh::need_subdivide(const GRenderablePolygon& polygon, int& dire
     if (n == 0)
         return false;
     int sJumps = 0, tJumps = 0;
+    void* const* samples = polygon.items();
     for (long i = 0; i < n; ++i)
     {
-        const SurfaceLocalParameters& a = *polygon.at(i);
-        const SurfaceLocalParameters& b = *polygon.at((i + 1) % n);
+        const auto& a = *static_cast<const SurfaceLocalParameters*>(samples[i]);
+        const auto& b = *static_cast<const SurfaceLocalParameters*>(samples[i + 1 < n ? i + 1 : 0]);
         if (std::fabs(a.u - b.u) > 0.5f)
             ++sJumps;
         else if (std::fabs(a.v - b.v) > 0.5f)

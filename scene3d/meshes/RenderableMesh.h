@@ -1,6 +1,7 @@
-// RenderableMesh: the base of the renderable meshes. What the scene
-// objects need of it; geometry, caches, ray tests and the stream join this
-// class later.
+// RenderableMesh: the base of the renderable meshes: the vertex and face
+// interface every mesh kind answers, the split of triangles at a texture
+// seam, the forest and the areas on the mesh, and the class-wide projection
+// of areas into a view port that finds the area under a pixel.
 #pragma once
 
 #include "math/Matrix3D.h"
@@ -8,21 +9,25 @@
 #include "math/Vector3D.h"
 #include "scene3d/RenderableObject.h"
 
+class Area;
 class AreaCollection;
+class AreasOnViewportList;
+class CPoint;
+class Forester;
 class GRenderablePolygon;
 class GRenderablePolygonArray;
 template <class T> class TGSortedVector;
+class WorldViewPort;
 
 class RenderableMesh : public RenderableObject
 {
 public:
-    RenderableMesh() = default;
-    RenderableMesh(const RenderableMesh& other)
-        : RenderableObject(other), m_globalMatrix(other.m_globalMatrix),
-          m_inversedScale(other.m_inversedScale), m_planarMapping(other.m_planarMapping)
-    {
-    }
-    explicit RenderableMesh(StreamableInit init) : RenderableObject(init) {}
+    // Every mesh, copied or read ones too, follows the changes of its
+    // areas and of its place that make the projected areas stale; windows
+    // onto other meshes (made on rendering threads) do not.
+    RenderableMesh();
+    RenderableMesh(const RenderableMesh& other);
+    explicit RenderableMesh(StreamableInit init);
     ~RenderableMesh() override;
 
     /// The areas of the mesh's area-edit behaviour, null when it has none.
@@ -31,6 +36,8 @@ public:
     bool get_invisible();
     /// Does nothing without an area-edit behaviour.
     void set_invisible(bool on);
+    /// Whether an area of the mesh holds a garden; found once and kept.
+    bool mesh_has_garden();
 
     // Vertices, normals and triangular faces by linear index. A mesh kind
     // answers them; the base has none.
@@ -58,6 +65,11 @@ public:
     virtual void get_parametric_coordinates(long vertex, float& s, float& t) const {}
     virtual bool is_closed() { return true; }
     virtual double get_mesh_square() { return 1.0; }
+    /// The last child that is a forester, else null.
+    virtual Forester* get_forester() const;
+    /// Hands the call to the forester when there is one.
+    virtual void draw_forest(GRenderer& renderer, RendererType type);
+    virtual void gl_draw_forest(GRenderer& renderer);
     virtual bool ray_intersects_mesh(const Vector3D& origin, const Vector3D& direction,
                                      Vector3D& hit, float& s, float& t);
     virtual void reset_local_cs() {}
@@ -73,6 +85,25 @@ public:
                            GRenderablePolygonArray& out);
     virtual void compute_bump_vectors(GRenderablePolygon&) {}
 
+    /// Areas without a boundary object get one (a line on the mesh).
+    void check_disappearing_areas();
+
+    /// The areas projected into one view port. The view port they were
+    /// projected for; null makes them stale.
+    static WorldViewPort* get_viewport();
+    static void set_viewport(WorldViewPort* viewport);
+    static AreasOnViewportList& get_areas_collection();
+    /// Removes and deletes every projected area.
+    static void empty_areas_collection();
+    /// Adds the outlines of the mesh's areas, as the view port of
+    /// get_viewport sees them; nothing without one.
+    void project_areas();
+    /// The smallest projected area holding the pixel; an area covering a
+    /// whole mesh only where a ray from the pixel hits that mesh.
+    static Area* get_area_projected(const CPoint& pixel);
+    /// A point whose coordinates are all the largest float: no position.
+    static const Vector3D& NoPosition();
+
     const Matrix3D& get_global_matrix() const { return m_globalMatrix; }
     void set_global_matrix(const Matrix3D& m) { m_globalMatrix = m; }
     const Matrix3D& get_inversed_scale() const { return m_inversedScale; }
@@ -82,8 +113,25 @@ public:
 
     G_DECLARE_META()
 
+protected:
+    struct NoAreaFollowing
+    {
+    };
+    /// A mesh that registers no call-backs: a window onto another mesh.
+    explicit RenderableMesh(NoAreaFollowing);
+    /// 1 when a contents item of an area is a garden, else 0.
+    int contents_state();
+    /// Leaves the mesh out of the maps of the first environment-map shader
+    /// of every texture contents of its areas.
+    void exclude_from_environment();
+
 private:
     Matrix3D m_globalMatrix;
     Matrix3D m_inversedScale;
+    int32_t m_contentsState = -1;
+    bool m_followsAreas = true;
+    void register_callbacks();
+    static void AreaChanged(GCallBackReason reason, void* info, void* data);
+    static void ObjectMoved(GCallBackReason reason, void* info, void* data);
     bool m_planarMapping = true;
 };

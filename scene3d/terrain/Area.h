@@ -1,17 +1,35 @@
-// Areas of a surface and their collection. What the scene objects need of
-// them; regions, feathering, call-backs and streams join these classes
-// later. AreaCollectionVersion reads the old embedded record that older
+// Areas of a surface and their collection. What the scene objects and the
+// meshes need of them: contents, region, name, boundary object and the
+// call-backs; feathering and streams join these classes later. AreaCollectionVersion reads the old embedded record that older
 // objects carry.
 #pragma once
 
+#include "base/CallBack.h"
 #include "base/GCollection.h"
 #include "base/GObject.h"
+#include "base/GString.h"
 #include "scene3d/terrain/Contents.h"
+
+class AreaCollection;
+class G3D_Object;
+class Polyangle;
 
 class Area : public GStreamable
 {
 public:
-    Area() : m_contents(new ContentsList) {}
+    /// Reasons of the call-backs shared by all areas.
+    enum : int
+    {
+        ReasonName = 2,
+        ReasonInserted = 4,     // data: an AreaCallBackInfo
+        ReasonRemoved = 5,      // data: an AreaCallBackInfo
+        ReasonRegionChanged = 10,
+    };
+
+    /// Without region.
+    Area();
+    /// Takes the region (owned).
+    explicit Area(Polyangle* region);
     ~Area() override;
     Area(const Area&) = delete;
     Area& operator=(const Area&) = delete;
@@ -30,11 +48,36 @@ public:
     bool get_hidden_state() const { return (m_state & 1) != 0; }
     void set_hidden(bool hidden) { m_state = hidden ? (m_state | 1) : (m_state & ~1); }
 
+    /// The outline in the unit chart of the surface; may be null.
+    virtual Polyangle* get_region() const { return m_region; }
+    const GString& get_name() const { return m_name; }
+    void set_name(const char* name);
+    /// The scene object that outlines the area; not owned, null once gone.
+    G3D_Object* get_area_boundary() const;
+    void set_area_boundary(G3D_Object* boundary);
+
+    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
+    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
+    static int EvokeCallback(GCallBackReason reason, void* info);
+
     G_DECLARE_RTTI()
 
 private:
+    static void PolylineChanged(GCallBackReason reason, void* info, void* data);
+
     unsigned char m_state = 0;
     ContentsList* m_contents;
+    Polyangle* m_region = nullptr;
+    GString m_name;
+    GPointer m_boundary;
+};
+
+/// What the call-backs of an area's insertion and removal receive.
+struct AreaCallBackInfo
+{
+    Area* area;
+    AreaCollection* collection;
+    long index;
 };
 
 /// The areas of one surface; owns them.
@@ -47,6 +90,13 @@ public:
     Area* area_at(int i) const { return at(i); }
     /// Appends; the area's index.
     long insert_area(Area* area) { return insert(area); }
+
+protected:
+    // Insertions and replacements report ReasonInserted, removals
+    // ReasonRemoved.
+    void v_at_insert(long i, void* item) override;
+    void v_at_put(long i, void* item) override;
+    void v_at_remove(long i) override;
 };
 
 /// Reads the old embedded record of an area collection and drops it: a

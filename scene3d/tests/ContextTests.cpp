@@ -285,9 +285,15 @@ TEST_F(SceneContexts, DraggingFollowsTheButtonsAndRefusesReservedKeysAndLockedPo
             MrvInjectKey(key, FALSE);
     }
 
-    // Rendered or locked view ports take no events.
+    // Rendered, preview or locked view ports take no events.
     view.set_renderer_type(3);
     EXPECT_FALSE(stretch->preTranslateEvent(&view));
+    struct Preview : WorldViewPort
+    {
+        bool isPreviewWVP() override { return true; }
+    } preview;
+    preview.set_renderer_type(2);
+    EXPECT_FALSE(stretch->preTranslateEvent(&preview));
     view.set_renderer_type(2);
     view.lock_viewport(true);
     EXPECT_FALSE(stretch->preTranslateEvent(&view));

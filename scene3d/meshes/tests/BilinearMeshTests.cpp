@@ -6,7 +6,11 @@
 #include "base/pstream.h"
 #include "math/GBox.h"
 #include "math/Matrix3D.h"
+#include "render/GRenderer.h"
+#include "scene3d/Forester.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/terrain/Area.h"
+#include "scene3d/terrain/AreaEditBehaviour.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +203,73 @@ TEST(BilinearMesh, GridOperations)
     EXPECT_LT(Distance(m->make_global() * m->get_vertex(3, 2), world), 1e-9);
     EXPECT_LT(Distance(m->get_rot_scale_loc_matr() * Vector3D(1, 1, 1), Vector3D(1, 1, 1)), 1e-12);
     m->shut_down();
+}
+
+namespace
+{
+class CountingGarden : public GardenerContents
+{
+public:
+    explicit CountingGarden(int& drawn) : m_drawn(drawn) {}
+    void draw_garden(GRenderer&, int, RenderableMesh*, Area*) override { ++m_drawn; }
+
+private:
+    int& m_drawn;
+};
+
+class BoxRenderer : public GRenderer
+{
+};
+} // namespace
+
+TEST(BilinearMesh, StandAloneMeshDrawsTheForestOfItsLastForester)
+{
+    const int lod = GRenderer::GetAdaptiveLOD();
+    GRenderer::SetAdaptiveLOD(200);
+    Tree<G3D_Object> scene;
+    auto* mesh = new BilinearMesh(2, 2);
+    auto* behaviour = new AreaEditBehaviour;
+    mesh->attach_behaviour(behaviour);
+    auto* first = new Forester;
+    auto* second = new Forester;
+    mesh->insert_before(first, nullptr);
+    mesh->insert_before(second, nullptr);
+    EXPECT_EQ(mesh->get_forester(), second);
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(mesh->mesh_has_garden());
+
+    int drawn = 0;
+    auto* area = new Area;
+    area->add_contents(new CountingGarden(drawn));
+    behaviour->get_areas()->insert_area(area);
+    // The answer was kept from the first question.
+    EXPECT_FALSE(mesh->mesh_has_garden());
+    BilinearMesh copy(*mesh);
+    EXPECT_FALSE(copy.mesh_has_garden());
+    copy.shut_down();
+
+    BoxRenderer renderer;
+    mesh->draw(renderer, 1);
+    EXPECT_EQ(drawn, 1);
+    // Inside a scene the forester's own queue element draws the gardens.
+    scene.insert(mesh);
+    mesh->draw(renderer, 1);
+    EXPECT_EQ(drawn, 1);
+    scene.remove(mesh);
+
+    Tree<BilinearMesh> fresh(2, 2);
+    auto* b = new AreaEditBehaviour;
+    fresh.attach_behaviour(b);
+    auto* a = new Area;
+    a->add_contents(new CountingGarden(drawn));
+    b->get_areas()->insert_area(a);
+    EXPECT_TRUE(fresh.mesh_has_garden());
+    EXPECT_EQ(fresh.get_forester(), nullptr);
+    fresh.draw(renderer, 1);
+    EXPECT_EQ(drawn, 1);
+    mesh->shut_down();
+    delete mesh;
+    GRenderer::SetAdaptiveLOD(lod);
 }
 
 TEST(BilinearMesh, RecordsOfBothVersions)

@@ -87,7 +87,7 @@ struct Destroy
 };
 using MeshPtr = std::unique_ptr<BilinearMesh, Destroy>;
 
-double Area(const SurfaceLocalParameters& a, const SurfaceLocalParameters& b,
+double TriangleArea(const SurfaceLocalParameters& a, const SurfaceLocalParameters& b,
             const SurfaceLocalParameters& c)
 {
     return 0.5 * std::sqrt(((b.position - a.position) * (c.position - a.position)).sqlength());
@@ -194,7 +194,7 @@ TEST(RenderableMeshSeams, WrappedTrianglesSplitAtTheSeam)
         {
             const GRenderablePolygon& piece = *out.at(k);
             ASSERT_EQ(piece.getCount(), 3);
-            area += Area(*piece.at(0), *piece.at(1), *piece.at(2));
+            area += TriangleArea(*piece.at(0), *piece.at(1), *piece.at(2));
             for (int e = 0; e < 3; ++e)
             {
                 const SurfaceLocalParameters& a = *piece.at(e);
@@ -203,7 +203,7 @@ TEST(RenderableMeshSeams, WrappedTrianglesSplitAtTheSeam)
                 EXPECT_LE(std::fabs(ca - cb), 0.5f) << round;
             }
         }
-        EXPECT_NEAR(area, Area(*tri.at(0), *tri.at(1), *tri.at(2)), 1e-9 * (1 + area));
+        EXPECT_NEAR(area, TriangleArea(*tri.at(0), *tri.at(1), *tri.at(2)), 1e-9 * (1 + area));
         if (out.getCount() == 3)
         {
             ++split;

@@ -1,0 +1,40 @@
+// LinePointCreator: the replaceable factory of the cursor that adds a point
+// to a line, with the mesh on which points are made and the line that owns
+// it (both held weakly). The cursor itself joins with the editing of lines.
+#pragma once
+
+#include "base/GObject.h"
+
+class Abstract_BrokenLine3D;
+class G3D_Object;
+class RenderableMesh;
+class Vector3D;
+
+class LinePointCreator : public GStreamable
+{
+public:
+    LinePointCreator(RenderableMesh* mesh = nullptr, Abstract_BrokenLine3D* line = nullptr);
+    LinePointCreator(const LinePointCreator& other);
+    LinePointCreator& operator=(const LinePointCreator& other);
+    ~LinePointCreator() override;
+
+    /// Null once the object is gone.
+    RenderableMesh* get_mesh() const;
+    Abstract_BrokenLine3D* get_line() const;
+
+    /// A new cursor at the position for vertex index, tied to count
+    /// neighbours; null until the cursors exist.
+    virtual G3D_Object* create(const Vector3D& position, long index, unsigned count,
+                               Vector3D* neighbours);
+
+    /// Byte 1, the mesh and the line as pointers not owned.
+    void write(opstream& os) override;
+    /// Versions 0 (without the line) and 1.
+    void read(ipstream& is) override;
+
+    G_DECLARE_META()
+
+private:
+    GPointer m_mesh;
+    GPointer m_line;
+};
