@@ -31,6 +31,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -166,18 +167,31 @@ RGB_Color WorldViewPort::get_background_color(int rendererType)
     return scene ? RGB_Color(scene->get_background_color()) : BackgroundColor();
 }
 
+namespace
+{
+// Renderings raise call-backs on their own threads: one call at a time.
+std::recursive_mutex& CallbackLock()
+{
+    static std::recursive_mutex* lock = new std::recursive_mutex;
+    return *lock;
+}
+} // namespace
+
 bool WorldViewPort::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
 {
+    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
     return Callbacks().attach_callback(f, reason, data);
 }
 
 int WorldViewPort::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
 {
+    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
     return Callbacks().detach_callback(f, reason, data);
 }
 
 int WorldViewPort::EvokeCallback(GCallBackReason reason, Reason_BaseInfo* info)
 {
+    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
     return Callbacks().call(reason, info);
 }
 
@@ -289,7 +303,7 @@ void WorldViewPort::RemoveOpenGLRenderer(OpenGLRenderer* renderer)
 
 bool WorldViewPort::RenderingRunning()
 {
-    return gSequentialRendering > 0;
+    return gSequentialRendering > 0 || AnyRendering();
 }
 
 void WorldViewPort::SequentialRendering(bool begin)
@@ -352,6 +366,7 @@ WorldViewPort::WorldViewPort(bool perspective)
     m_ownBackground = Named("WorldViewPort_Background", 1, RGB_Color(72, 72, 72));
     m_oldCamera = getCameraInfo();
     m_initialInfo = getProjectorInfo();
+    m_renderingEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     pass_events_to_objects(true);
     draw_axes(true);
     draw_grid(gDrawGrid);
@@ -364,6 +379,13 @@ WorldViewPort::~WorldViewPort()
     if (gPlayback == this)
         gPlayback = nullptr;
     AbstractDraggingContext::ViewportDestroyed(this);
+    if (rendering_running())
+    {
+        cancel_rendering(true);
+        wait_rendering();
+    }
+    rendering_running(false);
+    CloseHandle(m_renderingEvent);
     delete m_renderingList;
     setBuffer(nullptr);
     delete_background_map();
@@ -752,8 +774,10 @@ void WorldViewPort::invalidate_scene()
 
 void WorldViewPort::set_renderer_type(int type)
 {
+    if (rendering_running())
+        return;
     m_rendererType = type;
-    invalidate_scene();
+    prepare_buffer_for_renderer();
 }
 
 // --- options and state ------------------------------------------------------------------
@@ -1002,15 +1026,6 @@ void WorldViewPort::setSaveBuffer(PixelMap* picture)
 PixelMap* WorldViewPort::get_picture(bool) const
 {
     return m_saveBuffer ? m_saveBuffer : m_buffer;
-}
-
-void WorldViewPort::prepare_buffer(BufferType type)
-{
-    // Building the buffer of a type joins with the software renderer; until
-    // then the view port keeps the type and has no buffer.
-    setBuffer(nullptr);
-    m_bufferType = type;
-    invalidate_scene();
 }
 
 void WorldViewPort::SetBuffered(BufferType type)
