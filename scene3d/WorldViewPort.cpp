@@ -271,7 +271,7 @@ void WorldViewPort::RemoveOpenGLRenderer(OpenGLRenderer* renderer)
 
 bool WorldViewPort::RenderingRunning()
 {
-    return gSequentialRendering > 0;
+    return gSequentialRendering > 0 || AnyRendering();
 }
 
 void WorldViewPort::SequentialRendering(bool begin)
@@ -298,6 +298,7 @@ WorldViewPort::WorldViewPort(bool perspective) : m_renderingList(new G3D_ObjectL
     m_ownBackground = Named("WorldViewPort_Background", 1, RGB_Color(72, 72, 72));
     m_oldCamera = getCameraInfo();
     m_initialInfo = getProjectorInfo();
+    m_renderingEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     pass_events_to_objects(true);
     draw_axes(true);
     draw_grid(gDrawGrid);
@@ -310,6 +311,14 @@ WorldViewPort::~WorldViewPort()
     if (gPlayback == this)
         gPlayback = nullptr;
     AbstractDraggingContext::ViewportDestroyed(this);
+    if (rendering_running())
+    {
+        cancel_rendering(true);
+        wait_rendering();
+    }
+    rendering_running(false);
+    CloseHandle(m_renderingEvent);
+    setBuffer(nullptr);
     delete m_renderingList;
     delete_background_map();
 }
@@ -688,8 +697,10 @@ void WorldViewPort::invalidate_scene()
 
 void WorldViewPort::set_renderer_type(int type)
 {
+    if (rendering_running())
+        return;
     m_rendererType = type;
-    invalidate_scene();
+    prepare_buffer_for_renderer();
 }
 
 // --- options and state ------------------------------------------------------------------

@@ -6,12 +6,15 @@
 
 #include "base/CallBack.h"
 #include "base/GObject.h"
+#include "base/Locks.h"
 #include "base/GString.h"
 #include "image/Colors.h"
 #include "math/GBox.h"
 #include "math/Projector.h"
+#include "render/GRenderer.h"
 #include "scene3d/GMRVView.h"
 
+#include <atomic>
 #include <vector>
 
 class CScene;
@@ -22,6 +25,8 @@ class G3D_ObjectListToRender;
 class GMetaClass;
 class PixelMap;
 class OpenGLRenderer;
+class A_Buffer;
+class Z_Buffer;
 class ipstream;
 class opstream;
 
@@ -145,10 +150,22 @@ public:
     static void AddOpenGLRenderer(OpenGLRenderer* renderer);
     static void RemoveOpenGLRenderer(OpenGLRenderer* renderer);
 
-    /// True while a sequential rendering is held.
+    /// True while a sequential rendering is held or any view port renders.
     static bool RenderingRunning();
     /// Counts sequential renderings up (true) or down (false, not below 0).
     static void SequentialRendering(bool begin);
+    /// Waits until no view port renders; true when none was cancelled.
+    static bool WaitRendering();
+    /// Cancels every view port's rendering.
+    static void CancelRendering();
+    static bool RenderingWasCanceled();
+    /// True while the rendering of any view port runs.
+    static bool AnyRendering();
+    /// Software renderings choose an A-buffer, and anti-alias in it.
+    static bool UseABuffer();
+    static void UseABuffer(bool on);
+    static bool UseAntiAliasing();
+    static void UseAntiAliasing(bool on);
 
     /// The pyramidal depth buffer is used (projects of body version 4 set it).
     static bool UsePyramidalDepthBuffer();
@@ -319,9 +336,68 @@ public:
     /// when it has none.
     OpenGLRenderer* opengl_renderer() const { return m_opengl; }
     void opengl_renderer(OpenGLRenderer* r) { m_opengl = r; }
+    // Rendering (software renderings run on threads of their own).
+    /// The buffer kinds: a plain picture, a depth buffer, a pyramidal depth
+    /// buffer, an A-buffer; other values mean no buffer.
+    enum BufferType
+    {
+        PixelMapBuffer = 0,
+        ZBuffer = 1,
+        PyramidalZBuffer = 2,
+        ABuffer = 3
+    };
+    /// Draws the objects of the list, or starts their software rendering
+    /// (renderer types 4 and 5); nothing while a rendering runs.
+    virtual void draw_list(G3D_ObjectListToRender& list, bool full);
+    /// The renderer type to draw with now; sets the adaptive detail level.
+    int get_editing_mode_renderer_type(bool editing);
+    /// A renderer for the current type with its output into the buffer;
+    /// null for a type outside 0 to 5.
+    GRenderer* create_renderer(bool bindProjector);
+    void prepare_buffer(int type);
+    void prepare_buffer_for_renderer();
+    int getBufferType() const { return m_bufferType; }
+    PixelMap* getBuffer() const { return m_buffer; }
+    PixelMap* getSaveBuffer() const { return m_saveBuffer; }
+    Z_Buffer* get_depth_buffer() const;
+    A_Buffer* get_a_buffer() const;
+    /// Takes the picture; the old buffer and save buffer are deleted.
+    void setBuffer(PixelMap* picture);
+    /// Takes the picture; the old save buffer is deleted unless it is the buffer.
+    void setSaveBuffer(PixelMap* picture);
+    /// The save buffer, else the buffer.
+    PixelMap* get_picture(bool = false) const { return m_saveBuffer ? m_saveBuffer : m_buffer; }
+    const GFieldRenderingInfo& field_info() const { return m_fieldInfo; }
+    void field_info(const GFieldRenderingInfo& info) { m_fieldInfo = info; }
+    /// Guards the buffers against the rendering threads.
+    GCriticalSection& rendering_critical_section() { return m_renderingLock; }
+    /// True while a rendering of this view port runs.
+    bool rendering_running() const;
+    void rendering_running(bool on);
+    /// Cancels (true) or clears the cancellation (false).
+    void cancel_rendering(bool cancel);
     /// Cancels a running rendering and waits for it.
-    void cancel_rendering() { m_renderingWasCanceled = false; }
-    bool rendering_was_canceled() const { return m_renderingWasCanceled; }
+    void cancel_rendering()
+    {
+        cancel_rendering(true);
+        wait_rendering();
+        cancel_rendering(false);
+    }
+    /// Waits for the end of the rendering; true when it was not cancelled.
+    bool wait_rendering();
+    bool rendering_was_canceled() const { return m_renderingWasCanceled.load(); }
+    /// Clears the interruption of the preview renderer.
+    void reset_mainthread_interruption();
+    virtual bool need_apply_filters() { return true; }
+    virtual bool need_apply_shadows() { return true; }
+    /// Smooths the depth buffer's hard edges with the class-wide settings.
+    void smooth_Z_buffer_boundaries();
+    /// What the rendering threads changed on the picture since the last
+    /// call (window pixels); empty when nothing. The UI thread presents it.
+    GRect take_dirty_rect();
+    /// Joins a rectangle of window pixels to the changed part (the caller
+    /// holds the rendering critical section).
+    void mark_dirty(const GRect& r);
 
     // Input (WorldViewPortInput.cpp).
     /// Places the object on the scene's surfaces under a client point; over
@@ -350,13 +426,20 @@ private:
     OpenGLRenderer* m_opengl = nullptr;
     int m_rendererType = 1;
     unsigned m_compressing = 1;
+    PixelMap* m_buffer = nullptr;
+    PixelMap* m_saveBuffer = nullptr;
+    int m_bufferType = PixelMapBuffer;
+    GFieldRenderingInfo m_fieldInfo;
+    GCriticalSection m_renderingLock;
+    HANDLE m_renderingEvent = nullptr;
+    GRect m_dirty;
     int m_redrawRequests = 0;
     unsigned long m_lastRedrawMask = 0;
     bool m_needRedraw = true;
     bool m_needCaption = true;
     bool m_needGrid = true;
     uint32_t m_flags = AlphaChannel;
-    bool m_renderingWasCanceled = false;
+    std::atomic<bool> m_renderingWasCanceled{false};
     unsigned short m_tablet = 0;
 };
 
