@@ -457,6 +457,24 @@ public:
     unsigned short getTabletHandler() const { return m_tablet; }
     int getTabletPackets(int count, void* buffer);
     bool getCurrentTabletPressures(double& normal, double& tangential);
+    /// The 3-D point under a screen point in the status line; false while
+    /// any view port renders.
+    bool put_mouse_info(const GPoint& screenPoint);
+    // Mouse and keys go to the context manager after the caption.
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnLButtonDblClk(UINT flags, CPoint point);
+    void OnRButtonDown(UINT flags, CPoint point);
+    void OnRButtonUp(UINT flags, CPoint point);
+    void OnRButtonDblClk(UINT flags, CPoint point);
+    void OnMButtonDown(UINT flags, CPoint point);
+    void OnMButtonUp(UINT flags, CPoint point);
+    void OnMButtonDblClk(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    /// Keys bound to actions are taken before translation.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
     void rotate_around_axis(const Vector3D& axis, double angle);

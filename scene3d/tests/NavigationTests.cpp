@@ -6,6 +6,8 @@
 #include "scene3d/AbstractCommand.h"
 #include "scene3d/BaseViewportContext.h"
 #include "scene3d/WorldViewPort.h"
+#include "platform/messages.h"
+#include "platform/mfc/afxwin.h"
 
 #include <gtest/gtest.h>
 
@@ -214,4 +216,115 @@ TEST(BackgroundContexts, ADragStartedByTheirClickReturnsToThePreviousContext)
     manager.onLButtonUp(0, GPoint(6, 6), &view);
     EXPECT_EQ(ContextManager::GetCurrentContext(), sky);
     SkyContext::active = false;
+}
+
+namespace
+{
+const bool kHeadless = []
+{
+    MrvSetHeadless(TRUE);
+    return true;
+}();
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// A view port window in a visible top-level window, with a manager whose
+// current context pans and zooms.
+struct Window
+{
+    Window() : app("NavigationTest")
+    {
+        ViewportCommand::records.clear();
+        ViewportCommand::refuse = false;
+        manager.Init();
+        owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300,
+                       nullptr, nullptr);
+        view = new WorldViewPort;
+        view->Create(nullptr, "View", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &owner, 1,
+                     nullptr);
+        view->set_renderer_type(2);
+        view->setCameraInfo(CameraParameters_Info(Vector3D(0, 0, -50), Vector3D(0, 0, 1),
+                                                  Vector3D(0, 1, 0), 10.0f, 0.0f));
+        manager.activate_context(
+            g_cast<AbstractContext>(manager.get_action_for_meta(&PanContext::gMetaClass_)), false);
+        owner.SetForegroundWindow();
+        view->SetFocus();
+        Pump();
+    }
+    ~Window()
+    {
+        owner.DestroyWindow(); // takes the view with it
+        Pump();
+    }
+    CPoint Screen(int x, int y) const
+    {
+        CPoint p(x, y);
+        view->ClientToScreen(&p);
+        return p;
+    }
+    CWinApp app;
+    ContextManager manager;
+    CWnd owner;
+    WorldViewPort* view = nullptr;
+};
+} // namespace
+
+TEST(ViewPortInput, InjectedMiddleClickAndWheelReachTheContext)
+{
+    Window w;
+    ASSERT_NE(w.view->GetSafeHwnd(), nullptr);
+    const CPoint p = w.Screen(60, 40);
+    MrvInjectMouse(WM_MBUTTONDOWN, p.x, p.y, 0);
+    MrvInjectMouse(WM_MBUTTONUP, p.x, p.y, 0);
+    Pump();
+    ASSERT_EQ(ViewportCommand::records.size(), 1u);
+    EXPECT_EQ(Gap(ViewportCommand::records[0].camera_before,
+                  ViewportCommand::records[0].camera_after),
+              0);
+    EXPECT_EQ(ViewportCommand::records[0].viewport, w.view);
+
+    const double width = w.view->getProjectorInfo().getWidth();
+    MrvInjectMouse(WM_MOUSEWHEEL, p.x, p.y, WHEEL_DELTA);
+    Pump();
+    ASSERT_EQ(ViewportCommand::records.size(), 2u);
+    EXPECT_NEAR(w.view->getProjectorInfo().getWidth() / width, std::exp(0.2), 1e-6);
+
+    // A left click during a pan puts the camera back and is taken.
+    const CameraParameters_Info start = w.view->getCameraInfo();
+    // (Away from the last press, which would make a double click.)
+    const CPoint r = w.Screen(20, 20), q = w.Screen(80, 50);
+    MrvInjectMouse(WM_MBUTTONDOWN, r.x, r.y, 0);
+    Pump();
+    auto* pan = g_cast<PanContext>(w.manager.get_action_for_meta(&PanContext::gMetaClass_));
+    ASSERT_NE(pan, nullptr);
+    EXPECT_TRUE(pan->isPanning());
+    MrvInjectMouse(WM_MOUSEMOVE, q.x, q.y, 0);
+    Pump();
+    EXPECT_GT(Gap(w.view->getCameraInfo(), start), 1);
+    MrvInjectMouse(WM_LBUTTONDOWN, q.x, q.y, 0);
+    MrvInjectMouse(WM_LBUTTONUP, q.x, q.y, 0);
+    MrvInjectMouse(WM_MBUTTONUP, q.x, q.y, 0);
+    Pump();
+    EXPECT_EQ(Gap(w.view->getCameraInfo(), start), 0);
+    EXPECT_EQ(ViewportCommand::records.size(), 2u);
+}
+
+TEST(ViewPortInput, EscCancelsARenderingAndStaysThere)
+{
+    Window w;
+    w.view->rendering_running(true);
+    MrvInjectKey(VK_ESCAPE, TRUE);
+    MrvInjectKey(VK_ESCAPE, FALSE);
+    Pump();
+    EXPECT_TRUE(w.view->rendering_was_canceled());
+    w.view->rendering_running(false);
+    w.view->cancel_rendering(false);
 }
