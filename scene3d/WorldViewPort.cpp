@@ -301,6 +301,8 @@ ON_WM_MBUTTONDBLCLK()
 ON_WM_MOUSEMOVE()
 ON_WM_MOUSEWHEEL()
 ON_WM_KEYDOWN()
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
 ON_MESSAGE(WorldViewPort::kRedrawMessage, OnRedrawScene)
 ON_COMMAND(ID_WVP_LOCATE, OnLocateViewport)
 END_MESSAGE_MAP()
@@ -865,6 +867,8 @@ void WorldViewPort::SetDetailsDuringDragging(int details) { gDetailsDuringDraggi
 
 void WorldViewPort::OnDraw(CDC* dc)
 {
+    if (draw_layers_on_window())
+        return;
     CRect r;
     GetClientRect(&r);
     dc->FillSolidRect(&r, COLORREF(BackgroundColor().get_color_ref()));

@@ -443,6 +443,12 @@ public:
     void mask_redraw_layers(unsigned long mask);
     /// Posts the redraw message once.
     void post_redraw();
+    /// Shows the OpenGL picture of renderer types 0 to 3 on the window;
+    /// false when there is none to show.
+    bool draw_layers_on_window();
+    /// The status line shows the grid step while the view port has the focus.
+    void OnSetFocus(CWnd* oldWnd);
+    void OnKillFocus(CWnd* newWnd);
     /// A view port of a preview (its depth picture comes from the main layer).
     virtual bool isPreviewWVP() const { return false; }
     /// Set while a command draws directly: the back buffers are left alone.

@@ -786,3 +786,31 @@ void WorldViewPort::drawXORRect(const GPoint& a, const GPoint& b, bool dotted)
     LineTo(pen.dc, b.x, a.y);
     LineTo(pen.dc, a.x, a.y);
 }
+
+// --- the window -------------------------------------------------------------------------------
+
+bool WorldViewPort::draw_layers_on_window()
+{
+    HWND w = WindowOf(*this);
+    if (!m_opengl || !w || get_renderer_type() > 3)
+        return false;
+    if (get_renderer_type() < 3)
+        m_opengl->Flush(w);
+    else if (OpenGLRenderer::gl_prop.use_hw_double_buffer)
+        m_opengl->SwapBuffers(w);
+    else
+        m_opengl->quick_flush(w);
+    return true;
+}
+
+void WorldViewPort::OnSetFocus(CWnd* oldWnd)
+{
+    GMRVView::OnSetFocus(oldWnd);
+    MsgBox::PutGridInfo(m_gridStep);
+}
+
+void WorldViewPort::OnKillFocus(CWnd* newWnd)
+{
+    GMRVView::OnKillFocus(newWnd);
+    MsgBox::PutGridInfo();
+}
