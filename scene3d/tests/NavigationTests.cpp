@@ -3,8 +3,10 @@
 // drag.
 #include "SceneTestSupport.h"
 
+#include "animation/MovieController.h"
 #include "scene3d/AbstractCommand.h"
 #include "scene3d/BaseViewportContext.h"
+#include "scene3d/PointCursor.h"
 #include "scene3d/WorldViewPort.h"
 #include "platform/messages.h"
 #include "platform/mfc/afxwin.h"
@@ -327,4 +329,105 @@ TEST(ViewPortInput, EscCancelsARenderingAndStaysThere)
     EXPECT_TRUE(w.view->rendering_was_canceled());
     w.view->rendering_running(false);
     w.view->cancel_rendering(false);
+}
+
+namespace
+{
+// Stands in for a tool that hands keys and moves to a point cursor and its drag.
+class CursorRelayContext : public BaseViewportContext
+{
+public:
+    void onKeyDown(unsigned key, unsigned, unsigned, WorldViewPort*) override
+    {
+        GEvent e;
+        e.what = GEvent::evKeyDown;
+        e.command = key;
+        if (G3D_Dragger* d = G3D_Object::GetDragger())
+            d->handle_event(e);
+        else if (target)
+            target->handle_event(e);
+    }
+    void onMouseMove(unsigned, GPoint point, WorldViewPort*) override
+    {
+        GEvent e;
+        e.what = GEvent::evMouseMove;
+        e.mouse.x = point.x;
+        e.mouse.y = point.y;
+        if (G3D_Dragger* d = G3D_Object::GetDragger())
+            d->handle_event(e);
+    }
+    static inline G3D_Object* target = nullptr;
+    G_DECLARE_META()
+};
+G_IMPLEMENT_META(CursorRelayContext, BaseViewportContext, nullptr)
+
+class CursorOwner : public G3D_Object
+{
+public:
+    void handle_event(GEvent& e) override
+    {
+        if (e.what == PointCursor::kBroadcastKind)
+            received.push_back(e.command);
+        G3D_Object::handle_event(e);
+    }
+    std::vector<uint32_t> received;
+};
+} // namespace
+
+TEST(ViewPortInput, InjectedKeysAcceptAndCancelAnAddPointCursor)
+{
+    SuspendedDestruction::Enable(true);
+    Window w;
+    w.manager.activate_context(g_cast<AbstractContext>(w.manager.get_action_for_meta(
+                                   &CursorRelayContext::gMetaClass_)),
+                               false);
+    G3D_Object::PointedViewport(w.view);
+    MovieController controller;
+    MovieController* before = MovieController::Get();
+    MovieController::Set(&controller);
+    controller.setAnimate(true);
+    controller.setCurrentFrame(20, GAnimationTrack::first_field, true);
+
+    // Esc with no drag running: the owner hears of the cancellation.
+    {
+        Tree<CursorOwner> owner;
+        auto* cursor = new AddPointCursor(Vector3D(0, 0, 0), 2, 0, nullptr);
+        owner.insert(cursor);
+        CursorRelayContext::target = cursor;
+        MrvInjectKey(VK_ESCAPE, TRUE);
+        MrvInjectKey(VK_ESCAPE, FALSE);
+        Pump();
+        EXPECT_EQ(owner.received, std::vector<uint32_t>{PointCursor::kCancelled});
+        CursorRelayContext::target = nullptr;
+        SuspendedDestruction::DestroyAll();
+    }
+    // Enter while dragging: accepted once, one key recorded at the frame.
+    {
+        Tree<CursorOwner> owner;
+        auto* cursor = new AddPointCursor(w.view->pixelToWorld(GPoint(50, 50)), 2, 0, nullptr);
+        owner.insert(cursor);
+        GEvent press;
+        press.what = GEvent::evMouseDown;
+        press.mouse.buttons = 1;
+        press.mouse.x = 50;
+        press.mouse.y = 50;
+        cursor->handle_event(press);
+        ASSERT_NE(G3D_Object::GetDragger(), nullptr);
+        const CPoint to = w.Screen(90, 30);
+        MrvInjectMouse(WM_MOUSEMOVE, to.x, to.y, 0);
+        MrvInjectKey(VK_RETURN, TRUE);
+        MrvInjectKey(VK_RETURN, FALSE);
+        Pump();
+        EXPECT_EQ(G3D_Object::GetDragger(), nullptr);
+        EXPECT_EQ(owner.received, std::vector<uint32_t>{PointCursor::kAccepted});
+        long keys = 0;
+        for (long i = 0; i < cursor->get_position_track().getCount(); ++i)
+            keys += cursor->get_position_track().at(i)->frame == 20;
+        EXPECT_EQ(keys, 1);
+        EXPECT_EQ(w.view->getPixel(cursor->location()), GPoint(90, 30));
+        SuspendedDestruction::DestroyAll();
+    }
+    MovieController::Set(before);
+    G3D_Object::PointedViewport(nullptr);
+    SuspendedDestruction::Enable(false);
 }
