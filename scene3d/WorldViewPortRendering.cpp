@@ -9,10 +9,13 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/GForkRendering.h"
 #include "scene3d/GRendererViewportInputOutput.h"
+#include "scene3d/RenderingProgress.h"
+#include "scene3d/SceneFilters.h"
 #include "scene3d/Z_Buffer_Tools.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/shaders/Shader.h"
 
+#include "animation/MovieController.h"
 #include "gui/MsgBox.h"
 #include "image/GTools.h"
 #include "render/A_Buffer.h"
@@ -31,8 +34,6 @@
 
 namespace
 {
-bool gUseABuffer = true;
-bool gUseAntiAliasing = true;
 /// View ports whose rendering runs.
 std::atomic<int> gRendering{0};
 
@@ -161,6 +162,18 @@ public:
         {
             a->initCaches();
             background();
+            // Background pictures go in before any strip starts.
+            G3D_Scene* scene = G3D_Object::Scene();
+            if (scene && picture_pass() && m_type > 2 && m_port.need_apply_filters())
+            {
+                GRenderingFilterList& filters = scene->get_filters();
+                for (long i = 0; i < filters.getCount(); ++i)
+                {
+                    auto* f = static_cast<GRenderingFilter*>(filters.at(i));
+                    if (auto* b = g_cast<BackgroundFilter>(f); b && !f->is_turnoff())
+                        b->put_background(*a, get_initial_projector_info());
+                }
+            }
         }
         if (!m_port.need_apply_filters())
         {
@@ -274,6 +287,13 @@ public:
             MsgBox::PutInfo("Rendering time: %li:%02li:%02li (%li seconds)", seconds / 3600,
                             (seconds / 60) % 60, seconds % 60, seconds);
         }
+        if (m_type == 5 && !RenderingProgress::isFinalRendering.load() &&
+            !m_port.rendering_was_canceled())
+        {
+            if (HWND w = m_port.GetSafeHwnd(); w && IsWindow(w))
+                InvalidateRect(w, nullptr, FALSE);
+            m_port.saveLastRenderedPicture();
+        }
     }
 
     void finalize_main_thread() override
@@ -301,7 +321,12 @@ public:
     }
 
 private:
-    bool picture_pass() const { return m_full; }
+    /// A full drawing, or the second field of a frame.
+    bool picture_pass() const
+    {
+        const MovieController* movie = MovieController::Get();
+        return m_full || (movie && movie->getCurrentField() == GAnimationTrack::second_field);
+    }
 
     void background()
     {
@@ -333,6 +358,26 @@ void WVP_ReducePicture(const PixelMap& source, PixelMap& target, unsigned ratio,
                        const GFieldRenderingInfo& field, bool progress)
 {
     const int f = int(ratio ? ratio : 1);
+    if (f == 1 && field.all_rows() && source.get_width() == target.get_width() &&
+        source.get_height() == target.get_height() && source.get_format() == target.get_format())
+    {
+        // Nothing to reduce: a copy.
+        const Z_Buffer* zs = dynamic_cast<const Z_Buffer*>(&source);
+        Z_Buffer* zt = dynamic_cast<Z_Buffer*>(&target);
+        if (zs && zt)
+        {
+            const float low = zt->get_min_allowed_depth(), high = zt->get_max_allowed_depth();
+            *zt = *zs;
+            zt->set_min_allowed_depth(low);
+            zt->set_max_allowed_depth(high);
+            return;
+        }
+        if (!zs && !zt)
+        {
+            target = source;
+            return;
+        }
+    }
     const int tw = std::min(target.get_width(), source.get_width() / f);
     const int th = std::min(target.get_height(), source.get_height() / f);
     const Z_Buffer* zs = dynamic_cast<const Z_Buffer*>(&source);
@@ -387,41 +432,51 @@ void WVP_ReducePicture(const PixelMap& source, PixelMap& target, unsigned ratio,
         MsgBox::PutInfo();
 }
 
+void WVP_ScreenCopy(const PixelMap& picture, PixelMap& screen, unsigned ratio, const GRect& rect)
+{
+    const int f = int(ratio ? ratio : 1);
+    std::vector<int> weight(static_cast<size_t>(f), 0);
+    for (int i = 0; i < f; ++i)
+        weight[size_t(i)] = 1 + std::min(i, f - 1 - i);
+    const int x1 = std::min({rect.x + rect.w, screen.get_width(), picture.get_width() / f});
+    const int y1 = std::min({rect.y + rect.h, screen.get_height(), picture.get_height() / f});
+    for (int r = std::max(0, int(rect.y)); r < y1; ++r)
+        for (int c = std::max(0, int(rect.x)); c < x1; ++c)
+        {
+            long sum[4] = {0, 0, 0, 0}, total = 0;
+            for (int j = 0; j < f; ++j)
+                for (int i = 0; i < f; ++i)
+                {
+                    const long w = long(weight[size_t(i)]) * weight[size_t(j)];
+                    const RGBA_Color p = picture.get_rgba(c * f + i, r * f + j);
+                    sum[0] += w * p.red;
+                    sum[1] += w * p.green;
+                    sum[2] += w * p.blue;
+                    sum[3] += w * p.alpha;
+                    total += w;
+                }
+            RGBA_Color out;
+            out.red = (unsigned char)(sum[0] / total);
+            out.green = (unsigned char)(sum[1] / total);
+            out.blue = (unsigned char)(sum[2] / total);
+            out.alpha = (unsigned char)(sum[3] / total);
+            screen.set_pixel(c, r, out);
+        }
+}
+
 // ---- the view port -------------------------------------------------------------------------
 
-bool WorldViewPort::UseABuffer() { return gUseABuffer; }
-void WorldViewPort::UseABuffer(bool on) { gUseABuffer = on; }
-bool WorldViewPort::UseAntiAliasing() { return gUseAntiAliasing; }
-void WorldViewPort::UseAntiAliasing(bool on) { gUseAntiAliasing = on; }
-
-Z_Buffer* WorldViewPort::get_depth_buffer() const
+GRect WorldViewPort::present_changes(PixelMap& screen)
 {
-    return dynamic_cast<Z_Buffer*>(m_buffer);
+    GSingleLock lock(m_renderingLock);
+    const GRect changed = take_dirty_rect();
+    if (m_buffer && changed.w > 0 && changed.h > 0)
+        WVP_ScreenCopy(*m_buffer, screen, m_compressing, changed);
+    return changed;
 }
 
-A_Buffer* WorldViewPort::get_a_buffer() const
-{
-    return dynamic_cast<A_Buffer*>(m_buffer);
-}
 
-void WorldViewPort::setBuffer(PixelMap* picture)
-{
-    if (m_saveBuffer != m_buffer)
-        delete m_saveBuffer;
-    m_saveBuffer = nullptr;
-    if (m_buffer != picture)
-        delete m_buffer;
-    m_buffer = picture;
-}
-
-void WorldViewPort::setSaveBuffer(PixelMap* picture)
-{
-    if (m_saveBuffer != m_buffer && m_saveBuffer != picture)
-        delete m_saveBuffer;
-    m_saveBuffer = picture;
-}
-
-void WorldViewPort::prepare_buffer(int type)
+void WorldViewPort::prepare_buffer(BufferType type)
 {
     setBuffer(nullptr);
     m_bufferType = type;
@@ -431,16 +486,16 @@ void WorldViewPort::prepare_buffer(int type)
     Z_Buffer* z = nullptr;
     switch (type)
     {
-    case PixelMapBuffer:
+    case BT_PixelMap:
         m_buffer = new PixelMap(r.x, r.y, AbstractImage::RGB);
         break;
-    case ZBuffer:
+    case BT_ZBuffer:
         m_buffer = z = new Z_Buffer(r.x, r.y, format);
         break;
-    case PyramidalZBuffer:
+    case BT_PyramidalZBuffer:
         m_buffer = z = new Pyramidal_Z_Buffer(r.x, r.y, format);
         break;
-    case ABuffer:
+    case BT_ABuffer:
         m_buffer = z = new A_Buffer(r.x, r.y, format);
         break;
     default:
@@ -453,16 +508,16 @@ void WorldViewPort::prepare_buffer(int type)
 
 void WorldViewPort::prepare_buffer_for_renderer()
 {
-    int type;
+    BufferType type;
     if (m_rendererType < 3)
     {
         const bool zMap = dynamic_cast<Z_Buffer*>(m_backgroundMap) != nullptr;
         type = always_depth_buffered() || (zMap && UseDepthBufferingIfBackgroundMapIsZBuffer())
-                   ? ZBuffer
-                   : PixelMapBuffer;
+                   ? BT_ZBuffer
+                   : BT_PixelMap;
     }
     else
-        type = gUseABuffer ? ABuffer : UsePyramidalDepthBuffer() ? PyramidalZBuffer : ZBuffer;
+        type = UseABuffer() ? BT_ABuffer : UsePyramidalDepthBuffer() ? BT_PyramidalZBuffer : BT_ZBuffer;
     prepare_buffer(type);
 }
 
@@ -475,8 +530,8 @@ GRenderer* WorldViewPort::create_renderer(bool bindProjector)
         f->set_antialiasing(int(m_compressing));
         if (A_Buffer* a = get_a_buffer())
         {
-            f->set_antialiasing_scheme(gUseAntiAliasing ? 1 : 0);
-            a->set_antialiasing_scheme(gUseAntiAliasing ? 1 : 0);
+            f->set_antialiasing_scheme(UseAntiAliasing() ? 1 : 0);
+            a->set_antialiasing_scheme(UseAntiAliasing() ? 1 : 0);
         }
         else
             f->set_antialiasing_scheme(0);
@@ -488,7 +543,7 @@ GRenderer* WorldViewPort::create_renderer(bool bindProjector)
         r = new GRenderer;
     else
         return nullptr;
-    r->set_field_info(m_fieldInfo);
+    r->set_field_info(field_info());
     if (bindProjector)
         r->assignProjector(*this);
     r->setIO(new GRendererViewportInputOutput(*this), true);
@@ -639,6 +694,7 @@ void WorldViewPort::mark_dirty(const GRect& r)
 {
     if (r.w <= 0 || r.h <= 0)
         return;
+    GSingleLock lock(m_renderingLock);
     if (m_dirty.w <= 0 || m_dirty.h <= 0)
     {
         m_dirty = r;

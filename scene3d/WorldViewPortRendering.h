@@ -2,6 +2,7 @@
 #pragma once
 
 class GFieldRenderingInfo;
+class GRect;
 class GRenderer;
 class PixelMap;
 class WorldViewPort;
@@ -39,3 +40,8 @@ public:
 /// `progress`, the status line tells the percentage.
 void WVP_ReducePicture(const PixelMap& source, PixelMap& target, unsigned ratio,
                        const GFieldRenderingInfo& field, bool progress);
+
+/// The screen copy of a picture rendered `ratio` times larger than the
+/// window: the target pixels of `rect` (window pixels) become the
+/// tent-weighted means of their ratio x ratio blocks (a copy at ratio 1).
+void WVP_ScreenCopy(const PixelMap& picture, PixelMap& screen, unsigned ratio, const GRect& rect);

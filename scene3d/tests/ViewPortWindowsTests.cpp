@@ -362,3 +362,79 @@ TEST_F(WindowsFixture, MaskedRedrawsReachTheViewPortsTheMaskNames)
         EXPECT_EQ(ports[2]->redraw_requests(), before[2]) << index << ": locked";
     }
 }
+
+TEST_F(WindowsFixture, SetBufferedRebuildsTheBufferOfEveryVisibleViewPort)
+{
+    ASSERT_TRUE(doc);
+    GProjection* shown = Open(WorldViewPort::WVP_Top, SIZE{64, 48});
+    GProjection* hidden = Open(WorldViewPort::WVP_Front, SIZE{64, 48});
+    ASSERT_TRUE(shown && hidden && shown->get_viewport() && hidden->get_viewport());
+    hidden->ShowWindow(SW_HIDE);
+    WorldViewPort* a = shown->get_viewport();
+    WorldViewPort* b = hidden->get_viewport();
+    a->setBuffer(new PixelMap(4, 4));
+    b->setBuffer(new PixelMap(4, 4));
+    const PixelMap* kept = b->getBuffer();
+
+    WorldViewPort::SetBuffered(WorldViewPort::BT_ZBuffer);
+    EXPECT_EQ(WorldViewPort::GetBuffered(), WorldViewPort::BT_ZBuffer);
+    EXPECT_EQ(a->getBufferType(), WorldViewPort::BT_ZBuffer);
+    EXPECT_EQ(b->getBufferType(), WorldViewPort::BT_PixelMap);
+    EXPECT_EQ(b->getBuffer(), kept);
+    WorldViewPort::SetBuffered(WorldViewPort::BT_PixelMap);
+}
+
+TEST_F(WindowsFixture, AFramesViewPortStartsWithTheSceneAndTheClassWideBuffer)
+{
+    ASSERT_TRUE(doc);
+    WorldViewPort::SetBuffered(WorldViewPort::BT_ABuffer);
+    GProjection* frame = Open(WorldViewPort::WVP_Top, SIZE{64, 48});
+    ASSERT_TRUE(frame && frame->get_viewport());
+    WorldViewPort* port = frame->get_viewport();
+    EXPECT_EQ(port->getBufferType(), WorldViewPort::BT_ABuffer);
+    WorldViewPort::SetBuffered(WorldViewPort::BT_PixelMap);
+    G3D_ObjectListToRender list;
+    port->get_rendering_list(list);
+    ASSERT_EQ(list.getCount(), 1);
+    EXPECT_EQ(list.at(0), static_cast<G3D_Object*>(doc));
+    EXPECT_EQ(port->getOldCPInfo().position, port->getCameraInfo().position);
+}
+
+TEST_F(WindowsFixture, AViewPortTakesTheControlsPlace)
+{
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(G3D_Object::Scene(), static_cast<G3D_Scene*>(doc));
+    CWnd dialog;
+    ASSERT_TRUE(dialog.CreateEx(0, AfxRegisterWndClass(0), "Dialog", WS_POPUP | WS_VISIBLE, 0, 0,
+                                400, 300, nullptr, nullptr));
+    for (const bool own : {false, true})
+    {
+        CWnd control;
+        ASSERT_TRUE(control.Create(AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE,
+                                   CRect(10, 20, 170, 140), &dialog, 100));
+        control.Detach(); // the view port destroys it
+        auto* port = new WorldViewPort(true);
+        ASSERT_TRUE(port->replaceControl(100, &dialog, own));
+        EXPECT_EQ(dialog.GetDlgItem(100), static_cast<CWnd*>(port));
+        EXPECT_TRUE(port->is_embedded());
+        EXPECT_FALSE(port->pass_events_to_objects());
+        EXPECT_EQ(port->get_resolution(), GPoint(160, 120));
+        CRect r;
+        port->GetWindowRect(&r);
+        dialog.ScreenToClient(&r);
+        EXPECT_EQ(r, CRect(10, 20, 170, 140));
+        ASSERT_TRUE(port->GetDocument());
+        EXPECT_EQ(port->GetDocument() == doc, !own);
+        G3D_ObjectListToRender list;
+        port->get_rendering_list(list);
+        ASSERT_EQ(list.getCount(), 1);
+        EXPECT_EQ(list.at(0), static_cast<G3D_Object*>(port->GetDocument()));
+        // Embedded, it outlives its window.
+        port->DestroyWindow();
+        EXPECT_EQ(port->GetDocument(), nullptr);
+        delete port;
+    }
+    EXPECT_FALSE(WorldViewPort().replaceControl(101, &dialog, false)); // no such control
+    EXPECT_EQ(G3D_Object::Scene(), static_cast<G3D_Scene*>(doc));
+    dialog.DestroyWindow();
+}
