@@ -545,10 +545,6 @@ public:
     /// The status line shows the grid step while the view port has the focus.
     void OnSetFocus(CWnd* oldWnd);
     void OnKillFocus(CWnd* newWnd);
-    /// A view port of a preview (its depth picture comes from the main layer).
-    virtual bool isPreviewWVP() const { return false; }
-    /// Set while a command draws directly: the back buffers are left alone.
-    bool direct_command = false;
 
     // Input (WorldViewPortInput.cpp).
     /// Places the object on the scene's surfaces under a client point; over

@@ -291,7 +291,7 @@ void WorldViewPort::update_main_layer(bool full, bool hardware)
 
 void WorldViewPort::update_main_backbuffer()
 {
-    if (!m_opengl || direct_command)
+    if (!m_opengl || direct_command())
         return;
     OpenGLRenderer& gl = *m_opengl;
     gl.pre_render(1);
@@ -348,7 +348,7 @@ void WorldViewPort::update_context_layer(bool full, bool overMain, bool hardware
 
 void WorldViewPort::update_context_backbuffer()
 {
-    if (!m_opengl || direct_command)
+    if (!m_opengl || direct_command())
         return;
     OpenGLRenderer& gl = *m_opengl;
     gl.pre_render(3);
@@ -385,7 +385,7 @@ void WorldViewPort::erase_update_main_layer(bool full)
 
 void WorldViewPort::erase_update_main_backbuffer()
 {
-    if (!m_opengl || direct_command)
+    if (!m_opengl || direct_command())
         return;
     OpenGLRenderer& gl = *m_opengl;
     gl.pre_render(1);
@@ -436,7 +436,7 @@ void WorldViewPort::clear_viewport()
     }
     for (int layer : {1, 2, 3})
     {
-        if (direct_command && layer != 2)
+        if (direct_command() && layer != 2)
             continue;
         gl.pre_render(layer);
         gl.clearColor(RGB_Color(0, 0, 0));
