@@ -329,6 +329,8 @@ ON_WM_MOUSEMOVE()
 ON_WM_MOUSEWHEEL()
 ON_WM_KEYDOWN()
 ON_WM_SETFOCUS()
+ON_WM_CREATE()
+ON_WM_DESTROY()
 ON_WM_KILLFOCUS()
 ON_MESSAGE(WorldViewPort::kRedrawMessage, OnRedrawScene)
 ON_WM_ERASEBKGND()
@@ -912,7 +914,10 @@ void WorldViewPort::SetDetailsDuringDragging(int details) { gDetailsDuringDraggi
 void WorldViewPort::OnDraw(CDC* dc)
 {
     if (draw_layers_on_window())
+    {
+        GMRVView::OnDraw(dc);
         return;
+    }
     CRect r;
     GetClientRect(&r);
     dc->FillSolidRect(&r, COLORREF(BackgroundColor().get_color_ref()));

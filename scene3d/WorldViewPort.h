@@ -542,6 +542,9 @@ public:
     /// Shows the OpenGL picture of renderer types 0 to 3 on the window;
     /// false when there is none to show.
     bool draw_layers_on_window();
+    /// The window gets an OpenGL renderer of its own, which it deletes.
+    int OnCreate(LPCREATESTRUCT cs);
+    void OnDestroy();
     /// The status line shows the grid step while the view port has the focus.
     void OnSetFocus(CWnd* oldWnd);
     void OnKillFocus(CWnd* newWnd);
@@ -600,6 +603,7 @@ private:
     RGB_Color m_ownBackground;
     ProjectorInfo m_initialInfo;
     OpenGLRenderer* m_opengl = nullptr;
+    OpenGLRenderer* m_ownOpengl = nullptr;
     int m_rendererType = 1;
     unsigned m_compressing = 1;
     GCriticalSection m_renderingLock;

@@ -800,7 +800,36 @@ bool WorldViewPort::draw_layers_on_window()
         m_opengl->SwapBuffers(w);
     else
         m_opengl->quick_flush(w);
+    m_opengl->FinishDrawing(w);
     return true;
+}
+
+int WorldViewPort::OnCreate(LPCREATESTRUCT cs)
+{
+    if (GMRVView::OnCreate(cs) == -1)
+        return -1;
+    m_ownOpengl = new OpenGLRenderer(1000.0, RGB_Color(0, 0, 0));
+    m_ownOpengl->assignProjector(*this);
+    m_ownOpengl->SetWindow(GetSafeHwnd());
+    if (!m_opengl)
+        m_opengl = m_ownOpengl;
+    AddOpenGLRenderer(m_ownOpengl);
+    invalidate_scene();
+    return 0;
+}
+
+void WorldViewPort::OnDestroy()
+{
+    validate_scene();
+    if (m_ownOpengl)
+    {
+        RemoveOpenGLRenderer(m_ownOpengl);
+        if (m_opengl == m_ownOpengl)
+            m_opengl = nullptr;
+        delete m_ownOpengl;
+        m_ownOpengl = nullptr;
+    }
+    GMRVView::OnDestroy();
 }
 
 void WorldViewPort::OnSetFocus(CWnd* oldWnd)
