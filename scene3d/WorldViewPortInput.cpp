@@ -172,10 +172,9 @@ BOOL WorldViewPort::OnMouseWheel(UINT flags, short delta, CPoint point)
 
 void WorldViewPort::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
-    if (rendering_running())
+    if (rendering_running() && key == VK_ESCAPE)
     {
-        if (key == VK_ESCAPE)
-            cancel_rendering(true);
+        cancel_rendering(true);
         return;
     }
     if (ContextManager* manager = ContextManager::Get())
