@@ -304,6 +304,11 @@ TEST(PulledLines, FlatBoxesAreWidenedAndAnchorsDrawn)
     renderer.lines = 0;
     lines.draw(renderer, 4);
     EXPECT_EQ(renderer.lines, 0);
+    // The smooth OpenGL drawing draws it too, directly.
+    EXPECT_FALSE(lines.gl_list_enabled(3));
+    EXPECT_LT(lines.gl_get_priority(), 100);
+    lines.gl_draw(renderer);
+    EXPECT_EQ(renderer.lines, 4);
 }
 
 TEST(CursorRecords, RoundTripsAndOldVersions)
