@@ -12,6 +12,7 @@
 #include "render/Z_Buffer.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/ObjectSelector.h"
+#include "scene3d/lights/LightSource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -202,6 +203,7 @@ void WorldViewPort::draw_opengl(G3D_ObjectListToRender& list, bool full)
     const int layer = hardware ? -1 : 0;
     gl.assignProjector(*this);
     gl.pre_render(layer);
+    gl.set_ambient(LightSource::gAmbient);
     const PixelMap* map = get_background_map();
     const bool mapShown = map && draw_background_map() && map->get_width() == get_resolution().x &&
                           map->get_height() == get_resolution().y;
@@ -215,8 +217,12 @@ void WorldViewPort::draw_opengl(G3D_ObjectListToRender& list, bool full)
         Collect(list.at(i), list.mask(), objects);
     std::vector<G3D_Object*> kept;
     for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-        if ((*it)->is_shown() && (*it)->gl_get_priority() != 100)
+    {
+        // A light stays while it is switched on, anything else while shown.
+        const LightSource* light = dynamic_cast<const LightSource*>(*it);
+        if ((light ? light->isOn() : (*it)->is_shown()) && (*it)->gl_get_priority() != 100)
             kept.push_back(*it);
+    }
     std::stable_sort(kept.begin(), kept.end(), [](G3D_Object* a, G3D_Object* b)
                      { return a->gl_get_priority() < b->gl_get_priority(); });
 

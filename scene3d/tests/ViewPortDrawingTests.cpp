@@ -9,6 +9,7 @@
 #include "scene3d/G3D_Group.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/WorldViewPort.h"
+#include "scene3d/lights/LightSource.h"
 
 #include <gtest/gtest.h>
 
@@ -343,4 +344,34 @@ TEST(ViewPortDrawing, RedrawsAreScheduledByMessagesAndTimers)
     view->opengl_renderer(nullptr);
     view->DestroyWindow();
     owner.DestroyWindow();
+}
+
+namespace
+{
+class ProbeLight : public Probe, public LightSource
+{
+public:
+    ProbeLight() : Probe(3, false) {}
+};
+} // namespace
+
+TEST(ViewPortDrawing, LightsAreDrawnWhileSwitchedOn)
+{
+    Drawn d;
+    d.view.set_renderer_type(3);
+    Tree<G3D_Group> root;
+    auto* on = new ProbeLight;
+    auto* off = new ProbeLight;
+    for (ProbeLight* o : {on, off})
+    {
+        root.insert(o);
+        d.view.rendering_list().insert(o);
+    }
+    on->powerOn(true);
+    off->powerOn(false);
+    d.view.draw_scene(true);
+    EXPECT_EQ(on->drawn, 1);
+    EXPECT_EQ(off->drawn, 0);
+    on->powerOn(false);
+    d.view.rendering_list().free_all();
 }
