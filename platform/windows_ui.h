@@ -572,6 +572,7 @@ HWND ChildWindowFromPointEx(HWND parent, POINT point, UINT flags);
 #define SM_CMOUSEBUTTONS 43
 #define SM_CXDRAG 68
 #define SM_CYDRAG 69
+#define SM_MOUSEWHEELPRESENT 75
 #define SM_CXVIRTUALSCREEN 78
 #define SM_CYVIRTUALSCREEN 79
 int GetSystemMetrics(int index);

@@ -2,7 +2,7 @@
 
 #include "base/GRTTIObject.h"
 #include "gui/GMenu.h"
-#include "scene3d/NavigationContexts.h"
+#include "scene3d/BaseViewportContext.h"
 #include "scene3d/ObjectSelector.h"
 #include "scene3d/Shortcuts.h"
 #include "scene3d/Scene3DMeta.h"

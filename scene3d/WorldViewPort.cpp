@@ -343,8 +343,25 @@ const ::GMetaClass* WorldViewPort::getMetaClass() const
 
 BEGIN_MESSAGE_MAP(WorldViewPort, GMRVView)
 ON_WM_SIZE()
-ON_WM_ERASEBKGND()
+ON_WM_TIMER()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONDOWN()
+ON_WM_RBUTTONUP()
+ON_WM_RBUTTONDBLCLK()
+ON_WM_MBUTTONDOWN()
+ON_WM_MBUTTONUP()
+ON_WM_MBUTTONDBLCLK()
+ON_WM_MOUSEMOVE()
+ON_WM_MOUSEWHEEL()
+ON_WM_KEYDOWN()
+ON_WM_SETFOCUS()
 ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_KILLFOCUS()
+ON_MESSAGE(WorldViewPort::kRedrawMessage, OnRedrawScene)
+ON_WM_ERASEBKGND()
 ON_COMMAND(ID_WVP_LOCATE, OnLocateViewport)
 ON_COMMAND(ID_WVP_SAVE_PICTURE_AS, OnSavePictureAs)
 ON_COMMAND(ID_WVP_SAVE_DEPTH_BUFFER_AS, OnSaveDepthBufferAs)
@@ -758,18 +775,23 @@ void WorldViewPort::draw_scene(bool force)
     if (force)
         m_needRedraw = true;
     ++m_redrawRequests;
+    // Without a preview renderer there is nothing to draw into yet.
+    if (m_opengl)
+        draw_list(*m_renderingList, force);
 }
 
 void WorldViewPort::mask_redraw(unsigned long mask)
 {
     m_lastRedrawMask = mask;
     ++m_redrawRequests;
+    mask_redraw_layers(mask);
 }
 
 void WorldViewPort::invalidate_scene()
 {
     m_needRedraw = true;
     ++m_redrawRequests;
+    post_redraw();
 }
 
 void WorldViewPort::set_renderer_type(int type)
@@ -923,6 +945,11 @@ void WorldViewPort::SetDetailsDuringDragging(int details) { gDetailsDuringDraggi
 
 void WorldViewPort::OnDraw(CDC* dc)
 {
+    if (draw_layers_on_window())
+    {
+        GMRVView::OnDraw(dc);
+        return;
+    }
     CRect r;
     GetClientRect(&r);
     dc->FillSolidRect(&r, COLORREF(BackgroundColor().get_color_ref()));
@@ -1240,6 +1267,7 @@ int WorldViewPort::OnCreate(LPCREATESTRUCT cs)
     if (GMRVView::OnCreate(cs) == -1)
         return -1;
     m_dropTarget->Register(this);
+    attach_own_opengl();
     return 0;
 }
 

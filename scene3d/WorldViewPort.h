@@ -22,6 +22,7 @@ class Freshener;
 class G3D_Object;
 class G3D_Object_List;
 class G3D_ObjectListToRender;
+class GMetaClass;
 class GFieldRenderingInfo;
 class GObjectPlace;
 class UndoBuffer;
@@ -194,6 +195,12 @@ public:
     /// Dropped objects land on the surface under the cursor.
     static bool UseLandingOnDrop();
     static void UseLandingOnDrop(bool on);
+    /// Excludes a class (and its descendants) from landing (false) or
+    /// takes it back (true).
+    static void UseLandingFor(const GMetaClass* meta, bool use);
+    /// False when the class derives from an excluded one.
+    static bool CanLandingClass(const GMetaClass* meta);
+    static bool CanLandingObject(const GObject* object);
     /// Each finished preview rendering is saved as the last rendered picture.
     static bool NeedSaveLastRenderedPicture();
     static void NeedSaveLastRenderedPicture(bool on);
@@ -316,7 +323,8 @@ public:
     /// An embedded view port outlives its window.
     void PostNcDestroy() override;
     BOOL OnEraseBkgnd(CDC*) { return TRUE; }
-    /// Registers the window as a drop target.
+    /// Registers the window as a drop target and gives it its OpenGL
+    /// renderer.
     int OnCreate(LPCREATESTRUCT cs);
     /// Puts the view port in the place of a control of the parent: a new
     /// scene of its own or the global scene's document. False, with the
@@ -493,6 +501,88 @@ public:
     /// rendering critical section).
     void mark_dirty(const GRect& r);
 
+    // Drawing through OpenGL (WorldViewPortDrawing.cpp).
+    /// The message and timer that redraw the scene.
+    static const UINT kRedrawMessage = 1026;
+    /// Forgets a posted redraw.
+    void validate_scene();
+    bool redraw_posted() const { return m_redrawPosted; }
+    LRESULT OnRedrawScene(WPARAM, LPARAM);
+    void OnTimer(UINT_PTR id);
+    /// Renderer types above 3 are invalidated; others redraw the caption's layers.
+    void draw_caption();
+    /// Composes the layers on the window.
+    virtual void Flush();
+    virtual void update_main_layer(bool full, bool hardware);
+    virtual void update_main_backbuffer();
+    virtual void update_context_layer(bool full, bool overMain, bool hardware);
+    virtual void update_context_backbuffer();
+    virtual void erase_update_main_layer(bool full);
+    virtual void erase_update_main_backbuffer();
+    virtual void fast_redraw_selection(bool full);
+    virtual void clear_viewport();
+    /// The line drawing (types 0 to 2) and the OpenGL drawing (type 3).
+    void draw_lines(G3D_ObjectListToRender& list, bool full, int type);
+    void draw_opengl(G3D_ObjectListToRender& list, bool full);
+    void draw_background(GRenderer& renderer, int type);
+    void draw_grid(GRenderer& renderer);
+    void draw_axes(GRenderer& renderer);
+    void calculate_grid_step(const Projector& projector);
+    /// The grid: the step, the box's corners, the line counts along the
+    /// plane's two axes and the plane (0 XY, 1 XZ, 2 YZ).
+    double grid_step() const { return m_gridStep; }
+    const Vector3D& grid_min() const { return m_gridMin; }
+    const Vector3D& grid_max() const { return m_gridMax; }
+    int grid_count1() const { return m_gridCount1; }
+    int grid_count2() const { return m_gridCount2; }
+    int grid_plane() const { return m_gridPlane; }
+    /// The colour of a grid line at coordinate c across its family.
+    static RGB_Color GridLineColor(double c, double step);
+    /// XOR feedback on the window; drawing it twice removes it.
+    void drawXORLine(const GPoint& a, const GPoint& b);
+    void drawXORRect(const GPoint& a, const GPoint& b, bool dotted);
+    /// The layers a redraw mask names (mask_redraw's drawing).
+    void mask_redraw_layers(unsigned long mask);
+    /// Posts the redraw message once.
+    void post_redraw();
+    /// Shows the OpenGL picture of renderer types 0 to 3 on the window;
+    /// false when there is none to show.
+    bool draw_layers_on_window();
+    /// The window gets an OpenGL renderer of its own, which it deletes.
+    void attach_own_opengl();
+    void OnDestroy();
+    /// The status line shows the grid step while the view port has the focus.
+    void OnSetFocus(CWnd* oldWnd);
+    void OnKillFocus(CWnd* newWnd);
+
+    // Input (WorldViewPortInput.cpp).
+    /// Places the object on the scene's surfaces under a client point; over
+    /// empty sky at its own depth along the view direction.
+    void landing(const GPoint& point, G3D_Object* object);
+    /// The tablet: the platform reports none, so there is no context, no
+    /// packets and no pressure.
+    unsigned short getTabletHandler() const { return m_tablet; }
+    int getTabletPackets(int count, void* buffer);
+    bool getCurrentTabletPressures(double& normal, double& tangential);
+    /// The 3-D point under a screen point in the status line; false while
+    /// any view port renders.
+    bool put_mouse_info(const GPoint& screenPoint);
+    // Mouse and keys go to the context manager after the caption.
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnLButtonDblClk(UINT flags, CPoint point);
+    void OnRButtonDown(UINT flags, CPoint point);
+    void OnRButtonUp(UINT flags, CPoint point);
+    void OnRButtonDblClk(UINT flags, CPoint point);
+    void OnMButtonDown(UINT flags, CPoint point);
+    void OnMButtonUp(UINT flags, CPoint point);
+    void OnMButtonDblClk(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    /// Keys bound to actions are taken before translation.
+    BOOL PreTranslateMessage(MSG* msg) override;
+
 protected:
     void rotate_around_axis(const Vector3D& axis, double angle);
 
@@ -520,6 +610,7 @@ private:
     RGB_Color m_ownBackground;
     ProjectorInfo m_initialInfo;
     OpenGLRenderer* m_opengl = nullptr;
+    OpenGLRenderer* m_ownOpengl = nullptr;
     int m_rendererType = 1;
     unsigned m_compressing = 1;
     GCriticalSection m_renderingLock;
@@ -532,6 +623,14 @@ private:
     bool m_needGrid = true;
     uint32_t m_flags = AlphaChannel;
     std::atomic<bool> m_renderingWasCanceled{false};
+    unsigned short m_tablet = 0;
+    bool m_redrawPosted = false;
+    double m_gridStep = 1;
+    Vector3D m_gridMin;
+    Vector3D m_gridMax;
+    int m_gridCount1 = 0;
+    int m_gridCount2 = 0;
+    int m_gridPlane = 0;
 };
 
 /// The view ports of the global scene's document: only those with visible

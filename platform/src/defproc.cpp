@@ -710,6 +710,8 @@ int GetSystemMetrics(int index)
         return 13;
     case SM_CMOUSEBUTTONS:
         return 3;
+    case SM_MOUSEWHEELPRESENT:
+        return 1;
     default:
         return 0;
     }

@@ -2,6 +2,7 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "scene3d/PointCursor.h"
 #include "scene3d/RenderableObject.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/lines/Abstract_BrokenLine3D.h"
@@ -46,9 +47,10 @@ Abstract_BrokenLine3D* LinePointCreator::get_line() const
     return g_cast<Abstract_BrokenLine3D>(AsObject(m_line));
 }
 
-G3D_Object* LinePointCreator::create(const Vector3D&, long, unsigned, Vector3D*)
+PointCursor* LinePointCreator::create(const Vector3D& position, long index, unsigned count,
+                                      Vector3D* anchors)
 {
-    return nullptr;
+    return new AddPointCursor(position, index, count, anchors);
 }
 
 void LinePointCreator::write(opstream& os)

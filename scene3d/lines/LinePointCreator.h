@@ -1,12 +1,12 @@
 // LinePointCreator: the replaceable factory of the cursor that adds a point
 // to a line, with the mesh on which points are made and the line that owns
-// it (both held weakly). The cursor itself joins with the editing of lines.
+// it (both held weakly).
 #pragma once
 
 #include "base/GObject.h"
 
 class Abstract_BrokenLine3D;
-class G3D_Object;
+class PointCursor;
 class RenderableMesh;
 class Vector3D;
 
@@ -22,10 +22,10 @@ public:
     RenderableMesh* get_mesh() const;
     Abstract_BrokenLine3D* get_line() const;
 
-    /// A new cursor at the position for vertex index, tied to count
-    /// neighbours; null until the cursors exist.
-    virtual G3D_Object* create(const Vector3D& position, long index, unsigned count,
-                               Vector3D* neighbours);
+    /// A new add-point cursor at the position for vertex index, pulled by
+    /// lines to count anchors.
+    virtual PointCursor* create(const Vector3D& position, long index, unsigned count,
+                                Vector3D* anchors);
 
     /// Byte 1, the mesh and the line as pointers not owned.
     void write(opstream& os) override;

@@ -7,7 +7,7 @@
 #include "gui/GMenu.h"
 #include "platform/windows_ui.h"
 #include "render/GRenderer.h"
-#include "scene3d/NavigationContexts.h"
+#include "scene3d/BaseViewportContext.h"
 #include "scene3d/ObjectSelector.h"
 #include "scene3d/Shortcuts.h"
 #include "scene3d/Scene3DMeta.h"
@@ -80,10 +80,16 @@ public:
 
 // A background tool that takes left clicks unless told not to, and
 // notes whether it was in background mode when asked.
-class PanContext : public BackgroundContext
+// Takes background clicks only while its test runs.
+class ClickBackgroundContext : public BackgroundContext
 {
 public:
-    PanContext() { set_style(AC_Backup, true); }
+    ClickBackgroundContext() { set_style(AC_Backup, true); }
+    bool preTranslateEvent(WorldViewPort* port) override
+    {
+        return active && BackgroundContext::preTranslateEvent(port);
+    }
+    static inline bool active = false;
     bool onLButtonDown(unsigned flags, GPoint point, WorldViewPort* port) override
     {
         askedInBackground.push_back(isBackgroundMode());
@@ -165,7 +171,7 @@ G_IMPLEMENT_META(SelectionContext, AbstractContext, &g_h3DModule)
 G_IMPLEMENT_META(MoveContext, SelectionContext, &g_h3DModule)
 G_IMPLEMENT_META(ZoomContext, SelectionContext, &g_h3DModule)
 G_IMPLEMENT_META(StretchContext, AbstractDraggingContext, &g_h3DModule)
-G_IMPLEMENT_META(PanContext, BackgroundContext, &g_h3DModule)
+G_IMPLEMENT_META(ClickBackgroundContext, BackgroundContext, &g_h3DModule)
 BEGIN_MESSAGE_MAP(StretchContext, CCmdTarget)
 ON_COMMAND(ID_STRETCH_EVEN, OnEven)
 ON_UPDATE_COMMAND_UI(ID_STRETCH_EVEN, OnUpdateEven)
@@ -335,9 +341,16 @@ TEST_F(SceneContexts, ViewPortEventsReachOnlyACurrentDraggingContextThatAcceptsT
 TEST_F(SceneContexts, ARefusedClickGoesToABackgroundContextThatReturnsAfterItsDrag)
 {
     auto* selection = context<SelectionContext>();
-    auto* pan = context<PanContext>();
-    ASSERT_EQ(manager.background_count(), 1);
-    EXPECT_EQ(manager.background_at(0), pan);
+    auto* pan = context<ClickBackgroundContext>();
+    bool listed = false;
+    for (long i = 0; i < manager.background_count(); ++i)
+        listed |= manager.background_at(i) == pan;
+    EXPECT_TRUE(listed);
+    ClickBackgroundContext::active = true;
+    struct Off
+    {
+        ~Off() { ClickBackgroundContext::active = false; }
+    } off;
     WorldViewPort view;
     view.set_renderer_type(2);
 

@@ -338,7 +338,6 @@ TEST(BrokenLine, PointCreatorHoldsMeshAndLineWeakly)
     auto* line = new BrokenLine3D;
     LinePointCreator creator(nullptr, line);
     EXPECT_EQ(creator.get_line(), line);
-    EXPECT_EQ(creator.create(Vector3D(), 0, 0, nullptr), nullptr);
     // Inside a line's record it streams with it.
     auto* held = new LinePointCreator(nullptr, line);
     line->set_cursor_creator(held);
