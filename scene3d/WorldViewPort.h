@@ -19,6 +19,7 @@ class CWnd;
 class G3D_Object;
 class G3D_Object_List;
 class G3D_ObjectListToRender;
+class GMetaClass;
 class PixelMap;
 class OpenGLRenderer;
 class ipstream;
@@ -160,6 +161,12 @@ public:
     /// Dropped objects land on the surface under the cursor.
     static bool UseLandingOnDrop();
     static void UseLandingOnDrop(bool on);
+    /// Excludes a class (and its descendants) from landing (false) or
+    /// takes it back (true).
+    static void UseLandingFor(const GMetaClass* meta, bool use);
+    /// False when the class derives from an excluded one.
+    static bool CanLandingClass(const GMetaClass* meta);
+    static bool CanLandingObject(const GObject* object);
     /// Each finished preview rendering is saved as the last rendered picture.
     static bool NeedSaveLastRenderedPicture();
     static void NeedSaveLastRenderedPicture(bool on);
@@ -316,6 +323,16 @@ public:
     void cancel_rendering() { m_renderingWasCanceled = false; }
     bool rendering_was_canceled() const { return m_renderingWasCanceled; }
 
+    // Input (WorldViewPortInput.cpp).
+    /// Places the object on the scene's surfaces under a client point; over
+    /// empty sky at its own depth along the view direction.
+    void landing(const GPoint& point, G3D_Object* object);
+    /// The tablet: the platform reports none, so there is no context, no
+    /// packets and no pressure.
+    unsigned short getTabletHandler() const { return m_tablet; }
+    int getTabletPackets(int count, void* buffer);
+    bool getCurrentTabletPressures(double& normal, double& tangential);
+
 protected:
     void rotate_around_axis(const Vector3D& axis, double angle);
 
@@ -340,6 +357,7 @@ private:
     bool m_needGrid = true;
     uint32_t m_flags = AlphaChannel;
     bool m_renderingWasCanceled = false;
+    unsigned short m_tablet = 0;
 };
 
 /// The view ports of the global scene's document: only those with visible
