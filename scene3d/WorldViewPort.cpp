@@ -2,17 +2,27 @@
 
 #include "base/GObjectPlace.h"
 #include "base/pstream.h"
+#include "gui/GStandardDialog.h"
+#include "gui/GuiModule.h"
+#include "gui/GuiResource.h"
 #include "gui/MsgBox.h"
 #include "image/PixelMap.h"
+#include "image/PixelMapTools.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxgdi.h"
 #include "platform/windows.h"
+#include "platform/fileapi.h"
+#include "render/A_Buffer.h"
 #include "render/OpenGLRenderer.h"
+#include "render/Z_Buffer.h"
 #include "scene3d/CScene.h"
 #include "scene3d/ContextManager.h"
+#include "scene3d/Freshener.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/ObjectSelector.h"
+#include "scene3d/Scene3DModule.h"
+#include "scene3d/Scene3DResource.h"
 
 #include <algorithm>
 #include <atomic>
@@ -169,6 +179,7 @@ GObject* WorldViewPort::set_owner(GObject* owner)
     GObject* previous = m_owner.get();
     m_owner = owner;
     m_realOwner = owner;
+    m_freshener = dynamic_cast<Freshener*>(owner);
     return previous;
 }
 
@@ -289,6 +300,9 @@ IMPLEMENT_DYNCREATE(WorldViewPort, GMRVView)
 BEGIN_MESSAGE_MAP(WorldViewPort, GMRVView)
 ON_WM_SIZE()
 ON_COMMAND(ID_WVP_LOCATE, OnLocateViewport)
+ON_COMMAND(ID_WVP_SAVE_PICTURE_AS, OnSavePictureAs)
+ON_COMMAND(ID_WVP_SAVE_DEPTH_BUFFER_AS, OnSaveDepthBufferAs)
+ON_UPDATE_COMMAND_UI(ID_WVP_SAVE_DEPTH_BUFFER_AS, OnUpdateSaveDepthBufferAs)
 END_MESSAGE_MAP()
 
 WorldViewPort::WorldViewPort() : WorldViewPort(false) {}
@@ -311,6 +325,7 @@ WorldViewPort::~WorldViewPort()
         gPlayback = nullptr;
     AbstractDraggingContext::ViewportDestroyed(this);
     delete m_renderingList;
+    setBuffer(nullptr);
     delete_background_map();
 }
 
@@ -631,6 +646,9 @@ void WorldViewPort::update_viewport_parameters(int rendererType)
 
 void WorldViewPort::viewport_location_changed()
 {
+    // The owner's interface is used only while the owner lives.
+    if (m_freshener && m_owner.get() && !m_freshener->get_fresh_event())
+        m_freshener->refresh(this);
     Projector::viewport_location_changed();
     m_initialInfo = getProjectorInfo();
     m_oldCamera = getCameraInfo();
@@ -856,7 +874,8 @@ void WorldViewPort::set_background_map(PixelMap* map)
         return;
     delete_background_map();
     m_backgroundMap = map;
-    MsgBox::put_information(map ? "Background map is assigned" : "Background map is cleared");
+    MsgBox::put_information(
+        "%s", GString(g_h3DModule, map ? IDS_WVP_MAP_ASSIGNED : IDS_WVP_MAP_CLEARED).c_str());
 }
 
 bool WorldViewPort::set_background_map(const char* name)
@@ -885,10 +904,134 @@ bool WorldViewPort::set_background_map(const char* name)
     SetCursor(old);
     if (!map)
     {
-        MsgBox::message_box(MB_OK | MB_ICONEXCLAMATION, "Can't load map from\n'%s'.", name);
+        MsgBox::message_box(MB_OK | MB_ICONEXCLAMATION,
+                            GString(g_h3DModule, IDS_WVP_CANT_LOAD_MAP).c_str(), name);
         return false;
     }
     m_backgroundFile = name;
     set_background_map(map);
     return true;
+}
+
+// --- the buffers and pictures -----------------------------------------------------------
+
+namespace
+{
+WorldViewPort::BufferType gBuffered = WorldViewPort::BT_PixelMap;
+
+void DestroyPicture(PixelMap* picture)
+{
+    if (picture)
+        GStreamable::destroy(picture);
+}
+} // namespace
+
+Z_Buffer* WorldViewPort::get_depth_buffer() const
+{
+    return dynamic_cast<Z_Buffer*>(m_buffer);
+}
+
+A_Buffer* WorldViewPort::get_a_buffer() const
+{
+    return dynamic_cast<A_Buffer*>(m_buffer);
+}
+
+void WorldViewPort::setBuffer(PixelMap* buffer)
+{
+    if (m_saveBuffer != m_buffer)
+        DestroyPicture(m_saveBuffer);
+    m_saveBuffer = nullptr;
+    if (buffer != m_buffer)
+        DestroyPicture(m_buffer);
+    m_buffer = buffer;
+}
+
+void WorldViewPort::setSaveBuffer(PixelMap* picture)
+{
+    if (m_saveBuffer != m_buffer && m_saveBuffer != picture)
+        DestroyPicture(m_saveBuffer);
+    m_saveBuffer = picture;
+}
+
+PixelMap* WorldViewPort::get_picture(bool) const
+{
+    return m_saveBuffer ? m_saveBuffer : m_buffer;
+}
+
+void WorldViewPort::prepare_buffer(BufferType type)
+{
+    // Building the buffer of a type joins with the software renderer; until
+    // then the view port keeps the type and has no buffer.
+    setBuffer(nullptr);
+    m_bufferType = type;
+    invalidate_scene();
+}
+
+void WorldViewPort::SetBuffered(BufferType type)
+{
+    gBuffered = type;
+    for (WorldViewPort_Iterator it(false); it(); ++it)
+        it.viewport()->prepare_buffer(type);
+}
+
+WorldViewPort::BufferType WorldViewPort::GetBuffered()
+{
+    return gBuffered;
+}
+
+bool WorldViewPort::save_picture(const char* name, bool ask)
+{
+    const PixelMap* picture = get_picture(false);
+    return picture && name && *name && PixelMapTools::SaveToFile(*picture, name, ask);
+}
+
+void WorldViewPort::save_picture_as()
+{
+    GFile file;
+    if (!GStandardDialog::SelectPixelMapFile(GString(g_h3DModule, IDS_WVP_SAVE_PICTURE_AS).c_str(),
+                                             file, false))
+        return;
+    if (!save_picture(file.c_str(), false))
+    {
+        // Nothing is written over the old file; the user learns of it.
+        GString format(g_hGuiModule, IDS_GV_CANT_SAVE_MAP);
+        MsgBox::message_box(MB_OK | MB_ICONERROR, format.c_str(), file.c_str());
+    }
+}
+
+void WorldViewPort::save_depth_buffer_as()
+{
+    if (!get_depth_buffer())
+    {
+        MsgBox::message_box(GString(g_h3DModule, IDS_WVP_NO_DEPTH_BUFFER).c_str(), MB_OK);
+        return;
+    }
+    save_picture_as();
+}
+
+void WorldViewPort::OnUpdateSaveDepthBufferAs(CCmdUI* ui)
+{
+    ui->Enable(get_depth_buffer() != nullptr);
+}
+
+const GString& WorldViewPort::GetLastRenderedPictureFileName()
+{
+    static const GString name = []
+    {
+        char folder[MAX_PATH + 1] = {};
+        const DWORD n = GetTempPathA(sizeof folder, folder);
+        std::string path(folder, n < sizeof folder ? n : 0);
+        if (!path.empty() && path.back() != '/' && path.back() != '\\')
+            path += '/';
+        path += "~MRVTMP.JPG";
+        return GString(path.c_str());
+    }();
+    return name;
+}
+
+void WorldViewPort::saveLastRenderedPicture()
+{
+    const GString& name = GetLastRenderedPictureFileName();
+    if (NeedSaveLastRenderedPicture() && !name.isEmpty())
+        save_picture(name.c_str(), false);
 }

@@ -16,11 +16,15 @@
 
 class CScene;
 class CWnd;
+class Freshener;
 class G3D_Object;
 class G3D_Object_List;
 class G3D_ObjectListToRender;
 class GMetaClass;
+class A_Buffer;
+class CCmdUI;
 class PixelMap;
+class Z_Buffer;
 class OpenGLRenderer;
 class ipstream;
 class opstream;
@@ -57,6 +61,17 @@ public:
         DrawBackgroundMapFlag = 0x800,
         DisableViewport = 0x1000,
         DrawBackgroundColor = 0x2000
+    };
+
+    /// The buffer the renderer fills: a plain picture, a depth buffer, a
+    /// pyramidal depth buffer or an A-buffer; any other value, none.
+    enum BufferType
+    {
+        BT_PixelMap = 0,
+        BT_ZBuffer,
+        BT_PyramidalZBuffer,
+        BT_ABuffer,
+        BT_None
     };
 
     /// A top view (the framework's dynamic creation).
@@ -130,7 +145,8 @@ public:
     G3D_Object* getRootObject() const;
 
     /// The object the view port looks through (a camera or a light); null
-    /// for a free view port. Returns the previous owner.
+    /// for a free view port. An owner that is a Freshener is refreshed
+    /// after every change of the camera. Returns the previous owner.
     GObject* set_owner(GObject* owner);
     /// Null once the owner is destroyed.
     GObject* get_owner() const { return m_owner.get(); }
@@ -287,6 +303,50 @@ public:
     /// Empty: lets the command routing find the active view port.
     void OnLocateViewport() {}
 
+    // The buffers (owned): the one the renderer fills and the finished
+    // picture when it differs from it.
+    BufferType getBufferType() const { return m_bufferType; }
+    PixelMap* getBuffer() const { return m_buffer; }
+    PixelMap* getSaveBuffer() const { return m_saveBuffer; }
+    /// The buffer when it carries depths, else null.
+    Z_Buffer* get_depth_buffer() const;
+    /// The buffer when it is an A-buffer, else null.
+    A_Buffer* get_a_buffer() const;
+    /// Takes the buffer; the old one and the save buffer are deleted.
+    void setBuffer(PixelMap* buffer);
+    /// Takes the save buffer; the old one is deleted unless it is the buffer.
+    void setSaveBuffer(PixelMap* picture);
+    /// The save buffer when there is one, else the buffer.
+    PixelMap* get_picture(bool = false) const;
+    /// Replaces the buffer by one of the type at the view's resolution.
+    void prepare_buffer(BufferType type);
+    /// The buffer type of view ports at their first update; setting it
+    /// rebuilds the buffer of every visible view port.
+    static void SetBuffered(BufferType type);
+    static BufferType GetBuffered();
+
+    // Pictures.
+    /// Writes the picture to an image file by the writer its name calls
+    /// for, asking for the writer's options when ask; false when there is
+    /// no picture, no writer fits or writing fails (the old file stays).
+    virtual bool save_picture(const char* name, bool ask);
+    /// Asks for a picture file and saves the picture there.
+    void save_picture_as();
+    /// As save_picture_as with a depth buffer; without one, says so.
+    void save_depth_buffer_as();
+    /// "~MRVTMP.JPG" in the temporary folder.
+    static const GString& GetLastRenderedPictureFileName();
+    /// Saves the picture as the last rendered one when that is asked for.
+    void saveLastRenderedPicture();
+    /// Preview view ports of the application answer otherwise.
+    virtual bool need_apply_filters() { return true; }
+    virtual bool need_apply_shadows() { return true; }
+    virtual bool isPreviewWVP() { return false; }
+
+    void OnSavePictureAs() { save_picture_as(); }
+    void OnSaveDepthBufferAs() { save_depth_buffer_as(); }
+    void OnUpdateSaveDepthBufferAs(CCmdUI* ui);
+
     // The background map (owned).
     PixelMap* get_background_map() const { return m_backgroundMap; }
     const GString& get_background_filename() const { return m_backgroundFile; }
@@ -340,11 +400,15 @@ private:
     GBasicBox view_bounds(const G3D_Object_List& list) const;
 
     G3D_ObjectListToRender* m_renderingList;
+    PixelMap* m_buffer = nullptr;
+    PixelMap* m_saveBuffer = nullptr;
+    BufferType m_bufferType = BT_PixelMap;
     PixelMap* m_backgroundMap = nullptr;
     GString m_backgroundFile;
     CameraParameters_Info m_oldCamera;
     GPointer m_owner;
     GObject* m_realOwner = nullptr;
+    Freshener* m_freshener = nullptr;
     RGB_Color m_ownBackground;
     ProjectorInfo m_initialInfo;
     OpenGLRenderer* m_opengl = nullptr;

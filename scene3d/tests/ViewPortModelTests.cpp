@@ -2,6 +2,7 @@
 
 #include "image/ColorCollections.h"
 #include "scene3d/CScene.h"
+#include "scene3d/Freshener.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/ObjectSelector.h"
 #include "scene3d/tests/SceneTestSupport.h"
@@ -170,6 +171,49 @@ TEST(ViewPortModel, OwnerReadsNullOnceDestroyedButTheRealOwnerStays)
     EXPECT_EQ(view.set_owner(&second), nullptr);
     EXPECT_EQ(view.set_owner(nullptr), &second);
     EXPECT_EQ(view.get_real_owner(), nullptr);
+}
+
+// An owner that counts the view ports it is refreshed for.
+class Watcher : public GObject, public Freshener
+{
+public:
+    void refresh(WorldViewPort* viewport) override
+    {
+        seen.push_back(viewport);
+        cameraAtRefresh = viewport->getCameraInfo().position;
+    }
+    std::vector<WorldViewPort*> seen;
+    Vector3D cameraAtRefresh;
+};
+
+TEST(ViewPortModel, AFreshenerOwnerIsRefreshedWhileItsFlagIsClear)
+{
+    WorldViewPort view;
+    auto move = [&view](double x)
+    {
+        CameraParameters_Info c = view.getCameraInfo();
+        c.position = Vector3D(x, 0, 500);
+        view.new_viewport_parameters(c);
+    };
+    GObject plain;
+    view.set_owner(&plain);
+    move(1); // an owner without the interface is left alone
+
+    auto* watcher = new Watcher;
+    view.set_owner(watcher);
+    move(2);
+    ASSERT_EQ(watcher->seen, std::vector<WorldViewPort*>{&view});
+    EXPECT_EQ(watcher->cameraAtRefresh, Vector3D(2, 0, 500)); // the new camera
+    watcher->set_fresh_event(true);
+    move(3);
+    EXPECT_EQ(watcher->seen.size(), 1u);
+    watcher->set_fresh_event(false);
+    move(4);
+    EXPECT_EQ(watcher->seen.size(), 2u);
+
+    delete watcher;
+    move(5); // a destroyed owner is not called
+    EXPECT_EQ(view.getCameraInfo().position, Vector3D(5, 0, 500));
 }
 } // namespace
 

@@ -362,3 +362,24 @@ TEST_F(WindowsFixture, MaskedRedrawsReachTheViewPortsTheMaskNames)
         EXPECT_EQ(ports[2]->redraw_requests(), before[2]) << index << ": locked";
     }
 }
+
+TEST_F(WindowsFixture, SetBufferedRebuildsTheBufferOfEveryVisibleViewPort)
+{
+    ASSERT_TRUE(doc);
+    GProjection* shown = Open(WorldViewPort::WVP_Top, SIZE{64, 48});
+    GProjection* hidden = Open(WorldViewPort::WVP_Front, SIZE{64, 48});
+    ASSERT_TRUE(shown && hidden && shown->get_viewport() && hidden->get_viewport());
+    hidden->ShowWindow(SW_HIDE);
+    WorldViewPort* a = shown->get_viewport();
+    WorldViewPort* b = hidden->get_viewport();
+    a->setBuffer(new PixelMap(4, 4));
+    b->setBuffer(new PixelMap(4, 4));
+    const PixelMap* kept = b->getBuffer();
+
+    WorldViewPort::SetBuffered(WorldViewPort::BT_ZBuffer);
+    EXPECT_EQ(WorldViewPort::GetBuffered(), WorldViewPort::BT_ZBuffer);
+    EXPECT_EQ(a->getBufferType(), WorldViewPort::BT_ZBuffer);
+    EXPECT_EQ(b->getBufferType(), WorldViewPort::BT_PixelMap);
+    EXPECT_EQ(b->getBuffer(), kept);
+    WorldViewPort::SetBuffered(WorldViewPort::BT_PixelMap);
+}
