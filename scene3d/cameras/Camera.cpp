@@ -298,10 +298,10 @@ void Camera::ProjectorChanged(GCallBackReason, void* sender, void* data)
     self->m_recurse_event = true;
     if (WorldViewPort* p = self->GetWVP(1))
     {
-        const bool fresh = self->m_fresh_event;
-        self->m_fresh_event = true;
+        const bool fresh = self->get_fresh_event();
+        self->set_fresh_event(true);
         p->setProjectorInfo(self->GetParameters(0, 0));
-        self->m_fresh_event = fresh;
+        self->set_fresh_event(fresh);
     }
     self->m_recurse_event = false;
 }

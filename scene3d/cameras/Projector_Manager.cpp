@@ -5,6 +5,7 @@
 #include "base/pstream.h"
 #include "gui/MsgBox.h"
 #include "scene3d/G3D_Group.h"
+#include "scene3d/WorldViewPort.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/lights/ViewTarget.h"
 
@@ -352,7 +353,7 @@ void Projector_Manager::EvokeCallback(GCallBackReason reason, void* sender)
 
 void Projector_Manager::object_modified()
 {
-    if (m_fresh_event)
+    if (get_fresh_event())
         return;
     EvokeCallback(GCallBackReason(0), this);
     recalculate_up();
@@ -373,11 +374,16 @@ void Projector_Manager::loc_matr_changed(G3D_Object* origin)
 
 // --- following a view port --------------------------------------------------------------------
 
+void Projector_Manager::refresh(WorldViewPort* viewport)
+{
+    fresh(viewport);
+}
+
 void Projector_Manager::fresh(Projector* p)
 {
-    if (m_fresh_event || !p)
+    if (get_fresh_event() || !p)
         return;
-    m_fresh_event = true;
+    set_fresh_event(true);
     const CameraParameters_Info c = p->getCameraInfo();
     const double L = (get_target() - get_eye()).length();
     const double a = c.angle;
@@ -388,7 +394,7 @@ void Projector_Manager::fresh(Projector* p)
     m_raster_angle = CalcFOV(float(std::max(f, 0.0)), m_height, m_aspect_ratio);
     set_center(c.position);
     set_target(get_center() + c.normal.normalized() * (L - f));
-    m_fresh_event = false;
+    set_fresh_event(false);
 }
 
 // --- state and drawing ------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "animation/GVector3DAnimation.h"
 #include "base/GObject.h"
 #include "gui/GEvent.h"
+#include "scene3d/Freshener.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/lights/ViewTarget.h"
 
@@ -51,7 +52,7 @@ private:
     Projector_Manager& m_owner;
 };
 
-class Projector_Manager : public G3D_Object
+class Projector_Manager : public G3D_Object, public virtual Freshener
 {
 public:
     /// Drag regimes (command identifiers).
@@ -126,9 +127,8 @@ public:
     /// Follows a view port that looks through this object.
     virtual void fresh(Projector* p);
 
-    // The re-entrancy flag of refreshing from and to view ports.
-    void set_fresh_event(bool b) { m_fresh_event = b; }
-    bool get_fresh_event() const { return m_fresh_event; }
+    /// A view port that looks through this object moved.
+    void refresh(WorldViewPort* viewport) override;
 
     // Plain accessors.
     bool get_show_cone() const { return m_show_cone; }
@@ -212,7 +212,6 @@ protected:
     bool m_mode = false;
     bool m_recurse_event = false;
     bool m_targeted = true;
-    bool m_fresh_event = false;
 
     struct DragState
     {

@@ -6,25 +6,26 @@
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/cameras/Projector_Manager.h"
 
-G3D_IMPLEMENT_ANIMATABLE_META(ViewTarget, Point3D, &::G3DStreamBuilder<ViewTarget>)
+G3D_IMPLEMENT_ANIMATABLE_META(ViewTarget, PointCursor, &::G3DStreamBuilder<ViewTarget>)
 
 ViewTarget::ViewTarget() : ViewTarget(Vector3D(0, 0, 0), nullptr) {}
 
 ViewTarget::ViewTarget(const Vector3D& position, Projector_Manager* manager)
-    : Point3D(position, RGB_Color(255, 0, 0))
+    : PointCursor(position, RGB_Color(255, 0, 0))
 {
     set_manager(manager);
+    set_flags(1);
     set_options(0x0001 | 0x1000, true);
     register_moved();
 }
 
-ViewTarget::ViewTarget(const ViewTarget& other) : Point3D(other)
+ViewTarget::ViewTarget(const ViewTarget& other) : PointCursor(other)
 {
     set_manager(other.manager());
     register_moved();
 }
 
-ViewTarget::ViewTarget(StreamableInit init) : Point3D(init)
+ViewTarget::ViewTarget(StreamableInit init) : PointCursor(init)
 {
     register_moved();
 }
@@ -66,14 +67,14 @@ void ViewTarget::set_target(const Vector3D& p)
 
 void ViewTarget::set_state(unsigned long bits, unsigned char on)
 {
-    Point3D::set_state(bits, on);
+    PointCursor::set_state(bits, on);
     if ((bits & 0x40) && manager())
         manager()->target_changed_focus_state(on != 0);
 }
 
 unsigned long ViewTarget::get_regime() const
 {
-    return manager() ? manager()->get_regime() : Point3D::get_regime();
+    return manager() ? manager()->get_regime() : PointCursor::get_regime();
 }
 
 void ViewTarget::set_regime(unsigned long regime)
@@ -97,7 +98,7 @@ void ViewTarget::object_modified()
 {
     if (Projector_Manager* m = manager())
         m->object_modified();
-    Point3D::object_modified();
+    PointCursor::object_modified();
 }
 
 void ViewTarget::shut_down()
@@ -118,19 +119,19 @@ void ViewTarget::shut_down()
             GStreamable::destroy(m);
         }
     }
-    Point3D::shut_down();
+    PointCursor::shut_down();
 }
 
 void ViewTarget::hide()
 {
-    Point3D::hide();
+    PointCursor::hide();
     if (Projector_Manager* m = manager(); m && m->is_shown())
         m->hide();
 }
 
 void ViewTarget::show()
 {
-    Point3D::show();
+    PointCursor::show();
     if (Projector_Manager* m = manager(); m && !m->is_shown())
         m->show();
 }
@@ -140,11 +141,7 @@ void ViewTarget::when_3D_dragged(Projector& projector, const GPoint& from, const
     Projector_Manager* m = manager();
     if (!m || get_regime() == Projector_Manager::RegimeMove)
     {
-        const Vector3D a = projector.pixelToWorld(from);
-        const Vector3D b = projector.pixelToWorld(to);
-        G3D_Object* parent = g_cast<G3D_Object>(get_owner());
-        const Vector3D d = parent ? (parent->make_local() & (b - a)) : b - a;
-        do_local_shift(d);
+        PointCursor::when_3D_dragged(projector, from, to);
         object_modified();
     }
     else
@@ -199,14 +196,14 @@ Vector3D ViewTarget::get_center()
 void ViewTarget::write(opstream& os)
 {
     os.writeByte(0);
-    Point3D::write(os);
+    PointCursor::write(os);
     os.writeStreamablePointer(manager(), false);
 }
 
 void ViewTarget::read(ipstream& is)
 {
     is.readByte();
-    Point3D::read(is);
+    PointCursor::read(is);
     G3D_Object* m = is.readPointer<G3D_Object>();
     set_manager(g_cast<Projector_Manager>(m));
     if (draw_with_trajectory())

@@ -2,11 +2,11 @@
 // object of its own that forwards most decisions to its manager.
 #pragma once
 
-#include "scene3d/SimpleObjects.h"
+#include "scene3d/PointCursor.h"
 
 class Projector_Manager;
 
-class ViewTarget : public Point3D
+class ViewTarget : public PointCursor
 {
 public:
     ViewTarget();
