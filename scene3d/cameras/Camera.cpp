@@ -1,3 +1,4 @@
+#include "scene3d/Scene3DModule.h"
 #include "scene3d/cameras/Camera.h"
 
 #include "base/FileSystem.h"
@@ -123,7 +124,7 @@ void Camera::Initialize()
     ++gLabelCounter;
     const CString user = NamesMapper::user_name_for(getMetaClass());
     const GString label =
-        GString::Format(GString(12209u).c_str(), static_cast<const char*>(user), gLabelCounter);
+        GString::Format(GString(g_h3DModule, 12209u).c_str(), static_cast<const char*>(user), gLabelCounter);
     set_label(label.c_str());
     m_input_scale = 1.0;
 }

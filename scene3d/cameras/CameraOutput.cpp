@@ -5,6 +5,7 @@
 #include "gui/MsgBox.h"
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
+#include "scene3d/Scene3DModule.h"
 #include "scene3d/cameras/Camera.h"
 
 #include <cctype>
@@ -155,7 +156,7 @@ bool Camera::save_bitmaps(const PixelMap& picture, const CameraOutputFormatList&
             }
             if (!written)
             {
-                GMessageBox(kErrorNotice, 12045u, long(part_x), long(part_y), target.c_str());
+                GMessageBox(kErrorNotice, g_h3DModule, 12045u, long(part_x), long(part_y), target.c_str());
                 ok = false;
             }
             continue;
@@ -185,7 +186,7 @@ bool Camera::save_bitmaps(const PixelMap& picture, const CameraOutputFormatList&
         if (!written)
         {
             FileSystem::Remove(temporary.c_str());
-            GMessageBox(kErrorNotice, 12044u, target.c_str());
+            GMessageBox(kErrorNotice, g_h3DModule, 12044u, target.c_str());
             ok = false;
         }
     }
@@ -207,7 +208,7 @@ bool Camera::CheckFilePaths()
             continue;
         if (several && !WritesParts(f))
         {
-            if (GMessageBox(kQuestionNoDefault, 12048u, LabelOf(*this),
+            if (GMessageBox(kQuestionNoDefault, g_h3DModule, 12048u, LabelOf(*this),
                             NameForMessage(f).c_str()) == kNo)
                 failed = true;
         }
@@ -217,24 +218,24 @@ bool Camera::CheckFilePaths()
                 usable = true;
             else
             {
-                GMessageBox(kErrorNotice, 12042u, LabelOf(*this), f.display_string().c_str(),
+                GMessageBox(kErrorNotice, g_h3DModule, 12042u, LabelOf(*this), f.display_string().c_str(),
                             f.get_filename().c_str());
                 failed = true;
             }
         }
         else
         {
-            GMessageBox(kErrorNotice, 12047u, LabelOf(*this), f.display_string().c_str());
+            GMessageBox(kErrorNotice, g_h3DModule, 12047u, LabelOf(*this), f.display_string().c_str());
             failed = true;
         }
     }
     // The formats stay: an unusable one has been reported, the others are kept.
     if (!failed && !usable)
-        failed = GMessageBox(kQuestionNoDefault, 12041u, LabelOf(*this)) == kNo;
+        failed = GMessageBox(kQuestionNoDefault, g_h3DModule, 12041u, LabelOf(*this)) == kNo;
     if (!failed && m_input_type == StaticInputBitmap && !m_input_path.isEmpty() &&
         !m_input_path.exists())
     {
-        GMessageBox(kErrorNotice, 12043u, LabelOf(*this), m_input_path.c_str());
+        GMessageBox(kErrorNotice, g_h3DModule, 12043u, LabelOf(*this), m_input_path.c_str());
         failed = true;
     }
     if (failed)
@@ -258,7 +259,7 @@ bool Camera::CheckAllFilePaths()
     }
     if (!any)
     {
-        message_box(12040u, kErrorNotice);
+        GMessageBox(kErrorNotice, g_h3DModule, 12040u);
         EvokeCallback(GCallBackReason(3), nullptr);
         return false;
     }
@@ -276,7 +277,7 @@ bool Camera::CheckFileNames(long frame, bool& ask)
         const GFile picture = MakeFramePath(m_input_path, frame, m_use_framenumber_as_extension);
         if (!picture.exists())
         {
-            GMessageBox(kErrorNotice, 12043u, LabelOf(*this), picture.c_str());
+            GMessageBox(kErrorNotice, g_h3DModule, 12043u, LabelOf(*this), picture.c_str());
             return false;
         }
     }
@@ -292,7 +293,7 @@ bool Camera::CheckFileNames(long frame, bool& ask)
             continue;
         if (several && !WritesParts(f))
         {
-            GMessageBox(kErrorNotice, 12046u, LabelOf(*this), f.display_string().c_str());
+            GMessageBox(kErrorNotice, g_h3DModule, 12046u, LabelOf(*this), f.display_string().c_str());
             return false;
         }
         const GFile path = MakeOutputPath(*this, f, frame, m_use_framenumber_as_extension);
@@ -306,14 +307,14 @@ bool Camera::CheckFileNames(long frame, bool& ask)
     }
     if (!existing.isEmpty())
     {
-        if (GMessageBox(kQuestion, 12050u, LabelOf(*this), existing.c_str()) == kNo)
+        if (GMessageBox(kQuestion, g_h3DModule, 12050u, LabelOf(*this), existing.c_str()) == kNo)
             return false;
         ask = false;
         return true;
     }
     if (writes)
         return true;
-    if (GMessageBox(kQuestion, 12049u, LabelOf(*this)) == kNo)
+    if (GMessageBox(kQuestion, g_h3DModule, 12049u, LabelOf(*this)) == kNo)
         return false;
     ask = false;
     return true;

@@ -1,3 +1,4 @@
+#include "scene3d/Scene3DModule.h"
 #include "scene3d/cameras/Projector_Manager.h"
 
 #include "animation/MovieController.h"
@@ -328,7 +329,7 @@ void Projector_Manager::set_label(const char* label)
     if (ViewTarget* t = target())
     {
         const GString suffix(12072u);
-        const GString text = GString::Format(GString(12210u).c_str(), label ? label : "",
+        const GString text = GString::Format(GString(g_h3DModule, 12210u).c_str(), label ? label : "",
                                              suffix.c_str());
         t->set_label(text.c_str());
     }
@@ -607,13 +608,13 @@ void Projector_Manager::echo_changes()
     switch (get_regime())
     {
     case RegimeRoll:
-        MsgBox::put_information(GString(12162u).c_str(), name, m_careen * kDegPerRad);
+        MsgBox::put_information(GString(g_h3DModule, 12162u).c_str(), name, m_careen * kDegPerRad);
         break;
     case RegimeFOV:
-        MsgBox::put_information(GString(12163u).c_str(), name, m_raster_angle * kDegPerRad);
+        MsgBox::put_information(GString(g_h3DModule, 12163u).c_str(), name, m_raster_angle * kDegPerRad);
         break;
     case RegimeDolly:
-        MsgBox::put_information(GString(12161u).c_str(), name, get_dir().length());
+        MsgBox::put_information(GString(g_h3DModule, 12161u).c_str(), name, get_dir().length());
         break;
     case RegimeMove:
     case RegimePersp: MsgBox::PutVectorInfo(get_center()); break;
