@@ -74,6 +74,14 @@ protected:
     void OnClose();
     /// No maximising while the resolution is locked.
     void OnSysCommand(UINT id, LPARAM lParam);
+    /// The view port's resolution is locked while the frame is sized or
+    /// moved; at the end the view port follows the new size (asking first
+    /// when its background map has another size) or the frame snaps back.
+    LRESULT OnEnterSizeMove(WPARAM, LPARAM);
+    LRESULT OnExitSizeMove(WPARAM, LPARAM);
+    /// The "Viewport Options" dialog; disabled while rendering.
+    void OnViewportOptions();
+    void OnUpdateViewportOptions(CCmdUI* ui);
 
 private:
     WorldViewPort* m_viewport = nullptr;
@@ -82,4 +90,6 @@ private:
     bool m_shouldWrite = false;
     int m_cameraCount = 0;
     std::vector<CaptionCamera> m_cameras;
+    bool m_lockedBeforeSizing = false;
+    CSize m_clientBeforeSizing;
 };

@@ -23,6 +23,8 @@
 #include "scene3d/ObjectSelector.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/Scene3DResource.h"
+#include "scene3d/UndoBuffer.h"
+#include "render/GRenderer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -32,6 +34,10 @@
 
 namespace
 {
+// Kinds of message box.
+constexpr unsigned long kWarningBox = 0;
+constexpr unsigned long kErrorBox = 1;
+
 // Every view port answers it, so the routing finds the active one.
 constexpr UINT ID_WVP_LOCATE = 35046;
 
@@ -299,15 +305,23 @@ IMPLEMENT_DYNCREATE(WorldViewPort, GMRVView)
 
 BEGIN_MESSAGE_MAP(WorldViewPort, GMRVView)
 ON_WM_SIZE()
+ON_WM_ERASEBKGND()
 ON_COMMAND(ID_WVP_LOCATE, OnLocateViewport)
 ON_COMMAND(ID_WVP_SAVE_PICTURE_AS, OnSavePictureAs)
 ON_COMMAND(ID_WVP_SAVE_DEPTH_BUFFER_AS, OnSaveDepthBufferAs)
 ON_UPDATE_COMMAND_UI(ID_WVP_SAVE_DEPTH_BUFFER_AS, OnUpdateSaveDepthBufferAs)
+ON_COMMAND(ID_WVP_CLEAR_BACKGROUND_MAP, OnClearBackgroundMap)
+ON_COMMAND(ID_WVP_UPDATE_BACKGROUND_MAP, OnUpdateBackgroundMapInMemory)
+ON_UPDATE_COMMAND_UI(ID_WVP_CLEAR_BACKGROUND_MAP, OnUpdateBackgroundMapCommand)
+ON_UPDATE_COMMAND_UI(ID_WVP_UPDATE_BACKGROUND_MAP, OnUpdateBackgroundMapCommand)
 END_MESSAGE_MAP()
 
 WorldViewPort::WorldViewPort() : WorldViewPort(false) {}
 
-WorldViewPort::WorldViewPort(bool perspective) : m_renderingList(new G3D_ObjectListToRender)
+WorldViewPort::WorldViewPort(bool perspective)
+    : m_renderingList(new G3D_ObjectListToRender), m_backgroundPlace(new GObjectPlace),
+      m_undo(new UndoBuffer),
+      m_fieldInfo(new GFieldRenderingInfo(GFieldRenderingInfo::BothFields, 1))
 {
     m_ownBackground = Named("WorldViewPort_Background", 1, RGB_Color(72, 72, 72));
     m_oldCamera = getCameraInfo();
@@ -327,6 +341,9 @@ WorldViewPort::~WorldViewPort()
     delete m_renderingList;
     setBuffer(nullptr);
     delete_background_map();
+    delete m_backgroundPlace;
+    delete m_undo;
+    delete m_fieldInfo;
 }
 
 void WorldViewPort::SetPerspectiveParams(const Vector3D& position, double angle, double height)
@@ -883,7 +900,7 @@ bool WorldViewPort::set_background_map(const char* name)
     if (!name || !*name)
     {
         set_background_map(static_cast<PixelMap*>(nullptr));
-        m_backgroundFile = GString();
+        set_background_filename(nullptr);
         return true;
     }
     HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
@@ -904,11 +921,11 @@ bool WorldViewPort::set_background_map(const char* name)
     SetCursor(old);
     if (!map)
     {
-        MsgBox::message_box(MB_OK | MB_ICONEXCLAMATION,
-                            GString(g_h3DModule, IDS_WVP_CANT_LOAD_MAP).c_str(), name);
+        MsgBox::message_box(kWarningBox, GString(g_h3DModule, IDS_WVP_CANT_LOAD_MAP).c_str(),
+                            name);
         return false;
     }
-    m_backgroundFile = name;
+    set_background_filename(name);
     set_background_map(map);
     return true;
 }
@@ -995,7 +1012,7 @@ void WorldViewPort::save_picture_as()
     {
         // Nothing is written over the old file; the user learns of it.
         GString format(g_hGuiModule, IDS_GV_CANT_SAVE_MAP);
-        MsgBox::message_box(MB_OK | MB_ICONERROR, format.c_str(), file.c_str());
+        MsgBox::message_box(kErrorBox, format.c_str(), file.c_str());
     }
 }
 
@@ -1003,7 +1020,7 @@ void WorldViewPort::save_depth_buffer_as()
 {
     if (!get_depth_buffer())
     {
-        MsgBox::message_box(GString(g_h3DModule, IDS_WVP_NO_DEPTH_BUFFER).c_str(), MB_OK);
+        MsgBox::message_box(GString(g_h3DModule, IDS_WVP_NO_DEPTH_BUFFER).c_str(), kWarningBox);
         return;
     }
     save_picture_as();
@@ -1034,4 +1051,181 @@ void WorldViewPort::saveLastRenderedPicture()
     const GString& name = GetLastRenderedPictureFileName();
     if (NeedSaveLastRenderedPicture() && !name.isEmpty())
         save_picture(name.c_str(), false);
+}
+
+void WorldViewPort::set_background_place(const GObjectPlace& place)
+{
+    *m_backgroundPlace = place;
+}
+
+GString WorldViewPort::get_background_filename() const
+{
+    return m_backgroundPlace->is_empty() ? GString() : GString(m_backgroundPlace->get_filename());
+}
+
+void WorldViewPort::set_background_filename(const char* name)
+{
+    *m_backgroundPlace = GObjectPlace(name && *name ? name : nullptr, name && *name ? 1 : 0);
+}
+
+void WorldViewPort::load_background_map()
+{
+    GFile file;
+    if (GStandardDialog::SelectPixelMapFile(
+            GString(g_h3DModule, IDS_WVP_LOAD_BACKGROUND_MAP).c_str(), file, true))
+        set_background_map(file.c_str());
+}
+
+void WorldViewPort::update_background_map_in_memory()
+{
+    if (!m_buffer)
+        return;
+    PixelMap* copy = nullptr;
+    if (A_Buffer* a = get_a_buffer())
+    {
+        auto* z = new Z_Buffer;
+        toZfromA(*z, *a);
+        copy = z;
+    }
+    else if (Z_Buffer* z = get_depth_buffer())
+        copy = new Z_Buffer(*z);
+    else
+        copy = new PixelMap(*m_buffer);
+    set_background_map(copy);
+}
+
+void WorldViewPort::OnClearBackgroundMap()
+{
+    set_background_map(static_cast<const char*>(nullptr));
+}
+
+void WorldViewPort::OnUpdateBackgroundMapCommand(CCmdUI* ui)
+{
+    ui->Enable(!RenderingRunning());
+}
+
+// --- the rendering list and view changes ------------------------------------------------
+
+void WorldViewPort::get_rendering_list(G3D_ObjectListToRender& list) const
+{
+    list = *m_renderingList;
+}
+
+void WorldViewPort::set_rendering_list(const G3D_ObjectListToRender& list)
+{
+    *m_renderingList = list;
+    if (!(list.mask() & G3D_ObjectListToRender::WithSubObjects))
+        return;
+    for (long i = m_renderingList->getCount() - 1; i >= 0; --i)
+    {
+        G3D_Object* o = m_renderingList->at(i);
+        for (long j = 0; o && j < list.getCount(); ++j)
+            if (list.at(j) && list.at(j) != o && o->isSubobject(list.at(j)))
+            {
+                m_renderingList->remove(o);
+                break;
+            }
+    }
+}
+
+void WorldViewPort::reset_rendering_list(bool withRoot)
+{
+    G3D_ObjectListToRender list;
+    list.mask(G3D_ObjectListToRender::WithSubObjects);
+    if (withRoot)
+        if (G3D_Object* root = getRootObject())
+            list.insert(root);
+    set_rendering_list(list);
+}
+
+void WorldViewPort::Undo()
+{
+    m_undo->Undo();
+}
+
+void WorldViewPort::Redo()
+{
+    m_undo->Redo();
+}
+
+bool WorldViewPort::canUndo() const
+{
+    return m_undo->canUndo();
+}
+
+bool WorldViewPort::canRedo() const
+{
+    return m_undo->canRedo();
+}
+
+void WorldViewPort::field_info(const GFieldRenderingInfo& info)
+{
+    *m_fieldInfo = info;
+}
+
+// --- the window's life ------------------------------------------------------------------
+
+namespace
+{
+// The icon of view-port windows in the application's resources.
+constexpr UINT IDI_WVP_WINDOW = 31234;
+} // namespace
+
+BOOL WorldViewPort::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.style |= WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    HICON icon = LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDI_WVP_WINDOW));
+    if (!icon)
+        icon = LoadIconA(nullptr, IDI_APPLICATION);
+    cs.lpszClass = AfxRegisterWndClass(CS_OWNDC | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, nullptr,
+                                       reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), icon);
+    return GMRVView::PreCreateWindow(cs);
+}
+
+void WorldViewPort::OnInitialUpdate()
+{
+    GMRVView::OnInitialUpdate();
+    reset_rendering_list(true);
+    set_resolution(get_resolution(), true);
+    prepare_buffer(GetBuffered());
+    m_oldCamera = getCameraInfo();
+}
+
+void WorldViewPort::PostNcDestroy()
+{
+    if (!m_embedded)
+    {
+        GMRVView::PostNcDestroy();
+        return;
+    }
+    if (m_pDocument)
+        m_pDocument->RemoveView(this);
+}
+
+bool WorldViewPort::replaceControl(UINT id, CWnd* parent, bool ownScene)
+{
+    CWnd* control = parent ? parent->GetDlgItem(int(id)) : nullptr;
+    if (!control)
+        return false;
+    CScene* doc = ownScene ? new CScene : dynamic_cast<CScene*>(G3D_Object::Scene());
+    if (!doc)
+        return false;
+    m_embedded = !parent->IsKindOf(RUNTIME_CLASS(CFrameWnd));
+    pass_events_to_objects(false);
+    const DWORD style = control->GetStyle();
+    CRect r;
+    control->GetWindowRect(&r);
+    parent->ScreenToClient(&r);
+    control->DestroyWindow();
+    set_resolution(GPoint(std::max(1, int(r.Width())), std::max(1, int(r.Height()))), true);
+    CCreateContext context;
+    context.m_pCurrentDoc = doc;
+    if (!Create(nullptr, nullptr, style, r, parent, id, &context))
+    {
+        if (ownScene && doc->Views().empty())
+            delete doc;
+        return false;
+    }
+    OnInitialUpdate();
+    return true;
 }

@@ -21,6 +21,9 @@ class G3D_Object;
 class G3D_Object_List;
 class G3D_ObjectListToRender;
 class GMetaClass;
+class GFieldRenderingInfo;
+class GObjectPlace;
+class UndoBuffer;
 class A_Buffer;
 class CCmdUI;
 class PixelMap;
@@ -298,6 +301,19 @@ public:
 
     // The window.
     void OnDraw(CDC* dc) override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    /// The rendering list of the scene, the resolution, the buffer of the
+    /// class-wide type and the old camera.
+    void OnInitialUpdate() override;
+    /// An embedded view port outlives its window.
+    void PostNcDestroy() override;
+    BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    /// Puts the view port in the place of a control of the parent: a new
+    /// scene of its own or the global scene's document. False, with the
+    /// control kept, when there is no such control or no document.
+    bool replaceControl(UINT id, CWnd* parent, bool ownScene);
+    /// Set when the view port replaces a dialog's control.
+    bool is_embedded() const { return m_embedded; }
     DECLARE_MESSAGE_MAP()
     void OnSize(UINT type, int cx, int cy);
     /// Empty: lets the command routing find the active view port.
@@ -349,7 +365,21 @@ public:
 
     // The background map (owned).
     PixelMap* get_background_map() const { return m_backgroundMap; }
-    const GString& get_background_filename() const { return m_backgroundFile; }
+    /// Where the background map was loaded from.
+    const GObjectPlace& get_background_place() const { return *m_backgroundPlace; }
+    void set_background_place(const GObjectPlace& place);
+    GString get_background_filename() const;
+    /// The place of a file; null or empty, no place.
+    void set_background_filename(const char* name);
+    /// Asks for a picture file and makes it the background map.
+    void load_background_map();
+    /// A copy of the buffer becomes the background map; an A-buffer is
+    /// resolved into a depth buffer first.
+    void update_background_map_in_memory();
+    void OnClearBackgroundMap();
+    void OnUpdateBackgroundMapInMemory() { update_background_map_in_memory(); }
+    /// Enabled while no view port renders.
+    void OnUpdateBackgroundMapCommand(CCmdUI* ui);
     /// Takes the picture; null clears the map.
     void set_background_map(PixelMap* map);
     /// Loads the picture of an object file or image. Only pictures are
@@ -360,6 +390,37 @@ public:
 
     // The objects shown (not owned).
     G3D_ObjectListToRender& rendering_list() { return *m_renderingList; }
+    /// Copies the objects and the mask out.
+    void get_rendering_list(G3D_ObjectListToRender& list) const;
+    /// Copies the objects and the mask in; with sub-objects drawn, objects
+    /// below another object of the list are dropped.
+    virtual void set_rendering_list(const G3D_ObjectListToRender& list);
+    /// The scene's root with its sub-objects, or nothing.
+    void reset_rendering_list(bool withRoot);
+
+    // View changes.
+    UndoBuffer& undo_buffer() { return *m_undo; }
+    void Undo();
+    void Redo();
+    bool canUndo() const;
+    bool canRedo() const;
+
+    // Rendering options.
+    /// The software renderer uses an A-buffer (else a depth buffer).
+    bool UseABuffer() const { return m_useABuffer; }
+    void UseABuffer(bool on) { m_useABuffer = on; }
+    bool UseAntiAliasing() const { return m_useAntiAliasing; }
+    void UseAntiAliasing(bool on) { m_useAntiAliasing = on; }
+    /// A rendering first prepares the shadow maps of its lights.
+    bool GetPrepareShadowMaps() const { return m_prepareShadowMaps; }
+    void SetPrepareShadowMaps(bool on) { m_prepareShadowMaps = on; }
+    const GFieldRenderingInfo& field_info() const { return *m_fieldInfo; }
+    void field_info(const GFieldRenderingInfo& info);
+    /// While set, the back-buffer layers of the OpenGL picture stay.
+    bool direct_command() const { return m_directCommand != 0; }
+    void direct_command(bool on) { m_directCommand = on ? 1 : 0; }
+    const ProjectorInfo& get_initial_projector_info() const { return m_initialInfo; }
+    void set_initial_projector_info() { m_initialInfo = getProjectorInfo(); }
 
     // Drawing: requests are recorded.
     void draw_scene(bool force);
@@ -404,7 +465,14 @@ private:
     PixelMap* m_saveBuffer = nullptr;
     BufferType m_bufferType = BT_PixelMap;
     PixelMap* m_backgroundMap = nullptr;
-    GString m_backgroundFile;
+    GObjectPlace* m_backgroundPlace;
+    UndoBuffer* m_undo;
+    GFieldRenderingInfo* m_fieldInfo;
+    bool m_useABuffer = true;
+    bool m_useAntiAliasing = true;
+    bool m_prepareShadowMaps = true;
+    unsigned char m_directCommand = 0;
+    bool m_embedded = false;
     CameraParameters_Info m_oldCamera;
     GPointer m_owner;
     GObject* m_realOwner = nullptr;

@@ -3,6 +3,7 @@
 
 #include "base/GDynamicLinkLibrary.h"
 #include "base/GFile.h"
+#include "base/GObjectPlace.h"
 #include "gui/GStandardDialog.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapTools.h"
@@ -294,5 +295,94 @@ TEST(ViewPortBuffers, PreviewQuestionsOfAPlainViewPort)
     EXPECT_TRUE(view.need_apply_shadows());
     EXPECT_EQ(view.getBufferType(), WorldViewPort::BT_PixelMap);
     EXPECT_EQ(WorldViewPort::GetBuffered(), WorldViewPort::BT_PixelMap);
+}
+} // namespace
+
+namespace
+{
+TEST(ViewPortBuffers, TheBufferBecomesTheBackgroundMapAsAPictureOrDepthBuffer)
+{
+    WorldViewPort view;
+    view.update_background_map_in_memory(); // no buffer, nothing
+    EXPECT_EQ(view.get_background_map(), nullptr);
+
+    const struct
+    {
+        PixelMap* buffer;
+        bool depth;
+    } cases[] = {
+        {Pattern(5, 4, 7), false},
+        {new Z_Buffer(5, 4, AbstractImage::RGB), true},
+        {new A_Buffer(5, 4, AbstractImage::RGB), true},
+    };
+    for (const auto& c : cases)
+    {
+        const int index = int(&c - cases);
+        view.setBuffer(c.buffer);
+        ASSERT_TRUE(view.OnCmdMsg(ID_WVP_UPDATE_BACKGROUND_MAP, CN_COMMAND, nullptr, nullptr));
+        PixelMap* map = view.get_background_map();
+        ASSERT_TRUE(map) << index;
+        EXPECT_NE(map, view.getBuffer()) << index; // a copy
+        EXPECT_EQ(dynamic_cast<Z_Buffer*>(map) != nullptr, c.depth) << index;
+        EXPECT_EQ(dynamic_cast<A_Buffer*>(map), nullptr) << index;
+        ExpectSamePixels(*map, *view.getBuffer());
+    }
+
+    // The commands are enabled only while no view port renders.
+    struct Recorder : CCmdUI
+    {
+        bool enabled = false;
+        void Enable(BOOL on) override { enabled = on; }
+    } ui;
+    for (UINT id : {ID_WVP_CLEAR_BACKGROUND_MAP, ID_WVP_UPDATE_BACKGROUND_MAP})
+    {
+        ui.m_nID = id;
+        EXPECT_TRUE(ui.DoUpdate(&view, FALSE));
+        EXPECT_TRUE(ui.enabled) << id;
+        WorldViewPort::SequentialRendering(true);
+        EXPECT_TRUE(ui.DoUpdate(&view, FALSE));
+        EXPECT_FALSE(ui.enabled) << id;
+        WorldViewPort::SequentialRendering(false);
+    }
+
+    ASSERT_TRUE(view.OnCmdMsg(ID_WVP_CLEAR_BACKGROUND_MAP, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(view.get_background_map(), nullptr);
+    EXPECT_TRUE(view.get_background_place().is_empty());
+}
+
+struct OpenScript
+{
+    static inline std::string chosen, title;
+    static bool Choose(const char* t, const char*, bool open, GFile& file)
+    {
+        title = t ? t : "";
+        if (!open || chosen.empty())
+            return false;
+        file = GFile(chosen.c_str());
+        return true;
+    }
+};
+
+TEST(ViewPortBuffers, LoadBackgroundMapAsksForAPictureFile)
+{
+    const std::string file = testing::TempDir() + "/wvp_background.bmp";
+    std::unique_ptr<PixelMap> picture(Pattern(9, 6, 33));
+    ASSERT_TRUE(PixelMapTools::SaveToFile(*picture, file.c_str(), false));
+    auto saved = GStandardDialog::ChooseFile;
+    GStandardDialog::ChooseFile = &OpenScript::Choose;
+
+    WorldViewPort view;
+    OpenScript::chosen.clear();
+    view.load_background_map(); // cancelled
+    EXPECT_EQ(OpenScript::title, "Load background map");
+    EXPECT_EQ(view.get_background_map(), nullptr);
+
+    OpenScript::chosen = file;
+    view.load_background_map();
+    GStandardDialog::ChooseFile = saved;
+    ASSERT_TRUE(view.get_background_map());
+    ExpectSamePixels(*view.get_background_map(), *picture);
+    EXPECT_EQ(view.get_background_place(), GObjectPlace(file.c_str(), 1));
+    std::remove(file.c_str());
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "image/ColorCollections.h"
 #include "scene3d/CScene.h"
 #include "scene3d/Freshener.h"
+#include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/ObjectSelector.h"
 #include "scene3d/tests/SceneTestSupport.h"
@@ -185,6 +186,52 @@ public:
     std::vector<WorldViewPort*> seen;
     Vector3D cameraAtRefresh;
 };
+
+TEST(ViewPortModel, RenderingListKeepsOnlyTheTopObjectsWhenSubObjectsAreDrawn)
+{
+    Tree<G3D_Group> root;
+    auto* group = new G3D_Group;
+    auto* member = new G3D_Object;
+    auto* single = new G3D_Object;
+    root.insert(group);
+    root.insert(single);
+    group->insert(member);
+
+    WorldViewPort view;
+    G3D_ObjectListToRender list;
+    list.insert(member);
+    list.insert(group);
+    list.insert(single);
+    for (unsigned long mask : {0ul, 2ul, 1ul, 3ul})
+    {
+        list.mask(mask);
+        view.set_rendering_list(list);
+        G3D_ObjectListToRender out;
+        view.get_rendering_list(out);
+        EXPECT_EQ(out.mask(), mask);
+        const long expected = (mask & 1) ? 2 : 3;
+        ASSERT_EQ(out.getCount(), expected) << mask;
+        EXPECT_EQ(out.at(expected - 2), group) << mask;
+        EXPECT_EQ(out.at(expected - 1), single) << mask;
+    }
+    EXPECT_EQ(list.getCount(), 3); // the list given stays
+
+    // Reset: the scene's root with its sub-objects, or nothing.
+    CScene doc;
+    doc.m_bAutoDelete = FALSE;
+    doc.AddView(&view);
+    view.reset_rendering_list(true);
+    G3D_ObjectListToRender out;
+    view.get_rendering_list(out);
+    EXPECT_EQ(out.mask(), 1ul);
+    ASSERT_EQ(out.getCount(), 1);
+    EXPECT_EQ(out.at(0), static_cast<G3D_Object*>(&doc));
+    view.reset_rendering_list(false);
+    view.get_rendering_list(out);
+    EXPECT_EQ(out.mask(), 1ul);
+    EXPECT_EQ(out.getCount(), 0);
+    doc.RemoveView(&view);
+}
 
 TEST(ViewPortModel, AFreshenerOwnerIsRefreshedWhileItsFlagIsClear)
 {
