@@ -288,7 +288,7 @@ void WorldViewPort::RemoveOpenGLRenderer(OpenGLRenderer* renderer)
 
 bool WorldViewPort::RenderingRunning()
 {
-    return gSequentialRendering > 0;
+    return gSequentialRendering > 0 || AnyRendering();
 }
 
 void WorldViewPort::SequentialRendering(bool begin)
@@ -326,6 +326,7 @@ WorldViewPort::WorldViewPort(bool perspective)
     m_ownBackground = Named("WorldViewPort_Background", 1, RGB_Color(72, 72, 72));
     m_oldCamera = getCameraInfo();
     m_initialInfo = getProjectorInfo();
+    m_renderingEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     pass_events_to_objects(true);
     draw_axes(true);
     draw_grid(gDrawGrid);
@@ -338,6 +339,13 @@ WorldViewPort::~WorldViewPort()
     if (gPlayback == this)
         gPlayback = nullptr;
     AbstractDraggingContext::ViewportDestroyed(this);
+    if (rendering_running())
+    {
+        cancel_rendering(true);
+        wait_rendering();
+    }
+    rendering_running(false);
+    CloseHandle(m_renderingEvent);
     delete m_renderingList;
     setBuffer(nullptr);
     delete_background_map();
@@ -723,8 +731,10 @@ void WorldViewPort::invalidate_scene()
 
 void WorldViewPort::set_renderer_type(int type)
 {
+    if (rendering_running())
+        return;
     m_rendererType = type;
-    invalidate_scene();
+    prepare_buffer_for_renderer();
 }
 
 // --- options and state ------------------------------------------------------------------
@@ -973,15 +983,6 @@ void WorldViewPort::setSaveBuffer(PixelMap* picture)
 PixelMap* WorldViewPort::get_picture(bool) const
 {
     return m_saveBuffer ? m_saveBuffer : m_buffer;
-}
-
-void WorldViewPort::prepare_buffer(BufferType type)
-{
-    // Building the buffer of a type joins with the software renderer; until
-    // then the view port keeps the type and has no buffer.
-    setBuffer(nullptr);
-    m_bufferType = type;
-    invalidate_scene();
 }
 
 void WorldViewPort::SetBuffered(BufferType type)

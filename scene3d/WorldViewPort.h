@@ -6,12 +6,14 @@
 
 #include "base/CallBack.h"
 #include "base/GObject.h"
+#include "base/Locks.h"
 #include "base/GString.h"
 #include "image/Colors.h"
 #include "math/GBox.h"
 #include "math/Projector.h"
 #include "scene3d/GMRVView.h"
 
+#include <atomic>
 #include <vector>
 
 class CScene;
@@ -29,6 +31,9 @@ class CCmdUI;
 class PixelMap;
 class Z_Buffer;
 class OpenGLRenderer;
+class A_Buffer;
+class GRenderer;
+class Z_Buffer;
 class ipstream;
 class opstream;
 
@@ -164,10 +169,17 @@ public:
     static void AddOpenGLRenderer(OpenGLRenderer* renderer);
     static void RemoveOpenGLRenderer(OpenGLRenderer* renderer);
 
-    /// True while a sequential rendering is held.
+    /// True while a sequential rendering is held or any view port renders.
     static bool RenderingRunning();
     /// Counts sequential renderings up (true) or down (false, not below 0).
     static void SequentialRendering(bool begin);
+    /// Waits until no view port renders; true when none was cancelled.
+    static bool WaitRendering();
+    /// Cancels every view port's rendering.
+    static void CancelRendering();
+    static bool RenderingWasCanceled();
+    /// True while the rendering of any view port runs.
+    static bool AnyRendering();
 
     /// The pyramidal depth buffer is used (projects of body version 4 set it).
     static bool UsePyramidalDepthBuffer();
@@ -355,8 +367,6 @@ public:
     /// Saves the picture as the last rendered one when that is asked for.
     void saveLastRenderedPicture();
     /// Preview view ports of the application answer otherwise.
-    virtual bool need_apply_filters() { return true; }
-    virtual bool need_apply_shadows() { return true; }
     virtual bool isPreviewWVP() { return false; }
 
     void OnSavePictureAs() { save_picture_as(); }
@@ -440,9 +450,46 @@ public:
     /// when it has none.
     OpenGLRenderer* opengl_renderer() const { return m_opengl; }
     void opengl_renderer(OpenGLRenderer* r) { m_opengl = r; }
+    // Rendering (software renderings run on threads of their own).
+    /// Draws the objects of the list, or starts their software rendering
+    /// (renderer types 4 and 5); nothing while a rendering runs.
+    virtual void draw_list(G3D_ObjectListToRender& list, bool full);
+    /// The renderer type to draw with now; sets the adaptive detail level.
+    int get_editing_mode_renderer_type(bool editing);
+    /// A renderer for the current type with its output into the buffer;
+    /// null for a type outside 0 to 5.
+    GRenderer* create_renderer(bool bindProjector);
+    /// The buffer the renderer type needs (prepare_buffer).
+    void prepare_buffer_for_renderer();
+    /// Guards the buffers against the rendering threads.
+    GCriticalSection& rendering_critical_section() { return m_renderingLock; }
+    /// True while a rendering of this view port runs.
+    bool rendering_running() const;
+    void rendering_running(bool on);
+    /// Cancels (true) or clears the cancellation (false).
+    void cancel_rendering(bool cancel);
     /// Cancels a running rendering and waits for it.
-    void cancel_rendering() { m_renderingWasCanceled = false; }
-    bool rendering_was_canceled() const { return m_renderingWasCanceled; }
+    void cancel_rendering()
+    {
+        cancel_rendering(true);
+        wait_rendering();
+        cancel_rendering(false);
+    }
+    /// Waits for the end of the rendering; true when it was not cancelled.
+    bool wait_rendering();
+    bool rendering_was_canceled() const { return m_renderingWasCanceled.load(); }
+    /// Clears the interruption of the preview renderer.
+    void reset_mainthread_interruption();
+    virtual bool need_apply_filters() { return true; }
+    virtual bool need_apply_shadows() { return true; }
+    /// Smooths the depth buffer's hard edges with the class-wide settings.
+    void smooth_Z_buffer_boundaries();
+    /// What the rendering threads changed on the picture since the last
+    /// call (window pixels); empty when nothing. The UI thread presents it.
+    GRect take_dirty_rect();
+    /// Joins a rectangle of window pixels to the changed part (the caller
+    /// holds the rendering critical section).
+    void mark_dirty(const GRect& r);
 
     // Input (WorldViewPortInput.cpp).
     /// Places the object on the scene's surfaces under a client point; over
@@ -482,13 +529,16 @@ private:
     OpenGLRenderer* m_opengl = nullptr;
     int m_rendererType = 1;
     unsigned m_compressing = 1;
+    GCriticalSection m_renderingLock;
+    HANDLE m_renderingEvent = nullptr;
+    GRect m_dirty;
     int m_redrawRequests = 0;
     unsigned long m_lastRedrawMask = 0;
     bool m_needRedraw = true;
     bool m_needCaption = true;
     bool m_needGrid = true;
     uint32_t m_flags = AlphaChannel;
-    bool m_renderingWasCanceled = false;
+    std::atomic<bool> m_renderingWasCanceled{false};
     unsigned short m_tablet = 0;
 };
 
