@@ -97,6 +97,8 @@ Camera::~Camera()
     Projector_Manager::UnRegisterCallback(GCallBackReason(0), &ProjectorChanged, this);
     remove_from_list(this);
     AttachWVP(nullptr);
+    CloseViewportFrame();
+    delete m_assembled;
 }
 
 void Camera::Initialize()
@@ -210,13 +212,15 @@ double Camera::get_pixel_aspect_ratio() const
 
 GRect Camera::get_viewport_part_rect(unsigned long i, unsigned long j, bool supersampled) const
 {
-    const GPoint R = get_viewport_resolution(supersampled);
     const long px = m_film_mode ? long(m_parts_x) : 1;
     const long py = m_film_mode ? long(m_parts_y) : 1;
-    const long W = R.x, H = R.y;
+    const long W = long(m_resolution_x), H = long(m_resolution_y);
     const long l = long(i) * W / px, t = long(j) * H / py;
     const long w = (long(i) + 1) * W / px - l, h = (long(j) + 1) * H / py - t;
-    return GRect(int32_t(l), int32_t(t), int32_t(w), int32_t(h));
+    // Supersampled parts are whole blocks of output pixels, so that each
+    // part reduces to exactly its share of the picture.
+    const long f = get_viewport_resolution(supersampled).x / long(m_resolution_x);
+    return GRect(int32_t(l * f), int32_t(t * f), int32_t(w * f), int32_t(h * f));
 }
 
 ProjectorInfo Camera::GetParameters(unsigned long i, unsigned long j)
@@ -272,13 +276,6 @@ void Camera::restore_on_list(Camera* camera)
 
 // --- view ports -------------------------------------------------------------------------------
 
-WorldViewPort* Camera::GetWVP(int which) const
-{
-    // The camera's own view window joins with the rendering.
-    if (which == 0)
-        return nullptr;
-    return m_attached;
-}
 
 WorldViewPort* Camera::AttachWVP(WorldViewPort* port)
 {

@@ -8,6 +8,8 @@
 #include "scene3d/cameras/CameraPath.h"
 #include "scene3d/cameras/Projector_Manager.h"
 
+#include "platform/windef.h"
+
 #include <climits>
 
 class CFrameWnd;
@@ -152,6 +154,32 @@ public:
     WorldViewPort* GetWVP(int which) const;
     WorldViewPort* AttachWVP(WorldViewPort* port);
 
+    // --- rendering (CameraRendering.cpp) -------------------------------------------------
+    GProjection* GetViewportFrame() const;
+    /// Opens (or brings up) the camera's own view window; false when none
+    /// can be made.
+    bool OpenViewportFrame();
+    bool CreateViewportFrame();
+    /// Closes the own view window: destroyed on its own thread, else asked
+    /// to close by a posted WM_CLOSE.
+    void CloseViewportFrame();
+    void RenderViewport(bool inline_rendering, bool close_after);
+    bool PrepareViewportToRender();
+    void RenderPreparedViewport(bool inline_rendering, bool close_after);
+    static unsigned RenderViewportThread(void* job);
+    bool StartOfFilm();
+    void EndOfFilm();
+    /// Renders one frame; true when it was rendered completely.
+    virtual bool render_frame(long frame, bool fields_allowed, bool always_load_bitmap);
+    void update_viewport(bool redraw, unsigned long i, unsigned long j);
+    virtual void load_bitmap(WorldViewPort* port, long frame, unsigned long i, unsigned long j);
+    void load_input_bitmap();
+    void check_renderer_type(int type);
+    void movie_recording(bool on) override;
+    void update_dependencies() override { update_viewport(true, 0, 0); }
+    /// The last title given to the own view window.
+    GString get_window_title() const;
+
     // --- regimes and events ---------------------------------------------------------------
     void handle_event(GEvent& e) override;
     unsigned long get_regime() const override;
@@ -180,6 +208,15 @@ protected:
     bool m_locked = false;
     int m_redraw_mode = 1;
     WorldViewPort* m_attached = nullptr;
+    // The own view window: a frame, or without an application a view port
+    // of the camera's own.
+    GProjection* m_frame = nullptr;
+    HWND m_frameWnd = nullptr;
+    WorldViewPort* m_ownPort = nullptr;
+    // The whole frame, put together from its parts for writers that write
+    // whole pictures only.
+    PixelMap* m_assembled = nullptr;
+    char m_title[256] = {0};
     float m_range_near = 0;
     float m_range_far = 0;
     bool m_is_rendering = false;

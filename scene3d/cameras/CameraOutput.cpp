@@ -41,6 +41,39 @@ bool WritesParts(const CameraOutputFormat& f)
     return (f.get_writer()->can_do() & AbstractImageReaderWriter::CanWritePart) != 0;
 }
 
+/// Where a part's picture lies in the frame: a reduced picture (of a
+/// supersampled rendering) at its place among the output pixels.
+GRect PartPlace(const Camera& c, const PixelMap& part, unsigned long i, unsigned long j)
+{
+    const GRect plain = c.get_viewport_part_rect(i, j, false);
+    if (part.get_width() == plain.width() && part.get_height() == plain.height())
+        return plain;
+    return c.get_viewport_part_rect(i, j, true);
+}
+
+GPoint FrameSize(const Camera& c, const PixelMap& part, unsigned long i, unsigned long j)
+{
+    const GRect plain = c.get_viewport_part_rect(i, j, false);
+    const bool reduced = part.get_width() == plain.width() && part.get_height() == plain.height();
+    return c.get_viewport_resolution(!reduced);
+}
+
+void PasteInto(PixelMap& whole, const PixelMap& part, const GPoint& origin)
+{
+    for (int y = 0; y < part.get_height(); ++y)
+    {
+        const int ty = origin.y + y;
+        if (ty < 0 || ty >= whole.get_height())
+            continue;
+        for (int x = 0; x < part.get_width(); ++x)
+        {
+            const int tx = origin.x + x;
+            if (tx >= 0 && tx < whole.get_width())
+                whole.set_pixel(tx, ty, part.get_pixel(x, y));
+        }
+    }
+}
+
 GString NameForMessage(const CameraOutputFormat& f)
 {
     return f.get_filename().isEmpty() ? f.display_string() : GString(f.get_filename());
@@ -114,6 +147,17 @@ bool Camera::save_bitmaps(const PixelMap& picture, const CameraOutputFormatList&
                           unsigned long part_x, unsigned long part_y)
 {
     const bool several = m_film_mode && m_parts_x * m_parts_y > 1;
+    if (several)
+    {
+        const GPoint R = FrameSize(*this, picture, part_x, part_y);
+        if (part_x == 0 && part_y == 0)
+        {
+            delete m_assembled;
+            m_assembled = new PixelMap(R.x, R.y, picture.get_format());
+        }
+        if (m_assembled)
+            PasteInto(*m_assembled, picture, PartPlace(*this, picture, part_x, part_y).origin());
+    }
     bool ok = true;
     for (long i = 0; i < list.getCount(); ++i)
     {
@@ -122,19 +166,14 @@ bool Camera::save_bitmaps(const PixelMap& picture, const CameraOutputFormatList&
         if (!writer || f.get_filename().isEmpty())
             continue;
         const std::string target = f.get_filename().c_str();
-        if (several)
+        if (several && WritesParts(f))
         {
             // Parts go into one file through writers that write by parts.
-            if (!WritesParts(f))
-            {
-                ok = false;
-                continue;
-            }
-            const GRect r = get_viewport_part_rect(part_x, part_y, true);
+            const GRect r = PartPlace(*this, picture, part_x, part_y);
             bool written = false;
             if (part_x == 0 && part_y == 0)
             {
-                const GPoint R = get_viewport_resolution(true);
+                const GPoint R = FrameSize(*this, picture, part_x, part_y);
                 ofpstream out;
                 if (out.open(target.c_str(), IO_Write | IO_Create))
                 {
@@ -156,10 +195,21 @@ bool Camera::save_bitmaps(const PixelMap& picture, const CameraOutputFormatList&
             }
             if (!written)
             {
-                GMessageBox(kErrorNotice, g_h3DModule, 12045u, long(part_x), long(part_y), target.c_str());
+                GMessageBox(kErrorNotice, g_h3DModule, 12045u, long(part_x), long(part_y),
+                            target.c_str());
                 ok = false;
             }
             continue;
+        }
+        const PixelMap* whole = &picture;
+        if (several)
+        {
+            // Whole-picture writers get the frame once its last part is in.
+            if (!m_assembled)
+                continue;
+            if (part_x + 1 != m_parts_x || part_y + 1 != m_parts_y)
+                continue;
+            whole = m_assembled;
         }
         // Written beside the target and renamed over it when complete.
         const std::string temporary = target + ".~part~";
@@ -170,7 +220,7 @@ bool Camera::save_bitmaps(const PixelMap& picture, const CameraOutputFormatList&
             {
                 try
                 {
-                    written = writer->write_image(out, picture);
+                    written = writer->write_image(out, *whole);
                     out.flush();
                     written = written && out.good();
                 }
