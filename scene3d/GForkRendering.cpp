@@ -7,6 +7,8 @@
 #include "scene3d/WorldViewPort.h"
 
 #include <algorithm>
+#include <chrono>
+#include <mutex>
 #include <memory>
 #include <vector>
 
@@ -126,11 +128,26 @@ unsigned GForkRendering::MainThreadFunction(void* fork)
     return 0;
 }
 
+namespace
+{
+std::mutex gStripTimesLock;
+std::vector<double> gStripTimes;
+} // namespace
+
+std::vector<double> GForkRendering::LastStripSeconds()
+{
+    std::lock_guard<std::mutex> lock(gStripTimesLock);
+    return gStripTimes;
+}
+
 unsigned GForkRendering::ThreadFunction(void* strip)
 {
     auto* a = static_cast<StripArgument*>(strip);
+    const auto start = std::chrono::steady_clock::now();
     if (GRenderer* r = a->fork->m_renderers.at(a->index))
         a->fork->render_strip(*r);
+    a->fork->m_stripSeconds[size_t(a->index)] =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return 0;
 }
 
@@ -169,6 +186,7 @@ void GForkRendering::main_function()
         // The strips are those built for this run.
         const int n = int(m_renderers.getCount());
         prepare_main_thread();
+        m_stripSeconds.assign(size_t(n), 0.0);
         arguments.resize(size_t(n));
         for (int i = 0; i < n; ++i)
             arguments[size_t(i)] = StripArgument{this, i};
@@ -197,6 +215,10 @@ void GForkRendering::main_function()
         else
             for (int i = 0; i < n; ++i)
                 ThreadFunction(&arguments[size_t(i)]);
+        {
+            std::lock_guard<std::mutex> lock(gStripTimesLock);
+            gStripTimes = m_stripSeconds;
+        }
         relax_main_thread();
     }
     catch (...)

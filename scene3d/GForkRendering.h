@@ -14,6 +14,7 @@
 #include "math/ViewportRecords.h"
 
 #include <atomic>
+#include <vector>
 
 class GRenderer;
 class WorldViewPort;
@@ -70,6 +71,9 @@ public:
     /// The projector information of a strip of `whole`.
     static ProjectorInfo StripInfo(const ProjectorInfo& whole, int start, int width);
 
+    /// The seconds each strip of the last finished run took, in strip order.
+    static std::vector<double> LastStripSeconds();
+
     static unsigned MainThreadFunction(void* fork);
     /// The argument is a StripArgument.
     static unsigned ThreadFunction(void* strip);
@@ -94,6 +98,7 @@ private:
     ProjectorInfo m_info;
     TGCollection<GRenderer> m_renderers;
     ProjectorInfo m_initialInfo;
+    std::vector<double> m_stripSeconds;
     unsigned char m_flags = SeparateStrips;
     int m_count = 0;
 };

@@ -7,6 +7,8 @@
 #include "scene3d/WorldViewPort.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
 
 // ---- window mirrors ------------------------------------------------------------------------
@@ -61,7 +63,10 @@ GRendererViewportInputOutput::GRendererViewportInputOutput(WorldViewPort& port)
         m_surface = new WVP_CompressedScreenSurface(port, port.pixel_compressing_ratio());
     else
         m_surface = new WVP_ScreenSurface(port);
-    if (m_depth)
+    // A plain depth buffer is mirrored by the sink itself (a strip writes
+    // its own columns without the lock); the others draw through the
+    // surface.
+    if (m_depth && !m_plainZ)
         m_depth->set_draw_surface(m_surface, false);
     if (m_abuffer)
     {
@@ -73,6 +78,7 @@ GRendererViewportInputOutput::GRendererViewportInputOutput(WorldViewPort& port)
 
 GRendererViewportInputOutput::~GRendererViewportInputOutput()
 {
+    flush_pending();
     if (m_depth && m_depth->get_draw_surface() == m_surface)
         m_depth->set_draw_surface(nullptr, false);
     delete m_surface;
@@ -95,6 +101,7 @@ void GRendererViewportInputOutput::set_field_info(const GFieldRenderingInfo& inf
 
 void GRendererViewportInputOutput::set_XOR_mode(bool on)
 {
+    flush_pending();
     m_xor = on;
 }
 
@@ -114,6 +121,8 @@ RGB_Color GRendererViewportInputOutput::get_color(int x, int y)
     y += m_origin.y;
     if (!m_picture || !m_picture->contains(x, y))
         return RGB_Color();
+    if (m_plainZ)
+        return m_picture->get_pixel(x, y);
     GSingleLock lock(m_lock);
     return m_picture->get_pixel(x, y);
 }
@@ -132,6 +141,8 @@ float GRendererViewportInputOutput::get_depth(int x, int y)
 {
     if (!m_depth)
         return Z_Buffer::EmptyDepth;
+    if (m_plainZ)
+        return m_depth->GetDepth(long(x) + m_origin.x, long(y) + m_origin.y);
     GSingleLock lock(m_lock);
     if (m_abSink)
     {
@@ -174,6 +185,8 @@ void GRendererViewportInputOutput::set_pixel(int x, int y, float depth, const RG
             m_depth->XorPixel(X, Y, depth, c);
         else
             m_depth->PutPixel(X, Y, depth, c);
+        if (m_plainZ)
+            m_surface->put_pixel(X, Y, c);
         return;
     }
     if (!m_picture || !m_picture->contains(int(X), int(Y)))
@@ -223,30 +236,126 @@ void GRendererViewportInputOutput::set_point(const SurfaceOutputParameters& s)
     point(s);
 }
 
+namespace
+{
+std::atomic<bool> gMeasureLock{false};
+std::atomic<long long> gLockNanos{0};
+
+/// Adds the time from its making to its end when measuring.
+class LockTimer
+{
+public:
+    LockTimer() : m_on(gMeasureLock.load(std::memory_order_relaxed))
+    {
+        if (m_on)
+            m_start = std::chrono::steady_clock::now();
+    }
+    ~LockTimer()
+    {
+        if (m_on)
+            gLockNanos += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::steady_clock::now() - m_start)
+                              .count();
+    }
+
+private:
+    bool m_on;
+    std::chrono::steady_clock::time_point m_start;
+};
+} // namespace
+
+void GRendererViewportInputOutput::MeasureLockTime(bool on)
+{
+    gMeasureLock = on;
+}
+
+double GRendererViewportInputOutput::TakeLockSeconds()
+{
+    return double(gLockNanos.exchange(0)) * 1e-9;
+}
+
 void GRendererViewportInputOutput::set_points(const SurfaceOutputParameters* s, long count)
 {
-    GSingleLock lock(m_lock);
-    if (m_plainZ && !m_xor && m_picture->get_format() != AbstractImage::RGBAlpha)
+    if (m_plainZ && !m_xor)
     {
-        // Opaque, wholly covered samples go straight into the buffer.
-        const auto opaque = [&](long i, long& x, long& y, float& depth, RGB_Color& c) {
-            const SurfaceOutputParameters& p = s[i];
-            if (p.element || !(p.coverage >= 0.999999999999f) || !(p.opacity >= 1.0f))
-            {
-                point(p);
-                return false;
-            }
-            x = p.x + m_origin.x;
-            y = p.y + m_origin.y;
-            depth = p.depth;
-            c = RGB_Color(p.color);
-            return true;
-        };
-        m_depth->PutPixelsPlain(count, opaque);
+        plain_points(s, count);
         return;
     }
+    LockTimer timer;
+    GSingleLock lock(m_lock);
     for (long i = 0; i < count; ++i)
         point(s[i]);
+}
+
+void GRendererViewportInputOutput::plain_points(const SurfaceOutputParameters* s, long count)
+{
+    // The strip's own columns of a plain depth buffer: no other strip
+    // writes them, so the lock is taken only to mark what changed.
+    const bool alpha = m_picture->get_format() == AbstractImage::RGBAlpha;
+    long x0 = LONG_MAX, y0 = LONG_MAX, x1 = LONG_MIN, y1 = LONG_MIN;
+    const auto sample = [&](long i, long& x, long& y, float& depth, RGB_Color& c) {
+        const SurfaceOutputParameters& p = s[i];
+        if (p.element)
+        {
+            p.element->deleteThis(nullptr);
+            return false;
+        }
+        if (!(p.coverage > 0.0f) || !(p.opacity > 0.0f))
+            return false;
+        x = p.x + m_origin.x;
+        y = p.y + m_origin.y;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+        if (p.coverage < 0.999999999999f || (alpha && p.opacity < 1.0f))
+        {
+            const float d = p.max_depth >= p.min_depth ? p.max_depth : p.depth;
+            m_depth->PutGFPixel(x, y, d, p.color, p.opacity);
+            return false;
+        }
+        depth = p.depth;
+        if (p.opacity < 1.0f)
+        {
+            if (!m_depth->inside(x, y))
+                return false;
+            const GFColor old(m_depth->GetPixel(x, y));
+            c = RGB_Color(old * (1.0f - p.opacity) + p.color * p.opacity);
+        }
+        else
+            c = RGB_Color(p.color);
+        return true;
+    };
+    m_depth->PutPixelsPlain(count, sample);
+    if (x1 >= x0 && WorldViewPort::GetUsePutPixel())
+    {
+        // Changed pixels are gathered here and handed on every few runs.
+        const long r = long(m_port.pixel_compressing_ratio());
+        const GRect run(int32_t(x0 / r), int32_t(y0 / r), int32_t(x1 / r - x0 / r + 1),
+                        int32_t(y1 / r - y0 / r + 1));
+        if (m_pending.w <= 0)
+            m_pending = run;
+        else
+        {
+            const int32_t l = std::min(m_pending.x, run.x), t = std::min(m_pending.y, run.y);
+            const int32_t rr = std::max(m_pending.x + m_pending.w, run.x + run.w);
+            const int32_t b = std::max(m_pending.y + m_pending.h, run.y + run.h);
+            m_pending = GRect(l, t, rr - l, b - t);
+        }
+        if (++m_pendingRuns >= 64)
+            flush_pending();
+    }
+}
+
+void GRendererViewportInputOutput::flush_pending()
+{
+    if (m_pending.w > 0)
+    {
+        LockTimer timer;
+        m_port.mark_dirty(m_pending);
+    }
+    m_pending = GRect();
+    m_pendingRuns = 0;
 }
 
 template <class Color>
@@ -264,7 +373,13 @@ void GRendererViewportInputOutput::line(int x1, int y1, float z1, int x2, int y2
     const long X2 = long(x2) + m_origin.x, Y2 = long(y2) + m_origin.y;
     GSingleLock lock(m_lock);
     if (m_depth)
+    {
         m_depth->Line(X1, Y1, z1, X2, Y2, z2, c, m_xor);
+        if (m_plainZ)
+            m_port.mark_dirty(GRect(int32_t(std::min(X1, X2)), int32_t(std::min(Y1, Y2)),
+                                    int32_t(std::labs(X2 - X1) + 1),
+                                    int32_t(std::labs(Y2 - Y1) + 1)));
+    }
     else if (m_picture)
     {
         const RGB_Color rgb(c.red, c.green, c.blue);

@@ -3,6 +3,9 @@
 // plain picture) under the view port's rendering critical section, and
 // marks what changed for the window, which the user-interface thread
 // presents. One sink per renderer, each with the origin of its strip.
+// Runs of samples into a plain depth buffer stay in the strip's own
+// columns and are written without the lock, which then only guards the
+// changed rectangle.
 #pragma once
 
 #include "render/GRendererInputOutput.h"
@@ -89,6 +92,12 @@ public:
     void* cast_to_(const ::type_info& type) const override;
     static const ::type_info gTypeInfo_;
 
+    /// Measures the time runs of samples spend waiting for and holding the
+    /// view port's lock (for measurements; off by default).
+    static void MeasureLockTime(bool on);
+    /// The seconds measured since the last call (and resets them).
+    static double TakeLockSeconds();
+
     bool get_XOR_mode() const { return m_xor; }
     Z_Buffer* get_depth_buffer() const { return m_depth; }
     PixelMap* get_picture() const { return m_picture; }
@@ -97,6 +106,10 @@ public:
 private:
     /// set_point without taking the lock.
     void point(const SurfaceOutputParameters& s);
+    /// A run into a plain depth buffer.
+    void plain_points(const SurfaceOutputParameters* s, long count);
+    /// Hands the gathered changed rectangle to the view port.
+    void flush_pending();
     template <class Color> void line(int x1, int y1, float z1, int x2, int y2, float z2,
                                      const Color& c);
 
@@ -108,6 +121,8 @@ private:
     GCriticalSection& m_lock;
     Z_BufferDrawSurface* m_surface;
     DepthMode m_tellMode = -1;
+    GRect m_pending;
+    int m_pendingRuns = 0;
     bool m_xor = false;
     bool m_perspective;
     bool m_plainZ;

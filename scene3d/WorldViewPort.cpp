@@ -30,6 +30,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -165,18 +166,31 @@ RGB_Color WorldViewPort::get_background_color(int rendererType)
     return scene ? RGB_Color(scene->get_background_color()) : BackgroundColor();
 }
 
+namespace
+{
+// Renderings raise call-backs on their own threads: one call at a time.
+std::recursive_mutex& CallbackLock()
+{
+    static std::recursive_mutex* lock = new std::recursive_mutex;
+    return *lock;
+}
+} // namespace
+
 bool WorldViewPort::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
 {
+    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
     return Callbacks().attach_callback(f, reason, data);
 }
 
 int WorldViewPort::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
 {
+    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
     return Callbacks().detach_callback(f, reason, data);
 }
 
 int WorldViewPort::EvokeCallback(GCallBackReason reason, Reason_BaseInfo* info)
 {
+    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
     return Callbacks().call(reason, info);
 }
 

@@ -1,7 +1,7 @@
 // The world view port: a view of the scene that is its own camera, and the
-// class-wide settings the scene objects use. Its window, drawing and
-// rendering are so far only what the camera calls: a redraw request is
-// recorded, and a rendering is never running.
+// class-wide settings the scene objects use. Its OpenGL and line drawings
+// are so far recorded requests; software renderings run on threads
+// (WorldViewPortRendering.cpp).
 #pragma once
 
 #include "base/CallBack.h"
@@ -487,8 +487,8 @@ public:
     /// What the rendering threads changed on the picture since the last
     /// call (window pixels); empty when nothing. The UI thread presents it.
     GRect take_dirty_rect();
-    /// Joins a rectangle of window pixels to the changed part (the caller
-    /// holds the rendering critical section).
+    /// Joins a rectangle of window pixels to the changed part (under the
+    /// rendering critical section).
     void mark_dirty(const GRect& r);
 
     // Input (WorldViewPortInput.cpp).

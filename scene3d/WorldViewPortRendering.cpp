@@ -9,10 +9,13 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/GForkRendering.h"
 #include "scene3d/GRendererViewportInputOutput.h"
+#include "scene3d/RenderingProgress.h"
+#include "scene3d/SceneFilters.h"
 #include "scene3d/Z_Buffer_Tools.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/shaders/Shader.h"
 
+#include "animation/MovieController.h"
 #include "gui/MsgBox.h"
 #include "image/GTools.h"
 #include "render/A_Buffer.h"
@@ -159,6 +162,18 @@ public:
         {
             a->initCaches();
             background();
+            // Background pictures go in before any strip starts.
+            G3D_Scene* scene = G3D_Object::Scene();
+            if (scene && picture_pass() && m_type > 2 && m_port.need_apply_filters())
+            {
+                GRenderingFilterList& filters = scene->get_filters();
+                for (long i = 0; i < filters.getCount(); ++i)
+                {
+                    auto* f = static_cast<GRenderingFilter*>(filters.at(i));
+                    if (auto* b = g_cast<BackgroundFilter>(f); b && !f->is_turnoff())
+                        b->put_background(*a, get_initial_projector_info());
+                }
+            }
         }
         if (!m_port.need_apply_filters())
         {
@@ -272,6 +287,13 @@ public:
             MsgBox::PutInfo("Rendering time: %li:%02li:%02li (%li seconds)", seconds / 3600,
                             (seconds / 60) % 60, seconds % 60, seconds);
         }
+        if (m_type == 5 && !RenderingProgress::isFinalRendering.load() &&
+            !m_port.rendering_was_canceled())
+        {
+            if (HWND w = m_port.GetSafeHwnd(); w && IsWindow(w))
+                InvalidateRect(w, nullptr, FALSE);
+            m_port.saveLastRenderedPicture();
+        }
     }
 
     void finalize_main_thread() override
@@ -299,7 +321,12 @@ public:
     }
 
 private:
-    bool picture_pass() const { return m_full; }
+    /// A full drawing, or the second field of a frame.
+    bool picture_pass() const
+    {
+        const MovieController* movie = MovieController::Get();
+        return m_full || (movie && movie->getCurrentField() == GAnimationTrack::second_field);
+    }
 
     void background()
     {
@@ -331,6 +358,26 @@ void WVP_ReducePicture(const PixelMap& source, PixelMap& target, unsigned ratio,
                        const GFieldRenderingInfo& field, bool progress)
 {
     const int f = int(ratio ? ratio : 1);
+    if (f == 1 && field.all_rows() && source.get_width() == target.get_width() &&
+        source.get_height() == target.get_height() && source.get_format() == target.get_format())
+    {
+        // Nothing to reduce: a copy.
+        const Z_Buffer* zs = dynamic_cast<const Z_Buffer*>(&source);
+        Z_Buffer* zt = dynamic_cast<Z_Buffer*>(&target);
+        if (zs && zt)
+        {
+            const float low = zt->get_min_allowed_depth(), high = zt->get_max_allowed_depth();
+            *zt = *zs;
+            zt->set_min_allowed_depth(low);
+            zt->set_max_allowed_depth(high);
+            return;
+        }
+        if (!zs && !zt)
+        {
+            target = source;
+            return;
+        }
+    }
     const int tw = std::min(target.get_width(), source.get_width() / f);
     const int th = std::min(target.get_height(), source.get_height() / f);
     const Z_Buffer* zs = dynamic_cast<const Z_Buffer*>(&source);
@@ -603,6 +650,7 @@ void WorldViewPort::mark_dirty(const GRect& r)
 {
     if (r.w <= 0 || r.h <= 0)
         return;
+    GSingleLock lock(m_renderingLock);
     if (m_dirty.w <= 0 || m_dirty.h <= 0)
     {
         m_dirty = r;

@@ -12,6 +12,7 @@
 #include "render/Z_Buffer.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/GForkRendering.h"
+#include "scene3d/SceneFilters.h"
 #include "scene3d/WorldViewPort.h"
 #include "scene3d/WorldViewPortRendering.h"
 
@@ -39,12 +40,14 @@ public:
     {
         // Software types are rendered on threads only above this type.
         G3D_Object::WhatAutomaticRedraw(3);
+        WorldViewPort::NeedSaveLastRenderedPicture(false);
     }
     ~RenderingSettings()
     {
         GForkRendering::m_CPUNumber = m_cpu;
         G3D_Object::WhatAutomaticRedraw(m_auto);
         WorldViewPort::UsePyramidalDepthBuffer(m_pyramid);
+        WorldViewPort::NeedSaveLastRenderedPicture(true);
         GTools::ResetInterrupt();
     }
 
@@ -198,12 +201,15 @@ TEST(ViewPortRendering, OpaqueTrianglesEqualOneRendererIntoADepthBuffer)
     port.rendering_list().remove_all();
 }
 
-// Translucent triangles in each buffer kind: any number of threads gives
+// Translucent triangles in fog, in each buffer kind: any number of threads gives
 // the picture of one thread (within a level on 0.1 % of the pixels), and
 // strips drawn one after another give the threaded picture exactly.
 TEST(ViewPortRendering, EveryBufferKindOnSeveralThreads)
 {
     RenderingSettings settings;
+    Tree<G3D_Scene> scene;
+    G3D_Object::SetScene(&scene);
+    scene.get_filters().insert(new FogRFilter(40.0, GFColor(0.7f, 0.8f, 0.9f), 10000.0));
     TriangleObject opaque(SeededTriangles(80, W, H, 41));
     TriangleObject glass(SeededTriangles(80, W, H, 42), 0.45f, GFColor(0.2f, 0.5f, 0.9f));
     for (int kind : {WorldViewPort::BT_ZBuffer, WorldViewPort::BT_PyramidalZBuffer, WorldViewPort::BT_ABuffer})
@@ -242,6 +248,7 @@ TEST(ViewPortRendering, EveryBufferKindOnSeveralThreads)
         }
         one.rendering_list().remove_all();
     }
+    G3D_Object::SetScene(nullptr);
 }
 
 // In the A-buffer, a translucent quad over an opaque one gives the "over"
