@@ -320,6 +320,8 @@ IMPLEMENT_DYNCREATE(WorldViewPort, GMRVView)
 BEGIN_MESSAGE_MAP(WorldViewPort, GMRVView)
 ON_WM_SIZE()
 ON_WM_ERASEBKGND()
+ON_WM_TIMER()
+ON_MESSAGE(WorldViewPort::kRedrawMessage, OnRedrawScene)
 ON_COMMAND(ID_WVP_LOCATE, OnLocateViewport)
 ON_COMMAND(ID_WVP_SAVE_PICTURE_AS, OnSavePictureAs)
 ON_COMMAND(ID_WVP_SAVE_DEPTH_BUFFER_AS, OnSaveDepthBufferAs)
@@ -729,18 +731,23 @@ void WorldViewPort::draw_scene(bool force)
     if (force)
         m_needRedraw = true;
     ++m_redrawRequests;
+    // Without a preview renderer there is nothing to draw into yet.
+    if (m_opengl)
+        draw_list(*m_renderingList, force);
 }
 
 void WorldViewPort::mask_redraw(unsigned long mask)
 {
     m_lastRedrawMask = mask;
     ++m_redrawRequests;
+    mask_redraw_layers(mask);
 }
 
 void WorldViewPort::invalidate_scene()
 {
     m_needRedraw = true;
     ++m_redrawRequests;
+    post_redraw();
 }
 
 void WorldViewPort::set_renderer_type(int type)

@@ -491,6 +491,53 @@ public:
     /// rendering critical section).
     void mark_dirty(const GRect& r);
 
+    // Drawing through OpenGL (WorldViewPortDrawing.cpp).
+    /// The message and timer that redraw the scene.
+    static const UINT kRedrawMessage = 1026;
+    /// Forgets a posted redraw.
+    void validate_scene();
+    bool redraw_posted() const { return m_redrawPosted; }
+    LRESULT OnRedrawScene(WPARAM, LPARAM);
+    void OnTimer(UINT_PTR id);
+    /// Renderer types above 3 are invalidated; others redraw the caption's layers.
+    void draw_caption();
+    /// Composes the layers on the window.
+    virtual void Flush();
+    virtual void update_main_layer(bool full, bool hardware);
+    virtual void update_main_backbuffer();
+    virtual void update_context_layer(bool full, bool overMain, bool hardware);
+    virtual void update_context_backbuffer();
+    virtual void erase_update_main_layer(bool full);
+    virtual void erase_update_main_backbuffer();
+    virtual void fast_redraw_selection(bool full);
+    virtual void clear_viewport();
+    /// The line drawing (types 0 to 2) and the OpenGL drawing (type 3).
+    void draw_lines(G3D_ObjectListToRender& list, bool full, int type);
+    void draw_opengl(G3D_ObjectListToRender& list, bool full);
+    void draw_background(GRenderer& renderer, int type);
+    void draw_grid(GRenderer& renderer);
+    void draw_axes(GRenderer& renderer);
+    void calculate_grid_step(const Projector& projector);
+    /// The grid: the step, the box's corners, the line counts along the
+    /// plane's two axes and the plane (0 XY, 1 XZ, 2 YZ).
+    double grid_step() const { return m_gridStep; }
+    const Vector3D& grid_min() const { return m_gridMin; }
+    const Vector3D& grid_max() const { return m_gridMax; }
+    int grid_count1() const { return m_gridCount1; }
+    int grid_count2() const { return m_gridCount2; }
+    int grid_plane() const { return m_gridPlane; }
+    /// The colour of a grid line at coordinate c across its family.
+    static RGB_Color GridLineColor(double c, double step);
+    /// XOR feedback on the window; drawing it twice removes it.
+    void drawXORLine(const GPoint& a, const GPoint& b);
+    void drawXORRect(const GPoint& a, const GPoint& b, bool dotted);
+    /// The layers a redraw mask names (mask_redraw's drawing).
+    void mask_redraw_layers(unsigned long mask);
+    /// Posts the redraw message once.
+    void post_redraw();
+    /// A view port of a preview (its depth picture comes from the main layer).
+    virtual bool isPreviewWVP() const { return false; }
+
     // Input (WorldViewPortInput.cpp).
     /// Places the object on the scene's surfaces under a client point; over
     /// empty sky at its own depth along the view direction.
@@ -540,6 +587,13 @@ private:
     uint32_t m_flags = AlphaChannel;
     std::atomic<bool> m_renderingWasCanceled{false};
     unsigned short m_tablet = 0;
+    bool m_redrawPosted = false;
+    double m_gridStep = 1;
+    Vector3D m_gridMin;
+    Vector3D m_gridMax;
+    int m_gridCount1 = 0;
+    int m_gridCount2 = 0;
+    int m_gridPlane = 0;
 };
 
 /// The view ports of the global scene's document: only those with visible

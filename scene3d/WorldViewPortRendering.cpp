@@ -548,9 +548,12 @@ void WorldViewPort::draw_list(G3D_ObjectListToRender& list, bool full)
         EvokeCallback(Reason_DrawBegins, &begin);
         if (type < 4 || type > 5)
         {
-            // The OpenGL and line drawings are made by the window.
-            invalidate_scene();
+            // The line and OpenGL drawings are made at once.
             rendering_running(false);
+            if (type <= 2)
+                draw_lines(list, full, type);
+            else if (type == 3)
+                draw_opengl(list, full);
             return;
         }
         auto* fork = new WVP_ForkRendering(*this, list, full, type);
