@@ -64,6 +64,29 @@ void GProjection::SetCameraListSource(CameraListSource source)
 
 IMPLEMENT_DYNCREATE(GProjection, GChildFrame)
 
+const ::type_info GProjection::gTypeInfo_("GProjection");
+const ::GMetaClass GProjection::gMetaClass_(&g_h3DModule, GProjection::gTypeInfo_,
+                                            "MFCGProjection", nullptr,
+                                            &::GDefaultDestroyer<GProjection>,
+                                            &GObject::gMetaClass_);
+
+const ::type_info& GProjection::getTypeInfo_() const
+{
+    return gTypeInfo_;
+}
+
+void* GProjection::cast_to_(const ::type_info& type) const
+{
+    if (type == gTypeInfo_)
+        return const_cast<GProjection*>(this);
+    return GObject::cast_to_(type);
+}
+
+const ::GMetaClass* GProjection::getMetaClass() const
+{
+    return &gMetaClass_;
+}
+
 BEGIN_MESSAGE_MAP(GProjection, GChildFrame)
 ON_WM_CLOSE()
 ON_WM_SYSCOMMAND()
@@ -220,7 +243,11 @@ void GProjection::GetCaptionText(CString& text)
         CString current;
         GetWindowText(current);
         if (current != text)
+        {
             SetWindowText(text);
+            if (m_viewport->GetSafeHwnd())
+                m_viewport->SetWindowText(text);
+        }
     }
 }
 

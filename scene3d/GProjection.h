@@ -3,6 +3,7 @@
 // that should be written.
 #pragma once
 
+#include "base/GObject.h"
 #include "base/GString.h"
 #include "math/ViewportRecords.h"
 #include "scene3d/GChildFrame.h"
@@ -19,11 +20,15 @@ struct CaptionCamera
     ProjectorInfo info;
 };
 
-class GProjection : public GChildFrame
+class GProjection : public GChildFrame, public GObject
 {
     DECLARE_DYNCREATE(GProjection)
     DECLARE_MESSAGE_MAP()
 public:
+    /// Registered as "MFCGProjection", found by derivation; made only by
+    /// the framework's dynamic creation.
+    G_DECLARE_META()
+
     GProjection();
     ~GProjection() override;
 

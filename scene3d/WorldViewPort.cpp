@@ -11,6 +11,7 @@
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxgdi.h"
+#include "platform/mfc/afxole.h"
 #include "platform/windows.h"
 #include "platform/fileapi.h"
 #include "render/A_Buffer.h"
@@ -317,11 +318,35 @@ void WorldViewPort::SequentialRendering(bool begin)
 
 IMPLEMENT_DYNCREATE(WorldViewPort, GMRVView)
 
+const ::type_info WorldViewPort::gTypeInfo_("WorldViewPort");
+const ::GMetaClass WorldViewPort::gMetaClass_(&g_h3DModule, WorldViewPort::gTypeInfo_,
+                                              "MFCWorldViewPort", nullptr,
+                                              &::GDefaultDestroyer<WorldViewPort>,
+                                              &GObject::gMetaClass_);
+
+const ::type_info& WorldViewPort::getTypeInfo_() const
+{
+    return gTypeInfo_;
+}
+
+void* WorldViewPort::cast_to_(const ::type_info& type) const
+{
+    if (type == gTypeInfo_)
+        return const_cast<WorldViewPort*>(this);
+    return GObject::cast_to_(type);
+}
+
+const ::GMetaClass* WorldViewPort::getMetaClass() const
+{
+    return &gMetaClass_;
+}
+
 BEGIN_MESSAGE_MAP(WorldViewPort, GMRVView)
 ON_WM_SIZE()
 ON_WM_ERASEBKGND()
 ON_WM_TIMER()
 ON_MESSAGE(WorldViewPort::kRedrawMessage, OnRedrawScene)
+ON_WM_CREATE()
 ON_COMMAND(ID_WVP_LOCATE, OnLocateViewport)
 ON_COMMAND(ID_WVP_SAVE_PICTURE_AS, OnSavePictureAs)
 ON_COMMAND(ID_WVP_SAVE_DEPTH_BUFFER_AS, OnSaveDepthBufferAs)
@@ -337,7 +362,8 @@ WorldViewPort::WorldViewPort() : WorldViewPort(false) {}
 WorldViewPort::WorldViewPort(bool perspective)
     : m_renderingList(new G3D_ObjectListToRender), m_backgroundPlace(new GObjectPlace),
       m_undo(new UndoBuffer),
-      m_fieldInfo(new GFieldRenderingInfo(GFieldRenderingInfo::BothFields, 1))
+      m_fieldInfo(new GFieldRenderingInfo(GFieldRenderingInfo::BothFields, 1)),
+      m_dropTarget(new COleDropTarget)
 {
     m_ownBackground = Named("WorldViewPort_Background", 1, RGB_Color(72, 72, 72));
     m_oldCamera = getCameraInfo();
@@ -368,6 +394,9 @@ WorldViewPort::~WorldViewPort()
     delete m_backgroundPlace;
     delete m_undo;
     delete m_fieldInfo;
+    delete m_dropTarget;
+    if (G3D_Object::PointedViewport() == static_cast<Projector*>(this))
+        G3D_Object::PointedViewport(nullptr);
 }
 
 void WorldViewPort::SetPerspectiveParams(const Vector3D& position, double angle, double height)
@@ -630,15 +659,15 @@ void WorldViewPort::resize_viewport(GPoint size, bool fitParent)
     Vector2D extent(pw * size.x, ph * size.y);
     info.setViewportWindowInfo(GViewportWindowInfo(centre - extent / 2, extent));
     info.setResolution(size);
+    setProjectorInfo(info);
     if (fitParent)
     {
-        bool locked = resolution_locked();
+        // The frame follows the view; its sizing must not resize us again.
+        const bool locked = resolution_locked();
         lock_resolution(true);
-        setProjectorInfo(info);
+        ResizeParentToFit(FALSE);
         lock_resolution(locked);
     }
-    else
-        setProjectorInfo(info);
     if (m_rendererType > 3)
         set_renderer_type(1);
     else
@@ -1213,8 +1242,17 @@ void WorldViewPort::OnInitialUpdate()
     m_oldCamera = getCameraInfo();
 }
 
+int WorldViewPort::OnCreate(LPCREATESTRUCT cs)
+{
+    if (GMRVView::OnCreate(cs) == -1)
+        return -1;
+    m_dropTarget->Register(this);
+    return 0;
+}
+
 void WorldViewPort::PostNcDestroy()
 {
+    m_dropTarget->Revoke();
     if (!m_embedded)
     {
         GMRVView::PostNcDestroy();

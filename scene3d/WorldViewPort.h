@@ -28,6 +28,7 @@ class GObjectPlace;
 class UndoBuffer;
 class A_Buffer;
 class CCmdUI;
+class COleDropTarget;
 class PixelMap;
 class Z_Buffer;
 class OpenGLRenderer;
@@ -37,10 +38,14 @@ class Z_Buffer;
 class ipstream;
 class opstream;
 
-class WorldViewPort : public GMRVView, public Projector
+class WorldViewPort : public GMRVView, public GObject, public Projector
 {
     DECLARE_DYNCREATE(WorldViewPort)
 public:
+    /// Registered as "MFCWorldViewPort", found by derivation; made only by
+    /// the framework's dynamic creation.
+    G_DECLARE_META()
+
     /// The kinds of view.
     enum WVP_Config_Type
     {
@@ -320,6 +325,8 @@ public:
     /// An embedded view port outlives its window.
     void PostNcDestroy() override;
     BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    /// Registers the window as a drop target.
+    int OnCreate(LPCREATESTRUCT cs);
     /// Puts the view port in the place of a control of the parent: a new
     /// scene of its own or the global scene's document. False, with the
     /// control kept, when there is no such control or no document.
@@ -567,6 +574,7 @@ private:
     bool m_prepareShadowMaps = true;
     unsigned char m_directCommand = 0;
     bool m_embedded = false;
+    COleDropTarget* m_dropTarget;
     CameraParameters_Info m_oldCamera;
     GPointer m_owner;
     GObject* m_realOwner = nullptr;

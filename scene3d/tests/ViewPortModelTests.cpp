@@ -3,6 +3,7 @@
 #include "image/ColorCollections.h"
 #include "scene3d/CScene.h"
 #include "scene3d/Freshener.h"
+#include "scene3d/GProjection.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/ObjectSelector.h"
@@ -186,6 +187,42 @@ public:
     std::vector<WorldViewPort*> seen;
     Vector3D cameraAtRefresh;
 };
+
+TEST(ViewPortModel, ViewPortAndFrameAreObjectsFoundByDerivationOnly)
+{
+    const struct
+    {
+        const char* name;
+        const char* type;
+    } classes[] = {{"MFCWorldViewPort", "WorldViewPort"}, {"MFCGProjection", "GProjection"}};
+    for (const auto& c : classes)
+    {
+        const GMetaClass* meta = GMetaClass::FindByName(c.name);
+        ASSERT_TRUE(meta) << c.name;
+        EXPECT_TRUE(meta->isKindOf(GObject::gMetaClass_)) << c.name;
+        EXPECT_STREQ(meta->getTypeInfo().name(), c.type);
+        EXPECT_EQ(meta->buildObject(), nullptr) << c.name;
+    }
+
+    auto* view = new WorldViewPort(true);
+    GObject* object = view;
+    EXPECT_EQ(g_cast<WorldViewPort>(object), view);
+    EXPECT_STREQ(object->getClassName(), "MFCWorldViewPort");
+    TGPointer<WorldViewPort> weak(view);
+    EXPECT_EQ(weak.get(), view);
+    // The pointed view port forgets it with the object.
+    WorldViewPort other;
+    G3D_Object::PointedViewport(view);
+    delete view;
+    EXPECT_EQ(weak.get(), nullptr);
+    EXPECT_EQ(G3D_Object::PointedViewport(), nullptr);
+    G3D_Object::PointedViewport(&other);
+    {
+        WorldViewPort third;
+    }
+    EXPECT_EQ(G3D_Object::PointedViewport(), static_cast<Projector*>(&other));
+    G3D_Object::PointedViewport(nullptr);
+}
 
 TEST(ViewPortModel, RenderingListKeepsOnlyTheTopObjectsWhenSubObjectsAreDrawn)
 {

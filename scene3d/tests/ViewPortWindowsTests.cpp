@@ -9,7 +9,9 @@
 
 #include "base/pstream.h"
 #include "gui/GMfcHelpers.h"
+#include "gui/GStandardDialog.h"
 #include "image/PixelMap.h"
+#include "platform/mfc/afxole.h"
 #include "platform/mfc/afxwin.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +245,9 @@ TEST_F(WindowsFixture, CaptionMenuListsTheViewsAndCamerasFrom35102)
     small.DestroyMenu();
     frame->GetCaptionText(text);
     EXPECT_STREQ(text, "Bottom / Disabled");
+    CString portText;
+    port->GetWindowText(portText);
+    EXPECT_STREQ(portText, "Bottom / Disabled");
     GProjection::SetCameraListSource(nullptr);
 
     // A locked view port has no menu.
@@ -417,6 +422,9 @@ TEST_F(WindowsFixture, AFramesViewPortStartsWithTheSceneAndTheClassWideBuffer)
     ASSERT_EQ(list.getCount(), 1);
     EXPECT_EQ(list.at(0), static_cast<G3D_Object*>(doc));
     EXPECT_EQ(port->getOldCPInfo().position, port->getCameraInfo().position);
+    // Its window is a drop target already.
+    COleDropTarget other;
+    EXPECT_FALSE(other.Register(port));
 }
 
 TEST_F(WindowsFixture, AViewPortTakesTheControlsPlace)
@@ -537,6 +545,13 @@ TEST_F(WindowsFixture, SizingTheFrameResizesTheViewPortOrSnapsBack)
     EXPECT_EQ(gQuestions.size(), 2u);
     EXPECT_EQ(port->get_background_map(), nullptr);
     EXPECT_EQ(port->get_resolution(), GPoint(240, 160));
+    EXPECT_EQ(Client(port), CSize(240, 160));
+
+    // Resizing the view port with its frame fits the frame to it.
+    port->resize_viewport(GPoint(180, 130), true);
+    EXPECT_EQ(Client(port), CSize(180, 130));
+    EXPECT_EQ(port->get_resolution(), GPoint(180, 130));
+    EXPECT_FALSE(port->resolution_locked());
     MrvSetMessageBoxHook(nullptr);
 
     // The options command is disabled while rendering.
@@ -552,4 +567,43 @@ TEST_F(WindowsFixture, SizingTheFrameResizesTheViewPortOrSnapsBack)
     EXPECT_TRUE(ui.DoUpdate(frame, FALSE));
     EXPECT_FALSE(ui.enabled);
     WorldViewPort::SequentialRendering(false);
+}
+
+TEST_F(WindowsFixture, PaintingTheActiveBorderMakesItsViewPortThePlaybackOne)
+{
+    ASSERT_TRUE(doc);
+    GProjection* first = Open(WorldViewPort::WVP_Top, SIZE{64, 48});
+    GProjection* second = Open(WorldViewPort::WVP_Front, SIZE{64, 48});
+    ASSERT_TRUE(first && second && second->WithOutCaption());
+    ASSERT_EQ(WorldViewPort::GetFirst(), second->get_viewport());
+    WorldViewPort::SetActiveWVPForPlayback(first->get_viewport());
+    first->SendMessage(WM_NCPAINT, 1); // not the active frame
+    EXPECT_EQ(WorldViewPort::GetActiveWVPForPlayback(), first->get_viewport());
+    second->SendMessage(WM_NCPAINT, 1);
+    EXPECT_EQ(WorldViewPort::GetActiveWVPForPlayback(), second->get_viewport());
+    WorldViewPort::SetActiveWVPForPlayback(nullptr);
+}
+
+namespace
+{
+std::string gChooserTitle;
+bool RecordChooser(const char* title, const char*, bool, GFile&)
+{
+    gChooserTitle = title ? title : "";
+    return false;
+}
+} // namespace
+
+TEST_F(WindowsFixture, SavePictureOfTheCaptionMenuReachesTheActiveViewPort)
+{
+    ASSERT_TRUE(doc);
+    GProjection* frame = Open(WorldViewPort::WVP_Top, SIZE{64, 48});
+    ASSERT_TRUE(frame && frame->get_viewport());
+    ASSERT_EQ(WorldViewPort::GetFirst(), frame->get_viewport());
+    auto saved = GStandardDialog::ChooseFile;
+    GStandardDialog::ChooseFile = &RecordChooser;
+    gChooserTitle.clear();
+    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(35092), 1);
+    GStandardDialog::ChooseFile = saved;
+    EXPECT_EQ(gChooserTitle, "Save picture as");
 }
