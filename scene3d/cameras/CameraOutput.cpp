@@ -8,7 +8,9 @@
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/cameras/Camera.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string>
 
 namespace
@@ -60,17 +62,24 @@ GPoint FrameSize(const Camera& c, const PixelMap& part, unsigned long i, unsigne
 
 void PasteInto(PixelMap& whole, const PixelMap& part, const GPoint& origin)
 {
+    const int x0 = std::max(0, origin.x), x1 = std::min(whole.get_width(), origin.x + part.get_width());
+    if (x1 <= x0)
+        return;
+    const int bpp = AbstractImage::BytesPerPixel(part.get_format());
+    const bool rows = part.get_format() == whole.get_format() && bpp > 0 && !part.get_palette();
     for (int y = 0; y < part.get_height(); ++y)
     {
         const int ty = origin.y + y;
         if (ty < 0 || ty >= whole.get_height())
             continue;
-        for (int x = 0; x < part.get_width(); ++x)
+        if (rows)
         {
-            const int tx = origin.x + x;
-            if (tx >= 0 && tx < whole.get_width())
-                whole.set_pixel(tx, ty, part.get_pixel(x, y));
+            std::memcpy(whole.get_pixels_address(ty) + long(x0) * bpp,
+                        part.row_address(y) + long(x0 - origin.x) * bpp, size_t(x1 - x0) * bpp);
+            continue;
         }
+        for (int tx = x0; tx < x1; ++tx)
+            whole.set_pixel(tx, ty, part.get_pixel(tx - origin.x, y));
     }
 }
 
