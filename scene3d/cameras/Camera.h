@@ -10,6 +10,7 @@
 
 #include "platform/windef.h"
 
+#include <atomic>
 #include <climits>
 
 class CFrameWnd;
@@ -219,7 +220,7 @@ protected:
     char m_title[256] = {0};
     float m_range_near = 0;
     float m_range_far = 0;
-    bool m_is_rendering = false;
+    std::atomic<bool> m_is_rendering{false};
     int m_rendering_type = 5;
     unsigned long m_resolution_x = 320;
     unsigned long m_resolution_y = 240;
@@ -234,7 +235,7 @@ protected:
     unsigned long m_parts_x = 1;
     unsigned long m_parts_y = 1;
     bool m_alpha_channel = false;
-    bool m_film_mode = false;
+    std::atomic<bool> m_film_mode{false};
     bool m_field_rendering = false;
 
     static unsigned long gRegime;

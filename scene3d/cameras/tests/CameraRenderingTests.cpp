@@ -227,3 +227,57 @@ TEST(CameraRendering, CancelledFrameKeepsThePreviousPictures)
     EXPECT_EQ(before, after);
     MovieController::Set(nullptr);
 }
+
+// A view-port rendering on a worker: the caller gets back once the worker
+// started, the frame is written, and the window asked to close goes.
+TEST(CameraRendering, WorkerRendersAndClosesTheWindow)
+{
+    Settings s;
+    TriangleObject scene(SeededTriangles(40, W, H, 3));
+    FilmCamera cam(s.folder + "/work.bmp", 1, false, 1);
+    ASSERT_TRUE(cam.start(scene));
+    cam.camera.set_film_mode(false);
+    ASSERT_TRUE(cam.camera.PrepareViewportToRender());
+    cam.camera.GetWVP(0)->rendering_list().insert(&scene);
+    cam.camera.RenderPreparedViewport(false, true);
+    for (int i = 0; i < 2000 && (cam.camera.get_film_mode() || cam.camera.is_rendering()); ++i)
+        Sleep(5);
+    EXPECT_FALSE(cam.camera.get_film_mode());
+    EXPECT_EQ(cam.camera.GetWVP(0), nullptr);
+    EXPECT_TRUE(Exists(s.folder + "/work0000.bmp"));
+    EXPECT_FALSE(WorldViewPort::RenderingRunning());
+}
+
+// An input picture half the output size is doubled into the background;
+// one of two thirds is not used.
+TEST(CameraRendering, InputBitmapIsAnIntegerFractionOfTheOutput)
+{
+    Settings s;
+    PixelMap half(W / 2, H / 2, AbstractImage::RGB);
+    for (int y = 0; y < H / 2; ++y)
+        for (int x = 0; x < W / 2; ++x)
+            half.set_pixel(x, y, RGB_Color(uint8_t(x * 5), uint8_t(y * 7), 99));
+    PixelMap twoThirds(W * 2 / 3, H * 2 / 3, AbstractImage::RGB);
+    const std::string a = s.folder + "/half.bmp", b = s.folder + "/third.bmp";
+    ASSERT_TRUE(AbstractImageReaderWriter::WriteFile(a.c_str(), half, false));
+    ASSERT_TRUE(AbstractImageReaderWriter::WriteFile(b.c_str(), twoThirds, false));
+
+    TriangleObject scene(SeededTriangles(1, W, H, 3));
+    FilmCamera cam(s.folder + "/in.bmp", 1, false, 1);
+    ASSERT_TRUE(cam.start(scene));
+    WorldViewPort* port = cam.camera.GetWVP(0);
+    cam.camera.set_input_bitmap_type(Camera::StaticInputBitmap);
+    cam.camera.set_input_bitmap_path(a.c_str());
+    cam.camera.load_bitmap(port, 1, 0, 0);
+    const PixelMap* map = port->get_background_map();
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->get_width(), W);
+    ASSERT_EQ(map->get_height(), H);
+    for (int y = 0; y < H; y += 7)
+        for (int x = 0; x < W; x += 5)
+            ASSERT_EQ(map->get_pixel(x, y), half.get_pixel(x / 2, y / 2)) << x << "," << y;
+    cam.camera.set_input_bitmap_path(b.c_str());
+    cam.camera.load_bitmap(port, 1, 0, 0);
+    EXPECT_EQ(port->get_background_map(), nullptr);
+    cam.stop();
+}
