@@ -8,6 +8,7 @@
 #include "gui/NamesMapper.h"
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
+#include "scene3d/GProjection.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/WorldViewPort.h"
 #include "scene3d/lights/ViewTarget.h"
@@ -273,6 +274,23 @@ void Camera::restore_on_list(Camera* camera)
     if (std::find(list.begin(), list.end(), camera) == list.end())
         list.push_back(camera);
 }
+
+// The caption menus of the view-port frames offer the registered cameras.
+namespace
+{
+std::vector<CaptionCamera> RegisteredCameras()
+{
+    std::vector<CaptionCamera> list;
+    for (Camera* c : Registry())
+        list.push_back(CaptionCamera{GString(c->get_label() ? c->get_label() : ""), c->GetParameters(0, 0)});
+    return list;
+}
+
+const bool gCameraSourceSet = [] {
+    GProjection::SetCameraListSource(&RegisteredCameras);
+    return true;
+}();
+} // namespace
 
 // --- view ports -------------------------------------------------------------------------------
 

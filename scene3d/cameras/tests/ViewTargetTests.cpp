@@ -122,3 +122,30 @@ TEST(Camera, LabelsLocksAndRegistry)
     Camera::GetCameraList(list);
     EXPECT_EQ(list.getCount(), before);
 }
+
+TEST(ViewTarget, RecordsLeaveTheBehaviourOutAndKeepTheManager)
+{
+    Tree<G3D_Group> scene;
+    scene.set_state(GResponder::sfExposed, true);
+    auto* camera = new Camera;
+    camera->set_label("CamR");
+    camera->SetFOV(0.5f);
+    scene.insert(camera);
+    ASSERT_NE(camera->target()->get_behaviours(), nullptr);
+    const std::string bytes = WriteRecord(scene);
+    EXPECT_EQ(bytes.find("TargetBehaviour"), std::string::npos);
+
+    G3D_Group* back = ReadRecord<G3D_Group>(bytes);
+    ASSERT_NE(back, nullptr);
+    Camera* read = g_cast<Camera>(back->at(0));
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->target(), nullptr);
+    EXPECT_EQ(read->target()->manager(), read);
+    EXPECT_STREQ(read->get_label(), "CamR");
+    EXPECT_FLOAT_EQ(read->get_raster_angle(), 0.5f);
+    EXPECT_EQ(read->target()->get_behaviours(), nullptr);
+    back->set_state(GResponder::sfExposed, true);
+    EXPECT_NE(read->target()->get_behaviours(), nullptr);
+    back->shut_down();
+    GStreamable::destroy(back);
+}
