@@ -486,7 +486,11 @@ void Camera::read(ipstream& is)
     {
         Vector3D c, d, skip;
         is >> c >> d >> skip;
+        is.check();
         set_local_center(c);
+        // These records hold no target object: the camera makes its own.
+        if (!target())
+            m_target = create_ViewTarget(get_center() + Vector3D(1, 0, 0));
         set_local_dir(d);
         float focus, f1, f2, careen, height;
         is >> focus >> f1 >> f2 >> careen >> height;

@@ -673,10 +673,8 @@ void Projector_Manager::read(ipstream& is)
     }
     const double scale = GSUSInfo::InputScale();
     auto read_target = [&]() {
-        G3D_Object* o = is.readPointer<G3D_Object>();
-        ViewTarget* t = g_cast<ViewTarget>(o);
-        if (!t && o)
-            GStreamable::destroy(o);
+        // Anything but a view target reads as none.
+        ViewTarget* t = is.readPointer<ViewTarget>();
         if (t)
             t->set_manager(this);
         m_target = t;

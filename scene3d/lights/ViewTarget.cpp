@@ -204,8 +204,7 @@ void ViewTarget::read(ipstream& is)
 {
     is.readByte();
     PointCursor::read(is);
-    G3D_Object* m = is.readPointer<G3D_Object>();
-    set_manager(g_cast<Projector_Manager>(m));
+    set_manager(is.readPointer<Projector_Manager>());
     if (draw_with_trajectory())
         draw_with_trajectory(false);
     is.check();

@@ -589,6 +589,8 @@ TEST(CameraRecords, CameraVersions)
         EXPECT_STREQ(c.output_formats().item(0)->get_filename().c_str(), "out/old.bmp");
         EXPECT_FLOAT_EQ(c.get_raster_angle(), float(2 * std::atan(0.5)));
         EXPECT_FLOAT_EQ(c.get_careen(), 0.1f);
+        ASSERT_NE(c.target(), nullptr);
+        EXPECT_LT(Distance(c.get_dir().normalized(), Vector3D(0, 1, 0)), 1e-9);
     }
     {
         // Version 7: mask as a word, ranges, the second path pair and overwrite off.
