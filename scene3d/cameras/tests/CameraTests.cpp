@@ -3,6 +3,7 @@
 #include "base/FileSystem.h"
 #include "base/GDynamicLinkLibrary.h"
 #include "base/GSUSInfo.h"
+#include "base/GException.h"
 #include "base/pstream.h"
 #include "image/BMPReaderWriter.h"
 #include "image/ImageReaderWriter.h"
@@ -666,6 +667,32 @@ TEST(CameraRecords, CameraVersions)
         EXPECT_EQ(c.get_input_bitmap_scale(), 0.5);
         ASSERT_EQ(c.output_formats().getCount(), 2);
         EXPECT_EQ(Written(c), r.bytes());
+    }
+}
+
+TEST(CameraRecords, CutRecordsAreRefusedCleanly)
+{
+    Record r;
+    r.byte(15).manager6("Cut", 0.6f, 0.1f, 0.75f, 0);
+    r.word(0).byte(0).dword(640).dword(480).word(5).word(1).word(2).flt(0).flt(0);
+    r.byte(0).byte(0).file("in.bmp").byte(1).byte(0).formats({"out/a.bmp"});
+    r.dword(2).dword(2).byte(0).dbl(1.0);
+    const std::string bytes = r.bytes();
+    for (size_t n = 0; n < bytes.size(); n += 3)
+    {
+        const std::string cut = bytes.substr(0, n);
+        impstream is(cut.data(), long(cut.size()));
+        Camera c(GStreamable::streamableInit);
+        bool refused = false;
+        try
+        {
+            c.read(is);
+        }
+        catch (const InvalidPStream_Exception&)
+        {
+            refused = true;
+        }
+        EXPECT_TRUE(refused) << n;
     }
 }
 
