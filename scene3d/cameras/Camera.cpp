@@ -1,6 +1,7 @@
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/cameras/Camera.h"
 
+#include "animation/MovieController.h"
 #include "base/FileSystem.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
@@ -91,11 +92,27 @@ Camera::Camera(StreamableInit init) : Projector_Manager(init)
 void Camera::register_callbacks()
 {
     Projector_Manager::RegisterCallback(GCallBackReason(0), &ProjectorChanged, this);
+    MovieController::RegisterCallback(GCallBackReason(0), &ClockMoved, this);
+}
+
+void Camera::ClockMoved(GCallBackReason, void*, void* data)
+{
+    Camera* self = static_cast<Camera*>(data);
+    if (self->m_input_type != SeriesInputBitmap)
+        return;
+    WorldViewPort* port = self->GetWVP(0);
+    if (!port || port->viewport_locked(false))
+        return;
+    if (port->draw_background_map())
+        self->load_input_bitmap();
+    else
+        port->delete_background_map();
 }
 
 Camera::~Camera()
 {
     Projector_Manager::UnRegisterCallback(GCallBackReason(0), &ProjectorChanged, this);
+    MovieController::UnRegisterCallback(GCallBackReason(0), &ClockMoved, this);
     remove_from_list(this);
     AttachWVP(nullptr);
     CloseViewportFrame();
@@ -364,6 +381,13 @@ bool Camera::used_status_line_command(unsigned long c)
 
 void Camera::handle_event(GEvent& e)
 {
+    // The camera cannot be picked in its own view window.
+    if (e.what == GEvent::evMouseDown)
+        if (WorldViewPort* own = GetWVP(0); own && own == WorldViewPort::GetFirst())
+        {
+            clear_event(e);
+            return;
+        }
     if (e.what == 1024 && e.command == 1112)
     {
         e.data = reinterpret_cast<intptr_t>(new CameraPath_Info2(path_info()));
@@ -378,6 +402,10 @@ void Camera::handle_event(GEvent& e)
             set_careen(m_careen);
             set_height(m_height);
             set_raster_angle(m_raster_angle);
+            clear_event(e);
+            return;
+        case 1110:
+            OpenViewportFrame();
             clear_event(e);
             return;
         case LockedRegime:

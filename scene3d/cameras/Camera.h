@@ -204,6 +204,7 @@ public:
 
 protected:
     static void ProjectorChanged(GCallBackReason reason, void* sender, void* data);
+    static void ClockMoved(GCallBackReason reason, void* sender, void* data);
     void register_callbacks();
 
     bool m_locked = false;
