@@ -9,7 +9,9 @@
 #include "gui/NamesMapper.h"
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
+#include "render/GRenderer.h"
 #include "scene3d/GProjection.h"
+#include "scene3d/ObjectSelector.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/WorldViewPort.h"
 #include "scene3d/lights/ViewTarget.h"
@@ -443,6 +445,57 @@ void Camera::set_state(unsigned long bits, unsigned char on)
 void Camera::set_label(const char* label)
 {
     Projector_Manager::set_label(label);
+}
+
+// --- drawing --------------------------------------------------------------------------------
+
+void Camera::draw(GRenderer& renderer, RendererType type)
+{
+    if (type > 2)
+        return;
+    const Vector3D eye = get_local_eye();
+    if (!renderer.clipping_volume().contains(eye))
+        return;
+    RGB_Color body;
+    ObjectSelector* selector = ObjectSelector::Get();
+    if (!selector->get_color(body, this, 0))
+        return;
+    // A box and a lens, a constant size on the screen.
+    const ProjectorInfo& info = renderer.getProjectorInfo();
+    double k = info.getPixelWidth() * 1.3;
+    if (info.isPerspective() && info.focus_distance() > 0)
+        k *= renderer.getDepth(Vector3D(0, 0, 0)) / info.focus_distance() + 1;
+    const Vector3D d = get_local_dir().normalized(), up = get_local_up();
+    const Vector3D side = (d * up).normalized();
+    const Vector3D c = eye - d * (8 * k);
+    renderer.putBox(GBox(c - side * (4 * k) - up * (5 * k) - d * (6 * k), side * (8 * k), up * (10 * k),
+                         d * (12 * k)),
+                    body);
+    renderer.putBox(GBox(eye - side * (2 * k) - up * (2 * k) - d * (2 * k), side * (4 * k), up * (4 * k),
+                         d * (4 * k)),
+                    body);
+    RGB_Color line;
+    if (!selector->get_color(line, this, 1))
+        return;
+    const Vector3D target = make_local() * get_target();
+    if (get_targeted())
+        renderer.putLine(eye, target, RGBA_Color(line));
+    if (!m_show_cone)
+        return;
+    const float F = get_focus_distance();
+    if (F <= 0)
+        return;
+    const Vector3D dd = target - get_local_center();
+    const double L = dd.length();
+    const Vector3D s2 = (dd * up).normalized(), u2 = (s2 * dd).normalized();
+    const double hx = m_height * L / (2 * F), hy = m_height * m_aspect_ratio * L / (2 * F);
+    const Vector3D corners[4] = {target + s2 * hx + u2 * hy, target - s2 * hx + u2 * hy,
+                                 target - s2 * hx - u2 * hy, target + s2 * hx - u2 * hy};
+    for (int i = 0; i < 4; ++i)
+    {
+        renderer.putLine(eye, corners[i], RGBA_Color(line));
+        renderer.putLine(corners[i], corners[(i + 1) % 4], RGBA_Color(line));
+    }
 }
 
 // --- streaming --------------------------------------------------------------------------------
