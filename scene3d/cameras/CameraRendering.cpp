@@ -334,6 +334,8 @@ bool Camera::render_frame(long frame, bool fields_allowed, bool always_load_bitm
                     port->invalidate_scene();
                     if (!save_bitmaps(*picture, formats, i, j))
                         return false;
+                    if (px * py == 1 && WorldViewPort::NeedSaveLastRenderedPicture())
+                        port->saveLastRenderedPicture();
                 }
             }
     EvokeCallback(GCallBackReason(4), this);
@@ -359,8 +361,7 @@ void Camera::update_viewport(bool redraw, unsigned long i, unsigned long j)
     m_parts_y = sy;
     m_film_mode = film;
     // The part is rendered as a window of the whole picture.
-    SetView(*this, *port, full);
-    port->set_initial_projector_info();
+    port->set_initial_projector_info(full);
     SetView(*this, *port, part);
     if (GetViewportFrame())
     {
