@@ -281,3 +281,15 @@ TEST(CameraRendering, InputBitmapIsAnIntegerFractionOfTheOutput)
     EXPECT_EQ(port->get_background_map(), nullptr);
     cam.stop();
 }
+
+// A frame whose picture cannot be written is not a rendered frame.
+TEST(CameraRendering, FrameThatCannotBeSavedIsNoSuccess)
+{
+    Settings s;
+    TriangleObject scene(SeededTriangles(10, W, H, 4));
+    FilmCamera cam(s.folder + "/gone/shot.bmp", 1, false, 1);
+    ASSERT_TRUE(cam.start(scene));
+    EXPECT_FALSE(cam.camera.render_frame(1, true, false));
+    cam.stop();
+    EXPECT_FALSE(Exists(s.folder + "/gone/shot0001.bmp"));
+}
