@@ -202,22 +202,24 @@ TEST(CameraRendering, CancelledFrameKeepsThePreviousPictures)
     std::ifstream in(file, std::ios::binary);
     const std::string before((std::istreambuf_iterator<char>(in)), {});
 
-    // Esc as the view port begins to draw the objects of part (0, 0).
+    // The rendering-information window asks to stop as part (0, 0) begins
+    // (no lock of the view port is held then).
     struct Cancel
     {
         static void At(GCallBackReason, void* info, void*)
         {
-            if (auto* i = static_cast<WorldViewPort::Reason_BaseInfo*>(info))
-                i->viewport->cancel_rendering(true);
+            auto* part = static_cast<Camera::PartInfo*>(info);
+            if (part->part_x == 0 && part->part_y == 0)
+                GTools::InterruptedInRenderInfo.store(true);
         }
     };
-    WorldViewPort::RegisterCallback(GCallBackReason(WorldViewPort::Reason_DrawObjects), &Cancel::At,
-                                    nullptr);
+    Projector_Manager::RegisterCallback(GCallBackReason(2), &Cancel::At, nullptr);
     EXPECT_FALSE(cam.camera.render_frame(3, true, false));
     // Through the view-port rendering the controller comes back to its frame.
+    controller.setCurrentFrame(3, GAnimationTrack::Field(0), false);
     cam.camera.RenderViewport(true, false);
-    WorldViewPort::UnRegisterCallback(GCallBackReason(WorldViewPort::Reason_DrawObjects),
-                                      &Cancel::At, nullptr);
+    Projector_Manager::UnRegisterCallback(GCallBackReason(2), &Cancel::At, nullptr);
+    GTools::InterruptedInRenderInfo.store(false);
     EXPECT_EQ(controller.getCurrentFrame(), 3);
     EXPECT_FALSE(cam.camera.is_rendering());
     EXPECT_FALSE(cam.camera.get_film_mode());
