@@ -60,7 +60,8 @@ GCallBackList& Callbacks()
     static GCallBackList list;
     return list;
 }
-int gSequentialRendering = 0;
+// Camera renderings on workers count here too.
+std::atomic<int> gSequentialRendering{0};
 
 bool gDrawGrid = true;
 bool gDrawBackgroundMap = true;
@@ -310,8 +311,10 @@ void WorldViewPort::SequentialRendering(bool begin)
 {
     if (begin)
         ++gSequentialRendering;
-    else if (gSequentialRendering > 0)
-        --gSequentialRendering;
+    else
+        for (int v = gSequentialRendering.load(); v > 0;)
+            if (gSequentialRendering.compare_exchange_weak(v, v - 1))
+                break;
 }
 
 // --- the camera -------------------------------------------------------------------------

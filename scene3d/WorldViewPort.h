@@ -439,6 +439,7 @@ public:
     void direct_command(bool on) { m_directCommand = on ? 1 : 0; }
     const ProjectorInfo& get_initial_projector_info() const { return m_initialInfo; }
     void set_initial_projector_info() { m_initialInfo = getProjectorInfo(); }
+    void set_initial_projector_info(const ProjectorInfo& info) { m_initialInfo = info; }
 
     // Drawing: requests are recorded.
     void draw_scene(bool force);

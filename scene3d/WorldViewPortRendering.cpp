@@ -389,7 +389,8 @@ void WVP_ReducePicture(const PixelMap& source, PixelMap& target, unsigned ratio,
     {
         if (progress && (r * 100 / th) % 5 == 0 && (r == 0 || ((r - 1) * 100 / th) != r * 100 / th))
             MsgBox::PutInfo("Image flatten is in progress. %d percent done.", r * 100 / th);
-        if (!field.row_in_field(r))
+        // The field counts rows of the source: a target row stands for f.
+        if (!field.row_in_field(long(r) * f))
             continue;
         for (int c = 0; c < tw; ++c)
         {
