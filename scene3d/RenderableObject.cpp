@@ -119,8 +119,8 @@ void RenderableObject::prepare_lights(G3D_Object* object, GRenderer& renderer)
 {
     const std::vector<LightSource*> lights = LightSource::gList;
     for (auto it = lights.rbegin(); it != lights.rend(); ++it)
-        if ((*it)->isOn())
-            (*it)->prepare_to_draw(object, renderer);
+        if ((*it)->isOn() && (*it)->isVisible())
+            (*it)->prepare_to_draw_object(object, renderer);
 }
 
 void RenderableObject::begin_render(GRenderer& renderer, int)

@@ -39,7 +39,8 @@ class NotingLight : public LightSource
 {
 public:
     NotingLight(std::vector<std::pair<int, G3D_Object*>>& log, int id) : m_log(log), m_id(id) {}
-    void prepare_to_draw(G3D_Object* o, GRenderer&) override { m_log.emplace_back(m_id, o); }
+    void prepare_to_draw_object(G3D_Object* o, GRenderer&) override { m_log.emplace_back(m_id, o); }
+    GFColor get_intensity(GRenderer&, const Vector3D&, const Vector3D&) override { return {}; }
 
 private:
     std::vector<std::pair<int, G3D_Object*>>& m_log;
@@ -111,6 +112,7 @@ TEST(RenderableObject, BeginRenderHandsTheShaderAndPreparesLightsLastFirst)
 {
     std::vector<std::pair<int, G3D_Object*>> log;
     NotingLight one(log, 1), two(log, 2), off(log, 3);
+    off.powerOn(false);
     one.powerOn(true);
     two.powerOn(true);
     Renderable o;
