@@ -8,6 +8,7 @@
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/shaders/Shader.h"
+#include "scene3d/shaders/StockShaders.h"
 
 G3D_IMPLEMENT_ANIMATABLE_META(RenderableObject, G3D_Object, nullptr)
 

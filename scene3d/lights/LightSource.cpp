@@ -9,6 +9,17 @@
 namespace
 {
 std::atomic<uint64_t> gNextSerial{1};
+std::atomic<uint64_t> gEpoch{1};
+}
+
+uint64_t LightSource::Epoch()
+{
+    return gEpoch.load(std::memory_order_relaxed);
+}
+
+void LightSource::Changed()
+{
+    gEpoch.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::vector<LightSource*> LightSource::gList;
@@ -45,6 +56,7 @@ bool LightSource::isOn() const
 
 void LightSource::powerOn(bool on)
 {
+    Changed();
     if (on)
     {
         m_visible = 1;
@@ -80,6 +92,7 @@ bool LightSource::isShadow(GRenderer& renderer) const
 
 void LightSource::shadowOn(GRenderer& renderer, bool on)
 {
+    Changed();
     state(renderer).shadows_on = on ? 1 : 0;
 }
 
@@ -87,6 +100,7 @@ void LightSource::prepare_to_draw(GRenderer& renderer)
 {
     if (!isOn())
         return;
+    Changed();
     LightRenderState& s = state(renderer);
     s.lit = m_visible ? 1 : 0;
     s.shadows_on = 1;
@@ -189,6 +203,7 @@ void LightSource::remove(LightSource* light)
 
 void LightSource::SetAllVisibility(bool visible)
 {
+    Changed();
     for (auto it = gList.rbegin(); it != gList.rend(); ++it)
         (*it)->m_visible = visible ? 1 : 0;
 }

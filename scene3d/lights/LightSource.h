@@ -49,7 +49,11 @@ public:
     /// On also makes the light visible.
     void powerOn(bool on);
 
-    void set_visibility(unsigned char v) { m_visible = v; }
+    void set_visibility(unsigned char v)
+    {
+        m_visible = v;
+        Changed();
+    }
     bool isVisible() const { return m_visible != 0; }
     /// Visible and lighting the object being drawn in this renderer.
     bool isVisible(GRenderer& renderer) const;
@@ -104,6 +108,12 @@ public:
     static GFColor gAmbient;
     static const GFColor& Ambient() { return gAmbient; }
     static void Ambient(const GFColor& c) { gAmbient = c; }
+
+    /// Counts changes of the lights (switching, visibility, preparing a
+    /// rendering): what was computed from the lights under another count
+    /// is stale.
+    static uint64_t Epoch();
+    static void Changed();
 
     /// The direction from the world origin towards a position: the unit
     /// position, or up (0, 0, 1) for a position at the origin.

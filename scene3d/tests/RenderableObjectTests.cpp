@@ -6,6 +6,7 @@
 #include "scene3d/RenderableObject.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/shaders/Shader.h"
+#include "scene3d/shaders/StockShaders.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ public:
         events.push_back(attach ? 1 : 0);
         owner = attach ? o : nullptr;
     }
-    void prepare_to_draw_with_globals(G3D_Object*, GRenderer&) override { ++prepared; }
+    void prepare_to_draw(G3D_Object*, GRenderer&) override { ++prepared; }
     std::vector<int> events;
     G3D_Object* owner = nullptr;
     int prepared = 0;
