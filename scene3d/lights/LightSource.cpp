@@ -26,6 +26,7 @@ std::vector<LightSource*> LightSource::gList;
 GFColor LightSource::gAmbient;
 
 const ::type_info ShadowsEvaluator::gTypeInfo_("ShadowsEvaluator");
+const ::type_info LightRenderState::gTypeInfo_("LightRenderState");
 
 LightSource::LightSource() : m_serial(gNextSerial++)
 {
@@ -66,23 +67,12 @@ void LightSource::powerOn(bool on)
         remove(this);
 }
 
-LightRenderState& LightSource::state(GRenderer& renderer) const
+LightRenderState& LightSource::fresh_state(GRenderer& renderer) const
 {
-    auto* s = dynamic_cast<LightRenderState*>(m_local_index.get(renderer));
-    // A renderer keeps the items of released slots: a state left by a
-    // light that has gone starts afresh.
-    if (!s || s->light_serial != m_serial)
-    {
-        s = new LightRenderState;
-        s->light_serial = m_serial;
-        m_local_index.set(renderer, s);
-    }
+    auto* s = new LightRenderState;
+    s->light_serial = m_serial;
+    m_local_index.set(renderer, s);
     return *s;
-}
-
-bool LightSource::isVisible(GRenderer& renderer) const
-{
-    return m_visible && state(renderer).lit;
 }
 
 bool LightSource::isShadow(GRenderer& renderer) const

@@ -20,6 +20,9 @@ public:
     unsigned char shadows_on = 1;
     /// The light the state belongs to (a slot may outlive its light).
     uint64_t light_serial = 0;
+
+    const ::type_info& getTypeInfo_() const override { return gTypeInfo_; }
+    static const ::type_info gTypeInfo_;
 };
 
 class LightSource
@@ -56,7 +59,7 @@ public:
     }
     bool isVisible() const { return m_visible != 0; }
     /// Visible and lighting the object being drawn in this renderer.
-    bool isVisible(GRenderer& renderer) const;
+    bool isVisible(GRenderer& renderer) const { return m_visible && state(renderer).lit; }
     bool isShadow(GRenderer& renderer) const;
     void shadowOn(GRenderer& renderer, bool on);
 
@@ -123,8 +126,18 @@ protected:
     /// The shadow masks' answer at a point: 1 (lit) while the light has none.
     virtual double shadow_factor(GRenderer& renderer, const Vector3D& point,
                                  const Vector3D& normal) const;
-    /// This light's state in a renderer, created on first use.
-    LightRenderState& state(GRenderer& renderer) const;
+    /// This light's state in a renderer, created on first use. A renderer
+    /// keeps the items of released slots: a state left by a light that has
+    /// gone (or by another user of the slot) starts afresh.
+    LightRenderState& state(GRenderer& renderer) const
+    {
+        GRendererLocalStorageItem* item = m_local_index.get(renderer);
+        if (item && &item->getTypeInfo_() == &LightRenderState::gTypeInfo_ &&
+            static_cast<LightRenderState*>(item)->light_serial == m_serial)
+            return *static_cast<LightRenderState*>(item);
+        return fresh_state(renderer);
+    }
+    LightRenderState& fresh_state(GRenderer& renderer) const;
 
 private:
     unsigned char m_visible = 1;

@@ -446,8 +446,12 @@ struct Cache : GRendererLocalStorageItem
     Vector3D position{1.7014117331926443e+38, 1.7014117331926443e+38, 1.7014117331926443e+38};
     Vector3D normal;
     uint64_t epoch = 0;
+    const ::type_info& getTypeInfo_() const override { return gTypeInfo_; }
+    static const ::type_info gTypeInfo_;
     std::vector<Entry> entries;
 };
+
+const ::type_info Cache::gTypeInfo_("IlluminanceCache");
 
 namespace
 {
@@ -457,7 +461,9 @@ const GRenderer::LocalStorageIndex gCacheIndex;
 Illuminance::Illuminance(const SurfaceLocalParameters& s, GRenderer& r, Shader* owner)
     : index(0), renderer(r)
 {
-    auto* cache = dynamic_cast<Cache*>(gCacheIndex.get(r));
+    GRendererLocalStorageItem* item = gCacheIndex.get(r);
+    auto* cache =
+        item && &item->getTypeInfo_() == &Cache::gTypeInfo_ ? static_cast<Cache*>(item) : nullptr;
     if (!cache)
     {
         cache = new Cache;
@@ -534,7 +540,7 @@ GFColor Shader::diffuse(SurfaceLocalParameters& s, GRenderer& renderer)
     const bool front = s.output.surface_id >= 0;
     for (Illuminance light(s, renderer, nullptr); light; ++light)
     {
-        const double len = light.direction.length();
+        const double len = std::sqrt(light.direction.sqlength());
         if (len == 0.0)
             continue;
         const double b = light.direction & n;
@@ -555,7 +561,7 @@ GFColor Shader::phong(SurfaceLocalParameters& s, GRenderer& renderer, float expo
     const bool front = s.output.surface_id >= 0;
     for (Illuminance light(s, renderer, nullptr); light; ++light)
     {
-        const double len = light.direction.length();
+        const double len = std::sqrt(light.direction.sqlength());
         if (len == 0.0)
             continue;
         const Vector3D l = light.direction / len;
@@ -566,7 +572,7 @@ GFColor Shader::phong(SurfaceLocalParameters& s, GRenderer& renderer, float expo
         if (r > 0)
         {
             const double g = std::clamp(std::fabs(c) * 6.666666666666667, 0.0, 1.0);
-            AddScaled(sum, light.color, g * g * (3 - 2 * g) * std::pow(r, double(exponent)));
+            AddScaled(sum, light.color, g * g * (3 - 2 * g) * Power(r, exponent));
         }
     }
     return sum;
@@ -577,6 +583,19 @@ GFColor Shader::specular(SurfaceLocalParameters& s, GRenderer& renderer, float r
     if (roughness == 0.0f)
         return GFColor();
     return phong(s, renderer, 1.0f / roughness);
+}
+
+double Shader::Power(double x, float n)
+{
+    if (n >= 0.0f && n <= 64.0f && n == std::floor(n))
+    {
+        double result = 1.0;
+        for (unsigned e = unsigned(n); e; e >>= 1, x *= x)
+            if (e & 1)
+                result *= x;
+        return result;
+    }
+    return std::pow(x, double(n));
 }
 
 bool Shader::getOldSpecular()

@@ -107,6 +107,8 @@ public:
     static GFColor diffuse(SurfaceLocalParameters& s, GRenderer& renderer);
     static GFColor phong(SurfaceLocalParameters& s, GRenderer& renderer, float exponent);
     static GFColor specular(SurfaceLocalParameters& s, GRenderer& renderer, float roughness);
+    /// x^n for x > 0; whole exponents up to 64 by multiplication.
+    static double Power(double x, float n);
     static bool getOldSpecular();
     static void setOldSpecular(bool on);
 

@@ -62,7 +62,7 @@ bool PhongPhotometricShader::doit(SurfaceLocalParameters& s, GRenderer& renderer
     const bool old = Shader::getOldSpecular();
     for (Illuminance light(s, renderer, nullptr); light; ++light)
     {
-        const double len = light.direction.length();
+        const double len = std::sqrt(light.direction.sqlength());
         if (len == 0.0)
             continue;
         const Vector3D l = light.direction / len;
@@ -81,7 +81,7 @@ bool PhongPhotometricShader::doit(SurfaceLocalParameters& s, GRenderer& renderer
         if (r > 0)
         {
             const double g = std::clamp(std::fabs(c) * 6.666666666666667, 0.0, 1.0);
-            h = m_ks * std::pow(r, double(m_n)) * g * g * (3 - 2 * g);
+            h = m_ks * Shader::Power(r, m_n) * g * g * (3 - 2 * g);
         }
         const double d = m_kd * std::fabs(c) + (old ? h : 0.0);
         D.red += float(lc.red * d);
