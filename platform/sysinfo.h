@@ -1,4 +1,5 @@
-// System queries: processors and memory, and the calls of rendering threads
+// System queries: processors and memory, the names of the computer and the
+// user, whether a process runs, and the calls of rendering threads
 // that have nothing to do here (shared input queues, GDI batching).
 #pragma once
 
@@ -56,3 +57,21 @@ BOOL AttachThreadInput(DWORD idAttach, DWORD idAttachTo, BOOL attach);
 /// reaches the raster at once, under the GDI lock.
 DWORD GdiSetBatchLimit(DWORD limit);
 DWORD GdiGetBatchLimit();
+
+// ---- names and processes -------------------------------------------------------
+#define MAX_COMPUTERNAME_LENGTH 15
+#define ERROR_BUFFER_OVERFLOW 111L
+
+/// The computer's network name (the host name up to its first dot). On
+/// entry *size is the buffer's size; on success the length without the
+/// terminating zero. A buffer too small fails with ERROR_BUFFER_OVERFLOW and
+/// sets *size to the size needed, zero included.
+BOOL GetComputerNameA(LPSTR buffer, LPDWORD size);
+/// The login name of the process's user. On success *size is the length
+/// with the terminating zero; a buffer too small fails with
+/// ERROR_INSUFFICIENT_BUFFER and sets *size to the size needed.
+BOOL GetUserNameA(LPSTR buffer, LPDWORD size);
+/// TRUE while the process runs on this computer, with its start time (an
+/// opaque count: a later process of the same id starts at another time).
+/// FALSE when no such process runs.
+BOOL MrvGetProcessStartTime(DWORD processId, ULONGLONG* startTime);

@@ -6,7 +6,6 @@
 #include "base/pstream.h"
 #include "gui/GArchiveStream.h"
 #include "gui/GMfcHelpers.h"
-#include "gui/GPreference.h"
 #include "gui/MsgBox.h"
 #include "platform/mfc/afxcmd.h"
 #include "platform/mfc/afxexcept.h"
@@ -18,6 +17,7 @@
 #include "scene3d/GProjection.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/WorldViewPort.h"
+#include "scene3d/vegetation/FuzzyCell.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,6 +29,7 @@
 #include <vector>
 
 G_IMPLEMENT_META(CScene, G3D_Scene, &g_h3DModule)
+IMPLEMENT_DYNCREATE(CScene, COleServerDoc)
 
 bool CScene::m_IncrementalSave = false;
 long CScene::m_BackupNumber = 5;
@@ -238,18 +239,22 @@ void CScene::loadNewVersionOfMRV(ipstream& is)
     case 4:
     {
         const unsigned char pyramidal = is.readByte();
-        is.readByte(); // needles mode of the vegetation cells
-        is.readByte(); // their no-transparency flag
+        const unsigned char needles = is.readByte();
+        const unsigned char noTransparency = is.readByte();
         is.check();
-        WorldViewPort::UsePyramidalDepthBuffer(pyramidal != 0);
+        // Settings of the whole program: only the current scene sets them,
+        // not a trial read.
+        if (Scene() == this)
+        {
+            WorldViewPort::UsePyramidalDepthBuffer(pyramidal != 0);
+            FuzzyCell::FastNeedles = FuzzyCell::NeedlesType(needles);
+            FuzzyCell::NoTransparency = noTransparency;
+        }
         break;
     }
     case 5:
-    {
-        GPreferencesList preferences(true);
-        preferences.load_project_data(is);
+        read_project_preferences(is);
         break;
-    }
     default:
         break;
     }
@@ -331,9 +336,15 @@ bool CScene::loadProjectFromStream(ipstream& is)
     try
     {
         const std::string bytes = ReadAll(is);
-        // A trial read into a scene of its own: the present one is touched
-        // only when the whole project has been read.
+        // A trial read into a scene of its own: the present one, and the
+        // settings of the whole program, are touched only when the whole
+        // project has been read.
         {
+            struct Trial
+            {
+                Trial() { TrialRead(true); }
+                ~Trial() { TrialRead(false); }
+            } trialRead;
             CScene trial;
             impstream probe(bytes.data(), long(bytes.size()));
             trial.load_desktop(probe);
@@ -440,6 +451,16 @@ void CScene::DeleteContents()
     G3D_Object::EvokeCallback(1, &scene);
     removeHeldProject();
     COleServerDoc::DeleteContents();
+    // The view ports show the empty scene as lines.
+    if (WorldViewPort::RenderingRunning())
+        return;
+    for (CView* view : Views())
+        if (auto* port = dynamic_cast<WorldViewPort*>(view))
+            if (!port->background_rendering())
+            {
+                port->set_renderer_type(1);
+                port->invalidate_scene();
+            }
 }
 
 void CScene::OnChangedViewList()
@@ -587,7 +608,7 @@ void CScene::removeHeldProject()
 
 bool CScene::canFetch() const
 {
-    return m_held && !WorldViewPort::RenderingRunning();
+    return m_held && !WorldViewPort::RenderingRunning() && !G3D_Object::InputGrabbedBy();
 }
 
 void CScene::OnUpdateFileFetch(CCmdUI* ui)

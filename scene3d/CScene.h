@@ -98,6 +98,7 @@ public:
     };
 
     G_DECLARE_META()
+    DECLARE_DYNCREATE(CScene)
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -1,6 +1,8 @@
 #include "scene3d/ContextManager.h"
 
 #include "base/GRTTIObject.h"
+#include "gui/GMenu.h"
+#include "scene3d/NavigationContexts.h"
 #include "scene3d/ObjectSelector.h"
 #include "scene3d/Shortcuts.h"
 #include "scene3d/Scene3DMeta.h"
@@ -55,6 +57,30 @@ void AbstractContext::RestoreContext()
 {
     if (ContextManager* manager = ContextManager::Get())
         manager->activate_context(getPreviousContext(), true);
+}
+
+void AbstractContext::full_redraw(bool dragging)
+{
+    if (ContextManager* manager = ContextManager::Get())
+        manager->FullRedraw(dragging);
+}
+
+void AbstractContext::full_redraw_all(bool dragging)
+{
+    if (ContextManager* manager = ContextManager::Get())
+        manager->FullRedrawAll(dragging);
+}
+
+void AbstractContext::context_redraw(bool dragging)
+{
+    if (ContextManager* manager = ContextManager::Get())
+        manager->ContextRedraw(dragging);
+}
+
+void AbstractContext::context_redraw_all(bool dragging)
+{
+    if (ContextManager* manager = ContextManager::Get())
+        manager->ContextRedrawAll(dragging);
 }
 
 bool AbstractContext::isShift()
@@ -426,15 +452,20 @@ void ContextManager::onLButtonDown(unsigned flags, GPoint point, WorldViewPort* 
         return;
     for (AbstractContext* candidate : m_background)
     {
-        auto* background = g_cast<AbstractDraggingContext>(candidate);
-        if (!preTranslateEvent(background, port))
+        auto* background = g_cast<BackgroundContext>(candidate);
+        if (!background)
             continue;
-        background->set_viewport(port);
-        if (background->onLButtonDown(flags, point, port))
+        background->set_background_mode(true);
+        if (preTranslateEvent(background, port))
         {
-            activate_context(background, true);
-            return;
+            background->set_viewport(port);
+            if (background->onLButtonDown(flags, point, port))
+            {
+                activate_context(background, true);
+                return;
+            }
         }
+        background->set_background_mode(false);
     }
 }
 
@@ -461,6 +492,42 @@ int ContextManager::onMouseWheel(unsigned flags, short delta, GPoint point, Worl
         return 0;
     context->onMouseWheel(flags, delta, point, port);
     return 1;
+}
+
+int ContextManager::onSetCursor(GPoint point, WorldViewPort* port)
+{
+    if (AbstractDraggingContext* context = route(port))
+    {
+        context->onSetCursor(point);
+        return 1;
+    }
+    static const GCursor arrow("IDC_GCARROW");
+    ::SetCursor(arrow);
+    return 0;
+}
+
+int ContextManager::onCmdMsg(unsigned id, int code, void* extra, AFX_CMDHANDLERINFO* info,
+                             WorldViewPort* port)
+{
+    AbstractDraggingContext* context = route(port);
+    return context ? context->OnCmdMsg(id, code, extra, info) : 0;
+}
+
+void ContextManager::do_draw(GRenderer& renderer, int type, WorldViewPort* port)
+{
+    AbstractContext* current = GetCurrentContext();
+    if (!current)
+        return;
+    auto* dragging = g_cast<AbstractDraggingContext>(current);
+    if (!dragging)
+    {
+        current->do_draw(renderer, type);
+        return;
+    }
+    WorldViewPort* before = dragging->get_viewport();
+    dragging->set_viewport(port);
+    dragging->do_draw(renderer, type);
+    dragging->set_viewport(before);
 }
 
 int ContextManager::onDragOver(void* data, unsigned keyState, const GPoint& point,

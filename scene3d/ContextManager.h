@@ -6,13 +6,17 @@
 #pragma once
 
 #include "base/Geometry.h"
+#include "platform/mfc/afxcmd.h"
 #include "scene3d/AbstractAction.h"
 #include "scene3d/ActionManager.h"
 
 #include <vector>
 
+class GEnhancedMenu;
 class GMetaIndex;
+class GRenderer;
 class SelectorItemList;
+class WorldViewPort;
 
 class AbstractContext : public AbstractAction
 {
@@ -45,6 +49,14 @@ public:
     virtual AbstractContext* getPreviousContext() const { return m_previous.get(); }
     /// The class of the context to fall back to.
     virtual GString getDefaultContext() const { return GString("SelectionContext"); }
+    /// The context's own drawing into a view port (renderer type of
+    /// G3D_Object); the base draws nothing.
+    virtual void do_draw(GRenderer&, int) {}
+    // Redraw requests through the manager.
+    virtual void full_redraw(bool dragging);
+    virtual void full_redraw_all(bool dragging);
+    virtual void context_redraw(bool dragging);
+    virtual void context_redraw_all(bool dragging);
 
     /// The key is down now.
     static bool isShift();
@@ -58,11 +70,10 @@ private:
     unsigned long m_style = 0;
 };
 
-class WorldViewPort;
-
 /// A context that takes the mouse and keys of a view port and drags with
-/// the left or middle button.
-class AbstractDraggingContext : public AbstractContext
+/// the left or middle button. It is a command target as well: commands of
+/// its view port reach its message map while it is current.
+class AbstractDraggingContext : public CCmdTarget, public AbstractContext
 {
 public:
     AbstractDraggingContext();
@@ -102,6 +113,8 @@ public:
     virtual void set_viewport(WorldViewPort* port);
     virtual WorldViewPort* get_viewport() const;
     virtual void run_right_button_menu(const GPoint&) {}
+    /// Lets the context change a menu; the base does not.
+    virtual bool modify_menu(GEnhancedMenu*) { return false; }
     virtual void setDragging(bool on) { m_dragging = on; }
 
     bool isDragging() const { return m_dragging; }
@@ -192,6 +205,12 @@ public:
     virtual void onMButtonDblClk(unsigned flags, GPoint point, WorldViewPort* port);
     /// 1 when the wheel reached the context, else 0.
     virtual int onMouseWheel(unsigned flags, short delta, GPoint point, WorldViewPort* port);
+    /// The context chooses the cursor (1); else the arrow is set (0).
+    virtual int onSetCursor(GPoint point, WorldViewPort* port);
+    /// The command goes through the context's message map; 0 when it does
+    /// not reach the context or nothing handles it.
+    virtual int onCmdMsg(unsigned id, int code, void* extra, AFX_CMDHANDLERINFO* info,
+                         WorldViewPort* port);
     /// The drop goes to the drag-and-drop context of the dragged object.
     virtual int onDragOver(void* data, unsigned keyState, const GPoint& point, GObject* object);
     virtual int onDrop(void* data, unsigned keyState, const GPoint& point, GObject* object);
@@ -217,6 +236,9 @@ public:
     virtual void MaskRedrawAll(unsigned long mask, bool dragging);
     /// All view ports with mask bit 1, else the first one.
     virtual void MaskRedraw(unsigned long mask, bool dragging);
+    /// The current context draws into the view port; a dragging context
+    /// sees that view port as its own while it draws.
+    virtual void do_draw(GRenderer& renderer, int type, WorldViewPort* port);
 
     /// Nothing for a disabled context; otherwise the current context is
     /// shut down and this one made current. A missing context changes

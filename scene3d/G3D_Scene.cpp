@@ -15,6 +15,7 @@
 #include "scene3d/shaders/Shader.h"
 
 #include <cstdio>
+#include <vector>
 
 G_IMPLEMENT_META(G3D_Scene, G3D_Group, &g_h3DModule)
 
@@ -26,6 +27,7 @@ PE_options_data PE_options::data;
 namespace
 {
 RGB_Color gBackgroundReadFix(0, 0, 0);
+bool gTrialRead = false;
 
 GFColor ToFColor(const RGB_Color& c)
 {
@@ -332,10 +334,7 @@ void G3D_Scene::read(ipstream& is)
         is >> discarded;
     }
     if (v >= 8)
-    {
-        GPreferencesList preferences(true);
-        preferences.load_project_data(is);
-    }
+        read_project_preferences(is);
     if (v < 9)
         m_background = ToFColor(gBackgroundReadFix);
     else
@@ -348,6 +347,41 @@ void G3D_Scene::read(ipstream& is)
     simply_assign_current(nullptr);
     G3D_Object::set_state(0x61, 1);
     set_current(former);
+}
+
+bool G3D_Scene::TrialRead()
+{
+    return gTrialRead;
+}
+
+void G3D_Scene::TrialRead(bool on)
+{
+    gTrialRead = on;
+}
+
+void G3D_Scene::read_project_preferences(ipstream& is)
+{
+    if (!gTrialRead)
+    {
+        GPreferencesList preferences(true);
+        preferences.load_project_data(is);
+        return;
+    }
+    // The blocks as the preferences list frames them, read and dropped.
+    is.readByte(); // version
+    for (;;)
+    {
+        const uint32_t n = is.readDWord();
+        is.check();
+        if (n == 0)
+            break;
+        const GMetaClass* meta = nullptr;
+        is >> meta;
+        is.checkCount(n);
+        std::vector<char> block(n);
+        is.readBytes(block.data(), n);
+        is.check();
+    }
 }
 
 int G3D_Scene::ShutDownServices()

@@ -98,6 +98,13 @@ public:
 
     /// The background that streams older than version 9 give the scene.
     static void BackgroundColorReadFix(const RGB_Color& rgb);
+    /// While a project is read on trial, reading sets no settings of the
+    /// whole program: the project preferences are passed over.
+    static bool TrialRead();
+    static void TrialRead(bool on);
+    /// The project preferences of a stream: applied, or passed over during
+    /// a trial read.
+    static void read_project_preferences(ipstream& is);
 
     static ObjectSelector& Object_Selector;
     /// The undo buffer in use unless another one is installed.

@@ -3,6 +3,7 @@
 #include "base/GRTTIObject.h"
 #include "gui/GIconHolder.h"
 #include "image/ColorCollections.h"
+#include "scene3d/ContextManager.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/Scene3DMeta.h"
@@ -158,6 +159,23 @@ bool ObjectSelectorItem::get_color_for_ContextDrawColorCoded(RGB_Color& out, int
         return false;
     out = a->code;
     return out != s->get_void_color();
+}
+
+const GCursor* ObjectSelectorItem::get_sel_cursor()
+{
+    return G3D_Object::GetGCursor(2);
+}
+
+GString ObjectSelector::getStylePath() const
+{
+    ContextManager* manager = ContextManager::Get();
+    return manager ? manager->getStylePath() : GString();
+}
+
+GString ObjectSelector::getUIPath() const
+{
+    ContextManager* manager = ContextManager::Get();
+    return manager ? manager->getUIPath() : GString();
 }
 
 RGB_Color ObjectSelectorItem::get_default_sel_color()

@@ -14,6 +14,7 @@
 
 class G3D_Object;
 class G3D_Object_List;
+class GCursor;
 class GMetaClass;
 class GMetaIndex;
 class GSelectionFilterList;
@@ -57,6 +58,8 @@ public:
     virtual bool get_color_for_ContextDrawColorCoded(RGB_Color& out, int key);
     /// By the selector's draw mode; false for an unknown mode.
     virtual bool get_color(RGB_Color& out, int key);
+    /// The cursor over a selectable object: the scene objects' shape 2.
+    virtual const GCursor* get_sel_cursor();
     virtual void init_colors() {}
     virtual void support_old_colors() {}
     virtual RGB_Color get_default_color() { return RGB_Color(0, 128, 0); }
@@ -221,6 +224,10 @@ public:
     NamedColorItem* get_named_color_index(const char* name, long index);
     NamedColorCollection* get_named_color_collection() { return m_named; }
     void update_indexed_colors();
+    /// The style and user-interface folders of the context manager; empty
+    /// without one.
+    GString getStylePath() const;
+    GString getUIPath() const;
 
     long getCount() const { return long(m_items.size()); }
     ObjectSelectorItem* at(long i) const { return m_items[size_t(i)]; }

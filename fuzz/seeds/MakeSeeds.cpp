@@ -41,6 +41,8 @@
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/SimpleObjects.h"
+#include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/terrain/ZMatrix.h"
 
 #include <cstdio>
 #include <cstring>
@@ -359,6 +361,13 @@ void InitializationFiles(Seeds& seeds)
     fs::remove(settings.string() + ".lock");
 }
 
+void JobFiles(Seeds& seeds)
+{
+    seeds.add("\"C:\\scenes\\valley.mrv\" \"cams.vsq\"\n; comment\n1\t\nw2\tcomputer : 'a' user : "
+              "'b' process : 7 since 9\nd3\t\n");
+    seeds.add(std::string(1, '\x01') + "p.mrv\n-5\n+7\tx\nx9\n10\n");
+}
+
 void DepthBuffers(Seeds& seeds)
 {
     std::unique_ptr<Z_Buffer> z = DepthBuffer();
@@ -581,6 +590,15 @@ void SceneRecords(Seeds& seeds)
                   RGB_Color(7, 8, 9)));
     add(new Disturber1);
     add(new Forester);
+    // Height grids: a small mesh with its shielding key, a terrain.
+    auto* grid = new ProjectableMesh(3, 4, -1, 2, 0.5f, 0.25f);
+    grid->set(2, 3, 1.5f);
+    grid->set_calculate_shielding(true);
+    grid->get_shielding_track().set_key_from_object(3);
+    add(grid);
+    auto* terrain = new ZMatrix(2, 0, 0, 1, 1);
+    terrain->set(1, 1, 2);
+    add(terrain);
 
     // A scene of groups two deep with one object of each kind.
     auto* scene = new G3D_Scene;
@@ -618,7 +636,14 @@ void Projects(Seeds& seeds)
     doc.get_background_color_track().insert_key(
         new GFColorAnimatableParameter(2, GFColor(0.5f, 0.25f, 0.125f)));
     doc.get_controller().setFrameRange(5, 60, false);
-    seeds.add(Written([&](opstream& os) { doc.save_desktop(os); }));
+    const std::string current = Written([&](opstream& os) { doc.save_desktop(os); });
+    seeds.add(current);
+    // Older bodies: version 4 with its three settings, version 6 with a
+    // windows block of the first kind (count only).
+    const std::string scene = current.substr(6, current.size() - 6 - 9);
+    seeds.add(current.substr(0, 5) + '\x04' + scene + std::string("\x01\x02\x01", 3) +
+              current.substr(current.size() - 9));
+    seeds.add(current.substr(0, 5) + '\x06' + scene + std::string(4, '\0'));
 }
 
 int main(int argc, char** argv)
@@ -643,6 +668,7 @@ int main(int argc, char** argv)
         {"fuzz_project", Projects},
         {"fuzz_object_database", ObjectDatabases},
         {"fuzz_scene_records", SceneRecords},
+        {"fuzz_job_file", JobFiles},
     };
     Seeds seeds(argv[2]);
     auto it = writers.find(argv[1]);

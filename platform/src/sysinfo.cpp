@@ -2,13 +2,17 @@
 #include "platform/sysinfo.h"
 #include "platform/kernel.h"
 
+#include <pwd.h>
 #include <sched.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -105,4 +109,93 @@ DWORD GdiSetBatchLimit(DWORD limit)
 DWORD GdiGetBatchLimit()
 {
     return t_batchLimit;
+}
+
+namespace {
+
+// Copies a name into a caller's buffer; `withZero`: the length reported on
+// success counts the terminating zero.
+BOOL ReturnName(const std::string& name, LPSTR buffer, LPDWORD size, bool withZero, DWORD error)
+{
+    if (!size) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!buffer || *size < name.size() + 1) {
+        *size = DWORD(name.size() + 1);
+        SetLastError(error);
+        return FALSE;
+    }
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    *size = DWORD(name.size() + (withZero ? 1 : 0));
+    return TRUE;
+}
+
+} // namespace
+
+BOOL GetComputerNameA(LPSTR buffer, LPDWORD size)
+{
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0)
+        std::strcpy(host, "localhost");
+    std::string name(host);
+    std::string::size_type dot = name.find('.');
+    if (dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    return ReturnName(name, buffer, size, false, ERROR_BUFFER_OVERFLOW);
+}
+
+BOOL GetUserNameA(LPSTR buffer, LPDWORD size)
+{
+    std::string name;
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    char text[1024];
+    if (getpwuid_r(geteuid(), &entry, text, sizeof text, &found) == 0 && found && found->pw_name)
+        name = found->pw_name;
+    else if (const char* user = std::getenv("USER"))
+        name = user;
+    else
+        name = std::to_string(unsigned(geteuid()));
+    return ReturnName(name, buffer, size, true, ERROR_INSUFFICIENT_BUFFER);
+}
+
+BOOL MrvGetProcessStartTime(DWORD processId, ULONGLONG* startTime)
+{
+    if (processId == 0)
+        return FALSE;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%u/stat", unsigned(processId));
+    FILE* f = std::fopen(path, "r");
+    if (!f)
+        return FALSE;
+    char text[1024];
+    size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    text[n] = 0;
+    // The command name is in parentheses and may hold blanks: count fields
+    // from the last ')'. The state is field 3, the start time field 22.
+    const char* p = std::strrchr(text, ')');
+    if (!p)
+        return FALSE;
+    ++p;
+    int field = 2;
+    unsigned long long start = 0;
+    bool zombie = false;
+    while (*p && field < 22) {
+        while (*p == ' ')
+            ++p;
+        ++field;
+        if (field == 3)
+            zombie = (*p == 'Z' || *p == 'X');
+        if (field == 22)
+            start = std::strtoull(p, nullptr, 10);
+        while (*p && *p != ' ')
+            ++p;
+    }
+    if (field < 22 || zombie)
+        return FALSE;
+    if (startTime)
+        *startTime = start;
+    return TRUE;
 }

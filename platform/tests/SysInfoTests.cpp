@@ -1,13 +1,17 @@
 // System queries and drawing from several threads into one window.
+#include "platform/processes.h"
+#include "platform/sysinfo.h"
 #include "platform/tests/WinTestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -47,6 +51,48 @@ TEST(SystemInfo, ProcessorsAndMemoryMatchTheMachine)
     EXPECT_LE(ms.dwAvailPhys, ms.dwTotalPhys);
     EXPECT_GE(ms.dwTotalPageFile, ms.dwTotalPhys);
     EXPECT_LE(ms.dwMemoryLoad, 100u);
+}
+
+TEST(SystemInfo, NamesOfTheComputerAndUserAndRunningProcesses)
+{
+    char host[256] = {};
+    ASSERT_EQ(0, gethostname(host, sizeof host - 1));
+    std::string expected(host);
+    expected = expected.substr(0, expected.find('.'));
+
+    char name[256];
+    DWORD size = sizeof name;
+    ASSERT_TRUE(GetComputerNameA(name, &size));
+    EXPECT_EQ(expected, name);
+    EXPECT_EQ(expected.size(), size);
+    // Too small: the size needed, zero included.
+    char tiny[1];
+    size = sizeof tiny;
+    EXPECT_FALSE(GetComputerNameA(tiny, &size));
+    EXPECT_EQ(DWORD(ERROR_BUFFER_OVERFLOW), GetLastError());
+    EXPECT_EQ(expected.size() + 1, size);
+
+    size = sizeof name;
+    ASSERT_TRUE(GetUserNameA(name, &size));
+    EXPECT_EQ(std::strlen(name) + 1, size);
+    EXPECT_GT(size, 1u);
+    size = 1;
+    EXPECT_FALSE(GetUserNameA(tiny, &size));
+    EXPECT_EQ(DWORD(ERROR_INSUFFICIENT_BUFFER), GetLastError());
+
+    ULONGLONG mine = 0, again = 0;
+    ASSERT_TRUE(MrvGetProcessStartTime(GetCurrentProcessId(), &mine));
+    ASSERT_TRUE(MrvGetProcessStartTime(GetCurrentProcessId(), &again));
+    EXPECT_EQ(mine, again);
+    EXPECT_FALSE(MrvGetProcessStartTime(0, &again));
+    // A child that has ended (and been waited for) no longer runs.
+    PROCESS_INFORMATION child{};
+    std::string line = "true";
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               nullptr, &child));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(child.hProcess, INFINITE));
+    CloseHandle(child.hProcess);
+    EXPECT_FALSE(MrvGetProcessStartTime(child.dwProcessId, &again));
 }
 
 TEST(SystemInfo, AttachThreadInputAndBatchLimitAreHarmless)

@@ -2,6 +2,8 @@
 
 #include "math/GClippingVolume.h"
 #include "render/GRenderer.h"
+#include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/meshes/ProjectableMeshShielding.h"
 #include "scene3d/shaders/Shader.h"
 
 #include <algorithm>
@@ -19,6 +21,17 @@ ParametricMeshRenderer::ParametricMeshRenderer(const ParametricMeshRenderer& oth
     : m_renderer(other.m_renderer), m_mesh(other.m_mesh), m_window(other.m_window),
       m_triangle(std::make_unique<GRenderablePolygon>(3))
 {
+}
+
+bool ParametricMeshRenderer::triangle_is_seen(int u0, int v0, int u1, int v1, int u2,
+                                              int v2) const
+{
+    if (!m_shielding)
+        return true;
+    const long du = m_shielding->get_u_offset(), dv = m_shielding->get_v_offset();
+    return m_shielding->triangle_is_seen(GPoint(int(u0 + du), int(v0 + dv)),
+                                         GPoint(int(u1 + du), int(v1 + dv)),
+                                         GPoint(int(u2 + du), int(v2 + dv)));
 }
 
 ParametricMeshRenderer::~ParametricMeshRenderer()
@@ -152,9 +165,9 @@ void ParametricMeshRenderer::draw_patch(MeshLocalParameters& p00, int u0, int v0
     calculate_vertex_parameters(p10, u1, v1);
     calculate_vertex_parameters(p11, u2, v2);
     calculate_vertex_parameters(p01, u3, v3);
-    if (!back1)
+    if (!back1 && triangle_is_seen(u0, v0, u1, v1, u2, v2))
         put_triangle(p00, p10, p11, needClip);
-    if (!back2)
+    if (!back2 && triangle_is_seen(u0, v0, u2, v2, u3, v3))
         put_triangle(p00, p11, p01, needClip);
 }
 
@@ -169,10 +182,16 @@ void ParametricMeshRenderer::run()
     MeshLocalParameters* current = rows.data();
     MeshLocalParameters* next = rows.data() + rowLength;
     const bool displacement = displacement_exists();
+    // Environment-map passes, which must see every side, come later.
+    if (auto* grid = dynamic_cast<ProjectableMesh*>(m_mesh))
+        if (grid->get_calculate_shielding() && m_renderer->isPerspective())
+            m_shielding = std::make_unique<ProjectableMeshShielding>(grid, *m_renderer);
     bool stop = false;
     for (int bu0 = 0; bu0 < uf && !stop && bu > 0; bu0 += bu)
         for (int bv0 = 0; bv0 < vf && !stop && bv > 0; bv0 += bv)
         {
+            if (m_shielding)
+                m_shielding->set_offsets(bu0, bv0);
             m_window.set_mesh(*m_mesh, static_cast<unsigned short>(bu0),
                               static_cast<unsigned short>(bv0),
                               static_cast<unsigned short>(bu0 + bu - 1),

@@ -11,6 +11,7 @@
 #include <vector>
 
 class GRenderer;
+class ProjectableMeshShielding;
 
 /// A grid vertex's surface data and how much of it is filled in: 0
 /// nothing, 1 position, 2 and normal, 3 everything.
@@ -54,8 +55,12 @@ private:
     void put_triangle(const MeshLocalParameters& a, const MeshLocalParameters& b,
                       const MeshLocalParameters& c, bool clip);
 
+    bool triangle_is_seen(int u0, int v0, int u1, int v1, int u2, int v2) const;
+
     GRenderer* m_renderer;
     ParametricMesh* m_mesh;
     ParametricSubMesh m_window;
     std::unique_ptr<GRenderablePolygon> m_triangle;
+    /// The hidden vertices of a height grid seen in perspective.
+    std::unique_ptr<ProjectableMeshShielding> m_shielding;
 };

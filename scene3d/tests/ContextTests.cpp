@@ -4,7 +4,10 @@
 #include "SceneTestSupport.h"
 
 #include "scene3d/ContextManager.h"
+#include "gui/GMenu.h"
 #include "platform/windows_ui.h"
+#include "render/GRenderer.h"
+#include "scene3d/NavigationContexts.h"
 #include "scene3d/ObjectSelector.h"
 #include "scene3d/Shortcuts.h"
 #include "scene3d/Scene3DMeta.h"
@@ -42,7 +45,9 @@ public:
     G_DECLARE_META()
 };
 
-// Counts its drag steps.
+constexpr unsigned ID_STRETCH_EVEN = 33001;
+
+// Counts its drag steps; the hand cursor; one command with its update.
 class StretchContext : public AbstractDraggingContext
 {
 public:
@@ -52,9 +57,86 @@ public:
         setLastPoint(point);
         return true;
     }
+    void onSetCursor(const GPoint&) override { ::SetCursor(HandCursor()); }
+    void do_draw(GRenderer&, int type) override
+    {
+        drawnIn = get_viewport();
+        drawnType = type;
+    }
+    void OnEven() { ++evens; }
+    void OnUpdateEven(CCmdUI* ui) { ui->Enable(steps % 2 == 0); }
+    static HCURSOR HandCursor()
+    {
+        static const GCursor hand("IDC_STD_HAND");
+        return hand;
+    }
     int steps = 0;
+    int evens = 0;
+    WorldViewPort* drawnIn = nullptr;
+    int drawnType = -1;
+    G_DECLARE_META()
+    DECLARE_MESSAGE_MAP()
+};
+
+// A background tool that takes left clicks unless told not to, and
+// notes whether it was in background mode when asked.
+class PanContext : public BackgroundContext
+{
+public:
+    PanContext() { set_style(AC_Backup, true); }
+    bool onLButtonDown(unsigned flags, GPoint point, WorldViewPort* port) override
+    {
+        askedInBackground.push_back(isBackgroundMode());
+        return !refuse && BackgroundContext::onLButtonDown(flags, point, port);
+    }
+    bool refuse = false;
+    std::vector<bool> askedInBackground;
     G_DECLARE_META()
 };
+
+// Records the enabled state a command update gives.
+struct RecordingCmdUI : CCmdUI
+{
+    void Enable(BOOL on) override
+    {
+        enabled = on;
+        CCmdUI::Enable(on);
+    }
+    int enabled = -1;
+};
+
+class PlainRenderer : public GRenderer
+{
+};
+
+// A cursor's hot spot and pixels, to tell cursors apart by their picture.
+std::vector<uint32_t> CursorPicture(HCURSOR cursor)
+{
+    ICONINFO info{};
+    if (!cursor || !::GetIconInfo(cursor, &info))
+        return {};
+    HBITMAP picture = info.hbmColor ? info.hbmColor : info.hbmMask;
+    BITMAP bm{};
+    ::GetObject(picture, sizeof(bm), &bm);
+    std::vector<uint32_t> result{info.xHotspot, info.yHotspot, uint32_t(bm.bmWidth),
+                                 uint32_t(bm.bmHeight)};
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = bm.bmWidth;
+    bi.bmiHeader.biHeight = -bm.bmHeight;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint32_t> pixels(size_t(bm.bmWidth) * size_t(bm.bmHeight));
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    ::GetDIBits(dc, picture, 0, UINT(bm.bmHeight), pixels.data(), &bi, DIB_RGB_COLORS);
+    ::DeleteDC(dc);
+    for (HBITMAP b : {info.hbmColor, info.hbmMask})
+        if (b)
+            ::DeleteObject(b);
+    result.insert(result.end(), pixels.begin(), pixels.end());
+    return result;
+}
 
 class DroppedThing : public GObject
 {
@@ -83,6 +165,11 @@ G_IMPLEMENT_META(SelectionContext, AbstractContext, &g_h3DModule)
 G_IMPLEMENT_META(MoveContext, SelectionContext, &g_h3DModule)
 G_IMPLEMENT_META(ZoomContext, SelectionContext, &g_h3DModule)
 G_IMPLEMENT_META(StretchContext, AbstractDraggingContext, &g_h3DModule)
+G_IMPLEMENT_META(PanContext, BackgroundContext, &g_h3DModule)
+BEGIN_MESSAGE_MAP(StretchContext, CCmdTarget)
+ON_COMMAND(ID_STRETCH_EVEN, OnEven)
+ON_UPDATE_COMMAND_UI(ID_STRETCH_EVEN, OnUpdateEven)
+END_MESSAGE_MAP()
 G_IMPLEMENT_META(DroppedThing, GObject, &g_h3DModule)
 G_IMPLEMENT_META(SpecialThing, DroppedThing, &g_h3DModule)
 G_IMPLEMENT_META(ThingDropContext, AbstractDragDropContext, &g_h3DModule)
@@ -237,6 +324,146 @@ TEST_F(SceneContexts, ViewPortEventsReachOnlyACurrentDraggingContextThatAcceptsT
     manager.onLButtonUp(0, GPoint(5, 5), &first);
     EXPECT_FALSE(stretch->isDragging());
     EXPECT_EQ(stretch->steps, 1);
+}
+
+TEST_F(SceneContexts, ARefusedClickGoesToABackgroundContextThatReturnsAfterItsDrag)
+{
+    auto* selection = context<SelectionContext>();
+    auto* pan = context<PanContext>();
+    ASSERT_EQ(manager.background_count(), 1);
+    EXPECT_EQ(manager.background_at(0), pan);
+    WorldViewPort view;
+    view.set_renderer_type(2);
+
+    // Taken by nobody: nothing changes and the mode is off again.
+    pan->refuse = true;
+    manager.onLButtonDown(0, GPoint(1, 1), &view);
+    EXPECT_EQ(pan->askedInBackground, std::vector<bool>{true});
+    EXPECT_FALSE(pan->isBackgroundMode());
+    EXPECT_EQ(ContextManager::GetCurrentContext(), selection);
+    // Alt held: the drag is refused, so the click is not taken either.
+    pan->refuse = false;
+    MrvInjectKey(VK_MENU, TRUE);
+    manager.onLButtonDown(0, GPoint(1, 1), &view);
+    MrvInjectKey(VK_MENU, FALSE);
+    EXPECT_FALSE(pan->isBackgroundMode());
+    EXPECT_EQ(ContextManager::GetCurrentContext(), selection);
+
+    // Taken: the background context is current until its drag ends.
+    manager.onLButtonDown(0, GPoint(2, 3), &view);
+    EXPECT_EQ(ContextManager::GetCurrentContext(), pan);
+    EXPECT_TRUE(pan->isBackgroundMode());
+    EXPECT_TRUE(pan->isDragging());
+    EXPECT_EQ(pan->getStartPoint(), GPoint(2, 3));
+    manager.onMouseMove(0, GPoint(5, 5), &view);
+    EXPECT_EQ(ContextManager::GetCurrentContext(), pan);
+    manager.onLButtonUp(0, GPoint(5, 5), &view);
+    EXPECT_EQ(ContextManager::GetCurrentContext(), selection);
+    EXPECT_FALSE(pan->isBackgroundMode());
+
+    // A cancelled background drag returns too; one started as the current
+    // context does not.
+    manager.onLButtonDown(0, GPoint(2, 3), &view);
+    ASSERT_EQ(ContextManager::GetCurrentContext(), pan);
+    manager.onRButtonDown(0, GPoint(2, 3), &view);
+    EXPECT_EQ(ContextManager::GetCurrentContext(), selection);
+    manager.activate_context(pan, false);
+    manager.onLButtonDown(0, GPoint(2, 3), &view);
+    EXPECT_FALSE(pan->isBackgroundMode());
+    manager.onLButtonUp(0, GPoint(2, 3), &view);
+    EXPECT_EQ(ContextManager::GetCurrentContext(), pan);
+}
+
+TEST_F(SceneContexts, TheCursorIsTheContextsOrTheArrowWhereNoEventReachesIt)
+{
+    const auto arrow = CursorPicture(GCursor("IDC_GCARROW"));
+    const HCURSOR hand = StretchContext::HandCursor();
+    ASSERT_GT(arrow.size(), 4u);
+    ASSERT_NE(arrow, CursorPicture(hand));
+    auto* stretch = context<StretchContext>();
+    WorldViewPort view;
+    view.set_renderer_type(2);
+
+    // The selection context is no dragging context.
+    ::SetCursor(hand);
+    EXPECT_EQ(manager.onSetCursor(GPoint(3, 3), &view), 0);
+    EXPECT_EQ(CursorPicture(::GetCursor()), arrow);
+
+    manager.activate_context(stretch, false);
+    EXPECT_EQ(manager.onSetCursor(GPoint(3, 3), &view), 1);
+    EXPECT_EQ(::GetCursor(), hand);
+
+    const struct
+    {
+        int rendererType;
+        bool locked;
+        bool rendering;
+    } refused[] = {{3, false, false}, {2, true, false}, {2, false, true}};
+    for (const auto& c : refused)
+    {
+        view.set_renderer_type(c.rendererType);
+        view.lock_viewport(c.locked);
+        WorldViewPort::SequentialRendering(c.rendering);
+        ::SetCursor(hand);
+        EXPECT_EQ(manager.onSetCursor(GPoint(3, 3), &view), 0) << c.rendererType;
+        EXPECT_EQ(CursorPicture(::GetCursor()), arrow) << c.rendererType;
+        WorldViewPort::SequentialRendering(false);
+    }
+}
+
+TEST_F(SceneContexts, CommandsReachTheCurrentContextsMessageMap)
+{
+    auto* stretch = context<StretchContext>();
+    WorldViewPort view;
+    view.set_renderer_type(2);
+    EXPECT_EQ(manager.onCmdMsg(ID_STRETCH_EVEN, CN_COMMAND, nullptr, nullptr, &view), 0);
+
+    manager.activate_context(stretch, false);
+    EXPECT_EQ(manager.onCmdMsg(ID_STRETCH_EVEN, CN_COMMAND, nullptr, nullptr, &view), 1);
+    EXPECT_EQ(stretch->evens, 1);
+    EXPECT_EQ(manager.onCmdMsg(ID_STRETCH_EVEN + 1, CN_COMMAND, nullptr, nullptr, &view), 0);
+    // The handler is reported, not called, when asked for it.
+    AFX_CMDHANDLERINFO info{};
+    EXPECT_EQ(manager.onCmdMsg(ID_STRETCH_EVEN, CN_COMMAND, nullptr, &info, &view), 1);
+    EXPECT_EQ(info.pTarget, static_cast<CCmdTarget*>(stretch));
+    EXPECT_EQ(stretch->evens, 1);
+
+    for (int steps : {0, 1})
+    {
+        stretch->steps = steps;
+        RecordingCmdUI ui;
+        ui.m_nID = ID_STRETCH_EVEN;
+        EXPECT_EQ(manager.onCmdMsg(ID_STRETCH_EVEN, CN_UPDATE_COMMAND_UI, &ui, nullptr, &view), 1);
+        EXPECT_EQ(ui.enabled, steps == 0);
+    }
+
+    // A locked view port's commands do not reach the context.
+    view.lock_viewport(true);
+    EXPECT_EQ(manager.onCmdMsg(ID_STRETCH_EVEN, CN_COMMAND, nullptr, nullptr, &view), 0);
+    EXPECT_EQ(stretch->evens, 1);
+}
+
+TEST_F(SceneContexts, ADraggingContextDrawsInTheGivenViewPortAndKeepsItsOwn)
+{
+    auto* stretch = context<StretchContext>();
+    PlainRenderer renderer;
+    WorldViewPort own, other;
+    manager.do_draw(renderer, 2, &other); // the selection context draws nothing
+    EXPECT_EQ(stretch->drawnIn, nullptr);
+    manager.activate_context(stretch, false);
+    stretch->set_viewport(&own);
+    manager.do_draw(renderer, 3, &other);
+    EXPECT_EQ(stretch->drawnIn, &other);
+    EXPECT_EQ(stretch->drawnType, 3);
+    EXPECT_EQ(stretch->get_viewport(), &own);
+}
+
+TEST_F(SceneContexts, TheSelectorGivesTheManagersFolders)
+{
+    manager.setStylePath("/styles/dark");
+    manager.setUIPath("/ui");
+    EXPECT_STREQ(ObjectSelector::Get()->getStylePath().c_str(), "/styles/dark");
+    EXPECT_STREQ(ObjectSelector::Get()->getUIPath().c_str(), "/ui");
 }
 
 TEST_F(SceneContexts, ADraggingContextForgetsADestroyedViewPort)

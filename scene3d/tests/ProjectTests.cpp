@@ -4,6 +4,7 @@
 #include "SceneTestSupport.h"
 
 #include "base/FileSystem.h"
+#include "gui/GPreference.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows.h"
 #include "render/GRenderingFilter.h"
@@ -14,6 +15,7 @@
 #include "scene3d/UndoBuffer.h"
 #include "scene3d/WorldViewPort.h"
 #include "scene3d/lights/LightSource.h"
+#include "scene3d/vegetation/FuzzyCell.h"
 #include "platform/mfc/afxcmd.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +51,33 @@ public:
 } // namespace
 
 G_IMPLEMENT_META(MarkFilter, GRenderingFilter, &g_h3DModule)
+
+namespace
+{
+// A setting of the whole program kept in projects while `written` is set.
+class GrassPrefs : public GPreference
+{
+public:
+    void save() override {}
+    void load() override {}
+    void save_project_data(opstream& os) override
+    {
+        if (written)
+            os << density;
+    }
+    void load_project_data(ipstream& is) override
+    {
+        is >> density;
+        ++loads;
+    }
+    static inline bool written = false;
+    static inline int density = 0;
+    static inline int loads = 0;
+    G_DECLARE_META()
+};
+} // namespace
+
+G_IMPLEMENT_META(GrassPrefs, GPreference, &g_h3DModule)
 
 namespace
 {
@@ -237,6 +266,105 @@ TEST_F(SceneProject, WrongHeadersAreRefusedAndTheSceneStays)
     EXPECT_EQ(doc.getCount(), 3);
 }
 
+TEST_F(SceneProject, EachBodyVersionReadsItsOwnSettingsBeforeTheWindows)
+{
+    CScene doc;
+    ASSERT_EQ(G3D_Object::Scene(), static_cast<G3D_Scene*>(&doc));
+    Populate(doc, 3);
+    const bool pyramidal = WorldViewPort::UsePyramidalDepthBuffer();
+    const std::string good = Save(doc);
+    // Header and body version, the scene, an empty windows block.
+    ASSERT_EQ(good.substr(good.size() - 9), std::string("\xFF\xFF\xFF\xFF\x02\0\0\0\0", 9));
+    const std::string scene = good.substr(6, good.size() - 6 - 9);
+    const std::string windows = good.substr(good.size() - 9);
+    const std::string oldWindows("\0\0\0\0", 4); // block version 1, no window
+    const std::string tooManyWindows("\xFF\xFF\xFF\xFF\x02\x40\0\0\0", 9);
+    const std::string noPreferences("\x01\0\0\0\0", 5);
+    struct Case
+    {
+        char version;
+        std::string settings;
+        std::string windows;
+        bool ok;
+        bool pyramidal; // the settings afterwards
+        int needles;
+        int noTransparency;
+    } cases[] = {
+        {7, "", windows, true, false, 255, 0},
+        {6, "", oldWindows, true, false, 255, 0},
+        {5, noPreferences, windows, true, false, 255, 0},
+        {4, std::string("\x01\x02\x01", 3), windows, true, true, 2, 1},
+        {4, std::string("\x00\x01\x00", 3), oldWindows, true, false, 1, 0},
+        {4, std::string("\x07\xFE\x00", 3), windows, true, true, 254, 0},
+        // Settings missing or where they do not belong, or a bad windows
+        // block after them: refused, and nothing of them is kept.
+        {4, "", windows, false, false, 255, 0},
+        {4, std::string("\x01\x02", 2), windows, false, false, 255, 0},
+        {4, std::string("\x01\x02\x01", 3), tooManyWindows, false, false, 255, 0},
+        {5, "", windows, false, false, 255, 0},
+        {7, std::string("\x01\x02\x01", 3), windows, false, false, 255, 0},
+    };
+    for (const Case& c : cases)
+    {
+        WorldViewPort::UsePyramidalDepthBuffer(false);
+        FuzzyCell::FastNeedles = FuzzyCell::Undefined;
+        FuzzyCell::NoTransparency = 0;
+        const std::string bytes =
+            std::string("\x05MRV2", 5) + c.version + scene + c.settings + c.windows;
+        const std::string label = std::to_string(int(c.version)) + "/" +
+                                  std::to_string(c.settings.size()) + "/" +
+                                  std::to_string(c.windows.size());
+        EXPECT_EQ(Load(doc, bytes), c.ok) << label;
+        EXPECT_EQ(WorldViewPort::UsePyramidalDepthBuffer(), c.pyramidal) << label;
+        EXPECT_EQ(int(FuzzyCell::FastNeedles), c.needles) << label;
+        EXPECT_EQ(int(FuzzyCell::NoTransparency), c.noTransparency) << label;
+        EXPECT_EQ(doc.getCount(), 3) << label;
+    }
+    WorldViewPort::UsePyramidalDepthBuffer(pyramidal);
+    FuzzyCell::FastNeedles = FuzzyCell::Undefined;
+    FuzzyCell::NoTransparency = 0;
+    EXPECT_EQ(Save(doc), good);
+}
+
+TEST_F(SceneProject, ProjectPreferencesAreSetOnlyByALoadThatSucceeds)
+{
+    CScene doc;
+    ASSERT_EQ(G3D_Object::Scene(), static_cast<G3D_Scene*>(&doc));
+    Populate(doc, 2);
+    GrassPrefs::written = true;
+    GrassPrefs::density = 41;
+    const std::string good = Save(doc);
+    GrassPrefs::written = false;
+    std::string bad = good;
+    bad.replace(bad.size() - 4, 4, std::string("\x40\0\0\0", 4)); // 64 windows, no data
+    // A body of version 5 carries them after the scene as well.
+    const std::string scene = good.substr(6, good.size() - 6 - 9);
+    ompstream block;
+    GrassPrefs::written = true;
+    GrassPrefs::density = 43;
+    GPreferencesList(true).save_project_data(block);
+    GrassPrefs::written = false;
+    const std::string prefs(block.buffer(), size_t(block.length()));
+    const std::string v5 = std::string("\x05MRV2\x05", 6) + scene + prefs + good.substr(good.size() - 9);
+
+    const struct
+    {
+        const std::string* bytes;
+        bool ok;
+        int density;
+        int loads;
+    } cases[] = {{&bad, false, 0, 0}, {&good, true, 41, 1}, {&v5, true, 43, 2}};
+    for (const auto& c : cases)
+    {
+        GrassPrefs::density = 0;
+        GrassPrefs::loads = 0;
+        EXPECT_EQ(Load(doc, *c.bytes), c.ok) << c.loads;
+        EXPECT_EQ(GrassPrefs::density, c.density) << c.loads;
+        EXPECT_EQ(GrassPrefs::loads, c.loads) << c.loads;
+    }
+    EXPECT_FALSE(G3D_Scene::TrialRead());
+}
+
 TEST_F(SceneProject, TruncatedAndFlippedFilesNeverHarmTheScene)
 {
     CScene source;
@@ -396,6 +524,18 @@ TEST_F(SceneProject, SaveModifiedAsksOnlyForAModifiedScene)
         EXPECT_EQ(FileSystem::Exists(path.c_str()), c.saved) << c.answer;
     }
     EXPECT_EQ(gAsked, 3);
+}
+
+TEST(SceneDocumentClass, TheFrameworkMakesTheDocumentByName)
+{
+    CRuntimeClass* rc = CRuntimeClass::FromName("CScene");
+    ASSERT_NE(rc, nullptr);
+    EXPECT_EQ(rc->m_pBaseClass, RUNTIME_CLASS(COleServerDoc));
+    CObject* made = rc->CreateObject();
+    auto* doc = dynamic_cast<CScene*>(made);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetRuntimeClass(), rc);
+    delete made;
 }
 
 TEST_F(SceneProject, SceneRootKeepsItsStatesAndServices)

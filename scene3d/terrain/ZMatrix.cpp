@@ -1,0 +1,602 @@
+#include "scene3d/terrain/ZMatrix.h"
+
+#include "base/GException.h"
+#include "base/GSUSInfo.h"
+#include "base/CLog.h"
+#include "base/pstream.h"
+#include "gui/MsgBox.h"
+#include "math/FMatrix.h"
+#include "math/GBox.h"
+#include "math/Math.h"
+#include "render/GRenderer.h"
+#include "scene3d/Forester.h"
+#include "scene3d/ObjectSelector.h"
+#include "scene3d/Scene3DMeta.h"
+#include "scene3d/WorldViewPort.h"
+#include "scene3d/ExternalObjectModifier.h"
+
+#include <algorithm>
+#include <cstdio>
+
+G3D_IMPLEMENT_ANIMATABLE_META(ZMatrix, ProjectableMesh, &::G3DStreamBuilder<ZMatrix>)
+
+namespace
+{
+float gDefaultScaleTime = 1.0f;
+float gDefaultDispersion = 0.73f;
+int gLiveCount = 0;
+unsigned long gLineSerial = 0;
+
+GCallBackList& Callbacks()
+{
+    static GCallBackList list;
+    return list;
+}
+
+// Counts of lines read from a record above this are refused.
+constexpr uint32_t kMaxLines = 1u << 20;
+
+constexpr unsigned long kFocusState = 0x40;
+
+std::string Label()
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "Landscape%d", gLiveCount);
+    return text;
+}
+} // namespace
+
+PLine::PLine(GStreamable* modificator, int k, unsigned long s)
+    : weak(dynamic_cast<GObject*>(modificator)), inForce(modificator), saved(modificator), kind(k),
+      serial(s)
+{
+}
+
+GStreamable* PLine::get() const
+{
+    if (weak.expired())
+        return nullptr;
+    return inForce;
+}
+
+ZMatrixParameterTrack::ZMatrixParameterTrack(ZMatrix& owner, bool dispersion)
+    : GDoubleAnimationTrack(owner), m_owner(owner), m_dispersion(dispersion)
+{
+}
+
+const char* ZMatrixParameterTrack::getTrackNameForTypeInfo_() const
+{
+    return m_dispersion ? "ZMatrix_m_dispersion_track" : "ZMatrix_m_scale_time_track";
+}
+
+void ZMatrixParameterTrack::apply_to_object(const GDoubleAnimatableParameter& key)
+{
+    if (m_dispersion)
+        m_owner.set_dispersion(float(key.value));
+    else
+        m_owner.set_scale_time(float(key.value));
+}
+
+void ZMatrixParameterTrack::read_from_object(GDoubleAnimatableParameter& key)
+{
+    key.value = m_dispersion ? m_owner.get_dispersion() : m_owner.get_scale_time();
+}
+
+ZMatrix::ZMatrix(unsigned short power, float x0, float y0, float dx, float dy)
+    : ProjectableMesh(static_cast<unsigned short>((1u << std::min<unsigned>(power, 15)) + 1),
+                      static_cast<unsigned short>((1u << std::min<unsigned>(power, 15)) + 1), x0,
+                      y0, dx, dy),
+      m_scaleTimeTrack(*this, false), m_dispersionTrack(*this, true),
+      m_scaleTime(gDefaultScaleTime), m_dispersion(gDefaultDispersion)
+{
+    set_options(0x0001, true);
+    set_options(0x0020, true);
+    set_options(0x1000, false);
+    change_mesh_step(short(std::max(1, int(get_nu()) / 32)));
+    set_label(Label().c_str());
+    ++gLiveCount;
+    setAutoDetails(true);
+    register_rendering_callbacks();
+}
+
+ZMatrix::ZMatrix(const ZMatrix& other)
+    : ProjectableMesh(other), m_scaleTimeTrack(*this, false), m_dispersionTrack(*this, true),
+      m_iterations(other.m_iterations), m_scaleTime(other.m_scaleTime),
+      m_dispersion(other.m_dispersion), m_stepFactor(other.m_stepFactor), m_flags(other.m_flags),
+      m_dirty(other.m_dirty), m_lod(other.m_lod)
+{
+    setAutoDetails(other.isAutoDetails());
+    set_label(Label().c_str());
+    ++gLiveCount;
+    set_options(0x1000, false);
+    register_rendering_callbacks();
+}
+
+ZMatrix::ZMatrix(StreamableInit init)
+    : ProjectableMesh(init), m_scaleTimeTrack(*this, false), m_dispersionTrack(*this, true)
+{
+    ++gLiveCount;
+    register_rendering_callbacks();
+}
+
+ZMatrix::~ZMatrix()
+{
+    drop_lod_renderer();
+    --gLiveCount;
+    if (m_startValue)
+    {
+        m_startValue->shut_down();
+        delete m_startValue;
+    }
+    WorldViewPort::UnRegisterCallback(1, &RenderingBeginningCallBack, this);
+    WorldViewPort::UnRegisterCallback(2, &RenderingEndedCallBack, this);
+}
+
+void ZMatrix::register_rendering_callbacks()
+{
+    WorldViewPort::RegisterCallback(1, &RenderingBeginningCallBack, this);
+    WorldViewPort::RegisterCallback(2, &RenderingEndedCallBack, this);
+}
+
+void ZMatrix::drop_lod_renderer()
+{
+    m_lock.enter();
+    m_lodRenderer = nullptr;
+    m_lock.leave();
+}
+
+void ZMatrix::RenderingBeginningCallBack(GCallBackReason, void* info, void* data)
+{
+    auto* self = static_cast<ZMatrix*>(data);
+    self->drop_lod_renderer();
+    auto* i = static_cast<WorldViewPort::Reason_BaseInfo*>(info);
+    if (i && i->viewport && i->viewport->get_renderer_type() >= 2)
+        self->m_skinValid = 0;
+}
+
+void ZMatrix::RenderingEndedCallBack(GCallBackReason, void*, void* data)
+{
+    // The lines' change marks are cleared here once landscape modificators
+    // exist.
+    static_cast<ZMatrix*>(data)->drop_lod_renderer();
+}
+
+ZMatrix& ZMatrix::operator=(const FMatrix& heights)
+{
+    FMatrix::operator=(heights);
+    reset_bounding_box();
+    return *this;
+}
+
+void ZMatrix::set_scale_time(float v)
+{
+    if (v != m_scaleTime)
+    {
+        m_scaleTime = v;
+        m_dirty = 1;
+    }
+}
+
+void ZMatrix::set_dispersion(float v)
+{
+    if (v != m_dispersion)
+    {
+        m_dispersion = v;
+        m_dirty = 1;
+    }
+}
+
+void ZMatrix::SetDefaultScaleTime(float v)
+{
+    gDefaultScaleTime = v;
+}
+
+void ZMatrix::SetDefaultDispersion(float v)
+{
+    gDefaultDispersion = v;
+}
+
+void ZMatrix::set_visible(bool on)
+{
+    m_flags = on ? (m_flags & ~1u) : (m_flags | 1u);
+    set_invisible(!on);
+}
+
+void ZMatrix::set_CastShadow(bool on)
+{
+    m_flags = on ? (m_flags | 2u) : (m_flags & ~2u);
+}
+
+bool ZMatrix::get_option_rebuild_skin(unsigned short value) const
+{
+    if (get_power_two() == -1)
+        return m_rebuildOption == 0;
+    return m_rebuildOption == value;
+}
+
+void ZMatrix::insert_line(const PLine& line)
+{
+    for (const PLine& l : m_lines)
+        if (l == line)
+            return;
+    m_lines.insert(std::upper_bound(m_lines.begin(), m_lines.end(), line), line);
+}
+
+int ZMatrix::get_power_two() const
+{
+    const int n = get_nu();
+    if (n != get_nv() || n < 2)
+        return -1;
+    const int m = n - 1;
+    if ((m & (m - 1)) != 0)
+        return -1;
+    int p = 0;
+    while ((1 << p) < m)
+        ++p;
+    return p;
+}
+
+void ZMatrix::changeNumberPoints(short power)
+{
+    if (power < 0 || power > 15)
+        return;
+    const auto n = static_cast<unsigned short>((1u << power) + 1);
+    ProjectableMesh::changeNumberPoints(n, n);
+    m_dirty = 1;
+    object_modified();
+}
+
+void ZMatrix::set_new_size(double size)
+{
+    const int nu = get_nu(), nv = get_nv();
+    if (nu < 2 || nv < 2)
+        return;
+    resize_xy_plan(float(size / (nu - 1)), float(size / (nv - 1)));
+    object_modified();
+}
+
+ZMatrix* ZMatrix::create_submesh(short k)
+{
+    const int p = get_power_two();
+    if (p < 0 || p + k < 0 || p + k > 15)
+        return nullptr;
+    float f;
+    if (k > 0)
+        f = 1.0f / float(1 << k);
+    else
+        f = float(1 << -k);
+    auto* sub = new ZMatrix(static_cast<unsigned short>(p + k), get_x(0), get_y(0), get_dx() * f,
+                            get_dy() * f);
+    sub->set_loc_matr(get_loc_matr());
+    sub->m_iterations = m_iterations;
+    sub->m_scaleTime = m_scaleTime;
+    sub->m_dispersion = m_dispersion;
+    sub->m_stepFactor = m_stepFactor;
+    return sub;
+}
+
+double ZMatrix::koefficients(unsigned short, unsigned short)
+{
+    const double r = Math::Rand();
+    return 10.0 * m_scaleTime * ((1.0 - m_dispersion) + r * m_dispersion);
+}
+
+short ZMatrix::get_auto_step() const
+{
+    const int p = get_power_two();
+    if (p == -1)
+        return 1;
+    switch (p - 5)
+    {
+    case 0:
+    case 1: return 1;
+    case 2: return 2;
+    case 3:
+    case 4: return 4;
+    case 5: return 8;
+    case 6: return 16;
+    case 7: return 50;
+    case 8: return 100;
+    default: return 50;
+    }
+}
+
+void ZMatrix::set_loc_matr(const Matrix3D& m)
+{
+    m_dirty = 1;
+    G3D_Object::set_loc_matr(m);
+}
+
+void ZMatrix::set_state(unsigned long flags, unsigned char on)
+{
+    if (flags & kFocusState)
+    {
+        set_options(0x1000, true);
+        m_surfaceOnly = 1;
+        G3D_Object::set_state(flags, on);
+        set_options(0x1000, false);
+        m_surfaceOnly = 0;
+        return;
+    }
+    G3D_Object::set_state(flags, on);
+}
+
+void ZMatrix::update_skin()
+{
+    m_skinValid = 0;
+    smart_rebuild_skin();
+}
+
+void ZMatrix::prepare_to_draw()
+{
+    if (get_option_rebuild_skin(1))
+        smart_rebuild_skin();
+}
+
+void ZMatrix::smart_rebuild_skin()
+{
+    m_lock.enter();
+    try
+    {
+        if (!m_skinValid)
+        {
+            bool rebuild = m_dirty != 0;
+            // Lines gone since the last rebuild change the skin.
+            for (const PLine& l : m_lines)
+                if (!l.get())
+                    rebuild = true;
+            if (rebuild)
+                rebuild_skin();
+        }
+    }
+    catch (...)
+    {
+        m_lock.leave();
+        throw;
+    }
+    m_lock.leave();
+}
+
+void ZMatrix::rebuild_skin()
+{
+    if (get_option_rebuild_skin(0))
+        return;
+    m_lock.enter();
+    set_need_make_map(true);
+    object_modified();
+    clear();
+    // The solution from the skeleton lines and the mesh modifiers join
+    // here with their classes; without them the skin is flat.
+    m_dirty = 0;
+    m_skinValid = 1;
+    m_lock.leave();
+    ZMatrix* self = this;
+    EvokeCallback(0, &self);
+}
+
+void ZMatrix::clear_skin()
+{
+    if (m_startValue)
+    {
+        m_startValue->shut_down();
+        delete m_startValue;
+        m_startValue = nullptr;
+    }
+    clear();
+}
+
+void ZMatrix::storeStartValue()
+{
+    auto* copy = new ZMatrix(*this);
+    if (m_startValue)
+    {
+        m_startValue->shut_down();
+        delete m_startValue;
+    }
+    m_startValue = copy;
+}
+
+void ZMatrix::getBoundaryAttribute(BitMatrix& bits)
+{
+    if (bits.get_nu() != get_nu() || bits.get_nv() != get_nv())
+        bits.resize(short(get_nu()), short(get_nv()));
+    for (int u = 0; u < get_nu(); ++u)
+        for (int v = 0; v < get_nv(); ++v)
+            bits.cleare_bit(u, v);
+    // The lines' modificators mark their nodes here once they exist.
+}
+
+void ZMatrix::draw(GRenderer& renderer, RendererType type)
+{
+    draw_surface(renderer, type);
+    if (!m_surfaceOnly && !get_owner())
+        for (short i = 0; i < getCount(); ++i)
+            if (auto* forester = g_cast<Forester>(G3D_Object::at(i)))
+            {
+                forester->draw_forest(renderer, type);
+                break;
+            }
+}
+
+void ZMatrix::draw_surface(GRenderer& renderer, RendererType type)
+{
+    if (type >= 2)
+        prepare_to_draw();
+    if (rendering_for_shadow_map(renderer, type))
+    {
+        if (!get_CastShadow())
+        {
+            G3D_Object::draw(renderer, type);
+            return;
+        }
+    }
+    else if (!get_visible())
+    {
+        G3D_Object::draw(renderer, type);
+        return;
+    }
+    if (type == 1)
+    {
+        RGB_Color color;
+        ObjectSelector* selector = ObjectSelector::Get();
+        if (selector && !selector->get_color(color, this))
+            return;
+        // The height-map picture of a straight-down OpenGL view joins here
+        // with the OpenGL texture upload; the box stands for it.
+        renderer.putBox(bounding_box(), color);
+        G3D_Object::draw(renderer, 1);
+        return;
+    }
+    // Level-of-detail drawing joins here with its renderer; every other
+    // case is the parametric drawing.
+    ProjectableMesh::draw(renderer, type);
+}
+
+PixelMap* ZMatrix::get_2D_representation(const GRect& rect)
+{
+    if (get_option_rebuild_skin(1))
+        smart_rebuild_skin();
+    return ProjectableMesh::get_2D_representation(rect);
+}
+
+bool ZMatrix::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
+{
+    return Callbacks().attach_callback(f, reason, data);
+}
+
+int ZMatrix::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
+{
+    return Callbacks().detach_callback(f, reason, data);
+}
+
+int ZMatrix::EvokeCallback(GCallBackReason reason, void* data)
+{
+    return Callbacks().call(reason, data);
+}
+
+int ZMatrix::LiveCount()
+{
+    return gLiveCount;
+}
+
+void ZMatrix::write(opstream& os)
+{
+    MsgBox::PutInfo(12222, get_label());
+    ProjectableMesh::write(os);
+    os.writeByte(13);
+    os.writeWord(uint16_t(m_iterations));
+    os << m_scaleTime << m_dispersion;
+    os.writeWord(m_flags);
+    os.writeStreamablePointer(m_startValue, false);
+    os.writeByte(m_dirty);
+    m_lines.erase(std::remove_if(m_lines.begin(), m_lines.end(),
+                                 [](const PLine& l) { return l.get() == nullptr; }),
+                  m_lines.end());
+    os.writeDWord(uint32_t(m_lines.size()));
+    for (const PLine& l : m_lines)
+        os.writeStreamablePointer(l.get(), false);
+    os.writeWord(m_rebuildOption);
+    os << m_scaleTimeTrack << m_dispersionTrack;
+    os << m_stepFactor;
+    os.writeDWord(uint32_t(m_lod));
+    MsgBox::PutInfo();
+}
+
+void ZMatrix::read(ipstream& is)
+{
+    ProjectableMesh::read(is);
+    MsgBox::PutInfo(12224, get_label());
+    const uint8_t v = is.readByte();
+    if (v < 8)
+    {
+        is.readWord();
+        is.readWord();
+    }
+    m_iterations = short(is.readWord());
+    is >> m_scaleTime >> m_dispersion;
+    if (v <= 1)
+    {
+        is.readByte();
+        m_dirty = 0;
+        m_rebuildOption = 1;
+    }
+    else
+        m_flags = is.readWord();
+    if (v >= 1)
+    {
+        ZMatrix* start = is.readPointer<ZMatrix>();
+        if (m_startValue && m_startValue != start)
+        {
+            m_startValue->shut_down();
+            delete m_startValue;
+        }
+        m_startValue = start;
+    }
+    if (v == 2)
+    {
+        m_flags = 0;
+        m_rebuildOption = 1;
+    }
+    if (v >= 3)
+        m_dirty = is.readByte();
+    m_lines.clear();
+    if (v >= 4)
+    {
+        const uint32_t count = is.readDWord();
+        if (is.fail() || count > kMaxLines)
+            throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
+        is.checkCount(count, 4);
+        for (uint32_t k = 0; k < count; ++k)
+        {
+            GStreamable* object = is.readPointer();
+            // Lines become skeleton lines through their landscape
+            // modificators, whose class comes with the skeleton lines.
+            if (object && v >= 7)
+                insert_line(PLine(object, 0, ++gLineSerial));
+        }
+    }
+    if (v >= 5)
+        m_rebuildOption = is.readWord();
+    else
+        m_rebuildOption = 1;
+    if (v >= 6)
+        is >> m_scaleTimeTrack >> m_dispersionTrack;
+    // Before version 9 the terrain takes a mesh modifier shader, which
+    // comes with the mesh modifiers.
+    if (v < 10)
+        m_stepFactor = 1.0 / GSUSInfo::Scale();
+    else
+    {
+        is >> m_stepFactor;
+        m_stepFactor *= GSUSInfo::InputScale();
+    }
+    if (v > 12)
+        m_lod = int32_t(is.readDWord());
+    is.check();
+    bool forester = false;
+    for (short i = 0; i < getCount(); ++i)
+        if (g_cast<Forester>(G3D_Object::at(i)))
+            forester = true;
+    if (!forester)
+        insert(new Forester);
+    set_options(0x1000, false);
+    if (v < 11)
+    {
+        if (GMetaClass::FindByName("AreasConvertor"))
+        {
+            GRTTIObject* built = GMetaClass::BuildByName("AreasConvertor");
+            if (auto* convertor = dynamic_cast<ExternalObjectModifier*>(built))
+            {
+                attach_modifier(convertor);
+                apply_modifiers();
+            }
+            else if (built)
+                delete built;
+        }
+        else
+            CLog::output("ZMatrix: no AreasConvertor registered; areas not converted");
+    }
+    if (v < 12 && get_invisible())
+        m_flags |= 1u;
+    MsgBox::PutInfo();
+}

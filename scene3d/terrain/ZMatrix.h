@@ -1,0 +1,165 @@
+// ZMatrix: the terrain, a square height field of 2^p + 1 nodes a side on a
+// projectable mesh. Its heights (the skin) are rebuilt from its inputs
+// only when they changed, under the terrain's lock.
+#pragma once
+
+#include "base/CallBack.h"
+#include "base/GObject.h"
+#include "base/Locks.h"
+#include "scene3d/meshes/ProjectableMesh.h"
+
+#include <vector>
+
+class ZMatrix;
+class BitMatrix;
+
+/// A scale-time or dispersion track: applying a value sets the parameter
+/// (marking the skin dirty when it changes).
+class ZMatrixParameterTrack : public GDoubleAnimationTrack
+{
+public:
+    ZMatrixParameterTrack(ZMatrix& owner, bool dispersion);
+    const char* getTrackNameForTypeInfo_() const override;
+    void apply_to_object(const GDoubleAnimatableParameter& key) override;
+    void read_from_object(GDoubleAnimatableParameter& key) override;
+
+private:
+    ZMatrix& m_owner;
+    bool m_dispersion;
+};
+
+/// A skeleton line of the terrain: a weak pointer to its landscape
+/// modificator, the modificator in force and a saved copy of it. Lines of
+/// equal kind are ordered by a creation serial, so that equal inputs give
+/// equal terrains.
+struct PLine
+{
+    PLine() = default;
+    PLine(GStreamable* modificator, int kind, unsigned long serial);
+
+    GStreamable* get() const;
+    bool operator<(const PLine& o) const
+    {
+        return kind != o.kind ? kind < o.kind : serial < o.serial;
+    }
+    bool operator==(const PLine& o) const { return inForce == o.inForce; }
+
+    GPointer weak;
+    GStreamable* inForce = nullptr;
+    GStreamable* saved = nullptr;
+    int kind = 0;
+    unsigned long serial = 0;
+};
+
+class ZMatrix : public ProjectableMesh
+{
+public:
+    ZMatrix(unsigned short power, float x0, float y0, float dx, float dy);
+    ZMatrix(const ZMatrix& other);
+    explicit ZMatrix(StreamableInit init);
+    ~ZMatrix() override;
+
+    ZMatrix& operator=(const FMatrix& heights);
+
+    // Parameters.
+    short get_iterations() const { return m_iterations; }
+    void set_iterations(short n) { m_iterations = n; }
+    float get_scale_time() const { return m_scaleTime; }
+    void set_scale_time(float v);
+    float get_dispersion() const { return m_dispersion; }
+    void set_dispersion(float v);
+    double get_solver_step_factor() const { return m_stepFactor; }
+    void set_solver_step_factor(double f) { m_stepFactor = f; }
+    static void SetDefaultScaleTime(float v);
+    static void SetDefaultDispersion(float v);
+    bool get_visible() const { return (m_flags & 1) == 0; }
+    void set_visible(bool on);
+    unsigned char get_CastShadow() const { return (m_flags & 2) ? 1 : 0; }
+    void set_CastShadow(bool on);
+    unsigned short get_flags() const { return m_flags; }
+    bool get_enable_lod() const { return m_lod != 0; }
+    void set_enable_lod(bool on) { m_lod = on ? 1 : 0; }
+    bool draw_surface_only() const { return m_surfaceOnly != 0; }
+    void draw_surface_only(bool on) { m_surfaceOnly = on ? 1 : 0; }
+    unsigned short get_option_rebuild_skin() const { return m_rebuildOption; }
+    void set_option_rebuild_skin(unsigned short o) { m_rebuildOption = o; }
+    bool get_option_rebuild_skin(unsigned short value) const;
+    std::vector<PLine>& get_skeleton_lines() { return m_lines; }
+    /// Inserts at the sorted place; a line already present is ignored.
+    void insert_line(const PLine& line);
+    bool get_dirty() const { return m_dirty != 0; }
+    bool get_skin_valid() const { return m_skinValid != 0; }
+    ZMatrix* get_start_value() const { return m_startValue; }
+    ParametricMesh* get_lod_renderer() const { return m_lodRenderer; }
+
+    // Grid.
+    /// p when the grid is square with 2^p + 1 nodes, else -1.
+    int get_power_two() const;
+    static int get_min_power() { return 5; }
+    double get_size() const { return double(int(get_nu()) - 1) * get_dx(); }
+    void changeNumberPoints(short power);
+    void set_new_size(double size);
+    /// A terrain of power p + k over the same origin with zero heights;
+    /// the caller owns it.
+    virtual ZMatrix* create_submesh(short k);
+    /// The diffusion coefficient; draws one random number.
+    virtual double koefficients(unsigned short u, unsigned short v);
+    short get_auto_step() const override;
+    void set_loc_matr(const Matrix3D& m) override;
+    void set_state(unsigned long flags, unsigned char on) override;
+    bool need_subdivide(const GRenderablePolygon&, int&) override { return false; }
+
+    // Skin.
+    void invalidate_skin() { m_dirty = 1; }
+    void update_skin() override;
+    virtual void prepare_to_draw();
+    void smart_rebuild_skin();
+    void rebuild_skin();
+    void clear_skin();
+    void storeStartValue();
+    void getBoundaryAttribute(BitMatrix& bits);
+
+    // Drawing.
+    void draw(GRenderer& renderer, RendererType type) override;
+    void draw_surface(GRenderer& renderer, RendererType type);
+    PixelMap* get_2D_representation(const GRect& rect) override;
+
+    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
+    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
+    static int EvokeCallback(GCallBackReason reason, void* data);
+    /// The number of live terrains.
+    static int LiveCount();
+
+    /// Version 13: iterations, scale time, dispersion, flags, start value,
+    /// dirty, the lines' modificators, rebuild option, tracks, step factor
+    /// and level-of-detail flag.
+    void write(opstream& os) override;
+    void read(ipstream& is) override;
+
+    G_DECLARE_META()
+
+private:
+    static void RenderingBeginningCallBack(GCallBackReason reason, void* info, void* data);
+    static void RenderingEndedCallBack(GCallBackReason reason, void* info, void* data);
+    void register_rendering_callbacks();
+    void drop_lod_renderer();
+
+    GCriticalSection m_lock;
+    ZMatrixParameterTrack m_scaleTimeTrack;
+    ZMatrixParameterTrack m_dispersionTrack;
+    short m_iterations = 40;
+    float m_scaleTime = 1.0f;
+    float m_dispersion = 0.73f;
+    double m_stepFactor = 1.0;
+    unsigned short m_flags = 0;
+    unsigned short m_rebuildOption = 1;
+    ZMatrix* m_startValue = nullptr;
+    unsigned char m_dirty = 1;
+    std::vector<PLine> m_lines;
+    unsigned char m_skinValid = 0;
+    int32_t m_lod = 0;
+    // The level-of-detail renderer's slot; the renderer itself comes with
+    // the level-of-detail drawing.
+    ParametricMesh* m_lodRenderer = nullptr;
+    unsigned char m_surfaceOnly = 0;
+};
