@@ -214,6 +214,22 @@ TEST(Shader, StreamFixturesAndRoundTrips)
         EXPECT_EQ(s.get_opacity(), (0.9f + 0.6f + 0.3f) * 0.33333334f);
         EXPECT_NEAR(s.get_opacity(), 0.6f, 1e-6);
     }
+    // Phong of version 1: four floats, no tracks, the label is the class's
+    // user-visible name whatever the stream held.
+    {
+        ompstream os;
+        PhongPhotometricShader base(0.1f, 0.2f, 0.3f, 4.0f, "held");
+        base.Shader::write(os);
+        os.writeByte(1);
+        os << 0.1f << 0.2f << 0.3f << 4.0f;
+        PhongPhotometricShader s;
+        impstream is(os.buffer(), os.length());
+        s.read(is);
+        EXPECT_EQ(is.tellg(), os.length());
+        EXPECT_EQ(s.get_n(), 4.0f);
+        EXPECT_STRNE(s.get_label().c_str(), "held");
+        EXPECT_FALSE(s.get_label().isEmpty());
+    }
     // Current versions round trip byte for byte, children included.
     Shader material(0, "stone");
     material.insert(new PhongPhotometricShader(0.5f, 0.6f, 0.3f, 20.0f, "shiny"));
