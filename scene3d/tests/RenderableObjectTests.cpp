@@ -172,9 +172,10 @@ TEST(RenderableObject, RecordKeepsShadersAndRefusesForeignOnes)
     Shader* root = new Shader(0);
     holder.new_shaders(root, true);
     auto* intruder = new G3D_Object;
-    root->GCollection::insert(static_cast<GStreamable*>(intruder));
+    // Placed without the shaders' ordering, which reads the children's types.
+    root->at_insert(0, static_cast<GStreamable*>(intruder));
     const std::string bytes = WriteRecord(holder);
-    root->remove(static_cast<GStreamable*>(intruder));
+    root->at_remove(0);
     GStreamable::destroy(intruder);
     EXPECT_THROW(ReadRecord(bytes), InvalidPStream_Exception);
 }
