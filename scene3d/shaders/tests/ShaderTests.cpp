@@ -248,6 +248,57 @@ TEST(Shader, StreamFixturesAndRoundTrips)
     EXPECT_STREQ(phong->get_label().c_str(), "shiny");
 }
 
+namespace
+{
+/// Writes the layouts of the old class names "ShaderCollection" and
+/// "Material" under those names.
+class OldNamedShader : public Shader
+{
+public:
+    OldNamedShader(const char* name, bool material) : m_name(name), m_material(material) {}
+    const GMetaClass* getMetaClass() const override { return GMetaClass::FindRecordByName(m_name); }
+    void write(opstream& os) override
+    {
+        if (m_material)
+        {
+            os.writeByte(0); // no type word: a kind byte follows
+            os.writeByte(8);
+            os << GString("old");
+        }
+        GSortedCollection::write(os);
+        if (m_material)
+            os.writeByte(0);
+    }
+
+private:
+    const char* m_name;
+    bool m_material;
+};
+} // namespace
+
+TEST(Shader, OldClassNamesReadTheirLayouts)
+{
+    for (bool material : {false, true})
+    {
+        const char* name = material ? "Material" : "ShaderCollection";
+        SCOPED_TRACE(name);
+        ASSERT_NE(GMetaClass::FindRecordByName(name), nullptr);
+        OldNamedShader old(name, material);
+        old.insert(new ConstantColorShader(RGB_Color(1, 2, 3)));
+        old.insert(new PhongPhotometricShader());
+        ompstream os;
+        os.writeStreamablePointer(&old, true);
+        impstream is(os.buffer(), os.length());
+        std::unique_ptr<Shader> back(is.readPointer<Shader>());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->getMetaClass(), &Shader::gMetaClass_);
+        ASSERT_EQ(back->getCount(), 2);
+        EXPECT_EQ(back->at(0)->getType(), Shader::PhotometricShader);
+        EXPECT_EQ(back->getType(), material ? Shader::PhotometricShader : Shader::MaterialShader);
+        EXPECT_EQ(is.tellg(), os.length());
+    }
+}
+
 TEST(Shader, SurfaceIdentifiersAreStablePositiveAndDistinct)
 {
     Shader a, b;
