@@ -139,6 +139,43 @@ TEST(Shader, ChildrenRunInTypeOrderAndReplaceTheirLikes)
     EXPECT_FALSE(empty.isTranslucent());
 }
 
+TEST(Shader, CopiesLabelsAndDisabling)
+{
+    Shader material(0, "rock");
+    material.insert(new ConstantColorShader(RGB_Color(1, 2, 3)));
+    material.insert(new ConstantOpacityShader(0.5f));
+    material.Disable(1);
+    Shader copy(material);
+    EXPECT_EQ(copy.isDisabled(), 0);
+    ASSERT_EQ(copy.getCount(), 2);
+    for (long i = 0; i < 2; ++i)
+    {
+        EXPECT_NE(copy.at(i), material.at(i));
+        EXPECT_EQ(copy.at(i)->getType(), material.at(i)->getType());
+    }
+    EXPECT_STREQ(copy.get_label().c_str(), "rock");
+    EXPECT_EQ(copy.search_by_type(0x5000), copy.at(0));
+    EXPECT_EQ(copy.search_by_name("ConstantColorShader"), copy.at(1));
+
+    char buffer[64];
+    Shader unnamed(0x2000);
+    unnamed.copy_label(buffer);
+    EXPECT_STREQ(buffer, "Shader");
+    unnamed.set_label("");
+    EXPECT_STREQ(unnamed.get_label().c_str(), "Shader");
+    EXPECT_TRUE(unnamed.isPreProcess());
+
+    // Translucent leaves stay on unless forced; a shader with children
+    // keeps its own flag.
+    material.Disable(0);
+    material.disable_itself(true, false);
+    EXPECT_EQ(material.isDisabled(), 0);
+    EXPECT_EQ(material.at(1)->isDisabled(), 1);
+    EXPECT_EQ(material.at(0)->isDisabled(), 0);
+    material.disable_itself(true, true);
+    EXPECT_EQ(material.at(0)->isDisabled(), 1);
+}
+
 TEST(Shader, GlobalListsRunLastInsertedFirstAndOnlyOnce)
 {
     std::vector<int> log;
