@@ -8,6 +8,7 @@
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/shaders/Shader.h"
+#include "scene3d/shaders/StockShaders.h"
 
 G3D_IMPLEMENT_ANIMATABLE_META(RenderableObject, G3D_Object, nullptr)
 
@@ -119,8 +120,8 @@ void RenderableObject::prepare_lights(G3D_Object* object, GRenderer& renderer)
 {
     const std::vector<LightSource*> lights = LightSource::gList;
     for (auto it = lights.rbegin(); it != lights.rend(); ++it)
-        if ((*it)->isOn())
-            (*it)->prepare_to_draw(object, renderer);
+        if ((*it)->isOn() && (*it)->isVisible())
+            (*it)->prepare_to_draw_object(object, renderer);
 }
 
 void RenderableObject::begin_render(GRenderer& renderer, int)

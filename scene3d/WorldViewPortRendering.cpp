@@ -207,7 +207,8 @@ public:
             if (scene)
                 scene->get_filters().preprocess(r, true);
             for (size_t i = LightSource::gList.size(); i-- > 0 && !r.interrupted();)
-                LightSource::gList[i]->prepare_to_draw(nullptr, r);
+                if (LightSource::gList[i]->isVisible())
+                    LightSource::gList[i]->prepare_to_draw(r);
         }
         const unsigned flags = unsigned(m_list.mask());
         if (!r.interrupted())

@@ -42,6 +42,8 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/shaders/FogShaders.h"
+#include "scene3d/shaders/StockShaders.h"
 #include "scene3d/terrain/ZMatrix.h"
 
 #include <cstdio>
@@ -599,6 +601,20 @@ void SceneRecords(Seeds& seeds)
     auto* terrain = new ZMatrix(2, 0, 0, 1, 1);
     terrain->set(1, 1, 2);
     add(terrain);
+    // Materials: a tree of stock shaders, and the fogs.
+    auto* material = new Shader(0, "stone");
+    material->insert(new PhongPhotometricShader(0.5f, 0.6f, 0.3f, 20.0f));
+    material->insert(new ConstantColorShader(RGB_Color(10, 20, 30)));
+    material->insert(new TuneHSVShader(1.5f, 0.5f, 2.0f));
+    material->insert(new ConstantOpacityShader(0.25f));
+    seeds.add(Record(material));
+    GStreamable::destroy(material);
+    for (Shader* fog : {static_cast<Shader*>(new FogShader(50.0, 900.0, GFColor(0.5f, 0.6f, 0.7f))),
+                        static_cast<Shader*>(new TwoColorFog)})
+    {
+        seeds.add(Record(fog));
+        GStreamable::destroy(fog);
+    }
 
     // A scene of groups two deep with one object of each kind.
     auto* scene = new G3D_Scene;

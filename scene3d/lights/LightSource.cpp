@@ -1,13 +1,49 @@
 #include "scene3d/lights/LightSource.h"
 
+#include "scene3d/G3D_Object.h"
+
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace
+{
+std::atomic<uint64_t> gNextSerial{1};
+std::atomic<uint64_t> gEpoch{1};
+}
+
+uint64_t LightSource::Epoch()
+{
+    return gEpoch.load(std::memory_order_relaxed);
+}
+
+void LightSource::Changed()
+{
+    gEpoch.fetch_add(1, std::memory_order_relaxed);
+}
 
 std::vector<LightSource*> LightSource::gList;
 GFColor LightSource::gAmbient;
 
 const ::type_info ShadowsEvaluator::gTypeInfo_("ShadowsEvaluator");
+const ::type_info LightRenderState::gTypeInfo_("LightRenderState");
 
-LightSource::LightSource() = default;
+LightSource::LightSource() : m_serial(gNextSerial++)
+{
+    powerOn(true);
+}
+
+LightSource::LightSource(const LightSource& other)
+    : m_visible(other.m_visible), m_excluded(other.m_excluded), m_serial(gNextSerial++)
+{
+}
+
+LightSource& LightSource::operator=(const LightSource& other)
+{
+    m_visible = other.m_visible;
+    m_excluded = other.m_excluded;
+    return *this;
+}
 
 LightSource::~LightSource()
 {
@@ -21,13 +57,198 @@ bool LightSource::isOn() const
 
 void LightSource::powerOn(bool on)
 {
-    if (on == isOn())
-        return;
+    Changed();
     if (on)
-        gList.push_back(this);
+    {
+        m_visible = 1;
+        insert(this);
+    }
     else
-        gList.erase(std::remove(gList.begin(), gList.end(), this), gList.end());
+        remove(this);
 }
+
+LightRenderState& LightSource::fresh_state(GRenderer& renderer) const
+{
+    auto* s = new LightRenderState;
+    s->light_serial = m_serial;
+    m_local_index.set(renderer, s);
+    return *s;
+}
+
+bool LightSource::isShadow(GRenderer& renderer) const
+{
+    return state(renderer).shadows_on != 0;
+}
+
+void LightSource::shadowOn(GRenderer& renderer, bool on)
+{
+    Changed();
+    state(renderer).shadows_on = on ? 1 : 0;
+}
+
+void LightSource::prepare_to_draw(GRenderer& renderer)
+{
+    if (!isOn())
+        return;
+    Changed();
+    LightRenderState& s = state(renderer);
+    s.lit = m_visible ? 1 : 0;
+    s.shadows_on = 1;
+}
+
+void LightSource::prepare_to_draw_object(G3D_Object* object, GRenderer& renderer)
+{
+    state(renderer).lit = (m_visible && !isExcluded(object)) ? 1 : 0;
+}
+
+GFColor LightSource::get_intensity(GRenderer& renderer, const Vector3D& point)
+{
+    return get_intensity(renderer, point, direction_to_light(point));
+}
+
+Vector3D LightSource::direction_to_light(const Vector3D&) const
+{
+    return Vector3D(0, 0, 0);
+}
+
+double LightSource::get_shadows_intensity(GRenderer& renderer, const Vector3D& point,
+                                          const Vector3D& normal) const
+{
+    if (!state(renderer).shadows_on)
+        return 1.0;
+    return shadow_factor(renderer, point, normal);
+}
+
+double LightSource::shadow_factor(GRenderer&, const Vector3D&, const Vector3D&) const
+{
+    return 1.0;
+}
+
+double LightSource::cos_light(const Vector3D& point, const Vector3D& n) const
+{
+    const Vector3D l = direction_to_light(point);
+    const double len = l.length();
+    return len == 0.0 ? 0.0 : (l & n) / len;
+}
+
+double LightSource::cos_specular(const Vector3D& point, const Vector3D& n, const Vector3D& v) const
+{
+    const Vector3D l = direction_to_light(point);
+    const double len = l.length();
+    if (len == 0.0)
+        return 0.0;
+    return (2.0 * (n & v) * (n & l) - (v & l)) / len;
+}
+
+void LightSource::exclude(G3D_Object* object)
+{
+    if (object && !isExcluded(object))
+        m_excluded.emplace_back(object);
+}
+
+void LightSource::include(G3D_Object* object)
+{
+    std::erase_if(m_excluded, [object](const TGPointer<G3D_Object>& p) { return p.get() == object; });
+}
+
+bool LightSource::isExcluded(const G3D_Object* object) const
+{
+    if (!object)
+        return false;
+    return std::any_of(m_excluded.begin(), m_excluded.end(),
+                       [object](const TGPointer<G3D_Object>& p) { return p.get() == object; });
+}
+
+std::vector<G3D_Object*> LightSource::get_excluded_objects()
+{
+    remove_deleted_objects();
+    std::vector<G3D_Object*> out;
+    for (auto it = m_excluded.rbegin(); it != m_excluded.rend(); ++it)
+        out.push_back(it->get());
+    return out;
+}
+
+void LightSource::set_excluded_objects(const std::vector<G3D_Object*>& objects)
+{
+    m_excluded.clear();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        exclude(*it);
+}
+
+void LightSource::remove_deleted_objects()
+{
+    std::erase_if(m_excluded, [](const TGPointer<G3D_Object>& p) { return !p.get(); });
+}
+
+void LightSource::insert(LightSource* light)
+{
+    if (light && std::find(gList.begin(), gList.end(), light) == gList.end())
+        gList.push_back(light);
+}
+
+void LightSource::remove(LightSource* light)
+{
+    std::erase(gList, light);
+}
+
+void LightSource::SetAllVisibility(bool visible)
+{
+    Changed();
+    for (auto it = gList.rbegin(); it != gList.rend(); ++it)
+        (*it)->m_visible = visible ? 1 : 0;
+}
+
+Vector3D LightSource::DirectionFromOrigin(const Vector3D& position)
+{
+    const double len = position.length();
+    if (!(len > 0.0))
+        return Vector3D(0, 0, 1);
+    return position / len;
+}
+
+// ---------------------------------------------------------------- positional light
+
+PositionalLight::PositionalLight(const Vector3D& p, const GFColor& c, double i, bool parallel)
+    : position(p), color(c), intensity(i), m_parallel(parallel)
+{
+}
+
+Vector3D PositionalLight::direction_to_light(const Vector3D& point) const
+{
+    // A parallel light at the origin still shines from somewhere: from above.
+    if (m_parallel)
+        return position.sqlength() > 0.0 ? position : Vector3D(0, 0, 1);
+    return position - point;
+}
+
+GFColor PositionalLight::get_intensity(GRenderer& renderer, const Vector3D& point,
+                                       const Vector3D& normal)
+{
+    const float s = float(get_shadows_intensity(renderer, point, normal));
+    const float li = float(intensity);
+    const float si = float(shadow_intensity);
+    const float t = (1.0f - s) * float(shadow_opacity);
+    return GFColor((1.0f - t) * li * color.red + t * si * shadow_color.red,
+                   (1.0f - t) * li * color.green + t * si * shadow_color.green,
+                   (1.0f - t) * li * color.blue + t * si * shadow_color.blue);
+}
+
+CameraParameters_Info PositionalLight::get_camera_info() const
+{
+    CameraParameters_Info info;
+    const Vector3D dir = -DirectionFromOrigin(position);
+    info.normal = dir;
+    info.up = (std::fabs(position.x) < 1e-12 && std::fabs(position.y) < 1e-12) ? Vector3D(1, 0, 0)
+                                                                                 : Vector3D(0, 0, 1);
+    info.height = 0.1f;
+    info.angle = m_parallel ? 0.0f : float(M_PI / 2);
+    // The focus distance of a view of height h and angle a is h / 2 / tan(a / 2).
+    info.position = m_parallel ? position
+                               : position + dir * (double(info.height) / 2.0 / std::tan(info.angle / 2.0));
+    return info;
+}
+
+// ---------------------------------------------------------------- shadows evaluator
 
 const ::type_info& ShadowsEvaluator::getTypeInfo_() const
 {

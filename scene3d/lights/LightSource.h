@@ -1,33 +1,177 @@
-// Light sources: what the scene objects need of them. The lights, their
-// realizations and shadow maps join these classes later.
+// Light sources: the light data every scene light shares, the list of
+// lights that are on, the global ambient colour and the light model that
+// shaders ask while a sample is shaded.
 #pragma once
 
+#include "math/Vector3D.h"
+#include "math/ViewportRecords.h"
 #include "render/GRenderer.h"
 
 #include <vector>
 
 class G3D_Object;
 
+/// What a light does in one renderer: whether it lights the object being
+/// drawn and whether its shadows are evaluated. Both on when created.
+class LightRenderState : public GRendererLocalStorageItem
+{
+public:
+    unsigned char lit = 1;
+    unsigned char shadows_on = 1;
+    /// The light the state belongs to (a slot may outlive its light).
+    uint64_t light_serial = 0;
+
+    const ::type_info& getTypeInfo_() const override { return gTypeInfo_; }
+    static const ::type_info gTypeInfo_;
+};
+
 class LightSource
 {
 public:
+    /// The kinds of light; a light answers its own through kind().
+    enum class Kind
+    {
+        Other,
+        Point,
+        Parallel,
+        Spot,
+        Volumetric,
+    };
+
+    /// Switched on (in gList) and visible.
     LightSource();
+    /// Copies the visibility and the excluded objects; the copy is off.
+    LightSource(const LightSource& other);
+    LightSource& operator=(const LightSource& other);
     virtual ~LightSource();
-    LightSource(const LightSource&) = delete;
-    LightSource& operator=(const LightSource&) = delete;
+
+    virtual Kind kind() const { return Kind::Other; }
 
     /// Switched on: in the global list.
     bool isOn() const;
+    /// On also makes the light visible.
     void powerOn(bool on);
-    /// Prepares the light for drawing an object with a renderer.
-    virtual void prepare_to_draw(G3D_Object* object, GRenderer& renderer) {}
+
+    void set_visibility(unsigned char v)
+    {
+        m_visible = v;
+        Changed();
+    }
+    bool isVisible() const { return m_visible != 0; }
+    /// Visible and lighting the object being drawn in this renderer.
+    bool isVisible(GRenderer& renderer) const { return m_visible && state(renderer).lit; }
+    bool isShadow(GRenderer& renderer) const;
+    void shadowOn(GRenderer& renderer, bool on);
+
+    /// Start of a rendering: an enabled light lights in this renderer and
+    /// evaluates its shadows.
+    virtual void prepare_to_draw(GRenderer& renderer);
+    /// Before an object is drawn: lit unless the object is excluded.
+    virtual void prepare_to_draw_object(G3D_Object* object, GRenderer& renderer);
+    virtual double get_size() const { return 0.0; }
+    /// The light at a point, the direction to the light standing in for
+    /// the surface normal.
+    GFColor get_intensity(GRenderer& renderer, const Vector3D& point);
+    /// The light's colour arriving at a world point, shadows included;
+    /// `normal` is the receiver's normal for the shadow tests.
+    virtual GFColor get_intensity(GRenderer& renderer, const Vector3D& point,
+                                  const Vector3D& normal) = 0;
+    /// From a world point towards the light, not normalised; zero here.
+    virtual Vector3D direction_to_light(const Vector3D& point) const;
+    virtual CameraParameters_Info get_camera_info() const { return CameraParameters_Info(); }
+
+    /// 0 fully shadowed to 1 fully lit; 1 when the renderer's shadows are
+    /// off. The shadow masks of the light answer through shadow_factor.
+    double get_shadows_intensity(GRenderer& renderer, const Vector3D& point,
+                                 const Vector3D& normal) const;
+
+    /// Cosine between the direction to the light and n (0 at the light).
+    double cos_light(const Vector3D& point, const Vector3D& n) const;
+    /// Cosine between the light mirrored about n and v (0 at the light).
+    double cos_specular(const Vector3D& point, const Vector3D& n, const Vector3D& v) const;
+
+    /// Objects this light does not light (weak references, no duplicates).
+    void exclude(G3D_Object* object);
+    void include(G3D_Object* object);
+    bool isExcluded(const G3D_Object* object) const;
+    std::vector<G3D_Object*> get_excluded_objects();
+    void set_excluded_objects(const std::vector<G3D_Object*>& objects);
+    void remove_deleted_objects();
 
     /// The switched-on lights, in the order they were switched on.
     static std::vector<LightSource*> gList;
+    static int getCount() { return int(gList.size()); }
+    static LightSource* at(int i) { return gList[size_t(i)]; }
+    static void insert(LightSource* light);
+    static void remove(LightSource* light);
+    /// Visibility of every light in the list, from the last to the first.
+    static void SetAllVisibility(bool visible);
 
     /// The global ambient light colour.
     static GFColor gAmbient;
+    static const GFColor& Ambient() { return gAmbient; }
     static void Ambient(const GFColor& c) { gAmbient = c; }
+
+    /// Counts changes of the lights (switching, visibility, preparing a
+    /// rendering): what was computed from the lights under another count
+    /// is stale.
+    static uint64_t Epoch();
+    static void Changed();
+
+    /// The direction from the world origin towards a position: the unit
+    /// position, or up (0, 0, 1) for a position at the origin.
+    static Vector3D DirectionFromOrigin(const Vector3D& position);
+
+protected:
+    /// The shadow masks' answer at a point: 1 (lit) while the light has none.
+    virtual double shadow_factor(GRenderer& renderer, const Vector3D& point,
+                                 const Vector3D& normal) const;
+    /// This light's state in a renderer, created on first use. A renderer
+    /// keeps the items of released slots: a state left by a light that has
+    /// gone (or by another user of the slot) starts afresh.
+    LightRenderState& state(GRenderer& renderer) const
+    {
+        GRendererLocalStorageItem* item = m_local_index.get(renderer);
+        if (item && &item->getTypeInfo_() == &LightRenderState::gTypeInfo_ &&
+            static_cast<LightRenderState*>(item)->light_serial == m_serial)
+            return *static_cast<LightRenderState*>(item);
+        return fresh_state(renderer);
+    }
+    LightRenderState& fresh_state(GRenderer& renderer) const;
+
+private:
+    unsigned char m_visible = 1;
+    std::vector<TGPointer<G3D_Object>> m_excluded;
+    GRenderer::LocalStorageIndex m_local_index;
+    uint64_t m_serial;
+};
+
+/// A point or parallel light of one colour, without symbol or file form:
+/// the preview and test light until scene lights exist. A parallel light
+/// shines from its position towards the world origin.
+class PositionalLight : public LightSource
+{
+public:
+    PositionalLight(const Vector3D& position, const GFColor& color, double intensity,
+                    bool parallel);
+
+    Kind kind() const override { return m_parallel ? Kind::Parallel : Kind::Point; }
+    Vector3D direction_to_light(const Vector3D& point) const override;
+    /// (1 − t) × lit colour + t × shadow colour, t = (1 − shadow factor) ×
+    /// shadow opacity.
+    GFColor get_intensity(GRenderer& renderer, const Vector3D& point,
+                          const Vector3D& normal) override;
+    using LightSource::get_intensity;
+    /// Looks from the light towards the world origin.
+    CameraParameters_Info get_camera_info() const override;
+
+    Vector3D position;
+    GFColor color;
+    double intensity;
+    bool m_parallel;
+    GFColor shadow_color;
+    double shadow_intensity = 1.0;
+    double shadow_opacity = 1.0;
 };
 
 /// The renderer evaluator of shadow-map renderings.

@@ -3,100 +3,43 @@
 #include "base/BaseStrings.h"
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "image/PixelMap.h"
+#include "math/Math.h"
 #include "render/SurfaceParameters.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/Scene3DMeta.h"
+#include "scene3d/lights/LightSource.h"
 
-G_IMPLEMENT_META(Shader, GCollection, &g_h3DModule)
-G_IMPLEMENT_META(ConstantOpacityShader, Shader, &g_h3DModule)
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+G3D_IMPLEMENT_ANIMATABLE_META(Shader, GSortedCollection, &::GDefaultBuilder<Shader>)
 G_IMPLEMENT_META(PictureOpacityShader, Shader, &g_h3DModule)
-
-const ::type_info ShaderRendererEvaluator::gTypeInfo_("ShaderRendererEvaluator");
-
-Shader::Shader(long type) : GCollection(0, 4, true), m_type(int32_t(type)) {}
-
-Shader::~Shader()
-{
-    shut_down();
-}
-
-void Shader::attaching_to_object(G3D_Object*, bool) {}
-
-bool Shader::isTranslucent()
-{
-    for (long i = 0; i < getCount(); ++i)
-        if (Shader* s = at(i); s && s->isTranslucent())
-            return true;
-    return false;
-}
-
-void Shader::prepare_to_draw_with_globals(G3D_Object* object, GRenderer& renderer)
-{
-    for (long i = 0; i < getCount(); ++i)
-        if (Shader* s = at(i))
-            s->prepare_to_draw_with_globals(object, renderer);
-}
-
-void Shader::relax_after_draw_with_globals(G3D_Object* object, GRenderer& renderer)
-{
-    for (long i = 0; i < getCount(); ++i)
-        if (Shader* s = at(i))
-            s->relax_after_draw_with_globals(object, renderer);
-}
-
-void Shader::write(opstream& os)
-{
-    os.writeByte(0);
-    os.writeDWord(uint32_t(m_type));
-    os.writeByte(m_disabled ? 1 : 0);
-    GCollection::write(os);
-}
-
-void Shader::read(ipstream& is)
-{
-    const uint8_t version = is.readByte();
-    if (version != 0)
-        throw OldVersionOfClass_Exception(version, "Shader");
-    m_type = int32_t(is.readDWord());
-    m_disabled = is.readByte() != 0;
-    is.check();
-    GCollection::read(is);
-}
-
-void* Shader::read_item(ipstream& is)
-{
-    // Children are shaders: a record of anything else is damaged.
-    const long start = is.tellg();
-    Shader* child = is.readPointer<Shader>();
-    if (!child && start >= 0 && is.tellg() - start > 1)
-        throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
-    return static_cast<GStreamable*>(child);
-}
-
-ShaderRendererEvaluator::ShaderRendererEvaluator(Shader* shader, bool flag)
-    : m_shader(shader), m_flag(flag)
-{
-}
-
-ShaderRendererEvaluator::~ShaderRendererEvaluator() = default;
-
-void ShaderRendererEvaluator::calculate_color(SurfaceLocalParameters&, GRenderer&) {}
-
-const ::type_info& ShaderRendererEvaluator::getTypeInfo_() const
-{
-    return gTypeInfo_;
-}
-
-void* ShaderRendererEvaluator::cast_to_(const ::type_info& type) const
-{
-    if (type == gTypeInfo_)
-        return const_cast<ShaderRendererEvaluator*>(this);
-    return GRendererEvaluator::cast_to_(type);
-}
 
 namespace
 {
+// Files of earlier versions name shaders by these classes.
+const GMetaClass gShaderCollectionAlias(Shader::gMetaClass_, "ShaderCollection");
+const GMetaClass gMaterialAlias(Shader::gMetaClass_, "Material");
+
 Shader* gPreprocess = nullptr;
 Shader* gPostprocess = nullptr;
+bool gOldSpecular = false;
+std::atomic<int32_t> gNextSurfaceId{1};
+
+int32_t NewSurfaceId()
+{
+    // Positive 31-bit numbers; after 2^31 − 1 materials the count starts over.
+    int32_t id = gNextSurfaceId.fetch_add(1);
+    if (id <= 0)
+    {
+        gNextSurfaceId = 2;
+        id = 1;
+    }
+    return id;
+}
 
 void Replace(Shader*& slot, Shader* shader)
 {
@@ -107,7 +50,266 @@ void Replace(Shader*& slot, Shader* shader)
     if (old)
         GStreamable::destroy(old);
 }
+
+Shader*& ListFor(unsigned short type)
+{
+    return (type >= 0x0001 && type <= Shader::PreProcessShader) ? gPreprocess : gPostprocess;
+}
+
+bool IsRecordedAs(ipstream& is, const char* name)
+{
+    const GMetaClass* m = is.getRecordedClass();
+    return m && std::strcmp(m->getName(), name) == 0;
+}
 } // namespace
+
+const char* const Shader::resource_type = "Shader";
+
+Shader::Shader(unsigned short type, const char* label)
+    : GSortedCollection(0, 4, true), m_type(type), m_label(label ? label : ""),
+      m_surface_id(NewSurfaceId())
+{
+    Disable(0);
+}
+
+Shader::Shader(const Shader& other)
+    : GSortedCollection(0, 4, true), GAnimatableObject(other), m_type(other.m_type),
+      m_label(other.m_label), m_surface_id(NewSurfaceId())
+{
+    Disable(0);
+    for (long i = 0; i < other.getCount(); ++i)
+    {
+        Shader* child = other.at(i);
+        GCollection::v_at_insert(getCount(),
+                                 child ? static_cast<Shader*>(child->clone(true)) : nullptr);
+    }
+}
+
+Shader::~Shader()
+{
+    shut_down();
+}
+
+void Shader::set_label(const char* text)
+{
+    if (!text || !*text)
+        m_label = getMetaClass()->getName();
+    else
+        m_label = text;
+}
+
+void Shader::copy_label(char* buffer) const
+{
+    const char* text = m_label.c_str();
+    if (!*text)
+        text = getMetaClass()->getName();
+    std::strcpy(buffer, text);
+}
+
+Shader* Shader::search_by_name(const char* label) const
+{
+    for (long i = getCount() - 1; i >= 0; --i)
+        if (Shader* s = at(i); s && label && std::strcmp(s->m_label.c_str(), label) == 0)
+            return s;
+    return nullptr;
+}
+
+Shader* Shader::search_by_type(unsigned short type) const
+{
+    for (long i = getCount() - 1; i >= 0; --i)
+        if (Shader* s = at(i); s && s->m_type == type)
+            return s;
+    return nullptr;
+}
+
+void Shader::Disable(int disable)
+{
+    m_disabled = disable;
+    DisableShadik(disable != 0);
+}
+
+void Shader::DisableShadik(bool) {}
+
+// ---------------------------------------------------------------- the tree
+
+int Shader::compare(const void* a, const void* b) const
+{
+    const auto* sa = static_cast<const Shader*>(a);
+    const auto* sb = static_cast<const Shader*>(b);
+    if (!sa || !sb)
+        return sb ? 1 : 0;
+    return int(sb->m_type) - int(sa->m_type);
+}
+
+long Shader::v_insert(void* item)
+{
+    auto* child = static_cast<Shader*>(item);
+    if (getDuplicates())
+    {
+        const long index = getCount();
+        GCollection::v_at_insert(index, child);
+        return index;
+    }
+    long index = 0;
+    if (search(child, index))
+    {
+        Shader* old = at(index);
+        if (old == child)
+            return index;
+        if (child && child->m_type != DisplacementShader)
+        {
+            GCollection::v_at_put(index, child);
+            if (old)
+                GStreamable::destroy(old);
+            return index;
+        }
+    }
+    GCollection::v_at_insert(index, child);
+    return index;
+}
+
+void Shader::freeItem(void* item)
+{
+    if (item)
+        GStreamable::destroy(static_cast<Shader*>(item));
+}
+
+bool Shader::doit(SurfaceLocalParameters& s, GRenderer& renderer)
+{
+    bool done = false;
+    for (long i = getCount() - 1; i >= 0; --i)
+    {
+        Shader* child = at(i);
+        if (!child || child->m_disabled || child->m_type == DisplacementShader)
+            continue;
+        done = child->doit(s, renderer) || done;
+    }
+    return done;
+}
+
+void Shader::apply(SurfaceLocalParameters& s, GRenderer& renderer, bool with_globals)
+{
+    if (with_globals && gPreprocess && gPreprocess != this)
+        gPreprocess->doit(s, renderer);
+    doit(s, renderer);
+    if (with_globals && gPostprocess && gPostprocess != this)
+        gPostprocess->doit(s, renderer);
+}
+
+void Shader::prepare_to_draw(G3D_Object* object, GRenderer& renderer)
+{
+    for (long i = getCount() - 1; i >= 0; --i)
+        if (Shader* s = at(i))
+            s->prepare_to_draw(object, renderer);
+}
+
+void Shader::relax_after_draw(G3D_Object* object, GRenderer& renderer)
+{
+    for (long i = getCount() - 1; i >= 0; --i)
+        if (Shader* s = at(i))
+            s->relax_after_draw(object, renderer);
+}
+
+void Shader::attaching_to_object(G3D_Object* object, bool attach)
+{
+    for (long i = getCount() - 1; i >= 0; --i)
+        if (Shader* s = at(i))
+            s->attaching_to_object(object, attach);
+}
+
+void Shader::prepare_to_draw_with_globals(G3D_Object* object, GRenderer& renderer)
+{
+    if (gPreprocess)
+        gPreprocess->prepare_to_draw(object, renderer);
+    prepare_to_draw(object, renderer);
+    if (gPostprocess)
+        gPostprocess->prepare_to_draw(object, renderer);
+}
+
+void Shader::relax_after_draw_with_globals(G3D_Object* object, GRenderer& renderer)
+{
+    if (gPreprocess)
+        gPreprocess->relax_after_draw(object, renderer);
+    relax_after_draw(object, renderer);
+    if (gPostprocess)
+        gPostprocess->relax_after_draw(object, renderer);
+}
+
+bool Shader::subdivide_polygon(const GRenderablePolygon& poly, GRenderablePolygonArray& out,
+                               GRenderer& renderer, GBox& bounds)
+{
+    bool done = false;
+    for (long i = getCount() - 1; i >= 0; --i)
+        if (Shader* s = at(i); s && !s->m_disabled)
+            done = s->subdivide_polygon(poly, out, renderer, bounds) || done;
+    return done;
+}
+
+Shader* Shader::select_material(GRenderer& renderer, const SurfaceLocalParameters& s)
+{
+    for (long i = getCount() - 1; i >= 0; --i)
+        if (Shader* child = at(i))
+            if (Shader* m = child->select_material(renderer, s); m && m != child)
+                return m;
+    return this;
+}
+
+bool Shader::apply_displacement_shaders(SurfaceLocalParameters& s, GRenderer& renderer) const
+{
+    bool done = false;
+    for (long i = getCount() - 1; i >= 0; --i)
+    {
+        Shader* child = at(i);
+        if (!child)
+            continue;
+        if (child->m_type == DisplacementShader)
+        {
+            child->doit(s, renderer);
+            done = true;
+        }
+        else if (child->apply_displacement_shaders(s, renderer))
+            done = true;
+    }
+    return done;
+}
+
+bool Shader::displacement_shaders_exist() const
+{
+    for (long i = 0; i < getCount(); ++i)
+        if (Shader* s = at(i); s && s->m_type == DisplacementShader)
+            return true;
+    for (long i = 0; i < getCount(); ++i)
+        if (Shader* s = at(i); s && s->displacement_shaders_exist())
+            return true;
+    return false;
+}
+
+bool Shader::isTranslucent()
+{
+    for (long i = 0; i < getCount(); ++i)
+        if (Shader* s = at(i); s && s->isTranslucent())
+            return true;
+    return false;
+}
+
+void Shader::disable_itself(bool disable, bool force)
+{
+    if (getCount() == 0 && m_type != DisplacementShader && (force || !isTranslucent()))
+        Disable(disable ? 1 : 0);
+    for (long i = 0; i < getCount(); ++i)
+        if (Shader* s = at(i))
+            s->disable_itself(disable, force);
+}
+
+bool Shader::notifyShadik(bool flag)
+{
+    for (long i = 0; i < getCount(); ++i)
+        if (Shader* s = at(i); s && s->notifyShadik(flag))
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- scene-wide lists
 
 Shader* Shader::GetPreprocessShaders()
 {
@@ -127,4 +329,394 @@ void Shader::SetPreprocessShaders(Shader* shader)
 void Shader::SetPostprocessShaders(Shader* shader)
 {
     Replace(gPostprocess, shader);
+}
+
+long Shader::InsertGlobalShader(Shader* shader)
+{
+    if (!shader)
+        return -1;
+    shader->DisableShadik(shader->m_disabled != 0);
+    Shader*& list = ListFor(shader->m_type);
+    if (!list)
+    {
+        list = new Shader(MaterialShader);
+        list->setDuplicates(true);
+    }
+    const long index = list->getCount();
+    list->GCollection::v_at_insert(index, shader);
+    return index;
+}
+
+void Shader::RemoveGlobalShader(Shader* shader)
+{
+    if (!shader)
+        return;
+    shader->DisableShadik(true);
+    if (Shader* list = ListFor(shader->m_type))
+    {
+        const long i = list->GCollection::v_index_of(shader);
+        if (i >= 0)
+            list->GCollection::v_at_remove(i);
+    }
+}
+
+// ---------------------------------------------------------------- persistence
+
+void* Shader::read_item(ipstream& is)
+{
+    // Children are shaders: a record of anything else is damaged.
+    const long start = is.tellg();
+    Shader* child = is.readPointer<Shader>();
+    if (!child && start >= 0 && is.tellg() - start > 1)
+        throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
+    return child;
+}
+
+void Shader::write(opstream& os)
+{
+    os.writeByte(4);
+    GSortedCollection::write(os);
+    os.writeWord(m_type);
+    os << m_label;
+    os.writeDWord(uint32_t(m_disabled));
+}
+
+void Shader::set_type_from_kind(uint8_t kind)
+{
+    switch (kind)
+    {
+    case 1: m_type = PreProcessShader; break;
+    case 2: m_type = MappingShader; break;
+    case 4: m_type = BumpingShader; break;
+    case 8: m_type = PhotometricShader; break;
+    case 16: m_type = PostProcessShader; break;
+    default: break;
+    }
+}
+
+void Shader::read_as_old_shader(ipstream& is)
+{
+    if (is.readByte() != 0)
+        m_type = is.readWord();
+    else
+        set_type_from_kind(is.readByte());
+    is >> m_label;
+}
+
+void Shader::read(ipstream& is)
+{
+    if (IsRecordedAs(is, "ShaderCollection") || IsRecordedAs(is, "Material"))
+    {
+        const bool material = IsRecordedAs(is, "Material");
+        if (material)
+            read_as_old_shader(is);
+        GSortedCollection::read(is);
+        pack();
+        if (material)
+            is.readByte();
+        is.check();
+        return;
+    }
+    const uint8_t v = is.readByte();
+    if (v >= 2)
+        GSortedCollection::read(is);
+    if (v >= 1)
+        m_type = is.readWord();
+    else
+        set_type_from_kind(is.readByte());
+    is >> m_label;
+    if (v >= 3)
+        m_disabled = int32_t(is.readDWord());
+    is.check();
+    DisableShadik(m_disabled != 0);
+}
+
+// ---------------------------------------------------------------- lighting
+
+struct Cache : GRendererLocalStorageItem
+{
+    struct Entry
+    {
+        Vector3D direction;
+        GFColor color;
+        const LightSource* light = nullptr;
+        bool computed = false;
+    };
+    Shader* owner = nullptr;
+    Vector3D position{1.7014117331926443e+38, 1.7014117331926443e+38, 1.7014117331926443e+38};
+    Vector3D normal;
+    uint64_t epoch = 0;
+    const ::type_info& getTypeInfo_() const override { return gTypeInfo_; }
+    static const ::type_info gTypeInfo_;
+    std::vector<Entry> entries;
+};
+
+const ::type_info Cache::gTypeInfo_("IlluminanceCache");
+
+namespace
+{
+const GRenderer::LocalStorageIndex gCacheIndex;
+}
+
+Illuminance::Illuminance(const SurfaceLocalParameters& s, GRenderer& r, Shader* owner)
+    : index(0), renderer(r)
+{
+    GRendererLocalStorageItem* item = gCacheIndex.get(r);
+    auto* cache =
+        item && &item->getTypeInfo_() == &Cache::gTypeInfo_ ? static_cast<Cache*>(item) : nullptr;
+    if (!cache)
+    {
+        cache = new Cache;
+        gCacheIndex.set(r, cache);
+    }
+    m_cache = cache;
+    const GTransformation& world = r.fromLocalToWorld();
+    cache->normal = s.geometric_normal.sqlength() >= 1e-12 ? s.geometric_normal
+                                                      : world.normalToTransformedCS(s.normal);
+    const Vector3D p = world.pointToTransformedCS(s.position);
+    const size_t count = LightSource::gList.size();
+    if (count > cache->entries.size())
+    {
+        cache->entries.assign(count, Cache::Entry());
+        cache->owner = owner;
+        cache->position = p;
+    }
+    else if ((owner && owner != cache->owner) || p != cache->position ||
+             cache->epoch != LightSource::Epoch())
+    {
+        for (Cache::Entry& e : cache->entries)
+            e.computed = false;
+        cache->owner = owner;
+        cache->position = p;
+    }
+    cache->epoch = LightSource::Epoch();
+    index = int(count);
+    ++*this;
+}
+
+Illuminance& Illuminance::operator++()
+{
+    const std::vector<LightSource*>& lights = LightSource::gList;
+    if (index > int(lights.size()))
+        index = int(lights.size());
+    do
+        --index;
+    while (index >= 0 && !lights[size_t(index)]->isVisible(renderer));
+    if (index < 0)
+        return *this;
+    LightSource* light = lights[size_t(index)];
+    Cache::Entry& e = m_cache->entries[size_t(index)];
+    if (!e.computed || e.light != light)
+    {
+        e.direction = light->direction_to_light(m_cache->position);
+        e.color = light->get_intensity(renderer, m_cache->position, m_cache->normal);
+        e.light = light;
+        e.computed = true;
+    }
+    direction = e.direction;
+    color = e.color;
+    return *this;
+}
+
+namespace
+{
+Vector3D WorldNormal(const SurfaceLocalParameters& s, GRenderer& r)
+{
+    return r.fromLocalToWorld().normalToTransformedCS(s.normal).normalized();
+}
+
+void AddScaled(GFColor& sum, const GFColor& c, double k)
+{
+    sum.red += float(c.red * k);
+    sum.green += float(c.green * k);
+    sum.blue += float(c.blue * k);
+}
+} // namespace
+
+GFColor Shader::diffuse(SurfaceLocalParameters& s, GRenderer& renderer)
+{
+    GFColor sum;
+    const Vector3D n = WorldNormal(s, renderer);
+    const bool front = s.output.surface_id >= 0;
+    for (Illuminance light(s, renderer, nullptr); light; ++light)
+    {
+        const double len = std::sqrt(light.direction.sqlength());
+        if (len == 0.0)
+            continue;
+        const double b = light.direction & n;
+        if ((b >= 0) == front)
+            AddScaled(sum, light.color, std::fabs(b) / len);
+        else
+            AddScaled(sum, light.color, std::fabs(b) * (1.0 - s.output.opacity) / len);
+    }
+    return sum;
+}
+
+GFColor Shader::phong(SurfaceLocalParameters& s, GRenderer& renderer, float exponent)
+{
+    GFColor sum;
+    const Vector3D n = WorldNormal(s, renderer);
+    const Vector3D v = renderer.fromLocalToWorld().dirToTransformedCS(s.eye_direction).normalized();
+    const double k = 2.0 * (n & v);
+    const bool front = s.output.surface_id >= 0;
+    for (Illuminance light(s, renderer, nullptr); light; ++light)
+    {
+        const double len = std::sqrt(light.direction.sqlength());
+        if (len == 0.0)
+            continue;
+        const Vector3D l = light.direction / len;
+        const double c = l & n;
+        if ((c >= 0) != front)
+            continue;
+        const double r = c * k - (l & v);
+        if (r > 0)
+        {
+            const double g = std::clamp(std::fabs(c) * 6.666666666666667, 0.0, 1.0);
+            AddScaled(sum, light.color, g * g * (3 - 2 * g) * Power(r, exponent));
+        }
+    }
+    return sum;
+}
+
+GFColor Shader::specular(SurfaceLocalParameters& s, GRenderer& renderer, float roughness)
+{
+    if (roughness == 0.0f)
+        return GFColor();
+    return phong(s, renderer, 1.0f / roughness);
+}
+
+double Shader::Power(double x, float n)
+{
+    if (n >= 0.0f && n <= 64.0f && n == std::floor(n))
+    {
+        double result = 1.0;
+        for (unsigned e = unsigned(n); e; e >>= 1, x *= x)
+            if (e & 1)
+                result *= x;
+        return result;
+    }
+    return std::pow(x, double(n));
+}
+
+bool Shader::getOldSpecular()
+{
+    return gOldSpecular;
+}
+
+void Shader::setOldSpecular(bool on)
+{
+    gOldSpecular = on;
+}
+
+// ---------------------------------------------------------------- preview
+
+void Shader::represent(PixelMap& picture, float c)
+{
+    LightSource::SetAllVisibility(false);
+    {
+        PositionalLight light(Vector3D(-2, -2, -2), GFColor(1, 1, 1), 1.0, true);
+        struct PreviewRenderer : GRenderer
+        {
+        } renderer;
+        SurfaceLocalParameters s;
+        const int w = picture.get_width();
+        const int h = picture.get_height();
+        const double half = std::min(w - 1, h - 1) / 2.0;
+        const Vector3D D = renderer.getDir();
+        for (int y = h - 2; y >= 0 && half > 0; --y)
+            for (int x = w - 2; x >= 0; --x)
+            {
+                const Vector3D O(c * (x - (w - 1) / 2.0) / half, c * (y - (h - 1) / 2.0) / half,
+                                 -1.0 - c);
+                const double u = O & D;
+                const double q = u * u + double(c) * c - O.sqlength();
+                if (q < 0)
+                    continue;
+                const Vector3D P = O + (-u - std::sqrt(q)) * D;
+                const Vector3D N = P.normalized();
+                const double theta = std::acos(std::clamp(N.x, -1.0, 1.0));
+                const double st = std::sin(theta);
+                const double phi =
+                    theta == 0.0 ? 0.0 : M_PI - std::acos(std::clamp(N.y / st, -1.0, 1.0));
+                s = SurfaceLocalParameters();
+                s.position = P;
+                s.eye_direction = Vector3D(0, 0, -1);
+                s.normal = N;
+                s.u = float(theta / M_PI);
+                s.v = float(phi / M_PI);
+                s.dPdu = Vector3D(-st, N.x * std::cos(phi), -N.x * std::sin(phi));
+                s.dPdv = Vector3D(0, N.z, -N.y);
+                s.output.opacity = 1.0f;
+                apply(s, renderer, false);
+                if (s.output.opacity >= 1.0f)
+                    picture.set_pixel(x, y, RGB_Color(s.output.color));
+                else if (s.output.opacity > 0.0f)
+                {
+                    const GFColor old(picture.get_pixel(x, y));
+                    const float a = s.output.opacity;
+                    picture.set_pixel(x, y, RGB_Color(GFColor((1 - a) * old.red + a * s.output.color.red,
+                                                              (1 - a) * old.green + a * s.output.color.green,
+                                                              (1 - a) * old.blue + a * s.output.color.blue)));
+                }
+            }
+    }
+    LightSource::SetAllVisibility(true);
+}
+
+// ---------------------------------------------------------------- evaluator
+
+const ::type_info ShaderRendererEvaluator::gTypeInfo_("ShaderRendererEvaluator");
+
+ShaderRendererEvaluator::ShaderRendererEvaluator(Shader* material, bool with_globals)
+    : m_shader(material), m_flag(with_globals)
+{
+}
+
+ShaderRendererEvaluator::~ShaderRendererEvaluator() = default;
+
+bool ShaderRendererEvaluator::subdivide_polygon(const GRenderablePolygon& poly,
+                                                GRenderablePolygonArray& out, GRenderer& renderer,
+                                                GBox& bounds)
+{
+    return m_shader && m_shader->subdivide_polygon(poly, out, renderer, bounds);
+}
+
+bool ShaderRendererEvaluator::modify_position(SurfaceLocalParameters& s, GRenderer& renderer)
+{
+    return m_shader && m_shader->apply_displacement_shaders(s, renderer);
+}
+
+void ShaderRendererEvaluator::calculate_color(SurfaceLocalParameters& s, GRenderer& renderer)
+{
+    if (m_shader)
+        m_shader->apply(s, renderer, m_flag);
+    else if (m_flag)
+    {
+        if (Shader* pre = Shader::GetPreprocessShaders())
+            pre->apply(s, renderer, false);
+        if (Shader* post = Shader::GetPostprocessShaders())
+            post->apply(s, renderer, false);
+    }
+}
+
+long ShaderRendererEvaluator::get_surface_ID()
+{
+    return m_shader ? m_shader->surface_id() : 1;
+}
+
+const ::type_info& ShaderRendererEvaluator::getTypeInfo_() const
+{
+    return gTypeInfo_;
+}
+
+void* ShaderRendererEvaluator::cast_to_(const ::type_info& type) const
+{
+    if (type == gTypeInfo_)
+        return const_cast<ShaderRendererEvaluator*>(this);
+    return GRendererEvaluator::cast_to_(type);
+}
+
+bool is_preview_rendering(GRenderer& renderer, int type)
+{
+    return type <= 4 && !renderer.getEvaluator();
 }

@@ -1,74 +1,188 @@
-// Shaders: a shader is a collection of child shaders with a type word.
-// What the scene objects need of them; the shading itself, the atmosphere
-// and the stock shaders join these classes later.
+// Shaders: a material is a tree of shaders kept in the order of their type
+// words; running a shader runs its children from the lowest type word to
+// the highest. Also the scene-wide pre- and post-process lists, the light
+// walk of a sample and the lighting formulas every shader shares.
 #pragma once
 
+#include "animation/GAnimatableObject.h"
 #include "base/GCollection.h"
+#include "base/GString.h"
 #include "render/GRenderer.h"
 
-class G3D_Object;
+#include <cstdint>
 
-class Shader : public GCollection
+class G3D_Object;
+class PixelMap;
+class GRenderablePolygonArray;
+class GBox;
+
+class Shader : public GSortedCollection, public GAnimatableObject
 {
 public:
-    explicit Shader(long type = 0);
+    static constexpr unsigned short MaterialShader = 0x0000;
+    static constexpr unsigned short PreProcessShader = 0x2000;
+    static constexpr unsigned short DisplacementShader = 0x3000;
+    static constexpr unsigned short MappingShader = 0x4000;
+    static constexpr unsigned short BumpingShader = 0x6000;
+    static constexpr unsigned short PhotometricShader = 0x8000;
+    static constexpr unsigned short PostProcessShader = 0xA000;
+    /// The type name of shaders in object libraries.
+    static const char* const resource_type;
+
+    explicit Shader(unsigned short type = MaterialShader, const char* label = nullptr);
+    /// Copies type, label and deep copies of the children; the copy is
+    /// enabled and has no tracks of its own.
+    Shader(const Shader& other);
+    Shader& operator=(const Shader&) = delete;
     ~Shader() override;
 
+    unsigned short getType() const { return m_type; }
+    void setType(unsigned short type) { m_type = type; }
     long get_type() const { return m_type; }
+    const GString& get_label() const { return m_label; }
+    /// An empty text gives the class name.
+    void set_label(const char* text);
+    /// The label, or the class name when it is empty.
+    void copy_label(char* buffer) const;
     Shader* at(long i) const { return static_cast<Shader*>(GCollection::at(i)); }
+    bool isMaterial() const { return m_type == MaterialShader; }
+    bool isPreProcess() const { return m_type > 0 && m_type <= PreProcessShader; }
+    bool isLocal() const { return m_type > PreProcessShader && m_type < PostProcessShader; }
+    bool isPostProcess() const { return m_type >= PostProcessShader; }
+    Shader* search_by_name(const char* label) const;
+    Shader* search_by_type(unsigned short type) const;
+    int isDisabled() const { return m_disabled; }
+    /// Sets the disabled word and switches the renderer-side element.
+    void Disable(int disable);
 
+    /// A stable positive 31-bit number of this shader: its samples' surface
+    /// identifier when it is a material.
+    int32_t surface_id() const { return m_surface_id; }
+
+    virtual void prepare_to_draw(G3D_Object* object, GRenderer& renderer);
+    virtual void relax_after_draw(G3D_Object* object, GRenderer& renderer);
+    /// Shades one sample: the enabled children, lowest type first, except
+    /// displacement shaders; true when one of them did something.
+    virtual bool doit(SurfaceLocalParameters& s, GRenderer& renderer);
+    virtual bool subdivide_polygon(const GRenderablePolygon& poly, GRenderablePolygonArray& out,
+                                   GRenderer& renderer, GBox& bounds);
     /// The shader was attached to (attach true) or detached from an object.
     virtual void attaching_to_object(G3D_Object* object, bool attach);
-    /// True when the shader or a child lets light through.
+    /// A preview of the shader on a sphere of the radius.
+    virtual void represent(PixelMap& picture, float radius);
+    /// True when a child lets light through.
     virtual bool isTranslucent();
+    virtual Shader* select_material(GRenderer& renderer, const SurfaceLocalParameters& s);
+    virtual bool apply_displacement_shaders(SurfaceLocalParameters& s, GRenderer& renderer) const;
+    virtual bool displacement_shaders_exist() const;
+    virtual void disable_itself(bool disable, bool force);
+    virtual bool notifyShadik(bool flag);
+
+    /// The pre-process list, this shader, the post-process list.
+    void apply(SurfaceLocalParameters& s, GRenderer& renderer, bool with_globals);
     virtual void prepare_to_draw_with_globals(G3D_Object* object, GRenderer& renderer);
     virtual void relax_after_draw_with_globals(G3D_Object* object, GRenderer& renderer);
-    bool isDisabled() const { return m_disabled; }
-    void Disable(bool disable) { m_disabled = disable; }
 
-    /// Byte 0, the type, the disabled flag, the children.
+    /// Version 4: children, type word, label, disabled word.
     void write(opstream& os) override;
     void read(ipstream& is) override;
     void* read_item(ipstream& is) override;
+    /// Highest type word first; displacement shaders may repeat.
+    int compare(const void* a, const void* b) const override;
+    /// A child of a type already held replaces and destroys the old one
+    /// (displacement shaders excepted); a list with duplicates appends.
+    long v_insert(void* item) override;
+    void freeItem(void* item) override;
 
-    /// The global shaders run before and after every object's own; the
-    /// globals own them (a new one replaces and destroys the old).
+    /// The scene-wide lists; a new one replaces and destroys the old.
     static Shader* GetPreprocessShaders();
     static Shader* GetPostprocessShaders();
     static void SetPreprocessShaders(Shader* shader);
     static void SetPostprocessShaders(Shader* shader);
+    /// Appends to the list of the shader's type; −1 without a shader.
+    static long InsertGlobalShader(Shader* shader);
+    static void RemoveGlobalShader(Shader* shader);
+
+    /// Light reaching a sample: diffuse, and the highlight of the exponent.
+    static GFColor diffuse(SurfaceLocalParameters& s, GRenderer& renderer);
+    static GFColor phong(SurfaceLocalParameters& s, GRenderer& renderer, float exponent);
+    static GFColor specular(SurfaceLocalParameters& s, GRenderer& renderer, float roughness);
+    /// x^n for x > 0; whole exponents up to 64 by multiplication.
+    static double Power(double x, float n);
+    static bool getOldSpecular();
+    static void setOldSpecular(bool on);
 
     G_DECLARE_META()
+
+protected:
+    /// Switches the renderer-side element of the shader; nothing here.
+    virtual void DisableShadik(bool disable);
+    /// The old "Material" head: a flag, the type or kind byte, the label.
+    void read_as_old_shader(ipstream& is);
+    void set_type_from_kind(uint8_t kind);
 
 private:
-    int32_t m_type;
-    bool m_disabled = false;
+    unsigned short m_type;
+    GString m_label;
+    int32_t m_disabled = 0;
+    int32_t m_surface_id;
 };
 
-/// Shaders whose opacity makes their objects translucent.
-class ConstantOpacityShader : public Shader
-{
-public:
-    ConstantOpacityShader() = default;
-    bool isTranslucent() override { return true; }
-    G_DECLARE_META()
-};
-
+/// Picture opacity: translucent; its shading joins later.
 class PictureOpacityShader : public Shader
 {
 public:
-    PictureOpacityShader() = default;
+    PictureOpacityShader() : Shader(0x5000) {}
     bool isTranslucent() override { return true; }
     G_DECLARE_META()
 };
 
-/// The renderer evaluator that shades samples with the objects' shaders:
-/// objects hand it their shader before they draw and take it back after.
+/// Walks the lights that reach a sample, from the last of the light list to
+/// the first, skipping lights not visible in the renderer. Each light's
+/// direction and colour at a position are computed once per renderer and
+/// shared by every shader that lights the same sample.
+class Illuminance
+{
+public:
+    Illuminance(const SurfaceLocalParameters& s, GRenderer& renderer, Shader* owner);
+    Illuminance& operator++();
+    /// False once the walk is over.
+    explicit operator bool() const { return index >= 0; }
+
+    /// From the sample to the light, not normalised (world coordinates).
+    Vector3D direction;
+    /// The light's colour at the sample, shadows included.
+    GFColor color;
+    int index;
+    GRenderer& renderer;
+
+private:
+    struct Cache* m_cache;
+};
+
+/// The renderer evaluator that shades samples with the objects' materials:
+/// objects hand it their material before they draw and take it back after.
 class ShaderRendererEvaluator : public GRendererEvaluator
 {
 public:
-    ShaderRendererEvaluator(Shader* shader, bool flag);
+    ShaderRendererEvaluator(Shader* material, bool with_globals);
     ~ShaderRendererEvaluator() override;
+
+    bool subdivide_polygon(const GRenderablePolygon& poly, GRenderablePolygonArray& out,
+                           GRenderer& renderer, GBox& bounds) override;
+    bool modify_position(SurfaceLocalParameters& s, GRenderer& renderer) override;
+    void calculate_color(SurfaceLocalParameters& s, GRenderer& renderer) override;
+    /// The material's stable identifier; 1 without a material.
+    long get_surface_ID() override;
+    const ::type_info& getTypeInfo_() const override;
+    void* cast_to_(const ::type_info& type) const override;
+    static const ::type_info gTypeInfo_;
+
+    virtual void set_material(Shader* material) { m_shader = material; }
+    virtual void restore_material(Shader*) {}
+    virtual void set_WithGlobals(bool on) { m_flag = on; }
+    virtual bool get_WithGlobals() const { return m_flag; }
+    Shader* get_material() const { return m_shader; }
 
     void set_shader(Shader* shader) { m_shader = shader; }
     void relax_shader(Shader* shader)
@@ -78,13 +192,12 @@ public:
     }
     Shader* get_shader() const { return m_shader; }
     bool get_flag() const { return m_flag; }
-    void calculate_color(SurfaceLocalParameters& s, GRenderer& renderer) override;
-
-    const ::type_info& getTypeInfo_() const override;
-    void* cast_to_(const ::type_info& type) const override;
-    static const ::type_info gTypeInfo_;
 
 private:
     Shader* m_shader;
     bool m_flag;
 };
+
+/// A drawing of type 4 or lower by a renderer without evaluator: a quick
+/// preview that shades nothing.
+bool is_preview_rendering(GRenderer& renderer, int type);

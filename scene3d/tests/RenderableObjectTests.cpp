@@ -6,6 +6,7 @@
 #include "scene3d/RenderableObject.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/shaders/Shader.h"
+#include "scene3d/shaders/StockShaders.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ public:
         events.push_back(attach ? 1 : 0);
         owner = attach ? o : nullptr;
     }
-    void prepare_to_draw_with_globals(G3D_Object*, GRenderer&) override { ++prepared; }
+    void prepare_to_draw(G3D_Object*, GRenderer&) override { ++prepared; }
     std::vector<int> events;
     G3D_Object* owner = nullptr;
     int prepared = 0;
@@ -39,7 +40,8 @@ class NotingLight : public LightSource
 {
 public:
     NotingLight(std::vector<std::pair<int, G3D_Object*>>& log, int id) : m_log(log), m_id(id) {}
-    void prepare_to_draw(G3D_Object* o, GRenderer&) override { m_log.emplace_back(m_id, o); }
+    void prepare_to_draw_object(G3D_Object* o, GRenderer&) override { m_log.emplace_back(m_id, o); }
+    GFColor get_intensity(GRenderer&, const Vector3D&, const Vector3D&) override { return {}; }
 
 private:
     std::vector<std::pair<int, G3D_Object*>>& m_log;
@@ -111,6 +113,7 @@ TEST(RenderableObject, BeginRenderHandsTheShaderAndPreparesLightsLastFirst)
 {
     std::vector<std::pair<int, G3D_Object*>> log;
     NotingLight one(log, 1), two(log, 2), off(log, 3);
+    off.powerOn(false);
     one.powerOn(true);
     two.powerOn(true);
     Renderable o;
@@ -169,9 +172,10 @@ TEST(RenderableObject, RecordKeepsShadersAndRefusesForeignOnes)
     Shader* root = new Shader(0);
     holder.new_shaders(root, true);
     auto* intruder = new G3D_Object;
-    root->GCollection::insert(static_cast<GStreamable*>(intruder));
+    // Placed without the shaders' ordering, which reads the children's types.
+    root->at_insert(0, static_cast<GStreamable*>(intruder));
     const std::string bytes = WriteRecord(holder);
-    root->remove(static_cast<GStreamable*>(intruder));
+    root->at_remove(0);
     GStreamable::destroy(intruder);
     EXPECT_THROW(ReadRecord(bytes), InvalidPStream_Exception);
 }

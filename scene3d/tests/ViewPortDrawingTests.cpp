@@ -352,6 +352,10 @@ class ProbeLight : public Probe, public LightSource
 {
 public:
     ProbeLight() : Probe(3, false) {}
+    GFColor get_intensity(GRenderer&, const Vector3D&, const Vector3D&) override
+    {
+        return GFColor();
+    }
 };
 } // namespace
 

@@ -116,16 +116,14 @@ TEST(MeshAreas, EnvironmentMapsOfTheAreasLeaveTheMeshOut)
     Tree<AreaMesh> mesh;
     auto* behaviour = new AreaEditBehaviour;
     mesh.attach_behaviour(behaviour);
-    // Area 0: a texture whose second and third layers are environment
-    // maps (only the first is touched), and plain contents. Area 1: a
+    // Area 0: a texture whose material holds an environment map beside
+    // another shader, and plain contents. Area 1: a
     // texture without material and one whose map already excludes an
     // object that is then destroyed.
-    auto* first = new EnvironMapShader, *second = new EnvironMapShader,
-         *kept = new EnvironMapShader;
+    auto* first = new EnvironMapShader, *kept = new EnvironMapShader;
     auto* t0 = new TextureContents;
     t0->add_shader(new Shader(0));
     t0->add_shader(first);
-    t0->add_shader(second);
     auto* t1 = new TextureContents;
     delete t1->get_material();
     t1->set_material(nullptr);
@@ -152,7 +150,6 @@ TEST(MeshAreas, EnvironmentMapsOfTheAreasLeaveTheMeshOut)
     mesh.exclude_from_environment();
     mesh.exclude_from_environment();
     EXPECT_EQ(Excluded(*first), std::vector<GObject*>{self});
-    EXPECT_TRUE(Excluded(*second).empty());
     const std::vector<GObject*> both = {static_cast<GObject*>(&other), self};
     EXPECT_EQ(Excluded(*kept), both);
 

@@ -1,0 +1,88 @@
+// Fog as scene-wide post-process shaders: each is a fog holder of the
+// renderer and owns the atmosphere element that applies the same fog when
+// an A-buffer is resolved. Setters and reading keep both in step.
+#pragma once
+
+#include "render/Fog.h"
+#include "scene3d/shaders/Shader.h"
+#include "scene3d/shaders/ShaderTracks.h"
+
+/// A distance fog of one colour (type 0xA000).
+class FogShader : public Shader, public FogHolder
+{
+public:
+    /// The defaults: distance 100, maximum distance 100000, a warm white.
+    FogShader();
+    FogShader(double distance, double maxdistance, const GFColor& color, const char* label = nullptr);
+    ~FogShader() override;
+    FogShader(const FogShader&) = delete;
+
+    /// Fogs the sample's colour by its depth; with an A-buffer output the
+    /// element does it at resolve time. Always true.
+    bool doit(SurfaceLocalParameters& s, GRenderer& renderer) override;
+    void set_distance(double d) override;
+    void set_maxdistance(double d) override;
+    void set_color(const GFColor& c) override;
+    /// The base part, version 5, the holder, the tracks.
+    void write(opstream& os) override;
+    void read(ipstream& is) override;
+
+    const FogShadik& element() const { return *m_shadik; }
+
+    G_DECLARE_META()
+
+protected:
+    void DisableShadik(bool disable) override;
+
+private:
+    void copy_to_element();
+    FogShadik* m_shadik;
+    ShaderDoubleTrack<FogShader> m_distance_track;
+    ShaderColorTrack<FogShader> m_color_track;
+    ShaderDoubleTrack<FogShader> m_maxdistance_track;
+};
+
+/// A fog layer between two heights whose density and colour follow the
+/// height; volumetric by default (type 0xA000).
+class TwoColorFog : public Shader, public TwoColorFogHolder
+{
+public:
+    /// The defaults: farest 100, nearest 0, top 0.1, bottom 1, heights 0
+    /// to 10, grey, maximum distance 10000.
+    TwoColorFog();
+    TwoColorFog(double farest, double nearest, double top, double bottom, double topHeight,
+                double bottomHeight, const GFColor& top_color, const GFColor& bottom_color,
+                double maxdistance, const char* label = nullptr);
+    ~TwoColorFog() override;
+    TwoColorFog(const TwoColorFog&) = delete;
+
+    bool doit(SurfaceLocalParameters& s, GRenderer& renderer) override;
+    void set_volumetric(bool v) override;
+    void set_maxdistance(double d) override;
+    void set_top_color(const GFColor& c) override;
+    void set_bottom_color(const GFColor& c) override;
+    void set_bottomHeight(double h) override;
+    void set_topHeight(double h) override;
+    void set_nearest(double v) override;
+    void set_farest(double v) override;
+    void set_bottom(double v) override;
+    void set_top(double v) override;
+    /// Version 3, the base part, the holder, the tracks.
+    void write(opstream& os) override;
+    void read(ipstream& is) override;
+
+    const TwoColorFogShadik& element() const { return *m_shadik; }
+
+    G_DECLARE_META()
+
+protected:
+    void DisableShadik(bool disable) override;
+
+private:
+    void copy_to_element();
+    TwoColorFogShadik* m_shadik;
+    ShaderDoubleTrack<TwoColorFog> m_bottom_track, m_top_track, m_farest_track, m_nearest_track,
+        m_bottom_height_track, m_top_height_track;
+    ShaderColorTrack<TwoColorFog> m_bottom_color_track, m_top_color_track;
+    ShaderDoubleTrack<TwoColorFog> m_maxdistance_track;
+};

@@ -1,0 +1,253 @@
+#include "scene3d/shaders/StockShaders.h"
+
+#include "base/pstream.h"
+#include "gui/NamesMapper.h"
+#include "render/SurfaceParameters.h"
+#include "scene3d/Scene3DModule.h"
+#include "scene3d/lights/LightSource.h"
+
+#include <algorithm>
+#include <cmath>
+
+G_IMPLEMENT_META(PhongPhotometricShader, Shader, &g_h3DModule)
+G_IMPLEMENT_META(ConstantColorShader, Shader, &g_h3DModule)
+G_IMPLEMENT_META(ConstantOpacityShader, Shader, &g_h3DModule)
+G_IMPLEMENT_META(TuneHSVShader, Shader, &g_h3DModule)
+
+bool PhongPhotometricShader::gEnabled = true;
+
+// ---------------------------------------------------------------- Phong
+
+#define SHADER_FLOAT_TRACK(Class, field)                                                           \
+    m_##field##_track(                                                                             \
+        *this, #Class "_m_" #field "_track",                                                       \
+        [](const Class& o) { return double(o.m_##field); },                                        \
+        [](Class& o, double v) { o.m_##field = float(v); })
+
+PhongPhotometricShader::PhongPhotometricShader()
+    : PhongPhotometricShader(0.7f, 0.7f, 0.1f, 10.0f, nullptr)
+{
+}
+
+PhongPhotometricShader::PhongPhotometricShader(float ka, float kd, float ks, float n,
+                                               const char* label)
+    : Shader(PhotometricShader, label), m_ka(ka), m_kd(kd), m_ks(ks), m_n(n),
+      SHADER_FLOAT_TRACK(PhongPhotometricShader, ka), SHADER_FLOAT_TRACK(PhongPhotometricShader, kd),
+      SHADER_FLOAT_TRACK(PhongPhotometricShader, ks), SHADER_FLOAT_TRACK(PhongPhotometricShader, n)
+{
+    if (get_label().isEmpty())
+        use_user_name();
+}
+
+PhongPhotometricShader::~PhongPhotometricShader() = default;
+
+void PhongPhotometricShader::use_user_name()
+{
+    const CString name = NamesMapper::user_name_for(gMetaClass_);
+    set_label(static_cast<const char*>(name));
+}
+
+bool PhongPhotometricShader::doit(SurfaceLocalParameters& s, GRenderer& renderer)
+{
+    if (!gEnabled)
+        return false;
+    const GFColor& ambient = LightSource::Ambient();
+    GFColor D(ambient.red * m_ka, ambient.green * m_ka, ambient.blue * m_ka);
+    GFColor S;
+    const GTransformation& world = renderer.fromLocalToWorld();
+    const Vector3D n = world.normalToTransformedCS(s.normal).normalized();
+    const Vector3D v = world.dirToTransformedCS(s.eye_direction).normalized();
+    const double k = 2.0 * (n & v);
+    const bool front = s.output.surface_id >= 0;
+    const bool old = Shader::getOldSpecular();
+    for (Illuminance light(s, renderer, nullptr); light; ++light)
+    {
+        const double len = std::sqrt(light.direction.sqlength());
+        if (len == 0.0)
+            continue;
+        const Vector3D l = light.direction / len;
+        const double c = l & n;
+        const GFColor& lc = light.color;
+        if ((c >= 0) != front)
+        {
+            const double f = (1.0 - s.output.opacity) * m_kd * std::fabs(c);
+            D.red += float(lc.red * f);
+            D.green += float(lc.green * f);
+            D.blue += float(lc.blue * f);
+            continue;
+        }
+        double h = 0.0;
+        const double r = c * k - (l & v);
+        if (r > 0)
+        {
+            const double g = std::clamp(std::fabs(c) * 6.666666666666667, 0.0, 1.0);
+            h = m_ks * Shader::Power(r, m_n) * g * g * (3 - 2 * g);
+        }
+        const double d = m_kd * std::fabs(c) + (old ? h : 0.0);
+        D.red += float(lc.red * d);
+        D.green += float(lc.green * d);
+        D.blue += float(lc.blue * d);
+        if (!old)
+        {
+            S.red += float(lc.red * h);
+            S.green += float(lc.green * h);
+            S.blue += float(lc.blue * h);
+        }
+    }
+    s.output.color.red = s.output.color.red * D.red + S.red;
+    s.output.color.green = s.output.color.green * D.green + S.green;
+    s.output.color.blue = s.output.color.blue * D.blue + S.blue;
+    return true;
+}
+
+void PhongPhotometricShader::write(opstream& os)
+{
+    Shader::write(os);
+    os.writeByte(2);
+    os << m_ka << m_kd << m_ks << m_n;
+    os << m_ka_track << m_kd_track << m_ks_track << m_n_track;
+}
+
+void PhongPhotometricShader::read(ipstream& is)
+{
+    Shader::read(is);
+    const uint8_t v = is.readByte();
+    is >> m_ka >> m_kd >> m_ks >> m_n;
+    if (v < 2)
+        use_user_name();
+    else
+        is >> m_ka_track >> m_kd_track >> m_ks_track >> m_n_track;
+    is.check();
+}
+
+// ---------------------------------------------------------------- constant colour
+
+ConstantColorShader::ConstantColorShader(const RGB_Color& color, const char* label)
+    : Shader(MappingShader, label), m_color(color),
+      m_color_track(
+          *this, "ConstantColorShader_m_color_track",
+          [](const ConstantColorShader& o) { return GFColor(o.m_color); },
+          [](ConstantColorShader& o, const GFColor& c) { o.m_color = RGB_Color(c); })
+{
+    if (get_label().isEmpty())
+        set_label(nullptr);
+}
+
+ConstantColorShader::ConstantColorShader()
+    : Shader(MappingShader), m_color(0, 0, 0),
+      m_color_track(
+          *this, "ConstantColorShader_m_color_track",
+          [](const ConstantColorShader& o) { return GFColor(o.m_color); },
+          [](ConstantColorShader& o, const GFColor& c) { o.m_color = RGB_Color(c); })
+{
+}
+
+ConstantColorShader::~ConstantColorShader() = default;
+
+bool ConstantColorShader::doit(SurfaceLocalParameters& s, GRenderer&)
+{
+    s.output.color = GFColor(m_color);
+    return true;
+}
+
+void ConstantColorShader::write(opstream& os)
+{
+    Shader::write(os);
+    os.writeByte(1);
+    os << m_color << m_color_track;
+}
+
+void ConstantColorShader::read(ipstream& is)
+{
+    Shader::read(is);
+    const uint8_t v = is.readByte();
+    is >> m_color;
+    if (v >= 1)
+        is >> m_color_track;
+    is.check();
+}
+
+// ---------------------------------------------------------------- constant opacity
+
+ConstantOpacityShader::ConstantOpacityShader(float opacity)
+    : Shader(0x5000), m_opacity(opacity), SHADER_FLOAT_TRACK(ConstantOpacityShader, opacity)
+{
+    set_label(nullptr);
+}
+
+ConstantOpacityShader::~ConstantOpacityShader() = default;
+
+bool ConstantOpacityShader::doit(SurfaceLocalParameters& s, GRenderer&)
+{
+    s.output.opacity *= m_opacity;
+    return true;
+}
+
+void ConstantOpacityShader::write(opstream& os)
+{
+    os.writeByte(2);
+    Shader::write(os);
+    os << m_opacity << m_opacity_track;
+}
+
+void ConstantOpacityShader::read(ipstream& is)
+{
+    const uint8_t v = is.readByte();
+    Shader::read(is);
+    if (v >= 1)
+        is >> m_opacity;
+    else
+    {
+        GFColor c;
+        is >> c;
+        m_opacity = (c.blue + c.green + c.red) * 0.33333334f;
+    }
+    if (v >= 2)
+        is >> m_opacity_track;
+    is.check();
+}
+
+// ---------------------------------------------------------------- HSV tuning
+
+TuneHSVShader::TuneHSVShader(float hue, float saturation, float value)
+    : Shader(MappingShader + 1), m_hue(hue), m_saturation(saturation), m_value(value),
+      SHADER_FLOAT_TRACK(TuneHSVShader, hue), SHADER_FLOAT_TRACK(TuneHSVShader, saturation),
+      SHADER_FLOAT_TRACK(TuneHSVShader, value)
+{
+    set_label(nullptr);
+}
+
+TuneHSVShader::~TuneHSVShader() = default;
+
+bool TuneHSVShader::doit(SurfaceLocalParameters& s, GRenderer&)
+{
+    HSV_Color hsv(static_cast<RGB_Color>(s.output.color));
+    const auto capped = [](unsigned char byte, float f) {
+        const double p = std::trunc(double(byte) * f);
+        return (unsigned char)(p > 255.0 ? 255 : (p < 0.0 ? 0 : int(p)));
+    };
+    hsv.saturation = capped(hsv.saturation, m_saturation);
+    hsv.value = capped(hsv.value, m_value);
+    // The hue wraps around.
+    hsv.hue = (unsigned char)(int64_t(std::trunc(double(hsv.hue) * m_hue)) & 0xFF);
+    s.output.color = GFColor(RGB_Color(hsv));
+    return true;
+}
+
+void TuneHSVShader::write(opstream& os)
+{
+    os.writeByte(1);
+    Shader::write(os);
+    os << m_hue << m_saturation << m_value;
+    os << m_hue_track << m_saturation_track << m_value_track;
+}
+
+void TuneHSVShader::read(ipstream& is)
+{
+    const uint8_t v = is.readByte();
+    Shader::read(is);
+    is >> m_hue >> m_saturation >> m_value;
+    if (v >= 1)
+        is >> m_hue_track >> m_saturation_track >> m_value_track;
+    is.check();
+}
