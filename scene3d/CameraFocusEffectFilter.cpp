@@ -5,6 +5,7 @@
 #include "base/pstream.h"
 #include "image/GTools.h"
 #include "render/Z_Buffer.h"
+#include "scene3d/RenderingProgress.h"
 #include "scene3d/Scene3DMeta.h"
 
 #include <algorithm>
@@ -300,6 +301,7 @@ void CameraFocusEffectFilter::postprocess(Z_Buffer& buffer, const RFilterInfo&)
         }
     };
 
+    RenderingProgress progress(GString("Field of view filtering. Done %2.1lf%%."));
     for (long row = 0; row <= R && row < h; ++row)
         loadDepths(row);
     const double D = m_destination, I = m_inFocusInterval;
@@ -338,6 +340,8 @@ void CameraFocusEffectFilter::postprocess(Z_Buffer& buffer, const RFilterInfo&)
                 break;
             }
         }
+        if (y % 10 == 0)
+            progress.info(double(y + 1) / double(h));
         if (GTools::InterruptedByKey())
         {
             m_kernels.clear();

@@ -1,6 +1,7 @@
 #include "scene3d/ContextManager.h"
 
 #include "base/GRTTIObject.h"
+#include "scene3d/BaseViewportContext.h"
 #include "scene3d/ObjectSelector.h"
 #include "scene3d/Shortcuts.h"
 #include "scene3d/Scene3DMeta.h"
@@ -430,11 +431,16 @@ void ContextManager::onLButtonDown(unsigned flags, GPoint point, WorldViewPort* 
         if (!preTranslateEvent(background, port))
             continue;
         background->set_viewport(port);
+        auto* asBackground = g_cast<BackgroundContext>(candidate);
+        if (asBackground)
+            asBackground->set_background_mode(true);
         if (background->onLButtonDown(flags, point, port))
         {
             activate_context(background, true);
             return;
         }
+        if (asBackground)
+            asBackground->set_background_mode(false);
     }
 }
 

@@ -32,3 +32,9 @@ void G3D_RQElement::calculate_params(GRenderer& renderer)
         nearest = std::min(nearest, renderer.getDepth(box.get_vertex(v)));
     set_distance(float(nearest));
 }
+
+void GSky_RQElement::calculate_params(GRenderer& renderer)
+{
+    RQueueElement::calculate_params(renderer);
+    set_distance(100000.0f);
+}

@@ -28,3 +28,12 @@ private:
     G3D_Object::RendererType m_rendererType;
     unsigned m_flags;
 };
+
+/// The sky's element: drawn behind everything.
+class GSky_RQElement : public G3D_RQElement
+{
+public:
+    using G3D_RQElement::G3D_RQElement;
+    /// Distance 100000.
+    void calculate_params(GRenderer& renderer) override;
+};

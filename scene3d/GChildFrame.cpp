@@ -2,6 +2,7 @@
 
 #include "platform/mfc/afxgdi.h"
 #include "scene3d/ObjectSelector.h"
+#include "scene3d/WorldViewPort.h"
 
 #include <algorithm>
 
@@ -264,7 +265,11 @@ void GChildFrame::PaintBorder()
     const bool active = IsActiveChild();
     int index = 0;
     if (active)
+    {
         index = gManualKeys ? 4 : gAnimation ? 2 : 1;
+        // The animation plays in the view port that is active.
+        WorldViewPort::SetActiveWVPForPlayback(WorldViewPort::GetFirst());
+    }
     const COLORREF full = BorderColor(index);
     COLORREF quarters, half;
     BorderShades(full, quarters, half);

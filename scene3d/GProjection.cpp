@@ -8,7 +8,11 @@
 #include "scene3d/CSceneTemplate.h"
 #include "scene3d/CScene.h"
 #include "scene3d/GViewportOptionsDialog.h"
+#include "gui/MsgBox.h"
+#include "image/PixelMap.h"
 #include "scene3d/ObjectSelector.h"
+#include "scene3d/Scene3DModule.h"
+#include "scene3d/Scene3DResource.h"
 #include "scene3d/WorldViewPort.h"
 
 namespace
@@ -60,9 +64,36 @@ void GProjection::SetCameraListSource(CameraListSource source)
 
 IMPLEMENT_DYNCREATE(GProjection, GChildFrame)
 
+const ::type_info GProjection::gTypeInfo_("GProjection");
+const ::GMetaClass GProjection::gMetaClass_(&g_h3DModule, GProjection::gTypeInfo_,
+                                            "MFCGProjection", nullptr,
+                                            &::GDefaultDestroyer<GProjection>,
+                                            &GObject::gMetaClass_);
+
+const ::type_info& GProjection::getTypeInfo_() const
+{
+    return gTypeInfo_;
+}
+
+void* GProjection::cast_to_(const ::type_info& type) const
+{
+    if (type == gTypeInfo_)
+        return const_cast<GProjection*>(this);
+    return GObject::cast_to_(type);
+}
+
+const ::GMetaClass* GProjection::getMetaClass() const
+{
+    return &gMetaClass_;
+}
+
 BEGIN_MESSAGE_MAP(GProjection, GChildFrame)
 ON_WM_CLOSE()
 ON_WM_SYSCOMMAND()
+ON_MESSAGE(WM_ENTERSIZEMOVE, OnEnterSizeMove)
+ON_MESSAGE(WM_EXITSIZEMOVE, OnExitSizeMove)
+ON_COMMAND(ID_WVP_OPTIONS, OnViewportOptions)
+ON_UPDATE_COMMAND_UI(ID_WVP_OPTIONS, OnUpdateViewportOptions)
 END_MESSAGE_MAP()
 
 void GProjection::OnClose()
@@ -86,6 +117,79 @@ void GProjection::OnSysCommand(UINT id, LPARAM lParam)
     if ((id & 0xFFF0) == SC_MAXIMIZE && m_viewport && m_viewport->resolution_locked())
         return;
     GChildFrame::OnSysCommand(id, lParam);
+}
+
+namespace
+{
+CSize ClientSize(CWnd* window)
+{
+    CRect r;
+    window->GetClientRect(&r);
+    return CSize(r.Width(), r.Height());
+}
+} // namespace
+
+LRESULT GProjection::OnEnterSizeMove(WPARAM, LPARAM)
+{
+    if (m_viewport && m_viewport->GetSafeHwnd())
+    {
+        m_lockedBeforeSizing = m_viewport->resolution_locked();
+        m_clientBeforeSizing = ClientSize(m_viewport);
+        m_viewport->lock_resolution(true);
+    }
+    return Default();
+}
+
+LRESULT GProjection::OnExitSizeMove(WPARAM, LPARAM)
+{
+    const LRESULT result = Default();
+    if (!m_viewport || !m_viewport->GetSafeHwnd())
+        return result;
+    m_viewport->lock_resolution(m_lockedBeforeSizing);
+    const CSize size = ClientSize(m_viewport);
+    const bool larger =
+        size.cx > m_clientBeforeSizing.cx || size.cy > m_clientBeforeSizing.cy;
+    if (m_lockedBeforeSizing)
+    {
+        if (larger)
+            m_viewport->ResizeParentToFit(FALSE);
+        return result;
+    }
+    if (size == m_clientBeforeSizing)
+        return result;
+    const PixelMap* map = m_viewport->get_background_map();
+    if (!map)
+    {
+        if (!WorldViewPort::RenderingRunning())
+            m_viewport->resize_viewport(GPoint(size.cx, size.cy), false);
+        return result;
+    }
+    if (map->get_width() == size.cx && map->get_height() == size.cy)
+        return result;
+    GString question(g_h3DModule, IDS_WVP_RESOLUTION_MISMATCH);
+    constexpr unsigned long kAskYesNo = 0x0103;
+    if (MsgBox::message_box(kAskYesNo, question.c_str(), int(size.cx),
+                            int(size.cy), map->get_width(), map->get_height()) == 6)
+    {
+        m_viewport->set_background_map(static_cast<const char*>(nullptr));
+        m_viewport->resize_viewport(GPoint(size.cx, size.cy), true);
+    }
+    else if (!WorldViewPort::RenderingRunning() && larger)
+        m_viewport->ResizeParentToFit(FALSE);
+    return result;
+}
+
+void GProjection::OnViewportOptions()
+{
+    if (!m_viewport)
+        return;
+    GViewportOptionsDialog dialog(m_viewport, this);
+    dialog.DoModal();
+}
+
+void GProjection::OnUpdateViewportOptions(CCmdUI* ui)
+{
+    ui->Enable(m_viewport && !WorldViewPort::RenderingRunning());
 }
 
 GProjection::GProjection() = default;
@@ -139,7 +243,11 @@ void GProjection::GetCaptionText(CString& text)
         CString current;
         GetWindowText(current);
         if (current != text)
+        {
             SetWindowText(text);
+            if (m_viewport->GetSafeHwnd())
+                m_viewport->SetWindowText(text);
+        }
     }
 }
 
@@ -269,15 +377,15 @@ int GProjection::OnCaptionPopUpMenuCmd(unsigned id)
     }
     case kShowGrid:
         m_viewport->draw_grid(!m_viewport->draw_grid());
-        m_viewport->invalidate_scene();
+        m_viewport->mask_redraw(80);
         return 1;
     case kShowAxes:
         m_viewport->draw_axes(!m_viewport->draw_axes());
-        m_viewport->invalidate_scene();
+        m_viewport->mask_redraw(80);
         return 1;
     case kShowBackground:
         m_viewport->draw_background_map(!m_viewport->draw_background_map());
-        m_viewport->invalidate_scene();
+        m_viewport->mask_redraw(80);
         return 1;
     default:
         break;

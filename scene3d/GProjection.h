@@ -3,6 +3,7 @@
 // that should be written.
 #pragma once
 
+#include "base/GObject.h"
 #include "base/GString.h"
 #include "math/ViewportRecords.h"
 #include "scene3d/GChildFrame.h"
@@ -19,11 +20,15 @@ struct CaptionCamera
     ProjectorInfo info;
 };
 
-class GProjection : public GChildFrame
+class GProjection : public GChildFrame, public GObject
 {
     DECLARE_DYNCREATE(GProjection)
     DECLARE_MESSAGE_MAP()
 public:
+    /// Registered as "MFCGProjection", found by derivation; made only by
+    /// the framework's dynamic creation.
+    G_DECLARE_META()
+
     GProjection();
     ~GProjection() override;
 
@@ -74,6 +79,14 @@ protected:
     void OnClose();
     /// No maximising while the resolution is locked.
     void OnSysCommand(UINT id, LPARAM lParam);
+    /// The view port's resolution is locked while the frame is sized or
+    /// moved; at the end the view port follows the new size (asking first
+    /// when its background map has another size) or the frame snaps back.
+    LRESULT OnEnterSizeMove(WPARAM, LPARAM);
+    LRESULT OnExitSizeMove(WPARAM, LPARAM);
+    /// The "Viewport Options" dialog; disabled while rendering.
+    void OnViewportOptions();
+    void OnUpdateViewportOptions(CCmdUI* ui);
 
 private:
     WorldViewPort* m_viewport = nullptr;
@@ -82,4 +95,6 @@ private:
     bool m_shouldWrite = false;
     int m_cameraCount = 0;
     std::vector<CaptionCamera> m_cameras;
+    bool m_lockedBeforeSizing = false;
+    CSize m_clientBeforeSizing;
 };

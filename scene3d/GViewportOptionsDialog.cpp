@@ -1,5 +1,6 @@
 #include "scene3d/GViewportOptionsDialog.h"
 
+#include "scene3d/G3D_Object.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/Scene3DResource.h"
 #include "scene3d/WorldViewPort.h"
@@ -58,8 +59,9 @@ void GViewportOptionsDialog::OnOK()
         const GPoint size{int(m_width), int(m_height)};
         if (!m_wasLocked && !m_port->resolution_locked() && size != m_port->get_resolution())
             m_port->resize_viewport(size, true);
-        // Line drawings redraw at once; renderings wait for the next one.
-        if (changed && m_port->get_renderer_type() <= 3)
+        // Modes up to the automatic-redraw level redraw at once; others
+        // wait for the next rendering.
+        if (changed && m_port->get_renderer_type() <= int(G3D_Object::WhatAutomaticRedraw()))
             m_port->invalidate_scene();
     }
     EndDialog(IDOK);

@@ -2,26 +2,44 @@
 
 #include "base/GObjectPlace.h"
 #include "base/pstream.h"
+#include "gui/GStandardDialog.h"
+#include "gui/GuiModule.h"
+#include "gui/GuiResource.h"
 #include "gui/MsgBox.h"
 #include "image/PixelMap.h"
+#include "image/PixelMapTools.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxgdi.h"
+#include "platform/mfc/afxole.h"
 #include "platform/windows.h"
+#include "platform/fileapi.h"
+#include "render/A_Buffer.h"
 #include "render/OpenGLRenderer.h"
+#include "render/Z_Buffer.h"
 #include "scene3d/CScene.h"
 #include "scene3d/ContextManager.h"
+#include "scene3d/Freshener.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/ObjectSelector.h"
+#include "scene3d/Scene3DModule.h"
+#include "scene3d/Scene3DResource.h"
+#include "scene3d/UndoBuffer.h"
+#include "render/GRenderer.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace
 {
+// Kinds of message box.
+constexpr unsigned long kWarningBox = 0;
+constexpr unsigned long kErrorBox = 1;
+
 // Every view port answers it, so the routing finds the active one.
 constexpr UINT ID_WVP_LOCATE = 35046;
 
@@ -149,18 +167,31 @@ RGB_Color WorldViewPort::get_background_color(int rendererType)
     return scene ? RGB_Color(scene->get_background_color()) : BackgroundColor();
 }
 
+namespace
+{
+// Renderings raise call-backs on their own threads: one call at a time.
+std::recursive_mutex& CallbackLock()
+{
+    static std::recursive_mutex* lock = new std::recursive_mutex;
+    return *lock;
+}
+} // namespace
+
 bool WorldViewPort::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
 {
+    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
     return Callbacks().attach_callback(f, reason, data);
 }
 
 int WorldViewPort::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
 {
+    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
     return Callbacks().detach_callback(f, reason, data);
 }
 
 int WorldViewPort::EvokeCallback(GCallBackReason reason, Reason_BaseInfo* info)
 {
+    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
     return Callbacks().call(reason, info);
 }
 
@@ -169,6 +200,7 @@ GObject* WorldViewPort::set_owner(GObject* owner)
     GObject* previous = m_owner.get();
     m_owner = owner;
     m_realOwner = owner;
+    m_freshener = dynamic_cast<Freshener*>(owner);
     return previous;
 }
 
@@ -271,7 +303,7 @@ void WorldViewPort::RemoveOpenGLRenderer(OpenGLRenderer* renderer)
 
 bool WorldViewPort::RenderingRunning()
 {
-    return gSequentialRendering > 0;
+    return gSequentialRendering > 0 || AnyRendering();
 }
 
 void WorldViewPort::SequentialRendering(bool begin)
@@ -286,18 +318,57 @@ void WorldViewPort::SequentialRendering(bool begin)
 
 IMPLEMENT_DYNCREATE(WorldViewPort, GMRVView)
 
+const ::type_info WorldViewPort::gTypeInfo_("WorldViewPort");
+const ::GMetaClass WorldViewPort::gMetaClass_(&g_h3DModule, WorldViewPort::gTypeInfo_,
+                                              "MFCWorldViewPort", nullptr,
+                                              &::GDefaultDestroyer<WorldViewPort>,
+                                              &GObject::gMetaClass_);
+
+const ::type_info& WorldViewPort::getTypeInfo_() const
+{
+    return gTypeInfo_;
+}
+
+void* WorldViewPort::cast_to_(const ::type_info& type) const
+{
+    if (type == gTypeInfo_)
+        return const_cast<WorldViewPort*>(this);
+    return GObject::cast_to_(type);
+}
+
+const ::GMetaClass* WorldViewPort::getMetaClass() const
+{
+    return &gMetaClass_;
+}
+
 BEGIN_MESSAGE_MAP(WorldViewPort, GMRVView)
 ON_WM_SIZE()
+ON_WM_ERASEBKGND()
+ON_WM_TIMER()
+ON_MESSAGE(WorldViewPort::kRedrawMessage, OnRedrawScene)
+ON_WM_CREATE()
 ON_COMMAND(ID_WVP_LOCATE, OnLocateViewport)
+ON_COMMAND(ID_WVP_SAVE_PICTURE_AS, OnSavePictureAs)
+ON_COMMAND(ID_WVP_SAVE_DEPTH_BUFFER_AS, OnSaveDepthBufferAs)
+ON_UPDATE_COMMAND_UI(ID_WVP_SAVE_DEPTH_BUFFER_AS, OnUpdateSaveDepthBufferAs)
+ON_COMMAND(ID_WVP_CLEAR_BACKGROUND_MAP, OnClearBackgroundMap)
+ON_COMMAND(ID_WVP_UPDATE_BACKGROUND_MAP, OnUpdateBackgroundMapInMemory)
+ON_UPDATE_COMMAND_UI(ID_WVP_CLEAR_BACKGROUND_MAP, OnUpdateBackgroundMapCommand)
+ON_UPDATE_COMMAND_UI(ID_WVP_UPDATE_BACKGROUND_MAP, OnUpdateBackgroundMapCommand)
 END_MESSAGE_MAP()
 
 WorldViewPort::WorldViewPort() : WorldViewPort(false) {}
 
-WorldViewPort::WorldViewPort(bool perspective) : m_renderingList(new G3D_ObjectListToRender)
+WorldViewPort::WorldViewPort(bool perspective)
+    : m_renderingList(new G3D_ObjectListToRender), m_backgroundPlace(new GObjectPlace),
+      m_undo(new UndoBuffer),
+      m_fieldInfo(new GFieldRenderingInfo(GFieldRenderingInfo::BothFields, 1)),
+      m_dropTarget(new COleDropTarget)
 {
     m_ownBackground = Named("WorldViewPort_Background", 1, RGB_Color(72, 72, 72));
     m_oldCamera = getCameraInfo();
     m_initialInfo = getProjectorInfo();
+    m_renderingEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     pass_events_to_objects(true);
     draw_axes(true);
     draw_grid(gDrawGrid);
@@ -310,8 +381,22 @@ WorldViewPort::~WorldViewPort()
     if (gPlayback == this)
         gPlayback = nullptr;
     AbstractDraggingContext::ViewportDestroyed(this);
+    if (rendering_running())
+    {
+        cancel_rendering(true);
+        wait_rendering();
+    }
+    rendering_running(false);
+    CloseHandle(m_renderingEvent);
     delete m_renderingList;
+    setBuffer(nullptr);
     delete_background_map();
+    delete m_backgroundPlace;
+    delete m_undo;
+    delete m_fieldInfo;
+    delete m_dropTarget;
+    if (G3D_Object::PointedViewport() == static_cast<Projector*>(this))
+        G3D_Object::PointedViewport(nullptr);
 }
 
 void WorldViewPort::SetPerspectiveParams(const Vector3D& position, double angle, double height)
@@ -574,15 +659,15 @@ void WorldViewPort::resize_viewport(GPoint size, bool fitParent)
     Vector2D extent(pw * size.x, ph * size.y);
     info.setViewportWindowInfo(GViewportWindowInfo(centre - extent / 2, extent));
     info.setResolution(size);
+    setProjectorInfo(info);
     if (fitParent)
     {
-        bool locked = resolution_locked();
+        // The frame follows the view; its sizing must not resize us again.
+        const bool locked = resolution_locked();
         lock_resolution(true);
-        setProjectorInfo(info);
+        ResizeParentToFit(FALSE);
         lock_resolution(locked);
     }
-    else
-        setProjectorInfo(info);
     if (m_rendererType > 3)
         set_renderer_type(1);
     else
@@ -631,6 +716,9 @@ void WorldViewPort::update_viewport_parameters(int rendererType)
 
 void WorldViewPort::viewport_location_changed()
 {
+    // The owner's interface is used only while the owner lives.
+    if (m_freshener && m_owner.get() && !m_freshener->get_fresh_event())
+        m_freshener->refresh(this);
     Projector::viewport_location_changed();
     m_initialInfo = getProjectorInfo();
     m_oldCamera = getCameraInfo();
@@ -672,24 +760,31 @@ void WorldViewPort::draw_scene(bool force)
     if (force)
         m_needRedraw = true;
     ++m_redrawRequests;
+    // Without a preview renderer there is nothing to draw into yet.
+    if (m_opengl)
+        draw_list(*m_renderingList, force);
 }
 
 void WorldViewPort::mask_redraw(unsigned long mask)
 {
     m_lastRedrawMask = mask;
     ++m_redrawRequests;
+    mask_redraw_layers(mask);
 }
 
 void WorldViewPort::invalidate_scene()
 {
     m_needRedraw = true;
     ++m_redrawRequests;
+    post_redraw();
 }
 
 void WorldViewPort::set_renderer_type(int type)
 {
+    if (rendering_running())
+        return;
     m_rendererType = type;
-    invalidate_scene();
+    prepare_buffer_for_renderer();
 }
 
 // --- options and state ------------------------------------------------------------------
@@ -856,7 +951,8 @@ void WorldViewPort::set_background_map(PixelMap* map)
         return;
     delete_background_map();
     m_backgroundMap = map;
-    MsgBox::put_information(map ? "Background map is assigned" : "Background map is cleared");
+    MsgBox::put_information(
+        "%s", GString(g_h3DModule, map ? IDS_WVP_MAP_ASSIGNED : IDS_WVP_MAP_CLEARED).c_str());
 }
 
 bool WorldViewPort::set_background_map(const char* name)
@@ -864,7 +960,7 @@ bool WorldViewPort::set_background_map(const char* name)
     if (!name || !*name)
     {
         set_background_map(static_cast<PixelMap*>(nullptr));
-        m_backgroundFile = GString();
+        set_background_filename(nullptr);
         return true;
     }
     HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
@@ -885,10 +981,311 @@ bool WorldViewPort::set_background_map(const char* name)
     SetCursor(old);
     if (!map)
     {
-        MsgBox::message_box(MB_OK | MB_ICONEXCLAMATION, "Can't load map from\n'%s'.", name);
+        MsgBox::message_box(kWarningBox, GString(g_h3DModule, IDS_WVP_CANT_LOAD_MAP).c_str(),
+                            name);
         return false;
     }
-    m_backgroundFile = name;
+    set_background_filename(name);
     set_background_map(map);
+    return true;
+}
+
+// --- the buffers and pictures -----------------------------------------------------------
+
+namespace
+{
+WorldViewPort::BufferType gBuffered = WorldViewPort::BT_PixelMap;
+
+void DestroyPicture(PixelMap* picture)
+{
+    if (picture)
+        GStreamable::destroy(picture);
+}
+} // namespace
+
+Z_Buffer* WorldViewPort::get_depth_buffer() const
+{
+    return dynamic_cast<Z_Buffer*>(m_buffer);
+}
+
+A_Buffer* WorldViewPort::get_a_buffer() const
+{
+    return dynamic_cast<A_Buffer*>(m_buffer);
+}
+
+void WorldViewPort::setBuffer(PixelMap* buffer)
+{
+    if (m_saveBuffer != m_buffer)
+        DestroyPicture(m_saveBuffer);
+    m_saveBuffer = nullptr;
+    if (buffer != m_buffer)
+        DestroyPicture(m_buffer);
+    m_buffer = buffer;
+}
+
+void WorldViewPort::setSaveBuffer(PixelMap* picture)
+{
+    if (m_saveBuffer != m_buffer && m_saveBuffer != picture)
+        DestroyPicture(m_saveBuffer);
+    m_saveBuffer = picture;
+}
+
+PixelMap* WorldViewPort::get_picture(bool) const
+{
+    return m_saveBuffer ? m_saveBuffer : m_buffer;
+}
+
+void WorldViewPort::SetBuffered(BufferType type)
+{
+    gBuffered = type;
+    for (WorldViewPort_Iterator it(false); it(); ++it)
+        it.viewport()->prepare_buffer(type);
+}
+
+WorldViewPort::BufferType WorldViewPort::GetBuffered()
+{
+    return gBuffered;
+}
+
+bool WorldViewPort::save_picture(const char* name, bool ask)
+{
+    const PixelMap* picture = get_picture(false);
+    return picture && name && *name && PixelMapTools::SaveToFile(*picture, name, ask);
+}
+
+void WorldViewPort::save_picture_as()
+{
+    GFile file;
+    if (!GStandardDialog::SelectPixelMapFile(GString(g_h3DModule, IDS_WVP_SAVE_PICTURE_AS).c_str(),
+                                             file, false))
+        return;
+    if (!save_picture(file.c_str(), false))
+    {
+        // Nothing is written over the old file; the user learns of it.
+        GString format(g_hGuiModule, IDS_GV_CANT_SAVE_MAP);
+        MsgBox::message_box(kErrorBox, format.c_str(), file.c_str());
+    }
+}
+
+void WorldViewPort::save_depth_buffer_as()
+{
+    if (!get_depth_buffer())
+    {
+        MsgBox::message_box(GString(g_h3DModule, IDS_WVP_NO_DEPTH_BUFFER).c_str(), kWarningBox);
+        return;
+    }
+    save_picture_as();
+}
+
+void WorldViewPort::OnUpdateSaveDepthBufferAs(CCmdUI* ui)
+{
+    ui->Enable(get_depth_buffer() != nullptr);
+}
+
+const GString& WorldViewPort::GetLastRenderedPictureFileName()
+{
+    static const GString name = []
+    {
+        char folder[MAX_PATH + 1] = {};
+        const DWORD n = GetTempPathA(sizeof folder, folder);
+        std::string path(folder, n < sizeof folder ? n : 0);
+        if (!path.empty() && path.back() != '/' && path.back() != '\\')
+            path += '/';
+        path += "~MRVTMP.JPG";
+        return GString(path.c_str());
+    }();
+    return name;
+}
+
+void WorldViewPort::saveLastRenderedPicture()
+{
+    const GString& name = GetLastRenderedPictureFileName();
+    if (NeedSaveLastRenderedPicture() && !name.isEmpty())
+        save_picture(name.c_str(), false);
+}
+
+void WorldViewPort::set_background_place(const GObjectPlace& place)
+{
+    *m_backgroundPlace = place;
+}
+
+GString WorldViewPort::get_background_filename() const
+{
+    return m_backgroundPlace->is_empty() ? GString() : GString(m_backgroundPlace->get_filename());
+}
+
+void WorldViewPort::set_background_filename(const char* name)
+{
+    *m_backgroundPlace = GObjectPlace(name && *name ? name : nullptr, name && *name ? 1 : 0);
+}
+
+void WorldViewPort::load_background_map()
+{
+    GFile file;
+    if (GStandardDialog::SelectPixelMapFile(
+            GString(g_h3DModule, IDS_WVP_LOAD_BACKGROUND_MAP).c_str(), file, true))
+        set_background_map(file.c_str());
+}
+
+void WorldViewPort::update_background_map_in_memory()
+{
+    if (!m_buffer)
+        return;
+    PixelMap* copy = nullptr;
+    if (A_Buffer* a = get_a_buffer())
+    {
+        auto* z = new Z_Buffer;
+        toZfromA(*z, *a);
+        copy = z;
+    }
+    else if (Z_Buffer* z = get_depth_buffer())
+        copy = new Z_Buffer(*z);
+    else
+        copy = new PixelMap(*m_buffer);
+    set_background_map(copy);
+}
+
+void WorldViewPort::OnClearBackgroundMap()
+{
+    set_background_map(static_cast<const char*>(nullptr));
+}
+
+void WorldViewPort::OnUpdateBackgroundMapCommand(CCmdUI* ui)
+{
+    ui->Enable(!RenderingRunning());
+}
+
+// --- the rendering list and view changes ------------------------------------------------
+
+void WorldViewPort::get_rendering_list(G3D_ObjectListToRender& list) const
+{
+    list = *m_renderingList;
+}
+
+void WorldViewPort::set_rendering_list(const G3D_ObjectListToRender& list)
+{
+    *m_renderingList = list;
+    if (!(list.mask() & G3D_ObjectListToRender::WithSubObjects))
+        return;
+    for (long i = m_renderingList->getCount() - 1; i >= 0; --i)
+    {
+        G3D_Object* o = m_renderingList->at(i);
+        for (long j = 0; o && j < list.getCount(); ++j)
+            if (list.at(j) && list.at(j) != o && o->isSubobject(list.at(j)))
+            {
+                m_renderingList->remove(o);
+                break;
+            }
+    }
+}
+
+void WorldViewPort::reset_rendering_list(bool withRoot)
+{
+    G3D_ObjectListToRender list;
+    list.mask(G3D_ObjectListToRender::WithSubObjects);
+    if (withRoot)
+        if (G3D_Object* root = getRootObject())
+            list.insert(root);
+    set_rendering_list(list);
+}
+
+void WorldViewPort::Undo()
+{
+    m_undo->Undo();
+}
+
+void WorldViewPort::Redo()
+{
+    m_undo->Redo();
+}
+
+bool WorldViewPort::canUndo() const
+{
+    return m_undo->canUndo();
+}
+
+bool WorldViewPort::canRedo() const
+{
+    return m_undo->canRedo();
+}
+
+void WorldViewPort::field_info(const GFieldRenderingInfo& info)
+{
+    *m_fieldInfo = info;
+}
+
+// --- the window's life ------------------------------------------------------------------
+
+namespace
+{
+// The icon of view-port windows in the application's resources.
+constexpr UINT IDI_WVP_WINDOW = 31234;
+} // namespace
+
+BOOL WorldViewPort::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.style |= WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    HICON icon = LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDI_WVP_WINDOW));
+    if (!icon)
+        icon = LoadIconA(nullptr, IDI_APPLICATION);
+    cs.lpszClass = AfxRegisterWndClass(CS_OWNDC | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, nullptr,
+                                       reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), icon);
+    return GMRVView::PreCreateWindow(cs);
+}
+
+void WorldViewPort::OnInitialUpdate()
+{
+    GMRVView::OnInitialUpdate();
+    reset_rendering_list(true);
+    set_resolution(get_resolution(), true);
+    prepare_buffer(GetBuffered());
+    m_oldCamera = getCameraInfo();
+}
+
+int WorldViewPort::OnCreate(LPCREATESTRUCT cs)
+{
+    if (GMRVView::OnCreate(cs) == -1)
+        return -1;
+    m_dropTarget->Register(this);
+    return 0;
+}
+
+void WorldViewPort::PostNcDestroy()
+{
+    m_dropTarget->Revoke();
+    if (!m_embedded)
+    {
+        GMRVView::PostNcDestroy();
+        return;
+    }
+    if (m_pDocument)
+        m_pDocument->RemoveView(this);
+}
+
+bool WorldViewPort::replaceControl(UINT id, CWnd* parent, bool ownScene)
+{
+    CWnd* control = parent ? parent->GetDlgItem(int(id)) : nullptr;
+    if (!control)
+        return false;
+    CScene* doc = ownScene ? new CScene : dynamic_cast<CScene*>(G3D_Object::Scene());
+    if (!doc)
+        return false;
+    m_embedded = !parent->IsKindOf(RUNTIME_CLASS(CFrameWnd));
+    pass_events_to_objects(false);
+    const DWORD style = control->GetStyle();
+    CRect r;
+    control->GetWindowRect(&r);
+    parent->ScreenToClient(&r);
+    control->DestroyWindow();
+    set_resolution(GPoint(std::max(1, int(r.Width())), std::max(1, int(r.Height()))), true);
+    CCreateContext context;
+    context.m_pCurrentDoc = doc;
+    if (!Create(nullptr, nullptr, style, r, parent, id, &context))
+    {
+        if (ownScene && doc->Views().empty())
+            delete doc;
+        return false;
+    }
+    OnInitialUpdate();
     return true;
 }

@@ -1,33 +1,51 @@
 // The world view port: a view of the scene that is its own camera, and the
-// class-wide settings the scene objects use. Its window, drawing and
-// rendering are so far only what the camera calls: a redraw request is
-// recorded, and a rendering is never running.
+// class-wide settings the scene objects use. Its OpenGL and line drawings
+// are so far recorded requests; software renderings run on threads
+// (WorldViewPortRendering.cpp).
 #pragma once
 
 #include "base/CallBack.h"
 #include "base/GObject.h"
+#include "base/Locks.h"
 #include "base/GString.h"
 #include "image/Colors.h"
 #include "math/GBox.h"
 #include "math/Projector.h"
 #include "scene3d/GMRVView.h"
 
+#include <atomic>
 #include <vector>
 
 class CScene;
 class CWnd;
+class Freshener;
 class G3D_Object;
 class G3D_Object_List;
 class G3D_ObjectListToRender;
+class GMetaClass;
+class GFieldRenderingInfo;
+class GObjectPlace;
+class UndoBuffer;
+class A_Buffer;
+class CCmdUI;
+class COleDropTarget;
 class PixelMap;
+class Z_Buffer;
 class OpenGLRenderer;
+class A_Buffer;
+class GRenderer;
+class Z_Buffer;
 class ipstream;
 class opstream;
 
-class WorldViewPort : public GMRVView, public Projector
+class WorldViewPort : public GMRVView, public GObject, public Projector
 {
     DECLARE_DYNCREATE(WorldViewPort)
 public:
+    /// Registered as "MFCWorldViewPort", found by derivation; made only by
+    /// the framework's dynamic creation.
+    G_DECLARE_META()
+
     /// The kinds of view.
     enum WVP_Config_Type
     {
@@ -56,6 +74,17 @@ public:
         DrawBackgroundMapFlag = 0x800,
         DisableViewport = 0x1000,
         DrawBackgroundColor = 0x2000
+    };
+
+    /// The buffer the renderer fills: a plain picture, a depth buffer, a
+    /// pyramidal depth buffer or an A-buffer; any other value, none.
+    enum BufferType
+    {
+        BT_PixelMap = 0,
+        BT_ZBuffer,
+        BT_PyramidalZBuffer,
+        BT_ABuffer,
+        BT_None
     };
 
     /// A top view (the framework's dynamic creation).
@@ -129,7 +158,8 @@ public:
     G3D_Object* getRootObject() const;
 
     /// The object the view port looks through (a camera or a light); null
-    /// for a free view port. Returns the previous owner.
+    /// for a free view port. An owner that is a Freshener is refreshed
+    /// after every change of the camera. Returns the previous owner.
     GObject* set_owner(GObject* owner);
     /// Null once the owner is destroyed.
     GObject* get_owner() const { return m_owner.get(); }
@@ -144,10 +174,17 @@ public:
     static void AddOpenGLRenderer(OpenGLRenderer* renderer);
     static void RemoveOpenGLRenderer(OpenGLRenderer* renderer);
 
-    /// True while a sequential rendering is held.
+    /// True while a sequential rendering is held or any view port renders.
     static bool RenderingRunning();
     /// Counts sequential renderings up (true) or down (false, not below 0).
     static void SequentialRendering(bool begin);
+    /// Waits until no view port renders; true when none was cancelled.
+    static bool WaitRendering();
+    /// Cancels every view port's rendering.
+    static void CancelRendering();
+    static bool RenderingWasCanceled();
+    /// True while the rendering of any view port runs.
+    static bool AnyRendering();
 
     /// The pyramidal depth buffer is used (projects of body version 4 set it).
     static bool UsePyramidalDepthBuffer();
@@ -160,6 +197,12 @@ public:
     /// Dropped objects land on the surface under the cursor.
     static bool UseLandingOnDrop();
     static void UseLandingOnDrop(bool on);
+    /// Excludes a class (and its descendants) from landing (false) or
+    /// takes it back (true).
+    static void UseLandingFor(const GMetaClass* meta, bool use);
+    /// False when the class derives from an excluded one.
+    static bool CanLandingClass(const GMetaClass* meta);
+    static bool CanLandingObject(const GObject* object);
     /// Each finished preview rendering is saved as the last rendered picture.
     static bool NeedSaveLastRenderedPicture();
     static void NeedSaveLastRenderedPicture(bool on);
@@ -275,14 +318,85 @@ public:
 
     // The window.
     void OnDraw(CDC* dc) override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    /// The rendering list of the scene, the resolution, the buffer of the
+    /// class-wide type and the old camera.
+    void OnInitialUpdate() override;
+    /// An embedded view port outlives its window.
+    void PostNcDestroy() override;
+    BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    /// Registers the window as a drop target.
+    int OnCreate(LPCREATESTRUCT cs);
+    /// Puts the view port in the place of a control of the parent: a new
+    /// scene of its own or the global scene's document. False, with the
+    /// control kept, when there is no such control or no document.
+    bool replaceControl(UINT id, CWnd* parent, bool ownScene);
+    /// Set when the view port replaces a dialog's control.
+    bool is_embedded() const { return m_embedded; }
     DECLARE_MESSAGE_MAP()
     void OnSize(UINT type, int cx, int cy);
     /// Empty: lets the command routing find the active view port.
     void OnLocateViewport() {}
 
+    // The buffers (owned): the one the renderer fills and the finished
+    // picture when it differs from it.
+    BufferType getBufferType() const { return m_bufferType; }
+    PixelMap* getBuffer() const { return m_buffer; }
+    PixelMap* getSaveBuffer() const { return m_saveBuffer; }
+    /// The buffer when it carries depths, else null.
+    Z_Buffer* get_depth_buffer() const;
+    /// The buffer when it is an A-buffer, else null.
+    A_Buffer* get_a_buffer() const;
+    /// Takes the buffer; the old one and the save buffer are deleted.
+    void setBuffer(PixelMap* buffer);
+    /// Takes the save buffer; the old one is deleted unless it is the buffer.
+    void setSaveBuffer(PixelMap* picture);
+    /// The save buffer when there is one, else the buffer.
+    PixelMap* get_picture(bool = false) const;
+    /// Replaces the buffer by one of the type at the view's resolution.
+    void prepare_buffer(BufferType type);
+    /// The buffer type of view ports at their first update; setting it
+    /// rebuilds the buffer of every visible view port.
+    static void SetBuffered(BufferType type);
+    static BufferType GetBuffered();
+
+    // Pictures.
+    /// Writes the picture to an image file by the writer its name calls
+    /// for, asking for the writer's options when ask; false when there is
+    /// no picture, no writer fits or writing fails (the old file stays).
+    virtual bool save_picture(const char* name, bool ask);
+    /// Asks for a picture file and saves the picture there.
+    void save_picture_as();
+    /// As save_picture_as with a depth buffer; without one, says so.
+    void save_depth_buffer_as();
+    /// "~MRVTMP.JPG" in the temporary folder.
+    static const GString& GetLastRenderedPictureFileName();
+    /// Saves the picture as the last rendered one when that is asked for.
+    void saveLastRenderedPicture();
+    /// Preview view ports of the application answer otherwise.
+    virtual bool isPreviewWVP() { return false; }
+
+    void OnSavePictureAs() { save_picture_as(); }
+    void OnSaveDepthBufferAs() { save_depth_buffer_as(); }
+    void OnUpdateSaveDepthBufferAs(CCmdUI* ui);
+
     // The background map (owned).
     PixelMap* get_background_map() const { return m_backgroundMap; }
-    const GString& get_background_filename() const { return m_backgroundFile; }
+    /// Where the background map was loaded from.
+    const GObjectPlace& get_background_place() const { return *m_backgroundPlace; }
+    void set_background_place(const GObjectPlace& place);
+    GString get_background_filename() const;
+    /// The place of a file; null or empty, no place.
+    void set_background_filename(const char* name);
+    /// Asks for a picture file and makes it the background map.
+    void load_background_map();
+    /// A copy of the buffer becomes the background map; an A-buffer is
+    /// resolved into a depth buffer first.
+    void update_background_map_in_memory();
+    void OnClearBackgroundMap();
+    void OnUpdateBackgroundMapInMemory() { update_background_map_in_memory(); }
+    /// Enabled while no view port renders.
+    void OnUpdateBackgroundMapCommand(CCmdUI* ui);
     /// Takes the picture; null clears the map.
     void set_background_map(PixelMap* map);
     /// Loads the picture of an object file or image. Only pictures are
@@ -293,6 +407,37 @@ public:
 
     // The objects shown (not owned).
     G3D_ObjectListToRender& rendering_list() { return *m_renderingList; }
+    /// Copies the objects and the mask out.
+    void get_rendering_list(G3D_ObjectListToRender& list) const;
+    /// Copies the objects and the mask in; with sub-objects drawn, objects
+    /// below another object of the list are dropped.
+    virtual void set_rendering_list(const G3D_ObjectListToRender& list);
+    /// The scene's root with its sub-objects, or nothing.
+    void reset_rendering_list(bool withRoot);
+
+    // View changes.
+    UndoBuffer& undo_buffer() { return *m_undo; }
+    void Undo();
+    void Redo();
+    bool canUndo() const;
+    bool canRedo() const;
+
+    // Rendering options.
+    /// The software renderer uses an A-buffer (else a depth buffer).
+    bool UseABuffer() const { return m_useABuffer; }
+    void UseABuffer(bool on) { m_useABuffer = on; }
+    bool UseAntiAliasing() const { return m_useAntiAliasing; }
+    void UseAntiAliasing(bool on) { m_useAntiAliasing = on; }
+    /// A rendering first prepares the shadow maps of its lights.
+    bool GetPrepareShadowMaps() const { return m_prepareShadowMaps; }
+    void SetPrepareShadowMaps(bool on) { m_prepareShadowMaps = on; }
+    const GFieldRenderingInfo& field_info() const { return *m_fieldInfo; }
+    void field_info(const GFieldRenderingInfo& info);
+    /// While set, the back-buffer layers of the OpenGL picture stay.
+    bool direct_command() const { return m_directCommand != 0; }
+    void direct_command(bool on) { m_directCommand = on ? 1 : 0; }
+    const ProjectorInfo& get_initial_projector_info() const { return m_initialInfo; }
+    void set_initial_projector_info() { m_initialInfo = getProjectorInfo(); }
 
     // Drawing: requests are recorded.
     void draw_scene(bool force);
@@ -312,9 +457,103 @@ public:
     /// when it has none.
     OpenGLRenderer* opengl_renderer() const { return m_opengl; }
     void opengl_renderer(OpenGLRenderer* r) { m_opengl = r; }
+    // Rendering (software renderings run on threads of their own).
+    /// Draws the objects of the list, or starts their software rendering
+    /// (renderer types 4 and 5); nothing while a rendering runs.
+    virtual void draw_list(G3D_ObjectListToRender& list, bool full);
+    /// The renderer type to draw with now; sets the adaptive detail level.
+    int get_editing_mode_renderer_type(bool editing);
+    /// A renderer for the current type with its output into the buffer;
+    /// null for a type outside 0 to 5.
+    GRenderer* create_renderer(bool bindProjector);
+    /// The buffer the renderer type needs (prepare_buffer).
+    void prepare_buffer_for_renderer();
+    /// Guards the buffers against the rendering threads.
+    GCriticalSection& rendering_critical_section() { return m_renderingLock; }
+    /// True while a rendering of this view port runs.
+    bool rendering_running() const;
+    void rendering_running(bool on);
+    /// Cancels (true) or clears the cancellation (false).
+    void cancel_rendering(bool cancel);
     /// Cancels a running rendering and waits for it.
-    void cancel_rendering() { m_renderingWasCanceled = false; }
-    bool rendering_was_canceled() const { return m_renderingWasCanceled; }
+    void cancel_rendering()
+    {
+        cancel_rendering(true);
+        wait_rendering();
+        cancel_rendering(false);
+    }
+    /// Waits for the end of the rendering; true when it was not cancelled.
+    bool wait_rendering();
+    bool rendering_was_canceled() const { return m_renderingWasCanceled.load(); }
+    /// Clears the interruption of the preview renderer.
+    void reset_mainthread_interruption();
+    virtual bool need_apply_filters() { return true; }
+    virtual bool need_apply_shadows() { return true; }
+    /// Smooths the depth buffer's hard edges with the class-wide settings.
+    void smooth_Z_buffer_boundaries();
+    /// What the rendering threads changed on the picture since the last
+    /// call (window pixels); empty when nothing. The UI thread presents it.
+    GRect take_dirty_rect();
+    /// Joins a rectangle of window pixels to the changed part (under the
+    /// rendering critical section).
+    void mark_dirty(const GRect& r);
+
+    // Drawing through OpenGL (WorldViewPortDrawing.cpp).
+    /// The message and timer that redraw the scene.
+    static const UINT kRedrawMessage = 1026;
+    /// Forgets a posted redraw.
+    void validate_scene();
+    bool redraw_posted() const { return m_redrawPosted; }
+    LRESULT OnRedrawScene(WPARAM, LPARAM);
+    void OnTimer(UINT_PTR id);
+    /// Renderer types above 3 are invalidated; others redraw the caption's layers.
+    void draw_caption();
+    /// Composes the layers on the window.
+    virtual void Flush();
+    virtual void update_main_layer(bool full, bool hardware);
+    virtual void update_main_backbuffer();
+    virtual void update_context_layer(bool full, bool overMain, bool hardware);
+    virtual void update_context_backbuffer();
+    virtual void erase_update_main_layer(bool full);
+    virtual void erase_update_main_backbuffer();
+    virtual void fast_redraw_selection(bool full);
+    virtual void clear_viewport();
+    /// The line drawing (types 0 to 2) and the OpenGL drawing (type 3).
+    void draw_lines(G3D_ObjectListToRender& list, bool full, int type);
+    void draw_opengl(G3D_ObjectListToRender& list, bool full);
+    void draw_background(GRenderer& renderer, int type);
+    void draw_grid(GRenderer& renderer);
+    void draw_axes(GRenderer& renderer);
+    void calculate_grid_step(const Projector& projector);
+    /// The grid: the step, the box's corners, the line counts along the
+    /// plane's two axes and the plane (0 XY, 1 XZ, 2 YZ).
+    double grid_step() const { return m_gridStep; }
+    const Vector3D& grid_min() const { return m_gridMin; }
+    const Vector3D& grid_max() const { return m_gridMax; }
+    int grid_count1() const { return m_gridCount1; }
+    int grid_count2() const { return m_gridCount2; }
+    int grid_plane() const { return m_gridPlane; }
+    /// The colour of a grid line at coordinate c across its family.
+    static RGB_Color GridLineColor(double c, double step);
+    /// XOR feedback on the window; drawing it twice removes it.
+    void drawXORLine(const GPoint& a, const GPoint& b);
+    void drawXORRect(const GPoint& a, const GPoint& b, bool dotted);
+    /// The layers a redraw mask names (mask_redraw's drawing).
+    void mask_redraw_layers(unsigned long mask);
+    /// Posts the redraw message once.
+    void post_redraw();
+    /// A view port of a preview (its depth picture comes from the main layer).
+    virtual bool isPreviewWVP() const { return false; }
+
+    // Input (WorldViewPortInput.cpp).
+    /// Places the object on the scene's surfaces under a client point; over
+    /// empty sky at its own depth along the view direction.
+    void landing(const GPoint& point, G3D_Object* object);
+    /// The tablet: the platform reports none, so there is no context, no
+    /// packets and no pressure.
+    unsigned short getTabletHandler() const { return m_tablet; }
+    int getTabletPackets(int count, void* buffer);
+    bool getCurrentTabletPressures(double& normal, double& tangential);
 
 protected:
     void rotate_around_axis(const Vector3D& axis, double angle);
@@ -323,23 +562,46 @@ private:
     GBasicBox view_bounds(const G3D_Object_List& list) const;
 
     G3D_ObjectListToRender* m_renderingList;
+    PixelMap* m_buffer = nullptr;
+    PixelMap* m_saveBuffer = nullptr;
+    BufferType m_bufferType = BT_PixelMap;
     PixelMap* m_backgroundMap = nullptr;
-    GString m_backgroundFile;
+    GObjectPlace* m_backgroundPlace;
+    UndoBuffer* m_undo;
+    GFieldRenderingInfo* m_fieldInfo;
+    bool m_useABuffer = true;
+    bool m_useAntiAliasing = true;
+    bool m_prepareShadowMaps = true;
+    unsigned char m_directCommand = 0;
+    bool m_embedded = false;
+    COleDropTarget* m_dropTarget;
     CameraParameters_Info m_oldCamera;
     GPointer m_owner;
     GObject* m_realOwner = nullptr;
+    Freshener* m_freshener = nullptr;
     RGB_Color m_ownBackground;
     ProjectorInfo m_initialInfo;
     OpenGLRenderer* m_opengl = nullptr;
     int m_rendererType = 1;
     unsigned m_compressing = 1;
+    GCriticalSection m_renderingLock;
+    HANDLE m_renderingEvent = nullptr;
+    GRect m_dirty;
     int m_redrawRequests = 0;
     unsigned long m_lastRedrawMask = 0;
     bool m_needRedraw = true;
     bool m_needCaption = true;
     bool m_needGrid = true;
     uint32_t m_flags = AlphaChannel;
-    bool m_renderingWasCanceled = false;
+    std::atomic<bool> m_renderingWasCanceled{false};
+    unsigned short m_tablet = 0;
+    bool m_redrawPosted = false;
+    double m_gridStep = 1;
+    Vector3D m_gridMin;
+    Vector3D m_gridMax;
+    int m_gridCount1 = 0;
+    int m_gridCount2 = 0;
+    int m_gridPlane = 0;
 };
 
 /// The view ports of the global scene's document: only those with visible

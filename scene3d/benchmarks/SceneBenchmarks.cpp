@@ -129,6 +129,12 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (const double r = reporter.ratio("CodesByIndex/100000", "CodesByScan/100000/iterations:1"))
         std::printf("%-44s %8.1f x scanning every item\n", "colour codes, 100,000 objects", r);
+    if (const double r = reporter.ratio("BM_ReplayDrawArrays/real_time", "BM_ViewPortDraw/real_time"))
+        std::printf("%-44s %8.2f x one glDrawArrays replay (frame time)\n",
+                    "view port, 100,000 triangles, 800 x 600", r);
+    if (const double r = reporter.ratio("BM_ViewPortDraw/real_time", "BM_ComposeLayers/real_time"))
+        std::printf("%-44s %8.2f ms, %.2f of a frame\n", "composing the layers on the window",
+                    1000.0 / reporter.rate("BM_ComposeLayers/real_time"), r);
     const double size = double(SavedProject().size());
     for (const char* name : {"ProjectSave", "ProjectLoad"})
         if (const double objects = reporter.rate(name))

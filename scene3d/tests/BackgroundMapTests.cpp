@@ -58,7 +58,7 @@ TEST(BackgroundMap, OnlyPictureFilesAreBuilt)
     EXPECT_EQ(gBuilt, 0); // refused before anything was built
     EXPECT_EQ(gMessage, "Can't load map from\n'" + other + "'.");
     EXPECT_EQ(view.get_background_map(), kept);
-    EXPECT_EQ(view.get_background_filename(), GString(picture.c_str()));
+    EXPECT_EQ(view.get_background_place(), GObjectPlace(picture.c_str(), 1));
 
     gMessage.clear();
     EXPECT_FALSE(view.set_background_map((dir + "/no_such_file.mxo").c_str()));

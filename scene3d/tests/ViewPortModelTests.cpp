@@ -2,6 +2,9 @@
 
 #include "image/ColorCollections.h"
 #include "scene3d/CScene.h"
+#include "scene3d/Freshener.h"
+#include "scene3d/GProjection.h"
+#include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/ObjectSelector.h"
 #include "scene3d/tests/SceneTestSupport.h"
@@ -170,6 +173,131 @@ TEST(ViewPortModel, OwnerReadsNullOnceDestroyedButTheRealOwnerStays)
     EXPECT_EQ(view.set_owner(&second), nullptr);
     EXPECT_EQ(view.set_owner(nullptr), &second);
     EXPECT_EQ(view.get_real_owner(), nullptr);
+}
+
+// An owner that counts the view ports it is refreshed for.
+class Watcher : public GObject, public Freshener
+{
+public:
+    void refresh(WorldViewPort* viewport) override
+    {
+        seen.push_back(viewport);
+        cameraAtRefresh = viewport->getCameraInfo().position;
+    }
+    std::vector<WorldViewPort*> seen;
+    Vector3D cameraAtRefresh;
+};
+
+TEST(ViewPortModel, ViewPortAndFrameAreObjectsFoundByDerivationOnly)
+{
+    const struct
+    {
+        const char* name;
+        const char* type;
+    } classes[] = {{"MFCWorldViewPort", "WorldViewPort"}, {"MFCGProjection", "GProjection"}};
+    for (const auto& c : classes)
+    {
+        const GMetaClass* meta = GMetaClass::FindByName(c.name);
+        ASSERT_TRUE(meta) << c.name;
+        EXPECT_TRUE(meta->isKindOf(GObject::gMetaClass_)) << c.name;
+        EXPECT_STREQ(meta->getTypeInfo().name(), c.type);
+        EXPECT_EQ(meta->buildObject(), nullptr) << c.name;
+    }
+
+    auto* view = new WorldViewPort(true);
+    GObject* object = view;
+    EXPECT_EQ(g_cast<WorldViewPort>(object), view);
+    EXPECT_STREQ(object->getClassName(), "MFCWorldViewPort");
+    TGPointer<WorldViewPort> weak(view);
+    EXPECT_EQ(weak.get(), view);
+    // The pointed view port forgets it with the object.
+    WorldViewPort other;
+    G3D_Object::PointedViewport(view);
+    delete view;
+    EXPECT_EQ(weak.get(), nullptr);
+    EXPECT_EQ(G3D_Object::PointedViewport(), nullptr);
+    G3D_Object::PointedViewport(&other);
+    {
+        WorldViewPort third;
+    }
+    EXPECT_EQ(G3D_Object::PointedViewport(), static_cast<Projector*>(&other));
+    G3D_Object::PointedViewport(nullptr);
+}
+
+TEST(ViewPortModel, RenderingListKeepsOnlyTheTopObjectsWhenSubObjectsAreDrawn)
+{
+    Tree<G3D_Group> root;
+    auto* group = new G3D_Group;
+    auto* member = new G3D_Object;
+    auto* single = new G3D_Object;
+    root.insert(group);
+    root.insert(single);
+    group->insert(member);
+
+    WorldViewPort view;
+    G3D_ObjectListToRender list;
+    list.insert(member);
+    list.insert(group);
+    list.insert(single);
+    for (unsigned long mask : {0ul, 2ul, 1ul, 3ul})
+    {
+        list.mask(mask);
+        view.set_rendering_list(list);
+        G3D_ObjectListToRender out;
+        view.get_rendering_list(out);
+        EXPECT_EQ(out.mask(), mask);
+        const long expected = (mask & 1) ? 2 : 3;
+        ASSERT_EQ(out.getCount(), expected) << mask;
+        EXPECT_EQ(out.at(expected - 2), group) << mask;
+        EXPECT_EQ(out.at(expected - 1), single) << mask;
+    }
+    EXPECT_EQ(list.getCount(), 3); // the list given stays
+
+    // Reset: the scene's root with its sub-objects, or nothing.
+    CScene doc;
+    doc.m_bAutoDelete = FALSE;
+    doc.AddView(&view);
+    view.reset_rendering_list(true);
+    G3D_ObjectListToRender out;
+    view.get_rendering_list(out);
+    EXPECT_EQ(out.mask(), 1ul);
+    ASSERT_EQ(out.getCount(), 1);
+    EXPECT_EQ(out.at(0), static_cast<G3D_Object*>(&doc));
+    view.reset_rendering_list(false);
+    view.get_rendering_list(out);
+    EXPECT_EQ(out.mask(), 1ul);
+    EXPECT_EQ(out.getCount(), 0);
+    doc.RemoveView(&view);
+}
+
+TEST(ViewPortModel, AFreshenerOwnerIsRefreshedWhileItsFlagIsClear)
+{
+    WorldViewPort view;
+    auto move = [&view](double x)
+    {
+        CameraParameters_Info c = view.getCameraInfo();
+        c.position = Vector3D(x, 0, 500);
+        view.new_viewport_parameters(c);
+    };
+    GObject plain;
+    view.set_owner(&plain);
+    move(1); // an owner without the interface is left alone
+
+    auto* watcher = new Watcher;
+    view.set_owner(watcher);
+    move(2);
+    ASSERT_EQ(watcher->seen, std::vector<WorldViewPort*>{&view});
+    EXPECT_EQ(watcher->cameraAtRefresh, Vector3D(2, 0, 500)); // the new camera
+    watcher->set_fresh_event(true);
+    move(3);
+    EXPECT_EQ(watcher->seen.size(), 1u);
+    watcher->set_fresh_event(false);
+    move(4);
+    EXPECT_EQ(watcher->seen.size(), 2u);
+
+    delete watcher;
+    move(5); // a destroyed owner is not called
+    EXPECT_EQ(view.getCameraInfo().position, Vector3D(5, 0, 500));
 }
 } // namespace
 

@@ -4,11 +4,14 @@
 #include "scene3d/ContextManager.h"
 #include "scene3d/CSceneTemplate.h"
 #include "scene3d/GProjection.h"
+#include "scene3d/Scene3DResource.h"
 #include "scene3d/WorldViewPort.h"
 
 #include "base/pstream.h"
 #include "gui/GMfcHelpers.h"
+#include "gui/GStandardDialog.h"
 #include "image/PixelMap.h"
+#include "platform/mfc/afxole.h"
 #include "platform/mfc/afxwin.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +218,24 @@ TEST_F(WindowsFixture, CaptionMenuListsTheViewsAndCamerasFrom35102)
     EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(35084), 1);
     EXPECT_EQ(frame->get_viewport()->get_type(), WorldViewPort::WVP_Bottom);
 
+    // The switches toggle and redraw with mask 80.
+    WorldViewPort* port = frame->get_viewport();
+    const struct
+    {
+        UINT id;
+        bool (WorldViewPort::*get)() const;
+    } toggles[] = {{35099, &WorldViewPort::draw_grid},
+                   {35100, &WorldViewPort::draw_axes},
+                   {35101, &WorldViewPort::draw_background_map}};
+    for (const auto& t : toggles)
+    {
+        const bool was = (port->*t.get)();
+        port->mask_redraw(0);
+        EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(t.id), 1);
+        EXPECT_NE((port->*t.get)(), was) << t.id;
+        EXPECT_EQ(port->last_redraw_mask(), 80ul) << t.id;
+    }
+
     // A disabled view port offers no views or cameras, and says so.
     EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(35097), 1);
     CMenu small;
@@ -224,6 +245,9 @@ TEST_F(WindowsFixture, CaptionMenuListsTheViewsAndCamerasFrom35102)
     small.DestroyMenu();
     frame->GetCaptionText(text);
     EXPECT_STREQ(text, "Bottom / Disabled");
+    CString portText;
+    port->GetWindowText(portText);
+    EXPECT_STREQ(portText, "Bottom / Disabled");
     GProjection::SetCameraListSource(nullptr);
 
     // A locked view port has no menu.
@@ -361,4 +385,225 @@ TEST_F(WindowsFixture, MaskedRedrawsReachTheViewPortsTheMaskNames)
         EXPECT_EQ(ports[1]->need_redraw_scene(), c.secondStillNeedsScene) << index;
         EXPECT_EQ(ports[2]->redraw_requests(), before[2]) << index << ": locked";
     }
+}
+
+TEST_F(WindowsFixture, SetBufferedRebuildsTheBufferOfEveryVisibleViewPort)
+{
+    ASSERT_TRUE(doc);
+    GProjection* shown = Open(WorldViewPort::WVP_Top, SIZE{64, 48});
+    GProjection* hidden = Open(WorldViewPort::WVP_Front, SIZE{64, 48});
+    ASSERT_TRUE(shown && hidden && shown->get_viewport() && hidden->get_viewport());
+    hidden->ShowWindow(SW_HIDE);
+    WorldViewPort* a = shown->get_viewport();
+    WorldViewPort* b = hidden->get_viewport();
+    a->setBuffer(new PixelMap(4, 4));
+    b->setBuffer(new PixelMap(4, 4));
+    const PixelMap* kept = b->getBuffer();
+
+    WorldViewPort::SetBuffered(WorldViewPort::BT_ZBuffer);
+    EXPECT_EQ(WorldViewPort::GetBuffered(), WorldViewPort::BT_ZBuffer);
+    EXPECT_EQ(a->getBufferType(), WorldViewPort::BT_ZBuffer);
+    EXPECT_EQ(b->getBufferType(), WorldViewPort::BT_PixelMap);
+    EXPECT_EQ(b->getBuffer(), kept);
+    WorldViewPort::SetBuffered(WorldViewPort::BT_PixelMap);
+}
+
+TEST_F(WindowsFixture, AFramesViewPortStartsWithTheSceneAndTheClassWideBuffer)
+{
+    ASSERT_TRUE(doc);
+    WorldViewPort::SetBuffered(WorldViewPort::BT_ABuffer);
+    GProjection* frame = Open(WorldViewPort::WVP_Top, SIZE{64, 48});
+    ASSERT_TRUE(frame && frame->get_viewport());
+    WorldViewPort* port = frame->get_viewport();
+    EXPECT_EQ(port->getBufferType(), WorldViewPort::BT_ABuffer);
+    WorldViewPort::SetBuffered(WorldViewPort::BT_PixelMap);
+    G3D_ObjectListToRender list;
+    port->get_rendering_list(list);
+    ASSERT_EQ(list.getCount(), 1);
+    EXPECT_EQ(list.at(0), static_cast<G3D_Object*>(doc));
+    EXPECT_EQ(port->getOldCPInfo().position, port->getCameraInfo().position);
+    // Its window is a drop target already.
+    COleDropTarget other;
+    EXPECT_FALSE(other.Register(port));
+}
+
+TEST_F(WindowsFixture, AViewPortTakesTheControlsPlace)
+{
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(G3D_Object::Scene(), static_cast<G3D_Scene*>(doc));
+    CWnd dialog;
+    ASSERT_TRUE(dialog.CreateEx(0, AfxRegisterWndClass(0), "Dialog", WS_POPUP | WS_VISIBLE, 0, 0,
+                                400, 300, nullptr, nullptr));
+    for (const bool own : {false, true})
+    {
+        CWnd control;
+        ASSERT_TRUE(control.Create(AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE,
+                                   CRect(10, 20, 170, 140), &dialog, 100));
+        control.Detach(); // the view port destroys it
+        auto* port = new WorldViewPort(true);
+        ASSERT_TRUE(port->replaceControl(100, &dialog, own));
+        EXPECT_EQ(dialog.GetDlgItem(100), static_cast<CWnd*>(port));
+        EXPECT_TRUE(port->is_embedded());
+        EXPECT_FALSE(port->pass_events_to_objects());
+        EXPECT_EQ(port->get_resolution(), GPoint(160, 120));
+        CRect r;
+        port->GetWindowRect(&r);
+        dialog.ScreenToClient(&r);
+        EXPECT_EQ(r, CRect(10, 20, 170, 140));
+        ASSERT_TRUE(port->GetDocument());
+        EXPECT_EQ(port->GetDocument() == doc, !own);
+        G3D_ObjectListToRender list;
+        port->get_rendering_list(list);
+        ASSERT_EQ(list.getCount(), 1);
+        EXPECT_EQ(list.at(0), static_cast<G3D_Object*>(port->GetDocument()));
+        // Embedded, it outlives its window.
+        port->DestroyWindow();
+        EXPECT_EQ(port->GetDocument(), nullptr);
+        delete port;
+    }
+    EXPECT_FALSE(WorldViewPort().replaceControl(101, &dialog, false)); // no such control
+    EXPECT_EQ(G3D_Object::Scene(), static_cast<G3D_Scene*>(doc));
+    dialog.DestroyWindow();
+}
+
+namespace
+{
+std::vector<std::string> gQuestions;
+int gAnswer = IDNO;
+int Answer(LPCSTR text, LPCSTR, UINT)
+{
+    gQuestions.push_back(text);
+    return gAnswer;
+}
+
+CSize Client(CWnd* w)
+{
+    CRect r;
+    w->GetClientRect(&r);
+    return CSize(r.Width(), r.Height());
+}
+
+// Sizes the frame by (dx, dy) the way the user does, between the messages
+// that open and close a size-or-move loop.
+void SizeBy(GProjection* frame, int dx, int dy)
+{
+    CRect r;
+    frame->GetWindowRect(&r);
+    frame->GetParent()->ScreenToClient(&r);
+    frame->SendMessage(WM_ENTERSIZEMOVE);
+    frame->MoveWindow(r.left, r.top, r.Width() + dx, r.Height() + dy);
+    frame->SendMessage(WM_EXITSIZEMOVE);
+}
+} // namespace
+
+TEST_F(WindowsFixture, SizingTheFrameResizesTheViewPortOrSnapsBack)
+{
+    ASSERT_TRUE(doc);
+    GProjection* frame = Open(WorldViewPort::WVP_Top, SIZE{160, 120});
+    ASSERT_TRUE(frame && frame->get_viewport());
+    WorldViewPort* port = frame->get_viewport();
+    ASSERT_EQ(Client(port), CSize(160, 120));
+    MrvSetMessageBoxHook(&Answer);
+
+    // Free: the view port takes the new size.
+    SizeBy(frame, 40, 30);
+    EXPECT_EQ(port->get_resolution(), GPoint(200, 150));
+    EXPECT_FALSE(port->resolution_locked());
+
+    // Locked: a larger frame snaps back, a smaller one stays.
+    port->lock_resolution(true);
+    SizeBy(frame, 30, 20);
+    EXPECT_EQ(Client(port), CSize(200, 150));
+    EXPECT_EQ(port->get_resolution(), GPoint(200, 150));
+    CRect before;
+    frame->GetWindowRect(&before);
+    SizeBy(frame, -10, 0);
+    CRect after;
+    frame->GetWindowRect(&after);
+    EXPECT_EQ(after.Width(), before.Width() - 10);
+    EXPECT_EQ(port->get_resolution(), GPoint(200, 150));
+    SizeBy(frame, 10, 0);
+    port->lock_resolution(false);
+
+    // A background map of another size: asked; no keeps map and size.
+    port->set_background_map(new PixelMap(200, 150));
+    gQuestions.clear();
+    gAnswer = IDNO;
+    SizeBy(frame, 40, 10);
+    ASSERT_EQ(gQuestions.size(), 1u);
+    EXPECT_EQ(gQuestions[0],
+              "Viewport resolution (240,160)  and resolution of the background map\n(200,150) "
+              "do not match. Change resolution of viewport anyway ?\n\nNote that if you answer "
+              "YES the background map will be cleared.");
+    EXPECT_TRUE(port->get_background_map());
+    EXPECT_EQ(port->get_resolution(), GPoint(200, 150));
+    EXPECT_EQ(Client(port), CSize(200, 150)); // shrunk back
+
+    // Yes clears the map and takes the size.
+    gAnswer = IDYES;
+    SizeBy(frame, 40, 10);
+    EXPECT_EQ(gQuestions.size(), 2u);
+    EXPECT_EQ(port->get_background_map(), nullptr);
+    EXPECT_EQ(port->get_resolution(), GPoint(240, 160));
+    EXPECT_EQ(Client(port), CSize(240, 160));
+
+    // Resizing the view port with its frame fits the frame to it.
+    port->resize_viewport(GPoint(180, 130), true);
+    EXPECT_EQ(Client(port), CSize(180, 130));
+    EXPECT_EQ(port->get_resolution(), GPoint(180, 130));
+    EXPECT_FALSE(port->resolution_locked());
+    MrvSetMessageBoxHook(nullptr);
+
+    // The options command is disabled while rendering.
+    struct Recorder : CCmdUI
+    {
+        bool enabled = false;
+        void Enable(BOOL on) override { enabled = on; }
+    } ui;
+    ui.m_nID = ID_WVP_OPTIONS;
+    EXPECT_TRUE(ui.DoUpdate(frame, FALSE));
+    EXPECT_TRUE(ui.enabled);
+    WorldViewPort::SequentialRendering(true);
+    EXPECT_TRUE(ui.DoUpdate(frame, FALSE));
+    EXPECT_FALSE(ui.enabled);
+    WorldViewPort::SequentialRendering(false);
+}
+
+TEST_F(WindowsFixture, PaintingTheActiveBorderMakesItsViewPortThePlaybackOne)
+{
+    ASSERT_TRUE(doc);
+    GProjection* first = Open(WorldViewPort::WVP_Top, SIZE{64, 48});
+    GProjection* second = Open(WorldViewPort::WVP_Front, SIZE{64, 48});
+    ASSERT_TRUE(first && second && second->WithOutCaption());
+    ASSERT_EQ(WorldViewPort::GetFirst(), second->get_viewport());
+    WorldViewPort::SetActiveWVPForPlayback(first->get_viewport());
+    first->SendMessage(WM_NCPAINT, 1); // not the active frame
+    EXPECT_EQ(WorldViewPort::GetActiveWVPForPlayback(), first->get_viewport());
+    second->SendMessage(WM_NCPAINT, 1);
+    EXPECT_EQ(WorldViewPort::GetActiveWVPForPlayback(), second->get_viewport());
+    WorldViewPort::SetActiveWVPForPlayback(nullptr);
+}
+
+namespace
+{
+std::string gChooserTitle;
+bool RecordChooser(const char* title, const char*, bool, GFile&)
+{
+    gChooserTitle = title ? title : "";
+    return false;
+}
+} // namespace
+
+TEST_F(WindowsFixture, SavePictureOfTheCaptionMenuReachesTheActiveViewPort)
+{
+    ASSERT_TRUE(doc);
+    GProjection* frame = Open(WorldViewPort::WVP_Top, SIZE{64, 48});
+    ASSERT_TRUE(frame && frame->get_viewport());
+    ASSERT_EQ(WorldViewPort::GetFirst(), frame->get_viewport());
+    auto saved = GStandardDialog::ChooseFile;
+    GStandardDialog::ChooseFile = &RecordChooser;
+    gChooserTitle.clear();
+    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(35092), 1);
+    GStandardDialog::ChooseFile = saved;
+    EXPECT_EQ(gChooserTitle, "Save picture as");
 }

@@ -1,0 +1,131 @@
+// One rendering of one picture on several threads. The picture is cut into
+// vertical strips of columns, one renderer per strip whose projector sees
+// only that strip; the strips are drawn at once on threads of their own, or
+// one after another. A subclass decides what renderer a strip gets, what it
+// draws and what happens before and after.
+//
+// OnePathCriticalSection lets exactly one thread of a view-port rendering do
+// a guarded piece of work; the others wait until it is done and skip it.
+#pragma once
+
+#include "base/CallBack.h"
+#include "base/GCollection.h"
+#include "base/Locks.h"
+#include "math/ViewportRecords.h"
+
+#include <atomic>
+#include <vector>
+
+class GRenderer;
+class WorldViewPort;
+
+class GForkRendering
+{
+public:
+    /// The number of rendering threads wanted; 0: one per processor.
+    static int m_CPUNumber;
+
+    GForkRendering();
+    GForkRendering(const GForkRendering&) = delete;
+    GForkRendering& operator=(const GForkRendering&) = delete;
+    virtual ~GForkRendering();
+
+    /// m_CPUNumber, or the processors of the process when it is 0.
+    virtual int get_rendering_threads_count() const;
+    /// A renderer for one strip with its output attached (owned by the
+    /// rendering afterwards).
+    virtual GRenderer* create_renderer() = 0;
+    /// Installs the renderer's interruption test (nothing here).
+    virtual void set_interrupt_function(GRenderer& renderer);
+    /// On the main rendering thread; false refuses the run.
+    virtual bool prepare();
+    virtual void prepare_main_thread();
+    /// After all strips, unless an exception left the run.
+    virtual void relax_main_thread();
+    /// Deletes the renderers; subclasses call it first.
+    virtual void finalize_main_thread();
+    /// Draws the picture's part of one strip (on the strip's thread).
+    virtual void render_strip(GRenderer& renderer) = 0;
+
+    /// Also the initial information, unless that was set on its own.
+    void set_projector_info(const ProjectorInfo& info);
+    void set_initial_projector_info(const ProjectorInfo& info);
+    const ProjectorInfo& get_projector_info() const { return m_info; }
+    const ProjectorInfo& get_initial_projector_info() const { return m_initialInfo; }
+    const TGCollection<GRenderer>& get_renderers() const { return m_renderers; }
+
+    void separate_main_thread(bool on) { setFlag(SeparateMain, on); }
+    bool separate_main_thread() const { return m_flags & SeparateMain; }
+    void separate_rendering_threads(bool on) { setFlag(SeparateStrips, on); }
+    bool separate_rendering_threads() const { return m_flags & SeparateStrips; }
+    /// Deletes itself when the run is over.
+    void auto_delete(bool on) { setFlag(AutoDelete, on); }
+    bool auto_delete() const { return m_flags & AutoDelete; }
+
+    /// Builds the strip renderers here, then renders on a main rendering
+    /// thread of its own (returns at once) or on this thread.
+    void run();
+
+    /// The first column and the width of strip i of n over `columns`.
+    static void StripOf(int columns, int n, int i, int& start, int& width);
+    /// The projector information of a strip of `whole`.
+    static ProjectorInfo StripInfo(const ProjectorInfo& whole, int start, int width);
+
+    /// The seconds each strip of the last finished run took, in strip order.
+    static std::vector<double> LastStripSeconds();
+
+    static unsigned MainThreadFunction(void* fork);
+    /// The argument is a StripArgument.
+    static unsigned ThreadFunction(void* strip);
+    struct StripArgument
+    {
+        GForkRendering* fork;
+        int index;
+    };
+
+private:
+    enum : unsigned char
+    {
+        SeparateMain = 1,
+        SeparateStrips = 2,
+        AutoDelete = 4,
+        InitialSet = 8
+    };
+    void setFlag(unsigned char f, bool on) { m_flags = on ? (m_flags | f) : (m_flags & ~f); }
+    void build_renderers();
+    void main_function();
+
+    ProjectorInfo m_info;
+    TGCollection<GRenderer> m_renderers;
+    ProjectorInfo m_initialInfo;
+    std::vector<double> m_stripSeconds;
+    unsigned char m_flags = SeparateStrips;
+    int m_count = 0;
+};
+
+class OnePathCriticalSection : public GCriticalSection
+{
+public:
+    /// Re-armed by the view ports' call-backs 1 (rendering starts) and 2
+    /// (rendering over).
+    OnePathCriticalSection();
+    ~OnePathCriticalSection() override;
+
+    void lock_object() override;
+    void unlock_object() override;
+    /// True for the one thread that is to do the work.
+    bool CanIn() const;
+    /// Re-arms the gate when it is idle or the port is the stored one.
+    virtual void Reset(WorldViewPort* port, bool flag);
+
+    WorldViewPort* port() const { return m_port; }
+    bool flag() const { return m_flag; }
+
+private:
+    static void Callback(GCallBackReason reason, void* info, void* data);
+
+    std::atomic<int> m_count{0};
+    std::atomic<bool> m_passed{false};
+    WorldViewPort* m_port = nullptr;
+    bool m_flag = false;
+};

@@ -1,0 +1,129 @@
+// The output of a view port's software renderer: writes every sample into
+// the view port's buffer (A-buffer, depth buffer, pyramidal depth buffer or
+// plain picture) under the view port's rendering critical section, and
+// marks what changed for the window, which the user-interface thread
+// presents. One sink per renderer, each with the origin of its strip.
+// Runs of samples into a plain depth buffer stay in the strip's own
+// columns and are written without the lock, which then only guards the
+// changed rectangle.
+#pragma once
+
+#include "render/GRendererInputOutput.h"
+#include "render/Z_Buffer.h"
+
+class GCriticalSection;
+class GRendererABufferInputOutput;
+class WorldViewPort;
+
+/// Mirrors written pixels as changed window pixels (ratio 1).
+class WVP_ScreenSurface : public Z_BufferDrawSurface
+{
+public:
+    explicit WVP_ScreenSurface(WorldViewPort& port) : m_port(port) {}
+    /// Only while the class-wide UsePutPixel is on.
+    void put_pixel(long x, long y, const RGB_Color& c) override;
+    void xor_pixel(long x, long y, const RGB_Color& c) override;
+    /// Whatever UsePutPixel says.
+    void hline(long x, long y, long count, const RGB_Color& c) override;
+
+protected:
+    WorldViewPort& m_port;
+};
+
+/// The same for a picture rendered n times larger than the window: the
+/// window pixel of the n by n block changes.
+class WVP_CompressedScreenSurface : public WVP_ScreenSurface
+{
+public:
+    WVP_CompressedScreenSurface(WorldViewPort& port, unsigned ratio)
+        : WVP_ScreenSurface(port), m_ratio(long(ratio))
+    {
+    }
+    void put_pixel(long x, long y, const RGB_Color& c) override;
+    void xor_pixel(long x, long y, const RGB_Color& c) override;
+    void hline(long x, long y, long count, const RGB_Color& c) override;
+
+private:
+    long m_ratio;
+};
+
+class GRendererViewportInputOutput : public GRendererInputOutput
+{
+public:
+    explicit GRendererViewportInputOutput(WorldViewPort& port);
+    GRendererViewportInputOutput(const GRendererViewportInputOutput&) = delete;
+    GRendererViewportInputOutput& operator=(const GRendererViewportInputOutput&) = delete;
+    /// Detaches its surface from the depth buffer.
+    ~GRendererViewportInputOutput() override;
+
+    void set_XOR_mode(bool on) override;
+    /// Marks the whole picture changed.
+    void update_view() override;
+    RGB_Color get_color(int x, int y) override;
+    RGBA_Color get_alpha_color(int x, int y) override;
+    /// The largest float without a depth buffer.
+    float get_depth(int x, int y) override;
+    void set_color(int x, int y, const RGB_Color& c) override;
+    void set_depth(int x, int y, float depth) override;
+    void set_pixel(int x, int y, float depth, const RGB_Color& c) override;
+    using GRendererInputOutput::set_pixel;
+    void set_point(const SurfaceOutputParameters& s) override;
+    /// One lock for the run.
+    void set_points(const SurfaceOutputParameters* s, long count) override;
+    void put_line(int x1, int y1, float z1, int x2, int y2, float z2,
+                  const RGBA_Color& c) override;
+    void put_line(int x1, int y1, float z1, int x2, int y2, float z2, const RGB_Color& c) override;
+    /// Only the sink at origin (0, 0) clears.
+    void clear_color(const RGB_Color& c) override;
+    void clear_depth(float depth) override;
+    /// A picture of the buffer's size, at origin (0, 0) only.
+    void put_map(const PixelMap& map) override;
+    bool is_clip_by_z_buffer(const GRect& rect, float nearest_depth) const override;
+    bool is_clip_by_z_buffer(const GRenderablePolygon& poly) const override;
+    bool can_clip_by_z_buffer() const override;
+    void set_origin(const GPoint& origin) override;
+    void set_field_info(const GFieldRenderingInfo& info) override;
+    long PutABS(ABS_C* element) override;
+    bool HasABuffer() override;
+    DepthMode getTellDepthMode() override;
+    void setTellDepthMode(DepthMode mode) override;
+    A_Buffer* getABuffer() override;
+    const ::type_info& getTypeInfo_() const override;
+    void* cast_to_(const ::type_info& type) const override;
+    static const ::type_info gTypeInfo_;
+
+    /// Measures the time runs of samples spend waiting for and holding the
+    /// view port's lock (for measurements; off by default).
+    static void MeasureLockTime(bool on);
+    /// The seconds measured since the last call (and resets them).
+    static double TakeLockSeconds();
+
+    bool get_XOR_mode() const { return m_xor; }
+    Z_Buffer* get_depth_buffer() const { return m_depth; }
+    PixelMap* get_picture() const { return m_picture; }
+    Z_BufferDrawSurface* get_surface() const { return m_surface; }
+
+private:
+    /// set_point without taking the lock.
+    void point(const SurfaceOutputParameters& s);
+    /// A run into a plain depth buffer.
+    void plain_points(const SurfaceOutputParameters* s, long count);
+    /// Hands the gathered changed rectangle to the view port.
+    void flush_pending();
+    template <class Color> void line(int x1, int y1, float z1, int x2, int y2, float z2,
+                                     const Color& c);
+
+    WorldViewPort& m_port;
+    PixelMap* m_picture;
+    Z_Buffer* m_depth;
+    A_Buffer* m_abuffer;
+    GRendererABufferInputOutput* m_abSink = nullptr;
+    GCriticalSection& m_lock;
+    Z_BufferDrawSurface* m_surface;
+    DepthMode m_tellMode = -1;
+    GRect m_pending;
+    int m_pendingRuns = 0;
+    bool m_xor = false;
+    bool m_perspective;
+    bool m_plainZ;
+};

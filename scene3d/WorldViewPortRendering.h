@@ -1,0 +1,41 @@
+// Helpers of view-port renderings.
+#pragma once
+
+class GFieldRenderingInfo;
+class GRenderer;
+class PixelMap;
+class WorldViewPort;
+
+/// Holds a renderer of the view port (create_renderer with the view's
+/// projector) and deletes it.
+class WVP_Renderer
+{
+public:
+    explicit WVP_Renderer(WorldViewPort& port);
+    ~WVP_Renderer();
+    WVP_Renderer(const WVP_Renderer&) = delete;
+    WVP_Renderer& operator=(const WVP_Renderer&) = delete;
+    GRenderer* get() const { return m_renderer; }
+    GRenderer* operator->() const { return m_renderer; }
+
+private:
+    GRenderer* m_renderer;
+};
+
+/// Holds a sequential rendering (animation off, RenderingRunning true).
+class WVP_SequentialRendering
+{
+public:
+    WVP_SequentialRendering();
+    ~WVP_SequentialRendering();
+    WVP_SequentialRendering(const WVP_SequentialRendering&) = delete;
+    WVP_SequentialRendering& operator=(const WVP_SequentialRendering&) = delete;
+};
+
+/// Reduces `source` by `ratio` into `target`: each target pixel is the
+/// tent-weighted mean of its ratio x ratio block (weights 1 + min(i, f-1-i)
+/// per axis, integer division); with depths on both sides the target takes
+/// the block's nearest depth. Rows outside the field are skipped. With
+/// `progress`, the status line tells the percentage.
+void WVP_ReducePicture(const PixelMap& source, PixelMap& target, unsigned ratio,
+                       const GFieldRenderingInfo& field, bool progress);

@@ -1,0 +1,610 @@
+#include "scene3d/Scene3DModule.h"
+#include "scene3d/cameras/Camera.h"
+
+#include "base/FileSystem.h"
+#include "base/GSUSInfo.h"
+#include "base/pstream.h"
+#include "gui/MsgBox.h"
+#include "gui/NamesMapper.h"
+#include "image/ImageReaderWriter.h"
+#include "image/PixelMap.h"
+#include "scene3d/Scene3DMeta.h"
+#include "scene3d/WorldViewPort.h"
+#include "scene3d/lights/ViewTarget.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
+
+G3D_IMPLEMENT_ANIMATABLE_META(Camera, Projector_Manager, &::G3DStreamBuilder<Camera>)
+
+bool Camera::UseDOSFileFormat = false;
+unsigned long Camera::gRegime = Projector_Manager::RegimeMove;
+unsigned short Camera::gLabelCounter = 0;
+
+namespace
+{
+std::vector<Camera*>& Registry()
+{
+    static std::vector<Camera*> list;
+    return list;
+}
+
+const double kRadPerDeg = 0.017453292519943295;
+
+// Bounds on numbers read from files.
+const unsigned long kMaxResolution = 65536;
+const unsigned long kMaxParts = 64;
+const unsigned short kMaxSupersampling = 16;
+} // namespace
+
+// --- construction -----------------------------------------------------------------------------
+
+Camera::Camera() : Projector_Manager()
+{
+    SetFOV(float(48 * kRadPerDeg));
+    set_height(0.1f);
+    SetTarget(Vector3D(0, 0, 0));
+    SetEye(Vector3D(0, -500, 2));
+    SetRoll(0);
+    Initialize();
+    register_callbacks();
+}
+
+Camera::Camera(const Vector3D& center, const Vector3D& target, float careen, float raster_angle,
+               float height, unsigned long width, unsigned long height_px, long)
+    : Projector_Manager(center, target, careen, raster_angle, height)
+{
+    Initialize();
+    set_viewport_resolution(width, height_px);
+    set_aspect_ratio(float(double(m_resolution_y) / double(m_resolution_x)));
+    register_callbacks();
+}
+
+Camera::Camera(const Camera3DS* c) : Projector_Manager()
+{
+    set_height(0.1f);
+    Initialize();
+    if (c)
+    {
+        set_label(c->name.c_str());
+        SetFOV(c->lens > 0 ? float(2400.0 / c->lens * kRadPerDeg) : 0.0f);
+        SetTarget(c->target);
+        SetEye(c->eye);
+        SetRoll(c->roll);
+        set_show_cone(c->show_cone);
+        m_range_near = c->near_range;
+        m_range_far = c->far_range;
+    }
+    register_callbacks();
+}
+
+Camera::Camera(StreamableInit init) : Projector_Manager(init)
+{
+    Initialize();
+    register_callbacks();
+}
+
+void Camera::register_callbacks()
+{
+    Projector_Manager::RegisterCallback(GCallBackReason(0), &ProjectorChanged, this);
+}
+
+Camera::~Camera()
+{
+    Projector_Manager::UnRegisterCallback(GCallBackReason(0), &ProjectorChanged, this);
+    remove_from_list(this);
+    AttachWVP(nullptr);
+    CloseViewportFrame();
+    delete m_assembled;
+}
+
+void Camera::Initialize()
+{
+    m_attached = nullptr;
+    m_film_mode = false;
+    m_field_rendering = false;
+    m_redraw_mode = 1;
+    m_locked = false;
+    m_rendering_type = 5;
+    m_anti_alias = false;
+    m_anti_alias_resize = 1;
+    m_resolution_x = 320;
+    m_resolution_y = 240;
+    m_output_overwrite = false;
+    m_input_type = NoInputBitmap;
+    m_input_path = "";
+    set_use_framenumber_as_extension(false);
+    m_range_near = m_range_far = 0;
+    m_parts_x = m_parts_y = 1;
+    m_alpha_channel = false;
+    set_aspect_ratio(float(double(m_resolution_y) / double(m_resolution_x)));
+    set_show_cone(true);
+    m_is_rendering = false;
+    ++gLabelCounter;
+    const CString user = NamesMapper::user_name_for(getMetaClass());
+    const GString label =
+        GString::Format(GString(g_h3DModule, 12209u).c_str(), static_cast<const char*>(user), gLabelCounter);
+    set_label(label.c_str());
+    m_input_scale = 1.0;
+}
+
+Camera3DS Camera::GetCamera3DS()
+{
+    Camera3DS c;
+    c.name = get_label() ? get_label() : "";
+    c.eye = get_eye();
+    c.target = get_target();
+    c.roll = m_careen;
+    const double deg = m_raster_angle / kRadPerDeg;
+    c.lens = deg > 0 ? float(2400.0 / deg) : 0.0f;
+    c.show_cone = m_show_cone;
+    c.near_range = m_range_near;
+    c.far_range = m_range_far;
+    return c;
+}
+
+// --- view -------------------------------------------------------------------------------------
+
+void Camera::SetEye(const Vector3D& p)
+{
+    const Vector3D target = get_target();
+    const float F = get_focus_distance();
+    set_center(p + (target - p).normalized() * double(F));
+}
+
+float Camera::get_focus_distance()
+{
+    return CalcFocusLen(m_raster_angle, m_height / m_aspect_ratio);
+}
+
+float Camera::CalcFOV(float focus, float height, float aspect)
+{
+    if (focus == 0)
+        return 0;
+    return float(2 * std::atan(height * 0.5 / focus / aspect));
+}
+
+// --- resolution and parts ---------------------------------------------------------------------
+
+void Camera::set_viewport_resolution(unsigned long w, unsigned long h)
+{
+    if (w >= 40 && h >= 40 && w <= kMaxResolution && h <= kMaxResolution)
+    {
+        m_resolution_x = w;
+        m_resolution_y = h;
+    }
+}
+
+GPoint Camera::get_viewport_resolution(bool supersampled) const
+{
+    long w = long(m_resolution_x), h = long(m_resolution_y);
+    if (supersampled && m_film_mode && m_anti_alias)
+    {
+        w *= m_anti_alias_resize;
+        h *= m_anti_alias_resize;
+    }
+    return GPoint(int32_t(w), int32_t(h));
+}
+
+void Camera::set_anti_alias_resize(unsigned short f)
+{
+    m_anti_alias_resize = std::clamp<unsigned short>(f, 1, kMaxSupersampling);
+}
+
+void Camera::set_viewport_parts_by_x(unsigned long n)
+{
+    m_parts_x = std::clamp<unsigned long>(n, 1, kMaxParts);
+}
+
+void Camera::set_viewport_parts_by_y(unsigned long n)
+{
+    m_parts_y = std::clamp<unsigned long>(n, 1, kMaxParts);
+}
+
+double Camera::get_pixel_aspect_ratio() const
+{
+    const double width = m_height / m_aspect_ratio;
+    return (width / double(m_resolution_x)) / (m_height / double(m_resolution_y));
+}
+
+GRect Camera::get_viewport_part_rect(unsigned long i, unsigned long j, bool supersampled) const
+{
+    const long px = m_film_mode ? long(m_parts_x) : 1;
+    const long py = m_film_mode ? long(m_parts_y) : 1;
+    const long W = long(m_resolution_x), H = long(m_resolution_y);
+    const long l = long(i) * W / px, t = long(j) * H / py;
+    const long w = (long(i) + 1) * W / px - l, h = (long(j) + 1) * H / py - t;
+    // Supersampled parts are whole blocks of output pixels, so that each
+    // part reduces to exactly its share of the picture.
+    const long f = get_viewport_resolution(supersampled).x / long(m_resolution_x);
+    return GRect(int32_t(l * f), int32_t(t * f), int32_t(w * f), int32_t(h * f));
+}
+
+ProjectorInfo Camera::GetParameters(unsigned long i, unsigned long j)
+{
+    const double W = double(m_height) / double(m_aspect_ratio), H = m_height;
+    // The focus in double precision: the projection of a large picture
+    // must not move by the rounding of a float.
+    const double F = m_raster_angle == 0 ? 0.0 : std::max(0.0, W * 0.5 / std::tan(m_raster_angle * 0.5));
+    const GPoint R = get_viewport_resolution(true);
+    const GRect r = get_viewport_part_rect(i, j, true);
+    // The bottom edge of the part (the row past its last one).
+    const double b = r.top() + r.height();
+    const Vector2D origin(-W / 2 + W * r.left() / R.x, -H / 2 + H * (1 - b / R.y));
+    const Vector2D size(W * r.width() / R.x, H * r.height() / R.y);
+    GViewportInfo v(GViewportPlaneInfo(get_center(), get_dir().normalized(), m_up),
+                    GViewportWindowInfo(origin, size), true, float(F));
+    v.setEyePosition(Vector3D(0, 0, F));
+    v.perspective(true);
+    return ProjectorInfo(v, GRect(0, 0, r.width(), r.height()));
+}
+
+// --- registry ---------------------------------------------------------------------------------
+
+void Camera::GetCameraList(GCollection& c)
+{
+    c.empty();
+    c.setOwner(false);
+    for (Camera* camera : Registry())
+        c.insert(camera);
+}
+
+int Camera::GetActiveCamerasNumber()
+{
+    int n = 0;
+    for (Camera* camera : Registry())
+        if (camera->get_state(0x1000))
+            ++n;
+    return n;
+}
+
+void Camera::remove_from_list(Camera* camera)
+{
+    auto& list = Registry();
+    list.erase(std::remove(list.begin(), list.end(), camera), list.end());
+}
+
+void Camera::restore_on_list(Camera* camera)
+{
+    auto& list = Registry();
+    if (std::find(list.begin(), list.end(), camera) == list.end())
+        list.push_back(camera);
+}
+
+// --- view ports -------------------------------------------------------------------------------
+
+
+WorldViewPort* Camera::AttachWVP(WorldViewPort* port)
+{
+    WorldViewPort* old = m_attached;
+    m_attached = port;
+    if (port)
+    {
+        port->setProjectorInfo(GetParameters(0, 0));
+    }
+    return old;
+}
+
+void Camera::ProjectorChanged(GCallBackReason, void* sender, void* data)
+{
+    Camera* self = static_cast<Camera*>(data);
+    if (sender != self || self->m_recurse_event)
+        return;
+    self->m_recurse_event = true;
+    if (WorldViewPort* p = self->GetWVP(1))
+    {
+        const bool fresh = self->get_fresh_event();
+        self->set_fresh_event(true);
+        p->setProjectorInfo(self->GetParameters(0, 0));
+        self->set_fresh_event(fresh);
+    }
+    self->m_recurse_event = false;
+}
+
+void Camera::fresh(Projector* p)
+{
+    if (!m_is_rendering && m_parts_x == 1 && m_parts_y == 1)
+        Projector_Manager::fresh(p);
+}
+
+// --- regimes and events -----------------------------------------------------------------------
+
+unsigned long Camera::get_regime() const
+{
+    return m_locked ? LockedRegime : gRegime;
+}
+
+void Camera::set_regime(unsigned long regime)
+{
+    G3D_Object::set_regime(regime);
+    gRegime = regime;
+}
+
+void Camera::ToggleLocked()
+{
+    const bool old = m_locked;
+    m_locked = !m_locked;
+    enable_edit_comands(old);
+    if (!m_locked)
+        set_regime(get_regime());
+}
+
+G3D_Dragger* Camera::start_drag3D(GEvent& event)
+{
+    if (m_locked)
+        return nullptr;
+    return Projector_Manager::start_drag3D(event);
+}
+
+bool Camera::used_status_line_command(unsigned long c)
+{
+    return c == 1110 || c == LockedRegime || (c >= RegimeMove && c <= RegimePersp);
+}
+
+void Camera::handle_event(GEvent& e)
+{
+    if (e.what == 1024 && e.command == 1112)
+    {
+        e.data = reinterpret_cast<intptr_t>(new CameraPath_Info2(path_info()));
+        clear_event(e);
+        return;
+    }
+    if (e.what == GEvent::evCommand)
+    {
+        switch (e.command)
+        {
+        case 1109:
+            set_careen(m_careen);
+            set_height(m_height);
+            set_raster_angle(m_raster_angle);
+            clear_event(e);
+            return;
+        case LockedRegime:
+            ToggleLocked();
+            clear_event(e);
+            return;
+        default: break;
+        }
+    }
+    Projector_Manager::handle_event(e);
+}
+
+void Camera::set_state(unsigned long bits, unsigned char on)
+{
+    Projector_Manager::set_state(bits, on);
+    if (bits & 0x40)
+        enable_edit_comands(on ? !m_locked : true);
+    if (bits & 0x800)
+    {
+        if (on)
+        {
+            restore_on_list(this);
+            ViewTarget* t = target();
+            if (t && !t->get_behaviours())
+            {
+                auto* b = new TargetBehaviour;
+                t->attach_behaviour(b);
+            }
+        }
+        else
+            remove_from_list(this);
+    }
+}
+
+void Camera::set_label(const char* label)
+{
+    Projector_Manager::set_label(label);
+}
+
+// --- streaming --------------------------------------------------------------------------------
+
+void Camera::write(opstream& os)
+{
+    os.writeByte(15);
+    Projector_Manager::write(os);
+    os.writeWord(uint16_t(m_redraw_mode));
+    os.writeByte(m_locked ? 1 : 0);
+    os.writeDWord(uint32_t(m_resolution_x));
+    os.writeDWord(uint32_t(m_resolution_y));
+    os.writeWord(uint16_t(m_rendering_type));
+    os.writeWord(m_anti_alias ? 1 : 0);
+    os.writeWord(m_anti_alias_resize);
+    os << m_range_near << m_range_far;
+    os.writeByte(m_field_rendering ? 1 : 0);
+    os.writeByte(m_alpha_channel ? 1 : 0);
+    os << m_input_path;
+    os.writeByte(uint8_t(m_input_type));
+    os.writeByte(m_output_overwrite ? 1 : 0);
+    os.writeStreamable(&m_output_formats);
+    os.writeDWord(uint32_t(m_parts_x));
+    os.writeDWord(uint32_t(m_parts_y));
+    os.writeByte(m_use_framenumber_as_extension ? 1 : 0);
+    os << m_input_scale;
+}
+
+namespace
+{
+void AddFormatsOfMask(CameraOutputFormatList& list, unsigned mask)
+{
+    static const char* const kMasks[] = {"*.pict", "*.jpg", "*.bmp", "*.tif", "*.tga"};
+    for (unsigned bit = 0; bit < 5; ++bit)
+        if (mask & (1u << bit))
+            if (AbstractImageReaderWriter* w = AbstractImageReaderWriter::GetWriter(GFile(kMasks[bit])))
+                list.insert(new CameraOutputFormat(w));
+}
+
+void SetPathOfFormats(CameraOutputFormatList& list, const GString& path,
+                      const AbstractImageReaderWriter* kind)
+{
+    if (path.isEmpty())
+        return;
+    for (long i = 0; i < list.getCount(); ++i)
+    {
+        CameraOutputFormat* f = list.item(i);
+        if (!f->get_writer())
+            continue;
+        if (kind && !f->get_writer()->isKindOf(kind->getMetaClass()))
+            continue;
+        f->set_filename(GFile(path), true);
+    }
+}
+} // namespace
+
+void Camera::read(ipstream& is)
+{
+    const uint8_t v = is.readByte();
+    if (v > 15)
+        throw OldVersionOfClass_Exception(v, "Camera");
+    const double scale = GSUSInfo::InputScale();
+    if (v < 4)
+        G3D_Object::read(is);
+    else
+        Projector_Manager::read(is);
+    m_output_formats.free_all();
+    if (v < 4)
+    {
+        Vector3D c, d, skip;
+        is >> c >> d >> skip;
+        set_local_center(c);
+        set_local_dir(d);
+        float focus, f1, f2, careen, height;
+        is >> focus >> f1 >> f2 >> careen >> height;
+        focus = float(focus * scale);
+        set_careen(careen);
+        set_height(float(height * scale));
+        set_raster_angle(focus == 0 ? 0.0f : float(2 * std::atan(m_height * 0.5 / focus)));
+        set_show_cone(true);
+        set_state(0x1001, true);
+    }
+    m_redraw_mode = is.readWord();
+    if (v < 4)
+    {
+        const uint8_t a = is.readByte(), b = is.readByte();
+        GRect skip;
+        if (b)
+            skip.read_old(is);
+        if (a)
+            skip.read_old(is);
+    }
+    if (v < 8)
+        is.readWord();
+    m_locked = is.readByte() != 0;
+    if (v < 4)
+    {
+        GFile skip;
+        is >> skip;
+    }
+    unsigned long rx = is.readDWord(), ry = is.readDWord();
+    is.check();
+    if (rx >= 40 && ry >= 40 && rx <= kMaxResolution && ry <= kMaxResolution)
+    {
+        m_resolution_x = rx;
+        m_resolution_y = ry;
+    }
+    if (v < 8)
+        is.readByte();
+    if (v < 12)
+    {
+        const unsigned m = v < 7 ? (1u << std::min<unsigned>(is.readWord(), 31u)) : is.readWord();
+        is.check();
+        AddFormatsOfMask(m_output_formats, m);
+    }
+    m_rendering_type = is.readWord();
+    if (v < 12)
+    {
+        if (v < 6)
+            is.readWord();
+        else
+            is.readDWord();
+    }
+    if (v < 8)
+    {
+        is.readWord();
+        is.readWord();
+    }
+    if (v < 12 && v > 0)
+    {
+        GString path;
+        is >> path;
+        SetPathOfFormats(m_output_formats, path, nullptr);
+    }
+    if (v >= 2 && v <= 7)
+        is.readDWord();
+    if (v < 3)
+    {
+        m_anti_alias = false;
+        m_anti_alias_resize = 1;
+    }
+    else
+    {
+        m_anti_alias = is.readWord() != 0;
+        set_anti_alias_resize(is.readWord());
+    }
+    if (v >= 5 && v <= 7)
+        is.readByte();
+    if (v < 6)
+        m_range_near = m_range_far = 0;
+    else
+    {
+        float n, f;
+        is >> n >> f;
+        m_range_near = float(n * scale);
+        m_range_far = float(f * scale);
+    }
+    if (v < 12 && v >= 7)
+    {
+        const uint16_t a = is.readWord();
+        GString p1;
+        is >> p1;
+        const uint16_t b = is.readWord();
+        GString p2;
+        is >> p2;
+        is.check();
+        if (b && !p2.isEmpty())
+        {
+            AbstractImageReaderWriter* zbf = AbstractImageReaderWriter::GetWriter(GFile("*.zbf"));
+            if (zbf)
+            {
+                SetPathOfFormats(m_output_formats, p2, zbf);
+                GStreamable::destroy(zbf);
+            }
+        }
+        if (a)
+            m_input_path = p1;
+        if (v >= 9)
+        {
+            const uint16_t w1 = is.readWord(), w2 = is.readWord();
+            m_output_overwrite = w1 != 0 || w2 != 0;
+        }
+        else
+            m_output_overwrite = false;
+    }
+    if (v >= 10)
+        m_field_rendering = is.readByte() != 0;
+    if (v >= 11)
+        m_alpha_channel = is.readByte() != 0;
+    if (v >= 12)
+    {
+        is >> m_input_path;
+        const uint8_t type = is.readByte();
+        m_input_type = type <= 2 ? InputBitmapType(type) : NoInputBitmap;
+        m_output_overwrite = is.readByte() != 0;
+        is.readStreamable(&m_output_formats);
+        const unsigned long px = is.readDWord(), py = is.readDWord();
+        is.check();
+        set_viewport_parts_by_x(px);
+        set_viewport_parts_by_y(py);
+    }
+    if (v >= 13)
+        m_use_framenumber_as_extension = is.readByte() != 0;
+    if (draw_with_trajectory())
+        draw_with_trajectory(false);
+    if (v >= 15)
+        is >> m_input_scale;
+    else
+        m_input_scale = 1.0;
+    is.check();
+}

@@ -1,0 +1,381 @@
+// Frame file names, the output checks before a rendering, and the hand-over
+// of finished pictures to the output formats.
+#include "base/FileSystem.h"
+#include "base/pstream.h"
+#include "gui/MsgBox.h"
+#include "image/ImageReaderWriter.h"
+#include "image/PixelMap.h"
+#include "scene3d/Scene3DModule.h"
+#include "scene3d/cameras/Camera.h"
+
+#include <cctype>
+#include <string>
+
+namespace
+{
+const unsigned long kErrorNotice = 1025;
+const unsigned long kQuestionNoDefault = 776;
+const unsigned long kQuestion = 768;
+const unsigned long kNo = 7;
+
+const char* LabelOf(Camera& c)
+{
+    const char* l = c.get_label();
+    return l ? l : "";
+}
+
+bool IsDigit(char c)
+{
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+/// The folder of a path exists (a bare name lies in the current folder).
+bool FolderExists(const GFile& file)
+{
+    const GString dir = file.get_directory();
+    return dir.isEmpty() || GFile(dir).is_directory();
+}
+
+bool WritesParts(const CameraOutputFormat& f)
+{
+    return (f.get_writer()->can_do() & AbstractImageReaderWriter::CanWritePart) != 0;
+}
+
+/// Where a part's picture lies in the frame: a reduced picture (of a
+/// supersampled rendering) at its place among the output pixels.
+GRect PartPlace(const Camera& c, const PixelMap& part, unsigned long i, unsigned long j)
+{
+    const GRect plain = c.get_viewport_part_rect(i, j, false);
+    if (part.get_width() == plain.width() && part.get_height() == plain.height())
+        return plain;
+    return c.get_viewport_part_rect(i, j, true);
+}
+
+GPoint FrameSize(const Camera& c, const PixelMap& part, unsigned long i, unsigned long j)
+{
+    const GRect plain = c.get_viewport_part_rect(i, j, false);
+    const bool reduced = part.get_width() == plain.width() && part.get_height() == plain.height();
+    return c.get_viewport_resolution(!reduced);
+}
+
+void PasteInto(PixelMap& whole, const PixelMap& part, const GPoint& origin)
+{
+    for (int y = 0; y < part.get_height(); ++y)
+    {
+        const int ty = origin.y + y;
+        if (ty < 0 || ty >= whole.get_height())
+            continue;
+        for (int x = 0; x < part.get_width(); ++x)
+        {
+            const int tx = origin.x + x;
+            if (tx >= 0 && tx < whole.get_width())
+                whole.set_pixel(tx, ty, part.get_pixel(x, y));
+        }
+    }
+}
+
+GString NameForMessage(const CameraOutputFormat& f)
+{
+    return f.get_filename().isEmpty() ? f.display_string() : GString(f.get_filename());
+}
+} // namespace
+
+GFile Camera::MakeFramePath(GFile path, long frame, bool frame_as_extension)
+{
+    if (frame == NoFrame)
+        return path;
+    const GString ext = path.get_extension();
+    std::string name = path.get_name().c_str();
+    name.resize(name.size() - ext.length());
+    if (name.size() > 4)
+    {
+        const char* last = name.c_str() + name.size() - 4;
+        if ((IsDigit(last[0]) || last[0] == '-') && IsDigit(last[1]) && IsDigit(last[2]) &&
+            IsDigit(last[3]))
+            name.resize(name.size() - 4);
+    }
+    if (!frame_as_extension)
+        name = (UseDOSFileFormat ? GString::Format("%.4s%04ld", name.c_str(), frame)
+                                 : GString::Format("%s%04ld", name.c_str(), frame))
+                   .c_str();
+    GString result = path.get_directory() + GString(name.c_str()) + ext;
+    if (frame_as_extension)
+        result = GString::Format("%s.%04ld", result.c_str(), frame);
+    return GFile(result);
+}
+
+GFile Camera::MakeOutputPath(Camera& camera, const CameraOutputFormat& format, long frame,
+                             bool frame_as_extension)
+{
+    if (!format.get_writer())
+        return GFile();
+    GFile path = format.get_filename();
+    if (path.isEmpty() && frame == NoFrame)
+        path = "camera";
+    else if (!path.isEmpty())
+        path = camera.MakeFramePath(path, frame, frame_as_extension);
+    if (!path.isEmpty() && path.get_extension().isEmpty())
+        path.add_extension(format.default_extension().c_str());
+    return path;
+}
+
+void Camera::set_output_formats(const CameraOutputFormatList& list)
+{
+    m_output_formats = list;
+}
+
+void Camera::get_output_formats(CameraOutputFormatList& list) const
+{
+    list = m_output_formats;
+}
+
+void Camera::collect_output_formats_for_frame(CameraOutputFormatList& list, long frame)
+{
+    get_output_formats(list);
+    for (long i = list.getCount() - 1; i >= 0; --i)
+    {
+        CameraOutputFormat* item = list.item(i);
+        const GFile path = MakeOutputPath(*this, *item, frame, m_use_framenumber_as_extension);
+        if (path.isEmpty() || (!m_output_overwrite && path.exists()))
+            list.at_free(i);
+        else
+            item->set_filename(path, false);
+    }
+}
+
+bool Camera::save_bitmaps(const PixelMap& picture, const CameraOutputFormatList& list,
+                          unsigned long part_x, unsigned long part_y)
+{
+    const bool several = m_film_mode && m_parts_x * m_parts_y > 1;
+    if (several)
+    {
+        const GPoint R = FrameSize(*this, picture, part_x, part_y);
+        if (part_x == 0 && part_y == 0)
+        {
+            delete m_assembled;
+            m_assembled = new PixelMap(R.x, R.y, picture.get_format());
+        }
+        if (m_assembled)
+            PasteInto(*m_assembled, picture, PartPlace(*this, picture, part_x, part_y).origin());
+    }
+    bool ok = true;
+    for (long i = 0; i < list.getCount(); ++i)
+    {
+        const CameraOutputFormat& f = *list.item(i);
+        AbstractImageReaderWriter* writer = f.get_writer();
+        if (!writer || f.get_filename().isEmpty())
+            continue;
+        const std::string target = f.get_filename().c_str();
+        if (several && WritesParts(f))
+        {
+            // Parts go into one file through writers that write by parts.
+            const GRect r = PartPlace(*this, picture, part_x, part_y);
+            bool written = false;
+            if (part_x == 0 && part_y == 0)
+            {
+                const GPoint R = FrameSize(*this, picture, part_x, part_y);
+                ofpstream out;
+                if (out.open(target.c_str(), IO_Write | IO_Create))
+                {
+                    FileImageInfo* info =
+                        writer->create_image_info(R.x, R.y, picture.get_format(), nullptr);
+                    written = info && writer->write_info(out, *info);
+                    delete info;
+                    out.close();
+                }
+            }
+            else
+                written = true;
+            if (written)
+            {
+                fpstream io;
+                written = io.open(target.c_str(), IO_Read | IO_Write) &&
+                          AbstractImageReaderWriter::WritePart(io, picture, r.origin());
+                io.close();
+            }
+            if (!written)
+            {
+                GMessageBox(kErrorNotice, g_h3DModule, 12045u, long(part_x), long(part_y),
+                            target.c_str());
+                ok = false;
+            }
+            continue;
+        }
+        const PixelMap* whole = &picture;
+        if (several)
+        {
+            // Whole-picture writers get the frame once its last part is in.
+            if (!m_assembled)
+                continue;
+            if (part_x + 1 != m_parts_x || part_y + 1 != m_parts_y)
+                continue;
+            whole = m_assembled;
+        }
+        // Written beside the target and renamed over it when complete.
+        const std::string temporary = target + ".~part~";
+        bool written = false;
+        {
+            ofpstream out;
+            if (out.open(temporary.c_str(), IO_Write | IO_Create))
+            {
+                try
+                {
+                    written = writer->write_image(out, *whole);
+                    out.flush();
+                    written = written && out.good();
+                }
+                catch (...)
+                {
+                    written = false;
+                }
+                out.close();
+            }
+        }
+        if (written)
+            written = FileSystem::Rename(temporary.c_str(), target.c_str());
+        if (!written)
+        {
+            FileSystem::Remove(temporary.c_str());
+            GMessageBox(kErrorNotice, g_h3DModule, 12044u, target.c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool Camera::CheckFilePaths()
+{
+    if (!get_state(0x1000))
+        return true;
+    EvokeCallback(GCallBackReason(5), this);
+    const bool several = m_parts_x * m_parts_y > 1;
+    bool failed = false;
+    bool usable = false;
+    for (long i = 0; i < m_output_formats.getCount() && !failed; ++i)
+    {
+        const CameraOutputFormat& f = *m_output_formats.item(i);
+        if (!f.get_writer())
+            continue;
+        if (several && !WritesParts(f))
+        {
+            if (GMessageBox(kQuestionNoDefault, g_h3DModule, 12048u, LabelOf(*this),
+                            NameForMessage(f).c_str()) == kNo)
+                failed = true;
+        }
+        else if (!f.get_filename().isEmpty())
+        {
+            if (FolderExists(f.get_filename()))
+                usable = true;
+            else
+            {
+                GMessageBox(kErrorNotice, g_h3DModule, 12042u, LabelOf(*this), f.display_string().c_str(),
+                            f.get_filename().c_str());
+                failed = true;
+            }
+        }
+        else
+        {
+            GMessageBox(kErrorNotice, g_h3DModule, 12047u, LabelOf(*this), f.display_string().c_str());
+            failed = true;
+        }
+    }
+    // The formats stay: an unusable one has been reported, the others are kept.
+    if (!failed && !usable)
+        failed = GMessageBox(kQuestionNoDefault, g_h3DModule, 12041u, LabelOf(*this)) == kNo;
+    if (!failed && m_input_type == StaticInputBitmap && !m_input_path.isEmpty() &&
+        !m_input_path.exists())
+    {
+        GMessageBox(kErrorNotice, g_h3DModule, 12043u, LabelOf(*this), m_input_path.c_str());
+        failed = true;
+    }
+    if (failed)
+        EvokeCallback(GCallBackReason(3), this);
+    return !failed;
+}
+
+bool Camera::CheckAllFilePaths()
+{
+    GCollection cameras(10, 10, false);
+    GetCameraList(cameras);
+    bool any = false;
+    for (long i = 0; i < cameras.getCount(); ++i)
+    {
+        Camera* c = static_cast<Camera*>(cameras.at(i));
+        if (!c->get_state(0x1000))
+            continue;
+        any = true;
+        if (!c->CheckFilePaths())
+            return false;
+    }
+    if (!any)
+    {
+        GMessageBox(kErrorNotice, g_h3DModule, 12040u);
+        EvokeCallback(GCallBackReason(3), nullptr);
+        return false;
+    }
+    return true;
+}
+
+bool Camera::CheckFileNames(long frame, bool& ask)
+{
+    if (!CheckFilePaths())
+        return false;
+    if (frame == NoFrame || !get_state(0x1000))
+        return true;
+    if (m_input_type == SeriesInputBitmap)
+    {
+        const GFile picture = MakeFramePath(m_input_path, frame, m_use_framenumber_as_extension);
+        if (!picture.exists())
+        {
+            GMessageBox(kErrorNotice, g_h3DModule, 12043u, LabelOf(*this), picture.c_str());
+            return false;
+        }
+    }
+    if (!ask)
+        return true;
+    const bool several = m_parts_x * m_parts_y > 1;
+    bool writes = false;
+    GFile existing;
+    for (long i = 0; i < m_output_formats.getCount(); ++i)
+    {
+        const CameraOutputFormat& f = *m_output_formats.item(i);
+        if (!f.get_writer())
+            continue;
+        if (several && !WritesParts(f))
+        {
+            GMessageBox(kErrorNotice, g_h3DModule, 12046u, LabelOf(*this), f.display_string().c_str());
+            return false;
+        }
+        const GFile path = MakeOutputPath(*this, f, frame, m_use_framenumber_as_extension);
+        if (!m_output_overwrite && !path.isEmpty() && path.exists())
+        {
+            existing = path;
+            break;
+        }
+        if (!path.isEmpty())
+            writes = true;
+    }
+    if (!existing.isEmpty())
+    {
+        if (GMessageBox(kQuestion, g_h3DModule, 12050u, LabelOf(*this), existing.c_str()) == kNo)
+            return false;
+        ask = false;
+        return true;
+    }
+    if (writes)
+        return true;
+    if (GMessageBox(kQuestion, g_h3DModule, 12049u, LabelOf(*this)) == kNo)
+        return false;
+    ask = false;
+    return true;
+}
+
+bool Camera::CheckAllFileNames(long frame, bool& ask)
+{
+    GCollection cameras(10, 10, false);
+    GetCameraList(cameras);
+    for (long i = 0; i < cameras.getCount(); ++i)
+        if (!static_cast<Camera*>(cameras.at(i))->CheckFileNames(frame, ask))
+            return false;
+    return true;
+}

@@ -1,0 +1,460 @@
+// Rendering a frame of the scene through a camera into its own view window,
+// inline or on a worker thread, in parts and video fields.
+#include "animation/MovieController.h"
+#include "base/pstream.h"
+#include "gui/GWinApp.h"
+#include "image/GTools.h"
+#include "image/ImageReaderWriter.h"
+#include "image/PixelMap.h"
+#include "platform/windows.h"
+#include "render/GRenderer.h"
+#include "scene3d/GProjection.h"
+#include "scene3d/Scene3DModule.h"
+#include "scene3d/WorldViewPort.h"
+#include "scene3d/WorldViewPortRendering.h"
+#include "scene3d/cameras/Camera.h"
+
+#include <cstring>
+#include <memory>
+
+namespace
+{
+struct RenderJob
+{
+    Camera* camera;
+    bool close_after;
+};
+
+/// Runs on the thread that owns the window, or is posted to it.
+void SetTitle(HWND window, const char* text)
+{
+    if (!window || !IsWindow(window))
+        return;
+    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
+        SetWindowTextA(window, text);
+    else
+        PostMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+}
+
+/// Sets a view port's view without refreshing the camera from it.
+void SetView(Camera& camera, WorldViewPort& port, const ProjectorInfo& info)
+{
+    const bool fresh = camera.get_fresh_event();
+    camera.set_fresh_event(true);
+    port.setProjectorInfo(info);
+    camera.set_fresh_event(fresh);
+}
+} // namespace
+
+GString Camera::get_window_title() const
+{
+    return GString(m_title);
+}
+
+// --- the own view window ----------------------------------------------------------------------
+
+GProjection* Camera::GetViewportFrame() const
+{
+    return m_frame && m_frameWnd && IsWindow(m_frameWnd) ? m_frame : nullptr;
+}
+
+WorldViewPort* Camera::GetWVP(int which) const
+{
+    WorldViewPort* own = nullptr;
+    if (GProjection* f = GetViewportFrame())
+        own = f->get_viewport();
+    else
+        own = m_ownPort;
+    if (which == 0)
+        return own;
+    if (which == 1)
+        return m_attached;
+    return own ? own : m_attached;
+}
+
+bool Camera::CreateViewportFrame()
+{
+    WorldViewPort* port = nullptr;
+    CWinApp* app = AfxGetApp();
+    if (app && app->m_pMainWnd)
+    {
+        m_frame = GProjection::CreateFrameWindow(app->m_pMainWnd, GetParameters(0, 0), false,
+                                                 RUNTIME_CLASS(WorldViewPort), true);
+        if (!m_frame)
+            return false;
+        m_frameWnd = m_frame->GetSafeHwnd();
+        port = m_frame->get_viewport();
+    }
+    else
+    {
+        // Without an application the camera keeps a view port of its own.
+        m_ownPort = new WorldViewPort;
+        port = m_ownPort;
+    }
+    if (!port)
+        return false;
+    port->alpha_channel(m_alpha_channel);
+    port->lock_resolution(true);
+    port->set_renderer_type(1);
+    port->draw_axes(false);
+    port->set_owner(this);
+    if (m_film_mode && m_anti_alias)
+        port->pixel_compressing_ratio(m_anti_alias_resize);
+    SetView(*this, *port, GetParameters(0, 0));
+    std::snprintf(m_title, sizeof m_title, "%s", get_label() ? get_label() : "");
+    SetTitle(m_frameWnd, m_title);
+    return true;
+}
+
+bool Camera::OpenViewportFrame()
+{
+    WorldViewPort* port = GetWVP(0);
+    if (port)
+    {
+        if (GetViewportFrame())
+            SetWindowPos(m_frameWnd, HWND_TOP, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOSENDCHANGING);
+        port->pixel_compressing_ratio(m_film_mode && m_anti_alias ? m_anti_alias_resize : 1);
+        SetView(*this, *port, GetParameters(0, 0));
+    }
+    else if (!CreateViewportFrame())
+        return false;
+    load_input_bitmap();
+    return true;
+}
+
+void Camera::CloseViewportFrame()
+{
+    if (GetViewportFrame())
+    {
+        if (GetWindowThreadProcessId(m_frameWnd, nullptr) == GetCurrentThreadId())
+            DestroyWindow(m_frameWnd);
+        else
+            PostMessageA(m_frameWnd, WM_CLOSE, 0, 0);
+    }
+    m_frame = nullptr;
+    m_frameWnd = nullptr;
+    if (m_ownPort)
+    {
+        m_ownPort->cancel_rendering();
+        m_ownPort->set_owner(nullptr);
+        delete m_ownPort;
+        m_ownPort = nullptr;
+    }
+}
+
+void Camera::check_renderer_type(int type)
+{
+    WorldViewPort* port = GetWVP(0);
+    if (!port)
+        return;
+    static const int kRenderer[6] = {1, 2, 3, 5, 5, 5};
+    port->UseABuffer(false);
+    port->set_renderer_type(kRenderer[type >= 0 && type <= 5 ? type : 5]);
+    port->UseABuffer(type >= 4 && type <= 5);
+    port->set_renderer_type(kRenderer[type >= 0 && type <= 5 ? type : 5]);
+}
+
+// --- film mode --------------------------------------------------------------------------------
+
+bool Camera::StartOfFilm()
+{
+    if (!m_film_mode)
+        return true;
+    if (!OpenViewportFrame())
+        return false;
+    check_renderer_type(m_rendering_type);
+    WorldViewPort* port = GetWVP(0);
+    if (!port)
+        return false;
+    port->lock_viewport(true);
+    port->should_save_buffer(true);
+    return true;
+}
+
+void Camera::EndOfFilm()
+{
+    CloseViewportFrame();
+}
+
+void Camera::movie_recording(bool on)
+{
+    if (!get_state(0x1000))
+        return;
+    Projector_Manager::movie_recording(on);
+    m_film_mode = on;
+    if (on)
+        StartOfFilm();
+    else
+        EndOfFilm();
+}
+
+bool Camera::PrepareViewportToRender()
+{
+    if (!CheckFilePaths())
+        return false;
+    m_film_mode = true;
+    if (!StartOfFilm())
+    {
+        m_film_mode = false;
+        return false;
+    }
+    return true;
+}
+
+void Camera::RenderViewport(bool inline_rendering, bool close_after)
+{
+    if (PrepareViewportToRender())
+        RenderPreparedViewport(inline_rendering, close_after);
+}
+
+void Camera::RenderPreparedViewport(bool inline_rendering, bool close_after)
+{
+    auto* job = new RenderJob{this, close_after};
+    if (inline_rendering)
+    {
+        RenderViewportThread(job);
+        return;
+    }
+    WVP_SequentialRendering scope;
+    auto* thread = new GWinThread(&RenderViewportThread, job, CREATE_SUSPENDED);
+    if (!thread->m_hThread)
+    {
+        delete thread;
+        RenderViewportThread(job);
+        return;
+    }
+    thread->m_bAutoDelete = TRUE;
+    HANDLE started = thread->startEvent();
+    thread->ResumeThread();
+    if (started)
+        WaitForSingleObject(started, INFINITE);
+}
+
+unsigned Camera::RenderViewportThread(void* data)
+{
+    std::unique_ptr<RenderJob> job(static_cast<RenderJob*>(data));
+    Camera* c = job->camera;
+    WorldViewPort::SequentialRendering(true);
+    MovieController* mc = MovieController::Get();
+    const long frame = mc ? mc->getCurrentFrame() : 0;
+    auto finish = [&]() {
+        if (mc)
+            mc->setCurrentFrame(frame, GAnimationTrack::Field(0), false);
+        if (job->close_after)
+            c->CloseViewportFrame();
+        c->m_film_mode = false;
+        WorldViewPort::SequentialRendering(false);
+    };
+    try
+    {
+        c->render_frame(frame, c->m_field_rendering, true);
+        if (!job->close_after)
+            if (WorldViewPort* port = c->GetWVP(0))
+                port->update_background_map_in_memory();
+    }
+    catch (...)
+    {
+        finish();
+        throw;
+    }
+    finish();
+    return 0;
+}
+
+// --- one frame --------------------------------------------------------------------------------
+
+bool Camera::render_frame(long frame, bool fields_allowed, bool always_load_bitmap)
+{
+    struct Rendering
+    {
+        Camera& c;
+        explicit Rendering(Camera& camera) : c(camera) { c.m_is_rendering = true; }
+        ~Rendering() { c.m_is_rendering = false; }
+    } rendering(*this);
+    WorldViewPort* port = GetWVP(0);
+    if (!port)
+        return false;
+    const bool fields = fields_allowed && m_film_mode && m_field_rendering;
+    const int passes = fields ? 2 : 1;
+
+    CameraOutputFormatList formats;
+    collect_output_formats_for_frame(formats, frame);
+    // Old pictures of the frame stay until the new ones replace them: each
+    // output is written beside its file and renamed over it when complete.
+
+    const unsigned long px = m_film_mode ? m_parts_x : 1, py = m_film_mode ? m_parts_y : 1;
+    MovieController* mc = MovieController::Get();
+    for (unsigned long i = 0; i < px; ++i)
+        for (unsigned long j = 0; j < py; ++j)
+            for (int k = 0; k < passes; ++k)
+            {
+                if (mc && (mc->getCurrentFrame() != frame || int(mc->getCurrentField()) != k))
+                    mc->setCurrentFrame(frame, GAnimationTrack::Field(k), false);
+
+                GString title = GString::Format(GString(g_h3DModule, 12039u).c_str(),
+                                                get_label() ? get_label() : "", int(frame));
+                GFieldRenderingInfo info(GFieldRenderingInfo::BothFields, 1);
+                if (fields)
+                {
+                    title += k == 0 ? ".F1" : ".F2";
+                    info.field(k == 0 ? GFieldRenderingInfo::FirstField
+                                      : GFieldRenderingInfo::SecondField);
+                    if (m_anti_alias)
+                        info.rows_per_scan_line(m_anti_alias_resize);
+                }
+                if (px * py > 1)
+                    title += GString::Format(" (%i,%i)", int(i + 1), int(j + 1));
+                port->field_info(info);
+                std::snprintf(m_title, sizeof m_title, "%s", title.c_str());
+                SetTitle(m_frameWnd, m_title);
+
+                PartInfo part{this, i, j};
+                EvokeCallback(GCallBackReason(2), &part);
+
+                const bool first = i == 0 && j == 0;
+                if ((always_load_bitmap || m_input_type == SeriesInputBitmap || !first) && k != 1)
+                    load_bitmap(port, frame, i, j);
+                port->SetPrepareShadowMaps(first);
+
+                update_viewport(k != 1, i, j);
+                port = GetWVP(0);
+                if (!port || port->rendering_was_canceled())
+                    return false;
+
+                if (m_film_mode && k == passes - 1)
+                {
+                    if (GTools::InterruptedInRenderInfo.load())
+                        return false;
+                    PixelMap* picture = port->getSaveBuffer();
+                    if (!picture)
+                        picture = port->getBuffer();
+                    if (!picture)
+                        return false;
+                    port->invalidate_scene();
+                    if (!save_bitmaps(*picture, formats, i, j))
+                        return false;
+                }
+            }
+    EvokeCallback(GCallBackReason(4), this);
+    return true;
+}
+
+void Camera::update_viewport(bool redraw, unsigned long i, unsigned long j)
+{
+    WorldViewPort* port = GetWVP(0);
+    if (!port)
+        return;
+    port->cancel_rendering(true);
+    port->wait_rendering();
+    const bool film = m_film_mode;
+    if (port->pixel_compressing_ratio() > 1 && m_anti_alias)
+        m_film_mode = true;
+    port->cancel_rendering(false);
+    const ProjectorInfo part = GetParameters(i, j);
+    const unsigned long sx = m_parts_x, sy = m_parts_y;
+    m_parts_x = m_parts_y = 1;
+    const ProjectorInfo full = GetParameters(0, 0);
+    m_parts_x = sx;
+    m_parts_y = sy;
+    m_film_mode = film;
+    // The part is rendered as a window of the whole picture.
+    SetView(*this, *port, full);
+    port->set_initial_projector_info();
+    SetView(*this, *port, part);
+    if (GetViewportFrame())
+    {
+        HWND frame = m_frameWnd;
+        if (GetWindowThreadProcessId(frame, nullptr) == GetCurrentThreadId())
+            SetActiveWindow(frame);
+    }
+    const bool background = port->background_rendering();
+    if (port->get_renderer_type() > G3D_Object::WhatAutomaticRedraw())
+        port->background_rendering(true);
+    // Both fields are full drawings: the field record chooses the rows.
+    (void)redraw;
+    if (!port->rendering_was_canceled())
+    {
+        port->draw_list(port->rendering_list(), true);
+        port->wait_rendering();
+    }
+    port->background_rendering(background);
+}
+
+// --- input bitmap -----------------------------------------------------------------------------
+
+void Camera::load_input_bitmap()
+{
+    MovieController* mc = MovieController::Get();
+    load_bitmap(GetWVP(0), mc ? mc->getCurrentFrame() : 0, 0, 0);
+}
+
+void Camera::load_bitmap(WorldViewPort* port, long frame, unsigned long i, unsigned long j)
+{
+    if (!port)
+        return;
+    port->delete_background_map();
+    GFile file;
+    if (m_input_type == NoInputBitmap)
+        return;
+    if (m_input_type == StaticInputBitmap)
+        file = m_input_path;
+    else
+    {
+        if (frame == NoFrame)
+            return;
+        file = MakeFramePath(m_input_path, frame, m_use_framenumber_as_extension);
+    }
+    if (file.isEmpty())
+        return;
+    ifpstream in;
+    if (!in.open(file.c_str(), IO_Read) || !in.good())
+        return;
+    AbstractImageReaderWriter* reader = nullptr;
+    std::unique_ptr<FileImageInfo> info;
+    try
+    {
+        info.reset(AbstractImageReaderWriter::ReadInfo(in, &reader));
+    }
+    catch (...)
+    {
+        info.reset();
+    }
+    std::unique_ptr<AbstractImageReaderWriter, void (*)(AbstractImageReaderWriter*)> codec(
+        reader, [](AbstractImageReaderWriter* r) {
+            if (r)
+                GStreamable::destroy(r);
+        });
+    if (!info || !codec || info->width <= 0 || info->height <= 0)
+        return;
+    codec->set_scale(m_input_scale);
+    const GPoint R = get_viewport_resolution(true);
+    if (R.x % info->width != 0 || R.y % info->height != 0 || R.x / info->width != R.y / info->height)
+        return;
+    const int f = R.x / info->width;
+    const GRect r = get_viewport_part_rect(i, j, true);
+    auto picture = std::make_unique<PixelMap>(0, 0, info->format);
+    in.seekg(0);
+    bool ok = false;
+    try
+    {
+        ok = codec->read_part(in, *picture, GPoint(r.left() / f, r.top() / f),
+                              GPoint(r.width() / f, r.height() / f));
+    }
+    catch (...)
+    {
+        ok = false;
+    }
+    if (!ok)
+        return;
+    if (f > 1)
+    {
+        auto big = std::make_unique<PixelMap>(picture->get_width() * f, picture->get_height() * f,
+                                              picture->get_format());
+        for (int y = 0; y < big->get_height(); ++y)
+            for (int x = 0; x < big->get_width(); ++x)
+                big->set_pixel(x, y, picture->get_pixel(x / f, y / f));
+        picture = std::move(big);
+    }
+    port->set_background_map(picture.release());
+}

@@ -1,0 +1,229 @@
+// Rendering frames through cameras: parts, fields and supersampling give
+// the picture of one whole rendering, files land where the names say, and
+// a cancelled frame keeps the pictures that were there.
+#include "scene3d/tests/RenderTestScene.h"
+
+#include "animation/MovieController.h"
+#include "image/BMPReaderWriter.h"
+#include "image/GTools.h"
+#include "image/PixelMap.h"
+#include "platform/windows.h"
+#include "scene3d/G3D_Group.h"
+#include "scene3d/GForkRendering.h"
+#include "scene3d/WorldViewPort.h"
+#include "scene3d/cameras/Camera.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace scenetest;
+
+namespace
+{
+constexpr int W = 96, H = 64;
+
+int AnswerYes(LPCSTR, LPCSTR, UINT)
+{
+    return IDYES;
+}
+
+class Settings
+{
+public:
+    Settings() : m_cpu(GForkRendering::m_CPUNumber), m_auto(G3D_Object::WhatAutomaticRedraw())
+    {
+        G3D_Object::WhatAutomaticRedraw(3);
+        GForkRendering::m_CPUNumber = 3;
+        MrvSetMessageBoxHook(&AnswerYes);
+        char buf[] = "/tmp/mrv_camrXXXXXX";
+        folder = mkdtemp(buf);
+    }
+    ~Settings()
+    {
+        GForkRendering::m_CPUNumber = m_cpu;
+        G3D_Object::WhatAutomaticRedraw(m_auto);
+        MrvSetMessageBoxHook(nullptr);
+        GTools::ResetInterrupt();
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
+    std::string folder;
+
+private:
+    int m_cpu, m_auto;
+};
+
+/// An active camera in film mode looking at the test triangles.
+struct FilmCamera
+{
+    FilmCamera(const std::string& file, unsigned long parts, bool fields, unsigned short ss,
+               bool active = true)
+        : camera(Vector3D(W / 2.0, H / 2.0, -60), Vector3D(W / 2.0, H / 2.0, 50), 0, 1.2f, 0.1f,
+                 W, H)
+    {
+        camera.set_state(0x1000, active);
+        if (!active)
+            camera.set_state(0x1000, false);
+        CameraOutputFormatList list;
+        auto* f = new CameraOutputFormat(new BMPReaderWriter);
+        f->set_filename(GFile(file.c_str()), false);
+        list.insert(f);
+        camera.set_output_formats(list);
+        camera.set_output_overwrite(true);
+        camera.set_viewport_parts_by_x(parts);
+        camera.set_viewport_parts_by_y(parts);
+        camera.set_field_rendering(fields);
+        camera.set_anti_alias(ss > 1);
+        camera.set_anti_alias_resize(ss);
+        camera.set_viewport_rendering_type(3);
+    }
+    /// Film mode on, the view window open, the scene in its rendering list.
+    bool start(G3D_Object& scene)
+    {
+        camera.movie_recording(true);
+        WorldViewPort* port = camera.GetWVP(0);
+        if (!port)
+            return false;
+        port->rendering_list().insert(&scene);
+        return true;
+    }
+    void stop()
+    {
+        if (WorldViewPort* port = camera.GetWVP(0))
+            port->rendering_list().remove_all();
+        camera.movie_recording(false);
+    }
+    Camera camera;
+};
+
+PixelMap ReadBMP(const std::string& path)
+{
+    return PixelMap(path.c_str(), AbstractImage::RGB);
+}
+
+long Differing(const PixelMap& a, const PixelMap& b, int tolerance)
+{
+    long n = 0;
+    for (int y = 0; y < a.get_height(); ++y)
+        for (int x = 0; x < a.get_width(); ++x)
+        {
+            const RGB_Color p = a.get_pixel(x, y), q = b.get_pixel(x, y);
+            const int d = std::max({std::abs(p.red - q.red), std::abs(p.green - q.green),
+                                    std::abs(p.blue - q.blue)});
+            n += d > tolerance;
+        }
+    return n;
+}
+
+/// "W H" as ImageMagick's identify reads the file, or empty without it.
+std::string Identify(const std::string& path)
+{
+    if (std::system("command -v identify >/dev/null 2>&1") != 0)
+        return "";
+    const std::string cmd = "identify -format '%w %h' '" + path + "' 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[64] = {0};
+    if (p)
+    {
+        if (!std::fgets(buf, sizeof buf, p))
+            buf[0] = 0;
+        pclose(p);
+    }
+    return buf;
+}
+
+bool Exists(const std::string& path)
+{
+    return std::ifstream(path).good();
+}
+} // namespace
+
+TEST(CameraRendering, TiledFieldedSupersampledFramesEqualTheWholeFrame)
+{
+    Settings s;
+    TriangleObject scene(SeededTriangles(120, W, H, 5));
+    FilmCamera whole(s.folder + "/whole.bmp", 1, false, 2);
+    FilmCamera tiled(s.folder + "/tiled.bmp", 2, true, 2);
+    FilmCamera idle(s.folder + "/idle.bmp", 1, false, 1, false);
+    ASSERT_TRUE(whole.start(scene));
+    ASSERT_TRUE(tiled.start(scene));
+    EXPECT_FALSE(idle.start(scene));
+    std::vector<std::string> titles;
+    for (long frame = 1; frame <= 4; ++frame)
+    {
+        EXPECT_TRUE(whole.camera.render_frame(frame, true, false));
+        EXPECT_TRUE(tiled.camera.render_frame(frame, true, false));
+        titles.push_back(tiled.camera.get_window_title().c_str());
+        EXPECT_FALSE(idle.camera.render_frame(frame, true, false));
+    }
+    whole.stop();
+    tiled.stop();
+    EXPECT_EQ(titles.back().substr(titles.back().size() - 10), "4.F2 (2,2)");
+    for (long frame = 1; frame <= 4; ++frame)
+    {
+        char name[64];
+        std::snprintf(name, sizeof name, "%04ld.bmp", frame);
+        const std::string a = s.folder + "/whole" + name, b = s.folder + "/tiled" + name;
+        ASSERT_TRUE(Exists(a)) << a;
+        ASSERT_TRUE(Exists(b)) << b;
+        EXPECT_FALSE(Exists(s.folder + "/idle" + name));
+        const std::string size = Identify(b);
+        if (!size.empty())
+        {
+            EXPECT_EQ(size, std::to_string(W) + " " + std::to_string(H));
+        }
+        const PixelMap pa = ReadBMP(a), pb = ReadBMP(b);
+        ASSERT_EQ(pa.get_width(), W);
+        ASSERT_EQ(pb.get_width(), W);
+        ASSERT_EQ(pb.get_height(), H);
+        EXPECT_LE(Differing(pa, pb, 1), W * H / 1000) << frame;
+        // Not an empty picture.
+        EXPECT_GT(Differing(pa, PixelMap(W, H, AbstractImage::RGB), 10), W * H / 10);
+    }
+}
+
+TEST(CameraRendering, CancelledFrameKeepsThePreviousPictures)
+{
+    Settings s;
+    TriangleObject scene(SeededTriangles(60, W, H, 9));
+    MovieController controller;
+    MovieController::Set(&controller);
+    controller.setFrameRange(0, 10, false);
+    controller.setCurrentFrame(3, GAnimationTrack::Field(0), false);
+    FilmCamera cam(s.folder + "/shot.bmp", 2, false, 1);
+    ASSERT_TRUE(cam.start(scene));
+    ASSERT_TRUE(cam.camera.render_frame(3, true, false));
+    const std::string file = s.folder + "/shot0003.bmp";
+    ASSERT_TRUE(Exists(file));
+    std::ifstream in(file, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), {});
+
+    // Esc as the view port begins to draw the objects of part (0, 0).
+    struct Cancel
+    {
+        static void At(GCallBackReason, void* info, void*)
+        {
+            if (auto* i = static_cast<WorldViewPort::Reason_BaseInfo*>(info))
+                i->viewport->cancel_rendering(true);
+        }
+    };
+    WorldViewPort::RegisterCallback(GCallBackReason(WorldViewPort::Reason_DrawObjects), &Cancel::At,
+                                    nullptr);
+    EXPECT_FALSE(cam.camera.render_frame(3, true, false));
+    // Through the view-port rendering the controller comes back to its frame.
+    cam.camera.RenderViewport(true, false);
+    WorldViewPort::UnRegisterCallback(GCallBackReason(WorldViewPort::Reason_DrawObjects),
+                                      &Cancel::At, nullptr);
+    EXPECT_EQ(controller.getCurrentFrame(), 3);
+    EXPECT_FALSE(cam.camera.is_rendering());
+    EXPECT_FALSE(cam.camera.get_film_mode());
+    cam.stop();
+    std::ifstream again(file, std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(again)), {});
+    EXPECT_EQ(before, after);
+    MovieController::Set(nullptr);
+}
