@@ -48,7 +48,10 @@ bool GRecorder::record(bool flag)
     const long first = m_controller.getFirstFrame();
     const long count = m_controller.getFrameCount();
     if (count <= 0)
-        return record(first, first - 1, 1, flag);
+    {
+        LastRecordingTime(0);
+        return true;
+    }
     return record(first, m_controller.getLastFrame(), 1, flag);
 }
 
