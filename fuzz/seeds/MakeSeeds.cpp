@@ -36,6 +36,7 @@
 #include "render/Pyramidal_Z_Buffer.h"
 #include "render/Z_Buffer.h"
 #include "scene3d/CScene.h"
+#include "scene3d/CameraFocusEffectFilter.h"
 #include "scene3d/ExternalObjectModifier.h"
 #include "scene3d/Forester.h"
 #include "scene3d/G3D_Group.h"
@@ -652,6 +653,11 @@ void Projects(Seeds& seeds)
     doc.get_background_color_track().insert_key(
         new GFColorAnimatableParameter(2, GFColor(0.5f, 0.25f, 0.125f)));
     doc.get_controller().setFrameRange(5, 60, false);
+    auto* focus = new CameraFocusEffectFilter;
+    focus->m_ignoreMaxDistance = 1;
+    for (GAnimationTrack* t : {focus->track_list().at(0), focus->track_list().at(5)})
+        t->insert_key(t->new_key_at_frame(12));
+    doc.get_filters().v_insert(focus);
     const std::string current = Written([&](opstream& os) { doc.save_desktop(os); });
     seeds.add(current);
     // Older bodies: version 4 with its three settings, version 6 with a

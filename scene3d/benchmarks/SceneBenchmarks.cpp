@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace
@@ -139,6 +140,18 @@ int main(int argc, char** argv)
         if (const double objects = reporter.rate(name))
             std::printf("%-44s %10.0f objects/s %8.1f MB/s\n", name, objects,
                         objects / kProjectObjects * size / 1e6);
+    for (const char* radius : {"4", "10"})
+    {
+        const std::string r = radius;
+        const double blur = reporter.rate("GaussianBlur/" + r);
+        const double inter = reporter.rate("FocusIntermediate/" + r);
+        const double far = reporter.rate("FocusFarBlur/" + r);
+        if (blur > 0 && inter > 0 && far > 0)
+            std::printf("%-44s %8.2f x far blur time; intermediate %.2f x, far blur %.2f x "
+                        "a Gaussian blur\n",
+                        ("depth of field, intermediate, R = " + r).c_str(), far / inter,
+                        inter / blur, far / blur);
+    }
     benchmark::Shutdown();
     return 0;
 }
