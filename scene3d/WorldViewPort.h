@@ -583,6 +583,11 @@ public:
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
     /// Keys bound to actions are taken before translation.
     BOOL PreTranslateMessage(MSG* msg) override;
+    /// Commands go to the current dragging context's map first.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+    /// In the client area the caption has the arrow, the rest the cursor
+    /// the current dragging context chooses.
+    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
 
 protected:
     void rotate_around_axis(const Vector3D& axis, double angle);

@@ -3,6 +3,8 @@
 // grid and axis tripod, and XOR feedback on the window.
 #include "scene3d/WorldViewPort.h"
 
+#include "scene3d/ContextManager.h"
+
 #include "gui/MsgBox.h"
 #include "image/GTools.h"
 #include "platform/gdi_draw.h"
@@ -10,6 +12,7 @@
 #include "platform/windows_ui.h"
 #include "render/OpenGLRenderer.h"
 #include "render/Z_Buffer.h"
+#include "scene3d/ContextManager.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/ObjectSelector.h"
 #include "scene3d/lights/LightSource.h"
@@ -242,6 +245,9 @@ void WorldViewPort::draw_opengl(G3D_ObjectListToRender& list, bool full)
         MsgBox::PutInfo("OpenGL rendering error");
     }
     gl.post_render();
+    // The tools' overlays over the scene.
+    if (ContextManager* manager = ContextManager::Get())
+        manager->do_draw(gl, 3, this);
     if (w)
     {
         if (hardware)
@@ -344,7 +350,10 @@ void WorldViewPort::update_context_layer(bool full, bool overMain, bool hardware
         gl.clearColor(RGB_Color(0, 0, 0));
     }
     ObjectSelector::Get()->set_draw_mode(2);
-    DrawSelected(*this, gl, get_editing_mode_renderer_type(!full), false);
+    const int type = get_editing_mode_renderer_type(!full);
+    DrawSelected(*this, gl, type, false);
+    if (ContextManager* manager = ContextManager::Get())
+        manager->do_draw(gl, type, this);
     gl.post_render();
     gl.FinishDrawing(WindowOf(*this));
     ObjectSelector::Get()->set_draw_mode(0);

@@ -89,6 +89,33 @@ GPoint ToG(const CPoint& p)
 }
 } // namespace
 
+BOOL WorldViewPort::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
+{
+    if (ContextManager* manager = ContextManager::Get())
+        if (manager->onCmdMsg(id, code, extra, handlerInfo, this))
+            return TRUE;
+    return GMRVView::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+BOOL WorldViewPort::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
+{
+    if (hitTest == HTCLIENT && wnd == this)
+    {
+        CPoint point;
+        ::GetCursorPos(&point);
+        ScreenToClient(&point);
+        if (caption_rect().PtInRect(point))
+        {
+            ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+            return TRUE;
+        }
+        if (ContextManager* manager = ContextManager::Get())
+            if (manager->onSetCursor(ToG(point), this))
+                return TRUE;
+    }
+    return GMRVView::OnSetCursor(wnd, hitTest, message);
+}
+
 void WorldViewPort::OnLButtonDown(UINT flags, CPoint point)
 {
     if (ProcessLButtonDown(flags, point))

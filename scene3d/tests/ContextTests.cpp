@@ -456,10 +456,16 @@ TEST_F(SceneContexts, CommandsReachTheCurrentContextsMessageMap)
         EXPECT_EQ(ui.enabled, steps == 0);
     }
 
+    // The view port's own routing offers its commands to the context first.
+    ASSERT_EQ(ContextManager::Get(), &manager);
+    EXPECT_TRUE(view.OnCmdMsg(ID_STRETCH_EVEN, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(stretch->evens, 2);
+
     // A locked view port's commands do not reach the context.
     view.lock_viewport(true);
     EXPECT_EQ(manager.onCmdMsg(ID_STRETCH_EVEN, CN_COMMAND, nullptr, nullptr, &view), 0);
-    EXPECT_EQ(stretch->evens, 1);
+    EXPECT_FALSE(view.OnCmdMsg(ID_STRETCH_EVEN, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(stretch->evens, 2);
 }
 
 TEST_F(SceneContexts, ADraggingContextDrawsInTheGivenViewPortAndKeepsItsOwn)
