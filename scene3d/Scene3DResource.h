@@ -4,6 +4,12 @@
 #define IDS_3D_LIBRARY_NAME 20000
 #define IDS_3D_CANT_INSERT 20001
 
+// The sky's texts on the information line.
+#define IDS_SKY_DRAWING 12074
+#define IDS_CLOUDS_DRAWING 12075
+#define IDS_SKY_FLAT 12076
+#define IDS_SKY_CANT_DRAW 12077
+
 // The world view port's texts and commands.
 #define IDS_WVP_LOAD_BACKGROUND_MAP 12196
 #define IDS_WVP_MAP_ASSIGNED 12197

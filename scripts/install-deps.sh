@@ -8,6 +8,7 @@ cmake ninja-build ccache g++ pkg-config
 clang libclang-rt-14-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 libembree-dev
+libnoise-dev liblapack-dev libeigen3-dev
 zlib1g-dev libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libtiff-dev
 libfreetype-dev fonts-dejavu-core
 libsdl2-dev xvfb xauth x11-apps

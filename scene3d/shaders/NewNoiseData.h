@@ -1,31 +1,76 @@
 // Parameter blocks of one noise: the kind of sum, octaves, amplitude and
-// shift, and per axis a frequency and an origin. What the scene library
-// needs of them; tracks, records and evaluation join these classes later.
+// shift, and per axis a frequency and an origin; animatable and persistent.
 #pragma once
+
+#include "animation/GAnimatableObject.h"
+#include "base/GObject.h"
+#include "scene3d/shaders/ShaderTracks.h"
 
 #include <cstdint>
 
-class NewNoiseData
+class NewNoiseData : public GStreamable, public GAnimatableObject
 {
 public:
-    NewNoiseData() = default;
-    virtual ~NewNoiseData();
+    NewNoiseData();
+    /// Values copied; the copy's tracks are new and empty.
+    NewNoiseData(const NewNoiseData& o);
+    ~NewNoiseData() override;
+
+    /// Version 2: the two words, the two floats, their tracks.
+    void write(opstream& os) override;
+    void read(ipstream& is) override;
 
     /// 1 turbulence, other values fractal.
     uint16_t m_noise_type = 1;
     uint16_t m_octaves = 1;
     float m_amplitude = 1.0f;
     float m_shift = 0.0f;
+
+    G_DECLARE_META()
+
+private:
+    ShaderDoubleTrack<NewNoiseData> m_amplitude_track, m_shift_track;
 };
 
 class NewNoiseData2D : public NewNoiseData
 {
 public:
-    NewNoiseData2D() = default;
+    NewNoiseData2D();
+    NewNoiseData2D(const NewNoiseData2D& o);
     ~NewNoiseData2D() override;
+
+    /// Version 2, the base record, four floats, their four tracks.
+    void write(opstream& os) override;
+    void read(ipstream& is) override;
 
     float m_x_frequency = 1.0f;
     float m_y_frequency = 1.0f;
     float m_x_origin = 0.0f;
     float m_y_origin = 0.0f;
+
+    G_DECLARE_META()
+
+private:
+    ShaderDoubleTrack<NewNoiseData2D> m_x_frequency_track, m_y_frequency_track, m_x_origin_track,
+        m_y_origin_track;
+};
+
+class NewNoiseData3D : public NewNoiseData2D
+{
+public:
+    NewNoiseData3D();
+    NewNoiseData3D(const NewNoiseData3D& o);
+    ~NewNoiseData3D() override;
+
+    /// Version 2, the 2-D record, two floats, their two tracks.
+    void write(opstream& os) override;
+    void read(ipstream& is) override;
+
+    float m_z_frequency = 1.0f;
+    float m_z_origin = 0.0f;
+
+    G_DECLARE_META()
+
+private:
+    ShaderDoubleTrack<NewNoiseData3D> m_z_frequency_track, m_z_origin_track;
 };

@@ -365,9 +365,10 @@ void ZMatrix::rebuild_skin()
     set_need_make_map(true);
     object_modified();
     clear();
-    // The solution from the skeleton lines and the mesh modifiers join
-    // here with their classes; without them the skin is flat.
-    m_dirty = 0;
+    // The mesh modifiers join here with their classes.
+    run_solution();
+    if (get_power_two() == -1)
+        m_dirty = 0;
     m_skinValid = 1;
     m_lock.leave();
     ZMatrix* self = this;

@@ -12,6 +12,8 @@
 
 class ZMatrix;
 class BitMatrix;
+class LandscapeModificator;
+class SolutionProgress;
 
 /// A scale-time or dispersion track: applying a value sets the parameter
 /// (marking the skin dirty when it changes).
@@ -118,6 +120,21 @@ public:
     void clear_skin();
     void storeStartValue();
     void getBoundaryAttribute(BitMatrix& bits);
+
+    // Solution.
+    /// The skeleton lines of the scene that apply to this terrain, in their
+    /// creation order.
+    void collect_lines(std::vector<PLine>& lines);
+    void remove_deleted_lines(const std::vector<PLine>& lines);
+    void update_lines(const std::vector<PLine>& lines);
+    bool check_line(LandscapeModificator* modificator);
+    bool check_segment(const Vector3D& a, const Vector3D& b) const;
+    /// The heights from the skeleton lines, level by level; Esc leaves the
+    /// terrain dirty. One solution runs at a time.
+    void run_solution(SolutionProgress* progress = nullptr);
+    /// Two iterations over the whole terrain without lines.
+    void smoothing(SolutionProgress* progress = nullptr);
+    void define_report(bool forSmoothing);
 
     // Drawing.
     void draw(GRenderer& renderer, RendererType type) override;

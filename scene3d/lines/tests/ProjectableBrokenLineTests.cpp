@@ -1,0 +1,260 @@
+#include "scene3d/lines/ProjectableBrokenLine3D.h"
+
+#include "base/pstream.h"
+#include "math/Math.h"
+#include "platform/windows.h"
+#include "scene3d/CScene.h"
+#include "scene3d/G3D_Group.h"
+#include "scene3d/G3D_Scene.h"
+#include "scene3d/lights/ShadowMaskCommon.h"
+#include "scene3d/lines/BrokenLineVertex.h"
+#include "scene3d/terrain/LandscapeModificator.h"
+#include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/tests/SceneTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace scenetest;
+
+namespace
+{
+using Line = Tree<ProjectableBrokenLine3D>;
+
+struct Questions
+{
+    static inline int answer = IDNO;
+    static inline std::vector<std::string> seen;
+    static int Hook(LPCSTR text, LPCSTR, UINT)
+    {
+        seen.emplace_back(text);
+        return answer;
+    }
+    explicit Questions(int a)
+    {
+        answer = a;
+        seen.clear();
+        MrvSetMessageBoxHook(&Hook);
+    }
+    ~Questions() { MrvSetMessageBoxHook(nullptr); }
+};
+
+void Fill(Abstract_BrokenLine3D& line, int count)
+{
+    for (int i = 0; i < count; ++i)
+        line.insert_last(Vector3D(i, (i * 7) % 5, i % 3));
+}
+
+std::vector<Vector3D> Vertices(Abstract_BrokenLine3D& line)
+{
+    std::vector<Vector3D> out;
+    for (unsigned short i = 0; i < line.points_number(); ++i)
+        out.push_back(line.get_vertex(i));
+    return out;
+}
+
+std::string Bytes(ompstream& os)
+{
+    return std::string(os.buffer(), size_t(os.length()));
+}
+
+std::string Write(ProjectableBrokenLine3D& line)
+{
+    ompstream os;
+    line.write(os);
+    return Bytes(os);
+}
+
+void Read(ProjectableBrokenLine3D& line, const std::string& bytes)
+{
+    impstream is(bytes.data(), long(bytes.size()));
+    line.read(is);
+}
+
+struct ProjectableLineScene : ::testing::Test
+{
+    ProjectableLineScene() { G3D_Object::SetScene(&scene); }
+    ~ProjectableLineScene() override { G3D_Object::SetScene(nullptr); }
+    Tree<G3D_Scene> scene;
+};
+}
+
+TEST(ProjectableBrokenLine, FractalAsksBeyond128VerticesAndUnfractalUndoesIt)
+{
+    Math::SetRand(3);
+    {
+        Questions q(IDNO);
+        Line line;
+        Fill(line, 64);
+        line.fractal();
+        EXPECT_TRUE(q.seen.empty());
+        EXPECT_EQ(line.points_number(), 127);
+    }
+    {
+        Questions q(IDNO);
+        Line line;
+        Fill(line, 65);
+        const std::vector<Vector3D> before = Vertices(line);
+        line.fractal();
+        ASSERT_EQ(q.seen.size(), 1u);
+        EXPECT_NE(q.seen[0].find("130"), std::string::npos) << q.seen[0];
+        EXPECT_EQ(Vertices(line), before);
+    }
+    struct Case
+    {
+        unsigned char closed;
+        int count;
+        int after;
+    };
+    for (const Case c : {Case{1, 3, 6}, Case{0, 5, 9}, Case{0, 2, 3}})
+    {
+        Line line(c.closed);
+        Fill(line, c.count);
+        const std::vector<Vector3D> before = Vertices(line);
+        line.fractal();
+        EXPECT_EQ(line.points_number(), c.after);
+        // Old vertices keep their places among the new ones.
+        for (int i = 0; i < c.count; ++i)
+            EXPECT_EQ(line.get_vertex(static_cast<unsigned short>(2 * i)), before[size_t(i)]);
+        line.unfractal();
+        EXPECT_EQ(Vertices(line), before);
+    }
+    Line coincident;
+    coincident.insert_last(Vector3D(1, 1, 1));
+    coincident.insert_last(Vector3D(1, 1, 1));
+    coincident.fractal();
+    EXPECT_EQ(coincident.points_number(), 2);
+    coincident.unfractal();
+    EXPECT_EQ(coincident.points_number(), 2);
+
+    Line open;
+    Fill(open, 5);
+    const std::vector<Vector3D> v = Vertices(open);
+    open.unfractal();
+    EXPECT_EQ(Vertices(open), (std::vector<Vector3D>{v[0], v[2], v[4]}));
+}
+
+TEST(ProjectableBrokenLine, CarriesAModificatorAndIsLeftOutOfShadowMasks)
+{
+    Line line(0, RGB_Color(1, 2, 3), RGB_Color(4, 5, 6), 1, 0);
+    LandscapeModificator* m = LandscapeModificator::has_me(&line);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(line.influenceOnLandscape(), 0);
+    line.influenceOnLandscape(1);
+    EXPECT_EQ(m->influenceOnLandscape(), 1);
+    Fill(line, 4);
+    line.set_closed(1);
+    EXPECT_EQ(m->getSegmentsCount(), 4);
+    EXPECT_TRUE(ShadowMaskCommon::IsTypeExcluded(*line.getMetaClass()));
+    EXPECT_FALSE(ShadowMaskCommon::IsTypeExcluded(*ZMatrix(2, 0, 0, 1, 1).getMetaClass()));
+}
+
+TEST_F(ProjectableLineScene, RecordsRoundTripAndExcludedLandsAreBoundByLabel)
+{
+    auto* land = new ZMatrix(3, 0, 0, 1, 1);
+    land->set_label("Hills");
+    auto* other = new ZMatrix(3, 0, 0, 1, 1);
+    other->set_label("Plain");
+    scene.insert(land);
+    scene.insert(other);
+
+    Line line(1);
+    Fill(line, 4);
+    line.set_shift_z(0.75);
+    line.set_enable_soft_manipulation(true);
+    line.set_effect_on_adjacent(0.25);
+    G3D_Object_List lands;
+    lands.insert(land);
+    lands.insert(&line); // not a land: kept as an empty entry
+    line.set_excluded_lands(lands);
+    EXPECT_TRUE(line.land_is_excluded(land));
+    EXPECT_FALSE(line.land_is_excluded(other));
+    EXPECT_TRUE(LandscapeModificator::has_me(&line)->land_is_excluded(land));
+
+    const std::string bytes = Write(line);
+    Line back(GStreamable::streamableInit);
+    Read(back, bytes);
+    EXPECT_EQ(Write(back), bytes);
+    EXPECT_EQ(Vertices(back), Vertices(line));
+    EXPECT_EQ(back.get_closed(), 1);
+    EXPECT_DOUBLE_EQ(back.get_shift_z(), 0.75);
+    EXPECT_TRUE(back.get_enable_soft_manipulation());
+    EXPECT_TRUE(back.land_is_excluded(land));
+    EXPECT_NE(LandscapeModificator::has_me(&back), nullptr);
+
+    // Read before its land exists, bound when the scene has loaded.
+    land->set_label("Renamed");
+    Line late(GStreamable::streamableInit);
+    Read(late, bytes);
+    EXPECT_FALSE(late.land_is_excluded(land));
+    land->set_label("Hills");
+    CScene::EvokeCallback(2, nullptr);
+    EXPECT_TRUE(late.land_is_excluded(land));
+
+    // Counts beyond the data are refused.
+    line.set_excluded_lands(G3D_Object_List());
+    std::string damaged = Write(line);
+    damaged.replace(damaged.size() - 4, 4, "\xff\xff\xff\x7f");
+    Line bad(GStreamable::streamableInit);
+    EXPECT_ANY_THROW(Read(bad, damaged));
+}
+
+TEST(ProjectableBrokenLine, OlderRecordsAreRead)
+{
+    for (int v = 0; v <= 9; ++v)
+    {
+        ompstream os;
+        os.writeByte(uint8_t(v));
+        if (v < 4)
+        {
+            Tree<BrokenLine3D> plain;
+            Fill(plain, 3);
+            plain.set_label("SceletonLine12");
+            plain.write(os);
+        }
+        else
+        {
+            Line source;
+            Fill(source, 3);
+            source.set_label("SceletonLine12");
+            source.BrokenLine3D::write(os);
+        }
+        const double shift[3] = {1.5, 2.5, 3.5};
+        if (v == 1)
+            os.writeByte(0);
+        os << shift[0] << shift[1] << shift[2];
+        if (v == 2)
+            os.writeByte(0).writeByte(1).writeByte(2).writeByte(3);
+        if (v >= 5)
+        {
+            os.writeDWord(1);
+            GDoubleAnimationTrack track;
+            os << track;
+        }
+        if (v >= 7)
+            os.writeByte(0);
+        if (v >= 8)
+        {
+            os.writeDWord(1);
+            os << 0.125;
+        }
+        if (v >= 9)
+        {
+            os.writeDWord(1);
+            os << GString("Nowhere");
+        }
+        Line line(GStreamable::streamableInit);
+        SCOPED_TRACE(v);
+        ASSERT_NO_THROW(Read(line, Bytes(os)));
+        EXPECT_STREQ(line.get_label(), "SkeletonLine12");
+        EXPECT_EQ(line.points_number(), 3);
+        EXPECT_EQ(line.get_vertex(2), Vector3D(2, 4, 2));
+        EXPECT_DOUBLE_EQ(line.get_shift_y(), 2.5);
+        EXPECT_EQ(line.animate_points(), v < 7);
+        EXPECT_EQ(line.get_enable_soft_manipulation(), v >= 8);
+        EXPECT_EQ(line.get_excluded_land_names().size(), v >= 9 ? 1u : 0u);
+        EXPECT_NE(LandscapeModificator::has_me(&line), nullptr);
+    }
+}

@@ -1,0 +1,80 @@
+// The noise that colours clouds: a 2-D colour deviation whose point drifts
+// along a direction over time and is displaced by fractal noise so that
+// the clouds change shape while they drift.
+#pragma once
+
+#include "animation/GDoubleAnimation.h"
+#include "animation/GSUSDoubleAnimation.h"
+#include "base/GSUSInfo.h"
+#include "scene3d/shaders/ColorDeviation.h"
+
+class CloudsNoise : public NewColorDeviation2D
+{
+public:
+    CloudsNoise();
+    explicit CloudsNoise(StreamableInit s);
+    ~CloudsNoise() override;
+
+    /// Version 1, the colour deviation, the blowing fields, five tracks.
+    void write(opstream& os) override;
+    void read(ipstream& is) override;
+    /// The colour-deviation part only (sky data before version 10).
+    void old_read(ipstream& is);
+
+    using NewColorDeviation2D::deviation;
+    double deviation(const VectorND& p) override;
+    /// The global movie controller's procedural time, or the stored time.
+    virtual double get_time();
+    double getCurrentTime() { return get_time() * 0.05; }
+
+    /// Blowing off, velocity 0.1, amplitude 0.15, frequency 0.25, scale
+    /// 1.5; azimuth -pi/2 with its direction (0, -1).
+    void setBlowingDefaultParams();
+    void setBlowingParams(float azimuth, float velocity, float amplitude, float frequency,
+                          float scale);
+    void getBlowingParams(float& azimuth, float& velocity, float& amplitude, float& frequency,
+                          float& scale) const;
+
+    bool getBlowingEnableState() const { return blowing_enable_state != 0; }
+    void setBlowingEnableState(bool on) { blowing_enable_state = on ? 1 : 0; }
+    double getDriftAzimut() const { return drift_azimut; }
+    void setDriftAzimut(double azimuth);
+    const Vector2D& getDriftDirection() const { return drift_direction; }
+    TGSNumber<double, 1> getDriftVelocity() const { return drift_velocity; }
+    void setDriftVelocity(double v) { drift_velocity = v; }
+    TGSNumber<double, 1> getDeformAmpl() const { return deform_ampl; }
+    void setDeformAmpl(double v) { deform_ampl = v; }
+    double getDeformFreq() const { return deform_freq; }
+    void setDeformFreq(double v) { deform_freq = v; }
+    double getDeformScale() const { return deform_scale; }
+    void setDeformScale(double v) { deform_scale = v; }
+
+    /// The private clock of a drift preview: used while the global time
+    /// is off.
+    void set_stored_time(double t) { stored_time = t; }
+    void set_use_global_time(bool on) { use_global_time = on ? 1 : 0; }
+
+    /// The five tracks alone (azimuth, velocity, amplitude, frequency,
+    /// scale), as sky data of version 9 hold them.
+    void read_tracks(ipstream& is);
+
+    static const Vector2D clouds_noise_offset;
+
+    G_DECLARE_META()
+
+private:
+    uint8_t use_global_time = 1;
+    double stored_time = 0.0;
+    uint8_t blowing_enable_state = 0;
+    double drift_azimut = 0.0;
+    Vector2D drift_direction;
+    double drift_velocity = 0.1;
+    double deform_ampl = 0.15;
+    double deform_freq = 0.25;
+    double deform_scale = 1.5;
+
+    BoundTrack<GSUSDoubleAnimationTrack, GSUSDoubleAnimatableParameter, CloudsNoise>
+        m_drift_velocity_track, m_deform_ampl_track;
+    BoundTrack<GDoubleAnimationTrack, GDoubleAnimatableParameter, CloudsNoise>
+        m_drift_azimut_track, m_deform_freq_track, m_deform_scale_track;
+};

@@ -1,0 +1,501 @@
+#include "scene3d/terrain/DiffusionSolution.h"
+
+#include "image/GTools.h"
+#include "math/FMatrix.h"
+#include "math/Matrix3D.h"
+#include "math/Vector3D.h"
+#include "scene3d/terrain/LandscapeModificator.h"
+#include "scene3d/terrain/ZMatrix.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <utility>
+
+namespace
+{
+std::atomic<uint32_t> gTotal{0};
+std::atomic<uint32_t> gCurrent{0};
+std::atomic<bool> gReporting{false};
+std::atomic<bool> gInterrupted{false};
+
+GCallBackList& SolutionCallbacks()
+{
+    static GCallBackList list;
+    return list;
+}
+}
+
+LinearDiffusionEquationSolution::LinearDiffusionEquationSolution(
+    FMatrix* current, FMatrix* source, Step_Dimension x, Step_Dimension y, float timeStep,
+    BoundaryCondition bx, BoundaryCondition by, bool inPlace, bool halfResolution)
+    : m_current(current), m_working(current), m_source(source), m_koefficients(nullptr),
+      m_tau(timeStep), m_dx(x.step), m_dy(y.step), m_nx(x.n), m_ny(y.n), m_bx(bx), m_by(by),
+      m_inPlace(inPlace), m_half(halfResolution),
+      m_nx1(static_cast<unsigned short>(x.n - 1)), m_ny1(static_cast<unsigned short>(y.n - 1)),
+      m_ratio(y.step != 0 ? x.step / y.step : 1.0f)
+{
+    if (m_nx < 2 || m_ny < 2 || !current || current->getRows() < m_nx ||
+        current->getCols() < m_ny)
+        throw InvalidMatrixSize_Exception();
+    if (!inPlace)
+    {
+        // The border lines the sweeps do not write keep the field's values.
+        m_owned = new FMatrix(*current);
+        m_working = m_owned;
+    }
+    if (m_half)
+        m_koefficients = new FMatrix((m_nx - 1) / 2 + 1, (m_ny - 1) / 2 + 1);
+    else
+        m_koefficients = new FMatrix(m_nx, m_ny);
+    m_koefficients->zero();
+    const size_t n = size_t(std::max(m_nx, m_ny));
+    m_work = new double[7 * n]();
+    m_A = m_work;
+    m_B = m_A + n;
+    m_C = m_B + n;
+    m_F = m_C + n;
+    m_X = m_F + n;
+    m_alpha = m_X + n;
+    m_beta = m_alpha + n;
+}
+
+LinearDiffusionEquationSolution::~LinearDiffusionEquationSolution()
+{
+    delete[] m_work;
+    delete m_koefficients;
+    delete m_owned;
+}
+
+void LinearDiffusionEquationSolution::set_total_value(uint32_t v) { gTotal = v; }
+double LinearDiffusionEquationSolution::get_total_value() { return double(gTotal.load()); }
+void LinearDiffusionEquationSolution::set_current_value(uint32_t v) { gCurrent = v; }
+double LinearDiffusionEquationSolution::get_current_value() { return double(gCurrent.load()); }
+void LinearDiffusionEquationSolution::set_reporting(bool on) { gReporting = on; }
+
+void LinearDiffusionEquationSolution::make_report()
+{
+    const uint32_t total = gTotal.load();
+    if (m_progress && gReporting.load() && total != 0)
+        m_progress->info(double(gCurrent.load()) / double(total));
+}
+
+void LinearDiffusionEquationSolution::iteration_report()
+{
+    ++gCurrent;
+    make_report();
+}
+
+void LinearDiffusionEquationSolution::putKoefficient(short i, short j, float k)
+{
+    if (m_half)
+    {
+        if ((i & 1) || (j & 1))
+            return;
+        i = short(i / 2);
+        j = short(j / 2);
+    }
+    if (i < 0 || j < 0 || i >= m_koefficients->getRows() || j >= m_koefficients->getCols())
+        return;
+    (*m_koefficients)[i][j] = k;
+}
+
+float LinearDiffusionEquationSolution::koefficient(short i, short j) const
+{
+    const FMatrix& K = *m_koefficients;
+    if (!m_half)
+        return K[i][j];
+    const int a = i / 2, b = j / 2;
+    const bool oi = i & 1, oj = j & 1;
+    if (!oi && !oj)
+        return K[a][b];
+    if (!oi)
+        return 0.5f * (K[a][b] + K[a][b + 1]);
+    if (!oj)
+        return 0.5f * (K[a][b] + K[a + 1][b]);
+    return 0.25f * (K[a][b] + K[a][b + 1] + K[a + 1][b] + K[a + 1][b + 1]);
+}
+
+void LinearDiffusionEquationSolution::fill_koefficient(short)
+{
+    const float f = m_tau / m_dx / m_dx;
+    *m_koefficients *= f;
+}
+
+void LinearDiffusionEquationSolution::fill_source(short)
+{
+    *m_source *= m_tau;
+}
+
+void LinearDiffusionEquationSolution::Progon(int n, const double* a, const double* b,
+                                             const double* c, const double* f, double* x,
+                                             double* alpha, double* beta)
+{
+    alpha[0] = -c[0] / b[0];
+    beta[0] = f[0] / b[0];
+    for (int i = 1; i < n; ++i)
+    {
+        const double d = a[i] * alpha[i - 1] + b[i];
+        alpha[i] = -c[i] / d;
+        beta[i] = (f[i] - a[i] * beta[i - 1]) / d;
+    }
+    x[n] = (f[n] - a[n] * beta[n - 1]) / (a[n] * alpha[n - 1] + b[n]);
+    for (int i = n - 1; i >= 0; --i)
+        x[i] = alpha[i] * x[i + 1] + beta[i];
+}
+
+void LinearDiffusionEquationSolution::main_loop(short iterations, SolutionProgress* progress)
+{
+    m_progress = progress;
+    int n = iterations;
+    if (n <= 1)
+        n = set_iteration_number(1);
+    for (int k = 0; k < n; ++k)
+    {
+        change_dimension_steps(m_dx, m_dy, short(k));
+        m_ratio = (m_dx / m_dy) * (m_dx / m_dy);
+        m_tau = change_time_step(short(k));
+        if (change_koefficient(short(k)))
+            fill_koefficient(short(k));
+        if (m_source && change_source(short(k)))
+            fill_source(short(k));
+        one_iteration();
+        if (interrupt_main_loop(short(k)))
+            break;
+    }
+}
+
+void LinearDiffusionEquationSolution::x_boundaries(double& c0, double& v0, double& cN,
+                                                   double& vN, short)
+{
+    c0 = m_bx.first_coupling;
+    v0 = m_bx.first_value;
+    cN = m_bx.last_coupling;
+    vN = m_bx.last_value;
+}
+
+void LinearDiffusionEquationSolution::y_boundaries(double& c0, double& v0, double& cN,
+                                                   double& vN, short)
+{
+    c0 = m_by.first_coupling;
+    v0 = m_by.first_value;
+    cN = m_by.last_coupling;
+    vN = m_by.last_value;
+}
+
+void LinearDiffusionEquationSolution::build_x_rows(short j, const BitMatrix* frozen,
+                                                   const FMatrix* fixed)
+{
+    const int N = m_nx - 1;
+    double c0, v0, cN, vN;
+    x_boundaries(c0, v0, cN, vN, j);
+    m_A[0] = 0.0;
+    m_B[0] = 1.0;
+    m_C[0] = c0;
+    m_F[0] = v0;
+    m_A[N] = cN;
+    m_B[N] = 1.0;
+    m_C[N] = 0.0;
+    m_F[N] = vN;
+    const FMatrix& u = *m_current;
+    const double r = m_ratio;
+    for (int i = 1; i < N; ++i)
+    {
+        if (frozen && frozen->get_bit(i, j))
+        {
+            m_A[i] = 0.0;
+            m_C[i] = 0.0;
+            m_B[i] = 1.0;
+            m_F[i] = (*fixed)[i][j];
+            continue;
+        }
+        const double a = koefficient(short(i - 1), j), c = koefficient(short(i + 1), j);
+        m_A[i] = a;
+        m_C[i] = c;
+        m_B[i] = frozen ? -(a + c + 1.0) : -(2.0 * koefficient(short(i), j) + 1.0);
+        const double ui = u[i][j];
+        double f = -ui;
+        if (m_source)
+            f -= (*m_source)[i][j];
+        if (!m_inPlace)
+            f += r * koefficient(short(i), short(j - 1)) * (ui - u[i][j - 1]) +
+                 r * koefficient(short(i), short(j + 1)) * (ui - u[i][j + 1]);
+        m_F[i] = f;
+    }
+}
+
+void LinearDiffusionEquationSolution::build_y_rows(short i, const BitMatrix* frozen,
+                                                   const FMatrix* fixed)
+{
+    const int N = m_ny - 1;
+    double c0, v0, cN, vN;
+    y_boundaries(c0, v0, cN, vN, i);
+    m_A[0] = 0.0;
+    m_B[0] = 1.0;
+    m_C[0] = c0;
+    m_F[0] = v0;
+    m_A[N] = cN;
+    m_B[N] = 1.0;
+    m_C[N] = 0.0;
+    m_F[N] = vN;
+    const FMatrix& u = *m_current;
+    const double r = m_ratio;
+    const float* row = u[i];
+    const float* fixedRow = fixed ? (*fixed)[i] : nullptr;
+    for (int j = 1; j < N; ++j)
+    {
+        if (frozen && frozen->get_bit(i, j))
+        {
+            m_A[j] = 0.0;
+            m_C[j] = 0.0;
+            m_B[j] = 1.0;
+            m_F[j] = fixedRow[j];
+            continue;
+        }
+        const double a = r * koefficient(i, short(j - 1)), c = r * koefficient(i, short(j + 1));
+        m_A[j] = a;
+        m_C[j] = c;
+        m_B[j] = frozen ? -(a + c + 1.0) : -(2.0 * r * koefficient(i, short(j)) + 1.0);
+        const double uj = row[j];
+        double f = -uj;
+        if (m_source)
+            f -= (*m_source)[i][j];
+        if (!m_inPlace)
+            f += koefficient(short(i - 1), short(j)) * (uj - u[i - 1][j]) +
+                 koefficient(short(i + 1), short(j)) * (uj - u[i + 1][j]);
+        m_F[j] = f;
+    }
+}
+
+void LinearDiffusionEquationSolution::init_x_coefficient(short j)
+{
+    build_x_rows(j, nullptr, nullptr);
+}
+
+void LinearDiffusionEquationSolution::init_y_coefficient(short i)
+{
+    build_y_rows(i, nullptr, nullptr);
+}
+
+void LinearDiffusionEquationSolution::one_iteration()
+{
+    const int nx = m_nx, ny = m_ny;
+    double c0, v0, cN, vN;
+    {
+        FMatrix& u = *m_current;
+        FMatrix& w = *m_working;
+        x_boundaries(c0, v0, cN, vN, 0);
+        w[0][0] = float(v0 - c0 * u[0][1]);
+        w[nx - 1][0] = float(vN - cN * u[nx - 1][1]);
+        x_boundaries(c0, v0, cN, vN, short(ny - 1));
+        w[0][ny - 1] = float(v0 - c0 * u[0][ny - 2]);
+        w[nx - 1][ny - 1] = float(vN - cN * u[nx - 1][ny - 2]);
+        for (int j = 1; j < ny - 1; ++j)
+        {
+            init_x_coefficient(short(j));
+            progon(nx - 1);
+            for (int i = 0; i < nx; ++i)
+                w[i][j] = float(m_X[i]);
+            iteration_report();
+        }
+    }
+    std::swap(m_current, m_working);
+    {
+        FMatrix& u = *m_current;
+        FMatrix& w = *m_working;
+        y_boundaries(c0, v0, cN, vN, 0);
+        w[0][0] = float(v0 - c0 * u[1][0]);
+        w[0][ny - 1] = float(vN - cN * u[1][ny - 1]);
+        y_boundaries(c0, v0, cN, vN, short(nx - 1));
+        w[nx - 1][0] = float(v0 - c0 * u[nx - 2][0]);
+        w[nx - 1][ny - 1] = float(vN - cN * u[nx - 2][ny - 1]);
+        for (int i = 1; i < nx - 1; ++i)
+        {
+            init_y_coefficient(short(i));
+            progon(ny - 1);
+            float* row = w[i];
+            for (int j = 0; j < ny; ++j)
+                row[j] = float(m_X[j]);
+            iteration_report();
+        }
+    }
+    std::swap(m_current, m_working);
+}
+
+// ---------------------------------------------------------------------------
+
+Solution::Solution(ZMatrix* owner, ZMatrix* target, FMatrix* source, Step_Dimension x,
+                   Step_Dimension y, float timeStep, BoundaryCondition bx, BoundaryCondition by,
+                   bool inPlace, bool withoutLines, bool separateFixedHeights,
+                   bool halfResolution)
+    : LinearDiffusionEquationSolution(target, source, x, y, timeStep, bx, by, inPlace,
+                                      halfResolution),
+      m_frozen(new BitMatrix(x.n, y.n)), m_fixed(nullptr), m_target(target), m_owner(owner),
+      m_separate(separateFixedHeights)
+{
+    if (m_separate)
+    {
+        m_fixed = new FMatrix(m_nx, m_ny);
+        m_fixed->zero();
+    }
+    else
+        m_fixed = target;
+    m_x0 = target->get_x(0);
+    m_y0 = target->get_y(0);
+    m_x1 = target->get_x(static_cast<unsigned short>(m_nx - 1));
+    m_y1 = target->get_y(static_cast<unsigned short>(m_ny - 1));
+    gInterrupted = false;
+    if (!withoutLines)
+        make_boundary_condition();
+}
+
+Solution::~Solution()
+{
+    delete m_frozen;
+    if (m_separate)
+        delete m_fixed;
+}
+
+bool Solution::Interrupted() { return gInterrupted.load(); }
+void Solution::ClearInterrupted() { gInterrupted = false; }
+
+bool Solution::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
+{
+    return SolutionCallbacks().attach_callback(f, reason, data);
+}
+
+int Solution::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
+{
+    return SolutionCallbacks().detach_callback(f, reason, data);
+}
+
+int Solution::EvokeCallback(GCallBackReason reason, void* data)
+{
+    return SolutionCallbacks().call(reason, data);
+}
+
+Matrix3D Solution::make_global() const
+{
+    return m_owner ? m_owner->make_global() : Matrix3D();
+}
+
+void Solution::make_boundary_condition()
+{
+    if (m_owner)
+        for (const PLine& line : m_owner->get_skeleton_lines())
+            if (auto* m = dynamic_cast<LandscapeModificator*>(line.get()))
+                m->projected(this);
+    Solution* self = this;
+    EvokeCallback(0, &self);
+}
+
+void Solution::putHeight(short i, short j, double h)
+{
+    if (i < 0 || j < 0 || i >= m_nx || j >= m_ny)
+        return;
+    m_frozen->set_bit(i, j);
+    if (i < m_fixed->getRows() && j < m_fixed->getCols())
+        (*m_fixed)[i][j] = float(h);
+}
+
+void Solution::setBit(short i, short j, bool on)
+{
+    if (i < 0 || j < 0 || i >= m_nx || j >= m_ny)
+        return;
+    if (on)
+        m_frozen->set_bit(i, j);
+    else
+        m_frozen->cleare_bit(i, j);
+}
+
+bool Solution::getBoundaryAttribute(int i, int j) const
+{
+    if (!m_frozen || i < 0 || j < 0 || i >= m_nx || j >= m_ny)
+        return false;
+    return m_frozen->get_bit(i, j) != 0;
+}
+
+void Solution::freezeHeight(short i, short j)
+{
+    if (m_separate)
+        putHeight(i, j, (*m_target)[i][j]);
+    else
+        setBit(i, j, true);
+}
+
+void Solution::freezeAll()
+{
+    for (short i = 0; i < m_nx; ++i)
+        for (short j = 0; j < m_ny; ++j)
+            freezeHeight(i, j);
+}
+
+int Solution::smoothArea()
+{
+    m_areaPass = true;
+    return 0;
+}
+
+int Solution::createAreaCoefficient()
+{
+    return 0;
+}
+
+bool Solution::getxy(const Vector3D& p, long& i, long& j) const
+{
+    i = long(std::trunc((p.x - m_x0) / m_dx));
+    j = long(std::trunc((p.y - m_y0) / m_dy));
+    return m_x0 <= p.x && p.x <= m_x1 && m_y0 <= p.y && p.y <= m_y1;
+}
+
+bool Solution::change_koefficient(short iteration)
+{
+    if (iteration != 0 || m_areaPass)
+        return false;
+    for (short i = 0; i < m_nx; ++i)
+        for (short j = 0; j < m_ny; ++j)
+            putKoefficient(i, j, float(m_target->koefficients(static_cast<unsigned short>(i),
+                                                               static_cast<unsigned short>(j))));
+    createAreaCoefficient();
+    return true;
+}
+
+bool Solution::interrupt_main_loop(short)
+{
+    const bool on = GTools::InterruptedByKey();
+    gInterrupted = on;
+    return on;
+}
+
+double Solution::boundary_value(short i0, short j0, short i1, short j1)
+{
+    if (m_frozen->get_bit(i0, j0))
+        return (*m_fixed)[i0][j0];
+    if (m_frozen->get_bit(i1, j1))
+        return (*m_fixed)[i1][j1];
+    return (*m_current)[i0][j0];
+}
+
+void Solution::x_boundaries(double& c0, double& v0, double& cN, double& vN, short j)
+{
+    c0 = cN = 0.0;
+    v0 = boundary_value(0, j, 1, j);
+    vN = boundary_value(short(m_nx - 1), j, short(m_nx - 2), j);
+}
+
+void Solution::y_boundaries(double& c0, double& v0, double& cN, double& vN, short i)
+{
+    c0 = cN = 0.0;
+    v0 = boundary_value(i, 0, i, 1);
+    vN = boundary_value(i, short(m_ny - 1), i, short(m_ny - 2));
+}
+
+void Solution::init_x_coefficient(short j)
+{
+    build_x_rows(j, m_frozen, m_fixed);
+}
+
+void Solution::init_y_coefficient(short i)
+{
+    build_y_rows(i, m_frozen, m_fixed);
+}

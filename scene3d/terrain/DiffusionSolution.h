@@ -1,0 +1,168 @@
+// The implicit diffusion solver of the terrain: alternating sweeps along the
+// grid lines, each line solved by the Thomas algorithm in doubles; and
+// `Solution`, which holds the nodes fixed by the skeleton lines of a terrain.
+#pragma once
+
+#include "base/CallBack.h"
+
+#include <cstdint>
+
+class BitMatrix;
+class FMatrix;
+class Matrix3D;
+class Vector3D;
+class ZMatrix;
+
+/// A step and a node count.
+struct Step_Dimension
+{
+    float step = 1.0f;
+    short n = 0;
+};
+
+/// X0 + c0 X1 = v0 and XN + cN X(N-1) = vN along a grid line.
+struct BoundaryCondition
+{
+    float first_coupling = 0.0f;
+    float first_value = 0.0f;
+    float last_coupling = 0.0f;
+    float last_value = 0.0f;
+};
+
+/// Where a solver reports the fraction done.
+class SolutionProgress
+{
+public:
+    virtual ~SolutionProgress() = default;
+    virtual void info(double fraction) = 0;
+};
+
+class LinearDiffusionEquationSolution
+{
+public:
+    LinearDiffusionEquationSolution(FMatrix* current, FMatrix* source, Step_Dimension x,
+                                    Step_Dimension y, float timeStep, BoundaryCondition bx,
+                                    BoundaryCondition by, bool inPlace, bool halfResolution);
+    virtual ~LinearDiffusionEquationSolution();
+    // Matrices and work arrays are owned.
+    LinearDiffusionEquationSolution(const LinearDiffusionEquationSolution&) = delete;
+    LinearDiffusionEquationSolution& operator=(const LinearDiffusionEquationSolution&) = delete;
+
+    void main_loop(short iterations, SolutionProgress* progress);
+    /// Indices outside the coefficients are ignored; at half resolution only
+    /// nodes with both indices even are stored.
+    void putKoefficient(short i, short j, float k);
+    float get_time_step() const { return m_tau; }
+    float get_x_step() const { return m_dx; }
+    float get_y_step() const { return m_dy; }
+    short dimension_x() const { return m_nx; }
+    short dimension_y() const { return m_ny; }
+
+    virtual unsigned short set_iteration_number(unsigned short n) { return n; }
+    virtual void make_report();
+    virtual void iteration_report();
+    virtual void one_iteration();
+    virtual bool change_koefficient(short) { return false; }
+    virtual bool change_source(short) { return false; }
+    virtual float change_time_step(short) { return m_tau; }
+    virtual void change_dimension_steps(float&, float&, short) {}
+    virtual bool interrupt_main_loop(short) { return false; }
+    virtual void x_boundaries(double& c0, double& v0, double& cN, double& vN, short line);
+    virtual void y_boundaries(double& c0, double& v0, double& cN, double& vN, short line);
+    virtual void init_x_coefficient(short j);
+    virtual void init_y_coefficient(short i);
+
+    /// Thomas algorithm for A_i X(i-1) + B_i X_i + C_i X(i+1) = F_i,
+    /// i = 0 ... n; alpha and beta are work arrays of n entries.
+    static void Progon(int n, const double* a, const double* b, const double* c,
+                       const double* f, double* x, double* alpha, double* beta);
+
+    static void set_total_value(uint32_t v);
+    static double get_total_value();
+    static void set_current_value(uint32_t v);
+    static double get_current_value();
+    static void set_reporting(bool on);
+
+protected:
+    float koefficient(short i, short j) const;
+    void fill_koefficient(short iteration);
+    void fill_source(short iteration);
+    void progon(int n) { Progon(n, m_A, m_B, m_C, m_F, m_X, m_alpha, m_beta); }
+    /// The rows of one line; with frozen nodes (the terrain's rows) the
+    /// node's own coefficient is not used.
+    void build_x_rows(short j, const BitMatrix* frozen, const FMatrix* fixed);
+    void build_y_rows(short i, const BitMatrix* frozen, const FMatrix* fixed);
+
+    FMatrix* m_current;
+    FMatrix* m_working;
+    FMatrix* m_owned = nullptr;
+    FMatrix* m_source;
+    FMatrix* m_koefficients;
+    float m_tau;
+    float m_dx, m_dy;
+    short m_nx, m_ny;
+    double* m_work = nullptr;
+    double *m_A, *m_B, *m_C, *m_F, *m_X, *m_alpha, *m_beta;
+    BoundaryCondition m_bx, m_by;
+    bool m_inPlace;
+    bool m_half;
+    unsigned short m_nx1, m_ny1;
+    float m_ratio;
+    SolutionProgress* m_progress = nullptr;
+};
+
+/// The terrain's solver: skeleton lines freeze nodes at their heights.
+class Solution : public LinearDiffusionEquationSolution
+{
+public:
+    Solution(ZMatrix* owner, ZMatrix* target, FMatrix* source, Step_Dimension x,
+             Step_Dimension y, float timeStep, BoundaryCondition bx, BoundaryCondition by,
+             bool inPlace, bool withoutLines, bool separateFixedHeights, bool halfResolution);
+    ~Solution() override;
+
+    bool change_koefficient(short iteration) override;
+    bool interrupt_main_loop(short iteration) override;
+    void x_boundaries(double& c0, double& v0, double& cN, double& vN, short line) override;
+    void y_boundaries(double& c0, double& v0, double& cN, double& vN, short line) override;
+    void init_x_coefficient(short j) override;
+    void init_y_coefficient(short i) override;
+
+    void make_boundary_condition();
+    void freezeHeight(short i, short j);
+    void freezeAll();
+    void putHeight(short i, short j, double h);
+    void setBit(short i, short j, bool on);
+    void cleareHeight(short i, short j) { setBit(i, j, false); }
+    bool getBoundaryAttribute(int i, int j) const;
+    /// The area contents join with the areas; none act yet.
+    int smoothArea();
+    int createAreaCoefficient();
+    bool getxy(const Vector3D& p, long& i, long& j) const;
+    Matrix3D make_global() const;
+
+    BitMatrix& getYesMatrix() { return *m_frozen; }
+    FMatrix* getHeightMatrix() { return m_fixed; }
+    ZMatrix* get_ZMatrix() const { return m_target; }
+    ZMatrix* get_owner() const { return m_owner; }
+    float get_x0() const { return m_x0; }
+    float get_y0() const { return m_y0; }
+    float get_x1() const { return m_x1; }
+    float get_y1() const { return m_y1; }
+
+    static bool Interrupted();
+    static void ClearInterrupted();
+    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
+    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
+    static int EvokeCallback(GCallBackReason reason, void* data);
+
+private:
+    double boundary_value(short i0, short j0, short i1, short j1);
+
+    BitMatrix* m_frozen;
+    FMatrix* m_fixed;
+    ZMatrix* m_target;
+    ZMatrix* m_owner;
+    bool m_areaPass = false;
+    bool m_separate;
+    float m_x0, m_y0, m_x1, m_y1;
+};
