@@ -5,12 +5,13 @@
 #include "scene3d/WorldViewPort.h"
 #include "scene3d/meshes/ParametricMesh.h"
 #include "scene3d/meshes/RenderableMesh.h"
+#include "scene3d/terrain/MeshCasting.h"
 
 #include <cmath>
 
 namespace
 {
-GPicking::ParametricCaster gCaster = nullptr;
+GPicking::ParametricCaster gCaster = &MeshCasting::Cast;
 
 const double kFarthest = 3.4028234663852886e38;
 
@@ -23,7 +24,7 @@ void Ray(const Projector& view, const GPoint& pixel, Vector3D& origin, Vector3D&
 
 void GPicking::SetParametricCaster(ParametricCaster caster)
 {
-    gCaster = caster;
+    gCaster = caster ? caster : &MeshCasting::Cast;
 }
 
 bool GPicking::TestObject(G3D_Object& object, const Vector3D& origin, const Vector3D& direction,

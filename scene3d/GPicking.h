@@ -20,8 +20,8 @@ public:
     typedef bool (*ParametricCaster)(ParametricMesh& mesh, const Vector3D& origin,
                                      const Vector3D& direction, Vector3D& hit, double& distance,
                                      float& u, float& v);
-    /// The terrain library installs its caster; without one parametric
-    /// meshes answer through their own ray test.
+    /// Parametric meshes are cast onto with MeshCasting unless another
+    /// caster is set; null sets MeshCasting back.
     static void SetParametricCaster(ParametricCaster caster);
 
     /// The nearest mesh hit among the root and everything below it (the

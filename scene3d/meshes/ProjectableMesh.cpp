@@ -455,7 +455,10 @@ void ProjectableMesh::create_bounding_box()
         base -= (least - ez) / 2;
         ez = least;
     }
-    cache_box(GBox(Vector3D(x0, y0, base), Vector3D(ex, 0, 0), Vector3D(0, ey, 0),
+    // A grid with negative steps (mirrored) lies on the lower side of its
+    // first point.
+    const double bx = std::min(x0, double(get_x_last())), by = std::min(y0, double(get_y_last()));
+    cache_box(GBox(Vector3D(bx, by, base), Vector3D(ex, 0, 0), Vector3D(0, ey, 0),
                    Vector3D(0, 0, ez)));
 }
 
@@ -900,6 +903,57 @@ bool ProjectableMesh::ray_intersects_mesh(const Vector3D& origin, const Vector3D
         return WalkGrid(gSx, gSy, ddx, ddy, 0, 1, 1, 0, nu - 2, 0, nv - 2, Cell);
     // Square (bi, bj) of a level: skipped unless its heights meet the
     // segment, else its squares of the level below, down to the cells.
+    const auto Square = [&](auto& self, int level, long bi, long bj, double t0,
+                            double t1) -> bool {
+        const HeightBlocks::Level& L = blocks->levels[size_t(level)];
+        const size_t k = size_t(bi) * size_t(L.nbj) + size_t(bj);
+        if (!Meets(t0, t1, L.lo[k], L.hi[k]))
+            return false;
+        if (level == 0)
+            return WalkGrid(gSx, gSy, ddx, ddy, t0, t1, 1, bi * L.side,
+                            std::min(bi * L.side + L.side, nu - 1) - 1, bj * L.side,
+                            std::min(bj * L.side + L.side, nv - 1) - 1, Cell);
+        const HeightBlocks::Level& C = blocks->levels[size_t(level - 1)];
+        const long f = L.side / C.side;
+        return WalkGrid(gSx, gSy, ddx, ddy, t0, t1, double(C.side), bi * f,
+                        std::min(bi * f + f, C.nbi) - 1, bj * f, std::min(bj * f + f, C.nbj) - 1,
+                        [&](long ci, long cj, double c0, double c1) {
+                            return self(self, level - 1, ci, cj, c0, c1);
+                        });
+    };
+    const int top = int(blocks->levels.size()) - 1;
+    const HeightBlocks::Level& T = blocks->levels[size_t(top)];
+    return WalkGrid(gSx, gSy, ddx, ddy, 0, 1, double(T.side), 0, T.nbi - 1, 0, T.nbj - 1,
+                    [&](long bi, long bj, double t0, double t1) {
+                        return Square(Square, top, bi, bj, t0, t1);
+                    });
+}
+
+bool ProjectableMesh::walk_cells(
+    const Vector3D& S, const Vector3D& E,
+    const std::function<bool(long i, long j, double t0, double t1)>& visit)
+{
+    const long nu = getRows(), nv = getCols();
+    if (nu < 2 || nv < 2 || m_dx == 0 || m_dy == 0)
+        return false;
+    const double x0 = m_xs[0], y0 = m_ys[0];
+    const double gSx = (S.x - x0) / m_dx, gSy = (S.y - y0) / m_dy;
+    const double ddx = (E.x - x0) / m_dx - gSx, ddy = (E.y - y0) / m_dy - gSy, ddz = E.z - S.z;
+    const double margin = 1e-9 * (std::fabs(S.z) + std::fabs(E.z) + 1);
+    const auto Meets = [&](double t0, double t1, float lo, float hi) {
+        const double za = S.z + t0 * ddz, zb = S.z + t1 * ddz;
+        return std::min(za, zb) <= hi + margin && std::max(za, zb) >= lo - margin;
+    };
+    const auto Cell = [&](long i, long j, double t0, double t1) {
+        const float* r0 = (*this)[i];
+        const float* r1 = (*this)[i + 1];
+        const float lo = std::min({r0[j], r0[j + 1], r1[j], r1[j + 1]});
+        const float hi = std::max({r0[j], r0[j + 1], r1[j], r1[j + 1]});
+        return Meets(t0, t1, lo, hi) && visit(i, j, t0, t1);
+    };
+    const std::shared_ptr<const HeightBlocks> blocks = height_blocks();
+    if (!blocks)
+        return WalkGrid(gSx, gSy, ddx, ddy, 0, 1, 1, 0, nu - 2, 0, nv - 2, Cell);
     const auto Square = [&](auto& self, int level, long bi, long bj, double t0,
                             double t1) -> bool {
         const HeightBlocks::Level& L = blocks->levels[size_t(level)];

@@ -11,6 +11,7 @@
 #include "scene3d/meshes/ParametricMesh.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -118,6 +119,12 @@ public:
     bool ray_intersects_mesh(const Vector3D& origin, const Vector3D& direction, Vector3D& hit,
                              float& s, float& t) override;
     void getHeightRange(float& min, float& max) { get_heights_range(min, max); }
+    /// Visits, in order from S to E (local points), the cells (i, j) whose
+    /// heights can meet the segment, with the segment's parameters t0 <= t1
+    /// over the cell; squares of cells the segment passes above or below
+    /// are skipped. Stops when visit answers true, and answers that.
+    bool walk_cells(const Vector3D& S, const Vector3D& E,
+                    const std::function<bool(long i, long j, double t0, double t1)>& visit);
     /// Nothing here; terrains rebuild their heights.
     virtual void update_skin() {}
 

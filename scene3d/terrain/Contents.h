@@ -22,7 +22,11 @@ public:
     bool is_enabled() const { return m_enabled != 0; }
     void enable(bool on) { m_enabled = on ? 1 : 0; }
 
-    G_DECLARE_RTTI()
+    /// The base part writes nothing.
+    void write(opstream&) override {}
+    void read(ipstream&) override {}
+
+    G_DECLARE_META()
 
 private:
     GString m_name;

@@ -14,6 +14,7 @@
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/WorldViewPort.h"
 #include "scene3d/ExternalObjectModifier.h"
+#include "scene3d/terrain/TerrainRenderer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -141,7 +142,8 @@ void ZMatrix::register_rendering_callbacks()
 void ZMatrix::drop_lod_renderer()
 {
     m_lock.enter();
-    m_lodRenderer = nullptr;
+    if (m_lodRenderers)
+        m_lodRenderers->clear();
     m_lock.leave();
 }
 
@@ -448,9 +450,37 @@ void ZMatrix::draw_surface(GRenderer& renderer, RendererType type)
         G3D_Object::draw(renderer, 1);
         return;
     }
-    // Level-of-detail drawing joins here with its renderer; every other
-    // case is the parametric drawing.
+    if (type > 3 && get_enable_lod() && renderer.use_3D_clipping() && get_power_two() > 0 &&
+        !get_invisible())
+    {
+        RenderableMesh::draw(renderer, type);
+        if (must_render(renderer, type))
+            render_terrain(renderer, false);
+        return;
+    }
     ProjectableMesh::draw(renderer, type);
+}
+
+void ZMatrix::render_terrain(GRenderer& renderer, bool wireframe)
+{
+    if (wireframe)
+    {
+        TerrainRenderer outlines;
+        outlines.init(this, &renderer, &renderer);
+        outlines.render(&renderer, true);
+        return;
+    }
+    begin_render(renderer, true);
+    m_lock.enter();
+    if (!m_lodRenderers)
+        m_lodRenderers = std::make_unique<TerrainLODCache>();
+    const std::shared_ptr<const TerrainRenderer> prepared =
+        m_lodRenderers->prepared(*this, renderer);
+    m_lock.leave();
+    TerrainRenderer drawing;
+    drawing.init(*prepared);
+    drawing.render(&renderer, false);
+    end_render(renderer);
 }
 
 PixelMap* ZMatrix::get_2D_representation(const GRect& rect)

@@ -8,12 +8,14 @@
 #include "base/Locks.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 
+#include <memory>
 #include <vector>
 
 class ZMatrix;
 class BitMatrix;
 class LandscapeModificator;
 class SolutionProgress;
+class TerrainLODCache;
 
 /// A scale-time or dispersion track: applying a value sets the parameter
 /// (marking the skin dirty when it changes).
@@ -92,7 +94,8 @@ public:
     bool get_dirty() const { return m_dirty != 0; }
     bool get_skin_valid() const { return m_skinValid != 0; }
     ZMatrix* get_start_value() const { return m_startValue; }
-    ParametricMesh* get_lod_renderer() const { return m_lodRenderer; }
+    /// The prepared level-of-detail quadtrees of the present rendering.
+    TerrainLODCache* get_lod_renderer() const { return m_lodRenderers.get(); }
 
     // Grid.
     /// p when the grid is square with 2^p + 1 nodes, else -1.
@@ -139,6 +142,9 @@ public:
     // Drawing.
     void draw(GRenderer& renderer, RendererType type) override;
     void draw_surface(GRenderer& renderer, RendererType type);
+    /// Draws through the level-of-detail renderer: filled from the quadtree
+    /// prepared once per view and rendering, outlines from a fresh one.
+    void render_terrain(GRenderer& renderer, bool wireframe);
     PixelMap* get_2D_representation(const GRect& rect) override;
 
     static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
@@ -175,8 +181,6 @@ private:
     std::vector<PLine> m_lines;
     unsigned char m_skinValid = 0;
     int32_t m_lod = 0;
-    // The level-of-detail renderer's slot; the renderer itself comes with
-    // the level-of-detail drawing.
-    ParametricMesh* m_lodRenderer = nullptr;
+    std::unique_ptr<TerrainLODCache> m_lodRenderers;
     unsigned char m_surfaceOnly = 0;
 };

@@ -1,0 +1,710 @@
+#include "scene3d/terrain/TerrainRenderer.h"
+
+#include "math/GClippingVolume.h"
+#include "math/Projector.h"
+#include "render/GRenderer.h"
+#include "scene3d/RenderingProgress.h"
+#include "scene3d/shaders/Shader.h"
+#include "scene3d/terrain/MeshModifierShader.h"
+#include "scene3d/terrain/ZMatrix.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+const char* const kPreparing = "LOD calculation. Processed %.1lf%% of object '%s'.";
+const char* const kDrawing = "LOD rendering. Drawn %.1lf%% of object '%s'.";
+
+double Decode(uint8_t byte)
+{
+    return byte * 2.0 / 255.0;
+}
+} // namespace
+
+TerrainRenderer::TerrainRenderer() : m_wire_color(0, 192, 0), m_polygon(3) {}
+
+TerrainRenderer::~TerrainRenderer()
+{
+    free();
+}
+
+void TerrainRenderer::free()
+{
+    m_qt.reset();
+    m_owns_qt = false;
+    m_d2.clear();
+    m_d2.shrink_to_fit();
+    m_size = 0;
+    m_mask = 0;
+    m_terrain = nullptr;
+    m_modifier_shader = nullptr;
+}
+
+int TerrainRenderer::get_qt(int i, int j) const
+{
+    return m_qt && m_size ? QT(i, j) : 0;
+}
+
+float TerrainRenderer::get_height(int i, int j) const
+{
+    return (*m_terrain)[i][j];
+}
+
+Vector3D TerrainRenderer::get_vertex(int i, int j) const
+{
+    return Vector3D(m_terrain->get_x(static_cast<unsigned short>(i)),
+                    m_terrain->get_y(static_cast<unsigned short>(j)), (*m_terrain)[i][j]);
+}
+
+Vector3D TerrainRenderer::get_vertex(int i, int j, float z) const
+{
+    return Vector3D(m_terrain->get_x(static_cast<unsigned short>(i)),
+                    m_terrain->get_y(static_cast<unsigned short>(j)), z);
+}
+
+Vector3D TerrainRenderer::get_normal(int i, int j) const
+{
+    return m_terrain->Normal(static_cast<unsigned short>(i), static_cast<unsigned short>(j));
+}
+
+bool TerrainRenderer::culling_allowed(GRenderer* renderer) const
+{
+    Shader* shader = nullptr;
+    if (renderer)
+    {
+        auto* evaluator = dynamic_cast<ShaderRendererEvaluator*>(renderer->getEvaluator());
+        if (!evaluator)
+            return true;
+        shader = evaluator->get_shader();
+    }
+    else if (m_terrain)
+        shader = m_terrain->get_shaders();
+    return !(shader && (shader->displacement_shaders_exist() || shader->isTranslucent()));
+}
+
+void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* renderer)
+{
+    free();
+    if (!terrain || !view || terrain->get_nu() < 3 || terrain->get_nu() != terrain->get_nv())
+        return;
+    const int size = int(terrain->get_nu()) - 1;
+    if ((size & (size - 1)) != 0)
+        return; // the quadtree needs 2^n + 1 points a side
+    // P1: the terrain, the view and the renderer.
+    m_terrain = terrain;
+    m_projector = view;
+    m_renderer = renderer;
+    m_modifier_shader = nullptr;
+    if (Shader* shader = terrain->get_shaders())
+        for (long k = 0; k < shader->getCount() && !m_modifier_shader; ++k)
+            m_modifier_shader = g_cast<MeshModifierShader>(shader->at(k));
+    m_eye = view->focusWorldPoint();
+    m_pixel_width = view->getProjectorInfo().getPixelWidth();
+    m_pixel_height = view->getProjectorInfo().getPixelHeight();
+    m_focus_distance = view->getProjectorInfo().focus_distance();
+    // P2: culling.
+    m_cull = culling_allowed(renderer);
+    // P3: progress.
+    m_progress = std::make_unique<RenderingProgress>(GString(kPreparing), renderer);
+    m_progress->set_object_name(GString(terrain->get_label()));
+    m_progress->info(0);
+    // P4: the matrices.
+    m_size = size;
+    m_mask = size - 1;
+    m_global = terrain->make_global();
+    const Vector3D scale = m_global.get_scale();
+    m_cell_scale = Vector3D(scale.x * terrain->get_dx(), scale.y * terrain->get_dy(), scale.z);
+    m_qt = std::make_shared<std::vector<uint8_t>>(size_t(size) * size + 1, uint8_t(0));
+    m_owns_qt = true;
+    m_d2.assign(size_t(size) * size + 1, uint8_t(255));
+    // P5: the decision matrix, then the quadtree from the root.
+    calc_decision_matrix();
+    setup_quadtree(size / 2, size / 2, size / 2, 1);
+    // P6.
+    m_progress->info(1.0);
+    m_progress.reset();
+    m_d2.clear();
+    m_d2.shrink_to_fit();
+    m_projector = nullptr;
+    m_renderer = nullptr;
+}
+
+void TerrainRenderer::init(const TerrainRenderer& prepared)
+{
+    free();
+    m_terrain = prepared.m_terrain;
+    m_modifier_shader = prepared.m_modifier_shader;
+    m_height_res = prepared.m_height_res;
+    m_normal_res = prepared.m_normal_res;
+    m_maximum_lod = prepared.m_maximum_lod;
+    m_size = prepared.m_size;
+    m_mask = prepared.m_mask;
+    m_cell_scale = prepared.m_cell_scale;
+    m_global = prepared.m_global;
+    m_eye = prepared.m_eye;
+    m_pixel_width = prepared.m_pixel_width;
+    m_pixel_height = prepared.m_pixel_height;
+    m_focus_distance = prepared.m_focus_distance;
+    m_cull = prepared.m_cull;
+    m_qt = prepared.m_qt;
+    m_owns_qt = false;
+}
+
+double TerrainRenderer::meter2pixel(double x) const
+{
+    return std::max(x / m_pixel_width, x / m_pixel_height);
+}
+
+namespace
+{
+// The six triples (midpoint; ends) of a node's nine samples k = 3 column +
+// row: each edge midpoint against its edge, the centre against both
+// diagonals.
+const int kTriples[6][3] = {{1, 0, 2}, {3, 0, 6}, {4, 0, 8}, {7, 6, 8}, {5, 2, 8}, {4, 2, 6}};
+
+void Samples(int i, int j, int d, int (&si)[9], int (&sj)[9])
+{
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+        {
+            si[3 * c + r] = i + (r - 1) * d;
+            sj[3 * c + r] = j + (c - 1) * d;
+        }
+}
+} // namespace
+
+double TerrainRenderer::get_height_error(int i, int j, int d) const
+{
+    int si[9], sj[9];
+    Samples(i, j, d, si, sj);
+    float h[9];
+    for (int k = 0; k < 9; ++k)
+        h[k] = get_height(si[k], sj[k]);
+    double e = 0;
+    for (const auto& t : kTriples)
+        e = std::max(e, std::fabs(double(h[t[0]]) - (double(h[t[1]]) + h[t[2]]) / 2));
+    return e;
+}
+
+double TerrainRenderer::get_normal_error(int i, int j, int d) const
+{
+    int si[9], sj[9];
+    Samples(i, j, d, si, sj);
+    Vector3D n[9];
+    for (int k = 0; k < 9; ++k)
+        n[k] = get_normal(si[k], sj[k]);
+    double e = 0;
+    for (const auto& t : kTriples)
+        e = std::max(e, (n[t[0]] - (n[t[1]] + n[t[2]]).normalized()).length());
+    return e;
+}
+
+bool TerrainRenderer::get_quad_visibility(int i, int j, int d)
+{
+    bool visible = false;
+    if (d == 1)
+    {
+        int si[9], sj[9];
+        Samples(i, j, d, si, sj);
+        const Vector3D centre = get_vertex(i, j);
+        double r2 = 0;
+        for (int k = 0; k < 9; ++k)
+            r2 = std::max(r2, (get_vertex(si[k], sj[k]) - centre).sqlength());
+        const double dist = m_projector->clipping_volume().distance(centre);
+        visible = dist >= 0 || r2 >= dist * dist;
+    }
+    else
+    {
+        const int h = d / 2;
+        visible = QT(i - h, j - h) || QT(i + h, j - h) || QT(i - h, j + h) || QT(i + h, j + h);
+    }
+    QT(i, j) = visible ? 1 : 0;
+    return visible;
+}
+
+double TerrainRenderer::calc_decision_variable(int i, int j, int d, int w)
+{
+    double p = 1;
+    if (m_focus_distance != 0)
+    {
+        const Vector3D P = m_global * get_vertex(i, j);
+        const double e = (m_eye - P).length();
+        if (e > m_focus_distance)
+            p = m_focus_distance / e;
+    }
+    const double E = meter2pixel(get_height_error(i, j, d) * m_cell_scale.z * p);
+    const double r = m_height_res;
+    double g = E <= r ? 2 - (E - r / 2) / (r / 2) : 1 - (E - r) / r;
+    g = std::clamp(g, 0.0, 2.0);
+    if (!(r > 0))
+        g = E > 0 ? 0.0 : 2.0;
+    const double M = meter2pixel(w * std::max(m_cell_scale.x, m_cell_scale.y) * p);
+    if (m_normal_res == 0 || g <= 0 || M <= 0.5)
+        return g;
+    double o = M <= 1 ? 2 - 2 * (M - 0.5) : 2 - M;
+    o = std::clamp(o, 0.0, 2.0);
+    if (o >= g)
+        return g;
+    // Cells with detail patches are refined down to single cells, where
+    // the patches take over.
+    if (d == 1 && m_modifier_shader &&
+        (m_modifier_shader->get_fmatrix(i - 1, j - 1) || m_modifier_shader->get_fmatrix(i - 1, j) ||
+         m_modifier_shader->get_fmatrix(i, j - 1) || m_modifier_shader->get_fmatrix(i, j)))
+        return o;
+    return get_normal_error(i, j, d) > m_normal_res ? o : g;
+}
+
+void TerrainRenderer::calc_decision_matrix()
+{
+    const int size = m_size;
+    long long total = 0;
+    for (long long n = (long long)(size) * size / 4; n >= 1; n /= 4)
+        total += n;
+    m_node_total = int(std::min<long long>(total, 0x7fffffff));
+    long long counter = 0;
+    for (int d = 1; 2 * d <= size; d *= 2)
+        for (int i = d; i < size; i += 2 * d)
+            for (int j = d; j < size; j += 2 * d)
+            {
+                if (m_progress)
+                {
+                    if (!m_progress->info(double(counter) * 0.95 / double(total)))
+                        return;
+                    ++counter;
+                }
+                if (m_cull)
+                    get_quad_visibility(i, j, d);
+                double s = 2;
+                if (d >= 2)
+                {
+                    s = std::min({Decode(D2(i, j - d)), Decode(D2(i, j + d)), Decode(D2(i - d, j)),
+                                  Decode(D2(i + d, j))});
+                    if (s <= 1)
+                    {
+                        D2(i, j) = 0;
+                        D2(i - d, j - d) = 0;
+                        D2(i - d, j + d) = 0;
+                        D2(i + d, j + d) = 0;
+                        D2(i + d, j - d) = 0;
+                        continue;
+                    }
+                }
+                double v = calc_decision_variable(i, j, d, 2 * d);
+                if (s < 2)
+                    v *= s - 1;
+                const auto q = static_cast<uint8_t>(std::clamp(int(v * 0.5 * 255), 0, 255));
+                D2(i, j) = q;
+                for (uint8_t* corner : {&D2(i - d, j - d), &D2(i - d, j + d), &D2(i + d, j + d),
+                                        &D2(i + d, j - d)})
+                    *corner = std::min(*corner, q);
+            }
+}
+
+double TerrainRenderer::get_decision_variable(int i, int j)
+{
+    return Decode(D2(i, j));
+}
+
+void TerrainRenderer::clear_quadtree(int i, int j, int d, unsigned char value)
+{
+    QT(i, j) = value;
+    if (d > 1)
+    {
+        const int h = d / 2;
+        clear_quadtree(i - h, j - h, h, value);
+        clear_quadtree(i + h, j - h, h, value);
+        clear_quadtree(i - h, j + h, h, value);
+        clear_quadtree(i + h, j + h, h, value);
+    }
+}
+
+void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth)
+{
+    const double v = get_decision_variable(i, j);
+    if (m_cull && QT(i, j) == 0)
+    {
+        QT(i, j) = 255;
+        return;
+    }
+    if (v >= 1)
+    {
+        clear_quadtree(i, j, d, 0);
+        QT(i, j) = depth == 1 ? 1 : 0;
+        return;
+    }
+    if (d > 1 && depth < m_maximum_lod)
+    {
+        const int h = d / 2;
+        setup_quadtree(i - h, j - h, h, depth + 1);
+        setup_quadtree(i + h, j - h, h, depth + 1);
+        setup_quadtree(i - h, j + h, h, depth + 1);
+        setup_quadtree(i + h, j + h, h, depth + 1);
+    }
+    QT(i, j) = static_cast<uint8_t>((1 - v) * 253 + 1);
+}
+
+int TerrainRenderer::render(GRenderer* renderer, bool wireframe)
+{
+    if (!m_terrain || m_size == 0 || !m_qt || !renderer)
+        return 0;
+    // D1.
+    m_renderer = renderer;
+    m_projector = renderer;
+    m_wireframe = wireframe;
+    m_cull = culling_allowed(renderer);
+    // D2.
+    if (!wireframe)
+    {
+        m_progress = std::make_unique<RenderingProgress>(GString(kDrawing), renderer);
+        m_progress->set_object_name(GString(m_terrain->get_label()));
+        m_progress->info(0);
+    }
+    // D3.
+    m_vertex_count = m_triangle_count = m_fan_count = 0;
+    m_node_count = m_fan_vertex_count = 0;
+    long long total = 0;
+    for (long long n = (long long)(m_size) * m_size / 4; n >= 1; n /= 4)
+        total += n;
+    m_node_total = int(std::min<long long>(total, 0x7fffffff));
+    m_node_done = 0;
+    make_fans(m_size / 2, m_size / 2, m_size / 2, 0);
+    // D4.
+    if (m_progress)
+        m_progress->info(1.0);
+    m_progress.reset();
+    m_renderer = nullptr;
+    m_projector = nullptr;
+    return m_triangle_count;
+}
+
+int TerrainRenderer::SubtreeNodes(int d)
+{
+    long long n = 0;
+    for (long long k = (long long)(d) * d; k >= 1; k /= 4)
+        n += k;
+    return int(std::min<long long>(n, 0x7fffffff));
+}
+
+void TerrainRenderer::fan_centre(int i, int j, int d, int diagonal, int q)
+{
+    if (diagonal == 1)
+        morph_emit(i, j, d, i + d, j + d, i - d, j - d, q, 254);
+    else
+        morph_emit(i, j, d, i + d, j - d, i - d, j + d, q, 254);
+}
+
+void TerrainRenderer::make_fans(int i, int j, int d, int diagonal)
+{
+    const int q = QT(i, j);
+    if (q == 0 || q == 255 || m_renderer->interrupted())
+    {
+        m_node_done += SubtreeNodes(d);
+        return;
+    }
+    ++m_node_done;
+    const int h = d / 2;
+    if (d >= 2)
+    {
+        make_fans(i - h, j - h, h, 1);
+        make_fans(i + h, j - h, h, 0);
+        make_fans(i - h, j + h, h, 0);
+        make_fans(i + h, j + h, h, 1);
+    }
+    fan_centre(i, j, d, diagonal, q);
+    struct Edge
+    {
+        int ci, cj, mi, mj, c2i, c2j, ai, aj, bi, bj, ni, nj, n1i, n1j, n2i, n2j;
+        bool border;
+    };
+    const int h3 = 3 * d / 2;
+    const Edge edges[4] = {
+        // bottom
+        {i - d, j - d, i, j - d, i + d, j - d, i - h, j - h, i + h, j - h, i, j - 2 * d, i - h,
+         j - h3, i + h, j - h3, ((j - d) % m_size) == 0},
+        // right
+        {i + d, j - d, i + d, j, i + d, j + d, i + h, j - h, i + h, j + h, i + 2 * d, j, i + h3,
+         j - h, i + h3, j + h, ((i + d) % m_size) == 0},
+        // top
+        {i + d, j + d, i, j + d, i - d, j + d, i + h, j + h, i - h, j + h, i, j + 2 * d, i - h,
+         j + h3, i + h, j + h3, ((j + d) % m_size) == 0},
+        // left
+        {i - d, j + d, i - d, j, i - d, j - d, i - h, j + h, i - h, j - h, i - 2 * d, j, i - h3,
+         j - h, i - h3, j + h, ((i - d) % m_size) == 0},
+    };
+    for (int e = 0; e < 4; ++e)
+    {
+        const Edge& E = edges[e];
+        const bool aRefined = d >= 2 && refined(E.ai, E.aj);
+        const bool bRefined = d >= 2 && refined(E.bi, E.bj);
+        const int nq = QT(E.ni, E.nj);
+        const bool nChildren = d >= 2 && (refined(E.n1i, E.n1j) || refined(E.n2i, E.n2j));
+        if (e < 3)
+        {
+            if (aRefined)
+            {
+                if (!bRefined)
+                    emit(E.mi, E.mj, d);
+            }
+            else if (bRefined)
+            {
+                emit(E.ci, E.cj, d);
+                emit(E.mi, E.mj, d);
+                emit_fan();
+                fan_centre(i, j, d, diagonal, q);
+            }
+            else
+            {
+                emit(E.ci, E.cj, d);
+                if (nq == 0 && !E.border)
+                    continue;
+                if (nChildren)
+                    emit(E.mi, E.mj, d);
+                else
+                    morph_emit(E.mi, E.mj, d, E.ci, E.cj, E.c2i, E.c2j, q, nq);
+            }
+            continue;
+        }
+        // The left edge closes the fan.
+        if (aRefined)
+        {
+            if (!bRefined)
+                emit(E.mi, E.mj, d);
+            emit(E.c2i, E.c2j, d);
+            emit_fan();
+        }
+        else if (bRefined)
+        {
+            emit(E.ci, E.cj, d);
+            emit(E.mi, E.mj, d);
+            emit_fan();
+            fan_centre(i, j, d, diagonal, q);
+            emit(E.c2i, E.c2j, d);
+            emit_fan();
+        }
+        else
+        {
+            emit(E.ci, E.cj, d);
+            if (nq != 0 || E.border)
+            {
+                if (!nChildren)
+                    morph_emit(E.mi, E.mj, d, E.ci, E.cj, E.c2i, E.c2j, q, nq);
+                else
+                    emit(E.mi, E.mj, d);
+            }
+            emit(E.c2i, E.c2j, d);
+            emit_fan();
+        }
+    }
+}
+
+void TerrainRenderer::emit(int i, int j, int d)
+{
+    emit_node(i, j, d, i, j, i, j, 1.0f);
+}
+
+void TerrainRenderer::morph_emit(int i, int j, int d, int i1, int j1, int i2, int j2, int q1,
+                                 int q2)
+{
+    const int x = std::clamp(std::min(q1, q2), 1, 254);
+    emit_node(i, j, d, i1, j1, i2, j2, float(x - 1) * (1.0f / 253.0f));
+}
+
+void TerrainRenderer::emit_node(int i, int j, int d, int i1, int j1, int i2, int j2, float morph)
+{
+    Node& n = m_nodes[m_node_count];
+    n.i = i;
+    n.j = j;
+    n.i1 = i1;
+    n.j1 = j1;
+    n.i2 = i2;
+    n.j2 = j2;
+    n.half_size = d;
+    n.morph = morph;
+    n.ready = 0;
+    if (m_fan_vertex_count == 0)
+        begin_fan();
+    render(n);
+    if (++m_node_count == 3)
+    {
+        render(m_nodes[0], m_nodes[1], m_nodes[2]);
+        m_nodes[1] = m_nodes[2];
+        m_node_count = 2;
+        ++m_triangle_count;
+    }
+    ++m_vertex_count;
+    ++m_fan_vertex_count;
+}
+
+void TerrainRenderer::emit_fan()
+{
+    if (m_fan_vertex_count > 0)
+        end_fan();
+    m_node_count = 0;
+    m_fan_vertex_count = 0;
+    ++m_fan_count;
+}
+
+void TerrainRenderer::begin_fan()
+{
+    m_wire_color = RGB_Color(0, 192, 0);
+}
+
+void TerrainRenderer::init_node(Node& node, int what)
+{
+    const int need = what & ~node.ready;
+    SurfaceLocalParameters& s = node.sample;
+    const bool exact = node.morph == 1.0f;
+    if (need & 2)
+    {
+        float z = get_height(node.i, node.j);
+        if (!exact)
+        {
+            const float mean = (get_height(node.i1, node.j1) + get_height(node.i2, node.j2)) / 2;
+            z = node.morph == 0.0f ? mean : mean * (1 - node.morph) + z * node.morph;
+        }
+        s.position = get_vertex(node.i, node.j, z);
+    }
+    if (need & 4)
+    {
+        Vector3D n = get_normal(node.i, node.j);
+        if (!exact)
+        {
+            const Vector3D a = (get_normal(node.i1, node.j1) + get_normal(node.i2, node.j2)).normalized();
+            n = node.morph == 0.0f ? a : (n * node.morph + a * (1 - node.morph)).normalized();
+        }
+        s.normal = n;
+    }
+    if (need & 8)
+    {
+        double u = 0, v = 0;
+        m_terrain->get_parametric_coordinats(node.i, node.j, u, v);
+        s.u = float(u);
+        s.v = float(v);
+    }
+    if (need & 16)
+    {
+        Vector3D du, dv;
+        m_terrain->get_position_derivative(node.i, node.j, du, dv);
+        if (!exact)
+        {
+            Vector3D du1, dv1, du2, dv2;
+            m_terrain->get_position_derivative(node.i1, node.j1, du1, dv1);
+            m_terrain->get_position_derivative(node.i2, node.j2, du2, dv2);
+            du = du * node.morph + (du1 + du2) * (0.5 * (1 - node.morph));
+            dv = dv * node.morph + (dv1 + dv2) * (0.5 * (1 - node.morph));
+        }
+        s.dPdu = du;
+        s.dPdv = dv;
+    }
+    node.ready |= need;
+}
+
+void TerrainRenderer::render(Node& t0, Node& t1, Node& t2)
+{
+    if (m_renderer->interrupted())
+        return;
+    if (m_wireframe)
+    {
+        render_wireframe(t0, t1, t2);
+        return;
+    }
+    if (m_progress && m_node_total > 0)
+        m_progress->info(double(m_node_done) / m_node_total);
+    bool clip = true;
+    if (m_cull)
+    {
+        init_node(t0, 2);
+        init_node(t1, 2);
+        init_node(t2, 2);
+        const Vector3D& p0 = t0.sample.position;
+        const Vector3D& p1 = t1.sample.position;
+        const Vector3D& p2 = t2.sample.position;
+        const double dist = m_renderer->clipping_volume().distance(p0);
+        const double r2 = std::max((p1 - p0).sqlength(), (p2 - p0).sqlength());
+        if (dist >= 0)
+            clip = r2 > dist * dist;
+        else if (r2 < dist * dist)
+            return;
+        if (!m_terrain->get_double_sided() && m_renderer->getIO())
+        {
+            const Vector3D normal = ((p1 - p0) * (p2 - p0)).normalized();
+            const Vector3D eye = m_renderer->fromLocalPointToEye(p0);
+            if ((normal & eye) < -0.001)
+                return;
+        }
+    }
+    init_node(t0, -1);
+    init_node(t1, -1);
+    init_node(t2, -1);
+    m_polygon.setCount(3);
+    void* const* samples = m_polygon.items();
+    *static_cast<SurfaceLocalParameters*>(samples[0]) = t0.sample;
+    *static_cast<SurfaceLocalParameters*>(samples[1]) = t1.sample;
+    *static_cast<SurfaceLocalParameters*>(samples[2]) = t2.sample;
+    int level = -1;
+    if (m_terrain->need_subdivide(m_polygon, level))
+    {
+        GRenderablePolygonArray pieces;
+        m_terrain->subdivide(m_polygon, level, pieces);
+        for (long k = 0; k < pieces.getCount(); ++k)
+            m_renderer->putPolygon(*pieces.at(k), clip, false);
+    }
+    else
+        m_renderer->putPolygon(m_polygon, clip, false);
+}
+
+void TerrainRenderer::render_wireframe(Node& t0, Node& t1, Node& t2)
+{
+    init_node(t0, 2);
+    init_node(t1, 2);
+    init_node(t2, 2);
+    const Vector3D& p0 = t0.sample.position;
+    const Vector3D& p1 = t1.sample.position;
+    const Vector3D& p2 = t2.sample.position;
+    const Vector3D normal = ((p1 - p0) * (p2 - p0)).normalized();
+    const Vector3D eye = m_renderer->fromLocalPointToEye(p0);
+    if ((normal & eye) <= 0.001)
+        return;
+    m_renderer->putLine(p0, p1, m_wire_color);
+    m_renderer->putLine(p1, p2, m_wire_color);
+    m_renderer->putLine(p2, p0, m_wire_color);
+}
+
+namespace
+{
+/// What decides a quadtree: the projection of the terrain's points onto
+/// the raster, the resolution and the eye.
+std::vector<double> ViewKey(const Projector& view)
+{
+    std::vector<double> key;
+    const Matrix3D& m = view.getProjector();
+    for (int k = 0; k < 16; ++k)
+        key.push_back(m[k]);
+    key.push_back(view.get_resolution().x);
+    key.push_back(view.get_resolution().y);
+    const Vector3D& eye = view.focusWorldPoint();
+    key.push_back(eye.x);
+    key.push_back(eye.y);
+    key.push_back(eye.z);
+    return key;
+}
+
+const size_t kMostViews = 16;
+} // namespace
+
+std::shared_ptr<const TerrainRenderer> TerrainLODCache::prepared(ZMatrix& terrain,
+                                                                 GRenderer& renderer)
+{
+    std::vector<double> key = ViewKey(renderer);
+    for (const Entry& e : m_entries)
+        if (e.key == key)
+            return e.renderer;
+    Projector view(renderer);
+    auto prepared = std::make_shared<TerrainRenderer>();
+    prepared->init(&terrain, &view, &renderer);
+    if (m_entries.size() >= kMostViews)
+        m_entries.erase(m_entries.begin());
+    m_entries.push_back(Entry{std::move(key), prepared});
+    return prepared;
+}
