@@ -929,9 +929,8 @@ bool ProjectableMesh::ray_intersects_mesh(const Vector3D& origin, const Vector3D
                     });
 }
 
-bool ProjectableMesh::walk_cells(
-    const Vector3D& S, const Vector3D& E,
-    const std::function<bool(long i, long j, double t0, double t1)>& visit)
+bool ProjectableMesh::walk_cells(const Vector3D& S, const Vector3D& E, CellVisitor visit,
+                                 void* data)
 {
     const long nu = getRows(), nv = getCols();
     if (nu < 2 || nv < 2 || m_dx == 0 || m_dy == 0)
@@ -949,7 +948,7 @@ bool ProjectableMesh::walk_cells(
         const float* r1 = (*this)[i + 1];
         const float lo = std::min({r0[j], r0[j + 1], r1[j], r1[j + 1]});
         const float hi = std::max({r0[j], r0[j + 1], r1[j], r1[j + 1]});
-        return Meets(t0, t1, lo, hi) && visit(i, j, t0, t1);
+        return Meets(t0, t1, lo, hi) && visit(data, i, j, t0, t1);
     };
     const std::shared_ptr<const HeightBlocks> blocks = height_blocks();
     if (!blocks)

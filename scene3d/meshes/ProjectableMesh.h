@@ -11,7 +11,6 @@
 #include "scene3d/meshes/ParametricMesh.h"
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -123,8 +122,8 @@ public:
     /// heights can meet the segment, with the segment's parameters t0 <= t1
     /// over the cell; squares of cells the segment passes above or below
     /// are skipped. Stops when visit answers true, and answers that.
-    bool walk_cells(const Vector3D& S, const Vector3D& E,
-                    const std::function<bool(long i, long j, double t0, double t1)>& visit);
+    typedef bool (*CellVisitor)(void* data, long i, long j, double t0, double t1);
+    bool walk_cells(const Vector3D& S, const Vector3D& E, CellVisitor visit, void* data);
     /// Nothing here; terrains rebuild their heights.
     virtual void update_skin() {}
 

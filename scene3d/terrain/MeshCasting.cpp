@@ -49,9 +49,16 @@ bool MeshCasting::check(Vector3D origin, Vector3D direction, Vector3D& result, b
 void MeshCasting::Reset_fields(Vector3D& origin, Vector3D& direction, Vector3D point,
                                bool limited)
 {
-    const Matrix3D toLocal = m_mesh->make_local();
-    origin = toLocal * origin;
-    direction = toLocal & direction;
+    m_toWorld = m_mesh->make_global();
+    m_identity = true;
+    for (int k = 0; k < 16 && m_identity; ++k)
+        m_identity = m_toWorld[k] == Matrix3D::gHI[k];
+    if (!m_identity)
+    {
+        const Matrix3D toLocal = m_toWorld.inversed();
+        origin = toLocal * origin;
+        direction = toLocal & direction;
+    }
     m_limit = Intersect_Point();
     m_hit = Intersect_Point();
     m_hitT = 0;
@@ -65,7 +72,7 @@ void MeshCasting::Reset_fields(Vector3D& origin, Vector3D& direction, Vector3D p
     {
         // Measured in world coordinates, where the answer is compared.
         m_limit.point = point;
-        m_limit.distance = (point - m_mesh->make_global() * origin).length();
+        m_limit.distance = (point - (m_identity ? origin : m_toWorld * origin)).length();
     }
     else
         m_limit.distance = kNoLimit;
@@ -143,24 +150,36 @@ bool MeshCasting::Make_Tracing(const Vector3D& origin, const Vector3D& direction
     const double tSpan = (span & direction) / (m_directionLength * m_directionLength);
     const float x0 = grid->get_x(0), y0 = grid->get_y(0);
     const float dx = grid->get_dx(), dy = grid->get_dy();
-    Intersect_Point scratch;
-    bool any = false;
-    grid->walk_cells(entry, exit, [&](long i, long j, double t0, double) {
-        if (m_hitNow && m_hitT < tEntry + t0 * tSpan)
-            return true;
-        const float* r0 = (*grid)[i];
-        const float* r1 = (*grid)[i + 1];
-        // The corners as get_vertex gives them.
-        const double xa = x0 + float(i) * dx, xb = x0 + float(i + 1) * dx;
-        const double ya = y0 + float(j) * dy, yb = y0 + float(j + 1) * dy;
-        const Vector3D p00(xa, ya, r0[j]), p01(xa, yb, r0[j + 1]);
-        const Vector3D p10(xb, ya, r1[j]), p11(xb, yb, r1[j + 1]);
-        const auto ci = static_cast<unsigned short>(i), cj = static_cast<unsigned short>(j);
-        any |= Triangle(origin, direction, p00, p01, p10, ci, cj, 0, scratch);
-        any |= Triangle(origin, direction, p01, p11, p10, ci, cj, 1, scratch);
-        return false;
-    });
-    return any;
+    struct Walk
+    {
+        MeshCasting* self;
+        const Vector3D *origin, *direction;
+        const ProjectableMesh* grid;
+        double tEntry, tSpan;
+        float x0, y0, dx, dy;
+        Intersect_Point scratch;
+        bool any = false;
+        static bool Visit(void* data, long i, long j, double t0, double)
+        {
+            Walk& w = *static_cast<Walk*>(data);
+            MeshCasting& m = *w.self;
+            if (m.m_hitNow && m.m_hitT < w.tEntry + t0 * w.tSpan)
+                return true;
+            const float* r0 = (*w.grid)[i];
+            const float* r1 = (*w.grid)[i + 1];
+            // The corners as get_vertex gives them.
+            const double xa = w.x0 + float(i) * w.dx, xb = w.x0 + float(i + 1) * w.dx;
+            const double ya = w.y0 + float(j) * w.dy, yb = w.y0 + float(j + 1) * w.dy;
+            const Vector3D p00(xa, ya, r0[j]), p01(xa, yb, r0[j + 1]);
+            const Vector3D p10(xb, ya, r1[j]), p11(xb, yb, r1[j + 1]);
+            const auto ci = static_cast<unsigned short>(i), cj = static_cast<unsigned short>(j);
+            w.any |= m.Triangle(*w.origin, *w.direction, p00, p01, p10, ci, cj, 0, w.scratch);
+            w.any |= m.Triangle(*w.origin, *w.direction, p01, p11, p10, ci, cj, 1, w.scratch);
+            return false;
+        }
+    } walk{this, &origin, &direction, grid, tEntry, tSpan, x0, y0, dx, dy, {}};
+    grid->walk_cells(entry, exit, &Walk::Visit, &walk);
+    return walk.any;
 }
 
 bool MeshCasting::Get_ray_patch_intersection(const Vector3D& origin, const Vector3D& direction,
@@ -186,8 +205,8 @@ bool MeshCasting::Triangle(const Vector3D& origin, const Vector3D& direction, co
     const Vector3D e1 = B - A, e2 = C - A;
     const Vector3D p = direction * e2;
     const double det = e1 & p;
-    const double scale = e1.length() * e2.length() * m_directionLength;
-    if (!(std::fabs(det) > 1e-12 * scale))
+    const double scale2 = e1.sqlength() * e2.sqlength() * m_directionLength * m_directionLength;
+    if (!(det * det > 1e-24 * scale2))
         return false; // parallel to the plane, or a degenerate triangle
     const Vector3D q = origin - A;
     const double beta = (q & p) / det;
@@ -224,9 +243,8 @@ bool MeshCasting::Triangle(const Vector3D& origin, const Vector3D& direction, co
 
 bool MeshCasting::Prepare_Answer(const Vector3D& origin, Vector3D& result)
 {
-    const Matrix3D toWorld = m_mesh->make_global();
-    const Vector3D worldHit = toWorld * m_hit.point;
-    const Vector3D worldOrigin = toWorld * origin;
+    const Vector3D worldHit = m_identity ? m_hit.point : m_toWorld * m_hit.point;
+    const Vector3D worldOrigin = m_identity ? origin : m_toWorld * origin;
     if (m_limit.distance < kNoLimit && (worldHit - worldOrigin).length() > m_limit.distance)
         return false;
     result = worldHit;

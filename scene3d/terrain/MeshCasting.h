@@ -4,6 +4,7 @@
 // One casting serves one query on one mesh.
 #pragma once
 
+#include "math/Matrix3D.h"
 #include "math/Vector3D.h"
 
 #include <cstdint>
@@ -69,6 +70,10 @@ private:
     /// Ray parameter of the nearest hit.
     double m_hitT = 0;
     bool m_hitNow = false;
+    /// The mesh's local-to-world matrix; transforms are skipped when it is
+    /// the identity.
+    Matrix3D m_toWorld;
+    bool m_identity = true;
     double m_directionLength = 1;
     unsigned short m_nu = 0, m_nv = 0, m_uFaces = 1, m_vFaces = 1;
 };
