@@ -39,8 +39,9 @@ bool MeshCasting::check(Vector3D origin, Vector3D direction, Vector3D& result, b
         return false;
     if (!Test_for_BBox_intersect(origin, direction, entry, exit))
         return false;
-    const bool hit = g_cast<ProjectableMesh>(m_mesh) ? Make_Tracing(origin, direction, entry, exit)
-                                                     : Make_Checking(origin, direction);
+    m_grid = g_cast<ProjectableMesh>(m_mesh);
+    const bool hit = m_grid ? Make_Tracing(origin, direction, entry, exit)
+                            : Make_Checking(origin, direction);
     if (!hit)
         return false;
     return Prepare_Answer(origin, result);
@@ -138,7 +139,7 @@ bool MeshCasting::Make_Checking(const Vector3D& origin, const Vector3D& directio
 bool MeshCasting::Make_Tracing(const Vector3D& origin, const Vector3D& direction,
                                const Vector3D& entry, const Vector3D& exit)
 {
-    auto* grid = g_cast<ProjectableMesh>(m_mesh);
+    ProjectableMesh* grid = m_grid;
     if (grid->get_closedu() || grid->get_closedv())
         return Make_Checking(origin, direction);
     // Cells are met in the order of the ray: once a hit lies before the
@@ -159,7 +160,8 @@ bool MeshCasting::Make_Tracing(const Vector3D& origin, const Vector3D& direction
         float x0, y0, dx, dy;
         Intersect_Point scratch;
         bool any = false;
-        static bool Visit(void* data, long i, long j, double t0, double)
+        const Vector3D *entry, *span;
+        static bool Visit(void* data, long i, long j, double t0, double t1)
         {
             Walk& w = *static_cast<Walk*>(data);
             MeshCasting& m = *w.self;
@@ -173,11 +175,51 @@ bool MeshCasting::Make_Tracing(const Vector3D& origin, const Vector3D& direction
             const Vector3D p00(xa, ya, r0[j]), p01(xa, yb, r0[j + 1]);
             const Vector3D p10(xb, ya, r1[j]), p11(xb, yb, r1[j + 1]);
             const auto ci = static_cast<unsigned short>(i), cj = static_cast<unsigned short>(j);
-            w.any |= m.Triangle(*w.origin, *w.direction, p00, p01, p10, ci, cj, 0, w.scratch);
-            w.any |= m.Triangle(*w.origin, *w.direction, p01, p11, p10, ci, cj, 1, w.scratch);
+            // Over each triangle the height of the segment above the
+            // triangle's plane is linear in the segment's parameter: a
+            // triangle is tested only where that height changes its sign
+            // (or comes near 0) over the part of the segment above it.
+            const Vector3D& S = *w.entry;
+            const Vector3D& D = *w.span;
+            const double u0 = (S.x - xa) / (xb - xa), du = D.x / (xb - xa);
+            const double v0 = (S.y - ya) / (yb - ya), dv = D.y / (yb - ya);
+            const double z00 = r0[j], z01 = r0[j + 1], z10 = r1[j], z11 = r1[j + 1];
+            const auto Gap = [&](double t, int k) {
+                const double u = u0 + t * du, v = v0 + t * dv;
+                const double plane = k == 0 ? z00 + u * (z10 - z00) + v * (z01 - z00)
+                                            : z11 + (1 - u) * (z01 - z11) + (1 - v) * (z10 - z11);
+                return S.z + t * D.z - plane;
+            };
+            const double margin = 1e-7 * (1 + std::fabs(z00) + std::fabs(z11) + std::fabs(S.z) +
+                                          std::fabs(D.z));
+            // The parameter where the segment crosses the diagonal u + v = 1.
+            const double g0 = u0 + v0 - 1 + t0 * (du + dv), g1 = u0 + v0 - 1 + t1 * (du + dv);
+            for (int k = 0; k < 2; ++k)
+            {
+                double ta = t0, tb = t1;
+                const bool in0 = k == 0 ? g0 <= 1e-9 : g0 >= -1e-9;
+                const bool in1 = k == 0 ? g1 <= 1e-9 : g1 >= -1e-9;
+                if (!in0 && !in1)
+                    continue;
+                if (in0 != in1 && g0 != g1)
+                {
+                    const double td = t0 + (t1 - t0) * g0 / (g0 - g1);
+                    (in0 ? tb : ta) = td;
+                }
+                const double ga = Gap(ta, k), gb = Gap(tb, k);
+                if ((ga > margin && gb > margin) || (ga < -margin && gb < -margin))
+                    continue;
+                if (k == 0)
+                    w.any |= m.Triangle(*w.origin, *w.direction, p00, p01, p10, ci, cj, 0,
+                                        w.scratch);
+                else
+                    w.any |= m.Triangle(*w.origin, *w.direction, p01, p11, p10, ci, cj, 1,
+                                        w.scratch);
+            }
             return false;
         }
-    } walk{this, &origin, &direction, grid, tEntry, tSpan, x0, y0, dx, dy, {}};
+    } walk{this, &origin, &direction, grid, tEntry, tSpan, x0, y0, dx, dy, {}, false,
+           &entry, &span};
     grid->walk_cells(entry, exit, &Walk::Visit, &walk);
     return walk.any;
 }

@@ -67,6 +67,7 @@ private:
     Intersect_Point m_limit;
     Intersect_Point m_hit;
     ParametricMesh* m_mesh = nullptr;
+    ProjectableMesh* m_grid = nullptr;
     /// Ray parameter of the nearest hit.
     double m_hitT = 0;
     bool m_hitNow = false;
