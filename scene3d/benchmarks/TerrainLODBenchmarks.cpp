@@ -16,13 +16,22 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 namespace
 {
 constexpr int kPower = 13;
-constexpr int kFrames = 100;
+constexpr int kPathFrames = 100;
+
+// The whole path, or its first MRV_LOD_FRAMES frames.
+int Frames()
+{
+    const char* text = std::getenv("MRV_LOD_FRAMES");
+    const int n = text ? std::atoi(text) : kPathFrames;
+    return n > 0 && n < kPathFrames ? n : kPathFrames;
+}
 
 double Now()
 {
@@ -54,7 +63,7 @@ ZMatrix& Terrain()
 void Frame(Projector& view, int k)
 {
     const double size = 1 << kPower;
-    const double t = double(k) / kFrames;
+    const double t = double(k) / kPathFrames;
     const Vector3D eye(size * (0.1 + 0.8 * t), size * (0.3 + 0.2 * std::sin(t * 3)), 1200);
     const Vector3D dir = Vector3D(0.7, 0.5, -0.35).normalized();
     view.set_resolution(GPoint(1920, 1080), true);
@@ -203,8 +212,9 @@ void BM_TerrainLODRefinement(benchmark::State& state)
     static Bisection reference(z);
     double tOurs = 0, tTheirs = 0;
     double ours = 0, theirs = 0;
+    const int frames = Frames();
     for (auto _ : state)
-        for (int k = 0; k < kFrames; ++k)
+        for (int k = 0; k < frames; ++k)
         {
             NullRenderer r;
             Frame(r, k);
@@ -212,6 +222,8 @@ void BM_TerrainLODRefinement(benchmark::State& state)
             const double a = Now();
             TerrainRenderer prepared;
             prepared.set_height_res(1.0);
+            // Height error alone, as the reference measures it.
+            prepared.set_normal_res(0);
             prepared.init(&z, &r, &r);
             CountingRenderer drawing;
             drawing.init(prepared);
@@ -225,11 +237,12 @@ void BM_TerrainLODRefinement(benchmark::State& state)
             theirs += reference.refine(r, lambda);
             tTheirs += Now() - b;
         }
-    state.counters["triangles_per_frame"] = ours / (kFrames * double(state.iterations()));
+    state.counters["triangles_per_frame"] = ours / (frames * double(state.iterations()));
     state.counters["reference_triangles_per_frame"] =
-        theirs / (kFrames * double(state.iterations()));
+        theirs / (frames * double(state.iterations()));
     state.counters["triangles_vs_reference"] = ours / theirs;
     state.counters["speed_vs_reference"] = tTheirs / tOurs;
     state.counters["full_grid_triangles"] = 2.0 * double(1 << kPower) * double(1 << kPower);
+    state.counters["frames"] = frames;
 }
 BENCHMARK(BM_TerrainLODRefinement)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -67,6 +67,78 @@ ParametricMesh::~ParametricMesh() = default;
 void ParametricMesh::reset_bounding_box()
 {
     m_box.reset();
+    std::lock_guard<std::mutex> lock(m_cellBoxesLock);
+    m_cellBoxes.reset();
+}
+
+std::shared_ptr<const ParametricMesh::CellBoxes> ParametricMesh::cell_boxes()
+{
+    std::lock_guard<std::mutex> lock(m_cellBoxesLock);
+    if (m_cellBoxes)
+        return m_cellBoxes;
+    const long uf = get_u_faces(), vf = get_v_faces(), nu = get_nu(), nv = get_nv();
+    if (uf < 1 || vf < 1)
+        return nullptr;
+    constexpr long kSide = 2, kFactor = 4;
+    auto boxes = std::make_shared<CellBoxes>();
+    CellBoxes::Level first;
+    first.side = kSide;
+    first.nbu = (uf + kSide - 1) / kSide;
+    first.nbv = (vf + kSide - 1) / kSide;
+    first.box.resize(size_t(first.nbu * first.nbv) * 6);
+    for (size_t k = 0; k < first.box.size(); k += 6)
+        for (int a = 0; a < 3; ++a)
+        {
+            first.box[k + a] = 3.4028234663852886e38f;
+            first.box[k + 3 + a] = -3.4028234663852886e38f;
+        }
+    const auto Grow = [](float* b, const Vector3D& p) {
+        const double c[3] = {p.x, p.y, p.z};
+        for (int a = 0; a < 3; ++a)
+        {
+            b[a] = std::min(b[a], float(std::nextafter(float(c[a]), -3.4e38f)));
+            b[3 + a] = std::max(b[3 + a], float(std::nextafter(float(c[a]), 3.4e38f)));
+        }
+    };
+    for (long u = 0; u < uf; ++u)
+        for (long v = 0; v < vf; ++v)
+        {
+            float* b = &first.box[size_t((u / kSide) * first.nbv + v / kSide) * 6];
+            for (long du = 0; du < 2; ++du)
+                for (long dv = 0; dv < 2; ++dv)
+                    Grow(b, get_vertex(static_cast<unsigned short>((u + du) % nu),
+                                       static_cast<unsigned short>((v + dv) % nv)));
+        }
+    boxes->levels.push_back(std::move(first));
+    while (boxes->levels.back().nbu > 2 || boxes->levels.back().nbv > 2)
+    {
+        const CellBoxes::Level& c = boxes->levels.back();
+        CellBoxes::Level up;
+        up.side = c.side * kFactor;
+        up.nbu = (c.nbu + kFactor - 1) / kFactor;
+        up.nbv = (c.nbv + kFactor - 1) / kFactor;
+        up.box.resize(size_t(up.nbu * up.nbv) * 6);
+        for (size_t k = 0; k < up.box.size(); k += 6)
+            for (int a = 0; a < 3; ++a)
+            {
+                up.box[k + a] = 3.4028234663852886e38f;
+                up.box[k + 3 + a] = -3.4028234663852886e38f;
+            }
+        for (long i = 0; i < c.nbu; ++i)
+            for (long j = 0; j < c.nbv; ++j)
+            {
+                const float* from = &c.box[size_t(i * c.nbv + j) * 6];
+                float* to = &up.box[size_t((i / kFactor) * up.nbv + j / kFactor) * 6];
+                for (int a = 0; a < 3; ++a)
+                {
+                    to[a] = std::min(to[a], from[a]);
+                    to[3 + a] = std::max(to[3 + a], from[3 + a]);
+                }
+            }
+        boxes->levels.push_back(std::move(up));
+    }
+    m_cellBoxes = boxes;
+    return m_cellBoxes;
 }
 
 void ParametricMesh::create_bounding_box()

@@ -6,6 +6,8 @@
 #include "scene3d/meshes/RenderableMesh.h"
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 class GBox;
 
@@ -64,6 +66,21 @@ public:
     bool ray_crosses_triangle(const Vector3D& origin, const Vector3D& direction, int u, int v,
                               bool first, Vector3D& hit, float& s, float& t);
 
+    /// Axis-aligned boxes of squares of cells: 2 cells a side, then 4
+    /// squares of the level below a side, up to a few squares. Each square
+    /// holds low x, y, z and high x, y, z.
+    struct CellBoxes
+    {
+        struct Level
+        {
+            long side = 0, nbu = 0, nbv = 0;
+            std::vector<float> box;
+        };
+        std::vector<Level> levels;
+    };
+    /// Made on first use under a lock and dropped with the cached box.
+    std::shared_ptr<const CellBoxes> cell_boxes();
+
     // RenderableMesh
     long get_vertices_count() override { return long(get_nu()) * get_nv(); }
     Vector3D get_vertex(long index) override;
@@ -117,6 +134,8 @@ private:
     Vector3D interpolate(double s, double t, bool normals);
     bool m_autoDetails = false;
     std::unique_ptr<GBox> m_box;
+    std::mutex m_cellBoxesLock;
+    std::shared_ptr<const CellBoxes> m_cellBoxes;
     unsigned char m_closedu = 0;
     unsigned char m_closedv = 0;
     unsigned char m_doubleSided = 0;

@@ -127,12 +127,61 @@ bool MeshCasting::Test_for_BBox_intersect(const Vector3D& origin, const Vector3D
 
 bool MeshCasting::Make_Checking(const Vector3D& origin, const Vector3D& direction)
 {
+    // Squares of cells whose boxes the ray misses, or meets only beyond
+    // the nearest hit so far, are passed over.
+    const std::shared_ptr<const ParametricMesh::CellBoxes> boxes = m_mesh->cell_boxes();
     Intersect_Point scratch;
     bool any = false;
-    for (unsigned short i = 0; i < m_uFaces; ++i)
-        for (unsigned short j = 0; j < m_vFaces; ++j)
-            for (short k = 0; k < 2; ++k)
-                any |= Get_ray_patch_intersection(origin, direction, i, j, k, scratch);
+    const double o[3] = {origin.x, origin.y, origin.z};
+    const double inv[3] = {1 / direction.x, 1 / direction.y, 1 / direction.z};
+    const auto Meets = [&](const float* box) {
+        double t0 = 0, t1 = m_hitNow ? m_hitT : 1e300;
+        for (int a = 0; a < 3; ++a)
+        {
+            double ta = (box[a] - o[a]) * inv[a], tb = (box[3 + a] - o[a]) * inv[a];
+            if (std::isnan(ta) || std::isnan(tb))
+            {
+                // Parallel to the slab: inside or not.
+                if (o[a] < box[a] || o[a] > box[3 + a])
+                    return false;
+                continue;
+            }
+            if (ta > tb)
+                std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+        }
+        return t0 <= t1;
+    };
+    const long uf = m_uFaces, vf = m_vFaces;
+    const auto Square = [&](auto& self, int level, long bu, long bv) -> void {
+        const ParametricMesh::CellBoxes::Level& L = boxes->levels[size_t(level)];
+        if (!Meets(&L.box[size_t(bu * L.nbv + bv) * 6]))
+            return;
+        if (level == 0)
+        {
+            for (long u = bu * L.side; u < std::min(uf, bu * L.side + L.side); ++u)
+                for (long v = bv * L.side; v < std::min(vf, bv * L.side + L.side); ++v)
+                    for (short k = 0; k < 2; ++k)
+                        any |= Get_ray_patch_intersection(origin, direction,
+                                                          static_cast<unsigned short>(u),
+                                                          static_cast<unsigned short>(v), k,
+                                                          scratch);
+            return;
+        }
+        const ParametricMesh::CellBoxes::Level& C = boxes->levels[size_t(level - 1)];
+        const long f = L.side / C.side;
+        for (long cu = bu * f; cu < std::min(C.nbu, bu * f + f); ++cu)
+            for (long cv = bv * f; cv < std::min(C.nbv, bv * f + f); ++cv)
+                self(self, level - 1, cu, cv);
+    };
+    if (!boxes)
+        return false;
+    const int top = int(boxes->levels.size()) - 1;
+    const ParametricMesh::CellBoxes::Level& T = boxes->levels[size_t(top)];
+    for (long bu = 0; bu < T.nbu; ++bu)
+        for (long bv = 0; bv < T.nbv; ++bv)
+            Square(Square, top, bu, bv);
     return any;
 }
 
