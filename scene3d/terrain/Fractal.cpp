@@ -58,19 +58,28 @@ private:
 };
 } // namespace
 
+namespace
+{
+// Negative counts make a single point, never a wrapped huge grid.
+unsigned short Points(int faces)
+{
+    return static_cast<unsigned short>(std::clamp(faces, 0, 32766) + 1);
+}
+} // namespace
+
 Fractal::Fractal(short nx, short ny, float x0, float y0, float dx, float dy)
-    : ProjectableMesh(static_cast<unsigned short>(nx + 1), static_cast<unsigned short>(ny + 1), x0,
-                      y0, dx, dy),
-      m_period(nx)
+    : ProjectableMesh(Points(nx), Points(ny), x0, y0, dx, dy), m_period(short(Points(nx) - 1))
 {
 }
 
 Fractal::Fractal(ProjectableMesh* source)
-    : ProjectableMesh(static_cast<unsigned short>(source->get_nu() - 1),
-                      static_cast<unsigned short>(source->get_nv() - 1), 0.0f, 0.0f,
-                      source->get_dx(), source->get_dy()),
-      m_period(short(source->get_nu() - 1))
+    : ProjectableMesh(Points(source ? int(source->get_nu()) - 2 : 0),
+                      Points(source ? int(source->get_nv()) - 2 : 0), 0.0f, 0.0f,
+                      source ? source->get_dx() : 1.0f, source ? source->get_dy() : 1.0f),
+      m_period(short(source ? std::max(int(source->get_nu()) - 1, 0) : 0))
 {
+    if (!source)
+        return;
     for (int i = 0; i < m_period && i < int(get_nu()); ++i)
         for (int j = 0; j < m_period && j < int(get_nv()); ++j)
             put(i, j, source->get_z(static_cast<unsigned short>(i), static_cast<unsigned short>(j)));

@@ -164,6 +164,14 @@ TEST(Fractal, CommandRegeneratesAndCopiesFromAMesh)
     EXPECT_FLOAT_EQ(copy.get_dy(), 3.0f);
     EXPECT_FLOAT_EQ(copy.get_z(15, 4), 1504.0f);
 
+    // Counts that do not make a grid give one point and generate nothing.
+    Fractal none(-3, -7, 0, 0, 1, 1);
+    EXPECT_EQ(none.get_nu(), 1);
+    EXPECT_EQ(none.get_period(), 0);
+    none.do_fractal(FractData());
+    Fractal fromNothing(nullptr);
+    EXPECT_EQ(fromNothing.get_nu(), 1);
+
     auto f = Make(32);
     GEvent event;
     event.what = GEvent::evCommand;
