@@ -128,14 +128,14 @@ ZMatrix::~ZMatrix()
         m_startValue->shut_down();
         delete m_startValue;
     }
-    WorldViewPort::UnRegisterCallback(1, &RenderingBeginningCallBack, this);
-    WorldViewPort::UnRegisterCallback(2, &RenderingEndedCallBack, this);
+    WorldViewPort::UnRegisterRenderingHook(1, &RenderingBeginningCallBack, this);
+    WorldViewPort::UnRegisterRenderingHook(2, &RenderingEndedCallBack, this);
 }
 
 void ZMatrix::register_rendering_callbacks()
 {
-    WorldViewPort::RegisterCallback(1, &RenderingBeginningCallBack, this);
-    WorldViewPort::RegisterCallback(2, &RenderingEndedCallBack, this);
+    WorldViewPort::RegisterRenderingHook(1, &RenderingBeginningCallBack, this);
+    WorldViewPort::RegisterRenderingHook(2, &RenderingEndedCallBack, this);
 }
 
 void ZMatrix::drop_lod_renderer()

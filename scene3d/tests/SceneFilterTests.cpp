@@ -12,6 +12,7 @@
 #include "scene3d/RenderingProgress.h"
 #include "scene3d/SceneFilters.h"
 #include "scene3d/Z_Buffer_Tools.h"
+#include "scene3d/shaders/Clouds.h"
 
 #include <gtest/gtest.h>
 
@@ -348,4 +349,45 @@ TEST(SceneFilters, QueueElementOfADeletedObjectDrawsNothing)
     GSky_RQElement sky(nullptr, 5, 0, 2);
     sky.calculate_params(r);
     EXPECT_EQ(sky.get_distance(), 100000.0f);
+}
+
+// Cloud layers queue after the sky and the objects, the highest layer
+// first; an element of another object, or of a deleted layer, keeps the
+// distance it had.
+TEST(SceneFilters, CloudLayersAreQueuedHighestFirst)
+{
+    rendertest::TestRenderer r(8, 8);
+    Clouds low, high;
+    EXPECT_EQ(float(low.getCloudsHeight()), 1000.0f);
+    low.setCloudsHeight(500.0f);
+    high.setCloudsHeight(3000.0f);
+    DrawCounter object;
+    {
+        RenderingQueue queue(r);
+        low.collect_objects_for_draw(queue, r, 5, 0);
+        GSky_RQElement* sky = new GSky_RQElement(&object, 5, 0, 1);
+        queue.insert_element(sky);
+        high.collect_objects_for_draw(queue, r, 5, 0);
+        ASSERT_EQ(queue.getCount(), 3);
+        EXPECT_EQ(queue.at(0), sky);
+        EXPECT_EQ(queue.at(1)->get_type(), 4);
+        EXPECT_EQ(static_cast<G3D_RQElement*>(queue.at(1))->object(), &high);
+        EXPECT_EQ(queue.at(1)->get_distance(), -3000.0f);
+        EXPECT_EQ(static_cast<G3D_RQElement*>(queue.at(2))->object(), &low);
+        EXPECT_EQ(queue.at(2)->get_distance(), -500.0f);
+    }
+
+    GCloudLayer_RQElement other(&object, 5, 0, 4);
+    other.set_distance(7.0f);
+    other.calculate_params(r);
+    EXPECT_EQ(other.get_distance(), 7.0f);
+    EXPECT_FALSE(other.need_calculate());
+
+    auto* gone = new Clouds;
+    GCloudLayer_RQElement stale(gone, 5, 0, 4);
+    GStreamable::destroy(gone);
+    stale.set_distance(7.0f);
+    stale.calculate_params(r);
+    EXPECT_EQ(stale.get_distance(), 7.0f);
+    stale.perform_draw(r); // nothing to draw, nothing touched
 }
