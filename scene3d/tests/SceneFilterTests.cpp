@@ -9,6 +9,7 @@
 #include "render/Z_Buffer.h"
 #include "render/tests/RenderFixtures.h"
 #include "scene3d/G3D_RQElement.h"
+#include "scene3d/GForkRendering.h"
 #include "scene3d/RenderingProgress.h"
 #include "scene3d/SceneFilters.h"
 #include "scene3d/Z_Buffer_Tools.h"
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace scenetest;
 
@@ -68,6 +70,44 @@ TEST(SceneFilters, UniformFogReachesItsMaximumDistanceAndNoFurther)
     EXPECT_TRUE(fog.UseAtStage(GRenderingFilter::InABufferStage));
     EXPECT_FALSE(fog.UseAtStage(GRenderingFilter::PostProcessStage));
     EXPECT_EQ(fog.CanUse(), 48u);
+}
+
+// The uniform fog's pass runs in bands of rows on several threads: the
+// picture equals that of one pass, and rows outside the field stay.
+TEST(SceneThreads, UniformFogInBandsEqualsOnePass)
+{
+    const int cpu = GForkRendering::m_CPUNumber;
+    FogRFilter fog(100.0, GFColor(0.9f, 0.8f, 0.7f), 150.0);
+    const RFilterInfo info =
+        WholePicture(5, 300, GFieldRenderingInfo(GFieldRenderingInfo::FirstField, 1));
+    std::vector<Z_Buffer> pictures;
+    for (int threads : {1, 4})
+    {
+        Z_Buffer z(5, 300);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 5; ++x)
+            {
+                z.SetPixel(x, y, RGB_Color((unsigned char)(x * 50), (unsigned char)y, 30));
+                z.SetDepth(x, y, float(y) * 0.6f + float(x));
+            }
+        GForkRendering::m_CPUNumber = threads;
+        fog.postprocess(z, info);
+        pictures.push_back(z);
+    }
+    GForkRendering::m_CPUNumber = cpu;
+    long fogged = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 5; ++x)
+        {
+            const RGB_Color before((unsigned char)(x * 50), (unsigned char)y, 30);
+            ASSERT_EQ(pictures[0].GetPixel(x, y), pictures[1].GetPixel(x, y)) << x << ", " << y;
+            if (!info.field_info.row_in_field(y))
+            {
+                EXPECT_EQ(pictures[1].GetPixel(x, y), before) << x << ", " << y;
+            }
+            fogged += !(pictures[1].GetPixel(x, y) == before);
+        }
+    EXPECT_GT(fogged, 300);
 }
 
 TEST(SceneFilters, PostPassesKeepToTheRenderedField)
