@@ -326,3 +326,41 @@ TEST(Morvane, AFrameThatFailsIsFreeAgainAndTheJobEndsWithStatusOne)
     EXPECT_FALSE(Picture(folder.path(), 1).empty());
     EXPECT_TRUE(Picture(folder.path(), 3).empty());
 }
+
+// Plug-ins load by mask in the order "*.mxi", "*.mxm", "*.abe", each from
+// the program folder, its "MXMS" tree and the redirections of the program
+// folder's own mrv.ini; a broken one is skipped; an mrv.ini in the current
+// folder redirects files only, never code.
+TEST(Morvane, LoadsModulesByMaskFromItsOwnFoldersOnly)
+{
+    namespace fs = std::filesystem;
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string root = folder.path(), bin = root + "/bin";
+    for (const std::string& dir : {bin, bin + "/MXMS/deeper", root + "/more", root + "/evil",
+                                   root + "/here"})
+        fs::create_directories(dir);
+    const std::string program = bin + "/morvane";
+    fs::copy_file(MRV_MORVANE, program);
+    fs::permissions(program, fs::perms::owner_all);
+    const std::string modules = MRV_APP_TEST_MODULES;
+    for (const auto& [name, to] : std::vector<std::pair<std::string, std::string>>{
+             {"x.mxi", bin}, {"y.mxm", bin + "/MXMS/deeper"}, {"z.abe", bin},
+             {"v.abe", root + "/more"}, {"w.mxm", root + "/evil"}})
+        fs::copy_file(modules + "/" + name, to + "/" + name);
+    WriteText(bin + "/broken.mxm", "not a library");
+    WriteText(bin + "/mrv.ini", "[Redirection]\n*.abe = " + root + "/more\n");
+    WriteText(root + "/here/mrv.ini",
+              "[Redirection]\n*.mxm = " + root + "/evil\n*.abe = " + root + "/evil\n");
+    const std::string job = root + "/done.job";
+    WriteText(job, "\"none.mrv\"\nd1\t\n");
+
+    Child c = Start({program, "-job", job}, root, "modules",
+                    {"LD_LIBRARY_PATH=" MRV_BIN_DIR, "MRV_TEST_MODULES_LOG=" + root + "/loaded"},
+                    root + "/here");
+    const RunResult r = Finish(c);
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.code, 0u) << r.err;
+    EXPECT_EQ(ReadText(root + "/loaded"), "x\ny\nz\nv\n") << r.err;
+    EXPECT_NE(r.err.find("broken.mxm"), std::string::npos) << r.err;
+}
