@@ -223,7 +223,7 @@ void CMRVScene::loadWindows(ipstream& is)
 {
     struct Off
     {
-        ~Off() { gScaling = Scaling(); }
+        ~Off() { EndScaling(); }
     } off;
     const int version = is.readByte();
     is.check();
@@ -234,14 +234,7 @@ void CMRVScene::loadWindows(ipstream& is)
         SIZE client{0, 0};
         if (CMainFrame* frame = CMainFrame::Get())
             client = frame->GetClientSize();
-        // A size of 0 (a project written without a main window, or read
-        // without one) scales nothing along that axis.
-        if (w != client.cx || h != client.cy)
-        {
-            gScaling.on = true;
-            gScaling.x = w > 0 && client.cx > 0 ? double(client.cx) / double(w) : 1.0;
-            gScaling.y = h > 0 && client.cy > 0 ? double(client.cy) / double(h) : 1.0;
-        }
+        BeginScaling(SIZE{w, h}, client);
     }
     CScene::loadWindows(is);
     if (version >= 1)
@@ -286,6 +279,23 @@ void CMRVScene::loadProjector(ipstream& is, CFrameWnd* frame)
         return;
     ScaleWindowPlacement(placement);
     ::SetWindowPlacement(frame->GetSafeHwnd(), &placement);
+}
+
+void CMRVScene::BeginScaling(SIZE stored, SIZE current)
+{
+    gScaling = Scaling();
+    if (stored.cx == current.cx && stored.cy == current.cy)
+        return;
+    // A size of 0 (a project written without a main window, or read
+    // without one) scales nothing along that axis.
+    gScaling.on = true;
+    gScaling.x = stored.cx > 0 && current.cx > 0 ? double(current.cx) / double(stored.cx) : 1.0;
+    gScaling.y = stored.cy > 0 && current.cy > 0 ? double(current.cy) / double(stored.cy) : 1.0;
+}
+
+void CMRVScene::EndScaling()
+{
+    gScaling = Scaling();
 }
 
 void CMRVScene::ScaleWindowPlacement(WINDOWPLACEMENT& placement)

@@ -39,6 +39,11 @@ public:
     /// The worker's entry: records the job's frame of `document`.
     static unsigned RecordingFunction(void* document);
 
+    /// Scaling for a layout block saved with the main window's client at
+    /// `stored` and read at `current`: on when they differ, per axis the
+    /// ratio current / stored; an axis of size 0 on either side keeps 1.
+    static void BeginScaling(SIZE stored, SIZE current);
+    static void EndScaling();
     /// Scales a window placement's normal rectangle while a layout block is
     /// read from a project saved at another size of the main window.
     static void ScaleWindowPlacement(WINDOWPLACEMENT& placement);

@@ -10,8 +10,11 @@
 #include "base/CRC.h"
 #include "base/pstream.h"
 #include "gui/RegistryManager.h"
+#include "platform/menus.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
+#include "scene3d/G3D_Group.h"
+#include "scene3d/SimpleObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -156,4 +159,85 @@ TEST(ProjectLayout, BlockWithoutAMainWindowReadsBack)
     EXPECT_FALSE(CMRVScene::ScalingFactors(x, y));
     EXPECT_EQ(x, 1.0);
     EXPECT_EQ(y, 1.0);
+}
+
+// Placements of a project saved at 1000 x 800 are halved at 500 x 400;
+// those of a project saved without a main window (0 x 0) are kept, and so
+// is an axis read without one.
+TEST(ProjectLayout, PlacementsScaleWithTheMainWindowsClient)
+{
+    const struct
+    {
+        SIZE stored, current;
+        RECT expected;
+    } cases[] = {
+        {{1000, 800}, {500, 400}, {50, 40, 250, 200}},
+        {{1000, 800}, {1000, 800}, {100, 80, 500, 400}},
+        {{0, 0}, {500, 400}, {100, 80, 500, 400}},
+        {{1000, 800}, {0, 0}, {100, 80, 500, 400}},
+        {{1000, 0}, {250, 400}, {25, 80, 125, 400}},
+        {{300, 300}, {1000, 1000}, {333, 266, 1666, 1333}}, // truncated
+    };
+    for (const auto& c : cases)
+    {
+        CMRVScene::BeginScaling(c.stored, c.current);
+        WINDOWPLACEMENT p{};
+        p.rcNormalPosition = RECT{100, 80, 500, 400};
+        CMRVScene::ScaleWindowPlacement(p);
+        CMRVScene::EndScaling();
+        EXPECT_EQ(p.rcNormalPosition.left, c.expected.left) << c.stored.cx << " " << c.current.cx;
+        EXPECT_EQ(p.rcNormalPosition.top, c.expected.top) << c.stored.cy << " " << c.current.cy;
+        EXPECT_EQ(p.rcNormalPosition.right, c.expected.right);
+        EXPECT_EQ(p.rcNormalPosition.bottom, c.expected.bottom);
+    }
+    // Off after the read: nothing changes.
+    WINDOWPLACEMENT p{};
+    p.rcNormalPosition = RECT{100, 80, 500, 400};
+    CMRVScene::ScaleWindowPlacement(p);
+    EXPECT_EQ(p.rcNormalPosition.right, 500);
+}
+
+// The document follows the changes of its own objects only.
+TEST(ProjectDocument, ChangesOfItsOwnObjectsMarkItModified)
+{
+    CMRVScene doc;
+    ASSERT_EQ(G3D_Object::Scene(), &doc);
+    auto* point = new Point3D(Vector3D(1, 2, 3), RGB_Color(1, 2, 3));
+    doc.insert(point);
+    EXPECT_TRUE(doc.IsModified());
+    doc.SetModifiedFlag(FALSE);
+    point->set_label("moved");
+    EXPECT_TRUE(doc.IsModified());
+    doc.SetModifiedFlag(FALSE);
+    doc.get_controller().setFrameRange(1, 90, false);
+    EXPECT_TRUE(doc.IsModified());
+
+    // An object of no scene of this document.
+    doc.SetModifiedFlag(FALSE);
+    G3D_Group elsewhere;
+    auto* other = new Point3D(Vector3D(0, 0, 0), RGB_Color(0, 0, 0));
+    elsewhere.insert(other);
+    other->set_label("elsewhere");
+    EXPECT_FALSE(doc.IsModified());
+}
+
+// The main frame of the program: menus 14006 and 14007, and commands of the
+// camera ranges without a camera do nothing.
+TEST(MainFrame, LoadsItsMenusAndIgnoresCamerasThatDoNotExist)
+{
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->LoadFrameAndMenu(14006, 14007));
+    HMENU menu = ::GetMenu(frame->GetSafeHwnd());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(::GetMenuItemCount(menu), 9);
+    char text[64] = {0};
+    ::GetMenuStringA(menu, 2, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "Wi&zards");
+    EXPECT_EQ(frame->m_hMenuDefault, menu);
+    const SIZE client = frame->GetClientSize();
+    EXPECT_GT(client.cx, 0);
+    EXPECT_GT(client.cy, 0);
+    for (UINT id : {38427u, 38440u, 38458u, 38943u, 38960u, 38974u})
+        ::SendMessageA(frame->GetSafeHwnd(), WM_COMMAND, id, 0);
+    frame->DestroyWindow();
 }
