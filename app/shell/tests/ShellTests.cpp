@@ -15,6 +15,7 @@
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/SimpleObjects.h"
+#include "scene3d/WorldViewPort.h"
 
 #include <gtest/gtest.h>
 
@@ -240,4 +241,81 @@ TEST(MainFrame, LoadsItsMenusAndIgnoresCamerasThatDoNotExist)
     for (UINT id : {38427u, 38440u, 38458u, 38943u, 38960u, 38974u})
         ::SendMessageA(frame->GetSafeHwnd(), WM_COMMAND, id, 0);
     frame->DestroyWindow();
+}
+
+namespace
+{
+std::vector<std::string> gAsked;
+int gAnswer = IDNO;
+
+int Answer(LPCSTR text, LPCSTR caption, UINT)
+{
+    gAsked.push_back(std::string(caption) + ": " + text);
+    return gAnswer;
+}
+
+/// Pumps the calling thread's messages.
+void Pump()
+{
+    MSG m;
+    while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessageA(&m);
+}
+} // namespace
+
+// Closing while a rendering runs asks first (No keeps the program, Yes
+// cancels the rendering and closes); the window state is saved at close,
+// but not while Ctrl is held.
+TEST(MainFrame, ClosingAsksWhileRenderingAndSavesTheStateUnlessCtrlIsHeld)
+{
+    RegistryManager::get().Initialize("Velmark", "MorvaneShellTest");
+    RegistryManager::get().WriteProfileString("Layout", nullptr, nullptr);
+    MrvSetMessageBoxHook(&Answer);
+    gAsked.clear();
+
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->LoadFrameAndMenu(14006, 14007));
+    HWND hwnd = frame->GetSafeHwnd();
+    WorldViewPort::SequentialRendering(true);
+    gAnswer = IDNO;
+    ::SendMessageA(hwnd, WM_CLOSE, 0, 0);
+    Pump();
+    ASSERT_TRUE(::IsWindow(hwnd));
+    ASSERT_EQ(gAsked.size(), 1u);
+    EXPECT_EQ(gAsked[0], "Warning: Rendering running. Rendered image will be lost. Exit?");
+    unsigned char* data = nullptr;
+    unsigned size = 0;
+    EXPECT_FALSE(RegistryManager::get().GetProfileBinary("Layout", "Stream", data, size));
+    delete[] data;
+    WorldViewPort::SequentialRendering(false);
+
+    // Ctrl held: closed without writing the state.
+    MrvInjectKey(VK_CONTROL, TRUE);
+    ::SendMessageA(hwnd, WM_CLOSE, 0, 0);
+    Pump();
+    MrvInjectKey(VK_CONTROL, FALSE);
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_EQ(gAsked.size(), 1u); // nothing renders any more
+    data = nullptr;
+    EXPECT_FALSE(RegistryManager::get().GetProfileBinary("Layout", "Stream", data, size));
+    delete[] data;
+
+    // Without Ctrl, during a rendering answered Yes: closed, state written.
+    frame = new CMainFrame;
+    ASSERT_TRUE(frame->LoadFrameAndMenu(14006, 14007));
+    hwnd = frame->GetSafeHwnd();
+    WorldViewPort::SequentialRendering(true);
+    gAnswer = IDYES;
+    ::SendMessageA(hwnd, WM_CLOSE, 0, 0);
+    Pump();
+    WorldViewPort::SequentialRendering(false);
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_EQ(gAsked.size(), 2u);
+    data = nullptr;
+    EXPECT_TRUE(RegistryManager::get().GetProfileBinary("Layout", "Stream", data, size));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data[0], 8);
+    delete[] data;
+    RegistryManager::get().WriteProfileString("Layout", nullptr, nullptr);
+    MrvSetMessageBoxHook(nullptr);
 }
