@@ -556,6 +556,9 @@ void CMRVScene::OnExecuteJobFile()
     GFile file;
     if (MsgBox::FileBox("*.job", AppString(IDS_SELECT_JOB_FILE).c_str(), file, 0) != 1)
         return;
+    // The job's project replaces the scene: its changes are saved first.
+    if (!SaveModified())
+        return;
     executeJobFile(file.c_str(), false);
 }
 
