@@ -114,14 +114,13 @@ int main(int argc, char** argv)
         scene.set_ambient_color(GFColor(0.55f, 0.6f, 0.45f));
         scene.set_background_color(GFColor(0.45f, 0.62f, 0.85f));
 
-        auto* camera = new Camera(Vector3D(-70, -60, 35), Vector3D(0, 0, 4), 0, 0.9f, 0.1f, 320,
-                                  240);
+        auto* camera =
+            new Camera(Vector3D(-70, -60, 35), Vector3D(0, 0, 4), 0, 0.9f, 0.1f, 320, 240);
         camera->set_label("Demo camera");
         const char* extension = ".bmp";
         CameraOutputFormatList outputs;
         auto* output = new CameraOutputFormat(MakeWriter(extension));
-        output->set_filename(GFile(pictures.c_str(), (GString("demo") + extension).c_str()),
-                             false);
+        output->set_filename(GFile(pictures.c_str(), (GString("demo") + extension).c_str()), false);
         outputs.insert(output);
         camera->set_output_formats(outputs);
         camera->set_output_overwrite(true);

@@ -381,8 +381,8 @@ bool CMRVScene::executeJobFile(const char* name, bool closeAtEnd)
             project.expand(path.get_directory().c_str());
     }
     if (!project.exists() || !loadProject(project.c_str()))
-        return fail(GString::Format("Project %s of job %s can't be opened", project.c_str(),
-                                    path.c_str()));
+        return fail(
+            GString::Format("Project %s of job %s can't be opened", project.c_str(), path.c_str()));
     SetPathName(project.c_str(), FALSE);
 
     auto job = std::make_unique<Job>();
@@ -397,9 +397,9 @@ bool CMRVScene::executeJobFile(const char* name, bool closeAtEnd)
             marked = marked || static_cast<Camera*>(cameras.at(i))->get_state(0x1000);
     }
     if (!job->recorder->prepare_to_recording(true))
-        return fail(marked ? GString::Format("Job %s: the cameras' output can't be written",
-                                             path.c_str())
-                           : GString::Format("Job %s: No Camera for Rendering!", path.c_str()));
+        return fail(
+            marked ? GString::Format("Job %s: the cameras' output can't be written", path.c_str())
+                   : GString::Format("Job %s: No Camera for Rendering!", path.c_str()));
     job->start = get_rend_time();
     m_job = std::move(job);
     PostToMainWindow(WM_COMMAND, ID_JOB_NEXT_FRAME, 0);
@@ -480,9 +480,9 @@ void CMRVScene::recordFrame()
         else
         {
             job.return_frame(frame);
-            MsgBox::PutInfo("%s", GString::Format(AppString(IDS_JOB_CANCELLED).c_str(),
-                                                  m_job->file.c_str())
-                                      .c_str());
+            MsgBox::PutInfo(
+                "%s",
+                GString::Format(AppString(IDS_JOB_CANCELLED).c_str(), m_job->file.c_str()).c_str());
         }
         written = job.save();
         job.close();

@@ -247,8 +247,7 @@ void CMrv20App::load_external_modules(const char* mask, const char* subfolder)
 
 BOOL CMrv20App::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE &&
-        WorldViewPort::RenderingRunning())
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && WorldViewPort::RenderingRunning())
     {
         WorldViewPort::CancelRendering();
         return TRUE;

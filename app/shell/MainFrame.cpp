@@ -6,13 +6,13 @@
 #include "app/shell/CMrv20App.h"
 #include "app/shell/WindowState.h"
 #include "gui/MsgBox.h"
+#include "platform/menus.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxcmd.h"
-#include "platform/menus.h"
 #include "platform/mfc/afxwin.h"
 #include "scene3d/ActionManager.h"
-#include "scene3d/ContextManager.h"
 #include "scene3d/CSceneTemplate.h"
+#include "scene3d/ContextManager.h"
 #include "scene3d/GProjection.h"
 #include "scene3d/WorldViewPort.h"
 #include "scene3d/cameras/Camera.h"
@@ -112,8 +112,8 @@ void CMainFrame::GetMessageString(UINT id, CString& message) const
     {
         message.Empty();
         if (ActionManager* actions = ActionManager::Get())
-        if (const char* text = actions->GetStatusBarText(id))
-            message = text;
+            if (const char* text = actions->GetStatusBarText(id))
+                message = text;
         return;
     }
     CMDIFrameWnd::GetMessageString(CollapseRange(id), message);
@@ -213,8 +213,8 @@ void CMainFrame::OnClose()
     {
         const GString text(g_hAppModule, IDS_RENDERING_RUNNING);
         const GString caption(g_hAppModule, IDS_WARNING);
-        if (::MessageBoxA(m_hWnd, text.c_str(), caption.c_str(),
-                          MB_ICONWARNING | MB_YESNO) != IDYES)
+        if (::MessageBoxA(m_hWnd, text.c_str(), caption.c_str(), MB_ICONWARNING | MB_YESNO) !=
+            IDYES)
             return;
         WorldViewPort::CancelRendering();
     }

@@ -138,8 +138,8 @@ BOOL CMRVDocManager::DoPromptFileName(CString& fileName, UINT titleId, DWORD fla
     bool restore = false;
     if (!pattern.IsEmpty())
     {
-        CString folder = RegistryManager::get().GetProfileString(
-            GPreference::AdvancedUserTopic, "Project directory", "");
+        CString folder = RegistryManager::get().GetProfileString(GPreference::AdvancedUserTopic,
+                                                                 "Project directory", "");
         if (folder.IsEmpty())
             folder = GFile(fpbase::RedirectedName(pattern, 1).c_str()).get_directory().c_str();
         restore = ::GetCurrentDirectoryA(sizeof remembered, remembered) > 0;

@@ -20,11 +20,11 @@ const char kMagic[4] = {'L', 'M', 'R', 'V'};
 
 void WritePlacement(opstream& os, const WINDOWPLACEMENT& p)
 {
-    for (int32_t v : {int32_t(p.flags), int32_t(p.showCmd), int32_t(p.ptMinPosition.x),
-                      int32_t(p.ptMinPosition.y), int32_t(p.ptMaxPosition.x),
-                      int32_t(p.ptMaxPosition.y), int32_t(p.rcNormalPosition.left),
-                      int32_t(p.rcNormalPosition.top), int32_t(p.rcNormalPosition.right),
-                      int32_t(p.rcNormalPosition.bottom)})
+    for (int32_t v :
+         {int32_t(p.flags), int32_t(p.showCmd), int32_t(p.ptMinPosition.x),
+          int32_t(p.ptMinPosition.y), int32_t(p.ptMaxPosition.x), int32_t(p.ptMaxPosition.y),
+          int32_t(p.rcNormalPosition.left), int32_t(p.rcNormalPosition.top),
+          int32_t(p.rcNormalPosition.right), int32_t(p.rcNormalPosition.bottom)})
         os.writeDWord(uint32_t(v));
 }
 
@@ -139,8 +139,7 @@ void WindowState::Save(CWnd& frame)
 {
     const std::string bytes = Serialize(frame);
     RegistryManager& registry = RegistryManager::get();
-    registry.WriteProfileInt(kSection, kStreamCRC,
-                             int(g_mem_CRC32(bytes.data(), bytes.size(), 0)));
+    registry.WriteProfileInt(kSection, kStreamCRC, int(g_mem_CRC32(bytes.data(), bytes.size(), 0)));
     registry.WriteProfileBinary(kSection, kStream,
                                 reinterpret_cast<const unsigned char*>(bytes.data()),
                                 unsigned(bytes.size()));

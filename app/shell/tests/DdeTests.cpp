@@ -74,8 +74,8 @@ TEST(DdeWindow, AnswersItsOwnConversationAndAcknowledgesEveryCommand)
     server.GetWindowText(title);
     EXPECT_STREQ(LPCSTR(title), "MV DDE Server");
     Client client;
-    ASSERT_TRUE(client.CreateEx(0, nullptr, "client", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr,
-                                nullptr));
+    ASSERT_TRUE(
+        client.CreateEx(0, nullptr, "client", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr));
     const WPARAM from = WPARAM(client.GetSafeHwnd());
 
     // Another application's atom, or none: no answer.

@@ -75,7 +75,7 @@ TEST(MorvaneDisplay, ShowsItsMaximisedMainWindowAsComposed)
     std::vector<std::string> env = x.env;
     for (auto it = env.begin(); it != env.end();)
         it = it->rfind("TMPDIR=", 0) == 0 || it->rfind("MRV_REGISTRY_FILE=", 0) == 0 ? env.erase(it)
-                                                                                    : it + 1;
+                                                                                     : it + 1;
     env.push_back("MRV_CAPTURE=" + bmp);
     env.push_back("TMPDIR=" + folder.path());
     env.push_back("MRV_REGISTRY_FILE=" + folder.file("registry"));
@@ -93,7 +93,8 @@ TEST(MorvaneDisplay, ShowsItsMaximisedMainWindowAsComposed)
     {
         if (i > 0)
             Sleep(250);
-        HANDLE out = CreateFileA(dump.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        HANDLE out =
+            CreateFileA(dump.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         HANDLE tool = Spawn({xwd, "-root", "-silent"}, x.env, x.devnull, out);
         CloseHandle(out);
         if (!tool || WaitForSingleObject(tool, 30000) != WAIT_OBJECT_0)

@@ -47,7 +47,8 @@ std::vector<std::string> Environment(const std::string& folder,
     if (char* strings = GetEnvironmentStringsA())
     {
         for (const char* e = strings; *e; e += std::strlen(e) + 1)
-            if (std::strncmp(e, "DISPLAY=", 8) != 0 && std::strncmp(e, "WAYLAND_DISPLAY=", 16) != 0 &&
+            if (std::strncmp(e, "DISPLAY=", 8) != 0 &&
+                std::strncmp(e, "WAYLAND_DISPLAY=", 16) != 0 &&
                 std::strncmp(e, "MRV_HEADLESS=", 13) != 0 && std::strncmp(e, "TMPDIR=", 7) != 0 &&
                 std::strncmp(e, "MRV_REGISTRY_FILE=", 18) != 0)
                 env.emplace_back(e);
@@ -66,8 +67,10 @@ Child Start(const std::vector<std::string>& args, const std::string& folder, con
     Child c;
     c.outFile = folder + "/" + tag + ".out";
     c.errFile = folder + "/" + tag + ".err";
-    HANDLE out = CreateFileA(c.outFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    HANDLE err = CreateFileA(c.errFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE out =
+        CreateFileA(c.outFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE err =
+        CreateFileA(c.errFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     std::string line;
     for (const auto& a : args)
         line += (line.empty() ? "" : " ") + QuoteArgument(a);
@@ -104,7 +107,7 @@ RunResult Finish(Child& c)
 }
 
 RunResult Morvane(const std::vector<std::string>& args, const std::string& folder,
-            const std::vector<std::string>& extraEnv = {}, const std::string& cwd = "")
+                  const std::vector<std::string>& extraEnv = {}, const std::string& cwd = "")
 {
     std::vector<std::string> all{MRV_MORVANE};
     all.insert(all.end(), args.begin(), args.end());
@@ -189,8 +192,8 @@ TEST(Morvane, UseLogWritesTheStartAndExitLinesInOrder)
     EXPECT_EQ(r.code, 0u) << r.err;
     const std::string log = ReadText(folder.file("mrv.log"));
     size_t at = 0;
-    for (const char* line : {"\n\n\n", "MRV started", "MRV about to close, CMrv20App::ExitInstance()",
-                             "MRV closed"})
+    for (const char* line :
+         {"\n\n\n", "MRV started", "MRV about to close, CMrv20App::ExitInstance()", "MRV closed"})
     {
         const size_t found = log.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << " in\n" << log;
@@ -263,17 +266,17 @@ TEST(Morvane, AJobThatCannotStartEndsAtOnceWithStatusTwo)
     {
         // A project with no camera to render.
         CMRVScene scene;
-        scene.insert(new Box3D(GBox(Vector3D(0, 0, 0), Vector3D(4, 0, 0), Vector3D(0, 4, 0),
-                                    Vector3D(0, 0, 4)),
-                               RGB_Color(200, 10, 10)));
+        scene.insert(new Box3D(
+            GBox(Vector3D(0, 0, 0), Vector3D(4, 0, 0), Vector3D(0, 4, 0), Vector3D(0, 0, 4)),
+            RGB_Color(200, 10, 10)));
         ofpstream os(folder.file("nocamera.mrv").c_str(), IO_Write | IO_Create);
         scene.save_desktop(os);
     }
     const struct
     {
         const char* name;
-        std::string job;    // the job file's content; empty: no file
-        const char* said;   // in the line on stderr
+        std::string job;  // the job file's content; empty: no file
+        const char* said; // in the line on stderr
     } cases[] = {
         {"missing job", "", "can't be opened"},
         {"bad line", "\"" + demo + "/demo.mrv\"\n1\t\nx?\n", "syntax error in line 3"},
@@ -337,16 +340,19 @@ TEST(Morvane, LoadsModulesByMaskFromItsOwnFoldersOnly)
     ScratchFolder folder;
     ASSERT_FALSE(folder.path().empty());
     const std::string root = folder.path(), bin = root + "/bin";
-    for (const std::string& dir : {bin, bin + "/MXMS/deeper", root + "/more", root + "/evil",
-                                   root + "/here"})
+    for (const std::string& dir :
+         {bin, bin + "/MXMS/deeper", root + "/more", root + "/evil", root + "/here"})
         fs::create_directories(dir);
     const std::string program = bin + "/morvane";
     fs::copy_file(MRV_MORVANE, program);
     fs::permissions(program, fs::perms::owner_all);
     const std::string modules = MRV_APP_TEST_MODULES;
-    for (const auto& [name, to] : std::vector<std::pair<std::string, std::string>>{
-             {"x.mxi", bin}, {"y.mxm", bin + "/MXMS/deeper"}, {"z.abe", bin},
-             {"v.abe", root + "/more"}, {"w.mxm", root + "/evil"}})
+    for (const auto& [name, to] :
+         std::vector<std::pair<std::string, std::string>>{{"x.mxi", bin},
+                                                          {"y.mxm", bin + "/MXMS/deeper"},
+                                                          {"z.abe", bin},
+                                                          {"v.abe", root + "/more"},
+                                                          {"w.mxm", root + "/evil"}})
         fs::copy_file(modules + "/" + name, to + "/" + name);
     WriteText(bin + "/broken.mxm", "not a library");
     WriteText(bin + "/mrv.ini", "[Redirection]\n*.abe = " + root + "/more\n");

@@ -17,8 +17,8 @@
 namespace
 {
 std::vector<std::string> gStops;
-constexpr UINT kProbe = 40123;  // handled by nobody
-constexpr UINT kAction = 3000;  // an action identifier
+constexpr UINT kProbe = 40123; // handled by nobody
+constexpr UINT kAction = 3000; // an action identifier
 
 bool Probed(UINT id, int code)
 {
@@ -108,8 +108,8 @@ TEST(MainFrame, RoutesCommandsInOrder)
         ASSERT_EQ(ActionManager::Get(), &actions);
         gStops.clear();
         frame->SendMessage(WM_COMMAND, kAction);
-        EXPECT_EQ(gStops, (std::vector<std::string>{"child", "view", "document", "app",
-                                                    "actions 3000"}));
+        EXPECT_EQ(gStops,
+                  (std::vector<std::string>{"child", "view", "document", "app", "actions 3000"}));
     }
 
     frame->DestroyWindow();

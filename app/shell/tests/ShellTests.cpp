@@ -99,8 +99,8 @@ TEST(MissingFile, PathsAreShortenedToFortyCharacters)
 TEST(WindowState, StreamBeginsWithVersionAndMagicAndCarriesItsCRC)
 {
     CWnd window;
-    ASSERT_TRUE(window.CreateEx(0, nullptr, "main", WS_OVERLAPPEDWINDOW, 30, 40, 500, 300,
-                                nullptr, nullptr));
+    ASSERT_TRUE(window.CreateEx(0, nullptr, "main", WS_OVERLAPPEDWINDOW, 30, 40, 500, 300, nullptr,
+                                nullptr));
     RegistryManager::get().Initialize("Velmark", "MorvaneShellTest");
     WindowState::Save(window);
     unsigned char* data = nullptr;
