@@ -2,6 +2,7 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/external/MenuBasedClasses.h"
 #include "app/shell/CMRVScene.h"
 #include "app/shell/MainFrame.h"
 #include "base/CLog.h"
@@ -177,6 +178,7 @@ BOOL CMrv20App::InitInstance()
 
     for (const char* mask : {"*.mxi", "*.mxm", "*.abe"})
         load_external_modules(mask, "MXMS");
+    collect_external_classes();
 
     m_preferences.collect();
     m_preferences.load();
@@ -228,6 +230,62 @@ void CMrv20App::create_scene()
         return;
     // Until the view-port layouts exist the scene opens in its own frame.
     scenes->OpenDocumentFile(nullptr, TRUE);
+}
+
+namespace
+{
+/// One object of every class derived from `base` that casts to T and
+/// passes `keep`; the others are destroyed again.
+template <class T> std::vector<T*> BuildAll(const GMetaClass& base, bool (*keep)(T&))
+{
+    std::vector<T*> kept;
+    GClassDictionary classes;
+    base.getDerivedClasses(classes, true);
+    for (int i = 0; i < classes.getCount(); ++i)
+    {
+        const GMetaClass* meta = classes.at(i);
+        GRTTIObject* object = nullptr;
+        try
+        {
+            object = meta->buildObject();
+        }
+        catch (const std::exception& e)
+        {
+            CMrv20App::Report("Class %s can't be built: %s", meta->getName(), e.what());
+            continue;
+        }
+        T* typed = g_cast<T>(object);
+        if (typed && keep(*typed))
+        {
+            kept.push_back(typed);
+            MRV_LOG("%s %s", base.getName(), meta->getName());
+        }
+        else if (object)
+            meta->destroyObject(object);
+    }
+    return kept;
+}
+} // namespace
+
+void CMrv20App::collect_external_classes()
+{
+    m_creators = BuildAll<G3D_Creator>(G3D_Creator::gMetaClass_, [](G3D_Creator& c)
+                                       { return c.getObjectType() != G3D_Creator::HiddenCreator; });
+    m_importers =
+        BuildAll<G3D_Importer>(G3D_Importer::gMetaClass_, [](G3D_Importer&) { return true; });
+}
+
+void CMrv20App::release_external_classes()
+{
+    for (G3D_Creator* c : m_creators)
+        c->getMetaClass()->destroyObject(c);
+    for (G3D_Importer* i : m_importers)
+        i->getMetaClass()->destroyObject(i);
+    for (G3D_Exporter* e : m_exporters)
+        e->getMetaClass()->destroyObject(e);
+    m_creators.clear();
+    m_importers.clear();
+    m_exporters.clear();
 }
 
 void CMrv20App::load_external_modules(const char* mask, const char* subfolder)
@@ -334,6 +392,7 @@ int CMrv20App::ExitInstance()
     EvokeCallback(GCallBackReason(0), this);
     if (m_ddeWindow.GetSafeHwnd())
         m_ddeWindow.DestroyWindow();
+    release_external_classes();
     delete gContextManager;
     gContextManager = nullptr;
     ::DeleteFileA(WorldViewPort::GetLastRenderedPictureFileName().c_str());

@@ -11,7 +11,12 @@
 #include "gui/GPreference.h"
 #include "gui/GWinApp.h"
 
+#include <vector>
+
 class CMRVScene;
+class G3D_Creator;
+class G3D_Exporter;
+class G3D_Importer;
 
 class CMrv20App : public GWinApp
 {
@@ -40,6 +45,11 @@ public:
     static CString& StartUpTemplateName();
 
     const CMRVCommandLineInfo& command_line() const { return m_commandLine; }
+    /// One object of every creator and importer class of the loaded
+    /// modules (creators of kind 14 left out); nothing fills the exporters.
+    const std::vector<G3D_Creator*>& creators() const { return m_creators; }
+    const std::vector<G3D_Importer*>& importers() const { return m_importers; }
+    const std::vector<G3D_Exporter*>& exporters() const { return m_exporters; }
     /// The scene document of the application, null before it is made.
     static CMRVScene* Scene();
 
@@ -72,8 +82,14 @@ public:
 
 private:
     void create_scene();
+    void collect_external_classes();
+    /// Destroys the collected objects while their modules are loaded.
+    void release_external_classes();
 
     CDDEServerWnd m_ddeWindow;
     CMRVCommandLineInfo m_commandLine;
     GPreferencesList m_preferences;
+    std::vector<G3D_Creator*> m_creators;
+    std::vector<G3D_Importer*> m_importers;
+    std::vector<G3D_Exporter*> m_exporters;
 };

@@ -361,7 +361,7 @@ TEST(Morvane, LoadsModulesByMaskFromItsOwnFoldersOnly)
     const std::string job = root + "/done.job";
     WriteText(job, "\"none.mrv\"\nd1\t\n");
 
-    Child c = Start({program, "-job", job}, root, "modules",
+    Child c = Start({program, "-uselog", "-job", job}, root, "modules",
                     {"LD_LIBRARY_PATH=" MRV_BIN_DIR, "MRV_TEST_MODULES_LOG=" + root + "/loaded"},
                     root + "/here");
     const RunResult r = Finish(c);
@@ -369,4 +369,8 @@ TEST(Morvane, LoadsModulesByMaskFromItsOwnFoldersOnly)
     EXPECT_EQ(r.code, 0u) << r.err;
     EXPECT_EQ(ReadText(root + "/loaded"), "x\ny\nz\nv\n") << r.err;
     EXPECT_NE(r.err.find("broken.mxm"), std::string::npos) << r.err;
+    // y's creator is collected; its creator of kind 14 is not.
+    const std::string log = ReadText(root + "/mrv.log");
+    EXPECT_NE(log.find("G3D_Creator TestOfferedCreator"), std::string::npos) << log;
+    EXPECT_EQ(log.find("TestHiddenCreator"), std::string::npos) << log;
 }
