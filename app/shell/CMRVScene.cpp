@@ -22,6 +22,7 @@
 #include "scene3d/WorldViewPortRendering.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/cameras/Projector_Manager.h"
+#include "scene3d/lines/Abstract_BrokenLine3D.h"
 #include "scene3d/terrain/Area.h"
 #include "scene3d/terrain/ZMatrix.h"
 
@@ -102,7 +103,21 @@ void ObjectChanged(GCallBackReason reason, void* info, void* data)
 void PointChanged(GCallBackReason reason, void* info, void* data)
 {
     auto* doc = static_cast<CMRVScene*>(data);
-    if (reason == 0 && BelongsTo(static_cast<const G3D_Object*>(info), doc))
+    if (reason == 0 && BelongsTo(static_cast<const Point3D*>(info), doc))
+        doc->SetModifiedFlag(TRUE);
+}
+
+void ViewChanged(GCallBackReason reason, void* info, void* data)
+{
+    auto* doc = static_cast<CMRVScene*>(data);
+    if (reason == 0 && BelongsTo(static_cast<const Projector_Manager*>(info), doc))
+        doc->SetModifiedFlag(TRUE);
+}
+
+void LineChanged(GCallBackReason, void* info, void* data)
+{
+    auto* doc = static_cast<CMRVScene*>(data);
+    if (BelongsTo(static_cast<const Abstract_BrokenLine3D*>(info), doc))
         doc->SetModifiedFlag(TRUE);
 }
 
@@ -151,7 +166,8 @@ CMRVScene::CMRVScene()
     m_watching = true;
     G3D_Object::RegisterCallback(GAnyReason, &ObjectChanged, this);
     Point3D::RegisterCallback(GAnyReason, &PointChanged, this);
-    Projector_Manager::RegisterCallback(GAnyReason, &PointChanged, this);
+    Projector_Manager::RegisterCallback(GAnyReason, &ViewChanged, this);
+    Abstract_BrokenLine3D::RegisterCallback(GAnyReason, &LineChanged, this);
     Area::RegisterCallback(GAnyReason, &AreaChanged, this);
     MovieController::RegisterCallback(GAnyReason, &ControllerChanged, this);
 }
@@ -171,7 +187,8 @@ CMRVScene::~CMRVScene()
     {
         G3D_Object::UnRegisterCallback(GAnyReason, &ObjectChanged, this);
         Point3D::UnRegisterCallback(GAnyReason, &PointChanged, this);
-        Projector_Manager::UnRegisterCallback(GAnyReason, &PointChanged, this);
+        Projector_Manager::UnRegisterCallback(GAnyReason, &ViewChanged, this);
+        Abstract_BrokenLine3D::UnRegisterCallback(GAnyReason, &LineChanged, this);
         Area::UnRegisterCallback(GAnyReason, &AreaChanged, this);
         MovieController::UnRegisterCallback(GAnyReason, &ControllerChanged, this);
     }

@@ -16,6 +16,7 @@
 #include "scene3d/G3D_Group.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/WorldViewPort.h"
+#include "scene3d/lines/BrokenLine3D.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,13 @@ TEST(ProjectDocument, ChangesOfItsOwnObjectsMarkItModified)
     doc.SetModifiedFlag(FALSE);
     doc.get_controller().setFrameRange(1, 90, false);
     EXPECT_TRUE(doc.IsModified());
+    auto* line = new BrokenLine3D;
+    line->insert_last(Vector3D(0, 0, 0));
+    line->insert_last(Vector3D(5, 0, 0));
+    doc.insert(line);
+    doc.SetModifiedFlag(FALSE);
+    line->set_vertex(Vector3D(5, 2, 0), 1); // a point of a line moves
+    EXPECT_TRUE(doc.IsModified());
 
     // An object of no scene of this document.
     doc.SetModifiedFlag(FALSE);
@@ -219,6 +227,9 @@ TEST(ProjectDocument, ChangesOfItsOwnObjectsMarkItModified)
     auto* other = new Point3D(Vector3D(0, 0, 0), RGB_Color(0, 0, 0));
     elsewhere.insert(other);
     other->set_label("elsewhere");
+    auto* otherLine = new BrokenLine3D;
+    elsewhere.insert(otherLine);
+    otherLine->insert_last(Vector3D(1, 1, 1));
     EXPECT_FALSE(doc.IsModified());
 }
 
