@@ -1,7 +1,7 @@
 // Makes the demo project and its render job from the project's own classes:
-// a hilly ground, a few boxes on it, and a camera marked for final
-// rendering that flies over them, 320 x 240, JPEG when the codec is there,
-// else BMP.
+// a green hilly ground under a blue sky, a few boxes on it (drawn by the
+// view ports), and a camera marked for final rendering that flies over
+// them, 320 x 240, JPEG when the codec is there, else BMP.
 //
 //   morvane_demo FOLDER [FRAMES]
 //
@@ -23,6 +23,7 @@
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/cameras/CameraOutputFormat.h"
 #include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/shaders/StockShaders.h"
 
 #include <cmath>
 #include <cstdio>
@@ -54,6 +55,9 @@ ProjectableMesh* MakeGround()
             ground->set(i, j, float(z));
         }
     ground->set_label("Ground");
+    // A green ground, shaded by the light it gets.
+    ground->attach(new ConstantColorShader(RGB_Color(96, 140, 64)));
+    ground->attach(new PhongPhotometricShader(0.8f, 0.6f, 0.05f, 8.0f));
     return ground;
 }
 

@@ -200,7 +200,7 @@ BOOL CMrv20App::InitInstance()
     auto* frame = new CMainFrame;
     if (!frame->LoadFrameAndMenu(IDR_MAINFRAME, IDR_MRVTYPE))
     {
-        delete frame;
+        // The frame has deleted itself.
         Report("The main window can't be made");
         SetExitStatus(2);
         return FALSE;

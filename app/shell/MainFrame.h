@@ -14,7 +14,7 @@ public:
 
     /// The frame of resource `frameId` (title, accelerators, the menu of
     /// no document) with menu `menuId` as its default menu. FALSE when the
-    /// frame cannot be made.
+    /// frame cannot be made; the object has then deleted itself.
     BOOL LoadFrameAndMenu(UINT frameId, UINT menuId);
 
     /// The window state in section "Layout" of the registry; both do
