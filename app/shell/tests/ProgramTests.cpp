@@ -255,12 +255,54 @@ TEST(Morvane, TwoRunsShareAJobAndRenderEachFrameOnce)
               (std::vector<std::string>{"d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8"}));
 }
 
-TEST(Morvane, AJobThatCannotStartEndsAtOnceWithStatusTwo)
+namespace
+{
+struct RefusedJob
+{
+    const char* name;
+    std::string job;  // the job file's content; empty: no file
+    const char* said; // in the line on stderr
+};
+
+/// Each job ends at once with status 2 and its line, the file unchanged.
+void ExpectRefused(const std::string& folder, const std::vector<RefusedJob>& cases)
+{
+    for (const auto& c : cases)
+    {
+        const std::string job = folder + "/case.job";
+        std::remove(job.c_str());
+        if (!c.job.empty())
+            WriteText(job, c.job);
+        const RunResult r = Morvane({"-job", job}, folder);
+        ASSERT_TRUE(r.ended) << c.name;
+        EXPECT_EQ(r.code, 2u) << c.name << "\n" << r.err;
+        EXPECT_NE(r.err.find("morvane: "), std::string::npos) << c.name << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.name << "\n" << r.err;
+        EXPECT_EQ(ReadText(job), c.job) << c.name;
+    }
+}
+} // namespace
+
+TEST(Morvane, AJobFileThatCannotStartEndsWithStatusTwo)
 {
     ScratchFolder folder;
     ASSERT_FALSE(folder.path().empty());
     const std::string demoJob = MakeDemo(folder.path(), 2);
     const std::string demo = folder.path() + "/demo";
+    ExpectRefused(folder.path(), {
+                                     {"missing job", "", "can't be opened"},
+                                     {"bad line", "\"" + demo + "/demo.mrv\"\n1\t\nx?\n",
+                                      "syntax error in line 3"},
+                                     {"no project", "\"\"\n1\t\n", "names no project"},
+                                 });
+    // The demo's job is untouched by all of this.
+    EXPECT_EQ(FrameMarks(demoJob), (std::vector<std::string>{"1", "2"}));
+}
+
+TEST(Morvane, AProjectThatCannotRenderEndsTheJobWithStatusTwo)
+{
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
     WriteText(folder.file("garbage.mrv"), std::string("\x05MRV2\x07 not a project", 20));
     WriteText(folder.file("bare.mrv"), "");
     {
@@ -272,39 +314,21 @@ TEST(Morvane, AJobThatCannotStartEndsAtOnceWithStatusTwo)
         ofpstream os(folder.file("nocamera.mrv").c_str(), IO_Write | IO_Create);
         scene.save_desktop(os);
     }
-    const struct
-    {
-        const char* name;
-        std::string job;  // the job file's content; empty: no file
-        const char* said; // in the line on stderr
-    } cases[] = {
-        {"missing job", "", "can't be opened"},
-        {"bad line", "\"" + demo + "/demo.mrv\"\n1\t\nx?\n", "syntax error in line 3"},
-        {"unreadable project", "\"garbage.mrv\"\n1\t\n2\t\n", "can't be opened"},
-        {"empty project", "\"bare.mrv\"\n1\t\n", "can't be opened"},
-        {"no project", "\"\"\n1\t\n", "names no project"},
-        {"no camera", "\"nocamera.mrv\"\n1\t\n2\t\n", "No Camera for Rendering!"},
-    };
-    for (const auto& c : cases)
-    {
-        const std::string job = folder.file("case.job");
-        std::remove(job.c_str());
-        if (!c.job.empty())
-            WriteText(job, c.job);
-        const RunResult r = Morvane({"-job", job}, folder.path());
-        ASSERT_TRUE(r.ended) << c.name;
-        EXPECT_EQ(r.code, 2u) << c.name << "\n" << r.err;
-        EXPECT_NE(r.err.find("morvane: "), std::string::npos) << c.name << "\n" << r.err;
-        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.name << "\n" << r.err;
-        EXPECT_EQ(ReadText(job), c.job) << c.name;
-    }
-    // The demo's job is untouched by all of this.
-    EXPECT_EQ(FrameMarks(demoJob), (std::vector<std::string>{"1", "2"}));
+    ExpectRefused(folder.path(),
+                  {
+                      {"unreadable project", "\"garbage.mrv\"\n1\t\n2\t\n", "can't be opened"},
+                      {"empty project", "\"bare.mrv\"\n1\t\n", "can't be opened"},
+                      {"no camera", "\"nocamera.mrv\"\n1\t\n2\t\n", "No Camera for Rendering!"},
+                  });
+}
 
-    // Without a display the program needs a job.
+TEST(Morvane, WithoutADisplayOnlyAJobRuns)
+{
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, std::vector<std::string>{"-job"},
-          std::vector<std::string>{demo + "/demo.mrv"}})
+          std::vector<std::string>{folder.file("scene.mrv")}})
     {
         const RunResult r = Morvane(args, folder.path());
         ASSERT_TRUE(r.ended);
