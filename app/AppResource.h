@@ -28,5 +28,14 @@
 #define ID_CAMERA_WINDOW_FIRST 38943
 #define ID_CAMERA_WINDOW_LAST 38974
 
+// The "Generate Job File" dialog.
+#define IDD_GENERATE_JOB 14096
+#define IDC_JOB_FROM 14448
+#define IDC_JOB_FROM_SPIN 14451
+#define IDC_JOB_TO 14436
+#define IDC_JOB_TO_SPIN 14455
+#define IDC_JOB_FILE 14441
+#define IDC_JOB_BROWSE 14444
+
 // Private messages of the main frame.
 #define WM_MRV_APPLY_LAYOUT 1256

@@ -4,6 +4,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/shell/CMrv20App.h"
+#include "app/shell/GenerateJobDialog.h"
 #include "app/shell/MainFrame.h"
 #include "base/CLog.h"
 #include "base/GException.h"
@@ -561,11 +562,9 @@ BOOL CMRVScene::SaveModified()
 
 void CMRVScene::OnGenerateJobFile()
 {
-    GFile file;
-    if (MsgBox::FileBox("*.job", AppString(IDS_SELECT_JOB_FILE).c_str(), file, 1) != 1)
-        return;
-    MovieController& mc = get_controller();
-    generateJobFile(file.c_str(), mc.getFirstFrame(), mc.getLastFrame());
+    CGenerateJobDialog dialog(AfxGetMainWnd());
+    if (dialog.DoModal() == IDOK)
+        generateJobFile(dialog.m_file.c_str(), dialog.m_first, dialog.m_last);
 }
 
 void CMRVScene::OnExecuteJobFile()
