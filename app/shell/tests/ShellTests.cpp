@@ -231,6 +231,7 @@ TEST(ProjectDocument, ChangesOfItsOwnObjectsMarkItModified)
     elsewhere.insert(otherLine);
     otherLine->insert_last(Vector3D(1, 1, 1));
     EXPECT_FALSE(doc.IsModified());
+    elsewhere.destroy_all();
 }
 
 // The main frame of the program: menus 14006 and 14007, and commands of the
