@@ -58,7 +58,7 @@ struct LineSystems
             double* B = &b[size_t(s) * n];
             double* C = &c[size_t(s) * n];
             double* F = &f[size_t(s) * n];
-            std::vector<double> k(size_t(n));
+            std::vector<double> k(static_cast<size_t>(n));
             for (double& v : k)
                 v = 10.0 * ((1 - 0.73) + r(rng) * 0.73);
             A[0] = C[0] = A[n - 1] = C[n - 1] = 0;
@@ -94,7 +94,8 @@ void BM_Progon(benchmark::State& state)
     static const LineSystems systems(512, 4097);
     const int n = systems.n;
     const size_t all = systems.a.size();
-    std::vector<double> x(size_t(n)), alpha(size_t(n)), beta(size_t(n));
+    const size_t length = static_cast<size_t>(n);
+    std::vector<double> x(length), alpha(length), beta(length);
     std::vector<double> dl(all), d(all), du(all), rhs(all);
     double tOurs = 0, tLapack = 0, sink = 0;
     for (auto _ : state)
@@ -139,6 +140,38 @@ void BM_Progon(benchmark::State& state)
 #endif
 }
 BENCHMARK(BM_Progon)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+/// One iteration (two half sweeps) of the solver on a 4097 x 4097 field:
+/// cell_updates_per_s is the cells written per second and half sweep
+/// (one thread; aim >= 1 G).
+void BM_HalfSweeps(benchmark::State& state)
+{
+    const short n = 4097;
+    FMatrix field(n, n);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> h(-50.0f, 50.0f);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            field[i][j] = h(rng);
+    const Step_Dimension step{1.0f, n};
+    LinearDiffusionEquationSolution solver(&field, nullptr, step, step, 1.0f,
+                                           BoundaryCondition(), BoundaryCondition(), true,
+                                           false);
+    for (short i = 0; i < n; ++i)
+        for (short j = 0; j < n; ++j)
+            solver.putKoefficient(i, j, 0.5f + float((i ^ j) & 7) * 0.25f);
+    double t = 0;
+    for (auto _ : state)
+    {
+        const double a = Now();
+        solver.one_iteration();
+        t += Now() - a;
+    }
+    benchmark::DoNotOptimize(field[n / 2][n / 2]);
+    const double cells = 2.0 * double(n - 2) * n * double(state.iterations());
+    state.counters["cell_updates_per_s"] = cells / t;
+}
+BENCHMARK(BM_HalfSweeps)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 namespace
 {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -76,7 +77,7 @@ LinearDiffusionEquationSolution::LinearDiffusionEquationSolution(
         m_koefficients = new FMatrix((m_nx - 1) / 2 + 1, (m_ny - 1) / 2 + 1);
     else
         m_koefficients = new FMatrix(m_nx, m_ny);
-    m_koefficients->zero();
+    // A new matrix is zeroed.
     const size_t n = size_t(std::max(m_nx, m_ny));
     m_work = new double[7 * n]();
     m_A = m_work;
@@ -130,10 +131,12 @@ void LinearDiffusionEquationSolution::putKoefficient(short i, short j, float k)
     (*m_koefficients)[i][j] = k;
 }
 
-float LinearDiffusionEquationSolution::koefficient(short i, short j) const
+namespace
 {
-    const FMatrix& K = *m_koefficients;
-    if (!m_half)
+// The coefficient of node (i, j), kept at full or at half resolution.
+inline float Koefficient(const FMatrix& K, bool half, int i, int j)
+{
+    if (!half)
         return K[i][j];
     const int a = i / 2, b = j / 2;
     const bool oi = i & 1, oj = j & 1;
@@ -144,6 +147,12 @@ float LinearDiffusionEquationSolution::koefficient(short i, short j) const
     if (!oj)
         return 0.5f * (K[a][b] + K[a + 1][b]);
     return 0.25f * (K[a][b] + K[a][b + 1] + K[a + 1][b] + K[a + 1][b + 1]);
+}
+}
+
+float LinearDiffusionEquationSolution::koefficient(short i, short j) const
+{
+    return Koefficient(*m_koefficients, m_half, i, j);
 }
 
 void LinearDiffusionEquationSolution::fill_koefficient(short)
@@ -342,48 +351,57 @@ void LinearDiffusionEquationSolution::sweep_lines(bool alongX, int first, int la
         alpha[l] = -c0 / 1.0;
         beta[l] = v0 / 1.0;
     }
+    const FMatrix& K = *m_koefficients;
+    const bool half = m_half;
+    // Unused lanes solve X = 0.
+    double a[kLanes], b[kLanes], c[kLanes], f[kLanes], pa[kLanes], pb[kLanes];
+    for (int l = 0; l < kLanes; ++l)
+    {
+        a[l] = c[l] = f[l] = 0.0;
+        b[l] = 1.0;
+        pa[l] = l < lanes ? alpha[l] : 0.0;
+        pb[l] = l < lanes ? beta[l] : 0.0;
+    }
     for (int k = 1; k < N; ++k)
     {
-        double* al = alpha + size_t(k) * kLanes;
-        double* be = beta + size_t(k) * kLanes;
-        const double* alp = al - kLanes;
-        const double* bep = be - kLanes;
         for (int l = 0; l < lanes; ++l)
         {
             const int i = alongX ? k : first + l, j = alongX ? first + l : k;
-            double a, b, c, f;
             if (frozen && frozen->test_bit(i, j))
             {
-                a = 0.0;
-                c = 0.0;
-                b = 1.0;
-                f = (*fixed)[i][j];
+                a[l] = 0.0;
+                c[l] = 0.0;
+                b[l] = 1.0;
+                f[l] = (*fixed)[i][j];
+                continue;
             }
-            else
+            // The neighbours along the line.
+            a[l] = r * Koefficient(K, half, i - si, j - sj);
+            c[l] = r * Koefficient(K, half, i + si, j + sj);
+            b[l] = frozen ? -(a[l] + c[l] + 1.0)
+                          : -(2.0 * r * Koefficient(K, half, i, j) + 1.0);
+            const double ui = u[i][j];
+            double rhs = -ui;
+            if (m_source)
+                rhs -= (*m_source)[i][j];
+            if (!m_inPlace)
             {
-                // The neighbours along the line.
-                const short ia = short(i - si), ja = short(j - sj);
-                const short ic = short(i + si), jc = short(j + sj);
-                a = r * koefficient(ia, ja);
-                c = r * koefficient(ic, jc);
-                b = frozen ? -(a + c + 1.0) : -(2.0 * r * koefficient(short(i), short(j)) + 1.0);
-                const double ui = u[i][j];
-                f = -ui;
-                if (m_source)
-                    f -= (*m_source)[i][j];
-                if (!m_inPlace)
-                {
-                    // The neighbours across the line.
-                    const short ib = short(i - ti), jb = short(j - tj);
-                    const short id = short(i + ti), jd = short(j + tj);
-                    f += re * koefficient(ib, jb) * (ui - u[ib][jb]) +
-                         re * koefficient(id, jd) * (ui - u[id][jd]);
-                }
+                // The neighbours across the line.
+                const int ib = i - ti, jb = j - tj, id = i + ti, jd = j + tj;
+                rhs += re * Koefficient(K, half, ib, jb) * (ui - u[ib][jb]) +
+                       re * Koefficient(K, half, id, jd) * (ui - u[id][jd]);
             }
-            const double d = a * alp[l] + b;
-            al[l] = -c / d;
-            be[l] = (f - a * bep[l]) / d;
+            f[l] = rhs;
         }
+        // The elimination step of all lanes at once.
+        for (int l = 0; l < kLanes; ++l)
+        {
+            const double d = a[l] * pa[l] + b[l];
+            pa[l] = -c[l] / d;
+            pb[l] = (f[l] - a[l] * pb[l]) / d;
+        }
+        std::memcpy(alpha + size_t(k) * kLanes, pa, sizeof pa);
+        std::memcpy(beta + size_t(k) * kLanes, pb, sizeof pb);
     }
     double x[kLanes];
     const double* al = alpha + size_t(N - 1) * kLanes;

@@ -409,3 +409,24 @@ TEST(SolutionThreads, OneSolutionRunsAtATime)
     std::thread([&] { busy = SolutionLock::Busy(); }).join();
     EXPECT_FALSE(busy);
 }
+
+TEST_F(TerrainScene, SegmentsLeavingTheTerrainAreDroppedWholeAndBordersFollowFrozenNodes)
+{
+    ZMatrix* z = terrain(4);
+    // The second segment ends beyond the last node (16): dropped whole.
+    line({Vector3D(1, 1, 3), Vector3D(5, 1, 7), Vector3D(16.5, 1, 9)});
+    std::vector<PLine> lines;
+    z->collect_lines(lines);
+    z->update_lines(lines);
+    const Step_Dimension step{1.0f, 17};
+    Solution s(z, z, nullptr, step, step, 1.0f, {}, {}, true, false, true, false);
+    for (int i = 0; i <= 16; ++i)
+        EXPECT_EQ(s.getBoundaryAttribute(i, 1), i >= 1 && i <= 5) << i;
+    EXPECT_FLOAT_EQ((*s.getHeightMatrix())[5][1], 7.0f);
+
+    // A node frozen beside the border pulls the border node to its height.
+    s.putHeight(1, 9, 4.5);
+    s.main_loop(1, nullptr);
+    EXPECT_FLOAT_EQ((*z)[0][9], 4.5f);
+    EXPECT_FLOAT_EQ((*z)[1][9], 4.5f);
+}
