@@ -26,8 +26,8 @@
 #include <vector>
 
 #ifdef MRV_HAVE_LAPACK
-extern "C" void dgtsv_(const int* n, const int* nrhs, double* dl, double* d, double* du,
-                       double* b, const int* ldb, int* info);
+extern "C" void dgtsv_(const int* n, const int* nrhs, double* dl, double* d, double* du, double* b,
+                       const int* ldb, int* info);
 #endif
 
 namespace
@@ -154,9 +154,8 @@ void BM_HalfSweeps(benchmark::State& state)
         for (int j = 0; j < n; ++j)
             field[i][j] = h(rng);
     const Step_Dimension step{1.0f, n};
-    LinearDiffusionEquationSolution solver(&field, nullptr, step, step, 1.0f,
-                                           BoundaryCondition(), BoundaryCondition(), true,
-                                           false);
+    LinearDiffusionEquationSolution solver(&field, nullptr, step, step, 1.0f, BoundaryCondition(),
+                                           BoundaryCondition(), true, false);
     for (short i = 0; i < n; ++i)
         for (short j = 0; j < n; ++j)
             solver.putKoefficient(i, j, 0.5f + float((i ^ j) & 7) * 0.25f);
@@ -231,8 +230,8 @@ struct SteadyState
         const int n = z.get_nu();
         const Step_Dimension sx{z.get_dx(), short(n)}, sy{z.get_dy(), short(n)};
         // The line's nodes, projected as the finest level projects them.
-        Solution pins(&z, &z, nullptr, sx, sy, z.get_dx(), BoundaryCondition(),
-                      BoundaryCondition(), true, false, true, false);
+        Solution pins(&z, &z, nullptr, sx, sy, z.get_dx(), BoundaryCondition(), BoundaryCondition(),
+                      true, false, true, false);
         const BitMatrix& frozen = pins.getYesMatrix();
         index.assign(size_t(n) * n, -1);
         long unknowns = 0;

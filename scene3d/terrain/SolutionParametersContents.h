@@ -19,8 +19,7 @@ class SolutionParametersContents : public Contents
 public:
     /// Type 0, scale 1, dispersion 0.5.
     SolutionParametersContents();
-    SolutionParametersContents(typeSolutionParametersContents type, float scale,
-                               float dispersion);
+    SolutionParametersContents(typeSolutionParametersContents type, float scale, float dispersion);
     SolutionParametersContents(const SolutionParametersContents& other);
     SolutionParametersContents& operator=(const SolutionParametersContents&) = delete;
     ~SolutionParametersContents() override;
