@@ -214,12 +214,15 @@ bool ZMatrix::get_option_rebuild_skin(unsigned short value) const
     return m_rebuildOption == value;
 }
 
+void InsertSkeletonLine(std::vector<PLine>& lines, const PLine& line)
+{
+    if (std::find(lines.begin(), lines.end(), line) == lines.end())
+        lines.insert(std::upper_bound(lines.begin(), lines.end(), line), line);
+}
+
 void ZMatrix::insert_line(const PLine& line)
 {
-    for (const PLine& l : m_lines)
-        if (l == line)
-            return;
-    m_lines.insert(std::upper_bound(m_lines.begin(), m_lines.end(), line), line);
+    InsertSkeletonLine(m_lines, line);
 }
 
 int ZMatrix::get_power_two() const
