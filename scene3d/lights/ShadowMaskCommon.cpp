@@ -324,24 +324,50 @@ double ShadowMaskCommon::shadow_intensity(const ShadowDepthMap& map, const Vecto
     }
 
     float S = 0.0f, T = 0.0f;
+    // Taps are clipped to the map and to the filter radius (beyond it the
+    // weight is 0 and the tap adds nothing).
     const int first = int(-range);
-    for (int i = first; i <= range; ++i)
+    const int i0 = std::max(first, -ix), i1 = std::min(int(range), w - ix);
+    const int j0 = std::max(first, -iy), j1 = std::min(int(range), h - iy);
+    const double r2 = r * r;
+    if (!map.abuffer)
     {
-        const int px = ix + i;
-        if (px < 0 || px > w)
-            continue;
-        const double dx = px - fx;
-        for (int j = first; j <= range; ++j)
+        const FMatrix& depths = *map.matrix;
+        for (int i = i0; i <= i1; ++i)
         {
-            const int py = iy + j;
-            if (py < 0 || py > h)
+            const int px = ix + i;
+            const double dx = px - fx, dx2 = dx * dx;
+            if (dx2 >= r2)
                 continue;
-            const double dy = py - fy;
-            const float wt = Weight(std::sqrt(dx * dx + dy * dy), r);
-            S += sample(map, px, py, fx, fy, z, gx, gy) * wt;
-            T += wt;
+            const float* row = depths[px];
+            const double base = z + dx * gx;
+            for (int j = j0; j <= j1; ++j)
+            {
+                const int py = iy + j;
+                const double dy = py - fy, d2 = dx2 + dy * dy;
+                if (d2 >= r2)
+                    continue;
+                const float wt = Weight(std::sqrt(d2), r);
+                if (row[py] > base + dy * gy)
+                    S += wt;
+                T += wt;
+            }
         }
     }
+    else
+        for (int i = i0; i <= i1; ++i)
+        {
+            const int px = ix + i;
+            const double dx = px - fx;
+            for (int j = j0; j <= j1; ++j)
+            {
+                const int py = iy + j;
+                const double dy = py - fy;
+                const float wt = Weight(std::sqrt(dx * dx + dy * dy), r);
+                S += sample(map, px, py, fx, fy, z, gx, gy) * wt;
+                T += wt;
+            }
+        }
     // Below a range of about 0.41 no tap need lie within the radius: the
     // pixel under the point answers alone.
     if (!(T > 0.0f))

@@ -176,12 +176,17 @@ std::vector<Vector3D> LookupPoints(unsigned seed, double half)
     return v;
 }
 
-/// The filter from its formula over a map and its projector: parallel
-/// view, the receiver's normal (0, 0, 1).
-double PlainLookup(const FMatrix& map, const Projector& prj, double range, double bias, const Vector3D& P)
+/// The filter from its formula over a map and its projector, for a
+/// receiver with the normal (0, 0, 1).
+/// `clamp`: a point beyond the map is clamped onto it (as a cube face
+/// does) instead of answering 1.
+double PlainLookup(const FMatrix& map, const Projector& prj, double range, double bias, const Vector3D& P,
+                   bool clamp = false)
 {
     const int w = int(map.getRows()) - 1, h = int(map.getCols()) - 1;
-    const Vector2D pt = prj.getPoint(P);
+    Vector2D pt = prj.getPoint(P);
+    if (clamp)
+        pt = Vector2D(std::min(std::max(pt.x, 0.0), double(w)), std::min(std::max(pt.y, 0.0), double(h)));
     if (pt.x < 0 || pt.x > w || pt.y < 0 || pt.y > h)
         return 1.0;
     const int ix = int(pt.x), iy = int(pt.y);
@@ -189,10 +194,25 @@ double PlainLookup(const FMatrix& map, const Projector& prj, double range, doubl
     const double z = prj.getWorldDepth(P) - bias;
     const double r = range + 0.3;
     const Vector3D back = -prj.getWorldDir(), up = prj.getWorldUp(), right = up * back;
+    const double pw = prj.getProjectorInfo().getPixelWidth(), ph = prj.getProjectorInfo().getPixelHeight();
     const Vector3D N(0, 0, 1);
-    const double e = N & back;
-    const double gx = (N & right) * prj.getProjectorInfo().getPixelWidth() / e;
-    const double gy = -((N & up) * prj.getProjectorInfo().getPixelHeight() / e);
+    double gx, gy;
+    if (prj.isPerspective())
+    {
+        const Vector3D W = prj.pixelToWorld(ix, iy), D = W - prj.focusWorldPoint();
+        const double g = D & N, e = g / (D & back);
+        if (std::fabs(e) < 1e-12)
+            return 1.0;
+        const double k = 1 - ((P - W) & N) / g;
+        gx = -(k * (N & right) * pw) / e;
+        gy = k * (N & up) * ph / e;
+    }
+    else
+    {
+        const double e = N & back;
+        gx = (N & right) * pw / e;
+        gy = -((N & up) * ph / e);
+    }
     float S = 0, T = 0;
     for (int i = int(-range); i <= range; ++i)
         for (int j = int(-range); j <= range; ++j)
@@ -268,7 +288,7 @@ struct CubeOfLight
             f->set_range(1.0);
         }
         Projector view;
-        light.initShadowMap(view);
+        light.get_shadows().init_map(view, light);
     }
     PositionalLight light;
 };
@@ -279,16 +299,17 @@ CubeOfLight& Cube()
     return c;
 }
 
-/// Ground points within a pixel of the straight seams |x| = 15, |y| = 15.
+/// Ground points of the downward face within a pixel (about 0.12) of its
+/// straight seams |x| = 15, |y| = 15.
 std::vector<Vector3D> SeamPoints()
 {
     std::mt19937 rng(9);
-    std::uniform_real_distribution<double> along(-14, 14), across(-0.1, 0.1);
+    std::uniform_real_distribution<double> along(-14, 14), inside(0.001, 0.11);
     std::vector<Vector3D> v(4096);
     for (size_t i = 0; i < v.size(); ++i)
     {
-        const double a = along(rng), d = across(rng);
-        v[i] = (i % 2) ? Vector3D(15 + d, a, 0) : Vector3D(a, -15 + d, 0);
+        const double a = along(rng), d = inside(rng);
+        v[i] = (i % 2) ? Vector3D(15 - d, a, 0) : Vector3D(a, -15 + d, 0);
     }
     return v;
 }
@@ -307,17 +328,19 @@ void OmniSeamLookup(benchmark::State& state)
 }
 BENCHMARK(OmniSeamLookup);
 
-/// The anchor at the seams: the plain filter on the face's own map.
+/// The anchor at the seams: the plain filter on the face's own map,
+/// clamped onto it, without the taps beyond its border.
 void OmniSeamPlainAnchor(benchmark::State& state)
 {
     CubeOfLight& c = Cube();
     const ShadowMaskCommon* down = c.light.shadowMap(1);
     const FMatrix& map = *down->getDepthBuffer();
     const std::vector<Vector3D> points = SeamPoints();
+
     double sum = 0;
     for (auto _ : state)
         for (const Vector3D& p : points)
-            sum += PlainLookup(map, down->getProjector(), 1.0, down->get_bias(), p);
+            sum += PlainLookup(map, down->getProjector(), 1.0, down->get_bias(), p, true);
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * long(points.size()));
 }
