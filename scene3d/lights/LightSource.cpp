@@ -1,5 +1,6 @@
 #include "scene3d/lights/LightSource.h"
 
+#include "base/pstream.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/lights/ShadowMap.h"
 
@@ -173,6 +174,59 @@ double LightSource::cos_specular(const Vector3D& point, const Vector3D& n, const
     if (len == 0.0)
         return 0.0;
     return (2.0 * (n & v) * (n & l) - (v & l)) / len;
+}
+
+void LightSource::write(opstream& os)
+{
+    os.writeByte(5);
+    os.writeByte(isOn() ? 1 : 0);
+    m_shadows.write(os);
+    remove_deleted_objects();
+    os.writeDWord(uint32_t(m_excluded.size()));
+    for (const TGPointer<G3D_Object>& p : m_excluded)
+        os.writeStreamablePointer(p.get(), false);
+}
+
+void LightSource::read(ipstream& is)
+{
+    const uint8_t v = is.readByte();
+    is.check();
+    clear_default_shadows();
+    if (v <= 1)
+    {
+        powerOn(v != 0);
+        m_visible = 1;
+        return;
+    }
+    const uint8_t on = is.readByte();
+    is.check();
+    powerOn(on != 0);
+    m_visible = 1;
+    if (v >= 5)
+        m_shadows.read(is);
+    else if (ShadowMaskCommon* map = is.readPointer<ShadowMaskCommon>())
+        m_shadows.insert(map);
+    if (v <= 3)
+        is.readPointer(); // an old collection, not used
+    if (v >= 4)
+    {
+        const uint32_t n = is.readDWord();
+        is.check();
+        is.checkCount(n, 1);
+        m_excluded.clear();
+        for (uint32_t i = 0; i < n; ++i)
+            exclude(is.readPointer<G3D_Object>());
+    }
+    is.check();
+    // The maps belong to this light.
+    for (long i = 0; i < m_shadows.getCount(); ++i)
+    {
+        ShadowMaskCommon* m = m_shadows.at(i);
+        if (auto* map = dynamic_cast<ShadowMap*>(m))
+            map->set_light(this);
+        else if (auto* face = dynamic_cast<OmniShadowMap*>(m))
+            face->set_siblings(&m_shadows);
+    }
 }
 
 void LightSource::exclude(G3D_Object* object)

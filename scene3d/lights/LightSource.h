@@ -13,6 +13,8 @@
 class G3D_Object;
 class Projector;
 class ShadowMaskCommon;
+class ipstream;
+class opstream;
 class WorldViewPort;
 
 /// What a light does in one renderer: whether it lights the object being
@@ -116,6 +118,13 @@ public:
     double cos_light(const Vector3D& point, const Vector3D& n) const;
     /// Cosine between the light mirrored about n and v (0 at the light).
     double cos_specular(const Vector3D& point, const Vector3D& n, const Vector3D& v) const;
+
+    /// Version 5: on, the shadow maps, the excluded objects that still
+    /// exist. The light class's own record calls it.
+    void write(opstream& os);
+    /// Versions 0 to 5; the maps made by the constructor go first. Every
+    /// read makes the light visible.
+    void read(ipstream& is);
 
     /// Objects this light does not light (weak references, no duplicates).
     void exclude(G3D_Object* object);

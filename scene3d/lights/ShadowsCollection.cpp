@@ -1,5 +1,7 @@
 #include "scene3d/lights/ShadowsCollection.h"
 
+#include "base/GException.h"
+#include "base/pstream.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 
 #include <algorithm>
@@ -69,4 +71,28 @@ double ShadowsCollection::get_intensity(const Vector3D& P, const Vector3D& N) co
             }
         }
     return best ? best->get_intensity(P, N) : 1.0;
+}
+
+void ShadowsCollection::write(opstream& os)
+{
+    os.writeByte(2);
+    os.writeDWord(uint32_t(m_masks.size()));
+    for (ShadowMaskCommon* m : m_masks)
+        os.writeStreamablePointer(m, false);
+    os.writeByte(m_finest_only);
+}
+
+void ShadowsCollection::read(ipstream& is)
+{
+    clear();
+    const uint8_t v = is.readByte();
+    const uint32_t n = is.readDWord();
+    is.check();
+    is.checkCount(n, 1);
+    for (uint32_t i = 0; i < n; ++i)
+        if (ShadowMaskCommon* m = is.readPointer<ShadowMaskCommon>())
+            insert(m);
+    if (v > 1)
+        m_finest_only = is.readByte();
+    is.check();
 }

@@ -8,6 +8,8 @@
 
 class LightSource;
 class Projector;
+class ipstream;
+class opstream;
 class ShadowMaskCommon;
 
 class ShadowsCollection
@@ -34,6 +36,13 @@ public:
     /// 1 without masks. Mode 0: the darkest answer of the used masks whose
     /// view contains P; otherwise the answer of the finest such mask.
     double get_intensity(const Vector3D& P, const Vector3D& N) const;
+
+    /// Version 2: the masks as pointers (each mask's record the first
+    /// time), then the mode.
+    void write(opstream& os);
+    /// Destroys the present masks, then reads the stored ones (versions 1
+    /// and 2).
+    void read(ipstream& is);
 
     unsigned char m_finest_only = 0;
 

@@ -820,3 +820,70 @@ TEST(ShadowThreads, AGenerationThatCannotTakeTheMutexKeepsTheMap)
     EXPECT_EQ(map->get_intensity(Vector3D(0, 0, 0), Vector3D(0, 0, 1)),
               map->get_intensity(Vector3D(0, 0, 0), Vector3D(0, 0, 1)));
 }
+
+TEST(LightSource, RecordsKeepTheMapsTheStateAndTheLivingExclusions)
+{
+    BoxesScene s(kBoxes);
+    ThreadCount threads(2);
+    TestSpot spot(Vector3D(8, -10, 25), Vector3D(0, 0, 0), float(100 * M_PI / 180));
+    spot.shadowMap(0)->size(32);
+    Render(spot, 1.0);
+    auto* doomed = new SolidBox(Vector3D(0, 0, 0), Vector3D(1, 1, 1));
+    auto* kept = new G3D_Object;
+    s.scene.insert(kept);
+    spot.exclude(kept);
+    spot.exclude(doomed);
+    GStreamable::destroy(doomed);
+
+    // The excluded object goes first, so that the light's record refers to
+    // it.
+    ompstream os;
+    os.writeStreamablePointer(kept, false);
+    spot.write(os);
+    impstream is(os.buffer(), os.length());
+    GStreamable* box = is.readPointer();
+    TestSpot back(Vector3D(0, 0, 10), Vector3D(0, 0, 0), 1.0f);
+    back.powerOn(false);
+    back.read(is);
+    EXPECT_EQ(is.bytesLeft(), 0);
+    EXPECT_TRUE(back.isOn());
+    ASSERT_EQ(back.get_shadows().getCount(), 1);
+    auto* map = dynamic_cast<ShadowMap*>(back.shadowMap(0));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->get_light(), &back);
+    EXPECT_TRUE(map->has_map());
+    const std::vector<G3D_Object*> excluded = back.get_excluded_objects();
+    ASSERT_EQ(excluded.size(), 1u);
+    EXPECT_EQ(static_cast<GStreamable*>(excluded[0]), box);
+    GStreamable::destroy(box);
+
+    // Old records: one state byte (versions 0 and 1); a single map pointer
+    // and an unused collection (versions 2 to 4).
+    for (uint8_t state : {0, 1})
+    {
+        const char bytes[1] = {char(state)};
+        impstream old(bytes, 1);
+        back.read(old);
+        EXPECT_EQ(back.isOn(), state == 1);
+        EXPECT_EQ(back.get_shadows().getCount(), 0);
+    }
+    for (uint8_t v : {2, 3, 4})
+    {
+        ompstream o;
+        o.writeByte(v);
+        o.writeByte(1);
+        ShadowMap stored(nullptr, true);
+        o.writeStreamablePointer(&stored, false);
+        if (v <= 3)
+            o.writeStreamablePointer(nullptr, false);
+        if (v >= 4)
+            o.writeDWord(0);
+        impstream old(o.buffer(), o.length());
+        back.read(old);
+        EXPECT_EQ(old.bytesLeft(), 0) << int(v);
+        EXPECT_TRUE(back.isOn());
+        ASSERT_EQ(back.get_shadows().getCount(), 1);
+        EXPECT_EQ(static_cast<ShadowMap*>(back.shadowMap(0))->get_light(), &back);
+    }
+    back.powerOn(false);
+}
