@@ -17,6 +17,7 @@
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/lights/ShadowMap.h"
 #include "scene3d/lights/ShadowsCollection.h"
+#include "scene3d/shaders/NewSkyWithClouds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,6 +79,8 @@ struct Scene
     {
         G3D_Object::SetScene(&scene);
         scene.insert(new TriangleSet);
+        // Excluded by default: a sky shadow only when a map lets it in.
+        scene.insert(new NewSkyWithClouds(1000.0f, 90.0f));
     }
     ~Scene()
     {
@@ -164,6 +167,24 @@ void ZBufferAnchor(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * long(Triangles().size()));
 }
 BENCHMARK(ZBufferAnchor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+/// A 512 x 512 map rendered again, with the sky let into the map (which
+/// then makes its sky shadow, the clouds mask) or not.
+void MapWithSkyShadow(benchmark::State& state)
+{
+    OneThread one;
+    MapOfLight m(512);
+    m.map->setGenerateMap(ShadowMaskCommon::GenerateAlways);
+    if (state.range(0))
+        m.map->setExcludedObjects(G3D_Object_List());
+    Projector view;
+    for (auto _ : state)
+        m.map->init_map(view, m.light);
+    if (state.range(0) && !m.map->sky_shadow())
+        state.SkipWithError("no sky shadow was made");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(MapWithSkyShadow)->ArgName("sky")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// Receiver points on the tops of the triangles' layer and the ground.
 std::vector<Vector3D> LookupPoints(unsigned seed, double half)
@@ -429,6 +450,8 @@ int main(int argc, char** argv)
     if (const double r = reporter.ratio("OmniSeamLookup", "OmniSeamPlainAnchor"))
         std::printf("%-48s %6.2f x the plain formula on one face\n", "omni lookup at cube seams, range 1",
                     r);
+    if (const double r = reporter.ratio("MapWithSkyShadow/sky:0/real_time", "MapWithSkyShadow/sky:1/real_time"))
+        std::printf("%-48s %6.2f x the map alone\n", "map 512 x 512 with its sky shadow", r);
     for (const char* n : {"0", "1", "4"})
         if (const double rate = reporter.rate(std::string("FrameWithShadowedLights/lights:") + n +
                                               "/iterations:3/real_time"))

@@ -15,6 +15,7 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/GForkRendering.h"
 #include "scene3d/RenderableObject.h"
+#include "scene3d/shaders/NewSkyWithClouds.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -886,4 +887,44 @@ TEST(LightSource, RecordsKeepTheMapsTheStateAndTheLivingExclusions)
         EXPECT_EQ(static_cast<ShadowMap*>(back.shadowMap(0))->get_light(), &back);
     }
     back.powerOn(false);
+}
+
+TEST(ShadowMap, ASkyLetIntoTheMapGivesItsCloudsMask)
+{
+    BoxesScene s(kBoxes);
+    ThreadCount threads(2);
+    auto* sky = new NewSkyWithClouds(1000.0f, 90.0f);
+    s.scene.insert(sky);
+    PositionalLight sun(Vector3D(10, 6, 30), GFColor(1, 1, 1), 1.0, true);
+    sun.powerOn(false);
+    auto* map = static_cast<ShadowMap*>(sun.shadowMap(0));
+    map->size(32);
+    map->initial_view(sun.get_camera_info());
+    map->use_shadow(1);
+    Projector view;
+    ASSERT_TRUE(map->init_map(view, sun));
+    // Skies are excluded by default: no sky shadow, none stored.
+    EXPECT_FALSE(map->sky_shadow());
+    EXPECT_EQ(map->clouds_mask(), nullptr);
+    G3D_Object_List excluded;
+    map->getExcludedObjects(excluded);
+    EXPECT_TRUE(excluded.contains(sky));
+
+    map->setExcludedObjects(G3D_Object_List());
+    map->setGenerateMap(ShadowMaskCommon::GenerateOnce);
+    ASSERT_TRUE(map->init_map(view, sun));
+    EXPECT_TRUE(map->sky_shadow());
+    ASSERT_NE(map->clouds_mask(), nullptr);
+    EXPECT_EQ(map->clouds_mask()->getRows(), 32);
+
+    const std::string bytes = Bytes(*map);
+    ShadowMap back(&sun, false);
+    impstream is(bytes.data(), long(bytes.size()));
+    back.read(is);
+    EXPECT_EQ(is.bytesLeft(), 0);
+    ASSERT_NE(back.clouds_mask(), nullptr);
+    EXPECT_EQ(back.clouds_mask()->getCols(), 32);
+    // The reloaded map has no sky shadow of its own: written again, no mask.
+    EXPECT_FALSE(back.sky_shadow());
+    EXPECT_EQ(Bytes(back).size() + 8 + 32 * 32, bytes.size());
 }
