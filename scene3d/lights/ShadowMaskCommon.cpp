@@ -947,32 +947,56 @@ int OmniShadowMap::get_prj_idx(const Vector3D& Q) const
 float OmniShadowMap::sample_in_foreign_prj(const ShadowDepthMap& own, const Vector3D& P,
                                            const Vector3D& N, const Vector3D& Q) const
 {
-    const int k = get_prj_idx(Q);
-    if (k < 0)
+    long hint = -1;
+    return sample_in_foreign_prj(own, P, N, Q, hint);
+}
+
+float OmniShadowMap::sample_in_foreign_prj(const ShadowDepthMap& own, const Vector3D& P,
+                                           const Vector3D& N, const Vector3D& Q, long& hint) const
+{
+    if (!m_siblings)
         return -1.0f;
-    const ShadowMaskCommon* sibling = m_siblings->at(k);
-    // A face that is being swapped is left out of this lookup.
-    std::shared_lock<std::shared_mutex> lock(sibling->m_map_guard, std::try_to_lock);
-    if (!lock.owns_lock())
-        return -1.0f;
-    // A face without a map counts as lit.
-    if (!sibling->m_map)
-        return 1.0f;
-    const ShadowDepthMap& map = *sibling->m_map;
-    const Projector& F = map.projector;
-    const Vector2D pt = F.getPoint(P);
-    const double fx = pt.x - 0.5, fy = pt.y - 0.5;
-    const double z = F.getWorldDepth(P) - m_bias;
-    const int xp = pt.x > 0 ? int(pt.x) : int(pt.x) - 1;
-    const int yp = pt.y > 0 ? int(pt.y) : int(pt.y) - 1;
-    double gx, gy;
-    if (!PerspectiveSlopes(P, N, F.pixelToWorld(xp, yp), F.focusWorldPoint(), map.right, map.up,
-                           map.back, own.pixel_width, own.pixel_height, gx, gy))
-        return 1.0f;
-    GPoint q = F.getPixel(Q);
-    q.x = std::clamp(q.x, 0, map.width() - 1);
-    q.y = std::clamp(q.y, 0, map.height() - 1);
-    return sample(map, q.x, q.y, fx, fy, z, gx, gy);
+    // The other face whose view holds Q, found and sampled under one hold
+    // of its map (a face being swapped is passed over). Neighbours of one
+    // lookup mostly fall into one face: the face found last is asked first.
+    // Faces of a cube share only their borders, so the order changes no
+    // answer that matters.
+    const long count = m_siblings->getCount();
+    for (long n = hint >= 0 ? -1 : 0; n < count; ++n)
+    {
+        const long k = n < 0 ? hint : n;
+        if (n >= 0 && n == hint)
+            continue;
+        const ShadowMaskCommon* sibling = m_siblings->at(k);
+        if (sibling == this)
+            continue;
+        std::shared_lock<std::shared_mutex> lock(sibling->m_map_guard, std::try_to_lock);
+        if (!lock.owns_lock())
+            continue;
+        const ShadowDepthMap* held = sibling->m_map.get();
+        if (!(held ? held->projector : sibling->m_projector).clipping_volume().contains(Q))
+            continue;
+        hint = k;
+        // A face without a map counts as lit.
+        if (!held)
+            return 1.0f;
+        const ShadowDepthMap& map = *held;
+        const Projector& F = map.projector;
+        const Vector2D pt = F.getPoint(P);
+        const double fx = pt.x - 0.5, fy = pt.y - 0.5;
+        const double z = F.getWorldDepth(P) - m_bias;
+        const int xp = pt.x > 0 ? int(pt.x) : int(pt.x) - 1;
+        const int yp = pt.y > 0 ? int(pt.y) : int(pt.y) - 1;
+        double gx, gy;
+        if (!PerspectiveSlopes(P, N, F.pixelToWorld(xp, yp), F.focusWorldPoint(), map.right, map.up,
+                               map.back, own.pixel_width, own.pixel_height, gx, gy))
+            return 1.0f;
+        GPoint q = F.getPixel(Q);
+        q.x = std::clamp(q.x, 0, map.width() - 1);
+        q.y = std::clamp(q.y, 0, map.height() - 1);
+        return sample(map, q.x, q.y, fx, fy, z, gx, gy);
+    }
+    return -1.0f;
 }
 
 double OmniShadowMap::shadow_intensity(const ShadowDepthMap& map, const Vector3D& P,
@@ -994,6 +1018,7 @@ double OmniShadowMap::shadow_intensity(const ShadowDepthMap& map, const Vector3D
 
     const float c = sample(map, ix, iy, fx, fy, z, gx, gy);
     float S = c, T = 1.0f;
+    long hint = -1;
     const int first = int(-range);
     for (int i = first; i <= range; ++i)
     {
@@ -1014,7 +1039,7 @@ double OmniShadowMap::shadow_intensity(const ShadowDepthMap& map, const Vector3D
             else if (c <= 1.0 - 1e-12)
             {
                 const Vector3D Q = prj.fromZPixelToWorld(GPoint(px, py), z + m_bias);
-                const float v = sample_in_foreign_prj(map, P, N, Q);
+                const float v = sample_in_foreign_prj(map, P, N, Q, hint);
                 if (v < 0.0f)
                     continue;
                 S += v * wt;

@@ -252,6 +252,10 @@ protected:
     /// when no face does; 1 (lit) when that face has no map.
     float sample_in_foreign_prj(const ShadowDepthMap& own, const Vector3D& P, const Vector3D& N,
                                 const Vector3D& Q) const;
+    /// The same, asking the face of index `hint` first; `hint` becomes the
+    /// face that held Q.
+    float sample_in_foreign_prj(const ShadowDepthMap& own, const Vector3D& P, const Vector3D& N,
+                                const Vector3D& Q, long& hint) const;
 
 private:
     const ShadowsCollection* m_siblings = nullptr;
