@@ -6,8 +6,11 @@
 // a 1920 x 1080 rendering whose samples ask 0, 1 or 4 shadowed lights.
 // The run ends with the ratios.
 #include "math/FMatrix.h"
+#include "platform/gdi.h"
+#include "platform/opengl.h"
 #include "platform/program/BenchmarkRatios.h"
 #include "render/GFilledPolygonRenderer.h"
+#include "render/OpenGLRenderer.h"
 #include "render/GRendererInputOutput.h"
 #include "render/SurfaceParameters.h"
 #include "render/Z_Buffer.h"
@@ -21,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -167,6 +171,75 @@ void ZBufferAnchor(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * long(Triangles().size()));
 }
 BENCHMARK(ZBufferAnchor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+/// The anchor of depth-only rasterising: the same triangles in the map's
+/// pixels and depths drawn by llvmpipe (one thread) into a 24-bit depth
+/// buffer with colour writes off.
+void LlvmpipeDepthOnly(benchmark::State& state)
+{
+    MapOfLight m(2048);
+    m.map->setGenerateMap(ShadowMaskCommon::GenerateOnce);
+    Projector view;
+    m.map->init_map(view, m.light);
+    const Projector& prj = m.map->getProjector();
+    std::vector<float> xyz;
+    double nearest = 1e300, farthest = -1e300;
+    for (const Tri& t : Triangles())
+        for (const Vector3D& p : t.p)
+        {
+            const Vector2D q = prj.getPoint(p);
+            const double d = prj.getWorldDepth(p);
+            nearest = std::min(nearest, d);
+            farthest = std::max(farthest, d);
+            xyz.insert(xyz.end(), {float(q.x), float(q.y), float(-d)});
+        }
+    MrvGLSetRenderThreads(1);
+    GLDIBLayer layer(2048, 2048, 32);
+    PIXELFORMATDESCRIPTOR pfd{};
+    pfd.nSize = sizeof pfd;
+    pfd.nVersion = 1;
+    pfd.dwFlags = PFD_DRAW_TO_BITMAP | PFD_SUPPORT_OPENGL;
+    pfd.iPixelType = PFD_TYPE_RGBA;
+    pfd.cColorBits = 32;
+    pfd.cDepthBits = 24;
+    const int format = ChoosePixelFormat(layer.getDC(), &pfd);
+    HGLRC rc = nullptr;
+    if (!format || !SetPixelFormat(layer.getDC(), format, &pfd) || !(rc = wglCreateContext(layer.getDC())) ||
+        !wglMakeCurrent(layer.getDC(), rc))
+    {
+        if (rc)
+            wglDeleteContext(rc);
+        MrvGLSetRenderThreads(0);
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    glViewport(0, 0, 2048, 2048);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 2048, 2048, 0, nearest - 1, farthest + 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, xyz.data());
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDrawArrays(GL_TRIANGLES, 0, 300);
+    glFinish();
+    for (auto _ : state)
+    {
+        glClearDepth(1.0);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(xyz.size() / 3));
+        glFinish();
+    }
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(rc);
+    MrvGLSetRenderThreads(0);
+    state.SetItemsProcessed(state.iterations() * long(Triangles().size()));
+}
+BENCHMARK(LlvmpipeDepthOnly)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 /// A 512 x 512 map rendered again, with the sky let into the map (which
 /// then makes its sky shadow, the clouds mask) or not.
@@ -442,6 +515,9 @@ int main(int argc, char** argv)
                                         "ZBufferAnchor/iterations:5/real_time"))
         std::printf("%-48s %6.2f x the renderer into a depth buffer\n",
                     "depth map 2048 x 2048, 20,000 triangles", r);
+    if (const double r = reporter.ratio("DepthMapGeneration/iterations:5/real_time",
+                                        "LlvmpipeDepthOnly/iterations:5/real_time"))
+        std::printf("%-48s %6.2f x llvmpipe depth-only, one thread\n", "", r);
     for (const char* range : {"5", "10", "30"})
         if (const double r = reporter.ratio(std::string("FilteredLookup/range10:") + range,
                                             std::string("PlainLookupAnchor/range10:") + range))
