@@ -928,3 +928,33 @@ TEST(ShadowMap, ASkyLetIntoTheMapGivesItsCloudsMask)
     EXPECT_FALSE(back.sky_shadow());
     EXPECT_EQ(Bytes(back).size() + 8 + 32 * 32, bytes.size());
 }
+
+TEST(ShadowMask, AnABufferMapShadowsAndTravelsInItsRecord)
+{
+    BoxesScene s(kBoxes);
+    ThreadCount threads(2);
+    TestSpot spot(Vector3D(0, 0, 30), Vector3D(0, 0, 0), float(80 * M_PI / 180));
+    spot.powerOn(false);
+    ShadowMaskCommon* mask = spot.shadowMap(0);
+    mask->size(64);
+    mask->a_buff_flag(true);
+    mask->set_range(0.5);
+    mask->use_shadow(1);
+    Projector view;
+    ASSERT_TRUE(mask->init_map(view, spot));
+    ASSERT_NE(mask->getABuffer(), nullptr);
+    // Under the middle of the first box's top (straight below the light)
+    // the ground is dark; far from every box it is lit.
+    const Vector3D N(0, 0, 1);
+    EXPECT_LT(mask->get_intensity(Vector3D(-4.5, 0, 0), N), 0.5);
+    EXPECT_GT(mask->get_intensity(Vector3D(10, -10, 0), N), 0.5);
+
+    const std::string bytes = Bytes(*mask);
+    ShadowMap back(&spot, true);
+    impstream is(bytes.data(), long(bytes.size()));
+    back.read(is);
+    EXPECT_EQ(is.bytesLeft(), 0);
+    ASSERT_NE(back.getABuffer(), nullptr);
+    EXPECT_LT(back.get_intensity(Vector3D(-4.5, 0, 0), N), 0.5);
+    EXPECT_GT(back.get_intensity(Vector3D(10, -10, 0), N), 0.5);
+}
