@@ -21,7 +21,6 @@
 #include "scene3d/shaders/NewSkyWithClouds.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 G_IMPLEMENT_META(ShadowMap, ShadowMaskCommon, &g_h3DModule)
@@ -207,9 +206,9 @@ void ShadowMap::light_source_changed(LightSource& light)
 
 bool ShadowMap::init_map(Projector& view, LightSource& light)
 {
-    std::unique_lock<std::timed_mutex> lock(m_mutex, std::chrono::milliseconds(300));
-    if (!lock.owns_lock())
+    if (!m_mutex.lock(300))
         return false;
+    GMutexSingleLock held(m_mutex);
     light_source_changed(light);
     if (!ShadowMaskCommon::init_map(view, light))
         return false;

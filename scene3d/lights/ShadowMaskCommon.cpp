@@ -16,7 +16,6 @@
 #include "scene3d/lights/ShadowsCollection.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -924,9 +923,9 @@ void OmniShadowMap::light_source_changed(LightSource& light)
 
 bool OmniShadowMap::init_map(Projector& view, LightSource& light)
 {
-    std::unique_lock<std::timed_mutex> lock(m_mutex, std::chrono::milliseconds(300));
-    if (!lock.owns_lock())
+    if (!m_mutex.lock(300))
         return false;
+    GMutexSingleLock held(m_mutex);
     light_source_changed(light);
     return ShadowMaskCommon::init_map(view, light);
 }

@@ -12,6 +12,7 @@
 #include "base/CallBack.h"
 #include "base/GObject.h"
 #include "base/GString.h"
+#include "base/Locks.h"
 #include "math/GBox.h"
 #include "math/Projector.h"
 #include "scene3d/GForkRendering.h"
@@ -216,7 +217,7 @@ protected:
     Vector3D m_right, m_up, m_back;
     double m_pixel_width = 0, m_pixel_height = 0;
     /// Serialises map generation (waits of at most 300 ms).
-    std::timed_mutex m_mutex;
+    GMutex m_mutex;
     GString m_map_name;
     GString m_full_name;
 

@@ -792,7 +792,7 @@ class HeldMap : public ShadowMap
 {
 public:
     using ShadowMap::ShadowMap;
-    std::timed_mutex& mutex() { return m_mutex; }
+    GMutex& mutex() { return m_mutex; }
 };
 } // namespace
 
@@ -809,13 +809,14 @@ TEST(ShadowThreads, AGenerationThatCannotTakeTheMutexKeepsTheMap)
     ASSERT_TRUE(map->has_map());
     const FMatrix* before = map->getDepthBuffer();
     map->setGenerateMap(ShadowMaskCommon::GenerateAlways);
-    std::unique_lock<std::timed_mutex> held(map->mutex());
+    ASSERT_TRUE(map->mutex().lock());
     bool answer = true;
     std::thread other([&] {
         Projector view;
         answer = map->init_map(view, spot);
     });
     other.join();
+    map->mutex().unlock();
     EXPECT_FALSE(answer);
     EXPECT_EQ(map->getDepthBuffer(), before);
     EXPECT_EQ(map->get_intensity(Vector3D(0, 0, 0), Vector3D(0, 0, 1)),
