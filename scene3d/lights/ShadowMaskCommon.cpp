@@ -280,6 +280,18 @@ double ShadowMaskCommon::get_intensity(const Vector3D& P, const Vector3D& N) con
     return shadow_intensity(*m_map, P, N);
 }
 
+bool ShadowMaskCommon::get_intensity_if_seen(const Vector3D& P, const Vector3D& N,
+                                             double& intensity) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_map_guard);
+    if (!(m_map ? m_map->projector : m_projector).clipping_volume().contains(P))
+        return false;
+    intensity = !m_use_shadow || ShadowMaskRecording.load(std::memory_order_relaxed) || !m_map
+                    ? 1.0
+                    : shadow_intensity(*m_map, P, N);
+    return true;
+}
+
 float ShadowMaskCommon::sample(const ShadowDepthMap& map, int px, int py, double fx, double fy,
                                double z, double gx, double gy) const
 {

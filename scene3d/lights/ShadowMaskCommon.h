@@ -88,6 +88,9 @@ public:
     /// 0 fully shadowed to 1 fully lit: 1 unless the mask is used, has a
     /// map and no shadow recording runs.
     virtual double get_intensity(const Vector3D& P, const Vector3D& N) const;
+    /// get_intensity for a point the mask sees (as `sees`), under one hold
+    /// of the map; false, and nothing stored, when it does not see it.
+    bool get_intensity_if_seen(const Vector3D& P, const Vector3D& N, double& intensity) const;
     /// Takes the lookup constants, then renders a new map when the mask is
     /// used and its mode asks for one; true when it did.
     virtual bool init_map(Projector& view, LightSource& light);

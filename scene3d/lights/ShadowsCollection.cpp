@@ -52,10 +52,10 @@ double ShadowsCollection::get_intensity(const Vector3D& P, const Vector3D& N) co
 {
     if (!m_finest_only)
     {
-        double s = 1.0;
+        double s = 1.0, v;
         for (const ShadowMaskCommon* m : m_masks)
-            if (m->use_shadow() && m->sees(P))
-                s = std::min(s, m->get_intensity(P, N));
+            if (m->use_shadow() && m->get_intensity_if_seen(P, N, v))
+                s = std::min(s, v);
         return s;
     }
     const ShadowMaskCommon* best = nullptr;
