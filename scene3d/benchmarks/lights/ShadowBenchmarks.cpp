@@ -527,7 +527,7 @@ int main(int argc, char** argv)
         std::printf("%-48s %6.2f x the plain formula on one face\n", "omni lookup at cube seams, range 1",
                     r);
     if (const double r = reporter.ratio("MapWithSkyShadow/sky:0/real_time", "MapWithSkyShadow/sky:1/real_time"))
-        std::printf("%-48s %6.2f x the map alone\n", "map 512 x 512 with its sky shadow", r);
+        std::printf("%-48s %6.2f x the time of the map alone\n", "map 512 x 512 with its sky shadow", r);
     for (const char* n : {"0", "1", "4"})
         if (const double rate = reporter.rate(std::string("FrameWithShadowedLights/lights:") + n +
                                               "/iterations:3/real_time"))
