@@ -145,6 +145,8 @@ public:
     ~BitMatrix();
 
     int get_bit(int u, int v) const;
+    /// Bit (u, v) without the range check of get_bit: false outside.
+    bool test_bit(int u, int v) const { return m_bits.test(long(u) * m_nv + v); }
     void set_bit(int u, int v);
     void cleare_bit(int u, int v);
     /// New counts; the set takes nu * nv bits.

@@ -23,6 +23,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -345,9 +346,17 @@ bool CScene::loadProjectFromStream(ipstream& is)
                 Trial() { TrialRead(true); }
                 ~Trial() { TrialRead(false); }
             } trialRead;
-            CScene trial;
+            // Of the document's own class, which may add to the windows block.
+            std::unique_ptr<CObject> made(GetRuntimeClass()->CreateObject());
+            auto* trial = dynamic_cast<CScene*>(made.get());
+            std::unique_ptr<CScene> plain;
+            if (!trial)
+            {
+                plain = std::make_unique<CScene>();
+                trial = plain.get();
+            }
             impstream probe(bytes.data(), long(bytes.size()));
-            trial.load_desktop(probe);
+            trial->load_desktop(probe);
         }
         destroy_all();
         get_controller().set_AuxiliaryAnimation(nullptr);

@@ -235,14 +235,14 @@ void GForkRendering::main_function()
 
 OnePathCriticalSection::OnePathCriticalSection()
 {
-    WorldViewPort::RegisterCallback(WorldViewPort::Reason_DrawObjects, &Callback, this);
-    WorldViewPort::RegisterCallback(WorldViewPort::Reason_DrawEnded, &Callback, this);
+    WorldViewPort::RegisterRenderingHook(WorldViewPort::Reason_DrawObjects, &Callback, this);
+    WorldViewPort::RegisterRenderingHook(WorldViewPort::Reason_DrawEnded, &Callback, this);
 }
 
 OnePathCriticalSection::~OnePathCriticalSection()
 {
-    WorldViewPort::UnRegisterCallback(WorldViewPort::Reason_DrawEnded, &Callback, this);
-    WorldViewPort::UnRegisterCallback(WorldViewPort::Reason_DrawObjects, &Callback, this);
+    WorldViewPort::UnRegisterRenderingHook(WorldViewPort::Reason_DrawEnded, &Callback, this);
+    WorldViewPort::UnRegisterRenderingHook(WorldViewPort::Reason_DrawObjects, &Callback, this);
 }
 
 void OnePathCriticalSection::Callback(GCallBackReason reason, void* info, void* data)

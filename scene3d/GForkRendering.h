@@ -106,8 +106,8 @@ private:
 class OnePathCriticalSection : public GCriticalSection
 {
 public:
-    /// Re-armed by the view ports' call-backs 1 (rendering starts) and 2
-    /// (rendering over).
+    /// Re-armed by the view ports' rendering hooks 1 (rendering starts)
+    /// and 2 (rendering over), on the rendering's own thread.
     OnePathCriticalSection();
     ~OnePathCriticalSection() override;
 

@@ -4,12 +4,14 @@
 #include "render/A_Buffer.h"
 #include "render/GRendererABufferInputOutput.h"
 #include "render/Pyramidal_Z_Buffer.h"
+#include "render/RasterLines.h"
 #include "scene3d/WorldViewPort.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <type_traits>
 
 // ---- window mirrors ------------------------------------------------------------------------
 
@@ -99,6 +101,12 @@ void GRendererViewportInputOutput::set_field_info(const GFieldRenderingInfo& inf
         m_abSink->set_field_info(info);
 }
 
+void GRendererViewportInputOutput::set_strip_columns(long first, long count)
+{
+    m_stripFirst = first;
+    m_stripEnd = first + std::max(0L, count);
+}
+
 void GRendererViewportInputOutput::set_XOR_mode(bool on)
 {
     flush_pending();
@@ -122,7 +130,7 @@ RGB_Color GRendererViewportInputOutput::get_color(int x, int y)
     if (!m_picture || !m_picture->contains(x, y))
         return RGB_Color();
     if (m_plainZ)
-        return m_picture->get_pixel(x, y);
+        return own_column(x) ? m_picture->get_pixel(x, y) : RGB_Color();
     GSingleLock lock(m_lock);
     return m_picture->get_pixel(x, y);
 }
@@ -131,7 +139,7 @@ RGBA_Color GRendererViewportInputOutput::get_alpha_color(int x, int y)
 {
     x += m_origin.x;
     y += m_origin.y;
-    if (!m_picture || !m_picture->contains(x, y))
+    if (!m_picture || !m_picture->contains(x, y) || (m_plainZ && !own_column(x)))
         return RGBA_Color();
     GSingleLock lock(m_lock);
     return m_picture->get_rgba(x, y);
@@ -142,7 +150,10 @@ float GRendererViewportInputOutput::get_depth(int x, int y)
     if (!m_depth)
         return Z_Buffer::EmptyDepth;
     if (m_plainZ)
-        return m_depth->GetDepth(long(x) + m_origin.x, long(y) + m_origin.y);
+    {
+        const long X = long(x) + m_origin.x;
+        return own_column(X) ? m_depth->GetDepth(X, long(y) + m_origin.y) : Z_Buffer::EmptyDepth;
+    }
     GSingleLock lock(m_lock);
     if (m_abSink)
     {
@@ -161,7 +172,7 @@ void GRendererViewportInputOutput::set_color(int x, int y, const RGB_Color& c)
 {
     x += m_origin.x;
     y += m_origin.y;
-    if (!m_picture || !m_picture->contains(x, y))
+    if (!m_picture || !m_picture->contains(x, y) || (m_plainZ && !own_column(x)))
         return;
     GSingleLock lock(m_lock);
     m_picture->set_pixel(x, y, c);
@@ -169,7 +180,7 @@ void GRendererViewportInputOutput::set_color(int x, int y, const RGB_Color& c)
 
 void GRendererViewportInputOutput::set_depth(int x, int y, float depth)
 {
-    if (!m_depth)
+    if (!m_depth || (m_plainZ && !own_column(long(x) + m_origin.x)))
         return;
     GSingleLock lock(m_lock);
     m_depth->SetDepth(long(x) + m_origin.x, long(y) + m_origin.y, depth);
@@ -178,6 +189,8 @@ void GRendererViewportInputOutput::set_depth(int x, int y, float depth)
 void GRendererViewportInputOutput::set_pixel(int x, int y, float depth, const RGB_Color& c)
 {
     const long X = long(x) + m_origin.x, Y = long(y) + m_origin.y;
+    if (m_plainZ && !own_column(X))
+        return;
     GSingleLock lock(m_lock);
     if (m_depth)
     {
@@ -205,6 +218,12 @@ void GRendererViewportInputOutput::set_pixel(int x, int y, float depth, const RG
 
 void GRendererViewportInputOutput::point(const SurfaceOutputParameters& s)
 {
+    if (m_plainZ && !own_column(long(s.x) + m_origin.x))
+    {
+        if (s.element)
+            s.element->deleteThis(nullptr);
+        return;
+    }
     if (!m_abuffer && !s.element && !(s.coverage < 0.999999999999f) &&
         !(m_depth && m_picture && m_picture->get_format() == AbstractImage::RGBAlpha &&
           s.opacity < 1.0f))
@@ -295,8 +314,15 @@ void GRendererViewportInputOutput::set_points(const SurfaceOutputParameters* s, 
 
 void GRendererViewportInputOutput::plain_points(const SurfaceOutputParameters* s, long count)
 {
-    // The strip's own columns of a plain depth buffer: no other strip
-    // writes them, so the lock is taken only to mark what changed.
+    // Without the lock: a strip's sink writes only its own columns (the
+    // renderer clips its samples to the strip's raster, and anything that
+    // strays is dropped here), and no other sink writes or reads them
+    // while the strips run. Distinct pixels are distinct bytes and
+    // distinct depth floats, so strips never touch the same memory; the
+    // shared members read here (format, sizes, the row table, the
+    // picture's screen handle, which a rendering buffer never gets) do
+    // not change during a rendering. The lock then only guards the
+    // changed rectangle.
     const bool alpha = m_picture->get_format() == AbstractImage::RGBAlpha;
     long x0 = LONG_MAX, y0 = LONG_MAX, x1 = LONG_MIN, y1 = LONG_MIN;
     const auto sample = [&](long i, long& x, long& y, float& depth, RGB_Color& c) {
@@ -310,6 +336,8 @@ void GRendererViewportInputOutput::plain_points(const SurfaceOutputParameters* s
             return false;
         x = p.x + m_origin.x;
         y = p.y + m_origin.y;
+        if (!own_column(x))
+            return false;
         x0 = std::min(x0, x);
         x1 = std::max(x1, x);
         y0 = std::min(y0, y);
@@ -378,14 +406,28 @@ void GRendererViewportInputOutput::line(int x1, int y1, float z1, int x2, int y2
     const long X1 = long(x1) + m_origin.x, Y1 = long(y1) + m_origin.y;
     const long X2 = long(x2) + m_origin.x, Y2 = long(y2) + m_origin.y;
     GSingleLock lock(m_lock);
-    if (m_depth)
+    if (m_plainZ)
     {
-        m_depth->Line(X1, Y1, z1, X2, Y2, z2, c, m_xor);
-        if (m_plainZ)
-            m_port.mark_dirty(GRect(int32_t(std::min(X1, X2)), int32_t(std::min(Y1, Y2)),
-                                    int32_t(std::labs(X2 - X1) + 1),
+        // The line's pixels in the strip's own columns.
+        const int64_t clip[4] = {std::max(0L, m_stripFirst), 0,
+                                 std::min(long(m_depth->getRows()), m_stripEnd),
+                                 m_depth->getCols()};
+        mrv_raster::WalkLine(X1, Y1, z1, X2, Y2, z2, clip, [&](int64_t x, int64_t y, float z) {
+            if (m_xor)
+                m_depth->XorPixel(long(x), long(y), z, RGB_Color(c.red, c.green, c.blue));
+            else if constexpr (std::is_same_v<Color, RGBA_Color>)
+                m_depth->PutRGBAPixel(long(x), long(y), z, c);
+            else
+                m_depth->PutPixel(long(x), long(y), z, c);
+        });
+        const long l = std::max({std::min(X1, X2), m_stripFirst, 0L});
+        const long r = std::min(std::max(X1, X2), m_stripEnd - 1);
+        if (r >= l)
+            m_port.mark_dirty(GRect(int32_t(l), int32_t(std::min(Y1, Y2)), int32_t(r - l + 1),
                                     int32_t(std::labs(Y2 - Y1) + 1)));
     }
+    else if (m_depth)
+        m_depth->Line(X1, Y1, z1, X2, Y2, z2, c, m_xor);
     else if (m_picture)
     {
         const RGB_Color rgb(c.red, c.green, c.blue);

@@ -3,13 +3,15 @@
 // plain picture) under the view port's rendering critical section, and
 // marks what changed for the window, which the user-interface thread
 // presents. One sink per renderer, each with the origin of its strip.
-// Runs of samples into a plain depth buffer stay in the strip's own
-// columns and are written without the lock, which then only guards the
-// changed rectangle.
+// Into a plain depth buffer a strip's sink writes runs of samples without
+// the lock, which then only guards the changed rectangle: a sink told its
+// strip's columns keeps every write and read of that buffer inside them.
 #pragma once
 
 #include "render/GRendererInputOutput.h"
 #include "render/Z_Buffer.h"
+
+#include <climits>
 
 class GCriticalSection;
 class GRendererABufferInputOutput;
@@ -98,6 +100,11 @@ public:
     /// The seconds measured since the last call (and resets them).
     static double TakeLockSeconds();
 
+    /// The columns [first, first + count) of the buffer that this sink's
+    /// strip owns. Set, a plain depth buffer is written only there, and
+    /// read only there (elsewhere it answers as beyond the picture).
+    void set_strip_columns(long first, long count);
+
     bool get_XOR_mode() const { return m_xor; }
     Z_Buffer* get_depth_buffer() const { return m_depth; }
     PixelMap* get_picture() const { return m_picture; }
@@ -110,6 +117,8 @@ private:
     void plain_points(const SurfaceOutputParameters* s, long count);
     /// Hands the gathered changed rectangle to the view port.
     void flush_pending();
+    /// Column x (of the buffer) belongs to this sink's strip.
+    bool own_column(long x) const { return x >= m_stripFirst && x < m_stripEnd; }
     template <class Color> void line(int x1, int y1, float z1, int x2, int y2, float z2,
                                      const Color& c);
 
@@ -126,4 +135,6 @@ private:
     bool m_xor = false;
     bool m_perspective;
     bool m_plainZ;
+    long m_stripFirst = LONG_MIN;
+    long m_stripEnd = LONG_MAX;
 };

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 
 namespace
 {
@@ -15,6 +16,20 @@ GCallBackList& Callbacks()
 {
     static GCallBackList* list = new GCallBackList;
     return *list;
+}
+
+// Reporters on several threads (strips, filter bands) share the list: one
+// call at a time, and (un)registering waits for a call in progress.
+std::recursive_mutex& CallbackLock()
+{
+    static std::recursive_mutex* lock = new std::recursive_mutex;
+    return *lock;
+}
+
+void Call(RenderingProgress::Info& info)
+{
+    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
+    Callbacks().call(RenderingProgress::Reason_RenderingInformationRefresh, &info);
 }
 
 std::atomic<long long> gLastDisplay{-1000000000LL};
@@ -41,7 +56,7 @@ RenderingProgress::~RenderingProgress()
 {
     MsgBox::PutInfo();
     Info i{100.0, ""};
-    Callbacks().call(Reason_RenderingInformationRefresh, &i);
+    Call(i);
 }
 
 bool RenderingProgress::info(double fraction)
@@ -68,16 +83,18 @@ void RenderingProgress::put_info(double fraction, bool done)
     else
         MsgBox::PutInfo("%s", text);
     Info i{p, text};
-    Callbacks().call(Reason_RenderingInformationRefresh, &i);
+    Call(i);
 }
 
 void RenderingProgress::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
 {
+    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
     Callbacks().attach_callback(f, reason, data);
 }
 
 void RenderingProgress::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
 {
+    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
     Callbacks().detach_callback(f, reason, data);
 }
 

@@ -2,14 +2,23 @@
 
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
+#include "gui/GWinApp.h"
+#include "image/GTools.h"
 #include "image/PixelMapTools.h"
 #include "math/Projector.h"
 #include "render/ABE_Stock.h"
 #include "render/A_Buffer.h"
 #include "render/GRendererInputOutput.h"
 #include "render/Z_Buffer.h"
+#include "platform/sysinfo.h"
+#include "scene3d/GForkRendering.h"
 #include "scene3d/RenderingProgress.h"
 #include "scene3d/Scene3DModule.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
 
 G_IMPLEMENT_META(FogRFilter, GRenderingFilter, &g_h3DModule)
 G_IMPLEMENT_META(TwoColorFogRFilter, GRenderingFilter, &g_h3DModule)
@@ -17,6 +26,56 @@ G_IMPLEMENT_META(BackgroundFilter, GRenderingFilter, &g_h3DModule)
 
 namespace
 {
+/// Runs pass(first, end, leading) over bands of the rows [0, rows), as many
+/// as the renderings' threads, at least 64 rows each; the leading band (the
+/// one that may show progress) runs on this thread, and all have ended on
+/// return. The bands' rows are disjoint.
+void InBands(long rows, const std::function<void(long, long, bool)>& pass)
+{
+    int n = GForkRendering::m_CPUNumber;
+    if (n <= 0)
+    {
+        SYSTEM_INFO info{};
+        GetSystemInfo(&info);
+        n = info.dwNumberOfProcessors ? int(info.dwNumberOfProcessors) : 1;
+    }
+    n = int(std::clamp<long>(std::min<long>(n, rows / 64), 1, 64));
+    struct Band
+    {
+        const std::function<void(long, long, bool)>* pass;
+        long first, end;
+    };
+    std::vector<Band> bands;
+    for (int i = 0; i < n; ++i)
+        bands.push_back(Band{&pass, rows * i / n, rows * (i + 1) / n});
+    const GWinThread::Function run = [](void* band) -> unsigned {
+        const Band* b = static_cast<Band*>(band);
+        (*b->pass)(b->first, b->end, false);
+        return 0;
+    };
+    std::vector<std::unique_ptr<GWinThread>> threads;
+    std::vector<HANDLE> handles;
+    std::vector<int> here; // bands without a thread
+    for (int i = 1; i < n; ++i)
+    {
+        auto thread = std::make_unique<GWinThread>(run, &bands[size_t(i)], CREATE_SUSPENDED);
+        if (!thread->m_hThread)
+        {
+            here.push_back(i);
+            continue;
+        }
+        thread->m_bAutoDelete = FALSE;
+        thread->ResumeThread();
+        handles.push_back(thread->m_hThread);
+        threads.push_back(std::move(thread));
+    }
+    pass(bands[0].first, bands[0].end, true);
+    for (int i : here)
+        run(&bands[size_t(i)]);
+    if (!handles.empty())
+        GTools::WaitForMultipleObjectsWithInterupt(DWORD(handles.size()), handles.data(), TRUE);
+}
+
 /// The rows of the filter information's field.
 bool RowInField(const RFilterInfo& info, long row)
 {
@@ -98,21 +157,29 @@ void FogRFilter::postprocess(Z_Buffer& z, const RFilterInfo& info)
 {
     RenderingProgress progress(GString("Fog filtering. Done %2.1lf%%."));
     const long width = z.get_width(), height = z.get_height();
-    for (long y = height - 1; y >= 0; --y)
-    {
-        if (!RowInField(info, y))
-            continue;
-        progress.info(double(height - 1 - y) / double(height));
-        for (long x = width - 1; x >= 0; --x)
+    // Every pixel on its own: bands of rows on several threads, each from
+    // its last row to its first; the leading band shows the progress. The
+    // picture's screen copy is dropped here first, so that the bands' writes
+    // find none to drop.
+    z.get_pixels_address();
+    InBands(height, [&](long first, long end, bool leading) {
+        for (long y = end - 1; y >= first; --y)
         {
-            const float depth = z.GetDepth(x, y);
-            if (depth > maxdistance)
+            if (!RowInField(info, y))
                 continue;
-            GFColor c = z.GetGFColor(x, y);
-            if (modify_color(depth, c))
-                z.SetGFColor(x, y, c);
+            if (leading)
+                progress.info(double(end - 1 - y) / double(end - first));
+            for (long x = width - 1; x >= 0; --x)
+            {
+                const float depth = z.GetDepth(x, y);
+                if (depth > maxdistance)
+                    continue;
+                GFColor c = z.GetGFColor(x, y);
+                if (modify_color(depth, c))
+                    z.SetGFColor(x, y, c);
+            }
         }
-    }
+    });
 }
 
 void FogRFilter::write(opstream& os)

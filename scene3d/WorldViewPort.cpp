@@ -31,6 +31,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -170,11 +173,33 @@ RGB_Color WorldViewPort::get_background_color(int rendererType)
 
 namespace
 {
-// Renderings raise call-backs on their own threads: one call at a time.
+// Hooks and call-backs are raised on renderings' threads too: one call at
+// a time, and (un)registering waits for a call in progress.
 std::recursive_mutex& CallbackLock()
 {
     static std::recursive_mutex* lock = new std::recursive_mutex;
     return *lock;
+}
+
+GCallBackList& Hooks()
+{
+    static GCallBackList* list = new GCallBackList;
+    return *list;
+}
+
+/// A call-back raised away from the window's thread, waiting for it.
+struct PostedCallback
+{
+    int reason;
+    std::unique_ptr<G3D_Object_List> list;
+    bool full;
+};
+
+std::mutex gPostedLock;
+std::map<WorldViewPort*, std::deque<PostedCallback>>& Posted()
+{
+    static auto* posted = new std::map<WorldViewPort*, std::deque<PostedCallback>>;
+    return *posted;
 }
 } // namespace
 
@@ -190,10 +215,69 @@ int WorldViewPort::UnRegisterCallback(GCallBackReason reason, GCallBackFunction 
     return Callbacks().detach_callback(f, reason, data);
 }
 
-int WorldViewPort::EvokeCallback(GCallBackReason reason, Reason_BaseInfo* info)
+bool WorldViewPort::RegisterRenderingHook(GCallBackReason reason, GCallBackFunction f, void* data)
 {
     std::lock_guard<std::recursive_mutex> lock(CallbackLock());
+    return Hooks().attach_callback(f, reason, data);
+}
+
+int WorldViewPort::UnRegisterRenderingHook(GCallBackReason reason, GCallBackFunction f, void* data)
+{
+    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
+    return Hooks().detach_callback(f, reason, data);
+}
+
+int WorldViewPort::EvokeCallback(GCallBackReason reason, Reason_BaseInfo* info)
+{
+    WorldViewPort* port = info ? info->viewport : nullptr;
+    HWND w = port ? port->GetSafeHwnd() : nullptr;
+    const bool post = w && GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId();
+    if (post)
+    {
+        // Queued before the hooks run, so what they raise comes after it.
+        PostedCallback call{int(reason),
+                            info->list ? std::make_unique<G3D_Object_List>(*info->list) : nullptr,
+                            info->full};
+        std::lock_guard<std::mutex> lock(gPostedLock);
+        Posted()[port].push_back(std::move(call));
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(CallbackLock());
+        Hooks().call(reason, info);
+    }
+    if (post)
+    {
+        // Without the window nobody else will run them.
+        if (!::PostMessageA(w, kCallbackMessage, 0, 0))
+            port->OnPostedCallbacks();
+        return 0;
+    }
+    // Those posted earlier come first.
+    if (w)
+        port->OnPostedCallbacks();
+    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
     return Callbacks().call(reason, info);
+}
+
+LRESULT WorldViewPort::OnPostedCallbacks(WPARAM, LPARAM)
+{
+    for (;;)
+    {
+        PostedCallback call;
+        {
+            std::lock_guard<std::mutex> lock(gPostedLock);
+            auto it = Posted().find(this);
+            if (it == Posted().end())
+                return 0;
+            call = std::move(it->second.front());
+            it->second.pop_front();
+            if (it->second.empty())
+                Posted().erase(it);
+        }
+        Reason_BaseInfo info{this, call.list.get(), call.full};
+        std::lock_guard<std::recursive_mutex> lock(CallbackLock());
+        Callbacks().call(call.reason, &info);
+    }
 }
 
 GObject* WorldViewPort::set_owner(GObject* owner)
@@ -365,6 +449,7 @@ ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_KILLFOCUS()
 ON_MESSAGE(WorldViewPort::kRedrawMessage, OnRedrawScene)
+ON_MESSAGE(WorldViewPort::kCallbackMessage, OnPostedCallbacks)
 ON_WM_ERASEBKGND()
 ON_COMMAND(ID_WVP_LOCATE, OnLocateViewport)
 ON_COMMAND(ID_WVP_SAVE_PICTURE_AS, OnSavePictureAs)
@@ -406,6 +491,11 @@ WorldViewPort::~WorldViewPort()
         wait_rendering();
     }
     rendering_running(false);
+    {
+        // Call-backs still posted for this view port are dropped.
+        std::lock_guard<std::mutex> lock(gPostedLock);
+        Posted().erase(this);
+    }
     CloseHandle(m_renderingEvent);
     delete m_renderingList;
     setBuffer(nullptr);

@@ -134,11 +134,25 @@ public:
         const G3D_Object_List* list = nullptr;
         bool full = false;
     };
-    /// False when the function is already registered with that data.
+    /// False when the function is already registered with that data. The
+    /// functions run on the thread of the view port's window: raised on
+    /// another thread (a rendering's), the call is posted there (message
+    /// kCallbackMessage, with a copy of the list) and the raiser goes on at
+    /// once. A view port without a window calls them where raised.
     static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
     static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    /// Returns the number of functions called.
+    /// Hooks of the rendering itself (gates, caches of the objects drawn):
+    /// called at once on the raising thread, before the call-backs, so
+    /// they must not touch windows.
+    static bool RegisterRenderingHook(GCallBackReason reason, GCallBackFunction f, void* data);
+    static int UnRegisterRenderingHook(GCallBackReason reason, GCallBackFunction f, void* data);
+    /// Calls the hooks, then the call-backs or posts them; returns the
+    /// number of call-backs called now.
     static int EvokeCallback(GCallBackReason reason, Reason_BaseInfo* info);
+    /// The message that brings posted call-backs to the window's thread.
+    static const UINT kCallbackMessage = 1027;
+    /// Runs the call-backs posted for this view port, in order.
+    LRESULT OnPostedCallbacks(WPARAM = 0, LPARAM = 0);
 
     /// The active view port of the main window; null when there is none.
     static WorldViewPort* First();

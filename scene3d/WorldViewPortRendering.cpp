@@ -200,6 +200,8 @@ public:
     void render_strip(GRenderer& r) override
     {
         r.initialize();
+        if (auto* io = dynamic_cast<GRendererViewportInputOutput*>(r.getIO()))
+            io->set_strip_columns(io->get_origin().x, r.raster_width());
         const bool picture = picture_pass();
         G3D_Scene* scene = G3D_Object::Scene();
         if (picture && m_type > 2 && m_port.need_apply_filters())

@@ -1,5 +1,8 @@
 #!/bin/sh
-# Installs what is missing, builds Morvane and runs its main program.
+# Installs what is missing, builds Morvane and runs it.
+#   scripts/run.sh            makes the demo project and its job in
+#                             build/demo/ and renders the job's frames
+#   scripts/run.sh ARGS...    runs build/bin/morvane with these arguments
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,7 +12,18 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
 cmake -S "$ROOT" -B "$ROOT/build" -G Ninja
 cmake --build "$ROOT/build" -j "$(nproc)"
 
-if [ -x "$ROOT/build/bin/morvane" ]; then
-    exec "$ROOT/build/bin/morvane" "$@"
+BIN="$ROOT/build/bin"
+if [ $# -gt 0 ]; then
+    exec "$BIN/morvane" "$@"
 fi
-echo "Morvane's libraries are built in build/bin; the application program does not exist yet."
+
+DEMO="$ROOT/build/demo"
+"$BIN/morvane_demo" "$DEMO" >/dev/null
+status=0
+"$BIN/morvane" -job "$DEMO/demo.job" || status=$?
+if [ "$status" -eq 0 ]; then
+    echo "The demo's frames are in $DEMO/frames/ (the job: $DEMO/demo.job)."
+else
+    echo "The demo job ended with status $status (see the lines above)." >&2
+fi
+exit "$status"

@@ -1,6 +1,6 @@
-// Linked into every test program. Mesa's off-screen renderer keeps
-// allocations made at its first make-current until the process ends; the
-// leak checker is not to report them.
+// Linked into every test program and the programs the tests run. Mesa's
+// off-screen renderer keeps allocations made at its first make-current until
+// the process ends; the leak checker is not to report them.
 extern "C" const char* __lsan_default_suppressions();
 
 extern "C" const char* __lsan_default_suppressions()

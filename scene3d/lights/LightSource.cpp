@@ -1,6 +1,8 @@
 #include "scene3d/lights/LightSource.h"
 
+#include "base/pstream.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/lights/ShadowMap.h"
 
 #include <algorithm>
 #include <atomic>
@@ -33,6 +35,13 @@ LightSource::LightSource() : m_serial(gNextSerial++)
     powerOn(true);
 }
 
+LightSource::LightSource(bool perspective_shadow) : m_serial(gNextSerial++)
+{
+    addShadowMap(perspective_shadow);
+    powerOn(true);
+    shadowOn(false);
+}
+
 LightSource::LightSource(const LightSource& other)
     : m_visible(other.m_visible), m_excluded(other.m_excluded), m_serial(gNextSerial++)
 {
@@ -48,6 +57,33 @@ LightSource& LightSource::operator=(const LightSource& other)
 LightSource::~LightSource()
 {
     powerOn(false);
+}
+
+void LightSource::shadowOn(bool on)
+{
+    Changed();
+    m_shadows.shadowOn(on ? 1 : 0);
+}
+
+bool LightSource::isShadow() const
+{
+    return m_shadows.isShadow();
+}
+
+void LightSource::addShadowMap(bool perspective)
+{
+    m_shadows.insert(new ShadowMap(this, perspective));
+}
+
+void LightSource::clear_default_shadows()
+{
+    m_shadows.clear();
+}
+
+void LightSource::initShadowMap(Projector& view)
+{
+    if (isOn() && isShadow())
+        m_shadows.init_map(view, *this);
 }
 
 bool LightSource::isOn() const
@@ -119,9 +155,9 @@ double LightSource::get_shadows_intensity(GRenderer& renderer, const Vector3D& p
     return shadow_factor(renderer, point, normal);
 }
 
-double LightSource::shadow_factor(GRenderer&, const Vector3D&, const Vector3D&) const
+double LightSource::shadow_factor(GRenderer&, const Vector3D& point, const Vector3D& normal) const
 {
-    return 1.0;
+    return m_shadows.get_intensity(point, normal);
 }
 
 double LightSource::cos_light(const Vector3D& point, const Vector3D& n) const
@@ -138,6 +174,59 @@ double LightSource::cos_specular(const Vector3D& point, const Vector3D& n, const
     if (len == 0.0)
         return 0.0;
     return (2.0 * (n & v) * (n & l) - (v & l)) / len;
+}
+
+void LightSource::write(opstream& os)
+{
+    os.writeByte(5);
+    os.writeByte(isOn() ? 1 : 0);
+    m_shadows.write(os);
+    remove_deleted_objects();
+    os.writeDWord(uint32_t(m_excluded.size()));
+    for (const TGPointer<G3D_Object>& p : m_excluded)
+        os.writeStreamablePointer(p.get(), false);
+}
+
+void LightSource::read(ipstream& is)
+{
+    const uint8_t v = is.readByte();
+    is.check();
+    clear_default_shadows();
+    if (v <= 1)
+    {
+        powerOn(v != 0);
+        m_visible = 1;
+        return;
+    }
+    const uint8_t on = is.readByte();
+    is.check();
+    powerOn(on != 0);
+    m_visible = 1;
+    if (v >= 5)
+        m_shadows.read(is);
+    else if (ShadowMaskCommon* map = is.readPointer<ShadowMaskCommon>())
+        m_shadows.insert(map);
+    if (v <= 3)
+        is.readPointer(); // an old collection, not used
+    if (v >= 4)
+    {
+        const uint32_t n = is.readDWord();
+        is.check();
+        is.checkCount(n, 1);
+        m_excluded.clear();
+        for (uint32_t i = 0; i < n; ++i)
+            exclude(is.readPointer<G3D_Object>());
+    }
+    is.check();
+    // The maps belong to this light.
+    for (long i = 0; i < m_shadows.getCount(); ++i)
+    {
+        ShadowMaskCommon* m = m_shadows.at(i);
+        if (auto* map = dynamic_cast<ShadowMap*>(m))
+            map->set_light(this);
+        else if (auto* face = dynamic_cast<OmniShadowMap*>(m))
+            face->set_siblings(&m_shadows);
+    }
 }
 
 void LightSource::exclude(G3D_Object* object)
@@ -209,8 +298,35 @@ Vector3D LightSource::DirectionFromOrigin(const Vector3D& position)
 // ---------------------------------------------------------------- positional light
 
 PositionalLight::PositionalLight(const Vector3D& p, const GFColor& c, double i, bool parallel)
-    : position(p), color(c), intensity(i), m_parallel(parallel)
+    : LightSource(!parallel), position(p), color(c), intensity(i), m_parallel(parallel)
 {
+    if (!parallel)
+        set_omni_shadow_maps();
+}
+
+void PositionalLight::set_omni_shadow_maps()
+{
+    clear_default_shadows();
+    const float height = 0.1f, angle = float(M_PI / 2);
+    const double d = CameraParameters_Info(Vector3D(), Vector3D(0, 0, 1), Vector3D(0, 1, 0), height, angle)
+                         .focus_distance();
+    static const Vector3D faces[6][2] = {
+        {{0, 0, 1}, {0, -1, 0}}, {{0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}},
+        {{1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {0, 0, 1}}, {{0, 1, 0}, {0, 0, 1}},
+    };
+    for (const auto& f : faces)
+    {
+        auto* face = new OmniShadowMap;
+        face->setCameraParametersInfo(CameraParameters_Info(position + d * f[0], f[0], f[1], height, angle));
+        face->set_siblings(&get_shadows());
+        get_shadows().insert(face);
+    }
+}
+
+void PositionalLight::light_changed()
+{
+    for (long i = 0; i < get_shadows().getCount(); ++i)
+        get_shadows().at(i)->light_source_changed(*this);
 }
 
 Vector3D PositionalLight::direction_to_light(const Vector3D& point) const

@@ -6,10 +6,16 @@
 #include "math/Vector3D.h"
 #include "math/ViewportRecords.h"
 #include "render/GRenderer.h"
+#include "scene3d/lights/ShadowsCollection.h"
 
 #include <vector>
 
 class G3D_Object;
+class Projector;
+class ShadowMaskCommon;
+class ipstream;
+class opstream;
+class WorldViewPort;
 
 /// What a light does in one renderer: whether it lights the object being
 /// drawn and whether its shadows are evaluated. Both on when created.
@@ -38,14 +44,23 @@ public:
         Volumetric,
     };
 
-    /// Switched on (in gList) and visible.
+    /// Switched on (in gList) and visible, without shadow maps.
     LightSource();
-    /// Copies the visibility and the excluded objects; the copy is off.
+    /// One shadow map (perspective or parallel), then switched on with its
+    /// maps off.
+    explicit LightSource(bool perspective_shadow);
+    /// Copies the visibility and the excluded objects; the copy is off and
+    /// has no maps (the maps belong to their light).
     LightSource(const LightSource& other);
     LightSource& operator=(const LightSource& other);
     virtual ~LightSource();
 
     virtual Kind kind() const { return Kind::Other; }
+    /// The eye of a volumetric light's view and the radius of its volume.
+    virtual Vector3D get_eye() const { return get_camera_info().focus(); }
+    virtual double get_radius() const { return 0.0; }
+    /// A view port that looks through one of the light's maps moved.
+    virtual void follow_view(WorldViewPort*) {}
 
     /// Switched on: in the global list.
     bool isOn() const;
@@ -62,6 +77,20 @@ public:
     bool isVisible(GRenderer& renderer) const { return m_visible && state(renderer).lit; }
     bool isShadow(GRenderer& renderer) const;
     void shadowOn(GRenderer& renderer, bool on);
+    /// Switches every shadow map on or off.
+    void shadowOn(bool on);
+    /// Some shadow map is on.
+    bool isShadow() const;
+
+    ShadowMaskCommon* shadowMap(int i) const { return m_shadows.at(i); }
+    const ShadowsCollection& get_shadows() const { return m_shadows; }
+    ShadowsCollection& get_shadows() { return m_shadows; }
+    /// A new shadow map of this light, perspective or parallel.
+    virtual void addShadowMap(bool perspective);
+    /// Destroys every map, from the last to the first.
+    void clear_default_shadows();
+    /// Renders the maps when the light is on and some map is on.
+    virtual void initShadowMap(Projector& view);
 
     /// Start of a rendering: an enabled light lights in this renderer and
     /// evaluates its shadows.
@@ -89,6 +118,13 @@ public:
     double cos_light(const Vector3D& point, const Vector3D& n) const;
     /// Cosine between the light mirrored about n and v (0 at the light).
     double cos_specular(const Vector3D& point, const Vector3D& n, const Vector3D& v) const;
+
+    /// Version 5: on, the shadow maps, the excluded objects that still
+    /// exist. The light class's own record calls it.
+    void write(opstream& os);
+    /// Versions 0 to 5; the maps made by the constructor go first. Every
+    /// read makes the light visible.
+    void read(ipstream& is);
 
     /// Objects this light does not light (weak references, no duplicates).
     void exclude(G3D_Object* object);
@@ -124,6 +160,7 @@ public:
 
 protected:
     /// The shadow masks' answer at a point: 1 (lit) while the light has none.
+    /// Lookups only read the masks; they run on every rendering thread.
     virtual double shadow_factor(GRenderer& renderer, const Vector3D& point,
                                  const Vector3D& normal) const;
     /// This light's state in a renderer, created on first use. A renderer
@@ -140,6 +177,7 @@ protected:
     LightRenderState& fresh_state(GRenderer& renderer) const;
 
 private:
+    ShadowsCollection m_shadows;
     unsigned char m_visible = 1;
     std::vector<TGPointer<G3D_Object>> m_excluded;
     GRenderer::LocalStorageIndex m_local_index;
@@ -152,8 +190,15 @@ private:
 class PositionalLight : public LightSource
 {
 public:
+    /// A parallel light gets one parallel shadow map, a point light the six
+    /// faces of a cube; all off.
     PositionalLight(const Vector3D& position, const GFColor& color, double intensity,
                     bool parallel);
+
+    /// Replaces the maps by six omni faces around the light.
+    void set_omni_shadow_maps();
+    /// The maps follow the light (after a move).
+    void light_changed();
 
     Kind kind() const override { return m_parallel ? Kind::Parallel : Kind::Point; }
     Vector3D direction_to_light(const Vector3D& point) const override;

@@ -1,12 +1,36 @@
 #include "scene3d/lights/ShadowMaskCommon.h"
 
-#include "base/GObject.h"
+#include "base/BaseStrings.h"
+#include "base/GException.h"
+#include "base/pstream.h"
+#include "image/GTools.h"
+#include "math/FMatrix.h"
+#include "render/A_Buffer.h"
+#include "render/GFilledPolygonRenderer.h"
+#include "render/GRendererABufferInputOutput.h"
+#include "render/GRendererInputOutput.h"
+#include "scene3d/G3D_Group.h"
+#include "scene3d/RenderingProgress.h"
+#include "scene3d/Scene3DModule.h"
+#include "scene3d/lights/LightSource.h"
+#include "scene3d/lights/ShadowsCollection.h"
 
-#include <mutex>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <set>
+
+G_IMPLEMENT_META(ShadowMaskCommon, GStreamable, &g_h3DModule)
+G_IMPLEMENT_META(OmniShadowMap, ShadowMaskCommon, &g_h3DModule)
+
+std::atomic<bool> ShadowMaskCommon::ShadowMaskRecording{false};
 
 namespace
 {
+constexpr float kEmptyDepth = 3.4028235e38f;
+/// Sizes a stored map may have: larger ones are taken for damage.
+constexpr uint32_t kMaxMapSize = 16384;
+
 struct ExcludedTypes
 {
     std::mutex lock;
@@ -18,7 +42,476 @@ ExcludedTypes& Excluded()
     static ExcludedTypes excluded;
     return excluded;
 }
+
+GCallBackList& MapCallbacks()
+{
+    static GCallBackList list;
+    return list;
 }
+
+bool KindOf(const G3D_Object& object, const char* className)
+{
+    const GMetaClass* meta = GMetaClass::FindByName(className);
+    return meta && object.getMetaClass()->isKindOf(*meta);
+}
+
+bool InSet(const std::vector<TGPointer<G3D_Object>>& set, const G3D_Object* object)
+{
+    return object && std::any_of(set.begin(), set.end(), [object](const TGPointer<G3D_Object>& p) {
+               return p.get() == object;
+           });
+}
+
+void AddOnce(std::vector<TGPointer<G3D_Object>>& set, G3D_Object* object)
+{
+    if (object && !InSet(set, object))
+        set.emplace_back(object);
+}
+
+bool InList(const G3D_Object_List& list, const G3D_Object* object)
+{
+    for (long i = 0; i < list.getCount(); ++i)
+        if (list.at(i) == object)
+            return true;
+    return false;
+}
+
+/// u = d / r clamped to 0..1 (not above 0 gives 0); 1 - smoothstep(u).
+inline float Weight(double d, double r)
+{
+    double u = d / r;
+    if (!(u > 0.0))
+        u = 0.0;
+    else if (u > 1.0)
+        u = 1.0;
+    return float(1.0 - u * u * (3.0 - 2.0 * u));
+}
+
+/// The lookup constants of a view: right, up and back axes and the pixel
+/// size on the view window.
+struct Frame
+{
+    Vector3D right, up, back;
+    double pw, ph;
+};
+
+Frame FrameOf(const Projector& p)
+{
+    Frame f;
+    f.back = -p.getWorldDir();
+    f.up = p.getWorldUp();
+    f.right = f.up * f.back;
+    f.pw = p.getProjectorInfo().getPixelWidth();
+    f.ph = p.getProjectorInfo().getPixelHeight();
+    return f;
+}
+
+/// The perspective slopes of the receiver plane through P with normal N,
+/// referred to pixel W of a view with eye E; false for a plane seen
+/// edge-on.
+bool PerspectiveSlopes(const Vector3D& P, const Vector3D& N, const Vector3D& W, const Vector3D& E,
+                       const Vector3D& right, const Vector3D& up, const Vector3D& back, double pw,
+                       double ph, double& gx, double& gy)
+{
+    const Vector3D D = W - E;
+    const double g = D & N;
+    const double e = g / (D & back);
+    if (!(std::fabs(e) >= 1e-12))
+        return false;
+    const double k = 1.0 - ((P - W) & N) / g;
+    gx = -(k * (N & right) * pw) / e;
+    gy = k * (N & up) * ph / e;
+    return true;
+}
+} // namespace
+
+// ---------------------------------------------------------------- depth maps
+
+ShadowDepthMap::ShadowDepthMap() = default;
+ShadowDepthMap::~ShadowDepthMap() = default;
+
+std::unique_ptr<ShadowDepthMap> ShadowDepthMap::Make(int n, bool abuffer)
+{
+    auto map = std::make_unique<ShadowDepthMap>();
+    if (abuffer)
+    {
+        map->abuffer = std::make_unique<A_Buffer>(n, n, AbstractImage::RGBAlpha);
+        map->abuffer->FillDepth(kEmptyDepth);
+    }
+    else
+    {
+        map->matrix = std::make_unique<FMatrix>(n, n);
+        *map->matrix = kEmptyDepth;
+    }
+    return map;
+}
+
+FMatrix& ShadowDepthMap::depths()
+{
+    return abuffer ? static_cast<FMatrix&>(*abuffer) : *matrix;
+}
+
+const FMatrix& ShadowDepthMap::depths() const
+{
+    return abuffer ? static_cast<const FMatrix&>(*abuffer) : *matrix;
+}
+
+int ShadowDepthMap::width() const
+{
+    return int(depths().getRows());
+}
+
+int ShadowDepthMap::height() const
+{
+    return int(depths().getCols());
+}
+
+void ShadowDepthMap::take_frame(const Projector& p)
+{
+    projector = p;
+    const Frame f = FrameOf(p);
+    right = f.right;
+    up = f.up;
+    back = f.back;
+    pixel_width = f.pw;
+    pixel_height = f.ph;
+}
+
+// ---------------------------------------------------------------- the mask
+
+ShadowMaskCommon::ShadowMaskCommon()
+{
+    size(512);
+}
+
+ShadowMaskCommon::~ShadowMaskCommon() = default;
+
+int ShadowMaskCommon::size() const
+{
+    return m_projector.get_resolution().x;
+}
+
+void ShadowMaskCommon::size(int n)
+{
+    if (n < 0 || n == size())
+        return;
+    m_projector.set_resolution(GPoint(n, n), true);
+    reset();
+}
+
+void ShadowMaskCommon::reset()
+{
+    setDepthMap(nullptr);
+}
+
+void ShadowMaskCommon::setDepthMap(std::unique_ptr<ShadowDepthMap> map)
+{
+    std::unique_ptr<ShadowDepthMap> old;
+    {
+        std::unique_lock<std::shared_mutex> lock(m_map_guard);
+        old = std::move(m_map);
+        m_map = std::move(map);
+    }
+    // The old map is freed once no lookup holds it, outside the guard.
+}
+
+void ShadowMaskCommon::setDepthBuffer(FMatrix* matrix)
+{
+    if (!matrix)
+    {
+        reset();
+        return;
+    }
+    auto map = std::make_unique<ShadowDepthMap>();
+    map->matrix.reset(matrix);
+    map->take_frame(m_projector);
+    setDepthMap(std::move(map));
+}
+
+const FMatrix* ShadowMaskCommon::getDepthBuffer() const
+{
+    std::shared_lock<std::shared_mutex> lock(m_map_guard);
+    return m_map ? &m_map->depths() : nullptr;
+}
+
+A_Buffer* ShadowMaskCommon::getABuffer() const
+{
+    std::shared_lock<std::shared_mutex> lock(m_map_guard);
+    return m_map ? m_map->abuffer.get() : nullptr;
+}
+
+bool ShadowMaskCommon::has_map() const
+{
+    std::shared_lock<std::shared_mutex> lock(m_map_guard);
+    return m_map != nullptr;
+}
+
+bool ShadowMaskCommon::sees(const Vector3D& P) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_map_guard);
+    return (m_map ? m_map->projector : m_projector).clipping_volume().contains(P);
+}
+
+void ShadowMaskCommon::set_view(const CameraParameters_Info& c)
+{
+    std::unique_lock<std::shared_mutex> lock(m_map_guard);
+    m_projector.setCameraInfo(c);
+}
+
+void ShadowMaskCommon::take_lookup_constants()
+{
+    const Frame f = FrameOf(m_projector);
+    m_right = f.right;
+    m_up = f.up;
+    m_back = f.back;
+    m_pixel_width = f.pw;
+    m_pixel_height = f.ph;
+}
+
+// ---------------------------------------------------------------- lookups
+
+double ShadowMaskCommon::get_intensity(const Vector3D& P, const Vector3D& N) const
+{
+    if (!m_use_shadow || ShadowMaskRecording.load(std::memory_order_relaxed))
+        return 1.0;
+    std::shared_lock<std::shared_mutex> lock(m_map_guard);
+    if (!m_map)
+        return 1.0;
+    return shadow_intensity(*m_map, P, N);
+}
+
+bool ShadowMaskCommon::get_intensity_if_seen(const Vector3D& P, const Vector3D& N,
+                                             double& intensity) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_map_guard);
+    if (!(m_map ? m_map->projector : m_projector).clipping_volume().contains(P))
+        return false;
+    intensity = !m_use_shadow || ShadowMaskRecording.load(std::memory_order_relaxed) || !m_map
+                    ? 1.0
+                    : shadow_intensity(*m_map, P, N);
+    return true;
+}
+
+float ShadowMaskCommon::sample(const ShadowDepthMap& map, int px, int py, double fx, double fy,
+                               double z, double gx, double gy) const
+{
+    const double b = z + (px - fx) * gx + (py - fy) * gy;
+    if (!map.abuffer)
+        return (*map.matrix)[px][py] > b ? 1.0f : 0.0f;
+    double depth;
+    return map.abuffer->transparencyAA(px, py, 1.0f, b * 0.999997, depth);
+}
+
+double ShadowMaskCommon::shadow_intensity(const ShadowDepthMap& map, const Vector3D& P,
+                                          const Vector3D& N) const
+{
+    const Projector& prj = map.projector;
+    const int w = map.width() - 1, h = map.height() - 1;
+    const Vector2D pt = prj.getPoint(P);
+    const double x = pt.x, y = pt.y;
+    if (!(x >= 0 && x <= w && y >= 0 && y <= h))
+        return 1.0;
+    const int ix = int(x), iy = int(y);
+    const double fx = x - 0.5, fy = y - 0.5;
+    const double z = prj.getWorldDepth(P) - m_bias;
+    // A negative range would sample nothing: the centre tap always counts.
+    const double range = m_range > 0.0 ? m_range : 0.0;
+    const double r = range + 0.3;
+
+    double gx, gy;
+    if (prj.isPerspective())
+    {
+        if (!PerspectiveSlopes(P, N, prj.pixelToWorld(ix, iy), prj.focusWorldPoint(), map.right,
+                               map.up, map.back, map.pixel_width, map.pixel_height, gx, gy))
+            return 1.0;
+    }
+    else
+    {
+        const double e = N & map.back;
+        if (!(std::fabs(e) >= 1e-12))
+            return 1.0;
+        gx = (N & map.right) * map.pixel_width / e;
+        gy = -((N & map.up) * map.pixel_height / e);
+    }
+
+    float S = 0.0f, T = 0.0f;
+    // Taps are clipped to the map and to the filter radius (beyond it the
+    // weight is 0 and the tap adds nothing).
+    const int first = int(-range);
+    const int i0 = std::max(first, -ix), i1 = std::min(int(range), w - ix);
+    const int j0 = std::max(first, -iy), j1 = std::min(int(range), h - iy);
+    const double r2 = r * r;
+    if (!map.abuffer)
+    {
+        const FMatrix& depths = *map.matrix;
+        for (int i = i0; i <= i1; ++i)
+        {
+            const int px = ix + i;
+            const double dx = px - fx, dx2 = dx * dx;
+            if (dx2 >= r2)
+                continue;
+            const float* row = depths[px];
+            const double base = z + dx * gx;
+            for (int j = j0; j <= j1; ++j)
+            {
+                const int py = iy + j;
+                const double dy = py - fy, d2 = dx2 + dy * dy;
+                if (d2 >= r2)
+                    continue;
+                const float wt = Weight(std::sqrt(d2), r);
+                if (row[py] > base + dy * gy)
+                    S += wt;
+                T += wt;
+            }
+        }
+    }
+    else
+        for (int i = i0; i <= i1; ++i)
+        {
+            const int px = ix + i;
+            const double dx = px - fx;
+            for (int j = j0; j <= j1; ++j)
+            {
+                const int py = iy + j;
+                const double dy = py - fy;
+                const float wt = Weight(std::sqrt(dx * dx + dy * dy), r);
+                S += sample(map, px, py, fx, fy, z, gx, gy) * wt;
+                T += wt;
+            }
+        }
+    // Below a range of about 0.41 no tap need lie within the radius: the
+    // pixel under the point answers alone.
+    if (!(T > 0.0f))
+        return sample(map, ix, iy, fx, fy, z, gx, gy);
+    return S / T;
+}
+
+// ---------------------------------------------------------------- generation
+
+bool ShadowMaskCommon::init_map(Projector& view, LightSource& light)
+{
+    take_lookup_constants();
+    if (!m_use_shadow || m_generate_map == KeepMap)
+        return false;
+    light_source_changed(light);
+
+    const int n = size();
+    if (n <= 0 || n > int(kMaxMapSize))
+        return false;
+    const CameraParameters_Info camera = getCameraParametersInfo(nullptr);
+    const ProjectorInfo info(camera.convert_to_viewport_info(GPoint(n, n)), GPoint(n, n));
+    // The new map is built aside; lookups keep the present one meanwhile.
+    std::unique_ptr<ShadowDepthMap> map = ShadowDepthMap::Make(n, m_a_buff != 0);
+    map->projector.setProjectorInfo(info);
+    map->take_frame(map->projector);
+    if (map->abuffer)
+        map->abuffer->set_projector_info(info, nullptr);
+
+    G3D_Object_List objects;
+    get_draw_object_list(objects);
+
+    EvokeCallback(GCallBackReason(MapRenderingStarts), this);
+    bool interrupted;
+    {
+        ShadowDepthRendering rendering(*map, view, objects);
+        rendering.set_projector_info(info);
+        rendering.separate_main_thread(false);
+        rendering.run();
+        interrupted = rendering.was_interrupted();
+    }
+    if (!interrupted && m_generate_map == GenerateOnce)
+        m_generate_map = KeepMap;
+    // An interrupted rendering leaves its partial map, as it stands.
+    setDepthMap(std::move(map));
+    EvokeCallback(GCallBackReason(MapRendered), this);
+    return true;
+}
+
+ShadowDepthRendering::ShadowDepthRendering(ShadowDepthMap& map, Projector& view,
+                                           const G3D_Object_List& objects)
+    : m_map(map), m_view(view), m_objects(objects)
+{
+}
+
+ShadowDepthRendering::~ShadowDepthRendering() = default;
+
+namespace
+{
+bool InterruptedByKey(GRenderer&, void*)
+{
+    return GTools::InterruptedByKey();
+}
+} // namespace
+
+GRenderer* ShadowDepthRendering::create_renderer()
+{
+    auto* r = new GFilledPolygonRenderer;
+    r->set_renderer_type(GFilledPolygonRenderer::PerVertex);
+    r->setEvaluator(new ShadowsEvaluator, true);
+    if (m_map.abuffer)
+    {
+        r->setIO(new GRendererABufferInputOutput(*m_map.abuffer), true);
+        r->set_antialiasing_scheme(1);
+    }
+    else
+    {
+        r->setIO(new GRendererFMatrixInputOutput(*m_map.matrix), true);
+        r->set_antialiasing_scheme(0);
+    }
+    return r;
+}
+
+void ShadowDepthRendering::set_interrupt_function(GRenderer& renderer)
+{
+    renderer.setInterruptFunc(&InterruptedByKey, nullptr);
+}
+
+void ShadowDepthRendering::prepare_main_thread()
+{
+    RenderingProgress::RI_TypeOf_Rendering = 2;
+    if (m_map.abuffer)
+        m_map.abuffer->initCaches();
+}
+
+void ShadowDepthRendering::finalize_main_thread()
+{
+    const TGCollection<GRenderer>& renderers = get_renderers();
+    for (long i = 0; i < renderers.getCount(); ++i)
+        if (GRenderer* r = renderers.at(i); r && r->interrupted())
+            m_interrupted = true;
+    GForkRendering::finalize_main_thread();
+    RenderingProgress::RI_TypeOf_Rendering = 0;
+    if (m_map.abuffer)
+        m_map.abuffer->deleteCaches();
+}
+
+void ShadowDepthRendering::render_strip(GRenderer& renderer)
+{
+    const G3D_Object::RendererType type = m_map.abuffer ? 5 : 4;
+    for (long i = 0; i < m_objects.getCount(); ++i)
+    {
+        if (renderer.interrupted())
+        {
+            m_interrupted = true;
+            return;
+        }
+        if (G3D_Object* o = m_objects.at(i))
+            o->do_draw(renderer, type, G3D_Object::dfHidden);
+    }
+    if (renderer.interrupted())
+    {
+        m_interrupted = true;
+        return;
+    }
+    if (m_map.abuffer)
+    {
+        const ProjectorInfo& strip = renderer.getProjectorInfo();
+        const long x0 = strip.getResolutionOrigin().x;
+        m_map.abuffer->flushCaches(x0, x0 + strip.getXResolution() - 1);
+    }
+}
+
+// ---------------------------------------------------------------- exclusions
 
 void ShadowMaskCommon::ExcludeTypeOfObject(const GMetaClass& meta)
 {
@@ -31,8 +524,539 @@ bool ShadowMaskCommon::IsTypeExcluded(const GMetaClass& meta)
 {
     ExcludedTypes& e = Excluded();
     std::lock_guard<std::mutex> guard(e.lock);
-    for (const GMetaClass* m = &meta; m; m = m->getBaseDerivedFrom())
-        if (e.types.count(m))
+    for (const GMetaClass* m : e.types)
+        if (meta.isKindOf(*m))
             return true;
     return false;
+}
+
+bool ShadowMaskCommon::IsShadowCaster(const G3D_Object& object)
+{
+    const GMetaClass* meta = object.getMetaClass();
+    if (!meta)
+        return false;
+    if (*meta == G3D_Object::gMetaClass_)
+        return true;
+    for (const char* name :
+         {"RenderableObject", "Forester", "AbstractLineOnMesh", "Cumulonimbus", "PyPlantObject"})
+        if (KindOf(object, name))
+            return true;
+    return false;
+}
+
+void ShadowMaskCommon::RemoveDeleted(std::vector<TGPointer<G3D_Object>>& set)
+{
+    for (size_t i = set.size(); i-- > 0;)
+        if (!set[i].get())
+            set.erase(set.begin() + long(i));
+}
+
+void ShadowMaskCommon::remove_deleted_object()
+{
+    RemoveDeleted(m_excluded_objects);
+}
+
+bool ShadowMaskCommon::isExcludedObject(const G3D_Object* object) const
+{
+    return InSet(m_excluded_objects, object);
+}
+
+void ShadowMaskCommon::set_default_excluded_objects()
+{
+    m_excluded_objects.clear();
+    bool any;
+    {
+        ExcludedTypes& e = Excluded();
+        std::lock_guard<std::mutex> guard(e.lock);
+        any = !e.types.empty();
+    }
+    if (any)
+        for (Scene_Iterator it(true); it(); ++it)
+            if (G3D_Object* o = it.object(); o && IsTypeExcluded(*o->getMetaClass()))
+                AddOnce(m_excluded_objects, o);
+    m_default_excluded_pending = 0;
+}
+
+void ShadowMaskCommon::get_draw_object_list(G3D_Object_List& list)
+{
+    if (m_default_excluded_pending)
+        set_default_excluded_objects();
+    remove_deleted_object();
+    list.remove_all();
+    for (Scene_Iterator it(true); it(); ++it)
+    {
+        G3D_Object* o = it.object();
+        if (!o || (!o->is_visible() && !m_draw_hidden_object))
+            continue;
+        if (!isExcludedObject(o) && IsShadowCaster(*o))
+            list.insert(o);
+    }
+}
+
+void ShadowMaskCommon::getExcludedObjects(G3D_Object_List& list)
+{
+    if (m_default_excluded_pending)
+        set_default_excluded_objects();
+    remove_deleted_object();
+    list.remove_all();
+    for (const TGPointer<G3D_Object>& p : m_excluded_objects)
+        list.insert(p.get());
+}
+
+void ShadowMaskCommon::setExcludedObjects(const G3D_Object_List& list)
+{
+    m_excluded_objects.clear();
+    for (long i = 0; i < list.getCount(); ++i)
+        AddOnce(m_excluded_objects, list.at(i));
+    m_default_excluded_pending = 0;
+    reverse_excluded(list);
+}
+
+void ShadowMaskCommon::reverse_excluded(const G3D_Object_List& excluded)
+{
+    m_included_objects.clear();
+    for (Scene_Iterator it(true); it(); ++it)
+    {
+        G3D_Object* o = it.object();
+        if (!o || o->auxiliary() || InList(excluded, o))
+            continue;
+        if (!IsShadowCaster(*o) && !KindOf(*o, "ProjectableBrokenLine3D"))
+            continue;
+        if (KindOf(*o, "RenderableMesh"))
+        {
+            bool lineOnIt = false;
+            for (short i = 0; i < o->getCount() && !lineOnIt; ++i)
+                if (G3D_Object* child = o->at(i))
+                    lineOnIt = KindOf(*child, "BrokenLineOnMesh") && !InList(excluded, child);
+            if (lineOnIt)
+                continue;
+        }
+        AddOnce(m_included_objects, o);
+    }
+}
+
+void ShadowMaskCommon::getIncludedObjects(G3D_Object_List& list)
+{
+    G3D_Object_List excluded;
+    getExcludedObjects(excluded);
+    reverse_excluded(excluded);
+    list.remove_all();
+    for (const TGPointer<G3D_Object>& p : m_included_objects)
+        if (p.get())
+            list.insert(p.get());
+}
+
+bool ShadowMaskCommon::getBoxOverIncluded(GBasicBox& box)
+{
+    G3D_Object_List included;
+    getIncludedObjects(included);
+    GBasicBox B;
+    for (long i = 0; i < included.getCount(); ++i)
+        if (G3D_Object* o = included.at(i))
+            B |= o->get_bounds(o->make_global());
+    const Vector3D s = B.size();
+    if (!(s.x > 0 && s.y > 0 && s.z > 0))
+        return false;
+    box = B;
+    return true;
+}
+
+// ---------------------------------------------------------------- view
+
+void ShadowMaskCommon::setCameraParametersInfo(const CameraParameters_Info& c)
+{
+    m_projector.setCameraInfo(c);
+}
+
+CameraParameters_Info ShadowMaskCommon::getCameraParametersInfo(LightSource*)
+{
+    if (m_lock_on_included)
+    {
+        GBasicBox box;
+        if (getBoxOverIncluded(box))
+            look_overall(box);
+    }
+    return m_projector.getCameraInfo();
+}
+
+Vector3D ShadowMaskCommon::get_up_vector(const Vector3D& dir)
+{
+    Vector3D t = dir * Vector3D(0, 0, 1);
+    if (t.length() < 1e-12)
+        t = Vector3D(1, 0, 0);
+    return (t * dir).normalized();
+}
+
+void ShadowMaskCommon::look_overall(G3D_Object& object)
+{
+    look_overall(object.get_deep_bounds(object.make_global()));
+}
+
+void ShadowMaskCommon::look_overall(const GBasicBox& B)
+{
+    const Vector3D bs = B.size();
+    if (!(bs.x > 0 && bs.y > 0 && bs.z > 0))
+        return;
+    Vector3D dir = m_projector.getWorldDir();
+    Vector3D up = m_projector.getWorldUp();
+    double angle = m_projector.getProjectorInfo().getRasterAngle();
+    const bool perspective = m_projector.isPerspective();
+    const Vector3D eye = m_projector.focusWorldPoint();
+    if (perspective)
+    {
+        if (B.contains(eye))
+            return;
+        dir = (B.center() - eye).normalized();
+        up = get_up_vector(dir);
+    }
+    const Matrix3D M = Matrix3D::hmtr(dir * up, -dir, B.center()).inversed();
+    GBasicBox L;
+    for (int k = 0; k < 8; ++k)
+        L.add_point(M * Vector3D((k & 1) ? B.opposite().x : B.origin().x,
+                                 (k & 2) ? B.opposite().y : B.origin().y,
+                                 (k & 4) ? B.opposite().z : B.origin().z));
+    const Vector3D C = B.center() - L.opposite().z * dir;
+    const GPoint res = m_projector.get_resolution();
+    const Vector3D ls = L.size();
+    float s = float(ls.y);
+    if (res.x * s / res.y < ls.x)
+        s = float(ls.x * res.y / res.x);
+    if (res.y > 4)
+        s = float(s * (1.0 + 1.0 / res.y));
+    if (perspective)
+    {
+        if (L.contains(M * eye))
+            return;
+        const double d = (C - eye).length();
+        if (d < 1e-12)
+            return;
+        angle = 2.0 * std::atan(s / 2.0 / d);
+    }
+    set_view(CameraParameters_Info(C, dir, up, s, float(angle)));
+}
+
+void ShadowMaskCommon::build_map_name(const char* light_name, int index)
+{
+    if (m_projector.isPerspective())
+        m_map_name = GString(g_h3DModule, 12255u);
+    else
+        m_map_name = GString::Format(GString(g_h3DModule, 12256u).c_str(), index);
+    m_full_name = GString(light_name) + " " + m_map_name;
+}
+
+// ---------------------------------------------------------------- call-backs
+
+bool ShadowMaskCommon::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
+{
+    return MapCallbacks().attach_callback(f, reason, data);
+}
+
+int ShadowMaskCommon::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
+{
+    return MapCallbacks().detach_callback(f, reason, data);
+}
+
+void ShadowMaskCommon::EvokeCallback(GCallBackReason reason, void* sender)
+{
+    MapCallbacks().call(reason, sender);
+}
+
+// ---------------------------------------------------------------- persistence
+
+void ShadowMaskCommon::write_map(opstream& os) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_map_guard);
+    if (m_map->abuffer)
+        os.writeStreamable(m_map->abuffer.get());
+    else
+        m_map->matrix->write_matrix(os);
+}
+
+std::unique_ptr<ShadowDepthMap> ShadowMaskCommon::read_map(ipstream& is, bool abuffer,
+                                                          const Projector& projector)
+{
+    const int n = projector.get_resolution().x;
+    auto map = std::make_unique<ShadowDepthMap>();
+    if (abuffer)
+    {
+        // The A-buffer checks its own counts against the stream.
+        map->abuffer = std::make_unique<A_Buffer>(0, 0, AbstractImage::RGBAlpha);
+        is.readStreamable(map->abuffer.get());
+        is.check();
+        if (map->abuffer->get_width() != n || map->abuffer->get_height() != n)
+            throw InvalidPStream_Exception(GString("shadow map: the stored map is not of the mask's size"));
+    }
+    else
+    {
+        const uint32_t rows = is.compat_readDWord();
+        const uint32_t cols = is.compat_readDWord();
+        is.check();
+        if (rows > kMaxMapSize || cols > kMaxMapSize || int(rows) != n || int(cols) != n)
+            throw InvalidPStream_Exception(GString("shadow map: the stored map is not of the mask's size"));
+        is.checkCount(uint64_t(rows) * cols, sizeof(float));
+        map->matrix = std::make_unique<FMatrix>(int(rows), int(cols));
+        for (uint32_t r = 0; r < rows; ++r)
+            for (uint32_t c = 0; c < cols; ++c)
+                is >> (*map->matrix)[r][c];
+        is.check();
+    }
+    map->take_frame(projector);
+    return map;
+}
+
+void ShadowMaskCommon::write(opstream& os)
+{
+    os.writeByte(3);
+    os.writeByte(m_use_shadow);
+    os.writeDWord(uint32_t(m_generate_map));
+    remove_deleted_object();
+    os.writeDWord(uint32_t(m_excluded_objects.size()));
+    for (const TGPointer<G3D_Object>& p : m_excluded_objects)
+        os.writeStreamablePointer(p.get(), false);
+    os.writeByte(m_default_excluded_pending);
+    os << m_projector;
+    const bool h = m_generate_map == KeepMap && has_map();
+    os.writeByte(h ? 1 : 0);
+    os.writeByte(m_a_buff);
+    if (h)
+        write_map(os);
+    os.writeByte(m_draw_hidden_object);
+    os.writeDWord(m_lock_on_included);
+    os << m_range << m_shadow_length << m_bias;
+    os << m_full_name;
+}
+
+void ShadowMaskCommon::read(ipstream& is)
+{
+    const uint8_t v = is.readByte();
+    is.check();
+    if (v > 3)
+        throw OldVersionOfClass_Exception(v, "ShadowMaskCommon");
+    if (v < 2)
+        is.readDWord();
+    const uint8_t use = is.readByte();
+    int32_t mode = m_generate_map;
+    if (v >= 1)
+        mode = int32_t(is.readDWord());
+    else
+    {
+        const uint8_t a = is.readByte();
+        is.readByte();
+        if (a)
+            mode = GenerateAlways;
+    }
+    const uint32_t n = is.readDWord();
+    is.check();
+    is.checkCount(n, 1);
+    std::vector<TGPointer<G3D_Object>> excluded;
+    for (uint32_t i = 0; i < n; ++i)
+        AddOnce(excluded, is.readPointer<G3D_Object>());
+    const uint8_t pending = is.readByte();
+    if (v == 0)
+        is.readByte();
+    Projector projector;
+    is >> projector;
+    const uint8_t h = is.readByte();
+    const uint8_t abuff = is.readByte();
+    is.check();
+    const GPoint res = projector.get_resolution();
+    if (res.x < 0 || res.y < 0 || res.x > int(kMaxMapSize) || res.y > int(kMaxMapSize))
+        throw InvalidPStream_Exception(GString("shadow mask: absurd map size"));
+    std::unique_ptr<ShadowDepthMap> map;
+    if (h)
+    {
+        if (v == 0)
+            mode = KeepMap;
+        map = read_map(is, abuff != 0, projector);
+    }
+    const uint8_t hidden = is.readByte();
+    const uint32_t lock = is.readDWord();
+    double range = m_range, length = m_shadow_length, bias = m_bias;
+    if (v >= 2)
+        is >> range >> length >> bias;
+    GString full;
+    if (v >= 3)
+        is >> full;
+    is.check();
+
+    m_projector = projector;
+    m_use_shadow = use ? 1 : 0;
+    m_generate_map = mode;
+    m_excluded_objects = std::move(excluded);
+    m_default_excluded_pending = pending;
+    m_a_buff = abuff ? 1 : 0;
+    m_draw_hidden_object = hidden ? 1 : 0;
+    m_lock_on_included = lock ? 1 : 0;
+    m_range = range;
+    m_shadow_length = length;
+    m_bias = bias;
+    setDepthMap(std::move(map));
+    m_map_name = GString(g_h3DModule, 12255u);
+    m_full_name = m_map_name;
+    if (v >= 3)
+    {
+        m_full_name = full;
+        const int g = full.reverseFind(' ');
+        if (!m_projector.isPerspective() && g > 0)
+            m_map_name = m_map_name + full.right(full.length() - size_t(g));
+    }
+}
+
+// ---------------------------------------------------------------- omni faces
+
+OmniShadowMap::OmniShadowMap()
+{
+    m_projector.setCameraInfo(CameraParameters_Info(Vector3D(0, 0, 0), Vector3D(0, 0, 1),
+                                                    Vector3D(0, 1, 0), 0.1f, float(M_PI / 2)));
+}
+
+OmniShadowMap::~OmniShadowMap() = default;
+
+void OmniShadowMap::write(opstream& os)
+{
+    os.writeByte(0);
+    ShadowMaskCommon::write(os);
+}
+
+void OmniShadowMap::read(ipstream& is)
+{
+    is.readByte();
+    ShadowMaskCommon::read(is);
+}
+
+void OmniShadowMap::light_source_changed(LightSource& light)
+{
+    CameraParameters_Info c = m_projector.getCameraInfo();
+    const CameraParameters_Info L = light.get_camera_info();
+    c.position = L.focus() + c.focus_distance() * c.normal;
+    set_view(c);
+    m_siblings = &light.get_shadows();
+}
+
+bool OmniShadowMap::init_map(Projector& view, LightSource& light)
+{
+    if (!m_mutex.lock(300))
+        return false;
+    GMutexSingleLock held(m_mutex);
+    light_source_changed(light);
+    return ShadowMaskCommon::init_map(view, light);
+}
+
+int OmniShadowMap::get_prj_idx(const Vector3D& Q) const
+{
+    if (!m_siblings)
+        return -1;
+    for (long i = 0; i < m_siblings->getCount(); ++i)
+    {
+        const ShadowMaskCommon* m = m_siblings->at(i);
+        if (m != this && m->sees(Q))
+            return int(i);
+    }
+    return -1;
+}
+
+float OmniShadowMap::sample_in_foreign_prj(const ShadowDepthMap& own, const Vector3D& P,
+                                           const Vector3D& N, const Vector3D& Q) const
+{
+    long hint = -1;
+    return sample_in_foreign_prj(own, P, N, Q, hint);
+}
+
+float OmniShadowMap::sample_in_foreign_prj(const ShadowDepthMap& own, const Vector3D& P,
+                                           const Vector3D& N, const Vector3D& Q, long& hint) const
+{
+    if (!m_siblings)
+        return -1.0f;
+    // The other face whose view holds Q, found and sampled under one hold
+    // of its map (a face being swapped is passed over). Neighbours of one
+    // lookup mostly fall into one face: the face found last is asked first.
+    // Faces of a cube share only their borders, so the order changes no
+    // answer that matters.
+    const long count = m_siblings->getCount();
+    for (long n = hint >= 0 ? -1 : 0; n < count; ++n)
+    {
+        const long k = n < 0 ? hint : n;
+        if (n >= 0 && n == hint)
+            continue;
+        const ShadowMaskCommon* sibling = m_siblings->at(k);
+        if (sibling == this)
+            continue;
+        std::shared_lock<std::shared_mutex> lock(sibling->m_map_guard, std::try_to_lock);
+        if (!lock.owns_lock())
+            continue;
+        const ShadowDepthMap* held = sibling->m_map.get();
+        if (!(held ? held->projector : sibling->m_projector).clipping_volume().contains(Q))
+            continue;
+        hint = k;
+        // A face without a map counts as lit.
+        if (!held)
+            return 1.0f;
+        const ShadowDepthMap& map = *held;
+        const Projector& F = map.projector;
+        const Vector2D pt = F.getPoint(P);
+        const double fx = pt.x - 0.5, fy = pt.y - 0.5;
+        const double z = F.getWorldDepth(P) - m_bias;
+        const int xp = pt.x > 0 ? int(pt.x) : int(pt.x) - 1;
+        const int yp = pt.y > 0 ? int(pt.y) : int(pt.y) - 1;
+        double gx, gy;
+        if (!PerspectiveSlopes(P, N, F.pixelToWorld(xp, yp), F.focusWorldPoint(), map.right, map.up,
+                               map.back, own.pixel_width, own.pixel_height, gx, gy))
+            return 1.0f;
+        GPoint q = F.getPixel(Q);
+        q.x = std::clamp(q.x, 0, map.width() - 1);
+        q.y = std::clamp(q.y, 0, map.height() - 1);
+        return sample(map, q.x, q.y, fx, fy, z, gx, gy);
+    }
+    return -1.0f;
+}
+
+double OmniShadowMap::shadow_intensity(const ShadowDepthMap& map, const Vector3D& P,
+                                       const Vector3D& N) const
+{
+    const Projector& prj = map.projector;
+    const int w = map.width() - 1, h = map.height() - 1;
+    const Vector2D pt = prj.getPoint(P);
+    const double x = std::clamp(pt.x, 0.0, double(w)), y = std::clamp(pt.y, 0.0, double(h));
+    const int ix = int(x), iy = int(y);
+    const double fx = x - 0.5, fy = y - 0.5;
+    const double z = prj.getWorldDepth(P) - m_bias;
+    const double range = m_range > 0.0 ? m_range : 0.0;
+    const double r = range + 0.3;
+    double gx, gy;
+    if (!PerspectiveSlopes(P, N, prj.pixelToWorld(ix, iy), prj.focusWorldPoint(), map.right, map.up,
+                           map.back, map.pixel_width, map.pixel_height, gx, gy))
+        return 1.0;
+
+    const float c = sample(map, ix, iy, fx, fy, z, gx, gy);
+    float S = c, T = 1.0f;
+    long hint = -1;
+    const int first = int(-range);
+    for (int i = first; i <= range; ++i)
+    {
+        const int px = ix + i;
+        const double dx = px - fx;
+        for (int j = first; j <= range; ++j)
+        {
+            if (i == 0 && j == 0)
+                continue;
+            const int py = iy + j;
+            const double dy = py - fy;
+            const float wt = Weight(std::sqrt(dx * dx + dy * dy), r);
+            if (px >= 0 && px <= w && py >= 0 && py <= h)
+            {
+                S += sample(map, px, py, fx, fy, z, gx, gy) * wt;
+                T += wt;
+            }
+            else if (c <= 1.0 - 1e-12)
+            {
+                const Vector3D Q = prj.fromZPixelToWorld(GPoint(px, py), z + m_bias);
+                const float v = sample_in_foreign_prj(map, P, N, Q, hint);
+                if (v < 0.0f)
+                    continue;
+                S += v * wt;
+                T += wt;
+            }
+        }
+    }
+    return S / T;
 }

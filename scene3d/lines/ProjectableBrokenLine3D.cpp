@@ -162,7 +162,8 @@ void ProjectableBrokenLine3D::set_normal_color(const RGB_Color& color,
                                                ProjectableBrokenLine3D* line)
 {
     normal_color = color;
-    (void)line;
+    if (line)
+        line->set_Normal_color(color);
 }
 
 BrokenLineVertex* ProjectableBrokenLine3D::at(unsigned short index) const
@@ -294,9 +295,13 @@ void ProjectableBrokenLine3D::fractal()
         return;
     if (2 * count > kFractalQuestionLimit)
     {
+        GString question;
+        if (!load_string(question, 12247) || question.isEmpty())
+            question = "After this step number of points exceeds %d. Continue?";
+        GString text;
+        text.format(question.c_str(), 2 * count);
         // A warning with Yes and No; 6 is Yes.
-        if (MsgBox::message_box(0x0100, "After this step number of points exceeds %d. Continue?",
-                                2 * count) != 6)
+        if (MsgBox::message_box(0x0100, "%s", text.c_str()) != 6)
             return;
     }
     for (int n = get_closed() ? count - 1 : count - 2; n >= 0; --n)

@@ -7,6 +7,11 @@ G_IMPLEMENT_RTTI(GardenerContents, Contents)
 
 Contents::~Contents() = default;
 
+Contents* Contents::Clone()
+{
+    return new Contents();
+}
+
 GardenerContents::~GardenerContents() = default;
 
 ContentsList::~ContentsList() = default;

@@ -10,11 +10,18 @@
 class Area;
 class GRenderer;
 class RenderableMesh;
+class Solution;
+class Vector2D;
 
 class Contents : public GStreamable
 {
 public:
     Contents() = default;
+    Contents(const Contents& other)
+        : GStreamable(other), m_name(other.m_name), m_enabled(other.m_enabled)
+    {
+    }
+    Contents& operator=(const Contents&) = delete;
     ~Contents() override;
 
     const GString& get_name() const { return m_name; }
@@ -22,7 +29,14 @@ public:
     bool is_enabled() const { return m_enabled != 0; }
     void enable(bool on) { m_enabled = on ? 1 : 0; }
 
-    /// The base part writes nothing.
+    /// A new default contents; kinds that can be copied return a copy.
+    virtual Contents* Clone();
+    // The terrain's solution inside an area: nothing in the base.
+    virtual void fill_koefficient(Solution*, Area*) {}
+    virtual void putKoefficient(Solution*, int, int, Vector2D&) {}
+    virtual float makeKoefficient() { return 0.0f; }
+
+    /// The base has no record of its own: each kind streams what it keeps.
     void write(opstream&) override {}
     void read(ipstream&) override {}
 

@@ -4,12 +4,17 @@
 #include "math/FMatrix.h"
 #include "math/Matrix3D.h"
 #include "math/Vector3D.h"
+#include "scene3d/terrain/Area.h"
+#include "scene3d/terrain/AreaEditBehaviour.h"
 #include "scene3d/terrain/LandscapeModificator.h"
+#include "scene3d/terrain/SolutionParametersContents.h"
 #include "scene3d/terrain/ZMatrix.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <mutex>
 #include <utility>
 
 namespace
@@ -24,6 +29,30 @@ GCallBackList& SolutionCallbacks()
     static GCallBackList list;
     return list;
 }
+
+std::recursive_mutex& SolutionMutex()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+}
+
+SolutionLock::SolutionLock()
+{
+    SolutionMutex().lock();
+}
+
+SolutionLock::~SolutionLock()
+{
+    SolutionMutex().unlock();
+}
+
+bool SolutionLock::Busy()
+{
+    if (!SolutionMutex().try_lock())
+        return true;
+    SolutionMutex().unlock();
+    return false;
 }
 
 LinearDiffusionEquationSolution::LinearDiffusionEquationSolution(
@@ -48,7 +77,7 @@ LinearDiffusionEquationSolution::LinearDiffusionEquationSolution(
         m_koefficients = new FMatrix((m_nx - 1) / 2 + 1, (m_ny - 1) / 2 + 1);
     else
         m_koefficients = new FMatrix(m_nx, m_ny);
-    m_koefficients->zero();
+    // A new matrix is zeroed.
     const size_t n = size_t(std::max(m_nx, m_ny));
     m_work = new double[7 * n]();
     m_A = m_work;
@@ -58,11 +87,13 @@ LinearDiffusionEquationSolution::LinearDiffusionEquationSolution(
     m_X = m_F + n;
     m_alpha = m_X + n;
     m_beta = m_alpha + n;
+    m_lanes = new double[2 * kLanes * n]();
 }
 
 LinearDiffusionEquationSolution::~LinearDiffusionEquationSolution()
 {
     delete[] m_work;
+    delete[] m_lanes;
     delete m_koefficients;
     delete m_owned;
 }
@@ -100,10 +131,12 @@ void LinearDiffusionEquationSolution::putKoefficient(short i, short j, float k)
     (*m_koefficients)[i][j] = k;
 }
 
-float LinearDiffusionEquationSolution::koefficient(short i, short j) const
+namespace
 {
-    const FMatrix& K = *m_koefficients;
-    if (!m_half)
+// The coefficient of node (i, j), kept at full or at half resolution.
+inline float Koefficient(const FMatrix& K, bool half, int i, int j)
+{
+    if (!half)
         return K[i][j];
     const int a = i / 2, b = j / 2;
     const bool oi = i & 1, oj = j & 1;
@@ -114,6 +147,12 @@ float LinearDiffusionEquationSolution::koefficient(short i, short j) const
     if (!oj)
         return 0.5f * (K[a][b] + K[a + 1][b]);
     return 0.25f * (K[a][b] + K[a][b + 1] + K[a + 1][b] + K[a + 1][b + 1]);
+}
+}
+
+float LinearDiffusionEquationSolution::koefficient(short i, short j) const
+{
+    return Koefficient(*m_koefficients, m_half, i, j);
 }
 
 void LinearDiffusionEquationSolution::fill_koefficient(short)
@@ -277,6 +316,113 @@ void LinearDiffusionEquationSolution::init_y_coefficient(short i)
     build_y_rows(i, nullptr, nullptr);
 }
 
+void LinearDiffusionEquationSolution::row_sources(const BitMatrix*& frozen,
+                                                  const FMatrix*& fixed) const
+{
+    frozen = nullptr;
+    fixed = nullptr;
+}
+
+void LinearDiffusionEquationSolution::sweep_lines(bool alongX, int first, int lanes)
+{
+    const BitMatrix* frozen;
+    const FMatrix* fixed;
+    row_sources(frozen, fixed);
+    const int N = (alongX ? m_nx : m_ny) - 1;
+    const FMatrix& u = *m_current;
+    FMatrix& w = *m_working;
+    // Along y the line's coefficients carry the ratio, along x the
+    // explicit part of the other direction does.
+    const double r = alongX ? 1.0 : double(m_ratio);
+    const double re = alongX ? double(m_ratio) : 1.0;
+    // Steps to the next node along the line and across it.
+    const int si = alongX ? 1 : 0, sj = alongX ? 0 : 1;
+    const int ti = 1 - si, tj = 1 - sj;
+    double* alpha = m_lanes;
+    double* beta = m_lanes + size_t(N + 1) * kLanes;
+    double cN[kLanes], vN[kLanes];
+    for (int l = 0; l < lanes; ++l)
+    {
+        double c0, v0;
+        if (alongX)
+            x_boundaries(c0, v0, cN[l], vN[l], short(first + l));
+        else
+            y_boundaries(c0, v0, cN[l], vN[l], short(first + l));
+        alpha[l] = -c0 / 1.0;
+        beta[l] = v0 / 1.0;
+    }
+    const FMatrix& K = *m_koefficients;
+    const bool half = m_half;
+    // Unused lanes solve X = 0.
+    double a[kLanes], b[kLanes], c[kLanes], f[kLanes], pa[kLanes], pb[kLanes];
+    for (int l = 0; l < kLanes; ++l)
+    {
+        a[l] = c[l] = f[l] = 0.0;
+        b[l] = 1.0;
+        pa[l] = l < lanes ? alpha[l] : 0.0;
+        pb[l] = l < lanes ? beta[l] : 0.0;
+    }
+    for (int k = 1; k < N; ++k)
+    {
+        for (int l = 0; l < lanes; ++l)
+        {
+            const int i = alongX ? k : first + l, j = alongX ? first + l : k;
+            if (frozen && frozen->test_bit(i, j))
+            {
+                a[l] = 0.0;
+                c[l] = 0.0;
+                b[l] = 1.0;
+                f[l] = (*fixed)[i][j];
+                continue;
+            }
+            // The neighbours along the line.
+            a[l] = r * Koefficient(K, half, i - si, j - sj);
+            c[l] = r * Koefficient(K, half, i + si, j + sj);
+            b[l] = frozen ? -(a[l] + c[l] + 1.0)
+                          : -(2.0 * r * Koefficient(K, half, i, j) + 1.0);
+            const double ui = u[i][j];
+            double rhs = -ui;
+            if (m_source)
+                rhs -= (*m_source)[i][j];
+            if (!m_inPlace)
+            {
+                // The neighbours across the line.
+                const int ib = i - ti, jb = j - tj, id = i + ti, jd = j + tj;
+                rhs += re * Koefficient(K, half, ib, jb) * (ui - u[ib][jb]) +
+                       re * Koefficient(K, half, id, jd) * (ui - u[id][jd]);
+            }
+            f[l] = rhs;
+        }
+        // The elimination step of all lanes at once.
+        for (int l = 0; l < kLanes; ++l)
+        {
+            const double d = a[l] * pa[l] + b[l];
+            pa[l] = -c[l] / d;
+            pb[l] = (f[l] - a[l] * pb[l]) / d;
+        }
+        std::memcpy(alpha + size_t(k) * kLanes, pa, sizeof pa);
+        std::memcpy(beta + size_t(k) * kLanes, pb, sizeof pb);
+    }
+    double x[kLanes];
+    const double* al = alpha + size_t(N - 1) * kLanes;
+    const double* be = beta + size_t(N - 1) * kLanes;
+    for (int l = 0; l < lanes; ++l)
+    {
+        x[l] = (vN[l] - cN[l] * be[l]) / (cN[l] * al[l] + 1.0);
+        (alongX ? w[N][first + l] : w[first + l][N]) = float(x[l]);
+    }
+    for (int k = N - 1; k >= 0; --k)
+    {
+        al = alpha + size_t(k) * kLanes;
+        be = beta + size_t(k) * kLanes;
+        for (int l = 0; l < lanes; ++l)
+        {
+            x[l] = al[l] * x[l] + be[l];
+            (alongX ? w[k][first + l] : w[first + l][k]) = float(x[l]);
+        }
+    }
+}
+
 void LinearDiffusionEquationSolution::one_iteration()
 {
     const int nx = m_nx, ny = m_ny;
@@ -290,13 +436,12 @@ void LinearDiffusionEquationSolution::one_iteration()
         x_boundaries(c0, v0, cN, vN, short(ny - 1));
         w[0][ny - 1] = float(v0 - c0 * u[0][ny - 2]);
         w[nx - 1][ny - 1] = float(vN - cN * u[nx - 1][ny - 2]);
-        for (int j = 1; j < ny - 1; ++j)
+        for (int j = 1; j < ny - 1; j += kLanes)
         {
-            init_x_coefficient(short(j));
-            progon(nx - 1);
-            for (int i = 0; i < nx; ++i)
-                w[i][j] = float(m_X[i]);
-            iteration_report();
+            const int lanes = std::min(kLanes, ny - 1 - j);
+            sweep_lines(true, j, lanes);
+            for (int l = 0; l < lanes; ++l)
+                iteration_report();
         }
     }
     std::swap(m_current, m_working);
@@ -309,14 +454,12 @@ void LinearDiffusionEquationSolution::one_iteration()
         y_boundaries(c0, v0, cN, vN, short(nx - 1));
         w[nx - 1][0] = float(v0 - c0 * u[nx - 2][0]);
         w[nx - 1][ny - 1] = float(vN - cN * u[nx - 2][ny - 1]);
-        for (int i = 1; i < nx - 1; ++i)
+        for (int i = 1; i < nx - 1; i += kLanes)
         {
-            init_y_coefficient(short(i));
-            progon(ny - 1);
-            float* row = w[i];
-            for (int j = 0; j < ny; ++j)
-                row[j] = float(m_X[j]);
-            iteration_report();
+            const int lanes = std::min(kLanes, nx - 1 - i);
+            sweep_lines(false, i, lanes);
+            for (int l = 0; l < lanes; ++l)
+                iteration_report();
         }
     }
     std::swap(m_current, m_working);
@@ -430,15 +573,42 @@ void Solution::freezeAll()
             freezeHeight(i, j);
 }
 
+int Solution::apply_areas(bool smoothing)
+{
+    AreaEditBehaviour* behaviour = AreaEditBehaviour::Of(m_owner);
+    AreaCollection* areas = behaviour ? behaviour->get_areas() : nullptr;
+    if (!areas)
+        return 0;
+    int acted = 0;
+    for (long a = 0; a < areas->getCount(); ++a)
+    {
+        Area* area = areas->area_at(int(a));
+        if (!area)
+            continue;
+        for (long c = 0; c < area->get_contents_count(); ++c)
+        {
+            auto* contents = g_cast<SolutionParametersContents>(area->get_contents(int(c)));
+            if (!contents)
+                continue;
+            const typeSolutionParametersContents type = contents->get_type();
+            if (smoothing ? type != spcSmoothing : type != spcCoefficients && type != spcFreezing)
+                continue;
+            contents->fill_koefficient(this, area);
+            ++acted;
+        }
+    }
+    return acted;
+}
+
 int Solution::smoothArea()
 {
     m_areaPass = true;
-    return 0;
+    return apply_areas(true);
 }
 
 int Solution::createAreaCoefficient()
 {
-    return 0;
+    return apply_areas(false);
 }
 
 bool Solution::getxy(const Vector3D& p, long& i, long& j) const
@@ -498,4 +668,10 @@ void Solution::init_x_coefficient(short j)
 void Solution::init_y_coefficient(short i)
 {
     build_y_rows(i, m_frozen, m_fixed);
+}
+
+void Solution::row_sources(const BitMatrix*& frozen, const FMatrix*& fixed) const
+{
+    frozen = m_frozen;
+    fixed = m_fixed;
 }

@@ -37,6 +37,22 @@ public:
     virtual void info(double fraction) = 0;
 };
 
+/// Serialises the solutions of all threads: the interrupted flag, the
+/// progress counts and the call-backs of solutions are class-wide, so one
+/// solution runs at a time. Every solver holds it for its lifetime, and a
+/// whole run of a terrain holds it across its levels; a thread may take it
+/// again while it holds it.
+class SolutionLock
+{
+public:
+    SolutionLock();
+    ~SolutionLock();
+    SolutionLock(const SolutionLock&) = delete;
+    SolutionLock& operator=(const SolutionLock&) = delete;
+    /// Whether another thread holds it now.
+    static bool Busy();
+};
+
 class LinearDiffusionEquationSolution
 {
 public:
@@ -92,7 +108,20 @@ protected:
     /// node's own coefficient is not used.
     void build_x_rows(short j, const BitMatrix* frozen, const FMatrix* fixed);
     void build_y_rows(short i, const BitMatrix* frozen, const FMatrix* fixed);
+    /// The frozen nodes and their heights that the rows keep fixed; none in
+    /// the base.
+    virtual void row_sources(const BitMatrix*& frozen, const FMatrix*& fixed) const;
+    /// Builds and solves `lanes` neighbouring lines at once (along x: the
+    /// columns from `first`; along y: the rows), with the rows and the
+    /// arithmetic of init_x_coefficient / init_y_coefficient and progon, and
+    /// writes them into the working matrix.
+    void sweep_lines(bool alongX, int first, int lanes);
 
+    /// Lines solved side by side in a sweep.
+    static constexpr int kLanes = 8;
+
+    // Taken before anything else of the solver is made.
+    SolutionLock m_lock;
     FMatrix* m_current;
     FMatrix* m_working;
     FMatrix* m_owned = nullptr;
@@ -103,6 +132,8 @@ protected:
     short m_nx, m_ny;
     double* m_work = nullptr;
     double *m_A, *m_B, *m_C, *m_F, *m_X, *m_alpha, *m_beta;
+    // alpha and beta of kLanes lines, interleaved by node.
+    double* m_lanes = nullptr;
     BoundaryCondition m_bx, m_by;
     bool m_inPlace;
     bool m_half;
@@ -126,6 +157,7 @@ public:
     void y_boundaries(double& c0, double& v0, double& cN, double& vN, short line) override;
     void init_x_coefficient(short j) override;
     void init_y_coefficient(short i) override;
+    void row_sources(const BitMatrix*& frozen, const FMatrix*& fixed) const override;
 
     void make_boundary_condition();
     void freezeHeight(short i, short j);
@@ -134,8 +166,11 @@ public:
     void setBit(short i, short j, bool on);
     void cleareHeight(short i, short j) { setBit(i, j, false); }
     bool getBoundaryAttribute(int i, int j) const;
-    /// The area contents join with the areas; none act yet.
+    /// Unfreezes and smooths the nodes of the smoothing areas of the
+    /// owner (coefficients unscaled from now on); the number of contents
+    /// that acted.
     int smoothArea();
+    /// The coefficients and frozen nodes of the owner's areas.
     int createAreaCoefficient();
     bool getxy(const Vector3D& p, long& i, long& j) const;
     Matrix3D make_global() const;
@@ -157,6 +192,7 @@ public:
 
 private:
     double boundary_value(short i0, short j0, short i1, short j1);
+    int apply_areas(bool smoothing);
 
     BitMatrix* m_frozen;
     FMatrix* m_fixed;

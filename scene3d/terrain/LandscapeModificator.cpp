@@ -1,5 +1,6 @@
 #include "scene3d/terrain/LandscapeModificator.h"
 
+#include "base/GException.h"
 #include "base/pstream.h"
 #include "math/FMatrix.h"
 #include "math/Matrix3D.h"
@@ -11,6 +12,7 @@
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
 #include "scene3d/terrain/DiffusionSolution.h"
 #include "scene3d/terrain/ShapeProjector.h"
+#include "scene3d/terrain/ZMatrix.h"
 
 #include <atomic>
 #include <cmath>
@@ -112,6 +114,14 @@ LandscapeModificator* LandscapeModificator::has_me(G3D_Object* object)
 void LandscapeModificator::handle_event(GEvent& event)
 {
     GBehaviour::handle_event(event);
+    if (event.what == kCollectLinesKind && event.command == kCollectLinesCode)
+    {
+        // The scene gathers its skeleton lines into the event's vector.
+        if (m_influence && event.data)
+            InsertSkeletonLine(*static_cast<std::vector<PLine>*>(event.pointer()),
+                               PLine(this, 0, m_serial));
+        return;
+    }
     if (event.what == 512 && (event.command == 8248 || event.command == 18019))
     {
         if (event.command == 8248 || m_influence)
@@ -184,6 +194,8 @@ void LandscapeModificator::write(opstream& os)
 void LandscapeModificator::read(ipstream& is)
 {
     const uint8_t v = is.readByte();
+    if (v > 3)
+        throw InvalidPStream_Exception();
     GBehaviour::read(is);
     m_influence = int32_t(is.readDWord());
     if (v > 1)
@@ -251,6 +263,7 @@ void BrokLineLandModificator::write(opstream& os)
 
 void BrokLineLandModificator::read(ipstream& is)
 {
-    is.readByte();
+    if (is.readByte() > 1)
+        throw InvalidPStream_Exception();
     LandscapeModificator::read(is);
 }

@@ -26,6 +26,14 @@ enum LandscapeModificatorTypes : int32_t
 class LandscapeModificator : public GBehaviour
 {
 public:
+    /// The scene's request for its skeleton lines: the event's data is a
+    /// std::vector<PLine> that every modificator in force joins.
+    enum : unsigned long
+    {
+        kCollectLinesKind = 2048,
+        kCollectLinesCode = 8165,
+    };
+
     LandscapeModificator();
     LandscapeModificator(const LandscapeModificator& other);
     LandscapeModificator& operator=(const LandscapeModificator& other);

@@ -129,14 +129,14 @@ ZMatrix::~ZMatrix()
         m_startValue->shut_down();
         delete m_startValue;
     }
-    WorldViewPort::UnRegisterCallback(1, &RenderingBeginningCallBack, this);
-    WorldViewPort::UnRegisterCallback(2, &RenderingEndedCallBack, this);
+    WorldViewPort::UnRegisterRenderingHook(1, &RenderingBeginningCallBack, this);
+    WorldViewPort::UnRegisterRenderingHook(2, &RenderingEndedCallBack, this);
 }
 
 void ZMatrix::register_rendering_callbacks()
 {
-    WorldViewPort::RegisterCallback(1, &RenderingBeginningCallBack, this);
-    WorldViewPort::RegisterCallback(2, &RenderingEndedCallBack, this);
+    WorldViewPort::RegisterRenderingHook(1, &RenderingBeginningCallBack, this);
+    WorldViewPort::RegisterRenderingHook(2, &RenderingEndedCallBack, this);
 }
 
 void ZMatrix::drop_lod_renderer()
@@ -216,12 +216,15 @@ bool ZMatrix::get_option_rebuild_skin(unsigned short value) const
     return m_rebuildOption == value;
 }
 
+void InsertSkeletonLine(std::vector<PLine>& lines, const PLine& line)
+{
+    if (std::find(lines.begin(), lines.end(), line) == lines.end())
+        lines.insert(std::upper_bound(lines.begin(), lines.end(), line), line);
+}
+
 void ZMatrix::insert_line(const PLine& line)
 {
-    for (const PLine& l : m_lines)
-        if (l == line)
-            return;
-    m_lines.insert(std::upper_bound(m_lines.begin(), m_lines.end(), line), line);
+    InsertSkeletonLine(m_lines, line);
 }
 
 int ZMatrix::get_power_two() const

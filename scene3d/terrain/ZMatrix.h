@@ -55,6 +55,9 @@ struct PLine
     unsigned long serial = 0;
 };
 
+/// Inserts at the sorted place; a line already present is ignored.
+void InsertSkeletonLine(std::vector<PLine>& lines, const PLine& line);
+
 class ZMatrix : public ProjectableMesh
 {
 public:

@@ -7,20 +7,35 @@
 #include "math/Matrix3D.h"
 #include "math/Vector3D.h"
 #include "scene3d/G3D_Group.h"
+#include "scene3d/RenderingProgress.h"
 #include "scene3d/terrain/DiffusionSolution.h"
 #include "scene3d/terrain/LandscapeModificator.h"
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 
 namespace
 {
-// The interrupted flag and the progress counts are class-wide.
-std::mutex& SolutionLock()
+// The progress display of a run whose caller gives none.
+class ShownProgress : public SolutionProgress
 {
-    static std::mutex lock;
-    return lock;
+public:
+    ShownProgress(const GString& format, const char* label) : m_progress(format)
+    {
+        m_progress.set_object_name(label ? label : "");
+    }
+    void info(double fraction) override { m_progress.info(fraction); }
+
+private:
+    RenderingProgress m_progress;
+};
+
+GString Text(const GRTTIObject& object, unsigned id, const char* fallback)
+{
+    GString text;
+    if (!object.load_string(text, id) || text.isEmpty())
+        text = fallback;
+    return text;
 }
 
 int FirstLevel(int p)
@@ -83,11 +98,7 @@ void ZMatrix::collect_lines(std::vector<PLine>& lines)
         {
             auto* m = g_cast<LandscapeModificator>(b);
             if (m && m->influenceOnLandscape() && !m->land_is_excluded(this))
-            {
-                const PLine line(m, 0, m->get_serial());
-                if (std::find(lines.begin(), lines.end(), line) == lines.end())
-                    lines.insert(std::upper_bound(lines.begin(), lines.end(), line), line);
-            }
+                InsertSkeletonLine(lines, PLine(m, 0, m->get_serial()));
             if (b->get_next() == b)
                 break;
         }
@@ -141,7 +152,8 @@ void ZMatrix::run_solution(SolutionProgress* progress)
     const int p = get_power_two();
     if (get_option_rebuild_skin(0) || p == -1)
         return;
-    std::lock_guard<std::mutex> solutionLock(SolutionLock());
+    // The interrupted flag and the progress counts are class-wide.
+    const SolutionLock solutionLock;
     Solution::ClearInterrupted();
     define_report(false);
     std::vector<PLine> lines;
@@ -152,6 +164,13 @@ void ZMatrix::run_solution(SolutionProgress* progress)
     {
         m_dirty = 0;
         return;
+    }
+    std::unique_ptr<ShownProgress> shown;
+    if (!progress)
+    {
+        shown = std::make_unique<ShownProgress>(Text(*this, 12208, "Skin done %.1lf%%."),
+                                                get_label());
+        progress = shown.get();
     }
     Math::SetRand(1);
     const BoundaryCondition zero;
@@ -217,8 +236,7 @@ void ZMatrix::run_solution(SolutionProgress* progress)
         }
     }
     m_dirty = 0;
-    if (progress)
-        progress->info(1.0);
+    progress->info(1.0);
 }
 
 void ZMatrix::smoothing(SolutionProgress* progress)
@@ -226,14 +244,20 @@ void ZMatrix::smoothing(SolutionProgress* progress)
     const int p = get_power_two();
     if (p == -1)
         return;
-    std::lock_guard<std::mutex> solutionLock(SolutionLock());
+    const SolutionLock solutionLock;
     object_modified();
     define_report(true);
+    std::unique_ptr<ShownProgress> shown;
+    if (!progress)
+    {
+        shown = std::make_unique<ShownProgress>(Text(*this, 12207, "Smoothing done %.1lf%%."),
+                                                get_label());
+        progress = shown.get();
+    }
     const BoundaryCondition zero;
     const Step_Dimension sx{get_dx(), short(get_nu())}, sy{get_dy(), short(get_nv())};
     Solution s(this, this, nullptr, sx, sy, float(double(get_dx()) * m_stepFactor), zero, zero,
                true, true, false, p > 12);
     s.main_loop(2, progress);
-    if (progress)
-        progress->info(1.0);
+    progress->info(1.0);
 }

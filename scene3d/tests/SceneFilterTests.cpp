@@ -9,15 +9,18 @@
 #include "render/Z_Buffer.h"
 #include "render/tests/RenderFixtures.h"
 #include "scene3d/G3D_RQElement.h"
+#include "scene3d/GForkRendering.h"
 #include "scene3d/RenderingProgress.h"
 #include "scene3d/SceneFilters.h"
 #include "scene3d/Z_Buffer_Tools.h"
+#include "scene3d/shaders/Clouds.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace scenetest;
 
@@ -67,6 +70,44 @@ TEST(SceneFilters, UniformFogReachesItsMaximumDistanceAndNoFurther)
     EXPECT_TRUE(fog.UseAtStage(GRenderingFilter::InABufferStage));
     EXPECT_FALSE(fog.UseAtStage(GRenderingFilter::PostProcessStage));
     EXPECT_EQ(fog.CanUse(), 48u);
+}
+
+// The uniform fog's pass runs in bands of rows on several threads: the
+// picture equals that of one pass, and rows outside the field stay.
+TEST(SceneThreads, UniformFogInBandsEqualsOnePass)
+{
+    const int cpu = GForkRendering::m_CPUNumber;
+    FogRFilter fog(100.0, GFColor(0.9f, 0.8f, 0.7f), 150.0);
+    const RFilterInfo info =
+        WholePicture(5, 300, GFieldRenderingInfo(GFieldRenderingInfo::FirstField, 1));
+    std::vector<Z_Buffer> pictures;
+    for (int threads : {1, 4})
+    {
+        Z_Buffer z(5, 300);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 5; ++x)
+            {
+                z.SetPixel(x, y, RGB_Color((unsigned char)(x * 50), (unsigned char)y, 30));
+                z.SetDepth(x, y, float(y) * 0.6f + float(x));
+            }
+        GForkRendering::m_CPUNumber = threads;
+        fog.postprocess(z, info);
+        pictures.push_back(z);
+    }
+    GForkRendering::m_CPUNumber = cpu;
+    long fogged = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 5; ++x)
+        {
+            const RGB_Color before((unsigned char)(x * 50), (unsigned char)y, 30);
+            ASSERT_EQ(pictures[0].GetPixel(x, y), pictures[1].GetPixel(x, y)) << x << ", " << y;
+            if (!info.field_info.row_in_field(y))
+            {
+                EXPECT_EQ(pictures[1].GetPixel(x, y), before) << x << ", " << y;
+            }
+            fogged += !(pictures[1].GetPixel(x, y) == before);
+        }
+    EXPECT_GT(fogged, 300);
 }
 
 TEST(SceneFilters, PostPassesKeepToTheRenderedField)
@@ -348,4 +389,45 @@ TEST(SceneFilters, QueueElementOfADeletedObjectDrawsNothing)
     GSky_RQElement sky(nullptr, 5, 0, 2);
     sky.calculate_params(r);
     EXPECT_EQ(sky.get_distance(), 100000.0f);
+}
+
+// Cloud layers queue after the sky and the objects, the highest layer
+// first; an element of another object, or of a deleted layer, keeps the
+// distance it had.
+TEST(SceneFilters, CloudLayersAreQueuedHighestFirst)
+{
+    rendertest::TestRenderer r(8, 8);
+    Clouds low, high;
+    EXPECT_EQ(float(low.getCloudsHeight()), 1000.0f);
+    low.setCloudsHeight(500.0f);
+    high.setCloudsHeight(3000.0f);
+    DrawCounter object;
+    {
+        RenderingQueue queue(r);
+        low.collect_objects_for_draw(queue, r, 5, 0);
+        GSky_RQElement* sky = new GSky_RQElement(&object, 5, 0, 1);
+        queue.insert_element(sky);
+        high.collect_objects_for_draw(queue, r, 5, 0);
+        ASSERT_EQ(queue.getCount(), 3);
+        EXPECT_EQ(queue.at(0), sky);
+        EXPECT_EQ(queue.at(1)->get_type(), 4);
+        EXPECT_EQ(static_cast<G3D_RQElement*>(queue.at(1))->object(), &high);
+        EXPECT_EQ(queue.at(1)->get_distance(), -3000.0f);
+        EXPECT_EQ(static_cast<G3D_RQElement*>(queue.at(2))->object(), &low);
+        EXPECT_EQ(queue.at(2)->get_distance(), -500.0f);
+    }
+
+    GCloudLayer_RQElement other(&object, 5, 0, 4);
+    other.set_distance(7.0f);
+    other.calculate_params(r);
+    EXPECT_EQ(other.get_distance(), 7.0f);
+    EXPECT_FALSE(other.need_calculate());
+
+    auto* gone = new Clouds;
+    GCloudLayer_RQElement stale(gone, 5, 0, 4);
+    GStreamable::destroy(gone);
+    stale.set_distance(7.0f);
+    stale.calculate_params(r);
+    EXPECT_EQ(stale.get_distance(), 7.0f);
+    stale.perform_draw(r); // nothing to draw, nothing touched
 }

@@ -6,6 +6,8 @@
 #include "SceneTestSupport.h"
 
 #include "image/GTools.h"
+#include "platform/messages.h"
+#include "platform/mfc/afxwin.h"
 #include "render/A_Buffer.h"
 #include "render/GRendererInputOutput.h"
 #include "render/Pyramidal_Z_Buffer.h"
@@ -426,6 +428,146 @@ TEST(ViewPortRendering, CancellationAndEscape)
     port.cancel_rendering();
     EXPECT_FALSE(port.rendering_running());
     port.rendering_list().remove_all();
+}
+
+namespace
+{
+/// Call-backs and rendering hooks with the threads they ran on.
+class ThreadedLog
+{
+public:
+    typedef std::vector<std::pair<int, std::thread::id>> Calls;
+    ThreadedLog()
+    {
+        WorldViewPort::RegisterCallback(GAnyReason, &Call, this);
+        WorldViewPort::RegisterRenderingHook(GAnyReason, &Hook, this);
+    }
+    ~ThreadedLog()
+    {
+        WorldViewPort::UnRegisterRenderingHook(GAnyReason, &Hook, this);
+        WorldViewPort::UnRegisterCallback(GAnyReason, &Call, this);
+    }
+    Calls calls()
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        return m_calls;
+    }
+    Calls hooks()
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        return m_hooks;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        m_calls.clear();
+        m_hooks.clear();
+    }
+    static std::vector<int> Reasons(const Calls& calls)
+    {
+        std::vector<int> r;
+        for (auto& c : calls)
+            r.push_back(c.first);
+        return r;
+    }
+    /// A view port whose rendering the hook of its start cancels.
+    std::atomic<WorldViewPort*> cancelOnStart{nullptr};
+
+private:
+    static void Call(GCallBackReason reason, void*, void* data)
+    {
+        auto* self = static_cast<ThreadedLog*>(data);
+        std::lock_guard<std::mutex> l(self->m_lock);
+        self->m_calls.emplace_back(int(reason), std::this_thread::get_id());
+    }
+    static void Hook(GCallBackReason reason, void* info, void* data)
+    {
+        auto* self = static_cast<ThreadedLog*>(data);
+        {
+            std::lock_guard<std::mutex> l(self->m_lock);
+            self->m_hooks.emplace_back(int(reason), std::this_thread::get_id());
+        }
+        auto* i = static_cast<WorldViewPort::Reason_BaseInfo*>(info);
+        if (reason == WorldViewPort::Reason_DrawObjects && i->viewport == self->cancelOnStart.load())
+            i->viewport->cancel_rendering(true);
+    }
+    std::mutex m_lock;
+    Calls m_calls, m_hooks;
+};
+
+/// Dispatches the posted call-backs of this thread's windows.
+void DispatchCallbacks()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WorldViewPort::kCallbackMessage,
+                        WorldViewPort::kCallbackMessage, PM_REMOVE))
+        DispatchMessageA(&msg);
+}
+} // namespace
+
+// A view port's call-backs raised on a rendering's threads are posted to
+// its window's thread: the rendering ends without waiting for that thread,
+// and they run there, in order, once its messages are dispatched. The
+// rendering hooks run at once on the rendering's threads. Call-backs still
+// posted for a view port that is destroyed are dropped.
+TEST(ViewPortRendering, CallbacksArePostedToTheWindowsThread)
+{
+    MrvSetHeadless(TRUE);
+    RenderingSettings settings;
+    CWinApp app("ViewPortRenderingTest");
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
+                               nullptr));
+    // The window deletes its view when destroyed.
+    auto* port = new WorldViewPort;
+    ASSERT_TRUE(port->Create(nullptr, "View", WS_CHILD | WS_VISIBLE, CRect(0, 0, W, H), &owner, 1,
+                             nullptr));
+    port->validate_scene();
+    Aim(*port);
+    UseBuffer(*port, WorldViewPort::BT_ZBuffer);
+    port->set_renderer_type(5);
+    TriangleObject object(SeededTriangles(20, W, H, 5));
+    Place(object, *port);
+    port->rendering_list().insert(&object);
+    DispatchCallbacks();
+    const std::thread::id ui = std::this_thread::get_id();
+    ThreadedLog log;
+
+    Render(*port, 3, true);
+    EXPECT_FALSE(port->rendering_running());
+    // Only the start, raised on this thread, has run.
+    EXPECT_EQ(ThreadedLog::Reasons(log.calls()), std::vector<int>({0}));
+    DispatchCallbacks();
+    ThreadedLog::Calls calls = log.calls();
+    EXPECT_EQ(ThreadedLog::Reasons(calls), std::vector<int>({0, 1, 2}));
+    for (auto& c : calls)
+        EXPECT_EQ(c.second, ui) << c.first;
+    const ThreadedLog::Calls hooks = log.hooks();
+    ASSERT_EQ(ThreadedLog::Reasons(hooks), std::vector<int>({0, 1, 2}));
+    EXPECT_EQ(hooks[0].second, ui);
+    EXPECT_NE(hooks[1].second, ui);
+    EXPECT_NE(hooks[2].second, ui);
+
+    // Cancelled on the rendering's thread as it starts.
+    log.clear();
+    log.cancelOnStart = port;
+    GForkRendering::m_CPUNumber = 3;
+    port->draw_list(port->rendering_list(), true);
+    EXPECT_FALSE(port->wait_rendering());
+    EXPECT_EQ(ThreadedLog::Reasons(log.calls()), std::vector<int>({0}));
+    DispatchCallbacks();
+    calls = log.calls();
+    EXPECT_EQ(ThreadedLog::Reasons(calls), std::vector<int>({0, 1, 3, 2}));
+    for (auto& c : calls)
+        EXPECT_EQ(c.second, ui) << c.first;
+
+    log.clear();
+    log.cancelOnStart = nullptr;
+    Render(*port, 3, true);
+    port->rendering_list().remove_all();
+    port->DestroyWindow();
+    DispatchCallbacks();
+    EXPECT_EQ(ThreadedLog::Reasons(log.calls()), std::vector<int>({0}));
 }
 
 namespace

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -83,6 +85,55 @@ TEST(ViewPortSink, StripsClearAndTakePicturesOnlyAtTheOrigin)
     EXPECT_EQ(z.GetDepth(3, 3), Z_Buffer::EmptyDepth);
     first.clear_color(RGB_Color(200, 0, 0));
     EXPECT_EQ(z.GetPixel(7, 5), RGB_Color(200, 0, 0));
+}
+
+// A strip's sink keeps the writes and reads of a plain depth buffer in its
+// own columns (3 to 5 here): what strays into a neighbour's is dropped, and
+// a neighbour's pixels answer as beyond the picture.
+TEST(ViewPortSink, StripsStayInTheirOwnColumns)
+{
+    WorldViewPort port;
+    Prepare(port, WorldViewPort::BT_ZBuffer, false);
+    Z_Buffer& z = *port.get_depth_buffer();
+    const RGB_Color back(1, 2, 3), ink(255, 255, 255);
+    z.FillBuffer(back, 100.0f);
+    GRendererViewportInputOutput strip(port);
+    strip.set_origin(GPoint(3, 0));
+    strip.set_strip_columns(3, 3);
+    port.take_dirty_rect();
+
+    // In strip coordinates: -1 and 3 lie in the neighbours' columns.
+    for (int x : {-1, 0, 3})
+        strip.set_pixel(x, 0, 1.0f, ink);
+    strip.set_color(-1, 1, ink);
+    strip.set_depth(3, 1, 1.0f);
+    const GFColor white(1, 1, 1);
+    const SurfaceOutputParameters run[] = {Sample(-1, 2, 1.0f, white, 1.0f, 1.0f),
+                                           Sample(1, 2, 1.0f, white, 1.0f, 1.0f),
+                                           Sample(3, 2, 1.0f, white, 1.0f, 1.0f)};
+    strip.set_points(run, 3);
+    strip.set_point(Sample(3, 3, 1.0f, white, 1.0f, 1.0f));
+    strip.set_point(Sample(2, 3, 1.0f, white, 1.0f, 1.0f));
+    strip.put_line(-3, 4, 1.0f, 6, 4, 1.0f, ink);
+
+    // Columns written in rows 0 to 4.
+    const std::vector<std::vector<int>> inked = {{3}, {}, {4}, {5}, {3, 4, 5}};
+    for (int y = 0; y < int(inked.size()); ++y)
+        for (int x = 0; x < 8; ++x)
+        {
+            const bool in = std::count(inked[size_t(y)].begin(), inked[size_t(y)].end(), x) > 0;
+            EXPECT_EQ(z.GetPixel(x, y), in ? ink : back) << x << ", " << y;
+            EXPECT_EQ(z.GetDepth(x, y), in ? 1.0f : 100.0f) << x << ", " << y;
+        }
+    const GRect changed = port.take_dirty_rect();
+    EXPECT_GE(changed.x, 3);
+    EXPECT_LE(changed.x + changed.w, 6);
+
+    EXPECT_EQ(strip.get_depth(0, 0), 1.0f);
+    EXPECT_EQ(strip.get_color(0, 0), ink);
+    EXPECT_EQ(strip.get_depth(-1, 0), Z_Buffer::EmptyDepth);
+    EXPECT_EQ(strip.get_color(-1, 0), RGB_Color());
+    EXPECT_EQ(strip.get_depth(3, 5), Z_Buffer::EmptyDepth);
 }
 
 TEST(ViewPortSink, TranslucentFullyCoveredSamples)

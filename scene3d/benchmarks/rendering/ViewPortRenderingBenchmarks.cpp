@@ -6,7 +6,9 @@
 // The run ends with both speed-ups over their own one-thread time, the
 // throughput ratio to llvmpipe at each count, the time with and without the
 // per-pixel screen mirror, the share of time in the view port's lock and
-// the strip imbalance with sky on one half.
+// the strip imbalance with sky on one half, and the processor time per
+// frame (which stays flat over the thread counts when the strips share the
+// work without waste, however busy the machine is).
 #include "scene3d/tests/RenderTestScene.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
@@ -32,6 +34,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -99,6 +102,9 @@ std::map<int, double> gLockShare;
 /// Milliseconds of the last frame outside its longest strip (preparation,
 /// filters, reduction, thread start).
 std::map<int, double> gSerial;
+/// Processor seconds of the whole process per frame: beside the frames per
+/// second it tells lost parallelism from a machine busy with others.
+std::map<int, double> gCpu;
 
 void ViewPort(benchmark::State& state)
 {
@@ -108,6 +114,7 @@ void ViewPort(benchmark::State& state)
     GRendererViewportInputOutput::TakeLockSeconds();
     GRendererViewportInputOutput::MeasureLockTime(true);
     double wall = 0, last = 0;
+    const std::clock_t cpuStart = std::clock();
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
@@ -116,6 +123,9 @@ void ViewPort(benchmark::State& state)
         wall += last;
     }
     GRendererViewportInputOutput::MeasureLockTime(false);
+    if (state.iterations() > 0)
+        gCpu[threads] =
+            double(std::clock() - cpuStart) / CLOCKS_PER_SEC / double(state.iterations());
     const std::vector<double> strips = GForkRendering::LastStripSeconds();
     if (!strips.empty() && state.iterations() > 0)
         gSerial[threads] = 1e3 * (last - *std::max_element(strips.begin(), strips.end()));
@@ -309,14 +319,15 @@ int main(int argc, char** argv)
     for (int n : counts)
         if (const double s = LlvmpipeInChild(n); s > 0)
             gl[n] = 1.0 / s;
-    std::printf("\n%-8s %12s %12s %10s %10s %12s %10s %10s\n", "threads", "ours f/s",
-                "llvmpipe f/s", "ours up", "llvm up", "ours/llvm", "lock", "serial ms");
+    std::printf("\n%-8s %12s %12s %10s %10s %12s %10s %10s %10s\n", "threads", "ours f/s",
+                "llvmpipe f/s", "ours up", "llvm up", "ours/llvm", "lock", "serial ms",
+                "cpu ms/f");
     for (int n : counts)
     {
         const double o = ours(n), g = gl.count(n) ? gl[n] : 0;
-        std::printf("%-8d %12.3f %12.3f %9.2fx %9.2fx %11.2fx %9.2f%% %10.1f\n", n, o, g,
-                    ours(1) > 0 ? o / ours(1) : 0, g > 0 && gl.count(1) ? g / gl[1] : 0,
-                    g > 0 ? o / g : 0, 100 * gLockShare[n], gSerial[n]);
+        std::printf("%-8d %12.3f %12.3f %9.2fx %9.2fx %11.2fx %9.2f%% %10.1f %10.1f\n", n, o,
+                    g, ours(1) > 0 ? o / ours(1) : 0, g > 0 && gl.count(1) ? g / gl[1] : 0,
+                    g > 0 ? o / g : 0, 100 * gLockShare[n], gSerial[n], 1e3 * gCpu[n]);
     }
     const int all = counts.back();
     const double without =

@@ -2,6 +2,7 @@
 
 #include "base/pstream.h"
 #include "math/Math.h"
+#include "platform/program/TestSupport.h"
 #include "platform/windows.h"
 #include "scene3d/CScene.h"
 #include "scene3d/G3D_Group.h"
@@ -257,4 +258,141 @@ TEST(ProjectableBrokenLine, OlderRecordsAreRead)
         EXPECT_EQ(line.get_excluded_land_names().size(), v >= 9 ? 1u : 0u);
         EXPECT_NE(LandscapeModificator::has_me(&line), nullptr);
     }
+}
+
+TEST(ProjectableBrokenLine, ExcludedLandsAreReboundByLabelAfterAProjectLoads)
+{
+    Questions answers(IDOK);
+    CScene doc;
+    G3D_Object::SetScene(&doc);
+    // The line comes first in the file: its land is read after it.
+    auto* line = new ProjectableBrokenLine3D(0);
+    Fill(*line, 3);
+    doc.insert(line);
+    auto* kept = new ZMatrix(3, 0, 0, 1, 1);
+    kept->set_label("Kept");
+    doc.insert(kept);
+    auto* hills = new ZMatrix(3, 0, 0, 1, 1);
+    hills->set_label("Hills");
+    doc.insert(hills);
+    G3D_Object_List lands;
+    lands.insert(hills);
+    line->set_excluded_lands(lands);
+
+    mrvtest::ScratchFolder folder;
+    const std::string path = folder.file("lands.mrv");
+    ASSERT_TRUE(doc.DoSave(path.c_str(), TRUE));
+    ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+    ProjectableBrokenLine3D* back = nullptr;
+    ZMatrix *backHills = nullptr, *backKept = nullptr;
+    for (short i = 0; i < doc.getCount(); ++i)
+    {
+        G3D_Object* o = g_cast<G3D_Object>(doc.at(i));
+        if (auto* l = g_cast<ProjectableBrokenLine3D>(o))
+            back = l;
+        else if (auto* z = g_cast<ZMatrix>(o))
+            (std::string(z->get_label()) == "Hills" ? backHills : backKept) = z;
+    }
+    ASSERT_TRUE(back && backHills && backKept);
+    EXPECT_TRUE(back->land_is_excluded(backHills));
+    EXPECT_FALSE(back->land_is_excluded(backKept));
+    // A terrain that no longer carries the label is dropped.
+    backHills->set_label("Moved");
+    back->restore_land_ptrs();
+    EXPECT_FALSE(back->land_is_excluded(backHills));
+    G3D_Object::SetScene(nullptr);
+    doc.destroy_all();
+}
+
+TEST(ProjectableBrokenLine, ModificatorRecordsRoundTripAndReadOlderVersions)
+{
+    BrokLineLandModificator m;
+    m.influenceOnLandscape(0);
+    m.set_type(lmTriangles);
+    m.overwrite_initial_values(true);
+    m.select_maximal_height(false);
+    ompstream os;
+    m.write(os);
+    const std::string bytes = Bytes(os);
+    BrokLineLandModificator back;
+    {
+        impstream is(bytes.data(), long(bytes.size()));
+        back.read(is);
+    }
+    ompstream again;
+    back.write(again);
+    EXPECT_EQ(Bytes(again), bytes);
+    EXPECT_EQ(back.get_type(), lmTriangles);
+    EXPECT_TRUE(back.overwrite_initial_values());
+    EXPECT_FALSE(back.select_maximal_height());
+
+    // Versions 1 and 2 of the base record stop after influence and type.
+    for (int v = 1; v <= 4; ++v)
+    {
+        ompstream old;
+        old.writeByte(1).writeByte(uint8_t(v));
+        GBehaviour plain;
+        plain.GBehaviour::write(old);
+        old.writeDWord(0);
+        if (v > 1)
+            old.writeDWord(1);
+        if (v > 2)
+            old.writeDWord(1).writeDWord(0);
+        const std::string o = Bytes(old);
+        impstream is(o.data(), long(o.size()));
+        BrokLineLandModificator read;
+        SCOPED_TRACE(v);
+        if (v > 3)
+        {
+            EXPECT_ANY_THROW(read.read(is));
+            continue;
+        }
+        read.read(is);
+        EXPECT_EQ(read.influenceOnLandscape(), 0);
+        EXPECT_EQ(read.get_type(), v > 1 ? lmTriangles : lmSegments);
+        EXPECT_EQ(read.overwrite_initial_values(), v > 2);
+        EXPECT_EQ(read.select_maximal_height(), v <= 2);
+    }
+}
+
+TEST(ProjectableBrokenLine, ModificatorFollowsItsLineAndJoinsTheSceneRequest)
+{
+    struct Case
+    {
+        unsigned char closed;
+        int points, segments;
+    };
+    for (const Case c : {Case{1, 4, 4}, Case{0, 4, 3}, Case{0, 1, 1}, Case{1, 0, 0}})
+    {
+        Line line(c.closed);
+        Fill(line, c.points);
+        EXPECT_EQ(LandscapeModificator::has_me(&line)->getSegmentsCount(), c.segments);
+    }
+    Line line(1);
+    Fill(line, 3);
+    LandscapeModificator* m = LandscapeModificator::has_me(&line);
+    Vector3D a, b;
+    m->getSegment(2, a, b);
+    EXPECT_EQ(a, line.get_vertex(0));
+    EXPECT_EQ(b, line.get_vertex(2));
+
+    // An edit of the line marks its modificator changed.
+    m->set_changed(false);
+    line.set_vertex(Vector3D(9, 9, 9), 1);
+    EXPECT_TRUE(m->get_changed());
+
+    // The scene's request gathers the modificators in force, once each.
+    std::vector<PLine> lines;
+    GEvent request;
+    request.what = LandscapeModificator::kCollectLinesKind;
+    request.command = LandscapeModificator::kCollectLinesCode;
+    request.data = reinterpret_cast<intptr_t>(&lines);
+    m->handle_event(request);
+    m->handle_event(request);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].get(), m);
+    line.influenceOnLandscape(0);
+    lines.clear();
+    m->handle_event(request);
+    EXPECT_TRUE(lines.empty());
 }

@@ -1,11 +1,17 @@
 #include "scene3d/terrain/DiffusionSolution.h"
 
+#include "base/pstream.h"
 #include "image/GTools.h"
 #include "math/FMatrix.h"
+#include "math/Math.h"
 #include "math/Vector3D.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/lines/BrokenLine3D.h"
+#include "scene3d/lines/GPolyline.h"
+#include "scene3d/terrain/Area.h"
+#include "scene3d/terrain/AreaEditBehaviour.h"
 #include "scene3d/terrain/LandscapeModificator.h"
+#include "scene3d/terrain/SolutionParametersContents.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
@@ -13,7 +19,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
+#include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #if MRV_HAVE_LAPACK
@@ -170,4 +180,253 @@ TEST_F(TerrainScene, LinesOutsideTheTerrainOrWithoutInfluenceDoNotApply)
     z->collect_lines(lines);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].get(), LandscapeModificator::has_me(in));
+}
+
+namespace
+{
+// An area over the unit chart square [lo, hi]^2 with one contents.
+Area* AddArea(ZMatrix& z, double lo, double hi, Contents* contents)
+{
+    AreaEditBehaviour* behaviour = AreaEditBehaviour::Of(&z);
+    if (!behaviour)
+    {
+        behaviour = new AreaEditBehaviour();
+        z.attach_behaviour(behaviour);
+    }
+    auto* region = new Polyangle(RGB_Color(0, 0, 0), 0);
+    region->add_point_data(Vector2D(lo, lo));
+    region->add_point_data(Vector2D(hi, lo));
+    region->add_point_data(Vector2D(hi, hi));
+    region->add_point_data(Vector2D(lo, hi));
+    auto* area = new Area(region);
+    area->add_contents(contents);
+    behaviour->get_areas()->insert_area(area);
+    return area;
+}
+
+bool Inside(int i, int j, int n, double lo, double hi)
+{
+    const double s = double(i) / n, t = double(j) / n;
+    return lo < s && s < hi && lo < t && t < hi;
+}
+} // namespace
+
+namespace
+{
+// The iteration line by line: each line's rows, then the Thomas solve.
+struct LineByLine : Solution
+{
+    using Solution::Solution;
+    void one_iteration() override
+    {
+        const int nx = dimension_x(), ny = dimension_y();
+        double c0, v0, cN, vN;
+        FMatrix* u = m_current;
+        FMatrix* w = m_working;
+        x_boundaries(c0, v0, cN, vN, 0);
+        (*w)[0][0] = float(v0 - c0 * (*u)[0][1]);
+        (*w)[nx - 1][0] = float(vN - cN * (*u)[nx - 1][1]);
+        x_boundaries(c0, v0, cN, vN, short(ny - 1));
+        (*w)[0][ny - 1] = float(v0 - c0 * (*u)[0][ny - 2]);
+        (*w)[nx - 1][ny - 1] = float(vN - cN * (*u)[nx - 1][ny - 2]);
+        for (int j = 1; j < ny - 1; ++j)
+        {
+            init_x_coefficient(short(j));
+            progon(nx - 1);
+            for (int i = 0; i < nx; ++i)
+                (*w)[i][j] = float(m_X[i]);
+        }
+        std::swap(m_current, m_working);
+        u = m_current;
+        w = m_working;
+        y_boundaries(c0, v0, cN, vN, 0);
+        (*w)[0][0] = float(v0 - c0 * (*u)[1][0]);
+        (*w)[0][ny - 1] = float(vN - cN * (*u)[1][ny - 1]);
+        y_boundaries(c0, v0, cN, vN, short(nx - 1));
+        (*w)[nx - 1][0] = float(v0 - c0 * (*u)[nx - 2][0]);
+        (*w)[nx - 1][ny - 1] = float(vN - cN * (*u)[nx - 2][ny - 1]);
+        for (int i = 1; i < nx - 1; ++i)
+        {
+            init_y_coefficient(short(i));
+            progon(ny - 1);
+            for (int j = 0; j < ny; ++j)
+                (*w)[i][j] = float(m_X[j]);
+        }
+        std::swap(m_current, m_working);
+    }
+};
+} // namespace
+
+TEST_F(TerrainScene, SweepsSolveLinesSideBySideAsLineByLine)
+{
+    line({Vector3D(3, 2, 30), Vector3D(20, 25, -12), Vector3D(31, 9, 44)});
+    struct Case
+    {
+        bool inPlace, half;
+    };
+    for (const Case c : {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}})
+    {
+        ZMatrix* a = terrain(5);
+        ZMatrix* b = terrain(5);
+        std::mt19937 gen(3);
+        std::uniform_real_distribution<float> h(-5.0f, 5.0f);
+        for (int i = 0; i < a->get_nu(); ++i)
+            for (int j = 0; j < a->get_nv(); ++j)
+                (*a)[i][j] = (*b)[i][j] = h(gen);
+        for (ZMatrix* z : {a, b})
+        {
+            std::vector<PLine> lines;
+            z->collect_lines(lines);
+            z->update_lines(lines);
+        }
+        const Step_Dimension sx{1.0f, 33}, sy{0.5f, 33};
+        Math::SetRand(1);
+        {
+            Solution s(a, a, nullptr, sx, sy, 1.0f, {}, {}, c.inPlace, false, false, c.half);
+            s.main_loop(3, nullptr);
+        }
+        Math::SetRand(1);
+        {
+            LineByLine s(b, b, nullptr, sx, sy, 1.0f, {}, {}, c.inPlace, false, false, c.half);
+            s.main_loop(3, nullptr);
+        }
+        EXPECT_EQ(Heights(*a), Heights(*b)) << c.inPlace << c.half;
+        EXPECT_NE(Heights(*a), std::vector<float>(33 * 33, 0.0f));
+    }
+}
+
+TEST_F(TerrainScene, SmoothingAreasChangeHeightsOnlyInsideTheirOutline)
+{
+    const int n = 32;
+    ZMatrix* plain = terrain(5);
+    line({Vector3D(2, 3, 40), Vector3D(16, 28, -20), Vector3D(30, 5, 60)});
+    plain->run_solution();
+    const std::vector<float> without = Heights(*plain);
+
+    ZMatrix* smoothed = terrain(5);
+    AddArea(*smoothed, 0.3, 0.7, new SolutionParametersContents(spcSmoothing, 1.0f, 0.0f));
+    smoothed->run_solution();
+    const std::vector<float> with = Heights(*smoothed);
+    int changed = 0;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j)
+        {
+            const size_t k = size_t(i) * (n + 1) + size_t(j);
+            if (Inside(i, j, n, 0.3, 0.7))
+                changed += with[k] != without[k];
+            else
+                ASSERT_EQ(with[k], without[k]) << i << ", " << j;
+        }
+    EXPECT_GT(changed, 0);
+}
+
+TEST_F(TerrainScene, AreaContentsFreezeNodesInsideTheirOutline)
+{
+    const int n = 16;
+    ZMatrix* z = terrain(4);
+    const Step_Dimension step{1.0f, short(n + 1)};
+    {
+        // No area-edit behaviour: nothing acts.
+        Solution s(z, z, nullptr, step, step, 1.0f, {}, {}, true, true, false, false);
+        EXPECT_EQ(s.createAreaCoefficient(), 0);
+    }
+    AddArea(*z, 0.2, 0.6, new SolutionParametersContents(spcFreezing, 1.0f, 0.5f));
+    AddArea(*z, 0.25, 0.75, new SolutionParametersContents(spcSmoothing, 1.0f, 0.5f));
+    Solution s(z, z, nullptr, step, step, 1.0f, {}, {}, true, true, false, false);
+    EXPECT_EQ(s.createAreaCoefficient(), 1);
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j)
+            EXPECT_EQ(s.getBoundaryAttribute(i, j), Inside(i, j, n, 0.2, 0.6)) << i << ", " << j;
+    // The smoothing area unfreezes what it covers.
+    s.freezeAll();
+    EXPECT_EQ(s.smoothArea(), 1);
+    EXPECT_FALSE(s.getBoundaryAttribute(8, 8));
+    EXPECT_TRUE(s.getBoundaryAttribute(0, 0));
+}
+
+TEST(SolutionParametersContentsTest, CoefficientsCopiesAndRecords)
+{
+    SolutionParametersContents defaults;
+    EXPECT_EQ(defaults.get_type(), spcCoefficients);
+    EXPECT_FLOAT_EQ(defaults.get_scale(), 1.0f);
+    EXPECT_FLOAT_EQ(defaults.get_dispersion(), 0.5f);
+    EXPECT_STREQ(defaults.getMetaClass()->getName(), "SolutionParametersContents");
+
+    // Dispersion 0: 10 scale, one random number drawn all the same.
+    SolutionParametersContents fixed(spcSmoothing, 0.25f, 0.0f);
+    Math::SetRand(1);
+    EXPECT_FLOAT_EQ(fixed.makeKoefficient(), 2.5f);
+    const double next = Math::Rand();
+    Math::SetRand(1);
+    Math::Rand();
+    EXPECT_EQ(Math::Rand(), next);
+    SolutionParametersContents spread(spcCoefficients, 2.0f, 0.5f);
+    Math::SetRand(1);
+    const double r = Math::Rand();
+    Math::SetRand(1);
+    EXPECT_FLOAT_EQ(spread.makeKoefficient(), float(20.0 * (0.5 + r * 0.5)));
+
+    std::unique_ptr<Contents> copy(fixed.Clone());
+    auto* typed = g_cast<SolutionParametersContents>(copy.get());
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->get_type(), spcSmoothing);
+    EXPECT_FLOAT_EQ(typed->get_scale(), 0.25f);
+
+    ompstream os;
+    fixed.write(os);
+    const std::string bytes(os.buffer(), size_t(os.length()));
+    // Version, type, dispersion, scale.
+    ASSERT_EQ(bytes.size(), 10u);
+    EXPECT_EQ(bytes[0], 0);
+    EXPECT_EQ(bytes[1], 1);
+    SolutionParametersContents back;
+    impstream is(bytes.data(), long(bytes.size()));
+    back.read(is);
+    ompstream again;
+    back.write(again);
+    EXPECT_EQ(std::string(again.buffer(), size_t(again.length())), bytes);
+    SolutionParametersContents cut;
+    impstream shortStream(bytes.data(), 5);
+    EXPECT_ANY_THROW(cut.read(shortStream));
+}
+
+TEST(SolutionThreads, OneSolutionRunsAtATime)
+{
+    FMatrix field(5, 5);
+    field.zero();
+    const Step_Dimension step{1.0f, 5};
+    bool busy = false;
+    {
+        LinearDiffusionEquationSolution s(&field, nullptr, step, step, 1.0f, {}, {}, true,
+                                          false);
+        std::thread([&] { busy = SolutionLock::Busy(); }).join();
+        EXPECT_TRUE(busy);
+        // The holding thread may take it again.
+        EXPECT_FALSE(SolutionLock::Busy());
+        const SolutionLock again;
+        s.main_loop(2, nullptr);
+    }
+    std::thread([&] { busy = SolutionLock::Busy(); }).join();
+    EXPECT_FALSE(busy);
+}
+
+TEST_F(TerrainScene, SegmentsLeavingTheTerrainAreDroppedWholeAndBordersFollowFrozenNodes)
+{
+    ZMatrix* z = terrain(4);
+    // The second segment ends beyond the last node (16): dropped whole.
+    line({Vector3D(1, 1, 3), Vector3D(5, 1, 7), Vector3D(16.5, 1, 9)});
+    std::vector<PLine> lines;
+    z->collect_lines(lines);
+    z->update_lines(lines);
+    const Step_Dimension step{1.0f, 17};
+    Solution s(z, z, nullptr, step, step, 1.0f, {}, {}, true, false, true, false);
+    for (int i = 0; i <= 16; ++i)
+        EXPECT_EQ(s.getBoundaryAttribute(i, 1), i >= 1 && i <= 5) << i;
+    EXPECT_FLOAT_EQ((*s.getHeightMatrix())[5][1], 7.0f);
+
+    // A node frozen beside the border pulls the border node to its height.
+    s.putHeight(1, 9, 4.5);
+    s.main_loop(1, nullptr);
+    EXPECT_FLOAT_EQ((*z)[0][9], 4.5f);
+    EXPECT_FLOAT_EQ((*z)[1][9], 4.5f);
 }

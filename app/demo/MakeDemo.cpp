@@ -1,0 +1,172 @@
+// Makes the demo project and its render job from the project's own classes:
+// a green hilly ground under a blue sky, a few boxes on it (drawn by the
+// view ports), and a camera marked for final rendering that flies over
+// them, 320 x 240, JPEG when the codec is there, else BMP.
+//
+//   morvane_demo FOLDER [FRAMES]
+//
+// writes FOLDER/demo.mrv, FOLDER/demo.job (frames 1 to FRAMES, 4 by
+// default; the project named relative to the job) and makes FOLDER/frames/,
+// where the pictures go.
+#include "animation/GVector3DAnimation.h"
+#include "app/shell/CMRVScene.h"
+#include "base/GDynamicLinkLibrary.h"
+#include "base/GException.h"
+#include "base/GFile.h"
+#include "base/pstream.h"
+#include "image/BMPReaderWriter.h"
+#include "image/ImageReaderWriter.h"
+#include "platform/fileapi.h"
+#include "platform/module.h"
+#include "scene3d/JobFile.h"
+#include "scene3d/SimpleObjects.h"
+#include "scene3d/cameras/Camera.h"
+#include "scene3d/cameras/CameraOutputFormat.h"
+#include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/shaders/StockShaders.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+/// The program's folder, with its separator.
+GString ProgramFolder()
+{
+    char path[260] = {0};
+    ::GetModuleFileNameA(nullptr, path, sizeof path);
+    return GFile(path).get_directory();
+}
+
+/// A ground of gentle hills, 100 x 100 around the origin.
+ProjectableMesh* MakeGround()
+{
+    constexpr int n = 41;
+    constexpr float size = 100, step = size / (n - 1);
+    auto* ground = new ProjectableMesh(n, n, -size / 2, -size / 2, step, step);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+        {
+            const double x = -size / 2 + i * step, y = -size / 2 + j * step;
+            const double z = 9 * std::exp(-((x - 10) * (x - 10) + (y - 5) * (y - 5)) / 500) +
+                             2 * std::sin(x / 9) * std::cos(y / 11);
+            ground->set(i, j, float(z));
+        }
+    ground->set_label("Ground");
+    // A green ground, shaded by the light it gets.
+    ground->attach(new ConstantColorShader(RGB_Color(96, 140, 64)));
+    ground->attach(new PhongPhotometricShader(0.8f, 0.6f, 0.05f, 8.0f));
+    return ground;
+}
+
+Box3D* MakeBox(double x, double y, double z, double w, double h, const RGB_Color& color)
+{
+    auto* box = new Box3D(Vector3D(x - w / 2, y - w / 2, z), Vector3D(w, 0, 0), Vector3D(0, w, 0),
+                          Vector3D(0, 0, h), color);
+    return box;
+}
+
+/// The camera's writer: JPEG when the codec module loads, else BMP.
+AbstractImageReaderWriter* MakeWriter(const char*& extension)
+{
+    static std::unique_ptr<GDynamicLinkLibrary> codec(
+        new GDynamicLinkLibrary(GFile(ProgramFolder().c_str(), "Jpegcodec.mxi").c_str()));
+    if (codec->getHandle())
+        if (AbstractImageReaderWriter* jpeg = AbstractImageReaderWriter::GetWriter(GFile("x.jpg")))
+        {
+            extension = ".jpg";
+            return jpeg;
+        }
+    extension = ".bmp";
+    return new BMPReaderWriter;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MrvInitModules();
+    if (argc < 2)
+    {
+        std::fprintf(stderr, "usage: morvane_demo FOLDER [FRAMES]\n");
+        return 2;
+    }
+    const long frames = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 4;
+    if (frames < 1 || frames > 10000)
+    {
+        std::fprintf(stderr, "morvane_demo: FRAMES must be 1 to 10000\n");
+        return 2;
+    }
+    GFile folder(argv[1]);
+    folder.expand();
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    const GFile pictures(folder.c_str(), "frames");
+    ::CreateDirectoryA(pictures.c_str(), nullptr);
+    const GFile project(folder.c_str(), "demo.mrv"), jobPath(folder.c_str(), "demo.job");
+
+    try
+    {
+        CMRVScene scene;
+        scene.insert(MakeGround());
+        scene.insert(MakeBox(-15, -10, 0, 8, 14, RGB_Color(200, 60, 40)));
+        scene.insert(MakeBox(12, -18, 0, 6, 9, RGB_Color(60, 160, 70)));
+        scene.insert(MakeBox(5, 20, 0, 10, 6, RGB_Color(50, 90, 200)));
+        scene.get_controller().setFrameRange(1, frames, false);
+        // No light source object exists yet: the scene's ambient light
+        // shows the ground, under a sky-blue background.
+        scene.set_ambient_color(GFColor(0.55f, 0.6f, 0.45f));
+        scene.set_background_color(GFColor(0.45f, 0.62f, 0.85f));
+
+        auto* camera =
+            new Camera(Vector3D(-70, -60, 35), Vector3D(0, 0, 4), 0, 0.9f, 0.1f, 320, 240);
+        camera->set_label("Demo camera");
+        const char* extension = ".bmp";
+        CameraOutputFormatList outputs;
+        auto* output = new CameraOutputFormat(MakeWriter(extension));
+        output->set_filename(GFile(pictures.c_str(), (GString("demo") + extension).c_str()), false);
+        outputs.insert(output);
+        camera->set_output_formats(outputs);
+        camera->set_output_overwrite(true);
+        camera->set_viewport_rendering_type(5);
+        // The camera flies along the ground from frame 1 to the last.
+        camera->center_track().insert_key(
+            new GVector3DAnimatableParameter(1, Vector3D(-70, -60, 35)));
+        camera->center_track().insert_key(
+            new GVector3DAnimatableParameter(frames, Vector3D(-40, -75, 25)));
+        scene.insert(camera);
+
+        ofpstream os(project.c_str(), IO_Write | IO_Create);
+        scene.save_desktop(os);
+        os.flush();
+        if (!os.good())
+        {
+            std::fprintf(stderr, "morvane_demo: %s can't be written\n", project.c_str());
+            return 1;
+        }
+    }
+    catch (const GLibraryException& e)
+    {
+        std::fprintf(stderr, "morvane_demo: %s\n", e.what());
+        return 1;
+    }
+
+    ::DeleteFileA(jobPath.c_str());
+    JobFile job;
+    if (!job.open(jobPath, true))
+    {
+        std::fprintf(stderr, "morvane_demo: %s can't be made\n", jobPath.c_str());
+        return 1;
+    }
+    job.set_desktop_file("demo.mrv");
+    job.set_frame_range(1, frames, JobFileFrame::Free);
+    const bool saved = job.save();
+    job.close();
+    if (!saved)
+    {
+        std::fprintf(stderr, "morvane_demo: %s can't be written\n", jobPath.c_str());
+        return 1;
+    }
+    std::printf("%s\n%s\n%s\n", project.c_str(), jobPath.c_str(), pictures.c_str());
+    return 0;
+}

@@ -1,0 +1,15 @@
+// The host program: the one application object, then the framework's
+// start-up, message loop and exit.
+#include "app/shell/CMrv20App.h"
+#include "platform/module.h"
+
+namespace
+{
+CMrv20App theApp;
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MrvInitModules();
+    return AfxWinMain(argc, argv);
+}

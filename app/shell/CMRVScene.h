@@ -1,0 +1,76 @@
+// The project document of the application: the scene document with the
+// main window's layout in every project, the modified flag that follows
+// the scene's objects, whole scenes that replace or join the present one,
+// and render jobs run frame by frame from a job file.
+#pragma once
+
+#include "scene3d/CScene.h"
+
+#include <cstdint>
+#include <memory>
+
+class GProjection;
+
+class CMRVScene : public CScene
+{
+public:
+    CMRVScene();
+    ~CMRVScene() override;
+
+    BOOL OnNewDocument() override;
+    /// A program that closes itself at the end of a job saves nothing.
+    BOOL SaveModified() override;
+
+    void saveWindows(opstream& os) override;
+    void loadWindows(ipstream& is) override;
+    void saveProjector(opstream& os, CFrameWnd* frame) override;
+    void loadProjector(ipstream& is, CFrameWnd* frame) override;
+
+    /// Writes a job file for the frames first to last of this project (the
+    /// project's own file).
+    void generateJobFile(const char* name, long first, long last);
+    /// Starts the job of a file: its project is opened, its marked cameras
+    /// checked, and its free frames rendered one by one (posting 37125 after
+    /// each). False, with one line on the standard error and in the log,
+    /// when it cannot start; the job file stays as it was.
+    bool executeJobFile(const char* name, bool closeAtEnd);
+    bool isJobRunning() const { return m_job != nullptr; }
+
+    /// The worker's entry: records the job's frame of `document`.
+    static unsigned RecordingFunction(void* document);
+
+    /// Scaling for a layout block saved with the main window's client at
+    /// `stored` and read at `current`: on when they differ, per axis the
+    /// ratio current / stored; an axis of size 0 on either side keeps 1.
+    static void BeginScaling(SIZE stored, SIZE current);
+    static void EndScaling();
+    /// Scales a window placement's normal rectangle while a layout block is
+    /// read from a project saved at another size of the main window.
+    static void ScaleWindowPlacement(WINDOWPLACEMENT& placement);
+    /// The factors of the read in progress; both 1 (and false) when none.
+    static bool ScalingFactors(double& x, double& y);
+
+    void OnGenerateJobFile();
+    void OnExecuteJobFile();
+    void OnJobNextFrame();
+    void OnJobFinish();
+    void OnUpdateJobFileCommands(CCmdUI* ui);
+
+    G_DECLARE_META()
+    DECLARE_DYNCREATE(CMRVScene)
+    DECLARE_MESSAGE_MAP()
+
+private:
+    struct Job;
+    void recordFrame();
+    /// Ends the job with an exit status for a program that closes itself.
+    void finishJob(int status);
+    /// Marks the document unmodified and closes the main window.
+    void closeProgram();
+    /// Waits for the worker of the last frame to end.
+    void endWorker();
+
+    std::unique_ptr<Job> m_job;
+    bool m_watching = false;
+    bool m_closingAfterJob = false;
+};

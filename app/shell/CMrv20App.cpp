@@ -1,0 +1,468 @@
+#include "app/shell/CMrv20App.h"
+
+#include "app/AppModule.h"
+#include "app/AppResource.h"
+#include "app/external/MenuBasedClasses.h"
+#include "app/shell/CMRVScene.h"
+#include "app/shell/MainFrame.h"
+#include "base/CLog.h"
+#include "base/GInitializationFile.h"
+#include "base/GObjectPlace.h"
+#include "base/RedirectionFile.h"
+#include "base/pstream.h"
+#include "gui/MsgBox.h"
+#include "gui/NamesMapper.h"
+#include "gui/RegistryManager.h"
+#include "platform/fileapi.h"
+#include "platform/mfc/afxcmd.h"
+#include "platform/mfc/afxids.h"
+#include "platform/windows_ui.h"
+#include "scene3d/CSceneTemplate.h"
+#include "scene3d/ContextManager.h"
+#include "scene3d/G3D_Object.h"
+#include "scene3d/GProjection.h"
+#include "scene3d/ObjectSelector.h"
+#include "scene3d/WorldViewPort.h"
+#include "scene3d/shaders/NewSkyWithClouds.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+TGVector<GString> CMrv20App::LibrariesMenuStrings(4);
+
+BEGIN_MESSAGE_MAP(CMrv20App, GWinApp)
+ON_COMMAND(ID_PROCESS_SHELL_COMMAND, OnProcessShellCommand)
+ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
+ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
+END_MESSAGE_MAP()
+
+namespace
+{
+std::atomic<int> gExitStatus{0};
+ContextManager* gContextManager = nullptr;
+
+GCallBackList& AppCallbacks()
+{
+    static GCallBackList list;
+    return list;
+}
+
+/// The folder of the program, with its separator.
+GString ProgramFolder()
+{
+    char path[260] = {0};
+    ::GetModuleFileNameA(nullptr, path, sizeof path);
+    return GFile(path).get_directory();
+}
+
+bool AskForMissingFile(GFile& file);
+} // namespace
+
+GString CMrv20App::ShortPath(const GString& full, size_t limit)
+{
+    if (full.length() <= limit)
+        return full;
+    std::string text = full.c_str();
+    const size_t slash = text.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : text.substr(0, slash);
+    const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
+    while (!folder.empty() && folder.size() + name.size() + 5 > limit)
+    {
+        const size_t cut = folder.rfind('/');
+        folder = cut == std::string::npos ? "" : folder.substr(0, cut);
+    }
+    return (folder.empty() ? "..." : folder + "/...") + ("/" + name);
+}
+
+namespace
+{
+
+bool AskForMissingFile(GFile& file)
+{
+    if (MrvIsUnattended())
+        return false;
+    const GString title = GString::Format(GString(g_hAppModule, IDS_CANT_OPEN_SELECT_NEW).c_str(),
+                                          CMrv20App::ShortPath(file, 40).c_str());
+    GFile chosen = file;
+    if (MsgBox::FileBox(file.get_name().c_str(), title.c_str(), chosen, false) != 1)
+        return false;
+    file = chosen;
+    return true;
+}
+
+} // namespace
+
+CMrv20App::CMrv20App()
+{
+    m_pDocManager = new CMRVDocManager;
+}
+
+CMrv20App::~CMrv20App()
+{
+    delete gContextManager;
+    gContextManager = nullptr;
+}
+
+// ---------------------------------------------------------------- start-up
+
+GString CMrv20App::ProgramInitializationFile()
+{
+    GFile beside(ProgramFolder().c_str(), "mrv.ini");
+    return beside.exists() ? GString(beside.c_str()) : GString();
+}
+
+GString CMrv20App::ChooseInitializationFile()
+{
+    GFile here("mrv.ini");
+    if (here.exists())
+    {
+        here.expand();
+        return here;
+    }
+    GString beside = ProgramInitializationFile();
+    return beside.isEmpty() ? GString("mrv.ini") : beside;
+}
+
+BOOL CMrv20App::InitInstance()
+{
+    RegistryManager::get().Initialize("Velmark", "Morvane 4");
+    SetRegistryKey(RegistryManager::get().GetRegistryKey().c_str());
+    GWinApp::InitInstance();
+    EnableShellOpen();
+    m_ddeWindow.CreateHidden();
+    ParseCommandLine(m_commandLine);
+
+    // A job runs with no user; so does a program without a display, which
+    // has nothing to do but a job.
+    const bool job = m_commandLine.m_nJob != 0;
+    const bool jobFile = job && !m_commandLine.m_strFileName.IsEmpty();
+    const bool display = MrvStartPresenter() != FALSE;
+    if (job || !display)
+        MrvSetUnattended(TRUE);
+    if (!display && !jobFile)
+    {
+        Report("usage: morvane -job FILE   (without a display only a job can run)");
+        SetExitStatus(2);
+        return FALSE;
+    }
+
+    if (CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
+        CLog::output("\n\n\n");
+    if (CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
+        CLog::output("MRV started");
+
+    if (m_commandLine.m_bRunEmbedded)
+    {
+        m_commandLine.m_bRunEmbedded = FALSE;
+        AfxOleSetUserCtrl(TRUE);
+    }
+    LoadStdProfileSettings(4);
+    NamesMapper::Initialize(14315u);
+    GObjectFilePlacement::SetAskUserForFileNameFunction(&AskForMissingFile);
+
+    // The initialisation file and the scene's defaults.
+    WorldViewPort::SetBuffered(WorldViewPort::BT_PixelMap);
+    GInitializationFile::SetFile(ChooseInitializationFile().c_str());
+    G3D_Object::WhatAutomaticRedraw(G3D_Object::RendererType(2));
+    WorldViewPort::UseDepthBufferingIfBackgroundMapIsZBuffer(true);
+    WorldViewPort::UseLandingFor(&NewSkyWithClouds::gMetaClass_, false);
+    if (const GMetaClass* water = GMetaClass::FindByName("WaterSurface"))
+        WorldViewPort::UseLandingFor(water, false);
+    {
+        GFile ini(GInitializationFile::GetFile() ? GInitializationFile::GetFile()->getName()
+                                                 : GString());
+        fpbase::SetRedirectionFile(ini.exists() ? new RedirectionFile(ini.c_str()) : nullptr);
+    }
+
+    for (const char* mask : {"*.mxi", "*.mxm", "*.abe"})
+        load_external_modules(mask, "MXMS");
+    collect_external_classes();
+
+    m_preferences.collect();
+    m_preferences.load();
+
+    // The scene's context manager is the system's action manager.
+    if (!gContextManager)
+        gContextManager = new ContextManager;
+    gContextManager->Init();
+    ObjectSelector::Get()->Init();
+
+    auto* scenes = new CSceneTemplate(IDR_MRVTYPE, RUNTIME_CLASS(CMRVScene),
+                                      RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));
+    AddDocTemplate(scenes);
+    AddDocTemplate(new CSceneTemplate(IDR_MRVTYPE, RUNTIME_CLASS(CMRVScene),
+                                      RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort),
+                                      IDS_OLD_SCENE_FILES));
+    static_cast<CMRVDocManager*>(m_pDocManager)->MoveToHead(scenes);
+
+    auto* frame = new CMainFrame;
+    if (!frame->LoadFrameAndMenu(IDR_MAINFRAME, IDR_MRVTYPE))
+    {
+        // The frame has deleted itself.
+        Report("The main window can't be made");
+        SetExitStatus(2);
+        return FALSE;
+    }
+    m_pMainWnd = frame;
+    create_scene();
+
+    if (m_commandLine.m_bRunAutomated)
+    {
+        frame->ShowWindow(SW_HIDE);
+        return TRUE;
+    }
+    frame->LoadWindowState();
+    RegisterShellFileTypes(FALSE);
+    frame->DragAcceptFiles(TRUE);
+    frame->PostMessage(WM_COMMAND, ID_PROCESS_SHELL_COMMAND, 0);
+    frame->ShowWindow(SW_SHOWNA);
+    return TRUE;
+}
+
+void CMrv20App::create_scene()
+{
+    if (m_pDocManager->m_templateList.empty())
+        return;
+    auto* scenes = dynamic_cast<CSceneTemplate*>(m_pDocManager->m_templateList.front());
+    if (!scenes)
+        return;
+    // Until the view-port layouts exist the scene opens in its own frame.
+    scenes->OpenDocumentFile(nullptr, TRUE);
+}
+
+namespace
+{
+/// One object of every class derived from `base` that casts to T and
+/// passes `keep`; the others are destroyed again.
+template <class T> std::vector<T*> BuildAll(const GMetaClass& base, bool (*keep)(T&))
+{
+    std::vector<T*> kept;
+    GClassDictionary classes;
+    base.getDerivedClasses(classes, true);
+    for (int i = 0; i < classes.getCount(); ++i)
+    {
+        const GMetaClass* meta = classes.at(i);
+        GRTTIObject* object = nullptr;
+        try
+        {
+            object = meta->buildObject();
+        }
+        catch (const std::exception& e)
+        {
+            CMrv20App::Report("Class %s can't be built: %s", meta->getName(), e.what());
+            continue;
+        }
+        T* typed = g_cast<T>(object);
+        if (typed && keep(*typed))
+        {
+            kept.push_back(typed);
+            MRV_LOG("%s %s", base.getName(), meta->getName());
+        }
+        else if (object)
+            meta->destroyObject(object);
+    }
+    return kept;
+}
+} // namespace
+
+void CMrv20App::collect_external_classes()
+{
+    m_creators = BuildAll<G3D_Creator>(G3D_Creator::gMetaClass_, [](G3D_Creator& c)
+                                       { return c.getObjectType() != G3D_Creator::HiddenCreator; });
+    m_importers =
+        BuildAll<G3D_Importer>(G3D_Importer::gMetaClass_, [](G3D_Importer&) { return true; });
+}
+
+void CMrv20App::release_external_classes()
+{
+    for (G3D_Creator* c : m_creators)
+        c->getMetaClass()->destroyObject(c);
+    for (G3D_Importer* i : m_importers)
+        i->getMetaClass()->destroyObject(i);
+    for (G3D_Exporter* e : m_exporters)
+        e->getMetaClass()->destroyObject(e);
+    m_creators.clear();
+    m_importers.clear();
+    m_exporters.clear();
+}
+
+void CMrv20App::load_external_modules(const char* mask, const char* subfolder)
+{
+    // Code comes from the program's folders and the redirections of the
+    // program folder's own mrv.ini, never from one in the current folder.
+    RedirectionFile* current = fpbase::GetRedirectionFile();
+    RedirectionFile* saved = current ? new RedirectionFile(*current) : nullptr;
+    const GString own = ProgramInitializationFile();
+    fpbase::SetRedirectionFile(own.isEmpty() ? nullptr : new RedirectionFile(own.c_str()));
+    GWinApp::load_external_modules(mask, subfolder);
+    fpbase::SetRedirectionFile(saved);
+    const GLibraryList& modules = external_modules();
+    for (long i = 0; i < modules.getCount(); ++i)
+        NamesMapper::InitializeFromMXM(HINSTANCE(modules.at(i)->getHandle()), 64500u);
+}
+
+BOOL CMrv20App::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && WorldViewPort::RenderingRunning())
+    {
+        WorldViewPort::CancelRendering();
+        return TRUE;
+    }
+    return GWinApp::PreTranslateMessage(msg);
+}
+
+BOOL CMrv20App::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
+{
+    if (GWinApp::OnCmdMsg(id, code, extra, handlerInfo))
+        return TRUE;
+    CMRVScene* scene = Scene();
+    return scene && scene->OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+// ---------------------------------------------------------------- shell command
+
+void CMrv20App::OnProcessShellCommand()
+{
+    if (m_ddeWindow.GetSafeHwnd())
+        m_ddeWindow.PostMessage(WM_CLOSE, 0, 0);
+    ProcessShellCommand(m_commandLine);
+}
+
+BOOL CMrv20App::ProcessShellCommand(CCommandLineInfo& info)
+{
+    auto* own = dynamic_cast<CMRVCommandLineInfo*>(&info);
+    if (own && own->m_nJob)
+    {
+        if (!info.m_strFileName.IsEmpty())
+            if (CMRVScene* scene = Scene())
+                scene->executeJobFile(info.m_strFileName, true);
+        return TRUE;
+    }
+    if (info.m_nShellCommand != CCommandLineInfo::FileNew)
+        return GWinApp::ProcessShellCommand(info);
+    ToDoInStartUp();
+    if (!m_pMainWnd)
+    {
+        m_nCmdShow = SW_SHOWNORMAL;
+        return FALSE;
+    }
+    if (!StartUpLoadLastProject())
+        m_pMainWnd->PostMessage(WM_MRV_APPLY_LAYOUT, 0, 0);
+    m_nCmdShow = SW_SHOWNORMAL;
+    return TRUE;
+}
+
+bool CMrv20App::StartUpLoadTemplate()
+{
+    return RegistryManager::get().GetProfileInt("StartUp", "LoadTempProject", 0) != 0;
+}
+
+bool CMrv20App::StartUpLoadLastProject()
+{
+    return RegistryManager::get().GetProfileInt("StartUp", "LoadLastProject", 0) != 0;
+}
+
+CString& CMrv20App::StartUpTemplateName()
+{
+    static CString name;
+    name = RegistryManager::get().GetProfileString("StartUp", "TempProjectName", "");
+    return name;
+}
+
+void CMrv20App::ToDoInStartUp()
+{
+    if (StartUpLoadTemplate() && !StartUpTemplateName().IsEmpty())
+    {
+        GFile name{LPCSTR(StartUpTemplateName())};
+        name.redirect();
+        OpenDocumentFile(name.c_str());
+    }
+    else if (StartUpLoadLastProject() && m_pRecentFileList && m_pRecentFileList->GetSize() > 0)
+        OnOpenRecentFile(ID_FILE_MRU_FILE1);
+}
+
+// ---------------------------------------------------------------- exit
+
+int CMrv20App::ExitInstance()
+{
+    if (CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
+        CLog::output("MRV about to close, CMrv20App::ExitInstance()");
+    EvokeCallback(GCallBackReason(0), this);
+    if (m_ddeWindow.GetSafeHwnd())
+        m_ddeWindow.DestroyWindow();
+    release_external_classes();
+    delete gContextManager;
+    gContextManager = nullptr;
+    ::DeleteFileA(WorldViewPort::GetLastRenderedPictureFileName().c_str());
+    delete m_pDocManager;
+    m_pDocManager = nullptr;
+    GInitializationFile::SetFile(nullptr);
+    fpbase::SetRedirectionFile(nullptr);
+    const int result = GWinApp::ExitInstance();
+    if (CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
+        CLog::output("MRV closed");
+    CLog::close();
+    const int status = GetExitStatus();
+    return status != 0 ? status : result;
+}
+
+// ---------------------------------------------------------------- helpers
+
+CMRVScene* CMrv20App::Scene()
+{
+    return dynamic_cast<CMRVScene*>(G3D_Object::Scene());
+}
+
+void CMrv20App::SetExitStatus(int status)
+{
+    gExitStatus = status;
+}
+
+int CMrv20App::GetExitStatus()
+{
+    return gExitStatus;
+}
+
+void CMrv20App::Report(const char* format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::fprintf(stderr, "morvane: %s\n", text);
+    std::fflush(stderr);
+    if (CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
+        CLog::output("%s", text);
+}
+
+bool CMrv20App::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
+{
+    return AppCallbacks().attach_callback(f, reason, data);
+}
+
+int CMrv20App::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
+{
+    return AppCallbacks().detach_callback(f, reason, data);
+}
+
+void CMrv20App::EvokeCallback(GCallBackReason reason, void* data)
+{
+    AppCallbacks().call(reason, data);
+}
+
+GString CMrv20App::get_library_path(const GString& entry)
+{
+    const std::string text = entry.c_str();
+    const size_t at = text.find(" = ");
+    return text.substr(0, at).c_str();
+}
+
+GString CMrv20App::get_library_name(const GString& entry)
+{
+    const std::string text = entry.c_str();
+    const size_t at = text.find(" = ");
+    return at == std::string::npos ? GString() : GString(text.substr(at + 3).c_str());
+}

@@ -1,0 +1,255 @@
+#include "app/shell/MainFrame.h"
+
+#include "app/AppModule.h"
+#include "app/AppResource.h"
+#include "app/shell/CMRVScene.h"
+#include "app/shell/CMrv20App.h"
+#include "app/shell/WindowState.h"
+#include "gui/MsgBox.h"
+#include "platform/menus.h"
+#include "platform/mfc/afxapp.h"
+#include "platform/mfc/afxcmd.h"
+#include "platform/mfc/afxwin.h"
+#include "scene3d/ActionManager.h"
+#include "scene3d/CSceneTemplate.h"
+#include "scene3d/ContextManager.h"
+#include "scene3d/GProjection.h"
+#include "scene3d/WorldViewPort.h"
+#include "scene3d/cameras/Camera.h"
+
+IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
+ON_WM_CLOSE()
+ON_COMMAND(ID_WINDOW_NEW, OnWindowNewCurrent)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_NEW, OnUpdateSceneExists)
+ON_COMMAND_RANGE(ID_CAMERA_RENDER_FIRST, ID_CAMERA_RENDER_LAST, OnCameraRender)
+ON_COMMAND_RANGE(ID_CAMERA_WINDOW_FIRST, ID_CAMERA_WINDOW_LAST, OnCameraWindow)
+ON_COMMAND_RANGE(ID_WINDOW_NEW_TOP, ID_WINDOW_NEW_RIGHT, OnNewViewWindow)
+ON_COMMAND_RANGE(2024, 4072, OnProcessContext)
+ON_UPDATE_COMMAND_UI_RANGE(2024, 4072, OnUpdateProcessContext)
+END_MESSAGE_MAP()
+
+namespace
+{
+/// Camera `index` of the scene's list; null when there is none.
+Camera* CameraAt(long index)
+{
+    GCollection cameras(10, 10, false);
+    Camera::GetCameraList(cameras);
+    return index >= 0 && index < cameras.getCount() ? static_cast<Camera*>(cameras.at(index))
+                                                    : nullptr;
+}
+} // namespace
+
+CMainFrame::CMainFrame() = default;
+
+CMainFrame::~CMainFrame() = default;
+
+CMainFrame* CMainFrame::Get()
+{
+    CWinApp* app = AfxGetApp();
+    return app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.style = 0x1CF8000;
+    cs.lpszClass = AfxRegisterWndClass(CS_OWNDC, nullptr, nullptr, nullptr);
+    return CMDIFrameWnd::PreCreateWindow(cs);
+}
+
+BOOL CMainFrame::LoadFrameAndMenu(UINT frameId, UINT menuId)
+{
+    if (!LoadFrame(frameId, 0x1CF8000))
+        return FALSE;
+    HMENU menu = ::LoadMenuA(g_hAppModule, MAKEINTRESOURCE(menuId));
+    if (!menu)
+        return TRUE;
+    HMENU previous = ::GetMenu(m_hWnd);
+    ::SetMenu(m_hWnd, menu);
+    if (previous && previous != menu)
+        ::DestroyMenu(previous);
+    m_hMenuDefault = menu;
+    return TRUE;
+}
+
+SIZE CMainFrame::GetClientSize() const
+{
+    RECT r{};
+    if (!m_hWndMDIClient || !::GetClientRect(m_hWndMDIClient, &r))
+        return SIZE{0, 0};
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+// ---------------------------------------------------------------- routing
+
+BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
+{
+    // The active child (its view, the view's document, itself, the
+    // application), then the frame's own map, then the application again.
+    if (CMDIChildWnd* child = MDIGetActive())
+        if (child->OnCmdMsg(id, code, extra, handlerInfo))
+            return TRUE;
+    if (CCmdTarget::OnCmdMsg(id, code, extra, handlerInfo))
+        return TRUE;
+    CWinApp* app = AfxGetApp();
+    return app && app->OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+UINT CMainFrame::CollapseRange(UINT id)
+{
+    static const UINT kFirsts[] = {37144, 37655, 37399, 37911, 38427, 38943};
+    for (UINT first : kFirsts)
+        if (id >= first && id < first + 32)
+            return first;
+    return id;
+}
+
+void CMainFrame::GetMessageString(UINT id, CString& message) const
+{
+    if (id >= 2024 && id <= 4072)
+    {
+        message.Empty();
+        if (ActionManager* actions = ActionManager::Get())
+            if (const char* text = actions->GetStatusBarText(id))
+                message = text;
+        return;
+    }
+    CMDIFrameWnd::GetMessageString(CollapseRange(id), message);
+}
+
+void CMainFrame::RecalcLayout(BOOL notify)
+{
+    if (m_layoutLock)
+        return;
+    CMDIFrameWnd::RecalcLayout(notify);
+}
+
+void CMainFrame::OnProcessContext(UINT id)
+{
+    if (ActionManager* actions = ActionManager::Get())
+        actions->ProcessCommand(id);
+}
+
+void CMainFrame::OnUpdateProcessContext(CCmdUI* ui)
+{
+    ActionManager* actions = ActionManager::Get();
+    if (!actions)
+    {
+        ui->Enable(FALSE);
+        return;
+    }
+    actions->UpdateCommand(ui);
+}
+
+// ---------------------------------------------------------------- windows
+
+void CMainFrame::OnWindowNewCurrent()
+{
+    CMDIChildWnd* child = MDIGetActive();
+    if (child && child->GetActiveDocument())
+    {
+        CMDIFrameWnd::OnWindowNew();
+        return;
+    }
+    CMRVScene* scene = CMrv20App::Scene();
+    if (!scene || !scene->GetDocTemplate())
+        return;
+    if (CFrameWnd* frame = scene->GetDocTemplate()->CreateNewFrame(scene, nullptr))
+        scene->GetDocTemplate()->InitialUpdateFrame(frame, scene);
+}
+
+void CMainFrame::OnUpdateSceneExists(CCmdUI* ui)
+{
+    ui->Enable(CMrv20App::Scene() != nullptr);
+}
+
+void CMainFrame::OnNewViewWindow(UINT id)
+{
+    static const int kTypes[] = {4, 5, 0, 1, 2, 3}; // Top, Bottom, Front, Back, Left, Right
+    CMRVScene* scene = CMrv20App::Scene();
+    if (!scene || !scene->GetDocTemplate())
+        return;
+    CFrameWnd* frame = scene->GetDocTemplate()->CreateNewFrame(scene, nullptr);
+    if (!frame)
+        return;
+    auto* projection = dynamic_cast<GProjection*>(frame);
+    if (!projection)
+    {
+        frame->DestroyWindow();
+        return;
+    }
+    scene->GetDocTemplate()->InitialUpdateFrame(frame, scene);
+    if (WorldViewPort* port = projection->get_viewport())
+        port->set_type(kTypes[id - ID_WINDOW_NEW_TOP]);
+}
+
+void CMainFrame::OnCameraRender(UINT id)
+{
+    if (Camera* camera = CameraAt(long(id - ID_CAMERA_RENDER_FIRST)))
+        camera->RenderViewport(false, false);
+}
+
+void CMainFrame::OnCameraWindow(UINT id)
+{
+    Camera* camera = CameraAt(long(id - ID_CAMERA_WINDOW_FIRST));
+    if (!camera)
+        return;
+    if (GProjection* frame = camera->GetViewportFrame())
+    {
+        ::SetWindowPos(frame->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        return;
+    }
+    camera->OpenViewportFrame();
+}
+
+// ---------------------------------------------------------------- close
+
+void CMainFrame::OnClose()
+{
+    if (WorldViewPort::RenderingRunning())
+    {
+        const GString text(g_hAppModule, IDS_RENDERING_RUNNING);
+        const GString caption(g_hAppModule, IDS_WARNING);
+        if (::MessageBoxA(m_hWnd, text.c_str(), caption.c_str(), MB_ICONWARNING | MB_YESNO) !=
+            IDYES)
+            return;
+        WorldViewPort::CancelRendering();
+    }
+    SaveWindowState();
+    CMDIFrameWnd::OnClose();
+}
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_MRV_APPLY_LAYOUT)
+    {
+        // Until the view-port layouts exist the scene keeps its frame.
+        return 0;
+    }
+    return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------- window state
+
+void CMainFrame::SaveWindowState()
+{
+    if (AbstractContext::isCtrl())
+        return;
+    WindowState::Save(*this);
+}
+
+void CMainFrame::LoadWindowState()
+{
+    if (AbstractContext::isCtrl())
+    {
+        ShowWindow(SW_SHOWMAXIMIZED);
+        return;
+    }
+    if (WindowState::Load(*this))
+        RecalcLayout();
+    else
+        ShowWindow(SW_SHOWMAXIMIZED);
+}

@@ -1,0 +1,80 @@
+// The application's main window: an MDI frame with the scene's frames in
+// its client, menus 14006 (no document) and 14007, the routing of every
+// command, and the question before closing while a rendering runs.
+#pragma once
+
+#include "platform/mfc/afxframe.h"
+
+class CMainFrame : public CMDIFrameWnd
+{
+    DECLARE_DYNCREATE(CMainFrame)
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    /// The frame of resource `frameId` (title, accelerators, the menu of
+    /// no document) with menu `menuId` as its default menu. FALSE when the
+    /// frame cannot be made; the object has then deleted itself.
+    BOOL LoadFrameAndMenu(UINT frameId, UINT menuId);
+
+    /// The window state in section "Layout" of the registry; both do
+    /// nothing while Ctrl is held.
+    void SaveWindowState();
+    void LoadWindowState();
+
+    /// The size of the MDI client; 0 x 0 without one.
+    SIZE GetClientSize() const;
+
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+    void GetMessageString(UINT id, CString& message) const override;
+    void RecalcLayout(BOOL notify = TRUE) override;
+
+    int LockLayout() { return ++m_layoutLock; }
+    int UnlockLayout() { return m_layoutLock > 0 ? --m_layoutLock : 0; }
+    int LayoutLocked() const { return m_layoutLock; }
+
+    /// The first identifier of a generated range of 32 menu commands.
+    static UINT CollapseRange(UINT id);
+
+    /// The main window when it is a CMainFrame, else null.
+    static CMainFrame* Get();
+
+protected:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    void OnClose();
+    void OnProcessContext(UINT id);
+    void OnUpdateProcessContext(CCmdUI* ui);
+    void OnCameraRender(UINT id);
+    void OnCameraWindow(UINT id);
+    void OnNewViewWindow(UINT id);
+    void OnWindowNewCurrent();
+    void OnUpdateSceneExists(CCmdUI* ui);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    int m_layoutLock = 0;
+};
+
+/// Holds the main frame's layout lock for a scope.
+class CLayoutLocker
+{
+public:
+    explicit CLayoutLocker(CMainFrame* frame) : m_frame(frame)
+    {
+        if (m_frame)
+            m_frame->LockLayout();
+    }
+    ~CLayoutLocker() { Unlock(); }
+    void Unlock()
+    {
+        if (m_frame)
+            m_frame->UnlockLayout();
+        m_frame = nullptr;
+    }
+
+private:
+    CMainFrame* m_frame;
+};

@@ -1,0 +1,400 @@
+// The program as a whole: morvane started as a child process, headless and
+// with a registry, log and temporary folder of its own, running render jobs
+// of the demo project and refusing the ones it cannot start.
+#include "app/shell/CMRVScene.h"
+#include "base/pstream.h"
+#include "platform/processes.h"
+#include "platform/program/TestSupport.h"
+
+#include "scene3d/SimpleObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace mrvtest;
+
+namespace
+{
+/// What a run of the program left.
+struct RunResult
+{
+    bool ended = false;
+    DWORD code = 0xFFFF;
+    std::string out, err;
+};
+
+/// A started program whose output goes to files of the scratch folder.
+struct Child
+{
+    HANDLE process = nullptr;
+    std::string outFile, errFile;
+};
+
+/// The environment of the parent without a display, headless, with the
+/// registry file and temporary folder of `folder`.
+std::vector<std::string> Environment(const std::string& folder,
+                                     const std::vector<std::string>& extra = {})
+{
+    std::vector<std::string> env;
+    if (char* strings = GetEnvironmentStringsA())
+    {
+        for (const char* e = strings; *e; e += std::strlen(e) + 1)
+            if (std::strncmp(e, "DISPLAY=", 8) != 0 &&
+                std::strncmp(e, "WAYLAND_DISPLAY=", 16) != 0 &&
+                std::strncmp(e, "MRV_HEADLESS=", 13) != 0 && std::strncmp(e, "TMPDIR=", 7) != 0 &&
+                std::strncmp(e, "MRV_REGISTRY_FILE=", 18) != 0)
+                env.emplace_back(e);
+        FreeEnvironmentStringsA(strings);
+    }
+    env.push_back("MRV_HEADLESS=1");
+    env.push_back("TMPDIR=" + folder);
+    env.push_back("MRV_REGISTRY_FILE=" + folder + "/registry");
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+Child Start(const std::vector<std::string>& args, const std::string& folder, const std::string& tag,
+            const std::vector<std::string>& extraEnv = {}, const std::string& cwd = "")
+{
+    Child c;
+    c.outFile = folder + "/" + tag + ".out";
+    c.errFile = folder + "/" + tag + ".err";
+    HANDLE out =
+        CreateFileA(c.outFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE err =
+        CreateFileA(c.errFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    std::string line;
+    for (const auto& a : args)
+        line += (line.empty() ? "" : " ") + QuoteArgument(a);
+    std::string block = EnvironmentBlock(Environment(folder, extraEnv));
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    if (CreateProcessA(args[0].c_str(), line.data(), nullptr, nullptr, FALSE, 0, block.data(),
+                       cwd.empty() ? nullptr : cwd.c_str(), &startup, &process))
+        c.process = process.hProcess;
+    CloseHandle(out);
+    CloseHandle(err);
+    return c;
+}
+
+RunResult Finish(Child& c)
+{
+    RunResult r;
+    if (!c.process)
+        return r;
+    // A generous bound only so that a hanging program cannot hang the test.
+    r.ended = WaitForSingleObject(c.process, 120000) == WAIT_OBJECT_0;
+    if (!r.ended)
+        TerminateProcess(c.process, 9);
+    GetExitCodeProcess(c.process, &r.code);
+    CloseHandle(c.process);
+    c.process = nullptr;
+    r.out = ReadText(c.outFile);
+    r.err = ReadText(c.errFile);
+    return r;
+}
+
+RunResult Morvane(const std::vector<std::string>& args, const std::string& folder,
+                  const std::vector<std::string>& extraEnv = {}, const std::string& cwd = "")
+{
+    std::vector<std::string> all{MRV_MORVANE};
+    all.insert(all.end(), args.begin(), args.end());
+    Child c = Start(all, folder, "morvane", extraEnv, cwd);
+    return Finish(c);
+}
+
+/// The demo project of `frames` frames in `folder`; its job file's path.
+std::string MakeDemo(const std::string& folder, int frames)
+{
+    Child c = Start({MRV_MORVANE_DEMO, folder + "/demo", std::to_string(frames)}, folder, "demo");
+    RunResult r = Finish(c);
+    EXPECT_TRUE(r.ended && r.code == 0) << r.err;
+    return folder + "/demo/demo.job";
+}
+
+/// The frames a run reported rendered ("... frame N rendered").
+std::vector<long> RenderedFrames(const std::string& err)
+{
+    std::vector<long> frames;
+    for (size_t at = 0; (at = err.find("frame ", at)) != std::string::npos; at += 6)
+    {
+        long frame = 0;
+        char word[16] = {0};
+        if (std::sscanf(err.c_str() + at, "frame %ld %15s", &frame, word) == 2 &&
+            std::strcmp(word, "rendered") == 0)
+            frames.push_back(frame);
+    }
+    return frames;
+}
+
+/// The job file's frame lines ("d1", "2", "w3 ...") without their tails.
+std::vector<std::string> FrameMarks(const std::string& job)
+{
+    std::vector<std::string> marks;
+    const std::string text = ReadText(job);
+    size_t at = text.find('\n');
+    while (at != std::string::npos && at + 1 < text.size())
+    {
+        const size_t end = text.find('\n', at + 1);
+        const std::string line = text.substr(at + 1, end - at - 1);
+        marks.push_back(line.substr(0, line.find('\t')));
+        at = end;
+    }
+    return marks;
+}
+
+/// "W H" as ImageMagick reads the file; empty without identify.
+std::string Identify(const std::string& path)
+{
+    const std::string tool = FindTool("identify");
+    if (tool.empty())
+        return "";
+    std::string out;
+    RunCommand(QuoteArgument(tool) + " -format \"%w %h\" " + QuoteArgument(path), &out);
+    return out;
+}
+
+std::string Picture(const std::string& folder, int frame)
+{
+    char name[32];
+    for (const char* ext : {".jpg", ".bmp"})
+    {
+        std::snprintf(name, sizeof name, "demo%04d%s", frame, ext);
+        const std::string path = folder + "/demo/frames/" + name;
+        if (std::filesystem::exists(path))
+            return path;
+    }
+    return "";
+}
+} // namespace
+
+TEST(Morvane, UseLogWritesTheStartAndExitLinesInOrder)
+{
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    // Nothing left to render: the job ends at once.
+    const std::string job = folder.file("done.job");
+    WriteText(job, "\"none.mrv\"\nd1\t\nd2\t\n");
+    const RunResult r = Morvane({"-uselog", "-job", job}, folder.path());
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.code, 0u) << r.err;
+    const std::string log = ReadText(folder.file("mrv.log"));
+    size_t at = 0;
+    for (const char* line :
+         {"\n\n\n", "MRV started", "MRV about to close, CMrv20App::ExitInstance()", "MRV closed"})
+    {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " in\n" << log;
+        at = found + std::strlen(line);
+    }
+    EXPECT_EQ(ReadText(job), "\"none.mrv\"\nd1\t\nd2\t\n");
+}
+
+TEST(Morvane, RendersTheDemoJobFromAnotherFolderAndThenNothing)
+{
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string job = MakeDemo(folder.path(), 4);
+    // The project is named relative to the job, not to the current folder.
+    const RunResult r = Morvane({"-job", job}, folder.path(), {}, "/");
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.code, 0u) << r.err;
+    EXPECT_EQ(FrameMarks(job), (std::vector<std::string>{"d1", "d2", "d3", "d4"})) << r.err;
+    std::vector<std::vector<unsigned char>> pictures;
+    for (int frame = 1; frame <= 4; ++frame)
+    {
+        const std::string path = Picture(folder.path(), frame);
+        ASSERT_FALSE(path.empty()) << "frame " << frame << "\n" << r.err;
+        const std::string size = Identify(path);
+        if (!size.empty())
+        {
+            EXPECT_EQ(size, "320 240") << path;
+        }
+        pictures.push_back(ReadBytes(path));
+    }
+    // The camera moves: its pictures differ.
+    EXPECT_NE(pictures.front(), pictures.back());
+
+    const RunResult again = Morvane({"-job", job}, folder.path());
+    ASSERT_TRUE(again.ended);
+    EXPECT_EQ(again.code, 0u) << again.err;
+    EXPECT_TRUE(RenderedFrames(again.err).empty()) << again.err;
+    for (int frame = 1; frame <= 4; ++frame)
+        EXPECT_EQ(ReadBytes(Picture(folder.path(), frame)), pictures[size_t(frame - 1)]);
+}
+
+TEST(Morvane, TwoRunsShareAJobAndRenderEachFrameOnce)
+{
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string job = MakeDemo(folder.path(), 8);
+    Child a = Start({MRV_MORVANE, "-job", job}, folder.path(), "a");
+    Child b = Start({MRV_MORVANE, "-job", job}, folder.path(), "b");
+    const RunResult ra = Finish(a), rb = Finish(b);
+    ASSERT_TRUE(ra.ended && rb.ended);
+    EXPECT_EQ(ra.code, 0u) << ra.err;
+    EXPECT_EQ(rb.code, 0u) << rb.err;
+    std::vector<long> frames = RenderedFrames(ra.err);
+    const std::vector<long> other = RenderedFrames(rb.err);
+    frames.insert(frames.end(), other.begin(), other.end());
+    std::sort(frames.begin(), frames.end());
+    EXPECT_EQ(frames, (std::vector<long>{1, 2, 3, 4, 5, 6, 7, 8})) << ra.err << rb.err;
+    EXPECT_EQ(FrameMarks(job),
+              (std::vector<std::string>{"d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8"}));
+}
+
+namespace
+{
+struct RefusedJob
+{
+    const char* name;
+    std::string job;  // the job file's content; empty: no file
+    const char* said; // in the line on stderr
+};
+
+/// Each job ends at once with status 2 and its line, the file unchanged.
+void ExpectRefused(const std::string& folder, const std::vector<RefusedJob>& cases)
+{
+    for (const auto& c : cases)
+    {
+        const std::string job = folder + "/case.job";
+        std::remove(job.c_str());
+        if (!c.job.empty())
+            WriteText(job, c.job);
+        const RunResult r = Morvane({"-job", job}, folder);
+        ASSERT_TRUE(r.ended) << c.name;
+        EXPECT_EQ(r.code, 2u) << c.name << "\n" << r.err;
+        EXPECT_NE(r.err.find("morvane: "), std::string::npos) << c.name << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.name << "\n" << r.err;
+        EXPECT_EQ(ReadText(job), c.job) << c.name;
+    }
+}
+} // namespace
+
+TEST(Morvane, AJobFileThatCannotStartEndsWithStatusTwo)
+{
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string demoJob = MakeDemo(folder.path(), 2);
+    const std::string demo = folder.path() + "/demo";
+    ExpectRefused(folder.path(), {
+                                     {"missing job", "", "can't be opened"},
+                                     {"bad line", "\"" + demo + "/demo.mrv\"\n1\t\nx?\n",
+                                      "syntax error in line 3"},
+                                     {"no project", "\"\"\n1\t\n", "names no project"},
+                                 });
+    // The demo's job is untouched by all of this.
+    EXPECT_EQ(FrameMarks(demoJob), (std::vector<std::string>{"1", "2"}));
+}
+
+TEST(Morvane, AProjectThatCannotRenderEndsTheJobWithStatusTwo)
+{
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    WriteText(folder.file("garbage.mrv"), std::string("\x05MRV2\x07 not a project", 20));
+    WriteText(folder.file("bare.mrv"), "");
+    {
+        // A project with no camera to render.
+        CMRVScene scene;
+        scene.insert(new Box3D(
+            GBox(Vector3D(0, 0, 0), Vector3D(4, 0, 0), Vector3D(0, 4, 0), Vector3D(0, 0, 4)),
+            RGB_Color(200, 10, 10)));
+        ofpstream os(folder.file("nocamera.mrv").c_str(), IO_Write | IO_Create);
+        scene.save_desktop(os);
+    }
+    ExpectRefused(folder.path(),
+                  {
+                      {"unreadable project", "\"garbage.mrv\"\n1\t\n2\t\n", "can't be opened"},
+                      {"empty project", "\"bare.mrv\"\n1\t\n", "can't be opened"},
+                      {"no camera", "\"nocamera.mrv\"\n1\t\n2\t\n", "No Camera for Rendering!"},
+                  });
+}
+
+TEST(Morvane, WithoutADisplayOnlyAJobRuns)
+{
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{"-job"},
+          std::vector<std::string>{folder.file("scene.mrv")}})
+    {
+        const RunResult r = Morvane(args, folder.path());
+        ASSERT_TRUE(r.ended);
+        EXPECT_EQ(r.code, 2u) << r.err;
+        EXPECT_NE(r.err.find("usage: morvane -job FILE"), std::string::npos) << r.err;
+    }
+}
+
+TEST(Morvane, AFrameThatFailsIsFreeAgainAndTheJobEndsWithStatusOne)
+{
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string job = MakeDemo(folder.path(), 3);
+    // A folder where frame 2's picture belongs: it cannot be written.
+    std::filesystem::create_directory(folder.path() + "/demo/frames/demo0002.jpg");
+    std::filesystem::create_directory(folder.path() + "/demo/frames/demo0002.bmp");
+    const RunResult r = Morvane({"-job", job}, folder.path());
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.code, 1u) << r.err;
+    EXPECT_EQ(FrameMarks(job), (std::vector<std::string>{"d1", "2", "3"})) << r.err;
+    EXPECT_NE(r.err.find("frame 2 was not rendered"), std::string::npos) << r.err;
+    EXPECT_FALSE(Picture(folder.path(), 1).empty());
+    EXPECT_TRUE(Picture(folder.path(), 3).empty());
+}
+
+// Plug-ins load by mask in the order "*.mxi", "*.mxm", "*.abe", each from
+// the program folder, its "MXMS" tree and the redirections of the program
+// folder's own mrv.ini; a broken one is skipped; an mrv.ini in the current
+// folder redirects files only, never code.
+TEST(Morvane, LoadsModulesByMaskFromItsOwnFoldersOnly)
+{
+    namespace fs = std::filesystem;
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string root = folder.path(), bin = root + "/bin";
+    for (const std::string& dir :
+         {bin, bin + "/MXMS/deeper", root + "/more", root + "/evil", root + "/here"})
+        fs::create_directories(dir);
+    const std::string program = bin + "/morvane";
+    fs::copy_file(MRV_MORVANE, program);
+    fs::permissions(program, fs::perms::owner_all);
+    const std::string modules = MRV_APP_TEST_MODULES;
+    for (const auto& [name, to] :
+         std::vector<std::pair<std::string, std::string>>{{"x.mxi", bin},
+                                                          {"y.mxm", bin + "/MXMS/deeper"},
+                                                          {"z.abe", bin},
+                                                          {"v.abe", root + "/more"},
+                                                          {"w.mxm", root + "/evil"}})
+        fs::copy_file(modules + "/" + name, to + "/" + name);
+    WriteText(bin + "/broken.mxm", "not a library");
+    WriteText(bin + "/mrv.ini", "[Redirection]\n*.abe = " + root + "/more\n");
+    WriteText(root + "/here/mrv.ini",
+              "[Redirection]\n*.mxm = " + root + "/evil\n*.abe = " + root + "/evil\n");
+    const std::string job = root + "/done.job";
+    WriteText(job, "\"none.mrv\"\nd1\t\n");
+
+    Child c = Start({program, "-uselog", "-job", job}, root, "modules",
+                    {"LD_LIBRARY_PATH=" MRV_BIN_DIR, "MRV_TEST_MODULES_LOG=" + root + "/loaded"},
+                    root + "/here");
+    const RunResult r = Finish(c);
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.code, 0u) << r.err;
+    EXPECT_EQ(ReadText(root + "/loaded"), "x\ny\nz\nv\n") << r.err;
+    EXPECT_NE(r.err.find("broken.mxm"), std::string::npos) << r.err;
+    // y's creator is collected; its creator of kind 14 is not.
+    const std::string log = ReadText(root + "/mrv.log");
+    EXPECT_NE(log.find("G3D_Creator TestOfferedCreator"), std::string::npos) << log;
+    EXPECT_EQ(log.find("TestHiddenCreator"), std::string::npos) << log;
+}

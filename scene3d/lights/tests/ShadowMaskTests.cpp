@@ -1,0 +1,961 @@
+// Shadow masks rendered from lights: agreement with a ray cast over boxes on
+// a plane, the filtered lookup against its formula computed apart, the
+// records of every stored version, and maps swapped whole under lookups.
+#include "scene3d/lights/LightSource.h"
+#include "scene3d/lights/ShadowMap.h"
+#include "scene3d/lights/ShadowMaskCommon.h"
+#include "scene3d/lights/ShadowsCollection.h"
+
+#include "base/GException.h"
+#include "base/pstream.h"
+#include "math/FMatrix.h"
+#include "render/GRenderer.h"
+#include "render/SurfaceParameters.h"
+#include "scene3d/G3D_Group.h"
+#include "scene3d/G3D_Scene.h"
+#include "scene3d/GForkRendering.h"
+#include "scene3d/RenderableObject.h"
+#include "scene3d/shaders/NewSkyWithClouds.h"
+#include "scene3d/tests/SceneTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <random>
+#include <thread>
+#include <vector>
+
+using namespace scenetest;
+
+namespace
+{
+/// An axis-aligned solid box drawn as twelve triangles in world space.
+class SolidBox : public RenderableObject
+{
+public:
+    SolidBox(const Vector3D& lo, const Vector3D& hi) : lo(lo), hi(hi) {}
+
+    void draw(GRenderer& r, RendererType) override
+    {
+        const Vector3D c[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z},
+                               {lo.x, hi.y, lo.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z},
+                               {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
+        static const int quads[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                        {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+        GRenderablePolygon poly(3);
+        for (const auto& q : quads)
+            for (int t = 0; t < 2; ++t)
+            {
+                const int k[3] = {q[0], q[1 + t], q[2 + t]};
+                poly.setCount(3);
+                for (int i = 0; i < 3; ++i)
+                {
+                    poly.at(i)->position = c[k[i]];
+                    poly.at(i)->normal = Vector3D(0, 0, 1);
+                }
+                r.putPolygon(poly, true, false);
+            }
+    }
+    GBox bounding_box() override { return GBox(GBasicBox(lo, hi)); }
+
+    /// The ray from p along d (t > 1e-9) meets the box.
+    bool hit(const Vector3D& p, const Vector3D& d) const
+    {
+        double t0 = 1e-9, t1 = 1e300;
+        const double o[3] = {p.x, p.y, p.z}, v[3] = {d.x, d.y, d.z};
+        const double a[3] = {lo.x, lo.y, lo.z}, b[3] = {hi.x, hi.y, hi.z};
+        for (int i = 0; i < 3; ++i)
+        {
+            if (v[i] == 0.0)
+            {
+                if (o[i] < a[i] || o[i] > b[i])
+                    return false;
+                continue;
+            }
+            double u0 = (a[i] - o[i]) / v[i], u1 = (b[i] - o[i]) / v[i];
+            if (u0 > u1)
+                std::swap(u0, u1);
+            t0 = std::max(t0, u0);
+            t1 = std::min(t1, u1);
+        }
+        return t0 <= t1;
+    }
+    bool over(double x, double y) const { return x >= lo.x && x <= hi.x && y >= lo.y && y <= hi.y; }
+
+    Vector3D lo, hi;
+};
+
+/// A light of the spot kind: a perspective view from its position towards
+/// its target.
+class TestSpot : public LightSource
+{
+public:
+    TestSpot(const Vector3D& position, const Vector3D& target, float angle)
+        : LightSource(true), position(position), target(target), angle(angle)
+    {
+    }
+    Kind kind() const override { return Kind::Spot; }
+    Vector3D direction_to_light(const Vector3D& p) const override { return position - p; }
+    GFColor get_intensity(GRenderer& r, const Vector3D& p, const Vector3D& n) override
+    {
+        const float s = float(get_shadows_intensity(r, p, n));
+        return GFColor(s, s, s);
+    }
+    using LightSource::get_intensity;
+    CameraParameters_Info get_camera_info() const override
+    {
+        const Vector3D dir = (target - position).normalized();
+        const Vector3D z = std::fabs(dir.z) > 0.99 ? Vector3D(0, 1, 0) : Vector3D(0, 0, 1);
+        const Vector3D up = (z - (z & dir) * dir).normalized();
+        const float h = 0.1f;
+        const double d = h / 2.0 / std::tan(angle / 2.0);
+        return CameraParameters_Info(position + d * dir, dir, up, h, angle);
+    }
+
+    Vector3D position, target;
+    float angle;
+};
+
+/// A current scene with a ground plane and boxes.
+struct BoxesScene
+{
+    BoxesScene(const std::vector<std::pair<Vector3D, Vector3D>>& boxes)
+    {
+        G3D_Object::SetScene(&scene);
+        ground = new SolidBox(Vector3D(-20, -20, -1), Vector3D(20, 20, 0));
+        scene.insert(ground);
+        for (const auto& b : boxes)
+        {
+            auto* box = new SolidBox(b.first, b.second);
+            scene.insert(box);
+            this->boxes.push_back(box);
+        }
+    }
+    ~BoxesScene() { G3D_Object::SetScene(nullptr); }
+
+    bool shadowed(const Vector3D& p, const Vector3D& toLight) const
+    {
+        for (const SolidBox* b : boxes)
+            if (b->hit(p, toLight))
+                return true;
+        return false;
+    }
+    bool under_box(double x, double y) const
+    {
+        for (const SolidBox* b : boxes)
+            if (b->over(x, y))
+                return true;
+        return false;
+    }
+
+    Tree<G3D_Scene> scene;
+    SolidBox* ground;
+    std::vector<SolidBox*> boxes;
+};
+
+struct ThreadCount
+{
+    explicit ThreadCount(int n) : saved(GForkRendering::m_CPUNumber) { GForkRendering::m_CPUNumber = n; }
+    ~ThreadCount() { GForkRendering::m_CPUNumber = saved; }
+    int saved;
+};
+
+/// The mask of the light's collection that sees p (null when none).
+const ShadowMaskCommon* MaskSeeing(const LightSource& light, const Vector3D& p)
+{
+    const ShadowsCollection& c = light.get_shadows();
+    for (long i = 0; i < c.getCount(); ++i)
+        if (c.at(i)->sees(p))
+            return c.at(i);
+    return nullptr;
+}
+
+/// Ground points farther than 2.5 map pixels from any shadow edge (by the
+/// ray cast at 16 points around each, offsets mapped through the local
+/// Jacobian of the map's projection), within the map.
+struct Agreement
+{
+    long checked = 0, agreed = 0, seamChecked = 0, seamShadowed = 0, seamAgreed = 0;
+};
+
+Agreement CompareWithRayCast(const BoxesScene& s, LightSource& light, const std::vector<Vector3D>& points)
+{
+    Agreement a;
+    const Vector3D N(0, 0, 1);
+    for (const Vector3D& p : points)
+    {
+        if (s.under_box(p.x, p.y))
+            continue;
+        const ShadowMaskCommon* mask = MaskSeeing(light, p);
+        if (!mask)
+            continue;
+        const Projector& prj = mask->getProjector();
+        const double eps = 1e-3;
+        const Vector2D c = prj.getPoint(p), cx = prj.getPoint(p + Vector3D(eps, 0, 0)),
+                       cy = prj.getPoint(p + Vector3D(0, eps, 0));
+        // J maps ground offsets to pixel offsets; its inverse the reverse.
+        const double j11 = (cx.x - c.x) / eps, j21 = (cx.y - c.y) / eps, j12 = (cy.x - c.x) / eps,
+                     j22 = (cy.y - c.y) / eps;
+        const double det = j11 * j22 - j12 * j21;
+        if (std::fabs(det) < 1e-12)
+            continue;
+        const bool ray = s.shadowed(p, light.direction_to_light(p));
+        bool far = true;
+        for (int k = 0; k < 16 && far; ++k)
+        {
+            const double ang = k * M_PI / 8, du = 2.5 * std::cos(ang), dv = 2.5 * std::sin(ang);
+            const double gx = (j22 * du - j12 * dv) / det, gy = (-j21 * du + j11 * dv) / det;
+            const Vector3D q = p + Vector3D(gx, gy, 0);
+            far = !s.under_box(q.x, q.y) && s.shadowed(q, light.direction_to_light(q)) == ray;
+        }
+        if (!far)
+            continue;
+        const bool lit = light.get_shadows().get_intensity(p, N) > 0.5;
+        ++a.checked;
+        a.agreed += lit != ray;
+        const int w = mask->size() - 1;
+        if (std::min({c.x, w - c.x, c.y, w - c.y}) <= 1.0)
+        {
+            ++a.seamChecked;
+            a.seamShadowed += ray;
+            a.seamAgreed += lit != ray;
+        }
+    }
+    return a;
+}
+
+std::vector<Vector3D> GroundPoints(int n, double half, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(-half, half);
+    std::vector<Vector3D> v;
+    for (int i = 0; i < n; ++i)
+        v.emplace_back(u(rng), u(rng), 0.0);
+    return v;
+}
+
+const std::vector<std::pair<Vector3D, Vector3D>> kBoxes = {
+    {{-6, -2, 0}, {-3, 2, 4}}, {{3, 1, 0}, {7, 4, 2.5}}, {{-2, -8, 0}, {1, -5, 3}}};
+
+void Render(LightSource& light, double range)
+{
+    for (long i = 0; i < light.get_shadows().getCount(); ++i)
+    {
+        ShadowMaskCommon* m = light.get_shadows().at(i);
+        m->set_range(range);
+        m->use_shadow(1);
+        m->setGenerateMap(ShadowMaskCommon::GenerateOnce);
+    }
+    Projector view;
+    light.initShadowMap(view);
+}
+} // namespace
+
+TEST(ShadowMask, ParallelSpotAndPointLightsAgreeWithARayCast)
+{
+    BoxesScene s(kBoxes);
+    ThreadCount threads(3);
+    const std::vector<Vector3D> points = GroundPoints(10000, 15, 7);
+
+    PositionalLight parallel(Vector3D(10, 6, 30), GFColor(1, 1, 1), 1.0, true);
+    auto* map = static_cast<ShadowMap*>(parallel.shadowMap(0));
+    map->initial_view(parallel.get_camera_info());
+    Render(parallel, 0.5);
+    ASSERT_TRUE(map->has_map());
+    const Agreement ap = CompareWithRayCast(s, parallel, points);
+    EXPECT_GT(ap.checked, 8000);
+    EXPECT_GE(double(ap.agreed), 0.995 * ap.checked) << ap.agreed << " of " << ap.checked;
+
+    TestSpot spot(Vector3D(8, -10, 25), Vector3D(0, 0, 0), float(100 * M_PI / 180));
+    Render(spot, 0.5);
+    const Agreement as = CompareWithRayCast(s, spot, points);
+    EXPECT_GT(as.checked, 5000);
+    EXPECT_GE(double(as.agreed), 0.995 * as.checked) << as.agreed << " of " << as.checked;
+
+    PositionalLight point(Vector3D(1, 2, 12), GFColor(1, 1, 1), 1.0, false);
+    ASSERT_EQ(point.get_shadows().getCount(), 6);
+    Render(point, 0.5);
+    const Agreement ao = CompareWithRayCast(s, point, points);
+    EXPECT_GT(ao.checked, 8000);
+    EXPECT_GE(double(ao.agreed), 0.995 * ao.checked) << ao.agreed << " of " << ao.checked;
+}
+
+TEST(ShadowMask, CubeFaceSeamsOfAPointLightDoNotLeak)
+{
+    // Light at height 6 over the origin: the seams on the ground are the
+    // lines |x| = 6, |y| = 6 and the diagonals beyond them; boxes throw
+    // their shadows across a straight and a diagonal seam.
+    BoxesScene s({{{4, -1, 0}, {5, 1, 2}}, {{7, 7, 0}, {8, 8, 2}}, {{-1, -5, 0}, {1, -4, 2}}});
+    ThreadCount threads(2);
+    PositionalLight point(Vector3D(0, 0, 6), GFColor(1, 1, 1), 1.0, false);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> along(-14, 14), across(-0.03, 0.03);
+    std::vector<Vector3D> points;
+    for (int i = 0; i < 6000; ++i)
+    {
+        const double a = along(rng), d = across(rng);
+        switch (i % 4)
+        {
+        case 0: points.emplace_back(6 + d, a, 0); break;
+        case 1: points.emplace_back(a, -6 + d, 0); break;
+        case 2: points.emplace_back(std::fabs(a) + d, std::fabs(a), 0); break;
+        default: points.emplace_back(-std::fabs(a) + d, std::fabs(a), 0); break;
+        }
+    }
+    for (double range : {0.5, 1.0, 3.0})
+    {
+        Render(point, range);
+        const Agreement a = CompareWithRayCast(s, point, points);
+        EXPECT_GT(a.seamChecked, 500) << range;
+        EXPECT_GT(a.seamShadowed, 30) << range;
+        EXPECT_EQ(a.seamAgreed, a.seamChecked) << "range " << range;
+    }
+}
+
+namespace
+{
+/// The lookup from the dumped map and projector, written from the formula.
+double FormulaLookup(const FMatrix& map, const Projector& prj, double range, double bias,
+                     const Vector3D& P, const Vector3D& N)
+{
+    const int w = int(map.getRows()) - 1, h = int(map.getCols()) - 1;
+    const Vector2D pt = prj.getPoint(P);
+    if (pt.x < 0 || pt.x > w || pt.y < 0 || pt.y > h)
+        return 1.0;
+    const int ix = int(pt.x), iy = int(pt.y);
+    const double fx = pt.x - 0.5, fy = pt.y - 0.5;
+    const double z = prj.getWorldDepth(P) - bias;
+    const double r = range + 0.3;
+    const Vector3D back = -prj.getWorldDir(), up = prj.getWorldUp();
+    const Vector3D right(up.y * back.z - up.z * back.y, up.z * back.x - up.x * back.z,
+                         up.x * back.y - up.y * back.x);
+    const double pw = prj.getProjectorInfo().getPixelWidth(), ph = prj.getProjectorInfo().getPixelHeight();
+    auto dot = [](const Vector3D& a, const Vector3D& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    double gx, gy;
+    if (prj.isPerspective())
+    {
+        const Vector3D W = prj.pixelToWorld(ix, iy);
+        const Vector3D D = W - prj.focusWorldPoint();
+        const double g = dot(D, N), e = g / dot(D, back);
+        if (std::fabs(e) < 1e-12)
+            return 1.0;
+        const double k = 1 - dot(P - W, N) / g;
+        gx = -(k * dot(N, right) * pw) / e;
+        gy = k * dot(N, up) * ph / e;
+    }
+    else
+    {
+        const double e = dot(N, back);
+        if (std::fabs(e) < 1e-12)
+            return 1.0;
+        gx = dot(N, right) * pw / e;
+        gy = -(dot(N, up) * ph / e);
+    }
+    float S = 0, T = 0;
+    for (int i = int(-range); i <= range; ++i)
+        for (int j = int(-range); j <= range; ++j)
+        {
+            const int px = ix + i, py = iy + j;
+            if (px < 0 || px > w || py < 0 || py > h)
+                continue;
+            const double d = std::hypot(px - fx, py - fy);
+            const double u = std::min(1.0, std::max(0.0, d / r));
+            const float wt = float(1 - u * u * (3 - 2 * u));
+            const double b = z + (px - fx) * gx + (py - fy) * gy;
+            S += (map[px][py] > b ? 1.0f : 0.0f) * wt;
+            T += wt;
+        }
+    return S / T;
+}
+} // namespace
+
+TEST(ShadowMask, FilteredLookupEqualsItsFormulaOnTheDumpedMap)
+{
+    BoxesScene s(kBoxes);
+    ThreadCount threads(2);
+    PositionalLight parallel(Vector3D(10, 6, 30), GFColor(1, 1, 1), 1.0, true);
+    static_cast<ShadowMap*>(parallel.shadowMap(0))->initial_view(parallel.get_camera_info());
+    TestSpot spot(Vector3D(8, -10, 25), Vector3D(0, 0, 0), float(100 * M_PI / 180));
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(-12, 12), n(-1, 1);
+    for (LightSource* light : {static_cast<LightSource*>(&parallel), static_cast<LightSource*>(&spot)})
+    {
+        Render(*light, 1.0);
+        const ShadowMaskCommon* mask = light->shadowMap(0);
+        ASSERT_NE(mask->getDepthBuffer(), nullptr);
+        EXPECT_EQ(mask->getProjector().isPerspective(), light == &spot);
+        long partial = 0;
+        for (double range : {0.5, 1.0, 3.0})
+        {
+            light->shadowMap(0)->set_range(range);
+            for (int k = 0; k < 3000; ++k)
+            {
+                // Ground points and points on tilted receivers.
+                const Vector3D P(u(rng), u(rng), k % 3 == 0 ? 0.0 : 2 + u(rng) / 6);
+                Vector3D N = k % 3 == 0 ? Vector3D(0, 0, 1) : Vector3D(n(rng), n(rng), 1).normalized();
+                const double expected = FormulaLookup(*mask->getDepthBuffer(), mask->getProjector(),
+                                                      range, mask->get_bias(), P, N);
+                const double got = mask->get_intensity(P, N);
+                ASSERT_NEAR(got, expected, 1e-6) << range << " at " << k;
+                partial += got > 0 && got < 1;
+            }
+        }
+        EXPECT_GT(partial, 50); // the filter is exercised, not only 0 and 1
+    }
+}
+
+TEST(ShadowMask, LookupFaultsAnswerDefinedValues)
+{
+    // A tiny range samples the centre tap alone (never 0 / 0).
+    ShadowMaskCommon mask;
+    mask.size(8);
+    mask.setCameraParametersInfo(CameraParameters_Info(Vector3D(0, 0, 10), Vector3D(0, 0, -1),
+                                                       Vector3D(0, 1, 0), 8.0f, 0.0f));
+    mask.use_shadow(1);
+    auto* depths = new FMatrix(8, 8);
+    *depths = 5.0f; // the receiver at depth 10 is behind: shadowed
+    mask.setDepthBuffer(depths);
+    for (double range : {0.3, 0.1, 0.0, -2.0})
+    {
+        mask.set_range(range);
+        for (double x : {-3.9, -0.5, 0.01, 1.49, 2.9})
+            EXPECT_EQ(mask.get_intensity(Vector3D(x, x / 2, 0), Vector3D(0, 0, 1)), 0.0) << range;
+    }
+    // Outside the map, seen edge-on, unused or while recording: lit.
+    mask.set_range(1.0);
+    EXPECT_EQ(mask.get_intensity(Vector3D(5, 0, 0), Vector3D(0, 0, 1)), 1.0);
+    EXPECT_EQ(mask.get_intensity(Vector3D(1, 1, 0), Vector3D(1, 0, 0)), 1.0);
+    ShadowMaskCommon::ShadowMaskRecording = true;
+    EXPECT_EQ(mask.get_intensity(Vector3D(1, 1, 0), Vector3D(0, 0, 1)), 1.0);
+    ShadowMaskCommon::ShadowMaskRecording = false;
+    mask.use_shadow(0);
+    EXPECT_EQ(mask.get_intensity(Vector3D(1, 1, 0), Vector3D(0, 0, 1)), 1.0);
+
+    // An omni face whose neighbouring face has no map counts it as lit.
+    PositionalLight point(Vector3D(0, 0, 0), GFColor(1, 1, 1), 1.0, false);
+    point.powerOn(false);
+    ShadowMaskCommon* down = point.shadowMap(1); // looks along -z
+    ShadowMaskCommon* side = point.shadowMap(3); // along +x
+    for (ShadowMaskCommon* f : {down, side})
+    {
+        f->size(16);
+        f->use_shadow(1);
+        f->set_range(1.5);
+        f->light_source_changed(point);
+    }
+    auto* zero = new FMatrix(16, 16);
+    *zero = 0.0f;
+    down->setDepthBuffer(zero);
+    // A point under the light at the border towards +x.
+    const Vector3D P(0.99, 0.1, -1), N(0, 0, 1);
+    const double withoutNeighbour = down->get_intensity(P, N);
+    EXPECT_GT(withoutNeighbour, 0.0);
+    EXPECT_LT(withoutNeighbour, 1.0);
+    auto* zero2 = new FMatrix(16, 16);
+    *zero2 = 0.0f;
+    side->setDepthBuffer(zero2);
+    EXPECT_EQ(down->get_intensity(P, N), 0.0);
+}
+
+namespace
+{
+/// Counts the map renderings.
+struct RenderingLog
+{
+    RenderingLog() { ShadowMaskCommon::RegisterCallback(GCallBackReason(0), &Noted, this); }
+    ~RenderingLog() { ShadowMaskCommon::UnRegisterCallback(GCallBackReason(0), &Noted, this); }
+    static void Noted(GCallBackReason, void*, void* data) { ++static_cast<RenderingLog*>(data)->renderings; }
+    int renderings = 0;
+};
+
+std::string Bytes(GStreamable& object)
+{
+    ompstream os;
+    object.write(os);
+    return std::string(os.buffer(), size_t(os.length()));
+}
+} // namespace
+
+TEST(ShadowMask, AStoredMapReadsBackWithoutRendering)
+{
+    BoxesScene s(kBoxes);
+    ThreadCount threads(2);
+    TestSpot spot(Vector3D(8, -10, 25), Vector3D(0, 0, 0), float(100 * M_PI / 180));
+    spot.shadowMap(0)->size(64);
+    Render(spot, 1.0);
+    auto* map = static_cast<ShadowMap*>(spot.shadowMap(0));
+    ASSERT_TRUE(map->has_map());
+    EXPECT_EQ(map->getGenerateMap(), ShadowMaskCommon::KeepMap);
+    map->build_map_name("Sun", 2);
+    const std::string bytes = Bytes(*map);
+
+    RenderingLog log;
+    ShadowMap back(&spot, true);
+    impstream is(bytes.data(), long(bytes.size()));
+    back.read(is);
+    EXPECT_EQ(is.bytesLeft(), 0);
+    ASSERT_TRUE(back.has_map());
+    Projector view;
+    EXPECT_FALSE(back.init_map(view, spot)); // mode 0 keeps the stored map
+    EXPECT_EQ(log.renderings, 0);
+    EXPECT_EQ(back.get_full_name(), map->get_full_name());
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(-10, 10);
+    for (int k = 0; k < 500; ++k)
+    {
+        const Vector3D P(u(rng), u(rng), 0), N(0, 0, 1);
+        ASSERT_EQ(back.get_intensity(P, N), map->get_intensity(P, N));
+    }
+    // Written again, the map goes with it (the last camera is the one the
+    // projector gives back, equal to a rounding).
+    EXPECT_EQ(Bytes(back).size(), bytes.size());
+
+    // A mode that renders again stores no map.
+    map->setGenerateMap(ShadowMaskCommon::GenerateAlways);
+    EXPECT_LT(Bytes(*map).size() + 64 * 64 * 4, bytes.size() + 1);
+}
+
+TEST(ShadowMask, StoredMapsOfTheWrongSizeOrAbsurdCountsAreRefused)
+{
+    ShadowMaskCommon mask;
+    mask.size(8);
+    mask.use_shadow(1);
+    mask.setGenerateMap(ShadowMaskCommon::KeepMap);
+    auto* stored = new FMatrix(8, 8);
+    *stored = 1.0f;
+    mask.setDepthBuffer(stored);
+    const std::string good = Bytes(mask);
+    // The dword count pair of the map follows the two flag bytes after the
+    // projector: find the 8, 8 pair and damage it.
+    const std::string pair("\x08\x00\x00\x00\x08\x00\x00\x00", 8);
+    const size_t at = good.rfind(pair);
+    ASSERT_NE(at, std::string::npos);
+    for (const std::string& counts : {std::string("\x10\x00\x00\x00\x10\x00\x00\x00", 8),
+                                      std::string("\xff\xff\xff\xff\xff\xff\xff\x7f", 8),
+                                      std::string("\x08\x00\x00\x00\x00\x00\x00\x00", 8)})
+    {
+        std::string bad = good;
+        bad.replace(at, 8, counts);
+        ShadowMaskCommon target;
+        target.size(8);
+        target.set_range(1.25);
+        impstream is(bad.data(), long(bad.size()));
+        EXPECT_THROW(target.read(is), InvalidPStream_Exception);
+        EXPECT_FALSE(target.has_map());
+        EXPECT_EQ(target.get_range(), 1.25); // nothing taken from the refused record
+    }
+    ShadowMaskCommon target;
+    impstream is(good.data(), long(good.size()));
+    target.read(is);
+    EXPECT_TRUE(target.has_map());
+    EXPECT_EQ(is.bytesLeft(), 0);
+}
+
+TEST(ShadowMask, ADeletedExcludedObjectIsNotWritten)
+{
+    BoxesScene s(kBoxes);
+    ShadowMaskCommon mask;
+    G3D_Object_List list;
+    auto* doomed = new SolidBox(Vector3D(0, 0, 0), Vector3D(1, 1, 1));
+    s.scene.insert(doomed);
+    list.insert(doomed);
+    list.insert(s.boxes[0]);
+    mask.setExcludedObjects(list);
+    G3D_Object_List drawn;
+    mask.get_draw_object_list(drawn);
+    EXPECT_FALSE(drawn.contains(doomed));
+    EXPECT_TRUE(drawn.contains(s.boxes[1]));
+    GStreamable::destroy(doomed);
+
+    ShadowMaskCommon reference;
+    G3D_Object_List one;
+    one.insert(s.boxes[0]);
+    reference.setExcludedObjects(one);
+    EXPECT_EQ(Bytes(mask), Bytes(reference));
+    G3D_Object_List excluded;
+    mask.getExcludedObjects(excluded);
+    ASSERT_EQ(excluded.getCount(), 1);
+    EXPECT_EQ(excluded.at(0), s.boxes[0]);
+}
+
+namespace
+{
+/// The fields of a ShadowMaskCommon record of version 3 with no objects and
+/// no map.
+void WriteMaskRecord(opstream& os, const Projector& p)
+{
+    os.writeByte(3);
+    os.writeByte(1);
+    os.writeDWord(2);
+    os.writeDWord(0);
+    os.writeByte(0);
+    os << p;
+    os.writeByte(0);
+    os.writeByte(0);
+    os.writeByte(1);
+    os.writeDWord(0);
+    os << 0.75 << 5.0 << 0.25;
+    os << GString("Spot Shadow");
+}
+} // namespace
+
+TEST(ShadowMap, RecordsOfEveryStoredVersionReadToTheirEnd)
+{
+    Projector p;
+    p.set_resolution(GPoint(32, 32), true);
+    const CameraParameters_Info camera(Vector3D(1, 2, 3), Vector3D(0, 0, -1), Vector3D(0, 1, 0), 4.0f, 0.0f);
+    p.setCameraInfo(camera);
+    struct Case
+    {
+        int version;
+        bool clouds;
+    };
+    for (const Case c : {Case{13, false}, Case{20, false}, Case{21, true}, Case{22, true}, Case{23, true},
+                         Case{14, true}, Case{19, false}})
+    {
+        ompstream os;
+        os.writeByte(uint8_t(c.version));
+        if (c.version >= 22)
+        {
+            WriteMaskRecord(os, p);
+            os << camera;
+            os.writeByte(c.clouds ? 1 : 0);
+            if (c.clouds)
+            {
+                os.compat_writeDWord(2);
+                os.compat_writeDWord(3);
+                for (int i = 0; i < 6; ++i)
+                    os.writeByte(uint8_t(40 * i));
+            }
+            os.writeDWord(0);
+            if (c.version == 22)
+                os.writeByte(0);
+            os.writeStreamablePointer(nullptr, false);
+        }
+        else
+        {
+            const int v = c.version;
+            if (v >= 15)
+                os.writeDWord(0);
+            os.writeByte(1);   // use
+            os.writeByte(1);   // old "always" flag
+            os.writeByte(0);
+            os.writeDWord(0);  // excluded objects
+            os.writeByte(1);   // pending
+            os.writeByte(0);
+            os << p;
+            os << camera;      // last camera
+            os.writeByte(0);   // no map
+            if (v >= 20)
+                os.writeByte(0);
+            if (v >= 14)
+            {
+                os.writeByte(c.clouds ? 1 : 0);
+                if (c.clouds)
+                {
+                    os.compat_writeDWord(2);
+                    os.compat_writeDWord(3);
+                    for (int i = 0; i < 6; ++i)
+                        os.writeByte(uint8_t(40 * i));
+                }
+                os.writeDWord(0); // skies
+            }
+            if (v >= 16)
+                os.writeByte(1); // hidden objects cast shadows
+            if (v >= 17)
+                os.writeByte(0);
+            if (v >= 18 && v < 20)
+                os.writeByte(1); // A-buffer flag
+            if (v >= 19)
+                os.writeStreamablePointer(nullptr, false);
+            if (v >= 21)
+                os.writeDWord(1);
+        }
+        ShadowMap map;
+        impstream is(os.buffer(), os.length());
+        ASSERT_NO_THROW(map.read(is)) << c.version;
+        EXPECT_EQ(is.bytesLeft(), 0) << c.version;
+        EXPECT_TRUE(map.use_shadow()) << c.version;
+        EXPECT_EQ(map.size(), 32) << c.version;
+        EXPECT_EQ(map.getGenerateMap(), ShadowMaskCommon::GenerateAlways) << c.version;
+        EXPECT_EQ(map.clouds_mask() != nullptr, c.clouds) << c.version;
+        if (c.clouds)
+        {
+            EXPECT_EQ((*map.clouds_mask())[1][2], 200) << c.version;
+        }
+        EXPECT_NEAR(map.getProjector().getCameraInfo().position.y, 2.0, 1e-9) << c.version;
+        if (c.version >= 22)
+        {
+            EXPECT_EQ(map.get_range(), 0.75);
+            EXPECT_EQ(map.get_full_name(), GString("Spot Shadow"));
+        }
+        else
+        {
+            EXPECT_EQ(map.draw_hidden_object(), c.version >= 16) << c.version;
+            EXPECT_EQ(map.a_buff_flag(), c.version == 19) << c.version;
+            EXPECT_EQ(map.get_lock_on_included_objects(), c.version >= 21) << c.version;
+        }
+        EXPECT_FALSE(map.sky_shadow());
+    }
+}
+
+TEST(ShadowMap, TheViewFollowsTheLightByItsKind)
+{
+    // A point light's kind moves the eye without turning; a spot's copies
+    // the light's camera; a change below 0.001 keeps the map.
+    PositionalLight point(Vector3D(3, 4, 10), GFColor(1, 1, 1), 1.0, false);
+    point.powerOn(false);
+    ShadowMap map(&point, true);
+    map.setCameraParametersInfo(CameraParameters_Info(Vector3D(0, 0, 1), Vector3D(1, 0, 0),
+                                                      Vector3D(0, 0, 1), 0.2f, float(M_PI / 3)));
+    map.light_source_changed(point);
+    const CameraParameters_Info c = map.getProjector().getCameraInfo();
+    EXPECT_NEAR((c.focus() - Vector3D(3, 4, 10)).length(), 0, 1e-6);
+    EXPECT_NEAR((c.normal - Vector3D(1, 0, 0)).length(), 0, 1e-9);
+
+    TestSpot spot(Vector3D(8, -10, 25), Vector3D(0, 0, 0), 1.0f);
+    spot.powerOn(false);
+    auto* sm = static_cast<ShadowMap*>(spot.shadowMap(0));
+    sm->light_source_changed(spot);
+    EXPECT_FALSE(ShadowMap::CamerasDiffer(sm->getProjector().getCameraInfo(), spot.get_camera_info()));
+    sm->setDepthBuffer(new FMatrix(sm->size(), sm->size()));
+    spot.position = spot.position + Vector3D(0.0004, 0, 0);
+    sm->light_source_changed(spot);
+    EXPECT_TRUE(sm->has_map());
+    spot.position = spot.position + Vector3D(0.1, 0, 0); // relatively 0.004
+    sm->light_source_changed(spot);
+    EXPECT_FALSE(sm->has_map());
+}
+
+TEST(ShadowThreads, EightBandsRenderTheSameMapAsOne)
+{
+    BoxesScene s(kBoxes);
+    TestSpot spot(Vector3D(8, -10, 25), Vector3D(0, 0, 0), float(100 * M_PI / 180));
+    spot.shadowMap(0)->size(128);
+    FMatrix one;
+    {
+        ThreadCount threads(1);
+        Render(spot, 1.0);
+        one = *spot.shadowMap(0)->getDepthBuffer();
+    }
+    ThreadCount threads(8);
+    Render(spot, 1.0);
+    const FMatrix& eight = *spot.shadowMap(0)->getDepthBuffer();
+    long differ = 0;
+    for (int x = 0; x < 128; ++x)
+        for (int y = 0; y < 128; ++y)
+            differ += one[x][y] != eight[x][y];
+    EXPECT_EQ(differ, 0);
+}
+
+TEST(ShadowThreads, LookupsSeeWholeMapsWhileMapsAreSwapped)
+{
+    // Lookups on four threads while the map is rendered again and again
+    // on eight: every answer is one of a complete map (here 0 or 1 with
+    // range 0.5), never a torn or freed one.
+    BoxesScene s(kBoxes);
+    ThreadCount threads(8);
+    TestSpot spot(Vector3D(8, -10, 25), Vector3D(0, 0, 0), float(100 * M_PI / 180));
+    ShadowMaskCommon* mask = spot.shadowMap(0);
+    mask->size(64);
+    Render(spot, 0.5);
+    mask->setGenerateMap(ShadowMaskCommon::GenerateAlways);
+    std::atomic<bool> stop{false};
+    std::atomic<long> bad{0}, done{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&, t] {
+            std::mt19937 rng{static_cast<unsigned>(t)};
+            std::uniform_real_distribution<double> u(-10, 10);
+            while (!stop.load())
+            {
+                const double v = mask->get_intensity(Vector3D(u(rng), u(rng), 0), Vector3D(0, 0, 1));
+                bad += !(v == 0.0 || v == 1.0);
+                ++done;
+            }
+        });
+    Projector view;
+    for (int k = 0; k < 6; ++k)
+        EXPECT_TRUE(mask->init_map(view, spot));
+    stop = true;
+    for (std::thread& t : readers)
+        t.join();
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_GT(done.load(), 0);
+}
+
+namespace
+{
+/// A map whose generation mutex a test can hold.
+class HeldMap : public ShadowMap
+{
+public:
+    using ShadowMap::ShadowMap;
+    GMutex& mutex() { return m_mutex; }
+};
+} // namespace
+
+TEST(ShadowThreads, AGenerationThatCannotTakeTheMutexKeepsTheMap)
+{
+    BoxesScene s(kBoxes);
+    ThreadCount threads(2);
+    TestSpot spot(Vector3D(8, -10, 25), Vector3D(0, 0, 0), float(100 * M_PI / 180));
+    spot.clear_default_shadows();
+    auto* map = new HeldMap(&spot, true);
+    spot.get_shadows().insert(map);
+    map->size(32);
+    Render(spot, 0.5);
+    ASSERT_TRUE(map->has_map());
+    const FMatrix* before = map->getDepthBuffer();
+    map->setGenerateMap(ShadowMaskCommon::GenerateAlways);
+    ASSERT_TRUE(map->mutex().lock());
+    bool answer = true;
+    std::thread other([&] {
+        Projector view;
+        answer = map->init_map(view, spot);
+    });
+    other.join();
+    map->mutex().unlock();
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(map->getDepthBuffer(), before);
+    EXPECT_EQ(map->get_intensity(Vector3D(0, 0, 0), Vector3D(0, 0, 1)),
+              map->get_intensity(Vector3D(0, 0, 0), Vector3D(0, 0, 1)));
+}
+
+TEST(LightSource, RecordsKeepTheMapsTheStateAndTheLivingExclusions)
+{
+    BoxesScene s(kBoxes);
+    ThreadCount threads(2);
+    TestSpot spot(Vector3D(8, -10, 25), Vector3D(0, 0, 0), float(100 * M_PI / 180));
+    spot.shadowMap(0)->size(32);
+    Render(spot, 1.0);
+    auto* doomed = new SolidBox(Vector3D(0, 0, 0), Vector3D(1, 1, 1));
+    auto* kept = new G3D_Object;
+    s.scene.insert(kept);
+    spot.exclude(kept);
+    spot.exclude(doomed);
+    GStreamable::destroy(doomed);
+
+    // The excluded object goes first, so that the light's record refers to
+    // it.
+    ompstream os;
+    os.writeStreamablePointer(kept, false);
+    spot.write(os);
+    impstream is(os.buffer(), os.length());
+    GStreamable* box = is.readPointer();
+    TestSpot back(Vector3D(0, 0, 10), Vector3D(0, 0, 0), 1.0f);
+    back.powerOn(false);
+    back.read(is);
+    EXPECT_EQ(is.bytesLeft(), 0);
+    EXPECT_TRUE(back.isOn());
+    ASSERT_EQ(back.get_shadows().getCount(), 1);
+    auto* map = dynamic_cast<ShadowMap*>(back.shadowMap(0));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->get_light(), &back);
+    EXPECT_TRUE(map->has_map());
+    const std::vector<G3D_Object*> excluded = back.get_excluded_objects();
+    ASSERT_EQ(excluded.size(), 1u);
+    EXPECT_EQ(static_cast<GStreamable*>(excluded[0]), box);
+    GStreamable::destroy(box);
+
+    // Old records: one state byte (versions 0 and 1); a single map pointer
+    // and an unused collection (versions 2 to 4).
+    for (uint8_t state : {0, 1})
+    {
+        const char bytes[1] = {char(state)};
+        impstream old(bytes, 1);
+        back.read(old);
+        EXPECT_EQ(back.isOn(), state == 1);
+        EXPECT_EQ(back.get_shadows().getCount(), 0);
+    }
+    for (uint8_t v : {2, 3, 4})
+    {
+        ompstream o;
+        o.writeByte(v);
+        o.writeByte(1);
+        ShadowMap stored(nullptr, true);
+        o.writeStreamablePointer(&stored, false);
+        if (v <= 3)
+            o.writeStreamablePointer(nullptr, false);
+        if (v >= 4)
+            o.writeDWord(0);
+        impstream old(o.buffer(), o.length());
+        back.read(old);
+        EXPECT_EQ(old.bytesLeft(), 0) << int(v);
+        EXPECT_TRUE(back.isOn());
+        ASSERT_EQ(back.get_shadows().getCount(), 1);
+        EXPECT_EQ(static_cast<ShadowMap*>(back.shadowMap(0))->get_light(), &back);
+    }
+    back.powerOn(false);
+}
+
+TEST(ShadowMap, ASkyLetIntoTheMapGivesItsCloudsMask)
+{
+    BoxesScene s(kBoxes);
+    ThreadCount threads(2);
+    auto* sky = new NewSkyWithClouds(1000.0f, 90.0f);
+    s.scene.insert(sky);
+    PositionalLight sun(Vector3D(10, 6, 30), GFColor(1, 1, 1), 1.0, true);
+    sun.powerOn(false);
+    auto* map = static_cast<ShadowMap*>(sun.shadowMap(0));
+    map->size(32);
+    map->initial_view(sun.get_camera_info());
+    map->use_shadow(1);
+    Projector view;
+    ASSERT_TRUE(map->init_map(view, sun));
+    // Skies are excluded by default: no sky shadow, none stored.
+    EXPECT_FALSE(map->sky_shadow());
+    EXPECT_EQ(map->clouds_mask(), nullptr);
+    G3D_Object_List excluded;
+    map->getExcludedObjects(excluded);
+    EXPECT_TRUE(excluded.contains(sky));
+
+    map->setExcludedObjects(G3D_Object_List());
+    map->setGenerateMap(ShadowMaskCommon::GenerateOnce);
+    ASSERT_TRUE(map->init_map(view, sun));
+    EXPECT_TRUE(map->sky_shadow());
+    ASSERT_NE(map->clouds_mask(), nullptr);
+    EXPECT_EQ(map->clouds_mask()->getRows(), 32);
+
+    const std::string bytes = Bytes(*map);
+    ShadowMap back(&sun, false);
+    impstream is(bytes.data(), long(bytes.size()));
+    back.read(is);
+    EXPECT_EQ(is.bytesLeft(), 0);
+    ASSERT_NE(back.clouds_mask(), nullptr);
+    EXPECT_EQ(back.clouds_mask()->getCols(), 32);
+    // The reloaded map has no sky shadow of its own: written again, no mask.
+    EXPECT_FALSE(back.sky_shadow());
+    EXPECT_EQ(Bytes(back).size() + 8 + 32 * 32, bytes.size());
+}
+
+TEST(ShadowMask, AnABufferMapShadowsAndTravelsInItsRecord)
+{
+    BoxesScene s(kBoxes);
+    ThreadCount threads(2);
+    TestSpot spot(Vector3D(0, 0, 30), Vector3D(0, 0, 0), float(80 * M_PI / 180));
+    spot.powerOn(false);
+    ShadowMaskCommon* mask = spot.shadowMap(0);
+    mask->size(64);
+    mask->a_buff_flag(true);
+    mask->set_range(0.5);
+    mask->use_shadow(1);
+    Projector view;
+    ASSERT_TRUE(mask->init_map(view, spot));
+    ASSERT_NE(mask->getABuffer(), nullptr);
+    // Under the middle of the first box's top (straight below the light)
+    // the ground is dark; far from every box it is lit.
+    const Vector3D N(0, 0, 1);
+    EXPECT_LT(mask->get_intensity(Vector3D(-4.5, 0, 0), N), 0.5);
+    EXPECT_GT(mask->get_intensity(Vector3D(10, -10, 0), N), 0.5);
+
+    const std::string bytes = Bytes(*mask);
+    ShadowMap back(&spot, true);
+    impstream is(bytes.data(), long(bytes.size()));
+    back.read(is);
+    EXPECT_EQ(is.bytesLeft(), 0);
+    ASSERT_NE(back.getABuffer(), nullptr);
+    EXPECT_LT(back.get_intensity(Vector3D(-4.5, 0, 0), N), 0.5);
+    EXPECT_GT(back.get_intensity(Vector3D(10, -10, 0), N), 0.5);
+}
