@@ -56,6 +56,7 @@
 #include <cstring>
 #include <map>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 
@@ -341,18 +342,33 @@ struct OutTable : PStreamObjectTable
 
 // --- reading -------------------------------------------------------------------------
 
-// The head of an outermost record (tag to span), kept for its CRC.
+// The head of an outermost record (tag to span), kept for its CRC: its
+// bytes where it was read in place in the stream's memory, else a copy.
 struct HeadBytes
 {
     uint8_t bytes[1 + 4 + kMaxClassName + 12];
     size_t n = 0;
+    const char* at = nullptr; // the head in place, n bytes
+    void reset()
+    {
+        n = 0;
+        at = nullptr;
+    }
     void add(const void* p, size_t k)
     {
         std::memcpy(bytes + n, p, k);
         n += k;
     }
-    uint32_t crc() const { return Crc(0, bytes, n); }
+    const void* data() const { return at ? static_cast<const void*>(at) : bytes; }
+    uint32_t crc() const { return Crc(0, data(), n); }
 };
+
+uint32_t Le32(const char* p)
+{
+    const auto* b = reinterpret_cast<const uint8_t*>(p);
+    return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) |
+           (uint32_t(b[3]) << 24);
+}
 
 struct InTable : PStreamObjectTable
 {
@@ -371,18 +387,18 @@ struct InTable : PStreamObjectTable
             auto it = lower(id);
             return it != m_items.end() && it->first == id ? &it->second : nullptr;
         }
-        void set(uint32_t id, const Entry& entry)
+        void set(uint32_t id, Entry&& entry)
         {
             if (m_items.empty() || m_items.back().first < id)
             {
-                m_items.emplace_back(id, entry);
+                m_items.emplace_back(id, std::move(entry));
                 return;
             }
             auto it = lower(id);
             if (it != m_items.end() && it->first == id)
-                it->second = entry;
+                it->second = std::move(entry);
             else
-                m_items.insert(it, Item(id, entry));
+                m_items.insert(it, Item(id, std::move(entry)));
         }
         /// Forgets the identities first ... last.
         void erase(uint32_t first, uint32_t last)
@@ -781,24 +797,70 @@ struct PStreamRecordReader
                (uint32_t(b[3]) << 24);
     }
 
+    // The name, identity, length and span in one piece where the stream's
+    // memory holds them; false (nothing read) otherwise.
+    static bool HeaderInPlace(ipstream& is, HeadBytes* crc, Header& h, uint32_t& span)
+    {
+        GIOMemory* m = is.bytesFor(4);
+        if (!m)
+            return false;
+        const char* p = m->data + m->position;
+        const uint32_t n = Le32(p);
+        if (n == 0 || n > kMaxClassName || !is.bytesFor(size_t(n) + 16))
+            return false;
+        char* name = h.nameBuffer(n);
+        bool zero = false;
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            const char c = p[4 + i];
+            zero |= c == 0;
+            name[i] = c;
+        }
+        name[n] = 0;
+        if (zero)
+            Corrupt(is);
+        h.meta = GMetaClass::FindRecordByName(name, n);
+        h.id = Le32(p + 4 + n);
+        h.length = Le32(p + 8 + n);
+        span = Le32(p + 12 + n);
+        if (crc)
+        {
+            // The tag, just read, lies before: the head is checked where
+            // it is.
+            if (crc->n == 1 && !crc->at && m->position >= 1 && uint8_t(p[-1]) == crc->bytes[0])
+            {
+                crc->at = p - 1;
+                crc->n = 17 + size_t(n);
+            }
+            else
+                crc->add(p, 16 + size_t(n));
+        }
+        m->position += long(n) + 16;
+        return true;
+    }
+
     static void ReadHeader(ipstream& is, InTable& t, HeadBytes* crc, Header& h)
     {
-        uint32_t n = DWord(is, crc);
-        if (n == 0 || n == kNullString || n > kMaxClassName)
-            Corrupt(is);
-        is.checkCount(n);
-        char* name = h.nameBuffer(n);
-        is.readBytes(name, n);
-        name[n] = 0;
-        if (crc)
-            crc->add(name, n);
-        if (std::memchr(name, 0, n))
-            Corrupt(is);
-        h.meta = GMetaClass::FindRecordByName(h.name);
+        uint32_t span;
+        if (!HeaderInPlace(is, crc, h, span))
+        {
+            uint32_t n = DWord(is, crc);
+            if (n == 0 || n == kNullString || n > kMaxClassName)
+                Corrupt(is);
+            is.checkCount(n);
+            char* name = h.nameBuffer(n);
+            is.readBytes(name, n);
+            name[n] = 0;
+            if (crc)
+                crc->add(name, n);
+            if (std::memchr(name, 0, n))
+                Corrupt(is);
+            h.meta = GMetaClass::FindRecordByName(name, n);
 
-        h.id = DWord(is, crc);
-        h.length = DWord(is, crc);
-        uint32_t span = DWord(is, crc);
+            h.id = DWord(is, crc);
+            h.length = DWord(is, crc);
+            span = DWord(is, crc);
+        }
         // Identities grow in record order and nest inside the enclosing
         // record's range. An outermost record may come again (the stream
         // was moved back): see Load.
@@ -814,7 +876,7 @@ struct PStreamRecordReader
 
     // Loads an outermost record's payload and CRC, checks them and switches
     // the stream to the checked copy.
-    static void Load(ipstream& is, InTable& t, Header& h, const HeadBytes& head, Replay& replay)
+    static void Load(ipstream& is, InTable& t, Header& h, HeadBytes& head, Replay& replay)
     {
         long base = is.tellg();
         const char* data;
@@ -824,12 +886,19 @@ struct PStreamRecordReader
             // The layer holds the record: it is checked and read in place,
             // in one pass with the head just read when that lies before it.
             data = m->data + m->position;
-            joined = m->position >= long(head.n) &&
-                     std::memcmp(data - head.n, head.bytes, head.n) == 0;
+            joined = head.at ? head.at + head.n == data
+                             : m->position >= long(head.n) &&
+                                   std::memcmp(data - head.n, head.bytes, head.n) == 0;
             m->position += long(h.length);
         }
         else
         {
+            // The head is kept apart from the layer, whose reads go on.
+            if (head.at)
+            {
+                std::memcpy(head.bytes, head.at, head.n);
+                head.at = nullptr;
+            }
             std::vector<char>& bytes = t.bytes;
             bytes.clear();
             // Grown as the bytes come, so that a bogus length cannot ask for
@@ -1012,7 +1081,7 @@ struct PStreamRecordReader
         RaiseMask mask(is);
         Start(is);
         HeadBytes* crc = outermost ? &t.head : nullptr;
-        t.head.n = 0;
+        t.head.reset();
         uint8_t tag = Byte(is, crc);
         if (tag == kNull)
             return nullptr;
@@ -1061,11 +1130,12 @@ struct PStreamRecordReader
                 InTable::Pending{object, built, meta, GPointer(object), h.id, false, 0});
         // An object already taken by its owner (met inside it, while the
         // object was still being read) goes with that owner; one an owner
-        // destroyed already is not destroyed again.
-        GPointer alive(object);
+        // destroyed already is not destroyed again. (Its entry, which
+        // tells, stays until the record's identities are lost.)
         auto discard = [&]
         {
-            if (!alive.expired() && !(tag == kWeakObject && Claimed(t, h.id)))
+            const InTable::Entry* entry = t.objects.find(h.id);
+            if (entry && !entry->alive.expired() && !(tag == kWeakObject && Claimed(t, h.id)))
                 Discard(object, built, meta);
             DestroyPending(t, h.id, h.idEnd);
         };
@@ -1075,8 +1145,8 @@ struct PStreamRecordReader
         {
             // Not what the caller asks for: the object and whatever it
             // held are gone, references to them read null.
-            t.lose(h.id, h.idEnd);
             discard();
+            t.lose(h.id, h.idEnd);
             return nullptr;
         }
         if (tag == kWeakObject)
@@ -1100,7 +1170,7 @@ struct PStreamRecordReader
         RaiseMask mask(is);
         Start(is);
         HeadBytes* crc = outermost ? &t.head : nullptr;
-        t.head.n = 0;
+        t.head.reset();
         uint8_t tag = Byte(is, crc);
         if (tag == kNull)
             return;
