@@ -217,19 +217,25 @@ struct OutTable : PStreamObjectTable
             }
         }
         /// Identities are given in increasing order.
-        void set(const void* key, const Entry& entry)
+        void set(const void* key, Entry&& entry)
         {
             if (m_entries.empty())
                 m_first = entry.id;
-            if (m_entries.size() <= entry.id - m_first)
-                m_entries.resize(entry.id - m_first + 1, Entry{0, GPointer(), false});
-            m_entries[entry.id - m_first] = entry;
+            const uint32_t id = entry.id;
+            if (m_entries.size() == id - m_first)
+                m_entries.push_back(std::move(entry));
+            else
+            {
+                if (m_entries.size() < id - m_first)
+                    m_entries.resize(id - m_first + 1, Entry{0, GPointer(), false});
+                m_entries[id - m_first] = std::move(entry);
+            }
             for (size_t i = m_slots.empty() ? 0 : Home(key, m_slots.size()); !m_slots.empty();
                  i = (i + 1) & (m_slots.size() - 1))
             {
                 if (m_slots[i].key == key)
                 {
-                    m_slots[i].id = entry.id;
+                    m_slots[i].id = id;
                     return;
                 }
                 if (!m_slots[i].key)
@@ -237,7 +243,7 @@ struct OutTable : PStreamObjectTable
             }
             if (4 * (m_count + 1) > 3 * m_slots.size())
                 rehash(std::max<size_t>(64, 2 * m_slots.size()));
-            place(key, entry.id);
+            place(key, id);
             ++m_count;
         }
         /// Forgets the identities from `first` on.
@@ -808,18 +814,19 @@ struct PStreamRecordReader
         const uint32_t n = Le32(p);
         if (n == 0 || n > kMaxClassName || !is.bytesFor(size_t(n) + 16))
             return false;
-        char* name = h.nameBuffer(n);
-        bool zero = false;
-        for (uint32_t i = 0; i < n; ++i)
+        // A registered class is recorded under its own name, which holds
+        // no null character; any other name is copied and checked.
+        h.meta = GMetaClass::FindRecordByName(p + 4, n);
+        if (h.meta)
+            h.name = h.meta->getName();
+        else
         {
-            const char c = p[4 + i];
-            zero |= c == 0;
-            name[i] = c;
+            char* name = h.nameBuffer(n);
+            std::memcpy(name, p + 4, n);
+            name[n] = 0;
+            if (std::memchr(name, 0, n))
+                Corrupt(is);
         }
-        name[n] = 0;
-        if (zero)
-            Corrupt(is);
-        h.meta = GMetaClass::FindRecordByName(name, n);
         h.id = Le32(p + 4 + n);
         h.length = Le32(p + 8 + n);
         span = Le32(p + 12 + n);
