@@ -613,8 +613,8 @@ void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& 
             m = 0;
             break;
         }
-        // Without branches on the signs: every candidate is written, and
-        // kept by moving on past it.
+        // A vertex is written and kept by moving on past it; the crossing
+        // of a side is worked out only where the side crosses.
         size_t out = 0;
         for (size_t k = 0; k < m; ++k)
         {
@@ -625,11 +625,14 @@ void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& 
             b[out] = x0;
             b[out + 1] = y0;
             out += in0 ? 2 : 0;
-            const double den = f0 - f1;
-            const double t = den != 0.0 ? f0 / den : 0.0;
-            b[out] = x0 + t * (a[2 * k1] - x0);
-            b[out + 1] = y0 + t * (a[2 * k1 + 1] - y0);
-            out += in0 != in1 ? 2 : 0;
+            if (in0 != in1)
+            {
+                const double den = f0 - f1;
+                const double t = den != 0.0 ? f0 / den : 0.0;
+                b[out] = x0 + t * (a[2 * k1] - x0);
+                b[out + 1] = y0 + t * (a[2 * k1 + 1] - y0);
+                out += 2;
+            }
         }
         std::swap(a, b);
         m = out / 2;
