@@ -25,7 +25,7 @@ struct GPointerLink
     std::atomic<int> refs;
     std::atomic<bool> enabled;
 
-    explicit GPointerLink(GObject* o) : object(o), refs(1), enabled(true) {}
+    GPointerLink(GObject* o, int r) : object(o), refs(r), enabled(true) {}
     // Links come and go with objects: they are pooled. The pool lives as
     // long as the process, as links may outlive every static.
     static FixedAlloc::PoolManager& Pool()
@@ -38,7 +38,9 @@ struct GPointerLink
     void retain() { refs.fetch_add(1, std::memory_order_relaxed); }
     void release()
     {
-        if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        // The only holder left: nobody else can take it any more.
+        if (refs.load(std::memory_order_acquire) == 1 ||
+            refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
             delete this;
     }
 };
@@ -91,24 +93,33 @@ GObject::~GObject()
         if (it != c.list.end())
             c.list.erase(it);
     }
-    if (GPointerLink* l = std::atomic_ref<GPointerLink*>(m_link).exchange(nullptr))
+    std::atomic_ref<GPointerLink*> slot(m_link);
+    if (GPointerLink* l = slot.load(std::memory_order_acquire))
     {
+        slot.store(nullptr, std::memory_order_relaxed);
         l->object.store(nullptr, std::memory_order_release);
         l->release();
     }
 }
 
-GPointerLink* GObject::link() const
+GPointerLink* GObject::link(int extra) const
 {
     std::atomic_ref<GPointerLink*> slot(m_link);
     if (GPointerLink* l = slot.load(std::memory_order_acquire))
+    {
+        if (extra)
+            l->retain();
         return l;
-    // Made once, even when threads race for it.
-    GPointerLink* made = new GPointerLink(const_cast<GObject*>(this));
+    }
+    // Made once, even when threads race for it; the object's reference and
+    // the caller's are counted from the start.
+    GPointerLink* made = new GPointerLink(const_cast<GObject*>(this), 1 + extra);
     GPointerLink* found = nullptr;
     if (slot.compare_exchange_strong(found, made, std::memory_order_acq_rel))
         return made;
     delete made;
+    if (extra)
+        found->retain();
     return found;
 }
 
@@ -191,7 +202,7 @@ int SuspendedDestruction::Count()
 GPointer::GPointer(const GObject* object)
 {
     if (object)
-        (m_link = object->link())->retain();
+        m_link = object->link(1);
 }
 
 GPointer::GPointer(const GPointer& other) : m_link(other.m_link)
@@ -207,6 +218,18 @@ GPointer& GPointer::operator=(const GPointer& other)
     if (m_link)
         m_link->release();
     m_link = other.m_link;
+    return *this;
+}
+
+GPointer& GPointer::operator=(GPointer&& other) noexcept
+{
+    if (this != &other)
+    {
+        if (m_link)
+            m_link->release();
+        m_link = other.m_link;
+        other.m_link = nullptr;
+    }
     return *this;
 }
 

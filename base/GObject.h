@@ -34,7 +34,9 @@ public:
 private:
     friend class GPointer;
     friend class SuspendedDestruction;
-    GPointerLink* link() const;
+    /// The object's link, made at the first call; `extra` more references
+    /// are taken for the caller.
+    GPointerLink* link(int extra = 0) const;
     mutable GPointerLink* m_link = nullptr;
     bool m_condemned = false;
 };
@@ -46,7 +48,9 @@ public:
     GPointer() = default;
     GPointer(const GObject* object);
     GPointer(const GPointer& other);
+    GPointer(GPointer&& other) noexcept : m_link(other.m_link) { other.m_link = nullptr; }
     GPointer& operator=(const GPointer& other);
+    GPointer& operator=(GPointer&& other) noexcept;
     GPointer& operator=(const GObject* object);
     ~GPointer();
 

@@ -403,8 +403,14 @@ const GMetaClass* GMetaClass::FindRecordByName(const char* name)
 {
     if (!name)
         return nullptr;
+    return FindRecordByName(name, std::strlen(name));
+}
+
+const GMetaClass* GMetaClass::FindRecordByName(const char* name, size_t length)
+{
+    if (!name)
+        return nullptr;
     Registry& r = TheRegistry();
-    const size_t length = std::strlen(name);
     const bool cached = length > 0 && length < sizeof NameCache::Line::name;
     NameCache::Line* line = cached ? &tNames.lines[NameCache::LineOf(name, length)] : nullptr;
     if (line)
@@ -415,7 +421,7 @@ const GMetaClass* GMetaClass::FindRecordByName(const char* name)
             return line->meta;
     }
     std::lock_guard<std::recursive_mutex> guard(r.lock);
-    auto it = r.byName.find(name);
+    auto it = r.byName.find(std::string(name, length));
     const GMetaClass* meta = it == r.byName.end() || it->second.empty() ? nullptr : it->second.back();
     if (line)
     {

@@ -126,6 +126,9 @@ public:
     static const GMetaClass* FindByName(const char* name);
     /// The meta-class registered under a name as it is, alias or not.
     static const GMetaClass* FindRecordByName(const char* name);
+    /// The same for `length` characters at `name` (no terminating null
+    /// needed).
+    static const GMetaClass* FindRecordByName(const char* name, size_t length);
     static GRTTIObject* BuildByName(const char* name);
     /// Visits every registered meta-class (aliases included).
     static void ForEach(void (*visit)(const GMetaClass&, void*), void* data);

@@ -56,6 +56,7 @@
 #include <cstring>
 #include <map>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 
@@ -216,19 +217,25 @@ struct OutTable : PStreamObjectTable
             }
         }
         /// Identities are given in increasing order.
-        void set(const void* key, const Entry& entry)
+        void set(const void* key, Entry&& entry)
         {
             if (m_entries.empty())
                 m_first = entry.id;
-            if (m_entries.size() <= entry.id - m_first)
-                m_entries.resize(entry.id - m_first + 1, Entry{0, GPointer(), false});
-            m_entries[entry.id - m_first] = entry;
+            const uint32_t id = entry.id;
+            if (m_entries.size() == id - m_first)
+                m_entries.push_back(std::move(entry));
+            else
+            {
+                if (m_entries.size() < id - m_first)
+                    m_entries.resize(id - m_first + 1, Entry{0, GPointer(), false});
+                m_entries[id - m_first] = std::move(entry);
+            }
             for (size_t i = m_slots.empty() ? 0 : Home(key, m_slots.size()); !m_slots.empty();
                  i = (i + 1) & (m_slots.size() - 1))
             {
                 if (m_slots[i].key == key)
                 {
-                    m_slots[i].id = entry.id;
+                    m_slots[i].id = id;
                     return;
                 }
                 if (!m_slots[i].key)
@@ -236,7 +243,7 @@ struct OutTable : PStreamObjectTable
             }
             if (4 * (m_count + 1) > 3 * m_slots.size())
                 rehash(std::max<size_t>(64, 2 * m_slots.size()));
-            place(key, entry.id);
+            place(key, id);
             ++m_count;
         }
         /// Forgets the identities from `first` on.
@@ -341,18 +348,33 @@ struct OutTable : PStreamObjectTable
 
 // --- reading -------------------------------------------------------------------------
 
-// The head of an outermost record (tag to span), kept for its CRC.
+// The head of an outermost record (tag to span), kept for its CRC: its
+// bytes where it was read in place in the stream's memory, else a copy.
 struct HeadBytes
 {
     uint8_t bytes[1 + 4 + kMaxClassName + 12];
     size_t n = 0;
+    const char* at = nullptr; // the head in place, n bytes
+    void reset()
+    {
+        n = 0;
+        at = nullptr;
+    }
     void add(const void* p, size_t k)
     {
         std::memcpy(bytes + n, p, k);
         n += k;
     }
-    uint32_t crc() const { return Crc(0, bytes, n); }
+    const void* data() const { return at ? static_cast<const void*>(at) : bytes; }
+    uint32_t crc() const { return Crc(0, data(), n); }
 };
+
+uint32_t Le32(const char* p)
+{
+    const auto* b = reinterpret_cast<const uint8_t*>(p);
+    return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) |
+           (uint32_t(b[3]) << 24);
+}
 
 struct InTable : PStreamObjectTable
 {
@@ -371,18 +393,18 @@ struct InTable : PStreamObjectTable
             auto it = lower(id);
             return it != m_items.end() && it->first == id ? &it->second : nullptr;
         }
-        void set(uint32_t id, const Entry& entry)
+        void set(uint32_t id, Entry&& entry)
         {
             if (m_items.empty() || m_items.back().first < id)
             {
-                m_items.emplace_back(id, entry);
+                m_items.emplace_back(id, std::move(entry));
                 return;
             }
             auto it = lower(id);
             if (it != m_items.end() && it->first == id)
-                it->second = entry;
+                it->second = std::move(entry);
             else
-                m_items.insert(it, Item(id, entry));
+                m_items.insert(it, Item(id, std::move(entry)));
         }
         /// Forgets the identities first ... last.
         void erase(uint32_t first, uint32_t last)
@@ -781,24 +803,71 @@ struct PStreamRecordReader
                (uint32_t(b[3]) << 24);
     }
 
+    // The name, identity, length and span in one piece where the stream's
+    // memory holds them; false (nothing read) otherwise.
+    static bool HeaderInPlace(ipstream& is, HeadBytes* crc, Header& h, uint32_t& span)
+    {
+        GIOMemory* m = is.bytesFor(4);
+        if (!m)
+            return false;
+        const char* p = m->data + m->position;
+        const uint32_t n = Le32(p);
+        if (n == 0 || n > kMaxClassName || !is.bytesFor(size_t(n) + 16))
+            return false;
+        // A registered class is recorded under its own name, which holds
+        // no null character; any other name is copied and checked.
+        h.meta = GMetaClass::FindRecordByName(p + 4, n);
+        if (h.meta)
+            h.name = h.meta->getName();
+        else
+        {
+            char* name = h.nameBuffer(n);
+            std::memcpy(name, p + 4, n);
+            name[n] = 0;
+            if (std::memchr(name, 0, n))
+                Corrupt(is);
+        }
+        h.id = Le32(p + 4 + n);
+        h.length = Le32(p + 8 + n);
+        span = Le32(p + 12 + n);
+        if (crc)
+        {
+            // The tag, just read, lies before: the head is checked where
+            // it is.
+            if (crc->n == 1 && !crc->at && m->position >= 1 && uint8_t(p[-1]) == crc->bytes[0])
+            {
+                crc->at = p - 1;
+                crc->n = 17 + size_t(n);
+            }
+            else
+                crc->add(p, 16 + size_t(n));
+        }
+        m->position += long(n) + 16;
+        return true;
+    }
+
     static void ReadHeader(ipstream& is, InTable& t, HeadBytes* crc, Header& h)
     {
-        uint32_t n = DWord(is, crc);
-        if (n == 0 || n == kNullString || n > kMaxClassName)
-            Corrupt(is);
-        is.checkCount(n);
-        char* name = h.nameBuffer(n);
-        is.readBytes(name, n);
-        name[n] = 0;
-        if (crc)
-            crc->add(name, n);
-        if (std::memchr(name, 0, n))
-            Corrupt(is);
-        h.meta = GMetaClass::FindRecordByName(h.name);
+        uint32_t span;
+        if (!HeaderInPlace(is, crc, h, span))
+        {
+            uint32_t n = DWord(is, crc);
+            if (n == 0 || n == kNullString || n > kMaxClassName)
+                Corrupt(is);
+            is.checkCount(n);
+            char* name = h.nameBuffer(n);
+            is.readBytes(name, n);
+            name[n] = 0;
+            if (crc)
+                crc->add(name, n);
+            if (std::memchr(name, 0, n))
+                Corrupt(is);
+            h.meta = GMetaClass::FindRecordByName(name, n);
 
-        h.id = DWord(is, crc);
-        h.length = DWord(is, crc);
-        uint32_t span = DWord(is, crc);
+            h.id = DWord(is, crc);
+            h.length = DWord(is, crc);
+            span = DWord(is, crc);
+        }
         // Identities grow in record order and nest inside the enclosing
         // record's range. An outermost record may come again (the stream
         // was moved back): see Load.
@@ -814,7 +883,7 @@ struct PStreamRecordReader
 
     // Loads an outermost record's payload and CRC, checks them and switches
     // the stream to the checked copy.
-    static void Load(ipstream& is, InTable& t, Header& h, const HeadBytes& head, Replay& replay)
+    static void Load(ipstream& is, InTable& t, Header& h, HeadBytes& head, Replay& replay)
     {
         long base = is.tellg();
         const char* data;
@@ -824,12 +893,19 @@ struct PStreamRecordReader
             // The layer holds the record: it is checked and read in place,
             // in one pass with the head just read when that lies before it.
             data = m->data + m->position;
-            joined = m->position >= long(head.n) &&
-                     std::memcmp(data - head.n, head.bytes, head.n) == 0;
+            joined = head.at ? head.at + head.n == data
+                             : m->position >= long(head.n) &&
+                                   std::memcmp(data - head.n, head.bytes, head.n) == 0;
             m->position += long(h.length);
         }
         else
         {
+            // The head is kept apart from the layer, whose reads go on.
+            if (head.at)
+            {
+                std::memcpy(head.bytes, head.at, head.n);
+                head.at = nullptr;
+            }
             std::vector<char>& bytes = t.bytes;
             bytes.clear();
             // Grown as the bytes come, so that a bogus length cannot ask for
@@ -1012,7 +1088,7 @@ struct PStreamRecordReader
         RaiseMask mask(is);
         Start(is);
         HeadBytes* crc = outermost ? &t.head : nullptr;
-        t.head.n = 0;
+        t.head.reset();
         uint8_t tag = Byte(is, crc);
         if (tag == kNull)
             return nullptr;
@@ -1061,11 +1137,12 @@ struct PStreamRecordReader
                 InTable::Pending{object, built, meta, GPointer(object), h.id, false, 0});
         // An object already taken by its owner (met inside it, while the
         // object was still being read) goes with that owner; one an owner
-        // destroyed already is not destroyed again.
-        GPointer alive(object);
+        // destroyed already is not destroyed again. (Its entry, which
+        // tells, stays until the record's identities are lost.)
         auto discard = [&]
         {
-            if (!alive.expired() && !(tag == kWeakObject && Claimed(t, h.id)))
+            const InTable::Entry* entry = t.objects.find(h.id);
+            if (entry && !entry->alive.expired() && !(tag == kWeakObject && Claimed(t, h.id)))
                 Discard(object, built, meta);
             DestroyPending(t, h.id, h.idEnd);
         };
@@ -1075,8 +1152,8 @@ struct PStreamRecordReader
         {
             // Not what the caller asks for: the object and whatever it
             // held are gone, references to them read null.
-            t.lose(h.id, h.idEnd);
             discard();
+            t.lose(h.id, h.idEnd);
             return nullptr;
         }
         if (tag == kWeakObject)
@@ -1100,7 +1177,7 @@ struct PStreamRecordReader
         RaiseMask mask(is);
         Start(is);
         HeadBytes* crc = outermost ? &t.head : nullptr;
-        t.head.n = 0;
+        t.head.reset();
         uint8_t tag = Byte(is, crc);
         if (tag == kNull)
             return;

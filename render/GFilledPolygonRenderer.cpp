@@ -613,8 +613,8 @@ void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& 
             m = 0;
             break;
         }
-        // Without branches on the signs: every candidate is written, and
-        // kept by moving on past it.
+        // A vertex is written and kept by moving on past it; the crossing
+        // of a side is worked out only where the side crosses.
         size_t out = 0;
         for (size_t k = 0; k < m; ++k)
         {
@@ -625,11 +625,14 @@ void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& 
             b[out] = x0;
             b[out + 1] = y0;
             out += in0 ? 2 : 0;
-            const double den = f0 - f1;
-            const double t = den != 0.0 ? f0 / den : 0.0;
-            b[out] = x0 + t * (a[2 * k1] - x0);
-            b[out + 1] = y0 + t * (a[2 * k1 + 1] - y0);
-            out += in0 != in1 ? 2 : 0;
+            if (in0 != in1)
+            {
+                const double den = f0 - f1;
+                const double t = den != 0.0 ? f0 / den : 0.0;
+                b[out] = x0 + t * (a[2 * k1] - x0);
+                b[out + 1] = y0 + t * (a[2 * k1 + 1] - y0);
+                out += 2;
+            }
         }
         std::swap(a, b);
         m = out / 2;
@@ -711,6 +714,65 @@ void GFilledPolygonRenderer::putDirect(long x, long y, float coverage, float opa
     m_zDirect->PutPixelPlain(x + m_zOriginX, y + m_zOriginY, depth, ColorBytes(color));
 }
 
+SurfaceLocalParameters& GFilledPolygonRenderer::makeSample(long x, long y, double coverage,
+                                                          float f1, float f2, double depth,
+                                                          unsigned long mask, double zlo, double zhi)
+{
+    const SurfaceLocalParameters& v0 = *m_v0;
+    SurfaceLocalParameters& s = *m_sample;
+    const bool unitNormal = m_constNormal && std::isfinite(f1) && std::isfinite(f2);
+    if (m_plainSamples)
+    {
+        // Plain samples: assign and the same sums as below, without the
+        // virtual calls; what is set again further on is not copied.
+        const SurfaceLocalParameters &d1 = *m_d1, &d2 = *m_d2;
+        s.output.surface_id = v0.output.surface_id;
+        s.output.element_kind = v0.output.element_kind;
+        s.position = v0.position + (d1.position * f1 + d2.position * f2);
+        if (!unitNormal)
+            s.normal = v0.normal + (d1.normal * f1 + d2.normal * f2);
+        s.u = v0.u + (d1.u * f1 + d2.u * f2);
+        s.v = v0.v + (d1.v * f1 + d2.v * f2);
+        s.dPdu = v0.dPdu + (d1.dPdu * f1 + d2.dPdu * f2);
+        s.dPdv = v0.dPdv + (d1.dPdv * f1 + d2.dPdv * f2);
+        s.output.color = v0.output.color;
+        s.output.color += d1.output.color * f1 + d2.output.color * f2;
+        s.output.opacity = v0.output.opacity + (d1.output.opacity * f1 + d2.output.opacity * f2);
+    }
+    else
+    {
+        s.assign(v0);
+        m_tmp->assign(*m_d1);
+        *m_tmp *= f1;
+        s += *m_tmp;
+        m_tmp->assign(*m_d2);
+        *m_tmp *= f2;
+        s += *m_tmp;
+    }
+    s.output.depth = float(depth);
+    s.output.x = x;
+    s.output.y = y;
+    s.output.coverage = float(coverage);
+    s.output.mask = mask;
+    s.output.min_depth = float(std::min(depth, zlo));
+    s.output.max_depth = float(std::max(depth, zhi));
+    return s;
+}
+
+void GFilledPolygonRenderer::shadePixel(SurfaceLocalParameters& s, float f1, float f2)
+{
+    const bool unitNormal = m_constNormal && std::isfinite(f1) && std::isfinite(f2);
+    if (m_type == PerPixel)
+    {
+        if (unitNormal)
+            s.normal = m_unitNormal;
+        else
+            Normalize(s.normal);
+        s.geometric_normal = m_planeNormal;
+        shadeSample(s);
+    }
+}
+
 bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y, double cx,
                                         double cy, double coverage, double b1, double b2,
                                         unsigned long mask, bool boundary, double zlo, double zhi)
@@ -763,57 +825,13 @@ bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y
         o.max_depth = float(std::max(depth, zhi));
         return true;
     }
-    SurfaceLocalParameters& s = *m_sample;
-    const bool unitNormal = m_constNormal && std::isfinite(f1) && std::isfinite(f2);
-    if (m_plainSamples)
-    {
-        // Plain samples: assign and the same sums as below, without the
-        // virtual calls; what is set again further on is not copied.
-        const SurfaceLocalParameters &d1 = *m_d1, &d2 = *m_d2;
-        s.output.surface_id = v0.output.surface_id;
-        s.output.element_kind = v0.output.element_kind;
-        s.position = v0.position + (d1.position * f1 + d2.position * f2);
-        if (!unitNormal)
-            s.normal = v0.normal + (d1.normal * f1 + d2.normal * f2);
-        s.u = v0.u + (d1.u * f1 + d2.u * f2);
-        s.v = v0.v + (d1.v * f1 + d2.v * f2);
-        s.dPdu = v0.dPdu + (d1.dPdu * f1 + d2.dPdu * f2);
-        s.dPdv = v0.dPdv + (d1.dPdv * f1 + d2.dPdv * f2);
-        s.output.color = v0.output.color;
-        s.output.color += d1.output.color * f1 + d2.output.color * f2;
-        s.output.opacity = v0.output.opacity + (d1.output.opacity * f1 + d2.output.opacity * f2);
-    }
-    else
-    {
-        s.assign(v0);
-        m_tmp->assign(*m_d1);
-        *m_tmp *= f1;
-        s += *m_tmp;
-        m_tmp->assign(*m_d2);
-        *m_tmp *= f2;
-        s += *m_tmp;
-    }
-    s.output.depth = float(depth);
-    s.output.x = x;
-    s.output.y = y;
-    s.output.coverage = float(coverage);
-    s.output.mask = mask;
-    s.output.min_depth = float(std::min(depth, zlo));
-    s.output.max_depth = float(std::max(depth, zhi));
+    SurfaceLocalParameters& s = makeSample(x, y, coverage, f1, f2, depth, mask, zlo, zhi);
     if (!m_shading)
     {
         putPixel(x, y, float(depth), RGB_Color(s.output.color));
         return true;
     }
-    if (m_type == PerPixel)
-    {
-        if (unitNormal)
-            s.normal = m_unitNormal;
-        else
-            Normalize(s.normal);
-        s.geometric_normal = m_planeNormal;
-        shadeSample(s);
-    }
+    shadePixel(s, f1, f2);
     s.output.depth = float(centre);
     if (m_zDirect)
     {
@@ -1053,6 +1071,50 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 }
                 const double dx0 = double(inFirst) - m_r0.x;
                 double zT = corner(rowT, dx0, dyT), zB = corner(rowB, dx0, dyB);
+                if (!direct && m_shading && m_zDirect && !m_fastSamples)
+                {
+                    // Shaded samples into a plain depth buffer: the row's
+                    // checks once, the samples as emitSample makes them.
+                    flushRun();
+                    bool stop = false;
+                    m_zDirect->PutRowPlain(
+                        y + m_zOriginY, inFirst + m_zOriginX, inLast - inFirst + 1,
+                        [&](long i, float& depth, RGB_Color& c) {
+                            if (stop)
+                                return false;
+                            const long x = inFirst + i;
+                            const double dx1 = double(x + 1) - m_r0.x;
+                            const double zT1 = corner(rowT, dx1, dyT), zB1 = corner(rowB, dx1, dyB);
+                            const double zlo = std::min(std::min(zT, zT1), std::min(zB, zB1));
+                            const double zhi = std::max(std::max(zT, zT1), std::max(zB, zB1));
+                            zT = zT1;
+                            zB = zB1;
+                            if (!countSample())
+                            {
+                                stop = true;
+                                return false;
+                            }
+                            double b1, b2;
+                            along(rowC, double(x) + 0.5 - m_r0.x, dyC, b1, b2);
+                            const float f1 = float(b1), f2 = float(b2);
+                            const double centre = depthOf(b1, b2);
+                            const double clamped = std::clamp(centre, m_minZ, m_maxZ);
+                            SurfaceLocalParameters& s =
+                                makeSample(x, y, 1.0, f1, f2, clamped, m_fullMask, zlo, zhi);
+                            shadePixel(s, f1, f2);
+                            s.output.depth = float(centre);
+                            const SurfaceOutputParameters& o = s.output;
+                            if (!(o.opacity >= 1.0f))
+                            {
+                                putDirect(o.x, o.y, o.coverage, o.opacity, o.color, o.depth);
+                                return false;
+                            }
+                            depth = o.depth;
+                            c = ColorBytes(o.color);
+                            return true;
+                        });
+                    return !stop;
+                }
                 for (long x = inFirst; x <= inLast; ++x)
                 {
                     const double dx1 = double(x + 1) - m_r0.x;

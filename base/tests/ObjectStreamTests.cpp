@@ -556,3 +556,89 @@ TEST_F(ObjectStreams, AFailedWriteLeavesNothingToReferTo)
     std::unique_ptr<TNode> sharedBack(back->a);
     EXPECT_EQ(sharedBack->value, 5);
 }
+
+namespace
+{
+// Writes one fixed sequence of records covering every tag: a graph with
+// owned, forward, backward and cyclic pointers, an embedded object, a null,
+// a non-owning pointer then its owning one, and references to both.
+void WriteFixedRecords(opstream& os, const TNode* graph)
+{
+    os.writeStreamablePointer(graph, true);
+    TNode embedded(11);
+    embedded.label = "embedded";
+    os.writeStreamable(&embedded);
+    os.writeStreamablePointer(nullptr, true);
+    TLeaf weak(12, -3.5);
+    os.writePointer(&weak);
+    os.writeStreamablePointer(&weak, true);
+    os.writePointer(graph);
+    os.writePointer(graph->children[1]);
+}
+
+std::string Hex(const char* data, size_t n)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    for (size_t i = 0; i < n; ++i)
+    {
+        s += digits[uint8_t(data[i]) >> 4];
+        s += digits[uint8_t(data[i]) & 15];
+    }
+    return s;
+}
+} // namespace
+
+// The bytes of the records, CRCs included, are those of files already
+// written: any change to them is a change of the file format.
+TEST_F(ObjectStreams, RecordBytesStayAsFilesHoldThem)
+{
+    static const char kGolden[] =
+        "b205000000544e6f646501000000260100000400000001000000000000f03f0101000000"
+        "04000000726f6f74000000000000044004000000b205000000544c65616602000000e100"
+        "00000300000001000000000000f03f0102000000040000006c6561660000000000000000"
+        "00000000b405000000544e6f6465030000002d0000000000000001000000000000f03f01"
+        "04000000050000007468697264000000000000000000000000b103000000b102000000b4"
+        "05000000544e6f6465040000005e0000000100000001000000000000f03f010500000000"
+        "000000000000000000f4bf00000000b405000000544e6f64650500000029000000000000"
+        "0001000000000000f03f010300000000000000000000000000000001000000b504000000"
+        "b1010000000000000000000000e83fb50500000000b5030000000000a0da9d14b3050000"
+        "00544e6f646506000000280000000000000001000000000000f03f010b00000008000000"
+        "656d62656464656400000000000000000000000000007fab65d700b405000000544c6561"
+        "6607000000280000000000000001000000000000f03f010c000000000000000000000000"
+        "0000000000000000000000000000000cc055dd71f8b507000000c048d283b101000000dc"
+        "b13953b1050000008b265bdc";
+    std::unique_ptr<TNode> graph(MakeGraph());
+
+    ompstream memory;
+    WriteFixedRecords(memory, graph.get());
+    EXPECT_EQ(Hex(memory.buffer(), size_t(memory.length())), kGolden);
+
+    std::string sequential;
+    {
+        opstream os(new GBufferedIO(new SequentialIO(sequential, IO_Write), 64));
+        WriteFixedRecords(os, graph.get());
+        os.flush();
+    }
+    EXPECT_EQ(Hex(sequential.data(), sequential.size()), kGolden);
+
+    // And they read back as written.
+    impstream is(memory.buffer(), memory.length());
+    std::unique_ptr<TNode> back(is.readPointer<TNode>());
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(SameGraph(graph.get(), back.get()));
+    TNode embedded;
+    is.readStreamable(&embedded);
+    EXPECT_EQ(embedded.value, 11);
+    EXPECT_EQ(embedded.label, "embedded");
+    EXPECT_EQ(is.readPointer<TNode>(), nullptr);
+    TNode* weak = is.readPointer<TNode>();
+    ASSERT_TRUE(weak);
+    std::unique_ptr<TNode> owned(is.readPointer<TNode>());
+    EXPECT_EQ(owned.get(), weak);
+    EXPECT_EQ(static_cast<TLeaf*>(weak)->weight, -3.5);
+    EXPECT_EQ(is.readPointer<TNode>(), back.get());
+    EXPECT_EQ(is.readPointer<TNode>(), back->children[1]);
+    EXPECT_EQ(is.bytesLeft(), 0);
+    EXPECT_TRUE(is.good());
+}
