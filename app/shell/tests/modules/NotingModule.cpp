@@ -1,20 +1,2 @@
-// A plug-in of the start-up tests: loading it appends its name to the file
-// that MRV_TEST_MODULES_LOG names.
-#include <cstdio>
-#include <cstdlib>
-
-namespace
-{
-struct Note
-{
-    Note()
-    {
-        if (const char* path = std::getenv("MRV_TEST_MODULES_LOG"))
-            if (std::FILE* f = std::fopen(path, "a"))
-            {
-                std::fprintf(f, "%s\n", MRV_TEST_MODULE_NAME);
-                std::fclose(f);
-            }
-    }
-} note;
-} // namespace
+// A plug-in of the start-up tests that only notes that it was loaded.
+#include "NoteLoading.h"
