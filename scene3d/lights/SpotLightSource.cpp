@@ -6,12 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-SpotLightSource::SpotLightSource() : LightSource(false)
-{
-}
+SpotLightSource::SpotLightSource() : LightSource(false) {}
 
-SpotLightSource::SpotLightSource(double intensity, double cone_angle, double cone_delta, double radius,
-                                 double diameter)
+SpotLightSource::SpotLightSource(double intensity, double cone_angle, double cone_delta,
+                                 double radius, double diameter)
     : LightSource(true)
 {
     m_data.intensity = intensity;
@@ -43,12 +41,14 @@ double SpotLightSource::getFallOff(const Vector3D& point) const
     return e * e * (3.0 - 2.0 * e);
 }
 
-GFColor SpotLightSource::get_intensity(GRenderer& renderer, const Vector3D& point, const Vector3D& normal)
+GFColor SpotLightSource::get_intensity(GRenderer& renderer, const Vector3D& point,
+                                       const Vector3D& normal)
 {
     const double f = getFallOff(point);
     if (!(f > 0.0))
         return GFColor(0, 0, 0);
-    const float k = float(get_shadows_intensity(renderer, point, normal)) * float(f * m_data.intensity);
+    const float k =
+        float(get_shadows_intensity(renderer, point, normal)) * float(f * m_data.intensity);
     const GFColor c = get_light_color(point);
     return GFColor(k * c.red, k * c.green, k * c.blue);
 }
@@ -57,7 +57,8 @@ void SpotLightSource::write(opstream& os)
 {
     os.writeByte(4);
     LightSource::write(os);
-    os << m_data.intensity << m_data.cone_angle << m_data.cone_delta << m_data.radius << m_data.diameter;
+    os << m_data.intensity << m_data.cone_angle << m_data.cone_delta << m_data.radius
+       << m_data.diameter;
 }
 
 void SpotLightSource::ReadData(ipstream& is, LightSource& light, Data& data)

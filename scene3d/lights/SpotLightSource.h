@@ -24,7 +24,8 @@ public:
     /// A parallel shadow map.
     SpotLightSource();
     /// A perspective shadow map.
-    SpotLightSource(double intensity, double cone_angle, double cone_delta, double radius, double diameter);
+    SpotLightSource(double intensity, double cone_angle, double cone_delta, double radius,
+                    double diameter);
 
     double get_size() const override { return m_data.diameter; }
     Kind kind() const override { return Kind::Spot; }
@@ -36,7 +37,8 @@ public:
     /// 0 outside the range or the cone, 1 inside the hot spot, smoothstep
     /// between.
     double getFallOff(const Vector3D& point) const;
-    GFColor get_intensity(GRenderer& renderer, const Vector3D& point, const Vector3D& normal) override;
+    GFColor get_intensity(GRenderer& renderer, const Vector3D& point,
+                          const Vector3D& normal) override;
     using LightSource::get_intensity;
 
     const Data& data() const { return m_data; }

@@ -44,7 +44,8 @@ double Smooth(double e)
 /// or below the origin.
 Vector3D UpFor(const Vector3D& P)
 {
-    return (std::fabs(P.x) < 1e-12 && std::fabs(P.y) < 1e-12) ? Vector3D(1, 0, 0) : Vector3D(0, 0, 1);
+    return (std::fabs(P.x) < 1e-12 && std::fabs(P.y) < 1e-12) ? Vector3D(1, 0, 0)
+                                                              : Vector3D(0, 0, 1);
 }
 
 const float kFaceHeight = 0.1f;
@@ -54,8 +55,9 @@ const float kFaceAngle = float(M_PI / 2);
 G_IMPLEMENT_RTTI2(UniformLightSource3D, Projector_Manager, GAnimatableObject)
 
 const ::GMetaClass UniformLightSource3D::gMetaClass_(&g_h3DModule, UniformLightSource3D::gTypeInfo_,
-                                                     "UniformLightSource3D", &UniformLightSource3D::Build,
-                                                     &DestroyLight, &Projector_Manager::gMetaClass_);
+                                                     "UniformLightSource3D",
+                                                     &UniformLightSource3D::Build, &DestroyLight,
+                                                     &Projector_Manager::gMetaClass_);
 
 const ::GMetaClass* UniformLightSource3D::getMetaClass() const
 {
@@ -153,7 +155,8 @@ class LightRealization
 public:
     explicit LightRealization(UniformLightSource3D& light) : m_light(light) {}
     virtual ~LightRealization() = default;
-    virtual GFColor get_intensity(GRenderer& renderer, const Vector3D& point, const Vector3D& normal) = 0;
+    virtual GFColor get_intensity(GRenderer& renderer, const Vector3D& point,
+                                  const Vector3D& normal) = 0;
     virtual Vector3D direction_to_light(const Vector3D& point) const = 0;
     virtual void make_default_shadows() = 0;
     virtual CameraParameters_Info get_camera_info() const = 0;
@@ -195,14 +198,15 @@ public:
             {{0, 0, 1}, {0, -1, 0}}, {{0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}},
             {{1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {0, 0, 1}}, {{0, 1, 0}, {0, 0, 1}},
         };
-        const double d =
-            CameraParameters_Info(Vector3D(), Vector3D(0, 0, 1), Vector3D(0, 1, 0), kFaceHeight, kFaceAngle)
-                .focus_distance();
+        const double d = CameraParameters_Info(Vector3D(), Vector3D(0, 0, 1), Vector3D(0, 1, 0),
+                                               kFaceHeight, kFaceAngle)
+                             .focus_distance();
         const Vector3D P = position();
         for (const auto& f : faces)
         {
             auto* face = new OmniShadowMap;
-            face->setCameraParametersInfo(CameraParameters_Info(P + d * f[0], f[0], f[1], kFaceHeight, kFaceAngle));
+            face->setCameraParametersInfo(
+                CameraParameters_Info(P + d * f[0], f[0], f[1], kFaceHeight, kFaceAngle));
             face->set_siblings(&m_light.get_shadows());
             m_light.get_shadows().insert(face);
         }
@@ -281,8 +285,8 @@ public:
     void make_default_shadows() override { one_map(true); }
     CameraParameters_Info get_camera_info() const override
     {
-        return CameraParameters_Info(position(), m_light.get_dir(), m_light.get_up(), m_light.get_height(),
-                                     float(m_light.m_falloff));
+        return CameraParameters_Info(position(), m_light.get_dir(), m_light.get_up(),
+                                     m_light.get_height(), float(m_light.m_falloff));
     }
     void fresh(Projector& p) override
     {
@@ -357,8 +361,8 @@ public:
         m_intensity_track(*this, "UniformLightSource3D_m_intensity_track",                         \
                           &UniformLightSource3D::track_set_intensity,                              \
                           &UniformLightSource3D::track_intensity),                                 \
-        m_size_track(*this, "UniformLightSource3D_m_size_track", &UniformLightSource3D::track_set_size, \
-                     &UniformLightSource3D::track_size),                                           \
+        m_size_track(*this, "UniformLightSource3D_m_size_track",                                   \
+                     &UniformLightSource3D::track_set_size, &UniformLightSource3D::track_size),    \
         m_shadow_color_track(*this, "UniformLightSource3D_m_shadow_color_track",                   \
                              &UniformLightSource3D::m_shadow_color),                               \
         m_shadow_intensity_track(*this, "UniformLightSource3D_m_shadow_intensity_track",           \
@@ -367,14 +371,15 @@ public:
         m_shadow_opacity_track(*this, "UniformLightSource3D_m_shadow_opacity_track",               \
                                &UniformLightSource3D::track_set_shadow_opacity,                    \
                                &UniformLightSource3D::track_shadow_opacity),                       \
-        m_falloff_track(*this, "UniformLightSource3D_m_falloff_track", &UniformLightSource3D::setFalloff, \
-                        &UniformLightSource3D::getFalloff),                                        \
-        m_hotspot_track(*this, "UniformLightSource3D_m_hotspot_track", &UniformLightSource3D::setHotspot, \
-                        &UniformLightSource3D::getHotspot),                                        \
-        m_radius_track(*this, "UniformLightSource3D_m_radius_track", &UniformLightSource3D::setRadius, \
-                       &UniformLightSource3D::getRadius),                                          \
+        m_falloff_track(*this, "UniformLightSource3D_m_falloff_track",                             \
+                        &UniformLightSource3D::setFalloff, &UniformLightSource3D::getFalloff),     \
+        m_hotspot_track(*this, "UniformLightSource3D_m_hotspot_track",                             \
+                        &UniformLightSource3D::setHotspot, &UniformLightSource3D::getHotspot),     \
+        m_radius_track(*this, "UniformLightSource3D_m_radius_track",                               \
+                       &UniformLightSource3D::setRadius, &UniformLightSource3D::getRadius),        \
         m_hot_radius_track(*this, "UniformLightSource3D_m_hot_radius_track",                       \
-                           &UniformLightSource3D::setHotRadius, &UniformLightSource3D::getHotRadius)
+                           &UniformLightSource3D::setHotRadius,                                    \
+                           &UniformLightSource3D::getHotRadius)
 
 UniformLightSource3D::UniformLightSource3D() : LightSource(false), UL_TRACKS
 {
@@ -387,10 +392,11 @@ UniformLightSource3D::UniformLightSource3D(LightType type, bool old_format)
     init_defaults();
 }
 
-UniformLightSource3D::UniformLightSource3D(LightType type, const Vector3D& position, const Vector3D& target,
-                                           const RGB_Color& color, double intensity)
-    : Projector_Manager(position, target, 0.0f, float(M_PI / 4), 0.1f), LightSource(false), UL_TRACKS,
-      m_light_type(type), m_color(color), m_intensity(intensity)
+UniformLightSource3D::UniformLightSource3D(LightType type, const Vector3D& position,
+                                           const Vector3D& target, const RGB_Color& color,
+                                           double intensity)
+    : Projector_Manager(position, target, 0.0f, float(M_PI / 4), 0.1f),
+      LightSource(false), UL_TRACKS, m_light_type(type), m_color(color), m_intensity(intensity)
 {
     init_defaults();
 }
@@ -543,17 +549,20 @@ LightSource::Kind UniformLightSource3D::kind() const
     return Kind::Other;
 }
 
-GFColor UniformLightSource3D::shadow_mix(GRenderer& renderer, const Vector3D& point, const Vector3D& normal)
+GFColor UniformLightSource3D::shadow_mix(GRenderer& renderer, const Vector3D& point,
+                                         const Vector3D& normal)
 {
     const float s = float(get_shadows_intensity(renderer, point, normal));
     const GFColor L(m_color), S(m_shadow_color);
     const float li = float(m_intensity), si = float(m_shadow_intensity);
     const float t = (1.0f - s) * float(m_shadow_opacity);
-    return GFColor((1.0f - t) * li * L.red + t * si * S.red, (1.0f - t) * li * L.green + t * si * S.green,
+    return GFColor((1.0f - t) * li * L.red + t * si * S.red,
+                   (1.0f - t) * li * L.green + t * si * S.green,
                    (1.0f - t) * li * L.blue + t * si * S.blue);
 }
 
-GFColor UniformLightSource3D::get_intensity(GRenderer& renderer, const Vector3D& point, const Vector3D& normal)
+GFColor UniformLightSource3D::get_intensity(GRenderer& renderer, const Vector3D& point,
+                                            const Vector3D& normal)
 {
     return m_realization ? m_realization->get_intensity(renderer, point, normal) : GFColor(0, 0, 0);
 }
@@ -621,7 +630,8 @@ void UniformLightSource3D::write(opstream& os)
     os.writeDWord(uint32_t(m_light_type));
     os << m_color << m_intensity << m_size;
     os << m_shadow_color;
-    os << m_shadow_intensity << m_shadow_opacity << m_hotspot << m_falloff << m_radius << m_hot_radius;
+    os << m_shadow_intensity << m_shadow_opacity << m_hotspot << m_falloff << m_radius
+       << m_hot_radius;
     os << m_color_track << m_intensity_track << m_size_track << m_shadow_color_track
        << m_shadow_intensity_track << m_shadow_opacity_track << m_falloff_track << m_hotspot_track
        << m_radius_track << m_hot_radius_track;
@@ -653,7 +663,8 @@ void UniformLightSource3D::read(ipstream& is)
     m_light_type = LightType(type);
     initRealization(false);
     is >> m_color >> m_intensity >> m_size >> m_shadow_color;
-    is >> m_shadow_intensity >> m_shadow_opacity >> m_hotspot >> m_falloff >> m_radius >> m_hot_radius;
+    is >> m_shadow_intensity >> m_shadow_opacity >> m_hotspot >> m_falloff >> m_radius >>
+        m_hot_radius;
     if (v < 2)
     {
         double unused;
@@ -766,7 +777,8 @@ bool UniformLightSource3D::RegisterCallback(GCallBackReason reason, GCallBackFun
     return LightCallbacks().attach_callback(f, reason, data);
 }
 
-int UniformLightSource3D::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
+int UniformLightSource3D::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f,
+                                             void* data)
 {
     return LightCallbacks().detach_callback(f, reason, data);
 }

@@ -42,7 +42,8 @@ private:
 class UniformLightColorTrack : public GFColorAnimationTrack
 {
 public:
-    UniformLightColorTrack(UniformLightSource3D& owner, const char* name, RGB_Color UniformLightSource3D::*field);
+    UniformLightColorTrack(UniformLightSource3D& owner, const char* name,
+                           RGB_Color UniformLightSource3D::*field);
     const char* getTrackNameForTypeInfo_() const override { return m_name; }
     void apply_to_object(const GFColorAnimatableParameter& key) override;
     void read_from_object(GFColorAnimatableParameter& key) override;
@@ -98,7 +99,8 @@ public:
 
     // Light.
     Kind kind() const override;
-    GFColor get_intensity(GRenderer& renderer, const Vector3D& point, const Vector3D& normal) override;
+    GFColor get_intensity(GRenderer& renderer, const Vector3D& point,
+                          const Vector3D& normal) override;
     using LightSource::get_intensity;
     Vector3D direction_to_light(const Vector3D& point) const override;
     CameraParameters_Info get_camera_info() const override;

@@ -36,9 +36,8 @@ TEST(SpotLightSource, FallOffAtTheRangeTheEdgeAndBehind)
 {
     TestSpot s(Vector3D(0, 0, 10), Vector3D(0, 0, -1), 0.5, 0.2, 20);
     const double co = std::cos(0.5), ci = std::cos(0.3);
-    const auto at = [&](double angle, double distance) {
-        return Vector3D(distance * std::sin(angle), 0, 10 - distance * std::cos(angle));
-    };
+    const auto at = [&](double angle, double distance)
+    { return Vector3D(distance * std::sin(angle), 0, 10 - distance * std::cos(angle)); };
     const struct
     {
         const char* what;

@@ -51,7 +51,8 @@ double Smoothstep(double e)
     return e * e * (3 - 2 * e);
 }
 
-void ExpectColor(const GFColor& got, double r, double g, double b, double tol, const char* what = "")
+void ExpectColor(const GFColor& got, double r, double g, double b, double tol,
+                 const char* what = "")
 {
     EXPECT_NEAR(got.red, r, tol) << what;
     EXPECT_NEAR(got.green, g, tol) << what;
@@ -146,7 +147,8 @@ UniformLightSource3D* LoadFixture(const char* name, std::function<void(opstream&
 TEST(UniformLight, SpotIntensityIsTheClosedFormWithAHardEdgeAtEqualAngles)
 {
     PlainRenderer r;
-    LightPtr spot = MakeLight(Light::Spot, Vector3D(2, -1, 10), Vector3D(0, 0, 0), RGB_Color(255, 128, 0), 2.0);
+    LightPtr spot =
+        MakeLight(Light::Spot, Vector3D(2, -1, 10), Vector3D(0, 0, 0), RGB_Color(255, 128, 0), 2.0);
     spot->setFalloff(0.8);
     spot->setHotspot(0.5);
     const Vector3D P(2, -1, 10), axis = (Vector3D(0, 0, 0) - P).normalized();
@@ -198,7 +200,8 @@ TEST(UniformLight, ASpotOfNoConeSendsNoNaN)
     LightPtr spot = MakeLight(Light::Spot, Vector3D(0, 0, 10), Vector3D(0, 0, 0));
     spot->setFalloff(0.0);
     EXPECT_EQ(spot->getHotspot(), 0.0);
-    for (const Vector3D& p : {Vector3D(0, 0, 0), Vector3D(0, 0, 10), Vector3D(1, 0, 0), Vector3D(0, 0, 20)})
+    for (const Vector3D& p :
+         {Vector3D(0, 0, 0), Vector3D(0, 0, 10), Vector3D(1, 0, 0), Vector3D(0, 0, 20)})
     {
         const GFColor c = spot->get_intensity(r, p, Vector3D(0, 0, 1));
         EXPECT_TRUE(Finite(c));
@@ -221,36 +224,44 @@ TEST(UniformLight, ASpotOfNoConeSendsNoNaN)
 TEST(UniformLight, VolumetricIsHalfWayBetweenItsRadiiAndBlackBeyond)
 {
     PlainRenderer r;
-    LightPtr beam = MakeLight(Light::Volumetric, Vector3D(0, 0, 50), Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 0.5);
+    LightPtr beam = MakeLight(Light::Volumetric, Vector3D(0, 0, 50), Vector3D(0, 0, 0),
+                              RGB_Color(255, 255, 255), 0.5);
     ASSERT_EQ(beam->getRadius(), 100.0);
     ASSERT_EQ(beam->getHotRadius(), 80.0);
     // The axis line is unbounded: behind the light too.
     for (double z : {-30.0, 0.0, 80.0})
     {
-        ExpectColor(beam->get_intensity(r, Vector3D(90, 0, z), Vector3D(0, 0, 1)), 0.25, 0.25, 0.25, 1e-6);
+        ExpectColor(beam->get_intensity(r, Vector3D(90, 0, z), Vector3D(0, 0, 1)), 0.25, 0.25, 0.25,
+                    1e-6);
         ExpectColor(beam->get_intensity(r, Vector3D(0, 101, z), Vector3D(0, 0, 1)), 0, 0, 0, 0);
-        ExpectColor(beam->get_intensity(r, Vector3D(0, 50, z), Vector3D(0, 0, 1)), 0.5, 0.5, 0.5, 1e-6);
+        ExpectColor(beam->get_intensity(r, Vector3D(0, 50, z), Vector3D(0, 0, 1)), 0.5, 0.5, 0.5,
+                    1e-6);
     }
     // Half intensity half-way between the radii, whatever they are.
     beam->setRadius(30);
     beam->setHotRadius(10);
-    ExpectColor(beam->get_intensity(r, Vector3D(20, 0, 0), Vector3D(0, 0, 1)), 0.25, 0.25, 0.25, 1e-6);
+    ExpectColor(beam->get_intensity(r, Vector3D(20, 0, 0), Vector3D(0, 0, 1)), 0.25, 0.25, 0.25,
+                1e-6);
     beam->setIgnoreRadius(true);
-    ExpectColor(beam->get_intensity(r, Vector3D(500, 0, 0), Vector3D(0, 0, 1)), 0.5, 0.5, 0.5, 1e-6);
+    ExpectColor(beam->get_intensity(r, Vector3D(500, 0, 0), Vector3D(0, 0, 1)), 0.5, 0.5, 0.5,
+                1e-6);
 
     // Directed lights shine from the same direction everywhere.
     for (Light::LightType t : {Light::Parallel, Light::Volumetric})
     {
         beam->setLightType(t);
-        EXPECT_NEAR(Distance(beam->direction_to_light(Vector3D(3, 4, 5)), Vector3D(0, 0, 50)), 0.0, 1e-12);
-        EXPECT_NEAR(Distance(beam->direction_to_light(Vector3D(-7, 0, 1)), Vector3D(0, 0, 50)), 0.0, 1e-12);
+        EXPECT_NEAR(Distance(beam->direction_to_light(Vector3D(3, 4, 5)), Vector3D(0, 0, 50)), 0.0,
+                    1e-12);
+        EXPECT_NEAR(Distance(beam->direction_to_light(Vector3D(-7, 0, 1)), Vector3D(0, 0, 50)), 0.0,
+                    1e-12);
     }
 }
 
 TEST(UniformLight, KindChangesMakeTheDefaultMapsOfTheKind)
 {
     LightPtr light = MakeLight(Light::Point, Vector3D(3, 4, 12), Vector3D(0, 0, 0));
-    ASSERT_TRUE(UniformLightSource3D::RegisterCallback(GCallBackReason(0), &CountTypeChange, nullptr));
+    ASSERT_TRUE(
+        UniformLightSource3D::RegisterCallback(GCallBackReason(0), &CountTypeChange, nullptr));
     light->shadowOn(true);
     const struct
     {
@@ -259,8 +270,10 @@ TEST(UniformLight, KindChangesMakeTheDefaultMapsOfTheKind)
         bool omni;
         bool perspective;
     } steps[] = {
-        {Light::Spot, 1, false, true},       {Light::Parallel, 1, false, false},
-        {Light::Volumetric, 1, false, false}, {Light::Point, 6, true, true},
+        {Light::Spot, 1, false, true},
+        {Light::Parallel, 1, false, false},
+        {Light::Volumetric, 1, false, false},
+        {Light::Point, 6, true, true},
     };
     ASSERT_EQ(light->get_shadows().getCount(), 6);
     for (const auto& s : steps)
@@ -289,8 +302,10 @@ TEST(UniformLight, KindChangesMakeTheDefaultMapsOfTheKind)
     }
     // The six faces stand around the light.
     for (long i = 0; i < 6; ++i)
-        EXPECT_NEAR((light->shadowMap(int(i))->getProjector().getCameraInfo().focus() - Vector3D(3, 4, 12)).length(),
-                    0.0, 1e-5);
+        EXPECT_NEAR(
+            (light->shadowMap(int(i))->getProjector().getCameraInfo().focus() - Vector3D(3, 4, 12))
+                .length(),
+            0.0, 1e-5);
     UniformLightSource3D::UnRegisterCallback(GCallBackReason(0), &CountTypeChange, nullptr);
 }
 
@@ -340,22 +355,27 @@ TEST(UniformLight, RunTimeValuesFollowFramesAndMovedTargets)
 
     // Keys of the position: the light moves with the frame.
     spot->get_position_track().insert_key(new GVector3DAnimatableParameter(0, Vector3D(0, 0, 10)));
-    spot->get_position_track().insert_key(new GVector3DAnimatableParameter(10, Vector3D(40, 0, 10)));
+    spot->get_position_track().insert_key(
+        new GVector3DAnimatableParameter(10, Vector3D(40, 0, 10)));
     spot->go_to_frame(10, GAnimationTrack::first_field);
     EXPECT_NEAR((spot->getLightPosWorld() - spot->make_global().get_shift()).length(), 0.0, 1e-12);
-    EXPECT_NEAR((spot->getLightNormalWorld() - (spot->get_target() - spot->getLightPosWorld()).normalized()).length(),
-                0.0, 1e-12);
+    EXPECT_NEAR(
+        (spot->getLightNormalWorld() - (spot->get_target() - spot->getLightPosWorld()).normalized())
+            .length(),
+        0.0, 1e-12);
 
     // A moved target turns the cone: under the new target full light.
     spot->target()->set_target(Vector3D(60, 0, 0));
-    const Vector3D below = spot->getLightPosWorld() + 3.0 * (Vector3D(60, 0, 0) - spot->getLightPosWorld()).normalized();
+    const Vector3D below = spot->getLightPosWorld() +
+                           3.0 * (Vector3D(60, 0, 0) - spot->getLightPosWorld()).normalized();
     EXPECT_NEAR((spot->getLightTargetWorld() - Vector3D(60, 0, 0)).length(), 0.0, 1e-9);
     EXPECT_FLOAT_EQ(spot->get_intensity(r, below, Vector3D(0, 0, 1)).red, 1.0f);
 }
 
 TEST(UniformLight, RecordRoundTripsAndOldVersionsSkipTheirExtraDouble)
 {
-    LightPtr l = MakeLight(Light::Volumetric, Vector3D(1, 2, 30), Vector3D(4, 5, 0), RGB_Color(10, 20, 30), 0.7);
+    LightPtr l = MakeLight(Light::Volumetric, Vector3D(1, 2, 30), Vector3D(4, 5, 0),
+                           RGB_Color(10, 20, 30), 0.7);
     l->setRadius(40);
     l->setHotRadius(25);
     l->setShadowColor(RGB_Color(1, 2, 3));
@@ -376,15 +396,16 @@ TEST(UniformLight, RecordRoundTripsAndOldVersionsSkipTheirExtraDouble)
     EXPECT_NEAR((back->getLightNormalWorld() - l->getLightNormalWorld()).length(), 0.0, 1e-6);
 
     // A version-1 body: an extra double after the six, no length tracks.
-    const auto v1 = [&](opstream& os) {
+    const auto v1 = [&](opstream& os)
+    {
         os.writeByte(1);
         l->LightSource::write(os);
         NewPlainProjector(Vector3D(1, 2, 30), Vector3D(4, 5, 0)).write(os);
         os.writeDWord(Light::Spot);
         os << RGB_Color(9, 8, 7) << 1.5 << 0.0 << RGB_Color(0, 0, 0);
         os << 1.0 << 1.0 << 0.3 << 0.5 << 100.0 << 80.0 << 123.0;
-        os << NewColorTrack() << NewDoubleTrack() << NewDoubleTrack() << NewColorTrack() << NewDoubleTrack()
-           << NewDoubleTrack() << NewDoubleTrack() << NewDoubleTrack();
+        os << NewColorTrack() << NewDoubleTrack() << NewDoubleTrack() << NewColorTrack()
+           << NewDoubleTrack() << NewDoubleTrack() << NewDoubleTrack() << NewDoubleTrack();
     };
     long left = -1;
     LightPtr old(LoadFixture("UniformLightSource3D", v1, left));
@@ -398,7 +419,8 @@ TEST(UniformLight, RecordRoundTripsAndOldVersionsSkipTheirExtraDouble)
     EXPECT_EQ(old->getIntensity(), 1.5);
 
     // An unknown type is refused.
-    const auto v7 = [&](opstream& os) {
+    const auto v7 = [&](opstream& os)
+    {
         os.writeByte(2);
         l->LightSource::write(os);
         NewPlainProjector(Vector3D(1, 2, 30), Vector3D(4, 5, 0)).write(os);
@@ -431,8 +453,9 @@ void WriteOldSpotBody(opstream& os, int v)
         os.writeByte(1); // on
         os << RGB_Color(0, 128, 255);
         // Five floats: intensity 1.5, half fall-off 0.4, rim 0.1, range 50, unused.
-        static const unsigned char numbers[20] = {0x00, 0x00, 0xC0, 0x3F, 0xCD, 0xCC, 0xCC, 0x3E, 0xCD, 0xCC,
-                                                  0xCC, 0x3D, 0x00, 0x00, 0x48, 0x42, 0x00, 0x00, 0x00, 0x00};
+        static const unsigned char numbers[20] = {0x00, 0x00, 0xC0, 0x3F, 0xCD, 0xCC, 0xCC,
+                                                  0x3E, 0xCD, 0xCC, 0xCC, 0x3D, 0x00, 0x00,
+                                                  0x48, 0x42, 0x00, 0x00, 0x00, 0x00};
         os.writeBytes(numbers, sizeof numbers);
     }
     else
@@ -484,7 +507,8 @@ void WriteOldPointBody(opstream& os, int v, bool parallel)
     if (v >= 3)
         os << 0.75 << NewDoubleTrack();
     if (v >= 4)
-        os << RGB_Color(1, 2, 3) << 0.5 << 0.25 << NewColorTrack() << NewDoubleTrack() << NewDoubleTrack();
+        os << RGB_Color(1, 2, 3) << 0.5 << 0.25 << NewColorTrack() << NewDoubleTrack()
+           << NewDoubleTrack();
 }
 
 LightPtr BuildOld(const char* name)
@@ -504,7 +528,8 @@ TEST(UniformLight, OldSpotRecordsLoadAsSpotLights)
     {
         EXPECT_TRUE(BuildOld("SpotLightSource3D")->isOldFormat());
         long left = -1;
-        LightPtr l(LoadFixture("SpotLightSource3D", [v](opstream& os) { WriteOldSpotBody(os, v); }, left));
+        LightPtr l(LoadFixture(
+            "SpotLightSource3D", [v](opstream& os) { WriteOldSpotBody(os, v); }, left));
         ASSERT_TRUE(l) << v;
         EXPECT_EQ(left, 0) << v;
         EXPECT_FALSE(l->isOldFormat());
@@ -549,7 +574,9 @@ TEST(UniformLight, OldPointRecordsLoadAsPointOrParallelLights)
         {
             EXPECT_TRUE(BuildOld("LightSource3D")->isOldFormat());
             long left = -1;
-            LightPtr l(LoadFixture("LightSource3D", [v, parallel](opstream& os) { WriteOldPointBody(os, v, parallel); }, left));
+            LightPtr l(LoadFixture(
+                "LightSource3D",
+                [v, parallel](opstream& os) { WriteOldPointBody(os, v, parallel); }, left));
             ASSERT_TRUE(l) << v;
             EXPECT_EQ(left, 0) << v;
             EXPECT_EQ(l->getLightType(), parallel ? Light::Parallel : Light::Point) << v;
@@ -562,7 +589,8 @@ TEST(UniformLight, OldPointRecordsLoadAsPointOrParallelLights)
             if (parallel)
             {
                 // It still shines from its position towards the world origin.
-                EXPECT_NEAR(Distance(l->direction_to_light(Vector3D(7, 8, 9)), Vector3D(3, 4, 12)), 0.0, 1e-9);
+                EXPECT_NEAR(Distance(l->direction_to_light(Vector3D(7, 8, 9)), Vector3D(3, 4, 12)),
+                            0.0, 1e-9);
                 ASSERT_EQ(l->get_shadows().getCount(), 1) << v;
                 EXPECT_EQ(l->shadowMap(0)->getProjector().getCameraInfo().angle, 0.0f);
             }
@@ -593,4 +621,31 @@ TEST(UniformLight, ScalingAVolumetricLightScalesItsRadiusNotItsMatrix)
     LightPtr spot = MakeLight(Light::Spot, Vector3D(0, 0, 50), Vector3D(0, 0, 0));
     spot->set_loc_matr(spot->get_loc_matr() * Matrix3D::scale(2, 2, 1));
     EXPECT_EQ(spot->getRadius(), 100.0);
+}
+
+TEST(UniformLight, CamerasOfTheMapsAndFollowingAView)
+{
+    LightPtr above = MakeLight(Light::Point, Vector3D(0, 0, 10), Vector3D(0, 0, 0));
+    CameraParameters_Info c = above->get_camera_info();
+    EXPECT_NEAR(Distance(c.up, Vector3D(1, 0, 0)), 0.0, 1e-12);
+    EXPECT_NEAR(Distance(c.normal, Vector3D(0, 0, -1)), 0.0, 1e-12);
+    EXPECT_NEAR(Distance(c.focus(), Vector3D(0, 0, 10)), 0.0, 1e-9);
+    EXPECT_FLOAT_EQ(c.angle, float(M_PI / 2));
+
+    LightPtr sun = MakeLight(Light::Parallel, Vector3D(3, 4, 12), Vector3D(3, 4, 2));
+    c = sun->get_camera_info();
+    EXPECT_EQ(c.angle, 0.0f);
+    EXPECT_NEAR(Distance(c.up, Vector3D(0, 0, 1)), 0.0, 1e-12);
+    EXPECT_NEAR(Distance(c.normal, Vector3D(0, 0, -1)), 0.0, 1e-12);
+    EXPECT_NEAR(Distance(c.position, Vector3D(3, 4, 12)), 0.0, 1e-12);
+
+    // A view port looking through the parallel light along x: the light
+    // keeps its distance to the target and shines along the view.
+    Projector view;
+    view.setCameraInfo(
+        CameraParameters_Info(Vector3D(0, 0, 0), Vector3D(1, 0, 0), Vector3D(0, 0, 1), 0.1f, 0.5f));
+    sun->fresh(&view);
+    EXPECT_NEAR(Distance(sun->getLightPosWorld(), Vector3D(-7, 4, 2)), 0.0, 1e-9);
+    EXPECT_NEAR(Distance(sun->direction_to_light(Vector3D(0, 0, 0)), Vector3D(-10, 0, 0)), 0.0,
+                1e-9);
 }
