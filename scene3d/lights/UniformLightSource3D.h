@@ -1,0 +1,228 @@
+// UniformLightSource3D: the scene light of the current project format. One
+// class serves four kinds (point, parallel, spot, volumetric); what differs
+// between them lives in a realization that the light replaces whenever its
+// type changes. The old classes "LightSource3D" and "SpotLightSource3D" load
+// as uniform lights through their meta-classes.
+//
+// Class call-back reasons (sender: the light):
+//   0 the light's type changed
+#pragma once
+
+#include "animation/GDoubleAnimation.h"
+#include "animation/GFColorAnimation.h"
+#include "animation/GSUSDoubleAnimation.h"
+#include "image/Colors.h"
+#include "scene3d/cameras/Projector_Manager.h"
+#include "scene3d/lights/LightSource.h"
+
+#include <cmath>
+
+class UniformLightSource3D;
+class LightRealization;
+
+/// A double parameter of a uniform light.
+class UniformLightDoubleTrack : public GDoubleAnimationTrack
+{
+public:
+    typedef void (UniformLightSource3D::*Setter)(double);
+    typedef double (UniformLightSource3D::*Getter)() const;
+    UniformLightDoubleTrack(UniformLightSource3D& owner, const char* name, Setter set, Getter get);
+    const char* getTrackNameForTypeInfo_() const override { return m_name; }
+    void apply_to_object(const GDoubleAnimatableParameter& key) override;
+    void read_from_object(GDoubleAnimatableParameter& key) override;
+
+private:
+    UniformLightSource3D& m_owner;
+    const char* m_name;
+    Setter m_set;
+    Getter m_get;
+};
+
+/// A colour of a uniform light (stored as bytes, animated as floats).
+class UniformLightColorTrack : public GFColorAnimationTrack
+{
+public:
+    UniformLightColorTrack(UniformLightSource3D& owner, const char* name,
+                           RGB_Color UniformLightSource3D::*field);
+    const char* getTrackNameForTypeInfo_() const override { return m_name; }
+    void apply_to_object(const GFColorAnimatableParameter& key) override;
+    void read_from_object(GFColorAnimatableParameter& key) override;
+
+private:
+    UniformLightSource3D& m_owner;
+    const char* m_name;
+    RGB_Color UniformLightSource3D::*m_field;
+};
+
+/// A length of a uniform light, in the units of measure.
+class UniformLightLengthTrack : public GSUSDoubleAnimationTrack
+{
+public:
+    typedef void (UniformLightSource3D::*Setter)(double);
+    typedef double (UniformLightSource3D::*Getter)() const;
+    UniformLightLengthTrack(UniformLightSource3D& owner, const char* name, Setter set, Getter get);
+    const char* getTrackNameForTypeInfo_() const override { return m_name; }
+    void apply_to_object(const GSUSDoubleAnimatableParameter& key) override;
+    void read_from_object(GSUSDoubleAnimatableParameter& key) override;
+
+private:
+    UniformLightSource3D& m_owner;
+    const char* m_name;
+    Setter m_set;
+    Getter m_get;
+};
+
+class UniformLightSource3D : public Projector_Manager, public LightSource
+{
+public:
+    enum LightType : uint32_t
+    {
+        Point = 0,
+        Parallel = 1,
+        Spot = 2,
+        Volumetric = 3,
+    };
+
+    UniformLightSource3D(LightType type, bool old_format);
+    UniformLightSource3D(LightType type, const Vector3D& position, const Vector3D& target,
+                         const RGB_Color& color, double intensity);
+    ~UniformLightSource3D() override;
+
+    // Scene object.
+    void read(ipstream& is) override;
+    void write(opstream& os) override;
+    void object_modified() override;
+    void go_to_frame(long frame, GAnimationTrack::Field field) override;
+    void assign_loc_matr(const Matrix3D& m) override;
+    void fresh(Projector* p) override;
+    int gl_get_priority() override { return 10; }
+
+    // Light.
+    Kind kind() const override;
+    GFColor get_intensity(GRenderer& renderer, const Vector3D& point,
+                          const Vector3D& normal) override;
+    using LightSource::get_intensity;
+    Vector3D direction_to_light(const Vector3D& point) const override;
+    CameraParameters_Info get_camera_info() const override;
+    Vector3D get_eye() const override { return LightSource::get_eye(); }
+    double get_radius() const override { return m_radius; }
+
+    // Setters that keep the invariants and notify.
+    void setHotspot(double a);
+    void setFalloff(double a);
+    void setRadius(double r);
+    void setHotRadius(double r);
+    void setLightType(LightType t);
+
+    // Plain accessors.
+    LightType getLightType() const { return m_light_type; }
+    RGB_Color getLightColor() const { return m_color; }
+    void setLightColor(const RGB_Color& c) { m_color = c; }
+    double getIntensity() const { return m_intensity; }
+    void setIntensity(double v) { m_intensity = v; }
+    double getSize() const { return m_size; }
+    void setSize(double v) { m_size = v; }
+    RGB_Color getShadowColor() const { return m_shadow_color; }
+    void setShadowColor(const RGB_Color& c) { m_shadow_color = c; }
+    double getShadowIntensity() const { return m_shadow_intensity; }
+    void setShadowIntensity(double v) { m_shadow_intensity = v; }
+    double getShadowOpacity() const { return m_shadow_opacity; }
+    void setShadowOpacity(double v) { m_shadow_opacity = v; }
+    double getHotspot() const { return m_hotspot; }
+    double getFalloff() const { return m_falloff; }
+    double getRadius() const { return m_radius; }
+    double getHotRadius() const { return m_hot_radius; }
+    bool getIgnoreRadius() const { return m_ignore_radius; }
+    void setIgnoreRadius(bool b) { m_ignore_radius = b; }
+    bool isOldFormat() const { return m_old_format; }
+
+    const Vector3D& getLightPosWorld() const { return m_light_pos_world; }
+    const Vector3D& getLightTargetWorld() const { return m_light_target_world; }
+    const Vector3D& getLightNormalWorld() const { return m_light_normal_world; }
+    double getCosFallOff() const { return m_cos_fall_off; }
+    double getCosHotSpot() const { return m_cos_hot_spot; }
+
+    GDoubleAnimationTrack& falloff_track() { return m_falloff_track; }
+    GDoubleAnimationTrack& hotspot_track() { return m_hotspot_track; }
+    GFColorAnimationTrack& color_track() { return m_color_track; }
+    GDoubleAnimationTrack& intensity_track() { return m_intensity_track; }
+
+    /// Recomputes the run-time values from the light's and its target's
+    /// positions.
+    void InitRunTime();
+
+    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
+    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
+    static void EvokeCallback(GCallBackReason reason, void* sender);
+
+    /// Builders of the meta-classes: the current name, and the old names
+    /// (lights marked for the old reader).
+    static GRTTIObject* Build();
+    static GRTTIObject* BuildOldPoint();
+    static GRTTIObject* BuildOldSpot();
+
+    G_DECLARE_META()
+
+protected:
+    UniformLightSource3D();
+    /// Makes the realization of the current type; with make_shadows the
+    /// light's maps are replaced by the default maps of its kind.
+    void initRealization(bool make_shadows);
+
+private:
+    friend class UniformLightColorTrack;
+    friend class PointLightRealization;
+    friend class ParallelLightRealization;
+    friend class SpotLightRealization;
+    friend class VolumetricLightRealization;
+
+    void init_defaults();
+    void read_old_spot(ipstream& is);
+    void read_old_point(ipstream& is);
+    /// Every shadow map follows the light.
+    void maps_follow();
+    /// Shadow map 0 follows the light, when there is one.
+    void first_map_follows();
+    GFColor shadow_mix(GRenderer& renderer, const Vector3D& point, const Vector3D& normal);
+
+    double track_intensity() const { return m_intensity; }
+    void track_set_intensity(double v) { m_intensity = v; }
+    double track_size() const { return m_size; }
+    void track_set_size(double v) { m_size = v; }
+    double track_shadow_intensity() const { return m_shadow_intensity; }
+    void track_set_shadow_intensity(double v) { m_shadow_intensity = v; }
+    double track_shadow_opacity() const { return m_shadow_opacity; }
+    void track_set_shadow_opacity(double v) { m_shadow_opacity = v; }
+
+    UniformLightColorTrack m_color_track;
+    UniformLightDoubleTrack m_intensity_track;
+    UniformLightDoubleTrack m_size_track;
+    UniformLightColorTrack m_shadow_color_track;
+    UniformLightDoubleTrack m_shadow_intensity_track;
+    UniformLightDoubleTrack m_shadow_opacity_track;
+    UniformLightDoubleTrack m_falloff_track;
+    UniformLightDoubleTrack m_hotspot_track;
+    UniformLightLengthTrack m_radius_track;
+    UniformLightLengthTrack m_hot_radius_track;
+
+    LightRealization* m_realization = nullptr;
+    LightType m_light_type = Point;
+    RGB_Color m_color{255, 255, 255};
+    double m_intensity = 1.0;
+    double m_size = 0.0;
+    RGB_Color m_shadow_color{0, 0, 0};
+    double m_shadow_intensity = 1.0;
+    double m_shadow_opacity = 1.0;
+    double m_hotspot = M_PI / 4 - 0.1;
+    double m_falloff = M_PI / 4;
+    double m_radius = 100.0;
+    double m_hot_radius = 80.0;
+    bool m_ignore_radius = false;
+    bool m_old_format = false;
+
+    Vector3D m_light_pos_world;
+    Vector3D m_light_target_world;
+    Vector3D m_light_normal_world;
+    double m_cos_fall_off = 1.0;
+    double m_cos_hot_spot = 1.0;
+};
