@@ -151,7 +151,10 @@ void G3D_Object::set_loc_matr(const Matrix3D& m)
 void G3D_Object::assign_loc_matr(const Matrix3D& m)
 {
     Vector3D s = m.get_scale();
-    if (s.x >= kMinScale && s.y >= kMinScale && s.z >= kMinScale)
+    // A repaired column may come back a few units of the last place short
+    // of the least scale: it is kept, so a stored placement stays as it is.
+    const double keep = kMinScale * (1 - 1e-9);
+    if (s.x >= keep && s.y >= keep && s.z >= keep)
     {
         m_locMatr = m;
         return;

@@ -417,3 +417,26 @@ TEST_F(GroupTools, RenderingListAllowsByMaskStateAndOwnership)
     EXPECT_EQ(list.getCount(), 1);
     EXPECT_EQ(listed->get_owner(), &scene);
 }
+
+TEST(GroupRecord, ARepairedPlacementIsStoredAsItIs)
+{
+    // A column scaled below the least scale is repaired once; the repaired
+    // placement must then come back unchanged at every later reading.
+    int drifting = 0;
+    for (int i = 0; i < 200; ++i)
+    {
+        const Vector3D axis = Vector3D(1, 0.3 * i, 0.01 * i * i).normalized();
+        const double angle = 0.037 * i;
+        const double tiny = (i % 2) ? 1e-12 : 0.7e-9;
+        G3D_Group* group = new G3D_Group;
+        group->set_loc_matr(Matrix3D::rot(axis, angle) * Matrix3D::scale(1, tiny, 3));
+        const std::string first = WriteRecord(*group);
+        GStreamable::destroy(group);
+        G3D_Object* back = ReadRecord(first);
+        ASSERT_TRUE(back);
+        if (WriteRecord(*back) != first)
+            ++drifting;
+        GStreamable::destroy(back);
+    }
+    EXPECT_EQ(drifting, 0);
+}
