@@ -15,6 +15,8 @@
 
 #include "platform/windef.h"
 
+#include <string>
+
 #define MAXINTATOM 0xC000
 
 ATOM GlobalAddAtomA(LPCSTR name);
@@ -50,3 +52,13 @@ BOOL UnpackDDElParam(UINT message, LPARAM lParam, UINT_PTR* low, UINT_PTR* high)
 BOOL FreeDDElParam(UINT message, LPARAM lParam);
 /// The values unpacked from `lParam` of `messageIn` packed again for `messageOut`.
 LPARAM ReuseDDElParam(LPARAM lParam, UINT messageIn, UINT messageOut, UINT_PTR low, UINT_PTR high);
+
+// The server side of the shell's conversation, shared by every window that
+// answers it.
+/// Answers WM_DDE_INITIATE for `application` and `topic` (both non-zero)
+/// with WM_DDE_ACK from `server`; the client gets one more reference on each
+/// atom. FALSE when the request is for another conversation.
+BOOL MrvDdeAnswerInitiate(HWND server, HWND client, LPARAM atoms, ATOM application, ATOM topic);
+/// The command of WM_DDE_EXECUTE, acknowledged from `server`; the block goes
+/// back to the client, or is freed when there is none.
+std::string MrvDdeTakeExecute(HWND server, HWND client, LPARAM command);

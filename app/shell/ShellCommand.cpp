@@ -68,43 +68,19 @@ LRESULT CDDEServerWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CDDEServerWnd::OnDDEInitiate(WPARAM client, LPARAM atoms)
 {
-    CWinApp* app = AfxGetApp();
-    const ATOM application = LOWORD(atoms), topic = HIWORD(atoms);
-    if (!app || !application || !topic)
-        return 0;
-    if (application != app->m_atomApp || topic != app->m_atomSystemTopic)
-        return 0;
-    // The client deletes the answer's atoms: one more reference each.
-    char name[259];
-    if (::GlobalGetAtomNameA(application, name, sizeof name))
-        ::GlobalAddAtomA(name);
-    if (::GlobalGetAtomNameA(topic, name, sizeof name))
-        ::GlobalAddAtomA(name);
-    ::SendMessageA(reinterpret_cast<HWND>(client), WM_DDE_ACK, WPARAM(m_hWnd),
-                   MAKELPARAM(application, topic));
+    if (CWinApp* app = AfxGetApp())
+        ::MrvDdeAnswerInitiate(m_hWnd, reinterpret_cast<HWND>(client), atoms, app->m_atomApp,
+                               app->m_atomSystemTopic);
     return 0;
 }
 
 LRESULT CDDEServerWnd::OnDDEExecute(WPARAM client, LPARAM command)
 {
-    UINT_PTR unused = 0, data = 0;
-    ::UnpackDDElParam(WM_DDE_EXECUTE, command, &unused, &data);
-    auto block = reinterpret_cast<HGLOBAL>(data);
+    // The command is taken up to 520 characters.
     char text[521] = {0};
-    if (size_t size = block ? ::GlobalSize(block) : 0)
-        if (auto* p = static_cast<const char*>(::GlobalLock(block)))
-        {
-            const size_t n = std::min<size_t>(strnlen(p, size), 520);
-            std::copy(p, p + n, text);
-            ::GlobalUnlock(block);
-        }
-    LPARAM ack = ::ReuseDDElParam(command, WM_DDE_EXECUTE, WM_DDE_ACK, DDE_FACK, data);
-    if (!::PostMessageA(reinterpret_cast<HWND>(client), WM_DDE_ACK, WPARAM(m_hWnd), ack))
-    {
-        ::FreeDDElParam(WM_DDE_ACK, ack);
-        if (block)
-            ::GlobalFree(block);
-    }
+    const std::string command_text =
+        ::MrvDdeTakeExecute(m_hWnd, reinterpret_cast<HWND>(client), command);
+    command_text.copy(text, 520);
     CWinApp* app = AfxGetApp();
     if (!app || !app->m_pMainWnd || !app->m_pMainWnd->GetSafeHwnd() || !m_acceptCommands)
         return 0;

@@ -51,43 +51,15 @@ void CFrameWnd::OnDropFiles(HDROP drop)
 
 LRESULT CFrameWnd::OnDDEInitiate(WPARAM client, LPARAM atoms)
 {
-    CWinApp* app = AfxGetApp();
-    ATOM application = LOWORD(atoms), topic = HIWORD(atoms);
-    if (!app || !application || !topic || application != app->m_atomApp ||
-        topic != app->m_atomSystemTopic)
-        return 0;
-    // The answer's atoms are the client's to delete: one more reference each.
-    char name[260];
-    if (::GlobalGetAtomNameA(application, name, sizeof name))
-        ::GlobalAddAtomA(name);
-    if (::GlobalGetAtomNameA(topic, name, sizeof name))
-        ::GlobalAddAtomA(name);
-    ::SendMessageA(reinterpret_cast<HWND>(client), WM_DDE_ACK, WPARAM(m_hWnd),
-                   MAKELPARAM(application, topic));
+    if (CWinApp* app = AfxGetApp())
+        ::MrvDdeAnswerInitiate(m_hWnd, reinterpret_cast<HWND>(client), atoms, app->m_atomApp,
+                               app->m_atomSystemTopic);
     return 0;
 }
 
 LRESULT CFrameWnd::OnDDEExecute(WPARAM client, LPARAM command)
 {
-    UINT_PTR unused = 0, data = 0;
-    ::UnpackDDElParam(WM_DDE_EXECUTE, command, &unused, &data);
-    auto block = reinterpret_cast<HGLOBAL>(data);
-    std::string text;
-    if (size_t size = block ? ::GlobalSize(block) : 0)
-        if (auto* p = static_cast<const char*>(::GlobalLock(block)))
-        {
-            text.assign(p, strnlen(p, size));
-            ::GlobalUnlock(block);
-        }
-    // Acknowledged whether it is carried out or not; the block goes back.
-    LPARAM ack = ::ReuseDDElParam(command, WM_DDE_EXECUTE, WM_DDE_ACK, DDE_FACK, data);
-    if (!::PostMessageA(reinterpret_cast<HWND>(client), WM_DDE_ACK, WPARAM(m_hWnd), ack))
-    {
-        // No client to give the block back to.
-        ::FreeDDElParam(WM_DDE_ACK, ack);
-        if (block)
-            ::GlobalFree(block);
-    }
+    std::string text = ::MrvDdeTakeExecute(m_hWnd, reinterpret_cast<HWND>(client), command);
     if (!IsWindowEnabled() || text.empty())
         return 0;
     if (CWinApp* app = AfxGetApp())

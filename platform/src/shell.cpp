@@ -345,3 +345,42 @@ BOOL MrvInjectDropFiles(int x, int y, const char* const* paths, int count)
     }
     return TRUE;
 }
+
+BOOL MrvDdeAnswerInitiate(HWND server, HWND client, LPARAM atoms, ATOM application, ATOM topic)
+{
+    const ATOM wantedApplication = LOWORD(atoms), wantedTopic = HIWORD(atoms);
+    if (!application || !topic || wantedApplication != application || wantedTopic != topic)
+        return FALSE;
+    // The answer's atoms are the client's to delete: one more reference each.
+    char name[260];
+    if (::GlobalGetAtomNameA(application, name, sizeof name))
+        ::GlobalAddAtomA(name);
+    if (::GlobalGetAtomNameA(topic, name, sizeof name))
+        ::GlobalAddAtomA(name);
+    ::SendMessageA(client, WM_DDE_ACK, WPARAM(server), MAKELPARAM(application, topic));
+    return TRUE;
+}
+
+std::string MrvDdeTakeExecute(HWND server, HWND client, LPARAM command)
+{
+    UINT_PTR unused = 0, data = 0;
+    ::UnpackDDElParam(WM_DDE_EXECUTE, command, &unused, &data);
+    auto block = reinterpret_cast<HGLOBAL>(data);
+    std::string text;
+    if (size_t size = block ? ::GlobalSize(block) : 0)
+        if (auto* p = static_cast<const char*>(::GlobalLock(block)))
+        {
+            text.assign(p, strnlen(p, size));
+            ::GlobalUnlock(block);
+        }
+    // Acknowledged whether it is carried out or not; the block goes back.
+    LPARAM ack = ::ReuseDDElParam(command, WM_DDE_EXECUTE, WM_DDE_ACK, DDE_FACK, data);
+    if (!::PostMessageA(client, WM_DDE_ACK, WPARAM(server), ack))
+    {
+        // No client to give the block back to.
+        ::FreeDDElParam(WM_DDE_ACK, ack);
+        if (block)
+            ::GlobalFree(block);
+    }
+    return text;
+}
