@@ -88,6 +88,8 @@ public:
     bool operator==(const TGPointer& other) const { return get() == other.get(); }
     bool operator!=(const TGPointer& other) const { return get() != other.get(); }
     void reset() { *this = nullptr; }
+    /// The object is gone (see GPointer::expired).
+    bool expired() const { return m_pointer.expired(); }
 
 private:
     GPointer m_pointer;

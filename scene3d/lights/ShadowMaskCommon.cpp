@@ -179,7 +179,12 @@ void ShadowDepthMap::take_frame(const Projector& p)
 
 // ---------------------------------------------------------------- the mask
 
-ShadowMaskCommon::ShadowMaskCommon()
+namespace
+{
+std::atomic<uint64_t> gNextMaskIdentity{1};
+}
+
+ShadowMaskCommon::ShadowMaskCommon() : m_identity(gNextMaskIdentity.fetch_add(1))
 {
     size(512);
 }

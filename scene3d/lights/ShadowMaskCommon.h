@@ -122,6 +122,9 @@ public:
     void size(int n);
     bool operator==(const ShadowMaskCommon& m) const { return size() == m.size(); }
     bool operator<(const ShadowMaskCommon& m) const { return size() < m.size(); }
+    /// The mask's identity: grows with every mask made, so masks order by
+    /// their making (a light's masks by their reading).
+    uint64_t identity() const { return m_identity; }
     /// Drops the depth map (once no lookup holds it).
     void reset();
 
@@ -228,6 +231,7 @@ protected:
     /// alone.
     mutable std::shared_mutex m_map_guard;
     std::unique_ptr<ShadowDepthMap> m_map;
+    const uint64_t m_identity;
 };
 
 /// One face of a point light's cube of maps.

@@ -2,8 +2,10 @@
 // combines their answers into the shadow of a point.
 #pragma once
 
+#include "base/GObject.h"
 #include "math/Vector3D.h"
 
+#include <functional>
 #include <vector>
 
 class LightSource;
@@ -15,18 +17,39 @@ class ShadowMaskCommon;
 class ShadowsCollection
 {
 public:
+    /// Orders two masks for sort(): true when the first goes first.
+    typedef std::function<bool(const ShadowMaskCommon&, const ShadowMaskCommon&)> Compare;
+
     ShadowsCollection() = default;
-    /// The masks are owned: a copy starts empty.
-    ShadowsCollection(const ShadowsCollection&) : ShadowsCollection() {}
-    ShadowsCollection& operator=(const ShadowsCollection&) { return *this; }
-    ~ShadowsCollection();
+    /// The masks belong to the collection that holds them: a copy takes
+    /// the mode and starts without masks, so that neither destroys the
+    /// other's.
+    ShadowsCollection(const ShadowsCollection& other) : m_finest_only(other.m_finest_only) {}
+    ShadowsCollection& operator=(const ShadowsCollection& other)
+    {
+        m_finest_only = other.m_finest_only;
+        return *this;
+    }
+    virtual ~ShadowsCollection();
 
     long getCount() const { return long(m_masks.size()); }
-    ShadowMaskCommon* at(long i) const { return m_masks[size_t(i)]; }
-    /// Takes the mask over; a mask already there keeps its index.
-    long insert(ShadowMaskCommon* mask);
+    /// Null when the mask has been destroyed elsewhere.
+    ShadowMaskCommon* at(long i) const { return m_masks[size_t(i)].get(); }
+    /// Takes the mask over and keeps the masks in the order of their
+    /// identities; a mask already there keeps its index. The index.
+    virtual long insert(ShadowMaskCommon* mask);
+    /// Orders the masks by `compare` (stable); searches then look through
+    /// every entry until the masks are in identity order again.
+    virtual void sort(const Compare& compare);
+    /// True when the mask is there: `index` is its position, else the
+    /// position it would be inserted at.
+    virtual bool search(const ShadowMaskCommon* mask, long& index) const;
+    /// Removes the mask without destroying it (the caller takes it).
+    bool detach(ShadowMaskCommon* mask);
     /// Destroys every mask, from the last to the first.
     void clear();
+    /// Drops the entries whose mask is gone, from the last to the first.
+    void remove_deleted_shadows();
 
     /// Switches every mask on or off.
     void shadowOn(unsigned char on);
@@ -39,13 +62,15 @@ public:
 
     /// Version 2: the masks as pointers (each mask's record the first
     /// time), then the mode.
-    void write(opstream& os);
-    /// Destroys the present masks, then reads the stored ones (versions 1
-    /// and 2).
-    void read(ipstream& is);
+    virtual void write(opstream& os);
+    /// Destroys the present masks, then reads the stored ones (versions 0
+    /// to 2; before version 2 the mode stays as it was).
+    virtual void read(ipstream& is);
 
     unsigned char m_finest_only = 0;
 
 private:
-    std::vector<ShadowMaskCommon*> m_masks;
+    std::vector<TGPointer<ShadowMaskCommon>> m_masks;
+    /// The masks are in identity order (binary searches hold).
+    bool m_identity_order = true;
 };
