@@ -7,6 +7,7 @@
 #include "scene3d/G3D_RQElement.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/lights/LightSource.h"
+#include "scene3d/lights/ShadowsEvaluator.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/StockShaders.h"
 

@@ -27,7 +27,6 @@ void LightSource::Changed()
 std::vector<LightSource*> LightSource::gList;
 GFColor LightSource::gAmbient;
 
-const ::type_info ShadowsEvaluator::gTypeInfo_("ShadowsEvaluator");
 const ::type_info LightRenderState::gTypeInfo_("LightRenderState");
 
 LightSource::LightSource() : m_serial(gNextSerial++)
@@ -362,18 +361,4 @@ CameraParameters_Info PositionalLight::get_camera_info() const
     info.position = m_parallel ? position
                                : position + dir * (double(info.height) / 2.0 / std::tan(info.angle / 2.0));
     return info;
-}
-
-// ---------------------------------------------------------------- shadows evaluator
-
-const ::type_info& ShadowsEvaluator::getTypeInfo_() const
-{
-    return gTypeInfo_;
-}
-
-void* ShadowsEvaluator::cast_to_(const ::type_info& type) const
-{
-    if (type == gTypeInfo_)
-        return const_cast<ShadowsEvaluator*>(this);
-    return GRendererEvaluator::cast_to_(type);
 }

@@ -218,13 +218,3 @@ public:
     double shadow_intensity = 1.0;
     double shadow_opacity = 1.0;
 };
-
-/// The renderer evaluator of shadow-map renderings.
-class ShadowsEvaluator : public GRendererEvaluator
-{
-public:
-    void calculate_color(SurfaceLocalParameters& s, GRenderer& renderer) override {}
-    const ::type_info& getTypeInfo_() const override;
-    void* cast_to_(const ::type_info& type) const override;
-    static const ::type_info gTypeInfo_;
-};

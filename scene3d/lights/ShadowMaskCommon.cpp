@@ -14,6 +14,7 @@
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/lights/ShadowsCollection.h"
+#include "scene3d/lights/ShadowsEvaluator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -434,7 +435,8 @@ bool ShadowMaskCommon::init_map(Projector& view, LightSource& light)
 
 ShadowDepthRendering::ShadowDepthRendering(ShadowDepthMap& map, Projector& view,
                                            const G3D_Object_List& objects)
-    : m_map(map), m_view(view), m_objects(objects)
+    : m_map(map), m_view(view), m_objects(objects),
+      m_shaders(std::make_unique<ShadowPassShaders>(objects, !map.abuffer))
 {
 }
 
@@ -452,7 +454,10 @@ GRenderer* ShadowDepthRendering::create_renderer()
 {
     auto* r = new GFilledPolygonRenderer;
     r->set_renderer_type(GFilledPolygonRenderer::PerVertex);
-    r->setEvaluator(new ShadowsEvaluator, true);
+    if (m_map.abuffer)
+        r->setEvaluator(new OpacityShadowEvaluator, true);
+    else
+        r->setEvaluator(new ShadowsEvaluator, true);
     if (m_map.abuffer)
     {
         r->setIO(new GRendererABufferInputOutput(*m_map.abuffer), true);

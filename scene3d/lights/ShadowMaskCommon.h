@@ -31,6 +31,7 @@ class G3D_Object_List;
 class GMetaClass;
 class LightSource;
 class ShadowsCollection;
+class ShadowPassShaders;
 
 /// One depth map: a float matrix ([x][y]), or the depths of an A-buffer
 /// whose elements give partial (coloured-opacity) shadows.
@@ -269,7 +270,8 @@ private:
     const ShadowsCollection* m_siblings = nullptr;
 };
 
-/// The band-split rendering of a depth map from the light.
+/// The band-split rendering of a depth map from the light. The casters'
+/// shaders are switched off while it lives (on the thread that makes it).
 class ShadowDepthRendering : public GForkRendering
 {
 public:
@@ -288,5 +290,6 @@ private:
     ShadowDepthMap& m_map;
     Projector& m_view;
     const G3D_Object_List& m_objects;
+    std::unique_ptr<ShadowPassShaders> m_shaders;
     std::atomic<bool> m_interrupted{false};
 };
