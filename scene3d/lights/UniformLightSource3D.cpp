@@ -3,7 +3,6 @@
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
-#include "gui/NamesMapper.h"
 #include "math/Math.h"
 #include "math/Projector.h"
 #include "scene3d/PointCursor.h"
@@ -11,6 +10,7 @@
 #include "scene3d/lights/ShadowMap.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/lights/SpotLightSource.h"
+#include "scene3d/lights/SpotLightSource3D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,20 +66,16 @@ const ::GMetaClass* UniformLightSource3D::getMetaClass() const
 
 namespace
 {
-// The old light classes: their records load as uniform lights.
+// The old light classes: their records load as uniform lights (the old
+// spot class keeps its meta-class beside the class itself).
 const ::type_info gOldPointType("LightSource3D");
-const ::type_info gOldSpotType("SpotLightSource3D");
 const ::GMetaClass gOldPointMeta(&g_h3DModule, gOldPointType, "LightSource3D",
                                  &UniformLightSource3D::BuildOldPoint, &DestroyLight,
                                  &Projector_Manager::gMetaClass_);
-const ::GMetaClass gOldSpotMeta(&g_h3DModule, gOldSpotType, "SpotLightSource3D",
-                                &UniformLightSource3D::BuildOldSpot, &DestroyLight,
-                                &Projector_Manager::gMetaClass_);
 
 // Light symbols cast no shadows.
 const bool gExcluded = (ShadowMaskCommon::ExcludeTypeOfObject(UniformLightSource3D::gMetaClass_),
-                        ShadowMaskCommon::ExcludeTypeOfObject(gOldPointMeta),
-                        ShadowMaskCommon::ExcludeTypeOfObject(gOldSpotMeta), true);
+                        ShadowMaskCommon::ExcludeTypeOfObject(gOldPointMeta), true);
 } // namespace
 
 GRTTIObject* UniformLightSource3D::Build()
@@ -681,57 +677,17 @@ void UniformLightSource3D::read(ipstream& is)
     InitRunTime();
 }
 
-// The layout of the old spot class, versions 0 to 4, read by the spot
-// light data's own readers: version 0 stores its five numbers as floats and
-// the range unscaled, later versions doubles after a byte of their own with
-// the range scaled by the unit system. These are the layouts the old class
-// read beside its writer; a version-0 record holds 20 bytes of numbers, not
-// 40.
+// The layout of the old spot class, read by the class's own reader.
 void UniformLightSource3D::read_old_spot(ipstream& is)
 {
-    const uint8_t v = is.readByte();
-    is.check();
-    if (v >= 2)
-        Projector_Manager::read(is);
-    else
-    {
-        LineCursor cursor;
-        cursor.read(is);
-        const Vector3D w = cursor.get_other_end();
-        set_center(w);
-        set_dir(-w);
-        const char* label = cursor.get_label();
-        if (label && *label)
-            set_label(label);
-        else
-            set_label(NamesMapper::user_name_for(getMetaClass()));
-    }
     SpotLightSource::Data data;
-    if (v == 0)
-    {
-        LightSource::read(is);
-        is >> m_color;
-        SpotLightSource::ReadVersion0Numbers(is, data);
-    }
-    else
-    {
-        SpotLightSource::ReadData(is, *this, data);
-        is >> m_color;
-    }
+    SpotLightSource3D::ReadRecord(
+        is, {*this, *this, data, m_color, m_color_track, m_intensity_track, m_falloff_track,
+             m_hotspot_track, m_shadow_color, m_shadow_intensity, m_shadow_opacity,
+             m_shadow_color_track, m_shadow_intensity_track, m_shadow_opacity_track});
     m_intensity = data.intensity;
     m_radius = data.radius;
     const double f0 = data.cone_angle, h0 = data.cone_delta;
-    is.check();
-    if (v < 2)
-        set_center(get_center() - double(get_focus_distance()) * get_dir());
-    if (v >= 3)
-        is >> m_color_track >> m_intensity_track >> m_falloff_track >> m_hotspot_track;
-    if (v >= 4)
-    {
-        is >> m_shadow_color >> m_shadow_intensity >> m_shadow_opacity;
-        is >> m_shadow_color_track >> m_shadow_intensity_track >> m_shadow_opacity_track;
-    }
-    is.check();
     // The old file stores half angles, and the rim instead of the hot spot.
     m_falloff = 2.0 * f0;
     m_hotspot = 2.0 * f0 - 2.0 * h0;

@@ -1,0 +1,349 @@
+#include "scene3d/lights/SpotLightSource3D.h"
+
+#include "base/pstream.h"
+#include "gui/NamesMapper.h"
+#include "scene3d/PointCursor.h"
+#include "scene3d/Scene3DModule.h"
+#include "scene3d/lights/ShadowMap.h"
+#include "scene3d/lights/ShadowMaskCommon.h"
+#include "scene3d/lights/UniformLightSource3D.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Records of the old spot class build uniform lights (marked for the old
+// reader); objects of the class itself are destroyed through their own
+// destructor all the same.
+G_IMPLEMENT_META_BUILDER(SpotLightSource3D, Projector_Manager, &g_h3DModule,
+                         &UniformLightSource3D::BuildOldSpot)
+G_IMPLEMENT_META_BUILDER(LightWithShadow, SpotLightSource3D, &g_h3DModule, &LightWithShadow::Build)
+
+namespace
+{
+// Light symbols cast no shadows (lights with shadow are spots too).
+const bool gExcluded = (ShadowMaskCommon::ExcludeTypeOfObject(SpotLightSource3D::gMetaClass_), true);
+} // namespace
+
+// ---------------------------------------------------------------- tracks
+
+SpotLightDoubleTrack::SpotLightDoubleTrack(SpotLightSource3D& owner, const char* name, Setter set,
+                                           Getter get)
+    : GDoubleAnimationTrack(owner), m_owner(owner), m_name(name), m_set(set), m_get(get)
+{
+}
+
+void SpotLightDoubleTrack::apply_to_object(const GDoubleAnimatableParameter& key)
+{
+    (m_owner.*m_set)(key.value);
+}
+
+void SpotLightDoubleTrack::read_from_object(GDoubleAnimatableParameter& key)
+{
+    key.value = (m_owner.*m_get)();
+}
+
+SpotLightColorTrack::SpotLightColorTrack(SpotLightSource3D& owner, const char* name,
+                                         RGB_Color SpotLightSource3D::*field)
+    : GFColorAnimationTrack(owner), m_owner(owner), m_name(name), m_field(field)
+{
+}
+
+void SpotLightColorTrack::apply_to_object(const GFColorAnimatableParameter& key)
+{
+    m_owner.*m_field = RGB_Color(key.value);
+}
+
+void SpotLightColorTrack::read_from_object(GFColorAnimatableParameter& key)
+{
+    key.value = GFColor(m_owner.*m_field);
+}
+
+// ---------------------------------------------------------------- construction
+
+#define SPOT_TRACKS                                                                                \
+    m_color_track(*this, "SpotLightSource3D_m_color_track", &SpotLightSource3D::m_color),          \
+        m_intensity_track(*this, "SpotLightSource3D_m_intensity_track",                            \
+                          &SpotLightSource3D::track_set_intensity,                                 \
+                          &SpotLightSource3D::track_intensity),                                    \
+        m_cone_angle_track(*this, "SpotLightSource3D_m_cone_angle_track",                          \
+                           &SpotLightSource3D::track_set_cone, &SpotLightSource3D::getConeAngle),  \
+        m_hotspot_track(*this, "SpotLightSource3D_m_hotspot_track",                                \
+                        &SpotLightSource3D::track_set_hotspot, &SpotLightSource3D::getHotspot),    \
+        m_shadow_color_track(*this, "SpotLightSource3D_m_shadow_color_track",                      \
+                             &SpotLightSource3D::m_shadow_color),                                  \
+        m_shadow_intensity_track(*this, "SpotLightSource3D_m_shadow_intensity_track",              \
+                                 &SpotLightSource3D::track_set_shadow_intensity,                   \
+                                 &SpotLightSource3D::track_shadow_intensity),                      \
+        m_shadow_opacity_track(*this, "SpotLightSource3D_m_shadow_opacity_track",                  \
+                               &SpotLightSource3D::track_set_shadow_opacity,                       \
+                               &SpotLightSource3D::track_shadow_opacity)
+
+SpotLightSource3D::SpotLightSource3D() : SPOT_TRACKS
+{
+    // A view until the record gives one (an old record moves its eye back
+    // by this view's focus distance, as the uniform light does).
+    m_raster_angle = float(M_PI / 4);
+    init_tracks_order();
+    InitRunTime();
+}
+
+SpotLightSource3D::SpotLightSource3D(const Vector3D& center, const Vector3D& target,
+                                     RGB_Color color, double intensity, double cone_angle,
+                                     double cone_delta, double radius, double careen,
+                                     double height, double diameter)
+    : Projector_Manager(center, target, float(careen), float(2.0 * cone_angle), float(height)),
+      SpotLightSource(intensity, cone_angle, cone_delta, radius, diameter), SPOT_TRACKS,
+      m_color(color)
+{
+    InitRunTime();
+    if (get_shadows().getCount() > 0)
+        shadowMap(0)->getProjector().setCameraInfo(get_camera_info());
+    set_options(0x5, true);
+    set_center(get_center() - double(get_focus_distance()) * get_dir());
+    init_tracks_order();
+    InitRunTime();
+    first_map_follows();
+}
+
+#undef SPOT_TRACKS
+
+SpotLightSource3D::~SpotLightSource3D() = default;
+
+void SpotLightSource3D::init_tracks_order()
+{
+    // Hot spot before cone at the end of the list.
+    remove_track(m_cone_angle_track);
+    remove_track(m_hotspot_track);
+    insert_track(m_hotspot_track);
+    insert_track(m_cone_angle_track);
+}
+
+void SpotLightSource3D::InitRunTime()
+{
+    const Vector3D center = get_center();
+    const Vector3D dir = get_dir();
+    const double length = dir.length();
+    m_axis_world = length > 0.0 ? dir / length : Vector3D(0, 0, -1);
+    // A cone of 0 has no focus: the eye is the centre.
+    const float focus = m_raster_angle > 0.0f ? get_focus_distance() : 0.0f;
+    m_eye_world = std::isfinite(focus) ? center - m_axis_world * double(focus) : center;
+    m_camera = CameraParameters_Info(center, m_axis_world, get_up(), get_height(), m_raster_angle);
+}
+
+void SpotLightSource3D::first_map_follows()
+{
+    if (get_shadows().getCount() > 0)
+        if (ShadowMaskCommon* m = shadowMap(0))
+            m->light_source_changed(*this);
+}
+
+// ---------------------------------------------------------------- angles
+
+void SpotLightSource3D::setConeAngle(double a)
+{
+    m_data.cone_angle = a;
+    if (m_data.cone_delta < 0.0)
+        setHotspot(a);
+    Projector_Manager::set_raster_angle(float(2.0 * a));
+    InitRunTime();
+    first_map_follows();
+    Projector_Manager::EvokeCallback(GCallBackReason(1), this);
+}
+
+void SpotLightSource3D::setConeDeltaAngle(double d)
+{
+    m_data.cone_delta = std::min(d, m_data.cone_angle);
+    Projector_Manager::EvokeCallback(GCallBackReason(1), this);
+}
+
+void SpotLightSource3D::setHotspot(double h)
+{
+    if (m_data.cone_angle < h)
+        setConeAngle(h);
+    setConeDeltaAngle(m_data.cone_angle - h);
+}
+
+void SpotLightSource3D::set_raster_angle(float f)
+{
+    setConeAngle(double(f) / 2.0);
+}
+
+// ---------------------------------------------------------------- light
+
+GFColor SpotLightSource3D::get_intensity(GRenderer& renderer, const Vector3D& point,
+                                         const Vector3D& normal)
+{
+    const float f = float(getFallOff(point));
+    if (!(f > 0.0f))
+        return GFColor(0, 0, 0);
+    const float s = float(get_shadows_intensity(renderer, point, normal));
+    const GFColor L(m_color), S(m_shadow_color);
+    const float li = float(m_data.intensity), si = float(m_shadow_intensity);
+    const float t = (1.0f - s) * float(m_shadow_opacity);
+    return GFColor(f * ((1.0f - t) * li * L.red + t * si * S.red),
+                   f * ((1.0f - t) * li * L.green + t * si * S.green),
+                   f * ((1.0f - t) * li * L.blue + t * si * S.blue));
+}
+
+Vector3D SpotLightSource3D::direction_to_light(const Vector3D& point) const
+{
+    return m_eye_world - point;
+}
+
+// ---------------------------------------------------------------- scene object
+
+void SpotLightSource3D::object_modified()
+{
+    InitRunTime();
+    first_map_follows();
+    Projector_Manager::object_modified();
+}
+
+void SpotLightSource3D::go_to_frame(long frame, GAnimationTrack::Field field)
+{
+    Projector_Manager::go_to_frame(frame, field);
+    // Animated spots reach shading with the frame's view.
+    InitRunTime();
+    first_map_follows();
+}
+
+void SpotLightSource3D::fresh(Projector* p)
+{
+    if (get_fresh_event() || !p)
+        return;
+    Projector_Manager::fresh(p);
+    // The cone follows the view's field of view; the hot spot keeps its
+    // ratio of tangents to the cone.
+    const double c0 = m_data.cone_angle, d0 = m_data.cone_delta;
+    const double t = std::tan(double(p->getCameraInfo().angle) / 2.0);
+    const double c1 = std::atan2(t, 1.0);
+    set_fresh_event(true);
+    setConeAngle(c1);
+    const double tc0 = std::tan(c0);
+    const double h1 = tc0 > 0.0 ? std::atan(std::tan(c0 - d0) * t / tc0) : c1;
+    setConeDeltaAngle(c1 - h1);
+    set_fresh_event(false);
+    InitRunTime();
+    first_map_follows();
+}
+
+// ---------------------------------------------------------------- records
+
+void SpotLightSource3D::write(opstream& os)
+{
+    os.writeByte(4);
+    Projector_Manager::write(os);
+    SpotLightSource::write(os);
+    os << m_color;
+    os << m_color_track << m_intensity_track << m_cone_angle_track << m_hotspot_track;
+    os << m_shadow_color << m_shadow_intensity << m_shadow_opacity;
+    os << m_shadow_color_track << m_shadow_intensity_track << m_shadow_opacity_track;
+}
+
+// The one reader of the layout. Version 0 stores its five numbers as
+// floats after the light part and colour, the range unscaled: a version-0
+// record holds 20 bytes of numbers, not 40, as the class's writer of that
+// version laid them down. Later versions hold the light data's own record
+// of doubles, the range scaled by the unit system.
+uint8_t SpotLightSource3D::ReadRecord(ipstream& is, const RecordParts& p)
+{
+    const uint8_t v = is.readByte();
+    is.check();
+    if (v >= 2)
+        p.projector.Projector_Manager::read(is);
+    else
+    {
+        LineCursor cursor;
+        cursor.read(is);
+        const Vector3D w = cursor.get_other_end();
+        p.projector.set_center(w);
+        p.projector.set_dir(-w);
+        const char* label = cursor.get_label();
+        if (label && *label)
+            p.projector.set_label(label);
+        else
+            p.projector.set_label(NamesMapper::user_name_for(p.projector.getMetaClass()));
+    }
+    if (v == 0)
+    {
+        p.light.read(is);
+        is >> p.color;
+        SpotLightSource::ReadVersion0Numbers(is, p.data);
+    }
+    else
+    {
+        SpotLightSource::ReadData(is, p.light, p.data);
+        is >> p.color;
+    }
+    is.check();
+    if (v < 2)
+        p.projector.set_center(p.projector.get_center() -
+                               double(p.projector.get_focus_distance()) * p.projector.get_dir());
+    if (v >= 3)
+        is >> p.color_track >> p.intensity_track >> p.cone_angle_track >> p.hotspot_track;
+    if (v >= 4)
+    {
+        is >> p.shadow_color >> p.shadow_intensity >> p.shadow_opacity;
+        is >> p.shadow_color_track >> p.shadow_intensity_track >> p.shadow_opacity_track;
+    }
+    is.check();
+    return v;
+}
+
+void SpotLightSource3D::read(ipstream& is)
+{
+    const uint8_t v = ReadRecord(
+        is, {*this, *this, m_data, m_color, m_color_track, m_intensity_track, m_cone_angle_track,
+             m_hotspot_track, m_shadow_color, m_shadow_intensity, m_shadow_opacity,
+             m_shadow_color_track, m_shadow_intensity_track, m_shadow_opacity_track});
+    if (v == 0)
+    {
+        const double delta = m_data.cone_delta;
+        setConeAngle(m_data.cone_angle);
+        setConeDeltaAngle(delta);
+    }
+    else if (v < 2)
+        Projector_Manager::set_raster_angle(float(2.0 * m_data.cone_angle));
+    InitRunTime();
+    for (long i = 0; i < get_shadows().getCount(); ++i)
+        if (ShadowMaskCommon* m = get_shadows().at(i))
+            m->light_source_changed(*this);
+}
+
+// ---------------------------------------------------------------- light with shadow
+
+LightWithShadow::LightWithShadow(const Vector3D& position, const Vector3D& target,
+                                 const RGB_Color& color, double a, double b, double c, double d,
+                                 double e)
+    : SpotLightSource3D(position, target, color, a, b, c, d, e, 0.1, 0.0)
+{
+    set_options(0x5, true);
+}
+
+LightWithShadow::LightWithShadow() = default;
+
+LightWithShadow::~LightWithShadow() = default;
+
+GRTTIObject* LightWithShadow::Build()
+{
+    return static_cast<Projector_Manager*>(new LightWithShadow);
+}
+
+void LightWithShadow::write(opstream& os)
+{
+    os.writeByte(1);
+    SpotLightSource3D::write(os);
+}
+
+void LightWithShadow::read(ipstream& is)
+{
+    const uint8_t v = is.readByte();
+    is.check();
+    SpotLightSource3D::read(is);
+    if (v == 0)
+    {
+        // The map these lights once embedded: read through, then dropped.
+        ShadowMap embedded(this, false);
+        embedded.read(is);
+    }
+}

@@ -1,0 +1,194 @@
+// SpotLightSource3D: the spot light of earlier project formats, a projector
+// (its eye the light, its field of view twice the cone) with the old spot
+// light data. Records of the class load as uniform lights through its
+// meta-class; the class itself remains for LightWithShadow, the spot light
+// of files whose lights embedded a shadow map, which loads as itself.
+#pragma once
+
+#include "animation/GDoubleAnimation.h"
+#include "animation/GFColorAnimation.h"
+#include "image/Colors.h"
+#include "scene3d/cameras/Projector_Manager.h"
+#include "scene3d/lights/SpotLightSource.h"
+
+class SpotLightSource3D;
+
+/// A double parameter of an old spot light.
+class SpotLightDoubleTrack : public GDoubleAnimationTrack
+{
+public:
+    typedef void (SpotLightSource3D::*Setter)(double);
+    typedef double (SpotLightSource3D::*Getter)() const;
+    SpotLightDoubleTrack(SpotLightSource3D& owner, const char* name, Setter set, Getter get);
+    const char* getTrackNameForTypeInfo_() const override { return m_name; }
+    void apply_to_object(const GDoubleAnimatableParameter& key) override;
+    void read_from_object(GDoubleAnimatableParameter& key) override;
+
+private:
+    SpotLightSource3D& m_owner;
+    const char* m_name;
+    Setter m_set;
+    Getter m_get;
+};
+
+/// A colour of an old spot light (stored as bytes, animated as floats).
+class SpotLightColorTrack : public GFColorAnimationTrack
+{
+public:
+    SpotLightColorTrack(SpotLightSource3D& owner, const char* name,
+                        RGB_Color SpotLightSource3D::*field);
+    const char* getTrackNameForTypeInfo_() const override { return m_name; }
+    void apply_to_object(const GFColorAnimatableParameter& key) override;
+    void read_from_object(GFColorAnimatableParameter& key) override;
+
+private:
+    SpotLightSource3D& m_owner;
+    const char* m_name;
+    RGB_Color SpotLightSource3D::*m_field;
+};
+
+class SpotLightSource3D : public Projector_Manager, public SpotLightSource
+{
+public:
+    /// Where the parts of a "SpotLightSource3D" record go. The class and
+    /// the uniform light that such records load as read the one layout.
+    struct RecordParts
+    {
+        Projector_Manager& projector;
+        LightSource& light;
+        SpotLightSource::Data& data;
+        RGB_Color& color;
+        GAnimationTrack& color_track;
+        GAnimationTrack& intensity_track;
+        GAnimationTrack& cone_angle_track;
+        GAnimationTrack& hotspot_track;
+        RGB_Color& shadow_color;
+        double& shadow_intensity;
+        double& shadow_opacity;
+        GAnimationTrack& shadow_color_track;
+        GAnimationTrack& shadow_intensity_track;
+        GAnimationTrack& shadow_opacity_track;
+    };
+    /// Reads a record of versions 0 to 4 into the parts; the version.
+    static uint8_t ReadRecord(ipstream& is, const RecordParts& parts);
+
+    /// The projector at `center` looking at `target` (field of view twice
+    /// the cone), the light data with one perspective map, the eye moved
+    /// back by the focus distance along the direction.
+    SpotLightSource3D(const Vector3D& center, const Vector3D& target, RGB_Color color,
+                      double intensity, double cone_angle, double cone_delta, double radius,
+                      double careen, double height, double diameter);
+    ~SpotLightSource3D() override;
+
+    // Scene object.
+    void read(ipstream& is) override;
+    void write(opstream& os) override;
+    void object_modified() override;
+    void go_to_frame(long frame, GAnimationTrack::Field field) override;
+    void fresh(Projector* p) override;
+    int gl_get_priority() override { return 10; }
+    /// The cone becomes half the angle.
+    void set_raster_angle(float f) override;
+
+    // Angles; each tells the projector's call-backs (reason 1).
+    /// The cone; a hot spot above it follows; the field of view becomes
+    /// twice the cone.
+    virtual void setConeAngle(double a);
+    /// The rim between hot spot and cone, at most the cone.
+    virtual void setConeDeltaAngle(double d);
+    /// Widens the cone to the hot spot when needed.
+    void setHotspot(double h);
+    double getHotspot() const { return m_data.cone_angle - m_data.cone_delta; }
+    double getConeAngle() const { return m_data.cone_angle; }
+    void setRadius(double r) { m_data.radius = r; }
+    void setDiameter(double d) { m_data.diameter = d; }
+
+    // Plain stores.
+    RGB_Color getLightColor() const { return m_color; }
+    void setLightColor(const RGB_Color& c) { m_color = c; }
+    RGB_Color getShadowColor() const { return m_shadow_color; }
+    void setShadowColor(const RGB_Color& c) { m_shadow_color = c; }
+    double getShadowIntensity() const { return m_shadow_intensity; }
+    void setShadowIntensity(double v) { m_shadow_intensity = v; }
+    double getShadowOpacity() const { return m_shadow_opacity; }
+    void setShadowOpacity(double v) { m_shadow_opacity = v; }
+
+    // Light.
+    /// Fall-off × ((1 − t) × light + t × shadow colour), t = (1 − shadow
+    /// factor) × shadow opacity; single precision.
+    GFColor get_intensity(GRenderer& renderer, const Vector3D& point,
+                          const Vector3D& normal) override;
+    using LightSource::get_intensity;
+    /// From the point to the eye.
+    Vector3D direction_to_light(const Vector3D& point) const override;
+    Vector3D get_light_axis() const override { return m_axis_world; }
+    GFColor get_light_color(const Vector3D&) const override { return GFColor(m_color); }
+    /// The projector's view: centre, direction, up, height, twice the cone.
+    CameraParameters_Info get_camera_info() const override { return m_camera; }
+    Vector3D get_eye() const override { return m_eye_world; }
+
+    /// Recomputes what shading reads (eye, axis, view) from the projector.
+    void InitRunTime();
+
+    G_DECLARE_META()
+
+protected:
+    /// The empty light that reading fills (no map).
+    SpotLightSource3D();
+    /// The one map, when there is one, follows the light.
+    void first_map_follows();
+
+private:
+    friend class SpotLightColorTrack;
+    void init_tracks_order();
+
+    double track_intensity() const { return m_data.intensity; }
+    void track_set_intensity(double v) { m_data.intensity = v; }
+    void track_set_hotspot(double v) { setHotspot(v); }
+    void track_set_cone(double v) { setConeAngle(v); }
+    double track_shadow_intensity() const { return m_shadow_intensity; }
+    void track_set_shadow_intensity(double v) { m_shadow_intensity = v; }
+    double track_shadow_opacity() const { return m_shadow_opacity; }
+    void track_set_shadow_opacity(double v) { m_shadow_opacity = v; }
+
+    SpotLightColorTrack m_color_track;
+    SpotLightDoubleTrack m_intensity_track;
+    SpotLightDoubleTrack m_cone_angle_track;
+    SpotLightDoubleTrack m_hotspot_track;
+    SpotLightColorTrack m_shadow_color_track;
+    SpotLightDoubleTrack m_shadow_intensity_track;
+    SpotLightDoubleTrack m_shadow_opacity_track;
+
+    double m_drag_hotspot = 0.0;
+    double m_drag_cone = 0.0;
+    RGB_Color m_color{0, 0, 0};
+    RGB_Color m_shadow_color{0, 0, 0};
+    double m_shadow_intensity = 1.0;
+    double m_shadow_opacity = 1.0;
+
+    Vector3D m_eye_world;
+    Vector3D m_axis_world{0, 0, -1};
+    CameraParameters_Info m_camera;
+};
+
+/// A spot light kept for project files whose lights embedded a shadow map:
+/// the embedded map of a version-0 record is read and dropped.
+class LightWithShadow : public SpotLightSource3D
+{
+public:
+    /// A spot of careen e, height 0.1 and no diameter; its responder
+    /// options get bits 0 and 2.
+    LightWithShadow(const Vector3D& position, const Vector3D& target, const RGB_Color& color,
+                    double a, double b, double c, double d, double e);
+    LightWithShadow();
+    ~LightWithShadow() override;
+
+    /// Version 1: a byte, then the spot's record.
+    void write(opstream& os) override;
+    /// Versions 0 and 1.
+    void read(ipstream& is) override;
+
+    static GRTTIObject* Build();
+
+    G_DECLARE_META()
+};
