@@ -1,5 +1,6 @@
 #include "scene3d/lights/SpotLightSource3D.h"
 
+#include "base/GException.h"
 #include "base/pstream.h"
 #include "gui/NamesMapper.h"
 #include "scene3d/PointCursor.h"
@@ -249,6 +250,8 @@ uint8_t SpotLightSource3D::ReadRecord(ipstream& is, const RecordParts& p)
 {
     const uint8_t v = is.readByte();
     is.check();
+    if (v > 4)
+        throw OldVersionOfClass_Exception(v, "SpotLightSource3D");
     if (v >= 2)
         p.projector.Projector_Manager::read(is);
     else
@@ -339,6 +342,8 @@ void LightWithShadow::read(ipstream& is)
 {
     const uint8_t v = is.readByte();
     is.check();
+    if (v > 1)
+        throw OldVersionOfClass_Exception(v, "LightWithShadow");
     SpotLightSource3D::read(is);
     if (v == 0)
     {

@@ -6,6 +6,7 @@
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/lights/tests/ShadowScene.h"
 
+#include "base/GException.h"
 #include "base/pstream.h"
 #include "scene3d/lights/ShadowMap.h"
 
@@ -143,6 +144,18 @@ TEST(LightWithShadow, RecordsOfBothVersionsReadToTheirEnd)
     ASSERT_TRUE(old);
     EXPECT_EQ(is.bytesLeft(), 0);
     same(*old, "version 0");
+
+    // Versions above the readers' own are refused, nothing half read.
+    for (const auto& [outer, inner] : {std::pair<int, int>{2, 4}, {1, 5}})
+    {
+        ompstream os;
+        os.writeByte(uint8_t(outer));
+        os.writeByte(uint8_t(inner));
+        impstream in(os.buffer(), os.length());
+        LightWithShadow l;
+        l.powerOn(false);
+        EXPECT_THROW(l.read(in), OldVersionOfClass_Exception) << outer << " " << inner;
+    }
 }
 
 TEST(LightWithShadow, LightsAreAskedTheirKindNeverCast)
