@@ -325,7 +325,8 @@ void PositionalLight::set_omni_shadow_maps()
 void PositionalLight::light_changed()
 {
     for (long i = 0; i < get_shadows().getCount(); ++i)
-        get_shadows().at(i)->light_source_changed(*this);
+        if (ShadowMaskCommon* m = get_shadows().at(i))
+            m->light_source_changed(*this);
 }
 
 Vector3D PositionalLight::direction_to_light(const Vector3D& point) const

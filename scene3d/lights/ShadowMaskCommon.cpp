@@ -959,7 +959,7 @@ int OmniShadowMap::get_prj_idx(const Vector3D& Q) const
     for (long i = 0; i < m_siblings->getCount(); ++i)
     {
         const ShadowMaskCommon* m = m_siblings->at(i);
-        if (m != this && m->sees(Q))
+        if (m && m != this && m->sees(Q))
             return int(i);
     }
     return -1;
@@ -989,7 +989,8 @@ float OmniShadowMap::sample_in_foreign_prj(const ShadowDepthMap& own, const Vect
         if (n >= 0 && n == hint)
             continue;
         const ShadowMaskCommon* sibling = m_siblings->at(k);
-        if (sibling == this)
+        // A face destroyed elsewhere is passed over.
+        if (!sibling || sibling == this)
             continue;
         std::shared_lock<std::shared_mutex> lock(sibling->m_map_guard, std::try_to_lock);
         if (!lock.owns_lock())

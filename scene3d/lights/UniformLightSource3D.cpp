@@ -463,14 +463,15 @@ void UniformLightSource3D::InitRunTime()
 
 void UniformLightSource3D::first_map_follows()
 {
-    if (get_shadows().getCount() > 0)
-        shadowMap(0)->light_source_changed(*this);
+    if (ShadowMaskCommon* m = get_shadows().getCount() > 0 ? shadowMap(0) : nullptr)
+        m->light_source_changed(*this);
 }
 
 void UniformLightSource3D::maps_follow()
 {
     for (long i = 0; i < get_shadows().getCount(); ++i)
-        get_shadows().at(i)->light_source_changed(*this);
+        if (ShadowMaskCommon* m = get_shadows().at(i))
+            m->light_source_changed(*this);
 }
 
 void UniformLightSource3D::setHotspot(double a)

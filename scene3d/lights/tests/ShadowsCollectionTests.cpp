@@ -3,6 +3,7 @@
 // collection's record.
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/lights/ShadowsCollection.h"
+#include "scene3d/lights/tests/ShadowScene.h"
 
 #include "base/pstream.h"
 #include "math/FMatrix.h"
@@ -167,4 +168,25 @@ TEST(ShadowsCollection, RecordsKeepTheMasksAndOldOnesTheMode)
             EXPECT_EQ(r.getCount(), 1);
             EXPECT_EQ(r.m_finest_only, mode) << int(v);
         }
+}
+
+TEST(ShadowsCollection, AFaceDestroyedElsewhereIsPassedOver)
+{
+    // A point light's cube loses a face: lookups across the seams into it,
+    // the maps following the light and its record go on without it.
+    shadowscene::BoxesScene s(shadowscene::kBoxes);
+    shadowscene::ThreadCount threads(2);
+    PositionalLight point(Vector3D(1, 2, 12), GFColor(1, 1, 1), 1.0, false);
+    shadowscene::Render(point, 1.0);
+    GStreamable::destroy(point.shadowMap(4));
+    for (const Vector3D& p : shadowscene::GroundPoints(2000, 15, 5))
+    {
+        const double v = point.get_shadows().get_intensity(p, kN);
+        EXPECT_TRUE(v >= 0.0 && v <= 1.0) << v;
+    }
+    point.position = Vector3D(2, 2, 12);
+    point.light_changed();
+    ompstream os;
+    point.write(os);
+    EXPECT_EQ(point.get_shadows().getCount(), 5);
 }
