@@ -179,7 +179,17 @@ TEST(ShadowsCollection, AFaceDestroyedElsewhereIsPassedOver)
     PositionalLight point(Vector3D(1, 2, 12), GFColor(1, 1, 1), 1.0, false);
     shadowscene::Render(point, 1.0);
     GStreamable::destroy(point.shadowMap(4));
-    for (const Vector3D& p : shadowscene::GroundPoints(2000, 15, 5))
+    // Ground points along the seams of the lost face (looking along -y):
+    // the diagonals |x - 1| = 2 - y and the line y = -10.
+    std::vector<Vector3D> seams;
+    for (int i = 0; i < 3000; ++i)
+    {
+        const double a = 13.0 * i / 3000, d = 0.002 * (i % 21 - 10);
+        seams.emplace_back(1 + a + d, 2 - a, 0);
+        seams.emplace_back(1 - a + d, 2 - a, 0);
+        seams.emplace_back(-14 + a * 2, -10 + d, 0);
+    }
+    for (const Vector3D& p : seams)
     {
         const double v = point.get_shadows().get_intensity(p, kN);
         EXPECT_TRUE(v >= 0.0 && v <= 1.0) << v;
