@@ -42,13 +42,14 @@ LightPtr MakeLight(Light::LightType type, const Vector3D& at, const Vector3D& ta
 constexpr int W = 64, H = 48;
 
 /// Looking along +z with up -y over a window of W × H pixels of the given
-/// width each.
-ProjectorInfo View(double pixel)
+/// width each; in perspective with the eye at `focus` before the window.
+ProjectorInfo View(double pixel, float focus = 0.0f)
 {
     GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
-                    GViewportWindowInfo(Vector2D(0, -H * pixel), Vector2D(W * pixel, H * pixel)), 0,
-                    0.0f);
-    v.setEyePosition(Vector3D(W * pixel / 2, -H * pixel / 2, 1.0));
+                    GViewportWindowInfo(Vector2D(0, -H * pixel), Vector2D(W * pixel, H * pixel)),
+                    focus > 0 ? 1 : 0, focus);
+    if (focus == 0)
+        v.setEyePosition(Vector3D(W * pixel / 2, -H * pixel / 2, 1.0));
     return ProjectorInfo(v, GPoint(W, H));
 }
 
@@ -62,7 +63,10 @@ struct Segment
 class SegmentRecorder : public GRenderer
 {
 public:
-    explicit SegmentRecorder(double pixel = 1.0) { setProjectorInfo(View(pixel)); }
+    explicit SegmentRecorder(double pixel = 1.0, float focus = 0.0f)
+    {
+        setProjectorInfo(View(pixel, focus));
+    }
     void putLine(const Vector3D& a, const Vector3D& b, const RGB_Color&) override
     {
         add(a, b, true);
@@ -101,11 +105,25 @@ public:
 
 TEST(LightSymbols, APointLightIsTheOctahedronAtEightPixels)
 {
-    LightPtr l = MakeLight(Light::Point, Vector3D(10, 20, 30), Vector3D(0, 0, 0));
-    for (double pixel : {1.0, 0.25})
+    const Vector3D P(10, 20, 30);
+    LightPtr l = MakeLight(Light::Point, P, Vector3D(0, 0, 0));
+    const struct
     {
-        SegmentRecorder r(pixel);
+        double pixel;
+        float focus;
+        double size; // of a pixel at the light
+    } views[] = {
+        {1.0, 0.0f, 1.0},
+        {0.25, 0.0f, 0.25},
+        {0.5, 10.0f, 0.5 * (30 / 10.0 + 1)}, // perspective: 30 before the window
+    };
+    for (const auto& view : views)
+    {
+        // Drawn in the light's frame, as the view ports do.
+        SegmentRecorder r(view.pixel, view.focus);
+        r.setLocalCSMatrix(l->make_global());
         l->draw(r, 1);
+        const double pixel = view.size;
         ASSERT_EQ(r.lines.size(), 12u) << pixel;
         // Every edge joins vertices on two different axes; twelve such
         // pairs of the six vertices are all the octahedron's edges.
@@ -118,7 +136,7 @@ TEST(LightSymbols, APointLightIsTheOctahedronAtEightPixels)
                 {
                     Vector3D v(0, 0, 0);
                     (k < 2 ? v.x : k < 4 ? v.y : v.z) = (k % 2 ? -8 : 8) * pixel;
-                    if (Distance(e ? s.b : s.a, v) < 1e-12)
+                    if (Distance(e ? s.b : s.a, P + v) < 1e-9)
                         ends[e] = k;
                 }
             ASSERT_GE(std::min(ends[0], ends[1]), 0) << pixel;
