@@ -252,6 +252,7 @@ TEST(LightSymbols, DirectedLightsDrawTheArrowTheBeamAndTheCylinders)
     l->setHotRadius(10);
     l->set_loc_matr(Matrix3D::shift(Vector3D(7, -3, 50)));
     const Vector3D E = l->get_eye(), Tw = l->get_target();
+    ASSERT_LT(Distance(E, Vector3D(7, -3, 50)), 1e-9); // a beam starts at the light
     const Vector3D axis = (Tw - E).normalized();
     SegmentRecorder r;
     const Matrix3D local = Matrix3D::shift(Vector3D(7, -3, 50));
