@@ -737,6 +737,11 @@ bool WorldViewPort::AnyRendering()
     return gRendering.load() > 0;
 }
 
+WorldViewPort* WorldViewPort::RenderingViewPort()
+{
+    return Slot().holder();
+}
+
 // ---- helpers -------------------------------------------------------------------------------
 
 WVP_Renderer::WVP_Renderer(WorldViewPort& port) : m_renderer(port.create_renderer(true)) {}
