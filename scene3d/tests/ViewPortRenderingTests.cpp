@@ -647,7 +647,9 @@ TEST(ViewPortRendering, ProgressIsPostedToTheWindowsThread)
     {
         EXPECT_EQ(log.reports[i].second, ui) << i;
         if (i > before)
+        {
             EXPECT_GE(log.reports[i].first, log.reports[i - 1].first) << i;
+        }
     }
     port->rendering_list().remove_all();
     port->DestroyWindow();
