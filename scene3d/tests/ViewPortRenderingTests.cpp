@@ -240,10 +240,11 @@ TEST(ViewPortRendering, EveryBufferKindOnSeveralThreads)
             }
             Render(threaded, threads, true);
             Render(sequential, threads, false);
-            EXPECT_LE(Differing(Picture(threaded), Picture(one), 1), W * H / 1000)
-                << "kind " << kind << ", " << threads << " threads";
+            // At most one level apart, on at most one pixel in a thousand.
             int largest = 0;
-            Differing(Picture(threaded), Picture(one), 1, &largest);
+            EXPECT_LE(Differing(Picture(threaded), Picture(one), 0, &largest), W * H / 1000)
+                << "kind " << kind << ", " << threads << " threads";
+            EXPECT_LE(largest, 1) << "kind " << kind << ", " << threads << " threads";
             EXPECT_EQ(Differing(Picture(sequential), Picture(threaded), 0), 0)
                 << "kind " << kind << ", " << threads << " threads";
             threaded.rendering_list().remove_all();
