@@ -19,14 +19,35 @@ namespace
 /// that late users at exit still find them.
 struct InterruptState
 {
+    struct Entry
+    {
+        GCallBackFunction function;
+        int reason;
+        void* data;
+    };
     GCriticalSection lock;
-    GCallBackList callbacks;
+    std::vector<Entry> callbacks;
     std::atomic<GTools::MainWindowThreadFunction> mainThread{nullptr};
 
     static InterruptState& Get()
     {
         static InterruptState* state = new InterruptState;
         return *state;
+    }
+
+    /// Calls those attached when called, outside the lock: they take
+    /// locks of their own (a rendering's call-backs), whose holders may
+    /// set the flag meanwhile.
+    void call(GCallBackReason reason)
+    {
+        std::vector<Entry> now;
+        {
+            GSingleLock l(lock);
+            now = callbacks;
+        }
+        for (const Entry& e : now)
+            if (e.reason == GAnyReason || e.reason == int(reason))
+                e.function(reason, nullptr, e.data);
     }
 };
 
@@ -45,42 +66,42 @@ bool IsEscape(const MSG& msg)
 
 void GTools::Interrupt()
 {
-    InterruptState& s = InterruptState::Get();
-    GSingleLock lock(s.lock);
-    if (!SInterrupted.load())
-    {
-        SInterrupted = true;
-        s.callbacks.call(ReasonInterrupted, nullptr);
-    }
+    if (!SInterrupted.exchange(true))
+        InterruptState::Get().call(ReasonInterrupted);
 }
 
 void GTools::ResetInterrupt()
 {
-    InterruptState& s = InterruptState::Get();
-    GSingleLock lock(s.lock);
     SInterrupted = false;
-    s.callbacks.call(ReasonReset, nullptr);
+    InterruptState::Get().call(ReasonReset);
 }
 
 void GTools::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
 {
     InterruptState& s = InterruptState::Get();
     GSingleLock lock(s.lock);
-    s.callbacks.attach_callback(f, reason, data);
+    for (const InterruptState::Entry& e : s.callbacks)
+        if (e.function == f && e.reason == int(reason) && e.data == data)
+            return;
+    s.callbacks.push_back({f, int(reason), data});
 }
 
 void GTools::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
 {
     InterruptState& s = InterruptState::Get();
     GSingleLock lock(s.lock);
-    s.callbacks.detach_callback(f, reason, data);
+    auto& list = s.callbacks;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const InterruptState::Entry& e) {
+                                  return e.function == f && e.data == data &&
+                                         (reason == GAnyReason || e.reason == int(reason));
+                              }),
+               list.end());
 }
 
 void GTools::EvokeCallback(GCallBackReason reason)
 {
-    InterruptState& s = InterruptState::Get();
-    GSingleLock lock(s.lock);
-    s.callbacks.call(reason, nullptr);
+    InterruptState::Get().call(reason);
 }
 
 GTools::MainWindowThreadFunction GTools::SetMainWindowThreadFunction(MainWindowThreadFunction f)

@@ -48,6 +48,9 @@ public:
                                                     int wait_all);
     static DWORD WaitForSingleObjectWithInterupt(HANDLE handle);
 
+    /// The call-backs run on the thread that sets or resets the flag, with
+    /// no lock held; one detached meanwhile may still be called by a call
+    /// already under way, so its data outlives it.
     static void RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
     static void UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
     /// Calls the call-backs of the reason with a null argument.

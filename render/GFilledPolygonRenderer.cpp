@@ -324,9 +324,12 @@ void GFilledPolygonRenderer::put_clipped_polygon(GRenderablePolygon& poly)
     for (long i = 0; i < n; ++i)
         poly.at(i)->geometric_normal = normal;
 
-    // Surface identity: negative when the polygon faces away.
+    // Surface identity: negative when the polygon faces away. Pixel rows run
+    // downwards, so a polygon turning counter-clockwise as the eye sees it
+    // (its normal towards the eye) has a negative cross product here; a
+    // mirrored local system turns every winding round.
     long id = getEvaluator() ? getEvaluator()->get_surface_ID() : 1;
-    if (GetLocalCSMatrixParity() == (bestCross > 0))
+    if (GetLocalCSMatrixParity() != (bestCross > 0))
         id = -id;
     poly.at(0)->output.surface_id = id;
 

@@ -4,6 +4,7 @@
 #include "gui/MsgBox.h"
 #include "math/Matrix3D.h"
 #include "render/GRenderer.h"
+#include "scene3d/WorldViewPort.h"
 
 #include <chrono>
 #include <cmath>
@@ -18,18 +19,22 @@ GCallBackList& Callbacks()
     return *list;
 }
 
-// Reporters on several threads (strips, filter bands) share the list: one
-// call at a time, and (un)registering waits for a call in progress.
+// One call at a time, and (un)registering waits for a call in progress.
 std::recursive_mutex& CallbackLock()
 {
     static std::recursive_mutex* lock = new std::recursive_mutex;
     return *lock;
 }
 
-void Call(RenderingProgress::Info& info)
+// Reports of a rendering's threads (strips, filter bands) are posted to its
+// window's thread with a copy of the text; no reporter waits for that thread.
+void Call(double percent, const char* text)
 {
-    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
-    Callbacks().call(RenderingProgress::Reason_RenderingInformationRefresh, &info);
+    WorldViewPort::CallOnRenderingWindowThread([percent, copy = GString(text)] {
+        RenderingProgress::Info info{percent, copy.c_str()};
+        std::lock_guard<std::recursive_mutex> lock(CallbackLock());
+        Callbacks().call(RenderingProgress::Reason_RenderingInformationRefresh, &info);
+    });
 }
 
 std::atomic<long long> gLastDisplay{-1000000000LL};
@@ -55,8 +60,7 @@ RenderingProgress::RenderingProgress(const GString& format, GRenderer* renderer)
 RenderingProgress::~RenderingProgress()
 {
     MsgBox::PutInfo();
-    Info i{100.0, ""};
-    Call(i);
+    Call(100.0, "");
 }
 
 bool RenderingProgress::info(double fraction)
@@ -82,8 +86,7 @@ void RenderingProgress::put_info(double fraction, bool done)
         MsgBox::PutInfo();
     else
         MsgBox::PutInfo("%s", text);
-    Info i{p, text};
-    Call(i);
+    Call(p, text);
 }
 
 void RenderingProgress::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)

@@ -57,6 +57,9 @@ public:
 
     static void SetTimePeriodToTest(unsigned ms) { gTimePeriodToTest = ms; }
     static unsigned GetTimePeriodToTest() { return gTimePeriodToTest; }
+    /// The call-backs get an `Info`. Raised away from the thread of the
+    /// rendering view port's window, they are posted there with the view
+    /// port's call-backs; else they run where raised.
     static void RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
     static void UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
     static const GCallBackReason Reason_RenderingInformationRefresh;

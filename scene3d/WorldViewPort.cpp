@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -187,18 +188,13 @@ GCallBackList& Hooks()
     return *list;
 }
 
-/// A call-back raised away from the window's thread, waiting for it.
-struct PostedCallback
-{
-    int reason;
-    std::unique_ptr<G3D_Object_List> list;
-    bool full;
-};
+/// Calls raised away from a view port's window thread, waiting for it.
+typedef std::function<void()> PostedCall;
 
 std::mutex gPostedLock;
-std::map<WorldViewPort*, std::deque<PostedCallback>>& Posted()
+std::map<WorldViewPort*, std::deque<PostedCall>>& Posted()
 {
-    static auto* posted = new std::map<WorldViewPort*, std::deque<PostedCallback>>;
+    static auto* posted = new std::map<WorldViewPort*, std::deque<PostedCall>>;
     return *posted;
 }
 } // namespace
@@ -235,11 +231,16 @@ int WorldViewPort::EvokeCallback(GCallBackReason reason, Reason_BaseInfo* info)
     if (post)
     {
         // Queued before the hooks run, so what they raise comes after it.
-        PostedCallback call{int(reason),
-                            info->list ? std::make_unique<G3D_Object_List>(*info->list) : nullptr,
-                            info->full};
+        std::shared_ptr<G3D_Object_List> list;
+        if (info->list)
+            list = std::make_shared<G3D_Object_List>(*info->list);
+        const bool full = info->full;
         std::lock_guard<std::mutex> lock(gPostedLock);
-        Posted()[port].push_back(std::move(call));
+        Posted()[port].push_back([port, reason, list, full] {
+            Reason_BaseInfo posted{port, list.get(), full};
+            std::lock_guard<std::recursive_mutex> lock(CallbackLock());
+            Callbacks().call(reason, &posted);
+        });
     }
     {
         std::lock_guard<std::recursive_mutex> lock(CallbackLock());
@@ -263,7 +264,7 @@ LRESULT WorldViewPort::OnPostedCallbacks(WPARAM, LPARAM)
 {
     for (;;)
     {
-        PostedCallback call;
+        PostedCall call;
         {
             std::lock_guard<std::mutex> lock(gPostedLock);
             auto it = Posted().find(this);
@@ -274,10 +275,38 @@ LRESULT WorldViewPort::OnPostedCallbacks(WPARAM, LPARAM)
             if (it->second.empty())
                 Posted().erase(it);
         }
-        Reason_BaseInfo info{this, call.list.get(), call.full};
-        std::lock_guard<std::recursive_mutex> lock(CallbackLock());
-        Callbacks().call(call.reason, &info);
+        call();
     }
+}
+
+void WorldViewPort::CallOnRenderingWindowThread(std::function<void()> call)
+{
+    WorldViewPort* port = nullptr;
+    HWND w = nullptr;
+    {
+        // The view port that renders outlives its rendering's reporters,
+        // and drops its queue under this lock when destroyed.
+        std::lock_guard<std::mutex> lock(gPostedLock);
+        port = RenderingViewPort();
+        w = port ? port->GetSafeHwnd() : nullptr;
+        if (w && GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId())
+        {
+            auto& queue = Posted()[port];
+            queue.push_back(std::move(call));
+            if (::PostMessageA(w, kCallbackMessage, 0, 0))
+                return;
+            // The window is gone: run it here.
+            call = std::move(queue.back());
+            queue.pop_back();
+            if (queue.empty())
+                Posted().erase(port);
+            w = nullptr;
+        }
+    }
+    // Those posted earlier come first.
+    if (w)
+        port->OnPostedCallbacks();
+    call();
 }
 
 GObject* WorldViewPort::set_owner(GObject* owner)

@@ -14,6 +14,7 @@
 #include "scene3d/GMRVView.h"
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 class CScene;
@@ -153,6 +154,12 @@ public:
     static const UINT kCallbackMessage = 1027;
     /// Runs the call-backs posted for this view port, in order.
     LRESULT OnPostedCallbacks(WPARAM = 0, LPARAM = 0);
+    /// Runs `call` on the thread of the window of the view port that
+    /// renders: raised on another thread, it is posted behind that view
+    /// port's call-backs and the raiser goes on at once; on that thread
+    /// those posted earlier run first. Without a rendering view port with a
+    /// window it runs at once.
+    static void CallOnRenderingWindowThread(std::function<void()> call);
 
     /// The active view port of the main window; null when there is none.
     static WorldViewPort* First();
@@ -608,6 +615,8 @@ protected:
 
 private:
     GBasicBox view_bounds(const G3D_Object_List& list) const;
+    /// The view port whose software rendering holds the gate; null when none.
+    static WorldViewPort* RenderingViewPort();
 
     G3D_ObjectListToRender* m_renderingList;
     PixelMap* m_buffer = nullptr;

@@ -89,10 +89,12 @@ public:
     }
 
 private:
-    static void Interruption(GCallBackReason reason, void*, void* data)
+    // Called with no lock held, so a setting and a resetting at once may
+    // arrive out of order: the flag as it is now decides.
+    static void Interruption(GCallBackReason, void*, void* data)
     {
         auto* slot = static_cast<WVP_RenderingSlot*>(data);
-        slot->bring_in_line(slot->holder(), reason == GTools::ReasonInterrupted);
+        slot->bring_in_line(slot->holder(), GTools::GetFlag());
     }
 
     GCriticalSection m_lock;
@@ -735,6 +737,11 @@ bool WorldViewPort::RenderingWasCanceled()
 bool WorldViewPort::AnyRendering()
 {
     return gRendering.load() > 0;
+}
+
+WorldViewPort* WorldViewPort::RenderingViewPort()
+{
+    return Slot().holder();
 }
 
 // ---- helpers -------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // Makes the demo project and its render job from the project's own classes:
-// a green hilly ground under a blue sky, a few boxes on it (drawn by the
-// view ports), and a camera marked for final rendering that flies over
-// them, 320 x 240, JPEG when the codec is there, else BMP.
+// a green hilly ground under a blue sky, lit by a sun from the south east,
+// a few boxes on it (drawn by the view ports), and a camera marked for final
+// rendering that flies over them, 320 x 240, JPEG when the codec is there,
+// else BMP.
 //
 //   morvane_demo FOLDER [FRAMES]
 //
@@ -22,6 +23,7 @@
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/cameras/CameraOutputFormat.h"
+#include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/shaders/StockShaders.h"
 
@@ -113,9 +115,13 @@ int main(int argc, char** argv)
         scene.insert(MakeBox(12, -18, 0, 6, 9, RGB_Color(60, 160, 70)));
         scene.insert(MakeBox(5, 20, 0, 10, 6, RGB_Color(50, 90, 200)));
         scene.get_controller().setFrameRange(1, frames, false);
-        // No light source object exists yet: the scene's ambient light
-        // shows the ground, under a sky-blue background.
-        scene.set_ambient_color(GFColor(0.55f, 0.6f, 0.45f));
+        // A warm parallel sun; the ambient light keeps the shaded sides
+        // readable, under a sky-blue background.
+        auto* sun = new UniformLightSource3D(UniformLightSource3D::Parallel, Vector3D(60, -40, 70),
+                                             Vector3D(0, 0, 0), RGB_Color(255, 244, 220), 1.0);
+        sun->set_label("Sun");
+        scene.insert(sun);
+        scene.set_ambient_color(GFColor(0.3f, 0.33f, 0.38f));
         scene.set_background_color(GFColor(0.45f, 0.62f, 0.85f));
 
         auto* camera =

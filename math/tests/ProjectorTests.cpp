@@ -103,6 +103,46 @@ TEST(Projector, WorkedExample)
     EXPECT_THROW(p.getPixel(Vector3D(0.5, 0.2, 1)), VectorInFocus3D_Exception);
 }
 
+TEST(Projector, CamerasShowTheWorldUnmirrored)
+{
+    // A point to the camera's right (view direction x up) lands right of the
+    // middle, a point above it above the middle; so a triangle turning
+    // counter-clockwise as the eye sees it turns the other way in pixels,
+    // whose rows run downwards.
+    const struct
+    {
+        const char* what;
+        Vector3D normal, up, right;
+        float angle;
+    } cases[] = {
+        {"top view", {0, 0, -1}, {0, 1, 0}, {1, 0, 0}, 0.8f},
+        {"top view, parallel", {0, 0, -1}, {0, 1, 0}, {1, 0, 0}, 0.0f},
+        {"along +y, up +z", {0, 1, 0}, {0, 0, 1}, {1, 0, 0}, 0.8f},
+        {"along +x, up +z", {1, 0, 0}, {0, 0, 1}, {0, -1, 0}, 0.8f},
+        {"up from below", {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}, 0.8f},
+    };
+    for (const auto& c : cases)
+    {
+        Projector p;
+        p.set_resolution(GPoint(64, 48), true);
+        p.setCameraInfo(CameraParameters_Info(Vector3D(1, 2, 3), c.normal, c.up, 10.0f, c.angle));
+        EXPECT_TRUE(Near(p.getWorldXort(), c.right, 1e-12)) << c.what;
+        const Vector3D centre = Vector3D(1, 2, 3) + c.normal * 10;
+        const Vector2D mid = p.getPoint(centre), right = p.getPoint(centre + c.right * 2),
+                       above = p.getPoint(centre + c.up * 2);
+        EXPECT_NEAR(mid.x, 32, 1e-9) << c.what;
+        EXPECT_NEAR(mid.y, 24, 1e-9) << c.what;
+        EXPECT_GT(right.x, mid.x + 1) << c.what;
+        EXPECT_NEAR(right.y, mid.y, 1e-9) << c.what;
+        EXPECT_LT(above.y, mid.y - 1) << c.what;
+        EXPECT_NEAR(above.x, mid.x, 1e-9) << c.what;
+        // (centre, right, above) turns counter-clockwise seen from the eye.
+        const double cross =
+            (right.x - mid.x) * (above.y - mid.y) - (right.y - mid.y) * (above.x - mid.x);
+        EXPECT_LT(cross, 0) << c.what;
+    }
+}
+
 TEST(Projector, WorldViewportPixelRoundTrip)
 {
     std::mt19937 rng(71);

@@ -347,6 +347,68 @@ TEST(PolygonRenderer, InterruptionAbandonsThePolygon)
     EXPECT_TRUE(f.r.interrupted());
 }
 
+TEST(PolygonRenderer, SurfaceIdIsNegativeExactlyForFacesTurnedAwayFromTheEye)
+{
+    // Seeded cameras (perspective and parallel) and local systems (turned,
+    // scaled, some mirrored) look at triangles in front of them: a sample's
+    // id is negative exactly when the triangle's own normal, (p1 - p0) x
+    // (p2 - p0) in local coordinates, turns away from the eye.
+    std::mt19937 rng(105);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    const auto randomUnit = [&]
+    {
+        Vector3D v;
+        do
+            v = Vector3D(u(rng), u(rng), u(rng));
+        while (v.sqlength() < 0.01 || v.sqlength() > 1);
+        return v.normalized();
+    };
+    int drawn[2] = {0, 0}, mirrored = 0;
+    for (int i = 0; i < 80; ++i)
+    {
+        GFilledPolygonRenderer r;
+        const Vector3D pos(u(rng) * 50, u(rng) * 50, u(rng) * 50), n = randomUnit();
+        Vector3D up = randomUnit();
+        up = (up - n * (up & n)).normalized();
+        r.set_resolution(GPoint(64, 48), true);
+        r.setCameraInfo(CameraParameters_Info(pos, n, up, 20.0f, i % 3 == 2 ? 0.0f : 0.9f));
+        const Matrix3D local = Matrix3D::shift(Vector3D(u(rng), u(rng), u(rng)) * 30) *
+                               Matrix3D::rot(randomUnit(), u(rng) * 3) *
+                               Matrix3D::scale(u(rng) < 0 ? -1.5 : 1.5, 1 + u(rng) * 0.5,
+                                               u(rng) < 0 ? -0.8 : 0.8);
+        r.setLocalCSMatrix(local);
+        mirrored += r.GetLocalCSMatrixParity();
+        RecordingSink* sink = new RecordingSink(64, 48);
+        r.setIO(sink, true);
+        ConstantEvaluator eval;
+        r.setEvaluator(&eval, false);
+        r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
+
+        const Vector3D centre = local.inversed() * (pos + n * (12 + 6 * u(rng)));
+        GRenderablePolygon poly(3);
+        for (int k = 0; k < 3; ++k)
+            poly.at(k)->position = centre + Vector3D(u(rng), u(rng), u(rng)) * 4;
+        const Vector3D p0 = poly.at(0)->position;
+        const Vector3D normal = (poly.at(1)->position - p0) * (poly.at(2)->position - p0);
+        const double facing = normal.normalized() & r.fromLocalPointToEye(p0);
+        if (std::fabs(facing) < 0.05)
+            continue; // nearly edge-on
+        r.putPolygon(poly, true, false);
+        r.setEvaluator(nullptr, false);
+        const auto points = sink->of(SinkRecord::Point);
+        if (points.empty())
+            continue;
+        ++drawn[facing > 0];
+        for (const SinkRecord& rec : points)
+            ASSERT_EQ(rec.sample.surface_id, facing > 0 ? 1 : -1)
+                << "case " << i << ", facing " << facing << ", mirrored "
+                << r.GetLocalCSMatrixParity();
+    }
+    EXPECT_GT(drawn[0], 10);
+    EXPECT_GT(drawn[1], 10);
+    EXPECT_GT(mirrored, 10);
+}
+
 TEST(PolygonRenderer, CullingDisplacementAndRendererTypes)
 {
     // Parallel view: normals pointing away from the eye are culled.

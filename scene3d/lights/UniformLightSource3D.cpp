@@ -5,8 +5,11 @@
 #include "base/pstream.h"
 #include "math/Math.h"
 #include "math/Projector.h"
+#include "render/OpenGLRenderer.h"
+#include "scene3d/ObjectSelector.h"
 #include "scene3d/PointCursor.h"
 #include "scene3d/Scene3DModule.h"
+#include "scene3d/lights/LightGizmos.h"
 #include "scene3d/lights/ShadowMap.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/lights/SpotLightSource.h"
@@ -157,6 +160,12 @@ public:
     virtual void make_default_shadows() = 0;
     virtual CameraParameters_Info get_camera_info() const = 0;
     virtual void fresh(Projector& p) = 0;
+    /// The symbol, in the light's local frame: T the target, R the turn of
+    /// the symbol's -y towards it, s the size of a pixel at the light.
+    virtual void draw_symbol(GRenderer& renderer, G3D_Object::RendererType type, const Vector3D& T,
+                             const Matrix3D& R, const RGB_Color& color, double s) = 0;
+    /// The members of the preview light that depend on the type.
+    virtual void fill_gl_light(SOpenGLLight& light) = 0;
 
 protected:
     /// The one map of a directed light, named after the light.
@@ -218,6 +227,13 @@ public:
         return info;
     }
     void fresh(Projector&) override {}
+    void draw_symbol(GRenderer& renderer, G3D_Object::RendererType, const Vector3D&,
+                     const Matrix3D&, const RGB_Color& color, double s) override
+    {
+        LightGizmos::DrawFan(renderer, Vector3D(0, 0, 0), Matrix3D(), LightGizmos::kOctahedron, 13,
+                             color, s);
+    }
+    void fill_gl_light(SOpenGLLight& light) override { light.position = Vector3D(0, 0, 0); }
 };
 
 class ParallelLightRealization : public LightRealization
@@ -244,6 +260,19 @@ public:
         const Vector3D D = Unit(p.getWorldDir());
         const double x = m_light.get_dir().length();
         m_light.set_loc_matr(Matrix3D::shift(m_light.get_target() - x * D));
+    }
+    void draw_symbol(GRenderer& renderer, G3D_Object::RendererType, const Vector3D& T,
+                     const Matrix3D& R, const RGB_Color& color, double s) override
+    {
+        LightGizmos::DrawFan(renderer, Vector3D(0, 0, 0), R, LightGizmos::kArrow, 18, color, s);
+        if (m_light.get_show_cone())
+            LightGizmos::DrawBeamBox(renderer, T, R, color, s);
+    }
+    void fill_gl_light(SOpenGLLight& light) override
+    {
+        // Far away, in the direction of the light from the world origin.
+        light.is_directional = true;
+        light.position = -(m_light.make_local() * Vector3D(0, 0, 0)).normalized();
     }
 };
 
@@ -297,6 +326,28 @@ public:
         m_light.setFalloff(a);
         m_light.setHotspot(f0 > 0.0 ? a * h0 / f0 : a);
     }
+    void draw_symbol(GRenderer& renderer, G3D_Object::RendererType, const Vector3D& T,
+                     const Matrix3D&, const RGB_Color& color, double s) override
+    {
+        const Vector3D u = (m_light.make_local().get_rotate() & m_light.get_up()).normalized();
+        Vector3D q = T * u;
+        // An up along the axis (a light straight above its target) gives
+        // no plane for the circles: any other one across the axis does.
+        for (const Vector3D& other : {Vector3D(0, 1, 0), Vector3D(1, 0, 0)})
+            if (q.length() < 1e-12)
+                q = T * other;
+        q = q.normalized();
+        const Vector3D r = (q * T).normalized();
+        LightGizmos::DrawCone(renderer, 16 * s * T.normalized(), q, r, m_light.m_falloff, color,
+                              false);
+        if (m_light.get_show_cone())
+        {
+            LightGizmos::DrawCone(renderer, T, q, r, m_light.m_hotspot, color, false);
+            LightGizmos::DrawCone(renderer, T, q, r, m_light.m_falloff, color, true);
+        }
+    }
+    // The renderer's default position stays.
+    void fill_gl_light(SOpenGLLight&) override {}
 };
 
 class VolumetricLightRealization : public ParallelLightRealization
@@ -347,6 +398,14 @@ public:
         m_light.add_loc_matr(w);
         if (t)
             t->add_loc_matr(w);
+    }
+    void draw_symbol(GRenderer& renderer, G3D_Object::RendererType type, const Vector3D& T,
+                     const Matrix3D& R, const RGB_Color& color, double s) override
+    {
+        ParallelLightRealization::draw_symbol(renderer, type, T, R, color, s);
+        if (m_light.get_show_cone())
+            LightGizmos::DrawCylinders(renderer, m_light.get_eye(), m_light.get_target(),
+                                       m_light.m_radius, m_light.m_hot_radius);
     }
 };
 
@@ -615,6 +674,80 @@ void UniformLightSource3D::assign_loc_matr(const Matrix3D& m)
         M = construct_loc_matr(M.get_rotate(), M.get_shift());
     }
     Projector_Manager::assign_loc_matr(M);
+}
+
+// ---------------------------------------------------------------- symbol, preview, bounds
+
+void UniformLightSource3D::draw(GRenderer& renderer, RendererType type)
+{
+    if (type < 0 || type > 2 || !m_realization)
+        return;
+    RGB_Color color(0, 0, 0);
+    if (!ObjectSelector::Get()->get_color(color, this, 0))
+        return;
+    const Vector3D T = make_local() * get_target();
+    const Vector3D a(0, -1, 0);
+    const Matrix3D R = Matrix3D::rot(a * T, a ^ T);
+    if (get_targeted())
+        renderer.putLine(Vector3D(0, 0, 0), T, color);
+    // The size of a pixel at the light.
+    const ProjectorInfo& info = renderer.getProjectorInfo();
+    double s = info.getPixelWidth();
+    if (info.isPerspective() && info.focus_distance() > 0)
+        s *= renderer.getDepth(Vector3D(0, 0, 0)) / info.focus_distance() + 1;
+    m_realization->draw_symbol(renderer, type, T, R, color, s);
+}
+
+void UniformLightSource3D::gl_draw_list(GRenderer& renderer)
+{
+    auto* gl = static_cast<OpenGLRenderer*>(renderer.cast_to_(OpenGLRenderer::gTypeInfo_));
+    if (!gl || !get_state(1) || !isOn() || !m_realization)
+        return;
+    SOpenGLLight light;
+    light.ambient = RGBA_Color(0, 0, 0, 0);
+    light.diffuse = RGBA_Color(m_color.red, m_color.green, m_color.blue, 0);
+    light.specular = light.diffuse;
+    light.is_directional = false;
+    light.constant_attenuation = m_intensity == 0.0 ? 1e10f : float(1.0 / m_intensity);
+    m_realization->fill_gl_light(light);
+    gl->add_light_source(light);
+}
+
+GBox UniformLightSource3D::bounding_box()
+{
+    const Vector3D c = get_local_center();
+    const Vector3D t = target() ? make_local() * get_target() : Vector3D(0, 0, 0);
+    const Vector3D d = c - t;
+    double w = 0.0;
+    switch (m_light_type)
+    {
+    case Point:
+    {
+        GBox box;
+        box.setCenter(c);
+        return box;
+    }
+    case Parallel:
+    {
+        GBasicBox box;
+        box.add_point(c);
+        // Without a target, along the light's direction.
+        box.add_point(target() ? t : c + (make_local() & get_dir()));
+        return GBox(box);
+    }
+    case Spot:
+        w = 2.0 * d.length() * std::tan(0.5 * double(get_raster_angle()));
+        break;
+    case Volumetric:
+        w = 2.0 * m_radius;
+        break;
+    default:
+        return GBox(Vector3D(0, 0, 0), Vector3D(0, 0, 0), Vector3D(0, 0, 0), Vector3D(0, 0, 0));
+    }
+    Vector3D e1 = Vector3D(0, 1, 0) * d;
+    e1 = e1.length() < 1e-12 ? Vector3D(w, 0, 0) : e1.normalized() * w;
+    const Vector3D e2 = (d * e1).normalized() * w;
+    return GBox(t - e1 / 2 - e2 / 2, e1, e2, d);
 }
 
 // ---------------------------------------------------------------- records

@@ -96,6 +96,12 @@ public:
     void assign_loc_matr(const Matrix3D& m) override;
     void fresh(Projector* p) override;
     int gl_get_priority() override { return 10; }
+    /// The symbol of the light's type, for renderer types 0 to 2.
+    void draw(GRenderer& renderer, RendererType type) override;
+    /// Adds the light to an OpenGL preview.
+    void gl_draw_list(GRenderer& renderer) override;
+    /// The box of the light's type, in its local frame.
+    GBox bounding_box() override;
 
     // Light.
     Kind kind() const override;

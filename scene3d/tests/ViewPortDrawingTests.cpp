@@ -10,6 +10,7 @@
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/WorldViewPort.h"
 #include "scene3d/lights/LightSource.h"
+#include "scene3d/lights/UniformLightSource3D.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,42 @@ TEST(ViewPortDrawing, BoxFromTheTopMatchesAPinholeModel)
     // Inside the box's top face nothing is drawn.
     EXPECT_EQ(d.At(W / 2, H / 2), background);
     EXPECT_EQ(d.At(3, 3), background);
+}
+
+TEST(ViewPortDrawing, APointLightIsAnOctahedronOfEightPixelsWhereverItStands)
+{
+    Drawn d;
+    const double height = 12;
+    const float angle = 0.9f;
+    d.view.setCameraInfo(TopCamera(height, angle));
+    Tree<G3D_Group> root;
+    const double focal = (height / 2) / std::tan(angle / 2);
+    for (const Vector3D& at : {Vector3D(2, 1, 6), Vector3D(-4, 3, 14)})
+    {
+        auto* light = new UniformLightSource3D(UniformLightSource3D::Point, at, Vector3D(0, 0, 0),
+                                               RGB_Color(255, 255, 255), 1.0);
+        light->set_targeted(false);
+        root.insert(light);
+        root.set_state(GResponder::sfExposed, 1);
+        d.view.rendering_list().insert(light);
+        d.view.draw_scene(true);
+        d.view.rendering_list().remove(light);
+        root.remove(light);
+        GStreamable::destroy(static_cast<Projector_Manager*>(light));
+
+        // Where the pinhole puts the light.
+        const double k = focal / (20 + focal - at.z) * (H / height);
+        const double x = W / 2.0 + at.x * k, y = H / 2.0 - at.y * k;
+        const RGB_Color background = d.view.get_background_color(2);
+        // Seen from above: a square of corners 8 pixels out on the axes.
+        for (const auto& p : {std::pair(8, 0), std::pair(0, 8), std::pair(-8, 0), std::pair(0, -8),
+                              std::pair(4, 4), std::pair(-4, -4)})
+            EXPECT_TRUE(d.Near(x + p.first, y + p.second, background))
+                << at.z << ": " << p.first << "," << p.second;
+        for (const auto& p : {std::pair(7, 7), std::pair(-7, 7), std::pair(11, 0)})
+            EXPECT_EQ(d.At(int(x) + p.first, int(y) + p.second), background)
+                << at.z << ": " << p.first << "," << p.second;
+    }
 }
 
 TEST(ViewPortDrawing, AxisTripodStays33PixelsFromTheCorner)

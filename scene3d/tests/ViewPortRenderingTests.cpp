@@ -14,6 +14,7 @@
 #include "render/Z_Buffer.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/GForkRendering.h"
+#include "scene3d/RenderingProgress.h"
 #include "scene3d/SceneFilters.h"
 #include "scene3d/WorldViewPort.h"
 #include "scene3d/WorldViewPortRendering.h"
@@ -239,10 +240,11 @@ TEST(ViewPortRendering, EveryBufferKindOnSeveralThreads)
             }
             Render(threaded, threads, true);
             Render(sequential, threads, false);
-            EXPECT_LE(Differing(Picture(threaded), Picture(one), 1), W * H / 1000)
-                << "kind " << kind << ", " << threads << " threads";
+            // At most one level apart, on at most one pixel in a thousand.
             int largest = 0;
-            Differing(Picture(threaded), Picture(one), 1, &largest);
+            EXPECT_LE(Differing(Picture(threaded), Picture(one), 0, &largest), W * H / 1000)
+                << "kind " << kind << ", " << threads << " threads";
+            EXPECT_LE(largest, 1) << "kind " << kind << ", " << threads << " threads";
             EXPECT_EQ(Differing(Picture(sequential), Picture(threaded), 0), 0)
                 << "kind " << kind << ", " << threads << " threads";
             threaded.rendering_list().remove_all();
@@ -568,6 +570,92 @@ TEST(ViewPortRendering, CallbacksArePostedToTheWindowsThread)
     port->DestroyWindow();
     DispatchCallbacks();
     EXPECT_EQ(ThreadedLog::Reasons(log.calls()), std::vector<int>({0}));
+}
+
+namespace
+{
+/// Progress reports with the threads they ran on; the first one, made on
+/// this thread, renders the view port from inside the call-back.
+struct ProgressLog
+{
+    static void Record(GCallBackReason, void* info, void* data)
+    {
+        auto* self = static_cast<ProgressLog*>(data);
+        self->reports.emplace_back(static_cast<RenderingProgress::Info*>(info)->percent,
+                                   std::this_thread::get_id());
+        if (self->port)
+        {
+            WorldViewPort* port = self->port;
+            self->port = nullptr;
+            Render(*port, 3, true);
+            self->duringRendering = self->reports.size();
+        }
+    }
+    std::vector<std::pair<double, std::thread::id>> reports;
+    WorldViewPort* port = nullptr;
+    size_t duringRendering = 0;
+};
+} // namespace
+
+// The progress of a rendering's threads (the fog's pass) is posted to the
+// window's thread: the rendering ends while that thread sits inside a
+// progress call-back and dispatches nothing, and the reports run there
+// afterwards, from 0 to 100 %.
+TEST(ViewPortRendering, ProgressIsPostedToTheWindowsThread)
+{
+    MrvSetHeadless(TRUE);
+    RenderingSettings settings;
+    const unsigned period = RenderingProgress::GetTimePeriodToTest();
+    RenderingProgress::SetTimePeriodToTest(0);
+    Tree<G3D_Scene> scene;
+    G3D_Object::SetScene(&scene);
+    scene.get_filters().insert(new FogRFilter(40.0, GFColor(0.7f, 0.8f, 0.9f), 10000.0));
+    CWinApp app("ViewPortProgressTest");
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
+                               nullptr));
+    auto* port = new WorldViewPort;
+    ASSERT_TRUE(port->Create(nullptr, "View", WS_CHILD | WS_VISIBLE, CRect(0, 0, W, H), &owner, 1,
+                             nullptr));
+    port->validate_scene();
+    Aim(*port);
+    UseBuffer(*port, WorldViewPort::BT_ZBuffer);
+    port->set_renderer_type(5);
+    TriangleObject object(SeededTriangles(20, W, H, 5));
+    Place(object, *port);
+    port->rendering_list().insert(&object);
+    DispatchCallbacks();
+    const std::thread::id ui = std::this_thread::get_id();
+
+    ProgressLog log;
+    log.port = port;
+    RenderingProgress::RegisterCallback(RenderingProgress::Reason_RenderingInformationRefresh,
+                                        &ProgressLog::Record, &log);
+    {
+        // Its 0 % runs here at once, and renders.
+        RenderingProgress outer(GString("Outer %2.1lf%%"));
+    }
+    EXPECT_EQ(log.duringRendering, 1u) << "no report of the rendering ran before dispatching";
+    EXPECT_FALSE(port->rendering_running());
+    const size_t before = log.reports.size();
+    DispatchCallbacks();
+    RenderingProgress::UnRegisterCallback(RenderingProgress::Reason_RenderingInformationRefresh,
+                                          &ProgressLog::Record, &log);
+    ASSERT_GE(log.reports.size(), before + 2);
+    EXPECT_EQ(log.reports[before].first, 0.0);
+    EXPECT_EQ(log.reports.back().first, 100.0);
+    for (size_t i = 0; i < log.reports.size(); ++i)
+    {
+        EXPECT_EQ(log.reports[i].second, ui) << i;
+        if (i > before)
+        {
+            EXPECT_GE(log.reports[i].first, log.reports[i - 1].first) << i;
+        }
+    }
+    port->rendering_list().remove_all();
+    port->DestroyWindow();
+    G3D_Object::SetScene(nullptr);
+    RenderingProgress::SetTimePeriodToTest(period);
 }
 
 namespace

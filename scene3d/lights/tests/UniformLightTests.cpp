@@ -242,6 +242,10 @@ TEST(UniformLight, VolumetricIsHalfWayBetweenItsRadiiAndBlackBeyond)
     beam->setHotRadius(10);
     ExpectColor(beam->get_intensity(r, Vector3D(20, 0, 0), Vector3D(0, 0, 1)), 0.25, 0.25, 0.25,
                 1e-6);
+    // Equal radii: full light up to them, none beyond.
+    beam->setRadius(10);
+    ExpectColor(beam->get_intensity(r, Vector3D(10, 0, 0), Vector3D(0, 0, 1)), 0.5, 0.5, 0.5, 0);
+    ExpectColor(beam->get_intensity(r, Vector3D(10.001, 0, 0), Vector3D(0, 0, 1)), 0, 0, 0, 0);
     beam->setIgnoreRadius(true);
     ExpectColor(beam->get_intensity(r, Vector3D(500, 0, 0), Vector3D(0, 0, 1)), 0.5, 0.5, 0.5,
                 1e-6);

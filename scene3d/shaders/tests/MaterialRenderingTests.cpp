@@ -1,6 +1,8 @@
 // Objects rendered through a view port with their materials: the Phong
 // shader lights them, and a two-colour fog in the post-process list gives
-// the same picture in the depth buffer and in the A-buffer.
+// the same picture in the depth buffer and in the A-buffer. A lit ground
+// seen through cameras is lit on the side its normal faces, mirrored or
+// not, and dark from behind.
 #include "scene3d/tests/RenderTestScene.h"
 
 #include "image/PixelMap.h"
@@ -10,12 +12,15 @@
 #include "scene3d/RenderableObject.h"
 #include "scene3d/WorldViewPort.h"
 #include "scene3d/lights/LightSource.h"
+#include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/shaders/FogShaders.h"
 #include "scene3d/shaders/StockShaders.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 using namespace scenetest;
@@ -120,8 +125,9 @@ std::vector<Tri> Panels()
     {
         const Vector3D p[4] = {{b[0], b[1], b[4]}, {b[2], b[1], b[4]}, {b[2], b[3], b[4]}, {b[0], b[3], b[4]}};
         const Vector3D n[4] = {{-0.4, -0.3, -1}, {0.4, -0.3, -1}, {0.4, 0.3, -1}, {-0.4, 0.3, -1}};
-        tris.push_back(Tri{{p[0], p[1], p[2]}, {n[0], n[1], n[2]}});
-        tris.push_back(Tri{{p[0], p[2], p[3]}, {n[0], n[2], n[3]}});
+        // Wound so that they turn towards the eye, as their normals do.
+        tris.push_back(Tri{{p[0], p[2], p[1]}, {n[0], n[2], n[1]}});
+        tris.push_back(Tri{{p[0], p[3], p[2]}, {n[0], n[3], n[2]}});
     }
     return tris;
 }
@@ -163,6 +169,90 @@ TEST(MaterialRendering, PhongAndTwoColourFogAlikeInDepthAndCoverageBuffers)
     EXPECT_LE(Differing(RenderWith(coverageOff, object, true), plain, 3, true), W * H / 500);
 
     Shader::SetPostprocessShaders(nullptr);
+    LightSource::Ambient(ambient);
+    GForkRendering::m_CPUNumber = savedCpu;
+    G3D_Object::WhatAutomaticRedraw(savedAuto);
+    WorldViewPort::NeedSaveLastRenderedPicture(true);
+}
+
+namespace
+{
+/// The colour at the middle of a flat ground, 100 x 100 at z = 0 with its
+/// normal up, lit by a parallel sun and seen through a camera.
+RGB_Color LitGroundAt(const CameraParameters_Info& camera, const Matrix3D& placement)
+{
+    ProjectableMesh ground(2, 2, -50, -50, 100, 100);
+    ground.set_double_sided(1); // drawn from behind too
+    ground.set_loc_matr(placement);
+    ground.attach(new ConstantColorShader(RGB_Color(200, 180, 160)));
+    ground.attach(new PhongPhotometricShader(0.5f, 0.8f, 0.0f, 8.0f));
+    WorldViewPort port;
+    port.set_resolution(GPoint(W, H), true);
+    port.setCameraInfo(camera);
+    port.UseABuffer(false);
+    WorldViewPort::UsePyramidalDepthBuffer(false);
+    port.set_renderer_type(5);
+    port.rendering_list().insert(&ground);
+    port.background_rendering(true);
+    port.draw_list(port.rendering_list(), true);
+    port.wait_rendering();
+    port.rendering_list().remove_all();
+    const RGB_Color c = port.get_picture()->get_pixel(W / 2, H / 2);
+    ground.shut_down();
+    return c;
+}
+} // namespace
+
+TEST(MaterialRendering, AGroundIsLitOnTheSideItsNormalFaces)
+{
+    const int savedCpu = GForkRendering::m_CPUNumber;
+    const int savedAuto = G3D_Object::WhatAutomaticRedraw();
+    G3D_Object::WhatAutomaticRedraw(3);
+    GForkRendering::m_CPUNumber = 2;
+    WorldViewPort::NeedSaveLastRenderedPicture(false);
+    const GFColor ambient = LightSource::Ambient();
+    LightSource::Ambient(GFColor(0.4f, 0.4f, 0.4f));
+    // From (30, -40, 50) towards the origin: 45 degrees off the ground's normal.
+    auto* sun = new UniformLightSource3D(UniformLightSource3D::Parallel, Vector3D(30, -40, 50),
+                                         Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 1.0);
+    const double cosine = 50 / std::sqrt(5000.0);
+    const double surface[3] = {200 / 255.0, 180 / 255.0, 160 / 255.0};
+    const auto expected = [&](bool lit, int k)
+    { return 255 * surface[k] * (0.4 * 0.5 + (lit ? 0.8 * cosine : 0.0)); };
+
+    // Cameras at 30 above and below the middle, up along y, and one
+    // looking down from the south west; a mirror across x turns the
+    // ground's triangles round but keeps its normal up.
+    const CameraParameters_Info above(Vector3D(0, 0, 30), Vector3D(0, 0, -1), Vector3D(0, 1, 0),
+                                      20.0f, 0.8f);
+    const CameraParameters_Info below(Vector3D(0, 0, -30), Vector3D(0, 0, 1), Vector3D(0, 1, 0),
+                                      20.0f, 0.8f);
+    const CameraParameters_Info oblique(Vector3D(-30, -30, 25),
+                                        Vector3D(30, 30, -25).normalized(), Vector3D(0, 0, 1),
+                                        20.0f, 0.8f);
+    const Matrix3D plain, mirrored = Matrix3D::scale(-1, 1, 1);
+    const struct
+    {
+        const char* what;
+        const CameraParameters_Info& camera;
+        const Matrix3D& placement;
+        bool lit;
+    } cases[] = {
+        {"from above", above, plain, true},
+        {"from below", below, plain, false},
+        {"obliquely from above", oblique, plain, true},
+        {"mirrored, from above", above, mirrored, true},
+        {"mirrored, from below", below, mirrored, false},
+    };
+    for (const auto& c : cases)
+    {
+        const RGB_Color got = LitGroundAt(c.camera, c.placement);
+        EXPECT_NEAR(got.red, expected(c.lit, 0), 2.0) << c.what;
+        EXPECT_NEAR(got.green, expected(c.lit, 1), 2.0) << c.what;
+        EXPECT_NEAR(got.blue, expected(c.lit, 2), 2.0) << c.what;
+    }
+
+    GStreamable::destroy(static_cast<Projector_Manager*>(sun));
     LightSource::Ambient(ambient);
     GForkRendering::m_CPUNumber = savedCpu;
     G3D_Object::WhatAutomaticRedraw(savedAuto);
