@@ -2,7 +2,10 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "animation/MovieController.h"
+#include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
+#include "render/OpenGLRenderer.h"
 #include "scene3d/PointCursor.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/lights/ShadowMap.h"
@@ -21,6 +24,11 @@ G_IMPLEMENT_META_BUILDER(LightWithShadow, SpotLightSource3D, &g_h3DModule, &Ligh
 
 namespace
 {
+unsigned long gSpotRegime = Projector_Manager::RegimeMove;
+
+const double kMinDragAngle = 0.01;
+const double kMaxDragAngle = M_PI / 2 - 0.05;
+
 // Light symbols cast no shadows (lights with shadow are spots too).
 const bool gExcluded = (ShadowMaskCommon::ExcludeTypeOfObject(SpotLightSource3D::gMetaClass_), true);
 } // namespace
@@ -226,6 +234,146 @@ void SpotLightSource3D::fresh(Projector* p)
     set_fresh_event(false);
     InitRunTime();
     first_map_follows();
+}
+
+// ---------------------------------------------------------------- preview
+
+void SpotLightSource3D::fill_gl_light(SOpenGLLight& light)
+{
+    light.ambient = RGBA_Color(0, 0, 0, 0);
+    light.diffuse = RGBA_Color(m_color.red, m_color.green, m_color.blue, 0);
+    light.specular = light.diffuse;
+    light.position = get_local_eye();
+    light.is_directional = false;
+    const Vector3D d = get_local_dir();
+    const double l = d.length();
+    light.spot_direction = l > 0.0 ? d / l : Vector3D(0, 0, -1);
+    const double cone = m_data.cone_angle;
+    light.spot_cutoff = float(cone * 180.0 / M_PI * double(1.3f));
+    const double rim = cone > 0.0 ? m_data.cone_delta / cone : 1.0;
+    const double exponent = rim * 14.0 + 2.0;
+    light.spot_exponent = exponent >= 128.0 ? 128.0f : float(exponent);
+    light.constant_attenuation =
+        m_data.intensity == 0.0 ? 1e10f : float(1.0 / m_data.intensity);
+}
+
+void SpotLightSource3D::gl_draw_list(GRenderer& renderer)
+{
+    auto* gl = static_cast<OpenGLRenderer*>(renderer.cast_to_(OpenGLRenderer::gTypeInfo_));
+    if (!gl || !get_state(1) || !isOn())
+        return;
+    SOpenGLLight light;
+    fill_gl_light(light);
+    gl->add_light_source(light);
+}
+
+// ---------------------------------------------------------------- editing
+
+unsigned long SpotLightSource3D::get_regime() const
+{
+    return gSpotRegime;
+}
+
+void SpotLightSource3D::set_regime(unsigned long regime)
+{
+    G3D_Object::set_regime(regime);
+    gSpotRegime = regime;
+}
+
+bool SpotLightSource3D::used_status_line_command(unsigned long command)
+{
+    return command == RegimeHotspot || command == RegimeFalloff || command == RegimeMove ||
+           command == RegimeDolly;
+}
+
+void SpotLightSource3D::handle_event(GEvent& e)
+{
+    Projector_Manager::handle_event(e);
+    const unsigned long r = get_regime();
+    if (e.what == GEvent::evMouseDown && get_state(0x40) &&
+        (r == RegimeHotspot || r == RegimeFalloff))
+        drag3D(e, 0);
+    if (e.what == GEvent::evCommand &&
+        (e.command == RegimeHotspot || e.command == RegimeFalloff))
+    {
+        set_regime(e.command);
+        clear_event(e);
+    }
+}
+
+void SpotLightSource3D::when_3D_dragged(Projector& p, const GPoint& from, const GPoint& to)
+{
+    if (from == to)
+        return;
+    switch (get_regime())
+    {
+    case RegimeMove:
+    case RegimeDolly:
+        Projector_Manager::when_3D_dragged(p, from, to);
+        return;
+    case RegimeHotspot: DragHotspot(p, from, to); break;
+    case RegimeFalloff: DragFalloff(p, from, to); break;
+    default: return;
+    }
+    object_modified();
+    echo_changes();
+}
+
+void SpotLightSource3D::DragStateSave(GEvent& event)
+{
+    Projector_Manager::DragStateSave(event);
+    m_drag_hotspot = getHotspot();
+    m_drag_cone = m_data.cone_angle;
+}
+
+void SpotLightSource3D::DragStateRestore()
+{
+    Projector_Manager::DragStateRestore();
+    setConeAngle(m_drag_cone);
+    setHotspot(m_drag_hotspot);
+}
+
+void SpotLightSource3D::DragHotspot(Projector&, GPoint point, GPoint)
+{
+    const double h = (point.x - m_drag.x) * M_PI / 180.0 + m_drag_hotspot;
+    setHotspot(std::clamp(h, kMinDragAngle, kMaxDragAngle));
+}
+
+void SpotLightSource3D::DragFalloff(Projector&, GPoint point, GPoint)
+{
+    const double a =
+        std::clamp((point.x - m_drag.x) * M_PI / 180.0 + m_drag_cone, kMinDragAngle, kMaxDragAngle);
+    setConeAngle(a);
+    if (m_drag_hotspot < a)
+        setHotspot(std::clamp(m_drag_hotspot, kMinDragAngle, kMaxDragAngle));
+}
+
+void SpotLightSource3D::echo_changes()
+{
+    switch (get_regime())
+    {
+    case RegimeHotspot:
+        MsgBox::put_information(GString(g_h3DModule, 12174u).c_str(),
+                                getHotspot() * 57.29577951308232);
+        break;
+    case RegimeFalloff:
+        MsgBox::put_information(GString(g_h3DModule, 12175u).c_str(),
+                                m_data.cone_angle * 57.29577951308232);
+        break;
+    default: Projector_Manager::echo_changes(); break;
+    }
+}
+
+void SpotLightSource3D::modify_tracks()
+{
+    Projector_Manager::modify_tracks();
+    MovieController* mc = MovieController::Get();
+    if (!mc)
+        return;
+    if (getHotspot() != m_drag_hotspot)
+        mc->applyTrackModification(m_hotspot_track);
+    if (m_data.cone_angle != m_drag_cone)
+        mc->applyTrackModification(m_cone_angle_track);
 }
 
 // ---------------------------------------------------------------- records

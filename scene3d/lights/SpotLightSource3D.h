@@ -12,6 +12,7 @@
 #include "scene3d/lights/SpotLightSource.h"
 
 class SpotLightSource3D;
+struct SOpenGLLight;
 
 /// A double parameter of an old spot light.
 class SpotLightDoubleTrack : public GDoubleAnimationTrack
@@ -89,6 +90,36 @@ public:
     int gl_get_priority() override { return 10; }
     /// The cone becomes half the angle.
     void set_raster_angle(float f) override;
+    /// The OpenGL preview light, when the renderer is a shown preview and
+    /// the light is on.
+    void gl_draw_list(GRenderer& renderer) override;
+    /// The preview light: at the local eye along the local direction, its
+    /// cut-off 1.3 times the cone, its exponent from the rim's share of the
+    /// cone (a cone of 0 counts as all rim).
+    void fill_gl_light(SOpenGLLight& light);
+
+    // Editing: the hot-spot and fall-off regimes beside the projector's move
+    // and dolly; one regime for every spot.
+    enum : unsigned long
+    {
+        RegimeHotspot = 8224,
+        RegimeFalloff = 8225,
+    };
+    void handle_event(GEvent& event) override;
+    unsigned long get_regime() const override;
+    void set_regime(unsigned long regime) override;
+    bool used_status_line_command(unsigned long command) override;
+    void when_3D_dragged(Projector& p, const GPoint& from, const GPoint& to) override;
+    void DragStateSave(GEvent& event) override;
+    void DragStateRestore() override;
+    void echo_changes() override;
+    void modify_tracks() override;
+    /// One degree a pixel from the drag's start, within 0.01 and
+    /// π/2 − 0.05.
+    virtual void DragHotspot(Projector& p, GPoint point, GPoint);
+    /// The same for the cone; the hot spot of the drag's start follows back
+    /// when it fits in.
+    virtual void DragFalloff(Projector& p, GPoint point, GPoint);
 
     // Angles; each tells the projector's call-backs (reason 1).
     /// The cone; a hot spot above it follows; the field of view becomes

@@ -1,13 +1,16 @@
 // Lights with shadow and the old spot class: boxes on a plane lit by a spot
 // whose map is rendered in software against the ray cast, the records of
 // both versions (the embedded map read through and dropped), the kind asked
-// of lights loaded under old names, and a cone of 0.
+// of lights loaded under old names, a cone of 0, and the old spot's angle
+// setters, drags and preview light.
 #include "scene3d/lights/SpotLightSource3D.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/lights/tests/ShadowScene.h"
 
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "gui/MsgBox.h"
+#include "render/OpenGLRenderer.h"
 #include "scene3d/lights/ShadowMap.h"
 
 #include <gtest/gtest.h>
@@ -202,4 +205,103 @@ TEST(LightWithShadow, AConeOfZeroSendsNoNaN)
     }
     const CameraParameters_Info c = spot->get_camera_info();
     EXPECT_TRUE(std::isfinite(c.position.x) && std::isfinite(c.position.z));
+}
+
+TEST(OldSpotLight, AngleSettersKeepTheirInvariants)
+{
+    struct Case
+    {
+        const char* what;
+        void (*apply)(SpotLightSource3D&);
+        double cone, hotspot;
+    };
+    // Starting from cone 0.5, hot spot 0.3.
+    const Case cases[] = {
+        {"hot spot inside", [](SpotLightSource3D& l) { l.setHotspot(0.2); }, 0.5, 0.2},
+        {"hot spot above the cone widens it", [](SpotLightSource3D& l) { l.setHotspot(0.7); },
+         0.7, 0.7},
+        {"rim above the cone stores the cone",
+         [](SpotLightSource3D& l) { l.setConeDeltaAngle(0.9); }, 0.5, 0.0},
+        {"narrower cone keeps the rim", [](SpotLightSource3D& l) { l.setConeAngle(0.4); }, 0.4,
+         0.2},
+        {"field of view sets half the cone", [](SpotLightSource3D& l) { l.set_raster_angle(1.2f); },
+         0.6, 0.4},
+    };
+    for (const Case& c : cases)
+    {
+        Owned<LightWithShadow> l(new LightWithShadow(Vector3D(0, 0, 10), Vector3D(0, 0, 0),
+                                                     RGB_Color(255, 255, 255), 1, 0.5, 0.2, 50, 0));
+        c.apply(*l);
+        EXPECT_NEAR(l->getConeAngle(), c.cone, 1e-6) << c.what;
+        EXPECT_NEAR(l->getHotspot(), c.hotspot, 1e-6) << c.what;
+        EXPECT_LE(l->getHotspot(), l->getConeAngle()) << c.what;
+        EXPECT_NEAR(l->get_raster_angle(), 2 * l->getConeAngle(), 1e-6) << c.what;
+        EXPECT_NEAR(l->get_camera_info().angle, 2 * l->getConeAngle(), 1e-6) << c.what;
+    }
+}
+
+TEST(OldSpotLight, DragsAreClampedRestoredAndEchoed)
+{
+    Owned<LightWithShadow> l(new LightWithShadow(Vector3D(0, 0, 10), Vector3D(0, 0, 0),
+                                                 RGB_Color(255, 255, 255), 1, 0.5, 0.2, 50, 0));
+    Projector p;
+    GEvent start;
+    start.mouse.x = 100;
+    start.mouse.y = 50;
+    l->DragStateSave(start);
+    l->set_regime(SpotLightSource3D::RegimeHotspot);
+    // One degree a pixel.
+    l->when_3D_dragged(p, GPoint(110, 50), GPoint(100, 50));
+    EXPECT_NEAR(l->getHotspot(), 0.3 + 10 * M_PI / 180, 1e-9);
+    EXPECT_EQ(MsgBox::GetStatusInfo(MsgBox::InformationLine),
+              GString().format("Hotspot = %5.1f", l->getHotspot() * 57.29577951308232));
+    l->DragHotspot(p, GPoint(-1000, 0), GPoint());
+    EXPECT_NEAR(l->getHotspot(), 0.01, 1e-12);
+    l->DragHotspot(p, GPoint(1000, 0), GPoint());
+    EXPECT_NEAR(l->getHotspot(), M_PI / 2 - 0.05, 1e-12);
+    EXPECT_NEAR(l->getConeAngle(), M_PI / 2 - 0.05, 1e-12);
+
+    // The fall-off drag gives the hot spot of the start back when it fits.
+    l->DragFalloff(p, GPoint(100 - 10, 0), GPoint());
+    EXPECT_NEAR(l->getConeAngle(), 0.5 - 10 * M_PI / 180, 1e-9);
+    EXPECT_NEAR(l->getHotspot(), 0.3, 1e-9);
+    l->DragFalloff(p, GPoint(-1000, 0), GPoint());
+    EXPECT_NEAR(l->getConeAngle(), 0.01, 1e-12);
+    EXPECT_LE(l->getHotspot(), l->getConeAngle());
+
+    l->DragStateRestore();
+    EXPECT_NEAR(l->getConeAngle(), 0.5, 1e-9);
+    EXPECT_NEAR(l->getHotspot(), 0.3, 1e-9);
+    l->set_regime(Projector_Manager::RegimeMove);
+}
+
+TEST(OldSpotLight, PreviewLightCutOffAndExponent)
+{
+    struct Case
+    {
+        double cone, delta, intensity;
+        float cutoff, exponent, attenuation;
+    };
+    const Case cases[] = {
+        {0.5, 0.5, 2.0, float(0.5 * 180 / M_PI * double(1.3f)), 16.0f, 0.5f},
+        {0.5, 0.0, 1.0, float(0.5 * 180 / M_PI * double(1.3f)), 2.0f, 1.0f},
+        {0.5, 0.25, 0.0, float(0.5 * 180 / M_PI * double(1.3f)), 9.0f, 1e10f},
+        // A cone of 0 counts as all rim: no NaN reaches OpenGL.
+        {0.0, 0.0, 1.0, 0.0f, 16.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Owned<LightWithShadow> l(new LightWithShadow(Vector3D(0, 0, 10), Vector3D(3, 0, 0),
+                                                     RGB_Color(10, 20, 30), c.intensity, c.cone,
+                                                     c.delta, 50, 0));
+        SOpenGLLight gl;
+        l->fill_gl_light(gl);
+        EXPECT_FLOAT_EQ(gl.spot_cutoff, c.cutoff) << c.cone << " " << c.delta;
+        EXPECT_FLOAT_EQ(gl.spot_exponent, c.exponent) << c.cone << " " << c.delta;
+        EXPECT_FLOAT_EQ(gl.constant_attenuation, c.attenuation);
+        EXPECT_FALSE(gl.is_directional);
+        EXPECT_EQ(gl.diffuse.red, 10);
+        EXPECT_NEAR(gl.spot_direction.length(), 1.0, 1e-9);
+        EXPECT_TRUE(std::isfinite(gl.position.x) && std::isfinite(gl.position.z));
+    }
 }
