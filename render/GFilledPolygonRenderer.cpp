@@ -9,11 +9,13 @@
 #include "math/PolygonClipping.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 namespace
 {
@@ -567,6 +569,82 @@ double GFilledPolygonRenderer::rightAt(double y) const
     return x;
 }
 
+namespace
+{
+constexpr double kSquare[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+
+/// The convex part `a` of M vertices cut by a half-plane whose values at
+/// the vertices are `f`, `In` saying which vertices lie inside: the clip of
+/// coverPixel with every choice made at compile time. The vertices go to
+/// `b`; returns their count.
+template <size_t M, unsigned In>
+size_t ClipPart(const double* a, const double* f, double* b)
+{
+    size_t out = 0;
+    [&]<size_t... K>(std::index_sequence<K...>) {
+        (
+            [&] {
+                constexpr size_t k1 = K + 1 == M ? 0 : K + 1;
+                constexpr bool in0 = (In >> K) & 1, in1 = (In >> k1) & 1;
+                const double x0 = a[2 * K], y0 = a[2 * K + 1];
+                if constexpr (in0)
+                {
+                    b[out] = x0;
+                    b[out + 1] = y0;
+                    out += 2;
+                }
+                if constexpr (in0 != in1)
+                {
+                    const double den = f[K] - f[k1];
+                    const double t = den != 0.0 ? f[K] / den : 0.0;
+                    b[out] = x0 + t * (a[2 * k1] - x0);
+                    b[out + 1] = y0 + t * (a[2 * k1 + 1] - y0);
+                    out += 2;
+                }
+            }(),
+            ...);
+    }(std::make_index_sequence<M>());
+    return out / 2;
+}
+
+using ClipFunction = size_t (*)(const double*, const double*, double*);
+
+template <size_t M, size_t... I>
+constexpr std::array<ClipFunction, sizeof...(I)> ClipTable(std::index_sequence<I...>)
+{
+    return {&ClipPart<M, unsigned(I)>...};
+}
+
+constexpr auto kClip3 = ClipTable<3>(std::make_index_sequence<8>());
+constexpr auto kClip4 = ClipTable<4>(std::make_index_sequence<16>());
+constexpr auto kClip5 = ClipTable<5>(std::make_index_sequence<32>());
+constexpr auto kClip6 = ClipTable<6>(std::make_index_sequence<64>());
+/// Parts of up to this many vertices are cut by the unrolled clips.
+constexpr size_t kUnrolled = 6;
+constexpr const ClipFunction* kClip[kUnrolled + 1] = {
+    nullptr, nullptr, nullptr, kClip3.data(), kClip4.data(), kClip5.data(), kClip6.data()};
+
+/// Twice the signed area of the part `a` of M vertices and the sums of its
+/// centroid, in the order of coverPixel's loop.
+template <size_t M>
+void Moments(const double* a, double& twice, double& sx, double& sy)
+{
+    [&]<size_t... K>(std::index_sequence<K...>) {
+        (
+            [&] {
+                constexpr size_t k1 = K + 1 == M ? 0 : K + 1;
+                const double x0 = a[2 * K], y0 = a[2 * K + 1];
+                const double x1 = a[2 * k1], y1 = a[2 * k1 + 1];
+                const double c = x0 * y1 - x1 * y0;
+                twice += c;
+                sx += (x0 + x1) * c;
+                sy += (y0 + y1) * c;
+            }(),
+            ...);
+    }(std::make_index_sequence<M>());
+}
+} // namespace
+
 void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& cx, double& cy,
                                         double& zmin, double& zmax, bool depthRange)
 {
@@ -581,12 +659,30 @@ void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& 
     double* b = stackB;
     double* f = stackF;
     size_t room = kStack;
-    static constexpr double kSquare[8] = {0, 0, 1, 0, 1, 1, 0, 1};
     std::copy(kSquare, kSquare + 8, a);
     size_t m = 4;
     const double X = double(px), Y = double(py);
-    for (const Cut& e : m_cuts)
+    const size_t cuts = m_cuts.size();
+    size_t next = 0;
+    // While the part is still the square, the signs at its corners decide
+    // what an edge does to it; the first edge crossing it cuts it without
+    // loops or branches.
+    while (next < cuts)
     {
+        const Cut& e = m_cuts[next++];
+        const double C = -(e.A * (e.px - X) + e.B * (e.py - Y));
+        const double fc[4] = {e.A * 0.0 + e.B * 0.0 + C, e.A * 1.0 + e.B * 0.0 + C,
+                              e.A * 1.0 + e.B * 1.0 + C, e.A * 0.0 + e.B * 1.0 + C};
+        const unsigned in = unsigned(fc[0] >= 0) | unsigned(fc[1] >= 0) << 1 |
+                            unsigned(fc[2] >= 0) << 2 | unsigned(fc[3] >= 0) << 3;
+        if (in == 15)
+            continue;
+        m = kClip4[in](kSquare, fc, a);
+        break;
+    }
+    for (; m > 0 && next < cuts; ++next)
+    {
+        const Cut& e = m_cuts[next];
         if (4 * m > room)
         {
             room = 8 * m;
@@ -600,6 +696,31 @@ void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& 
         }
         // f(x, y) >= 0 on the polygon's side of the edge.
         const double C = -(e.A * (e.px - X) + e.B * (e.py - Y));
+        // An edge with the whole square on one side, by a margin far above
+        // the rounding of the clipped vertices, keeps or empties the part
+        // without looking at its vertices.
+        const double margin = 1e-9 * (std::fabs(e.A) + std::fabs(e.B) + std::fabs(C));
+        if (C + std::min(e.A, 0.0) + std::min(e.B, 0.0) > margin)
+            continue;
+        if (C + std::max(e.A, 0.0) + std::max(e.B, 0.0) < -margin)
+        {
+            m = 0;
+            break;
+        }
+        if (m >= 3 && m <= kUnrolled)
+        {
+            unsigned in = 0;
+            for (size_t k = 0; k < m; ++k)
+            {
+                f[k] = e.A * a[2 * k] + e.B * a[2 * k + 1] + C;
+                in |= unsigned(f[k] >= 0) << k;
+            }
+            if (in == (1u << m) - 1)
+                continue;
+            m = kClip[m][in](a, f, b);
+            std::swap(a, b);
+            continue;
+        }
         size_t inside = 0;
         for (size_t k = 0; k < m; ++k)
         {
@@ -638,24 +759,33 @@ void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& 
         m = out / 2;
     }
     double twice = 0.0, sx = 0.0, sy = 0.0;
+    switch (m)
+    {
+    case 3: Moments<3>(a, twice, sx, sy); break;
+    case 4: Moments<4>(a, twice, sx, sy); break;
+    case 5: Moments<5>(a, twice, sx, sy); break;
+    case 6: Moments<6>(a, twice, sx, sy); break;
+    default:
+        for (size_t k = 0; k < m; ++k)
+        {
+            const size_t k1 = k + 1 == m ? 0 : k + 1;
+            const double x0 = a[2 * k], y0 = a[2 * k + 1];
+            const double x1 = a[2 * k1], y1 = a[2 * k1 + 1];
+            const double c = x0 * y1 - x1 * y0;
+            twice += c;
+            sx += (x0 + x1) * c;
+            sy += (y0 + y1) * c;
+        }
+    }
     zmin = Huge;
     zmax = -Huge;
-    for (size_t k = 0; k < m; ++k)
-    {
-        const size_t k1 = k + 1 == m ? 0 : k + 1;
-        const double x0 = a[2 * k], y0 = a[2 * k + 1];
-        const double x1 = a[2 * k1], y1 = a[2 * k1 + 1];
-        const double c = x0 * y1 - x1 * y0;
-        twice += c;
-        sx += (x0 + x1) * c;
-        sy += (y0 + y1) * c;
-        if (depthRange)
+    if (depthRange)
+        for (size_t k = 0; k < m; ++k)
         {
-            const double z = depthAt(X + x0, Y + y0);
+            const double z = depthAt(X + a[2 * k], Y + a[2 * k + 1]);
             zmin = std::min(zmin, z);
             zmax = std::max(zmax, z);
         }
-    }
     area = std::fabs(twice) * 0.5;
     if (area > 1e-6)
     {
