@@ -281,11 +281,57 @@ void GFilledPolygonRenderer::project_vertices(GRenderablePolygon& poly)
     }
 }
 
+void GFilledPolygonRenderer::findDirectBuffer()
+{
+    // Unshaded opaque samples into a plain depth buffer are written a row
+    // run at a time, straight into it: what its sink's set_points does.
+    m_zDirect = nullptr;
+    if (m_shading)
+        if (GRendererInputOutput* io = getIO();
+            io && typeid(*io) == typeid(GRendererZBufferInputOutput))
+        {
+            Z_Buffer* zb = static_cast<GRendererZBufferInputOutput*>(io)->get_buffer();
+            if (zb && zb->getMetaClass() == &Z_Buffer::gMetaClass_)
+            {
+                m_zDirect = zb;
+                m_zOriginX = io->get_origin().x;
+                m_zOriginY = io->get_origin().y;
+            }
+        }
+    if (!m_zDirect)
+        return;
+    // The depths and colours of a small polygon's pixels are fetched while
+    // its set-up runs (larger ones fetch theirs a row at a time).
+    const long x0 = PixelIndex(std::floor(m_minX)) + m_zOriginX;
+    const long x1 = PixelIndex(std::ceil(m_maxX)) - 1 + m_zOriginX;
+    const long y0 = PixelIndex(std::floor(m_minY)) + m_zOriginY;
+    const long y1 = PixelIndex(std::ceil(m_maxY)) - 1 + m_zOriginY;
+    constexpr long kSmall = 4;
+    if (x1 < x0 || y1 < y0 || x1 - x0 >= kSmall || y1 - y0 >= kSmall)
+        return;
+    Z_Buffer& z = *m_zDirect;
+    const long ya = std::max(y0, 0L), yb = std::min(y1, long(z.getCols()) - 1);
+    if (ya <= yb)
+        for (long x = std::max(x0, 0L); x <= x1 && x < z.getRows(); ++x)
+        {
+            __builtin_prefetch(z[x] + ya, 1);
+            __builtin_prefetch(z[x] + yb, 1);
+        }
+    for (long y = y0; y <= y1; ++y)
+    {
+        if (z.contains(int(x0), int(y)))
+            __builtin_prefetch(z.rgb_ptr(int(x0), int(y)), 1);
+        if (z.contains(int(x1), int(y)))
+            __builtin_prefetch(z.rgb_ptr(int(x1), int(y)) + 1, 1);
+    }
+}
+
 void GFilledPolygonRenderer::put_clipped_polygon(GRenderablePolygon& poly)
 {
     const long n = poly.getCount();
     if (n < 3 || long(m_proj.size()) != n)
         return;
+    findDirectBuffer();
     // Reference triangle: vertex 0 and the pair spanning the largest area.
     const Projected& p0 = m_proj[0];
     double best = 0.0, bestCross = 0.0;
@@ -992,21 +1038,6 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
         else
             m_eyeParallel = -getDir();
     }
-    // Unshaded opaque samples into a plain depth buffer are written a row
-    // run at a time, straight into it: what its sink's set_points does.
-    m_zDirect = nullptr;
-    if (m_shading)
-        if (GRendererInputOutput* io = getIO();
-            io && typeid(*io) == typeid(GRendererZBufferInputOutput))
-        {
-            Z_Buffer* zb = static_cast<GRendererZBufferInputOutput*>(io)->get_buffer();
-            if (zb && zb->getMetaClass() == &Z_Buffer::gMetaClass_)
-            {
-                m_zDirect = zb;
-                m_zOriginX = io->get_origin().x;
-                m_zOriginY = io->get_origin().y;
-            }
-        }
     Z_Buffer* const spanBuffer = m_fastSamples ? m_zDirect : nullptr;
     double subL[4], subR[4];
     bool subOn[4];

@@ -183,6 +183,8 @@ private:
     /// A sample into m_zDirect: the depth-buffer sink's set_points on it.
     inline void putDirect(long x, long y, float coverage, float opacity, const GFColor& color,
                           float depth);
+    /// m_zDirect for the output, with a small polygon's pixels fetched.
+    void findDirectBuffer();
     void scanCoverage(GRenderablePolygon& poly);
     void scanPoints(GRenderablePolygon& poly);
     inline bool countSample();
