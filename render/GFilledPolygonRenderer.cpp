@@ -47,6 +47,12 @@ inline RGB_Color ColorBytes(const GFColor& c)
 {
     return RGB_Color(ChannelByte(c.red), ChannelByte(c.green), ChannelByte(c.blue));
 }
+
+/// Vertex i of a polygon, i known to be in range: no index check.
+inline SurfaceLocalParameters* Vertex(const GRenderablePolygon& poly, long i)
+{
+    return static_cast<SurfaceLocalParameters*>(poly.items()[i]);
+}
 } // namespace
 
 const ::type_info GFilledPolygonRenderer::gTypeInfo_("GFilledPolygonRenderer");
@@ -257,7 +263,7 @@ void GFilledPolygonRenderer::project_vertices(GRenderablePolygon& poly)
     m_topIndex = m_bottomIndex = 0;
     for (long i = 0; i < n; ++i)
     {
-        SurfaceLocalParameters& v = *poly.at(i);
+        SurfaceLocalParameters& v = *Vertex(poly, i);
         const Vector2D q = getPoint(v.position);
         const double z = getDepth(v.position);
         m_proj[size_t(i)] = Projected{q.x, q.y, z};
@@ -364,26 +370,26 @@ void GFilledPolygonRenderer::put_clipped_polygon(GRenderablePolygon& poly)
     prepareWeights();
 
     // Plane normal, in the world's orientation.
-    const Vector3D& q0 = poly.at(0)->position;
-    Vector3D normal = (poly.at(bi)->position - q0) * (poly.at(bj)->position - q0);
+    const Vector3D& q0 = Vertex(poly, 0)->position;
+    Vector3D normal = (Vertex(poly, bi)->position - q0) * (Vertex(poly, bj)->position - q0);
     normal = fromLocalToWorld().forward().dir_product(normal);
     normal.normalize();
     m_planeNormal = normal;
     for (long i = 0; i < n; ++i)
-        poly.at(i)->geometric_normal = normal;
+        Vertex(poly, i)->geometric_normal = normal;
 
     // Surface identity: negative when the polygon faces away.
     long id = getEvaluator() ? getEvaluator()->get_surface_ID() : 1;
     if (GetLocalCSMatrixParity() == (bestCross > 0))
         id = -id;
-    poly.at(0)->output.surface_id = id;
+    Vertex(poly, 0)->output.surface_id = id;
 
     // Edges of the whole polygon, oriented by its signed area.
     double area2 = 0.0;
     for (long i = 0; i < n; ++i)
     {
         const Projected& a = m_proj[size_t(i)];
-        const Projected& b = m_proj[size_t((i + 1) % n)];
+        const Projected& b = m_proj[size_t(i + 1 == n ? 0 : i + 1)];
         area2 += a.x * b.y - b.x * a.y;
     }
     m_orientation = area2 != 0.0 ? (area2 > 0 ? 1.0 : -1.0) : (m_refArea > 0 ? 1.0 : -1.0);
@@ -393,7 +399,7 @@ void GFilledPolygonRenderer::put_clipped_polygon(GRenderablePolygon& poly)
     for (long i = 0; i < n; ++i)
     {
         const Projected& a = m_proj[size_t(i)];
-        const Projected& b = m_proj[size_t((i + 1) % n)];
+        const Projected& b = m_proj[size_t(i + 1 == n ? 0 : i + 1)];
         m_cuts.push_back(Cut{-m_orientation * (b.y - a.y), m_orientation * (b.x - a.x), a.x, a.y});
         if (std::fabs(b.y - a.y) < kFlatEdge)
             continue;
@@ -506,17 +512,17 @@ void GFilledPolygonRenderer::applyRendererType(GRenderablePolygon& poly)
     const long n = poly.getCount();
     if (m_type == Flat)
     {
-        SurfaceLocalParameters& v0 = *poly.at(0);
+        SurfaceLocalParameters& v0 = *Vertex(poly, 0);
         compute_color(v0, false);
         for (long i = 1; i < n; ++i)
         {
-            poly.at(i)->output.color = v0.output.color;
-            poly.at(i)->output.opacity = v0.output.opacity;
+            Vertex(poly, i)->output.color = v0.output.color;
+            Vertex(poly, i)->output.opacity = v0.output.opacity;
         }
     }
     else if (m_type == PerVertex)
         for (long i = 0; i < n; ++i)
-            compute_color(*poly.at(i), false);
+            compute_color(*Vertex(poly, i), false);
 }
 
 void GFilledPolygonRenderer::prepareWorkingSamples(const GRenderablePolygon& poly)
@@ -531,12 +537,12 @@ void GFilledPolygonRenderer::prepareWorkingSamples(const GRenderablePolygon& pol
         m_sampleClass = poly.getVertexClass();
         m_plainSamples = m_sampleClass == &SurfaceLocalParameters::gMetaClass_;
     }
-    const SurfaceLocalParameters& v0 = *poly.at(0);
+    const SurfaceLocalParameters& v0 = *Vertex(poly, 0);
     m_v0 = &v0;
     if (m_plainSamples)
     {
         // Only the interpolated set is read from the differences.
-        for (auto [d, v] : {std::pair{m_d1.get(), poly.at(m_ref1)}, std::pair{m_d2.get(), poly.at(m_ref2)}})
+        for (auto [d, v] : {std::pair{m_d1.get(), Vertex(poly, m_ref1)}, std::pair{m_d2.get(), Vertex(poly, m_ref2)}})
         {
             d->position = v->position - v0.position;
             d->normal = v->normal - v0.normal;
@@ -565,9 +571,9 @@ void GFilledPolygonRenderer::prepareWorkingSamples(const GRenderablePolygon& pol
         return;
     }
     m_constNormal = false;
-    m_d1->assign(*poly.at(m_ref1));
+    m_d1->assign(*Vertex(poly, m_ref1));
     *m_d1 -= v0;
-    m_d2->assign(*poly.at(m_ref2));
+    m_d2->assign(*Vertex(poly, m_ref2));
     *m_d2 -= v0;
 }
 
@@ -1345,7 +1351,7 @@ void GFilledPolygonRenderer::scanPoints(GRenderablePolygon& poly)
         End left{32767, 0, 0, 0}, right{-32767, 0, 0, 0};
         for (long i = 0; i < n; ++i)
         {
-            const long j = (i + 1) % n;
+            const long j = i + 1 == n ? 0 : i + 1;
             const Projected& a = m_proj[size_t(i)];
             const Projected& b = m_proj[size_t(j)];
             const double lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
