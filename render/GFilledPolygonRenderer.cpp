@@ -292,6 +292,7 @@ void GFilledPolygonRenderer::findDirectBuffer()
     // Unshaded opaque samples into a plain depth buffer are written a row
     // run at a time, straight into it: what its sink's set_points does.
     m_zDirect = nullptr;
+    m_fetched = false;
     if (m_shading)
         if (GRendererInputOutput* io = getIO();
             io && typeid(*io) == typeid(GRendererZBufferInputOutput))
@@ -313,7 +314,8 @@ void GFilledPolygonRenderer::findDirectBuffer()
     const long y0 = PixelIndex(std::floor(m_minY)) + m_zOriginY;
     const long y1 = PixelIndex(std::ceil(m_maxY)) - 1 + m_zOriginY;
     constexpr long kSmall = 4;
-    if (x1 < x0 || y1 < y0 || x1 - x0 >= kSmall || y1 - y0 >= kSmall)
+    m_fetched = !(x1 < x0 || y1 < y0 || x1 - x0 >= kSmall || y1 - y0 >= kSmall);
+    if (!m_fetched)
         return;
     Z_Buffer& z = *m_zDirect;
     const long ya = std::max(y0, 0L), yb = std::min(y1, long(z.getCols()) - 1);
@@ -1089,6 +1091,20 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
             {
                 fetch(colFirst, std::min(colFirst + 11, colLast));
                 fetch(std::max(colFirst + 12, colLast - 11), colLast);
+            }
+            // The colours of the next row, a line of their own, about as
+            // wide as this one (a small polygon's are fetched already).
+            Z_Buffer& z = *m_zDirect;
+            const long cy = zy + 1;
+            const long ca = std::max(colFirst - 1 + m_zOriginX, 0L);
+            const long cb = std::min(colLast + 1 + m_zOriginX, long(z.PixelMap::get_width()) - 1);
+            if (!m_fetched && y < rowLast && ca <= cb && z.contains(int(ca), int(cy)))
+            {
+                const char* p = reinterpret_cast<const char*>(z.rgb_ptr(int(ca), int(cy)));
+                const char* e = reinterpret_cast<const char*>(z.rgb_ptr(int(cb), int(cy)) + 1);
+                for (; p < e; p += 64)
+                    __builtin_prefetch(p, 1);
+                __builtin_prefetch(e - 1, 1);
             }
         }
         // Wholly covered columns: all four corners inside.

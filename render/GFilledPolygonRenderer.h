@@ -240,4 +240,5 @@ private:
     // written straight into it, as the sink would write them.
     Z_Buffer* m_zDirect = nullptr;
     long m_zOriginX = 0, m_zOriginY = 0;
+    bool m_fetched = false; // the pixels of the polygon being drawn are on their way
 };
