@@ -544,7 +544,8 @@ void GFilledPolygonRenderer::prepareWorkingSamples(const GRenderablePolygon& pol
     if (m_plainSamples)
     {
         // Only the interpolated set is read from the differences.
-        for (auto [d, v] : {std::pair{m_d1.get(), Vertex(poly, m_ref1)}, std::pair{m_d2.get(), Vertex(poly, m_ref2)}})
+        for (auto [d, v] : {std::pair{m_d1.get(), Vertex(poly, m_ref1)},
+                            std::pair{m_d2.get(), Vertex(poly, m_ref2)}})
         {
             d->position = v->position - v0.position;
             d->normal = v->normal - v0.normal;

@@ -170,9 +170,9 @@ private:
                     double coverage, double b1, double b2, unsigned long mask, bool boundary,
                     double zlo, double zhi);
     /// The sample with the weights (f1, f2) made in m_sample, unshaded.
-    inline SurfaceLocalParameters& makeSample(long x, long y, double coverage, float f1, float f2,
-                                              double depth, unsigned long mask, double zlo,
-                                              double zhi);
+    [[gnu::always_inline]] inline SurfaceLocalParameters& makeSample(
+        long x, long y, double coverage, float f1, float f2, double depth, unsigned long mask,
+        double zlo, double zhi);
     /// A sample made by makeSample shaded as the renderer type asks.
     inline void shadePixel(SurfaceLocalParameters& s, float f1, float f2);
     /// compute_color without the depth test, with the eye of the polygon
