@@ -162,8 +162,9 @@ private:
     inline double rightAt(double y) const;
     /// The covered part of a pixel: area, centroid and (with `depthRange`)
     /// the depth range over it.
-    inline void coverPixel(long x, long y, double& area, double& cx, double& cy, double& zmin,
-                    double& zmax, bool depthRange = true);
+    [[gnu::always_inline]] inline void coverPixel(long x, long y, double& area, double& cx,
+                                                  double& cy, double& zmin, double& zmax,
+                                                  bool depthRange = true);
     /// One sample with the weights (b1, b2) of its position; false when the
     /// polygon is to be abandoned.
     inline bool emitSample(GRenderablePolygon& poly, long x, long y, double cx, double cy,
