@@ -9,11 +9,13 @@
 #include "math/PolygonClipping.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 namespace
 {
@@ -44,6 +46,12 @@ inline unsigned char ChannelByte(float v)
 inline RGB_Color ColorBytes(const GFColor& c)
 {
     return RGB_Color(ChannelByte(c.red), ChannelByte(c.green), ChannelByte(c.blue));
+}
+
+/// Vertex i of a polygon, i known to be in range: no index check.
+inline SurfaceLocalParameters* Vertex(const GRenderablePolygon& poly, long i)
+{
+    return static_cast<SurfaceLocalParameters*>(poly.items()[i]);
 }
 } // namespace
 
@@ -255,7 +263,7 @@ void GFilledPolygonRenderer::project_vertices(GRenderablePolygon& poly)
     m_topIndex = m_bottomIndex = 0;
     for (long i = 0; i < n; ++i)
     {
-        SurfaceLocalParameters& v = *poly.at(i);
+        SurfaceLocalParameters& v = *Vertex(poly, i);
         const Vector2D q = getPoint(v.position);
         const double z = getDepth(v.position);
         m_proj[size_t(i)] = Projected{q.x, q.y, z};
@@ -279,11 +287,59 @@ void GFilledPolygonRenderer::project_vertices(GRenderablePolygon& poly)
     }
 }
 
+void GFilledPolygonRenderer::findDirectBuffer()
+{
+    // Unshaded opaque samples into a plain depth buffer are written a row
+    // run at a time, straight into it: what its sink's set_points does.
+    m_zDirect = nullptr;
+    m_fetched = false;
+    if (m_shading)
+        if (GRendererInputOutput* io = getIO();
+            io && typeid(*io) == typeid(GRendererZBufferInputOutput))
+        {
+            Z_Buffer* zb = static_cast<GRendererZBufferInputOutput*>(io)->get_buffer();
+            if (zb && zb->getMetaClass() == &Z_Buffer::gMetaClass_)
+            {
+                m_zDirect = zb;
+                m_zOriginX = io->get_origin().x;
+                m_zOriginY = io->get_origin().y;
+            }
+        }
+    if (!m_zDirect)
+        return;
+    // The depths and colours of a small polygon's pixels are fetched while
+    // its set-up runs (larger ones fetch theirs a row at a time).
+    const long x0 = PixelIndex(std::floor(m_minX)) + m_zOriginX;
+    const long x1 = PixelIndex(std::ceil(m_maxX)) - 1 + m_zOriginX;
+    const long y0 = PixelIndex(std::floor(m_minY)) + m_zOriginY;
+    const long y1 = PixelIndex(std::ceil(m_maxY)) - 1 + m_zOriginY;
+    constexpr long kSmall = 4;
+    m_fetched = !(x1 < x0 || y1 < y0 || x1 - x0 >= kSmall || y1 - y0 >= kSmall);
+    if (!m_fetched)
+        return;
+    Z_Buffer& z = *m_zDirect;
+    const long ya = std::max(y0, 0L), yb = std::min(y1, long(z.getCols()) - 1);
+    if (ya <= yb)
+        for (long x = std::max(x0, 0L); x <= x1 && x < z.getRows(); ++x)
+        {
+            __builtin_prefetch(z[x] + ya, 1);
+            __builtin_prefetch(z[x] + yb, 1);
+        }
+    for (long y = y0; y <= y1; ++y)
+    {
+        if (z.contains(int(x0), int(y)))
+            __builtin_prefetch(z.rgb_ptr(int(x0), int(y)), 1);
+        if (z.contains(int(x1), int(y)))
+            __builtin_prefetch(z.rgb_ptr(int(x1), int(y)) + 1, 1);
+    }
+}
+
 void GFilledPolygonRenderer::put_clipped_polygon(GRenderablePolygon& poly)
 {
     const long n = poly.getCount();
     if (n < 3 || long(m_proj.size()) != n)
         return;
+    findDirectBuffer();
     // Reference triangle: vertex 0 and the pair spanning the largest area.
     const Projected& p0 = m_proj[0];
     double best = 0.0, bestCross = 0.0;
@@ -316,13 +372,13 @@ void GFilledPolygonRenderer::put_clipped_polygon(GRenderablePolygon& poly)
     prepareWeights();
 
     // Plane normal, in the world's orientation.
-    const Vector3D& q0 = poly.at(0)->position;
-    Vector3D normal = (poly.at(bi)->position - q0) * (poly.at(bj)->position - q0);
+    const Vector3D& q0 = Vertex(poly, 0)->position;
+    Vector3D normal = (Vertex(poly, bi)->position - q0) * (Vertex(poly, bj)->position - q0);
     normal = fromLocalToWorld().forward().dir_product(normal);
     normal.normalize();
     m_planeNormal = normal;
     for (long i = 0; i < n; ++i)
-        poly.at(i)->geometric_normal = normal;
+        Vertex(poly, i)->geometric_normal = normal;
 
     // Surface identity: negative when the polygon faces away. Pixel rows run
     // downwards, so a polygon turning counter-clockwise as the eye sees it
@@ -331,14 +387,14 @@ void GFilledPolygonRenderer::put_clipped_polygon(GRenderablePolygon& poly)
     long id = getEvaluator() ? getEvaluator()->get_surface_ID() : 1;
     if (GetLocalCSMatrixParity() != (bestCross > 0))
         id = -id;
-    poly.at(0)->output.surface_id = id;
+    Vertex(poly, 0)->output.surface_id = id;
 
     // Edges of the whole polygon, oriented by its signed area.
     double area2 = 0.0;
     for (long i = 0; i < n; ++i)
     {
         const Projected& a = m_proj[size_t(i)];
-        const Projected& b = m_proj[size_t((i + 1) % n)];
+        const Projected& b = m_proj[size_t(i + 1 == n ? 0 : i + 1)];
         area2 += a.x * b.y - b.x * a.y;
     }
     m_orientation = area2 != 0.0 ? (area2 > 0 ? 1.0 : -1.0) : (m_refArea > 0 ? 1.0 : -1.0);
@@ -348,7 +404,7 @@ void GFilledPolygonRenderer::put_clipped_polygon(GRenderablePolygon& poly)
     for (long i = 0; i < n; ++i)
     {
         const Projected& a = m_proj[size_t(i)];
-        const Projected& b = m_proj[size_t((i + 1) % n)];
+        const Projected& b = m_proj[size_t(i + 1 == n ? 0 : i + 1)];
         m_cuts.push_back(Cut{-m_orientation * (b.y - a.y), m_orientation * (b.x - a.x), a.x, a.y});
         if (std::fabs(b.y - a.y) < kFlatEdge)
             continue;
@@ -461,17 +517,17 @@ void GFilledPolygonRenderer::applyRendererType(GRenderablePolygon& poly)
     const long n = poly.getCount();
     if (m_type == Flat)
     {
-        SurfaceLocalParameters& v0 = *poly.at(0);
+        SurfaceLocalParameters& v0 = *Vertex(poly, 0);
         compute_color(v0, false);
         for (long i = 1; i < n; ++i)
         {
-            poly.at(i)->output.color = v0.output.color;
-            poly.at(i)->output.opacity = v0.output.opacity;
+            Vertex(poly, i)->output.color = v0.output.color;
+            Vertex(poly, i)->output.opacity = v0.output.opacity;
         }
     }
     else if (m_type == PerVertex)
         for (long i = 0; i < n; ++i)
-            compute_color(*poly.at(i), false);
+            compute_color(*Vertex(poly, i), false);
 }
 
 void GFilledPolygonRenderer::prepareWorkingSamples(const GRenderablePolygon& poly)
@@ -486,12 +542,13 @@ void GFilledPolygonRenderer::prepareWorkingSamples(const GRenderablePolygon& pol
         m_sampleClass = poly.getVertexClass();
         m_plainSamples = m_sampleClass == &SurfaceLocalParameters::gMetaClass_;
     }
-    const SurfaceLocalParameters& v0 = *poly.at(0);
+    const SurfaceLocalParameters& v0 = *Vertex(poly, 0);
     m_v0 = &v0;
     if (m_plainSamples)
     {
         // Only the interpolated set is read from the differences.
-        for (auto [d, v] : {std::pair{m_d1.get(), poly.at(m_ref1)}, std::pair{m_d2.get(), poly.at(m_ref2)}})
+        for (auto [d, v] : {std::pair{m_d1.get(), Vertex(poly, m_ref1)},
+                            std::pair{m_d2.get(), Vertex(poly, m_ref2)}})
         {
             d->position = v->position - v0.position;
             d->normal = v->normal - v0.normal;
@@ -520,9 +577,9 @@ void GFilledPolygonRenderer::prepareWorkingSamples(const GRenderablePolygon& pol
         return;
     }
     m_constNormal = false;
-    m_d1->assign(*poly.at(m_ref1));
+    m_d1->assign(*Vertex(poly, m_ref1));
     *m_d1 -= v0;
-    m_d2->assign(*poly.at(m_ref2));
+    m_d2->assign(*Vertex(poly, m_ref2));
     *m_d2 -= v0;
 }
 
@@ -570,6 +627,82 @@ double GFilledPolygonRenderer::rightAt(double y) const
     return x;
 }
 
+namespace
+{
+constexpr double kSquare[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+
+/// The convex part `a` of M vertices cut by a half-plane whose values at
+/// the vertices are `f`, `In` saying which vertices lie inside: the clip of
+/// coverPixel with every choice made at compile time. The vertices go to
+/// `b`; returns their count.
+template <size_t M, unsigned In>
+size_t ClipPart(const double* a, const double* f, double* b)
+{
+    size_t out = 0;
+    [&]<size_t... K>(std::index_sequence<K...>) {
+        (
+            [&] {
+                constexpr size_t k1 = K + 1 == M ? 0 : K + 1;
+                constexpr bool in0 = (In >> K) & 1, in1 = (In >> k1) & 1;
+                const double x0 = a[2 * K], y0 = a[2 * K + 1];
+                if constexpr (in0)
+                {
+                    b[out] = x0;
+                    b[out + 1] = y0;
+                    out += 2;
+                }
+                if constexpr (in0 != in1)
+                {
+                    const double den = f[K] - f[k1];
+                    const double t = den != 0.0 ? f[K] / den : 0.0;
+                    b[out] = x0 + t * (a[2 * k1] - x0);
+                    b[out + 1] = y0 + t * (a[2 * k1 + 1] - y0);
+                    out += 2;
+                }
+            }(),
+            ...);
+    }(std::make_index_sequence<M>());
+    return out / 2;
+}
+
+using ClipFunction = size_t (*)(const double*, const double*, double*);
+
+template <size_t M, size_t... I>
+constexpr std::array<ClipFunction, sizeof...(I)> ClipTable(std::index_sequence<I...>)
+{
+    return {&ClipPart<M, unsigned(I)>...};
+}
+
+constexpr auto kClip3 = ClipTable<3>(std::make_index_sequence<8>());
+constexpr auto kClip4 = ClipTable<4>(std::make_index_sequence<16>());
+constexpr auto kClip5 = ClipTable<5>(std::make_index_sequence<32>());
+constexpr auto kClip6 = ClipTable<6>(std::make_index_sequence<64>());
+/// Parts of up to this many vertices are cut by the unrolled clips.
+constexpr size_t kUnrolled = 6;
+constexpr const ClipFunction* kClip[kUnrolled + 1] = {
+    nullptr, nullptr, nullptr, kClip3.data(), kClip4.data(), kClip5.data(), kClip6.data()};
+
+/// Twice the signed area of the part `a` of M vertices and the sums of its
+/// centroid, in the order of coverPixel's loop.
+template <size_t M>
+void Moments(const double* a, double& twice, double& sx, double& sy)
+{
+    [&]<size_t... K>(std::index_sequence<K...>) {
+        (
+            [&] {
+                constexpr size_t k1 = K + 1 == M ? 0 : K + 1;
+                const double x0 = a[2 * K], y0 = a[2 * K + 1];
+                const double x1 = a[2 * k1], y1 = a[2 * k1 + 1];
+                const double c = x0 * y1 - x1 * y0;
+                twice += c;
+                sx += (x0 + x1) * c;
+                sy += (y0 + y1) * c;
+            }(),
+            ...);
+    }(std::make_index_sequence<M>());
+}
+} // namespace
+
 void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& cx, double& cy,
                                         double& zmin, double& zmax, bool depthRange)
 {
@@ -584,12 +717,30 @@ void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& 
     double* b = stackB;
     double* f = stackF;
     size_t room = kStack;
-    static constexpr double kSquare[8] = {0, 0, 1, 0, 1, 1, 0, 1};
     std::copy(kSquare, kSquare + 8, a);
     size_t m = 4;
     const double X = double(px), Y = double(py);
-    for (const Cut& e : m_cuts)
+    const size_t cuts = m_cuts.size();
+    size_t next = 0;
+    // While the part is still the square, the signs at its corners decide
+    // what an edge does to it; the first edge crossing it cuts it without
+    // loops or branches.
+    while (next < cuts)
     {
+        const Cut& e = m_cuts[next++];
+        const double C = -(e.A * (e.px - X) + e.B * (e.py - Y));
+        const double fc[4] = {e.A * 0.0 + e.B * 0.0 + C, e.A * 1.0 + e.B * 0.0 + C,
+                              e.A * 1.0 + e.B * 1.0 + C, e.A * 0.0 + e.B * 1.0 + C};
+        const unsigned in = unsigned(fc[0] >= 0) | unsigned(fc[1] >= 0) << 1 |
+                            unsigned(fc[2] >= 0) << 2 | unsigned(fc[3] >= 0) << 3;
+        if (in == 15)
+            continue;
+        m = kClip4[in](kSquare, fc, a);
+        break;
+    }
+    for (; m > 0 && next < cuts; ++next)
+    {
+        const Cut& e = m_cuts[next];
         if (4 * m > room)
         {
             room = 8 * m;
@@ -603,6 +754,31 @@ void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& 
         }
         // f(x, y) >= 0 on the polygon's side of the edge.
         const double C = -(e.A * (e.px - X) + e.B * (e.py - Y));
+        // An edge with the whole square on one side, by a margin far above
+        // the rounding of the clipped vertices, keeps or empties the part
+        // without looking at its vertices.
+        const double margin = 1e-9 * (std::fabs(e.A) + std::fabs(e.B) + std::fabs(C));
+        if (C + std::min(e.A, 0.0) + std::min(e.B, 0.0) > margin)
+            continue;
+        if (C + std::max(e.A, 0.0) + std::max(e.B, 0.0) < -margin)
+        {
+            m = 0;
+            break;
+        }
+        if (m >= 3 && m <= kUnrolled)
+        {
+            unsigned in = 0;
+            for (size_t k = 0; k < m; ++k)
+            {
+                f[k] = e.A * a[2 * k] + e.B * a[2 * k + 1] + C;
+                in |= unsigned(f[k] >= 0) << k;
+            }
+            if (in == (1u << m) - 1)
+                continue;
+            m = kClip[m][in](a, f, b);
+            std::swap(a, b);
+            continue;
+        }
         size_t inside = 0;
         for (size_t k = 0; k < m; ++k)
         {
@@ -641,24 +817,33 @@ void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& 
         m = out / 2;
     }
     double twice = 0.0, sx = 0.0, sy = 0.0;
+    switch (m)
+    {
+    case 3: Moments<3>(a, twice, sx, sy); break;
+    case 4: Moments<4>(a, twice, sx, sy); break;
+    case 5: Moments<5>(a, twice, sx, sy); break;
+    case 6: Moments<6>(a, twice, sx, sy); break;
+    default:
+        for (size_t k = 0; k < m; ++k)
+        {
+            const size_t k1 = k + 1 == m ? 0 : k + 1;
+            const double x0 = a[2 * k], y0 = a[2 * k + 1];
+            const double x1 = a[2 * k1], y1 = a[2 * k1 + 1];
+            const double c = x0 * y1 - x1 * y0;
+            twice += c;
+            sx += (x0 + x1) * c;
+            sy += (y0 + y1) * c;
+        }
+    }
     zmin = Huge;
     zmax = -Huge;
-    for (size_t k = 0; k < m; ++k)
-    {
-        const size_t k1 = k + 1 == m ? 0 : k + 1;
-        const double x0 = a[2 * k], y0 = a[2 * k + 1];
-        const double x1 = a[2 * k1], y1 = a[2 * k1 + 1];
-        const double c = x0 * y1 - x1 * y0;
-        twice += c;
-        sx += (x0 + x1) * c;
-        sy += (y0 + y1) * c;
-        if (depthRange)
+    if (depthRange)
+        for (size_t k = 0; k < m; ++k)
         {
-            const double z = depthAt(X + x0, Y + y0);
+            const double z = depthAt(X + a[2 * k], Y + a[2 * k + 1]);
             zmin = std::min(zmin, z);
             zmax = std::max(zmax, z);
         }
-    }
     area = std::fabs(twice) * 0.5;
     if (area > 1e-6)
     {
@@ -865,21 +1050,6 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
         else
             m_eyeParallel = -getDir();
     }
-    // Unshaded opaque samples into a plain depth buffer are written a row
-    // run at a time, straight into it: what its sink's set_points does.
-    m_zDirect = nullptr;
-    if (m_shading)
-        if (GRendererInputOutput* io = getIO();
-            io && typeid(*io) == typeid(GRendererZBufferInputOutput))
-        {
-            Z_Buffer* zb = static_cast<GRendererZBufferInputOutput*>(io)->get_buffer();
-            if (zb && zb->getMetaClass() == &Z_Buffer::gMetaClass_)
-            {
-                m_zDirect = zb;
-                m_zOriginX = io->get_origin().x;
-                m_zOriginY = io->get_origin().y;
-            }
-        }
     Z_Buffer* const spanBuffer = m_fastSamples ? m_zDirect : nullptr;
     double subL[4], subR[4];
     bool subOn[4];
@@ -925,6 +1095,20 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
             {
                 fetch(colFirst, std::min(colFirst + 11, colLast));
                 fetch(std::max(colFirst + 12, colLast - 11), colLast);
+            }
+            // The colours of the next row, a line of their own, about as
+            // wide as this one (a small polygon's are fetched already).
+            Z_Buffer& z = *m_zDirect;
+            const long cy = zy + 1;
+            const long ca = std::max(colFirst - 1 + m_zOriginX, 0L);
+            const long cb = std::min(colLast + 1 + m_zOriginX, long(z.PixelMap::get_width()) - 1);
+            if (!m_fetched && y < rowLast && ca <= cb && z.contains(int(ca), int(cy)))
+            {
+                const char* p = reinterpret_cast<const char*>(z.rgb_ptr(int(ca), int(cy)));
+                const char* e = reinterpret_cast<const char*>(z.rgb_ptr(int(cb), int(cy)) + 1);
+                for (; p < e; p += 64)
+                    __builtin_prefetch(p, 1);
+                __builtin_prefetch(e - 1, 1);
             }
         }
         // Wholly covered columns: all four corners inside.
@@ -1187,7 +1371,7 @@ void GFilledPolygonRenderer::scanPoints(GRenderablePolygon& poly)
         End left{32767, 0, 0, 0}, right{-32767, 0, 0, 0};
         for (long i = 0; i < n; ++i)
         {
-            const long j = (i + 1) % n;
+            const long j = i + 1 == n ? 0 : i + 1;
             const Projected& a = m_proj[size_t(i)];
             const Projected& b = m_proj[size_t(j)];
             const double lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);

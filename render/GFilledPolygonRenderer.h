@@ -162,17 +162,18 @@ private:
     inline double rightAt(double y) const;
     /// The covered part of a pixel: area, centroid and (with `depthRange`)
     /// the depth range over it.
-    inline void coverPixel(long x, long y, double& area, double& cx, double& cy, double& zmin,
-                    double& zmax, bool depthRange = true);
+    [[gnu::always_inline]] inline void coverPixel(long x, long y, double& area, double& cx,
+                                                  double& cy, double& zmin, double& zmax,
+                                                  bool depthRange = true);
     /// One sample with the weights (b1, b2) of its position; false when the
     /// polygon is to be abandoned.
     inline bool emitSample(GRenderablePolygon& poly, long x, long y, double cx, double cy,
                     double coverage, double b1, double b2, unsigned long mask, bool boundary,
                     double zlo, double zhi);
     /// The sample with the weights (f1, f2) made in m_sample, unshaded.
-    inline SurfaceLocalParameters& makeSample(long x, long y, double coverage, float f1, float f2,
-                                              double depth, unsigned long mask, double zlo,
-                                              double zhi);
+    [[gnu::always_inline]] inline SurfaceLocalParameters& makeSample(
+        long x, long y, double coverage, float f1, float f2, double depth, unsigned long mask,
+        double zlo, double zhi);
     /// A sample made by makeSample shaded as the renderer type asks.
     inline void shadePixel(SurfaceLocalParameters& s, float f1, float f2);
     /// compute_color without the depth test, with the eye of the polygon
@@ -183,6 +184,8 @@ private:
     /// A sample into m_zDirect: the depth-buffer sink's set_points on it.
     inline void putDirect(long x, long y, float coverage, float opacity, const GFColor& color,
                           float depth);
+    /// m_zDirect for the output, with a small polygon's pixels fetched.
+    void findDirectBuffer();
     void scanCoverage(GRenderablePolygon& poly);
     void scanPoints(GRenderablePolygon& poly);
     inline bool countSample();
@@ -238,4 +241,5 @@ private:
     // written straight into it, as the sink would write them.
     Z_Buffer* m_zDirect = nullptr;
     long m_zOriginX = 0, m_zOriginY = 0;
+    bool m_fetched = false; // the pixels of the polygon being drawn are on their way
 };

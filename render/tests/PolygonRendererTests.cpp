@@ -195,6 +195,56 @@ TEST(ScanConversion, CoverageOfRandomTrianglesIsTheirArea)
     }
 }
 
+// Small convex polygons, with many edges crossing a pixel, cover their exact
+// area, and the samples, placed at the centroids of the covered parts,
+// weighted by their coverage sum to the polygon's own moments.
+TEST(ScanConversion, SmallPolygonsCoverTheirAreaAroundTheirCentroid)
+{
+    std::mt19937 rng(1919);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int n : {4, 5, 6, 8, 12})
+        for (double radius : {0.2, 0.45, 0.9, 2.5})
+            for (int trial = 0; trial < 12; ++trial)
+            {
+                Fixture f(16, 16, 1);
+                const double cx = 6.0 + unit(rng), cy = 6.0 + unit(rng);
+                const double turn = 6.283185307179586 * unit(rng);
+                std::vector<Pt> pts;
+                for (int k = 0; k < n; ++k)
+                {
+                    const double a = turn + 6.283185307179586 * (k + 0.3 * unit(rng)) / n;
+                    pts.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a)});
+                }
+                f.draw(pts);
+                // The polygon's area and first moments.
+                double twice = 0, mx = 0, my = 0;
+                for (size_t i = 0; i < pts.size(); ++i)
+                {
+                    const Pt& p = pts[i];
+                    const Pt& q = pts[(i + 1) % pts.size()];
+                    const double c = p.x * q.y - q.x * p.y;
+                    twice += c;
+                    mx += (p.x + q.x) * c;
+                    my += (p.y + q.y) * c;
+                }
+                const double area = std::fabs(twice) / 2;
+                double sum = 0, sx = 0, sy = 0;
+                for (const SurfaceLocalParameters& s : f.eval.shaded)
+                {
+                    sum += s.output.coverage;
+                    sx += s.output.coverage * s.position.x;
+                    sy += s.output.coverage * s.position.y;
+                }
+                const std::string what =
+                    std::to_string(n) + " sides, radius " + std::to_string(radius);
+                const double tolerance = 1e-6 * double(1 + f.eval.shaded.size());
+                EXPECT_EQ(f.eval.shaded.size(), f.sink->of(SinkRecord::Point).size()) << what;
+                EXPECT_NEAR(sum, area, tolerance) << what;
+                EXPECT_NEAR(sx, mx / (3 * twice) * area, 10 * tolerance) << what;
+                EXPECT_NEAR(sy, my / (3 * twice) * area, 10 * tolerance) << what;
+            }
+}
+
 // Two triangles sharing an edge cover every pixel of their quad exactly as
 // the quad does: areas add up and masks (and single samples) never overlap.
 TEST(ScanConversion, TrianglesSharingAnEdgeCoverEachPixelOnce)
