@@ -3,7 +3,6 @@
 #include "math/ViewportRecords.h"
 #include "render/GRenderer.h"
 
-#include <array>
 #include <cmath>
 
 namespace LightGizmos
@@ -23,28 +22,8 @@ const Vector3D kBeamCorners[4] = {{-8, 0, 0}, {0, 0, -8}, {8, 0, 0}, {0, 0, 8}};
 
 namespace
 {
-constexpr int kConePoints = 32;
 constexpr int kCircleSegments = 36;
 constexpr double kCircleStep = 0.17453292519943295; // 10 degrees
-
-struct ConeTable
-{
-    std::array<double, kConePoints> sines, cosines;
-    ConeTable()
-    {
-        for (int i = 0; i < kConePoints; ++i)
-        {
-            sines[size_t(i)] = std::sin(2 * M_PI * i / kConePoints);
-            cosines[size_t(i)] = std::cos(2 * M_PI * i / kConePoints);
-        }
-    }
-};
-
-const ConeTable& Cone()
-{
-    static const ConeTable table;
-    return table;
-}
 
 /// A unit vector, or (1, 0, 0) for a vector shorter than 1e-12.
 Vector3D UnitOrX(const Vector3D& v)
@@ -53,6 +32,36 @@ Vector3D UnitOrX(const Vector3D& v)
     return l < 1e-12 ? Vector3D(1, 0, 0) : v / l;
 }
 } // namespace
+
+const CircleTable& Circle()
+{
+    static const CircleTable table = []
+    {
+        CircleTable t;
+        for (int i = 0; i < kCirclePoints; ++i)
+        {
+            t.sines[i] = std::sin(2 * M_PI * i / kCirclePoints);
+            t.cosines[i] = std::cos(2 * M_PI * i / kCirclePoints);
+        }
+        return t;
+    }();
+    return table;
+}
+
+void DrawRing(GRenderer& renderer, const Vector3D* c, const RGB_Color& color)
+{
+    renderer.putLine(c[kCirclePoints - 1], c[0], color);
+    for (int i = 1; i < kCirclePoints; ++i)
+        renderer.putLine(c[i - 1], c[i], color);
+}
+
+void DrawConeOutline(GRenderer& renderer, const Vector3D& apex, const Vector3D* c,
+                     const RGB_Color& color)
+{
+    DrawRing(renderer, c, color);
+    for (int i = 0; i < kCirclePoints; i += kCirclePoints / 4)
+        renderer.putLine(apex, c[i], color);
+}
 
 void DrawFan(GRenderer& renderer, const Vector3D& o, const Matrix3D& M, const Vector3D* v, int n,
              const RGB_Color& color, double s)
@@ -71,17 +80,12 @@ void DrawFan(GRenderer& renderer, const Vector3D& o, const Matrix3D& M, const Ve
 void DrawCone(GRenderer& renderer, const Vector3D& axis, const Vector3D& q, const Vector3D& r,
               double angle, const RGB_Color& color, bool tick)
 {
-    const ConeTable& t = Cone();
+    const CircleTable& t = Circle();
     const double rho = axis.length() * std::tan(angle / 2);
-    Vector3D c[kConePoints];
-    for (int i = 0; i < kConePoints; ++i)
-        c[i] = axis + rho * (t.cosines[size_t(i)] * q + t.sines[size_t(i)] * r);
-    renderer.putLine(c[kConePoints - 1], c[0], color);
-    for (int i = 1; i < kConePoints; ++i)
-        renderer.putLine(c[i - 1], c[i], color);
-    const Vector3D apex(0, 0, 0);
-    for (int i = 0; i < kConePoints; i += kConePoints / 4)
-        renderer.putLine(apex, c[i], color);
+    Vector3D c[kCirclePoints];
+    for (int i = 0; i < kCirclePoints; ++i)
+        c[i] = axis + rho * (t.cosines[i] * q + t.sines[i] * r);
+    DrawConeOutline(renderer, Vector3D(0, 0, 0), c, color);
     if (tick)
         renderer.putLine(axis + rho * r, axis + 1.1 * rho * r, color);
 }

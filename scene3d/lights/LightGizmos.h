@@ -19,6 +19,23 @@ extern const Vector3D kArrow[18];
 /// The corners of a directed light's beam, around its axis.
 extern const Vector3D kBeamCorners[4];
 
+/// Points on the symbols' circles.
+constexpr int kCirclePoints = 32;
+/// sin(i 2π / 32) and cos(i 2π / 32) for i = 0 to 31.
+struct CircleTable
+{
+    double sines[kCirclePoints];
+    double cosines[kCirclePoints];
+};
+const CircleTable& Circle();
+
+/// The closed polygon through the 32 points c: from the last to the first,
+/// then each to the next.
+void DrawRing(GRenderer& renderer, const Vector3D* c, const RGB_Color& color);
+/// The ring and four lines from the apex to the points 0, 8, 16 and 24.
+void DrawConeOutline(GRenderer& renderer, const Vector3D& apex, const Vector3D* c,
+                     const RGB_Color& color);
+
 /// A polyline through M(o + s v[i]) for i = 0 to n - 1; nothing for fewer
 /// than two points.
 void DrawFan(GRenderer& renderer, const Vector3D& o, const Matrix3D& M, const Vector3D* v, int n,

@@ -6,14 +6,17 @@
 #include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
 #include "render/OpenGLRenderer.h"
+#include "scene3d/ObjectSelector.h"
 #include "scene3d/PointCursor.h"
 #include "scene3d/Scene3DModule.h"
+#include "scene3d/lights/LightGizmos.h"
 #include "scene3d/lights/ShadowMap.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 // Records of the old spot class build uniform lights (marked for the old
 // reader); objects of the class itself are destroyed through their own
@@ -236,6 +239,92 @@ void SpotLightSource3D::fresh(Projector* p)
     first_map_follows();
 }
 
+// ---------------------------------------------------------------- symbol
+
+void SpotLightSource3D::draw(GRenderer& renderer, RendererType type)
+{
+    if (type < 0 || type > 2)
+        return;
+    ObjectSelector* selector = ObjectSelector::Get();
+    RGB_Color color(0, 0, 0);
+    if (!selector->get_color(color, this, 0))
+        return;
+    const Vector3D eye = get_local_eye();
+    if (renderer.clipping_volume().contains(eye))
+    {
+        // A cross in the view plane, 8 pixels across at the eye.
+        const ProjectorInfo& info = renderer.getProjectorInfo();
+        double k = 1.0;
+        if (info.isPerspective() && info.focus_distance() > 0)
+            k = renderer.getDepth(eye) / info.focus_distance() + 1;
+        const double r = 4 * info.getPixelWidth() * k;
+        const Vector3D E = renderer.pointFromLocalToWorld(eye);
+        const Vector3D x = renderer.getWorldXort() * r, y = renderer.getWorldYort() * r;
+        renderer.putLine(renderer.pointFromWorldToLocal(E - x - y),
+                         renderer.pointFromWorldToLocal(E + x + y), color);
+        renderer.putLine(renderer.pointFromWorldToLocal(E - x + y),
+                         renderer.pointFromWorldToLocal(E + x - y), color);
+    }
+    m_symbol_eye = eye;
+    m_symbol_target = make_local() * get_target();
+    if (selector->get_color(color, this, 2))
+        draw_cone(renderer, 2 * getHotspot(), color);
+    if (selector->get_color(color, this, 1))
+    {
+        draw_cone(renderer, double(get_raster_angle()), color);
+        renderer.putLine(m_symbol_eye, m_symbol_target, color);
+    }
+}
+
+void SpotLightSource3D::draw_cone(GRenderer& renderer, double full_angle, const RGB_Color& color)
+{
+    const Vector3D apex = get_mode() ? m_symbol_eye : get_local_eye();
+    const Vector3D target = get_mode() ? m_symbol_target : make_local() * get_target();
+    const Vector3D A = target - apex;
+    // An up along the axis gives no plane for the circle: any other one
+    // across the axis does.
+    Vector3D s1 = (A * get_local_up()).normalized();
+    for (const Vector3D& other : {Vector3D(0, 1, 0), Vector3D(1, 0, 0)})
+        if (s1.length() == 0.0)
+            s1 = (A * other).normalized();
+    const Vector3D s2 = (s1 * A).normalized();
+    const double radius = std::tan(full_angle / 2) * A.length();
+    Vector3D c[LightGizmos::kCirclePoints];
+    for (int i = 0; i < LightGizmos::kCirclePoints; ++i)
+    {
+        const double phi = i * 0.19634375;
+        c[i] = target + radius * (s1 * std::cos(phi) + s2 * std::sin(phi));
+    }
+    LightGizmos::DrawConeOutline(renderer, apex, c, color);
+}
+
+void SpotLightSource3D::draw_hoop(GRenderer& renderer, const Vector3D& center, const Vector3D& b,
+                                  const Vector3D& c, const RGB_Color& color)
+{
+    // A frame of unit axes: the circle's size is |b| whatever the length
+    // of c.
+    const double radius = b.length();
+    const Vector3D x = b.normalized(), z = c.normalized();
+    const Vector3D y = (z * x).normalized();
+    if (radius == 0.0 || y.length() == 0.0)
+        return;
+    const Matrix3D M = Matrix3D::hmtr(x, (x * y).normalized(), center);
+    const LightGizmos::CircleTable& t = LightGizmos::Circle();
+    Vector3D p[LightGizmos::kCirclePoints];
+    for (int i = 0; i < LightGizmos::kCirclePoints; ++i)
+        p[i] = M * Vector3D(radius * t.cosines[i], radius * t.sines[i], 0);
+    LightGizmos::DrawRing(renderer, p, color);
+}
+
+bool SpotLightSource3D::in(const Projector& projector, const GPoint& mouse)
+{
+    const Vector3D eye = get_local_eye();
+    if (!projector.clipping_volume().contains(eye))
+        return false;
+    const GPoint p = projector.Point(eye);
+    return std::labs(long(p.x) - mouse.x) + std::labs(long(p.y) - mouse.y) < 6;
+}
+
 // ---------------------------------------------------------------- preview
 
 void SpotLightSource3D::fill_gl_light(SOpenGLLight& light)
@@ -298,6 +387,20 @@ void SpotLightSource3D::handle_event(GEvent& e)
     {
         set_regime(e.command);
         clear_event(e);
+    }
+}
+
+void SpotLightSource3D::mouse_ran_round(const GEvent& event)
+{
+    Projector_Manager::mouse_ran_round(event);
+    GEvent& e = const_cast<GEvent&>(event);
+    switch (get_regime())
+    {
+    case RegimeHotspot:
+    case RegimeFalloff:
+    case RegimeDolly: mouse_shape(e, 5); break;
+    case RegimeMove: mouse_shape(e, 3); break;
+    default: break;
     }
 }
 

@@ -88,6 +88,20 @@ public:
     void go_to_frame(long frame, GAnimationTrack::Field field) override;
     void fresh(Projector* p) override;
     int gl_get_priority() override { return 10; }
+    /// No list: the preview light is added as the list is drawn.
+    bool gl_create_list(GRenderer&, RendererType) override { return true; }
+    /// The symbol for the line renderers (types 0 to 2): a cross at the eye
+    /// (8 pixels), the hot-spot cone in colour 2, the cone and the line from
+    /// the eye to the target in colour 1.
+    void draw(GRenderer& renderer, RendererType type) override;
+    /// The outline of the cone of the given full angle from the local eye
+    /// around the line to the local target.
+    void draw_cone(GRenderer& renderer, double full_angle, const RGB_Color& color);
+    /// The circle of radius |b| around the centre, across c.
+    static void draw_hoop(GRenderer& renderer, const Vector3D& center, const Vector3D& b,
+                          const Vector3D& c, const RGB_Color& color);
+    /// Within 6 pixels (|dx| + |dy|) of the projected eye.
+    bool in(const Projector& projector, const GPoint& mouse) override;
     /// The cone becomes half the angle.
     void set_raster_angle(float f) override;
     /// The OpenGL preview light, when the renderer is a shown preview and
@@ -106,6 +120,9 @@ public:
         RegimeFalloff = 8225,
     };
     void handle_event(GEvent& event) override;
+    /// The drag regimes' shapes: 5 for the angles and the dolly, 3 for the
+    /// move.
+    void mouse_ran_round(const GEvent& event) override;
     unsigned long get_regime() const override;
     void set_regime(unsigned long regime) override;
     bool used_status_line_command(unsigned long command) override;
@@ -196,6 +213,9 @@ private:
     RGB_Color m_shadow_color{0, 0, 0};
     double m_shadow_intensity = 1.0;
     double m_shadow_opacity = 1.0;
+
+    // The local eye and target of the symbol being drawn.
+    Vector3D m_symbol_eye, m_symbol_target;
 
     Vector3D m_eye_world;
     Vector3D m_axis_world{0, 0, -1};

@@ -2,6 +2,7 @@
 // it draws, the bounds of each type, and the OpenGL preview light against
 // the same light set up with direct OpenGL calls.
 #include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/lights/tests/SegmentRecorder.h"
 
 #include "platform/opengl.h"
 #include "render/OpenGLRenderer.h"
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+using namespace lighttest;
 using namespace scenetest;
 
 namespace
@@ -38,51 +40,6 @@ LightPtr MakeLight(Light::LightType type, const Vector3D& at, const Vector3D& ta
     l->set_targeted(false);
     return l;
 }
-
-constexpr int W = 64, H = 48;
-
-/// Looking along +z with up -y over a window of W × H pixels of the given
-/// width each; in perspective with the eye at `focus` before the window.
-ProjectorInfo View(double pixel, float focus = 0.0f)
-{
-    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
-                    GViewportWindowInfo(Vector2D(0, -H * pixel), Vector2D(W * pixel, H * pixel)),
-                    focus > 0 ? 1 : 0, focus);
-    if (focus == 0)
-        v.setEyePosition(Vector3D(W * pixel / 2, -H * pixel / 2, 1.0));
-    return ProjectorInfo(v, GPoint(W, H));
-}
-
-struct Segment
-{
-    Vector3D a, b;
-    bool colored;
-};
-
-/// Records the segments drawn into it, in world coordinates.
-class SegmentRecorder : public GRenderer
-{
-public:
-    explicit SegmentRecorder(double pixel = 1.0, float focus = 0.0f)
-    {
-        setProjectorInfo(View(pixel, focus));
-    }
-    void putLine(const Vector3D& a, const Vector3D& b, const RGB_Color&) override
-    {
-        add(a, b, true);
-    }
-    void putLine(const Vector3D& a, const Vector3D& b) override { add(a, b, false); }
-    using GRenderer::putLine;
-
-    std::vector<Segment> lines;
-
-private:
-    void add(const Vector3D& a, const Vector3D& b, bool colored)
-    {
-        const Matrix3D& m = fromLocalToWorld().forward();
-        lines.push_back({m * a, m * b, colored});
-    }
-};
 
 bool Finite(const Vector3D& v)
 {
