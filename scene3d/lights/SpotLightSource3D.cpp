@@ -36,40 +36,6 @@ const double kMaxDragAngle = M_PI / 2 - 0.05;
 const bool gExcluded = (ShadowMaskCommon::ExcludeTypeOfObject(SpotLightSource3D::gMetaClass_), true);
 } // namespace
 
-// ---------------------------------------------------------------- tracks
-
-SpotLightDoubleTrack::SpotLightDoubleTrack(SpotLightSource3D& owner, const char* name, Setter set,
-                                           Getter get)
-    : GDoubleAnimationTrack(owner), m_owner(owner), m_name(name), m_set(set), m_get(get)
-{
-}
-
-void SpotLightDoubleTrack::apply_to_object(const GDoubleAnimatableParameter& key)
-{
-    (m_owner.*m_set)(key.value);
-}
-
-void SpotLightDoubleTrack::read_from_object(GDoubleAnimatableParameter& key)
-{
-    key.value = (m_owner.*m_get)();
-}
-
-SpotLightColorTrack::SpotLightColorTrack(SpotLightSource3D& owner, const char* name,
-                                         RGB_Color SpotLightSource3D::*field)
-    : GFColorAnimationTrack(owner), m_owner(owner), m_name(name), m_field(field)
-{
-}
-
-void SpotLightColorTrack::apply_to_object(const GFColorAnimatableParameter& key)
-{
-    m_owner.*m_field = RGB_Color(key.value);
-}
-
-void SpotLightColorTrack::read_from_object(GFColorAnimatableParameter& key)
-{
-    key.value = GFColor(m_owner.*m_field);
-}
-
 // ---------------------------------------------------------------- construction
 
 #define SPOT_TRACKS                                                                                \

@@ -5,48 +5,16 @@
 // of files whose lights embedded a shadow map, which loads as itself.
 #pragma once
 
-#include "animation/GDoubleAnimation.h"
-#include "animation/GFColorAnimation.h"
 #include "image/Colors.h"
 #include "scene3d/cameras/Projector_Manager.h"
+#include "scene3d/lights/LightTracks.h"
 #include "scene3d/lights/SpotLightSource.h"
 
 class SpotLightSource3D;
 struct SOpenGLLight;
 
-/// A double parameter of an old spot light.
-class SpotLightDoubleTrack : public GDoubleAnimationTrack
-{
-public:
-    typedef void (SpotLightSource3D::*Setter)(double);
-    typedef double (SpotLightSource3D::*Getter)() const;
-    SpotLightDoubleTrack(SpotLightSource3D& owner, const char* name, Setter set, Getter get);
-    const char* getTrackNameForTypeInfo_() const override { return m_name; }
-    void apply_to_object(const GDoubleAnimatableParameter& key) override;
-    void read_from_object(GDoubleAnimatableParameter& key) override;
-
-private:
-    SpotLightSource3D& m_owner;
-    const char* m_name;
-    Setter m_set;
-    Getter m_get;
-};
-
-/// A colour of an old spot light (stored as bytes, animated as floats).
-class SpotLightColorTrack : public GFColorAnimationTrack
-{
-public:
-    SpotLightColorTrack(SpotLightSource3D& owner, const char* name,
-                        RGB_Color SpotLightSource3D::*field);
-    const char* getTrackNameForTypeInfo_() const override { return m_name; }
-    void apply_to_object(const GFColorAnimatableParameter& key) override;
-    void read_from_object(GFColorAnimatableParameter& key) override;
-
-private:
-    SpotLightSource3D& m_owner;
-    const char* m_name;
-    RGB_Color SpotLightSource3D::*m_field;
-};
+using SpotLightDoubleTrack = LightDoubleTrack<SpotLightSource3D>;
+using SpotLightColorTrack = LightColorTrack<SpotLightSource3D>;
 
 class SpotLightSource3D : public Projector_Manager, public SpotLightSource
 {
@@ -187,7 +155,7 @@ protected:
     void first_map_follows();
 
 private:
-    friend class SpotLightColorTrack;
+    friend class LightColorTrack<SpotLightSource3D>;
     void init_tracks_order();
 
     double track_intensity() const { return m_data.intensity; }

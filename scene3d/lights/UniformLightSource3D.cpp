@@ -98,38 +98,6 @@ GRTTIObject* UniformLightSource3D::BuildOldSpot()
 
 // ---------------------------------------------------------------- tracks
 
-UniformLightDoubleTrack::UniformLightDoubleTrack(UniformLightSource3D& owner, const char* name,
-                                                 Setter set, Getter get)
-    : GDoubleAnimationTrack(owner), m_owner(owner), m_name(name), m_set(set), m_get(get)
-{
-}
-
-void UniformLightDoubleTrack::apply_to_object(const GDoubleAnimatableParameter& key)
-{
-    (m_owner.*m_set)(key.value);
-}
-
-void UniformLightDoubleTrack::read_from_object(GDoubleAnimatableParameter& key)
-{
-    key.value = (m_owner.*m_get)();
-}
-
-UniformLightColorTrack::UniformLightColorTrack(UniformLightSource3D& owner, const char* name,
-                                               RGB_Color UniformLightSource3D::*field)
-    : GFColorAnimationTrack(owner), m_owner(owner), m_name(name), m_field(field)
-{
-}
-
-void UniformLightColorTrack::apply_to_object(const GFColorAnimatableParameter& key)
-{
-    m_owner.*m_field = RGB_Color(key.value);
-}
-
-void UniformLightColorTrack::read_from_object(GFColorAnimatableParameter& key)
-{
-    key.value = GFColor(m_owner.*m_field);
-}
-
 UniformLightLengthTrack::UniformLightLengthTrack(UniformLightSource3D& owner, const char* name,
                                                  Setter set, Getter get)
     : GSUSDoubleAnimationTrack(owner), m_owner(owner), m_name(name), m_set(set), m_get(get)

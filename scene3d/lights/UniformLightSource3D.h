@@ -8,51 +8,19 @@
 //   0 the light's type changed
 #pragma once
 
-#include "animation/GDoubleAnimation.h"
-#include "animation/GFColorAnimation.h"
 #include "animation/GSUSDoubleAnimation.h"
 #include "image/Colors.h"
 #include "scene3d/cameras/Projector_Manager.h"
 #include "scene3d/lights/LightSource.h"
+#include "scene3d/lights/LightTracks.h"
 
 #include <cmath>
 
 class UniformLightSource3D;
 class LightRealization;
 
-/// A double parameter of a uniform light.
-class UniformLightDoubleTrack : public GDoubleAnimationTrack
-{
-public:
-    typedef void (UniformLightSource3D::*Setter)(double);
-    typedef double (UniformLightSource3D::*Getter)() const;
-    UniformLightDoubleTrack(UniformLightSource3D& owner, const char* name, Setter set, Getter get);
-    const char* getTrackNameForTypeInfo_() const override { return m_name; }
-    void apply_to_object(const GDoubleAnimatableParameter& key) override;
-    void read_from_object(GDoubleAnimatableParameter& key) override;
-
-private:
-    UniformLightSource3D& m_owner;
-    const char* m_name;
-    Setter m_set;
-    Getter m_get;
-};
-
-/// A colour of a uniform light (stored as bytes, animated as floats).
-class UniformLightColorTrack : public GFColorAnimationTrack
-{
-public:
-    UniformLightColorTrack(UniformLightSource3D& owner, const char* name,
-                           RGB_Color UniformLightSource3D::*field);
-    const char* getTrackNameForTypeInfo_() const override { return m_name; }
-    void apply_to_object(const GFColorAnimatableParameter& key) override;
-    void read_from_object(GFColorAnimatableParameter& key) override;
-
-private:
-    UniformLightSource3D& m_owner;
-    const char* m_name;
-    RGB_Color UniformLightSource3D::*m_field;
-};
+using UniformLightDoubleTrack = LightDoubleTrack<UniformLightSource3D>;
+using UniformLightColorTrack = LightColorTrack<UniformLightSource3D>;
 
 /// A length of a uniform light, in the units of measure.
 class UniformLightLengthTrack : public GSUSDoubleAnimationTrack
@@ -176,7 +144,7 @@ protected:
     void initRealization(bool make_shadows);
 
 private:
-    friend class UniformLightColorTrack;
+    friend class LightColorTrack<UniformLightSource3D>;
     friend class PointLightRealization;
     friend class ParallelLightRealization;
     friend class SpotLightRealization;
