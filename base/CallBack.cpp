@@ -1,12 +1,23 @@
 #include "base/CallBack.h"
 
+#include "base/Locks.h"
+
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 namespace
 {
 // Fresh reasons count from here, far above the small numbers classes use.
 std::atomic<int> gNextReason{0x40000000};
+
+// Guards every list's entries and counters. Call-backs are rare events, so
+// one lock serves all lists; it is never held while a function runs.
+GCriticalSection& ListLock()
+{
+    static GCriticalSection lock;
+    return lock;
+}
 } // namespace
 
 GCallBackReason::GCallBackReason() : m_value(Unique().m_value) {}
@@ -22,6 +33,7 @@ GCallBackList::~GCallBackList() = default;
 
 bool GCallBackList::attach_callback(GCallBackFunction f, GCallBackReason reason, void* data)
 {
+    GSingleLock lock(ListLock());
     if (!f || isAttached(f, reason, data))
         return false;
     m_entries.push_back(Entry{f, reason.value(), data, true});
@@ -30,6 +42,7 @@ bool GCallBackList::attach_callback(GCallBackFunction f, GCallBackReason reason,
 
 int GCallBackList::detach_callback(GCallBackFunction f, GCallBackReason reason, void* data)
 {
+    GSingleLock lock(ListLock());
     int count = 0;
     const bool any = reason.value() == GAnyReason.value();
     for (Entry& e : m_entries)
@@ -49,6 +62,7 @@ int GCallBackList::detach_callback(GCallBackFunction f, GCallBackReason reason, 
 
 void GCallBackList::detach_all()
 {
+    GSingleLock lock(ListLock());
     for (Entry& e : m_entries)
         e.alive = false;
     m_dead = true;
@@ -68,23 +82,36 @@ void GCallBackList::compact()
 
 int GCallBackList::call(GCallBackReason reason, void* info)
 {
+    // Entries stay in place while any thread calls: compact waits for the
+    // last call to end.
     struct Depth
     {
         GCallBackList& list;
         explicit Depth(GCallBackList& l) : list(l) { ++list.m_calling; }
         ~Depth()
         {
+            GSingleLock lock(ListLock());
             if (--list.m_calling == 0)
                 list.compact();
         }
-    } depth(*this);
+    };
+    size_t count;
+    std::optional<Depth> depth;
+    {
+        GSingleLock lock(ListLock());
+        depth.emplace(*this);
+        count = m_entries.size(); // entries attached from now on wait
+    }
 
     int called = 0;
-    const size_t count = m_entries.size(); // entries attached from now on wait
     for (size_t i = 0; i < count; ++i)
     {
         // Copied, since a function may attach others and move the vector.
-        Entry e = m_entries[i];
+        Entry e;
+        {
+            GSingleLock lock(ListLock());
+            e = m_entries[i];
+        }
         if (!e.alive)
             continue;
         if (e.reason != reason.value() && e.reason != GAnyReason.value())
@@ -97,6 +124,7 @@ int GCallBackList::call(GCallBackReason reason, void* info)
 
 int GCallBackList::getCount() const
 {
+    GSingleLock lock(ListLock());
     int n = 0;
     for (const Entry& e : m_entries)
         if (e.alive)
@@ -106,6 +134,7 @@ int GCallBackList::getCount() const
 
 bool GCallBackList::isAttached(GCallBackFunction f, GCallBackReason reason, void* data) const
 {
+    GSingleLock lock(ListLock());
     for (const Entry& e : m_entries)
         if (e.alive && e.function == f && e.data == data && e.reason == reason.value())
             return true;

@@ -38,8 +38,8 @@ typedef void (*GCallBackFunction)(GCallBackReason reason, void* info, void* data
 /// A list of functions by reason. Functions may attach and detach others,
 /// or themselves, while the list calls them: a function detached during a
 /// call is not called afterwards, one attached during a call is called from
-/// the next call on. The list takes no lock; a class shares one between
-/// threads only under its own lock.
+/// the next call on. Threads may attach, detach and call at once: the lists
+/// lock their entries, never while a function runs.
 class GCallBackList
 {
 public:

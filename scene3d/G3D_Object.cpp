@@ -9,6 +9,7 @@
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/WorldViewPort.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -100,7 +101,8 @@ void G3D_PositionTrack::read_from_object(GVector3DAnimatableParameter& key)
 
 unsigned long G3D_Object::NewUid()
 {
-    return ++m_gl_id_counter;
+    // Strips build helper objects (sub-meshes) while they render.
+    return std::atomic_ref<unsigned long>(m_gl_id_counter).fetch_add(1) + 1;
 }
 
 G3D_Object::G3D_Object() : m_rotScaleTrack(*this), m_positionTrack(*this), m_uid(NewUid())
