@@ -701,11 +701,153 @@ void Moments(const double* a, double& twice, double& sx, double& sy)
             ...);
     }(std::make_index_sequence<M>());
 }
+/// The part of the unit square where a line's values at the corners
+/// (0, 0), (1, 0), (1, 1), (0, 1) are `f` (`In`: which are >= 0) are not
+/// negative, when the line crosses two sides: its area, the first moments
+/// of its area and the two crossings (x, y, x, y). False for the patterns a
+/// line makes only through rounding.
+bool KeptPart(const double* f, unsigned in, double& area, double& mx, double& my, double* q)
+{
+    // For each pattern: 1 the lone corner k inside, 2 the lone corner k
+    // outside, 3 corners k and k + 1 inside.
+    static constexpr unsigned char kKind[16] = {0, 1, 1, 3, 1, 0, 3, 2, 1, 3, 0, 2, 3, 2, 2, 0};
+    static constexpr unsigned char kCorner[16] = {0, 0, 1, 0, 2, 0, 1, 3, 3, 3, 0, 2, 2, 1, 0, 0};
+    static constexpr double kX[4] = {0, 1, 1, 0}, kY[4] = {0, 0, 1, 1};
+    const unsigned kind = kKind[in], k = kCorner[in];
+    const unsigned k1 = (k + 1) & 3, k2 = (k + 2) & 3, k3 = (k + 3) & 3;
+    if (kind == 0)
+        return false;
+    if (kind == 3)
+    {
+        // A trapezoid on side k, k + 1 of heights t0 and t1 towards k + 3.
+        const double t0 = f[k] / (f[k] - f[k3]), t1 = f[k1] / (f[k1] - f[k2]);
+        const double ux = kX[k1] - kX[k], uy = kY[k1] - kY[k];
+        const double vx = kX[k3] - kX[k], vy = kY[k3] - kY[k];
+        area = 0.5 * (t0 + t1);
+        const double ms = (t0 + 2.0 * t1) * (1.0 / 6.0);
+        const double mh = (t0 * t0 + t0 * t1 + t1 * t1) * (1.0 / 6.0);
+        mx = area * kX[k] + ms * ux + mh * vx;
+        my = area * kY[k] + ms * uy + mh * vy;
+        q[0] = kX[k] + t0 * vx;
+        q[1] = kY[k] + t0 * vy;
+        q[2] = kX[k1] + t1 * vx;
+        q[3] = kY[k1] + t1 * vy;
+        return true;
+    }
+    // The right triangle at corner k, legs ta and tb along its sides.
+    const double ta = f[k] / (f[k] - f[k1]), tb = f[k] / (f[k] - f[k3]);
+    q[0] = kX[k] + ta * (kX[k1] - kX[k]);
+    q[1] = kY[k] + ta * (kY[k1] - kY[k]);
+    q[2] = kX[k] + tb * (kX[k3] - kX[k]);
+    q[3] = kY[k] + tb * (kY[k3] - kY[k]);
+    const double t = 0.5 * ta * tb;
+    const double tx = t * (kX[k] + q[0] + q[2]) * (1.0 / 3.0);
+    const double ty = t * (kY[k] + q[1] + q[3]) * (1.0 / 3.0);
+    if (kind == 1)
+    {
+        area = t;
+        mx = tx;
+        my = ty;
+    }
+    else
+    {
+        area = 1.0 - t;
+        mx = 0.5 - tx;
+        my = 0.5 - ty;
+    }
+    return true;
+}
 } // namespace
+
+bool GFilledPolygonRenderer::coverPixelByEdges(long px, long py, double& area, double& cx,
+                                               double& cy, double& zmin, double& zmax,
+                                               bool depthRange)
+{
+    // One edge crossing the square, or two whose cut-off parts do not
+    // meet: the covered part is the square less those parts, each a
+    // triangle or a trapezoid worked out in closed form.
+    const double X = double(px), Y = double(py);
+    double f[3][4]; // the third for an edge past two crossing ones
+    double a[2], mx[2], my[2], q[2][4], A[2], B[2], C[2];
+    unsigned in[2];
+    int crossing = 0;
+    for (const Cut& e : m_cuts)
+    {
+        const double c = -(e.A * (e.px - X) + e.B * (e.py - Y));
+        double* fc = f[crossing];
+        fc[0] = c;
+        fc[1] = e.A + c;
+        fc[2] = e.A + e.B + c;
+        fc[3] = e.B + c;
+        const unsigned bits = unsigned(fc[0] >= 0) | unsigned(fc[1] >= 0) << 1 |
+                              unsigned(fc[2] >= 0) << 2 | unsigned(fc[3] >= 0) << 3;
+        if (bits == 15)
+            continue;
+        if (crossing == 2)
+            return false;
+        // A corner outside two edges: they may meet inside the pixel.
+        if (crossing == 1 && (~in[0] & ~bits & 15) != 0)
+            return false;
+        in[crossing] = bits;
+        A[crossing] = e.A;
+        B[crossing] = e.B;
+        C[crossing] = c;
+        ++crossing;
+    }
+    if (crossing == 0)
+        return false;
+    for (int i = 0; i < crossing; ++i)
+        if (!KeptPart(f[i], in[i], a[i], mx[i], my[i], q[i]))
+            return false;
+    double s = a[0], sx = mx[0], sy = my[0];
+    unsigned kept = in[0];
+    if (crossing == 2)
+    {
+        // The part the first edge cuts off lies inside the second's
+        // half-plane: its corners (above) and both its crossings.
+        if (!(A[1] * q[0][0] + B[1] * q[0][1] + C[1] >= 0.0) ||
+            !(A[1] * q[0][2] + B[1] * q[0][3] + C[1] >= 0.0))
+            return false;
+        s = a[0] + a[1] - 1.0;
+        sx = mx[0] + mx[1] - 0.5;
+        sy = my[0] + my[1] - 0.5;
+        kept &= in[1];
+    }
+    // Small parts go to the clip, which places their centroids exactly.
+    if (!(s > 1e-4))
+        return false;
+    zmin = Huge;
+    zmax = -Huge;
+    if (depthRange)
+    {
+        const auto at = [&](double x, double y) {
+            const double z = depthAt(X + x, Y + y);
+            zmin = std::min(zmin, z);
+            zmax = std::max(zmax, z);
+        };
+        for (unsigned k = 0; k < 4; ++k)
+            if ((kept >> k) & 1)
+                at(kSquare[2 * k], kSquare[2 * k + 1]);
+        for (int i = 0; i < crossing; ++i)
+        {
+            at(q[i][0], q[i][1]);
+            at(q[i][2], q[i][3]);
+        }
+    }
+    area = s;
+    const double inv = 1.0 / s;
+    cx = std::clamp(sx * inv, 0.0, 1.0);
+    cy = std::clamp(sy * inv, 0.0, 1.0);
+    return true;
+}
 
 void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& cx, double& cy,
                                         double& zmin, double& zmax, bool depthRange)
 {
+    // Edges of a polygon a few pixels across mostly meet inside its pixels.
+    const bool wide = m_maxX - m_minX > 3.0 || m_maxY - m_minY > 3.0;
+    if (wide && coverPixelByEdges(px, py, area, cx, cy, zmin, zmax, depthRange))
+        return;
     // The pixel square (relative to its corner) cut by the half-plane of
     // every edge crossing it: the covered part of the pixel, exactly. The
     // vertices sit in stack arrays, moved to the kept buffers only when a
