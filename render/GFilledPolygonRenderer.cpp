@@ -702,60 +702,77 @@ void Moments(const double* a, double& twice, double& sx, double& sy)
     }(std::make_index_sequence<M>());
 }
 /// The part of the unit square where a line's values at the corners
-/// (0, 0), (1, 0), (1, 1), (0, 1) are `f` (`In`: which are >= 0) are not
-/// negative, when the line crosses two sides: its area, the first moments
-/// of its area and the two crossings (x, y, x, y). False for the patterns a
-/// line makes only through rounding.
-bool KeptPart(const double* f, unsigned in, double& area, double& mx, double& my, double* q)
+/// (0, 0), (1, 0), (1, 1), (0, 1) are `f` are not negative, for a line
+/// crossing two sides: with Kind 1 only corner K inside, 2 only corner K
+/// outside, 3 corners K and K + 1 inside. Its area, the first moments of
+/// its area and the two crossings (x, y, x, y).
+template <unsigned Kind, unsigned K>
+void KeptShape(const double* f, double& area, double& mx, double& my, double* q)
 {
-    // For each pattern: 1 the lone corner k inside, 2 the lone corner k
-    // outside, 3 corners k and k + 1 inside.
-    static constexpr unsigned char kKind[16] = {0, 1, 1, 3, 1, 0, 3, 2, 1, 3, 0, 2, 3, 2, 2, 0};
-    static constexpr unsigned char kCorner[16] = {0, 0, 1, 0, 2, 0, 1, 3, 3, 3, 0, 2, 2, 1, 0, 0};
-    static constexpr double kX[4] = {0, 1, 1, 0}, kY[4] = {0, 0, 1, 1};
-    const unsigned kind = kKind[in], k = kCorner[in];
-    const unsigned k1 = (k + 1) & 3, k2 = (k + 2) & 3, k3 = (k + 3) & 3;
-    if (kind == 0)
-        return false;
-    if (kind == 3)
+    constexpr double kX[4] = {0, 1, 1, 0}, kY[4] = {0, 0, 1, 1};
+    constexpr unsigned K1 = (K + 1) & 3, K2 = (K + 2) & 3, K3 = (K + 3) & 3;
+    if constexpr (Kind == 3)
     {
-        // A trapezoid on side k, k + 1 of heights t0 and t1 towards k + 3.
-        const double t0 = f[k] / (f[k] - f[k3]), t1 = f[k1] / (f[k1] - f[k2]);
-        const double ux = kX[k1] - kX[k], uy = kY[k1] - kY[k];
-        const double vx = kX[k3] - kX[k], vy = kY[k3] - kY[k];
+        // A trapezoid on side K, K + 1 of heights t0 and t1 towards K + 3.
+        const double t0 = f[K] / (f[K] - f[K3]), t1 = f[K1] / (f[K1] - f[K2]);
+        constexpr double ux = kX[K1] - kX[K], uy = kY[K1] - kY[K];
+        constexpr double vx = kX[K3] - kX[K], vy = kY[K3] - kY[K];
         area = 0.5 * (t0 + t1);
         const double ms = (t0 + 2.0 * t1) * (1.0 / 6.0);
         const double mh = (t0 * t0 + t0 * t1 + t1 * t1) * (1.0 / 6.0);
-        mx = area * kX[k] + ms * ux + mh * vx;
-        my = area * kY[k] + ms * uy + mh * vy;
-        q[0] = kX[k] + t0 * vx;
-        q[1] = kY[k] + t0 * vy;
-        q[2] = kX[k1] + t1 * vx;
-        q[3] = kY[k1] + t1 * vy;
-        return true;
-    }
-    // The right triangle at corner k, legs ta and tb along its sides.
-    const double ta = f[k] / (f[k] - f[k1]), tb = f[k] / (f[k] - f[k3]);
-    q[0] = kX[k] + ta * (kX[k1] - kX[k]);
-    q[1] = kY[k] + ta * (kY[k1] - kY[k]);
-    q[2] = kX[k] + tb * (kX[k3] - kX[k]);
-    q[3] = kY[k] + tb * (kY[k3] - kY[k]);
-    const double t = 0.5 * ta * tb;
-    const double tx = t * (kX[k] + q[0] + q[2]) * (1.0 / 3.0);
-    const double ty = t * (kY[k] + q[1] + q[3]) * (1.0 / 3.0);
-    if (kind == 1)
-    {
-        area = t;
-        mx = tx;
-        my = ty;
+        mx = area * kX[K] + ms * ux + mh * vx;
+        my = area * kY[K] + ms * uy + mh * vy;
+        q[0] = kX[K] + t0 * vx;
+        q[1] = kY[K] + t0 * vy;
+        q[2] = kX[K1] + t1 * vx;
+        q[3] = kY[K1] + t1 * vy;
     }
     else
     {
-        area = 1.0 - t;
-        mx = 0.5 - tx;
-        my = 0.5 - ty;
+        // The right triangle at corner K, legs ta and tb along its sides.
+        const double ta = f[K] / (f[K] - f[K1]), tb = f[K] / (f[K] - f[K3]);
+        q[0] = kX[K] + ta * (kX[K1] - kX[K]);
+        q[1] = kY[K] + ta * (kY[K1] - kY[K]);
+        q[2] = kX[K] + tb * (kX[K3] - kX[K]);
+        q[3] = kY[K] + tb * (kY[K3] - kY[K]);
+        const double t = 0.5 * ta * tb;
+        const double tx = t * (kX[K] + q[0] + q[2]) * (1.0 / 3.0);
+        const double ty = t * (kY[K] + q[1] + q[3]) * (1.0 / 3.0);
+        if constexpr (Kind == 1)
+        {
+            area = t;
+            mx = tx;
+            my = ty;
+        }
+        else
+        {
+            area = 1.0 - t;
+            mx = 0.5 - tx;
+            my = 0.5 - ty;
+        }
     }
-    return true;
+}
+
+/// KeptShape for the pattern `in` of corners inside (bit k: corner k);
+/// false for the patterns a line makes only through rounding.
+bool KeptPart(const double* f, unsigned in, double& area, double& mx, double& my, double* q)
+{
+    switch (in)
+    {
+    case 1: KeptShape<1, 0>(f, area, mx, my, q); return true;
+    case 2: KeptShape<1, 1>(f, area, mx, my, q); return true;
+    case 4: KeptShape<1, 2>(f, area, mx, my, q); return true;
+    case 8: KeptShape<1, 3>(f, area, mx, my, q); return true;
+    case 14: KeptShape<2, 0>(f, area, mx, my, q); return true;
+    case 13: KeptShape<2, 1>(f, area, mx, my, q); return true;
+    case 11: KeptShape<2, 2>(f, area, mx, my, q); return true;
+    case 7: KeptShape<2, 3>(f, area, mx, my, q); return true;
+    case 3: KeptShape<3, 0>(f, area, mx, my, q); return true;
+    case 6: KeptShape<3, 1>(f, area, mx, my, q); return true;
+    case 12: KeptShape<3, 2>(f, area, mx, my, q); return true;
+    case 9: KeptShape<3, 3>(f, area, mx, my, q); return true;
+    default: return false;
+    }
 }
 } // namespace
 
