@@ -701,11 +701,170 @@ void Moments(const double* a, double& twice, double& sx, double& sy)
             ...);
     }(std::make_index_sequence<M>());
 }
+/// The part of the unit square where a line's values at the corners
+/// (0, 0), (1, 0), (1, 1), (0, 1) are `f` are not negative, for a line
+/// crossing two sides: with Kind 1 only corner K inside, 2 only corner K
+/// outside, 3 corners K and K + 1 inside. Its area, the first moments of
+/// its area and the two crossings (x, y, x, y).
+template <unsigned Kind, unsigned K>
+void KeptShape(const double* f, double& area, double& mx, double& my, double* q)
+{
+    constexpr double kX[4] = {0, 1, 1, 0}, kY[4] = {0, 0, 1, 1};
+    constexpr unsigned K1 = (K + 1) & 3, K2 = (K + 2) & 3, K3 = (K + 3) & 3;
+    if constexpr (Kind == 3)
+    {
+        // A trapezoid on side K, K + 1 of heights t0 and t1 towards K + 3.
+        const double t0 = f[K] / (f[K] - f[K3]), t1 = f[K1] / (f[K1] - f[K2]);
+        constexpr double ux = kX[K1] - kX[K], uy = kY[K1] - kY[K];
+        constexpr double vx = kX[K3] - kX[K], vy = kY[K3] - kY[K];
+        area = 0.5 * (t0 + t1);
+        const double ms = (t0 + 2.0 * t1) * (1.0 / 6.0);
+        const double mh = (t0 * t0 + t0 * t1 + t1 * t1) * (1.0 / 6.0);
+        mx = area * kX[K] + ms * ux + mh * vx;
+        my = area * kY[K] + ms * uy + mh * vy;
+        q[0] = kX[K] + t0 * vx;
+        q[1] = kY[K] + t0 * vy;
+        q[2] = kX[K1] + t1 * vx;
+        q[3] = kY[K1] + t1 * vy;
+    }
+    else
+    {
+        // The right triangle at corner K, legs ta and tb along its sides.
+        const double ta = f[K] / (f[K] - f[K1]), tb = f[K] / (f[K] - f[K3]);
+        q[0] = kX[K] + ta * (kX[K1] - kX[K]);
+        q[1] = kY[K] + ta * (kY[K1] - kY[K]);
+        q[2] = kX[K] + tb * (kX[K3] - kX[K]);
+        q[3] = kY[K] + tb * (kY[K3] - kY[K]);
+        const double t = 0.5 * ta * tb;
+        const double tx = t * (kX[K] + q[0] + q[2]) * (1.0 / 3.0);
+        const double ty = t * (kY[K] + q[1] + q[3]) * (1.0 / 3.0);
+        if constexpr (Kind == 1)
+        {
+            area = t;
+            mx = tx;
+            my = ty;
+        }
+        else
+        {
+            area = 1.0 - t;
+            mx = 0.5 - tx;
+            my = 0.5 - ty;
+        }
+    }
+}
+
+/// KeptShape for the pattern `in` of corners inside (bit k: corner k);
+/// false for the patterns a line makes only through rounding.
+bool KeptPart(const double* f, unsigned in, double& area, double& mx, double& my, double* q)
+{
+    switch (in)
+    {
+    case 1: KeptShape<1, 0>(f, area, mx, my, q); return true;
+    case 2: KeptShape<1, 1>(f, area, mx, my, q); return true;
+    case 4: KeptShape<1, 2>(f, area, mx, my, q); return true;
+    case 8: KeptShape<1, 3>(f, area, mx, my, q); return true;
+    case 14: KeptShape<2, 0>(f, area, mx, my, q); return true;
+    case 13: KeptShape<2, 1>(f, area, mx, my, q); return true;
+    case 11: KeptShape<2, 2>(f, area, mx, my, q); return true;
+    case 7: KeptShape<2, 3>(f, area, mx, my, q); return true;
+    case 3: KeptShape<3, 0>(f, area, mx, my, q); return true;
+    case 6: KeptShape<3, 1>(f, area, mx, my, q); return true;
+    case 12: KeptShape<3, 2>(f, area, mx, my, q); return true;
+    case 9: KeptShape<3, 3>(f, area, mx, my, q); return true;
+    default: return false;
+    }
+}
 } // namespace
+
+bool GFilledPolygonRenderer::coverPixelByEdges(long px, long py, double& area, double& cx,
+                                               double& cy, double& zmin, double& zmax,
+                                               bool depthRange)
+{
+    // One edge crossing the square, or two whose cut-off parts do not
+    // meet: the covered part is the square less those parts, each a
+    // triangle or a trapezoid worked out in closed form.
+    const double X = double(px), Y = double(py);
+    double f[3][4]; // the third for an edge past two crossing ones
+    double a[2], mx[2], my[2], q[2][4], A[2], B[2], C[2];
+    unsigned in[2];
+    int crossing = 0;
+    for (const Cut& e : m_cuts)
+    {
+        const double c = -(e.A * (e.px - X) + e.B * (e.py - Y));
+        double* fc = f[crossing];
+        fc[0] = c;
+        fc[1] = e.A + c;
+        fc[2] = e.A + e.B + c;
+        fc[3] = e.B + c;
+        const unsigned bits = unsigned(fc[0] >= 0) | unsigned(fc[1] >= 0) << 1 |
+                              unsigned(fc[2] >= 0) << 2 | unsigned(fc[3] >= 0) << 3;
+        if (bits == 15)
+            continue;
+        if (crossing == 2)
+            return false;
+        // A corner outside two edges: they may meet inside the pixel.
+        if (crossing == 1 && (~in[0] & ~bits & 15) != 0)
+            return false;
+        in[crossing] = bits;
+        A[crossing] = e.A;
+        B[crossing] = e.B;
+        C[crossing] = c;
+        ++crossing;
+    }
+    if (crossing == 0)
+        return false;
+    for (int i = 0; i < crossing; ++i)
+        if (!KeptPart(f[i], in[i], a[i], mx[i], my[i], q[i]))
+            return false;
+    double s = a[0], sx = mx[0], sy = my[0];
+    unsigned kept = in[0];
+    if (crossing == 2)
+    {
+        // The part the first edge cuts off lies inside the second's
+        // half-plane: its corners (above) and both its crossings.
+        if (!(A[1] * q[0][0] + B[1] * q[0][1] + C[1] >= 0.0) ||
+            !(A[1] * q[0][2] + B[1] * q[0][3] + C[1] >= 0.0))
+            return false;
+        s = a[0] + a[1] - 1.0;
+        sx = mx[0] + mx[1] - 0.5;
+        sy = my[0] + my[1] - 0.5;
+        kept &= in[1];
+    }
+    // Small parts go to the clip, which places their centroids exactly.
+    if (!(s > 1e-4))
+        return false;
+    zmin = Huge;
+    zmax = -Huge;
+    if (depthRange)
+    {
+        const auto at = [&](double x, double y) {
+            const double z = depthAt(X + x, Y + y);
+            zmin = std::min(zmin, z);
+            zmax = std::max(zmax, z);
+        };
+        for (unsigned k = 0; k < 4; ++k)
+            if ((kept >> k) & 1)
+                at(kSquare[2 * k], kSquare[2 * k + 1]);
+        for (int i = 0; i < crossing; ++i)
+        {
+            at(q[i][0], q[i][1]);
+            at(q[i][2], q[i][3]);
+        }
+    }
+    area = s;
+    const double inv = 1.0 / s;
+    cx = std::clamp(sx * inv, 0.0, 1.0);
+    cy = std::clamp(sy * inv, 0.0, 1.0);
+    return true;
+}
 
 void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& cx, double& cy,
                                         double& zmin, double& zmax, bool depthRange)
 {
+    // Edges of a polygon a few pixels across mostly meet inside its pixels.
+    const bool wide = m_maxX - m_minX > 3.0 || m_maxY - m_minY > 3.0;
+    if (wide && coverPixelByEdges(px, py, area, cx, cy, zmin, zmax, depthRange))
+        return;
     // The pixel square (relative to its corner) cut by the half-plane of
     // every edge crossing it: the covered part of the pixel, exactly. The
     // vertices sit in stack arrays, moved to the kept buffers only when a

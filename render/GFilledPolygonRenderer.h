@@ -165,6 +165,10 @@ private:
     [[gnu::always_inline]] inline void coverPixel(long x, long y, double& area, double& cx,
                                                   double& cy, double& zmin, double& zmax,
                                                   bool depthRange = true);
+    /// coverPixel in closed form for a pixel one or two edges cross
+    /// without meeting inside it; false (nothing set) for any other.
+    inline bool coverPixelByEdges(long x, long y, double& area, double& cx, double& cy,
+                                  double& zmin, double& zmax, bool depthRange);
     /// One sample with the weights (b1, b2) of its position; false when the
     /// polygon is to be abandoned.
     inline bool emitSample(GRenderablePolygon& poly, long x, long y, double cx, double cy,

@@ -245,6 +245,137 @@ TEST(ScanConversion, SmallPolygonsCoverTheirAreaAroundTheirCentroid)
             }
 }
 
+// Pixels crossed by one edge, or by two meeting outside them, at many
+// angles and offsets: the covered part's area and centroid against the
+// pixel square clipped by the polygon here, in long double.
+TEST(ScanConversion, PixelsCrossedByEdgesCoverTheirExactPart)
+{
+    static constexpr long kPx = 30, kPy = 30;
+    // The pixel square cut by each edge: area and centroid.
+    const auto exact = [](const std::vector<Pt>& poly, long double& area, long double& cx,
+                          long double& cy) {
+        long double orient = 0;
+        for (size_t i = 0; i < poly.size(); ++i)
+        {
+            const Pt& p = poly[i];
+            const Pt& q = poly[(i + 1) % poly.size()];
+            orient += (long double)p.x * q.y - (long double)q.x * p.y;
+        }
+        std::vector<std::pair<long double, long double>> part = {
+            {kPx, kPy}, {kPx + 1, kPy}, {kPx + 1, kPy + 1}, {kPx, kPy + 1}};
+        for (size_t i = 0; i < poly.size() && !part.empty(); ++i)
+        {
+            const Pt& p = poly[i];
+            const Pt& q = poly[(i + 1) % poly.size()];
+            const auto side = [&](const std::pair<long double, long double>& v) {
+                const long double s = ((long double)q.x - p.x) * (v.second - p.y) -
+                                      ((long double)q.y - p.y) * (v.first - p.x);
+                return orient > 0 ? s : -s;
+            };
+            std::vector<std::pair<long double, long double>> out;
+            for (size_t k = 0; k < part.size(); ++k)
+            {
+                const auto& a = part[k];
+                const auto& b = part[(k + 1) % part.size()];
+                const long double fa = side(a), fb = side(b);
+                if (fa >= 0)
+                    out.push_back(a);
+                if ((fa >= 0) != (fb >= 0))
+                {
+                    const long double t = fa / (fa - fb);
+                    out.push_back({a.first + t * (b.first - a.first), a.second + t * (b.second - a.second)});
+                }
+            }
+            part = out;
+        }
+        long double twice = 0, sx = 0, sy = 0;
+        for (size_t k = 0; k < part.size(); ++k)
+        {
+            const auto& a = part[k];
+            const auto& b = part[(k + 1) % part.size()];
+            const long double c = a.first * b.second - b.first * a.second;
+            twice += c;
+            sx += (a.first + b.first) * c;
+            sy += (a.second + b.second) * c;
+        }
+        area = std::fabs(twice) / 2;
+        cx = twice != 0 ? sx / (3 * twice) - kPx : 0;
+        cy = twice != 0 ? sy / (3 * twice) - kPy : 0;
+    };
+    // A triangle with one edge on the line through `p` at `angle`, the
+    // polygon on its left, its other corners 20 pixels away; with `wedge`,
+    // a second edge through `p` turned by `wedge` meets it at `p`.
+    const auto polygon = [](Pt p, double angle, double wedge) {
+        const double dx = std::cos(angle), dy = std::sin(angle);
+        if (wedge == 0.0)
+            return std::vector<Pt>{{p.x - 20 * dx, p.y - 20 * dy}, {p.x + 20 * dx, p.y + 20 * dy},
+                                   {p.x - 20 * dy, p.y + 20 * dx}};
+        const double ex = std::cos(angle + wedge), ey = std::sin(angle + wedge);
+        return std::vector<Pt>{p, {p.x + 20 * dx, p.y + 20 * dy}, {p.x + 20 * ex, p.y + 20 * ey}};
+    };
+    struct Case
+    {
+        Pt through;
+        double angle, wedge;
+    };
+    std::vector<Case> cases;
+    const double pi = 3.141592653589793;
+    for (int k = 0; k < 48; ++k)
+        for (double offset : {-0.65, -0.4, -0.1, 0.0, 0.05, 0.3, 0.62})
+        {
+            const double angle = 2 * pi * (k + 0.37) / 48;
+            // Through the pixel's centre moved across the line by `offset`.
+            cases.push_back({{kPx + 0.5 - offset * std::sin(angle), kPy + 0.5 + offset * std::cos(angle)},
+                             angle, 0.0});
+        }
+    for (double tilt : {0.0, 1e-9, -1e-9, 1e-5})
+        for (int quarter = 0; quarter < 4; ++quarter)
+            for (double at : {0.0, 0.2, 0.5, 0.999, 1.0})
+            {
+                // Nearly horizontal and vertical lines, on a side and across.
+                const double angle = quarter * pi / 2 + tilt;
+                cases.push_back({{kPx + 0.3, kPy + at}, angle, 0.0});
+                cases.push_back({{kPx + at, kPy + 0.7}, angle, 0.0});
+            }
+    for (int corner = 0; corner < 4; ++corner)
+        for (double angle : {0.3, 0.785398163397448, 1.2, 2.0, 3.5, 5.0})
+            cases.push_back({{double(kPx + (corner & 1)), double(kPy + (corner >> 1))}, angle, 0.0});
+    // Wedges whose apex lies outside the pixel, their edges across it.
+    for (int k = 0; k < 24; ++k)
+        for (double wedge : {0.05, 0.3})
+        {
+            const double angle = 2 * pi * (k + 0.21) / 24;
+            cases.push_back({{kPx + 0.5 - 2.0 * std::cos(angle + wedge / 2),
+                              kPy + 0.5 - 2.0 * std::sin(angle + wedge / 2)},
+                             angle, wedge});
+        }
+
+    for (const Case& c : cases)
+    {
+        const std::vector<Pt> poly = polygon(c.through, c.angle, c.wedge);
+        long double area, cx, cy;
+        exact(poly, area, cx, cy);
+        Fixture f(64, 64, 1);
+        f.draw(poly);
+        const std::string what = "through (" + std::to_string(c.through.x) + ", " +
+                                 std::to_string(c.through.y) + ") at " + std::to_string(c.angle) +
+                                 ", wedge " + std::to_string(c.wedge);
+        const auto cover = f.coverage();
+        const auto it = cover.find({kPx, kPy});
+        const double got = it == cover.end() ? 0.0 : it->second;
+        EXPECT_NEAR(got, double(area), 1e-7) << what;
+        if (area < 1e-4)
+            continue;
+        const SurfaceLocalParameters* sample = nullptr;
+        for (const SurfaceLocalParameters& s : f.eval.shaded)
+            if (s.output.x == kPx && s.output.y == kPy)
+                sample = &s;
+        ASSERT_NE(sample, nullptr) << what;
+        EXPECT_NEAR(sample->position.x - kPx, double(cx), 5e-6) << what; // float weights
+        EXPECT_NEAR(sample->position.y - kPy, double(cy), 5e-6) << what; // float weights
+    }
+}
+
 // Two triangles sharing an edge cover every pixel of their quad exactly as
 // the quad does: areas add up and masks (and single samples) never overlap.
 TEST(ScanConversion, TrianglesSharingAnEdgeCoverEachPixelOnce)
