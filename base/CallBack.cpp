@@ -12,11 +12,12 @@ namespace
 std::atomic<int> gNextReason{0x40000000};
 
 // Guards every list's entries and counters. Call-backs are rare events, so
-// one lock serves all lists; it is never held while a function runs.
+// one lock serves all lists; it is never held while a function runs. It is
+// never destroyed: lists of static objects still call as the program ends.
 GCriticalSection& ListLock()
 {
-    static GCriticalSection lock;
-    return lock;
+    static GCriticalSection* const lock = new GCriticalSection;
+    return *lock;
 }
 } // namespace
 
