@@ -1,6 +1,5 @@
 #include "image/GTools.h"
 
-#include "base/Locks.h"
 #include "platform/kernel.h"
 #include "platform/messages.h"
 
@@ -15,39 +14,17 @@ std::atomic<bool> GTools::InterruptedInRenderInfo{false};
 
 namespace
 {
-/// The lock and call-backs of the flag; made once, never destroyed, so
-/// that late users at exit still find them.
+/// The call-backs of the flag; made once, never destroyed, so that late
+/// users at exit still find them.
 struct InterruptState
 {
-    struct Entry
-    {
-        GCallBackFunction function;
-        int reason;
-        void* data;
-    };
-    GCriticalSection lock;
-    std::vector<Entry> callbacks;
+    GCallBackList callbacks;
     std::atomic<GTools::MainWindowThreadFunction> mainThread{nullptr};
 
     static InterruptState& Get()
     {
         static InterruptState* state = new InterruptState;
         return *state;
-    }
-
-    /// Calls those attached when called, outside the lock: they take
-    /// locks of their own (a rendering's call-backs), whose holders may
-    /// set the flag meanwhile.
-    void call(GCallBackReason reason)
-    {
-        std::vector<Entry> now;
-        {
-            GSingleLock l(lock);
-            now = callbacks;
-        }
-        for (const Entry& e : now)
-            if (e.reason == GAnyReason || e.reason == int(reason))
-                e.function(reason, nullptr, e.data);
     }
 };
 
@@ -67,41 +44,28 @@ bool IsEscape(const MSG& msg)
 void GTools::Interrupt()
 {
     if (!SInterrupted.exchange(true))
-        InterruptState::Get().call(ReasonInterrupted);
+        InterruptState::Get().callbacks.call(ReasonInterrupted, nullptr);
 }
 
 void GTools::ResetInterrupt()
 {
     SInterrupted = false;
-    InterruptState::Get().call(ReasonReset);
+    InterruptState::Get().callbacks.call(ReasonReset, nullptr);
 }
 
 void GTools::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
 {
-    InterruptState& s = InterruptState::Get();
-    GSingleLock lock(s.lock);
-    for (const InterruptState::Entry& e : s.callbacks)
-        if (e.function == f && e.reason == int(reason) && e.data == data)
-            return;
-    s.callbacks.push_back({f, int(reason), data});
+    InterruptState::Get().callbacks.attach_callback(f, reason, data);
 }
 
 void GTools::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
 {
-    InterruptState& s = InterruptState::Get();
-    GSingleLock lock(s.lock);
-    auto& list = s.callbacks;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const InterruptState::Entry& e) {
-                                  return e.function == f && e.data == data &&
-                                         (reason == GAnyReason || e.reason == int(reason));
-                              }),
-               list.end());
+    InterruptState::Get().callbacks.detach_callback(f, reason, data);
 }
 
 void GTools::EvokeCallback(GCallBackReason reason)
 {
-    InterruptState::Get().call(reason);
+    InterruptState::Get().callbacks.call(reason, nullptr);
 }
 
 GTools::MainWindowThreadFunction GTools::SetMainWindowThreadFunction(MainWindowThreadFunction f)

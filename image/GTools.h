@@ -2,10 +2,10 @@
 // that the user pressed Escape (or the program asked it to stop), waits
 // that keep watching for Escape, and small 2-D helpers for hit tests.
 //
-// The flag changes only under the lock of GTools; its call-backs run on the
-// thread that changes it, inside that lock (reason 0: interrupted, 1:
-// reset). Only the thread of the application's main window looks at the
-// keyboard; the GUI library tells which thread that is.
+// The flag is atomic; its call-backs run on the thread that changes it,
+// with no lock held (reason 0: interrupted, 1: reset). Only the thread of
+// the application's main window looks at the keyboard; the GUI library
+// tells which thread that is.
 #pragma once
 
 #include "base/CallBack.h"
@@ -49,8 +49,7 @@ public:
     static DWORD WaitForSingleObjectWithInterupt(HANDLE handle);
 
     /// The call-backs run on the thread that sets or resets the flag, with
-    /// no lock held; one detached meanwhile may still be called by a call
-    /// already under way, so its data outlives it.
+    /// no lock held; one detached meanwhile is not called afterwards.
     static void RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
     static void UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
     /// Calls the call-backs of the reason with a null argument.
