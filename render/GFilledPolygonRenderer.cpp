@@ -1299,7 +1299,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
         // A boundary pixel: its sub-sample mask and its covered part.
         const auto boundary = [&](long x) {
             unsigned long mask = 0;
-            for (int k = 0; k < m_yAA; ++k)
+            for (int k = 0; !bare && k < m_yAA; ++k)
             {
                 if (!subOn[k])
                     continue;

@@ -167,13 +167,15 @@ private:
                                                   bool depthRange = true);
     /// coverPixel in closed form for a pixel one or two edges cross
     /// without meeting inside it; false (nothing set) for any other.
-    inline bool coverPixelByEdges(long x, long y, double& area, double& cx, double& cy,
-                                  double& zmin, double& zmax, bool depthRange);
+    [[gnu::always_inline]] inline bool coverPixelByEdges(long x, long y, double& area, double& cx,
+                                                         double& cy, double& zmin, double& zmax,
+                                                         bool depthRange);
     /// One sample with the weights (b1, b2) of its position; false when the
     /// polygon is to be abandoned.
-    inline bool emitSample(GRenderablePolygon& poly, long x, long y, double cx, double cy,
-                    double coverage, double b1, double b2, unsigned long mask, bool boundary,
-                    double zlo, double zhi);
+    [[gnu::always_inline]] inline bool emitSample(GRenderablePolygon& poly, long x, long y,
+                                                  double cx, double cy, double coverage, double b1,
+                                                  double b2, unsigned long mask, bool boundary,
+                                                  double zlo, double zhi);
     /// The sample with the weights (f1, f2) made in m_sample, unshaded.
     [[gnu::always_inline]] inline SurfaceLocalParameters& makeSample(
         long x, long y, double coverage, float f1, float f2, double depth, unsigned long mask,
