@@ -307,16 +307,17 @@ void GFilledPolygonRenderer::findDirectBuffer()
         }
     if (!m_zDirect)
         return;
-    // The depths and colours of a small polygon's pixels are fetched while
-    // its set-up runs (larger ones fetch theirs a row at a time).
+    // The depth lines of a narrow polygon's columns (its top and bottom
+    // ones) and the colours of its first rows are fetched while its set-up
+    // runs; a small polygon's colours all are, and it needs no row fetches.
     const long x0 = PixelIndex(std::floor(m_minX)) + m_zOriginX;
     const long x1 = PixelIndex(std::ceil(m_maxX)) - 1 + m_zOriginX;
     const long y0 = PixelIndex(std::floor(m_minY)) + m_zOriginY;
     const long y1 = PixelIndex(std::ceil(m_maxY)) - 1 + m_zOriginY;
-    constexpr long kSmall = 4;
-    m_fetched = !(x1 < x0 || y1 < y0 || x1 - x0 >= kSmall || y1 - y0 >= kSmall);
-    if (!m_fetched)
+    constexpr long kSmall = 4, kNarrow = 24;
+    if (x1 < x0 || y1 < y0 || x1 - x0 >= kNarrow)
         return;
+    m_fetched = x1 - x0 < kSmall && y1 - y0 < kSmall;
     Z_Buffer& z = *m_zDirect;
     const long ya = std::max(y0, 0L), yb = std::min(y1, long(z.getCols()) - 1);
     if (ya <= yb)
@@ -325,7 +326,8 @@ void GFilledPolygonRenderer::findDirectBuffer()
             __builtin_prefetch(z[x] + ya, 1);
             __builtin_prefetch(z[x] + yb, 1);
         }
-    for (long y = y0; y <= y1; ++y)
+    const long rows = m_fetched ? y1 : std::min(y0 + 1, y1);
+    for (long y = y0; y <= rows; ++y)
     {
         if (z.contains(int(x0), int(y)))
             __builtin_prefetch(z.rgb_ptr(int(x0), int(y)), 1);
