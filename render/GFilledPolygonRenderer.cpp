@@ -790,8 +790,8 @@ bool GFilledPolygonRenderer::coverPixelByEdges(long px, long py, double& area, d
     double a[2], mx[2], my[2], q[2][4], A[2], B[2], C[2];
     unsigned in[2];
     int crossing = 0;
-    for (const Cut& e : m_cuts)
-    {
+    // Each edge's values at the corners: false for a pixel this cannot cover.
+    const auto cut = [&](const Cut& e) {
         const double c = -(e.A * (e.px - X) + e.B * (e.py - Y));
         double* fc = f[crossing];
         fc[0] = c;
@@ -801,7 +801,7 @@ bool GFilledPolygonRenderer::coverPixelByEdges(long px, long py, double& area, d
         const unsigned bits = unsigned(fc[0] >= 0) | unsigned(fc[1] >= 0) << 1 |
                               unsigned(fc[2] >= 0) << 2 | unsigned(fc[3] >= 0) << 3;
         if (bits == 15)
-            continue;
+            return true;
         if (crossing == 2)
             return false;
         // A corner outside two edges: they may meet inside the pixel.
@@ -812,7 +812,19 @@ bool GFilledPolygonRenderer::coverPixelByEdges(long px, long py, double& area, d
         B[crossing] = e.B;
         C[crossing] = c;
         ++crossing;
+        return true;
+    };
+    // A triangle's three edges unrolled.
+    const Cut* const cuts = m_cuts.data();
+    if (m_cuts.size() == 3)
+    {
+        if (!cut(cuts[0]) || !cut(cuts[1]) || !cut(cuts[2]))
+            return false;
     }
+    else
+        for (const Cut& e : m_cuts)
+            if (!cut(e))
+                return false;
     if (crossing == 0)
         return false;
     for (int i = 0; i < crossing; ++i)
