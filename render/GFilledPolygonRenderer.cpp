@@ -403,11 +403,15 @@ void GFilledPolygonRenderer::put_clipped_polygon(GRenderablePolygon& poly)
     m_leftEdges.clear();
     m_rightEdges.clear();
     m_cuts.clear();
+    // Edges of a polygon a few pixels across mostly meet inside its pixels:
+    // only a wider one's pixels are worked out edge by edge.
+    m_byEdges = m_maxX - m_minX > 3.0 || m_maxY - m_minY > 3.0;
     for (long i = 0; i < n; ++i)
     {
         const Projected& a = m_proj[size_t(i)];
         const Projected& b = m_proj[size_t(i + 1 == n ? 0 : i + 1)];
-        m_cuts.push_back(Cut{-m_orientation * (b.y - a.y), m_orientation * (b.x - a.x), a.x, a.y});
+        const double A = -m_orientation * (b.y - a.y), B = m_orientation * (b.x - a.x);
+        m_cuts.push_back(Cut{A, B, a.x, a.y, m_byEdges ? 1.0 / A : 0.0, m_byEdges ? 1.0 / B : 0.0});
         if (std::fabs(b.y - a.y) < kFlatEdge)
             continue;
         // The same edge of two polygons gives the same numbers in either
@@ -709,14 +713,24 @@ void Moments(const double* a, double& twice, double& sx, double& sy)
 /// outside, 3 corners K and K + 1 inside. Its area, the first moments of
 /// its area and the two crossings (x, y, x, y).
 template <unsigned Kind, unsigned K>
-void KeptShape(const double* f, double& area, double& mx, double& my, double* q)
+void KeptShape(const double* f, double iA, double iB, double& area, double& mx, double& my,
+               double* q)
 {
     constexpr double kX[4] = {0, 1, 1, 0}, kY[4] = {0, 0, 1, 1};
     constexpr unsigned K1 = (K + 1) & 3, K2 = (K + 2) & 3, K3 = (K + 3) & 3;
+    // 1 / (f[I] - f[J]) for neighbouring corners: f changes by A along x
+    // and by B along y.
+    const auto inv = [&]<unsigned I, unsigned J>() {
+        if constexpr (kX[I] != kX[J])
+            return (kX[I] - kX[J]) * iA;
+        else
+            return (kY[I] - kY[J]) * iB;
+    };
     if constexpr (Kind == 3)
     {
         // A trapezoid on side K, K + 1 of heights t0 and t1 towards K + 3.
-        const double t0 = f[K] / (f[K] - f[K3]), t1 = f[K1] / (f[K1] - f[K2]);
+        const double t0 = f[K] * inv.template operator()<K, K3>();
+        const double t1 = f[K1] * inv.template operator()<K1, K2>();
         constexpr double ux = kX[K1] - kX[K], uy = kY[K1] - kY[K];
         constexpr double vx = kX[K3] - kX[K], vy = kY[K3] - kY[K];
         area = 0.5 * (t0 + t1);
@@ -732,7 +746,8 @@ void KeptShape(const double* f, double& area, double& mx, double& my, double* q)
     else
     {
         // The right triangle at corner K, legs ta and tb along its sides.
-        const double ta = f[K] / (f[K] - f[K1]), tb = f[K] / (f[K] - f[K3]);
+        const double ta = f[K] * inv.template operator()<K, K1>();
+        const double tb = f[K] * inv.template operator()<K, K3>();
         q[0] = kX[K] + ta * (kX[K1] - kX[K]);
         q[1] = kY[K] + ta * (kY[K1] - kY[K]);
         q[2] = kX[K] + tb * (kX[K3] - kX[K]);
@@ -757,22 +772,23 @@ void KeptShape(const double* f, double& area, double& mx, double& my, double* q)
 
 /// KeptShape for the pattern `in` of corners inside (bit k: corner k);
 /// false for the patterns a line makes only through rounding.
-bool KeptPart(const double* f, unsigned in, double& area, double& mx, double& my, double* q)
+bool KeptPart(const double* f, double iA, double iB, unsigned in, double& area, double& mx,
+              double& my, double* q)
 {
     switch (in)
     {
-    case 1: KeptShape<1, 0>(f, area, mx, my, q); return true;
-    case 2: KeptShape<1, 1>(f, area, mx, my, q); return true;
-    case 4: KeptShape<1, 2>(f, area, mx, my, q); return true;
-    case 8: KeptShape<1, 3>(f, area, mx, my, q); return true;
-    case 14: KeptShape<2, 0>(f, area, mx, my, q); return true;
-    case 13: KeptShape<2, 1>(f, area, mx, my, q); return true;
-    case 11: KeptShape<2, 2>(f, area, mx, my, q); return true;
-    case 7: KeptShape<2, 3>(f, area, mx, my, q); return true;
-    case 3: KeptShape<3, 0>(f, area, mx, my, q); return true;
-    case 6: KeptShape<3, 1>(f, area, mx, my, q); return true;
-    case 12: KeptShape<3, 2>(f, area, mx, my, q); return true;
-    case 9: KeptShape<3, 3>(f, area, mx, my, q); return true;
+    case 1: KeptShape<1, 0>(f, iA, iB, area, mx, my, q); return true;
+    case 2: KeptShape<1, 1>(f, iA, iB, area, mx, my, q); return true;
+    case 4: KeptShape<1, 2>(f, iA, iB, area, mx, my, q); return true;
+    case 8: KeptShape<1, 3>(f, iA, iB, area, mx, my, q); return true;
+    case 14: KeptShape<2, 0>(f, iA, iB, area, mx, my, q); return true;
+    case 13: KeptShape<2, 1>(f, iA, iB, area, mx, my, q); return true;
+    case 11: KeptShape<2, 2>(f, iA, iB, area, mx, my, q); return true;
+    case 7: KeptShape<2, 3>(f, iA, iB, area, mx, my, q); return true;
+    case 3: KeptShape<3, 0>(f, iA, iB, area, mx, my, q); return true;
+    case 6: KeptShape<3, 1>(f, iA, iB, area, mx, my, q); return true;
+    case 12: KeptShape<3, 2>(f, iA, iB, area, mx, my, q); return true;
+    case 9: KeptShape<3, 3>(f, iA, iB, area, mx, my, q); return true;
     default: return false;
     }
 }
@@ -787,7 +803,7 @@ bool GFilledPolygonRenderer::coverPixelByEdges(long px, long py, double& area, d
     // triangle or a trapezoid worked out in closed form.
     const double X = double(px), Y = double(py);
     double f[3][4]; // the third for an edge past two crossing ones
-    double a[2], mx[2], my[2], q[2][4], A[2], B[2], C[2];
+    double a[2] = {}, mx[2] = {}, my[2] = {}, q[2][4], A[2], B[2], C[2], iA[2], iB[2];
     unsigned in[2];
     int crossing = 0;
     // Each edge's values at the corners: false for a pixel this cannot cover.
@@ -810,6 +826,8 @@ bool GFilledPolygonRenderer::coverPixelByEdges(long px, long py, double& area, d
         in[crossing] = bits;
         A[crossing] = e.A;
         B[crossing] = e.B;
+        iA[crossing] = e.iA;
+        iB[crossing] = e.iB;
         C[crossing] = c;
         ++crossing;
         return true;
@@ -828,7 +846,7 @@ bool GFilledPolygonRenderer::coverPixelByEdges(long px, long py, double& area, d
     if (crossing == 0)
         return false;
     for (int i = 0; i < crossing; ++i)
-        if (!KeptPart(f[i], in[i], a[i], mx[i], my[i], q[i]))
+        if (!KeptPart(f[i], iA[i], iB[i], in[i], a[i], mx[i], my[i], q[i]))
             return false;
     double s = a[0], sx = mx[0], sy = my[0];
     unsigned kept = in[0];
@@ -875,9 +893,7 @@ bool GFilledPolygonRenderer::coverPixelByEdges(long px, long py, double& area, d
 void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& cx, double& cy,
                                         double& zmin, double& zmax, bool depthRange)
 {
-    // Edges of a polygon a few pixels across mostly meet inside its pixels.
-    const bool wide = m_maxX - m_minX > 3.0 || m_maxY - m_minY > 3.0;
-    if (wide && coverPixelByEdges(px, py, area, cx, cy, zmin, zmax, depthRange))
+    if (m_byEdges && coverPixelByEdges(px, py, area, cx, cy, zmin, zmax, depthRange))
         return;
     // The pixel square (relative to its corner) cut by the half-plane of
     // every edge crossing it: the covered part of the pixel, exactly. The

@@ -116,6 +116,7 @@ private:
     {
         double A, B;
         double px, py; // a point of the edge
+        double iA, iB; // 1 / A and 1 / B
     };
 
     void processPolygon(GRenderablePolygon& poly, bool clip, bool cull);
@@ -228,6 +229,7 @@ private:
     double m_orientation = 1.0; // sign of the projected area
     std::vector<Edge> m_leftEdges, m_rightEdges; // the polygon lies right of a left edge
     std::vector<Cut> m_cuts;                     // one per polygon edge, in order
+    bool m_byEdges = false; // pixels are worked out edge by edge first
     std::vector<double> m_clipA, m_clipB;        // pixel clipping scratch (x, y pairs)
     // Working samples of the polygon's vertex class.
     std::unique_ptr<SurfaceLocalParameters> m_sample, m_d1, m_d2, m_tmp, m_sampleR;
