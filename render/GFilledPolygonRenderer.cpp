@@ -1450,7 +1450,8 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 if (!direct && m_shading && m_zDirect && !m_fastSamples)
                 {
                     // Shaded samples into a plain depth buffer: the row's
-                    // checks once, the samples as emitSample makes them.
+                    // checks once, the samples as emitSample makes them but
+                    // for the depth range, which the buffer does not keep.
                     flushRun();
                     bool stop = false;
                     m_zDirect->PutRowPlain(
@@ -1459,12 +1460,6 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                             if (stop)
                                 return false;
                             const long x = inFirst + i;
-                            const double dx1 = double(x + 1) - m_r0.x;
-                            const double zT1 = corner(rowT, dx1, dyT), zB1 = corner(rowB, dx1, dyB);
-                            const double zlo = std::min(std::min(zT, zT1), std::min(zB, zB1));
-                            const double zhi = std::max(std::max(zT, zT1), std::max(zB, zB1));
-                            zT = zT1;
-                            zB = zB1;
                             if (!countSample())
                             {
                                 stop = true;
@@ -1476,7 +1471,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                             const double centre = depthOf(b1, b2);
                             const double clamped = std::clamp(centre, m_minZ, m_maxZ);
                             SurfaceLocalParameters& s =
-                                makeSample(x, y, 1.0, f1, f2, clamped, m_fullMask, zlo, zhi);
+                                makeSample(x, y, 1.0, f1, f2, clamped, m_fullMask, clamped, clamped);
                             shadePixel(s, f1, f2);
                             s.output.depth = float(centre);
                             const SurfaceOutputParameters& o = s.output;
