@@ -1249,8 +1249,9 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
         const double ya = std::max(double(y), m_minY), yb = std::min(double(y + 1), m_maxY);
         if (ya > yb)
             continue;
-        double xmin = std::min(leftAt(ya), leftAt(yb));
-        double xmax = std::max(rightAt(ya), rightAt(yb));
+        const double la = leftAt(ya), lb = leftAt(yb), ra = rightAt(ya), rb = rightAt(yb);
+        double xmin = std::min(la, lb);
+        double xmax = std::max(ra, rb);
         for (long i = 0; i < n; ++i)
         {
             const Projected& v = m_proj[size_t(i)];
@@ -1300,12 +1301,13 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 __builtin_prefetch(e - 1, 1);
             }
         }
-        // Wholly covered columns: all four corners inside.
+        // Wholly covered columns: all four corners inside (the row's ends
+        // are then at y and y + 1).
         long inFirst = 1, inLast = 0;
         if (double(y) >= m_minY && double(y + 1) <= m_maxY)
         {
-            const double l = std::max(leftAt(double(y)), leftAt(double(y + 1)));
-            const double r = std::min(rightAt(double(y)), rightAt(double(y + 1)));
+            const double l = std::max(la, lb);
+            const double r = std::min(ra, rb);
             if (l < r)
             {
                 inFirst = std::max(colFirst, long(std::ceil(std::max(l, -1.0))));
