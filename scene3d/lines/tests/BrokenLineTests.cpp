@@ -328,6 +328,20 @@ TEST(BrokenLine, RecordsOfEveryVersion)
     Abstract_BrokenLine3D::LineRegime = 0;
     Abstract_BrokenLine3D::CreatingLine = 1;
 
+    // Written first through a non-owning pointer, the line's pointer to
+    // itself in the creator slot is a claim: a line that would own (and
+    // drop) itself is refused, not destroyed while it is read.
+    {
+        Tree<OldLine> old;
+        old.version = 5;
+        ompstream os;
+        os.writePointer(&old);
+        impstream is(os.buffer(), os.length());
+        EXPECT_THROW(is.readPointer(), InvalidPStream_Exception);
+    }
+    Abstract_BrokenLine3D::LineRegime = 0;
+    Abstract_BrokenLine3D::CreatingLine = 1;
+
     // A count beyond the data is refused.
     std::string cut = bytes.substr(0, bytes.size() / 2);
     EXPECT_THROW(ReadRecord<BrokenLine3D>(cut), InvalidPStream_Exception);
