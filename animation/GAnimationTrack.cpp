@@ -28,7 +28,7 @@ LONG FrameOf(const void* key)
 
 template <class T> T* ReadOwned(ipstream& is)
 {
-    T* object = is.readPointer<T>();
+    T* object = is.readOwnedPointer<T>();
     if (object && object->is_owned())
         throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
     return object;

@@ -365,14 +365,14 @@ ipstream& operator>>(ipstream& is, MovieController& c)
     is.check();
     if (version > kControllerVersion)
         throw OldVersionOfClass_Exception(version, "MovieController");
-    GFrameInterpolator* frames = is.readPointer<GFrameInterpolator>();
+    GFrameInterpolator* frames = is.readOwnedPointer<GFrameInterpolator>();
     GAuxiliaryAnimation* auxiliary = nullptr;
     double shift = c.m_procShift;
     double scale = c.m_procScale;
     try
     {
         if (version >= 1)
-            auxiliary = is.readPointer<GAuxiliaryAnimation>();
+            auxiliary = is.readOwnedPointer<GAuxiliaryAnimation>();
         if (version >= 2)
             is >> shift >> scale;
         is.check();

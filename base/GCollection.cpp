@@ -226,7 +226,7 @@ void GCollection::write_item(opstream& os, void* item)
 
 void* GCollection::read_item(ipstream& is)
 {
-    return is.readPointer();
+    return m_owns ? is.readOwnedPointer() : is.readPointer();
 }
 
 void GCollection::write(opstream& os)

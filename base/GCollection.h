@@ -178,7 +178,7 @@ public:
     void* read_item(ipstream& is) override
     {
         if constexpr (std::is_base_of_v<GStreamable, T>)
-            return is.readPointer<T>();
+            return isOwner() ? is.readOwnedPointer<T>() : is.readPointer<T>();
         else
             return GCollection::read_item(is);
     }
@@ -216,7 +216,7 @@ public:
     void* read_item(ipstream& is) override
     {
         if constexpr (std::is_base_of_v<GStreamable, T>)
-            return is.readPointer<T>();
+            return isOwner() ? is.readOwnedPointer<T>() : is.readPointer<T>();
         else
             return GSortedCollection::read_item(is);
     }

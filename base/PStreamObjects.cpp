@@ -38,6 +38,13 @@
 // leaves the object read into alive; objects its own read took directly
 // through non-owning pointers are left to it.)
 //
+// Readers that own what a pointer gives read it with readOwnedPointer. A
+// reference there to an object that an owning read took already, to one
+// read in place, or to one whose record is still being read and owns the
+// reader (through records read by owning reads only) is damage: each
+// object read has one owner and none owns itself, so that a failed record
+// is torn down once.
+//
 // An outermost record is assembled in memory and then written in one
 // piece, so that lengths can be filled in on any layer, including those
 // that cannot seek (deflate, archives). Positions seen by the objects' own
@@ -382,6 +389,7 @@ struct InTable : PStreamObjectTable
     {
         GStreamable* object;
         GPointer alive;
+        bool taken; // an owning read (or the object read in place) has it
     };
     /// Objects by identity, in identity order (records come in that order).
     class Objects
@@ -455,6 +463,8 @@ struct InTable : PStreamObjectTable
     {
         const GMetaClass* recorded;
         uint32_t idEnd;
+        uint32_t id;
+        bool owned; // by the object of the enclosing record
     };
     std::vector<Frame> frames;
 
@@ -703,6 +713,7 @@ struct Header
     uint32_t idEnd = 0;
     uint32_t length = 0;
     long end = -1; // -1 when the stream cannot tell positions
+    bool owned = false; // read by an owning read, or in place
 };
 
 [[noreturn]] void Corrupt(ipstream& is)
@@ -766,7 +777,7 @@ struct PStreamRecordReader
         EnterRecord(ipstream& s, InTable& table, const Header& h)
             : is(s), t(table), savedLimit(s.m_limit)
         {
-            t.frames.push_back({h.meta, h.idEnd});
+            t.frames.push_back({h.meta, h.idEnd, h.id, h.owned});
             if (h.end >= 0)
                 is.m_limit = h.end;
         }
@@ -1001,7 +1012,7 @@ struct PStreamRecordReader
                         Cleanup cleanup)
     {
         t.lastId = h.id;
-        t.objects.set(h.id, InTable::Entry{object, GPointer(object)});
+        t.objects.set(h.id, InTable::Entry{object, GPointer(object), h.owned});
         try
         {
             {
@@ -1075,15 +1086,42 @@ struct PStreamRecordReader
         return read();
     }
 
-    static void* Pointer(ipstream& is, const type_info& type)
+    static void* Pointer(ipstream& is, const type_info& type, bool owning)
     {
         InTable& t = Table(is);
         if (t.busy)
-            return PointerRecord(is, t, type, false);
-        return Outermost(t, [&] { return PointerRecord(is, t, type, true); });
+            return PointerRecord(is, t, type, false, owning);
+        return Outermost(t, [&] { return PointerRecord(is, t, type, true, owning); });
     }
 
-    static void* PointerRecord(ipstream& is, InTable& t, const type_info& type, bool outermost)
+    // Whether an owning read may take the object of an earlier record:
+    // not when it has an owner, nor when its record is still being read
+    // and owns, through the records between, the object that reads.
+    static bool MayTake(const InTable& t, uint32_t id, const InTable::Entry& e)
+    {
+        if (e.taken)
+            return false;
+        for (size_t i = t.frames.size(); i-- > 0;)
+        {
+            if (t.frames[i].id == id)
+                return false;
+            if (!t.frames[i].owned)
+                return true;
+        }
+        return true;
+    }
+
+    // The object, met through a non-owning pointer, has its owner now: a
+    // failed record leaves it to that owner.
+    static void ClaimPending(InTable& t, uint32_t id)
+    {
+        for (InTable::Pending& p : t.pending)
+            if (p.id == id)
+                p.claimed = true;
+    }
+
+    static void* PointerRecord(ipstream& is, InTable& t, const type_info& type, bool outermost,
+                               bool owning)
     {
         RaiseMask mask(is);
         Start(is);
@@ -1097,15 +1135,22 @@ struct PStreamRecordReader
             uint32_t id = DWord(is, crc);
             if (crc && DWord(is, nullptr) != crc->crc())
                 Corrupt(is);
-            if (tag == kClaim)
-                for (InTable::Pending& p : t.pending)
-                    if (p.id == id)
-                        p.claimed = true;
+            // An owning read claims only what it takes.
+            if (tag == kClaim && !owning)
+                ClaimPending(t, id);
             if (InTable::Entry* known = t.objects.find(id))
             {
                 if (known->alive.expired())
                     return nullptr;
-                return known->object->cast_to_(type);
+                void* result = known->object->cast_to_(type);
+                if (result && owning)
+                {
+                    if (!MayTake(t, id, *known))
+                        Corrupt(is);
+                    known->taken = true;
+                    ClaimPending(t, id);
+                }
+                return result;
             }
             if (t.isLost(id))
                 return nullptr;
@@ -1117,6 +1162,7 @@ struct PStreamRecordReader
         Replay replay(is, t);
         Header h;
         ReadHeader(is, t, crc, h);
+        h.owned = owning;
         if (outermost)
             Load(is, t, h, *crc, replay);
         else
@@ -1157,9 +1203,13 @@ struct PStreamRecordReader
             return nullptr;
         }
         if (tag == kWeakObject)
+        {
             for (InTable::Pending& p : t.pending)
                 if (p.id == h.id)
                     p.done = ++t.done;
+            if (owning)
+                ClaimPending(t, h.id);
+        }
         return result;
     }
 
@@ -1186,6 +1236,7 @@ struct PStreamRecordReader
         Replay replay(is, t);
         Header h;
         ReadHeader(is, t, crc, h);
+        h.owned = true; // a member of the object that reads it
         if (outermost)
             Load(is, t, h, *crc, replay);
         else
@@ -1206,12 +1257,22 @@ void ipstream::readStreamable(GStreamable* object)
 
 void* ipstream::readPointer(const type_info& type)
 {
-    return PStreamRecordReader::Pointer(*this, type);
+    return PStreamRecordReader::Pointer(*this, type, false);
 }
 
 GStreamable* ipstream::readPointer()
 {
     return static_cast<GStreamable*>(readPointer(GStreamable::gTypeInfo_));
+}
+
+void* ipstream::readOwnedPointer(const type_info& type)
+{
+    return PStreamRecordReader::Pointer(*this, type, true);
+}
+
+GStreamable* ipstream::readOwnedPointer()
+{
+    return static_cast<GStreamable*>(readOwnedPointer(GStreamable::gTypeInfo_));
 }
 
 const GMetaClass* ipstream::getRecordedClass() const

@@ -524,6 +524,17 @@ public:
     void* readPointer(const type_info& type);
     GStreamable* readPointer();
     template <class T> T* readPointer() { return static_cast<T*>(readPointer(T::gTypeInfo_)); }
+    /// As readPointer, for a pointer whose object the caller is to own.
+    /// Throws InvalidPStream_Exception for an object that cannot be given
+    /// to it: one an owning read of this stream took already, one read in
+    /// place (a member of another object), or one whose record is still
+    /// being read and owns the caller (the caller would own itself).
+    void* readOwnedPointer(const type_info& type);
+    GStreamable* readOwnedPointer();
+    template <class T> T* readOwnedPointer()
+    {
+        return static_cast<T*>(readOwnedPointer(T::gTypeInfo_));
+    }
 
     /// The meta-class under which the object being read was recorded (as
     /// written, alias or not); null outside an object and for a name no

@@ -297,8 +297,10 @@ private:
     void destroy_receivers();
     /// Writes one receiver reference.
     void write_linked_object(opstream& os, GResponder* receiver);
-    /// A child's pointer record; `made` tells that it built a new object.
-    GResponder* read_child(ipstream& is, bool& made);
+    /// A child's pointer record, read as one this responder is to own
+    /// (`owned`) or as a reference to one; `made` tells that it built a
+    /// new object.
+    GResponder* read_child(ipstream& is, bool& made, bool owned);
 
     GBehaviour* m_behaviours = nullptr;
     char* m_label = nullptr;

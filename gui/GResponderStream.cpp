@@ -206,14 +206,14 @@ void GResponder::write_subobjects(opstream& os)
                                   false);
 }
 
-GResponder* GResponder::read_child(ipstream& is, bool& made)
+GResponder* GResponder::read_child(ipstream& is, bool& made, bool owned)
 {
     // A null record is one byte, a reference five (nine with the check sum
     // of an outermost record), an object's record longer: that object is
     // new and ours until it is placed. A record that gives no responder
     // held an object of another class.
     const long start = is.tellg();
-    GResponder* child = is.readPointer<GResponder>();
+    GResponder* child = owned ? is.readOwnedPointer<GResponder>() : is.readPointer<GResponder>();
     const long length = start >= 0 ? is.tellg() - start : -1;
     made = length > 9;
     if (!child && length > 1)
@@ -241,14 +241,14 @@ void GResponder::read_subobjects(ipstream& is)
     bool made = false;
     for (uint16_t i = 0; i < n; ++i)
     {
-        GResponder* child = read_child(is, made);
+        GResponder* child = read_child(is, made, true);
         if (child && !insert(child) && made)
             GStreamable::destroy(child);
     }
     const uint8_t marker = is.readByte();
     if (n > 0 || marker == 0)
     {
-        GResponder* current = read_child(is, made);
+        GResponder* current = read_child(is, made, false);
         if (current && !contains(current))
         {
             if (made)

@@ -81,7 +81,7 @@ void* G3D_Modifiers_List::read_item(ipstream& is)
 {
     // A record of another class reads as null; only a null record may.
     const long start = is.tellg();
-    void* item = is.readPointer<ExternalObjectModifier>();
+    void* item = is.readOwnedPointer<ExternalObjectModifier>();
     if (!item && start >= 0 && is.tellg() - start > 1)
         throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
     return item;

@@ -110,11 +110,11 @@ void G3D_Scene_GlobalVariables::read(ipstream& is)
     GFColor c;
     is >> c;
     is.check();
-    Shader* pre = is.readPointer<Shader>();
+    Shader* pre = is.readOwnedPointer<Shader>();
     Shader* post = nullptr;
     try
     {
-        post = is.readPointer<Shader>();
+        post = is.readOwnedPointer<Shader>();
     }
     catch (...)
     {

@@ -175,7 +175,7 @@ void RenderableObject::read(ipstream& is)
         throw OldVersionOfClass_Exception(v, "RenderableObject");
     new_shaders(nullptr, true);
     const long start = is.tellg();
-    Shader* shader = is.readPointer<Shader>();
+    Shader* shader = is.readOwnedPointer<Shader>();
     if (!shader && start >= 0 && is.tellg() - start > 1)
         throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
     m_shader = shader;

@@ -8,6 +8,7 @@
 // when the read fails before their owner takes them.
 #include "TestObjects.h"
 
+#include "base/GCollection.h"
 #include "base/GException.h"
 #include "base/pstream.h"
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -290,4 +292,130 @@ TEST_F(RecordParserFuzz, ObjectsNeverTakenBySuccessfulReadsStayWithTheReader)
     delete read->a;
     read.reset();
     EXPECT_EQ(LiveTestObjects(), live);
+}
+
+namespace
+{
+// A collection that owns its items, counted while alive.
+class TBag : public GCollection
+{
+public:
+    TBag() : GCollection(4, 4, true) { ++Live; }
+    ~TBag() override
+    {
+        shut_down();
+        --Live;
+    }
+    /// For writing: holds without owning.
+    TBag& hold(GStreamable* item)
+    {
+        setOwner(false);
+        at_insert(getCount(), item);
+        return *this;
+    }
+    static int Live;
+    G_DECLARE_META()
+};
+int TBag::Live = 0;
+} // namespace
+
+G_IMPLEMENT_META(TBag, GCollection, nullptr)
+
+TEST_F(RecordParserFuzz, OwningReadsRefuseObjectsOwnedAlreadyOrOwningTheReader)
+{
+    // Collections that own their items read them through owning reads. A
+    // reference there to the collection itself, to a collection that holds
+    // it, or to an object some owner took already would give an object two
+    // owners or make it own itself: freeing the tree, on failure or later,
+    // would free it twice.
+    struct Case
+    {
+        const char* name;
+        std::function<void(opstream&)> write;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"itself",
+         [](opstream& os)
+         {
+             TBag top;
+             os.writeStreamablePointer(&top.hold(&top), true);
+         },
+         false},
+        {"itself, then a failing node",
+         [](opstream& os)
+         {
+             TBag top;
+             TFailing failing(13);
+             os.writeStreamablePointer(&top.hold(&top).hold(&failing), true);
+         },
+         false},
+        {"the collection that holds it",
+         [](opstream& os)
+         {
+             TBag top, inner;
+             inner.hold(&top);
+             os.writeStreamablePointer(&top.hold(&inner), true);
+         },
+         false},
+        {"one node twice",
+         [](opstream& os)
+         {
+             TBag top;
+             TNode node(1);
+             os.writeStreamablePointer(&top.hold(&node).hold(&node), true);
+         },
+         false},
+        {"a node of two collections",
+         [](opstream& os)
+         {
+             TBag top, a, b;
+             TNode node(1);
+             a.hold(&node);
+             b.hold(&node);
+             os.writeStreamablePointer(&top.hold(&a).hold(&b), true);
+         },
+         false},
+        {"a node met first through a non-owning pointer",
+         [](opstream& os)
+         {
+             TBag top;
+             TNode first(1), node(2);
+             first.a = &node;
+             os.writeStreamablePointer(&top.hold(&first).hold(&node), true);
+         },
+         true},
+        {"a node met first through a non-owning pointer, then a failing node",
+         [](opstream& os)
+         {
+             TBag top;
+             TNode first(1), node(2);
+             TFailing failing(13);
+             first.a = &node;
+             os.writeStreamablePointer(&top.hold(&first).hold(&node).hold(&failing), true);
+         },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int live = LiveTestObjects();
+        const int bags = TBag::Live;
+        ompstream os;
+        c.write(os);
+        impstream is(os.buffer(), os.length());
+        if (!c.reads)
+            EXPECT_THROW(is.readPointer<TBag>(), InvalidPStream_Exception);
+        else
+        {
+            std::unique_ptr<TBag> bag(is.readPointer<TBag>());
+            ASSERT_TRUE(bag);
+            ASSERT_EQ(bag->getCount(), 2);
+            auto* first = static_cast<TNode*>(bag->at(0));
+            EXPECT_EQ(first->a, static_cast<TNode*>(bag->at(1)));
+            EXPECT_EQ(first->a->value, 2);
+        }
+        EXPECT_EQ(LiveTestObjects(), live);
+        EXPECT_EQ(TBag::Live, bags);
+    }
 }

@@ -88,7 +88,7 @@ ipstream& operator>>(ipstream& is, CameraOutputFormat& f)
 {
     if (f.m_writer)
         GStreamable::destroy(f.m_writer);
-    f.m_writer = is.readPointer<AbstractImageReaderWriter>();
+    f.m_writer = is.readOwnedPointer<AbstractImageReaderWriter>();
     is >> f.m_file;
     return is;
 }

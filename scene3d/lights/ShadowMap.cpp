@@ -526,8 +526,14 @@ void ShadowMap::old_read(ipstream& is, unsigned char v)
     if (a)
         m_generate_map = GenerateAlways;
     if (v >= 1 && v < 8)
-        if (GStreamable* c = is.readPointer())
+    {
+        // An unused collection: freed only when this record made it (a
+        // reference may be to any object, this map included).
+        const long start = is.tellg();
+        GStreamable* c = is.readPointer();
+        if (c && start >= 0 && is.tellg() - start > 9)
             GStreamable::destroy(c);
+    }
     if (v >= 7)
     {
         const uint32_t n = is.readDWord();

@@ -43,7 +43,8 @@ GCallBackList& LineCallbacks()
 
 // Reads a pointer and answers its object only when this read built it (a
 // new object, or the first owning pointer to one met before without
-// owner): an object owned elsewhere is never taken.
+// owner): an object owned elsewhere is never taken. A claim of an object
+// that cannot be taken (the line itself, while it is read) is refused.
 GStreamable* ReadOwnedPointer(ipstream& is)
 {
     constexpr uint8_t kNewObject = 0xB2, kFirstOwner = 0xB5;
@@ -55,8 +56,10 @@ GStreamable* ReadOwnedPointer(ipstream& is)
         is.check();
         is.seekg(start);
     }
-    GStreamable* object = is.readPointer();
-    return (tag == kNewObject || tag == kFirstOwner) ? object : nullptr;
+    if (tag == kNewObject || tag == kFirstOwner)
+        return is.readOwnedPointer();
+    is.readPointer();
+    return nullptr;
 }
 } // namespace
 

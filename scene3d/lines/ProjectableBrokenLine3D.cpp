@@ -387,14 +387,10 @@ void* ProjectableBrokenLine3D::read_item(ipstream& is)
 {
     if (m_streamVersion >= 4)
     {
-        GStreamable* object = is.readPointer();
-        auto* vertex = object ? g_cast<BrokenLineVertex>(object) : nullptr;
+        // Another class reads as null (and is freed when it was new).
+        auto* vertex = is.readOwnedPointer<BrokenLineVertex>();
         if (!vertex)
-        {
-            if (object)
-                GStreamable::destroy(object);
             throw InvalidPStream_Exception();
-        }
         return vertex;
     }
     Vector3D v;

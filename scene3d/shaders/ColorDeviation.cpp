@@ -28,13 +28,10 @@ OrderedColorCollection* TwoStops(const RGB_Color& first, const RGB_Color& last)
 /// A gradient read from a stream; refused when absent or empty.
 OrderedColorCollection* ReadGradient(ipstream& is)
 {
-    GStreamable* object = is.readPointer();
-    auto* g = object ? static_cast<OrderedColorCollection*>(
-                           object->cast_to_(OrderedColorCollection::gTypeInfo_))
-                     : nullptr;
+    auto* g = is.readOwnedPointer<OrderedColorCollection>();
     if (g && g->getCount() > 0)
         return g;
-    GStreamable::destroy(object);
+    GStreamable::destroy(g);
     throw InvalidPStream_Exception("colour deviation without a colour gradient");
 }
 } // namespace

@@ -366,7 +366,7 @@ void* Shader::read_item(ipstream& is)
 {
     // Children are shaders: a record of anything else is damaged.
     const long start = is.tellg();
-    Shader* child = is.readPointer<Shader>();
+    Shader* child = is.readOwnedPointer<Shader>();
     if (!child && start >= 0 && is.tellg() - start > 1)
         throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
     return child;

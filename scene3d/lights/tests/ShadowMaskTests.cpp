@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -377,6 +378,53 @@ void WriteMaskRecord(opstream& os, const Projector& p)
     os << GString("Spot Shadow");
 }
 } // namespace
+
+namespace
+{
+/// A map of version 1, whose unused collection slot holds a pointer to the
+/// map itself, or a new object.
+class MapOfVersionOne : public ShadowMap
+{
+public:
+    explicit MapOfVersionOne(bool itself) : m_itself(itself) {}
+    const GMetaClass* getMetaClass() const override { return &ShadowMap::gMetaClass_; }
+    void write(opstream& os) override
+    {
+        os.writeByte(1);
+        os.writeStreamablePointer(nullptr, true);
+        os.writeStreamablePointer(nullptr, true);
+        GRect(0, 0, 16, 16).write_old(os);
+        GRect(0, 0, 16, 16).write_old(os);
+        os.writeByte(1); // use
+        os.writeByte(0);
+        os.writeByte(0);
+        G3D_Object stray;
+        os.writeStreamablePointer(m_itself ? static_cast<GStreamable*>(this) : &stray, true);
+    }
+
+private:
+    bool m_itself;
+};
+} // namespace
+
+TEST(ShadowMap, AnOldUnusedCollectionIsFreedOnlyWhenItsRecordMadeIt)
+{
+    // The slot is read and dropped: a reference there (to the map being
+    // read, here) leaves its object alone.
+    for (bool itself : {false, true})
+    {
+        SCOPED_TRACE(itself ? "the map itself" : "a new object");
+        MapOfVersionOne old(itself);
+        ompstream os;
+        os.writeStreamablePointer(&old, true);
+        impstream is(os.buffer(), os.length());
+        std::unique_ptr<ShadowMap> map(is.readPointer<ShadowMap>());
+        ASSERT_TRUE(map);
+        EXPECT_TRUE(map->use_shadow());
+        EXPECT_EQ(map->size(), 16);
+        EXPECT_EQ(is.tellg(), os.length());
+    }
+}
 
 TEST(ShadowMap, RecordsOfEveryStoredVersionReadToTheirEnd)
 {

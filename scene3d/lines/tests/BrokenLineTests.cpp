@@ -2,11 +2,15 @@
 // drawing, call-backs and records.
 #include "scene3d/lines/BrokenLine3D.h"
 
+#include "base/CRC.h"
+#include "base/GException.h"
 #include "base/pstream.h"
 #include "math/GBox.h"
 #include "math/ViewportRecords.h"
 #include "render/GRenderer.h"
+#include "scene3d/G3D_Group.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/SimpleObjects.h"
 #include "scene3d/lines/LinePointCreator.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
@@ -71,6 +75,7 @@ public:
     OldLine() = default;
     explicit OldLine(StreamableInit init) : BrokenLine3D(init) {}
     int version = 1;
+    GStreamable* cursor = nullptr; // written in the cursor slot instead of a stray object
     void write(opstream& os) override
     {
         os.writeByte(0);
@@ -86,7 +91,7 @@ public:
         os.writeByte(0); // draw line
         // A stray cursor object, which the reader drops.
         G3D_Object stray;
-        os.writeStreamablePointer(version == 5 ? &stray : nullptr, true);
+        os.writeStreamablePointer(version == 5 ? (cursor ? cursor : &stray) : nullptr, true);
         if (version >= 2)
         {
             os << Vector3D(7, 8, 9);
@@ -328,9 +333,54 @@ TEST(BrokenLine, RecordsOfEveryVersion)
     Abstract_BrokenLine3D::LineRegime = 0;
     Abstract_BrokenLine3D::CreatingLine = 1;
 
+    // Written first through a non-owning pointer, the line's pointer to
+    // itself in the creator slot is a claim: a line that would own (and
+    // drop) itself is refused, not destroyed while it is read.
+    {
+        Tree<OldLine> old;
+        old.version = 5;
+        ompstream os;
+        os.writePointer(&old);
+        impstream is(os.buffer(), os.length());
+        EXPECT_THROW(is.readPointer(), InvalidPStream_Exception);
+    }
+    Abstract_BrokenLine3D::LineRegime = 0;
+    Abstract_BrokenLine3D::CreatingLine = 1;
+
     // A count beyond the data is refused.
     std::string cut = bytes.substr(0, bytes.size() / 2);
     EXPECT_THROW(ReadRecord<BrokenLine3D>(cut), InvalidPStream_Exception);
+}
+
+TEST(BrokenLine, ACursorSlotClaimingAGroupsChildIsRefused)
+{
+    // The line's cursor slot, which drops what it takes, claims an object
+    // the line's group owns already: the record is refused and the child
+    // stays with the group (it was destroyed while the group held it).
+    Tree<G3D_Group> group;
+    auto* line = new OldLine;
+    line->version = 5;
+    auto* child = new Point3D(Vector3D(1, 2, 3), RGB_Color(1, 2, 3));
+    line->cursor = child;
+    ASSERT_TRUE(group.insert_before(line, nullptr));
+    ASSERT_TRUE(group.insert_before(child, nullptr));
+    std::string bytes = WriteRecord(group);
+    // The slot's reference to the child, made a claim; the record's check
+    // sum made right again.
+    const size_t name = bytes.find("Point3D");
+    const size_t lineName = bytes.find("OldLine");
+    ASSERT_NE(name, std::string::npos);
+    ASSERT_NE(lineName, std::string::npos);
+    ASSERT_LT(name, lineName);
+    const std::string reference = std::string(1, '\xB1') + bytes.substr(name + 7, 4);
+    const size_t at = bytes.find(reference, lineName);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = char(0xB5);
+    const uint32_t crc = g_mem_CRC32(bytes.data(), bytes.size() - 4);
+    for (int k = 0; k < 4; ++k)
+        bytes[bytes.size() - 4 + size_t(k)] = char(uint8_t(crc >> (8 * k)));
+    impstream is(bytes.data(), long(bytes.size()));
+    EXPECT_THROW(is.readPointer(), InvalidPStream_Exception);
 }
 
 TEST(BrokenLine, PointCreatorHoldsMeshAndLineWeakly)

@@ -3,6 +3,7 @@
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/StockShaders.h"
 
+#include "base/GException.h"
 #include "base/pstream.h"
 #include "image/PixelMap.h"
 #include "render/SurfaceParameters.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -332,6 +334,170 @@ TEST(Shader, OldClassNamesReadTheirLayouts)
         ASSERT_EQ(back->getCount(), 2);
         EXPECT_EQ(back->at(0)->getType(), Shader::PhotometricShader);
         EXPECT_EQ(back->getType(), material ? Shader::PhotometricShader : Shader::MaterialShader);
+        EXPECT_EQ(is.tellg(), os.length());
+    }
+}
+
+namespace
+{
+/// Writes the record of a shader whose children are the listed objects in
+/// their order, which it does not own (itself, one child twice, a child of
+/// another shader). Recorded as a Phong shader it writes that layout after
+/// the children, with its first `tracks` animated tracks only.
+class ListedShader : public Shader
+{
+public:
+    explicit ListedShader(const GMetaClass& as, int tracks = 4) : m_as(as), m_tracks(tracks)
+    {
+        setOwner(false);
+        for (long i = 0; i < m_phong.track_list().getCount(); ++i)
+            for (long frame : {0L, 12L})
+                m_phong.track_list().at(i)->set_key_from_object(frame);
+    }
+    ListedShader& add(Shader* child)
+    {
+        at_insert(getCount(), child);
+        return *this;
+    }
+    const GMetaClass* getMetaClass() const override { return &m_as; }
+    void write(opstream& os) override
+    {
+        Shader::write(os);
+        if (&m_as != &PhongPhotometricShader::gMetaClass_)
+            return;
+        os.writeByte(2);
+        os << 0.5f << 0.6f << 0.3f << 20.0f;
+        for (long i = 0; i < m_tracks; ++i)
+            os << *m_phong.track_list().at(i);
+    }
+
+private:
+    const GMetaClass& m_as;
+    int m_tracks;
+    PhongPhotometricShader m_phong;
+};
+} // namespace
+
+TEST(Shader, RecordsOfChildrenOwnedTwiceOrOwningTheirParentAreRefused)
+{
+    // A shader owns its children: a child that is the shader itself, an
+    // enclosing shader, or a child some shader holds already would be
+    // destroyed twice (or destroy itself) with the tree, whether the
+    // record then reads to its end or fails in a later child's tracks.
+    const GMetaClass& plain = Shader::gMetaClass_;
+    const GMetaClass& phong = PhongPhotometricShader::gMetaClass_;
+    struct Case
+    {
+        const char* name;
+        std::function<void(opstream&)> write;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"a Phong child with its animated tracks",
+         [&](opstream& os)
+         {
+             ListedShader child(phong), top(plain);
+             top.add(&child);
+             os.writeStreamablePointer(&top, true);
+         },
+         true},
+        {"its own child",
+         [&](opstream& os)
+         {
+             ListedShader top(plain);
+             top.add(&top);
+             os.writeStreamablePointer(&top, true);
+         },
+         false},
+        {"its own child, a later child's tracks cut",
+         [&](opstream& os)
+         {
+             ListedShader cut(phong, 2), top(plain);
+             top.add(&top).add(&cut);
+             os.writeStreamablePointer(&top, true);
+         },
+         false},
+        {"a child holding its parent",
+         [&](opstream& os)
+         {
+             ListedShader child(phong), top(plain);
+             child.add(&top);
+             top.add(&child);
+             os.writeStreamablePointer(&top, true);
+         },
+         false},
+        {"a child holding its parent, its tracks cut",
+         [&](opstream& os)
+         {
+             ListedShader child(phong, 1), top(plain);
+             child.add(&top);
+             top.add(&child);
+             os.writeStreamablePointer(&top, true);
+         },
+         false},
+        {"a grandchild holding the top",
+         [&](opstream& os)
+         {
+             ListedShader grandchild(plain), child(phong, 3), top(plain);
+             grandchild.add(&top);
+             child.add(&grandchild);
+             top.add(&child);
+             os.writeStreamablePointer(&top, true);
+         },
+         false},
+        {"one child twice",
+         [&](opstream& os)
+         {
+             ListedShader child(phong), top(plain);
+             top.add(&child).add(&child);
+             os.writeStreamablePointer(&top, true);
+         },
+         false},
+        {"a child of two shaders",
+         [&](opstream& os)
+         {
+             ListedShader shared(phong), a(plain), b(plain), top(plain);
+             a.add(&shared);
+             b.add(&shared);
+             top.add(&a).add(&b);
+             os.writeStreamablePointer(&top, true);
+         },
+         false},
+        {"a child of a shader read before",
+         [&](opstream& os)
+         {
+             ListedShader shared(phong), a(plain), b(plain);
+             a.add(&shared);
+             b.add(&shared);
+             os.writeStreamablePointer(&a, true);
+             os.writeStreamablePointer(&b, true);
+         },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ompstream os;
+        c.write(os);
+        impstream is(os.buffer(), os.length());
+        std::unique_ptr<Shader> first;
+        if (!c.reads)
+        {
+            EXPECT_THROW(
+                {
+                    first.reset(is.readPointer<Shader>());
+                    std::unique_ptr<Shader> second(is.readPointer<Shader>());
+                },
+                InvalidPStream_Exception);
+            continue;
+        }
+        first.reset(is.readPointer<Shader>());
+        ASSERT_TRUE(first);
+        ASSERT_EQ(first->getCount(), 1);
+        auto* child = dynamic_cast<PhongPhotometricShader*>(first->at(0));
+        ASSERT_TRUE(child);
+        for (long i = 0; i < child->track_list().getCount(); ++i)
+            EXPECT_EQ(child->track_list().at(i)->getCount(), 2);
         EXPECT_EQ(is.tellg(), os.length());
     }
 }
