@@ -688,23 +688,26 @@ constexpr size_t kUnrolled = 6;
 constexpr const ClipFunction* kClip[kUnrolled + 1] = {
     nullptr, nullptr, nullptr, kClip3.data(), kClip4.data(), kClip5.data(), kClip6.data()};
 
+/// Side k -> k1 of the part `a` added to twice its signed area and the
+/// sums of its centroid.
+inline void AddSideMoments(const double* a, size_t k, size_t k1, double& twice, double& sx,
+                           double& sy)
+{
+    const double x0 = a[2 * k], y0 = a[2 * k + 1];
+    const double x1 = a[2 * k1], y1 = a[2 * k1 + 1];
+    const double c = x0 * y1 - x1 * y0;
+    twice += c;
+    sx += (x0 + x1) * c;
+    sy += (y0 + y1) * c;
+}
+
 /// Twice the signed area of the part `a` of M vertices and the sums of its
 /// centroid, in the order of coverPixel's loop.
 template <size_t M>
 void Moments(const double* a, double& twice, double& sx, double& sy)
 {
     [&]<size_t... K>(std::index_sequence<K...>) {
-        (
-            [&] {
-                constexpr size_t k1 = K + 1 == M ? 0 : K + 1;
-                const double x0 = a[2 * K], y0 = a[2 * K + 1];
-                const double x1 = a[2 * k1], y1 = a[2 * k1 + 1];
-                const double c = x0 * y1 - x1 * y0;
-                twice += c;
-                sx += (x0 + x1) * c;
-                sy += (y0 + y1) * c;
-            }(),
-            ...);
+        (AddSideMoments(a, K, K + 1 == M ? 0 : K + 1, twice, sx, sy), ...);
     }(std::make_index_sequence<M>());
 }
 /// The part of the unit square where a line's values at the corners
@@ -1014,15 +1017,7 @@ void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& 
     case 6: Moments<6>(a, twice, sx, sy); break;
     default:
         for (size_t k = 0; k < m; ++k)
-        {
-            const size_t k1 = k + 1 == m ? 0 : k + 1;
-            const double x0 = a[2 * k], y0 = a[2 * k + 1];
-            const double x1 = a[2 * k1], y1 = a[2 * k1 + 1];
-            const double c = x0 * y1 - x1 * y0;
-            twice += c;
-            sx += (x0 + x1) * c;
-            sy += (y0 + y1) * c;
-        }
+            AddSideMoments(a, k, k + 1 == m ? 0 : k + 1, twice, sx, sy);
     }
     zmin = Huge;
     zmax = -Huge;
