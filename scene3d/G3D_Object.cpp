@@ -156,18 +156,15 @@ void G3D_Object::assign_loc_matr(const Matrix3D& m)
     // A repaired column may come back a few units of the last place short
     // of the least scale: it is kept, so a stored placement stays as it is.
     const double keep = kMinScale * (1 - 1e-9);
-    if (s.x >= keep && s.y >= keep && s.z >= keep)
+    if (s.x >= keep && s.y >= keep && s.z >= keep && IsPlacement(m))
     {
         m_locMatr = m;
         return;
     }
-    // NaN compares false: it is replaced too.
-    if (!(s.x >= kMinScale))
-        s.x = kMinScale;
-    if (!(s.y >= kMinScale))
-        s.y = kMinScale;
-    if (!(s.z >= kMinScale))
-        s.z = kMinScale;
+    // NaN compares false: it is replaced too, as is a scale that overflowed.
+    for (double* c : {&s.x, &s.y, &s.z})
+        if (!(*c >= kMinScale) || !std::isfinite(*c))
+            *c = kMinScale;
     // A column that is not a number has no direction: it becomes its axis.
     Matrix3D r = m.get_rotate();
     for (int c = 0; c < 3; ++c)
@@ -670,14 +667,14 @@ void G3D_Object::read(ipstream& is)
     }
     is.check();
     if (v >= 8)
-    {
         is >> m_positionTrack;
-        for (long i = 0; i < m_positionTrack.getCount(); ++i)
-            if (!IsFinite(m_positionTrack.at(i)->value))
-                Damaged();
-    }
     else
         devide_lock_matr_track();
+    // Positions read, or worked out from the old whole matrices (which can
+    // overflow), are written again as they are: they must be finite.
+    for (long i = 0; i < m_positionTrack.getCount(); ++i)
+        if (!IsFinite(m_positionTrack.at(i)->value))
+            Damaged();
     if (v >= 9)
     {
         is.readStreamable(&m_modifiers);

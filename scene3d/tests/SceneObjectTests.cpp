@@ -108,6 +108,17 @@ TEST(SceneObject, DegenerateScalesAreClampedKeepingRotationAndShift)
         for (int i = 0; i < 16; ++i)
             EXPECT_TRUE(std::isfinite(m[i]));
     }
+    // Scales that are fine around a shift or an axis that overflowed (as
+    // a track's keys times a far centre give): the placement is repaired.
+    for (const Matrix3D& bad : {Matrix3D::shift(Vector3D(INFINITY, 0, 0)),
+                                Matrix3D::shift(shift) * Matrix3D::scale(Vector3D(1e200, 1, 1)) *
+                                    Matrix3D::scale(Vector3D(1e200, 1, 1))})
+    {
+        G3D_Object o;
+        o.assign_loc_matr(bad);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_TRUE(std::isfinite(o.get_loc_matr()[i]));
+    }
 }
 
 TEST(SceneObject, GlobalMatricesMultiplyFromTheSceneDown)
@@ -312,6 +323,18 @@ TEST(SceneObjectRecord, Version7MatrixTracksAreSplit)
         EXPECT_TRUE(pos.get_interpolator()->getTypeInfo_() == *c.position);
         EXPECT_TRUE(rot.get_interpolator()->getTypeInfo_() == *c.matrixAfter);
     }
+}
+
+TEST(SceneObjectRecord, Version7TracksWhosePositionsOverflowAreRefused)
+{
+    // Finite whole matrices and centre whose positions (matrix times
+    // centre) are not: the record could not be written back as read.
+    Version7Object old;
+    Matrix3D m;
+    m.set_shift(Vector3D(1e308, 0, 0));
+    old.oldTrack.insert_key(new GMatrix3DAnimatableParameter(0, m));
+    old.set_center(Vector3D(1e308, 0, 0));
+    EXPECT_THROW(ReadRecord(WriteRecord(old)), InvalidPStream_Exception);
 }
 
 TEST(SceneObjectRecord, DamagedRecordsAreRefused)
