@@ -3,7 +3,7 @@
 #include "fuzz/FuzzSupport.h"
 
 #include "platform/windows_ui.h"
-#include "scene3d/JobFile.h"
+#include "scene3d/document/JobFile.h"
 
 #include <cstdlib>
 #include <string>

@@ -3,7 +3,7 @@
 // is written out, read back and written again, and both writings must agree.
 #include "base/pstream.h"
 #include "platform/windows.h"
-#include "scene3d/CScene.h"
+#include "scene3d/document/CScene.h"
 #include "scene3d/SimpleObjects.h"
 
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include "base/pstream.h"
 #include "render/GRenderer.h"
 #include "render/RenderingQueue.h"
-#include "scene3d/ObjectSelector.h"
+#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/meshes/RenderableMesh.h"
 #include "scene3d/terrain/Area.h"

@@ -7,7 +7,7 @@
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/WorldViewPort.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <atomic>
 #include <cmath>

@@ -10,9 +10,9 @@
 #include "render/RenderingQueue.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_RQElement.h"
-#include "scene3d/ObjectSelector.h"
+#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/Scene3DModule.h"
-#include "scene3d/WorldViewPort.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <mutex>
 #include <unordered_map>

@@ -19,7 +19,7 @@
 #include "image/ImageReaderWriter.h"
 #include "platform/fileapi.h"
 #include "platform/module.h"
-#include "scene3d/JobFile.h"
+#include "scene3d/document/JobFile.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/cameras/CameraOutputFormat.h"

@@ -4,7 +4,7 @@
 // and render jobs run frame by frame from a job file.
 #pragma once
 
-#include "scene3d/CScene.h"
+#include "scene3d/document/CScene.h"
 
 #include <cstdint>
 #include <memory>

@@ -17,12 +17,12 @@
 #include "platform/mfc/afxcmd.h"
 #include "platform/mfc/afxids.h"
 #include "platform/windows_ui.h"
-#include "scene3d/CSceneTemplate.h"
-#include "scene3d/ContextManager.h"
+#include "scene3d/document/CSceneTemplate.h"
+#include "scene3d/actions/ContextManager.h"
 #include "scene3d/G3D_Object.h"
-#include "scene3d/GProjection.h"
-#include "scene3d/ObjectSelector.h"
-#include "scene3d/WorldViewPort.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/shaders/NewSkyWithClouds.h"
 
 #include <atomic>

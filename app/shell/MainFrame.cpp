@@ -10,11 +10,11 @@
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxcmd.h"
 #include "platform/mfc/afxwin.h"
-#include "scene3d/ActionManager.h"
-#include "scene3d/CSceneTemplate.h"
-#include "scene3d/ContextManager.h"
-#include "scene3d/GProjection.h"
-#include "scene3d/WorldViewPort.h"
+#include "scene3d/actions/ActionManager.h"
+#include "scene3d/document/CSceneTemplate.h"
+#include "scene3d/actions/ContextManager.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/cameras/Camera.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)

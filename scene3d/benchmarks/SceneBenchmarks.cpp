@@ -5,8 +5,8 @@
 #include "base/pstream.h"
 #include "platform/program/BenchmarkRatios.h"
 #include "platform/windows.h"
-#include "scene3d/CScene.h"
-#include "scene3d/ObjectSelector.h"
+#include "scene3d/document/CScene.h"
+#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/SimpleObjects.h"
 
 #include <benchmark/benchmark.h>

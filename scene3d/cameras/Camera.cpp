@@ -10,11 +10,11 @@
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
 #include "render/GRenderer.h"
-#include "scene3d/GProjection.h"
-#include "scene3d/ObjectSelector.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/WorldViewPort.h"
-#include "scene3d/lights/ViewTarget.h"
+#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/projection/ViewTarget.h"
 
 #include <algorithm>
 #include <cctype>

@@ -6,7 +6,7 @@
 
 #include "scene3d/cameras/CameraOutputFormat.h"
 #include "scene3d/cameras/CameraPath.h"
-#include "scene3d/cameras/Projector_Manager.h"
+#include "scene3d/projection/Projector_Manager.h"
 
 #include "platform/windef.h"
 

@@ -8,10 +8,10 @@
 #include "image/PixelMap.h"
 #include "platform/windows.h"
 #include "render/GRenderer.h"
-#include "scene3d/GProjection.h"
+#include "scene3d/viewports/GProjection.h"
 #include "scene3d/Scene3DModule.h"
-#include "scene3d/WorldViewPort.h"
-#include "scene3d/WorldViewPortRendering.h"
+#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/WorldViewPortRendering.h"
 #include "scene3d/cameras/Camera.h"
 
 #include <cstring>

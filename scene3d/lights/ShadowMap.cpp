@@ -13,10 +13,10 @@
 #include "render/Z_Buffer.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/RenderingProgress.h"
+#include "scene3d/viewports/RenderingProgress.h"
 #include "scene3d/Scene3DModule.h"
-#include "scene3d/WorldViewPort.h"
-#include "scene3d/cameras/Projector_Manager.h"
+#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/projection/Projector_Manager.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/shaders/NewSkyWithClouds.h"
 

@@ -10,7 +10,7 @@
 #include "render/GRendererABufferInputOutput.h"
 #include "render/GRendererInputOutput.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/RenderingProgress.h"
+#include "scene3d/viewports/RenderingProgress.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/lights/ShadowsCollection.h"

@@ -15,7 +15,7 @@
 #include "base/Locks.h"
 #include "math/GBox.h"
 #include "math/Projector.h"
-#include "scene3d/GForkRendering.h"
+#include "scene3d/viewports/GForkRendering.h"
 
 #include <atomic>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "image/Colors.h"
-#include "scene3d/cameras/Projector_Manager.h"
+#include "scene3d/projection/Projector_Manager.h"
 #include "scene3d/lights/LightTracks.h"
 #include "scene3d/lights/SpotLightSource.h"
 

@@ -10,7 +10,7 @@
 
 #include "animation/GSUSDoubleAnimation.h"
 #include "image/Colors.h"
-#include "scene3d/cameras/Projector_Manager.h"
+#include "scene3d/projection/Projector_Manager.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/lights/LightTracks.h"
 

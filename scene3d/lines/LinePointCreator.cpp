@@ -2,7 +2,7 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "scene3d/PointCursor.h"
+#include "scene3d/editing/PointCursor.h"
 #include "scene3d/RenderableObject.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/lines/Abstract_BrokenLine3D.h"

@@ -6,7 +6,7 @@
 #include "gui/NamesMapper.h"
 #include "math/Math.h"
 #include "render/GRenderer.h"
-#include "scene3d/CScene.h"
+#include "scene3d/document/CScene.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/Scene3DMeta.h"

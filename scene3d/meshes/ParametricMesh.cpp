@@ -9,9 +9,9 @@
 #include "base/Geometry.h"
 #include "image/GTools.h"
 #include "image/PixelMap.h"
-#include "scene3d/ObjectSelector.h"
+#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/WorldViewPort.h"
+#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/meshes/ParametricMeshRenderer.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "platform/mfc/afxgeometry.h"
 #include "scene3d/Forester.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/WorldViewPort.h"
+#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/lines/PointArray.h"
 #include "scene3d/meshes/AreasOnViewportList.h"

@@ -10,7 +10,7 @@
 #include "render/GRenderer.h"
 #include "render/RenderingQueue.h"
 #include "scene3d/G3D_RQElement.h"
-#include "scene3d/RenderingProgress.h"
+#include "scene3d/viewports/RenderingProgress.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/Scene3DResource.h"
 #include "scene3d/lights/ShadowMaskCommon.h"

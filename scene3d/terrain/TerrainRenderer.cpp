@@ -3,7 +3,7 @@
 #include "math/GClippingVolume.h"
 #include "math/Projector.h"
 #include "render/GRenderer.h"
-#include "scene3d/RenderingProgress.h"
+#include "scene3d/viewports/RenderingProgress.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/terrain/MeshModifierShader.h"
 #include "scene3d/terrain/ZMatrix.h"

@@ -10,9 +10,9 @@
 #include "math/Math.h"
 #include "render/GRenderer.h"
 #include "scene3d/Forester.h"
-#include "scene3d/ObjectSelector.h"
+#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/WorldViewPort.h"
+#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/ExternalObjectModifier.h"
 #include "scene3d/terrain/TerrainRenderer.h"
 

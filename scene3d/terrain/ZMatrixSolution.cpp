@@ -7,7 +7,7 @@
 #include "math/Matrix3D.h"
 #include "math/Vector3D.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/RenderingProgress.h"
+#include "scene3d/viewports/RenderingProgress.h"
 #include "scene3d/terrain/DiffusionSolution.h"
 #include "scene3d/terrain/LandscapeModificator.h"
 

@@ -1,6 +1,6 @@
 // Drawing through renderers and OpenGL display lists, picking, events,
 // dragging and trajectories of scene objects.
-#include "SceneTestSupport.h"
+#include "scene3d/tests/SceneTestSupport.h"
 
 #include "animation/MovieController.h"
 #include "gui/GMenu.h"
@@ -9,8 +9,8 @@
 #include "render/RenderingQueue.h"
 #include "scene3d/G3D_RQElement.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/ObjectSelector.h"
-#include "scene3d/WorldViewPort.h"
+#include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The forest object of a mesh: queueing, drawing and records.
-#include "SceneTestSupport.h"
+#include "scene3d/tests/SceneTestSupport.h"
 
 #include "render/GRenderer.h"
 #include "render/RenderingQueue.h"
 #include "scene3d/Forester.h"
-#include "scene3d/ObjectSelector.h"
+#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/meshes/RenderableMesh.h"
 #include "scene3d/terrain/Area.h"

@@ -1,6 +1,6 @@
 // Groups, object lists, insert checks and the list tools; the record of a
 // large tree.
-#include "SceneTestSupport.h"
+#include "scene3d/tests/SceneTestSupport.h"
 
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/Scene3DMeta.h"

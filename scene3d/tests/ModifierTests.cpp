@@ -1,5 +1,5 @@
 // Modifiers: application at frames, ownership, registrators and records.
-#include "SceneTestSupport.h"
+#include "scene3d/tests/SceneTestSupport.h"
 
 #include "base/GSUSInfo.h"
 #include "scene3d/G3D_Scene.h"

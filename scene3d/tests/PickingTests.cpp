@@ -1,11 +1,11 @@
 // Picking: the ray through a pixel against meshes, the plane fallback, and
 // the landing of dropped objects in a view port.
-#include "SceneTestSupport.h"
+#include "scene3d/tests/SceneTestSupport.h"
 
-#include "scene3d/CScene.h"
+#include "scene3d/document/CScene.h"
 #include "scene3d/GPicking.h"
 #include "scene3d/SimpleObjects.h"
-#include "scene3d/WorldViewPort.h"
+#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/meshes/RenderableMesh.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Renderable objects: shaders, opacity, lights, passes and records.
-#include "SceneTestSupport.h"
+#include "scene3d/tests/SceneTestSupport.h"
 
 #include "render/GRendererInputOutput.h"
 #include "render/RenderingQueue.h"

@@ -1,6 +1,6 @@
 // Scene objects: identity, placement, centres, tracks, call-backs and
 // their object records.
-#include "SceneTestSupport.h"
+#include "scene3d/tests/SceneTestSupport.h"
 
 #include "base/GException.h"
 #include "base/GSUSInfo.h"

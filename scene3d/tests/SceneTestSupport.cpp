@@ -1,4 +1,4 @@
-#include "SceneTestSupport.h"
+#include "scene3d/tests/SceneTestSupport.h"
 
 #include "scene3d/Scene3DMeta.h"
 

@@ -1,5 +1,5 @@
 // Points, lines, boxes and the small classes of the library.
-#include "SceneTestSupport.h"
+#include "scene3d/tests/SceneTestSupport.h"
 
 #include "render/GRenderer.h"
 #include "scene3d/Scene3DMeta.h"

@@ -1,5 +1,5 @@
 // Rendering threads draw one shared scene, each with its own renderer.
-#include "SceneTestSupport.h"
+#include "scene3d/tests/SceneTestSupport.h"
 
 #include "render/GRenderer.h"
 #include "render/RenderingQueue.h"

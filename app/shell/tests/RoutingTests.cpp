@@ -7,7 +7,7 @@
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxdoc.h"
 #include "platform/mfc/afxframe.h"
-#include "scene3d/ActionManager.h"
+#include "scene3d/actions/ActionManager.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/SimpleObjects.h"
-#include "scene3d/WorldViewPort.h"
+#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/lines/BrokenLine3D.h"
 
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 #include "image/PixelMap.h"
 #include "platform/windows.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/GForkRendering.h"
-#include "scene3d/WorldViewPort.h"
+#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/cameras/Camera.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "image/ImageReaderWriter.h"
 #include "platform/windows.h"
 #include "scene3d/cameras/Camera.h"
-#include "scene3d/lights/ViewTarget.h"
+#include "scene3d/projection/ViewTarget.h"
 
 #include <gtest/gtest.h>
 

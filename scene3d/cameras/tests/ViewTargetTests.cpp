@@ -7,7 +7,7 @@
 #include "render/tests/RenderFixtures.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/cameras/Camera.h"
-#include "scene3d/lights/ViewTarget.h"
+#include "scene3d/projection/ViewTarget.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
 #include "render/tests/RenderFixtures.h"
-#include "scene3d/ObjectSelector.h"
+#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include "render/SurfaceParameters.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/GForkRendering.h"
+#include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/RenderableObject.h"
 #include "scene3d/shaders/NewSkyWithClouds.h"
 #include "scene3d/lights/tests/ShadowScene.h"

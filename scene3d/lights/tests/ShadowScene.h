@@ -10,7 +10,7 @@
 #include "render/GRenderer.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/GForkRendering.h"
+#include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/RenderableObject.h"
 #include "scene3d/tests/SceneTestSupport.h"
 

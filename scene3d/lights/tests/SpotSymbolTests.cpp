@@ -6,7 +6,7 @@
 #include "scene3d/lights/tests/SegmentRecorder.h"
 
 #include "gui/GMenu.h"
-#include "scene3d/ObjectSelector.h"
+#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>

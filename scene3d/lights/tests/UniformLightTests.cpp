@@ -8,7 +8,7 @@
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "math/Projector.h"
-#include "scene3d/PointCursor.h"
+#include "scene3d/editing/PointCursor.h"
 #include "scene3d/lights/ShadowMap.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/tests/SceneTestSupport.h"

@@ -4,7 +4,7 @@
 #include "math/Math.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows.h"
-#include "scene3d/CScene.h"
+#include "scene3d/document/CScene.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/lights/ShadowMaskCommon.h"

@@ -10,9 +10,9 @@
 #include "math/ViewportRecords.h"
 #include "render/GRenderer.h"
 #include "render/GRendererInputOutput.h"
-#include "scene3d/ObjectSelector.h"
+#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/WorldViewPort.h"
+#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/terrain/AreaEditBehaviour.h"
 #include "scene3d/tests/SceneTestSupport.h"
 

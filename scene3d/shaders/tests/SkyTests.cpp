@@ -9,7 +9,7 @@
 #include "base/pstream.h"
 #include "render/RenderingQueue.h"
 #include "render/tests/RenderFixtures.h"
-#include "scene3d/GForkRendering.h"
+#include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 //   scene3d_job_claimer JOB OUT        claim and finish until none is free
 //   scene3d_job_claimer JOB OUT hold   claim one frame, note it, then wait
 #include "platform/kernel.h"
-#include "scene3d/JobFile.h"
+#include "scene3d/document/JobFile.h"
 
 #include <cstdio>
 #include <cstring>

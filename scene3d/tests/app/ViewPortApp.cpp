@@ -7,10 +7,10 @@
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
-#include "scene3d/CScene.h"
-#include "scene3d/CSceneTemplate.h"
-#include "scene3d/GProjection.h"
-#include "scene3d/WorldViewPort.h"
+#include "scene3d/document/CScene.h"
+#include "scene3d/document/CSceneTemplate.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,0 +1,535 @@
+#include "scene3d/filters/SceneFilters.h"
+
+#include "base/GSUSInfo.h"
+#include "base/pstream.h"
+#include "gui/GWinApp.h"
+#include "image/GTools.h"
+#include "image/PixelMapTools.h"
+#include "math/Projector.h"
+#include "render/ABE_Stock.h"
+#include "render/A_Buffer.h"
+#include "render/GRendererInputOutput.h"
+#include "render/Z_Buffer.h"
+#include "platform/sysinfo.h"
+#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/Scene3DModule.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+G_IMPLEMENT_META(FogRFilter, GRenderingFilter, &g_h3DModule)
+G_IMPLEMENT_META(TwoColorFogRFilter, GRenderingFilter, &g_h3DModule)
+G_IMPLEMENT_META(BackgroundFilter, GRenderingFilter, &g_h3DModule)
+
+namespace
+{
+/// Runs pass(first, end, leading) over bands of the rows [0, rows), as many
+/// as the renderings' threads, at least 64 rows each; the leading band (the
+/// one that may show progress) runs on this thread, and all have ended on
+/// return. The bands' rows are disjoint.
+void InBands(long rows, const std::function<void(long, long, bool)>& pass)
+{
+    int n = GForkRendering::m_CPUNumber;
+    if (n <= 0)
+    {
+        SYSTEM_INFO info{};
+        GetSystemInfo(&info);
+        n = info.dwNumberOfProcessors ? int(info.dwNumberOfProcessors) : 1;
+    }
+    n = int(std::clamp<long>(std::min<long>(n, rows / 64), 1, 64));
+    struct Band
+    {
+        const std::function<void(long, long, bool)>* pass;
+        long first, end;
+    };
+    std::vector<Band> bands;
+    for (int i = 0; i < n; ++i)
+        bands.push_back(Band{&pass, rows * i / n, rows * (i + 1) / n});
+    const GWinThread::Function run = [](void* band) -> unsigned {
+        const Band* b = static_cast<Band*>(band);
+        (*b->pass)(b->first, b->end, false);
+        return 0;
+    };
+    std::vector<std::unique_ptr<GWinThread>> threads;
+    std::vector<HANDLE> handles;
+    std::vector<int> here; // bands without a thread
+    for (int i = 1; i < n; ++i)
+    {
+        auto thread = std::make_unique<GWinThread>(run, &bands[size_t(i)], CREATE_SUSPENDED);
+        if (!thread->m_hThread)
+        {
+            here.push_back(i);
+            continue;
+        }
+        thread->m_bAutoDelete = FALSE;
+        thread->ResumeThread();
+        handles.push_back(thread->m_hThread);
+        threads.push_back(std::move(thread));
+    }
+    pass(bands[0].first, bands[0].end, true);
+    for (int i : here)
+        run(&bands[size_t(i)]);
+    if (!handles.empty())
+        GTools::WaitForMultipleObjectsWithInterupt(DWORD(handles.size()), handles.data(), TRUE);
+}
+
+/// The rows of the filter information's field.
+bool RowInField(const RFilterInfo& info, long row)
+{
+    return info.field_info.row_in_field(row);
+}
+} // namespace
+
+// ---- the uniform fog -----------------------------------------------------------------------
+
+FogRFilter::FogRFilter() : FogRFilter(100.0, GFColor(RGB_Color(232, 242, 249)), 10000.0) {}
+
+FogRFilter::FogRFilter(double distance, const GFColor& color, double maxdistance)
+    : GRenderingFilter(NormalClass), FogHolder(distance, maxdistance, color),
+      m_distanceTrack(*this, "FogRFilter_m_distance_track",
+                      [this] { return double(get_distance()); },
+                      [this](const double& v) { set_distance(v); }),
+      m_colorTrack(*this, "FogRFilter_m_color_track", [this] { return get_color(); },
+                   [this](const GFColor& c) { set_color(c); }),
+      m_maxTrack(*this, "FogRFilter_m_maxfogdistance_track",
+                 [this] { return double(get_maxdistance()); },
+                 [this](const double& v) { set_maxdistance(v); })
+{
+    set_shadik(new FogShadik(*this));
+    keep_in_step();
+}
+
+FogRFilter::~FogRFilter() = default;
+
+FogShadik* FogRFilter::element() const
+{
+    return static_cast<FogShadik*>(get_shadik());
+}
+
+void FogRFilter::keep_in_step()
+{
+    if (FogShadik* e = element())
+    {
+        e->distance = distance;
+        e->maxdistance = maxdistance;
+        e->color = color;
+    }
+}
+
+void FogRFilter::set_distance(double d)
+{
+    FogHolder::set_distance(d);
+    keep_in_step();
+}
+
+void FogRFilter::set_maxdistance(double d)
+{
+    FogHolder::set_maxdistance(d);
+    keep_in_step();
+}
+
+void FogRFilter::set_color(const GFColor& c)
+{
+    FogHolder::set_color(c);
+    keep_in_step();
+}
+
+void FogRFilter::Disable(bool off)
+{
+    turn_off(off ? 1 : 0);
+}
+
+void FogRFilter::turn_off(int off)
+{
+    GRenderingFilter::turn_off(off);
+}
+
+void FogRFilter::modify(FilterLocalParameters& params) const
+{
+    if (FogShadik* e = element())
+        e->modify(params);
+}
+
+void FogRFilter::postprocess(Z_Buffer& z, const RFilterInfo& info)
+{
+    RenderingProgress progress(GString("Fog filtering. Done %2.1lf%%."));
+    const long width = z.get_width(), height = z.get_height();
+    // Every pixel on its own: bands of rows on several threads, each from
+    // its last row to its first; the leading band shows the progress. The
+    // picture's screen copy is dropped here first, so that the bands' writes
+    // find none to drop.
+    z.get_pixels_address();
+    InBands(height, [&](long first, long end, bool leading) {
+        for (long y = end - 1; y >= first; --y)
+        {
+            if (!RowInField(info, y))
+                continue;
+            if (leading)
+                progress.info(double(end - 1 - y) / double(end - first));
+            for (long x = width - 1; x >= 0; --x)
+            {
+                const float depth = z.GetDepth(x, y);
+                if (depth > maxdistance)
+                    continue;
+                GFColor c = z.GetGFColor(x, y);
+                if (modify_color(depth, c))
+                    z.SetGFColor(x, y, c);
+            }
+        }
+    });
+}
+
+void FogRFilter::write(opstream& os)
+{
+    os.writeByte(1);
+    GRenderingFilter::write(os);
+    FogHolder::write(os);
+    os << m_distanceTrack << m_colorTrack << m_maxTrack;
+}
+
+void FogRFilter::read(ipstream& is)
+{
+    const int version = is.readByte();
+    GRenderingFilter::read(is);
+    FogHolder::read(is);
+    is >> m_distanceTrack >> m_colorTrack;
+    if (version != 0)
+        is >> m_maxTrack;
+    keep_in_step();
+    GRenderingFilter::turn_off(is_turnoff());
+}
+
+// ---- the two-colour fog --------------------------------------------------------------------
+
+TwoColorFogRFilter::TwoColorFogRFilter(double farest, double nearest, double top, double bottom,
+                                       double topHeight, double bottomHeight,
+                                       const GFColor& top_color, const GFColor& bottom_color,
+                                       double maxdistance)
+    : GRenderingFilter(NormalClass),
+      TwoColorFogHolder(farest, nearest, top, bottom, topHeight, bottomHeight, top_color,
+                        bottom_color, maxdistance),
+      m_bottomTrack(*this, "TwoColorFogRFilter_m_bottom_track", [this] { return get_bottom(); },
+                    [this](const double& v) { set_bottom(v); }),
+      m_topTrack(*this, "TwoColorFogRFilter_m_top_track", [this] { return get_top(); },
+                 [this](const double& v) { set_top(v); }),
+      m_farestTrack(*this, "TwoColorFogRFilter_m_farest_track",
+                    [this] { return double(get_farest()); },
+                    [this](const double& v) { set_farest(v); }),
+      m_nearestTrack(*this, "TwoColorFogRFilter_m_nearest_track",
+                     [this] { return double(get_nearest()); },
+                     [this](const double& v) { set_nearest(v); }),
+      m_bottomHeightTrack(*this, "TwoColorFogRFilter_m_bottom_height_track",
+                          [this] { return double(get_bottomHeight()); },
+                          [this](const double& v) { set_bottomHeight(v); }),
+      m_topHeightTrack(*this, "TwoColorFogRFilter_m_top_height_track",
+                       [this] { return double(get_topHeight()); },
+                       [this](const double& v) { set_topHeight(v); }),
+      m_bottomColorTrack(*this, "TwoColorFogRFilter_m_bottom_color_track",
+                         [this] { return get_bottom_color(); },
+                         [this](const GFColor& c) { set_bottom_color(c); }),
+      m_topColorTrack(*this, "TwoColorFogRFilter_m_top_color_track",
+                      [this] { return get_top_color(); },
+                      [this](const GFColor& c) { set_top_color(c); }),
+      m_maxTrack(*this, "TwoColorFogRFilter_m_maxdistance_track",
+                 [this] { return double(get_maxdistance()); },
+                 [this](const double& v) { set_maxdistance(v); })
+{
+    volumetric = true;
+    set_shadik(new TwoColorFogShadik(static_cast<const TwoColorFogHolder&>(*this)));
+    keep_in_step();
+}
+
+TwoColorFogRFilter::~TwoColorFogRFilter() = default;
+
+TwoColorFogShadik* TwoColorFogRFilter::element() const
+{
+    return static_cast<TwoColorFogShadik*>(get_shadik());
+}
+
+void TwoColorFogRFilter::keep_in_step()
+{
+    if (TwoColorFogShadik* e = element())
+    {
+        e->set_topHeight(topHeight);
+        e->set_bottomHeight(bottomHeight);
+        e->set_top(top);
+        e->set_bottom(bottom);
+        e->set_farest(farest);
+        e->set_nearest(nearest);
+        e->set_top_color(top_color);
+        e->set_bottom_color(bottom_color);
+        e->set_maxdistance(maxdistance);
+        e->set_volumetric(volumetric);
+    }
+}
+
+void TwoColorFogRFilter::set_bottomHeight(double h)
+{
+    TwoColorFogHolder::set_bottomHeight(h);
+    if (auto* e = element())
+        e->set_bottomHeight(h);
+}
+
+void TwoColorFogRFilter::set_topHeight(double h)
+{
+    TwoColorFogHolder::set_topHeight(h);
+    if (auto* e = element())
+        e->set_topHeight(h);
+}
+
+void TwoColorFogRFilter::set_maxdistance(double d)
+{
+    TwoColorFogHolder::set_maxdistance(d);
+    if (auto* e = element())
+        e->set_maxdistance(d);
+}
+
+void TwoColorFogRFilter::set_volumetric(bool v)
+{
+    TwoColorFogHolder::set_volumetric(v);
+    if (auto* e = element())
+        e->set_volumetric(v);
+}
+
+void TwoColorFogRFilter::set_bottom(double v)
+{
+    TwoColorFogHolder::set_bottom(v);
+    if (auto* e = element())
+        e->set_bottom(v);
+}
+
+void TwoColorFogRFilter::set_top(double v)
+{
+    TwoColorFogHolder::set_top(v);
+    if (auto* e = element())
+        e->set_top(v);
+}
+
+void TwoColorFogRFilter::set_farest(double v)
+{
+    TwoColorFogHolder::set_farest(v);
+    if (auto* e = element())
+        e->set_farest(v);
+}
+
+void TwoColorFogRFilter::set_nearest(double v)
+{
+    TwoColorFogHolder::set_nearest(v);
+    if (auto* e = element())
+        e->set_nearest(v);
+}
+
+void TwoColorFogRFilter::set_bottom_color(const GFColor& c)
+{
+    TwoColorFogHolder::set_bottom_color(c);
+    if (auto* e = element())
+        e->set_bottom_color(c);
+}
+
+void TwoColorFogRFilter::set_top_color(const GFColor& c)
+{
+    TwoColorFogHolder::set_top_color(c);
+    if (auto* e = element())
+        e->set_top_color(c);
+}
+
+void TwoColorFogRFilter::Disable(bool off)
+{
+    turn_off(off ? 1 : 0);
+}
+
+void TwoColorFogRFilter::turn_off(int off)
+{
+    GRenderingFilter::turn_off(off);
+}
+
+void TwoColorFogRFilter::modify(FilterLocalParameters& params) const
+{
+    if (TwoColorFogShadik* e = element())
+        e->modify(params);
+}
+
+void TwoColorFogRFilter::postprocess(Z_Buffer& z, const RFilterInfo& info)
+{
+    process_fog(z, info);
+}
+
+void TwoColorFogRFilter::process_fog(Z_Buffer& z, const RFilterInfo& info)
+{
+    Projector projector;
+    projector.setProjectorInfo(info.projector_info);
+    RenderingProgress progress(GString("Two Color Fog filtering. Done %2.1lf%%."));
+    const Vector3D eye = projector.focusWorldPoint();
+    const long width = z.get_width(), height = z.get_height();
+    for (long y = 0; y < height; ++y)
+    {
+        if (!RowInField(info, y))
+            continue;
+        progress.info(double(y) / double(height));
+        for (long x = 0; x < width; ++x)
+        {
+            const float depth = z.GetDepth(x, y);
+            if (depth > maxdistance && !volumetric)
+                continue;
+            GFColor c = z.GetGFColor(x, y);
+            float opacity = 0.0f;
+            const Vector3D world = projector.fromZPixelToWorld(GPoint(int32_t(x), int32_t(y)), depth);
+            const FogType type = modify_color(world, c, opacity, eye);
+            if (type == Tinted || type == Replaced)
+                z.SetGFColor(x, y, c);
+        }
+    }
+}
+
+void TwoColorFogRFilter::write(opstream& os)
+{
+    os.writeByte(1);
+    GRenderingFilter::write(os);
+    TwoColorFogHolder::write(os);
+    os << m_bottomTrack << m_topTrack << m_farestTrack << m_nearestTrack << m_bottomHeightTrack
+       << m_topHeightTrack << m_bottomColorTrack << m_topColorTrack << m_maxTrack;
+}
+
+void TwoColorFogRFilter::read(ipstream& is)
+{
+    const int version = is.readByte();
+    GRenderingFilter::read(is);
+    TwoColorFogHolder::read(is);
+    is >> m_bottomTrack >> m_topTrack >> m_farestTrack >> m_nearestTrack >> m_bottomHeightTrack >>
+        m_topHeightTrack >> m_bottomColorTrack >> m_topColorTrack;
+    if (version != 0)
+        is >> m_maxTrack;
+    keep_in_step();
+    GRenderingFilter::turn_off(is_turnoff());
+}
+
+// ---- the background picture ----------------------------------------------------------------
+
+BackgroundFilter::BackgroundFilter()
+    : GRenderingFilter(NormalClass),
+      m_pictureTrack(*this, "BackgroundFilter_m_Picture_track", [this] { return m_picture; },
+                     [this](const PixelMapLocation& p) { set_PictureLocation(p); }),
+      m_depthTrack(*this, "BackgroundFilter_m_Depth_track", [this] { return m_depth; },
+                   [this](const double& v) { set_Depth(v); }),
+      m_transTrack(*this, "BackgroundFilter_m_TransPower_track", [this] { return m_transPower; },
+                   [this](const double& v) { set_TransPower(v); })
+{
+}
+
+BackgroundFilter::~BackgroundFilter() = default;
+
+void BackgroundFilter::preprocess(GRenderer& renderer, bool flag)
+{
+    if (flag && m_before)
+        pass(renderer);
+}
+
+void BackgroundFilter::postprocess(GRenderer& renderer, bool flag)
+{
+    if (flag && m_after)
+        pass(renderer);
+}
+
+const PixelMap* BackgroundFilter::picture_of_size(int width, int height, PixelMap*& made) const
+{
+    made = nullptr;
+    const PixelMap* picture = m_picture.get_map();
+    if (!picture)
+        return nullptr;
+    if (picture->get_width() != width || picture->get_height() != height)
+    {
+        made = PixelMapTools::Resize(*picture, width, height, false);
+        return made;
+    }
+    return picture;
+}
+
+void BackgroundFilter::put_background(A_Buffer& buffer, const ProjectorInfo& picture)
+{
+    if (!m_before || m_transPower == 1.0)
+        return;
+    PixelMap* made;
+    const PixelMap* p = picture_of_size(picture.getXResolution(), picture.getYResolution(), made);
+    if (!p)
+        return;
+    buffer.putABG(this, new ABG_PixMap(*p, float(m_depth), float(1.0 - m_transPower)));
+    delete made;
+    m_putInto.store(&buffer);
+}
+
+void BackgroundFilter::pass(GRenderer& renderer)
+{
+    if (m_transPower == 1.0)
+        return;
+    GRendererInputOutput* io = renderer.getIO();
+    if (m_before && io && io->HasABuffer() && m_putInto.load() == io->getABuffer())
+        return; // put before the strips started
+    RenderingProgress progress(GString("Background filtering. Done %2.1lf%%."), &renderer);
+    const ProjectorInfo& whole = renderer.get_full_projector_info(GRenderer::PictureViewport);
+    PixelMap* made;
+    const PixelMap* picture = picture_of_size(whole.getXResolution(), whole.getYResolution(), made);
+    if (!picture)
+        return;
+    if (m_before && io && io->HasABuffer())
+    {
+        io->getABuffer()->putABG(this,
+                                 new ABG_PixMap(*picture, float(m_depth), float(1.0 - m_transPower)));
+        renderer.update_view();
+        delete made;
+        return;
+    }
+    const GPoint origin = renderer.get_origin_in_full_viewport(GRenderer::PictureViewport);
+    const long width = renderer.raster_width(), height = renderer.raster_height();
+    const float t = float(m_transPower);
+    for (long y = height - 1; y >= 0; --y)
+    {
+        progress.info(double(height - 1 - y) / double(height));
+        for (long x = width - 1; x >= 0; --x)
+        {
+            if (!(renderer.getOldDepth(x, y) > m_depth))
+                continue;
+            const int px = int(x + origin.x), py = int(y + origin.y);
+            if (!picture->contains(px, py))
+                continue;
+            const RGB_Color p = picture->get_pixel(px, py);
+            if (m_useKey && p == m_key)
+                continue;
+            const GFColor mixed = GFColor(renderer.getOldColor(x, y)) * t + GFColor(p) * (1 - t);
+            renderer.putColor(x, y, RGB_Color(mixed));
+            renderer.putDepth(x, y, float(m_depth));
+        }
+    }
+    renderer.update_view();
+    delete made;
+}
+
+void BackgroundFilter::write(opstream& os)
+{
+    os.writeByte(1);
+    GRenderingFilter::write(os);
+    os << m_depth << m_depthTrack;
+    os.writeStreamable(&m_picture);
+    os << m_pictureTrack;
+    os.writeDWord(uint32_t(m_before));
+    os.writeDWord(uint32_t(m_after));
+    os << m_key << m_transPower << m_transTrack;
+    os.writeDWord(uint32_t(m_useKey));
+}
+
+void BackgroundFilter::read(ipstream& is)
+{
+    const int version = is.readByte();
+    GRenderingFilter::read(is);
+    is >> m_depth;
+    m_depth *= GSUSInfo::InputScale();
+    is >> m_depthTrack;
+    is.readStreamable(&m_picture);
+    is >> m_pictureTrack;
+    m_before = int32_t(is.readDWord());
+    m_after = int32_t(is.readDWord());
+    is >> m_key >> m_transPower >> m_transTrack;
+    m_useKey = version != 0 ? int32_t(is.readDWord()) : 1;
+}

@@ -1,0 +1,289 @@
+#include "scene3d/viewports/GForkRendering.h"
+
+#include "gui/GWinApp.h"
+#include "image/GTools.h"
+#include "platform/sysinfo.h"
+#include "render/GRenderer.h"
+#include "scene3d/viewports/WorldViewPort.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <memory>
+#include <vector>
+
+int GForkRendering::m_CPUNumber = 0;
+
+GForkRendering::GForkRendering() : m_renderers(10, 10, true) {}
+
+GForkRendering::~GForkRendering() = default;
+
+int GForkRendering::get_rendering_threads_count() const
+{
+    if (m_CPUNumber != 0)
+        return m_CPUNumber;
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors ? int(info.dwNumberOfProcessors) : 1;
+}
+
+void GForkRendering::set_interrupt_function(GRenderer&) {}
+
+bool GForkRendering::prepare()
+{
+    return true;
+}
+
+void GForkRendering::prepare_main_thread() {}
+
+void GForkRendering::relax_main_thread() {}
+
+void GForkRendering::finalize_main_thread()
+{
+    m_renderers.free_all();
+}
+
+void GForkRendering::set_projector_info(const ProjectorInfo& info)
+{
+    m_info = info;
+    if (!(m_flags & InitialSet))
+        m_initialInfo = info;
+}
+
+void GForkRendering::set_initial_projector_info(const ProjectorInfo& info)
+{
+    m_initialInfo = info;
+    m_flags |= InitialSet;
+}
+
+void GForkRendering::StripOf(int columns, int n, int i, int& start, int& width)
+{
+    const long long X = columns;
+    start = int(X * i / n);
+    width = int(X * (i + 1) / n) - start;
+}
+
+ProjectorInfo GForkRendering::StripInfo(const ProjectorInfo& whole, int start, int width)
+{
+    ProjectorInfo strip = whole;
+    const double X = whole.getXResolution();
+    const double W = whole.getWidth();
+    const double H = whole.getHeight();
+    const double left = X > 0 ? whole.getLeft() + W * double(start) / X : whole.getLeft();
+    strip.setLeftBottom(Vector2D(left, whole.getBottom()));
+    strip.setHeight(H);
+    strip.setWidth(X > 0 ? W * double(width) / X : 0.0);
+    strip.setResolutionOrigin(GPoint(start, 0));
+    strip.setResolution(GPoint(width, whole.getYResolution()));
+    if (!whole.isPerspective())
+    {
+        const Vector3D d = whole.getLookDirection();
+        const double cx = strip.getLeft() + strip.getWidth() / 2;
+        const double cy = strip.getBottom() + strip.getHeight() / 2;
+        strip.setEyePosition(Vector3D(cx - d.x, cy - d.y, -d.z));
+    }
+    return strip;
+}
+
+void GForkRendering::build_renderers()
+{
+    const int n = get_rendering_threads_count();
+    m_count = n > 0 ? n : 1;
+    m_renderers.free_all();
+    for (int i = 0; i < m_count; ++i)
+    {
+        int start, width;
+        StripOf(m_info.getXResolution(), m_count, i, start, width);
+        GRenderer* r = create_renderer();
+        if (!r)
+            continue;
+        r->setProjectorInfo(StripInfo(m_info, start, width));
+        r->set_full_projector_info(m_initialInfo, GRenderer::PictureViewport);
+        r->set_full_projector_info(m_info, GRenderer::FullViewport);
+        set_interrupt_function(*r);
+        m_renderers.insert(r);
+    }
+}
+
+void GForkRendering::run()
+{
+    build_renderers();
+    if (separate_main_thread())
+    {
+        auto* thread = new GWinThread(&MainThreadFunction, this, CREATE_SUSPENDED);
+        if (thread->m_hThread)
+        {
+            thread->m_bAutoDelete = TRUE;
+            thread->ResumeThread();
+            return;
+        }
+        delete thread;
+    }
+    MainThreadFunction(this);
+}
+
+unsigned GForkRendering::MainThreadFunction(void* fork)
+{
+    static_cast<GForkRendering*>(fork)->main_function();
+    return 0;
+}
+
+namespace
+{
+std::mutex gStripTimesLock;
+std::vector<double> gStripTimes;
+} // namespace
+
+std::vector<double> GForkRendering::LastStripSeconds()
+{
+    std::lock_guard<std::mutex> lock(gStripTimesLock);
+    return gStripTimes;
+}
+
+unsigned GForkRendering::ThreadFunction(void* strip)
+{
+    auto* a = static_cast<StripArgument*>(strip);
+    const auto start = std::chrono::steady_clock::now();
+    if (GRenderer* r = a->fork->m_renderers.at(a->index))
+        a->fork->render_strip(*r);
+    a->fork->m_stripSeconds[size_t(a->index)] =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return 0;
+}
+
+namespace
+{
+/// Waits for every thread, in groups the wait call accepts.
+void WaitAll(const std::vector<HANDLE>& handles)
+{
+    constexpr size_t group = 64;
+    for (size_t at = 0; at < handles.size(); at += group)
+        GTools::WaitForMultipleObjectsWithInterupt(DWORD(std::min(group, handles.size() - at)),
+                                                   handles.data() + at, TRUE);
+}
+} // namespace
+
+void GForkRendering::main_function()
+{
+    // The strip threads and their arguments live until every strip ended.
+    std::vector<std::unique_ptr<GWinThread>> threads;
+    std::vector<HANDLE> handles;
+    std::vector<StripArgument> arguments;
+    const bool selfDelete = auto_delete();
+    auto finish = [&]() {
+        finalize_main_thread();
+        threads.clear();
+        if (selfDelete)
+            delete this;
+    };
+    try
+    {
+        if (!prepare())
+        {
+            finish();
+            return;
+        }
+        // The strips are those built for this run.
+        const int n = int(m_renderers.getCount());
+        prepare_main_thread();
+        m_stripSeconds.assign(size_t(n), 0.0);
+        arguments.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            arguments[size_t(i)] = StripArgument{this, i};
+        if (separate_rendering_threads() && n > 1)
+        {
+            std::vector<int> inline_strips;
+            for (int i = 0; i < n; ++i)
+            {
+                auto thread = std::make_unique<GWinThread>(&ThreadFunction, &arguments[size_t(i)],
+                                                           CREATE_SUSPENDED);
+                if (!thread->m_hThread)
+                {
+                    // No thread: this strip is drawn here after the others started.
+                    inline_strips.push_back(i);
+                    continue;
+                }
+                thread->m_bAutoDelete = FALSE;
+                thread->ResumeThread();
+                handles.push_back(thread->m_hThread);
+                threads.push_back(std::move(thread));
+            }
+            for (int i : inline_strips)
+                ThreadFunction(&arguments[size_t(i)]);
+            WaitAll(handles);
+        }
+        else
+            for (int i = 0; i < n; ++i)
+                ThreadFunction(&arguments[size_t(i)]);
+        {
+            std::lock_guard<std::mutex> lock(gStripTimesLock);
+            gStripTimes = m_stripSeconds;
+        }
+        relax_main_thread();
+    }
+    catch (...)
+    {
+        // Threads already started end before their arguments go.
+        WaitAll(handles);
+        finish();
+        throw;
+    }
+    finish();
+}
+
+// ---- OnePathCriticalSection ---------------------------------------------------------------
+
+OnePathCriticalSection::OnePathCriticalSection()
+{
+    WorldViewPort::RegisterRenderingHook(WorldViewPort::Reason_DrawObjects, &Callback, this);
+    WorldViewPort::RegisterRenderingHook(WorldViewPort::Reason_DrawEnded, &Callback, this);
+}
+
+OnePathCriticalSection::~OnePathCriticalSection()
+{
+    WorldViewPort::UnRegisterRenderingHook(WorldViewPort::Reason_DrawEnded, &Callback, this);
+    WorldViewPort::UnRegisterRenderingHook(WorldViewPort::Reason_DrawObjects, &Callback, this);
+}
+
+void OnePathCriticalSection::Callback(GCallBackReason reason, void* info, void* data)
+{
+    if (reason != WorldViewPort::Reason_DrawObjects && reason != WorldViewPort::Reason_DrawEnded)
+        return;
+    auto* i = static_cast<WorldViewPort::Reason_BaseInfo*>(info);
+    if (i)
+        static_cast<OnePathCriticalSection*>(data)->Reset(i->viewport, i->full);
+}
+
+void OnePathCriticalSection::lock_object()
+{
+    enter();
+    const int count = ++m_count;
+    if (m_passed.load() || count > 1)
+        leave();
+}
+
+void OnePathCriticalSection::unlock_object()
+{
+    const int count = --m_count;
+    if (!m_passed.load() && count <= 0)
+    {
+        m_passed.store(true);
+        m_count.store(0);
+        leave();
+    }
+}
+
+bool OnePathCriticalSection::CanIn() const
+{
+    return !m_passed.load() && m_count.load() <= 1;
+}
+
+void OnePathCriticalSection::Reset(WorldViewPort* port, bool flag)
+{
+    if ((!m_passed.load() && m_count.load() == 0) || port == m_port)
+    {
+        m_port = port;
+        m_flag = flag;
+        m_passed.store(false);
+    }
+}

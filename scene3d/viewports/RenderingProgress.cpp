@@ -1,0 +1,157 @@
+#include "scene3d/viewports/RenderingProgress.h"
+
+#include "base/pstream.h"
+#include "gui/MsgBox.h"
+#include "math/Matrix3D.h"
+#include "render/GRenderer.h"
+#include "scene3d/viewports/WorldViewPort.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+
+namespace
+{
+GCallBackList& Callbacks()
+{
+    static GCallBackList* list = new GCallBackList;
+    return *list;
+}
+
+// One call at a time, and (un)registering waits for a call in progress.
+std::recursive_mutex& CallbackLock()
+{
+    static std::recursive_mutex* lock = new std::recursive_mutex;
+    return *lock;
+}
+
+// Reports of a rendering's threads (strips, filter bands) are posted to its
+// window's thread with a copy of the text; no reporter waits for that thread.
+void Call(double percent, const char* text)
+{
+    WorldViewPort::CallOnRenderingWindowThread([percent, copy = GString(text)] {
+        RenderingProgress::Info info{percent, copy.c_str()};
+        std::lock_guard<std::recursive_mutex> lock(CallbackLock());
+        Callbacks().call(RenderingProgress::Reason_RenderingInformationRefresh, &info);
+    });
+}
+
+std::atomic<long long> gLastDisplay{-1000000000LL};
+
+long long NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+std::atomic<unsigned> RenderingProgress::gTimePeriodToTest{1000};
+std::atomic<int> RenderingProgress::RI_TypeOf_Rendering{0};
+std::atomic<bool> RenderingProgress::isFinalRendering{false};
+const GCallBackReason RenderingProgress::Reason_RenderingInformationRefresh;
+
+RenderingProgress::RenderingProgress(const GString& format, GRenderer* renderer)
+    : m_renderer(renderer), m_format(format)
+{
+    put_info(0.0, false);
+}
+
+RenderingProgress::~RenderingProgress()
+{
+    MsgBox::PutInfo();
+    Call(100.0, "");
+}
+
+bool RenderingProgress::info(double fraction)
+{
+    const long long now = NowMs();
+    long long last = gLastDisplay.load();
+    if (now - last < (long long)gTimePeriodToTest.load() ||
+        !gLastDisplay.compare_exchange_strong(last, now))
+        return !m_interrupted;
+    if (!m_interrupted && m_renderer && m_renderer->interrupted())
+        m_interrupted = true;
+    if (!m_interrupted)
+        put_info(fraction, false);
+    return !m_interrupted;
+}
+
+void RenderingProgress::put_info(double fraction, bool done)
+{
+    const double p = fraction * 100.0;
+    char text[512];
+    std::snprintf(text, sizeof text, m_format.c_str(), p, m_name.c_str());
+    if (done)
+        MsgBox::PutInfo();
+    else
+        MsgBox::PutInfo("%s", text);
+    Call(p, text);
+}
+
+void RenderingProgress::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
+{
+    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
+    Callbacks().attach_callback(f, reason, data);
+}
+
+void RenderingProgress::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
+{
+    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
+    Callbacks().detach_callback(f, reason, data);
+}
+
+GClippedSphereType RendererGlobals::checkVertices(int count, Vector3D* points, GRenderer& renderer)
+{
+    if (!renderer.getIO())
+        return GClippedSphereInside;
+    if (count <= 0 || !points)
+        return GClippedSphereOutside;
+    Vector3D centre;
+    for (int i = 0; i < count; ++i)
+        centre += points[i];
+    centre /= double(count);
+    float largest = 0;
+    for (int i = 0; i < count; ++i)
+        largest = std::max(largest, float((points[i] - centre).sqlength()));
+    return renderer.clipping_volume().check_sphere(centre, std::sqrt(double(largest)));
+}
+
+void Axis::Rotate(const Matrix3D& m)
+{
+    x = m & x;
+    y = m & y;
+    z = m & z;
+}
+
+void Axis::XRot(double angle)
+{
+    Rotate(Matrix3D::rot(x, angle));
+}
+
+void Axis::YRot(double angle)
+{
+    Rotate(Matrix3D::rot(y, angle));
+}
+
+void Axis::ZRot(double angle)
+{
+    Rotate(Matrix3D::rot(z, angle));
+}
+
+void Axis::normalise()
+{
+    x = x.normalized();
+    y = y.normalized();
+    z = z.normalized();
+}
+
+void Axis::load(ipstream& is)
+{
+    is >> x >> y >> z;
+}
+
+void Axis::save(opstream& os) const
+{
+    os << x << y << z;
+}

@@ -1,0 +1,1435 @@
+#include "scene3d/viewports/WorldViewPort.h"
+
+#include "base/GObjectPlace.h"
+#include "base/pstream.h"
+#include "gui/GStandardDialog.h"
+#include "gui/GuiModule.h"
+#include "gui/GuiResource.h"
+#include "gui/MsgBox.h"
+#include "image/PixelMap.h"
+#include "image/PixelMapTools.h"
+#include "platform/mfc/afxapp.h"
+#include "platform/mfc/afxframe.h"
+#include "platform/mfc/afxgdi.h"
+#include "platform/mfc/afxole.h"
+#include "platform/windows.h"
+#include "platform/fileapi.h"
+#include "render/A_Buffer.h"
+#include "render/OpenGLRenderer.h"
+#include "render/Z_Buffer.h"
+#include "scene3d/document/CScene.h"
+#include "scene3d/actions/ContextManager.h"
+#include "scene3d/Freshener.h"
+#include "scene3d/G3D_Group.h"
+#include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/Scene3DModule.h"
+#include "scene3d/Scene3DResource.h"
+#include "scene3d/actions/UndoBuffer.h"
+#include "render/GRenderer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace
+{
+// Kinds of message box.
+constexpr unsigned long kWarningBox = 0;
+constexpr unsigned long kErrorBox = 1;
+
+// Every view port answers it, so the routing finds the active one.
+constexpr UINT ID_WVP_LOCATE = 35046;
+
+RGB_Color gBackground(72, 72, 72);
+RGB_Color gGrid[3] = {RGB_Color(0, 0, 0), RGB_Color(32, 32, 32), RGB_Color(64, 64, 64)};
+RGB_Color gFaceAxis(0, 255, 0);
+RGB_Color gBackAxis(0, 128, 0);
+
+RGB_Color Named(const char* name, long index, const RGB_Color& builtin)
+{
+    return ObjectSelector::Get()->get_named_color(name, index, builtin);
+}
+
+WorldViewPort* gPlayback = nullptr;
+
+GCallBackList& Callbacks()
+{
+    static GCallBackList list;
+    return list;
+}
+// Camera renderings on workers count here too.
+std::atomic<int> gSequentialRendering{0};
+
+bool gDrawGrid = true;
+bool gDrawBackgroundMap = true;
+
+Vector3D gPerspectivePosition(900, -1500, 450);
+double gPerspectiveAngle = 48.0 * M_PI / 180.0;
+double gPerspectiveHeight = 0.1;
+
+bool EmptyInSomeAxis(const GBasicBox& b)
+{
+    const Vector3D& o = b.origin();
+    const Vector3D& p = b.opposite();
+    return !(o.x < p.x) || !(o.y < p.y) || !(o.z < p.z);
+}
+
+GBasicBox Transformed(const GBasicBox& b, const Matrix3D& m)
+{
+    GBasicBox r;
+    const Vector3D& o = b.origin();
+    const Vector3D& p = b.opposite();
+    for (int i = 0; i < 8; ++i)
+        r.add_point(m * Vector3D(i & 1 ? p.x : o.x, i & 2 ? p.y : o.y, i & 4 ? p.z : o.z));
+    return r;
+}
+
+std::vector<OpenGLRenderer*>& Renderers()
+{
+    static std::vector<OpenGLRenderer*> list;
+    return list;
+}
+} // namespace
+
+RGB_Color WorldViewPort::BackgroundColor()
+{
+    return Named("WorldViewPort_Background", 0, gBackground);
+}
+
+void WorldViewPort::BackgroundColor(const RGB_Color& c)
+{
+    gBackground = c;
+}
+
+RGB_Color WorldViewPort::GridColor1()
+{
+    return Named("WorldViewPort_Grid", 0, gGrid[0]);
+}
+
+void WorldViewPort::GridColor1(const RGB_Color& c)
+{
+    gGrid[0] = c;
+}
+
+RGB_Color WorldViewPort::GridColor2()
+{
+    return Named("WorldViewPort_Grid", 1, gGrid[1]);
+}
+
+void WorldViewPort::GridColor2(const RGB_Color& c)
+{
+    gGrid[1] = c;
+}
+
+RGB_Color WorldViewPort::GridColor3()
+{
+    return Named("WorldViewPort_Grid", 2, gGrid[2]);
+}
+
+void WorldViewPort::GridColor3(const RGB_Color& c)
+{
+    gGrid[2] = c;
+}
+
+RGB_Color WorldViewPort::FaceAxisColor()
+{
+    return Named("WorldViewPort_Ctrl", 0, gFaceAxis);
+}
+
+void WorldViewPort::FaceAxisColor(const RGB_Color& c)
+{
+    gFaceAxis = c;
+}
+
+RGB_Color WorldViewPort::BackAxisColor()
+{
+    return Named("WorldViewPort_Ctrl", 1, gBackAxis);
+}
+
+void WorldViewPort::BackAxisColor(const RGB_Color& c)
+{
+    gBackAxis = c;
+}
+
+RGB_Color WorldViewPort::get_background_color(int rendererType)
+{
+    if (rendererType <= 2)
+        return BackgroundColor();
+    if (draw_background_color())
+        return m_ownBackground;
+    G3D_Scene* scene = nullptr;
+    if (CScene* doc = GetDocument())
+        scene = doc;
+    else
+        scene = G3D_Object::Scene();
+    return scene ? RGB_Color(scene->get_background_color()) : BackgroundColor();
+}
+
+namespace
+{
+// Hooks and call-backs are raised on renderings' threads too: one call at
+// a time, and (un)registering waits for a call in progress.
+std::recursive_mutex& CallbackLock()
+{
+    static std::recursive_mutex* lock = new std::recursive_mutex;
+    return *lock;
+}
+
+GCallBackList& Hooks()
+{
+    static GCallBackList* list = new GCallBackList;
+    return *list;
+}
+
+/// Calls raised away from a view port's window thread, waiting for it.
+typedef std::function<void()> PostedCall;
+
+std::mutex gPostedLock;
+std::map<WorldViewPort*, std::deque<PostedCall>>& Posted()
+{
+    static auto* posted = new std::map<WorldViewPort*, std::deque<PostedCall>>;
+    return *posted;
+}
+} // namespace
+
+bool WorldViewPort::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
+{
+    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
+    return Callbacks().attach_callback(f, reason, data);
+}
+
+int WorldViewPort::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
+{
+    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
+    return Callbacks().detach_callback(f, reason, data);
+}
+
+bool WorldViewPort::RegisterRenderingHook(GCallBackReason reason, GCallBackFunction f, void* data)
+{
+    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
+    return Hooks().attach_callback(f, reason, data);
+}
+
+int WorldViewPort::UnRegisterRenderingHook(GCallBackReason reason, GCallBackFunction f, void* data)
+{
+    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
+    return Hooks().detach_callback(f, reason, data);
+}
+
+int WorldViewPort::EvokeCallback(GCallBackReason reason, Reason_BaseInfo* info)
+{
+    WorldViewPort* port = info ? info->viewport : nullptr;
+    HWND w = port ? port->GetSafeHwnd() : nullptr;
+    const bool post = w && GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId();
+    if (post)
+    {
+        // Queued before the hooks run, so what they raise comes after it.
+        std::shared_ptr<G3D_Object_List> list;
+        if (info->list)
+            list = std::make_shared<G3D_Object_List>(*info->list);
+        const bool full = info->full;
+        std::lock_guard<std::mutex> lock(gPostedLock);
+        Posted()[port].push_back([port, reason, list, full] {
+            Reason_BaseInfo posted{port, list.get(), full};
+            std::lock_guard<std::recursive_mutex> lock(CallbackLock());
+            Callbacks().call(reason, &posted);
+        });
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(CallbackLock());
+        Hooks().call(reason, info);
+    }
+    if (post)
+    {
+        // Without the window nobody else will run them.
+        if (!::PostMessageA(w, kCallbackMessage, 0, 0))
+            port->OnPostedCallbacks();
+        return 0;
+    }
+    // Those posted earlier come first.
+    if (w)
+        port->OnPostedCallbacks();
+    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
+    return Callbacks().call(reason, info);
+}
+
+LRESULT WorldViewPort::OnPostedCallbacks(WPARAM, LPARAM)
+{
+    for (;;)
+    {
+        PostedCall call;
+        {
+            std::lock_guard<std::mutex> lock(gPostedLock);
+            auto it = Posted().find(this);
+            if (it == Posted().end())
+                return 0;
+            call = std::move(it->second.front());
+            it->second.pop_front();
+            if (it->second.empty())
+                Posted().erase(it);
+        }
+        call();
+    }
+}
+
+void WorldViewPort::CallOnRenderingWindowThread(std::function<void()> call)
+{
+    WorldViewPort* port = nullptr;
+    HWND w = nullptr;
+    {
+        // The view port that renders outlives its rendering's reporters,
+        // and drops its queue under this lock when destroyed.
+        std::lock_guard<std::mutex> lock(gPostedLock);
+        port = RenderingViewPort();
+        w = port ? port->GetSafeHwnd() : nullptr;
+        if (w && GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId())
+        {
+            auto& queue = Posted()[port];
+            queue.push_back(std::move(call));
+            if (::PostMessageA(w, kCallbackMessage, 0, 0))
+                return;
+            // The window is gone: run it here.
+            call = std::move(queue.back());
+            queue.pop_back();
+            if (queue.empty())
+                Posted().erase(port);
+            w = nullptr;
+        }
+    }
+    // Those posted earlier come first.
+    if (w)
+        port->OnPostedCallbacks();
+    call();
+}
+
+GObject* WorldViewPort::set_owner(GObject* owner)
+{
+    GObject* previous = m_owner.get();
+    m_owner = owner;
+    m_realOwner = owner;
+    m_freshener = dynamic_cast<Freshener*>(owner);
+    return previous;
+}
+
+WorldViewPort* WorldViewPort::First()
+{
+    return GetFirst();
+}
+
+WorldViewPort* WorldViewPort::GetFirst()
+{
+    return GetFirst(AfxGetMainWnd());
+}
+
+WorldViewPort* WorldViewPort::GetFirst(CWnd* window)
+{
+    if (!window)
+        return nullptr;
+    AFX_CMDHANDLERINFO info = {nullptr, nullptr};
+    if (!window->OnCmdMsg(ID_WVP_LOCATE, CN_COMMAND, nullptr, &info))
+        return nullptr;
+    return dynamic_cast<WorldViewPort*>(info.pTarget);
+}
+
+void WorldViewPort::SetActiveWVPForPlayback(WorldViewPort* viewport)
+{
+    gPlayback = viewport;
+}
+
+WorldViewPort* WorldViewPort::GetActiveWVPForPlayback()
+{
+    return gPlayback;
+}
+
+CScene* WorldViewPort::GetDocument() const
+{
+    return dynamic_cast<CScene*>(GMRVView::GetDocument());
+}
+
+G3D_Object* WorldViewPort::getRootObject() const
+{
+    return GetDocument();
+}
+
+WorldViewPort_Iterator::WorldViewPort_Iterator(bool all) : m_all(all)
+{
+    restart();
+}
+
+void WorldViewPort_Iterator::restart()
+{
+    m_views.clear();
+    m_at = 0;
+    CScene* doc = dynamic_cast<CScene*>(G3D_Object::Scene());
+    if (!doc)
+        return;
+    for (CView* view : doc->Views())
+        if (auto* port = dynamic_cast<WorldViewPort*>(view))
+            if (m_all || (port->GetSafeHwnd() && port->IsWindowVisible()))
+                m_views.push_back(port);
+}
+
+WorldViewPort_Iterator& WorldViewPort_Iterator::operator++()
+{
+    if (m_at < m_views.size())
+        ++m_at;
+    return *this;
+}
+
+WorldViewPort_Iterator WorldViewPort_Iterator::operator++(int)
+{
+    WorldViewPort_Iterator before = *this;
+    ++*this;
+    return before;
+}
+
+WorldViewPort* WorldViewPort_Iterator::viewport() const
+{
+    return m_at < m_views.size() ? m_views[m_at] : nullptr;
+}
+
+void WorldViewPort::ogl_invalidate_object_lists(unsigned long list)
+{
+    for (OpenGLRenderer* r : Renderers())
+        if (r->is_list(unsigned(list)))
+            r->delete_list(unsigned(list));
+}
+
+void WorldViewPort::AddOpenGLRenderer(OpenGLRenderer* renderer)
+{
+    if (renderer &&
+        std::find(Renderers().begin(), Renderers().end(), renderer) == Renderers().end())
+        Renderers().push_back(renderer);
+}
+
+void WorldViewPort::RemoveOpenGLRenderer(OpenGLRenderer* renderer)
+{
+    auto& list = Renderers();
+    list.erase(std::remove(list.begin(), list.end(), renderer), list.end());
+}
+
+bool WorldViewPort::RenderingRunning()
+{
+    return gSequentialRendering > 0 || AnyRendering();
+}
+
+void WorldViewPort::SequentialRendering(bool begin)
+{
+    if (begin)
+        ++gSequentialRendering;
+    else
+        for (int v = gSequentialRendering.load(); v > 0;)
+            if (gSequentialRendering.compare_exchange_weak(v, v - 1))
+                break;
+}
+
+// --- the camera -------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(WorldViewPort, GMRVView)
+
+const ::type_info WorldViewPort::gTypeInfo_("WorldViewPort");
+const ::GMetaClass WorldViewPort::gMetaClass_(&g_h3DModule, WorldViewPort::gTypeInfo_,
+                                              "MFCWorldViewPort", nullptr,
+                                              &::GDefaultDestroyer<WorldViewPort>,
+                                              &GObject::gMetaClass_);
+
+const ::type_info& WorldViewPort::getTypeInfo_() const
+{
+    return gTypeInfo_;
+}
+
+void* WorldViewPort::cast_to_(const ::type_info& type) const
+{
+    if (type == gTypeInfo_)
+        return const_cast<WorldViewPort*>(this);
+    return GObject::cast_to_(type);
+}
+
+const ::GMetaClass* WorldViewPort::getMetaClass() const
+{
+    return &gMetaClass_;
+}
+
+BEGIN_MESSAGE_MAP(WorldViewPort, GMRVView)
+ON_WM_SIZE()
+ON_WM_TIMER()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONDOWN()
+ON_WM_RBUTTONUP()
+ON_WM_RBUTTONDBLCLK()
+ON_WM_MBUTTONDOWN()
+ON_WM_MBUTTONUP()
+ON_WM_MBUTTONDBLCLK()
+ON_WM_MOUSEMOVE()
+ON_WM_MOUSEWHEEL()
+ON_WM_KEYDOWN()
+ON_WM_SETFOCUS()
+ON_WM_SETCURSOR()
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_KILLFOCUS()
+ON_MESSAGE(WorldViewPort::kRedrawMessage, OnRedrawScene)
+ON_MESSAGE(WorldViewPort::kCallbackMessage, OnPostedCallbacks)
+ON_WM_ERASEBKGND()
+ON_COMMAND(ID_WVP_LOCATE, OnLocateViewport)
+ON_COMMAND(ID_WVP_SAVE_PICTURE_AS, OnSavePictureAs)
+ON_COMMAND(ID_WVP_SAVE_DEPTH_BUFFER_AS, OnSaveDepthBufferAs)
+ON_UPDATE_COMMAND_UI(ID_WVP_SAVE_DEPTH_BUFFER_AS, OnUpdateSaveDepthBufferAs)
+ON_COMMAND(ID_WVP_CLEAR_BACKGROUND_MAP, OnClearBackgroundMap)
+ON_COMMAND(ID_WVP_UPDATE_BACKGROUND_MAP, OnUpdateBackgroundMapInMemory)
+ON_UPDATE_COMMAND_UI(ID_WVP_CLEAR_BACKGROUND_MAP, OnUpdateBackgroundMapCommand)
+ON_UPDATE_COMMAND_UI(ID_WVP_UPDATE_BACKGROUND_MAP, OnUpdateBackgroundMapCommand)
+END_MESSAGE_MAP()
+
+WorldViewPort::WorldViewPort() : WorldViewPort(false) {}
+
+WorldViewPort::WorldViewPort(bool perspective)
+    : m_renderingList(new G3D_ObjectListToRender), m_backgroundPlace(new GObjectPlace),
+      m_undo(new UndoBuffer),
+      m_fieldInfo(new GFieldRenderingInfo(GFieldRenderingInfo::BothFields, 1)),
+      m_dropTarget(new COleDropTarget)
+{
+    m_ownBackground = Named("WorldViewPort_Background", 1, RGB_Color(72, 72, 72));
+    m_oldCamera = getCameraInfo();
+    m_initialInfo = getProjectorInfo();
+    m_renderingEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    pass_events_to_objects(true);
+    draw_axes(true);
+    draw_grid(gDrawGrid);
+    draw_background_map(gDrawBackgroundMap);
+    set_type(perspective ? WVP_Perspective : WVP_Top);
+}
+
+WorldViewPort::~WorldViewPort()
+{
+    if (gPlayback == this)
+        gPlayback = nullptr;
+    AbstractDraggingContext::ViewportDestroyed(this);
+    if (rendering_running())
+    {
+        cancel_rendering(true);
+        wait_rendering();
+    }
+    rendering_running(false);
+    {
+        // Call-backs still posted for this view port are dropped.
+        std::lock_guard<std::mutex> lock(gPostedLock);
+        Posted().erase(this);
+    }
+    CloseHandle(m_renderingEvent);
+    delete m_renderingList;
+    setBuffer(nullptr);
+    delete_background_map();
+    delete m_backgroundPlace;
+    delete m_undo;
+    delete m_fieldInfo;
+    delete m_dropTarget;
+    if (G3D_Object::PointedViewport() == static_cast<Projector*>(this))
+        G3D_Object::PointedViewport(nullptr);
+}
+
+void WorldViewPort::SetPerspectiveParams(const Vector3D& position, double angle, double height)
+{
+    gPerspectivePosition = position;
+    gPerspectiveAngle = angle;
+    gPerspectiveHeight = height;
+}
+
+void WorldViewPort::GetPerspectiveParams(Vector3D& position, double& angle, double& height)
+{
+    position = gPerspectivePosition;
+    angle = gPerspectiveAngle;
+    height = gPerspectiveHeight;
+}
+
+GBasicBox WorldViewPort::DefaultSceneBox()
+{
+    return GBasicBox(Vector3D(-500, -500, 0), Vector3D(500, 500, 1));
+}
+
+void WorldViewPort::new_viewport_parameters(const CameraParameters_Info& c)
+{
+    setCameraInfo(c);
+}
+
+void WorldViewPort::camera(const CameraParameters_Info& c)
+{
+    new_viewport_parameters(c);
+    draw_scene(true);
+}
+
+void WorldViewPort::new_height(double height)
+{
+    if (height == getProjectorInfo().getHeight())
+        return;
+    CameraParameters_Info c = getCameraInfo();
+    c.height = float(height);
+    new_viewport_parameters(c);
+    invalidate_scene();
+}
+
+void WorldViewPort::new_parameters(const WorldViewPort& other)
+{
+    new_viewport_parameters(other.getCameraInfo());
+    invalidate_scene();
+}
+
+void WorldViewPort::set_raster_angle(double angle)
+{
+    CameraParameters_Info c = getCameraInfo();
+    c.angle = float(angle);
+    new_viewport_parameters(c);
+}
+
+void WorldViewPort::rotate_around_x(double angle)
+{
+    rotate_around_axis(getXort(), angle);
+}
+
+void WorldViewPort::rotate_around_y(double angle)
+{
+    rotate_around_axis(getYort(), angle);
+}
+
+void WorldViewPort::rotate_around_axis(const Vector3D& axis, double angle)
+{
+    const ProjectorInfo& info = getProjectorInfo();
+    CameraParameters_Info c = getCameraInfo();
+    double r = std::max(info.getWidth(), info.getHeight());
+    Vector3D dir = c.normal.normalized();
+    Vector3D pivot = c.position + dir * r;
+    Matrix3D m = Matrix3D::rot(pivot, axis, angle);
+    Matrix3D turn = Matrix3D::rot(axis, angle);
+    c.position = m * c.position;
+    c.normal = turn * c.normal;
+    c.up = turn * c.up;
+    new_viewport_parameters(c);
+    invalidate_scene();
+}
+
+void WorldViewPort::looking_glass(const GRect& r)
+{
+    if (r.width() < 6 || r.height() < 6)
+        return;
+    const ProjectorInfo& info = getProjectorInfo();
+    CameraParameters_Info before = getCameraInfo();
+    CameraParameters_Info c = before;
+    double e = std::max((r.width() + 8.0) / info.getXResolution(),
+                        (r.height() + 8.0) / info.getYResolution());
+    double cx = r.left() + r.width() / 2.0, cy = r.top() + r.height() / 2.0;
+    // The world point under the rectangle's centre, on the view plane.
+    double px = info.getLeft() + cx * info.getPixelWidth();
+    double py = info.getTop() - cy * info.getPixelHeight();
+    Vector3D onPlane = pointFromViewportToWorld(Vector3D(px, py, 0));
+    c.height = float(e * info.getHeight());
+    if (isPerspective())
+    {
+        Vector3D ray = (onPlane - focusWorldPoint()).normalized();
+        c.position = before.position + ray * info.focus_distance();
+        c.normal = ray;
+        c.up = before.up;
+    }
+    else
+        c.position = onPlane;
+    new_viewport_parameters(c);
+    invalidate_scene();
+    m_oldCamera = before;
+}
+
+GBasicBox WorldViewPort::view_bounds(const G3D_Object_List& list) const
+{
+    GBasicBox box;
+    const Matrix3D& view = fromWorldToViewport().forward();
+    for (long i = 0; i < list.getCount(); ++i)
+        if (G3D_Object* o = list.at(i))
+            box |= o->get_deep_bounds(view * o->make_global());
+    return box;
+}
+
+CameraParameters_Info WorldViewPort::look_overall_parameters(const G3D_Object_List& list,
+                                                             bool wideMargin)
+{
+    const double m = wideMargin ? 15 : 3;
+    const ProjectorInfo& info = getProjectorInfo();
+    const double resX = std::max(1, info.getXResolution());
+    const double resY = std::max(1, info.getYResolution());
+    GBasicBox box = view_bounds(list);
+    if (EmptyInSomeAxis(box))
+        box |= Transformed(DefaultSceneBox(), fromWorldToViewport().forward());
+    Vector3D size = box.size(), centre = box.center();
+    double zmax = std::max(box.origin().z, box.opposite().z);
+    CameraParameters_Info c = getCameraInfo();
+    Vector3D X = getXort(), Y = getYort(), Z = getZort();
+    if (!isPerspective())
+    {
+        double h = std::max(size.y, size.x * resY / resX);
+        if (4 * m < resY)
+            h *= 1 + m / resY;
+        c.height = float(h);
+        c.position = c.position + X * centre.x + Y * centre.y + Z * zmax;
+    }
+    else
+    {
+        double k = 4 * m < resY ? 1 + m / resY : 1;
+        double s = std::max(size.x / info.getWidth(), size.y / info.getHeight());
+        double d = info.focus_distance() * s * k + zmax;
+        c.position = c.position + X * centre.x + Y * centre.y + Z * d;
+    }
+    return c;
+}
+
+void WorldViewPort::look_at_scene(bool wideMargin, bool redraw)
+{
+    look_at_group(*m_renderingList, wideMargin, redraw);
+}
+
+void WorldViewPort::look_at_group(const G3D_Object_List& list, bool wideMargin, bool redraw)
+{
+    new_viewport_parameters(look_overall_parameters(list, wideMargin));
+    if (redraw)
+        invalidate_scene();
+}
+
+void WorldViewPort::look_at_object(G3D_Object* object, bool wideMargin, bool redraw)
+{
+    G3D_Object_List list;
+    if (object)
+        list.insert(object);
+    look_at_group(list, wideMargin, redraw);
+}
+
+void WorldViewPort::look_at_selected(bool redraw)
+{
+    G3D_Object_List list;
+    ObjectSelector::Get()->get_selected_G3D_Object_List(list, true);
+    look_at_group(list, true, redraw);
+}
+
+int WorldViewPort::get_type() const
+{
+    CameraParameters_Info c = getCameraInfo();
+    if (c.angle != 0.0f)
+        return WVP_Perspective;
+    Vector3D d = c.normal.normalized(), u = c.up.normalized();
+    if (u == Vector3D(0, 0, 1))
+    {
+        if (d == Vector3D(0, 1, 0))
+            return WVP_Front;
+        if (d == Vector3D(0, -1, 0))
+            return WVP_Back;
+        if (d == Vector3D(1, 0, 0))
+            return WVP_Left;
+        if (d == Vector3D(-1, 0, 0))
+            return WVP_Right;
+    }
+    else if (u == Vector3D(0, 1, 0))
+    {
+        if (d == Vector3D(0, 0, 1))
+            return WVP_Bottom;
+        if (d == Vector3D(0, 0, -1))
+            return WVP_Top;
+    }
+    return WVP_User;
+}
+
+void WorldViewPort::set_type(int type)
+{
+    static const struct
+    {
+        Vector3D dir, up;
+    } kTable[] = {
+        {Vector3D(0, 1, 0), Vector3D(0, 0, 1)},  {Vector3D(0, -1, 0), Vector3D(0, 0, 1)},
+        {Vector3D(1, 0, 0), Vector3D(0, 0, 1)},  {Vector3D(-1, 0, 0), Vector3D(0, 0, 1)},
+        {Vector3D(0, 0, -1), Vector3D(0, 1, 0)}, {Vector3D(0, 0, 1), Vector3D(0, 1, 0)},
+    };
+    if (type < 0 || type > WVP_Perspective)
+        return;
+    CameraParameters_Info before = getCameraInfo();
+    CameraParameters_Info c = before;
+    c.height = 1000;
+    c.angle = 0;
+    if (type < WVP_User)
+    {
+        c.normal = kTable[type].dir;
+        c.up = kTable[type].up;
+    }
+    else if (type == WVP_User)
+        c.height = before.height;
+    else
+    {
+        c.position = gPerspectivePosition;
+        c.angle = float(gPerspectiveAngle);
+        c.height = float(gPerspectiveHeight);
+        Vector3D d = -gPerspectivePosition.normalized();
+        Vector3D side = d * Vector3D(0, 0, 1);
+        if (side.length() < 0.0001)
+            side = d * Vector3D(0, 1, 0);
+        c.normal = d;
+        c.up = (side * d).normalized();
+    }
+    new_viewport_parameters(c);
+    look_at_scene(false, true);
+    m_oldCamera = before;
+}
+
+// --- the window size --------------------------------------------------------------------
+
+void WorldViewPort::resize_viewport(GPoint size, bool fitParent)
+{
+    size.x = std::max(size.x, 1);
+    size.y = std::max(size.y, 1);
+    if (size == get_resolution())
+        return;
+    cancel_rendering();
+    m_renderingWasCanceled = false;
+    ProjectorInfo info = getProjectorInfo();
+    double pw = info.getPixelWidth(), ph = info.getPixelHeight();
+    Vector2D centre = info.getCenter();
+    Vector2D extent(pw * size.x, ph * size.y);
+    info.setViewportWindowInfo(GViewportWindowInfo(centre - extent / 2, extent));
+    info.setResolution(size);
+    setProjectorInfo(info);
+    if (fitParent)
+    {
+        // The frame follows the view; its sizing must not resize us again.
+        const bool locked = resolution_locked();
+        lock_resolution(true);
+        ResizeParentToFit(FALSE);
+        lock_resolution(locked);
+    }
+    if (m_rendererType > 3)
+        set_renderer_type(1);
+    else
+        invalidate_scene();
+}
+
+void WorldViewPort::update_viewport_parameters(int rendererType)
+{
+    (void)rendererType; // the grid joins with the drawing of the view port
+    const Matrix3D& view = fromWorldToViewport().forward();
+    GBasicBox box = view_bounds(*m_renderingList);
+    bool isDefault = false;
+    if (EmptyInSomeAxis(box))
+    {
+        box |= Transformed(DefaultSceneBox(), view);
+        isDefault = true;
+    }
+    else
+        box.grow(Vector3D(0, 0, 100 * getProjectorInfo().getPixelWidth()));
+    if (!isPerspective())
+    {
+        box.add_point(Vector3D(-1, -1, -1));
+        box.add_point(Vector3D(1, 1, 1));
+    }
+    double zmin = std::min(box.origin().z, box.opposite().z);
+    double zmax = std::max(box.origin().z, box.opposite().z);
+    double depth = zmax - zmin;
+    if (!isPerspective() && zmax > 0)
+    {
+        CameraParameters_Info c = getCameraInfo();
+        c.position = c.position + getZort() * zmax;
+        if (isDefault)
+        {
+            G3D_Object_List none;
+            c.height = look_overall_parameters(none, false).height;
+        }
+        bool redraw = m_needRedraw, caption = m_needCaption, grid = m_needGrid;
+        new_viewport_parameters(c);
+        m_needRedraw = redraw;
+        m_needCaption = caption;
+        m_needGrid = grid;
+    }
+    if (m_opengl)
+        m_opengl->SetFartherDepth(depth);
+}
+
+void WorldViewPort::viewport_location_changed()
+{
+    // The owner's interface is used only while the owner lives.
+    if (m_freshener && m_owner.get() && !m_freshener->get_fresh_event())
+        m_freshener->refresh(this);
+    Projector::viewport_location_changed();
+    m_initialInfo = getProjectorInfo();
+    m_oldCamera = getCameraInfo();
+    m_needGrid = true;
+    m_needRedraw = true;
+    m_needCaption = true;
+}
+
+void WorldViewPort::resolution_changed()
+{
+    Projector::resolution_changed();
+    m_initialInfo = getProjectorInfo();
+    if (GetSafeHwnd())
+    {
+        const GPoint c = compressed_size();
+        SetViewTotalSize(CSize(c.x, c.y));
+    }
+}
+
+void WorldViewPort::OnSize(UINT type, int cx, int cy)
+{
+    if (type == SIZE_MINIMIZED || cx <= 0 || cy <= 0 || resolution_locked() || RenderingRunning())
+    {
+        CScrollView::OnSize(type, cx, cy);
+        return;
+    }
+    const bool differs = GPoint(cx, cy) != get_resolution();
+    if (differs)
+        SetViewTotalSize(CSize(0, 0));
+    CScrollView::OnSize(type, cx, cy);
+    if (differs)
+        resize_viewport(GPoint(cx, cy), false);
+}
+
+// --- drawing requests -------------------------------------------------------------------
+
+void WorldViewPort::draw_scene(bool force)
+{
+    if (force)
+        m_needRedraw = true;
+    ++m_redrawRequests;
+    // Without a preview renderer there is nothing to draw into yet.
+    if (m_opengl)
+        draw_list(*m_renderingList, force);
+}
+
+void WorldViewPort::mask_redraw(unsigned long mask)
+{
+    m_lastRedrawMask = mask;
+    ++m_redrawRequests;
+    mask_redraw_layers(mask);
+}
+
+void WorldViewPort::invalidate_scene()
+{
+    m_needRedraw = true;
+    ++m_redrawRequests;
+    post_redraw();
+}
+
+void WorldViewPort::set_renderer_type(int type)
+{
+    if (rendering_running())
+        return;
+    m_rendererType = type;
+    prepare_buffer_for_renderer();
+}
+
+// --- options and state ------------------------------------------------------------------
+
+void WorldViewPort::set_flag(uint32_t mask, bool on)
+{
+    if (on)
+        m_flags |= mask;
+    else
+        m_flags &= ~mask;
+}
+
+bool WorldViewPort::viewport_locked(bool alsoDisabled) const
+{
+    return (m_flags & LockViewport) || (alsoDisabled && viewport_disabled()) || RenderingRunning();
+}
+
+void WorldViewPort::disable_viewport(bool on)
+{
+    set_flag(DisableViewport, on);
+    m_needCaption = true;
+}
+
+bool WorldViewPort::DrawGrid()
+{
+    return gDrawGrid;
+}
+
+void WorldViewPort::DrawGrid(bool on)
+{
+    gDrawGrid = on;
+}
+
+bool WorldViewPort::DrawBackgroundMap()
+{
+    return gDrawBackgroundMap;
+}
+
+void WorldViewPort::DrawBackgroundMap(bool on)
+{
+    gDrawBackgroundMap = on;
+}
+
+void WorldViewPort::save_state(opstream& os)
+{
+    os.writeByte(1);
+    os.writeByte(viewport_disabled() ? 1 : 0);
+    os.writeByte(draw_axes() ? 1 : 0);
+    os.writeByte(draw_grid() ? 1 : 0);
+    os.writeByte(draw_background_map() ? 1 : 0);
+}
+
+void WorldViewPort::load_state(ipstream& is)
+{
+    const int version = is.readByte();
+    is.check();
+    if (version == 0)
+    {
+        reset_state();
+        return;
+    }
+    unsigned char bytes[4];
+    for (unsigned char& b : bytes)
+        b = is.readByte();
+    is.check(); // a block cut short changes nothing
+    disable_viewport(bytes[0] != 0);
+    draw_axes(bytes[1] != 0);
+    draw_grid(bytes[2] != 0);
+    draw_background_map(bytes[3] != 0);
+}
+
+void WorldViewPort::reset_state()
+{
+    disable_viewport(false);
+    draw_axes(true);
+    draw_grid(gDrawGrid);
+    draw_background_map(gDrawBackgroundMap);
+}
+
+namespace
+{
+std::atomic<long> gRedrawRequests{0};
+}
+
+void WorldViewPort::RedrawAll()
+{
+    gRedrawRequests.fetch_add(1, std::memory_order_relaxed);
+}
+
+long WorldViewPort::RedrawRequests()
+{
+    return gRedrawRequests.load(std::memory_order_relaxed);
+}
+
+namespace
+{
+bool gPyramidal = false;
+}
+
+bool WorldViewPort::UsePyramidalDepthBuffer()
+{
+    return gPyramidal;
+}
+
+void WorldViewPort::UsePyramidalDepthBuffer(bool on)
+{
+    gPyramidal = on;
+}
+
+namespace
+{
+bool gDepthIfZBufferMap = false;
+bool gLandingOnDrop = false;
+bool gSaveLastPicture = true;
+bool gPutPixel = true;
+bool gTabletPressure = false;
+std::uint32_t gLastRenderingTime = 0;
+int gModeDuringDragging = 1;
+int gDetailsDuringDragging = 0;
+} // namespace
+
+bool WorldViewPort::UseDepthBufferingIfBackgroundMapIsZBuffer() { return gDepthIfZBufferMap; }
+void WorldViewPort::UseDepthBufferingIfBackgroundMapIsZBuffer(bool on) { gDepthIfZBufferMap = on; }
+bool WorldViewPort::UseLandingOnDrop() { return gLandingOnDrop; }
+void WorldViewPort::UseLandingOnDrop(bool on) { gLandingOnDrop = on; }
+bool WorldViewPort::NeedSaveLastRenderedPicture() { return gSaveLastPicture; }
+void WorldViewPort::NeedSaveLastRenderedPicture(bool on) { gSaveLastPicture = on; }
+bool WorldViewPort::GetUsePutPixel() { return gPutPixel; }
+void WorldViewPort::SetUsePutPixel(bool on) { gPutPixel = on; }
+bool WorldViewPort::UseTabletPressure() { return gTabletPressure; }
+void WorldViewPort::UseTabletPressure(bool on) { gTabletPressure = on; }
+unsigned long WorldViewPort::LastRenderingTime() { return gLastRenderingTime; }
+void WorldViewPort::LastRenderingTime(unsigned long seconds)
+{
+    gLastRenderingTime = static_cast<std::uint32_t>(seconds);
+}
+int WorldViewPort::GetModeDuringDragging() { return gModeDuringDragging; }
+void WorldViewPort::SetModeDuringDragging(int type) { gModeDuringDragging = type; }
+int WorldViewPort::GetDetailsDuringDragging() { return gDetailsDuringDragging; }
+void WorldViewPort::SetDetailsDuringDragging(int details) { gDetailsDuringDragging = details; }
+
+// --- the window -------------------------------------------------------------------------
+
+void WorldViewPort::OnDraw(CDC* dc)
+{
+    if (draw_layers_on_window())
+    {
+        GMRVView::OnDraw(dc);
+        return;
+    }
+    CRect r;
+    GetClientRect(&r);
+    dc->FillSolidRect(&r, COLORREF(BackgroundColor().get_color_ref()));
+    GMRVView::OnDraw(dc);
+}
+
+// --- the background map -----------------------------------------------------------------
+
+void WorldViewPort::delete_background_map()
+{
+    if (m_backgroundMap)
+        GStreamable::destroy(m_backgroundMap);
+    m_backgroundMap = nullptr;
+}
+
+void WorldViewPort::set_background_map(PixelMap* map)
+{
+    if (map == m_backgroundMap)
+        return;
+    delete_background_map();
+    m_backgroundMap = map;
+    MsgBox::put_information(
+        "%s", GString(g_h3DModule, map ? IDS_WVP_MAP_ASSIGNED : IDS_WVP_MAP_CLEARED).c_str());
+}
+
+bool WorldViewPort::set_background_map(const char* name)
+{
+    if (!name || !*name)
+    {
+        set_background_map(static_cast<PixelMap*>(nullptr));
+        set_background_filename(nullptr);
+        return true;
+    }
+    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    PixelMap* map = nullptr;
+    // The class is checked before anything is built.
+    if (const GObjectFileFormat* format = GObjectFileFormat::FindFormatFor(name))
+    {
+        const GString cls = format->read_object_class_name(name);
+        const GMetaClass* meta = GMetaClass::FindByName(cls.c_str());
+        if (meta && meta->isKindOf(PixelMap::gMetaClass_))
+        {
+            GStreamable* object = format->read_object(name);
+            map = g_cast<PixelMap>(object);
+            if (!map && object)
+                GStreamable::destroy(object);
+        }
+    }
+    SetCursor(old);
+    if (!map)
+    {
+        MsgBox::message_box(kWarningBox, GString(g_h3DModule, IDS_WVP_CANT_LOAD_MAP).c_str(),
+                            name);
+        return false;
+    }
+    set_background_filename(name);
+    set_background_map(map);
+    return true;
+}
+
+// --- the buffers and pictures -----------------------------------------------------------
+
+namespace
+{
+WorldViewPort::BufferType gBuffered = WorldViewPort::BT_PixelMap;
+
+void DestroyPicture(PixelMap* picture)
+{
+    if (picture)
+        GStreamable::destroy(picture);
+}
+} // namespace
+
+Z_Buffer* WorldViewPort::get_depth_buffer() const
+{
+    return dynamic_cast<Z_Buffer*>(m_buffer);
+}
+
+A_Buffer* WorldViewPort::get_a_buffer() const
+{
+    return dynamic_cast<A_Buffer*>(m_buffer);
+}
+
+void WorldViewPort::setBuffer(PixelMap* buffer)
+{
+    if (m_saveBuffer != m_buffer)
+        DestroyPicture(m_saveBuffer);
+    m_saveBuffer = nullptr;
+    if (buffer != m_buffer)
+        DestroyPicture(m_buffer);
+    m_buffer = buffer;
+}
+
+void WorldViewPort::setSaveBuffer(PixelMap* picture)
+{
+    if (m_saveBuffer != m_buffer && m_saveBuffer != picture)
+        DestroyPicture(m_saveBuffer);
+    m_saveBuffer = picture;
+}
+
+PixelMap* WorldViewPort::get_picture(bool) const
+{
+    return m_saveBuffer ? m_saveBuffer : m_buffer;
+}
+
+void WorldViewPort::SetBuffered(BufferType type)
+{
+    gBuffered = type;
+    for (WorldViewPort_Iterator it(false); it(); ++it)
+        it.viewport()->prepare_buffer(type);
+}
+
+WorldViewPort::BufferType WorldViewPort::GetBuffered()
+{
+    return gBuffered;
+}
+
+bool WorldViewPort::save_picture(const char* name, bool ask)
+{
+    const PixelMap* picture = get_picture(false);
+    return picture && name && *name && PixelMapTools::SaveToFile(*picture, name, ask);
+}
+
+void WorldViewPort::save_picture_as()
+{
+    GFile file;
+    if (!GStandardDialog::SelectPixelMapFile(GString(g_h3DModule, IDS_WVP_SAVE_PICTURE_AS).c_str(),
+                                             file, false))
+        return;
+    if (!save_picture(file.c_str(), false))
+    {
+        // Nothing is written over the old file; the user learns of it.
+        GString format(g_hGuiModule, IDS_GV_CANT_SAVE_MAP);
+        MsgBox::message_box(kErrorBox, format.c_str(), file.c_str());
+    }
+}
+
+void WorldViewPort::save_depth_buffer_as()
+{
+    if (!get_depth_buffer())
+    {
+        MsgBox::message_box(GString(g_h3DModule, IDS_WVP_NO_DEPTH_BUFFER).c_str(), kWarningBox);
+        return;
+    }
+    save_picture_as();
+}
+
+void WorldViewPort::OnUpdateSaveDepthBufferAs(CCmdUI* ui)
+{
+    ui->Enable(get_depth_buffer() != nullptr);
+}
+
+const GString& WorldViewPort::GetLastRenderedPictureFileName()
+{
+    static const GString name = []
+    {
+        char folder[MAX_PATH + 1] = {};
+        const DWORD n = GetTempPathA(sizeof folder, folder);
+        std::string path(folder, n < sizeof folder ? n : 0);
+        if (!path.empty() && path.back() != '/' && path.back() != '\\')
+            path += '/';
+        path += "~MRVTMP.JPG";
+        return GString(path.c_str());
+    }();
+    return name;
+}
+
+void WorldViewPort::saveLastRenderedPicture()
+{
+    const GString& name = GetLastRenderedPictureFileName();
+    if (NeedSaveLastRenderedPicture() && !name.isEmpty())
+        save_picture(name.c_str(), false);
+}
+
+void WorldViewPort::set_background_place(const GObjectPlace& place)
+{
+    *m_backgroundPlace = place;
+}
+
+GString WorldViewPort::get_background_filename() const
+{
+    return m_backgroundPlace->is_empty() ? GString() : GString(m_backgroundPlace->get_filename());
+}
+
+void WorldViewPort::set_background_filename(const char* name)
+{
+    *m_backgroundPlace = GObjectPlace(name && *name ? name : nullptr, name && *name ? 1 : 0);
+}
+
+void WorldViewPort::load_background_map()
+{
+    GFile file;
+    if (GStandardDialog::SelectPixelMapFile(
+            GString(g_h3DModule, IDS_WVP_LOAD_BACKGROUND_MAP).c_str(), file, true))
+        set_background_map(file.c_str());
+}
+
+void WorldViewPort::update_background_map_in_memory()
+{
+    if (!m_buffer)
+        return;
+    PixelMap* copy = nullptr;
+    if (A_Buffer* a = get_a_buffer())
+    {
+        auto* z = new Z_Buffer;
+        toZfromA(*z, *a);
+        copy = z;
+    }
+    else if (Z_Buffer* z = get_depth_buffer())
+        copy = new Z_Buffer(*z);
+    else
+        copy = new PixelMap(*m_buffer);
+    set_background_map(copy);
+}
+
+void WorldViewPort::OnClearBackgroundMap()
+{
+    set_background_map(static_cast<const char*>(nullptr));
+}
+
+void WorldViewPort::OnUpdateBackgroundMapCommand(CCmdUI* ui)
+{
+    ui->Enable(!RenderingRunning());
+}
+
+// --- the rendering list and view changes ------------------------------------------------
+
+void WorldViewPort::get_rendering_list(G3D_ObjectListToRender& list) const
+{
+    list = *m_renderingList;
+}
+
+void WorldViewPort::set_rendering_list(const G3D_ObjectListToRender& list)
+{
+    *m_renderingList = list;
+    if (!(list.mask() & G3D_ObjectListToRender::WithSubObjects))
+        return;
+    for (long i = m_renderingList->getCount() - 1; i >= 0; --i)
+    {
+        G3D_Object* o = m_renderingList->at(i);
+        for (long j = 0; o && j < list.getCount(); ++j)
+            if (list.at(j) && list.at(j) != o && o->isSubobject(list.at(j)))
+            {
+                m_renderingList->remove(o);
+                break;
+            }
+    }
+}
+
+void WorldViewPort::reset_rendering_list(bool withRoot)
+{
+    G3D_ObjectListToRender list;
+    list.mask(G3D_ObjectListToRender::WithSubObjects);
+    if (withRoot)
+        if (G3D_Object* root = getRootObject())
+            list.insert(root);
+    set_rendering_list(list);
+}
+
+void WorldViewPort::Undo()
+{
+    m_undo->Undo();
+}
+
+void WorldViewPort::Redo()
+{
+    m_undo->Redo();
+}
+
+bool WorldViewPort::canUndo() const
+{
+    return m_undo->canUndo();
+}
+
+bool WorldViewPort::canRedo() const
+{
+    return m_undo->canRedo();
+}
+
+void WorldViewPort::field_info(const GFieldRenderingInfo& info)
+{
+    *m_fieldInfo = info;
+}
+
+// --- the window's life ------------------------------------------------------------------
+
+namespace
+{
+// The icon of view-port windows in the application's resources.
+constexpr UINT IDI_WVP_WINDOW = 31234;
+} // namespace
+
+BOOL WorldViewPort::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.style |= WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    HICON icon = LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDI_WVP_WINDOW));
+    if (!icon)
+        icon = LoadIconA(nullptr, IDI_APPLICATION);
+    cs.lpszClass = AfxRegisterWndClass(CS_OWNDC | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, nullptr,
+                                       reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), icon);
+    return GMRVView::PreCreateWindow(cs);
+}
+
+void WorldViewPort::OnInitialUpdate()
+{
+    GMRVView::OnInitialUpdate();
+    reset_rendering_list(true);
+    set_resolution(get_resolution(), true);
+    prepare_buffer(GetBuffered());
+    m_oldCamera = getCameraInfo();
+}
+
+int WorldViewPort::OnCreate(LPCREATESTRUCT cs)
+{
+    if (GMRVView::OnCreate(cs) == -1)
+        return -1;
+    m_dropTarget->Register(this);
+    attach_own_opengl();
+    return 0;
+}
+
+void WorldViewPort::PostNcDestroy()
+{
+    m_dropTarget->Revoke();
+    if (!m_embedded)
+    {
+        GMRVView::PostNcDestroy();
+        return;
+    }
+    if (m_pDocument)
+        m_pDocument->RemoveView(this);
+}
+
+bool WorldViewPort::replaceControl(UINT id, CWnd* parent, bool ownScene)
+{
+    CWnd* control = parent ? parent->GetDlgItem(int(id)) : nullptr;
+    if (!control)
+        return false;
+    CScene* doc = ownScene ? new CScene : dynamic_cast<CScene*>(G3D_Object::Scene());
+    if (!doc)
+        return false;
+    m_embedded = !parent->IsKindOf(RUNTIME_CLASS(CFrameWnd));
+    pass_events_to_objects(false);
+    const DWORD style = control->GetStyle();
+    CRect r;
+    control->GetWindowRect(&r);
+    parent->ScreenToClient(&r);
+    control->DestroyWindow();
+    set_resolution(GPoint(std::max(1, int(r.Width())), std::max(1, int(r.Height()))), true);
+    CCreateContext context;
+    context.m_pCurrentDoc = doc;
+    if (!Create(nullptr, nullptr, style, r, parent, id, &context))
+    {
+        if (ownScene && doc->Views().empty())
+            delete doc;
+        return false;
+    }
+    OnInitialUpdate();
+    return true;
+}

@@ -1,0 +1,683 @@
+// The world view port: a view of the scene that is its own camera, and the
+// class-wide settings the scene objects use. Its OpenGL and line drawings
+// are so far recorded requests; software renderings run on threads
+// (WorldViewPortRendering.cpp).
+#pragma once
+
+#include "base/CallBack.h"
+#include "base/GObject.h"
+#include "base/Locks.h"
+#include "base/GString.h"
+#include "image/Colors.h"
+#include "math/GBox.h"
+#include "math/Projector.h"
+#include "scene3d/viewports/GMRVView.h"
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+class CScene;
+class CWnd;
+class Freshener;
+class G3D_Object;
+class G3D_Object_List;
+class G3D_ObjectListToRender;
+class GMetaClass;
+class GFieldRenderingInfo;
+class GObjectPlace;
+class UndoBuffer;
+class A_Buffer;
+class CCmdUI;
+class COleDropTarget;
+class PixelMap;
+class Z_Buffer;
+class OpenGLRenderer;
+class GRenderer;
+class ipstream;
+class opstream;
+
+class WorldViewPort : public GMRVView, public GObject, public Projector
+{
+    DECLARE_DYNCREATE(WorldViewPort)
+public:
+    /// Registered as "MFCWorldViewPort", found by derivation; made only by
+    /// the framework's dynamic creation.
+    G_DECLARE_META()
+
+    /// The kinds of view.
+    enum WVP_Config_Type
+    {
+        WVP_Front = 0,
+        WVP_Back,
+        WVP_Left,
+        WVP_Right,
+        WVP_Top,
+        WVP_Bottom,
+        WVP_User,
+        WVP_Perspective
+    };
+
+    /// The option flags of the flag word.
+    enum Flags : uint32_t
+    {
+        DrawAxes = 0x1,
+        ShouldSaveBuffer = 0x2,
+        PassEventsToObjects = 0x8,
+        LockViewport = 0x10,
+        LockResolution = 0x20,
+        BackgroundRendering = 0x40,
+        AlwaysDepthBuffered = 0x100,
+        AlphaChannel = 0x200,
+        DrawGridFlag = 0x400,
+        DrawBackgroundMapFlag = 0x800,
+        DisableViewport = 0x1000,
+        DrawBackgroundColor = 0x2000
+    };
+
+    /// The buffer the renderer fills: a plain picture, a depth buffer, a
+    /// pyramidal depth buffer or an A-buffer; any other value, none.
+    enum BufferType
+    {
+        BT_PixelMap = 0,
+        BT_ZBuffer,
+        BT_PyramidalZBuffer,
+        BT_ABuffer,
+        BT_None
+    };
+
+    /// A top view (the framework's dynamic creation).
+    WorldViewPort();
+    /// A perspective view, else a top view.
+    explicit WorldViewPort(bool perspective);
+    ~WorldViewPort() override;
+    WorldViewPort(const WorldViewPort&) = delete;
+    WorldViewPort& operator=(const WorldViewPort&) = delete;
+
+    // Class-wide colours: the selector's named colour when it has one, else
+    // the built-in colour, which the setters change.
+    /// The background of the line views ("WorldViewPort_Background", 0).
+    static RGB_Color BackgroundColor();
+    static void BackgroundColor(const RGB_Color& c);
+    /// The grid lines ("WorldViewPort_Grid", 0 to 2).
+    static RGB_Color GridColor1();
+    static void GridColor1(const RGB_Color& c);
+    static RGB_Color GridColor2();
+    static void GridColor2(const RGB_Color& c);
+    static RGB_Color GridColor3();
+    static void GridColor3(const RGB_Color& c);
+    /// The axes facing the camera and those behind ("WorldViewPort_Ctrl", 0 and 1).
+    static RGB_Color FaceAxisColor();
+    static void FaceAxisColor(const RGB_Color& c);
+    static RGB_Color BackAxisColor();
+    static void BackAxisColor(const RGB_Color& c);
+
+    /// The background for a renderer type: the class-wide colour for the
+    /// line types, else the own colour when draw_background_color is on,
+    /// else the scene's.
+    virtual RGB_Color get_background_color(int rendererType);
+    RGB_Color get_background_color() const { return m_ownBackground; }
+    void set_background_color(const RGB_Color& c) { m_ownBackground = c; }
+
+    // Call-backs of drawing and rendering.
+    enum CallbackReason
+    {
+        Reason_DrawBegins = 0,
+        Reason_DrawObjects = 1,
+        Reason_DrawEnded = 2,
+        Reason_RenderingCanceled = 3
+    };
+    /// The information of a call-back; list and full (a full drawing, not a
+    /// quick one while dragging) are set for the reasons 1 and 2.
+    struct Reason_BaseInfo
+    {
+        WorldViewPort* viewport = nullptr;
+        const G3D_Object_List* list = nullptr;
+        bool full = false;
+    };
+    /// False when the function is already registered with that data. The
+    /// functions run on the thread of the view port's window: raised on
+    /// another thread (a rendering's), the call is posted there (message
+    /// kCallbackMessage, with a copy of the list) and the raiser goes on at
+    /// once. A view port without a window calls them where raised.
+    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
+    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
+    /// Hooks of the rendering itself (gates, caches of the objects drawn):
+    /// called at once on the raising thread, before the call-backs, so
+    /// they must not touch windows.
+    static bool RegisterRenderingHook(GCallBackReason reason, GCallBackFunction f, void* data);
+    static int UnRegisterRenderingHook(GCallBackReason reason, GCallBackFunction f, void* data);
+    /// Calls the hooks, then the call-backs or posts them; returns the
+    /// number of call-backs called now.
+    static int EvokeCallback(GCallBackReason reason, Reason_BaseInfo* info);
+    /// The message that brings posted call-backs to the window's thread.
+    static const UINT kCallbackMessage = 1027;
+    /// Runs the call-backs posted for this view port, in order.
+    LRESULT OnPostedCallbacks(WPARAM = 0, LPARAM = 0);
+    /// Runs `call` on the thread of the window of the view port that
+    /// renders: raised on another thread, it is posted behind that view
+    /// port's call-backs and the raiser goes on at once; on that thread
+    /// those posted earlier run first. Without a rendering view port with a
+    /// window it runs at once.
+    static void CallOnRenderingWindowThread(std::function<void()> call);
+
+    /// The active view port of the main window; null when there is none.
+    static WorldViewPort* First();
+    static WorldViewPort* GetFirst();
+    /// The view port that the window's command routing makes active.
+    static WorldViewPort* GetFirst(CWnd* window);
+
+    /// The view port the animation plays in; null once it is destroyed.
+    static void SetActiveWVPForPlayback(WorldViewPort* viewport);
+    static WorldViewPort* GetActiveWVPForPlayback();
+
+    /// The scene document; null without one.
+    CScene* GetDocument() const;
+    /// The document's scene; null without a document.
+    G3D_Object* getRootObject() const;
+
+    /// The object the view port looks through (a camera or a light); null
+    /// for a free view port. An owner that is a Freshener is refreshed
+    /// after every change of the camera. Returns the previous owner.
+    GObject* set_owner(GObject* owner);
+    /// Null once the owner is destroyed.
+    GObject* get_owner() const { return m_owner.get(); }
+    /// The last owner set, even after it was destroyed (never dereference
+    /// it then).
+    GObject* get_real_owner() const { return m_realOwner; }
+
+    /// Deletes display list `list` in the OpenGL renderers of every view port.
+    static void ogl_invalidate_object_lists(unsigned long list);
+    /// The OpenGL renderers of live view ports; a view port adds its own
+    /// while it lives.
+    static void AddOpenGLRenderer(OpenGLRenderer* renderer);
+    static void RemoveOpenGLRenderer(OpenGLRenderer* renderer);
+
+    /// True while a sequential rendering is held or any view port renders.
+    static bool RenderingRunning();
+    /// Counts sequential renderings up (true) or down (false, not below 0).
+    static void SequentialRendering(bool begin);
+    /// Waits until no view port renders; true when none was cancelled.
+    static bool WaitRendering();
+    /// Cancels every view port's rendering.
+    static void CancelRendering();
+    static bool RenderingWasCanceled();
+    /// True while the rendering of any view port runs.
+    static bool AnyRendering();
+
+    /// The pyramidal depth buffer is used (projects of body version 4 set it).
+    static bool UsePyramidalDepthBuffer();
+    static void UsePyramidalDepthBuffer(bool on);
+
+    // Class-wide settings read by drawing, rendering and input.
+    /// Line renderings keep a depth buffer when the background map has depths.
+    static bool UseDepthBufferingIfBackgroundMapIsZBuffer();
+    static void UseDepthBufferingIfBackgroundMapIsZBuffer(bool on);
+    /// Dropped objects land on the surface under the cursor.
+    static bool UseLandingOnDrop();
+    static void UseLandingOnDrop(bool on);
+    /// Excludes a class (and its descendants) from landing (false) or
+    /// takes it back (true).
+    static void UseLandingFor(const GMetaClass* meta, bool use);
+    /// False when the class derives from an excluded one.
+    static bool CanLandingClass(const GMetaClass* meta);
+    static bool CanLandingObject(const GObject* object);
+    /// Each finished preview rendering is saved as the last rendered picture.
+    static bool NeedSaveLastRenderedPicture();
+    static void NeedSaveLastRenderedPicture(bool on);
+    /// Rendered pixels reach the screen one by one while rendering.
+    static bool GetUsePutPixel();
+    static void SetUsePutPixel(bool on);
+    /// New view port windows open a tablet.
+    static bool UseTabletPressure();
+    static void UseTabletPressure(bool on);
+    /// Seconds of the last finished rendering.
+    static unsigned long LastRenderingTime();
+    static void LastRenderingTime(unsigned long seconds);
+    /// The highest renderer type used while dragging.
+    static int GetModeDuringDragging();
+    static void SetModeDuringDragging(int type);
+    /// Adaptive level of detail while dragging.
+    static int GetDetailsDuringDragging();
+    static void SetDetailsDuringDragging(int details);
+
+    /// Asks every view port to redraw; counted until view ports exist.
+    static void RedrawAll();
+    static long RedrawRequests();
+
+    /// The camera of new perspective views (angle in radians).
+    static void SetPerspectiveParams(const Vector3D& position, double angle, double height);
+    static void GetPerspectiveParams(Vector3D& position, double& angle, double& height);
+    /// Framed when the objects have no valid bounds.
+    static GBasicBox DefaultSceneBox();
+
+    // The camera.
+    void new_viewport_parameters(const CameraParameters_Info& c);
+    void camera(const CameraParameters_Info& c);
+    void new_height(double height);
+    void new_parameters(const WorldViewPort& other);
+    void set_raster_angle(double angle);
+    void rotate_around_x(double angle);
+    void rotate_around_y(double angle);
+    /// Zooms into a rectangle of the window (pixels).
+    void looking_glass(const GRect& r);
+    /// The camera that frames the objects of the list.
+    CameraParameters_Info look_overall_parameters(const G3D_Object_List& list, bool wideMargin);
+    void look_at_scene(bool wideMargin, bool redraw);
+    void look_at_group(const G3D_Object_List& list, bool wideMargin, bool redraw);
+    void look_at_object(G3D_Object* object, bool wideMargin, bool redraw);
+    /// Frames the visible selected objects with a wide margin.
+    void look_at_selected(bool redraw);
+    int get_type() const;
+    void set_type(int type);
+    const CameraParameters_Info& getOldCPInfo() const { return m_oldCamera; }
+    void setOldCPInfo(const CameraParameters_Info& c) { m_oldCamera = c; }
+    const ProjectorInfo& getInitialProjectorInfo() const { return m_initialInfo; }
+
+    // The window size.
+    void resize_viewport(GPoint size, bool fitParent);
+    /// The picture is rendered this many times larger in each direction
+    /// and shown reduced.
+    unsigned pixel_compressing_ratio() const { return m_compressing; }
+    void pixel_compressing_ratio(unsigned ratio) { m_compressing = ratio ? ratio : 1; }
+    int compressed_X_size() const { return get_resolution().x / int(m_compressing); }
+    int compressed_Y_size() const { return get_resolution().y / int(m_compressing); }
+    GPoint compressed_size() const { return GPoint(compressed_X_size(), compressed_Y_size()); }
+
+    // Options.
+    uint32_t get_flag() const { return m_flags; }
+    void set_flag(uint32_t mask, bool on);
+    bool draw_axes() const { return m_flags & DrawAxes; }
+    void draw_axes(bool on) { set_flag(DrawAxes, on); }
+    bool should_save_buffer() const { return m_flags & ShouldSaveBuffer; }
+    void should_save_buffer(bool on) { set_flag(ShouldSaveBuffer, on); }
+    bool pass_events_to_objects() const { return m_flags & PassEventsToObjects; }
+    void pass_events_to_objects(bool on) { set_flag(PassEventsToObjects, on); }
+    void lock_viewport(bool on) { set_flag(LockViewport, on); }
+    /// Locked, or disabled when alsoDisabled, or rendering.
+    bool viewport_locked(bool alsoDisabled) const;
+    /// The resolution follows the window unless locked.
+    bool resolution_locked() const { return m_flags & LockResolution; }
+    void lock_resolution(bool on) { set_flag(LockResolution, on); }
+    bool background_rendering() const { return m_flags & BackgroundRendering; }
+    void background_rendering(bool on) { set_flag(BackgroundRendering, on); }
+    bool always_depth_buffered() const { return m_flags & AlwaysDepthBuffered; }
+    void always_depth_buffered(bool on) { set_flag(AlwaysDepthBuffered, on); }
+    bool alpha_channel() const { return m_flags & AlphaChannel; }
+    void alpha_channel(bool on) { set_flag(AlphaChannel, on); }
+    bool draw_grid() const { return m_flags & DrawGridFlag; }
+    void draw_grid(bool on) { set_flag(DrawGridFlag, on); }
+    bool draw_background_map() const { return m_flags & DrawBackgroundMapFlag; }
+    void draw_background_map(bool on) { set_flag(DrawBackgroundMapFlag, on); }
+    bool viewport_disabled() const { return m_flags & DisableViewport; }
+    /// Also asks for a new caption.
+    void disable_viewport(bool on);
+    bool draw_background_color() const { return m_flags & DrawBackgroundColor; }
+    void draw_background_color(bool on) { set_flag(DrawBackgroundColor, on); }
+
+    /// Class-wide defaults of draw_grid and draw_background_map.
+    static bool DrawGrid();
+    static void DrawGrid(bool on);
+    static bool DrawBackgroundMap();
+    static void DrawBackgroundMap(bool on);
+
+    // The state kept in the project's windows block: version 1, then the
+    // disabled, axes, grid and background-map bytes.
+    virtual void save_state(opstream& os);
+    /// Version 0 carries no state and resets it.
+    virtual void load_state(ipstream& is);
+    virtual void reset_state();
+
+    /// Keeps the depth range and the camera distance of a parallel view
+    /// such that the whole scene lies in front of the camera.
+    virtual void update_viewport_parameters(int rendererType);
+
+    void viewport_location_changed() override;
+    void resolution_changed() override;
+
+    // The window.
+    void OnDraw(CDC* dc) override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    /// The rendering list of the scene, the resolution, the buffer of the
+    /// class-wide type and the old camera.
+    void OnInitialUpdate() override;
+    /// An embedded view port outlives its window.
+    void PostNcDestroy() override;
+    BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    /// Registers the window as a drop target and gives it its OpenGL
+    /// renderer.
+    int OnCreate(LPCREATESTRUCT cs);
+    /// Puts the view port in the place of a control of the parent: a new
+    /// scene of its own or the global scene's document. False, with the
+    /// control kept, when there is no such control or no document.
+    bool replaceControl(UINT id, CWnd* parent, bool ownScene);
+    /// Set when the view port replaces a dialog's control.
+    bool is_embedded() const { return m_embedded; }
+    DECLARE_MESSAGE_MAP()
+    void OnSize(UINT type, int cx, int cy);
+    /// Empty: lets the command routing find the active view port.
+    void OnLocateViewport() {}
+
+    // The buffers (owned): the one the renderer fills and the finished
+    // picture when it differs from it.
+    BufferType getBufferType() const { return m_bufferType; }
+    PixelMap* getBuffer() const { return m_buffer; }
+    PixelMap* getSaveBuffer() const { return m_saveBuffer; }
+    /// The buffer when it carries depths, else null.
+    Z_Buffer* get_depth_buffer() const;
+    /// The buffer when it is an A-buffer, else null.
+    A_Buffer* get_a_buffer() const;
+    /// Takes the buffer; the old one and the save buffer are deleted.
+    void setBuffer(PixelMap* buffer);
+    /// Takes the save buffer; the old one is deleted unless it is the buffer.
+    void setSaveBuffer(PixelMap* picture);
+    /// The save buffer when there is one, else the buffer.
+    PixelMap* get_picture(bool = false) const;
+    /// Replaces the buffer by one of the type at the view's resolution.
+    void prepare_buffer(BufferType type);
+    /// The buffer type of view ports at their first update; setting it
+    /// rebuilds the buffer of every visible view port.
+    static void SetBuffered(BufferType type);
+    static BufferType GetBuffered();
+
+    // Pictures.
+    /// Writes the picture to an image file by the writer its name calls
+    /// for, asking for the writer's options when ask; false when there is
+    /// no picture, no writer fits or writing fails (the old file stays).
+    virtual bool save_picture(const char* name, bool ask);
+    /// Asks for a picture file and saves the picture there.
+    void save_picture_as();
+    /// As save_picture_as with a depth buffer; without one, says so.
+    void save_depth_buffer_as();
+    /// "~MRVTMP.JPG" in the temporary folder.
+    static const GString& GetLastRenderedPictureFileName();
+    /// Saves the picture as the last rendered one when that is asked for.
+    void saveLastRenderedPicture();
+    /// Preview view ports of the application answer otherwise.
+    virtual bool need_apply_filters() { return true; }
+    virtual bool need_apply_shadows() { return true; }
+    virtual bool isPreviewWVP() { return false; }
+
+    void OnSavePictureAs() { save_picture_as(); }
+    void OnSaveDepthBufferAs() { save_depth_buffer_as(); }
+    void OnUpdateSaveDepthBufferAs(CCmdUI* ui);
+
+    // The background map (owned).
+    PixelMap* get_background_map() const { return m_backgroundMap; }
+    /// Where the background map was loaded from.
+    const GObjectPlace& get_background_place() const { return *m_backgroundPlace; }
+    void set_background_place(const GObjectPlace& place);
+    GString get_background_filename() const;
+    /// The place of a file; null or empty, no place.
+    void set_background_filename(const char* name);
+    /// Asks for a picture file and makes it the background map.
+    void load_background_map();
+    /// A copy of the buffer becomes the background map; an A-buffer is
+    /// resolved into a depth buffer first.
+    void update_background_map_in_memory();
+    void OnClearBackgroundMap();
+    void OnUpdateBackgroundMapInMemory() { update_background_map_in_memory(); }
+    /// Enabled while no view port renders.
+    void OnUpdateBackgroundMapCommand(CCmdUI* ui);
+    /// Takes the picture; null clears the map.
+    void set_background_map(PixelMap* map);
+    /// Loads the picture of an object file or image. Only pictures are
+    /// built: a file holding any other class is refused with a message and
+    /// the map stays. Null clears the map and its file.
+    bool set_background_map(const char* name);
+    void delete_background_map();
+
+    // The objects shown (not owned).
+    G3D_ObjectListToRender& rendering_list() { return *m_renderingList; }
+    /// Copies the objects and the mask out.
+    void get_rendering_list(G3D_ObjectListToRender& list) const;
+    /// Copies the objects and the mask in; with sub-objects drawn, objects
+    /// below another object of the list are dropped.
+    virtual void set_rendering_list(const G3D_ObjectListToRender& list);
+    /// The scene's root with its sub-objects, or nothing.
+    void reset_rendering_list(bool withRoot);
+
+    // View changes.
+    UndoBuffer& undo_buffer() { return *m_undo; }
+    void Undo();
+    void Redo();
+    bool canUndo() const;
+    bool canRedo() const;
+
+    // Rendering options.
+    /// The software renderer uses an A-buffer (else a depth buffer).
+    bool UseABuffer() const { return m_useABuffer; }
+    void UseABuffer(bool on) { m_useABuffer = on; }
+    bool UseAntiAliasing() const { return m_useAntiAliasing; }
+    void UseAntiAliasing(bool on) { m_useAntiAliasing = on; }
+    /// A rendering first prepares the shadow maps of its lights.
+    bool GetPrepareShadowMaps() const { return m_prepareShadowMaps; }
+    void SetPrepareShadowMaps(bool on) { m_prepareShadowMaps = on; }
+    const GFieldRenderingInfo& field_info() const { return *m_fieldInfo; }
+    void field_info(const GFieldRenderingInfo& info);
+    /// While set, the back-buffer layers of the OpenGL picture stay.
+    bool direct_command() const { return m_directCommand != 0; }
+    void direct_command(bool on) { m_directCommand = on ? 1 : 0; }
+    const ProjectorInfo& get_initial_projector_info() const { return m_initialInfo; }
+    void set_initial_projector_info() { m_initialInfo = getProjectorInfo(); }
+    void set_initial_projector_info(const ProjectorInfo& info) { m_initialInfo = info; }
+
+    // Drawing: requests are recorded.
+    void draw_scene(bool force);
+    void invalidate_scene();
+    int redraw_requests() const { return m_redrawRequests; }
+    /// A redraw of the parts named by the mask bits; recorded.
+    void mask_redraw(unsigned long mask);
+    unsigned long last_redraw_mask() const { return m_lastRedrawMask; }
+    bool need_redraw_scene() const { return m_needRedraw; }
+    void need_redraw_scene(bool on) { m_needRedraw = on; }
+    bool need_update_caption() const { return m_needCaption; }
+    void need_update_caption(bool on) { m_needCaption = on; }
+    bool need_recalculate_grid() const { return m_needGrid; }
+    int get_renderer_type() const { return m_rendererType; }
+    void set_renderer_type(int type);
+    /// The preview renderer whose depth range the view port keeps; null
+    /// when it has none.
+    OpenGLRenderer* opengl_renderer() const { return m_opengl; }
+    void opengl_renderer(OpenGLRenderer* r) { m_opengl = r; }
+    // Rendering (software renderings run on threads of their own).
+    /// Draws the objects of the list, or starts their software rendering
+    /// (renderer types 4 and 5); nothing while a rendering runs.
+    virtual void draw_list(G3D_ObjectListToRender& list, bool full);
+    /// The renderer type to draw with now; sets the adaptive detail level.
+    int get_editing_mode_renderer_type(bool editing);
+    /// A renderer for the current type with its output into the buffer;
+    /// null for a type outside 0 to 5.
+    GRenderer* create_renderer(bool bindProjector);
+    /// The buffer the renderer type needs (prepare_buffer).
+    void prepare_buffer_for_renderer();
+    /// Guards the buffers against the rendering threads.
+    GCriticalSection& rendering_critical_section() { return m_renderingLock; }
+    /// True while a rendering of this view port runs.
+    bool rendering_running() const;
+    void rendering_running(bool on);
+    /// Cancels (true) or clears the cancellation (false).
+    void cancel_rendering(bool cancel);
+    /// Cancels a running rendering and waits for it.
+    void cancel_rendering()
+    {
+        cancel_rendering(true);
+        wait_rendering();
+        cancel_rendering(false);
+    }
+    /// Waits for the end of the rendering; true when it was not cancelled.
+    bool wait_rendering();
+    bool rendering_was_canceled() const { return m_renderingWasCanceled.load(); }
+    /// Clears the interruption of the preview renderer.
+    void reset_mainthread_interruption();
+    /// Smooths the depth buffer's hard edges with the class-wide settings.
+    void smooth_Z_buffer_boundaries();
+    /// What the rendering threads changed on the picture since the last
+    /// call (window pixels); empty when nothing. The UI thread presents it.
+    GRect take_dirty_rect();
+    /// On the user-interface thread: the part of the window picture (the
+    /// buffer reduced by the pixel compressing ratio, window size) that the
+    /// renderings changed is brought up to date; returns that part.
+    GRect present_changes(PixelMap& screen);
+    /// Joins a rectangle of window pixels to the changed part (under the
+    /// rendering critical section).
+    void mark_dirty(const GRect& r);
+
+    // Drawing through OpenGL (WorldViewPortDrawing.cpp).
+    /// The message and timer that redraw the scene.
+    static const UINT kRedrawMessage = 1026;
+    /// Forgets a posted redraw.
+    void validate_scene();
+    bool redraw_posted() const { return m_redrawPosted; }
+    LRESULT OnRedrawScene(WPARAM, LPARAM);
+    void OnTimer(UINT_PTR id);
+    /// Renderer types above 3 are invalidated; others redraw the caption's layers.
+    void draw_caption();
+    /// Composes the layers on the window.
+    virtual void Flush();
+    virtual void update_main_layer(bool full, bool hardware);
+    virtual void update_main_backbuffer();
+    virtual void update_context_layer(bool full, bool overMain, bool hardware);
+    virtual void update_context_backbuffer();
+    virtual void erase_update_main_layer(bool full);
+    virtual void erase_update_main_backbuffer();
+    virtual void fast_redraw_selection(bool full);
+    virtual void clear_viewport();
+    /// The line drawing (types 0 to 2) and the OpenGL drawing (type 3).
+    void draw_lines(G3D_ObjectListToRender& list, bool full, int type);
+    void draw_opengl(G3D_ObjectListToRender& list, bool full);
+    void draw_background(GRenderer& renderer, int type);
+    void draw_grid(GRenderer& renderer);
+    void draw_axes(GRenderer& renderer);
+    void calculate_grid_step(const Projector& projector);
+    /// The grid: the step, the box's corners, the line counts along the
+    /// plane's two axes and the plane (0 XY, 1 XZ, 2 YZ).
+    double grid_step() const { return m_gridStep; }
+    const Vector3D& grid_min() const { return m_gridMin; }
+    const Vector3D& grid_max() const { return m_gridMax; }
+    int grid_count1() const { return m_gridCount1; }
+    int grid_count2() const { return m_gridCount2; }
+    int grid_plane() const { return m_gridPlane; }
+    /// The colour of a grid line at coordinate c across its family.
+    static RGB_Color GridLineColor(double c, double step);
+    /// XOR feedback on the window; drawing it twice removes it.
+    void drawXORLine(const GPoint& a, const GPoint& b);
+    void drawXORRect(const GPoint& a, const GPoint& b, bool dotted);
+    /// The layers a redraw mask names (mask_redraw's drawing).
+    void mask_redraw_layers(unsigned long mask);
+    /// Posts the redraw message once.
+    void post_redraw();
+    /// Shows the OpenGL picture of renderer types 0 to 3 on the window;
+    /// false when there is none to show.
+    bool draw_layers_on_window();
+    /// The window gets an OpenGL renderer of its own, which it deletes.
+    void attach_own_opengl();
+    void OnDestroy();
+    /// The status line shows the grid step while the view port has the focus.
+    void OnSetFocus(CWnd* oldWnd);
+    void OnKillFocus(CWnd* newWnd);
+
+    // Input (WorldViewPortInput.cpp).
+    /// Places the object on the scene's surfaces under a client point; over
+    /// empty sky at its own depth along the view direction.
+    void landing(const GPoint& point, G3D_Object* object);
+    /// The tablet: the platform reports none, so there is no context, no
+    /// packets and no pressure.
+    unsigned short getTabletHandler() const { return m_tablet; }
+    int getTabletPackets(int count, void* buffer);
+    bool getCurrentTabletPressures(double& normal, double& tangential);
+    /// The 3-D point under a screen point in the status line; false while
+    /// any view port renders.
+    bool put_mouse_info(const GPoint& screenPoint);
+    // Mouse and keys go to the context manager after the caption.
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnLButtonDblClk(UINT flags, CPoint point);
+    void OnRButtonDown(UINT flags, CPoint point);
+    void OnRButtonUp(UINT flags, CPoint point);
+    void OnRButtonDblClk(UINT flags, CPoint point);
+    void OnMButtonDown(UINT flags, CPoint point);
+    void OnMButtonUp(UINT flags, CPoint point);
+    void OnMButtonDblClk(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    /// Keys bound to actions are taken before translation.
+    BOOL PreTranslateMessage(MSG* msg) override;
+    /// Commands go to the current dragging context's map first.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+    /// In the client area the caption has the arrow, the rest the cursor
+    /// the current dragging context chooses.
+    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+
+protected:
+    void rotate_around_axis(const Vector3D& axis, double angle);
+
+private:
+    GBasicBox view_bounds(const G3D_Object_List& list) const;
+    /// The view port whose software rendering holds the gate; null when none.
+    static WorldViewPort* RenderingViewPort();
+
+    G3D_ObjectListToRender* m_renderingList;
+    PixelMap* m_buffer = nullptr;
+    PixelMap* m_saveBuffer = nullptr;
+    BufferType m_bufferType = BT_PixelMap;
+    PixelMap* m_backgroundMap = nullptr;
+    GObjectPlace* m_backgroundPlace;
+    UndoBuffer* m_undo;
+    GFieldRenderingInfo* m_fieldInfo;
+    bool m_useABuffer = true;
+    bool m_useAntiAliasing = true;
+    bool m_prepareShadowMaps = true;
+    unsigned char m_directCommand = 0;
+    bool m_embedded = false;
+    COleDropTarget* m_dropTarget;
+    CameraParameters_Info m_oldCamera;
+    GPointer m_owner;
+    GObject* m_realOwner = nullptr;
+    Freshener* m_freshener = nullptr;
+    RGB_Color m_ownBackground;
+    ProjectorInfo m_initialInfo;
+    OpenGLRenderer* m_opengl = nullptr;
+    OpenGLRenderer* m_ownOpengl = nullptr;
+    int m_rendererType = 1;
+    unsigned m_compressing = 1;
+    GCriticalSection m_renderingLock;
+    HANDLE m_renderingEvent = nullptr;
+    GRect m_dirty;
+    int m_redrawRequests = 0;
+    unsigned long m_lastRedrawMask = 0;
+    bool m_needRedraw = true;
+    bool m_needCaption = true;
+    bool m_needGrid = true;
+    uint32_t m_flags = AlphaChannel;
+    std::atomic<bool> m_renderingWasCanceled{false};
+    unsigned short m_tablet = 0;
+    bool m_redrawPosted = false;
+    double m_gridStep = 1;
+    Vector3D m_gridMin;
+    Vector3D m_gridMax;
+    int m_gridCount1 = 0;
+    int m_gridCount2 = 0;
+    int m_gridPlane = 0;
+};
+
+/// The view ports of the global scene's document: only those with visible
+/// windows unless all. The views are taken at (re)start.
+class WorldViewPort_Iterator
+{
+public:
+    explicit WorldViewPort_Iterator(bool all = false);
+    void restart();
+    WorldViewPort_Iterator& operator++();
+    WorldViewPort_Iterator operator++(int);
+    WorldViewPort* viewport() const;
+    operator WorldViewPort*() const { return viewport(); }
+    /// True while there is a view port.
+    bool operator()() const { return viewport() != nullptr; }
+
+private:
+    bool m_all;
+    std::vector<WorldViewPort*> m_views;
+    size_t m_at = 0;
+};

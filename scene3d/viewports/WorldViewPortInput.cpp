@@ -1,0 +1,247 @@
+// Input of the view port: mouse and keys to the context manager, the
+// position under the mouse, landing of dropped objects and the tablet.
+#include "base/GSUSInfo.h"
+#include "gui/MsgBox.h"
+#include "platform/windows_ui.h"
+#include "render/Z_Buffer.h"
+#include "scene3d/actions/ContextManager.h"
+#include "scene3d/G3D_Object.h"
+#include "scene3d/GPicking.h"
+#include "scene3d/viewports/WorldViewPort.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+std::vector<const GMetaClass*>& ExcludedFromLanding()
+{
+    static std::vector<const GMetaClass*> excluded;
+    return excluded;
+}
+} // namespace
+
+void WorldViewPort::UseLandingFor(const GMetaClass* meta, bool use)
+{
+    if (!meta)
+        return;
+    auto& excluded = ExcludedFromLanding();
+    excluded.erase(std::remove(excluded.begin(), excluded.end(), meta), excluded.end());
+    if (!use)
+        excluded.push_back(meta);
+}
+
+bool WorldViewPort::CanLandingClass(const GMetaClass* meta)
+{
+    if (!meta)
+        return false;
+    const auto& excluded = ExcludedFromLanding();
+    for (auto it = excluded.rbegin(); it != excluded.rend(); ++it)
+        if (meta->isKindOf(*it))
+            return false;
+    return true;
+}
+
+bool WorldViewPort::CanLandingObject(const GObject* object)
+{
+    return object && CanLandingClass(object->getMetaClass());
+}
+
+void WorldViewPort::landing(const GPoint& point, G3D_Object* object)
+{
+    if (!object)
+        return;
+    const Vector3D w = pixelToWorld(point);
+    const Vector3D d = -fromPixelToEye(point);
+    Vector3D target;
+    G3D_Object* root = getRootObject();
+    if (!root || !GPicking::Intersection(*root, w, d, target))
+    {
+        // Empty sky: the point of the ray at the object's depth.
+        const Vector3D v = getWorldDir();
+        double t = ((object->location() - w) & v) / (d & v);
+        if (!(t >= 0) || !std::isfinite(t))
+            t = 0;
+        target = w + d * t;
+    }
+    object->locate(target, getWorldUp());
+}
+
+int WorldViewPort::getTabletPackets(int, void*)
+{
+    return 0;
+}
+
+bool WorldViewPort::getCurrentTabletPressures(double& normal, double& tangential)
+{
+    normal = tangential = 0;
+    return m_tablet != 0;
+}
+
+// --- mouse and keys ---------------------------------------------------------------------------
+
+namespace
+{
+GPoint ToG(const CPoint& p)
+{
+    return GPoint(p.x, p.y);
+}
+} // namespace
+
+BOOL WorldViewPort::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
+{
+    if (ContextManager* manager = ContextManager::Get())
+        if (manager->onCmdMsg(id, code, extra, handlerInfo, this))
+            return TRUE;
+    return GMRVView::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+BOOL WorldViewPort::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
+{
+    if (hitTest == HTCLIENT && wnd == this)
+    {
+        CPoint point;
+        ::GetCursorPos(&point);
+        ScreenToClient(&point);
+        if (caption_rect().PtInRect(point))
+        {
+            ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+            return TRUE;
+        }
+        if (ContextManager* manager = ContextManager::Get())
+            if (manager->onSetCursor(ToG(point), this))
+                return TRUE;
+    }
+    return GMRVView::OnSetCursor(wnd, hitTest, message);
+}
+
+void WorldViewPort::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (ProcessLButtonDown(flags, point))
+        return;
+    // Without a tablet context the press goes on at once.
+    if (ContextManager* manager = ContextManager::Get())
+        manager->onLButtonDown(flags, ToG(point), this);
+}
+
+void WorldViewPort::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (ContextManager* manager = ContextManager::Get())
+        manager->onLButtonUp(flags, ToG(point), this);
+}
+
+void WorldViewPort::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    if (ProcessLButtonDblClk(flags, point))
+        return;
+    if (ContextManager* manager = ContextManager::Get())
+        manager->onLButtonDblClk(flags, ToG(point), this);
+}
+
+void WorldViewPort::OnRButtonDown(UINT flags, CPoint point)
+{
+    if (ProcessRButtonDown(flags, point))
+        return;
+    if (ContextManager* manager = ContextManager::Get())
+        manager->onRButtonDown(flags, ToG(point), this);
+}
+
+void WorldViewPort::OnRButtonUp(UINT flags, CPoint point)
+{
+    if (ContextManager* manager = ContextManager::Get())
+        manager->onRButtonUp(flags, ToG(point), this);
+}
+
+void WorldViewPort::OnRButtonDblClk(UINT flags, CPoint point)
+{
+    if (ContextManager* manager = ContextManager::Get())
+        manager->onRButtonDblClk(flags, ToG(point), this);
+}
+
+void WorldViewPort::OnMButtonDown(UINT flags, CPoint point)
+{
+    if (ContextManager* manager = ContextManager::Get())
+        manager->onMButtonDown(flags, ToG(point), this);
+}
+
+void WorldViewPort::OnMButtonUp(UINT flags, CPoint point)
+{
+    if (ContextManager* manager = ContextManager::Get())
+        manager->onMButtonUp(flags, ToG(point), this);
+}
+
+void WorldViewPort::OnMButtonDblClk(UINT flags, CPoint point)
+{
+    if (ContextManager* manager = ContextManager::Get())
+        manager->onMButtonDblClk(flags, ToG(point), this);
+}
+
+void WorldViewPort::OnMouseMove(UINT flags, CPoint point)
+{
+    if (MouseInCaption())
+        return;
+    if (ContextManager* manager = ContextManager::Get())
+        manager->onMouseMove(flags, ToG(point), this);
+}
+
+BOOL WorldViewPort::OnMouseWheel(UINT flags, short delta, CPoint point)
+{
+    if (!GetSystemMetrics(SM_MOUSEWHEELPRESENT))
+        return FALSE;
+    // The wheel's point comes in screen coordinates.
+    CPoint client = point;
+    ScreenToClient(&client);
+    if (ContextManager* manager = ContextManager::Get())
+        manager->onMouseWheel(flags, delta, ToG(client), this);
+    return GMRVView::OnMouseWheel(flags, delta, point);
+}
+
+void WorldViewPort::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    if (rendering_running() && key == VK_ESCAPE)
+    {
+        cancel_rendering(true);
+        return;
+    }
+    if (ContextManager* manager = ContextManager::Get())
+        manager->onKeyDown(key, repeat, flags, this);
+}
+
+BOOL WorldViewPort::PreTranslateMessage(MSG* msg)
+{
+    if (msg && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN))
+        if (ContextManager* manager = ContextManager::Get())
+            if (manager->processShortcut(unsigned(msg->wParam), unsigned(msg->lParam), 2, this))
+                return TRUE;
+    return GMRVView::PreTranslateMessage(msg);
+}
+
+bool WorldViewPort::put_mouse_info(const GPoint& screenPoint)
+{
+    if (G3D_Object::GetDragger())
+        return true;
+    if (RenderingRunning())
+        return false;
+    CPoint p(screenPoint.x, screenPoint.y);
+    if (GetSafeHwnd())
+        ScreenToClient(&p);
+    const GPoint pixel(p.x, p.y);
+    const int type = get_type();
+    const Vector3D n = (type == WVP_Front || type == WVP_Back)   ? Vector3D(0, 1, 0)
+                       : (type == WVP_Left || type == WVP_Right) ? Vector3D(1, 0, 0)
+                                                                  : Vector3D(0, 0, 1);
+    const Vector3D w = pixelToWorld(pixel);
+    const Vector3D d = -fromPixelToEye(pixel);
+    const double dn = d & n;
+    const Vector3D onPlane =
+        std::fabs(dn) < 1e-12 ? w + d.normalized() * 100000.0 : w + d * (-(w & n) / dn);
+    MsgBox::PutVectorInfo(onPlane);
+    const double s = GSUSInfo::GetViewScale();
+    const Z_Buffer* z = get_depth_buffer();
+    if (z && pixel.x >= 0 && pixel.y >= 0 && pixel.x < z->get_width() && pixel.y < z->get_height())
+        MsgBox::PutVectorInfo(Vector3D(pixel.x / s, pixel.y / s, z->GetDepth(pixel.x, pixel.y) / s));
+    else
+        MsgBox::PutVectorInfo(w / s);
+    return true;
+}

@@ -1,0 +1,764 @@
+// Rendering a view port: the buffer, the renderers and their outputs, the
+// software rendering on threads (WVP_ForkRendering), the class-wide gate
+// that lets one software rendering run at a time, cancellation and waiting,
+// and the reduction of the finished picture into the save buffer.
+#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/WorldViewPortRendering.h"
+
+#include "scene3d/G3D_Group.h"
+#include "scene3d/G3D_Scene.h"
+#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewports/GRendererViewportInputOutput.h"
+#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/filters/SceneFilters.h"
+#include "scene3d/filters/Z_Buffer_Tools.h"
+#include "scene3d/lights/LightSource.h"
+#include "scene3d/shaders/Shader.h"
+
+#include "animation/MovieController.h"
+#include "gui/MsgBox.h"
+#include "image/GTools.h"
+#include "render/A_Buffer.h"
+#include "render/GFilledPolygonRenderer.h"
+#include "render/Pyramidal_Z_Buffer.h"
+#include "render/OpenGLRenderer.h"
+#include "render/RenderingQueue.h"
+
+#include "platform/kernel.h"
+#include "platform/sysinfo.h"
+#include "platform/windows_ui.h"
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace
+{
+/// View ports whose rendering runs.
+std::atomic<int> gRendering{0};
+
+long long NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+/// The one software rendering of all view ports.
+class WVP_RenderingSlot
+{
+public:
+    WVP_RenderingSlot() { m_free = CreateEventA(nullptr, TRUE, TRUE, nullptr); }
+
+    bool acquire(WorldViewPort* port)
+    {
+        GSingleLock lock(m_lock);
+        if (WaitForSingleObject(m_free, 0) != WAIT_OBJECT_0)
+            return false;
+        ResetEvent(m_free);
+        m_holder.store(port);
+        GTools::RegisterCallback(GAnyReason, &Interruption, this);
+        return true;
+    }
+    /// Waits at most `ms` for the gate to become free.
+    void wait(DWORD ms) { WaitForSingleObject(m_free, ms); }
+    void release(WorldViewPort* port)
+    {
+        GSingleLock lock(m_lock);
+        if (m_holder.load() != port || !port)
+            return;
+        GTools::UnRegisterCallback(GAnyReason, &Interruption, this);
+        m_holder.store(nullptr);
+        SetEvent(m_free);
+    }
+    WorldViewPort* holder() const { return m_holder.load(); }
+
+    /// Keeps the holder's cancellation and the global interruption equal.
+    void bring_in_line(WorldViewPort* port, bool cancelled)
+    {
+        static thread_local bool running = false;
+        if (!port || port != m_holder.load() || running)
+            return;
+        running = true;
+        if (port->rendering_was_canceled() != cancelled)
+            port->cancel_rendering(cancelled);
+        if (GTools::GetFlag() && !cancelled)
+            GTools::ResetInterrupt();
+        else if (!GTools::GetFlag() && cancelled)
+            GTools::Interrupt();
+        running = false;
+    }
+
+private:
+    // Called with no lock held, so a setting and a resetting at once may
+    // arrive out of order: the flag as it is now decides.
+    static void Interruption(GCallBackReason, void*, void* data)
+    {
+        auto* slot = static_cast<WVP_RenderingSlot*>(data);
+        slot->bring_in_line(slot->holder(), GTools::GetFlag());
+    }
+
+    GCriticalSection m_lock;
+    HANDLE m_free;
+    std::atomic<WorldViewPort*> m_holder{nullptr};
+};
+
+WVP_RenderingSlot& Slot()
+{
+    static WVP_RenderingSlot* slot = new WVP_RenderingSlot;
+    return *slot;
+}
+
+bool InterruptTest(GRenderer&, void* data)
+{
+    GTools::InterruptedByKey();
+    return static_cast<WorldViewPort*>(data)->rendering_was_canceled();
+}
+} // namespace
+
+// ---- the software rendering ----------------------------------------------------------------
+
+class WVP_ForkRendering : public GForkRendering
+{
+public:
+    WVP_ForkRendering(WorldViewPort& port, const G3D_ObjectListToRender& list, bool full,
+                      int type)
+        : m_port(port), m_list(list), m_full(full), m_type(type)
+    {
+    }
+
+    int get_rendering_threads_count() const override
+    {
+        return m_type > G3D_Object::WhatAutomaticRedraw()
+                   ? GForkRendering::get_rendering_threads_count()
+                   : 1;
+    }
+    GRenderer* create_renderer() override { return m_port.create_renderer(false); }
+    void set_interrupt_function(GRenderer& r) override { r.setInterruptFunc(&InterruptTest, &m_port); }
+
+    bool prepare() override
+    {
+        WVP_RenderingSlot& slot = Slot();
+        while (!slot.acquire(&m_port))
+        {
+            slot.wait(3000);
+            if (slot.acquire(&m_port))
+                break;
+            if (m_port.rendering_was_canceled() || GTools::IsMainWindowThread())
+                return false;
+        }
+        m_port.cancel_rendering(false);
+        m_start = NowMs();
+        WorldViewPort::Reason_BaseInfo info{&m_port, &m_list, m_full};
+        WorldViewPort::EvokeCallback(WorldViewPort::Reason_DrawObjects, &info);
+        m_raisedBegin = true;
+        if (m_port.rendering_was_canceled())
+            return false;
+        if (m_full && !m_port.get_a_buffer())
+            background();
+        return !m_port.rendering_was_canceled();
+    }
+
+    void prepare_main_thread() override
+    {
+        if (A_Buffer* a = m_port.get_a_buffer())
+        {
+            a->initCaches();
+            background();
+            // Background pictures go in before any strip starts.
+            G3D_Scene* scene = G3D_Object::Scene();
+            if (scene && picture_pass() && m_type > 2 && m_port.need_apply_filters())
+            {
+                GRenderingFilterList& filters = scene->get_filters();
+                for (long i = 0; i < filters.getCount(); ++i)
+                {
+                    auto* f = static_cast<GRenderingFilter*>(filters.at(i));
+                    if (auto* b = g_cast<BackgroundFilter>(f); b && !f->is_turnoff())
+                        b->put_background(*a, get_initial_projector_info());
+                }
+            }
+        }
+        if (!m_port.need_apply_filters())
+        {
+            if (Shader* post = Shader::GetPostprocessShaders())
+                for (long i = 0; i < post->getCount(); ++i)
+                {
+                    m_shadersDisabled.push_back(post->at(i)->isDisabled());
+                    post->at(i)->Disable(true);
+                }
+            if (G3D_Scene* scene = G3D_Object::Scene())
+            {
+                GRenderingFilterList& filters = scene->get_filters();
+                for (long i = 0; i < filters.getCount(); ++i)
+                {
+                    auto* f = static_cast<GRenderingFilter*>(filters.at(i));
+                    m_filtersOff.push_back(f->is_turnoff() != 0);
+                    f->turn_off(1);
+                }
+            }
+            m_filtersChanged = true;
+        }
+    }
+
+    void render_strip(GRenderer& r) override
+    {
+        r.initialize();
+        if (auto* io = dynamic_cast<GRendererViewportInputOutput*>(r.getIO()))
+            io->set_strip_columns(io->get_origin().x, r.raster_width());
+        const bool picture = picture_pass();
+        G3D_Scene* scene = G3D_Object::Scene();
+        if (picture && m_type > 2 && m_port.need_apply_filters())
+        {
+            if (scene)
+                scene->get_filters().preprocess(r, true);
+            for (size_t i = LightSource::gList.size(); i-- > 0 && !r.interrupted();)
+                if (LightSource::gList[i]->isVisible())
+                    LightSource::gList[i]->prepare_to_draw(r);
+        }
+        const unsigned flags = unsigned(m_list.mask());
+        if (!r.interrupted())
+        {
+            if (m_type <= 2)
+            {
+                for (long i = 0; i < m_list.getCount() && !r.interrupted(); ++i)
+                    if (G3D_Object* o = m_list.at(i))
+                        o->do_draw(r, m_type, flags);
+            }
+            else
+            {
+                RenderingQueue queue(r);
+                for (long i = 0; i < m_list.getCount() && !r.interrupted(); ++i)
+                    if (G3D_Object* o = m_list.at(i))
+                        o->do_collect_objects_for_draw(queue, r, m_type, flags);
+                for (long i = 0; i < queue.getCount() && !r.interrupted(); ++i)
+                    queue.at(i)->perform_draw(r);
+            }
+        }
+        if (GRendererInputOutput* io = r.getIO())
+            io->set_XOR_mode(false);
+        A_Buffer* a = m_port.get_a_buffer();
+        const long first = r.getProjectorInfo().getResolutionOrigin().x;
+        const long last = first + r.raster_width() - 1;
+        if (a && !r.interrupted() && last >= first)
+            flush(*a, first, last);
+        if (picture && m_type > 2 && !r.interrupted() && m_port.need_apply_filters())
+        {
+            if (scene)
+                scene->get_filters().postprocess(r, true);
+            if (a && !r.interrupted() && last >= first)
+                flush(*a, first, last);
+        }
+    }
+
+    void relax_main_thread() override
+    {
+        if (!picture_pass())
+            return;
+        PixelMap* buffer = m_port.getBuffer();
+        if (!buffer)
+            return;
+        const int format = buffer->get_buffer_format();
+        const unsigned f = m_port.pixel_compressing_ratio();
+        if (!m_port.getSaveBuffer() && format >= 2 && format <= 5)
+        {
+            const int w = buffer->get_width() / int(f), h = buffer->get_height() / int(f);
+            if (format == 2)
+                m_port.setSaveBuffer(new PixelMap(w, h, buffer->get_format()));
+            else
+                m_port.setSaveBuffer(new Z_Buffer(w, h, buffer->get_format()));
+        }
+        Z_Buffer* z = m_port.get_depth_buffer();
+        if (z && m_port.need_apply_filters())
+            if (G3D_Scene* scene = G3D_Object::Scene())
+            {
+                RFilterInfo info{m_port.getProjectorInfo(), m_port.field_info()};
+                scene->get_filters().postprocess(*z, info);
+            }
+        if (PixelMap* save = m_port.getSaveBuffer(); save && save != buffer)
+        {
+            if (A_Buffer* a = m_port.get_a_buffer())
+            {
+                a->deleteCaches();
+                Z_Buffer resolved(a->get_width(), a->get_height(), a->get_format());
+                toZfromA(resolved, *a);
+                WVP_ReducePicture(resolved, *save, f, m_port.field_info(), true);
+            }
+            else
+                WVP_ReducePicture(*buffer, *save, f, m_port.field_info(), true);
+        }
+        if (m_type > 2 && m_start)
+        {
+            const long seconds = long((NowMs() - m_start) / 1000);
+            WorldViewPort::LastRenderingTime((unsigned long)seconds);
+            MsgBox::PutInfo("Rendering time: %li:%02li:%02li (%li seconds)", seconds / 3600,
+                            (seconds / 60) % 60, seconds % 60, seconds);
+        }
+        if (m_type == 5 && !RenderingProgress::isFinalRendering.load() &&
+            !m_port.rendering_was_canceled())
+        {
+            if (HWND w = m_port.GetSafeHwnd(); w && IsWindow(w))
+                InvalidateRect(w, nullptr, FALSE);
+            m_port.saveLastRenderedPicture();
+        }
+    }
+
+    void finalize_main_thread() override
+    {
+        GForkRendering::finalize_main_thread();
+        if (m_filtersChanged)
+        {
+            if (Shader* post = Shader::GetPostprocessShaders())
+                for (long i = 0; i < post->getCount() && size_t(i) < m_shadersDisabled.size(); ++i)
+                    post->at(i)->Disable(m_shadersDisabled[size_t(i)]);
+            if (G3D_Scene* scene = G3D_Object::Scene())
+            {
+                GRenderingFilterList& filters = scene->get_filters();
+                for (long i = 0; i < filters.getCount() && size_t(i) < m_filtersOff.size(); ++i)
+                    static_cast<GRenderingFilter*>(filters.at(i))->turn_off(m_filtersOff[size_t(i)] ? 1 : 0);
+            }
+        }
+        WorldViewPort::Reason_BaseInfo info{&m_port, &m_list, m_full};
+        WorldViewPort::EvokeCallback(WorldViewPort::Reason_DrawEnded, &info);
+        Slot().release(&m_port);
+        if (HWND w = m_port.GetSafeHwnd(); w && IsWindow(w))
+            PostMessage(w, 1375, 0, 0);
+        // Last: a waiter may destroy the view port once this is signalled.
+        m_port.rendering_running(false);
+    }
+
+private:
+    /// A full drawing, or the second field of a frame.
+    bool picture_pass() const
+    {
+        const MovieController* movie = MovieController::Get();
+        return m_full || (movie && movie->getCurrentField() == GAnimationTrack::second_field);
+    }
+
+    void background()
+    {
+        const RGB_Color c = m_port.get_background_color(m_type);
+        const TGCollection<GRenderer>& rs = get_renderers();
+        for (long i = 0; i < rs.getCount(); ++i)
+            rs.at(i)->clear(c);
+    }
+
+    static void flush(A_Buffer& a, long first, long last)
+    {
+        a.flushCaches(first, last);
+    }
+
+    WorldViewPort& m_port;
+    G3D_ObjectListToRender m_list;
+    bool m_full;
+    int m_type;
+    long long m_start = 0;
+    bool m_raisedBegin = false;
+    bool m_filtersChanged = false;
+    std::vector<bool> m_shadersDisabled;
+    std::vector<bool> m_filtersOff;
+};
+
+// ---- reduction -----------------------------------------------------------------------------
+
+void WVP_ReducePicture(const PixelMap& source, PixelMap& target, unsigned ratio,
+                       const GFieldRenderingInfo& field, bool progress)
+{
+    const int f = int(ratio ? ratio : 1);
+    if (f == 1 && field.all_rows() && source.get_width() == target.get_width() &&
+        source.get_height() == target.get_height() && source.get_format() == target.get_format())
+    {
+        // Nothing to reduce: a copy.
+        const Z_Buffer* zs = dynamic_cast<const Z_Buffer*>(&source);
+        Z_Buffer* zt = dynamic_cast<Z_Buffer*>(&target);
+        if (zs && zt)
+        {
+            const float low = zt->get_min_allowed_depth(), high = zt->get_max_allowed_depth();
+            *zt = *zs;
+            zt->set_min_allowed_depth(low);
+            zt->set_max_allowed_depth(high);
+            return;
+        }
+        if (!zs && !zt)
+        {
+            target = source;
+            return;
+        }
+    }
+    const int tw = std::min(target.get_width(), source.get_width() / f);
+    const int th = std::min(target.get_height(), source.get_height() / f);
+    const Z_Buffer* zs = dynamic_cast<const Z_Buffer*>(&source);
+    Z_Buffer* zt = dynamic_cast<Z_Buffer*>(&target);
+    std::vector<int> weight(static_cast<size_t>(f), 0);
+    for (int i = 0; i < f; ++i)
+        weight[size_t(i)] = 1 + std::min(i, f - 1 - i);
+    for (int r = 0; r < th; ++r)
+    {
+        if (progress && (r * 100 / th) % 5 == 0 && (r == 0 || ((r - 1) * 100 / th) != r * 100 / th))
+            MsgBox::PutInfo("Image flatten is in progress. %d percent done.", r * 100 / th);
+        // The field counts rows of the source: a target row stands for f.
+        if (!field.row_in_field(long(r) * f))
+            continue;
+        for (int c = 0; c < tw; ++c)
+        {
+            long sum[4] = {0, 0, 0, 0}, total = 0;
+            float depth = 0;
+            bool depthSet = false;
+            for (int i = 0; i < f; ++i)
+                for (int j = 0; j < f; ++j)
+                {
+                    const int x = c * f + i, y = r * f + j;
+                    const long w = long(weight[size_t(i)]) * weight[size_t(j)];
+                    const RGBA_Color p = source.get_rgba(x, y);
+                    sum[0] += w * p.red;
+                    sum[1] += w * p.green;
+                    sum[2] += w * p.blue;
+                    sum[3] += w * p.alpha;
+                    total += w;
+                    if (zs)
+                    {
+                        const float d = zs->GetDepth(x, y);
+                        if (!depthSet || depth < 0 || d < depth)
+                            depth = d;
+                        depthSet = true;
+                    }
+                }
+            RGBA_Color out;
+            out.red = (unsigned char)(sum[0] / total);
+            out.green = (unsigned char)(sum[1] / total);
+            out.blue = (unsigned char)(sum[2] / total);
+            out.alpha = (unsigned char)(sum[3] / total);
+            if (target.get_format() == AbstractImage::RGBAlpha)
+                target.set_pixel(c, r, out);
+            else
+                target.set_pixel(c, r, RGB_Color(out.red, out.green, out.blue));
+            if (zt && zs)
+                (*zt)[c][r] = depth;
+        }
+    }
+    if (progress)
+        MsgBox::PutInfo();
+}
+
+void WVP_ScreenCopy(const PixelMap& picture, PixelMap& screen, unsigned ratio, const GRect& rect)
+{
+    const int f = int(ratio ? ratio : 1);
+    std::vector<int> weight(static_cast<size_t>(f), 0);
+    for (int i = 0; i < f; ++i)
+        weight[size_t(i)] = 1 + std::min(i, f - 1 - i);
+    const int x1 = std::min({rect.x + rect.w, screen.get_width(), picture.get_width() / f});
+    const int y1 = std::min({rect.y + rect.h, screen.get_height(), picture.get_height() / f});
+    for (int r = std::max(0, int(rect.y)); r < y1; ++r)
+        for (int c = std::max(0, int(rect.x)); c < x1; ++c)
+        {
+            long sum[4] = {0, 0, 0, 0}, total = 0;
+            for (int j = 0; j < f; ++j)
+                for (int i = 0; i < f; ++i)
+                {
+                    const long w = long(weight[size_t(i)]) * weight[size_t(j)];
+                    const RGBA_Color p = picture.get_rgba(c * f + i, r * f + j);
+                    sum[0] += w * p.red;
+                    sum[1] += w * p.green;
+                    sum[2] += w * p.blue;
+                    sum[3] += w * p.alpha;
+                    total += w;
+                }
+            RGBA_Color out;
+            out.red = (unsigned char)(sum[0] / total);
+            out.green = (unsigned char)(sum[1] / total);
+            out.blue = (unsigned char)(sum[2] / total);
+            out.alpha = (unsigned char)(sum[3] / total);
+            screen.set_pixel(c, r, out);
+        }
+}
+
+// ---- the view port -------------------------------------------------------------------------
+
+GRect WorldViewPort::present_changes(PixelMap& screen)
+{
+    GSingleLock lock(m_renderingLock);
+    const GRect changed = take_dirty_rect();
+    if (m_buffer && changed.w > 0 && changed.h > 0)
+        WVP_ScreenCopy(*m_buffer, screen, m_compressing, changed);
+    return changed;
+}
+
+
+void WorldViewPort::prepare_buffer(BufferType type)
+{
+    setBuffer(nullptr);
+    m_bufferType = type;
+    const GPoint r = get_resolution();
+    const AbstractImage::MapFormat format =
+        alpha_channel() ? AbstractImage::RGBAlpha : AbstractImage::RGB;
+    Z_Buffer* z = nullptr;
+    switch (type)
+    {
+    case BT_PixelMap:
+        m_buffer = new PixelMap(r.x, r.y, AbstractImage::RGB);
+        break;
+    case BT_ZBuffer:
+        m_buffer = z = new Z_Buffer(r.x, r.y, format);
+        break;
+    case BT_PyramidalZBuffer:
+        m_buffer = z = new Pyramidal_Z_Buffer(r.x, r.y, format);
+        break;
+    case BT_ABuffer:
+        m_buffer = z = new A_Buffer(r.x, r.y, format);
+        break;
+    default:
+        break;
+    }
+    if (z && !getProjectorInfo().isPerspective() && !cut_in_parallel_projection())
+        z->set_min_allowed_depth(-Z_Buffer::EmptyDepth);
+    invalidate_scene();
+}
+
+void WorldViewPort::prepare_buffer_for_renderer()
+{
+    BufferType type;
+    if (m_rendererType < 3)
+    {
+        const bool zMap = dynamic_cast<Z_Buffer*>(m_backgroundMap) != nullptr;
+        type = always_depth_buffered() || (zMap && UseDepthBufferingIfBackgroundMapIsZBuffer())
+                   ? BT_ZBuffer
+                   : BT_PixelMap;
+    }
+    else
+        type = UseABuffer() ? BT_ABuffer : UsePyramidalDepthBuffer() ? BT_PyramidalZBuffer : BT_ZBuffer;
+    prepare_buffer(type);
+}
+
+GRenderer* WorldViewPort::create_renderer(bool bindProjector)
+{
+    GRenderer* r;
+    if (m_rendererType >= 3 && m_rendererType <= 5)
+    {
+        auto* f = new GFilledPolygonRenderer;
+        f->set_antialiasing(int(m_compressing));
+        if (A_Buffer* a = get_a_buffer())
+        {
+            f->set_antialiasing_scheme(UseAntiAliasing() ? 1 : 0);
+            a->set_antialiasing_scheme(UseAntiAliasing() ? 1 : 0);
+        }
+        else
+            f->set_antialiasing_scheme(0);
+        f->set_renderer_type(GFilledPolygonRenderer::PolygonRendererType(m_rendererType - 3));
+        f->setEvaluator(new ShaderRendererEvaluator(nullptr, true), true);
+        r = f;
+    }
+    else if (m_rendererType >= 0 && m_rendererType <= 2)
+        r = new GRenderer;
+    else
+        return nullptr;
+    r->set_field_info(field_info());
+    if (bindProjector)
+        r->assignProjector(*this);
+    r->setIO(new GRendererViewportInputOutput(*this), true);
+    return r;
+}
+
+int WorldViewPort::get_editing_mode_renderer_type(bool editing)
+{
+    int type = m_rendererType;
+    if (editing && type <= 3)
+    {
+        if (type <= 1)
+            GRenderer::SetAdaptiveLOD(0);
+        else
+        {
+            GRenderer::SetAdaptiveLOD(GetDetailsDuringDragging());
+            type = std::min(type, GetModeDuringDragging());
+        }
+    }
+    else
+        GRenderer::SetAdaptiveLOD(110);
+    return type;
+}
+
+void WorldViewPort::draw_list(G3D_ObjectListToRender& list, bool full)
+{
+    if (rendering_running())
+        return;
+    cancel_rendering(false);
+    rendering_running(true);
+    if (full)
+        m_needRedraw = false;
+    const int type = get_editing_mode_renderer_type(!full);
+    try
+    {
+        if (viewport_disabled() && type <= 3)
+        {
+            rendering_running(false);
+            return;
+        }
+        update_viewport_parameters(type);
+        Reason_BaseInfo begin{this, &list, full};
+        EvokeCallback(Reason_DrawBegins, &begin);
+        if (type < 4 || type > 5)
+        {
+            // The line and OpenGL drawings are made at once.
+            rendering_running(false);
+            if (type <= 2)
+                draw_lines(list, full, type);
+            else if (type == 3)
+                draw_opengl(list, full);
+            return;
+        }
+        auto* fork = new WVP_ForkRendering(*this, list, full, type);
+        fork->set_projector_info(getProjectorInfo());
+        fork->set_initial_projector_info(m_initialInfo.getXResolution() > 0 ? m_initialInfo
+                                                                           : getProjectorInfo());
+        HWND w = GetSafeHwnd();
+        const bool separate =
+            background_rendering() || (w && GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId());
+        fork->separate_main_thread(separate);
+        fork->separate_rendering_threads(separate);
+        fork->auto_delete(true);
+        fork->run();
+    }
+    catch (...)
+    {
+        MsgBox::PutInfo("Rendering error occurred");
+        cancel_rendering(true);
+        rendering_running(false);
+        throw;
+    }
+}
+
+bool WorldViewPort::rendering_running() const
+{
+    return m_renderingEvent && WaitForSingleObject(m_renderingEvent, 0) != WAIT_OBJECT_0;
+}
+
+void WorldViewPort::rendering_running(bool on)
+{
+    if (!m_renderingEvent)
+        return;
+    GSingleLock lock(m_renderingLock);
+    const bool was = rendering_running();
+    if (on && !was)
+    {
+        ++gRendering;
+        ResetEvent(m_renderingEvent);
+    }
+    else if (!on && was)
+    {
+        --gRendering;
+        SetEvent(m_renderingEvent);
+    }
+}
+
+void WorldViewPort::cancel_rendering(bool cancel)
+{
+    if (!cancel)
+    {
+        m_renderingWasCanceled.store(false);
+        Slot().bring_in_line(this, false);
+        return;
+    }
+    if (!rendering_running() || (m_renderingWasCanceled.load() && GTools::GetFlag()))
+        return;
+    const bool was = m_renderingWasCanceled.exchange(true);
+    Slot().bring_in_line(this, true);
+    if (!was)
+    {
+        Reason_BaseInfo info{this, nullptr, false};
+        EvokeCallback(Reason_RenderingCanceled, &info);
+    }
+}
+
+bool WorldViewPort::wait_rendering()
+{
+    if (m_renderingEvent)
+        GTools::WaitForSingleObjectWithInterupt(m_renderingEvent);
+    return !rendering_was_canceled();
+}
+
+void WorldViewPort::reset_mainthread_interruption()
+{
+    if (m_opengl)
+        m_opengl->interrupt_rendering(false);
+}
+
+void WorldViewPort::smooth_Z_buffer_boundaries()
+{
+    if (Z_Buffer* z = get_depth_buffer())
+        Z_Buffer_Tools::SmoothBoundaries(*z, Z_Buffer_Tools::SmoothingDeltaDepth,
+                                         Z_Buffer_Tools::SmoothingEffectPower,
+                                         Z_Buffer_Tools::SmoothingBlurring,
+                                         Z_Buffer_Tools::SmoothingStartDepth);
+}
+
+GRect WorldViewPort::take_dirty_rect()
+{
+    GSingleLock lock(m_renderingLock);
+    GRect r = m_dirty;
+    m_dirty = GRect();
+    return r;
+}
+
+void WorldViewPort::mark_dirty(const GRect& r)
+{
+    if (r.w <= 0 || r.h <= 0)
+        return;
+    GSingleLock lock(m_renderingLock);
+    if (m_dirty.w <= 0 || m_dirty.h <= 0)
+    {
+        m_dirty = r;
+        return;
+    }
+    const int32_t x0 = std::min(m_dirty.x, r.x), y0 = std::min(m_dirty.y, r.y);
+    const int32_t x1 = std::max(m_dirty.x + m_dirty.w, r.x + r.w);
+    const int32_t y1 = std::max(m_dirty.y + m_dirty.h, r.y + r.h);
+    m_dirty = GRect(x0, y0, x1 - x0, y1 - y0);
+}
+
+bool WorldViewPort::WaitRendering()
+{
+    bool cancelled = false;
+    for (WorldViewPort_Iterator it(true); it(); ++it)
+        cancelled |= !it.viewport()->wait_rendering();
+    return !cancelled;
+}
+
+void WorldViewPort::CancelRendering()
+{
+    for (WorldViewPort_Iterator it(true); it(); ++it)
+        it.viewport()->cancel_rendering(true);
+}
+
+bool WorldViewPort::RenderingWasCanceled()
+{
+    for (WorldViewPort_Iterator it(true); it(); ++it)
+        if (it.viewport()->rendering_was_canceled())
+            return true;
+    return false;
+}
+
+bool WorldViewPort::AnyRendering()
+{
+    return gRendering.load() > 0;
+}
+
+WorldViewPort* WorldViewPort::RenderingViewPort()
+{
+    return Slot().holder();
+}
+
+// ---- helpers -------------------------------------------------------------------------------
+
+WVP_Renderer::WVP_Renderer(WorldViewPort& port) : m_renderer(port.create_renderer(true)) {}
+
+WVP_Renderer::~WVP_Renderer()
+{
+    delete m_renderer;
+}
+
+WVP_SequentialRendering::WVP_SequentialRendering()
+{
+    WorldViewPort::SequentialRendering(true);
+}
+
+WVP_SequentialRendering::~WVP_SequentialRendering()
+{
+    WorldViewPort::SequentialRendering(false);
+}

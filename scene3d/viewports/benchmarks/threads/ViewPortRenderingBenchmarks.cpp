@@ -1,0 +1,353 @@
+// A view port's software rendering on 1, 2, 4 and all processors: a
+// shading-bound scene (seeded triangles, per-pixel Lambert, uniform fog) at
+// 1920 x 1080, beside the same triangles drawn by llvmpipe through the
+// platform's OpenGL (lit per vertex, linear fog), run in a child process per
+// thread count so that llvmpipe uses as many threads as the view port.
+// The run ends with both speed-ups over their own one-thread time, the
+// throughput ratio to llvmpipe at each count, the time with and without the
+// per-pixel screen mirror, the share of time in the view port's lock and
+// the strip imbalance with sky on one half, and the processor time per
+// frame (which stays flat over the thread counts when the strips share the
+// work without waste, however busy the machine is).
+#include "scene3d/tests/RenderTestScene.h"
+#include "scene3d/tests/SceneTestSupport.h"
+
+#include "render/OpenGLRenderer.h"
+#include "scene3d/G3D_Scene.h"
+#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewports/GRendererViewportInputOutput.h"
+#include "scene3d/filters/SceneFilters.h"
+#include "scene3d/viewports/WorldViewPort.h"
+
+#include "platform/fileapi.h"
+#include "platform/gdi.h"
+#include "platform/kernel.h"
+#include "platform/module.h"
+#include "platform/opengl.h"
+#include "platform/processes.h"
+#include "platform/sysinfo.h"
+
+#include "platform/program/BenchmarkRatios.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace scenetest;
+
+namespace
+{
+constexpr int kWidth = 1920, kHeight = 1080;
+constexpr int kTriangles = 4000;
+constexpr double kFogDistance = 80.0;
+
+const std::vector<Tri>& Triangles()
+{
+    static const std::vector<Tri> tris = SeededTriangles(kTriangles, kWidth, kHeight, 2024, 120);
+    return tris;
+}
+
+int Processors()
+{
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors ? int(info.dwNumberOfProcessors) : 1;
+}
+
+/// A scene with the fog, a view port of type 5 into a depth buffer and
+/// the triangles.
+struct Stage
+{
+    Stage(const std::vector<Tri>& tris)
+        : object(tris)
+    {
+        G3D_Object::SetScene(&scene);
+        G3D_Object::WhatAutomaticRedraw(3);
+        WorldViewPort::NeedSaveLastRenderedPicture(false);
+        scene.get_filters().insert(new FogRFilter(kFogDistance, GFColor(0.7f, 0.8f, 0.9f), 1e6));
+        port.setProjectorInfo(rendertest::PixelAlignedView(kWidth, kHeight));
+        port.UseABuffer(false);
+        port.set_renderer_type(5);
+        port.background_rendering(true);
+        object.set_loc_matr(Matrix3D::shift(Vector3D(-kWidth / 2.0, -kHeight / 2.0, 0)));
+        port.rendering_list().insert(&object);
+    }
+    ~Stage()
+    {
+        port.rendering_list().remove_all();
+        G3D_Object::SetScene(nullptr);
+    }
+    void render(int threads)
+    {
+        GForkRendering::m_CPUNumber = threads;
+        port.draw_list(port.rendering_list(), true);
+        port.wait_rendering();
+    }
+
+    scenetest::Tree<G3D_Scene> scene;
+    TriangleObject object;
+    WorldViewPort port;
+};
+
+std::map<int, double> gLockShare;
+/// Milliseconds of the last frame outside its longest strip (preparation,
+/// filters, reduction, thread start).
+std::map<int, double> gSerial;
+/// Processor seconds of the whole process per frame: beside the frames per
+/// second it tells lost parallelism from a machine busy with others.
+std::map<int, double> gCpu;
+
+void ViewPort(benchmark::State& state)
+{
+    const int threads = int(state.range(0));
+    Stage stage(Triangles());
+    stage.render(threads); // once untimed
+    GRendererViewportInputOutput::TakeLockSeconds();
+    GRendererViewportInputOutput::MeasureLockTime(true);
+    double wall = 0, last = 0;
+    const std::clock_t cpuStart = std::clock();
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        stage.render(threads);
+        last = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        wall += last;
+    }
+    GRendererViewportInputOutput::MeasureLockTime(false);
+    if (state.iterations() > 0)
+        gCpu[threads] =
+            double(std::clock() - cpuStart) / CLOCKS_PER_SEC / double(state.iterations());
+    const std::vector<double> strips = GForkRendering::LastStripSeconds();
+    if (!strips.empty() && state.iterations() > 0)
+        gSerial[threads] = 1e3 * (last - *std::max_element(strips.begin(), strips.end()));
+    gLockShare[threads] = GRendererViewportInputOutput::TakeLockSeconds() / (wall * threads);
+    state.counters["frames/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void ViewPortWithoutMirror(benchmark::State& state)
+{
+    const int threads = int(state.range(0));
+    Stage stage(Triangles());
+    WorldViewPort::SetUsePutPixel(false);
+    stage.render(threads);
+    for (auto _ : state)
+        stage.render(threads);
+    WorldViewPort::SetUsePutPixel(true);
+    state.counters["frames/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+/// Strip times with a cheap sky over the left half and the triangles on
+/// the right half.
+std::vector<double> SkyOnOneHalf(int threads)
+{
+    std::vector<Tri> tris;
+    const Vector3D n(0, 0, -1);
+    tris.push_back(Tri{{Vector3D(0, 0, 99), Vector3D(kWidth / 2.0, 0, 99),
+                        Vector3D(kWidth / 2.0, kHeight, 99)},
+                       {n, n, n}});
+    tris.push_back(Tri{{Vector3D(0, 0, 99), Vector3D(kWidth / 2.0, kHeight, 99),
+                        Vector3D(0, kHeight, 99)},
+                       {n, n, n}});
+    for (const Tri& t : Triangles())
+    {
+        Tri moved = t;
+        for (Vector3D& p : moved.p)
+            p.x = kWidth / 2.0 + p.x / 2.0;
+        tris.push_back(moved);
+    }
+    Stage stage(tris);
+    stage.render(threads);
+    return GForkRendering::LastStripSeconds();
+}
+
+// ---- llvmpipe ------------------------------------------------------------------------------
+
+/// Draws the triangles lit per vertex with linear fog into a 1920 x 1080
+/// context; seconds per frame (median of `frames`), or a negative value.
+double LlvmpipeFrameSeconds(int frames)
+{
+    GLDIBLayer layer(kWidth, kHeight, 32);
+    PIXELFORMATDESCRIPTOR p{};
+    p.nSize = sizeof p;
+    p.nVersion = 1;
+    p.dwFlags = PFD_DRAW_TO_BITMAP | PFD_SUPPORT_OPENGL;
+    p.iPixelType = PFD_TYPE_RGBA;
+    p.cColorBits = 32;
+    p.cDepthBits = 24;
+    const int format = ChoosePixelFormat(layer.getDC(), &p);
+    if (!format || !SetPixelFormat(layer.getDC(), format, &p))
+        return -1;
+    HGLRC rc = wglCreateContext(layer.getDC());
+    if (!rc || !wglMakeCurrent(layer.getDC(), rc))
+        return -1;
+    glViewport(0, 0, kWidth, kHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, kWidth, kHeight, 0, 0, 101);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_NORMALIZE);
+    const Vector3D l = Vector3D(0.3, -0.4, -1).normalized();
+    // Our view looks along +z with y down; OpenGL's eye looks along -z.
+    const GLfloat toLight[4] = {GLfloat(l.x), GLfloat(l.y), GLfloat(-l.z), 0};
+    const GLfloat white[4] = {0.8f, 0.8f, 0.8f, 1}, ambient[4] = {0.2f, 0.2f, 0.2f, 1};
+    const GLfloat albedo[4] = {0.9f, 0.7f, 0.5f, 1}, none[4] = {0, 0, 0, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, toLight);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, none);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, albedo);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    glEnable(GL_FOG);
+    const GLfloat fog[4] = {0.7f, 0.8f, 0.9f, 1};
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_START, 0);
+    glFogf(GL_FOG_END, GLfloat(kFogDistance));
+    glFogfv(GL_FOG_COLOR, fog);
+    std::vector<float> xyz, normals;
+    for (const Tri& t : Triangles())
+        for (int k = 0; k < 3; ++k)
+        {
+            xyz.insert(xyz.end(), {float(t.p[k].x), float(t.p[k].y), float(-t.p[k].z)});
+            normals.insert(normals.end(), {float(t.n[k].x), float(t.n[k].y), float(-t.n[k].z)});
+        }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, xyz.data());
+    glNormalPointer(GL_FLOAT, 0, normals.data());
+    std::vector<double> times;
+    for (int i = 0; i <= frames; ++i)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        glClearColor(0.28f, 0.28f, 0.28f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(xyz.size() / 3));
+        glFinish();
+        if (i > 0) // the first frame builds the renderer's code
+            times.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(rc);
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+/// Runs this program again with llvmpipe on `threads` threads.
+double LlvmpipeInChild(int threads)
+{
+    char self[4096] = {};
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    char folder[4096] = {};
+    GetTempPathA(sizeof folder, folder);
+    const std::string out = std::string(folder) + "mrv_llvmpipe_" + std::to_string(threads) +
+                            "_" + std::to_string(GetCurrentProcessId()) + ".txt";
+    std::string line = std::string("\"") + self + "\" --llvmpipe-child \"" + out + "\"";
+    MrvGLSetRenderThreads(threads);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    std::vector<char> command(line.begin(), line.end());
+    command.push_back(0);
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info))
+        return -1;
+    WaitForSingleObject(info.hProcess, INFINITE);
+    CloseHandle(info.hProcess);
+    double seconds = -1;
+    std::ifstream in(out);
+    in >> seconds;
+    in.close();
+    DeleteFileA(out.c_str());
+    return seconds;
+}
+
+std::vector<int> ThreadCounts()
+{
+    std::vector<int> counts = {1, 2, 4};
+    if (Processors() > 4)
+        counts.push_back(Processors());
+    return counts;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--llvmpipe-child") == 0)
+    {
+        std::ofstream(argv[2]) << LlvmpipeFrameSeconds(5) << "\n";
+        return 0;
+    }
+    const std::vector<int> counts = ThreadCounts();
+    for (int n : counts)
+        benchmark::RegisterBenchmark("ViewPort", ViewPort)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->UseRealTime();
+    benchmark::RegisterBenchmark("ViewPortWithoutMirror", ViewPortWithoutMirror)
+        ->Arg(counts.back())
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    mrvbench::RateReporter reporter("frames/s");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const auto ours = [&](int n) {
+        return reporter.rate("ViewPort/" + std::to_string(n) + "/iterations:3/real_time");
+    };
+    std::map<int, double> gl;
+    for (int n : counts)
+        if (const double s = LlvmpipeInChild(n); s > 0)
+            gl[n] = 1.0 / s;
+    std::printf("\n%-8s %12s %12s %10s %10s %12s %10s %10s %10s\n", "threads", "ours f/s",
+                "llvmpipe f/s", "ours up", "llvm up", "ours/llvm", "lock", "serial ms",
+                "cpu ms/f");
+    for (int n : counts)
+    {
+        const double o = ours(n), g = gl.count(n) ? gl[n] : 0;
+        std::printf("%-8d %12.3f %12.3f %9.2fx %9.2fx %11.2fx %9.2f%% %10.1f %10.1f\n", n, o,
+                    g, ours(1) > 0 ? o / ours(1) : 0, g > 0 && gl.count(1) ? g / gl[1] : 0,
+                    g > 0 ? o / g : 0, 100 * gLockShare[n], gSerial[n], 1e3 * gCpu[n]);
+    }
+    const int all = counts.back();
+    const double without =
+        reporter.rate("ViewPortWithoutMirror/" + std::to_string(all) + "/iterations:3/real_time");
+    if (without > 0 && ours(all) > 0)
+        std::printf("%d threads without the per-pixel screen mirror: %.3f f/s (%.2fx with it)\n",
+                    all, without, without / ours(all));
+    const std::vector<double> strips = SkyOnOneHalf(all);
+    if (!strips.empty())
+    {
+        const double longest = *std::max_element(strips.begin(), strips.end());
+        const double shortest = *std::min_element(strips.begin(), strips.end());
+        double sum = 0;
+        for (double s : strips)
+            sum += s;
+        std::printf("sky on the left half, %d strips: longest %.1f ms, shortest %.1f ms, "
+                    "longest / mean %.2f\n",
+                    int(strips.size()), longest * 1e3, shortest * 1e3,
+                    longest / (sum / double(strips.size())));
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,383 @@
+// The view port's buffers and the pictures it writes.
+#include "scene3d/viewports/WorldViewPort.h"
+
+#include "base/GDynamicLinkLibrary.h"
+#include "base/GFile.h"
+#include "base/GObjectPlace.h"
+#include "gui/GStandardDialog.h"
+#include "image/PixelMap.h"
+#include "image/PixelMapTools.h"
+#include "platform/module.h"
+#include "platform/windows.h"
+#include "render/A_Buffer.h"
+#include "render/Z_Buffer.h"
+#include "scene3d/Scene3DResource.h"
+#include "platform/program/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A picture that reports its deletion.
+std::vector<int> gDeleted;
+class Counted : public PixelMap
+{
+public:
+    explicit Counted(int id) : PixelMap(2, 2), m_id(id) {}
+    ~Counted() override { gDeleted.push_back(m_id); }
+
+private:
+    int m_id;
+};
+
+TEST(ViewPortBuffers, OwnershipOfBufferAndSaveBuffer)
+{
+    gDeleted.clear();
+    {
+        WorldViewPort view;
+        EXPECT_EQ(view.get_picture(), nullptr);
+        auto* a = new Counted(1);
+        view.setBuffer(a);
+        EXPECT_EQ(view.get_picture(), a);
+
+        // The buffer as its own save buffer is never deleted as such.
+        view.setSaveBuffer(a);
+        EXPECT_EQ(view.get_picture(), a);
+        auto* b = new Counted(2);
+        view.setSaveBuffer(b);
+        EXPECT_TRUE(gDeleted.empty());
+        EXPECT_EQ(view.get_picture(true), b);
+        EXPECT_EQ(view.getBuffer(), a);
+        view.setSaveBuffer(b); // the same one again stays
+        EXPECT_TRUE(gDeleted.empty());
+
+        auto* c = new Counted(3);
+        view.setSaveBuffer(c);
+        EXPECT_EQ(gDeleted, std::vector<int>{2});
+
+        // A new buffer takes the old one and the save buffer with it.
+        auto* d = new Counted(4);
+        view.setBuffer(d);
+        EXPECT_EQ(gDeleted, (std::vector<int>{2, 3, 1}));
+        EXPECT_EQ(view.getSaveBuffer(), nullptr);
+        EXPECT_EQ(view.get_picture(), d);
+        view.setSaveBuffer(new Counted(5));
+    }
+    EXPECT_EQ(gDeleted, (std::vector<int>{2, 3, 1, 5, 4}));
+}
+
+TEST(ViewPortBuffers, DepthAndABufferByTheBuffersClass)
+{
+    WorldViewPort view;
+    const struct
+    {
+        PixelMap* buffer;
+        bool depth, a;
+    } cases[] = {
+        {new PixelMap(4, 4), false, false},
+        {new Z_Buffer(4, 4), true, false},
+        {new A_Buffer(4, 4), true, true},
+    };
+    for (const auto& c : cases)
+    {
+        view.setBuffer(c.buffer);
+        EXPECT_EQ(view.get_depth_buffer() != nullptr, c.depth);
+        EXPECT_EQ(view.get_a_buffer() != nullptr, c.a);
+    }
+    view.setBuffer(nullptr);
+    EXPECT_EQ(view.get_depth_buffer(), nullptr);
+}
+
+// Fills a picture with a pattern that shows rows and columns apart.
+PixelMap* Pattern(int w, int h, int seed)
+{
+    auto* p = new PixelMap(w, h, AbstractImage::RGB);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            p->set_pixel(x, y, RGB_Color(seed + 20 * x, 10 * y, 255 - seed));
+    return p;
+}
+
+void ExpectSamePixels(const PixelMap& a, const PixelMap& b)
+{
+    ASSERT_EQ(a.get_width(), b.get_width());
+    ASSERT_EQ(a.get_height(), b.get_height());
+    for (int y = 0; y < a.get_height(); ++y)
+        for (int x = 0; x < a.get_width(); ++x)
+            ASSERT_EQ(a.get_pixel(x, y), b.get_pixel(x, y)) << x << "," << y;
+}
+
+std::string Identify(const std::string& file)
+{
+    const std::string command = "identify -format '%m %wx%h' '" + file + "' 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r"))
+    {
+        char line[256];
+        while (fgets(line, sizeof line, p))
+            out += line;
+        pclose(p);
+    }
+    return out;
+}
+
+std::string Contents(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ViewPortBuffers, SavePictureWritesTheSaveBufferElseTheBuffer)
+{
+    const std::string file = testing::TempDir() + "/wvp_picture.bmp";
+    std::remove(file.c_str());
+    WorldViewPort view;
+    EXPECT_FALSE(view.save_picture(file.c_str(), false)); // no picture
+    EXPECT_TRUE(Contents(file).empty());
+
+    view.setBuffer(Pattern(7, 5, 10));
+    ASSERT_TRUE(view.save_picture(file.c_str(), false));
+    EXPECT_EQ(Identify(file), "BMP3 7x5");
+    std::unique_ptr<PixelMap> back(PixelMapTools::LoadFromFile(file.c_str()));
+    ASSERT_TRUE(back);
+    ExpectSamePixels(*back, *view.getBuffer());
+
+    view.setSaveBuffer(Pattern(3, 9, 90));
+    ASSERT_TRUE(view.save_picture(file.c_str(), false));
+    back.reset(PixelMapTools::LoadFromFile(file.c_str()));
+    ASSERT_TRUE(back);
+    ExpectSamePixels(*back, *view.getSaveBuffer());
+
+    // A name no writer knows leaves the old file as it was.
+    const std::string before = Contents(file);
+    const std::string unknown = testing::TempDir() + "/wvp_picture.nowriter";
+    EXPECT_FALSE(view.save_picture(unknown.c_str(), false));
+    EXPECT_TRUE(Contents(unknown).empty());
+    EXPECT_EQ(Contents(file), before);
+    std::remove(file.c_str());
+}
+
+// The file dialog and the message boxes, scripted.
+struct Scripted
+{
+    static inline std::string chosen, title;
+    static inline bool asked = false;
+    static inline std::vector<std::string> boxes;
+    static bool Choose(const char* t, const char*, bool open, GFile& file)
+    {
+        asked = true;
+        title = t ? t : "";
+        if (open || chosen.empty())
+            return false;
+        file = GFile(chosen.c_str());
+        return true;
+    }
+    static int Box(LPCSTR text, LPCSTR, UINT)
+    {
+        boxes.push_back(text);
+        return IDOK;
+    }
+    Scripted()
+    {
+        saved = GStandardDialog::ChooseFile;
+        GStandardDialog::ChooseFile = &Choose;
+        MrvSetMessageBoxHook(&Box);
+        chosen.clear();
+        title.clear();
+        asked = false;
+        boxes.clear();
+    }
+    ~Scripted()
+    {
+        GStandardDialog::ChooseFile = saved;
+        MrvSetMessageBoxHook(nullptr);
+    }
+    bool (*saved)(const char*, const char*, bool, GFile&);
+};
+
+TEST(ViewPortBuffers, SavePictureAsAndSaveDepthBufferAsByCommand)
+{
+    Scripted script;
+    const std::string file = testing::TempDir() + "/wvp_saved_as.bmp";
+    std::remove(file.c_str());
+    WorldViewPort view;
+    view.setBuffer(Pattern(6, 4, 40));
+    Scripted::chosen = file;
+
+    // Command 35054 saves the picture where the user says.
+    ASSERT_TRUE(view.OnCmdMsg(ID_WVP_SAVE_PICTURE_AS, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(Scripted::title, "Save picture as");
+    EXPECT_EQ(Identify(file), "BMP3 6x4");
+    EXPECT_TRUE(Scripted::boxes.empty());
+
+    // Without a depth buffer the user is told and not asked for a file; the
+    // command's menu entry is disabled.
+    Scripted::asked = false;
+    ASSERT_TRUE(view.OnCmdMsg(ID_WVP_SAVE_DEPTH_BUFFER_AS, CN_COMMAND, nullptr, nullptr));
+    EXPECT_FALSE(Scripted::asked);
+    EXPECT_EQ(Scripted::boxes, std::vector<std::string>{"Depth buffer doesn't exist."});
+    struct Recorder : CCmdUI
+    {
+        bool enabled = true;
+        void Enable(BOOL on) override { enabled = on; }
+    } ui;
+    ui.m_nID = ID_WVP_SAVE_DEPTH_BUFFER_AS;
+    EXPECT_TRUE(ui.DoUpdate(&view, FALSE));
+    EXPECT_FALSE(ui.enabled);
+
+    // With one, the picture is saved as above.
+    std::remove(file.c_str());
+    Scripted::boxes.clear();
+    auto* depth = new Z_Buffer(5, 3, AbstractImage::RGB);
+    view.setBuffer(depth);
+    EXPECT_TRUE(ui.DoUpdate(&view, FALSE));
+    EXPECT_TRUE(ui.enabled);
+    view.save_depth_buffer_as();
+    EXPECT_TRUE(Scripted::asked);
+    EXPECT_TRUE(Scripted::boxes.empty());
+    EXPECT_EQ(Identify(file), "BMP3 5x3");
+
+    // A failed write is reported, not passed over.
+    Scripted::chosen = testing::TempDir() + "/no_such_folder/x.bmp";
+    view.save_picture_as();
+    ASSERT_EQ(Scripted::boxes.size(), 1u);
+    EXPECT_EQ(Scripted::boxes[0], "Can't save map to file\n'" + Scripted::chosen + "'");
+    std::remove(file.c_str());
+}
+
+GDynamicLinkLibrary& JpegPlugin()
+{
+    static GDynamicLinkLibrary* library =
+        new GDynamicLinkLibrary(mrvtest::BesideProgram("Jpegcodec.mxi").c_str());
+    return *library;
+}
+
+TEST(ViewPortBuffers, LastRenderedPictureIsAJpegInTheTemporaryFolder)
+{
+    ASSERT_TRUE(JpegPlugin().isLoaded()) << JpegPlugin().getError().c_str();
+    const GString& name = WorldViewPort::GetLastRenderedPictureFileName();
+    char folder[MAX_PATH + 1] = {};
+    GetTempPathA(sizeof folder, folder);
+    std::string expected(folder);
+    if (!expected.empty() && expected.back() != '/')
+        expected += '/';
+    EXPECT_EQ(std::string(name.c_str()), expected + "~MRVTMP.JPG");
+    EXPECT_EQ(&WorldViewPort::GetLastRenderedPictureFileName(), &name); // built once
+
+    std::remove(name.c_str());
+    WorldViewPort view;
+    view.setBuffer(Pattern(16, 8, 0));
+    WorldViewPort::NeedSaveLastRenderedPicture(false);
+    view.saveLastRenderedPicture();
+    EXPECT_TRUE(Contents(name.c_str()).empty());
+    WorldViewPort::NeedSaveLastRenderedPicture(true);
+    view.saveLastRenderedPicture();
+    EXPECT_EQ(Identify(name.c_str()), "JPEG 16x8");
+    std::remove(name.c_str());
+}
+
+TEST(ViewPortBuffers, PreviewQuestionsOfAPlainViewPort)
+{
+    WorldViewPort view;
+    EXPECT_FALSE(view.isPreviewWVP());
+    EXPECT_TRUE(view.need_apply_filters());
+    EXPECT_TRUE(view.need_apply_shadows());
+    EXPECT_EQ(view.getBufferType(), WorldViewPort::BT_PixelMap);
+    EXPECT_EQ(WorldViewPort::GetBuffered(), WorldViewPort::BT_PixelMap);
+}
+} // namespace
+
+namespace
+{
+TEST(ViewPortBuffers, TheBufferBecomesTheBackgroundMapAsAPictureOrDepthBuffer)
+{
+    WorldViewPort view;
+    view.update_background_map_in_memory(); // no buffer, nothing
+    EXPECT_EQ(view.get_background_map(), nullptr);
+
+    const struct
+    {
+        PixelMap* buffer;
+        bool depth;
+    } cases[] = {
+        {Pattern(5, 4, 7), false},
+        {new Z_Buffer(5, 4, AbstractImage::RGB), true},
+        {new A_Buffer(5, 4, AbstractImage::RGB), true},
+    };
+    for (const auto& c : cases)
+    {
+        const int index = int(&c - cases);
+        view.setBuffer(c.buffer);
+        ASSERT_TRUE(view.OnCmdMsg(ID_WVP_UPDATE_BACKGROUND_MAP, CN_COMMAND, nullptr, nullptr));
+        PixelMap* map = view.get_background_map();
+        ASSERT_TRUE(map) << index;
+        EXPECT_NE(map, view.getBuffer()) << index; // a copy
+        EXPECT_EQ(dynamic_cast<Z_Buffer*>(map) != nullptr, c.depth) << index;
+        EXPECT_EQ(dynamic_cast<A_Buffer*>(map), nullptr) << index;
+        ExpectSamePixels(*map, *view.getBuffer());
+    }
+
+    // The commands are enabled only while no view port renders.
+    struct Recorder : CCmdUI
+    {
+        bool enabled = false;
+        void Enable(BOOL on) override { enabled = on; }
+    } ui;
+    for (UINT id : {ID_WVP_CLEAR_BACKGROUND_MAP, ID_WVP_UPDATE_BACKGROUND_MAP})
+    {
+        ui.m_nID = id;
+        EXPECT_TRUE(ui.DoUpdate(&view, FALSE));
+        EXPECT_TRUE(ui.enabled) << id;
+        WorldViewPort::SequentialRendering(true);
+        EXPECT_TRUE(ui.DoUpdate(&view, FALSE));
+        EXPECT_FALSE(ui.enabled) << id;
+        WorldViewPort::SequentialRendering(false);
+    }
+
+    ASSERT_TRUE(view.OnCmdMsg(ID_WVP_CLEAR_BACKGROUND_MAP, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(view.get_background_map(), nullptr);
+    EXPECT_TRUE(view.get_background_place().is_empty());
+}
+
+struct OpenScript
+{
+    static inline std::string chosen, title;
+    static bool Choose(const char* t, const char*, bool open, GFile& file)
+    {
+        title = t ? t : "";
+        if (!open || chosen.empty())
+            return false;
+        file = GFile(chosen.c_str());
+        return true;
+    }
+};
+
+TEST(ViewPortBuffers, LoadBackgroundMapAsksForAPictureFile)
+{
+    const std::string file = testing::TempDir() + "/wvp_background.bmp";
+    std::unique_ptr<PixelMap> picture(Pattern(9, 6, 33));
+    ASSERT_TRUE(PixelMapTools::SaveToFile(*picture, file.c_str(), false));
+    auto saved = GStandardDialog::ChooseFile;
+    GStandardDialog::ChooseFile = &OpenScript::Choose;
+
+    WorldViewPort view;
+    OpenScript::chosen.clear();
+    view.load_background_map(); // cancelled
+    EXPECT_EQ(OpenScript::title, "Load background map");
+    EXPECT_EQ(view.get_background_map(), nullptr);
+
+    OpenScript::chosen = file;
+    view.load_background_map();
+    GStandardDialog::ChooseFile = saved;
+    ASSERT_TRUE(view.get_background_map());
+    ExpectSamePixels(*view.get_background_map(), *picture);
+    EXPECT_EQ(view.get_background_place(), GObjectPlace(file.c_str(), 1));
+    std::remove(file.c_str());
+}
+} // namespace

@@ -1,0 +1,726 @@
+// Software renderings of a view port: pictures through the view port's
+// strips and outputs against one renderer, every buffer kind on several
+// threads, the save buffer's reduction, the one-rendering gate,
+// cancellation and what a rendering changes for its time.
+#include "scene3d/tests/RenderTestScene.h"
+#include "scene3d/tests/SceneTestSupport.h"
+
+#include "image/GTools.h"
+#include "platform/messages.h"
+#include "platform/mfc/afxwin.h"
+#include "render/A_Buffer.h"
+#include "render/GRendererInputOutput.h"
+#include "render/Pyramidal_Z_Buffer.h"
+#include "render/Z_Buffer.h"
+#include "scene3d/G3D_Scene.h"
+#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/filters/SceneFilters.h"
+#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/WorldViewPortRendering.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+using namespace scenetest;
+
+namespace
+{
+constexpr int W = 120, H = 80;
+
+/// Class-wide settings of renderings, restored afterwards.
+class RenderingSettings
+{
+public:
+    RenderingSettings()
+        : m_cpu(GForkRendering::m_CPUNumber), m_auto(G3D_Object::WhatAutomaticRedraw()),
+          m_pyramid(WorldViewPort::UsePyramidalDepthBuffer())
+    {
+        // Software types are rendered on threads only above this type.
+        G3D_Object::WhatAutomaticRedraw(3);
+        WorldViewPort::NeedSaveLastRenderedPicture(false);
+    }
+    ~RenderingSettings()
+    {
+        GForkRendering::m_CPUNumber = m_cpu;
+        G3D_Object::WhatAutomaticRedraw(m_auto);
+        WorldViewPort::UsePyramidalDepthBuffer(m_pyramid);
+        WorldViewPort::NeedSaveLastRenderedPicture(true);
+        GTools::ResetInterrupt();
+    }
+
+private:
+    int m_cpu, m_auto;
+    bool m_pyramid;
+};
+
+/// A view port on a pixel-aligned view of the test raster. A rendering
+/// centres the view port's window on its eye; `Place` moves objects so that
+/// their local (x, y) lands on pixel (x, y) then.
+void Aim(WorldViewPort& port, int width = W, int height = H)
+{
+    port.setProjectorInfo(rendertest::PixelAlignedView(width, height));
+}
+
+void Place(G3D_Object& object, const WorldViewPort& port)
+{
+    object.set_loc_matr(
+        Matrix3D::shift(Vector3D(-port.get_resolution().x / 2.0, -port.get_resolution().y / 2.0, 0)));
+}
+
+/// The buffer kind of the view port's software renderings.
+void UseBuffer(WorldViewPort& port, int kind)
+{
+    port.UseABuffer(kind == WorldViewPort::BT_ABuffer);
+    WorldViewPort::UsePyramidalDepthBuffer(kind == WorldViewPort::BT_PyramidalZBuffer);
+}
+
+/// Renders the view port's list and waits for the end.
+void Render(WorldViewPort& port, int threads, bool onThreads)
+{
+    GForkRendering::m_CPUNumber = threads;
+    port.background_rendering(onThreads);
+    port.draw_list(port.rendering_list(), true);
+    port.wait_rendering();
+}
+
+/// The finished picture (the resolved one for an A-buffer).
+const PixelMap& Picture(const WorldViewPort& port)
+{
+    return *port.get_picture();
+}
+
+/// Pixels whose channels differ by more than `tolerance`.
+long Differing(const PixelMap& a, const PixelMap& b, int tolerance, int* largest = nullptr)
+{
+    long n = 0;
+    int most = 0;
+    for (int y = 0; y < a.get_height(); ++y)
+        for (int x = 0; x < a.get_width(); ++x)
+        {
+            const RGB_Color p = a.get_pixel(x, y), q = b.get_pixel(x, y);
+            const int d = std::max({std::abs(p.red - q.red), std::abs(p.green - q.green),
+                                    std::abs(p.blue - q.blue)});
+            most = std::max(most, d);
+            if (d > tolerance)
+                ++n;
+        }
+    if (largest)
+        *largest = most;
+    return n;
+}
+
+/// Records the view ports' call-back reasons from any thread.
+class ViewportLog
+{
+public:
+    ViewportLog() { WorldViewPort::RegisterCallback(GAnyReason, &Record, this); }
+    ~ViewportLog() { WorldViewPort::UnRegisterCallback(GAnyReason, &Record, this); }
+    std::vector<std::pair<int, WorldViewPort*>> events()
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        return m_events;
+    }
+    int count(int reason)
+    {
+        int n = 0;
+        for (auto& e : events())
+            n += e.first == reason;
+        return n;
+    }
+
+private:
+    static void Record(GCallBackReason reason, void* info, void* data)
+    {
+        auto* self = static_cast<ViewportLog*>(data);
+        auto* i = static_cast<WorldViewPort::Reason_BaseInfo*>(info);
+        std::lock_guard<std::mutex> l(self->m_lock);
+        self->m_events.emplace_back(int(reason), i ? i->viewport : nullptr);
+    }
+    std::mutex m_lock;
+    std::vector<std::pair<int, WorldViewPort*>> m_events;
+};
+
+/// Two triangles covering a rectangle at one depth, lit head-on.
+std::vector<Tri> Quad(double x0, double y0, double x1, double y1, double z)
+{
+    const Vector3D n(0, 0, -1);
+    return {Tri{{Vector3D(x0, y0, z), Vector3D(x1, y0, z), Vector3D(x1, y1, z)}, {n, n, n}},
+            Tri{{Vector3D(x0, y0, z), Vector3D(x1, y1, z), Vector3D(x0, y1, z)}, {n, n, n}}};
+}
+
+/// The Lambert fixture's colour of a head-on surface.
+GFColor HeadOn(const GFColor& albedo)
+{
+    const double lit = Vector3D(0, 0, -1) & Vector3D(0.3, -0.4, -1).normalized();
+    return albedo * float(0.2 + 0.8 * lit);
+}
+} // namespace
+
+// 200 opaque triangles through the view port's strips and outputs equal,
+// pixel and depth, the same triangles drawn by one renderer into a depth
+// buffer.
+TEST(ViewPortRendering, OpaqueTrianglesEqualOneRendererIntoADepthBuffer)
+{
+    RenderingSettings settings;
+    WorldViewPort port;
+    Aim(port);
+    UseBuffer(port, WorldViewPort::BT_ZBuffer);
+    port.set_renderer_type(5);
+    TriangleObject object(SeededTriangles(200, W, H, 31));
+    Place(object, port);
+    port.rendering_list().insert(&object);
+    Render(port, 4, true);
+    ASSERT_NE(port.get_depth_buffer(), nullptr);
+    const Z_Buffer& got = *port.get_depth_buffer();
+
+    Z_Buffer reference(W, H, got.get_format());
+    reference.set_min_allowed_depth(got.get_min_allowed_depth());
+    reference.FillColor(port.get_background_color(5));
+    GFilledPolygonRenderer r;
+    r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
+    r.setProjectorInfo(port.getProjectorInfo());
+    r.setIO(new GRendererZBufferInputOutput(reference), true);
+    r.setLocalCSMatrix(object.make_global());
+    object.DrawInto(r);
+
+    long colours = 0, depths = 0;
+    for (int x = 0; x < W; ++x)
+        for (int y = 0; y < H; ++y)
+        {
+            colours += !(got.GetPixel(x, y) == reference.GetPixel(x, y));
+            depths += got.GetDepth(x, y) != reference.GetDepth(x, y);
+        }
+    EXPECT_EQ(colours, 0);
+    EXPECT_EQ(depths, 0);
+    // At ratio 1 the save buffer is the picture.
+    ASSERT_NE(port.getSaveBuffer(), nullptr);
+    EXPECT_EQ(Differing(*port.getSaveBuffer(), got, 0), 0);
+    port.rendering_list().remove_all();
+}
+
+// Translucent triangles in fog, in each buffer kind: any number of threads gives
+// the picture of one thread (within a level on 0.1 % of the pixels), and
+// strips drawn one after another give the threaded picture exactly.
+TEST(ViewPortRendering, EveryBufferKindOnSeveralThreads)
+{
+    RenderingSettings settings;
+    Tree<G3D_Scene> scene;
+    G3D_Object::SetScene(&scene);
+    scene.get_filters().insert(new FogRFilter(40.0, GFColor(0.7f, 0.8f, 0.9f), 10000.0));
+    TriangleObject opaque(SeededTriangles(80, W, H, 41));
+    TriangleObject glass(SeededTriangles(80, W, H, 42), 0.45f, GFColor(0.2f, 0.5f, 0.9f));
+    for (int kind : {WorldViewPort::BT_ZBuffer, WorldViewPort::BT_PyramidalZBuffer, WorldViewPort::BT_ABuffer})
+    {
+        WorldViewPort one;
+        Aim(one);
+        Place(opaque, one);
+        Place(glass, one);
+        UseBuffer(one, kind);
+        one.set_renderer_type(5);
+        ASSERT_EQ(one.getBufferType(), kind);
+        one.rendering_list().insert(&opaque);
+        one.rendering_list().insert(&glass);
+        Render(one, 1, true);
+        for (int threads : {3, 4, 7})
+        {
+            WorldViewPort threaded, sequential;
+            for (WorldViewPort* p : {&threaded, &sequential})
+            {
+                Aim(*p);
+                UseBuffer(*p, kind);
+                p->set_renderer_type(5);
+                p->rendering_list().insert(&opaque);
+                p->rendering_list().insert(&glass);
+            }
+            Render(threaded, threads, true);
+            Render(sequential, threads, false);
+            // At most one level apart, on at most one pixel in a thousand.
+            int largest = 0;
+            EXPECT_LE(Differing(Picture(threaded), Picture(one), 0, &largest), W * H / 1000)
+                << "kind " << kind << ", " << threads << " threads";
+            EXPECT_LE(largest, 1) << "kind " << kind << ", " << threads << " threads";
+            EXPECT_EQ(Differing(Picture(sequential), Picture(threaded), 0), 0)
+                << "kind " << kind << ", " << threads << " threads";
+            threaded.rendering_list().remove_all();
+            sequential.rendering_list().remove_all();
+        }
+        one.rendering_list().remove_all();
+    }
+    G3D_Object::SetScene(nullptr);
+}
+
+// In the A-buffer, a translucent quad over an opaque one gives the "over"
+// of their colours inside.
+TEST(ViewPortRendering, ABufferCompositesOver)
+{
+    RenderingSettings settings;
+    WorldViewPort port;
+    Aim(port);
+    UseBuffer(port, WorldViewPort::BT_ABuffer);
+    port.set_renderer_type(5);
+    const GFColor backAlbedo(0.9f, 0.3f, 0.1f), frontAlbedo(0.1f, 0.6f, 0.8f);
+    const float alpha = 0.4f;
+    TriangleObject back(Quad(-50, -30, 30, 30, 60), 1.0f, backAlbedo);
+    TriangleObject front(Quad(-30, -20, 50, 20, 20), alpha, frontAlbedo);
+    port.rendering_list().insert(&back);
+    port.rendering_list().insert(&front);
+    Render(port, 3, true);
+    const GFColor b = HeadOn(backAlbedo), f = HeadOn(frontAlbedo);
+    const GFColor over = f * alpha + b * (1 - alpha);
+    const PixelMap& picture = Picture(port);
+    // The interior of the overlap, in pixels of the view as the rendering left it.
+    const Vector2D p0 = port.getPoint(Vector3D(-27, -17, 20));
+    const Vector2D p1 = port.getPoint(Vector3D(27, 17, 20));
+    int checked = 0;
+    for (int y = int(std::min(p0.y, p1.y)); y <= int(std::max(p0.y, p1.y)); y += 3)
+        for (int x = int(std::min(p0.x, p1.x)); x <= int(std::max(p0.x, p1.x)); x += 3)
+        {
+            const GFColor got(picture.get_pixel(x, y));
+            EXPECT_NEAR(got.red, over.red, 1.0 / 255 + 1e-6) << x << ", " << y;
+            EXPECT_NEAR(got.green, over.green, 1.0 / 255 + 1e-6) << x << ", " << y;
+            EXPECT_NEAR(got.blue, over.blue, 1.0 / 255 + 1e-6) << x << ", " << y;
+            ++checked;
+        }
+    EXPECT_GT(checked, 100);
+    port.rendering_list().remove_all();
+}
+
+// The save buffer's reduction weighs a block by a tent: ratio 2 equally,
+// ratio 3 with corners 1, edges 2 and the middle 4; the depth is the
+// block's nearest.
+TEST(ViewPortRendering, SaveBufferReduction)
+{
+    struct Case
+    {
+        unsigned ratio;
+        int i, j;        // the lit sample in the block
+        int expected;    // its share of 240 in the target pixel
+    };
+    const Case cases[] = {
+        {2, 0, 0, 60}, {2, 1, 1, 60}, {3, 0, 0, 15}, {3, 1, 0, 30}, {3, 1, 1, 60}, {3, 2, 1, 30},
+    };
+    for (const Case& c : cases)
+    {
+        const int f = int(c.ratio);
+        Z_Buffer source(4 * f, 2 * f, AbstractImage::RGB);
+        source.FillBuffer(RGB_Color(0, 0, 0), 50.0f);
+        source.SetPixel(f + c.i, f + c.j, RGB_Color(240, 240, 240));
+        source.SetDepth(f + c.i, f + c.j, 7.0f);
+        Z_Buffer target(4, 2, AbstractImage::RGB);
+        WVP_ReducePicture(source, target, c.ratio, GFieldRenderingInfo(), false);
+        EXPECT_EQ(target.get_pixel(1, 1).red, c.expected) << f << ": " << c.i << ", " << c.j;
+        EXPECT_EQ(target.get_pixel(0, 0).red, 0);
+        EXPECT_FLOAT_EQ(target.GetDepth(1, 1), 7.0f);
+        EXPECT_FLOAT_EQ(target.GetDepth(0, 0), 50.0f);
+    }
+    // A 640 x 480 buffer at ratio 2 gives a 320 x 240 save buffer.
+    RenderingSettings settings;
+    WorldViewPort port;
+    Aim(port, 640, 480);
+    port.pixel_compressing_ratio(2);
+    UseBuffer(port, WorldViewPort::BT_ZBuffer);
+    port.set_renderer_type(4);
+    Render(port, 2, true);
+    ASSERT_NE(port.getSaveBuffer(), nullptr);
+    EXPECT_EQ(port.getSaveBuffer()->get_width(), 320);
+    EXPECT_EQ(port.getSaveBuffer()->get_height(), 240);
+}
+
+namespace
+{
+/// Enough work that a rendering is still running when the test acts.
+std::vector<Tri> Heavy()
+{
+    return SeededTriangles(6000, 400, 300, 5, 160);
+}
+
+void WaitUntil(const std::function<bool()>& ready)
+{
+    for (int i = 0; i < 4000 && !ready(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+} // namespace
+
+// Only one software rendering runs at a time: a second view port's
+// rendering begins after the first has ended.
+TEST(ViewPortRendering, SecondViewPortWaitsForTheGate)
+{
+    RenderingSettings settings;
+    TriangleObject heavy(Heavy());
+    WorldViewPort a, b;
+    for (WorldViewPort* p : {&a, &b})
+    {
+        Aim(*p, 400, 300);
+        UseBuffer(*p, WorldViewPort::BT_ZBuffer);
+        p->set_renderer_type(5);
+        Place(heavy, *p);
+        p->rendering_list().insert(&heavy);
+        p->background_rendering(true);
+    }
+    ViewportLog log;
+    GForkRendering::m_CPUNumber = 2;
+    a.draw_list(a.rendering_list(), true);
+    b.draw_list(b.rendering_list(), true);
+    EXPECT_TRUE(WorldViewPort::RenderingRunning());
+    a.wait_rendering();
+    b.wait_rendering();
+    std::vector<std::pair<int, WorldViewPort*>> order;
+    for (auto& e : log.events())
+        if (e.first == WorldViewPort::Reason_DrawObjects || e.first == WorldViewPort::Reason_DrawEnded)
+            order.push_back(e);
+    ASSERT_EQ(order.size(), 4u);
+    // Begin and end of one view port, then of the other.
+    EXPECT_EQ(order[0].second, order[1].second);
+    EXPECT_EQ(order[0].first, WorldViewPort::Reason_DrawObjects);
+    EXPECT_EQ(order[1].first, WorldViewPort::Reason_DrawEnded);
+    EXPECT_EQ(order[2].second, order[3].second);
+    EXPECT_NE(order[0].second, order[2].second);
+    EXPECT_FALSE(WorldViewPort::RenderingRunning());
+    a.rendering_list().remove_all();
+    b.rendering_list().remove_all();
+}
+
+// Cancelling twice raises reason 3 once and stops the rendering; Escape
+// (the global interruption) cancels the view port that renders.
+TEST(ViewPortRendering, CancellationAndEscape)
+{
+    RenderingSettings settings;
+    TriangleObject heavy(Heavy());
+    WorldViewPort port;
+    Aim(port, 400, 300);
+    UseBuffer(port, WorldViewPort::BT_ZBuffer);
+    port.set_renderer_type(5);
+    Place(heavy, port);
+    port.rendering_list().insert(&heavy);
+    port.background_rendering(true);
+    GForkRendering::m_CPUNumber = 2;
+
+    ViewportLog log;
+    port.draw_list(port.rendering_list(), true);
+    WaitUntil([&] { return log.count(WorldViewPort::Reason_DrawObjects) > 0; });
+    port.cancel_rendering(true);
+    port.cancel_rendering(true);
+    EXPECT_FALSE(port.wait_rendering());
+    EXPECT_EQ(log.count(WorldViewPort::Reason_RenderingCanceled), 1);
+    EXPECT_EQ(log.count(WorldViewPort::Reason_DrawEnded), 1);
+    EXPECT_FALSE(port.rendering_running());
+
+    // A new rendering clears the old cancellation and the interruption.
+    port.draw_list(port.rendering_list(), true);
+    WaitUntil([&] { return log.count(WorldViewPort::Reason_DrawObjects) > 1; });
+    EXPECT_FALSE(GTools::GetFlag());
+    GTools::Interrupt();
+    EXPECT_FALSE(port.wait_rendering());
+    EXPECT_TRUE(port.rendering_was_canceled());
+    EXPECT_EQ(log.count(WorldViewPort::Reason_RenderingCanceled), 2);
+    EXPECT_EQ(log.count(WorldViewPort::Reason_DrawEnded), 2);
+
+    // Drawing on a view port that renders does nothing.
+    port.draw_list(port.rendering_list(), true);
+    WaitUntil([&] { return log.count(WorldViewPort::Reason_DrawObjects) > 2; });
+    const size_t before = log.events().size();
+    port.draw_list(port.rendering_list(), true);
+    EXPECT_EQ(log.events().size(), before);
+    port.cancel_rendering();
+    EXPECT_FALSE(port.rendering_running());
+    port.rendering_list().remove_all();
+}
+
+namespace
+{
+/// Call-backs and rendering hooks with the threads they ran on.
+class ThreadedLog
+{
+public:
+    typedef std::vector<std::pair<int, std::thread::id>> Calls;
+    ThreadedLog()
+    {
+        WorldViewPort::RegisterCallback(GAnyReason, &Call, this);
+        WorldViewPort::RegisterRenderingHook(GAnyReason, &Hook, this);
+    }
+    ~ThreadedLog()
+    {
+        WorldViewPort::UnRegisterRenderingHook(GAnyReason, &Hook, this);
+        WorldViewPort::UnRegisterCallback(GAnyReason, &Call, this);
+    }
+    Calls calls()
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        return m_calls;
+    }
+    Calls hooks()
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        return m_hooks;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        m_calls.clear();
+        m_hooks.clear();
+    }
+    static std::vector<int> Reasons(const Calls& calls)
+    {
+        std::vector<int> r;
+        for (auto& c : calls)
+            r.push_back(c.first);
+        return r;
+    }
+    /// A view port whose rendering the hook of its start cancels.
+    std::atomic<WorldViewPort*> cancelOnStart{nullptr};
+
+private:
+    static void Call(GCallBackReason reason, void*, void* data)
+    {
+        auto* self = static_cast<ThreadedLog*>(data);
+        std::lock_guard<std::mutex> l(self->m_lock);
+        self->m_calls.emplace_back(int(reason), std::this_thread::get_id());
+    }
+    static void Hook(GCallBackReason reason, void* info, void* data)
+    {
+        auto* self = static_cast<ThreadedLog*>(data);
+        {
+            std::lock_guard<std::mutex> l(self->m_lock);
+            self->m_hooks.emplace_back(int(reason), std::this_thread::get_id());
+        }
+        auto* i = static_cast<WorldViewPort::Reason_BaseInfo*>(info);
+        if (reason == WorldViewPort::Reason_DrawObjects && i->viewport == self->cancelOnStart.load())
+            i->viewport->cancel_rendering(true);
+    }
+    std::mutex m_lock;
+    Calls m_calls, m_hooks;
+};
+
+/// Dispatches the posted call-backs of this thread's windows.
+void DispatchCallbacks()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WorldViewPort::kCallbackMessage,
+                        WorldViewPort::kCallbackMessage, PM_REMOVE))
+        DispatchMessageA(&msg);
+}
+} // namespace
+
+// A view port's call-backs raised on a rendering's threads are posted to
+// its window's thread: the rendering ends without waiting for that thread,
+// and they run there, in order, once its messages are dispatched. The
+// rendering hooks run at once on the rendering's threads. Call-backs still
+// posted for a view port that is destroyed are dropped.
+TEST(ViewPortRendering, CallbacksArePostedToTheWindowsThread)
+{
+    MrvSetHeadless(TRUE);
+    RenderingSettings settings;
+    CWinApp app("ViewPortRenderingTest");
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
+                               nullptr));
+    // The window deletes its view when destroyed.
+    auto* port = new WorldViewPort;
+    ASSERT_TRUE(port->Create(nullptr, "View", WS_CHILD | WS_VISIBLE, CRect(0, 0, W, H), &owner, 1,
+                             nullptr));
+    port->validate_scene();
+    Aim(*port);
+    UseBuffer(*port, WorldViewPort::BT_ZBuffer);
+    port->set_renderer_type(5);
+    TriangleObject object(SeededTriangles(20, W, H, 5));
+    Place(object, *port);
+    port->rendering_list().insert(&object);
+    DispatchCallbacks();
+    const std::thread::id ui = std::this_thread::get_id();
+    ThreadedLog log;
+
+    Render(*port, 3, true);
+    EXPECT_FALSE(port->rendering_running());
+    // Only the start, raised on this thread, has run.
+    EXPECT_EQ(ThreadedLog::Reasons(log.calls()), std::vector<int>({0}));
+    DispatchCallbacks();
+    ThreadedLog::Calls calls = log.calls();
+    EXPECT_EQ(ThreadedLog::Reasons(calls), std::vector<int>({0, 1, 2}));
+    for (auto& c : calls)
+        EXPECT_EQ(c.second, ui) << c.first;
+    const ThreadedLog::Calls hooks = log.hooks();
+    ASSERT_EQ(ThreadedLog::Reasons(hooks), std::vector<int>({0, 1, 2}));
+    EXPECT_EQ(hooks[0].second, ui);
+    EXPECT_NE(hooks[1].second, ui);
+    EXPECT_NE(hooks[2].second, ui);
+
+    // Cancelled on the rendering's thread as it starts.
+    log.clear();
+    log.cancelOnStart = port;
+    GForkRendering::m_CPUNumber = 3;
+    port->draw_list(port->rendering_list(), true);
+    EXPECT_FALSE(port->wait_rendering());
+    EXPECT_EQ(ThreadedLog::Reasons(log.calls()), std::vector<int>({0}));
+    DispatchCallbacks();
+    calls = log.calls();
+    EXPECT_EQ(ThreadedLog::Reasons(calls), std::vector<int>({0, 1, 3, 2}));
+    for (auto& c : calls)
+        EXPECT_EQ(c.second, ui) << c.first;
+
+    log.clear();
+    log.cancelOnStart = nullptr;
+    Render(*port, 3, true);
+    port->rendering_list().remove_all();
+    port->DestroyWindow();
+    DispatchCallbacks();
+    EXPECT_EQ(ThreadedLog::Reasons(log.calls()), std::vector<int>({0}));
+}
+
+namespace
+{
+/// Progress reports with the threads they ran on; the first one, made on
+/// this thread, renders the view port from inside the call-back.
+struct ProgressLog
+{
+    static void Record(GCallBackReason, void* info, void* data)
+    {
+        auto* self = static_cast<ProgressLog*>(data);
+        self->reports.emplace_back(static_cast<RenderingProgress::Info*>(info)->percent,
+                                   std::this_thread::get_id());
+        if (self->port)
+        {
+            WorldViewPort* port = self->port;
+            self->port = nullptr;
+            Render(*port, 3, true);
+            self->duringRendering = self->reports.size();
+        }
+    }
+    std::vector<std::pair<double, std::thread::id>> reports;
+    WorldViewPort* port = nullptr;
+    size_t duringRendering = 0;
+};
+} // namespace
+
+// The progress of a rendering's threads (the fog's pass) is posted to the
+// window's thread: the rendering ends while that thread sits inside a
+// progress call-back and dispatches nothing, and the reports run there
+// afterwards, from 0 to 100 %.
+TEST(ViewPortRendering, ProgressIsPostedToTheWindowsThread)
+{
+    MrvSetHeadless(TRUE);
+    RenderingSettings settings;
+    const unsigned period = RenderingProgress::GetTimePeriodToTest();
+    RenderingProgress::SetTimePeriodToTest(0);
+    Tree<G3D_Scene> scene;
+    G3D_Object::SetScene(&scene);
+    scene.get_filters().insert(new FogRFilter(40.0, GFColor(0.7f, 0.8f, 0.9f), 10000.0));
+    CWinApp app("ViewPortProgressTest");
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
+                               nullptr));
+    auto* port = new WorldViewPort;
+    ASSERT_TRUE(port->Create(nullptr, "View", WS_CHILD | WS_VISIBLE, CRect(0, 0, W, H), &owner, 1,
+                             nullptr));
+    port->validate_scene();
+    Aim(*port);
+    UseBuffer(*port, WorldViewPort::BT_ZBuffer);
+    port->set_renderer_type(5);
+    TriangleObject object(SeededTriangles(20, W, H, 5));
+    Place(object, *port);
+    port->rendering_list().insert(&object);
+    DispatchCallbacks();
+    const std::thread::id ui = std::this_thread::get_id();
+
+    ProgressLog log;
+    log.port = port;
+    RenderingProgress::RegisterCallback(RenderingProgress::Reason_RenderingInformationRefresh,
+                                        &ProgressLog::Record, &log);
+    {
+        // Its 0 % runs here at once, and renders.
+        RenderingProgress outer(GString("Outer %2.1lf%%"));
+    }
+    EXPECT_EQ(log.duringRendering, 1u) << "no report of the rendering ran before dispatching";
+    EXPECT_FALSE(port->rendering_running());
+    const size_t before = log.reports.size();
+    DispatchCallbacks();
+    RenderingProgress::UnRegisterCallback(RenderingProgress::Reason_RenderingInformationRefresh,
+                                          &ProgressLog::Record, &log);
+    ASSERT_GE(log.reports.size(), before + 2);
+    EXPECT_EQ(log.reports[before].first, 0.0);
+    EXPECT_EQ(log.reports.back().first, 100.0);
+    for (size_t i = 0; i < log.reports.size(); ++i)
+    {
+        EXPECT_EQ(log.reports[i].second, ui) << i;
+        if (i > before)
+        {
+            EXPECT_GE(log.reports[i].first, log.reports[i - 1].first) << i;
+        }
+    }
+    port->rendering_list().remove_all();
+    port->DestroyWindow();
+    G3D_Object::SetScene(nullptr);
+    RenderingProgress::SetTimePeriodToTest(period);
+}
+
+namespace
+{
+/// A view port whose renderings leave the scene's filters out.
+class NoFilterViewPort : public WorldViewPort
+{
+public:
+    bool need_apply_filters() override { return false; }
+};
+
+/// Notes whether the scene's first filter is off while it draws.
+class FilterWitness : public G3D_Object
+{
+public:
+    void draw(GRenderer&, RendererType) override
+    {
+        if (G3D_Scene* s = Scene())
+            seenOff.store(static_cast<GRenderingFilter*>(s->get_filters().at(0))->is_turnoff());
+    }
+    std::atomic<int> seenOff{-1};
+};
+} // namespace
+
+// What a rendering turns off for its time is restored after it.
+TEST(ViewPortRendering, FiltersAreRestoredAfterTheRendering)
+{
+    RenderingSettings settings;
+    Tree<G3D_Scene> scene;
+    G3D_Object::SetScene(&scene);
+    auto* filter = new GRenderingFilter;
+    scene.get_filters().insert(filter);
+    FilterWitness witness;
+    NoFilterViewPort port;
+    Aim(port);
+    UseBuffer(port, WorldViewPort::BT_ZBuffer);
+    port.set_renderer_type(5);
+    port.rendering_list().insert(&witness);
+    Render(port, 2, true);
+    EXPECT_EQ(witness.seenOff.load(), 1);
+    EXPECT_EQ(filter->is_turnoff(), 0);
+    port.rendering_list().remove_all();
+    G3D_Object::SetScene(nullptr);
+}
+
+// A disabled view port of an OpenGL type ends idle without call-backs of
+// the drawing.
+TEST(ViewPortRendering, DisabledViewPortEndsIdle)
+{
+    WorldViewPort port;
+    port.set_renderer_type(3);
+    port.disable_viewport(true);
+    ViewportLog log;
+    port.draw_list(port.rendering_list(), true);
+    EXPECT_FALSE(port.rendering_running());
+    EXPECT_TRUE(log.events().empty());
+}
+
+TEST(ViewPortRendering, SequentialRenderingHolds)
+{
+    EXPECT_FALSE(WorldViewPort::RenderingRunning());
+    {
+        WVP_SequentialRendering outer;
+        WVP_SequentialRendering inner;
+        EXPECT_TRUE(WorldViewPort::RenderingRunning());
+    }
+    EXPECT_FALSE(WorldViewPort::RenderingRunning());
+}

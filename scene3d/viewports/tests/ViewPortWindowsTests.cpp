@@ -1,0 +1,642 @@
+// The project's windows block: view-port frames of the scene document are
+// written with their camera, state and placement, and made again on reading.
+#include "scene3d/document/CScene.h"
+#include "scene3d/actions/ContextManager.h"
+#include "scene3d/document/CSceneTemplate.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/Scene3DResource.h"
+#include "scene3d/viewports/WorldViewPort.h"
+
+#include "base/pstream.h"
+#include "gui/GMfcHelpers.h"
+#include "gui/GStandardDialog.h"
+#include "image/PixelMap.h"
+#include "platform/mfc/afxole.h"
+#include "platform/mfc/afxwin.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+const bool kHeadless = []
+{
+    MrvSetHeadless(TRUE);
+    return true;
+}();
+
+class SceneDoc : public CScene
+{
+    DECLARE_DYNCREATE(SceneDoc)
+};
+IMPLEMENT_DYNCREATE(SceneDoc, COleServerDoc)
+
+struct Record
+{
+    std::string info, state;
+    bool operator==(const Record&) const = default;
+};
+
+std::vector<Record> Records(CScene& doc)
+{
+    std::vector<Record> out;
+    for (CView* v : doc.Views())
+        if (auto* port = dynamic_cast<WorldViewPort*>(v))
+        {
+            ompstream a, b;
+            a << port->getProjectorInfo();
+            port->save_state(b);
+            out.push_back({std::string(a.buffer(), size_t(a.length())),
+                           std::string(b.buffer(), size_t(b.length()))});
+        }
+    return out;
+}
+
+std::string Save(CScene& doc)
+{
+    ompstream os;
+    doc.save_desktop(os);
+    return std::string(os.buffer(), size_t(os.length()));
+}
+
+bool Load(CScene& doc, const std::string& bytes)
+{
+    impstream is(bytes.data(), long(bytes.size()));
+    return doc.loadProjectFromStream(is);
+}
+
+struct WindowsFixture : ::testing::Test
+{
+    WindowsFixture() : app("WindowsBlockTest")
+    {
+        main = new CMDIFrameWnd;
+        main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 700));
+        app.m_pMainWnd = main;
+        tmpl = new CSceneTemplate(0x7300, RUNTIME_CLASS(SceneDoc), RUNTIME_CLASS(GProjection),
+                                  RUNTIME_CLASS(WorldViewPort));
+        app.AddDocTemplate(tmpl);
+        doc = dynamic_cast<SceneDoc*>(tmpl->CreateNewDocument());
+        if (doc)
+            doc->m_bAutoDelete = FALSE; // it outlives its last window here
+    }
+    ~WindowsFixture() override
+    {
+        if (doc)
+            doc->closeAllWindows();
+        main->DestroyWindow();
+        if (tmpl && doc)
+            tmpl->RemoveDocument(doc);
+        delete doc;
+    }
+    GProjection* Open(int type, SIZE size)
+    {
+        WorldViewPort camera(type == WorldViewPort::WVP_Perspective);
+        camera.set_type(type);
+        return GProjection::CreateFrameWindow(nullptr, size, camera.getCameraInfo(), false, nullptr,
+                                              false);
+    }
+    CWinApp app;
+    CMDIFrameWnd* main = nullptr;
+    CSceneTemplate* tmpl = nullptr;
+    SceneDoc* doc = nullptr;
+};
+
+TEST_F(WindowsFixture, ThreeViewPortFramesComeBackWithTheirCamerasAndStates)
+{
+    ASSERT_TRUE(doc);
+    GProjection* top = Open(WorldViewPort::WVP_Top, SIZE{320, 240});
+    GProjection* front = Open(WorldViewPort::WVP_Front, SIZE{200, 150});
+    GProjection* persp = Open(WorldViewPort::WVP_Perspective, SIZE{256, 192});
+    ASSERT_TRUE(top && front && persp);
+    ASSERT_TRUE(front->get_viewport());
+    front->get_viewport()->disable_viewport(true);
+    persp->get_viewport()->draw_grid(false);
+    EXPECT_EQ(top->get_viewport()->get_resolution(), GPoint(320, 240));
+    EXPECT_EQ(persp->get_viewport()->get_type(), WorldViewPort::WVP_Perspective);
+
+    // A frame with a title of its own stays out of the file.
+    GProjection* preview = Open(WorldViewPort::WVP_Left, SIZE{64, 64});
+    ASSERT_TRUE(preview);
+    preview->SetExplicitTitle("Preview");
+    const std::vector<Record> before = Records(*doc);
+    ASSERT_EQ(before.size(), 4u);
+    preview->DestroyWindow();
+
+    const std::string bytes = Save(*doc);
+    doc->closeAllWindows();
+    EXPECT_TRUE(Records(*doc).empty());
+    ASSERT_TRUE(Load(*doc, bytes));
+    const std::vector<Record> after = Records(*doc);
+    ASSERT_EQ(after.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(after[i], before[i]) << i;
+    EXPECT_EQ(after[1].state, std::string({1, 1, 1, 1, 1}));
+    EXPECT_EQ(after[2].state, std::string({1, 0, 1, 0, 1}));
+    // And the same bytes once more.
+    EXPECT_EQ(Save(*doc), bytes);
+}
+
+TEST_F(WindowsFixture, AnOldWindowsBlockResetsTheState)
+{
+    ASSERT_TRUE(doc);
+    const std::string empty = Save(*doc);
+    // Without windows the block is the marker, version 2 and a zero count.
+    ASSERT_EQ(empty.substr(empty.size() - 9), std::string("\xFF\xFF\xFF\xFF\x02\0\0\0\0", 9));
+    GProjection* frame = Open(WorldViewPort::WVP_Top, SIZE{160, 120});
+    ASSERT_TRUE(frame);
+    ompstream block;
+    block << uint32_t(1) << frame->get_viewport()->getProjectorInfo();
+    GMfcSaveWindowPlacement(block, frame->GetSafeHwnd());
+    frame->DestroyWindow();
+    const std::string old =
+        empty.substr(0, empty.size() - 9) + std::string(block.buffer(), size_t(block.length()));
+
+    WorldViewPort::DrawGrid(false);
+    const bool ok = Load(*doc, old);
+    WorldViewPort::DrawGrid(true);
+    ASSERT_TRUE(ok);
+    const std::vector<Record> after = Records(*doc);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].state, std::string({1, 0, 1, 0, 1}));
+}
+
+TEST_F(WindowsFixture, NewContentsShowTheViewPortsAsLinesUnlessARenderingRuns)
+{
+    ASSERT_TRUE(doc);
+    GProjection* top = Open(WorldViewPort::WVP_Top, SIZE{160, 120});
+    GProjection* front = Open(WorldViewPort::WVP_Front, SIZE{160, 120});
+    ASSERT_TRUE(top && front);
+    WorldViewPort* a = top->get_viewport();
+    WorldViewPort* b = front->get_viewport();
+    const struct
+    {
+        bool running;     // a sequential rendering is held
+        bool background;  // the second view port renders in the background
+        int a, b;         // renderer types afterwards
+    } cases[] = {{false, false, 1, 1}, {false, true, 1, 4}, {true, false, 4, 4}};
+    for (const auto& c : cases)
+    {
+        for (WorldViewPort* port : {a, b})
+        {
+            port->set_renderer_type(4);
+            port->need_redraw_scene(false);
+        }
+        b->background_rendering(c.background);
+        WorldViewPort::SequentialRendering(c.running);
+        doc->DeleteContents();
+        WorldViewPort::SequentialRendering(false);
+        b->background_rendering(false);
+        EXPECT_EQ(a->get_renderer_type(), c.a) << c.running << c.background;
+        EXPECT_EQ(b->get_renderer_type(), c.b) << c.running << c.background;
+        EXPECT_EQ(a->need_redraw_scene(), c.a == 1);
+        EXPECT_EQ(b->need_redraw_scene(), c.b == 1);
+    }
+}
+
+TEST_F(WindowsFixture, AWindowCountBeyondTheDataIsRefused)
+{
+    ASSERT_TRUE(doc);
+    std::string bytes = Save(*doc);
+    bytes.replace(bytes.size() - 4, 4, std::string("\x40\0\0\0", 4)); // 64 windows, no data
+    Open(WorldViewPort::WVP_Top, SIZE{100, 80});
+    MrvSetMessageBoxHook([](const char*, const char*, unsigned) { return int(IDOK); });
+    EXPECT_FALSE(Load(*doc, bytes));
+    MrvSetMessageBoxHook(nullptr);
+    EXPECT_EQ(Records(*doc).size(), 1u); // the scene and its window stay
+}
+} // namespace
+
+namespace
+{
+std::vector<CaptionCamera> TwoCameras()
+{
+    WorldViewPort a(true), b(false);
+    b.set_type(WorldViewPort::WVP_Left);
+    return {{GString("Camera01"), a.getProjectorInfo()}, {GString("Tower"), b.getProjectorInfo()}};
+}
+
+TEST_F(WindowsFixture, CaptionMenuListsTheViewsAndCamerasFrom35102)
+{
+    ASSERT_TRUE(doc);
+    GChildFrame::SetCreateWithCaption(1);
+    GProjection* frame = Open(WorldViewPort::WVP_Top, SIZE{160, 120});
+    GChildFrame::SetCreateWithCaption(0);
+    ASSERT_TRUE(frame && frame->get_viewport());
+    CString text;
+    frame->GetCaptionText(text);
+    EXPECT_STREQ(text, "Top");
+
+    GProjection::SetCameraListSource(&TwoCameras);
+    CMenu menu;
+    ASSERT_TRUE(frame->BuildCaptionMenu(menu));
+    std::vector<UINT> ids;
+    for (UINT i = 0; i < menu.GetMenuItemCount(); ++i)
+        ids.push_back(menu.GetMenuItemID(int(i)));
+    const std::vector<UINT> expected = {35003, 35097, 35091, 0,     35100, 35099, 35101,
+                                        35098, 0,     35093, 35092, 0,     35083, 35084,
+                                        35085, 35086, 35087, 35088, 35089, 35102, 35103};
+    EXPECT_EQ(ids, expected);
+    CString camera;
+    menu.GetMenuString(35103, camera, MF_BYCOMMAND);
+    EXPECT_STREQ(camera, "  as Tower");
+    EXPECT_EQ(frame->camera_entries(), 2);
+    menu.DestroyMenu();
+
+    // The camera entry sets that camera's view; one beyond the list does nothing.
+    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(35103), 1);
+    EXPECT_EQ(frame->get_viewport()->get_type(), WorldViewPort::WVP_Left);
+    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(35104), 0);
+    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(35084), 1);
+    EXPECT_EQ(frame->get_viewport()->get_type(), WorldViewPort::WVP_Bottom);
+
+    // The switches toggle and redraw with mask 80.
+    WorldViewPort* port = frame->get_viewport();
+    const struct
+    {
+        UINT id;
+        bool (WorldViewPort::*get)() const;
+    } toggles[] = {{35099, &WorldViewPort::draw_grid},
+                   {35100, &WorldViewPort::draw_axes},
+                   {35101, &WorldViewPort::draw_background_map}};
+    for (const auto& t : toggles)
+    {
+        const bool was = (port->*t.get)();
+        port->mask_redraw(0);
+        EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(t.id), 1);
+        EXPECT_NE((port->*t.get)(), was) << t.id;
+        EXPECT_EQ(port->last_redraw_mask(), 80ul) << t.id;
+    }
+
+    // A disabled view port offers no views or cameras, and says so.
+    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(35097), 1);
+    CMenu small;
+    ASSERT_TRUE(frame->BuildCaptionMenu(small));
+    EXPECT_EQ(small.GetMenuItemCount(), 11u);
+    EXPECT_EQ(frame->camera_entries(), 0);
+    small.DestroyMenu();
+    frame->GetCaptionText(text);
+    EXPECT_STREQ(text, "Bottom / Disabled");
+    CString portText;
+    port->GetWindowText(portText);
+    EXPECT_STREQ(portText, "Bottom / Disabled");
+    GProjection::SetCameraListSource(nullptr);
+
+    // A locked view port has no menu.
+    frame->get_viewport()->lock_viewport(true);
+    CMenu none;
+    EXPECT_FALSE(frame->BuildCaptionMenu(none));
+}
+} // namespace
+
+namespace
+{
+TEST_F(WindowsFixture, AnOwnedViewPortShowsTheOwnersLabelAndNoViewChoices)
+{
+    ASSERT_TRUE(doc);
+    GProjection* frame = Open(WorldViewPort::WVP_Front, SIZE{160, 120});
+    ASSERT_TRUE(frame && frame->get_viewport());
+    WorldViewPort* view = frame->get_viewport();
+    CString text;
+    {
+        G3D_Object camera;
+        camera.set_label("Tower camera");
+        view->set_owner(&camera);
+        frame->GetCaptionText(text);
+        EXPECT_STREQ(text, "Tower camera");
+        view->disable_viewport(true);
+        frame->GetCaptionText(text);
+        EXPECT_STREQ(text, "Tower camera / Disabled");
+        view->disable_viewport(false);
+
+        CMenu menu;
+        ASSERT_TRUE(frame->BuildCaptionMenu(menu));
+        // Minimize, Maximize and Close lead the menu of a frame without caption.
+        EXPECT_EQ(menu.GetMenuItemCount(), 14u);
+        EXPECT_EQ(frame->camera_entries(), 0);
+        // Without a background picture its entry is greyed.
+        EXPECT_TRUE(menu.GetMenuState(35101, MF_BYCOMMAND) & MF_GRAYED);
+        menu.DestroyMenu();
+    }
+    // The owner is gone: the view type names the caption again.
+    frame->GetCaptionText(text);
+    EXPECT_STREQ(text, "Front");
+    view->set_background_map(new PixelMap(4, 4));
+    CMenu menu;
+    ASSERT_TRUE(frame->BuildCaptionMenu(menu));
+    EXPECT_FALSE(menu.GetMenuState(35101, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_GT(menu.GetMenuItemCount(), 14u);
+    menu.DestroyMenu();
+}
+
+TEST_F(WindowsFixture, ResizingKeepsTheCentreAndShowsTheCompressedSize)
+{
+    ASSERT_TRUE(doc);
+    GProjection* frame = Open(WorldViewPort::WVP_Front, SIZE{200, 160});
+    ASSERT_TRUE(frame && frame->get_viewport());
+    WorldViewPort& port = *frame->get_viewport();
+    EXPECT_EQ(port.GetViewTotalSize(), CSize(200, 160));
+    const Vector3D centre = port.getWorldCenter();
+    const double pixel = port.getProjectorInfo().getPixelWidth();
+    port.pixel_compressing_ratio(2);
+    port.resize_viewport(GPoint(640, 480), false);
+    EXPECT_EQ(port.get_resolution(), GPoint(640, 480));
+    EXPECT_EQ(port.GetViewTotalSize(), CSize(320, 240));
+    EXPECT_LT((port.getWorldCenter() - centre).length(), 1e-9);
+    EXPECT_NEAR(port.getProjectorInfo().getPixelWidth(), pixel, 1e-12);
+
+    // The window follows its frame unless the resolution is locked.
+    port.pixel_compressing_ratio(1);
+    CRect client;
+    frame->MoveWindow(0, 0, 300, 250);
+    port.GetClientRect(&client);
+    EXPECT_EQ(port.get_resolution(), GPoint(client.Width(), client.Height()));
+    port.lock_resolution(true);
+    frame->MoveWindow(0, 0, 200, 150);
+    EXPECT_EQ(port.get_resolution(), GPoint(client.Width(), client.Height()));
+}
+} // namespace
+
+TEST_F(WindowsFixture, MaskedRedrawsReachTheViewPortsTheMaskNames)
+{
+    ASSERT_TRUE(doc);
+    // The locked one first, so that the last opened (active) is unlocked.
+    GProjection* locked = Open(WorldViewPort::WVP_Left, SIZE{64, 48});
+    GProjection* frames[] = {Open(WorldViewPort::WVP_Top, SIZE{64, 48}),
+                             Open(WorldViewPort::WVP_Front, SIZE{64, 48}), locked};
+    WorldViewPort* ports[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(frames[i] && frames[i]->get_viewport());
+        ports[i] = frames[i]->get_viewport();
+    }
+    ports[2]->lock_viewport(true);
+    ASSERT_EQ(WorldViewPort::GetFirst(), ports[1]) << "the last opened is active";
+    int seen = 0;
+    for (WorldViewPort_Iterator it; it(); ++it)
+        ++seen;
+    EXPECT_EQ(seen, 3);
+
+    ContextManager manager;
+    // The mask each of the first two view ports gets; 0 for none. The
+    // second view port still needs its scene drawn and has type 1 or 5.
+    const struct
+    {
+        void (*request)(ContextManager&);
+        int secondType;
+        unsigned long first, second;
+        bool secondStillNeedsScene;
+    } cases[] = {
+        {[](ContextManager& m) { m.MaskRedraw(2, true); }, 1, 0, 0, true},
+        {[](ContextManager& m) { m.MaskRedraw(33, false); }, 5, 33, 33, true},
+        {[](ContextManager& m) { m.MaskRedraw(33, false); }, 1, 33, 0x100, false},
+        {[](ContextManager& m) { m.ContextRedrawAll(true); }, 5, 0x60, 0x60, true},
+        {[](ContextManager& m) { m.FullRedraw(false); }, 5, 0, 48, true},
+        {[](ContextManager& m) { m.ContextRedraw(true); }, 1, 0, 0x140, false},
+        {[](ContextManager& m) { m.RedrawBackbufferAll(); }, 5, 12, 12, true},
+    };
+    for (const auto& c : cases)
+    {
+        const int index = int(&c - cases);
+        ports[0]->need_redraw_scene(false);
+        ports[1]->need_redraw_scene(true);
+        ports[1]->set_renderer_type(c.secondType);
+        const int before[3] = {ports[0]->redraw_requests(), ports[1]->redraw_requests(),
+                               ports[2]->redraw_requests()};
+        const unsigned long masks[2] = {ports[0]->last_redraw_mask(),
+                                        ports[1]->last_redraw_mask()};
+        c.request(manager);
+        const unsigned long expected[2] = {c.first, c.second};
+        for (int i = 0; i < 2; ++i)
+        {
+            const bool reached = ports[i]->redraw_requests() != before[i];
+            EXPECT_EQ(reached, expected[i] != 0) << index << " port " << i;
+            EXPECT_EQ(ports[i]->last_redraw_mask(), reached ? expected[i] : masks[i])
+                << index << " port " << i;
+        }
+        EXPECT_EQ(ports[1]->need_redraw_scene(), c.secondStillNeedsScene) << index;
+        EXPECT_EQ(ports[2]->redraw_requests(), before[2]) << index << ": locked";
+    }
+}
+
+TEST_F(WindowsFixture, SetBufferedRebuildsTheBufferOfEveryVisibleViewPort)
+{
+    ASSERT_TRUE(doc);
+    GProjection* shown = Open(WorldViewPort::WVP_Top, SIZE{64, 48});
+    GProjection* hidden = Open(WorldViewPort::WVP_Front, SIZE{64, 48});
+    ASSERT_TRUE(shown && hidden && shown->get_viewport() && hidden->get_viewport());
+    hidden->ShowWindow(SW_HIDE);
+    WorldViewPort* a = shown->get_viewport();
+    WorldViewPort* b = hidden->get_viewport();
+    a->setBuffer(new PixelMap(4, 4));
+    b->setBuffer(new PixelMap(4, 4));
+    const PixelMap* kept = b->getBuffer();
+
+    WorldViewPort::SetBuffered(WorldViewPort::BT_ZBuffer);
+    EXPECT_EQ(WorldViewPort::GetBuffered(), WorldViewPort::BT_ZBuffer);
+    EXPECT_EQ(a->getBufferType(), WorldViewPort::BT_ZBuffer);
+    EXPECT_EQ(b->getBufferType(), WorldViewPort::BT_PixelMap);
+    EXPECT_EQ(b->getBuffer(), kept);
+    WorldViewPort::SetBuffered(WorldViewPort::BT_PixelMap);
+}
+
+TEST_F(WindowsFixture, AFramesViewPortStartsWithTheSceneAndTheClassWideBuffer)
+{
+    ASSERT_TRUE(doc);
+    WorldViewPort::SetBuffered(WorldViewPort::BT_ABuffer);
+    GProjection* frame = Open(WorldViewPort::WVP_Top, SIZE{64, 48});
+    ASSERT_TRUE(frame && frame->get_viewport());
+    WorldViewPort* port = frame->get_viewport();
+    EXPECT_EQ(port->getBufferType(), WorldViewPort::BT_ABuffer);
+    WorldViewPort::SetBuffered(WorldViewPort::BT_PixelMap);
+    G3D_ObjectListToRender list;
+    port->get_rendering_list(list);
+    ASSERT_EQ(list.getCount(), 1);
+    EXPECT_EQ(list.at(0), static_cast<G3D_Object*>(doc));
+    EXPECT_EQ(port->getOldCPInfo().position, port->getCameraInfo().position);
+    // Its window is a drop target already.
+    COleDropTarget other;
+    EXPECT_FALSE(other.Register(port));
+}
+
+TEST_F(WindowsFixture, AViewPortTakesTheControlsPlace)
+{
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(G3D_Object::Scene(), static_cast<G3D_Scene*>(doc));
+    CWnd dialog;
+    ASSERT_TRUE(dialog.CreateEx(0, AfxRegisterWndClass(0), "Dialog", WS_POPUP | WS_VISIBLE, 0, 0,
+                                400, 300, nullptr, nullptr));
+    for (const bool own : {false, true})
+    {
+        CWnd control;
+        ASSERT_TRUE(control.Create(AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE,
+                                   CRect(10, 20, 170, 140), &dialog, 100));
+        control.Detach(); // the view port destroys it
+        auto* port = new WorldViewPort(true);
+        ASSERT_TRUE(port->replaceControl(100, &dialog, own));
+        EXPECT_EQ(dialog.GetDlgItem(100), static_cast<CWnd*>(port));
+        EXPECT_TRUE(port->is_embedded());
+        EXPECT_FALSE(port->pass_events_to_objects());
+        EXPECT_EQ(port->get_resolution(), GPoint(160, 120));
+        CRect r;
+        port->GetWindowRect(&r);
+        dialog.ScreenToClient(&r);
+        EXPECT_EQ(r, CRect(10, 20, 170, 140));
+        ASSERT_TRUE(port->GetDocument());
+        EXPECT_EQ(port->GetDocument() == doc, !own);
+        G3D_ObjectListToRender list;
+        port->get_rendering_list(list);
+        ASSERT_EQ(list.getCount(), 1);
+        EXPECT_EQ(list.at(0), static_cast<G3D_Object*>(port->GetDocument()));
+        // Embedded, it outlives its window.
+        port->DestroyWindow();
+        EXPECT_EQ(port->GetDocument(), nullptr);
+        delete port;
+    }
+    EXPECT_FALSE(WorldViewPort().replaceControl(101, &dialog, false)); // no such control
+    EXPECT_EQ(G3D_Object::Scene(), static_cast<G3D_Scene*>(doc));
+    dialog.DestroyWindow();
+}
+
+namespace
+{
+std::vector<std::string> gQuestions;
+int gAnswer = IDNO;
+int Answer(LPCSTR text, LPCSTR, UINT)
+{
+    gQuestions.push_back(text);
+    return gAnswer;
+}
+
+CSize Client(CWnd* w)
+{
+    CRect r;
+    w->GetClientRect(&r);
+    return CSize(r.Width(), r.Height());
+}
+
+// Sizes the frame by (dx, dy) the way the user does, between the messages
+// that open and close a size-or-move loop.
+void SizeBy(GProjection* frame, int dx, int dy)
+{
+    CRect r;
+    frame->GetWindowRect(&r);
+    frame->GetParent()->ScreenToClient(&r);
+    frame->SendMessage(WM_ENTERSIZEMOVE);
+    frame->MoveWindow(r.left, r.top, r.Width() + dx, r.Height() + dy);
+    frame->SendMessage(WM_EXITSIZEMOVE);
+}
+} // namespace
+
+TEST_F(WindowsFixture, SizingTheFrameResizesTheViewPortOrSnapsBack)
+{
+    ASSERT_TRUE(doc);
+    GProjection* frame = Open(WorldViewPort::WVP_Top, SIZE{160, 120});
+    ASSERT_TRUE(frame && frame->get_viewport());
+    WorldViewPort* port = frame->get_viewport();
+    ASSERT_EQ(Client(port), CSize(160, 120));
+    MrvSetMessageBoxHook(&Answer);
+
+    // Free: the view port takes the new size.
+    SizeBy(frame, 40, 30);
+    EXPECT_EQ(port->get_resolution(), GPoint(200, 150));
+    EXPECT_FALSE(port->resolution_locked());
+
+    // Locked: a larger frame snaps back, a smaller one stays.
+    port->lock_resolution(true);
+    SizeBy(frame, 30, 20);
+    EXPECT_EQ(Client(port), CSize(200, 150));
+    EXPECT_EQ(port->get_resolution(), GPoint(200, 150));
+    CRect before;
+    frame->GetWindowRect(&before);
+    SizeBy(frame, -10, 0);
+    CRect after;
+    frame->GetWindowRect(&after);
+    EXPECT_EQ(after.Width(), before.Width() - 10);
+    EXPECT_EQ(port->get_resolution(), GPoint(200, 150));
+    SizeBy(frame, 10, 0);
+    port->lock_resolution(false);
+
+    // A background map of another size: asked; no keeps map and size.
+    port->set_background_map(new PixelMap(200, 150));
+    gQuestions.clear();
+    gAnswer = IDNO;
+    SizeBy(frame, 40, 10);
+    ASSERT_EQ(gQuestions.size(), 1u);
+    EXPECT_EQ(gQuestions[0],
+              "Viewport resolution (240,160)  and resolution of the background map\n(200,150) "
+              "do not match. Change resolution of viewport anyway ?\n\nNote that if you answer "
+              "YES the background map will be cleared.");
+    EXPECT_TRUE(port->get_background_map());
+    EXPECT_EQ(port->get_resolution(), GPoint(200, 150));
+    EXPECT_EQ(Client(port), CSize(200, 150)); // shrunk back
+
+    // Yes clears the map and takes the size.
+    gAnswer = IDYES;
+    SizeBy(frame, 40, 10);
+    EXPECT_EQ(gQuestions.size(), 2u);
+    EXPECT_EQ(port->get_background_map(), nullptr);
+    EXPECT_EQ(port->get_resolution(), GPoint(240, 160));
+    EXPECT_EQ(Client(port), CSize(240, 160));
+
+    // Resizing the view port with its frame fits the frame to it.
+    port->resize_viewport(GPoint(180, 130), true);
+    EXPECT_EQ(Client(port), CSize(180, 130));
+    EXPECT_EQ(port->get_resolution(), GPoint(180, 130));
+    EXPECT_FALSE(port->resolution_locked());
+    MrvSetMessageBoxHook(nullptr);
+
+    // The options command is disabled while rendering.
+    struct Recorder : CCmdUI
+    {
+        bool enabled = false;
+        void Enable(BOOL on) override { enabled = on; }
+    } ui;
+    ui.m_nID = ID_WVP_OPTIONS;
+    EXPECT_TRUE(ui.DoUpdate(frame, FALSE));
+    EXPECT_TRUE(ui.enabled);
+    WorldViewPort::SequentialRendering(true);
+    EXPECT_TRUE(ui.DoUpdate(frame, FALSE));
+    EXPECT_FALSE(ui.enabled);
+    WorldViewPort::SequentialRendering(false);
+}
+
+TEST_F(WindowsFixture, PaintingTheActiveBorderMakesItsViewPortThePlaybackOne)
+{
+    ASSERT_TRUE(doc);
+    GProjection* first = Open(WorldViewPort::WVP_Top, SIZE{64, 48});
+    GProjection* second = Open(WorldViewPort::WVP_Front, SIZE{64, 48});
+    ASSERT_TRUE(first && second && second->WithOutCaption());
+    ASSERT_EQ(WorldViewPort::GetFirst(), second->get_viewport());
+    WorldViewPort::SetActiveWVPForPlayback(first->get_viewport());
+    first->SendMessage(WM_NCPAINT, 1); // not the active frame
+    EXPECT_EQ(WorldViewPort::GetActiveWVPForPlayback(), first->get_viewport());
+    second->SendMessage(WM_NCPAINT, 1);
+    EXPECT_EQ(WorldViewPort::GetActiveWVPForPlayback(), second->get_viewport());
+    WorldViewPort::SetActiveWVPForPlayback(nullptr);
+}
+
+namespace
+{
+std::string gChooserTitle;
+bool RecordChooser(const char* title, const char*, bool, GFile&)
+{
+    gChooserTitle = title ? title : "";
+    return false;
+}
+} // namespace
+
+TEST_F(WindowsFixture, SavePictureOfTheCaptionMenuReachesTheActiveViewPort)
+{
+    ASSERT_TRUE(doc);
+    GProjection* frame = Open(WorldViewPort::WVP_Top, SIZE{64, 48});
+    ASSERT_TRUE(frame && frame->get_viewport());
+    ASSERT_EQ(WorldViewPort::GetFirst(), frame->get_viewport());
+    auto saved = GStandardDialog::ChooseFile;
+    GStandardDialog::ChooseFile = &RecordChooser;
+    gChooserTitle.clear();
+    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(35092), 1);
+    GStandardDialog::ChooseFile = saved;
+    EXPECT_EQ(gChooserTitle, "Save picture as");
+}
