@@ -13,7 +13,7 @@
 #include "scene3d/shaders/Shader.h"
 #include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
-#include "scene3d/Forester.h"
+#include "scene3d/meshes/Forester.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/terrain/ZMatrix.h"

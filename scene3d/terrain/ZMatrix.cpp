@@ -9,7 +9,7 @@
 #include "math/GBox.h"
 #include "math/Math.h"
 #include "render/GRenderer.h"
-#include "scene3d/Forester.h"
+#include "scene3d/meshes/Forester.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/viewports/WorldViewPort.h"

@@ -17,7 +17,7 @@
 #include "scene3d/document/CScene.h"
 #include "scene3d/cameras/CameraFocusEffectFilter.h"
 #include "scene3d/ExternalObjectModifier.h"
-#include "scene3d/Forester.h"
+#include "scene3d/meshes/Forester.h"
 #include "scene3d/document/JobFile.h"
 #include "scene3d/filters/SceneFilters.h"
 #include "scene3d/SimpleObjects.h"
