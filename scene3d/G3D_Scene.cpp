@@ -19,7 +19,7 @@
 
 G_IMPLEMENT_META(G3D_Scene, G3D_Group, &g_h3DModule)
 
-UndoBuffer G3D_Scene::Undo_Buffer;
+UndoBuffer& G3D_Scene::Undo_Buffer = UndoBuffer::Default();
 SelectorServices& G3D_Scene::Object_Selector = *SelectorServices::Get();
 const char* G3D_Scene::OldClassesDLLName = "MRV_10CL.DLL";
 PE_options_data PE_options::data;

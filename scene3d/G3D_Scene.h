@@ -108,7 +108,7 @@ public:
 
     static SelectorServices& Object_Selector;
     /// The undo buffer in use unless another one is installed.
-    static UndoBuffer Undo_Buffer;
+    static UndoBuffer& Undo_Buffer;
     /// The converter library of first-version projects.
     static const char* OldClassesDLLName;
 
