@@ -4,10 +4,12 @@
 // until then a line has no modificator and no object counts as land.
 #pragma once
 
+#include "base/InstalledHook.h"
+
 class G3D_Object;
 class ProjectableBrokenLine3D;
 
-class LineLandHooks
+class LineLandHooks : public GInstalledHook<LineLandHooks>
 {
 public:
     /// Attaches a new modificator of skeleton lines to the line; with
@@ -21,10 +23,6 @@ public:
     virtual void influence(ProjectableBrokenLine3D& line, int on) = 0;
     /// A height field (a land a line may leave out).
     virtual bool is_land(const G3D_Object* object) = 0;
-
-    /// The installed answers; null until the terrain installs them.
-    static LineLandHooks* Get();
-    static void Install(LineLandHooks* hooks);
 
 protected:
     ~LineLandHooks() = default;
