@@ -66,6 +66,9 @@ public:
 template <class P> class TGAnimationTrack : public GAnimationTrack
 {
 public:
+    /// The key class.
+    using KeyType = P;
+
     TGAnimationTrack(GAnimationInterpolator* interpolator, GAnimationImplication* implication)
         : GAnimationTrack(interpolator, implication)
     {

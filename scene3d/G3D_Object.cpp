@@ -55,48 +55,6 @@ bool IsFinite(const Vector3D& v)
 }
 } // namespace
 
-// --- tracks -----------------------------------------------------------------------------------
-
-G3D_RotScaleTrack::G3D_RotScaleTrack(G3D_Object& owner)
-    : GMatrix3DAnimationTrack(owner), m_owner(owner)
-{
-}
-
-const char* G3D_RotScaleTrack::getTrackNameForTypeInfo_() const
-{
-    return "G3D_Object_m_loc_matr_track";
-}
-
-void G3D_RotScaleTrack::apply_to_object(const GMatrix3DAnimatableParameter& key)
-{
-    m_owner.set_rot_scale_loc_matr(key.value);
-}
-
-void G3D_RotScaleTrack::read_from_object(GMatrix3DAnimatableParameter& key)
-{
-    key.value = m_owner.get_rot_scale_loc_matr();
-}
-
-G3D_PositionTrack::G3D_PositionTrack(G3D_Object& owner)
-    : GVector3DAnimationTrack(owner), m_owner(owner)
-{
-}
-
-const char* G3D_PositionTrack::getTrackNameForTypeInfo_() const
-{
-    return "G3D_Object_m_position_track";
-}
-
-void G3D_PositionTrack::apply_to_object(const GVector3DAnimatableParameter& key)
-{
-    m_owner.set_shift_vector(key.value);
-}
-
-void G3D_PositionTrack::read_from_object(GVector3DAnimatableParameter& key)
-{
-    key.value = m_owner.get_shift_vector();
-}
-
 // --- construction -----------------------------------------------------------------------------
 
 unsigned long G3D_Object::NewUid()
@@ -105,19 +63,16 @@ unsigned long G3D_Object::NewUid()
     return std::atomic_ref<unsigned long>(m_gl_id_counter).fetch_add(1) + 1;
 }
 
-G3D_Object::G3D_Object() : m_rotScaleTrack(*this), m_positionTrack(*this), m_uid(NewUid())
+G3D_Object::G3D_Object() : m_uid(NewUid())
 {
     set_options(4, true);
 }
 
-G3D_Object::G3D_Object(StreamableInit init)
-    : GResponder(init), m_rotScaleTrack(*this), m_positionTrack(*this), m_uid(NewUid())
-{
-}
+G3D_Object::G3D_Object(StreamableInit init) : GResponder(init), m_uid(NewUid()) {}
 
 G3D_Object::G3D_Object(const G3D_Object& other)
-    : GResponder(other), GAnimatableObject(other), m_rotScaleTrack(*this), m_positionTrack(*this),
-      m_uid(NewUid()), m_locMatr(other.m_locMatr), m_flags(other.m_flags)
+    : GResponder(other), GAnimatableObject(other), m_uid(NewUid()), m_locMatr(other.m_locMatr),
+      m_flags(other.m_flags)
 {
 }
 
@@ -337,8 +292,6 @@ G3D_Object* G3D_Object::at(short i) const
 {
     return g_cast<G3D_Object>(GResponder::at(i));
 }
-
-// --- tracks -----------------------------------------------------------------------------------
 
 void G3D_Object::go_to_frame(long frame, GAnimationTrack::Field field)
 {

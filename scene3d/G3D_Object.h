@@ -18,6 +18,7 @@
 #include "animation/GAnimatableObject.h"
 #include "animation/GMatrix3DAnimation.h"
 #include "animation/GVector3DAnimation.h"
+#include "animation/OwnerBoundTrack.h"
 #include "base/CallBack.h"
 #include "gui/GResponder.h"
 #include "math/GBox.h"
@@ -37,30 +38,9 @@ class GRenderer;
 class RenderingQueue;
 
 /// Rotation and scale of an object about its centre; keys have no shift.
-class G3D_RotScaleTrack : public GMatrix3DAnimationTrack
-{
-public:
-    explicit G3D_RotScaleTrack(G3D_Object& owner);
-    const char* getTrackNameForTypeInfo_() const override;
-    void apply_to_object(const GMatrix3DAnimatableParameter& key) override;
-    void read_from_object(GMatrix3DAnimatableParameter& key) override;
-
-private:
-    G3D_Object& m_owner;
-};
-
+using G3D_RotScaleTrack = OwnerBoundTrack<GMatrix3DAnimationTrack, G3D_Object>;
 /// Position of an object's centre in its parent's coordinates.
-class G3D_PositionTrack : public GVector3DAnimationTrack
-{
-public:
-    explicit G3D_PositionTrack(G3D_Object& owner);
-    const char* getTrackNameForTypeInfo_() const override;
-    void apply_to_object(const GVector3DAnimatableParameter& key) override;
-    void read_from_object(GVector3DAnimatableParameter& key) override;
-
-private:
-    G3D_Object& m_owner;
-};
+using G3D_PositionTrack = OwnerBoundTrack<GVector3DAnimationTrack, G3D_Object>;
 
 class G3D_Object : public GResponder, public GAnimatableObject
 {
@@ -303,8 +283,12 @@ protected:
     /// The scene as a plain object (null without one).
     static G3D_Object* SceneObject();
 
-    G3D_RotScaleTrack m_rotScaleTrack;
-    G3D_PositionTrack m_positionTrack;
+    G3D_RotScaleTrack m_rotScaleTrack{
+        *this, "G3D_Object_m_loc_matr_track",
+        TrackAccessors<&G3D_Object::get_rot_scale_loc_matr, &G3D_Object::set_rot_scale_loc_matr>()};
+    G3D_PositionTrack m_positionTrack{
+        *this, "G3D_Object_m_position_track",
+        TrackAccessors<&G3D_Object::get_shift_vector, &G3D_Object::set_shift_vector>()};
     // Raised by every change of geometry; renderers note the version their
     // list was built from.
     std::atomic<unsigned long> m_listVersion{1};

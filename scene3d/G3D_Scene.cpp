@@ -43,24 +43,6 @@ RGB_Color ToRGB(const GFColor& c)
 }
 } // namespace
 
-// ---------------------------------------------------------------- tracks
-
-G3D_SceneColorTrack::G3D_SceneColorTrack(G3D_Scene& scene, const char* name, Getter get,
-                                         Setter set)
-    : GFColorAnimationTrack(scene), m_scene(scene), m_name(name), m_get(get), m_set(set)
-{
-}
-
-void G3D_SceneColorTrack::apply_to_object(const GFColorAnimatableParameter& key)
-{
-    (m_scene.*m_set)(key.value);
-}
-
-void G3D_SceneColorTrack::read_from_object(GFColorAnimatableParameter& key)
-{
-    key.value = (m_scene.*m_get)();
-}
-
 // ---------------------------------------------------------------- globals
 
 G3D_Scene_GlobalVariables::G3D_Scene_GlobalVariables()
@@ -134,20 +116,24 @@ void G3D_Scene_GlobalVariables::read(ipstream& is)
 // ---------------------------------------------------------------- scene
 
 G3D_Scene::G3D_Scene()
-    : m_ambientTrack(*this, "G3D_Scene_m_ambient_color_track", &G3D_Scene::get_ambient_color,
-                     &G3D_Scene::set_ambient_color),
-      m_backgroundTrack(*this, "G3D_Scene_m_background_color_track",
-                        &G3D_Scene::get_background_color, &G3D_Scene::set_background_color)
+    : m_ambientTrack(
+          *this, "G3D_Scene_m_ambient_color_track",
+          TrackAccessors<&G3D_Scene::get_ambient_color, &G3D_Scene::set_ambient_color>()),
+      m_backgroundTrack(
+          *this, "G3D_Scene_m_background_color_track",
+          TrackAccessors<&G3D_Scene::get_background_color, &G3D_Scene::set_background_color>())
 {
     init();
 }
 
 G3D_Scene::G3D_Scene(StreamableInit s)
     : G3D_Group(s),
-      m_ambientTrack(*this, "G3D_Scene_m_ambient_color_track", &G3D_Scene::get_ambient_color,
-                     &G3D_Scene::set_ambient_color),
-      m_backgroundTrack(*this, "G3D_Scene_m_background_color_track",
-                        &G3D_Scene::get_background_color, &G3D_Scene::set_background_color)
+      m_ambientTrack(
+          *this, "G3D_Scene_m_ambient_color_track",
+          TrackAccessors<&G3D_Scene::get_ambient_color, &G3D_Scene::set_ambient_color>()),
+      m_backgroundTrack(
+          *this, "G3D_Scene_m_background_color_track",
+          TrackAccessors<&G3D_Scene::get_background_color, &G3D_Scene::set_background_color>())
 {
     init();
 }
@@ -228,7 +214,7 @@ void G3D_Scene::handle_event(GEvent& event)
         G3D_Group::handle_event(event);
 }
 
-GFColor G3D_Scene::get_ambient_color()
+GFColor G3D_Scene::get_ambient_color() const
 {
     return ShadingLight::gAmbient;
 }

@@ -6,6 +6,7 @@
 
 #include "animation/GFColorAnimation.h"
 #include "animation/MovieController.h"
+#include "animation/OwnerBoundTrack.h"
 #include "render/GRenderingFilter.h"
 #include "scene3d/G3D_Group.h"
 
@@ -13,25 +14,6 @@ class UndoBuffer;
 class SelectorServices;
 class Shader;
 class G3D_Scene;
-
-/// A colour track of the scene that applies and takes its value through a
-/// pair of scene operations.
-class G3D_SceneColorTrack : public GFColorAnimationTrack
-{
-public:
-    typedef GFColor (G3D_Scene::*Getter)();
-    typedef void (G3D_Scene::*Setter)(const GFColor&);
-    G3D_SceneColorTrack(G3D_Scene& scene, const char* name, Getter get, Setter set);
-    const char* getTrackNameForTypeInfo_() const override { return m_name; }
-    void apply_to_object(const GFColorAnimatableParameter& key) override;
-    void read_from_object(GFColorAnimatableParameter& key) override;
-
-private:
-    G3D_Scene& m_scene;
-    const char* m_name;
-    Getter m_get;
-    Setter m_set;
-};
 
 /// The scene-wide variables a project carries.
 class G3D_Scene_GlobalVariables
@@ -78,15 +60,15 @@ public:
 
     void set_directly_to_current(bool on) { m_directlyToCurrent = on; }
     bool get_directly_to_current() const { return m_directlyToCurrent; }
-    GFColor get_ambient_color();
+    GFColor get_ambient_color() const;
     void set_ambient_color(const GFColor& c);
-    GFColor get_background_color() { return m_background; }
+    GFColor get_background_color() const { return m_background; }
     void set_background_color(const GFColor& c) { m_background = c; }
     /// The named colour "G3D_Scene_Background", else grey (72, 72, 72).
     void reset_background_color();
 
-    G3D_SceneColorTrack& get_ambient_color_track() { return m_ambientTrack; }
-    G3D_SceneColorTrack& get_background_color_track() { return m_backgroundTrack; }
+    GFColorAnimationTrack& get_ambient_color_track() { return m_ambientTrack; }
+    GFColorAnimationTrack& get_background_color_track() { return m_backgroundTrack; }
     MovieController& get_controller() { return m_controller; }
     GRenderingFilterList& get_filters() { return m_filters; }
 
@@ -117,8 +99,8 @@ public:
 private:
     void init();
 
-    G3D_SceneColorTrack m_ambientTrack;
-    G3D_SceneColorTrack m_backgroundTrack;
+    OwnerBoundTrack<GFColorAnimationTrack, G3D_Scene> m_ambientTrack;
+    OwnerBoundTrack<GFColorAnimationTrack, G3D_Scene> m_backgroundTrack;
     bool m_directlyToCurrent = false;
     G3D_Scene_GlobalVariables* m_readGlobals = nullptr;
     MovieController m_controller;

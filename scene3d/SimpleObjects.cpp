@@ -148,46 +148,19 @@ void Point3D::EvokeCallback(GCallBackReason reason, void* data)
 
 // --- Line3D -----------------------------------------------------------------------------------
 
-Line3DEndTrack::Line3DEndTrack(Line3D& owner, bool second)
-    : GVector3DAnimationTrack(owner), m_owner(owner), m_second(second)
-{
-}
-
-const char* Line3DEndTrack::getTrackNameForTypeInfo_() const
-{
-    return m_second ? "Line3D_m_v1_track" : "Line3D_m_v0_track";
-}
-
-void Line3DEndTrack::apply_to_object(const GVector3DAnimatableParameter& key)
-{
-    if (m_second)
-        m_owner.set_v1(key.value);
-    else
-        m_owner.set_v0(key.value);
-}
-
-void Line3DEndTrack::read_from_object(GVector3DAnimatableParameter& key)
-{
-    key.value = m_second ? m_owner.get_v1() : m_owner.get_v0();
-}
-
-Line3D::Line3D() : m_v0Track(*this, false), m_v1Track(*this, true) {}
+Line3D::Line3D() = default;
 
 Line3D::Line3D(const Vector3D& v0, const Vector3D& v1, const RGB_Color& color)
-    : m_color(color), m_v0(v0), m_v1(v1), m_v0Track(*this, false), m_v1Track(*this, true)
+    : m_color(color), m_v0(v0), m_v1(v1)
 {
 }
 
 Line3D::Line3D(const Line3D& other)
-    : G3D_Object(other), m_color(other.m_color), m_v0(other.m_v0), m_v1(other.m_v1),
-      m_v0Track(*this, false), m_v1Track(*this, true)
+    : G3D_Object(other), m_color(other.m_color), m_v0(other.m_v0), m_v1(other.m_v1)
 {
 }
 
-Line3D::Line3D(StreamableInit init)
-    : G3D_Object(init), m_v0Track(*this, false), m_v1Track(*this, true)
-{
-}
+Line3D::Line3D(StreamableInit init) : G3D_Object(init) {}
 
 Line3D::~Line3D() = default;
 

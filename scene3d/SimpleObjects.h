@@ -52,22 +52,6 @@ private:
     RGB_Color m_color = RGB_Color(0, 0, 0);
 };
 
-class Line3D;
-
-/// A track of one end of a line.
-class Line3DEndTrack : public GVector3DAnimationTrack
-{
-public:
-    Line3DEndTrack(Line3D& owner, bool second);
-    const char* getTrackNameForTypeInfo_() const override;
-    void apply_to_object(const GVector3DAnimatableParameter& key) override;
-    void read_from_object(GVector3DAnimatableParameter& key) override;
-
-private:
-    Line3D& m_owner;
-    bool m_second;
-};
-
 class Line3D : public G3D_Object
 {
 public:
@@ -99,8 +83,10 @@ private:
     RGB_Color m_color = RGB_Color(0, 0, 0);
     Vector3D m_v0;
     Vector3D m_v1;
-    Line3DEndTrack m_v0Track;
-    Line3DEndTrack m_v1Track;
+    OwnerBoundTrack<GVector3DAnimationTrack, Line3D> m_v0Track{
+        *this, "Line3D_m_v0_track", TrackAccessors<&Line3D::get_v0, &Line3D::set_v0>()};
+    OwnerBoundTrack<GVector3DAnimationTrack, Line3D> m_v1Track{
+        *this, "Line3D_m_v1_track", TrackAccessors<&Line3D::get_v1, &Line3D::set_v1>()};
 };
 
 class Box3D : public G3D_Object

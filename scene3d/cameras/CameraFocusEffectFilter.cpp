@@ -45,47 +45,26 @@ struct CameraFocusEffectFilter::Kernel
     std::vector<float> w;
 };
 
-template <class Track, class Key>
-CameraFocusTrack<Track, Key>::CameraFocusTrack(CameraFocusEffectFilter& filter, const char* name,
-                                               Getter get, Setter set)
-    : Track(filter), m_filter(filter), m_name(name), m_get(get), m_set(set)
-{
-}
-
-template <class Track, class Key>
-void CameraFocusTrack<Track, Key>::apply_to_object(const Key& key)
-{
-    (m_filter.*m_set)(key.value);
-}
-
-template <class Track, class Key> void CameraFocusTrack<Track, Key>::read_from_object(Key& key)
-{
-    key.value = (m_filter.*m_get)();
-}
-
-template class CameraFocusTrack<GSUSDoubleAnimationTrack, GSUSDoubleAnimatableParameter>;
-template class CameraFocusTrack<GDoubleAnimationTrack, GDoubleAnimatableParameter>;
-
 CameraFocusEffectFilter::CameraFocusEffectFilter()
     : GRenderingFilter(NormalClass),
       m_destinationTrack(*this, "CameraFocusEffectFilter_m_destination_track",
-                         &CameraFocusEffectFilter::get_destination,
-                         &CameraFocusEffectFilter::set_destination),
+                         TrackAccessors<&CameraFocusEffectFilter::get_destination,
+                                        &CameraFocusEffectFilter::set_destination>()),
       m_inFocusTrack(*this, "CameraFocusEffectFilter_m_InFocusInterval_track",
-                     &CameraFocusEffectFilter::get_InFocusInterval,
-                     &CameraFocusEffectFilter::set_InFocusInterval),
+                     TrackAccessors<&CameraFocusEffectFilter::get_InFocusInterval,
+                                    &CameraFocusEffectFilter::set_InFocusInterval>()),
       m_powerTrack(*this, "CameraFocusEffectFilter_m_EffectPowerCoeff_track",
-                   &CameraFocusEffectFilter::get_EffectPowerCoeff,
-                   &CameraFocusEffectFilter::set_EffectPowerCoeff),
+                   TrackAccessors<&CameraFocusEffectFilter::get_EffectPowerCoeff,
+                                  &CameraFocusEffectFilter::set_EffectPowerCoeff>()),
       m_maxDistanceTrack(*this, "CameraFocusEffectFilter_m_MaxDistance_track",
-                         &CameraFocusEffectFilter::get_MaxDistance,
-                         &CameraFocusEffectFilter::set_MaxDistance),
+                         TrackAccessors<&CameraFocusEffectFilter::get_MaxDistance,
+                                        &CameraFocusEffectFilter::set_MaxDistance>()),
       m_farZoneTrack(*this, "CameraFocusEffectFilter_m_FarIntermediateZone_track",
-                     &CameraFocusEffectFilter::get_FarInterZone,
-                     &CameraFocusEffectFilter::set_FarInterZone),
+                     TrackAccessors<&CameraFocusEffectFilter::get_FarInterZone,
+                                    &CameraFocusEffectFilter::set_FarInterZone>()),
       m_nearZoneTrack(*this, "CameraFocusEffectFilter_m_NearIntermediateZone_track",
-                      &CameraFocusEffectFilter::get_NearInterZone,
-                      &CameraFocusEffectFilter::set_NearInterZone)
+                      TrackAccessors<&CameraFocusEffectFilter::get_NearInterZone,
+                                     &CameraFocusEffectFilter::set_NearInterZone>())
 {
 }
 
@@ -234,18 +213,21 @@ void CameraFocusEffectFilter::postprocess(Z_Buffer& buffer, const RFilterInfo&)
     std::vector<float> weight(size_t(n * w), 0.0f);
     std::vector<double> depth(size_t(n * w), 0.0);
     const auto slot = [n](long row) { return ((row % n) + n) % n; };
-    const auto loadDepths = [&](long row) {
+    const auto loadDepths = [&](long row)
+    {
         double* d = &depth[size_t(slot(row) * w)];
         for (long x = 0; x < w; ++x)
             d[x] = row < h ? double(buffer.GetDepth(x, row)) : 0.0;
     };
-    const auto emptyRow = [&](long row) {
+    const auto emptyRow = [&](long row)
+    {
         const long s = slot(row);
         std::fill_n(&colour[size_t(s * w) * 3], size_t(w) * 3, 0.0f);
         std::fill_n(&weight[size_t(s * w)], size_t(w), 0.0f);
         std::fill_n(&depth[size_t(s * w)], size_t(w), 0.0);
     };
-    const auto writeRow = [&](long row) {
+    const auto writeRow = [&](long row)
+    {
         const long s = slot(row);
         const float* c = &colour[size_t(s * w) * 3];
         const float* wt = &weight[size_t(s * w)];
@@ -254,8 +236,7 @@ void CameraFocusEffectFilter::postprocess(Z_Buffer& buffer, const RFilterInfo&)
             if (!(wt[x] > 0.0f) || !std::isfinite(wt[x]))
                 continue; // nothing reached it: the pixel stays
             const float k = 1.0f / wt[x];
-            RGB_Color out(ToByte(c[3 * x] * k), ToByte(c[3 * x + 1] * k),
-                          ToByte(c[3 * x + 2] * k));
+            RGB_Color out(ToByte(c[3 * x] * k), ToByte(c[3 * x + 1] * k), ToByte(c[3 * x + 2] * k));
             buffer.SetPixel(x, row, out);
         }
     };
@@ -274,7 +255,8 @@ void CameraFocusEffectFilter::postprocess(Z_Buffer& buffer, const RFilterInfo&)
     m_kernelLimit = int(std::max(double(R), std::fabs(m_power)) / m_kernelStep) + 1;
     m_kernels.resize(size_t(m_kernelLimit) + 1);
 
-    const auto spread = [&](long x, long y, const Kernel& k, double threshold, const float* c) {
+    const auto spread = [&](long x, long y, const Kernel& k, double threshold, const float* c)
+    {
         const int t = k.t, stride = t + 1;
         const long x0 = std::max<long>(-t, -x), x1 = std::min<long>(t, w - 1 - x);
         for (long dy = -t; dy <= t; ++dy)

@@ -8,30 +8,11 @@
 #include "animation/GAnimatableObject.h"
 #include "animation/GDoubleAnimation.h"
 #include "animation/GSUSDoubleAnimation.h"
+#include "animation/OwnerBoundTrack.h"
 #include "render/GRenderingFilter.h"
 
 #include <memory>
 #include <vector>
-
-class CameraFocusEffectFilter;
-
-/// A parameter track of the filter: applying a value calls the setter.
-template <class Track, class Key> class CameraFocusTrack : public Track
-{
-public:
-    typedef double (CameraFocusEffectFilter::*Getter)() const;
-    typedef void (CameraFocusEffectFilter::*Setter)(double);
-    CameraFocusTrack(CameraFocusEffectFilter& filter, const char* name, Getter get, Setter set);
-    const char* getTrackNameForTypeInfo_() const override { return m_name; }
-    void apply_to_object(const Key& key) override;
-    void read_from_object(Key& key) override;
-
-private:
-    CameraFocusEffectFilter& m_filter;
-    const char* m_name;
-    Getter m_get;
-    Setter m_set;
-};
 
 class CameraFocusEffectFilter : public GRenderingFilter, public GAnimatableObject
 {
@@ -105,12 +86,14 @@ private:
     double m_farInterZone = 100;
     double m_nearInterZone = 100;
 
-    CameraFocusTrack<GSUSDoubleAnimationTrack, GSUSDoubleAnimatableParameter> m_destinationTrack;
-    CameraFocusTrack<GSUSDoubleAnimationTrack, GSUSDoubleAnimatableParameter> m_inFocusTrack;
-    CameraFocusTrack<GDoubleAnimationTrack, GDoubleAnimatableParameter> m_powerTrack;
-    CameraFocusTrack<GSUSDoubleAnimationTrack, GSUSDoubleAnimatableParameter> m_maxDistanceTrack;
-    CameraFocusTrack<GSUSDoubleAnimationTrack, GSUSDoubleAnimatableParameter> m_farZoneTrack;
-    CameraFocusTrack<GSUSDoubleAnimationTrack, GSUSDoubleAnimatableParameter> m_nearZoneTrack;
+    /// Lengths, in the units of measure.
+    using LengthTrack = OwnerBoundTrack<GSUSDoubleAnimationTrack, CameraFocusEffectFilter>;
+    LengthTrack m_destinationTrack;
+    LengthTrack m_inFocusTrack;
+    OwnerBoundTrack<GDoubleAnimationTrack, CameraFocusEffectFilter> m_powerTrack;
+    LengthTrack m_maxDistanceTrack;
+    LengthTrack m_farZoneTrack;
+    LengthTrack m_nearZoneTrack;
 
     // Kernels of the current pass by quantised radius.
     std::vector<std::unique_ptr<Kernel>> m_kernels;

@@ -90,13 +90,11 @@ FogRFilter::FogRFilter() : FogRFilter(100.0, GFColor(RGB_Color(232, 242, 249)), 
 FogRFilter::FogRFilter(double distance, const GFColor& color, double maxdistance)
     : GRenderingFilter(NormalClass), FogHolder(distance, maxdistance, color),
       m_distanceTrack(*this, "FogRFilter_m_distance_track",
-                      [this] { return double(get_distance()); },
-                      [this](const double& v) { set_distance(v); }),
-      m_colorTrack(*this, "FogRFilter_m_color_track", [this] { return get_color(); },
-                   [this](const GFColor& c) { set_color(c); }),
+                      TrackAccessors<&FogRFilter::get_distance, &FogRFilter::set_distance>()),
+      m_colorTrack(*this, "FogRFilter_m_color_track",
+                   TrackAccessors<&FogRFilter::get_color, &FogRFilter::set_color>()),
       m_maxTrack(*this, "FogRFilter_m_maxfogdistance_track",
-                 [this] { return double(get_maxdistance()); },
-                 [this](const double& v) { set_maxdistance(v); })
+                 TrackAccessors<&FogRFilter::get_maxdistance, &FogRFilter::set_maxdistance>())
 {
     set_shadik(new FogShadik(*this));
     keep_in_step();
@@ -211,31 +209,32 @@ TwoColorFogRFilter::TwoColorFogRFilter(double farest, double nearest, double top
     : GRenderingFilter(NormalClass),
       TwoColorFogHolder(farest, nearest, top, bottom, topHeight, bottomHeight, top_color,
                         bottom_color, maxdistance),
-      m_bottomTrack(*this, "TwoColorFogRFilter_m_bottom_track", [this] { return get_bottom(); },
-                    [this](const double& v) { set_bottom(v); }),
-      m_topTrack(*this, "TwoColorFogRFilter_m_top_track", [this] { return get_top(); },
-                 [this](const double& v) { set_top(v); }),
-      m_farestTrack(*this, "TwoColorFogRFilter_m_farest_track",
-                    [this] { return double(get_farest()); },
-                    [this](const double& v) { set_farest(v); }),
-      m_nearestTrack(*this, "TwoColorFogRFilter_m_nearest_track",
-                     [this] { return double(get_nearest()); },
-                     [this](const double& v) { set_nearest(v); }),
+      m_bottomTrack(
+          *this, "TwoColorFogRFilter_m_bottom_track",
+          TrackAccessors<&TwoColorFogRFilter::get_bottom, &TwoColorFogRFilter::set_bottom>()),
+      m_topTrack(*this, "TwoColorFogRFilter_m_top_track",
+                 TrackAccessors<&TwoColorFogRFilter::get_top, &TwoColorFogRFilter::set_top>()),
+      m_farestTrack(
+          *this, "TwoColorFogRFilter_m_farest_track",
+          TrackAccessors<&TwoColorFogRFilter::get_farest, &TwoColorFogRFilter::set_farest>()),
+      m_nearestTrack(
+          *this, "TwoColorFogRFilter_m_nearest_track",
+          TrackAccessors<&TwoColorFogRFilter::get_nearest, &TwoColorFogRFilter::set_nearest>()),
       m_bottomHeightTrack(*this, "TwoColorFogRFilter_m_bottom_height_track",
-                          [this] { return double(get_bottomHeight()); },
-                          [this](const double& v) { set_bottomHeight(v); }),
-      m_topHeightTrack(*this, "TwoColorFogRFilter_m_top_height_track",
-                       [this] { return double(get_topHeight()); },
-                       [this](const double& v) { set_topHeight(v); }),
+                          TrackAccessors<&TwoColorFogRFilter::get_bottomHeight,
+                                         &TwoColorFogRFilter::set_bottomHeight>()),
+      m_topHeightTrack(
+          *this, "TwoColorFogRFilter_m_top_height_track",
+          TrackAccessors<&TwoColorFogRFilter::get_topHeight, &TwoColorFogRFilter::set_topHeight>()),
       m_bottomColorTrack(*this, "TwoColorFogRFilter_m_bottom_color_track",
-                         [this] { return get_bottom_color(); },
-                         [this](const GFColor& c) { set_bottom_color(c); }),
-      m_topColorTrack(*this, "TwoColorFogRFilter_m_top_color_track",
-                      [this] { return get_top_color(); },
-                      [this](const GFColor& c) { set_top_color(c); }),
+                         TrackAccessors<&TwoColorFogRFilter::get_bottom_color,
+                                        &TwoColorFogRFilter::set_bottom_color>()),
+      m_topColorTrack(
+          *this, "TwoColorFogRFilter_m_top_color_track",
+          TrackAccessors<&TwoColorFogRFilter::get_top_color, &TwoColorFogRFilter::set_top_color>()),
       m_maxTrack(*this, "TwoColorFogRFilter_m_maxdistance_track",
-                 [this] { return double(get_maxdistance()); },
-                 [this](const double& v) { set_maxdistance(v); })
+                 TrackAccessors<&TwoColorFogRFilter::get_maxdistance,
+                                &TwoColorFogRFilter::set_maxdistance>())
 {
     volumetric = true;
     set_shadik(new TwoColorFogShadik(static_cast<const TwoColorFogHolder&>(*this)));
@@ -410,12 +409,14 @@ void TwoColorFogRFilter::read(ipstream& is)
 
 BackgroundFilter::BackgroundFilter()
     : GRenderingFilter(NormalClass),
-      m_pictureTrack(*this, "BackgroundFilter_m_Picture_track", [this] { return m_picture; },
-                     [this](const PixelMapLocation& p) { set_PictureLocation(p); }),
-      m_depthTrack(*this, "BackgroundFilter_m_Depth_track", [this] { return m_depth; },
-                   [this](const double& v) { set_Depth(v); }),
-      m_transTrack(*this, "BackgroundFilter_m_TransPower_track", [this] { return m_transPower; },
-                   [this](const double& v) { set_TransPower(v); })
+      m_pictureTrack(
+          *this, "BackgroundFilter_m_Picture_track",
+          TrackAccessors<&BackgroundFilter::m_picture, &BackgroundFilter::set_PictureLocation>()),
+      m_depthTrack(*this, "BackgroundFilter_m_Depth_track",
+                   TrackAccessors<&BackgroundFilter::m_depth, &BackgroundFilter::set_Depth>()),
+      m_transTrack(
+          *this, "BackgroundFilter_m_TransPower_track",
+          TrackAccessors<&BackgroundFilter::m_transPower, &BackgroundFilter::set_TransPower>())
 {
 }
 

@@ -9,45 +9,15 @@
 #include "animation/GDoubleAnimation.h"
 #include "animation/GFColorAnimation.h"
 #include "animation/GSUSDoubleAnimation.h"
+#include "animation/OwnerBoundTrack.h"
 #include "animation/PixelMapLocationAnimation.h"
 #include "image/PixelMapLocation.h"
 #include "render/Fog.h"
 #include "render/GRenderingFilter.h"
 
 #include <atomic>
-#include <functional>
 
 class A_Buffer;
-
-/// A track that applies its value through a setter of its owner and takes
-/// the owner's value through a getter.
-template <class Track, class Param, class T> class SceneFilterTrack : public Track
-{
-public:
-    SceneFilterTrack(GAnimatableObject& owner, const char* name, std::function<T()> get,
-                     std::function<void(const T&)> set)
-        : Track(owner), m_name(name), m_get(std::move(get)), m_set(std::move(set))
-    {
-    }
-    const char* getTrackNameForTypeInfo_() const override { return m_name; }
-    void apply_to_object(const Param& key) override { m_set(key.value); }
-    void read_from_object(Param& key) override { key.value = m_get(); }
-
-private:
-    const char* m_name;
-    std::function<T()> m_get;
-    std::function<void(const T&)> m_set;
-};
-
-typedef SceneFilterTrack<GSUSDoubleAnimationTrack, GSUSDoubleAnimatableParameter, double>
-    SceneFilterLengthTrack;
-typedef SceneFilterTrack<GDoubleAnimationTrack, GDoubleAnimatableParameter, double>
-    SceneFilterDoubleTrack;
-typedef SceneFilterTrack<GFColorAnimationTrack, GFColorAnimatableParameter, GFColor>
-    SceneFilterColorTrack;
-typedef SceneFilterTrack<PixelMapLocationAnimationTrack, PixelMapLocationAnimatableParameter,
-                         PixelMapLocation>
-    SceneFilterPictureTrack;
 
 class FogRFilter : public GRenderingFilter, public GAnimatableObject, public FogHolder
 {
@@ -87,9 +57,9 @@ public:
 private:
     void keep_in_step();
 
-    SceneFilterLengthTrack m_distanceTrack;
-    SceneFilterColorTrack m_colorTrack;
-    SceneFilterLengthTrack m_maxTrack;
+    OwnerBoundTrack<GSUSDoubleAnimationTrack, FogRFilter> m_distanceTrack;
+    OwnerBoundTrack<GFColorAnimationTrack, FogRFilter> m_colorTrack;
+    OwnerBoundTrack<GSUSDoubleAnimationTrack, FogRFilter> m_maxTrack;
 };
 
 class TwoColorFogRFilter : public GRenderingFilter,
@@ -135,10 +105,13 @@ public:
 private:
     void keep_in_step();
 
-    SceneFilterDoubleTrack m_bottomTrack, m_topTrack;
-    SceneFilterLengthTrack m_farestTrack, m_nearestTrack, m_bottomHeightTrack, m_topHeightTrack;
-    SceneFilterColorTrack m_bottomColorTrack, m_topColorTrack;
-    SceneFilterLengthTrack m_maxTrack;
+    using DoubleTrack = OwnerBoundTrack<GDoubleAnimationTrack, TwoColorFogRFilter>;
+    using LengthTrack = OwnerBoundTrack<GSUSDoubleAnimationTrack, TwoColorFogRFilter>;
+    using ColorTrack = OwnerBoundTrack<GFColorAnimationTrack, TwoColorFogRFilter>;
+    DoubleTrack m_bottomTrack, m_topTrack;
+    LengthTrack m_farestTrack, m_nearestTrack, m_bottomHeightTrack, m_topHeightTrack;
+    ColorTrack m_bottomColorTrack, m_topColorTrack;
+    LengthTrack m_maxTrack;
 };
 
 /// A picture behind the scene at a depth, optionally mixed with what was
@@ -188,7 +161,7 @@ private:
     RGB_Color m_key;
     int32_t m_useKey = 1;
     std::atomic<const A_Buffer*> m_putInto{nullptr};
-    SceneFilterPictureTrack m_pictureTrack;
-    SceneFilterLengthTrack m_depthTrack;
-    SceneFilterDoubleTrack m_transTrack;
+    OwnerBoundTrack<PixelMapLocationAnimationTrack, BackgroundFilter> m_pictureTrack;
+    OwnerBoundTrack<GSUSDoubleAnimationTrack, BackgroundFilter> m_depthTrack;
+    OwnerBoundTrack<GDoubleAnimationTrack, BackgroundFilter> m_transTrack;
 };

@@ -39,22 +39,27 @@ const bool gExcluded = (ShadowMaskCommon::ExcludeTypeOfObject(SpotLightSource3D:
 // ---------------------------------------------------------------- construction
 
 #define SPOT_TRACKS                                                                                \
-    m_color_track(*this, "SpotLightSource3D_m_color_track", &SpotLightSource3D::m_color),          \
+    m_color_track(*this, "SpotLightSource3D_m_color_track",                                        \
+                  TrackAccessors<&SpotLightSource3D::m_color, &SpotLightSource3D::m_color>()),     \
         m_intensity_track(*this, "SpotLightSource3D_m_intensity_track",                            \
-                          &SpotLightSource3D::track_set_intensity,                                 \
-                          &SpotLightSource3D::track_intensity),                                    \
+                          TrackAccessors<&SpotLightSource3D::track_intensity,                      \
+                                         &SpotLightSource3D::track_set_intensity>()),              \
         m_cone_angle_track(*this, "SpotLightSource3D_m_cone_angle_track",                          \
-                           &SpotLightSource3D::track_set_cone, &SpotLightSource3D::getConeAngle),  \
+                           TrackAccessors<&SpotLightSource3D::getConeAngle,                        \
+                                          &SpotLightSource3D::track_set_cone>()),                  \
         m_hotspot_track(*this, "SpotLightSource3D_m_hotspot_track",                                \
-                        &SpotLightSource3D::track_set_hotspot, &SpotLightSource3D::getHotspot),    \
+                        TrackAccessors<&SpotLightSource3D::getHotspot,                             \
+                                       &SpotLightSource3D::track_set_hotspot>()),                  \
         m_shadow_color_track(*this, "SpotLightSource3D_m_shadow_color_track",                      \
-                             &SpotLightSource3D::m_shadow_color),                                  \
-        m_shadow_intensity_track(*this, "SpotLightSource3D_m_shadow_intensity_track",              \
-                                 &SpotLightSource3D::track_set_shadow_intensity,                   \
-                                 &SpotLightSource3D::track_shadow_intensity),                      \
+                             TrackAccessors<&SpotLightSource3D::m_shadow_color,                    \
+                                            &SpotLightSource3D::m_shadow_color>()),                \
+        m_shadow_intensity_track(                                                                  \
+            *this, "SpotLightSource3D_m_shadow_intensity_track",                                   \
+            TrackAccessors<&SpotLightSource3D::track_shadow_intensity,                             \
+                           &SpotLightSource3D::track_set_shadow_intensity>()),                     \
         m_shadow_opacity_track(*this, "SpotLightSource3D_m_shadow_opacity_track",                  \
-                               &SpotLightSource3D::track_set_shadow_opacity,                       \
-                               &SpotLightSource3D::track_shadow_opacity)
+                               TrackAccessors<&SpotLightSource3D::track_shadow_opacity,            \
+                                              &SpotLightSource3D::track_set_shadow_opacity>())
 
 SpotLightSource3D::SpotLightSource3D() : SPOT_TRACKS
 {

@@ -5,16 +5,15 @@
 // of files whose lights embedded a shadow map, which loads as itself.
 #pragma once
 
+#include "animation/GDoubleAnimation.h"
+#include "animation/GFColorAnimation.h"
+#include "animation/OwnerBoundTrack.h"
 #include "image/Colors.h"
-#include "scene3d/projection/Projector_Manager.h"
-#include "scene3d/lights/LightTracks.h"
 #include "scene3d/lights/SpotLightSource.h"
+#include "scene3d/projection/Projector_Manager.h"
 
 class SpotLightSource3D;
 struct SOpenGLLight;
-
-using SpotLightDoubleTrack = LightDoubleTrack<SpotLightSource3D>;
-using SpotLightColorTrack = LightColorTrack<SpotLightSource3D>;
 
 class SpotLightSource3D : public Projector_Manager, public SpotLightSource
 {
@@ -155,7 +154,6 @@ protected:
     void first_map_follows();
 
 private:
-    friend class LightColorTrack<SpotLightSource3D>;
     void init_tracks_order();
 
     double track_intensity() const { return m_data.intensity; }
@@ -167,13 +165,15 @@ private:
     double track_shadow_opacity() const { return m_shadow_opacity; }
     void track_set_shadow_opacity(double v) { m_shadow_opacity = v; }
 
-    SpotLightColorTrack m_color_track;
-    SpotLightDoubleTrack m_intensity_track;
-    SpotLightDoubleTrack m_cone_angle_track;
-    SpotLightDoubleTrack m_hotspot_track;
-    SpotLightColorTrack m_shadow_color_track;
-    SpotLightDoubleTrack m_shadow_intensity_track;
-    SpotLightDoubleTrack m_shadow_opacity_track;
+    using ColorTrack = OwnerBoundTrack<GFColorAnimationTrack, SpotLightSource3D>;
+    using DoubleTrack = OwnerBoundTrack<GDoubleAnimationTrack, SpotLightSource3D>;
+    ColorTrack m_color_track;
+    DoubleTrack m_intensity_track;
+    DoubleTrack m_cone_angle_track;
+    DoubleTrack m_hotspot_track;
+    ColorTrack m_shadow_color_track;
+    DoubleTrack m_shadow_intensity_track;
+    DoubleTrack m_shadow_opacity_track;
 
     double m_drag_hotspot = 0.0;
     double m_drag_cone = 0.0;

@@ -96,24 +96,6 @@ GRTTIObject* UniformLightSource3D::BuildOldSpot()
     return static_cast<Projector_Manager*>(new UniformLightSource3D(Spot, true));
 }
 
-// ---------------------------------------------------------------- tracks
-
-UniformLightLengthTrack::UniformLightLengthTrack(UniformLightSource3D& owner, const char* name,
-                                                 Setter set, Getter get)
-    : GSUSDoubleAnimationTrack(owner), m_owner(owner), m_name(name), m_set(set), m_get(get)
-{
-}
-
-void UniformLightLengthTrack::apply_to_object(const GSUSDoubleAnimatableParameter& key)
-{
-    (m_owner.*m_set)(key.value);
-}
-
-void UniformLightLengthTrack::read_from_object(GSUSDoubleAnimatableParameter& key)
-{
-    key.value = (m_owner.*m_get)();
-}
-
 // ---------------------------------------------------------------- realizations
 
 /// What differs between the kinds of light.
@@ -380,29 +362,37 @@ public:
 // ---------------------------------------------------------------- construction
 
 #define UL_TRACKS                                                                                  \
-    m_color_track(*this, "UniformLightSource3D_m_color_track", &UniformLightSource3D::m_color),    \
+    m_color_track(                                                                                 \
+        *this, "UniformLightSource3D_m_color_track",                                               \
+        TrackAccessors<&UniformLightSource3D::m_color, &UniformLightSource3D::m_color>()),         \
         m_intensity_track(*this, "UniformLightSource3D_m_intensity_track",                         \
-                          &UniformLightSource3D::track_set_intensity,                              \
-                          &UniformLightSource3D::track_intensity),                                 \
+                          TrackAccessors<&UniformLightSource3D::track_intensity,                   \
+                                         &UniformLightSource3D::track_set_intensity>()),           \
         m_size_track(*this, "UniformLightSource3D_m_size_track",                                   \
-                     &UniformLightSource3D::track_set_size, &UniformLightSource3D::track_size),    \
+                     TrackAccessors<&UniformLightSource3D::track_size,                             \
+                                    &UniformLightSource3D::track_set_size>()),                     \
         m_shadow_color_track(*this, "UniformLightSource3D_m_shadow_color_track",                   \
-                             &UniformLightSource3D::m_shadow_color),                               \
-        m_shadow_intensity_track(*this, "UniformLightSource3D_m_shadow_intensity_track",           \
-                                 &UniformLightSource3D::track_set_shadow_intensity,                \
-                                 &UniformLightSource3D::track_shadow_intensity),                   \
+                             TrackAccessors<&UniformLightSource3D::m_shadow_color,                 \
+                                            &UniformLightSource3D::m_shadow_color>()),             \
+        m_shadow_intensity_track(                                                                  \
+            *this, "UniformLightSource3D_m_shadow_intensity_track",                                \
+            TrackAccessors<&UniformLightSource3D::track_shadow_intensity,                          \
+                           &UniformLightSource3D::track_set_shadow_intensity>()),                  \
         m_shadow_opacity_track(*this, "UniformLightSource3D_m_shadow_opacity_track",               \
-                               &UniformLightSource3D::track_set_shadow_opacity,                    \
-                               &UniformLightSource3D::track_shadow_opacity),                       \
+                               TrackAccessors<&UniformLightSource3D::track_shadow_opacity,         \
+                                              &UniformLightSource3D::track_set_shadow_opacity>()), \
         m_falloff_track(*this, "UniformLightSource3D_m_falloff_track",                             \
-                        &UniformLightSource3D::setFalloff, &UniformLightSource3D::getFalloff),     \
+                        TrackAccessors<&UniformLightSource3D::getFalloff,                          \
+                                       &UniformLightSource3D::setFalloff>()),                      \
         m_hotspot_track(*this, "UniformLightSource3D_m_hotspot_track",                             \
-                        &UniformLightSource3D::setHotspot, &UniformLightSource3D::getHotspot),     \
-        m_radius_track(*this, "UniformLightSource3D_m_radius_track",                               \
-                       &UniformLightSource3D::setRadius, &UniformLightSource3D::getRadius),        \
+                        TrackAccessors<&UniformLightSource3D::getHotspot,                          \
+                                       &UniformLightSource3D::setHotspot>()),                      \
+        m_radius_track(                                                                            \
+            *this, "UniformLightSource3D_m_radius_track",                                          \
+            TrackAccessors<&UniformLightSource3D::getRadius, &UniformLightSource3D::setRadius>()), \
         m_hot_radius_track(*this, "UniformLightSource3D_m_hot_radius_track",                       \
-                           &UniformLightSource3D::setHotRadius,                                    \
-                           &UniformLightSource3D::getHotRadius)
+                           TrackAccessors<&UniformLightSource3D::getHotRadius,                     \
+                                          &UniformLightSource3D::setHotRadius>())
 
 UniformLightSource3D::UniformLightSource3D() : LightSource(false), UL_TRACKS
 {

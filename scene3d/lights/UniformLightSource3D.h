@@ -8,37 +8,17 @@
 //   0 the light's type changed
 #pragma once
 
+#include "animation/GDoubleAnimation.h"
+#include "animation/GFColorAnimation.h"
 #include "animation/GSUSDoubleAnimation.h"
+#include "animation/OwnerBoundTrack.h"
 #include "image/Colors.h"
-#include "scene3d/projection/Projector_Manager.h"
 #include "scene3d/lights/LightSource.h"
-#include "scene3d/lights/LightTracks.h"
+#include "scene3d/projection/Projector_Manager.h"
 
 #include <cmath>
 
-class UniformLightSource3D;
 class LightRealization;
-
-using UniformLightDoubleTrack = LightDoubleTrack<UniformLightSource3D>;
-using UniformLightColorTrack = LightColorTrack<UniformLightSource3D>;
-
-/// A length of a uniform light, in the units of measure.
-class UniformLightLengthTrack : public GSUSDoubleAnimationTrack
-{
-public:
-    typedef void (UniformLightSource3D::*Setter)(double);
-    typedef double (UniformLightSource3D::*Getter)() const;
-    UniformLightLengthTrack(UniformLightSource3D& owner, const char* name, Setter set, Getter get);
-    const char* getTrackNameForTypeInfo_() const override { return m_name; }
-    void apply_to_object(const GSUSDoubleAnimatableParameter& key) override;
-    void read_from_object(GSUSDoubleAnimatableParameter& key) override;
-
-private:
-    UniformLightSource3D& m_owner;
-    const char* m_name;
-    Setter m_set;
-    Getter m_get;
-};
 
 class UniformLightSource3D : public Projector_Manager, public LightSource
 {
@@ -144,7 +124,6 @@ protected:
     void initRealization(bool make_shadows);
 
 private:
-    friend class LightColorTrack<UniformLightSource3D>;
     friend class PointLightRealization;
     friend class ParallelLightRealization;
     friend class SpotLightRealization;
@@ -168,16 +147,20 @@ private:
     double track_shadow_opacity() const { return m_shadow_opacity; }
     void track_set_shadow_opacity(double v) { m_shadow_opacity = v; }
 
-    UniformLightColorTrack m_color_track;
-    UniformLightDoubleTrack m_intensity_track;
-    UniformLightDoubleTrack m_size_track;
-    UniformLightColorTrack m_shadow_color_track;
-    UniformLightDoubleTrack m_shadow_intensity_track;
-    UniformLightDoubleTrack m_shadow_opacity_track;
-    UniformLightDoubleTrack m_falloff_track;
-    UniformLightDoubleTrack m_hotspot_track;
-    UniformLightLengthTrack m_radius_track;
-    UniformLightLengthTrack m_hot_radius_track;
+    using ColorTrack = OwnerBoundTrack<GFColorAnimationTrack, UniformLightSource3D>;
+    using DoubleTrack = OwnerBoundTrack<GDoubleAnimationTrack, UniformLightSource3D>;
+    /// A length, in the units of measure.
+    using LengthTrack = OwnerBoundTrack<GSUSDoubleAnimationTrack, UniformLightSource3D>;
+    ColorTrack m_color_track;
+    DoubleTrack m_intensity_track;
+    DoubleTrack m_size_track;
+    ColorTrack m_shadow_color_track;
+    DoubleTrack m_shadow_intensity_track;
+    DoubleTrack m_shadow_opacity_track;
+    DoubleTrack m_falloff_track;
+    DoubleTrack m_hotspot_track;
+    LengthTrack m_radius_track;
+    LengthTrack m_hot_radius_track;
 
     LightRealization* m_realization = nullptr;
     LightType m_light_type = Point;

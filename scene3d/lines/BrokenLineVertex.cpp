@@ -7,27 +7,7 @@
 
 G3D_IMPLEMENT_ANIMATABLE_META(BrokenLineVertex, GStreamable, &::GDefaultBuilder<BrokenLineVertex>)
 
-BrokenLineVertexTrack::BrokenLineVertexTrack(BrokenLineVertex& owner)
-    : GVector3DAnimationTrack(owner), m_owner(owner)
-{
-}
-
-const char* BrokenLineVertexTrack::getTrackNameForTypeInfo_() const
-{
-    return "BrokenLineVertex_m_vertex_track";
-}
-
-void BrokenLineVertexTrack::apply_to_object(const GVector3DAnimatableParameter& key)
-{
-    m_owner.set_vertex_special(key.value);
-}
-
-void BrokenLineVertexTrack::read_from_object(GVector3DAnimatableParameter& key)
-{
-    key.value = m_owner.get_vertex();
-}
-
-BrokenLineVertex::BrokenLineVertex(bool animate) : m_track(*this), m_vertex(0, 0, 0)
+BrokenLineVertex::BrokenLineVertex(bool animate) : m_vertex(0, 0, 0)
 {
     // The base joined the global controller: an animated vertex stays there.
     this->animate(animate, false);

@@ -5,6 +5,7 @@
 
 #include "animation/GAnimatableObject.h"
 #include "animation/GVector3DAnimation.h"
+#include "animation/OwnerBoundTrack.h"
 #include "base/GObject.h"
 #include "math/Vector3D.h"
 
@@ -12,17 +13,7 @@ class BrokenLineVertex;
 
 /// The track of a vertex position; it moves the vertex only while the
 /// vertex is animated.
-class BrokenLineVertexTrack : public GVector3DAnimationTrack
-{
-public:
-    explicit BrokenLineVertexTrack(BrokenLineVertex& owner);
-    const char* getTrackNameForTypeInfo_() const override;
-    void apply_to_object(const GVector3DAnimatableParameter& key) override;
-    void read_from_object(GVector3DAnimatableParameter& key) override;
-
-private:
-    BrokenLineVertex& m_owner;
-};
+using BrokenLineVertexTrack = OwnerBoundTrack<GVector3DAnimationTrack, BrokenLineVertex>;
 
 class BrokenLineVertex : public GStreamable, public GAnimatableObject
 {
@@ -52,7 +43,9 @@ public:
     G_DECLARE_META()
 
 private:
-    BrokenLineVertexTrack m_track;
+    BrokenLineVertexTrack m_track{
+        *this, "BrokenLineVertex_m_vertex_track",
+        TrackAccessors<&BrokenLineVertex::get_vertex, &BrokenLineVertex::set_vertex_special>()};
     Vector3D m_vertex;
     bool m_animated = true;
 };

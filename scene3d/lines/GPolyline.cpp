@@ -29,26 +29,6 @@ GCallBackList& Callbacks()
 constexpr int kMaxPoints = 0x7FFF;
 } // namespace
 
-GPolylineVertexTrack::GPolylineVertexTrack(GPolylineVertex& owner)
-    : GVector3DAnimationTrack(owner), m_owner(owner)
-{
-}
-
-const char* GPolylineVertexTrack::getTrackNameForTypeInfo_() const
-{
-    return "GPolylineVertex_m_vertex_track";
-}
-
-void GPolylineVertexTrack::apply_to_object(const GVector3DAnimatableParameter& key)
-{
-    m_owner.set_vertex3D(key.value);
-}
-
-void GPolylineVertexTrack::read_from_object(GVector3DAnimatableParameter& key)
-{
-    key.value = m_owner.get_vertex3D();
-}
-
 GPolylineVertex::~GPolylineVertex() = default;
 
 GPolyline::GPolyline() : m_color(0, 0, 0), m_default_color(0, 0, 0) {}

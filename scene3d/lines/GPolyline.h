@@ -4,6 +4,7 @@
 
 #include "animation/GAnimatableObject.h"
 #include "animation/GVector3DAnimation.h"
+#include "animation/OwnerBoundTrack.h"
 #include "base/CallBack.h"
 #include "base/GObject.h"
 #include "image/Colors.h"
@@ -19,23 +20,13 @@ class PointArray;
 class GPolylineVertex;
 
 /// The track of a vertex: (x, y, 0) in, x and y out.
-class GPolylineVertexTrack : public GVector3DAnimationTrack
-{
-public:
-    explicit GPolylineVertexTrack(GPolylineVertex& owner);
-    const char* getTrackNameForTypeInfo_() const override;
-    void apply_to_object(const GVector3DAnimatableParameter& key) override;
-    void read_from_object(GVector3DAnimatableParameter& key) override;
-
-private:
-    GPolylineVertex& m_owner;
-};
+using GPolylineVertexTrack = OwnerBoundTrack<GVector3DAnimationTrack, GPolylineVertex>;
 
 class GPolylineVertex : public GAnimatableObject
 {
 public:
-    GPolylineVertex() : m_track(*this) {}
-    explicit GPolylineVertex(const Vector2D& p) : m_vertex(p), m_track(*this) {}
+    GPolylineVertex() = default;
+    explicit GPolylineVertex(const Vector2D& p) : m_vertex(p) {}
     ~GPolylineVertex() override;
 
     const Vector2D& get_vertex() const { return m_vertex; }
@@ -46,7 +37,9 @@ public:
 
 private:
     Vector2D m_vertex;
-    GPolylineVertexTrack m_track;
+    GPolylineVertexTrack m_track{
+        *this, "GPolylineVertex_m_vertex_track",
+        TrackAccessors<&GPolylineVertex::get_vertex3D, &GPolylineVertex::set_vertex3D>()};
 };
 
 class GPolyline : public GStreamable

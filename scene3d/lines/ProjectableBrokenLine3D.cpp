@@ -45,38 +45,28 @@ const bool gExcluded = (ShadowMaskCommon::ExcludeTypeOfObject(
                         true);
 }
 
-ProjectableBrokenLineInfluenceTrack::ProjectableBrokenLineInfluenceTrack(
-    ProjectableBrokenLine3D& owner)
-    : GDoubleAnimationTrack(owner), m_owner(owner)
+void ProjectableBrokenLine3D::TakeInfluence(const ProjectableBrokenLine3D& line,
+                                            GDoubleAnimatableParameter& key)
 {
+    key.value = double(line.influenceOnLandscape());
 }
 
-const char* ProjectableBrokenLineInfluenceTrack::getTrackNameForTypeInfo_() const
-{
-    return "ProjectableBrokenLine3D_m_influence_track";
-}
-
-void ProjectableBrokenLineInfluenceTrack::apply_to_object(const GDoubleAnimatableParameter& key)
+void ProjectableBrokenLine3D::ApplyInfluence(ProjectableBrokenLine3D& line,
+                                             const GDoubleAnimatableParameter& key)
 {
     const double rounded = std::floor(key.value + 0.5);
-    m_owner.influenceOnLandscape(rounded != 0 ? 1 : 0);
-}
-
-void ProjectableBrokenLineInfluenceTrack::read_from_object(GDoubleAnimatableParameter& key)
-{
-    key.value = double(m_owner.influenceOnLandscape());
+    line.influenceOnLandscape(rounded != 0 ? 1 : 0);
 }
 
 ProjectableBrokenLine3D::ProjectableBrokenLine3D(StreamableInit init)
-    : BrokenLine3D(init), m_influenceTrack(*this), m_shift(standart_shift)
+    : BrokenLine3D(init), m_shift(standart_shift)
 {
     set_record_deleter(&DeleteVertex);
     G3D_Object::RegisterCallback(9, &SceneLoaded, this);
 }
 
 ProjectableBrokenLine3D::ProjectableBrokenLine3D(unsigned char closed)
-    : BrokenLine3D(0, RGB_Color(0, 128, 0), RGB_Color(255, 255, 255), 1), m_influenceTrack(*this),
-      m_shift(standart_shift)
+    : BrokenLine3D(0, RGB_Color(0, 128, 0), RGB_Color(255, 255, 255), 1), m_shift(standart_shift)
 {
     set_record_deleter(&DeleteVertex);
     BrokenLine3D::set_closed(closed);
@@ -86,8 +76,7 @@ ProjectableBrokenLine3D::ProjectableBrokenLine3D(unsigned char closed)
 ProjectableBrokenLine3D::ProjectableBrokenLine3D(unsigned char closed, RGB_Color normal,
                                                  RGB_Color selected, unsigned char flag,
                                                  unsigned char influence)
-    : BrokenLine3D(0, normal, selected, flag), m_influenceTrack(*this), m_shift(standart_shift),
-      m_influence(influence)
+    : BrokenLine3D(0, normal, selected, flag), m_shift(standart_shift), m_influence(influence)
 {
     set_record_deleter(&DeleteVertex);
     BrokenLine3D::set_closed(closed);

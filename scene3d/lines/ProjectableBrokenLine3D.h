@@ -5,6 +5,7 @@
 #pragma once
 
 #include "animation/GDoubleAnimation.h"
+#include "animation/OwnerBoundTrack.h"
 #include "base/GString.h"
 #include "image/Colors.h"
 #include "math/Vector3D.h"
@@ -14,20 +15,6 @@
 
 class BrokenLineVertex;
 class G3D_Object_List;
-class ProjectableBrokenLine3D;
-
-/// The influence switch as a key track.
-class ProjectableBrokenLineInfluenceTrack : public GDoubleAnimationTrack
-{
-public:
-    explicit ProjectableBrokenLineInfluenceTrack(ProjectableBrokenLine3D& owner);
-    const char* getTrackNameForTypeInfo_() const override;
-    void apply_to_object(const GDoubleAnimatableParameter& key) override;
-    void read_from_object(GDoubleAnimatableParameter& key) override;
-
-private:
-    ProjectableBrokenLine3D& m_owner;
-};
 
 class ProjectableBrokenLine3D : public BrokenLine3D
 {
@@ -111,8 +98,14 @@ private:
     static void SceneLoaded(GCallBackReason reason, void* info, void* data);
     /// The object when it is a land (a height field), else null.
     static G3D_Object* AsLand(GObject* object);
+    /// The influence switch as a key: its value v switches the influence
+    /// on when floor(v + 0.5) is not 0.
+    static void TakeInfluence(const ProjectableBrokenLine3D& line, GDoubleAnimatableParameter& key);
+    static void ApplyInfluence(ProjectableBrokenLine3D& line,
+                               const GDoubleAnimatableParameter& key);
 
-    ProjectableBrokenLineInfluenceTrack m_influenceTrack;
+    OwnerBoundTrack<GDoubleAnimationTrack, ProjectableBrokenLine3D> m_influenceTrack{
+        *this, "ProjectableBrokenLine3D_m_influence_track", &TakeInfluence, &ApplyInfluence};
     Vector3D m_shift;
     int32_t m_influence = 1;
     bool m_animatePoints = false;

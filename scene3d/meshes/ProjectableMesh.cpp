@@ -64,34 +64,24 @@ GFColor Rgb(int r, int g, int b)
 }
 } // namespace
 
-ProjectableMeshShieldingTrack::ProjectableMeshShieldingTrack(ProjectableMesh& owner)
-    : GDoubleAnimationTrack(owner), m_owner(owner)
+void ProjectableMesh::TakeShielding(const ProjectableMesh& mesh, GDoubleAnimatableParameter& key)
 {
+    key.value = mesh.get_calculate_shielding() ? 1 : 0;
 }
 
-const char* ProjectableMeshShieldingTrack::getTrackNameForTypeInfo_() const
+void ProjectableMesh::ApplyShielding(ProjectableMesh& mesh, const GDoubleAnimatableParameter& key)
 {
-    return "ProjectableMesh_m_calculate_shielding_track";
+    mesh.set_calculate_shielding(std::floor(key.value + 0.5) != 0);
 }
 
-void ProjectableMeshShieldingTrack::apply_to_object(const GDoubleAnimatableParameter& key)
-{
-    m_owner.set_calculate_shielding(std::floor(key.value + 0.5) != 0);
-}
-
-void ProjectableMeshShieldingTrack::read_from_object(GDoubleAnimatableParameter& key)
-{
-    key.value = m_owner.get_calculate_shielding() ? 1 : 0;
-}
-
-ProjectableMesh::ProjectableMesh() : FMatrix(0, 0), m_shieldingTrack(*this)
+ProjectableMesh::ProjectableMesh() : FMatrix(0, 0)
 {
     register_callbacks();
 }
 
 ProjectableMesh::ProjectableMesh(unsigned short nu, unsigned short nv, float x0, float y0,
                                  float dx, float dy)
-    : FMatrix(nu, nv), m_shieldingTrack(*this)
+    : FMatrix(nu, nv)
 {
     zero();
     m_xs.resize(nu);
@@ -107,18 +97,15 @@ ProjectableMesh::ProjectableMesh(unsigned short nu, unsigned short nv, float x0,
 }
 
 ProjectableMesh::ProjectableMesh(const ProjectableMesh& other)
-    : ParametricMesh(other), FMatrix(other), m_xs(other.m_xs), m_ys(other.m_ys),
-      m_shieldingTrack(*this), m_dx(other.m_dx), m_dy(other.m_dy),
-      m_calculateShielding(other.m_calculateShielding), m_mapResolution(other.m_mapResolution)
+    : ParametricMesh(other), FMatrix(other), m_xs(other.m_xs), m_ys(other.m_ys), m_dx(other.m_dx),
+      m_dy(other.m_dy), m_calculateShielding(other.m_calculateShielding),
+      m_mapResolution(other.m_mapResolution)
 {
     recompute_steps();
     register_callbacks();
 }
 
-ProjectableMesh::ProjectableMesh(StreamableInit init)
-    : ParametricMesh(init), FMatrix(0, 0), m_shieldingTrack(*this)
-{
-}
+ProjectableMesh::ProjectableMesh(StreamableInit init) : ParametricMesh(init), FMatrix(0, 0) {}
 
 ProjectableMesh::~ProjectableMesh()
 {

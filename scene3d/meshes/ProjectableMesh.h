@@ -6,6 +6,7 @@
 #pragma once
 
 #include "animation/GDoubleAnimation.h"
+#include "animation/OwnerBoundTrack.h"
 #include "image/PixelMap.h"
 #include "math/FMatrix.h"
 #include "scene3d/meshes/ParametricMesh.h"
@@ -19,17 +20,7 @@ class ProjectableMesh;
 
 /// The track of the hidden-vertex switch: its value v switches the pass on
 /// when floor(v + 0.5) is not 0.
-class ProjectableMeshShieldingTrack : public GDoubleAnimationTrack
-{
-public:
-    explicit ProjectableMeshShieldingTrack(ProjectableMesh& owner);
-    const char* getTrackNameForTypeInfo_() const override;
-    void apply_to_object(const GDoubleAnimatableParameter& key) override;
-    void read_from_object(GDoubleAnimatableParameter& key) override;
-
-private:
-    ProjectableMesh& m_owner;
-};
+using ProjectableMeshShieldingTrack = OwnerBoundTrack<GDoubleAnimationTrack, ProjectableMesh>;
 
 class ProjectableMesh : public ParametricMesh, public FMatrix
 {
@@ -217,10 +208,14 @@ private:
     /// border cell; f the fraction, not clamped.
     static void Cell(double p, double origin, double step, long count, long& i, long& i1,
                      double& f);
+    /// The shielding switch as a key: 1 or 0.
+    static void TakeShielding(const ProjectableMesh& mesh, GDoubleAnimatableParameter& key);
+    static void ApplyShielding(ProjectableMesh& mesh, const GDoubleAnimatableParameter& key);
 
     PixelMap m_globalTexture;
     int32_t m_textureId = -1;
-    ProjectableMeshShieldingTrack m_shieldingTrack;
+    ProjectableMeshShieldingTrack m_shieldingTrack{
+        *this, "ProjectableMesh_m_calculate_shielding_track", &TakeShielding, &ApplyShielding};
     float m_dx = 1, m_dy = 1, m_dxdy = 1;
     double m_x0 = 0, m_y0 = 0, m_invDx = 1, m_invDy = 1;
     bool m_calculateShielding = false;

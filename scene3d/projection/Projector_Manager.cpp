@@ -32,22 +32,6 @@ const double kRadPerDeg = 0.017453292519943295;
 
 // --- tracks -----------------------------------------------------------------------------------
 
-ProjectorDoubleTrack::ProjectorDoubleTrack(Projector_Manager& owner, const char* name, Setter set,
-                                           Getter get)
-    : GDoubleAnimationTrack(owner), m_owner(owner), m_name(name), m_set(set), m_get(get)
-{
-}
-
-void ProjectorDoubleTrack::apply_to_object(const GDoubleAnimatableParameter& key)
-{
-    (m_owner.*m_set)(key.value);
-}
-
-void ProjectorDoubleTrack::read_from_object(GDoubleAnimatableParameter& key)
-{
-    key.value = (m_owner.*m_get)();
-}
-
 ProjectorCenterTrack::ProjectorCenterTrack(Projector_Manager& owner)
     : GVector3DAnimationTrack(owner), m_owner(owner)
 {
@@ -73,12 +57,14 @@ void ProjectorCenterTrack::read_from_object(GVector3DAnimatableParameter& key)
 #define PM_TRACKS                                                                                  \
     m_center_track(*this),                                                                         \
         m_raster_angle_track(*this, "Projector_Manager_m_raster_angle_track",                      \
-                             &Projector_Manager::track_set_raster_angle,                           \
-                             &Projector_Manager::track_get_raster_angle),                          \
+                             TrackAccessors<&Projector_Manager::track_get_raster_angle,            \
+                                            &Projector_Manager::track_set_raster_angle>()),        \
         m_height_track(*this, "Projector_Manager_m_height_track",                                  \
-                       &Projector_Manager::track_set_height, &Projector_Manager::track_get_height), \
+                       TrackAccessors<&Projector_Manager::track_get_height,                        \
+                                      &Projector_Manager::track_set_height>()),                    \
         m_careen_track(*this, "Projector_Manager_m_careen_track",                                  \
-                       &Projector_Manager::track_set_careen, &Projector_Manager::track_get_careen)
+                       TrackAccessors<&Projector_Manager::track_get_careen,                        \
+                                      &Projector_Manager::track_set_careen>())
 
 Projector_Manager::Projector_Manager() : PM_TRACKS
 {

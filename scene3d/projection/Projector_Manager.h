@@ -13,6 +13,7 @@
 
 #include "animation/GDoubleAnimation.h"
 #include "animation/GVector3DAnimation.h"
+#include "animation/OwnerBoundTrack.h"
 #include "base/GObject.h"
 #include "gui/GEvent.h"
 #include "scene3d/Freshener.h"
@@ -20,24 +21,6 @@
 #include "scene3d/projection/ViewTarget.h"
 
 class Projector_Manager;
-
-/// A track of one double parameter of a projector manager.
-class ProjectorDoubleTrack : public GDoubleAnimationTrack
-{
-public:
-    typedef void (Projector_Manager::*Setter)(double);
-    typedef double (Projector_Manager::*Getter)() const;
-    ProjectorDoubleTrack(Projector_Manager& owner, const char* name, Setter set, Getter get);
-    const char* getTrackNameForTypeInfo_() const override { return m_name; }
-    void apply_to_object(const GDoubleAnimatableParameter& key) override;
-    void read_from_object(GDoubleAnimatableParameter& key) override;
-
-private:
-    Projector_Manager& m_owner;
-    const char* m_name;
-    Setter m_set;
-    Getter m_get;
-};
 
 /// The track of the projection centre.
 class ProjectorCenterTrack : public GVector3DAnimationTrack
@@ -196,9 +179,10 @@ protected:
     void init_fields();
 
     ProjectorCenterTrack m_center_track;
-    ProjectorDoubleTrack m_raster_angle_track;
-    ProjectorDoubleTrack m_height_track;
-    ProjectorDoubleTrack m_careen_track;
+    using DoubleTrack = OwnerBoundTrack<GDoubleAnimationTrack, Projector_Manager>;
+    DoubleTrack m_raster_angle_track;
+    DoubleTrack m_height_track;
+    DoubleTrack m_careen_track;
     int m_focus_part = 0;
     bool m_target_focused = false;
     Vector3D m_local_center;

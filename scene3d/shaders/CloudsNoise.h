@@ -5,6 +5,7 @@
 
 #include "animation/GDoubleAnimation.h"
 #include "animation/GSUSDoubleAnimation.h"
+#include "animation/OwnerBoundTrack.h"
 #include "base/GSUSInfo.h"
 #include "scene3d/shaders/ColorDeviation.h"
 
@@ -73,8 +74,8 @@ private:
     double deform_freq = 0.25;
     double deform_scale = 1.5;
 
-    BoundTrack<GSUSDoubleAnimationTrack, GSUSDoubleAnimatableParameter, CloudsNoise>
-        m_drift_velocity_track, m_deform_ampl_track;
-    BoundTrack<GDoubleAnimationTrack, GDoubleAnimatableParameter, CloudsNoise>
-        m_drift_azimut_track, m_deform_freq_track, m_deform_scale_track;
+    OwnerBoundTrack<GSUSDoubleAnimationTrack, CloudsNoise> m_drift_velocity_track,
+        m_deform_ampl_track;
+    OwnerBoundTrack<GDoubleAnimationTrack, CloudsNoise> m_drift_azimut_track, m_deform_freq_track,
+        m_deform_scale_track;
 };

@@ -6,9 +6,9 @@
 
 #include "animation/GAnimatableObject.h"
 #include "animation/GOrderColorAnimation.h"
+#include "animation/OwnerBoundTrack.h"
 #include "base/GObject.h"
 #include "image/Colors.h"
-#include "scene3d/shaders/BoundTracks.h"
 #include "scene3d/shaders/NoisyEffects.h"
 
 #include <vector>
@@ -64,8 +64,7 @@ protected:
     /// The class a noise function read for this deviation must have.
     virtual const type_info& noise_type() const;
     void replace_noise(NoiseFunction* f);
-    BoundTrack<GOrderColorAnimationTrack, GOrderColorAnimatableParameter, NewColorDeviation>
-        m_ColorTrack;
+    OwnerBoundTrack<GOrderColorAnimationTrack, NewColorDeviation> m_ColorTrack;
     NoiseFunction* m_noise_data = nullptr;
     OrderedColorCollection* m_color_data = nullptr;
 };

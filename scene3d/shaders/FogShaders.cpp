@@ -43,13 +43,8 @@ bool RendersIntoABuffer(GRenderer& renderer)
     return io && io->HasABuffer();
 }
 
-#define FOG_DOUBLE_TRACK(Class, track, name, getter, setter)                                      \
-    track(*this, #Class "_m_" name "_track",                                                       \
-          [](const Class& o) { return double(o.getter()); },                                      \
-          [](Class& o, double v) { o.setter(v); })
-#define FOG_COLOR_TRACK(Class, track, name, getter, setter)                                       \
-    track(*this, #Class "_m_" name "_track", [](const Class& o) { return o.getter(); },            \
-          [](Class& o, const GFColor& c) { o.setter(c); })
+#define FOG_TRACK(Class, track, name, getter, setter)                                              \
+    track(*this, #Class "_m_" name "_track", TrackAccessors<&Class::getter, &Class::setter>())
 } // namespace
 
 // ---------------------------------------------------------------- one colour
@@ -58,10 +53,9 @@ FogShader::FogShader() : FogShader(100.0, 100000.0, GFColor(RGB_Color(249, 242, 
 
 FogShader::FogShader(double d, double maxd, const GFColor& c, const char* label)
     : Shader(PostProcessShader, label), FogHolder(d, maxd, c), m_shadik(new FogShadik(*this)),
-      FOG_DOUBLE_TRACK(FogShader, m_distance_track, "distance", get_distance, set_distance),
-      FOG_COLOR_TRACK(FogShader, m_color_track, "color", get_color, set_color),
-      FOG_DOUBLE_TRACK(FogShader, m_maxdistance_track, "maxdistance", get_maxdistance,
-                       set_maxdistance)
+      FOG_TRACK(FogShader, m_distance_track, "distance", get_distance, set_distance),
+      FOG_TRACK(FogShader, m_color_track, "color", get_color, set_color),
+      FOG_TRACK(FogShader, m_maxdistance_track, "maxdistance", get_maxdistance, set_maxdistance)
 {
     if (get_label().isEmpty())
         set_label(nullptr);
@@ -165,19 +159,17 @@ TwoColorFog::TwoColorFog(double farest_, double nearest_, double top_, double bo
       TwoColorFogHolder(farest_, nearest_, top_, bottom_, topHeight_, bottomHeight_, top_color_,
                         bottom_color_, maxdistance_),
       m_shadik(new TwoColorFogShadik(100.0, 0.0, 0.0, 1.0, 10.0, 0.0)),
-      FOG_DOUBLE_TRACK(TwoColorFog, m_bottom_track, "bottom", get_bottom, set_bottom),
-      FOG_DOUBLE_TRACK(TwoColorFog, m_top_track, "top", get_top, set_top),
-      FOG_DOUBLE_TRACK(TwoColorFog, m_farest_track, "farest", get_farest, set_farest),
-      FOG_DOUBLE_TRACK(TwoColorFog, m_nearest_track, "nearest", get_nearest, set_nearest),
-      FOG_DOUBLE_TRACK(TwoColorFog, m_bottom_height_track, "bottom_height", get_bottomHeight,
-                       set_bottomHeight),
-      FOG_DOUBLE_TRACK(TwoColorFog, m_top_height_track, "top_height", get_topHeight,
-                       set_topHeight),
-      FOG_COLOR_TRACK(TwoColorFog, m_bottom_color_track, "bottom_color", get_bottom_color,
-                      set_bottom_color),
-      FOG_COLOR_TRACK(TwoColorFog, m_top_color_track, "top_color", get_top_color, set_top_color),
-      FOG_DOUBLE_TRACK(TwoColorFog, m_maxdistance_track, "maxdistance", get_maxdistance,
-                       set_maxdistance)
+      FOG_TRACK(TwoColorFog, m_bottom_track, "bottom", get_bottom, set_bottom),
+      FOG_TRACK(TwoColorFog, m_top_track, "top", get_top, set_top),
+      FOG_TRACK(TwoColorFog, m_farest_track, "farest", get_farest, set_farest),
+      FOG_TRACK(TwoColorFog, m_nearest_track, "nearest", get_nearest, set_nearest),
+      FOG_TRACK(TwoColorFog, m_bottom_height_track, "bottom_height", get_bottomHeight,
+                set_bottomHeight),
+      FOG_TRACK(TwoColorFog, m_top_height_track, "top_height", get_topHeight, set_topHeight),
+      FOG_TRACK(TwoColorFog, m_bottom_color_track, "bottom_color", get_bottom_color,
+                set_bottom_color),
+      FOG_TRACK(TwoColorFog, m_top_color_track, "top_color", get_top_color, set_top_color),
+      FOG_TRACK(TwoColorFog, m_maxdistance_track, "maxdistance", get_maxdistance, set_maxdistance)
 {
     if (get_label().isEmpty())
         set_label(nullptr);

@@ -3,9 +3,11 @@
 // an A-buffer is resolved. Setters and reading keep both in step.
 #pragma once
 
+#include "animation/GDoubleAnimation.h"
+#include "animation/GFColorAnimation.h"
+#include "animation/OwnerBoundTrack.h"
 #include "render/Fog.h"
 #include "scene3d/shaders/Shader.h"
-#include "scene3d/shaders/ShaderTracks.h"
 
 /// A distance fog of one colour (type 0xA000).
 class FogShader : public Shader, public FogHolder
@@ -37,9 +39,9 @@ protected:
 private:
     void copy_to_element();
     FogShadik* m_shadik;
-    ShaderDoubleTrack<FogShader> m_distance_track;
-    ShaderColorTrack<FogShader> m_color_track;
-    ShaderDoubleTrack<FogShader> m_maxdistance_track;
+    OwnerBoundTrack<GDoubleAnimationTrack, FogShader> m_distance_track;
+    OwnerBoundTrack<GFColorAnimationTrack, FogShader> m_color_track;
+    OwnerBoundTrack<GDoubleAnimationTrack, FogShader> m_maxdistance_track;
 };
 
 /// A fog layer between two heights whose density and colour follow the
@@ -81,8 +83,8 @@ protected:
 private:
     void copy_to_element();
     TwoColorFogShadik* m_shadik;
-    ShaderDoubleTrack<TwoColorFog> m_bottom_track, m_top_track, m_farest_track, m_nearest_track,
-        m_bottom_height_track, m_top_height_track;
-    ShaderColorTrack<TwoColorFog> m_bottom_color_track, m_top_color_track;
-    ShaderDoubleTrack<TwoColorFog> m_maxdistance_track;
+    OwnerBoundTrack<GDoubleAnimationTrack, TwoColorFog> m_bottom_track, m_top_track, m_farest_track,
+        m_nearest_track, m_bottom_height_track, m_top_height_track;
+    OwnerBoundTrack<GFColorAnimationTrack, TwoColorFog> m_bottom_color_track, m_top_color_track;
+    OwnerBoundTrack<GDoubleAnimationTrack, TwoColorFog> m_maxdistance_track;
 };

@@ -8,21 +8,19 @@ G3D_IMPLEMENT_ANIMATABLE_META(NewNoiseData, GStreamable, &::GDefaultBuilder<NewN
 G_IMPLEMENT_META(NewNoiseData2D, NewNoiseData, &g_h3DModule)
 G_IMPLEMENT_META(NewNoiseData3D, NewNoiseData2D, &g_h3DModule)
 
-#define NOISE_FLOAT_TRACK(Class, field)                                                            \
-    m_##field##_track(                                                                             \
-        *this, #Class "_m_" #field "_track",                                                       \
-        [](const Class& o) { return double(o.m_##field); },                                        \
-        [](Class& o, double v) { o.m_##field = float(v); })
+#define NOISE_TRACK(Class, field)                                                                  \
+    m_##field##_track(*this, #Class "_m_" #field "_track",                                         \
+                      TrackAccessors<&Class::m_##field, &Class::m_##field>())
 
 NewNoiseData::NewNoiseData()
-    : NOISE_FLOAT_TRACK(NewNoiseData, amplitude), NOISE_FLOAT_TRACK(NewNoiseData, shift)
+    : NOISE_TRACK(NewNoiseData, amplitude), NOISE_TRACK(NewNoiseData, shift)
 {
 }
 
 NewNoiseData::NewNoiseData(const NewNoiseData& o)
     : GStreamable(o), GAnimatableObject(), m_noise_type(o.m_noise_type), m_octaves(o.m_octaves),
-      m_amplitude(o.m_amplitude), m_shift(o.m_shift), NOISE_FLOAT_TRACK(NewNoiseData, amplitude),
-      NOISE_FLOAT_TRACK(NewNoiseData, shift)
+      m_amplitude(o.m_amplitude), m_shift(o.m_shift), NOISE_TRACK(NewNoiseData, amplitude),
+      NOISE_TRACK(NewNoiseData, shift)
 {
 }
 
@@ -47,16 +45,16 @@ void NewNoiseData::read(ipstream& is)
 }
 
 NewNoiseData2D::NewNoiseData2D()
-    : NOISE_FLOAT_TRACK(NewNoiseData2D, x_frequency), NOISE_FLOAT_TRACK(NewNoiseData2D, y_frequency),
-      NOISE_FLOAT_TRACK(NewNoiseData2D, x_origin), NOISE_FLOAT_TRACK(NewNoiseData2D, y_origin)
+    : NOISE_TRACK(NewNoiseData2D, x_frequency), NOISE_TRACK(NewNoiseData2D, y_frequency),
+      NOISE_TRACK(NewNoiseData2D, x_origin), NOISE_TRACK(NewNoiseData2D, y_origin)
 {
 }
 
 NewNoiseData2D::NewNoiseData2D(const NewNoiseData2D& o)
     : NewNoiseData(o), m_x_frequency(o.m_x_frequency), m_y_frequency(o.m_y_frequency),
-      m_x_origin(o.m_x_origin), m_y_origin(o.m_y_origin),
-      NOISE_FLOAT_TRACK(NewNoiseData2D, x_frequency), NOISE_FLOAT_TRACK(NewNoiseData2D, y_frequency),
-      NOISE_FLOAT_TRACK(NewNoiseData2D, x_origin), NOISE_FLOAT_TRACK(NewNoiseData2D, y_origin)
+      m_x_origin(o.m_x_origin), m_y_origin(o.m_y_origin), NOISE_TRACK(NewNoiseData2D, x_frequency),
+      NOISE_TRACK(NewNoiseData2D, y_frequency), NOISE_TRACK(NewNoiseData2D, x_origin),
+      NOISE_TRACK(NewNoiseData2D, y_origin)
 {
 }
 
@@ -80,13 +78,13 @@ void NewNoiseData2D::read(ipstream& is)
 }
 
 NewNoiseData3D::NewNoiseData3D()
-    : NOISE_FLOAT_TRACK(NewNoiseData3D, z_frequency), NOISE_FLOAT_TRACK(NewNoiseData3D, z_origin)
+    : NOISE_TRACK(NewNoiseData3D, z_frequency), NOISE_TRACK(NewNoiseData3D, z_origin)
 {
 }
 
 NewNoiseData3D::NewNoiseData3D(const NewNoiseData3D& o)
     : NewNoiseData2D(o), m_z_frequency(o.m_z_frequency), m_z_origin(o.m_z_origin),
-      NOISE_FLOAT_TRACK(NewNoiseData3D, z_frequency), NOISE_FLOAT_TRACK(NewNoiseData3D, z_origin)
+      NOISE_TRACK(NewNoiseData3D, z_frequency), NOISE_TRACK(NewNoiseData3D, z_origin)
 {
 }
 

@@ -3,8 +3,9 @@
 #pragma once
 
 #include "animation/GAnimatableObject.h"
+#include "animation/GDoubleAnimation.h"
+#include "animation/OwnerBoundTrack.h"
 #include "base/GObject.h"
-#include "scene3d/shaders/ShaderTracks.h"
 
 #include <cstdint>
 
@@ -29,7 +30,7 @@ public:
     G_DECLARE_META()
 
 private:
-    ShaderDoubleTrack<NewNoiseData> m_amplitude_track, m_shift_track;
+    OwnerBoundTrack<GDoubleAnimationTrack, NewNoiseData> m_amplitude_track, m_shift_track;
 };
 
 class NewNoiseData2D : public NewNoiseData
@@ -51,8 +52,8 @@ public:
     G_DECLARE_META()
 
 private:
-    ShaderDoubleTrack<NewNoiseData2D> m_x_frequency_track, m_y_frequency_track, m_x_origin_track,
-        m_y_origin_track;
+    OwnerBoundTrack<GDoubleAnimationTrack, NewNoiseData2D> m_x_frequency_track, m_y_frequency_track,
+        m_x_origin_track, m_y_origin_track;
 };
 
 class NewNoiseData3D : public NewNoiseData2D
@@ -72,5 +73,5 @@ public:
     G_DECLARE_META()
 
 private:
-    ShaderDoubleTrack<NewNoiseData3D> m_z_frequency_track, m_z_origin_track;
+    OwnerBoundTrack<GDoubleAnimationTrack, NewNoiseData3D> m_z_frequency_track, m_z_origin_track;
 };

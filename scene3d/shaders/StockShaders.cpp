@@ -18,11 +18,9 @@ bool PhongPhotometricShader::gEnabled = true;
 
 // ---------------------------------------------------------------- Phong
 
-#define SHADER_FLOAT_TRACK(Class, field)                                                           \
-    m_##field##_track(                                                                             \
-        *this, #Class "_m_" #field "_track",                                                       \
-        [](const Class& o) { return double(o.m_##field); },                                        \
-        [](Class& o, double v) { o.m_##field = float(v); })
+#define SHADER_TRACK(Class, field)                                                                 \
+    m_##field##_track(*this, #Class "_m_" #field "_track",                                         \
+                      TrackAccessors<&Class::m_##field, &Class::m_##field>())
 
 PhongPhotometricShader::PhongPhotometricShader()
     : PhongPhotometricShader(0.7f, 0.7f, 0.1f, 10.0f, nullptr)
@@ -32,8 +30,8 @@ PhongPhotometricShader::PhongPhotometricShader()
 PhongPhotometricShader::PhongPhotometricShader(float ka, float kd, float ks, float n,
                                                const char* label)
     : Shader(PhotometricShader, label), m_ka(ka), m_kd(kd), m_ks(ks), m_n(n),
-      SHADER_FLOAT_TRACK(PhongPhotometricShader, ka), SHADER_FLOAT_TRACK(PhongPhotometricShader, kd),
-      SHADER_FLOAT_TRACK(PhongPhotometricShader, ks), SHADER_FLOAT_TRACK(PhongPhotometricShader, n)
+      SHADER_TRACK(PhongPhotometricShader, ka), SHADER_TRACK(PhongPhotometricShader, kd),
+      SHADER_TRACK(PhongPhotometricShader, ks), SHADER_TRACK(PhongPhotometricShader, n)
 {
     if (get_label().isEmpty())
         use_user_name();
@@ -123,22 +121,14 @@ void PhongPhotometricShader::read(ipstream& is)
 // ---------------------------------------------------------------- constant colour
 
 ConstantColorShader::ConstantColorShader(const RGB_Color& color, const char* label)
-    : Shader(MappingShader, label), m_color(color),
-      m_color_track(
-          *this, "ConstantColorShader_m_color_track",
-          [](const ConstantColorShader& o) { return GFColor(o.m_color); },
-          [](ConstantColorShader& o, const GFColor& c) { o.m_color = RGB_Color(c); })
+    : Shader(MappingShader, label), m_color(color), SHADER_TRACK(ConstantColorShader, color)
 {
     if (get_label().isEmpty())
         set_label(nullptr);
 }
 
 ConstantColorShader::ConstantColorShader()
-    : Shader(MappingShader), m_color(0, 0, 0),
-      m_color_track(
-          *this, "ConstantColorShader_m_color_track",
-          [](const ConstantColorShader& o) { return GFColor(o.m_color); },
-          [](ConstantColorShader& o, const GFColor& c) { o.m_color = RGB_Color(c); })
+    : Shader(MappingShader), m_color(0, 0, 0), SHADER_TRACK(ConstantColorShader, color)
 {
 }
 
@@ -170,7 +160,7 @@ void ConstantColorShader::read(ipstream& is)
 // ---------------------------------------------------------------- constant opacity
 
 ConstantOpacityShader::ConstantOpacityShader(float opacity)
-    : Shader(0x5000), m_opacity(opacity), SHADER_FLOAT_TRACK(ConstantOpacityShader, opacity)
+    : Shader(0x5000), m_opacity(opacity), SHADER_TRACK(ConstantOpacityShader, opacity)
 {
     set_label(nullptr);
 }
@@ -211,8 +201,8 @@ void ConstantOpacityShader::read(ipstream& is)
 
 TuneHSVShader::TuneHSVShader(float hue, float saturation, float value)
     : Shader(MappingShader + 1), m_hue(hue), m_saturation(saturation), m_value(value),
-      SHADER_FLOAT_TRACK(TuneHSVShader, hue), SHADER_FLOAT_TRACK(TuneHSVShader, saturation),
-      SHADER_FLOAT_TRACK(TuneHSVShader, value)
+      SHADER_TRACK(TuneHSVShader, hue), SHADER_TRACK(TuneHSVShader, saturation),
+      SHADER_TRACK(TuneHSVShader, value)
 {
     set_label(nullptr);
 }

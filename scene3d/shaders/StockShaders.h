@@ -2,9 +2,11 @@
 // an opacity factor and a hue/saturation/value tuner.
 #pragma once
 
+#include "animation/GDoubleAnimation.h"
+#include "animation/GFColorAnimation.h"
+#include "animation/OwnerBoundTrack.h"
 #include "image/Colors.h"
 #include "scene3d/shaders/Shader.h"
-#include "scene3d/shaders/ShaderTracks.h"
 
 /// Ambient, diffuse and highlight light (type 0x8000).
 class PhongPhotometricShader : public Shader
@@ -38,7 +40,8 @@ private:
     void use_user_name();
     static bool gEnabled;
     float m_ka = 0.7f, m_kd = 0.7f, m_ks = 0.1f, m_n = 10.0f;
-    ShaderDoubleTrack<PhongPhotometricShader> m_ka_track, m_kd_track, m_ks_track, m_n_track;
+    OwnerBoundTrack<GDoubleAnimationTrack, PhongPhotometricShader> m_ka_track, m_kd_track,
+        m_ks_track, m_n_track;
 };
 
 /// One colour for every sample (type 0x4000).
@@ -61,7 +64,7 @@ public:
 
 private:
     RGB_Color m_color;
-    ShaderColorTrack<ConstantColorShader> m_color_track;
+    OwnerBoundTrack<GFColorAnimationTrack, ConstantColorShader> m_color_track;
 };
 
 /// Multiplies the sample's opacity (type 0x5000).
@@ -85,7 +88,7 @@ public:
 
 private:
     float m_opacity;
-    ShaderDoubleTrack<ConstantOpacityShader> m_opacity_track;
+    OwnerBoundTrack<GDoubleAnimationTrack, ConstantOpacityShader> m_opacity_track;
 };
 
 /// Scales hue, saturation and value of the sample's colour (type 0x4001).
@@ -111,5 +114,6 @@ public:
 
 private:
     float m_hue, m_saturation, m_value;
-    ShaderDoubleTrack<TuneHSVShader> m_hue_track, m_saturation_track, m_value_track;
+    OwnerBoundTrack<GDoubleAnimationTrack, TuneHSVShader> m_hue_track, m_saturation_track,
+        m_value_track;
 };

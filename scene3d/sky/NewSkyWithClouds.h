@@ -8,13 +8,13 @@
 #include "animation/GFColorAnimation.h"
 #include "animation/GOrderColorAnimation.h"
 #include "animation/GSUSDoubleAnimation.h"
+#include "animation/OwnerBoundTrack.h"
 #include "base/GSUSInfo.h"
 #include "image/ColorCollections.h"
 #include "image/Colors.h"
 #include "math/Vector3D.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/lights/SkyBehindShadows.h"
-#include "scene3d/shaders/BoundTracks.h"
 #include "scene3d/shaders/CloudsNoise.h"
 
 #include <functional>
@@ -167,15 +167,11 @@ private:
     float stars_brightness_threshold = 1.5f;
     double star_sky_mix = 0.0;
 
-    typedef BoundTrack<GDoubleAnimationTrack, GDoubleAnimatableParameter, NewSkyWithClouds>
-        DoubleTrack;
-    typedef BoundTrack<GFColorAnimationTrack, GFColorAnimatableParameter, NewSkyWithClouds>
-        ColorTrack;
+    typedef OwnerBoundTrack<GDoubleAnimationTrack, NewSkyWithClouds> DoubleTrack;
+    typedef OwnerBoundTrack<GFColorAnimationTrack, NewSkyWithClouds> ColorTrack;
     DoubleTrack m_mixture_param_track, m_horizont_cos_track;
-    BoundTrack<GOrderColorAnimationTrack, GOrderColorAnimatableParameter, NewSkyWithClouds>
-        m_SkyColorTrack;
-    BoundTrack<GSUSDoubleAnimationTrack, GSUSDoubleAnimatableParameter, NewSkyWithClouds>
-        m_clouds_height_track;
+    OwnerBoundTrack<GOrderColorAnimationTrack, NewSkyWithClouds> m_SkyColorTrack;
+    OwnerBoundTrack<GSUSDoubleAnimationTrack, NewSkyWithClouds> m_clouds_height_track;
     DoubleTrack m_stars_quantity_track;
     ColorTrack m_stars_color1_track, m_stars_color2_track;
     DoubleTrack m_stars_size_track, m_stars_brightness_threshold_track, m_star_sky_mix_track;

@@ -60,34 +60,10 @@ GStreamable* PLine::get() const
     return inForce;
 }
 
-ZMatrixParameterTrack::ZMatrixParameterTrack(ZMatrix& owner, bool dispersion)
-    : GDoubleAnimationTrack(owner), m_owner(owner), m_dispersion(dispersion)
-{
-}
-
-const char* ZMatrixParameterTrack::getTrackNameForTypeInfo_() const
-{
-    return m_dispersion ? "ZMatrix_m_dispersion_track" : "ZMatrix_m_scale_time_track";
-}
-
-void ZMatrixParameterTrack::apply_to_object(const GDoubleAnimatableParameter& key)
-{
-    if (m_dispersion)
-        m_owner.set_dispersion(float(key.value));
-    else
-        m_owner.set_scale_time(float(key.value));
-}
-
-void ZMatrixParameterTrack::read_from_object(GDoubleAnimatableParameter& key)
-{
-    key.value = m_dispersion ? m_owner.get_dispersion() : m_owner.get_scale_time();
-}
-
 ZMatrix::ZMatrix(unsigned short power, float x0, float y0, float dx, float dy)
     : ProjectableMesh(static_cast<unsigned short>((1u << std::min<unsigned>(power, 15)) + 1),
                       static_cast<unsigned short>((1u << std::min<unsigned>(power, 15)) + 1), x0,
                       y0, dx, dy),
-      m_scaleTimeTrack(*this, false), m_dispersionTrack(*this, true),
       m_scaleTime(gDefaultScaleTime), m_dispersion(gDefaultDispersion)
 {
     set_options(0x0001, true);
@@ -101,8 +77,7 @@ ZMatrix::ZMatrix(unsigned short power, float x0, float y0, float dx, float dy)
 }
 
 ZMatrix::ZMatrix(const ZMatrix& other)
-    : ProjectableMesh(other), m_scaleTimeTrack(*this, false), m_dispersionTrack(*this, true),
-      m_iterations(other.m_iterations), m_scaleTime(other.m_scaleTime),
+    : ProjectableMesh(other), m_iterations(other.m_iterations), m_scaleTime(other.m_scaleTime),
       m_dispersion(other.m_dispersion), m_stepFactor(other.m_stepFactor), m_flags(other.m_flags),
       m_dirty(other.m_dirty), m_lod(other.m_lod)
 {
@@ -113,8 +88,7 @@ ZMatrix::ZMatrix(const ZMatrix& other)
     register_rendering_callbacks();
 }
 
-ZMatrix::ZMatrix(StreamableInit init)
-    : ProjectableMesh(init), m_scaleTimeTrack(*this, false), m_dispersionTrack(*this, true)
+ZMatrix::ZMatrix(StreamableInit init) : ProjectableMesh(init)
 {
     ++gLiveCount;
     register_rendering_callbacks();

@@ -3,6 +3,7 @@
 // only when they changed, under the terrain's lock.
 #pragma once
 
+#include "animation/OwnerBoundTrack.h"
 #include "base/CallBack.h"
 #include "base/GObject.h"
 #include "base/Locks.h"
@@ -11,26 +12,10 @@
 #include <memory>
 #include <vector>
 
-class ZMatrix;
 class BitMatrix;
 class LandscapeModificator;
 class SolutionProgress;
 class TerrainLODCache;
-
-/// A scale-time or dispersion track: applying a value sets the parameter
-/// (marking the skin dirty when it changes).
-class ZMatrixParameterTrack : public GDoubleAnimationTrack
-{
-public:
-    ZMatrixParameterTrack(ZMatrix& owner, bool dispersion);
-    const char* getTrackNameForTypeInfo_() const override;
-    void apply_to_object(const GDoubleAnimatableParameter& key) override;
-    void read_from_object(GDoubleAnimatableParameter& key) override;
-
-private:
-    ZMatrix& m_owner;
-    bool m_dispersion;
-};
 
 /// A skeleton line of the terrain: a weak pointer to its landscape
 /// modificator, the modificator in force and a saved copy of it. Lines of
@@ -171,8 +156,14 @@ private:
     void drop_lod_renderer();
 
     GCriticalSection m_lock;
-    ZMatrixParameterTrack m_scaleTimeTrack;
-    ZMatrixParameterTrack m_dispersionTrack;
+    // Applying a value sets the parameter (marking the skin dirty when it
+    // changes).
+    OwnerBoundTrack<GDoubleAnimationTrack, ZMatrix> m_scaleTimeTrack{
+        *this, "ZMatrix_m_scale_time_track",
+        TrackAccessors<&ZMatrix::get_scale_time, &ZMatrix::set_scale_time>()};
+    OwnerBoundTrack<GDoubleAnimationTrack, ZMatrix> m_dispersionTrack{
+        *this, "ZMatrix_m_dispersion_track",
+        TrackAccessors<&ZMatrix::get_dispersion, &ZMatrix::set_dispersion>()};
     short m_iterations = 40;
     float m_scaleTime = 1.0f;
     float m_dispersion = 0.73f;
