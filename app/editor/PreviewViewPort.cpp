@@ -138,7 +138,7 @@ void PreviewViewPort::OnInitialUpdate()
 {
     WorldViewPort::OnInitialUpdate();
     SetViewTotalSize(SIZE{100, 100});
-    // The base took the buffer of all view ports; a preview renders into the
-    // one its render type asks for.
-    prepare_buffer_for_renderer();
+    // Sizing the new window went back to lines, and the base took the buffer
+    // of all view ports: a new preview renders as its render type says.
+    set_renderer_type(RendererTypeFor(GetDefaultRenderType()));
 }
