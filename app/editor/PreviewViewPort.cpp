@@ -3,6 +3,8 @@
 #include "app/AppModule.h"
 #include "app/editor/CAnimatedPreviewPlayer.h"
 #include "gui/GPreference.h"
+#include "image/PixelMap.h"
+#include "platform/mfc/afxgdi.h"
 #include "platform/windows_ui.h"
 #include "render/OpenGLRenderer.h"
 #include "scene3d/G3D_Group.h"
@@ -56,10 +58,12 @@ PreviewViewPort::PreviewViewPort()
     UseABuffer(type >= Preview);
     UseAntiAliasing(type >= Production);
     set_renderer_type(RendererTypeFor(type));
+    RegisterCallback(Reason_DrawEnded, &OnRenderingEnded, this);
 }
 
 PreviewViewPort::~PreviewViewPort()
 {
+    UnRegisterCallback(Reason_DrawEnded, &OnRenderingEnded, this);
     CAnimatedPreviewPlayer::ViewPortClosing(this);
     condemn_preview_objects();
 }
@@ -127,6 +131,36 @@ void PreviewViewPort::Flush()
     HWND w = GetSafeHwnd();
     if (w && opengl_renderer() && !::IsIconic(::GetParent(w)))
         opengl_renderer()->quick_flush(w);
+}
+
+void PreviewViewPort::OnRenderingEnded(GCallBackReason, void* info, void* port)
+{
+    auto* about = static_cast<Reason_BaseInfo*>(info);
+    auto* self = static_cast<PreviewViewPort*>(port);
+    if (about && about->viewport == self && self->GetSafeHwnd() &&
+        IsSoftwareRendering(self->get_renderer_type()))
+        self->Invalidate(FALSE);
+}
+
+void PreviewViewPort::OnDraw(CDC* dc)
+{
+    PixelMap* picture = IsSoftwareRendering(get_renderer_type()) && !rendering_running()
+                            ? get_picture(false)
+                            : nullptr;
+    HBITMAP bitmap = picture ? picture->get_handle() : nullptr;
+    if (!dc || !bitmap)
+    {
+        WorldViewPort::OnDraw(dc);
+        return;
+    }
+    CDC source;
+    if (source.CreateCompatibleDC(dc))
+    {
+        HGDIOBJ old = source.SelectObject(HGDIOBJ(bitmap));
+        dc->BitBlt(0, 0, picture->get_width(), picture->get_height(), &source, 0, 0, SRCCOPY);
+        source.SelectObject(old);
+    }
+    GMRVView::OnDraw(dc);
 }
 
 void PreviewViewPort::GetCaptionText(CString& text)

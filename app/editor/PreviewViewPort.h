@@ -58,6 +58,8 @@ public:
     void fast_redraw_selection(bool) override {}
     /// The plain caption of a view, not the world view port's.
     void GetCaptionText(CString& text) override;
+    /// A finished software rendering is shown as it is.
+    void OnDraw(CDC* dc) override;
     void OnInitialUpdate() override;
     bool need_apply_filters() override { return false; }
     bool need_apply_shadows() override { return false; }
@@ -70,6 +72,8 @@ public:
 
 private:
     void condemn_preview_objects();
+    /// The view port's rendering ended: its window shows the picture.
+    static void OnRenderingEnded(GCallBackReason reason, void* info, void* port);
 
     std::vector<TGPointer<G3D_Object>> m_previewObjects;
 };

@@ -345,7 +345,9 @@ TEST_F(PageFixture, EnterAndEscReachTheEditorAsApplyAndRestore)
         MSG msg{page->edit[0].m_hWnd, k.message, k.key, 0, 0, {0, 0}};
         const bool taken = page->PreTranslateMessage(&msg) != FALSE;
         if (k.key == VK_RETURN || k.key == VK_ESCAPE)
+        {
             EXPECT_TRUE(taken || k.message == WM_KEYUP) << k.message << " " << k.key;
+        }
     }
     EXPECT_EQ(window.commands, (std::vector<UINT>{ID_PE_APPLY, ID_PE_RESTORE, ID_PE_APPLY}));
 
