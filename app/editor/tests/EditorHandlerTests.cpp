@@ -9,6 +9,7 @@
 #include "gui/GMfcHelpers.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/module.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>
 
@@ -424,4 +425,54 @@ TEST(EditorVisitedPlaces, RecordingAPlaceAgainKeepsOneRecordTheNewest)
     // Without object a handler has no place.
     GEditorHandler none;
     EXPECT_EQ(none.get_visited_place_index(), -1);
+}
+
+namespace
+{
+/// Notes the state that update handlers give a command.
+struct StateUI : CCmdUI
+{
+    explicit StateUI(UINT id) { m_nID = id; }
+    void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+    void SetCheck(int check) override { checked = check; }
+    int enabled = -1, checked = -1;
+};
+
+StateUI Update(GEditorHandler& handler, UINT id)
+{
+    StateUI ui(id);
+    handler.OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+    return ui;
+}
+} // namespace
+
+TEST(EditorCommands, TheSwitchAndTheModificationCommandsShowTheirStates)
+{
+    struct Case
+    {
+        int state, enabled, checked;
+    } cases[] = {{-2, 0, 0}, {-1, 1, 0}, {0, 1, 0}, {1, 1, 1}, {2, 1, 1}};
+    for (const Case& c : cases)
+    {
+        SwitchableHandler handler;
+        handler.state = c.state;
+        const StateUI ui = Update(handler, ID_PE_TURN_OFF);
+        EXPECT_EQ(ui.enabled, c.enabled) << c.state;
+        EXPECT_EQ(ui.checked, c.checked) << c.state;
+    }
+
+    // Without an editor showing a page there is nothing to copy.
+    CopyPasteHandler copyPaste;
+    EXPECT_EQ(Update(copyPaste, ID_PE_COPY).enabled, 0);
+
+    // Modifications are left to the next target, and greyed while a
+    // rendering runs.
+    GEditorHandler handler;
+    for (UINT id : {ID_PE_REPLACE, ID_PE_SHOW_PREVIEW, ID_PE_ADD, ID_PE_DELETE, ID_PE_DELETE_CHILD})
+    {
+        EXPECT_EQ(Update(handler, id).enabled, -1) << id;
+        WorldViewPort::SequentialRendering(true);
+        EXPECT_EQ(Update(handler, id).enabled, 0) << id;
+        WorldViewPort::SequentialRendering(false);
+    }
 }

@@ -343,6 +343,19 @@ TEST_F(PreviewFixture, AMovieThatCannotBeWrittenIsNotShown)
     EXPECT_TRUE(FileSystem::Exists((Movie() + "/kept").c_str()));
 }
 
+TEST_F(PreviewFixture, MinimisingTheWindowEndsTheRunWithItsMovie)
+{
+    PreviewViewPort* port = Open(PreviewViewPort::Production);
+    ASSERT_NE(port, nullptr);
+    Show(*port, MakeSphere(20, GFColor(0.9f, 0.6f, 0.2f)));
+    PreviewRun run;
+    ASSERT_TRUE(run.Play(GEditorHandler::GetPreviewWnd(0), 2));
+    GEditorHandler::GetPreviewWnd(0)->ShowWindow(SW_MINIMIZE);
+    EXPECT_TRUE(PumpUntil([] { return !CAnimationPlayer::IsRunning(); }));
+    EXPECT_GE(run.player->recorded_frames(), 2);
+    EXPECT_EQ(gShownMovies, std::vector<std::string>{Movie()});
+}
+
 TEST_F(PreviewFixture, ClosingTheWindowDuringARunEndsItWithoutAMovie)
 {
     PreviewViewPort* port = Open(PreviewViewPort::Production);
