@@ -73,8 +73,11 @@ bool CAnimationPlayer::SetAnimationPlayer(CAnimationPlayer* player)
     if (slot.thread)
         // A run that would not end keeps its player: it may still use it.
         slot.player = nullptr;
-    delete slot.player;
-    slot.player = player;
+    if (slot.player != player)
+    {
+        delete slot.player;
+        slot.player = player;
+    }
     if (!player || slot.thread || !player->initialize())
         return false;
     auto* thread = new GWinThread(&RunPlayer, player, CREATE_SUSPENDED);

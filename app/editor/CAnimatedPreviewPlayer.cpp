@@ -27,6 +27,14 @@ CAnimatedPreviewPlayer::MovieViewer& Viewer()
     return viewer;
 }
 
+/// Removes the movie file; a folder of that name is not the player's.
+void RemoveMovieFile(const GString& path)
+{
+    if (!path.isEmpty() && FileSystem::Exists(path.c_str()) &&
+        !FileSystem::IsDirectory(path.c_str()))
+        FileSystem::Remove(path.c_str());
+}
+
 /// The window whose caption shows the frame: the owner, else the parent.
 HWND FrameOf(HWND view)
 {
@@ -136,6 +144,8 @@ void CAnimatedPreviewPlayer::run()
     GOutputAVIFile writer;
     const GString path = MoviePath();
     const bool movie = m_recording && !path.isEmpty() && writer.open(path.c_str());
+    if (m_recording && !movie)
+        RemoveMovieFile(path);
     while (conditions_valid())
     {
         const int frame = ++m_frame;
@@ -152,7 +162,7 @@ void CAnimatedPreviewPlayer::run()
         // The window went: the run ends without finishing and leaves no movie.
         writer.close();
         if (movie)
-            FileSystem::Remove(path.c_str());
+            RemoveMovieFile(path);
         return;
     }
     finalize();
@@ -160,7 +170,7 @@ void CAnimatedPreviewPlayer::run()
         return;
     writer.close();
     if (m_writeFailed || m_recorded == 0)
-        FileSystem::Remove(path.c_str());
+        RemoveMovieFile(path);
     else if (MovieViewer viewer = Viewer())
         viewer(path.c_str());
 }
@@ -202,9 +212,7 @@ void CAnimatedPreviewPlayer::finalize()
 
 void CAnimatedPreviewPlayer::clean_up_old_preview()
 {
-    const GString path = MoviePath();
-    if (!path.isEmpty() && FileSystem::Exists(path.c_str()))
-        FileSystem::Remove(path.c_str());
+    RemoveMovieFile(MoviePath());
 }
 
 void CAnimatedPreviewPlayer::OnAnimatedPreviewRenderingCancelled(GCallBackReason, void* info,

@@ -413,7 +413,8 @@ void GEditorHandler::draw_preview(bool wait)
     if (!port)
         return;
     window->BringWindowToTop();
-    port->SendMessage(WorldViewPort::kRedrawMessage, 0, 0);
+    if (port->GetSafeHwnd())
+        port->SendMessage(WorldViewPort::kRedrawMessage, 0, 0);
     if (wait)
         port->wait_rendering();
     LastPreviewed() = get_object();
