@@ -1,8 +1,8 @@
 // The sky: its gradient, clouds and stars against models written here, in
 // strips on several threads, and every stored version of its stream.
 
-#include "scene3d/shaders/NewSkyWithClouds.h"
 #include "scene3d/shaders/NewNoiseData.h"
+#include "scene3d/shaders/NewSkyWithClouds.h"
 #include "scene3d/shaders/NoiseFunction.h"
 
 #include "base/GException.h"
@@ -11,6 +11,8 @@
 #include "render/tests/RenderFixtures.h"
 #include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
+
+#include "scene3d/tests/StoredFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +37,10 @@ ProjectorInfo LevelView(int w, int h, double height, double pitch = 0.0)
     const Vector3D dir(0, std::cos(pitch), std::sin(pitch));
     const Vector3D up(0, -std::sin(pitch), std::cos(pitch));
     const double f = 1.0, half = std::tan(0.5) * f;
-    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, height) + dir * f, dir * -1.0, up),
-                    GViewportWindowInfo(Vector2D(-half * w / h, -half), Vector2D(2 * half * w / h, 2 * half)),
-                    1, float(f));
+    GViewportInfo v(
+        GViewportPlaneInfo(Vector3D(0, 0, height) + dir * f, dir * -1.0, up),
+        GViewportWindowInfo(Vector2D(-half * w / h, -half), Vector2D(2 * half * w / h, 2 * half)),
+        1, float(f));
     return ProjectorInfo(v, GPoint(w, h));
 }
 
@@ -335,7 +338,7 @@ void WriteVersion(NewSkyWithClouds& sky, int v, opstream& os)
         {
             GFColorAnimationTrack horizon;
             horizon.insert_key(new GFColorAnimatableParameter(5, GFColor(1, 0, 0)));
-            col();        // zenith
+            col();         // zenith
             os << horizon; // horizon
         }
         sus();
@@ -376,6 +379,8 @@ TEST(Sky, ReadsEveryStoredVersion)
     {
         SCOPED_TRACE(v);
         NewSkyWithClouds source;
+        storedfiles::KeepRecord("NewSkyWithClouds-v" + std::to_string(v), "NewSkyWithClouds",
+                                [&](opstream& out) { WriteVersion(source, v, out); });
         ompstream os;
         WriteVersion(source, v, os);
         NewSkyWithClouds sky;
