@@ -52,6 +52,10 @@ G_IMPLEMENT_META(PreviewRenderingPreference, GPreference, &g_hAppModule)
 IMPLEMENT_DYNCREATE(PreviewViewPort, WorldViewPort)
 G_IMPLEMENT_RTTI(PreviewViewPort, WorldViewPort)
 
+BEGIN_MESSAGE_MAP(PreviewViewPort, WorldViewPort)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
 PreviewViewPort::PreviewViewPort()
 {
     const int type = GetDefaultRenderType();
@@ -161,6 +165,12 @@ void PreviewViewPort::OnDraw(CDC* dc)
         source.SelectObject(old);
     }
     GMRVView::OnDraw(dc);
+}
+
+void PreviewViewPort::OnDestroy()
+{
+    CAnimatedPreviewPlayer::ViewPortClosing(this);
+    WorldViewPort::OnDestroy();
 }
 
 void PreviewViewPort::GetCaptionText(CString& text)

@@ -13,6 +13,7 @@ class G3D_Object;
 class PreviewViewPort : public WorldViewPort
 {
     DECLARE_DYNCREATE(PreviewViewPort)
+    DECLARE_MESSAGE_MAP()
 public:
     /// The render types of preview view ports, as the preview's combo box
     /// lists them.
@@ -61,6 +62,8 @@ public:
     /// A finished software rendering is shown as it is.
     void OnDraw(CDC* dc) override;
     void OnInitialUpdate() override;
+    /// A run of the animated preview in the window ends before it goes.
+    void OnDestroy();
     bool need_apply_filters() override { return false; }
     bool need_apply_shadows() override { return false; }
     bool isPreviewWVP() override { return true; }
