@@ -104,6 +104,26 @@ PEPage::~PEPage()
     allow_idle(false);
 }
 
+void PEPage::set_editor(PropertiesEditor* editor)
+{
+    m_editor = editor;
+}
+
+PropertiesEditor* PEPage::get_editor() const
+{
+    return m_editor.get();
+}
+
+void PEPage::set_handler(GEditorHandler* handler)
+{
+    m_handler = handler;
+}
+
+GEditorHandler* PEPage::get_handler() const
+{
+    return m_handler.get();
+}
+
 // ---- controls and tracks --------------------------------------------------------------------
 
 void PEPage::wnd_track_pair(CWnd& control, GAnimationTrack& track)
@@ -212,12 +232,14 @@ PropertiesEditor* PEPage::GetCurrentEditor()
 
 bool PEPage::is_current_page() const
 {
-    return m_editor && m_editor->get_current_page() == this;
+    PropertiesEditor* editor = m_editor.get();
+    return editor && editor->get_current_page() == this;
 }
 
 void PEPage::remember_track(GAnimationTrack* track)
 {
-    if (!m_handler || !is_current_page())
+    GEditorHandler* handler = m_handler.get();
+    if (!handler || !is_current_page())
         return;
     long index = -1;
     for (long i = m_pairs.getCount() - 1; i >= 0 && index < 0; --i)
@@ -225,7 +247,7 @@ void PEPage::remember_track(GAnimationTrack* track)
             index = i;
     if (index < 0)
         return;
-    const GMetaClass* meta = m_handler->getMetaClass();
+    const GMetaClass* meta = handler->getMetaClass();
     auto& remembered = RememberedTracks();
     for (size_t i = remembered.size(); i-- > 0;)
         if (remembered[i].first == meta)
@@ -238,9 +260,10 @@ void PEPage::remember_track(GAnimationTrack* track)
 
 GAnimationTrack* PEPage::remembered_track()
 {
-    if (!m_handler || !is_current_page())
+    GEditorHandler* handler = m_handler.get();
+    if (!handler || !is_current_page())
         return nullptr;
-    const GMetaClass* meta = m_handler->getMetaClass();
+    const GMetaClass* meta = handler->getMetaClass();
     const auto& remembered = RememberedTracks();
     for (size_t i = remembered.size(); i-- > 0;)
         if (remembered[i].first == meta)
@@ -259,7 +282,7 @@ void PEPage::idle()
     if (focus)
         if (CWnd* parent = CWnd::FromHandlePermanent(::GetParent(focus)))
             focusPage = dynamic_cast<PEPage*>(parent);
-    PropertiesEditor* focusEditor = focusPage ? focusPage->m_editor : nullptr;
+    PropertiesEditor* focusEditor = focusPage ? focusPage->get_editor() : nullptr;
 
     GAnimationTrack* candidate =
         get_active_track(focusPage == this ? CWnd::FromHandle(focus) : nullptr);
@@ -320,7 +343,7 @@ void PEPage::DrawCurrentTrack(CDC* dc)
         const CWndTrackPair* pair = m_pairs.at(i);
         GAnimationTrack* track = pair->get_track();
         CPen* pen = &face;
-        if (track && track == current && m_editor == m_drawnEditor)
+        if (track && track == current && get_editor() == m_drawnEditor)
             pen = &pens[m_drawnAnimate                          ? MarkCurrentAnimate
                         : m_drawnManualKey && m_drawnKeyAtFrame ? MarkCurrentKeyAtFrame
                                                                 : MarkCurrent];

@@ -42,10 +42,11 @@ public:
     PEPage(unsigned dialogId, CWnd* parent);
     ~PEPage() override;
 
-    void set_editor(PropertiesEditor* editor) { m_editor = editor; }
-    PropertiesEditor* get_editor() const { return m_editor; }
-    void set_handler(GEditorHandler* handler) { m_handler = handler; }
-    GEditorHandler* get_handler() const { return m_handler; }
+    /// The editor and the handler are followed weakly: either may go first.
+    void set_editor(PropertiesEditor* editor);
+    PropertiesEditor* get_editor() const;
+    void set_handler(GEditorHandler* handler);
+    GEditorHandler* get_handler() const;
     LPCSTR GetTemplateName() const { return m_lpszTemplateName; }
 
     // ---- controls and tracks -----------------------------------------------------------
@@ -117,6 +118,6 @@ private:
     bool m_drawnKeyAtFrame = false;
     PropertiesEditor* m_drawnEditor = nullptr;
     bool m_marksNeeded = true;
-    PropertiesEditor* m_editor = nullptr;
-    GEditorHandler* m_handler = nullptr;
+    TGPointer<PropertiesEditor> m_editor;
+    TGPointer<GEditorHandler> m_handler;
 };

@@ -4,6 +4,8 @@
 // of visited places.
 #include "app/AppResource.h"
 #include "app/editor/GEditorHandler.h"
+#include "app/editor/PEPage.h"
+#include "app/editor/PropertiesEditor.h"
 #include "app/editor/tests/modules/EditorPlugin.h"
 
 #include "gui/GMfcHelpers.h"
@@ -475,4 +477,59 @@ TEST(EditorCommands, TheSwitchAndTheModificationCommandsShowTheirStates)
         EXPECT_EQ(Update(handler, id).enabled, 0) << id;
         WorldViewPort::SequentialRendering(false);
     }
+}
+
+TEST(EditorPages, TheDefaultPageSaysThereIsNothingToEdit)
+{
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr));
+    GEditorHandler handler;
+    std::unique_ptr<PEPage> page(handler.get_editor(&host));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->GetSafeHwnd());
+    EXPECT_EQ(page->GetParent(), &host);
+    char text[64] = {};
+    HWND label = ::GetWindow(page->m_hWnd, GW_CHILD);
+    ASSERT_TRUE(label);
+    ::GetWindowTextA(label, text, sizeof text);
+    EXPECT_STREQ(text, "No editable properties for this item");
+    EXPECT_EQ(handler.get_data(*page), 1);
+    page->DestroyWindow();
+    host.DestroyWindow();
+}
+
+TEST(EditorPages, AHandlerFindsTheEditorWhoseTreeHoldsIt)
+{
+    const int before = gLiveHandlers;
+    PropertiesEditor editor;
+    auto* root = new ParentHandler;
+    auto* child = new EditorTestCounted;
+    root->toAdd = {child};
+    root->fill_subnodes();
+    editor.set_root_handler(root);
+    auto* page = new PEPage;
+    editor.set_current(root, page);
+    EXPECT_EQ(child->get_property_editor(), &editor);
+    EXPECT_EQ(child->get_active_editor(), page);
+    EXPECT_EQ(child->get_current_handler(), root);
+    EXPECT_EQ(page->get_editor(), &editor);
+    EXPECT_EQ(page->get_handler(), root);
+    GEditorHandler stray;
+    EXPECT_EQ(stray.get_property_editor(), nullptr);
+    EXPECT_EQ(stray.get_active_editor(), nullptr);
+
+    // A delayed rebuild of an editor without a window happens at once.
+    TGPointer<GEditorHandler> old = child;
+    root->toAdd = {new EditorTestCounted, new EditorTestCounted};
+    child->delayed_refresh_subtree();
+    EXPECT_EQ(old.get(), child); // the child's own sub-tree: still none
+    root->delayed_refresh_subtree();
+    EXPECT_EQ(old.get(), nullptr);
+    ASSERT_NE(root->get_subnodes(), nullptr);
+    EXPECT_EQ(root->get_subnodes()->getCount(), 2);
+    // The page outlives the handlers it no longer refers to.
+    editor.set_root_handler(nullptr);
+    EXPECT_EQ(gLiveHandlers, before);
+    EXPECT_EQ(page->get_handler(), nullptr);
+    page->idle();
 }
