@@ -28,6 +28,7 @@
 #include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
+#include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <atomic>
