@@ -37,5 +37,28 @@
 #define IDC_JOB_FILE 14441
 #define IDC_JOB_BROWSE 14444
 
+// The editor framework: the page of an object without properties, the
+// default and the Copy/Paste node menus, the on/off suffixes of node texts.
+#define IDD_PE_NO_PROPERTIES 14010
+#define IDR_PE_DEFAULT_MENU 14026
+#define IDR_PE_COPY_PASTE_MENU 14029
+#define IDS_PE_CAPTION_ON 14241
+#define IDS_PE_CAPTION_OFF 14242
+
+// Commands of the property editor and its handlers.
+#define ID_PE_APPLY 37002
+#define ID_PE_RESTORE 37003
+#define ID_PE_PASTE_WITH_TRACKS 37006
+#define ID_PE_DELETE 37050
+#define ID_PE_COPY 37053
+#define ID_PE_PASTE 37055
+#define ID_PE_ADD 37058
+#define ID_PE_NOTHING 37062
+#define ID_PE_TURN_OFF 37127
+#define ID_PE_REPLACE 37134
+#define ID_PE_DELETE_CHILD 37135
+#define ID_PE_SHOW_PREVIEW 37136
+#define ID_PE_SELECTION_CHANGED 37137
+
 // Private messages of the main frame.
 #define WM_MRV_APPLY_LAYOUT 1256

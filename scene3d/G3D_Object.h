@@ -80,7 +80,9 @@ public:
 
     unsigned long uid() const { return m_uid; }
     unsigned long gl_get_uid() const { return m_uid; }
+    /// Objects made only for a preview belong to the preview view port.
     int isForPreview() const { return m_forPreview; }
+    void isForPreview(int flag) { m_forPreview = flag; }
 
     // --- placement --------------------------------------------------------------------
     virtual Matrix3D get_loc_matr() const { return m_locMatr; }

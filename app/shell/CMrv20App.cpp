@@ -2,10 +2,12 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/editor/CAnimatedPreviewPlayer.h"
 #include "app/external/MenuBasedClasses.h"
 #include "app/shell/CMRVScene.h"
 #include "app/shell/MainFrame.h"
 #include "base/CLog.h"
+#include "base/FileSystem.h"
 #include "base/GInitializationFile.h"
 #include "base/GObjectPlace.h"
 #include "base/RedirectionFile.h"
@@ -13,24 +15,96 @@
 #include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
 #include "gui/RegistryManager.h"
+#include "image/AVIFile.h"
+#include "image/PixelMap.h"
+#include "image/PixelMapTools.h"
 #include "platform/fileapi.h"
 #include "platform/mfc/afxcmd.h"
+#include "platform/mfc/afxgdi.h"
 #include "platform/mfc/afxids.h"
 #include "platform/windows_ui.h"
-#include "scene3d/document/CSceneTemplate.h"
-#include "scene3d/actions/ContextManager.h"
 #include "scene3d/G3D_Object.h"
-#include "scene3d/viewports/GProjection.h"
+#include "scene3d/actions/ContextManager.h"
+#include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/selection/ObjectSelector.h"
-#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
 TGVector<GString> CMrv20App::LibrariesMenuStrings(4);
+
+namespace
+{
+/// A top-level window that shows one picture at its size and goes with it.
+class PictureWindow : public CWnd
+{
+    DECLARE_MESSAGE_MAP()
+public:
+    explicit PictureWindow(PixelMap* picture) : m_picture(picture) {}
+    ~PictureWindow() override { GStreamable::destroy(m_picture); }
+
+    void OnPaint()
+    {
+        CPaintDC dc(this);
+        CDC source;
+        if (!source.CreateCompatibleDC(&dc))
+            return;
+        HGDIOBJ old = source.SelectObject(HGDIOBJ(m_picture->get_handle()));
+        dc.BitBlt(0, 0, m_picture->get_width(), m_picture->get_height(), &source, 0, 0, SRCCOPY);
+        source.SelectObject(old);
+    }
+
+protected:
+    void PostNcDestroy() override { delete this; }
+
+private:
+    PixelMap* m_picture;
+};
+
+BEGIN_MESSAGE_MAP(PictureWindow, CWnd)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+/// The first picture of a movie, else the picture of an image file.
+PixelMap* FirstPicture(const char* path)
+{
+    const std::string name(path);
+    const size_t dot = name.find_last_of("./");
+    std::string extension =
+        dot == std::string::npos || name[dot] != '.' ? std::string() : name.substr(dot + 1);
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "avi")
+    {
+        GInputAVIFile movie(path);
+        return movie.is_opened() ? movie.get_map(0) : nullptr;
+    }
+    return PixelMapTools::LoadFromFile(path);
+}
+} // namespace
+
+void CMrv20App::doViewPicture(const char* path)
+{
+    if (!path || !FileSystem::Exists(path) || MrvIsHeadless() || MrvIsUnattended())
+        return;
+    PixelMap* picture = FirstPicture(path);
+    if (!picture)
+        return;
+    auto* window = new PictureWindow(picture);
+    RECT r{0, 0, picture->get_width(), picture->get_height()};
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+    ::AdjustWindowRectEx(&r, style, FALSE, 0);
+    if (!window->CreateEx(0, nullptr, path, style, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
+                          r.bottom - r.top,
+                          AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr, nullptr))
+        delete window;
+}
 
 BEGIN_MESSAGE_MAP(CMrv20App, GWinApp)
 ON_COMMAND(ID_PROCESS_SHELL_COMMAND, OnProcessShellCommand)
@@ -182,6 +256,7 @@ BOOL CMrv20App::InitInstance()
 
     m_preferences.collect();
     m_preferences.load();
+    CAnimatedPreviewPlayer::SetMovieViewer(&CMrv20App::doViewPicture);
 
     // The scene's context manager is the system's action manager.
     if (!gContextManager)

@@ -64,6 +64,10 @@ public:
     /// One line on the standard error and in the log.
     static void Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+    /// Shows a picture or a movie (its first frame) in a window of its own;
+    /// nothing for a missing file or without a display.
+    static void doViewPicture(const char* path);
+
     /// The library menu's "path = name" texts.
     static TGVector<GString> LibrariesMenuStrings;
     static GString get_library_path(const GString& entry);

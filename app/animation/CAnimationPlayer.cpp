@@ -1,0 +1,138 @@
+#include "app/animation/CAnimationPlayer.h"
+
+#include "gui/GWinApp.h"
+#include "platform/messages.h"
+
+#include <atomic>
+
+namespace
+{
+/// How long a stop waits for a run before it gives up on it.
+constexpr DWORD kStopTimeout = 30000;
+
+struct PlayerSlot
+{
+    CAnimationPlayer* player = nullptr;
+    GWinThread* thread = nullptr;
+
+    ~PlayerSlot() { CAnimationPlayer::SetAnimationPlayer(nullptr); }
+};
+
+PlayerSlot& Slot()
+{
+    static PlayerSlot slot;
+    return slot;
+}
+
+unsigned RunPlayer(void* player)
+{
+    static_cast<CAnimationPlayer*>(player)->run();
+    return 0;
+}
+
+/// Deletes the thread object of a finished run.
+void ReleaseFinishedThread(PlayerSlot& slot)
+{
+    if (slot.thread && WaitForSingleObject(slot.thread->m_hThread, 0) == WAIT_OBJECT_0)
+    {
+        delete slot.thread;
+        slot.thread = nullptr;
+    }
+}
+} // namespace
+
+const type_info CAnimationPlayer::gTypeInfo_("CAnimationPlayer");
+
+const type_info& CAnimationPlayer::getTypeInfo_() const
+{
+    return gTypeInfo_;
+}
+
+void* CAnimationPlayer::cast_to_(const type_info& type) const
+{
+    if (type == gTypeInfo_)
+        return const_cast<CAnimationPlayer*>(this);
+    return GRTTIObject::cast_to_(type);
+}
+
+CAnimationPlayer::~CAnimationPlayer() = default;
+
+bool CAnimationPlayer::initialize()
+{
+    return true;
+}
+
+void CAnimationPlayer::run() {}
+
+void CAnimationPlayer::interrupt() {}
+
+bool CAnimationPlayer::SetAnimationPlayer(CAnimationPlayer* player)
+{
+    PlayerSlot& slot = Slot();
+    StopRun();
+    if (slot.thread)
+        // A run that would not end keeps its player: it may still use it.
+        slot.player = nullptr;
+    if (slot.player != player)
+    {
+        delete slot.player;
+        slot.player = player;
+    }
+    if (!player || slot.thread || !player->initialize())
+        return false;
+    auto* thread = new GWinThread(&RunPlayer, player, CREATE_SUSPENDED);
+    if (!thread->m_hThread)
+    {
+        delete thread;
+        return false;
+    }
+    thread->m_bAutoDelete = FALSE;
+    slot.thread = thread;
+    thread->ResumeThread();
+    return true;
+}
+
+CAnimationPlayer* CAnimationPlayer::GetAnimationPlayer()
+{
+    return Slot().player;
+}
+
+bool CAnimationPlayer::IsRunning()
+{
+    PlayerSlot& slot = Slot();
+    ReleaseFinishedThread(slot);
+    return slot.thread != nullptr;
+}
+
+bool CAnimationPlayer::WaitForRun(DWORD ms)
+{
+    PlayerSlot& slot = Slot();
+    if (!slot.thread)
+        return true;
+    const DWORD start = GetTickCount();
+    for (;;)
+    {
+        const DWORD spent = GetTickCount() - start;
+        const DWORD left = ms == INFINITE ? INFINITE : spent >= ms ? 0 : ms - spent;
+        HANDLE h = slot.thread->m_hThread;
+        const DWORD got = MsgWaitForMultipleObjects(1, &h, FALSE, left, QS_SENDMESSAGE);
+        if (got == WAIT_OBJECT_0 + 1)
+        {
+            // Runs the messages sent to this thread.
+            MSG msg;
+            PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+            continue;
+        }
+        break;
+    }
+    ReleaseFinishedThread(slot);
+    return slot.thread == nullptr;
+}
+
+void CAnimationPlayer::StopRun()
+{
+    PlayerSlot& slot = Slot();
+    if (slot.player)
+        slot.player->interrupt();
+    WaitForRun(kStopTimeout);
+}

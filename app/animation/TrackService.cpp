@@ -1,0 +1,21 @@
+#include "app/animation/TrackService.h"
+
+#include "animation/GAnimationTrack.h"
+
+TrackServiceItem::TrackServiceItem(GAnimationTrack* track, TrackDivider* divider,
+                                   const GString& name, const RGB_Color& colour)
+    : m_track(track), m_divider(divider), m_name(name), m_colour(colour)
+{
+}
+
+TrackServiceItem::~TrackServiceItem() = default;
+
+GAnimationTrack* TrackServiceItem::get_track() const
+{
+    return m_track.get();
+}
+
+long TrackServiceCollection::append(TrackServiceItem* item)
+{
+    return item ? insert(item) : -1;
+}

@@ -1,0 +1,23 @@
+// The view of a colour gradient in the gradient pages of the nature
+// editors. So far it only holds the gradient it shows.
+#pragma once
+
+#include "app/controls/CWndValue.h"
+#include "image/ColorCollections.h"
+#include "platform/mfc/afxwin.h"
+
+class CGradientView : public CWnd, public GradientControl
+{
+    DECLARE_DYNAMIC(CGradientView)
+public:
+    CGradientView() = default;
+    ~CGradientView() override;
+
+    /// Copies the gradient the view shows into `out`.
+    void getGradient(OrderedColorCollection& out) const override;
+    /// Shows a copy of `gradient`.
+    void setGradient(const OrderedColorCollection& gradient);
+
+private:
+    OrderedColorCollection m_gradient;
+};
