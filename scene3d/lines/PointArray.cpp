@@ -11,6 +11,23 @@
 #include <cmath>
 #include <vector>
 
+namespace
+{
+/// A normalised coordinate on the grid, truncated toward zero. Values
+/// beyond +-2^30 (and not-numbers, from damaged records) are held at those
+/// ends, so that the inside test's products of two coordinate differences
+/// stay within 64 bits. The product is taken in the precision of the
+/// coordinate.
+constexpr int32_t kGridLimit = 1 << 30;
+template <class T> int32_t ToGrid(T v)
+{
+    const T g = v * T(PointArray::GridSize);
+    if (!(g > T(-kGridLimit)))
+        return -kGridLimit;
+    return g < T(kGridLimit) ? int32_t(g) : kGridLimit;
+}
+} // namespace
+
 PointArray::PointArray(unsigned short n)
 {
     re_set(n);
@@ -29,7 +46,7 @@ void PointArray::re_set(Polyangle* polygon)
     for (int i = 0; i < n; ++i)
     {
         const Vector2D p = polygon->get_point_data(i);
-        m_points[i] = GPoint(int32_t(p.x * GridSize), int32_t(p.y * GridSize));
+        m_points[i] = GPoint(ToGrid(p.x), ToGrid(p.y));
     }
 }
 
@@ -101,7 +118,7 @@ bool PointArray::contains(const GPoint& p)
 
 bool PointArray::contains(float x, float y)
 {
-    const GPoint p(int32_t(x * GridSize), int32_t(y * GridSize));
+    const GPoint p(ToGrid(x), ToGrid(y));
     return GTools::contains(m_points, m_count, p) != 0;
 }
 
