@@ -203,23 +203,30 @@ TEST(ObjectClipboard, GroupsPasteInTurnAndSinglePutsReplace)
     EXPECT_EQ(text(Clipboard::get()), "second");
     EXPECT_EQ(text(Clipboard::get()), "second");
 
+    // A group of two pasted three times: first, second, then first again.
     Clipboard::setGroup();
     Clipboard::put(&first);
     Clipboard::put(&second);
-    Clipboard::put(&first); // the same object again: a copy of its own
-    EXPECT_EQ(Clipboard::getCount(), 3);
-    std::vector<GStreamable*> pasted;
+    EXPECT_EQ(Clipboard::getCount(), 2);
     std::vector<std::string> texts;
-    for (int i = 0; i < 4; ++i)
-    {
-        pasted.push_back(Clipboard::get());
-        texts.push_back(text(pasted.back() ? pasted.back()->clone() : nullptr));
-    }
-    EXPECT_EQ(texts, (std::vector<std::string>{"first", "second", "first", "first"}));
-    EXPECT_NE(pasted[0], pasted[2]);
-    for (GStreamable* p : pasted)
-        if (p)
-            GStreamable::destroy(p);
+    for (int i = 0; i < 3; ++i)
+        texts.push_back(text(Clipboard::get()));
+    EXPECT_EQ(texts, (std::vector<std::string>{"first", "second", "first"}));
+
+    // The same object twice in a group: two copies of their own.
+    Clipboard::setGroup();
+    Clipboard::put(&first);
+    Clipboard::put(&first);
+    std::unique_ptr<GStreamable> one(Clipboard::get()), two(Clipboard::get());
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_NE(one.get(), two.get());
+    EXPECT_EQ(text(one->clone()), "first");
+    EXPECT_EQ(text(two->clone()), "first");
+    Clipboard::setGroup();
+    Clipboard::put(&first);
+    Clipboard::put(&second);
+    text(Clipboard::get());
 
     // No pasting while a rendering runs.
     WorldViewPort::SequentialRendering(true);
