@@ -1,7 +1,0 @@
-#include "scene3d/terrain/AbstractAreasConvertor.h"
-
-#include "scene3d/Scene3DModule.h"
-
-G_IMPLEMENT_ABSTRACT_META(AbstractAreasConvertor, ExternalObjectModifier, &g_h3DModule)
-
-AbstractAreasConvertor::~AbstractAreasConvertor() = default;
