@@ -10,11 +10,13 @@
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 #include "scene3d/SimpleObjects.h"
+#include "scene3d/areas/AreaTools.h"
+#include "scene3d/areas/FloraContents.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/lines/PointArray.h"
-#include "scene3d/areas/AreaTools.h"
 #include "scene3d/terrain/Fractal.h"
 #include "scene3d/terrain/SolutionParametersContents.h"
+#include "scene3d/tests/StoredFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -376,15 +378,48 @@ TEST(AreaChanges, AskEveryItemAndClearOnce)
 TEST(AreaRecord, OldVersionsReadAsTheirTablesSay)
 {
     // Version 1: no state, a name made of the contents' classes.
+    // Versions 5, 6, 7: a dropped object; no stick values; no opacity.
+    const struct
     {
+        uint8_t version;
+        std::string state;
+    } cases[] = {
+        {1, "Area: SolutionParametersContents FractalizerContents h0 l0 0.100 0.100 0.300 "
+            "0.100 s0 0.100 o1.000 n2"},
+        {5, "Five h1 l0 0.200 0.300 0.400 0.500 s0 0.100 o1.000 n1"},
+        {6, "Six h1 l0 0.200 0.300 0.400 0.500 s0 0.100 o1.000 n1"},
+        {7, "Seven h1 l0 0.200 0.300 0.400 0.500 s1 0.250 o1.000 n1"},
+    };
+    for (const auto& c : cases)
+    {
+        auto body = [&](opstream& os)
+        {
+            if (c.version == 1)
+            {
+                os.writeByte(1);
+                std::unique_ptr<Polyangle> region(Square(0.1, 0.9));
+                os.writeStreamablePointer(region.get(), true);
+                ContentsList list;
+                list.insert(new SolutionParametersContents);
+                list.insert(new FractalizerContents);
+                os.writeStreamablePointer(&list, true);
+                return;
+            }
+            WriteHead(os, c.version, c.state.substr(0, c.state.find(' ')).c_str());
+            if (c.version == 5)
+            {
+                Point3D dropped;
+                os.writeStreamablePointer(&dropped, true);
+            }
+            if (c.version == 7)
+            {
+                os.writeDWord(1);
+                os << 0.25;
+            }
+        };
+        storedfiles::KeepRecord("Area-v" + std::to_string(c.version), "Area", body);
         ompstream os;
-        os.writeByte(1);
-        std::unique_ptr<Polyangle> region(Square(0.1, 0.9));
-        os.writeStreamablePointer(region.get(), true);
-        ContentsList list;
-        list.insert(new SolutionParametersContents);
-        list.insert(new FractalizerContents);
-        os.writeStreamablePointer(&list, true);
+        body(os);
         os.writeByte(kSentinel);
         Area a;
         a.set_locked(true);
@@ -392,43 +427,10 @@ TEST(AreaRecord, OldVersionsReadAsTheirTablesSay)
         a.set_area_transition_rate(0.7);
         impstream in(os.buffer(), os.length());
         a.read(in);
-        EXPECT_EQ(in.readByte(), kSentinel);
-        EXPECT_EQ(State(a), "Area: SolutionParametersContents FractalizerContents h0 l0 0.100 "
-                            "0.100 0.300 0.100 s0 0.100 o1.000 n2");
-        ASSERT_NE(a.get_region(), nullptr);
-        EXPECT_EQ(a.get_region()->count(), 4);
-    }
-    // Versions 5, 6, 7: a dropped object; no stick values; no opacity.
-    const struct
-    {
-        uint8_t version;
-        std::string state;
-    } cases[] = {
-        {5, "Five h1 l0 0.200 0.300 0.400 0.500 s0 0.100 o1.000 n1"},
-        {6, "Six h1 l0 0.200 0.300 0.400 0.500 s0 0.100 o1.000 n1"},
-        {7, "Seven h1 l0 0.200 0.300 0.400 0.500 s1 0.250 o1.000 n1"},
-    };
-    for (const auto& c : cases)
-    {
-        ompstream os;
-        WriteHead(os, c.version, c.state.substr(0, c.state.find(' ')).c_str());
-        if (c.version == 5)
-        {
-            Point3D dropped;
-            os.writeStreamablePointer(&dropped, true);
-        }
-        if (c.version == 7)
-        {
-            os.writeDWord(1);
-            os << 0.25;
-        }
-        os.writeByte(kSentinel);
-        Area a;
-        a.set_opacity(0.5);
-        impstream in(os.buffer(), os.length());
-        a.read(in);
         EXPECT_EQ(in.readByte(), kSentinel) << int(c.version);
         EXPECT_EQ(State(a), c.state);
+        ASSERT_NE(a.get_region(), nullptr);
+        EXPECT_EQ(a.get_region()->count(), 4);
     }
 }
 
@@ -441,17 +443,23 @@ TEST(AreaRecord, CollectionsOfOldVersionsGetTheirCharts)
     } cases[] = {{0, {0, 0, 1, 1}}, {1, {0, 0, 1, 1}}, {3, {0.5, -0.25, 2, 4}}};
     for (const auto& c : cases)
     {
+        auto body = [&](opstream& os)
+        {
+            os.writeByte(c.version);
+            AreaCollection source;
+            source.insert_area(new Area(Square(0.2, 0.4)));
+            source.GCollection::write(os);
+            if (c.version == 1)
+                os.writeWord(7), os.writeWord(9);
+            if (c.version >= 2)
+                os << c.chart[0] << c.chart[1] << c.chart[2] << c.chart[3];
+            if (c.version == 3)
+                os.writeDWord(12345);
+        };
+        storedfiles::KeepRecord("AreaCollection-v" + std::to_string(c.version), "AreaCollection",
+                                body);
         ompstream os;
-        os.writeByte(c.version);
-        AreaCollection source;
-        source.insert_area(new Area(Square(0.2, 0.4)));
-        source.GCollection::write(os);
-        if (c.version == 1)
-            os.writeWord(7), os.writeWord(9);
-        if (c.version >= 2)
-            os << c.chart[0] << c.chart[1] << c.chart[2] << c.chart[3];
-        if (c.version == 3)
-            os.writeDWord(12345);
+        body(os);
         os.writeByte(kSentinel);
         AreaCollection areas;
         areas.adjust_chart(10, 10, 2, 2);
@@ -488,6 +496,17 @@ TEST(AreaRecord, TodaysRecordsAndAreaListFilesRoundTripByteForByte)
     back.read(in);
     EXPECT_EQ(Bytes(back), area);
     EXPECT_EQ(State(back), State(*a));
+
+    // Flora contents with their conditions and material, too.
+    auto* flora = new FloraContents(PlacingConditions(0, 1, 5, 10, 40, 5, 90, 180), "grass");
+    flora->m_conditions.min_h_track().set_key_from_object(4);
+    areas.area_at(1)->add_contents(flora);
+    {
+        ompstream os;
+        os.writeStreamablePointer(&areas, true);
+        storedfiles::Keep("AreaCollection-current.rec",
+                          std::string(os.buffer(), size_t(os.length())));
+    }
 
     mrvtest::ScratchFolder folder;
     const std::string first = folder.file("first.arl"), second = folder.file("second.arl");

@@ -5,8 +5,8 @@
 
 #include "platform/mfc/afxwin.h"
 #include "scene3d/Scene3DResource.h"
-#include "scene3d/lines/GPolyline.h"
 #include "scene3d/areas/Area.h"
+#include "scene3d/lines/GPolyline.h"
 #include "scene3d/terrain/SolutionParametersContents.h"
 
 #include <gtest/gtest.h>

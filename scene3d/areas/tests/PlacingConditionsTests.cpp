@@ -6,6 +6,7 @@
 #include "animation/GSUSDoubleAnimation.h"
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "scene3d/tests/StoredFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,8 @@ TEST(PlacingConditions, RecordsRoundTripAndTheOldFormsReadAsTheySay)
     a.min_h_track().insert_key(new GSUSDoubleAnimatableParameter(3, 2.5));
     a.azimuth_track().insert_key(new GDoubleAnimatableParameter(7, 30));
     const std::string bytes = Bytes(a);
+    storedfiles::KeepRecord("PlacingConditions-v1", "PlacingConditions",
+                            [&](opstream& os) { a.write(os); });
     PlacingConditions b;
     impstream in(bytes.data(), long(bytes.size()));
     b.read(in);
@@ -144,16 +147,21 @@ TEST(PlacingConditions, RecordsRoundTripAndTheOldFormsReadAsTheySay)
 
     // Version 0: a number where the exposure track is; the track keeps its
     // keys, the others take the record's.
+    auto version0 = [](opstream& os)
+    {
+        os.writeByte(0);
+        os.writeDWord(0);
+        os << 0.0 << 360.0 << 0.0 << 80.0 << 2.0 << 3.0 << 0.0;
+        GSUSDoubleAnimationTrack minH, maxH;
+        GDoubleAnimationTrack minS, maxS, az, range;
+        maxS.insert_key(new GDoubleAnimatableParameter(1, 70));
+        os << minH << maxH << minS << maxS;
+        os << 12.5;
+        os << az << range;
+    };
+    storedfiles::KeepRecord("PlacingConditions-v0", "PlacingConditions", version0);
     ompstream os;
-    os.writeByte(0);
-    os.writeDWord(0);
-    os << 0.0 << 360.0 << 0.0 << 80.0 << 2.0 << 3.0 << 0.0;
-    GSUSDoubleAnimationTrack minH, maxH;
-    GDoubleAnimationTrack minS, maxS, az, range;
-    maxS.insert_key(new GDoubleAnimatableParameter(1, 70));
-    os << minH << maxH << minS << maxS;
-    os << 12.5;
-    os << az << range;
+    version0(os);
     os.writeByte(0x5A);
     PlacingConditions old;
     old.exposure_track().insert_key(new GDoubleAnimatableParameter(4, 1));

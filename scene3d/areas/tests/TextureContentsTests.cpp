@@ -9,11 +9,12 @@
 #include "gui/GMover.h"
 #include "render/GRenderer.h"
 #include "render/SurfaceParameters.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/areas/TextureDomainSelector.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/StockShaders.h"
-#include "scene3d/areas/Area.h"
-#include "scene3d/areas/TextureDomainSelector.h"
+#include "scene3d/tests/StoredFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,8 @@ TEST(FloraContents, RecordsOfEveryVersionReadAsTheirTablesSay)
     source.set_enabled(false);
     source.get_material()->insert(new Shader(Shader::BumpingShader, "bump"));
     const std::string bytes = Bytes(source);
+    storedfiles::KeepRecord("FloraContents-v4", "FloraContents",
+                            [&](opstream& os) { source.write(os); });
     FloraContents back;
     impstream in(bytes.data(), long(bytes.size()));
     back.read(in);
@@ -192,26 +195,32 @@ TEST(FloraContents, RecordsOfEveryVersionReadAsTheirTablesSay)
     // old conditions (2) or today's (3); neither has the switch.
     for (uint8_t version : {2, 3})
     {
+        auto body = [&](opstream& os)
+        {
+            os.writeByte(version);
+            os.writeByte(1);
+            Shader material(Shader::MaterialShader, "old");
+            os.writeStreamablePointer(&material, true);
+            os.writeByte(1);
+            if (version == 2)
+            {
+                os.writeByte(3);
+                os.writeByte(0);
+                os << 2.0f << 8.0f << float(std::cos(10 * M_PI / 180)) << 0.5f;
+                GDoubleAnimationTrack d[5];
+                GSUSDoubleAnimationTrack h[2];
+                os << d[0] << d[1] << h[0] << h[1] << 0.0f << 0.0f << 360.0f << d[2] << d[3]
+                   << d[4];
+            }
+            else
+            {
+                PlacingConditions today(0, 2, 8, 10, 60, 0, 0, 360);
+                os.writeStreamable(&today);
+            }
+        };
+        storedfiles::KeepRecord("FloraContents-v" + std::to_string(version), "FloraContents", body);
         ompstream os;
-        os.writeByte(version);
-        os.writeByte(1);
-        Shader material(Shader::MaterialShader, "old");
-        os.writeStreamablePointer(&material, true);
-        os.writeByte(1);
-        if (version == 2)
-        {
-            os.writeByte(3);
-            os.writeByte(0);
-            os << 2.0f << 8.0f << float(std::cos(10 * M_PI / 180)) << 0.5f;
-            GDoubleAnimationTrack d[5];
-            GSUSDoubleAnimationTrack h[2];
-            os << d[0] << d[1] << h[0] << h[1] << 0.0f << 0.0f << 360.0f << d[2] << d[3] << d[4];
-        }
-        else
-        {
-            PlacingConditions today(0, 2, 8, 10, 60, 0, 0, 360);
-            os.writeStreamable(&today);
-        }
+        body(os);
         os.writeByte(kSentinel);
         FloraContents old("x");
         old.set_enabled(false);
