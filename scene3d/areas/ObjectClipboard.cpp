@@ -23,8 +23,10 @@ struct Board
 
 Board& TheBoard()
 {
-    static Board board;
-    return board;
+    // Kept to the end of the process: its stream's object tables go with
+    // the thread's state, which may end first.
+    static Board* board = new Board;
+    return *board;
 }
 } // namespace
 
