@@ -120,6 +120,9 @@ typedef struct tagCOMPAREITEMSTRUCT
 #define BN_SETFOCUS 6
 #define BN_KILLFOCUS 7
 #define BS_TYPEMASK 0x0000000FL
+/// A 13 x 13 check box as buttons draw it: sunken, with the check mark of
+/// BST_CHECKED, greyed for BST_INDETERMINATE and when `grey`.
+void MrvDrawCheckBox(HDC dc, const RECT* box, UINT check, BOOL grey);
 
 // ---- edit ---------------------------------------------------------------------------
 #define EM_GETSEL 0x00B0

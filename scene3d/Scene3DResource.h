@@ -37,3 +37,15 @@
 #define IDD_CONTENTS_DROP 12011
 #define IDC_DROP_ADD_TO_CONTENTS 12002
 #define IDC_DROP_NEW_CONTENTS 12004
+
+// Areas: the name of an area of an old record ("Area:" and its contents),
+// a chart of zero size, the name of an area covering its whole chart.
+#define IDS_AREA_OLD_NAME 12036
+#define IDS_AREA_ZERO_CHART 12037
+#define IDS_AREA_FULL 12242
+
+// "Select areas to save".
+#define IDD_AREAS_TO_SAVE 12227
+#define IDC_AREAS_SELECT_ALL 12008
+#define IDC_AREAS_LIST 12009
+#define IDC_AREAS_UNSELECT_ALL 12010

@@ -35,16 +35,20 @@
 #include "render/A_Buffer.h"
 #include "render/Pyramidal_Z_Buffer.h"
 #include "render/Z_Buffer.h"
-#include "scene3d/document/CScene.h"
-#include "scene3d/cameras/CameraFocusEffectFilter.h"
 #include "scene3d/ExternalObjectModifier.h"
 #include "scene3d/meshes/Forester.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/SimpleObjects.h"
+#include "scene3d/cameras/CameraFocusEffectFilter.h"
+#include "scene3d/document/CScene.h"
+#include "scene3d/lines/GPolyline.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/shaders/FogShaders.h"
 #include "scene3d/shaders/StockShaders.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/areas/FloraContents.h"
+#include "scene3d/terrain/SolutionParametersContents.h"
 #include "scene3d/terrain/ZMatrix.h"
 
 #include <cstdio>
@@ -76,7 +80,10 @@ public:
     }
     void add(const Bytes& bytes) { add(std::string(bytes.begin(), bytes.end())); }
     /// A choice byte in front of the payload.
-    void add(int choice, const std::string& payload) { add(std::string(1, char(choice)) + payload); }
+    void add(int choice, const std::string& payload)
+    {
+        add(std::string(1, char(choice)) + payload);
+    }
     void addFile(const fs::path& file)
     {
         std::ifstream in(file, std::ios::binary);
@@ -278,21 +285,20 @@ void Flic(Seeds& seeds)
     Bytes lc = {1, 0, 2, 0, 1, 2, 3, 9, 9, 9, 1, 1, 0xFE, 5};
     Bytes copy(size_t(w * h), 3);
     Bytes ss2 = {1, 0, 1, 0, 2, 2, 7, 7, 8, 8};
-    seeds.add(FlicFile(false,
-                       {FrameChunk({Chunk(FlicPlayer::Color64, palette),
-                                    Chunk(FlicPlayer::ByteRun, brun)}),
-                        FrameChunk({Chunk(FlicPlayer::DeltaFLI, lc)}),
-                        FrameChunk({Chunk(FlicPlayer::Black, {})})},
-                       w, h));
+    seeds.add(FlicFile(
+        false,
+        {FrameChunk({Chunk(FlicPlayer::Color64, palette), Chunk(FlicPlayer::ByteRun, brun)}),
+         FrameChunk({Chunk(FlicPlayer::DeltaFLI, lc)}), FrameChunk({Chunk(FlicPlayer::Black, {})})},
+        w, h));
     for (uint8_t& c : palette)
         c = uint8_t(c * 4);
     palette[0] = 1, palette[1] = 0, palette[2] = 0, palette[3] = 16, palette[4] = 0;
-    seeds.add(FlicFile(true,
-                       {FrameChunk({Chunk(FlicPlayer::Color256, palette),
-                                    Chunk(FlicPlayer::Copy, copy)}),
-                        FrameChunk({Chunk(FlicPlayer::DeltaFLC, ss2)}),
-                        FrameChunk({Chunk(FlicPlayer::ByteRun, brun)})},
-                       w, h));
+    seeds.add(
+        FlicFile(true,
+                 {FrameChunk({Chunk(FlicPlayer::Color256, palette), Chunk(FlicPlayer::Copy, copy)}),
+                  FrameChunk({Chunk(FlicPlayer::DeltaFLC, ss2)}),
+                  FrameChunk({Chunk(FlicPlayer::ByteRun, brun)})},
+                 w, h));
 }
 
 void ResourceTemplates(Seeds& seeds)
@@ -303,8 +309,10 @@ void ResourceTemplates(Seeds& seeds)
         int choice;
         int id;
         LPCSTR type;
-    } kinds[] = {{0, IDD_SEED_CLASSIC, RT_DIALOG}, {0, IDD_SEED_EX, RT_DIALOG},
-                 {1, IDR_SEED_MENU, RT_MENU},      {2, IDD_SEED_EX, RT_DLGINIT},
+    } kinds[] = {{0, IDD_SEED_CLASSIC, RT_DIALOG},
+                 {0, IDD_SEED_EX, RT_DIALOG},
+                 {1, IDR_SEED_MENU, RT_MENU},
+                 {2, IDD_SEED_EX, RT_DLGINIT},
                  {3, 1, RT_VERSION}};
     for (const auto& k : kinds)
     {
@@ -386,10 +394,14 @@ void DepthBuffers(Seeds& seeds)
 void AnimationTracks(Seeds& seeds)
 {
     const std::function<GAnimationTrack*()> makers[] = {
-        [] { return new GDoubleAnimationTrack; },      [] { return new GFColorAnimationTrack; },
-        [] { return new GIOAnimationTrack; },          [] { return new GMatrix3DAnimationTrack; },
-        [] { return new GOrderColorAnimationTrack; },  [] { return new GSUSDoubleAnimationTrack; },
-        [] { return new GVec2DArrayAnimationTrack; },  [] { return new GVector3DAnimationTrack; },
+        [] { return new GDoubleAnimationTrack; },
+        [] { return new GFColorAnimationTrack; },
+        [] { return new GIOAnimationTrack; },
+        [] { return new GMatrix3DAnimationTrack; },
+        [] { return new GOrderColorAnimationTrack; },
+        [] { return new GSUSDoubleAnimationTrack; },
+        [] { return new GVec2DArrayAnimationTrack; },
+        [] { return new GVector3DAnimationTrack; },
         [] { return new PixelMapLocationAnimationTrack; }};
     for (int type = 0; type < 9; ++type)
     {
@@ -408,7 +420,8 @@ void AnimationTracks(Seeds& seeds)
 /// bodies and backgrounds (choice 1).
 void ABufferRecords(Seeds& seeds)
 {
-    const auto append = [](std::string& out, const ABE& e, bool global, long globID) {
+    const auto append = [](std::string& out, const ABE& e, bool global, long globID)
+    {
         const size_t at = out.size();
         out.resize(at + size_t(global ? ABE_Fabric::sizeOfGlobalRecord(e)
                                       : ABE_Fabric::sizeOfElementRecord(e)));
@@ -616,6 +629,28 @@ void SceneRecords(Seeds& seeds)
         seeds.add(Record(fog));
         GStreamable::destroy(fog);
     }
+
+    // Areas of a surface: texture, flora and solution contents, an area
+    // that sticks to the chart's edges.
+    auto* areas = new AreaCollection;
+    areas->adjust_chart(-10, -10, 20, 20);
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* region = new Polyangle(RGB_Color(255, 255, 255), 0);
+        for (const Vector2D& v : {Vector2D(0, 0.1 * i), Vector2D(0.6, 0.1), Vector2D(0.5, 0.9)})
+            region->add_point_data(v);
+        auto* area = new Area(new TextureContents("plain"), region);
+        area->set_name(i ? "second" : "first");
+        area->set_stick_to_bounds(i == 1);
+        auto* flora = new FloraContents(PlacingConditions(0, 1, 5, 10, 40, 5, 90, 180), "grass");
+        flora->get_material()->insert(new ConstantColorShader(RGB_Color(30, 140, 40)));
+        flora->m_conditions.min_h_track().set_key_from_object(4);
+        area->add_contents(flora);
+        area->add_contents(new SolutionParametersContents(spcSmoothing, 2, 0.25f));
+        areas->insert_area(area);
+    }
+    seeds.add(Record(areas));
+    GStreamable::destroy(areas);
 
     // A scene of groups two deep with one object of each kind.
     auto* scene = new G3D_Scene;

@@ -2,10 +2,13 @@
 
 #include "platform/mfc/afxctrl.h"
 
+#include <algorithm>
+
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
 IMPLEMENT_DYNAMIC(CButton, CWnd)
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
 IMPLEMENT_DYNAMIC(CListBox, CWnd)
+IMPLEMENT_DYNAMIC(CCheckListBox, CListBox)
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 IMPLEMENT_DYNAMIC(CScrollBar, CWnd)
 IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
@@ -477,6 +480,196 @@ BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     if (OwnerDrawNotify(this, message, lParam, result))
         return TRUE;
     return CWnd::OnChildNotify(message, wParam, lParam, result);
+}
+
+// ---- check list box --------------------------------------------------------------------------
+
+namespace
+{
+// The box is drawn as buttons draw theirs, with a margin around it.
+constexpr int kCheckBoxSize = 13;
+constexpr int kCheckMargin = 2;
+} // namespace
+
+BOOL CCheckListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    m_lines.clear();
+    return CreateControl(this, WC_LISTBOX, nullptr, style | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS,
+                         rect, parent, id);
+}
+
+void CCheckListBox::PreSubclassWindow()
+{
+    CListBox::PreSubclassWindow();
+    m_lines.clear();
+    sync();
+}
+
+void CCheckListBox::sync() const
+{
+    const int n = m_hWnd ? GetCount() : 0;
+    if (n >= 0 && size_t(n) != m_lines.size())
+        m_lines.resize(size_t(n));
+}
+
+void CCheckListBox::SetCheckStyle(UINT style)
+{
+    if (style == BS_CHECKBOX || style == BS_AUTOCHECKBOX || style == BS_3STATE ||
+        style == BS_AUTO3STATE)
+        m_style = style;
+}
+
+void CCheckListBox::SetCheck(int index, int check)
+{
+    sync();
+    if (index < 0 || size_t(index) >= m_lines.size())
+        return;
+    if (check == BST_INDETERMINATE && m_style != BS_3STATE && m_style != BS_AUTO3STATE)
+        check = BST_CHECKED;
+    m_lines[size_t(index)].check = check;
+    RECT r;
+    if (GetItemRect(index, &r) != LB_ERR)
+        InvalidateRect(&r, FALSE);
+}
+
+int CCheckListBox::GetCheck(int index) const
+{
+    sync();
+    return index >= 0 && size_t(index) < m_lines.size() ? m_lines[size_t(index)].check : 0;
+}
+
+void CCheckListBox::Enable(int index, BOOL enabled)
+{
+    sync();
+    if (index < 0 || size_t(index) >= m_lines.size())
+        return;
+    m_lines[size_t(index)].enabled = enabled != FALSE;
+    RECT r;
+    if (GetItemRect(index, &r) != LB_ERR)
+        InvalidateRect(&r, FALSE);
+}
+
+BOOL CCheckListBox::IsEnabled(int index) const
+{
+    sync();
+    return index >= 0 && size_t(index) < m_lines.size() && m_lines[size_t(index)].enabled;
+}
+
+RECT CCheckListBox::BoxOf(const RECT& line)
+{
+    const int top = line.top + (line.bottom - line.top - kCheckBoxSize) / 2;
+    return RECT{line.left + kCheckMargin, top, line.left + kCheckMargin + kCheckBoxSize,
+                top + kCheckBoxSize};
+}
+
+void CCheckListBox::toggle(int index)
+{
+    if (!IsEnabled(index))
+        return;
+    if (m_style == BS_AUTOCHECKBOX || m_style == BS_AUTO3STATE)
+    {
+        const int states = m_style == BS_AUTO3STATE ? 3 : 2;
+        SetCheck(index, (GetCheck(index) + 1) % states);
+    }
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), CLBN_CHKCHANGE), LPARAM(m_hWnd));
+}
+
+void CCheckListBox::MeasureItem(LPMEASUREITEMSTRUCT item)
+{
+    item->itemHeight = std::max<UINT>(item->itemHeight, kCheckBoxSize + kCheckMargin);
+}
+
+void CCheckListBox::DrawItem(LPDRAWITEMSTRUCT item)
+{
+    if (int(item->itemID) < 0)
+        return;
+    sync();
+    HDC dc = item->hDC;
+    const RECT line = item->rcItem;
+    const bool selected = (item->itemState & ODS_SELECTED) != 0;
+    const bool enabled = IsEnabled(int(item->itemID)) && !(item->itemState & ODS_DISABLED);
+    RECT box = BoxOf(line);
+    RECT back{box.right + kCheckMargin, line.top, line.right, line.bottom};
+    RECT front{line.left, line.top, back.left, line.bottom};
+    FillRect(dc, &front, GetSysColorBrush(COLOR_WINDOW));
+    FillRect(dc, &back, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    MrvDrawCheckBox(dc, &box, UINT(GetCheck(int(item->itemID))), !enabled);
+    CString text;
+    GetText(int(item->itemID), text);
+    RECT t = back;
+    t.left += kCheckMargin;
+    SetBkMode(dc, TRANSPARENT);
+    const UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+    if (!enabled)
+        MrvDrawDisabledText(dc, text, -1, &t, format);
+    else
+    {
+        SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        DrawTextA(dc, text, -1, &t, format);
+    }
+    if (item->itemState & ODS_FOCUS)
+        DrawFocusRect(dc, &back);
+}
+
+LRESULT CCheckListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+    {
+        sync();
+        const LRESULT at = CListBox::WindowProc(message, wParam, lParam);
+        if (at >= 0 && size_t(at) <= m_lines.size())
+            m_lines.insert(m_lines.begin() + at, Line());
+        sync();
+        return at;
+    }
+    case LB_DELETESTRING:
+    {
+        sync();
+        const LRESULT left = CListBox::WindowProc(message, wParam, lParam);
+        if (left != LB_ERR && wParam < m_lines.size())
+            m_lines.erase(m_lines.begin() + long(wParam));
+        sync();
+        return left;
+    }
+    case LB_RESETCONTENT:
+        m_lines.clear();
+        return CListBox::WindowProc(message, wParam, lParam);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    {
+        const LRESULT done = CListBox::WindowProc(message, wParam, lParam);
+        BOOL outside = TRUE;
+        const CPoint p(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        const int index = int(ItemFromPoint(p, outside));
+        RECT line;
+        if (!outside && GetItemRect(index, &line) != LB_ERR)
+        {
+            const RECT box = BoxOf(line);
+            if (p.x >= line.left && p.x < box.right + kCheckMargin)
+                toggle(index);
+        }
+        return done;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE)
+        {
+            if (const int caret = GetCaretIndex(); caret >= 0)
+                toggle(caret);
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wParam == ' ')
+            return 0;
+        break;
+    default:
+        break;
+    }
+    return CListBox::WindowProc(message, wParam, lParam);
 }
 
 // ---- combo box -------------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 
 #include "platform/mfc/afxwnd.h"
 
+#include <vector>
+
 class CStatic : public CWnd
 {
     DECLARE_DYNAMIC(CStatic)
@@ -129,6 +131,55 @@ public:
     virtual int CompareItem(LPCOMPAREITEMSTRUCT item);
     virtual void DeleteItem(LPDELETEITEMSTRUCT item);
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+};
+
+/// The parent's notification (WM_COMMAND) that a line's check changed.
+#define CLBN_CHKCHANGE 40
+
+/// A list box with a check box before every line: an owner-drawn list box
+/// (LBS_OWNERDRAWFIXED with LBS_HASSTRINGS) that keeps a check state and an
+/// enabled state per line. A click on a line's box, or the space bar on
+/// the caret line, changes an automatic style's check and tells the parent
+/// CLBN_CHKCHANGE.
+class CCheckListBox : public CListBox
+{
+    DECLARE_DYNAMIC(CCheckListBox)
+public:
+    CCheckListBox() = default;
+    /// Adds LBS_OWNERDRAWFIXED | LBS_HASSTRINGS to the style.
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    /// BS_CHECKBOX, BS_AUTOCHECKBOX (the default), BS_3STATE or BS_AUTO3STATE.
+    void SetCheckStyle(UINT style);
+    UINT GetCheckStyle() const { return m_style; }
+    /// BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE; redraws the line.
+    void SetCheck(int index, int check);
+    /// The line's check; 0 for a line that does not exist.
+    int GetCheck(int index) const;
+    void Enable(int index, BOOL enabled = TRUE);
+    BOOL IsEnabled(int index) const;
+
+    void DrawItem(LPDRAWITEMSTRUCT item) override;
+    void MeasureItem(LPMEASUREITEMSTRUCT item) override;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void PreSubclassWindow() override;
+
+private:
+    struct Line
+    {
+        int check = BST_UNCHECKED;
+        bool enabled = true;
+    };
+    /// One line per item (items added before the subclassing too).
+    void sync() const;
+    /// The next check of an automatic style, told to the parent.
+    void toggle(int index);
+    /// The check box of a line whose rectangle is given.
+    static RECT BoxOf(const RECT& line);
+
+    mutable std::vector<Line> m_lines;
+    UINT m_style = BS_AUTOCHECKBOX;
 };
 
 class CComboBox : public CWnd

@@ -371,19 +371,7 @@ void PaintButton(HWND h, HDC dc)
         DeleteObject(light);
     }
     else
-    {
-        FillRect(dc, &box,
-                 GetSysColorBrush(disabled || d->pushed || d->check == BST_INDETERMINATE
-                                      ? COLOR_BTNFACE
-                                      : COLOR_WINDOW));
-        RECT e = box;
-        DrawEdge(dc, &e, EDGE_SUNKEN, BF_RECT);
-        if (d->check)
-            DrawCheckMark(dc, box.left + 3, box.top + 3,
-                          GetSysColor(disabled || d->check == BST_INDETERMINATE
-                                          ? COLOR_GRAYTEXT
-                                          : COLOR_WINDOWTEXT));
-    }
+        ::MrvDrawCheckBox(dc, &box, d->check, disabled || d->pushed);
     RECT t = leftText ? RECT{r.left, r.top, box.left - 4, r.bottom}
                       : RECT{box.right + 4, r.top, r.right, r.bottom};
     UINT fmt = DT_VCENTER | DT_SINGLELINE | (leftText ? DT_RIGHT : DT_LEFT);
@@ -1341,4 +1329,16 @@ BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows)
     b->disabledArrows = arrows;
     RedrawBar(hwnd, control);
     return TRUE;
+}
+
+void MrvDrawCheckBox(HDC dc, const RECT* box, UINT check, BOOL grey)
+{
+    FillRect(dc, box,
+             GetSysColorBrush(grey || check == BST_INDETERMINATE ? COLOR_BTNFACE : COLOR_WINDOW));
+    RECT e = *box;
+    DrawEdge(dc, &e, EDGE_SUNKEN, BF_RECT);
+    if (check)
+        mrv::DrawCheckMark(
+            dc, box->left + 3, box->top + 3,
+            GetSysColor(grey || check == BST_INDETERMINATE ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
 }

@@ -9,7 +9,26 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
+
+namespace
+{
+/// A normalised coordinate on the grid, truncated toward zero. Values
+/// beyond +-2^29 (and not-numbers, from damaged records) are held at those
+/// ends, so that the bounding rectangle's sides stay within 32 bits and the
+/// inside test's products of two coordinate differences within 64. The
+/// product is taken in the precision of the coordinate.
+constexpr int32_t kGridLimit = 1 << 29;
+template <class T> int32_t ToGrid(T v)
+{
+    const T g = v * T(PointArray::GridSize);
+    if (!(g > T(-kGridLimit)))
+        return -kGridLimit;
+    return g < T(kGridLimit) ? int32_t(g) : kGridLimit;
+}
+} // namespace
 
 PointArray::PointArray(unsigned short n)
 {
@@ -29,7 +48,7 @@ void PointArray::re_set(Polyangle* polygon)
     for (int i = 0; i < n; ++i)
     {
         const Vector2D p = polygon->get_point_data(i);
-        m_points[i] = GPoint(int32_t(p.x * GridSize), int32_t(p.y * GridSize));
+        m_points[i] = GPoint(ToGrid(p.x), ToGrid(p.y));
     }
 }
 
@@ -86,7 +105,11 @@ void PointArray::set_bounding_rect()
         y0 = std::min(y0, m_points[i].y);
         y1 = std::max(y1, m_points[i].y);
     }
-    m_rect = GRect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    // Sides beyond the integers (points no outline of a chart reaches) are
+    // held at their largest.
+    auto side = [](int32_t lo, int32_t hi)
+    { return int32_t(std::min<int64_t>(int64_t(hi) - lo + 1, INT32_MAX)); };
+    m_rect = GRect(x0, y0, side(x0, x1), side(y0, y1));
 }
 
 void PointArray::set_delta(double f)
@@ -101,7 +124,7 @@ bool PointArray::contains(const GPoint& p)
 
 bool PointArray::contains(float x, float y)
 {
-    const GPoint p(int32_t(x * GridSize), int32_t(y * GridSize));
+    const GPoint p(ToGrid(x), ToGrid(y));
     return GTools::contains(m_points, m_count, p) != 0;
 }
 
@@ -182,6 +205,11 @@ ipstream& operator>>(ipstream& is, PointArray& a)
     else if (version >= 2)
         is >> rect;
     is.check();
+    // No outline of a chart lies that far off: damage, which would overflow
+    // the rectangle's sides and the inside test.
+    for (const GPoint& p : points)
+        if (std::abs(int64_t(p.x)) > kGridLimit || std::abs(int64_t(p.y)) > kGridLimit)
+            throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
     a.re_set(0);
     a.re_set(count);
     std::copy(points.begin(), points.end(), a.m_points);

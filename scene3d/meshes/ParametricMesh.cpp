@@ -1,18 +1,18 @@
 #include "scene3d/meshes/ParametricMesh.h"
 
 #include "base/GException.h"
+#include "base/Geometry.h"
 #include "base/TGVector.h"
 #include "base/pstream.h"
+#include "image/GTools.h"
+#include "image/PixelMap.h"
 #include "math/GBox.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRenderer.h"
-#include "base/Geometry.h"
-#include "image/GTools.h"
-#include "image/PixelMap.h"
-#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/meshes/ParametricMeshRenderer.h"
+#include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,7 +92,8 @@ std::shared_ptr<const ParametricMesh::CellBoxes> ParametricMesh::cell_boxes()
             first.box[k + a] = 3.4028234663852886e38f;
             first.box[k + 3 + a] = -3.4028234663852886e38f;
         }
-    const auto Grow = [](float* b, const Vector3D& p) {
+    const auto Grow = [](float* b, const Vector3D& p)
+    {
         const double c[3] = {p.x, p.y, p.z};
         for (int a = 0; a < 3; ++a)
         {
@@ -192,36 +193,6 @@ void ParametricMesh::draw(GRenderer& renderer, RendererType type)
     end_render(renderer);
 }
 
-namespace
-{
-// Walks the drawn grid lines, u lines first, then v lines; segment(u0, v0,
-// u1, v1) returns false to stop the walk, line_done() after each line.
-template <class Segment, class LineDone>
-void WalkGridLines(const ParametricMesh& mesh, Segment segment, LineDone line_done)
-{
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        const bool alongU = pass == 0;
-        for (ParametricMeshLineIterator outer(mesh, alongU, false); outer; ++outer)
-        {
-            const unsigned short line = static_cast<unsigned short>(outer.index());
-            unsigned short prev = 0;
-            for (ParametricMeshLineIterator inner(mesh, !alongU, true); inner; ++inner)
-            {
-                const unsigned short at = static_cast<unsigned short>(inner.index());
-                const bool more = alongU ? segment(line, prev, line, at)
-                                         : segment(prev, line, at, line);
-                if (!more)
-                    return;
-                prev = at;
-            }
-            if (!line_done())
-                return;
-        }
-    }
-}
-} // namespace
-
 void ParametricMesh::draw_line(GRenderer& renderer)
 {
     RGB_Color color;
@@ -260,8 +231,7 @@ bool ParametricMesh::in_lines(const Projector& projector, GPoint pixel)
             Vector3D a = get_vertex(u0, v0);
             Vector3D b = get_vertex(u1, v1);
             if (projector.clipping_volume().clip_segment(a, b) &&
-                GTools::line_contains_point(projector.getPixel(a), projector.getPixel(b), 4,
-                                            pixel))
+                GTools::line_contains_point(projector.getPixel(a), projector.getPixel(b), 4, pixel))
                 hit = true;
             return !hit;
         },
@@ -293,8 +263,7 @@ bool ParametricMesh::in(const Projector& projector, const GPoint& mouse)
             Vector3D a, b;
             box.edge(i, a, b);
             if (projector.clipping_volume().clip_segment(a, b) &&
-                GTools::line_contains_point(projector.getPixel(a), projector.getPixel(b), 4,
-                                            mouse))
+                GTools::line_contains_point(projector.getPixel(a), projector.getPixel(b), 4, mouse))
                 return true;
         }
         return false;

@@ -169,6 +169,34 @@ private:
     int m_position = 0;
 };
 
+/// Walks the drawn grid lines, u lines first, then v lines: segment(u0,
+/// v0, u1, v1) for each segment between grid vertices, returning false to
+/// stop the walk, and line_done() after each line, likewise.
+template <class Segment, class LineDone>
+void WalkGridLines(const ParametricMesh& mesh, Segment segment, LineDone line_done)
+{
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const bool alongU = pass == 0;
+        for (ParametricMeshLineIterator outer(mesh, alongU, false); outer; ++outer)
+        {
+            const unsigned short line = static_cast<unsigned short>(outer.index());
+            unsigned short prev = 0;
+            for (ParametricMeshLineIterator inner(mesh, !alongU, true); inner; ++inner)
+            {
+                const unsigned short at = static_cast<unsigned short>(inner.index());
+                const bool more =
+                    alongU ? segment(line, prev, line, at) : segment(prev, line, at, line);
+                if (!more)
+                    return;
+                prev = at;
+            }
+            if (!line_done())
+                return;
+        }
+    }
+}
+
 /// A rectangular window of faces of another parametric mesh (which it does
 /// not own); the renderer draws large meshes through one, block by block.
 class ParametricSubMesh : public ParametricMesh

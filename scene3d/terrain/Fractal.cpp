@@ -82,7 +82,8 @@ Fractal::Fractal(ProjectableMesh* source)
         return;
     for (int i = 0; i < m_period && i < int(get_nu()); ++i)
         for (int j = 0; j < m_period && j < int(get_nv()); ++j)
-            put(i, j, source->get_z(static_cast<unsigned short>(i), static_cast<unsigned short>(j)));
+            put(i, j,
+                source->get_z(static_cast<unsigned short>(i), static_cast<unsigned short>(j)));
     reset_bounding_box();
 }
 
@@ -104,8 +105,8 @@ void Fractal::do_fractal()
 void Fractal::do_fractal(FractData d)
 {
     Math::SetRand(d.seed);
-    Fractal_Terrain(d.method, float(d.roughness), d.iterations, d.levels,
-                    (d.border_flags & 1) != 0, (d.border_flags & 2) != 0);
+    Fractal_Terrain(d.method, float(d.roughness), d.iterations, d.levels, (d.border_flags & 1) != 0,
+                    (d.border_flags & 2) != 0);
     const int nu = get_nu(), nv = get_nv();
     for (int i = 0; i < nu; ++i)
         put(i, nv - 1, at(i, 0));
@@ -149,10 +150,17 @@ void Fractal::Fractal_Terrain(short method, float roughness, int iterations, int
         Bounds_Approximation(s, method);
         switch (method)
         {
-        case 0: Linear_Approximation(s); break;
-        case 1: Square_Approximation(s); break;
-        case 2: Cubic_Approximation(s); break;
-        default: break;
+        case 0:
+            Linear_Approximation(s);
+            break;
+        case 1:
+            Square_Approximation(s);
+            break;
+        case 2:
+            Cubic_Approximation(s);
+            break;
+        default:
+            break;
         }
         for (int j = 0; j < F; ++j)
         {
@@ -186,8 +194,7 @@ void Fractal::Linear_Approximation(int s)
         for (int c = s; c < m_period; c += 2 * s)
         {
             const int rp = next(r, s), cp = next(c, s);
-            put(r, c,
-                (at(r - s, c - s) + at(rp, c - s) + at(r - s, cp) + at(rp, cp)) / 4.0);
+            put(r, c, (at(r - s, c - s) + at(rp, c - s) + at(r - s, cp) + at(rp, cp)) / 4.0);
             put(r - s, c, (at(r - s, cp) + at(r - s, c - s)) / 2);
             put(rp, c, (at(rp, cp) + at(rp, c - s)) / 2);
             put(r, c - s, (at(rp, c - s) + at(r - s, c - s)) / 2);
@@ -214,7 +221,8 @@ void Fractal::Square_Approximation(int s)
     const int K = int(known.size());
     auto idx = [F](int p) { return p >= F ? p - F : p; };
     // Positions and indices of the three points for new coordinate x.
-    auto support = [&](int x, int (&pos)[3]) {
+    auto support = [&](int x, int(&pos)[3])
+    {
         const int k = (x - s) / (2 * s);
         pos[0] = known[size_t(k)];
         pos[1] = known[size_t(k + 1)];
@@ -225,13 +233,15 @@ void Fractal::Square_Approximation(int s)
         else
             pos[2] = -1; // two points only
     };
-    auto interpolate = [&](int x, const int (&pos)[3], const float (&y)[3]) -> double {
+    auto interpolate = [&](int x, const int(&pos)[3], const float(&y)[3]) -> double
+    {
         if (pos[2] < 0)
             return (double(y[0]) + y[1]) / 2;
         return Quadratic(float(x) * dx, float(pos[0]) * dx, y[0], float(pos[1]) * dx, y[1],
                          float(pos[2]) * dx, y[2]);
     };
-    auto along_columns = [&](int r) {
+    auto along_columns = [&](int r)
+    {
         // New columns of row r from its known columns.
         for (int x = s; x < F; x += 2 * s)
         {
@@ -259,8 +269,7 @@ void Fractal::Square_Approximation(int s)
         along_columns(r);
 }
 
-double Fractal::Polinom(double x1, double x2, double y1, double y2, double x, double d1,
-                        double d2)
+double Fractal::Polinom(double x1, double x2, double y1, double y2, double x, double d1, double d2)
 {
     const double A = x2 - x1, m = (y2 - y1) / A, E = x - x1, G = x - x2;
     return E * y2 / A - G * y1 / A + E * G * (E * (d2 - m) + G * (d1 - m)) / (A * A);
@@ -342,7 +351,7 @@ void FractalizerContents::write(opstream& os)
 {
     os.writeByte(1);
     Contents::write(os);
-    os.writeByte(is_enabled() ? 1 : 0);
+    os.writeByte(get_enabled() ? 1 : 0);
 }
 
 void FractalizerContents::read(ipstream& is)
@@ -350,5 +359,5 @@ void FractalizerContents::read(ipstream& is)
     const uint8_t version = is.readByte();
     Contents::read(is);
     if (version >= 1)
-        enable(is.readByte() != 0);
+        set_enabled(is.readByte() != 0);
 }

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+class Solution;
+class Vector2D;
+
 enum typeSolutionParametersContents : int32_t
 {
     spcCoefficients = 0,
@@ -33,10 +36,10 @@ public:
 
     Contents* Clone() override;
     /// Every node of the solution's grid inside the area's outline.
-    void fill_koefficient(Solution* s, Area* area) override;
-    void putKoefficient(Solution* s, int i, int j, Vector2D& point) override;
+    virtual void fill_koefficient(Solution* s, Area* area);
+    virtual void putKoefficient(Solution* s, int i, int j, Vector2D& point);
     /// 10 scale ((1 - dispersion) + r dispersion); draws one random number.
-    float makeKoefficient() override;
+    virtual float makeKoefficient();
 
     /// Version 0: type (byte), dispersion, scale.
     void write(opstream& os) override;

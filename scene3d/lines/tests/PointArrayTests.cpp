@@ -3,6 +3,7 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "scene3d/lines/GPolyline.h"
 
 #include <gtest/gtest.h>
 
@@ -147,4 +148,39 @@ TEST(PointArray, RecordsOfEveryVersion)
     impstream in(bad.buffer(), bad.length());
     EXPECT_THROW(in >> back, InvalidPStream_Exception);
     EXPECT_EQ(back.count(), 3);
+    // So is a point no chart's outline can reach (its rectangle's sides
+    // would overflow).
+    ompstream far;
+    far << Make({{10, 20}, {INT32_MAX, 30}, {INT32_MIN, 7000}});
+    impstream farIn(far.buffer(), far.length());
+    EXPECT_THROW(farIn >> back, InvalidPStream_Exception);
+    EXPECT_EQ(back.count(), 3);
+}
+
+TEST(PointArray, CoordinatesBeyondTheGridStayAtItsEnds)
+{
+    // Vertices far off the chart (a damaged record) and points far off or
+    // not numbers are held at +-2^29 of the grid, never wrapped round to
+    // the other side, and the inside test stays exact there.
+    const int32_t limit = 1 << 29;
+    Polyangle wide(RGB_Color(0, 0, 0), 0);
+    for (const Vector2D& v : {Vector2D(-1e300, -1e300), Vector2D(1e300, -1e300),
+                              Vector2D(1e300, 1e300), Vector2D(-1e300, 1e300)})
+        wide.add_point_data(v);
+    PointArray a(&wide);
+    EXPECT_EQ(a[0].x, -limit);
+    EXPECT_EQ(a[2].y, limit);
+    EXPECT_EQ(a.get_rect().width(), 2 * limit + 1);
+    EXPECT_TRUE(a.contains(0.5f, 0.5f));
+    EXPECT_TRUE(a.contains(-3e5f, 2e4f));
+    EXPECT_TRUE(a.contains(1e30f, -1e30f)); // on its far corner
+
+    Polyangle unit(RGB_Color(0, 0, 0), 0);
+    for (const Vector2D& v : {Vector2D(0, 0), Vector2D(1, 0), Vector2D(1, 1), Vector2D(0, 1)})
+        unit.add_point_data(v);
+    PointArray b(&unit);
+    EXPECT_TRUE(b.contains(0.5f, 0.5f));
+    EXPECT_FALSE(b.contains(1e30f, 0.5f));
+    EXPECT_FALSE(b.contains(-1e30f, 0.5f));
+    EXPECT_FALSE(b.contains(std::nanf(""), 0.5f));
 }

@@ -49,7 +49,7 @@ int FloorPowerOfTwo(int n)
 // nodes but the starting lattice begin as NaN and none is left or made so.
 TEST(Fractal, EveryPeriodTerminatesAndReadsOnlyComputedNodes)
 {
-    const Shape shapes[] = {{1, 1}, {2, 1}, {7, 1}, {15, 1}, {16, 1}, {20, 1},
+    const Shape shapes[] = {{1, 1},  {2, 1},  {7, 1},  {15, 1}, {16, 1}, {20, 1},
                             {20, 2}, {31, 2}, {32, 1}, {33, 2}, {64, 3}, {63, 0}};
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (const Shape& shape : shapes)
@@ -189,7 +189,7 @@ TEST(FractalizerContents, StreamsItsEnabledFlag)
 {
     FractalizerContents a(nullptr);
     EXPECT_STREQ(a.get_name().c_str(), "FractalizerContents");
-    a.enable(false);
+    a.set_enabled(false);
     iopstream stream(new GMemoryIO);
     a.write(stream);
     ASSERT_EQ(stream.tellp(), 2);
@@ -198,5 +198,5 @@ TEST(FractalizerContents, StreamsItsEnabledFlag)
     stream.seekg(0);
     FractalizerContents b("x");
     b.read(stream);
-    EXPECT_FALSE(b.is_enabled());
+    EXPECT_FALSE(b.get_enabled());
 }

@@ -1,0 +1,55 @@
+// The preview of placing conditions: which vertices of the target mesh
+// the conditions take, inside the area, and nothing once the mesh is gone.
+#include "scene3d/meshes/PlacingConditionsPreviewer.h"
+
+#include "render/GRenderer.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/lines/GPolyline.h"
+#include "scene3d/meshes/BilinearMesh.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+class PlainRenderer : public GRenderer
+{
+};
+} // namespace
+
+TEST(PlacingConditionsPreviewer, TakesTheVerticesInsideTheAreaWhereTheConditionsHold)
+{
+    // A 3 x 3 grid at heights 0, 1, 2 along u; the area covers the chart's
+    // left half.
+    auto mesh = std::make_unique<BilinearMesh>(3, 3);
+    for (unsigned short u = 0; u < 3; ++u)
+        for (unsigned short v = 0; v < 3; ++v)
+            mesh->set_vertex(u, v, Vector3D(u, v, u));
+    auto* region = new Polyangle(RGB_Color(0, 0, 0), 0);
+    for (const Vector2D& p :
+         {Vector2D(-0.1, -0.1), Vector2D(0.6, -0.1), Vector2D(0.6, 1.1), Vector2D(-0.1, 1.1)})
+        region->add_point_data(p);
+    Area area(region);
+    PlainRenderer renderer;
+
+    PlacingConditions off; // every point
+    PlacingConditionsPreviewer all(mesh.get(), &area, off, nullptr);
+    EXPECT_TRUE(all.isForPreview());
+    // Vertex u + 3 v: u = 0 and 1 lie in the area, u = 2 does not.
+    EXPECT_EQ(all.CheckPlacingConditions(renderer, 0), 1);
+    EXPECT_EQ(all.CheckPlacingConditions(renderer, 4), 1);
+    EXPECT_EQ(all.CheckPlacingConditions(renderer, 5), 0);
+
+    PlacingConditions low(0, -1, 0.5, 0, 90, 0, 0, 360); // heights up to 0.5
+    PlacingConditionsPreviewer some(mesh.get(), &area, low, nullptr);
+    EXPECT_EQ(some.CheckPlacingConditions(renderer, 3), 1);
+    EXPECT_EQ(some.CheckPlacingConditions(renderer, 4), 0); // height 1
+    const GBox box = some.bounding_box();
+    EXPECT_EQ(box.bounds().size(), Vector3D(2, 2, 2));
+
+    mesh.reset();
+    EXPECT_EQ(some.CheckPlacingConditions(renderer, 3), 0);
+    some.draw(renderer, 0); // nothing to draw, nothing read
+    EXPECT_EQ(some.bounding_box().bounds().size(), Vector3D(0, 0, 0));
+}
