@@ -1,17 +1,7 @@
 // G3D_Object: the base of everything that stands in a scene. A node of the
 // responder tree, an animatable object, and a placement in its parent: a
-// local matrix, a centre (pivot), and two tracks that drive them.
-//
-// Call-back reasons of the class (data as listed):
-//   0 shut_down                                the object
-//   1 the scene document deleting its contents pointer to the scene variable
-//   2 set_state with bit 0x1000                the object
-//   3 insert_before, notifying silent_insert   the inserted child
-//   4 remove, notifying silent_remove          G3D_Object::RemoveInfo*
-//   5 set_regime, when the regime changed      G3D_Object::RegimeInfo*
-//   6 set_label, when the label changed        the object
-//   7 set_loc_matr, when the matrix changed    the object
-//   8 set_center                               the object
+// local matrix, a centre (pivot), and two tracks that drive them. Changes
+// are raised on one class-wide call-back list (enum Reason).
 #pragma once
 
 #include "animation/GAnimatableObject.h"
@@ -74,6 +64,23 @@ public:
         flDrawWithTrajectory = 0x08,
     };
 
+    /// Reasons of the class-wide call-backs, with the data each passes.
+    enum Reason
+    {
+        object_shut_down = 0,       ///< shut_down; the object
+        scene_contents_deleted = 1, ///< the document empties its scene; G3D_Scene**
+        display_changed = 2,        ///< set_state touching bit 0x1000; the object
+        child_inserted = 3,         ///< insert_before, notifying silent_insert; the child
+        child_removed = 4,          ///< remove, notifying silent_remove; RemoveInfo*
+        regime_changed = 5,         ///< set_regime, when it changed; RegimeInfo*
+        label_changed = 6,          ///< set_label, when it changed; the object
+        matrix_changed = 7,         ///< set_loc_matr, when it changed; the object
+        center_changed = 8,         ///< set_center; the object
+        /// A command on the object was done, undone or redone (its selector
+        /// item raises it); G3D_Object**.
+        command_done = 9,
+    };
+
     struct RemoveInfo
     {
         G3D_Object* child;
@@ -92,7 +99,7 @@ public:
     G3D_Object(const G3D_Object& other);
     ~G3D_Object() override;
 
-    /// hide, the responder's shut_down, then reason 0.
+    /// hide, the responder's shut_down, then object_shut_down.
     void shut_down() override;
     /// Destroys the object at the next idle pass.
     void suspended_destruction() { condemn(); }
@@ -103,7 +110,8 @@ public:
 
     // --- placement --------------------------------------------------------------------
     virtual Matrix3D get_loc_matr() const { return m_locMatr; }
-    /// Notifies (message 512/8248, children, reason 7) when the matrix changes.
+    /// Notifies (message 512/8248, children, matrix_changed) when the matrix
+    /// changes.
     virtual void set_loc_matr(const Matrix3D& m);
     /// Message 512/8248 with this object as data, then the children.
     virtual void loc_matr_changed(G3D_Object* origin);
@@ -252,7 +260,8 @@ public:
 
     // --- children ---------------------------------------------------------------------
     bool insert_before(GResponder* child, GResponder* before) override;
-    /// Without the insert checks; with notify, reason 3 (4) is raised.
+    /// Without the insert checks; with notify, child_inserted (child_removed)
+    /// is raised.
     bool silent_insert(GResponder* child, bool notify);
     bool silent_remove(GResponder* child, bool notify);
     using GResponder::silent_insert;

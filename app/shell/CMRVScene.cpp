@@ -83,14 +83,14 @@ void ObjectChanged(GCallBackReason reason, void* info, void* data)
     const G3D_Object* object = nullptr;
     switch (reason)
     {
-    case 0:
-    case 2:
-    case 3:
-    case 6:
-    case 7:
+    case G3D_Object::object_shut_down:
+    case G3D_Object::display_changed:
+    case G3D_Object::child_inserted:
+    case G3D_Object::label_changed:
+    case G3D_Object::matrix_changed:
         object = static_cast<const G3D_Object*>(info);
         break;
-    case 4:
+    case G3D_Object::child_removed:
         if (auto* removed = static_cast<const G3D_Object::RemoveInfo*>(info))
             object = removed->former_parent;
         break;
@@ -132,7 +132,8 @@ void ControllerChanged(GCallBackReason reason, void* info, void* data)
 {
     auto* doc = static_cast<CMRVScene*>(data);
     auto* change = static_cast<MovieController::Reason_BaseInfo*>(info);
-    if ((reason == 0 || reason == 1) && change && change->controller == &doc->get_controller())
+    if ((reason == MovieController::frame_changed || reason == MovieController::range_changed) &&
+        change && change->controller == &doc->get_controller())
         doc->SetModifiedFlag(TRUE);
 }
 

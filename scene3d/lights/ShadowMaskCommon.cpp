@@ -416,7 +416,7 @@ bool ShadowMaskCommon::init_map(Projector& view, LightSource& light)
     G3D_Object_List objects;
     get_draw_object_list(objects);
 
-    EvokeCallback(GCallBackReason(MapRenderingStarts), this);
+    EvokeCallback(MapRenderingStarts, this);
     bool interrupted;
     {
         ShadowDepthRendering rendering(*map, view, objects);
@@ -429,7 +429,7 @@ bool ShadowMaskCommon::init_map(Projector& view, LightSource& light)
         m_generate_map = KeepMap;
     // An interrupted rendering leaves its partial map, as it stands.
     setDepthMap(std::move(map));
-    EvokeCallback(GCallBackReason(MapRendered), this);
+    EvokeCallback(MapRendered, this);
     return true;
 }
 

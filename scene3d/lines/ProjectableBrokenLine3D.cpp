@@ -73,7 +73,7 @@ ProjectableBrokenLine3D::ProjectableBrokenLine3D(StreamableInit init)
     : BrokenLine3D(init), m_influenceTrack(*this), m_shift(standart_shift)
 {
     set_record_deleter(&DeleteVertex);
-    CScene::RegisterCallback(2, &SceneLoaded, this);
+    CScene::RegisterCallback(CScene::project_loaded, &SceneLoaded, this);
 }
 
 ProjectableBrokenLine3D::ProjectableBrokenLine3D(unsigned char closed)
@@ -111,12 +111,12 @@ void ProjectableBrokenLine3D::common_steps(bool attachInfluence, int influence)
     animate_points(false, false);
     m_softManipulation = false;
     m_effectOnAdjacent = 0.5;
-    CScene::RegisterCallback(2, &SceneLoaded, this);
+    CScene::RegisterCallback(CScene::project_loaded, &SceneLoaded, this);
 }
 
 ProjectableBrokenLine3D::~ProjectableBrokenLine3D()
 {
-    CScene::UnRegisterCallback(2, &SceneLoaded, this);
+    CScene::UnRegisterCallback(CScene::project_loaded, &SceneLoaded, this);
     if (m_counted)
         --gLiveCount;
     disable_commands();

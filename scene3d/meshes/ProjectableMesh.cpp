@@ -131,8 +131,8 @@ ProjectableMesh::~ProjectableMesh()
 void ProjectableMesh::register_callbacks()
 {
     // Area changes join here with the areas' call-back list.
-    ZMatrix::RegisterCallback(0, &ChangeCallback, this);
-    ZMatrix::RegisterCallback(7, &ChangeCallback, this);
+    ZMatrix::RegisterCallback(ZMatrix::skin_rebuilt, &ChangeCallback, this);
+    ZMatrix::RegisterCallback(ZMatrix::surface_changed, &ChangeCallback, this);
     m_callbacks = true;
 }
 
@@ -140,8 +140,8 @@ void ProjectableMesh::unregister_callbacks()
 {
     if (!m_callbacks)
         return;
-    ZMatrix::UnRegisterCallback(0, &ChangeCallback, this);
-    ZMatrix::UnRegisterCallback(7, &ChangeCallback, this);
+    ZMatrix::UnRegisterCallback(ZMatrix::skin_rebuilt, &ChangeCallback, this);
+    ZMatrix::UnRegisterCallback(ZMatrix::surface_changed, &ChangeCallback, this);
     m_callbacks = false;
 }
 

@@ -377,7 +377,7 @@ void ZMatrix::rebuild_skin()
     m_skinValid = 1;
     m_lock.leave();
     ZMatrix* self = this;
-    EvokeCallback(0, &self);
+    EvokeCallback(skin_rebuilt, &self);
 }
 
 void ZMatrix::clear_skin()
