@@ -44,9 +44,6 @@ namespace
 constexpr unsigned long kWarningBox = 0;
 constexpr unsigned long kErrorBox = 1;
 
-// Every view port answers it, so the routing finds the active one.
-constexpr UINT ID_WVP_LOCATE = 35046;
-
 RGB_Color gBackground(72, 72, 72);
 RGB_Color gGrid[3] = {RGB_Color(0, 0, 0), RGB_Color(32, 32, 32), RGB_Color(64, 64, 64)};
 RGB_Color gFaceAxis(0, 255, 0);
