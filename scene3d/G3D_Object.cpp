@@ -19,7 +19,7 @@ G3D_IMPLEMENT_ANIMATABLE_META(G3D_Object, GResponder, &::G3DStreamBuilder<G3D_Ob
 unsigned long G3D_Object::m_gl_id_counter = 0;
 G3D_Scene* G3D_Object::gScene = nullptr;
 Projector* G3D_Object::gPointedViewport = nullptr;
-G3D_Object::RendererType G3D_Object::gAutomaticRedraw = 6;
+G3D_Object::RendererType G3D_Object::gAutomaticRedraw = RendererType::AboveAll;
 
 namespace
 {

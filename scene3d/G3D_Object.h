@@ -13,6 +13,7 @@
 #include "math/Matrix3D.h"
 #include "math/Projector.h"
 #include "scene3d/ExternalObjectModifier.h"
+#include "scene3d/viewports/RendererType.h"
 
 #include <atomic>
 
@@ -54,7 +55,7 @@ private:
 class G3D_Object : public GResponder, public GAnimatableObject
 {
 public:
-    typedef int RendererType;
+    using RendererType = ::RendererType;
 
     enum : unsigned char
     {
@@ -183,20 +184,19 @@ public:
     static GCollection* InputGrabbedBy() { return nullptr; }
 
     // --- drawing ----------------------------------------------------------------------
-    // Renderer types: 0 bounding boxes, 1 skeleton, 2 wire frame, 3 smooth
-    // OpenGL (the only type with display lists), 4 and 5 software. Drawing
-    // flags: 1 the sub-objects too, 2 also when hidden. Rendering threads
-    // call do_draw and do_collect_objects_for_draw on the shared scene:
-    // these only read the object; the display-list bookkeeping is kept in
-    // each renderer's storage.
+    // Renderer types: scene3d/viewports/RendererType.h. Drawing flags: 1 the
+    // sub-objects too, 2 also when hidden. Rendering threads call do_draw
+    // and do_collect_objects_for_draw on the shared scene: these only read
+    // the object; the display-list bookkeeping is kept in each renderer's
+    // storage.
     enum : unsigned
     {
         dfSubobjects = 1,
         dfHidden = 2,
     };
-    /// Type 0: the bounding box; nothing for other types here.
+    /// Bounding boxes: the box; nothing for other types here.
     virtual void draw(GRenderer& renderer, RendererType type);
-    /// The OpenGL path (types 0 to 3).
+    /// The OpenGL path (the types IsDrawnByOpenGL).
     virtual void hw_draw(GRenderer& renderer, RendererType type);
     virtual int gl_get_priority() { return 100; }
     /// Builds the object's display list when the renderer needs a new one.
@@ -211,7 +211,7 @@ public:
     virtual bool gl_before_draw_list(GRenderer& renderer) { return true; }
     virtual void gl_post_draw_list(GRenderer& renderer) {}
     virtual void gl_init_material(GRenderer& renderer) {}
-    virtual bool gl_list_enabled(RendererType type) { return type == 3; }
+    virtual bool gl_list_enabled(RendererType type) { return type == RendererType::OpenGL; }
     /// The geometry changed: display lists are rebuilt at the next drawing.
     void gl_set_dirty() { m_listVersion.fetch_add(1, std::memory_order_relaxed); }
     RendererType last_renderer_type() const
@@ -317,7 +317,7 @@ protected:
     // list was built from.
     std::atomic<unsigned long> m_listVersion{1};
     unsigned long m_uid;
-    std::atomic<RendererType> m_lastRendererType{0};
+    std::atomic<RendererType> m_lastRendererType{RendererType::BoundingBoxes};
     int m_forPreview = 0;
     Matrix3D m_locMatr;
     G3D_Object* m_lastVisited = nullptr;

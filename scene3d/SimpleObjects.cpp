@@ -53,7 +53,7 @@ Point3D::~Point3D() = default;
 
 void Point3D::draw(GRenderer& renderer, RendererType type)
 {
-    if (type <= 2)
+    if (IsLineDrawing(type))
         renderer.putPixel(Vector3D(0, 0, 0), m_color);
 }
 
@@ -193,7 +193,7 @@ Line3D::~Line3D() = default;
 
 void Line3D::draw(GRenderer& renderer, RendererType type)
 {
-    if (type <= 2)
+    if (IsLineDrawing(type))
         renderer.putLine(m_v0, m_v1, m_color);
 }
 
@@ -246,7 +246,7 @@ Box3D::~Box3D() = default;
 
 void Box3D::draw(GRenderer& renderer, RendererType type)
 {
-    if (type > 3)
+    if (IsSoftware(type))
         return;
     static const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
                                      {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};

@@ -21,7 +21,7 @@ public:
     explicit Point3D(StreamableInit init) : G3D_Object(init) {}
     ~Point3D() override;
 
-    /// Types up to 2: one pixel at the local origin.
+    /// The line types: one pixel at the local origin.
     void draw(GRenderer& renderer, RendererType type) override;
     void draw_trajectory(GRenderer& renderer) override;
     /// Within 3 pixels in x and y of the projected origin, when inside the
@@ -121,7 +121,7 @@ public:
         m_box = GBox(origin, e1, e2, e3);
     }
     GBox bounding_box() override { return m_box; }
-    /// Types up to 3: the twelve edges.
+    /// The OpenGL types: the twelve edges.
     void draw(GRenderer& renderer, RendererType type) override;
     /// The ray through the mouse pixel meets the box.
     bool in(const Projector& projector, const GPoint& mouse) override;

@@ -165,7 +165,7 @@ BOOL CMrv20App::InitInstance()
     // The initialisation file and the scene's defaults.
     WorldViewPort::SetBuffered(WorldViewPort::BT_PixelMap);
     GInitializationFile::SetFile(ChooseInitializationFile().c_str());
-    G3D_Object::WhatAutomaticRedraw(G3D_Object::RendererType(2));
+    G3D_Object::WhatAutomaticRedraw(RendererType::Wireframe);
     WorldViewPort::UseDepthBufferingIfBackgroundMapIsZBuffer(true);
     WorldViewPort::UseLandingFor(&NewSkyWithClouds::gMetaClass_, false);
     if (const GMetaClass* water = GMetaClass::FindByName("WaterSurface"))

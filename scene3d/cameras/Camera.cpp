@@ -451,7 +451,7 @@ void Camera::set_label(const char* label)
 
 void Camera::draw(GRenderer& renderer, RendererType type)
 {
-    if (type > 2)
+    if (!IsLineDrawing(type))
         return;
     const Vector3D eye = get_local_eye();
     if (!renderer.clipping_volume().contains(eye))

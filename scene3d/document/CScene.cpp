@@ -467,7 +467,7 @@ void CScene::DeleteContents()
         if (auto* port = dynamic_cast<WorldViewPort*>(view))
             if (!port->background_rendering())
             {
-                port->set_renderer_type(1);
+                port->set_renderer_type(RendererType::Skeleton);
                 port->invalidate_scene();
             }
 }

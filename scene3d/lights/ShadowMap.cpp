@@ -77,7 +77,7 @@ public:
                     const bool clouds = sky->get_draw_clouds_state();
                     if (clouds)
                         sky->set_draw_clouds_state(false);
-                    sky->do_draw(r, 4, G3D_Object::dfHidden);
+                    sky->do_draw(r, RendererType::SoftwareVertex, G3D_Object::dfHidden);
                     if (clouds)
                         sky->set_draw_clouds_state(true);
                     return;
@@ -86,7 +86,7 @@ public:
         }
         for (const TGPointer<G3D_Object>& p : m_skies)
             if (G3D_Object* o = p.get(); o && !r.interrupted())
-                o->do_draw(r, 4, G3D_Object::dfHidden);
+                o->do_draw(r, RendererType::SoftwareVertex, G3D_Object::dfHidden);
     }
 
 protected:

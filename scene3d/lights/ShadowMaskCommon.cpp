@@ -497,7 +497,8 @@ void ShadowDepthRendering::finalize_main_thread()
 
 void ShadowDepthRendering::render_strip(GRenderer& renderer)
 {
-    const G3D_Object::RendererType type = m_map.abuffer ? 5 : 4;
+    const RendererType type =
+        m_map.abuffer ? RendererType::SoftwarePixel : RendererType::SoftwareVertex;
     for (long i = 0; i < m_objects.getCount(); ++i)
     {
         if (renderer.interrupted())

@@ -209,7 +209,7 @@ void SpotLightSource3D::fresh(Projector* p)
 
 void SpotLightSource3D::draw(GRenderer& renderer, RendererType type)
 {
-    if (type < 0 || type > 2)
+    if (!IsKnownRendererType(type) || !IsLineDrawing(type))
         return;
     ObjectSelector* selector = ObjectSelector::Get();
     RGB_Color color(0, 0, 0);

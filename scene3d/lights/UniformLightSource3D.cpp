@@ -648,7 +648,7 @@ void UniformLightSource3D::assign_loc_matr(const Matrix3D& m)
 
 void UniformLightSource3D::draw(GRenderer& renderer, RendererType type)
 {
-    if (type < 0 || type > 2 || !m_realization)
+    if (!IsKnownRendererType(type) || !IsLineDrawing(type) || !m_realization)
         return;
     RGB_Color color(0, 0, 0);
     if (!ObjectSelector::Get()->get_color(color, this, 0))

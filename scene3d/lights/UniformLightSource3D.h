@@ -64,7 +64,7 @@ public:
     void assign_loc_matr(const Matrix3D& m) override;
     void fresh(Projector* p) override;
     int gl_get_priority() override { return 10; }
-    /// The symbol of the light's type, for renderer types 0 to 2.
+    /// The symbol of the light's type, for the line renderer types.
     void draw(GRenderer& renderer, RendererType type) override;
     /// Adds the light to an OpenGL preview.
     void gl_draw_list(GRenderer& renderer) override;

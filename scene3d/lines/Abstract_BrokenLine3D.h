@@ -103,7 +103,7 @@ public:
     virtual void draw_vertex(unsigned short i, GRenderer& renderer);
     virtual void draw_lines(GRenderer& renderer);
     virtual void draw_around_vertex(unsigned short i, GRenderer& renderer);
-    virtual bool type_renderer(RendererType type) { return type < 3; }
+    virtual bool type_renderer(RendererType type) { return IsLineDrawing(type); }
     unsigned char get_drawPoints() const { return m_drawPoints; }
     virtual void set_drawPoints(unsigned char on) { m_drawPoints = on; }
     unsigned char get_drawLine() const { return m_drawLine; }

@@ -266,9 +266,9 @@ void ProjectableBrokenLine3D::handle_event(GEvent& event)
 
 bool ProjectableBrokenLine3D::type_renderer(RendererType kind)
 {
-    if (kind >= 0 && kind <= 2)
+    if (IsKnownRendererType(kind) && IsLineDrawing(kind))
         return true;
-    return kind == 3 ? DrawOnFlat != 0 : false;
+    return kind == RendererType::OpenGL ? DrawOnFlat != 0 : false;
 }
 
 void ProjectableBrokenLine3D::draw(GRenderer& renderer, RendererType type)

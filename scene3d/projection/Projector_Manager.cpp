@@ -428,7 +428,7 @@ void Projector_Manager::show()
 
 void Projector_Manager::draw(GRenderer& renderer, RendererType type)
 {
-    if (type > 3)
+    if (IsSoftware(type))
         return;
     if (!get_state(0x40) && !m_target_focused)
         draw_unselected(renderer);

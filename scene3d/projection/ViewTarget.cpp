@@ -162,7 +162,7 @@ bool ViewTarget::in(const Projector& projector, const GPoint& mouse)
 
 void ViewTarget::draw(GRenderer& renderer, RendererType type)
 {
-    if (type > 2)
+    if (!IsLineDrawing(type))
         return;
     const ProjectorInfo& info = renderer.getProjectorInfo();
     double k = 1;

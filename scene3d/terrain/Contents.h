@@ -6,6 +6,7 @@
 #include "base/GCollection.h"
 #include "base/GObject.h"
 #include "base/GString.h"
+#include "scene3d/viewports/RendererType.h"
 
 class Area;
 class GRenderer;
@@ -57,7 +58,10 @@ public:
     /// True when the garden lets light through (drawn with the translucent).
     virtual bool isTranslucent() { return false; }
     /// Draws the garden that grows in the area of the mesh.
-    virtual void draw_garden(GRenderer& renderer, int type, RenderableMesh* mesh, Area* area) {}
+    virtual void draw_garden(GRenderer& renderer, RendererType type, RenderableMesh* mesh,
+                             Area* area)
+    {
+    }
     virtual void gl_draw_garden(GRenderer& renderer, RenderableMesh* mesh, Area* area) {}
 
     G_DECLARE_RTTI()

@@ -152,7 +152,7 @@ void ZMatrix::RenderingBeginningCallBack(GCallBackReason, void* info, void* data
     auto* self = static_cast<ZMatrix*>(data);
     self->drop_lod_renderer();
     auto* i = static_cast<WorldViewPort::Reason_BaseInfo*>(info);
-    if (i && i->viewport && i->viewport->get_renderer_type() >= 2)
+    if (i && i->viewport && i->viewport->get_renderer_type() >= RendererType::Wireframe)
         self->m_skinValid = 0;
 }
 
@@ -426,7 +426,7 @@ void ZMatrix::draw(GRenderer& renderer, RendererType type)
 
 void ZMatrix::draw_surface(GRenderer& renderer, RendererType type)
 {
-    if (type >= 2)
+    if (type >= RendererType::Wireframe)
         prepare_to_draw();
     if (rendering_for_shadow_map(renderer, type))
     {
@@ -441,7 +441,7 @@ void ZMatrix::draw_surface(GRenderer& renderer, RendererType type)
         G3D_Object::draw(renderer, type);
         return;
     }
-    if (type == 1)
+    if (type == RendererType::Skeleton)
     {
         RGB_Color color;
         ObjectSelector* selector = ObjectSelector::Get();
@@ -450,10 +450,10 @@ void ZMatrix::draw_surface(GRenderer& renderer, RendererType type)
         // The height-map picture of a straight-down OpenGL view joins here
         // with the OpenGL texture upload; the box stands for it.
         renderer.putBox(bounding_box(), color);
-        G3D_Object::draw(renderer, 1);
+        G3D_Object::draw(renderer, RendererType::Skeleton);
         return;
     }
-    if (type > 3 && get_enable_lod() && renderer.use_3D_clipping() && get_power_two() > 0 &&
+    if (IsSoftware(type) && get_enable_lod() && renderer.use_3D_clipping() && get_power_two() > 0 &&
         !get_invisible())
     {
         RenderableMesh::draw(renderer, type);

@@ -37,7 +37,7 @@ class Settings
 public:
     Settings() : m_cpu(GForkRendering::m_CPUNumber), m_auto(G3D_Object::WhatAutomaticRedraw())
     {
-        G3D_Object::WhatAutomaticRedraw(3);
+        G3D_Object::WhatAutomaticRedraw(RendererType::OpenGL);
         GForkRendering::m_CPUNumber = 3;
         MrvSetMessageBoxHook(&AnswerYes);
         char buf[] = "/tmp/mrv_camrXXXXXX";
@@ -54,7 +54,8 @@ public:
     std::string folder;
 
 private:
-    int m_cpu, m_auto;
+    int m_cpu;
+    RendererType m_auto;
 };
 
 /// An active camera in film mode looking at the test triangles.

@@ -271,16 +271,16 @@ TEST(BrokenLine, DrawsSegmentsAndMarkers)
     Line line;
     Fill(line, {Vector3D(10, 10, -1), Vector3D(50, 10, -1), Vector3D(50, 50, -1)});
     SegmentRecorder r;
-    line.draw(r, 2);
+    line.draw(r, RendererType::Wireframe);
     ASSERT_EQ(r.lines.size(), 2u);
     EXPECT_EQ(r.lines[0].first, Vector3D(50, 10, -1)); // segment 2 first
     line.set_closed(1);
     line.set_drawPoints(1);
     r.lines.clear();
-    line.draw(r, 2);
+    line.draw(r, RendererType::Wireframe);
     EXPECT_EQ(r.lines.size(), 3u + 3 * 4);
     r.lines.clear();
-    line.draw(r, 4); // not a line renderer type
+    line.draw(r, RendererType::SoftwareVertex); // not a line renderer type
     EXPECT_TRUE(r.lines.empty());
 }
 

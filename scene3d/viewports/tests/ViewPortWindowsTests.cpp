@@ -174,13 +174,15 @@ TEST_F(WindowsFixture, NewContentsShowTheViewPortsAsLinesUnlessARenderingRuns)
     {
         bool running;     // a sequential rendering is held
         bool background;  // the second view port renders in the background
-        int a, b;         // renderer types afterwards
-    } cases[] = {{false, false, 1, 1}, {false, true, 1, 4}, {true, false, 4, 4}};
+        RendererType a, b; // renderer types afterwards
+    } cases[] = {{false, false, RendererType::Skeleton, RendererType::Skeleton},
+                 {false, true, RendererType::Skeleton, RendererType::SoftwareVertex},
+                 {true, false, RendererType::SoftwareVertex, RendererType::SoftwareVertex}};
     for (const auto& c : cases)
     {
         for (WorldViewPort* port : {a, b})
         {
-            port->set_renderer_type(4);
+            port->set_renderer_type(RendererType::SoftwareVertex);
             port->need_redraw_scene(false);
         }
         b->background_rendering(c.background);
@@ -190,8 +192,8 @@ TEST_F(WindowsFixture, NewContentsShowTheViewPortsAsLinesUnlessARenderingRuns)
         b->background_rendering(false);
         EXPECT_EQ(a->get_renderer_type(), c.a) << c.running << c.background;
         EXPECT_EQ(b->get_renderer_type(), c.b) << c.running << c.background;
-        EXPECT_EQ(a->need_redraw_scene(), c.a == 1);
-        EXPECT_EQ(b->need_redraw_scene(), c.b == 1);
+        EXPECT_EQ(a->need_redraw_scene(), c.a == RendererType::Skeleton);
+        EXPECT_EQ(b->need_redraw_scene(), c.b == RendererType::Skeleton);
     }
 }
 
@@ -398,21 +400,26 @@ TEST_F(WindowsFixture, MaskedRedrawsReachTheViewPortsTheMaskNames)
 
     ContextManager manager;
     // The mask each of the first two view ports gets; 0 for none. The
-    // second view port still needs its scene drawn and has type 1 or 5.
+    // second view port still needs its scene drawn and has a line or a
+    // software type.
     const struct
     {
         void (*request)(ContextManager&);
-        int secondType;
+        RendererType secondType;
         unsigned long first, second;
         bool secondStillNeedsScene;
     } cases[] = {
-        {[](ContextManager& m) { m.MaskRedraw(2, true); }, 1, 0, 0, true},
-        {[](ContextManager& m) { m.MaskRedraw(33, false); }, 5, 33, 33, true},
-        {[](ContextManager& m) { m.MaskRedraw(33, false); }, 1, 33, 0x100, false},
-        {[](ContextManager& m) { m.ContextRedrawAll(true); }, 5, 0x60, 0x60, true},
-        {[](ContextManager& m) { m.FullRedraw(false); }, 5, 0, 48, true},
-        {[](ContextManager& m) { m.ContextRedraw(true); }, 1, 0, 0x140, false},
-        {[](ContextManager& m) { m.RedrawBackbufferAll(); }, 5, 12, 12, true},
+        {[](ContextManager& m) { m.MaskRedraw(2, true); }, RendererType::Skeleton, 0, 0, true},
+        {[](ContextManager& m) { m.MaskRedraw(33, false); }, RendererType::SoftwarePixel, 33, 33,
+         true},
+        {[](ContextManager& m) { m.MaskRedraw(33, false); }, RendererType::Skeleton, 33, 0x100,
+         false},
+        {[](ContextManager& m) { m.ContextRedrawAll(true); }, RendererType::SoftwarePixel, 0x60,
+         0x60, true},
+        {[](ContextManager& m) { m.FullRedraw(false); }, RendererType::SoftwarePixel, 0, 48, true},
+        {[](ContextManager& m) { m.ContextRedraw(true); }, RendererType::Skeleton, 0, 0x140, false},
+        {[](ContextManager& m) { m.RedrawBackbufferAll(); }, RendererType::SoftwarePixel, 12, 12,
+         true},
     };
     for (const auto& c : cases)
     {
