@@ -91,7 +91,7 @@ void Point3D::locate(const Vector3D& target, const Vector3D&)
 void Point3D::set_pos(const Vector3D& p)
 {
     set_loc_matr(Matrix3D::shift(p));
-    EvokeCallback(0, this);
+    EvokeCallback(position_set, this);
 }
 
 void Point3D::convert_tracks(GVector3DAnimationTrack& track)

@@ -32,6 +32,7 @@ public:
     /// A pure shift to the target (rotation and scale dropped).
     void locate(const Vector3D& target, const Vector3D& second) override;
 
+    /// set_loc_matr to the shift p, then position_set.
     void set_pos(const Vector3D& p);
     Vector3D get_pos() const { return Vector3D(0, 0, 0); }
     const RGB_Color& get_color_value() const { return m_color; }
@@ -41,6 +42,12 @@ public:
 
     void write(opstream& os) override;
     void read(ipstream& is) override;
+
+    /// Reasons of the points' class-wide call-backs; the data is the point.
+    enum Reason
+    {
+        position_set = 0, ///< set_pos
+    };
 
     static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
     static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);

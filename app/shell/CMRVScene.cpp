@@ -104,14 +104,15 @@ void ObjectChanged(GCallBackReason reason, void* info, void* data)
 void PointChanged(GCallBackReason reason, void* info, void* data)
 {
     auto* doc = static_cast<CMRVScene*>(data);
-    if (reason == 0 && BelongsTo(static_cast<const Point3D*>(info), doc))
+    if (reason == Point3D::position_set && BelongsTo(static_cast<const Point3D*>(info), doc))
         doc->SetModifiedFlag(TRUE);
 }
 
 void ViewChanged(GCallBackReason reason, void* info, void* data)
 {
     auto* doc = static_cast<CMRVScene*>(data);
-    if (reason == 0 && BelongsTo(static_cast<const Projector_Manager*>(info), doc))
+    if (reason == Projector_Manager::parameter_changed &&
+        BelongsTo(static_cast<const Projector_Manager*>(info), doc))
         doc->SetModifiedFlag(TRUE);
 }
 

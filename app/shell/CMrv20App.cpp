@@ -389,7 +389,7 @@ int CMrv20App::ExitInstance()
 {
     if (CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
         CLog::output("MRV about to close, CMrv20App::ExitInstance()");
-    EvokeCallback(GCallBackReason(0), this);
+    EvokeCallback(app_exiting, this);
     if (m_ddeWindow.GetSafeHwnd())
         m_ddeWindow.DestroyWindow();
     release_external_classes();

@@ -313,7 +313,7 @@ bool Camera::render_frame(long frame, bool fields_allowed, bool always_load_bitm
                 SetTitle(m_frameWnd, m_title);
 
                 PartInfo part{this, i, j};
-                EvokeCallback(GCallBackReason(2), &part);
+                EvokeCallback(part_begins, &part);
 
                 const bool first = i == 0 && j == 0;
                 if ((always_load_bitmap || m_input_type == SeriesInputBitmap || !first) && k != 1)
@@ -341,7 +341,7 @@ bool Camera::render_frame(long frame, bool fields_allowed, bool always_load_bitm
                         port->saveLastRenderedPicture();
                 }
             }
-    EvokeCallback(GCallBackReason(4), this);
+    EvokeCallback(frame_finished, this);
     return true;
 }
 

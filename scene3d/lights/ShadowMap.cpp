@@ -153,12 +153,14 @@ ShadowMap::ShadowMap(LightSource* light, bool perspective) : m_light(light)
     CameraParameters_Info c = m_projector.getCameraInfo();
     c.angle = perspective ? float(M_PI / 2) : 0.0f;
     m_projector.setCameraInfo(c);
-    Projector_Manager::RegisterCallback(GCallBackReason(0), &on_light_changed, this);
+    Projector_Manager::RegisterCallback(Projector_Manager::parameter_changed, &on_light_changed,
+                                        this);
 }
 
 ShadowMap::~ShadowMap()
 {
-    Projector_Manager::UnRegisterCallback(GCallBackReason(0), &on_light_changed, this);
+    Projector_Manager::UnRegisterCallback(Projector_Manager::parameter_changed, &on_light_changed,
+                                          this);
 }
 
 bool ShadowMap::CamerasDiffer(const CameraParameters_Info& a, const CameraParameters_Info& b)

@@ -512,7 +512,7 @@ void UniformLightSource3D::setHotspot(double a)
     // An edited or animated hot spot reaches shading at once.
     InitRunTime();
     first_map_follows();
-    Projector_Manager::EvokeCallback(GCallBackReason(1), this);
+    Projector_Manager::EvokeCallback(cone_changed, this);
 }
 
 void UniformLightSource3D::setFalloff(double a)
@@ -523,7 +523,7 @@ void UniformLightSource3D::setFalloff(double a)
     set_raster_angle(float(a));
     InitRunTime();
     first_map_follows();
-    Projector_Manager::EvokeCallback(GCallBackReason(1), this);
+    Projector_Manager::EvokeCallback(cone_changed, this);
 }
 
 void UniformLightSource3D::setRadius(double r)
@@ -533,7 +533,7 @@ void UniformLightSource3D::setRadius(double r)
         m_hot_radius = r;
     InitRunTime();
     first_map_follows();
-    Projector_Manager::EvokeCallback(GCallBackReason(0), this);
+    Projector_Manager::EvokeCallback(parameter_changed, this);
 }
 
 void UniformLightSource3D::setHotRadius(double r)
@@ -552,7 +552,7 @@ void UniformLightSource3D::setLightType(LightType t)
     InitRunTime();
     maps_follow();
     set_fresh_event(false);
-    EvokeCallback(GCallBackReason(0), this);
+    EvokeCallback(type_changed, this);
 }
 
 // ---------------------------------------------------------------- light

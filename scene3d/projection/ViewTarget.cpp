@@ -32,12 +32,12 @@ ViewTarget::ViewTarget(StreamableInit init) : PointCursor(init)
 
 ViewTarget::~ViewTarget()
 {
-    Point3D::UnRegisterCallback(GCallBackReason(0), &Moved, this);
+    Point3D::UnRegisterCallback(Point3D::position_set, &Moved, this);
 }
 
 void ViewTarget::register_moved()
 {
-    Point3D::RegisterCallback(GCallBackReason(0), &Moved, this);
+    Point3D::RegisterCallback(Point3D::position_set, &Moved, this);
 }
 
 void ViewTarget::Moved(GCallBackReason, void* info, void* data)

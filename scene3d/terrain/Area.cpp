@@ -24,7 +24,7 @@ GCallBackList& AreaCallbacks()
 
 Area::Area() : m_contents(new ContentsList)
 {
-    GPolyline::RegisterCallback(0, &PolylineChanged, this);
+    GPolyline::RegisterCallback(GPolyline::polyline_changed, &PolylineChanged, this);
 }
 
 Area::Area(Polyangle* region) : Area()
@@ -34,7 +34,7 @@ Area::Area(Polyangle* region) : Area()
 
 Area::~Area()
 {
-    GPolyline::UnRegisterCallback(0, &PolylineChanged, this);
+    GPolyline::UnRegisterCallback(GPolyline::polyline_changed, &PolylineChanged, this);
     GStreamable::destroy(m_contents);
     if (m_region)
         GStreamable::destroy(m_region);

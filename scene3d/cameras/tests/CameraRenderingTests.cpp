@@ -214,12 +214,12 @@ TEST(CameraRendering, CancelledFrameKeepsThePreviousPictures)
                 GTools::InterruptedInRenderInfo.store(true);
         }
     };
-    Projector_Manager::RegisterCallback(GCallBackReason(2), &Cancel::At, nullptr);
+    Projector_Manager::RegisterCallback(Projector_Manager::part_begins, &Cancel::At, nullptr);
     EXPECT_FALSE(cam.camera.render_frame(3, true, false));
     // Through the view-port rendering the controller comes back to its frame.
     controller.setCurrentFrame(3, GAnimationTrack::Field(0), false);
     cam.camera.RenderViewport(true, false);
-    Projector_Manager::UnRegisterCallback(GCallBackReason(2), &Cancel::At, nullptr);
+    Projector_Manager::UnRegisterCallback(Projector_Manager::part_begins, &Cancel::At, nullptr);
     GTools::InterruptedInRenderInfo.store(false);
     EXPECT_EQ(controller.getCurrentFrame(), 3);
     EXPECT_FALSE(cam.camera.is_rendering());

@@ -51,8 +51,15 @@ ProjectorInfo PixelView(int width, int height)
 
 struct LineLog
 {
-    LineLog() { Abstract_BrokenLine3D::RegisterCallback(0, &Record, this); }
-    ~LineLog() { Abstract_BrokenLine3D::UnRegisterCallback(0, &Record, this); }
+    LineLog()
+    {
+        Abstract_BrokenLine3D::RegisterCallback(Abstract_BrokenLine3D::line_changed, &Record, this);
+    }
+    ~LineLog()
+    {
+        Abstract_BrokenLine3D::UnRegisterCallback(Abstract_BrokenLine3D::line_changed, &Record,
+                                                  this);
+    }
     static void Record(GCallBackReason, void* info, void* data)
     {
         static_cast<LineLog*>(data)->lines.push_back(info);
