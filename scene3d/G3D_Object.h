@@ -80,6 +80,8 @@ public:
         /// A command on the object was done, undone or redone (its selector
         /// item raises it); G3D_Object**.
         command_done = 9,
+        /// The scene document read a project whole; the scene (G3D_Scene*).
+        project_read = 9,
     };
 
     struct RemoveInfo

@@ -24,7 +24,7 @@
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/projection/Projector_Manager.h"
 #include "scene3d/lines/Abstract_BrokenLine3D.h"
-#include "scene3d/terrain/Area.h"
+#include "scene3d/areas/Area.h"
 #include "scene3d/terrain/ZMatrix.h"
 
 #include <cmath>
@@ -125,7 +125,8 @@ void LineChanged(GCallBackReason, void* info, void* data)
 
 void AreaChanged(GCallBackReason reason, void*, void* data)
 {
-    if (reason == 2 || reason == 3 || reason == 6)
+    if (reason == Area::ReasonName || reason == Area::ReasonLocked ||
+        reason == Area::ReasonContentsAdded)
         static_cast<CMRVScene*>(data)->SetModifiedFlag(TRUE);
 }
 

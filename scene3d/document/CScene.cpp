@@ -394,6 +394,8 @@ void CScene::Serialize(CArchive& ar)
         if (!loadProjectFromStream(stream))
             AfxThrowArchiveException(CArchiveException::generic);
         EvokeCallback(project_loaded, this);
+        G3D_Scene* scene = this;
+        G3D_Object::EvokeCallback(G3D_Object::project_read, scene);
     }
     else
     {

@@ -66,8 +66,8 @@ public:
     enum Reason
     {
         skin_rebuilt = 0, ///< rebuild_skin finished the heights
-        /// Listened for with skin_rebuilt by the meshes' display lists;
-        /// nothing raises it yet.
+        /// Like skin_rebuilt, the meshes that follow the height fields hear
+        /// of it; nothing raises it yet.
         surface_changed = 7,
     };
 

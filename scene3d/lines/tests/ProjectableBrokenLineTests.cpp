@@ -191,7 +191,7 @@ TEST_F(ProjectableLineScene, RecordsRoundTripAndExcludedLandsAreBoundByLabel)
     Read(late, bytes);
     EXPECT_FALSE(late.land_is_excluded(land));
     land->set_label("Hills");
-    CScene::EvokeCallback(CScene::project_loaded, nullptr);
+    G3D_Object::EvokeCallback(G3D_Object::project_read, nullptr);
     EXPECT_TRUE(late.land_is_excluded(land));
 
     // Counts beyond the data are refused.
