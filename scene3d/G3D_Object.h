@@ -81,7 +81,9 @@ public:
         /// item raises it); G3D_Object**.
         command_done = 9,
         /// The scene document read a project whole; the scene (G3D_Scene*).
-        project_read = 9,
+        /// Far above the numbers plug-ins listen to, so that none takes it
+        /// for one of theirs.
+        project_read = 0x100,
     };
 
     struct RemoveInfo

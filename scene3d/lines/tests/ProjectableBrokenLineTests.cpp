@@ -191,6 +191,10 @@ TEST_F(ProjectableLineScene, RecordsRoundTripAndExcludedLandsAreBoundByLabel)
     Read(late, bytes);
     EXPECT_FALSE(late.land_is_excluded(land));
     land->set_label("Hills");
+    // A command done on an object is no project read: the line waits.
+    G3D_Object* edited = land;
+    G3D_Object::EvokeCallback(G3D_Object::command_done, &edited);
+    EXPECT_FALSE(late.land_is_excluded(land));
     G3D_Object::EvokeCallback(G3D_Object::project_read, nullptr);
     EXPECT_TRUE(late.land_is_excluded(land));
 
