@@ -232,7 +232,7 @@ void SimpleSpline::add_point(double x, double y)
     std::swap(m_alpha, grown.m_alpha);
     std::swap(m_beta, grown.m_beta);
     coeff();
-    EvokeCallback(0, this);
+    EvokeCallback(spline_changed, this);
 }
 
 void SimpleSpline::remove_point(int i)
@@ -243,7 +243,7 @@ void SimpleSpline::remove_point(int i)
     std::copy(m_y + i + 1, m_y + m_n, m_y + i);
     --m_n;
     coeff();
-    EvokeCallback(0, this);
+    EvokeCallback(spline_changed, this);
 }
 
 void SimpleSpline::RegisterCallback(GCallBackReason reason, GCallBackFunction function, void* data)

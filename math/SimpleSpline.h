@@ -39,11 +39,19 @@ public:
     int interval(double x, int hint) const;
 
     /// Adds a point in x order (nothing when it lies too close to another),
-    /// recomputes, and calls the call-backs with reason 0 and this spline.
+    /// recomputes, and calls the call-backs with spline_changed and this
+    /// spline.
     void add_point(double x, double y);
     /// Removes point i (nothing with fewer than 3 points), recomputes and
     /// calls the call-backs.
     void remove_point(int i);
+
+    /// Reasons of the splines' class-wide call-backs; the argument is the
+    /// spline.
+    enum Reason
+    {
+        spline_changed = 0, ///< a point was added or removed
+    };
 
     static void RegisterCallback(GCallBackReason reason, GCallBackFunction function, void* data);
     static void UnRegisterCallback(GCallBackReason reason, GCallBackFunction function, void* data);

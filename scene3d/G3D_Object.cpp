@@ -19,7 +19,7 @@ G3D_IMPLEMENT_ANIMATABLE_META(G3D_Object, GResponder, &::G3DStreamBuilder<G3D_Ob
 unsigned long G3D_Object::m_gl_id_counter = 0;
 G3D_Scene* G3D_Object::gScene = nullptr;
 Projector* G3D_Object::gPointedViewport = nullptr;
-G3D_Object::RendererType G3D_Object::gAutomaticRedraw = 6;
+G3D_Object::RendererType G3D_Object::gAutomaticRedraw = RendererType::AboveAll;
 
 namespace
 {
@@ -85,7 +85,7 @@ void G3D_Object::shut_down()
 {
     hide();
     GResponder::shut_down();
-    EvokeCallback(0, this);
+    EvokeCallback(object_shut_down, this);
 }
 
 G3D_Object* G3D_Object::SceneObject()
@@ -102,7 +102,7 @@ void G3D_Object::set_loc_matr(const Matrix3D& m)
     assign_loc_matr(m);
     object_modified();
     loc_matr_changed(this);
-    EvokeCallback(7, this);
+    EvokeCallback(matrix_changed, this);
 }
 
 void G3D_Object::assign_loc_matr(const Matrix3D& m)
@@ -209,7 +209,7 @@ void G3D_Object::set_center(const Vector3D& c)
     const Vector3D old = m_center;
     update_track_with_new_center(old, c);
     m_center = c;
-    EvokeCallback(8, this);
+    EvokeCallback(center_changed, this);
 }
 
 Vector3D G3D_Object::get_center()
@@ -355,14 +355,14 @@ void G3D_Object::set_label(const char* label)
     const bool changed = old ? (!label || std::strcmp(old, label) != 0) : label != nullptr;
     GResponder::set_label(label);
     if (changed)
-        EvokeCallback(6, this);
+        EvokeCallback(label_changed, this);
 }
 
 void G3D_Object::set_state(unsigned long bits, unsigned char on)
 {
     GResponder::set_state(bits, on);
     if (bits & 0x1000)
-        EvokeCallback(2, this);
+        EvokeCallback(display_changed, this);
 }
 
 void G3D_Object::set_regime(unsigned long regime)
@@ -373,7 +373,7 @@ void G3D_Object::set_regime(unsigned long regime)
     if (old != now)
     {
         RegimeInfo info{this, old, now};
-        EvokeCallback(5, &info);
+        EvokeCallback(regime_changed, &info);
     }
 }
 
@@ -437,7 +437,7 @@ bool G3D_Object::insert_before(GResponder* child, GResponder* before)
         return false;
     if (!GResponder::insert_before(child, before))
         return false;
-    EvokeCallback(3, object);
+    EvokeCallback(child_inserted, object);
     return true;
 }
 
@@ -446,7 +446,7 @@ bool G3D_Object::silent_insert(GResponder* child, bool notify)
     if (!GResponder::silent_insert(child))
         return false;
     if (notify)
-        EvokeCallback(3, child);
+        EvokeCallback(child_inserted, child);
     return true;
 }
 
@@ -457,7 +457,7 @@ bool G3D_Object::silent_remove(GResponder* child, bool notify)
     if (notify)
     {
         RemoveInfo info{g_cast<G3D_Object>(child), this};
-        EvokeCallback(4, &info);
+        EvokeCallback(child_removed, &info);
     }
     return true;
 }
@@ -470,7 +470,7 @@ bool G3D_Object::remove(GResponder* child)
     if (m_lastVisited == child)
         m_lastVisited = nullptr;
     RemoveInfo info{g_cast<G3D_Object>(child), this};
-    EvokeCallback(4, &info);
+    EvokeCallback(child_removed, &info);
     return removed;
 }
 

@@ -1,18 +1,7 @@
 // G3D_Object: the base of everything that stands in a scene. A node of the
 // responder tree, an animatable object, and a placement in its parent: a
-// local matrix, a centre (pivot), and two tracks that drive them.
-//
-// Call-back reasons of the class (data as listed):
-//   0 shut_down                                the object
-//   1 the scene document deleting its contents pointer to the scene variable
-//   2 set_state with bit 0x1000                the object
-//   3 insert_before, notifying silent_insert   the inserted child
-//   4 remove, notifying silent_remove          G3D_Object::RemoveInfo*
-//   5 set_regime, when the regime changed      G3D_Object::RegimeInfo*
-//   6 set_label, when the label changed        the object
-//   7 set_loc_matr, when the matrix changed    the object
-//   8 set_center                               the object
-//   9 the scene document read a project        the scene (G3D_Scene*)
+// local matrix, a centre (pivot), and two tracks that drive them. Changes
+// are raised on one class-wide call-back list (enum Reason).
 #pragma once
 
 #include "animation/GAnimatableObject.h"
@@ -25,6 +14,7 @@
 #include "math/Matrix3D.h"
 #include "math/Projector.h"
 #include "scene3d/ExternalObjectModifier.h"
+#include "scene3d/viewports/RendererType.h"
 
 #include <atomic>
 
@@ -45,7 +35,7 @@ using G3D_PositionTrack = OwnerBoundTrack<GVector3DAnimationTrack, G3D_Object>;
 class G3D_Object : public GResponder, public GAnimatableObject
 {
 public:
-    typedef int RendererType;
+    using RendererType = ::RendererType;
 
     enum : unsigned char
     {
@@ -53,6 +43,27 @@ public:
         flAuxiliary = 0x02,
         flNotCorrectBBox = 0x04,
         flDrawWithTrajectory = 0x08,
+    };
+
+    /// Reasons of the class-wide call-backs, with the data each passes.
+    enum Reason
+    {
+        object_shut_down = 0,       ///< shut_down; the object
+        scene_contents_deleted = 1, ///< the document empties its scene; G3D_Scene**
+        display_changed = 2,        ///< set_state touching bit 0x1000; the object
+        child_inserted = 3,         ///< insert_before, notifying silent_insert; the child
+        child_removed = 4,          ///< remove, notifying silent_remove; RemoveInfo*
+        regime_changed = 5,         ///< set_regime, when it changed; RegimeInfo*
+        label_changed = 6,          ///< set_label, when it changed; the object
+        matrix_changed = 7,         ///< set_loc_matr, when it changed; the object
+        center_changed = 8,         ///< set_center; the object
+        /// A command on the object was done, undone or redone (its selector
+        /// item raises it); G3D_Object**.
+        command_done = 9,
+        /// The scene document read a project whole; the scene (G3D_Scene*).
+        /// Far above the numbers plug-ins listen to, so that none takes it
+        /// for one of theirs.
+        project_read = 0x100,
     };
 
     struct RemoveInfo
@@ -73,7 +84,7 @@ public:
     G3D_Object(const G3D_Object& other);
     ~G3D_Object() override;
 
-    /// hide, the responder's shut_down, then reason 0.
+    /// hide, the responder's shut_down, then object_shut_down.
     void shut_down() override;
     /// Destroys the object at the next idle pass.
     void suspended_destruction() { condemn(); }
@@ -86,7 +97,8 @@ public:
 
     // --- placement --------------------------------------------------------------------
     virtual Matrix3D get_loc_matr() const { return m_locMatr; }
-    /// Notifies (message 512/8248, children, reason 7) when the matrix changes.
+    /// Notifies (message 512/8248, children, matrix_changed) when the matrix
+    /// changes.
     virtual void set_loc_matr(const Matrix3D& m);
     /// Message 512/8248 with this object as data, then the children.
     virtual void loc_matr_changed(G3D_Object* origin);
@@ -158,20 +170,19 @@ public:
     static GCollection* InputGrabbedBy() { return nullptr; }
 
     // --- drawing ----------------------------------------------------------------------
-    // Renderer types: 0 bounding boxes, 1 skeleton, 2 wire frame, 3 smooth
-    // OpenGL (the only type with display lists), 4 and 5 software. Drawing
-    // flags: 1 the sub-objects too, 2 also when hidden. Rendering threads
-    // call do_draw and do_collect_objects_for_draw on the shared scene:
-    // these only read the object; the display-list bookkeeping is kept in
-    // each renderer's storage.
+    // Renderer types: scene3d/viewports/RendererType.h. Drawing flags: 1 the
+    // sub-objects too, 2 also when hidden. Rendering threads call do_draw
+    // and do_collect_objects_for_draw on the shared scene: these only read
+    // the object; the display-list bookkeeping is kept in each renderer's
+    // storage.
     enum : unsigned
     {
         dfSubobjects = 1,
         dfHidden = 2,
     };
-    /// Type 0: the bounding box; nothing for other types here.
+    /// Bounding boxes: the box; nothing for other types here.
     virtual void draw(GRenderer& renderer, RendererType type);
-    /// The OpenGL path (types 0 to 3).
+    /// The OpenGL path (the types IsDrawnByOpenGL).
     virtual void hw_draw(GRenderer& renderer, RendererType type);
     virtual int gl_get_priority() { return 100; }
     /// Builds the object's display list when the renderer needs a new one.
@@ -186,7 +197,7 @@ public:
     virtual bool gl_before_draw_list(GRenderer& renderer) { return true; }
     virtual void gl_post_draw_list(GRenderer& renderer) {}
     virtual void gl_init_material(GRenderer& renderer) {}
-    virtual bool gl_list_enabled(RendererType type) { return type == 3; }
+    virtual bool gl_list_enabled(RendererType type) { return type == RendererType::OpenGL; }
     /// The geometry changed: display lists are rebuilt at the next drawing.
     void gl_set_dirty() { m_listVersion.fetch_add(1, std::memory_order_relaxed); }
     RendererType last_renderer_type() const
@@ -235,7 +246,8 @@ public:
 
     // --- children ---------------------------------------------------------------------
     bool insert_before(GResponder* child, GResponder* before) override;
-    /// Without the insert checks; with notify, reason 3 (4) is raised.
+    /// Without the insert checks; with notify, child_inserted (child_removed)
+    /// is raised.
     bool silent_insert(GResponder* child, bool notify);
     bool silent_remove(GResponder* child, bool notify);
     using GResponder::silent_insert;
@@ -295,7 +307,7 @@ protected:
     // list was built from.
     std::atomic<unsigned long> m_listVersion{1};
     unsigned long m_uid;
-    std::atomic<RendererType> m_lastRendererType{0};
+    std::atomic<RendererType> m_lastRendererType{RendererType::BoundingBoxes};
     int m_forPreview = 0;
     Matrix3D m_locMatr;
     G3D_Object* m_lastVisited = nullptr;

@@ -107,7 +107,7 @@ void DrawTrack(GRenderer& renderer, G3D_Object* object, Track& track, RGB_Color 
 
 void G3D_Object::draw(GRenderer& renderer, RendererType type)
 {
-    if (type == 0)
+    if (type == RendererType::BoundingBoxes)
         renderer.putBox(bounding_box());
 }
 
@@ -121,7 +121,7 @@ void G3D_Object::hw_draw(GRenderer& renderer, RendererType type)
     const bool lists = gl_list_enabled(type);
     if (lists)
         gl_create_list(renderer, type);
-    if (type < 3)
+    if (IsLineDrawing(type))
     {
         RGB_Color c;
         if (!SelectorServices::Get()->get_color(c, this))
@@ -130,7 +130,7 @@ void G3D_Object::hw_draw(GRenderer& renderer, RendererType type)
     }
     if (lists)
         gl_draw_list(renderer);
-    else if (type == 3)
+    else if (type == RendererType::OpenGL)
         gl_draw(renderer);
     else
         draw(renderer, type);
@@ -164,10 +164,10 @@ bool G3D_Object::gl_create_list(GRenderer& renderer, RendererType type)
     OpenGLRenderer* gl = AsOpenGL(renderer);
     if (!gl)
         return false;
-    if (type == 3)
+    if (type == RendererType::OpenGL)
         gl_init_material(renderer);
     gl->new_list(unsigned(m_uid));
-    if (type == 3)
+    if (type == RendererType::OpenGL)
         gl_draw(renderer);
     else
         draw(renderer, type);
@@ -198,14 +198,14 @@ void G3D_Object::do_draw(GRenderer& renderer, RendererType type, unsigned flags)
         draw_subobjects(renderer, type, flags);
     if (renderer.interrupted())
         return;
-    if (type > 3)
+    if (IsSoftware(type))
     {
         renderer.setLocalCSMatrix(make_global());
         draw(renderer, type);
     }
     else
         hw_draw(renderer, type);
-    if (draw_with_trajectory() && type <= 3)
+    if (draw_with_trajectory() && IsDrawnByOpenGL(type))
         draw_trajectory(renderer);
 }
 

@@ -149,7 +149,7 @@ bool RenderableObject::must_render(GRenderer& renderer, RendererType type)
 {
     if (rendering_for_shadow_map(renderer, type))
         return m_castShadow != 0;
-    return type == 4 || type == 5;
+    return type == RendererType::SoftwareVertex || type == RendererType::SoftwarePixel;
 }
 
 void RenderableObject::collect_objects_for_draw(RenderingQueue& queue, GRenderer&,

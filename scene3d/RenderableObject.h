@@ -52,7 +52,8 @@ public:
     void setShaders(GRenderer& renderer) { SetShaders(renderer, m_shader); }
     void relaxShaders(GRenderer& renderer) { RelaxShaders(renderer, m_shader); }
     bool rendering_for_shadow_map(GRenderer& renderer, RendererType type);
-    /// In a shadow pass the cast-shadow flag; otherwise types 4 and 5 only.
+    /// In a shadow pass the cast-shadow flag; otherwise the two software
+    /// types only.
     bool must_render(GRenderer& renderer, RendererType type);
 
     /// Kind 3 (translucent) or 2.

@@ -19,10 +19,42 @@
 #define IDS_WVP_NO_DEPTH_BUFFER 12202
 #define IDS_WVP_RESOLUTION_MISMATCH 12134
 #define ID_WVP_OPTIONS 35045
+// Every view port answers it, so the routing finds the active one.
+#define ID_WVP_LOCATE 35046
 #define ID_WVP_SAVE_PICTURE_AS 35054
 #define ID_WVP_CLEAR_BACKGROUND_MAP 35056
 #define ID_WVP_UPDATE_BACKGROUND_MAP 35057
 #define ID_WVP_SAVE_DEPTH_BUFFER_AS 35059
+
+// The view-port menus: the caption menu of a view-port frame (GProjection)
+// and the pane menu of a frame layout (GFrameViewType). Both offer the view
+// types; from 35091 to 35094 the same id means different things in the two
+// menus, so each meaning has its own name.
+#define ID_WVP_VIEW_TOP 35083
+#define ID_WVP_VIEW_BOTTOM 35084
+#define ID_WVP_VIEW_FRONT 35085
+#define ID_WVP_VIEW_BACK 35086
+#define ID_WVP_VIEW_LEFT 35087
+#define ID_WVP_VIEW_RIGHT 35088
+#define ID_WVP_VIEW_PERSPECTIVE 35089
+// The caption menu; its camera entries run from ID_CAPTION_FIRST_CAMERA.
+#define ID_CAPTION_SHOW_CAPTION 35003
+#define ID_CAPTION_DUPLICATE 35091
+#define ID_CAPTION_SAVE_PICTURE 35092
+#define ID_CAPTION_LOAD_PICTURE 35093
+#define ID_CAPTION_CLOSE 35094
+#define ID_CAPTION_DISABLED 35097
+#define ID_CAPTION_CUSTOMIZE 35098
+#define ID_CAPTION_SHOW_GRID 35099
+#define ID_CAPTION_SHOW_AXES 35100
+#define ID_CAPTION_SHOW_BACKGROUND 35101
+#define ID_CAPTION_FIRST_CAMERA 35102
+// The pane menu: what a pane of the layout shows.
+#define ID_PANE_DUPLICATE 35090
+#define ID_PANE_SAVE_PICTURE 35091
+#define ID_PANE_LOAD_PICTURE 35092
+#define ID_PANE_LIBRARY 35093
+#define ID_PANE_EMPTY 35094
 
 // The view-port options dialog.
 #define IDD_VIEWPORT_OPTIONS 12025

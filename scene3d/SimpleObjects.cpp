@@ -53,7 +53,7 @@ Point3D::~Point3D() = default;
 
 void Point3D::draw(GRenderer& renderer, RendererType type)
 {
-    if (type <= 2)
+    if (IsLineDrawing(type))
         renderer.putPixel(Vector3D(0, 0, 0), m_color);
 }
 
@@ -91,7 +91,7 @@ void Point3D::locate(const Vector3D& target, const Vector3D&)
 void Point3D::set_pos(const Vector3D& p)
 {
     set_loc_matr(Matrix3D::shift(p));
-    EvokeCallback(0, this);
+    EvokeCallback(position_set, this);
 }
 
 void Point3D::convert_tracks(GVector3DAnimationTrack& track)
@@ -166,7 +166,7 @@ Line3D::~Line3D() = default;
 
 void Line3D::draw(GRenderer& renderer, RendererType type)
 {
-    if (type <= 2)
+    if (IsLineDrawing(type))
         renderer.putLine(m_v0, m_v1, m_color);
 }
 
@@ -219,7 +219,7 @@ Box3D::~Box3D() = default;
 
 void Box3D::draw(GRenderer& renderer, RendererType type)
 {
-    if (type > 3)
+    if (IsSoftware(type))
         return;
     static const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
                                      {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};

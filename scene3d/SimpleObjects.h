@@ -21,7 +21,7 @@ public:
     explicit Point3D(StreamableInit init) : G3D_Object(init) {}
     ~Point3D() override;
 
-    /// Types up to 2: one pixel at the local origin.
+    /// The line types: one pixel at the local origin.
     void draw(GRenderer& renderer, RendererType type) override;
     void draw_trajectory(GRenderer& renderer) override;
     /// Within 3 pixels in x and y of the projected origin, when inside the
@@ -32,6 +32,7 @@ public:
     /// A pure shift to the target (rotation and scale dropped).
     void locate(const Vector3D& target, const Vector3D& second) override;
 
+    /// set_loc_matr to the shift p, then position_set.
     void set_pos(const Vector3D& p);
     Vector3D get_pos() const { return Vector3D(0, 0, 0); }
     const RGB_Color& get_color_value() const { return m_color; }
@@ -41,6 +42,12 @@ public:
 
     void write(opstream& os) override;
     void read(ipstream& is) override;
+
+    /// Reasons of the points' class-wide call-backs; the data is the point.
+    enum Reason
+    {
+        position_set = 0, ///< set_pos
+    };
 
     static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
     static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
@@ -107,7 +114,7 @@ public:
         m_box = GBox(origin, e1, e2, e3);
     }
     GBox bounding_box() override { return m_box; }
-    /// Types up to 3: the twelve edges.
+    /// The OpenGL types: the twelve edges.
     void draw(GRenderer& renderer, RendererType type) override;
     /// The ray through the mouse pixel meets the box.
     bool in(const Projector& projector, const GPoint& mouse) override;

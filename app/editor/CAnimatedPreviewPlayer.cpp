@@ -97,7 +97,7 @@ bool CAnimatedPreviewPlayer::initialize()
     m_recorded = 0;
     m_writeFailed = false;
     WorldViewPort* port = viewport();
-    m_recording = port && PreviewViewPort::IsSoftwareRendering(port->get_renderer_type());
+    m_recording = port && IsSoftware(port->get_renderer_type());
     if (m_recording)
         clean_up_old_preview();
     return CAnimationPlayer::initialize();
@@ -119,7 +119,7 @@ bool CAnimatedPreviewPlayer::conditions_valid()
 
 bool CAnimatedPreviewPlayer::draw_frame(WorldViewPort& port)
 {
-    if (PreviewViewPort::IsSoftwareRendering(port.get_renderer_type()))
+    if (IsSoftware(port.get_renderer_type()))
     {
         // Away from the window's thread the rendering runs on threads of its
         // own and the window is only told what changed.
@@ -178,7 +178,7 @@ void CAnimatedPreviewPlayer::run()
 void CAnimatedPreviewPlayer::record_frame(GOutputAVIFile& writer)
 {
     WorldViewPort* port = viewport();
-    if (!port || !PreviewViewPort::IsSoftwareRendering(port->get_renderer_type()))
+    if (!port || !IsSoftware(port->get_renderer_type()))
         return;
     if (HWND frame = FrameOf(port->GetSafeHwnd()))
     {

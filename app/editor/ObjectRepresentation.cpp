@@ -107,7 +107,7 @@ PixelMap* grab_preview_representation(const GObject* object)
     GProjection* window = GEditorHandler::GetPreviewWnd(0);
     WorldViewPort* port = window ? window->get_viewport() : nullptr;
     if (!port || port->rendering_running() || port->rendering_was_canceled() ||
-        !PreviewViewPort::IsSoftwareRendering(port->get_renderer_type()))
+        !IsSoftware(port->get_renderer_type()))
         return nullptr;
     const PixelMap* picture = port->get_picture(false);
     PixelMap* copy = picture ? Copy(*picture) : nullptr;

@@ -85,15 +85,12 @@ void PreviewViewPort::SetDefaultRenderType(int type)
     PreviewRenderingPreference().save();
 }
 
-int PreviewViewPort::RendererTypeFor(int renderType)
+RendererType PreviewViewPort::RendererTypeFor(int renderType)
 {
-    static const int types[] = {1, 2, 3, 4, 5, 5};
+    static const RendererType types[] = {
+        RendererType::Skeleton,       RendererType::Wireframe,     RendererType::OpenGL,
+        RendererType::SoftwareVertex, RendererType::SoftwarePixel, RendererType::SoftwarePixel};
     return types[std::clamp(renderType, int(Skeleton), int(Production))];
-}
-
-bool PreviewViewPort::IsSoftwareRendering(int rendererType)
-{
-    return rendererType == 4 || rendererType == 5;
 }
 
 void PreviewViewPort::condemn_preview_objects()
@@ -142,13 +139,13 @@ void PreviewViewPort::OnRenderingEnded(GCallBackReason, void* info, void* port)
     auto* about = static_cast<Reason_BaseInfo*>(info);
     auto* self = static_cast<PreviewViewPort*>(port);
     if (about && about->viewport == self && self->GetSafeHwnd() &&
-        IsSoftwareRendering(self->get_renderer_type()))
+        IsSoftware(self->get_renderer_type()))
         self->Invalidate(FALSE);
 }
 
 void PreviewViewPort::OnDraw(CDC* dc)
 {
-    PixelMap* picture = IsSoftwareRendering(get_renderer_type()) && !rendering_running()
+    PixelMap* picture = IsSoftware(get_renderer_type()) && !rendering_running()
                             ? get_picture(false)
                             : nullptr;
     HBITMAP bitmap = picture ? picture->get_handle() : nullptr;

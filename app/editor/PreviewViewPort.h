@@ -39,9 +39,7 @@ public:
     static void SetDefaultRenderType(int type);
     /// The view port's renderer type for a render type: skeleton, wire
     /// frame, OpenGL, then the software renderer per vertex and per pixel.
-    static int RendererTypeFor(int renderType);
-    /// Renderer types whose pictures the software renderer makes.
-    static bool IsSoftwareRendering(int rendererType);
+    static RendererType RendererTypeFor(int renderType);
 
     /// Condemns the old objects made for the preview and shows the list.
     void set_rendering_list(const G3D_ObjectListToRender& list) override;

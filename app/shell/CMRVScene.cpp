@@ -83,14 +83,14 @@ void ObjectChanged(GCallBackReason reason, void* info, void* data)
     const G3D_Object* object = nullptr;
     switch (reason)
     {
-    case 0:
-    case 2:
-    case 3:
-    case 6:
-    case 7:
+    case G3D_Object::object_shut_down:
+    case G3D_Object::display_changed:
+    case G3D_Object::child_inserted:
+    case G3D_Object::label_changed:
+    case G3D_Object::matrix_changed:
         object = static_cast<const G3D_Object*>(info);
         break;
-    case 4:
+    case G3D_Object::child_removed:
         if (auto* removed = static_cast<const G3D_Object::RemoveInfo*>(info))
             object = removed->former_parent;
         break;
@@ -104,14 +104,15 @@ void ObjectChanged(GCallBackReason reason, void* info, void* data)
 void PointChanged(GCallBackReason reason, void* info, void* data)
 {
     auto* doc = static_cast<CMRVScene*>(data);
-    if (reason == 0 && BelongsTo(static_cast<const Point3D*>(info), doc))
+    if (reason == Point3D::position_set && BelongsTo(static_cast<const Point3D*>(info), doc))
         doc->SetModifiedFlag(TRUE);
 }
 
 void ViewChanged(GCallBackReason reason, void* info, void* data)
 {
     auto* doc = static_cast<CMRVScene*>(data);
-    if (reason == 0 && BelongsTo(static_cast<const Projector_Manager*>(info), doc))
+    if (reason == Projector_Manager::parameter_changed &&
+        BelongsTo(static_cast<const Projector_Manager*>(info), doc))
         doc->SetModifiedFlag(TRUE);
 }
 
@@ -124,7 +125,8 @@ void LineChanged(GCallBackReason, void* info, void* data)
 
 void AreaChanged(GCallBackReason reason, void*, void* data)
 {
-    if (reason == 2 || reason == 3 || reason == 6)
+    if (reason == Area::ReasonName || reason == Area::ReasonLocked ||
+        reason == Area::ReasonContentsAdded)
         static_cast<CMRVScene*>(data)->SetModifiedFlag(TRUE);
 }
 
@@ -132,7 +134,8 @@ void ControllerChanged(GCallBackReason reason, void* info, void* data)
 {
     auto* doc = static_cast<CMRVScene*>(data);
     auto* change = static_cast<MovieController::Reason_BaseInfo*>(info);
-    if ((reason == 0 || reason == 1) && change && change->controller == &doc->get_controller())
+    if ((reason == MovieController::frame_changed || reason == MovieController::range_changed) &&
+        change && change->controller == &doc->get_controller())
         doc->SetModifiedFlag(TRUE);
 }
 

@@ -239,7 +239,7 @@ BOOL CMrv20App::InitInstance()
     // The initialisation file and the scene's defaults.
     WorldViewPort::SetBuffered(WorldViewPort::BT_PixelMap);
     GInitializationFile::SetFile(ChooseInitializationFile().c_str());
-    G3D_Object::WhatAutomaticRedraw(G3D_Object::RendererType(2));
+    G3D_Object::WhatAutomaticRedraw(RendererType::Wireframe);
     WorldViewPort::UseDepthBufferingIfBackgroundMapIsZBuffer(true);
     WorldViewPort::UseLandingFor(&NewSkyWithClouds::gMetaClass_, false);
     if (const GMetaClass* water = GMetaClass::FindByName("WaterSurface"))
@@ -464,7 +464,7 @@ int CMrv20App::ExitInstance()
 {
     if (CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
         CLog::output("MRV about to close, CMrv20App::ExitInstance()");
-    EvokeCallback(GCallBackReason(0), this);
+    EvokeCallback(app_exiting, this);
     if (m_ddeWindow.GetSafeHwnd())
         m_ddeWindow.DestroyWindow();
     release_external_classes();

@@ -53,6 +53,12 @@ public:
     /// The scene document of the application, null before it is made.
     static CMRVScene* Scene();
 
+    /// Reasons of the application's call-backs; the data is the application.
+    enum Reason
+    {
+        app_exiting = 0, ///< ExitInstance begins, before any window or plug-in goes
+    };
+
     static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
     static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
     static void EvokeCallback(GCallBackReason reason, void* data);

@@ -132,7 +132,7 @@ TEST(SimpleSpline, IntervalsAndOutside)
 
 TEST(SimpleSpline, AddAndRemoveKeepOrderAndCallBack)
 {
-    SimpleSpline::RegisterCallback(0, onChange, &gCalls);
+    SimpleSpline::RegisterCallback(SimpleSpline::spline_changed, onChange, &gCalls);
     SimpleSpline s = make({0, 10}, {0, 5}, 1.0);
     gCalls = 0;
     s.add_point(0.005, 3.0); // closer than 0.001 of the span
@@ -166,7 +166,7 @@ TEST(SimpleSpline, AddAndRemoveKeepOrderAndCallBack)
     two.remove_point(0);
     EXPECT_EQ(two.get_points_num(), 2);
     EXPECT_EQ(gCalls, 4);
-    SimpleSpline::UnRegisterCallback(0, onChange, &gCalls);
+    SimpleSpline::UnRegisterCallback(SimpleSpline::spline_changed, onChange, &gCalls);
     s.add_point(7.0, 0.0);
     EXPECT_EQ(gCalls, 4);
 }

@@ -535,10 +535,12 @@ TEST_F(FileApi, ShellExecuteHandsTheDocumentOverAsOneArgumentWithoutAShell)
 TEST(LocalTime, AgreesWithTheCalendarOfTheCLibrary)
 {
     // Taken twice around the C library's view, so that a second boundary
-    // between them can be told apart.
+    // between them can be told apart. The view comes from the same clock:
+    // std::time may read a coarse clock that lags a tick behind, and then
+    // names the second before both readings.
     SYSTEMTIME before, after;
     GetLocalTime(&before);
-    std::time_t now = std::time(nullptr);
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm expected = *std::localtime(&now);
     GetLocalTime(&after);
     bool match = false;

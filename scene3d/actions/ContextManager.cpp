@@ -487,7 +487,7 @@ int ContextManager::onCmdMsg(unsigned id, int code, void* extra, AFX_CMDHANDLERI
     return context ? context->OnCmdMsg(id, code, extra, info) : 0;
 }
 
-void ContextManager::do_draw(GRenderer& renderer, int type, WorldViewPort* port)
+void ContextManager::do_draw(GRenderer& renderer, RendererType type, WorldViewPort* port)
 {
     AbstractContext* current = GetCurrentContext();
     if (!current)
@@ -561,8 +561,8 @@ void ContextManager::mask_redraw(WorldViewPort* port, unsigned long mask, bool d
     constexpr unsigned long kDrawingBits = 0x04 | 0x08 | 0x10 | 0x20 | 0x80 | 0x100;
     if (!port || port->viewport_locked(false) || !(mask & kDrawingBits))
         return;
-    // Editing keeps types up to 3 at 3 or lower, so the plain type decides.
-    if (port->need_redraw_scene() && port->get_renderer_type() <= 3)
+    // Editing keeps the OpenGL types among them, so the plain type decides.
+    if (port->need_redraw_scene() && IsDrawnByOpenGL(port->get_renderer_type()))
     {
         mask = 0x100;
         port->need_redraw_scene(false);

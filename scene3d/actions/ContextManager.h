@@ -9,6 +9,7 @@
 #include "platform/mfc/afxcmd.h"
 #include "scene3d/actions/AbstractAction.h"
 #include "scene3d/actions/ActionManager.h"
+#include "scene3d/viewports/RendererType.h"
 
 #include <vector>
 
@@ -49,9 +50,8 @@ public:
     virtual AbstractContext* getPreviousContext() const { return m_previous.get(); }
     /// The class of the context to fall back to.
     virtual GString getDefaultContext() const { return GString("SelectionContext"); }
-    /// The context's own drawing into a view port (renderer type of
-    /// G3D_Object); the base draws nothing.
-    virtual void do_draw(GRenderer&, int) {}
+    /// The context's own drawing into a view port; the base draws nothing.
+    virtual void do_draw(GRenderer&, RendererType) {}
     // Redraw requests through the manager.
     virtual void full_redraw(bool dragging);
     virtual void full_redraw_all(bool dragging);
@@ -99,7 +99,7 @@ public:
     /// False for a locked view port or one whose renderer type is above
     /// getMaxRendererType().
     virtual bool preTranslateEvent(WorldViewPort* port);
-    virtual int getMaxRendererType() const { return getMaxEditingRendererType(); }
+    virtual RendererType getMaxRendererType() const { return getMaxEditingRendererType(); }
     /// While dragging, the drag step and true.
     virtual bool during_edit_draging(const GPoint& point);
     virtual bool during_dragging(const GPoint&) { return false; }
@@ -122,7 +122,7 @@ public:
     const GPoint& getStartPoint() const { return m_startPoint; }
     const GPoint& getLastPoint() const { return m_lastPoint; }
     void setLastPoint(const GPoint& point) { m_lastPoint = point; }
-    static int getMaxEditingRendererType() { return 2; }
+    static RendererType getMaxEditingRendererType() { return RendererType::Wireframe; }
     /// The view port is being destroyed: no context keeps it.
     static void ViewportDestroyed(WorldViewPort* port);
 
@@ -239,7 +239,7 @@ public:
     virtual void MaskRedraw(unsigned long mask, bool dragging);
     /// The current context draws into the view port; a dragging context
     /// sees that view port as its own while it draws.
-    virtual void do_draw(GRenderer& renderer, int type, WorldViewPort* port);
+    virtual void do_draw(GRenderer& renderer, RendererType type, WorldViewPort* port);
 
     /// Nothing for a disabled context; otherwise the current context is
     /// shut down and this one made current. A missing context changes

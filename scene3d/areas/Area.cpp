@@ -76,7 +76,7 @@ template <class T> using Owned = std::unique_ptr<T, Destroyer>;
 Area::Area() : m_contents(new ContentsList)
 {
     set_defaults();
-    GPolyline::RegisterCallback(0, &PolylineChanged, this);
+    GPolyline::RegisterCallback(GPolyline::polyline_changed, &PolylineChanged, this);
 }
 
 Area::Area(Polyangle* region) : Area()
@@ -91,7 +91,7 @@ Area::Area(Contents* contents, Polyangle* region) : Area(region)
 
 Area::~Area()
 {
-    GPolyline::UnRegisterCallback(0, &PolylineChanged, this);
+    GPolyline::UnRegisterCallback(GPolyline::polyline_changed, &PolylineChanged, this);
     if (m_contents)
         GStreamable::destroy(m_contents);
     if (m_region)

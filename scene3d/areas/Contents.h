@@ -9,6 +9,7 @@
 #include "base/GCollection.h"
 #include "base/GObject.h"
 #include "base/GString.h"
+#include "scene3d/viewports/RendererType.h"
 
 #include <cstdint>
 
@@ -118,7 +119,10 @@ public:
     void set_area(Area* area);
 
     /// Draws the garden that grows in the area of the mesh.
-    virtual void draw_garden(GRenderer& renderer, int type, RenderableMesh* mesh, Area* area) {}
+    virtual void draw_garden(GRenderer& renderer, RendererType type, RenderableMesh* mesh,
+                             Area* area)
+    {
+    }
     virtual void gl_draw_garden(GRenderer& renderer, RenderableMesh* mesh, Area* area) {}
 
     G_DECLARE_META()

@@ -37,18 +37,6 @@ double Clamp01(double u)
     return std::clamp(u, 0.0, 1.0);
 }
 
-template <double PlacingConditions::*Field, class Param>
-void TakeField(const PlacingConditions& owner, Param& key)
-{
-    key.value = owner.*Field;
-}
-
-template <double PlacingConditions::*Field, class Param>
-void ApplyField(PlacingConditions& owner, const Param& key)
-{
-    owner.*Field = key.value;
-}
-
 /// Hands the keys and strategies of `from` to `to`; `from` is left empty.
 void TakeTrack(GAnimationTrack& to, GAnimationTrack& from)
 {
@@ -78,28 +66,24 @@ const double PlacingConditions::DensityMargin = double(0.001f);
 
 PlacingConditions::PlacingConditions()
     : m_MinHTrack(*this, "PlacingConditions_m_MinH_track",
-                  &TakeField<&PlacingConditions::m_MinH, GSUSDoubleAnimatableParameter>,
-                  &ApplyField<&PlacingConditions::m_MinH, GSUSDoubleAnimatableParameter>),
+                  TrackAccessors<&PlacingConditions::m_MinH, &PlacingConditions::m_MinH>()),
       m_MaxHTrack(*this, "PlacingConditions_m_MaxH_track",
-                  &TakeField<&PlacingConditions::m_MaxH, GSUSDoubleAnimatableParameter>,
-                  &ApplyField<&PlacingConditions::m_MaxH, GSUSDoubleAnimatableParameter>),
+                  TrackAccessors<&PlacingConditions::m_MaxH, &PlacingConditions::m_MaxH>()),
       m_MinSlopeTrack(*this, "PlacingConditions_m_MinSlopeAngle_track",
-                      &TakeField<&PlacingConditions::m_MinSlopeAngle, GDoubleAnimatableParameter>,
-                      &ApplyField<&PlacingConditions::m_MinSlopeAngle, GDoubleAnimatableParameter>),
+                      TrackAccessors<&PlacingConditions::m_MinSlopeAngle,
+                                     &PlacingConditions::m_MinSlopeAngle>()),
       m_MaxSlopeTrack(*this, "PlacingConditions_m_MaxSlopeAngle_track",
-                      &TakeField<&PlacingConditions::m_MaxSlopeAngle, GDoubleAnimatableParameter>,
-                      &ApplyField<&PlacingConditions::m_MaxSlopeAngle, GDoubleAnimatableParameter>),
-      m_ExposureTrack(
-          *this, "PlacingConditions_m_ExposureThresholdAngle_track",
-          &TakeField<&PlacingConditions::m_ExposureThresholdAngle, GDoubleAnimatableParameter>,
-          &ApplyField<&PlacingConditions::m_ExposureThresholdAngle, GDoubleAnimatableParameter>),
-      m_AzimuthTrack(*this, "PlacingConditions_m_Azimuth_track",
-                     &TakeField<&PlacingConditions::m_Azimuth, GDoubleAnimatableParameter>,
-                     &ApplyField<&PlacingConditions::m_Azimuth, GDoubleAnimatableParameter>),
+                      TrackAccessors<&PlacingConditions::m_MaxSlopeAngle,
+                                     &PlacingConditions::m_MaxSlopeAngle>()),
+      m_ExposureTrack(*this, "PlacingConditions_m_ExposureThresholdAngle_track",
+                      TrackAccessors<&PlacingConditions::m_ExposureThresholdAngle,
+                                     &PlacingConditions::m_ExposureThresholdAngle>()),
+      m_AzimuthTrack(
+          *this, "PlacingConditions_m_Azimuth_track",
+          TrackAccessors<&PlacingConditions::m_Azimuth, &PlacingConditions::m_Azimuth>()),
       m_AzimuthRangeTrack(
           *this, "PlacingConditions_m_AzimuthRange_track",
-          &TakeField<&PlacingConditions::m_AzimuthRange, GDoubleAnimatableParameter>,
-          &ApplyField<&PlacingConditions::m_AzimuthRange, GDoubleAnimatableParameter>)
+          TrackAccessors<&PlacingConditions::m_AzimuthRange, &PlacingConditions::m_AzimuthRange>())
 {
     set_auxiliary();
 }

@@ -9,10 +9,10 @@
 #include "animation/GAnimatableObject.h"
 #include "animation/GDoubleAnimation.h"
 #include "animation/GSUSDoubleAnimation.h"
+#include "animation/OwnerBoundTrack.h"
 #include "base/GObject.h"
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
-#include "scene3d/shaders/BoundTracks.h"
 
 #include <cstdint>
 
@@ -92,10 +92,8 @@ public:
     Vector2D m_AzimuthDirection;
 
 private:
-    typedef BoundTrack<GSUSDoubleAnimationTrack, GSUSDoubleAnimatableParameter, PlacingConditions>
-        LengthTrack;
-    typedef BoundTrack<GDoubleAnimationTrack, GDoubleAnimatableParameter, PlacingConditions>
-        AngleTrack;
+    typedef OwnerBoundTrack<GSUSDoubleAnimationTrack, PlacingConditions> LengthTrack;
+    typedef OwnerBoundTrack<GDoubleAnimationTrack, PlacingConditions> AngleTrack;
     /// The angle of the horizontal part of the normal from the azimuth
     /// direction, in radians.
     double azimuth_angle(const Vector3D& normal) const;

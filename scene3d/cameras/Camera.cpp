@@ -93,8 +93,8 @@ Camera::Camera(StreamableInit init) : Projector_Manager(init)
 
 void Camera::register_callbacks()
 {
-    Projector_Manager::RegisterCallback(GCallBackReason(0), &ProjectorChanged, this);
-    MovieController::RegisterCallback(GCallBackReason(0), &ClockMoved, this);
+    Projector_Manager::RegisterCallback(parameter_changed, &ProjectorChanged, this);
+    MovieController::RegisterCallback(MovieController::frame_changed, &ClockMoved, this);
 }
 
 void Camera::ClockMoved(GCallBackReason, void*, void* data)
@@ -113,8 +113,8 @@ void Camera::ClockMoved(GCallBackReason, void*, void* data)
 
 Camera::~Camera()
 {
-    Projector_Manager::UnRegisterCallback(GCallBackReason(0), &ProjectorChanged, this);
-    MovieController::UnRegisterCallback(GCallBackReason(0), &ClockMoved, this);
+    Projector_Manager::UnRegisterCallback(parameter_changed, &ProjectorChanged, this);
+    MovieController::UnRegisterCallback(MovieController::frame_changed, &ClockMoved, this);
     remove_from_list(this);
     AttachWVP(nullptr);
     CloseViewportFrame();
@@ -451,7 +451,7 @@ void Camera::set_label(const char* label)
 
 void Camera::draw(GRenderer& renderer, RendererType type)
 {
-    if (type > 2)
+    if (!IsLineDrawing(type))
         return;
     const Vector3D eye = get_local_eye();
     if (!renderer.clipping_volume().contains(eye))

@@ -197,8 +197,8 @@ public:
         return CameraPath_Info2(m_careen, m_height, m_raster_angle);
     }
 
-    /// Renderer types 0 to 2: the camera, the line to its target and its cone
-    /// in the selector's colours.
+    /// The line types: the camera, the line to its target and its cone in
+    /// the selector's colours.
     void draw(GRenderer& renderer, RendererType type) override;
 
     void read(ipstream& is) override;

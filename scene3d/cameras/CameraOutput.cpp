@@ -256,7 +256,7 @@ bool Camera::CheckFilePaths()
 {
     if (!get_state(0x1000))
         return true;
-    EvokeCallback(GCallBackReason(5), this);
+    EvokeCallback(outputs_checking, this);
     const bool several = m_parts_x * m_parts_y > 1;
     bool failed = false;
     bool usable = false;
@@ -298,7 +298,7 @@ bool Camera::CheckFilePaths()
         failed = true;
     }
     if (failed)
-        EvokeCallback(GCallBackReason(3), this);
+        EvokeCallback(output_check_failed, this);
     return !failed;
 }
 
@@ -319,7 +319,7 @@ bool Camera::CheckAllFilePaths()
     if (!any)
     {
         GMessageBox(kErrorNotice, g_h3DModule, 12040u);
-        EvokeCallback(GCallBackReason(3), nullptr);
+        EvokeCallback(output_check_failed, nullptr);
         return false;
     }
     return true;

@@ -95,7 +95,7 @@ bool Camera::CreateViewportFrame()
         return false;
     port->alpha_channel(m_alpha_channel);
     port->lock_resolution(true);
-    port->set_renderer_type(1);
+    port->set_renderer_type(RendererType::Skeleton);
     port->draw_axes(false);
     port->set_owner(this);
     if (m_film_mode && m_anti_alias)
@@ -148,7 +148,10 @@ void Camera::check_renderer_type(int type)
     WorldViewPort* port = GetWVP(0);
     if (!port)
         return;
-    static const int kRenderer[6] = {1, 2, 3, 5, 5, 5};
+    // The camera's rendering types 0 to 5, each as a view-port renderer type.
+    static const RendererType kRenderer[6] = {
+        RendererType::Skeleton,      RendererType::Wireframe,     RendererType::OpenGL,
+        RendererType::SoftwarePixel, RendererType::SoftwarePixel, RendererType::SoftwarePixel};
     port->UseABuffer(false);
     port->set_renderer_type(kRenderer[type >= 0 && type <= 5 ? type : 5]);
     port->UseABuffer(type >= 4 && type <= 5);
@@ -310,7 +313,7 @@ bool Camera::render_frame(long frame, bool fields_allowed, bool always_load_bitm
                 SetTitle(m_frameWnd, m_title);
 
                 PartInfo part{this, i, j};
-                EvokeCallback(GCallBackReason(2), &part);
+                EvokeCallback(part_begins, &part);
 
                 const bool first = i == 0 && j == 0;
                 if ((always_load_bitmap || m_input_type == SeriesInputBitmap || !first) && k != 1)
@@ -338,7 +341,7 @@ bool Camera::render_frame(long frame, bool fields_allowed, bool always_load_bitm
                         port->saveLastRenderedPicture();
                 }
             }
-    EvokeCallback(GCallBackReason(4), this);
+    EvokeCallback(frame_finished, this);
     return true;
 }
 

@@ -324,7 +324,7 @@ void CScene::show_scene()
 
 bool CScene::loadProject(const char* path)
 {
-    EvokeCallback(1, const_cast<char*>(path));
+    EvokeCallback(project_loading, const_cast<char*>(path));
     ifpstream is;
     if (!path || !is.open(path, IO_Read | IO_MustExist))
         return false;
@@ -378,7 +378,7 @@ void CScene::Serialize(CArchive& ar)
     GArchiveStream stream(ar, false);
     if (ar.IsLoading())
     {
-        EvokeCallback(1, &ar);
+        EvokeCallback(project_loading, &ar);
         if (CFile* file = ar.GetFile())
         {
             const CString path = file->GetFilePath();
@@ -393,13 +393,13 @@ void CScene::Serialize(CArchive& ar)
         m_documentNumber = -1;
         if (!loadProjectFromStream(stream))
             AfxThrowArchiveException(CArchiveException::generic);
-        EvokeCallback(2, this);
+        EvokeCallback(project_loaded, this);
         G3D_Scene* scene = this;
-        G3D_Object::EvokeCallback(9, scene);
+        G3D_Object::EvokeCallback(G3D_Object::project_read, scene);
     }
     else
     {
-        EvokeCallback(0, &ar);
+        EvokeCallback(project_saving, &ar);
         bool ok = false;
         try
         {
@@ -459,7 +459,7 @@ void CScene::DeleteContents()
     get_controller().setCurrentFrame(0, GAnimationTrack::first_field);
     ShutDownServices();
     G3D_Scene* scene = this;
-    G3D_Object::EvokeCallback(1, &scene);
+    G3D_Object::EvokeCallback(G3D_Object::scene_contents_deleted, &scene);
     removeHeldProject();
     COleServerDoc::DeleteContents();
     // The view ports show the empty scene as lines.
@@ -469,7 +469,7 @@ void CScene::DeleteContents()
         if (auto* port = dynamic_cast<WorldViewPort*>(view))
             if (!port->background_rendering())
             {
-                port->set_renderer_type(1);
+                port->set_renderer_type(RendererType::Skeleton);
                 port->invalidate_scene();
             }
 }

@@ -16,11 +16,19 @@ class opstream;
 class CScene : public COleServerDoc, public G3D_Scene
 {
 public:
+    /// Reasons of the document call-backs, with the data each passes.
+    enum Reason
+    {
+        project_saving = 0,  ///< a project is about to be written; the CArchive*
+        project_loading = 1, ///< a project is about to be read; the CArchive* or the path
+        project_loaded = 2,  ///< a project was read whole; the document
+    };
+
     CScene();
     ~CScene() override;
 
     // Project file.
-    /// Reason 1, then the file read; false when it cannot be opened or read.
+    /// project_loading, then the file read; false when it cannot be opened or read.
     bool loadProject(const char* path);
     /// Reads the whole project first; only a project read without fault
     /// replaces the present scene, else a message tells why and the scene

@@ -681,7 +681,7 @@ RGB_Color Manipulator::getColor(GBox::Vertex a, GBox::Vertex b)
 void Manipulator::draw(GRenderer& renderer, RendererType type)
 {
     Box3D::draw(renderer, type);
-    if (type > 3)
+    if (IsSoftware(type))
         return;
     const GBox box = bounding_box();
     const Vector3D o = box.get_vertex(GBox::V0);

@@ -228,7 +228,7 @@ void PointCursor::draw_cross(GRenderer& renderer, const RGB_Color& color)
 
 void PointCursor::draw(GRenderer& renderer, RendererType type)
 {
-    if (type > 3)
+    if (IsSoftware(type))
         return;
     RGB_Color c;
     if (cursor_color(c))
@@ -315,7 +315,7 @@ void LineCursor::do_local_shift(const Vector3D& v)
 
 void LineCursor::draw(GRenderer& renderer, RendererType type)
 {
-    if (type > 3)
+    if (IsSoftware(type))
         return;
     RGB_Color c;
     if (!cursor_color(c))
@@ -389,7 +389,7 @@ void PulledLines::read(ipstream& is)
 
 void PulledLines::draw(GRenderer& renderer, RendererType type)
 {
-    if (type > 3)
+    if (IsSoftware(type))
         return;
     RGB_Color c;
     if (!cursor_color(c))

@@ -40,12 +40,12 @@ public:
     G3D_Dragger* start_drag3D(GEvent& event) override;
     /// Moves the cursor by the displacement between the two pixels at its depth.
     void when_3D_dragged(Projector& projector, const GPoint& to, const GPoint& from) override;
-    /// Types 0 to 3: a cross parallel to the screen.
+    /// The OpenGL types: a cross parallel to the screen.
     void draw(GRenderer& renderer, RendererType type) override;
     /// Cursors move all the time: drawn directly, never from a list, and
     /// after the scene's surfaces.
     bool gl_list_enabled(RendererType) override { return false; }
-    void gl_draw(GRenderer& renderer) override { draw(renderer, 3); }
+    void gl_draw(GRenderer& renderer) override { draw(renderer, RendererType::OpenGL); }
     int gl_get_priority() override { return 90; }
 
     virtual void draw_on_new_local_position(const Vector3D& v);

@@ -325,7 +325,7 @@ GBox VectorTrackEditor::bounding_box()
 
 void VectorTrackEditor::draw(GRenderer& renderer, RendererType type)
 {
-    if (type > 3)
+    if (IsSoftware(type))
         return;
     if (m_view.getCount() > 0)
         draw_track_segment(renderer, m_view.at(0)->frame, m_view.at(m_view.getCount() - 1)->frame);

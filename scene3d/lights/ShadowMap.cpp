@@ -81,7 +81,7 @@ public:
         }
         for (const TGPointer<G3D_Object>& p : m_skies)
             if (G3D_Object* o = p.get(); o && !r.interrupted())
-                o->do_draw(r, 4, G3D_Object::dfHidden);
+                o->do_draw(r, RendererType::SoftwareVertex, G3D_Object::dfHidden);
     }
 
 protected:
@@ -148,12 +148,14 @@ ShadowMap::ShadowMap(LightSource* light, bool perspective) : m_light(light)
     CameraParameters_Info c = m_projector.getCameraInfo();
     c.angle = perspective ? float(M_PI / 2) : 0.0f;
     m_projector.setCameraInfo(c);
-    Projector_Manager::RegisterCallback(GCallBackReason(0), &on_light_changed, this);
+    Projector_Manager::RegisterCallback(Projector_Manager::parameter_changed, &on_light_changed,
+                                        this);
 }
 
 ShadowMap::~ShadowMap()
 {
-    Projector_Manager::UnRegisterCallback(GCallBackReason(0), &on_light_changed, this);
+    Projector_Manager::UnRegisterCallback(Projector_Manager::parameter_changed, &on_light_changed,
+                                          this);
 }
 
 bool ShadowMap::CamerasDiffer(const CameraParameters_Info& a, const CameraParameters_Info& b)

@@ -417,7 +417,7 @@ bool ShadowMaskCommon::init_map(Projector& view, LightSource& light)
     G3D_Object_List objects;
     get_draw_object_list(objects);
 
-    EvokeCallback(GCallBackReason(MapRenderingStarts), this);
+    EvokeCallback(MapRenderingStarts, this);
     bool interrupted;
     {
         ShadowDepthRendering rendering(*map, view, objects);
@@ -430,7 +430,7 @@ bool ShadowMaskCommon::init_map(Projector& view, LightSource& light)
         m_generate_map = KeepMap;
     // An interrupted rendering leaves its partial map, as it stands.
     setDepthMap(std::move(map));
-    EvokeCallback(GCallBackReason(MapRendered), this);
+    EvokeCallback(MapRendered, this);
     return true;
 }
 
@@ -498,7 +498,8 @@ void ShadowDepthRendering::finalize_main_thread()
 
 void ShadowDepthRendering::render_strip(GRenderer& renderer)
 {
-    const G3D_Object::RendererType type = m_map.abuffer ? 5 : 4;
+    const RendererType type =
+        m_map.abuffer ? RendererType::SoftwarePixel : RendererType::SoftwareVertex;
     for (long i = 0; i < m_objects.getCount(); ++i)
     {
         if (renderer.interrupted())

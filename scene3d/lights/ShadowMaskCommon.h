@@ -65,12 +65,11 @@ public:
         GenerateOnce = 1,
         GenerateAlways = 2
     };
-    /// Call-back reasons: before and after a map is rendered (the mask is
-    /// the sender).
-    enum : int
+    /// Reasons of the class-wide call-backs; the data is the mask.
+    enum Reason
     {
-        MapRenderingStarts = 0,
-        MapRendered = 1
+        MapRenderingStarts = 0, ///< a map is about to be rendered
+        MapRendered = 1,        ///< a map was rendered
     };
 
     ShadowMaskCommon();

@@ -130,13 +130,13 @@ void SpotLightSource3D::setConeAngle(double a)
     Projector_Manager::set_raster_angle(float(2.0 * a));
     InitRunTime();
     first_map_follows();
-    Projector_Manager::EvokeCallback(GCallBackReason(1), this);
+    Projector_Manager::EvokeCallback(cone_changed, this);
 }
 
 void SpotLightSource3D::setConeDeltaAngle(double d)
 {
     m_data.cone_delta = std::min(d, m_data.cone_angle);
-    Projector_Manager::EvokeCallback(GCallBackReason(1), this);
+    Projector_Manager::EvokeCallback(cone_changed, this);
 }
 
 void SpotLightSource3D::setHotspot(double h)
@@ -214,7 +214,7 @@ void SpotLightSource3D::fresh(Projector* p)
 
 void SpotLightSource3D::draw(GRenderer& renderer, RendererType type)
 {
-    if (type < 0 || type > 2)
+    if (!IsKnownRendererType(type) || !IsLineDrawing(type))
         return;
     ObjectSelector* selector = ObjectSelector::Get();
     RGB_Color color(0, 0, 0);

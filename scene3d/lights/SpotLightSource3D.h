@@ -57,7 +57,7 @@ public:
     int gl_get_priority() override { return 10; }
     /// No list: the preview light is added as the list is drawn.
     bool gl_create_list(GRenderer&, RendererType) override { return true; }
-    /// The symbol for the line renderers (types 0 to 2): a cross at the eye
+    /// The symbol for the line renderer types: a cross at the eye
     /// (8 pixels), the hot-spot cone in colour 2, the cone and the line from
     /// the eye to the target in colour 1.
     void draw(GRenderer& renderer, RendererType type) override;

@@ -502,7 +502,7 @@ void UniformLightSource3D::setHotspot(double a)
     // An edited or animated hot spot reaches shading at once.
     InitRunTime();
     first_map_follows();
-    Projector_Manager::EvokeCallback(GCallBackReason(1), this);
+    Projector_Manager::EvokeCallback(cone_changed, this);
 }
 
 void UniformLightSource3D::setFalloff(double a)
@@ -513,7 +513,7 @@ void UniformLightSource3D::setFalloff(double a)
     set_raster_angle(float(a));
     InitRunTime();
     first_map_follows();
-    Projector_Manager::EvokeCallback(GCallBackReason(1), this);
+    Projector_Manager::EvokeCallback(cone_changed, this);
 }
 
 void UniformLightSource3D::setRadius(double r)
@@ -523,7 +523,7 @@ void UniformLightSource3D::setRadius(double r)
         m_hot_radius = r;
     InitRunTime();
     first_map_follows();
-    Projector_Manager::EvokeCallback(GCallBackReason(0), this);
+    Projector_Manager::EvokeCallback(parameter_changed, this);
 }
 
 void UniformLightSource3D::setHotRadius(double r)
@@ -542,7 +542,7 @@ void UniformLightSource3D::setLightType(LightType t)
     InitRunTime();
     maps_follow();
     set_fresh_event(false);
-    EvokeCallback(GCallBackReason(0), this);
+    EvokeCallback(type_changed, this);
 }
 
 // ---------------------------------------------------------------- light
@@ -638,7 +638,7 @@ void UniformLightSource3D::assign_loc_matr(const Matrix3D& m)
 
 void UniformLightSource3D::draw(GRenderer& renderer, RendererType type)
 {
-    if (type < 0 || type > 2 || !m_realization)
+    if (!IsKnownRendererType(type) || !IsLineDrawing(type) || !m_realization)
         return;
     RGB_Color color(0, 0, 0);
     if (!ObjectSelector::Get()->get_color(color, this, 0))

@@ -2,10 +2,8 @@
 // class serves four kinds (point, parallel, spot, volumetric); what differs
 // between them lives in a realization that the light replaces whenever its
 // type changes. The old classes "LightSource3D" and "SpotLightSource3D" load
-// as uniform lights through their meta-classes.
-//
-// Class call-back reasons (sender: the light):
-//   0 the light's type changed
+// as uniform lights through their meta-classes. The light's own class-wide
+// call-backs (enum Reason) tell of type changes.
 #pragma once
 
 #include "animation/GDoubleAnimation.h"
@@ -44,7 +42,7 @@ public:
     void assign_loc_matr(const Matrix3D& m) override;
     void fresh(Projector* p) override;
     int gl_get_priority() override { return 10; }
-    /// The symbol of the light's type, for renderer types 0 to 2.
+    /// The symbol of the light's type, for the line renderer types.
     void draw(GRenderer& renderer, RendererType type) override;
     /// Adds the light to an OpenGL preview.
     void gl_draw_list(GRenderer& renderer) override;
@@ -104,6 +102,13 @@ public:
     /// Recomputes the run-time values from the light's and its target's
     /// positions.
     void InitRunTime();
+
+    /// Reasons of the lights' own class-wide call-backs; the sender is the
+    /// light. (Its parameters are raised on Projector_Manager's list.)
+    enum Reason
+    {
+        type_changed = 0, ///< setLightType changed the type
+    };
 
     static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
     static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);

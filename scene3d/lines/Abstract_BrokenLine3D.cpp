@@ -142,7 +142,7 @@ void Abstract_BrokenLine3D::set_vertex(const Vector3D&, unsigned short)
 {
     destroy_segment_length();
     gl_set_dirty();
-    EvokeCallback(0, this);
+    EvokeCallback(line_changed, this);
 }
 
 void Abstract_BrokenLine3D::insert_at_vertex(void* record, unsigned short index, unsigned char)
@@ -157,7 +157,7 @@ void Abstract_BrokenLine3D::insert_at_vertex(void* record, unsigned short index,
     destroy_segment_length();
     m_vertices.at_insert(index, record);
     gl_set_dirty();
-    EvokeCallback(0, this);
+    EvokeCallback(line_changed, this);
 }
 
 void Abstract_BrokenLine3D::insert_last(const Vector3D& v)
@@ -189,7 +189,7 @@ void Abstract_BrokenLine3D::delete_vertex(unsigned short i)
     destroy_segment_length();
     m_vertices.at_free(i);
     gl_set_dirty();
-    EvokeCallback(0, this);
+    EvokeCallback(line_changed, this);
 }
 
 void Abstract_BrokenLine3D::set_closed(unsigned char closed)
@@ -197,7 +197,7 @@ void Abstract_BrokenLine3D::set_closed(unsigned char closed)
     m_closed = closed;
     destroy_segment_length();
     gl_set_dirty();
-    EvokeCallback(0, this);
+    EvokeCallback(line_changed, this);
 }
 
 Vector3D Abstract_BrokenLine3D::make_global_vector(unsigned short i)

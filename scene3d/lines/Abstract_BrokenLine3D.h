@@ -103,7 +103,7 @@ public:
     virtual void draw_vertex(unsigned short i, GRenderer& renderer);
     virtual void draw_lines(GRenderer& renderer);
     virtual void draw_around_vertex(unsigned short i, GRenderer& renderer);
-    virtual bool type_renderer(RendererType type) { return type < 3; }
+    virtual bool type_renderer(RendererType type) { return IsLineDrawing(type); }
     unsigned char get_drawPoints() const { return m_drawPoints; }
     virtual void set_drawPoints(unsigned char on) { m_drawPoints = on; }
     unsigned char get_drawLine() const { return m_drawLine; }
@@ -145,8 +145,13 @@ public:
     static unsigned char StartCreationOnActivate;
     static unsigned long LineRegime;
 
-    /// Reason 0 with the line after set_closed, insert_at_vertex,
-    /// set_vertex and delete_vertex.
+    /// Reasons of the lines' class-wide call-backs; the data is the line.
+    enum Reason
+    {
+        /// set_closed, insert_at_vertex, set_vertex or delete_vertex changed it
+        line_changed = 0,
+    };
+
     static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
     static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
     static int EvokeCallback(GCallBackReason reason, void* line);

@@ -111,7 +111,7 @@ void GPolyline::object_modified()
 {
     m_changed = true;
     if (m_evoke_callback)
-        EvokeCallback(GCallBackReason(0), this);
+        EvokeCallback(polyline_changed, this);
 }
 
 bool GPolyline::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)

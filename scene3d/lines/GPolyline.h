@@ -77,6 +77,13 @@ public:
     void set_color_as_default() { m_color = m_default_color; }
     void enable_evoke_callback(bool on) { m_evoke_callback = on; }
 
+    /// Reasons of the polylines' class-wide call-backs; the data is the
+    /// polyline.
+    enum Reason
+    {
+        polyline_changed = 0, ///< object_modified, while call-backs are enabled
+    };
+
     static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
     static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
     static int EvokeCallback(GCallBackReason reason, void* info);

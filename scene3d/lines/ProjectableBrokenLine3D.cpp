@@ -62,7 +62,7 @@ ProjectableBrokenLine3D::ProjectableBrokenLine3D(StreamableInit init)
     : BrokenLine3D(init), m_shift(standart_shift)
 {
     set_record_deleter(&DeleteVertex);
-    G3D_Object::RegisterCallback(9, &SceneLoaded, this);
+    G3D_Object::RegisterCallback(G3D_Object::project_read, &SceneLoaded, this);
 }
 
 ProjectableBrokenLine3D::ProjectableBrokenLine3D(unsigned char closed)
@@ -96,12 +96,12 @@ void ProjectableBrokenLine3D::common_steps(bool attachInfluence, int influence)
     animate_points(false, false);
     m_softManipulation = false;
     m_effectOnAdjacent = 0.5;
-    G3D_Object::RegisterCallback(9, &SceneLoaded, this);
+    G3D_Object::RegisterCallback(G3D_Object::project_read, &SceneLoaded, this);
 }
 
 ProjectableBrokenLine3D::~ProjectableBrokenLine3D()
 {
-    G3D_Object::UnRegisterCallback(9, &SceneLoaded, this);
+    G3D_Object::UnRegisterCallback(G3D_Object::project_read, &SceneLoaded, this);
     if (m_counted)
         --gLiveCount;
     disable_commands();
@@ -250,9 +250,9 @@ void ProjectableBrokenLine3D::handle_event(GEvent& event)
 
 bool ProjectableBrokenLine3D::type_renderer(RendererType kind)
 {
-    if (kind >= 0 && kind <= 2)
+    if (IsKnownRendererType(kind) && IsLineDrawing(kind))
         return true;
-    return kind == 3 ? DrawOnFlat != 0 : false;
+    return kind == RendererType::OpenGL ? DrawOnFlat != 0 : false;
 }
 
 void ProjectableBrokenLine3D::draw(GRenderer& renderer, RendererType type)

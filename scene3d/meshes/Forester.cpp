@@ -12,7 +12,7 @@
 
 G3D_IMPLEMENT_ANIMATABLE_META(Forester, G3D_Object, &::G3DStreamBuilder<Forester>)
 
-G3D_Object::RendererType Forester::MaxTypeForRendering = 0;
+G3D_Object::RendererType Forester::MaxTypeForRendering = RendererType::BoundingBoxes;
 
 namespace
 {
@@ -76,7 +76,7 @@ void Forester::collect_objects_for_draw(RenderingQueue& queue, GRenderer& render
 void Forester::draw_forest(GRenderer& renderer, RendererType type)
 {
     RenderableMesh* m = mesh();
-    if (type < MaxTypeForRendering || !m || (type <= 3 && !PreviewAllowed()))
+    if (type < MaxTypeForRendering || !m || (IsDrawnByOpenGL(type) && !PreviewAllowed()))
         return;
     ForEachGarden(m->get_areas_list(), renderer,
                   [&](GardenerContents* garden, Area* area)

@@ -6,7 +6,7 @@
 #include "scene3d/areas/Contents.h"
 
 Gardern_RQElement::Gardern_RQElement(GardenerContents* contents, Area* area, RenderableMesh* mesh,
-                                     int type, unsigned flags, RQueueElement::Type kind)
+                                     RendererType type, unsigned flags, RQueueElement::Type kind)
     : RQueueElement(kind), m_contents(contents), m_area(area), m_mesh(mesh), m_rendererType(type),
       m_flags(flags)
 {

@@ -4,6 +4,7 @@
 
 #include "base/GObject.h"
 #include "render/RenderingQueue.h"
+#include "scene3d/viewports/RendererType.h"
 
 class Area;
 class GardenerContents;
@@ -18,8 +19,8 @@ public:
         flEvenHidden = 2,
     };
 
-    Gardern_RQElement(GardenerContents* contents, Area* area, RenderableMesh* mesh, int type,
-                      unsigned flags, RQueueElement::Type kind);
+    Gardern_RQElement(GardenerContents* contents, Area* area, RenderableMesh* mesh,
+                      RendererType type, unsigned flags, RQueueElement::Type kind);
     ~Gardern_RQElement() override;
 
     /// The contents' draw_garden in the mesh's coordinates.
@@ -28,13 +29,13 @@ public:
     GardenerContents* contents() const { return m_contents.get(); }
     Area* area() const { return m_area.get(); }
     RenderableMesh* mesh() const { return m_mesh.get(); }
-    int renderer_type() const { return m_rendererType; }
+    RendererType renderer_type() const { return m_rendererType; }
     unsigned flags() const { return m_flags; }
 
 private:
     TGPointer<GardenerContents> m_contents;
     TGPointer<Area> m_area;
     TGPointer<RenderableMesh> m_mesh;
-    int m_rendererType;
+    RendererType m_rendererType;
     unsigned m_flags;
 };

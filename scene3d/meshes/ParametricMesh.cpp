@@ -170,12 +170,12 @@ void ParametricMesh::draw(GRenderer& renderer, RendererType type)
     if (get_invisible())
         return;
     RenderableMesh::draw(renderer, type);
-    if (type == 2)
+    if (type == RendererType::Wireframe)
     {
         draw_line(renderer);
         return;
     }
-    if (type == 1)
+    if (type == RendererType::Skeleton)
     {
         renderer.putBox(bounding_box());
         return;
@@ -242,11 +242,11 @@ bool ParametricMesh::in_lines(const Projector& projector, GPoint pixel)
 bool ParametricMesh::in(const Projector& projector, const GPoint& mouse)
 {
     auto* port = dynamic_cast<WorldViewPort*>(PointedViewport());
-    if (!port || port->get_renderer_type() > 2)
+    if (!port || !IsLineDrawing(port->get_renderer_type()))
         return G3D_Object::in(projector, mouse);
     switch (port->get_renderer_type())
     {
-    case 2:
+    case RendererType::Wireframe:
     {
         const Vector3D origin = projector.pixelToLocal(mouse);
         const Vector3D direction = projector.fromPixelToEye(mouse);
@@ -254,8 +254,8 @@ bool ParametricMesh::in(const Projector& projector, const GPoint& mouse)
         double t1 = 0, t2 = 0;
         return bounding_box().intersect(origin, direction, t1, t2) && in_lines(projector, mouse);
     }
-    case 0:
-    case 1:
+    case RendererType::BoundingBoxes:
+    case RendererType::Skeleton:
     {
         const GBox box = bounding_box();
         for (int i = 0; i < 12; ++i)

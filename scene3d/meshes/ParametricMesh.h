@@ -97,11 +97,11 @@ public:
     /// The grid as white lines on green, at the rectangle's size or at
     /// least max(nu, nv) - 1 pixels square.
     PixelMap* get_2D_representation(const GRect& rect) override;
-    /// Type 1 the box, type 2 the grid lines, any other shaded through the
-    /// parametric mesh renderer.
+    /// Skeleton the box, wireframe the grid lines, any other shaded through
+    /// the parametric mesh renderer.
     void draw(GRenderer& renderer, RendererType type) override;
-    /// In a world view port of renderer type 2 the grid lines, of type 0
-    /// or 1 the box edges, else the object's own picking.
+    /// In a world view port drawing the wireframe the grid lines, bounding
+    /// boxes or skeletons the box edges, else the object's own picking.
     bool in(const Projector& projector, const GPoint& mouse) override;
 
     /// Byte 2, the mesh's part, step, smoothed, closedu, closedv, double

@@ -547,7 +547,7 @@ void ProjectableMesh::make_map()
         renderer.setIO(new GRendererPixelMapInputOutput(*m_heightMap, true), true);
         ShaderRendererEvaluator evaluator(nullptr, true);
         renderer.setEvaluator(&evaluator, false);
-        do_draw(renderer, 5, 1);
+        do_draw(renderer, RendererType::SoftwarePixel, dfSubobjects);
         renderer.setEvaluator(nullptr, false);
         m_needMakeMap = false;
         return;

@@ -61,7 +61,7 @@ RenderableMesh::~RenderableMesh()
     Area::UnRegisterCallback(Area::ReasonRegionChanged, &AreaChanged, this);
     Area::UnRegisterCallback(Area::ReasonInserted, &AreaChanged, this);
     Area::UnRegisterCallback(Area::ReasonRemoved, &AreaChanged, this);
-    G3D_Object::UnRegisterCallback(7, &ObjectMoved, this);
+    G3D_Object::UnRegisterCallback(G3D_Object::matrix_changed, &ObjectMoved, this);
 }
 
 void RenderableMesh::register_callbacks()
@@ -69,7 +69,7 @@ void RenderableMesh::register_callbacks()
     Area::RegisterCallback(Area::ReasonRegionChanged, &AreaChanged, this);
     Area::RegisterCallback(Area::ReasonInserted, &AreaChanged, this);
     Area::RegisterCallback(Area::ReasonRemoved, &AreaChanged, this);
-    G3D_Object::RegisterCallback(7, &ObjectMoved, this);
+    G3D_Object::RegisterCallback(G3D_Object::matrix_changed, &ObjectMoved, this);
 }
 
 void RenderableMesh::AreaChanged(GCallBackReason reason, void* info, void* data)

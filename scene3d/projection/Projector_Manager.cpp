@@ -93,12 +93,12 @@ Projector_Manager::Projector_Manager(StreamableInit init) : G3D_Object(init), PM
 void Projector_Manager::init_fields()
 {
     set_state(0x1001, true);
-    MovieController::RegisterCallback(GCallBackReason(0), &MovieClockMoved, this);
+    MovieController::RegisterCallback(MovieController::frame_changed, &MovieClockMoved, this);
 }
 
 Projector_Manager::~Projector_Manager()
 {
-    MovieController::UnRegisterCallback(GCallBackReason(0), &MovieClockMoved, this);
+    MovieController::UnRegisterCallback(MovieController::frame_changed, &MovieClockMoved, this);
     if (ViewTarget* t = target())
     {
         t->set_manager(nullptr);
@@ -212,19 +212,19 @@ void Projector_Manager::set_raster_angle(float a)
         m_raster_angle = 0;
     if (m_raster_angle > MaxRasterAngle)
         m_raster_angle = float(MaxRasterAngle);
-    EvokeCallback(GCallBackReason(0), this);
+    EvokeCallback(parameter_changed, this);
 }
 
 void Projector_Manager::set_height(float h)
 {
     m_height = h > 0.0001f ? h : 0.0001f;
-    EvokeCallback(GCallBackReason(0), this);
+    EvokeCallback(parameter_changed, this);
 }
 
 void Projector_Manager::set_aspect_ratio(float r)
 {
     m_aspect_ratio = r;
-    EvokeCallback(GCallBackReason(0), this);
+    EvokeCallback(parameter_changed, this);
 }
 
 void Projector_Manager::set_width(float w)
@@ -252,7 +252,7 @@ void Projector_Manager::set_careen(float c)
 void Projector_Manager::set_up(const Vector3D& u)
 {
     m_up = u.normalized();
-    EvokeCallback(GCallBackReason(0), this);
+    EvokeCallback(parameter_changed, this);
 }
 
 void Projector_Manager::set_local_up(const Vector3D& u)
@@ -342,7 +342,7 @@ void Projector_Manager::object_modified()
 {
     if (get_fresh_event())
         return;
-    EvokeCallback(GCallBackReason(0), this);
+    EvokeCallback(parameter_changed, this);
     recalculate_up();
     G3D_Object::object_modified();
 }
@@ -414,7 +414,7 @@ void Projector_Manager::show()
 
 void Projector_Manager::draw(GRenderer& renderer, RendererType type)
 {
-    if (type > 3)
+    if (IsSoftware(type))
         return;
     if (!get_state(0x40) && !m_target_focused)
         draw_unselected(renderer);

@@ -1,14 +1,7 @@
 // Projector_Manager: a scene object that carries one view (projection
 // centre, view target, field of view, image height, aspect ratio, roll).
-// Cameras and the 3-D lights derive from it.
-//
-// Class call-back reasons (sender as listed):
-//   0 a parameter changed, object_modified       the projector manager
-//   1 hot spot or fall-off of a uniform light     the light
-//   2 a camera starts a part of a frame           Camera::PartInfo*
-//   3 an output check failed                      the camera, or null
-//   4 a camera finished a frame                   the camera
-//   5 a camera's outputs are about to be checked  the camera
+// Cameras and the 3-D lights derive from it. Changes and the cameras'
+// frames are raised on one class-wide call-back list (enum Reason).
 #pragma once
 
 #include "animation/GDoubleAnimation.h"
@@ -166,6 +159,17 @@ public:
     static Vector3D CalcUp(double angle, const Vector3D& dir);
     static double CalcHeight(double distance, double angle);
     static float CalcFocusLen(float angle, float height);
+
+    /// Reasons of the class-wide call-backs, with the sender each passes.
+    enum Reason
+    {
+        parameter_changed = 0,   ///< a parameter changed, object_modified; the manager
+        cone_changed = 1,        ///< hot spot, fall-off or cone of a light; the light
+        part_begins = 2,         ///< a camera starts a part of a frame; Camera::PartInfo*
+        output_check_failed = 3, ///< an output check failed; the camera, or null
+        frame_finished = 4,      ///< a camera finished a frame; the camera
+        outputs_checking = 5,    ///< a camera's outputs are about to be checked; the camera
+    };
 
     static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
     static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);

@@ -32,12 +32,12 @@ ViewTarget::ViewTarget(StreamableInit init) : PointCursor(init)
 
 ViewTarget::~ViewTarget()
 {
-    Point3D::UnRegisterCallback(GCallBackReason(0), &Moved, this);
+    Point3D::UnRegisterCallback(Point3D::position_set, &Moved, this);
 }
 
 void ViewTarget::register_moved()
 {
-    Point3D::RegisterCallback(GCallBackReason(0), &Moved, this);
+    Point3D::RegisterCallback(Point3D::position_set, &Moved, this);
 }
 
 void ViewTarget::Moved(GCallBackReason, void* info, void* data)
@@ -162,7 +162,7 @@ bool ViewTarget::in(const Projector& projector, const GPoint& mouse)
 
 void ViewTarget::draw(GRenderer& renderer, RendererType type)
 {
-    if (type > 2)
+    if (!IsLineDrawing(type))
         return;
     const ProjectorInfo& info = renderer.getProjectorInfo();
     double k = 1;

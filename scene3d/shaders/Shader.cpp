@@ -745,7 +745,7 @@ void* ShaderRendererEvaluator::cast_to_(const ::type_info& type) const
     return GRendererEvaluator::cast_to_(type);
 }
 
-bool is_preview_rendering(GRenderer& renderer, int type)
+bool is_preview_rendering(GRenderer& renderer, RendererType type)
 {
-    return type <= 4 && !renderer.getEvaluator();
+    return type <= RendererType::SoftwareVertex && !renderer.getEvaluator();
 }

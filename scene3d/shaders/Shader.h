@@ -8,6 +8,7 @@
 #include "base/GCollection.h"
 #include "base/GString.h"
 #include "render/GRenderer.h"
+#include "scene3d/viewports/RendererType.h"
 
 #include <cstdint>
 
@@ -198,6 +199,6 @@ private:
     bool m_flag;
 };
 
-/// A drawing of type 4 or lower by a renderer without evaluator: a quick
-/// preview that shades nothing.
-bool is_preview_rendering(GRenderer& renderer, int type);
+/// A drawing of type SoftwareVertex or lower by a renderer without
+/// evaluator: a quick preview that shades nothing.
+bool is_preview_rendering(GRenderer& renderer, RendererType type);

@@ -370,14 +370,14 @@ void NewSkyWithClouds::draw(GRenderer& renderer, RendererType type)
         return;
     if (renderer.getProjectorInfo().getRasterAngle() >= 1e-12)
     {
-        if (type <= 2)
+        if (IsLineDrawing(type))
             draw_horizont(renderer);
-        else if (type == 3 || clouds_hidden)
+        else if (type == RendererType::OpenGL || clouds_hidden)
             draw_sky_only(renderer);
         else
             draw_clouds(renderer);
     }
-    else if (type < 3)
+    else if (IsLineDrawing(type))
         MsgBox::put_information("%s", text(IDS_SKY_CANT_DRAW,
                                             "Can't Draw Sky (raster angle is almost zero) ")
                                           .c_str());
@@ -963,7 +963,7 @@ void NewSkyWithClouds::draw_without_clouds(GRenderer& renderer)
     const bool clouds = get_draw_clouds_state();
     if (clouds)
         set_draw_clouds_state(false);
-    do_draw(renderer, 4, dfHidden);
+    do_draw(renderer, RendererType::SoftwareVertex, dfHidden);
     if (clouds)
         set_draw_clouds_state(true);
 }

@@ -529,7 +529,7 @@ void Solution::make_boundary_condition()
             if (auto* m = dynamic_cast<LandscapeModificator*>(line.get()))
                 m->projected(this);
     Solution* self = this;
-    EvokeCallback(0, &self);
+    EvokeCallback(boundary_made, &self);
 }
 
 void Solution::putHeight(short i, short j, double h)

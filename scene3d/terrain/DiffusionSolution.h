@@ -186,6 +186,12 @@ public:
 
     static bool Interrupted();
     static void ClearInterrupted();
+    /// Reasons of the solutions' class-wide call-backs; the data points to
+    /// a Solution* of the solution.
+    enum Reason
+    {
+        boundary_made = 0, ///< make_boundary_condition projected the skeleton lines
+    };
     static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
     static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
     static int EvokeCallback(GCallBackReason reason, void* data);

@@ -72,7 +72,8 @@ bool ProjectedPosition(const Vector3D& p, const Vector2D& min, const Vector2D& m
 
 LandscapeModificator::LandscapeModificator() : m_serial(++gSerial)
 {
-    Abstract_BrokenLine3D::RegisterCallback(0, &LineChanged, this);
+    Abstract_BrokenLine3D::RegisterCallback(Abstract_BrokenLine3D::line_changed, &LineChanged,
+                                            this);
 }
 
 LandscapeModificator::LandscapeModificator(const LandscapeModificator& other)
@@ -80,7 +81,8 @@ LandscapeModificator::LandscapeModificator(const LandscapeModificator& other)
       m_type(other.m_type), m_overwrite(other.m_overwrite), m_maximal(other.m_maximal),
       m_serial(++gSerial)
 {
-    Abstract_BrokenLine3D::RegisterCallback(0, &LineChanged, this);
+    Abstract_BrokenLine3D::RegisterCallback(Abstract_BrokenLine3D::line_changed, &LineChanged,
+                                            this);
 }
 
 LandscapeModificator& LandscapeModificator::operator=(const LandscapeModificator& other)
@@ -99,7 +101,8 @@ LandscapeModificator& LandscapeModificator::operator=(const LandscapeModificator
 
 LandscapeModificator::~LandscapeModificator()
 {
-    Abstract_BrokenLine3D::UnRegisterCallback(0, &LineChanged, this);
+    Abstract_BrokenLine3D::UnRegisterCallback(Abstract_BrokenLine3D::line_changed, &LineChanged,
+                                              this);
 }
 
 void LandscapeModificator::LineChanged(GCallBackReason, void* info, void* data)

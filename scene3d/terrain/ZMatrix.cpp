@@ -126,7 +126,7 @@ void ZMatrix::RenderingBeginningCallBack(GCallBackReason, void* info, void* data
     auto* self = static_cast<ZMatrix*>(data);
     self->drop_lod_renderer();
     auto* i = static_cast<WorldViewPort::Reason_BaseInfo*>(info);
-    if (i && i->viewport && i->viewport->get_renderer_type() >= 2)
+    if (i && i->viewport && i->viewport->get_renderer_type() >= RendererType::Wireframe)
         self->m_skinValid = 0;
 }
 
@@ -351,7 +351,7 @@ void ZMatrix::rebuild_skin()
     m_skinValid = 1;
     m_lock.leave();
     ZMatrix* self = this;
-    EvokeCallback(0, &self);
+    EvokeCallback(skin_rebuilt, &self);
 }
 
 void ZMatrix::clear_skin()
@@ -400,7 +400,7 @@ void ZMatrix::draw(GRenderer& renderer, RendererType type)
 
 void ZMatrix::draw_surface(GRenderer& renderer, RendererType type)
 {
-    if (type >= 2)
+    if (type >= RendererType::Wireframe)
         prepare_to_draw();
     if (rendering_for_shadow_map(renderer, type))
     {
@@ -415,7 +415,7 @@ void ZMatrix::draw_surface(GRenderer& renderer, RendererType type)
         G3D_Object::draw(renderer, type);
         return;
     }
-    if (type == 1)
+    if (type == RendererType::Skeleton)
     {
         RGB_Color color;
         ObjectSelector* selector = ObjectSelector::Get();
@@ -424,10 +424,10 @@ void ZMatrix::draw_surface(GRenderer& renderer, RendererType type)
         // The height-map picture of a straight-down OpenGL view joins here
         // with the OpenGL texture upload; the box stands for it.
         renderer.putBox(bounding_box(), color);
-        G3D_Object::draw(renderer, 1);
+        G3D_Object::draw(renderer, RendererType::Skeleton);
         return;
     }
-    if (type > 3 && get_enable_lod() && renderer.use_3D_clipping() && get_power_two() > 0 &&
+    if (IsSoftware(type) && get_enable_lod() && renderer.use_3D_clipping() && get_power_two() > 0 &&
         !get_invisible())
     {
         RenderableMesh::draw(renderer, type);
@@ -481,7 +481,7 @@ int ZMatrix::EvokeCallback(GCallBackReason reason, void* data)
 {
     const int called = Callbacks().call(reason, data);
     // The meshes that follow the height fields and their areas.
-    if (reason == 0 || reason == 7)
+    if (reason == skin_rebuilt || reason == surface_changed)
         ProjectableMesh::HeightFieldsChanged();
     return called;
 }

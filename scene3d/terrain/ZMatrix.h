@@ -46,6 +46,16 @@ void InsertSkeletonLine(std::vector<PLine>& lines, const PLine& line);
 class ZMatrix : public ProjectableMesh
 {
 public:
+    /// Reasons of the class-wide terrain call-backs; the data points to a
+    /// ZMatrix* of the terrain concerned.
+    enum Reason
+    {
+        skin_rebuilt = 0, ///< rebuild_skin finished the heights
+        /// Like skin_rebuilt, the meshes that follow the height fields hear
+        /// of it; nothing raises it yet.
+        surface_changed = 7,
+    };
+
     ZMatrix(unsigned short power, float x0, float y0, float dx, float dy);
     ZMatrix(const ZMatrix& other);
     explicit ZMatrix(StreamableInit init);

@@ -25,6 +25,6 @@ void ZMatrix_RQElement::perform_draw(GRenderer& renderer)
         io->set_XOR_mode((t->get_state() & 0x40) != 0);
     renderer.setLocalCSMatrix(t->make_global());
     t->draw_surface(renderer, renderer_type());
-    if (t->draw_with_trajectory() && renderer_type() <= 3)
+    if (t->draw_with_trajectory() && IsDrawnByOpenGL(renderer_type()))
         t->draw_trajectory(renderer);
 }

@@ -96,9 +96,9 @@ TEST(SceneDrawing, DisplayListsAreCompiledOnceReplayedAndRebuilt)
     Square s;
     Preview p;
     p.Frame();
-    s.hw_draw(p.r, 3);
+    s.hw_draw(p.r, RendererType::OpenGL);
     EXPECT_EQ(s.compiled, 1);
-    EXPECT_EQ(s.last_renderer_type(), 3);
+    EXPECT_EQ(s.last_renderer_type(), RendererType::OpenGL);
     EXPECT_TRUE(p.r.is_list(unsigned(s.uid())));
     EXPECT_EQ(p.r.getOldColor(20, 20), RGB_Color(255, 0, 0));
     p.r.post_render();
@@ -106,7 +106,7 @@ TEST(SceneDrawing, DisplayListsAreCompiledOnceReplayedAndRebuilt)
     // A fresh frame: the list is replayed, not compiled.
     p.Frame();
     EXPECT_EQ(p.r.getOldColor(20, 20), RGB_Color(0, 0, 0));
-    s.hw_draw(p.r, 3);
+    s.hw_draw(p.r, RendererType::OpenGL);
     EXPECT_EQ(s.compiled, 1);
     EXPECT_EQ(p.r.getOldColor(20, 20), RGB_Color(255, 0, 0));
     EXPECT_EQ(p.r.getOldColor(40, 20), RGB_Color(0, 0, 0));
@@ -116,13 +116,13 @@ TEST(SceneDrawing, DisplayListsAreCompiledOnceReplayedAndRebuilt)
     s.gl_set_dirty();
     p.r.post_render();
     p.Frame();
-    s.hw_draw(p.r, 3);
+    s.hw_draw(p.r, RendererType::OpenGL);
     EXPECT_EQ(s.compiled, 2);
     EXPECT_EQ(p.r.getOldColor(20, 20), RGB_Color(0, 255, 0));
-    s.hw_draw(p.r, 3);
+    s.hw_draw(p.r, RendererType::OpenGL);
     EXPECT_EQ(s.compiled, 2);
     p.r.need_recalculate_list(true);
-    s.hw_draw(p.r, 3);
+    s.hw_draw(p.r, RendererType::OpenGL);
     EXPECT_EQ(s.compiled, 3);
     p.r.need_recalculate_list(false);
     p.r.post_render();
@@ -130,7 +130,7 @@ TEST(SceneDrawing, DisplayListsAreCompiledOnceReplayedAndRebuilt)
     // Another renderer keeps its own list.
     Preview q;
     q.Frame();
-    s.hw_draw(q.r, 3);
+    s.hw_draw(q.r, RendererType::OpenGL);
     EXPECT_EQ(s.compiled, 4);
     EXPECT_EQ(q.r.getOldColor(20, 20), RGB_Color(0, 255, 0));
     q.r.post_render();
@@ -140,7 +140,7 @@ TEST(SceneDrawing, DisplayListsAreCompiledOnceReplayedAndRebuilt)
     p.Frame();
     s.gl_invalidate_lists();
     EXPECT_FALSE(p.r.is_list(unsigned(s.uid())));
-    s.hw_draw(p.r, 3);
+    s.hw_draw(p.r, RendererType::OpenGL);
     EXPECT_EQ(s.compiled, 5);
     p.r.post_render();
     WorldViewPort::RemoveOpenGLRenderer(&p.r);
@@ -160,16 +160,16 @@ TEST(SceneDrawing, OpenGLTypesBelow3NeedTheSelectorsColour)
     Square s;
     Preview p;
     p.Frame();
-    s.hw_draw(p.r, 2);
+    s.hw_draw(p.r, RendererType::Wireframe);
     EXPECT_EQ(s.drawn, 1);
     Refusing refusing;
     ObjectSelector::Install(&refusing);
-    s.hw_draw(p.r, 2);
+    s.hw_draw(p.r, RendererType::Wireframe);
     EXPECT_EQ(s.drawn, 1);
     ObjectSelector::Install(nullptr);
     // Software renderers never take the OpenGL path.
     RecordingRenderer software;
-    s.hw_draw(software, 2);
+    s.hw_draw(software, RendererType::Wireframe);
     EXPECT_EQ(s.drawn, 1);
     p.r.post_render();
 }
@@ -193,19 +193,19 @@ TEST(SceneDrawing, HiddenObjectsAndTheirChildrenDrawOnlyWhenAsked)
         if (c.hidden)
             parent.hide();
         RecordingRenderer r;
-        parent.do_draw(r, 4, c.flags);
+        parent.do_draw(r, RendererType::SoftwareVertex, c.flags);
         EXPECT_EQ(parent.drawn, c.parent) << c.hidden << c.flags;
         EXPECT_EQ(child->drawn, c.child) << c.hidden << c.flags;
     }
     // Type 0 draws the box; an interrupted renderer draws nothing more.
     G3D_Object o;
     RecordingRenderer r;
-    o.do_draw(r, 0, 0);
-    o.draw(r, 0);
+    o.do_draw(r, RendererType::BoundingBoxes, 0);
+    o.draw(r, RendererType::BoundingBoxes);
     EXPECT_EQ(r.boxes, 1);
     r.interrupt_rendering(true);
     Square s;
-    s.do_draw(r, 4, 1);
+    s.do_draw(r, RendererType::SoftwareVertex, 1);
     EXPECT_EQ(s.drawn, 0);
 }
 
@@ -222,7 +222,7 @@ TEST(SceneDrawing, CollectingQueuesOneElementPerShownObject)
     hidden->hide();
     RecordingRenderer r;
     RenderingQueue queue(r);
-    root.do_collect_objects_for_draw(queue, r, 4, 1);
+    root.do_collect_objects_for_draw(queue, r, RendererType::SoftwareVertex, 1);
     ASSERT_EQ(queue.getCount(), 3);
     int kinds[5] = {};
     for (long i = 0; i < queue.getCount(); ++i)
@@ -236,7 +236,7 @@ TEST(SceneDrawing, CollectingQueuesOneElementPerShownObject)
     EXPECT_EQ(hidden->drawn, 0);
     // An element whose object is gone draws nothing and sorts last.
     auto* gone = new G3D_Object;
-    G3D_RQElement e(gone, 4, 0, 2);
+    G3D_RQElement e(gone, RendererType::SoftwareVertex, 0, 2);
     GStreamable::destroy(gone);
     EXPECT_EQ(e.object(), nullptr);
     e.calculate_params(r);

@@ -89,7 +89,7 @@ TEST(RenderableObject, ShadersAttachDetachAndDecideOpacity)
     o.attach(new PictureOpacityShader);
     PlainRenderer r;
     RenderingQueue q(r);
-    o.collect_objects_for_draw(q, r, 4, 0);
+    o.collect_objects_for_draw(q, r, RendererType::SoftwareVertex, 0);
     ASSERT_EQ(q.getCount(), 1);
     EXPECT_EQ(q.at(0)->get_type(), 3);
 }
@@ -98,16 +98,21 @@ TEST(RenderableObject, MustRenderByPass)
 {
     Renderable o;
     PlainRenderer r;
-    for (int type = 0; type <= 6; ++type)
-        EXPECT_EQ(o.must_render(r, type), type == 4 || type == 5) << type;
+    for (int i = 0; i <= int(RendererType::AboveAll); ++i)
+    {
+        const RendererType type = RendererType(i);
+        EXPECT_EQ(o.must_render(r, type),
+                  type == RendererType::SoftwareVertex || type == RendererType::SoftwarePixel)
+            << i;
+    }
     r.setEvaluator(new ShadowsEvaluator, true);
     // A shadow pass needs an output too.
-    EXPECT_FALSE(o.must_render(r, 0));
+    EXPECT_FALSE(o.must_render(r, RendererType::BoundingBoxes));
     r.setIO(new NullOutput, true);
-    EXPECT_TRUE(o.rendering_for_shadow_map(r, 0));
-    EXPECT_TRUE(o.must_render(r, 0));
+    EXPECT_TRUE(o.rendering_for_shadow_map(r, RendererType::BoundingBoxes));
+    EXPECT_TRUE(o.must_render(r, RendererType::BoundingBoxes));
     o.cast_shadow(0);
-    EXPECT_FALSE(o.must_render(r, 4));
+    EXPECT_FALSE(o.must_render(r, RendererType::SoftwareVertex));
 }
 
 TEST(RenderableObject, BeginRenderHandsTheShaderAndPreparesLightsLastFirst)

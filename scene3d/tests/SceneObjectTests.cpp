@@ -69,7 +69,7 @@ TEST(SceneObject, SetLocMatrNotifiesOnlyOnChange)
     const Matrix3D m = Placement(0.5, Vector3D(1, 0, 0), Vector3D(4, 0, 0));
     o.set_loc_matr(m);
     ASSERT_EQ(log.reasons.size(), 1u);
-    EXPECT_EQ(log.reasons[0], 7);
+    EXPECT_EQ(log.reasons[0], G3D_Object::matrix_changed);
     EXPECT_EQ(log.infos[0], &o);
     o.set_loc_matr(m);
     EXPECT_EQ(log.reasons.size(), 1u);
@@ -186,7 +186,7 @@ TEST(SceneObject, AutomaticCentreIsFixedOnceAndTravelsInTheRecord)
     EXPECT_TRUE(g.center_is_automatic());
     EXPECT_EQ(g.get_center(), Vector3D(4.5, 6.5, 8.5));
     EXPECT_FALSE(g.center_is_automatic());
-    EXPECT_EQ(log.reasons, std::vector<int>{8});
+    EXPECT_EQ(log.reasons, std::vector<int>{G3D_Object::center_changed});
     a->set_loc_matr(Matrix3D::shift(Vector3D(0, 0, 0)));
     EXPECT_EQ(g.get_center(), Vector3D(4.5, 6.5, 8.5));
     ObjectPtr back(ReadRecord(WriteRecord(g)));
@@ -233,13 +233,13 @@ TEST(SceneObject, LabelStateAndRegimeCallbacks)
         EXPECT_EQ(log.reasons.size(), s.raises ? 1u : 0u) << (s.label ? s.label : "null");
         if (s.raises)
         {
-            EXPECT_EQ(log.reasons[0], 6);
+            EXPECT_EQ(log.reasons[0], G3D_Object::label_changed);
         }
     }
     CallbackLog log;
     o.set_state(0x1000, 0);
     o.set_state(0x20, 1);
-    EXPECT_EQ(log.reasons, std::vector<int>{2});
+    EXPECT_EQ(log.reasons, std::vector<int>{G3D_Object::display_changed});
 }
 
 // --- records ---------------------------------------------------------------------------------

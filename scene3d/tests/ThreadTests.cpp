@@ -53,10 +53,11 @@ TEST(SceneThreads, CollectingAndDrawingOnlyReadTheScene)
                 for (int pass = 0; pass < 20; ++pass)
                 {
                     RenderingQueue queue(r);
-                    root.do_collect_objects_for_draw(queue, r, 4, G3D_Object::dfSubobjects);
+                    root.do_collect_objects_for_draw(queue, r, RendererType::SoftwareVertex,
+                                                     G3D_Object::dfSubobjects);
                     for (long i = 0; i < queue.getCount(); ++i)
                         queue.at(i)->perform_draw(r);
-                    root.do_draw(r, 4, G3D_Object::dfSubobjects);
+                    root.do_draw(r, RendererType::SoftwareVertex, G3D_Object::dfSubobjects);
                 }
                 total += r.drawn;
             });

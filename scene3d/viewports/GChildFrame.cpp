@@ -1,6 +1,7 @@
 #include "scene3d/viewports/GChildFrame.h"
 
 #include "platform/mfc/afxgdi.h"
+#include "scene3d/Scene3DResource.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -14,7 +15,6 @@ bool gManualKeys = false;
 
 constexpr int kBorder = 3;
 constexpr int kCorner = 23;
-constexpr UINT kCaptionCommand = 35003;
 
 COLORREF ToRef(const RGB_Color& c)
 {
@@ -31,7 +31,7 @@ ON_WM_NCPAINT()
 ON_WM_NCHITTEST()
 ON_WM_LBUTTONUP()
 ON_WM_MOUSEMOVE()
-ON_COMMAND(kCaptionCommand, OnCaption)
+ON_COMMAND(ID_CAPTION_SHOW_CAPTION, OnCaption)
 END_MESSAGE_MAP()
 
 GChildFrame::GChildFrame() = default;

@@ -1,6 +1,7 @@
 #include "scene3d/viewports/GFrameViewType.h"
 
 #include "platform/menus.h"
+#include "scene3d/Scene3DResource.h"
 
 namespace
 {
@@ -11,21 +12,23 @@ const struct
     int type; // -1: unchanged
     const char* text;
 } kChoices[] = {
-    {35083, 0, 4, "Top"},
-    {35084, 0, 5, "Bottom"},
-    {35085, 0, 0, "Front"},
-    {35086, 0, 1, "Back"},
-    {35087, 0, 2, "Left"},
-    {35088, 0, 3, "Right"},
-    {35089, 0, 7, "Perspective"},
-    {35090, 3, -1, "Duplicate"},
-    {35091, 4, -1, "Save Picture..."},
-    {35092, 5, -1, "Load Picture..."},
-    {35093, 2, -1, "Library"},
-    {35094, 6, -1, "Empty"},
+    {ID_WVP_VIEW_TOP, GFrameViewType::Projection, 4, "Top"},
+    {ID_WVP_VIEW_BOTTOM, GFrameViewType::Projection, 5, "Bottom"},
+    {ID_WVP_VIEW_FRONT, GFrameViewType::Projection, 0, "Front"},
+    {ID_WVP_VIEW_BACK, GFrameViewType::Projection, 1, "Back"},
+    {ID_WVP_VIEW_LEFT, GFrameViewType::Projection, 2, "Left"},
+    {ID_WVP_VIEW_RIGHT, GFrameViewType::Projection, 3, "Right"},
+    {ID_WVP_VIEW_PERSPECTIVE, GFrameViewType::Projection, 7, "Perspective"},
+    {ID_PANE_DUPLICATE, GFrameViewType::Duplicate, -1, "Duplicate"},
+    {ID_PANE_SAVE_PICTURE, GFrameViewType::SavePicture, -1, "Save Picture..."},
+    {ID_PANE_LOAD_PICTURE, GFrameViewType::LoadPicture, -1, "Load Picture..."},
+    {ID_PANE_LIBRARY, GFrameViewType::Library, -1, "Library"},
+    {ID_PANE_EMPTY, GFrameViewType::Empty, -1, "Empty"},
 };
 // The menu's entries in order.
-const UINT kMenuIds[] = {35083, 35084, 35085, 35086, 35087, 35088, 35089, 35093, 35094};
+const UINT kMenuIds[] = {ID_WVP_VIEW_TOP,         ID_WVP_VIEW_BOTTOM, ID_WVP_VIEW_FRONT,
+                         ID_WVP_VIEW_BACK,        ID_WVP_VIEW_LEFT,   ID_WVP_VIEW_RIGHT,
+                         ID_WVP_VIEW_PERSPECTIVE, ID_PANE_LIBRARY,    ID_PANE_EMPTY};
 const char* const kTypeNames[] = {"Front", "Back",   "Left",  "Right",
                                   "Top",   "Bottom", nullptr, "Perspective"};
 } // namespace

@@ -19,19 +19,6 @@ const char* const kTypeNames[] = {"Front", "Back",   "Left", "Right",
                                   "Top",   "Bottom", "User", "Perspective"};
 GProjection::CameraListSource gCameraSource = nullptr;
 
-constexpr UINT kFirstType = 35083;
-constexpr UINT kDuplicate = 35091;
-constexpr UINT kSavePicture = 35092;
-constexpr UINT kLoadPicture = 35093;
-constexpr UINT kEmpty = 35094;
-constexpr UINT kDisabled = 35097;
-constexpr UINT kCustomize = 35098;
-constexpr UINT kShowGrid = 35099;
-constexpr UINT kShowAxes = 35100;
-constexpr UINT kShowBackground = 35101;
-constexpr UINT kFirstCamera = 35102;
-constexpr UINT kCaption = 35003;
-
 // Menu order of the view types and their commands.
 const struct
 {
@@ -40,13 +27,14 @@ const struct
     int type;
     const char* command;
 } kTypeEntries[] = {
-    {35083, "Top", 4, "SetAsTopWVPCommand"},
-    {35084, "Bottom", 5, "SetAsBottomWVPCommand"},
-    {35085, "Front", 0, "SetAsFrontWVPCommand"},
-    {35086, "Back", 1, "SetAsBackWVPCommand"},
-    {35087, "Left", 2, "SetAsLeftWVPCommand"},
-    {35088, "Right", 3, "SetAsRightWVPCommand"},
-    {35089, "Perspective", 7, "SetAsPerspectiveWVPCommand"},
+    {ID_WVP_VIEW_TOP, "Top", WorldViewPort::WVP_Top, "SetAsTopWVPCommand"},
+    {ID_WVP_VIEW_BOTTOM, "Bottom", WorldViewPort::WVP_Bottom, "SetAsBottomWVPCommand"},
+    {ID_WVP_VIEW_FRONT, "Front", WorldViewPort::WVP_Front, "SetAsFrontWVPCommand"},
+    {ID_WVP_VIEW_BACK, "Back", WorldViewPort::WVP_Back, "SetAsBackWVPCommand"},
+    {ID_WVP_VIEW_LEFT, "Left", WorldViewPort::WVP_Left, "SetAsLeftWVPCommand"},
+    {ID_WVP_VIEW_RIGHT, "Right", WorldViewPort::WVP_Right, "SetAsRightWVPCommand"},
+    {ID_WVP_VIEW_PERSPECTIVE, "Perspective", WorldViewPort::WVP_Perspective,
+     "SetAsPerspectiveWVPCommand"},
 };
 
 UINT Checked(bool on)
@@ -273,19 +261,19 @@ bool GProjection::BuildCaptionMenu(CMenu& menu)
                         "Maximize");
         menu.AppendMenu(MF_STRING, SC_CLOSE, "Close");
     }
-    menu.AppendMenu(Checked(!WithOutCaption()), kCaption, "Caption");
-    menu.AppendMenu(Checked(m_viewport->viewport_disabled()), kDisabled, "Disabled");
-    menu.AppendMenu(MF_STRING, kDuplicate, "Duplicate");
+    menu.AppendMenu(Checked(!WithOutCaption()), ID_CAPTION_SHOW_CAPTION, "Caption");
+    menu.AppendMenu(Checked(m_viewport->viewport_disabled()), ID_CAPTION_DISABLED, "Disabled");
+    menu.AppendMenu(MF_STRING, ID_CAPTION_DUPLICATE, "Duplicate");
     menu.AppendMenu(MF_SEPARATOR);
-    menu.AppendMenu(Checked(m_viewport->draw_axes()), kShowAxes, "Show Axes");
-    menu.AppendMenu(Checked(m_viewport->draw_grid()), kShowGrid, "Show Grid");
+    menu.AppendMenu(Checked(m_viewport->draw_axes()), ID_CAPTION_SHOW_AXES, "Show Axes");
+    menu.AppendMenu(Checked(m_viewport->draw_grid()), ID_CAPTION_SHOW_GRID, "Show Grid");
     menu.AppendMenu(Checked(m_viewport->draw_background_map()) |
                         (m_viewport->get_background_map() ? 0 : MF_GRAYED),
-                    kShowBackground, "Show Background");
-    menu.AppendMenu(MF_STRING, kCustomize, "Customize...");
+                    ID_CAPTION_SHOW_BACKGROUND, "Show Background");
+    menu.AppendMenu(MF_STRING, ID_CAPTION_CUSTOMIZE, "Customize...");
     menu.AppendMenu(MF_SEPARATOR);
-    menu.AppendMenu(MF_STRING, kLoadPicture, "Load Picture...");
-    menu.AppendMenu(MF_STRING, kSavePicture, "Save Picture...");
+    menu.AppendMenu(MF_STRING, ID_CAPTION_LOAD_PICTURE, "Load Picture...");
+    menu.AppendMenu(MF_STRING, ID_CAPTION_SAVE_PICTURE, "Save Picture...");
     if (!m_viewport->viewport_disabled() && !m_viewport->get_owner())
     {
         menu.AppendMenu(MF_SEPARATOR);
@@ -297,7 +285,7 @@ bool GProjection::BuildCaptionMenu(CMenu& menu)
         {
             GString text("  as ");
             text += m_cameras[i].label;
-            menu.AppendMenu(MF_STRING, kFirstCamera + UINT(i), text.c_str());
+            menu.AppendMenu(MF_STRING, ID_CAPTION_FIRST_CAMERA + UINT(i), text.c_str());
         }
         m_cameraCount = int(m_cameras.size());
     }
@@ -330,28 +318,28 @@ int GProjection::OnCaptionPopUpMenuCmd(unsigned id)
                 m_viewport->set_type(e.type);
             return 1;
         }
-    if (id >= kFirstCamera && id < kFirstCamera + UINT(m_cameraCount))
+    if (id >= ID_CAPTION_FIRST_CAMERA && id < ID_CAPTION_FIRST_CAMERA + UINT(m_cameraCount))
     {
-        const ProjectorInfo& info = m_cameras[id - kFirstCamera].info;
+        const ProjectorInfo& info = m_cameras[id - ID_CAPTION_FIRST_CAMERA].info;
         m_viewport->camera(CameraParameters_Info(info));
         return 1;
     }
-    if (id >= kFirstCamera && id < kFirstCamera + 1000)
+    if (id >= ID_CAPTION_FIRST_CAMERA && id < ID_CAPTION_FIRST_CAMERA + 1000)
         return 0; // no such camera (any more)
     switch (id)
     {
-    case kDuplicate:
+    case ID_CAPTION_DUPLICATE:
         CreateFrameWindow(AfxGetMainWnd(), m_viewport->getProjectorInfo(), false,
                           RUNTIME_CLASS(WorldViewPort), false);
         return 1;
-    case kSavePicture:
+    case ID_CAPTION_SAVE_PICTURE:
         if (CWnd* main = AfxGetMainWnd())
-            main->SendMessage(WM_COMMAND, 35054);
+            main->SendMessage(WM_COMMAND, ID_WVP_SAVE_PICTURE_AS);
         return 1;
-    case kLoadPicture:
+    case ID_CAPTION_LOAD_PICTURE:
         AbstractCommand::Execute(GString("ViewportLoadPictureCommand"), true);
         return 1;
-    case kEmpty:
+    case ID_CAPTION_CLOSE:
     {
         CRect r;
         GetWindowRect(&r);
@@ -363,25 +351,25 @@ int GProjection::OnCaptionPopUpMenuCmd(unsigned id)
             main->PostMessage(1336, MAKEWPARAM(r.left, r.right), MAKELPARAM(r.top, r.bottom));
         return 1;
     }
-    case kDisabled:
+    case ID_CAPTION_DISABLED:
         if (!AbstractCommand::Execute(GString("DisableWVPCommand"), true))
             m_viewport->disable_viewport(!m_viewport->viewport_disabled());
         return 1;
-    case kCustomize:
+    case ID_CAPTION_CUSTOMIZE:
     {
         GViewportOptionsDialog dialog(m_viewport, this);
         dialog.DoModal();
         return 1;
     }
-    case kShowGrid:
+    case ID_CAPTION_SHOW_GRID:
         m_viewport->draw_grid(!m_viewport->draw_grid());
         m_viewport->mask_redraw(80);
         return 1;
-    case kShowAxes:
+    case ID_CAPTION_SHOW_AXES:
         m_viewport->draw_axes(!m_viewport->draw_axes());
         m_viewport->mask_redraw(80);
         return 1;
-    case kShowBackground:
+    case ID_CAPTION_SHOW_BACKGROUND:
         m_viewport->draw_background_map(!m_viewport->draw_background_map());
         m_viewport->mask_redraw(80);
         return 1;
@@ -398,9 +386,9 @@ int GProjection::OnCaptionDoubleClick(unsigned, CPoint)
     if (!m_viewport || m_viewport->viewport_locked(false))
         return 0;
     if (m_viewport->viewport_disabled())
-        return OnCaptionPopUpMenuCmd(kDisabled);
+        return OnCaptionPopUpMenuCmd(ID_CAPTION_DISABLED);
     if (GetKeyState(VK_CONTROL) < 0)
-        return OnCaptionPopUpMenuCmd(kDuplicate);
+        return OnCaptionPopUpMenuCmd(ID_CAPTION_DUPLICATE);
     SendMessage(WM_SYSCOMMAND, SC_CLOSE);
     return 1;
 }

@@ -61,7 +61,7 @@ void GViewportOptionsDialog::OnOK()
             m_port->resize_viewport(size, true);
         // Modes up to the automatic-redraw level redraw at once; others
         // wait for the next rendering.
-        if (changed && m_port->get_renderer_type() <= int(G3D_Object::WhatAutomaticRedraw()))
+        if (changed && m_port->get_renderer_type() <= G3D_Object::WhatAutomaticRedraw())
             m_port->invalidate_scene();
     }
     EndDialog(IDOK);

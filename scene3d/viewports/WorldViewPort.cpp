@@ -45,9 +45,6 @@ namespace
 constexpr unsigned long kWarningBox = 0;
 constexpr unsigned long kErrorBox = 1;
 
-// Every view port answers it, so the routing finds the active one.
-constexpr UINT ID_WVP_LOCATE = 35046;
-
 RGB_Color gBackground(72, 72, 72);
 RGB_Color gGrid[3] = {RGB_Color(0, 0, 0), RGB_Color(32, 32, 32), RGB_Color(64, 64, 64)};
 RGB_Color gFaceAxis(0, 255, 0);
@@ -159,9 +156,9 @@ void WorldViewPort::BackAxisColor(const RGB_Color& c)
     gBackAxis = c;
 }
 
-RGB_Color WorldViewPort::get_background_color(int rendererType)
+RGB_Color WorldViewPort::get_background_color(RendererType rendererType)
 {
-    if (rendererType <= 2)
+    if (IsLineDrawing(rendererType))
         return BackgroundColor();
     if (draw_background_color())
         return m_ownBackground;
@@ -807,13 +804,13 @@ void WorldViewPort::resize_viewport(GPoint size, bool fitParent)
         ResizeParentToFit(FALSE);
         lock_resolution(locked);
     }
-    if (m_rendererType > 3)
-        set_renderer_type(1);
+    if (IsSoftware(m_rendererType))
+        set_renderer_type(RendererType::Skeleton);
     else
         invalidate_scene();
 }
 
-void WorldViewPort::update_viewport_parameters(int rendererType)
+void WorldViewPort::update_viewport_parameters(RendererType rendererType)
 {
     (void)rendererType; // the grid joins with the drawing of the view port
     const Matrix3D& view = fromWorldToViewport().forward();
@@ -918,7 +915,7 @@ void WorldViewPort::invalidate_scene()
     post_redraw();
 }
 
-void WorldViewPort::set_renderer_type(int type)
+void WorldViewPort::set_renderer_type(RendererType type)
 {
     if (rendering_running())
         return;
@@ -1041,7 +1038,7 @@ bool gSaveLastPicture = true;
 bool gPutPixel = true;
 bool gTabletPressure = false;
 std::uint32_t gLastRenderingTime = 0;
-int gModeDuringDragging = 1;
+RendererType gModeDuringDragging = RendererType::Skeleton;
 int gDetailsDuringDragging = 0;
 } // namespace
 
@@ -1060,8 +1057,14 @@ void WorldViewPort::LastRenderingTime(unsigned long seconds)
 {
     gLastRenderingTime = static_cast<std::uint32_t>(seconds);
 }
-int WorldViewPort::GetModeDuringDragging() { return gModeDuringDragging; }
-void WorldViewPort::SetModeDuringDragging(int type) { gModeDuringDragging = type; }
+RendererType WorldViewPort::GetModeDuringDragging()
+{
+    return gModeDuringDragging;
+}
+void WorldViewPort::SetModeDuringDragging(RendererType type)
+{
+    gModeDuringDragging = type;
+}
 int WorldViewPort::GetDetailsDuringDragging() { return gDetailsDuringDragging; }
 void WorldViewPort::SetDetailsDuringDragging(int details) { gDetailsDuringDragging = details; }
 

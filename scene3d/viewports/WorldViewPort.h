@@ -6,12 +6,13 @@
 
 #include "base/CallBack.h"
 #include "base/GObject.h"
-#include "base/Locks.h"
 #include "base/GString.h"
+#include "base/Locks.h"
 #include "image/Colors.h"
 #include "math/GBox.h"
 #include "math/Projector.h"
 #include "scene3d/viewports/GMRVView.h"
+#include "scene3d/viewports/RendererType.h"
 
 #include <atomic>
 #include <functional>
@@ -115,7 +116,7 @@ public:
     /// The background for a renderer type: the class-wide colour for the
     /// line types, else the own colour when draw_background_color is on,
     /// else the scene's.
-    virtual RGB_Color get_background_color(int rendererType);
+    virtual RGB_Color get_background_color(RendererType rendererType);
     RGB_Color get_background_color() const { return m_ownBackground; }
     void set_background_color(const RGB_Color& c) { m_ownBackground = c; }
 
@@ -235,8 +236,8 @@ public:
     static unsigned long LastRenderingTime();
     static void LastRenderingTime(unsigned long seconds);
     /// The highest renderer type used while dragging.
-    static int GetModeDuringDragging();
-    static void SetModeDuringDragging(int type);
+    static RendererType GetModeDuringDragging();
+    static void SetModeDuringDragging(RendererType type);
     /// Adaptive level of detail while dragging.
     static int GetDetailsDuringDragging();
     static void SetDetailsDuringDragging(int details);
@@ -330,7 +331,7 @@ public:
 
     /// Keeps the depth range and the camera distance of a parallel view
     /// such that the whole scene lies in front of the camera.
-    virtual void update_viewport_parameters(int rendererType);
+    virtual void update_viewport_parameters(RendererType rendererType);
 
     void viewport_location_changed() override;
     void resolution_changed() override;
@@ -474,20 +475,20 @@ public:
     bool need_update_caption() const { return m_needCaption; }
     void need_update_caption(bool on) { m_needCaption = on; }
     bool need_recalculate_grid() const { return m_needGrid; }
-    int get_renderer_type() const { return m_rendererType; }
-    void set_renderer_type(int type);
+    RendererType get_renderer_type() const { return m_rendererType; }
+    void set_renderer_type(RendererType type);
     /// The preview renderer whose depth range the view port keeps; null
     /// when it has none.
     OpenGLRenderer* opengl_renderer() const { return m_opengl; }
     void opengl_renderer(OpenGLRenderer* r) { m_opengl = r; }
     // Rendering (software renderings run on threads of their own).
     /// Draws the objects of the list, or starts their software rendering
-    /// (renderer types 4 and 5); nothing while a rendering runs.
+    /// (the software renderer types); nothing while a rendering runs.
     virtual void draw_list(G3D_ObjectListToRender& list, bool full);
     /// The renderer type to draw with now; sets the adaptive detail level.
-    int get_editing_mode_renderer_type(bool editing);
+    RendererType get_editing_mode_renderer_type(bool editing);
     /// A renderer for the current type with its output into the buffer;
-    /// null for a type outside 0 to 5.
+    /// null for a type outside 0 to 5 (IsKnownRendererType).
     GRenderer* create_renderer(bool bindProjector);
     /// The buffer the renderer type needs (prepare_buffer).
     void prepare_buffer_for_renderer();
@@ -531,7 +532,8 @@ public:
     bool redraw_posted() const { return m_redrawPosted; }
     LRESULT OnRedrawScene(WPARAM, LPARAM);
     void OnTimer(UINT_PTR id);
-    /// Renderer types above 3 are invalidated; others redraw the caption's layers.
+    /// Software renderer types are invalidated; others redraw the caption's
+    /// layers.
     void draw_caption();
     /// Composes the layers on the window.
     virtual void Flush();
@@ -543,10 +545,10 @@ public:
     virtual void erase_update_main_backbuffer();
     virtual void fast_redraw_selection(bool full);
     virtual void clear_viewport();
-    /// The line drawing (types 0 to 2) and the OpenGL drawing (type 3).
-    void draw_lines(G3D_ObjectListToRender& list, bool full, int type);
+    /// The line drawing (IsLineDrawing) and the OpenGL drawing (OpenGL).
+    void draw_lines(G3D_ObjectListToRender& list, bool full, RendererType type);
     void draw_opengl(G3D_ObjectListToRender& list, bool full);
-    void draw_background(GRenderer& renderer, int type);
+    void draw_background(GRenderer& renderer, RendererType type);
     void draw_grid(GRenderer& renderer);
     void draw_axes(GRenderer& renderer);
     void calculate_grid_step(const Projector& projector);
@@ -567,7 +569,7 @@ public:
     void mask_redraw_layers(unsigned long mask);
     /// Posts the redraw message once.
     void post_redraw();
-    /// Shows the OpenGL picture of renderer types 0 to 3 on the window;
+    /// Shows the OpenGL picture (IsDrawnByOpenGL types) on the window;
     /// false when there is none to show.
     bool draw_layers_on_window();
     /// The window gets an OpenGL renderer of its own, which it deletes.
@@ -640,7 +642,7 @@ private:
     ProjectorInfo m_initialInfo;
     OpenGLRenderer* m_opengl = nullptr;
     OpenGLRenderer* m_ownOpengl = nullptr;
-    int m_rendererType = 1;
+    RendererType m_rendererType = RendererType::Skeleton;
     unsigned m_compressing = 1;
     GCriticalSection m_renderingLock;
     HANDLE m_renderingEvent = nullptr;

@@ -139,7 +139,7 @@ void WorldViewPort::OnTimer(UINT_PTR id)
 
 void WorldViewPort::draw_caption()
 {
-    if (get_renderer_type() > 3)
+    if (IsSoftware(get_renderer_type()))
     {
         if (GetSafeHwnd())
             Invalidate(FALSE);
@@ -157,18 +157,18 @@ void WorldViewPort::Flush()
 
 // --- the line and OpenGL drawings -------------------------------------------------------------
 
-void WorldViewPort::draw_lines(G3D_ObjectListToRender& list, bool full, int type)
+void WorldViewPort::draw_lines(G3D_ObjectListToRender& list, bool full, RendererType type)
 {
     if (!m_opengl)
         return;
     Reason_BaseInfo info{this, &list, full};
-    if (type == 2 && full)
+    if (type == RendererType::Wireframe && full)
         EvokeCallback(Reason_DrawObjects, &info);
     update_main_layer(full, false);
     update_context_layer(full, false, false);
     Flush();
     m_opengl->need_recalculate_list(false);
-    if (type == 2 && full)
+    if (type == RendererType::Wireframe && full)
         EvokeCallback(Reason_DrawEnded, &info);
     if (OpenGLRenderer::gl_prop.save_zbuffer || should_save_buffer())
     {
@@ -210,10 +210,10 @@ void WorldViewPort::draw_opengl(G3D_ObjectListToRender& list, bool full)
     const PixelMap* map = get_background_map();
     const bool mapShown = map && draw_background_map() && map->get_width() == get_resolution().x &&
                           map->get_height() == get_resolution().y;
-    gl.clearColor(mapShown ? RGB_Color(0, 0, 0) : get_background_color(3));
+    gl.clearColor(mapShown ? RGB_Color(0, 0, 0) : get_background_color(RendererType::OpenGL));
     gl.clearDepth(float(kFullDepth));
     gl.setInterruptFunc(&EscPressed, nullptr);
-    draw_background(gl, 3);
+    draw_background(gl, RendererType::OpenGL);
 
     std::vector<G3D_Object*> objects;
     for (long i = list.getCount() - 1; i >= 0; --i)
@@ -237,7 +237,7 @@ void WorldViewPort::draw_opengl(G3D_ObjectListToRender& list, bool full)
         {
             if (gl.interrupted())
                 break;
-            o->hw_draw(gl, 3);
+            o->hw_draw(gl, RendererType::OpenGL);
         }
     }
     catch (...)
@@ -247,7 +247,7 @@ void WorldViewPort::draw_opengl(G3D_ObjectListToRender& list, bool full)
     gl.post_render();
     // The tools' overlays over the scene.
     if (ContextManager* manager = ContextManager::Get())
-        manager->do_draw(gl, 3, this);
+        manager->do_draw(gl, RendererType::OpenGL, this);
     if (w)
     {
         if (hardware)
@@ -280,7 +280,7 @@ void WorldViewPort::update_main_layer(bool full, bool hardware)
     gl.pre_render(hardware ? -1 : 0);
     gl.enable_depth_test(true);
     gl.DepthRange(-kFullDepth, kFullDepth);
-    const int type = get_editing_mode_renderer_type(!full);
+    const RendererType type = get_editing_mode_renderer_type(!full);
     const PixelMap* map = get_background_map();
     const bool mapShown = map && draw_background_map() && map->get_width() == get_resolution().x &&
                           map->get_height() == get_resolution().y;
@@ -320,7 +320,7 @@ void WorldViewPort::update_main_backbuffer()
 
 namespace
 {
-void DrawSelected(WorldViewPort& port, GRenderer& r, int type, bool old)
+void DrawSelected(WorldViewPort& port, GRenderer& r, RendererType type, bool old)
 {
     G3D_Object_List selected;
     ObjectSelector* selector = ObjectSelector::Get();
@@ -350,7 +350,7 @@ void WorldViewPort::update_context_layer(bool full, bool overMain, bool hardware
         gl.clearColor(RGB_Color(0, 0, 0));
     }
     ObjectSelector::Get()->set_draw_mode(2);
-    const int type = get_editing_mode_renderer_type(!full);
+    const RendererType type = get_editing_mode_renderer_type(!full);
     DrawSelected(*this, gl, type, false);
     if (ContextManager* manager = ContextManager::Get())
         manager->do_draw(gl, type, this);
@@ -385,7 +385,7 @@ void WorldViewPort::erase_update_main_layer(bool full)
     gl.pre_render(0);
     gl.enable_depth_test(true);
     gl.DepthRange(-kFullDepth, kFullDepth);
-    const int type = get_editing_mode_renderer_type(!full);
+    const RendererType type = get_editing_mode_renderer_type(!full);
     ObjectSelector* selector = ObjectSelector::Get();
     selector->set_draw_mode(0);
     selector->set_erase_mode(true);
@@ -430,7 +430,7 @@ void WorldViewPort::clear_viewport()
     OpenGLRenderer& gl = *m_opengl;
     HWND w = WindowOf(*this);
     gl.assignProjector(*this);
-    const int type = get_renderer_type();
+    const RendererType type = get_renderer_type();
     update_viewport_parameters(type);
     for (int layer : {-1, 0})
     {
@@ -439,7 +439,7 @@ void WorldViewPort::clear_viewport()
         gl.pre_render(layer);
         gl.clearColor(BackgroundColor());
         gl.clearDepth(float(kFullDepth));
-        if (type <= 2)
+        if (IsLineDrawing(type))
         {
             if (draw_grid())
                 draw_grid(gl);
@@ -464,18 +464,18 @@ void WorldViewPort::clear_viewport()
 void WorldViewPort::mask_redraw_layers(unsigned long flags)
 {
     const bool full = !(flags & 0x40);
-    const int rtype = get_renderer_type();
+    const RendererType rtype = get_renderer_type();
     if (flags & 0x100)
     {
-        if (rtype > 3)
+        if (IsSoftware(rtype))
             invalidate_scene();
         else if (m_opengl)
             draw_list(*m_renderingList, full);
         return;
     }
-    if (!m_opengl || rtype > 3)
+    if (!m_opengl || IsSoftware(rtype))
         return;
-    if (rtype == 3)
+    if (rtype == RendererType::OpenGL)
     {
         if ((flags & 0x30) && !(flags & 0x80))
             draw_list(*m_renderingList, full);
@@ -493,7 +493,7 @@ void WorldViewPort::mask_redraw_layers(unsigned long flags)
         fast_redraw_selection(full);
         return;
     }
-    const int type = get_editing_mode_renderer_type(!full);
+    const RendererType type = get_editing_mode_renderer_type(!full);
     if (flags & 0x30)
         update_viewport_parameters(type);
     if ((flags & 0x30) == 0x30 && !full)
@@ -534,10 +534,10 @@ void WorldViewPort::mask_redraw_layers(unsigned long flags)
 
 // --- background, grid and axes ----------------------------------------------------------------
 
-void WorldViewPort::draw_background(GRenderer& renderer, int type)
+void WorldViewPort::draw_background(GRenderer& renderer, RendererType type)
 {
     bool put = false;
-    if (PixelMap* map = get_background_map(); map && (type > 3 || draw_background_map()))
+    if (PixelMap* map = get_background_map(); map && (IsSoftware(type) || draw_background_map()))
     {
         const GPoint& r = get_resolution();
         if (map->get_width() == r.x && map->get_height() == r.y)
@@ -556,9 +556,9 @@ void WorldViewPort::draw_background(GRenderer& renderer, int type)
     }
     if (put)
         return;
-    if (type > 3)
+    if (IsSoftware(type))
         renderer.clearColor(get_background_color(type));
-    else if (type <= 2)
+    else if (IsLineDrawing(type))
     {
         if (draw_grid())
             draw_grid(renderer);
@@ -807,9 +807,9 @@ void WorldViewPort::drawXORRect(const GPoint& a, const GPoint& b, bool dotted)
 bool WorldViewPort::draw_layers_on_window()
 {
     HWND w = WindowOf(*this);
-    if (!m_opengl || !w || get_renderer_type() > 3)
+    if (!m_opengl || !w || IsSoftware(get_renderer_type()))
         return false;
-    if (get_renderer_type() < 3)
+    if (IsLineDrawing(get_renderer_type()))
         m_opengl->Flush(w);
     else if (OpenGLRenderer::gl_prop.use_hw_double_buffer)
         m_opengl->SwapBuffers(w);

@@ -113,6 +113,20 @@ bool InterruptTest(GRenderer&, void* data)
     GTools::InterruptedByKey();
     return static_cast<WorldViewPort*>(data)->rendering_was_canceled();
 }
+
+// The polygon renderer's shading for the smooth and the software types.
+GFilledPolygonRenderer::PolygonRendererType PolygonShading(RendererType type)
+{
+    switch (type)
+    {
+    case RendererType::SoftwareVertex:
+        return GFilledPolygonRenderer::PerVertex;
+    case RendererType::SoftwarePixel:
+        return GFilledPolygonRenderer::PerPixel;
+    default:
+        return GFilledPolygonRenderer::Flat;
+    }
+}
 } // namespace
 
 // ---- the software rendering ----------------------------------------------------------------
@@ -121,7 +135,7 @@ class WVP_ForkRendering : public GForkRendering
 {
 public:
     WVP_ForkRendering(WorldViewPort& port, const G3D_ObjectListToRender& list, bool full,
-                      int type)
+                      RendererType type)
         : m_port(port), m_list(list), m_full(full), m_type(type)
     {
     }
@@ -166,7 +180,7 @@ public:
             background();
             // Background pictures go in before any strip starts.
             G3D_Scene* scene = G3D_Object::Scene();
-            if (scene && picture_pass() && m_type > 2 && m_port.need_apply_filters())
+            if (scene && picture_pass() && !IsLineDrawing(m_type) && m_port.need_apply_filters())
             {
                 GRenderingFilterList& filters = scene->get_filters();
                 for (long i = 0; i < filters.getCount(); ++i)
@@ -206,7 +220,7 @@ public:
             io->set_strip_columns(io->get_origin().x, r.raster_width());
         const bool picture = picture_pass();
         G3D_Scene* scene = G3D_Object::Scene();
-        if (picture && m_type > 2 && m_port.need_apply_filters())
+        if (picture && !IsLineDrawing(m_type) && m_port.need_apply_filters())
         {
             if (scene)
                 scene->get_filters().preprocess(r, true);
@@ -217,7 +231,7 @@ public:
         const unsigned flags = unsigned(m_list.mask());
         if (!r.interrupted())
         {
-            if (m_type <= 2)
+            if (IsLineDrawing(m_type))
             {
                 for (long i = 0; i < m_list.getCount() && !r.interrupted(); ++i)
                     if (G3D_Object* o = m_list.at(i))
@@ -240,7 +254,7 @@ public:
         const long last = first + r.raster_width() - 1;
         if (a && !r.interrupted() && last >= first)
             flush(*a, first, last);
-        if (picture && m_type > 2 && !r.interrupted() && m_port.need_apply_filters())
+        if (picture && !IsLineDrawing(m_type) && !r.interrupted() && m_port.need_apply_filters())
         {
             if (scene)
                 scene->get_filters().postprocess(r, true);
@@ -285,14 +299,14 @@ public:
             else
                 WVP_ReducePicture(*buffer, *save, f, m_port.field_info(), true);
         }
-        if (m_type > 2 && m_start)
+        if (!IsLineDrawing(m_type) && m_start)
         {
             const long seconds = long((NowMs() - m_start) / 1000);
             WorldViewPort::LastRenderingTime((unsigned long)seconds);
             MsgBox::PutInfo("Rendering time: %li:%02li:%02li (%li seconds)", seconds / 3600,
                             (seconds / 60) % 60, seconds % 60, seconds);
         }
-        if (m_type == 5 && !RenderingProgress::isFinalRendering.load() &&
+        if (m_type == RendererType::SoftwarePixel && !RenderingProgress::isFinalRendering.load() &&
             !m_port.rendering_was_canceled())
         {
             if (HWND w = m_port.GetSafeHwnd(); w && IsWindow(w))
@@ -349,7 +363,7 @@ private:
     WorldViewPort& m_port;
     G3D_ObjectListToRender m_list;
     bool m_full;
-    int m_type;
+    RendererType m_type;
     long long m_start = 0;
     bool m_raisedBegin = false;
     bool m_filtersChanged = false;
@@ -515,7 +529,7 @@ void WorldViewPort::prepare_buffer(BufferType type)
 void WorldViewPort::prepare_buffer_for_renderer()
 {
     BufferType type;
-    if (m_rendererType < 3)
+    if (IsLineDrawing(m_rendererType))
     {
         const bool zMap = dynamic_cast<Z_Buffer*>(m_backgroundMap) != nullptr;
         type = always_depth_buffered() || (zMap && UseDepthBufferingIfBackgroundMapIsZBuffer())
@@ -530,7 +544,7 @@ void WorldViewPort::prepare_buffer_for_renderer()
 GRenderer* WorldViewPort::create_renderer(bool bindProjector)
 {
     GRenderer* r;
-    if (m_rendererType >= 3 && m_rendererType <= 5)
+    if (m_rendererType >= RendererType::OpenGL && m_rendererType <= RendererType::SoftwarePixel)
     {
         auto* f = new GFilledPolygonRenderer;
         f->set_antialiasing(int(m_compressing));
@@ -541,11 +555,11 @@ GRenderer* WorldViewPort::create_renderer(bool bindProjector)
         }
         else
             f->set_antialiasing_scheme(0);
-        f->set_renderer_type(GFilledPolygonRenderer::PolygonRendererType(m_rendererType - 3));
+        f->set_renderer_type(PolygonShading(m_rendererType));
         f->setEvaluator(new ShaderRendererEvaluator(nullptr, true), true);
         r = f;
     }
-    else if (m_rendererType >= 0 && m_rendererType <= 2)
+    else if (IsKnownRendererType(m_rendererType) && IsLineDrawing(m_rendererType))
         r = new GRenderer;
     else
         return nullptr;
@@ -556,12 +570,12 @@ GRenderer* WorldViewPort::create_renderer(bool bindProjector)
     return r;
 }
 
-int WorldViewPort::get_editing_mode_renderer_type(bool editing)
+RendererType WorldViewPort::get_editing_mode_renderer_type(bool editing)
 {
-    int type = m_rendererType;
-    if (editing && type <= 3)
+    RendererType type = m_rendererType;
+    if (editing && IsDrawnByOpenGL(type))
     {
-        if (type <= 1)
+        if (type <= RendererType::Skeleton)
             GRenderer::SetAdaptiveLOD(0);
         else
         {
@@ -582,10 +596,10 @@ void WorldViewPort::draw_list(G3D_ObjectListToRender& list, bool full)
     rendering_running(true);
     if (full)
         m_needRedraw = false;
-    const int type = get_editing_mode_renderer_type(!full);
+    const RendererType type = get_editing_mode_renderer_type(!full);
     try
     {
-        if (viewport_disabled() && type <= 3)
+        if (viewport_disabled() && IsDrawnByOpenGL(type))
         {
             rendering_running(false);
             return;
@@ -593,13 +607,13 @@ void WorldViewPort::draw_list(G3D_ObjectListToRender& list, bool full)
         update_viewport_parameters(type);
         Reason_BaseInfo begin{this, &list, full};
         EvokeCallback(Reason_DrawBegins, &begin);
-        if (type < 4 || type > 5)
+        if (type < RendererType::SoftwareVertex || type > RendererType::SoftwarePixel)
         {
             // The line and OpenGL drawings are made at once.
             rendering_running(false);
-            if (type <= 2)
+            if (IsLineDrawing(type))
                 draw_lines(list, full, type);
-            else if (type == 3)
+            else if (type == RendererType::OpenGL)
                 draw_opengl(list, full);
             return;
         }

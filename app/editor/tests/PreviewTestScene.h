@@ -109,7 +109,7 @@ class HoldingObject : public G3D_Object
 public:
     void draw(GRenderer&, RendererType type) override
     {
-        if (type < 4)
+        if (!IsSoftware(type))
             return;
         entered = true;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);

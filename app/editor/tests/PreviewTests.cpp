@@ -89,7 +89,7 @@ struct PreviewFixture : ::testing::Test
         doc = dynamic_cast<PreviewScene*>(tmpl->CreateNewDocument());
         if (doc)
             doc->m_bAutoDelete = FALSE;
-        G3D_Object::WhatAutomaticRedraw(2);
+        G3D_Object::WhatAutomaticRedraw(RendererType::Wireframe);
         oldTemp = getenv("TMPDIR") ? getenv("TMPDIR") : "";
         SetEnvironmentVariableA("TMPDIR", scratch.path().c_str());
         gShownMovies.clear();
@@ -153,7 +153,7 @@ struct PreviewFixture : ::testing::Test
     mrvtest::ScratchFolder scratch;
     std::string oldTemp;
     const int defaultType = PreviewViewPort::GetDefaultRenderType();
-    const int automatic = G3D_Object::WhatAutomaticRedraw();
+    const RendererType automatic = G3D_Object::WhatAutomaticRedraw();
 };
 
 /// The colours of a picture other than its corner's (the background).
@@ -178,12 +178,12 @@ TEST_F(PreviewFixture, TheDefaultRenderTypeChoosesBufferAndAntiAliasing)
     struct Case
     {
         int renderType;
-        int renderer;
+        RendererType renderer;
         bool aBuffer, antiAliasing;
     } cases[] = {
-        {PreviewViewPort::DraftPreview, 4, false, false},
-        {PreviewViewPort::Preview, 5, true, false},
-        {PreviewViewPort::Production, 5, true, true},
+        {PreviewViewPort::DraftPreview, RendererType::SoftwareVertex, false, false},
+        {PreviewViewPort::Preview, RendererType::SoftwarePixel, true, false},
+        {PreviewViewPort::Production, RendererType::SoftwarePixel, true, true},
     };
     for (const Case& c : cases)
     {

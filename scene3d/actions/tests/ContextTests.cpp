@@ -58,7 +58,7 @@ public:
         return true;
     }
     void onSetCursor(const GPoint&) override { ::SetCursor(HandCursor()); }
-    void do_draw(GRenderer&, int type) override
+    void do_draw(GRenderer&, RendererType type) override
     {
         drawnIn = get_viewport();
         drawnType = type;
@@ -73,7 +73,7 @@ public:
     int steps = 0;
     int evens = 0;
     WorldViewPort* drawnIn = nullptr;
-    int drawnType = -1;
+    RendererType drawnType = RendererType::AboveAll; // none yet
     G_DECLARE_META()
     DECLARE_MESSAGE_MAP()
 };
@@ -246,7 +246,7 @@ TEST_F(SceneContexts, DraggingFollowsTheButtonsAndRefusesReservedKeysAndLockedPo
     auto* stretch = context<StretchContext>();
     ASSERT_NE(stretch, nullptr);
     WorldViewPort view;
-    view.set_renderer_type(2);
+    view.set_renderer_type(RendererType::Wireframe);
     EXPECT_TRUE(stretch->preTranslateEvent(&view));
 
     // Moves before a drag are no steps; a middle drag runs from down to up.
@@ -292,15 +292,15 @@ TEST_F(SceneContexts, DraggingFollowsTheButtonsAndRefusesReservedKeysAndLockedPo
     }
 
     // Rendered, preview or locked view ports take no events.
-    view.set_renderer_type(3);
+    view.set_renderer_type(RendererType::OpenGL);
     EXPECT_FALSE(stretch->preTranslateEvent(&view));
     struct Preview : WorldViewPort
     {
         bool isPreviewWVP() override { return true; }
     } preview;
-    preview.set_renderer_type(2);
+    preview.set_renderer_type(RendererType::Wireframe);
     EXPECT_FALSE(stretch->preTranslateEvent(&preview));
-    view.set_renderer_type(2);
+    view.set_renderer_type(RendererType::Wireframe);
     view.lock_viewport(true);
     EXPECT_FALSE(stretch->preTranslateEvent(&view));
     EXPECT_FALSE(stretch->preTranslateEvent(nullptr));
@@ -310,8 +310,8 @@ TEST_F(SceneContexts, ViewPortEventsReachOnlyACurrentDraggingContextThatAcceptsT
 {
     auto* stretch = context<StretchContext>();
     WorldViewPort first, second;
-    first.set_renderer_type(2);
-    second.set_renderer_type(2);
+    first.set_renderer_type(RendererType::Wireframe);
+    second.set_renderer_type(RendererType::Wireframe);
     // The selection context is no dragging context.
     EXPECT_EQ(manager.onMouseWheel(0, 120, GPoint(), &first), 0);
 
@@ -352,7 +352,7 @@ TEST_F(SceneContexts, ARefusedClickGoesToABackgroundContextThatReturnsAfterItsDr
         ~Off() { ClickBackgroundContext::active = false; }
     } off;
     WorldViewPort view;
-    view.set_renderer_type(2);
+    view.set_renderer_type(RendererType::Wireframe);
 
     // Taken by nobody: nothing changes and the mode is off again.
     pan->refuse = true;
@@ -401,7 +401,7 @@ TEST_F(SceneContexts, TheCursorIsTheContextsOrTheArrowWhereNoEventReachesIt)
     ASSERT_NE(arrow, CursorPicture(hand));
     auto* stretch = context<StretchContext>();
     WorldViewPort view;
-    view.set_renderer_type(2);
+    view.set_renderer_type(RendererType::Wireframe);
 
     // The selection context is no dragging context.
     ::SetCursor(hand);
@@ -414,18 +414,20 @@ TEST_F(SceneContexts, TheCursorIsTheContextsOrTheArrowWhereNoEventReachesIt)
 
     const struct
     {
-        int rendererType;
+        RendererType rendererType;
         bool locked;
         bool rendering;
-    } refused[] = {{3, false, false}, {2, true, false}, {2, false, true}};
+    } refused[] = {{RendererType::OpenGL, false, false},
+                   {RendererType::Wireframe, true, false},
+                   {RendererType::Wireframe, false, true}};
     for (const auto& c : refused)
     {
         view.set_renderer_type(c.rendererType);
         view.lock_viewport(c.locked);
         WorldViewPort::SequentialRendering(c.rendering);
         ::SetCursor(hand);
-        EXPECT_EQ(manager.onSetCursor(GPoint(3, 3), &view), 0) << c.rendererType;
-        EXPECT_EQ(CursorPicture(::GetCursor()), arrow) << c.rendererType;
+        EXPECT_EQ(manager.onSetCursor(GPoint(3, 3), &view), 0) << int(c.rendererType);
+        EXPECT_EQ(CursorPicture(::GetCursor()), arrow) << int(c.rendererType);
         WorldViewPort::SequentialRendering(false);
     }
 }
@@ -434,7 +436,7 @@ TEST_F(SceneContexts, CommandsReachTheCurrentContextsMessageMap)
 {
     auto* stretch = context<StretchContext>();
     WorldViewPort view;
-    view.set_renderer_type(2);
+    view.set_renderer_type(RendererType::Wireframe);
     EXPECT_EQ(manager.onCmdMsg(ID_STRETCH_EVEN, CN_COMMAND, nullptr, nullptr, &view), 0);
 
     manager.activate_context(stretch, false);
@@ -473,13 +475,14 @@ TEST_F(SceneContexts, ADraggingContextDrawsInTheGivenViewPortAndKeepsItsOwn)
     auto* stretch = context<StretchContext>();
     PlainRenderer renderer;
     WorldViewPort own, other;
-    manager.do_draw(renderer, 2, &other); // the selection context draws nothing
+    // The selection context draws nothing.
+    manager.do_draw(renderer, RendererType::Wireframe, &other);
     EXPECT_EQ(stretch->drawnIn, nullptr);
     manager.activate_context(stretch, false);
     stretch->set_viewport(&own);
-    manager.do_draw(renderer, 3, &other);
+    manager.do_draw(renderer, RendererType::OpenGL, &other);
     EXPECT_EQ(stretch->drawnIn, &other);
-    EXPECT_EQ(stretch->drawnType, 3);
+    EXPECT_EQ(stretch->drawnType, RendererType::OpenGL);
     EXPECT_EQ(stretch->get_viewport(), &own);
 }
 

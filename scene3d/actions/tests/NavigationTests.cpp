@@ -75,7 +75,7 @@ protected:
         ViewportCommand::refuse = false;
         for (WorldViewPort* v : {&view, &second})
         {
-            v->set_renderer_type(2);
+            v->set_renderer_type(RendererType::Wireframe);
             v->set_resolution(GPoint(200, 100), true);
             v->setCameraInfo(CameraParameters_Info(Vector3D(0, 0, -50), Vector3D(0, 0, 1),
                                                    Vector3D(0, 1, 0), 10.0f, 0.0f));
@@ -201,7 +201,7 @@ TEST(BackgroundContexts, ADragStartedByTheirClickReturnsToThePreviousContext)
     ASSERT_NE(previous, sky);
     SkyContext::active = true;
     WorldViewPort view;
-    view.set_renderer_type(2);
+    view.set_renderer_type(RendererType::Wireframe);
 
     manager.onLButtonDown(0, GPoint(5, 5), &view);
     EXPECT_EQ(ContextManager::GetCurrentContext(), sky);
@@ -252,7 +252,7 @@ struct Window
         view = new WorldViewPort;
         view->Create(nullptr, "View", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &owner, 1,
                      nullptr);
-        view->set_renderer_type(2);
+        view->set_renderer_type(RendererType::Wireframe);
         view->setCameraInfo(CameraParameters_Info(Vector3D(0, 0, -50), Vector3D(0, 0, 1),
                                                   Vector3D(0, 1, 0), 10.0f, 0.0f));
         manager.activate_context(

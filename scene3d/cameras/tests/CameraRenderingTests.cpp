@@ -37,7 +37,7 @@ class Settings
 public:
     Settings() : m_cpu(GForkRendering::m_CPUNumber), m_auto(G3D_Object::WhatAutomaticRedraw())
     {
-        G3D_Object::WhatAutomaticRedraw(3);
+        G3D_Object::WhatAutomaticRedraw(RendererType::OpenGL);
         GForkRendering::m_CPUNumber = 3;
         MrvSetMessageBoxHook(&AnswerYes);
         char buf[] = "/tmp/mrv_camrXXXXXX";
@@ -54,7 +54,8 @@ public:
     std::string folder;
 
 private:
-    int m_cpu, m_auto;
+    int m_cpu;
+    RendererType m_auto;
 };
 
 /// An active camera in film mode looking at the test triangles.
@@ -213,12 +214,12 @@ TEST(CameraRendering, CancelledFrameKeepsThePreviousPictures)
                 GTools::InterruptedInRenderInfo.store(true);
         }
     };
-    Projector_Manager::RegisterCallback(GCallBackReason(2), &Cancel::At, nullptr);
+    Projector_Manager::RegisterCallback(Projector_Manager::part_begins, &Cancel::At, nullptr);
     EXPECT_FALSE(cam.camera.render_frame(3, true, false));
     // Through the view-port rendering the controller comes back to its frame.
     controller.setCurrentFrame(3, GAnimationTrack::Field(0), false);
     cam.camera.RenderViewport(true, false);
-    Projector_Manager::UnRegisterCallback(GCallBackReason(2), &Cancel::At, nullptr);
+    Projector_Manager::UnRegisterCallback(Projector_Manager::part_begins, &Cancel::At, nullptr);
     GTools::InterruptedInRenderInfo.store(false);
     EXPECT_EQ(controller.getCurrentFrame(), 3);
     EXPECT_FALSE(cam.camera.is_rendering());

@@ -323,13 +323,13 @@ TEST(PulledLines, FlatBoxesAreWidenedAndAnchorsDrawn)
     } renderer;
     renderer.setProjectorInfo(ParallelView());
     renderer.setLocalCSMatrix(Matrix3D::shift(Vector3D(20, 20, 0)));
-    lines.draw(renderer, 2);
+    lines.draw(renderer, RendererType::Wireframe);
     EXPECT_EQ(renderer.lines, 2 + 2); // the anchors, then the cross
     renderer.lines = 0;
-    lines.draw(renderer, 4);
+    lines.draw(renderer, RendererType::SoftwareVertex);
     EXPECT_EQ(renderer.lines, 0);
     // The smooth OpenGL drawing draws it too, directly.
-    EXPECT_FALSE(lines.gl_list_enabled(3));
+    EXPECT_FALSE(lines.gl_list_enabled(RendererType::OpenGL));
     EXPECT_LT(lines.gl_get_priority(), 100);
     lines.gl_draw(renderer);
     EXPECT_EQ(renderer.lines, 4);

@@ -374,11 +374,11 @@ TEST(SceneFilters, QueueElementOfADeletedObjectDrawsNothing)
 {
     rendertest::TestRenderer r(8, 8);
     auto* object = new DrawCounter;
-    G3D_RQElement live(object, 5, 0, 2);
+    G3D_RQElement live(object, RendererType::SoftwarePixel, 0, 2);
     live.calculate_params(r);
     live.perform_draw(r);
     EXPECT_EQ(object->drawn, 1);
-    G3D_RQElement none(object, 5, 0, 0);
+    G3D_RQElement none(object, RendererType::SoftwarePixel, 0, 0);
     none.perform_draw(r);
     EXPECT_EQ(object->drawn, 1) << "queue type 0 draws nothing";
     GStreamable::destroy(object);
@@ -386,7 +386,7 @@ TEST(SceneFilters, QueueElementOfADeletedObjectDrawsNothing)
     EXPECT_EQ(live.get_distance(), 3.4028235e38f);
     live.perform_draw(r); // nothing to draw, nothing touched
 
-    GSky_RQElement sky(nullptr, 5, 0, 2);
+    GSky_RQElement sky(nullptr, RendererType::SoftwarePixel, 0, 2);
     sky.calculate_params(r);
     EXPECT_EQ(sky.get_distance(), 100000.0f);
 }
@@ -404,10 +404,10 @@ TEST(SceneFilters, CloudLayersAreQueuedHighestFirst)
     DrawCounter object;
     {
         RenderingQueue queue(r);
-        low.collect_objects_for_draw(queue, r, 5, 0);
-        GSky_RQElement* sky = new GSky_RQElement(&object, 5, 0, 1);
+        low.collect_objects_for_draw(queue, r, RendererType::SoftwarePixel, 0);
+        GSky_RQElement* sky = new GSky_RQElement(&object, RendererType::SoftwarePixel, 0, 1);
         queue.insert_element(sky);
-        high.collect_objects_for_draw(queue, r, 5, 0);
+        high.collect_objects_for_draw(queue, r, RendererType::SoftwarePixel, 0);
         ASSERT_EQ(queue.getCount(), 3);
         EXPECT_EQ(queue.at(0), sky);
         EXPECT_EQ(queue.at(1)->get_type(), 4);
@@ -417,14 +417,14 @@ TEST(SceneFilters, CloudLayersAreQueuedHighestFirst)
         EXPECT_EQ(queue.at(2)->get_distance(), -500.0f);
     }
 
-    GCloudLayer_RQElement other(&object, 5, 0, 4);
+    GCloudLayer_RQElement other(&object, RendererType::SoftwarePixel, 0, 4);
     other.set_distance(7.0f);
     other.calculate_params(r);
     EXPECT_EQ(other.get_distance(), 7.0f);
     EXPECT_FALSE(other.need_calculate());
 
     auto* gone = new Clouds;
-    GCloudLayer_RQElement stale(gone, 5, 0, 4);
+    GCloudLayer_RQElement stale(gone, RendererType::SoftwarePixel, 0, 4);
     GStreamable::destroy(gone);
     stale.set_distance(7.0f);
     stale.calculate_params(r);

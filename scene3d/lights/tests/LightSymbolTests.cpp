@@ -79,7 +79,7 @@ TEST(LightSymbols, APointLightIsTheOctahedronAtEightPixels)
         // Drawn in the light's frame, as the view ports do.
         SegmentRecorder r(view.pixel, view.focus);
         r.setLocalCSMatrix(l->make_global());
-        l->draw(r, 1);
+        l->draw(r, RendererType::Skeleton);
         const double pixel = view.size;
         ASSERT_EQ(r.lines.size(), 12u) << pixel;
         // Every edge joins vertices on two different axes; twelve such
@@ -106,22 +106,23 @@ TEST(LightSymbols, APointLightIsTheOctahedronAtEightPixels)
     // Targeted: a line to the target too, in the light's frame.
     l->set_targeted(true);
     SegmentRecorder r;
-    l->draw(r, 2);
+    l->draw(r, RendererType::Wireframe);
     ASSERT_EQ(r.lines.size(), 13u);
     EXPECT_LT(Distance(r.lines[0].a, Vector3D(0, 0, 0)), 1e-12);
     EXPECT_LT(Distance(r.lines[0].b, Vector3D(-10, -20, -30)), 1e-12);
 
     // Nothing for the shaded types, nor when the selector does not draw it.
-    for (int type : {3, 4, 5})
+    for (RendererType type :
+         {RendererType::OpenGL, RendererType::SoftwareVertex, RendererType::SoftwarePixel})
     {
         SegmentRecorder none;
         l->draw(none, type);
-        EXPECT_TRUE(none.lines.empty()) << type;
+        EXPECT_TRUE(none.lines.empty()) << int(type);
     }
     Refusing refusing;
     ObjectSelector::Install(&refusing);
     SegmentRecorder refused;
-    l->draw(refused, 0);
+    l->draw(refused, RendererType::BoundingBoxes);
     ObjectSelector::Install(nullptr);
     EXPECT_TRUE(refused.lines.empty());
 }
@@ -138,12 +139,12 @@ TEST(LightSymbols, ASpotDrawsThirtyTwoPlusFourLinesPerCone)
 
         spot->set_show_cone(false);
         SegmentRecorder small;
-        spot->draw(small, 1);
+        spot->draw(small, RendererType::Skeleton);
         ASSERT_EQ(small.lines.size(), 32u + 4u);
 
         spot->set_show_cone(true);
         SegmentRecorder r;
-        spot->draw(r, 1);
+        spot->draw(r, RendererType::Skeleton);
         // The small cone, the hot-spot cone, the fall-off cone with its tick.
         ASSERT_EQ(r.lines.size(), 3 * (32u + 4u) + 1);
         const struct
@@ -184,7 +185,7 @@ TEST(LightSymbols, DirectedLightsDrawTheArrowTheBeamAndTheCylinders)
     LightPtr l = MakeLight(Light::Parallel, Vector3D(0, 0, 50), Vector3D(0, 0, 0));
     l->set_show_cone(false);
     SegmentRecorder arrow;
-    l->draw(arrow, 1);
+    l->draw(arrow, RendererType::Skeleton);
     ASSERT_EQ(arrow.lines.size(), 17u);
     // The arrow's tip, 16 pixels along -y, is turned towards the target.
     bool tip = false;
@@ -194,7 +195,7 @@ TEST(LightSymbols, DirectedLightsDrawTheArrowTheBeamAndTheCylinders)
 
     l->set_show_cone(true);
     SegmentRecorder beam;
-    l->draw(beam, 1);
+    l->draw(beam, RendererType::Skeleton);
     ASSERT_EQ(beam.lines.size(), 17u + 4 + 4);
     for (size_t i = 17; i < 21; ++i)
     {
@@ -214,7 +215,7 @@ TEST(LightSymbols, DirectedLightsDrawTheArrowTheBeamAndTheCylinders)
     SegmentRecorder r;
     const Matrix3D local = Matrix3D::shift(Vector3D(7, -3, 50));
     r.setLocalCSMatrix(local);
-    l->draw(r, 1);
+    l->draw(r, RendererType::Skeleton);
     EXPECT_EQ(r.fromLocalToWorld().forward(), local);
     ASSERT_EQ(r.lines.size(), 25u + 2 * (2 * 36 + 4));
     int along[2] = {0, 0};
@@ -349,7 +350,7 @@ TEST(LightPreview, PointAndParallelLightsMatchDirectGLLights)
 
         CheckedPreview p;
         p.pre_render(0);
-        l->hw_draw(p, 3);
+        l->hw_draw(p, RendererType::OpenGL);
         EXPECT_EQ(p.get_number_light_source(), 1);
         p.setLocalCSMatrix(Matrix3D());
         p.Plane();
@@ -422,7 +423,8 @@ TEST(LightPreview, NoConeNoIntensityAndNoDistanceSendNoNaNToOpenGL)
         l->set_targeted(true);
         CheckedPreview p;
         p.pre_render(0);
-        for (int type = 0; type <= 3; ++type)
+        for (RendererType type : {RendererType::BoundingBoxes, RendererType::Skeleton,
+                                  RendererType::Wireframe, RendererType::OpenGL})
             l->hw_draw(p, type);
         EXPECT_GT(p.lines, 0) << c.what;
         EXPECT_TRUE(p.finite) << c.what;
@@ -457,7 +459,7 @@ TEST(LightPreview, NoConeNoIntensityAndNoDistanceSendNoNaNToOpenGL)
                 l->set_state(1, 0);
             }
             p.pre_render(0);
-            l->hw_draw(p, 3);
+            l->hw_draw(p, RendererType::OpenGL);
             EXPECT_EQ(p.get_number_light_source(), 0) << c.what << step;
             p.post_render();
         }

@@ -256,8 +256,14 @@ namespace
 /// Counts the map renderings.
 struct RenderingLog
 {
-    RenderingLog() { ShadowMaskCommon::RegisterCallback(GCallBackReason(0), &Noted, this); }
-    ~RenderingLog() { ShadowMaskCommon::UnRegisterCallback(GCallBackReason(0), &Noted, this); }
+    RenderingLog()
+    {
+        ShadowMaskCommon::RegisterCallback(ShadowMaskCommon::MapRenderingStarts, &Noted, this);
+    }
+    ~RenderingLog()
+    {
+        ShadowMaskCommon::UnRegisterCallback(ShadowMaskCommon::MapRenderingStarts, &Noted, this);
+    }
     static void Noted(GCallBackReason, void*, void* data)
     {
         ++static_cast<RenderingLog*>(data)->renderings;

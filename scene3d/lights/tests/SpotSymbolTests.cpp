@@ -119,7 +119,7 @@ TEST(OldSpotSymbol, CrossConesAndLineInTheSelectorsColours)
         }
         r.setLocalCSMatrix(Matrix3D::shift(v.shift) * l->make_global());
         ASSERT_EQ(r.clipping_volume().contains(l->get_local_eye()), v.cross) << v.what;
-        l->draw(r, 1);
+        l->draw(r, RendererType::Skeleton);
         const Vector3D E = v.shift + l->get_eye(), T = v.shift + l->get_target();
         ASSERT_NEAR(Distance(E, T), 1.0, 1e-9) << v.what;
         const size_t cross = v.cross ? 2 : 0;
@@ -150,11 +150,12 @@ TEST(OldSpotSymbol, CrossConesAndLineInTheSelectorsColours)
 
     // Nothing for the shaded types, nor without the colour of key 0; the
     // cones of keys 1 and 2 only with their colours.
-    for (int type : {3, 4, 5})
+    for (RendererType type :
+         {RendererType::OpenGL, RendererType::SoftwareVertex, RendererType::SoftwarePixel})
     {
         SegmentRecorder none;
         l->draw(none, type);
-        EXPECT_TRUE(none.lines.empty()) << type;
+        EXPECT_TRUE(none.lines.empty()) << int(type);
     }
     const struct
     {
@@ -165,7 +166,7 @@ TEST(OldSpotSymbol, CrossConesAndLineInTheSelectorsColours)
     {
         colors.refused = k.refused;
         SegmentRecorder r;
-        l->draw(r, 0);
+        l->draw(r, RendererType::BoundingBoxes);
         EXPECT_EQ(r.lines.size(), k.lines) << k.refused;
     }
 }

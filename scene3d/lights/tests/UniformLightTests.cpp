@@ -249,8 +249,8 @@ TEST(UniformLight, VolumetricIsHalfWayBetweenItsRadiiAndBlackBeyond)
 TEST(UniformLight, KindChangesMakeTheDefaultMapsOfTheKind)
 {
     LightPtr light = MakeLight(Light::Point, Vector3D(3, 4, 12), Vector3D(0, 0, 0));
-    ASSERT_TRUE(
-        UniformLightSource3D::RegisterCallback(GCallBackReason(0), &CountTypeChange, nullptr));
+    ASSERT_TRUE(UniformLightSource3D::RegisterCallback(UniformLightSource3D::type_changed,
+                                                       &CountTypeChange, nullptr));
     light->shadowOn(true);
     const struct
     {
@@ -295,7 +295,8 @@ TEST(UniformLight, KindChangesMakeTheDefaultMapsOfTheKind)
             (light->shadowMap(int(i))->getProjector().getCameraInfo().focus() - Vector3D(3, 4, 12))
                 .length(),
             0.0, 1e-5);
-    UniformLightSource3D::UnRegisterCallback(GCallBackReason(0), &CountTypeChange, nullptr);
+    UniformLightSource3D::UnRegisterCallback(UniformLightSource3D::type_changed, &CountTypeChange,
+                                             nullptr);
 }
 
 TEST(UniformLight, SettersKeepTheirInvariants)

@@ -52,8 +52,15 @@ ProjectorInfo PixelView(int width, int height)
 
 struct LineLog
 {
-    LineLog() { Abstract_BrokenLine3D::RegisterCallback(0, &Record, this); }
-    ~LineLog() { Abstract_BrokenLine3D::UnRegisterCallback(0, &Record, this); }
+    LineLog()
+    {
+        Abstract_BrokenLine3D::RegisterCallback(Abstract_BrokenLine3D::line_changed, &Record, this);
+    }
+    ~LineLog()
+    {
+        Abstract_BrokenLine3D::UnRegisterCallback(Abstract_BrokenLine3D::line_changed, &Record,
+                                                  this);
+    }
     static void Record(GCallBackReason, void* info, void* data)
     {
         static_cast<LineLog*>(data)->lines.push_back(info);
@@ -272,16 +279,16 @@ TEST(BrokenLine, DrawsSegmentsAndMarkers)
     Line line;
     Fill(line, {Vector3D(10, 10, -1), Vector3D(50, 10, -1), Vector3D(50, 50, -1)});
     SegmentRecorder r;
-    line.draw(r, 2);
+    line.draw(r, RendererType::Wireframe);
     ASSERT_EQ(r.lines.size(), 2u);
     EXPECT_EQ(r.lines[0].first, Vector3D(50, 10, -1)); // segment 2 first
     line.set_closed(1);
     line.set_drawPoints(1);
     r.lines.clear();
-    line.draw(r, 2);
+    line.draw(r, RendererType::Wireframe);
     EXPECT_EQ(r.lines.size(), 3u + 3 * 4);
     r.lines.clear();
-    line.draw(r, 4); // not a line renderer type
+    line.draw(r, RendererType::SoftwareVertex); // not a line renderer type
     EXPECT_TRUE(r.lines.empty());
 }
 

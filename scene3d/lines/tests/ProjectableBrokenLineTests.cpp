@@ -191,7 +191,11 @@ TEST_F(ProjectableLineScene, RecordsRoundTripAndExcludedLandsAreBoundByLabel)
     Read(late, bytes);
     EXPECT_FALSE(late.land_is_excluded(land));
     land->set_label("Hills");
-    G3D_Object::EvokeCallback(9, nullptr); // the document read a project
+    // A command done on an object is no project read: the line waits.
+    G3D_Object* edited = land;
+    G3D_Object::EvokeCallback(G3D_Object::command_done, &edited);
+    EXPECT_FALSE(late.land_is_excluded(land));
+    G3D_Object::EvokeCallback(G3D_Object::project_read, nullptr);
     EXPECT_TRUE(late.land_is_excluded(land));
 
     // Counts beyond the data are refused.

@@ -213,7 +213,7 @@ class CountingGarden : public GardenerContents
 {
 public:
     explicit CountingGarden(int& drawn) : m_drawn(drawn) {}
-    void draw_garden(GRenderer&, int, RenderableMesh*, Area*) override { ++m_drawn; }
+    void draw_garden(GRenderer&, RendererType, RenderableMesh*, Area*) override { ++m_drawn; }
 
 private:
     int& m_drawn;
@@ -251,11 +251,11 @@ TEST(BilinearMesh, StandAloneMeshDrawsTheForestOfItsLastForester)
     copy.shut_down();
 
     BoxRenderer renderer;
-    mesh->draw(renderer, 1);
+    mesh->draw(renderer, RendererType::Skeleton);
     EXPECT_EQ(drawn, 1);
     // Inside a scene the forester's own queue element draws the gardens.
     scene.insert(mesh);
-    mesh->draw(renderer, 1);
+    mesh->draw(renderer, RendererType::Skeleton);
     EXPECT_EQ(drawn, 1);
     scene.remove(mesh);
 
@@ -267,7 +267,7 @@ TEST(BilinearMesh, StandAloneMeshDrawsTheForestOfItsLastForester)
     b->get_areas()->insert_area(a);
     EXPECT_TRUE(fresh.mesh_has_garden());
     EXPECT_EQ(fresh.get_forester(), nullptr);
-    fresh.draw(renderer, 1);
+    fresh.draw(renderer, RendererType::Skeleton);
     EXPECT_EQ(drawn, 1);
     mesh->shut_down();
     delete mesh;

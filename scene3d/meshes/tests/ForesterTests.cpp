@@ -33,7 +33,7 @@ public:
 struct Drawing
 {
     GardenerContents* garden;
-    int type; // -1: OpenGL
+    int type; // the renderer type's number; -1: gl_draw_garden
     RenderableMesh* mesh;
     Area* area;
     Vector3D origin; // the renderer's local origin in world coordinates
@@ -44,9 +44,9 @@ class Garden : public GardenerContents
 public:
     Garden(std::vector<Drawing>& log, bool translucent) : m_log(log), m_translucent(translucent) {}
     bool isTranslucent() override { return m_translucent; }
-    void draw_garden(GRenderer& r, int type, RenderableMesh* mesh, Area* area) override
+    void draw_garden(GRenderer& r, RendererType type, RenderableMesh* mesh, Area* area) override
     {
-        m_log.push_back({this, type, mesh, area, r.fromLocalToWorld().forward() * Vector3D()});
+        m_log.push_back({this, int(type), mesh, area, r.fromLocalToWorld().forward() * Vector3D()});
     }
     void gl_draw_garden(GRenderer& r, RenderableMesh* mesh, Area* area) override
     {
@@ -101,7 +101,7 @@ struct Settings
 {
     ~Settings()
     {
-        Forester::MaxTypeForRendering = 0;
+        Forester::MaxTypeForRendering = RendererType::BoundingBoxes;
         GRenderer::SetAdaptiveLOD(lod);
         ObjectSelector::Get()->set_draw_mode(mode);
     }
@@ -122,14 +122,14 @@ TEST(Forester, QueuesOneElementPerGardenOfEveryShownArea)
 
     PlainRenderer renderer;
     RenderingQueue queue(renderer);
-    f.forester->collect_objects_for_draw(queue, renderer, 4, 2);
+    f.forester->collect_objects_for_draw(queue, renderer, RendererType::SoftwareVertex, 2);
     ASSERT_EQ(queue.getCount(), 3);
     std::vector<std::tuple<GardenerContents*, Area*, int>> got;
     for (long i = 0; i < queue.getCount(); ++i)
     {
         auto* e = static_cast<Gardern_RQElement*>(queue.at(i));
         EXPECT_EQ(e->mesh(), &f.mesh);
-        EXPECT_EQ(e->renderer_type(), 4);
+        EXPECT_EQ(e->renderer_type(), RendererType::SoftwareVertex);
         EXPECT_EQ(e->flags(), 2u);
         got.emplace_back(e->contents(), e->area(), e->get_type());
     }
@@ -141,15 +141,15 @@ TEST(Forester, QueuesOneElementPerGardenOfEveryShownArea)
 
     // Nothing below the lowest type, when interrupted, or without areas.
     RenderingQueue none(renderer);
-    Forester::MaxTypeForRendering = 5;
-    f.forester->collect_objects_for_draw(none, renderer, 4, 0);
-    Forester::MaxTypeForRendering = 0;
+    Forester::MaxTypeForRendering = RendererType::SoftwarePixel;
+    f.forester->collect_objects_for_draw(none, renderer, RendererType::SoftwareVertex, 0);
+    Forester::MaxTypeForRendering = RendererType::BoundingBoxes;
     renderer.interrupt_rendering(true);
-    f.forester->collect_objects_for_draw(none, renderer, 4, 0);
+    f.forester->collect_objects_for_draw(none, renderer, RendererType::SoftwareVertex, 0);
     renderer.interrupt_rendering(false);
     f.mesh.detach_behaviour(f.behaviour);
     EXPECT_EQ(f.mesh.get_areas_list(), nullptr);
-    f.forester->collect_objects_for_draw(none, renderer, 4, 0);
+    f.forester->collect_objects_for_draw(none, renderer, RendererType::SoftwareVertex, 0);
     f.mesh.attach_behaviour(f.behaviour);
     EXPECT_EQ(none.getCount(), 0);
 }
@@ -161,16 +161,24 @@ TEST(Forester, DrawsForParentMeshesOnlyAndPreviewsOnlyInDetail)
     PlainRenderer renderer;
     struct Case
     {
-        int type, mode, lod, maxType;
+        RendererType type;
+        int mode, lod;
+        RendererType maxType;
         size_t drawn;
     } cases[] = {
-        {2, 0, 110, 0, 3}, {3, 2, 200, 0, 3}, {2, 1, 200, 0, 0}, {3, 3, 200, 0, 0},
-        {2, 0, 109, 0, 0}, {4, 1, 0, 0, 3},   {5, 3, 50, 0, 3},  {2, 0, 110, 3, 0},
+        {RendererType::Wireframe, 0, 110, RendererType::BoundingBoxes, 3},
+        {RendererType::OpenGL, 2, 200, RendererType::BoundingBoxes, 3},
+        {RendererType::Wireframe, 1, 200, RendererType::BoundingBoxes, 0},
+        {RendererType::OpenGL, 3, 200, RendererType::BoundingBoxes, 0},
+        {RendererType::Wireframe, 0, 109, RendererType::BoundingBoxes, 0},
+        {RendererType::SoftwareVertex, 1, 0, RendererType::BoundingBoxes, 3},
+        {RendererType::SoftwarePixel, 3, 50, RendererType::BoundingBoxes, 3},
+        {RendererType::Wireframe, 0, 110, RendererType::OpenGL, 0},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "type " << c.type << " mode " << c.mode << " lod "
-                                        << c.lod << " max " << c.maxType);
+        SCOPED_TRACE(testing::Message() << "type " << int(c.type) << " mode " << c.mode << " lod "
+                                        << c.lod << " max " << int(c.maxType));
         ObjectSelector::Get()->set_draw_mode(c.mode);
         GRenderer::SetAdaptiveLOD(c.lod);
         Forester::MaxTypeForRendering = c.maxType;
@@ -179,11 +187,11 @@ TEST(Forester, DrawsForParentMeshesOnlyAndPreviewsOnlyInDetail)
         EXPECT_EQ(f.log.size(), c.drawn);
         for (const Drawing& d : f.log)
         {
-            EXPECT_EQ(d.type, c.type);
+            EXPECT_EQ(d.type, int(c.type));
             EXPECT_EQ(d.mesh, &f.mesh);
         }
     }
-    Forester::MaxTypeForRendering = 0;
+    Forester::MaxTypeForRendering = RendererType::BoundingBoxes;
     ObjectSelector::Get()->set_draw_mode(0);
 
     // OpenGL: only from a level of detail of 110.
@@ -202,10 +210,10 @@ TEST(Forester, DrawsForParentMeshesOnlyAndPreviewsOnlyInDetail)
     auto* lost = new Forester;
     plain.insert_before(lost, nullptr);
     f.log.clear();
-    lost->draw_forest(renderer, 4);
+    lost->draw_forest(renderer, RendererType::SoftwareVertex);
     lost->gl_draw_forest(renderer);
     RenderingQueue queue(renderer);
-    lost->collect_objects_for_draw(queue, renderer, 4, 0);
+    lost->collect_objects_for_draw(queue, renderer, RendererType::SoftwareVertex, 0);
     EXPECT_TRUE(f.log.empty());
     EXPECT_EQ(queue.getCount(), 0);
 }
@@ -216,15 +224,17 @@ TEST(Forester, GardenElementsDrawInTheMeshsFrameWhileAllLive)
     PlainRenderer renderer;
     Garden* garden = f.gardens[2];
     Area* area = f.area(2);
-    Gardern_RQElement shown(garden, area, &f.mesh, 4, 0, 2);
-    Gardern_RQElement evenHidden(garden, area, &f.mesh, 5, Gardern_RQElement::flEvenHidden, 2);
-    Gardern_RQElement kindZero(garden, area, &f.mesh, 4, Gardern_RQElement::flEvenHidden, 0);
+    Gardern_RQElement shown(garden, area, &f.mesh, RendererType::SoftwareVertex, 0, 2);
+    Gardern_RQElement evenHidden(garden, area, &f.mesh, RendererType::SoftwarePixel,
+                                 Gardern_RQElement::flEvenHidden, 2);
+    Gardern_RQElement kindZero(garden, area, &f.mesh, RendererType::SoftwareVertex,
+                               Gardern_RQElement::flEvenHidden, 0);
 
     shown.perform_draw(renderer);
     kindZero.perform_draw(renderer);
     ASSERT_EQ(f.log.size(), 1u);
     EXPECT_EQ(f.log[0].garden, garden);
-    EXPECT_EQ(f.log[0].type, 4);
+    EXPECT_EQ(f.log[0].type, int(RendererType::SoftwareVertex));
     EXPECT_EQ(f.log[0].area, area);
     EXPECT_LT(Distance(f.log[0].origin, Vector3D(5, 0, 0)), 1e-12);
 
@@ -234,7 +244,7 @@ TEST(Forester, GardenElementsDrawInTheMeshsFrameWhileAllLive)
     shown.perform_draw(renderer);
     evenHidden.perform_draw(renderer);
     ASSERT_EQ(f.log.size(), 1u);
-    EXPECT_EQ(f.log[0].type, 5);
+    EXPECT_EQ(f.log[0].type, int(RendererType::SoftwarePixel));
 
     // Gone contents: nothing.
     f.area(2)->get_contents_list()->free(garden);
@@ -337,7 +347,7 @@ public:
 class CountingGarden : public GardenerContents
 {
 public:
-    void draw_garden(GRenderer& r, int, RenderableMesh*, Area*) override
+    void draw_garden(GRenderer& r, RendererType, RenderableMesh*, Area*) override
     {
         ++static_cast<CountingRenderer&>(r).gardens;
     }
@@ -370,7 +380,8 @@ TEST(SceneThreads, ForestersQueueGardensFromManyThreads)
                 for (int pass = 0; pass < 20; ++pass)
                 {
                     RenderingQueue queue(r);
-                    root.do_collect_objects_for_draw(queue, r, 4, G3D_Object::dfSubobjects);
+                    root.do_collect_objects_for_draw(queue, r, RendererType::SoftwareVertex,
+                                                     G3D_Object::dfSubobjects);
                     for (long i = 0; i < queue.getCount(); ++i)
                         queue.at(i)->perform_draw(r);
                 }

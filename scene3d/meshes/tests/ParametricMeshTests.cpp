@@ -459,7 +459,7 @@ struct Raster
 
 struct PointedPort
 {
-    explicit PointedPort(int type) : old(G3D_Object::PointedViewport())
+    explicit PointedPort(RendererType type) : old(G3D_Object::PointedViewport())
     {
         port.set_renderer_type(type);
         G3D_Object::PointedViewport(&port);
@@ -490,7 +490,7 @@ TEST(ParametricMeshGrid, GridLinesDrawnAtTheMeshStepInTheSelectorColours)
         PixelGrid mesh(c.facing);
         mesh.change_mesh_step(c.step);
         Raster r;
-        mesh.draw(r.renderer, 2);
+        mesh.draw(r.renderer, RendererType::Wireframe);
         const RGB_Color pal = mesh.get_pal();
         const RGB_Color want =
             c.facing ? pal
@@ -516,7 +516,7 @@ TEST(ParametricMeshGrid, GridLinesDrawnAtTheMeshStepInTheSelectorColours)
     selector->set_draw_mode(ObjectSelector::DrawColorCoded);
     PixelGrid mesh(true);
     Raster coded;
-    mesh.draw(coded.renderer, 2);
+    mesh.draw(coded.renderer, RendererType::Wireframe);
     selector->set_draw_mode(mode);
     EXPECT_FALSE(coded.lit(5, 10));
 }
@@ -534,7 +534,7 @@ TEST(ParametricMeshGrid, InvisibleMeshDrawsNothing)
         mesh.set_invisible(invisible);
         EXPECT_EQ(mesh.get_invisible(), invisible);
         Raster r;
-        mesh.draw(r.renderer, 2);
+        mesh.draw(r.renderer, RendererType::Wireframe);
         EXPECT_EQ(r.lit(5, 10), !invisible);
     }
 }
@@ -548,24 +548,24 @@ TEST(ParametricMeshGrid, PickingByGridLinesOrBoxEdges)
     projector.setProjectorInfo(PixelAlignedView());
     struct Case
     {
-        int type;
+        RendererType type;
         GPoint pixel;
         bool hit;
     } cases[] = {
-        {2, GPoint(25, 12), true},  // on a drawn line
-        {2, GPoint(28, 12), true},  // 3 pixels off
-        {2, GPoint(31, 12), false}, // 6 pixels off
-        {2, GPoint(15, 12), false}, // on a line skipped by the step
-        {2, GPoint(58, 30), false}, // outside the box
-        {1, GPoint(7, 30), true},   // near a box edge
-        {0, GPoint(25, 30), false}, // on a grid line but no box edge
-        {1, GPoint(25, 30), false},
-        {3, GPoint(25, 12), false}, // no children to visit
+        {RendererType::Wireframe, GPoint(25, 12), true},      // on a drawn line
+        {RendererType::Wireframe, GPoint(28, 12), true},      // 3 pixels off
+        {RendererType::Wireframe, GPoint(31, 12), false},     // 6 pixels off
+        {RendererType::Wireframe, GPoint(15, 12), false},     // on a line skipped by the step
+        {RendererType::Wireframe, GPoint(58, 30), false},     // outside the box
+        {RendererType::Skeleton, GPoint(7, 30), true},        // near a box edge
+        {RendererType::BoundingBoxes, GPoint(25, 30), false}, // on a grid line but no box edge
+        {RendererType::Skeleton, GPoint(25, 30), false},
+        {RendererType::OpenGL, GPoint(25, 12), false}, // no children to visit
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "type " << c.type << " at " << c.pixel.x << ", "
-                                        << c.pixel.y);
+        SCOPED_TRACE(testing::Message()
+                     << "type " << int(c.type) << " at " << c.pixel.x << ", " << c.pixel.y);
         PointedPort port(c.type);
         EXPECT_EQ(mesh.in(projector, c.pixel), c.hit);
     }
@@ -577,7 +577,7 @@ TEST(ParametricMeshGrid, PickingByGridLinesOrBoxEdges)
     // Lines count only where the sight line meets the box.
     PixelGrid shifted(true, 100);
     shifted.change_mesh_step(2);
-    PointedPort port(2);
+    PointedPort port(RendererType::Wireframe);
     EXPECT_TRUE(shifted.in_lines(projector, GPoint(25, 12)));
     EXPECT_FALSE(shifted.in(projector, GPoint(25, 12)));
 }

@@ -50,6 +50,6 @@ TEST(PlacingConditionsPreviewer, TakesTheVerticesInsideTheAreaWhereTheConditions
 
     mesh.reset();
     EXPECT_EQ(some.CheckPlacingConditions(renderer, 3), 0);
-    some.draw(renderer, 0); // nothing to draw, nothing read
+    some.draw(renderer, RendererType::BoundingBoxes); // nothing to draw, nothing read
     EXPECT_EQ(some.bounding_box().bounds().size(), Vector3D(0, 0, 0));
 }

@@ -317,7 +317,7 @@ TEST_F(SceneSelector, ColourCodedPickingMapsEveryPixelBackToItsObject)
     r.enable(OpenGLRenderer::gTexture2D, false);
     selector.set_draw_mode(ObjectSelector::DrawColorCoded);
     for (Tile* t : tiles)
-        t->hw_draw(r, 2);
+        t->hw_draw(r, RendererType::Wireframe);
     selector.set_draw_mode(ObjectSelector::DrawNormal);
 
     int hit = 0, miss = 0;

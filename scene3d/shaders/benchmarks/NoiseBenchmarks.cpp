@@ -201,7 +201,7 @@ double DrawSky(NewSkyWithClouds& sky, PixelMap& map, int threads)
     const double a = Now();
     std::vector<std::thread> pool;
     for (auto& s : strips)
-        pool.emplace_back([&sky, &s] { sky.draw(s->r, 5); });
+        pool.emplace_back([&sky, &s] { sky.draw(s->r, RendererType::SoftwarePixel); });
     for (auto& t : pool)
         t.join();
     const double t = Now() - a;

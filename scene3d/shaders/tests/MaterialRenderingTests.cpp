@@ -64,7 +64,7 @@ const PixelMap& RenderWith(WorldViewPort& port, G3D_Object& object, bool aBuffer
     object.set_loc_matr(Matrix3D::shift(Vector3D(-W / 2.0, -H / 2.0, 0)));
     port.UseABuffer(aBuffer);
     WorldViewPort::UsePyramidalDepthBuffer(false);
-    port.set_renderer_type(5);
+    port.set_renderer_type(RendererType::SoftwarePixel);
     port.rendering_list().insert(&object);
     GForkRendering::m_CPUNumber = 3;
     port.background_rendering(true);
@@ -136,8 +136,8 @@ std::vector<Tri> Panels()
 TEST(MaterialRendering, PhongAndTwoColourFogAlikeInDepthAndCoverageBuffers)
 {
     const int savedCpu = GForkRendering::m_CPUNumber;
-    const int savedAuto = G3D_Object::WhatAutomaticRedraw();
-    G3D_Object::WhatAutomaticRedraw(3);
+    const RendererType savedAuto = G3D_Object::WhatAutomaticRedraw();
+    G3D_Object::WhatAutomaticRedraw(RendererType::OpenGL);
     WorldViewPort::NeedSaveLastRenderedPicture(false);
     const GFColor ambient = LightSource::Ambient();
     LightSource::Ambient(GFColor(0.2f, 0.2f, 0.2f));
@@ -191,7 +191,7 @@ RGB_Color LitGroundAt(const CameraParameters_Info& camera, const Matrix3D& place
     port.setCameraInfo(camera);
     port.UseABuffer(false);
     WorldViewPort::UsePyramidalDepthBuffer(false);
-    port.set_renderer_type(5);
+    port.set_renderer_type(RendererType::SoftwarePixel);
     port.rendering_list().insert(&ground);
     port.background_rendering(true);
     port.draw_list(port.rendering_list(), true);
@@ -206,8 +206,8 @@ RGB_Color LitGroundAt(const CameraParameters_Info& camera, const Matrix3D& place
 TEST(MaterialRendering, AGroundIsLitOnTheSideItsNormalFaces)
 {
     const int savedCpu = GForkRendering::m_CPUNumber;
-    const int savedAuto = G3D_Object::WhatAutomaticRedraw();
-    G3D_Object::WhatAutomaticRedraw(3);
+    const RendererType savedAuto = G3D_Object::WhatAutomaticRedraw();
+    G3D_Object::WhatAutomaticRedraw(RendererType::OpenGL);
     GForkRendering::m_CPUNumber = 2;
     WorldViewPort::NeedSaveLastRenderedPicture(false);
     const GFColor ambient = LightSource::Ambient();

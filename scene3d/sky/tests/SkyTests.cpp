@@ -104,9 +104,9 @@ TEST(Sky, GradientOfALevelCameraMatchesTheModel)
     {
         sky.change_params(horCos, mix);
         Canvas c(LevelView(w, h, 2.0));
-        sky.draw(c.r, 4);
+        sky.draw(c.r, RendererType::SoftwareVertex);
         sky.set_draw_clouds_state(false);
-        sky.draw(c.r, 5);
+        sky.draw(c.r, RendererType::SoftwarePixel);
         sky.set_draw_clouds_state(true);
         const Vector3D E = c.r.focusLocalPoint();
         ASSERT_NEAR((c.r.pixelToLocal((w - 1) / 2, h / 2) - E).z, 0.0, 0.05);
@@ -132,7 +132,7 @@ TEST(Sky, CloudsMatchTheModel)
     const int w = 96, h = 64;
     const ProjectorInfo view = LevelView(w, h, 5.0, 0.35);
     Canvas c(view);
-    sky.draw(c.r, 4);
+    sky.draw(c.r, RendererType::SoftwareVertex);
     const Vector3D E = c.r.focusLocalPoint();
     const double R = 1e6, Rc = R + 1000.0, tile = 2 * 1000.0 * std::sin(M_PI / 4);
     int close = 0, total = 0;
@@ -166,7 +166,7 @@ TEST(Sky, CloudsMatchTheModel)
     sky.get_clouds().setBlowingEnableState(true);
     sky.get_clouds().set_stored_time(0.0);
     Canvas blown(view);
-    sky.draw(blown.r, 4);
+    sky.draw(blown.r, RendererType::SoftwareVertex);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             ASSERT_EQ(blown.at(x, y), c.at(x, y));
@@ -182,9 +182,9 @@ TEST(Sky, RaysThatMissTheCloudsKeepTheBackground)
         const ProjectorInfo view = LevelView(32, 24, eye, 0.4);
         Canvas bare(view), cloudy(view);
         sky.set_draw_clouds_state(false);
-        sky.draw(bare.r, 4);
+        sky.draw(bare.r, RendererType::SoftwareVertex);
         sky.set_draw_clouds_state(true);
-        sky.draw(cloudy.r, 4);
+        sky.draw(cloudy.r, RendererType::SoftwareVertex);
         for (int y = 0; y < 24; ++y)
             for (int x = 0; x < 32; ++x)
             {
@@ -224,7 +224,7 @@ TEST(SkyThreads, StarsAreTheSameInEveryStripLayout)
         }
         std::vector<std::thread> threads;
         for (auto& s : strips)
-            threads.emplace_back([&sky, &s] { sky.draw(s->r, 3); });
+            threads.emplace_back([&sky, &s] { sky.draw(s->r, RendererType::OpenGL); });
         for (auto& t : threads)
             t.join();
         std::vector<RGB_Color> picture;
@@ -282,14 +282,14 @@ TEST(Sky, ParametersAndFlatViews)
                     GViewportWindowInfo(Vector2D(-8, -6), Vector2D(16, 12)), 0, 1.0f);
     Canvas c(ProjectorInfo(v, GPoint(16, 12)));
     sky.setStarsDrawState(true);
-    sky.draw(c.r, 5);
+    sky.draw(c.r, RendererType::SoftwarePixel);
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 16; ++x)
             ASSERT_EQ(c.at(x, y), kHorizon);
     // Without an output nothing is drawn.
     PlainRenderer none;
     none.setProjectorInfo(LevelView(8, 8, 1.0));
-    sky.draw(none, 5);
+    sky.draw(none, RendererType::SoftwarePixel);
 }
 
 namespace
@@ -484,7 +484,7 @@ TEST(Sky, QueueWireAndTracks)
     Canvas c(LevelView(40, 30, 2.0));
     {
         RenderingQueue queue(c.r);
-        sky.collect_objects_for_draw(queue, c.r, 5, 0);
+        sky.collect_objects_for_draw(queue, c.r, RendererType::SoftwarePixel, 0);
         ASSERT_EQ(queue.getCount(), 1);
         EXPECT_EQ(queue.at(0)->get_type(), 1);
         EXPECT_EQ(queue.at(0)->get_distance(), 100000.0f);
@@ -492,7 +492,7 @@ TEST(Sky, QueueWireAndTracks)
     // Wire types draw the red horizon line and nothing of the sky (the
     // line unclipped: this test's view is mirrored for the clipping).
     c.r.use_3D_clipping(false);
-    sky.draw(c.r, 2);
+    sky.draw(c.r, RendererType::Wireframe);
     int red = 0;
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x)

@@ -9,10 +9,10 @@ TEST(ZMatrixElement, DrawsALivingTerrainOfAQueuedKindOnly)
 {
     rendertest::TestRenderer r(64, 64);
     auto* terrain = new ZMatrix(5, 1, 1, 1, 1);
-    ZMatrix_RQElement none(terrain, 2, 2, 0);
+    ZMatrix_RQElement none(terrain, RendererType::Wireframe, 2, 0);
     none.perform_draw(r);
     EXPECT_TRUE(r.sink().records.empty()) << "queue type 0";
-    ZMatrix_RQElement element(terrain, 2, 2, 2);
+    ZMatrix_RQElement element(terrain, RendererType::Wireframe, 2, 2);
     element.perform_draw(r);
     EXPECT_FALSE(r.sink().records.empty());
     r.sink().forget();

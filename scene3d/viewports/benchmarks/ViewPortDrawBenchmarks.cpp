@@ -107,7 +107,7 @@ struct Scene
         gl.setProjectorInfo(view.getProjectorInfo());
         gl.SetWindow(nullptr);
         view.opengl_renderer(&gl);
-        view.set_renderer_type(3);
+        view.set_renderer_type(RendererType::OpenGL);
         field = new TriangleField;
         root.insert(field);
         view.rendering_list().insert(field);

@@ -169,10 +169,10 @@ TEST_F(ViewCameraTest, ResizeKeepsTheCentreAndThePixelSize)
     EXPECT_EQ(view.getInitialProjectorInfo().getResolution(), GPoint(320, 240));
 
     // Sizes below 1 become 1; a software rendering falls back to skeleton.
-    view.set_renderer_type(5);
+    view.set_renderer_type(RendererType::SoftwarePixel);
     view.resize_viewport(GPoint(0, -4), false);
     EXPECT_EQ(view.get_resolution(), GPoint(1, 1));
-    EXPECT_EQ(view.get_renderer_type(), 1);
+    EXPECT_EQ(view.get_renderer_type(), RendererType::Skeleton);
 }
 
 TEST_F(ViewCameraTest, RotationTurnsAboutAPivotInFront)
@@ -201,7 +201,7 @@ TEST_F(ViewCameraTest, ParallelCameraMovesBackBehindTheScene)
     cam.position = Vector3D(0, 0, 20); // inside the box
     view.new_viewport_parameters(cam);
     view.need_redraw_scene(false);
-    view.update_viewport_parameters(1);
+    view.update_viewport_parameters(RendererType::Skeleton);
     EXPECT_GT(view.getCameraInfo().position.z, 100.0);
     EXPECT_FALSE(view.need_redraw_scene());
     EXPECT_EQ(view.getCameraInfo().height, cam.height);

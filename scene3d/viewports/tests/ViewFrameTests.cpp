@@ -1,5 +1,6 @@
 // View-port frames without caption: the border hit test and shades, the
 // in-view caption, and moving a frame by it.
+#include "scene3d/Scene3DResource.h"
 #include "scene3d/viewports/GChildFrame.h"
 #include "scene3d/viewports/GFrameViewType.h"
 #include "scene3d/viewports/GMRVView.h"
@@ -153,21 +154,22 @@ TEST(ViewFrame, FrameViewTypeMenuAndChoices)
     std::vector<UINT> ids;
     for (UINT i = 0; i < menu.GetMenuItemCount(); ++i)
         ids.push_back(menu.GetMenuItemID(int(i)));
-    EXPECT_EQ(ids,
-              (std::vector<UINT>{35083, 35084, 35085, 35086, 35087, 35088, 35089, 35093, 35094}));
+    EXPECT_EQ(ids, (std::vector<UINT>{ID_WVP_VIEW_TOP, ID_WVP_VIEW_BOTTOM, ID_WVP_VIEW_FRONT,
+                                      ID_WVP_VIEW_BACK, ID_WVP_VIEW_LEFT, ID_WVP_VIEW_RIGHT,
+                                      ID_WVP_VIEW_PERSPECTIVE, ID_PANE_LIBRARY, ID_PANE_EMPTY}));
     type.GetPopPopUpMenu(); // filled again, not appended
     EXPECT_EQ(menu.GetMenuItemCount(), 9u);
 
-    EXPECT_EQ(type.OnMenuCmd(35085), 1);
-    EXPECT_EQ(type.kind(), 0);
+    EXPECT_EQ(type.OnMenuCmd(ID_WVP_VIEW_FRONT), 1);
+    EXPECT_EQ(type.kind(), GFrameViewType::Projection);
     EXPECT_EQ(type.projection_type(), 0);
     EXPECT_STREQ(type.GetString(), "Front");
     ASSERT_EQ(owner.got.size(), 1u);
     EXPECT_EQ(owner.got[0], std::make_pair(UINT(1337), WPARAM(&type)));
 
     // Library keeps the projection type; a camera takes its text.
-    EXPECT_EQ(type.OnMenuCmd(35093), 1);
-    EXPECT_EQ(type.kind(), 2);
+    EXPECT_EQ(type.OnMenuCmd(ID_PANE_LIBRARY), 1);
+    EXPECT_EQ(type.kind(), GFrameViewType::Library);
     EXPECT_EQ(type.projection_type(), 0);
     EXPECT_STREQ(type.GetString(), "Library");
     // Other ids go to the owner as commands.

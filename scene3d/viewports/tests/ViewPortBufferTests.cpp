@@ -211,7 +211,7 @@ TEST(ViewPortBuffers, SavePictureAsAndSaveDepthBufferAsByCommand)
     view.setBuffer(Pattern(6, 4, 40));
     Scripted::chosen = file;
 
-    // Command 35054 saves the picture where the user says.
+    // The save command saves the picture where the user says.
     ASSERT_TRUE(view.OnCmdMsg(ID_WVP_SAVE_PICTURE_AS, CN_COMMAND, nullptr, nullptr));
     EXPECT_EQ(Scripted::title, "Save picture as");
     EXPECT_EQ(Identify(file), "BMP3 6x4");

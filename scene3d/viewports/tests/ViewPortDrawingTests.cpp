@@ -41,7 +41,7 @@ struct Drawn
         gl.setProjectorInfo(view.getProjectorInfo());
         gl.SetWindow(nullptr);
         view.opengl_renderer(&gl);
-        view.set_renderer_type(2);
+        view.set_renderer_type(RendererType::Wireframe);
         view.draw_grid(false);
         view.draw_axes(false);
     }
@@ -165,7 +165,7 @@ TEST(ViewPortDrawing, BoxFromTheTopMatchesAPinholeModel)
     d.view.rendering_list().insert(box);
     d.view.draw_scene(true);
     d.view.rendering_list().remove(box);
-    const RGB_Color background = d.view.get_background_color(2);
+    const RGB_Color background = d.view.get_background_color(RendererType::Wireframe);
     // The pinhole: the eye behind the view plane's centre by the focal
     // distance, pixels of height / H units on that plane.
     const double focal = (height / 2) / std::tan(angle / 2);
@@ -221,7 +221,7 @@ TEST(ViewPortDrawing, APointLightIsAnOctahedronOfEightPixelsWhereverItStands)
         // Where the pinhole puts the light.
         const double k = focal / (20 + focal - at.z) * (H / height);
         const double x = W / 2.0 + at.x * k, y = H / 2.0 - at.y * k;
-        const RGB_Color background = d.view.get_background_color(2);
+        const RGB_Color background = d.view.get_background_color(RendererType::Wireframe);
         // Seen from above: a square of corners 8 pixels out on the axes.
         for (const auto& p : {std::pair(8, 0), std::pair(0, 8), std::pair(-8, 0), std::pair(0, -8),
                               std::pair(4, 4), std::pair(-4, -4)})
@@ -255,10 +255,10 @@ TEST(ViewPortDrawing, AxisTripodStays33PixelsFromTheCorner)
         EXPECT_GT(blue.blue, 200) << height;
         EXPECT_EQ(blue.red, 0);
         // Nothing left of the tripod's origin on its row.
-        EXPECT_EQ(d.At(33 - 6, H - 33), d.view.get_background_color(2));
+        EXPECT_EQ(d.At(33 - 6, H - 33), d.view.get_background_color(RendererType::Wireframe));
         // The arrow head ends 40 pixels from the origin.
         EXPECT_GT(d.At(33 + 38, H - 33).red, 200);
-        EXPECT_EQ(d.At(33 + 44, H - 33), d.view.get_background_color(2));
+        EXPECT_EQ(d.At(33 + 44, H - 33), d.view.get_background_color(RendererType::Wireframe));
     }
 }
 
@@ -299,7 +299,7 @@ void Pump(HWND w)
 TEST(ViewPortDrawing, OpenGLDrawingSortsByPriorityAndStopsAtAFault)
 {
     Drawn d;
-    d.view.set_renderer_type(3);
+    d.view.set_renderer_type(RendererType::OpenGL);
     Tree<G3D_Group> root;
     auto* late = new Probe(5, false);
     auto* broken = new Probe(2, true);
@@ -335,7 +335,7 @@ TEST(ViewPortDrawing, RedrawsAreScheduledByMessagesAndTimers)
     auto* view = new WorldViewPort;
     ASSERT_TRUE(view->Create(nullptr, "View", WS_CHILD | WS_VISIBLE, CRect(0, 0, W, H), &owner, 1,
                              nullptr));
-    view->set_renderer_type(2);
+    view->set_renderer_type(RendererType::Wireframe);
     view->opengl_renderer(&gl);
     const HWND w = view->GetSafeHwnd();
     int drawings = 0;
@@ -371,7 +371,7 @@ TEST(ViewPortDrawing, RedrawsAreScheduledByMessagesAndTimers)
     EXPECT_EQ(drawings, 2);
 
     // A full redraw of a software view port only posts.
-    view->set_renderer_type(5);
+    view->set_renderer_type(RendererType::SoftwarePixel);
     view->mask_redraw(0x100);
     EXPECT_TRUE(view->redraw_posted());
     EXPECT_EQ(drawings, 2);
@@ -399,7 +399,7 @@ public:
 TEST(ViewPortDrawing, LightsAreDrawnWhileSwitchedOn)
 {
     Drawn d;
-    d.view.set_renderer_type(3);
+    d.view.set_renderer_type(RendererType::OpenGL);
     Tree<G3D_Group> root;
     auto* on = new ProbeLight;
     auto* off = new ProbeLight;

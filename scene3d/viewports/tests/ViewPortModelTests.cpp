@@ -111,13 +111,14 @@ TEST(ViewPortModel, BackgroundColourByRendererType)
     scene.set_background_color(GFColor(1.0f, 0.0f, 0.5f));
     G3D_Scene* before = G3D_Object::Scene();
     G3D_Object::SetScene(&scene);
-    for (int type : {0, 1, 2})
-        EXPECT_EQ(view.get_background_color(type), WorldViewPort::BackgroundColor()) << type;
-    EXPECT_EQ(view.get_background_color(3), RGB_Color(255, 0, 128));
-    EXPECT_EQ(view.get_background_color(5), RGB_Color(255, 0, 128));
+    for (RendererType type :
+         {RendererType::BoundingBoxes, RendererType::Skeleton, RendererType::Wireframe})
+        EXPECT_EQ(view.get_background_color(type), WorldViewPort::BackgroundColor()) << int(type);
+    EXPECT_EQ(view.get_background_color(RendererType::OpenGL), RGB_Color(255, 0, 128));
+    EXPECT_EQ(view.get_background_color(RendererType::SoftwarePixel), RGB_Color(255, 0, 128));
     view.draw_background_color(true);
-    EXPECT_EQ(view.get_background_color(5), RGB_Color(5, 6, 7));
-    EXPECT_EQ(view.get_background_color(1), WorldViewPort::BackgroundColor());
+    EXPECT_EQ(view.get_background_color(RendererType::SoftwarePixel), RGB_Color(5, 6, 7));
+    EXPECT_EQ(view.get_background_color(RendererType::Skeleton), WorldViewPort::BackgroundColor());
     G3D_Object::SetScene(before);
 }
 
@@ -378,7 +379,7 @@ TEST(ViewPortModel, ClassWideSettingsStartAtTheirDefaults)
     EXPECT_TRUE(WorldViewPort::GetUsePutPixel());
     EXPECT_FALSE(WorldViewPort::UseTabletPressure());
     EXPECT_EQ(WorldViewPort::LastRenderingTime(), 0u);
-    EXPECT_EQ(WorldViewPort::GetModeDuringDragging(), 1);
+    EXPECT_EQ(WorldViewPort::GetModeDuringDragging(), RendererType::Skeleton);
     EXPECT_EQ(WorldViewPort::GetDetailsDuringDragging(), 0);
 
     // The rendering time is kept in 32 bits.

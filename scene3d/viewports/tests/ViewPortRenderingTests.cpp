@@ -42,7 +42,7 @@ public:
           m_pyramid(WorldViewPort::UsePyramidalDepthBuffer())
     {
         // Software types are rendered on threads only above this type.
-        G3D_Object::WhatAutomaticRedraw(3);
+        G3D_Object::WhatAutomaticRedraw(RendererType::OpenGL);
         WorldViewPort::NeedSaveLastRenderedPicture(false);
     }
     ~RenderingSettings()
@@ -55,7 +55,8 @@ public:
     }
 
 private:
-    int m_cpu, m_auto;
+    int m_cpu;
+    RendererType m_auto;
     bool m_pyramid;
 };
 
@@ -171,7 +172,7 @@ TEST(ViewPortRendering, OpaqueTrianglesEqualOneRendererIntoADepthBuffer)
     WorldViewPort port;
     Aim(port);
     UseBuffer(port, WorldViewPort::BT_ZBuffer);
-    port.set_renderer_type(5);
+    port.set_renderer_type(RendererType::SoftwarePixel);
     TriangleObject object(SeededTriangles(200, W, H, 31));
     Place(object, port);
     port.rendering_list().insert(&object);
@@ -181,7 +182,7 @@ TEST(ViewPortRendering, OpaqueTrianglesEqualOneRendererIntoADepthBuffer)
 
     Z_Buffer reference(W, H, got.get_format());
     reference.set_min_allowed_depth(got.get_min_allowed_depth());
-    reference.FillColor(port.get_background_color(5));
+    reference.FillColor(port.get_background_color(RendererType::SoftwarePixel));
     GFilledPolygonRenderer r;
     r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
     r.setProjectorInfo(port.getProjectorInfo());
@@ -222,7 +223,7 @@ TEST(ViewPortRendering, EveryBufferKindOnSeveralThreads)
         Place(opaque, one);
         Place(glass, one);
         UseBuffer(one, kind);
-        one.set_renderer_type(5);
+        one.set_renderer_type(RendererType::SoftwarePixel);
         ASSERT_EQ(one.getBufferType(), kind);
         one.rendering_list().insert(&opaque);
         one.rendering_list().insert(&glass);
@@ -234,7 +235,7 @@ TEST(ViewPortRendering, EveryBufferKindOnSeveralThreads)
             {
                 Aim(*p);
                 UseBuffer(*p, kind);
-                p->set_renderer_type(5);
+                p->set_renderer_type(RendererType::SoftwarePixel);
                 p->rendering_list().insert(&opaque);
                 p->rendering_list().insert(&glass);
             }
@@ -263,7 +264,7 @@ TEST(ViewPortRendering, ABufferCompositesOver)
     WorldViewPort port;
     Aim(port);
     UseBuffer(port, WorldViewPort::BT_ABuffer);
-    port.set_renderer_type(5);
+    port.set_renderer_type(RendererType::SoftwarePixel);
     const GFColor backAlbedo(0.9f, 0.3f, 0.1f), frontAlbedo(0.1f, 0.6f, 0.8f);
     const float alpha = 0.4f;
     TriangleObject back(Quad(-50, -30, 30, 30, 60), 1.0f, backAlbedo);
@@ -325,7 +326,7 @@ TEST(ViewPortRendering, SaveBufferReduction)
     Aim(port, 640, 480);
     port.pixel_compressing_ratio(2);
     UseBuffer(port, WorldViewPort::BT_ZBuffer);
-    port.set_renderer_type(4);
+    port.set_renderer_type(RendererType::SoftwareVertex);
     Render(port, 2, true);
     ASSERT_NE(port.getSaveBuffer(), nullptr);
     EXPECT_EQ(port.getSaveBuffer()->get_width(), 320);
@@ -358,7 +359,7 @@ TEST(ViewPortRendering, SecondViewPortWaitsForTheGate)
     {
         Aim(*p, 400, 300);
         UseBuffer(*p, WorldViewPort::BT_ZBuffer);
-        p->set_renderer_type(5);
+        p->set_renderer_type(RendererType::SoftwarePixel);
         Place(heavy, *p);
         p->rendering_list().insert(&heavy);
         p->background_rendering(true);
@@ -395,7 +396,7 @@ TEST(ViewPortRendering, CancellationAndEscape)
     WorldViewPort port;
     Aim(port, 400, 300);
     UseBuffer(port, WorldViewPort::BT_ZBuffer);
-    port.set_renderer_type(5);
+    port.set_renderer_type(RendererType::SoftwarePixel);
     Place(heavy, port);
     port.rendering_list().insert(&heavy);
     port.background_rendering(true);
@@ -527,7 +528,7 @@ TEST(ViewPortRendering, CallbacksArePostedToTheWindowsThread)
     port->validate_scene();
     Aim(*port);
     UseBuffer(*port, WorldViewPort::BT_ZBuffer);
-    port->set_renderer_type(5);
+    port->set_renderer_type(RendererType::SoftwarePixel);
     TriangleObject object(SeededTriangles(20, W, H, 5));
     Place(object, *port);
     port->rendering_list().insert(&object);
@@ -620,7 +621,7 @@ TEST(ViewPortRendering, ProgressIsPostedToTheWindowsThread)
     port->validate_scene();
     Aim(*port);
     UseBuffer(*port, WorldViewPort::BT_ZBuffer);
-    port->set_renderer_type(5);
+    port->set_renderer_type(RendererType::SoftwarePixel);
     TriangleObject object(SeededTriangles(20, W, H, 5));
     Place(object, *port);
     port->rendering_list().insert(&object);
@@ -692,7 +693,7 @@ TEST(ViewPortRendering, FiltersAreRestoredAfterTheRendering)
     NoFilterViewPort port;
     Aim(port);
     UseBuffer(port, WorldViewPort::BT_ZBuffer);
-    port.set_renderer_type(5);
+    port.set_renderer_type(RendererType::SoftwarePixel);
     port.rendering_list().insert(&witness);
     Render(port, 2, true);
     EXPECT_EQ(witness.seenOff.load(), 1);
@@ -706,7 +707,7 @@ TEST(ViewPortRendering, FiltersAreRestoredAfterTheRendering)
 TEST(ViewPortRendering, DisabledViewPortEndsIdle)
 {
     WorldViewPort port;
-    port.set_renderer_type(3);
+    port.set_renderer_type(RendererType::OpenGL);
     port.disable_viewport(true);
     ViewportLog log;
     port.draw_list(port.rendering_list(), true);

@@ -253,16 +253,20 @@ TEST(ViewPortSink, BufferAndRendererForEachRendererType)
     const bool pyramid = WorldViewPort::UsePyramidalDepthBuffer();
     struct Case
     {
-        int type;
+        RendererType type;
         bool always, useA, usePyramid;
         WorldViewPort::BufferType buffer;
+        GFilledPolygonRenderer::PolygonRendererType shading; // of the software types
     };
     const Case cases[] = {
-        {1, false, true, false, WorldViewPort::BT_PixelMap},
-        {2, true, true, false, WorldViewPort::BT_ZBuffer},
-        {5, false, true, true, WorldViewPort::BT_ABuffer},
-        {4, false, false, true, WorldViewPort::BT_PyramidalZBuffer},
-        {5, false, false, false, WorldViewPort::BT_ZBuffer},
+        {RendererType::Skeleton, false, true, false, WorldViewPort::BT_PixelMap},
+        {RendererType::Wireframe, true, true, false, WorldViewPort::BT_ZBuffer},
+        {RendererType::SoftwarePixel, false, true, true, WorldViewPort::BT_ABuffer,
+         GFilledPolygonRenderer::PerPixel},
+        {RendererType::SoftwareVertex, false, false, true, WorldViewPort::BT_PyramidalZBuffer,
+         GFilledPolygonRenderer::PerVertex},
+        {RendererType::SoftwarePixel, false, false, false, WorldViewPort::BT_ZBuffer,
+         GFilledPolygonRenderer::PerPixel},
     };
     for (const Case& c : cases)
     {
@@ -271,20 +275,20 @@ TEST(ViewPortSink, BufferAndRendererForEachRendererType)
         port.UseABuffer(c.useA);
         WorldViewPort::UsePyramidalDepthBuffer(c.usePyramid);
         port.set_renderer_type(c.type);
-        EXPECT_EQ(port.getBufferType(), c.buffer) << "type " << c.type;
+        EXPECT_EQ(port.getBufferType(), c.buffer) << "type " << int(c.type);
         EXPECT_EQ(port.getBuffer()->get_width(), port.get_resolution().x);
         std::unique_ptr<GRenderer> r(port.create_renderer(true));
         ASSERT_NE(r, nullptr);
         auto* filled = dynamic_cast<GFilledPolygonRenderer*>(r.get());
-        EXPECT_EQ(filled != nullptr, c.type > 2);
+        EXPECT_EQ(filled != nullptr, IsSoftware(c.type));
         if (filled)
         {
-            EXPECT_EQ(int(filled->get_renderer_type()), c.type - 3);
+            EXPECT_EQ(filled->get_renderer_type(), c.shading);
         }
         EXPECT_NE(dynamic_cast<GRendererViewportInputOutput*>(r->getIO()), nullptr);
     }
     WorldViewPort::UsePyramidalDepthBuffer(pyramid);
     WorldViewPort port;
-    port.set_renderer_type(6);
+    port.set_renderer_type(RendererType::AboveAll);
     EXPECT_EQ(port.create_renderer(false), nullptr);
 }

@@ -174,13 +174,15 @@ TEST_F(WindowsFixture, NewContentsShowTheViewPortsAsLinesUnlessARenderingRuns)
     {
         bool running;     // a sequential rendering is held
         bool background;  // the second view port renders in the background
-        int a, b;         // renderer types afterwards
-    } cases[] = {{false, false, 1, 1}, {false, true, 1, 4}, {true, false, 4, 4}};
+        RendererType a, b; // renderer types afterwards
+    } cases[] = {{false, false, RendererType::Skeleton, RendererType::Skeleton},
+                 {false, true, RendererType::Skeleton, RendererType::SoftwareVertex},
+                 {true, false, RendererType::SoftwareVertex, RendererType::SoftwareVertex}};
     for (const auto& c : cases)
     {
         for (WorldViewPort* port : {a, b})
         {
-            port->set_renderer_type(4);
+            port->set_renderer_type(RendererType::SoftwareVertex);
             port->need_redraw_scene(false);
         }
         b->background_rendering(c.background);
@@ -190,8 +192,8 @@ TEST_F(WindowsFixture, NewContentsShowTheViewPortsAsLinesUnlessARenderingRuns)
         b->background_rendering(false);
         EXPECT_EQ(a->get_renderer_type(), c.a) << c.running << c.background;
         EXPECT_EQ(b->get_renderer_type(), c.b) << c.running << c.background;
-        EXPECT_EQ(a->need_redraw_scene(), c.a == 1);
-        EXPECT_EQ(b->need_redraw_scene(), c.b == 1);
+        EXPECT_EQ(a->need_redraw_scene(), c.a == RendererType::Skeleton);
+        EXPECT_EQ(b->need_redraw_scene(), c.b == RendererType::Skeleton);
     }
 }
 
@@ -234,21 +236,39 @@ TEST_F(WindowsFixture, CaptionMenuListsTheViewsAndCamerasFrom35102)
     std::vector<UINT> ids;
     for (UINT i = 0; i < menu.GetMenuItemCount(); ++i)
         ids.push_back(menu.GetMenuItemID(int(i)));
-    const std::vector<UINT> expected = {35003, 35097, 35091, 0,     35100, 35099, 35101,
-                                        35098, 0,     35093, 35092, 0,     35083, 35084,
-                                        35085, 35086, 35087, 35088, 35089, 35102, 35103};
+    const std::vector<UINT> expected = {ID_CAPTION_SHOW_CAPTION,
+                                        ID_CAPTION_DISABLED,
+                                        ID_CAPTION_DUPLICATE,
+                                        0,
+                                        ID_CAPTION_SHOW_AXES,
+                                        ID_CAPTION_SHOW_GRID,
+                                        ID_CAPTION_SHOW_BACKGROUND,
+                                        ID_CAPTION_CUSTOMIZE,
+                                        0,
+                                        ID_CAPTION_LOAD_PICTURE,
+                                        ID_CAPTION_SAVE_PICTURE,
+                                        0,
+                                        ID_WVP_VIEW_TOP,
+                                        ID_WVP_VIEW_BOTTOM,
+                                        ID_WVP_VIEW_FRONT,
+                                        ID_WVP_VIEW_BACK,
+                                        ID_WVP_VIEW_LEFT,
+                                        ID_WVP_VIEW_RIGHT,
+                                        ID_WVP_VIEW_PERSPECTIVE,
+                                        ID_CAPTION_FIRST_CAMERA,
+                                        ID_CAPTION_FIRST_CAMERA + 1};
     EXPECT_EQ(ids, expected);
     CString camera;
-    menu.GetMenuString(35103, camera, MF_BYCOMMAND);
+    menu.GetMenuString(ID_CAPTION_FIRST_CAMERA + 1, camera, MF_BYCOMMAND);
     EXPECT_STREQ(camera, "  as Tower");
     EXPECT_EQ(frame->camera_entries(), 2);
     menu.DestroyMenu();
 
     // The camera entry sets that camera's view; one beyond the list does nothing.
-    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(35103), 1);
+    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(ID_CAPTION_FIRST_CAMERA + 1), 1);
     EXPECT_EQ(frame->get_viewport()->get_type(), WorldViewPort::WVP_Left);
-    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(35104), 0);
-    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(35084), 1);
+    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(ID_CAPTION_FIRST_CAMERA + 2), 0);
+    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(ID_WVP_VIEW_BOTTOM), 1);
     EXPECT_EQ(frame->get_viewport()->get_type(), WorldViewPort::WVP_Bottom);
 
     // The switches toggle and redraw with mask 80.
@@ -257,9 +277,9 @@ TEST_F(WindowsFixture, CaptionMenuListsTheViewsAndCamerasFrom35102)
     {
         UINT id;
         bool (WorldViewPort::*get)() const;
-    } toggles[] = {{35099, &WorldViewPort::draw_grid},
-                   {35100, &WorldViewPort::draw_axes},
-                   {35101, &WorldViewPort::draw_background_map}};
+    } toggles[] = {{ID_CAPTION_SHOW_GRID, &WorldViewPort::draw_grid},
+                   {ID_CAPTION_SHOW_AXES, &WorldViewPort::draw_axes},
+                   {ID_CAPTION_SHOW_BACKGROUND, &WorldViewPort::draw_background_map}};
     for (const auto& t : toggles)
     {
         const bool was = (port->*t.get)();
@@ -270,7 +290,7 @@ TEST_F(WindowsFixture, CaptionMenuListsTheViewsAndCamerasFrom35102)
     }
 
     // A disabled view port offers no views or cameras, and says so.
-    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(35097), 1);
+    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(ID_CAPTION_DISABLED), 1);
     CMenu small;
     ASSERT_TRUE(frame->BuildCaptionMenu(small));
     EXPECT_EQ(small.GetMenuItemCount(), 11u);
@@ -316,7 +336,7 @@ TEST_F(WindowsFixture, AnOwnedViewPortShowsTheOwnersLabelAndNoViewChoices)
         EXPECT_EQ(menu.GetMenuItemCount(), 14u);
         EXPECT_EQ(frame->camera_entries(), 0);
         // Without a background picture its entry is greyed.
-        EXPECT_TRUE(menu.GetMenuState(35101, MF_BYCOMMAND) & MF_GRAYED);
+        EXPECT_TRUE(menu.GetMenuState(ID_CAPTION_SHOW_BACKGROUND, MF_BYCOMMAND) & MF_GRAYED);
         menu.DestroyMenu();
     }
     // The owner is gone: the view type names the caption again.
@@ -325,7 +345,7 @@ TEST_F(WindowsFixture, AnOwnedViewPortShowsTheOwnersLabelAndNoViewChoices)
     view->set_background_map(new PixelMap(4, 4));
     CMenu menu;
     ASSERT_TRUE(frame->BuildCaptionMenu(menu));
-    EXPECT_FALSE(menu.GetMenuState(35101, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(menu.GetMenuState(ID_CAPTION_SHOW_BACKGROUND, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_GT(menu.GetMenuItemCount(), 14u);
     menu.DestroyMenu();
 }
@@ -380,21 +400,26 @@ TEST_F(WindowsFixture, MaskedRedrawsReachTheViewPortsTheMaskNames)
 
     ContextManager manager;
     // The mask each of the first two view ports gets; 0 for none. The
-    // second view port still needs its scene drawn and has type 1 or 5.
+    // second view port still needs its scene drawn and has a line or a
+    // software type.
     const struct
     {
         void (*request)(ContextManager&);
-        int secondType;
+        RendererType secondType;
         unsigned long first, second;
         bool secondStillNeedsScene;
     } cases[] = {
-        {[](ContextManager& m) { m.MaskRedraw(2, true); }, 1, 0, 0, true},
-        {[](ContextManager& m) { m.MaskRedraw(33, false); }, 5, 33, 33, true},
-        {[](ContextManager& m) { m.MaskRedraw(33, false); }, 1, 33, 0x100, false},
-        {[](ContextManager& m) { m.ContextRedrawAll(true); }, 5, 0x60, 0x60, true},
-        {[](ContextManager& m) { m.FullRedraw(false); }, 5, 0, 48, true},
-        {[](ContextManager& m) { m.ContextRedraw(true); }, 1, 0, 0x140, false},
-        {[](ContextManager& m) { m.RedrawBackbufferAll(); }, 5, 12, 12, true},
+        {[](ContextManager& m) { m.MaskRedraw(2, true); }, RendererType::Skeleton, 0, 0, true},
+        {[](ContextManager& m) { m.MaskRedraw(33, false); }, RendererType::SoftwarePixel, 33, 33,
+         true},
+        {[](ContextManager& m) { m.MaskRedraw(33, false); }, RendererType::Skeleton, 33, 0x100,
+         false},
+        {[](ContextManager& m) { m.ContextRedrawAll(true); }, RendererType::SoftwarePixel, 0x60,
+         0x60, true},
+        {[](ContextManager& m) { m.FullRedraw(false); }, RendererType::SoftwarePixel, 0, 48, true},
+        {[](ContextManager& m) { m.ContextRedraw(true); }, RendererType::Skeleton, 0, 0x140, false},
+        {[](ContextManager& m) { m.RedrawBackbufferAll(); }, RendererType::SoftwarePixel, 12, 12,
+         true},
     };
     for (const auto& c : cases)
     {
@@ -636,7 +661,7 @@ TEST_F(WindowsFixture, SavePictureOfTheCaptionMenuReachesTheActiveViewPort)
     auto saved = GStandardDialog::ChooseFile;
     GStandardDialog::ChooseFile = &RecordChooser;
     gChooserTitle.clear();
-    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(35092), 1);
+    EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(ID_CAPTION_SAVE_PICTURE), 1);
     GStandardDialog::ChooseFile = saved;
     EXPECT_EQ(gChooserTitle, "Save picture as");
 }

@@ -79,7 +79,7 @@ struct BenchCamera
 
 void Frame(benchmark::State& state, unsigned long parts, bool fields)
 {
-    G3D_Object::WhatAutomaticRedraw(3);
+    G3D_Object::WhatAutomaticRedraw(RendererType::OpenGL);
     BenchCamera c(parts, fields);
     long frame = 1;
     for (auto _ : state)
@@ -105,7 +105,7 @@ void FieldedFrame(benchmark::State& state)
 // the worker's start event only.
 void WorkerStart(benchmark::State& state)
 {
-    G3D_Object::WhatAutomaticRedraw(3);
+    G3D_Object::WhatAutomaticRedraw(RendererType::OpenGL);
     Camera camera(Vector3D(0, 0, -10), Vector3D(0, 0, 10), 0, 1.0f, 0.1f, 64, 48);
     camera.set_state(0x1000, true);
     CameraOutputFormatList list;

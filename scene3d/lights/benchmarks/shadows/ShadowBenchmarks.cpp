@@ -165,7 +165,7 @@ void ZBufferAnchor(benchmark::State& state)
     for (auto _ : state)
     {
         z.FillDepth(Z_Buffer::EmptyDepth);
-        set.draw(r, 4);
+        set.draw(r, RendererType::SoftwareVertex);
     }
     r.setEvaluator(nullptr, false);
     state.SetItemsProcessed(state.iterations() * long(Triangles().size()));
@@ -492,7 +492,7 @@ void FrameWithShadowedLights(benchmark::State& state)
     for (auto _ : state)
     {
         z.FillDepth(Z_Buffer::EmptyDepth);
-        set.draw(r, 4);
+        set.draw(r, RendererType::SoftwareVertex);
     }
     r.setEvaluator(nullptr, false);
     state.SetItemsProcessed(state.iterations());

@@ -71,12 +71,12 @@ struct Stage
         : object(tris)
     {
         G3D_Object::SetScene(&scene);
-        G3D_Object::WhatAutomaticRedraw(3);
+        G3D_Object::WhatAutomaticRedraw(RendererType::OpenGL);
         WorldViewPort::NeedSaveLastRenderedPicture(false);
         scene.get_filters().insert(new FogRFilter(kFogDistance, GFColor(0.7f, 0.8f, 0.9f), 1e6));
         port.setProjectorInfo(rendertest::PixelAlignedView(kWidth, kHeight));
         port.UseABuffer(false);
-        port.set_renderer_type(5);
+        port.set_renderer_type(RendererType::SoftwarePixel);
         port.background_rendering(true);
         object.set_loc_matr(Matrix3D::shift(Vector3D(-kWidth / 2.0, -kHeight / 2.0, 0)));
         port.rendering_list().insert(&object);
