@@ -692,33 +692,51 @@ void GRenderer::putPixel(SurfaceLocalParameters& s, bool project)
     putPoint(s.output);
 }
 
-void GRenderer::getPixelInverseImageAt(const SurfaceLocalParameters& s, Vector2D& per_x,
-                                       Vector2D& per_y)
+bool GRenderer::getPixelStepsAt(const SurfaceLocalParameters& s, Vector3D& along_x,
+                                Vector3D& along_y) const
 {
     const Vector3D& P = s.position;
     const Vector3D& N = s.normal;
+    const int32_t x = int32_t(s.output.x), y = int32_t(s.output.y);
+    // The ray through a pixel's centre, toward the eye (or against the view
+    // direction of a parallel view), met with the tangent plane through P.
+    auto hit = [&](int32_t px, int32_t py, Vector3D& out)
+    {
+        const Vector3D Q = (pixelToLocal(px, py) + pixelToLocal(px + 1, py + 1)) * 0.5;
+        const Vector3D dir = fromLocalPointToEye(Q);
+        const double denom = dir & N;
+        if (denom == 0.0 || !std::isfinite(denom))
+            return false;
+        out = Q + dir * (((P - Q) & N) / denom);
+        return std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.z);
+    };
+    Vector3D here, right, below;
+    if (!hit(x, y, here) || !hit(x + 1, y, right) || !hit(x, y + 1, below))
+        return false;
+    along_x = right - here;
+    along_y = below - here;
+    return true;
+}
+
+void GRenderer::getPixelInverseImageAt(const SurfaceLocalParameters& s, Vector2D& per_x,
+                                       Vector2D& per_y)
+{
     const Vector3D& T1 = s.dPdu;
     const Vector3D& T2 = s.dPdv;
     const double l = T1 & T1, m = T1 & T2, o = T2 & T2;
     const double D = l * o - m * m;
     if (D < 1e-6)
         return;
-    const Vector3D eye = focusLocalPoint();
-    const int32_t x = int32_t(s.output.x), y = int32_t(s.output.y);
-    // The ray from the pixel's point toward the eye, met with the tangent
-    // plane through P; then the hit in the tangent frame.
-    auto footprint = [&](const Vector3D& Q, Vector2D& out)
+    Vector3D steps[2];
+    if (!getPixelStepsAt(s, steps[0], steps[1]))
+        return;
+    // Each step in the tangent frame, by least squares.
+    Vector2D* out[2] = {&per_x, &per_y};
+    for (int i = 0; i < 2; ++i)
     {
-        const Vector3D dir = eye - Q;
-        const double denom = dir & N;
-        if (denom == 0.0 || !std::isfinite(denom))
-            return;
-        const Vector3D H = Q + dir * (((P - Q) & N) / denom);
-        const double a = (H - P) & T1, b = (H - P) & T2;
-        out = Vector2D((o * a - m * b) / D, (l * b - m * a) / D);
-    };
-    footprint(pixelToLocal(x + 1, y), per_x);
-    footprint(pixelToLocal(x, y + 1), per_y);
+        const double a = steps[i] & T1, b = steps[i] & T2;
+        *out[i] = Vector2D((o * a - m * b) / D, (l * b - m * a) / D);
+    }
 }
 
 // --- GRenderer: anti-aliased lines -------------------------------------------------------

@@ -356,6 +356,11 @@ public:
     void putXchar(const GRect& r, float depth, const RGB_Color& c);
     void putYchar(const GRect& r, float depth, const RGB_Color& c);
     void putZchar(const GRect& r, float depth, const RGB_Color& c);
+    /// The steps on the sample's tangent plane from what its pixel's centre
+    /// sees to what the centres of the next pixel along x and along y see;
+    /// false when a ray runs along the plane.
+    bool getPixelStepsAt(const SurfaceLocalParameters& s, Vector3D& along_x,
+                         Vector3D& along_y) const;
     /// Change of the texture coordinates (u, v) over one pixel step in x
     /// and in y at the sample; the outputs stay as they were when the
     /// tangents are parallel or zero.
