@@ -99,6 +99,7 @@ void PyramidalFilter::free_filtered_maps()
     if (!m_levels.empty() && m_level0Owned && m_levels[0])
         GStreamable::destroy(m_levels[0]);
     m_levels.clear();
+    m_places.clear();
     m_level0Owned = false;
     if (m_source)
         m_levels.push_back(const_cast<PixelMap*>(m_source));
@@ -113,6 +114,7 @@ void PyramidalFilter::set_map(const PixelMap* source)
         GStreamable::destroy(m_levels[0]);
     m_levels[0] = const_cast<PixelMap*>(source);
     m_level0Owned = false;
+    place_levels();
 }
 
 void PyramidalFilter::set_map(int index, PixelMap* map)
@@ -127,11 +129,6 @@ void PyramidalFilter::set_map(int index, PixelMap* map)
     slot = map;
     if (index == 0)
         m_level0Owned = true;
-}
-
-const PixelMap* PyramidalFilter::get_map(int index) const
-{
-    return index >= 0 && size_t(index) < m_levels.size() ? m_levels[size_t(index)] : nullptr;
 }
 
 void PyramidalFilter::set_levels(int n)
@@ -182,11 +179,6 @@ void PyramidalFilter::set_mapping_matrix(double m00, double m01, double m10, dou
     m_matrix[1] = m01;
     m_matrix[2] = m10;
     m_matrix[3] = m11;
-}
-
-Vector2D PyramidalFilter::linear_mapping(const Vector2D& d) const
-{
-    return Vector2D(m_matrix[0] * d.x + m_matrix[1] * d.y, m_matrix[2] * d.x + m_matrix[3] * d.y);
 }
 
 void PyramidalFilter::rebuild_maps()
@@ -272,6 +264,7 @@ void PyramidalFilter::build_levels()
         if (m_levels[i])
             GStreamable::destroy(m_levels[i]);
     m_levels.resize(size_t(built));
+    place_levels();
 
     // A picture too small for a level 1 averages its own texels.
     if (m_computeAverages && !averaged)
@@ -342,20 +335,30 @@ double PyramidalFilter::get_pixel_ratio(SurfaceLocalParameters& s, GRenderer& re
 bool PyramidalFilter::get_mip_maps(SurfaceLocalParameters& s, GRenderer& renderer,
                                    const PixelMap*& lower, const PixelMap*& upper, float& t)
 {
-    const double x = get_pixel_ratio(s, renderer);
-    const int n = m_levelCount - 1;
-    int i = 0;
-    while (i < n && !(x <= m_thresholds[size_t(i)]))
-        ++i;
-    const double a = i == 0 ? 0.0 : m_thresholds[size_t(i - 1)];
-    const double b = m_thresholds[size_t(i)];
+    int i;
+    const bool found = choose_level(get_pixel_ratio(s, renderer), i, t);
     lower = get_map(i);
     upper = get_map(i + 1);
+    return found;
+}
+
+bool PyramidalFilter::choose_level(double x, int& i, float& t) const
+{
+    // The first threshold the footprint does not exceed (the last when
+    // none): the thresholds rise, so it is the number exceeded, counted
+    // without a branch that the footprints of neighbouring samples could
+    // mislead.
+    const int n = m_levelCount - 1;
+    i = 0;
+    for (int k = 0; k < n; ++k)
+        i += !(x <= m_thresholds[size_t(k)]);
+    const int32_t a = i == 0 ? 0 : m_thresholds[size_t(i - 1)];
+    const int32_t b = m_thresholds[size_t(i)];
     if (b > a)
-        t = float((x - a) / (b - a));
+        t = float(x - a) / float(int64_t(b) - a);
     else
         t = x <= b ? 1.0f : 2.0f; // thresholds without a range: at or beyond
-    return lower && t <= 1.0f;
+    return get_map(i) && t <= 1.0f;
 }
 
 GFColor PyramidalFilter::get_map_color(const PixelMap& map, float u, float v, float& alpha)
@@ -398,17 +401,18 @@ GFColor PyramidalFilter::get_color(SurfaceLocalParameters& s, GRenderer& rendere
         *alpha = 0.0f;
     if (m_levelCount == 1)
         return wanted ? get_map_color(*level0, u, v, a) : get_map_color(*level0, u, v);
-    const PixelMap *lower, *upper;
+    int i;
     float t;
-    if (!get_mip_maps(s, renderer, lower, upper, t))
+    if (!choose_level(get_pixel_ratio(s, renderer), i, t))
     {
         a = m_averagedAlpha;
         return m_averagedColor;
     }
+    const PixelMap* lower = get_map(i);
+    const PixelMap* upper = get_map(i + 1);
     float lu = u, lv = v, hu = u, hv = v;
-    level_coordinates(*lower, lu, lv);
-    if (upper)
-        level_coordinates(*upper, hu, hv);
+    level_coordinates(i, lu, lv);
+    level_coordinates(i + 1, hu, hv);
     if (!wanted)
         return mix(get_map_color(*lower, lu, lv),
                    upper ? get_map_color(*upper, hu, hv) : m_averagedColor, t);
@@ -418,26 +422,51 @@ GFColor PyramidalFilter::get_color(SurfaceLocalParameters& s, GRenderer& rendere
     return mix(c1, a1, c2, a2, t, a);
 }
 
+void PyramidalFilter::level_coordinates(int level, float& u, float& v) const
+{
+    if (level <= 0 || size_t(level) >= m_places.size())
+        return;
+    const LevelPlace& p = m_places[size_t(level)];
+    u = std::clamp(p.u_scale * u + p.u_shift, 0.0f, 1.0f);
+    v = std::clamp(p.v_scale * v + p.v_shift, 0.0f, 1.0f);
+}
+
 void PyramidalFilter::level_coordinates(const PixelMap& map, float& u, float& v) const
 {
-    const auto found = std::find(m_levels.begin(), m_levels.end(), &map);
-    const long level = long(found - m_levels.begin());
-    if (level <= 0 || found == m_levels.end() || !m_levels[0])
+    for (size_t i = 1; i < m_places.size() && i < m_levels.size(); ++i)
+        if (m_levels[i] == &map)
+        {
+            level_coordinates(int(i), u, v);
+            return;
+        }
+}
+
+void PyramidalFilter::place_levels()
+{
+    m_places.assign(m_levels.size(), LevelPlace());
+    if (m_levels.empty() || !m_levels[0])
         return;
-    // Level i's texel x lies over level 0's texel 2^i·x + 2^i − 1.
-    const double span = double(int64_t(1) << level);
-    const auto along = [&](float& c, int size0, int size)
+    // Level i's texel x lies over level 0's texel 2^i·x + 2^i − 1: a
+    // coordinate u of level 0, at texel u·(size0 − 1), is at texel
+    // (u·(size0 − 1) − 2^i + 1) / 2^i of level i, of size − 1.
+    const auto along = [](int size0, int size, double span, float& scale, float& shift)
     {
         if (size <= 1)
         {
-            c = 0.0f;
+            scale = shift = 0.0f;
             return;
         }
-        const double x = (double(c) * (size0 - 1) - (span - 1.0)) / span;
-        c = float(std::clamp(x / (size - 1), 0.0, 1.0));
+        scale = float((size0 - 1) / span / (size - 1));
+        shift = float(-(span - 1.0) / span / (size - 1));
     };
-    along(u, m_levels[0]->get_width(), map.get_width());
-    along(v, m_levels[0]->get_height(), map.get_height());
+    for (size_t i = 1; i < m_levels.size() && m_levels[i]; ++i)
+    {
+        const double span = double(int64_t(1) << i);
+        along(m_levels[0]->get_width(), m_levels[i]->get_width(), span, m_places[i].u_scale,
+              m_places[i].u_shift);
+        along(m_levels[0]->get_height(), m_levels[i]->get_height(), span, m_places[i].v_scale,
+              m_places[i].v_shift);
+    }
 }
 
 void PyramidalFilter::debug(const char* folder, const char* name, bool tint)

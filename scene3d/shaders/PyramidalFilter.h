@@ -12,6 +12,7 @@
 #pragma once
 
 #include "image/Colors.h"
+#include "math/Vector2D.h"
 
 #include <cstdint>
 #include <vector>
@@ -19,7 +20,6 @@
 class GRenderer;
 class PixelMap;
 class SurfaceLocalParameters;
-class Vector2D;
 
 class PyramidalFilter
 {
@@ -73,7 +73,10 @@ public:
     int32_t& pixel_ratio(int i) { return m_thresholds[size_t(i)]; }
     const PixelMap* get_map() const { return m_source; }
     /// That level, null beyond the levels built.
-    const PixelMap* get_map(int index) const;
+    const PixelMap* get_map(int index) const
+    {
+        return index >= 0 && size_t(index) < m_levels.size() ? m_levels[size_t(index)] : nullptr;
+    }
     const GFColor& get_averaged_color() const { return m_averagedColor; }
     float get_averaged_alpha() const { return m_averagedAlpha; }
 
@@ -101,11 +104,21 @@ protected:
     /// Builds levels 1 and up from level 0 (and, with compute averages, the
     /// averages from level 1).
     void build_levels();
-    Vector2D linear_mapping(const Vector2D& d) const;
+    Vector2D linear_mapping(const Vector2D& d) const
+    {
+        return Vector2D(m_matrix[0] * d.x + m_matrix[1] * d.y,
+                        m_matrix[2] * d.x + m_matrix[3] * d.y);
+    }
     /// Picture coordinates turned into those of a level (its texels lie over
     /// the middle texels of the level below), so that every level shows the
     /// picture in the same place.
     void level_coordinates(const PixelMap& map, float& u, float& v) const;
+    void level_coordinates(int level, float& u, float& v) const;
+    /// The level of a footprint (squared, in texels) and the blend towards
+    /// the next; false beyond the last level.
+    bool choose_level(double footprint, int& level, float& t) const;
+    /// Works out where each level built lies over level 0.
+    void place_levels();
     /// A new level 0 of four channels made by `texel` from the source, with
     /// the progress shown; false without a source.
     template <class Texel> bool make_level0(Texel texel);
@@ -120,6 +133,14 @@ protected:
     bool m_computeAverages = true;
     bool m_invertAlpha;
     double m_matrix[4] = {1.0, 0.0, 0.0, 1.0};
+
+private:
+    /// Level coordinates from level 0's: scale, then shift, per axis.
+    struct LevelPlace
+    {
+        float u_scale = 1.0f, u_shift = 0.0f, v_scale = 1.0f, v_shift = 0.0f;
+    };
+    std::vector<LevelPlace> m_places;
 };
 
 /// Black texels are holes: they add nothing to the levels, and their alpha

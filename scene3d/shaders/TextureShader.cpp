@@ -189,6 +189,7 @@ void TextureShader::set_defaults()
 {
     set_label("TextureShader");
     setType(MappingShader);
+    take_picture();
 }
 
 const PixelMap* TextureShader::get_map() const
@@ -201,6 +202,7 @@ void TextureShader::set_map_location(const PixelMapLocation& location)
     if (location == m_location)
         return;
     m_location = location;
+    take_picture();
     reset_filtered_picture();
     // The old picture may go with the old location: the pyramid lets go of
     // it, and the next update_filter builds on the new one.
@@ -237,14 +239,14 @@ void TextureShader::reset_filtered_picture()
 
 void TextureShader::get_size(int& width, int& height)
 {
-    const PixelMap* map = get_map();
+    const PixelMap* map = m_picture;
     width = map ? map->get_width() : 0;
     height = map ? map->get_height() : 0;
 }
 
 RGB_Color TextureShader::get_color(int x, int y)
 {
-    const PixelMap* map = get_map();
+    const PixelMap* map = m_picture;
     return map ? map->get_pixel(x, y) : RGB_Color();
 }
 
@@ -265,7 +267,7 @@ GFColor TextureShader::get_texture_color_at_ratio(SurfaceLocalParameters& s, GRe
                                                   float u, float v, float& alpha,
                                                   float texel_to_pixel)
 {
-    const PixelMap* map = get_map();
+    const PixelMap* map = m_picture;
     if (!map)
         return GFColor();
     u = Clamp01(u);
@@ -299,7 +301,8 @@ GFColor TextureShader::get_texture_color_at_ratio(SurfaceLocalParameters& s, GRe
 
 void TextureShader::make_filtered_picture()
 {
-    const PixelMap* map = get_map();
+    take_picture();
+    const PixelMap* map = m_picture;
     if (m_filtered || !(m_anti_aliasing > 0.0f) || !map)
         return;
     const int w = map->get_width(), h = map->get_height();
@@ -350,6 +353,7 @@ void TextureShader::make_filtered_picture()
 
 void TextureShader::update_filter()
 {
+    take_picture();
     reset_filtered_picture();
     if (m_filtering_method == BoxFiltered)
     {
@@ -368,7 +372,7 @@ void TextureShader::update_filter()
         m_pyramid = new PyramidalFilter(m_invert_alpha);
         changed = true;
     }
-    const PixelMap* picture = get_map();
+    const PixelMap* picture = m_picture;
     if (m_pyramid->get_map() != picture)
     {
         m_pyramid->set_map(picture);
@@ -451,6 +455,7 @@ void TextureShader::read(ipstream& is)
     }
     else
         is.readStreamable(&m_location);
+    take_picture();
     m_anti_aliasing = 0.0f;
     if (a >= 4)
         is >> m_anti_aliasing;

@@ -93,6 +93,7 @@ public:
     /// Rebuilds the filter of the filtering method for the current picture.
     virtual void update_filter();
 
+    /// The location's picture (asked of its sequence, under its lock).
     const PixelMap* get_map() const;
     const PixelMapLocation& get_map_location() const { return m_location; }
     /// A new picture drops the box-filtered copy; the pyramid is rebuilt by
@@ -148,6 +149,9 @@ private:
         LocationTrack;
 
     void set_defaults();
+    /// Takes the location's picture for the look-ups, which then need not
+    /// ask the sequence (the location keeps the frame loaded).
+    void take_picture() { m_picture = m_location.get_map(); }
     /// The bilinear look-up of a map without wrapping, with its alpha when
     /// asked.
     static GFColor Lookup(const PixelMap& map, float u, float v, float* alpha);
@@ -165,6 +169,7 @@ private:
     bool m_use_alpha = false;
     bool m_invert_alpha = false;
     PixelMapLocation m_location;
+    const PixelMap* m_picture = nullptr;
 };
 
 /// A texture shader with the old cube-face mapping.
