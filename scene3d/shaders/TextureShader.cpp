@@ -12,11 +12,11 @@
 #include "math/GBox.h"
 #include "math/Vector2D.h"
 #include "render/SurfaceParameters.h"
-#include "scene3d/G3D_Object.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/Scene3DResource.h"
 #include "scene3d/shaders/MappingParameters.h"
 #include "scene3d/shaders/PyramidalFilter.h"
+#include "scene3d/shaders/ShadedObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -390,7 +390,7 @@ void TextureShader::prepare_to_draw(G3D_Object* object, GRenderer& renderer)
     auto* mapping = g_cast<AdvancedMappingParameters>(get_mapping());
     if (!object || !mapping || !mapping->cubic_mapping_enabled())
         return;
-    const GBox box = object->bounding_box();
+    const GBox box = BoundingBoxOf(*object);
     mapping->set_box_size(Vector3D(box.getXlen(), box.getYlen(), box.getZlen()));
 }
 
