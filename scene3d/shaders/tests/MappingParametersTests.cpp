@@ -7,6 +7,7 @@
 #include "base/pstream.h"
 #include "math/Vector3D.h"
 #include "render/SurfaceParameters.h"
+#include "scene3d/tests/StoredFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -382,6 +383,9 @@ TEST(MappingParameters, RecordsOfEveryVersionRead)
     {
         SCOPED_TRACE(int(c.version));
         const std::string bytes = Body(c.version, c.placed, 1, 0);
+        storedfiles::KeepRecord("MappingParameters-v" + std::to_string(c.version),
+                                "MappingParameters",
+                                [&](opstream& os) { os.writeBytes(bytes.data(), bytes.size()); });
         MappingParameters m;
         impstream is(bytes.data(), long(bytes.size()));
         m.read(is);
@@ -403,6 +407,14 @@ TEST(MappingParameters, RecordsOfEveryVersionRead)
     MappingParameters m(2, 3, 0.5f, 0.25f, 0.125f);
     m.set_mirror_y(true);
     std::string bytes = Written(m);
+    storedfiles::KeepRecord("MappingParameters-v6", "MappingParameters",
+                            [&](opstream& os) { m.write(os); });
+    storedfiles::KeepRecord("CubeFacesMappingParameters-v6", "CubeFacesMappingParameters",
+                            [&](opstream& os) { m.write(os); });
+    AdvancedMappingParameters advanced(2, 3, 0.5f, 0.25f, 0.125f);
+    advanced.enable_cubic_mapping(true);
+    storedfiles::KeepRecord("AdvancedMappingParameters-v1", "AdvancedMappingParameters",
+                            [&](opstream& os) { advanced.write(os); });
     EXPECT_EQ(uint8_t(bytes[0]), 6);
     bytes[0] = char(7);
     MappingParameters back;
