@@ -216,6 +216,7 @@ int AbstractImageReaderWriter::GetAllInfo(ImageReaderWriterList& list, unsigned 
     list.empty();
     GClassDictionary classes;
     gMetaClass_.getDerivedClasses(classes, true);
+    long withSignature = 0;
     for (int i = classes.getCount() - 1; i >= 0; --i)
     {
         GRTTIObject* object = classes.at(i)->buildObject();
@@ -228,10 +229,12 @@ int AbstractImageReaderWriter::GetAllInfo(ImageReaderWriterList& list, unsigned 
             continue;
         }
         const unsigned int bits = codec->can_do();
-        if ((bits & required) == required && (bits & excluded) == 0)
+        if ((bits & required) != required || (bits & excluded) != 0)
+            GStreamable::destroy(codec);
+        else if (bits & NoSignature)
             list.at_insert(list.getCount(), codec);
         else
-            GStreamable::destroy(codec);
+            list.at_insert(withSignature++, codec);
     }
     return int(list.getCount());
 }

@@ -91,6 +91,9 @@ public:
         CanWritePart = 8,
         /// Reads depth and honours the import scale.
         CanScale = 16,
+        /// Its files have no signature: it is asked to recognise a stream
+        /// after the codecs whose files have one.
+        NoSignature = 32,
     };
 
     AbstractImageReaderWriter() = default;
@@ -135,7 +138,8 @@ public:
     // The framework. Codecs returned are new objects that the caller deletes.
 
     /// Fills the list with one object of every codec class whose can_do has
-    /// all `required` bits and none of `excluded`; returns the number.
+    /// all `required` bits and none of `excluded`, those without a signature
+    /// last; returns the number.
     static int GetAllInfo(ImageReaderWriterList& list, unsigned int required,
                           unsigned int excluded);
     /// The first part reader that recognises the stream (put back after

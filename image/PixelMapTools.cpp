@@ -351,43 +351,61 @@ void PixelMapTools::Resize(const PixelMap& src, PixelMap& dst, bool fast)
 
 // ---------------------------------------------------------------- sampling
 
-void PixelMapTools::BilinearCoeff(int w, int h, float u, float v, int& x0, int& y0, int& x1,
-                                  int& y1, float& w00, float& w10, float& w01, float& w11,
-                                  bool wrap)
+namespace
 {
-    const float x = float(w - 1) * u;
-    const float y = float(float(h - 1) * v);
-    x0 = int(x);
-    y0 = int(y);
-    // The fractions belong to the unwrapped positions.
-    const float fx = x - float(x0);
-    const float fy = y - float(y0);
-    if (wrap && w != 0 && h != 0)
-    {
-        x0 %= w;
-        if (x0 < 0)
-            x0 += w;
-        y0 %= h;
-        if (y0 < 0)
-            y0 += h;
-    }
-    x1 = x0 + 1;
-    y1 = y0 + 1;
-    if (x1 == w)
-        x1 = 0;
-    if (y1 == h)
-        y1 = 0;
-    w11 = fx * fy;
-    w00 = (1.0f - fy) * (1.0f - fx);
-    w10 = fx - w11;
-    w01 = fy - w11;
+// The four texels of a cell read straight from the rows of a map of three
+// or four channels; false for other layouts or a cell reaching outside.
+template <class Texel>
+void ReadCell(const PixelMap& m, int x0, int y0, int x1, int y1, RGBA_Color texel[4])
+{
+    const Texel* r0 = reinterpret_cast<const Texel*>(m.row_address(y0));
+    const Texel* r1 = reinterpret_cast<const Texel*>(m.row_address(y1));
+    texel[0] = RGBA_Color(r0[x0]);
+    texel[1] = RGBA_Color(r0[x1]);
+    texel[2] = RGBA_Color(r1[x0]);
+    texel[3] = RGBA_Color(r1[x1]);
 }
+
+inline bool DirectCell(const PixelMap& m, int x0, int y0, int x1, int y1, RGBA_Color texel[4])
+{
+    if (!m.contains(x0, y0) || !m.contains(x1, y1))
+        return false;
+    switch (AbstractImage::Layout(m.get_format()))
+    {
+    case AbstractImage::RGB:
+        ReadCell<RGB_Color>(m, x0, y0, x1, y1, texel);
+        return true;
+    case AbstractImage::RGBAlpha:
+        ReadCell<RGBA_Color>(m, x0, y0, x1, y1, texel);
+        return true;
+    default:
+        return false;
+    }
+}
+
+GFColor Colour(const RGBA_Color& c)
+{
+    return GFColor(RGB_Color(c.red, c.green, c.blue));
+}
+
+// The weighted sum of four texels' channels, then into 0..1.
+GFColor Weighted(const RGBA_Color t[4], float w00, float w10, float w01, float w11)
+{
+    constexpr float k = 1.0f / 255.0f;
+    return GFColor((w00 * t[0].red + w10 * t[1].red + w01 * t[2].red + w11 * t[3].red) * k,
+                   (w00 * t[0].green + w10 * t[1].green + w01 * t[2].green + w11 * t[3].green) * k,
+                   (w00 * t[0].blue + w10 * t[1].blue + w01 * t[2].blue + w11 * t[3].blue) * k);
+}
+} // namespace
 
 GFColor PixelMapTools::BilinearApproximation(const PixelMap& m, float u, float v, bool wrap)
 {
     int x0, y0, x1, y1;
     float w00, w10, w01, w11;
     BilinearCoeff(m.get_width(), m.get_height(), u, v, x0, y0, x1, y1, w00, w10, w01, w11, wrap);
+    RGBA_Color t[4];
+    if (DirectCell(m, x0, y0, x1, y1, t))
+        return Weighted(t, w00, w10, w01, w11);
     return Colour(m, x0, y0) * w00 + Colour(m, x1, y0) * w10 + Colour(m, x0, y1) * w01 +
            Colour(m, x1, y1) * w11;
 }
@@ -418,10 +436,20 @@ GFColor PixelMapTools::BilinearApproximation(const PixelMap& m, float u, float v
     BilinearCoeff(m.get_width(), m.get_height(), u, v, x0, y0, x1, y1, w00, w10, w01, w11, wrap);
     GFColor c00, c10, c01, c11;
     float a00, a10, a01, a11;
-    ColourAndAlpha(m, x0, y0, c00, a00);
-    ColourAndAlpha(m, x1, y0, c10, a10);
-    ColourAndAlpha(m, x0, y1, c01, a01);
-    ColourAndAlpha(m, x1, y1, c11, a11);
+    RGBA_Color t[4];
+    if (DirectCell(m, x0, y0, x1, y1, t))
+    {
+        c00 = Colour(t[0]), c10 = Colour(t[1]), c01 = Colour(t[2]), c11 = Colour(t[3]);
+        a00 = t[0].alpha / 255.0f, a10 = t[1].alpha / 255.0f;
+        a01 = t[2].alpha / 255.0f, a11 = t[3].alpha / 255.0f;
+    }
+    else
+    {
+        ColourAndAlpha(m, x0, y0, c00, a00);
+        ColourAndAlpha(m, x1, y0, c10, a10);
+        ColourAndAlpha(m, x0, y1, c01, a01);
+        ColourAndAlpha(m, x1, y1, c11, a11);
+    }
     return BilinearApproximation(c00, a00, c10, a10, c01, a01, c11, a11, w00, w10, w01, w11, alpha,
                                  transparent);
 }

@@ -42,7 +42,35 @@ public:
     /// The four sample positions and weights around (u, v); with wrap the
     /// positions go round the map's edges.
     static void BilinearCoeff(int w, int h, float u, float v, int& x0, int& y0, int& x1, int& y1,
-                              float& w00, float& w10, float& w01, float& w11, bool wrap);
+                              float& w00, float& w10, float& w01, float& w11, bool wrap)
+    {
+        const float x = float(w - 1) * u;
+        const float y = float(float(h - 1) * v);
+        x0 = int(x);
+        y0 = int(y);
+        // The fractions belong to the unwrapped positions.
+        const float fx = x - float(x0);
+        const float fy = y - float(y0);
+        if (wrap && w != 0 && h != 0)
+        {
+            x0 %= w;
+            if (x0 < 0)
+                x0 += w;
+            y0 %= h;
+            if (y0 < 0)
+                y0 += h;
+        }
+        x1 = x0 + 1;
+        y1 = y0 + 1;
+        if (x1 == w)
+            x1 = 0;
+        if (y1 == h)
+            y1 = 0;
+        w11 = fx * fy;
+        w00 = (1.0f - fy) * (1.0f - fx);
+        w10 = fx - w11;
+        w01 = fy - w11;
+    }
     static GFColor BilinearApproximation(const PixelMap& m, float u, float v, bool wrap);
     /// With alpha (0 to 1) out; with transparent, an alpha of 1 takes a
     /// corner out of the colour.

@@ -392,18 +392,21 @@ bool GRenderer::interrupted()
 void GRenderer::viewport_location_changed()
 {
     Projector::viewport_location_changed();
+    m_rays.valid = false;
     reset_viewport_info();
 }
 
 void GRenderer::local_CS_changed()
 {
     Projector::local_CS_changed();
+    m_rays.valid = false;
     m_localCSParity = fromLocalToWorld().forward().isParity();
 }
 
 void GRenderer::resolution_changed()
 {
     Projector::resolution_changed();
+    m_rays.valid = false;
     reset_viewport_info();
 }
 
@@ -692,33 +695,75 @@ void GRenderer::putPixel(SurfaceLocalParameters& s, bool project)
     putPoint(s.output);
 }
 
-void GRenderer::getPixelInverseImageAt(const SurfaceLocalParameters& s, Vector2D& per_x,
-                                       Vector2D& per_y)
+const GRenderer::PixelRays& GRenderer::pixel_rays() const
+{
+    if (!m_rays.valid)
+    {
+        // Pixel corners lie on the view plane affinely in the pixel numbers.
+        const Vector3D corner = pixelToLocal(0, 0);
+        m_rays.perColumn = pixelToLocal(1, 0) - corner;
+        m_rays.perRow = pixelToLocal(0, 1) - corner;
+        m_rays.centre = corner + (m_rays.perColumn + m_rays.perRow) * 0.5;
+        m_rays.perspective = isPerspective();
+        m_rays.eye = m_rays.perspective ? focusLocalPoint() : -getDir();
+        m_rays.valid = true;
+    }
+    return m_rays;
+}
+
+bool GRenderer::getPixelStepsAt(const SurfaceLocalParameters& s, Vector3D& along_x,
+                                Vector3D& along_y) const
+{
+    return pixel_steps(s, along_x, along_y);
+}
+
+bool GRenderer::pixel_steps(const SurfaceLocalParameters& s, Vector3D& along_x,
+                            Vector3D& along_y) const
 {
     const Vector3D& P = s.position;
     const Vector3D& N = s.normal;
+    const PixelRays& rays = pixel_rays();
+    const double x = double(s.output.x), y = double(s.output.y);
+    // The ray through a pixel's centre, toward the eye (or against the view
+    // direction of a parallel view), met with the tangent plane through P.
+    auto hit = [&](const Vector3D& Q, Vector3D& out)
+    {
+        const Vector3D dir = rays.perspective ? rays.eye - Q : rays.eye;
+        const double denom = dir & N;
+        if (denom == 0.0)
+            return false;
+        out = Q + dir * (((P - Q) & N) / denom);
+        return true;
+    };
+    const Vector3D Q = rays.centre + rays.perColumn * x + rays.perRow * y;
+    Vector3D here, right, below;
+    if (!hit(Q, here) || !hit(Q + rays.perColumn, right) || !hit(Q + rays.perRow, below))
+        return false;
+    along_x = right - here;
+    along_y = below - here;
+    return std::isfinite(along_x.x + along_x.y + along_x.z + along_y.x + along_y.y + along_y.z);
+}
+
+void GRenderer::getPixelInverseImageAt(const SurfaceLocalParameters& s, Vector2D& per_x,
+                                       Vector2D& per_y)
+{
     const Vector3D& T1 = s.dPdu;
     const Vector3D& T2 = s.dPdv;
     const double l = T1 & T1, m = T1 & T2, o = T2 & T2;
     const double D = l * o - m * m;
     if (D < 1e-6)
         return;
-    const Vector3D eye = focusLocalPoint();
-    const int32_t x = int32_t(s.output.x), y = int32_t(s.output.y);
-    // The ray from the pixel's point toward the eye, met with the tangent
-    // plane through P; then the hit in the tangent frame.
-    auto footprint = [&](const Vector3D& Q, Vector2D& out)
+    Vector3D steps[2];
+    if (!pixel_steps(s, steps[0], steps[1]))
+        return;
+    // Each step in the tangent frame, by least squares.
+    const double inverse = 1.0 / D;
+    Vector2D* out[2] = {&per_x, &per_y};
+    for (int i = 0; i < 2; ++i)
     {
-        const Vector3D dir = eye - Q;
-        const double denom = dir & N;
-        if (denom == 0.0 || !std::isfinite(denom))
-            return;
-        const Vector3D H = Q + dir * (((P - Q) & N) / denom);
-        const double a = (H - P) & T1, b = (H - P) & T2;
-        out = Vector2D((o * a - m * b) / D, (l * b - m * a) / D);
-    };
-    footprint(pixelToLocal(x + 1, y), per_x);
-    footprint(pixelToLocal(x, y + 1), per_y);
+        const double a = steps[i] & T1, b = steps[i] & T2;
+        *out[i] = Vector2D((o * a - m * b) * inverse, (l * b - m * a) * inverse);
+    }
 }
 
 // --- GRenderer: anti-aliased lines -------------------------------------------------------

@@ -356,6 +356,11 @@ public:
     void putXchar(const GRect& r, float depth, const RGB_Color& c);
     void putYchar(const GRect& r, float depth, const RGB_Color& c);
     void putZchar(const GRect& r, float depth, const RGB_Color& c);
+    /// The steps on the sample's tangent plane from what its pixel's centre
+    /// sees to what the centres of the next pixel along x and along y see;
+    /// false when a ray runs along the plane.
+    bool getPixelStepsAt(const SurfaceLocalParameters& s, Vector3D& along_x,
+                         Vector3D& along_y) const;
     /// Change of the texture coordinates (u, v) over one pixel step in x
     /// and in y at the sample; the outputs stay as they were when the
     /// tangents are parallel or zero.
@@ -369,6 +374,19 @@ public:
     std::weak_ptr<GRenderer* const> weak_reference() const { return m_self; }
 
 private:
+    /// Where pixel centres lie in local coordinates (pixel (0, 0)'s and the
+    /// steps to the next column and row) and the eye (for a parallel view
+    /// the direction towards it): made on first use after the view or the
+    /// local system changed.
+    struct PixelRays
+    {
+        Vector3D centre, perColumn, perRow, eye;
+        bool perspective = false;
+        bool valid = false;
+    };
+    const PixelRays& pixel_rays() const;
+    bool pixel_steps(const SurfaceLocalParameters& s, Vector3D& along_x, Vector3D& along_y) const;
+
     void reset_viewport_info();
     /// One pixel of an anti-aliased line, after the raster and field tests.
     void putAAPixel(long x, long y, float depth, const GFColor& c, float opacity, long id,
@@ -391,4 +409,5 @@ private:
     ProjectorInfo m_fullProjectorInfo[2];
     bool m_localCSParity = false;
     std::shared_ptr<GRenderer* const> m_self;
+    mutable PixelRays m_rays;
 };

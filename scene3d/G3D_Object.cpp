@@ -7,6 +7,7 @@
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/shaders/ShadedObject.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <atomic>
@@ -654,4 +655,11 @@ int G3D_Object::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, 
 void G3D_Object::EvokeCallback(GCallBackReason reason, void* data)
 {
     Callbacks().call(reason, data);
+}
+
+// --- what shaders ask -------------------------------------------------------------------------
+
+GBox BoundingBoxOf(G3D_Object& object)
+{
+    return object.bounding_box();
 }

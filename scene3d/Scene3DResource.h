@@ -10,6 +10,10 @@
 #define IDS_SKY_FLAT 12076
 #define IDS_SKY_CANT_DRAW 12077
 
+// The texture filters' texts on the information line.
+#define IDS_FILTERING_TEXTURE 12176
+#define IDS_TEXTURE_FILTERING_DONE 12236
+
 // The world view port's texts and commands.
 #define IDS_WVP_LOAD_BACKGROUND_MAP 12196
 #define IDS_WVP_MAP_ASSIGNED 12197

@@ -25,6 +25,7 @@
 #include "image/BMPReaderWriter.h"
 #include "image/FlicPlayer.h"
 #include "image/PixelMap.h"
+#include "image/TGAReaderWriter.h"
 #include "math/SimpleSpline.h"
 #include "platform/fileapi.h"
 #include "platform/module.h"
@@ -181,6 +182,22 @@ void Bmp(Seeds& seeds)
         seeds.add(Written([&](opstream& os) { codec.write_image(os, *map); }));
     }
     BMPReaderWriter::SetWriteTopDown(false);
+}
+
+void Tga(Seeds& seeds)
+{
+    TGAReaderWriter codec;
+    for (AbstractImage::MapFormat format :
+         {AbstractImage::Index, AbstractImage::RGB, AbstractImage::RGBAlpha})
+    {
+        std::unique_ptr<PixelMap> map = Picture(format, 7, 5, 0);
+        seeds.add(Written([&](opstream& os) { codec.write_image(os, *map); }));
+    }
+    // Run-length packets of 24-bit pixels, one of them running on into the
+    // next row, in a top-down file.
+    std::string rle("\0\0\x0a\0\0\0\0\0\0\0\0\0\x03\0\x02\0\x18\x20", 18);
+    rle += std::string("\x83\x10\x20\x30\x01\x01\x02\x03\x04\x05\x06", 11);
+    seeds.add(rle);
 }
 
 void Avi(Seeds& seeds)
@@ -713,6 +730,7 @@ int main(int argc, char** argv)
     static const std::map<std::string, void (*)(Seeds&)> writers = {
         {"fuzz_pstream_record", ObjectRecords},
         {"fuzz_bmp", Bmp},
+        {"fuzz_tga", Tga},
         {"fuzz_avi", Avi},
         {"fuzz_flic", Flic},
         {"fuzz_resource_templates", ResourceTemplates},

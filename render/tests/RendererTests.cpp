@@ -788,6 +788,52 @@ TEST(RendererSamples, PixelFootprintInTextureSpace)
     EXPECT_EQ(perX, Vector2D(-7, -7));
 }
 
+// A sample seen through the centre of its pixel (where the rasteriser puts
+// it) has the footprint of one whole pixel step, in a perspective view and
+// in a parallel one, whose rays all run along the view direction.
+TEST(RendererSamples, PixelFootprintFromThePixelCentre)
+{
+    struct Case
+    {
+        const char* name;
+        bool perspective;
+        Vector2D perX, perY;
+    };
+    for (const Case& c : {Case{"perspective", true, Vector2D(0.02, 0), Vector2D(0, -0.08)},
+                          Case{"parallel", false, Vector2D(0.5, 0), Vector2D(0, 2)}})
+    {
+        SCOPED_TRACE(c.name);
+        GRenderer r;
+        if (c.perspective)
+        {
+            GViewportInfo v(GViewportPlaneInfo(Vector3D(), Vector3D(0, 0, -1), Vector3D(0, 1, 0)),
+                            GViewportWindowInfo(Vector2D(-2, -1), Vector2D(4, 2)), 1, 0.0f);
+            v.setEyePosition(Vector3D(0, 0, 1));
+            r.setProjectorInfo(ProjectorInfo(v, GPoint(200, 100)));
+        }
+        else
+            r.setProjectorInfo(PixelAlignedView(200, 100)); // one unit a pixel
+        // The plane z = -1 (perspective) or z = 5 (parallel), met by the ray
+        // through the centre of pixel (100, 50).
+        const double z = c.perspective ? -1.0 : 5.0;
+        const Vector3D centre = (r.pixelToLocal(100, 50) + r.pixelToLocal(101, 51)) * 0.5;
+        const Vector3D toEye = r.fromLocalPointToEye(centre);
+        SurfaceLocalParameters s;
+        s.output.x = 100;
+        s.output.y = 50;
+        s.position = centre + toEye * ((z - centre.z) / toEye.z);
+        s.normal = Vector3D(0, 0, 1);
+        s.dPdu = Vector3D(2, 0, 0);
+        s.dPdv = Vector3D(0, 0.5, 0);
+        Vector2D perX(-7, -7), perY(-7, -7);
+        r.getPixelInverseImageAt(s, perX, perY);
+        EXPECT_NEAR(perX.x, c.perX.x, 1e-7);
+        EXPECT_NEAR(perX.y, c.perX.y, 1e-7);
+        EXPECT_NEAR(perY.x, c.perY.x, 1e-7);
+        EXPECT_NEAR(perY.y, c.perY.y, 1e-7);
+    }
+}
+
 TEST(RendererSamples, LocalSystemParityAndAdaptiveLOD)
 {
     GRenderer r;
