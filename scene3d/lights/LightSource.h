@@ -73,8 +73,12 @@ public:
         Changed();
     }
     bool isVisible() const { return m_visible != 0; }
-    /// Visible and lighting the object being drawn in this renderer.
-    bool isVisible(GRenderer& renderer) const { return m_visible && state(renderer).lit; }
+    /// Visible (or shown by an AllVisibleView of the renderer) and lighting
+    /// the object being drawn in this renderer.
+    bool isVisible(GRenderer& renderer) const
+    {
+        return (m_visible || AllVisibleIn(renderer)) && state(renderer).lit;
+    }
     bool isShadow(GRenderer& renderer) const;
     void shadowOn(GRenderer& renderer, bool on);
     /// Switches every shadow map on or off.
@@ -142,6 +146,23 @@ public:
     static void remove(LightSource* light);
     /// Visibility of every light in the list, from the last to the first.
     static void SetAllVisibility(bool visible);
+
+    /// While it lives, every light counts as visible in one renderer,
+    /// whatever its own visibility. Nothing of the lights changes, so the
+    /// shading of a rendering thread may look through it. Views nest.
+    class AllVisibleView
+    {
+    public:
+        explicit AllVisibleView(GRenderer& renderer);
+        ~AllVisibleView();
+        AllVisibleView(const AllVisibleView&) = delete;
+        AllVisibleView& operator=(const AllVisibleView&) = delete;
+
+    private:
+        GRenderer& m_renderer;
+    };
+    /// An AllVisibleView of the renderer lives.
+    static bool AllVisibleIn(const GRenderer& renderer);
 
     /// The global ambient light colour.
     static GFColor gAmbient;
