@@ -201,7 +201,23 @@ void RenderableLine::draw_flat(GRenderer& renderer)
     }
     GRendererInputOutput* io = renderer.getIO();
     if (io && io->HasABuffer())
-        renderer.putAALine(a, b, w0, w1, color, opacity);
+    {
+        // Clipped above already. The ends go in raster coordinates rounded
+        // as in the whole picture, so that the strips of one picture draw
+        // what a single renderer draws.
+        const GPoint o = renderer.get_origin_in_full_viewport(GRenderer::FullViewport);
+        auto raster = [&](const Vector3D& p, float& x, float& y)
+        {
+            const Vector2D q = renderer.getPoint(p);
+            x = float(q.x + o.x) - float(o.x); // exact: o is whole
+            y = float(q.y + o.y) - float(o.y);
+        };
+        float xa, ya, xb, yb;
+        raster(a, xa, ya);
+        raster(b, xb, yb);
+        renderer.putAALine(xa, ya, float(renderer.getDepth(a)), xb, yb, float(renderer.getDepth(b)),
+                           w0, w1, color, opacity);
+    }
     else if (opacity > 0.999999f && opacity < 1.000001f)
         renderer.putLine(a, b, RGB_Color(color));
     else
