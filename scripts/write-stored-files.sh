@@ -22,6 +22,7 @@ mkdir -p "$stored/app"
 # The suites that keep records, and the writer.
 suites='CameraRecords|UniformLight|LightWithShadow|ShadowMap|GroupRecord|Box3D|SceneObjectRecord'
 suites+='|Forester|CursorRecords|FogShaders|Sky|ZMatrix|BrokenLine|BilinearMesh|ProjectableMesh'
+suites+='|PolyMeshRecord'
 suites+='|StoredFilesWriter'
 MRV_WRITE_STORED=$stored ctest --test-dir "$build" -j4 --output-on-failure \
   -R "^($suites)\." -E '^StoredFilesTest\.'

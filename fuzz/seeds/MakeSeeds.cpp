@@ -35,13 +35,14 @@
 #include "render/A_Buffer.h"
 #include "render/Pyramidal_Z_Buffer.h"
 #include "render/Z_Buffer.h"
-#include "scene3d/document/CScene.h"
-#include "scene3d/cameras/CameraFocusEffectFilter.h"
 #include "scene3d/ExternalObjectModifier.h"
 #include "scene3d/Forester.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/SimpleObjects.h"
+#include "scene3d/cameras/CameraFocusEffectFilter.h"
+#include "scene3d/document/CScene.h"
+#include "scene3d/meshes/PolyMesh.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/shaders/FogShaders.h"
 #include "scene3d/shaders/StockShaders.h"
@@ -76,7 +77,10 @@ public:
     }
     void add(const Bytes& bytes) { add(std::string(bytes.begin(), bytes.end())); }
     /// A choice byte in front of the payload.
-    void add(int choice, const std::string& payload) { add(std::string(1, char(choice)) + payload); }
+    void add(int choice, const std::string& payload)
+    {
+        add(std::string(1, char(choice)) + payload);
+    }
     void addFile(const fs::path& file)
     {
         std::ifstream in(file, std::ios::binary);
@@ -278,21 +282,20 @@ void Flic(Seeds& seeds)
     Bytes lc = {1, 0, 2, 0, 1, 2, 3, 9, 9, 9, 1, 1, 0xFE, 5};
     Bytes copy(size_t(w * h), 3);
     Bytes ss2 = {1, 0, 1, 0, 2, 2, 7, 7, 8, 8};
-    seeds.add(FlicFile(false,
-                       {FrameChunk({Chunk(FlicPlayer::Color64, palette),
-                                    Chunk(FlicPlayer::ByteRun, brun)}),
-                        FrameChunk({Chunk(FlicPlayer::DeltaFLI, lc)}),
-                        FrameChunk({Chunk(FlicPlayer::Black, {})})},
-                       w, h));
+    seeds.add(FlicFile(
+        false,
+        {FrameChunk({Chunk(FlicPlayer::Color64, palette), Chunk(FlicPlayer::ByteRun, brun)}),
+         FrameChunk({Chunk(FlicPlayer::DeltaFLI, lc)}), FrameChunk({Chunk(FlicPlayer::Black, {})})},
+        w, h));
     for (uint8_t& c : palette)
         c = uint8_t(c * 4);
     palette[0] = 1, palette[1] = 0, palette[2] = 0, palette[3] = 16, palette[4] = 0;
-    seeds.add(FlicFile(true,
-                       {FrameChunk({Chunk(FlicPlayer::Color256, palette),
-                                    Chunk(FlicPlayer::Copy, copy)}),
-                        FrameChunk({Chunk(FlicPlayer::DeltaFLC, ss2)}),
-                        FrameChunk({Chunk(FlicPlayer::ByteRun, brun)})},
-                       w, h));
+    seeds.add(
+        FlicFile(true,
+                 {FrameChunk({Chunk(FlicPlayer::Color256, palette), Chunk(FlicPlayer::Copy, copy)}),
+                  FrameChunk({Chunk(FlicPlayer::DeltaFLC, ss2)}),
+                  FrameChunk({Chunk(FlicPlayer::ByteRun, brun)})},
+                 w, h));
 }
 
 void ResourceTemplates(Seeds& seeds)
@@ -303,8 +306,10 @@ void ResourceTemplates(Seeds& seeds)
         int choice;
         int id;
         LPCSTR type;
-    } kinds[] = {{0, IDD_SEED_CLASSIC, RT_DIALOG}, {0, IDD_SEED_EX, RT_DIALOG},
-                 {1, IDR_SEED_MENU, RT_MENU},      {2, IDD_SEED_EX, RT_DLGINIT},
+    } kinds[] = {{0, IDD_SEED_CLASSIC, RT_DIALOG},
+                 {0, IDD_SEED_EX, RT_DIALOG},
+                 {1, IDR_SEED_MENU, RT_MENU},
+                 {2, IDD_SEED_EX, RT_DLGINIT},
                  {3, 1, RT_VERSION}};
     for (const auto& k : kinds)
     {
@@ -386,10 +391,14 @@ void DepthBuffers(Seeds& seeds)
 void AnimationTracks(Seeds& seeds)
 {
     const std::function<GAnimationTrack*()> makers[] = {
-        [] { return new GDoubleAnimationTrack; },      [] { return new GFColorAnimationTrack; },
-        [] { return new GIOAnimationTrack; },          [] { return new GMatrix3DAnimationTrack; },
-        [] { return new GOrderColorAnimationTrack; },  [] { return new GSUSDoubleAnimationTrack; },
-        [] { return new GVec2DArrayAnimationTrack; },  [] { return new GVector3DAnimationTrack; },
+        [] { return new GDoubleAnimationTrack; },
+        [] { return new GFColorAnimationTrack; },
+        [] { return new GIOAnimationTrack; },
+        [] { return new GMatrix3DAnimationTrack; },
+        [] { return new GOrderColorAnimationTrack; },
+        [] { return new GSUSDoubleAnimationTrack; },
+        [] { return new GVec2DArrayAnimationTrack; },
+        [] { return new GVector3DAnimationTrack; },
         [] { return new PixelMapLocationAnimationTrack; }};
     for (int type = 0; type < 9; ++type)
     {
@@ -408,7 +417,8 @@ void AnimationTracks(Seeds& seeds)
 /// bodies and backgrounds (choice 1).
 void ABufferRecords(Seeds& seeds)
 {
-    const auto append = [](std::string& out, const ABE& e, bool global, long globID) {
+    const auto append = [](std::string& out, const ABE& e, bool global, long globID)
+    {
         const size_t at = out.size();
         out.resize(at + size_t(global ? ABE_Fabric::sizeOfGlobalRecord(e)
                                       : ABE_Fabric::sizeOfElementRecord(e)));
@@ -575,6 +585,30 @@ void Animate(G3D_Object& o, double phase)
     o.attach_modifier(new ExternalObjectModifier);
 }
 
+/// A polygon mesh: a triangle and a quad with their normals.
+PolyMesh* SmallPolyMesh(const char* label)
+{
+    auto* mesh = new PolyMesh;
+    mesh->set_label(label);
+    for (const Vector3D& v : {Vector3D(0, 0, 0), Vector3D(1, 0, 0), Vector3D(0, 1, 0),
+                              Vector3D(2, 0, 0.5), Vector3D(2, 1, 0.5)})
+        mesh->vertices().append(v);
+    mesh->normals().append(Vector3D(0, 0, 1));
+    mesh->normals().append(Vector3D(0.6, 0, 0.8));
+    const std::vector<std::vector<int>> faces = {{0, 1, 2}, {1, 3, 4, 2}};
+    for (const std::vector<int>& corners : faces)
+    {
+        PolygonData face;
+        face.m_normal = Vector3D(0, 0, 1);
+        for (int k : corners)
+            face.add_corner(k, k % 2, Vector2D(0.25 * k, 0.5));
+        mesh->polygons().append(face);
+    }
+    mesh->update_edges();
+    mesh->update_box();
+    return mesh;
+}
+
 void SceneRecords(Seeds& seeds)
 {
     auto add = [&](G3D_Object* o)
@@ -602,6 +636,11 @@ void SceneRecords(Seeds& seeds)
     auto* terrain = new ZMatrix(2, 0, 0, 1, 1);
     terrain->set(1, 1, 2);
     add(terrain);
+    // A polygon mesh whose faces press into the terrain.
+    PolyMesh* mesh = SmallPolyMesh("boulder");
+    mesh->set_terrain_modification(PolyMesh::FacesFootprint);
+    mesh->update_fooptrints();
+    add(mesh);
     // Materials: a tree of stock shaders, and the fogs.
     auto* material = new Shader(0, "stone");
     material->insert(new PhongPhotometricShader(0.5f, 0.6f, 0.3f, 20.0f));
@@ -668,6 +707,20 @@ void Projects(Seeds& seeds)
     seeds.add(current.substr(0, 5) + '\x06' + scene + std::string(4, '\0'));
 }
 
+void RawMeshes(Seeds& seeds)
+{
+    PolyMesh* a = SmallPolyMesh("rock");
+    PolyMesh* b = SmallPolyMesh("");
+    b->polygons().setCount(1);
+    b->update_edges();
+    const std::string one = Written([&](opstream& os) { a->write_raw_data(os); });
+    const std::string two = Written([&](opstream& os) { b->write_raw_data(os); });
+    seeds.add(one);
+    seeds.add(one + two + one);
+    GStreamable::destroy(a);
+    GStreamable::destroy(b);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3)
@@ -691,6 +744,7 @@ int main(int argc, char** argv)
         {"fuzz_object_database", ObjectDatabases},
         {"fuzz_scene_records", SceneRecords},
         {"fuzz_job_file", JobFiles},
+        {"fuzz_raw_mesh", RawMeshes},
     };
     Seeds seeds(argv[2]);
     auto it = writers.find(argv[1]);

@@ -10,6 +10,7 @@
 #include "render/tests/RenderFixtures.h"
 #include "scene3d/tests/PolygonRecorder.h"
 #include "scene3d/tests/SceneTestSupport.h"
+#include "scene3d/tests/StoredFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -386,6 +387,7 @@ TEST(PolyMeshRecord, RoundTripKeepsGeometryAndSettings)
     EXPECT_EQ(back->get_polygons().getCount(), 2);
     EXPECT_EQ(back->get_edges().getCount(), 6);
     EXPECT_EQ(Dump(*back).substr(0, 20), Dump(mesh).substr(0, 20));
+    storedfiles::KeepRecord("PolyMesh-v0", "PolyMesh", [&](opstream& os) { mesh.write(os); });
     Owned again(ReadRecord<PolyMesh>(WriteRecord(*back)), destroy);
     ASSERT_TRUE(again);
     EXPECT_EQ(WriteRecord(*again), WriteRecord(*back)) << "what is read writes back alike";
