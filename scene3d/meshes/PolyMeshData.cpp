@@ -118,7 +118,7 @@ void RawMeshBlock::Write(opstream& os, const char* label, const TGVector<Vector3
 {
     os.writeDWord(kSignature);
     os.writeByte(kVersion);
-    os.writeString(label);
+    os.writeString(label ? label : ""); // a plain length-prefixed string, also without label
     for (const TGVector<Vector3D>* points : {&vertices, &normals})
     {
         os.writeDWord(uint32_t(points->getCount()));

@@ -179,6 +179,14 @@ TEST(PolyMeshRawBlock, AnIndependentReaderParsesConcatenatedBlocks)
         EXPECT_EQ(p.polygons[1].face[0], 1.0 / 3);
     }
     EXPECT_EQ(r.at, bytes.size()) << "nothing follows the last polygon";
+
+    // A mesh without a label writes an empty one.
+    Tree<PolyMesh> unnamed;
+    FillSample(unnamed);
+    const std::string plain = RawBytes(unnamed);
+    ByteReader u{plain};
+    EXPECT_EQ(ParseBlock(u).label, "");
+    EXPECT_EQ(u.at, plain.size());
 }
 
 TEST(PolyMeshRawBlock, ReadingBackRoundsToFloatsButKeepsFaceNormals)
