@@ -24,7 +24,7 @@
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/projection/Projector_Manager.h"
 #include "scene3d/lines/Abstract_BrokenLine3D.h"
-#include "scene3d/terrain/Area.h"
+#include "scene3d/areas/Area.h"
 #include "scene3d/terrain/ZMatrix.h"
 
 #include <cmath>

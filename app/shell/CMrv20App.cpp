@@ -23,7 +23,7 @@
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/viewports/WorldViewPort.h"
-#include "scene3d/shaders/NewSkyWithClouds.h"
+#include "scene3d/sky/NewSkyWithClouds.h"
 
 #include <atomic>
 #include <cstdarg>

@@ -36,7 +36,7 @@
 #include "render/Pyramidal_Z_Buffer.h"
 #include "render/Z_Buffer.h"
 #include "scene3d/ExternalObjectModifier.h"
-#include "scene3d/Forester.h"
+#include "scene3d/meshes/Forester.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/SimpleObjects.h"

@@ -11,21 +11,7 @@
 namespace
 {
 std::atomic<uint64_t> gNextSerial{1};
-std::atomic<uint64_t> gEpoch{1};
-} // namespace
-
-uint64_t LightSource::Epoch()
-{
-    return gEpoch.load(std::memory_order_relaxed);
 }
-
-void LightSource::Changed()
-{
-    gEpoch.fetch_add(1, std::memory_order_relaxed);
-}
-
-std::vector<LightSource*> LightSource::gList;
-GFColor LightSource::gAmbient;
 
 const ::type_info LightRenderState::gTypeInfo_("LightRenderState");
 
@@ -83,11 +69,6 @@ void LightSource::initShadowMap(Projector& view)
 {
     if (isOn() && isShadow())
         m_shadows.init_map(view, *this);
-}
-
-bool LightSource::isOn() const
-{
-    return std::find(gList.begin(), gList.end(), this) != gList.end();
 }
 
 void LightSource::powerOn(bool on)
@@ -236,8 +217,7 @@ void LightSource::exclude(G3D_Object* object)
 
 void LightSource::include(G3D_Object* object)
 {
-    std::erase_if(m_excluded,
-                  [object](const TGPointer<G3D_Object>& p) { return p.get() == object; });
+    std::erase_if(m_excluded, [object](const TGPointer<G3D_Object>& p) { return p.get() == object; });
 }
 
 bool LightSource::isExcluded(const G3D_Object* object) const
@@ -269,68 +249,6 @@ void LightSource::remove_deleted_objects()
     std::erase_if(m_excluded, [](const TGPointer<G3D_Object>& p) { return !p.get(); });
 }
 
-void LightSource::insert(LightSource* light)
-{
-    if (light && std::find(gList.begin(), gList.end(), light) == gList.end())
-        gList.push_back(light);
-}
-
-void LightSource::remove(LightSource* light)
-{
-    std::erase(gList, light);
-}
-
-void LightSource::SetAllVisibility(bool visible)
-{
-    Changed();
-    for (auto it = gList.rbegin(); it != gList.rend(); ++it)
-        (*it)->m_visible = visible ? 1 : 0;
-}
-
-namespace
-{
-/// How many views of all lights a renderer has open.
-struct AllVisibleDepth : GRendererLocalStorageItem
-{
-    int depth = 0;
-    const ::type_info& getTypeInfo_() const override { return gTypeInfo_; }
-    static const ::type_info gTypeInfo_;
-};
-const ::type_info AllVisibleDepth::gTypeInfo_("AllLightsVisible");
-const GRenderer::LocalStorageIndex gAllVisibleIndex;
-
-AllVisibleDepth* DepthIn(const GRenderer& renderer)
-{
-    GRendererLocalStorageItem* item = gAllVisibleIndex.get(renderer);
-    return item && &item->getTypeInfo_() == &AllVisibleDepth::gTypeInfo_
-               ? static_cast<AllVisibleDepth*>(item)
-               : nullptr;
-}
-} // namespace
-
-LightSource::AllVisibleView::AllVisibleView(GRenderer& renderer) : m_renderer(renderer)
-{
-    AllVisibleDepth* d = DepthIn(renderer);
-    if (!d)
-    {
-        d = new AllVisibleDepth;
-        gAllVisibleIndex.set(renderer, d);
-    }
-    ++d->depth;
-}
-
-LightSource::AllVisibleView::~AllVisibleView()
-{
-    if (AllVisibleDepth* d = DepthIn(m_renderer); d && d->depth > 0)
-        --d->depth;
-}
-
-bool LightSource::AllVisibleIn(const GRenderer& renderer)
-{
-    const AllVisibleDepth* d = DepthIn(renderer);
-    return d && d->depth > 0;
-}
-
 Vector3D LightSource::DirectionFromOrigin(const Vector3D& position)
 {
     const double len = position.length();
@@ -352,9 +270,8 @@ void PositionalLight::set_omni_shadow_maps()
 {
     clear_default_shadows();
     const float height = 0.1f, angle = float(M_PI / 2);
-    const double d =
-        CameraParameters_Info(Vector3D(), Vector3D(0, 0, 1), Vector3D(0, 1, 0), height, angle)
-            .focus_distance();
+    const double d = CameraParameters_Info(Vector3D(), Vector3D(0, 0, 1), Vector3D(0, 1, 0), height, angle)
+                         .focus_distance();
     static const Vector3D faces[6][2] = {
         {{0, 0, 1}, {0, -1, 0}}, {{0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}},
         {{1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {0, 0, 1}}, {{0, 1, 0}, {0, 0, 1}},
@@ -362,8 +279,7 @@ void PositionalLight::set_omni_shadow_maps()
     for (const auto& f : faces)
     {
         auto* face = new OmniShadowMap;
-        face->setCameraParametersInfo(
-            CameraParameters_Info(position + d * f[0], f[0], f[1], height, angle));
+        face->setCameraParametersInfo(CameraParameters_Info(position + d * f[0], f[0], f[1], height, angle));
         face->set_siblings(&get_shadows());
         get_shadows().insert(face);
     }
@@ -402,12 +318,11 @@ CameraParameters_Info PositionalLight::get_camera_info() const
     const Vector3D dir = -DirectionFromOrigin(position);
     info.normal = dir;
     info.up = (std::fabs(position.x) < 1e-12 && std::fabs(position.y) < 1e-12) ? Vector3D(1, 0, 0)
-                                                                               : Vector3D(0, 0, 1);
+                                                                                 : Vector3D(0, 0, 1);
     info.height = 0.1f;
     info.angle = m_parallel ? 0.0f : float(M_PI / 2);
     // The focus distance of a view of height h and angle a is h / 2 / tan(a / 2).
-    info.position = m_parallel
-                        ? position
-                        : position + dir * (double(info.height) / 2.0 / std::tan(info.angle / 2.0));
+    info.position = m_parallel ? position
+                               : position + dir * (double(info.height) / 2.0 / std::tan(info.angle / 2.0));
     return info;
 }

@@ -6,7 +6,7 @@
 #include "render/GRenderer.h"
 #include "render/GRendererInputOutput.h"
 #include "render/SurfaceParameters.h"
-#include "scene3d/lights/LightSource.h"
+#include "scene3d/shaders/ShadingLight.h"
 #include "scene3d/lines/LineRenderer.h"
 #include "scene3d/shaders/Shader.h"
 
@@ -247,7 +247,7 @@ GFColor RenderableLine::calculate_color_at(GRenderer& renderer, Vector3D point, 
     {
         // Seen through a view of this renderer: the lights themselves are
         // shared by every rendering thread and stay as they are.
-        LightSource::AllVisibleView all(renderer);
+        ShadingLight::AllVisibleView all(renderer);
         shader->apply(s, renderer, true);
     }
     opacity = s.output.opacity;

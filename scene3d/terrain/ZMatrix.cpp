@@ -9,7 +9,7 @@
 #include "math/GBox.h"
 #include "math/Math.h"
 #include "render/GRenderer.h"
-#include "scene3d/Forester.h"
+#include "scene3d/meshes/Forester.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/viewports/WorldViewPort.h"
@@ -505,7 +505,11 @@ int ZMatrix::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, voi
 
 int ZMatrix::EvokeCallback(GCallBackReason reason, void* data)
 {
-    return Callbacks().call(reason, data);
+    const int called = Callbacks().call(reason, data);
+    // The meshes that follow the height fields and their areas.
+    if (reason == 0 || reason == 7)
+        ProjectableMesh::HeightFieldsChanged();
+    return called;
 }
 
 int ZMatrix::LiveCount()

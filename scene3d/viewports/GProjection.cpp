@@ -1,12 +1,10 @@
 #include "scene3d/viewports/GProjection.h"
 
-#include "scene3d/document/CSceneTemplate.h"
-
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxdoc.h"
 #include "scene3d/actions/AbstractCommand.h"
-#include "scene3d/document/CSceneTemplate.h"
-#include "scene3d/document/CScene.h"
+#include "scene3d/G3D_Scene.h"
+#include "scene3d/viewports/ViewPortDocuments.h"
 #include "scene3d/viewports/GViewportOptionsDialog.h"
 #include "gui/MsgBox.h"
 #include "image/PixelMap.h"
@@ -441,7 +439,8 @@ GProjection* GProjection::CreateFrameWindow(CWnd*, const ProjectorInfo& info, bo
     CWinApp* app = AfxGetApp();
     if (!app || !app->m_pDocManager)
         return nullptr;
-    CSceneTemplate* tmpl = CSceneTemplate::FindNative();
+    ViewPortDocuments* documents = ViewPortDocuments::Get();
+    CDocTemplate* tmpl = documents ? documents->native_template() : nullptr;
     if (!tmpl)
         return nullptr;
     CDocument* document = nullptr;
@@ -453,7 +452,7 @@ GProjection* GProjection::CreateFrameWindow(CWnd*, const ProjectorInfo& info, bo
     }
     else
         for (CDocument* d : tmpl->Documents())
-            if (dynamic_cast<CScene*>(d))
+            if (documents->scene_document(d))
             {
                 document = d;
                 break;

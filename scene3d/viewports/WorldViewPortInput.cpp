@@ -6,7 +6,7 @@
 #include "render/Z_Buffer.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/G3D_Object.h"
-#include "scene3d/GPicking.h"
+#include "scene3d/viewports/GPicking.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>

@@ -1,15 +1,11 @@
-// The renderer evaluators of depth-map renderings from a light, and the
-// switch that turns the casting objects' shaders off around such a pass.
-// A plain depth map sees only the (displaced) geometry of its casters; an
-// A-buffer map also takes the opacity of translucent surfaces.
+// The renderer evaluators of depth-map renderings from a light. A plain
+// depth map sees only the (displaced) geometry of its casters; an A-buffer
+// map also takes the opacity of translucent surfaces. The pass that turns
+// the casters' shaders off is the lights' (lights/ShadowPassShaders.h).
 #pragma once
 
 #include "scene3d/shaders/Shader.h"
 
-#include <utility>
-#include <vector>
-
-class G3D_Object_List;
 
 /// The evaluator of plain depth maps: the object's shader is kept for its
 /// displacement, never with the global shaders.
@@ -43,23 +39,4 @@ public:
     const ::type_info& getTypeInfo_() const override;
     void* cast_to_(const ::type_info& type) const override;
     static const ::type_info gTypeInfo_;
-};
-
-/// Switches the shaders of the casting objects off (Shader::disable_itself)
-/// for the life of a depth pass, on the thread that prepares it, and back on
-/// after it; shaders that were switched off before stay off. Each shader
-/// tree is switched once, however many objects share it.
-class ShadowPassShaders
-{
-public:
-    ShadowPassShaders(const G3D_Object_List& objects, bool include_translucent);
-    ~ShadowPassShaders();
-    ShadowPassShaders(const ShadowPassShaders&) = delete;
-    ShadowPassShaders& operator=(const ShadowPassShaders&) = delete;
-
-private:
-    bool m_include_translucent;
-    std::vector<Shader*> m_trees;
-    /// Every shader of the trees with its disabled word before the pass.
-    std::vector<std::pair<Shader*, int>> m_before;
 };

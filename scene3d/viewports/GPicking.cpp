@@ -1,4 +1,4 @@
-#include "scene3d/GPicking.h"
+#include "scene3d/viewports/GPicking.h"
 
 #include "math/Projector.h"
 #include "scene3d/G3D_Group.h"

@@ -4,7 +4,7 @@
 // class later.
 #pragma once
 
-#include "scene3d/terrain/Contents.h"
+#include "scene3d/areas/Contents.h"
 
 class Shader;
 

@@ -1,4 +1,4 @@
-#include "scene3d/shaders/NewSkyWithClouds.h"
+#include "scene3d/sky/NewSkyWithClouds.h"
 
 #include "base/GException.h"
 #include "base/pstream.h"
@@ -956,4 +956,14 @@ void NewSkyWithClouds::read(ipstream& is)
     if (!get_label() || !*get_label())
         use_user_name();
     recompute_tile();
+}
+
+void NewSkyWithClouds::draw_without_clouds(GRenderer& renderer)
+{
+    const bool clouds = get_draw_clouds_state();
+    if (clouds)
+        set_draw_clouds_state(false);
+    do_draw(renderer, 4, dfHidden);
+    if (clouds)
+        set_draw_clouds_state(true);
 }

@@ -1,4 +1,4 @@
-#include "scene3d/terrain/Contents.h"
+#include "scene3d/areas/Contents.h"
 
 #include "scene3d/Scene3DModule.h"
 

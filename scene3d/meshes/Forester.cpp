@@ -1,4 +1,4 @@
-#include "scene3d/Forester.h"
+#include "scene3d/meshes/Forester.h"
 
 #include "base/GException.h"
 #include "base/pstream.h"
@@ -7,8 +7,8 @@
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/meshes/RenderableMesh.h"
-#include "scene3d/terrain/Area.h"
-#include "scene3d/terrain/Gardern_RQElement.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/meshes/Gardern_RQElement.h"
 
 G3D_IMPLEMENT_ANIMATABLE_META(Forester, G3D_Object, &::G3DStreamBuilder<Forester>)
 

@@ -1,4 +1,4 @@
-#include "scene3d/terrain/TextureContents.h"
+#include "scene3d/areas/TextureContents.h"
 
 #include "scene3d/shaders/Shader.h"
 

@@ -5,6 +5,7 @@
 
 #include "base/GSUSInfo.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/G3D_RQElement.h"
 
 class Clouds : public G3D_Object
 {
@@ -25,4 +26,14 @@ public:
 
 private:
     float clouds_height = 1000.0f;
+};
+
+/// A cloud layer's element: higher layers are drawn first.
+class GCloudLayer_RQElement : public G3D_RQElement
+{
+public:
+    using G3D_RQElement::G3D_RQElement;
+    /// Minus the layer's height when the object is a cloud layer; the
+    /// distance stays as it was otherwise.
+    void calculate_params(GRenderer& renderer) override;
 };

@@ -1,7 +1,7 @@
-#include "scene3d/terrain/AreaEditBehaviour.h"
+#include "scene3d/areas/AreaEditBehaviour.h"
 
 #include "gui/GResponder.h"
-#include "scene3d/terrain/Area.h"
+#include "scene3d/areas/Area.h"
 
 G_IMPLEMENT_RTTI(AreaEditBehaviour, GBehaviour)
 

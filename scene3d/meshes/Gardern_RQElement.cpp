@@ -1,9 +1,9 @@
-#include "scene3d/terrain/Gardern_RQElement.h"
+#include "scene3d/meshes/Gardern_RQElement.h"
 
 #include "render/GRenderer.h"
 #include "scene3d/meshes/RenderableMesh.h"
-#include "scene3d/terrain/Area.h"
-#include "scene3d/terrain/Contents.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/areas/Contents.h"
 
 Gardern_RQElement::Gardern_RQElement(GardenerContents* contents, Area* area, RenderableMesh* mesh,
                                      int type, unsigned flags, RQueueElement::Type kind)

@@ -13,6 +13,7 @@
 #include "image/Colors.h"
 #include "math/Vector3D.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/lights/SkyBehindShadows.h"
 #include "scene3d/shaders/BoundTracks.h"
 #include "scene3d/shaders/CloudsNoise.h"
 
@@ -26,7 +27,7 @@ class GPoint;
 /// x clamped to [low, high]; low for NaN.
 double clamp_to_range(double x, double low, double high);
 
-class NewSkyWithClouds : public G3D_Object
+class NewSkyWithClouds : public G3D_Object, public SkyBehindShadows
 {
 public:
     NewSkyWithClouds();
@@ -92,6 +93,7 @@ public:
     CloudsNoise& get_clouds() { return clouds; }
     NewNoiseData2D* get_cloud_noise();
     OrderedColorCollection* get_cloud_color() { return clouds.get_color_data(); }
+    void draw_without_clouds(GRenderer& renderer) override;
     bool get_draw_clouds_state() const { return !clouds_hidden; }
     void set_draw_clouds_state(bool state) { clouds_hidden = state == 0; }
     TGSNumber<float, 1> getCloudsHeight() const { return clouds_height; }

@@ -2,7 +2,7 @@
 // strips on several threads, and every stored version of its stream.
 
 #include "scene3d/shaders/NewNoiseData.h"
-#include "scene3d/shaders/NewSkyWithClouds.h"
+#include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/shaders/NoiseFunction.h"
 
 #include "base/GException.h"

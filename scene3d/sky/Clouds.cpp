@@ -1,4 +1,4 @@
-#include "scene3d/shaders/Clouds.h"
+#include "scene3d/sky/Clouds.h"
 
 #include "render/RenderingQueue.h"
 #include "scene3d/G3D_RQElement.h"
@@ -28,4 +28,11 @@ void Clouds::collect_objects_for_draw(RenderingQueue& queue, GRenderer&, Rendere
                                       unsigned flags)
 {
     queue.insert_element(new GCloudLayer_RQElement(this, type, flags, 4));
+}
+
+void GCloudLayer_RQElement::calculate_params(GRenderer& renderer)
+{
+    RQueueElement::calculate_params(renderer);
+    if (const Clouds* layer = g_cast<Clouds>(object()))
+        set_distance(-float(layer->getCloudsHeight()));
 }

@@ -1,4 +1,4 @@
-#include "scene3d/terrain/Area.h"
+#include "scene3d/areas/Area.h"
 
 #include "base/pstream.h"
 #include "scene3d/G3D_Object.h"

@@ -8,7 +8,7 @@
 #include "base/GCollection.h"
 #include "base/GObject.h"
 #include "base/GString.h"
-#include "scene3d/terrain/Contents.h"
+#include "scene3d/areas/Contents.h"
 
 class AreaCollection;
 class G3D_Object;

@@ -3,7 +3,7 @@
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include "scene3d/document/CScene.h"
-#include "scene3d/GPicking.h"
+#include "scene3d/viewports/GPicking.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/meshes/RenderableMesh.h"
