@@ -90,7 +90,8 @@ void PolyMesh::reset_data()
     m_edges.setCount(0);
     gl_set_dirty();
     if (m_terrain_modification > 0)
-        PolyMeshFootprintHooks::MarkChanged(*this);
+        if (PolyMeshFootprintHooks* footprints = PolyMeshFootprintHooks::Get())
+            footprints->mark_changed(*this);
 }
 
 void PolyMesh::interpolate(const PolyMesh& a, const PolyMesh& b, double t)
@@ -131,7 +132,8 @@ void PolyMesh::set_list_room(long room, long step)
 
 void PolyMesh::update_fooptrints()
 {
-    PolyMeshFootprintHooks::Update(*this);
+    if (PolyMeshFootprintHooks* footprints = PolyMeshFootprintHooks::Get())
+        footprints->update(*this);
 }
 
 void PolyMesh::read_raw_data(ipstream& is)

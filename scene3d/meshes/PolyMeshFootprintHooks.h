@@ -1,22 +1,23 @@
-// How a polygon mesh reaches its footprint, the landscape modificator that
-// lets it shape the terrain. The footprint is the terrain's class: the
-// terrain registers these calls when the library loads. Without them a
-// mesh has no footprint and the calls do nothing.
+// What a polygon mesh asks of its footprint, the landscape modificator that
+// lets it shape the terrain: a class of the terrain, a room above the
+// meshes. The terrain installs its answers when the library loads; until
+// then a mesh has no footprint.
 #pragma once
+
+#include "base/InstalledHook.h"
 
 class PolyMesh;
 
-class PolyMeshFootprintHooks
+class PolyMeshFootprintHooks : public GInstalledHook<PolyMeshFootprintHooks>
 {
 public:
-    typedef void (*MeshCall)(PolyMesh& mesh);
+    /// Finds the mesh's footprint (attaching a new one when it has none)
+    /// and brings it in line with the mesh's terrain modification.
+    virtual void update(PolyMesh& mesh) = 0;
+    /// Finds or attaches it and marks it changed: the terrain is computed
+    /// again.
+    virtual void mark_changed(PolyMesh& mesh) = 0;
 
-    /// `update`: finds the mesh's footprint (attaching a new one when it
-    /// has none) and brings it in line with the mesh's terrain
-    /// modification. `mark_changed`: finds or attaches it and marks it
-    /// changed, so that the terrain is computed again.
-    static void Register(MeshCall update, MeshCall mark_changed);
-
-    static void Update(PolyMesh& mesh);
-    static void MarkChanged(PolyMesh& mesh);
+protected:
+    ~PolyMeshFootprintHooks() = default;
 };

@@ -11,16 +11,20 @@ namespace
 {
 constexpr uint8_t kVersion = 0;
 
-void MarkChanged(PolyMesh& mesh)
+/// The terrain's answers to the polygon meshes.
+class TerrainForPolyMeshes final : public PolyMeshFootprintHooks
 {
-    PolyMeshFootprint::find_or_attach(mesh)->set_changed(true);
-}
+public:
+    void update(PolyMesh& mesh) override { PolyMeshFootprint::update(mesh); }
+    void mark_changed(PolyMesh& mesh) override
+    {
+        PolyMeshFootprint::find_or_attach(mesh)->set_changed(true);
+    }
+};
 
-// The meshes reach their footprints through these from the start.
-struct RegisterHooks
-{
-    RegisterHooks() { PolyMeshFootprintHooks::Register(&PolyMeshFootprint::update, &MarkChanged); }
-} gRegisterHooks;
+TerrainForPolyMeshes gTerrainForPolyMeshes;
+GModuleCtor
+    gInstallTerrainForPolyMeshes([] { PolyMeshFootprintHooks::Install(&gTerrainForPolyMeshes); });
 } // namespace
 
 PolyMeshFootprint::PolyMeshFootprint()
