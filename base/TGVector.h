@@ -28,6 +28,27 @@ public:
             copy(other);
         return *this;
     }
+    /// Takes the other's elements; the other is left empty.
+    TGVector(TGVector&& other) noexcept
+        : m_items(std::move(other.m_items)), m_count(other.m_count), m_delta(other.m_delta),
+          m_rawCopy(other.m_rawCopy)
+    {
+        other.m_items.clear();
+        other.m_count = 0;
+    }
+    TGVector& operator=(TGVector&& other) noexcept
+    {
+        if (this != &other)
+        {
+            if (other.m_delta > 0)
+                m_delta = other.m_delta;
+            m_items = std::move(other.m_items);
+            m_count = other.m_count;
+            other.m_items.clear();
+            other.m_count = 0;
+        }
+        return *this;
+    }
     virtual ~TGVector() = default;
 
     long getCount() const { return m_count; }

@@ -47,6 +47,8 @@ void RenderableObject::attach_shader(Shader* s)
 {
     if (!s)
         return;
+    if (m_borrowed)
+        borrow_shaders(nullptr);
     if (!m_shader)
         m_shader = new Shader(0);
     m_shader->insert(s);
@@ -57,6 +59,11 @@ void RenderableObject::detach_shader(Shader* s)
 {
     if (!s)
         return;
+    if (m_borrowed)
+    {
+        borrow_shaders(nullptr); // the lender's root is left as it is
+        return;
+    }
     if (m_shader)
     {
         m_shader->remove(s);
@@ -71,6 +78,8 @@ void RenderableObject::detach_shader(Shader* s)
 
 void RenderableObject::new_shaders(Shader* s, bool deleteOld)
 {
+    if (m_borrowed)
+        borrow_shaders(nullptr);
     if (m_shader)
     {
         m_shader->attaching_to_object(this, false);

@@ -46,6 +46,15 @@ public:
     virtual void detach_shader(Shader* s);
     /// Replaces the root shader.
     virtual void new_shaders(Shader* s, bool deleteOld);
+    /// Shades with a root shader that stays another object's: the shader is
+    /// not told (so it stays attached to its owner, also while rendering
+    /// threads borrow it) and never destroyed by this object; null gives it
+    /// back. For objects made for one drawing.
+    void borrow_shaders(Shader* s)
+    {
+        m_shader = s;
+        m_borrowed = s != nullptr;
+    }
 
     static void SetShaders(GRenderer& renderer, Shader* shader);
     static void RelaxShaders(GRenderer& renderer, Shader* shader);
@@ -74,6 +83,7 @@ protected:
 private:
     Shader* m_shader = nullptr;
     int32_t m_castShadow = 1;
+    bool m_borrowed = false;
 };
 
 /// Lit as another object (itself while it has a parent).

@@ -22,7 +22,8 @@ mkdir -p "$stored/app"
 # The suites that keep records, and the writer.
 suites='CameraRecords|UniformLight|LightWithShadow|ShadowMap|GroupRecord|Box3D|SceneObjectRecord'
 suites+='|Forester|CursorRecords|FogShaders|Sky|ZMatrix|BrokenLine|BilinearMesh|ProjectableMesh'
-suites+='|AreaRecord|PlacingConditions|FloraContents|MappingParameters|StoredFilesWriter'
+suites+='|AreaRecord|PlacingConditions|FloraContents|MappingParameters|PolyMeshRecord'
+suites+='|StoredFilesWriter'
 MRV_WRITE_STORED=$stored ctest --test-dir "$build" -j4 --output-on-failure \
   -R "^($suites)\." -E '^StoredFilesTest\.'
 

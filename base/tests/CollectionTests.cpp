@@ -320,6 +320,20 @@ TEST(Vectors, CopySortAndSortedInsert)
     EXPECT_EQ(s.find(4), 2);
     EXPECT_EQ(s.find(2), -1);
     EXPECT_EQ(s.append(2), 1);
+
+    // A move takes the elements and the step and leaves the source empty
+    // (its count with it: it is appended to afterwards).
+    TGVector<double> moved(std::move(a));
+    EXPECT_EQ(moved.getCount(), 4);
+    EXPECT_EQ(moved.getDelta(), 32);
+    EXPECT_EQ(a.getCount(), 0);
+    EXPECT_EQ(a.append(7.0), 0);
+    TGVector<double> target(4);
+    target = std::move(moved);
+    EXPECT_EQ((std::vector<double>(target.begin(), target.end())),
+              (std::vector<double>{3.0, -1.0, 2.5, 10.0}));
+    EXPECT_EQ(target.getDelta(), 32);
+    EXPECT_EQ(moved.getCount(), 0);
 }
 
 TEST(Vectors, WeakPointerElementsReadNullOnceTheObjectDies)

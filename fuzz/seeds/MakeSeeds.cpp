@@ -44,6 +44,7 @@
 #include "scene3d/cameras/CameraFocusEffectFilter.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/lines/GPolyline.h"
+#include "scene3d/meshes/PolyMesh.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/shaders/FogShaders.h"
 #include "scene3d/shaders/StockShaders.h"
@@ -605,6 +606,30 @@ void Animate(G3D_Object& o, double phase)
     o.attach_modifier(new ExternalObjectModifier);
 }
 
+/// A polygon mesh: a triangle and a quad with their normals.
+PolyMesh* SmallPolyMesh(const char* label)
+{
+    auto* mesh = new PolyMesh;
+    mesh->set_label(label);
+    for (const Vector3D& v : {Vector3D(0, 0, 0), Vector3D(1, 0, 0), Vector3D(0, 1, 0),
+                              Vector3D(2, 0, 0.5), Vector3D(2, 1, 0.5)})
+        mesh->vertices().append(v);
+    mesh->normals().append(Vector3D(0, 0, 1));
+    mesh->normals().append(Vector3D(0.6, 0, 0.8));
+    const std::vector<std::vector<int>> faces = {{0, 1, 2}, {1, 3, 4, 2}};
+    for (const std::vector<int>& corners : faces)
+    {
+        PolygonData face;
+        face.m_normal = Vector3D(0, 0, 1);
+        for (int k : corners)
+            face.add_corner(k, k % 2, Vector2D(0.25 * k, 0.5));
+        mesh->polygons().append(face);
+    }
+    mesh->update_edges();
+    mesh->update_box();
+    return mesh;
+}
+
 void SceneRecords(Seeds& seeds)
 {
     auto add = [&](G3D_Object* o)
@@ -632,6 +657,11 @@ void SceneRecords(Seeds& seeds)
     auto* terrain = new ZMatrix(2, 0, 0, 1, 1);
     terrain->set(1, 1, 2);
     add(terrain);
+    // A polygon mesh whose faces press into the terrain.
+    PolyMesh* mesh = SmallPolyMesh("boulder");
+    mesh->set_terrain_modification(PolyMesh::FacesFootprint);
+    mesh->update_fooptrints();
+    add(mesh);
     // Materials: a tree of stock shaders, and the fogs.
     auto* material = new Shader(0, "stone");
     material->insert(new PhongPhotometricShader(0.5f, 0.6f, 0.3f, 20.0f));
@@ -720,6 +750,20 @@ void Projects(Seeds& seeds)
     seeds.add(current.substr(0, 5) + '\x06' + scene + std::string(4, '\0'));
 }
 
+void RawMeshes(Seeds& seeds)
+{
+    PolyMesh* a = SmallPolyMesh("rock");
+    PolyMesh* b = SmallPolyMesh("");
+    b->polygons().setCount(1);
+    b->update_edges();
+    const std::string one = Written([&](opstream& os) { a->write_raw_data(os); });
+    const std::string two = Written([&](opstream& os) { b->write_raw_data(os); });
+    seeds.add(one);
+    seeds.add(one + two + one);
+    GStreamable::destroy(a);
+    GStreamable::destroy(b);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3)
@@ -744,6 +788,7 @@ int main(int argc, char** argv)
         {"fuzz_object_database", ObjectDatabases},
         {"fuzz_scene_records", SceneRecords},
         {"fuzz_job_file", JobFiles},
+        {"fuzz_raw_mesh", RawMeshes},
     };
     Seeds seeds(argv[2]);
     auto it = writers.find(argv[1]);

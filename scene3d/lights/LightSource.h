@@ -72,10 +72,11 @@ public:
         Changed();
     }
     bool isVisible() const override { return m_visible != 0; }
-    /// Visible and lighting the object being drawn in this renderer.
+    /// Visible (or shown by an AllVisibleView of the renderer) and lighting
+    /// the object being drawn in this renderer.
     bool isVisible(GRenderer& renderer) const override
     {
-        return m_visible && state(renderer).lit;
+        return (m_visible || AllVisibleIn(renderer)) && state(renderer).lit;
     }
     bool isShadow(GRenderer& renderer) const;
     void shadowOn(GRenderer& renderer, bool on);

@@ -1,5 +1,7 @@
 #include "scene3d/shaders/ShadingLight.h"
 
+#include "render/GRenderer.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -44,4 +46,48 @@ void ShadingLight::SetAllVisibility(bool visible)
     Changed();
     for (auto it = gList.rbegin(); it != gList.rend(); ++it)
         (*it)->set_visibility(visible ? 1 : 0);
+}
+
+namespace
+{
+/// How many views of all lights a renderer has open.
+struct AllVisibleDepth : GRendererLocalStorageItem
+{
+    int depth = 0;
+    const ::type_info& getTypeInfo_() const override { return gTypeInfo_; }
+    static const ::type_info gTypeInfo_;
+};
+const ::type_info AllVisibleDepth::gTypeInfo_("AllLightsVisible");
+const GRenderer::LocalStorageIndex gAllVisibleIndex;
+
+AllVisibleDepth* DepthIn(const GRenderer& renderer)
+{
+    GRendererLocalStorageItem* item = gAllVisibleIndex.get(renderer);
+    return item && &item->getTypeInfo_() == &AllVisibleDepth::gTypeInfo_
+               ? static_cast<AllVisibleDepth*>(item)
+               : nullptr;
+}
+} // namespace
+
+ShadingLight::AllVisibleView::AllVisibleView(GRenderer& renderer) : m_renderer(renderer)
+{
+    AllVisibleDepth* d = DepthIn(renderer);
+    if (!d)
+    {
+        d = new AllVisibleDepth;
+        gAllVisibleIndex.set(renderer, d);
+    }
+    ++d->depth;
+}
+
+ShadingLight::AllVisibleView::~AllVisibleView()
+{
+    if (AllVisibleDepth* d = DepthIn(m_renderer); d && d->depth > 0)
+        --d->depth;
+}
+
+bool ShadingLight::AllVisibleIn(const GRenderer& renderer)
+{
+    const AllVisibleDepth* d = DepthIn(renderer);
+    return d && d->depth > 0;
 }

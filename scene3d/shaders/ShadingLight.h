@@ -42,6 +42,24 @@ public:
     /// Visibility of every light in the list, from the last to the first.
     static void SetAllVisibility(bool visible);
 
+    /// While it lives, every light counts as visible in one renderer,
+    /// whatever its own visibility. Nothing of the lights changes, so the
+    /// shading of a rendering thread may look through it. Views nest.
+    class AllVisibleView
+    {
+    public:
+        explicit AllVisibleView(GRenderer& renderer);
+        ~AllVisibleView();
+        AllVisibleView(const AllVisibleView&) = delete;
+        AllVisibleView& operator=(const AllVisibleView&) = delete;
+
+    private:
+        GRenderer& m_renderer;
+    };
+    /// An AllVisibleView of the renderer lives: lights answer isVisible for
+    /// it as if they were visible.
+    static bool AllVisibleIn(const GRenderer& renderer);
+
     /// The global ambient light colour.
     static GFColor gAmbient;
     static const GFColor& Ambient() { return gAmbient; }
