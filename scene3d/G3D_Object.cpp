@@ -23,12 +23,6 @@ G3D_Object::RendererType G3D_Object::gAutomaticRedraw = 6;
 
 namespace
 {
-GCallBackList& Callbacks()
-{
-    static GCallBackList list;
-    return list;
-}
-
 const double kMinScale = 1e-9;
 
 // Message of a changed local matrix.
@@ -688,17 +682,4 @@ void G3D_Object::read(ipstream& is)
 
 // --- call-backs -------------------------------------------------------------------------------
 
-bool G3D_Object::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return Callbacks().attach_callback(f, reason, data);
-}
-
-int G3D_Object::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return Callbacks().detach_callback(f, reason, data);
-}
-
-void G3D_Object::EvokeCallback(GCallBackReason reason, void* data)
-{
-    Callbacks().call(reason, data);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(G3D_Object)

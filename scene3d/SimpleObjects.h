@@ -42,9 +42,7 @@ public:
     void write(opstream& os) override;
     void read(ipstream& is) override;
 
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static void EvokeCallback(GCallBackReason reason, void* data);
+    G_DECLARE_CLASS_CALLBACKS()
 
     G_DECLARE_META()
 

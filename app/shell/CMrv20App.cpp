@@ -43,12 +43,6 @@ namespace
 std::atomic<int> gExitStatus{0};
 ContextManager* gContextManager = nullptr;
 
-GCallBackList& AppCallbacks()
-{
-    static GCallBackList list;
-    return list;
-}
-
 /// The folder of the program, with its separator.
 GString ProgramFolder()
 {
@@ -438,20 +432,7 @@ void CMrv20App::Report(const char* format, ...)
         CLog::output("%s", text);
 }
 
-bool CMrv20App::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return AppCallbacks().attach_callback(f, reason, data);
-}
-
-int CMrv20App::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return AppCallbacks().detach_callback(f, reason, data);
-}
-
-void CMrv20App::EvokeCallback(GCallBackReason reason, void* data)
-{
-    AppCallbacks().call(reason, data);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(CMrv20App)
 
 GString CMrv20App::get_library_path(const GString& entry)
 {

@@ -53,9 +53,7 @@ public:
     /// The scene document of the application, null before it is made.
     static CMRVScene* Scene();
 
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static void EvokeCallback(GCallBackReason reason, void* data);
+    G_DECLARE_CLASS_CALLBACKS()
 
     /// What the program returns at its end: 0, 1 for a job with a frame
     /// that failed or was cancelled, 2 for one that could not start.

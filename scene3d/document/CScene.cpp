@@ -41,12 +41,6 @@ namespace
 const char kBadFormat[] = "Bad file format";
 const char kNoConverter[] = "Can't load DLL with old classes";
 
-GCallBackList& DocumentCallbacks()
-{
-    static GCallBackList list;
-    return list;
-}
-
 GString& HeldName()
 {
     static GString name;
@@ -101,20 +95,7 @@ CScene::~CScene() = default;
 
 // ---------------------------------------------------------------- call-backs
 
-bool CScene::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return DocumentCallbacks().attach_callback(f, reason, data);
-}
-
-int CScene::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return DocumentCallbacks().detach_callback(f, reason, data);
-}
-
-void CScene::EvokeCallback(GCallBackReason reason, void* data)
-{
-    DocumentCallbacks().call(reason, data);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(CScene)
 
 // ---------------------------------------------------------------- writing
 

@@ -147,9 +147,7 @@ public:
 
     /// Reason 0 with the line after set_closed, insert_at_vertex,
     /// set_vertex and delete_vertex.
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int EvokeCallback(GCallBackReason reason, void* line);
+    G_DECLARE_CLASS_CALLBACKS()
 
     void shut_down() override;
     /// Version 5.

@@ -84,9 +84,7 @@ public:
     void set_color_as_default() { m_color = m_default_color; }
     void enable_evoke_callback(bool on) { m_evoke_callback = on; }
 
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int EvokeCallback(GCallBackReason reason, void* info);
+    G_DECLARE_CLASS_CALLBACKS()
 
     /// Version 6: colours, the count, then per point byte 0, the point and
     /// its track.

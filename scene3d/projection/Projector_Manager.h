@@ -184,9 +184,7 @@ public:
     static double CalcHeight(double distance, double angle);
     static float CalcFocusLen(float angle, float height);
 
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static void EvokeCallback(GCallBackReason reason, void* sender);
+    G_DECLARE_CLASS_CALLBACKS()
 
     G_DECLARE_META()
 

@@ -24,12 +24,6 @@ namespace
 {
 ObjectSelector* gInstalled = nullptr;
 
-GCallBackList& Callbacks()
-{
-    static GCallBackList list;
-    return list;
-}
-
 constexpr std::uint32_t kMask = 0xFFFFFF;
 
 bool AddItemOf(SelectorItemList& list, G3D_Object* object)
@@ -735,17 +729,4 @@ void ObjectSelector::update_indexed_colors()
     GIconHolder::setIconColor(0, IconValue(get_named_color("GIconHolder", 2, dark), false));
 }
 
-void ObjectSelector::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    Callbacks().attach_callback(f, reason, data);
-}
-
-void ObjectSelector::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    Callbacks().detach_callback(f, reason, data);
-}
-
-void ObjectSelector::EvokeCallback(GCallBackReason reason)
-{
-    Callbacks().call(reason, nullptr);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(ObjectSelector)

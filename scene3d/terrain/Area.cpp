@@ -15,11 +15,6 @@ namespace
 constexpr uint8_t kNewObject = 0xB2;
 constexpr uint8_t kFirstOwner = 0xB5;
 
-GCallBackList& AreaCallbacks()
-{
-    static GCallBackList list;
-    return list;
-}
 } // namespace
 
 Area::Area() : m_contents(new ContentsList)
@@ -63,20 +58,7 @@ void Area::set_area_boundary(G3D_Object* boundary)
     m_boundary = boundary;
 }
 
-bool Area::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return AreaCallbacks().attach_callback(f, reason, data);
-}
-
-int Area::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return AreaCallbacks().detach_callback(f, reason, data);
-}
-
-int Area::EvokeCallback(GCallBackReason reason, void* info)
-{
-    return AreaCallbacks().call(reason, info);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(Area)
 
 AreaCollection::~AreaCollection() = default;
 

@@ -56,9 +56,7 @@ public:
     G3D_Object* get_area_boundary() const;
     void set_area_boundary(G3D_Object* boundary);
 
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int EvokeCallback(GCallBackReason reason, void* info);
+    G_DECLARE_CLASS_CALLBACKS()
 
     G_DECLARE_RTTI()
 

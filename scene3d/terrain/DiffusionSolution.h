@@ -186,9 +186,7 @@ public:
 
     static bool Interrupted();
     static void ClearInterrupted();
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int EvokeCallback(GCallBackReason reason, void* data);
+    G_DECLARE_CLASS_CALLBACKS()
 
 private:
     double boundary_value(short i0, short j0, short i1, short j1);

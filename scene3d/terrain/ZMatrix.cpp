@@ -28,12 +28,6 @@ float gDefaultDispersion = 0.73f;
 int gLiveCount = 0;
 unsigned long gLineSerial = 0;
 
-GCallBackList& Callbacks()
-{
-    static GCallBackList list;
-    return list;
-}
-
 // Counts of lines read from a record above this are refused.
 constexpr uint32_t kMaxLines = 1u << 20;
 
@@ -493,20 +487,7 @@ PixelMap* ZMatrix::get_2D_representation(const GRect& rect)
     return ProjectableMesh::get_2D_representation(rect);
 }
 
-bool ZMatrix::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return Callbacks().attach_callback(f, reason, data);
-}
-
-int ZMatrix::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return Callbacks().detach_callback(f, reason, data);
-}
-
-int ZMatrix::EvokeCallback(GCallBackReason reason, void* data)
-{
-    return Callbacks().call(reason, data);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(ZMatrix)
 
 int ZMatrix::LiveCount()
 {

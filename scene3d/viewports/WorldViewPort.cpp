@@ -59,10 +59,10 @@ RGB_Color Named(const char* name, long index, const RGB_Color& builtin)
 
 WorldViewPort* gPlayback = nullptr;
 
-GCallBackList& Callbacks()
+GClassCallBacks& Callbacks()
 {
-    static GCallBackList list;
-    return list;
+    static GClassCallBacks* const list = new GClassCallBacks;
+    return *list;
 }
 // Camera renderings on workers count here too.
 std::atomic<int> gSequentialRendering{0};
@@ -174,17 +174,9 @@ RGB_Color WorldViewPort::get_background_color(int rendererType)
 
 namespace
 {
-// Hooks and call-backs are raised on renderings' threads too: one call at
-// a time, and (un)registering waits for a call in progress.
-std::recursive_mutex& CallbackLock()
+GClassCallBacks& Hooks()
 {
-    static std::recursive_mutex* lock = new std::recursive_mutex;
-    return *lock;
-}
-
-GCallBackList& Hooks()
-{
-    static GCallBackList* list = new GCallBackList;
+    static GClassCallBacks* const list = new GClassCallBacks;
     return *list;
 }
 
@@ -201,26 +193,22 @@ std::map<WorldViewPort*, std::deque<PostedCall>>& Posted()
 
 bool WorldViewPort::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
 {
-    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
-    return Callbacks().attach_callback(f, reason, data);
+    return Callbacks().attach(reason, f, data);
 }
 
 int WorldViewPort::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
 {
-    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
-    return Callbacks().detach_callback(f, reason, data);
+    return Callbacks().detach(reason, f, data);
 }
 
 bool WorldViewPort::RegisterRenderingHook(GCallBackReason reason, GCallBackFunction f, void* data)
 {
-    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
-    return Hooks().attach_callback(f, reason, data);
+    return Hooks().attach(reason, f, data);
 }
 
 int WorldViewPort::UnRegisterRenderingHook(GCallBackReason reason, GCallBackFunction f, void* data)
 {
-    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
-    return Hooks().detach_callback(f, reason, data);
+    return Hooks().detach(reason, f, data);
 }
 
 int WorldViewPort::EvokeCallback(GCallBackReason reason, Reason_BaseInfo* info)
@@ -236,16 +224,14 @@ int WorldViewPort::EvokeCallback(GCallBackReason reason, Reason_BaseInfo* info)
             list = std::make_shared<G3D_Object_List>(*info->list);
         const bool full = info->full;
         std::lock_guard<std::mutex> lock(gPostedLock);
-        Posted()[port].push_back([port, reason, list, full] {
-            Reason_BaseInfo posted{port, list.get(), full};
-            std::lock_guard<std::recursive_mutex> lock(CallbackLock());
-            Callbacks().call(reason, &posted);
-        });
+        Posted()[port].push_back(
+            [port, reason, list, full]
+            {
+                Reason_BaseInfo posted{port, list.get(), full};
+                Callbacks().call(reason, &posted);
+            });
     }
-    {
-        std::lock_guard<std::recursive_mutex> lock(CallbackLock());
-        Hooks().call(reason, info);
-    }
+    Hooks().call(reason, info);
     if (post)
     {
         // Without the window nobody else will run them.
@@ -256,7 +242,6 @@ int WorldViewPort::EvokeCallback(GCallBackReason reason, Reason_BaseInfo* info)
     // Those posted earlier come first.
     if (w)
         port->OnPostedCallbacks();
-    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
     return Callbacks().call(reason, info);
 }
 
