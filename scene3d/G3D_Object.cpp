@@ -7,7 +7,7 @@
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <atomic>
 #include <cmath>
@@ -430,10 +430,10 @@ RGB_Color G3D_Object::get_default_color(long index)
 RGB_Color G3D_Object::get_color(RGB_Color c)
 {
     if (get_options() & 0x40)
-        return GTools::SmartColor(c, WorldViewPort::BackgroundColor(), 0);
+        return GTools::SmartColor(c, ViewPortSettings::BackgroundColor(), 0);
     if (get_state() & 0x1000)
         return c;
-    return WorldViewPort::BackgroundColor();
+    return ViewPortSettings::BackgroundColor();
 }
 
 // --- showing --------------------------------------------------------------------------------

@@ -2,7 +2,6 @@
 
 #include "math/Projector.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/meshes/ParametricMesh.h"
 #include "scene3d/meshes/RenderableMesh.h"
 #include "scene3d/terrain/MeshCasting.h"
@@ -92,13 +91,6 @@ Vector3D GPicking::intersect(const GPoint& pixel, const Projector& view, G3D_Obj
     return o + d * t;
 }
 
-Vector3D GPicking::intersect(const GPoint& pixel, WorldViewPort* port, bool useObjects)
-{
-    if (!port)
-        return Vector3D(0, 0, 0);
-    return intersect(pixel, *port, port->getRootObject(), useObjects);
-}
-
 bool GPicking::intersect(const GPoint& pixel, const Projector& view, RenderableMesh* mesh,
                          Vector3D& hit, float& u, float& v)
 {
@@ -115,10 +107,4 @@ bool GPicking::intersect(const GPoint& pixel, const Projector& view, RenderableM
     u = su;
     v = sv;
     return true;
-}
-
-bool GPicking::intersect(const GPoint& pixel, WorldViewPort* port, RenderableMesh* mesh,
-                         Vector3D& hit, float& u, float& v)
-{
-    return port && intersect(pixel, static_cast<const Projector&>(*port), mesh, hit, u, v);
 }

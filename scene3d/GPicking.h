@@ -32,7 +32,8 @@ public:
     /// The scene point under the pixel: the nearest mesh hit when
     /// useObjects, else (or without a hit) the point of the plane through
     /// the world origin perpendicular to the view direction, never behind
-    /// the pixel.
+    /// the pixel. The forms with a view port are defined with the view
+    /// ports (WorldViewPortInput.cpp).
     static Vector3D intersect(const GPoint& pixel, WorldViewPort* port, bool useObjects);
     static Vector3D intersect(const GPoint& pixel, const Projector& view, G3D_Object* root,
                               bool useObjects);

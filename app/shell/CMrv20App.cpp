@@ -17,13 +17,14 @@
 #include "platform/mfc/afxcmd.h"
 #include "platform/mfc/afxids.h"
 #include "platform/windows_ui.h"
-#include "scene3d/document/CSceneTemplate.h"
-#include "scene3d/actions/ContextManager.h"
 #include "scene3d/G3D_Object.h"
-#include "scene3d/viewports/GProjection.h"
+#include "scene3d/actions/ContextManager.h"
+#include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/selection/ObjectSelector.h"
-#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/shaders/NewSkyWithClouds.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -160,10 +161,10 @@ BOOL CMrv20App::InitInstance()
     WorldViewPort::SetBuffered(WorldViewPort::BT_PixelMap);
     GInitializationFile::SetFile(ChooseInitializationFile().c_str());
     G3D_Object::WhatAutomaticRedraw(G3D_Object::RendererType(2));
-    WorldViewPort::UseDepthBufferingIfBackgroundMapIsZBuffer(true);
-    WorldViewPort::UseLandingFor(&NewSkyWithClouds::gMetaClass_, false);
+    ViewPortSettings::UseDepthBufferingIfBackgroundMapIsZBuffer(true);
+    ViewPortSettings::UseLandingFor(&NewSkyWithClouds::gMetaClass_, false);
     if (const GMetaClass* water = GMetaClass::FindByName("WaterSurface"))
-        WorldViewPort::UseLandingFor(water, false);
+        ViewPortSettings::UseLandingFor(water, false);
     {
         GFile ini(GInitializationFile::GetFile() ? GInitializationFile::GetFile()->getName()
                                                  : GString());
@@ -299,7 +300,8 @@ void CMrv20App::load_external_modules(const char* mask, const char* subfolder)
 
 BOOL CMrv20App::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && WorldViewPort::RenderingRunning())
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE &&
+        ViewPortSettings::RenderingRunning())
     {
         WorldViewPort::CancelRendering();
         return TRUE;

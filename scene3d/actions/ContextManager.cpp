@@ -2,12 +2,13 @@
 
 #include "base/GRTTIObject.h"
 #include "gui/GMenu.h"
-#include "scene3d/actions/BaseViewportContext.h"
-#include "scene3d/selection/ObjectSelector.h"
-#include "scene3d/actions/Shortcuts.h"
-#include "scene3d/Scene3DMeta.h"
-#include "scene3d/viewports/WorldViewPort.h"
 #include "platform/windows_ui.h"
+#include "scene3d/Scene3DMeta.h"
+#include "scene3d/actions/BaseViewportContext.h"
+#include "scene3d/actions/Shortcuts.h"
+#include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
 #include <map>
@@ -409,7 +410,7 @@ AbstractDragDropContext* ContextManager::GetAbstractDragDropContextFor(const GOb
 
 bool ContextManager::preTranslateEvent(AbstractDraggingContext* context, WorldViewPort* port)
 {
-    if (WorldViewPort::RenderingRunning() || !context)
+    if (ViewPortSettings::RenderingRunning() || !context)
         return false;
     return context->preTranslateEvent(port);
 }
@@ -598,7 +599,7 @@ void ContextManager::mask_redraw(WorldViewPort* port, unsigned long mask, bool d
 
 void ContextManager::MaskRedrawAll(unsigned long mask, bool dragging)
 {
-    WorldViewPort::RedrawAll();
+    ViewPortSettings::RedrawAll();
     for (WorldViewPort_Iterator it; it(); ++it)
         mask_redraw(it.viewport(), mask, dragging);
 }

@@ -13,11 +13,12 @@
 #include "platform/mfc/afxids.h"
 #include "platform/mfc/afxmodule.h"
 #include "platform/windows.h"
-#include "scene3d/actions/AbstractCommand.h"
-#include "scene3d/viewports/GProjection.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/actions/AbstractCommand.h"
 #include "scene3d/vegetation/FuzzyCell.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
 #include <cctype>
@@ -228,7 +229,7 @@ void CScene::loadNewVersionOfMRV(ipstream& is)
         // not a trial read.
         if (Scene() == this)
         {
-            WorldViewPort::UsePyramidalDepthBuffer(pyramidal != 0);
+            ViewPortSettings::UsePyramidalDepthBuffer(pyramidal != 0);
             FuzzyCell::FastNeedles = FuzzyCell::NeedlesType(needles);
             FuzzyCell::NoTransparency = noTransparency;
         }
@@ -442,7 +443,7 @@ void CScene::DeleteContents()
     removeHeldProject();
     COleServerDoc::DeleteContents();
     // The view ports show the empty scene as lines.
-    if (WorldViewPort::RenderingRunning())
+    if (ViewPortSettings::RenderingRunning())
         return;
     for (CView* view : Views())
         if (auto* port = dynamic_cast<WorldViewPort*>(view))
@@ -598,7 +599,7 @@ void CScene::removeHeldProject()
 
 bool CScene::canFetch() const
 {
-    return m_held && !WorldViewPort::RenderingRunning() && !G3D_Object::InputGrabbedBy();
+    return m_held && !ViewPortSettings::RenderingRunning() && !G3D_Object::InputGrabbedBy();
 }
 
 void CScene::OnUpdateFileFetch(CCmdUI* ui)

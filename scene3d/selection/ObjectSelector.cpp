@@ -3,13 +3,13 @@
 #include "base/GRTTIObject.h"
 #include "gui/GIconHolder.h"
 #include "image/ColorCollections.h"
-#include "scene3d/actions/ContextManager.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/selection/SelectionFilters.h"
+#include "scene3d/actions/ContextManager.h"
 #include "scene3d/actions/UndoBuffer.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/selection/SelectionFilters.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <algorithm>
 
@@ -36,6 +36,13 @@ bool AddItemOf(SelectorItemList& list, G3D_Object* object)
     list.insert(item);
     return true;
 }
+
+// The view ports' class-wide colours are the selector's named colours.
+RGB_Color NamedColor(const char* name, long index, const RGB_Color& builtin)
+{
+    return ObjectSelector::Get()->get_named_color(name, index, builtin);
+}
+const bool gNamedColorsInstalled = (ViewPortSettings::SetNamedColors(&NamedColor), true);
 } // namespace
 
 // ---------------------------------------------------------------- items
@@ -112,7 +119,7 @@ bool ObjectSelectorItem::get_color_for_DrawNormal(RGB_Color& out, int key)
     if (out == s->get_void_color())
         return false;
     if (s->isEraseMode())
-        out = WorldViewPort::BackgroundColor();
+        out = ViewPortSettings::BackgroundColor();
     return true;
 }
 

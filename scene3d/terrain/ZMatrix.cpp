@@ -1,20 +1,20 @@
 #include "scene3d/terrain/ZMatrix.h"
 
+#include "base/CLog.h"
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
-#include "base/CLog.h"
 #include "base/pstream.h"
 #include "gui/MsgBox.h"
 #include "math/FMatrix.h"
 #include "math/GBox.h"
 #include "math/Math.h"
 #include "render/GRenderer.h"
-#include "scene3d/Forester.h"
-#include "scene3d/selection/ObjectSelector.h"
-#include "scene3d/Scene3DMeta.h"
-#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/ExternalObjectModifier.h"
+#include "scene3d/Forester.h"
+#include "scene3d/Scene3DMeta.h"
+#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/terrain/TerrainRenderer.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -123,14 +123,14 @@ ZMatrix::~ZMatrix()
         m_startValue->shut_down();
         delete m_startValue;
     }
-    WorldViewPort::UnRegisterRenderingHook(1, &RenderingBeginningCallBack, this);
-    WorldViewPort::UnRegisterRenderingHook(2, &RenderingEndedCallBack, this);
+    ViewPortSettings::UnRegisterRenderingHook(1, &RenderingBeginningCallBack, this);
+    ViewPortSettings::UnRegisterRenderingHook(2, &RenderingEndedCallBack, this);
 }
 
 void ZMatrix::register_rendering_callbacks()
 {
-    WorldViewPort::RegisterRenderingHook(1, &RenderingBeginningCallBack, this);
-    WorldViewPort::RegisterRenderingHook(2, &RenderingEndedCallBack, this);
+    ViewPortSettings::RegisterRenderingHook(1, &RenderingBeginningCallBack, this);
+    ViewPortSettings::RegisterRenderingHook(2, &RenderingEndedCallBack, this);
 }
 
 void ZMatrix::drop_lod_renderer()
@@ -145,8 +145,8 @@ void ZMatrix::RenderingBeginningCallBack(GCallBackReason, void* info, void* data
 {
     auto* self = static_cast<ZMatrix*>(data);
     self->drop_lod_renderer();
-    auto* i = static_cast<WorldViewPort::Reason_BaseInfo*>(info);
-    if (i && i->viewport && i->viewport->get_renderer_type() >= 2)
+    auto* i = static_cast<ViewPortSettings::Reason_BaseInfo*>(info);
+    if (i && i->viewport && i->renderer_type >= 2)
         self->m_skinValid = 0;
 }
 

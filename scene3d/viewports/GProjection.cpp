@@ -2,17 +2,18 @@
 
 #include "scene3d/document/CSceneTemplate.h"
 
-#include "platform/mfc/afxapp.h"
-#include "platform/mfc/afxdoc.h"
-#include "scene3d/actions/AbstractCommand.h"
-#include "scene3d/document/CSceneTemplate.h"
-#include "scene3d/document/CScene.h"
-#include "scene3d/viewports/GViewportOptionsDialog.h"
 #include "gui/MsgBox.h"
 #include "image/PixelMap.h"
-#include "scene3d/selection/ObjectSelector.h"
+#include "platform/mfc/afxapp.h"
+#include "platform/mfc/afxdoc.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/Scene3DResource.h"
+#include "scene3d/actions/AbstractCommand.h"
+#include "scene3d/document/CScene.h"
+#include "scene3d/document/CSceneTemplate.h"
+#include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/viewports/GViewportOptionsDialog.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 namespace
@@ -98,7 +99,7 @@ END_MESSAGE_MAP()
 
 void GProjection::OnClose()
 {
-    if (WorldViewPort::RenderingRunning())
+    if (ViewPortSettings::RenderingRunning())
         return;
     CDocument* document = GetActiveDocument();
     if (document && document == dynamic_cast<CDocument*>(G3D_Object::Scene()))
@@ -160,7 +161,7 @@ LRESULT GProjection::OnExitSizeMove(WPARAM, LPARAM)
     const PixelMap* map = m_viewport->get_background_map();
     if (!map)
     {
-        if (!WorldViewPort::RenderingRunning())
+        if (!ViewPortSettings::RenderingRunning())
             m_viewport->resize_viewport(GPoint(size.cx, size.cy), false);
         return result;
     }
@@ -174,7 +175,7 @@ LRESULT GProjection::OnExitSizeMove(WPARAM, LPARAM)
         m_viewport->set_background_map(static_cast<const char*>(nullptr));
         m_viewport->resize_viewport(GPoint(size.cx, size.cy), true);
     }
-    else if (!WorldViewPort::RenderingRunning() && larger)
+    else if (!ViewPortSettings::RenderingRunning() && larger)
         m_viewport->ResizeParentToFit(FALSE);
     return result;
 }
@@ -189,7 +190,7 @@ void GProjection::OnViewportOptions()
 
 void GProjection::OnUpdateViewportOptions(CCmdUI* ui)
 {
-    ui->Enable(m_viewport && !WorldViewPort::RenderingRunning());
+    ui->Enable(m_viewport && !ViewPortSettings::RenderingRunning());
 }
 
 GProjection::GProjection() = default;

@@ -4,7 +4,7 @@
 #include "gui/MsgBox.h"
 #include "math/Matrix3D.h"
 #include "render/GRenderer.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <chrono>
 #include <cmath>
@@ -16,11 +16,13 @@ namespace
 // window's thread with a copy of the text; no reporter waits for that thread.
 void Call(double percent, const char* text)
 {
-    WorldViewPort::CallOnRenderingWindowThread([percent, copy = GString(text)] {
-        RenderingProgress::Info info{percent, copy.c_str()};
-        RenderingProgress::EvokeCallback(RenderingProgress::Reason_RenderingInformationRefresh,
-                                         &info);
-    });
+    ViewPortSettings::CallOnRenderingWindowThread(
+        [percent, copy = GString(text)]
+        {
+            RenderingProgress::Info info{percent, copy.c_str()};
+            RenderingProgress::EvokeCallback(RenderingProgress::Reason_RenderingInformationRefresh,
+                                             &info);
+        });
 }
 
 std::atomic<long long> gLastDisplay{-1000000000LL};

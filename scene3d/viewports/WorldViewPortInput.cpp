@@ -4,48 +4,28 @@
 #include "gui/MsgBox.h"
 #include "platform/windows_ui.h"
 #include "render/Z_Buffer.h"
-#include "scene3d/actions/ContextManager.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/GPicking.h"
+#include "scene3d/actions/ContextManager.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-namespace
+// The picking of a view port (GPicking's forms with a view port).
+Vector3D GPicking::intersect(const GPoint& pixel, WorldViewPort* port, bool useObjects)
 {
-std::vector<const GMetaClass*>& ExcludedFromLanding()
-{
-    static std::vector<const GMetaClass*> excluded;
-    return excluded;
-}
-} // namespace
-
-void WorldViewPort::UseLandingFor(const GMetaClass* meta, bool use)
-{
-    if (!meta)
-        return;
-    auto& excluded = ExcludedFromLanding();
-    excluded.erase(std::remove(excluded.begin(), excluded.end(), meta), excluded.end());
-    if (!use)
-        excluded.push_back(meta);
+    if (!port)
+        return Vector3D(0, 0, 0);
+    return intersect(pixel, *port, port->getRootObject(), useObjects);
 }
 
-bool WorldViewPort::CanLandingClass(const GMetaClass* meta)
+bool GPicking::intersect(const GPoint& pixel, WorldViewPort* port, RenderableMesh* mesh,
+                         Vector3D& hit, float& u, float& v)
 {
-    if (!meta)
-        return false;
-    const auto& excluded = ExcludedFromLanding();
-    for (auto it = excluded.rbegin(); it != excluded.rend(); ++it)
-        if (meta->isKindOf(*it))
-            return false;
-    return true;
-}
-
-bool WorldViewPort::CanLandingObject(const GObject* object)
-{
-    return object && CanLandingClass(object->getMetaClass());
+    return port && intersect(pixel, static_cast<const Projector&>(*port), mesh, hit, u, v);
 }
 
 void WorldViewPort::landing(const GPoint& point, G3D_Object* object)
@@ -221,7 +201,7 @@ bool WorldViewPort::put_mouse_info(const GPoint& screenPoint)
 {
     if (G3D_Object::GetDragger())
         return true;
-    if (RenderingRunning())
+    if (ViewPortSettings::RenderingRunning())
         return false;
     CPoint p(screenPoint.x, screenPoint.y);
     if (GetSafeHwnd())

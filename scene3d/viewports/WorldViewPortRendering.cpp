@@ -2,8 +2,9 @@
 // software rendering on threads (WVP_ForkRendering), the class-wide gate
 // that lets one software rendering run at a time, cancellation and waiting,
 // and the reduction of the finished picture into the save buffer.
-#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/viewports/WorldViewPortRendering.h"
+#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
@@ -34,9 +35,6 @@
 
 namespace
 {
-/// View ports whose rendering runs.
-std::atomic<int> gRendering{0};
-
 long long NowMs()
 {
     using namespace std::chrono;
@@ -148,8 +146,8 @@ public:
         }
         m_port.cancel_rendering(false);
         m_start = NowMs();
-        WorldViewPort::Reason_BaseInfo info{&m_port, &m_list, m_full};
-        WorldViewPort::EvokeCallback(WorldViewPort::Reason_DrawObjects, &info);
+        ViewPortSettings::Reason_BaseInfo info{&m_port, &m_list, m_full};
+        ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawObjects, &info);
         m_raisedBegin = true;
         if (m_port.rendering_was_canceled())
             return false;
@@ -288,7 +286,7 @@ public:
         if (m_type > 2 && m_start)
         {
             const long seconds = long((NowMs() - m_start) / 1000);
-            WorldViewPort::LastRenderingTime((unsigned long)seconds);
+            ViewPortSettings::LastRenderingTime((unsigned long)seconds);
             MsgBox::PutInfo("Rendering time: %li:%02li:%02li (%li seconds)", seconds / 3600,
                             (seconds / 60) % 60, seconds % 60, seconds);
         }
@@ -316,8 +314,8 @@ public:
                     static_cast<GRenderingFilter*>(filters.at(i))->turn_off(m_filtersOff[size_t(i)] ? 1 : 0);
             }
         }
-        WorldViewPort::Reason_BaseInfo info{&m_port, &m_list, m_full};
-        WorldViewPort::EvokeCallback(WorldViewPort::Reason_DrawEnded, &info);
+        ViewPortSettings::Reason_BaseInfo info{&m_port, &m_list, m_full};
+        ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawEnded, &info);
         Slot().release(&m_port);
         if (HWND w = m_port.GetSafeHwnd(); w && IsWindow(w))
             PostMessage(w, 1375, 0, 0);
@@ -518,12 +516,15 @@ void WorldViewPort::prepare_buffer_for_renderer()
     if (m_rendererType < 3)
     {
         const bool zMap = dynamic_cast<Z_Buffer*>(m_backgroundMap) != nullptr;
-        type = always_depth_buffered() || (zMap && UseDepthBufferingIfBackgroundMapIsZBuffer())
+        type = always_depth_buffered() ||
+                       (zMap && ViewPortSettings::UseDepthBufferingIfBackgroundMapIsZBuffer())
                    ? BT_ZBuffer
                    : BT_PixelMap;
     }
     else
-        type = UseABuffer() ? BT_ABuffer : UsePyramidalDepthBuffer() ? BT_PyramidalZBuffer : BT_ZBuffer;
+        type = UseABuffer()                                  ? BT_ABuffer
+               : ViewPortSettings::UsePyramidalDepthBuffer() ? BT_PyramidalZBuffer
+                                                             : BT_ZBuffer;
     prepare_buffer(type);
 }
 
@@ -565,8 +566,8 @@ int WorldViewPort::get_editing_mode_renderer_type(bool editing)
             GRenderer::SetAdaptiveLOD(0);
         else
         {
-            GRenderer::SetAdaptiveLOD(GetDetailsDuringDragging());
-            type = std::min(type, GetModeDuringDragging());
+            GRenderer::SetAdaptiveLOD(ViewPortSettings::GetDetailsDuringDragging());
+            type = std::min(type, ViewPortSettings::GetModeDuringDragging());
         }
     }
     else
@@ -591,8 +592,8 @@ void WorldViewPort::draw_list(G3D_ObjectListToRender& list, bool full)
             return;
         }
         update_viewport_parameters(type);
-        Reason_BaseInfo begin{this, &list, full};
-        EvokeCallback(Reason_DrawBegins, &begin);
+        ViewPortSettings::Reason_BaseInfo begin{this, &list, full};
+        ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawBegins, &begin);
         if (type < 4 || type > 5)
         {
             // The line and OpenGL drawings are made at once.
@@ -637,12 +638,12 @@ void WorldViewPort::rendering_running(bool on)
     const bool was = rendering_running();
     if (on && !was)
     {
-        ++gRendering;
+        ViewPortSettings::ViewPortRendering(true);
         ResetEvent(m_renderingEvent);
     }
     else if (!on && was)
     {
-        --gRendering;
+        ViewPortSettings::ViewPortRendering(false);
         SetEvent(m_renderingEvent);
     }
 }
@@ -661,8 +662,8 @@ void WorldViewPort::cancel_rendering(bool cancel)
     Slot().bring_in_line(this, true);
     if (!was)
     {
-        Reason_BaseInfo info{this, nullptr, false};
-        EvokeCallback(Reason_RenderingCanceled, &info);
+        ViewPortSettings::Reason_BaseInfo info{this, nullptr, false};
+        ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_RenderingCanceled, &info);
     }
 }
 
@@ -734,11 +735,6 @@ bool WorldViewPort::RenderingWasCanceled()
     return false;
 }
 
-bool WorldViewPort::AnyRendering()
-{
-    return gRendering.load() > 0;
-}
-
 WorldViewPort* WorldViewPort::RenderingViewPort()
 {
     return Slot().holder();
@@ -755,10 +751,10 @@ WVP_Renderer::~WVP_Renderer()
 
 WVP_SequentialRendering::WVP_SequentialRendering()
 {
-    WorldViewPort::SequentialRendering(true);
+    ViewPortSettings::SequentialRendering(true);
 }
 
 WVP_SequentialRendering::~WVP_SequentialRendering()
 {
-    WorldViewPort::SequentialRendering(false);
+    ViewPortSettings::SequentialRendering(false);
 }

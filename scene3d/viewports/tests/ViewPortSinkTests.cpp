@@ -7,6 +7,7 @@
 #include "render/GFilledPolygonRenderer.h"
 #include "render/Z_Buffer.h"
 #include "scene3d/viewports/GRendererViewportInputOutput.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/viewports/WorldViewPortRendering.h"
 
@@ -250,7 +251,7 @@ TEST(ViewPortSink, CompressedPictureReachesTheWindowReduced)
 
 TEST(ViewPortSink, BufferAndRendererForEachRendererType)
 {
-    const bool pyramid = WorldViewPort::UsePyramidalDepthBuffer();
+    const bool pyramid = ViewPortSettings::UsePyramidalDepthBuffer();
     struct Case
     {
         int type;
@@ -269,7 +270,7 @@ TEST(ViewPortSink, BufferAndRendererForEachRendererType)
         WorldViewPort port;
         port.always_depth_buffered(c.always);
         port.UseABuffer(c.useA);
-        WorldViewPort::UsePyramidalDepthBuffer(c.usePyramid);
+        ViewPortSettings::UsePyramidalDepthBuffer(c.usePyramid);
         port.set_renderer_type(c.type);
         EXPECT_EQ(port.getBufferType(), c.buffer) << "type " << c.type;
         EXPECT_EQ(port.getBuffer()->get_width(), port.get_resolution().x);
@@ -283,7 +284,7 @@ TEST(ViewPortSink, BufferAndRendererForEachRendererType)
         }
         EXPECT_NE(dynamic_cast<GRendererViewportInputOutput*>(r->getIO()), nullptr);
     }
-    WorldViewPort::UsePyramidalDepthBuffer(pyramid);
+    ViewPortSettings::UsePyramidalDepthBuffer(pyramid);
     WorldViewPort port;
     port.set_renderer_type(6);
     EXPECT_EQ(port.create_renderer(false), nullptr);
