@@ -161,6 +161,32 @@ TEST(ViewPortModel, CallbacksReachTheirReasonsUntilUnregistered)
     EXPECT_EQ(drawing.reasons.size(), 1u);
 }
 
+void RecordType(GCallBackReason, void* info, void* data)
+{
+    static_cast<std::vector<int>*>(data)->push_back(
+        static_cast<ViewPortSettings::Reason_BaseInfo*>(info)->renderer_type);
+}
+
+// The terrain's hook drops its skin for the renderer types it learns here.
+TEST(ViewPortModel, RenderingHooksLearnTheRaisingViewPortsRendererType)
+{
+    std::vector<int> types;
+    ASSERT_TRUE(ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_DrawObjects,
+                                                        &RecordType, &types));
+    WorldViewPort view;
+    for (int type : {1, 3, 0})
+    {
+        view.set_renderer_type(type);
+        ViewPortSettings::Reason_BaseInfo info;
+        info.viewport = &view;
+        ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawObjects, &info);
+    }
+    EXPECT_EQ(ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawObjects,
+                                                        &RecordType, &types),
+              1);
+    EXPECT_EQ(types, (std::vector<int>{1, 3, 0}));
+}
+
 TEST(ViewPortModel, OwnerReadsNullOnceDestroyedButTheRealOwnerStays)
 {
     WorldViewPort view;
