@@ -361,8 +361,7 @@ END_MESSAGE_MAP()
 WorldViewPort::WorldViewPort() : WorldViewPort(false) {}
 
 WorldViewPort::WorldViewPort(bool perspective)
-    : m_renderingList(new G3D_ObjectListToRender), m_backgroundPlace(new GObjectPlace),
-      m_undo(new UndoBuffer),
+    : m_renderingList(new G3D_ObjectListToRender), m_undo(new UndoBuffer),
       m_fieldInfo(new GFieldRenderingInfo(GFieldRenderingInfo::BothFields, 1)),
       m_dropTarget(new COleDropTarget)
 {
@@ -395,9 +394,6 @@ WorldViewPort::~WorldViewPort()
     }
     CloseHandle(m_renderingEvent);
     delete m_renderingList;
-    setBuffer(nullptr);
-    delete_background_map();
-    delete m_backgroundPlace;
     delete m_undo;
     delete m_fieldInfo;
     delete m_dropTarget;
@@ -855,17 +851,14 @@ void WorldViewPort::OnDraw(CDC* dc)
 
 void WorldViewPort::delete_background_map()
 {
-    if (m_backgroundMap)
-        GStreamable::destroy(m_backgroundMap);
-    m_backgroundMap = nullptr;
+    m_pictures.set_background_map(nullptr);
 }
 
 void WorldViewPort::set_background_map(PixelMap* map)
 {
-    if (map == m_backgroundMap)
+    if (map == m_pictures.background_map())
         return;
-    delete_background_map();
-    m_backgroundMap = map;
+    m_pictures.set_background_map(map);
     MsgBox::put_information(
         "%s", GString(g_h3DModule, map ? IDS_WVP_MAP_ASSIGNED : IDS_WVP_MAP_CLEARED).c_str());
 }
@@ -910,44 +903,16 @@ bool WorldViewPort::set_background_map(const char* name)
 namespace
 {
 WorldViewPort::BufferType gBuffered = WorldViewPort::BT_PixelMap;
-
-void DestroyPicture(PixelMap* picture)
-{
-    if (picture)
-        GStreamable::destroy(picture);
-}
 } // namespace
 
 Z_Buffer* WorldViewPort::get_depth_buffer() const
 {
-    return dynamic_cast<Z_Buffer*>(m_buffer);
+    return dynamic_cast<Z_Buffer*>(getBuffer());
 }
 
 A_Buffer* WorldViewPort::get_a_buffer() const
 {
-    return dynamic_cast<A_Buffer*>(m_buffer);
-}
-
-void WorldViewPort::setBuffer(PixelMap* buffer)
-{
-    if (m_saveBuffer != m_buffer)
-        DestroyPicture(m_saveBuffer);
-    m_saveBuffer = nullptr;
-    if (buffer != m_buffer)
-        DestroyPicture(m_buffer);
-    m_buffer = buffer;
-}
-
-void WorldViewPort::setSaveBuffer(PixelMap* picture)
-{
-    if (m_saveBuffer != m_buffer && m_saveBuffer != picture)
-        DestroyPicture(m_saveBuffer);
-    m_saveBuffer = picture;
-}
-
-PixelMap* WorldViewPort::get_picture(bool) const
-{
-    return m_saveBuffer ? m_saveBuffer : m_buffer;
+    return dynamic_cast<A_Buffer*>(getBuffer());
 }
 
 void WorldViewPort::SetBuffered(BufferType type)
@@ -1021,17 +986,19 @@ void WorldViewPort::saveLastRenderedPicture()
 
 void WorldViewPort::set_background_place(const GObjectPlace& place)
 {
-    *m_backgroundPlace = place;
+    m_pictures.background_place() = place;
 }
 
 GString WorldViewPort::get_background_filename() const
 {
-    return m_backgroundPlace->is_empty() ? GString() : GString(m_backgroundPlace->get_filename());
+    const GObjectPlace& place = m_pictures.background_place();
+    return place.is_empty() ? GString() : GString(place.get_filename());
 }
 
 void WorldViewPort::set_background_filename(const char* name)
 {
-    *m_backgroundPlace = GObjectPlace(name && *name ? name : nullptr, name && *name ? 1 : 0);
+    m_pictures.background_place() =
+        GObjectPlace(name && *name ? name : nullptr, name && *name ? 1 : 0);
 }
 
 void WorldViewPort::load_background_map()
@@ -1044,7 +1011,8 @@ void WorldViewPort::load_background_map()
 
 void WorldViewPort::update_background_map_in_memory()
 {
-    if (!m_buffer)
+    PixelMap* buffer = getBuffer();
+    if (!buffer)
         return;
     PixelMap* copy = nullptr;
     if (A_Buffer* a = get_a_buffer())
@@ -1056,7 +1024,7 @@ void WorldViewPort::update_background_map_in_memory()
     else if (Z_Buffer* z = get_depth_buffer())
         copy = new Z_Buffer(*z);
     else
-        copy = new PixelMap(*m_buffer);
+        copy = new PixelMap(*buffer);
     set_background_map(copy);
 }
 

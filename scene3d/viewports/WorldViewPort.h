@@ -5,12 +5,13 @@
 #pragma once
 
 #include "base/GObject.h"
-#include "base/Locks.h"
 #include "base/GString.h"
+#include "base/Locks.h"
 #include "image/Colors.h"
 #include "math/GBox.h"
 #include "math/Projector.h"
 #include "scene3d/viewports/GMRVView.h"
+#include "scene3d/viewports/ViewPortBuffers.h"
 
 #include <atomic>
 #include <vector>
@@ -73,16 +74,9 @@ public:
         DrawBackgroundColor = 0x2000
     };
 
-    /// The buffer the renderer fills: a plain picture, a depth buffer, a
-    /// pyramidal depth buffer or an A-buffer; any other value, none.
-    enum BufferType
-    {
-        BT_PixelMap = 0,
-        BT_ZBuffer,
-        BT_PyramidalZBuffer,
-        BT_ABuffer,
-        BT_None
-    };
+    /// The buffer the renderer fills (ViewPortBuffers).
+    typedef ViewPortBuffers::BufferType BufferType;
+    using enum ViewPortBuffers::BufferType;
 
     /// A top view (the framework's dynamic creation).
     WorldViewPort();
@@ -241,19 +235,19 @@ public:
 
     // The buffers (owned): the one the renderer fills and the finished
     // picture when it differs from it.
-    BufferType getBufferType() const { return m_bufferType; }
-    PixelMap* getBuffer() const { return m_buffer; }
-    PixelMap* getSaveBuffer() const { return m_saveBuffer; }
+    BufferType getBufferType() const { return m_pictures.type(); }
+    PixelMap* getBuffer() const { return m_pictures.buffer(); }
+    PixelMap* getSaveBuffer() const { return m_pictures.save_buffer(); }
     /// The buffer when it carries depths, else null.
     Z_Buffer* get_depth_buffer() const;
     /// The buffer when it is an A-buffer, else null.
     A_Buffer* get_a_buffer() const;
     /// Takes the buffer; the old one and the save buffer are deleted.
-    void setBuffer(PixelMap* buffer);
+    void setBuffer(PixelMap* buffer) { m_pictures.set_buffer(buffer); }
     /// Takes the save buffer; the old one is deleted unless it is the buffer.
-    void setSaveBuffer(PixelMap* picture);
+    void setSaveBuffer(PixelMap* picture) { m_pictures.set_save_buffer(picture); }
     /// The save buffer when there is one, else the buffer.
-    PixelMap* get_picture(bool = false) const;
+    PixelMap* get_picture(bool = false) const { return m_pictures.picture(); }
     /// Replaces the buffer by one of the type at the view's resolution.
     void prepare_buffer(BufferType type);
     /// The buffer type of view ports at their first update; setting it
@@ -284,9 +278,9 @@ public:
     void OnUpdateSaveDepthBufferAs(CCmdUI* ui);
 
     // The background map (owned).
-    PixelMap* get_background_map() const { return m_backgroundMap; }
+    PixelMap* get_background_map() const { return m_pictures.background_map(); }
     /// Where the background map was loaded from.
-    const GObjectPlace& get_background_place() const { return *m_backgroundPlace; }
+    const GObjectPlace& get_background_place() const { return m_pictures.background_place(); }
     void set_background_place(const GObjectPlace& place);
     GString get_background_filename() const;
     /// The place of a file; null or empty, no place.
@@ -499,11 +493,7 @@ private:
     static WorldViewPort* RenderingViewPort();
 
     G3D_ObjectListToRender* m_renderingList;
-    PixelMap* m_buffer = nullptr;
-    PixelMap* m_saveBuffer = nullptr;
-    BufferType m_bufferType = BT_PixelMap;
-    PixelMap* m_backgroundMap = nullptr;
-    GObjectPlace* m_backgroundPlace;
+    ViewPortBuffers m_pictures;
     UndoBuffer* m_undo;
     GFieldRenderingInfo* m_fieldInfo;
     bool m_useABuffer = true;

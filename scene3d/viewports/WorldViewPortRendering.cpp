@@ -474,8 +474,9 @@ GRect WorldViewPort::present_changes(PixelMap& screen)
 {
     GSingleLock lock(m_renderingLock);
     const GRect changed = take_dirty_rect();
-    if (m_buffer && changed.w > 0 && changed.h > 0)
-        WVP_ScreenCopy(*m_buffer, screen, m_compressing, changed);
+    PixelMap* buffer = getBuffer();
+    if (buffer && changed.w > 0 && changed.h > 0)
+        WVP_ScreenCopy(*buffer, screen, m_compressing, changed);
     return changed;
 }
 
@@ -483,7 +484,7 @@ GRect WorldViewPort::present_changes(PixelMap& screen)
 void WorldViewPort::prepare_buffer(BufferType type)
 {
     setBuffer(nullptr);
-    m_bufferType = type;
+    m_pictures.type(type);
     const GPoint r = get_resolution();
     const AbstractImage::MapFormat format =
         alpha_channel() ? AbstractImage::RGBAlpha : AbstractImage::RGB;
@@ -491,16 +492,16 @@ void WorldViewPort::prepare_buffer(BufferType type)
     switch (type)
     {
     case BT_PixelMap:
-        m_buffer = new PixelMap(r.x, r.y, AbstractImage::RGB);
+        setBuffer(new PixelMap(r.x, r.y, AbstractImage::RGB));
         break;
     case BT_ZBuffer:
-        m_buffer = z = new Z_Buffer(r.x, r.y, format);
+        setBuffer(z = new Z_Buffer(r.x, r.y, format));
         break;
     case BT_PyramidalZBuffer:
-        m_buffer = z = new Pyramidal_Z_Buffer(r.x, r.y, format);
+        setBuffer(z = new Pyramidal_Z_Buffer(r.x, r.y, format));
         break;
     case BT_ABuffer:
-        m_buffer = z = new A_Buffer(r.x, r.y, format);
+        setBuffer(z = new A_Buffer(r.x, r.y, format));
         break;
     default:
         break;
@@ -515,7 +516,7 @@ void WorldViewPort::prepare_buffer_for_renderer()
     BufferType type;
     if (m_rendererType < 3)
     {
-        const bool zMap = dynamic_cast<Z_Buffer*>(m_backgroundMap) != nullptr;
+        const bool zMap = dynamic_cast<Z_Buffer*>(get_background_map()) != nullptr;
         type = always_depth_buffered() ||
                        (zMap && ViewPortSettings::UseDepthBufferingIfBackgroundMapIsZBuffer())
                    ? BT_ZBuffer

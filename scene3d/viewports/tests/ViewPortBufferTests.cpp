@@ -73,6 +73,23 @@ TEST(ViewPortBuffers, OwnershipOfBufferAndSaveBuffer)
     EXPECT_EQ(gDeleted, (std::vector<int>{2, 3, 1, 5, 4}));
 }
 
+TEST(ViewPortBuffers, TheSaveBufferGivenAsTheBufferIsKept)
+{
+    gDeleted.clear();
+    {
+        WorldViewPort view;
+        view.setBuffer(new Counted(1));
+        auto* save = new Counted(2);
+        view.setSaveBuffer(save);
+        view.setBuffer(save);
+        EXPECT_EQ(gDeleted, std::vector<int>{1});
+        EXPECT_EQ(view.getBuffer(), save);
+        EXPECT_EQ(view.getSaveBuffer(), nullptr);
+        EXPECT_EQ(view.get_picture(), save);
+    }
+    EXPECT_EQ(gDeleted, (std::vector<int>{1, 2}));
+}
+
 TEST(ViewPortBuffers, DepthAndABufferByTheBuffersClass)
 {
     WorldViewPort view;
