@@ -127,6 +127,15 @@ private:
 /// Defines them; a second argument GClassCallBacks::OneAtATime makes the
 /// calls one at a time.
 #define G_IMPLEMENT_CLASS_CALLBACKS(Class, ...)                                                    \
+    G_IMPLEMENT_CLASS_CALLBACK_LIST(Class, __VA_ARGS__)                                            \
+    int Class::EvokeCallback(GCallBackReason reason, void* info)                                   \
+    {                                                                                              \
+        return ClassCallBacks().call(reason, info);                                                \
+    }
+
+/// Defines all but EvokeCallback, for a class that does more when it calls
+/// (through ClassCallBacks().call).
+#define G_IMPLEMENT_CLASS_CALLBACK_LIST(Class, ...)                                                \
     GClassCallBacks& Class::ClassCallBacks()                                                       \
     {                                                                                              \
         static GClassCallBacks* const list = new GClassCallBacks(__VA_ARGS__);                     \
@@ -139,8 +148,4 @@ private:
     int Class::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)         \
     {                                                                                              \
         return ClassCallBacks().detach(reason, f, data);                                           \
-    }                                                                                              \
-    int Class::EvokeCallback(GCallBackReason reason, void* info)                                   \
-    {                                                                                              \
-        return ClassCallBacks().call(reason, info);                                                \
     }

@@ -12,6 +12,7 @@
 //   6 set_label, when the label changed        the object
 //   7 set_loc_matr, when the matrix changed    the object
 //   8 set_center                               the object
+//   9 the scene document read a project        the scene (G3D_Scene*)
 #pragma once
 
 #include "animation/GAnimatableObject.h"

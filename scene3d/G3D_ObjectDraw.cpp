@@ -10,8 +10,8 @@
 #include "render/RenderingQueue.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_RQElement.h"
+#include "scene3d/SelectorServices.h"
 #include "scene3d/Scene3DModule.h"
-#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 
 #include <mutex>
@@ -124,7 +124,7 @@ void G3D_Object::hw_draw(GRenderer& renderer, RendererType type)
     if (type < 3)
     {
         RGB_Color c;
-        if (!ObjectSelector::Get()->get_color(c, this))
+        if (!SelectorServices::Get()->get_color(c, this))
             return;
         gl->setColor(c);
     }

@@ -1,7 +1,5 @@
 #include "scene3d/G3D_RQElement.h"
 
-#include "scene3d/shaders/Clouds.h"
-
 #include <algorithm>
 #include <limits>
 
@@ -39,11 +37,4 @@ void GSky_RQElement::calculate_params(GRenderer& renderer)
 {
     RQueueElement::calculate_params(renderer);
     set_distance(100000.0f);
-}
-
-void GCloudLayer_RQElement::calculate_params(GRenderer& renderer)
-{
-    RQueueElement::calculate_params(renderer);
-    if (const Clouds* layer = g_cast<Clouds>(object()))
-        set_distance(-float(layer->getCloudsHeight()));
 }

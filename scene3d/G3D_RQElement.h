@@ -37,13 +37,3 @@ public:
     /// Distance 100000.
     void calculate_params(GRenderer& renderer) override;
 };
-
-/// A cloud layer's element: higher layers are drawn first.
-class GCloudLayer_RQElement : public G3D_RQElement
-{
-public:
-    using G3D_RQElement::G3D_RQElement;
-    /// Minus the layer's height when the object is a cloud layer; the
-    /// distance stays as it was otherwise.
-    void calculate_params(GRenderer& renderer) override;
-};

@@ -8,10 +8,10 @@
 #include "math/Projector.h"
 #include "scene3d/actions/AbstractCommand.h"
 #include "scene3d/actions/ContextManager.h"
-#include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/SelectorServices.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/actions/UndoBuffer.h"
-#include "scene3d/lights/LightSource.h"
+#include "scene3d/shaders/ShadingLight.h"
 #include "scene3d/shaders/Shader.h"
 
 #include <cstdio>
@@ -19,8 +19,8 @@
 
 G_IMPLEMENT_META(G3D_Scene, G3D_Group, &g_h3DModule)
 
-UndoBuffer G3D_Scene::Undo_Buffer;
-ObjectSelector& G3D_Scene::Object_Selector = *ObjectSelector::Get();
+UndoBuffer& G3D_Scene::Undo_Buffer = UndoBuffer::Default();
+SelectorServices& G3D_Scene::Object_Selector = *SelectorServices::Get();
 const char* G3D_Scene::OldClassesDLLName = "MRV_10CL.DLL";
 PE_options_data PE_options::data;
 
@@ -64,7 +64,7 @@ void G3D_SceneColorTrack::read_from_object(GFColorAnimatableParameter& key)
 // ---------------------------------------------------------------- globals
 
 G3D_Scene_GlobalVariables::G3D_Scene_GlobalVariables()
-    : ambient(ToFColor(ObjectSelector::Get()->get_named_color("G3D_Scene_Ambient", 0,
+    : ambient(ToFColor(SelectorServices::Get()->get_named_color("G3D_Scene_Ambient", 0,
                                                               RGB_Color(0, 0, 0))))
 {
 }
@@ -79,14 +79,14 @@ G3D_Scene_GlobalVariables::~G3D_Scene_GlobalVariables()
 
 void G3D_Scene_GlobalVariables::get_from(G3D_Scene*)
 {
-    ambient = LightSource::gAmbient;
+    ambient = ShadingLight::gAmbient;
     preprocess = Shader::GetPreprocessShaders();
     postprocess = Shader::GetPostprocessShaders();
 }
 
 void G3D_Scene_GlobalVariables::apply_to(G3D_Scene*)
 {
-    LightSource::Ambient(ambient);
+    ShadingLight::Ambient(ambient);
     Shader::SetPreprocessShaders(preprocess);
     Shader::SetPostprocessShaders(postprocess);
     empty();
@@ -230,17 +230,17 @@ void G3D_Scene::handle_event(GEvent& event)
 
 GFColor G3D_Scene::get_ambient_color()
 {
-    return LightSource::gAmbient;
+    return ShadingLight::gAmbient;
 }
 
 void G3D_Scene::set_ambient_color(const GFColor& c)
 {
-    LightSource::Ambient(c);
+    ShadingLight::Ambient(c);
 }
 
 void G3D_Scene::reset_background_color()
 {
-    m_background = ToFColor(ObjectSelector::Get()->get_named_color("G3D_Scene_Background", 0,
+    m_background = ToFColor(SelectorServices::Get()->get_named_color("G3D_Scene_Background", 0,
                                                                     RGB_Color(72, 72, 72)));
 }
 
@@ -370,7 +370,7 @@ int G3D_Scene::ShutDownServices()
     if (UndoBuffer* u = UndoBuffer::Get())
         u->flush();
     AbstractCommand::Execute(GString("DropSelectionCommand"), false);
-    ObjectSelector::Get()->Reset();
+    SelectorServices::Get()->Reset();
     if (ContextManager* contexts = ContextManager::Get())
         contexts->Reset();
     return 0;

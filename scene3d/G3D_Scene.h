@@ -10,7 +10,7 @@
 #include "scene3d/G3D_Group.h"
 
 class UndoBuffer;
-class ObjectSelector;
+class SelectorServices;
 class Shader;
 class G3D_Scene;
 
@@ -106,9 +106,9 @@ public:
     /// a trial read.
     static void read_project_preferences(ipstream& is);
 
-    static ObjectSelector& Object_Selector;
+    static SelectorServices& Object_Selector;
     /// The undo buffer in use unless another one is installed.
-    static UndoBuffer Undo_Buffer;
+    static UndoBuffer& Undo_Buffer;
     /// The converter library of first-version projects.
     static const char* OldClassesDLLName;
 

@@ -6,8 +6,8 @@
 #include "render/RenderingQueue.h"
 #include "scene3d/G3D_RQElement.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/lights/LightSource.h"
-#include "scene3d/lights/ShadowsEvaluator.h"
+#include "scene3d/shaders/ShadingLight.h"
+#include "scene3d/shaders/ShadowsEvaluator.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/StockShaders.h"
 
@@ -119,7 +119,7 @@ void RenderableObject::begin_shaders(GRenderer& renderer)
 
 void RenderableObject::prepare_lights(G3D_Object* object, GRenderer& renderer)
 {
-    const std::vector<LightSource*> lights = LightSource::gList;
+    const std::vector<ShadingLight*> lights = ShadingLight::gList;
     for (auto it = lights.rbegin(); it != lights.rend(); ++it)
         if ((*it)->isOn() && (*it)->isVisible())
             (*it)->prepare_to_draw_object(object, renderer);

@@ -21,7 +21,7 @@
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/selection/ObjectSelector.h"
-#include "scene3d/shaders/NewSkyWithClouds.h"
+#include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"

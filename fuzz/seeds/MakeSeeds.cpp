@@ -38,7 +38,7 @@
 #include "scene3d/document/CScene.h"
 #include "scene3d/cameras/CameraFocusEffectFilter.h"
 #include "scene3d/ExternalObjectModifier.h"
-#include "scene3d/Forester.h"
+#include "scene3d/meshes/Forester.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/SimpleObjects.h"

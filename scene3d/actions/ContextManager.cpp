@@ -6,7 +6,6 @@
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/actions/BaseViewportContext.h"
 #include "scene3d/actions/Shortcuts.h"
-#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -358,31 +357,6 @@ void ContextManager::activate_context(const GString& class_name, bool redraw)
 {
     AbstractAction* action = get_action_for_id(get_id(class_name));
     activate_context(action ? g_cast<AbstractContext>(action) : nullptr, redraw);
-}
-
-void ContextManager::selection_changed(const SelectorItemList& old_selection, bool flag)
-{
-    SelectorItemList now;
-    ObjectSelector::Get()->get_current_selection(now, false);
-    AbstractContext* current = GetCurrentContext();
-    if (current && now.getCount() == 1 && old_selection.getCount() == 1 &&
-        now.at(0)->get_real_object() && old_selection.at(0)->get_real_object() &&
-        now.at(0)->get_real_object()->getMetaClass() ==
-            old_selection.at(0)->get_real_object()->getMetaClass() &&
-        !(flag && !current->check_style(AbstractContext::AC_KeepOnVisibility)))
-    {
-        activate_context(current, false);
-        return;
-    }
-    if (current)
-        activate_context(current->getDefaultContext(), false);
-}
-
-void ContextManager::visibility_changed()
-{
-    SelectorItemList now;
-    ObjectSelector::Get()->get_current_selection(now, false);
-    selection_changed(now, true);
 }
 
 const GMetaClass* ContextManager::SelectAbstractDragDropContextFor(const GMetaClass* objectClass)

@@ -181,7 +181,8 @@ public:
     virtual void collect_contexts();
     /// The selection changed from `old_selection`: the current context stays
     /// for one object of the same class as before, else its default context
-    /// takes over.
+    /// takes over. Both are defined beside the selection, which they read
+    /// (selection/SelectionContexts.cpp).
     virtual void selection_changed(const SelectorItemList& old_selection, bool flag);
     virtual void visibility_changed();
     /// False while a rendering runs or without a context; else the

@@ -1,7 +1,6 @@
 #include "scene3d/actions/UndoBuffer.h"
 
 #include "scene3d/actions/AbstractCommand.h"
-#include "scene3d/G3D_Scene.h"
 #include "scene3d/Scene3DModule.h"
 
 #include <cstdint>
@@ -29,9 +28,15 @@ UndoBuffer::~UndoBuffer()
     shut_down();
 }
 
+UndoBuffer& UndoBuffer::Default()
+{
+    static UndoBuffer buffer;
+    return buffer;
+}
+
 UndoBuffer* UndoBuffer::Get()
 {
-    return gInstalled ? gInstalled : &G3D_Scene::Undo_Buffer;
+    return gInstalled ? gInstalled : &Default();
 }
 
 UndoBuffer* UndoBuffer::Set(UndoBuffer* buffer)

@@ -12,8 +12,10 @@ public:
     UndoBuffer();
     ~UndoBuffer() override;
 
-    /// The installed buffer, else the scene's (G3D_Scene::Undo_Buffer).
+    /// The installed buffer, else the default one (the scene's
+    /// G3D_Scene::Undo_Buffer).
     static UndoBuffer* Get();
+    static UndoBuffer& Default();
     /// Installs a buffer (null: the scene's again); returns the one before.
     static UndoBuffer* Set(UndoBuffer* buffer);
     /// At most size - 1 commands are kept (25 at load).

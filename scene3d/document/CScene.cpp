@@ -376,6 +376,8 @@ void CScene::Serialize(CArchive& ar)
         if (!loadProjectFromStream(stream))
             AfxThrowArchiveException(CArchiveException::generic);
         EvokeCallback(2, this);
+        G3D_Scene* scene = this;
+        G3D_Object::EvokeCallback(9, scene);
     }
     else
     {

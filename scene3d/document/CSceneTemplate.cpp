@@ -5,6 +5,7 @@
 #include "platform/mfc/afxmodule.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/ViewPortDocuments.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <cstring>
@@ -175,3 +176,21 @@ CSceneTemplate* CSceneTemplate::FindNative()
             return scene;
     return nullptr;
 }
+
+namespace
+{
+/// The documents' answers to the view ports.
+class ScenesForViewPorts final : public ViewPortDocuments
+{
+public:
+    CScene* scene_document(CDocument* document) override
+    {
+        return dynamic_cast<CScene*>(document);
+    }
+    CDocument* new_scene_document() override { return new CScene; }
+    CDocTemplate* native_template() override { return CSceneTemplate::FindNative(); }
+};
+
+ScenesForViewPorts gScenesForViewPorts;
+GModuleCtor gInstallScenesForViewPorts([] { ViewPortDocuments::Install(&gScenesForViewPorts); });
+} // namespace

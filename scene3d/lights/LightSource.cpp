@@ -11,21 +11,7 @@
 namespace
 {
 std::atomic<uint64_t> gNextSerial{1};
-std::atomic<uint64_t> gEpoch{1};
 }
-
-uint64_t LightSource::Epoch()
-{
-    return gEpoch.load(std::memory_order_relaxed);
-}
-
-void LightSource::Changed()
-{
-    gEpoch.fetch_add(1, std::memory_order_relaxed);
-}
-
-std::vector<LightSource*> LightSource::gList;
-GFColor LightSource::gAmbient;
 
 const ::type_info LightRenderState::gTypeInfo_("LightRenderState");
 
@@ -83,11 +69,6 @@ void LightSource::initShadowMap(Projector& view)
 {
     if (isOn() && isShadow())
         m_shadows.init_map(view, *this);
-}
-
-bool LightSource::isOn() const
-{
-    return std::find(gList.begin(), gList.end(), this) != gList.end();
 }
 
 void LightSource::powerOn(bool on)
@@ -266,24 +247,6 @@ void LightSource::set_excluded_objects(const std::vector<G3D_Object*>& objects)
 void LightSource::remove_deleted_objects()
 {
     std::erase_if(m_excluded, [](const TGPointer<G3D_Object>& p) { return !p.get(); });
-}
-
-void LightSource::insert(LightSource* light)
-{
-    if (light && std::find(gList.begin(), gList.end(), light) == gList.end())
-        gList.push_back(light);
-}
-
-void LightSource::remove(LightSource* light)
-{
-    std::erase(gList, light);
-}
-
-void LightSource::SetAllVisibility(bool visible)
-{
-    Changed();
-    for (auto it = gList.rbegin(); it != gList.rend(); ++it)
-        (*it)->m_visible = visible ? 1 : 0;
 }
 
 Vector3D LightSource::DirectionFromOrigin(const Vector3D& position)

@@ -1,12 +1,13 @@
-// Light sources: the light data every scene light shares, the list of
-// lights that are on, the global ambient colour and the light model that
-// shaders ask while a sample is shaded.
+// Light sources: the light data every scene light shares. The list of
+// lights that are on, the global ambient colour and what shaders ask while
+// a sample is shaded are the shading side of a light (ShadingLight).
 #pragma once
 
 #include "math/Vector3D.h"
 #include "math/ViewportRecords.h"
 #include "render/GRenderer.h"
 #include "scene3d/lights/ShadowsCollection.h"
+#include "scene3d/shaders/ShadingLight.h"
 
 #include <vector>
 
@@ -31,7 +32,7 @@ public:
     static const ::type_info gTypeInfo_;
 };
 
-class LightSource
+class LightSource : public ShadingLight
 {
 public:
     /// The kinds of light; a light answers its own through kind().
@@ -53,7 +54,7 @@ public:
     /// has no maps (the maps belong to their light).
     LightSource(const LightSource& other);
     LightSource& operator=(const LightSource& other);
-    virtual ~LightSource();
+    ~LightSource() override;
 
     virtual Kind kind() const { return Kind::Other; }
     /// The eye of a volumetric light's view and the radius of its volume.
@@ -62,19 +63,20 @@ public:
     /// A view port that looks through one of the light's maps moved.
     virtual void follow_view(WorldViewPort*) {}
 
-    /// Switched on: in the global list.
-    bool isOn() const;
     /// On also makes the light visible.
     void powerOn(bool on);
 
-    void set_visibility(unsigned char v)
+    void set_visibility(unsigned char v) override
     {
         m_visible = v;
         Changed();
     }
-    bool isVisible() const { return m_visible != 0; }
+    bool isVisible() const override { return m_visible != 0; }
     /// Visible and lighting the object being drawn in this renderer.
-    bool isVisible(GRenderer& renderer) const { return m_visible && state(renderer).lit; }
+    bool isVisible(GRenderer& renderer) const override
+    {
+        return m_visible && state(renderer).lit;
+    }
     bool isShadow(GRenderer& renderer) const;
     void shadowOn(GRenderer& renderer, bool on);
     /// Switches every shadow map on or off.
@@ -96,17 +98,17 @@ public:
     /// evaluates its shadows.
     virtual void prepare_to_draw(GRenderer& renderer);
     /// Before an object is drawn: lit unless the object is excluded.
-    virtual void prepare_to_draw_object(G3D_Object* object, GRenderer& renderer);
+    void prepare_to_draw_object(G3D_Object* object, GRenderer& renderer) override;
     virtual double get_size() const { return 0.0; }
     /// The light at a point, the direction to the light standing in for
     /// the surface normal.
     GFColor get_intensity(GRenderer& renderer, const Vector3D& point);
     /// The light's colour arriving at a world point, shadows included;
     /// `normal` is the receiver's normal for the shadow tests.
-    virtual GFColor get_intensity(GRenderer& renderer, const Vector3D& point,
-                                  const Vector3D& normal) = 0;
+    GFColor get_intensity(GRenderer& renderer, const Vector3D& point,
+                          const Vector3D& normal) override = 0;
     /// From a world point towards the light, not normalised; zero here.
-    virtual Vector3D direction_to_light(const Vector3D& point) const;
+    Vector3D direction_to_light(const Vector3D& point) const override;
     virtual CameraParameters_Info get_camera_info() const { return CameraParameters_Info(); }
 
     /// 0 fully shadowed to 1 fully lit; 1 when the renderer's shadows are
@@ -134,25 +136,8 @@ public:
     void set_excluded_objects(const std::vector<G3D_Object*>& objects);
     void remove_deleted_objects();
 
-    /// The switched-on lights, in the order they were switched on.
-    static std::vector<LightSource*> gList;
-    static int getCount() { return int(gList.size()); }
-    static LightSource* at(int i) { return gList[size_t(i)]; }
-    static void insert(LightSource* light);
-    static void remove(LightSource* light);
-    /// Visibility of every light in the list, from the last to the first.
-    static void SetAllVisibility(bool visible);
-
-    /// The global ambient light colour.
-    static GFColor gAmbient;
-    static const GFColor& Ambient() { return gAmbient; }
-    static void Ambient(const GFColor& c) { gAmbient = c; }
-
-    /// Counts changes of the lights (switching, visibility, preparing a
-    /// rendering): what was computed from the lights under another count
-    /// is stale.
-    static uint64_t Epoch();
-    static void Changed();
+    /// The switched-on light i (every switched-on light is a LightSource).
+    static LightSource* at(int i) { return static_cast<LightSource*>(gList[size_t(i)]); }
 
     /// The direction from the world origin towards a position: the unit
     /// position, or up (0, 0, 1) for a position at the origin.

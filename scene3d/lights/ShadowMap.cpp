@@ -18,7 +18,7 @@
 #include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/projection/Projector_Manager.h"
 #include "scene3d/lights/LightSource.h"
-#include "scene3d/shaders/NewSkyWithClouds.h"
+#include "scene3d/lights/SkyBehindShadows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,14 +72,9 @@ public:
         {
             // The sky without its clouds.
             for (const TGPointer<G3D_Object>& p : m_skies)
-                if (auto* sky = g_cast<NewSkyWithClouds>(p.get()))
+                if (auto* sky = dynamic_cast<SkyBehindShadows*>(p.get()))
                 {
-                    const bool clouds = sky->get_draw_clouds_state();
-                    if (clouds)
-                        sky->set_draw_clouds_state(false);
-                    sky->do_draw(r, 4, G3D_Object::dfHidden);
-                    if (clouds)
-                        sky->set_draw_clouds_state(true);
+                    sky->draw_without_clouds(r);
                     return;
                 }
             return;

@@ -14,7 +14,8 @@
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/lights/ShadowsCollection.h"
-#include "scene3d/lights/ShadowsEvaluator.h"
+#include "scene3d/lights/ShadowPassShaders.h"
+#include "scene3d/shaders/ShadowsEvaluator.h"
 
 #include <algorithm>
 #include <cmath>

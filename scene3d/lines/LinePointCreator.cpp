@@ -6,7 +6,6 @@
 #include "scene3d/RenderableObject.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/lines/Abstract_BrokenLine3D.h"
-#include "scene3d/meshes/RenderableMesh.h"
 
 G_IMPLEMENT_META(LinePointCreator, GStreamable, &g_h3DModule)
 
@@ -17,11 +16,6 @@ G3D_Object* AsObject(const GPointer& p)
     return static_cast<G3D_Object*>(p.get());
 }
 } // namespace
-
-LinePointCreator::LinePointCreator(RenderableMesh* mesh, Abstract_BrokenLine3D* line)
-    : m_mesh(static_cast<G3D_Object*>(mesh)), m_line(static_cast<G3D_Object*>(line))
-{
-}
 
 LinePointCreator::LinePointCreator(const LinePointCreator& other)
     : GStreamable(other), m_mesh(other.m_mesh), m_line(other.m_line)
@@ -36,11 +30,6 @@ LinePointCreator& LinePointCreator::operator=(const LinePointCreator& other)
 }
 
 LinePointCreator::~LinePointCreator() = default;
-
-RenderableMesh* LinePointCreator::get_mesh() const
-{
-    return g_cast<RenderableMesh>(AsObject(m_mesh));
-}
 
 Abstract_BrokenLine3D* LinePointCreator::get_line() const
 {

@@ -1,6 +1,8 @@
 // LinePointCreator: the replaceable factory of the cursor that adds a point
 // to a line, with the mesh on which points are made and the line that owns
-// it (both held weakly).
+// it (both held weakly). The meshes are a room above the lines: what needs
+// the mesh class (the constructor and get_mesh) is defined beside them, in
+// meshes/LinePointCreatorMesh.cpp.
 #pragma once
 
 #include "base/GObject.h"

@@ -6,14 +6,12 @@
 #include "gui/NamesMapper.h"
 #include "math/Math.h"
 #include "render/GRenderer.h"
-#include "scene3d/document/CScene.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/lines/BrokenLineVertex.h"
-#include "scene3d/terrain/LandscapeModificator.h"
-#include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/lines/LineLandHooks.h"
 
 #include <atomic>
 #include <cmath>
@@ -73,7 +71,7 @@ ProjectableBrokenLine3D::ProjectableBrokenLine3D(StreamableInit init)
     : BrokenLine3D(init), m_influenceTrack(*this), m_shift(standart_shift)
 {
     set_record_deleter(&DeleteVertex);
-    CScene::RegisterCallback(2, &SceneLoaded, this);
+    G3D_Object::RegisterCallback(9, &SceneLoaded, this);
 }
 
 ProjectableBrokenLine3D::ProjectableBrokenLine3D(unsigned char closed)
@@ -104,19 +102,17 @@ void ProjectableBrokenLine3D::common_steps(bool attachInfluence, int influence)
     ++gLiveCount;
     m_counted = true;
     enable_commands();
-    auto* m = new BrokLineLandModificator();
-    if (attachInfluence)
-        m->influenceOnLandscape(influence);
-    attach(m);
+    if (LineLandHooks* land = LineLandHooks::Get())
+        land->attach_modificator(*this, attachInfluence, influence);
     animate_points(false, false);
     m_softManipulation = false;
     m_effectOnAdjacent = 0.5;
-    CScene::RegisterCallback(2, &SceneLoaded, this);
+    G3D_Object::RegisterCallback(9, &SceneLoaded, this);
 }
 
 ProjectableBrokenLine3D::~ProjectableBrokenLine3D()
 {
-    CScene::UnRegisterCallback(2, &SceneLoaded, this);
+    G3D_Object::UnRegisterCallback(9, &SceneLoaded, this);
     if (m_counted)
         --gLiveCount;
     disable_commands();
@@ -193,15 +189,14 @@ void* ProjectableBrokenLine3D::create_item(const Vector3D& v)
 
 void ProjectableBrokenLine3D::influenceOnLandscape(int on)
 {
-    if (LandscapeModificator* m = LandscapeModificator::has_me(this))
-        m->influenceOnLandscape(on);
+    if (LineLandHooks* land = LineLandHooks::Get())
+        land->influence(*this, on);
 }
 
 int ProjectableBrokenLine3D::influenceOnLandscape() const
 {
-    LandscapeModificator* m =
-        LandscapeModificator::has_me(const_cast<ProjectableBrokenLine3D*>(this));
-    return m ? m->influenceOnLandscape() : 0;
+    LineLandHooks* land = LineLandHooks::Get();
+    return land ? land->influence(const_cast<ProjectableBrokenLine3D&>(*this)) : 0;
 }
 
 void ProjectableBrokenLine3D::animate_points(bool animate, bool reset)
@@ -329,7 +324,7 @@ void ProjectableBrokenLine3D::unfractal()
         delete_vertex(static_cast<unsigned short>(k));
 }
 
-bool ProjectableBrokenLine3D::land_is_excluded(ZMatrix* land) const
+bool ProjectableBrokenLine3D::land_is_excluded(G3D_Object* land) const
 {
     if (!land)
         return false;
@@ -339,11 +334,18 @@ bool ProjectableBrokenLine3D::land_is_excluded(ZMatrix* land) const
     return false;
 }
 
+G3D_Object* ProjectableBrokenLine3D::AsLand(GObject* object)
+{
+    auto* candidate = object ? g_cast<G3D_Object>(object) : nullptr;
+    LineLandHooks* land = LineLandHooks::Get();
+    return candidate && land && land->is_land(candidate) ? candidate : nullptr;
+}
+
 void ProjectableBrokenLine3D::get_excluded_lands(G3D_Object_List& list) const
 {
     list.remove_all();
     for (const GPointer& p : m_excluded)
-        if (auto* land = p.get() ? g_cast<ZMatrix>(p.get()) : nullptr)
+        if (G3D_Object* land = AsLand(p.get()))
             list.insert(land);
 }
 
@@ -352,9 +354,7 @@ void ProjectableBrokenLine3D::set_excluded_lands(const G3D_Object_List& list)
     m_excluded.clear();
     for (long k = 0; k < list.getCount(); ++k)
     {
-        G3D_Object* object = list.at(k);
-        ZMatrix* land = object ? g_cast<ZMatrix>(object) : nullptr;
-        m_excluded.emplace_back(land);
+        m_excluded.emplace_back(AsLand(list.at(k)));
     }
 }
 
@@ -371,7 +371,7 @@ void ProjectableBrokenLine3D::restore_land_ptrs()
         GResponder_Traverser it(scene, true);
         for (; it(); ++it)
         {
-            ZMatrix* land = g_cast<ZMatrix>(it.object());
+            G3D_Object* land = AsLand(it.object());
             if (land && land->get_label() && std::strcmp(land->get_label(), name.c_str()) == 0)
                 m_excluded.emplace_back(land);
         }
@@ -410,12 +410,12 @@ void ProjectableBrokenLine3D::write(opstream& os)
     os.writeByte(m_animatePoints ? 1 : 0);
     os.writeDWord(m_softManipulation ? 1u : 0u);
     os << m_effectOnAdjacent;
-    std::vector<ZMatrix*> lands;
+    std::vector<G3D_Object*> lands;
     for (const GPointer& p : m_excluded)
-        if (auto* land = p.get() ? g_cast<ZMatrix>(p.get()) : nullptr)
+        if (G3D_Object* land = AsLand(p.get()))
             lands.push_back(land);
     os.writeDWord(uint32_t(lands.size()));
-    for (ZMatrix* land : lands)
+    for (G3D_Object* land : lands)
         os << GString(land->get_label() ? land->get_label() : "");
 }
 
@@ -452,8 +452,8 @@ void ProjectableBrokenLine3D::read(ipstream& is)
         fixed[1] = 'k';
         set_label(fixed.c_str());
     }
-    if (!LandscapeModificator::has_me(this))
-        attach(new BrokLineLandModificator());
+    if (LineLandHooks* land = LineLandHooks::Get(); land && !land->has_modificator(*this))
+        land->attach_modificator(*this, false, 0);
     const bool animate = v >= 7 ? is.readByte() != 0 : true;
     animate_points(animate, false);
     G3D_Object::set_regime(0);

@@ -15,7 +15,6 @@
 class BrokenLineVertex;
 class G3D_Object_List;
 class ProjectableBrokenLine3D;
-class ZMatrix;
 
 /// The influence switch as a key track.
 class ProjectableBrokenLineInfluenceTrack : public GDoubleAnimationTrack
@@ -76,7 +75,7 @@ public:
     void set_effect_on_adjacent(double v) { m_effectOnAdjacent = v; }
 
     // Excluded lands.
-    bool land_is_excluded(ZMatrix* land) const;
+    bool land_is_excluded(G3D_Object* land) const;
     void get_excluded_lands(G3D_Object_List& list) const;
     void set_excluded_lands(const G3D_Object_List& list);
     /// Binds the stored labels to the terrains of the scene.
@@ -110,6 +109,8 @@ protected:
 private:
     void common_steps(bool attachInfluence, int influence);
     static void SceneLoaded(GCallBackReason reason, void* info, void* data);
+    /// The object when it is a land (a height field), else null.
+    static G3D_Object* AsLand(GObject* object);
 
     ProjectableBrokenLineInfluenceTrack m_influenceTrack;
     Vector3D m_shift;

@@ -5,7 +5,7 @@
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/lines/PointArray.h"
 #include "scene3d/meshes/RenderableMesh.h"
-#include "scene3d/terrain/Area.h"
+#include "scene3d/areas/Area.h"
 
 #include <algorithm>
 

@@ -13,10 +13,9 @@
 #include "scene3d/shaders/Shader.h"
 #include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
-#include "scene3d/Forester.h"
+#include "scene3d/meshes/Forester.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/terrain/ZMatrix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,11 +127,19 @@ ProjectableMesh::~ProjectableMesh()
         delete m_heightMap;
 }
 
+namespace
+{
+/// The meshes that follow the height fields.
+GCallBackList& Followers()
+{
+    static GCallBackList* list = new GCallBackList; // outlives static objects
+    return *list;
+}
+} // namespace
+
 void ProjectableMesh::register_callbacks()
 {
-    // Area changes join here with the areas' call-back list.
-    ZMatrix::RegisterCallback(0, &ChangeCallback, this);
-    ZMatrix::RegisterCallback(7, &ChangeCallback, this);
+    Followers().attach_callback(&ChangeCallback, GAnyReason, this);
     m_callbacks = true;
 }
 
@@ -140,9 +147,13 @@ void ProjectableMesh::unregister_callbacks()
 {
     if (!m_callbacks)
         return;
-    ZMatrix::UnRegisterCallback(0, &ChangeCallback, this);
-    ZMatrix::UnRegisterCallback(7, &ChangeCallback, this);
+    Followers().detach_callback(&ChangeCallback, GAnyReason, this);
     m_callbacks = false;
+}
+
+void ProjectableMesh::HeightFieldsChanged()
+{
+    Followers().call(0);
 }
 
 void ProjectableMesh::ChangeCallback(GCallBackReason, void*, void* data)

@@ -166,6 +166,10 @@ public:
     void write(opstream& os) override;
     void read(ipstream& is) override;
 
+    /// A height field or the areas on one changed: every mesh built to
+    /// follow them rebuilds its drawing. The terrain calls it.
+    static void HeightFieldsChanged();
+
     G_DECLARE_META()
 
 protected:

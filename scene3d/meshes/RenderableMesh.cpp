@@ -7,7 +7,7 @@
 #include "render/SurfaceParameters.h"
 
 #include "platform/mfc/afxgeometry.h"
-#include "scene3d/Forester.h"
+#include "scene3d/meshes/Forester.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/lines/GPolyline.h"
@@ -15,9 +15,9 @@
 #include "scene3d/meshes/AreasOnViewportList.h"
 #include "scene3d/meshes/MeshAreaHooks.h"
 #include "scene3d/shaders/EnvironMapShader.h"
-#include "scene3d/terrain/Area.h"
-#include "scene3d/terrain/TextureContents.h"
-#include "scene3d/terrain/AreaEditBehaviour.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/areas/TextureContents.h"
+#include "scene3d/areas/AreaEditBehaviour.h"
 #include <algorithm>
 #include <cmath>
 #include <memory>

@@ -7,7 +7,7 @@
 #include "scene3d/G3D_Group.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/meshes/ProjectableMesh.h"
-#include "scene3d/shaders/WaterDetector.h"
+#include "scene3d/meshes/WaterDetector.h"
 
 #include <algorithm>
 #include <cmath>

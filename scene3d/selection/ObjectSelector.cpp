@@ -321,6 +321,11 @@ ObjectSelector::~ObjectSelector()
     delete m_indexed;
 }
 
+SelectorServices* SelectorServices::Get()
+{
+    return ObjectSelector::Get();
+}
+
 ObjectSelector* ObjectSelector::Get()
 {
     static ObjectSelector single;

@@ -7,6 +7,7 @@
 #include "base/CallBack.h"
 #include "base/GObject.h"
 #include "image/Colors.h"
+#include "scene3d/SelectorServices.h"
 
 #include <cstdint>
 #include <unordered_map>
@@ -149,7 +150,7 @@ ObjectSelectorItem* CreateObjectSelectorItemFor(GObject* object);
 class NamedColorCollection;
 struct NamedColorItem;
 
-class ObjectSelector
+class ObjectSelector : public SelectorServices
 {
 public:
     enum DrawMode
@@ -169,7 +170,7 @@ public:
     virtual void Init();
     /// Flushes the undo buffer, destroys what waits for destruction, empties
     /// the selections and frees every item.
-    virtual void Reset();
+    void Reset() override;
     /// Frees the items whose objects are gone.
     virtual void Refresh();
 
@@ -192,7 +193,7 @@ public:
     /// The colour of the object for drawing; false when it is not drawn.
     /// An object no item class serves keeps its palette colour in normal
     /// drawing and is left out of the other passes.
-    virtual bool get_color(RGB_Color& out, G3D_Object* object, int key = 0);
+    bool get_color(RGB_Color& out, G3D_Object* object, int key = 0) override;
 
     int get_draw_mode() const { return m_drawMode; }
     void set_draw_mode(int mode) { m_drawMode = mode; }
@@ -217,7 +218,8 @@ public:
 
     bool load_named_colors(const char* file);
     bool save_named_colors(const char* file);
-    RGB_Color get_named_color(const char* name, long index, const RGB_Color& dflt) const;
+    RGB_Color get_named_color(const char* name, long index,
+                              const RGB_Color& dflt) const override;
     RGB_Color get_named_color(const NamedColorItem* entry, const RGB_Color& dflt) const;
     /// An entry kept by the selector (callers keep its address) that follows
     /// the named colour (name, index).

@@ -7,7 +7,7 @@
 #include "math/Math.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/lights/LightSource.h"
+#include "scene3d/shaders/ShadingLight.h"
 
 #include <algorithm>
 #include <atomic>
@@ -439,7 +439,7 @@ struct Cache : GRendererLocalStorageItem
     {
         Vector3D direction;
         GFColor color;
-        const LightSource* light = nullptr;
+        const ShadingLight* light = nullptr;
         bool computed = false;
     };
     Shader* owner = nullptr;
@@ -474,7 +474,7 @@ Illuminance::Illuminance(const SurfaceLocalParameters& s, GRenderer& r, Shader* 
     cache->normal = s.geometric_normal.sqlength() >= 1e-12 ? s.geometric_normal
                                                       : world.normalToTransformedCS(s.normal);
     const Vector3D p = world.pointToTransformedCS(s.position);
-    const size_t count = LightSource::gList.size();
+    const size_t count = ShadingLight::gList.size();
     if (count > cache->entries.size())
     {
         cache->entries.assign(count, Cache::Entry());
@@ -482,21 +482,21 @@ Illuminance::Illuminance(const SurfaceLocalParameters& s, GRenderer& r, Shader* 
         cache->position = p;
     }
     else if ((owner && owner != cache->owner) || p != cache->position ||
-             cache->epoch != LightSource::Epoch())
+             cache->epoch != ShadingLight::Epoch())
     {
         for (Cache::Entry& e : cache->entries)
             e.computed = false;
         cache->owner = owner;
         cache->position = p;
     }
-    cache->epoch = LightSource::Epoch();
+    cache->epoch = ShadingLight::Epoch();
     index = int(count);
     ++*this;
 }
 
 Illuminance& Illuminance::operator++()
 {
-    const std::vector<LightSource*>& lights = LightSource::gList;
+    const std::vector<ShadingLight*>& lights = ShadingLight::gList;
     if (index > int(lights.size()))
         index = int(lights.size());
     do
@@ -504,7 +504,7 @@ Illuminance& Illuminance::operator++()
     while (index >= 0 && !lights[size_t(index)]->isVisible(renderer));
     if (index < 0)
         return *this;
-    LightSource* light = lights[size_t(index)];
+    ShadingLight* light = lights[size_t(index)];
     Cache::Entry& e = m_cache->entries[size_t(index)];
     if (!e.computed || e.light != light)
     {
@@ -610,11 +610,40 @@ void Shader::setOldSpecular(bool on)
 
 // ---------------------------------------------------------------- preview
 
+namespace
+{
+/// The white parallel light of the previews, shining from (-2, -2, -2)
+/// towards the origin, without shadows; switched on while it lives.
+class PreviewLight final : public ShadingLight
+{
+public:
+    PreviewLight()
+    {
+        insert(this);
+        Changed();
+    }
+    ~PreviewLight() override
+    {
+        remove(this);
+        Changed();
+    }
+    bool isVisible() const override { return true; }
+    bool isVisible(GRenderer&) const override { return true; }
+    void set_visibility(unsigned char) override {}
+    Vector3D direction_to_light(const Vector3D&) const override { return Vector3D(-2, -2, -2); }
+    GFColor get_intensity(GRenderer&, const Vector3D&, const Vector3D&) override
+    {
+        return GFColor(1, 1, 1);
+    }
+    void prepare_to_draw_object(G3D_Object*, GRenderer&) override {}
+};
+} // namespace
+
 void Shader::represent(PixelMap& picture, float c)
 {
-    LightSource::SetAllVisibility(false);
+    ShadingLight::SetAllVisibility(false);
     {
-        PositionalLight light(Vector3D(-2, -2, -2), GFColor(1, 1, 1), 1.0, true);
+        PreviewLight light;
         struct PreviewRenderer : GRenderer
         {
         } renderer;
@@ -660,7 +689,7 @@ void Shader::represent(PixelMap& picture, float c)
                 }
             }
     }
-    LightSource::SetAllVisibility(true);
+    ShadingLight::SetAllVisibility(true);
 }
 
 // ---------------------------------------------------------------- evaluator

@@ -4,7 +4,7 @@
 #include "gui/NamesMapper.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/Scene3DModule.h"
-#include "scene3d/lights/LightSource.h"
+#include "scene3d/shaders/ShadingLight.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +51,7 @@ bool PhongPhotometricShader::doit(SurfaceLocalParameters& s, GRenderer& renderer
 {
     if (!gEnabled)
         return false;
-    const GFColor& ambient = LightSource::Ambient();
+    const GFColor& ambient = ShadingLight::Ambient();
     GFColor D(ambient.red * m_ka, ambient.green * m_ka, ambient.blue * m_ka);
     GFColor S;
     const GTransformation& world = renderer.fromLocalToWorld();

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "scene3d/meshes/ProjectableMesh.h"
-#include "scene3d/terrain/Contents.h"
+#include "scene3d/areas/Contents.h"
 
 class SurfaceLocalParameters;
 

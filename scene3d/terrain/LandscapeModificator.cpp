@@ -9,6 +9,7 @@
 #include "scene3d/G3D_Object.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/lines/Abstract_BrokenLine3D.h"
+#include "scene3d/lines/LineLandHooks.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
 #include "scene3d/terrain/DiffusionSolution.h"
 #include "scene3d/terrain/ShapeProjector.h"
@@ -22,6 +23,41 @@ G_IMPLEMENT_META(BrokLineLandModificator, LandscapeModificator, &g_h3DModule)
 
 namespace
 {
+/// The terrain's answers to the skeleton lines.
+class TerrainForLines final : public LineLandHooks
+{
+public:
+    void attach_modificator(ProjectableBrokenLine3D& line, bool setInfluence,
+                            int influence) override
+    {
+        auto* m = new BrokLineLandModificator();
+        if (setInfluence)
+            m->influenceOnLandscape(influence);
+        line.attach(m);
+    }
+    bool has_modificator(ProjectableBrokenLine3D& line) override
+    {
+        return LandscapeModificator::has_me(&line) != nullptr;
+    }
+    int influence(ProjectableBrokenLine3D& line) override
+    {
+        LandscapeModificator* m = LandscapeModificator::has_me(&line);
+        return m ? m->influenceOnLandscape() : 0;
+    }
+    void influence(ProjectableBrokenLine3D& line, int on) override
+    {
+        if (LandscapeModificator* m = LandscapeModificator::has_me(&line))
+            m->influenceOnLandscape(on);
+    }
+    bool is_land(const G3D_Object* object) override
+    {
+        return g_cast<ZMatrix>(const_cast<G3D_Object*>(object)) != nullptr;
+    }
+};
+
+TerrainForLines gTerrainForLines;
+GModuleCtor gInstallTerrainForLines([] { LineLandHooks::Install(&gTerrainForLines); });
+
 std::atomic<unsigned long> gSerial{0};
 
 bool ProjectedPosition(const Vector3D& p, const Vector2D& min, const Vector2D& max,

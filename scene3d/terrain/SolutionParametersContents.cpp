@@ -6,7 +6,7 @@
 #include "math/Vector2D.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/lines/GPolyline.h"
-#include "scene3d/terrain/Area.h"
+#include "scene3d/areas/Area.h"
 #include "scene3d/terrain/DiffusionSolution.h"
 #include "scene3d/terrain/ZMatrix.h"
 

@@ -3,7 +3,7 @@
 // smoothing in the final pass (type 1), or frozen heights (type 2).
 #pragma once
 
-#include "scene3d/terrain/Contents.h"
+#include "scene3d/areas/Contents.h"
 
 #include <cstdint>
 

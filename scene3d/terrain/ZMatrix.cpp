@@ -10,8 +10,8 @@
 #include "math/Math.h"
 #include "render/GRenderer.h"
 #include "scene3d/ExternalObjectModifier.h"
-#include "scene3d/Forester.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/meshes/Forester.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/terrain/TerrainRenderer.h"
 #include "scene3d/viewports/ViewPortSettings.h"
@@ -487,7 +487,16 @@ PixelMap* ZMatrix::get_2D_representation(const GRect& rect)
     return ProjectableMesh::get_2D_representation(rect);
 }
 
-G_IMPLEMENT_CLASS_CALLBACKS(ZMatrix)
+G_IMPLEMENT_CLASS_CALLBACK_LIST(ZMatrix)
+
+int ZMatrix::EvokeCallback(GCallBackReason reason, void* data)
+{
+    const int called = ClassCallBacks().call(reason, data);
+    // The meshes that follow the height fields and their areas.
+    if (reason == 0 || reason == 7)
+        ProjectableMesh::HeightFieldsChanged();
+    return called;
+}
 
 int ZMatrix::LiveCount()
 {

@@ -1,6 +1,7 @@
 // Groups, object lists, insert checks and the list tools; the record of a
 // large tree.
 #include "scene3d/tests/SceneTestSupport.h"
+#include "scene3d/tests/StoredFiles.h"
 
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/Scene3DMeta.h"
@@ -298,6 +299,7 @@ TEST(GroupRecord, Version2GroupReadsItsChildren)
     Tree<Version2Group> old;
     old.insert(new G3D_Object);
     old.insert(new G3D_Group);
+    storedfiles::KeepRecord("G3D_Group-v2", "G3D_Group", [&](opstream& os) { old.write(os); });
     std::unique_ptr<G3D_Object, void (*)(G3D_Object*)> back(
         ReadRecord(WriteRecord(old)), [](G3D_Object* p) { GStreamable::destroy(p); });
     ASSERT_TRUE(back);
@@ -391,14 +393,14 @@ TEST_F(GroupTools, RenderingListAllowsByMaskStateAndOwnership)
         bool listed, child, other;
     };
     const Case cases[] = {
-        {0, false, true, true, false, false},  {1, false, true, true, true, false},
+        {0, false, true, true, false, false},   {1, false, true, true, true, false},
         {0, false, false, false, false, false}, {2, false, false, true, false, false},
-        {3, false, false, true, true, false},  {1, true, false, true, true, false},
+        {3, false, false, true, true, false},   {1, true, false, true, true, false},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "mask " << c.mask << " always " << c.always
-                                        << " visible " << c.visible);
+        SCOPED_TRACE(testing::Message()
+                     << "mask " << c.mask << " always " << c.always << " visible " << c.visible);
         list.mask(c.mask);
         for (G3D_Object* o : {static_cast<G3D_Object*>(listed), child, other})
             o->set_state(0x1000, c.visible);

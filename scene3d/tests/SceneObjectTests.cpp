@@ -1,6 +1,7 @@
 // Scene objects: identity, placement, centres, tracks, call-backs and
 // their object records.
 #include "scene3d/tests/SceneTestSupport.h"
+#include "scene3d/tests/StoredFiles.h"
 
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
@@ -302,6 +303,8 @@ TEST(SceneObjectRecord, Version7MatrixTracksAreSplit)
             whole.push_back(m);
         }
         old.set_center(centre);
+        storedfiles::KeepRecord("G3D_Object-v7-" + std::string(c.matrix->getTypeInfo_().name()),
+                                "G3D_Object", [&](opstream& os) { old.write(os); });
         ObjectPtr read(ReadRecord(WriteRecord(old)));
         ASSERT_TRUE(read);
         G3D_RotScaleTrack& rot = read->get_rot_scale_track();
@@ -405,14 +408,18 @@ TEST(SceneObjectRecord, PlacementsWithoutAnImageAreRefused)
                   Vector3D(1, 2, 3));
         switch (c.where)
         {
-        case Local: o.put(c.m); break;
+        case Local:
+            o.put(c.m);
+            break;
         case RotScaleKey:
             o.get_rot_scale_track().insert_key(new GMatrix3DAnimatableParameter(4, c.m));
             break;
         case PositionKey:
             o.get_position_track().insert_key(new GVector3DAnimatableParameter(4, c.v));
             break;
-        case Centre: o.put_center(c.v); break;
+        case Centre:
+            o.put_center(c.v);
+            break;
         }
         EXPECT_THROW(ReadRecord(WriteRecord(o)), InvalidPStream_Exception);
     }

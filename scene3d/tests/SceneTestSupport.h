@@ -5,11 +5,18 @@
 #include "scene3d/G3D_Group.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+class GDynamicLinkLibrary;
 
 namespace scenetest
 {
+/// The JPEG codec plug-in beside the program, loaded once and kept.
+GDynamicLinkLibrary& JpegCodec();
+
 /// A tree root on the stack: it takes its children with it, as a root
 /// destroyed through GStreamable::destroy does.
 template <class T> class Tree : public T
@@ -36,6 +43,23 @@ template <class T = G3D_Object> T* ReadRecord(const std::string& bytes)
         GStreamable::destroy(object);
     return typed;
 }
+
+/// A record of a class (by its recorded name, old names included) whose
+/// body the given function writes: fixtures of stored versions.
+class FixtureRecord : public GStreamable
+{
+public:
+    FixtureRecord(const char* name, std::function<void(opstream&)> body)
+        : m_meta(GMetaClass::FindRecordByName(name)), m_body(std::move(body))
+    {
+    }
+    const GMetaClass* getMetaClass() const override { return m_meta; }
+    void write(opstream& os) override { m_body(os); }
+
+private:
+    const GMetaClass* m_meta;
+    std::function<void(opstream&)> m_body;
+};
 
 inline double MaxDifference(const Matrix3D& a, const Matrix3D& b)
 {

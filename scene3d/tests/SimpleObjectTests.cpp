@@ -1,5 +1,6 @@
 // Points, lines, boxes and the small classes of the library.
 #include "scene3d/tests/SceneTestSupport.h"
+#include "scene3d/tests/StoredFiles.h"
 
 #include "render/GRenderer.h"
 #include "scene3d/Scene3DMeta.h"
@@ -127,6 +128,7 @@ TEST(Box3D, Version0KeepsTheConstructedBox)
     Box3DVersion0 old;
     old.set_bounding_box(Vector3D(5, 5, 5), Vector3D(2, 0, 0), Vector3D(0, 2, 0),
                          Vector3D(0, 0, 2));
+    storedfiles::KeepRecord("Box3D-v0", "Box3D", [&](opstream& os) { old.write(os); });
     auto back = RoundTrip(old);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->bounding_box().getOrigin(), Vector3D(0, 0, 0));

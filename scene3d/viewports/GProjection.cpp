@@ -1,18 +1,16 @@
 #include "scene3d/viewports/GProjection.h"
 
-#include "scene3d/document/CSceneTemplate.h"
-
 #include "gui/MsgBox.h"
 #include "image/PixelMap.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxdoc.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/Scene3DResource.h"
 #include "scene3d/actions/AbstractCommand.h"
-#include "scene3d/document/CScene.h"
-#include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/viewports/GViewportOptionsDialog.h"
+#include "scene3d/viewports/ViewPortDocuments.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -442,7 +440,8 @@ GProjection* GProjection::CreateFrameWindow(CWnd*, const ProjectorInfo& info, bo
     CWinApp* app = AfxGetApp();
     if (!app || !app->m_pDocManager)
         return nullptr;
-    CSceneTemplate* tmpl = CSceneTemplate::FindNative();
+    ViewPortDocuments* documents = ViewPortDocuments::Get();
+    CDocTemplate* tmpl = documents ? documents->native_template() : nullptr;
     if (!tmpl)
         return nullptr;
     CDocument* document = nullptr;
@@ -454,7 +453,7 @@ GProjection* GProjection::CreateFrameWindow(CWnd*, const ProjectorInfo& info, bo
     }
     else
         for (CDocument* d : tmpl->Documents())
-            if (dynamic_cast<CScene*>(d))
+            if (documents->scene_document(d))
             {
                 document = d;
                 break;

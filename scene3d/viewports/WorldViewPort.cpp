@@ -18,7 +18,8 @@
 #include "render/A_Buffer.h"
 #include "render/OpenGLRenderer.h"
 #include "render/Z_Buffer.h"
-#include "scene3d/document/CScene.h"
+#include "scene3d/G3D_Scene.h"
+#include "scene3d/viewports/ViewPortDocuments.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/Freshener.h"
 #include "scene3d/G3D_Group.h"
@@ -83,10 +84,8 @@ RGB_Color WorldViewPort::get_background_color(int rendererType)
         return ViewPortSettings::BackgroundColor();
     if (draw_background_color())
         return m_ownBackground;
-    G3D_Scene* scene = nullptr;
-    if (CScene* doc = GetDocument())
-        scene = doc;
-    else
+    G3D_Scene* scene = GetDocument() ? dynamic_cast<G3D_Scene*>(GMRVView::GetDocument()) : nullptr;
+    if (!scene)
         scene = G3D_Object::Scene();
     return scene ? RGB_Color(scene->get_background_color()) : ViewPortSettings::BackgroundColor();
 }
@@ -240,12 +239,13 @@ WorldViewPort* WorldViewPort::GetFirst(CWnd* window)
 
 CScene* WorldViewPort::GetDocument() const
 {
-    return dynamic_cast<CScene*>(GMRVView::GetDocument());
+    ViewPortDocuments* documents = ViewPortDocuments::Get();
+    return documents ? documents->scene_document(GMRVView::GetDocument()) : nullptr;
 }
 
 G3D_Object* WorldViewPort::getRootObject() const
 {
-    return GetDocument();
+    return GetDocument() ? dynamic_cast<G3D_Scene*>(GMRVView::GetDocument()) : nullptr;
 }
 
 WorldViewPort_Iterator::WorldViewPort_Iterator(bool all) : m_all(all)
@@ -257,8 +257,9 @@ void WorldViewPort_Iterator::restart()
 {
     m_views.clear();
     m_at = 0;
-    CScene* doc = dynamic_cast<CScene*>(G3D_Object::Scene());
-    if (!doc)
+    auto* doc = dynamic_cast<CDocument*>(G3D_Object::Scene());
+    ViewPortDocuments* documents = ViewPortDocuments::Get();
+    if (!doc || !documents || !documents->scene_document(doc))
         return;
     for (CView* view : doc->Views())
         if (auto* port = dynamic_cast<WorldViewPort*>(view))
@@ -1151,8 +1152,11 @@ bool WorldViewPort::replaceControl(UINT id, CWnd* parent, bool ownScene)
     CWnd* control = parent ? parent->GetDlgItem(int(id)) : nullptr;
     if (!control)
         return false;
-    CScene* doc = ownScene ? new CScene : dynamic_cast<CScene*>(G3D_Object::Scene());
-    if (!doc)
+    ViewPortDocuments* documents = ViewPortDocuments::Get();
+    CDocument* doc = !documents ? nullptr
+                     : ownScene ? documents->new_scene_document()
+                                : dynamic_cast<CDocument*>(G3D_Object::Scene());
+    if (!doc || !documents->scene_document(doc))
         return false;
     m_embedded = !parent->IsKindOf(RUNTIME_CLASS(CFrameWnd));
     pass_events_to_objects(false);

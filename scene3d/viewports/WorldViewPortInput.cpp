@@ -5,28 +5,14 @@
 #include "platform/windows_ui.h"
 #include "render/Z_Buffer.h"
 #include "scene3d/G3D_Object.h"
-#include "scene3d/GPicking.h"
 #include "scene3d/actions/ContextManager.h"
+#include "scene3d/viewports/GPicking.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-// The picking of a view port (GPicking's forms with a view port).
-Vector3D GPicking::intersect(const GPoint& pixel, WorldViewPort* port, bool useObjects)
-{
-    if (!port)
-        return Vector3D(0, 0, 0);
-    return intersect(pixel, *port, port->getRootObject(), useObjects);
-}
-
-bool GPicking::intersect(const GPoint& pixel, WorldViewPort* port, RenderableMesh* mesh,
-                         Vector3D& hit, float& u, float& v)
-{
-    return port && intersect(pixel, static_cast<const Projector&>(*port), mesh, hit, u, v);
-}
 
 void WorldViewPort::landing(const GPoint& point, G3D_Object* object)
 {

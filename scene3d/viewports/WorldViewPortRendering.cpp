@@ -208,9 +208,9 @@ public:
         {
             if (scene)
                 scene->get_filters().preprocess(r, true);
-            for (size_t i = LightSource::gList.size(); i-- > 0 && !r.interrupted();)
-                if (LightSource::gList[i]->isVisible())
-                    LightSource::gList[i]->prepare_to_draw(r);
+            for (int i = LightSource::getCount(); i-- > 0 && !r.interrupted();)
+                if (LightSource::at(i)->isVisible())
+                    LightSource::at(i)->prepare_to_draw(r);
         }
         const unsigned flags = unsigned(m_list.mask());
         if (!r.interrupted())

@@ -2,18 +2,21 @@
 // output checks and their messages, and the records of every version.
 #include "base/FileSystem.h"
 #include "base/GDynamicLinkLibrary.h"
-#include "base/GSUSInfo.h"
 #include "base/GException.h"
+#include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "image/BMPReaderWriter.h"
 #include "image/ImageReaderWriter.h"
 #include "platform/windows.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/projection/ViewTarget.h"
+#include "scene3d/tests/SceneTestSupport.h"
+#include "scene3d/tests/StoredFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -187,8 +190,8 @@ TEST(ProjectorManager, FollowingAParallelViewLeavesFiniteValues)
 {
     Projector_Manager pm;
     Projector view;
-    view.setCameraInfo(CameraParameters_Info(Vector3D(1, 2, 3), Vector3D(0, 1, 0),
-                                             Vector3D(0, 0, 1), 2.0f, 0.0f));
+    view.setCameraInfo(
+        CameraParameters_Info(Vector3D(1, 2, 3), Vector3D(0, 1, 0), Vector3D(0, 0, 1), 2.0f, 0.0f));
     pm.fresh(&view);
     const Vector3D t = pm.get_target();
     EXPECT_TRUE(std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z));
@@ -411,7 +414,11 @@ TEST(CameraOutput, MessagesOfTheChecks)
 /// of the embedded parts agree with a reader of the same bytes.
 struct Record
 {
-    ompstream os;
+    Record() : os(own) {}
+    /// Writes into another stream (a record being kept).
+    explicit Record(opstream& out) : os(out) {}
+    ompstream own;
+    opstream& os;
     Record& byte(unsigned v)
     {
         os.writeByte(uint8_t(v));
@@ -498,20 +505,23 @@ struct Record
         vector_track().double_track().double_track().double_track();
         return dword(1);
     }
-    std::string bytes() const { return std::string(os.buffer(), size_t(os.length())); }
+    std::string bytes() const { return std::string(own.buffer(), size_t(own.length())); }
 };
 
-/// The JPEG plug-in from the program folder, kept loaded.
+/// Keeps the record `build` makes as the stored file `<stem>.rec`.
+void Keep(const char* stem, const char* className, const std::function<void(Record&)>& build)
+{
+    storedfiles::KeepRecord(stem, className,
+                            [&](opstream& os)
+                            {
+                                Record r(os);
+                                build(r);
+                            });
+}
+
 void LoadJpegCodec()
 {
-    static GDynamicLinkLibrary* library = [] {
-        char self[512] = {0};
-        GetModuleFileNameA(nullptr, self, sizeof self);
-        std::string folder(self);
-        folder = folder.substr(0, folder.rfind('/'));
-        return new GDynamicLinkLibrary((folder + "/Jpegcodec.mxi").c_str());
-    }();
-    (void)library;
+    scenetest::JpegCodec();
 }
 
 template <class T> void ReadWhole(T& object, const std::string& bytes)
@@ -533,9 +543,14 @@ TEST(CameraRecords, ProjectorManagerVersions)
 {
     {
         // Version 0: centre, old target point, focus, height, aspect, careen; no up vector.
+        const auto v0 = [](Record& r)
+        {
+            r.byte(0).scene_object("PM").vec(1, 2, 3).vec(10, 2, 3);
+            r.flt(2.0f).flt(1.0f).flt(0.5f).flt(0.25f);
+        };
+        Keep("Projector_Manager-v0", "Projector_Manager", v0);
         Record r;
-        r.byte(0).scene_object("PM").vec(1, 2, 3).vec(10, 2, 3);
-        r.flt(2.0f).flt(1.0f).flt(0.5f).flt(0.25f);
+        v0(r);
         Projector_Manager pm(GStreamable::streamableInit);
         ReadWhole(pm, r.bytes());
         EXPECT_TRUE(pm.get_show_cone());
@@ -546,17 +561,24 @@ TEST(CameraRecords, ProjectorManagerVersions)
     }
     {
         // Version 3: the angle field holds a focus distance.
+        const auto v3 = [](Record& r)
+        {
+            r.byte(3).scene_object("PM").vec(0, 0, 0).null();
+            r.flt(4.0f).flt(2.0f).flt(1.0f).flt(0.0f).vec(0, 0, 1).byte(0);
+        };
+        Keep("Projector_Manager-v3", "Projector_Manager", v3);
         Record r;
-        r.byte(3).scene_object("PM").vec(0, 0, 0).null();
-        r.flt(4.0f).flt(2.0f).flt(1.0f).flt(0.0f).vec(0, 0, 1).byte(0);
+        v3(r);
         Projector_Manager pm(GStreamable::streamableInit);
         ReadWhole(pm, r.bytes());
         EXPECT_FALSE(pm.get_show_cone());
         EXPECT_FLOAT_EQ(pm.get_raster_angle(), float(2 * std::atan(0.25)));
     }
     {
+        const auto v6 = [](Record& r) { r.manager6("PM", 0.5f, 0.2f, 0.75f, -0.5f); };
+        Keep("Projector_Manager-v6", "Projector_Manager", v6);
         Record r;
-        r.manager6("PM", 0.5f, 0.2f, 0.75f, -0.5f);
+        v6(r);
         Projector_Manager pm(GStreamable::streamableInit);
         ReadWhole(pm, r.bytes());
         EXPECT_FLOAT_EQ(pm.get_raster_angle(), 0.5f);
@@ -570,14 +592,19 @@ TEST(CameraRecords, CameraVersions)
 {
     {
         // Version 3: the scene object and the old view fields.
+        const auto v3 = [](Record& r)
+        {
+            r.byte(3).scene_object("Old").vec(0, 0, 0).vec(0, 1, 0).vec(0, 0, 0);
+            r.flt(1.0f).flt(0).flt(0).flt(0.1f).flt(1.0f); // focus, two, careen, height
+            r.word(2).byte(0).byte(0);                     // redraw, no old rectangles
+            r.word(0).byte(1).file("old.cfg");             // skip, locked, skip
+            r.dword(640).dword(480).byte(0).word(2);       // resolution, skip, mask bit 2: bmp
+            r.word(3).word(0).word(0).word(0);             // rendering type, skip, two skips
+            r.str("out/old.tif").dword(0).word(1).word(2); // path, skip, supersampling
+        };
+        Keep("Camera-v3", "Camera", v3);
         Record r;
-        r.byte(3).scene_object("Old").vec(0, 0, 0).vec(0, 1, 0).vec(0, 0, 0);
-        r.flt(1.0f).flt(0).flt(0).flt(0.1f).flt(1.0f); // focus, two, careen, height
-        r.word(2).byte(0).byte(0);                       // redraw, no old rectangles
-        r.word(0).byte(1).file("old.cfg");               // skip, locked, skip
-        r.dword(640).dword(480).byte(0).word(2);         // resolution, skip, mask bit 2: bmp
-        r.word(3).word(0).word(0).word(0);               // rendering type, skip, two skips
-        r.str("out/old.tif").dword(0).word(1).word(2);   // path, skip, supersampling
+        v3(r);
         Camera c(GStreamable::streamableInit);
         ReadWhole(c, r.bytes());
         EXPECT_EQ(c.get_redraw_mode(), 2);
@@ -595,12 +622,17 @@ TEST(CameraRecords, CameraVersions)
     }
     {
         // Version 7: mask as a word, ranges, the second path pair and overwrite off.
+        const auto v7 = [](Record& r)
+        {
+            r.byte(7).manager6("C7", 0.6f, 0.1f, 0.75f, 0);
+            r.word(1).word(0).byte(0).dword(400).dword(300).byte(0).word(4);
+            r.word(5).dword(0).word(0).word(0).str("out/seven").dword(0);
+            r.word(0).word(1).byte(0).flt(1.5f).flt(900.0f);
+            r.word(1).str("in/bg.bmp").word(0).str("");
+        };
+        Keep("Camera-v7", "Camera", v7);
         Record r;
-        r.byte(7).manager6("C7", 0.6f, 0.1f, 0.75f, 0);
-        r.word(1).word(0).byte(0).dword(400).dword(300).byte(0).word(4);
-        r.word(5).dword(0).word(0).word(0).str("out/seven").dword(0);
-        r.word(0).word(1).byte(0).flt(1.5f).flt(900.0f);
-        r.word(1).str("in/bg.bmp").word(0).str("");
+        v7(r);
         Camera c(GStreamable::streamableInit);
         ReadWhole(c, r.bytes());
         ASSERT_EQ(c.output_formats().getCount(), 1);
@@ -612,13 +644,18 @@ TEST(CameraRecords, CameraVersions)
     {
         // Version 11: mask 6 names JPEG and BMP; both get the stored path.
         LoadJpegCodec();
+        const auto v11 = [](Record& r)
+        {
+            r.byte(11).manager6("C11", 0.6f, 0.1f, 0.75f, 0);
+            r.word(1).byte(0).dword(400).dword(300).word(6);
+            r.word(5).dword(0).str("out/eleven.tif");
+            r.word(1).word(2).flt(0).flt(0);
+            r.word(0).str("").word(0).str("").word(1).word(0);
+            r.byte(1).byte(1);
+        };
+        Keep("Camera-v11", "Camera", v11);
         Record r;
-        r.byte(11).manager6("C11", 0.6f, 0.1f, 0.75f, 0);
-        r.word(1).byte(0).dword(400).dword(300).word(6);
-        r.word(5).dword(0).str("out/eleven.tif");
-        r.word(1).word(2).flt(0).flt(0);
-        r.word(0).str("").word(0).str("").word(1).word(0);
-        r.byte(1).byte(1);
+        v11(r);
         Camera c(GStreamable::streamableInit);
         ReadWhole(c, r.bytes());
         EXPECT_TRUE(c.get_output_overwrite());
@@ -635,7 +672,8 @@ TEST(CameraRecords, CameraVersions)
             EXPECT_EQ(n, 2);
         }
     }
-    const auto v15 = [](Record& r, unsigned version) {
+    const auto v15 = [](Record& r, unsigned version)
+    {
         r.byte(version).manager6("C15", 0.6f, 0.1f, 0.75f, 0.1f);
         r.word(0).byte(0).dword(1920).dword(1080);
         r.word(4).word(1).word(2).flt(0.5f).flt(5000.0f);
@@ -647,6 +685,9 @@ TEST(CameraRecords, CameraVersions)
         if (version >= 15)
             r.dbl(0.5);
     };
+    for (unsigned version : {12u, 13u, 14u, 15u})
+        Keep(("Camera-v" + std::to_string(version)).c_str(), "Camera",
+             [&](Record& r) { v15(r, version); });
     {
         Record r;
         v15(r, 12);
@@ -703,7 +744,8 @@ TEST(CameraRecords, NumbersFromFilesAreBounded)
         unsigned long rx, ry, parts_x, parts_y;
         unsigned short factor;
     };
-    const Case cases[] = {{0, 0, 0, 0, 0}, {39, 100000, 100000, 1, 60000},
+    const Case cases[] = {{0, 0, 0, 0, 0},
+                          {39, 100000, 100000, 1, 60000},
                           {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFF}};
     for (const Case& k : cases)
     {

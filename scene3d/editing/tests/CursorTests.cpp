@@ -1,6 +1,7 @@
 // Point, line and pulled-lines cursors: keys, clicks, dragging under the
 // pointer, the add-point cursor's messages to its owner, and records.
 #include "scene3d/tests/SceneTestSupport.h"
+#include "scene3d/tests/StoredFiles.h"
 
 #include "animation/MovieController.h"
 #include "base/GException.h"
@@ -27,8 +28,7 @@ ProjectorInfo ParallelView()
 
 ProjectorInfo PerspectiveView()
 {
-    CameraParameters_Info c(Vector3D(0, 0, -10), Vector3D(0, 0, 1), Vector3D(0, 1, 0), 8.0f,
-                            0.8f);
+    CameraParameters_Info c(Vector3D(0, 0, -10), Vector3D(0, 0, 1), Vector3D(0, 1, 0), 8.0f, 0.8f);
     return ProjectorInfo(c.convert_to_viewport_info(GPoint(W, H)), GPoint(W, H));
 }
 
@@ -110,12 +110,35 @@ TEST(PointCursor, KeysCommandsAndRightButton)
         {true, Key(13), true, {PointCursor::kAccepted}},
         {true, Key(32), true, {PointCursor::kAccepted}},
         {true, Mouse(GEvent::evMouseDown, 1, 1, 2), true, {PointCursor::kCancelled}},
-        {true, [] { GEvent e; e.what = GEvent::evCommand; e.command = 1004; return e; }(), true,
+        {true,
+         []
+         {
+             GEvent e;
+             e.what = GEvent::evCommand;
+             e.command = 1004;
+             return e;
+         }(),
+         true,
          {PointCursor::kAccepted}},
-        {true, [] { GEvent e; e.what = GEvent::evCommand; e.command = 5103; return e; }(), true,
+        {true,
+         []
+         {
+             GEvent e;
+             e.what = GEvent::evCommand;
+             e.command = 5103;
+             return e;
+         }(),
+         true,
          {PointCursor::kCancelled}},
-        {true, [] { GEvent e = Mouse(GEvent::evMouseDown, 1, 1); e.mouse.word4 = 2; return e; }(),
-         true, {PointCursor::kAccepted}},
+        {true,
+         []
+         {
+             GEvent e = Mouse(GEvent::evMouseDown, 1, 1);
+             e.mouse.word4 = 2;
+             return e;
+         }(),
+         true,
+         {PointCursor::kAccepted}},
     };
     for (const Case& c : cases)
     {
@@ -317,6 +340,7 @@ TEST(CursorRecords, RoundTripsAndOldVersions)
     const Vector3D anchors[3] = {Vector3D(1, 2, 3), Vector3D(4, 5, 6), Vector3D(7, 8, 9)};
     AddPointCursor add(Vector3D(1, 1, 1), 7, 3, anchors);
     add.set_Enter(40);
+    storedfiles::Keep("AddPointCursor-v0.rec", WriteRecord(add));
     std::unique_ptr<AddPointCursor, void (*)(GStreamable*)> back(
         ReadRecord<AddPointCursor>(WriteRecord(add)), &GStreamable::destroy);
     ASSERT_TRUE(back);
@@ -329,6 +353,7 @@ TEST(CursorRecords, RoundTripsAndOldVersions)
     EXPECT_EQ(*back->anchors()->at(2), Vector3D(7, 8, 9));
 
     LineCursor line(Vector3D(3, 4, 5), Vector3D(0, 1, 0), true);
+    storedfiles::Keep("LineCursor-v0.rec", WriteRecord(line));
     std::unique_ptr<LineCursor, void (*)(GStreamable*)> line2(
         ReadRecord<LineCursor>(WriteRecord(line)), &GStreamable::destroy);
     ASSERT_TRUE(line2);
@@ -340,10 +365,15 @@ TEST(CursorRecords, RoundTripsAndOldVersions)
     point.set_flags(1);
     point.set_Esc(27);
     point.set_Enter(13);
+    const auto v0 = [&](opstream& os)
+    {
+        point.Point3D::write(os);
+        os.writeByte(0);
+        os.writeByte(point.get_flags());
+    };
+    storedfiles::KeepRecord("PointCursor-v0", "PointCursor", v0);
     ompstream os;
-    point.Point3D::write(os);
-    os.writeByte(0);
-    os.writeByte(point.get_flags());
+    v0(os);
     impstream is(os.buffer(), os.length());
     std::unique_ptr<PointCursor, void (*)(GStreamable*)> old(
         new PointCursor(GStreamable::streamableInit), &GStreamable::destroy);

@@ -13,7 +13,7 @@
 #include "scene3d/viewports/RenderingProgress.h"
 #include "scene3d/filters/SceneFilters.h"
 #include "scene3d/filters/Z_Buffer_Tools.h"
-#include "scene3d/shaders/Clouds.h"
+#include "scene3d/sky/Clouds.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "gui/MsgBox.h"
 #include "render/OpenGLRenderer.h"
 #include "scene3d/lights/ShadowMap.h"
+#include "scene3d/tests/StoredFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -74,9 +75,8 @@ TEST(LightWithShadow, BoxesOnAPlaneMatchTheRayCast)
     ThreadCount threads(3);
     const double cone = 50 * M_PI / 180, delta = 10 * M_PI / 180;
     const Vector3D target(0, 0, 0);
-    Owned<LightWithShadow> spot(
-        new LightWithShadow(Vector3D(8, -10, 25), target, RGB_Color(0, 0, 255), 1.5, cone, delta,
-                            100.0, 0.0));
+    Owned<LightWithShadow> spot(new LightWithShadow(
+        Vector3D(8, -10, 25), target, RGB_Color(0, 0, 255), 1.5, cone, delta, 100.0, 0.0));
     spot->setShadowColor(RGB_Color(255, 0, 0));
     spot->setShadowIntensity(0.5);
     ASSERT_EQ(spot->get_shadows().getCount(), 1);
@@ -120,7 +120,9 @@ TEST(LightWithShadow, RecordsOfBothVersionsReadToTheirEnd)
 
     // Version 1, as a record: the class itself comes back, not a uniform
     // light.
-    Owned<LightWithShadow> back(scenetest::ReadRecord<LightWithShadow>(scenetest::WriteRecord(*source)));
+    storedfiles::Keep("LightWithShadow-v1.rec", scenetest::WriteRecord(*source));
+    Owned<LightWithShadow> back(
+        scenetest::ReadRecord<LightWithShadow>(scenetest::WriteRecord(*source)));
     ASSERT_TRUE(back);
     const auto same = [&](LightWithShadow& l, const char* what)
     {
@@ -140,6 +142,7 @@ TEST(LightWithShadow, RecordsOfBothVersionsReadToTheirEnd)
     // dropped, the light keeps its own maps.
     Owned<OldLightWithShadow> v0(new OldLightWithShadow(*source));
     const std::string bytes = scenetest::WriteRecord(*v0);
+    storedfiles::Keep("LightWithShadow-v0.rec", bytes);
     ASSERT_EQ(v0->getMetaClass(), &LightWithShadow::gMetaClass_);
     ASSERT_TRUE(v0->written);
     impstream is(bytes.data(), long(bytes.size()));
@@ -176,10 +179,11 @@ TEST(LightWithShadow, LightsAreAskedTheirKindNeverCast)
     ASSERT_NE(uniform, nullptr);
     Owned<LightWithShadow> spot(new LightWithShadow(Vector3D(0, 0, 10), Vector3D(2, 0, 0),
                                                     RGB_Color(255, 255, 255), 1, 0.4, 0.1, 50, 0));
-    EXPECT_EQ(g_cast<UniformLightSource3D>(static_cast<GStreamable*>(
-                  static_cast<Projector_Manager*>(spot.get()))),
+    EXPECT_EQ(g_cast<UniformLightSource3D>(
+                  static_cast<GStreamable*>(static_cast<Projector_Manager*>(spot.get()))),
               nullptr);
-    for (LightSource* l : {static_cast<LightSource*>(uniform), static_cast<LightSource*>(spot.get())})
+    for (LightSource* l :
+         {static_cast<LightSource*>(uniform), static_cast<LightSource*>(spot.get())})
         EXPECT_EQ(l->kind(), LightSource::Kind::Spot);
 
     spot->set_center(Vector3D(5, 5, 20));
@@ -218,8 +222,8 @@ TEST(OldSpotLight, AngleSettersKeepTheirInvariants)
     // Starting from cone 0.5, hot spot 0.3.
     const Case cases[] = {
         {"hot spot inside", [](SpotLightSource3D& l) { l.setHotspot(0.2); }, 0.5, 0.2},
-        {"hot spot above the cone widens it", [](SpotLightSource3D& l) { l.setHotspot(0.7); },
-         0.7, 0.7},
+        {"hot spot above the cone widens it", [](SpotLightSource3D& l) { l.setHotspot(0.7); }, 0.7,
+         0.7},
         {"rim above the cone stores the cone",
          [](SpotLightSource3D& l) { l.setConeDeltaAngle(0.9); }, 0.5, 0.0},
         {"narrower cone keeps the rim", [](SpotLightSource3D& l) { l.setConeAngle(0.4); }, 0.4,

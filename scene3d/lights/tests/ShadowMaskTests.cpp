@@ -15,9 +15,11 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/RenderableObject.h"
-#include "scene3d/shaders/NewSkyWithClouds.h"
 #include "scene3d/lights/tests/ShadowScene.h"
+#include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/tests/SceneTestSupport.h"
+
+#include "scene3d/tests/StoredFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -76,10 +78,18 @@ TEST(ShadowMask, CubeFaceSeamsOfAPointLightDoNotLeak)
         const double a = along(rng), d = across(rng);
         switch (i % 4)
         {
-        case 0: points.emplace_back(6 + d, a, 0); break;
-        case 1: points.emplace_back(a, -6 + d, 0); break;
-        case 2: points.emplace_back(std::fabs(a) + d, std::fabs(a), 0); break;
-        default: points.emplace_back(-std::fabs(a) + d, std::fabs(a), 0); break;
+        case 0:
+            points.emplace_back(6 + d, a, 0);
+            break;
+        case 1:
+            points.emplace_back(a, -6 + d, 0);
+            break;
+        case 2:
+            points.emplace_back(std::fabs(a) + d, std::fabs(a), 0);
+            break;
+        default:
+            points.emplace_back(-std::fabs(a) + d, std::fabs(a), 0);
+            break;
         }
     }
     for (double range : {0.5, 1.0, 3.0})
@@ -109,8 +119,10 @@ double FormulaLookup(const FMatrix& map, const Projector& prj, double range, dou
     const Vector3D back = -prj.getWorldDir(), up = prj.getWorldUp();
     const Vector3D right(up.y * back.z - up.z * back.y, up.z * back.x - up.x * back.z,
                          up.x * back.y - up.y * back.x);
-    const double pw = prj.getProjectorInfo().getPixelWidth(), ph = prj.getProjectorInfo().getPixelHeight();
-    auto dot = [](const Vector3D& a, const Vector3D& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    const double pw = prj.getProjectorInfo().getPixelWidth(),
+                 ph = prj.getProjectorInfo().getPixelHeight();
+    auto dot = [](const Vector3D& a, const Vector3D& b)
+    { return a.x * b.x + a.y * b.y + a.z * b.z; };
     double gx, gy;
     if (prj.isPerspective())
     {
@@ -158,7 +170,8 @@ TEST(ShadowMask, FilteredLookupEqualsItsFormulaOnTheDumpedMap)
     TestSpot spot(Vector3D(8, -10, 25), Vector3D(0, 0, 0), float(100 * M_PI / 180));
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> u(-12, 12), n(-1, 1);
-    for (LightSource* light : {static_cast<LightSource*>(&parallel), static_cast<LightSource*>(&spot)})
+    for (LightSource* light :
+         {static_cast<LightSource*>(&parallel), static_cast<LightSource*>(&spot)})
     {
         Render(*light, 1.0);
         const ShadowMaskCommon* mask = light->shadowMap(0);
@@ -172,7 +185,8 @@ TEST(ShadowMask, FilteredLookupEqualsItsFormulaOnTheDumpedMap)
             {
                 // Ground points and points on tilted receivers.
                 const Vector3D P(u(rng), u(rng), k % 3 == 0 ? 0.0 : 2 + u(rng) / 6);
-                Vector3D N = k % 3 == 0 ? Vector3D(0, 0, 1) : Vector3D(n(rng), n(rng), 1).normalized();
+                Vector3D N =
+                    k % 3 == 0 ? Vector3D(0, 0, 1) : Vector3D(n(rng), n(rng), 1).normalized();
                 const double expected = FormulaLookup(*mask->getDepthBuffer(), mask->getProjector(),
                                                       range, mask->get_bias(), P, N);
                 const double got = mask->get_intensity(P, N);
@@ -244,7 +258,10 @@ struct RenderingLog
 {
     RenderingLog() { ShadowMaskCommon::RegisterCallback(GCallBackReason(0), &Noted, this); }
     ~RenderingLog() { ShadowMaskCommon::UnRegisterCallback(GCallBackReason(0), &Noted, this); }
-    static void Noted(GCallBackReason, void*, void* data) { ++static_cast<RenderingLog*>(data)->renderings; }
+    static void Noted(GCallBackReason, void*, void* data)
+    {
+        ++static_cast<RenderingLog*>(data)->renderings;
+    }
     int renderings = 0;
 };
 
@@ -430,53 +447,24 @@ TEST(ShadowMap, RecordsOfEveryStoredVersionReadToTheirEnd)
 {
     Projector p;
     p.set_resolution(GPoint(32, 32), true);
-    const CameraParameters_Info camera(Vector3D(1, 2, 3), Vector3D(0, 0, -1), Vector3D(0, 1, 0), 4.0f, 0.0f);
+    const CameraParameters_Info camera(Vector3D(1, 2, 3), Vector3D(0, 0, -1), Vector3D(0, 1, 0),
+                                       4.0f, 0.0f);
     p.setCameraInfo(camera);
     struct Case
     {
         int version;
         bool clouds;
     };
-    for (const Case c : {Case{13, false}, Case{20, false}, Case{21, true}, Case{22, true}, Case{23, true},
-                         Case{14, true}, Case{19, false}})
+    for (const Case c : {Case{13, false}, Case{20, false}, Case{21, true}, Case{22, true},
+                         Case{23, true}, Case{14, true}, Case{19, false}})
     {
-        ompstream os;
-        os.writeByte(uint8_t(c.version));
-        if (c.version >= 22)
+        const auto body = [&](opstream& os)
         {
-            WriteMaskRecord(os, p);
-            os << camera;
-            os.writeByte(c.clouds ? 1 : 0);
-            if (c.clouds)
+            os.writeByte(uint8_t(c.version));
+            if (c.version >= 22)
             {
-                os.compat_writeDWord(2);
-                os.compat_writeDWord(3);
-                for (int i = 0; i < 6; ++i)
-                    os.writeByte(uint8_t(40 * i));
-            }
-            os.writeDWord(0);
-            if (c.version == 22)
-                os.writeByte(0);
-            os.writeStreamablePointer(nullptr, false);
-        }
-        else
-        {
-            const int v = c.version;
-            if (v >= 15)
-                os.writeDWord(0);
-            os.writeByte(1);   // use
-            os.writeByte(1);   // old "always" flag
-            os.writeByte(0);
-            os.writeDWord(0);  // excluded objects
-            os.writeByte(1);   // pending
-            os.writeByte(0);
-            os << p;
-            os << camera;      // last camera
-            os.writeByte(0);   // no map
-            if (v >= 20)
-                os.writeByte(0);
-            if (v >= 14)
-            {
+                WriteMaskRecord(os, p);
+                os << camera;
                 os.writeByte(c.clouds ? 1 : 0);
                 if (c.clouds)
                 {
@@ -485,19 +473,56 @@ TEST(ShadowMap, RecordsOfEveryStoredVersionReadToTheirEnd)
                     for (int i = 0; i < 6; ++i)
                         os.writeByte(uint8_t(40 * i));
                 }
-                os.writeDWord(0); // skies
-            }
-            if (v >= 16)
-                os.writeByte(1); // hidden objects cast shadows
-            if (v >= 17)
-                os.writeByte(0);
-            if (v >= 18 && v < 20)
-                os.writeByte(1); // A-buffer flag
-            if (v >= 19)
+                os.writeDWord(0);
+                if (c.version == 22)
+                    os.writeByte(0);
                 os.writeStreamablePointer(nullptr, false);
-            if (v >= 21)
-                os.writeDWord(1);
-        }
+            }
+            else
+            {
+                const int v = c.version;
+                if (v >= 15)
+                    os.writeDWord(0);
+                os.writeByte(1); // use
+                os.writeByte(1); // old "always" flag
+                os.writeByte(0);
+                os.writeDWord(0); // excluded objects
+                os.writeByte(1);  // pending
+                os.writeByte(0);
+                os << p;
+                os << camera;    // last camera
+                os.writeByte(0); // no map
+                if (v >= 20)
+                    os.writeByte(0);
+                if (v >= 14)
+                {
+                    os.writeByte(c.clouds ? 1 : 0);
+                    if (c.clouds)
+                    {
+                        os.compat_writeDWord(2);
+                        os.compat_writeDWord(3);
+                        for (int i = 0; i < 6; ++i)
+                            os.writeByte(uint8_t(40 * i));
+                    }
+                    os.writeDWord(0); // skies
+                }
+                if (v >= 16)
+                    os.writeByte(1); // hidden objects cast shadows
+                if (v >= 17)
+                    os.writeByte(0);
+                if (v >= 18 && v < 20)
+                    os.writeByte(1); // A-buffer flag
+                if (v >= 19)
+                    os.writeStreamablePointer(nullptr, false);
+                if (v >= 21)
+                    os.writeDWord(1);
+            }
+        };
+        storedfiles::KeepRecord("ShadowMap-v" + std::to_string(c.version) +
+                                    (c.clouds ? "-clouds" : ""),
+                                "ShadowMap", body);
+        ompstream os;
+        body(os);
         ShadowMap map;
         impstream is(os.buffer(), os.length());
         ASSERT_NO_THROW(map.read(is)) << c.version;
@@ -544,7 +569,8 @@ TEST(ShadowMap, TheViewFollowsTheLightByItsKind)
     spot.powerOn(false);
     auto* sm = static_cast<ShadowMap*>(spot.shadowMap(0));
     sm->light_source_changed(spot);
-    EXPECT_FALSE(ShadowMap::CamerasDiffer(sm->getProjector().getCameraInfo(), spot.get_camera_info()));
+    EXPECT_FALSE(
+        ShadowMap::CamerasDiffer(sm->getProjector().getCameraInfo(), spot.get_camera_info()));
     sm->setDepthBuffer(new FMatrix(sm->size(), sm->size()));
     spot.position = spot.position + Vector3D(0.0004, 0, 0);
     sm->light_source_changed(spot);
@@ -591,16 +617,19 @@ TEST(ShadowThreads, LookupsSeeWholeMapsWhileMapsAreSwapped)
     std::atomic<long> bad{0}, done{0};
     std::vector<std::thread> readers;
     for (int t = 0; t < 4; ++t)
-        readers.emplace_back([&, t] {
-            std::mt19937 rng{static_cast<unsigned>(t)};
-            std::uniform_real_distribution<double> u(-10, 10);
-            while (!stop.load())
+        readers.emplace_back(
+            [&, t]
             {
-                const double v = mask->get_intensity(Vector3D(u(rng), u(rng), 0), Vector3D(0, 0, 1));
-                bad += !(v == 0.0 || v == 1.0);
-                ++done;
-            }
-        });
+                std::mt19937 rng{static_cast<unsigned>(t)};
+                std::uniform_real_distribution<double> u(-10, 10);
+                while (!stop.load())
+                {
+                    const double v =
+                        mask->get_intensity(Vector3D(u(rng), u(rng), 0), Vector3D(0, 0, 1));
+                    bad += !(v == 0.0 || v == 1.0);
+                    ++done;
+                }
+            });
     Projector view;
     for (int k = 0; k < 6; ++k)
         EXPECT_TRUE(mask->init_map(view, spot));
@@ -637,10 +666,12 @@ TEST(ShadowThreads, AGenerationThatCannotTakeTheMutexKeepsTheMap)
     map->setGenerateMap(ShadowMaskCommon::GenerateAlways);
     ASSERT_TRUE(map->mutex().lock());
     bool answer = true;
-    std::thread other([&] {
-        Projector view;
-        answer = map->init_map(view, spot);
-    });
+    std::thread other(
+        [&]
+        {
+            Projector view;
+            answer = map->init_map(view, spot);
+        });
     other.join();
     map->mutex().unlock();
     EXPECT_FALSE(answer);

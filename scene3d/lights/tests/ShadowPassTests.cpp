@@ -3,7 +3,7 @@
 // thread (never from the bands) and given back as they were, and the
 // displaced geometry the map sees.
 #include "scene3d/lights/ShadowMap.h"
-#include "scene3d/lights/ShadowsEvaluator.h"
+#include "scene3d/shaders/ShadowsEvaluator.h"
 #include "scene3d/lights/tests/ShadowScene.h"
 
 #include "math/FMatrix.h"

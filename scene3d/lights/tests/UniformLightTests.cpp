@@ -12,6 +12,7 @@
 #include "scene3d/lights/ShadowMap.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/tests/SceneTestSupport.h"
+#include "scene3d/tests/StoredFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -111,22 +112,6 @@ Projector_Manager& NewPlainProjector(const Vector3D& center, const Vector3D& tar
     keep.all.push_back(p);
     return *p;
 }
-
-/// A record of a class written by the given function.
-class FixtureRecord : public GStreamable
-{
-public:
-    FixtureRecord(const char* name, std::function<void(opstream&)> body)
-        : m_meta(GMetaClass::FindRecordByName(name)), m_body(std::move(body))
-    {
-    }
-    const GMetaClass* getMetaClass() const override { return m_meta; }
-    void write(opstream& os) override { m_body(os); }
-
-private:
-    const GMetaClass* m_meta;
-    std::function<void(opstream&)> m_body;
-};
 
 /// The light a fixture record loads as, with the bytes left after it.
 UniformLightSource3D* LoadFixture(const char* name, std::function<void(opstream&)> body, long& left)
@@ -386,6 +371,7 @@ TEST(UniformLight, RecordRoundTripsAndOldVersionsSkipTheirExtraDouble)
     l->setShadowOpacity(0.4);
     l->setSize(2.5);
     const std::string bytes = WriteRecord(*static_cast<Projector_Manager*>(l.get()));
+    storedfiles::Keep("UniformLightSource3D-v2.rec", bytes);
     LightPtr back(ReadRecord<UniformLightSource3D>(bytes));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->getLightType(), Light::Volumetric);
@@ -412,6 +398,7 @@ TEST(UniformLight, RecordRoundTripsAndOldVersionsSkipTheirExtraDouble)
            << NewDoubleTrack() << NewDoubleTrack() << NewDoubleTrack() << NewDoubleTrack();
     };
     long left = -1;
+    storedfiles::KeepRecord("UniformLightSource3D-v1", "UniformLightSource3D", v1);
     LightPtr old(LoadFixture("UniformLightSource3D", v1, left));
     ASSERT_TRUE(old);
     EXPECT_EQ(left, 0);
@@ -531,6 +518,8 @@ TEST(UniformLight, OldSpotRecordsLoadAsSpotLights)
     for (int v = 0; v <= 4; ++v)
     {
         EXPECT_TRUE(BuildOld("SpotLightSource3D")->isOldFormat());
+        storedfiles::KeepRecord("SpotLightSource3D-v" + std::to_string(v), "SpotLightSource3D",
+                                [v](opstream& os) { WriteOldSpotBody(os, v); });
         long left = -1;
         LightPtr l(LoadFixture(
             "SpotLightSource3D", [v](opstream& os) { WriteOldSpotBody(os, v); }, left));
@@ -577,6 +566,10 @@ TEST(UniformLight, OldPointRecordsLoadAsPointOrParallelLights)
         for (bool parallel : {false, true})
         {
             EXPECT_TRUE(BuildOld("LightSource3D")->isOldFormat());
+            storedfiles::KeepRecord(
+                "LightSource3D-v" + std::to_string(v) + (parallel ? "-parallel" : "-point"),
+                "LightSource3D",
+                [v, parallel](opstream& os) { WriteOldPointBody(os, v, parallel); });
             long left = -1;
             LightPtr l(LoadFixture(
                 "LightSource3D",

@@ -13,6 +13,7 @@
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/lines/LinePointCreator.h"
 #include "scene3d/tests/SceneTestSupport.h"
+#include "scene3d/tests/StoredFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -202,13 +203,13 @@ TEST(BrokenLine, InsertingAndDeletingVertices)
 
     line.insert_vertex(0.25f); // half way along the first segment
     EXPECT_EQ(Vertices(line), (std::vector<Vector3D>{Vector3D(0, 0, 0), Vector3D(2, 0, 0),
-                                                       Vector3D(4, 0, 0), Vector3D(4, 4, 0)}));
+                                                     Vector3D(4, 0, 0), Vector3D(4, 4, 0)}));
     line.delete_vertex(1);
     // On the closing segment of a closed line the vertex goes to the end.
     line.set_closed(1);
     line.insert_vertex(static_cast<unsigned short>(3), 0.5f);
     EXPECT_EQ(Vertices(line), (std::vector<Vector3D>{Vector3D(0, 0, 0), Vector3D(4, 0, 0),
-                                                       Vector3D(4, 4, 0), Vector3D(2, 2, 0)}));
+                                                     Vector3D(4, 4, 0), Vector3D(2, 2, 0)}));
     line.set_vertex(Vector3D(1, 1, 0), 3);
     EXPECT_EQ(line.get_vertex(3), Vector3D(1, 1, 0));
     EXPECT_FLOAT_EQ(line.get_total_lenght(), float(8 + std::sqrt(18.0) + std::sqrt(2.0)));
@@ -291,6 +292,7 @@ TEST(BrokenLine, RecordsOfEveryVersion)
     line.set_closed(1);
     line.set_label("Ridge");
     const std::string bytes = WriteRecord(line);
+    storedfiles::Keep("BrokenLine3D-current.rec", bytes);
     std::unique_ptr<BrokenLine3D> back(ReadRecord<BrokenLine3D>(bytes));
     ASSERT_TRUE(back);
     EXPECT_EQ(Vertices(*back), Vertices(line));
@@ -304,7 +306,7 @@ TEST(BrokenLine, RecordsOfEveryVersion)
         unsigned char closed, creating;
         unsigned long regime;
         bool colours;
-    } cases[] = {{0, 0, 0, 0, true}, {1, 0, 0, 0, true}, {2, 0, 1, 5024, true},
+    } cases[] = {{0, 0, 0, 0, true},    {1, 0, 0, 0, true},     {2, 0, 1, 5024, true},
                  {3, 1, 1, 5024, true}, {4, 1, 1, 5024, false}, {5, 1, 1, 5024, false}};
     for (const Case& c : cases)
     {
@@ -313,6 +315,11 @@ TEST(BrokenLine, RecordsOfEveryVersion)
         Abstract_BrokenLine3D::CreatingLine = 9;
         Tree<OldLine> old;
         old.version = c.version;
+        // From version 5 on the line's point creator refers to the line
+        // itself, which a record kept under another class cannot show.
+        if (c.version < 5)
+            storedfiles::KeepRecord("BrokenLine3D-v" + std::to_string(c.version), "BrokenLine3D",
+                                    [&](opstream& os) { old.write(os); });
         std::unique_ptr<BrokenLine3D> read(ReadRecord<BrokenLine3D>(WriteRecord(old)));
         ASSERT_TRUE(read);
         EXPECT_EQ(Vertices(*read), (std::vector<Vector3D>{Vector3D(1, 2, 3), Vector3D(4, 5, 6)}));

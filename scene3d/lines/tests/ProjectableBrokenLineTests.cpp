@@ -191,7 +191,7 @@ TEST_F(ProjectableLineScene, RecordsRoundTripAndExcludedLandsAreBoundByLabel)
     Read(late, bytes);
     EXPECT_FALSE(late.land_is_excluded(land));
     land->set_label("Hills");
-    CScene::EvokeCallback(2, nullptr);
+    G3D_Object::EvokeCallback(9, nullptr); // the document read a project
     EXPECT_TRUE(late.land_is_excluded(land));
 
     // Counts beyond the data are refused.

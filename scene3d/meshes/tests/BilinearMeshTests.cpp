@@ -7,11 +7,13 @@
 #include "math/GBox.h"
 #include "math/Matrix3D.h"
 #include "render/GRenderer.h"
-#include "scene3d/Forester.h"
+#include "scene3d/meshes/Forester.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/terrain/Area.h"
-#include "scene3d/terrain/AreaEditBehaviour.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/areas/AreaEditBehaviour.h"
 #include "scene3d/tests/SceneTestSupport.h"
+
+#include "scene3d/tests/StoredFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +280,7 @@ TEST(BilinearMesh, RecordsOfBothVersions)
     std::unique_ptr<BilinearMesh> m(Jittered(3, 4, rng, 0.25, 0.5));
     m->set_closedu(1);
     const std::string bytes = WriteRecord(*m);
+    storedfiles::Keep("BilinearMesh-v1.rec", bytes);
     BilinearMesh* back = ReadRecord<BilinearMesh>(bytes);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->triangles(), m->triangles());
@@ -290,6 +293,9 @@ TEST(BilinearMesh, RecordsOfBothVersions)
     GSUSInfo::SUSInfo saved;
     GSUSInfo::GetInfo(saved);
     OldBilinear old;
+    storedfiles::KeepRecord("BilinearMesh-v0", "BilinearMesh",
+                            [&](opstream& os) { old.write(os); });
+    storedfiles::KeepRecord("Dadedoz-v0", "Dadedoz", [&](opstream& os) { old.write(os); });
     const std::string oldBytes = WriteRecord(old);
     GSUSInfo::SetInfo(saved.unit, saved.ratio * 2, saved.convert);
     BilinearMesh* o = ReadRecord<BilinearMesh>(oldBytes);

@@ -13,9 +13,9 @@
 #include "scene3d/meshes/AreasOnViewportList.h"
 #include "scene3d/meshes/BilinearMesh.h"
 #include "scene3d/shaders/EnvironMapShader.h"
-#include "scene3d/terrain/Area.h"
-#include "scene3d/terrain/AreaEditBehaviour.h"
-#include "scene3d/terrain/TextureContents.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/areas/AreaEditBehaviour.h"
+#include "scene3d/areas/TextureContents.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>

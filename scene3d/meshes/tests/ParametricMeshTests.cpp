@@ -13,7 +13,7 @@
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/viewports/WorldViewPort.h"
-#include "scene3d/terrain/AreaEditBehaviour.h"
+#include "scene3d/areas/AreaEditBehaviour.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>

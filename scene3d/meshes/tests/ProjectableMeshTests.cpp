@@ -9,6 +9,8 @@
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
+#include "scene3d/tests/StoredFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -36,7 +38,10 @@ struct Grid
     ~Grid() { mesh.shut_down(); }
     double X(double i) const { return mesh.get_x(0) + i * double(mesh.get_dx()); }
     double Y(double j) const { return mesh.get_y(0) + j * double(mesh.get_dy()); }
-    double Z(int i, int j) { return mesh.get_z(static_cast<unsigned short>(i), static_cast<unsigned short>(j)); }
+    double Z(int i, int j)
+    {
+        return mesh.get_z(static_cast<unsigned short>(i), static_cast<unsigned short>(j));
+    }
 
     // Bilinear on the cell that holds the point, the border cell beyond.
     double Bilinear(double x, double y)
@@ -157,8 +162,9 @@ TEST(ProjectableMesh, HeightsAndNormalsOfRandomGrids)
     {
         // Beyond the grid too: the border cell extrapolates.
         const double x = g.X(0) + fx(rng) * w, y = g.Y(0) + fy(rng) * h;
-        worstZ = std::max(worstZ, std::fabs(m.make_z(x, y) - g.Bilinear(x, y)) / (1 + std::fabs(g.Bilinear(x, y))));
-        const double xi = g.X(0) + in(rng) * w, yi = g.Y(0) + in(rng) * h;
+        worstZ = std::max(worstZ, std::fabs(m.make_z(x, y) - g.Bilinear(x, y)) /
+                                      (1 + std::fabs(g.Bilinear(x, y))));
+        const double xi = g.X(0) + in(rng)*w, yi = g.Y(0) + in(rng)*h;
         unsigned char found = 0;
         const double visible = m.get_visible_z(xi, yi, found);
         ASSERT_EQ(found, 1);
@@ -207,7 +213,8 @@ TEST(ProjectableMesh, HeightsAndNormalsOfRandomGrids)
             EXPECT_NEAR(n.length(), 1.0, 1e-9);
             Vector3D hit;
             float s, t;
-            thin.ray_intersects_mesh(Vector3D(x, x, 50), Vector3D(0.3, 0.1, -1).normalized(), hit, s, t);
+            thin.ray_intersects_mesh(Vector3D(x, x, 50), Vector3D(0.3, 0.1, -1).normalized(), hit,
+                                     s, t);
         }
         thin.shut_down();
     }
@@ -297,8 +304,8 @@ TEST(ProjectableMesh, BoxColoursAndMaps)
         RGB_Color want;
     } cases[] = {
         {1, 5, 0, 10, RGB_Color(128, 128, 128)}, {1, 3, 3, 3, RGB_Color(0, 0, 0)},
-        {0, 0, -10, 10, RGB_Color(9, 88, 1)},     {0, 10, -10, 10, RGB_Color(65, 18, 4)},
-        {0, -10, -10, 10, RGB_Color(1, 8, 30)},   {0, -0.001f, -10, 10, RGB_Color(35, 255, 245)},
+        {0, 0, -10, 10, RGB_Color(9, 88, 1)},    {0, 10, -10, 10, RGB_Color(65, 18, 4)},
+        {0, -10, -10, 10, RGB_Color(1, 8, 30)},  {0, -0.001f, -10, 10, RGB_Color(35, 255, 245)},
     };
     for (const Case& c : cases)
     {
@@ -340,6 +347,7 @@ TEST(ProjectableMesh, RecordsOfEveryVersion)
     g.mesh.set_calculate_shielding(true);
     g.mesh.get_shielding_track().set_key_from_object(4);
     const std::string bytes = WriteRecord(g.mesh);
+    storedfiles::Keep("ProjectableMesh-current.rec", bytes);
     ProjectableMesh* back = ReadRecord<ProjectableMesh>(bytes);
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(back->get_calculate_shielding());
@@ -355,13 +363,19 @@ TEST(ProjectableMesh, RecordsOfEveryVersion)
         OldProjectable old(3, 2, 1.5f, -2, 0.5f, 4);
         old.version = version;
         old.set(2, 1, 7);
-        ompstream os;
-        old.write(os);
-        if (version == 2)
+        const auto body = [&](opstream& os)
         {
-            os.writeDWord(1);
-            os << old.get_shielding_track();
-        }
+            old.write(os);
+            if (version == 2)
+            {
+                os.writeDWord(1);
+                os << old.get_shielding_track();
+            }
+        };
+        storedfiles::KeepRecord("ProjectableMesh-v" + std::to_string(version), "ProjectableMesh",
+                                body);
+        ompstream os;
+        body(os);
         const std::string raw(os.buffer(), size_t(os.length()));
         GSUSInfo::SUSInfo saved;
         GSUSInfo::GetInfo(saved);

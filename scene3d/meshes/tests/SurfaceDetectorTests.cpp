@@ -6,7 +6,7 @@
 #include "base/pstream.h"
 #include "math/Matrix3D.h"
 #include "scene3d/meshes/ProjectableMesh.h"
-#include "scene3d/shaders/WaterDetector.h"
+#include "scene3d/meshes/WaterDetector.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "render/GRenderer.h"
 #include "render/GRendererInputOutput.h"
 #include "scene3d/viewports/GForkRendering.h"
-#include "scene3d/shaders/NewSkyWithClouds.h"
+#include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/shaders/NoisyEffects.h"
 
 #include <benchmark/benchmark.h>

@@ -62,8 +62,8 @@ double Render(GRendererEvaluator& evaluator, long& samples)
     r.setIO(new GRendererZBufferInputOutput(z), true);
     r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
     r.setEvaluator(&evaluator, false);
-    for (LightSource* l : LightSource::gList)
-        l->prepare_to_draw(r);
+    for (int i = 0; i < LightSource::getCount(); ++i)
+        LightSource::at(i)->prepare_to_draw(r);
     GRenderablePolygon work(3);
     const long start = r.get_pixel_count();
     const auto t0 = std::chrono::steady_clock::now();

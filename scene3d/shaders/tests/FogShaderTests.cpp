@@ -8,6 +8,9 @@
 #include "render/A_Buffer.h"
 #include "render/SurfaceParameters.h"
 
+#include "scene3d/tests/SceneTestSupport.h"
+#include "scene3d/tests/StoredFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -118,10 +121,15 @@ TEST(FogShaders, StreamsOfOldAndCurrentVersions)
     // FogShader version 1: a float distance and an 8-bit colour.
     {
         FogShader base;
+        const auto v1 = [&](opstream& os)
+        {
+            base.Shader::write(os);
+            os.writeByte(1);
+            os << 40.0f << RGB_Color(255, 0, 0);
+        };
+        storedfiles::KeepRecord("FogShader-v1", "FogShader", v1);
         ompstream os;
-        base.Shader::write(os);
-        os.writeByte(1);
-        os << 40.0f << RGB_Color(255, 0, 0);
+        v1(os);
         FogShader fog;
         impstream is(os.buffer(), os.length());
         fog.read(is);
@@ -133,13 +141,18 @@ TEST(FogShaders, StreamsOfOldAndCurrentVersions)
     }
     // TwoColorFog version 0: 8-bit colours, six doubles, no tracks.
     {
-        ompstream os;
-        os.writeByte(0);
         TwoColorFog base;
-        base.Shader::write(os);
-        os << RGB_Color(0, 0, 255) << RGB_Color(255, 255, 255);
-        for (double x : {1.5, 0.25, 80.0, 3.0, -1.0, 9.0})
-            os << x;
+        const auto v0 = [&](opstream& os)
+        {
+            os.writeByte(0);
+            base.Shader::write(os);
+            os << RGB_Color(0, 0, 255) << RGB_Color(255, 255, 255);
+            for (double x : {1.5, 0.25, 80.0, 3.0, -1.0, 9.0})
+                os << x;
+        };
+        storedfiles::KeepRecord("TwoColorFog-v0", "TwoColorFog", v0);
+        ompstream os;
+        v0(os);
         TwoColorFog fog;
         impstream is(os.buffer(), os.length());
         fog.read(is);
@@ -154,6 +167,7 @@ TEST(FogShaders, StreamsOfOldAndCurrentVersions)
     // Current versions round trip byte for byte.
     {
         FogShader fog(70.0, 900.0, kDark, "haze");
+        storedfiles::Keep("FogShader-current.rec", scenetest::WriteRecord(fog));
         ompstream os;
         fog.write(os);
         FogShader back;
@@ -167,6 +181,7 @@ TEST(FogShaders, StreamsOfOldAndCurrentVersions)
     {
         TwoColorFog fog(60.0, 2.0, 0.5, 2.0, 6.0, -6.0, kWhite, kDark, 1e4, "layer");
         fog.set_volumetric(false);
+        storedfiles::Keep("TwoColorFog-current.rec", scenetest::WriteRecord(fog));
         ompstream os;
         fog.write(os);
         TwoColorFog back;

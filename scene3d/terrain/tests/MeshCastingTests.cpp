@@ -7,7 +7,7 @@
 #include "math/Matrix3D.h"
 #include "math/Projector.h"
 #include "math/ViewportRecords.h"
-#include "scene3d/GPicking.h"
+#include "scene3d/viewports/GPicking.h"
 #include "scene3d/meshes/BilinearMesh.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/terrain/ZMatrix.h"

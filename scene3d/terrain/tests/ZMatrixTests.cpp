@@ -14,6 +14,8 @@
 #include "scene3d/meshes/ParametricMeshRenderer.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
+#include "scene3d/tests/StoredFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -137,6 +139,7 @@ TEST(ZMatrix, RecordsOfVersionsThirteenAndZero)
     z->set_solver_step_factor(0.125);
     z->storeStartValue();
     const std::string bytes = WriteRecord(*z);
+    storedfiles::Keep("ZMatrix-v13.rec", bytes);
     ZMatrix* back = ReadRecord<ZMatrix>(bytes);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->get_iterations(), 12);
@@ -161,6 +164,8 @@ TEST(ZMatrix, RecordsOfVersionsThirteenAndZero)
     // Version 0: dirty cleared, rebuild option 1.
     ZMatrix* old = new ZMatrix(2, 0, 0, 1, 1);
     old->set_option_rebuild_skin(3);
+    storedfiles::KeepRecord("ZMatrix-v0", "ZMatrix",
+                            [&](opstream& out) { WriteVersion0(*old, out); });
     ompstream os;
     WriteVersion0(*old, os);
     ZMatrix* target = new ZMatrix(GStreamable::streamableInit);
@@ -199,7 +204,8 @@ TEST(ZMatrix, TiltedPlaneRendersItsDepth)
     for (int i = 0; i < 17; ++i)
         for (int j = 0; j < 17; ++j)
         {
-            const Vector3D p = z->get_vertex(static_cast<unsigned short>(i), static_cast<unsigned short>(j));
+            const Vector3D p =
+                z->get_vertex(static_cast<unsigned short>(i), static_cast<unsigned short>(j));
             z->set(i, j, float(a + b * p.x + c * p.y));
         }
     z->set_double_sided(1);

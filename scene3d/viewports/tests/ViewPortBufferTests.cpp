@@ -9,11 +9,12 @@
 #include "image/PixelMap.h"
 #include "image/PixelMapTools.h"
 #include "platform/module.h"
+#include "platform/program/TestSupport.h"
 #include "platform/windows.h"
 #include "render/A_Buffer.h"
 #include "render/Z_Buffer.h"
 #include "scene3d/Scene3DResource.h"
-#include "platform/program/TestSupport.h"
+#include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -269,16 +270,9 @@ TEST(ViewPortBuffers, SavePictureAsAndSaveDepthBufferAsByCommand)
     std::remove(file.c_str());
 }
 
-GDynamicLinkLibrary& JpegPlugin()
-{
-    static GDynamicLinkLibrary* library =
-        new GDynamicLinkLibrary(mrvtest::BesideProgram("Jpegcodec.mxi").c_str());
-    return *library;
-}
-
 TEST(ViewPortBuffers, LastRenderedPictureIsAJpegInTheTemporaryFolder)
 {
-    ASSERT_TRUE(JpegPlugin().isLoaded()) << JpegPlugin().getError().c_str();
+    ASSERT_TRUE(scenetest::JpegCodec().isLoaded()) << scenetest::JpegCodec().getError().c_str();
     const GString& name = WorldViewPort::GetLastRenderedPictureFileName();
     char folder[MAX_PATH + 1] = {};
     GetTempPathA(sizeof folder, folder);

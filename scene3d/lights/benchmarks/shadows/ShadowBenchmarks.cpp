@@ -20,7 +20,7 @@
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/lights/ShadowMap.h"
 #include "scene3d/lights/ShadowsCollection.h"
-#include "scene3d/shaders/NewSkyWithClouds.h"
+#include "scene3d/sky/NewSkyWithClouds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -448,8 +448,9 @@ public:
     void calculate_color(SurfaceLocalParameters& s, GRenderer& r) override
     {
         GFColor c(0.1f, 0.1f, 0.1f);
-        for (LightSource* l : LightSource::gList)
+        for (int i = 0; i < LightSource::getCount(); ++i)
         {
+            LightSource* l = LightSource::at(i);
             const double k = l->cos_light(s.position, s.normal);
             if (k > 0)
                 c += l->get_intensity(r, s.position, s.normal) * float(k);

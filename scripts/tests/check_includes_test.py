@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""The include check on small trees: it passes what the map allows and
+names every include that runs against it."""
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
+import check_includes  # noqa: E402
+
+MAP = """# Architecture
+
+## Rooms and what they may include
+
+| library | may include |
+|---|---|
+| `low/` | — |
+| `high/` | `low/` |
+
+| room | holds | may include |
+|---|---|---|
+| `high/` | the model | `high/settings/Light` |
+| `high/settings/Light` | a light header | — |
+| `high/shapes/` | shapes | `high/` |
+| `high/views/` | views | `high/shapes/` |
+
+## Next section
+
+| room | not part of the map | `high/views/` |
+"""
+
+
+class IncludeCheck(unittest.TestCase):
+    def tree(self, files, architecture=MAP):
+        root = tempfile.mkdtemp()
+        self.addCleanup(lambda: __import__("shutil").rmtree(root))
+        with open(os.path.join(root, "ARCHITECTURE.md"), "w") as f:
+            f.write(architecture)
+        for path, includes in files.items():
+            full = os.path.join(root, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w") as f:
+                f.write("".join(f'#include "{i}"\n' for i in includes))
+        return root
+
+    def test_includes_the_map_allows_pass(self):
+        root = self.tree({
+            "low/a.h": ["<vector>"],
+            "high/Model.h": ["low/a.h", "high/settings/Light.h"],
+            "high/settings/Light.cpp": ["high/settings/Light.h", "beside.h"],
+            "high/shapes/Box.cpp": ["high/Model.h", "high/shapes/Box.h"],
+            # transitive: views reach the model and the light header
+            "high/views/View.cpp": ["high/shapes/Box.h", "high/Model.h", "high/settings/Light.h"],
+            # a test may reach a higher room of its own library
+            "high/shapes/tests/BoxTests.cpp": ["high/views/View.h"],
+        })
+        self.assertEqual(check_includes.check(root), [])
+
+    def test_each_include_against_the_map_is_named(self):
+        cases = [
+            ("high/Model.cpp", "high/shapes/Box.h", "room high/ may not include room high/shapes/"),
+            ("high/shapes/Box.h", "high/views/View.h",
+             "room high/shapes/ may not include room high/views/"),
+            # the light header sits below the model, so it may not reach up
+            ("high/settings/Light.cpp", "high/Model.h",
+             "room high/settings/Light may not include room high/"),
+            ("low/a.cpp", "high/Model.h", "library low/ may not include high/"),
+            # tests keep to the library map
+            ("low/tests/ATests.cpp", "high/Model.h", "library low/ may not include high/"),
+        ]
+        for path, target, reason in cases:
+            with self.subTest(path=path, target=target):
+                faults = check_includes.check(self.tree({path: [target]}))
+                self.assertEqual(faults, [f"{path}:1: includes {target}: {reason}"])
+
+    def test_a_circle_in_the_map_is_refused(self):
+        circle = MAP.replace("| `high/` | the model | `high/settings/Light` |",
+                             "| `high/` | the model | `high/views/` |")
+        with self.assertRaisesRegex(SystemExit, "circle"):
+            check_includes.check(self.tree({}, circle))
+
+    def test_a_room_that_names_an_unknown_room_is_refused(self):
+        unknown = MAP.replace("| `high/views/` | views | `high/shapes/` |",
+                              "| `high/views/` | views | `high/nowhere/` |")
+        with self.assertRaisesRegex(SystemExit, "not in the map"):
+            check_includes.check(self.tree({}, unknown))
+
+
+if __name__ == "__main__":
+    unittest.main()
