@@ -36,13 +36,6 @@ bool AddItemOf(SelectorItemList& list, G3D_Object* object)
     list.insert(item);
     return true;
 }
-
-// The view ports' class-wide colours are the selector's named colours.
-RGB_Color NamedColor(const char* name, long index, const RGB_Color& builtin)
-{
-    return ObjectSelector::Get()->get_named_color(name, index, builtin);
-}
-const bool gNamedColorsInstalled = (ViewPortSettings::SetNamedColors(&NamedColor), true);
 } // namespace
 
 // ---------------------------------------------------------------- items

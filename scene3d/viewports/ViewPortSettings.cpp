@@ -14,15 +14,11 @@ RGB_Color gBackground(72, 72, 72);
 RGB_Color gGrid[3] = {RGB_Color(0, 0, 0), RGB_Color(32, 32, 32), RGB_Color(64, 64, 64)};
 RGB_Color gFaceAxis(0, 255, 0);
 RGB_Color gBackAxis(0, 128, 0);
-std::atomic<ViewPortSettings::NamedColorFunction> gNamedColors{nullptr};
-
 RGB_Color Named(const char* name, long index, const RGB_Color& builtin)
 {
-    const ViewPortSettings::NamedColorFunction f = gNamedColors.load();
-    return f ? f(name, index, builtin) : builtin;
+    ViewPortSettings::Views* views = ViewPortSettings::Views::Get();
+    return views ? views->named_color(name, index, builtin) : builtin;
 }
-
-std::atomic<ViewPortSettings::Views*> gViews{nullptr};
 
 GClassCallBacks& Callbacks()
 {
@@ -140,11 +136,6 @@ RGB_Color ViewPortSettings::GridLineColor(double c, double step)
     return GridColor3();
 }
 
-void ViewPortSettings::SetNamedColors(NamedColorFunction f)
-{
-    gNamedColors = f;
-}
-
 // --- call-backs ---------------------------------------------------------------------------
 
 bool ViewPortSettings::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
@@ -171,7 +162,7 @@ int ViewPortSettings::UnRegisterRenderingHook(GCallBackReason reason, GCallBackF
 
 int ViewPortSettings::EvokeCallback(GCallBackReason reason, Reason_BaseInfo* info)
 {
-    Views* views = gViews.load();
+    Views* views = Views::Get();
     if (views && info && info->viewport)
         return views->evoke(reason, *info);
     Hooks().call(reason, info);
@@ -180,7 +171,7 @@ int ViewPortSettings::EvokeCallback(GCallBackReason reason, Reason_BaseInfo* inf
 
 void ViewPortSettings::CallOnRenderingWindowThread(std::function<void()> call)
 {
-    if (Views* views = gViews.load())
+    if (Views* views = Views::Get())
         views->call_on_rendering_window_thread(std::move(call));
     else
         call();
@@ -196,14 +187,9 @@ int ViewPortSettings::Views::CallCallbacks(GCallBackReason reason, Reason_BaseIn
     return Callbacks().call(reason, info);
 }
 
-void ViewPortSettings::InstallViews(Views* views)
-{
-    gViews = views;
-}
-
 void ViewPortSettings::ogl_invalidate_object_lists(unsigned long list)
 {
-    if (Views* views = gViews.load())
+    if (Views* views = Views::Get())
         views->invalidate_object_lists(list);
 }
 

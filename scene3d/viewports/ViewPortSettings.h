@@ -2,11 +2,13 @@
 // drawing, rendering and input read: class-wide colours and switches, the
 // landing rules, the defaults of new views, the view port of the playback,
 // the counts of redraws and renderings, and the view-port call-backs and
-// rendering hooks. What only the views can do (posting to their windows,
-// their OpenGL renderers) comes through the Views they install.
+// rendering hooks. What only the views above can do (posting to their
+// windows, their OpenGL renderers, the selector's named colours) comes
+// through the Views they install.
 #pragma once
 
 #include "base/CallBack.h"
+#include "base/InstalledHook.h"
 #include "image/Colors.h"
 #include "math/GBox.h"
 #include "math/Vector3D.h"
@@ -23,8 +25,8 @@ class ViewPortSettings
 public:
     ViewPortSettings() = delete;
 
-    // Class-wide colours: the named colour when there is one, else the
-    // built-in colour, which the setters change.
+    // Class-wide colours: the named colour when there is one (Views), else
+    // the built-in colour, which the setters change.
     /// The background of the line views ("WorldViewPort_Background", 0).
     static RGB_Color BackgroundColor();
     static void BackgroundColor(const RGB_Color& c);
@@ -42,10 +44,6 @@ public:
     static void BackAxisColor(const RGB_Color& c);
     /// The colour of a grid line at coordinate c across its family.
     static RGB_Color GridLineColor(double c, double step);
-    /// The named colours (name, index) with the built-in colour when there
-    /// is none; the object selector installs its own.
-    typedef RGB_Color (*NamedColorFunction)(const char* name, long index, const RGB_Color& builtin);
-    static void SetNamedColors(NamedColorFunction f);
 
     // Call-backs of drawing and rendering.
     enum CallbackReason
@@ -87,9 +85,10 @@ public:
     /// window it runs at once.
     static void CallOnRenderingWindowThread(std::function<void()> call);
 
-    /// What only the view ports can do; they install it when the library
-    /// loads. Without them call-backs run where raised.
-    class Views
+    /// What the settings ask of the view ports, a room above them; they
+    /// install their answers when the library loads. Without them
+    /// call-backs run where raised and colours are the built-in ones.
+    class Views : public GInstalledHook<Views>
     {
     public:
         /// EvokeCallback for a view port.
@@ -97,6 +96,8 @@ public:
         virtual void call_on_rendering_window_thread(std::function<void()> call) = 0;
         /// Deletes display list `list` in the OpenGL renderers of every view port.
         virtual void invalidate_object_lists(unsigned long list) = 0;
+        /// The named colour (name, index), else builtin.
+        virtual RGB_Color named_color(const char* name, long index, const RGB_Color& builtin) = 0;
 
     protected:
         ~Views() = default;
@@ -104,8 +105,6 @@ public:
         static void CallRenderingHooks(GCallBackReason reason, Reason_BaseInfo* info);
         static int CallCallbacks(GCallBackReason reason, Reason_BaseInfo* info);
     };
-    /// Installed once and kept while the program ends.
-    static void InstallViews(Views* views);
 
     /// Deletes display list `list` in the OpenGL renderers of every view port.
     static void ogl_invalidate_object_lists(unsigned long list);

@@ -103,8 +103,8 @@ std::map<WorldViewPort*, std::deque<PostedCall>>& Posted()
 }
 } // namespace
 
-/// The view ports' side of the settings: their windows' threads and their
-/// OpenGL renderers.
+/// The view ports' answers to the settings: their windows' threads, their
+/// OpenGL renderers and the selector's named colours.
 class WorldViewPortWindows final : public ViewPortSettings::Views
 {
 public:
@@ -181,12 +181,17 @@ public:
             if (r->is_list(unsigned(list)))
                 r->delete_list(unsigned(list));
     }
+
+    RGB_Color named_color(const char* name, long index, const RGB_Color& builtin) override
+    {
+        return Named(name, index, builtin);
+    }
 };
 
 namespace
 {
 // Kept while the program ends, like the lists it serves.
-const bool gWindowsInstalled = (ViewPortSettings::InstallViews(new WorldViewPortWindows), true);
+const bool gWindowsInstalled = (ViewPortSettings::Views::Install(new WorldViewPortWindows), true);
 } // namespace
 
 LRESULT WorldViewPort::OnPostedCallbacks(WPARAM, LPARAM)
