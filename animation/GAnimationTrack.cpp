@@ -12,15 +12,6 @@ G_IMPLEMENT_ABSTRACT_META(GAnimationImplication, GStreamable, &g_hAnimModule)
 
 namespace
 {
-// One list for every track, made when the library loads and kept until the
-// process ends, so that tracks that die late still find it.
-GCallBackList& TrackCallbacks()
-{
-    static GCallBackList* list = new GCallBackList;
-    return *list;
-}
-const bool g_callbacksMade = (TrackCallbacks(), true);
-
 LONG FrameOf(const void* key)
 {
     return static_cast<const GAnimatableParameter*>(key)->frame;
@@ -405,20 +396,7 @@ double GAnimationTrack::get_ease(double time, const GAnimatableParameter& k1,
     return 1 - (1 - u) * (1 - u) * v / e;
 }
 
-bool GAnimationTrack::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return TrackCallbacks().attach_callback(f, reason, data);
-}
-
-int GAnimationTrack::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return TrackCallbacks().detach_callback(f, reason, data);
-}
-
-void GAnimationTrack::EvokeCallback(GCallBackReason reason, Reason_BaseInfo* info)
-{
-    TrackCallbacks().call(reason, info);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(GAnimationTrack)
 
 ipstream& operator>>(ipstream& is, GAnimationTrack& track)
 {

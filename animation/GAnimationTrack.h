@@ -199,9 +199,7 @@ public:
     double get_ease(double time, const GAnimatableParameter& k1,
                     const GAnimatableParameter& k2) const;
 
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static void EvokeCallback(GCallBackReason reason, Reason_BaseInfo* info);
+    G_DECLARE_CLASS_CALLBACKS()
 
 protected:
     /// Whether an interpolator (implication) is of the track's value

@@ -17,13 +17,6 @@ bool MovieController::AnimPlaybackInActiveWVP = true;
 
 namespace
 {
-GCallBackList& ControllerCallbacks()
-{
-    static GCallBackList* list = new GCallBackList;
-    return *list;
-}
-const bool g_callbacksMade = (ControllerCallbacks(), true);
-
 void Forget(std::vector<MovieController*>& controllers, MovieController* controller)
 {
     controllers.erase(std::remove(controllers.begin(), controllers.end(), controller),
@@ -314,20 +307,7 @@ void MovieController::recalculate_proc_to_range(long first, long last)
     m_procScale = m_procScale * r;
 }
 
-bool MovieController::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return ControllerCallbacks().attach_callback(f, reason, data);
-}
-
-int MovieController::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return ControllerCallbacks().detach_callback(f, reason, data);
-}
-
-void MovieController::EvokeCallback(GCallBackReason reason, Reason_BaseInfo* info)
-{
-    ControllerCallbacks().call(reason, info);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(MovieController)
 
 // --- streams
 // --------------------------------------------------------------------------------------

@@ -170,9 +170,7 @@ public:
     /// Stores the pointer only.
     static void Set(MovieController* controller) { gGlobalController = controller; }
 
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static void EvokeCallback(GCallBackReason reason, Reason_BaseInfo* info);
+    G_DECLARE_CLASS_CALLBACKS()
 
     static MovieController* gGlobalController;
     /// Playback settings of the application.

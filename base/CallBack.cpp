@@ -141,3 +141,28 @@ bool GCallBackList::isAttached(GCallBackFunction f, GCallBackReason reason, void
             return true;
     return false;
 }
+
+GClassCallBacks::GClassCallBacks(Calls calls)
+    : m_serial(calls == OneAtATime ? std::make_unique<GCriticalSection>() : nullptr)
+{
+}
+
+GClassCallBacks::~GClassCallBacks() = default;
+
+bool GClassCallBacks::attach(GCallBackReason reason, GCallBackFunction f, void* data)
+{
+    GSingleLock lock(m_serial.get()); // none when concurrent
+    return m_list.attach_callback(f, reason, data);
+}
+
+int GClassCallBacks::detach(GCallBackReason reason, GCallBackFunction f, void* data)
+{
+    GSingleLock lock(m_serial.get()); // none when concurrent
+    return m_list.detach_callback(f, reason, data);
+}
+
+int GClassCallBacks::call(GCallBackReason reason, void* info)
+{
+    GSingleLock lock(m_serial.get()); // none when concurrent
+    return m_list.call(reason, info);
+}

@@ -13,7 +13,10 @@
 // the call's information and the data given when it was attached.
 #pragma once
 
+#include <memory>
 #include <vector>
+
+class GCriticalSection;
 
 class GCallBackReason
 {
@@ -78,3 +81,71 @@ private:
     int m_calling = 0;   // depth of calls in progress
     bool m_dead = false; // entries detached during a call wait for removal
 };
+
+/// The call-back list of a whole class, which every object of the class
+/// raises its reasons in. A class declares it with
+/// G_DECLARE_CLASS_CALLBACKS() and defines it in its source file with
+/// G_IMPLEMENT_CLASS_CALLBACKS(Class); the list is made on first use and
+/// never destroyed, since static objects still call back while the program
+/// ends. Made OneAtATime, its functions run one at a time over all threads,
+/// and attaching or detaching waits for a call in progress.
+class GClassCallBacks
+{
+public:
+    enum Calls
+    {
+        Concurrent,
+        OneAtATime
+    };
+    explicit GClassCallBacks(Calls calls = Concurrent);
+    ~GClassCallBacks();
+    GClassCallBacks(const GClassCallBacks&) = delete;
+    GClassCallBacks& operator=(const GClassCallBacks&) = delete;
+
+    /// False when f is already attached for the reason with the data.
+    bool attach(GCallBackReason reason, GCallBackFunction f, void* data);
+    /// The number detached (GAnyReason: for every reason).
+    int detach(GCallBackReason reason, GCallBackFunction f, void* data);
+    /// The number of functions called.
+    int call(GCallBackReason reason, void* info);
+
+private:
+    GCallBackList m_list;
+    std::unique_ptr<GCriticalSection> m_serial;
+};
+
+/// Declares the class call-backs in a class: RegisterCallback answers false
+/// when the function is already registered for the reason with the data,
+/// UnRegisterCallback the number unregistered, EvokeCallback the number of
+/// functions called.
+#define G_DECLARE_CLASS_CALLBACKS()                                                                \
+    static GClassCallBacks& ClassCallBacks();                                                      \
+    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);         \
+    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);        \
+    static int EvokeCallback(GCallBackReason reason, void* info = nullptr);
+
+/// Defines them; a second argument GClassCallBacks::OneAtATime makes the
+/// calls one at a time.
+#define G_IMPLEMENT_CLASS_CALLBACKS(Class, ...)                                                    \
+    G_IMPLEMENT_CLASS_CALLBACK_LIST(Class, __VA_ARGS__)                                            \
+    int Class::EvokeCallback(GCallBackReason reason, void* info)                                   \
+    {                                                                                              \
+        return ClassCallBacks().call(reason, info);                                                \
+    }
+
+/// Defines all but EvokeCallback, for a class that does more when it calls
+/// (through ClassCallBacks().call).
+#define G_IMPLEMENT_CLASS_CALLBACK_LIST(Class, ...)                                                \
+    GClassCallBacks& Class::ClassCallBacks()                                                       \
+    {                                                                                              \
+        static GClassCallBacks* const list = new GClassCallBacks(__VA_ARGS__);                     \
+        return *list;                                                                              \
+    }                                                                                              \
+    bool Class::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)          \
+    {                                                                                              \
+        return ClassCallBacks().attach(reason, f, data);                                           \
+    }                                                                                              \
+    int Class::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)         \
+    {                                                                                              \
+        return ClassCallBacks().detach(reason, f, data);                                           \
+    }

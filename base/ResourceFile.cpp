@@ -963,21 +963,6 @@ ResourceFile* ResourceFileServer::getClient(long i) const
 
 // --- call-backs ------------------------------------------------------------------------------
 
-namespace
-{
-struct Callbacks
-{
-    GCriticalSection lock;
-    GCallBackList list;
-};
-
-Callbacks& TheCallbacks()
-{
-    static Callbacks* callbacks = new Callbacks; // lives until the process ends
-    return *callbacks;
-}
-} // namespace
-
 const GCallBackReason ResourceFile::Reason_ItemPut = GCallBackReason::Unique();
 const GCallBackReason ResourceFile::Reason_ItemCopied = GCallBackReason::Unique();
 const GCallBackReason ResourceFile::Reason_ItemRemoved = GCallBackReason::Unique();
@@ -989,26 +974,8 @@ const GCallBackReason ResourceFile::Reason_DirectoryEmptied = GCallBackReason::U
 const GCallBackReason ResourceFile::Reason_DirectoryRenamed = GCallBackReason::Unique();
 const GCallBackReason ResourceFile::Reason_CurrentDirectoryChanged = GCallBackReason::Unique();
 
-bool ResourceFile::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    Callbacks& c = TheCallbacks();
-    GSingleLock lock(c.lock);
-    return c.list.attach_callback(f, reason, data);
-}
-
-int ResourceFile::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    Callbacks& c = TheCallbacks();
-    GSingleLock lock(c.lock);
-    return c.list.detach_callback(f, reason, data);
-}
-
-int ResourceFile::EvokeCallback(GCallBackReason reason, void* info)
-{
-    Callbacks& c = TheCallbacks();
-    GSingleLock lock(c.lock);
-    return c.list.call(reason, info);
-}
+// One call at a time, and (un)registering waits for a call in progress.
+G_IMPLEMENT_CLASS_CALLBACKS(ResourceFile, GClassCallBacks::OneAtATime)
 
 void ResourceFile::notify(GCallBackReason reason, ResourceFileNotice& notice)
 {

@@ -291,11 +291,9 @@ public:
     static const GCallBackReason Reason_DirectoryEmptied;
     static const GCallBackReason Reason_DirectoryRenamed;
     static const GCallBackReason Reason_CurrentDirectoryChanged;
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
     /// Calls the functions registered for the reason; others (such as
     /// object databases) raise their own reasons through it too.
-    static int EvokeCallback(GCallBackReason reason, void* info);
+    G_DECLARE_CLASS_CALLBACKS()
 
     /// Stream form: version byte, file name, open mode, current folder and
     /// type; reading opens the file again.

@@ -14,11 +14,10 @@ std::atomic<bool> GTools::InterruptedInRenderInfo{false};
 
 namespace
 {
-/// The call-backs of the flag; made once, never destroyed, so that late
-/// users at exit still find them.
+/// The main window's thread; made once, never destroyed, so that late
+/// users at exit still find it.
 struct InterruptState
 {
-    GCallBackList callbacks;
     std::atomic<GTools::MainWindowThreadFunction> mainThread{nullptr};
 
     static InterruptState& Get()
@@ -44,29 +43,16 @@ bool IsEscape(const MSG& msg)
 void GTools::Interrupt()
 {
     if (!SInterrupted.exchange(true))
-        InterruptState::Get().callbacks.call(ReasonInterrupted, nullptr);
+        EvokeCallback(ReasonInterrupted);
 }
 
 void GTools::ResetInterrupt()
 {
     SInterrupted = false;
-    InterruptState::Get().callbacks.call(ReasonReset, nullptr);
+    EvokeCallback(ReasonReset);
 }
 
-void GTools::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    InterruptState::Get().callbacks.attach_callback(f, reason, data);
-}
-
-void GTools::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    InterruptState::Get().callbacks.detach_callback(f, reason, data);
-}
-
-void GTools::EvokeCallback(GCallBackReason reason)
-{
-    InterruptState::Get().callbacks.call(reason, nullptr);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(GTools)
 
 GTools::MainWindowThreadFunction GTools::SetMainWindowThreadFunction(MainWindowThreadFunction f)
 {

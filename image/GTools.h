@@ -50,10 +50,7 @@ public:
 
     /// The call-backs run on the thread that sets or resets the flag, with
     /// no lock held; one detached meanwhile is not called afterwards.
-    static void RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static void UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    /// Calls the call-backs of the reason with a null argument.
-    static void EvokeCallback(GCallBackReason reason);
+    G_DECLARE_CLASS_CALLBACKS()
 
     /// The thread id of the application's main window, 0 when there is
     /// none; set by the GUI library.

@@ -13,11 +13,6 @@ namespace
 {
 const double kLargestFloat = 3.4028234663852886e+38;
 
-GCallBackList& callbacks()
-{
-    static GCallBackList list;
-    return list;
-}
 } // namespace
 
 G_IMPLEMENT_META(SimpleSpline, GStreamable, &g_hMathModule)
@@ -246,21 +241,7 @@ void SimpleSpline::remove_point(int i)
     EvokeCallback(spline_changed, this);
 }
 
-void SimpleSpline::RegisterCallback(GCallBackReason reason, GCallBackFunction function, void* data)
-{
-    callbacks().attach_callback(function, reason, data);
-}
-
-void SimpleSpline::UnRegisterCallback(GCallBackReason reason, GCallBackFunction function,
-                                      void* data)
-{
-    callbacks().detach_callback(function, reason, data);
-}
-
-void SimpleSpline::EvokeCallback(GCallBackReason reason, void* argument)
-{
-    callbacks().call(reason, argument);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(SimpleSpline)
 
 void SimpleSpline::write(opstream& os)
 {

@@ -53,9 +53,7 @@ public:
         spline_changed = 0, ///< a point was added or removed
     };
 
-    static void RegisterCallback(GCallBackReason reason, GCallBackFunction function, void* data);
-    static void UnRegisterCallback(GCallBackReason reason, GCallBackFunction function, void* data);
-    static void EvokeCallback(GCallBackReason reason, void* argument);
+    G_DECLARE_CLASS_CALLBACKS()
 
     /// Version byte 0, n (32 bits), the points (x, y doubles), tension,
     /// spacing factor. Reading refuses counts beyond the data.

@@ -8,7 +8,7 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/shaders/ShadedObject.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <atomic>
 #include <cmath>
@@ -24,12 +24,6 @@ G3D_Object::RendererType G3D_Object::gAutomaticRedraw = RendererType::AboveAll;
 
 namespace
 {
-GCallBackList& Callbacks()
-{
-    static GCallBackList list;
-    return list;
-}
-
 const double kMinScale = 1e-9;
 
 // Message of a changed local matrix.
@@ -390,10 +384,10 @@ RGB_Color G3D_Object::get_default_color(long index)
 RGB_Color G3D_Object::get_color(RGB_Color c)
 {
     if (get_options() & 0x40)
-        return GTools::SmartColor(c, WorldViewPort::BackgroundColor(), 0);
+        return GTools::SmartColor(c, ViewPortSettings::BackgroundColor(), 0);
     if (get_state() & 0x1000)
         return c;
-    return WorldViewPort::BackgroundColor();
+    return ViewPortSettings::BackgroundColor();
 }
 
 // --- showing --------------------------------------------------------------------------------
@@ -642,20 +636,7 @@ void G3D_Object::read(ipstream& is)
 
 // --- call-backs -------------------------------------------------------------------------------
 
-bool G3D_Object::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return Callbacks().attach_callback(f, reason, data);
-}
-
-int G3D_Object::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return Callbacks().detach_callback(f, reason, data);
-}
-
-void G3D_Object::EvokeCallback(GCallBackReason reason, void* data)
-{
-    Callbacks().call(reason, data);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(G3D_Object)
 
 // --- what shaders ask -------------------------------------------------------------------------
 

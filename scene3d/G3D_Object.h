@@ -280,9 +280,7 @@ public:
     static void PointedViewport(Projector* p) { gPointedViewport = p; }
     static RendererType WhatAutomaticRedraw() { return gAutomaticRedraw; }
     static void WhatAutomaticRedraw(RendererType type) { gAutomaticRedraw = type; }
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static void EvokeCallback(GCallBackReason reason, void* data);
+    G_DECLARE_CLASS_CALLBACKS()
     /// The uid the next object gets, less one.
     static unsigned long IdCounter() { return m_gl_id_counter; }
 

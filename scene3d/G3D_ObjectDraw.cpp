@@ -12,7 +12,7 @@
 #include "scene3d/G3D_RQElement.h"
 #include "scene3d/SelectorServices.h"
 #include "scene3d/Scene3DModule.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <mutex>
 #include <unordered_map>
@@ -187,7 +187,7 @@ void G3D_Object::gl_draw_list(GRenderer& renderer)
 
 void G3D_Object::gl_invalidate_lists()
 {
-    WorldViewPort::ogl_invalidate_object_lists(m_uid);
+    ViewPortSettings::ogl_invalidate_object_lists(m_uid);
 }
 
 void G3D_Object::do_draw(GRenderer& renderer, RendererType type, unsigned flags)

@@ -23,12 +23,6 @@ NewNoiseData2D gNoiseData2D;
 
 namespace
 {
-GCallBackList& PointCallbacks()
-{
-    static GCallBackList list;
-    return list;
-}
-
 GBox SpannedBox(const Vector3D& a, const Vector3D& b)
 {
     const Vector3D lo(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
@@ -131,20 +125,7 @@ void Point3D::read(ipstream& is)
     is.check();
 }
 
-bool Point3D::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return PointCallbacks().attach_callback(f, reason, data);
-}
-
-int Point3D::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return PointCallbacks().detach_callback(f, reason, data);
-}
-
-void Point3D::EvokeCallback(GCallBackReason reason, void* data)
-{
-    PointCallbacks().call(reason, data);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(Point3D)
 
 // --- Line3D -----------------------------------------------------------------------------------
 

@@ -49,9 +49,7 @@ public:
         position_set = 0, ///< set_pos
     };
 
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static void EvokeCallback(GCallBackReason reason, void* data);
+    G_DECLARE_CLASS_CALLBACKS()
 
     G_DECLARE_META()
 

@@ -8,6 +8,7 @@
 #include "platform/messages.h"
 #include "platform/windows_ui.h"
 #include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <cstdio>
@@ -72,14 +73,14 @@ CAnimatedPreviewPlayer::~CAnimatedPreviewPlayer()
 
 void CAnimatedPreviewPlayer::unregister_callback()
 {
-    WorldViewPort::UnRegisterCallback(WorldViewPort::Reason_RenderingCanceled,
-                                      &OnAnimatedPreviewRenderingCancelled, this);
+    ViewPortSettings::UnRegisterCallback(ViewPortSettings::Reason_RenderingCanceled,
+                                         &OnAnimatedPreviewRenderingCancelled, this);
 }
 
 void CAnimatedPreviewPlayer::start()
 {
-    WorldViewPort::RegisterCallback(WorldViewPort::Reason_RenderingCanceled,
-                                    &OnAnimatedPreviewRenderingCancelled, this);
+    ViewPortSettings::RegisterCallback(ViewPortSettings::Reason_RenderingCanceled,
+                                       &OnAnimatedPreviewRenderingCancelled, this);
     CAnimationPlayer::SetAnimationPlayer(this);
 }
 
@@ -219,7 +220,7 @@ void CAnimatedPreviewPlayer::OnAnimatedPreviewRenderingCancelled(GCallBackReason
                                                                  void* player)
 {
     auto* self = static_cast<CAnimatedPreviewPlayer*>(player);
-    auto* about = static_cast<WorldViewPort::Reason_BaseInfo*>(info);
+    auto* about = static_cast<ViewPortSettings::Reason_BaseInfo*>(info);
     if (self && about && about->viewport && about->viewport == self->m_port)
         self->m_running = false;
 }

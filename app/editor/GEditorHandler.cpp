@@ -13,6 +13,7 @@
 #include "platform/mfc/afxwin.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <vector>
@@ -478,13 +479,13 @@ void GEditorHandler::OnUpdatePeTurnoff(CCmdUI* ui)
 void GEditorHandler::OnUpdatePeCopy(CCmdUI* ui)
 {
     PEPage* page = get_active_editor();
-    ui->Enable(page && !WorldViewPort::RenderingRunning() && can_copy() &&
+    ui->Enable(page && !ViewPortSettings::RenderingRunning() && can_copy() &&
                page->can_copy_clipboard());
 }
 
 void GEditorHandler::OnUpdatePeModificationCommands(CCmdUI* ui)
 {
-    if (WorldViewPort::RenderingRunning())
+    if (ViewPortSettings::RenderingRunning())
         ui->Enable(FALSE);
     else
         ui->ContinueRouting();

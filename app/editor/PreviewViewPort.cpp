@@ -1,4 +1,5 @@
 #include "app/editor/PreviewViewPort.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include "app/AppModule.h"
 #include "app/editor/CAnimatedPreviewPlayer.h"
@@ -62,12 +63,13 @@ PreviewViewPort::PreviewViewPort()
     UseABuffer(type >= Preview);
     UseAntiAliasing(type >= Production);
     set_renderer_type(RendererTypeFor(type));
-    RegisterCallback(Reason_DrawEnded, &OnRenderingEnded, this);
+    ViewPortSettings::RegisterCallback(ViewPortSettings::Reason_DrawEnded, &OnRenderingEnded, this);
 }
 
 PreviewViewPort::~PreviewViewPort()
 {
-    UnRegisterCallback(Reason_DrawEnded, &OnRenderingEnded, this);
+    ViewPortSettings::UnRegisterCallback(ViewPortSettings::Reason_DrawEnded, &OnRenderingEnded,
+                                         this);
     CAnimatedPreviewPlayer::ViewPortClosing(this);
     condemn_preview_objects();
 }
@@ -87,9 +89,9 @@ void PreviewViewPort::SetDefaultRenderType(int type)
 
 RendererType PreviewViewPort::RendererTypeFor(int renderType)
 {
-    static const RendererType types[] = {
-        RendererType::Skeleton,       RendererType::Wireframe,     RendererType::OpenGL,
-        RendererType::SoftwareVertex, RendererType::SoftwarePixel, RendererType::SoftwarePixel};
+    static const RendererType types[] = {RendererType::Skeleton,      RendererType::Wireframe,
+                                         RendererType::OpenGL,        RendererType::SoftwareVertex,
+                                         RendererType::SoftwarePixel, RendererType::SoftwarePixel};
     return types[std::clamp(renderType, int(Skeleton), int(Production))];
 }
 
@@ -136,7 +138,7 @@ void PreviewViewPort::Flush()
 
 void PreviewViewPort::OnRenderingEnded(GCallBackReason, void* info, void* port)
 {
-    auto* about = static_cast<Reason_BaseInfo*>(info);
+    auto* about = static_cast<ViewPortSettings::Reason_BaseInfo*>(info);
     auto* self = static_cast<PreviewViewPort*>(port);
     if (about && about->viewport == self && self->GetSafeHwnd() &&
         IsSoftware(self->get_renderer_type()))
@@ -145,9 +147,8 @@ void PreviewViewPort::OnRenderingEnded(GCallBackReason, void* info, void* port)
 
 void PreviewViewPort::OnDraw(CDC* dc)
 {
-    PixelMap* picture = IsSoftware(get_renderer_type()) && !rendering_running()
-                            ? get_picture(false)
-                            : nullptr;
+    PixelMap* picture =
+        IsSoftware(get_renderer_type()) && !rendering_running() ? get_picture(false) : nullptr;
     HBITMAP bitmap = picture ? picture->get_handle() : nullptr;
     if (!dc || !bitmap)
     {

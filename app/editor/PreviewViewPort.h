@@ -3,6 +3,7 @@
 // context drawing, and owns the objects made only for a preview.
 #pragma once
 
+#include "base/CallBack.h"
 #include "base/GObject.h"
 #include "scene3d/viewports/WorldViewPort.h"
 

@@ -15,17 +15,18 @@
 #include "image/GTools.h"
 #include "platform/mfc/afxcmd.h"
 #include "scene3d/G3D_Object.h"
-#include "scene3d/viewports/GProjection.h"
+#include "scene3d/SimpleObjects.h"
+#include "scene3d/cameras/Camera.h"
 #include "scene3d/document/GRecorder.h"
 #include "scene3d/document/JobFile.h"
-#include "scene3d/SimpleObjects.h"
-#include "scene3d/viewports/WorldViewPort.h"
-#include "scene3d/viewports/WorldViewPortRendering.h"
-#include "scene3d/cameras/Camera.h"
-#include "scene3d/projection/Projector_Manager.h"
 #include "scene3d/lines/Abstract_BrokenLine3D.h"
 #include "scene3d/areas/Area.h"
+#include "scene3d/projection/Projector_Manager.h"
 #include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/WorldViewPortRendering.h"
 
 #include <cmath>
 #include <vector>
@@ -583,5 +584,5 @@ void CMRVScene::OnExecuteJobFile()
 
 void CMRVScene::OnUpdateJobFileCommands(CCmdUI* ui)
 {
-    ui->Enable(!WorldViewPort::RenderingRunning() && !G3D_Object::InputGrabbedBy() && !m_job);
+    ui->Enable(!ViewPortSettings::RenderingRunning() && !G3D_Object::InputGrabbedBy() && !m_job);
 }

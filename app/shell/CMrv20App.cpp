@@ -29,6 +29,7 @@
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <atomic>
@@ -116,12 +117,6 @@ namespace
 {
 std::atomic<int> gExitStatus{0};
 ContextManager* gContextManager = nullptr;
-
-GCallBackList& AppCallbacks()
-{
-    static GCallBackList list;
-    return list;
-}
 
 /// The folder of the program, with its separator.
 GString ProgramFolder()
@@ -240,10 +235,10 @@ BOOL CMrv20App::InitInstance()
     WorldViewPort::SetBuffered(WorldViewPort::BT_PixelMap);
     GInitializationFile::SetFile(ChooseInitializationFile().c_str());
     G3D_Object::WhatAutomaticRedraw(RendererType::Wireframe);
-    WorldViewPort::UseDepthBufferingIfBackgroundMapIsZBuffer(true);
-    WorldViewPort::UseLandingFor(&NewSkyWithClouds::gMetaClass_, false);
+    ViewPortSettings::UseDepthBufferingIfBackgroundMapIsZBuffer(true);
+    ViewPortSettings::UseLandingFor(&NewSkyWithClouds::gMetaClass_, false);
     if (const GMetaClass* water = GMetaClass::FindByName("WaterSurface"))
-        WorldViewPort::UseLandingFor(water, false);
+        ViewPortSettings::UseLandingFor(water, false);
     {
         GFile ini(GInitializationFile::GetFile() ? GInitializationFile::GetFile()->getName()
                                                  : GString());
@@ -380,7 +375,8 @@ void CMrv20App::load_external_modules(const char* mask, const char* subfolder)
 
 BOOL CMrv20App::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && WorldViewPort::RenderingRunning())
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE &&
+        ViewPortSettings::RenderingRunning())
     {
         WorldViewPort::CancelRendering();
         return TRUE;
@@ -513,20 +509,7 @@ void CMrv20App::Report(const char* format, ...)
         CLog::output("%s", text);
 }
 
-bool CMrv20App::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return AppCallbacks().attach_callback(f, reason, data);
-}
-
-int CMrv20App::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return AppCallbacks().detach_callback(f, reason, data);
-}
-
-void CMrv20App::EvokeCallback(GCallBackReason reason, void* data)
-{
-    AppCallbacks().call(reason, data);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(CMrv20App)
 
 GString CMrv20App::get_library_path(const GString& entry)
 {

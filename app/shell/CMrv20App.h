@@ -59,9 +59,7 @@ public:
         app_exiting = 0, ///< ExitInstance begins, before any window or plug-in goes
     };
 
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static void EvokeCallback(GCallBackReason reason, void* data);
+    G_DECLARE_CLASS_CALLBACKS()
 
     /// What the program returns at its end: 0, 1 for a job with a frame
     /// that failed or was cancelled, 2 for one that could not start.

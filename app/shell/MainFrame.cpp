@@ -11,11 +11,12 @@
 #include "platform/mfc/afxcmd.h"
 #include "platform/mfc/afxwin.h"
 #include "scene3d/actions/ActionManager.h"
-#include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/actions/ContextManager.h"
-#include "scene3d/viewports/GProjection.h"
-#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/document/CSceneTemplate.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 
@@ -209,7 +210,7 @@ void CMainFrame::OnCameraWindow(UINT id)
 
 void CMainFrame::OnClose()
 {
-    if (WorldViewPort::RenderingRunning())
+    if (ViewPortSettings::RenderingRunning())
     {
         const GString text(g_hAppModule, IDS_RENDERING_RUNNING);
         const GString caption(g_hAppModule, IDS_WARNING);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -163,4 +167,90 @@ TEST(GCallBackReason, MakesFreshReasonsAtLoad)
     default:
         ADD_FAILURE();
     }
+}
+
+namespace
+{
+struct Watched
+{
+    G_DECLARE_CLASS_CALLBACKS()
+};
+struct LateRaiser
+{
+    ~LateRaiser() { Watched::EvokeCallback(7); }
+};
+void SayCalled(GCallBackReason reason, void*, void*)
+{
+    std::fprintf(stderr, "[called %d]\n", int(reason));
+}
+} // namespace
+
+G_IMPLEMENT_CLASS_CALLBACKS(Watched)
+
+TEST_F(Fixture, ClassCallBacksAnswerAttachedDetachedAndCalled)
+{
+    EXPECT_TRUE(Watched::RegisterCallback(3, Record, &a));
+    EXPECT_FALSE(Watched::RegisterCallback(3, Record, &a)) << "registered once";
+    EXPECT_TRUE(Watched::RegisterCallback(4, Record, &a));
+    EXPECT_TRUE(Watched::RegisterCallback(GAnyReason, Other, &b));
+    EXPECT_EQ(Watched::EvokeCallback(3), 2);
+    EXPECT_EQ(Watched::EvokeCallback(5), 1);
+    EXPECT_EQ(Watched::UnRegisterCallback(GAnyReason, Record, &a), 2);
+    EXPECT_EQ(Watched::UnRegisterCallback(3, Record, &a), 0);
+    EXPECT_EQ(Watched::UnRegisterCallback(GAnyReason, Other, &b), 1);
+    EXPECT_EQ(Watched::EvokeCallback(3), 0);
+    ASSERT_EQ(gCalls.size(), 3u);
+    EXPECT_EQ(gCalls[2].reason, 1005);
+}
+
+TEST(GClassCallBacks, StaticObjectsStillCallBackWhileTheProgramEnds)
+{
+    // The raiser is made before the list, so it is destroyed after it
+    // would be if the list were an ordinary static.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static LateRaiser raiser;
+            Watched::RegisterCallback(7, SayCalled, nullptr);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "\\[called 7\\]");
+}
+
+namespace
+{
+// A call that stays inside until released.
+struct Gate
+{
+    std::promise<void> inside;
+    std::shared_future<void> release;
+    static void Hold(GCallBackReason, void*, void* data)
+    {
+        auto* gate = static_cast<Gate*>(data);
+        gate->inside.set_value();
+        gate->release.wait();
+    }
+};
+} // namespace
+
+TEST(GClassCallBacks, OneAtATimeHoldsOtherCallsAndDetachingUntilACallEnds)
+{
+    using namespace std::chrono_literals;
+    GClassCallBacks list(GClassCallBacks::OneAtATime);
+    std::promise<void> release;
+    Gate gate{{}, release.get_future().share()};
+    ASSERT_TRUE(list.attach(1, Gate::Hold, &gate));
+    ASSERT_TRUE(list.attach(2, Record, nullptr));
+    auto first = std::async(std::launch::async, [&] { return list.call(1, nullptr); });
+    gate.inside.get_future().wait();
+    auto second = std::async(std::launch::async, [&] { return list.call(2, nullptr); });
+    auto detach = std::async(std::launch::async, [&] { return list.detach(1, Gate::Hold, &gate); });
+    // Neither may end while the first call is inside (a late start only
+    // lets a fault pass, never fails a sound list).
+    EXPECT_EQ(second.wait_for(100ms), std::future_status::timeout);
+    EXPECT_EQ(detach.wait_for(0ms), std::future_status::timeout);
+    release.set_value();
+    EXPECT_EQ(first.get(), 1);
+    EXPECT_EQ(second.get(), 1);
+    EXPECT_EQ(detach.get(), 1);
 }

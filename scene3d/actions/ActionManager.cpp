@@ -5,10 +5,10 @@
 #include "base/GFile.h"
 #include "gui/GToolBarLoader.h"
 #include "platform/mfc/afxcmd.h"
-#include "scene3d/actions/ActionIconList.h"
 #include "scene3d/Scene3DModule.h"
+#include "scene3d/actions/ActionIconList.h"
 #include "scene3d/actions/Shortcuts.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -279,7 +279,7 @@ void ActionManager::UpdateCommand(CCmdUI* ui)
 {
     if (!ui)
         return;
-    if (WorldViewPort::RenderingRunning())
+    if (ViewPortSettings::RenderingRunning())
     {
         ui->Enable(FALSE);
         return;

@@ -2,11 +2,12 @@
 
 #include "base/GRTTIObject.h"
 #include "gui/GMenu.h"
+#include "platform/windows_ui.h"
+#include "scene3d/Scene3DMeta.h"
 #include "scene3d/actions/BaseViewportContext.h"
 #include "scene3d/actions/Shortcuts.h"
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
-#include "platform/windows_ui.h"
 
 #include <algorithm>
 #include <map>
@@ -383,7 +384,7 @@ AbstractDragDropContext* ContextManager::GetAbstractDragDropContextFor(const GOb
 
 bool ContextManager::preTranslateEvent(AbstractDraggingContext* context, WorldViewPort* port)
 {
-    if (WorldViewPort::RenderingRunning() || !context)
+    if (ViewPortSettings::RenderingRunning() || !context)
         return false;
     return context->preTranslateEvent(port);
 }
@@ -572,7 +573,7 @@ void ContextManager::mask_redraw(WorldViewPort* port, unsigned long mask, bool d
 
 void ContextManager::MaskRedrawAll(unsigned long mask, bool dragging)
 {
-    WorldViewPort::RedrawAll();
+    ViewPortSettings::RedrawAll();
     for (WorldViewPort_Iterator it; it(); ++it)
         mask_redraw(it.viewport(), mask, dragging);
 }

@@ -58,12 +58,6 @@ GString Text(unsigned id, const char* fallback)
     return text.isEmpty() ? GString(fallback) : text;
 }
 
-GCallBackList& AreaCallbacks()
-{
-    static GCallBackList list;
-    return list;
-}
-
 struct Destroyer
 {
     void operator()(GStreamable* object) const { GStreamable::destroy(object); }
@@ -354,20 +348,7 @@ void Area::read(ipstream& is)
             garden->set_area(this);
 }
 
-bool Area::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return AreaCallbacks().attach_callback(f, reason, data);
-}
-
-int Area::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return AreaCallbacks().detach_callback(f, reason, data);
-}
-
-int Area::EvokeCallback(GCallBackReason reason, void* info)
-{
-    return AreaCallbacks().call(reason, info);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(Area)
 
 // ---------------------------------------------------------------- AreaCollection
 

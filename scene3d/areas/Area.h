@@ -120,9 +120,7 @@ public:
     /// Every version up to 8; a damaged record leaves the area as it was.
     void read(ipstream& is) override;
 
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int EvokeCallback(GCallBackReason reason, void* info);
+    G_DECLARE_CLASS_CALLBACKS()
 
     G_DECLARE_META()
 

@@ -3,7 +3,7 @@
 #include "base/GException.h"
 #include "base/GObject.h"
 #include "base/pstream.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <memory>
 #include <vector>
@@ -64,7 +64,7 @@ void Clipboard::put(GStreamable* object)
 GStreamable* Clipboard::get()
 {
     Board& b = TheBoard();
-    if (!b.stream || WorldViewPort::RenderingRunning())
+    if (!b.stream || ViewPortSettings::RenderingRunning())
         return nullptr;
     b.group = false;
     if (b.current == 0)

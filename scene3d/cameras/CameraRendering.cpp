@@ -8,11 +8,12 @@
 #include "image/PixelMap.h"
 #include "platform/windows.h"
 #include "render/GRenderer.h"
-#include "scene3d/viewports/GProjection.h"
 #include "scene3d/Scene3DModule.h"
+#include "scene3d/cameras/Camera.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/viewports/WorldViewPortRendering.h"
-#include "scene3d/cameras/Camera.h"
 
 #include <cstring>
 #include <memory>
@@ -238,7 +239,7 @@ unsigned Camera::RenderViewportThread(void* data)
 {
     std::unique_ptr<RenderJob> job(static_cast<RenderJob*>(data));
     Camera* c = job->camera;
-    WorldViewPort::SequentialRendering(true);
+    ViewPortSettings::SequentialRendering(true);
     MovieController* mc = MovieController::Get();
     const long frame = mc ? mc->getCurrentFrame() : 0;
     auto finish = [&]() {
@@ -247,7 +248,7 @@ unsigned Camera::RenderViewportThread(void* data)
         if (job->close_after)
             c->CloseViewportFrame();
         c->m_film_mode = false;
-        WorldViewPort::SequentialRendering(false);
+        ViewPortSettings::SequentialRendering(false);
     };
     try
     {
@@ -337,7 +338,7 @@ bool Camera::render_frame(long frame, bool fields_allowed, bool always_load_bitm
                     port->invalidate_scene();
                     if (!save_bitmaps(*picture, formats, i, j))
                         return false;
-                    if (px * py == 1 && WorldViewPort::NeedSaveLastRenderedPicture())
+                    if (px * py == 1 && ViewPortSettings::NeedSaveLastRenderedPicture())
                         port->saveLastRenderedPicture();
                 }
             }

@@ -13,11 +13,12 @@
 #include "platform/mfc/afxids.h"
 #include "platform/mfc/afxmodule.h"
 #include "platform/windows.h"
-#include "scene3d/actions/AbstractCommand.h"
-#include "scene3d/viewports/GProjection.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/actions/AbstractCommand.h"
 #include "scene3d/vegetation/FuzzyCell.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
 #include <cctype>
@@ -40,12 +41,6 @@ namespace
 {
 const char kBadFormat[] = "Bad file format";
 const char kNoConverter[] = "Can't load DLL with old classes";
-
-GCallBackList& DocumentCallbacks()
-{
-    static GCallBackList list;
-    return list;
-}
 
 GString& HeldName()
 {
@@ -101,20 +96,7 @@ CScene::~CScene() = default;
 
 // ---------------------------------------------------------------- call-backs
 
-bool CScene::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return DocumentCallbacks().attach_callback(f, reason, data);
-}
-
-int CScene::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return DocumentCallbacks().detach_callback(f, reason, data);
-}
-
-void CScene::EvokeCallback(GCallBackReason reason, void* data)
-{
-    DocumentCallbacks().call(reason, data);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(CScene)
 
 // ---------------------------------------------------------------- writing
 
@@ -247,7 +229,7 @@ void CScene::loadNewVersionOfMRV(ipstream& is)
         // not a trial read.
         if (Scene() == this)
         {
-            WorldViewPort::UsePyramidalDepthBuffer(pyramidal != 0);
+            ViewPortSettings::UsePyramidalDepthBuffer(pyramidal != 0);
             FuzzyCell::FastNeedles = FuzzyCell::NeedlesType(needles);
             FuzzyCell::NoTransparency = noTransparency;
         }
@@ -463,7 +445,7 @@ void CScene::DeleteContents()
     removeHeldProject();
     COleServerDoc::DeleteContents();
     // The view ports show the empty scene as lines.
-    if (WorldViewPort::RenderingRunning())
+    if (ViewPortSettings::RenderingRunning())
         return;
     for (CView* view : Views())
         if (auto* port = dynamic_cast<WorldViewPort*>(view))
@@ -619,7 +601,7 @@ void CScene::removeHeldProject()
 
 bool CScene::canFetch() const
 {
-    return m_held && !WorldViewPort::RenderingRunning() && !G3D_Object::InputGrabbedBy();
+    return m_held && !ViewPortSettings::RenderingRunning() && !G3D_Object::InputGrabbedBy();
 }
 
 void CScene::OnUpdateFileFetch(CCmdUI* ui)

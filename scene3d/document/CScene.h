@@ -87,9 +87,7 @@ public:
     static bool m_IncrementalSave;
     static long m_BackupNumber;
 
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static void EvokeCallback(GCallBackReason reason, void* data);
+    G_DECLARE_CLASS_CALLBACKS()
 
     // Commands: Hold, Fetch, Save As, mail (nothing).
     void OnFileHold() { holdProject(); }

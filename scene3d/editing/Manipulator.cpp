@@ -29,12 +29,6 @@ constexpr uint8_t kManipulatorVersion = 1;
 // Objects a group record may hold: far more than any selection.
 constexpr uint32_t kMaxGroupObjects = 1u << 20;
 
-GCallBackList& Callbacks()
-{
-    static GCallBackList list;
-    return list;
-}
-
 const char* RegimeText(unsigned long regime)
 {
     switch (regime)
@@ -720,20 +714,7 @@ void Manipulator::draw(GRenderer& renderer, RendererType type)
 
 // ---------------------------------------------------------------- call-backs
 
-bool Manipulator::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return Callbacks().attach_callback(f, reason, data);
-}
-
-int Manipulator::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return Callbacks().detach_callback(f, reason, data);
-}
-
-void Manipulator::EvokeCallback(GCallBackReason reason, void* manipulator)
-{
-    Callbacks().call(reason, manipulator);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(Manipulator)
 
 // ---------------------------------------------------------------- group
 

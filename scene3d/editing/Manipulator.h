@@ -149,9 +149,7 @@ public:
     /// The regime the manipulators share; set by change_regime.
     static unsigned long Regime() { return gRegime; }
 
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static void EvokeCallback(GCallBackReason reason, void* manipulator);
+    G_DECLARE_CLASS_CALLBACKS()
 
     G_DECLARE_META()
 

@@ -17,12 +17,6 @@ const Matrix3D VectorTrackEditor::SBaseMatrix = Matrix3D::gHI;
 
 namespace
 {
-GCallBackList& Callbacks()
-{
-    static GCallBackList list;
-    return list;
-}
-
 bool Near(const Vector2D& a, const GEvent& event)
 {
     return std::fabs(a.x - event.mouse.x) < 4 && std::fabs(a.y - event.mouse.y) < 4;
@@ -390,20 +384,7 @@ void VectorTrackEditor::draw_segment(GRenderer& renderer, const Vector3D& a, con
 
 // ---------------------------------------------------------------- call-backs
 
-bool VectorTrackEditor::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return Callbacks().attach_callback(f, reason, data);
-}
-
-int VectorTrackEditor::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return Callbacks().detach_callback(f, reason, data);
-}
-
-void VectorTrackEditor::EvokeCallback(GCallBackReason reason, void* edit_track)
-{
-    Callbacks().call(reason, edit_track);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(VectorTrackEditor)
 
 // ---------------------------------------------------------------- dragger
 

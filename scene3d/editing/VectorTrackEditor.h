@@ -93,9 +93,7 @@ public:
     VectorEditTrack& get_edit_track() { return m_edit; }
     VectorEditTrack& get_view_track() { return m_view; }
 
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static void EvokeCallback(GCallBackReason reason, void* edit_track);
+    G_DECLARE_CLASS_CALLBACKS()
 
     static const Matrix3D SBaseMatrix;
 

@@ -45,12 +45,6 @@ ExcludedTypes& Excluded()
     return excluded;
 }
 
-GCallBackList& MapCallbacks()
-{
-    static GCallBackList list;
-    return list;
-}
-
 bool KindOf(const G3D_Object& object, const char* className)
 {
     const GMetaClass* meta = GMetaClass::FindByName(className);
@@ -758,20 +752,7 @@ void ShadowMaskCommon::build_map_name(const char* light_name, int index)
 
 // ---------------------------------------------------------------- call-backs
 
-bool ShadowMaskCommon::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return MapCallbacks().attach_callback(f, reason, data);
-}
-
-int ShadowMaskCommon::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return MapCallbacks().detach_callback(f, reason, data);
-}
-
-void ShadowMaskCommon::EvokeCallback(GCallBackReason reason, void* sender)
-{
-    MapCallbacks().call(reason, sender);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(ShadowMaskCommon)
 
 // ---------------------------------------------------------------- persistence
 

@@ -172,9 +172,7 @@ public:
 
     /// While true every mask answers full light.
     static std::atomic<bool> ShadowMaskRecording;
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static void EvokeCallback(GCallBackReason reason, void* sender);
+    G_DECLARE_CLASS_CALLBACKS()
 
     /// The lookup constants taken from the projector: right, up and back
     /// axes and the pixel size on the view window.

@@ -20,12 +20,6 @@
 
 namespace
 {
-GCallBackList& LightCallbacks()
-{
-    static GCallBackList list;
-    return list;
-}
-
 void DestroyLight(GRTTIObject* object)
 {
     GDefaultDestroyer<UniformLightSource3D>(object);
@@ -820,18 +814,4 @@ void UniformLightSource3D::read_old_point(ipstream& is)
 
 // ---------------------------------------------------------------- call-backs
 
-bool UniformLightSource3D::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return LightCallbacks().attach_callback(f, reason, data);
-}
-
-int UniformLightSource3D::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f,
-                                             void* data)
-{
-    return LightCallbacks().detach_callback(f, reason, data);
-}
-
-void UniformLightSource3D::EvokeCallback(GCallBackReason reason, void* sender)
-{
-    LightCallbacks().call(reason, sender);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(UniformLightSource3D)

@@ -110,9 +110,7 @@ public:
         type_changed = 0, ///< setLightType changed the type
     };
 
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static void EvokeCallback(GCallBackReason reason, void* sender);
+    G_DECLARE_CLASS_CALLBACKS()
 
     /// Builders of the meta-classes: the current name, and the old names
     /// (lights marked for the old reader).

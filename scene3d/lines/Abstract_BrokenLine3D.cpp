@@ -35,12 +35,6 @@ namespace
 {
 constexpr unsigned short kMaxVertices = 65535;
 
-GCallBackList& LineCallbacks()
-{
-    static GCallBackList list;
-    return list;
-}
-
 // Reads a pointer and answers its object only when this read built it (a
 // new object, or the first owning pointer to one met before without
 // owner): an object owned elsewhere is never taken. A claim of an object
@@ -563,22 +557,7 @@ bool Abstract_BrokenLine3D::used_regime(unsigned long regime) const
     return regime == 5024 || regime == 5025 || regime == 5030 || regime == 5093;
 }
 
-bool Abstract_BrokenLine3D::RegisterCallback(GCallBackReason reason, GCallBackFunction f,
-                                             void* data)
-{
-    return LineCallbacks().attach_callback(f, reason, data);
-}
-
-int Abstract_BrokenLine3D::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f,
-                                              void* data)
-{
-    return LineCallbacks().detach_callback(f, reason, data);
-}
-
-int Abstract_BrokenLine3D::EvokeCallback(GCallBackReason reason, void* line)
-{
-    return LineCallbacks().call(reason, line);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(Abstract_BrokenLine3D)
 
 // --- records -----------------------------------------------------------------------------
 

@@ -152,9 +152,7 @@ public:
         line_changed = 0,
     };
 
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int EvokeCallback(GCallBackReason reason, void* line);
+    G_DECLARE_CLASS_CALLBACKS()
 
     void shut_down() override;
     /// Version 5.

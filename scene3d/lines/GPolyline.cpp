@@ -20,12 +20,6 @@ namespace
 // Older files name the class so.
 const GMetaClass gPolylineAlias(GPolyline::gMetaClass_, "Polyline");
 
-GCallBackList& Callbacks()
-{
-    static GCallBackList list;
-    return list;
-}
-
 constexpr int kMaxPoints = 0x7FFF;
 } // namespace
 
@@ -114,20 +108,7 @@ void GPolyline::object_modified()
         EvokeCallback(polyline_changed, this);
 }
 
-bool GPolyline::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return Callbacks().attach_callback(f, reason, data);
-}
-
-int GPolyline::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return Callbacks().detach_callback(f, reason, data);
-}
-
-int GPolyline::EvokeCallback(GCallBackReason reason, void* info)
-{
-    return Callbacks().call(reason, info);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(GPolyline)
 
 void GPolyline::remove_all()
 {

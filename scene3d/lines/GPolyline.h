@@ -84,9 +84,7 @@ public:
         polyline_changed = 0, ///< object_modified, while call-backs are enabled
     };
 
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int EvokeCallback(GCallBackReason reason, void* info);
+    G_DECLARE_CLASS_CALLBACKS()
 
     /// Version 6: colours, the count, then per point byte 0, the point and
     /// its track.

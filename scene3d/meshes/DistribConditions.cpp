@@ -9,7 +9,7 @@
 #include "scene3d/areas/Contents.h"
 #include "scene3d/meshes/Forester.h"
 #include "scene3d/meshes/ProjectableMesh.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 G_IMPLEMENT_META(DistribConditions, GStreamable, &g_h3DModule)
 
@@ -21,7 +21,8 @@ const uint8_t kDistribVersion = 0;
 DistribConditions::DistribConditions()
 {
     // Before the rendering's threads start, so that they only read.
-    WorldViewPort::RegisterRenderingHook(WorldViewPort::Reason_DrawBegins, &ViewPortDrawing, this);
+    ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_DrawBegins, &ViewPortDrawing,
+                                            this);
 }
 
 DistribConditions::DistribConditions(const DistribConditions& other) : DistribConditions()
@@ -44,17 +45,16 @@ DistribConditions& DistribConditions::operator=(const DistribConditions& other)
 
 DistribConditions::~DistribConditions()
 {
-    WorldViewPort::UnRegisterRenderingHook(WorldViewPort::Reason_DrawBegins, &ViewPortDrawing,
-                                           this);
+    ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawBegins, &ViewPortDrawing,
+                                              this);
 }
 
 void DistribConditions::ViewPortDrawing(GCallBackReason, void* info, void* data)
 {
     auto* self = static_cast<DistribConditions*>(data);
-    auto* drawing = static_cast<WorldViewPort::Reason_BaseInfo*>(info);
-    WorldViewPort* port = drawing ? drawing->viewport : nullptr;
-    if (self->m_ignoreAll || !port || port->isPreviewWVP() ||
-        port->get_renderer_type() < Forester::MaxTypeForRendering)
+    auto* drawing = static_cast<ViewPortSettings::Reason_BaseInfo*>(info);
+    if (self->m_ignoreAll || !drawing || !drawing->viewport || drawing->preview ||
+        drawing->renderer_type < Forester::MaxTypeForRendering)
         return;
     self->prepare();
 }

@@ -1,7 +1,7 @@
 #include "scene3d/meshes/PolyMeshUpdates.h"
 
 #include "scene3d/meshes/PolyMesh.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <map>
 #include <memory>
@@ -38,9 +38,9 @@ void ReplaceWaiting(State& s)
 
 void Hook(GCallBackReason reason, void*, void*)
 {
-    if (reason == WorldViewPort::Reason_DrawObjects)
+    if (reason == ViewPortSettings::Reason_DrawObjects)
         PolyMeshUpdates::DrawingBegins();
-    else if (reason == WorldViewPort::Reason_DrawEnded)
+    else if (reason == ViewPortSettings::Reason_DrawEnded)
         PolyMeshUpdates::DrawingEnds();
 }
 } // namespace
@@ -71,13 +71,14 @@ size_t PolyMeshUpdates::Waiting()
 void PolyMeshUpdates::FollowDrawings()
 {
     static std::once_flag once;
-    std::call_once(
-        once,
-        []
-        {
-            WorldViewPort::RegisterRenderingHook(WorldViewPort::Reason_DrawObjects, &Hook, nullptr);
-            WorldViewPort::RegisterRenderingHook(WorldViewPort::Reason_DrawEnded, &Hook, nullptr);
-        });
+    std::call_once(once,
+                   []
+                   {
+                       ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_DrawObjects,
+                                                               &Hook, nullptr);
+                       ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_DrawEnded,
+                                                               &Hook, nullptr);
+                   });
 }
 
 void PolyMeshUpdates::DrawingBegins()

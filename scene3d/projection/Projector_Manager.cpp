@@ -20,12 +20,6 @@ const double Projector_Manager::MaxRasterAngle = M_PI * 0.9994444105360243;
 
 namespace
 {
-GCallBackList& ManagerCallbacks()
-{
-    static GCallBackList list;
-    return list;
-}
-
 const double kDegPerRad = 57.29577951308232;
 const double kRadPerDeg = 0.017453292519943295;
 } // namespace
@@ -323,20 +317,7 @@ void Projector_Manager::set_label(const char* label)
 
 // --- call-backs -------------------------------------------------------------------------------
 
-bool Projector_Manager::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return ManagerCallbacks().attach_callback(f, reason, data);
-}
-
-int Projector_Manager::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return ManagerCallbacks().detach_callback(f, reason, data);
-}
-
-void Projector_Manager::EvokeCallback(GCallBackReason reason, void* sender)
-{
-    ManagerCallbacks().call(reason, sender);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(Projector_Manager)
 
 void Projector_Manager::object_modified()
 {

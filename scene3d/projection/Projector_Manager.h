@@ -171,9 +171,7 @@ public:
         outputs_checking = 5,    ///< a camera's outputs are about to be checked; the camera
     };
 
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static void EvokeCallback(GCallBackReason reason, void* sender);
+    G_DECLARE_CLASS_CALLBACKS()
 
     G_DECLARE_META()
 

@@ -3,13 +3,13 @@
 #include "base/GRTTIObject.h"
 #include "gui/GIconHolder.h"
 #include "image/ColorCollections.h"
-#include "scene3d/actions/ContextManager.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/selection/SelectionFilters.h"
+#include "scene3d/actions/ContextManager.h"
 #include "scene3d/actions/UndoBuffer.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/selection/SelectionFilters.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <algorithm>
 
@@ -23,12 +23,6 @@ const GCallBackReason ObjectSelector::Reason_FocusChanged = GCallBackReason::Uni
 namespace
 {
 ObjectSelector* gInstalled = nullptr;
-
-GCallBackList& Callbacks()
-{
-    static GCallBackList list;
-    return list;
-}
 
 constexpr std::uint32_t kMask = 0xFFFFFF;
 
@@ -118,7 +112,7 @@ bool ObjectSelectorItem::get_color_for_DrawNormal(RGB_Color& out, int key)
     if (out == s->get_void_color())
         return false;
     if (s->isEraseMode())
-        out = WorldViewPort::BackgroundColor();
+        out = ViewPortSettings::BackgroundColor();
     return true;
 }
 
@@ -740,17 +734,4 @@ void ObjectSelector::update_indexed_colors()
     GIconHolder::setIconColor(0, IconValue(get_named_color("GIconHolder", 2, dark), false));
 }
 
-void ObjectSelector::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    Callbacks().attach_callback(f, reason, data);
-}
-
-void ObjectSelector::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    Callbacks().detach_callback(f, reason, data);
-}
-
-void ObjectSelector::EvokeCallback(GCallBackReason reason)
-{
-    Callbacks().call(reason, nullptr);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(ObjectSelector)

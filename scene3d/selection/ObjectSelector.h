@@ -239,9 +239,7 @@ public:
     static GSelectionFilterList* m_FilterList;
     static bool FastSelection;
     static const GCallBackReason Reason_FocusChanged;
-    static void RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static void UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static void EvokeCallback(GCallBackReason reason);
+    G_DECLARE_CLASS_CALLBACKS()
 
     /// The scene's selector (the static one until another is installed).
     static ObjectSelector* Get();

@@ -2,9 +2,9 @@
 
 #include "base/GCollection.h"
 #include "gui/NamesMapper.h"
-#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 G_IMPLEMENT_META(GSelectableGroup, GObject, &g_h3DModule)
 G_IMPLEMENT_META(SelectableAll, GSelectableGroup, &g_h3DModule)
@@ -67,7 +67,7 @@ void GSelectionFilterList::SetActiveFilter(const GMetaClass* meta)
             g->setActive(true);
             break;
         }
-    WorldViewPort::RedrawAll();
+    ViewPortSettings::RedrawAll();
 }
 
 void GSelectionFilterList::SetActiveFilter(long index)
@@ -75,7 +75,7 @@ void GSelectionFilterList::SetActiveFilter(long index)
     deactivate_all();
     if (index >= 0 && index < getCount())
         m_groups[size_t(index)]->setActive(true);
-    WorldViewPort::RedrawAll();
+    ViewPortSettings::RedrawAll();
 }
 
 long GSelectionFilterList::GetActiveFilter() const

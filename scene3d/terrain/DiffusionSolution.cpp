@@ -24,12 +24,6 @@ std::atomic<uint32_t> gCurrent{0};
 std::atomic<bool> gReporting{false};
 std::atomic<bool> gInterrupted{false};
 
-GCallBackList& SolutionCallbacks()
-{
-    static GCallBackList list;
-    return list;
-}
-
 std::recursive_mutex& SolutionMutex()
 {
     static std::recursive_mutex lock;
@@ -502,20 +496,7 @@ Solution::~Solution()
 bool Solution::Interrupted() { return gInterrupted.load(); }
 void Solution::ClearInterrupted() { gInterrupted = false; }
 
-bool Solution::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return SolutionCallbacks().attach_callback(f, reason, data);
-}
-
-int Solution::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return SolutionCallbacks().detach_callback(f, reason, data);
-}
-
-int Solution::EvokeCallback(GCallBackReason reason, void* data)
-{
-    return SolutionCallbacks().call(reason, data);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(Solution)
 
 Matrix3D Solution::make_global() const
 {

@@ -192,9 +192,7 @@ public:
     {
         boundary_made = 0, ///< make_boundary_condition projected the skeleton lines
     };
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int EvokeCallback(GCallBackReason reason, void* data);
+    G_DECLARE_CLASS_CALLBACKS()
 
 private:
     double boundary_value(short i0, short j0, short i1, short j1);

@@ -1,20 +1,20 @@
 #include "scene3d/terrain/ZMatrix.h"
 
+#include "base/CLog.h"
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
-#include "base/CLog.h"
 #include "base/pstream.h"
 #include "gui/MsgBox.h"
 #include "math/FMatrix.h"
 #include "math/GBox.h"
 #include "math/Math.h"
 #include "render/GRenderer.h"
+#include "scene3d/ExternalObjectModifier.h"
+#include "scene3d/Scene3DMeta.h"
 #include "scene3d/meshes/Forester.h"
 #include "scene3d/selection/ObjectSelector.h"
-#include "scene3d/Scene3DMeta.h"
-#include "scene3d/viewports/WorldViewPort.h"
-#include "scene3d/ExternalObjectModifier.h"
 #include "scene3d/terrain/TerrainRenderer.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,12 +27,6 @@ float gDefaultScaleTime = 1.0f;
 float gDefaultDispersion = 0.73f;
 int gLiveCount = 0;
 unsigned long gLineSerial = 0;
-
-GCallBackList& Callbacks()
-{
-    static GCallBackList list;
-    return list;
-}
 
 // Counts of lines read from a record above this are refused.
 constexpr uint32_t kMaxLines = 1u << 20;
@@ -103,14 +97,14 @@ ZMatrix::~ZMatrix()
         m_startValue->shut_down();
         delete m_startValue;
     }
-    WorldViewPort::UnRegisterRenderingHook(1, &RenderingBeginningCallBack, this);
-    WorldViewPort::UnRegisterRenderingHook(2, &RenderingEndedCallBack, this);
+    ViewPortSettings::UnRegisterRenderingHook(1, &RenderingBeginningCallBack, this);
+    ViewPortSettings::UnRegisterRenderingHook(2, &RenderingEndedCallBack, this);
 }
 
 void ZMatrix::register_rendering_callbacks()
 {
-    WorldViewPort::RegisterRenderingHook(1, &RenderingBeginningCallBack, this);
-    WorldViewPort::RegisterRenderingHook(2, &RenderingEndedCallBack, this);
+    ViewPortSettings::RegisterRenderingHook(1, &RenderingBeginningCallBack, this);
+    ViewPortSettings::RegisterRenderingHook(2, &RenderingEndedCallBack, this);
 }
 
 void ZMatrix::drop_lod_renderer()
@@ -125,8 +119,8 @@ void ZMatrix::RenderingBeginningCallBack(GCallBackReason, void* info, void* data
 {
     auto* self = static_cast<ZMatrix*>(data);
     self->drop_lod_renderer();
-    auto* i = static_cast<WorldViewPort::Reason_BaseInfo*>(info);
-    if (i && i->viewport && i->viewport->get_renderer_type() >= RendererType::Wireframe)
+    auto* i = static_cast<ViewPortSettings::Reason_BaseInfo*>(info);
+    if (i && i->viewport && i->renderer_type >= RendererType::Wireframe)
         self->m_skinValid = 0;
 }
 
@@ -467,19 +461,11 @@ PixelMap* ZMatrix::get_2D_representation(const GRect& rect)
     return ProjectableMesh::get_2D_representation(rect);
 }
 
-bool ZMatrix::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return Callbacks().attach_callback(f, reason, data);
-}
-
-int ZMatrix::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return Callbacks().detach_callback(f, reason, data);
-}
+G_IMPLEMENT_CLASS_CALLBACK_LIST(ZMatrix)
 
 int ZMatrix::EvokeCallback(GCallBackReason reason, void* data)
 {
-    const int called = Callbacks().call(reason, data);
+    const int called = ClassCallBacks().call(reason, data);
     // The meshes that follow the height fields and their areas.
     if (reason == skin_rebuilt || reason == surface_changed)
         ProjectableMesh::HeightFieldsChanged();

@@ -145,9 +145,7 @@ public:
     void render_terrain(GRenderer& renderer, bool wireframe);
     PixelMap* get_2D_representation(const GRect& rect) override;
 
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int EvokeCallback(GCallBackReason reason, void* data);
+    G_DECLARE_CLASS_CALLBACKS()
     /// The number of live terrains.
     static int LiveCount();
 

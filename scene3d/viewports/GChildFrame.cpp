@@ -3,6 +3,7 @@
 #include "platform/mfc/afxgdi.h"
 #include "scene3d/Scene3DResource.h"
 #include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
@@ -268,7 +269,7 @@ void GChildFrame::PaintBorder()
     {
         index = gManualKeys ? 4 : gAnimation ? 2 : 1;
         // The animation plays in the view port that is active.
-        WorldViewPort::SetActiveWVPForPlayback(WorldViewPort::GetFirst());
+        ViewPortSettings::SetActiveWVPForPlayback(WorldViewPort::GetFirst());
     }
     const COLORREF full = BorderColor(index);
     COLORREF quarters, half;

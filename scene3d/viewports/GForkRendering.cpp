@@ -4,7 +4,7 @@
 #include "image/GTools.h"
 #include "platform/sysinfo.h"
 #include "render/GRenderer.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <algorithm>
 #include <chrono>
@@ -235,21 +235,23 @@ void GForkRendering::main_function()
 
 OnePathCriticalSection::OnePathCriticalSection()
 {
-    WorldViewPort::RegisterRenderingHook(WorldViewPort::Reason_DrawObjects, &Callback, this);
-    WorldViewPort::RegisterRenderingHook(WorldViewPort::Reason_DrawEnded, &Callback, this);
+    ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_DrawObjects, &Callback, this);
+    ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_DrawEnded, &Callback, this);
 }
 
 OnePathCriticalSection::~OnePathCriticalSection()
 {
-    WorldViewPort::UnRegisterRenderingHook(WorldViewPort::Reason_DrawEnded, &Callback, this);
-    WorldViewPort::UnRegisterRenderingHook(WorldViewPort::Reason_DrawObjects, &Callback, this);
+    ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawEnded, &Callback, this);
+    ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawObjects, &Callback,
+                                              this);
 }
 
 void OnePathCriticalSection::Callback(GCallBackReason reason, void* info, void* data)
 {
-    if (reason != WorldViewPort::Reason_DrawObjects && reason != WorldViewPort::Reason_DrawEnded)
+    if (reason != ViewPortSettings::Reason_DrawObjects &&
+        reason != ViewPortSettings::Reason_DrawEnded)
         return;
-    auto* i = static_cast<WorldViewPort::Reason_BaseInfo*>(info);
+    auto* i = static_cast<ViewPortSettings::Reason_BaseInfo*>(info);
     if (i)
         static_cast<OnePathCriticalSection*>(data)->Reset(i->viewport, i->full);
 }

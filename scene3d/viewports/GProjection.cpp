@@ -1,16 +1,17 @@
 #include "scene3d/viewports/GProjection.h"
 
-#include "platform/mfc/afxapp.h"
-#include "platform/mfc/afxdoc.h"
-#include "scene3d/actions/AbstractCommand.h"
-#include "scene3d/G3D_Scene.h"
-#include "scene3d/viewports/ViewPortDocuments.h"
-#include "scene3d/viewports/GViewportOptionsDialog.h"
 #include "gui/MsgBox.h"
 #include "image/PixelMap.h"
-#include "scene3d/selection/ObjectSelector.h"
+#include "platform/mfc/afxapp.h"
+#include "platform/mfc/afxdoc.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/Scene3DResource.h"
+#include "scene3d/actions/AbstractCommand.h"
+#include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/viewports/GViewportOptionsDialog.h"
+#include "scene3d/viewports/ViewPortDocuments.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 namespace
@@ -84,7 +85,7 @@ END_MESSAGE_MAP()
 
 void GProjection::OnClose()
 {
-    if (WorldViewPort::RenderingRunning())
+    if (ViewPortSettings::RenderingRunning())
         return;
     CDocument* document = GetActiveDocument();
     if (document && document == dynamic_cast<CDocument*>(G3D_Object::Scene()))
@@ -146,7 +147,7 @@ LRESULT GProjection::OnExitSizeMove(WPARAM, LPARAM)
     const PixelMap* map = m_viewport->get_background_map();
     if (!map)
     {
-        if (!WorldViewPort::RenderingRunning())
+        if (!ViewPortSettings::RenderingRunning())
             m_viewport->resize_viewport(GPoint(size.cx, size.cy), false);
         return result;
     }
@@ -160,7 +161,7 @@ LRESULT GProjection::OnExitSizeMove(WPARAM, LPARAM)
         m_viewport->set_background_map(static_cast<const char*>(nullptr));
         m_viewport->resize_viewport(GPoint(size.cx, size.cy), true);
     }
-    else if (!WorldViewPort::RenderingRunning() && larger)
+    else if (!ViewPortSettings::RenderingRunning() && larger)
         m_viewport->ResizeParentToFit(FALSE);
     return result;
 }
@@ -175,7 +176,7 @@ void GProjection::OnViewportOptions()
 
 void GProjection::OnUpdateViewportOptions(CCmdUI* ui)
 {
-    ui->Enable(m_viewport && !WorldViewPort::RenderingRunning());
+    ui->Enable(m_viewport && !ViewPortSettings::RenderingRunning());
 }
 
 GProjection::GProjection() = default;

@@ -5,6 +5,7 @@
 #include "render/GRendererABufferInputOutput.h"
 #include "render/Pyramidal_Z_Buffer.h"
 #include "render/RasterLines.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@
 
 void WVP_ScreenSurface::put_pixel(long x, long y, const RGB_Color&)
 {
-    if (WorldViewPort::GetUsePutPixel())
+    if (ViewPortSettings::GetUsePutPixel())
         m_port.mark_dirty(GRect(int32_t(x), int32_t(y), 1, 1));
 }
 
@@ -34,7 +35,7 @@ void WVP_ScreenSurface::hline(long x, long y, long count, const RGB_Color&)
 
 void WVP_CompressedScreenSurface::put_pixel(long x, long y, const RGB_Color&)
 {
-    if (WorldViewPort::GetUsePutPixel())
+    if (ViewPortSettings::GetUsePutPixel())
         m_port.mark_dirty(GRect(int32_t(x / m_ratio), int32_t(y / m_ratio), 1, 1));
 }
 
@@ -361,7 +362,7 @@ void GRendererViewportInputOutput::plain_points(const SurfaceOutputParameters* s
         return true;
     };
     m_depth->PutPixelsPlain(count, sample);
-    if (x1 >= x0 && WorldViewPort::GetUsePutPixel())
+    if (x1 >= x0 && ViewPortSettings::GetUsePutPixel())
     {
         // Changed pixels are gathered here and handed on every few runs.
         const long r = long(m_port.pixel_compressing_ratio());

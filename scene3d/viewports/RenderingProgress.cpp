@@ -4,37 +4,25 @@
 #include "gui/MsgBox.h"
 #include "math/Matrix3D.h"
 #include "render/GRenderer.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <mutex>
 
 namespace
 {
-GCallBackList& Callbacks()
-{
-    static GCallBackList* list = new GCallBackList;
-    return *list;
-}
-
-// One call at a time, and (un)registering waits for a call in progress.
-std::recursive_mutex& CallbackLock()
-{
-    static std::recursive_mutex* lock = new std::recursive_mutex;
-    return *lock;
-}
-
 // Reports of a rendering's threads (strips, filter bands) are posted to its
 // window's thread with a copy of the text; no reporter waits for that thread.
 void Call(double percent, const char* text)
 {
-    WorldViewPort::CallOnRenderingWindowThread([percent, copy = GString(text)] {
-        RenderingProgress::Info info{percent, copy.c_str()};
-        std::lock_guard<std::recursive_mutex> lock(CallbackLock());
-        Callbacks().call(RenderingProgress::Reason_RenderingInformationRefresh, &info);
-    });
+    ViewPortSettings::CallOnRenderingWindowThread(
+        [percent, copy = GString(text)]
+        {
+            RenderingProgress::Info info{percent, copy.c_str()};
+            RenderingProgress::EvokeCallback(RenderingProgress::Reason_RenderingInformationRefresh,
+                                             &info);
+        });
 }
 
 std::atomic<long long> gLastDisplay{-1000000000LL};
@@ -89,17 +77,8 @@ void RenderingProgress::put_info(double fraction, bool done)
     Call(p, text);
 }
 
-void RenderingProgress::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
-    Callbacks().attach_callback(f, reason, data);
-}
-
-void RenderingProgress::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
-    Callbacks().detach_callback(f, reason, data);
-}
+// One call at a time, and (un)registering waits for a call in progress.
+G_IMPLEMENT_CLASS_CALLBACKS(RenderingProgress, GClassCallBacks::OneAtATime)
 
 GClippedSphereType RendererGlobals::checkVertices(int count, Vector3D* points, GRenderer& renderer)
 {

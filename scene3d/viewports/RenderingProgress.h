@@ -57,11 +57,11 @@ public:
 
     static void SetTimePeriodToTest(unsigned ms) { gTimePeriodToTest = ms; }
     static unsigned GetTimePeriodToTest() { return gTimePeriodToTest; }
-    /// The call-backs get an `Info`. Raised away from the thread of the
-    /// rendering view port's window, they are posted there with the view
-    /// port's call-backs; else they run where raised.
-    static void RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static void UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
+    /// The reports give the call-backs an `Info`, one call at a time.
+    /// Reported away from the thread of the rendering view port's window,
+    /// they are posted there with the view port's call-backs; else they run
+    /// where reported.
+    G_DECLARE_CLASS_CALLBACKS()
     static const GCallBackReason Reason_RenderingInformationRefresh;
 
     static std::atomic<unsigned> gTimePeriodToTest;

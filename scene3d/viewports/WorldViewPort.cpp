@@ -1,4 +1,5 @@
 #include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include "base/GObjectPlace.h"
 #include "base/pstream.h"
@@ -8,25 +9,25 @@
 #include "gui/MsgBox.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapTools.h"
+#include "platform/fileapi.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxgdi.h"
 #include "platform/mfc/afxole.h"
 #include "platform/windows.h"
-#include "platform/fileapi.h"
 #include "render/A_Buffer.h"
+#include "render/GRenderer.h"
 #include "render/OpenGLRenderer.h"
 #include "render/Z_Buffer.h"
-#include "scene3d/G3D_Scene.h"
-#include "scene3d/viewports/ViewPortDocuments.h"
-#include "scene3d/actions/ContextManager.h"
 #include "scene3d/Freshener.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/Scene3DResource.h"
+#include "scene3d/actions/ContextManager.h"
 #include "scene3d/actions/UndoBuffer.h"
-#include "render/GRenderer.h"
+#include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/viewports/ViewPortDocuments.h"
 
 #include <algorithm>
 #include <atomic>
@@ -45,32 +46,10 @@ namespace
 constexpr unsigned long kWarningBox = 0;
 constexpr unsigned long kErrorBox = 1;
 
-RGB_Color gBackground(72, 72, 72);
-RGB_Color gGrid[3] = {RGB_Color(0, 0, 0), RGB_Color(32, 32, 32), RGB_Color(64, 64, 64)};
-RGB_Color gFaceAxis(0, 255, 0);
-RGB_Color gBackAxis(0, 128, 0);
-
 RGB_Color Named(const char* name, long index, const RGB_Color& builtin)
 {
     return ObjectSelector::Get()->get_named_color(name, index, builtin);
 }
-
-WorldViewPort* gPlayback = nullptr;
-
-GCallBackList& Callbacks()
-{
-    static GCallBackList list;
-    return list;
-}
-// Camera renderings on workers count here too.
-std::atomic<int> gSequentialRendering{0};
-
-bool gDrawGrid = true;
-bool gDrawBackgroundMap = true;
-
-Vector3D gPerspectivePosition(900, -1500, 450);
-double gPerspectiveAngle = 48.0 * M_PI / 180.0;
-double gPerspectiveHeight = 0.1;
 
 bool EmptyInSomeAxis(const GBasicBox& b)
 {
@@ -96,94 +75,20 @@ std::vector<OpenGLRenderer*>& Renderers()
 }
 } // namespace
 
-RGB_Color WorldViewPort::BackgroundColor()
-{
-    return Named("WorldViewPort_Background", 0, gBackground);
-}
-
-void WorldViewPort::BackgroundColor(const RGB_Color& c)
-{
-    gBackground = c;
-}
-
-RGB_Color WorldViewPort::GridColor1()
-{
-    return Named("WorldViewPort_Grid", 0, gGrid[0]);
-}
-
-void WorldViewPort::GridColor1(const RGB_Color& c)
-{
-    gGrid[0] = c;
-}
-
-RGB_Color WorldViewPort::GridColor2()
-{
-    return Named("WorldViewPort_Grid", 1, gGrid[1]);
-}
-
-void WorldViewPort::GridColor2(const RGB_Color& c)
-{
-    gGrid[1] = c;
-}
-
-RGB_Color WorldViewPort::GridColor3()
-{
-    return Named("WorldViewPort_Grid", 2, gGrid[2]);
-}
-
-void WorldViewPort::GridColor3(const RGB_Color& c)
-{
-    gGrid[2] = c;
-}
-
-RGB_Color WorldViewPort::FaceAxisColor()
-{
-    return Named("WorldViewPort_Ctrl", 0, gFaceAxis);
-}
-
-void WorldViewPort::FaceAxisColor(const RGB_Color& c)
-{
-    gFaceAxis = c;
-}
-
-RGB_Color WorldViewPort::BackAxisColor()
-{
-    return Named("WorldViewPort_Ctrl", 1, gBackAxis);
-}
-
-void WorldViewPort::BackAxisColor(const RGB_Color& c)
-{
-    gBackAxis = c;
-}
-
 RGB_Color WorldViewPort::get_background_color(RendererType rendererType)
 {
     if (IsLineDrawing(rendererType))
-        return BackgroundColor();
+        return ViewPortSettings::BackgroundColor();
     if (draw_background_color())
         return m_ownBackground;
     G3D_Scene* scene = GetDocument() ? dynamic_cast<G3D_Scene*>(GMRVView::GetDocument()) : nullptr;
     if (!scene)
         scene = G3D_Object::Scene();
-    return scene ? RGB_Color(scene->get_background_color()) : BackgroundColor();
+    return scene ? RGB_Color(scene->get_background_color()) : ViewPortSettings::BackgroundColor();
 }
 
 namespace
 {
-// Hooks and call-backs are raised on renderings' threads too: one call at
-// a time, and (un)registering waits for a call in progress.
-std::recursive_mutex& CallbackLock()
-{
-    static std::recursive_mutex* lock = new std::recursive_mutex;
-    return *lock;
-}
-
-GCallBackList& Hooks()
-{
-    static GCallBackList* list = new GCallBackList;
-    return *list;
-}
-
 /// Calls raised away from a view port's window thread, waiting for it.
 typedef std::function<void()> PostedCall;
 
@@ -195,66 +100,97 @@ std::map<WorldViewPort*, std::deque<PostedCall>>& Posted()
 }
 } // namespace
 
-bool WorldViewPort::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
+/// The view ports' answers to the settings: their windows' threads, their
+/// OpenGL renderers and the selector's named colours.
+class WorldViewPortWindows final : public ViewPortSettings::Views
 {
-    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
-    return Callbacks().attach_callback(f, reason, data);
-}
-
-int WorldViewPort::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
-    return Callbacks().detach_callback(f, reason, data);
-}
-
-bool WorldViewPort::RegisterRenderingHook(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
-    return Hooks().attach_callback(f, reason, data);
-}
-
-int WorldViewPort::UnRegisterRenderingHook(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
-    return Hooks().detach_callback(f, reason, data);
-}
-
-int WorldViewPort::EvokeCallback(GCallBackReason reason, Reason_BaseInfo* info)
-{
-    WorldViewPort* port = info ? info->viewport : nullptr;
-    HWND w = port ? port->GetSafeHwnd() : nullptr;
-    const bool post = w && GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId();
-    if (post)
+public:
+    int evoke(GCallBackReason reason, ViewPortSettings::Reason_BaseInfo& info) override
     {
-        // Queued before the hooks run, so what they raise comes after it.
-        std::shared_ptr<G3D_Object_List> list;
-        if (info->list)
-            list = std::make_shared<G3D_Object_List>(*info->list);
-        const bool full = info->full;
-        std::lock_guard<std::mutex> lock(gPostedLock);
-        Posted()[port].push_back([port, reason, list, full] {
-            Reason_BaseInfo posted{port, list.get(), full};
-            std::lock_guard<std::recursive_mutex> lock(CallbackLock());
-            Callbacks().call(reason, &posted);
-        });
-    }
-    {
-        std::lock_guard<std::recursive_mutex> lock(CallbackLock());
-        Hooks().call(reason, info);
-    }
-    if (post)
-    {
-        // Without the window nobody else will run them.
-        if (!::PostMessageA(w, kCallbackMessage, 0, 0))
+        typedef ViewPortSettings::Reason_BaseInfo Info;
+        WorldViewPort* port = info.viewport;
+        info.renderer_type = port->get_renderer_type();
+        info.preview = port->isPreviewWVP();
+        HWND w = port->GetSafeHwnd();
+        const bool post = w && GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId();
+        if (post)
+        {
+            // Queued before the hooks run, so what they raise comes after it.
+            std::shared_ptr<G3D_Object_List> list;
+            if (info.list)
+                list = std::make_shared<G3D_Object_List>(*info.list);
+            const Info copy = info;
+            std::lock_guard<std::mutex> lock(gPostedLock);
+            Posted()[port].push_back(
+                [reason, list, copy]
+                {
+                    Info posted = copy;
+                    posted.list = list.get();
+                    CallCallbacks(reason, &posted);
+                });
+        }
+        CallRenderingHooks(reason, &info);
+        if (post)
+        {
+            // Without the window nobody else will run them.
+            if (!::PostMessageA(w, WorldViewPort::kCallbackMessage, 0, 0))
+                port->OnPostedCallbacks();
+            return 0;
+        }
+        // Those posted earlier come first.
+        if (w)
             port->OnPostedCallbacks();
-        return 0;
+        return CallCallbacks(reason, &info);
     }
-    // Those posted earlier come first.
-    if (w)
-        port->OnPostedCallbacks();
-    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
-    return Callbacks().call(reason, info);
-}
+
+    void call_on_rendering_window_thread(std::function<void()> call) override
+    {
+        WorldViewPort* port = nullptr;
+        HWND w = nullptr;
+        {
+            // The view port that renders outlives its rendering's reporters,
+            // and drops its queue under this lock when destroyed.
+            std::lock_guard<std::mutex> lock(gPostedLock);
+            port = WorldViewPort::RenderingViewPort();
+            w = port ? port->GetSafeHwnd() : nullptr;
+            if (w && GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId())
+            {
+                auto& queue = Posted()[port];
+                queue.push_back(std::move(call));
+                if (::PostMessageA(w, WorldViewPort::kCallbackMessage, 0, 0))
+                    return;
+                // The window is gone: run it here.
+                call = std::move(queue.back());
+                queue.pop_back();
+                if (queue.empty())
+                    Posted().erase(port);
+                w = nullptr;
+            }
+        }
+        // Those posted earlier come first.
+        if (w)
+            port->OnPostedCallbacks();
+        call();
+    }
+
+    void invalidate_object_lists(unsigned long list) override
+    {
+        for (OpenGLRenderer* r : Renderers())
+            if (r->is_list(unsigned(list)))
+                r->delete_list(unsigned(list));
+    }
+
+    RGB_Color named_color(const char* name, long index, const RGB_Color& builtin) override
+    {
+        return Named(name, index, builtin);
+    }
+};
+
+namespace
+{
+// Kept while the program ends, like the lists it serves.
+const bool gWindowsInstalled = (ViewPortSettings::Views::Install(new WorldViewPortWindows), true);
+} // namespace
 
 LRESULT WorldViewPort::OnPostedCallbacks(WPARAM, LPARAM)
 {
@@ -273,36 +209,6 @@ LRESULT WorldViewPort::OnPostedCallbacks(WPARAM, LPARAM)
         }
         call();
     }
-}
-
-void WorldViewPort::CallOnRenderingWindowThread(std::function<void()> call)
-{
-    WorldViewPort* port = nullptr;
-    HWND w = nullptr;
-    {
-        // The view port that renders outlives its rendering's reporters,
-        // and drops its queue under this lock when destroyed.
-        std::lock_guard<std::mutex> lock(gPostedLock);
-        port = RenderingViewPort();
-        w = port ? port->GetSafeHwnd() : nullptr;
-        if (w && GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId())
-        {
-            auto& queue = Posted()[port];
-            queue.push_back(std::move(call));
-            if (::PostMessageA(w, kCallbackMessage, 0, 0))
-                return;
-            // The window is gone: run it here.
-            call = std::move(queue.back());
-            queue.pop_back();
-            if (queue.empty())
-                Posted().erase(port);
-            w = nullptr;
-        }
-    }
-    // Those posted earlier come first.
-    if (w)
-        port->OnPostedCallbacks();
-    call();
 }
 
 GObject* WorldViewPort::set_owner(GObject* owner)
@@ -332,16 +238,6 @@ WorldViewPort* WorldViewPort::GetFirst(CWnd* window)
     if (!window->OnCmdMsg(ID_WVP_LOCATE, CN_COMMAND, nullptr, &info))
         return nullptr;
     return dynamic_cast<WorldViewPort*>(info.pTarget);
-}
-
-void WorldViewPort::SetActiveWVPForPlayback(WorldViewPort* viewport)
-{
-    gPlayback = viewport;
-}
-
-WorldViewPort* WorldViewPort::GetActiveWVPForPlayback()
-{
-    return gPlayback;
 }
 
 CScene* WorldViewPort::GetDocument() const
@@ -393,13 +289,6 @@ WorldViewPort* WorldViewPort_Iterator::viewport() const
     return m_at < m_views.size() ? m_views[m_at] : nullptr;
 }
 
-void WorldViewPort::ogl_invalidate_object_lists(unsigned long list)
-{
-    for (OpenGLRenderer* r : Renderers())
-        if (r->is_list(unsigned(list)))
-            r->delete_list(unsigned(list));
-}
-
 void WorldViewPort::AddOpenGLRenderer(OpenGLRenderer* renderer)
 {
     if (renderer &&
@@ -411,21 +300,6 @@ void WorldViewPort::RemoveOpenGLRenderer(OpenGLRenderer* renderer)
 {
     auto& list = Renderers();
     list.erase(std::remove(list.begin(), list.end(), renderer), list.end());
-}
-
-bool WorldViewPort::RenderingRunning()
-{
-    return gSequentialRendering > 0 || AnyRendering();
-}
-
-void WorldViewPort::SequentialRendering(bool begin)
-{
-    if (begin)
-        ++gSequentialRendering;
-    else
-        for (int v = gSequentialRendering.load(); v > 0;)
-            if (gSequentialRendering.compare_exchange_weak(v, v - 1))
-                break;
 }
 
 // --- the camera -------------------------------------------------------------------------
@@ -491,8 +365,7 @@ END_MESSAGE_MAP()
 WorldViewPort::WorldViewPort() : WorldViewPort(false) {}
 
 WorldViewPort::WorldViewPort(bool perspective)
-    : m_renderingList(new G3D_ObjectListToRender), m_backgroundPlace(new GObjectPlace),
-      m_undo(new UndoBuffer),
+    : m_renderingList(new G3D_ObjectListToRender), m_undo(new UndoBuffer),
       m_fieldInfo(new GFieldRenderingInfo(GFieldRenderingInfo::BothFields, 1)),
       m_dropTarget(new COleDropTarget)
 {
@@ -502,15 +375,15 @@ WorldViewPort::WorldViewPort(bool perspective)
     m_renderingEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     pass_events_to_objects(true);
     draw_axes(true);
-    draw_grid(gDrawGrid);
-    draw_background_map(gDrawBackgroundMap);
+    draw_grid(ViewPortSettings::DrawGrid());
+    draw_background_map(ViewPortSettings::DrawBackgroundMap());
     set_type(perspective ? WVP_Perspective : WVP_Top);
 }
 
 WorldViewPort::~WorldViewPort()
 {
-    if (gPlayback == this)
-        gPlayback = nullptr;
+    if (ViewPortSettings::GetActiveWVPForPlayback() == this)
+        ViewPortSettings::SetActiveWVPForPlayback(nullptr);
     AbstractDraggingContext::ViewportDestroyed(this);
     if (rendering_running())
     {
@@ -525,33 +398,11 @@ WorldViewPort::~WorldViewPort()
     }
     CloseHandle(m_renderingEvent);
     delete m_renderingList;
-    setBuffer(nullptr);
-    delete_background_map();
-    delete m_backgroundPlace;
     delete m_undo;
     delete m_fieldInfo;
     delete m_dropTarget;
     if (G3D_Object::PointedViewport() == static_cast<Projector*>(this))
         G3D_Object::PointedViewport(nullptr);
-}
-
-void WorldViewPort::SetPerspectiveParams(const Vector3D& position, double angle, double height)
-{
-    gPerspectivePosition = position;
-    gPerspectiveAngle = angle;
-    gPerspectiveHeight = height;
-}
-
-void WorldViewPort::GetPerspectiveParams(Vector3D& position, double& angle, double& height)
-{
-    position = gPerspectivePosition;
-    angle = gPerspectiveAngle;
-    height = gPerspectiveHeight;
-}
-
-GBasicBox WorldViewPort::DefaultSceneBox()
-{
-    return GBasicBox(Vector3D(-500, -500, 0), Vector3D(500, 500, 1));
 }
 
 void WorldViewPort::new_viewport_parameters(const CameraParameters_Info& c)
@@ -662,7 +513,7 @@ CameraParameters_Info WorldViewPort::look_overall_parameters(const G3D_Object_Li
     const double resY = std::max(1, info.getYResolution());
     GBasicBox box = view_bounds(list);
     if (EmptyInSomeAxis(box))
-        box |= Transformed(DefaultSceneBox(), fromWorldToViewport().forward());
+        box |= Transformed(ViewPortSettings::DefaultSceneBox(), fromWorldToViewport().forward());
     Vector3D size = box.size(), centre = box.center();
     double zmax = std::max(box.origin().z, box.opposite().z);
     CameraParameters_Info c = getCameraInfo();
@@ -764,10 +615,13 @@ void WorldViewPort::set_type(int type)
         c.height = before.height;
     else
     {
-        c.position = gPerspectivePosition;
-        c.angle = float(gPerspectiveAngle);
-        c.height = float(gPerspectiveHeight);
-        Vector3D d = -gPerspectivePosition.normalized();
+        Vector3D position;
+        double angle = 0, height = 0;
+        ViewPortSettings::GetPerspectiveParams(position, angle, height);
+        c.position = position;
+        c.angle = float(angle);
+        c.height = float(height);
+        Vector3D d = -position.normalized();
         Vector3D side = d * Vector3D(0, 0, 1);
         if (side.length() < 0.0001)
             side = d * Vector3D(0, 1, 0);
@@ -818,7 +672,7 @@ void WorldViewPort::update_viewport_parameters(RendererType rendererType)
     bool isDefault = false;
     if (EmptyInSomeAxis(box))
     {
-        box |= Transformed(DefaultSceneBox(), view);
+        box |= Transformed(ViewPortSettings::DefaultSceneBox(), view);
         isDefault = true;
     }
     else
@@ -876,7 +730,8 @@ void WorldViewPort::resolution_changed()
 
 void WorldViewPort::OnSize(UINT type, int cx, int cy)
 {
-    if (type == SIZE_MINIMIZED || cx <= 0 || cy <= 0 || resolution_locked() || RenderingRunning())
+    if (type == SIZE_MINIMIZED || cx <= 0 || cy <= 0 || resolution_locked() ||
+        ViewPortSettings::RenderingRunning())
     {
         CScrollView::OnSize(type, cx, cy);
         return;
@@ -935,33 +790,14 @@ void WorldViewPort::set_flag(uint32_t mask, bool on)
 
 bool WorldViewPort::viewport_locked(bool alsoDisabled) const
 {
-    return (m_flags & LockViewport) || (alsoDisabled && viewport_disabled()) || RenderingRunning();
+    return (m_flags & LockViewport) || (alsoDisabled && viewport_disabled()) ||
+           ViewPortSettings::RenderingRunning();
 }
 
 void WorldViewPort::disable_viewport(bool on)
 {
     set_flag(DisableViewport, on);
     m_needCaption = true;
-}
-
-bool WorldViewPort::DrawGrid()
-{
-    return gDrawGrid;
-}
-
-void WorldViewPort::DrawGrid(bool on)
-{
-    gDrawGrid = on;
-}
-
-bool WorldViewPort::DrawBackgroundMap()
-{
-    return gDrawBackgroundMap;
-}
-
-void WorldViewPort::DrawBackgroundMap(bool on)
-{
-    gDrawBackgroundMap = on;
 }
 
 void WorldViewPort::save_state(opstream& os)
@@ -996,77 +832,9 @@ void WorldViewPort::reset_state()
 {
     disable_viewport(false);
     draw_axes(true);
-    draw_grid(gDrawGrid);
-    draw_background_map(gDrawBackgroundMap);
+    draw_grid(ViewPortSettings::DrawGrid());
+    draw_background_map(ViewPortSettings::DrawBackgroundMap());
 }
-
-namespace
-{
-std::atomic<long> gRedrawRequests{0};
-}
-
-void WorldViewPort::RedrawAll()
-{
-    gRedrawRequests.fetch_add(1, std::memory_order_relaxed);
-}
-
-long WorldViewPort::RedrawRequests()
-{
-    return gRedrawRequests.load(std::memory_order_relaxed);
-}
-
-namespace
-{
-bool gPyramidal = false;
-}
-
-bool WorldViewPort::UsePyramidalDepthBuffer()
-{
-    return gPyramidal;
-}
-
-void WorldViewPort::UsePyramidalDepthBuffer(bool on)
-{
-    gPyramidal = on;
-}
-
-namespace
-{
-bool gDepthIfZBufferMap = false;
-bool gLandingOnDrop = false;
-bool gSaveLastPicture = true;
-bool gPutPixel = true;
-bool gTabletPressure = false;
-std::uint32_t gLastRenderingTime = 0;
-RendererType gModeDuringDragging = RendererType::Skeleton;
-int gDetailsDuringDragging = 0;
-} // namespace
-
-bool WorldViewPort::UseDepthBufferingIfBackgroundMapIsZBuffer() { return gDepthIfZBufferMap; }
-void WorldViewPort::UseDepthBufferingIfBackgroundMapIsZBuffer(bool on) { gDepthIfZBufferMap = on; }
-bool WorldViewPort::UseLandingOnDrop() { return gLandingOnDrop; }
-void WorldViewPort::UseLandingOnDrop(bool on) { gLandingOnDrop = on; }
-bool WorldViewPort::NeedSaveLastRenderedPicture() { return gSaveLastPicture; }
-void WorldViewPort::NeedSaveLastRenderedPicture(bool on) { gSaveLastPicture = on; }
-bool WorldViewPort::GetUsePutPixel() { return gPutPixel; }
-void WorldViewPort::SetUsePutPixel(bool on) { gPutPixel = on; }
-bool WorldViewPort::UseTabletPressure() { return gTabletPressure; }
-void WorldViewPort::UseTabletPressure(bool on) { gTabletPressure = on; }
-unsigned long WorldViewPort::LastRenderingTime() { return gLastRenderingTime; }
-void WorldViewPort::LastRenderingTime(unsigned long seconds)
-{
-    gLastRenderingTime = static_cast<std::uint32_t>(seconds);
-}
-RendererType WorldViewPort::GetModeDuringDragging()
-{
-    return gModeDuringDragging;
-}
-void WorldViewPort::SetModeDuringDragging(RendererType type)
-{
-    gModeDuringDragging = type;
-}
-int WorldViewPort::GetDetailsDuringDragging() { return gDetailsDuringDragging; }
-void WorldViewPort::SetDetailsDuringDragging(int details) { gDetailsDuringDragging = details; }
 
 // --- the window -------------------------------------------------------------------------
 
@@ -1079,7 +847,7 @@ void WorldViewPort::OnDraw(CDC* dc)
     }
     CRect r;
     GetClientRect(&r);
-    dc->FillSolidRect(&r, COLORREF(BackgroundColor().get_color_ref()));
+    dc->FillSolidRect(&r, COLORREF(ViewPortSettings::BackgroundColor().get_color_ref()));
     GMRVView::OnDraw(dc);
 }
 
@@ -1087,17 +855,14 @@ void WorldViewPort::OnDraw(CDC* dc)
 
 void WorldViewPort::delete_background_map()
 {
-    if (m_backgroundMap)
-        GStreamable::destroy(m_backgroundMap);
-    m_backgroundMap = nullptr;
+    m_pictures.set_background_map(nullptr);
 }
 
 void WorldViewPort::set_background_map(PixelMap* map)
 {
-    if (map == m_backgroundMap)
+    if (map == m_pictures.background_map())
         return;
-    delete_background_map();
-    m_backgroundMap = map;
+    m_pictures.set_background_map(map);
     MsgBox::put_information(
         "%s", GString(g_h3DModule, map ? IDS_WVP_MAP_ASSIGNED : IDS_WVP_MAP_CLEARED).c_str());
 }
@@ -1128,8 +893,7 @@ bool WorldViewPort::set_background_map(const char* name)
     SetCursor(old);
     if (!map)
     {
-        MsgBox::message_box(kWarningBox, GString(g_h3DModule, IDS_WVP_CANT_LOAD_MAP).c_str(),
-                            name);
+        MsgBox::message_box(kWarningBox, GString(g_h3DModule, IDS_WVP_CANT_LOAD_MAP).c_str(), name);
         return false;
     }
     set_background_filename(name);
@@ -1142,44 +906,16 @@ bool WorldViewPort::set_background_map(const char* name)
 namespace
 {
 WorldViewPort::BufferType gBuffered = WorldViewPort::BT_PixelMap;
-
-void DestroyPicture(PixelMap* picture)
-{
-    if (picture)
-        GStreamable::destroy(picture);
-}
 } // namespace
 
 Z_Buffer* WorldViewPort::get_depth_buffer() const
 {
-    return dynamic_cast<Z_Buffer*>(m_buffer);
+    return dynamic_cast<Z_Buffer*>(getBuffer());
 }
 
 A_Buffer* WorldViewPort::get_a_buffer() const
 {
-    return dynamic_cast<A_Buffer*>(m_buffer);
-}
-
-void WorldViewPort::setBuffer(PixelMap* buffer)
-{
-    if (m_saveBuffer != m_buffer)
-        DestroyPicture(m_saveBuffer);
-    m_saveBuffer = nullptr;
-    if (buffer != m_buffer)
-        DestroyPicture(m_buffer);
-    m_buffer = buffer;
-}
-
-void WorldViewPort::setSaveBuffer(PixelMap* picture)
-{
-    if (m_saveBuffer != m_buffer && m_saveBuffer != picture)
-        DestroyPicture(m_saveBuffer);
-    m_saveBuffer = picture;
-}
-
-PixelMap* WorldViewPort::get_picture(bool) const
-{
-    return m_saveBuffer ? m_saveBuffer : m_buffer;
+    return dynamic_cast<A_Buffer*>(getBuffer());
 }
 
 void WorldViewPort::SetBuffered(BufferType type)
@@ -1247,23 +983,25 @@ const GString& WorldViewPort::GetLastRenderedPictureFileName()
 void WorldViewPort::saveLastRenderedPicture()
 {
     const GString& name = GetLastRenderedPictureFileName();
-    if (NeedSaveLastRenderedPicture() && !name.isEmpty())
+    if (ViewPortSettings::NeedSaveLastRenderedPicture() && !name.isEmpty())
         save_picture(name.c_str(), false);
 }
 
 void WorldViewPort::set_background_place(const GObjectPlace& place)
 {
-    *m_backgroundPlace = place;
+    m_pictures.background_place() = place;
 }
 
 GString WorldViewPort::get_background_filename() const
 {
-    return m_backgroundPlace->is_empty() ? GString() : GString(m_backgroundPlace->get_filename());
+    const GObjectPlace& place = m_pictures.background_place();
+    return place.is_empty() ? GString() : GString(place.get_filename());
 }
 
 void WorldViewPort::set_background_filename(const char* name)
 {
-    *m_backgroundPlace = GObjectPlace(name && *name ? name : nullptr, name && *name ? 1 : 0);
+    m_pictures.background_place() =
+        GObjectPlace(name && *name ? name : nullptr, name && *name ? 1 : 0);
 }
 
 void WorldViewPort::load_background_map()
@@ -1276,7 +1014,8 @@ void WorldViewPort::load_background_map()
 
 void WorldViewPort::update_background_map_in_memory()
 {
-    if (!m_buffer)
+    PixelMap* buffer = getBuffer();
+    if (!buffer)
         return;
     PixelMap* copy = nullptr;
     if (A_Buffer* a = get_a_buffer())
@@ -1288,7 +1027,7 @@ void WorldViewPort::update_background_map_in_memory()
     else if (Z_Buffer* z = get_depth_buffer())
         copy = new Z_Buffer(*z);
     else
-        copy = new PixelMap(*m_buffer);
+        copy = new PixelMap(*buffer);
     set_background_map(copy);
 }
 
@@ -1299,7 +1038,7 @@ void WorldViewPort::OnClearBackgroundMap()
 
 void WorldViewPort::OnUpdateBackgroundMapCommand(CCmdUI* ui)
 {
-    ui->Enable(!RenderingRunning());
+    ui->Enable(!ViewPortSettings::RenderingRunning());
 }
 
 // --- the rendering list and view changes ------------------------------------------------

@@ -1,10 +1,9 @@
-// The world view port: a view of the scene that is its own camera, and the
-// class-wide settings the scene objects use. Its OpenGL and line drawings
-// are so far recorded requests; software renderings run on threads
-// (WorldViewPortRendering.cpp).
+// The world view port: a view of the scene that is its own camera. Its
+// process-wide settings, call-backs and rendering hooks are in
+// ViewPortSettings. Its OpenGL and line drawings are so far recorded
+// requests; software renderings run on threads (WorldViewPortRendering.cpp).
 #pragma once
 
-#include "base/CallBack.h"
 #include "base/GObject.h"
 #include "base/GString.h"
 #include "base/Locks.h"
@@ -13,9 +12,9 @@
 #include "math/Projector.h"
 #include "scene3d/viewports/GMRVView.h"
 #include "scene3d/viewports/RendererType.h"
+#include "scene3d/viewports/ViewPortBuffers.h"
 
 #include <atomic>
-#include <functional>
 #include <vector>
 
 class CScene;
@@ -76,16 +75,9 @@ public:
         DrawBackgroundColor = 0x2000
     };
 
-    /// The buffer the renderer fills: a plain picture, a depth buffer, a
-    /// pyramidal depth buffer or an A-buffer; any other value, none.
-    enum BufferType
-    {
-        BT_PixelMap = 0,
-        BT_ZBuffer,
-        BT_PyramidalZBuffer,
-        BT_ABuffer,
-        BT_None
-    };
+    /// The buffer the renderer fills (ViewPortBuffers).
+    typedef ViewPortBuffers::BufferType BufferType;
+    using enum ViewPortBuffers::BufferType;
 
     /// A top view (the framework's dynamic creation).
     WorldViewPort();
@@ -95,24 +87,6 @@ public:
     WorldViewPort(const WorldViewPort&) = delete;
     WorldViewPort& operator=(const WorldViewPort&) = delete;
 
-    // Class-wide colours: the selector's named colour when it has one, else
-    // the built-in colour, which the setters change.
-    /// The background of the line views ("WorldViewPort_Background", 0).
-    static RGB_Color BackgroundColor();
-    static void BackgroundColor(const RGB_Color& c);
-    /// The grid lines ("WorldViewPort_Grid", 0 to 2).
-    static RGB_Color GridColor1();
-    static void GridColor1(const RGB_Color& c);
-    static RGB_Color GridColor2();
-    static void GridColor2(const RGB_Color& c);
-    static RGB_Color GridColor3();
-    static void GridColor3(const RGB_Color& c);
-    /// The axes facing the camera and those behind ("WorldViewPort_Ctrl", 0 and 1).
-    static RGB_Color FaceAxisColor();
-    static void FaceAxisColor(const RGB_Color& c);
-    static RGB_Color BackAxisColor();
-    static void BackAxisColor(const RGB_Color& c);
-
     /// The background for a renderer type: the class-wide colour for the
     /// line types, else the own colour when draw_background_color is on,
     /// else the scene's.
@@ -120,57 +94,17 @@ public:
     RGB_Color get_background_color() const { return m_ownBackground; }
     void set_background_color(const RGB_Color& c) { m_ownBackground = c; }
 
-    // Call-backs of drawing and rendering.
-    enum CallbackReason
-    {
-        Reason_DrawBegins = 0,
-        Reason_DrawObjects = 1,
-        Reason_DrawEnded = 2,
-        Reason_RenderingCanceled = 3
-    };
-    /// The information of a call-back; list and full (a full drawing, not a
-    /// quick one while dragging) are set for the reasons 1 and 2.
-    struct Reason_BaseInfo
-    {
-        WorldViewPort* viewport = nullptr;
-        const G3D_Object_List* list = nullptr;
-        bool full = false;
-    };
-    /// False when the function is already registered with that data. The
-    /// functions run on the thread of the view port's window: raised on
-    /// another thread (a rendering's), the call is posted there (message
-    /// kCallbackMessage, with a copy of the list) and the raiser goes on at
-    /// once. A view port without a window calls them where raised.
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    /// Hooks of the rendering itself (gates, caches of the objects drawn):
-    /// called at once on the raising thread, before the call-backs, so
-    /// they must not touch windows.
-    static bool RegisterRenderingHook(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterRenderingHook(GCallBackReason reason, GCallBackFunction f, void* data);
-    /// Calls the hooks, then the call-backs or posts them; returns the
-    /// number of call-backs called now.
-    static int EvokeCallback(GCallBackReason reason, Reason_BaseInfo* info);
-    /// The message that brings posted call-backs to the window's thread.
+    // The view-port call-backs (ViewPortSettings) raised away from the
+    // window's thread come to it by this message.
     static const UINT kCallbackMessage = 1027;
     /// Runs the call-backs posted for this view port, in order.
     LRESULT OnPostedCallbacks(WPARAM = 0, LPARAM = 0);
-    /// Runs `call` on the thread of the window of the view port that
-    /// renders: raised on another thread, it is posted behind that view
-    /// port's call-backs and the raiser goes on at once; on that thread
-    /// those posted earlier run first. Without a rendering view port with a
-    /// window it runs at once.
-    static void CallOnRenderingWindowThread(std::function<void()> call);
 
     /// The active view port of the main window; null when there is none.
     static WorldViewPort* First();
     static WorldViewPort* GetFirst();
     /// The view port that the window's command routing makes active.
     static WorldViewPort* GetFirst(CWnd* window);
-
-    /// The view port the animation plays in; null once it is destroyed.
-    static void SetActiveWVPForPlayback(WorldViewPort* viewport);
-    static WorldViewPort* GetActiveWVPForPlayback();
 
     /// The scene document; null without one.
     CScene* GetDocument() const;
@@ -187,70 +121,17 @@ public:
     /// it then).
     GObject* get_real_owner() const { return m_realOwner; }
 
-    /// Deletes display list `list` in the OpenGL renderers of every view port.
-    static void ogl_invalidate_object_lists(unsigned long list);
-    /// The OpenGL renderers of live view ports; a view port adds its own
-    /// while it lives.
+    /// The OpenGL renderers of live view ports, whose display lists
+    /// ViewPortSettings::ogl_invalidate_object_lists deletes; a view port
+    /// adds its own while it lives.
     static void AddOpenGLRenderer(OpenGLRenderer* renderer);
     static void RemoveOpenGLRenderer(OpenGLRenderer* renderer);
 
-    /// True while a sequential rendering is held or any view port renders.
-    static bool RenderingRunning();
-    /// Counts sequential renderings up (true) or down (false, not below 0).
-    static void SequentialRendering(bool begin);
     /// Waits until no view port renders; true when none was cancelled.
     static bool WaitRendering();
     /// Cancels every view port's rendering.
     static void CancelRendering();
     static bool RenderingWasCanceled();
-    /// True while the rendering of any view port runs.
-    static bool AnyRendering();
-
-    /// The pyramidal depth buffer is used (projects of body version 4 set it).
-    static bool UsePyramidalDepthBuffer();
-    static void UsePyramidalDepthBuffer(bool on);
-
-    // Class-wide settings read by drawing, rendering and input.
-    /// Line renderings keep a depth buffer when the background map has depths.
-    static bool UseDepthBufferingIfBackgroundMapIsZBuffer();
-    static void UseDepthBufferingIfBackgroundMapIsZBuffer(bool on);
-    /// Dropped objects land on the surface under the cursor.
-    static bool UseLandingOnDrop();
-    static void UseLandingOnDrop(bool on);
-    /// Excludes a class (and its descendants) from landing (false) or
-    /// takes it back (true).
-    static void UseLandingFor(const GMetaClass* meta, bool use);
-    /// False when the class derives from an excluded one.
-    static bool CanLandingClass(const GMetaClass* meta);
-    static bool CanLandingObject(const GObject* object);
-    /// Each finished preview rendering is saved as the last rendered picture.
-    static bool NeedSaveLastRenderedPicture();
-    static void NeedSaveLastRenderedPicture(bool on);
-    /// Rendered pixels reach the screen one by one while rendering.
-    static bool GetUsePutPixel();
-    static void SetUsePutPixel(bool on);
-    /// New view port windows open a tablet.
-    static bool UseTabletPressure();
-    static void UseTabletPressure(bool on);
-    /// Seconds of the last finished rendering.
-    static unsigned long LastRenderingTime();
-    static void LastRenderingTime(unsigned long seconds);
-    /// The highest renderer type used while dragging.
-    static RendererType GetModeDuringDragging();
-    static void SetModeDuringDragging(RendererType type);
-    /// Adaptive level of detail while dragging.
-    static int GetDetailsDuringDragging();
-    static void SetDetailsDuringDragging(int details);
-
-    /// Asks every view port to redraw; counted until view ports exist.
-    static void RedrawAll();
-    static long RedrawRequests();
-
-    /// The camera of new perspective views (angle in radians).
-    static void SetPerspectiveParams(const Vector3D& position, double angle, double height);
-    static void GetPerspectiveParams(Vector3D& position, double& angle, double& height);
-    /// Framed when the objects have no valid bounds.
-    static GBasicBox DefaultSceneBox();
 
     // The camera.
     void new_viewport_parameters(const CameraParameters_Info& c);
@@ -316,12 +197,6 @@ public:
     bool draw_background_color() const { return m_flags & DrawBackgroundColor; }
     void draw_background_color(bool on) { set_flag(DrawBackgroundColor, on); }
 
-    /// Class-wide defaults of draw_grid and draw_background_map.
-    static bool DrawGrid();
-    static void DrawGrid(bool on);
-    static bool DrawBackgroundMap();
-    static void DrawBackgroundMap(bool on);
-
     // The state kept in the project's windows block: version 1, then the
     // disabled, axes, grid and background-map bytes.
     virtual void save_state(opstream& os);
@@ -361,19 +236,19 @@ public:
 
     // The buffers (owned): the one the renderer fills and the finished
     // picture when it differs from it.
-    BufferType getBufferType() const { return m_bufferType; }
-    PixelMap* getBuffer() const { return m_buffer; }
-    PixelMap* getSaveBuffer() const { return m_saveBuffer; }
+    BufferType getBufferType() const { return m_pictures.type(); }
+    PixelMap* getBuffer() const { return m_pictures.buffer(); }
+    PixelMap* getSaveBuffer() const { return m_pictures.save_buffer(); }
     /// The buffer when it carries depths, else null.
     Z_Buffer* get_depth_buffer() const;
     /// The buffer when it is an A-buffer, else null.
     A_Buffer* get_a_buffer() const;
     /// Takes the buffer; the old one and the save buffer are deleted.
-    void setBuffer(PixelMap* buffer);
+    void setBuffer(PixelMap* buffer) { m_pictures.set_buffer(buffer); }
     /// Takes the save buffer; the old one is deleted unless it is the buffer.
-    void setSaveBuffer(PixelMap* picture);
+    void setSaveBuffer(PixelMap* picture) { m_pictures.set_save_buffer(picture); }
     /// The save buffer when there is one, else the buffer.
-    PixelMap* get_picture(bool = false) const;
+    PixelMap* get_picture(bool = false) const { return m_pictures.picture(); }
     /// Replaces the buffer by one of the type at the view's resolution.
     void prepare_buffer(BufferType type);
     /// The buffer type of view ports at their first update; setting it
@@ -404,9 +279,9 @@ public:
     void OnUpdateSaveDepthBufferAs(CCmdUI* ui);
 
     // The background map (owned).
-    PixelMap* get_background_map() const { return m_backgroundMap; }
+    PixelMap* get_background_map() const { return m_pictures.background_map(); }
     /// Where the background map was loaded from.
-    const GObjectPlace& get_background_place() const { return *m_backgroundPlace; }
+    const GObjectPlace& get_background_place() const { return m_pictures.background_place(); }
     void set_background_place(const GObjectPlace& place);
     GString get_background_filename() const;
     /// The place of a file; null or empty, no place.
@@ -560,8 +435,6 @@ public:
     int grid_count1() const { return m_gridCount1; }
     int grid_count2() const { return m_gridCount2; }
     int grid_plane() const { return m_gridPlane; }
-    /// The colour of a grid line at coordinate c across its family.
-    static RGB_Color GridLineColor(double c, double step);
     /// XOR feedback on the window; drawing it twice removes it.
     void drawXORLine(const GPoint& a, const GPoint& b);
     void drawXORRect(const GPoint& a, const GPoint& b, bool dotted);
@@ -616,16 +489,13 @@ protected:
     void rotate_around_axis(const Vector3D& axis, double angle);
 
 private:
+    friend class WorldViewPortWindows; // the view ports' side of ViewPortSettings
     GBasicBox view_bounds(const G3D_Object_List& list) const;
     /// The view port whose software rendering holds the gate; null when none.
     static WorldViewPort* RenderingViewPort();
 
     G3D_ObjectListToRender* m_renderingList;
-    PixelMap* m_buffer = nullptr;
-    PixelMap* m_saveBuffer = nullptr;
-    BufferType m_bufferType = BT_PixelMap;
-    PixelMap* m_backgroundMap = nullptr;
-    GObjectPlace* m_backgroundPlace;
+    ViewPortBuffers m_pictures;
     UndoBuffer* m_undo;
     GFieldRenderingInfo* m_fieldInfo;
     bool m_useABuffer = true;

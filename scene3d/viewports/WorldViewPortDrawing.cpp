@@ -1,6 +1,7 @@
 // Drawing the view port through its OpenGL renderer: redraw scheduling by
 // message 1026, the layers of the line and OpenGL drawings, the background,
 // grid and axis tripod, and XOR feedback on the window.
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include "scene3d/actions/ContextManager.h"
@@ -12,10 +13,10 @@
 #include "platform/windows_ui.h"
 #include "render/OpenGLRenderer.h"
 #include "render/Z_Buffer.h"
-#include "scene3d/actions/ContextManager.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/actions/ContextManager.h"
 #include "scene3d/lights/LightSource.h"
+#include "scene3d/selection/ObjectSelector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +35,7 @@ bool EscPressed(GRenderer&, void*)
         return false;
     if (msg.wParam != VK_ESCAPE)
         return false;
-    return msg.message == WM_KEYDOWN ||
-           (msg.message == WM_SYSKEYDOWN && !(msg.lParam & (1 << 29)));
+    return msg.message == WM_KEYDOWN || (msg.message == WM_SYSKEYDOWN && !(msg.lParam & (1 << 29)));
 }
 
 bool Minimised(HWND w)
@@ -96,7 +96,7 @@ LRESULT WorldViewPort::OnRedrawScene(WPARAM, LPARAM)
     HWND w = WindowOf(*this);
     if (w)
         ::KillTimer(w, kRedrawTimer);
-    if (RenderingRunning())
+    if (ViewPortSettings::RenderingRunning())
     {
         if (w)
             ::SetTimer(w, kRedrawTimer, 250, nullptr);
@@ -161,15 +161,15 @@ void WorldViewPort::draw_lines(G3D_ObjectListToRender& list, bool full, Renderer
 {
     if (!m_opengl)
         return;
-    Reason_BaseInfo info{this, &list, full};
+    ViewPortSettings::Reason_BaseInfo info{this, &list, full};
     if (type == RendererType::Wireframe && full)
-        EvokeCallback(Reason_DrawObjects, &info);
+        ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawObjects, &info);
     update_main_layer(full, false);
     update_context_layer(full, false, false);
     Flush();
     m_opengl->need_recalculate_list(false);
     if (type == RendererType::Wireframe && full)
-        EvokeCallback(Reason_DrawEnded, &info);
+        ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawEnded, &info);
     if (OpenGLRenderer::gl_prop.save_zbuffer || should_save_buffer())
     {
         auto* z = new Z_Buffer(m_opengl->raster_width(), m_opengl->raster_height(),
@@ -226,11 +226,12 @@ void WorldViewPort::draw_opengl(G3D_ObjectListToRender& list, bool full)
         if ((light ? light->isOn() : (*it)->is_shown()) && (*it)->gl_get_priority() != 100)
             kept.push_back(*it);
     }
-    std::stable_sort(kept.begin(), kept.end(), [](G3D_Object* a, G3D_Object* b)
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](G3D_Object* a, G3D_Object* b)
                      { return a->gl_get_priority() < b->gl_get_priority(); });
 
-    Reason_BaseInfo info{this, &list, full};
-    EvokeCallback(Reason_DrawObjects, &info);
+    ViewPortSettings::Reason_BaseInfo info{this, &list, full};
+    ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawObjects, &info);
     try
     {
         for (G3D_Object* o : kept)
@@ -257,7 +258,7 @@ void WorldViewPort::draw_opengl(G3D_ObjectListToRender& list, bool full)
     }
     reset_mainthread_interruption();
     gl.setInterruptFunc(nullptr, nullptr);
-    EvokeCallback(Reason_DrawEnded, &info);
+    ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawEnded, &info);
     gl.need_recalculate_list(false);
     if (OpenGLRenderer::gl_prop.save_zbuffer || should_save_buffer())
     {
@@ -437,7 +438,7 @@ void WorldViewPort::clear_viewport()
         if (!gl.makeCurrent(layer))
             continue;
         gl.pre_render(layer);
-        gl.clearColor(BackgroundColor());
+        gl.clearColor(ViewPortSettings::BackgroundColor());
         gl.clearDepth(float(kFullDepth));
         if (IsLineDrawing(type))
         {
@@ -609,7 +610,7 @@ void WorldViewPort::calculate_grid_step(const Projector& projector)
     const int type = get_type();
     m_gridPlane = (type == WVP_Front || type == WVP_Back)   ? 1
                   : (type == WVP_Left || type == WVP_Right) ? 2
-                                                             : 0;
+                                                            : 0;
     const GridPlane plane = PlaneOf(m_gridPlane);
     m_gridMin = m_gridMax = Vector3D(0, 0, 0);
     m_gridCount1 = m_gridCount2 = 0;
@@ -645,8 +646,8 @@ void WorldViewPort::calculate_grid_step(const Projector& projector)
     const double width = std::min((cut[1] - cut[0]).length(), (cut[2] - cut[3]).length());
     const double height = std::min((cut[3] - cut[0]).length(), (cut[2] - cut[1]).length());
     const GPoint& r = projector.get_resolution();
-    const double s = 5 * std::min(std::fabs(width / std::max(r.x, 1)),
-                                  std::fabs(height / std::max(r.y, 1)));
+    const double s =
+        5 * std::min(std::fabs(width / std::max(r.x, 1)), std::fabs(height / std::max(r.y, 1)));
     m_gridStep = StepFor(s);
     Vector3D lo = cut[0], hi = cut[0];
     for (const Vector3D& p : cut)
@@ -675,16 +676,6 @@ void WorldViewPort::calculate_grid_step(const Projector& projector)
         MsgBox::PutGridInfo(m_gridStep);
 }
 
-RGB_Color WorldViewPort::GridLineColor(double c, double step)
-{
-    c = std::fabs(c);
-    if (c < 0.3 * step)
-        return GridColor1();
-    if (std::fmod(c + 0.15 * step, 10 * step) < 0.3 * step)
-        return GridColor2();
-    return GridColor3();
-}
-
 void WorldViewPort::draw_grid(GRenderer& renderer)
 {
     renderer.setLocalCSMatrix(Matrix3D::gHI);
@@ -695,12 +686,14 @@ void WorldViewPort::draw_grid(GRenderer& renderer)
     for (int k = 0; k <= m_gridCount1; ++k)
     {
         const Vector3D from = m_gridMin + A * k;
-        renderer.putLine(from, from + B * m_gridCount2, GridLineColor(from & plane.a, m_gridStep));
+        renderer.putLine(from, from + B * m_gridCount2,
+                         ViewPortSettings::GridLineColor(from & plane.a, m_gridStep));
     }
     for (int k = 0; k <= m_gridCount2; ++k)
     {
         const Vector3D from = m_gridMin + B * k;
-        renderer.putLine(from, from + A * m_gridCount1, GridLineColor(from & plane.b, m_gridStep));
+        renderer.putLine(from, from + A * m_gridCount1,
+                         ViewPortSettings::GridLineColor(from & plane.b, m_gridStep));
     }
 }
 
@@ -722,8 +715,8 @@ void WorldViewPort::draw_axes(GRenderer& renderer)
         gl->SetFartherDepth(200 * pw);
         gl->enable_depth_test(false);
     }
-    renderer.setCameraInfo(CameraParameters_Info(saved.normal * (-100 * pw), saved.normal,
-                                                 saved.up, 10.0f, 0.0f));
+    renderer.setCameraInfo(
+        CameraParameters_Info(saved.normal * (-100 * pw), saved.normal, saved.up, 10.0f, 0.0f));
     renderer.setLocalCSMatrix(Matrix3D::gHI);
     const Vector3D dir = renderer.getWorldDir();
     const Vector3D origin = renderer.pixelToWorld(GPoint(33, renderer.get_resolution().y - 33)) +
@@ -759,7 +752,7 @@ struct XorPen
     XorPen(HWND w, int style) : window(w), dc(GetDC(w))
     {
         const RGB_Color c =
-            GTools::SmartColor(RGB_Color(255, 255, 255), WorldViewPort::BackgroundColor(), 1);
+            GTools::SmartColor(RGB_Color(255, 255, 255), ViewPortSettings::BackgroundColor(), 1);
         pen = CreatePen(style, 1, RGB(c.red, c.green, c.blue));
         oldPen = SelectObject(dc, pen);
         oldRop = SetROP2(dc, R2_XORPEN);

@@ -4,49 +4,15 @@
 #include "gui/MsgBox.h"
 #include "platform/windows_ui.h"
 #include "render/Z_Buffer.h"
-#include "scene3d/actions/ContextManager.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/actions/ContextManager.h"
 #include "scene3d/viewports/GPicking.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-namespace
-{
-std::vector<const GMetaClass*>& ExcludedFromLanding()
-{
-    static std::vector<const GMetaClass*> excluded;
-    return excluded;
-}
-} // namespace
-
-void WorldViewPort::UseLandingFor(const GMetaClass* meta, bool use)
-{
-    if (!meta)
-        return;
-    auto& excluded = ExcludedFromLanding();
-    excluded.erase(std::remove(excluded.begin(), excluded.end(), meta), excluded.end());
-    if (!use)
-        excluded.push_back(meta);
-}
-
-bool WorldViewPort::CanLandingClass(const GMetaClass* meta)
-{
-    if (!meta)
-        return false;
-    const auto& excluded = ExcludedFromLanding();
-    for (auto it = excluded.rbegin(); it != excluded.rend(); ++it)
-        if (meta->isKindOf(*it))
-            return false;
-    return true;
-}
-
-bool WorldViewPort::CanLandingObject(const GObject* object)
-{
-    return object && CanLandingClass(object->getMetaClass());
-}
 
 void WorldViewPort::landing(const GPoint& point, G3D_Object* object)
 {
@@ -221,7 +187,7 @@ bool WorldViewPort::put_mouse_info(const GPoint& screenPoint)
 {
     if (G3D_Object::GetDragger())
         return true;
-    if (RenderingRunning())
+    if (ViewPortSettings::RenderingRunning())
         return false;
     CPoint p(screenPoint.x, screenPoint.y);
     if (GetSafeHwnd())
@@ -230,7 +196,7 @@ bool WorldViewPort::put_mouse_info(const GPoint& screenPoint)
     const int type = get_type();
     const Vector3D n = (type == WVP_Front || type == WVP_Back)   ? Vector3D(0, 1, 0)
                        : (type == WVP_Left || type == WVP_Right) ? Vector3D(1, 0, 0)
-                                                                  : Vector3D(0, 0, 1);
+                                                                 : Vector3D(0, 0, 1);
     const Vector3D w = pixelToWorld(pixel);
     const Vector3D d = -fromPixelToEye(pixel);
     const double dn = d & n;
@@ -240,7 +206,8 @@ bool WorldViewPort::put_mouse_info(const GPoint& screenPoint)
     const double s = GSUSInfo::GetViewScale();
     const Z_Buffer* z = get_depth_buffer();
     if (z && pixel.x >= 0 && pixel.y >= 0 && pixel.x < z->get_width() && pixel.y < z->get_height())
-        MsgBox::PutVectorInfo(Vector3D(pixel.x / s, pixel.y / s, z->GetDepth(pixel.x, pixel.y) / s));
+        MsgBox::PutVectorInfo(
+            Vector3D(pixel.x / s, pixel.y / s, z->GetDepth(pixel.x, pixel.y) / s));
     else
         MsgBox::PutVectorInfo(w / s);
     return true;

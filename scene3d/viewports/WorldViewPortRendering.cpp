@@ -2,26 +2,27 @@
 // software rendering on threads (WVP_ForkRendering), the class-wide gate
 // that lets one software rendering run at a time, cancellation and waiting,
 // and the reduction of the finished picture into the save buffer.
-#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/viewports/WorldViewPortRendering.h"
+#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/viewports/GForkRendering.h"
-#include "scene3d/viewports/GRendererViewportInputOutput.h"
-#include "scene3d/viewports/RenderingProgress.h"
 #include "scene3d/filters/SceneFilters.h"
 #include "scene3d/filters/Z_Buffer_Tools.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/shaders/Shader.h"
+#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewports/GRendererViewportInputOutput.h"
+#include "scene3d/viewports/RenderingProgress.h"
 
 #include "animation/MovieController.h"
 #include "gui/MsgBox.h"
 #include "image/GTools.h"
 #include "render/A_Buffer.h"
 #include "render/GFilledPolygonRenderer.h"
-#include "render/Pyramidal_Z_Buffer.h"
 #include "render/OpenGLRenderer.h"
+#include "render/Pyramidal_Z_Buffer.h"
 #include "render/RenderingQueue.h"
 
 #include "platform/kernel.h"
@@ -34,9 +35,6 @@
 
 namespace
 {
-/// View ports whose rendering runs.
-std::atomic<int> gRendering{0};
-
 long long NowMs()
 {
     using namespace std::chrono;
@@ -147,7 +145,10 @@ public:
                    : 1;
     }
     GRenderer* create_renderer() override { return m_port.create_renderer(false); }
-    void set_interrupt_function(GRenderer& r) override { r.setInterruptFunc(&InterruptTest, &m_port); }
+    void set_interrupt_function(GRenderer& r) override
+    {
+        r.setInterruptFunc(&InterruptTest, &m_port);
+    }
 
     bool prepare() override
     {
@@ -162,8 +163,8 @@ public:
         }
         m_port.cancel_rendering(false);
         m_start = NowMs();
-        WorldViewPort::Reason_BaseInfo info{&m_port, &m_list, m_full};
-        WorldViewPort::EvokeCallback(WorldViewPort::Reason_DrawObjects, &info);
+        ViewPortSettings::Reason_BaseInfo info{&m_port, &m_list, m_full};
+        ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawObjects, &info);
         m_raisedBegin = true;
         if (m_port.rendering_was_canceled())
             return false;
@@ -302,7 +303,7 @@ public:
         if (!IsLineDrawing(m_type) && m_start)
         {
             const long seconds = long((NowMs() - m_start) / 1000);
-            WorldViewPort::LastRenderingTime((unsigned long)seconds);
+            ViewPortSettings::LastRenderingTime((unsigned long)seconds);
             MsgBox::PutInfo("Rendering time: %li:%02li:%02li (%li seconds)", seconds / 3600,
                             (seconds / 60) % 60, seconds % 60, seconds);
         }
@@ -327,11 +328,12 @@ public:
             {
                 GRenderingFilterList& filters = scene->get_filters();
                 for (long i = 0; i < filters.getCount() && size_t(i) < m_filtersOff.size(); ++i)
-                    static_cast<GRenderingFilter*>(filters.at(i))->turn_off(m_filtersOff[size_t(i)] ? 1 : 0);
+                    static_cast<GRenderingFilter*>(filters.at(i))
+                        ->turn_off(m_filtersOff[size_t(i)] ? 1 : 0);
             }
         }
-        WorldViewPort::Reason_BaseInfo info{&m_port, &m_list, m_full};
-        WorldViewPort::EvokeCallback(WorldViewPort::Reason_DrawEnded, &info);
+        ViewPortSettings::Reason_BaseInfo info{&m_port, &m_list, m_full};
+        ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawEnded, &info);
         Slot().release(&m_port);
         if (HWND w = m_port.GetSafeHwnd(); w && IsWindow(w))
             PostMessage(w, 1375, 0, 0);
@@ -355,10 +357,7 @@ private:
             rs.at(i)->clear(c);
     }
 
-    static void flush(A_Buffer& a, long first, long last)
-    {
-        a.flushCaches(first, last);
-    }
+    static void flush(A_Buffer& a, long first, long last) { a.flushCaches(first, last); }
 
     WorldViewPort& m_port;
     G3D_ObjectListToRender m_list;
@@ -490,16 +489,16 @@ GRect WorldViewPort::present_changes(PixelMap& screen)
 {
     GSingleLock lock(m_renderingLock);
     const GRect changed = take_dirty_rect();
-    if (m_buffer && changed.w > 0 && changed.h > 0)
-        WVP_ScreenCopy(*m_buffer, screen, m_compressing, changed);
+    PixelMap* buffer = getBuffer();
+    if (buffer && changed.w > 0 && changed.h > 0)
+        WVP_ScreenCopy(*buffer, screen, m_compressing, changed);
     return changed;
 }
-
 
 void WorldViewPort::prepare_buffer(BufferType type)
 {
     setBuffer(nullptr);
-    m_bufferType = type;
+    m_pictures.type(type);
     const GPoint r = get_resolution();
     const AbstractImage::MapFormat format =
         alpha_channel() ? AbstractImage::RGBAlpha : AbstractImage::RGB;
@@ -507,16 +506,16 @@ void WorldViewPort::prepare_buffer(BufferType type)
     switch (type)
     {
     case BT_PixelMap:
-        m_buffer = new PixelMap(r.x, r.y, AbstractImage::RGB);
+        setBuffer(new PixelMap(r.x, r.y, AbstractImage::RGB));
         break;
     case BT_ZBuffer:
-        m_buffer = z = new Z_Buffer(r.x, r.y, format);
+        setBuffer(z = new Z_Buffer(r.x, r.y, format));
         break;
     case BT_PyramidalZBuffer:
-        m_buffer = z = new Pyramidal_Z_Buffer(r.x, r.y, format);
+        setBuffer(z = new Pyramidal_Z_Buffer(r.x, r.y, format));
         break;
     case BT_ABuffer:
-        m_buffer = z = new A_Buffer(r.x, r.y, format);
+        setBuffer(z = new A_Buffer(r.x, r.y, format));
         break;
     default:
         break;
@@ -531,13 +530,16 @@ void WorldViewPort::prepare_buffer_for_renderer()
     BufferType type;
     if (IsLineDrawing(m_rendererType))
     {
-        const bool zMap = dynamic_cast<Z_Buffer*>(m_backgroundMap) != nullptr;
-        type = always_depth_buffered() || (zMap && UseDepthBufferingIfBackgroundMapIsZBuffer())
+        const bool zMap = dynamic_cast<Z_Buffer*>(get_background_map()) != nullptr;
+        type = always_depth_buffered() ||
+                       (zMap && ViewPortSettings::UseDepthBufferingIfBackgroundMapIsZBuffer())
                    ? BT_ZBuffer
                    : BT_PixelMap;
     }
     else
-        type = UseABuffer() ? BT_ABuffer : UsePyramidalDepthBuffer() ? BT_PyramidalZBuffer : BT_ZBuffer;
+        type = UseABuffer()                                  ? BT_ABuffer
+               : ViewPortSettings::UsePyramidalDepthBuffer() ? BT_PyramidalZBuffer
+                                                             : BT_ZBuffer;
     prepare_buffer(type);
 }
 
@@ -579,8 +581,8 @@ RendererType WorldViewPort::get_editing_mode_renderer_type(bool editing)
             GRenderer::SetAdaptiveLOD(0);
         else
         {
-            GRenderer::SetAdaptiveLOD(GetDetailsDuringDragging());
-            type = std::min(type, GetModeDuringDragging());
+            GRenderer::SetAdaptiveLOD(ViewPortSettings::GetDetailsDuringDragging());
+            type = std::min(type, ViewPortSettings::GetModeDuringDragging());
         }
     }
     else
@@ -605,8 +607,8 @@ void WorldViewPort::draw_list(G3D_ObjectListToRender& list, bool full)
             return;
         }
         update_viewport_parameters(type);
-        Reason_BaseInfo begin{this, &list, full};
-        EvokeCallback(Reason_DrawBegins, &begin);
+        ViewPortSettings::Reason_BaseInfo begin{this, &list, full};
+        ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawBegins, &begin);
         if (type < RendererType::SoftwareVertex || type > RendererType::SoftwarePixel)
         {
             // The line and OpenGL drawings are made at once.
@@ -620,10 +622,10 @@ void WorldViewPort::draw_list(G3D_ObjectListToRender& list, bool full)
         auto* fork = new WVP_ForkRendering(*this, list, full, type);
         fork->set_projector_info(getProjectorInfo());
         fork->set_initial_projector_info(m_initialInfo.getXResolution() > 0 ? m_initialInfo
-                                                                           : getProjectorInfo());
+                                                                            : getProjectorInfo());
         HWND w = GetSafeHwnd();
-        const bool separate =
-            background_rendering() || (w && GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId());
+        const bool separate = background_rendering() ||
+                              (w && GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId());
         fork->separate_main_thread(separate);
         fork->separate_rendering_threads(separate);
         fork->auto_delete(true);
@@ -651,12 +653,12 @@ void WorldViewPort::rendering_running(bool on)
     const bool was = rendering_running();
     if (on && !was)
     {
-        ++gRendering;
+        ViewPortSettings::ViewPortRendering(true);
         ResetEvent(m_renderingEvent);
     }
     else if (!on && was)
     {
-        --gRendering;
+        ViewPortSettings::ViewPortRendering(false);
         SetEvent(m_renderingEvent);
     }
 }
@@ -675,8 +677,8 @@ void WorldViewPort::cancel_rendering(bool cancel)
     Slot().bring_in_line(this, true);
     if (!was)
     {
-        Reason_BaseInfo info{this, nullptr, false};
-        EvokeCallback(Reason_RenderingCanceled, &info);
+        ViewPortSettings::Reason_BaseInfo info{this, nullptr, false};
+        ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_RenderingCanceled, &info);
     }
 }
 
@@ -696,10 +698,9 @@ void WorldViewPort::reset_mainthread_interruption()
 void WorldViewPort::smooth_Z_buffer_boundaries()
 {
     if (Z_Buffer* z = get_depth_buffer())
-        Z_Buffer_Tools::SmoothBoundaries(*z, Z_Buffer_Tools::SmoothingDeltaDepth,
-                                         Z_Buffer_Tools::SmoothingEffectPower,
-                                         Z_Buffer_Tools::SmoothingBlurring,
-                                         Z_Buffer_Tools::SmoothingStartDepth);
+        Z_Buffer_Tools::SmoothBoundaries(
+            *z, Z_Buffer_Tools::SmoothingDeltaDepth, Z_Buffer_Tools::SmoothingEffectPower,
+            Z_Buffer_Tools::SmoothingBlurring, Z_Buffer_Tools::SmoothingStartDepth);
 }
 
 GRect WorldViewPort::take_dirty_rect()
@@ -748,11 +749,6 @@ bool WorldViewPort::RenderingWasCanceled()
     return false;
 }
 
-bool WorldViewPort::AnyRendering()
-{
-    return gRendering.load() > 0;
-}
-
 WorldViewPort* WorldViewPort::RenderingViewPort()
 {
     return Slot().holder();
@@ -769,10 +765,10 @@ WVP_Renderer::~WVP_Renderer()
 
 WVP_SequentialRendering::WVP_SequentialRendering()
 {
-    WorldViewPort::SequentialRendering(true);
+    ViewPortSettings::SequentialRendering(true);
 }
 
 WVP_SequentialRendering::~WVP_SequentialRendering()
 {
-    WorldViewPort::SequentialRendering(false);
+    ViewPortSettings::SequentialRendering(false);
 }

@@ -11,7 +11,7 @@
 #include "gui/GMfcHelpers.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/module.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -473,9 +473,9 @@ TEST(EditorCommands, TheSwitchAndTheModificationCommandsShowTheirStates)
     for (UINT id : {ID_PE_REPLACE, ID_PE_SHOW_PREVIEW, ID_PE_ADD, ID_PE_DELETE, ID_PE_DELETE_CHILD})
     {
         EXPECT_EQ(Update(handler, id).enabled, -1) << id;
-        WorldViewPort::SequentialRendering(true);
+        ViewPortSettings::SequentialRendering(true);
         EXPECT_EQ(Update(handler, id).enabled, 0) << id;
-        WorldViewPort::SequentialRendering(false);
+        ViewPortSettings::SequentialRendering(false);
     }
 }
 

@@ -15,8 +15,8 @@
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/SimpleObjects.h"
-#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/lines/BrokenLine3D.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -288,7 +288,7 @@ TEST(MainFrame, ClosingAsksWhileRenderingAndSavesTheStateUnlessCtrlIsHeld)
     auto* frame = new CMainFrame;
     ASSERT_TRUE(frame->LoadFrameAndMenu(14006, 14007));
     HWND hwnd = frame->GetSafeHwnd();
-    WorldViewPort::SequentialRendering(true);
+    ViewPortSettings::SequentialRendering(true);
     gAnswer = IDNO;
     ::SendMessageA(hwnd, WM_CLOSE, 0, 0);
     Pump();
@@ -299,7 +299,7 @@ TEST(MainFrame, ClosingAsksWhileRenderingAndSavesTheStateUnlessCtrlIsHeld)
     unsigned size = 0;
     EXPECT_FALSE(RegistryManager::get().GetProfileBinary("Layout", "Stream", data, size));
     delete[] data;
-    WorldViewPort::SequentialRendering(false);
+    ViewPortSettings::SequentialRendering(false);
 
     // Ctrl held: closed without writing the state.
     MrvInjectKey(VK_CONTROL, TRUE);
@@ -316,11 +316,11 @@ TEST(MainFrame, ClosingAsksWhileRenderingAndSavesTheStateUnlessCtrlIsHeld)
     frame = new CMainFrame;
     ASSERT_TRUE(frame->LoadFrameAndMenu(14006, 14007));
     hwnd = frame->GetSafeHwnd();
-    WorldViewPort::SequentialRendering(true);
+    ViewPortSettings::SequentialRendering(true);
     gAnswer = IDYES;
     ::SendMessageA(hwnd, WM_CLOSE, 0, 0);
     Pump();
-    WorldViewPort::SequentialRendering(false);
+    ViewPortSettings::SequentialRendering(false);
     EXPECT_FALSE(::IsWindow(hwnd));
     EXPECT_EQ(gAsked.size(), 2u);
     data = nullptr;

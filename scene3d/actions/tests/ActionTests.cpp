@@ -6,7 +6,7 @@
 #include "platform/program/TestSupport.h"
 #include "scene3d/actions/ActionIconList.h"
 #include "scene3d/actions/ActionManager.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -223,11 +223,11 @@ TEST(ActionManagerTest, CommandsAndUpdatesByIdentifier)
         PlainAction::enabled = c.enabled;
         PlainAction::checked = c.checked;
         if (c.rendering)
-            WorldViewPort::SequentialRendering(true);
+            ViewPortSettings::SequentialRendering(true);
         RecordingCmdUI ui(c.id);
         manager.UpdateCommand(&ui);
         if (c.rendering)
-            WorldViewPort::SequentialRendering(false);
+            ViewPortSettings::SequentialRendering(false);
         EXPECT_EQ(ui.enabled, c.expectEnabled);
         EXPECT_EQ(ui.check, c.expectCheck);
     }

@@ -3,14 +3,15 @@
 // effect, drag-and-drop contexts by class and the drop rules.
 #include "scene3d/tests/SceneTestSupport.h"
 
-#include "scene3d/actions/ContextManager.h"
 #include "gui/GMenu.h"
 #include "platform/windows_ui.h"
 #include "render/GRenderer.h"
-#include "scene3d/actions/BaseViewportContext.h"
-#include "scene3d/selection/ObjectSelector.h"
-#include "scene3d/actions/Shortcuts.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/actions/BaseViewportContext.h"
+#include "scene3d/actions/ContextManager.h"
+#include "scene3d/actions/Shortcuts.h"
+#include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>
@@ -215,9 +216,9 @@ TEST_F(SceneContexts, StackingSkipsTransientContextsAndDisabledOnesRefuse)
     auto* selection = context<SelectionContext>();
     auto* zoom = context<ZoomContext>();
     auto* move = context<MoveContext>();
-    const long redraws = WorldViewPort::RedrawRequests();
+    const long redraws = ViewPortSettings::RedrawRequests();
     manager.activate_context(zoom, true);
-    EXPECT_GT(WorldViewPort::RedrawRequests(), redraws);
+    EXPECT_GT(ViewPortSettings::RedrawRequests(), redraws);
     EXPECT_EQ(selection->shutDowns, 1);
     EXPECT_EQ(zoom->getPreviousContext(), selection);
     // Over the transient zoom, the move remembers the selection.
@@ -329,10 +330,10 @@ TEST_F(SceneContexts, ViewPortEventsReachOnlyACurrentDraggingContextThatAcceptsT
     manager.onMouseMove(0, GPoint(5, 5), &second);
     manager.onLButtonUp(0, GPoint(5, 5), &second);
     EXPECT_TRUE(stretch->isDragging());
-    WorldViewPort::SequentialRendering(true);
+    ViewPortSettings::SequentialRendering(true);
     manager.onLButtonUp(0, GPoint(5, 5), &first);
     EXPECT_TRUE(stretch->isDragging());
-    WorldViewPort::SequentialRendering(false);
+    ViewPortSettings::SequentialRendering(false);
     manager.onLButtonUp(0, GPoint(5, 5), &first);
     EXPECT_FALSE(stretch->isDragging());
     EXPECT_EQ(stretch->steps, 1);
@@ -424,11 +425,11 @@ TEST_F(SceneContexts, TheCursorIsTheContextsOrTheArrowWhereNoEventReachesIt)
     {
         view.set_renderer_type(c.rendererType);
         view.lock_viewport(c.locked);
-        WorldViewPort::SequentialRendering(c.rendering);
+        ViewPortSettings::SequentialRendering(c.rendering);
         ::SetCursor(hand);
         EXPECT_EQ(manager.onSetCursor(GPoint(3, 3), &view), 0) << int(c.rendererType);
         EXPECT_EQ(CursorPicture(::GetCursor()), arrow) << int(c.rendererType);
-        WorldViewPort::SequentialRendering(false);
+        ViewPortSettings::SequentialRendering(false);
     }
 }
 

@@ -11,7 +11,7 @@
 #include "platform/program/TestSupport.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/areas/ObjectClipboard.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -229,8 +229,8 @@ TEST(ObjectClipboard, GroupsPasteInTurnAndSinglePutsReplace)
     text(Clipboard::get());
 
     // No pasting while a rendering runs.
-    WorldViewPort::SequentialRendering(true);
+    ViewPortSettings::SequentialRendering(true);
     EXPECT_EQ(Clipboard::get(), nullptr);
-    WorldViewPort::SequentialRendering(false);
+    ViewPortSettings::SequentialRendering(false);
     EXPECT_EQ(text(Clipboard::get()), "second");
 }

@@ -9,9 +9,10 @@
 #include "image/PixelMap.h"
 #include "platform/windows.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/viewports/GForkRendering.h"
-#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>
 
@@ -248,7 +249,7 @@ TEST(CameraRendering, WorkerRendersAndClosesTheWindow)
     EXPECT_FALSE(cam.camera.get_film_mode());
     EXPECT_EQ(cam.camera.GetWVP(0), nullptr);
     EXPECT_TRUE(Exists(s.folder + "/work0000.bmp"));
-    EXPECT_FALSE(WorldViewPort::RenderingRunning());
+    EXPECT_FALSE(ViewPortSettings::RenderingRunning());
 }
 
 // An input picture half the output size is doubled into the background;

@@ -5,18 +5,18 @@
 
 #include "base/FileSystem.h"
 #include "gui/GPreference.h"
+#include "platform/mfc/afxcmd.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows.h"
 #include "render/GRenderingFilter.h"
-#include "scene3d/document/CScene.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/actions/UndoBuffer.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/document/CScene.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/vegetation/FuzzyCell.h"
-#include "platform/mfc/afxcmd.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -271,7 +271,7 @@ TEST_F(SceneProject, EachBodyVersionReadsItsOwnSettingsBeforeTheWindows)
     CScene doc;
     ASSERT_EQ(G3D_Object::Scene(), static_cast<G3D_Scene*>(&doc));
     Populate(doc, 3);
-    const bool pyramidal = WorldViewPort::UsePyramidalDepthBuffer();
+    const bool pyramidal = ViewPortSettings::UsePyramidalDepthBuffer();
     const std::string good = Save(doc);
     // Header and body version, the scene, an empty windows block.
     ASSERT_EQ(good.substr(good.size() - 9), std::string("\xFF\xFF\xFF\xFF\x02\0\0\0\0", 9));
@@ -306,7 +306,7 @@ TEST_F(SceneProject, EachBodyVersionReadsItsOwnSettingsBeforeTheWindows)
     };
     for (const Case& c : cases)
     {
-        WorldViewPort::UsePyramidalDepthBuffer(false);
+        ViewPortSettings::UsePyramidalDepthBuffer(false);
         FuzzyCell::FastNeedles = FuzzyCell::Undefined;
         FuzzyCell::NoTransparency = 0;
         const std::string bytes =
@@ -315,12 +315,12 @@ TEST_F(SceneProject, EachBodyVersionReadsItsOwnSettingsBeforeTheWindows)
                                   std::to_string(c.settings.size()) + "/" +
                                   std::to_string(c.windows.size());
         EXPECT_EQ(Load(doc, bytes), c.ok) << label;
-        EXPECT_EQ(WorldViewPort::UsePyramidalDepthBuffer(), c.pyramidal) << label;
+        EXPECT_EQ(ViewPortSettings::UsePyramidalDepthBuffer(), c.pyramidal) << label;
         EXPECT_EQ(int(FuzzyCell::FastNeedles), c.needles) << label;
         EXPECT_EQ(int(FuzzyCell::NoTransparency), c.noTransparency) << label;
         EXPECT_EQ(doc.getCount(), 3) << label;
     }
-    WorldViewPort::UsePyramidalDepthBuffer(pyramidal);
+    ViewPortSettings::UsePyramidalDepthBuffer(pyramidal);
     FuzzyCell::FastNeedles = FuzzyCell::Undefined;
     FuzzyCell::NoTransparency = 0;
     EXPECT_EQ(Save(doc), good);
@@ -438,10 +438,10 @@ TEST_F(SceneProject, HeldProjectIsFetchedByCommandUntilAnotherProjectReplacesIt)
         commanded.OnCmdMsg(CScene::ID_FILE_FETCH, CN_UPDATE_COMMAND_UI, &state, nullptr);
         EXPECT_TRUE(state.enabled);
         // No fetch while a rendering runs.
-        WorldViewPort::SequentialRendering(true);
+        ViewPortSettings::SequentialRendering(true);
         commanded.OnCmdMsg(CScene::ID_FILE_FETCH, CN_UPDATE_COMMAND_UI, &state, nullptr);
         EXPECT_FALSE(state.enabled);
-        WorldViewPort::SequentialRendering(false);
+        ViewPortSettings::SequentialRendering(false);
         commanded.insert(new Point3D);
         ASSERT_TRUE(commanded.OnCmdMsg(CScene::ID_FILE_FETCH, CN_COMMAND, nullptr, nullptr));
         EXPECT_EQ(commanded.getCount(), 3);

@@ -4,10 +4,10 @@
 
 #include "render/OpenGLRenderer.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/selection/SelectionFilters.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -207,7 +207,7 @@ TEST_F(SceneSelector, DrawingColoursFollowModeSelectionAndEraseMode)
     ObjectSelectorItem* item = CreateObjectSelectorItemFor(static_cast<GObject*>(&tile));
     ASSERT_NE(item, nullptr);
     const RGB_Color code = item->getColorAttr(0)->code;
-    const RGB_Color bg = WorldViewPort::BackgroundColor();
+    const RGB_Color bg = ViewPortSettings::BackgroundColor();
     const RGB_Color none(7, 7, 7);
     struct Case
     {
@@ -265,9 +265,9 @@ TEST_F(SceneSelector, FiltersStartWithAllAndLockAndOnlyOneIsActive)
     Tile tile;
     ObjectSelectorItem* item = CreateObjectSelectorItemFor(static_cast<GObject*>(&tile));
     EXPECT_TRUE(filters->canSelect(item));
-    const long redraws = WorldViewPort::RedrawRequests();
+    const long redraws = ViewPortSettings::RedrawRequests();
     filters->SetActiveFilter(&SelectableCameras::gMetaClass_);
-    EXPECT_GT(WorldViewPort::RedrawRequests(), redraws);
+    EXPECT_GT(ViewPortSettings::RedrawRequests(), redraws);
     EXPECT_FALSE(filters->canSelect(item));
     filters->SetActiveFilter(&SelectableGeometry::gMetaClass_);
     EXPECT_TRUE(filters->canSelect(item));

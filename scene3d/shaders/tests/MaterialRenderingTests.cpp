@@ -8,14 +8,15 @@
 #include "image/PixelMap.h"
 #include "render/tests/RenderFixtures.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/RenderableObject.h"
-#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/shaders/FogShaders.h"
 #include "scene3d/shaders/StockShaders.h"
+#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ const PixelMap& RenderWith(WorldViewPort& port, G3D_Object& object, bool aBuffer
     port.setProjectorInfo(rendertest::PixelAlignedView(W, H));
     object.set_loc_matr(Matrix3D::shift(Vector3D(-W / 2.0, -H / 2.0, 0)));
     port.UseABuffer(aBuffer);
-    WorldViewPort::UsePyramidalDepthBuffer(false);
+    ViewPortSettings::UsePyramidalDepthBuffer(false);
     port.set_renderer_type(RendererType::SoftwarePixel);
     port.rendering_list().insert(&object);
     GForkRendering::m_CPUNumber = 3;
@@ -138,7 +139,7 @@ TEST(MaterialRendering, PhongAndTwoColourFogAlikeInDepthAndCoverageBuffers)
     const int savedCpu = GForkRendering::m_CPUNumber;
     const RendererType savedAuto = G3D_Object::WhatAutomaticRedraw();
     G3D_Object::WhatAutomaticRedraw(RendererType::OpenGL);
-    WorldViewPort::NeedSaveLastRenderedPicture(false);
+    ViewPortSettings::NeedSaveLastRenderedPicture(false);
     const GFColor ambient = LightSource::Ambient();
     LightSource::Ambient(GFColor(0.2f, 0.2f, 0.2f));
     PositionalLight sun(Vector3D(30, -40, -100), GFColor(1, 1, 1), 1.0, true);
@@ -172,7 +173,7 @@ TEST(MaterialRendering, PhongAndTwoColourFogAlikeInDepthAndCoverageBuffers)
     LightSource::Ambient(ambient);
     GForkRendering::m_CPUNumber = savedCpu;
     G3D_Object::WhatAutomaticRedraw(savedAuto);
-    WorldViewPort::NeedSaveLastRenderedPicture(true);
+    ViewPortSettings::NeedSaveLastRenderedPicture(true);
 }
 
 namespace
@@ -190,7 +191,7 @@ RGB_Color LitGroundAt(const CameraParameters_Info& camera, const Matrix3D& place
     port.set_resolution(GPoint(W, H), true);
     port.setCameraInfo(camera);
     port.UseABuffer(false);
-    WorldViewPort::UsePyramidalDepthBuffer(false);
+    ViewPortSettings::UsePyramidalDepthBuffer(false);
     port.set_renderer_type(RendererType::SoftwarePixel);
     port.rendering_list().insert(&ground);
     port.background_rendering(true);
@@ -209,7 +210,7 @@ TEST(MaterialRendering, AGroundIsLitOnTheSideItsNormalFaces)
     const RendererType savedAuto = G3D_Object::WhatAutomaticRedraw();
     G3D_Object::WhatAutomaticRedraw(RendererType::OpenGL);
     GForkRendering::m_CPUNumber = 2;
-    WorldViewPort::NeedSaveLastRenderedPicture(false);
+    ViewPortSettings::NeedSaveLastRenderedPicture(false);
     const GFColor ambient = LightSource::Ambient();
     LightSource::Ambient(GFColor(0.4f, 0.4f, 0.4f));
     // From (30, -40, 50) towards the origin: 45 degrees off the ground's normal.
@@ -256,5 +257,5 @@ TEST(MaterialRendering, AGroundIsLitOnTheSideItsNormalFaces)
     LightSource::Ambient(ambient);
     GForkRendering::m_CPUNumber = savedCpu;
     G3D_Object::WhatAutomaticRedraw(savedAuto);
-    WorldViewPort::NeedSaveLastRenderedPicture(true);
+    ViewPortSettings::NeedSaveLastRenderedPicture(true);
 }

@@ -6,6 +6,7 @@
 #include "render/GRendererInputOutput.h"
 #include "render/Z_Buffer.h"
 #include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>
@@ -272,8 +273,8 @@ TEST(ForkRendering, OnePathGateLetsOneThreadDoTheWork)
     gate.unlock_object();
 
     // View-port call-backs re-arm it.
-    WorldViewPort::Reason_BaseInfo info{&a, nullptr, true};
-    WorldViewPort::EvokeCallback(WorldViewPort::Reason_DrawObjects, &info);
+    ViewPortSettings::Reason_BaseInfo info{&a, nullptr, true};
+    ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawObjects, &info);
     EXPECT_EQ(gate.port(), &a);
     EXPECT_TRUE(gate.flag());
     gate.lock_object();

@@ -2,11 +2,12 @@
 // the landing of dropped objects in a view port.
 #include "scene3d/tests/SceneTestSupport.h"
 
-#include "scene3d/document/CScene.h"
 #include "scene3d/viewports/GPicking.h"
 #include "scene3d/SimpleObjects.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/document/CScene.h"
 #include "scene3d/meshes/RenderableMesh.h"
+#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>
 
@@ -189,14 +190,14 @@ TEST(Landing, DroppedObjectsLandOnMeshesOrKeepTheirDepth)
 
 TEST(Landing, ExcludedClassesAndTheirDescendants)
 {
-    EXPECT_TRUE(WorldViewPort::CanLandingClass(&Point3D::gMetaClass_));
-    WorldViewPort::UseLandingFor(&G3D_Object::gMetaClass_, false);
-    EXPECT_FALSE(WorldViewPort::CanLandingClass(&Point3D::gMetaClass_));
+    EXPECT_TRUE(ViewPortSettings::CanLandingClass(&Point3D::gMetaClass_));
+    ViewPortSettings::UseLandingFor(&G3D_Object::gMetaClass_, false);
+    EXPECT_FALSE(ViewPortSettings::CanLandingClass(&Point3D::gMetaClass_));
     Point3D point(Vector3D(0, 0, 0), RGB_Color(0, 0, 0));
-    EXPECT_FALSE(WorldViewPort::CanLandingObject(&point));
-    WorldViewPort::UseLandingFor(&G3D_Object::gMetaClass_, true);
-    EXPECT_TRUE(WorldViewPort::CanLandingObject(&point));
-    EXPECT_FALSE(WorldViewPort::CanLandingObject(nullptr));
+    EXPECT_FALSE(ViewPortSettings::CanLandingObject(&point));
+    ViewPortSettings::UseLandingFor(&G3D_Object::gMetaClass_, true);
+    EXPECT_TRUE(ViewPortSettings::CanLandingObject(&point));
+    EXPECT_FALSE(ViewPortSettings::CanLandingObject(nullptr));
 }
 
 TEST(Tablet, NoTabletAnswersAsAMissingOne)

@@ -1,4 +1,5 @@
 // The view port's buffers and the pictures it writes.
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include "base/GDynamicLinkLibrary.h"
@@ -71,6 +72,23 @@ TEST(ViewPortBuffers, OwnershipOfBufferAndSaveBuffer)
         view.setSaveBuffer(new Counted(5));
     }
     EXPECT_EQ(gDeleted, (std::vector<int>{2, 3, 1, 5, 4}));
+}
+
+TEST(ViewPortBuffers, TheSaveBufferGivenAsTheBufferIsKept)
+{
+    gDeleted.clear();
+    {
+        WorldViewPort view;
+        view.setBuffer(new Counted(1));
+        auto* save = new Counted(2);
+        view.setSaveBuffer(save);
+        view.setBuffer(save);
+        EXPECT_EQ(gDeleted, std::vector<int>{1});
+        EXPECT_EQ(view.getBuffer(), save);
+        EXPECT_EQ(view.getSaveBuffer(), nullptr);
+        EXPECT_EQ(view.get_picture(), save);
+    }
+    EXPECT_EQ(gDeleted, (std::vector<int>{1, 2}));
 }
 
 TEST(ViewPortBuffers, DepthAndABufferByTheBuffersClass)
@@ -267,10 +285,10 @@ TEST(ViewPortBuffers, LastRenderedPictureIsAJpegInTheTemporaryFolder)
     std::remove(name.c_str());
     WorldViewPort view;
     view.setBuffer(Pattern(16, 8, 0));
-    WorldViewPort::NeedSaveLastRenderedPicture(false);
+    ViewPortSettings::NeedSaveLastRenderedPicture(false);
     view.saveLastRenderedPicture();
     EXPECT_TRUE(Contents(name.c_str()).empty());
-    WorldViewPort::NeedSaveLastRenderedPicture(true);
+    ViewPortSettings::NeedSaveLastRenderedPicture(true);
     view.saveLastRenderedPicture();
     EXPECT_EQ(Identify(name.c_str()), "JPEG 16x8");
     std::remove(name.c_str());
@@ -328,10 +346,10 @@ TEST(ViewPortBuffers, TheBufferBecomesTheBackgroundMapAsAPictureOrDepthBuffer)
         ui.m_nID = id;
         EXPECT_TRUE(ui.DoUpdate(&view, FALSE));
         EXPECT_TRUE(ui.enabled) << id;
-        WorldViewPort::SequentialRendering(true);
+        ViewPortSettings::SequentialRendering(true);
         EXPECT_TRUE(ui.DoUpdate(&view, FALSE));
         EXPECT_FALSE(ui.enabled) << id;
-        WorldViewPort::SequentialRendering(false);
+        ViewPortSettings::SequentialRendering(false);
     }
 
     ASSERT_TRUE(view.OnCmdMsg(ID_WVP_CLEAR_BACKGROUND_MAP, CN_COMMAND, nullptr, nullptr));

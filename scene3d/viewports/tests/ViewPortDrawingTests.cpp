@@ -8,9 +8,10 @@
 #include "render/OpenGLRenderer.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/SimpleObjects.h"
-#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,10 @@ constexpr int W = 160, H = 120;
 // A view port drawing into an off-screen preview renderer.
 struct Drawn
 {
-    Drawn() : gl(1000.0, RGB_Color(0, 0, 0)), saved(WorldViewPort::BackgroundColor())
+    Drawn() : gl(1000.0, RGB_Color(0, 0, 0)), saved(ViewPortSettings::BackgroundColor())
     {
         // Unlike the objects' default colour.
-        WorldViewPort::BackgroundColor(RGB_Color(0, 0, 60));
+        ViewPortSettings::BackgroundColor(RGB_Color(0, 0, 60));
         OpenGLRenderer::gl_prop = SOpenGLProperties();
         OpenGLRenderer::gl_prop.lighting = false;
         view.set_resolution(GPoint(W, H), true);
@@ -47,7 +48,7 @@ struct Drawn
     }
     ~Drawn()
     {
-        WorldViewPort::BackgroundColor(saved);
+        ViewPortSettings::BackgroundColor(saved);
         view.opengl_renderer(nullptr);
         gl.FinishDrawing(nullptr);
     }
@@ -130,22 +131,22 @@ TEST(ViewPortGrid, StepFollowsTheWorldSizeOfFivePixels)
 
 TEST(ViewPortGrid, LineColoursMarkTheAxisAndEveryTenthLine)
 {
-    const RGB_Color saved[3] = {WorldViewPort::GridColor1(), WorldViewPort::GridColor2(),
-                                WorldViewPort::GridColor3()};
-    WorldViewPort::GridColor1(RGB_Color(1, 0, 0));
-    WorldViewPort::GridColor2(RGB_Color(2, 0, 0));
-    WorldViewPort::GridColor3(RGB_Color(3, 0, 0));
+    const RGB_Color saved[3] = {ViewPortSettings::GridColor1(), ViewPortSettings::GridColor2(),
+                                ViewPortSettings::GridColor3()};
+    ViewPortSettings::GridColor1(RGB_Color(1, 0, 0));
+    ViewPortSettings::GridColor2(RGB_Color(2, 0, 0));
+    ViewPortSettings::GridColor3(RGB_Color(3, 0, 0));
     struct Case
     {
         double c;
         int color;
     } cases[] = {{0, 1}, {10, 2}, {20, 2}, {-10, 2}, {1, 3}, {9, 3}, {11, 3}, {0.2, 1}};
     for (const Case& k : cases)
-        EXPECT_EQ(WorldViewPort::GridLineColor(k.c, 1).red, k.color) << k.c;
-    EXPECT_EQ(WorldViewPort::GridLineColor(100, 10).red, 2);
-    WorldViewPort::GridColor1(saved[0]);
-    WorldViewPort::GridColor2(saved[1]);
-    WorldViewPort::GridColor3(saved[2]);
+        EXPECT_EQ(ViewPortSettings::GridLineColor(k.c, 1).red, k.color) << k.c;
+    EXPECT_EQ(ViewPortSettings::GridLineColor(100, 10).red, 2);
+    ViewPortSettings::GridColor1(saved[0]);
+    ViewPortSettings::GridColor2(saved[1]);
+    ViewPortSettings::GridColor3(saved[2]);
 }
 
 TEST(ViewPortDrawing, BoxFromTheTopMatchesAPinholeModel)
@@ -339,7 +340,7 @@ TEST(ViewPortDrawing, RedrawsAreScheduledByMessagesAndTimers)
     view->opengl_renderer(&gl);
     const HWND w = view->GetSafeHwnd();
     int drawings = 0;
-    WorldViewPort::RegisterCallback(WorldViewPort::Reason_DrawBegins, &Drawings, &drawings);
+    ViewPortSettings::RegisterCallback(ViewPortSettings::Reason_DrawBegins, &Drawings, &drawings);
     Pump(w);
     drawings = 0;
 
@@ -358,14 +359,14 @@ TEST(ViewPortDrawing, RedrawsAreScheduledByMessagesAndTimers)
     EXPECT_EQ(drawings, 1);
 
     // While another view port renders the redraw waits for the timer.
-    WorldViewPort::SequentialRendering(true);
+    ViewPortSettings::SequentialRendering(true);
     view->invalidate_scene();
     Pump(w);
     EXPECT_EQ(drawings, 1);
     view->SendMessage(WM_TIMER, WorldViewPort::kRedrawMessage, 0);
     Pump(w);
     EXPECT_EQ(drawings, 1);
-    WorldViewPort::SequentialRendering(false);
+    ViewPortSettings::SequentialRendering(false);
     view->SendMessage(WM_TIMER, WorldViewPort::kRedrawMessage, 0);
     Pump(w);
     EXPECT_EQ(drawings, 2);
@@ -377,7 +378,7 @@ TEST(ViewPortDrawing, RedrawsAreScheduledByMessagesAndTimers)
     EXPECT_EQ(drawings, 2);
     view->validate_scene();
 
-    WorldViewPort::UnRegisterCallback(WorldViewPort::Reason_DrawBegins, &Drawings, &drawings);
+    ViewPortSettings::UnRegisterCallback(ViewPortSettings::Reason_DrawBegins, &Drawings, &drawings);
     view->opengl_renderer(nullptr);
     view->DestroyWindow();
     owner.DestroyWindow();

@@ -1,13 +1,14 @@
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include "image/ColorCollections.h"
-#include "scene3d/document/CScene.h"
 #include "scene3d/Freshener.h"
-#include "scene3d/viewports/GProjection.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
+#include "scene3d/document/CScene.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/tests/SceneTestSupport.h"
+#include "scene3d/viewports/GProjection.h"
 
 #include <gtest/gtest.h>
 
@@ -54,33 +55,33 @@ TEST(ViewPortModel, NamedColoursOverrideTheBuiltInOnes)
     const Case cases[] = {
         {"WorldViewPort_Grid",
          0,
-         &WorldViewPort::GridColor1,
-         &WorldViewPort::GridColor1,
+         &ViewPortSettings::GridColor1,
+         &ViewPortSettings::GridColor1,
          {0, 0, 0}},
         {"WorldViewPort_Grid",
          1,
-         &WorldViewPort::GridColor2,
-         &WorldViewPort::GridColor2,
+         &ViewPortSettings::GridColor2,
+         &ViewPortSettings::GridColor2,
          {32, 32, 32}},
         {"WorldViewPort_Grid",
          2,
-         &WorldViewPort::GridColor3,
-         &WorldViewPort::GridColor3,
+         &ViewPortSettings::GridColor3,
+         &ViewPortSettings::GridColor3,
          {64, 64, 64}},
         {"WorldViewPort_Background",
          0,
-         &WorldViewPort::BackgroundColor,
-         &WorldViewPort::BackgroundColor,
+         &ViewPortSettings::BackgroundColor,
+         &ViewPortSettings::BackgroundColor,
          {72, 72, 72}},
         {"WorldViewPort_Ctrl",
          0,
-         &WorldViewPort::FaceAxisColor,
-         &WorldViewPort::FaceAxisColor,
+         &ViewPortSettings::FaceAxisColor,
+         &ViewPortSettings::FaceAxisColor,
          {0, 255, 0}},
         {"WorldViewPort_Ctrl",
          1,
-         &WorldViewPort::BackAxisColor,
-         &WorldViewPort::BackAxisColor,
+         &ViewPortSettings::BackAxisColor,
+         &ViewPortSettings::BackAxisColor,
          {0, 128, 0}},
     };
     for (const Case& c : cases)
@@ -113,12 +114,14 @@ TEST(ViewPortModel, BackgroundColourByRendererType)
     G3D_Object::SetScene(&scene);
     for (RendererType type :
          {RendererType::BoundingBoxes, RendererType::Skeleton, RendererType::Wireframe})
-        EXPECT_EQ(view.get_background_color(type), WorldViewPort::BackgroundColor()) << int(type);
+        EXPECT_EQ(view.get_background_color(type), ViewPortSettings::BackgroundColor())
+            << int(type);
     EXPECT_EQ(view.get_background_color(RendererType::OpenGL), RGB_Color(255, 0, 128));
     EXPECT_EQ(view.get_background_color(RendererType::SoftwarePixel), RGB_Color(255, 0, 128));
     view.draw_background_color(true);
     EXPECT_EQ(view.get_background_color(RendererType::SoftwarePixel), RGB_Color(5, 6, 7));
-    EXPECT_EQ(view.get_background_color(RendererType::Skeleton), WorldViewPort::BackgroundColor());
+    EXPECT_EQ(view.get_background_color(RendererType::Skeleton),
+              ViewPortSettings::BackgroundColor());
     G3D_Object::SetScene(before);
 }
 
@@ -132,32 +135,61 @@ void Record(GCallBackReason reason, void* info, void* data)
 {
     auto* calls = static_cast<Calls*>(data);
     calls->reasons.push_back(reason);
-    calls->views.push_back(static_cast<WorldViewPort::Reason_BaseInfo*>(info)->viewport);
+    calls->views.push_back(static_cast<ViewPortSettings::Reason_BaseInfo*>(info)->viewport);
 }
 
 TEST(ViewPortModel, CallbacksReachTheirReasonsUntilUnregistered)
 {
     Calls drawing, all;
-    EXPECT_TRUE(
-        WorldViewPort::RegisterCallback(WorldViewPort::Reason_DrawObjects, &Record, &drawing));
-    EXPECT_FALSE(
-        WorldViewPort::RegisterCallback(WorldViewPort::Reason_DrawObjects, &Record, &drawing));
-    EXPECT_TRUE(WorldViewPort::RegisterCallback(GAnyReason, &Record, &all));
+    EXPECT_TRUE(ViewPortSettings::RegisterCallback(ViewPortSettings::Reason_DrawObjects, &Record,
+                                                   &drawing));
+    EXPECT_FALSE(ViewPortSettings::RegisterCallback(ViewPortSettings::Reason_DrawObjects, &Record,
+                                                    &drawing));
+    EXPECT_TRUE(ViewPortSettings::RegisterCallback(GAnyReason, &Record, &all));
 
     WorldViewPort view;
-    WorldViewPort::Reason_BaseInfo info;
+    ViewPortSettings::Reason_BaseInfo info;
     info.viewport = &view;
     for (int r = 0; r <= 3; ++r)
-        WorldViewPort::EvokeCallback(r, &info);
+        ViewPortSettings::EvokeCallback(r, &info);
     EXPECT_EQ(drawing.reasons, std::vector<int>{1});
     EXPECT_EQ(all.reasons, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(all.views, std::vector<WorldViewPort*>(4, &view));
 
-    EXPECT_EQ(
-        WorldViewPort::UnRegisterCallback(WorldViewPort::Reason_DrawObjects, &Record, &drawing), 1);
-    EXPECT_EQ(WorldViewPort::UnRegisterCallback(GAnyReason, &Record, &all), 1);
-    EXPECT_EQ(WorldViewPort::EvokeCallback(1, &info), 0);
+    EXPECT_EQ(ViewPortSettings::UnRegisterCallback(ViewPortSettings::Reason_DrawObjects, &Record,
+                                                   &drawing),
+              1);
+    EXPECT_EQ(ViewPortSettings::UnRegisterCallback(GAnyReason, &Record, &all), 1);
+    EXPECT_EQ(ViewPortSettings::EvokeCallback(1, &info), 0);
     EXPECT_EQ(drawing.reasons.size(), 1u);
+}
+
+void RecordType(GCallBackReason, void* info, void* data)
+{
+    static_cast<std::vector<RendererType>*>(data)->push_back(
+        static_cast<ViewPortSettings::Reason_BaseInfo*>(info)->renderer_type);
+}
+
+// The terrain's hook drops its skin for the renderer types it learns here.
+TEST(ViewPortModel, RenderingHooksLearnTheRaisingViewPortsRendererType)
+{
+    const std::vector<RendererType> raised = {RendererType::Skeleton, RendererType::OpenGL,
+                                              RendererType::BoundingBoxes};
+    std::vector<RendererType> types;
+    ASSERT_TRUE(ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_DrawObjects,
+                                                        &RecordType, &types));
+    WorldViewPort view;
+    for (RendererType type : raised)
+    {
+        view.set_renderer_type(type);
+        ViewPortSettings::Reason_BaseInfo info;
+        info.viewport = &view;
+        ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawObjects, &info);
+    }
+    EXPECT_EQ(ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawObjects,
+                                                        &RecordType, &types),
+              1);
+    EXPECT_EQ(types, raised);
 }
 
 TEST(ViewPortModel, OwnerReadsNullOnceDestroyedButTheRealOwnerStays)
@@ -363,27 +395,27 @@ TEST(ViewPortModel, DocumentRootAndPlaybackViewPort)
         EXPECT_EQ(view.GetDocument(), &doc);
         EXPECT_EQ(view.getRootObject(), static_cast<G3D_Object*>(&doc));
 
-        WorldViewPort::SetActiveWVPForPlayback(&view);
-        EXPECT_EQ(WorldViewPort::GetActiveWVPForPlayback(), &view);
+        ViewPortSettings::SetActiveWVPForPlayback(&view);
+        EXPECT_EQ(ViewPortSettings::GetActiveWVPForPlayback(), &view);
         doc.RemoveView(&view);
     }
-    EXPECT_EQ(WorldViewPort::GetActiveWVPForPlayback(), nullptr);
+    EXPECT_EQ(ViewPortSettings::GetActiveWVPForPlayback(), nullptr);
 }
 } // namespace
 
 TEST(ViewPortModel, ClassWideSettingsStartAtTheirDefaults)
 {
-    EXPECT_FALSE(WorldViewPort::UseDepthBufferingIfBackgroundMapIsZBuffer());
-    EXPECT_FALSE(WorldViewPort::UseLandingOnDrop());
-    EXPECT_TRUE(WorldViewPort::NeedSaveLastRenderedPicture());
-    EXPECT_TRUE(WorldViewPort::GetUsePutPixel());
-    EXPECT_FALSE(WorldViewPort::UseTabletPressure());
-    EXPECT_EQ(WorldViewPort::LastRenderingTime(), 0u);
-    EXPECT_EQ(WorldViewPort::GetModeDuringDragging(), RendererType::Skeleton);
-    EXPECT_EQ(WorldViewPort::GetDetailsDuringDragging(), 0);
+    EXPECT_FALSE(ViewPortSettings::UseDepthBufferingIfBackgroundMapIsZBuffer());
+    EXPECT_FALSE(ViewPortSettings::UseLandingOnDrop());
+    EXPECT_TRUE(ViewPortSettings::NeedSaveLastRenderedPicture());
+    EXPECT_TRUE(ViewPortSettings::GetUsePutPixel());
+    EXPECT_FALSE(ViewPortSettings::UseTabletPressure());
+    EXPECT_EQ(ViewPortSettings::LastRenderingTime(), 0u);
+    EXPECT_EQ(ViewPortSettings::GetModeDuringDragging(), RendererType::Skeleton);
+    EXPECT_EQ(ViewPortSettings::GetDetailsDuringDragging(), 0);
 
     // The rendering time is kept in 32 bits.
-    WorldViewPort::LastRenderingTime(0x100000005ul);
-    EXPECT_EQ(WorldViewPort::LastRenderingTime(), 5u);
-    WorldViewPort::LastRenderingTime(0);
+    ViewPortSettings::LastRenderingTime(0x100000005ul);
+    EXPECT_EQ(ViewPortSettings::LastRenderingTime(), 5u);
+    ViewPortSettings::LastRenderingTime(0);
 }

@@ -13,9 +13,10 @@
 #include "render/Pyramidal_Z_Buffer.h"
 #include "render/Z_Buffer.h"
 #include "scene3d/G3D_Scene.h"
+#include "scene3d/filters/SceneFilters.h"
 #include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/viewports/RenderingProgress.h"
-#include "scene3d/filters/SceneFilters.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/viewports/WorldViewPortRendering.h"
 
@@ -39,18 +40,18 @@ class RenderingSettings
 public:
     RenderingSettings()
         : m_cpu(GForkRendering::m_CPUNumber), m_auto(G3D_Object::WhatAutomaticRedraw()),
-          m_pyramid(WorldViewPort::UsePyramidalDepthBuffer())
+          m_pyramid(ViewPortSettings::UsePyramidalDepthBuffer())
     {
         // Software types are rendered on threads only above this type.
         G3D_Object::WhatAutomaticRedraw(RendererType::OpenGL);
-        WorldViewPort::NeedSaveLastRenderedPicture(false);
+        ViewPortSettings::NeedSaveLastRenderedPicture(false);
     }
     ~RenderingSettings()
     {
         GForkRendering::m_CPUNumber = m_cpu;
         G3D_Object::WhatAutomaticRedraw(m_auto);
-        WorldViewPort::UsePyramidalDepthBuffer(m_pyramid);
-        WorldViewPort::NeedSaveLastRenderedPicture(true);
+        ViewPortSettings::UsePyramidalDepthBuffer(m_pyramid);
+        ViewPortSettings::NeedSaveLastRenderedPicture(true);
         GTools::ResetInterrupt();
     }
 
@@ -78,7 +79,7 @@ void Place(G3D_Object& object, const WorldViewPort& port)
 void UseBuffer(WorldViewPort& port, int kind)
 {
     port.UseABuffer(kind == WorldViewPort::BT_ABuffer);
-    WorldViewPort::UsePyramidalDepthBuffer(kind == WorldViewPort::BT_PyramidalZBuffer);
+    ViewPortSettings::UsePyramidalDepthBuffer(kind == WorldViewPort::BT_PyramidalZBuffer);
 }
 
 /// Renders the view port's list and waits for the end.
@@ -120,8 +121,8 @@ long Differing(const PixelMap& a, const PixelMap& b, int tolerance, int* largest
 class ViewportLog
 {
 public:
-    ViewportLog() { WorldViewPort::RegisterCallback(GAnyReason, &Record, this); }
-    ~ViewportLog() { WorldViewPort::UnRegisterCallback(GAnyReason, &Record, this); }
+    ViewportLog() { ViewPortSettings::RegisterCallback(GAnyReason, &Record, this); }
+    ~ViewportLog() { ViewPortSettings::UnRegisterCallback(GAnyReason, &Record, this); }
     std::vector<std::pair<int, WorldViewPort*>> events()
     {
         std::lock_guard<std::mutex> l(m_lock);
@@ -139,7 +140,7 @@ private:
     static void Record(GCallBackReason reason, void* info, void* data)
     {
         auto* self = static_cast<ViewportLog*>(data);
-        auto* i = static_cast<WorldViewPort::Reason_BaseInfo*>(info);
+        auto* i = static_cast<ViewPortSettings::Reason_BaseInfo*>(info);
         std::lock_guard<std::mutex> l(self->m_lock);
         self->m_events.emplace_back(int(reason), i ? i->viewport : nullptr);
     }
@@ -368,21 +369,22 @@ TEST(ViewPortRendering, SecondViewPortWaitsForTheGate)
     GForkRendering::m_CPUNumber = 2;
     a.draw_list(a.rendering_list(), true);
     b.draw_list(b.rendering_list(), true);
-    EXPECT_TRUE(WorldViewPort::RenderingRunning());
+    EXPECT_TRUE(ViewPortSettings::RenderingRunning());
     a.wait_rendering();
     b.wait_rendering();
     std::vector<std::pair<int, WorldViewPort*>> order;
     for (auto& e : log.events())
-        if (e.first == WorldViewPort::Reason_DrawObjects || e.first == WorldViewPort::Reason_DrawEnded)
+        if (e.first == ViewPortSettings::Reason_DrawObjects ||
+            e.first == ViewPortSettings::Reason_DrawEnded)
             order.push_back(e);
     ASSERT_EQ(order.size(), 4u);
     // Begin and end of one view port, then of the other.
     EXPECT_EQ(order[0].second, order[1].second);
-    EXPECT_EQ(order[0].first, WorldViewPort::Reason_DrawObjects);
-    EXPECT_EQ(order[1].first, WorldViewPort::Reason_DrawEnded);
+    EXPECT_EQ(order[0].first, ViewPortSettings::Reason_DrawObjects);
+    EXPECT_EQ(order[1].first, ViewPortSettings::Reason_DrawEnded);
     EXPECT_EQ(order[2].second, order[3].second);
     EXPECT_NE(order[0].second, order[2].second);
-    EXPECT_FALSE(WorldViewPort::RenderingRunning());
+    EXPECT_FALSE(ViewPortSettings::RenderingRunning());
     a.rendering_list().remove_all();
     b.rendering_list().remove_all();
 }
@@ -404,27 +406,27 @@ TEST(ViewPortRendering, CancellationAndEscape)
 
     ViewportLog log;
     port.draw_list(port.rendering_list(), true);
-    WaitUntil([&] { return log.count(WorldViewPort::Reason_DrawObjects) > 0; });
+    WaitUntil([&] { return log.count(ViewPortSettings::Reason_DrawObjects) > 0; });
     port.cancel_rendering(true);
     port.cancel_rendering(true);
     EXPECT_FALSE(port.wait_rendering());
-    EXPECT_EQ(log.count(WorldViewPort::Reason_RenderingCanceled), 1);
-    EXPECT_EQ(log.count(WorldViewPort::Reason_DrawEnded), 1);
+    EXPECT_EQ(log.count(ViewPortSettings::Reason_RenderingCanceled), 1);
+    EXPECT_EQ(log.count(ViewPortSettings::Reason_DrawEnded), 1);
     EXPECT_FALSE(port.rendering_running());
 
     // A new rendering clears the old cancellation and the interruption.
     port.draw_list(port.rendering_list(), true);
-    WaitUntil([&] { return log.count(WorldViewPort::Reason_DrawObjects) > 1; });
+    WaitUntil([&] { return log.count(ViewPortSettings::Reason_DrawObjects) > 1; });
     EXPECT_FALSE(GTools::GetFlag());
     GTools::Interrupt();
     EXPECT_FALSE(port.wait_rendering());
     EXPECT_TRUE(port.rendering_was_canceled());
-    EXPECT_EQ(log.count(WorldViewPort::Reason_RenderingCanceled), 2);
-    EXPECT_EQ(log.count(WorldViewPort::Reason_DrawEnded), 2);
+    EXPECT_EQ(log.count(ViewPortSettings::Reason_RenderingCanceled), 2);
+    EXPECT_EQ(log.count(ViewPortSettings::Reason_DrawEnded), 2);
 
     // Drawing on a view port that renders does nothing.
     port.draw_list(port.rendering_list(), true);
-    WaitUntil([&] { return log.count(WorldViewPort::Reason_DrawObjects) > 2; });
+    WaitUntil([&] { return log.count(ViewPortSettings::Reason_DrawObjects) > 2; });
     const size_t before = log.events().size();
     port.draw_list(port.rendering_list(), true);
     EXPECT_EQ(log.events().size(), before);
@@ -442,13 +444,13 @@ public:
     typedef std::vector<std::pair<int, std::thread::id>> Calls;
     ThreadedLog()
     {
-        WorldViewPort::RegisterCallback(GAnyReason, &Call, this);
-        WorldViewPort::RegisterRenderingHook(GAnyReason, &Hook, this);
+        ViewPortSettings::RegisterCallback(GAnyReason, &Call, this);
+        ViewPortSettings::RegisterRenderingHook(GAnyReason, &Hook, this);
     }
     ~ThreadedLog()
     {
-        WorldViewPort::UnRegisterRenderingHook(GAnyReason, &Hook, this);
-        WorldViewPort::UnRegisterCallback(GAnyReason, &Call, this);
+        ViewPortSettings::UnRegisterRenderingHook(GAnyReason, &Hook, this);
+        ViewPortSettings::UnRegisterCallback(GAnyReason, &Call, this);
     }
     Calls calls()
     {
@@ -490,8 +492,9 @@ private:
             std::lock_guard<std::mutex> l(self->m_lock);
             self->m_hooks.emplace_back(int(reason), std::this_thread::get_id());
         }
-        auto* i = static_cast<WorldViewPort::Reason_BaseInfo*>(info);
-        if (reason == WorldViewPort::Reason_DrawObjects && i->viewport == self->cancelOnStart.load())
+        auto* i = static_cast<ViewPortSettings::Reason_BaseInfo*>(info);
+        if (reason == ViewPortSettings::Reason_DrawObjects &&
+            i->viewport == self->cancelOnStart.load())
             i->viewport->cancel_rendering(true);
     }
     std::mutex m_lock;
@@ -717,11 +720,11 @@ TEST(ViewPortRendering, DisabledViewPortEndsIdle)
 
 TEST(ViewPortRendering, SequentialRenderingHolds)
 {
-    EXPECT_FALSE(WorldViewPort::RenderingRunning());
+    EXPECT_FALSE(ViewPortSettings::RenderingRunning());
     {
         WVP_SequentialRendering outer;
         WVP_SequentialRendering inner;
-        EXPECT_TRUE(WorldViewPort::RenderingRunning());
+        EXPECT_TRUE(ViewPortSettings::RenderingRunning());
     }
-    EXPECT_FALSE(WorldViewPort::RenderingRunning());
+    EXPECT_FALSE(ViewPortSettings::RenderingRunning());
 }

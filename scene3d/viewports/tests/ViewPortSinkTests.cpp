@@ -7,6 +7,7 @@
 #include "render/GFilledPolygonRenderer.h"
 #include "render/Z_Buffer.h"
 #include "scene3d/viewports/GRendererViewportInputOutput.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/viewports/WorldViewPortRendering.h"
 
@@ -250,7 +251,7 @@ TEST(ViewPortSink, CompressedPictureReachesTheWindowReduced)
 
 TEST(ViewPortSink, BufferAndRendererForEachRendererType)
 {
-    const bool pyramid = WorldViewPort::UsePyramidalDepthBuffer();
+    const bool pyramid = ViewPortSettings::UsePyramidalDepthBuffer();
     struct Case
     {
         RendererType type;
@@ -273,7 +274,7 @@ TEST(ViewPortSink, BufferAndRendererForEachRendererType)
         WorldViewPort port;
         port.always_depth_buffered(c.always);
         port.UseABuffer(c.useA);
-        WorldViewPort::UsePyramidalDepthBuffer(c.usePyramid);
+        ViewPortSettings::UsePyramidalDepthBuffer(c.usePyramid);
         port.set_renderer_type(c.type);
         EXPECT_EQ(port.getBufferType(), c.buffer) << "type " << int(c.type);
         EXPECT_EQ(port.getBuffer()->get_width(), port.get_resolution().x);
@@ -287,7 +288,7 @@ TEST(ViewPortSink, BufferAndRendererForEachRendererType)
         }
         EXPECT_NE(dynamic_cast<GRendererViewportInputOutput*>(r->getIO()), nullptr);
     }
-    WorldViewPort::UsePyramidalDepthBuffer(pyramid);
+    ViewPortSettings::UsePyramidalDepthBuffer(pyramid);
     WorldViewPort port;
     port.set_renderer_type(RendererType::AboveAll);
     EXPECT_EQ(port.create_renderer(false), nullptr);

@@ -1,3 +1,4 @@
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include "base/GException.h"
@@ -24,9 +25,9 @@ TEST(ViewPortState, NewViewPortsFollowTheClassDefaults)
               uint32_t(WorldViewPort::AlphaChannel | WorldViewPort::DrawAxes |
                        WorldViewPort::PassEventsToObjects | WorldViewPort::DrawGridFlag |
                        WorldViewPort::DrawBackgroundMapFlag));
-    WorldViewPort::DrawGrid(false);
+    ViewPortSettings::DrawGrid(false);
     WorldViewPort perspective(true);
-    WorldViewPort::DrawGrid(true);
+    ViewPortSettings::DrawGrid(true);
     EXPECT_EQ(perspective.get_type(), WorldViewPort::WVP_Perspective);
     EXPECT_FALSE(perspective.draw_grid());
 }
@@ -64,11 +65,11 @@ TEST(ViewPortState, StateBytesRoundTripAndOldStateResets)
     v.disable_viewport(true);
     v.draw_axes(false);
     v.draw_grid(false);
-    WorldViewPort::DrawBackgroundMap(false);
+    ViewPortSettings::DrawBackgroundMap(false);
     const char old[] = {0, 7};
     impstream is(old, 2);
     v.load_state(is);
-    WorldViewPort::DrawBackgroundMap(true);
+    ViewPortSettings::DrawBackgroundMap(true);
     EXPECT_FALSE(v.viewport_disabled());
     EXPECT_TRUE(v.draw_axes());
     EXPECT_TRUE(v.draw_grid());

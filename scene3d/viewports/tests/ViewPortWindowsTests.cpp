@@ -1,10 +1,11 @@
 // The project's windows block: view-port frames of the scene document are
 // written with their camera, state and placement, and made again on reading.
-#include "scene3d/document/CScene.h"
+#include "scene3d/Scene3DResource.h"
 #include "scene3d/actions/ContextManager.h"
+#include "scene3d/document/CScene.h"
 #include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/viewports/GProjection.h"
-#include "scene3d/Scene3DResource.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include "base/pstream.h"
@@ -153,9 +154,9 @@ TEST_F(WindowsFixture, AnOldWindowsBlockResetsTheState)
     const std::string old =
         empty.substr(0, empty.size() - 9) + std::string(block.buffer(), size_t(block.length()));
 
-    WorldViewPort::DrawGrid(false);
+    ViewPortSettings::DrawGrid(false);
     const bool ok = Load(*doc, old);
-    WorldViewPort::DrawGrid(true);
+    ViewPortSettings::DrawGrid(true);
     ASSERT_TRUE(ok);
     const std::vector<Record> after = Records(*doc);
     ASSERT_EQ(after.size(), 1u);
@@ -186,9 +187,9 @@ TEST_F(WindowsFixture, NewContentsShowTheViewPortsAsLinesUnlessARenderingRuns)
             port->need_redraw_scene(false);
         }
         b->background_rendering(c.background);
-        WorldViewPort::SequentialRendering(c.running);
+        ViewPortSettings::SequentialRendering(c.running);
         doc->DeleteContents();
-        WorldViewPort::SequentialRendering(false);
+        ViewPortSettings::SequentialRendering(false);
         b->background_rendering(false);
         EXPECT_EQ(a->get_renderer_type(), c.a) << c.running << c.background;
         EXPECT_EQ(b->get_renderer_type(), c.b) << c.running << c.background;
@@ -621,10 +622,10 @@ TEST_F(WindowsFixture, SizingTheFrameResizesTheViewPortOrSnapsBack)
     ui.m_nID = ID_WVP_OPTIONS;
     EXPECT_TRUE(ui.DoUpdate(frame, FALSE));
     EXPECT_TRUE(ui.enabled);
-    WorldViewPort::SequentialRendering(true);
+    ViewPortSettings::SequentialRendering(true);
     EXPECT_TRUE(ui.DoUpdate(frame, FALSE));
     EXPECT_FALSE(ui.enabled);
-    WorldViewPort::SequentialRendering(false);
+    ViewPortSettings::SequentialRendering(false);
 }
 
 TEST_F(WindowsFixture, PaintingTheActiveBorderMakesItsViewPortThePlaybackOne)
@@ -634,12 +635,12 @@ TEST_F(WindowsFixture, PaintingTheActiveBorderMakesItsViewPortThePlaybackOne)
     GProjection* second = Open(WorldViewPort::WVP_Front, SIZE{64, 48});
     ASSERT_TRUE(first && second && second->WithOutCaption());
     ASSERT_EQ(WorldViewPort::GetFirst(), second->get_viewport());
-    WorldViewPort::SetActiveWVPForPlayback(first->get_viewport());
+    ViewPortSettings::SetActiveWVPForPlayback(first->get_viewport());
     first->SendMessage(WM_NCPAINT, 1); // not the active frame
-    EXPECT_EQ(WorldViewPort::GetActiveWVPForPlayback(), first->get_viewport());
+    EXPECT_EQ(ViewPortSettings::GetActiveWVPForPlayback(), first->get_viewport());
     second->SendMessage(WM_NCPAINT, 1);
-    EXPECT_EQ(WorldViewPort::GetActiveWVPForPlayback(), second->get_viewport());
-    WorldViewPort::SetActiveWVPForPlayback(nullptr);
+    EXPECT_EQ(ViewPortSettings::GetActiveWVPForPlayback(), second->get_viewport());
+    ViewPortSettings::SetActiveWVPForPlayback(nullptr);
 }
 
 namespace

@@ -14,9 +14,10 @@
 
 #include "render/OpenGLRenderer.h"
 #include "scene3d/G3D_Scene.h"
+#include "scene3d/filters/SceneFilters.h"
 #include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/viewports/GRendererViewportInputOutput.h"
-#include "scene3d/filters/SceneFilters.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include "platform/fileapi.h"
@@ -72,7 +73,7 @@ struct Stage
     {
         G3D_Object::SetScene(&scene);
         G3D_Object::WhatAutomaticRedraw(RendererType::OpenGL);
-        WorldViewPort::NeedSaveLastRenderedPicture(false);
+        ViewPortSettings::NeedSaveLastRenderedPicture(false);
         scene.get_filters().insert(new FogRFilter(kFogDistance, GFColor(0.7f, 0.8f, 0.9f), 1e6));
         port.setProjectorInfo(rendertest::PixelAlignedView(kWidth, kHeight));
         port.UseABuffer(false);
@@ -138,11 +139,11 @@ void ViewPortWithoutMirror(benchmark::State& state)
 {
     const int threads = int(state.range(0));
     Stage stage(Triangles());
-    WorldViewPort::SetUsePutPixel(false);
+    ViewPortSettings::SetUsePutPixel(false);
     stage.render(threads);
     for (auto _ : state)
         stage.render(threads);
-    WorldViewPort::SetUsePutPixel(true);
+    ViewPortSettings::SetUsePutPixel(true);
     state.counters["frames/s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
