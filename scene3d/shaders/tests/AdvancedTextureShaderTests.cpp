@@ -532,13 +532,18 @@ TEST(AdvancedTextureShader, SuperSampledPictureDoesNotDependOnThreads)
     // The rendering's start built the filtered picture.
     ASSERT_TRUE(shader->get_filtered_picture());
     const PixelMap seven = sheets::Render(sheet, W, H, 7);
-    long differing = 0, textured = 0;
+    long differing = 0, inside = 0, textured = 0;
+    const RGB_Color background = one.get_pixel(0, 0);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
         {
             differing += !(one.get_pixel(x, y) == seven.get_pixel(x, y));
-            textured += x > 8 && x < 88 && y > 8 && y < 56;
+            if (x > 8 && x < 88 && y > 8 && y < 56)
+            {
+                ++inside;
+                textured += !(one.get_pixel(x, y) == background);
+            }
         }
     EXPECT_EQ(differing, 0);
-    EXPECT_GT(textured, 0);
+    EXPECT_GT(textured, inside * 9 / 10);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "image/PixelMap.h"
+#include "image/PixelMapLocation.h"
 #include "image/PixelMapSequence.h"
 #include "platform/program/TestSupport.h"
 #include "render/tests/RenderFixtures.h"
@@ -84,7 +85,8 @@ private:
     std::vector<Quad> m_quads;
 };
 
-/// The object rendered per pixel into a width × height depth buffer on
+/// The object (its pixels' corner at the origin) rendered per pixel into a
+/// width × height depth buffer on
 /// `threads` rendering threads; the view port's rendering hooks run first.
 inline PixelMap Render(G3D_Object& object, int width, int height, int threads)
 {
@@ -94,6 +96,8 @@ inline PixelMap Render(G3D_Object& object, int width, int height, int threads)
     ViewPortSettings::NeedSaveLastRenderedPicture(false);
     WorldViewPort port;
     port.setProjectorInfo(rendertest::PixelAlignedView(width, height));
+    // The view port's view is centred on the origin.
+    object.set_loc_matr(Matrix3D::shift(Vector3D(-width / 2.0, -height / 2.0, 0)));
     port.UseABuffer(false);
     ViewPortSettings::UsePyramidalDepthBuffer(false);
     port.set_renderer_type(RendererType::SoftwarePixel);
