@@ -246,3 +246,44 @@ TEST(BumpShaders, RecordsOfTheOlderShaderAndEveryVersion)
     impstream cutShort(whole.buffer(), whole.length() - 3);
     EXPECT_THROW(cut.read(cutShort), GException);
 }
+
+namespace
+{
+/// Records the texel-to-pixel ratio each colour look-up is handed.
+class RatioRecorder : public AdvancedBumpingShader
+{
+public:
+    using AdvancedBumpingShader::AdvancedBumpingShader;
+    GFColor get_texture_color_at_ratio(SurfaceLocalParameters& s, GRenderer& r, float u, float v,
+                                       float& alpha, float ratio) override
+    {
+        ratios.push_back(ratio);
+        return AdvancedBumpingShader::get_texture_color_at_ratio(s, r, u, v, alpha, ratio);
+    }
+    std::vector<float> ratios;
+};
+} // namespace
+
+// Super-sampled, every colour look-up of a sample gets that sample's own
+// texel-to-pixel ratio, handed down with the look-up; without
+// super-sampling none.
+TEST(BumpShaders, ColourLookUpsGetTheSamplesOwnRatio)
+{
+    PixelMap ramp = Grey(16, 16, [](int x, int) { return x * 16; });
+    for (double rate : {0.0, 2.0})
+    {
+        RatioRecorder shader(Holding(&ramp), nullptr);
+        shader.set_filtering_method(TextureShader::BoxFiltered);
+        shader.set_supersampling(rate);
+        shader.set_bump_value(2);
+        shader.update_internal_parameters();
+        const Vector3D n = Bumped(shader, Sample());
+        EXPECT_GT(n.x, 0);
+        ASSERT_FALSE(shader.ratios.empty());
+        // One pixel step is 1/32 of the picture along each axis.
+        const float expected = rate == 0 ? TextureShader::NoTexelRatio
+                                         : float(1.0 / (1.0 / 32 / 32 * (16 + 16) * rate + 1e-12));
+        for (float r : shader.ratios)
+            EXPECT_NEAR(r, expected, 1e-3f * std::fabs(expected)) << rate;
+    }
+}

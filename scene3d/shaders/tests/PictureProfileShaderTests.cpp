@@ -120,6 +120,15 @@ TEST(PictureProfileShader, HeightsAndBorderFades)
     flat.shader.doit(s, r);
     EXPECT_NEAR((s.normal - Vector3D(0, 0, -1)).length(), 0, 1e-9);
 
+    // The colour is deliberately that of the last look-up, at t + 0.01.
+    PixelMap alongT = Grey(8, 101, [](int, int y) { return y * 2; });
+    Profile colours(alongT);
+    s = Sample(0.5f, 0.3f);
+    colours.shader.doit(s, r);
+    float alpha;
+    SurfaceLocalParameters at = Sample(0.5f, 0.31f);
+    EXPECT_EQ(s.output.color, colours.shader.get_texture_color(at, r, 0.5f, 0.31f, alpha));
+
     // A profile rising along s: the normal leans back towards −s.
     PixelMap ramp = Grey(64, 8, [](int x, int) { return x * 4; });
     Profile rising(ramp);

@@ -5,6 +5,7 @@
 #include "scene3d/shaders/Ripples.h"
 #include "scene3d/shaders/RipplesShader.h"
 
+#include "animation/MovieController.h"
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "math/Math.h"
@@ -138,6 +139,44 @@ TEST(Ripples, ShaderTiltsAndRenormalises)
         EXPECT_NEAR(t.normal.length(), 1, 1e-12);
         EXPECT_GT(std::hypot(t.normal.x, t.normal.y), 0.01) << rate;
     }
+}
+
+// The waves show the movie's current time, read for each sample.
+TEST(Ripples, TheMoviesTimeMovesTheWaves)
+{
+    MovieController* saved = MovieController::Get();
+    EXPECT_EQ(RipplesShader::get_time(), saved ? saved->getCurrentProcTime() : 0.0);
+    MovieController movie;
+    MovieController::Set(&movie);
+    RipplesShader shader(8, 0.05f, 0.4f, 0.02f);
+    shader.set_supersampling(0);
+    rendertest::TestRenderer r(64, 64);
+    const auto normalAt = [&](long frame)
+    {
+        movie.setCurrentFrame(frame, GAnimationTrack::first_field, true);
+        SurfaceLocalParameters s;
+        s.normal = Vector3D(0, 0, -1);
+        s.dPdu = Vector3D(64, 0, 0);
+        s.dPdv = Vector3D(0, -64, 0);
+        s.u = 0.3f;
+        s.v = 0.7f;
+        shader.doit(s, r);
+        return s.normal;
+    };
+    const Vector3D first = normalAt(0);
+    movie.setCurrentFrame(40, GAnimationTrack::first_field, true);
+    const double t = movie.getCurrentProcTime();
+    EXPECT_EQ(RipplesShader::get_time(), t);
+    const Vector3D later = normalAt(40);
+    EXPECT_NE(first, later);
+    // As the renderer's field gives it at that time.
+    const Vector2D G = shader.field_of(r).gradient_at(Vector2D(0.3f, 0.7f), t);
+    const Vector3D expected =
+        (Vector3D(0, 0, -1) + (Vector3D(64, 0, 0) * G.x + Vector3D(0, -64, 0) * G.y) * 0.02f)
+            .normalized();
+    EXPECT_NEAR((later - expected).length(), 0, 1e-12);
+    EXPECT_EQ(normalAt(0), first);
+    MovieController::Set(saved);
 }
 
 // Records: version 0 has no tracks and keeps super-sampling 2, version 1

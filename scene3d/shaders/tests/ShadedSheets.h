@@ -62,7 +62,8 @@ public:
                 for (int i = 0; i < q.cells; ++i)
                 {
                     poly.setCount(4);
-                    const int corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+                    // Wound so that the quad turns towards the eye.
+                    const int corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
                     for (int k = 0; k < 4; ++k)
                     {
                         const int a = i + corners[k][0], b = j + corners[k][1];
