@@ -16,6 +16,7 @@
 #include "gui/NamesMapper.h"
 #include "math/Vector3D.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"
 
 #include <gtest/gtest.h>
@@ -32,29 +33,15 @@
 
 namespace
 {
-struct Box
+/// Every message box answered with `answer`, which a test may change.
+struct BoxScript : mrvtest::MessageBoxAnswer
 {
-    std::string text, caption;
-    UINT type;
-    DWORD thread;
-};
-std::vector<Box> gBoxes;
-int gAnswer = IDOK;
-int RecordBox(LPCSTR text, LPCSTR caption, UINT type)
-{
-    gBoxes.push_back({text, caption ? caption : "", type, GetCurrentThreadId()});
-    return gAnswer;
-}
-
-struct BoxScript
-{
-    explicit BoxScript(int answer)
+    explicit BoxScript(int initial)
+        : MessageBoxAnswer([this](const mrvtest::MessageBoxSeen&) { return answer.load(); }),
+          answer(initial)
     {
-        gBoxes.clear();
-        gAnswer = answer;
-        MrvSetMessageBoxHook(&RecordBox);
     }
-    ~BoxScript() { MrvSetMessageBoxHook(nullptr); }
+    std::atomic<int> answer;
 };
 
 class Window : public CWnd
@@ -166,12 +153,13 @@ TEST(MsgBox, WithoutApplicationTheKindIsTheCaptionAndAnswersMapToResults)
     ASSERT_EQ(AfxGetApp(), nullptr);
     BoxScript script(IDYES);
     EXPECT_EQ(MsgBox::message_box(2ul | 0x0100, "%d trees\x03planted", 12), 6ul);
-    ASSERT_EQ(gBoxes.size(), 1u);
-    EXPECT_EQ(gBoxes[0].caption, "Information");
-    EXPECT_EQ(gBoxes[0].text, "12 trees planted"); // code 3 becomes a blank
-    for (auto [answer, result] : {std::pair{IDOK, 1ul}, {IDNO, 7ul}, {IDCANCEL, 2ul}, {IDABORT, 2ul}})
+    ASSERT_EQ(script.count(), 1u);
+    EXPECT_EQ(script.boxes()[0].caption, "Information");
+    EXPECT_EQ(script.boxes()[0].text, "12 trees planted"); // code 3 becomes a blank
+    for (auto [answer, result] :
+         {std::pair{IDOK, 1ul}, {IDNO, 7ul}, {IDCANCEL, 2ul}, {IDABORT, 2ul}})
     {
-        gAnswer = answer;
+        script.answer = answer;
         EXPECT_EQ(GMessageBox(0x0B00, "%s", "answer"), result);
     }
 }
@@ -199,9 +187,9 @@ TEST(MsgBox, AnIdleApplicationAnswersItsWorkers)
         nullptr);
     app.Run(); // idle until the worker has its answer
     EXPECT_EQ(result, 7ul);
-    ASSERT_EQ(gBoxes.size(), 1u);
-    EXPECT_EQ(gBoxes[0].text, "Plant the trees?");
-    EXPECT_EQ(gBoxes[0].thread, gui);
+    ASSERT_EQ(script.count(), 1u);
+    EXPECT_EQ(script.boxes()[0].text, "Plant the trees?");
+    EXPECT_EQ(script.boxes()[0].thread, gui);
     app.m_pMainWnd = nullptr;
     main.DestroyWindow();
 }
@@ -225,17 +213,17 @@ TEST(MsgBox, BoxesAskedFromAWorkerAreShownOnTheGuiThread)
     }
     worker.join();
     EXPECT_EQ(result, 7ul);
-    ASSERT_EQ(gBoxes.size(), 1u);
-    EXPECT_EQ(gBoxes[0].text, "from the worker");
-    EXPECT_EQ(gBoxes[0].thread, GetCurrentThreadId());
+    ASSERT_EQ(script.count(), 1u);
+    EXPECT_EQ(script.boxes()[0].text, "from the worker");
+    EXPECT_EQ(script.boxes()[0].thread, GetCurrentThreadId());
 
     // Without a main window the box is shown on the asking thread.
     a.app.m_pMainWnd = nullptr;
     DWORD asker = 0;
     std::thread direct([&] { asker = GetCurrentThreadId(), MsgBox::message_box("direct", 0); });
     direct.join();
-    ASSERT_EQ(gBoxes.size(), 2u);
-    EXPECT_EQ(gBoxes[1].thread, asker);
+    ASSERT_EQ(script.count(), 2u);
+    EXPECT_EQ(script.boxes()[1].thread, asker);
     a.app.m_pMainWnd = &a.main;
 }
 
@@ -313,8 +301,8 @@ TEST(GDialog, ModalRunsDisableExactlyTheEnabledTopLevelWindows)
 TEST(GDialog, InputBoxShowsItsTemplateAndCutsTheAnswer)
 {
     AppWithWindow a;
-    RECT expected[3] = {{7, 8, 7 + 251, 8 + 12}, {151, 24, 151 + 50, 24 + 14},
-                        {208, 24, 208 + 50, 24 + 14}};
+    RECT expected[3] = {
+        {7, 8, 7 + 251, 8 + 12}, {151, 24, 151 + 50, 24 + 14}, {208, 24, 208 + 50, 24 + 14}};
     const int ids[3] = {IDC_GV_INPUT_TEXT, IDOK, IDCANCEL};
     std::string caption;
     std::vector<RECT> actual, mapped;
@@ -475,7 +463,7 @@ TEST(GDialog, F1OnAControlGivesItsHelpInAPopUpAtTheMouseOrUnderTheControl)
         ExpectControlHelp(c.popup, HelpPages::kEditHelp);
     }
     EXPECT_EQ(a.main.helpCommands, 0);
-    EXPECT_TRUE(gBoxes.empty());
+    EXPECT_TRUE(boxes.count() == 0);
 }
 
 TEST(GDialog, F1TakesTheStandardWayForMenusIdsBelowOneAndWithoutContextHelp)
@@ -520,7 +508,7 @@ TEST(GDialog, F1TakesTheStandardWayForMenusIdsBelowOneAndWithoutContextHelp)
     F1On(edit, POINT{0, 0});
     EXPECT_EQ(GHelp::Requests().size(), 2u);
     EXPECT_EQ(a.main.helpCommands, 4);
-    EXPECT_TRUE(gBoxes.empty());
+    EXPECT_TRUE(boxes.count() == 0);
 }
 
 TEST(GPropertySheet, F1OnAControlOfAPageGivesTheControlHelp)
@@ -551,7 +539,7 @@ TEST(GPropertySheet, F1OnAControlOfAPageGivesTheControlHelp)
     F1On(edit, POINT{r.left + 1, r.top + 1});
     EXPECT_TRUE(GHelp::Requests().empty());
     EXPECT_EQ(a.main.helpCommands, 1);
-    EXPECT_TRUE(gBoxes.empty());
+    EXPECT_TRUE(boxes.count() == 0);
     sheet.DestroyWindow();
 }
 
@@ -607,9 +595,9 @@ TEST(GWinApp, LibraryExceptionsAreShownAndTheLoopGoesOn)
     a.main.PostMessage(WM_USER + 1);
     a.main.PostMessage(WM_CLOSE);
     a.app.Run();
-    ASSERT_EQ(gBoxes.size(), 2u);
-    EXPECT_EQ(gBoxes[0].text, "the library refused");
-    EXPECT_EQ(gBoxes[0].type & MB_ICONMASK, UINT(MB_ICONERROR));
+    ASSERT_EQ(script.count(), 2u);
+    EXPECT_EQ(script.boxes()[0].text, "the library refused");
+    EXPECT_EQ(script.boxes()[0].type & MB_ICONMASK, UINT(MB_ICONERROR));
     a.main.m_hWnd = nullptr; // gone with WM_CLOSE
 }
 
@@ -661,7 +649,7 @@ TEST(GWinApp, HelpRequestsGoToTheHelpLayer)
     EXPECT_EQ(requests[0].command, unsigned(HELP_CONTEXTPOPUP));
     EXPECT_EQ(requests[0].data, 0x50010ul);
     EXPECT_STREQ(requests[0].file, "/opt/morvane/Morvane.hlp");
-    EXPECT_EQ(gBoxes.size(), 1u); // no page installed: the failure prompt
+    EXPECT_EQ(script.count(), 1u); // no page installed: the failure prompt
     EXPECT_TRUE(opened.empty());
 
     // With HTML help the file becomes .chm; HELP_KEY has no HTML form.
@@ -677,7 +665,7 @@ TEST(GWinApp, HelpRequestsGoToTheHelpLayer)
     EXPECT_STREQ(requests[1].file, "/opt/morvane/Morvane.chm");
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], folder + "/Morvane/7.html");
-    EXPECT_EQ(gBoxes.size(), 1u);
+    EXPECT_EQ(script.count(), 1u);
     GHelp::UseHTML(false);
     GHelp::SetViewer(nullptr);
     GHelp::SetHelpFolder(nullptr);
@@ -712,9 +700,8 @@ TEST(GWinApp, PluginsAreFoundByMaskInTheFolderTreeAndBrokenOnesLogged)
             std::string path = app.external_modules().at(i)->getPath().c_str();
             names.push_back(path.substr(path.rfind('/') + 1));
         }
-        EXPECT_EQ(names, (std::vector<std::string>{"gui_test_plugin_a.gvt",
-                                                    "gui_test_plugin_b.gvt",
-                                                    "gui_test_plugin_a.gvt"}));
+        EXPECT_EQ(names, (std::vector<std::string>{"gui_test_plugin_a.gvt", "gui_test_plugin_b.gvt",
+                                                   "gui_test_plugin_a.gvt"}));
         ASSERT_EQ(app.module_failures().size(), 2u);
         std::vector<std::string> failures{app.module_failures()[0].c_str(),
                                           app.module_failures()[1].c_str()};
@@ -767,7 +754,7 @@ TEST(GWinThread, RunsItsFunctionAndShowsLibraryExceptions)
         EXPECT_EQ(code, c.code);
         delete thread;
     }
-    ASSERT_EQ(gBoxes.size(), 1u);
-    EXPECT_EQ(gBoxes[0].text, "worker failed");
-    EXPECT_EQ(gBoxes[0].caption, "Error");
+    ASSERT_EQ(script.count(), 1u);
+    EXPECT_EQ(script.boxes()[0].text, "worker failed");
+    EXPECT_EQ(script.boxes()[0].caption, "Error");
 }
