@@ -80,15 +80,27 @@ function(mrv_library name)
   endif()
 endfunction()
 
-# mrv_plugin(<target> SUFFIX .mxm|.abe|.mxi SOURCES ... DEPS ...)
+# mrv_test_output(<target>...)
+# Puts test programs, test plug-ins and test libraries in the test folder.
+function(mrv_test_output)
+  set_target_properties(${ARGN} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${MRV_TEST_OUTPUT_DIR}
+    LIBRARY_OUTPUT_DIRECTORY ${MRV_TEST_OUTPUT_DIR})
+endfunction()
+
+# mrv_plugin(<target> SUFFIX .mxm|.abe|.mxi SOURCES ... DEPS ... [TEST])
 # Plug-ins keep their Windows extensions so the loader finds them by mask.
+# TEST plug-ins land in the test folder.
 function(mrv_plugin name)
-  cmake_parse_arguments(ARG "" "SUFFIX" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "TEST" "SUFFIX" "SOURCES;DEPS" ${ARGN})
   add_library(${name} MODULE ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mrv_warnings mrv_sanitize)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ${ARG_SUFFIX}
     LINK_FLAGS "${MRV_NO_UNDEFINED}")
+  if(ARG_TEST)
+    mrv_test_output(${name})
+  endif()
   # Static initialisers run inside LoadLibrary, where a throwing one fails
   # the load instead of the program (see platform/tools/mrvdeferinit.py).
   add_custom_command(TARGET ${name} POST_BUILD
@@ -111,6 +123,7 @@ function(mrv_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} MRV_PLATFORM GTest::gtest GTest::gtest_main
                         mrv_warnings mrv_sanitize)
+  mrv_test_output(${name})
   mrv_precompile(${name} ${MRV_TEST_PCH_HEADERS})
   # Test bodies are mostly GoogleTest's macros, whose optimisation costs
   # more than it saves; the code under test keeps the build's own level.
@@ -136,6 +149,7 @@ function(mrv_fuzzer name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mrv_fuzz_support MRV_PLATFORM mrv_warnings
                         mrv_sanitize)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  mrv_test_output(${name})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   add_dependencies(mrv_fuzzers ${name} mrv_fuzz_seeds)
   add_test(NAME fuzz.${name}
@@ -155,6 +169,7 @@ function(mrv_benchmark name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} MRV_PLATFORM benchmark::benchmark mrv_warnings
                         mrv_sanitize)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MRV_BENCHMARK_OUTPUT_DIR})
 endfunction()
 
 # mrv_resources(<target> <script.rc>...)

@@ -17,6 +17,7 @@
 #include "math/Vector3D.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 
 #include <gtest/gtest.h>
@@ -682,7 +683,7 @@ TEST(GWinApp, PluginsAreFoundByMaskInTheFolderTreeAndBrokenOnesLogged)
     // An interrupted copy: the first 100 KB of a real library.
     std::string cut = bin + "/GVTESTS/cut.gvt";
     {
-        std::ifstream in(bin + "/libMRV_GV.so", std::ios::binary);
+        std::ifstream in(mrvtest::InProgramFolder("libMRV_GV.so"), std::ios::binary);
         std::vector<char> head(100 * 1024);
         ASSERT_TRUE(in.read(head.data(), std::streamsize(head.size())));
         std::ofstream(cut, std::ios::binary).write(head.data(), std::streamsize(head.size()));
