@@ -88,16 +88,25 @@ function(mrv_test_output)
     LIBRARY_OUTPUT_DIRECTORY ${MRV_TEST_OUTPUT_DIR})
 endfunction()
 
-# mrv_plugin(<target> SUFFIX .mxm|.abe|.mxi SOURCES ... DEPS ... [TEST])
+# mrv_plugin(<target> SUFFIX .mxm|.abe|.mxi SOURCES ... DEPS ... [TEST]
+#            [LIBRARY_VERSION <version>])
 # Plug-ins keep their Windows extensions so the loader finds them by mask.
-# TEST plug-ins land in the test folder.
+# Each exports the version of the libraries it is built against
+# (platform/program/PluginVersion.cpp); LIBRARY_VERSION builds one against
+# another (tests of the loader). TEST plug-ins land in the test folder.
 function(mrv_plugin name)
-  cmake_parse_arguments(ARG "TEST" "SUFFIX" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} MODULE ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "TEST" "SUFFIX;LIBRARY_VERSION" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_LIBRARY_VERSION)
+    set(ARG_LIBRARY_VERSION ${MRV_LIBRARY_VERSION})
+  endif()
+  add_library(${name} MODULE ${ARG_SOURCES}
+              ${PROJECT_SOURCE_DIR}/platform/program/PluginVersion.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mrv_warnings mrv_sanitize)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ${ARG_SUFFIX}
     LINK_FLAGS "${MRV_NO_UNDEFINED}")
+  target_compile_definitions(${name} PRIVATE
+                             MRV_PLUGIN_LIBRARY_VERSION="${ARG_LIBRARY_VERSION}")
   if(ARG_TEST)
     mrv_test_output(${name})
   endif()

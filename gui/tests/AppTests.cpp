@@ -14,6 +14,7 @@
 #include "gui/GuiResource.h"
 #include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
+#include "gui/PluginVerdicts.h"
 #include "math/Vector3D.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/MessageBoxAnswer.h"
@@ -24,10 +25,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -726,6 +729,87 @@ TEST(GWinApp, PluginsAreFoundByMaskInTheFolderTreeAndBrokenOnesLogged)
         app.ExitInstance();
     }
     EXPECT_EQ(GMetaClass::FindByName("GvTestDeepShape"), nullptr); // unloaded
+}
+
+// Each refused plug-in is named with its reason and never loaded here: one
+// built against another version of the libraries, a second file of a loaded
+// plug-in's name, and one whose loading ends the process (tried in a child).
+TEST(GWinApp, PluginsOfAnotherVersionSecondCopiesAndCrashingOnesAreRefused)
+{
+    GWinApp app;
+    app.load_external_modules("*.gvv", "GVVERSIONS");
+    std::vector<std::string> loaded;
+    for (long i = 0; i < app.external_modules().getCount(); ++i)
+        loaded.push_back(app.external_modules().at(i)->getPath().c_str());
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].substr(loaded[0].rfind('/')), "/twin.gvv");
+    EXPECT_NE(GMetaClass::FindByName("GvTestTwin"), nullptr);
+    EXPECT_EQ(GMetaClass::FindByName("GvTestOtherVersion"), nullptr);
+
+    std::map<std::string, std::string> reasons; // by the file's folder and name
+    for (const GString& failure : app.module_failures())
+    {
+        const std::string text = failure.c_str();
+        const std::string path = text.substr(0, text.find(": "));
+        const size_t name = path.rfind('/'), folder = path.rfind('/', name - 1);
+        reasons[path.substr(folder + 1)] = text.substr(text.find(": ") + 2);
+    }
+    ASSERT_EQ(reasons.size(), 3u) << ::testing::PrintToString(reasons);
+    EXPECT_EQ(reasons["GVVERSIONS/other.gvv"],
+              std::string("built against version 0.0-other of the libraries, not ") +
+                  GWinApp::library_version());
+    EXPECT_EQ(reasons["deeper/twin.gvv"], "a plug-in of the same name is loaded from " + loaded[0]);
+    EXPECT_NE(reasons["GVVERSIONS/crash.gvv"].find("ended the process"), std::string::npos)
+        << reasons["GVVERSIONS/crash.gvv"];
+    for (const char* name : {"other.gvv", "crash.gvv"})
+        EXPECT_EQ(GetModuleHandleA(name), nullptr) << name;
+    app.ExitInstance();
+}
+
+// A verdict is asked of a child process once per file: a file seen before
+// by path, size and time, or touched without a change, is not tried again;
+// a changed one is.
+TEST(PluginVerdicts, AFileIsTriedOnceUntilItsContentChanges)
+{
+    mrvtest::ScratchFolder folder("mrv-verdicts-");
+    const std::string kept = folder.file("verdicts");
+    // A copy beside the original keeps the libraries' folder reachable.
+    const std::string original = mrvtest::BesideProgram("GVVERSIONS/twin.gvv");
+    std::vector<unsigned char> bytes = mrvtest::ReadBytes(original);
+    ASSERT_FALSE(bytes.empty());
+    const std::string copy = mrvtest::BesideProgram("GVVERSIONS/twin-copy.gvv");
+    mrvtest::WriteBytes(copy, bytes);
+    struct Removed
+    {
+        std::string path;
+        ~Removed() { std::remove(path.c_str()); }
+    } removed{copy};
+
+    PluginVerdicts::Verdict first;
+    {
+        PluginVerdicts verdicts(kept);
+        first = verdicts.of(copy);
+        EXPECT_EQ(verdicts.trials(), 1);
+    }
+    EXPECT_TRUE(first.loads) << first.text;
+    EXPECT_EQ(first.text, GWinApp::library_version());
+    {
+        PluginVerdicts verdicts(kept);
+        EXPECT_EQ(verdicts.of(copy).text, first.text);
+        // Written again with the same bytes: a new time, the same content.
+        std::filesystem::last_write_time(copy, std::filesystem::last_write_time(copy) +
+                                                   std::chrono::seconds(5));
+        EXPECT_EQ(verdicts.of(copy).text, first.text);
+        EXPECT_EQ(verdicts.trials(), 0);
+    }
+    // A damaged verdict file is passed over, not trusted.
+    mrvtest::WriteText(kept, mrvtest::ReadText(kept) + "garbage\tline\n\t\t\n");
+    bytes[bytes.size() / 2] ^= 0x01;
+    mrvtest::WriteBytes(copy, bytes);
+    PluginVerdicts verdicts(kept);
+    verdicts.of(copy);
+    EXPECT_EQ(verdicts.trials(), 1);
+    EXPECT_EQ(PluginVerdicts(kept).of(copy).text, verdicts.of(copy).text);
 }
 
 TEST(GWinThread, RunsItsFunctionAndShowsLibraryExceptions)
