@@ -105,6 +105,10 @@ function(mrv_plugin name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mrv_warnings mrv_sanitize)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ${ARG_SUFFIX}
     LINK_FLAGS "${MRV_NO_UNDEFINED}")
+  if(MRV_FUZZ)
+    # Coverage for libFuzzer, as in the libraries: fuzz targets load it.
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
   target_compile_definitions(${name} PRIVATE
                              MRV_PLUGIN_LIBRARY_VERSION="${ARG_LIBRARY_VERSION}")
   if(ARG_TEST)
@@ -141,9 +145,12 @@ function(mrv_test name)
     PROPERTIES ENVIRONMENT "MRV_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
 endfunction()
 
-# mrv_fuzzer(<target> SOURCES ... DEPS ...)
+# mrv_fuzzer(<target> SOURCES ... DEPS ... [PLUGINS <plug-in target>...])
 # A libFuzzer target (a source defining LLVMFuzzerTestOneInput), built when
-# MRV_FUZZ is on. Its CTest test (label "fuzz") runs it over its corpus, the
+# MRV_FUZZ is on. Plug-ins are built with coverage as the libraries are; the
+# target loads its PLUGINS from the program folder with
+# fuzz::LoadPlugins(MRV_FUZZ_PLUGINS) (fuzz/FuzzSupport.h) before fuzzing.
+# Its CTest test (label "fuzz") runs it over its corpus, the
 # files in fuzz/corpus/<target>/ and the seeds mrv_fuzz_seeds writes for
 # <target>, then on new inputs for MRV_FUZZ_SECONDS seconds (default 30);
 # any finding fails the test. See fuzz/run-fuzzer.sh.
@@ -151,12 +158,18 @@ function(mrv_fuzzer name)
   if(NOT MRV_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PLUGINS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/platform/program/AttachModules.cpp
                          ${PROJECT_SOURCE_DIR}/platform/program/LeakSuppressions.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mrv_fuzz_support MRV_PLATFORM mrv_warnings
                         mrv_sanitize)
+  set(plugins "")
+  foreach(plugin ${ARG_PLUGINS})
+    add_dependencies(${name} ${plugin})
+    list(APPEND plugins $<TARGET_FILE:${plugin}>)
+  endforeach()
+  target_compile_definitions(${name} PRIVATE "MRV_FUZZ_PLUGINS=\"${plugins}\"")
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   mrv_test_output(${name})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
