@@ -6,8 +6,8 @@
 
 /// Loads a library in a short-lived child process (the program mrvloadcheck
 /// beside the platform library), as LoadLibrary would, so that a damaged
-/// file cannot take this process down. TRUE when the child loaded it,
-/// unloaded it and ended cleanly within `timeoutMs`: `answer` gets the text
+/// file cannot take this process down. TRUE when the child loaded it and
+/// ended cleanly within `timeoutMs`: `answer` gets the text
 /// that the library's export `symbol` holds (empty when it has none). FALSE
 /// when not: `answer` gets the reason (the loader's words, the signal that
 /// ended the child, the time-out). The answer is cut to size - 1 characters.

@@ -450,6 +450,9 @@ TEST(Morvane, DamagedPluginsAreTriedApartAndRefusedWithTheirReason)
         at = end;
     }
     EXPECT_GT(refused, 0) << first.err;
+    // Changes in the loader's tables crash the system loader itself (about
+    // a third of these copies): only the child that tried them ended.
+    EXPECT_NE(first.err.find("loading ended the process"), std::string::npos) << first.err;
     const std::string verdicts = ReadText(root + "/plugins.verdicts");
     for (int v = 0; v < kVariants; ++v)
         EXPECT_NE(verdicts.find("/damaged" + std::to_string(v) + ".mxi\t"), std::string::npos) << v;
