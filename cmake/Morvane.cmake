@@ -115,7 +115,9 @@ function(mrv_test name)
   # Test bodies are mostly GoogleTest's macros, whose optimisation costs
   # more than it saves; the code under test keeps the build's own level.
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Listing the tests of a sanitized program on a busy machine can take
+  # longer than CMake's five seconds.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "MRV_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
 endfunction()
 
@@ -160,7 +162,12 @@ endfunction()
 # mrv_resources(<target> <script.rc>...)
 # Compiles resource scripts into a source of the target that registers its
 # resources and string table with the platform layer under its module.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# Debian's Python with its headers (python3-dev), not another python3 that
+# comes earlier on the PATH.
+set(Python3_ROOT_DIR /usr)
+set(Python3_FIND_STRATEGY LOCATION)
+set(Python3_FIND_VIRTUALENV STANDARD)
+find_package(Python3 REQUIRED COMPONENTS Interpreter Development)
 set(MRV_RC_TOOL ${PROJECT_SOURCE_DIR}/platform/tools/mrvrc.py)
 function(mrv_resources target)
   set(scripts)

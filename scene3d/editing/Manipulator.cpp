@@ -6,7 +6,7 @@
 #include "gui/NamesMapper.h"
 #include "render/GRenderer.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -602,7 +602,7 @@ void Manipulator::shift(long dx, long dy, long dz)
     // The view port that took the key; the first one when none did.
     Projector* view = PointedViewport();
     if (!view)
-        view = WorldViewPort::GetFirst();
+        view = ViewPortSettings::FirstProjector();
     if (!view)
         return;
     Projector p(*view);
