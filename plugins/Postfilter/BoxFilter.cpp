@@ -17,7 +17,6 @@ G_IMPLEMENT_META(ReducingVideoFlickeringFilter, BoxFilter, &g_hPostfilterModule)
 
 namespace
 {
-constexpr int Channels = 4;
 constexpr float ByteToUnit = 1.0f / 255.0f;
 
 /// 0 for v not above 0, 255 from 1 on, else v * 255 rounded.
@@ -41,33 +40,39 @@ void BoxFilter::set_size(int n)
     m_weights.zero();
 }
 
-void BoxFilter::postprocess(Z_Buffer& z, const RFilterInfo&)
+namespace
 {
-    const int n = get_size();
+/// The convolution with C channels per entry (3 for pictures without alpha,
+/// whose alpha reads 0 and is not stored).
+template <int C> void Convolve(Z_Buffer& z, const FMatrix& weights)
+{
+    const int n = int(weights.getRows());
     const int W = z.get_width(), H = z.get_height();
-    if (W <= 0 || H <= 0)
-        return;
     const int h = n / 2;
+    const bool rgb = z.get_format() == AbstractImage::RGB;
     const size_t entries = size_t(W + n);
+    // Any screen copy of the picture is dropped once, before direct writes.
+    z.get_pixels_address();
     // The window: buffer j holds source row y + j - h for output row y,
     // entry e the pixel of column e - h (zeros outside the picture).
-    std::vector<std::vector<float>> storage(size_t(n), std::vector<float>(entries * Channels));
+    std::vector<std::vector<float>> storage(size_t(n), std::vector<float>(entries * C));
     std::vector<float*> window(static_cast<size_t>(n));
     for (int j = 0; j < n; ++j)
         window[size_t(j)] = storage[size_t(j)].data();
     auto load = [&](float* buffer, int row)
     {
-        std::fill(buffer, buffer + entries * Channels, 0.0f);
+        std::fill(buffer, buffer + entries * C, 0.0f);
         if (row < 0 || row >= H)
             return;
-        float* at = buffer + size_t(h) * Channels;
-        for (int x = 0; x < W; ++x, at += Channels)
+        float* at = buffer + size_t(h) * C;
+        for (int x = 0; x < W; ++x, at += C)
         {
-            const RGBA_Color c = z.get_rgba(x, row);
+            const RGBA_Color c = rgb ? RGBA_Color(z.get_rgb_direct(x, row)) : z.get_rgba(x, row);
             at[0] = c.blue * ByteToUnit;
             at[1] = c.green * ByteToUnit;
             at[2] = c.red * ByteToUnit;
-            at[3] = c.alpha * ByteToUnit;
+            if constexpr (C == 4)
+                at[3] = c.alpha * ByteToUnit;
         }
     };
     for (int j = 0; j < n; ++j)
@@ -76,22 +81,25 @@ void BoxFilter::postprocess(Z_Buffer& z, const RFilterInfo&)
     {
         for (int x = 0; x < W; ++x)
         {
-            float sum[Channels] = {0.0f, 0.0f, 0.0f, 0.0f};
-            float weights = 0.0f;
+            float sum[C] = {};
+            float total = 0.0f;
             for (int i = n - 1; i >= 0; --i)
                 for (int j = n - 1; j >= 0; --j)
                 {
-                    const float w = m_weights[i][j];
-                    const float* e = window[size_t(j)] + size_t(x + i) * Channels;
-                    for (int c = 0; c < Channels; ++c)
+                    const float w = weights[i][j];
+                    const float* e = window[size_t(j)] + size_t(x + i) * C;
+                    for (int c = 0; c < C; ++c)
                         sum[c] += w * e[c];
-                    weights += w;
+                    total += w;
                 }
-            unsigned char out[Channels] = {0, 0, 0, 0};
-            if (weights != 0.0f)
-                for (int c = 0; c < Channels; ++c)
-                    out[c] = ToByte(sum[c] / weights);
-            z.set_pixel(x, y, RGBA_Color(out[2], out[1], out[0], out[3]));
+            unsigned char out[4] = {0, 0, 0, 0};
+            if (total != 0.0f)
+                for (int c = 0; c < C; ++c)
+                    out[c] = ToByte(sum[c] / total);
+            if (rgb)
+                z.set_rgb_direct(x, y, RGB_Color(out[2], out[1], out[0]));
+            else
+                z.set_pixel(x, y, RGBA_Color(out[2], out[1], out[0], out[3]));
         }
         if (n > 0)
         {
@@ -99,6 +107,17 @@ void BoxFilter::postprocess(Z_Buffer& z, const RFilterInfo&)
             load(window.back(), y + n - h);
         }
     }
+}
+} // namespace
+
+void BoxFilter::postprocess(Z_Buffer& z, const RFilterInfo&)
+{
+    if (z.get_width() <= 0 || z.get_height() <= 0)
+        return;
+    if (z.get_format() == AbstractImage::RGB)
+        Convolve<3>(z, m_weights);
+    else
+        Convolve<4>(z, m_weights);
 }
 
 void BoxFilter::write(opstream& os)

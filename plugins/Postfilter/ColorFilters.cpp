@@ -215,18 +215,25 @@ void RGBLevelsFilter::postprocess(Z_Buffer& z, const RFilterInfo&)
     Levels levels = get_levels();
     if (m_autolevels)
     {
-        float lo[3] = {1.0f, 1.0f, 1.0f}, hi[3] = {0.0f, 0.0f, 0.0f};
+        // Bytes first: the float of a byte grows with it.
+        unsigned char lo8[3] = {255, 255, 255}, hi8[3] = {0, 0, 0};
         for (int y = 0; y < z.get_height(); ++y)
             for (int x = 0; x < z.get_width(); ++x)
             {
-                const GFColor c(z.get_pixel(x, y));
-                const float v[3] = {c.red, c.green, c.blue};
+                const RGB_Color c = z.get_pixel(x, y);
+                const unsigned char v[3] = {c.red, c.green, c.blue};
                 for (int i = 0; i < 3; ++i)
                 {
-                    lo[i] = std::min(lo[i], v[i]);
-                    hi[i] = std::max(hi[i], v[i]);
+                    lo8[i] = std::min(lo8[i], v[i]);
+                    hi8[i] = std::max(hi8[i], v[i]);
                 }
             }
+        float lo[3], hi[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            lo[i] = GFColor(RGB_Color(lo8[i], 0, 0)).red;
+            hi[i] = GFColor(RGB_Color(hi8[i], 0, 0)).red;
+        }
         std::copy(lo, lo + 3, levels.lo);
         std::copy(hi, hi + 3, levels.hi);
         // Once per picture, under the lock a page's reading takes.
