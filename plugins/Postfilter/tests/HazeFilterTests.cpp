@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -49,8 +51,8 @@ std::vector<RGB_Color> DepthBufferPicture(HazeFilter& filter)
 }
 
 /// The same scene resolved in an A-buffer with the filter's element in the
-/// atmosphere.
-std::vector<RGB_Color> ABufferPicture(HazeFilter& filter)
+/// atmosphere, its rows shared among `threads` threads.
+std::vector<RGB_Color> ABufferPicture(HazeFilter& filter, int threads)
 {
     A_Buffer a(W, H);
     a.set_projector_info(rendertest::PixelAlignedView(W, H), nullptr);
@@ -59,13 +61,22 @@ std::vector<RGB_Color> ABufferPicture(HazeFilter& filter)
         for (int x = 0; x < W; ++x)
             a.PutGFPixel(x, y, SceneDepth(x, y), SceneColor(x, y), 1.0f);
     filter.InsertShadik();
-    std::vector<RGB_Color> out;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-        {
-            float opacity = 0.0f;
-            out.push_back(RGB_Color(a.Look(a.getPixelInfo(x, y), x, y, opacity)));
-        }
+    std::vector<RGB_Color> out(size_t(W * H));
+    auto rows = [&](int first)
+    {
+        for (int y = first; y < H; y += threads)
+            for (int x = 0; x < W; ++x)
+            {
+                float opacity = 0.0f;
+                out[size_t(y * W + x)] = RGB_Color(a.Look(a.getPixelInfo(x, y), x, y, opacity));
+            }
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back(rows, t);
+    rows(0);
+    for (std::thread& w : workers)
+        w.join();
     filter.RemoveShadik();
     return out;
 }
@@ -103,9 +114,9 @@ TEST(HazeFilter, ABufferAndDepthBufferRenderingsAgree)
         filter.set_color(GFColor(0.7f, 0.8f, 1.0f));
         filter.turn_off(0);
         const std::vector<RGB_Color> depth = DepthBufferPicture(filter);
-        const std::vector<RGB_Color> abuffer = ABufferPicture(filter);
         SCOPED_TRACE(volumetric ? "volumetric" : "flat");
-        EXPECT_LE(LargestDifference(depth, abuffer), 2);
+        for (int threads : {1, 8})
+            EXPECT_LE(LargestDifference(depth, ABufferPicture(filter, threads)), 2) << threads;
         EXPECT_GT(ChangedPixels(depth), W * H / 2) << "the haze shows";
     }
     EXPECT_TRUE(HazeFilter().UseAtStage(GRenderingFilter::InABufferStage));
