@@ -2,6 +2,8 @@
 
 #include "HazesampleModule.h"
 
+#include "base/BaseStrings.h"
+#include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
 
@@ -231,6 +233,9 @@ void HazeRGB::load(ipstream& is)
     double max = 0.0, red = 0.0, green = 0.0, blue = 0.0, intensity = 0.0;
     GFColor color;
     is >> max >> red >> green >> blue >> intensity >> color;
+    const bool volumetricOn = version >= 2 && is.readDWord() != 0;
+    if (is.fail())
+        throw InvalidPStream_Exception(BASE_MSG_STREAM_TRUNCATED);
     const double scale = GSUSInfo::InputScale();
     set_maxdistance(max);
     set_half_distance_red(red * scale);
@@ -238,13 +243,15 @@ void HazeRGB::load(ipstream& is)
     set_half_distance_blue(blue * scale);
     set_intensity(intensity);
     set_color(color);
-    set_volumetric(version >= 2 ? is.readDWord() != 0 : false);
+    set_volumetric(volumetricOn);
     is >> m_max_distance_track >> m_half_distance_red_track >> m_half_distance_green_track >>
         m_half_distance_blue_track >> m_intensity_track >> m_color_track;
     if (version < 1)
         return;
     double top = 0.0, bottom = 0.0;
     is >> top >> bottom;
+    if (is.fail())
+        throw InvalidPStream_Exception(BASE_MSG_STREAM_TRUNCATED);
     set_topHeight(top);
     set_bottomHeight(bottom);
     is >> m_max_h_track >> m_min_h_track;

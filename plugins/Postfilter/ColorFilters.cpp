@@ -4,6 +4,8 @@
 
 #include "plugins/Huesample/HueElements.h"
 
+#include "base/BaseStrings.h"
+#include "base/GException.h"
 #include "base/pstream.h"
 #include "render/A_Buffer.h"
 #include "render/Z_Buffer.h"
@@ -32,6 +34,13 @@ template <class Correct> void EveryPixel(Z_Buffer& z, Correct correct)
     for (int y = z.get_height() - 1; y >= 0; --y)
         for (int x = z.get_width() - 1; x >= 0; --x)
             z.set_pixel(x, y, correct(z.get_pixel(x, y)));
+}
+
+/// A form that ended early is refused before anything of it is taken.
+void CheckRead(const ipstream& is)
+{
+    if (is.fail())
+        throw InvalidPStream_Exception(BASE_MSG_STREAM_TRUNCATED);
 }
 
 #define FILTER_TRACK(Class, track, field, getter, setter)                                          \
@@ -88,6 +97,7 @@ void GammaCorrectionFilter::read(ipstream& is)
     GRenderingFilter::read(is);
     double g = 1.0;
     is >> g;
+    CheckRead(is);
     set_gamma(g);
     if (version != 0)
         is >> m_gamma_track;
@@ -166,6 +176,7 @@ void HSVFilter::read(ipstream& is)
     GRenderingFilter::read(is);
     double h = 1.0, s = 1.0, v = 1.0;
     is >> h >> s >> v;
+    CheckRead(is);
     set_H_Coeff(h);
     set_S_Coeff(s);
     set_V_Coeff(v);
@@ -283,10 +294,12 @@ void RGBLevelsFilter::read(ipstream& is)
 {
     is.readByte();
     GRenderingFilter::read(is);
-    m_autolevels = is.readByte() == 1;
+    const bool autolevels = is.readByte() == 1;
     float values[12];
     for (float& v : values)
         is >> v;
+    CheckRead(is);
+    m_autolevels = autolevels;
     {
         std::lock_guard<std::mutex> lock(m_levelsLock);
         for (int i = 0; i < 12; ++i)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -161,4 +162,45 @@ TEST(PostfilterFrame, NonSquareKernelIsRefusedAndTheKernelKept)
     EXPECT_THROW(flicker.read(in), InvalidPStream_Exception);
     EXPECT_EQ(flicker.get_size(), 3);
     EXPECT_EQ(flicker.get_weight(1, 1), 0.5f);
+}
+
+TEST(PostfilterFrame, TruncatedFormsAreRefusedAndKeepTheValues)
+{
+    GammaCorrectionFilter gamma;
+    gamma.set_gamma(2.2);
+    HSVFilter hsv;
+    hsv.set_S_Coeff(7.0);
+    RGBLevelsFilter levels;
+    levels.set_autolevels(false);
+    levels.m_tB = 0.25f;
+    HazeFilter haze;
+    haze.set_half_distance_blue(5.0);
+    struct Case
+    {
+        GStreamable* written;
+        std::function<bool(GStreamable&)> unchanged;
+    } cases[] = {
+        {&gamma,
+         [](GStreamable& f) { return static_cast<GammaCorrectionFilter&>(f).get_gamma() == 1.0; }},
+        {&hsv, [](GStreamable& f) { return static_cast<HSVFilter&>(f).get_S_Coeff() == 1.0; }},
+        {&levels,
+         [](GStreamable& f)
+         {
+             auto& l = static_cast<RGBLevelsFilter&>(f);
+             return l.get_autolevels() && l.m_tB == 1.0f;
+         }},
+        {&haze, [](GStreamable& f)
+         { return double(static_cast<HazeFilter&>(f).haze().get_half_distance_blue()) == 150.0; }},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string bytes = Written(*c.written);
+        // Cut inside the filter's own values, past the base part's 13 bytes.
+        const std::string cut = bytes.substr(0, 1 + 13 + 5);
+        Built fresh = BuildByName(c.written->getMetaClass()->getName());
+        impstream in(cut.data(), long(cut.size()));
+        EXPECT_THROW(fresh->read(in), InvalidPStream_Exception)
+            << c.written->getMetaClass()->getName();
+        EXPECT_TRUE(c.unchanged(*fresh)) << c.written->getMetaClass()->getName();
+    }
 }
