@@ -89,19 +89,31 @@ function(mrv_test_output)
 endfunction()
 
 # mrv_plugin(<target> SUFFIX .mxm|.abe|.mxi SOURCES ... DEPS ... [TEST]
-#            [LIBRARY_VERSION <version>])
+#            [LINKABLE] [LIBRARY_VERSION <version>])
 # Plug-ins keep their Windows extensions so the loader finds them by mask.
 # Each exports the version of the libraries it is built against
 # (platform/program/PluginVersion.cpp); LIBRARY_VERSION builds one against
 # another (tests of the loader). TEST plug-ins land in the test folder.
+# A LINKABLE plug-in is also a shared library that other plug-ins (and
+# tests) link by its target name: it lands in the program folder with the
+# same suffix, its users find it through their RPATH ($ORIGIN), and it is
+# still loaded by mask; LoadLibrary runs its deferred initialisers before
+# those of a plug-in that brought it in.
 function(mrv_plugin name)
-  cmake_parse_arguments(ARG "TEST" "SUFFIX;LIBRARY_VERSION" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "TEST;LINKABLE" "SUFFIX;LIBRARY_VERSION" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_LIBRARY_VERSION)
     set(ARG_LIBRARY_VERSION ${MRV_LIBRARY_VERSION})
   endif()
-  add_library(${name} MODULE ${ARG_SOURCES}
-              ${PROJECT_SOURCE_DIR}/platform/program/PluginVersion.cpp)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  if(ARG_LINKABLE)
+    add_library(${name} SHARED ${ARG_SOURCES}
+                ${PROJECT_SOURCE_DIR}/platform/program/PluginVersion.cpp)
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default)
+  else()
+    add_library(${name} MODULE ${ARG_SOURCES}
+                ${PROJECT_SOURCE_DIR}/platform/program/PluginVersion.cpp)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mrv_warnings mrv_sanitize)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ${ARG_SUFFIX}
     LINK_FLAGS "${MRV_NO_UNDEFINED}")

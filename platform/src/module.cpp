@@ -12,9 +12,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <exception>
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ struct Modules
     // Plug-ins whose initialisers failed but which the system could not
     // unload (unique symbols keep a library): never initialised twice.
     std::map<HMODULE, std::string> failedInit;
+    // Load biases of the libraries whose deferred initialisers have run.
+    std::set<ElfW(Addr)> initialised;
     bool exiting = false;
 };
 
@@ -170,8 +173,8 @@ std::string ElfProblem(const std::string& path)
     ElfW(Ehdr) eh{};
     bool readHeader = fstat(fd, &st) == 0 && pread(fd, &eh, sizeof eh, 0) == ssize_t(sizeof eh);
     std::string problem;
-    const auto* self = reinterpret_cast<const ElfW(Ehdr)*>(MrvModuleOfAddress(
-        reinterpret_cast<const void*>(&ElfProblem)));
+    const auto* self = reinterpret_cast<const ElfW(Ehdr)*>(
+        MrvModuleOfAddress(reinterpret_cast<const void*>(&ElfProblem)));
     const unsigned long long size = readHeader ? (unsigned long long)st.st_size : 0;
     if (!readHeader || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0)
         problem = "not an ELF file";
@@ -180,8 +183,8 @@ std::string ElfProblem(const std::string& path)
         problem = "made for another kind of machine";
     else if (eh.e_type != ET_DYN)
         problem = "not a shared library";
-    else if (eh.e_phentsize != sizeof(ElfW(Phdr)) || eh.e_phnum == 0 ||
-             eh.e_phoff > size || (size - eh.e_phoff) / sizeof(ElfW(Phdr)) < eh.e_phnum)
+    else if (eh.e_phentsize != sizeof(ElfW(Phdr)) || eh.e_phnum == 0 || eh.e_phoff > size ||
+             (size - eh.e_phoff) / sizeof(ElfW(Phdr)) < eh.e_phnum)
         problem = "the file is cut short (its program headers are missing)";
     else
     {
@@ -203,13 +206,12 @@ std::string ElfProblem(const std::string& path)
 constexpr ElfW(Sxword) kDeferredInitArray = 0x6D727600;
 constexpr ElfW(Sxword) kDeferredInitArraySize = 0x6D727601;
 
-/// Runs the static initialisers a plug-in left to us, now that dlopen has
+/// Runs the static initialisers a library left to us, now that dlopen has
 /// returned and an exception can be caught. False, with the reason, when one
 /// threw.
-bool RunDeferredInitialisers(void* dl, std::string* reason)
+bool RunDeferredInitialisers(const struct link_map* map, std::string* reason)
 {
-    struct link_map* map = nullptr;
-    if (dlinfo(dl, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_ld)
+    if (!map || !map->l_ld)
         return true;
     ElfW(Addr) array = 0;
     size_t bytes = 0;
@@ -236,6 +238,36 @@ bool RunDeferredInitialisers(void* dl, std::string* reason)
             *reason = "a static initialiser failed";
             return false;
         }
+    }
+    return true;
+}
+
+bool HasDeferredInitialisers(const struct link_map* map)
+{
+    if (!map || !map->l_ld)
+        return false;
+    for (const ElfW(Dyn)* d = map->l_ld; d->d_tag != DT_NULL; ++d)
+        if (d->d_tag == kDeferredInitArray)
+            return true;
+    return false;
+}
+
+/// Runs, once per mapping, the deferred initialisers of the libraries from
+/// `first` to the end of the process's link map: the last loaded first, as
+/// a library's dependencies are loaded after it. Libraries that plug-ins
+/// link (and programs, their tests) come this way.
+bool RunNewDeferredInitialisers(const struct link_map* first, std::set<ElfW(Addr)>& done,
+                                std::string* reason)
+{
+    std::vector<const struct link_map*> order;
+    for (const struct link_map* l = first; l; l = l->l_next)
+        if (HasDeferredInitialisers(l) && !done.count(l->l_addr))
+            order.push_back(l);
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+    {
+        done.insert((*it)->l_addr);
+        if (!RunDeferredInitialisers(*it, reason))
+            return false;
     }
     return true;
 }
@@ -361,6 +393,14 @@ BOOL MrvInitModules()
 {
     Modules& m = Mods();
     std::lock_guard<std::recursive_mutex> g(m.lock);
+    // Linked plug-in libraries (a program's tests link some) start here.
+    void* self = dlopen(nullptr, RTLD_NOW);
+    struct link_map* map = nullptr;
+    std::string failure;
+    if (self && dlinfo(self, RTLD_DI_LINKMAP, &map) == 0 && map)
+        RunNewDeferredInitialisers(map, m.initialised, &failure);
+    if (self)
+        dlclose(self);
     return AttachPending(nullptr) ? TRUE : FALSE;
 }
 
@@ -453,13 +493,21 @@ HMODULE LoadLibraryA(LPCSTR name)
         return module;
     }
     std::string failure;
-    if (!RunDeferredInitialisers(dl, &failure))
+    struct link_map* map = nullptr;
+    if (dlinfo(dl, RTLD_DI_LINKMAP, &map) != 0)
+        map = nullptr;
+    // The library and the linked plug-in libraries that came with it.
+    if (!RunNewDeferredInitialisers(map, m.initialised, &failure))
     {
         // Nothing of it attaches: the entries its load registered go too.
         m.pending.clear();
         m.loaded.erase(module);
         char path[4096];
         bool named = GetModuleFileNameA(module, path, sizeof path) > 0;
+        // Forgotten as run, so that a fresh mapping at the same place runs
+        // its initialisers; one that stays is refused by failedInit.
+        if (map)
+            m.initialised.erase(map->l_addr);
         dlclose(dl);
         if (named)
             if (void* still = dlopen(path, RTLD_NOW | RTLD_NOLOAD))
@@ -520,6 +568,8 @@ BOOL FreeLibrary(HMODULE module)
             entry(module, DLL_PROCESS_DETACH, nullptr);
             break;
         }
+    struct link_map* map = nullptr;
+    const ElfW(Addr) bias = dlinfo(dl, RTLD_DI_LINKMAP, &map) == 0 && map ? map->l_addr : 0;
     dlclose(dl);
     Dl_info info;
     if (!dladdr(module, &info) || info.dli_fbase != module)
@@ -527,6 +577,7 @@ BOOL FreeLibrary(HMODULE module)
         // Unmapped: what it registered must not answer for a library that
         // may later be loaded at the same address.
         m.ordinals.erase(module);
+        m.initialised.erase(bias);
         {
             StringTables& t = Tables();
             std::lock_guard<std::mutex> guard(t.lock);

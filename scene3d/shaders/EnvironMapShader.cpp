@@ -6,6 +6,8 @@
 
 G_IMPLEMENT_RTTI(EnvironMapShader, Shader)
 
+std::atomic<bool> EnvironMapShader::Busy{false};
+
 namespace
 {
 const long kPhotometricShader = 0x8000;
@@ -17,9 +19,9 @@ EnvironMapShader::~EnvironMapShader() = default;
 
 void EnvironMapShader::remove_deleted_objects()
 {
-    m_excluded.erase(std::remove_if(m_excluded.begin(), m_excluded.end(),
-                                    [](const GPointer& p) { return !p; }),
-                     m_excluded.end());
+    m_excluded.erase(
+        std::remove_if(m_excluded.begin(), m_excluded.end(), [](const GPointer& p) { return !p; }),
+        m_excluded.end());
 }
 
 void EnvironMapShader::get_excluded_objects(GCollection* objects)

@@ -7,6 +7,7 @@
 #include "base/GObject.h"
 #include "scene3d/shaders/Shader.h"
 
+#include <atomic>
 #include <vector>
 
 class GCollection;
@@ -23,6 +24,10 @@ public:
     /// Replaces the excluded objects by the collection's (GObject*), taken
     /// the last first; null items are skipped.
     void set_excluded_objects(GCollection* objects);
+
+    /// Set while an environment map is being rendered: post filters leave
+    /// such renderings alone.
+    static std::atomic<bool> Busy;
 
     G_DECLARE_RTTI()
 

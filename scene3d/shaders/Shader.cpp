@@ -323,11 +323,22 @@ Shader* Shader::GetPostprocessShaders()
 void Shader::SetPreprocessShaders(Shader* shader)
 {
     Replace(gPreprocess, shader);
+    SwitchElementsOfSceneList(shader);
 }
 
 void Shader::SetPostprocessShaders(Shader* shader)
 {
     Replace(gPostprocess, shader);
+    SwitchElementsOfSceneList(shader);
+}
+
+void Shader::SwitchElementsOfSceneList(Shader* list)
+{
+    // As InsertGlobalShader does for one shader: the renderer-side elements
+    // follow the shaders' switches once they are the scene's.
+    for (long i = 0; list && i < list->getCount(); ++i)
+        if (Shader* s = list->at(i))
+            s->DisableShadik(s->m_disabled != 0);
 }
 
 long Shader::InsertGlobalShader(Shader* shader)

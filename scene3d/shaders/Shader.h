@@ -118,6 +118,8 @@ public:
 protected:
     /// Switches the renderer-side element of the shader; nothing here.
     virtual void DisableShadik(bool disable);
+    /// Switches the elements of a list that became the scene's.
+    static void SwitchElementsOfSceneList(Shader* list);
     /// The old "Material" head: a flag, the type or kind byte, the label.
     void read_as_old_shader(ipstream& is);
     void set_type_from_kind(uint8_t kind);

@@ -139,7 +139,9 @@ TEST_F(StoredFilesTest, EveryWrittenBackFileHasItsStoredFile)
     for (const fs::directory_entry& e : fs::directory_iterator(StoredFolder()))
     {
         if (e.path().extension() == ".out")
+        {
             EXPECT_EQ(stems.count(e.path().stem().string()), 1u) << e.path().filename();
+        }
     }
 }
 

@@ -1,0 +1,240 @@
+// The post filters on a 1920 x 1080 picture, one thread, beside plain loops
+// of the same work written here: a two-pass 3 x 3 box, a 256-entry table,
+// and a mix of each pixel with one exp of its depth. Prints the ratios.
+#include "plugins/Postfilter/BoxFilter.h"
+#include "plugins/Postfilter/ColorFilters.h"
+#include "plugins/Postfilter/HazeFilters.h"
+
+#include "platform/program/BenchmarkRatios.h"
+#include "render/GRendererInputOutput.h"
+#include "render/Z_Buffer.h"
+#include "render/tests/fixtures/RenderFixtures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+constexpr int W = 1920, H = 1080;
+
+Z_Buffer Picture()
+{
+    Z_Buffer z(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            z.set_pixel(x, y,
+                        RGB_Color((unsigned char)(x * 7 + y), (unsigned char)(y * 3),
+                                  (unsigned char)(x ^ y)));
+    return z;
+}
+
+void Pixels(benchmark::State& state)
+{
+    state.SetItemsProcessed(state.iterations() * int64_t(W) * H);
+}
+
+void BoxFilter3x3(benchmark::State& state)
+{
+    const Z_Buffer source = Picture();
+    ReducingVideoFlickeringFilter filter;
+    filter.set_size(3);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            filter.set_weight(i, j, 1.0f);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Z_Buffer z(source);
+        state.ResumeTiming();
+        filter.postprocess(z, RFilterInfo{});
+        benchmark::DoNotOptimize(z.get_pixels_address());
+    }
+    Pixels(state);
+}
+
+/// Horizontal sums of three, then vertical sums of three, divided by nine.
+void PlainBox3x3(benchmark::State& state)
+{
+    const Z_Buffer source = Picture();
+    std::vector<int> rows(size_t(W) * H * 3);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Z_Buffer z(source);
+        state.ResumeTiming();
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                for (int c = 0; c < 3; ++c)
+                {
+                    int s = 0;
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if (x + dx >= 0 && x + dx < W)
+                        {
+                            const RGB_Color p = z.get_rgb_direct(x + dx, y);
+                            s += c == 0 ? p.red : c == 1 ? p.green : p.blue;
+                        }
+                    rows[(size_t(y) * W + size_t(x)) * 3 + size_t(c)] = s;
+                }
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+            {
+                int s[3] = {0, 0, 0};
+                for (int dy = -1; dy <= 1; ++dy)
+                    if (y + dy >= 0 && y + dy < H)
+                        for (int c = 0; c < 3; ++c)
+                            s[c] += rows[(size_t(y + dy) * W + size_t(x)) * 3 + size_t(c)];
+                z.set_pixel(x, y,
+                            RGB_Color((unsigned char)(s[0] / 9), (unsigned char)(s[1] / 9),
+                                      (unsigned char)(s[2] / 9)));
+            }
+        benchmark::DoNotOptimize(z.get_pixels_address());
+    }
+    Pixels(state);
+}
+
+template <class Filter> void ColourFilter(benchmark::State& state, Filter& filter)
+{
+    Z_Buffer z = Picture();
+    for (auto _ : state)
+    {
+        filter.postprocess(z, RFilterInfo{});
+        benchmark::DoNotOptimize(z.get_pixels_address());
+    }
+    Pixels(state);
+}
+
+void Gamma(benchmark::State& state)
+{
+    GammaCorrectionFilter gamma;
+    gamma.set_gamma(2.2);
+    ColourFilter(state, gamma);
+}
+
+/// Stored levels: the table pass alone.
+void Levels(benchmark::State& state)
+{
+    RGBLevelsFilter levels;
+    levels.set_autolevels(false);
+    RGBLevelsFilter::Levels l = levels.get_levels();
+    l.lo[0] = 0.25f;
+    l.hi[2] = 0.75f;
+    levels.set_levels(l);
+    ColourFilter(state, levels);
+}
+
+/// Automatic levels: a measuring pass before the table pass.
+void AutoLevels(benchmark::State& state)
+{
+    RGBLevelsFilter levels;
+    ColourFilter(state, levels);
+}
+
+void PlainTable(benchmark::State& state)
+{
+    Z_Buffer z = Picture();
+    unsigned char table[256];
+    for (int v = 0; v < 256; ++v)
+        table[v] = (unsigned char)(255 - v);
+    for (auto _ : state)
+    {
+        for (int y = H - 1; y >= 0; --y)
+            for (int x = W - 1; x >= 0; --x)
+            {
+                const RGB_Color c = z.get_pixel(x, y);
+                z.set_pixel(x, y, RGB_Color(table[c.red], table[c.green], table[c.blue]));
+            }
+        benchmark::DoNotOptimize(z.get_pixels_address());
+    }
+    Pixels(state);
+}
+
+/// A sink of a colour and a depth per pixel.
+class RasterSink : public GRendererInputOutput
+{
+public:
+    RasterSink() : colors(size_t(W) * H), depths(size_t(W) * H)
+    {
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+            {
+                colors[size_t(y) * W + size_t(x)] = RGB_Color(200, (unsigned char)y, 40);
+                depths[size_t(y) * W + size_t(x)] = 5.0f + 0.05f * float(x + y);
+            }
+    }
+    RGB_Color get_color(int x, int y) override { return colors[size_t(y) * W + size_t(x)]; }
+    float get_depth(int x, int y) override { return depths[size_t(y) * W + size_t(x)]; }
+    void set_color(int x, int y, const RGB_Color& c) override
+    {
+        colors[size_t(y) * W + size_t(x)] = c;
+    }
+    void set_pixel(int x, int y, float, const RGB_Color& c) override { set_color(x, y, c); }
+
+    std::vector<RGB_Color> colors;
+    std::vector<float> depths;
+};
+
+void HazeDepthPass(benchmark::State& state)
+{
+    rendertest::TestRenderer r(1, 1);
+    r.setProjectorInfo(rendertest::PixelAlignedView(W, H));
+    r.setIO(new RasterSink, true);
+    HazeFilter haze;
+    haze.set_bottomHeight(0.0);
+    haze.set_topHeight(200.0);
+    for (auto _ : state)
+        haze.postprocess(r, true);
+    Pixels(state);
+}
+
+void PlainExpMix(benchmark::State& state)
+{
+    RasterSink sink;
+    const GFColor k(0.8f, 0.8f, 0.8f);
+    for (auto _ : state)
+    {
+        for (int y = H - 1; y >= 0; --y)
+            for (int x = W - 1; x >= 0; --x)
+            {
+                const GFColor c(sink.get_color(x, y));
+                const float t = 1.0f - std::exp(-sink.get_depth(x, y) / 200.0f);
+                sink.set_color(x, y, RGB_Color(c * (1.0f - t) + k * t));
+            }
+        benchmark::DoNotOptimize(sink.colors.data());
+    }
+    Pixels(state);
+}
+
+BENCHMARK(BoxFilter3x3)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainBox3x3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Gamma)->Unit(benchmark::kMillisecond);
+BENCHMARK(Levels)->Unit(benchmark::kMillisecond);
+BENCHMARK(AutoLevels)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(HazeDepthPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainExpMix)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    mrvbench::RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto report = [&](const char* what, const char* ours, const char* anchor, double goal)
+    {
+        const double ratio = reporter.ratio(ours, anchor);
+        if (ratio > 0)
+            std::printf("%-24s %5.2f x the plain loop (goal %.1f x)\n", what, ratio, goal);
+    };
+    report("3 x 3 box filter", "BoxFilter3x3", "PlainBox3x3", 1.0);
+    report("gamma", "Gamma", "PlainTable", 0.8);
+    report("levels", "Levels", "PlainTable", 0.8);
+    report("automatic levels", "AutoLevels", "PlainTable", 0.8);
+    report("haze depth pass", "HazeDepthPass", "PlainExpMix", 0.5);
+    benchmark::Shutdown();
+    return 0;
+}
