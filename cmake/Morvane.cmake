@@ -36,7 +36,7 @@ endif()
 # clang's record the paths and times of their headers, which a fresh clone
 # (or a compiler cache filled from another folder) would not match. Given
 # with angle brackets so that no absolute path enters what ccache hashes.
-option(MRV_PCH "Precompile common headers (gcc)" OFF)
+option(MRV_PCH "Precompile common headers (gcc)" ON)
 if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(MRV_PCH OFF)
 endif()
