@@ -1,6 +1,6 @@
 // MaterialsTable: the owning, ordered list of shaders that serve as named
-// materials. What the scene library needs of it; lookups by label, material
-// files and the record join this class later.
+// materials, streamed as a collection of shaders. Lookups by label and
+// material files join this class later.
 #pragma once
 
 #include "base/GCollection.h"
@@ -19,4 +19,6 @@ public:
 
     /// Tables alive.
     static long instances;
+
+    G_DECLARE_META()
 };
