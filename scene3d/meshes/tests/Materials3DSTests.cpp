@@ -8,6 +8,7 @@
 #include "scene3d/meshes/MaterialsTable.h"
 
 #include "base/GException.h"
+#include "base/RedirectionFile.h"
 #include "base/pstream.h"
 #include "image/PixelMap.h"
 #include "render/SurfaceParameters.h"
@@ -649,4 +650,88 @@ TEST(Materials3DSThreads, ThreeMaterialsOnEightThreadsAsOnOne)
     const GFColor background(one.get_pixel(2, 2));
     ASSERT_GT(full.red, background.red + 0.2f);
     ExpectColor(half, (full + background) * 0.5f, 0.02);
+}
+
+namespace
+{
+GAnimationTrack* TrackNamed(GAnimatableObject& owner, const std::string& name)
+{
+    for (long i = 0; i < owner.track_list().getCount(); ++i)
+        if (owner.track_list().at(i)->getTrackNameForTypeInfo_() == name)
+            return owner.track_list().at(i);
+    return nullptr;
+}
+
+void Apply(GAnimatableObject& owner, const std::string& name, double value)
+{
+    GAnimationTrack* track = TrackNamed(owner, name);
+    ASSERT_TRUE(track) << name;
+    static_cast<GDoubleAnimationTrack*>(track)->apply_to_object(
+        GDoubleAnimationTrack::KeyType(0, value));
+}
+} // namespace
+
+// Percentages round half up into their 16-bit fields; a scale or the angle
+// brings the rotation matrix along.
+TEST(Materials3DS, TracksDriveTheirFields)
+{
+    MatEntry m;
+    for (const char* name : {"ambient", "diffuse", "specular", "self_illum_clr"})
+        EXPECT_TRUE(TrackNamed(m, std::string("MatEntry_m_") + name + "_track")) << name;
+    struct Rounding
+    {
+        double value;
+        long stored;
+    };
+    for (const Rounding& r : {Rounding{24.5, 25}, Rounding{24.49, 24}, Rounding{-0.5, 0},
+                              Rounding{-0.51, -1}, Rounding{100, 100}})
+    {
+        Apply(m, "MatEntry_m_shininess_track", r.value);
+        Apply(m, "MatEntry_m_shin2pct_track", r.value);
+        Apply(m, "MatEntry_m_transparency_track", r.value);
+        Apply(m, "MatEntry_m_xpfall_track", r.value);
+        Apply(m, "MatEntry_m_self_illum_pct_track", r.value);
+        Apply(m.m_texture1_map, "Simple3DSMap_m_strength_track", r.value);
+        for (long stored :
+             {m.get_shininess(), m.get_shin2pct(), m.get_transparency(), m.get_xpfall(),
+              m.get_self_illum_pct(), m.m_texture1_map.get_strength()})
+            EXPECT_EQ(stored, r.stored) << r.value;
+    }
+    MAT_MASK mask;
+    Apply(mask, "MAT_MASK_m_uscale_track", 2);
+    Apply(mask, "MAT_MASK_m_rotangle_track", std::acos(-1.0) / 2);
+    Apply(mask, "MAT_MASK_m_uoffset_track", 0.25);
+    EXPECT_NEAR(mask.get_rot_matrix()[1], 2, 1e-6);
+    EXPECT_NEAR(mask.get_rot_matrix()[2], 1, 1e-6);
+    EXPECT_EQ(mask.get_uoffset(), 0.25);
+    MAT_MAP map;
+    EXPECT_TRUE(TrackNamed(map, "MAT_MAP_m_tint_b_track"));
+    EXPECT_TRUE(TrackNamed(map, "Simple3DSMap_m_map_location_track"));
+}
+
+// A masked texture becomes texture 1 and an opacity map whose picture is a
+// new mask file, named uniquely in the folder where such files belong.
+TEST(Materials3DS, MaskedTextureGivesAMaskPicture)
+{
+    mrvtest::ScratchFolder folder;
+    const std::string file = folder.file("leaf.tga");
+    ASSERT_TRUE(Checker(16, 2).save(file.c_str()));
+    RedirectionFile* saved = fpbase::GetRedirectionFile();
+    RedirectionFile* kept = saved ? new RedirectionFile(*saved) : nullptr;
+    auto* here = new RedirectionFile;
+    here->update_redirection("*.*", folder.path().c_str());
+    fpbase::SetRedirectionFile(here);
+
+    Shader holder;
+    holder.v_insert(new AdvancedMaskedTextureShader(file.c_str()));
+    MatEntry m;
+    const bool made = m.init_from_standard(&holder);
+    fpbase::SetRedirectionFile(kept);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(std::string(m.m_texture1_map.get_picture_filename().c_str()), file);
+    EXPECT_EQ(m.m_opacity_map.get_strength(), 100);
+    const std::string mask = m.m_opacity_map.get_picture_filename().c_str();
+    EXPECT_EQ(mask, folder.file("mrv_0000.tga"));
+    ASSERT_TRUE(m.m_opacity_map.get_map());
+    EXPECT_EQ(m.m_opacity_map.get_map()->get_width(), 16);
 }
