@@ -339,7 +339,11 @@ PyramidalFilter* Simple3DSMap::new_pyramid() const
 
 void Simple3DSMap::update_filter()
 {
-    m_current = m_map_location.get_map();
+    // Only what changed is written: another view port's drawing may be
+    // reading the map meanwhile.
+    const PixelMap* picture = m_map_location.get_map();
+    if (m_current != picture)
+        m_current = picture;
     if (!m_current || m_filter_type != 0)
     {
         delete m_pyramid;
@@ -358,7 +362,11 @@ void Simple3DSMap::update_filter()
         m_pyramid->set_levels(m_current, PyramidMinSize, PyramidMinSize);
         rebuild = true;
     }
-    m_pyramid->set_scale(m_pyramidal_scale);
+    if (rebuild || m_pyramid_scale != m_pyramidal_scale)
+    {
+        m_pyramid->set_scale(m_pyramidal_scale);
+        m_pyramid_scale = m_pyramidal_scale;
+    }
     if (rebuild)
         m_pyramid->rebuild_maps();
 }
@@ -559,9 +567,18 @@ void MAT_MASK::modify_color(GFColor& c) const
 
 void MAT_MASK::update_filter()
 {
+    const PyramidalFilter* before = get_pyramid();
+    const PixelMap* beforePicture = get_current_map();
     Simple3DSMap::update_filter();
-    if (PyramidalFilter* pyramid = const_cast<PyramidalFilter*>(get_pyramid()))
+    auto* pyramid = const_cast<PyramidalFilter*>(get_pyramid());
+    if (!pyramid)
+        return;
+    if (pyramid != before || get_current_map() != beforePicture ||
+        !std::equal(m_rot, m_rot + 4, m_pyramid_rot))
+    {
         pyramid->set_mapping_matrix(m_rot[0], m_rot[1], m_rot[2], m_rot[3]);
+        std::copy(m_rot, m_rot + 4, m_pyramid_rot);
+    }
 }
 
 AdvancedMappingParameters* MAT_MASK::create_mapping() const

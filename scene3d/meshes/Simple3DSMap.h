@@ -135,6 +135,8 @@ private:
     OwnerBoundTrack<GDoubleAnimationTrack, Simple3DSMap> m_strength_track;
     const PixelMap* m_current = nullptr;
     PyramidalFilter* m_pyramid = nullptr;
+    /// The scale last handed to the pyramid.
+    float m_pyramid_scale = 0;
     PixelMapLocation m_map_location;
 };
 
@@ -213,6 +215,8 @@ private:
     Track m_blur_track, m_uscale_track, m_vscale_track, m_uoffset_track, m_voffset_track,
         m_rotangle_track;
     float m_rot[4] = {1, 0, 0, -1};
+    /// The matrix last handed to the pyramid.
+    float m_pyramid_rot[4] = {0, 0, 0, 0};
     MapVersion m_mapping_version = mvCurrent;
 
     static bool s_OldMapping;
