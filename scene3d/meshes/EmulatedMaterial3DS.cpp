@@ -208,7 +208,14 @@ void EmulatedMaterial3DS::read(ipstream& is)
     // The old table goes only once the new one is read whole.
     std::unique_ptr<MaterialsTable> fresh;
     if (v > 1)
-        fresh.reset(is.readOwnedPointer<MaterialsTable>());
+    {
+        std::unique_ptr<GStreamable> read(is.readOwnedPointer());
+        auto* table = g_cast<MaterialsTable>(read.get());
+        if (read && !table)
+            throw InvalidPStream_Exception("EmulatedMaterial3DS: the table is no table");
+        read.release();
+        fresh.reset(table);
+    }
     else
     {
         const uint32_t n = is.readDWord();

@@ -17,6 +17,10 @@ public:
     /// Appends the shader; its position.
     long insert(Shader* shader) { return TGCollection<Shader>::insert(shader); }
 
+    /// An entry of another class than a shader is refused with the stream
+    /// exception (rather than read as an empty place).
+    void* read_item(ipstream& is) override;
+
     /// Tables alive.
     static long instances;
 

@@ -509,6 +509,16 @@ TEST(Materials3DS, TableShaderEntries)
         impstream is(first.buffer(), first.length() / 2);
         EXPECT_THROW(back.read(is), InvalidPStream_Exception);
     }
+    // A table that is no table.
+    ompstream foreign;
+    foreign.writeByte(3);
+    Shader(Shader::MaterialShader, "foreign").write(foreign);
+    MatEntry stranger;
+    foreign.writeStreamablePointer(&stranger, false);
+    {
+        impstream is(foreign.buffer(), foreign.length());
+        EXPECT_THROW(back.read(is), InvalidPStream_Exception);
+    }
     EXPECT_EQ(back.entryCount(), 2);
 }
 
