@@ -41,7 +41,7 @@ EmulatedMaterial3DS::EmulatedMaterial3DS(const MatEntry& material, const char* l
 
 EmulatedMaterial3DS::~EmulatedMaterial3DS()
 {
-    delete m_table.load();
+    GStreamable::destroy(m_table.load());
 }
 
 void EmulatedMaterial3DS::use_user_name()
@@ -58,7 +58,7 @@ MaterialsTable& EmulatedMaterial3DS::table()
     auto* made = new MaterialsTable();
     if (m_table.compare_exchange_strong(table, made))
         return *made;
-    delete made;
+    GStreamable::destroy(made);
     return *table;
 }
 
@@ -164,7 +164,7 @@ bool EmulatedMaterial3DS::convert_mat_entry(int i, G3D_Object* object)
     MatEntry* material = get_mat_entry(i);
     if (!entry || !material)
         return false;
-    std::unique_ptr<Shader> converted(material->convert_to_standart());
+    GOwned<Shader> converted(material->convert_to_standart());
     if (!converted)
         return false;
     entry->remove(material);
@@ -175,7 +175,7 @@ bool EmulatedMaterial3DS::convert_mat_entry(int i, G3D_Object* object)
         entry->v_insert(child);
         child->attaching_to_object(object, true);
     }
-    delete material;
+    GStreamable::destroy(material);
     return true;
 }
 
@@ -206,10 +206,10 @@ void EmulatedMaterial3DS::read(ipstream& is)
         throw OldVersionOfClass_Exception(v, "EmulatedMaterial3DS");
     Shader::read(is);
     // The old table goes only once the new one is read whole.
-    std::unique_ptr<MaterialsTable> fresh;
+    GOwned<MaterialsTable> fresh;
     if (v > 1)
     {
-        std::unique_ptr<GStreamable> read(is.readOwnedPointer());
+        GOwned<GStreamable> read(is.readOwnedPointer());
         auto* table = g_cast<MaterialsTable>(read.get());
         if (read && !table)
             throw InvalidPStream_Exception("EmulatedMaterial3DS: the table is no table");
@@ -222,10 +222,10 @@ void EmulatedMaterial3DS::read(ipstream& is)
         if (is.fail() || n == 0)
             throw InvalidPStream_Exception("EmulatedMaterial3DS: no materials");
         is.checkCount(n, LeastMaterialRecord);
-        fresh = std::make_unique<MaterialsTable>();
+        fresh.reset(new MaterialsTable());
         for (uint32_t k = 0; k < n; ++k)
         {
-            auto material = std::make_unique<MatEntry>();
+            GOwned<MatEntry> material(new MatEntry());
             material->read(is);
             fresh->insert(Wrap(material.release()));
         }
@@ -233,7 +233,7 @@ void EmulatedMaterial3DS::read(ipstream& is)
     if (v < 3)
         is.readDWord();
     is.check();
-    delete m_table.exchange(fresh ? fresh.release() : new MaterialsTable());
+    GStreamable::destroy(m_table.exchange(fresh ? fresh.release() : new MaterialsTable()));
     if (get_label().isEmpty())
         use_user_name();
 }

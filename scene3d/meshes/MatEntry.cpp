@@ -620,7 +620,7 @@ bool MatEntry::init_from_standard(Shader* s)
                 else
                 {
                     name = file;
-                    std::unique_ptr<PixelMap> mask(PixelMapTools::ConvertToMask(*picture));
+                    GOwned<PixelMap> mask(PixelMapTools::ConvertToMask(*picture));
                     if (!mask || !PixelMapTools::SaveToFile(*mask, name.c_str(), true))
                     {
                         MsgBox::put_information("Can not save file \n%s", name.c_str());

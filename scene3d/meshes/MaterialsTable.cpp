@@ -22,7 +22,7 @@ MaterialsTable::~MaterialsTable()
 
 void* MaterialsTable::read_item(ipstream& is)
 {
-    std::unique_ptr<GStreamable> item(is.readOwnedPointer());
+    GOwned<GStreamable> item(is.readOwnedPointer());
     if (!item)
         return nullptr;
     auto* shader = g_cast<Shader>(item.get());

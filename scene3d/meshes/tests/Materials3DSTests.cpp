@@ -9,6 +9,7 @@
 
 #include "base/GException.h"
 #include "base/RedirectionFile.h"
+#include "base/ScopeExit.h"
 #include "base/pstream.h"
 #include "image/PixelMap.h"
 #include "render/SurfaceParameters.h"
@@ -323,7 +324,7 @@ TEST(Materials3DS, StockShadersAndBack)
     plain.m_transparency = 30;
     plain.m_shininess = 40;
     plain.m_shin2pct = 60;
-    std::unique_ptr<Shader> stock(plain.convert_to_standart());
+    GOwned<Shader> stock(plain.convert_to_standart());
     ASSERT_TRUE(stock);
     EXPECT_EQ(stock->get_label(), "Plain");
     EXPECT_EQ(stock->getCount(), 3);
@@ -731,13 +732,12 @@ TEST(Materials3DS, MaskedTextureGivesAMaskPicture)
     auto* here = new RedirectionFile;
     here->update_redirection("*.*", folder.path().c_str());
     fpbase::SetRedirectionFile(here);
+    GScopeExit restore([kept] { fpbase::SetRedirectionFile(kept); });
 
     Shader holder;
     holder.v_insert(new AdvancedMaskedTextureShader(file.c_str()));
     MatEntry m;
-    const bool made = m.init_from_standard(&holder);
-    fpbase::SetRedirectionFile(kept);
-    ASSERT_TRUE(made);
+    ASSERT_TRUE(m.init_from_standard(&holder));
     EXPECT_EQ(std::string(m.m_texture1_map.get_picture_filename().c_str()), file);
     EXPECT_EQ(m.m_opacity_map.get_strength(), 100);
     const std::string mask = m.m_opacity_map.get_picture_filename().c_str();
