@@ -745,3 +745,48 @@ TEST(Materials3DS, MaskedTextureGivesAMaskPicture)
     ASSERT_TRUE(m.m_opacity_map.get_map());
     EXPECT_EQ(m.m_opacity_map.get_map()->get_width(), 16);
 }
+
+// Maps are brought up to date only for software drawings of a view port
+// that is no material preview; the ambient and specular maps only when
+// they are not locked to the textures.
+TEST(Materials3DS, FiltersFollowSoftwareDrawingsOnly)
+{
+    PixelMap picture = Checker(8, 2);
+    WorldViewPort port;
+    struct Drawing
+    {
+        bool port;
+        RendererType type;
+        bool preview;
+        bool updates;
+    };
+    for (const Drawing& d : {Drawing{true, RendererType::OpenGL, false, false},
+                             Drawing{true, RendererType::Wireframe, false, false},
+                             Drawing{true, RendererType::SoftwarePixel, true, false},
+                             Drawing{false, RendererType::SoftwarePixel, false, false},
+                             Drawing{true, RendererType::SoftwareVertex, false, true},
+                             Drawing{true, RendererType::SoftwarePixel, false, true}})
+    {
+        MatEntry m;
+        for (MAT_MASK* map : std::initializer_list<MAT_MASK*>{&m.m_texture1_map, &m.m_ambient_map,
+                                                              &m.m_specular_map, &m.m_bump_map})
+            map->set_map_location(sheets::Holding(&picture));
+        m.m_specular_map_lock = true;
+        ViewPortSettings::Reason_BaseInfo info;
+        info.viewport = d.port ? &port : nullptr;
+        info.renderer_type = d.type;
+        info.preview = d.preview;
+        MatEntry::ViewPortDrawing(ViewPortSettings::Reason_DrawBegins, &info, &m);
+        const PixelMap* expected = d.updates ? &picture : nullptr;
+        EXPECT_EQ(m.m_texture1_map.get_current_map(), expected) << int(d.type);
+        EXPECT_EQ(m.m_bump_map.get_current_map(), expected);
+        EXPECT_EQ(m.m_bump_map.get_median(), d.updates);
+        EXPECT_EQ(m.m_ambient_map.get_current_map(), nullptr);
+        EXPECT_EQ(m.m_specular_map.get_current_map(), nullptr);
+    }
+    MatEntry unlocked;
+    unlocked.m_ambient_map_lock = false;
+    unlocked.m_ambient_map.set_map_location(sheets::Holding(&picture));
+    unlocked.update_filters();
+    EXPECT_EQ(unlocked.m_ambient_map.get_current_map(), &picture);
+}
