@@ -16,6 +16,7 @@
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/shaders/AdvancedTextureShader.h"
 #include "scene3d/shaders/BumpShaders.h"
+#include "scene3d/shaders/EnvironMapShader.h"
 #include "scene3d/shaders/ShadingLight.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/shaders/tests/ShadedSheets.h"
@@ -385,6 +386,16 @@ TEST(Materials3DS, StockShadersAndBack)
     Shader table;
     table.v_insert(new EmulatedMaterial3DS("t"));
     EXPECT_FALSE(copy.init_from_standard(&table));
+
+    // An environment map asks for the auto-cubic reflection.
+    Shader mirror;
+    mirror.v_insert(new EnvironMapShader);
+    MatEntry cubic;
+    ASSERT_TRUE(cubic.init_from_standard(&mirror));
+    EXPECT_TRUE(cubic.m_auto_cubic);
+    EXPECT_EQ(cubic.m_acubic.m_flags, 8);
+    EXPECT_EQ(cubic.m_acubic.m_size, 128);
+    EXPECT_EQ(cubic.m_acubic.m_nth_frame, 1);
 }
 
 TEST(Materials3DS, RecordsOfEveryVersion)
@@ -457,6 +468,14 @@ TEST(Materials3DS, TableShaderEntries)
     shader.set_current_entry(r, shader.entryCount());
     EXPECT_EQ(shader.get_current_entry(r), nullptr);
     EXPECT_FALSE(shader.doit(s, r));
+
+    // A table of one made from a material holds a copy of it.
+    const EmulatedMaterial3DS single(*shiny, "single");
+    ASSERT_EQ(single.entryCount(), 1);
+    ASSERT_TRUE(single.get_mat_entry(0));
+    EXPECT_NE(single.get_mat_entry(0), shiny);
+    EXPECT_EQ(single.get_entry(0)->get_label(), "Shiny");
+    EXPECT_EQ(single.get_mat_entry(0)->m_ambient.red, 1.0f);
 
     // Converted: the stock shaders take the material's place.
     EXPECT_FALSE(shader.convert_mat_entry(0, nullptr));
