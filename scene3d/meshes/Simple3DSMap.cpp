@@ -26,6 +26,8 @@ namespace
 constexpr double TwoPi = 2.0 * std::numbers::pi;
 /// Scales and angles this close to 0 count as 0.
 constexpr double Tiny = 1e-12;
+/// Coordinates beyond this (or not numbers) read nothing.
+constexpr float FarCoordinate = 1e6f;
 /// Tint values below this give the first colour, above 1 − it the second.
 constexpr float TintEdge = 0.0001f;
 /// Levels stop at this size.
@@ -83,6 +85,11 @@ private:
     float m_u, m_v;
     Vector3D m_du, m_dv;
 };
+
+bool Readable(float u, float v)
+{
+    return std::fabs(u) < FarCoordinate && std::fabs(v) < FarCoordinate;
+}
 
 bool InUnitSquare(float u, float v)
 {
@@ -146,7 +153,7 @@ GFColor Simple3DSMap::get_color(const PixelMap* m, float u, float v) const
 {
     if (!m)
         m = m_current;
-    if (!m || m->get_width() <= 0 || m->get_height() <= 0)
+    if (!m || m->get_width() <= 0 || m->get_height() <= 0 || !Readable(u, v))
         return GFColor();
     const int w = m->get_width(), h = m->get_height();
     const bool mirror = tiling(Mirror);
@@ -222,7 +229,7 @@ Vector2D Simple3DSMap::get_gradient(const PixelMap* m, float u, float v) const
 {
     if (!m)
         m = m_current;
-    if (!m || m->get_width() <= 0 || m->get_height() <= 0)
+    if (!m || m->get_width() <= 0 || m->get_height() <= 0 || !Readable(u, v))
         return Vector2D(0, 0);
     const int w = m->get_width(), h = m->get_height();
     const int W = w - 1, H = h - 1;

@@ -261,6 +261,14 @@ TEST(Maps3DS, LookupsMatchTheirDefinitions)
                         return;
                 }
             }
+    // Coordinates that are no numbers, or far beyond the picture, read
+    // nothing.
+    Simple3DSMap map;
+    for (const float far : {std::nanf(""), 1e30f, -1e30f})
+    {
+        ExpectColor(map.get_color(&seven, far, 0.5f), GFColor());
+        EXPECT_EQ(map.get_gradient(&seven, 0.5f, far).y, 0);
+    }
     // Without a picture: black and no slope.
     Simple3DSMap empty;
     ExpectColor(empty.get_color(nullptr, 0.5f, 0.5f), GFColor());
