@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <numbers>
 
 G_IMPLEMENT_META(MatEntry, Shader, &g_h3DModule)
@@ -669,6 +668,14 @@ Shader* MatEntry::convert_to_standart() const
 
 // ---------------------------------------------------------------- record
 
+std::array<Simple3DSMap*, 14> MatEntry::separated_maps()
+{
+    return {&m_texture1_map,   &m_texture1_mask,  &m_texture2_map,  &m_texture2_mask,
+            &m_opacity_map,    &m_opacity_mask,   &m_bump_map,      &m_bump_mask,
+            &m_specular_map,   &m_specular_mask,  &m_shininess_map, &m_shininess_mask,
+            &m_self_illum_map, &m_self_illum_mask};
+}
+
 void MatEntry::write(opstream& os)
 {
     os.writeByte(Version);
@@ -682,16 +689,7 @@ void MatEntry::write(opstream& os)
         os.writeWord(uint16_t(w));
     os << m_wire_size;
     os.writeWord(uint16_t(m_decal));
-    for (Simple3DSMap* map :
-         {static_cast<Simple3DSMap*>(&m_texture1_map), static_cast<Simple3DSMap*>(&m_texture1_mask),
-          static_cast<Simple3DSMap*>(&m_texture2_map), static_cast<Simple3DSMap*>(&m_texture2_mask),
-          static_cast<Simple3DSMap*>(&m_opacity_map), static_cast<Simple3DSMap*>(&m_opacity_mask),
-          static_cast<Simple3DSMap*>(&m_bump_map), static_cast<Simple3DSMap*>(&m_bump_mask),
-          static_cast<Simple3DSMap*>(&m_specular_map), static_cast<Simple3DSMap*>(&m_specular_mask),
-          static_cast<Simple3DSMap*>(&m_shininess_map),
-          static_cast<Simple3DSMap*>(&m_shininess_mask),
-          static_cast<Simple3DSMap*>(&m_self_illum_map),
-          static_cast<Simple3DSMap*>(&m_self_illum_mask)})
+    for (Simple3DSMap* map : separated_maps())
         WriteMap(os, *map);
     m_reflection_map.write(os);
     WriteMap(os, m_reflection_mask);
@@ -723,16 +721,7 @@ void MatEntry::read(ipstream& is)
         *w = int16_t(is.readWord());
     is >> m_wire_size;
     m_decal = int16_t(is.readWord());
-    for (Simple3DSMap* map :
-         {static_cast<Simple3DSMap*>(&m_texture1_map), static_cast<Simple3DSMap*>(&m_texture1_mask),
-          static_cast<Simple3DSMap*>(&m_texture2_map), static_cast<Simple3DSMap*>(&m_texture2_mask),
-          static_cast<Simple3DSMap*>(&m_opacity_map), static_cast<Simple3DSMap*>(&m_opacity_mask),
-          static_cast<Simple3DSMap*>(&m_bump_map), static_cast<Simple3DSMap*>(&m_bump_mask),
-          static_cast<Simple3DSMap*>(&m_specular_map), static_cast<Simple3DSMap*>(&m_specular_mask),
-          static_cast<Simple3DSMap*>(&m_shininess_map),
-          static_cast<Simple3DSMap*>(&m_shininess_mask),
-          static_cast<Simple3DSMap*>(&m_self_illum_map),
-          static_cast<Simple3DSMap*>(&m_self_illum_mask)})
+    for (Simple3DSMap* map : separated_maps())
         ReadMap(is, *map);
     m_reflection_map.read(is);
     ReadMap(is, m_reflection_mask);

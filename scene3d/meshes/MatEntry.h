@@ -17,6 +17,7 @@
 #include "scene3d/meshes/Simple3DSMap.h"
 #include "scene3d/shaders/Shader.h"
 
+#include <array>
 #include <cstdint>
 
 /// The 3DS auto-cubic reflection parameters; kept, not used in shading.
@@ -150,8 +151,9 @@ protected:
 private:
     typedef OwnerBoundTrack<GFColorAnimationTrack, MatEntry> ColorTrack;
     typedef OwnerBoundTrack<GDoubleAnimationTrack, MatEntry> PercentTrack;
-    /// Every map with its mask, in the order of the record.
-    template <class F> void for_each_map(F f);
+    /// The maps and masks the record writes each with a separating byte,
+    /// in its order.
+    std::array<Simple3DSMap*, 14> separated_maps();
 
     Shader* m_source_shader = nullptr;
     ColorTrack m_ambient_track, m_diffuse_track, m_specular_track, m_self_illum_clr_track;
