@@ -1,6 +1,6 @@
 // MaterialsTable: the owning, ordered list of shaders that serve as named
-// materials. What the scene library needs of it; lookups by label, material
-// files and the record join this class later.
+// materials, streamed as a collection of shaders. Lookups by label and
+// material files join this class later.
 #pragma once
 
 #include "base/GCollection.h"
@@ -17,6 +17,12 @@ public:
     /// Appends the shader; its position.
     long insert(Shader* shader) { return TGCollection<Shader>::insert(shader); }
 
+    /// An entry of another class than a shader is refused with the stream
+    /// exception (rather than read as an empty place).
+    void* read_item(ipstream& is) override;
+
     /// Tables alive.
     static long instances;
+
+    G_DECLARE_META()
 };
