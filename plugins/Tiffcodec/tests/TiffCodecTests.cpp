@@ -10,6 +10,7 @@
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
 #include "platform/commctrl.h"
+#include "platform/program/ScreenComparison.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows.h"
 #include "render/Z_Buffer.h"
@@ -548,6 +549,8 @@ TEST(TiffCodec, OptionDialogKeepsTheAlphaBoxesExclusive)
     bool ok = RunOptionDialog(
         [&](HWND dialog)
         {
+            // Kept for looking at: the controls in their stored state.
+            EXPECT_TRUE(mrvtest::KeepWindowScreenshot(dialog, "tiff-options.png"));
             none = IsDlgButtonChecked(dialog, 1000) == BST_CHECKED;
             alphaBefore = IsDlgButtonChecked(dialog, 1002) == BST_CHECKED;
             SendMessage(GetDlgItem(dialog, 1004), BM_CLICK, 0, 0);

@@ -9,6 +9,7 @@
 #include "base/pstream.h"
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
+#include "platform/program/ScreenComparison.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows.h"
 #include "render/Z_Buffer.h"
@@ -422,6 +423,8 @@ TEST(IffCodec, OptionDialogOpensOnTheFormatAndStoresOnOk)
     bool ok = RunOptionDialog(
         [&](HWND dialog)
         {
+            // Kept for looking at: the controls in their stored state.
+            EXPECT_TRUE(mrvtest::KeepWindowScreenshot(dialog, "iff-options.png"));
             maya = IsDlgButtonChecked(dialog, 14622) == BST_CHECKED;
             amiga = IsDlgButtonChecked(dialog, 14133) == BST_CHECKED;
             compressed = IsDlgButtonChecked(dialog, 14615) == BST_CHECKED;
