@@ -218,12 +218,14 @@ TEST(TiffCodec, IsFoundByNameAndContentAndStreamsItsOptions)
     ImageFileFilter filter;
     codec->file_name_filter(filter);
     EXPECT_STREQ(filter.c_str(), "TIFF (*.tif;*.tiff)|*.tif;*.tiff|");
-    EXPECT_TRUE(AbstractImageReaderWriter::GetWriter(GFile("a.TIFF")));
+    EXPECT_TRUE(CodecPtr(AbstractImageReaderWriter::GetWriter(GFile("a.TIFF")),
+                         [](AbstractImageReaderWriter* c) { GStreamable::destroy(c); }));
 
     for (const char* header : {"II*\0", "MM\0*"})
     {
         impstream in(header, 4);
-        std::unique_ptr<AbstractImageReaderWriter> found(AbstractImageReaderWriter::GetReader(in));
+        CodecPtr found(AbstractImageReaderWriter::GetReader(in),
+                       [](AbstractImageReaderWriter* c) { GStreamable::destroy(c); });
         ASSERT_TRUE(found) << header;
         EXPECT_STREQ(found->getMetaClass()->getName(), "TIFReaderWriter");
     }
