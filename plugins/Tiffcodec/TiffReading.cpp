@@ -105,7 +105,8 @@ bool ReadDirectory(TiffHandle& h, Directory& d)
     if (!TIFFIsCODECConfigured(d.compression) || d.predictor > 2)
         return false;
     Orient(d);
-    const bool lines = !TIFFIsTiled(tif) && d.planar == PLANARCONFIG_CONTIG;
+    const bool lines = !TIFFIsTiled(tif) && d.planar == PLANARCONFIG_CONTIG &&
+                       TIFFScanlineSize64(tif) <= static_cast<uint64_t>(kTiffMaxAllocation);
     if (d.photometric == PHOTOMETRIC_PALETTE && d.samples == 1 && d.bits <= kMaxIndexedBits &&
         (d.bits == 1 || d.bits == 2 || d.bits == 4 || d.bits == 8) && lines)
     {

@@ -14,6 +14,7 @@ namespace
 constexpr float kNoSurface = 1e30f;
 constexpr double kFarthestWritten = 1e20;
 constexpr int kDepthBytes = 4;
+constexpr long long kMaxRun = 128; // bytes one coded byte can give at most
 
 struct Tile
 {
@@ -44,7 +45,12 @@ bool ReadChannels(IffChunk& c, const CimgHeader& h, size_t pixels, int channels,
     std::vector<uint8_t> data;
     if (!c.read_rest(data))
         return false;
-    planar.assign(pixels * size_t(channels), 0);
+    // Data that cannot fill the tile is refused before the tile is made.
+    const long long bytes = static_cast<long long>(pixels) * channels;
+    const long long mostPerByte = h.compression == 1 ? kMaxRun : 1;
+    if (bytes > static_cast<long long>(data.size()) * mostPerByte)
+        return false;
+    planar.assign(size_t(bytes), 0);
     const uint8_t* p = data.data();
     const uint8_t* end = p + data.size();
     if (h.compression == 1)
