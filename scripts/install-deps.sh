@@ -9,11 +9,11 @@ clang libclang-rt-14-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 libembree-dev
 libnoise-dev liblapack-dev libeigen3-dev
-zlib1g-dev libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libtiff-dev
+zlib1g-dev libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libtiff-dev libtiff-tools
 libfreetype-dev fonts-dejavu-core
 libsdl2-dev xvfb xauth x11-apps
 libosmesa6-dev libglu1-mesa-dev
-imagemagick
+imagemagick netpbm openimageio-tools
 python3-dev
 ffmpeg
 "

@@ -766,18 +766,33 @@ void RawMeshes(Seeds& seeds)
     GStreamable::destroy(b);
 }
 
+using CodecPtr = std::unique_ptr<AbstractImageReaderWriter, void (*)(AbstractImageReaderWriter*)>;
+
+/// The codec of a plug-in that writes this file name; null, with the
+/// reason, when the plug-in does not load.
+CodecPtr PluginCodec(const char* plugin, const char* file)
+{
+    const auto destroy = [](AbstractImageReaderWriter* c) { GStreamable::destroy(c); };
+    if (!LoadLibraryA(plugin))
+    {
+        std::fprintf(stderr, "%s: not loaded: %s\n", plugin, MrvGetLoadError());
+        return CodecPtr(nullptr, destroy);
+    }
+    return CodecPtr(AbstractImageReaderWriter::GetWriter(GFile(file)), destroy);
+}
+
+/// Sets a codec's class-wide options from their stream.
+void SetOptions(AbstractImageReaderWriter& codec, const std::string& bytes)
+{
+    impstream in(bytes.data(), long(bytes.size()));
+    codec.read(in);
+}
+
 /// JPEG files written by the codec plug-in: pictures of a few sizes, so
 /// that partial blocks and chroma subsampling are seen.
 void Jpeg(Seeds& seeds)
 {
-    if (!LoadLibraryA(MRV_JPEGCODEC_PLUGIN))
-    {
-        std::fprintf(stderr, "%s: not loaded: %s\n", MRV_JPEGCODEC_PLUGIN, MrvGetLoadError());
-        return;
-    }
-    std::unique_ptr<AbstractImageReaderWriter, void (*)(AbstractImageReaderWriter*)> codec(
-        AbstractImageReaderWriter::GetWriter(GFile("seed.jpg")),
-        [](AbstractImageReaderWriter* c) { GStreamable::destroy(c); });
+    CodecPtr codec = PluginCodec(MRV_JPEGCODEC_PLUGIN, "seed.jpg");
     if (!codec)
         return;
     for (const auto& [w, h] : {std::pair{7, 5}, std::pair{17, 13}, std::pair{32, 16}})
@@ -785,6 +800,48 @@ void Jpeg(Seeds& seeds)
         std::unique_ptr<PixelMap> map = Picture(AbstractImage::RGB, w, h, w);
         seeds.add(Written([&](opstream& os) { codec->write_image(os, *map); }));
     }
+}
+
+/// TIFF files written by the codec plug-in: raw and LZW, indexed, RGB,
+/// alpha plain and premultiplied, and depth.
+void Tiff(Seeds& seeds)
+{
+    CodecPtr codec = PluginCodec(MRV_TIFFCODEC_PLUGIN, "seed.tif");
+    if (!codec)
+        return;
+    const std::unique_ptr<PixelMap> indexed = Picture(AbstractImage::Index, 7, 5, 0);
+    const std::unique_ptr<PixelMap> rgba = Picture(AbstractImage::RGBAlpha, 17, 13, 3);
+    const std::unique_ptr<Z_Buffer> depth = DepthBuffer();
+    // Version 2: compressed, save alpha, save depth, save as transparency.
+    for (const char* options : {"\x02\x00\x00\x01\x01\x00", "\x02\x00\x01\x00\x01\x01"})
+    {
+        SetOptions(*codec, std::string(options, 6));
+        for (const AbstractImage* image : {static_cast<const AbstractImage*>(indexed.get()),
+                                           static_cast<const AbstractImage*>(rgba.get()),
+                                           static_cast<const AbstractImage*>(depth.get())})
+            seeds.add(Written([&](opstream& os) { codec->write_image(os, *image); }));
+    }
+}
+
+/// IFF files written by the codec plug-in: ILBM and CIMG, raw and coded,
+/// and CIMG with depth.
+void Iff(Seeds& seeds)
+{
+    CodecPtr codec = PluginCodec(MRV_IFF_PLUGIN, "seed.iff");
+    if (!codec)
+        return;
+    const std::unique_ptr<PixelMap> rgba = Picture(AbstractImage::RGBAlpha, 17, 13, 3);
+    const std::unique_ptr<Z_Buffer> depth = DepthBuffer();
+    // Version 1: the Maya form and compression, four bytes each.
+    for (int maya : {0, 1})
+        for (int compress : {0, 1})
+        {
+            SetOptions(*codec, std::string("\x01\x00", 2) + char(maya) + std::string(3, '\0') +
+                                   char(compress) + std::string(3, '\0'));
+            seeds.add(Written([&](opstream& os) { codec->write_image(os, *rgba); }));
+            if (maya)
+                seeds.add(Written([&](opstream& os) { codec->write_image(os, *depth); }));
+        }
 }
 
 int main(int argc, char** argv)
@@ -813,6 +870,8 @@ int main(int argc, char** argv)
         {"fuzz_job_file", JobFiles},
         {"fuzz_raw_mesh", RawMeshes},
         {"fuzz_jpeg", Jpeg},
+        {"fuzz_tiff", Tiff},
+        {"fuzz_iff", Iff},
     };
     Seeds seeds(argv[2]);
     auto it = writers.find(argv[1]);

@@ -7,6 +7,7 @@
 #include "platform/program/TestSupport.h"
 #include "platform/program/XvfbSession.h"
 #include "platform/program/XwdImage.h"
+#include "platform/windows.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -134,5 +135,44 @@ inline bool KeepScreenshot(const std::string& dump, const std::string& name,
     return RunCommand(QuoteArgument(FindTool("convert")) + " " + QuoteArgument("xwd:" + dump) +
                       (crop.empty() ? std::string() : " -crop " + crop + " +repage") + " " +
                       QuoteArgument(shots + "/" + name));
+}
+
+/// Keeps a window of this process as it is composed (MrvCaptureWindow, its
+/// frame included) as build/screenshots/<name> when ImageMagick is there;
+/// false when it failed.
+inline bool KeepWindowScreenshot(HWND window, const std::string& name)
+{
+    MrvPaintPendingWindows();
+    HBITMAP shot = MrvCaptureWindow(window);
+    DIBSECTION ds{};
+    const bool captured = shot && GetObject(shot, sizeof ds, &ds) && ds.dsBm.bmBitsPixel == 32;
+    std::string ppm;
+    if (captured)
+    {
+        const int w = ds.dsBm.bmWidth, h = ds.dsBm.bmHeight;
+        ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+        for (int y = 0; y < h; ++y)
+        {
+            const auto* row = static_cast<const unsigned char*>(ds.dsBm.bmBits) +
+                              size_t(y) * ds.dsBm.bmWidthBytes;
+            for (int x = 0; x < w; ++x)
+                ppm += {char(row[x * 4 + 2]), char(row[x * 4 + 1]), char(row[x * 4])};
+        }
+    }
+    if (shot)
+        DeleteObject(shot);
+    if (!captured)
+        return false;
+    if (!HaveTool("convert"))
+        return true;
+    const std::string shots = InProgramFolder("../screenshots");
+    std::error_code ec;
+    std::filesystem::create_directories(shots, ec);
+    const std::string raw = shots + "/" + name + ".ppm";
+    WriteText(raw, ppm);
+    const bool kept = RunCommand(QuoteArgument(FindTool("convert")) + " " + QuoteArgument(raw) +
+                                 " " + QuoteArgument(shots + "/" + name));
+    std::filesystem::remove(raw, ec);
+    return kept;
 }
 } // namespace mrvtest

@@ -1,0 +1,324 @@
+// Maya CIMG pictures: the version, the tile header, tiles of colour (alpha,
+// blue, green, red) and of depth, and the clipping planes.
+#include "IffChunks.h"
+
+#include "base/pstream.h"
+#include "image/ImageReaderWriter.h"
+#include "render/Z_Buffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+constexpr float kNoSurface = 1e30f;
+constexpr double kFarthestWritten = 1e20;
+constexpr int kDepthBytes = 4;
+constexpr long long kMaxRun = 128; // bytes one coded byte can give at most
+
+struct Tile
+{
+    uint16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int width() const { return x2 - x1 + 1; }
+    int height() const { return y2 - y1 + 1; }
+    size_t pixels() const { return size_t(width()) * size_t(height()); }
+};
+
+/// The tile's corners, refused unless they lie in the picture in order.
+bool ReadTile(IffChunk& c, const CimgHeader& h, Tile& t)
+{
+    uint8_t b[8];
+    if (!c.read(b, 8))
+        return false;
+    t.x1 = uint16_t(b[0] << 8 | b[1]);
+    t.y1 = uint16_t(b[2] << 8 | b[3]);
+    t.x2 = uint16_t(b[4] << 8 | b[5]);
+    t.y2 = uint16_t(b[6] << 8 | b[7]);
+    return t.x2 >= t.x1 && t.y2 >= t.y1 && t.x2 < h.width && t.y2 < h.height;
+}
+
+/// N pixels of C byte channels: planes one after another when compressed,
+/// interleaved when raw; `planar` receives them plane by plane.
+bool ReadChannels(IffChunk& c, const CimgHeader& h, size_t pixels, int channels,
+                  std::vector<uint8_t>& planar)
+{
+    std::vector<uint8_t> data;
+    if (!c.read_rest(data))
+        return false;
+    // Data that cannot fill the tile is refused before the tile is made.
+    const long long bytes = static_cast<long long>(pixels) * channels;
+    const long long mostPerByte = h.compression == 1 ? kMaxRun : 1;
+    if (bytes > static_cast<long long>(data.size()) * mostPerByte)
+        return false;
+    planar.assign(size_t(bytes), 0);
+    const uint8_t* p = data.data();
+    const uint8_t* end = p + data.size();
+    if (h.compression == 1)
+    {
+        IffDecode(IffCoding::Maya, p, end, planar.data(), planar.size());
+        return true;
+    }
+    std::vector<uint8_t> interleaved(planar.size(), 0);
+    IffDecode(IffCoding::Raw, p, end, interleaved.data(), interleaved.size());
+    for (size_t i = 0; i < pixels; ++i)
+        for (int k = 0; k < channels; ++k)
+            planar[size_t(k) * pixels + i] = interleaved[i * size_t(channels) + size_t(k)];
+    return true;
+}
+
+bool ReadVersion(IffChunk&, IffContext&)
+{
+    return true;
+}
+
+bool WriteVersion(IffChunkWriter& c, IffContext&)
+{
+    for (uint8_t b : {0, 1, 0, 1})
+        c.put(b);
+    return true;
+}
+
+bool ReadHeader(IffChunk& c, IffContext& x)
+{
+    CimgHeader& h = x.tiles;
+    c.get(h.width);
+    c.get(h.height);
+    c.get(h.prnum);
+    c.get(h.prden);
+    c.get(h.flags);
+    c.get(h.bytes);
+    c.get(h.tiles);
+    c.get(h.compression);
+    c.get(h.reserved[0]);
+    c.get(h.reserved[1]);
+    x.tilesRead = true;
+    return true;
+}
+
+bool WriteHeader(IffChunkWriter& c, IffContext& x)
+{
+    const CimgHeader& h = x.tiles;
+    c.put(h.width);
+    c.put(h.height);
+    c.put(h.prnum);
+    c.put(h.prden);
+    c.put(h.flags);
+    c.put(h.bytes);
+    c.put(h.tiles);
+    c.put(h.compression);
+    c.put(h.reserved[0]);
+    c.put(h.reserved[1]);
+    return true;
+}
+
+bool ReadColor(IffChunk& c, IffContext& x)
+{
+    const CimgHeader& h = x.tiles;
+    if (!x.tilesRead || !x.reader || h.compression > 1)
+        return false;
+    Tile t;
+    if (!ReadTile(c, h, t))
+        return false;
+    const int channels = (h.flags & (CimgHeader::HasRgb | CimgHeader::HasAlpha)) ==
+                                 (CimgHeader::HasRgb | CimgHeader::HasAlpha)
+                             ? 4
+                             : 3;
+    const size_t n = t.pixels();
+    std::vector<uint8_t> planes;
+    if (!ReadChannels(c, h, n, channels, planes))
+        return false;
+    // Planes alpha (with four channels), blue, green, red.
+    const uint8_t* a = channels == 4 ? planes.data() : nullptr;
+    const uint8_t* b = planes.data() + (channels == 4 ? n : 0);
+    const uint8_t* g = b + n;
+    const uint8_t* r = g + n;
+    std::vector<uint8_t> row(size_t(t.width()) * 4);
+    for (int y = 0; y < t.height(); ++y)
+    {
+        for (int i = 0; i < t.width(); ++i)
+        {
+            const size_t at = size_t(y) * size_t(t.width()) + size_t(i);
+            uint8_t* o = &row[size_t(i) * 4];
+            o[0] = b[at];
+            o[1] = g[at];
+            o[2] = r[at];
+            o[3] = a ? a[at] : 0;
+        }
+        x.reader->set_line(t.x1, int(h.height) - 1 - (t.y1 + y), t.width(), row.data());
+    }
+    return true;
+}
+
+bool ReadDepth(IffChunk& c, IffContext& x)
+{
+    const CimgHeader& h = x.tiles;
+    if (!x.tilesRead || !x.reader)
+        return false;
+    if (!x.zbuffer)
+        return true;
+    if (h.compression > 1)
+        return false;
+    Tile t;
+    if (!ReadTile(c, h, t))
+        return false;
+    const size_t n = t.pixels();
+    std::vector<uint8_t> planes;
+    if (!ReadChannels(c, h, n, kDepthBytes, planes))
+        return false;
+    Z_Buffer& z = *x.zbuffer;
+    for (int y = 0; y < t.height(); ++y)
+    {
+        const long row = long(h.height) - x.origin.y - (t.y1 + y) - 1;
+        if (row < 0 || row >= z.get_height())
+            continue;
+        for (int i = 0; i < t.width(); ++i)
+        {
+            const long col = long(t.x1 + i) - x.origin.x;
+            if (col < 0 || col >= z.get_width())
+                continue;
+            const size_t at = size_t(y) * size_t(t.width()) + size_t(i);
+            const uint32_t bits = uint32_t(planes[at]) << 24 | uint32_t(planes[n + at]) << 16 |
+                                  uint32_t(planes[2 * n + at]) << 8 | planes[3 * n + at];
+            float v;
+            std::memcpy(&v, &bits, 4);
+            const float depth =
+                v != 0 ? float((-1.0 / v - x.nearPlane) * x.depthScale) : kNoSurface;
+            z.SetDepth(col, row, depth);
+        }
+    }
+    return true;
+}
+
+bool ReadClipping(IffChunk& c, IffContext& x)
+{
+    c.get(x.nearPlane);
+    c.get(x.farPlane);
+    return true;
+}
+
+bool WriteClipping(IffChunkWriter& c, IffContext& x)
+{
+    c.put(x.nearPlane);
+    c.put(x.farPlane);
+    return true;
+}
+
+void WriteTileCorners(IffChunkWriter& c, const Tile& t)
+{
+    c.put(t.x1);
+    c.put(t.y1);
+    c.put(t.x2);
+    c.put(t.y2);
+}
+
+/// Writes planes of N bytes each: coded plane by plane, or interleaved raw.
+void WriteChannels(IffChunkWriter& c, const std::vector<uint8_t>& planes, size_t n, int channels,
+                   bool compress)
+{
+    std::vector<uint8_t> out;
+    if (compress)
+        for (int k = 0; k < channels; ++k)
+            IffEncode(IffCoding::Maya, planes.data() + size_t(k) * n, n, out);
+    else
+    {
+        out.resize(planes.size());
+        for (size_t i = 0; i < n; ++i)
+            for (int k = 0; k < channels; ++k)
+                out[i * size_t(channels) + size_t(k)] = planes[size_t(k) * n + i];
+    }
+    c.stream().writeBytes(out.data(), out.size());
+}
+
+bool WriteColor(IffChunkWriter& c, IffContext& x)
+{
+    const Tile t{x.tile[0], x.tile[1], x.tile[2], x.tile[3]};
+    const AbstractImage& image = *x.source;
+    const int height = image.get_height();
+    WriteTileCorners(c, t);
+    const size_t n = t.pixels();
+    std::vector<uint8_t> planes(n * 4);
+    std::vector<uint8_t> line(size_t(t.width()) * 4);
+    ImageWriteHelper helper(&image, AbstractImage::RGBAlpha, image.get_width(), height, nullptr);
+    for (int y = 0; y < t.height(); ++y)
+    {
+        helper.get_line(t.x1, height - 1 - (t.y1 + y), t.width(), line.data());
+        for (int i = 0; i < t.width(); ++i)
+        {
+            const size_t at = size_t(y) * size_t(t.width()) + size_t(i);
+            const uint8_t* p = &line[size_t(i) * 4];
+            planes[at] = p[3];
+            planes[n + at] = p[0];
+            planes[2 * n + at] = p[1];
+            planes[3 * n + at] = p[2];
+        }
+    }
+    WriteChannels(c, planes, n, 4, x.compress);
+    return true;
+}
+
+bool WriteDepth(IffChunkWriter& c, IffContext& x)
+{
+    const Tile t{x.tile[0], x.tile[1], x.tile[2], x.tile[3]};
+    const Z_Buffer& z = *x.sourceDepth;
+    const int height = z.get_height();
+    WriteTileCorners(c, t);
+    const size_t n = t.pixels();
+    std::vector<uint8_t> planes(n * kDepthBytes);
+    for (int y = 0; y < t.height(); ++y)
+        for (int i = 0; i < t.width(); ++i)
+        {
+            const size_t at = size_t(y) * size_t(t.width()) + size_t(i);
+            const double d = double(z.GetDepth(t.x1 + i, height - 1 - (t.y1 + y))) * x.depthScale;
+            // Stored as -1 / (distance from the eye); the reader takes the
+            // near distance off again.
+            const float v = d > kFarthestWritten ? 0.0f : float(-1.0 / (d + x.nearPlane));
+            uint32_t bits;
+            std::memcpy(&bits, &v, 4);
+            for (int k = 0; k < kDepthBytes; ++k)
+                planes[size_t(k) * n + at] = uint8_t(bits >> (24 - 8 * k));
+        }
+    WriteChannels(c, planes, n, kDepthBytes, x.compress);
+    return true;
+}
+} // namespace
+
+const IffChunkHandler kCimgHandlers[5] = {
+    {IffId("CLPZ"), ReadClipping, WriteClipping}, {IffId("FVER"), ReadVersion, WriteVersion},
+    {IffId("RGBA"), ReadColor, WriteColor},       {IffId("TBHD"), ReadHeader, WriteHeader},
+    {IffId("ZBUF"), ReadDepth, WriteDepth},
+};
+
+bool IffWriteCimg(opstream& s, IffContext& x)
+{
+    const AbstractImage& image = *x.source;
+    const int w = image.get_width(), h = image.get_height();
+    const int tx = (w + 255) / 256, ty = (h + 255) / 256;
+    const int tw = (w + tx - 1) / tx, th = (h + ty - 1) / ty;
+    CimgHeader& hd = x.tiles;
+    hd.width = uint32_t(w);
+    hd.height = uint32_t(h);
+    hd.flags =
+        CimgHeader::HasRgb | CimgHeader::HasAlpha | (x.sourceDepth ? CimgHeader::HasDepth : 0);
+    hd.tiles = uint16_t(tx * ty);
+    hd.compression = x.compress ? 1 : 0;
+    constexpr int kAlign = 2; // four bytes
+    IffChunkWriter form(s, kAlign, IffId("FOR4"), IffId("CIMG"));
+    IffWriteChunk(s, kAlign, IffId("FVER"), x);
+    IffWriteChunk(s, kAlign, IffId("TBHD"), x);
+    IffChunkWriter bitmap(s, kAlign, IffId("FOR4"), IffId("TBMP"));
+    for (int j = 0; j < ty; ++j)
+        for (int i = 0; i < tx; ++i)
+        {
+            x.tile[0] = uint16_t(i * tw);
+            x.tile[1] = uint16_t(j * th);
+            x.tile[2] = uint16_t(std::min(w, (i + 1) * tw) - 1);
+            x.tile[3] = uint16_t(std::min(h, (j + 1) * th) - 1);
+            IffWriteChunk(s, kAlign, IffId("RGBA"), x);
+            if (x.sourceDepth)
+                IffWriteChunk(s, kAlign, IffId("ZBUF"), x);
+        }
+    bitmap.close();
+    IffWriteChunk(s, kAlign, IffId("CLPZ"), x);
+    form.close();
+    return !s.fail();
+}
