@@ -127,6 +127,14 @@ GString ProgramFolder()
 }
 
 bool AskForMissingFile(GFile& file);
+
+/// The answers given for an absent user go to the log (with -uselog); the
+/// failure they answer has its one line on stderr.
+void LogUnattendedAnswer(LPCSTR line)
+{
+    if (CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
+        CLog::output("%s", line);
+}
 } // namespace
 
 GString CMrv20App::ShortPath(const GString& full, size_t limit)
@@ -210,6 +218,7 @@ BOOL CMrv20App::InitInstance()
     const bool display = MrvStartPresenter() != FALSE;
     if (job || !display)
         MrvSetUnattended(TRUE);
+    MrvSetUnattendedLog(&LogUnattendedAnswer);
     if (!display && !jobFile)
     {
         Report("usage: morvane -job FILE   (without a display only a job can run)");
@@ -474,6 +483,7 @@ int CMrv20App::ExitInstance()
     const int result = GWinApp::ExitInstance();
     if (CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
         CLog::output("MRV closed");
+    MrvSetUnattendedLog(nullptr);
     CLog::close();
     const int status = GetExitStatus();
     return status != 0 ? status : result;

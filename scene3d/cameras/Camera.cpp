@@ -1,5 +1,5 @@
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/Scene3DModule.h"
 
 #include "animation/MovieController.h"
 #include "base/FileSystem.h"
@@ -10,11 +10,11 @@
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
 #include "render/GRenderer.h"
-#include "scene3d/viewports/GProjection.h"
-#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/projection/ViewTarget.h"
+#include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
 #include <cctype>
@@ -145,8 +145,8 @@ void Camera::Initialize()
     m_is_rendering = false;
     ++gLabelCounter;
     const CString user = NamesMapper::user_name_for(getMetaClass());
-    const GString label =
-        GString::Format(GString(g_h3DModule, 12209u).c_str(), static_cast<const char*>(user), gLabelCounter);
+    const GString label = GString::Format(GString(g_h3DModule, 12209u).c_str(),
+                                          static_cast<const char*>(user), gLabelCounter);
     set_label(label.c_str());
     m_input_scale = 1.0;
 }
@@ -248,7 +248,8 @@ ProjectorInfo Camera::GetParameters(unsigned long i, unsigned long j)
     const double W = double(m_height) / double(m_aspect_ratio), H = m_height;
     // The focus in double precision: the projection of a large picture
     // must not move by the rounding of a float.
-    const double F = m_raster_angle == 0 ? 0.0 : std::max(0.0, W * 0.5 / std::tan(m_raster_angle * 0.5));
+    const double F =
+        m_raster_angle == 0 ? 0.0 : std::max(0.0, W * 0.5 / std::tan(m_raster_angle * 0.5));
     const GPoint R = get_viewport_resolution(true);
     const GRect r = get_viewport_part_rect(i, j, true);
     // The bottom edge of the part (the row past its last one).
@@ -301,18 +302,19 @@ std::vector<CaptionCamera> RegisteredCameras()
 {
     std::vector<CaptionCamera> list;
     for (Camera* c : Registry())
-        list.push_back(CaptionCamera{GString(c->get_label() ? c->get_label() : ""), c->GetParameters(0, 0)});
+        list.push_back(
+            CaptionCamera{GString(c->get_label() ? c->get_label() : ""), c->GetParameters(0, 0)});
     return list;
 }
 
-const bool gCameraSourceSet = [] {
+const bool gCameraSourceSet = []
+{
     GProjection::SetCameraListSource(&RegisteredCameras);
     return true;
 }();
 } // namespace
 
 // --- view ports -------------------------------------------------------------------------------
-
 
 WorldViewPort* Camera::AttachWVP(WorldViewPort* port)
 {
@@ -414,7 +416,8 @@ void Camera::handle_event(GEvent& e)
             ToggleLocked();
             clear_event(e);
             return;
-        default: break;
+        default:
+            break;
         }
     }
     Projector_Manager::handle_event(e);
@@ -468,11 +471,11 @@ void Camera::draw(GRenderer& renderer, RendererType type)
     const Vector3D d = get_local_dir().normalized(), up = get_local_up();
     const Vector3D side = (d * up).normalized();
     const Vector3D c = eye - d * (8 * k);
-    renderer.putBox(GBox(c - side * (4 * k) - up * (5 * k) - d * (6 * k), side * (8 * k), up * (10 * k),
-                         d * (12 * k)),
+    renderer.putBox(GBox(c - side * (4 * k) - up * (5 * k) - d * (6 * k), side * (8 * k),
+                         up * (10 * k), d * (12 * k)),
                     body);
-    renderer.putBox(GBox(eye - side * (2 * k) - up * (2 * k) - d * (2 * k), side * (4 * k), up * (4 * k),
-                         d * (4 * k)),
+    renderer.putBox(GBox(eye - side * (2 * k) - up * (2 * k) - d * (2 * k), side * (4 * k),
+                         up * (4 * k), d * (4 * k)),
                     body);
     RGB_Color line;
     if (!selector->get_color(line, this, 1))
@@ -531,7 +534,8 @@ void AddFormatsOfMask(CameraOutputFormatList& list, unsigned mask)
     static const char* const kMasks[] = {"*.pict", "*.jpg", "*.bmp", "*.tif", "*.tga"};
     for (unsigned bit = 0; bit < 5; ++bit)
         if (mask & (1u << bit))
-            if (AbstractImageReaderWriter* w = AbstractImageReaderWriter::GetWriter(GFile(kMasks[bit])))
+            if (AbstractImageReaderWriter* w =
+                    AbstractImageReaderWriter::GetWriter(GFile(kMasks[bit])))
                 list.insert(new CameraOutputFormat(w));
 }
 
@@ -567,7 +571,7 @@ void Camera::read(ipstream& is)
     {
         Vector3D c, d, skip;
         is >> c >> d >> skip;
-        is.check();
+        is.checkFinite({c.x, c.y, c.z, d.x, d.y, d.z});
         set_local_center(c);
         // These records hold no target object: the camera makes its own.
         if (!target())
@@ -575,6 +579,7 @@ void Camera::read(ipstream& is)
         set_local_dir(d);
         float focus, f1, f2, careen, height;
         is >> focus >> f1 >> f2 >> careen >> height;
+        is.checkFinite({focus, careen, height});
         focus = float(focus * scale);
         set_careen(careen);
         set_height(float(height * scale));
@@ -654,6 +659,7 @@ void Camera::read(ipstream& is)
     {
         float n, f;
         is >> n >> f;
+        is.checkFinite({n, f});
         m_range_near = float(n * scale);
         m_range_far = float(f * scale);
     }

@@ -137,6 +137,9 @@ public:
     /// format's file; false when any of them failed.
     virtual bool save_bitmaps(const PixelMap& picture, const CameraOutputFormatList& list,
                               unsigned long part_x, unsigned long part_y);
+    /// Why the last picture handed to save_bitmaps was not written (the
+    /// message shown then); empty when it was.
+    const GString& get_output_error() const { return m_output_error; }
     bool CheckFilePaths();
     static bool CheckAllFilePaths();
     bool CheckFileNames(long frame, bool& ask);
@@ -232,6 +235,7 @@ protected:
     bool m_anti_alias = false;
     unsigned short m_anti_alias_resize = 1;
     CameraOutputFormatList m_output_formats;
+    GString m_output_error;
     bool m_output_overwrite = false;
     bool m_use_framenumber_as_extension = false;
     GFile m_input_path;

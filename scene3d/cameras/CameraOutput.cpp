@@ -62,7 +62,8 @@ GPoint FrameSize(const Camera& c, const PixelMap& part, unsigned long i, unsigne
 
 void PasteInto(PixelMap& whole, const PixelMap& part, const GPoint& origin)
 {
-    const int x0 = std::max(0, origin.x), x1 = std::min(whole.get_width(), origin.x + part.get_width());
+    const int x0 = std::max(0, origin.x),
+              x1 = std::min(whole.get_width(), origin.x + part.get_width());
     if (x1 <= x0)
         return;
     const int bpp = AbstractImage::BytesPerPixel(part.get_format());
@@ -222,16 +223,19 @@ bool Camera::save_bitmaps(const PixelMap& picture, const CameraOutputFormatList&
         }
         // Written beside the target and renamed over it when complete.
         const std::string temporary = target + ".~part~";
-        bool written = false;
+        bool written = false, encoded = false;
+        GString why; // the system's reason, when the file system refused
         {
             ofpstream out;
             if (out.open(temporary.c_str(), IO_Write | IO_Create))
             {
                 try
                 {
-                    written = writer->write_image(out, *whole);
+                    encoded = writer->write_image(out, *whole);
                     out.flush();
-                    written = written && out.good();
+                    written = encoded && out.good();
+                    if (encoded && !written)
+                        why = FileSystem::LastErrorText();
                 }
                 catch (...)
                 {
@@ -239,16 +243,29 @@ bool Camera::save_bitmaps(const PixelMap& picture, const CameraOutputFormatList&
                 }
                 out.close();
             }
+            else
+                why = FileSystem::LastErrorText();
         }
-        if (written)
-            written = FileSystem::Rename(temporary.c_str(), target.c_str());
+        if (written && !FileSystem::Rename(temporary.c_str(), target.c_str()))
+        {
+            written = false;
+            why = FileSystem::LastErrorText();
+        }
         if (!written)
         {
             FileSystem::Remove(temporary.c_str());
-            GMessageBox(kErrorNotice, g_h3DModule, 12044u, target.c_str());
+            const GString text =
+                encoded || !why.isEmpty()
+                    ? GString::Format(GString(g_h3DModule, 12051u).c_str(), target.c_str(),
+                                      why.isEmpty() ? "?" : why.c_str())
+                    : GString::Format(GString(g_h3DModule, 12044u).c_str(), target.c_str());
+            GMessageBox(kErrorNotice, "%s", text.c_str());
+            m_output_error = text;
             ok = false;
         }
     }
+    if (ok)
+        m_output_error.clear();
     return ok;
 }
 
@@ -277,14 +294,15 @@ bool Camera::CheckFilePaths()
                 usable = true;
             else
             {
-                GMessageBox(kErrorNotice, g_h3DModule, 12042u, LabelOf(*this), f.display_string().c_str(),
-                            f.get_filename().c_str());
+                GMessageBox(kErrorNotice, g_h3DModule, 12042u, LabelOf(*this),
+                            f.display_string().c_str(), f.get_filename().c_str());
                 failed = true;
             }
         }
         else
         {
-            GMessageBox(kErrorNotice, g_h3DModule, 12047u, LabelOf(*this), f.display_string().c_str());
+            GMessageBox(kErrorNotice, g_h3DModule, 12047u, LabelOf(*this),
+                        f.display_string().c_str());
             failed = true;
         }
     }
@@ -352,7 +370,8 @@ bool Camera::CheckFileNames(long frame, bool& ask)
             continue;
         if (several && !WritesParts(f))
         {
-            GMessageBox(kErrorNotice, g_h3DModule, 12046u, LabelOf(*this), f.display_string().c_str());
+            GMessageBox(kErrorNotice, g_h3DModule, 12046u, LabelOf(*this),
+                        f.display_string().c_str());
             return false;
         }
         const GFile path = MakeOutputPath(*this, f, frame, m_use_framenumber_as_extension);

@@ -308,6 +308,7 @@ bool CScene::loadProject(const char* path)
 {
     EvokeCallback(project_loading, const_cast<char*>(path));
     ifpstream is;
+    m_loadError.clear();
     if (!path || !is.open(path, IO_Read | IO_MustExist))
         return false;
     return loadProjectFromStream(is);
@@ -316,6 +317,7 @@ bool CScene::loadProject(const char* path)
 bool CScene::loadProjectFromStream(ipstream& is)
 {
     bool ok = false;
+    m_loadError.clear();
     try
     {
         const std::string bytes = ReadAll(is);
@@ -349,6 +351,7 @@ bool CScene::loadProjectFromStream(ipstream& is)
     }
     catch (const GLibraryException& e)
     {
+        m_loadError = e.what();
         MsgBox::message_box(e.what(), 0); // a warning with OK
     }
     show_scene();

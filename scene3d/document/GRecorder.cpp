@@ -2,8 +2,8 @@
 
 #include "animation/MovieController.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <cmath>
 #include <ctime>
@@ -93,13 +93,17 @@ bool GRecorder::record_frame(long frame, bool flag)
         if (camera->get_state(0x1000))
             active.push_back(camera);
     }
+    m_failure.clear();
     for (Camera* camera : active)
     {
         // A camera that could not render its frame fails it as a cancelled
         // rendering does.
         const bool rendered = camera->render_frame(frame, flag, false);
         if (!WorldViewPort::WaitRendering() || !rendered)
+        {
+            m_failure = camera->get_output_error();
             return false;
+        }
     }
     return true;
 }
