@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -24,6 +26,20 @@ const char* LabelOf(Camera& c)
 {
     const char* l = c.get_label();
     return l ? l : "";
+}
+
+std::unique_ptr<PixelMap> OpaqueCopy(const PixelMap& picture)
+{
+    const int w = picture.get_width(), h = picture.get_height();
+    auto copy = std::make_unique<PixelMap>(w, h, AbstractImage::RGB);
+    std::vector<RGB_Color> row(size_t(std::max(w, 0)));
+    for (int y = 0; y < h; ++y)
+    {
+        picture.get_hline(row.data(), 0, y, w);
+        for (int x = 0; x < w; ++x)
+            copy->set_rgb_direct(x, y, row[size_t(x)]);
+    }
+    return copy;
 }
 
 bool IsDigit(char c)
@@ -153,9 +169,15 @@ void Camera::collect_output_formats_for_frame(CameraOutputFormatList& list, long
     }
 }
 
-bool Camera::save_bitmaps(const PixelMap& picture, const CameraOutputFormatList& list,
+bool Camera::save_bitmaps(const PixelMap& given, const CameraOutputFormatList& list,
                           unsigned long part_x, unsigned long part_y)
 {
+    // Without the alpha channel the writers get the colours alone: what the
+    // rendering left uncovered is opaque background.
+    std::unique_ptr<PixelMap> opaque;
+    if (!m_alpha_channel && AbstractImage::Layout(given.get_format()) == AbstractImage::RGBAlpha)
+        opaque = OpaqueCopy(given);
+    const PixelMap& picture = opaque ? *opaque : given;
     const bool several = m_film_mode && m_parts_x * m_parts_y > 1;
     if (several)
     {

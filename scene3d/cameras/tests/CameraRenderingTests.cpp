@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,8 @@ struct FilmCamera
 {
     FilmCamera(const std::string& file, unsigned long parts, bool fields, unsigned short ss,
                bool active = true)
-        : camera(Vector3D(W / 2.0, H / 2.0, -60), Vector3D(W / 2.0, H / 2.0, 50), 0, 1.2f, 0.1f,
-                 W, H)
+        : camera(Vector3D(W / 2.0, H / 2.0, -60), Vector3D(W / 2.0, H / 2.0, 50), 0, 1.2f, 0.1f, W,
+                 H)
     {
         camera.set_state(0x1000, active);
         if (!active)
@@ -114,8 +115,8 @@ long Differing(const PixelMap& a, const PixelMap& b, int tolerance)
         for (int x = 0; x < a.get_width(); ++x)
         {
             const RGB_Color p = a.get_pixel(x, y), q = b.get_pixel(x, y);
-            const int d = std::max({std::abs(p.red - q.red), std::abs(p.green - q.green),
-                                    std::abs(p.blue - q.blue)});
+            const int d = std::max(
+                {std::abs(p.red - q.red), std::abs(p.green - q.green), std::abs(p.blue - q.blue)});
             n += d > tolerance;
         }
     return n;
@@ -294,6 +295,72 @@ TEST(CameraRendering, FrameThatCannotBeSavedIsNoSuccess)
     FilmCamera cam(s.folder + "/gone/shot.bmp", 1, false, 1);
     ASSERT_TRUE(cam.start(scene));
     EXPECT_FALSE(cam.camera.render_frame(1, true, false));
+    // The camera says why, in the system's words.
+    EXPECT_EQ(cam.camera.get_output_error(),
+              GString("Can't write file '" + s.folder +
+                      "/gone/shot0001.bmp': The system cannot find the path specified."));
     cam.stop();
     EXPECT_FALSE(Exists(s.folder + "/gone/shot0001.bmp"));
+}
+
+namespace
+{
+/// Bits per pixel of a BMP file and the alpha of its pixel (x, y) counted
+/// from the bottom row; 255 for pictures without alpha.
+struct BmpPixel
+{
+    int bits = 0;
+    int alpha = -1;
+};
+BmpPixel ReadBmpPixel(const std::string& path, int x, int y)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
+    BmpPixel p;
+    if (b.size() < 54)
+        return p;
+    auto dword = [&](size_t at)
+    { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24; };
+    const int width = dword(18), height = dword(22);
+    p.bits = b[28] | b[29] << 8;
+    const size_t stride = ((size_t(width) * p.bits + 31) / 32) * 4;
+    const size_t row = height > 0 ? size_t(y) : size_t(-height - 1 - y);
+    const size_t at = size_t(dword(10)) + row * stride + size_t(x) * size_t(p.bits / 8);
+    if (at + size_t(p.bits / 8) > b.size())
+        return p;
+    p.alpha = p.bits == 32 ? b[at + 3] : 255;
+    return p;
+}
+} // namespace
+
+// Where nothing is drawn a camera without its alpha channel writes opaque
+// background; with the channel on the background stays see-through.
+TEST(CameraRendering, BackgroundIsOpaqueWithoutTheAlphaChannel)
+{
+    Settings s;
+    TriangleObject scene(SeededTriangles(3, W / 4, H / 4, 8, 10));
+    for (bool alpha : {false, true})
+    {
+        SCOPED_TRACE(alpha ? "alpha on" : "alpha off");
+        const std::string name = alpha ? "/with.bmp" : "/without.bmp";
+        FilmCamera cam(s.folder + name, 1, false, 1);
+        cam.camera.set_viewport_rendering_type(5);
+        cam.camera.set_alpha_channel(alpha);
+        ASSERT_TRUE(cam.start(scene));
+        EXPECT_TRUE(cam.camera.render_frame(1, true, false));
+        cam.stop();
+        const std::string file = s.folder + name.substr(0, name.size() - 4) + "0001.bmp";
+        const BmpPixel corner = ReadBmpPixel(file, W - 1, H - 1);
+        ASSERT_NE(corner.bits, 0) << file;
+        if (alpha)
+        {
+            EXPECT_EQ(corner.bits, 32);
+            EXPECT_EQ(corner.alpha, 0);
+        }
+        else
+        {
+            EXPECT_EQ(corner.alpha, 255) << corner.bits << " bits";
+        }
+    }
 }
