@@ -8,11 +8,13 @@
 #include "math/FMatrix.h"
 #include "math/GBox.h"
 #include "math/Math.h"
+#include "math/Vector2D.h"
 #include "render/GRenderer.h"
 #include "scene3d/ExternalObjectModifier.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/meshes/Forester.h"
 #include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/terrain/LandscapeModificator.h"
 #include "scene3d/terrain/TerrainRenderer.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 
@@ -124,11 +126,18 @@ void ZMatrix::RenderingBeginningCallBack(GCallBackReason, void* info, void* data
         self->m_skinValid = 0;
 }
 
-void ZMatrix::RenderingEndedCallBack(GCallBackReason, void*, void* data)
+void ZMatrix::RenderingEndedCallBack(GCallBackReason, void* info, void* data)
 {
-    // The lines' change marks are cleared here once landscape modificators
-    // exist.
-    static_cast<ZMatrix*>(data)->drop_lod_renderer();
+    auto* self = static_cast<ZMatrix*>(data);
+    self->drop_lod_renderer();
+    // The changes the rendering has seen are done with.
+    auto* i = static_cast<ViewPortSettings::Reason_BaseInfo*>(info);
+    if (i && i->viewport && i->renderer_type >= RendererType::Wireframe)
+    {
+        self->m_lock.enter();
+        self->clear_line_changes();
+        self->m_lock.leave();
+    }
 }
 
 ZMatrix& ZMatrix::operator=(const FMatrix& heights)
@@ -262,15 +271,23 @@ short ZMatrix::get_auto_step() const
     switch (p - 5)
     {
     case 0:
-    case 1: return 1;
-    case 2: return 2;
+    case 1:
+        return 1;
+    case 2:
+        return 2;
     case 3:
-    case 4: return 4;
-    case 5: return 8;
-    case 6: return 16;
-    case 7: return 50;
-    case 8: return 100;
-    default: return 50;
+    case 4:
+        return 4;
+    case 5:
+        return 8;
+    case 6:
+        return 16;
+    case 7:
+        return 50;
+    case 8:
+        return 100;
+    default:
+        return 50;
     }
 }
 
@@ -311,15 +328,14 @@ void ZMatrix::smart_rebuild_skin()
     m_lock.enter();
     try
     {
+        // The mesh modifiers before and after the solution, which would be
+        // asked here too, have no class yet.
         if (!m_skinValid)
         {
-            bool rebuild = m_dirty != 0;
-            // Lines gone since the last rebuild change the skin.
-            for (const PLine& l : m_lines)
-                if (!l.get())
-                    rebuild = true;
-            if (rebuild)
+            if (m_dirty || lines_changed())
                 rebuild_skin();
+            else
+                m_skinValid = 1;
         }
     }
     catch (...)
@@ -377,7 +393,16 @@ void ZMatrix::getBoundaryAttribute(BitMatrix& bits)
     for (int u = 0; u < get_nu(); ++u)
         for (int v = 0; v < get_nv(); ++v)
             bits.cleare_bit(u, v);
-    // The lines' modificators mark their nodes here once they exist.
+    if (get_nu() < 1 || get_nv() < 1)
+        return;
+    const Vector2D low(get_x(0), get_y(0));
+    const Vector2D high(get_x(static_cast<unsigned short>(get_nu() - 1)),
+                        get_y(static_cast<unsigned short>(get_nv() - 1)));
+    const Vector2D step(get_dx(), get_dy());
+    const Matrix3D global = make_global();
+    for (const PLine& l : m_lines)
+        if (auto* m = dynamic_cast<LandscapeModificator*>(l.get()))
+            m->projected(global, low, high, step, &bits, nullptr);
 }
 
 void ZMatrix::draw(GRenderer& renderer, RendererType type)

@@ -126,6 +126,11 @@ public:
     /// The skeleton lines of the scene that apply to this terrain, in their
     /// creation order.
     void collect_lines(std::vector<PLine>& lines);
+    /// The scene's skeleton lines of this terrain are not the stored ones,
+    /// or the modificator of one of them changed since the last rendering.
+    bool lines_changed();
+    /// Clears the changed marks of the stored lines' modificators.
+    void clear_line_changes();
     void remove_deleted_lines(const std::vector<PLine>& lines);
     void update_lines(const std::vector<PLine>& lines);
     bool check_line(LandscapeModificator* modificator);

@@ -9,7 +9,12 @@
 #include "image/PixelMap.h"
 #include "platform/windows.h"
 #include "scene3d/G3D_Group.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/lines/BrokenLine3D.h"
+#include "scene3d/terrain/LandscapeModificator.h"
+#include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
@@ -363,4 +368,42 @@ TEST(CameraRendering, BackgroundIsOpaqueWithoutTheAlphaChannel)
             EXPECT_EQ(corner.alpha, 255) << corner.bits << " bits";
         }
     }
+}
+
+// A skeleton line moved between two renderings moves the terrain's heights
+// in the second.
+TEST(CameraRendering, TheTerrainFollowsAHeightEditAtTheNextRendering)
+{
+    Settings s;
+    Tree<G3D_Scene> scene;
+    G3D_Object::SetScene(&scene);
+    // Over the whole view of the camera: 32 cells of 3 x 2 units.
+    auto* terrain = new ZMatrix(5, 0, 0, 3, 2);
+    scene.insert(terrain);
+    auto* line = new BrokenLine3D();
+    line->insert_last(Vector3D(0, 32, 5));
+    line->insert_last(Vector3D(96, 32, 5));
+    line->attach(new BrokLineLandModificator());
+    scene.insert(line);
+    FilmCamera cam(s.folder + "/land.bmp", 1, false, 1);
+    ASSERT_TRUE(cam.start(*terrain));
+    EXPECT_TRUE(cam.camera.render_frame(1, true, false));
+    EXPECT_NEAR((*terrain)[16][16], 5.0f, 1e-3f);
+    EXPECT_NEAR((*terrain)[4][16], 5.0f, 1e-3f);
+
+    for (unsigned short i = 0; i < 2; ++i)
+        line->set_vertex(Vector3D(96.0 * i, 32, 25), i);
+    EXPECT_TRUE(cam.camera.render_frame(2, true, false));
+    EXPECT_NEAR((*terrain)[16][16], 25.0f, 1e-3f);
+    EXPECT_NEAR((*terrain)[4][16], 25.0f, 1e-3f);
+
+    // The modificator's own switch is a height edit too.
+    auto* modificator = LandscapeModificator::has_me(line);
+    ASSERT_NE(modificator, nullptr);
+    modificator->influenceOnLandscape(0);
+    modificator->set_changed(true);
+    EXPECT_TRUE(cam.camera.render_frame(3, true, false));
+    EXPECT_NEAR((*terrain)[16][16], 0.0f, 1e-3f);
+    cam.stop();
+    G3D_Object::SetScene(nullptr);
 }

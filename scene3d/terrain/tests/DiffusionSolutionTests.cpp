@@ -6,10 +6,10 @@
 #include "math/Math.h"
 #include "math/Vector3D.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/lines/BrokenLine3D.h"
-#include "scene3d/lines/GPolyline.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreaEditBehaviour.h"
+#include "scene3d/lines/BrokenLine3D.h"
+#include "scene3d/lines/GPolyline.h"
 #include "scene3d/terrain/LandscapeModificator.h"
 #include "scene3d/terrain/SolutionParametersContents.h"
 #include "scene3d/terrain/ZMatrix.h"
@@ -27,8 +27,8 @@
 #include <vector>
 
 #if MRV_HAVE_LAPACK
-extern "C" void dgtsv_(const int* n, const int* nrhs, double* dl, double* d, double* du,
-                       double* b, const int* ldb, int* info);
+extern "C" void dgtsv_(const int* n, const int* nrhs, double* dl, double* d, double* du, double* b,
+                       const int* ldb, int* info);
 #endif
 
 using namespace scenetest;
@@ -107,7 +107,7 @@ struct InterruptingProgress : SolutionProgress
 {
     void info(double) override { GTools::Interrupt(); }
 };
-}
+} // namespace
 
 TEST_F(TerrainScene, ALinearRampBetweenFrozenBordersIsReproduced)
 {
@@ -264,7 +264,8 @@ TEST_F(TerrainScene, SweepsSolveLinesSideBySideAsLineByLine)
     {
         bool inPlace, half;
     };
-    for (const Case c : {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}})
+    for (const Case c :
+         {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}})
     {
         ZMatrix* a = terrain(5);
         ZMatrix* b = terrain(5);
@@ -397,8 +398,7 @@ TEST(SolutionThreads, OneSolutionRunsAtATime)
     const Step_Dimension step{1.0f, 5};
     bool busy = false;
     {
-        LinearDiffusionEquationSolution s(&field, nullptr, step, step, 1.0f, {}, {}, true,
-                                          false);
+        LinearDiffusionEquationSolution s(&field, nullptr, step, step, 1.0f, {}, {}, true, false);
         std::thread([&] { busy = SolutionLock::Busy(); }).join();
         EXPECT_TRUE(busy);
         // The holding thread may take it again.
@@ -429,4 +429,26 @@ TEST_F(TerrainScene, SegmentsLeavingTheTerrainAreDroppedWholeAndBordersFollowFro
     s.main_loop(1, nullptr);
     EXPECT_FLOAT_EQ((*z)[0][9], 4.5f);
     EXPECT_FLOAT_EQ((*z)[1][9], 4.5f);
+}
+
+// The nodes the lines fix, as the erosion plug-in asks for them.
+TEST_F(TerrainScene, BoundaryAttributesAreTheNodesOfTheLines)
+{
+    ZMatrix* z = terrain(5);
+    line({Vector3D(0, 16, 5), Vector3D(32, 16, 5)});
+    line({Vector3D(8, 0, 1), Vector3D(8, 10, 1)});
+    z->run_solution();
+    BitMatrix bits(3, 3);
+    z->getBoundaryAttribute(bits);
+    ASSERT_EQ(bits.get_nu(), 33);
+    ASSERT_EQ(bits.get_nv(), 33);
+    int set = 0;
+    for (int u = 0; u <= 32; ++u)
+        for (int v = 0; v <= 32; ++v)
+        {
+            const bool onLine = v == 16 || (u == 8 && v <= 10);
+            EXPECT_EQ(bits.get_bit(u, v) != 0, onLine) << u << "," << v;
+            set += bits.get_bit(u, v) != 0;
+        }
+    EXPECT_EQ(set, 33 + 11);
 }
