@@ -13,12 +13,12 @@
 #include "render/Z_Buffer.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/viewports/RenderingProgress.h"
 #include "scene3d/Scene3DModule.h"
-#include "scene3d/viewports/WorldViewPort.h"
-#include "scene3d/projection/Projector_Manager.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/lights/SkyBehindShadows.h"
+#include "scene3d/projection/Projector_Manager.h"
+#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +59,10 @@ public:
     {
         separate_main_thread(false);
     }
-    void set_interrupt_function(GRenderer& r) override { r.setInterruptFunc(&InterruptedByKey, nullptr); }
+    void set_interrupt_function(GRenderer& r) override
+    {
+        r.setInterruptFunc(&InterruptedByKey, nullptr);
+    }
     void prepare_main_thread() override { RenderingProgress::RI_TypeOf_Rendering = 2; }
     void finalize_main_thread() override
     {
@@ -139,9 +142,7 @@ private:
 };
 } // namespace
 
-ShadowMap::ShadowMap() : ShadowMap(nullptr, false)
-{
-}
+ShadowMap::ShadowMap() : ShadowMap(nullptr, false) {}
 
 ShadowMap::ShadowMap(LightSource* light, bool perspective) : m_light(light)
 {
@@ -160,9 +161,9 @@ ShadowMap::~ShadowMap()
 
 bool ShadowMap::CamerasDiffer(const CameraParameters_Info& a, const CameraParameters_Info& b)
 {
-    return Math::DifVect(a.position, b.position, 0.001) || Math::DifVect(a.normal, b.normal, 0.001) ||
-           Math::DifVect(a.up, b.up, 0.001) || RelativelyDiffer(a.height, b.height) ||
-           RelativelyDiffer(a.angle, b.angle);
+    return Math::DifVect(a.position, b.position, 0.001) ||
+           Math::DifVect(a.normal, b.normal, 0.001) || Math::DifVect(a.up, b.up, 0.001) ||
+           RelativelyDiffer(a.height, b.height) || RelativelyDiffer(a.angle, b.angle);
 }
 
 void ShadowMap::light_source_changed(LightSource& light)
@@ -196,7 +197,8 @@ void ShadowMap::light_source_changed(LightSource& light)
     if (CamerasDiffer(m_last_camera, c))
     {
         set_view(c);
-        m_last_camera = c;
+        // As the projector has it, which is what a read map starts from.
+        m_last_camera = m_projector.getCameraInfo();
         reset();
     }
 }
@@ -229,8 +231,7 @@ void ShadowMap::initial_view(const CameraParameters_Info& c)
 bool ShadowMap::need_sky_shadow()
 {
     for (Scene_Iterator it(true); it(); ++it)
-        if (G3D_Object* o = it.object();
-            o && IsSky(*o) && o->is_visible() && !isExcludedObject(o))
+        if (G3D_Object* o = it.object(); o && IsSky(*o) && o->is_visible() && !isExcludedObject(o))
             return true;
     return false;
 }
@@ -277,8 +278,8 @@ void ShadowMap::make_sky_buffer(PixelMap& sky, Projector&)
         for (int y = 0; y < n; ++y)
             sky.set_pixel(x, y, RGB_Color(0, 0, 0));
     SkyColourRendering r(m_skies, sky);
-    r.set_projector_info(ProjectorInfo(getCameraInfoToDrawSky().convert_to_viewport_info(GPoint(n, n)),
-                                       GPoint(n, n)));
+    r.set_projector_info(ProjectorInfo(
+        getCameraInfoToDrawSky().convert_to_viewport_info(GPoint(n, n)), GPoint(n, n)));
     r.run();
 }
 
@@ -288,8 +289,8 @@ void ShadowMap::make_clouds_buffer(const PixelMap& sky, Projector&)
     Z_Buffer z(n, n, AbstractImage::RGB);
     {
         SkyCloudsRendering r(m_skies, z);
-        r.set_projector_info(
-            ProjectorInfo(getCameraInfoToDrawSky().convert_to_viewport_info(GPoint(n, n)), GPoint(n, n)));
+        r.set_projector_info(ProjectorInfo(
+            getCameraInfoToDrawSky().convert_to_viewport_info(GPoint(n, n)), GPoint(n, n)));
         r.run();
     }
     auto mask = std::make_unique<UCharMatrix>(n, n);

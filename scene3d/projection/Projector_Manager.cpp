@@ -72,8 +72,9 @@ Projector_Manager::Projector_Manager(const Vector3D& center, const Vector3D& tar
     m_target = create_ViewTarget(target);
     init_fields();
     set_center(center);
+    // The up vector set_careen computes is the one every move of the
+    // animation clock, and so every project read, gives the view.
     set_careen(careen);
-    m_up = Vector3D(0, 0, 1);
     m_raster_angle = raster_angle;
     set_height(height);
 }

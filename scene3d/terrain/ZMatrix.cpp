@@ -70,6 +70,8 @@ ZMatrix::ZMatrix(unsigned short power, float x0, float y0, float dx, float dy)
     ++gLiveCount;
     setAutoDetails(true);
     register_rendering_callbacks();
+    // The forest of its contents, which a read terrain always has.
+    insert(new Forester);
 }
 
 ZMatrix::ZMatrix(const ZMatrix& other)

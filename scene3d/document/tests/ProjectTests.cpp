@@ -5,6 +5,7 @@
 
 #include "base/FileSystem.h"
 #include "gui/GPreference.h"
+#include "image/BMPReaderWriter.h"
 #include "platform/mfc/afxcmd.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows.h"
@@ -13,14 +14,26 @@
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/actions/UndoBuffer.h"
+#include "scene3d/cameras/Camera.h"
+#include "scene3d/cameras/CameraOutputFormat.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/lights/LightSource.h"
+#include "scene3d/lights/SpotLightSource3D.h"
+#include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/lines/BrokenLine3D.h"
+#include "scene3d/meshes/BilinearMesh.h"
+#include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/shaders/StockShaders.h"
+#include "scene3d/sky/NewSkyWithClouds.h"
+#include "scene3d/terrain/LandscapeModificator.h"
+#include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/vegetation/FuzzyCell.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <random>
 
 using namespace scenetest;
@@ -202,9 +215,9 @@ TEST_F(SceneProject, ASecondProcessReadsAndWritesTheSameBytes)
     SetEnvironmentVariableA("MRV_PROJECT_OUT", out.c_str());
     std::string output;
     DWORD code = 1;
-    const bool ran = mrvtest::RunProgram(
-        mrvtest::QuoteArgument(self) + " --gtest_filter=SceneProject.ASecondProcess*", &output,
-        &code);
+    const bool ran = mrvtest::RunProgram(mrvtest::QuoteArgument(self) +
+                                             " --gtest_filter=SceneProject.ASecondProcess*",
+                                         &output, &code);
     SetEnvironmentVariableA("MRV_PROJECT_IN", nullptr);
     SetEnvironmentVariableA("MRV_PROJECT_OUT", nullptr);
     ASSERT_TRUE(ran);
@@ -235,10 +248,12 @@ TEST_F(SceneProject, WrongHeadersAreRefusedAndTheSceneStays)
         {std::string("\x03", 1) + body, "Can't load DLL with old classes"},
     };
     static std::string gText;
-    MrvSetMessageBoxHook([](LPCSTR text, LPCSTR, UINT) {
-        gText = text;
-        return IDOK;
-    });
+    MrvSetMessageBoxHook(
+        [](LPCSTR text, LPCSTR, UINT)
+        {
+            gText = text;
+            return IDOK;
+        });
     for (const Case& c : cases)
     {
         gText.clear();
@@ -345,7 +360,8 @@ TEST_F(SceneProject, ProjectPreferencesAreSetOnlyByALoadThatSucceeds)
     GPreferencesList(true).save_project_data(block);
     GrassPrefs::written = false;
     const std::string prefs(block.buffer(), size_t(block.length()));
-    const std::string v5 = std::string("\x05MRV2\x05", 6) + scene + prefs + good.substr(good.size() - 9);
+    const std::string v5 =
+        std::string("\x05MRV2\x05", 6) + scene + prefs + good.substr(good.size() - 9);
 
     const struct
     {
@@ -432,7 +448,8 @@ TEST_F(SceneProject, HeldProjectIsFetchedByCommandUntilAnotherProjectReplacesIt)
         CScene commanded;
         Populate(commanded, 3);
         FetchState state;
-        ASSERT_TRUE(commanded.OnCmdMsg(CScene::ID_FILE_FETCH, CN_UPDATE_COMMAND_UI, &state, nullptr));
+        ASSERT_TRUE(
+            commanded.OnCmdMsg(CScene::ID_FILE_FETCH, CN_UPDATE_COMMAND_UI, &state, nullptr));
         EXPECT_FALSE(state.enabled);
         ASSERT_TRUE(commanded.OnCmdMsg(CScene::ID_FILE_HOLD, CN_COMMAND, nullptr, nullptr));
         commanded.OnCmdMsg(CScene::ID_FILE_FETCH, CN_UPDATE_COMMAND_UI, &state, nullptr);
@@ -449,7 +466,6 @@ TEST_F(SceneProject, HeldProjectIsFetchedByCommandUntilAnotherProjectReplacesIt)
     }
 }
 
-
 TEST(SceneProjectNames, IncrementalSavesCountTheLastTwoDigits)
 {
     const struct
@@ -457,7 +473,7 @@ TEST(SceneProjectNames, IncrementalSavesCountTheLastTwoDigits)
         const char* path;
         const char* next;
     } cases[] = {
-        {"/p/scene07.mrv", "/p/scene08.mrv"}, {"/p/scene.mrv", "/p/scene01.mrv"},
+        {"/p/scene07.mrv", "/p/scene08.mrv"},  {"/p/scene.mrv", "/p/scene01.mrv"},
         {"/p/scene99.mrv", "/p/scene100.mrv"}, {"/p/7.mrv", "/p/701.mrv"},
         {"/p.d/scene", "/p.d/scene01"},        {"/p/a1.x.mrv", "/p/a1.x01.mrv"},
     };
@@ -555,4 +571,103 @@ TEST_F(SceneProject, SceneRootKeepsItsStatesAndServices)
     doc.ShutDownServices();
     EXPECT_EQ(UndoBuffer::Get()->getCount(), 0);
     EXPECT_EQ(Tracer::check(), 0);
+}
+
+// A project of one object of each kind made in code is written the same
+// after it has been read: read, write, read and write again give the
+// bytes of the first writing.
+TEST_F(SceneProject, EveryKindOfObjectIsWrittenAgainAsItWasRead)
+{
+    struct Kind
+    {
+        const char* name;
+        std::function<G3D_Object*()> make;
+    };
+    const Kind kinds[] = {
+        {"parallel light",
+         []
+         {
+             return new UniformLightSource3D(UniformLightSource3D::Parallel, Vector3D(60, -40, 70),
+                                             Vector3D(0, 0, 0), RGB_Color(255, 244, 220), 1.0);
+         }},
+        {"parallel light with shadows",
+         []
+         {
+             auto* sun =
+                 new UniformLightSource3D(UniformLightSource3D::Parallel, Vector3D(60, -40, 70),
+                                          Vector3D(0, 0, 0), RGB_Color(255, 244, 220), 1.0);
+             sun->addShadowMap(false);
+             sun->shadowOn(true);
+             return sun;
+         }},
+        {"point light",
+         []
+         {
+             return new UniformLightSource3D(UniformLightSource3D::Point, Vector3D(5, 6, 7),
+                                             Vector3D(0, 0, 0), RGB_Color(200, 200, 255), 0.5);
+         }},
+        {"spot light with shadows",
+         []
+         {
+             return new LightWithShadow(Vector3D(10, 10, 30), Vector3D(0, 0, 0),
+                                        RGB_Color(255, 255, 255), 1.0, 0.5, 0.1, 1.0, 0.0);
+         }},
+        {"camera with an output",
+         []
+         {
+             auto* camera =
+                 new Camera(Vector3D(-70, -60, 35), Vector3D(0, 0, 4), 0, 0.9f, 0.1f, 320, 240);
+             CameraOutputFormatList outputs;
+             auto* output = new CameraOutputFormat(new BMPReaderWriter);
+             output->set_filename(GFile("frames/shot.bmp"), false);
+             outputs.insert(output);
+             camera->set_output_formats(outputs);
+             return camera;
+         }},
+        {"sky", [] { return new NewSkyWithClouds(); }},
+        {"terrain", [] { return new ZMatrix(5, -16, -16, 1, 1); }},
+        {"ground with shaders",
+         []
+         {
+             auto* ground = new ProjectableMesh(9, 9, -4, -4, 1, 1);
+             ground->set(4, 4, 2.5f);
+             ground->attach(new ConstantColorShader(RGB_Color(96, 140, 64)));
+             ground->attach(new PhongPhotometricShader(0.8f, 0.6f, 0.05f, 8.0f));
+             return ground;
+         }},
+        {"grid", [] { return new BilinearMesh(4, 5); }},
+        {"skeleton line",
+         []
+         {
+             auto* line = new BrokenLine3D();
+             line->insert_last(Vector3D(0, 1, 2));
+             line->insert_last(Vector3D(3, 4, 5));
+             line->attach(new BrokLineLandModificator());
+             return line;
+         }},
+        {"box",
+         []
+         {
+             return new Box3D(Vector3D(0, 0, 0), Vector3D(1, 0, 0), Vector3D(0, 1, 0),
+                              Vector3D(0, 0, 1), RGB_Color(1, 2, 3));
+         }},
+    };
+    for (const Kind& k : kinds)
+    {
+        SCOPED_TRACE(k.name);
+        std::string first;
+        {
+            CScene doc;
+            doc.insert(k.make());
+            first = Save(doc);
+        }
+        CScene again;
+        ASSERT_TRUE(Load(again, first));
+        const std::string second = Save(again);
+        EXPECT_EQ(second.size(), first.size());
+        EXPECT_TRUE(second == first);
+        CScene third;
+        ASSERT_TRUE(Load(third, second));
+        EXPECT_TRUE(Save(third) == second);
+    }
 }
