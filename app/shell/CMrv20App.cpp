@@ -16,6 +16,7 @@
 #include "gui/NamesMapper.h"
 #include "gui/RegistryManager.h"
 #include "image/AVIFile.h"
+#include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapTools.h"
 #include "platform/fileapi.h"
@@ -116,6 +117,9 @@ END_MESSAGE_MAP()
 namespace
 {
 std::atomic<int> gExitStatus{0};
+const char* const kImagesSection = "Images";
+const char* const kBudgetEntry = "PictureBudgetMegapixels";
+constexpr uint64_t kPixelsPerMegapixel = 1000000;
 ContextManager* gContextManager = nullptr;
 
 /// The folder of the program, with its separator.
@@ -237,6 +241,11 @@ BOOL CMrv20App::InitInstance()
         AfxOleSetUserCtrl(TRUE);
     }
     LoadStdProfileSettings(4);
+    // Pictures larger than the settings allow are not read (0: what fits
+    // in a quarter of the memory).
+    AbstractImageReaderWriter::SetPixelBudget(
+        uint64_t(RegistryManager::get().GetProfileInt(kImagesSection, kBudgetEntry, 0)) *
+        kPixelsPerMegapixel);
     NamesMapper::Initialize(14315u);
     GObjectFilePlacement::SetAskUserForFileNameFunction(&AskForMissingFile);
 
