@@ -110,6 +110,7 @@ void CMrv20App::doViewPicture(const char* path)
 
 BEGIN_MESSAGE_MAP(CMrv20App, GWinApp)
 ON_COMMAND(ID_PROCESS_SHELL_COMMAND, OnProcessShellCommand)
+ON_COMMAND(ID_APP_EXIT, CWinApp::OnAppExit)
 ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
 ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
 END_MESSAGE_MAP()
