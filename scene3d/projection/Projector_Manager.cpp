@@ -458,15 +458,34 @@ bool Projector_Manager::used_status_line_command(unsigned long c)
     return c >= RegimeMove && c <= RegimePersp;
 }
 
+namespace
+{
+// The mouse shapes of the scene objects' cursor list.
+constexpr int kShapeArrow = 0, kShapeHand = 1, kShapeCross = 2, kShapeOpenHand = 3,
+              kShapeClosedHand = 4, kShapeTarget = 5;
+constexpr int32_t kFirstButton = 1;
+} // namespace
+
+bool Projector_Manager::ViewRegime(unsigned long regime)
+{
+    return (regime >= RegimeRoll && regime <= RegimePersp) || regime == 17007;
+}
+
 void Projector_Manager::handle_event(GEvent& e)
 {
-    if (e.what == GEvent::evMouseDown && get_state(0x40))
+    if (e.what == GEvent::evMouseDown && (e.mouse.buttons & kFirstButton) && get_state(0x40))
     {
         const unsigned long r = get_regime();
         if (r == RegimeMove)
+        {
+            mouse_shape(e, kShapeClosedHand);
             drag3D(e, 0);
-        else if ((r >= RegimeRoll && r <= RegimePersp) || r == 17007)
+        }
+        else if (ViewRegime(r))
+        {
+            mouse_shape(e, kShapeCross);
             drag3D(e, 0);
+        }
     }
     if (e.what == GEvent::evCommand && e.command >= 17001 && e.command <= 17007)
     {
@@ -477,7 +496,46 @@ void Projector_Manager::handle_event(GEvent& e)
     G3D_Object::handle_event(e);
 }
 
-void Projector_Manager::focus_in_target_shape(const GEvent&) {}
+void Projector_Manager::mouse_ran_round(const GEvent& event)
+{
+    GEvent& e = const_cast<GEvent&>(event);
+    if (get_state(0x40))
+    {
+        const unsigned long r = get_regime();
+        if (r == RegimeMove)
+            mouse_shape(e, kShapeOpenHand);
+        else if (ViewRegime(r))
+            mouse_shape(e, kShapeTarget);
+        else
+            G3D_Object::mouse_ran_round(event);
+    }
+    else if (m_target_focused)
+        focus_in_target_shape(event);
+    else
+        G3D_Object::mouse_ran_round(event);
+}
+
+void Projector_Manager::focus_in_target_shape(const GEvent& event)
+{
+    GEvent& e = const_cast<GEvent&>(event);
+    switch (m_focus_part)
+    {
+    case 1:
+        mouse_shape(e, kShapeOpenHand);
+        break;
+    case 2:
+    case 3:
+        mouse_shape(e, kShapeCross);
+        break;
+    case 4:
+    case 5:
+        mouse_shape(e, kShapeHand);
+        break;
+    default:
+        mouse_shape(e, kShapeArrow);
+        break;
+    }
+}
 
 void Projector_Manager::DragStateSave(GEvent& e)
 {
