@@ -10,11 +10,15 @@
 #include "render/GRendererInputOutput.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/tests/SceneTestSupport.h"
+#include "scene3d/viewports/RenderingProgress.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
+#include <vector>
 
 using namespace scenetest;
 
@@ -298,4 +302,54 @@ TEST(ParametricMeshRenderer, EmptyAndThinGridsDrawNothing)
         heights.shut_down();
         bilinear.shut_down();
     }
+}
+
+namespace
+{
+std::vector<std::string> gProgress;
+void NoteProgress(GCallBackReason, void* info, void*)
+{
+    if (auto* i = static_cast<RenderingProgress::Info*>(info); i && i->text && *i->text)
+        gProgress.push_back(i->text);
+}
+
+/// Interrupted from within its n-th triangle.
+class InterruptedRenderer : public CountingRenderer
+{
+public:
+    InterruptedRenderer(long n) : CountingRenderer(640, 480), m_n(n) {}
+    void putPolygon(GRenderablePolygon& poly, bool clip, bool strip) override
+    {
+        CountingRenderer::putPolygon(poly, clip, strip);
+        if (polygons == m_n)
+            interrupt_rendering(true);
+    }
+
+private:
+    long m_n;
+};
+} // namespace
+
+// The drawing tells its progress by the mesh's name and looks for an
+// interruption after every cell.
+TEST(ParametricMeshRenderer, ReportsProgressAndStopsAtTheCellInterrupted)
+{
+    const unsigned period = RenderingProgress::GetTimePeriodToTest();
+    RenderingProgress::SetTimePeriodToTest(0);
+    RenderingProgress::RegisterCallback(GAnyReason, &NoteProgress, nullptr);
+    gProgress.clear();
+    MeshPtr m(Plane(21, 21, 10, 10, 300, 300, 5, 0, 0));
+    m->set_label("Meadow");
+    InterruptedRenderer r(5);
+    r.use_3D_clipping(false);
+    ParametricMeshRenderer(*m, r).run();
+    // The cell of the fifth triangle is the last one drawn.
+    EXPECT_EQ(r.polygons, 6);
+    EXPECT_EQ(r.finals, 1);
+    ASSERT_FALSE(gProgress.empty());
+    EXPECT_EQ(gProgress.front(), "Drawn 0.0% of object 'Meadow'.");
+    EXPECT_NE(std::find(gProgress.begin(), gProgress.end(), "Drawn 0.5% of object 'Meadow'."),
+              gProgress.end());
+    RenderingProgress::UnRegisterCallback(GAnyReason, &NoteProgress, nullptr);
+    RenderingProgress::SetTimePeriodToTest(period);
 }
