@@ -152,6 +152,14 @@ bool HasFrameToRender(const JobFile& job)
     return false;
 }
 
+long FirstFreeFrame(const JobFile& job)
+{
+    for (const JobFileFrame& f : job.get_frames())
+        if (f.status == JobFileFrame::Free)
+            return f.frame;
+    return JobFile::NoFrame;
+}
+
 void PostToMainWindow(UINT message, WPARAM wParam, LPARAM lParam)
 {
     CWinApp* app = AfxGetApp();
@@ -411,25 +419,27 @@ bool CMRVScene::executeJobFile(const char* name, bool closeAtEnd)
     }
     SetPathName(project.c_str(), FALSE);
 
+    // A camera whose pictures go nowhere renders nothing.
+    if (!Camera::AnyCameraToRender())
+        return fail(GString::Format("Job %s: No Camera for Rendering!", path.c_str()));
+
     auto job = std::make_unique<Job>();
     job->file = path;
     job->closeAtEnd = closeAtEnd;
     job->recorder = std::make_unique<GRecorder>(get_controller());
-    bool marked = false;
-    {
-        GCollection cameras(10, 10, false);
-        Camera::GetCameraList(cameras);
-        for (long i = 0; i < cameras.getCount(); ++i)
-            marked = marked || static_cast<Camera*>(cameras.at(i))->get_state(0x1000);
-    }
+    const GString unwritable =
+        GString::Format("Job %s: the cameras' output can't be written", path.c_str());
     // Whatever the cameras throw while the recording is prepared ends the
     // job here, not in the message loop, which would leave it waiting.
     try
     {
+        // The cameras are asked about the frames still free.
+        JobFile check;
+        if (check.open(path, false) && check.load() && !check.check_cameras(FirstFreeFrame(check)))
+            return fail(unwritable);
+        check.close();
         if (!job->recorder->prepare_to_recording(true))
-            return fail(marked ? GString::Format("Job %s: the cameras' output can't be written",
-                                                 path.c_str())
-                               : GString::Format("Job %s: No Camera for Rendering!", path.c_str()));
+            return fail(unwritable);
     }
     catch (const std::exception& e)
     {

@@ -26,7 +26,9 @@
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/actions/ContextManager.h"
+#include "scene3d/cameras/Camera.h"
 #include "scene3d/document/CSceneTemplate.h"
+#include "scene3d/document/JobFile.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/viewports/GProjection.h"
@@ -132,6 +134,13 @@ GString ProgramFolder()
 }
 
 bool AskForMissingFile(GFile& file);
+
+/// Whether the scene's cameras may write their pictures of a frame.
+bool CamerasMayWrite(long frame)
+{
+    bool ask = true;
+    return Camera::CheckAllFileNames(frame, ask);
+}
 
 /// The answers given for an absent user go to the log (with -uselog); the
 /// failure they answer has its one line on stderr.
@@ -249,6 +258,7 @@ BOOL CMrv20App::InitInstance()
         kPixelsPerMegapixel);
     NamesMapper::Initialize(14315u);
     GObjectFilePlacement::SetAskUserForFileNameFunction(&AskForMissingFile);
+    JobFile::SetCameraCheck(&CamerasMayWrite);
 
     // The initialisation file and the scene's defaults.
     WorldViewPort::SetBuffered(WorldViewPort::BT_PixelMap);

@@ -142,6 +142,9 @@ public:
     const GString& get_output_error() const { return m_output_error; }
     bool CheckFilePaths();
     static bool CheckAllFilePaths();
+    /// Some camera marked for rendering has an output it can write: a format
+    /// with a writer and a file name.
+    static bool AnyCameraToRender();
     bool CheckFileNames(long frame, bool& ask);
     static bool CheckAllFileNames(long frame, bool& ask);
 

@@ -365,6 +365,23 @@ bool Camera::CheckAllFilePaths()
     return true;
 }
 
+bool Camera::AnyCameraToRender()
+{
+    GCollection cameras(10, 10, false);
+    GetCameraList(cameras);
+    for (long i = 0; i < cameras.getCount(); ++i)
+    {
+        const Camera* c = static_cast<Camera*>(cameras.at(i));
+        if (!c->get_state(0x1000))
+            continue;
+        for (long k = 0; k < c->m_output_formats.getCount(); ++k)
+            if (const CameraOutputFormat* f = c->m_output_formats.item(k);
+                f->get_writer() && !f->get_filename().isEmpty())
+                return true;
+    }
+    return false;
+}
+
 bool Camera::CheckFileNames(long frame, bool& ask)
 {
     if (!CheckFilePaths())

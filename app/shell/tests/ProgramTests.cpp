@@ -334,11 +334,21 @@ TEST(Morvane, AProjectThatCannotRenderEndsTheJobWithStatusTwo)
         ofpstream os(folder.file("nocamera.mrv").c_str(), IO_Write | IO_Create);
         scene.save_desktop(os);
     }
+    {
+        // A camera marked for rendering that has no output.
+        CMRVScene scene;
+        auto* camera = new Camera(Vector3D(-20, -20, 10), Vector3D(2, 2, 2), 0, 0.9f, 0.1f, 64, 48);
+        camera->set_state(0x1000, true);
+        scene.insert(camera);
+        ofpstream os(folder.file("nooutput.mrv").c_str(), IO_Write | IO_Create);
+        scene.save_desktop(os);
+    }
     ExpectRefused(folder.path(),
                   {
                       {"unreadable project", "\"garbage.mrv\"\n1\t\n2\t\n", "can't be opened"},
                       {"empty project", "\"bare.mrv\"\n1\t\n", "can't be opened"},
                       {"no camera", "\"nocamera.mrv\"\n1\t\n2\t\n", "No Camera for Rendering!"},
+                      {"no output", "\"nooutput.mrv\"\n1\t\n", "No Camera for Rendering!"},
                   });
 }
 
