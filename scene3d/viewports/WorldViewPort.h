@@ -143,8 +143,11 @@ public:
     void rotate_around_y(double angle);
     /// Zooms into a rectangle of the window (pixels).
     void looking_glass(const GRect& r);
-    /// The camera that frames the objects of the list.
+    /// The camera that frames the objects of the list; the default scene's
+    /// when their bounds make no view.
     CameraParameters_Info look_overall_parameters(const G3D_Object_List& list, bool wideMargin);
+    /// The camera that frames a box of the view's frame.
+    CameraParameters_Info look_overall_parameters(GBasicBox box, bool wideMargin);
     void look_at_scene(bool wideMargin, bool redraw);
     void look_at_group(const G3D_Object_List& list, bool wideMargin, bool redraw);
     void look_at_object(G3D_Object* object, bool wideMargin, bool redraw);
