@@ -29,6 +29,8 @@ std::vector<int> gCommands;
 LRESULT gEndEditAnswer = TRUE;
 std::string gTipText = "callback tip";
 HTREEITEM gRefuseCaret = nullptr;
+// The host closes a control that tells it of the focus.
+bool gCloseOnFocus = false;
 // Track-bar reports: (code, position the control held when it reported).
 std::vector<std::pair<int, int>> gScrolls;
 
@@ -91,6 +93,8 @@ LRESULT CALLBACK Host(HWND h, UINT m, WPARAM wp, LPARAM lp)
         }
         default:
             gNotes.push_back(n);
+            if (hdr->code == NM_SETFOCUS && gCloseOnFocus)
+                DestroyWindow(hdr->hwndFrom);
             return 0;
         }
     }
@@ -156,6 +160,7 @@ struct CommonControls : ::testing::Test
         gScrolls.clear();
         gEndEditAnswer = TRUE;
         gRefuseCaret = nullptr;
+        gCloseOnFocus = false;
     }
     void TearDown() override
     {
@@ -586,6 +591,37 @@ TEST_F(CommonControls, ListViewSelectsWithCtrlAndShiftAndReportsChanges)
     EXPECT_EQ(selected(), (std::vector<int>{2}));
 }
 
+// A parent may close a list or a tree when it takes the focus: the press
+// that gave the focus ends there, with no click and no selection.
+TEST_F(CommonControls, APressEndsWhereTheParentClosesTheControlOnFocus)
+{
+    for (const char* cls : {WC_LISTVIEW, WC_TREEVIEW})
+    {
+        SCOPED_TRACE(cls);
+        HWND control = Child(cls, 0, 0, 0, 200, 200);
+        if (cls == std::string(WC_TREEVIEW))
+            Add(control, "Alpha");
+        else
+        {
+            LVITEMA it{};
+            it.mask = LVIF_TEXT;
+            it.pszText = const_cast<char*>("Alpha");
+            SendMessage(control, LVM_INSERTITEM, 0, LPARAM(&it));
+        }
+        SetFocus(host);
+        gNotes.clear();
+        gCloseOnFocus = true;
+        Click(control, 8, 8);
+        Pump();
+        gCloseOnFocus = false;
+        EXPECT_FALSE(IsWindow(control));
+        ASSERT_FALSE(gNotes.empty());
+        EXPECT_EQ(gNotes.front().code, UINT(NM_SETFOCUS));
+        for (UINT code : {UINT(NM_CLICK), UINT(LVN_ITEMCHANGED), UINT(TVN_SELCHANGEDA)})
+            EXPECT_EQ(Last(code), nullptr) << code;
+    }
+}
+
 TEST_F(CommonControls, ListViewModesPlaceItems)
 {
     struct Case
@@ -641,7 +677,9 @@ TEST_F(CommonControls, ToolTipShowsCallbackTextAfterHovering)
                               nullptr, nullptr);
     ASSERT_TRUE(tip);
     SetWindowLongPtr(host, GWLP_USERDATA, LONG_PTR(tip));
-    SendMessage(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 20);
+    // Long enough that "nothing at once" holds on a busy machine.
+    constexpr int kInitialDelayMs = 1000;
+    SendMessage(tip, TTM_SETDELAYTIME, TTDT_INITIAL, kInitialDelayMs);
     SendMessage(tip, TTM_SETDELAYTIME, TTDT_RESHOW, 10);
 
     // Records of the first layout sized for 32-bit callers are accepted and
@@ -685,9 +723,7 @@ TEST_F(CommonControls, ToolTipShowsCallbackTextAfterHovering)
     MrvInjectMouse(WM_MOUSEMOVE, p.x, p.y, 0);
     Pump();
     EXPECT_FALSE(IsWindowVisible(tip));
-    Sleep(60);
-    Pump();
-    ASSERT_TRUE(IsWindowVisible(tip));
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }));
     ASSERT_FALSE(gNotes.empty());
     EXPECT_EQ(gNotes[0].code, TTN_GETDISPINFOA);
     EXPECT_EQ(gNotes[0].index, 5);
@@ -708,11 +744,12 @@ TEST_F(CommonControls, ToolTipShowsCallbackTextAfterHovering)
     POINT q{120, 20};
     ClientToScreen(host, &q);
     MrvInjectMouse(WM_MOUSEMOVE, q.x, q.y, 0);
-    Pump();
-    Sleep(60);
-    Pump();
-    ASSERT_TRUE(IsWindowVisible(tip));
-    GetWindowText(tip, text, sizeof text);
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            GetWindowText(tip, text, sizeof text);
+            return IsWindowVisible(tip) && std::string(text) == "plain text";
+        }));
     EXPECT_STREQ(text, "plain text");
     // Off every tool: gone.
     POINT off{300, 200};
@@ -793,10 +830,7 @@ TEST_F(CommonControls, ToolBarLaysOutClicksChecksAndWraps)
     POINT p{(r0.left + r0.right) / 2, 5};
     ClientToScreen(bar, &p);
     MrvInjectMouse(WM_MOUSEMOVE, p.x, p.y, 0);
-    Pump();
-    Sleep(40);
-    Pump();
-    EXPECT_TRUE(IsWindowVisible(tips));
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(tips) != FALSE; }));
     ASSERT_FALSE(gNotes.empty());
     EXPECT_EQ(gNotes[0].code, TTN_GETDISPINFOA);
     EXPECT_EQ(gNotes[0].index, 101);

@@ -526,6 +526,8 @@ void UniformLightSource3D::setFalloff(double a)
 
 void UniformLightSource3D::setRadius(double r)
 {
+    if (!(r > 0))
+        r = 0;
     m_radius = r;
     if (r < m_hot_radius)
         m_hot_radius = r;
@@ -536,6 +538,8 @@ void UniformLightSource3D::setRadius(double r)
 
 void UniformLightSource3D::setHotRadius(double r)
 {
+    if (!(r > 0))
+        r = 0;
     m_hot_radius = r > m_radius ? m_radius : r;
     first_map_follows();
 }

@@ -8,7 +8,7 @@
 #include "scene3d/G3D_Group.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/projection/ViewTarget.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -344,7 +344,7 @@ void Projector_Manager::loc_matr_changed(G3D_Object* origin)
 
 void Projector_Manager::refresh(WorldViewPort* viewport)
 {
-    fresh(viewport);
+    fresh(ViewPortSettings::ProjectorOf(viewport));
 }
 
 void Projector_Manager::fresh(Projector* p)

@@ -7,6 +7,7 @@
 #include "gui/GPreference.h"
 #include "image/BMPReaderWriter.h"
 #include "platform/mfc/afxcmd.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows.h"
 #include "render/GRenderingFilter.h"
@@ -31,6 +32,8 @@
 #include "scene3d/viewports/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <cstdlib>
 #include <functional>
@@ -94,24 +97,12 @@ G_IMPLEMENT_META(GrassPrefs, GPreference, &g_h3DModule)
 
 namespace
 {
-int gAnswer = IDCANCEL;
-int gAsked = 0;
-int Answer(LPCSTR, LPCSTR, UINT)
-{
-    ++gAsked;
-    return gAnswer;
-}
-
 // Message boxes answered by the test; the document is the current scene.
 struct ProjectFixture : ::testing::Test
 {
-    ProjectFixture()
-    {
-        MrvSetMessageBoxHook(&Answer);
-        gAnswer = IDOK;
-        gAsked = 0;
-    }
-    ~ProjectFixture() override { MrvSetMessageBoxHook(nullptr); }
+    std::atomic<int> answer{IDOK};
+    mrvtest::MessageBoxAnswer boxes{[this](const mrvtest::MessageBoxSeen&)
+                                    { return answer.load(); }};
 };
 using SceneProject = ProjectFixture;
 
@@ -247,18 +238,13 @@ TEST_F(SceneProject, WrongHeadersAreRefusedAndTheSceneStays)
         {std::string("\x00", 1) + body, "Can't load DLL with old classes"},
         {std::string("\x03", 1) + body, "Can't load DLL with old classes"},
     };
-    static std::string gText;
-    MrvSetMessageBoxHook(
-        [](LPCSTR text, LPCSTR, UINT)
-        {
-            gText = text;
-            return IDOK;
-        });
+    mrvtest::MessageBoxAnswer ok(IDOK);
     for (const Case& c : cases)
     {
-        gText.clear();
+        ok.clear();
         EXPECT_FALSE(Load(doc, c.bytes)) << c.message;
-        EXPECT_EQ(gText, c.message);
+        ASSERT_GE(ok.count(), 1u) << c.message;
+        EXPECT_EQ(ok.texts().back(), c.message);
         EXPECT_EQ(doc.getCount(), 3);
     }
     EXPECT_EQ(Save(doc), good);
@@ -275,9 +261,10 @@ TEST_F(SceneProject, WrongHeadersAreRefusedAndTheSceneStays)
     os.writeBytes("MRV2", 4);
     os << (unsigned char)7;
     os.writeStreamable(&plain);
-    gText.clear();
+    ok.clear();
     EXPECT_FALSE(Load(doc, std::string(os.buffer(), size_t(os.length()))));
-    EXPECT_EQ(gText, "Can't load DLL with old classes");
+    ASSERT_GE(ok.count(), 1u);
+    EXPECT_EQ(ok.texts().back(), "Can't load DLL with old classes");
     EXPECT_EQ(doc.getCount(), 3);
 }
 
@@ -389,7 +376,7 @@ TEST_F(SceneProject, TruncatedAndFlippedFilesNeverHarmTheScene)
     CScene doc;
     Populate(doc, 5);
     const std::string mine = Save(doc);
-    MrvSetMessageBoxHook([](LPCSTR, LPCSTR, UINT) { return IDOK; });
+    mrvtest::MessageBoxAnswer ok(IDOK);
     for (size_t cut = 0; cut < good.size(); cut += 1 + cut / 16)
     {
         ASSERT_FALSE(Load(doc, good.substr(0, cut))) << cut;
@@ -525,7 +512,7 @@ TEST_F(SceneProject, SaveModifiedAsksOnlyForAModifiedScene)
     const std::string path = folder.file("asked.mrv");
     doc.SetPathName(path.c_str(), FALSE);
     EXPECT_TRUE(doc.SaveModified());
-    EXPECT_EQ(gAsked, 0);
+    EXPECT_EQ(boxes.count(), 0u);
     const struct
     {
         int answer;
@@ -535,11 +522,11 @@ TEST_F(SceneProject, SaveModifiedAsksOnlyForAModifiedScene)
     for (const auto& c : cases)
     {
         doc.SetModifiedFlag(TRUE);
-        gAnswer = c.answer;
+        answer = c.answer;
         EXPECT_EQ(doc.SaveModified(), c.result) << c.answer;
         EXPECT_EQ(FileSystem::Exists(path.c_str()), c.saved) << c.answer;
     }
-    EXPECT_EQ(gAsked, 3);
+    EXPECT_EQ(boxes.count(), 3u);
 }
 
 TEST(SceneDocumentClass, TheFrameworkMakesTheDocumentByName)

@@ -155,9 +155,9 @@ TEST(ViewPortDrawing, BoxFromTheTopMatchesAPinholeModel)
     const double height = 12;
     const float angle = 0.9f;
     d.view.setCameraInfo(TopCamera(height, angle));
-    auto* box = new Box3D(GBox(Vector3D(-3, -2, 0), Vector3D(6, 0, 0), Vector3D(0, 4, 0),
-                               Vector3D(0, 0, 2)),
-                          RGB_Color(255, 255, 0));
+    auto* box = new Box3D(
+        GBox(Vector3D(-3, -2, 0), Vector3D(6, 0, 0), Vector3D(0, 4, 0), Vector3D(0, 0, 2)),
+        RGB_Color(255, 255, 0));
     Tree<G3D_Group> root;
     root.insert(box);
     // A visible object draws in its own colour, others in the background's.
@@ -196,6 +196,29 @@ TEST(ViewPortDrawing, BoxFromTheTopMatchesAPinholeModel)
     // Inside the box's top face nothing is drawn.
     EXPECT_EQ(d.At(W / 2, H / 2), background);
     EXPECT_EQ(d.At(3, 3), background);
+}
+
+TEST(ViewPortDrawing, LinesKeepTheirColoursWithTheLightingOfThePreviewsOn)
+{
+    Drawn d;
+    OpenGLRenderer::gl_prop.lighting = true;
+    d.view.setCameraInfo(TopCamera(12, 0.9f));
+    auto* box = new Box3D(
+        GBox(Vector3D(-3, -2, 0), Vector3D(6, 0, 0), Vector3D(0, 4, 0), Vector3D(0, 0, 2)),
+        RGB_Color(255, 255, 0));
+    Tree<G3D_Group> root;
+    root.insert(box);
+    root.set_state(GResponder::sfExposed, 1);
+    d.view.rendering_list().insert(box);
+    d.view.draw_scene(true);
+    d.view.rendering_list().remove(box);
+    long yellow = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            yellow += d.At(x, y) == RGB_Color(255, 255, 0);
+    // The top face's outline at least (6 x 4 units at 10 pixels a unit).
+    EXPECT_GT(yellow, 150);
+    OpenGLRenderer::gl_prop.lighting = false;
 }
 
 TEST(ViewPortDrawing, APointLightIsAnOctahedronOfEightPixelsWhereverItStands)
@@ -327,8 +350,8 @@ TEST(ViewPortDrawing, RedrawsAreScheduledByMessagesAndTimers)
 {
     CWinApp app("ViewPortDrawingTest");
     CWnd owner;
-    ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
-                               nullptr));
+    ASSERT_TRUE(
+        owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
     OpenGLRenderer::gl_prop = SOpenGLProperties();
     OpenGLRenderer gl(1000.0, RGB_Color(0, 0, 0));
     gl.SetWindow(nullptr);

@@ -18,6 +18,7 @@
 #include "image/PixelMap.h"
 #include "platform/mfc/afxole.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/MessageBoxAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -208,9 +209,10 @@ TEST_F(WindowsFixture, AWindowCountBeyondTheDataIsRefused)
     std::string bytes = Save(*doc);
     bytes.replace(bytes.size() - 4, 4, std::string("\x40\0\0\0", 4)); // 64 windows, no data
     Open(WorldViewPort::WVP_Top, SIZE{100, 80});
-    MrvSetMessageBoxHook([](const char*, const char*, unsigned) { return int(IDOK); });
-    EXPECT_FALSE(Load(*doc, bytes));
-    MrvSetMessageBoxHook(nullptr);
+    {
+        mrvtest::MessageBoxAnswer ok(IDOK);
+        EXPECT_FALSE(Load(*doc, bytes));
+    }
     EXPECT_EQ(Records(*doc).size(), 1u); // the scene and its window stay
 }
 } // namespace
@@ -530,14 +532,6 @@ TEST_F(WindowsFixture, AViewPortTakesTheControlsPlace)
 
 namespace
 {
-std::vector<std::string> gQuestions;
-int gAnswer = IDNO;
-int Answer(LPCSTR text, LPCSTR, UINT)
-{
-    gQuestions.push_back(text);
-    return gAnswer;
-}
-
 CSize Client(CWnd* w)
 {
     CRect r;
@@ -565,7 +559,8 @@ TEST_F(WindowsFixture, SizingTheFrameResizesTheViewPortOrSnapsBack)
     ASSERT_TRUE(frame && frame->get_viewport());
     WorldViewPort* port = frame->get_viewport();
     ASSERT_EQ(Client(port), CSize(160, 120));
-    MrvSetMessageBoxHook(&Answer);
+    int answer = IDNO;
+    mrvtest::MessageBoxAnswer questions([&](const mrvtest::MessageBoxSeen&) { return answer; });
 
     // Free: the view port takes the new size.
     SizeBy(frame, 40, 30);
@@ -589,11 +584,11 @@ TEST_F(WindowsFixture, SizingTheFrameResizesTheViewPortOrSnapsBack)
 
     // A background map of another size: asked; no keeps map and size.
     port->set_background_map(new PixelMap(200, 150));
-    gQuestions.clear();
-    gAnswer = IDNO;
+    questions.clear();
+    answer = IDNO;
     SizeBy(frame, 40, 10);
-    ASSERT_EQ(gQuestions.size(), 1u);
-    EXPECT_EQ(gQuestions[0],
+    ASSERT_EQ(questions.count(), 1u);
+    EXPECT_EQ(questions.texts()[0],
               "Viewport resolution (240,160)  and resolution of the background map\n(200,150) "
               "do not match. Change resolution of viewport anyway ?\n\nNote that if you answer "
               "YES the background map will be cleared.");
@@ -602,9 +597,9 @@ TEST_F(WindowsFixture, SizingTheFrameResizesTheViewPortOrSnapsBack)
     EXPECT_EQ(Client(port), CSize(200, 150)); // shrunk back
 
     // Yes clears the map and takes the size.
-    gAnswer = IDYES;
+    answer = IDYES;
     SizeBy(frame, 40, 10);
-    EXPECT_EQ(gQuestions.size(), 2u);
+    EXPECT_EQ(questions.count(), 2u);
     EXPECT_EQ(port->get_background_map(), nullptr);
     EXPECT_EQ(port->get_resolution(), GPoint(240, 160));
     EXPECT_EQ(Client(port), CSize(240, 160));
@@ -614,7 +609,6 @@ TEST_F(WindowsFixture, SizingTheFrameResizesTheViewPortOrSnapsBack)
     EXPECT_EQ(Client(port), CSize(180, 130));
     EXPECT_EQ(port->get_resolution(), GPoint(180, 130));
     EXPECT_FALSE(port->resolution_locked());
-    MrvSetMessageBoxHook(nullptr);
 
     // The options command is disabled while rendering.
     struct Recorder : CCmdUI

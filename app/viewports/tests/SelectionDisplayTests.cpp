@@ -1,0 +1,91 @@
+// The demo project in a top view in wire frame on an Xvfb screen, with the
+// ground and the sun grouped and the group selected: the X screen shows the
+// group's members in the selection colour (white), not in their own green,
+// and the boxes in their own colours. The screenshot is kept as
+// build/screenshots/selection.png.
+#include "platform/program/ScreenComparison.h"
+#include "platform/program/ScriptedApp.h"
+#include "platform/program/TestSupport.h"
+#include "platform/program/XvfbSession.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+
+using namespace mrvtest;
+
+namespace
+{
+struct View
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+bool ParseView(const std::string& said, View* view)
+{
+    const size_t at = said.find("VIEW ");
+    return at != std::string::npos &&
+           std::sscanf(said.c_str() + at, "VIEW %d %d %d %d", &view->left, &view->top, &view->right,
+                       &view->bottom) == 4;
+}
+
+/// The number of pixels of each colour inside the view.
+std::map<uint32_t, long> Colours(const XwdImage& screen, const View& v)
+{
+    std::map<uint32_t, long> n;
+    for (int y = v.top; y < v.bottom; ++y)
+        for (int x = v.left; x < v.right; ++x)
+            ++n[screen.At(x, y)];
+    return n;
+}
+
+constexpr uint32_t kSelected = 0xFFFFFFu;     // the selection colour
+constexpr uint32_t kOwnGreen = 0x008000u;     // scene objects' own colour
+constexpr uint32_t kOwnGreenBack = 0x004000u; // the ground's far lines in it
+// The demo's boxes, where the ground's grid leaves them to be seen.
+constexpr uint32_t kBoxes[] = {0xC83C28u, 0x3CA046u, 0x325AC8u};
+} // namespace
+
+TEST(SelectionDisplay, TheSelectedGroupShowsInTheSelectionColourAndTheRestInTheirOwn)
+{
+    if (!HaveTool("xwd"))
+        GTEST_SKIP() << "xwd is not installed";
+    if (ReadBytes(InProgramFolder("Jpegcodec.mxi")).empty())
+        GTEST_SKIP() << "no JPEG codec: the stored demo names its writer";
+    XServer x("1280x1024x24");
+    if (!x.skip.empty())
+        GTEST_SKIP() << x.skip;
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string dump = folder.file("screen.xwd");
+
+    ScriptedApp app(x, {MRV_SELECTION_APP, MRV_STORED_DEMO},
+                    {"TMPDIR=" + folder.path(), "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    ASSERT_TRUE(app.started());
+    // The program reports its view once the X screen shows it.
+    View view;
+    const bool ready = app.waitFor("SHOWN\n") && ParseView(app.said(), &view);
+    XwdImage screen;
+    const bool taken = ready && TakeXScreen(x, dump, &screen);
+    EXPECT_EQ(app.close(), 0u) << app.said();
+    ASSERT_TRUE(ready) << app.said();
+    ASSERT_TRUE(taken);
+    ASSERT_EQ(screen.width, 1280);
+    std::map<uint32_t, long> colours = Colours(screen, view);
+
+    // The ground's grid and the sun's symbol in the selection colour; the
+    // ground's far lines in none of its own.
+    EXPECT_GT(colours[kSelected], 200);
+    EXPECT_EQ(colours[kOwnGreenBack], 0);
+    // The boxes in their own colours; the camera in the scene objects'.
+    long boxes = 0;
+    for (uint32_t c : kBoxes)
+        boxes += colours[c];
+    EXPECT_GT(boxes, 30);
+    EXPECT_GT(colours[kOwnGreen], 20);
+
+    EXPECT_TRUE(KeepScreenshot(dump, "selection.png", "720x620+0+0"));
+}
