@@ -35,6 +35,17 @@ void WorldViewPort::landing(const GPoint& point, G3D_Object* object)
     object->locate(target, getWorldUp());
 }
 
+bool ViewPortSettings::CursorInFirstViewPort(GPoint& pixel)
+{
+    WorldViewPort* port = WorldViewPort::GetFirst();
+    POINT p;
+    if (!port || !port->GetSafeHwnd() || !::GetCursorPos(&p) ||
+        !::ScreenToClient(port->GetSafeHwnd(), &p))
+        return false;
+    pixel = GPoint(p.x, p.y);
+    return true;
+}
+
 int WorldViewPort::getTabletPackets(int, void*)
 {
     return 0;

@@ -6,12 +6,14 @@
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/document/CSceneTemplate.h"
+#include "scene3d/editing/Manipulator.h"
 #include "scene3d/selection/SelectionFilters.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include "base/pstream.h"
+#include "gui/GMenu.h"
 #include "gui/GMfcHelpers.h"
 #include "gui/GMover.h"
 #include "gui/GStandardDialog.h"
@@ -843,4 +845,43 @@ TEST_F(WindowsFixture, FiltersRedrawTheViewPortsAndTheEndOfARenderingTheCaption)
     captioned->DestroyWindow();
     delete captioned;
     dialog.DestroyWindow();
+}
+
+// A manipulator takes a shape only while the cursor, seen through the first
+// view port, lies on a ray that meets its box.
+TEST_F(WindowsFixture, ManipulatorShapeOnlyOverItsBox)
+{
+    ASSERT_TRUE(doc);
+    GProjection* frame = Open(WorldViewPort::WVP_Top, SIZE{320, 240});
+    ASSERT_TRUE(frame && frame->get_viewport());
+    WorldViewPort* port = frame->get_viewport();
+    ASSERT_EQ(WorldViewPort::GetFirst(), port);
+    port->setCameraInfo(CameraParameters_Info(Vector3D(0, 0, 100), Vector3D(0, 0, -1),
+                                              Vector3D(0, 1, 0), 100.0f, 0.0f));
+    Box3D box(Vector3D(-5, -5, 0), Vector3D(10, 0, 0), Vector3D(0, 10, 0), Vector3D(0, 0, 10),
+              RGB_Color(200, 10, 10));
+    Manipulator manipulator(&box, false);
+    const GPoint centre = port->Point(Vector3D(0, 0, 5));
+    struct Case
+    {
+        const char* name;
+        GPoint pixel;
+        bool shaped;
+    };
+    const Case cases[] = {
+        {"over the box", centre, true},
+        {"beside the box", GPoint(centre.x + 100, centre.y), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        POINT screen{long(c.pixel.x), long(c.pixel.y)};
+        ASSERT_TRUE(::ClientToScreen(port->GetSafeHwnd(), &screen));
+        ASSERT_TRUE(::SetCursorPos(screen.x, screen.y));
+        GEvent e;
+        e.what = GEvent::evMouseMove;
+        manipulator.mouse_shape_in(e, 12);
+        EXPECT_EQ(e.cursor,
+                  c.shaped ? static_cast<void*>(HICON(*G3D_Object::GetGCursor(12))) : nullptr);
+    }
 }
