@@ -204,6 +204,27 @@ public:
         return CameraPath_Info2(m_careen, m_height, m_raster_angle);
     }
 
+    // --- drags (the own view window follows) ----------------------------------------------
+    /// The own view port draws skeletons while the camera or its target is
+    /// dragged (unless the redraw mode is 0) and is drawn again afterwards;
+    /// with redraw mode 2 it is drawn after every step.
+    void InitDragging();
+    void StopDragging();
+    void TargetDragStart() override;
+    void TargetDragFinish() override;
+    void TargetDragging() override;
+    void when_3D_dragged(Projector& projector, const GPoint& from, const GPoint& to) override;
+    /// The message of the scene (event 2048) that a camera has changed.
+    static const unsigned long kCameraChangedMessage = 1113;
+    struct Changed
+    {
+        Camera* camera;
+        Vector3D target;
+        CameraPath_Info2 path;
+    };
+    /// Tells the scene with a `Changed` record.
+    void camera_changed();
+
     /// The line types: the camera, the line to its target and its cone in
     /// the selector's colours.
     void draw(GRenderer& renderer, RendererType type) override;

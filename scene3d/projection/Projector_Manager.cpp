@@ -537,6 +537,12 @@ void Projector_Manager::focus_in_target_shape(const GEvent& event)
     }
 }
 
+G3D_Dragger* Projector_Manager::start_drag3D(GEvent& event)
+{
+    DragStateSave(event);
+    return G3D_Object::start_drag3D(event);
+}
+
 void Projector_Manager::DragStateSave(GEvent& e)
 {
     m_drag.local_center = m_local_center;

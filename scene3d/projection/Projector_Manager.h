@@ -65,6 +65,8 @@ public:
     bool in(const Projector& projector, const GPoint& mouse) override;
     /// Roll, field of view, dolly, perspective and the target's regime.
     static bool ViewRegime(unsigned long regime);
+    /// Every drag starts from the state saved here.
+    G3D_Dragger* start_drag3D(GEvent& event) override;
     void when_3D_dragged(Projector& projector, const GPoint& from, const GPoint& to) override;
     void draw(GRenderer& renderer, RendererType type) override;
     void hide() override;

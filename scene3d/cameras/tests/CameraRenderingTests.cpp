@@ -403,3 +403,74 @@ TEST(CameraRendering, TheTerrainFollowsAHeightEditAtTheNextRendering)
     cam.stop();
     G3D_Object::SetScene(nullptr);
 }
+
+namespace
+{
+// Keeps the camera messages it is sent.
+class ListeningScene : public G3D_Scene
+{
+public:
+    void handle_event(GEvent& e) override
+    {
+        if (e.what == GEvent::evBroadcast && e.command == Camera::kCameraChangedMessage)
+            changes.push_back(*static_cast<Camera::Changed*>(e.pointer()));
+        G3D_Scene::handle_event(e);
+    }
+    std::vector<Camera::Changed> changes;
+};
+} // namespace
+
+// While the camera or its target is dragged, the camera's own view port
+// draws skeletons; when the drag ends it gets back a line type it had (a
+// rendered one comes back as skeletons) unless the redraw mode is 0, and
+// the scene is told of the change in every case.
+TEST(CameraRendering, DragsSwitchTheViewWindowAndTellTheScene)
+{
+    Settings s;
+    ListeningScene scene;
+    G3D_Scene* before = G3D_Object::Scene();
+    G3D_Object::SetScene(&scene);
+    struct Case
+    {
+        const char* name;
+        int redraw;
+        bool target;
+        RendererType own, during, after;
+    };
+    const Case cases[] = {
+        {"wireframe", 1, false, RendererType::Wireframe, RendererType::Skeleton,
+         RendererType::Wireframe},
+        {"rendered", 1, false, RendererType::SoftwarePixel, RendererType::Skeleton,
+         RendererType::Skeleton},
+        {"target", 2, true, RendererType::BoundingBoxes, RendererType::Skeleton,
+         RendererType::BoundingBoxes},
+        {"no redraw", 0, false, RendererType::Wireframe, RendererType::Wireframe,
+         RendererType::Wireframe},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FilmCamera cam(s.folder + "/drag.bmp", 1, false, 1);
+        ASSERT_TRUE(cam.camera.OpenViewportFrame());
+        WorldViewPort* port = cam.camera.GetWVP(0);
+        ASSERT_NE(port, nullptr);
+        port->set_renderer_type(c.own);
+        cam.camera.set_redraw_mode(c.redraw);
+        scene.changes.clear();
+        G3D_Object* dragged = c.target ? static_cast<G3D_Object*>(cam.camera.target())
+                                       : static_cast<G3D_Object*>(&cam.camera);
+        ASSERT_NE(dragged, nullptr);
+        dragged->set_state(G3D_Object::StateDragged, true);
+        EXPECT_EQ(port->get_renderer_type(), c.during);
+        EXPECT_TRUE(scene.changes.empty());
+        dragged->set_state(G3D_Object::StateDragged, false);
+        EXPECT_EQ(port->get_renderer_type(), c.after);
+        ASSERT_EQ(scene.changes.size(), 1u);
+        EXPECT_EQ(scene.changes[0].camera, &cam.camera);
+        EXPECT_LT((scene.changes[0].target - cam.camera.get_target()).length(), 1e-9);
+        EXPECT_EQ(scene.changes[0].path.view_angle, cam.camera.get_raster_angle());
+        port->wait_rendering();
+        cam.camera.CloseViewportFrame();
+    }
+    G3D_Object::SetScene(before);
+}

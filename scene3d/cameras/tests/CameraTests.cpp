@@ -202,6 +202,36 @@ TEST(ProjectorManager, FollowingAParallelViewLeavesFiniteValues)
     EXPECT_LT(Distance(pm.get_center(), Vector3D(1, 2, 3)), 1e-9);
 }
 
+// A drag starts from the state at its start, whether the manager or its
+// target is dragged: ten pixels of roll turn the careen by ten degrees from
+// where it was.
+TEST(ProjectorManager, DragsStartFromTheStateAtTheirStart)
+{
+    Projector view;
+    view.setCameraInfo(CameraParameters_Info(Vector3D(0, 0, 50), Vector3D(0, 0, -1),
+                                             Vector3D(0, 1, 0), 20.0f, 0.0f));
+    Projector* pointed = G3D_Object::PointedViewport();
+    G3D_Object::PointedViewport(&view);
+    Projector_Manager pm;
+    pm.set_regime(Projector_Manager::RegimeRoll);
+    const double tenDegrees = 10 * kPi / 180;
+    for (G3D_Object* dragged :
+         {static_cast<G3D_Object*>(&pm), static_cast<G3D_Object*>(pm.target())})
+    {
+        ASSERT_NE(dragged, nullptr);
+        const float before = pm.get_careen();
+        GEvent press;
+        press.what = GEvent::evMouseDown;
+        press.mouse.buttons = 1;
+        press.mouse.x = 140;
+        press.mouse.y = 30;
+        delete dragged->start_drag3D(press);
+        pm.when_3D_dragged(view, GPoint(150, 30), GPoint(140, 30));
+        EXPECT_NEAR(pm.get_careen(), before + tenDegrees, 1e-5);
+    }
+    G3D_Object::PointedViewport(pointed);
+}
+
 // A manager whose handles a subclass has marked.
 class FocusedManager : public Projector_Manager
 {
