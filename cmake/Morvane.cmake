@@ -224,14 +224,13 @@ function(mrv_resources target)
 endfunction()
 
 # mrv_folder_library(<target> TESTS <test target> BENCHMARKS <benchmark target>
-#                    [SUBFOLDERS ...] [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [OPTIONAL_DEPS ...])
+#                    [SUBFOLDERS ...] [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
 # A library made of the .cpp files of the calling folder, with its tests in
 # tests/ and benchmarks in benchmarks/. Each of SUBFOLDERS adds its own
-# .cpp files, tests/ and benchmarks/ to the same targets. OPTIONAL_DEPS are
-# linked when those targets exist.
+# .cpp files, tests/ and benchmarks/ to the same targets.
 function(mrv_folder_library name)
   cmake_parse_arguments(ARG "" "TESTS;BENCHMARKS"
-                        "SUBFOLDERS;PUBLIC_DEPS;PRIVATE_DEPS;OPTIONAL_DEPS" ${ARGN})
+                        "SUBFOLDERS;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   set(folders ${CMAKE_CURRENT_SOURCE_DIR})
   foreach(sub ${ARG_SUBFOLDERS})
     list(APPEND folders ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
@@ -250,13 +249,7 @@ function(mrv_folder_library name)
   if(NOT sources)
     return()
   endif()
-  set(optional "")
-  foreach(dep ${ARG_OPTIONAL_DEPS})
-    if(TARGET ${dep})
-      list(APPEND optional ${dep})
-    endif()
-  endforeach()
-  mrv_library(${name} SOURCES ${sources} PUBLIC_DEPS ${ARG_PUBLIC_DEPS} ${optional}
+  mrv_library(${name} SOURCES ${sources} PUBLIC_DEPS ${ARG_PUBLIC_DEPS}
               PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
   if(tests AND ARG_TESTS)
     mrv_test(${ARG_TESTS} SOURCES ${tests} DEPS ${name})

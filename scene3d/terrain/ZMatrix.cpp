@@ -118,10 +118,9 @@ void ZMatrix::register_rendering_callbacks()
 
 void ZMatrix::drop_lod_renderer()
 {
-    m_lock.enter();
+    GSingleLock lock(m_lock);
     if (m_lodRenderers)
         m_lodRenderers->clear();
-    m_lock.leave();
 }
 
 void ZMatrix::RenderingBeginningCallBack(GCallBackReason, void* info, void* data)
@@ -141,9 +140,8 @@ void ZMatrix::RenderingEndedCallBack(GCallBackReason, void* info, void* data)
     auto* i = static_cast<ViewPortSettings::Reason_BaseInfo*>(info);
     if (i && i->viewport && i->renderer_type >= RendererType::Wireframe)
     {
-        self->m_lock.enter();
+        GSingleLock lock(self->m_lock);
         self->clear_line_changes();
-        self->m_lock.leave();
     }
 }
 
@@ -332,41 +330,32 @@ void ZMatrix::prepare_to_draw()
 
 void ZMatrix::smart_rebuild_skin()
 {
-    m_lock.enter();
-    try
-    {
-        // The mesh modifiers before and after the solution, which would be
-        // asked here too, have no class yet.
-        if (!m_skinValid)
-        {
-            if (m_dirty || lines_changed())
-                rebuild_skin();
-            else
-                m_skinValid = 1;
-        }
-    }
-    catch (...)
-    {
-        m_lock.leave();
-        throw;
-    }
-    m_lock.leave();
+    GSingleLock lock(m_lock);
+    if (m_skinValid)
+        return;
+    // The mesh modifiers before and after the solution, which would be
+    // asked here too, have no class yet.
+    if (m_dirty || lines_changed())
+        rebuild_skin();
+    else
+        m_skinValid = 1;
 }
 
 void ZMatrix::rebuild_skin()
 {
     if (get_option_rebuild_skin(0))
         return;
-    m_lock.enter();
-    set_need_make_map(true);
-    object_modified();
-    clear();
-    // The mesh modifiers join here with their classes.
-    run_solution();
-    if (get_power_two() == -1)
-        m_dirty = 0;
-    m_skinValid = 1;
-    m_lock.leave();
+    {
+        GSingleLock lock(m_lock);
+        set_need_make_map(true);
+        object_modified();
+        clear();
+        // The mesh modifiers join here with their classes.
+        run_solution();
+        if (get_power_two() == -1)
+            m_dirty = 0;
+        m_skinValid = 1;
+    }
     ZMatrix* self = this;
     EvokeCallback(skin_rebuilt, &self);
 }
@@ -537,12 +526,13 @@ void ZMatrix::render_terrain(GRenderer& renderer, bool wireframe)
         return;
     }
     begin_render(renderer, true);
-    m_lock.enter();
-    if (!m_lodRenderers)
-        m_lodRenderers = std::make_unique<TerrainLODCache>();
-    const std::shared_ptr<const TerrainRenderer> prepared =
-        m_lodRenderers->prepared(*this, renderer);
-    m_lock.leave();
+    std::shared_ptr<const TerrainRenderer> prepared;
+    {
+        GSingleLock lock(m_lock);
+        if (!m_lodRenderers)
+            m_lodRenderers = std::make_unique<TerrainLODCache>();
+        prepared = m_lodRenderers->prepared(*this, renderer);
+    }
     TerrainRenderer drawing;
     drawing.init(*prepared);
     drawing.render(&renderer, false);

@@ -17,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <random>
 #include <string>
@@ -167,6 +169,39 @@ TEST_F(TerrainScene, EscapeLeavesTheTerrainDirtyAndNoLinesLeaveItAlone)
     EXPECT_TRUE(Solution::Interrupted());
     EXPECT_TRUE(z->get_dirty());
     GTools::ResetInterrupt();
+}
+
+TEST_F(TerrainScene, ASolutionThatFailsLeavesTheTerrainUnlocked)
+{
+    // A terrain that cannot make the coarser levels of its solution.
+    struct Failing : ZMatrix
+    {
+        using ZMatrix::ZMatrix;
+        ZMatrix* create_submesh(short) override { throw std::bad_alloc(); }
+    };
+    auto* z = new Failing(6, 0, 0, 1, 1);
+    scene.insert(z);
+    line({Vector3D(1, 1, 5), Vector3D(50, 40, 20)});
+    z->invalidate_skin();
+    EXPECT_THROW(z->rebuild_skin(), std::bad_alloc);
+    // Another thread gets into the terrain (and fails the same way).
+    auto entered = std::make_shared<std::promise<void>>();
+    std::future<void> done = entered->get_future();
+    std::thread(
+        [z, entered]
+        {
+            try
+            {
+                z->smart_rebuild_skin();
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
+            entered->set_value();
+        })
+        .detach();
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+        << "the terrain stayed locked";
 }
 
 TEST_F(TerrainScene, LinesOutsideTheTerrainOrWithoutInfluenceDoNotApply)
