@@ -498,8 +498,9 @@ void ZMatrix::draw_height_map(GRenderer& renderer)
     if (G3D_Scene* scene = G3D_Object::Scene())
     {
         const GBasicBox world = scene->get_deep_bounds(scene->make_global());
-        if (std::isfinite(world.origin().z))
-            bottom = (make_local() * Vector3D(0, 0, world.origin().z)).z;
+        const double z = (make_local() * Vector3D(0, 0, world.origin().z)).z;
+        if (std::isfinite(z))
+            bottom = std::min(bottom, z);
     }
     const double x0 = get_x(0), y0 = get_y(0), x1 = get_x_last(), y1 = get_y_last();
     gl->setColor(RGB_Color(255, 255, 255));
