@@ -875,7 +875,9 @@ TEST_F(WindowsFixture, ManipulatorShapeOnlyOverItsBox)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        POINT screen{long(c.pixel.x), long(c.pixel.y)};
+        POINT screen;
+        screen.x = c.pixel.x;
+        screen.y = c.pixel.y;
         ASSERT_TRUE(::ClientToScreen(port->GetSafeHwnd(), &screen));
         ASSERT_TRUE(::SetCursorPos(screen.x, screen.y));
         GEvent e;
