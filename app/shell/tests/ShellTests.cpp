@@ -357,7 +357,8 @@ void PumpAsTheLoop(CWinApp& app)
 // a modified project is asked about first, and Cancel keeps the program.
 TEST(MainFrame, ExitAndAltF4CloseAsTheCloseBoxDoes)
 {
-    MrvSetMessageBoxHook(&Answer);
+    int answer = IDCANCEL;
+    mrvtest::MessageBoxAnswer questions([&](const mrvtest::MessageBoxSeen&) { return answer; });
     struct Way
     {
         const char* name;
@@ -394,21 +395,20 @@ TEST(MainFrame, ExitAndAltF4CloseAsTheCloseBoxDoes)
         child->GetActiveView()->SetFocus();
         PumpAsTheLoop(app);
 
-        gAsked.clear();
-        gAnswer = IDCANCEL;
+        questions.clear();
+        answer = IDCANCEL;
         way.close(hwnd);
         PumpAsTheLoop(app);
         EXPECT_TRUE(::IsWindow(hwnd));
-        EXPECT_EQ(gAsked.size(), 1u);
+        EXPECT_EQ(questions.count(), 1u);
 
-        gAnswer = IDNO;
+        answer = IDNO;
         way.close(hwnd);
         PumpAsTheLoop(app);
         EXPECT_FALSE(::IsWindow(hwnd));
-        EXPECT_EQ(gAsked.size(), 2u);
+        EXPECT_EQ(questions.count(), 2u);
         if (::IsWindow(hwnd))
             frame->DestroyWindow();
         app.m_pMainWnd = nullptr;
     }
-    MrvSetMessageBoxHook(nullptr);
 }
