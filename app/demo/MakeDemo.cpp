@@ -1,9 +1,9 @@
 // Makes the demo project and its render job from the project's own classes:
-// a green hilly ground with noisy colour deviations under a sky with
-// clouds, lit by a sun from the south east whose shadow map lets three
-// coloured blocks (polygon meshes) cast shadows on the ground, a light fog
-// that pales the distance, and a camera marked for final rendering that
-// flies over them, 320 x 240, JPEG when the codec is there, else BMP.
+// a green hilly ground under a sky with clouds, three coloured blocks
+// (polygon meshes, which the final rendering draws), a sun from the north
+// with its shadow map switched on, a light fog that pales the distance, and
+// a camera marked for final rendering that flies over them, 320 x 240, JPEG
+// when the codec is there, else BMP.
 //
 //   morvane_demo FOLDER [FRAMES]
 //
@@ -27,7 +27,6 @@
 #include "scene3d/meshes/PolyMesh.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/shaders/FogShaders.h"
-#include "scene3d/shaders/NoisyShaders.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
 
@@ -46,6 +45,13 @@ GString ProgramFolder()
     return GFile(path).get_directory();
 }
 
+/// The height of the ground's hills at (x, y).
+double GroundHeight(double x, double y)
+{
+    return 9 * std::exp(-((x - 10) * (x - 10) + (y - 5) * (y - 5)) / 500) +
+           2 * std::sin(x / 9) * std::cos(y / 11);
+}
+
 /// A ground of gentle hills, 100 x 100 around the origin.
 ProjectableMesh* MakeGround()
 {
@@ -56,23 +62,22 @@ ProjectableMesh* MakeGround()
         for (int j = 0; j < n; ++j)
         {
             const double x = -size / 2 + i * step, y = -size / 2 + j * step;
-            const double z = 9 * std::exp(-((x - 10) * (x - 10) + (y - 5) * (y - 5)) / 500) +
-                             2 * std::sin(x / 9) * std::cos(y / 11);
-            ground->set(i, j, float(z));
+            ground->set(i, j, float(GroundHeight(x, y)));
         }
     ground->set_label("Ground");
-    // A green ground with noisy patches, shaded by the light it gets.
+    // A green ground, shaded by the light it gets.
     ground->attach(new ConstantColorShader(RGB_Color(96, 140, 64)));
-    ground->attach(new NoisyTexture3D(""));
     ground->attach(new PhongPhotometricShader(0.8f, 0.6f, 0.05f, 8.0f));
     return ground;
 }
 
 /// A block standing on the ground at (x, y), w wide and h high: a polygon
 /// mesh of six faces, which the final rendering draws and shades.
-PolyMesh* MakeBlock(const char* label, double x, double y, double z, double w, double h,
+PolyMesh* MakeBlock(const char* label, double x, double y, double w, double h,
                     const RGB_Color& color)
 {
+    // Sunk a little, so that no gap shows on a slope.
+    const double z = GroundHeight(x, y) - 1;
     auto* mesh = new PolyMesh;
     mesh->set_label(label);
     const double x0 = x - w / 2, x1 = x + w / 2, y0 = y - w / 2, y1 = y + w / 2, z1 = z + h;
@@ -150,16 +155,16 @@ int main(int argc, char** argv)
     {
         CMRVScene scene;
         scene.insert(MakeGround());
-        scene.insert(MakeBlock("Red block", -15, -10, 0, 8, 14, RGB_Color(200, 60, 40)));
-        scene.insert(MakeBlock("Yellow block", 12, -18, 0, 6, 9, RGB_Color(220, 190, 60)));
-        scene.insert(MakeBlock("Blue block", 5, 20, 0, 10, 6, RGB_Color(50, 90, 200)));
+        scene.insert(MakeBlock("Red block", -15, -10, 8, 14, RGB_Color(200, 60, 40)));
+        scene.insert(MakeBlock("Yellow block", 12, -18, 6, 9, RGB_Color(220, 190, 60)));
+        scene.insert(MakeBlock("Blue block", 5, 20, 10, 6, RGB_Color(50, 90, 200)));
         scene.insert(new NewSkyWithClouds());
         // A light fog: the far ground fades into the haze.
-        Shader::InsertGlobalShader(new FogShader(60.0, 400.0, GFColor(0.78f, 0.82f, 0.88f)));
+        Shader::InsertGlobalShader(new FogShader(300.0, 1000.0, GFColor(0.78f, 0.82f, 0.88f)));
         scene.get_controller().setFrameRange(1, frames, false);
         // A warm parallel sun with a shadow map; the ambient light keeps
         // the shaded sides readable, under a sky-blue background.
-        auto* sun = new UniformLightSource3D(UniformLightSource3D::Parallel, Vector3D(60, -40, 70),
+        auto* sun = new UniformLightSource3D(UniformLightSource3D::Parallel, Vector3D(-10, 70, 60),
                                              Vector3D(0, 0, 0), RGB_Color(255, 244, 220), 1.0);
         sun->set_label("Sun");
         sun->shadowOn(true);
