@@ -128,6 +128,17 @@ int64_t FileSystem::GetFileSize(const char* path)
     return int64_t((uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
 }
 
+GString FileSystem::LastErrorText()
+{
+    const DWORD error = GetLastError();
+    char text[256];
+    if (error == ERROR_SUCCESS ||
+        !FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                        0, text, sizeof text, nullptr))
+        return GString();
+    return GString(text);
+}
+
 bool FileSystem::Remove(const char* path)
 {
     if (!path || !*path)
@@ -141,9 +152,7 @@ bool FileSystem::Rename(const char* from, const char* to)
 {
     if (!from || !to || !*from || !*to)
         return false;
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    return !ec;
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
 bool FileSystem::CopyFile(const char* from, const char* to)

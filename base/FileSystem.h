@@ -36,8 +36,13 @@ public:
     /// Size of a file in bytes, -1 when it cannot be had.
     static int64_t GetFileSize(const char* path);
 
+    /// The system's text of the last error of a system call of this thread
+    /// ("Access is denied."); empty when there is none.
+    static GString LastErrorText();
+
     /// Removes a file or an empty folder; true when it is gone.
     static bool Remove(const char* path);
+    /// Replaces an existing file at `to`; on failure LastErrorText says why.
     static bool Rename(const char* from, const char* to);
     /// Copies a file, replacing the target; true on success.
     static bool CopyFile(const char* from, const char* to);

@@ -6,6 +6,7 @@
 #include "base/GString.h"
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 // --- pstream ----------------------------------------------------------------
@@ -298,6 +299,14 @@ void ipstream::check()
 {
     if (rdstate() != goodbit)
         throw InvalidPStream_Exception(eof() ? BASE_MSG_STREAM_TRUNCATED : BASE_MSG_INVALID_STREAM);
+}
+
+void ipstream::checkFinite(std::initializer_list<double> numbers)
+{
+    check();
+    for (double n : numbers)
+        if (!std::isfinite(n))
+            throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
 }
 
 // --- iopstream ----------------------------------------------------------------

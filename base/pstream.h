@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 class GString;
 class GMetaClass;
@@ -356,7 +357,8 @@ public:
     }
     opstream& seekp(long position)
     {
-        if (GIO* layer = io(); layer && layer->memory_block() && position >= layer->memory_block()->base)
+        if (GIO* layer = io();
+            layer && layer->memory_block() && position >= layer->memory_block()->base)
         {
             layer->memory_block()->position = position - layer->memory_block()->base;
             return *this;
@@ -515,6 +517,9 @@ public:
     }
     /// Throws InvalidPStream_Exception when a read failed or ran past the end.
     void check();
+    /// Throws InvalidPStream_Exception when a read failed or any of the
+    /// numbers read is infinite or not a number.
+    void checkFinite(std::initializer_list<double> numbers);
 
     /// Reads an object written by writeStreamable into an existing object.
     void readStreamable(GStreamable* object);

@@ -24,3 +24,15 @@ public:
     InvalidFileFormat_Exception& operator=(const InvalidFileFormat_Exception&) = default;
     ~InvalidFileFormat_Exception() override;
 };
+
+/// A picture with more pixels than a reader may decode (the pixel budget of
+/// AbstractImageReaderWriter, or the format's own limit); the text tells its
+/// size and the limit.
+class PictureTooLarge_Exception : public InvalidFileFormat_Exception
+{
+public:
+    explicit PictureTooLarge_Exception(const char* text);
+    PictureTooLarge_Exception(const PictureTooLarge_Exception&) = default;
+    PictureTooLarge_Exception& operator=(const PictureTooLarge_Exception&) = default;
+    ~PictureTooLarge_Exception() override;
+};

@@ -5,11 +5,14 @@
 #include "base/pstream.h"
 #include "image/GrphModule.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "platform/kernel.h"
+#include "platform/sysinfo.h"
 
 // ---------------------------------------------------------------- exceptions
 
@@ -35,6 +38,56 @@ InvalidFileFormat_Exception::InvalidFileFormat_Exception(const char* text) : GLi
 }
 
 InvalidFileFormat_Exception::~InvalidFileFormat_Exception() = default;
+
+PictureTooLarge_Exception::PictureTooLarge_Exception(const char* text)
+    : InvalidFileFormat_Exception(text)
+{
+}
+
+PictureTooLarge_Exception::~PictureTooLarge_Exception() = default;
+
+namespace
+{
+constexpr uint64_t kBytesPerPixel = 4;
+std::atomic<uint64_t> gPixelBudget{0};
+
+uint64_t DefaultPixelBudget()
+{
+    MEMORYSTATUS status{};
+    status.dwLength = sizeof status;
+    GlobalMemoryStatus(&status);
+    const uint64_t pixels = uint64_t(status.dwTotalPhys) / 4 / kBytesPerPixel;
+    return pixels > 0 ? pixels : UINT64_MAX;
+}
+} // namespace
+
+uint64_t AbstractImageReaderWriter::GetPixelBudget()
+{
+    const uint64_t set = gPixelBudget.load();
+    if (set)
+        return set;
+    static const uint64_t standard = DefaultPixelBudget();
+    return standard;
+}
+
+void AbstractImageReaderWriter::SetPixelBudget(uint64_t pixels)
+{
+    gPixelBudget = pixels;
+}
+
+void AbstractImageReaderWriter::CheckPixelBudget(int64_t width, int64_t height,
+                                                 uint64_t formatLimit)
+{
+    const uint64_t limit = std::min(GetPixelBudget(), formatLimit);
+    const uint64_t w = uint64_t(std::max<int64_t>(width, 0));
+    const uint64_t h = uint64_t(std::max<int64_t>(height, 0));
+    if (h == 0 || w <= limit / h)
+        return;
+    const GString text = GString::Format(
+        "The picture has %llu x %llu pixels, more than the %llu pixels a picture may have",
+        (unsigned long long)w, (unsigned long long)h, (unsigned long long)limit);
+    throw PictureTooLarge_Exception(text.c_str());
+}
 
 // ---------------------------------------------------------------- FileImageInfo
 
@@ -626,6 +679,7 @@ ImageReadHelper::ImageReadHelper(AbstractImage* image, MapFormat format, int wid
 
 void ImageReadHelper::start(MapFormat format, const GPalette* palette)
 {
+    AbstractImageReaderWriter::CheckPixelBudget(m_size.x, m_size.y);
     m_image->start_read(format, m_size.x, m_size.y, palette);
     prepare_convert(format, palette, m_image->get_format(), m_image->get_palette());
     m_imageBytes = AbstractImage::BytesPerPixel(m_image->get_format());

@@ -14,6 +14,8 @@
 #include "image/GPalette.h"
 #include "image/ImageExceptions.h"
 
+#include <cstdint>
+
 class iopstream;
 
 /// What a codec knows of a file: format, palette, size, and the class of
@@ -160,6 +162,16 @@ public:
     /// Whether a pattern of the filter (any of its pairs) matches the name,
     /// without regard to case.
     static bool CompareExtensions(const GFile& file, const GString& filter);
+
+    /// The most pixels a reader decodes into one picture. The program sets
+    /// it from its settings; 0 goes back to the default, what fits in a
+    /// quarter of the physical memory at four bytes a pixel.
+    static uint64_t GetPixelBudget();
+    static void SetPixelBudget(uint64_t pixels);
+    /// Throws PictureTooLarge_Exception, before anything is allocated, for
+    /// a picture of more pixels than the budget or `formatLimit`, the most
+    /// the reader's format allows.
+    static void CheckPixelBudget(int64_t width, int64_t height, uint64_t formatLimit = UINT64_MAX);
 
     /// Writes the image to a file with the writer its name calls for. The
     /// codec is chosen (and asked for its options when `ask`) before the

@@ -93,53 +93,22 @@ void Diffusion::get_results(FMatrix* out) const
             (*out)[i][j] = m_z[size_t(i) * size_t(m_ny) + size_t(j)];
 }
 
-void Diffusion::solveLine(size_t first, size_t stride, int n, double r)
+void Diffusion::solveLine(size_t first, size_t stride, int n, double r, double across)
 {
     auto pinned = [&](int j) { return m_pinning && m_pinned[first + size_t(j) * stride] != 0; };
     auto fixed = [&](int j) { return m_fixed[first + size_t(j) * stride]; };
     auto value = [&](int j) -> float& { return m_z[first + size_t(j) * stride]; };
-
-    if (n <= 2)
-    {
-        // No inner cell to solve for: pinned cells keep their values, a
-        // free cell follows a pinned neighbour, and two free cells meet at
-        // their mean (zero gradient both ways, the sum kept).
-        if (n == 1)
-        {
-            if (pinned(0))
-                value(0) = fixed(0);
-        }
-        else if (n == 2)
-        {
-            bool p0 = pinned(0), p1 = pinned(1);
-            if (p0)
-                value(0) = fixed(0);
-            if (p1)
-                value(1) = fixed(1);
-            if (p0 && !p1)
-                value(1) = value(0);
-            else if (p1 && !p0)
-                value(0) = value(1);
-            else if (!p0 && !p1)
-                value(0) = value(1) = float((Extended(value(0)) + value(1)) / 2);
-        }
+    if (n <= 0)
         return;
-    }
 
+    // value[j] = alpha[j] value[j + 1] + beta[j]; beta[j] holds the right
+    // side on entry. A pinned cell is its fixed value; a free cell is
+    // coupled by r to each neighbour it has on the line, and nothing flows
+    // out of the line's ends.
     Extended* alpha = m_alpha.data();
     Extended* beta = m_beta.data();
-    if (pinned(0))
-    {
-        alpha[0] = 0;
-        beta[0] = fixed(0);
-    }
-    else
-    {
-        alpha[0] = 1; // the edge follows its neighbour
-        beta[0] = 0;
-    }
-    const Extended lower = r, upper = r, diagonal = 1 + 2 * Extended(r);
-    for (int j = 1; j <= n - 2; ++j)
+    const Extended R = r, diagonal = 1 + Extended(across);
+    for (int j = 0; j < n; ++j)
     {
         if (pinned(j))
         {
@@ -147,70 +116,67 @@ void Diffusion::solveLine(size_t first, size_t stride, int n, double r)
             beta[j] = fixed(j);
             continue;
         }
-        Extended den = diagonal - lower * alpha[j - 1];
+        const Extended lower = j > 0 ? R : 0, upper = j + 1 < n ? R : 0;
+        const Extended before = j > 0 ? alpha[j - 1] : 0;
+        const Extended den = diagonal + lower + upper - lower * before;
         alpha[j] = upper / den;
-        beta[j] = (beta[j] + lower * beta[j - 1]) / den; // beta[j] held the explicit term
+        beta[j] = (beta[j] + (j > 0 ? lower * beta[j - 1] : 0)) / den;
     }
-    if (pinned(n - 1))
-        value(n - 1) = fixed(n - 1);
-    else
-    {
-        Extended v = beta[n - 2] / (1 - alpha[n - 2]);
-        // Beyond extended precision the line is one block: keep the edge.
-        if (std::isfinite(double(v)))
-            value(n - 1) = float(v);
-    }
+    Extended next = beta[n - 1];
+    value(n - 1) = float(next);
     for (int j = n - 1; j >= 1; --j)
-        value(j - 1) = float(alpha[j - 1] * value(j) + beta[j - 1]);
+    {
+        next = alpha[j - 1] * next + beta[j - 1];
+        value(j - 1) = float(next);
+    }
 }
 
 void Diffusion::diffuse(double d, double h, double dt)
 {
     if (!(h >= kTiny))
         return;
-    double r = d * dt * 0.5 / (h * h);
+    const double r = d * dt * 0.5 / (h * h);
     if (!(r >= kTiny))
         return;
+    // Each half step solves its lines implicitly and takes the coupling
+    // across them from the values before the half step, its own cell's part
+    // on the implicit side: every coefficient of the right side is positive
+    // and the line systems are diagonally dominant, so no value leaves the
+    // range of the values and pins before it, whatever the ratio, and a
+    // grid at rest under the five-point Laplacian stays so. Every line
+    // takes both half steps, edges and corners included; nothing flows out
+    // of the grid's edges.
     const size_t ny = size_t(m_ny);
-    const Extended R = r;
     float* z = m_z.data();
     float* saved = m_saved.data();
+    const Extended coupling = r;
     Extended* rhs = m_beta.data();
 
-    // Along the first index, one line per inner column; the explicit term is
-    // taken across the columns from the values before this half step (the
-    // column before is kept in saved, as it was).
-    if (m_ny >= 3)
+    // Along the first index, one line per column; the column before is
+    // kept in saved as it was.
+    for (int i = 0; i < m_ny; ++i)
     {
+        const bool left = i > 0, right = i + 1 < m_ny;
         for (int j = 0; j < m_nx; ++j)
-            saved[j] = z[size_t(j) * ny];
-        for (int i = 1; i <= m_ny - 2; ++i)
         {
-            for (int j = 0; j < m_nx; ++j)
-            {
-                const float* row = z + size_t(j) * ny;
-                rhs[j] = Extended(row[i]) +
-                         R * (Extended(saved[j]) - 2 * Extended(row[i]) + row[i + 1]);
-                saved[j] = row[i];
-            }
-            solveLine(size_t(i), ny, m_nx, r);
+            const float* row = z + size_t(j) * ny;
+            rhs[j] = Extended(row[i]) + (left ? coupling * saved[j] : 0) +
+                     (right ? coupling * row[i + 1] : 0);
+            saved[j] = row[i];
         }
+        solveLine(size_t(i), ny, m_nx, r, r * (int(left) + int(right)));
     }
-    // Along the second index, one line per inner row, likewise.
-    if (m_nx >= 3)
+    // Along the second index, one line per row, likewise.
+    for (int i = 0; i < m_nx; ++i)
     {
+        const bool above = i > 0, below = i + 1 < m_nx;
         for (int j = 0; j < m_ny; ++j)
-            saved[j] = z[size_t(j)];
-        for (int i = 1; i <= m_nx - 2; ++i)
         {
-            for (int j = 0; j < m_ny; ++j)
-            {
-                size_t k = size_t(i) * ny + size_t(j);
-                rhs[j] = Extended(z[k]) +
-                         R * (Extended(saved[j]) - 2 * Extended(z[k]) + z[k + ny]);
-                saved[j] = z[k];
-            }
-            solveLine(size_t(i) * ny, 1, m_ny, r);
+            const size_t k = size_t(i) * ny + size_t(j);
+            rhs[j] = Extended(z[k]) + (above ? coupling * saved[j] : 0) +
+                     (below ? coupling * z[k + ny] : 0);
+            saved[j] = z[k];
         }
+        solveLine(size_t(i) * ny, 1, m_ny, r, r * (int(above) + int(below)));
     }
 }

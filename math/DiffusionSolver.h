@@ -1,5 +1,5 @@
 // Diffusion: relaxes a rectangular grid of heights by the two-dimensional
-// diffusion equation with an alternating-direction implicit scheme, one
+// diffusion equation in two half steps, one along each index, with one
 // tridiagonal solve per grid line, optionally with cells pinned to fixed
 // values.
 #pragma once
@@ -24,8 +24,10 @@ public:
     /// set in mask at their values (cells pinned before stay pinned). Does
     /// nothing unless valid(mask, values).
     void set_conditions(BitMatrix* mask, FMatrix* values);
-    /// One time step dt for diffusivity d on a grid of spacing h. Nothing
-    /// for h or d * dt / (2 h^2) below 1e-12.
+    /// One time step dt for diffusivity d on a grid of spacing h: every
+    /// column, then every row, solved implicitly. No value leaves the range
+    /// of the values and pins before it. Nothing for h or d * dt / (2 h^2)
+    /// below 1e-12.
     void diffuse(double d, double h, double dt);
     /// Copies the grid into out, which must have nx rows and ny columns
     /// (else MatrixDifferentSizes_Exception).
@@ -47,8 +49,9 @@ protected:
 
 private:
     /// Solves one line of n cells; cell j sits at cells[j * stride] of the
-    /// grid, its explicit value is in m_beta[j].
-    void solveLine(size_t first, size_t stride, int n, double r);
+    /// grid, its right side is in m_beta[j]. A free cell is coupled by r
+    /// to its neighbours on the line and adds `across` to its diagonal.
+    void solveLine(size_t first, size_t stride, int n, double r, double across);
 
     int m_nx;
     int m_ny;

@@ -121,6 +121,11 @@ double Vector3D::operator^(const Vector3D& v) const
     return AngleBetween(sqlength(), v.sqlength(), *this & v);
 }
 
+bool Vector3D::is_finite() const
+{
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+}
+
 double Vector3D::length() const
 {
     double l = std::sqrt(sqlength());

@@ -75,6 +75,8 @@ public:
     double length() const;
     double sqlength() const { return x * x + y * y + z * z; }
     static double normsq(const Vector3D& v) { return v.sqlength(); }
+    /// No component is infinite or not a number.
+    bool is_finite() const;
     static double norm(const Vector3D& v) { return v.length(); }
 
     /// Scales to length 1; a vector of length 1e-12 or less becomes zero.

@@ -8,6 +8,12 @@
 
 using namespace mrv_geometry;
 
+namespace
+{
+// A squared length this close to 1 is a unit vector up to rounding.
+constexpr double kUnitTolerance = 1e-12;
+} // namespace
+
 // --- GViewportPlaneInfo -------------------------------------------------------------
 
 GViewportPlaneInfo::GViewportPlaneInfo(const Vector3D& origin, const Vector3D& normal,
@@ -46,8 +52,12 @@ ipstream& operator>>(ipstream& is, GViewportPlaneInfo& p)
     is.check();
     Vector3D o, n, u;
     is >> o >> n >> u;
-    n.normalize();
-    u.normalize();
+    // Unit vectors as written stay as they are: normalising again moves
+    // them by a unit of the last place, and the plane would not be written
+    // back as it was read.
+    for (Vector3D* v : {&n, &u})
+        if (std::fabs(v->sqlength() - 1.0) > kUnitTolerance)
+            v->normalize();
     double d = n & u;
     if (std::fabs(d) > 0.001)
         u -= n * d;

@@ -42,6 +42,15 @@
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000
+/// The system's text of an error code, as FORMAT_MESSAGE_FROM_SYSTEM with
+/// FORMAT_MESSAGE_IGNORE_INSERTS gives it, without the line end: the count
+/// of characters written (cut to size - 1 and ended by a zero). 0 for other
+/// flags, a code without a text, or no buffer.
+DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
+                     DWORD size, void* arguments);
+
 BOOL CloseHandle(HANDLE object);
 
 // ---- threads ---------------------------------------------------------------

@@ -884,10 +884,12 @@ BOOL MrvFlushPresenter(DWORD timeoutMs);
 /// A program with no user (TRUE) never waits for one: a message box answers
 /// its default button, a modal dialog gets WM_INITDIALOG and then IDCANCEL
 /// (as Esc would) and ends, a tracked menu returns 0, a drag ends with no
-/// effect. Each answer is one line on stderr and to the log below.
+/// effect. Each answer is one line to the log below, or on stderr while
+/// no log is set.
 void MrvSetUnattended(BOOL unattended);
 BOOL MrvIsUnattended();
-/// Receives each unattended answer's line (without a line end); null: none.
+/// Receives each unattended answer's line (without a line end) instead of
+/// stderr; null: stderr.
 typedef void (*MrvUnattendedLog)(LPCSTR line);
 void MrvSetUnattendedLog(MrvUnattendedLog log);
 /// Writes the line of an answer given for the absent user:

@@ -39,11 +39,6 @@ bool IsPlacement(const Matrix3D& m)
     return m[12] == 0 && m[13] == 0 && m[14] == 0 && m[15] == 1;
 }
 
-bool IsFinite(const Vector3D& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 [[noreturn]] void Damaged()
 {
     throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
@@ -556,7 +551,7 @@ void G3D_Object::read(ipstream& is)
         Vector3D origin, e1, e2, e3;
         is >> origin >> e1 >> e2 >> e3;
         is.check();
-        if (!IsFinite(origin) || !IsFinite(e1) || !IsFinite(e2) || !IsFinite(e3))
+        if (!origin.is_finite() || !e1.is_finite() || !e2.is_finite() || !e3.is_finite())
             Damaged();
         set_loc_matr(Matrix3D::hmtr(e1.normalized(), e3.normalized(), origin) *
                      Matrix3D::scale(e1.length(), e2.length(), e3.length()));
@@ -605,7 +600,7 @@ void G3D_Object::read(ipstream& is)
     {
         m_autoCenter = uint8_t(is.readDWord() & 0xFF);
         is >> m_center;
-        if (!IsFinite(m_center))
+        if (!m_center.is_finite())
             Damaged();
     }
     else
@@ -621,7 +616,7 @@ void G3D_Object::read(ipstream& is)
     // Positions read, or worked out from the old whole matrices (which can
     // overflow), are written again as they are: they must be finite.
     for (long i = 0; i < m_positionTrack.getCount(); ++i)
-        if (!IsFinite(m_positionTrack.at(i)->value))
+        if (!m_positionTrack.at(i)->value.is_finite())
             Damaged();
     if (v >= 9)
     {

@@ -146,6 +146,8 @@ public:
     void devide_lock_matr_track();
 
     // --- labels, states, regimes, colours ---------------------------------------------
+    /// The state bit of an object being dragged (set by its `G3D_Dragger`).
+    static constexpr unsigned long StateDragged = 0x80;
     void set_label(const char* label) override;
     void set_state(unsigned long bits, unsigned char on) override;
     uint16_t Priority() override { return 0x4000; }

@@ -10,8 +10,8 @@
 #include "render/RenderingQueue.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_RQElement.h"
-#include "scene3d/SelectorServices.h"
 #include "scene3d/Scene3DModule.h"
+#include "scene3d/SelectorServices.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 
 #include <mutex>
@@ -391,7 +391,7 @@ G3D_Dragger::G3D_Dragger(G3D_Object* object, const Projector& projector, const G
     : m_projector(projector), m_lastX(event.mouse.x), m_lastY(event.mouse.y), m_object(object)
 {
     m_projector.setLocalCSMatrix(object->make_global());
-    object->set_state(128, 1);
+    object->set_state(G3D_Object::StateDragged, 1);
 }
 
 G3D_Dragger::~G3D_Dragger()
@@ -432,7 +432,7 @@ void G3D_Dragger::when_3D_dragged(const GPoint& from, const GPoint& to)
 
 void G3D_Dragger::stop_dragging(bool)
 {
-    m_object->set_state(128, 0);
+    m_object->set_state(G3D_Object::StateDragged, 0);
     if (G3D_Object::GetDragger() == this)
         G3D_Object::SetDragger(nullptr);
     condemn();

@@ -1,8 +1,9 @@
 // Makes the demo project and its render job from the project's own classes:
-// a green hilly ground under a blue sky, lit by a sun from the south east,
-// a few boxes on it (drawn by the view ports), and a camera marked for final
-// rendering that flies over them, 320 x 240, JPEG when the codec is there,
-// else BMP.
+// a green hilly ground under a sky with clouds, three coloured blocks
+// (polygon meshes, which the final rendering draws), a sun from the north
+// with its shadow map switched on, a light fog that pales the distance, and
+// a camera marked for final rendering that flies over them, 320 x 240, JPEG
+// when the codec is there, else BMP.
 //
 //   morvane_demo FOLDER [FRAMES]
 //
@@ -19,13 +20,15 @@
 #include "image/ImageReaderWriter.h"
 #include "platform/fileapi.h"
 #include "platform/module.h"
-#include "scene3d/document/JobFile.h"
-#include "scene3d/SimpleObjects.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/cameras/CameraOutputFormat.h"
+#include "scene3d/document/JobFile.h"
 #include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/meshes/PolyMesh.h"
 #include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/shaders/FogShaders.h"
 #include "scene3d/shaders/StockShaders.h"
+#include "scene3d/sky/NewSkyWithClouds.h"
 
 #include <cmath>
 #include <cstdio>
@@ -42,6 +45,13 @@ GString ProgramFolder()
     return GFile(path).get_directory();
 }
 
+/// The height of the ground's hills at (x, y).
+double GroundHeight(double x, double y)
+{
+    return 9 * std::exp(-((x - 10) * (x - 10) + (y - 5) * (y - 5)) / 500) +
+           2 * std::sin(x / 9) * std::cos(y / 11);
+}
+
 /// A ground of gentle hills, 100 x 100 around the origin.
 ProjectableMesh* MakeGround()
 {
@@ -52,9 +62,7 @@ ProjectableMesh* MakeGround()
         for (int j = 0; j < n; ++j)
         {
             const double x = -size / 2 + i * step, y = -size / 2 + j * step;
-            const double z = 9 * std::exp(-((x - 10) * (x - 10) + (y - 5) * (y - 5)) / 500) +
-                             2 * std::sin(x / 9) * std::cos(y / 11);
-            ground->set(i, j, float(z));
+            ground->set(i, j, float(GroundHeight(x, y)));
         }
     ground->set_label("Ground");
     // A green ground, shaded by the light it gets.
@@ -63,11 +71,47 @@ ProjectableMesh* MakeGround()
     return ground;
 }
 
-Box3D* MakeBox(double x, double y, double z, double w, double h, const RGB_Color& color)
+/// A block standing on the ground at (x, y), w wide and h high: a polygon
+/// mesh of six faces, which the final rendering draws and shades.
+PolyMesh* MakeBlock(const char* label, double x, double y, double w, double h,
+                    const RGB_Color& color)
 {
-    auto* box = new Box3D(Vector3D(x - w / 2, y - w / 2, z), Vector3D(w, 0, 0), Vector3D(0, w, 0),
-                          Vector3D(0, 0, h), color);
-    return box;
+    // Sunk a little, so that no gap shows on a slope.
+    const double z = GroundHeight(x, y) - 1;
+    auto* mesh = new PolyMesh;
+    mesh->set_label(label);
+    const double x0 = x - w / 2, x1 = x + w / 2, y0 = y - w / 2, y1 = y + w / 2, z1 = z + h;
+    for (const Vector3D& v :
+         {Vector3D(x0, y0, z), Vector3D(x1, y0, z), Vector3D(x1, y1, z), Vector3D(x0, y1, z),
+          Vector3D(x0, y0, z1), Vector3D(x1, y0, z1), Vector3D(x1, y1, z1), Vector3D(x0, y1, z1)})
+        mesh->vertices().append(v);
+    // The faces counter-clockwise seen from outside, with their normals.
+    struct Face
+    {
+        int corners[4];
+        Vector3D normal;
+    };
+    const Face faces[] = {
+        {{0, 3, 2, 1}, Vector3D(0, 0, -1)}, {{4, 5, 6, 7}, Vector3D(0, 0, 1)},
+        {{0, 1, 5, 4}, Vector3D(0, -1, 0)}, {{2, 3, 7, 6}, Vector3D(0, 1, 0)},
+        {{1, 2, 6, 5}, Vector3D(1, 0, 0)},  {{3, 0, 4, 7}, Vector3D(-1, 0, 0)},
+    };
+    int n = 0;
+    for (const Face& f : faces)
+    {
+        mesh->normals().append(f.normal);
+        PolygonData face;
+        face.m_normal = f.normal;
+        for (int k : f.corners)
+            face.add_corner(k, n, Vector2D(0, 0));
+        mesh->polygons().append(face);
+        ++n;
+    }
+    mesh->update_edges();
+    mesh->update_box();
+    mesh->attach(new ConstantColorShader(color));
+    mesh->attach(new PhongPhotometricShader(0.7f, 0.6f, 0.2f, 12.0f));
+    return mesh;
 }
 
 /// The camera's writer: JPEG when the codec module loads, else BMP.
@@ -111,15 +155,19 @@ int main(int argc, char** argv)
     {
         CMRVScene scene;
         scene.insert(MakeGround());
-        scene.insert(MakeBox(-15, -10, 0, 8, 14, RGB_Color(200, 60, 40)));
-        scene.insert(MakeBox(12, -18, 0, 6, 9, RGB_Color(60, 160, 70)));
-        scene.insert(MakeBox(5, 20, 0, 10, 6, RGB_Color(50, 90, 200)));
+        scene.insert(MakeBlock("Red block", -15, -10, 8, 14, RGB_Color(200, 60, 40)));
+        scene.insert(MakeBlock("Yellow block", 12, -18, 6, 9, RGB_Color(220, 190, 60)));
+        scene.insert(MakeBlock("Blue block", 5, 20, 10, 6, RGB_Color(50, 90, 200)));
+        scene.insert(new NewSkyWithClouds());
+        // A light fog: the far ground fades into the haze.
+        Shader::InsertGlobalShader(new FogShader(300.0, 1000.0, GFColor(0.78f, 0.82f, 0.88f)));
         scene.get_controller().setFrameRange(1, frames, false);
-        // A warm parallel sun; the ambient light keeps the shaded sides
-        // readable, under a sky-blue background.
-        auto* sun = new UniformLightSource3D(UniformLightSource3D::Parallel, Vector3D(60, -40, 70),
+        // A warm parallel sun with a shadow map; the ambient light keeps
+        // the shaded sides readable, under a sky-blue background.
+        auto* sun = new UniformLightSource3D(UniformLightSource3D::Parallel, Vector3D(-10, 70, 60),
                                              Vector3D(0, 0, 0), RGB_Color(255, 244, 220), 1.0);
         sun->set_label("Sun");
+        sun->shadowOn(true);
         scene.insert(sun);
         scene.set_ambient_color(GFColor(0.3f, 0.33f, 0.38f));
         scene.set_background_color(GFColor(0.45f, 0.62f, 0.85f));

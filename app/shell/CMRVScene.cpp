@@ -16,11 +16,11 @@
 #include "platform/mfc/afxcmd.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/SimpleObjects.h"
+#include "scene3d/areas/Area.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/document/GRecorder.h"
 #include "scene3d/document/JobFile.h"
 #include "scene3d/lines/Abstract_BrokenLine3D.h"
-#include "scene3d/areas/Area.h"
 #include "scene3d/projection/Projector_Manager.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/viewports/GProjection.h"
@@ -55,6 +55,7 @@ struct CMRVScene::Job
     std::unique_ptr<WVP_SequentialRendering> sequential;
     CWinThread* worker = nullptr;
     bool recorded = false;
+    GString failure; // why the frame in work was not recorded
 };
 
 namespace
@@ -149,6 +150,14 @@ bool HasFrameToRender(const JobFile& job)
             (f.status == JobFileFrame::InWork && JobFile::IsStaleStamp(f.stamp.c_str())))
             return true;
     return false;
+}
+
+long FirstFreeFrame(const JobFile& job)
+{
+    for (const JobFileFrame& f : job.get_frames())
+        if (f.status == JobFileFrame::Free)
+            return f.frame;
+    return JobFile::NoFrame;
 }
 
 void PostToMainWindow(UINT message, WPARAM wParam, LPARAM lParam)
@@ -403,25 +412,39 @@ bool CMRVScene::executeJobFile(const char* name, bool closeAtEnd)
             project.expand(path.get_directory().c_str());
     }
     if (!project.exists() || !loadProject(project.c_str()))
-        return fail(
-            GString::Format("Project %s of job %s can't be opened", project.c_str(), path.c_str()));
+    {
+        const GString& why = get_load_error();
+        return fail(GString::Format("Project %s of job %s can't be opened%s%s", project.c_str(),
+                                    path.c_str(), why.isEmpty() ? "" : ": ", why.c_str()));
+    }
     SetPathName(project.c_str(), FALSE);
+
+    // A camera whose pictures go nowhere renders nothing.
+    if (!Camera::AnyCameraToRender())
+        return fail(GString::Format("Job %s: No Camera for Rendering!", path.c_str()));
 
     auto job = std::make_unique<Job>();
     job->file = path;
     job->closeAtEnd = closeAtEnd;
     job->recorder = std::make_unique<GRecorder>(get_controller());
-    bool marked = false;
+    const GString unwritable =
+        GString::Format("Job %s: the cameras' output can't be written", path.c_str());
+    // Whatever the cameras throw while the recording is prepared ends the
+    // job here, not in the message loop, which would leave it waiting.
+    try
     {
-        GCollection cameras(10, 10, false);
-        Camera::GetCameraList(cameras);
-        for (long i = 0; i < cameras.getCount(); ++i)
-            marked = marked || static_cast<Camera*>(cameras.at(i))->get_state(0x1000);
+        // The cameras are asked about the frames still free.
+        JobFile check;
+        if (check.open(path, false) && check.load() && !check.check_cameras(FirstFreeFrame(check)))
+            return fail(unwritable);
+        check.close();
+        if (!job->recorder->prepare_to_recording(true))
+            return fail(unwritable);
     }
-    if (!job->recorder->prepare_to_recording(true))
-        return fail(
-            marked ? GString::Format("Job %s: the cameras' output can't be written", path.c_str())
-                   : GString::Format("Job %s: No Camera for Rendering!", path.c_str()));
+    catch (const std::exception& e)
+    {
+        return fail(GString::Format("Job %s can't start: %s", path.c_str(), e.what()));
+    }
     job->start = get_rend_time();
     m_job = std::move(job);
     PostToMainWindow(WM_COMMAND, ID_JOB_NEXT_FRAME, 0);
@@ -432,6 +455,19 @@ void CMRVScene::OnJobNextFrame()
 {
     if (!m_job)
         return;
+    try
+    {
+        nextFrame();
+    }
+    catch (const std::exception& e)
+    {
+        CMrv20App::Report("Job %s: %s", m_job->file.c_str(), e.what());
+        finishJob(1);
+    }
+}
+
+void CMRVScene::nextFrame()
+{
     // The worker of the last frame has posted this as its last act.
     endWorker();
     JobFile job;
@@ -484,13 +520,16 @@ void CMRVScene::recordFrame()
 {
     const long frame = m_job->frame;
     bool recorded = false;
+    m_job->failure.clear();
     try
     {
         recorded = m_job->recorder->record(frame, true);
+        if (!recorded)
+            m_job->failure = m_job->recorder->get_failure();
     }
     catch (const std::exception& e)
     {
-        CMrv20App::Report("Frame %ld failed: %s", frame, e.what());
+        m_job->failure = e.what();
     }
     GTools::ResetInterrupt();
     JobFile job;
@@ -509,6 +548,8 @@ void CMRVScene::recordFrame()
         written = job.save();
         job.close();
     }
+    if (recorded && !written)
+        m_job->failure = GString::Format("Job %s can't be written", m_job->file.c_str());
     m_job->recorded = recorded && written;
     if (m_job->recorded)
         CMrv20App::Report("Job %s: frame %ld rendered", m_job->file.c_str(), frame);
@@ -520,8 +561,9 @@ void CMRVScene::OnJobFinish()
     if (!m_job)
         return;
     endWorker();
-    CMrv20App::Report("Job %s: frame %ld was not rendered; it is free again", m_job->file.c_str(),
-                      m_job->frame);
+    const GString& why = m_job->failure;
+    CMrv20App::Report("Job %s: frame %ld was not rendered; it is free again.%s%s",
+                      m_job->file.c_str(), m_job->frame, why.isEmpty() ? "" : " ", why.c_str());
     finishJob(1);
 }
 

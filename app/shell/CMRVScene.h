@@ -62,6 +62,9 @@ public:
 
 private:
     struct Job;
+    /// Claims the next frame of the job and starts its worker, or ends the
+    /// job when none is left.
+    void nextFrame();
     void recordFrame();
     /// Ends the job with an exit status for a program that closes itself.
     void finishJob(int status);

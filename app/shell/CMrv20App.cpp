@@ -16,6 +16,7 @@
 #include "gui/NamesMapper.h"
 #include "gui/RegistryManager.h"
 #include "image/AVIFile.h"
+#include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapTools.h"
 #include "platform/fileapi.h"
@@ -25,7 +26,9 @@
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/actions/ContextManager.h"
+#include "scene3d/cameras/Camera.h"
 #include "scene3d/document/CSceneTemplate.h"
+#include "scene3d/document/JobFile.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/viewports/GProjection.h"
@@ -109,6 +112,7 @@ void CMrv20App::doViewPicture(const char* path)
 
 BEGIN_MESSAGE_MAP(CMrv20App, GWinApp)
 ON_COMMAND(ID_PROCESS_SHELL_COMMAND, OnProcessShellCommand)
+ON_COMMAND(ID_APP_EXIT, CWinApp::OnAppExit)
 ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
 ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
 END_MESSAGE_MAP()
@@ -116,6 +120,9 @@ END_MESSAGE_MAP()
 namespace
 {
 std::atomic<int> gExitStatus{0};
+const char* const kImagesSection = "Images";
+const char* const kBudgetEntry = "PictureBudgetMegapixels";
+constexpr uint64_t kPixelsPerMegapixel = 1000000;
 ContextManager* gContextManager = nullptr;
 
 /// The folder of the program, with its separator.
@@ -127,6 +134,21 @@ GString ProgramFolder()
 }
 
 bool AskForMissingFile(GFile& file);
+
+/// Whether the scene's cameras may write their pictures of a frame.
+bool CamerasMayWrite(long frame)
+{
+    bool ask = true;
+    return Camera::CheckAllFileNames(frame, ask);
+}
+
+/// The answers given for an absent user go to the log (with -uselog); the
+/// failure they answer has its one line on stderr.
+void LogUnattendedAnswer(LPCSTR line)
+{
+    if (CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
+        CLog::output("%s", line);
+}
 } // namespace
 
 GString CMrv20App::ShortPath(const GString& full, size_t limit)
@@ -210,6 +232,7 @@ BOOL CMrv20App::InitInstance()
     const bool display = MrvStartPresenter() != FALSE;
     if (job || !display)
         MrvSetUnattended(TRUE);
+    MrvSetUnattendedLog(&LogUnattendedAnswer);
     if (!display && !jobFile)
     {
         Report("usage: morvane -job FILE   (without a display only a job can run)");
@@ -228,8 +251,14 @@ BOOL CMrv20App::InitInstance()
         AfxOleSetUserCtrl(TRUE);
     }
     LoadStdProfileSettings(4);
+    // Pictures larger than the settings allow are not read (0: what fits
+    // in a quarter of the memory).
+    AbstractImageReaderWriter::SetPixelBudget(
+        uint64_t(RegistryManager::get().GetProfileInt(kImagesSection, kBudgetEntry, 0)) *
+        kPixelsPerMegapixel);
     NamesMapper::Initialize(14315u);
     GObjectFilePlacement::SetAskUserForFileNameFunction(&AskForMissingFile);
+    JobFile::SetCameraCheck(&CamerasMayWrite);
 
     // The initialisation file and the scene's defaults.
     WorldViewPort::SetBuffered(WorldViewPort::BT_PixelMap);
@@ -474,6 +503,7 @@ int CMrv20App::ExitInstance()
     const int result = GWinApp::ExitInstance();
     if (CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
         CLog::output("MRV closed");
+    MrvSetUnattendedLog(nullptr);
     CLog::close();
     const int status = GetExitStatus();
     return status != 0 ? status : result;

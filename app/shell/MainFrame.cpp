@@ -219,6 +219,9 @@ void CMainFrame::OnClose()
             return;
         WorldViewPort::CancelRendering();
     }
+    // However the program is closed, a changed project is asked about.
+    if (CMRVScene* scene = CMrv20App::Scene(); scene && !scene->SaveModified())
+        return;
     SaveWindowState();
     CMDIFrameWnd::OnClose();
 }

@@ -44,14 +44,18 @@
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/FloraContents.h"
+#include "scene3d/cameras/Camera.h"
 #include "scene3d/cameras/CameraFocusEffectFilter.h"
 #include "scene3d/document/CScene.h"
+#include "scene3d/lights/SpotLightSource3D.h"
+#include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/meshes/Forester.h"
 #include "scene3d/meshes/PolyMesh.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/shaders/FogShaders.h"
 #include "scene3d/shaders/StockShaders.h"
+#include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/terrain/SolutionParametersContents.h"
 #include "scene3d/terrain/ZMatrix.h"
 
@@ -752,6 +756,61 @@ void Projects(Seeds& seeds)
     seeds.add(current.substr(0, 5) + '\x06' + scene + std::string(4, '\0'));
 }
 
+/// A lit scene as the demo makes one: a ground of hills under a sun with a
+/// shadow map, a box, a sky and a camera marked for rendering.
+void LitScene(CScene& doc)
+{
+    auto* ground = new ProjectableMesh(9, 9, -40, -40, 10, 10);
+    for (int i = 0; i < 9; ++i)
+        for (int j = 0; j < 9; ++j)
+            ground->set(i, j, float((i * 7 + j * 3) % 5));
+    ground->attach(new ConstantColorShader(RGB_Color(96, 140, 64)));
+    ground->attach(new PhongPhotometricShader(0.8f, 0.6f, 0.05f, 8.0f));
+    doc.insert(ground);
+    doc.insert(new Box3D(Vector3D(-5, -5, 0), Vector3D(10, 0, 0), Vector3D(0, 10, 0),
+                         Vector3D(0, 0, 12), RGB_Color(200, 60, 40)));
+    auto* sun = new UniformLightSource3D(UniformLightSource3D::Parallel, Vector3D(60, -40, 70),
+                                         Vector3D(0, 0, 0), RGB_Color(255, 244, 220), 1.0);
+    sun->shadowOn(true);
+    doc.insert(sun);
+    doc.insert(new LightWithShadow(Vector3D(20, 20, 40), Vector3D(0, 0, 0),
+                                   RGB_Color(255, 255, 255), 0.5, 0.5, 0.1, 1.0, 0.0));
+    doc.insert(new NewSkyWithClouds());
+    auto* camera = new Camera(Vector3D(-70, -60, 35), Vector3D(0, 0, 4), 0, 0.9f, 0.1f, 64, 48);
+    camera->set_viewport_rendering_type(5);
+    doc.insert(camera);
+}
+
+void LitProjects(Seeds& seeds)
+{
+    CScene doc;
+    LitScene(doc);
+    seeds.add(Written([&](opstream& os) { doc.save_desktop(os); }));
+}
+
+/// The projects the tests keep and the demo project.
+void StoredProjects(Seeds& seeds)
+{
+    const fs::path stored = MRV_STORED_PROJECTS;
+    for (const fs::path& file : {stored / "app" / "demo.mrv", stored / "project-cameras.mrv",
+                                 stored / "project-lights.mrv", stored / "project-meshes.mrv",
+                                 stored / "project-objects.mrv", stored / "project-shaders.mrv"})
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        if (!bytes.str().empty())
+            seeds.add(bytes.str());
+    }
+}
+
+void RenderedProjects(Seeds& seeds)
+{
+    Projects(seeds);
+    LitProjects(seeds);
+    StoredProjects(seeds);
+}
+
 void RawMeshes(Seeds& seeds)
 {
     PolyMesh* a = SmallPolyMesh("rock");
@@ -864,7 +923,13 @@ int main(int argc, char** argv)
         {"fuzz_animation_track", AnimationTracks},
         {"fuzz_abuffer_records", ABufferRecords},
         {"fuzz_abuffer_lines", ABufferLines},
-        {"fuzz_project", Projects},
+        {"fuzz_project",
+         [](Seeds& seeds)
+         {
+             Projects(seeds);
+             LitProjects(seeds);
+         }},
+        {"fuzz_render_project", RenderedProjects},
         {"fuzz_object_database", ObjectDatabases},
         {"fuzz_scene_records", SceneRecords},
         {"fuzz_job_file", JobFiles},

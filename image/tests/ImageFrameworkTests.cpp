@@ -1,6 +1,9 @@
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
 
+#include "image/BMPReaderWriter.h"
+#include "image/TGAReaderWriter.h"
+
 #include "base/ModuleRegistry.h"
 #include "base/pstream.h"
 #include "image/GrphModule.h"
@@ -11,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "ImageTestSupport.h"
 
@@ -392,4 +396,55 @@ TEST(ImageFramework, LibraryModule)
     EXPECT_NE(g_hGrphModule, MrvModuleOfAddress(&g_dialogs));
     EXPECT_TRUE(GModuleRegistry::IsAttached(g_hGrphModule));
     EXPECT_EQ(GMetaClass::FindByName("BMPReaderWriter")->getModule(), g_hGrphModule);
+}
+
+// A picture over the pixel budget is refused, with its size and the budget
+// in the reason, before its pixels are allocated; within the budget it is
+// read.
+TEST(PixelBudget, LargerPicturesAreRefusedWithTheirReason)
+{
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<AbstractImageReaderWriter> codec;
+    };
+    Case cases[2];
+    cases[0] = {"BMP", std::make_unique<BMPReaderWriter>()};
+    cases[1] = {"TGA", std::make_unique<TGAReaderWriter>()};
+    const uint64_t before = AbstractImageReaderWriter::GetPixelBudget();
+    EXPECT_GT(before, 0u);
+    AbstractImageReaderWriter::SetPixelBudget(10000);
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const auto& [w, h, fits] : {std::tuple{100, 100, true}, std::tuple{200, 60, false}})
+        {
+            ompstream out;
+            ASSERT_TRUE(c.codec->write_image(out, PixelMap(w, h, AbstractImage::RGB)));
+            const std::string bytes(out.buffer(), size_t(out.length()));
+            impstream in(bytes.data(), long(bytes.size()));
+            PixelMap read(0, 0, AbstractImage::RGB);
+            if (fits)
+            {
+                read.load(in);
+                EXPECT_EQ(read.get_width(), w);
+                continue;
+            }
+            try
+            {
+                read.load(in);
+                ADD_FAILURE() << "a picture of 200 x 60 pixels was read";
+            }
+            catch (const PictureTooLarge_Exception& e)
+            {
+                EXPECT_NE(std::string(e.what()).find("200 x 60 pixels"), std::string::npos)
+                    << e.what();
+                EXPECT_NE(std::string(e.what()).find("10000"), std::string::npos) << e.what();
+            }
+            EXPECT_FALSE(read.has_pixels());
+        }
+    }
+    // Zero goes back to the default.
+    AbstractImageReaderWriter::SetPixelBudget(0);
+    EXPECT_EQ(AbstractImageReaderWriter::GetPixelBudget(), before);
 }

@@ -12,24 +12,26 @@ namespace
 {
 typedef std::vector<std::vector<double>> Grid;
 
-// One line of the scheme solved densely: unpinned ends copy their inner
-// neighbour, inner cells satisfy -r v(j-1) + (1 + 2r) v(j) - r v(j+1) = e(j),
-// pinned cells keep their values.
+// One line of the scheme solved densely: pinned cells keep their values,
+// a free cell satisfies (1 + across + r k) v(j) - r (its k neighbours on the
+// line) = e(j).
 std::vector<double> solveDense(const std::vector<double>& e, const std::vector<bool>& pinned,
-                               const std::vector<double>& fixed, double r)
+                               const std::vector<double>& fixed, double r, double across)
 {
     size_t n = e.size();
     std::vector<std::vector<double>> A(n, std::vector<double>(n + 1, 0.0));
     for (size_t j = 0; j < n; ++j)
     {
         if (pinned[j])
+        {
             A[j][j] = 1, A[j][n] = fixed[j];
-        else if (j == 0)
-            A[j][0] = 1, A[j][1] = -1;
-        else if (j == n - 1)
-            A[j][j] = 1, A[j][j - 1] = -1;
-        else
-            A[j][j - 1] = -r, A[j][j] = 1 + 2 * r, A[j][j + 1] = -r, A[j][n] = e[j];
+            continue;
+        }
+        A[j][j] = 1 + across, A[j][n] = e[j];
+        if (j > 0)
+            A[j][j - 1] = -r, A[j][j] += r;
+        if (j + 1 < n)
+            A[j][j + 1] = -r, A[j][j] += r;
     }
     for (size_t c = 0; c < n; ++c)
     {
@@ -52,38 +54,51 @@ std::vector<double> solveDense(const std::vector<double>& e, const std::vector<b
     return v;
 }
 
-// One time step of the alternating-direction scheme: each half step takes
-// its explicit term from the grid as it was before that half step.
+// One time step: every column, then every row, solved along its line; the
+// neighbours across the line count with their values from before the half
+// step, the cell's own share on the line's side.
 void referenceStep(Grid& z, const std::vector<std::vector<bool>>& pin, double r)
 {
     size_t nx = z.size(), ny = z[0].size();
     Grid old = z;
-    for (size_t i = 1; i + 1 < ny; ++i)
+    for (size_t i = 0; i < ny; ++i)
     {
         std::vector<double> e(nx), fixed(nx);
         std::vector<bool> p(nx);
+        int across = 0;
         for (size_t j = 0; j < nx; ++j)
         {
-            e[j] = old[j][i] + r * (old[j][i - 1] - 2 * old[j][i] + old[j][i + 1]);
+            e[j] = old[j][i];
+            across = 0;
+            if (i > 0)
+                e[j] += r * old[j][i - 1], ++across;
+            if (i + 1 < ny)
+                e[j] += r * old[j][i + 1], ++across;
             p[j] = pin[j][i];
             fixed[j] = z[j][i];
         }
-        std::vector<double> v = solveDense(e, p, fixed, r);
+        std::vector<double> v = solveDense(e, p, fixed, r, r * across);
         for (size_t j = 0; j < nx; ++j)
             z[j][i] = v[j];
     }
     old = z;
-    for (size_t i = 1; i + 1 < nx; ++i)
+    for (size_t i = 0; i < nx; ++i)
     {
         std::vector<double> e(ny), fixed(ny);
         std::vector<bool> p(ny);
+        int across = 0;
         for (size_t j = 0; j < ny; ++j)
         {
-            e[j] = old[i][j] + r * (old[i - 1][j] - 2 * old[i][j] + old[i + 1][j]);
+            e[j] = old[i][j];
+            across = 0;
+            if (i > 0)
+                e[j] += r * old[i - 1][j], ++across;
+            if (i + 1 < nx)
+                e[j] += r * old[i + 1][j], ++across;
             p[j] = pin[i][j];
             fixed[j] = z[i][j];
         }
-        std::vector<double> v = solveDense(e, p, fixed, r);
+        std::vector<double> v = solveDense(e, p, fixed, r, r * across);
         for (size_t j = 0; j < ny; ++j)
             z[i][j] = v[j];
     }
@@ -132,9 +147,8 @@ TEST(Diffusion, MatchesDenseLineSolves)
 TEST(Diffusion, LargeRatiosStayBoundedAndReachTheSteadyState)
 {
     // Border pinned to x^2 - y^2, which the five-point Laplacian takes to 0:
-    // the interior must settle there, whatever the ratio d dt / (2 h^2). The
-    // scheme keeps no maximum principle for large ratios (its explicit half
-    // overshoots a little) but must never grow.
+    // the interior must settle there, whatever the ratio d dt / (2 h^2),
+    // and never grow on the way.
     const int n = 17;
     auto harmonic = [](int i, int j) { return 0.01 * (double(i) * i - double(j) * j); };
     for (double r : {0.5, 5.0, 50.0})
@@ -164,8 +178,8 @@ TEST(Diffusion, LargeRatiosStayBoundedAndReachTheSteadyState)
         }
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j)
-                ASSERT_NEAR(d.get_z(i, j), harmonic(i, j), 1e-4) << "r " << r << " at " << i
-                                                                 << "," << j;
+                ASSERT_NEAR(d.get_z(i, j), harmonic(i, j), 1e-4)
+                    << "r " << r << " at " << i << "," << j;
     }
 }
 
@@ -233,53 +247,55 @@ TEST(Diffusion, PinnedBorderAndSpreadingPeak)
 
 TEST(Diffusion, ThinGrids)
 {
-    // 2 x 2: no inner lines, nothing changes.
-    Diffusion tiny(2, 2, false);
-    tiny.set_z(0, 0, 1), tiny.set_z(1, 1, 3);
-    tiny.diffuse(1, 1, 1);
-    EXPECT_EQ(tiny.get_z(0, 0), 1.0f);
-    EXPECT_EQ(tiny.get_z(1, 1), 3.0f);
-
-    // Lines of one and two cells stay finite; free pairs meet at their mean,
-    // a free cell next to a pinned one takes its value.
-    for (auto [nx, ny] : {std::pair{1, 6}, {6, 1}, {2, 6}, {6, 2}, {1, 1}, {2, 3}, {3, 2}})
+    // Lines of one and two cells stay finite and only even out: every
+    // value stays within the starting range.
+    for (auto [nx, ny] : {std::pair{1, 6}, {6, 1}, {2, 6}, {6, 2}, {1, 1}, {2, 2}, {2, 3}, {3, 2}})
     {
         SCOPED_TRACE(testing::Message() << nx << " x " << ny);
         Diffusion d(nx, ny, false);
-        double sum = 0;
+        const float highest = float((nx - 1) * 3 + (ny - 1) * (ny - 1));
         for (int i = 0; i < nx; ++i)
             for (int j = 0; j < ny; ++j)
-            {
                 d.set_z(i, j, float(i * 3 + j * j));
-                sum += i * 3 + j * j;
-            }
         for (int step = 0; step < 3; ++step)
             d.diffuse(1.0, 1.0, 10.0);
-        double after = 0;
         for (int i = 0; i < nx; ++i)
             for (int j = 0; j < ny; ++j)
             {
                 ASSERT_TRUE(std::isfinite(d.get_z(i, j)));
-                after += d.get_z(i, j);
+                EXPECT_GE(d.get_z(i, j), 0.0f);
+                EXPECT_LE(d.get_z(i, j), highest);
             }
-        EXPECT_NEAR(after, sum, 1e-4); // thin lines only average
     }
-    Diffusion pair(2, 5, false);
-    pair.set_z(0, 2, 4.0f), pair.set_z(1, 2, 1.0f);
-    pair.diffuse(1, 1, 1);
-    EXPECT_EQ(pair.get_z(0, 2), 2.5f);
-    EXPECT_EQ(pair.get_z(1, 2), 2.5f);
 
-    Diffusion pinned(2, 4, true);
-    Grid z = {{1, 2, 3, 4}, {5, 6, 7, 8}};
-    std::vector<std::vector<bool>> pin = {{false, true, false, false},
-                                          {false, false, false, false}};
-    load(pinned, z, &pin);
-    pinned.diffuse(1, 1, 1);
-    EXPECT_EQ(pinned.get_z(0, 1), 2.0f);
-    EXPECT_EQ(pinned.get_z(1, 1), 2.0f);
-    EXPECT_EQ(pinned.get_z(0, 2), 5.0f);
-    EXPECT_EQ(pinned.get_z(1, 2), 5.0f);
+    // 2 x 2, a free pair and a free cell beside a pinned one, as the dense
+    // line solves have them.
+    struct Case
+    {
+        const char* name;
+        Grid z;
+        std::vector<std::vector<bool>> pin;
+    };
+    const Case cases[] = {
+        {"2 x 2", {{1, 0}, {0, 3}}, {{false, false}, {false, false}}},
+        {"pair", {{0, 0, 4, 0, 0}, {0, 0, 1, 0, 0}}, std::vector(2, std::vector(5, false))},
+        {"pinned",
+         {{1, 2, 3, 4}, {5, 6, 7, 8}},
+         {{false, true, false, false}, std::vector(4, false)}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int nx = int(c.z.size()), ny = int(c.z[0].size());
+        Diffusion d(nx, ny, true);
+        load(d, c.z, &c.pin);
+        Grid z = c.z;
+        d.diffuse(1, 1, 1);
+        referenceStep(z, c.pin, 0.5);
+        for (int i = 0; i < nx; ++i)
+            for (int j = 0; j < ny; ++j)
+                EXPECT_NEAR(d.get_z(i, j), z[i][j], 1e-5) << i << "," << j;
+    }
 }
 
 TEST(Diffusion, IgnoredCallsAndResults)
@@ -307,4 +323,60 @@ TEST(Diffusion, IgnoredCallsAndResults)
     EXPECT_EQ(out[1][1], 7.0f);
     EXPECT_THROW(d.get_results(&wrong), MatrixDifferentSizes_Exception);
     EXPECT_THROW(Diffusion(-1, 3, false), GLibraryException);
+}
+
+// With free edges no value may leave the range of the starting values and
+// the pins, at small and large ratios alike, and edge rows, edge columns
+// and corners take part like any other cell.
+TEST(Diffusion, FreeEdgesKeepTheMaximumPrinciple)
+{
+    struct Case
+    {
+        const char* name;
+        int n;
+        std::vector<std::pair<int, int>> hot; // cells of 100 on a ground of 0
+        bool skeleton;                        // middle row and column pinned to 0
+    };
+    const Case cases[] = {
+        {"cell on an edge", 9, {{0, 4}}, false},
+        {"cell in a corner", 9, {{0, 0}}, false},
+        {"inner cell", 9, {{4, 4}}, false},
+        {"edge and inner", 12, {{11, 3}, {5, 6}}, false},
+        {"skeleton lines", 17, {{3, 3}, {12, 0}, {16, 16}}, true},
+    };
+    for (const Case& c : cases)
+        for (double r : {0.5, 50.0, 500.0})
+        {
+            SCOPED_TRACE(testing::Message() << c.name << ", r " << r);
+            Grid z(c.n, std::vector<double>(c.n, 0.0));
+            std::vector<std::vector<bool>> pin(c.n, std::vector<bool>(c.n, false));
+            for (auto [i, j] : c.hot)
+                z[i][j] = 100;
+            if (c.skeleton)
+                for (int k = 0; k < c.n; ++k)
+                    pin[c.n / 2][k] = pin[k][c.n / 2] = true;
+            Diffusion d(c.n, c.n, c.skeleton);
+            if (c.skeleton)
+                load(d, z, &pin);
+            else
+                for (int i = 0; i < c.n; ++i)
+                    for (int j = 0; j < c.n; ++j)
+                        d.set_z(i, j, float(z[i][j]));
+            const float corner = d.get_z(c.n - 1, c.n - 1);
+            for (int step = 0; step < 4; ++step)
+            {
+                d.diffuse(2 * r, 1.0, 1.0);
+                for (int i = 0; i < c.n; ++i)
+                    for (int j = 0; j < c.n; ++j)
+                    {
+                        ASSERT_GE(d.get_z(i, j), -1e-4f) << step << " at " << i << "," << j;
+                        ASSERT_LE(d.get_z(i, j), 100 + 1e-4f) << step << " at " << i << "," << j;
+                    }
+            }
+            // Heat reaches the far corner.
+            if (!c.skeleton)
+            {
+                EXPECT_NE(d.get_z(c.n - 1, c.n - 1), corner);
+            }
+        }
 }

@@ -2,8 +2,8 @@
 #include "platform/dde.h"
 
 #include "platform/messages.h"
-#include "platform/mfc/afxexcept.h"
 #include "platform/mfc/afxdoc.h"
+#include "platform/mfc/afxexcept.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxids.h"
 #include "platform/mfc/afximpl.h"
@@ -597,6 +597,12 @@ void CWinApp::AddDocTemplate(CDocTemplate* docTemplate)
     if (!m_pDocManager)
         m_pDocManager = new CDocManager;
     m_pDocManager->AddDocTemplate(docTemplate);
+}
+
+void CWinApp::OnAppExit()
+{
+    if (m_pMainWnd && m_pMainWnd->GetSafeHwnd())
+        m_pMainWnd->SendMessage(WM_CLOSE);
 }
 
 void CWinApp::OnFileNew()

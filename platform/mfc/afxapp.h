@@ -207,6 +207,8 @@ public:
     ATOM m_atomApp = 0;
     ATOM m_atomSystemTopic = 0;
 
+    /// ID_APP_EXIT: closes the main window as its close box does.
+    void OnAppExit();
     /// ID_FILE_NEW: a new document of the first template.
     void OnFileNew();
     /// ID_FILE_OPEN: the document manager asks for a name and opens it.

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <new>
 #include <thread>
@@ -367,6 +368,68 @@ DWORD GetLastError()
 void SetLastError(DWORD error)
 {
     tLastError = error;
+}
+
+namespace
+{
+struct SystemText
+{
+    DWORD code;
+    const char* text;
+};
+// The texts of the codes the platform sets.
+const SystemText kSystemTexts[] = {
+    {0, "The operation completed successfully."},
+    {1, "Incorrect function."},
+    {2, "The system cannot find the file specified."},
+    {3, "The system cannot find the path specified."},
+    {4, "The system cannot open the file."},
+    {5, "Access is denied."},
+    {6, "The handle is invalid."},
+    {8, "Not enough memory resources are available to process this command."},
+    {11, "An attempt was made to load a program with an incorrect format."},
+    {13, "The data is invalid."},
+    {17, "The system cannot move the file to a different disk drive."},
+    {18, "There are no more files."},
+    {19, "The media is write protected."},
+    {32, "The process cannot access the file because it is being used by another process."},
+    {33, "The process cannot access the file because another process has locked a portion of "
+         "the file."},
+    {38, "Reached the end of the file."},
+    {50, "The request is not supported."},
+    {80, "The file exists."},
+    {87, "The parameter is incorrect."},
+    {109, "The pipe has been ended."},
+    {112, "There is not enough space on the disk."},
+    {122, "The data area passed to a system call is too small."},
+    {123, "The filename, directory name, or volume label syntax is incorrect."},
+    {126, "The specified module could not be found."},
+    {127, "The specified procedure could not be found."},
+    {131, "An attempt was made to move the file pointer before the beginning of the file."},
+    {145, "The directory is not empty."},
+    {158, "The segment is already unlocked."},
+    {183, "Cannot create a file when that file already exists."},
+    {206, "The filename or extension is too long."},
+    {232, "The pipe is being closed."},
+    {267, "The directory name is invalid."},
+    {1460, "This operation returned because the timeout period expired."},
+};
+} // namespace
+
+DWORD FormatMessageA(DWORD flags, LPCVOID, DWORD messageId, DWORD, LPSTR buffer, DWORD size, void*)
+{
+    if ((flags & ~DWORD(FORMAT_MESSAGE_IGNORE_INSERTS)) != FORMAT_MESSAGE_FROM_SYSTEM || !buffer ||
+        size == 0)
+        return 0;
+    for (const SystemText& t : kSystemTexts)
+        if (t.code == messageId)
+        {
+            const size_t length = std::min<size_t>(std::strlen(t.text), size - 1);
+            std::memcpy(buffer, t.text, length);
+            buffer[length] = '\0';
+            return DWORD(length);
+        }
+    return 0;
 }
 
 BOOL CloseHandle(HANDLE object)

@@ -34,7 +34,8 @@ void MrvUnattendedAnswer(LPCSTR caption, LPCSTR text, LPCSTR answer)
     line += text ? text : "";
     line += "\" -> ";
     line += answer ? answer : "";
-    std::fprintf(stderr, "%s\n", line.c_str());
     if (MrvUnattendedLog log = gLog)
         log(line.c_str());
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
 }

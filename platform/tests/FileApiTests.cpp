@@ -14,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -551,4 +552,46 @@ TEST(LocalTime, AgreesWithTheCalendarOfTheCLibrary)
                           t.wSecond == expected.tm_sec);
     EXPECT_TRUE(match);
     EXPECT_LT(before.wMilliseconds, 1000);
+}
+
+// The system's texts of the errors the file calls give, as the caller of a
+// failed call shows them.
+TEST_F(FileApi, ErrorsHaveTheSystemsTexts)
+{
+    fs::create_directory(path("dir"));
+    struct Case
+    {
+        const char* name;
+        std::function<BOOL()> call;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"missing file", [&] { return DeleteFileA(path("none").c_str()); },
+         "The system cannot find the file specified."},
+        {"missing folder",
+         [&] { return MoveFileExA(path("dir").c_str(), path("none/x").c_str(), 0); },
+         "The system cannot find the path specified."},
+        {"folder as file", [&] { return DeleteFileA(path("dir").c_str()); }, "Access is denied."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.call());
+        char text[256] = "?";
+        const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                       nullptr, GetLastError(), 0, text, sizeof text, nullptr);
+        EXPECT_STREQ(text, c.text);
+        EXPECT_EQ(n, std::strlen(c.text));
+    }
+    // Cut to the buffer; nothing for codes without a text or other flags.
+    char small[7];
+    EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_ACCESS_DENIED, 0, small,
+                             sizeof small, nullptr),
+              6u);
+    EXPECT_STREQ(small, "Access");
+    char text[64];
+    EXPECT_EQ(
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 99999, 0, text, sizeof text, nullptr),
+        0u);
+    EXPECT_EQ(FormatMessageA(0, nullptr, ERROR_ACCESS_DENIED, 0, text, sizeof text, nullptr), 0u);
 }

@@ -314,6 +314,8 @@ bool JpegReadPart(ipstream& s, AbstractImage& image, const GPoint& origin, const
     d.prepare_output();
     jpeg_decompress_struct& info = d.info;
     const int width = int(info.image_width), height = int(info.image_height);
+    // The whole picture is decoded, whatever part is kept.
+    AbstractImageReaderWriter::CheckPixelBudget(width, height, uint64_t(kJpegMaxPixels));
     helper.emplace(&image, AbstractImage::RGB, width, height, nullptr, origin, size);
 
     jpeg_start_decompress(&info);

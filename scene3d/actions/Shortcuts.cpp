@@ -4,8 +4,8 @@
 #include "base/GInitializationFile.h"
 #include "gui/RegistryManager.h"
 #include "platform/windows_ui.h"
-#include "scene3d/actions/ActionManager.h"
 #include "scene3d/Scene3DModule.h"
+#include "scene3d/actions/ActionManager.h"
 
 #include <memory>
 #include <sstream>
@@ -161,7 +161,8 @@ void ShortcutManager::reset()
     set(38, "Up");
     set(39, "Right");
     set(40, "Down");
-    set(42, "Print Screen");
+    set(42, "Print");
+    set(44, "Print Screen");
     set(45, "Insert");
     set(46, "Delete");
     for (unsigned c = 0; c < 10; ++c)

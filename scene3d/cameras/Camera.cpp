@@ -10,6 +10,7 @@
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
 #include "render/GRenderer.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/projection/ViewTarget.h"
 #include "scene3d/selection/ObjectSelector.h"
@@ -432,7 +433,15 @@ void Camera::handle_event(GEvent& e)
 
 void Camera::set_state(unsigned long bits, unsigned char on)
 {
+    const bool wasDragged = get_state(StateDragged);
     Projector_Manager::set_state(bits, on);
+    if ((bits & StateDragged) && wasDragged != bool(on))
+    {
+        if (on)
+            InitDragging();
+        else
+            StopDragging();
+    }
     if (bits & 0x40)
         enable_edit_comands(on ? !m_locked : true);
     if (bits & 0x800)
@@ -450,6 +459,73 @@ void Camera::set_state(unsigned long bits, unsigned char on)
         else
             remove_from_list(this);
     }
+}
+
+// --- drags ----------------------------------------------------------------------------------
+
+namespace
+{
+// The renderer type of the own view port before a drag, for all cameras.
+RendererType gTypeBeforeDrag = RendererType::Skeleton;
+} // namespace
+
+void Camera::InitDragging()
+{
+    WorldViewPort* port = GetWVP(0);
+    if (m_redraw_mode == 0 || !port)
+        return;
+    port->cancel_rendering(true);
+    port->wait_rendering();
+    const RendererType type = port->get_renderer_type();
+    gTypeBeforeDrag = IsLineDrawing(type) ? type : RendererType::Skeleton;
+    port->set_renderer_type(RendererType::Skeleton);
+}
+
+void Camera::StopDragging()
+{
+    if (m_redraw_mode != 0)
+        if (WorldViewPort* port = GetWVP(0))
+        {
+            port->cancel_rendering(true);
+            port->wait_rendering();
+            port->set_renderer_type(gTypeBeforeDrag);
+            update_viewport(true, 0, 0);
+        }
+    camera_changed();
+}
+
+void Camera::TargetDragStart()
+{
+    InitDragging();
+}
+
+void Camera::TargetDragFinish()
+{
+    Projector_Manager::TargetDragFinish();
+    StopDragging();
+}
+
+void Camera::TargetDragging()
+{
+    if (m_redraw_mode == 2)
+        update_viewport(true, 0, 0);
+}
+
+void Camera::when_3D_dragged(Projector& projector, const GPoint& from, const GPoint& to)
+{
+    Projector_Manager::when_3D_dragged(projector, from, to);
+    if (m_redraw_mode == 2)
+        update_viewport(true, 0, 0);
+}
+
+void Camera::camera_changed()
+{
+    G3D_Scene* scene = G3D_Object::Scene();
+    if (!scene)
+        return;
+    Changed record{this, get_target(), path_info()};
+    GResponder::Message(scene, GEvent::evBroadcast, kCameraChangedMessage,
+                        static_cast<void*>(&record));
 }
 
 void Camera::set_label(const char* label)
@@ -600,7 +676,7 @@ void Camera::read_inline_placement(ipstream& is, double scale)
 {
     Vector3D c, d, skip;
     is >> c >> d >> skip;
-    is.check();
+    is.checkFinite({c.x, c.y, c.z, d.x, d.y, d.z});
     set_local_center(c);
     // These records hold no target object: the camera makes its own.
     if (!target())
@@ -608,6 +684,7 @@ void Camera::read_inline_placement(ipstream& is, double scale)
     set_local_dir(d);
     float focus, f1, f2, careen, height;
     is >> focus >> f1 >> f2 >> careen >> height;
+    is.checkFinite({focus, careen, height});
     focus = float(focus * scale);
     set_careen(careen);
     set_height(float(height * scale));
@@ -755,6 +832,7 @@ void Camera::read_ranges(ipstream& is, double scale)
 {
     float n, f;
     is >> n >> f;
+    is.checkFinite({n, f});
     m_range_near = float(n * scale);
     m_range_far = float(f * scale);
 }

@@ -138,8 +138,14 @@ public:
     /// format's file; false when any of them failed.
     virtual bool save_bitmaps(const PixelMap& picture, const CameraOutputFormatList& list,
                               unsigned long part_x, unsigned long part_y);
+    /// Why the last picture handed to save_bitmaps was not written (the
+    /// message shown then); empty when it was.
+    const GString& get_output_error() const { return m_output_error; }
     bool CheckFilePaths();
     static bool CheckAllFilePaths();
+    /// Some camera marked for rendering has an output it can write: a format
+    /// with a writer and a file name.
+    static bool AnyCameraToRender();
     bool CheckFileNames(long frame, bool& ask);
     static bool CheckAllFileNames(long frame, bool& ask);
 
@@ -198,6 +204,27 @@ public:
         return CameraPath_Info2(m_careen, m_height, m_raster_angle);
     }
 
+    // --- drags (the own view window follows) ----------------------------------------------
+    /// The own view port draws skeletons while the camera or its target is
+    /// dragged (unless the redraw mode is 0) and is drawn again afterwards;
+    /// with redraw mode 2 it is drawn after every step.
+    void InitDragging();
+    void StopDragging();
+    void TargetDragStart() override;
+    void TargetDragFinish() override;
+    void TargetDragging() override;
+    void when_3D_dragged(Projector& projector, const GPoint& from, const GPoint& to) override;
+    /// The message of the scene (event 2048) that a camera has changed.
+    static const unsigned long kCameraChangedMessage = 1113;
+    struct Changed
+    {
+        Camera* camera;
+        Vector3D target;
+        CameraPath_Info2 path;
+    };
+    /// Tells the scene with a `Changed` record.
+    void camera_changed();
+
     /// The line types: the camera, the line to its target and its cone in
     /// the selector's colours.
     void draw(GRenderer& renderer, RendererType type) override;
@@ -233,6 +260,7 @@ protected:
     bool m_anti_alias = false;
     unsigned short m_anti_alias_resize = 1;
     CameraOutputFormatList m_output_formats;
+    GString m_output_error;
     bool m_output_overwrite = false;
     bool m_use_framenumber_as_extension = false;
     GFile m_input_path;

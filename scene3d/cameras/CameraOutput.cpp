@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -24,6 +26,20 @@ const char* LabelOf(Camera& c)
 {
     const char* l = c.get_label();
     return l ? l : "";
+}
+
+std::unique_ptr<PixelMap> OpaqueCopy(const PixelMap& picture)
+{
+    const int w = picture.get_width(), h = picture.get_height();
+    auto copy = std::make_unique<PixelMap>(w, h, AbstractImage::RGB);
+    std::vector<RGB_Color> row(size_t(std::max(w, 0)));
+    for (int y = 0; y < h; ++y)
+    {
+        picture.get_hline(row.data(), 0, y, w);
+        for (int x = 0; x < w; ++x)
+            copy->set_rgb_direct(x, y, row[size_t(x)]);
+    }
+    return copy;
 }
 
 bool IsDigit(char c)
@@ -62,7 +78,8 @@ GPoint FrameSize(const Camera& c, const PixelMap& part, unsigned long i, unsigne
 
 void PasteInto(PixelMap& whole, const PixelMap& part, const GPoint& origin)
 {
-    const int x0 = std::max(0, origin.x), x1 = std::min(whole.get_width(), origin.x + part.get_width());
+    const int x0 = std::max(0, origin.x),
+              x1 = std::min(whole.get_width(), origin.x + part.get_width());
     if (x1 <= x0)
         return;
     const int bpp = AbstractImage::BytesPerPixel(part.get_format());
@@ -152,9 +169,15 @@ void Camera::collect_output_formats_for_frame(CameraOutputFormatList& list, long
     }
 }
 
-bool Camera::save_bitmaps(const PixelMap& picture, const CameraOutputFormatList& list,
+bool Camera::save_bitmaps(const PixelMap& given, const CameraOutputFormatList& list,
                           unsigned long part_x, unsigned long part_y)
 {
+    // Without the alpha channel the writers get the colours alone: what the
+    // rendering left uncovered is opaque background.
+    std::unique_ptr<PixelMap> opaque;
+    if (!m_alpha_channel && AbstractImage::Layout(given.get_format()) == AbstractImage::RGBAlpha)
+        opaque = OpaqueCopy(given);
+    const PixelMap& picture = opaque ? *opaque : given;
     const bool several = m_film_mode && m_parts_x * m_parts_y > 1;
     if (several)
     {
@@ -222,16 +245,19 @@ bool Camera::save_bitmaps(const PixelMap& picture, const CameraOutputFormatList&
         }
         // Written beside the target and renamed over it when complete.
         const std::string temporary = target + ".~part~";
-        bool written = false;
+        bool written = false, encoded = false;
+        GString why; // the system's reason, when the file system refused
         {
             ofpstream out;
             if (out.open(temporary.c_str(), IO_Write | IO_Create))
             {
                 try
                 {
-                    written = writer->write_image(out, *whole);
+                    encoded = writer->write_image(out, *whole);
                     out.flush();
-                    written = written && out.good();
+                    written = encoded && out.good();
+                    if (encoded && !written)
+                        why = FileSystem::LastErrorText();
                 }
                 catch (...)
                 {
@@ -239,16 +265,29 @@ bool Camera::save_bitmaps(const PixelMap& picture, const CameraOutputFormatList&
                 }
                 out.close();
             }
+            else
+                why = FileSystem::LastErrorText();
         }
-        if (written)
-            written = FileSystem::Rename(temporary.c_str(), target.c_str());
+        if (written && !FileSystem::Rename(temporary.c_str(), target.c_str()))
+        {
+            written = false;
+            why = FileSystem::LastErrorText();
+        }
         if (!written)
         {
             FileSystem::Remove(temporary.c_str());
-            GMessageBox(kErrorNotice, g_h3DModule, 12044u, target.c_str());
+            const GString text =
+                encoded || !why.isEmpty()
+                    ? GString::Format(GString(g_h3DModule, 12051u).c_str(), target.c_str(),
+                                      why.isEmpty() ? "?" : why.c_str())
+                    : GString::Format(GString(g_h3DModule, 12044u).c_str(), target.c_str());
+            GMessageBox(kErrorNotice, "%s", text.c_str());
+            m_output_error = text;
             ok = false;
         }
     }
+    if (ok)
+        m_output_error.clear();
     return ok;
 }
 
@@ -277,14 +316,15 @@ bool Camera::CheckFilePaths()
                 usable = true;
             else
             {
-                GMessageBox(kErrorNotice, g_h3DModule, 12042u, LabelOf(*this), f.display_string().c_str(),
-                            f.get_filename().c_str());
+                GMessageBox(kErrorNotice, g_h3DModule, 12042u, LabelOf(*this),
+                            f.display_string().c_str(), f.get_filename().c_str());
                 failed = true;
             }
         }
         else
         {
-            GMessageBox(kErrorNotice, g_h3DModule, 12047u, LabelOf(*this), f.display_string().c_str());
+            GMessageBox(kErrorNotice, g_h3DModule, 12047u, LabelOf(*this),
+                        f.display_string().c_str());
             failed = true;
         }
     }
@@ -325,6 +365,23 @@ bool Camera::CheckAllFilePaths()
     return true;
 }
 
+bool Camera::AnyCameraToRender()
+{
+    GCollection cameras(10, 10, false);
+    GetCameraList(cameras);
+    for (long i = 0; i < cameras.getCount(); ++i)
+    {
+        const Camera* c = static_cast<Camera*>(cameras.at(i));
+        if (!c->get_state(0x1000))
+            continue;
+        for (long k = 0; k < c->m_output_formats.getCount(); ++k)
+            if (const CameraOutputFormat* f = c->m_output_formats.item(k);
+                f->get_writer() && !f->get_filename().isEmpty())
+                return true;
+    }
+    return false;
+}
+
 bool Camera::CheckFileNames(long frame, bool& ask)
 {
     if (!CheckFilePaths())
@@ -352,7 +409,8 @@ bool Camera::CheckFileNames(long frame, bool& ask)
             continue;
         if (several && !WritesParts(f))
         {
-            GMessageBox(kErrorNotice, g_h3DModule, 12046u, LabelOf(*this), f.display_string().c_str());
+            GMessageBox(kErrorNotice, g_h3DModule, 12046u, LabelOf(*this),
+                        f.display_string().c_str());
             return false;
         }
         const GFile path = MakeOutputPath(*this, f, frame, m_use_framenumber_as_extension);

@@ -304,6 +304,7 @@ bool CScene::loadProject(const char* path)
 {
     EvokeCallback(project_loading, const_cast<char*>(path));
     ifpstream is;
+    m_loadError.clear();
     if (!path || !is.open(path, IO_Read | IO_MustExist))
         return false;
     return loadProjectFromStream(is);
@@ -312,6 +313,7 @@ bool CScene::loadProject(const char* path)
 bool CScene::loadProjectFromStream(ipstream& is)
 {
     bool ok = false;
+    m_loadError.clear();
     try
     {
         const std::string bytes = ReadAll(is);
@@ -345,6 +347,7 @@ bool CScene::loadProjectFromStream(ipstream& is)
     }
     catch (const GLibraryException& e)
     {
+        m_loadError = e.what();
         MsgBox::message_box(e.what(), 0); // a warning with OK
     }
     show_scene();

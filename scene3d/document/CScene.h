@@ -34,6 +34,8 @@ public:
     /// replaces the present scene, else a message tells why and the scene
     /// stays as it was.
     bool loadProjectFromStream(ipstream& is);
+    /// Why the last load failed; empty after one that succeeded.
+    const GString& get_load_error() const { return m_loadError; }
     void load_desktop(ipstream& is);
     void save_desktop(opstream& os);
     bool saveProjectToStream(opstream& os);
@@ -113,6 +115,7 @@ private:
     bool GetSafeFrameSupport() const;
 
     bool m_held = false;
+    GString m_loadError;
     long m_documentNumber = -1;
     static bool m_fetching;
 };

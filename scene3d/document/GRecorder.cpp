@@ -87,13 +87,17 @@ bool GRecorder::record_frame(long frame, bool flag)
         if (camera->get_state(0x1000))
             active.push_back(camera);
     }
+    m_failure.clear();
     for (Camera* camera : active)
     {
         // A camera that could not render its frame fails it as a cancelled
         // rendering does.
         const bool rendered = camera->render_frame(frame, flag, false);
         if (!WorldViewPort::WaitRendering() || !rendered)
+        {
+            m_failure = camera->get_output_error();
             return false;
+        }
     }
     return true;
 }

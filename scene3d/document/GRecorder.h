@@ -33,6 +33,9 @@ public:
     void end_of_recording();
     /// Cancels the view ports' rendering.
     void interrupt();
+    /// Why the last frame that failed was not recorded, when a camera told
+    /// (its output could not be written); empty otherwise.
+    const GString& get_failure() const { return m_failure; }
 
     static unsigned long LastRecordingTime() { return gLastRecordingTime; }
     static void LastRecordingTime(unsigned long seconds) { gLastRecordingTime = seconds; }
@@ -42,6 +45,7 @@ private:
 
     MovieController& m_controller;
     long m_currentFrame;
+    GString m_failure;
     static unsigned long gLastRecordingTime;
 };
 

@@ -12,14 +12,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
-namespace {
+namespace
+{
 
-const char* const kCancelled = "Job %s cancelled";                                       // 12145
+const char* const kCancelled = "Job %s cancelled";                                         // 12145
 const char* const kAttempting = "Attempting to open Job %s (%lu).  Press [Esc] to abort."; // 12146
-const char* const kMissing = "Job %s doesn't exist";                                     // 12147
+const char* const kMissing = "Job %s doesn't exist";                                       // 12147
 const char* const kSyntax = "Syntax error in JOB-file !!!\nRendering job may be performed "
-                            "incorrectly !!!\n\nContinue anyway ?";                      // 12148
+                            "incorrectly !!!\n\nContinue anyway ?"; // 12148
 const char* const kCantOpen = "Job %s can't be opened";
 
 std::atomic<unsigned long> g_unattendedWait{5ul * 60 * 1000};
@@ -102,8 +104,7 @@ bool ParseFrameLine(const std::string& line, JobFileFrame& frame)
         ++i;
     if (i == digits)
         return false;
-    if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' &&
-        line[i] != '\n')
+    if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '\n')
         return false;
     std::string number = line.substr(start, i - start);
     errno = 0;
@@ -162,8 +163,8 @@ bool SameFile(HANDLE a, HANDLE b)
 // The file now at `path` is the one `h` holds.
 bool StillAtPath(HANDLE h, const char* path)
 {
-    HANDLE probe = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE probe = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (probe == INVALID_HANDLE_VALUE)
         return false;
     bool same = SameFile(h, probe);
@@ -174,9 +175,8 @@ bool StillAtPath(HANDLE h, const char* path)
 bool WriteAll(HANDLE h, const std::string& text)
 {
     DWORD written = 0;
-    return text.empty() ||
-           (WriteFile(h, text.data(), DWORD(text.size()), &written, nullptr) &&
-            written == text.size());
+    return text.empty() || (WriteFile(h, text.data(), DWORD(text.size()), &written, nullptr) &&
+                            written == text.size());
 }
 
 } // namespace
@@ -269,9 +269,9 @@ bool JobFile::open(const GFile& path, bool allowMissing)
             Sleep(1);
             continue;
         }
-        HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                               allowMissing ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                               nullptr);
+        HANDLE h =
+            CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                        allowMissing ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE)
         {
             DWORD error = GetLastError();
@@ -361,6 +361,10 @@ bool JobFile::load()
         return true;
     };
 
+    // Frames are gathered in the file's order and sorted once, so that
+    // any order loads in the same time; a repeated frame keeps its first
+    // line.
+    std::unordered_set<long> seen;
     std::string line;
     nextLine(line);
     bool bad = line.size() > size_t(MaxLine);
@@ -386,9 +390,11 @@ bool JobFile::load()
                 bad = true;
                 break;
             }
-            insert(frame);
+            if (seen.insert(frame.frame).second)
+                m_frames.push_back(frame);
         }
     }
+    std::sort(m_frames.begin(), m_frames.end());
     if (bad)
     {
         m_errorLine = lineNumber;
@@ -453,7 +459,8 @@ bool JobFile::save()
 
 JobFileFrame* JobFile::find(long frame)
 {
-    auto it = std::lower_bound(m_frames.begin(), m_frames.end(), JobFileFrame(frame, JobFileFrame::Free));
+    auto it =
+        std::lower_bound(m_frames.begin(), m_frames.end(), JobFileFrame(frame, JobFileFrame::Free));
     return it != m_frames.end() && it->frame == frame ? &*it : nullptr;
 }
 
@@ -552,7 +559,8 @@ int JobFile::get_done_frames_number() const
 
 int JobFile::get_inwork_frames_number() const
 {
-    return int(std::count_if(m_frames.begin(), m_frames.end(), [](const JobFileFrame& f)
+    return int(std::count_if(m_frames.begin(), m_frames.end(),
+                             [](const JobFileFrame& f)
                              { return f.status == JobFileFrame::InWork; }));
 }
 

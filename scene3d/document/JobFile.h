@@ -119,8 +119,8 @@ public:
     /// milliseconds (5 minutes at first). Returns the previous value.
     static unsigned long SetUnattendedWait(unsigned long milliseconds);
 
-    /// Answers for `check_cameras`: the camera list installs it. Without
-    /// one every frame may be written.
+    /// Answers for `check_cameras`: the application installs the question
+    /// to the scene's cameras. Without one every frame may be written.
     typedef bool (*CameraCheck)(long frame);
     static CameraCheck SetCameraCheck(CameraCheck check);
 

@@ -401,6 +401,20 @@ void Manipulator::mouse_ran_round(const GEvent& event)
     }
 }
 
+void Manipulator::mouse_shape_in(GEvent& event, int shape)
+{
+    Projector* port = ViewPortSettings::FirstProjector();
+    GPoint pixel;
+    if (!port || !ViewPortSettings::CursorInFirstViewPort(pixel))
+        return;
+    const Matrix3D local = make_local();
+    const Vector3D origin = local * port->pixelToWorld(pixel);
+    const Vector3D direction = local & -port->fromPixelToEye(pixel);
+    Vector3D entry, exit;
+    if (bounding_box().intersect(origin, direction, entry, exit) != 0)
+        mouse_shape(event, shape);
+}
+
 bool Manipulator::in(const Projector&, const GPoint&)
 {
     return true;

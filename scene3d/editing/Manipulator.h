@@ -87,6 +87,9 @@ public:
     void read(ipstream& is) override;
     void handle_event(GEvent& event) override;
     void mouse_ran_round(const GEvent& event) override;
+    /// The shape only when the cursor, seen through the first view port,
+    /// lies on a ray that meets the manipulator's box.
+    void mouse_shape_in(GEvent& event, int shape);
     bool valid(unsigned long regime) override { return valid_const(regime); }
     bool valid_const(unsigned long regime) const;
     unsigned long get_regime() const override { return gRegime; }

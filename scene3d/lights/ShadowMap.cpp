@@ -196,7 +196,8 @@ void ShadowMap::light_source_changed(LightSource& light)
     if (CamerasDiffer(m_last_camera, c))
     {
         set_view(c);
-        m_last_camera = c;
+        // As the projector has it, which is what a read map starts from.
+        m_last_camera = m_projector.getCameraInfo();
         reset();
     }
 }

@@ -415,6 +415,8 @@ void UniformLightSource3D::init_defaults()
     m_raster_angle = float(m_falloff);
     initRealization(true);
     InitRunTime();
+    // The maps start where a read light has them: following the light.
+    maps_follow();
 }
 
 UniformLightSource3D::~UniformLightSource3D()
@@ -474,12 +476,24 @@ void UniformLightSource3D::InitRunTime()
 
 void UniformLightSource3D::first_map_follows()
 {
+    if (m_reading)
+        return;
     if (ShadowMaskCommon* m = get_shadows().getCount() > 0 ? shadowMap(0) : nullptr)
+        m->light_source_changed(*this);
+}
+
+void UniformLightSource3D::addShadowMap(bool perspective)
+{
+    LightSource::addShadowMap(perspective);
+    const long n = get_shadows().getCount();
+    if (ShadowMaskCommon* m = n > 0 && !m_reading ? shadowMap(int(n - 1)) : nullptr)
         m->light_source_changed(*this);
 }
 
 void UniformLightSource3D::maps_follow()
 {
+    if (m_reading)
+        return;
     for (long i = 0; i < get_shadows().getCount(); ++i)
         if (ShadowMaskCommon* m = get_shadows().at(i))
             m->light_source_changed(*this);
@@ -725,6 +739,22 @@ void UniformLightSource3D::write(opstream& os)
 
 void UniformLightSource3D::read(ipstream& is)
 {
+    struct Reading
+    {
+        bool& flag;
+        explicit Reading(bool& f) : flag(f) { flag = true; }
+        ~Reading() { flag = false; }
+    };
+    {
+        Reading reading(m_reading);
+        read_record(is);
+    }
+    maps_follow();
+    InitRunTime();
+}
+
+void UniformLightSource3D::read_record(ipstream& is)
+{
     if (m_old_format)
     {
         if (m_light_type == Spot)
@@ -735,8 +765,6 @@ void UniformLightSource3D::read(ipstream& is)
         if (get_shadows().getCount() == 0)
             initRealization(true);
         m_old_format = false;
-        maps_follow();
-        InitRunTime();
         return;
     }
     const uint8_t v = is.readByte();
@@ -763,8 +791,6 @@ void UniformLightSource3D::read(ipstream& is)
     is.check();
     if (get_shadows().getCount() == 0)
         initRealization(true);
-    maps_follow();
-    InitRunTime();
 }
 
 // The layout of the old spot class, read by the class's own reader.

@@ -56,6 +56,9 @@ public:
     using LightSource::get_intensity;
     Vector3D direction_to_light(const Vector3D& point) const override;
     CameraParameters_Info get_camera_info() const override;
+    /// The new map follows the light at once, as every map of a read light
+    /// does.
+    void addShadowMap(bool perspective) override;
     Vector3D get_eye() const override { return LightSource::get_eye(); }
     double get_radius() const override { return m_radius; }
 
@@ -137,6 +140,8 @@ private:
     friend class VolumetricLightRealization;
 
     void init_defaults();
+    /// The record of read, without the maps following.
+    void read_record(ipstream& is);
     void read_old_spot(ipstream& is);
     void read_old_point(ipstream& is);
     /// Every shadow map follows the light.
@@ -183,6 +188,9 @@ private:
     double m_hot_radius = 80.0;
     bool m_ignore_radius = false;
     bool m_old_format = false;
+    // While a record is read the maps stay as read: they follow the light
+    // once the whole light is there.
+    bool m_reading = false;
 
     Vector3D m_light_pos_world;
     Vector3D m_light_target_world;

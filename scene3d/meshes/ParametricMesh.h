@@ -39,8 +39,9 @@ public:
     virtual Vector3D Vec3D(unsigned short u, unsigned short v) { return get_vertex(u, v); }
     virtual short get_auto_step() const { return 10; }
 
-    unsigned short get_u_faces() const { return m_closedu ? get_nu() : get_nu() - 1; }
-    unsigned short get_v_faces() const { return m_closedv ? get_nv() : get_nv() - 1; }
+    /// Faces along u: nu when closed, else nu - 1; none without two nodes.
+    unsigned short get_u_faces() const { return Faces(get_nu(), m_closedu); }
+    unsigned short get_v_faces() const { return Faces(get_nv(), m_closedv); }
     unsigned char get_closedu() const { return m_closedu; }
     void set_closedu(unsigned char c) { m_closedu = c; }
     unsigned char get_closedv() const { return m_closedv; }
@@ -130,6 +131,10 @@ protected:
     Vector3D interpolate_normal(double s, double t);
 
 private:
+    static unsigned short Faces(unsigned short nodes, bool closed)
+    {
+        return closed ? nodes : nodes > 0 ? static_cast<unsigned short>(nodes - 1) : 0;
+    }
     /// Bilinear across the face holding (s, t), of its vertices or normals.
     Vector3D interpolate(double s, double t, bool normals);
     bool m_autoDetails = false;

@@ -2,9 +2,12 @@
 
 #include "math/GClippingVolume.h"
 #include "render/GRenderer.h"
+#include "scene3d/Scene3DModule.h"
+#include "scene3d/Scene3DResource.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/meshes/ProjectableMeshShielding.h"
 #include "scene3d/shaders/Shader.h"
+#include "scene3d/viewports/RenderingProgress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,8 +26,7 @@ ParametricMeshRenderer::ParametricMeshRenderer(const ParametricMeshRenderer& oth
 {
 }
 
-bool ParametricMeshRenderer::triangle_is_seen(int u0, int v0, int u1, int v1, int u2,
-                                              int v2) const
+bool ParametricMeshRenderer::triangle_is_seen(int u0, int v0, int u1, int v1, int u2, int v2) const
 {
     if (!m_shielding)
         return true;
@@ -58,7 +60,7 @@ bool ParametricMeshRenderer::displacement_exists() const
     if (!evaluator)
         return false;
     Shader* shader = evaluator->get_shader();
-    return shader && shader->isTranslucent();
+    return shader && (shader->displacement_shaders_exist() || shader->isTranslucent());
 }
 
 void ParametricMeshRenderer::calculate_position(MeshLocalParameters& p, int u, int v)
@@ -126,7 +128,7 @@ void ParametricMeshRenderer::draw_patch(MeshLocalParameters& p00, int u0, int v0
                                         MeshLocalParameters& p11, int u2, int v2,
                                         MeshLocalParameters& p01, int u3, int v3, bool displacement)
 {
-    bool needClip = true, back1 = false, back2 = false;
+    bool needClip = true, back1 = false, back2 = false, seen1 = true, seen2 = true;
     if (!displacement && m_renderer->use_3D_clipping())
     {
         calculate_position(p00, u0, v0);
@@ -160,32 +162,40 @@ void ParametricMeshRenderer::draw_patch(MeshLocalParameters& p00, int u0, int v0
             }
         }
         needClip = radius > dist;
-        // Self-shielding of height grids joins here with their meshes.
+        // Triangles the height grid hides from the eye.
+        seen1 = triangle_is_seen(u0, v0, u1, v1, u2, v2);
+        seen2 = triangle_is_seen(u0, v0, u2, v2, u3, v3);
+        if (!seen1 && !seen2)
+            return;
     }
     calculate_vertex_parameters(p00, u0, v0);
     calculate_vertex_parameters(p10, u1, v1);
     calculate_vertex_parameters(p11, u2, v2);
     calculate_vertex_parameters(p01, u3, v3);
-    if (!back1 && triangle_is_seen(u0, v0, u1, v1, u2, v2))
+    if (seen1 && !back1)
         put_triangle(p00, p10, p11, needClip);
-    if (!back2 && triangle_is_seen(u0, v0, u2, v2, u3, v3))
+    if (seen2 && !back2)
         put_triangle(p00, p11, p01, needClip);
 }
 
 void ParametricMeshRenderer::run()
 {
-    // Progress reports join here with the rendering threads' progress.
+    RenderingProgress progress(GString(g_h3DModule, IDS_MESH_DRAWN), m_renderer,
+                               m_mesh->get_label() ? m_mesh->get_label() : "");
     const int uf = m_mesh->get_u_faces(), vf = m_mesh->get_v_faces();
+    const double total = double(uf) * double(vf);
+    long cells = 0;
     int bu, bv;
     BlockSize(uf, vf, bu, bv);
     const int rowLength = m_mesh->get_nu() + 1;
     std::vector<MeshLocalParameters> rows(size_t(rowLength) * 2);
     MeshLocalParameters* current = rows.data();
     MeshLocalParameters* next = rows.data() + rowLength;
+    // A displacement or a translucent shader must see every cell. So must
+    // environment-map passes, which come with the maps of their shader.
     const bool displacement = displacement_exists();
-    // Environment-map passes, which must see every side, come later.
     if (auto* grid = dynamic_cast<ProjectableMesh*>(m_mesh))
-        if (grid->get_calculate_shielding() && m_renderer->isPerspective())
+        if (!displacement && grid->get_calculate_shielding() && m_renderer->isPerspective())
             m_shielding = std::make_unique<ProjectableMeshShielding>(grid, *m_renderer);
     bool stop = false;
     for (int bu0 = 0; bu0 < uf && !stop && bu > 0; bu0 += bu)
@@ -206,17 +216,20 @@ void ParametricMeshRenderer::run()
                 if (k + 1 == m && !cv)
                     break;
                 const int k1 = (k + 1) % m;
-                for (int l = 0; l < n; ++l)
+                for (int l = 0; l < n && !stop; ++l)
                 {
                     if (l + 1 == n && !cu)
                         break;
                     const int l1 = (l + 1) % n;
                     draw_patch(current[l], l, k, current[l + 1], l1, k, next[l + 1], l1, k1,
                                next[l], l, k1, displacement);
+                    stop = !progress.info(double(++cells) / total);
                 }
                 std::swap(current, next);
                 mark_as_noncalculated(next, n + 1);
-                stop = m_renderer->interrupted();
+                // The progress looks at the renderer once a period for all
+                // threads; each row looks for itself.
+                stop = stop || m_renderer->interrupted();
             }
             m_renderer->piece_drawn(false);
         }

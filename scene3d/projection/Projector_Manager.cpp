@@ -72,8 +72,9 @@ Projector_Manager::Projector_Manager(const Vector3D& center, const Vector3D& tar
     m_target = create_ViewTarget(target);
     init_fields();
     set_center(center);
+    // The up vector set_careen computes is the one every move of the
+    // animation clock, and so every project read, gives the view.
     set_careen(careen);
-    m_up = Vector3D(0, 0, 1);
     m_raster_angle = raster_angle;
     set_height(height);
 }
@@ -457,15 +458,34 @@ bool Projector_Manager::used_status_line_command(unsigned long c)
     return c >= RegimeMove && c <= RegimePersp;
 }
 
+namespace
+{
+// The mouse shapes of the scene objects' cursor list.
+constexpr int kShapeArrow = 0, kShapeHand = 1, kShapeCross = 2, kShapeOpenHand = 3,
+              kShapeClosedHand = 4, kShapeTarget = 5;
+constexpr int32_t kFirstButton = 1;
+} // namespace
+
+bool Projector_Manager::ViewRegime(unsigned long regime)
+{
+    return (regime >= RegimeRoll && regime <= RegimePersp) || regime == 17007;
+}
+
 void Projector_Manager::handle_event(GEvent& e)
 {
-    if (e.what == GEvent::evMouseDown && get_state(0x40))
+    if (e.what == GEvent::evMouseDown && (e.mouse.buttons & kFirstButton) && get_state(0x40))
     {
         const unsigned long r = get_regime();
         if (r == RegimeMove)
+        {
+            mouse_shape(e, kShapeClosedHand);
             drag3D(e, 0);
-        else if ((r >= RegimeRoll && r <= RegimePersp) || r == 17007)
+        }
+        else if (ViewRegime(r))
+        {
+            mouse_shape(e, kShapeCross);
             drag3D(e, 0);
+        }
     }
     if (e.what == GEvent::evCommand && e.command >= 17001 && e.command <= 17007)
     {
@@ -476,7 +496,52 @@ void Projector_Manager::handle_event(GEvent& e)
     G3D_Object::handle_event(e);
 }
 
-void Projector_Manager::focus_in_target_shape(const GEvent&) {}
+void Projector_Manager::mouse_ran_round(const GEvent& event)
+{
+    GEvent& e = const_cast<GEvent&>(event);
+    if (get_state(0x40))
+    {
+        const unsigned long r = get_regime();
+        if (r == RegimeMove)
+            mouse_shape(e, kShapeOpenHand);
+        else if (ViewRegime(r))
+            mouse_shape(e, kShapeTarget);
+        else
+            G3D_Object::mouse_ran_round(event);
+    }
+    else if (m_target_focused)
+        focus_in_target_shape(event);
+    else
+        G3D_Object::mouse_ran_round(event);
+}
+
+void Projector_Manager::focus_in_target_shape(const GEvent& event)
+{
+    GEvent& e = const_cast<GEvent&>(event);
+    switch (m_focus_part)
+    {
+    case 1:
+        mouse_shape(e, kShapeOpenHand);
+        break;
+    case 2:
+    case 3:
+        mouse_shape(e, kShapeCross);
+        break;
+    case 4:
+    case 5:
+        mouse_shape(e, kShapeHand);
+        break;
+    default:
+        mouse_shape(e, kShapeArrow);
+        break;
+    }
+}
+
+G3D_Dragger* Projector_Manager::start_drag3D(GEvent& event)
+{
+    DragStateSave(event);
+    return G3D_Object::start_drag3D(event);
+}
 
 void Projector_Manager::DragStateSave(GEvent& e)
 {
@@ -668,6 +733,8 @@ void Projector_Manager::read(ipstream& is)
         float A, height, aspect, careen;
         is >> A >> height >> aspect >> careen;
         is >> m_up;
+        is.checkFinite({m_local_center.x, m_local_center.y, m_local_center.z, A, height, aspect,
+                        careen, m_up.x, m_up.y, m_up.z});
         m_show_cone = is.readByte() != 0;
         m_height = float(height * scale);
         m_careen = careen;
@@ -704,11 +771,12 @@ void Projector_Manager::read(ipstream& is)
         {
             Vector3D Q;
             is >> Q;
-            is.check();
+            is.checkFinite({Q.x, Q.y, Q.z});
             m_target = create_ViewTarget(make_global() * Q);
         }
         float focus, height, aspect, careen;
         is >> focus >> height >> aspect >> careen;
+        is.checkFinite({P.x, P.y, P.z, focus, height, aspect, careen});
         focus = float(focus * scale);
         height = float(height * scale);
         m_height = height;
@@ -721,7 +789,7 @@ void Projector_Manager::read(ipstream& is)
             Vector3D up;
             is >> up;
             m_show_cone = is.readByte() != 0;
-            is.check();
+            is.checkFinite({up.x, up.y, up.z});
             set_local_up(up);
         }
         else

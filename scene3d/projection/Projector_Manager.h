@@ -52,12 +52,21 @@ public:
     void shut_down() override;
     void read(ipstream& is) override;
     void write(opstream& os) override;
+    /// A press on the selected object starts the drag of the regime, with
+    /// the closed hand to move and the cross for the view regimes.
     void handle_event(GEvent& event) override;
+    /// Selected: the open hand to move, the target for the view regimes;
+    /// with its target focused, the shape of the focus part.
+    void mouse_ran_round(const GEvent& event) override;
     void set_regime(unsigned long regime) override { G3D_Object::set_regime(regime); }
     void set_state(unsigned long bits, unsigned char on) override;
     void set_label(const char* label) override;
     void object_modified() override;
     bool in(const Projector& projector, const GPoint& mouse) override;
+    /// Roll, field of view, dolly, perspective and the target's regime.
+    static bool ViewRegime(unsigned long regime);
+    /// Every drag starts from the state saved here.
+    G3D_Dragger* start_drag3D(GEvent& event) override;
     void when_3D_dragged(Projector& projector, const GPoint& from, const GPoint& to) override;
     void draw(GRenderer& renderer, RendererType type) override;
     void hide() override;
@@ -92,6 +101,8 @@ public:
     virtual Vector3D get_local_center_simple() { return m_local_center; }
     virtual void set_local_center_simple(const Vector3D& c) { m_local_center = c; }
     virtual void draw_unselected(GRenderer&) {}
+    /// The open hand over the eye (part 1), the cross over parts 2 and 3,
+    /// the hand over 4 and 5.
     virtual void focus_in_target_shape(const GEvent& event);
     virtual void set_local_center(const Vector3D& c) { m_local_center = c; }
     virtual void set_local_dir(const Vector3D& d);

@@ -1,10 +1,10 @@
 #include "scene3d/projection/ViewTarget.h"
 
 #include "base/pstream.h"
-#include <cmath>
 #include "render/GRenderer.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/projection/Projector_Manager.h"
+#include <cmath>
 
 G3D_IMPLEMENT_ANIMATABLE_META(ViewTarget, PointCursor, &::G3DStreamBuilder<ViewTarget>)
 
@@ -67,9 +67,19 @@ void ViewTarget::set_target(const Vector3D& p)
 
 void ViewTarget::set_state(unsigned long bits, unsigned char on)
 {
+    const bool wasDragged = get_state(StateDragged);
     PointCursor::set_state(bits, on);
-    if ((bits & 0x40) && manager())
-        manager()->target_changed_focus_state(on != 0);
+    Projector_Manager* m = manager();
+    if ((bits & 0x40) && m)
+        m->target_changed_focus_state(on != 0);
+    // The drag of the target is its manager's.
+    if ((bits & StateDragged) && m && wasDragged != bool(on))
+    {
+        if (on)
+            m->TargetDragStart();
+        else
+            m->TargetDragFinish();
+    }
 }
 
 unsigned long ViewTarget::get_regime() const
@@ -134,6 +144,13 @@ void ViewTarget::show()
     PointCursor::show();
     if (Projector_Manager* m = manager(); m && !m->is_shown())
         m->show();
+}
+
+G3D_Dragger* ViewTarget::start_drag3D(GEvent& event)
+{
+    if (Projector_Manager* m = manager())
+        m->DragStateSave(event);
+    return PointCursor::start_drag3D(event);
 }
 
 void ViewTarget::when_3D_dragged(Projector& projector, const GPoint& from, const GPoint& to)

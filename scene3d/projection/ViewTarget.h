@@ -33,6 +33,8 @@ public:
     void shut_down() override;
     void hide() override;
     void show() override;
+    /// A drag of the target starts from its manager's saved state too.
+    G3D_Dragger* start_drag3D(GEvent& event) override;
     void when_3D_dragged(Projector& projector, const GPoint& from, const GPoint& to) override;
     /// Within less than 2 pixels of the projected origin.
     bool in(const Projector& projector, const GPoint& mouse) override;

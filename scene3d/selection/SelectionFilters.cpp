@@ -3,6 +3,7 @@
 #include "base/GCollection.h"
 #include "gui/NamesMapper.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/actions/ContextManager.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 
@@ -52,6 +53,18 @@ GSelectionFilterList::~GSelectionFilterList()
         delete g;
 }
 
+namespace
+{
+// What can be picked changed: every view port is drawn again.
+void RedrawViewPorts()
+{
+    if (ContextManager* manager = ContextManager::Get())
+        manager->FullRedrawAll(false);
+    else
+        ViewPortSettings::RedrawAll();
+}
+} // namespace
+
 void GSelectionFilterList::deactivate_all()
 {
     for (GSelectableGroup* g : m_groups)
@@ -67,7 +80,7 @@ void GSelectionFilterList::SetActiveFilter(const GMetaClass* meta)
             g->setActive(true);
             break;
         }
-    ViewPortSettings::RedrawAll();
+    RedrawViewPorts();
 }
 
 void GSelectionFilterList::SetActiveFilter(long index)
@@ -75,7 +88,7 @@ void GSelectionFilterList::SetActiveFilter(long index)
     deactivate_all();
     if (index >= 0 && index < getCount())
         m_groups[size_t(index)]->setActive(true);
-    ViewPortSettings::RedrawAll();
+    RedrawViewPorts();
 }
 
 long GSelectionFilterList::GetActiveFilter() const

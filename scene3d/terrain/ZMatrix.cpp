@@ -5,18 +5,25 @@
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "gui/MsgBox.h"
+#include "image/PixelMap.h"
 #include "math/FMatrix.h"
 #include "math/GBox.h"
 #include "math/Math.h"
+#include "math/Vector2D.h"
 #include "render/GRenderer.h"
+#include "render/OpenGLRenderer.h"
 #include "scene3d/ExternalObjectModifier.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/meshes/Forester.h"
 #include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/terrain/LandscapeModificator.h"
+#include "scene3d/terrain/MeshModifierShader.h"
 #include "scene3d/terrain/TerrainRenderer.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 G3D_IMPLEMENT_ANIMATABLE_META(ZMatrix, ProjectableMesh, &::G3DStreamBuilder<ZMatrix>)
@@ -68,6 +75,8 @@ ZMatrix::ZMatrix(unsigned short power, float x0, float y0, float dx, float dy)
     ++gLiveCount;
     setAutoDetails(true);
     register_rendering_callbacks();
+    // The forest of its contents, which a read terrain always has.
+    insert(new Forester);
 }
 
 ZMatrix::ZMatrix(const ZMatrix& other)
@@ -123,11 +132,17 @@ void ZMatrix::RenderingBeginningCallBack(GCallBackReason, void* info, void* data
         self->m_skinValid = 0;
 }
 
-void ZMatrix::RenderingEndedCallBack(GCallBackReason, void*, void* data)
+void ZMatrix::RenderingEndedCallBack(GCallBackReason, void* info, void* data)
 {
-    // The lines' change marks are cleared here once landscape modificators
-    // exist.
-    static_cast<ZMatrix*>(data)->drop_lod_renderer();
+    auto* self = static_cast<ZMatrix*>(data);
+    self->drop_lod_renderer();
+    // The changes the rendering has seen are done with.
+    auto* i = static_cast<ViewPortSettings::Reason_BaseInfo*>(info);
+    if (i && i->viewport && i->renderer_type >= RendererType::Wireframe)
+    {
+        GSingleLock lock(self->m_lock);
+        self->clear_line_changes();
+    }
 }
 
 ZMatrix& ZMatrix::operator=(const FMatrix& heights)
@@ -318,13 +333,12 @@ void ZMatrix::smart_rebuild_skin()
     GSingleLock lock(m_lock);
     if (m_skinValid)
         return;
-    bool rebuild = m_dirty != 0;
-    // Lines gone since the last rebuild change the skin.
-    for (const PLine& l : m_lines)
-        if (!l.get())
-            rebuild = true;
-    if (rebuild)
+    // The mesh modifiers before and after the solution, which would be
+    // asked here too, have no class yet.
+    if (m_dirty || lines_changed())
         rebuild_skin();
+    else
+        m_skinValid = 1;
 }
 
 void ZMatrix::rebuild_skin()
@@ -375,7 +389,16 @@ void ZMatrix::getBoundaryAttribute(BitMatrix& bits)
     for (int u = 0; u < get_nu(); ++u)
         for (int v = 0; v < get_nv(); ++v)
             bits.cleare_bit(u, v);
-    // The lines' modificators mark their nodes here once they exist.
+    if (get_nu() < 1 || get_nv() < 1)
+        return;
+    const Vector2D low(get_x(0), get_y(0));
+    const Vector2D high(get_x(static_cast<unsigned short>(get_nu() - 1)),
+                        get_y(static_cast<unsigned short>(get_nv() - 1)));
+    const Vector2D step(get_dx(), get_dy());
+    const Matrix3D global = make_global();
+    for (const PLine& l : m_lines)
+        if (auto* m = dynamic_cast<LandscapeModificator*>(l.get()))
+            m->projected(global, low, high, step, &bits, nullptr);
 }
 
 void ZMatrix::draw(GRenderer& renderer, RendererType type)
@@ -413,8 +436,12 @@ void ZMatrix::draw_surface(GRenderer& renderer, RendererType type)
         ObjectSelector* selector = ObjectSelector::Get();
         if (selector && !selector->get_color(color, this))
             return;
-        // The height-map picture of a straight-down OpenGL view joins here
-        // with the OpenGL texture upload; the box stands for it.
+        const int mode = selector ? selector->get_draw_mode() : 0;
+        if (getColorScheme() <= 2 && (mode == 0 || mode == 2))
+        {
+            draw_height_map(renderer);
+            return;
+        }
         renderer.putBox(bounding_box(), color);
         G3D_Object::draw(renderer, RendererType::Skeleton);
         return;
@@ -428,6 +455,66 @@ void ZMatrix::draw_surface(GRenderer& renderer, RendererType type)
         return;
     }
     ProjectableMesh::draw(renderer, type);
+}
+
+namespace
+{
+// One texture for the height maps of all terrains, and the map it holds.
+unsigned gHeightMapTexture = 0;
+const PixelMap* gUploadedMap = nullptr;
+// How far a view's direction may be from straight down.
+constexpr double kStraightDown = 1e-6;
+} // namespace
+
+void ZMatrix::draw_height_map(GRenderer& renderer)
+{
+    auto* gl = dynamic_cast<OpenGLRenderer*>(&renderer);
+    if (!gl || gl->isPerspective())
+        return;
+    const Vector3D dir = gl->getWorldDir().normalized();
+    if ((dir - Vector3D(0, 0, -1)).length() > kStraightDown)
+        return;
+    bool regenerated = false;
+    if (get_need_make_map() || !get_height_map())
+    {
+        make_map();
+        regenerated = true;
+    }
+    PixelMap* map = get_height_map();
+    if (!map)
+        return;
+    gl->enable(OpenGLRenderer::gTexture2D, true);
+    if (!gHeightMapTexture)
+        gl->gen_texture_uid(1, &gHeightMapTexture);
+    const bool lost = !gl->is_texture(gHeightMapTexture);
+    gl->bind_texture(gHeightMapTexture);
+    if (regenerated || lost || gUploadedMap != map)
+    {
+        gl->setTexture(*map, OpenGLRenderer::gDecal);
+        gUploadedMap = map;
+    }
+    // Under everything of the scene.
+    double bottom = bounding_box().getOrigin().z;
+    if (G3D_Scene* scene = G3D_Object::Scene())
+    {
+        const GBasicBox world = scene->get_deep_bounds(scene->make_global());
+        const double z = (make_local() * Vector3D(0, 0, world.origin().z)).z;
+        if (std::isfinite(z))
+            bottom = std::min(bottom, z);
+    }
+    const double x0 = get_x(0), y0 = get_y(0), x1 = get_x_last(), y1 = get_y_last();
+    gl->setColor(RGB_Color(255, 255, 255));
+    gl->begin(OpenGLRenderer::gQuads);
+    gl->setTexCoords(0, 0);
+    gl->putVertex(Vector3D(x0, y0, bottom));
+    gl->setTexCoords(1, 0);
+    gl->putVertex(Vector3D(x1, y0, bottom));
+    gl->setTexCoords(1, 1);
+    gl->putVertex(Vector3D(x1, y1, bottom));
+    gl->setTexCoords(0, 1);
+    gl->putVertex(Vector3D(x0, y1, bottom));
+    gl->end();
+    gl->enable(OpenGLRenderer::gTexture2D, false);
 }
 
 void ZMatrix::render_terrain(GRenderer& renderer, bool wireframe)
@@ -546,10 +633,12 @@ void ZMatrix::read(ipstream& is)
         for (uint32_t k = 0; k < count; ++k)
         {
             GStreamable* object = is.readPointer();
-            // Lines become skeleton lines through their landscape
-            // modificators, whose class comes with the skeleton lines.
-            if (object && v >= 7)
-                insert_line(PLine(object, 0, ++gLineSerial));
+            // The modificators themselves; before version 7 the lines that
+            // carry them.
+            GStreamable* modificator =
+                v >= 7 ? object : LandscapeModificator::has_me(dynamic_cast<G3D_Object*>(object));
+            if (modificator)
+                insert_line(PLine(modificator, 0, ++gLineSerial));
         }
     }
     if (v >= 5)
@@ -558,8 +647,9 @@ void ZMatrix::read(ipstream& is)
         m_rebuildOption = 1;
     if (v >= 6)
         is >> m_scaleTimeTrack >> m_dispersionTrack;
-    // Before version 9 the terrain takes a mesh modifier shader, which
-    // comes with the mesh modifiers.
+    // Before version 9 the terrain's shader was not written.
+    if (v < 9)
+        attach(new MeshModifierShader);
     if (v < 10)
         m_stepFactor = 1.0 / GSUSInfo::Scale();
     else

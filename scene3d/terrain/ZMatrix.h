@@ -126,6 +126,11 @@ public:
     /// The skeleton lines of the scene that apply to this terrain, in their
     /// creation order.
     void collect_lines(std::vector<PLine>& lines);
+    /// The scene's skeleton lines of this terrain are not the stored ones,
+    /// or the modificator of one of them changed since the last rendering.
+    bool lines_changed();
+    /// Clears the changed marks of the stored lines' modificators.
+    void clear_line_changes();
     void remove_deleted_lines(const std::vector<PLine>& lines);
     void update_lines(const std::vector<PLine>& lines);
     bool check_line(LandscapeModificator* modificator);
@@ -140,6 +145,9 @@ public:
     // Drawing.
     void draw(GRenderer& renderer, RendererType type) override;
     void draw_surface(GRenderer& renderer, RendererType type);
+    /// In an OpenGL view straight down without perspective: the colour map
+    /// of the heights on one quad under the scene; elsewhere nothing.
+    void draw_height_map(GRenderer& renderer);
     /// Draws through the level-of-detail renderer: filled from the quadtree
     /// prepared once per view and rendering, outlines from a fresh one.
     void render_terrain(GRenderer& renderer, bool wireframe);

@@ -7,9 +7,9 @@
 #include "math/Matrix3D.h"
 #include "math/Vector3D.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/viewports/RenderingProgress.h"
 #include "scene3d/terrain/DiffusionSolution.h"
 #include "scene3d/terrain/LandscapeModificator.h"
+#include "scene3d/viewports/RenderingProgress.h"
 
 #include <algorithm>
 #include <memory>
@@ -56,13 +56,14 @@ bool SameModificator(const PLine& a, const PLine& b)
 {
     return a.get() && a.get() == b.get();
 }
-}
+} // namespace
 
 bool ZMatrix::check_segment(const Vector3D& a, const Vector3D& b) const
 {
     const double xl = get_x(0), xh = get_x(static_cast<unsigned short>(get_nu() - 1));
     const double yl = get_y(0), yh = get_y(static_cast<unsigned short>(get_nv() - 1));
-    auto inside = [&](const Vector3D& p) { return xl <= p.x && p.x <= xh && yl <= p.y && p.y <= yh; };
+    auto inside = [&](const Vector3D& p)
+    { return xl <= p.x && p.x <= xh && yl <= p.y && p.y <= yh; };
     return inside(a) || inside(b);
 }
 
@@ -109,6 +110,36 @@ void ZMatrix::collect_lines(std::vector<PLine>& lines)
         if (!check_line(m))
             lines.erase(lines.begin() + long(k));
     }
+}
+
+bool ZMatrix::lines_changed()
+{
+    // Without a square grid no solution runs: its lines change nothing.
+    if (get_power_two() == -1)
+        return false;
+    std::vector<PLine> lines;
+    collect_lines(lines);
+    if (lines.size() != m_lines.size())
+        return true;
+    for (const PLine& stored : m_lines)
+    {
+        if (!stored.get())
+            return true;
+        const auto now = std::find_if(lines.begin(), lines.end(),
+                                      [&](const PLine& l) { return SameModificator(l, stored); });
+        if (now == lines.end())
+            return true;
+        if (auto* m = dynamic_cast<LandscapeModificator*>(now->get()); m && m->get_changed())
+            return true;
+    }
+    return false;
+}
+
+void ZMatrix::clear_line_changes()
+{
+    for (const PLine& l : m_lines)
+        if (auto* m = dynamic_cast<LandscapeModificator*>(l.get()))
+            m->set_changed(false);
 }
 
 void ZMatrix::remove_deleted_lines(const std::vector<PLine>& lines)
@@ -168,8 +199,8 @@ void ZMatrix::run_solution(SolutionProgress* progress)
     std::unique_ptr<ShownProgress> shown;
     if (!progress)
     {
-        shown = std::make_unique<ShownProgress>(Text(*this, 12208, "Skin done %.1lf%%."),
-                                                get_label());
+        shown =
+            std::make_unique<ShownProgress>(Text(*this, 12208, "Skin done %.1lf%%."), get_label());
         progress = shown.get();
     }
     Math::SetRand(1);

@@ -39,8 +39,9 @@ std::atomic<int> RenderingProgress::RI_TypeOf_Rendering{0};
 std::atomic<bool> RenderingProgress::isFinalRendering{false};
 const GCallBackReason RenderingProgress::Reason_RenderingInformationRefresh;
 
-RenderingProgress::RenderingProgress(const GString& format, GRenderer* renderer)
-    : m_renderer(renderer), m_format(format)
+RenderingProgress::RenderingProgress(const GString& format, GRenderer* renderer,
+                                     const GString& name)
+    : m_renderer(renderer), m_format(format), m_name(name)
 {
     put_info(0.0, false);
 }

@@ -36,7 +36,8 @@ public:
 
     /// `format` takes a double (the percentage) and a string (the object
     /// name). The text of 0 % is shown at once.
-    explicit RenderingProgress(const GString& format, GRenderer* renderer = nullptr);
+    explicit RenderingProgress(const GString& format, GRenderer* renderer = nullptr,
+                               const GString& name = GString());
     RenderingProgress(const RenderingProgress& other) = default;
     RenderingProgress& operator=(const RenderingProgress& other) = default;
     /// Clears the status line and tells the call-backs 100 %.

@@ -19,6 +19,7 @@
 class G3D_Object_List;
 class GMetaClass;
 class GObject;
+class GPoint;
 class Projector;
 class WorldViewPort;
 
@@ -184,6 +185,9 @@ public:
     static Projector* ProjectorOf(WorldViewPort* port);
     /// The projector of the first view port, or null.
     static Projector* FirstProjector();
+    /// The mouse cursor's pixel in the first view port's window; false
+    /// without a view port window.
+    static bool CursorInFirstViewPort(GPoint& pixel);
     /// True when the projector is a view port's; its renderer type then.
     static bool RendererTypeOf(const Projector* projector, RendererType& type);
 };

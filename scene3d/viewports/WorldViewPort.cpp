@@ -368,6 +368,7 @@ ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_KILLFOCUS()
 ON_MESSAGE(WorldViewPort::kRedrawMessage, OnRedrawScene)
+ON_MESSAGE(WorldViewPort::kUpdateCaptionMessage, OnUpdateCaption)
 ON_MESSAGE(WorldViewPort::kCallbackMessage, OnPostedCallbacks)
 ON_WM_ERASEBKGND()
 ON_COMMAND(ID_WVP_LOCATE, OnLocateViewport)
@@ -525,11 +526,19 @@ GBasicBox WorldViewPort::view_bounds(const G3D_Object_List& list) const
 CameraParameters_Info WorldViewPort::look_overall_parameters(const G3D_Object_List& list,
                                                              bool wideMargin)
 {
+    const CameraParameters_Info c = look_overall_parameters(view_bounds(list), wideMargin);
+    // Bounds too far apart for a view are seen as the default scene.
+    if (c.position.is_finite() && std::isfinite(c.height) && c.height > 0)
+        return c;
+    return look_overall_parameters(GBasicBox(), wideMargin);
+}
+
+CameraParameters_Info WorldViewPort::look_overall_parameters(GBasicBox box, bool wideMargin)
+{
     const double m = wideMargin ? 15 : 3;
     const ProjectorInfo& info = getProjectorInfo();
     const double resX = std::max(1, info.getXResolution());
     const double resY = std::max(1, info.getYResolution());
-    GBasicBox box = view_bounds(list);
     if (EmptyInSomeAxis(box))
         box |= Transformed(ViewPortSettings::DefaultSceneBox(), fromWorldToViewport().forward());
     Vector3D size = box.size(), centre = box.center();

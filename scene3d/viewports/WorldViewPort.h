@@ -143,8 +143,11 @@ public:
     void rotate_around_y(double angle);
     /// Zooms into a rectangle of the window (pixels).
     void looking_glass(const GRect& r);
-    /// The camera that frames the objects of the list.
+    /// The camera that frames the objects of the list; the default scene's
+    /// when their bounds make no view.
     CameraParameters_Info look_overall_parameters(const G3D_Object_List& list, bool wideMargin);
+    /// The camera that frames a box of the view's frame.
+    CameraParameters_Info look_overall_parameters(GBasicBox box, bool wideMargin);
     void look_at_scene(bool wideMargin, bool redraw);
     void look_at_group(const G3D_Object_List& list, bool wideMargin, bool redraw);
     void look_at_object(G3D_Object* object, bool wideMargin, bool redraw);
@@ -406,6 +409,10 @@ public:
     void validate_scene();
     bool redraw_posted() const { return m_redrawPosted; }
     LRESULT OnRedrawScene(WPARAM, LPARAM);
+    /// Posted when a rendering ends: the caption's text is drawn again,
+    /// unless an object is dragged or the view port renders.
+    static const UINT kUpdateCaptionMessage = 1375;
+    LRESULT OnUpdateCaption(WPARAM, LPARAM);
     void OnTimer(UINT_PTR id);
     /// Software renderer types are invalidated; others redraw the caption's
     /// layers.
@@ -479,6 +486,11 @@ public:
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
     /// Keys bound to actions are taken before translation.
     BOOL PreTranslateMessage(MSG* msg) override;
+    /// Drags over and drops on the view port go to the context manager,
+    /// which hands them to the drop context of the view port's class.
+    DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point) override;
+    DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, CPoint point) override;
+    BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, CPoint point) override;
     /// Commands go to the current dragging context's map first.
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
     /// In the client area the caption has the arrow, the rest the cursor

@@ -10,6 +10,7 @@
 #include "image/GTools.h"
 #include "platform/gdi_draw.h"
 #include "platform/messages.h"
+#include "platform/mfc/afxgdi.h"
 #include "platform/windows_ui.h"
 #include "render/OpenGLRenderer.h"
 #include "render/Z_Buffer.h"
@@ -144,6 +145,16 @@ void WorldViewPort::OnTimer(UINT_PTR id)
         ::PostMessageA(w, kRedrawMessage, 0, 0);
         m_redrawPosted = true;
     }
+}
+
+LRESULT WorldViewPort::OnUpdateCaption(WPARAM, LPARAM)
+{
+    if (G3D_Object::GetDragger() || rendering_running() || !GetSafeHwnd())
+        return 0;
+    CClientDC dc(this);
+    GSingleLock lock(m_renderingLock);
+    DrawCaptionText(&dc);
+    return 0;
 }
 
 void WorldViewPort::draw_caption()

@@ -2,6 +2,7 @@
 // position under the mouse, landing of dropped objects and the tablet.
 #include "base/GSUSInfo.h"
 #include "gui/MsgBox.h"
+#include "platform/mfc/afxole.h"
 #include "platform/windows_ui.h"
 #include "render/Z_Buffer.h"
 #include "scene3d/G3D_Object.h"
@@ -32,6 +33,17 @@ void WorldViewPort::landing(const GPoint& point, G3D_Object* object)
         target = w + d * t;
     }
     object->locate(target, getWorldUp());
+}
+
+bool ViewPortSettings::CursorInFirstViewPort(GPoint& pixel)
+{
+    WorldViewPort* port = WorldViewPort::GetFirst();
+    POINT p;
+    if (!port || !port->GetSafeHwnd() || !::GetCursorPos(&p) ||
+        !::ScreenToClient(port->GetSafeHwnd(), &p))
+        return false;
+    pixel = GPoint(p.x, p.y);
+    return true;
 }
 
 int WorldViewPort::getTabletPackets(int, void*)
@@ -181,6 +193,27 @@ BOOL WorldViewPort::PreTranslateMessage(MSG* msg)
             if (manager->processShortcut(unsigned(msg->wParam), unsigned(msg->lParam), 2, this))
                 return TRUE;
     return GMRVView::PreTranslateMessage(msg);
+}
+
+DROPEFFECT WorldViewPort::OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point)
+{
+    return OnDragOver(data, keyState, point);
+}
+
+DROPEFFECT WorldViewPort::OnDragOver(COleDataObject* data, DWORD keyState, CPoint point)
+{
+    ContextManager* manager = ContextManager::Get();
+    return manager ? DROPEFFECT(manager->onDragOver(data, unsigned(keyState), ToG(point), this))
+                   : DROPEFFECT_NONE;
+}
+
+BOOL WorldViewPort::OnDrop(COleDataObject* data, DROPEFFECT effect, CPoint point)
+{
+    ContextManager* manager = ContextManager::Get();
+    if (!manager)
+        return FALSE;
+    manager->onDrop(data, unsigned(effect), ToG(point), this);
+    return TRUE;
 }
 
 bool WorldViewPort::put_mouse_info(const GPoint& screenPoint)

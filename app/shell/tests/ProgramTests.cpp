@@ -6,15 +6,20 @@
 #include "platform/processes.h"
 #include "platform/program/TestSupport.h"
 
+#include "image/BMPReaderWriter.h"
 #include "scene3d/SimpleObjects.h"
+#include "scene3d/cameras/Camera.h"
+#include "scene3d/cameras/CameraOutputFormat.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -124,6 +129,20 @@ std::string MakeDemo(const std::string& folder, int frames)
     return folder + "/demo/demo.job";
 }
 
+/// The lines of a run's stderr but those of the test plug-ins beside the
+/// program that refuse to load.
+size_t Lines(const std::string& text)
+{
+    size_t lines = 0;
+    for (size_t at = 0; at < text.size();)
+    {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        if (text.compare(at, 20, "Plug-in not loaded: ") != 0)
+            ++lines;
+        at = end + 1;
+    }
+    return lines;
+}
 /// The frames a run reported rendered ("... frame N rendered").
 std::vector<long> RenderedFrames(const std::string& err)
 {
@@ -278,6 +297,7 @@ void ExpectRefused(const std::string& folder, const std::vector<RefusedJob>& cas
         EXPECT_EQ(r.code, 2u) << c.name << "\n" << r.err;
         EXPECT_NE(r.err.find("morvane: "), std::string::npos) << c.name << "\n" << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << c.name << "\n" << r.err;
+        EXPECT_EQ(Lines(r.err), 1u) << c.name << "\n" << r.err;
         EXPECT_EQ(ReadText(job), c.job) << c.name;
     }
 }
@@ -314,12 +334,67 @@ TEST(Morvane, AProjectThatCannotRenderEndsTheJobWithStatusTwo)
         ofpstream os(folder.file("nocamera.mrv").c_str(), IO_Write | IO_Create);
         scene.save_desktop(os);
     }
+    {
+        // A camera marked for rendering that has no output.
+        CMRVScene scene;
+        auto* camera = new Camera(Vector3D(-20, -20, 10), Vector3D(2, 2, 2), 0, 0.9f, 0.1f, 64, 48);
+        camera->set_state(0x1000, true);
+        scene.insert(camera);
+        ofpstream os(folder.file("nooutput.mrv").c_str(), IO_Write | IO_Create);
+        scene.save_desktop(os);
+    }
     ExpectRefused(folder.path(),
                   {
                       {"unreadable project", "\"garbage.mrv\"\n1\t\n2\t\n", "can't be opened"},
                       {"empty project", "\"bare.mrv\"\n1\t\n", "can't be opened"},
                       {"no camera", "\"nocamera.mrv\"\n1\t\n2\t\n", "No Camera for Rendering!"},
+                      {"no output", "\"nooutput.mrv\"\n1\t\n", "No Camera for Rendering!"},
                   });
+}
+
+namespace
+{
+/// A project of one box and a camera marked for rendering whose aspect
+/// ratio is `aspect`, its pictures going to BMP files in `folder`.
+void WriteCameraProject(const std::string& path, const std::string& folder, float aspect)
+{
+    CMRVScene scene;
+    scene.insert(
+        new Box3D(GBox(Vector3D(0, 0, 0), Vector3D(4, 0, 0), Vector3D(0, 4, 0), Vector3D(0, 0, 4)),
+                  RGB_Color(200, 10, 10)));
+    auto* camera = new Camera(Vector3D(-20, -20, 10), Vector3D(2, 2, 2), 0, 0.9f, 0.1f, 64, 48);
+    CameraOutputFormatList outputs;
+    auto* output = new CameraOutputFormat(new BMPReaderWriter);
+    output->set_filename(GFile(folder.c_str(), "shot.bmp"), false);
+    outputs.insert(output);
+    camera->set_output_formats(outputs);
+    camera->set_output_overwrite(true);
+    camera->set_aspect_ratio(aspect);
+    scene.insert(camera);
+    ofpstream os(path.c_str(), IO_Write | IO_Create);
+    scene.save_desktop(os);
+}
+
+} // namespace
+
+// A camera whose stored numbers cannot make a view: the job never starts,
+// and the program ends with status 2 and one line instead of waiting.
+TEST(Morvane, ACameraThatCannotMakeAViewEndsTheJobWithStatusTwo)
+{
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    for (float aspect : {std::nanf(""), std::numeric_limits<float>::infinity()})
+    {
+        SCOPED_TRACE(aspect);
+        WriteCameraProject(folder.file("camera.mrv"), folder.path(), aspect);
+        const std::string job = folder.file("camera.job");
+        WriteText(job, "\"camera.mrv\"\n1\t\n");
+        const RunResult r = Morvane({"-job", job}, folder.path());
+        ASSERT_TRUE(r.ended) << r.err;
+        EXPECT_EQ(r.code, 2u) << r.err;
+        EXPECT_EQ(Lines(r.err), 1u) << r.err;
+        EXPECT_EQ(ReadText(job), "\"camera.mrv\"\n1\t\n");
+    }
 }
 
 TEST(Morvane, WithoutADisplayOnlyAJobRuns)
@@ -350,6 +425,13 @@ TEST(Morvane, AFrameThatFailsIsFreeAgainAndTheJobEndsWithStatusOne)
     EXPECT_EQ(r.code, 1u) << r.err;
     EXPECT_EQ(FrameMarks(job), (std::vector<std::string>{"d1", "2", "3"})) << r.err;
     EXPECT_NE(r.err.find("frame 2 was not rendered"), std::string::npos) << r.err;
+    // One line for the failure, with the system's reason.
+    EXPECT_EQ(Lines(r.err), 2u) << r.err;
+    EXPECT_NE(r.err.find("Can't write file '" + folder.path() + "/demo/frames/demo0002."),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("': Access is denied."), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Can't recognize format"), std::string::npos) << r.err;
     EXPECT_FALSE(Picture(folder.path(), 1).empty());
     EXPECT_TRUE(Picture(folder.path(), 3).empty());
 }

@@ -1,6 +1,7 @@
 // The shell's pieces inside the test program: the command line's own
 // flags, the generated menu ranges, shortened paths, the main window's
 // stream in the registry and the project document's layout block.
+#include "app/AppResource.h"
 #include "app/shell/CMRVScene.h"
 #include "app/shell/CMrv20App.h"
 #include "app/shell/MainFrame.h"
@@ -11,13 +12,19 @@
 #include "base/pstream.h"
 #include "gui/RegistryManager.h"
 #include "platform/menus.h"
+#include "platform/mfc/afxdoc.h"
+#include "platform/mfc/afxframe.h"
+#include "platform/mfc/afxids.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/SimpleObjects.h"
+#include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/lines/BrokenLine3D.h"
+#include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>
 
@@ -328,4 +335,80 @@ TEST(MainFrame, ClosingAsksWhileRenderingAndSavesTheStateUnlessCtrlIsHeld)
     EXPECT_EQ(data[0], 8);
     delete[] data;
     RegistryManager::get().WriteProfileString("Layout", nullptr, nullptr);
+}
+
+namespace
+{
+/// The thread's messages as the program's loop takes them: the application
+/// sees each first.
+void PumpAsTheLoop(CWinApp& app)
+{
+    MSG m;
+    while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        if (!app.PreTranslateMessage(&m))
+        {
+            ::TranslateMessage(&m);
+            ::DispatchMessageA(&m);
+        }
+}
+} // namespace
+
+// File > Exit and Alt+F4 close the program as the caption's close box does:
+// a modified project is asked about first, and Cancel keeps the program.
+TEST(MainFrame, ExitAndAltF4CloseAsTheCloseBoxDoes)
+{
+    int answer = IDCANCEL;
+    mrvtest::MessageBoxAnswer questions([&](const mrvtest::MessageBoxSeen&) { return answer; });
+    struct Way
+    {
+        const char* name;
+        void (*close)(HWND frame);
+    };
+    const Way ways[] = {
+        {"close box", [](HWND f) { ::PostMessageA(f, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"File Exit", [](HWND f) { ::PostMessageA(f, WM_COMMAND, ID_APP_EXIT, 0); }},
+        {"Alt+F4",
+         [](HWND f)
+         {
+             HWND focus = ::GetFocus();
+             ::PostMessageA(focus ? focus : f, WM_SYSKEYDOWN, VK_F4, LPARAM(1) << 29);
+         }},
+    };
+    for (const Way& way : ways)
+    {
+        SCOPED_TRACE(way.name);
+        CMrv20App app;
+        auto* frame = new CMainFrame;
+        ASSERT_TRUE(frame->LoadFrameAndMenu(IDR_MAINFRAME, IDR_MRVTYPE));
+        app.m_pMainWnd = frame;
+        app.AddDocTemplate(new CSceneTemplate(IDR_MRVTYPE, RUNTIME_CLASS(CMRVScene),
+                                              RUNTIME_CLASS(GProjection),
+                                              RUNTIME_CLASS(WorldViewPort)));
+        CDocument* doc = app.OpenDocumentFile(nullptr);
+        ASSERT_NE(doc, nullptr);
+        doc->SetModifiedFlag(TRUE);
+        const HWND hwnd = frame->GetSafeHwnd();
+        // The keys go to the scene's view, as they do on the screen.
+        CMDIChildWnd* child = frame->MDIGetActive();
+        ASSERT_NE(child, nullptr);
+        ASSERT_NE(child->GetActiveView(), nullptr);
+        child->GetActiveView()->SetFocus();
+        PumpAsTheLoop(app);
+
+        questions.clear();
+        answer = IDCANCEL;
+        way.close(hwnd);
+        PumpAsTheLoop(app);
+        EXPECT_TRUE(::IsWindow(hwnd));
+        EXPECT_EQ(questions.count(), 1u);
+
+        answer = IDNO;
+        way.close(hwnd);
+        PumpAsTheLoop(app);
+        EXPECT_FALSE(::IsWindow(hwnd));
+        EXPECT_EQ(questions.count(), 2u);
+        if (::IsWindow(hwnd))
+            frame->DestroyWindow();
+        app.m_pMainWnd = nullptr;
+    }
 }

@@ -550,3 +550,41 @@ TEST(JpegReader, DamagedAndHostileFilesFailCleanly)
         EXPECT_EQ(m.get_width(), 0);
     }
 }
+
+// A small file declaring a picture of 16383 x 16384 pixels, within the
+// format's limit: over the pixel budget it is refused with its reason
+// before the decoder allocates.
+TEST(JpegReader, PicturesOverThePixelBudgetAreRefusedWithTheirReason)
+{
+    std::vector<unsigned char> rgb(8 * 8 * 3, 0x80);
+    const std::string small = LibJpeg(rgb, 8, 8, 3, JCS_RGB, JCS_YCbCr, 80, false);
+    Segments s = Split(small);
+    const int i = s.find(0xC0);
+    ASSERT_GE(i, 0);
+    s.list[size_t(i)].payload = PutWord(s.list[size_t(i)].payload, 1, 16384);
+    s.list[size_t(i)].payload = PutWord(s.list[size_t(i)].payload, 3, 16383);
+    const std::string bytes = Join(s);
+    ASSERT_LT(bytes.size(), 1000u);
+    {
+        impstream in(bytes.data(), long(bytes.size()));
+        std::unique_ptr<FileImageInfo> info(Codec()->read_info(in));
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->width, 16383);
+    }
+    const uint64_t before = AbstractImageReaderWriter::GetPixelBudget();
+    AbstractImageReaderWriter::SetPixelBudget(uint64_t(16) << 20);
+    PixelMap m;
+    try
+    {
+        Decode(bytes, m);
+        ADD_FAILURE() << "decoded";
+    }
+    catch (const PictureTooLarge_Exception& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("16383 x 16384 pixels"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(m.has_pixels());
+    AbstractImageReaderWriter::SetPixelBudget(0);
+    EXPECT_EQ(AbstractImageReaderWriter::GetPixelBudget(), before);
+}

@@ -88,13 +88,31 @@ TEST_F(ShortcutTest, EveryKeyNameSurvivesTextAndRegistry)
         EXPECT_EQ(a->get_key(), code);
         EXPECT_EQ(a->get_flags(), flags);
     }
-    EXPECT_EQ(names, 116);
+    EXPECT_EQ(names, 117);
     // The registry holds the hot-key string under the action's name.
     a->set_key(VK_PRIOR, 1);
     manager->writeRegistry();
     EXPECT_STREQ(LPCSTR(RegistryManager::get().GetProfileString("Shortcuts", "ShortcutActionA")),
                  "Shift+Page Up");
     SetEnvironmentVariableA("MRV_REGISTRY_FILE", nullptr);
+}
+
+// Keys of the keyboard by their names, written and read back as text.
+TEST_F(ShortcutTest, KeysOfTheKeyboardHaveTheirNames)
+{
+    const std::pair<unsigned short, const char*> cases[] = {
+        {VK_SNAPSHOT, "Print Screen"}, {VK_PRINT, "Print"},   {VK_PAUSE, "Pause"},
+        {VK_SCROLL, "Scroll Lock"},    {VK_INSERT, "Insert"}, {VK_F12, "F12"},
+    };
+    for (const auto& [code, name] : cases)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_STREQ(ShortcutManager::keys[code].name, name);
+        GString line(GString("ShortcutActionA Ctrl+") + name);
+        manager->addShortcat(line);
+        EXPECT_EQ(a->get_key(), code);
+        EXPECT_EQ(a->getHotKeyString(), GString("Ctrl+") + name);
+    }
 }
 
 TEST_F(ShortcutTest, CombinationAndToolTip)

@@ -11,7 +11,12 @@
 #include "platform/program/TestSupport.h"
 #include "platform/windows.h"
 #include "scene3d/G3D_Group.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/lines/BrokenLine3D.h"
+#include "scene3d/terrain/LandscapeModificator.h"
+#include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
@@ -21,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -290,6 +296,181 @@ TEST(CameraRendering, FrameThatCannotBeSavedIsNoSuccess)
     FilmCamera cam(s.folder + "/gone/shot.bmp", 1, false, 1);
     ASSERT_TRUE(cam.start(scene));
     EXPECT_FALSE(cam.camera.render_frame(1, true, false));
+    // The camera says why, in the system's words.
+    EXPECT_EQ(cam.camera.get_output_error(),
+              GString("Can't write file '" + s.folder +
+                      "/gone/shot0001.bmp': The system cannot find the path specified."));
     cam.stop();
     EXPECT_FALSE(Exists(s.folder + "/gone/shot0001.bmp"));
+}
+
+namespace
+{
+/// Bits per pixel of a BMP file and the alpha of its pixel (x, y) counted
+/// from the bottom row; 255 for pictures without alpha.
+struct BmpPixel
+{
+    int bits = 0;
+    int alpha = -1;
+};
+BmpPixel ReadBmpPixel(const std::string& path, int x, int y)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
+    BmpPixel p;
+    if (b.size() < 54)
+        return p;
+    auto dword = [&](size_t at)
+    { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24; };
+    const int width = dword(18), height = dword(22);
+    p.bits = b[28] | b[29] << 8;
+    const size_t stride = ((size_t(width) * p.bits + 31) / 32) * 4;
+    const size_t row = height > 0 ? size_t(y) : size_t(-height - 1 - y);
+    const size_t at = size_t(dword(10)) + row * stride + size_t(x) * size_t(p.bits / 8);
+    if (at + size_t(p.bits / 8) > b.size())
+        return p;
+    p.alpha = p.bits == 32 ? b[at + 3] : 255;
+    return p;
+}
+} // namespace
+
+// Where nothing is drawn a camera without its alpha channel writes opaque
+// background; with the channel on the background stays see-through.
+TEST(CameraRendering, BackgroundIsOpaqueWithoutTheAlphaChannel)
+{
+    Settings s;
+    TriangleObject scene(SeededTriangles(3, W / 4, H / 4, 8, 10));
+    for (bool alpha : {false, true})
+    {
+        SCOPED_TRACE(alpha ? "alpha on" : "alpha off");
+        const std::string name = alpha ? "/with.bmp" : "/without.bmp";
+        FilmCamera cam(s.folder + name, 1, false, 1);
+        cam.camera.set_viewport_rendering_type(5);
+        cam.camera.set_alpha_channel(alpha);
+        ASSERT_TRUE(cam.start(scene));
+        EXPECT_TRUE(cam.camera.render_frame(1, true, false));
+        cam.stop();
+        const std::string file = s.folder + name.substr(0, name.size() - 4) + "0001.bmp";
+        const BmpPixel corner = ReadBmpPixel(file, W - 1, H - 1);
+        ASSERT_NE(corner.bits, 0) << file;
+        if (alpha)
+        {
+            EXPECT_EQ(corner.bits, 32);
+            EXPECT_EQ(corner.alpha, 0);
+        }
+        else
+        {
+            EXPECT_EQ(corner.alpha, 255) << corner.bits << " bits";
+        }
+    }
+}
+
+// A skeleton line moved between two renderings moves the terrain's heights
+// in the second.
+TEST(CameraRendering, TheTerrainFollowsAHeightEditAtTheNextRendering)
+{
+    Settings s;
+    Tree<G3D_Scene> scene;
+    G3D_Object::SetScene(&scene);
+    // Over the whole view of the camera: 32 cells of 3 x 2 units.
+    auto* terrain = new ZMatrix(5, 0, 0, 3, 2);
+    scene.insert(terrain);
+    auto* line = new BrokenLine3D();
+    line->insert_last(Vector3D(0, 32, 5));
+    line->insert_last(Vector3D(96, 32, 5));
+    line->attach(new BrokLineLandModificator());
+    scene.insert(line);
+    FilmCamera cam(s.folder + "/land.bmp", 1, false, 1);
+    ASSERT_TRUE(cam.start(*terrain));
+    EXPECT_TRUE(cam.camera.render_frame(1, true, false));
+    EXPECT_NEAR((*terrain)[16][16], 5.0f, 1e-3f);
+    EXPECT_NEAR((*terrain)[4][16], 5.0f, 1e-3f);
+
+    for (unsigned short i = 0; i < 2; ++i)
+        line->set_vertex(Vector3D(96.0 * i, 32, 25), i);
+    EXPECT_TRUE(cam.camera.render_frame(2, true, false));
+    EXPECT_NEAR((*terrain)[16][16], 25.0f, 1e-3f);
+    EXPECT_NEAR((*terrain)[4][16], 25.0f, 1e-3f);
+
+    // The modificator's own switch is a height edit too.
+    auto* modificator = LandscapeModificator::has_me(line);
+    ASSERT_NE(modificator, nullptr);
+    modificator->influenceOnLandscape(0);
+    modificator->set_changed(true);
+    EXPECT_TRUE(cam.camera.render_frame(3, true, false));
+    EXPECT_NEAR((*terrain)[16][16], 0.0f, 1e-3f);
+    cam.stop();
+    G3D_Object::SetScene(nullptr);
+}
+
+namespace
+{
+// Keeps the camera messages it is sent.
+class ListeningScene : public G3D_Scene
+{
+public:
+    void handle_event(GEvent& e) override
+    {
+        if (e.what == GEvent::evBroadcast && e.command == Camera::kCameraChangedMessage)
+            changes.push_back(*static_cast<Camera::Changed*>(e.pointer()));
+        G3D_Scene::handle_event(e);
+    }
+    std::vector<Camera::Changed> changes;
+};
+} // namespace
+
+// While the camera or its target is dragged, the camera's own view port
+// draws skeletons; when the drag ends it gets back a line type it had (a
+// rendered one comes back as skeletons) unless the redraw mode is 0, and
+// the scene is told of the change in every case.
+TEST(CameraRendering, DragsSwitchTheViewWindowAndTellTheScene)
+{
+    Settings s;
+    ListeningScene scene;
+    G3D_Scene* before = G3D_Object::Scene();
+    G3D_Object::SetScene(&scene);
+    struct Case
+    {
+        const char* name;
+        int redraw;
+        bool target;
+        RendererType own, during, after;
+    };
+    const Case cases[] = {
+        {"wireframe", 1, false, RendererType::Wireframe, RendererType::Skeleton,
+         RendererType::Wireframe},
+        {"rendered", 1, false, RendererType::SoftwarePixel, RendererType::Skeleton,
+         RendererType::Skeleton},
+        {"target", 2, true, RendererType::BoundingBoxes, RendererType::Skeleton,
+         RendererType::BoundingBoxes},
+        {"no redraw", 0, false, RendererType::Wireframe, RendererType::Wireframe,
+         RendererType::Wireframe},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FilmCamera cam(s.folder + "/drag.bmp", 1, false, 1);
+        ASSERT_TRUE(cam.camera.OpenViewportFrame());
+        WorldViewPort* port = cam.camera.GetWVP(0);
+        ASSERT_NE(port, nullptr);
+        port->set_renderer_type(c.own);
+        cam.camera.set_redraw_mode(c.redraw);
+        scene.changes.clear();
+        G3D_Object* dragged = c.target ? static_cast<G3D_Object*>(cam.camera.target())
+                                       : static_cast<G3D_Object*>(&cam.camera);
+        ASSERT_NE(dragged, nullptr);
+        dragged->set_state(G3D_Object::StateDragged, true);
+        EXPECT_EQ(port->get_renderer_type(), c.during);
+        EXPECT_TRUE(scene.changes.empty());
+        dragged->set_state(G3D_Object::StateDragged, false);
+        EXPECT_EQ(port->get_renderer_type(), c.after);
+        ASSERT_EQ(scene.changes.size(), 1u);
+        EXPECT_EQ(scene.changes[0].camera, &cam.camera);
+        EXPECT_LT((scene.changes[0].target - cam.camera.get_target()).length(), 1e-9);
+        EXPECT_EQ(scene.changes[0].path.view_angle, cam.camera.get_raster_angle());
+        port->wait_rendering();
+        cam.camera.CloseViewportFrame();
+    }
+    G3D_Object::SetScene(before);
 }

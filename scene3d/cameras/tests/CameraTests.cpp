@@ -5,6 +5,7 @@
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
+#include "gui/GMenu.h"
 #include "image/BMPReaderWriter.h"
 #include "image/ImageReaderWriter.h"
 #include "platform/program/MessageBoxAnswer.h"
@@ -199,6 +200,102 @@ TEST(ProjectorManager, FollowingAParallelViewLeavesFiniteValues)
     EXPECT_TRUE(std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z));
     EXPECT_EQ(pm.get_raster_angle(), 0.0f);
     EXPECT_LT(Distance(pm.get_center(), Vector3D(1, 2, 3)), 1e-9);
+}
+
+// A drag starts from the state at its start, whether the manager or its
+// target is dragged: ten pixels of roll turn the careen by ten degrees from
+// where it was.
+TEST(ProjectorManager, DragsStartFromTheStateAtTheirStart)
+{
+    Projector view;
+    view.setCameraInfo(CameraParameters_Info(Vector3D(0, 0, 50), Vector3D(0, 0, -1),
+                                             Vector3D(0, 1, 0), 20.0f, 0.0f));
+    Projector* pointed = G3D_Object::PointedViewport();
+    G3D_Object::PointedViewport(&view);
+    Projector_Manager pm;
+    pm.set_regime(Projector_Manager::RegimeRoll);
+    const double tenDegrees = 10 * kPi / 180;
+    for (G3D_Object* dragged :
+         {static_cast<G3D_Object*>(&pm), static_cast<G3D_Object*>(pm.target())})
+    {
+        ASSERT_NE(dragged, nullptr);
+        const float before = pm.get_careen();
+        GEvent press;
+        press.what = GEvent::evMouseDown;
+        press.mouse.buttons = 1;
+        press.mouse.x = 140;
+        press.mouse.y = 30;
+        delete dragged->start_drag3D(press);
+        pm.when_3D_dragged(view, GPoint(150, 30), GPoint(140, 30));
+        EXPECT_NEAR(pm.get_careen(), before + tenDegrees, 1e-5);
+    }
+    G3D_Object::PointedViewport(pointed);
+}
+
+// A manager whose handles a subclass has marked.
+class FocusedManager : public Projector_Manager
+{
+public:
+    void focus(int part, bool targetFocused)
+    {
+        m_focus_part = part;
+        m_target_focused = targetFocused;
+    }
+};
+
+void* Shape(int type)
+{
+    return HICON(*G3D_Object::GetGCursor(type));
+}
+
+// The cursor tells what a press would do: selected, the regime's drag;
+// with the target focused, the handle under the mouse.
+TEST(ProjectorManager, MouseShapesByRegimeAndFocusPart)
+{
+    struct Case
+    {
+        const char* name;
+        bool selected;
+        unsigned long regime;
+        int part;
+        int hover, press; // -1: no shape
+    };
+    const Case cases[] = {
+        {"move", true, Projector_Manager::RegimeMove, 0, 3, 4},
+        {"roll", true, Projector_Manager::RegimeRoll, 0, 5, 2},
+        {"field of view", true, Projector_Manager::RegimeFOV, 0, 5, 2},
+        {"dolly", true, Projector_Manager::RegimeDolly, 0, 5, 2},
+        {"perspective", true, Projector_Manager::RegimePersp, 0, 5, 2},
+        {"target", true, 17007, 0, 5, 2},
+        {"eye", false, Projector_Manager::RegimeMove, 1, 3, -1},
+        {"part 2", false, Projector_Manager::RegimeMove, 2, 2, -1},
+        {"part 3", false, Projector_Manager::RegimeRoll, 3, 2, -1},
+        {"part 4", false, Projector_Manager::RegimeMove, 4, 1, -1},
+        {"part 5", false, Projector_Manager::RegimeMove, 5, 1, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FocusedManager pm;
+        pm.set_state(0x40, c.selected);
+        pm.focus(c.part, !c.selected);
+        pm.set_regime(c.regime);
+        GEvent hover;
+        hover.what = GEvent::evMouseMove;
+        pm.mouse_ran_round(hover);
+        EXPECT_EQ(hover.cursor, Shape(c.hover));
+        GEvent press;
+        press.what = GEvent::evMouseDown;
+        press.mouse.buttons = 1;
+        pm.handle_event(press);
+        EXPECT_EQ(press.cursor, c.press < 0 ? nullptr : Shape(c.press));
+        // Only the first button starts a drag.
+        GEvent other;
+        other.what = GEvent::evMouseDown;
+        other.mouse.buttons = 2;
+        pm.handle_event(other);
+        EXPECT_EQ(other.cursor, nullptr);
+    }
 }
 } // namespace
 

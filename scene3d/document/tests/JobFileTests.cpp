@@ -84,6 +84,8 @@ TEST_F(JobFileTest, ReadsTheFormatsOfJobFiles)
         {"\"a b.mrv\" \"cams.vsq\"\r\n; comment\n\n   "
          "\t\nD3\t\n-2\tx\r\n+5\n7\tfirst\n7\tsecond\n-2147483648\n",
          "a b.mrv", "cams.vsq", "-2147483648[] -2[x] d3[] 5[] 7[first] "},
+        // Descending lines, repeated ones keeping their first line.
+        {"\"d.mrv\"\n9\nw8\tx\n7\n8\n9\ty\n", "d.mrv", "", "7[] w8[x] 9[] "},
         // Without quotes the first line splits at its first blank.
         {"scene.mrv other.vsq\n1\n", "scene.mrv", "other.vsq", "1[] "},
         {"\"only.mrv\"", "only.mrv", "", ""},

@@ -5,6 +5,7 @@
 
 #include "base/FileSystem.h"
 #include "gui/GPreference.h"
+#include "image/BMPReaderWriter.h"
 #include "platform/mfc/afxcmd.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
@@ -14,8 +15,19 @@
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/actions/UndoBuffer.h"
+#include "scene3d/cameras/Camera.h"
+#include "scene3d/cameras/CameraOutputFormat.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/lights/LightSource.h"
+#include "scene3d/lights/SpotLightSource3D.h"
+#include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/lines/BrokenLine3D.h"
+#include "scene3d/meshes/BilinearMesh.h"
+#include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/shaders/StockShaders.h"
+#include "scene3d/sky/NewSkyWithClouds.h"
+#include "scene3d/terrain/LandscapeModificator.h"
+#include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/vegetation/FuzzyCell.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 
@@ -24,6 +36,7 @@
 #include <atomic>
 
 #include <cstdlib>
+#include <functional>
 #include <random>
 
 using namespace scenetest;
@@ -545,4 +558,103 @@ TEST_F(SceneProject, SceneRootKeepsItsStatesAndServices)
     doc.ShutDownServices();
     EXPECT_EQ(UndoBuffer::Get()->getCount(), 0);
     EXPECT_EQ(Tracer::check(), 0);
+}
+
+// A project of one object of each kind made in code is written the same
+// after it has been read: read, write, read and write again give the
+// bytes of the first writing.
+TEST_F(SceneProject, EveryKindOfObjectIsWrittenAgainAsItWasRead)
+{
+    struct Kind
+    {
+        const char* name;
+        std::function<G3D_Object*()> make;
+    };
+    const Kind kinds[] = {
+        {"parallel light",
+         []
+         {
+             return new UniformLightSource3D(UniformLightSource3D::Parallel, Vector3D(60, -40, 70),
+                                             Vector3D(0, 0, 0), RGB_Color(255, 244, 220), 1.0);
+         }},
+        {"parallel light with shadows",
+         []
+         {
+             auto* sun =
+                 new UniformLightSource3D(UniformLightSource3D::Parallel, Vector3D(60, -40, 70),
+                                          Vector3D(0, 0, 0), RGB_Color(255, 244, 220), 1.0);
+             sun->addShadowMap(false);
+             sun->shadowOn(true);
+             return sun;
+         }},
+        {"point light",
+         []
+         {
+             return new UniformLightSource3D(UniformLightSource3D::Point, Vector3D(5, 6, 7),
+                                             Vector3D(0, 0, 0), RGB_Color(200, 200, 255), 0.5);
+         }},
+        {"spot light with shadows",
+         []
+         {
+             return new LightWithShadow(Vector3D(10, 10, 30), Vector3D(0, 0, 0),
+                                        RGB_Color(255, 255, 255), 1.0, 0.5, 0.1, 1.0, 0.0);
+         }},
+        {"camera with an output",
+         []
+         {
+             auto* camera =
+                 new Camera(Vector3D(-70, -60, 35), Vector3D(0, 0, 4), 0, 0.9f, 0.1f, 320, 240);
+             CameraOutputFormatList outputs;
+             auto* output = new CameraOutputFormat(new BMPReaderWriter);
+             output->set_filename(GFile("frames/shot.bmp"), false);
+             outputs.insert(output);
+             camera->set_output_formats(outputs);
+             return camera;
+         }},
+        {"sky", [] { return new NewSkyWithClouds(); }},
+        {"terrain", [] { return new ZMatrix(5, -16, -16, 1, 1); }},
+        {"ground with shaders",
+         []
+         {
+             auto* ground = new ProjectableMesh(9, 9, -4, -4, 1, 1);
+             ground->set(4, 4, 2.5f);
+             ground->attach(new ConstantColorShader(RGB_Color(96, 140, 64)));
+             ground->attach(new PhongPhotometricShader(0.8f, 0.6f, 0.05f, 8.0f));
+             return ground;
+         }},
+        {"grid", [] { return new BilinearMesh(4, 5); }},
+        {"skeleton line",
+         []
+         {
+             auto* line = new BrokenLine3D();
+             line->insert_last(Vector3D(0, 1, 2));
+             line->insert_last(Vector3D(3, 4, 5));
+             line->attach(new BrokLineLandModificator());
+             return line;
+         }},
+        {"box",
+         []
+         {
+             return new Box3D(Vector3D(0, 0, 0), Vector3D(1, 0, 0), Vector3D(0, 1, 0),
+                              Vector3D(0, 0, 1), RGB_Color(1, 2, 3));
+         }},
+    };
+    for (const Kind& k : kinds)
+    {
+        SCOPED_TRACE(k.name);
+        std::string first;
+        {
+            CScene doc;
+            doc.insert(k.make());
+            first = Save(doc);
+        }
+        CScene again;
+        ASSERT_TRUE(Load(again, first));
+        const std::string second = Save(again);
+        EXPECT_EQ(second.size(), first.size());
+        EXPECT_TRUE(second == first);
+        CScene third;
+        ASSERT_TRUE(Load(third, second));
+        EXPECT_TRUE(Save(third) == second);
+    }
 }

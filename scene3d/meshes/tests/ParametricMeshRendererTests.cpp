@@ -2,6 +2,7 @@
 // the view, depths of a flat grid, and the texture-seam split.
 #include "scene3d/meshes/BilinearMesh.h"
 #include "scene3d/meshes/ParametricMeshRenderer.h"
+#include "scene3d/meshes/ProjectableMesh.h"
 
 #include "math/FMatrix.h"
 #include "math/ViewportRecords.h"
@@ -9,11 +10,15 @@
 #include "render/GRendererInputOutput.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/tests/SceneTestSupport.h"
+#include "scene3d/viewports/RenderingProgress.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
+#include <vector>
 
 using namespace scenetest;
 
@@ -88,7 +93,7 @@ struct Destroy
 using MeshPtr = std::unique_ptr<BilinearMesh, Destroy>;
 
 double TriangleArea(const SurfaceLocalParameters& a, const SurfaceLocalParameters& b,
-            const SurfaceLocalParameters& c)
+                    const SurfaceLocalParameters& c)
 {
     return 0.5 * std::sqrt(((b.position - a.position) * (c.position - a.position)).sqlength());
 }
@@ -244,4 +249,107 @@ TEST(RenderableMeshSeams, WrappedTrianglesSplitAtTheSeam)
         EXPECT_EQ(d, k.direction);
     }
     mesh.shut_down();
+}
+
+// Grids without faces, or with one row or column of nodes, draw nothing and
+// touch nothing beyond their nodes, in every renderer type.
+TEST(ParametricMeshRenderer, EmptyAndThinGridsDrawNothing)
+{
+    struct Case
+    {
+        int nu, nv;
+        bool closedu, closedv;
+    };
+    const Case cases[] = {{0, 0, false, false}, {0, 0, true, true},   {1, 1, false, false},
+                          {0, 5, false, false}, {5, 0, false, false}, {1, 5, false, false},
+                          {5, 1, false, false}, {0, 5, true, false},  {5, 0, false, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nu << " x " << c.nv << (c.closedu ? " closed u" : "")
+                                        << (c.closedv ? " closed v" : ""));
+        BilinearMesh bilinear(static_cast<unsigned short>(c.nu), static_cast<unsigned short>(c.nv));
+        ProjectableMesh heights(static_cast<unsigned short>(c.nu),
+                                static_cast<unsigned short>(c.nv), 0, 0, 10, 10);
+        for (ParametricMesh* m :
+             {static_cast<ParametricMesh*>(&bilinear), static_cast<ParametricMesh*>(&heights)})
+        {
+            m->set_closedu(c.closedu);
+            m->set_closedv(c.closedv);
+            m->set_double_sided(1);
+            if (c.nu == 0 || c.nv == 0 || (!c.closedu && c.nu < 2) || (!c.closedv && c.nv < 2))
+            {
+                EXPECT_EQ(m->get_faces_count(), 0);
+            }
+            CountingRenderer counting(64, 48);
+            counting.use_3D_clipping(false);
+            ParametricMeshRenderer(*m, counting).run();
+            EXPECT_EQ(counting.polygons, 0);
+            EXPECT_EQ(counting.finals, 1);
+
+            const int w = 32, h = 24;
+            GFilledPolygonRenderer r;
+            r.setProjectorInfo(PixelView(w, h));
+            FMatrix depth(w, h);
+            r.setIO(new GRendererFMatrixInputOutput(depth), true);
+            White white;
+            r.setEvaluator(&white, false);
+            for (RendererType type :
+                 {RendererType::BoundingBoxes, RendererType::Skeleton, RendererType::Wireframe,
+                  RendererType::SoftwareVertex, RendererType::SoftwarePixel})
+                m->draw(r, type);
+            r.setEvaluator(nullptr, false);
+        }
+        heights.shut_down();
+        bilinear.shut_down();
+    }
+}
+
+namespace
+{
+std::vector<std::string> gProgress;
+void NoteProgress(GCallBackReason, void* info, void*)
+{
+    if (auto* i = static_cast<RenderingProgress::Info*>(info); i && i->text && *i->text)
+        gProgress.push_back(i->text);
+}
+
+/// Interrupted from within its n-th triangle.
+class InterruptedRenderer : public CountingRenderer
+{
+public:
+    InterruptedRenderer(long n) : CountingRenderer(640, 480), m_n(n) {}
+    void putPolygon(GRenderablePolygon& poly, bool clip, bool strip) override
+    {
+        CountingRenderer::putPolygon(poly, clip, strip);
+        if (polygons == m_n)
+            interrupt_rendering(true);
+    }
+
+private:
+    long m_n;
+};
+} // namespace
+
+// The drawing tells its progress by the mesh's name and looks for an
+// interruption after every cell.
+TEST(ParametricMeshRenderer, ReportsProgressAndStopsAtTheCellInterrupted)
+{
+    const unsigned period = RenderingProgress::GetTimePeriodToTest();
+    RenderingProgress::SetTimePeriodToTest(0);
+    RenderingProgress::RegisterCallback(GAnyReason, &NoteProgress, nullptr);
+    gProgress.clear();
+    MeshPtr m(Plane(21, 21, 10, 10, 300, 300, 5, 0, 0));
+    m->set_label("Meadow");
+    InterruptedRenderer r(5);
+    r.use_3D_clipping(false);
+    ParametricMeshRenderer(*m, r).run();
+    // The cell of the fifth triangle is the last one drawn.
+    EXPECT_EQ(r.polygons, 6);
+    EXPECT_EQ(r.finals, 1);
+    ASSERT_FALSE(gProgress.empty());
+    EXPECT_EQ(gProgress.front(), "Drawn 0.0% of object 'Meadow'.");
+    EXPECT_NE(std::find(gProgress.begin(), gProgress.end(), "Drawn 0.5% of object 'Meadow'."),
+              gProgress.end());
+    RenderingProgress::UnRegisterCallback(GAnyReason, &NoteProgress, nullptr);
+    RenderingProgress::SetTimePeriodToTest(period);
 }

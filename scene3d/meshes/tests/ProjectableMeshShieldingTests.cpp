@@ -9,6 +9,8 @@
 #include "render/SurfaceParameters.h"
 #include "scene3d/meshes/ParametricMeshRenderer.h"
 #include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/shaders/Shader.h"
+#include "scene3d/shaders/StockShaders.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +66,9 @@ ProjectableMesh* Rough(int n, std::mt19937& rng, double amplitude)
             const double x = m->get_x(static_cast<unsigned short>(i));
             const double y = m->get_y(static_cast<unsigned short>(j));
             // Ridges across the view with noise on them.
-            m->set(i, j, float(amplitude * (std::sin(y * 0.3) * 6 + std::cos(x * 0.11) * 3 +
-                                            noise(rng))));
+            m->set(
+                i, j,
+                float(amplitude * (std::sin(y * 0.3) * 6 + std::cos(x * 0.11) * 3 + noise(rng))));
         }
     m->set_double_sided(1);
     return m;
@@ -132,5 +135,42 @@ TEST(ProjectableMeshShielding, RoughGridDrawsFewerTrianglesAndTheSamePicture)
     EXPECT_LT(double(differ), 0.005 * kW * kH);
     std::printf("triangles %ld -> %ld, hidden vertices %ld, pixels differing %ld\n",
                 plain.triangles, shielded.triangles, pass.hidden_count(), differ);
+    Destroy(m);
+}
+
+// A translucent shader sees through the ridges: every cell is drawn, as
+// without the pass; an opaque one leaves the hidden cells out.
+TEST(ProjectableMeshShielding, TranslucentGridsAreNotShielded)
+{
+    std::mt19937 rng(7);
+    ProjectableMesh* m = Rough(65, rng, 2);
+    const Vector3D eye(0, -110, 70), dir(0, 1, -0.8);
+    struct Case
+    {
+        const char* name;
+        Shader* shader;
+        bool shielded;
+    };
+    Shader opaque, seeThrough;
+    seeThrough.insert(new ConstantOpacityShader(0.5f));
+    for (const Case& c : {Case{"opaque", &opaque, true}, Case{"translucent", &seeThrough, false}})
+    {
+        SCOPED_TRACE(c.name);
+        long triangles[2] = {};
+        for (bool shielding : {false, true})
+        {
+            m->set_calculate_shielding(shielding);
+            DepthRenderer r(eye, dir);
+            ShaderRendererEvaluator evaluator(c.shader, false);
+            r.setEvaluator(&evaluator, false);
+            ParametricMeshRenderer(*m, r).run();
+            r.setEvaluator(&r.white, false);
+            triangles[shielding] = r.triangles;
+        }
+        if (c.shielded)
+            EXPECT_LT(triangles[1], triangles[0]);
+        else
+            EXPECT_EQ(triangles[1], triangles[0]);
+    }
     Destroy(m);
 }

@@ -465,3 +465,25 @@ TEST_F(TerrainScene, SegmentsLeavingTheTerrainAreDroppedWholeAndBordersFollowFro
     EXPECT_FLOAT_EQ((*z)[0][9], 4.5f);
     EXPECT_FLOAT_EQ((*z)[1][9], 4.5f);
 }
+
+// The nodes the lines fix, as the erosion plug-in asks for them.
+TEST_F(TerrainScene, BoundaryAttributesAreTheNodesOfTheLines)
+{
+    ZMatrix* z = terrain(5);
+    line({Vector3D(0, 16, 5), Vector3D(32, 16, 5)});
+    line({Vector3D(8, 0, 1), Vector3D(8, 10, 1)});
+    z->run_solution();
+    BitMatrix bits(3, 3);
+    z->getBoundaryAttribute(bits);
+    ASSERT_EQ(bits.get_nu(), 33);
+    ASSERT_EQ(bits.get_nv(), 33);
+    int set = 0;
+    for (int u = 0; u <= 32; ++u)
+        for (int v = 0; v <= 32; ++v)
+        {
+            const bool onLine = v == 16 || (u == 8 && v <= 10);
+            EXPECT_EQ(bits.get_bit(u, v) != 0, onLine) << u << "," << v;
+            set += bits.get_bit(u, v) != 0;
+        }
+    EXPECT_EQ(set, 33 + 11);
+}

@@ -1,6 +1,7 @@
 // The terrain object: power, drawing steps, labels, parameters, records of
 // the first and the present version, and a tilted plane rendered through
 // the parametric renderer.
+#include "scene3d/terrain/MeshModifierShader.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/terrain/ZMatrixBehaviour.h"
 
@@ -176,6 +177,10 @@ TEST(ZMatrix, RecordsOfVersionsThirteenAndZero)
     EXPECT_EQ(target->get_iterations(), 33);
     EXPECT_FLOAT_EQ(target->get_scale_time(), 2.5f);
     EXPECT_EQ(target->get_nu(), 5);
+    // Records before version 9 did not write the terrain's shader.
+    ASSERT_NE(target->get_shaders(), nullptr);
+    ASSERT_EQ(target->get_shaders()->getCount(), 1);
+    EXPECT_NE(dynamic_cast<MeshModifierShader*>(target->get_shaders()->at(0)), nullptr);
     Destroy(target);
 
     // A damaged line count is refused.

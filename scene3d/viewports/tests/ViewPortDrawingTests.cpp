@@ -10,6 +10,7 @@
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -439,4 +440,48 @@ TEST(ViewPortDrawing, LightsAreDrawnWhileSwitchedOn)
     EXPECT_EQ(off->drawn, 0);
     on->powerOn(false);
     d.view.rendering_list().free_all();
+}
+
+// A terrain in a line view straight down shows the colour map of its
+// heights, not only its box; seen at a slant it draws nothing.
+TEST(ViewPortDrawing, ATerrainFromTheTopShowsItsHeightMap)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3D dir;
+        bool mapped;
+    };
+    const Case cases[] = {
+        {"straight down", Vector3D(0, 0, -1), true},
+        {"at a slant", Vector3D(0, 0.6, -0.8), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Drawn d;
+        d.view.set_renderer_type(RendererType::Skeleton);
+        d.view.setCameraInfo(
+            CameraParameters_Info(Vector3D(0, 0, 20), c.dir, Vector3D(0, 1, 0), 12.0f, 0.0f));
+        auto* terrain = new ZMatrix(3, -8, -8, 2, 2);
+        for (int i = 0; i < 9; ++i)
+            for (int j = 0; j < 9; ++j)
+                terrain->set(i, j, float(i + j));
+        terrain->set_option_rebuild_skin(0); // the heights as set
+        Tree<G3D_Group> root;
+        root.insert(terrain);
+        root.set_state(GResponder::sfExposed, 1);
+        d.view.rendering_list().insert(terrain);
+        d.view.draw_scene(true);
+        d.view.rendering_list().remove(terrain);
+        const RGB_Color background = d.view.get_background_color(RendererType::Skeleton);
+        int coloured = 0;
+        for (int y = H / 4; y < 3 * H / 4; y += 4)
+            for (int x = W / 4; x < 3 * W / 4; x += 4)
+                coloured += !(d.At(x, y) == background);
+        if (c.mapped)
+            EXPECT_GT(coloured, 0.9 * (W / 8) * (H / 8));
+        else
+            EXPECT_EQ(coloured, 0);
+    }
 }

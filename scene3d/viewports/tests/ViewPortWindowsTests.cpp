@@ -1,15 +1,21 @@
 // The project's windows block: view-port frames of the scene document are
 // written with their camera, state and placement, and made again on reading.
+#include "scene3d/Scene3DModule.h"
 #include "scene3d/Scene3DResource.h"
+#include "scene3d/SimpleObjects.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/document/CSceneTemplate.h"
+#include "scene3d/editing/Manipulator.h"
+#include "scene3d/selection/SelectionFilters.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include "base/pstream.h"
+#include "gui/GMenu.h"
 #include "gui/GMfcHelpers.h"
+#include "gui/GMover.h"
 #include "gui/GStandardDialog.h"
 #include "image/PixelMap.h"
 #include "platform/mfc/afxole.h"
@@ -658,4 +664,226 @@ TEST_F(WindowsFixture, SavePictureOfTheCaptionMenuReachesTheActiveViewPort)
     EXPECT_EQ(frame->OnCaptionPopUpMenuCmd(ID_CAPTION_SAVE_PICTURE), 1);
     GStandardDialog::ChooseFile = saved;
     EXPECT_EQ(gChooserTitle, "Save picture as");
+}
+
+namespace
+{
+// Starts a drag of its mover when pressed, as a browser does.
+class DragSource : public CWnd
+{
+public:
+    GMover* mover = nullptr;
+    DROPEFFECT result = 0xBAD;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_LBUTTONDOWN && mover)
+        {
+            result = mover->do_dragdrop(DROPEFFECT_COPY);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// Lands what is dropped on a view port in the scene.
+class LandingDropContext : public AbstractDragDropContext
+{
+public:
+    int onDragOver(void* data, unsigned, const GPoint&, GObject* target) override
+    {
+        ++overs;
+        return dynamic_cast<WorldViewPort*>(target) &&
+                       DraggedObjectsIterator(static_cast<COleDataObject*>(data))
+                   ? DROPEFFECT_COPY
+                   : DROPEFFECT_NONE;
+    }
+    int onDrop(void* data, unsigned, const GPoint& point, GObject* target) override
+    {
+        auto* port = dynamic_cast<WorldViewPort*>(target);
+        DraggedObjectsIterator it(static_cast<COleDataObject*>(data));
+        auto* object = it ? dynamic_cast<G3D_Object*>(it.get(true)) : nullptr;
+        if (!port || !object)
+            return 1;
+        G3D_Object::Scene()->insert(object);
+        port->landing(point, object);
+        dropped = object;
+        return 0;
+    }
+    int overs = 0;
+    G3D_Object* dropped = nullptr;
+    G_DECLARE_META()
+};
+} // namespace
+
+G_IMPLEMENT_META(LandingDropContext, AbstractDragDropContext, &g_h3DModule)
+
+// An object dragged from another window onto a view port reaches the drop
+// context of the view port's class through the framework's drop path, and
+// lands on the scene under the point of the drop.
+TEST_F(WindowsFixture, ADropOnAViewPortReachesItsContextAndLandsTheObject)
+{
+    ASSERT_TRUE(doc);
+    const AbstractDragDropContextRegistrator drops(LandingDropContext::gMetaClass_,
+                                                   WorldViewPort::gMetaClass_);
+    ContextManager manager;
+    manager.Init();
+    auto* context =
+        g_cast<LandingDropContext>(manager.get_action_for_meta(&LandingDropContext::gMetaClass_));
+    ASSERT_NE(context, nullptr);
+
+    // A floor under a view port looking straight down on it.
+    doc->insert(new Box3D(Vector3D(-500, -500, -10), Vector3D(1000, 0, 0), Vector3D(0, 1000, 0),
+                          Vector3D(0, 0, 10), RGB_Color(0, 90, 0)));
+    CWnd dialog;
+    ASSERT_TRUE(dialog.CreateEx(0, AfxRegisterWndClass(0), "Dialog", WS_POPUP | WS_VISIBLE, 0, 0,
+                                400, 300, nullptr, nullptr));
+    CWnd control;
+    ASSERT_TRUE(control.Create(AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE,
+                               CRect(0, 0, 400, 300), &dialog, 100));
+    control.Detach();
+    auto* port = new WorldViewPort(false);
+    ASSERT_TRUE(port->replaceControl(100, &dialog, false));
+    port->setCameraInfo(CameraParameters_Info(Vector3D(0, 0, 100), Vector3D(0, 0, -1),
+                                              Vector3D(0, 1, 0), 300.0f, 0.0f));
+
+    DragSource source;
+    ASSERT_TRUE(source.CreateEx(0, nullptr, "Source", WS_POPUP | WS_VISIBLE, 500, 0, 100, 100,
+                                nullptr, nullptr));
+    auto* box = new Box3D(Vector3D(0, 0, 0), Vector3D(4, 0, 0), Vector3D(0, 4, 0),
+                          Vector3D(0, 0, 4), RGB_Color(200, 10, 10));
+    GMover mover(&source);
+    mover.add_dragged_object(new StreamableDraggedObject(box));
+    source.mover = &mover;
+    MrvInjectMouse(WM_MOUSEMOVE, 520, 20, 0);
+    MrvInjectMouse(WM_LBUTTONDOWN, 520, 20, 0);
+    MrvInjectMouse(WM_MOUSEMOVE, 400, 100, MK_LBUTTON);
+    MrvInjectMouse(WM_MOUSEMOVE, 210, 140, MK_LBUTTON);
+    MrvInjectMouse(WM_MOUSEMOVE, 200, 150, MK_LBUTTON);
+    MrvInjectMouse(WM_LBUTTONUP, 200, 150, 0);
+    MSG m;
+    while (source.result == 0xBAD && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&m);
+
+    EXPECT_EQ(source.result, DROPEFFECT(DROPEFFECT_COPY));
+    EXPECT_GT(context->overs, 0);
+    ASSERT_NE(context->dropped, nullptr);
+    EXPECT_NE(context->dropped, box); // a copy was taken
+    // Standing on the floor under the middle of the view.
+    const GBasicBox at = context->dropped->get_deep_bounds(context->dropped->make_global());
+    EXPECT_NEAR(at.origin().z, 0.0, 1e-6);
+    EXPECT_NEAR(at.center().x, 0.0, 2.0);
+    EXPECT_NEAR(at.center().y, 0.0, 2.0);
+    source.DestroyWindow();
+    port->DestroyWindow();
+    delete port;
+    dialog.DestroyWindow();
+    GStreamable::destroy(box);
+}
+
+namespace
+{
+// Counts the drawings of its caption text.
+class CaptionPort : public WorldViewPort
+{
+public:
+    void DrawCaptionText(CDC* dc) override
+    {
+        ++captions;
+        WorldViewPort::DrawCaptionText(dc);
+    }
+    int captions = 0;
+};
+} // namespace
+
+// A new selection filter redraws the view ports; the end of a rendering
+// (message 1375) draws the caption again, unless the view port renders.
+TEST_F(WindowsFixture, FiltersRedrawTheViewPortsAndTheEndOfARenderingTheCaption)
+{
+    ASSERT_TRUE(doc);
+    GProjection* frame = Open(WorldViewPort::WVP_Top, SIZE{64, 48});
+    ASSERT_TRUE(frame && frame->get_viewport());
+    WorldViewPort* port = frame->get_viewport();
+    ContextManager manager;
+    GSelectionFilterList filters;
+    for (long index : {1L, 0L})
+    {
+        const int before = port->redraw_requests();
+        filters.SetActiveFilter(index);
+        EXPECT_GT(port->redraw_requests(), before) << index;
+    }
+    const int before = port->redraw_requests();
+    filters.SetActiveFilter(&SelectableCameras::gMetaClass_);
+    EXPECT_GT(port->redraw_requests(), before);
+
+    CWnd dialog;
+    ASSERT_TRUE(dialog.CreateEx(0, AfxRegisterWndClass(0), "Dialog", WS_POPUP | WS_VISIBLE, 0, 0,
+                                200, 100, nullptr, nullptr));
+    CWnd control;
+    ASSERT_TRUE(control.Create(AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE,
+                               CRect(0, 0, 160, 90), &dialog, 100));
+    control.Detach();
+    auto* captioned = new CaptionPort;
+    ASSERT_TRUE(captioned->replaceControl(100, &dialog, true));
+    auto Drain = []
+    {
+        MSG m;
+        while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageA(&m);
+    };
+    auto Posted = [&]
+    {
+        Drain(); // the first paint draws its caption too
+        const int drawn = captioned->captions;
+        ::PostMessageA(captioned->GetSafeHwnd(), WorldViewPort::kUpdateCaptionMessage, 0, 0);
+        Drain();
+        return captioned->captions - drawn;
+    };
+    EXPECT_EQ(Posted(), 1);
+    captioned->rendering_running(true);
+    EXPECT_EQ(Posted(), 0);
+    captioned->rendering_running(false);
+    captioned->DestroyWindow();
+    delete captioned;
+    dialog.DestroyWindow();
+}
+
+// A manipulator takes a shape only while the cursor, seen through the first
+// view port, lies on a ray that meets its box.
+TEST_F(WindowsFixture, ManipulatorShapeOnlyOverItsBox)
+{
+    ASSERT_TRUE(doc);
+    GProjection* frame = Open(WorldViewPort::WVP_Top, SIZE{320, 240});
+    ASSERT_TRUE(frame && frame->get_viewport());
+    WorldViewPort* port = frame->get_viewport();
+    ASSERT_EQ(WorldViewPort::GetFirst(), port);
+    port->setCameraInfo(CameraParameters_Info(Vector3D(0, 0, 100), Vector3D(0, 0, -1),
+                                              Vector3D(0, 1, 0), 100.0f, 0.0f));
+    Box3D box(Vector3D(-5, -5, 0), Vector3D(10, 0, 0), Vector3D(0, 10, 0), Vector3D(0, 0, 10),
+              RGB_Color(200, 10, 10));
+    Manipulator manipulator(&box, false);
+    const GPoint centre = port->Point(Vector3D(0, 0, 5));
+    struct Case
+    {
+        const char* name;
+        GPoint pixel;
+        bool shaped;
+    };
+    const Case cases[] = {
+        {"over the box", centre, true},
+        {"beside the box", GPoint(centre.x + 100, centre.y), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        POINT screen;
+        screen.x = c.pixel.x;
+        screen.y = c.pixel.y;
+        ASSERT_TRUE(::ClientToScreen(port->GetSafeHwnd(), &screen));
+        ASSERT_TRUE(::SetCursorPos(screen.x, screen.y));
+        GEvent e;
+        e.what = GEvent::evMouseMove;
+        manipulator.mouse_shape_in(e, 12);
+        EXPECT_EQ(e.cursor,
+                  c.shaped ? static_cast<void*>(HICON(*G3D_Object::GetGCursor(12))) : nullptr);
+    }
 }
