@@ -614,3 +614,25 @@ TEST(LSystemPreference, ThePageDecidesBothFlagsAndAStoredFalseKeepsABit)
               LSystemPreference::GarbageCounter | LSystemPreference::LObjectReport);
     PE_options::data = saved;
 }
+
+TEST(ApplicationPreferences, TheSheetReopensOnItsLastPageAfterARestart)
+{
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    char saved[1024] = {0};
+    ::GetEnvironmentVariableA("MRV_REGISTRY_FILE", saved, sizeof saved);
+    ::SetEnvironmentVariableA("MRV_REGISTRY_FILE", folder.file("registry").c_str());
+    const std::string program = mrvtest::QuoteArgument(MRV_PREFERENCES_APP);
+    std::string first, second;
+    DWORD firstCode = 1, secondCode = 1;
+    const bool ran = mrvtest::RunProgram(program + " Viewport", &first, &firstCode) &&
+                     mrvtest::RunProgram(program, &second, &secondCode);
+    ::SetEnvironmentVariableA("MRV_REGISTRY_FILE", saved);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(firstCode, 0u);
+    EXPECT_EQ(secondCode, 0u);
+    // A new registry opens on the first page; the next run on the page
+    // the last one closed on.
+    EXPECT_EQ(first, "SHOWN Compatibility\n");
+    EXPECT_EQ(second, "SHOWN Viewport\n");
+}
