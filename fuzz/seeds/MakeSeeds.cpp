@@ -6,6 +6,7 @@
 #include "fuzz/seeds/Seeds.h"
 
 #include "animation/GDoubleAnimation.h"
+#include "app/shell/CompatibilityPreferences.h"
 #include "animation/GFColorAnimation.h"
 #include "animation/GIOAnimation.h"
 #include "animation/GMatrix3DAnimation.h"
@@ -18,6 +19,7 @@
 #include "base/GInitializationFile.h"
 #include "base/GObject.h"
 #include "base/pstream.h"
+#include "gui/GPreference.h"
 #include "gui/ODBAttributes.h"
 #include "gui/ODBFilters.h"
 #include "gui/ODBPlacement.h"
@@ -33,6 +35,7 @@
 #include "platform/resources.h"
 #include "platform/vfw.h"
 #include "render/ABE_Stock.h"
+#include "render/GRenderer.h"
 #include "render/A_Buffer.h"
 #include "render/Pyramidal_Z_Buffer.h"
 #include "render/Z_Buffer.h"
@@ -47,11 +50,14 @@
 #include "scene3d/meshes/PolyMesh.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/shaders/FogShaders.h"
+#include "scene3d/shaders/MeshShader.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/terrain/SolutionParametersContents.h"
 #include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <cstdio>
 #include <cstring>
@@ -750,6 +756,29 @@ void Projects(Seeds& seeds)
     seeds.add(current.substr(0, 5) + '\x06' + scene + std::string(4, '\0'));
 }
 
+/// The application preferences' part of saved projects: with the settings
+/// as they start, and with changed ones.
+void AppPreferences(Seeds& seeds)
+{
+    static const GMetaClass* const linked = &CompatibilityPreference::gMetaClass_;
+    if (!linked)
+        return;
+    auto part = []
+    { return Written([](opstream& os) { GPreferencesList(true).save_project_data(os); }); };
+    seeds.add(part());
+    const int threads = GForkRendering::m_CPUNumber;
+    const bool pyramidal = ViewPortSettings::UsePyramidalDepthBuffer();
+    GForkRendering::m_CPUNumber = 4;
+    ViewPortSettings::UsePyramidalDepthBuffer(true);
+    GFieldRenderingInfo::setFieldOrder(GFieldRenderingInfo::OddFirst);
+    MeshShader::SetSelectMaterialsByOrder(false);
+    seeds.add(part());
+    GForkRendering::m_CPUNumber = threads;
+    ViewPortSettings::UsePyramidalDepthBuffer(pyramidal);
+    GFieldRenderingInfo::setFieldOrder(GFieldRenderingInfo::EvenFirst);
+    MeshShader::SetSelectMaterialsByOrder(true);
+}
+
 void RawMeshes(Seeds& seeds)
 {
     PolyMesh* a = SmallPolyMesh("rock");
@@ -789,6 +818,7 @@ int main(int argc, char** argv)
         {"fuzz_scene_records", SceneRecords},
         {"fuzz_job_file", JobFiles},
         {"fuzz_raw_mesh", RawMeshes},
+        {"fuzz_app_preferences", AppPreferences},
     };
     Seeds seeds(argv[2]);
     auto it = writers.find(argv[1]);
