@@ -21,11 +21,13 @@
 #include "gui/GNumEdit.h"
 #include "gui/GToolBarLoader.h"
 #include "gui/GTreeCtrl.h"
+#include "gui/ObjectDatabase.h"
 #include "gui/RegistryManager.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 #include "render/GRenderer.h"
 #include "scene3d/G3D_Scene.h"
+#include "scene3d/SimpleObjects.h"
 #include "scene3d/actions/UndoBuffer.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/shaders/MeshShader.h"
@@ -154,6 +156,8 @@ TEST(ApplicationPreferences, AnEmptyRegistryKeepsTheOwningLibrariesValues)
     EXPECT_EQ(ViewportPreference::GetUpdateMode(), ViewportPreference::UpdateAll);
     EXPECT_TRUE(GTreeCtrl::UnMarkAllItemsOnClick()); // "Keep selection" unchecked
     EXPECT_EQ(std::string(StartupPreference::StyleName().c_str()), "Default Style");
+    EXPECT_EQ(ViewPortSettings::GetModeDuringDragging(), RendererType::Skeleton);
+    EXPECT_EQ(PreviewViewPort::GetDefaultRenderType(), PreviewViewPort::Production);
 }
 
 TEST(ApplicationPreferences, TheSheetOpensOnItsFirstPageThenOnThePageShownLast)
@@ -635,4 +639,20 @@ TEST(ApplicationPreferences, TheSheetReopensOnItsLastPageAfterARestart)
     // the last one closed on.
     EXPECT_EQ(first, "SHOWN Compatibility\n");
     EXPECT_EQ(second, "SHOWN Viewport\n");
+}
+
+TEST(OldObjectConversion, SceneObjectsOfLibrariesStayAsRead)
+{
+    // The application library's conversion is registered with every run;
+    // it loads no converter and hands each object on as it was read.
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    ObjectDatabase db(folder.file("old.odb").c_str(), IO_ReadWrite);
+    Point3D point(Vector3D(1, 2, 3), RGB_Color(40, 50, 60));
+    db.append_object(&point, "point", nullptr);
+    GStreamable* read = db.get_object("point");
+    auto* copy = g_cast<Point3D>(read);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->get_color_value(), RGB_Color(40, 50, 60));
+    GStreamable::destroy(read);
 }
