@@ -1,5 +1,6 @@
 #include "scene3d/viewports/GForkRendering.h"
 
+#include "base/ScopeExit.h"
 #include "gui/GWinApp.h"
 #include "image/GTools.h"
 #include "platform/sysinfo.h"
@@ -8,8 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 int GForkRendering::m_CPUNumber = 0;
@@ -170,65 +171,57 @@ void GForkRendering::main_function()
     std::vector<HANDLE> handles;
     std::vector<StripArgument> arguments;
     const bool selfDelete = auto_delete();
-    auto finish = [&]() {
-        finalize_main_thread();
-        threads.clear();
-        if (selfDelete)
-            delete this;
-    };
-    try
-    {
-        if (!prepare())
+    GScopeExit finish(
+        [&]()
         {
-            finish();
-            return;
-        }
-        // The strips are those built for this run.
-        const int n = int(m_renderers.getCount());
-        prepare_main_thread();
-        m_stripSeconds.assign(size_t(n), 0.0);
-        arguments.resize(size_t(n));
-        for (int i = 0; i < n; ++i)
-            arguments[size_t(i)] = StripArgument{this, i};
-        if (separate_rendering_threads() && n > 1)
-        {
-            std::vector<int> inline_strips;
-            for (int i = 0; i < n; ++i)
-            {
-                auto thread = std::make_unique<GWinThread>(&ThreadFunction, &arguments[size_t(i)],
-                                                           CREATE_SUSPENDED);
-                if (!thread->m_hThread)
-                {
-                    // No thread: this strip is drawn here after the others started.
-                    inline_strips.push_back(i);
-                    continue;
-                }
-                thread->m_bAutoDelete = FALSE;
-                thread->ResumeThread();
-                handles.push_back(thread->m_hThread);
-                threads.push_back(std::move(thread));
-            }
-            for (int i : inline_strips)
-                ThreadFunction(&arguments[size_t(i)]);
+            // Threads still running (the strips failed) end before their
+            // arguments go.
             WaitAll(handles);
-        }
-        else
-            for (int i = 0; i < n; ++i)
-                ThreadFunction(&arguments[size_t(i)]);
-        {
-            std::lock_guard<std::mutex> lock(gStripTimesLock);
-            gStripTimes = m_stripSeconds;
-        }
-        relax_main_thread();
-    }
-    catch (...)
+            finalize_main_thread();
+            threads.clear();
+            if (selfDelete)
+                delete this;
+        });
+    if (!prepare())
+        return;
+    // The strips are those built for this run.
+    const int n = int(m_renderers.getCount());
+    prepare_main_thread();
+    m_stripSeconds.assign(size_t(n), 0.0);
+    arguments.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        arguments[size_t(i)] = StripArgument{this, i};
+    if (separate_rendering_threads() && n > 1)
     {
-        // Threads already started end before their arguments go.
+        std::vector<int> inline_strips;
+        for (int i = 0; i < n; ++i)
+        {
+            auto thread = std::make_unique<GWinThread>(&ThreadFunction, &arguments[size_t(i)],
+                                                       CREATE_SUSPENDED);
+            if (!thread->m_hThread)
+            {
+                // No thread: this strip is drawn here after the others started.
+                inline_strips.push_back(i);
+                continue;
+            }
+            thread->m_bAutoDelete = FALSE;
+            thread->ResumeThread();
+            handles.push_back(thread->m_hThread);
+            threads.push_back(std::move(thread));
+        }
+        for (int i : inline_strips)
+            ThreadFunction(&arguments[size_t(i)]);
         WaitAll(handles);
-        finish();
-        throw;
+        handles.clear();
     }
-    finish();
+    else
+        for (int i = 0; i < n; ++i)
+            ThreadFunction(&arguments[size_t(i)]);
+    {
+        std::lock_guard<std::mutex> lock(gStripTimesLock);
+        gStripTimes = m_stripSeconds;
+    }
+    relax_main_thread();
 }
 
 // ---- OnePathCriticalSection ---------------------------------------------------------------
