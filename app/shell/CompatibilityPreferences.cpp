@@ -23,6 +23,7 @@
 #include <sstream>
 
 using namespace PreferenceRanges;
+using namespace AdvancedSettings;
 
 namespace
 {
@@ -40,27 +41,6 @@ const char* const kDigits = "Digits in dialogs";
 const char* const kUseSnap = "UseSpinnerSnap";
 const char* const kSnap = "SpinnerSnap";
 const char* const kUnmarkAll = "UnmarkAllInTree";
-
-const char* Advanced()
-{
-    return GPreference::AdvancedUserTopic;
-}
-
-/// A flag of "Advanced", the current value as the default.
-bool ReadFlag(const char* key, bool current)
-{
-    return RegistryManager::get().GetProfileInt(Advanced(), key, current ? 1 : 0) != 0;
-}
-
-void WriteFlag(const char* key, bool on)
-{
-    RegistryManager::get().WriteProfileInt(Advanced(), key, on ? 1 : 0);
-}
-
-long ReadNumber(const char* key, long current)
-{
-    return long(int(RegistryManager::get().GetProfileInt(Advanced(), key, int(current))));
-}
 
 enum CompatibilityVersion : uint8_t
 {
@@ -122,13 +102,13 @@ void CompatibilityPreference::data_from_page(CPropertyPage& base)
 
 void CompatibilityPreference::save()
 {
-    RegistryManager::get().WriteProfileInt(Advanced(), kThreads, GForkRendering::m_CPUNumber);
+    RegistryManager::get().WriteProfileInt(Section(), kThreads, GForkRendering::m_CPUNumber);
     WriteFlag(kUsePutPixel, ViewPortSettings::GetUsePutPixel());
     WriteFlag(kOldSpecular, Shader::getOldSpecular());
     WriteFlag(kOld3DSMapping, MAT_MASK::OldMapping());
     WriteFlag(kDosFileFormat, Camera::UseDOSFileFormat);
     WriteFlag(kTabletPressure, ViewPortSettings::UseTabletPressure());
-    RegistryManager::get().WriteProfileInt(Advanced(), kUndoSize, UndoBuffer::GetUndoBufferSize());
+    RegistryManager::get().WriteProfileInt(Section(), kUndoSize, UndoBuffer::GetUndoBufferSize());
 }
 
 void CompatibilityPreference::load()
@@ -212,17 +192,17 @@ void AreasPreference::data_from_page(CPropertyPage& base)
 
 void AreasPreference::save()
 {
-    WritePrefBool(Advanced(), kPreload, ObjectSetContents::PreloadObjects);
-    WritePrefLong(Advanced(), kAreasRedrawMode, long(Forester::MaxTypeForRendering));
+    WritePrefBool(Section(), kPreload, ObjectSetContents::PreloadObjects);
+    WritePrefLong(Section(), kAreasRedrawMode, long(Forester::MaxTypeForRendering));
 }
 
 void AreasPreference::load()
 {
     unsigned char preload = ObjectSetContents::PreloadObjects;
-    ReadPrefBool(Advanced(), kPreload, preload);
+    ReadPrefBool(Section(), kPreload, preload);
     ObjectSetContents::PreloadObjects = preload != 0;
     long mode = long(Forester::MaxTypeForRendering);
-    ReadPrefLong(Advanced(), kAreasRedrawMode, mode);
+    ReadPrefLong(Section(), kAreasRedrawMode, mode);
     // A stored value that is no renderer type keeps the mode.
     if (mode >= long(RendererType::BoundingBoxes) && mode <= long(RendererType::SoftwarePixel))
         Forester::MaxTypeForRendering = RendererType(mode);
@@ -276,7 +256,7 @@ void AVIPreference::save()
     ompstream memory;
     memory << GOutputAVIFile::GetDefaultOptions();
     RegistryManager::get().WriteProfileBinary(
-        Advanced(), kAviOptions, reinterpret_cast<const unsigned char*>(memory.buffer()),
+        Section(), kAviOptions, reinterpret_cast<const unsigned char*>(memory.buffer()),
         unsigned(memory.length()));
 }
 
@@ -284,7 +264,7 @@ void AVIPreference::load()
 {
     unsigned char* data = nullptr;
     unsigned size = 0;
-    if (!RegistryManager::get().GetProfileBinary(Advanced(), kAviOptions, data, size) || !data)
+    if (!RegistryManager::get().GetProfileBinary(Section(), kAviOptions, data, size) || !data)
         return;
     std::unique_ptr<unsigned char[]> owned(data);
     try
@@ -357,22 +337,22 @@ void DialogPreference::data_from_page(CPropertyPage& base)
 void DialogPreference::save()
 {
     RegistryManager& registry = RegistryManager::get();
-    registry.WriteProfileInt(Advanced(), kDigits, int(g_digits));
-    registry.WriteProfileInt(Advanced(), kUseSnap, GNumEdit::UseSnap());
+    registry.WriteProfileInt(Section(), kDigits, int(g_digits));
+    registry.WriteProfileInt(Section(), kUseSnap, GNumEdit::UseSnap());
     std::ostringstream snap;
     snap.imbue(std::locale::classic());
     snap << GNumEdit::Snap();
-    registry.WriteProfileString(Advanced(), kSnap, snap.str().c_str());
-    WritePrefBool(Advanced(), kUnmarkAll, GTreeCtrl::UnMarkAllItemsOnClick());
+    registry.WriteProfileString(Section(), kSnap, snap.str().c_str());
+    WritePrefBool(Section(), kUnmarkAll, GTreeCtrl::UnMarkAllItemsOnClick());
     SetDigits(g_digits);
 }
 
 void DialogPreference::load()
 {
     RegistryManager& registry = RegistryManager::get();
-    SetDigits(long(int(registry.GetProfileInt(Advanced(), kDigits, 2))));
-    GNumEdit::UseSnap(int(registry.GetProfileInt(Advanced(), kUseSnap, GNumEdit::UseSnap())));
-    const CString text = registry.GetProfileString(Advanced(), kSnap, "");
+    SetDigits(long(int(registry.GetProfileInt(Section(), kDigits, 2))));
+    GNumEdit::UseSnap(int(registry.GetProfileInt(Section(), kUseSnap, GNumEdit::UseSnap())));
+    const CString text = registry.GetProfileString(Section(), kSnap, "");
     if (!text.IsEmpty())
     {
         // Only a number in the page's range is a snap step.
@@ -381,7 +361,7 @@ void DialogPreference::load()
             GNumEdit::Snap(snap);
     }
     unsigned char unmark = GTreeCtrl::UnMarkAllItemsOnClick();
-    ReadPrefBool(Advanced(), kUnmarkAll, unmark);
+    ReadPrefBool(Section(), kUnmarkAll, unmark);
     GTreeCtrl::UnMarkAllItemsOnClick(unmark != 0);
 }
 

@@ -126,6 +126,7 @@ ON_BN_CLICKED(IDC_LIB_DELETE, OnDelete)
 ON_BN_CLICKED(IDC_LIB_UP, OnUp)
 ON_BN_CLICKED(IDC_LIB_DOWN, OnDown)
 ON_BN_CLICKED(IDC_LIB_SELECT_NAME, OnSelectName)
+ON_NOTIFY_EX_RANGE(TTN_NEEDTEXT, 0, 0xFFFF, OnToolTipText)
 END_MESSAGE_MAP()
 
 CEditLibraryOptionsPage::CEditLibraryOptionsPage() : CPropertyPage(IDD_PREF_LIBRARIES) {}
@@ -156,7 +157,51 @@ void CEditLibraryOptionsPage::DoDataExchange(CDataExchange* dx)
 
 BOOL CEditLibraryOptionsPage::OnInitDialog()
 {
-    return CPropertyPage::OnInitDialog();
+    const BOOL result = CPropertyPage::OnInitDialog();
+    EnableToolTips(TRUE);
+    return result;
+}
+
+INT_PTR CEditLibraryOptionsPage::OnToolHitTest(CPoint point, TOOLINFOA* info) const
+{
+    HWND list = ::GetDlgItem(m_hWnd, IDC_LIB_LIST);
+    POINT inList = point;
+    RECT client{};
+    if (!list || !::GetClientRect(list, &client))
+        return CPropertyPage::OnToolHitTest(point, info);
+    ::MapWindowPoints(m_hWnd, list, &inList, 1);
+    if (!::PtInRect(&client, inList))
+        return CPropertyPage::OnToolHitTest(point, info);
+    const LRESULT count = ::SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT row = 0; row < count && row < LRESULT(m_entries.getCount()); ++row)
+    {
+        RECT r{};
+        if (::SendMessageA(list, LB_GETITEMRECT, WPARAM(row), LPARAM(&r)) == LB_ERR ||
+            !::PtInRect(&r, inList))
+            continue;
+        if (info)
+        {
+            ::MapWindowPoints(list, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+            info->hwnd = m_hWnd;
+            info->uId = UINT_PTR(row) + RowToolBase;
+            info->rect = r;
+            info->lpszText = LPSTR_TEXTCALLBACK;
+        }
+        return INT_PTR(row) + INT_PTR(RowToolBase);
+    }
+    return CPropertyPage::OnToolHitTest(point, info);
+}
+
+BOOL CEditLibraryOptionsPage::OnToolTipText(UINT, NMHDR* notice, LRESULT* result)
+{
+    auto* tip = reinterpret_cast<TOOLTIPTEXTA*>(notice);
+    const UINT_PTR id = notice->idFrom;
+    if (id < RowToolBase || id - RowToolBase >= UINT_PTR(m_entries.getCount()))
+        return FALSE;
+    m_tip = m_entries[long(id - RowToolBase)].c_str();
+    tip->lpszText = const_cast<LPSTR>(LPCSTR(m_tip));
+    *result = 0;
+    return TRUE;
 }
 
 int CEditLibraryOptionsPage::selected_row() const

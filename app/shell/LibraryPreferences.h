@@ -15,7 +15,11 @@ class CEditLibraryOptionsPage : public CPropertyPage
 public:
     CEditLibraryOptionsPage();
     void DoDataExchange(CDataExchange* dx) override;
+    /// Tool tips are on.
     BOOL OnInitDialog() override;
+    /// Over a row of the list: the row is the tool, its whole entry the tip.
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFOA* info) const override;
+    BOOL OnToolTipText(UINT id, NMHDR* notice, LRESULT* result);
 
     void OnSelectionChanged();
     void OnAdd();
@@ -36,9 +40,12 @@ public:
     TGVector<GString> m_entries{4};
 
 private:
+    /// Tool ids of the rows: the row plus this.
+    static constexpr UINT_PTR RowToolBase = 1;
     void refill(int select);
     int selected_row() const;
     void update_buttons();
+    CString m_tip;
 };
 
 class LibraryPreference : public GPreference

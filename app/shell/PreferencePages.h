@@ -1,8 +1,10 @@
-// What the pages of the application's preferences share: whole numbers in
-// numeric edits with their ranges, and the ranges themselves.
+// What the application's preferences share: the ranges of their pages,
+// whole numbers in numeric edits, and flags and numbers of the registry
+// section "Advanced" read with the current value as the default.
 #pragma once
 
 #include "gui/GNumEdit.h"
+#include "gui/GPreference.h"
 
 namespace PreferenceRanges
 {
@@ -17,3 +19,17 @@ constexpr long MinDetails = 0, MaxDetails = 100;
 /// Binds a whole number to a numeric edit (subclassed on the first call)
 /// and refuses values outside min..max when the page is read.
 void DDX_WholeNumber(CDataExchange* dx, int id, GNumEdit& edit, long& value, long min, long max);
+
+namespace AdvancedSettings
+{
+/// The section "Advanced".
+inline const char* Section()
+{
+    return GPreference::AdvancedUserTopic;
+}
+/// A flag; any stored value but 0 is on, nothing stored keeps `current`.
+bool ReadFlag(const char* key, bool current);
+/// Stored as 0 or 1.
+void WriteFlag(const char* key, bool on);
+long ReadNumber(const char* key, long current);
+} // namespace AdvancedSettings

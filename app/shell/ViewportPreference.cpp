@@ -17,6 +17,8 @@
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
+using namespace AdvancedSettings;
+
 namespace
 {
 const char* const kPyramidal = "Pyramidal_Z_Buffer";
@@ -47,21 +49,6 @@ const RendererType kModeRows[] = {RendererType::Skeleton, RendererType::Wirefram
                                   RendererType::OpenGL};
 
 unsigned char g_updateMode = ViewportPreference::UpdateAll;
-
-const char* Advanced()
-{
-    return GPreference::AdvancedUserTopic;
-}
-
-bool ReadFlag(const char* key, bool current)
-{
-    return RegistryManager::get().GetProfileInt(Advanced(), key, current ? 1 : 0) != 0;
-}
-
-void WriteFlag(const char* key, bool on)
-{
-    RegistryManager::get().WriteProfileInt(Advanced(), key, on ? 1 : 0);
-}
 
 GFieldRenderingInfo::Order FieldOrderOf(long value)
 {
@@ -162,16 +149,16 @@ void ViewportPreference::save()
     WriteFlag(kBackgroundMap, ViewPortSettings::DrawBackgroundMap());
     WriteFlag(kGrid, ViewPortSettings::DrawGrid());
     WriteFlag(kCaption, GChildFrame::IsCreateWithCaption() != 0);
-    registry.WriteProfileInt(Advanced(), kFieldOrder, int(GFieldRenderingInfo::getFieldOrder()));
+    registry.WriteProfileInt(Section(), kFieldOrder, int(GFieldRenderingInfo::getFieldOrder()));
     WriteFlag(kSaveLastPicture, ViewPortSettings::NeedSaveLastRenderedPicture());
     WriteFlag(kFastSelection, ObjectSelector::FastSelection);
     WriteFlag(kPlayback, MovieController::AnimPlaybackInActiveWVP);
     WriteFlag(kPlaybackForSelected, MovieController::AnimPlaybackForSelected);
     WriteFlag(kPlayWhenDragged, MovieController::AnimPlayWhenDragging);
-    WritePrefLong(Advanced(), kDetails, ViewPortSettings::GetDetailsDuringDragging());
-    WritePrefLong(Advanced(), kMode, long(ViewPortSettings::GetModeDuringDragging()));
-    registry.WriteProfileInt(Advanced(), kUpdateMode, g_updateMode);
-    WritePrefLong(Advanced(), kPreviewType, PreviewViewPort::GetDefaultRenderType());
+    WritePrefLong(Section(), kDetails, ViewPortSettings::GetDetailsDuringDragging());
+    WritePrefLong(Section(), kMode, long(ViewPortSettings::GetModeDuringDragging()));
+    registry.WriteProfileInt(Section(), kUpdateMode, g_updateMode);
+    WritePrefLong(Section(), kPreviewType, PreviewViewPort::GetDefaultRenderType());
 }
 
 void ViewportPreference::load()
@@ -184,7 +171,7 @@ void ViewportPreference::load()
     ViewPortSettings::DrawGrid(ReadFlag(kGrid, ViewPortSettings::DrawGrid()));
     GChildFrame::SetCreateWithCaption(ReadFlag(kCaption, GChildFrame::IsCreateWithCaption() != 0));
     GFieldRenderingInfo::setFieldOrder(FieldOrderOf(long(registry.GetProfileInt(
-        Advanced(), kFieldOrder, int(GFieldRenderingInfo::getFieldOrder())))));
+        Section(), kFieldOrder, int(GFieldRenderingInfo::getFieldOrder())))));
     ViewPortSettings::NeedSaveLastRenderedPicture(
         ReadFlag(kSaveLastPicture, ViewPortSettings::NeedSaveLastRenderedPicture()));
     ObjectSelector::FastSelection = ReadFlag(kFastSelection, ObjectSelector::FastSelection);
@@ -195,16 +182,16 @@ void ViewportPreference::load()
     MovieController::AnimPlayWhenDragging =
         ReadFlag(kPlayWhenDragged, MovieController::AnimPlayWhenDragging);
     long details = ViewPortSettings::GetDetailsDuringDragging();
-    ReadPrefLong(Advanced(), kDetails, details);
+    ReadPrefLong(Section(), kDetails, details);
     ViewPortSettings::SetDetailsDuringDragging(
         int(std::clamp(details, PreferenceRanges::MinDetails, PreferenceRanges::MaxDetails)));
     long mode = long(ViewPortSettings::GetModeDuringDragging());
-    ReadPrefLong(Advanced(), kMode, mode);
+    ReadPrefLong(Section(), kMode, mode);
     if (mode >= long(RendererType::BoundingBoxes) && mode <= long(RendererType::SoftwarePixel))
         ViewPortSettings::SetModeDuringDragging(RendererType(mode));
-    g_updateMode = (unsigned char)registry.GetProfileInt(Advanced(), kUpdateMode, g_updateMode);
+    g_updateMode = (unsigned char)registry.GetProfileInt(Section(), kUpdateMode, g_updateMode);
     long preview = PreviewViewPort::GetDefaultRenderType();
-    ReadPrefLong(Advanced(), kPreviewType, preview);
+    ReadPrefLong(Section(), kPreviewType, preview);
     PreviewViewPort::SetDefaultRenderType(int(preview));
     ViewPortSettings::UseLandingOnDrop(true);
 }

@@ -568,7 +568,7 @@ TEST(StartupPreference, ThePagesChoicesBecomeTheStartUpSettings)
     CMrv20App::StartUpTemplateName() = "";
 }
 
-TEST(LibraryPreference, EmptyEntriesAreDroppedAndLongPathsShortened)
+TEST(LibraryPreference, EmptyEntriesAreDroppedAndLongPathsShortenedButWholeInTheirTips)
 {
     FreshRegistry();
     RegistryManager& registry = RegistryManager::get();
@@ -595,6 +595,32 @@ TEST(LibraryPreference, EmptyEntriesAreDroppedAndLongPathsShortened)
     };
     for (const Case& c : cases)
         EXPECT_STREQ(CEditLibraryOptionsPage::DisplayText(c.entry).c_str(), c.shown);
+    // The page shows a long path shortened; its row's tip shows it whole.
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP, 0, 0, 700, 500, nullptr, nullptr));
+    CEditLibraryOptionsPage page;
+    page.m_entries.append(cases[1].entry);
+    ASSERT_TRUE(page.Create(IDD_PREF_LIBRARIES, &host));
+    HWND list = ::GetDlgItem(page.GetSafeHwnd(), IDC_LIB_LIST);
+    char row[256] = {0};
+    ASSERT_NE(::SendMessageA(list, LB_GETTEXT, 0, LPARAM(row)), LB_ERR);
+    EXPECT_STREQ(row, cases[1].shown);
+    RECT r{};
+    ::SendMessageA(list, LB_GETITEMRECT, 0, LPARAM(&r));
+    POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ::MapWindowPoints(list, page.GetSafeHwnd(), &middle, 1);
+    TOOLINFOA tool{};
+    const INT_PTR id = page.OnToolHitTest(CPoint(middle), &tool);
+    ASSERT_GT(id, 0);
+    TOOLTIPTEXTA tip{};
+    tip.hdr.hwndFrom = page.GetSafeHwnd();
+    tip.hdr.idFrom = UINT_PTR(id);
+    tip.hdr.code = TTN_NEEDTEXT;
+    ::SendMessageA(page.GetSafeHwnd(), WM_NOTIFY, WPARAM(id), LPARAM(&tip));
+    ASSERT_NE(tip.lpszText, nullptr);
+    EXPECT_STREQ(tip.lpszText, cases[1].entry);
+    page.DestroyWindow();
+    host.DestroyWindow();
 }
 
 TEST(LSystemPreference, ThePageDecidesBothFlagsAndAStoredFalseKeepsABit)
@@ -655,4 +681,28 @@ TEST(OldObjectConversion, SceneObjectsOfLibrariesStayAsRead)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->get_color_value(), RGB_Color(40, 50, 60));
     GStreamable::destroy(read);
+}
+
+TEST(AVIPreference, TheOptionsTravelThroughTheRegistryAndDamagedBytesChangeNothing)
+{
+    FreshRegistry();
+    const GAVICompressionOptions saved = GOutputAVIFile::GetDefaultOptions();
+    auto setRate = [](int rate)
+    {
+        GAVICompressionOptions options;
+        options.set_frame_rate(rate);
+        GOutputAVIFile::SetDefaultOptions(options);
+    };
+    setRate(25);
+    AVIPreference().save();
+    setRate(15);
+    AVIPreference().load();
+    EXPECT_EQ(GOutputAVIFile::GetDefaultOptions().get_frame_rate(), 25);
+
+    const unsigned char damaged[] = {9, 9, 9};
+    RegistryManager::get().WriteProfileBinary("Advanced", "AVI Options", damaged, sizeof damaged);
+    setRate(12);
+    AVIPreference().load();
+    EXPECT_EQ(GOutputAVIFile::GetDefaultOptions().get_frame_rate(), 12);
+    GOutputAVIFile::SetDefaultOptions(saved);
 }
