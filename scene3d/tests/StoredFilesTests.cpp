@@ -137,8 +137,10 @@ TEST_F(StoredFilesTest, EveryWrittenBackFileHasItsStoredFile)
     for (const fs::path& f : StoredFiles())
         stems.insert(f.stem().string());
     for (const fs::directory_entry& e : fs::directory_iterator(StoredFolder()))
+    {
         if (e.path().extension() == ".out")
             EXPECT_EQ(stems.count(e.path().stem().string()), 1u) << e.path().filename();
+    }
 }
 
 TEST_F(StoredFilesTest, EveryKindIsStored)
