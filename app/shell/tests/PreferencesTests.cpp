@@ -706,3 +706,46 @@ TEST(AVIPreference, TheOptionsTravelThroughTheRegistryAndDamagedBytesChangeNothi
     EXPECT_EQ(GOutputAVIFile::GetDefaultOptions().get_frame_rate(), 12);
     GOutputAVIFile::SetDefaultOptions(saved);
 }
+
+TEST(ViewportPreference, RedrawModesAndDraggingModesMapToTheirRows)
+{
+    struct Case
+    {
+        int stored; ///< "ViewportUpdateMode"
+        int row;    ///< the row the page shows
+        int taken;  ///< the mode OK with that row gives
+    };
+    const Case cases[] = {
+        {61, 0, 61}, {62, 1, 62}, {0, 2, 0}, {2, 1, 62}, {5, 0, 61}, {128, 2, 0},
+    };
+    const unsigned char mode = ViewportPreference::GetUpdateMode();
+    const RendererType dragging = ViewPortSettings::GetModeDuringDragging();
+    ViewportPreference preference;
+    for (const Case& c : cases)
+    {
+        FreshRegistry();
+        RegistryManager::get().WriteProfileInt("Advanced", "ViewportUpdateMode", c.stored);
+        preference.load();
+        EXPECT_EQ(ViewportPreference::GetUpdateMode(), c.stored);
+        CEditViewportOptionsPage page;
+        preference.data_to_page(page);
+        EXPECT_EQ(page.m_redrawRow, c.row) << c.stored;
+        preference.data_from_page(page);
+        EXPECT_EQ(ViewportPreference::GetUpdateMode(), c.taken) << c.stored;
+    }
+    const RendererType rows[] = {RendererType::Skeleton, RendererType::Wireframe,
+                                 RendererType::OpenGL};
+    for (int row = 0; row < 3; ++row)
+    {
+        CEditViewportOptionsPage page;
+        preference.data_to_page(page);
+        page.m_modeRow = row;
+        preference.data_from_page(page);
+        EXPECT_EQ(ViewPortSettings::GetModeDuringDragging(), rows[row]);
+        CEditViewportOptionsPage again;
+        preference.data_to_page(again);
+        EXPECT_EQ(again.m_modeRow, row);
+    }
+    ViewportPreference::SetUpdateMode(mode);
+    ViewPortSettings::SetModeDuringDragging(dragging);
+}
