@@ -1,7 +1,11 @@
 #!/bin/sh
 # Builds Morvane and runs every test.
-#   --sanitize  the same under AddressSanitizer and UndefinedBehaviorSanitizer
-#               in build-asan/.
+#   (no option) every library, test and benchmark under AddressSanitizer and
+#               UndefinedBehaviorSanitizer in build-asan/, and every test run
+#               there: one build both finds faults and passes the tests.
+#   --sanitize  the same (the name it had before).
+#   --plain     the optimised build in build/ (the one the program and the
+#               benchmarks use), every test run there.
 #   --fuzz      builds the fuzz targets (fuzz/) with clang, libFuzzer and
 #               both sanitizers in build-fuzz/ and runs each over its corpus,
 #               then on new inputs for MRV_FUZZ_SECONDS (30) seconds.
@@ -21,14 +25,15 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 TSAN_TARGETS="platform_tests mfc_tests base_tests render_tests gui_tests scene3d_tests"
 TSAN_TESTS="^(Queue|SentMessageRules|Sync|Threads|Tls|Messages|Timers|Hooks|WinThreadTest|PoolManager|PoolManagerRegistry|GSetNewHandler|GCriticalSection|GMutex|GSWMRGuard|ObjectPlaces|RenderingQueue|ABufferThreads|ABufferBackgrounds|SystemInfo|GIdler|GWinApp|GWinThread|MsgBox|SceneThreads|StoredMovieThreads|ColorField|ColorPicker|ForkRendering|ViewPortRendering|SceneFilters|CameraRendering|MaterialRendering|RipplesThreads|PictureProfileThreads|SkyThreads|SolutionThreads|ShadowThreads|LineThreads)\."
 
-BUILD="$ROOT/build"
-FLAGS=""
+BUILD="$ROOT/build-asan"
+FLAGS="-DMRV_SANITIZE=ON"
 TARGETS=""
 SELECT=""
 case "${1:-}" in
---sanitize)
-    BUILD="$ROOT/build-asan"
-    FLAGS="-DMRV_SANITIZE=ON -DMRV_BUILD_BENCHMARKS=OFF"
+"" | --sanitize) ;;
+--plain)
+    BUILD="$ROOT/build"
+    FLAGS=""
     ;;
 --fuzz)
     # clang, whose libFuzzer drives the targets; only what they need
@@ -44,9 +49,8 @@ case "${1:-}" in
     SELECT="$TSAN_TESTS"
     export CC=gcc CXX=g++
     ;;
-"") ;;
 *)
-    echo "usage: $0 [--sanitize | --fuzz | --tsan]" >&2
+    echo "usage: $0 [--sanitize | --plain | --fuzz | --tsan]" >&2
     exit 2
     ;;
 esac

@@ -68,8 +68,8 @@ std::string WriteScript(const SharedFolder& folder, const std::string& body)
 }
 } // namespace
 
-// The handler must not allocate: the fault may have hit inside malloc. (The
-// sanitizers keep their own allocators, so the trap is left out there.)
+// The handler must not allocate: the fault may have hit inside malloc. The
+// trap replaces the allocator, or under a sanitizer hooks into its own.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define MRV_OWN_ALLOCATOR 1
 #elif defined(__has_feature)
@@ -78,11 +78,9 @@ std::string WriteScript(const SharedFolder& folder, const std::string& body)
 #define MRV_OWN_ALLOCATOR 1
 #endif
 #endif
-#if !defined(MRV_OWN_ALLOCATOR)
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size)
+namespace
+{
+void RefuseForbiddenAllocation()
 {
     if (gForbidAllocation.load())
     {
@@ -91,6 +89,28 @@ void* operator new(std::size_t size)
             _exit(9);
         _exit(9);
     }
+}
+} // namespace
+
+#if defined(MRV_OWN_ALLOCATOR)
+// The sanitizers' allocators tell of every allocation through a hook.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+namespace
+{
+void AllocationHook(const volatile void*, size_t)
+{
+    RefuseForbiddenAllocation();
+}
+const int gHookInstalled = __sanitizer_install_malloc_and_free_hooks(&AllocationHook, nullptr);
+} // namespace
+#else
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void* operator new(std::size_t size)
+{
+    RefuseForbiddenAllocation();
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
