@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-const char* const GDouble::DefaultFormat = "%lf";
+CString GDouble::DefaultFormat = "%lf";
 
 const UINT WM_MV_WM_LBUTTONDOWN = RegisterWindowMessage("WM_MV_WM_LBUTTONDOWN");
 const UINT WM_MV_WM_LBUTTONUP = RegisterWindowMessage("WM_MV_WM_LBUTTONUP");
@@ -53,7 +53,7 @@ GDouble::operator double() const
 
 CString GDouble::DisplayText() const
 {
-    const char* format = m_format.IsEmpty() ? DefaultFormat : (const char*)m_format;
+    const char* format = m_format.IsEmpty() ? (const char*)DefaultFormat : (const char*)m_format;
     char text[32];
     int n = snprintf(text, sizeof text, format, m_value);
     if (n < 0 || n >= int(sizeof text))

@@ -10,7 +10,9 @@
 class GDouble
 {
 public:
-    static const char* const DefaultFormat; // "%lf"
+    /// The printf format of numbers without a format of their own; "%lf"
+    /// until the dialog preference sets the digits.
+    static CString DefaultFormat;
 
     GDouble(double v = 0.0) : m_value(v) {}
     GDouble(TGSNumber<double, 1> n);

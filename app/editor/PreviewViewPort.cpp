@@ -27,28 +27,7 @@ bool IsRenderType(long type)
 {
     return type >= PreviewViewPort::Skeleton && type <= PreviewViewPort::Production;
 }
-
-/// Keeps the default render type of previews between runs.
-class PreviewRenderingPreference : public GPreference
-{
-public:
-    void save() override
-    {
-        GPreference::WritePrefLong(AdvancedUserTopic, kRenderTypeEntry, DefaultRenderType());
-    }
-    /// A stored value that is no render type is ignored.
-    void load() override
-    {
-        long type = DefaultRenderType();
-        GPreference::ReadPrefLong(AdvancedUserTopic, kRenderTypeEntry, type);
-        if (IsRenderType(type))
-            DefaultRenderType() = int(type);
-    }
-    G_DECLARE_META()
-};
 } // namespace
-
-G_IMPLEMENT_META(PreviewRenderingPreference, GPreference, &g_hAppModule)
 
 IMPLEMENT_DYNCREATE(PreviewViewPort, WorldViewPort)
 G_IMPLEMENT_RTTI(PreviewViewPort, WorldViewPort)
@@ -84,7 +63,8 @@ void PreviewViewPort::SetDefaultRenderType(int type)
     if (!IsRenderType(type) || type == DefaultRenderType())
         return;
     DefaultRenderType() = type;
-    PreviewRenderingPreference().save();
+    // Kept for the next run; the view-port preference reads it at start-up.
+    GPreference::WritePrefLong(GPreference::AdvancedUserTopic, kRenderTypeEntry, type);
 }
 
 RendererType PreviewViewPort::RendererTypeFor(int renderType)

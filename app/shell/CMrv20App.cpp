@@ -5,7 +5,9 @@
 #include "app/editor/CAnimatedPreviewPlayer.h"
 #include "app/external/MenuBasedClasses.h"
 #include "app/shell/CMRVScene.h"
+#include "app/shell/LibraryPreferences.h"
 #include "app/shell/MainFrame.h"
+#include "app/shell/StartupPreference.h"
 #include "base/CLog.h"
 #include "base/FileSystem.h"
 #include "base/GInitializationFile.h"
@@ -115,6 +117,7 @@ ON_COMMAND(ID_PROCESS_SHELL_COMMAND, OnProcessShellCommand)
 ON_COMMAND(ID_APP_EXIT, CWinApp::OnAppExit)
 ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
 ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
+ON_COMMAND(ID_APP_PREFERENCES, OnPreferences)
 END_MESSAGE_MAP()
 
 namespace
@@ -268,11 +271,8 @@ BOOL CMrv20App::InitInstance()
     ViewPortSettings::UseLandingFor(&NewSkyWithClouds::gMetaClass_, false);
     if (const GMetaClass* water = GMetaClass::FindByName("WaterSurface"))
         ViewPortSettings::UseLandingFor(water, false);
-    {
-        GFile ini(GInitializationFile::GetFile() ? GInitializationFile::GetFile()->getName()
-                                                 : GString());
-        fpbase::SetRedirectionFile(ini.exists() ? new RedirectionFile(ini.c_str()) : nullptr);
-    }
+    RedirectionPreference().load();
+    StartupPreference::setup_user_interface_style();
 
     for (const char* mask : {"*.mxi", "*.mxm", "*.abe"})
         load_external_modules(mask, "MXMS");
@@ -285,6 +285,7 @@ BOOL CMrv20App::InitInstance()
     // The scene's context manager is the system's action manager.
     if (!gContextManager)
         gContextManager = new ContextManager;
+    StartupPreference::ApplyStylePaths();
     gContextManager->Init();
     ObjectSelector::Get()->Init();
 
@@ -454,21 +455,41 @@ BOOL CMrv20App::ProcessShellCommand(CCommandLineInfo& info)
     return TRUE;
 }
 
+namespace
+{
+bool g_loadTemplate = false;
+bool g_loadLastProject = false;
+} // namespace
+
 bool CMrv20App::StartUpLoadTemplate()
 {
-    return RegistryManager::get().GetProfileInt("StartUp", "LoadTempProject", 0) != 0;
+    return g_loadTemplate;
+}
+
+void CMrv20App::StartUpLoadTemplate(bool on)
+{
+    g_loadTemplate = on;
 }
 
 bool CMrv20App::StartUpLoadLastProject()
 {
-    return RegistryManager::get().GetProfileInt("StartUp", "LoadLastProject", 0) != 0;
+    return g_loadLastProject;
+}
+
+void CMrv20App::StartUpLoadLastProject(bool on)
+{
+    g_loadLastProject = on;
 }
 
 CString& CMrv20App::StartUpTemplateName()
 {
     static CString name;
-    name = RegistryManager::get().GetProfileString("StartUp", "TempProjectName", "");
     return name;
+}
+
+void CMrv20App::OnPreferences()
+{
+    m_preferences.show_dialog();
 }
 
 void CMrv20App::ToDoInStartUp()

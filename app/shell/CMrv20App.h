@@ -40,9 +40,15 @@ public:
     void OnProcessShellCommand();
     /// Opens the start-up project the start-up preference names.
     void ToDoInStartUp();
+    /// The start-up choices the start-up preference keeps.
     static bool StartUpLoadTemplate();
+    static void StartUpLoadTemplate(bool on);
     static bool StartUpLoadLastProject();
+    static void StartUpLoadLastProject(bool on);
     static CString& StartUpTemplateName();
+    /// Command 37054: the Preferences dialog.
+    void OnPreferences();
+    GPreferencesList& preferences() { return m_preferences; }
 
     const CMRVCommandLineInfo& command_line() const { return m_commandLine; }
     /// One object of every creator and importer class of the loaded

@@ -6,6 +6,7 @@
 #include "fuzz/seeds/Seeds.h"
 
 #include "animation/GDoubleAnimation.h"
+#include "app/shell/CompatibilityPreferences.h"
 #include "animation/GFColorAnimation.h"
 #include "animation/GIOAnimation.h"
 #include "animation/GMatrix3DAnimation.h"
@@ -19,6 +20,7 @@
 #include "base/GInitializationFile.h"
 #include "base/GObject.h"
 #include "base/pstream.h"
+#include "gui/GPreference.h"
 #include "gui/ODBAttributes.h"
 #include "gui/ODBFilters.h"
 #include "gui/ODBPlacement.h"
@@ -35,6 +37,7 @@
 #include "platform/resources.h"
 #include "platform/vfw.h"
 #include "render/ABE_Stock.h"
+#include "render/GRenderer.h"
 #include "render/A_Buffer.h"
 #include "render/Pyramidal_Z_Buffer.h"
 #include "render/Z_Buffer.h"
@@ -54,10 +57,13 @@
 #include "scene3d/meshes/PolyMesh.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/shaders/FogShaders.h"
+#include "scene3d/shaders/MeshShader.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/terrain/SolutionParametersContents.h"
 #include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <cstdio>
 #include <cstring>
@@ -811,6 +817,29 @@ void RenderedProjects(Seeds& seeds)
     StoredProjects(seeds);
 }
 
+/// The application preferences' part of saved projects: with the settings
+/// as they start, and with changed ones.
+void AppPreferences(Seeds& seeds)
+{
+    static const GMetaClass* const linked = &CompatibilityPreference::gMetaClass_;
+    if (!linked)
+        return;
+    auto part = []
+    { return Written([](opstream& os) { GPreferencesList(true).save_project_data(os); }); };
+    seeds.add(part());
+    const int threads = GForkRendering::m_CPUNumber;
+    const bool pyramidal = ViewPortSettings::UsePyramidalDepthBuffer();
+    GForkRendering::m_CPUNumber = 4;
+    ViewPortSettings::UsePyramidalDepthBuffer(true);
+    GFieldRenderingInfo::setFieldOrder(GFieldRenderingInfo::OddFirst);
+    MeshShader::SetSelectMaterialsByOrder(false);
+    seeds.add(part());
+    GForkRendering::m_CPUNumber = threads;
+    ViewPortSettings::UsePyramidalDepthBuffer(pyramidal);
+    GFieldRenderingInfo::setFieldOrder(GFieldRenderingInfo::EvenFirst);
+    MeshShader::SetSelectMaterialsByOrder(true);
+}
+
 void RawMeshes(Seeds& seeds)
 {
     PolyMesh* a = SmallPolyMesh("rock");
@@ -937,6 +966,7 @@ int main(int argc, char** argv)
         {"fuzz_jpeg", Jpeg},
         {"fuzz_tiff", Tiff},
         {"fuzz_iff", Iff},
+        {"fuzz_app_preferences", AppPreferences},
     };
     Seeds seeds(argv[2]);
     auto it = writers.find(argv[1]);

@@ -1,0 +1,15 @@
+// The conversion of scene objects that the first version of the product
+// wrote into object libraries. No converter library is ever loaded: every
+// object stays as it was read.
+#pragma once
+
+#include "gui/ObjectDatabase.h"
+
+class OldObjectConversion : public ObjectDatabase::ConversionObject
+{
+public:
+    void prepare_to_loading(ObjectDatabase& database, const GResourceFullName& name) override;
+    /// The object as it was read.
+    GStreamable* convert_loaded_object(GStreamable* object, ObjectDatabase& database,
+                                       const GResourceFullName& name) override;
+};

@@ -1,0 +1,96 @@
+// The program on an Xvfb screen: "Preferences..." in the File menu opens the
+// Preferences sheet over the main window, on its first page
+// ("Compatibility") with a new registry, its nine tabs in one row. The
+// screenshot is kept as build/screenshots/preferences.png.
+#include "platform/program/ScreenComparison.h"
+#include "platform/program/ScriptedApp.h"
+#include "platform/program/TestSupport.h"
+#include "platform/program/XvfbSession.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace mrvtest;
+
+namespace
+{
+// Where the maximised window's File menu and its "Preferences..." item lie
+// on a 1280 x 1024 screen.
+const POINT kFileMenu{20, 31};
+const POINT kPreferencesItem{63, 276};
+const RECT kPreferencesRow{20, 268, 200, 284};
+constexpr uint32_t kActiveCaption = 0x000080;
+constexpr uint32_t kText = 0x000000;
+
+/// Clicks the first mouse button at a point of the screen.
+bool Click(const XServer& x, POINT at)
+{
+    HANDLE tool = Spawn({FindTool("xdotool"), "mousemove", std::to_string(at.x),
+                         std::to_string(at.y), "click", "1"},
+                        x.env, x.devnull, x.devnull);
+    DWORD code = 1;
+    const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerBound);
+    if (tool && WaitForSingleObject(tool, DWORD(bound.count())) == WAIT_OBJECT_0)
+        GetExitCodeProcess(tool, &code);
+    Stop(tool);
+    return code == 0;
+}
+
+/// Takes the screen until `seen` holds, at most a bound's worth of tries
+/// that only a broken program uses up.
+bool WaitForScreen(const XServer& x, const std::string& dump, XwdImage* screen,
+                   const std::function<bool(const XwdImage&)>& seen)
+{
+    for (int i = 0; i < 400; ++i)
+        if (TakeXScreen(x, dump, screen) && seen(*screen))
+            return true;
+    return false;
+}
+} // namespace
+
+TEST(MorvaneDisplay, PreferencesOpensTheSheetOnItsFirstPage)
+{
+    if (!HaveTool("xwd") || !HaveTool("xdotool"))
+        GTEST_SKIP() << "xwd and xdotool are needed";
+    XServer x("1280x1024x24");
+    if (!x.skip.empty())
+        GTEST_SKIP() << x.skip;
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string bmp = folder.file("capture.bmp"), dump = folder.file("screen.xwd");
+    ScriptedApp app(x, {MRV_MORVANE},
+                    {"MRV_CAPTURE=" + bmp, "TMPDIR=" + folder.path(),
+                     "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitFor("MRV_CAPTURE: wrote")) << app.said();
+
+    XwdImage before, screen;
+    ASSERT_TRUE(TakeXScreen(x, dump, &before));
+    ASSERT_TRUE(Click(x, kFileMenu));
+    // The menu is open once the item's row is drawn over the window.
+    ASSERT_TRUE(WaitForScreen(x, dump, &screen,
+                              [&](const XwdImage& s)
+                              { return CompareScreens(s, before, {kPreferencesRow}).same == 0; }));
+    ASSERT_TRUE(Click(x, kPreferencesItem));
+    // The sheet's caption is the active one, the main window's no more.
+    const bool shown =
+        WaitForScreen(x, dump, &screen,
+                      [](const XwdImage& s) {
+                          return s.At(300, 30) == kActiveCaption && s.At(800, 8) != kActiveCaption;
+                      });
+    EXPECT_TRUE(app.running()) << app.said();
+    ASSERT_TRUE(shown);
+
+    // The page's texts are there: the tab row, the group boxes and the
+    // check boxes hold dark text.
+    long text = 0;
+    for (int px = 20; px < 490; ++px)
+        for (int py = 50; py < 360; ++py)
+            text += screen.At(px, py) == kText;
+    EXPECT_GT(text, 1000);
+    EXPECT_TRUE(KeepScreenshot(dump, "preferences.png"));
+}

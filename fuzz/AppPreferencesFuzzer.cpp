@@ -1,0 +1,67 @@
+// The application preferences' part of a project: the bytes are read as the
+// records a project carries. Whatever they hold, the settings they reach
+// stay within the ranges the Preferences pages allow, and a part that is
+// accepted is written out and read back to the same settings.
+#include "app/shell/CompatibilityPreferences.h"
+#include "base/pstream.h"
+#include "gui/GPreference.h"
+#include "render/GRenderer.h"
+#include "scene3d/actions/UndoBuffer.h"
+#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewports/ViewPortSettings.h"
+
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+namespace
+{
+std::string Settings()
+{
+    return std::to_string(GForkRendering::m_CPUNumber) + " " +
+           std::to_string(ViewPortSettings::GetUsePutPixel()) + " " +
+           std::to_string(ViewPortSettings::UsePyramidalDepthBuffer()) + " " +
+           std::to_string(int(GFieldRenderingInfo::getFieldOrder()));
+}
+
+std::string Saved()
+{
+    ompstream os;
+    GPreferencesList(true).save_project_data(os);
+    return std::string(os.buffer(), size_t(os.length()));
+}
+
+bool Loaded(const std::string& bytes)
+{
+    try
+    {
+        impstream is(bytes.data(), long(bytes.size()));
+        GPreferencesList::load_project_data(is);
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // The application library registers the preferences.
+    static const GMetaClass* const linked = &CompatibilityPreference::gMetaClass_;
+    if (!linked)
+        std::abort();
+    const bool accepted = Loaded(std::string(reinterpret_cast<const char*>(data), size));
+    if (GForkRendering::m_CPUNumber < 0 || GForkRendering::m_CPUNumber > 64)
+        std::abort();
+    if (int(GFieldRenderingInfo::getFieldOrder()) > 1)
+        std::abort();
+    if (accepted)
+    {
+        const std::string settings = Settings();
+        if (!Loaded(Saved()) || Settings() != settings)
+            std::abort();
+    }
+    return 0;
+}
