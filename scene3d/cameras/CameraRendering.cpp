@@ -242,7 +242,8 @@ unsigned Camera::RenderViewportThread(void* data)
     ViewPortSettings::SequentialRendering(true);
     MovieController* mc = MovieController::Get();
     const long frame = mc ? mc->getCurrentFrame() : 0;
-    auto finish = [&]() {
+    auto finish = [&]()
+    {
         if (mc)
             mc->setCurrentFrame(frame, GAnimationTrack::Field(0), false);
         if (job->close_after)
@@ -376,6 +377,9 @@ void Camera::update_viewport(bool redraw, unsigned long i, unsigned long j)
     const bool background = port->background_rendering();
     if (port->get_renderer_type() > G3D_Object::WhatAutomaticRedraw())
         port->background_rendering(true);
+    // A frame for the files is shown in no window while it renders.
+    const bool offScreen = port->off_screen();
+    port->off_screen(offScreen || m_film_mode);
     // Both fields are full drawings: the field record chooses the rows.
     (void)redraw;
     if (!port->rendering_was_canceled())
@@ -383,6 +387,7 @@ void Camera::update_viewport(bool redraw, unsigned long i, unsigned long j)
         port->draw_list(port->rendering_list(), true);
         port->wait_rendering();
     }
+    port->off_screen(offScreen);
     port->background_rendering(background);
 }
 
@@ -426,7 +431,9 @@ void Camera::load_bitmap(WorldViewPort* port, long frame, unsigned long i, unsig
         info.reset();
     }
     std::unique_ptr<AbstractImageReaderWriter, void (*)(AbstractImageReaderWriter*)> codec(
-        reader, [](AbstractImageReaderWriter* r) {
+        reader,
+        [](AbstractImageReaderWriter* r)
+        {
             if (r)
                 GStreamable::destroy(r);
         });
@@ -434,7 +441,8 @@ void Camera::load_bitmap(WorldViewPort* port, long frame, unsigned long i, unsig
         return;
     codec->set_scale(m_input_scale);
     const GPoint R = get_viewport_resolution(true);
-    if (R.x % info->width != 0 || R.y % info->height != 0 || R.x / info->width != R.y / info->height)
+    if (R.x % info->width != 0 || R.y % info->height != 0 ||
+        R.x / info->width != R.y / info->height)
         return;
     const int f = R.x / info->width;
     const GRect r = get_viewport_part_rect(i, j, true);

@@ -64,8 +64,8 @@ struct FilmCamera
 {
     FilmCamera(const std::string& file, unsigned long parts, bool fields, unsigned short ss,
                bool active = true)
-        : camera(Vector3D(W / 2.0, H / 2.0, -60), Vector3D(W / 2.0, H / 2.0, 50), 0, 1.2f, 0.1f,
-                 W, H)
+        : camera(Vector3D(W / 2.0, H / 2.0, -60), Vector3D(W / 2.0, H / 2.0, 50), 0, 1.2f, 0.1f, W,
+                 H)
     {
         camera.set_state(0x1000, active);
         if (!active)
@@ -114,8 +114,8 @@ long Differing(const PixelMap& a, const PixelMap& b, int tolerance)
         for (int x = 0; x < a.get_width(); ++x)
         {
             const RGB_Color p = a.get_pixel(x, y), q = b.get_pixel(x, y);
-            const int d = std::max({std::abs(p.red - q.red), std::abs(p.green - q.green),
-                                    std::abs(p.blue - q.blue)});
+            const int d = std::max(
+                {std::abs(p.red - q.red), std::abs(p.green - q.green), std::abs(p.blue - q.blue)});
             n += d > tolerance;
         }
     return n;
@@ -186,6 +186,25 @@ TEST(CameraRendering, TiledFieldedSupersampledFramesEqualTheWholeFrame)
         // Not an empty picture.
         EXPECT_GT(Differing(pa, PixelMap(W, H, AbstractImage::RGB), 10), W * H / 10);
     }
+}
+
+// A frame for the files is shown in no window: its rendering marks nothing
+// as changed, and the view port shows its renderings again afterwards.
+TEST(CameraRendering, AFrameForTheFilesMarksNothing)
+{
+    Settings s;
+    TriangleObject scene(SeededTriangles(60, W, H, 10));
+    FilmCamera cam(s.folder + "/quiet.bmp", 1, false, 1);
+    cam.camera.set_viewport_rendering_type(5); // into an A-buffer
+    ASSERT_TRUE(cam.start(scene));
+    WorldViewPort* port = cam.camera.GetWVP(0);
+    ASSERT_NE(port, nullptr);
+    port->take_dirty_rect();
+    ASSERT_TRUE(cam.camera.render_frame(1, true, false));
+    EXPECT_EQ(port->take_dirty_rect().w, 0);
+    EXPECT_FALSE(port->off_screen());
+    EXPECT_TRUE(Exists(s.folder + "/quiet0001.bmp"));
+    cam.stop();
 }
 
 TEST(CameraRendering, CancelledFrameKeepsThePreviousPictures)
