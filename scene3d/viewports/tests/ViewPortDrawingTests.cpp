@@ -155,9 +155,9 @@ TEST(ViewPortDrawing, BoxFromTheTopMatchesAPinholeModel)
     const double height = 12;
     const float angle = 0.9f;
     d.view.setCameraInfo(TopCamera(height, angle));
-    auto* box = new Box3D(GBox(Vector3D(-3, -2, 0), Vector3D(6, 0, 0), Vector3D(0, 4, 0),
-                               Vector3D(0, 0, 2)),
-                          RGB_Color(255, 255, 0));
+    auto* box = new Box3D(
+        GBox(Vector3D(-3, -2, 0), Vector3D(6, 0, 0), Vector3D(0, 4, 0), Vector3D(0, 0, 2)),
+        RGB_Color(255, 255, 0));
     Tree<G3D_Group> root;
     root.insert(box);
     // A visible object draws in its own colour, others in the background's.
@@ -327,8 +327,8 @@ TEST(ViewPortDrawing, RedrawsAreScheduledByMessagesAndTimers)
 {
     CWinApp app("ViewPortDrawingTest");
     CWnd owner;
-    ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
-                               nullptr));
+    ASSERT_TRUE(
+        owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
     OpenGLRenderer::gl_prop = SOpenGLProperties();
     OpenGLRenderer gl(1000.0, RGB_Color(0, 0, 0));
     gl.SetWindow(nullptr);
@@ -370,6 +370,16 @@ TEST(ViewPortDrawing, RedrawsAreScheduledByMessagesAndTimers)
     view->SendMessage(WM_TIMER, WorldViewPort::kRedrawMessage, 0);
     Pump(w);
     EXPECT_EQ(drawings, 2);
+
+    // Unattended without a display (a job), nobody sees the window: a
+    // posted redraw draws nothing.
+    const BOOL unattended = MrvIsUnattended();
+    MrvSetUnattended(TRUE);
+    view->invalidate_scene();
+    Pump(w);
+    EXPECT_EQ(drawings, 2);
+    EXPECT_FALSE(view->redraw_posted());
+    MrvSetUnattended(unattended);
 
     // A full redraw of a software view port only posts.
     view->set_renderer_type(RendererType::SoftwarePixel);
