@@ -34,8 +34,8 @@ struct Context
     int format = 0;
     const Format* info = nullptr;
     OSMesaContext os = nullptr;
-    bool used = false;  // has been current or lent its lists: sharing is settled
-    DWORD owner = 0;    // the thread it is current on
+    bool used = false;   // has been current or lent its lists: sharing is settled
+    DWORD owner = 0;     // the thread it is current on
     unsigned serial = 0; // when it was last bound, to find a DC's latest context
 
     // The binding: the DC and the raster area it stood for.
@@ -109,8 +109,8 @@ bool Resolve(Context* c, HDC dc, Target* t)
 /// Whether the target still is the area the context was bound to.
 bool SameArea(const Context* c, const Target& t)
 {
-    return t.raster == c->raster && t.raster->bits == c->rasterBits && t.x == c->x &&
-           t.y == c->y && t.width == c->width && t.height == c->height;
+    return t.raster == c->raster && t.raster->bits == c->rasterBits && t.x == c->x && t.y == c->y &&
+           t.width == c->width && t.height == c->height;
 }
 
 /// Calls f(glRow, firstColumn, endColumn, rasterRow) for the runs of the
@@ -274,41 +274,40 @@ void Exchange(Context* c, bool upload)
             return; // a new area is taken up at the next wglMakeCurrent or SwapBuffers
         const int bytes = t.raster->bpp / 8;
         const bool full = c->fullUpload && upload;
-        ForEachRun(c, t,
-                   [&](int gy, int x0, int x1, BYTE* row)
-                   {
-                       uint32_t* p = c->color.data() + size_t(gy) * size_t(c->width);
-                       BYTE* s = c->shared.data() + 3 * size_t(gy) * size_t(c->width);
-                       int w0 = INT32_MAX, w1 = -1, c0 = INT32_MAX, c1 = -1;
-                       for (int x = x0; x < x1; ++x)
-                       {
-                           uint32_t v = p[x];
-                           BYTE* sx = s + 3 * x;
-                           BYTE* dx = row + size_t(bytes) * size_t(c->x + x);
-                           BYTE b = BYTE(v), gr = BYTE(v >> 8), r = BYTE(v >> 16);
-                           if (!full && (b != sx[0] || gr != sx[1] || r != sx[2]))
-                           {
-                               // OpenGL drew here: it wins.
-                               dx[0] = sx[0] = b, dx[1] = sx[1] = gr, dx[2] = sx[2] = r;
-                               if (bytes == 4)
-                                   dx[3] = 0;
-                               w0 = std::min(w0, x), w1 = x + 1;
-                           }
-                           else if (upload &&
-                                    (full || dx[0] != sx[0] || dx[1] != sx[1] || dx[2] != sx[2]))
-                           {
-                               // GDI drew here (or OpenGL has not seen the target yet).
-                               sx[0] = dx[0], sx[1] = dx[1], sx[2] = dx[2];
-                               p[x] = 0xFF000000u | uint32_t(dx[2]) << 16 |
-                                      uint32_t(dx[1]) << 8 | dx[0];
-                               c0 = std::min(c0, x), c1 = x + 1;
-                           }
-                       }
-                       if (w1 >= 0)
-                           written.Add(w0, w1, gy);
-                       if (c1 >= 0)
-                           changed.Add(c0, c1, gy);
-                   });
+        ForEachRun(
+            c, t,
+            [&](int gy, int x0, int x1, BYTE* row)
+            {
+                uint32_t* p = c->color.data() + size_t(gy) * size_t(c->width);
+                BYTE* s = c->shared.data() + 3 * size_t(gy) * size_t(c->width);
+                int w0 = INT32_MAX, w1 = -1, c0 = INT32_MAX, c1 = -1;
+                for (int x = x0; x < x1; ++x)
+                {
+                    uint32_t v = p[x];
+                    BYTE* sx = s + 3 * x;
+                    BYTE* dx = row + size_t(bytes) * size_t(c->x + x);
+                    BYTE b = BYTE(v), gr = BYTE(v >> 8), r = BYTE(v >> 16);
+                    if (!full && (b != sx[0] || gr != sx[1] || r != sx[2]))
+                    {
+                        // OpenGL drew here: it wins.
+                        dx[0] = sx[0] = b, dx[1] = sx[1] = gr, dx[2] = sx[2] = r;
+                        if (bytes == 4)
+                            dx[3] = 0;
+                        w0 = std::min(w0, x), w1 = x + 1;
+                    }
+                    else if (upload && (full || dx[0] != sx[0] || dx[1] != sx[1] || dx[2] != sx[2]))
+                    {
+                        // GDI drew here (or OpenGL has not seen the target yet).
+                        sx[0] = dx[0], sx[1] = dx[1], sx[2] = dx[2];
+                        p[x] = 0xFF000000u | uint32_t(dx[2]) << 16 | uint32_t(dx[1]) << 8 | dx[0];
+                        c0 = std::min(c0, x), c1 = x + 1;
+                    }
+                }
+                if (w1 >= 0)
+                    written.Add(w0, w1, gy);
+                if (c1 >= 0)
+                    changed.Add(c0, c1, gy);
+            });
         if (full)
             c->fullUpload = false;
     }
@@ -394,8 +393,8 @@ bool Attach(Context* c, HDC dc, const Target& t)
 bool Create(Context* c, Context* from)
 {
     const PIXELFORMATDESCRIPTOR& p = c->info->pfd;
-    c->os = OSMesaCreateContextExt(OSMESA_BGRA, p.cDepthBits, p.cStencilBits,
-                                   p.cAccumBits / 4, from ? from->os : nullptr);
+    c->os = OSMesaCreateContextExt(OSMESA_BGRA, p.cDepthBits, p.cStencilBits, p.cAccumBits / 4,
+                                   from ? from->os : nullptr);
     return c->os != nullptr;
 }
 
@@ -649,30 +648,30 @@ const FramebufferEntries& Fbo()
         x.genRenderbuffers = reinterpret_cast<GenProc>(get("glGenRenderbuffers"));
         x.bindFramebuffer = reinterpret_cast<BindProc>(get("glBindFramebuffer"));
         x.bindRenderbuffer = reinterpret_cast<BindProc>(get("glBindRenderbuffer"));
-        x.storageMultisample = reinterpret_cast<StorageProc>(get("glRenderbufferStorageMultisample"));
+        x.storageMultisample =
+            reinterpret_cast<StorageProc>(get("glRenderbufferStorageMultisample"));
         x.attach = reinterpret_cast<AttachProc>(get("glFramebufferRenderbuffer"));
         x.status = reinterpret_cast<StatusProc>(get("glCheckFramebufferStatus"));
         x.blit = reinterpret_cast<BlitProc>(get("glBlitFramebuffer"));
         x.deleteFramebuffers = reinterpret_cast<DeleteProc>(get("glDeleteFramebuffers"));
         x.deleteRenderbuffers = reinterpret_cast<DeleteProc>(get("glDeleteRenderbuffers"));
-        x.getAttachment = reinterpret_cast<GetAttachmentProc>(
-            get("glGetFramebufferAttachmentParameteriv"));
+        x.getAttachment =
+            reinterpret_cast<GetAttachmentProc>(get("glGetFramebufferAttachmentParameteriv"));
         return x;
     }();
     return e;
 }
 
 constexpr GLenum kFramebuffer = 0x8D40, kRenderbuffer = 0x8D41, kReadFramebuffer = 0x8CA8,
-                 kDrawFramebuffer = 0x8CA9, kColorAttachment0 = 0x8CE0,
-                 kDepthAttachment = 0x8D00, kFramebufferComplete = 0x8CD5,
-                 kAttachmentObjectName = 0x8CD1, kDepthComponent24 = 0x81A6, kRgba8 = 0x8058,
-                 kMaxSamples = 0x8D57;
+                 kDrawFramebuffer = 0x8CA9, kColorAttachment0 = 0x8CE0, kDepthAttachment = 0x8D00,
+                 kFramebufferComplete = 0x8CD5, kAttachmentObjectName = 0x8CD1,
+                 kDepthComponent24 = 0x81A6, kRgba8 = 0x8058, kMaxSamples = 0x8D57;
 } // namespace
 
 GLuint MrvGLCreateMultisampleTarget(GLsizei width, GLsizei height, GLsizei samples)
 {
     const FramebufferEntries& f = Fbo();
-    if (!f.complete() || !wglGetCurrentContext() || width <= 0 || height <= 0 || samples < 0 ||
+    if (!f.complete() || !OSMesaGetCurrentContext() || width <= 0 || height <= 0 || samples < 0 ||
         Get(kMaxSamples) < samples)
         return 0;
     GLuint buffers[2] = {0, 0}, fbo = 0;

@@ -67,8 +67,8 @@ TEST_P(WglLayers, LitTriangleLandsInTheBitsUpright)
     EXPECT_TRUE(Near(layer.At(lc.width - 2, 1), background));
     EXPECT_TRUE(Near(layer.At(lc.width - 2, lc.height - 2), background));
     // GDI sees the same picture upright: OpenGL row 1 is GDI row height - 2.
-    EXPECT_EQ(GetPixel(layer.dc, 1, lc.height - 2), RGB(layer.At(1, 1)[0], layer.At(1, 1)[1],
-                                                        layer.At(1, 1)[2]));
+    EXPECT_EQ(GetPixel(layer.dc, 1, lc.height - 2),
+              RGB(layer.At(1, 1)[0], layer.At(1, 1)[1], layer.At(1, 1)[2]));
     EXPECT_EQ(GetPixel(layer.dc, 1, 1), RGB(255, 0, 0));
 
     int litCount = 0;
@@ -88,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WglLayers,
                          {
                              const LayerCase& c = info.param;
                              return std::to_string(c.bpp) + "Bits" +
-                                    (c.topDown ? "TopDown" : "BottomUp") +
-                                    std::to_string(c.width) + "x" + std::to_string(c.height);
+                                    (c.topDown ? "TopDown" : "BottomUp") + std::to_string(c.width) +
+                                    "x" + std::to_string(c.height);
                          });
 
 struct DepthCase
@@ -193,8 +193,8 @@ TEST(WglGlu, MatricesAndProjectionsReachTheContext)
     GLdouble p[16];
     glGetDoublev(GL_PROJECTION_MATRIX, p);
     const double cot = 1.0 / std::tan(M_PI / 6);
-    const double expected[16] = {cot / 1.5, 0, 0, 0, 0, cot, 0, 0, 0, 0, -101.0 / 99.0, -1,
-                                 0,         0, -200.0 / 99.0, 0};
+    const double expected[16] = {
+        cot / 1.5, 0, 0, 0, 0, cot, 0, 0, 0, 0, -101.0 / 99.0, -1, 0, 0, -200.0 / 99.0, 0};
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(p[i], expected[i], 1e-6) << i; // kept in single precision
 
@@ -207,7 +207,7 @@ TEST(WglGlu, MatricesAndProjectionsReachTheContext)
     { return m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row]; };
     for (int row = 0; row < 3; ++row)
         EXPECT_NEAR(apply(3, 4, 12, row), 0, 1e-5); // the eye goes to the origin
-    EXPECT_NEAR(apply(0, 0, 0, 2), -13, 1e-5);       // the centre ahead on -z
+    EXPECT_NEAR(apply(0, 0, 0, 2), -13, 1e-5);      // the centre ahead on -z
     EXPECT_NEAR(apply(0, 0, 0, 0), 0, 1e-5);
 
     // A point drawn where gluProject says, and back again.
@@ -330,3 +330,43 @@ TEST(WglLayersByGdi, GdiAndOpenGLShareTheBits)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 } // namespace
+
+// A memory context draws into its own pixels, bottom row first, without a
+// DC; its multisample target resolves into them.
+TEST(WglMemoryContext, DrawsIntoItsPixels)
+{
+    EXPECT_EQ(MrvGLCreateMemoryContext(0, 4), nullptr);
+    constexpr int W = 16, H = 8;
+    MrvGLMemoryContext* c = MrvGLCreateMemoryContext(W, H);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(MrvGLMakeMemoryContextCurrent(c));
+    Ortho2D(W, H);
+    for (bool multisample : {false, true})
+    {
+        const GLuint fbo = multisample ? MrvGLCreateMultisampleTarget(W, H, 4) : 0;
+        if (multisample)
+        {
+            ASSERT_NE(fbo, 0u);
+        }
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // The lower half red.
+        glColor3f(1, 0, 0);
+        glRectf(-1, -1, 1, 0);
+        if (multisample)
+        {
+            ASSERT_TRUE(MrvGLResolveMultisampleTarget(fbo, W, H));
+        }
+        glFinish();
+        const unsigned char* p = MrvGLMemoryContextPixels(c);
+        const auto at = [&](int x, int row) { return p + (size_t(row) * W + size_t(x)) * 4; };
+        EXPECT_EQ(at(3, 0)[2], 255) << "red at the bottom row";
+        EXPECT_EQ(at(3, 0)[0], 0);
+        EXPECT_EQ(at(3, H - 1)[0], 255) << "blue at the top row";
+        EXPECT_EQ(at(3, H - 1)[2], 0);
+        if (fbo)
+            MrvGLDeleteMultisampleTarget(fbo);
+    }
+    EXPECT_TRUE(MrvGLMakeMemoryContextCurrent(nullptr));
+    MrvGLDeleteMemoryContext(c);
+}
