@@ -137,12 +137,19 @@ namespace
 {
 std::mutex gStripTimesLock;
 std::vector<double> gStripTimes;
+double gStripsSpan = 0;
 } // namespace
 
 std::vector<double> GForkRendering::LastStripSeconds()
 {
     std::lock_guard<std::mutex> lock(gStripTimesLock);
     return gStripTimes;
+}
+
+double GForkRendering::LastStripsSpan()
+{
+    std::lock_guard<std::mutex> lock(gStripTimesLock);
+    return gStripsSpan;
 }
 
 void GForkRendering::draw_strip(int i)
@@ -200,6 +207,7 @@ void GForkRendering::main_function()
         prepare_main_thread();
         m_stripSeconds.assign(size_t(n), 0.0);
         m_nextStrip = 0;
+        const auto stripsStart = std::chrono::steady_clock::now();
         const int workers = std::min(n, std::max(1, get_rendering_threads_count()));
         if (separate_rendering_threads() && workers > 1)
         {
@@ -222,6 +230,9 @@ void GForkRendering::main_function()
         {
             std::lock_guard<std::mutex> lock(gStripTimesLock);
             gStripTimes = m_stripSeconds;
+            gStripsSpan =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - stripsStart)
+                    .count();
         }
         relax_main_thread();
     }

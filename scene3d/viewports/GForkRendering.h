@@ -77,6 +77,9 @@ public:
 
     /// The seconds each strip of the last finished run took, in strip order.
     static std::vector<double> LastStripSeconds();
+    /// The seconds of the last finished run from the start of its first
+    /// strip to the end of its last (the rest of a run is its serial part).
+    static double LastStripsSpan();
 
     static unsigned MainThreadFunction(void* fork);
     /// Draws strips until none is left; the argument is the fork.
