@@ -131,6 +131,21 @@ void ZMatrix::RenderingEndedCallBack(GCallBackReason, void*, void* data)
     static_cast<ZMatrix*>(data)->drop_lod_renderer();
 }
 
+std::shared_ptr<const TerrainLODBounds> ZMatrix::lod_bounds()
+{
+    std::lock_guard<std::mutex> lock(m_boundsLock);
+    if (!m_lodBounds)
+        m_lodBounds = std::make_shared<const TerrainLODBounds>(*this);
+    return m_lodBounds;
+}
+
+void ZMatrix::reset_bounding_box()
+{
+    ProjectableMesh::reset_bounding_box();
+    std::lock_guard<std::mutex> lock(m_boundsLock);
+    m_lodBounds.reset();
+}
+
 ZMatrix& ZMatrix::operator=(const FMatrix& heights)
 {
     FMatrix::operator=(heights);
@@ -262,15 +277,23 @@ short ZMatrix::get_auto_step() const
     switch (p - 5)
     {
     case 0:
-    case 1: return 1;
-    case 2: return 2;
+    case 1:
+        return 1;
+    case 2:
+        return 2;
     case 3:
-    case 4: return 4;
-    case 5: return 8;
-    case 6: return 16;
-    case 7: return 50;
-    case 8: return 100;
-    default: return 50;
+    case 4:
+        return 4;
+    case 5:
+        return 8;
+    case 6:
+        return 16;
+    case 7:
+        return 50;
+    case 8:
+        return 100;
+    default:
+        return 50;
     }
 }
 
@@ -343,6 +366,8 @@ void ZMatrix::rebuild_skin()
     if (get_power_two() == -1)
         m_dirty = 0;
     m_skinValid = 1;
+    // The solution wrote the heights.
+    reset_bounding_box();
     m_lock.leave();
     ZMatrix* self = this;
     EvokeCallback(skin_rebuilt, &self);
