@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #undef glFlush
 #undef glFinish
@@ -258,6 +259,55 @@ void Upload(const Context* c, const Box& box)
 }
 
 // ---- syncing with the target ---------------------------------------------------------------
+/// OpenGL's BGRA colours as packed BGR bytes.
+void PackBGR(const uint32_t* p, BYTE* out, int n)
+{
+    for (int x = 0; x < n; ++x)
+    {
+        const uint32_t v = p[x];
+        out[3 * x] = BYTE(v), out[3 * x + 1] = BYTE(v >> 8), out[3 * x + 2] = BYTE(v >> 16);
+    }
+}
+
+/// Packed BGR bytes into a raster row of 3 or 4 bytes a pixel; with
+/// `changedOnly` a pixel of 4 bytes is written (its fourth 0) only where its
+/// colour differs, else every one.
+void PutBGR(const BYTE* bgr, BYTE* row, int bytes, int n, bool changedOnly)
+{
+    if (bytes == 3)
+    {
+        std::memcpy(row, bgr, 3 * size_t(n));
+        return;
+    }
+    for (int x = 0; x < n; ++x)
+    {
+        const BYTE* q = bgr + 3 * x;
+        const uint32_t to = uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16;
+        uint32_t was;
+        std::memcpy(&was, row + 4 * x, 4);
+        if (!changedOnly || (was & 0xFFFFFFu) != to)
+            std::memcpy(row + 4 * x, &to, 4);
+    }
+}
+
+/// Whether the raster's columns [x0, x1) still hold what both sides last
+/// agreed on (`shared`, packed BGR).
+bool Untouched(const BYTE* row, const BYTE* shared, int bytes, int x0, int x1)
+{
+    if (bytes == 3)
+        return std::memcmp(row + 3 * size_t(x0), shared + 3 * size_t(x0), 3 * size_t(x1 - x0)) == 0;
+    uint32_t differ = 0;
+    for (int x = x0; x < x1; ++x)
+    {
+        uint32_t d;
+        std::memcpy(&d, row + 4 * size_t(x), 4);
+        const BYTE* sx = shared + 3 * size_t(x);
+        differ |=
+            (d & 0xFFFFFFu) ^ (uint32_t(sx[0]) | uint32_t(sx[1]) << 8 | uint32_t(sx[2]) << 16);
+    }
+    return differ == 0;
+}
+
 /// After Mesa has flushed into `color`: OpenGL's changes go into the
 /// target's bits and, when `upload`, GDI's changes into OpenGL. Runs on the
 /// owning thread with the context current.
@@ -274,18 +324,40 @@ void Exchange(Context* c, bool upload)
             return; // a new area is taken up at the next wglMakeCurrent or SwapBuffers
         const int bytes = t.raster->bpp / 8;
         const bool full = c->fullUpload && upload;
+        std::vector<BYTE> packed;
         ForEachRun(
             c, t,
             [&](int gy, int x0, int x1, BYTE* row)
             {
                 uint32_t* p = c->color.data() + size_t(gy) * size_t(c->width);
                 BYTE* s = c->shared.data() + 3 * size_t(gy) * size_t(c->width);
+                BYTE* d = row + size_t(bytes) * size_t(c->x);
+                if (!full && Untouched(d, s, bytes, x0, x1))
+                {
+                    // GDI left the run alone: OpenGL's colours go
+                    // over whatever of it they changed, row-wise.
+                    packed.resize(3 * size_t(x1 - x0));
+                    PackBGR(p + x0, packed.data(), x1 - x0);
+                    int a = 0, b = x1 - x0;
+                    const BYTE* q = packed.data();
+                    const BYTE* sx = s + 3 * size_t(x0);
+                    while (a < b && std::memcmp(q + 3 * a, sx + 3 * a, 3) == 0)
+                        ++a;
+                    while (b > a && std::memcmp(q + 3 * (b - 1), sx + 3 * (b - 1), 3) == 0)
+                        --b;
+                    if (a == b)
+                        return;
+                    std::memcpy(s + 3 * size_t(x0 + a), q + 3 * a, 3 * size_t(b - a));
+                    PutBGR(q + 3 * a, d + size_t(bytes) * size_t(x0 + a), bytes, b - a, true);
+                    written.Add(x0 + a, x0 + b, gy);
+                    return;
+                }
                 int w0 = INT32_MAX, w1 = -1, c0 = INT32_MAX, c1 = -1;
                 for (int x = x0; x < x1; ++x)
                 {
                     uint32_t v = p[x];
                     BYTE* sx = s + 3 * x;
-                    BYTE* dx = row + size_t(bytes) * size_t(c->x + x);
+                    BYTE* dx = d + size_t(bytes) * size_t(x);
                     BYTE b = BYTE(v), gr = BYTE(v >> 8), r = BYTE(v >> 16);
                     if (!full && (b != sx[0] || gr != sx[1] || r != sx[2]))
                     {
@@ -329,18 +401,15 @@ void Present(Context* c)
         if (!TargetOf(c->dc, c->format, sized ? &size : nullptr, &t))
             return;
         const int bytes = t.raster->bpp / 8;
+        std::vector<BYTE> packed;
         ForEachRun(c, t,
                    [&](int gy, int x0, int x1, BYTE* row)
                    {
                        const uint32_t* p = c->color.data() + size_t(gy) * size_t(c->width);
-                       for (int x = x0; x < x1; ++x)
-                       {
-                           uint32_t v = p[x];
-                           BYTE* dx = row + size_t(bytes) * size_t(c->x + x);
-                           dx[0] = BYTE(v), dx[1] = BYTE(v >> 8), dx[2] = BYTE(v >> 16);
-                           if (bytes == 4)
-                               dx[3] = 0;
-                       }
+                       packed.resize(3 * size_t(x1 - x0));
+                       PackBGR(p + x0, packed.data(), x1 - x0);
+                       PutBGR(packed.data(), row + size_t(bytes) * size_t(c->x + x0), bytes,
+                              x1 - x0, false);
                        written.Add(x0, x1, gy);
                    });
     }

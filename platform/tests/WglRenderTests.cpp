@@ -281,53 +281,69 @@ TEST(WglLayersByGdi, CompositeWithCopyAndOr)
 }
 
 // GDI and OpenGL take turns on one DIB section.
+// On 24- and 32-bit layers alike; the fourth byte of a 32-bit pixel that
+// OpenGL did not change stays as it was.
 TEST(WglLayersByGdi, GdiAndOpenGLShareTheBits)
 {
-    const int w = 24, h = 16;
-    Layer layer(w, h);
-    ASSERT_TRUE(layer.MakeCurrent());
-    Ortho2D(w, h);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glFinish();
+    for (int bpp : {24, 32})
+    {
+        SCOPED_TRACE(bpp);
+        const int w = 24, h = 16;
+        Layer layer(w, h, bpp);
+        ASSERT_TRUE(layer.MakeCurrent());
+        Ortho2D(w, h);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
 
-    // GDI draws a red block (GDI rows from the top); OpenGL sees it after a
-    // finish and blends onto it.
-    for (int y = 2; y < 5; ++y)
-        for (int x = 3; x < 6; ++x)
-            SetPixel(layer.dc, x, y, RGB(255, 0, 0));
-    glFinish();
-    GLubyte rgba[4];
-    glReadPixels(4, h - 1 - 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    EXPECT_EQ(rgba[0], 255);
-    EXPECT_EQ(rgba[2], 0);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glColor3f(0, 0, 0.5f);
-    Quad(-1, -1, 1, 1);
-    glDisable(GL_BLEND);
-    glFinish();
-    EXPECT_TRUE(Near(layer.At(4, h - 1 - 3), {255, 0, 128}));
-    EXPECT_TRUE(Near(layer.At(12, 8), {0, 0, 128}));
+        // GDI draws a red block (GDI rows from the top); OpenGL sees it after a
+        // finish and blends onto it.
+        for (int y = 2; y < 5; ++y)
+            for (int x = 3; x < 6; ++x)
+                SetPixel(layer.dc, x, y, RGB(255, 0, 0));
+        glFinish();
+        GLubyte rgba[4];
+        glReadPixels(4, h - 1 - 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        EXPECT_EQ(rgba[0], 255);
+        EXPECT_EQ(rgba[2], 0);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glColor3f(0, 0, 0.5f);
+        Quad(-1, -1, 1, 1);
+        glDisable(GL_BLEND);
+        glFinish();
+        EXPECT_TRUE(Near(layer.At(4, h - 1 - 3), {255, 0, 128}));
+        EXPECT_TRUE(Near(layer.At(12, 8), {0, 0, 128}));
 
-    // Text drawn by GDI into a layer whose context is not current survives
-    // later OpenGL drawing elsewhere...
-    wglMakeCurrent(nullptr, nullptr);
-    SetPixel(layer.dc, 20, 1, RGB(255, 255, 255));
-    ASSERT_TRUE(layer.MakeCurrent());
-    glColor3f(0, 1, 0);
-    Dot(12, 8, w, h);
-    glFinish();
-    EXPECT_EQ(layer.At(20, h - 2), (std::vector<int>{255, 255, 255}));
-    EXPECT_EQ(layer.At(12, 8), (std::vector<int>{0, 255, 0}));
+        // Text drawn by GDI into a layer whose context is not current survives
+        // later OpenGL drawing elsewhere...
+        wglMakeCurrent(nullptr, nullptr);
+        SetPixel(layer.dc, 20, 1, RGB(255, 255, 255));
+        ASSERT_TRUE(layer.MakeCurrent());
+        glColor3f(0, 1, 0);
+        Dot(12, 8, w, h);
+        glFinish();
+        EXPECT_EQ(layer.At(20, h - 2), (std::vector<int>{255, 255, 255}));
+        EXPECT_EQ(layer.At(12, 8), (std::vector<int>{0, 255, 0}));
+        if (bpp == 32)
+        {
+            BYTE* fourth = layer.bits + size_t(8) * size_t(layer.stride) + 4 * 2 + 3;
+            *fourth = 0x55;
+            glColor3f(1, 0, 1);
+            Dot(14, 8, w, h);
+            glFinish();
+            EXPECT_EQ(layer.At(14, 8), (std::vector<int>{255, 0, 255}));
+            EXPECT_EQ(*fourth, 0x55);
+        }
 
-    // ...while a pixel both drew on since the last flush goes to OpenGL.
-    SetPixel(layer.dc, 12, h - 1 - 8, RGB(255, 255, 0));
-    glColor3f(0, 0, 1);
-    Dot(12, 8, w, h);
-    glFlush();
-    EXPECT_EQ(layer.At(12, 8), (std::vector<int>{0, 0, 255}));
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        // ...while a pixel both drew on since the last flush goes to OpenGL.
+        SetPixel(layer.dc, 12, h - 1 - 8, RGB(255, 255, 0));
+        glColor3f(0, 0, 1);
+        Dot(12, 8, w, h);
+        glFlush();
+        EXPECT_EQ(layer.At(12, 8), (std::vector<int>{0, 0, 255}));
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
 }
 } // namespace
 
