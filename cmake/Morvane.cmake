@@ -160,7 +160,12 @@ endfunction()
 # mrv_resources(<target> <script.rc>...)
 # Compiles resource scripts into a source of the target that registers its
 # resources and string table with the platform layer under its module.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# Debian's Python with its headers (python3-dev), not another python3 that
+# comes earlier on the PATH.
+set(Python3_ROOT_DIR /usr)
+set(Python3_FIND_STRATEGY LOCATION)
+set(Python3_FIND_VIRTUALENV STANDARD)
+find_package(Python3 REQUIRED COMPONENTS Interpreter Development)
 set(MRV_RC_TOOL ${PROJECT_SOURCE_DIR}/platform/tools/mrvrc.py)
 function(mrv_resources target)
   set(scripts)

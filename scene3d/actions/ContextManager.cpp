@@ -7,7 +7,6 @@
 #include "scene3d/actions/BaseViewportContext.h"
 #include "scene3d/actions/Shortcuts.h"
 #include "scene3d/viewports/ViewPortSettings.h"
-#include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
 #include <map>
@@ -216,13 +215,6 @@ bool AbstractDraggingContext::isReservedKeys()
     return !(isShift() && isCtrl());
 }
 
-bool AbstractDraggingContext::preTranslateEvent(WorldViewPort* port)
-{
-    if (!port || port->get_renderer_type() > getMaxRendererType() || port->isPreviewWVP())
-        return false;
-    return !port->viewport_locked(true);
-}
-
 bool AbstractDraggingContext::during_edit_draging(const GPoint& point)
 {
     if (!isDragging())
@@ -237,18 +229,6 @@ bool AbstractDraggingContext::stop_dragging(const GPoint&)
         setDragging(false);
     ::ReleaseCapture();
     return false;
-}
-
-bool AbstractDraggingContext::start_dragging(const GPoint& point)
-{
-    if (!isReservedKeys())
-        return false;
-    setDragging(true);
-    m_lastPoint = point;
-    m_startPoint = point;
-    if (WorldViewPort* port = get_viewport())
-        port->SetCapture();
-    return true;
 }
 
 bool AbstractDraggingContext::cancel_dragging(const GPoint&)
@@ -366,8 +346,8 @@ const GMetaClass* ContextManager::SelectAbstractDragDropContextFor(const GMetaCl
     return static_cast<const GMetaClass*>(GMetaData(DragDropIndex(), *objectClass).getPtr());
 }
 
-AbstractDragDropContext* ContextManager::GetAbstractDragDropContextFor(
-    const GMetaClass* objectClass)
+AbstractDragDropContext*
+ContextManager::GetAbstractDragDropContextFor(const GMetaClass* objectClass)
 {
     const GMetaClass* contextClass = SelectAbstractDragDropContextFor(objectClass);
     ContextManager* manager = Get();
@@ -399,8 +379,7 @@ AbstractDraggingContext* ContextManager::route(WorldViewPort* port)
     return context;
 }
 
-void ContextManager::onKeyDown(unsigned key, unsigned repeat, unsigned flags,
-                               WorldViewPort* port)
+void ContextManager::onKeyDown(unsigned key, unsigned repeat, unsigned flags, WorldViewPort* port)
 {
     if (!port)
         return;
@@ -444,11 +423,11 @@ void ContextManager::onLButtonDown(unsigned flags, GPoint point, WorldViewPort* 
     }
 }
 
-#define MRV_ROUTE(handler)                                                                     \
-    void ContextManager::handler(unsigned flags, GPoint point, WorldViewPort* port)           \
-    {                                                                                          \
-        if (AbstractDraggingContext* context = route(port))                                    \
-            context->handler(flags, point, port);                                              \
+#define MRV_ROUTE(handler)                                                                         \
+    void ContextManager::handler(unsigned flags, GPoint point, WorldViewPort* port)                \
+    {                                                                                              \
+        if (AbstractDraggingContext* context = route(port))                                        \
+            context->handler(flags, point, port);                                                  \
     }
 MRV_ROUTE(onLButtonUp)
 MRV_ROUTE(onLButtonDblClk)
@@ -505,8 +484,7 @@ void ContextManager::do_draw(GRenderer& renderer, RendererType type, WorldViewPo
     dragging->set_viewport(before);
 }
 
-int ContextManager::onDragOver(void* data, unsigned keyState, const GPoint& point,
-                               GObject* object)
+int ContextManager::onDragOver(void* data, unsigned keyState, const GPoint& point, GObject* object)
 {
     AbstractDragDropContext* context = GetAbstractDragDropContextFor(object);
     return context ? context->onDragOver(data, keyState, point, object) : 0;
@@ -555,35 +533,6 @@ void ContextManager::ContextRedraw(bool dragging)
 void ContextManager::ContextRedrawAll(bool dragging)
 {
     MaskRedrawAll(32, dragging);
-}
-
-void ContextManager::mask_redraw(WorldViewPort* port, unsigned long mask, bool dragging)
-{
-    constexpr unsigned long kDrawingBits = 0x04 | 0x08 | 0x10 | 0x20 | 0x80 | 0x100;
-    if (!port || port->viewport_locked(false) || !(mask & kDrawingBits))
-        return;
-    // Editing keeps the OpenGL types among them, so the plain type decides.
-    if (port->need_redraw_scene() && IsDrawnByOpenGL(port->get_renderer_type()))
-    {
-        mask = 0x100;
-        port->need_redraw_scene(false);
-    }
-    port->mask_redraw(dragging ? mask | 0x40 : mask);
-}
-
-void ContextManager::MaskRedrawAll(unsigned long mask, bool dragging)
-{
-    ViewPortSettings::RedrawAll();
-    for (WorldViewPort_Iterator it; it(); ++it)
-        mask_redraw(it.viewport(), mask, dragging);
-}
-
-void ContextManager::MaskRedraw(unsigned long mask, bool dragging)
-{
-    if (mask & 1)
-        MaskRedrawAll(mask, dragging);
-    else
-        mask_redraw(WorldViewPort::GetFirst(), mask, dragging);
 }
 
 // ---------------------------------------------------------------- drop rules

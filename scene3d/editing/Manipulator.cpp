@@ -6,14 +6,13 @@
 #include "gui/NamesMapper.h"
 #include "render/GRenderer.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cmath>
 
 G3D_IMPLEMENT_ANIMATABLE_META(Manipulator, Box3D, &::G3DStreamBuilder<Manipulator>)
-G3D_IMPLEMENT_ANIMATABLE_META(GroupManipulator, Manipulator,
-                              &::G3DStreamBuilder<GroupManipulator>)
+G3D_IMPLEMENT_ANIMATABLE_META(GroupManipulator, Manipulator, &::G3DStreamBuilder<GroupManipulator>)
 
 Vector3D ManipulatorParametres::Move(1, 1, 1);
 Vector3D ManipulatorParametres::Scale(2, 2, 2);
@@ -64,8 +63,8 @@ double Factor(double length, double step)
 // ---------------------------------------------------------------- construction
 
 Manipulator::Manipulator(G3D_Object* object, bool drag_flag)
-    : Box3D(object ? object->bounding_box() : GBox(), RGB_Color(0, 0, 255)),
-      m_object(object), m_dragFlag(drag_flag ? 1 : 0)
+    : Box3D(object ? object->bounding_box() : GBox(), RGB_Color(0, 0, 255)), m_object(object),
+      m_dragFlag(drag_flag ? 1 : 0)
 {
     Vector3D centre(0.5, 0.5, 0.5);
     if (object)
@@ -271,7 +270,8 @@ void Manipulator::key(GEvent& event)
 {
     const uint16_t code = event.keyCode();
     const Vector3D s = ManipulatorParametres::Scale;
-    const auto moveBy = [&](long dx, long dy, long dz) {
+    const auto moveBy = [&](long dx, long dy, long dz)
+    {
         switch_to(MoveRegime);
         shift(dx, dy, dz);
     };
@@ -295,18 +295,42 @@ void Manipulator::key(GEvent& event)
             mouse_shape(event, 13 + int(m_rotateMode));
         }
         break;
-    case 11: moveBy(0, 0, 1); break;
-    case 12: moveBy(0, 0, -1); break;
-    case 523: moveBy(0, 0, 10); break;
-    case 524: moveBy(0, 0, -10); break;
-    case 28: moveBy(-1, 0, 0); break;
-    case 29: moveBy(1, 0, 0); break;
-    case 30: moveBy(0, -1, 0); break;
-    case 31: moveBy(0, 1, 0); break;
-    case 540: moveBy(-10, 0, 0); break;
-    case 541: moveBy(10, 0, 0); break;
-    case 542: moveBy(0, -10, 0); break;
-    case 543: moveBy(0, 10, 0); break;
+    case 11:
+        moveBy(0, 0, 1);
+        break;
+    case 12:
+        moveBy(0, 0, -1);
+        break;
+    case 523:
+        moveBy(0, 0, 10);
+        break;
+    case 524:
+        moveBy(0, 0, -10);
+        break;
+    case 28:
+        moveBy(-1, 0, 0);
+        break;
+    case 29:
+        moveBy(1, 0, 0);
+        break;
+    case 30:
+        moveBy(0, -1, 0);
+        break;
+    case 31:
+        moveBy(0, 1, 0);
+        break;
+    case 540:
+        moveBy(-10, 0, 0);
+        break;
+    case 541:
+        moveBy(10, 0, 0);
+        break;
+    case 542:
+        moveBy(0, -10, 0);
+        break;
+    case 543:
+        moveBy(0, 10, 0);
+        break;
     case 13:
     case 32:
         clear_event(event);
@@ -416,8 +440,7 @@ double Manipulator::depth_factor(const Projector& projector)
     return std::isfinite(k) ? k : 1.0;
 }
 
-void Manipulator::shift_dragger(Projector& projector, const GPoint& current,
-                                const GPoint& previous)
+void Manipulator::shift_dragger(Projector& projector, const GPoint& current, const GPoint& previous)
 {
     Vector3D d = projector.pixelToLocal(current) - projector.pixelToLocal(previous);
     bool axes[3];
@@ -431,8 +454,7 @@ void Manipulator::shift_dragger(Projector& projector, const GPoint& current,
     shift(d * depth_factor(projector));
 }
 
-void Manipulator::grow_dragger(Projector& projector, const GPoint& current,
-                               const GPoint& previous)
+void Manipulator::grow_dragger(Projector& projector, const GPoint& current, const GPoint& previous)
 {
     grow_by((projector.pixelToLocal(current) - projector.pixelToLocal(previous)) *
             depth_factor(projector));
@@ -474,8 +496,8 @@ void Manipulator::rotate_dragger(Projector&, const GPoint& current, const GPoint
     rotate(centre, axis, angle);
 }
 
-void Manipulator::rotation_params(const GPoint& current, const GPoint& previous,
-                                  Vector3D& centre, Vector3D& axis, double& angle)
+void Manipulator::rotation_params(const GPoint& current, const GPoint& previous, Vector3D& centre,
+                                  Vector3D& axis, double& angle)
 {
     centre = get_center();
     const GBox box = bounding_box();
@@ -560,8 +582,8 @@ void Manipulator::scale(double sx, double sy, double sz)
         f[0] = f[1] = f[2] = u;
     }
     const GBox box = bounding_box();
-    const Vector3D pivot = get_object() ? get_center()
-                                        : box.getOrigin() + box.getX() / 2 + box.getY() / 2;
+    const Vector3D pivot =
+        get_object() ? get_center() : box.getOrigin() + box.getX() / 2 + box.getY() / 2;
     for (double& v : f)
         v = std::max(std::fabs(v), 1e-9);
     set_loc_matr(get_loc_matr() * Matrix3D::shift(pivot) * Matrix3D::scale(f[0], f[1], f[2]) *
@@ -580,7 +602,7 @@ void Manipulator::shift(long dx, long dy, long dz)
     // The view port that took the key; the first one when none did.
     Projector* view = PointedViewport();
     if (!view)
-        view = WorldViewPort::GetFirst();
+        view = ViewPortSettings::FirstProjector();
     if (!view)
         return;
     Projector p(*view);
@@ -606,9 +628,7 @@ void Manipulator::rotate_around_axis(const Vector3D& axis)
 double Manipulator::get_rotation_angle(const Vector3D& axis)
 {
     const Vector3D& r = ManipulatorParametres::Rotate;
-    const double degrees = std::fabs(axis.z) > kTiny   ? r.z
-                           : std::fabs(axis.y) > kTiny ? r.y
-                                                        : r.x;
+    const double degrees = std::fabs(axis.z) > kTiny ? r.z : std::fabs(axis.y) > kTiny ? r.y : r.x;
     return degrees * kPi / 180.0;
 }
 
@@ -823,8 +843,7 @@ void GroupManipulator::modify_object()
 
 // ---------------------------------------------------------------- dragger
 
-ManipulatorDragger::ManipulatorDragger(G3D_Object& manipulator, Projector& projector,
-                                       GEvent& event)
+ManipulatorDragger::ManipulatorDragger(G3D_Object& manipulator, Projector& projector, GEvent& event)
     : G3D_Dragger(&manipulator, projector, event), m_start(manipulator.get_loc_matr())
 {
 }

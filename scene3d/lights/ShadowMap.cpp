@@ -13,12 +13,11 @@
 #include "render/Z_Buffer.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/viewports/RenderingProgress.h"
 #include "scene3d/Scene3DModule.h"
-#include "scene3d/viewports/WorldViewPort.h"
-#include "scene3d/projection/Projector_Manager.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/lights/SkyBehindShadows.h"
+#include "scene3d/projection/Projector_Manager.h"
+#include "scene3d/viewports/RenderingProgress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +58,10 @@ public:
     {
         separate_main_thread(false);
     }
-    void set_interrupt_function(GRenderer& r) override { r.setInterruptFunc(&InterruptedByKey, nullptr); }
+    void set_interrupt_function(GRenderer& r) override
+    {
+        r.setInterruptFunc(&InterruptedByKey, nullptr);
+    }
     void prepare_main_thread() override { RenderingProgress::RI_TypeOf_Rendering = 2; }
     void finalize_main_thread() override
     {
@@ -139,9 +141,7 @@ private:
 };
 } // namespace
 
-ShadowMap::ShadowMap() : ShadowMap(nullptr, false)
-{
-}
+ShadowMap::ShadowMap() : ShadowMap(nullptr, false) {}
 
 ShadowMap::ShadowMap(LightSource* light, bool perspective) : m_light(light)
 {
@@ -160,9 +160,9 @@ ShadowMap::~ShadowMap()
 
 bool ShadowMap::CamerasDiffer(const CameraParameters_Info& a, const CameraParameters_Info& b)
 {
-    return Math::DifVect(a.position, b.position, 0.001) || Math::DifVect(a.normal, b.normal, 0.001) ||
-           Math::DifVect(a.up, b.up, 0.001) || RelativelyDiffer(a.height, b.height) ||
-           RelativelyDiffer(a.angle, b.angle);
+    return Math::DifVect(a.position, b.position, 0.001) ||
+           Math::DifVect(a.normal, b.normal, 0.001) || Math::DifVect(a.up, b.up, 0.001) ||
+           RelativelyDiffer(a.height, b.height) || RelativelyDiffer(a.angle, b.angle);
 }
 
 void ShadowMap::light_source_changed(LightSource& light)
@@ -229,8 +229,7 @@ void ShadowMap::initial_view(const CameraParameters_Info& c)
 bool ShadowMap::need_sky_shadow()
 {
     for (Scene_Iterator it(true); it(); ++it)
-        if (G3D_Object* o = it.object();
-            o && IsSky(*o) && o->is_visible() && !isExcludedObject(o))
+        if (G3D_Object* o = it.object(); o && IsSky(*o) && o->is_visible() && !isExcludedObject(o))
             return true;
     return false;
 }
@@ -277,8 +276,8 @@ void ShadowMap::make_sky_buffer(PixelMap& sky, Projector&)
         for (int y = 0; y < n; ++y)
             sky.set_pixel(x, y, RGB_Color(0, 0, 0));
     SkyColourRendering r(m_skies, sky);
-    r.set_projector_info(ProjectorInfo(getCameraInfoToDrawSky().convert_to_viewport_info(GPoint(n, n)),
-                                       GPoint(n, n)));
+    r.set_projector_info(ProjectorInfo(
+        getCameraInfoToDrawSky().convert_to_viewport_info(GPoint(n, n)), GPoint(n, n)));
     r.run();
 }
 
@@ -288,8 +287,8 @@ void ShadowMap::make_clouds_buffer(const PixelMap& sky, Projector&)
     Z_Buffer z(n, n, AbstractImage::RGB);
     {
         SkyCloudsRendering r(m_skies, z);
-        r.set_projector_info(
-            ProjectorInfo(getCameraInfoToDrawSky().convert_to_viewport_info(GPoint(n, n)), GPoint(n, n)));
+        r.set_projector_info(ProjectorInfo(
+            getCameraInfoToDrawSky().convert_to_viewport_info(GPoint(n, n)), GPoint(n, n)));
         r.run();
     }
     auto mask = std::make_unique<UCharMatrix>(n, n);
@@ -308,103 +307,6 @@ void ShadowMap::remove_deleted_object()
 {
     ShadowMaskCommon::remove_deleted_object();
     RemoveDeleted(m_skies);
-}
-
-// ---------------------------------------------------------------- view ports
-
-WorldViewPort* ShadowMap::GetWVP() const
-{
-    return dynamic_cast<WorldViewPort*>(m_viewport.get());
-}
-
-WorldViewPort* ShadowMap::AttachWVP(WorldViewPort* v)
-{
-    WorldViewPort* before = GetWVP();
-    if (before)
-    {
-        before->set_owner(nullptr);
-        before->alpha_channel(true);
-        before->draw_axes(true);
-        before->need_redraw_scene(true);
-    }
-    m_viewport = static_cast<GObject*>(v);
-    if (v)
-    {
-        v->set_owner(this);
-        v->alpha_channel(false);
-        v->draw_axes(false);
-        set_fresh_event(true);
-        getCameraParametersInfo(nullptr);
-        v->setViewportInfo(m_projector.getViewportInfo());
-        set_fresh_event(false);
-        v->need_redraw_scene(true);
-    }
-    return before;
-}
-
-bool ShadowMap::is_wvp_owner() const
-{
-    for (WorldViewPort_Iterator it(true); it(); ++it)
-        if (it.viewport()->get_owner() == this)
-            return true;
-    return false;
-}
-
-void ShadowMap::refresh(WorldViewPort* p)
-{
-    if (get_fresh_event() || !p)
-        return;
-    set_fresh_event(true);
-    m_projector.setCameraInfo(p->getCameraInfo());
-    if (m_light && m_light->kind() == LightSource::Kind::Volumetric)
-    {
-        CameraParameters_Info c = m_projector.getCameraInfo();
-        c.height = float(2.0 * m_light->get_radius());
-        p->setCameraInfo(c);
-    }
-    else if (m_lock_on_included)
-    {
-        GBasicBox box;
-        if (!getBoxOverIncluded(box))
-        {
-            set_fresh_event(false);
-            return;
-        }
-        look_overall(box);
-        p->setCameraInfo(m_projector.getCameraInfo());
-    }
-    set_fresh_event(false);
-    if (m_light)
-        m_light->follow_view(p);
-}
-
-void ShadowMap::on_light_changed(GCallBackReason, void* sender, void* data)
-{
-    auto* map = static_cast<ShadowMap*>(data);
-    WorldViewPort* v = map->GetWVP();
-    if (!v || v->get_owner() != map || !sender)
-        return;
-    auto* light = dynamic_cast<LightSource*>(static_cast<Projector_Manager*>(sender));
-    if (!light || light->kind() == LightSource::Kind::Other)
-        return;
-    const ShadowsCollection& shadows = light->get_shadows();
-    bool mine = false;
-    for (long i = 0; i < shadows.getCount() && !mine; ++i)
-        mine = shadows.at(i) == map;
-    if (!mine)
-        return;
-    if (GetWindowThreadProcessId(v->GetSafeHwnd(), nullptr) != GetCurrentThreadId())
-        return;
-    map->set_fresh_event(true);
-    GViewportInfo info = map->m_projector.getViewportInfo();
-    if (light->kind() == LightSource::Kind::Volumetric)
-    {
-        CameraParameters_Info c(info);
-        c.height = float(2.0 * light->get_radius());
-        info = c.convert_to_viewport_info(map->m_projector.get_resolution());
-    }
-    v->setViewportInfo(info);
-    map->set_fresh_event(false);
 }
 
 // ---------------------------------------------------------------- persistence

@@ -12,7 +12,7 @@
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/meshes/ParametricMeshRenderer.h"
 #include "scene3d/selection/ObjectSelector.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,10 +241,10 @@ bool ParametricMesh::in_lines(const Projector& projector, GPoint pixel)
 
 bool ParametricMesh::in(const Projector& projector, const GPoint& mouse)
 {
-    auto* port = dynamic_cast<WorldViewPort*>(PointedViewport());
-    if (!port || !IsLineDrawing(port->get_renderer_type()))
+    RendererType type = RendererType::BoundingBoxes;
+    if (!ViewPortSettings::RendererTypeOf(PointedViewport(), type) || !IsLineDrawing(type))
         return G3D_Object::in(projector, mouse);
-    switch (port->get_renderer_type())
+    switch (type)
     {
     case RendererType::Wireframe:
     {

@@ -7,17 +7,17 @@
 #include "render/SurfaceParameters.h"
 
 #include "platform/mfc/afxgeometry.h"
-#include "scene3d/meshes/Forester.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/areas/AreaEditBehaviour.h"
+#include "scene3d/areas/TextureContents.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/lines/PointArray.h"
 #include "scene3d/meshes/AreasOnViewportList.h"
+#include "scene3d/meshes/Forester.h"
 #include "scene3d/meshes/MeshAreaHooks.h"
 #include "scene3d/shaders/EnvironMapShader.h"
-#include "scene3d/areas/Area.h"
-#include "scene3d/areas/TextureContents.h"
-#include "scene3d/areas/AreaEditBehaviour.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -133,7 +133,7 @@ const Vector3D& RenderableMesh::NoPosition()
 
 void RenderableMesh::project_areas()
 {
-    WorldViewPort* view = s_viewport;
+    Projector* view = ViewPortSettings::ProjectorOf(s_viewport);
     if (!view)
         return;
     Projector& projector = *view;
@@ -172,8 +172,7 @@ void RenderableMesh::project_areas()
                     Vector2D(std::clamp(pixel.x / size.x, -kOutlineReach, kOutlineReach),
                              std::clamp(pixel.y / size.y, -kOutlineReach, kOutlineReach)));
             }
-            get_areas_collection().insert(
-                new ProjectedArea(new PointArray(&outline), area, this));
+            get_areas_collection().insert(new ProjectedArea(new PointArray(&outline), area, this));
         }
     }
     projector.setLocalCSTransform(saved);
@@ -181,7 +180,7 @@ void RenderableMesh::project_areas()
 
 Area* RenderableMesh::get_area_projected(const CPoint& pixel)
 {
-    WorldViewPort* view = s_viewport;
+    const Projector* view = ViewPortSettings::ProjectorOf(s_viewport);
     if (!view)
         return nullptr;
     const Projector& projector = *view;

@@ -1,20 +1,19 @@
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/projection/Projector_Manager.h"
+#include "scene3d/Scene3DModule.h"
 
 #include "animation/MovieController.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "gui/MsgBox.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/projection/ViewTarget.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cmath>
 
-G3D_IMPLEMENT_ANIMATABLE_META(Projector_Manager, G3D_Object,
-                              &::G3DStreamBuilder<Projector_Manager>)
+G3D_IMPLEMENT_ANIMATABLE_META(Projector_Manager, G3D_Object, &::G3DStreamBuilder<Projector_Manager>)
 
 const double Projector_Manager::MaxRasterAngle = M_PI * 0.9994444105360243;
 
@@ -309,8 +308,8 @@ void Projector_Manager::set_label(const char* label)
     if (ViewTarget* t = target())
     {
         const GString suffix(12072u);
-        const GString text = GString::Format(GString(g_h3DModule, 12210u).c_str(), label ? label : "",
-                                             suffix.c_str());
+        const GString text = GString::Format(GString(g_h3DModule, 12210u).c_str(),
+                                             label ? label : "", suffix.c_str());
         t->set_label(text.c_str());
     }
 }
@@ -344,7 +343,7 @@ void Projector_Manager::loc_matr_changed(G3D_Object* origin)
 
 void Projector_Manager::refresh(WorldViewPort* viewport)
 {
-    fresh(viewport);
+    fresh(ViewPortSettings::ProjectorOf(viewport));
 }
 
 void Projector_Manager::fresh(Projector* p)
@@ -509,12 +508,23 @@ void Projector_Manager::when_3D_dragged(Projector& p, const GPoint& now, const G
 {
     switch (get_regime())
     {
-    case RegimeMove: DragMove(p, now, last); break;
-    case RegimeRoll: DragRoll(p, now, last); break;
-    case RegimeFOV: DragFOV(p, now, last); break;
-    case RegimeDolly: DragDolly(p, now, last); break;
-    case RegimePersp: DragPersp(p, now, last); break;
-    default: break;
+    case RegimeMove:
+        DragMove(p, now, last);
+        break;
+    case RegimeRoll:
+        DragRoll(p, now, last);
+        break;
+    case RegimeFOV:
+        DragFOV(p, now, last);
+        break;
+    case RegimeDolly:
+        DragDolly(p, now, last);
+        break;
+    case RegimePersp:
+        DragPersp(p, now, last);
+        break;
+    default:
+        break;
     }
     object_modified();
     echo_changes();
@@ -578,14 +588,18 @@ void Projector_Manager::echo_changes()
         MsgBox::put_information(GString(g_h3DModule, 12162u).c_str(), name, m_careen * kDegPerRad);
         break;
     case RegimeFOV:
-        MsgBox::put_information(GString(g_h3DModule, 12163u).c_str(), name, m_raster_angle * kDegPerRad);
+        MsgBox::put_information(GString(g_h3DModule, 12163u).c_str(), name,
+                                m_raster_angle * kDegPerRad);
         break;
     case RegimeDolly:
         MsgBox::put_information(GString(g_h3DModule, 12161u).c_str(), name, get_dir().length());
         break;
     case RegimeMove:
-    case RegimePersp: MsgBox::PutVectorInfo(get_center()); break;
-    default: break;
+    case RegimePersp:
+        MsgBox::PutVectorInfo(get_center());
+        break;
+    default:
+        break;
     }
 }
 
@@ -639,7 +653,8 @@ void Projector_Manager::read(ipstream& is)
         GStreamable::destroy(old);
     }
     const double scale = GSUSInfo::InputScale();
-    auto read_target = [&]() {
+    auto read_target = [&]()
+    {
         // Anything but a view target reads as none.
         ViewTarget* t = is.readPointer<ViewTarget>();
         if (t)
@@ -665,7 +680,8 @@ void Projector_Manager::read(ipstream& is)
                 const Vector3D shift = G3D_Object::get_center() - get_local_center_simple();
                 for (long i = 0; i < m_center_track.getCount(); ++i)
                 {
-                    auto* key = static_cast<GVector3DAnimatableParameter*>(m_center_track.key_at(i));
+                    auto* key =
+                        static_cast<GVector3DAnimatableParameter*>(m_center_track.key_at(i));
                     Vector3D value = key->value + shift;
                     if (G3D_Object* parent = g_cast<G3D_Object>(get_owner()))
                         value = G3DTools::MakeLocalForFrame(parent, key->frame) * value;

@@ -19,6 +19,7 @@
 class G3D_Object_List;
 class GMetaClass;
 class GObject;
+class Projector;
 class WorldViewPort;
 
 class ViewPortSettings
@@ -176,4 +177,13 @@ public:
     static void GetPerspectiveParams(Vector3D& position, double& angle, double& height);
     /// Framed when the objects have no valid bounds.
     static GBasicBox DefaultSceneBox();
+
+    // What rooms below the view ports may ask of a view port they only
+    // name; defined beside the view port.
+    /// The view port's projector; null for null.
+    static Projector* ProjectorOf(WorldViewPort* port);
+    /// The projector of the first view port, or null.
+    static Projector* FirstProjector();
+    /// True when the projector is a view port's; its renderer type then.
+    static bool RendererTypeOf(const Projector* projector, RendererType& type);
 };

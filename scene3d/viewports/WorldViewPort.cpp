@@ -230,6 +230,24 @@ WorldViewPort* WorldViewPort::GetFirst()
     return GetFirst(AfxGetMainWnd());
 }
 
+Projector* ViewPortSettings::ProjectorOf(WorldViewPort* port)
+{
+    return port;
+}
+
+Projector* ViewPortSettings::FirstProjector()
+{
+    return WorldViewPort::GetFirst();
+}
+
+bool ViewPortSettings::RendererTypeOf(const Projector* projector, RendererType& type)
+{
+    const auto* port = dynamic_cast<const WorldViewPort*>(projector);
+    if (port)
+        type = port->get_renderer_type();
+    return port != nullptr;
+}
+
 WorldViewPort* WorldViewPort::GetFirst(CWnd* window)
 {
     if (!window)

@@ -273,6 +273,10 @@ TEST(ViewPortBuffers, SavePictureAsAndSaveDepthBufferAsByCommand)
 TEST(ViewPortBuffers, LastRenderedPictureIsAJpegInTheTemporaryFolder)
 {
     ASSERT_TRUE(scenetest::JpegCodec().isLoaded()) << scenetest::JpegCodec().getError().c_str();
+    // A temporary folder of its own: the other renderings of a test run
+    // save their last pictures under the same name.
+    const mrvtest::ScratchFolder own("mrv-last-picture-");
+    ASSERT_TRUE(SetEnvironmentVariableA("TMPDIR", own.path().c_str()));
     const GString& name = WorldViewPort::GetLastRenderedPictureFileName();
     char folder[MAX_PATH + 1] = {};
     GetTempPathA(sizeof folder, folder);
