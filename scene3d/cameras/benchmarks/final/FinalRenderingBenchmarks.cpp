@@ -5,8 +5,11 @@
 // framebuffer and writing the same BMP, with as many of its own threads
 // (LP_NUM_THREADS in a child process each). The run ends with both
 // speed-ups over their own one-thread time, the frame time outside the
-// longest strip (set-up, queue building, resolve hand-off, output) and the
+// strips (set-up, queue building, resolve hand-off, output) and the
 // processor time per frame.
+// Same work: the same triangles seen by the same camera, lit per pixel by
+// the same Phong terms, resolved over sub-pixel samples (4 against our 32)
+// and written as the same BMP file, on as many threads.
 #include "image/BMPReaderWriter.h"
 #include "math/Projector.h"
 #include "platform/fileapi.h"
