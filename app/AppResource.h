@@ -60,5 +60,10 @@
 #define ID_PE_SHOW_PREVIEW 37136
 #define ID_PE_SELECTION_CHANGED 37137
 
+// Texts and pictures of the actions of the resource variant: the camera's
+// creation, the area objects' switch (16 x 15).
+#define IDS_CREATE_CAMERA 14666
+#define IDB_AREA_OBJECTS 14735
+
 // Private messages of the main frame.
 #define WM_MRV_APPLY_LAYOUT 1256

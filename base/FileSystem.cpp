@@ -78,6 +78,15 @@ bool FileSystem::IsDirectory(const char* path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool FileSystem::IsRegularFile(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+}
+
 bool FileSystem::FindNoCase(const char* path, GString& found)
 {
     if (!path || !*path)

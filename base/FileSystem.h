@@ -27,6 +27,8 @@ public:
     /// True when a file or folder of that name exists.
     static bool Exists(const char* path);
     static bool IsDirectory(const char* path);
+    /// True for a plain file: not a folder, device, pipe or socket.
+    static bool IsRegularFile(const char* path);
     /// The existing entry that `path` names, found without regard to the
     /// case of its last part ("Maps/H.TIF" finds "Maps/h.tif"); the path
     /// itself when it exists. False when there is none.

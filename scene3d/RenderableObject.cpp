@@ -8,6 +8,7 @@
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/shaders/ShadingLight.h"
 #include "scene3d/shaders/ShadowsEvaluator.h"
+#include "scene3d/shaders/AdvancedTextureShader.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/StockShaders.h"
 

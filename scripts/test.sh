@@ -19,7 +19,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 # rendering queue, worker threads and idle objects of the application,
 # movies played from inside a library while it loads objects.
 TSAN_TARGETS="platform_tests mfc_tests base_tests render_tests gui_tests scene3d_tests"
-TSAN_TESTS="^(Queue|SentMessageRules|Sync|Threads|Tls|Messages|Timers|Hooks|WinThreadTest|PoolManager|PoolManagerRegistry|GSetNewHandler|GCriticalSection|GMutex|GSWMRGuard|ObjectPlaces|RenderingQueue|ABufferThreads|ABufferBackgrounds|SystemInfo|GIdler|GWinApp|GWinThread|MsgBox|SceneThreads|StoredMovieThreads|ColorField|ColorPicker|ForkRendering|ViewPortRendering|SceneFilters|CameraRendering|MaterialRendering|SkyThreads|SolutionThreads|ShadowThreads|LineThreads)\."
+TSAN_TESTS="^(Queue|SentMessageRules|Sync|Threads|Tls|Messages|Timers|Hooks|WinThreadTest|PoolManager|PoolManagerRegistry|GSetNewHandler|GCriticalSection|GMutex|GSWMRGuard|ObjectPlaces|RenderingQueue|ABufferThreads|ABufferBackgrounds|SystemInfo|GIdler|GWinApp|GWinThread|MsgBox|SceneThreads|StoredMovieThreads|ColorField|ColorPicker|ForkRendering|ViewPortRendering|SceneFilters|CameraRendering|MaterialRendering|RipplesThreads|PictureProfileThreads|SkyThreads|SolutionThreads|ShadowThreads|LineThreads)\."
 
 BUILD="$ROOT/build"
 FLAGS=""

@@ -23,6 +23,7 @@ mkdir -p "$stored/app"
 suites='CameraRecords|UniformLight|LightWithShadow|ShadowMap|GroupRecord|Box3D|SceneObjectRecord'
 suites+='|Forester|CursorRecords|FogShaders|Sky|ZMatrix|BrokenLine|BilinearMesh|ProjectableMesh'
 suites+='|AreaRecord|PlacingConditions|FloraContents|MappingParameters|PolyMeshRecord'
+suites+='|AdvancedTextureShader|BumpShaders|Ripples|PictureProfileShader|NoisyShaders'
 suites+='|StoredFilesWriter'
 MRV_WRITE_STORED=$stored ctest --test-dir "$build" -j4 --output-on-failure \
   -R "^($suites)\." -E '^StoredFilesTest\.'

@@ -7,6 +7,7 @@
 #include "base/GInitializationFile.h"
 #include "base/RedirectionFile.h"
 #include "base/pstream.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,11 @@ TEST_F(TempFolder, CreatesAndRemovesFolders)
     EXPECT_TRUE(FileSystem::IsDirectory(deep.c_str()));
     EXPECT_TRUE(FileSystem::CreateDirectory(deep.c_str())) << "existing folder is success";
     touch("file");
+    // Only a plain file is one: readers of frame files open no folder or device.
+    EXPECT_TRUE(FileSystem::IsRegularFile(path("file").c_str()));
+    EXPECT_FALSE(FileSystem::IsRegularFile(deep.c_str()));
+    EXPECT_FALSE(FileSystem::IsRegularFile(path("none").c_str()));
+    EXPECT_FALSE(FileSystem::IsRegularFile(mrvtest::SomeDevice().c_str()));
     EXPECT_FALSE(FileSystem::CreateDirectory(path("file").c_str()));
     EXPECT_FALSE(FileSystem::CreateDirectory(""));
 

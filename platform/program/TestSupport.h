@@ -71,6 +71,13 @@ private:
     std::string m_path;
 };
 
+/// A device that every machine has: a name that exists and is no folder,
+/// yet no plain file.
+inline std::string SomeDevice()
+{
+    return "/dev/null";
+}
+
 /// Everything read from a handle up to its end.
 inline std::string ReadAll(HANDLE handle)
 {

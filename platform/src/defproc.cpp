@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace mrv
 {
@@ -12,6 +13,8 @@ namespace
 constexpr int kCaption = 18;
 constexpr int kMenuBar = 19;
 constexpr int kScroll = 16;
+/// The bit of a key message's lParam that tells Alt was down.
+constexpr LPARAM kAltDown = LPARAM(1) << 29;
 
 int BorderOf(DWORD style, DWORD exStyle, bool child)
 {
@@ -233,7 +236,8 @@ void SizeMoveLoop(HWND hwnd, int edge, POINT start)
             bool left = edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT;
             bool right = edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT;
             bool top = edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT;
-            bool bottom = edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT;
+            bool bottom =
+                edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT;
             if (left)
                 r.left += dx;
             if (right)
@@ -307,6 +311,327 @@ void SizeMoveLoop(HWND hwnd, int edge, POINT start)
     if (W(hwnd))
         SendMessageA(hwnd, WM_EXITSIZEMOVE, 0, 0);
 }
+// ---- the default answers ---------------------------------------------------------------------
+
+LRESULT OnNcCreate(const WndPtr& w, const CREATESTRUCTA* cs)
+{
+    if (cs && cs->lpszName)
+    {
+        WinGuard g(WinLock());
+        if (IS_INTRESOURCE(cs->lpszName))
+            w->text.clear();
+        else
+            w->text = cs->lpszName;
+    }
+    return TRUE;
+}
+
+LRESULT OnNcCalcSize(const WndPtr& w, RECT* r)
+{
+    if (r)
+        *r = DefaultClientRect(w, *r);
+    return 0;
+}
+
+/// The class's brush over the clip box; 0 when the class has none.
+LRESULT EraseBackground(const WndPtr& w, HDC dc)
+{
+    HBRUSH b = w->cls->background;
+    if (!b)
+        return 0;
+    RECT r;
+    GetClipBox(dc, &r);
+    FillRect(dc, &r, b);
+    return 1;
+}
+
+/// A caption shows the new text at once.
+LRESULT OnSetText(HWND hwnd, const WndPtr& w, const char* text)
+{
+    bool caption;
+    {
+        WinGuard g(WinLock());
+        w->text = text ? text : "";
+        caption = (w->style & WS_CAPTION) == WS_CAPTION;
+    }
+    if (caption)
+        InvalidateWindow(w, nullptr, false, true, false), DrawFrame(hwnd);
+    return TRUE;
+}
+
+LRESULT OnGetText(const WndPtr& w, size_t size, char* out)
+{
+    if (!out || size == 0)
+        return 0;
+    WinGuard g(WinLock());
+    size_t n = std::min(w->text.size(), size - 1);
+    std::memcpy(out, w->text.data(), n);
+    out[n] = 0;
+    return LRESULT(n);
+}
+
+LRESULT OnGetTextLength(const WndPtr& w)
+{
+    WinGuard g(WinLock());
+    return LRESULT(w->text.size());
+}
+
+/// Moving or sizing from a mouse press (low bits: HTCAPTION or the WMSZ_
+/// edge) at `lParam`; from the menu at the cursor, sizing at the lower
+/// right corner.
+void MoveOrSize(HWND hwnd, WPARAM command, LPARAM lParam)
+{
+    int low = int(command & 0x000F);
+    POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    if (low == 0)
+        GetCursorPos(&p);
+    int edge = (command & 0xFFF0) == SC_MOVE ? 0 : low ? low : WMSZ_BOTTOMRIGHT;
+    SizeMoveLoop(hwnd, edge, p);
+}
+
+LRESULT OnSysCommand(HWND hwnd, const WndPtr& w, WPARAM wParam, LPARAM lParam)
+{
+    switch (wParam & 0xFFF0)
+    {
+    case SC_CLOSE:
+        if (!(w->cls->style & CS_NOCLOSE))
+            SendMessageA(hwnd, WM_CLOSE, 0, 0);
+        return 0;
+    case SC_MINIMIZE:
+        ShowWindow(hwnd, SW_MINIMIZE);
+        return 0;
+    case SC_MAXIMIZE:
+        ShowWindow(hwnd, SW_MAXIMIZE);
+        return 0;
+    case SC_RESTORE:
+        ShowWindow(hwnd, SW_RESTORE);
+        return 0;
+    case SC_KEYMENU:
+    case SC_MOUSEMENU:
+        return MenuBarSysCommand(hwnd, wParam, lParam);
+    case SC_MOVE:
+    case SC_SIZE:
+        MoveOrSize(hwnd, wParam, lParam);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+/// A press on the frame becomes the system command of the part pressed.
+LRESULT OnNcLButtonDown(HWND hwnd, WPARAM hit, LPARAM lParam)
+{
+    switch (hit)
+    {
+    case HTCLOSE:
+        SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+        return 0;
+    case HTCAPTION:
+        SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lParam);
+        return 0;
+    case HTLEFT:
+    case HTRIGHT:
+    case HTTOP:
+    case HTTOPLEFT:
+    case HTTOPRIGHT:
+    case HTBOTTOM:
+    case HTBOTTOMLEFT:
+    case HTBOTTOMRIGHT:
+        SendMessageA(hwnd, WM_SYSCOMMAND, SC_SIZE + (hit - HTLEFT + WMSZ_LEFT), lParam);
+        return 0;
+    case HTMENU:
+        SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + HTMENU, lParam);
+        return 0;
+    case HTVSCROLL:
+    case HTHSCROLL:
+        ScrollBarClick(hwnd, hit == HTVSCROLL, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+/// The parent decides first; then the window is activated.
+LRESULT OnMouseActivate(const WndPtr& w, WPARAM wParam, LPARAM lParam)
+{
+    if (w->parent)
+    {
+        LRESULT r = SendMessageA(w->parent, WM_MOUSEACTIVATE, wParam, lParam);
+        if (r)
+            return r;
+    }
+    return MA_ACTIVATE;
+}
+
+/// The cursor of a frame part: the sizing arrows on the edges, else the arrow.
+LPCSTR FrameCursor(short hit)
+{
+    switch (hit)
+    {
+    case HTLEFT:
+    case HTRIGHT:
+        return IDC_SIZEWE;
+    case HTTOP:
+    case HTBOTTOM:
+        return IDC_SIZENS;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT:
+        return IDC_SIZENWSE;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT:
+        return IDC_SIZENESW;
+    default:
+        return IDC_ARROW;
+    }
+}
+
+/// The parent decides first; the client area takes the class's cursor.
+LRESULT OnSetCursor(const WndPtr& w, WPARAM wParam, LPARAM lParam)
+{
+    if (w->parent && SendMessageA(w->parent, WM_SETCURSOR, wParam, lParam))
+        return TRUE;
+    short hit = short(LOWORD(lParam));
+    if (hit != HTCLIENT)
+    {
+        SetCursor(LoadCursorA(nullptr, FrameCursor(hit)));
+        return FALSE;
+    }
+    if (w->cls->cursor)
+        SetCursor(w->cls->cursor);
+    return w->cls->cursor ? TRUE : FALSE;
+}
+
+/// Where the client area lies in the parent, and how large it is.
+struct ClientPlace
+{
+    POINT origin;
+    SIZE size;
+    WPARAM sizeKind; // SIZE_*
+};
+
+ClientPlace ClientPlaceOf(const WndPtr& w)
+{
+    WinGuard g(WinLock());
+    return ClientPlace{POINT{w->rect.left + w->client.left, w->rect.top + w->client.top},
+                       SIZE{Width(w->client), Height(w->client)},
+                       WPARAM(w->maximized   ? SIZE_MAXIMIZED
+                              : w->minimized ? SIZE_MINIMIZED
+                                             : SIZE_RESTORED)};
+}
+
+/// WM_MOVE and WM_SIZE after a change of place; the size is read after
+/// WM_MOVE, which may have changed it.
+LRESULT OnWindowPosChanged(HWND hwnd, const WndPtr& w, const WINDOWPOS* pos)
+{
+    if (!pos)
+        return 0;
+    if (!(pos->flags & SWP_NOMOVE))
+    {
+        POINT at = ClientPlaceOf(w).origin;
+        SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(at.x, at.y));
+    }
+    if (!(pos->flags & SWP_NOSIZE))
+    {
+        ClientPlace now = ClientPlaceOf(w);
+        SendMessageA(hwnd, WM_SIZE, now.sizeKind, MAKELPARAM(now.size.cx, now.size.cy));
+    }
+    return 0;
+}
+
+/// Alt+F4 closes the top-level window; F10 alone opens its menu bar (on
+/// the key's release).
+LRESULT OnSysKeyDown(const WndPtr& w, WPARAM key, LPARAM lParam)
+{
+    if (key == VK_F4 && (lParam & kAltDown))
+    {
+        SendMessageA(TopOf(w)->h, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
+    }
+    if (key == VK_F10)
+        Ui().altAlone = true;
+    return 0;
+}
+
+/// Alt or F10 pressed and released alone opens the menu bar.
+LRESULT OnSysKeyUp(const WndPtr& w, WPARAM key)
+{
+    if ((key == VK_MENU || key == VK_F10) && Ui().altAlone)
+    {
+        Ui().altAlone = false;
+        SendMessageA(TopOf(w)->h, WM_SYSCOMMAND, SC_KEYMENU, 0);
+    }
+    return 0;
+}
+
+/// Alt with a character opens the menu bar at its mnemonic.
+LRESULT OnSysChar(const WndPtr& w, WPARAM character, LPARAM lParam)
+{
+    if ((lParam & kAltDown) && character != ' ')
+        SendMessageA(TopOf(w)->h, WM_SYSCOMMAND, SC_KEYMENU, LPARAM(character));
+    return 0;
+}
+
+/// The system colours of a control's kind, and the brush of its background.
+LRESULT DefaultControlColor(UINT message, HDC dc)
+{
+    if (message == WM_CTLCOLORSCROLLBAR)
+    {
+        SetBkColor(dc, GetSysColor(COLOR_3DHILIGHT));
+        return LRESULT(GetSysColorBrush(COLOR_SCROLLBAR));
+    }
+    bool window = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
+    SetTextColor(dc, GetSysColor(window ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
+    SetBkColor(dc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
+    return LRESULT(GetSysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE));
+}
+
+/// A message a child leaves to its parent (a top-level window: to nobody).
+LRESULT ToParent(HWND hwnd, const WndPtr& w, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!w->parent)
+        return 0;
+    return SendMessageA(w->parent, message, message == WM_CONTEXTMENU ? WPARAM(hwnd) : wParam,
+                        lParam);
+}
+
+/// Help goes up to the parent of a child, to the owner of a top-level window.
+LRESULT HelpUp(const WndPtr& w, WPARAM wParam, LPARAM lParam)
+{
+    if (HWND up = w->parent ? w->parent : w->owner)
+        return SendMessageA(up, WM_HELP, wParam, lParam);
+    return 0;
+}
+
+/// F1 without Shift or Ctrl asks for help on the window that has the key.
+LRESULT OnKeyDown(HWND hwnd, WPARAM key)
+{
+    if (key != VK_F1 || (GetKeyState(VK_SHIFT) & 0x8000) || (GetKeyState(VK_CONTROL) & 0x8000))
+        return 0;
+    HELPINFO info{};
+    info.cbSize = sizeof info;
+    info.iContextType = HELPINFO_WINDOW;
+    info.iCtrlId = GetDlgCtrlID(hwnd);
+    info.hItemHandle = hwnd;
+    info.dwContextId = GetWindowContextHelpId(hwnd);
+    DWORD pos = GetMessagePos();
+    info.MousePos = POINT{short(LOWORD(pos)), short(HIWORD(pos))};
+    SendMessageA(hwnd, WM_HELP, 0, LPARAM(&info));
+    return 0;
+}
+
+LRESULT OnCancelMode(HWND hwnd)
+{
+    if (GetCapture() == hwnd)
+        ReleaseCapture();
+    CancelMenuLoop();
+    return 0;
+}
+
+/// Icon 0 is the small one, any other the big one; the old one is answered.
+LRESULT OnSetIcon(const WndPtr& w, WPARAM which, HICON icon)
+{
+    return LRESULT(std::exchange(which == 0 ? w->iconSmall : w->iconBig, icon));
+}
 } // namespace
 } // namespace mrv
 
@@ -320,25 +645,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message)
     {
     case WM_NCCREATE:
-    {
-        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
-        if (cs && cs->lpszName)
-        {
-            WinGuard g(WinLock());
-            if (IS_INTRESOURCE(cs->lpszName))
-                w->text.clear();
-            else
-                w->text = cs->lpszName;
-        }
-        return TRUE;
-    }
+        return OnNcCreate(w, reinterpret_cast<const CREATESTRUCTA*>(lParam));
     case WM_NCCALCSIZE:
-        if (lParam)
-        {
-            auto* r = reinterpret_cast<RECT*>(lParam);
-            *r = DefaultClientRect(w, *r);
-        }
-        return 0;
+        return OnNcCalcSize(w, reinterpret_cast<RECT*>(lParam));
     case WM_NCHITTEST:
         return DefaultHitTest(w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_NCPAINT:
@@ -357,190 +666,36 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_ERASEBKGND:
-    {
-        HBRUSH b = w->cls->background;
-        if (!b)
-            return 0;
-        RECT r;
-        GetClipBox(reinterpret_cast<HDC>(wParam), &r);
-        FillRect(reinterpret_cast<HDC>(wParam), &r, b);
-        return 1;
-    }
+        return EraseBackground(w, reinterpret_cast<HDC>(wParam));
     case WM_SETTEXT:
-    {
-        {
-            WinGuard g(WinLock());
-            w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-        }
-        if ((w->style & WS_CAPTION) == WS_CAPTION)
-            InvalidateWindow(w, nullptr, false, true, false), DrawFrame(hwnd);
-        return TRUE;
-    }
+        return OnSetText(hwnd, w, reinterpret_cast<const char*>(lParam));
     case WM_GETTEXT:
-    {
-        if (!lParam || wParam == 0)
-            return 0;
-        WinGuard g(WinLock());
-        size_t n = std::min(w->text.size(), size_t(wParam) - 1);
-        std::memcpy(reinterpret_cast<char*>(lParam), w->text.data(), n);
-        reinterpret_cast<char*>(lParam)[n] = 0;
-        return LRESULT(n);
-    }
+        return OnGetText(w, size_t(wParam), reinterpret_cast<char*>(lParam));
     case WM_GETTEXTLENGTH:
-    {
-        WinGuard g(WinLock());
-        return LRESULT(w->text.size());
-    }
+        return OnGetTextLength(w);
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return 0;
     case WM_SYSCOMMAND:
-        switch (wParam & 0xFFF0)
-        {
-        case SC_CLOSE:
-            if (!(w->cls->style & CS_NOCLOSE))
-                SendMessageA(hwnd, WM_CLOSE, 0, 0);
-            return 0;
-        case SC_MINIMIZE:
-            ShowWindow(hwnd, SW_MINIMIZE);
-            return 0;
-        case SC_MAXIMIZE:
-            ShowWindow(hwnd, SW_MAXIMIZE);
-            return 0;
-        case SC_RESTORE:
-            ShowWindow(hwnd, SW_RESTORE);
-            return 0;
-        case SC_KEYMENU:
-        case SC_MOUSEMENU:
-            return MenuBarSysCommand(hwnd, wParam, lParam);
-        case SC_MOVE:
-        case SC_SIZE:
-        {
-            // From a mouse press (low bits: HTCAPTION or the WMSZ_ edge) at
-            // lParam; from the menu the cursor's place, sizing at the lower
-            // right corner.
-            int low = int(wParam & 0x000F);
-            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            if (low == 0)
-                GetCursorPos(&p);
-            int edge = (wParam & 0xFFF0) == SC_MOVE ? 0 : low ? low : WMSZ_BOTTOMRIGHT;
-            SizeMoveLoop(hwnd, edge, p);
-            return 0;
-        }
-        default:
-            return 0;
-        }
+        return OnSysCommand(hwnd, w, wParam, lParam);
     case WM_NCLBUTTONDOWN:
-    {
-        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        switch (wParam)
-        {
-        case HTCLOSE:
-            SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
-            return 0;
-        case HTCAPTION:
-            SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lParam);
-            return 0;
-        case HTLEFT:
-        case HTRIGHT:
-        case HTTOP:
-        case HTTOPLEFT:
-        case HTTOPRIGHT:
-        case HTBOTTOM:
-        case HTBOTTOMLEFT:
-        case HTBOTTOMRIGHT:
-            SendMessageA(hwnd, WM_SYSCOMMAND, SC_SIZE + (wParam - HTLEFT + WMSZ_LEFT), lParam);
-            return 0;
-        case HTMENU:
-            SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + HTMENU, lParam);
-            return 0;
-        case HTVSCROLL:
-        case HTHSCROLL:
-            ScrollBarClick(hwnd, wParam == HTVSCROLL, p);
-            return 0;
-        default:
-            return 0;
-        }
-    }
+        return OnNcLButtonDown(hwnd, wParam, lParam);
     case WM_MOUSEACTIVATE:
-        if (w->parent)
-        {
-            LRESULT r = SendMessageA(w->parent, WM_MOUSEACTIVATE, wParam, lParam);
-            if (r)
-                return r;
-        }
-        return MA_ACTIVATE;
+        return OnMouseActivate(w, wParam, lParam);
     case WM_SETCURSOR:
-    {
-        if (w->parent && SendMessageA(w->parent, WM_SETCURSOR, wParam, lParam))
-            return TRUE;
-        short hit = short(LOWORD(lParam));
-        if (hit == HTCLIENT)
-        {
-            if (w->cls->cursor)
-                SetCursor(w->cls->cursor);
-            return w->cls->cursor ? TRUE : FALSE;
-        }
-        if (hit == HTLEFT || hit == HTRIGHT)
-            SetCursor(LoadCursorA(nullptr, IDC_SIZEWE));
-        else if (hit == HTTOP || hit == HTBOTTOM)
-            SetCursor(LoadCursorA(nullptr, IDC_SIZENS));
-        else if (hit == HTTOPLEFT || hit == HTBOTTOMRIGHT)
-            SetCursor(LoadCursorA(nullptr, IDC_SIZENWSE));
-        else if (hit == HTTOPRIGHT || hit == HTBOTTOMLEFT)
-            SetCursor(LoadCursorA(nullptr, IDC_SIZENESW));
-        else
-            SetCursor(LoadCursorA(nullptr, IDC_ARROW));
-        return FALSE;
-    }
+        return OnSetCursor(w, wParam, lParam);
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam))
             SetFocus(hwnd);
         return 0;
     case WM_WINDOWPOSCHANGED:
-    {
-        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
-        if (pos && !(pos->flags & SWP_NOMOVE))
-        {
-            WinGuard g(WinLock());
-            LPARAM lp = MAKELPARAM(w->rect.left + w->client.left, w->rect.top + w->client.top);
-            (void)lp;
-        }
-        if (pos && !(pos->flags & SWP_NOMOVE))
-            SendMessageA(hwnd, WM_MOVE, 0,
-                         MAKELPARAM(w->rect.left + w->client.left, w->rect.top + w->client.top));
-        if (pos && !(pos->flags & SWP_NOSIZE))
-            SendMessageA(hwnd, WM_SIZE,
-                         w->maximized   ? SIZE_MAXIMIZED
-                         : w->minimized ? SIZE_MINIMIZED
-                                        : SIZE_RESTORED,
-                         MAKELPARAM(Width(w->client), Height(w->client)));
-        return 0;
-    }
+        return OnWindowPosChanged(hwnd, w, reinterpret_cast<const WINDOWPOS*>(lParam));
     case WM_SYSKEYDOWN:
-        if (wParam == VK_F4 && (lParam & (1 << 29)))
-        {
-            SendMessageA(TopOf(w)->h, WM_SYSCOMMAND, SC_CLOSE, 0);
-            return 0;
-        }
-        if (wParam == VK_F10)
-            Ui().altAlone = true;
-        return 0;
+        return OnSysKeyDown(w, wParam, lParam);
     case WM_SYSKEYUP:
-        if ((wParam == VK_MENU || wParam == VK_F10) && Ui().altAlone)
-        {
-            Ui().altAlone = false;
-            SendMessageA(TopOf(w)->h, WM_SYSCOMMAND, SC_KEYMENU, 0);
-        }
-        return 0;
+        return OnSysKeyUp(w, wParam);
     case WM_SYSCHAR:
-        if (lParam & (1 << 29))
-        {
-            if (wParam == ' ')
-                return 0;
-            SendMessageA(TopOf(w)->h, WM_SYSCOMMAND, SC_KEYMENU, LPARAM(wParam));
-        }
-        return 0;
+        return OnSysChar(w, wParam, lParam);
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
@@ -548,61 +703,23 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORSCROLLBAR:
-    {
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        if (message == WM_CTLCOLORSCROLLBAR)
-        {
-            SetBkColor(dc, GetSysColor(COLOR_3DHILIGHT));
-            return LRESULT(GetSysColorBrush(COLOR_SCROLLBAR));
-        }
-        bool window = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
-        SetTextColor(dc, GetSysColor(window ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
-        SetBkColor(dc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
-        return LRESULT(GetSysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE));
-    }
+        return DefaultControlColor(message, reinterpret_cast<HDC>(wParam));
     case WM_CONTEXTMENU:
     case WM_MOUSEWHEEL:
-        if (w->parent)
-            return SendMessageA(w->parent, message,
-                                message == WM_CONTEXTMENU ? WPARAM(hwnd) : wParam, lParam);
-        return 0;
+        return ToParent(hwnd, w, message, wParam, lParam);
     case WM_HELP:
-        // Up to the parent of a child, to the owner of a top-level window.
-        if (HWND up = w->parent ? w->parent : w->owner)
-            return SendMessageA(up, message, wParam, lParam);
-        return 0;
+        return HelpUp(w, wParam, lParam);
     case WM_KEYDOWN:
-        // F1 asks for help on the window that has the key.
-        if (wParam == VK_F1 && !(GetKeyState(VK_SHIFT) & 0x8000) &&
-            !(GetKeyState(VK_CONTROL) & 0x8000))
-        {
-            HELPINFO info{};
-            info.cbSize = sizeof info;
-            info.iContextType = HELPINFO_WINDOW;
-            info.iCtrlId = GetDlgCtrlID(hwnd);
-            info.hItemHandle = hwnd;
-            info.dwContextId = GetWindowContextHelpId(hwnd);
-            DWORD pos = GetMessagePos();
-            info.MousePos = POINT{short(LOWORD(pos)), short(HIWORD(pos))};
-            SendMessageA(hwnd, WM_HELP, 0, LPARAM(&info));
-        }
-        return 0;
+        return OnKeyDown(hwnd, wParam);
     case WM_CANCELMODE:
-        if (GetCapture() == hwnd)
-            ReleaseCapture();
-        CancelMenuLoop();
-        return 0;
+        return OnCancelMode(hwnd);
     case WM_SETREDRAW:
         w->redrawOff = !wParam;
         return 0;
     case WM_GETICON:
         return LRESULT(wParam == 0 ? w->iconSmall : w->iconBig);
     case WM_SETICON:
-    {
-        HICON old = wParam == 0 ? w->iconSmall : w->iconBig;
-        (wParam == 0 ? w->iconSmall : w->iconBig) = reinterpret_cast<HICON>(lParam);
-        return LRESULT(old);
-    }
+        return OnSetIcon(w, wParam, reinterpret_cast<HICON>(lParam));
     case WM_GETMINMAXINFO:
         return 0; // the defaults are filled in before it is sent
     case WM_QUERYENDSESSION:

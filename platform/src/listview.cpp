@@ -4,11 +4,13 @@
 // states; every state change asks the parent (LVN_ITEMCHANGING) and tells it
 // (LVN_ITEMCHANGED). A press on an item selects it at once and becomes
 // LVN_BEGINDRAG when the mouse moves past the drag distance.
-#include "win_internal.h"
+#include "control_front.h"
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mrv
@@ -32,8 +34,6 @@ struct LColumn
     int fmt = LVCFMT_LEFT;
     int subItem = 0;
 };
-
-constexpr UINT_PTR kEditTimer = 0x4D53;
 
 struct ListData : ControlData
 {
@@ -793,38 +793,498 @@ int NextItem(HWND h, ListData* d, int start, UINT flags)
     return -1;
 }
 
-LRESULT CALLBACK ListProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+// ---- the mouse -------------------------------------------------------------------------------
+
+/// A left press on a column of the header tells the parent.
+void PressHeader(HWND h, ListData* d, POINT p)
 {
-    ListData* d = DataOf(h);
-    if (!d)
-        return DefWindowProcA(h, m, wp, lp);
-    switch (m)
+    int x = 0;
+    for (size_t col = 0; col < d->columns.size(); ++col)
     {
-    case WM_PAINT:
+        if (p.x >= x && p.x < x + d->columns[col].width)
+        {
+            NMLISTVIEW nm{};
+            nm.iItem = -1;
+            nm.iSubItem = int(col);
+            SendNotify(h, LVN_COLUMNCLICK, &nm.hdr);
+            return;
+        }
+        x += d->columns[col].width;
+    }
+}
+
+/// The selection a press on item `i` (-1: on no item) makes, by the keys
+/// of the mouse message; a right press keeps a selection it falls in.
+void SelectOnPress(HWND h, ListData* d, int i, UINT flags, WPARAM keys, bool right)
+{
+    bool ctrl = (keys & MK_CONTROL) != 0, shift = (keys & MK_SHIFT) != 0;
+    bool single = (ControlStyle(h) & LVS_SINGLESEL) != 0;
+    if (i < 0)
     {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        Paint(h, dc, d);
-        EndPaint(h, &ps);
+        if (!ctrl && !shift)
+            SelectOnly(h, -1);
+    }
+    else if (right)
+    {
+        if (!(d->items[size_t(i)].state & LVIS_SELECTED))
+            MoveFocus(h, i, false, false);
+    }
+    else if (ctrl && !single)
+    {
+        SetState(h, i, (d->items[size_t(i)].state & LVIS_SELECTED) ^ LVIS_SELECTED, LVIS_SELECTED);
+        SetState(h, i, LVIS_FOCUSED, LVIS_FOCUSED);
+        if ((d = DataOf(h)) != nullptr)
+            d->mark = i;
+    }
+    else if (shift && !single)
+        MoveFocus(h, i, true, false);
+    else
+    {
+        bool wasFocusedLabel = (d->items[size_t(i)].state & (LVIS_FOCUSED | LVIS_SELECTED)) ==
+                                   (LVIS_FOCUSED | LVIS_SELECTED) &&
+                               (flags & LVHT_ONITEMLABEL);
+        if (!(d->items[size_t(i)].state & LVIS_SELECTED))
+            MoveFocus(h, i, false, false);
+        else
+            SetState(h, i, LVIS_FOCUSED, LVIS_FOCUSED);
+        if ((d = DataOf(h)) != nullptr)
+        {
+            d->pressOnFocusedLabel = wasFocusedLabel;
+            d->mark = i;
+        }
+    }
+}
+
+LRESULT OnButtonDown(HWND h, ListData* d, bool right, WPARAM wp, LPARAM lp)
+{
+    if (!(d = EndEditAndTakeFocus<ListData>(h, EndEdit)))
+        return 0;
+    POINT p = PointOf(lp);
+    if (p.y < HeaderHeight(h))
+    {
+        if (!right)
+            PressHeader(h, d, p);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_SIZE:
-        UpdateScroll(h, d);
-        InvalidateRect(h, nullptr, TRUE);
+    UINT flags = 0;
+    int i = HitTest(h, d, p, &flags, nullptr);
+    SelectOnPress(h, d, i, flags, wp, right);
+    if (!(d = DataOf(h)))
         return 0;
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        InvalidateRect(h, nullptr, TRUE);
-        SendNotify(h, m == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS, nullptr);
+    if (right)
+    {
+        NMITEMACTIVATE ia{};
+        ia.iItem = i;
+        ia.ptAction = p;
+        RightClick(h, &ia.hdr);
         return 0;
-    case WM_SETFONT:
-        DefWindowProcA(h, m, wp, lp);
+    }
+    d->press = i;
+    d->pressAt = p;
+    if (i < 0)
+        d->pressOnFocusedLabel = false;
+    SetCapture(h);
+    return 0;
+}
+
+/// A pressed item dragged past the drag distance begins a drag.
+LRESULT OnMouseMove(HWND h, ListData* d, WPARAM wp, LPARAM lp)
+{
+    if (d->press < 0 || GetCapture() != h || !(wp & MK_LBUTTON) ||
+        !PastDragDistance(d->pressAt, PointOf(lp)))
+        return 0;
+    int i = d->press;
+    POINT at = d->pressAt;
+    d->press = -1;
+    d->pressOnFocusedLabel = false;
+    ReleaseCapture();
+    if ((d = DataOf(h)) != nullptr && Valid(d, i))
+    {
+        NMLISTVIEW nm{};
+        nm.iItem = i;
+        nm.ptAction = at;
+        nm.lParam = d->items[size_t(i)].param;
+        SendNotify(h, LVN_BEGINDRAG, &nm.hdr);
+    }
+    return 0;
+}
+
+/// A click; on the label of the item that was focused and selected it
+/// edits the label once the double-click time has passed.
+LRESULT OnButtonUp(HWND h, ListData* d, LPARAM lp)
+{
+    bool pressed = GetCapture() == h;
+    int i = d->press;
+    bool edit = d->pressOnFocusedLabel && (ControlStyle(h) & LVS_EDITLABELS);
+    d->press = -1;
+    d->pressOnFocusedLabel = false;
+    if (!pressed)
+        return 0;
+    ReleaseCapture();
+    NMITEMACTIVATE ia{};
+    ia.iItem = i;
+    ia.ptAction = PointOf(lp);
+    SendNotify(h, NM_CLICK, &ia.hdr);
+    if (edit && (d = DataOf(h)) != nullptr && Valid(d, i))
+        StartLabelEditTimer(h);
+    return 0;
+}
+
+LRESULT OnTimer(HWND h, ListData* d, WPARAM wp, LPARAM lp)
+{
+    if (!LabelEditTimerFired(h, wp))
+        return DefWindowProcA(h, WM_TIMER, wp, lp);
+    int f = Focused(d);
+    if (f >= 0 && GetFocus() == h)
+        EditLabel(h, f);
+    return 0;
+}
+
+LRESULT OnDoubleClick(HWND h, ListData* d, LPARAM lp)
+{
+    KillTimer(h, kLabelEditTimer);
+    POINT p = PointOf(lp);
+    UINT flags = 0;
+    int i = HitTest(h, d, p, &flags, nullptr);
+    NMITEMACTIVATE ia{};
+    ia.iItem = i;
+    ia.ptAction = p;
+    SendNotify(h, NM_DBLCLK, &ia.hdr);
+    if (i >= 0 && DataOf(h))
+        SendNotify(h, LVN_ITEMACTIVATE, &ia.hdr);
+    return 0;
+}
+
+LRESULT OnScroll(HWND h, ListData* d, WPARAM wp)
+{
+    d->top = ScrollRequestTop(wp, d->top, PageUnits(h, d), 1 << 20);
+    Changed(h, d);
+    return 0;
+}
+
+LRESULT OnWheel(HWND h, ListData* d, WPARAM wp)
+{
+    d->top -= 3 * (short(HIWORD(wp)) / WHEEL_DELTA);
+    Changed(h, d);
+    return 0;
+}
+
+// ---- items -----------------------------------------------------------------------------------
+
+/// Deletes every item; each is told to the parent (LVN_DELETEITEM) unless
+/// it answers LVN_DELETEALLITEMS with nonzero.
+void DeleteAllItems(HWND h)
+{
+    EndEdit(h, true);
+    bool quiet = DataOf(h) && SendNotify(h, LVN_DELETEALLITEMS, nullptr) != 0;
+    ListData* d;
+    while ((d = DataOf(h)) != nullptr && !d->items.empty())
+    {
+        if (quiet)
+            d->items.clear();
+        else
+            DeleteItem(h, int(d->items.size()) - 1);
+    }
+}
+
+LRESULT OnDeleteAllItems(HWND h)
+{
+    DeleteAllItems(h);
+    if (ListData* d = DataOf(h))
+    {
+        d->mark = -1;
+        d->top = 0;
         Changed(h, d);
+    }
+    return TRUE;
+}
+
+LRESULT OnFindItem(HWND h, ListData* d, int after, const LVFINDINFOA* fi)
+{
+    if (!fi)
+        return -1;
+    int n = int(d->items.size());
+    int start = after + 1;
+    for (int k = 0; k < n; ++k)
+    {
+        int i = start + k;
+        if (i >= n)
+        {
+            if (!(fi->flags & LVFI_WRAP))
+                break;
+            i -= n;
+        }
+        if (i < 0)
+            continue;
+        if (fi->flags & LVFI_PARAM)
+        {
+            if (d->items[size_t(i)].param == fi->lParam)
+                return i;
+            continue;
+        }
+        if ((fi->flags & (LVFI_STRING | LVFI_PARTIAL)) && fi->psz)
+        {
+            std::string text = TextOf(h, d, i, 0);
+            std::string want = fi->psz;
+            if (fi->flags & LVFI_PARTIAL)
+                text = text.substr(0, want.size());
+            if (NoCaseCompare(text, want) == 0)
+                return i;
+        }
+    }
+    return -1;
+}
+
+/// The part of item `i` that `r->left` names (LVIR_*) into `r`.
+LRESULT OnGetItemRect(HWND h, ListData* d, int i, RECT* r)
+{
+    if (!r || !Valid(d, i))
+        return FALSE;
+    ItemParts p = Parts(h, d, i);
+    switch (r->left)
+    {
+    case LVIR_ICON:
+        *r = p.icon;
+        break;
+    case LVIR_LABEL:
+        *r = p.label;
+        break;
+    case LVIR_SELECTBOUNDS:
+        UnionRect(r, &p.icon, &p.label);
+        break;
+    default:
+        *r = p.bounds;
+        break;
+    }
+    return TRUE;
+}
+
+LRESULT OnGetItemPosition(HWND h, ListData* d, int i, POINT* pt)
+{
+    if (!pt || !Valid(d, i))
+        return FALSE;
+    RECT b = Bounds(h, d, i);
+    *pt = POINT{b.left, b.top};
+    return TRUE;
+}
+
+LRESULT OnHitTest(HWND h, ListData* d, LVHITTESTINFO* hi, bool subItems)
+{
+    if (!hi)
+        return -1;
+    int sub = 0;
+    hi->iItem = HitTest(h, d, hi->pt, &hi->flags, &sub);
+    if (subItems)
+        hi->iSubItem = sub;
+    return hi->iItem;
+}
+
+/// Scrolls by pixels: `dx` in list mode (by columns), `dy` in the others.
+LRESULT OnScrollBy(HWND h, ListData* d, int dx, int dy)
+{
+    if (Mode(h) == LVS_LIST)
+        d->top += dx / std::max(CellWidth(h, d), 1);
+    else
+        d->top += dy / std::max(RowHeight(h, d), 1);
+    Changed(h, d);
+    return TRUE;
+}
+
+LRESULT OnSetItemState(HWND h, ListData* d, int i, const LVITEMA* it)
+{
+    if (!it)
+        return FALSE;
+    if (i != -1)
+        return SetState(h, i, it->state, it->stateMask);
+    // -1: every item.
+    for (size_t j = 0; (d = DataOf(h)) != nullptr && j < d->items.size(); ++j)
+        SetState(h, int(j), it->state, it->stateMask);
+    return TRUE;
+}
+
+LRESULT OnGetItemText(HWND h, ListData* d, int i, LVITEMA* it)
+{
+    if (!it || !Valid(d, i) || !it->pszText || it->cchTextMax <= 0)
         return 0;
+    std::string text = TextOf(h, d, i, it->iSubItem);
+    size_t n = std::min(text.size(), size_t(it->cchTextMax - 1));
+    text.copy(it->pszText, n);
+    it->pszText[n] = 0;
+    return LRESULT(n);
+}
+
+LRESULT OnSetItemText(HWND h, ListData* d, int i, const LVITEMA* it)
+{
+    if (!it)
+        return FALSE;
+    LVITEMA copy = *it;
+    copy.mask = LVIF_TEXT;
+    copy.iItem = i;
+    return SetItem(h, d, &copy);
+}
+
+LRESULT OnSortItems(HWND h, ListData* d, LPARAM sortParam, PFNLVCOMPARE cmp)
+{
+    if (!cmp)
+        return FALSE;
+    std::stable_sort(d->items.begin(), d->items.end(),
+                     [&](const LItem& a, const LItem& b)
+                     { return cmp(a.param, b.param, sortParam) < 0; });
+    d->mark = -1;
+    Changed(h, d);
+    return TRUE;
+}
+
+// ---- columns ---------------------------------------------------------------------------------
+
+/// The fields of `c` that its mask names, into `col`.
+void TakeColumn(LColumn& col, const LVCOLUMNA& c)
+{
+    if ((c.mask & LVCF_TEXT) && c.pszText)
+        col.text = c.pszText;
+    if (c.mask & LVCF_WIDTH)
+        col.width = c.cx;
+    if (c.mask & LVCF_FMT)
+        col.fmt = c.fmt & 3;
+}
+
+LRESULT OnInsertColumn(HWND h, ListData* d, int at, const LVCOLUMNA* c)
+{
+    if (!c)
+        return -1;
+    LColumn col;
+    TakeColumn(col, *c);
+    at = std::clamp(at, 0, int(d->columns.size()));
+    col.subItem = (c->mask & LVCF_SUBITEM) ? c->iSubItem : at;
+    d->columns.insert(d->columns.begin() + at, std::move(col));
+    Changed(h, d);
+    return at;
+}
+
+LRESULT OnSetColumn(HWND h, ListData* d, size_t i, const LVCOLUMNA* c)
+{
+    if (!c || i >= d->columns.size())
+        return FALSE;
+    TakeColumn(d->columns[i], *c);
+    Changed(h, d);
+    return TRUE;
+}
+
+LRESULT OnGetColumn(ListData* d, size_t i, LVCOLUMNA* c)
+{
+    if (!c || i >= d->columns.size())
+        return FALSE;
+    const LColumn& col = d->columns[i];
+    if (c->mask & LVCF_WIDTH)
+        c->cx = col.width;
+    if (c->mask & LVCF_FMT)
+        c->fmt = col.fmt;
+    if (c->mask & LVCF_SUBITEM)
+        c->iSubItem = col.subItem;
+    if ((c->mask & LVCF_TEXT) && c->pszText && c->cchTextMax > 0)
+    {
+        size_t n = std::min(col.text.size(), size_t(c->cchTextMax - 1));
+        col.text.copy(c->pszText, n);
+        c->pszText[n] = 0;
+    }
+    return TRUE;
+}
+
+LRESULT OnDeleteColumn(HWND h, ListData* d, size_t i)
+{
+    if (i >= d->columns.size())
+        return FALSE;
+    d->columns.erase(d->columns.begin() + ptrdiff_t(i));
+    Changed(h, d);
+    return TRUE;
+}
+
+LRESULT OnGetColumnWidth(HWND h, ListData* d, size_t i)
+{
+    if (Mode(h) != LVS_REPORT)
+        return CellWidth(h, d);
+    return i < d->columns.size() ? d->columns[i].width : 0;
+}
+
+/// A width, or LVSCW_AUTOSIZE (the widest text) or LVSCW_AUTOSIZE_USEHEADER
+/// (the header's text too).
+LRESULT OnSetColumnWidth(HWND h, ListData* d, size_t i, int w)
+{
+    if (i >= d->columns.size())
+        return FALSE;
+    if (w == LVSCW_AUTOSIZE || w == LVSCW_AUTOSIZE_USEHEADER)
+    {
+        int widest = w == LVSCW_AUTOSIZE_USEHEADER ? TextWidth(h, d->columns[i].text) + 12 : 0;
+        int icon = i == 0 ? int(IconSize(d, LVSIL_SMALL).cx) : 0;
+        for (size_t k = 0; k < d->items.size(); ++k)
+            widest = std::max(widest, TextWidth(h, TextOf(h, d, int(k), int(i))) + 12 + icon);
+        w = widest;
+    }
+    d->columns[i].width = std::max(w, 0);
+    Changed(h, d);
+    return TRUE;
+}
+
+// ---- the rest of the control -----------------------------------------------------------------
+
+LRESULT OnSize(HWND h, ListData* d)
+{
+    UpdateScroll(h, d);
+    InvalidateRect(h, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT SetColor(HWND h, COLORREF& slot, LPARAM lp)
+{
+    slot = COLORREF(lp);
+    InvalidateRect(h, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT OnSetImageList(HWND h, ListData* d, WPARAM which, HIMAGELIST list)
+{
+    if (which >= std::size(d->lists))
+        return 0;
+    HIMAGELIST old = d->lists[which];
+    d->lists[which] = list;
+    Changed(h, d);
+    return LRESULT(old);
+}
+
+LRESULT OnGetTopIndex(HWND h, ListData* d)
+{
+    if (Mode(h) == LVS_REPORT)
+        return d->top;
+    if (Mode(h) == LVS_LIST)
+        return d->top * PerPage(h, d);
+    return 0;
+}
+
+LRESULT OnGetCountPerPage(HWND h, ListData* d)
+{
+    if (Mode(h) == LVS_REPORT)
+        return PerPage(h, d);
+    if (Mode(h) == LVS_LIST)
+        return PerPage(h, d) * PageUnits(h, d);
+    return LRESULT(d->items.size());
+}
+
+LRESULT OnSetExtendedStyle(HWND h, ListData* d, DWORD mask, DWORD style)
+{
+    DWORD old = d->exStyle;
+    if (!mask)
+        mask = 0xFFFFFFFFu; // 0: every bit
+    d->exStyle = (old & ~mask) | (style & mask);
+    Changed(h, d);
+    return LRESULT(old);
+}
+
+LRESULT Route(HWND h, ListData* d, UINT m, WPARAM wp, LPARAM lp)
+{
+    switch (m)
+    {
+    case WM_SIZE:
+        return OnSize(h, d);
     case WM_STYLECHANGED:
         Changed(h, d);
         return 0;
@@ -832,203 +1292,44 @@ LRESULT CALLBACK ListProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         return OnKey(h, d, wp);
     case WM_VSCROLL:
     case WM_HSCROLL:
-    {
-        d->top = ScrollRequestTop(wp, d->top, PageUnits(h, d), 1 << 20);
-        Changed(h, d);
-        return 0;
-    }
+        return OnScroll(h, d, wp);
     case WM_MOUSEWHEEL:
-        d->top -= 3 * (short(HIWORD(wp)) / 120);
-        Changed(h, d);
-        return 0;
+        return OnWheel(h, d, wp);
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-    {
-        KillTimer(h, kEditTimer);
-        EndEdit(h, false);
-        if (!(d = DataOf(h)))
-            return 0;
-        if (GetFocus() != h)
-            SetFocus(h);
-        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        if (p.y < HeaderHeight(h))
-        {
-            int x = 0;
-            for (size_t col = 0; col < d->columns.size(); ++col)
-            {
-                if (p.x >= x && p.x < x + d->columns[col].width && m == WM_LBUTTONDOWN)
-                {
-                    NMLISTVIEW nm{};
-                    nm.iItem = -1;
-                    nm.iSubItem = int(col);
-                    SendNotify(h, LVN_COLUMNCLICK, &nm.hdr);
-                    return 0;
-                }
-                x += d->columns[col].width;
-            }
-            return 0;
-        }
-        UINT flags = 0;
-        int i = HitTest(h, d, p, &flags, nullptr);
-        bool ctrl = (wp & MK_CONTROL) != 0, shift = (wp & MK_SHIFT) != 0;
-        bool single = (ControlStyle(h) & LVS_SINGLESEL) != 0;
-        if (i < 0)
-        {
-            if (!ctrl && !shift)
-                SelectOnly(h, -1);
-        }
-        else if (m == WM_RBUTTONDOWN)
-        {
-            if (!(d->items[size_t(i)].state & LVIS_SELECTED))
-                MoveFocus(h, i, false, false);
-        }
-        else if (ctrl && !single)
-        {
-            SetState(h, i, (d->items[size_t(i)].state & LVIS_SELECTED) ^ LVIS_SELECTED,
-                     LVIS_SELECTED);
-            SetState(h, i, LVIS_FOCUSED, LVIS_FOCUSED);
-            if ((d = DataOf(h)) != nullptr)
-                d->mark = i;
-        }
-        else if (shift && !single)
-            MoveFocus(h, i, true, false);
-        else
-        {
-            bool wasFocusedLabel = (d->items[size_t(i)].state & (LVIS_FOCUSED | LVIS_SELECTED)) ==
-                                       (LVIS_FOCUSED | LVIS_SELECTED) &&
-                                   (flags & LVHT_ONITEMLABEL);
-            if (!(d->items[size_t(i)].state & LVIS_SELECTED))
-                MoveFocus(h, i, false, false);
-            else
-                SetState(h, i, LVIS_FOCUSED, LVIS_FOCUSED);
-            if ((d = DataOf(h)) != nullptr)
-            {
-                d->pressOnFocusedLabel = wasFocusedLabel;
-                d->mark = i;
-            }
-        }
-        if (!(d = DataOf(h)))
-            return 0;
-        if (m == WM_RBUTTONDOWN)
-        {
-            NMITEMACTIVATE ia{};
-            ia.iItem = i;
-            ia.ptAction = p;
-            if (!SendNotify(h, NM_RCLICK, &ia.hdr))
-                DefWindowProcA(h, WM_CONTEXTMENU, WPARAM(h), LPARAM(GetMessagePos()));
-            return 0;
-        }
-        d->press = i;
-        d->pressAt = p;
-        if (i < 0)
-            d->pressOnFocusedLabel = false;
-        SetCapture(h);
-        return 0;
-    }
+        return OnButtonDown(h, d, m == WM_RBUTTONDOWN, wp, lp);
     case WM_MOUSEMOVE:
-        if (d->press >= 0 && GetCapture() == h && (wp & MK_LBUTTON))
-        {
-            POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-            if (std::abs(p.x - d->pressAt.x) > GetSystemMetrics(SM_CXDRAG) ||
-                std::abs(p.y - d->pressAt.y) > GetSystemMetrics(SM_CYDRAG))
-            {
-                int i = d->press;
-                POINT at = d->pressAt;
-                d->press = -1;
-                d->pressOnFocusedLabel = false;
-                ReleaseCapture();
-                if ((d = DataOf(h)) != nullptr && Valid(d, i))
-                {
-                    NMLISTVIEW nm{};
-                    nm.iItem = i;
-                    nm.ptAction = at;
-                    nm.lParam = d->items[size_t(i)].param;
-                    SendNotify(h, LVN_BEGINDRAG, &nm.hdr);
-                }
-            }
-        }
-        return 0;
+        return OnMouseMove(h, d, wp, lp);
     case WM_LBUTTONUP:
-    {
-        bool pressed = GetCapture() == h;
-        int i = d->press;
-        bool edit = d->pressOnFocusedLabel && (ControlStyle(h) & LVS_EDITLABELS);
-        d->press = -1;
-        d->pressOnFocusedLabel = false;
-        if (pressed)
-            ReleaseCapture();
-        if (!pressed)
-            return 0;
-        NMITEMACTIVATE ia{};
-        ia.iItem = i;
-        ia.ptAction = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        SendNotify(h, NM_CLICK, &ia.hdr);
-        if (edit && (d = DataOf(h)) != nullptr && Valid(d, i))
-            SetTimer(h, kEditTimer, GetDoubleClickTime(), nullptr);
-        return 0;
-    }
+        return OnButtonUp(h, d, lp);
     case WM_CAPTURECHANGED:
         d->press = -1;
         return 0;
     case WM_TIMER:
-        if (wp == kEditTimer)
-        {
-            KillTimer(h, kEditTimer);
-            int f = Focused(d);
-            if (f >= 0 && GetFocus() == h)
-                EditLabel(h, f);
-            return 0;
-        }
-        return DefWindowProcA(h, m, wp, lp);
+        return OnTimer(h, d, wp, lp);
     case WM_LBUTTONDBLCLK:
-    {
-        KillTimer(h, kEditTimer);
-        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        UINT flags = 0;
-        int i = HitTest(h, d, p, &flags, nullptr);
-        NMITEMACTIVATE ia{};
-        ia.iItem = i;
-        ia.ptAction = p;
-        SendNotify(h, NM_DBLCLK, &ia.hdr);
-        if (i >= 0 && DataOf(h))
-            SendNotify(h, LVN_ITEMACTIVATE, &ia.hdr);
-        return 0;
-    }
+        return OnDoubleClick(h, d, lp);
     case WM_DESTROY:
-        EndEdit(h, true);
-        if ((d = DataOf(h)) != nullptr && !SendNotify(h, LVN_DELETEALLITEMS, nullptr))
-            while ((d = DataOf(h)) != nullptr && !d->items.empty())
-                DeleteItem(h, int(d->items.size()) - 1);
+        DeleteAllItems(h);
         return DefWindowProcA(h, m, wp, lp);
 
     case LVM_GETBKCOLOR:
         return d->bk == CLR_NONE ? LRESULT(GetSysColor(COLOR_WINDOW)) : LRESULT(d->bk);
     case LVM_SETBKCOLOR:
-        d->bk = COLORREF(lp);
-        InvalidateRect(h, nullptr, TRUE);
-        return TRUE;
+        return SetColor(h, d->bk, lp);
     case LVM_GETTEXTCOLOR:
         return d->fg == CLR_NONE ? LRESULT(GetSysColor(COLOR_WINDOWTEXT)) : LRESULT(d->fg);
     case LVM_SETTEXTCOLOR:
-        d->fg = COLORREF(lp);
-        InvalidateRect(h, nullptr, TRUE);
-        return TRUE;
+        return SetColor(h, d->fg, lp);
     case LVM_GETTEXTBKCOLOR:
         return LRESULT(d->textBk);
     case LVM_SETTEXTBKCOLOR:
         d->textBk = COLORREF(lp);
         return TRUE;
     case LVM_GETIMAGELIST:
-        return wp < 3 ? LRESULT(d->lists[wp]) : 0;
+        return wp < std::size(d->lists) ? LRESULT(d->lists[wp]) : 0;
     case LVM_SETIMAGELIST:
-    {
-        if (wp >= 3)
-            return 0;
-        HIMAGELIST old = d->lists[wp];
-        d->lists[wp] = reinterpret_cast<HIMAGELIST>(lp);
-        Changed(h, d);
-        return LRESULT(old);
-    }
+        return OnSetImageList(h, d, wp, reinterpret_cast<HIMAGELIST>(lp));
     case LVM_GETITEMCOUNT:
         return LRESULT(d->items.size());
     case LVM_GETITEMA:
@@ -1040,123 +1341,25 @@ LRESULT CALLBACK ListProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case LVM_DELETEITEM:
         return DeleteItem(h, int(wp));
     case LVM_DELETEALLITEMS:
-    {
-        EndEdit(h, true);
-        bool quiet = SendNotify(h, LVN_DELETEALLITEMS, nullptr) != 0;
-        while ((d = DataOf(h)) != nullptr && !d->items.empty())
-        {
-            if (quiet)
-                d->items.clear();
-            else
-                DeleteItem(h, int(d->items.size()) - 1);
-        }
-        if ((d = DataOf(h)) != nullptr)
-        {
-            d->mark = -1;
-            d->top = 0;
-            Changed(h, d);
-        }
-        return TRUE;
-    }
+        return OnDeleteAllItems(h);
     case LVM_GETNEXTITEM:
         return NextItem(h, d, int(wp), UINT(LOWORD(lp)));
     case LVM_FINDITEMA:
-    {
-        auto* fi = reinterpret_cast<const LVFINDINFOA*>(lp);
-        if (!fi)
-            return -1;
-        int n = int(d->items.size());
-        int start = int(wp) + 1;
-        for (int k = 0; k < n; ++k)
-        {
-            int i = start + k;
-            if (i >= n)
-            {
-                if (!(fi->flags & LVFI_WRAP))
-                    break;
-                i -= n;
-            }
-            if (i < 0)
-                continue;
-            if (fi->flags & LVFI_PARAM)
-            {
-                if (d->items[size_t(i)].param == fi->lParam)
-                    return i;
-                continue;
-            }
-            if ((fi->flags & (LVFI_STRING | LVFI_PARTIAL)) && fi->psz)
-            {
-                std::string text = TextOf(h, d, i, 0);
-                std::string want = fi->psz;
-                if (fi->flags & LVFI_PARTIAL)
-                    text = text.substr(0, want.size());
-                if (NoCaseCompare(text, want) == 0)
-                    return i;
-            }
-        }
-        return -1;
-    }
+        return OnFindItem(h, d, int(wp), reinterpret_cast<const LVFINDINFOA*>(lp));
     case LVM_GETITEMRECT:
-    {
-        auto* r = reinterpret_cast<RECT*>(lp);
-        int i = int(wp);
-        if (!r || !Valid(d, i))
-            return FALSE;
-        ItemParts p = Parts(h, d, i);
-        switch (r->left)
-        {
-        case LVIR_ICON:
-            *r = p.icon;
-            break;
-        case LVIR_LABEL:
-            *r = p.label;
-            break;
-        case LVIR_SELECTBOUNDS:
-            UnionRect(r, &p.icon, &p.label);
-            break;
-        default:
-            *r = p.bounds;
-            break;
-        }
-        return TRUE;
-    }
+        return OnGetItemRect(h, d, int(wp), reinterpret_cast<RECT*>(lp));
     case LVM_GETITEMPOSITION:
-    {
-        auto* pt = reinterpret_cast<POINT*>(lp);
-        if (!pt || !Valid(d, int(wp)))
-            return FALSE;
-        RECT b = Bounds(h, d, int(wp));
-        *pt = POINT{b.left, b.top};
-        return TRUE;
-    }
+        return OnGetItemPosition(h, d, int(wp), reinterpret_cast<POINT*>(lp));
     case LVM_GETSTRINGWIDTHA:
         return lp ? TextWidth(h, reinterpret_cast<LPCSTR>(lp)) : 0;
     case LVM_HITTEST:
     case LVM_SUBITEMHITTEST:
-    {
-        auto* hi = reinterpret_cast<LVHITTESTINFO*>(lp);
-        if (!hi)
-            return -1;
-        int sub = 0;
-        hi->iItem = HitTest(h, d, hi->pt, &hi->flags, &sub);
-        if (m == LVM_SUBITEMHITTEST)
-            hi->iSubItem = sub;
-        return hi->iItem;
-    }
+        return OnHitTest(h, d, reinterpret_cast<LVHITTESTINFO*>(lp), m == LVM_SUBITEMHITTEST);
     case LVM_ENSUREVISIBLE:
         EnsureVisible(h, d, int(wp));
         return Valid(d, int(wp));
     case LVM_SCROLL:
-    {
-        int rh = RowHeight(h, d);
-        int cw = CellWidth(h, d);
-        if (Mode(h) == LVS_LIST)
-            d->top += int(wp) / std::max(cw, 1);
-        else
-            d->top += int(lp) / std::max(rh, 1);
-        Changed(h, d);
-        return TRUE;
-    }
+        return OnScrollBy(h, d, int(wp), int(lp));
     case LVM_REDRAWITEMS:
     case LVM_UPDATE:
     case LVM_ARRANGE:
@@ -1167,174 +1370,57 @@ LRESULT CALLBACK ListProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case LVM_GETEDITCONTROL:
         return LRESULT(d->edit);
     case LVM_INSERTCOLUMNA:
-    {
-        auto* c = reinterpret_cast<const LVCOLUMNA*>(lp);
-        if (!c)
-            return -1;
-        LColumn col;
-        if ((c->mask & LVCF_TEXT) && c->pszText)
-            col.text = c->pszText;
-        if (c->mask & LVCF_WIDTH)
-            col.width = c->cx;
-        if (c->mask & LVCF_FMT)
-            col.fmt = c->fmt & 3;
-        int at = std::clamp(int(wp), 0, int(d->columns.size()));
-        col.subItem = (c->mask & LVCF_SUBITEM) ? c->iSubItem : at;
-        d->columns.insert(d->columns.begin() + at, std::move(col));
-        Changed(h, d);
-        return at;
-    }
+        return OnInsertColumn(h, d, int(wp), reinterpret_cast<const LVCOLUMNA*>(lp));
     case LVM_GETCOLUMNA:
+        return OnGetColumn(d, size_t(wp), reinterpret_cast<LVCOLUMNA*>(lp));
     case LVM_SETCOLUMNA:
-    {
-        auto* c = reinterpret_cast<LVCOLUMNA*>(lp);
-        if (!c || wp >= d->columns.size())
-            return FALSE;
-        LColumn& col = d->columns[wp];
-        if (m == LVM_SETCOLUMNA)
-        {
-            if ((c->mask & LVCF_TEXT) && c->pszText)
-                col.text = c->pszText;
-            if (c->mask & LVCF_WIDTH)
-                col.width = c->cx;
-            if (c->mask & LVCF_FMT)
-                col.fmt = c->fmt & 3;
-            Changed(h, d);
-            return TRUE;
-        }
-        if (c->mask & LVCF_WIDTH)
-            c->cx = col.width;
-        if (c->mask & LVCF_FMT)
-            c->fmt = col.fmt;
-        if (c->mask & LVCF_SUBITEM)
-            c->iSubItem = col.subItem;
-        if ((c->mask & LVCF_TEXT) && c->pszText && c->cchTextMax > 0)
-        {
-            size_t n = std::min(col.text.size(), size_t(c->cchTextMax - 1));
-            col.text.copy(c->pszText, n);
-            c->pszText[n] = 0;
-        }
-        return TRUE;
-    }
+        return OnSetColumn(h, d, size_t(wp), reinterpret_cast<const LVCOLUMNA*>(lp));
     case LVM_DELETECOLUMN:
-        if (wp >= d->columns.size())
-            return FALSE;
-        d->columns.erase(d->columns.begin() + ptrdiff_t(wp));
-        Changed(h, d);
-        return TRUE;
+        return OnDeleteColumn(h, d, size_t(wp));
     case LVM_GETCOLUMNWIDTH:
-        if (Mode(h) != LVS_REPORT)
-            return CellWidth(h, d);
-        return wp < d->columns.size() ? d->columns[wp].width : 0;
+        return OnGetColumnWidth(h, d, size_t(wp));
     case LVM_SETCOLUMNWIDTH:
-    {
-        if (wp >= d->columns.size())
-            return FALSE;
-        int w = int(short(LOWORD(lp)));
-        if (w == LVSCW_AUTOSIZE || w == LVSCW_AUTOSIZE_USEHEADER)
-        {
-            int widest = w == LVSCW_AUTOSIZE_USEHEADER ? TextWidth(h, d->columns[wp].text) + 12 : 0;
-            for (size_t i = 0; i < d->items.size(); ++i)
-                widest = std::max(widest, TextWidth(h, TextOf(h, d, int(i), int(wp))) + 12 +
-                                              (wp == 0 ? int(IconSize(d, LVSIL_SMALL).cx) : 0));
-            w = widest;
-        }
-        d->columns[wp].width = std::max(w, 0);
-        Changed(h, d);
-        return TRUE;
-    }
+        return OnSetColumnWidth(h, d, size_t(wp), int(short(LOWORD(lp))));
     case LVM_GETTOPINDEX:
-        if (Mode(h) == LVS_REPORT)
-            return d->top;
-        if (Mode(h) == LVS_LIST)
-            return d->top * PerPage(h, d);
-        return 0;
+        return OnGetTopIndex(h, d);
     case LVM_GETCOUNTPERPAGE:
-        if (Mode(h) == LVS_REPORT)
-            return PerPage(h, d);
-        if (Mode(h) == LVS_LIST)
-            return PerPage(h, d) * PageUnits(h, d);
-        return LRESULT(d->items.size());
+        return OnGetCountPerPage(h, d);
     case LVM_SETITEMSTATE:
-    {
-        auto* it = reinterpret_cast<const LVITEMA*>(lp);
-        if (!it)
-            return FALSE;
-        int i = int(wp);
-        if (i == -1)
-        {
-            for (size_t j = 0; (d = DataOf(h)) != nullptr && j < d->items.size(); ++j)
-                SetState(h, int(j), it->state, it->stateMask);
-            return TRUE;
-        }
-        return SetState(h, i, it->state, it->stateMask);
-    }
+        return OnSetItemState(h, d, int(wp), reinterpret_cast<const LVITEMA*>(lp));
     case LVM_GETITEMSTATE:
         return Valid(d, int(wp)) ? LRESULT(d->items[wp].state & UINT(lp)) : 0;
     case LVM_GETITEMTEXTA:
-    {
-        auto* it = reinterpret_cast<LVITEMA*>(lp);
-        if (!it || !Valid(d, int(wp)) || !it->pszText || it->cchTextMax <= 0)
-            return 0;
-        std::string text = TextOf(h, d, int(wp), it->iSubItem);
-        size_t n = std::min(text.size(), size_t(it->cchTextMax - 1));
-        text.copy(it->pszText, n);
-        it->pszText[n] = 0;
-        return LRESULT(n);
-    }
+        return OnGetItemText(h, d, int(wp), reinterpret_cast<LVITEMA*>(lp));
     case LVM_SETITEMTEXTA:
-    {
-        auto* it = reinterpret_cast<const LVITEMA*>(lp);
-        if (!it)
-            return FALSE;
-        LVITEMA copy = *it;
-        copy.mask = LVIF_TEXT;
-        copy.iItem = int(wp);
-        return SetItem(h, d, &copy);
-    }
+        return OnSetItemText(h, d, int(wp), reinterpret_cast<const LVITEMA*>(lp));
     case LVM_SORTITEMS:
-    {
-        auto cmp = reinterpret_cast<PFNLVCOMPARE>(lp);
-        if (!cmp)
-            return FALSE;
-        LPARAM sortParam = LPARAM(wp);
-        std::stable_sort(d->items.begin(), d->items.end(),
-                         [&](const LItem& a, const LItem& b)
-                         { return cmp(a.param, b.param, sortParam) < 0; });
-        d->mark = -1;
-        Changed(h, d);
-        return TRUE;
-    }
+        return OnSortItems(h, d, LPARAM(wp), reinterpret_cast<PFNLVCOMPARE>(lp));
     case LVM_GETSELECTEDCOUNT:
         return std::count_if(d->items.begin(), d->items.end(),
                              [](const LItem& it) { return (it.state & LVIS_SELECTED) != 0; });
     case LVM_SETEXTENDEDLISTVIEWSTYLE:
-    {
-        DWORD old = d->exStyle;
-        DWORD mask = wp ? DWORD(wp) : 0xFFFFFFFFu;
-        d->exStyle = (old & ~mask) | (DWORD(lp) & mask);
-        Changed(h, d);
-        return LRESULT(old);
-    }
+        return OnSetExtendedStyle(h, d, DWORD(wp), DWORD(lp));
     case LVM_GETEXTENDEDLISTVIEWSTYLE:
         return LRESULT(d->exStyle);
     case LVM_GETSELECTIONMARK:
         return d->mark;
     case LVM_SETSELECTIONMARK:
-    {
-        int old = d->mark;
-        d->mark = int(lp);
-        return old;
-    }
+        return std::exchange(d->mark, int(lp));
     default:
         return DefWindowProcA(h, m, wp, lp);
     }
 }
+
+constexpr ControlFront<ListData> kListView{.paint = Paint,
+                                           .route = Route,
+                                           .fontChanged = Changed,
+                                           .dialogCode = DLGC_WANTARROWS | DLGC_WANTCHARS,
+                                           .focus = FocusShow::Notified};
 } // namespace
 
 void RegisterListViewClass()
 {
-    RegisterSystemClass(WC_LISTVIEW, ListProc, CS_DBLCLKS, 0, LoadCursorA(nullptr, IDC_ARROW),
-                        nullptr);
+    RegisterSystemClass(WC_LISTVIEW, ControlProc<ListData, kListView>, CS_DBLCLKS, 0,
+                        LoadCursorA(nullptr, IDC_ARROW), nullptr);
 }
 } // namespace mrv

@@ -1,9 +1,10 @@
 // The tab control ("SysTabControl32"): one row of tabs over a raised
 // display area, drawn in the classic style.
-#include "win_internal.h"
+#include "control_front.h"
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mrv
@@ -139,25 +140,160 @@ void Paint(HWND h, HDC dc, const TabData& d)
     SelectObject(dc, oldFont);
 }
 
-LRESULT CALLBACK TabProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+// ---- the mouse and the keys ------------------------------------------------------------------
+
+/// A press on a tab chooses it.
+LRESULT OnButtonDown(HWND h, TabData* d, LPARAM lp)
 {
-    TabData* d = DataOf(h);
-    if (!d)
-        return DefWindowProcA(h, m, wp, lp);
+    int i = HitTest(h, *d, PointOf(lp));
+    if (i >= 0)
+    {
+        if (GetWindowLongA(h, GWL_STYLE) & WS_TABSTOP)
+            SetFocus(h);
+        Choose(h, d, i);
+    }
+    return 0;
+}
+
+/// The arrows choose the neighbouring tab.
+LRESULT OnKeyDown(HWND h, TabData* d, WPARAM wp, LPARAM lp)
+{
+    if (wp != VK_LEFT && wp != VK_RIGHT)
+        return DefWindowProcA(h, WM_KEYDOWN, wp, lp);
+    int n = int(d->items.size());
+    if (n > 0)
+        Choose(h, d, std::clamp(d->cur + (wp == VK_LEFT ? -1 : 1), 0, n - 1));
+    return 0;
+}
+
+// ---- tabs ------------------------------------------------------------------------------------
+
+/// The fields of `it` that its mask names, into `item`.
+void TakeItem(TabItem& item, const TCITEMA& it)
+{
+    if ((it.mask & TCIF_TEXT) && it.pszText)
+        item.text = it.pszText;
+    if (it.mask & TCIF_IMAGE)
+        item.image = it.iImage;
+    if (it.mask & TCIF_PARAM)
+        item.param = it.lParam;
+}
+
+LRESULT OnInsertItem(HWND h, TabData* d, int at, const TCITEMA* it)
+{
+    if (!it)
+        return -1;
+    TabItem item;
+    TakeItem(item, *it);
+    at = std::clamp(at, 0, int(d->items.size()));
+    d->items.insert(d->items.begin() + at, std::move(item));
+    if (d->cur < 0)
+        d->cur = 0;
+    else if (at <= d->cur && d->items.size() > 1)
+        ++d->cur;
+    InvalidateRect(h, nullptr, TRUE);
+    return at;
+}
+
+bool Valid(const TabData* d, int i)
+{
+    return i >= 0 && i < int(d->items.size());
+}
+
+LRESULT OnSetItem(HWND h, TabData* d, int i, const TCITEMA* it)
+{
+    if (!it || !Valid(d, i))
+        return FALSE;
+    TakeItem(d->items[size_t(i)], *it);
+    InvalidateRect(h, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT OnGetItem(TabData* d, int i, TCITEMA* it)
+{
+    if (!it || !Valid(d, i))
+        return FALSE;
+    const TabItem& item = d->items[size_t(i)];
+    if ((it->mask & TCIF_TEXT) && it->pszText && it->cchTextMax > 0)
+    {
+        size_t n = std::min(item.text.size(), size_t(it->cchTextMax - 1));
+        item.text.copy(it->pszText, n);
+        it->pszText[n] = 0;
+    }
+    if (it->mask & TCIF_IMAGE)
+        it->iImage = item.image;
+    if (it->mask & TCIF_PARAM)
+        it->lParam = item.param;
+    return TRUE;
+}
+
+LRESULT OnDeleteItem(HWND h, TabData* d, int i)
+{
+    if (!Valid(d, i))
+        return FALSE;
+    d->items.erase(d->items.begin() + i);
+    if (d->cur == i)
+        d->cur = d->items.empty() ? -1 : std::min(i, int(d->items.size()) - 1);
+    else if (d->cur > i)
+        --d->cur;
+    InvalidateRect(h, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT OnDeleteAllItems(HWND h, TabData* d)
+{
+    d->items.clear();
+    d->cur = -1;
+    InvalidateRect(h, nullptr, TRUE);
+    return TRUE;
+}
+
+/// The old choice, -1 for a tab that is not there.
+LRESULT OnSetCurrent(HWND h, TabData* d, int i)
+{
+    if (!Valid(d, i))
+        return -1;
+    int old = std::exchange(d->cur, i);
+    InvalidateRect(h, nullptr, TRUE);
+    return old;
+}
+
+LRESULT OnGetItemRect(HWND h, TabData* d, int i, RECT* out)
+{
+    if (!out || !Valid(d, i))
+        return FALSE;
+    *out = Layout(h, *d)[size_t(i)];
+    return TRUE;
+}
+
+LRESULT OnHitTest(HWND h, TabData* d, TCHITTESTINFO* info)
+{
+    if (!info)
+        return -1;
+    int i = HitTest(h, *d, info->pt);
+    info->flags = i >= 0 ? TCHT_ONITEM : TCHT_NOWHERE;
+    return i;
+}
+
+/// FALSE: the display area of a window rectangle; TRUE: the reverse.
+LRESULT OnAdjustRect(HWND h, bool larger, RECT* rc)
+{
+    if (!rc)
+        return 0;
+    int row = RowHeight(h);
+    const int border = 4;
+    int grow = larger ? 1 : -1;
+    rc->left -= grow * border;
+    rc->right += grow * border;
+    rc->top -= grow * (row + border);
+    rc->bottom += grow * border;
+    return 0;
+}
+
+LRESULT Route(HWND h, TabData* d, UINT m, WPARAM wp, LPARAM lp)
+{
     switch (m)
     {
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        Paint(h, dc, *d);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case WM_ENABLE:
@@ -165,156 +301,40 @@ LRESULT CALLBACK TabProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-    {
-        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        int i = HitTest(h, *d, p);
-        if (i >= 0)
-        {
-            if (GetWindowLongA(h, GWL_STYLE) & WS_TABSTOP)
-                SetFocus(h);
-            Choose(h, d, i);
-        }
-        return 0;
-    }
+        return OnButtonDown(h, d, lp);
     case WM_KEYDOWN:
-        if (wp == VK_LEFT || wp == VK_RIGHT)
-        {
-            int n = int(d->items.size());
-            if (n > 0)
-                Choose(h, d, std::clamp(d->cur + (wp == VK_LEFT ? -1 : 1), 0, n - 1));
-            return 0;
-        }
-        return DefWindowProcA(h, m, wp, lp);
+        return OnKeyDown(h, d, wp, lp);
     case TCM_GETITEMCOUNT:
         return LRESULT(d->items.size());
     case TCM_INSERTITEMA:
-    {
-        auto* it = reinterpret_cast<const TCITEMA*>(lp);
-        if (!it)
-            return -1;
-        TabItem item;
-        if ((it->mask & TCIF_TEXT) && it->pszText)
-            item.text = it->pszText;
-        if (it->mask & TCIF_IMAGE)
-            item.image = it->iImage;
-        if (it->mask & TCIF_PARAM)
-            item.param = it->lParam;
-        int at = std::clamp(int(wp), 0, int(d->items.size()));
-        d->items.insert(d->items.begin() + at, std::move(item));
-        if (d->cur < 0)
-            d->cur = 0;
-        else if (at <= d->cur && d->items.size() > 1)
-            ++d->cur;
-        InvalidateRect(h, nullptr, TRUE);
-        return at;
-    }
+        return OnInsertItem(h, d, int(wp), reinterpret_cast<const TCITEMA*>(lp));
     case TCM_SETITEMA:
+        return OnSetItem(h, d, int(wp), reinterpret_cast<const TCITEMA*>(lp));
     case TCM_GETITEMA:
-    {
-        auto* it = reinterpret_cast<TCITEMA*>(lp);
-        int i = int(wp);
-        if (!it || i < 0 || i >= int(d->items.size()))
-            return FALSE;
-        TabItem& item = d->items[size_t(i)];
-        if (m == TCM_SETITEMA)
-        {
-            if ((it->mask & TCIF_TEXT) && it->pszText)
-                item.text = it->pszText;
-            if (it->mask & TCIF_IMAGE)
-                item.image = it->iImage;
-            if (it->mask & TCIF_PARAM)
-                item.param = it->lParam;
-            InvalidateRect(h, nullptr, TRUE);
-            return TRUE;
-        }
-        if ((it->mask & TCIF_TEXT) && it->pszText && it->cchTextMax > 0)
-        {
-            size_t n = std::min(item.text.size(), size_t(it->cchTextMax - 1));
-            item.text.copy(it->pszText, n);
-            it->pszText[n] = 0;
-        }
-        if (it->mask & TCIF_IMAGE)
-            it->iImage = item.image;
-        if (it->mask & TCIF_PARAM)
-            it->lParam = item.param;
-        return TRUE;
-    }
+        return OnGetItem(d, int(wp), reinterpret_cast<TCITEMA*>(lp));
     case TCM_DELETEITEM:
-    {
-        int i = int(wp);
-        if (i < 0 || i >= int(d->items.size()))
-            return FALSE;
-        d->items.erase(d->items.begin() + i);
-        if (d->cur == i)
-            d->cur = d->items.empty() ? -1 : std::min(i, int(d->items.size()) - 1);
-        else if (d->cur > i)
-            --d->cur;
-        InvalidateRect(h, nullptr, TRUE);
-        return TRUE;
-    }
+        return OnDeleteItem(h, d, int(wp));
     case TCM_DELETEALLITEMS:
-        d->items.clear();
-        d->cur = -1;
-        InvalidateRect(h, nullptr, TRUE);
-        return TRUE;
+        return OnDeleteAllItems(h, d);
     case TCM_GETCURSEL:
         return d->cur;
     case TCM_SETCURSEL:
-    {
-        int old = d->cur;
-        int i = int(wp);
-        if (i < 0 || i >= int(d->items.size()))
-            return -1;
-        d->cur = i;
-        InvalidateRect(h, nullptr, TRUE);
-        return old;
-    }
+        return OnSetCurrent(h, d, int(wp));
     case TCM_GETITEMRECT:
-    {
-        auto* out = reinterpret_cast<RECT*>(lp);
-        int i = int(wp);
-        if (!out || i < 0 || i >= int(d->items.size()))
-            return FALSE;
-        *out = Layout(h, *d)[size_t(i)];
-        return TRUE;
-    }
+        return OnGetItemRect(h, d, int(wp), reinterpret_cast<RECT*>(lp));
     case TCM_HITTEST:
-    {
-        auto* info = reinterpret_cast<TCHITTESTINFO*>(lp);
-        if (!info)
-            return -1;
-        int i = HitTest(h, *d, info->pt);
-        info->flags = i >= 0 ? TCHT_ONITEM : TCHT_NOWHERE;
-        return i;
-    }
+        return OnHitTest(h, d, reinterpret_cast<TCHITTESTINFO*>(lp));
     case TCM_ADJUSTRECT:
-    {
-        // FALSE: the display area of a window rectangle; TRUE: the reverse.
-        auto* rc = reinterpret_cast<RECT*>(lp);
-        if (!rc)
-            return 0;
-        int row = RowHeight(h);
-        const int border = 4;
-        if (wp)
-        {
-            rc->left -= border;
-            rc->right += border;
-            rc->top -= row + border;
-            rc->bottom += border;
-        }
-        else
-        {
-            rc->left += border;
-            rc->right -= border;
-            rc->top += row + border;
-            rc->bottom -= border;
-        }
-        return 0;
-    }
+        return OnAdjustRect(h, wp != 0, reinterpret_cast<RECT*>(lp));
     default:
         return DefWindowProcA(h, m, wp, lp);
     }
 }
+
+constexpr ControlFront<TabData> kTabControl{.paint = [](HWND h, HDC dc, TabData* d)
+                                            { Paint(h, dc, *d); },
+                                            .route = Route,
+                                            .dialogCode = DLGC_WANTARROWS};
 } // namespace
 
 void RegisterTabClass()
@@ -323,7 +343,7 @@ void RegisterTabClass()
     if (done)
         return;
     done = true;
-    RegisterSystemClass(WC_TABCONTROL, TabProc, CS_DBLCLKS | CS_PARENTDC, 0,
-                        LoadCursorA(nullptr, IDC_ARROW), nullptr);
+    RegisterSystemClass(WC_TABCONTROL, ControlProc<TabData, kTabControl>, CS_DBLCLKS | CS_PARENTDC,
+                        0, LoadCursorA(nullptr, IDC_ARROW), nullptr);
 }
 } // namespace mrv

@@ -2,7 +2,7 @@
 // in rows (TBSTATE_WRAP ends a row; a wrapping separator adds its width as
 // the gap between rows), with images from the normal, hot and disabled
 // lists and texts below the image or beside it (TBSTYLE_LIST).
-#include "win_internal.h"
+#include "control_front.h"
 
 #include <algorithm>
 #include <cstring>
@@ -549,147 +549,570 @@ void AutoSize(HWND h, BarData* d)
     Relayout(h, d);
 }
 
-LRESULT CALLBACK BarProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+// ---- window messages -------------------------------------------------------------------------
+
+bool IsRelayedToTips(UINT m)
 {
-    BarData* d = DataOf(h);
-    if (!d)
-        return DefWindowProcA(h, m, wp, lp);
-    if (d->tips && (m == WM_MOUSEMOVE || m == WM_LBUTTONDOWN || m == WM_LBUTTONUP ||
-                    m == WM_RBUTTONDOWN || m == WM_RBUTTONUP))
+    return m == WM_MOUSEMOVE || m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == WM_RBUTTONDOWN ||
+           m == WM_RBUTTONUP;
+}
+
+/// Shows the mouse message to the bar's tips first; the bar's data
+/// afterwards, null when the bar is gone.
+BarData* RelayToTips(HWND h, BarData* d, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (!d->tips)
+        return d;
+    MSG msg{h, m, wp, lp, 0, {}};
+    SendMessageA(d->tips, TTM_RELAYEVENT, 0, LPARAM(&msg));
+    return DataOf(h);
+}
+
+LRESULT OnCreate(HWND h, BarData* d)
+{
+    if (ControlStyle(h) & TBSTYLE_TOOLTIPS)
+        d->tips = CreateWindowExA(0, TOOLTIPS_CLASS, nullptr, WS_POPUP, 0, 0, 0, 0, h, nullptr,
+                                  nullptr, nullptr);
+    return 0;
+}
+
+void OnDestroy(HWND h, BarData* d)
+{
+    if (d->tips)
+        DestroyWindow(d->tips);
+    if ((d = DataOf(h)) != nullptr)
     {
-        MSG msg{h, m, wp, lp, 0, {}};
-        SendMessageA(d->tips, TTM_RELAYEVENT, 0, LPARAM(&msg));
-        if (!(d = DataOf(h)))
-            return 0;
+        d->tips = nullptr;
+        if (d->ownsNormal && d->lists[0])
+            ImageList_Destroy(d->lists[0]);
+        d->lists[0] = nullptr;
     }
+}
+
+LRESULT OnSize(HWND h, BarData* d)
+{
+    if (ControlStyle(h) & TBSTYLE_WRAPABLE)
+        Relayout(h, d);
+    return 0;
+}
+
+/// Commands of controls placed on the bar go on to its notify window.
+LRESULT OnCommand(HWND h, BarData* d, WPARAM wp, LPARAM lp)
+{
+    HWND to = lp ? NotifyWindow(h, d) : nullptr;
+    return to ? SendMessageA(to, WM_COMMAND, wp, lp) : 0;
+}
+
+/// The tips ask the bar; the bar asks its notify window.
+LRESULT OnNotify(HWND h, BarData* d, WPARAM wp, LPARAM lp)
+{
+    auto* hdr = reinterpret_cast<NMHDR*>(lp);
+    if (!hdr || hdr->hwndFrom != d->tips)
+        return 0;
+    HWND to = NotifyWindow(h, d);
+    return to ? SendMessageA(to, WM_NOTIFY, wp, lp) : 0;
+}
+
+/// A pressed button shows pressed while the mouse is on it; a flat bar
+/// lights the enabled button under the mouse.
+LRESULT OnMouseMove(HWND h, BarData* d, LPARAM lp)
+{
+    int i = HitTest(d, PointOf(lp));
+    if (d->pressed >= 0)
+    {
+        bool inside = i == d->pressed;
+        if (inside != d->pressInside)
+        {
+            d->pressInside = inside;
+            InvalidateRect(h, nullptr, TRUE);
+        }
+    }
+    else if (ControlStyle(h) & TBSTYLE_FLAT)
+        SetHot(h, d, i >= 0 && (d->buttons[size_t(i)].state & TBSTATE_ENABLED) ? i : -1);
+    return 0;
+}
+
+/// The hot button goes dark once the mouse has left the bar.
+LRESULT OnTimer(HWND h, BarData* d, WPARAM wp, LPARAM lp)
+{
+    if (wp != kHotTimer)
+        return DefWindowProcA(h, WM_TIMER, wp, lp);
+    POINT p;
+    GetCursorPos(&p);
+    if (WindowFromPoint(p) != h)
+        SetHot(h, d, -1);
+    return 0;
+}
+
+/// True when a press at `x` on drop-down button `b` opens its menu.
+bool OnDropDownArrow(BarData* d, const Button& b, int x)
+{
+    if (!(b.style & TBSTYLE_DROPDOWN))
+        return false;
+    // With separate arrows only the arrow opens the menu.
+    bool separateArrow = (d->exStyle & TBSTYLE_EX_DRAWDDARROWS) != 0;
+    return (b.style & BTNS_WHOLEDROPDOWN) || !separateArrow || x >= b.rect.right - 12;
+}
+
+LRESULT OnButtonDown(HWND h, BarData* d, LPARAM lp)
+{
+    POINT p = PointOf(lp);
+    int i = HitTest(d, p);
+    if (i < 0 || !(d->buttons[size_t(i)].state & TBSTATE_ENABLED))
+        return 0;
+    Button& b = d->buttons[size_t(i)];
+    if (OnDropDownArrow(d, b, p.x))
+    {
+        NMTOOLBARA nm{};
+        nm.iItem = b.id;
+        ToRecord(b, nm.tbButton);
+        nm.rcButton = b.rect;
+        Notify(h, d, TBN_DROPDOWN, &nm.hdr);
+        return 0;
+    }
+    d->pressed = i;
+    d->pressInside = true;
+    SetCapture(h);
+    InvalidateRect(h, nullptr, TRUE);
+    return 0;
+}
+
+/// A release on the pressed button clicks it.
+LRESULT OnButtonUp(HWND h, BarData* d)
+{
+    int i = d->pressed;
+    bool inside = d->pressInside;
+    d->pressed = -1;
+    d->pressInside = false;
+    if (GetCapture() == h)
+        ReleaseCapture();
+    InvalidateRect(h, nullptr, TRUE);
+    if (i >= 0 && inside)
+        Click(h, i);
+    return 0;
+}
+
+LRESULT OnCaptureChanged(HWND h, BarData* d)
+{
+    if (d->pressed >= 0)
+    {
+        d->pressed = -1;
+        d->pressInside = false;
+        InvalidateRect(h, nullptr, TRUE);
+    }
+    return 0;
+}
+
+// ---- buttons ---------------------------------------------------------------------------------
+
+/// The state bit that a TB_ENABLEBUTTON-like message sets or clears, or a
+/// TB_ISBUTTON* message asks about.
+BYTE StateBitOf(UINT m)
+{
+    switch (m)
+    {
+    case TB_ENABLEBUTTON:
+    case TB_ISBUTTONENABLED:
+        return TBSTATE_ENABLED;
+    case TB_CHECKBUTTON:
+    case TB_ISBUTTONCHECKED:
+        return TBSTATE_CHECKED;
+    case TB_PRESSBUTTON:
+    case TB_ISBUTTONPRESSED:
+        return TBSTATE_PRESSED;
+    case TB_HIDEBUTTON:
+    case TB_ISBUTTONHIDDEN:
+        return TBSTATE_HIDDEN;
+    case TB_INDETERMINATE:
+    case TB_ISBUTTONINDETERMINATE:
+        return TBSTATE_INDETERMINATE;
+    default:
+        return TBSTATE_MARKED;
+    }
+}
+
+LRESULT OnSetStateBit(HWND h, BarData* d, int id, BYTE bit, bool on)
+{
+    int i = IndexOfId(d, id);
+    if (i < 0)
+        return FALSE;
+    Button& b = d->buttons[size_t(i)];
+    BYTE old = b.state;
+    if (on)
+        b.state |= bit;
+    else
+        b.state &= BYTE(~bit);
+    if (old != b.state)
+    {
+        if (bit == TBSTATE_HIDDEN)
+            Relayout(h, d);
+        else
+            InvalidateRect(h, &b.rect, TRUE);
+    }
+    return TRUE;
+}
+
+LRESULT OnHasStateBit(BarData* d, int id, BYTE bit)
+{
+    int i = IndexOfId(d, id);
+    return i >= 0 && (d->buttons[size_t(i)].state & bit) != 0;
+}
+
+LRESULT OnSetState(HWND h, BarData* d, int id, BYTE state)
+{
+    int i = IndexOfId(d, id);
+    if (i < 0)
+        return FALSE;
+    BYTE old = d->buttons[size_t(i)].state;
+    d->buttons[size_t(i)].state = state;
+    if ((old ^ state) & (TBSTATE_HIDDEN | TBSTATE_WRAP))
+        Relayout(h, d);
+    else
+        InvalidateRect(h, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT OnGetState(BarData* d, int id)
+{
+    int i = IndexOfId(d, id);
+    return i < 0 ? -1 : d->buttons[size_t(i)].state;
+}
+
+LRESULT OnAddButtons(HWND h, BarData* d, UINT count, const TBBUTTON* in)
+{
+    if (!in)
+        return FALSE;
+    for (UINT k = 0; k < count; ++k)
+        d->buttons.push_back(FromRecord(in[k]));
+    Relayout(h, d);
+    return TRUE;
+}
+
+/// Inserts before button `at`; a negative place appends.
+LRESULT OnInsertButton(HWND h, BarData* d, int at, const TBBUTTON* in)
+{
+    if (!in)
+        return FALSE;
+    at = at < 0 ? int(d->buttons.size()) : std::min(at, int(d->buttons.size()));
+    d->buttons.insert(d->buttons.begin() + at, FromRecord(*in));
+    Relayout(h, d);
+    return TRUE;
+}
+
+LRESULT OnDeleteButton(HWND h, BarData* d, int i)
+{
+    if (i < 0 || i >= int(d->buttons.size()))
+        return FALSE;
+    d->buttons.erase(d->buttons.begin() + i);
+    d->hot = -1;
+    if (d->pressed == i)
+        d->pressed = -1;
+    else if (d->pressed > i)
+        --d->pressed;
+    Relayout(h, d);
+    return TRUE;
+}
+
+LRESULT OnGetButton(BarData* d, int i, TBBUTTON* out)
+{
+    if (!out || i < 0 || i >= int(d->buttons.size()))
+        return FALSE;
+    ToRecord(d->buttons[size_t(i)], *out);
+    return TRUE;
+}
+
+/// The texts of a string resource whose first character separates them.
+bool AddResourceStrings(BarData* d, HINSTANCE module, UINT id)
+{
+    char buffer[1024] = {};
+    int n = LoadStringA(module, id, buffer, sizeof buffer);
+    if (n <= 0)
+        return false;
+    char sep = buffer[0];
+    std::string piece;
+    for (int k = 1; k < n; ++k)
+    {
+        if (buffer[k] == sep)
+        {
+            d->texts.push_back(piece);
+            piece.clear();
+        }
+        else
+            piece += buffer[k];
+    }
+    if (!piece.empty())
+        d->texts.push_back(piece);
+    return true;
+}
+
+/// Texts each ended by a zero, the last by two.
+bool AddStringList(BarData* d, LPCSTR p)
+{
+    if (!p)
+        return false;
+    while (*p)
+    {
+        d->texts.emplace_back(p);
+        p += std::strlen(p) + 1;
+    }
+    return true;
+}
+
+/// The index of the first text added, or -1.
+LRESULT OnAddStrings(HWND h, BarData* d, WPARAM wp, LPARAM lp)
+{
+    int first = int(d->texts.size());
+    bool added = wp ? AddResourceStrings(d, reinterpret_cast<HINSTANCE>(wp), UINT(LOWORD(lp)))
+                    : AddStringList(d, reinterpret_cast<LPCSTR>(lp));
+    if (!added)
+        return -1;
+    Relayout(h, d);
+    return first;
+}
+
+LRESULT OnGetRect(BarData* d, int i, RECT* r)
+{
+    if (!r || i < 0 || i >= int(d->buttons.size()) ||
+        (d->buttons[size_t(i)].state & TBSTATE_HIDDEN))
+        return FALSE;
+    *r = d->buttons[size_t(i)].rect;
+    return TRUE;
+}
+
+SIZE AtLeastOne(LPARAM lp)
+{
+    return SIZE{std::max(1, int(LOWORD(lp))), std::max(1, int(HIWORD(lp)))};
+}
+
+LRESULT OnSetButtonSize(HWND h, BarData* d, LPARAM lp)
+{
+    d->button = AtLeastOne(lp);
+    Relayout(h, d);
+    return TRUE;
+}
+
+/// The buttons grow to hold the bitmaps.
+LRESULT OnSetBitmapSize(HWND h, BarData* d, LPARAM lp)
+{
+    d->bitmap = AtLeastOne(lp);
+    d->button.cx = std::max(d->button.cx, d->bitmap.cx + 7);
+    d->button.cy = std::max(d->button.cy, d->bitmap.cy + 7);
+    Relayout(h, d);
+    return TRUE;
+}
+
+/// Wraps into about `rows` rows of equal width; the size needed into `r`.
+LRESULT OnSetRows(HWND h, BarData* d, int rows, RECT* r)
+{
+    rows = std::max(1, rows);
+    SIZE common = ButtonSize(h, d);
+    int total = 0;
+    for (const Button& b : d->buttons)
+        if (!(b.state & TBSTATE_HIDDEN))
+            total += WidthOf(h, d, b, common);
+    int width = d->indent + (total + rows - 1) / rows;
+    Wrap(h, d, width, common);
+    Relayout(h, d);
+    if (r)
+    {
+        SIZE s = MaxSize(h, d);
+        *r = RECT{0, 0, s.cx, s.cy};
+    }
+    return 0;
+}
+
+LRESULT OnGetRows(BarData* d)
+{
+    int rows = 1;
+    for (size_t k = 0; k + 1 < d->buttons.size(); ++k)
+        if (d->buttons[k].state & TBSTATE_WRAP)
+            ++rows;
+    return rows;
+}
+
+LRESULT OnSetCommandId(HWND h, BarData* d, size_t i, int id)
+{
+    if (i >= d->buttons.size())
+        return FALSE;
+    d->buttons[i].id = id;
+    UpdateTips(h, d);
+    return TRUE;
+}
+
+/// The text's length; the text too when `out` is given.
+LRESULT OnGetButtonText(BarData* d, int id, LPSTR out)
+{
+    int i = IndexOfId(d, id);
+    if (i < 0)
+        return -1;
+    std::string s = TextOf(d, d->buttons[size_t(i)]);
+    if (out)
+    {
+        s.copy(out, s.size());
+        out[s.size()] = 0;
+    }
+    return LRESULT(s.size());
+}
+
+/// Sets image list `k` (normal, hot, disabled); a list the bar made for
+/// TB_ADDBITMAP goes when another takes its place.
+LRESULT OnSetImageList(HWND h, BarData* d, int k, HIMAGELIST list)
+{
+    HIMAGELIST old = d->lists[k];
+    if (k == 0 && d->ownsNormal)
+    {
+        d->ownsNormal = false;
+        old = nullptr;
+        ImageList_Destroy(d->lists[0]);
+    }
+    d->lists[k] = list;
+    int cx = 0, cy = 0;
+    if (k == 0 && d->lists[0] && ImageList_GetIconSize(d->lists[0], &cx, &cy))
+        d->bitmap = SIZE{cx, cy};
+    Relayout(h, d);
+    return LRESULT(old);
+}
+
+LRESULT OnSetStyle(HWND h, BarData* d, LPARAM lp)
+{
+    SetWindowLongA(h, GWL_STYLE, LONG(lp));
+    Relayout(h, d);
+    return 0;
+}
+
+/// The bounds of the width of buttons that show text.
+LRESULT OnSetButtonWidth(HWND h, BarData* d, LPARAM lp)
+{
+    d->minWidth = LOWORD(lp);
+    d->maxWidth = HIWORD(lp);
+    Relayout(h, d);
+    return TRUE;
+}
+
+/// An int member of the bar set, the bar laid out anew.
+LRESULT SetAndRelayout(HWND h, BarData* d, int& member, int value)
+{
+    member = value;
+    Relayout(h, d);
+    return TRUE;
+}
+
+/// The button that TB_GETBUTTONINFO and TB_SETBUTTONINFO name, by index or
+/// by command; -1 for none.
+int ButtonOfInfo(BarData* d, WPARAM wp, const TBBUTTONINFOA* bi)
+{
+    int i = (bi->dwMask & TBIF_BYINDEX) ? int(wp) : IndexOfId(d, int(wp));
+    return i >= 0 && i < int(d->buttons.size()) ? i : -1;
+}
+
+LRESULT OnGetButtonInfo(BarData* d, WPARAM wp, TBBUTTONINFOA* bi)
+{
+    int i = bi ? ButtonOfInfo(d, wp, bi) : -1;
+    if (i < 0)
+        return -1;
+    const Button& b = d->buttons[size_t(i)];
+    if (bi->dwMask & TBIF_COMMAND)
+        bi->idCommand = b.id;
+    if (bi->dwMask & TBIF_IMAGE)
+        bi->iImage = b.image;
+    if (bi->dwMask & TBIF_STATE)
+        bi->fsState = b.state;
+    if (bi->dwMask & TBIF_STYLE)
+        bi->fsStyle = b.style;
+    if (bi->dwMask & TBIF_LPARAM)
+        bi->lParam = b.data;
+    if (bi->dwMask & TBIF_SIZE)
+        bi->cx = WORD(Width(b.rect));
+    if ((bi->dwMask & TBIF_TEXT) && bi->pszText && bi->cchText > 0)
+    {
+        std::string s = TextOf(d, b);
+        size_t n = std::min(s.size(), size_t(bi->cchText - 1));
+        s.copy(bi->pszText, n);
+        bi->pszText[n] = 0;
+    }
+    return i;
+}
+
+LRESULT OnSetButtonInfo(HWND h, BarData* d, WPARAM wp, const TBBUTTONINFOA* bi)
+{
+    if (!bi)
+        return -1;
+    int i = ButtonOfInfo(d, wp, bi);
+    if (i < 0)
+        return FALSE;
+    Button& b = d->buttons[size_t(i)];
+    if (bi->dwMask & TBIF_COMMAND)
+        b.id = bi->idCommand;
+    if (bi->dwMask & TBIF_IMAGE)
+        b.image = bi->iImage;
+    if (bi->dwMask & TBIF_STATE)
+        b.state = bi->fsState;
+    if (bi->dwMask & TBIF_STYLE)
+        b.style = bi->fsStyle;
+    if (bi->dwMask & TBIF_LPARAM)
+        b.data = bi->lParam;
+    if (bi->dwMask & TBIF_SIZE)
+        b.cx = bi->cx;
+    if ((bi->dwMask & TBIF_TEXT) && bi->pszText)
+    {
+        b.ownText = bi->pszText;
+        b.hasOwnText = true;
+    }
+    Relayout(h, d);
+    return TRUE;
+}
+
+LRESULT OnSetHotItem(HWND h, BarData* d, int i)
+{
+    int old = d->hot;
+    SetHot(h, d, i < int(d->buttons.size()) ? i : -1);
+    return old;
+}
+
+LRESULT OnGetMaxSize(HWND h, BarData* d, SIZE* s)
+{
+    if (!s)
+        return FALSE;
+    *s = MaxSize(h, d);
+    return TRUE;
+}
+
+LRESULT OnSetExtendedStyle(HWND h, BarData* d, DWORD style)
+{
+    DWORD old = d->exStyle;
+    d->exStyle = style;
+    Relayout(h, d);
+    return LRESULT(old);
+}
+
+LRESULT Route(HWND h, BarData* d, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (IsRelayedToTips(m) && !(d = RelayToTips(h, d, m, wp, lp)))
+        return 0;
     switch (m)
     {
     case WM_CREATE:
-        if (ControlStyle(h) & TBSTYLE_TOOLTIPS)
-            d->tips = CreateWindowExA(0, TOOLTIPS_CLASS, nullptr, WS_POPUP, 0, 0, 0, 0, h, nullptr,
-                                      nullptr, nullptr);
-        return 0;
+        return OnCreate(h, d);
     case WM_DESTROY:
-        if (d->tips)
-            DestroyWindow(d->tips);
-        if ((d = DataOf(h)) != nullptr)
-        {
-            d->tips = nullptr;
-            if (d->ownsNormal && d->lists[0])
-                ImageList_Destroy(d->lists[0]);
-            d->lists[0] = nullptr;
-        }
+        OnDestroy(h, d);
         return DefWindowProcA(h, m, wp, lp);
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        Paint(h, dc, d);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
     case WM_SIZE:
-        if (ControlStyle(h) & TBSTYLE_WRAPABLE)
-            Relayout(h, d);
-        return 0;
-    case WM_SETFONT:
-        DefWindowProcA(h, m, wp, lp);
-        Relayout(h, d);
-        return 0;
+        return OnSize(h, d);
     case WM_COMMAND:
-    {
-        // Commands of controls placed on the bar go on to its notify window.
-        HWND to = lp ? NotifyWindow(h, d) : nullptr;
-        return to ? SendMessageA(to, WM_COMMAND, wp, lp) : 0;
-    }
+        return OnCommand(h, d, wp, lp);
     case WM_NOTIFY:
-    {
-        // The tips ask the bar; the bar asks its parent.
-        auto* hdr = reinterpret_cast<NMHDR*>(lp);
-        if (hdr && hdr->hwndFrom == d->tips)
-        {
-            HWND to = NotifyWindow(h, d);
-            return to ? SendMessageA(to, WM_NOTIFY, wp, lp) : 0;
-        }
-        return 0;
-    }
+        return OnNotify(h, d, wp, lp);
     case WM_MOUSEMOVE:
-    {
-        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        int i = HitTest(d, p);
-        if (d->pressed >= 0)
-        {
-            bool inside = i == d->pressed;
-            if (inside != d->pressInside)
-            {
-                d->pressInside = inside;
-                InvalidateRect(h, nullptr, TRUE);
-            }
-        }
-        else if (ControlStyle(h) & TBSTYLE_FLAT)
-            SetHot(h, d, i >= 0 && (d->buttons[size_t(i)].state & TBSTATE_ENABLED) ? i : -1);
-        return 0;
-    }
+        return OnMouseMove(h, d, lp);
     case WM_TIMER:
-        if (wp == kHotTimer)
-        {
-            POINT p;
-            GetCursorPos(&p);
-            if (WindowFromPoint(p) != h)
-                SetHot(h, d, -1);
-            return 0;
-        }
-        return DefWindowProcA(h, m, wp, lp);
+        return OnTimer(h, d, wp, lp);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-    {
-        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        int i = HitTest(d, p);
-        if (i < 0 || !(d->buttons[size_t(i)].state & TBSTATE_ENABLED))
-            return 0;
-        Button& b = d->buttons[size_t(i)];
-        bool arrow = (b.style & TBSTYLE_DROPDOWN) &&
-                     ((b.style & BTNS_WHOLEDROPDOWN) ||
-                      ((d->exStyle & TBSTYLE_EX_DRAWDDARROWS) && p.x >= b.rect.right - 12) ||
-                      !(d->exStyle & TBSTYLE_EX_DRAWDDARROWS));
-        if (arrow)
-        {
-            NMTOOLBARA nm{};
-            nm.iItem = b.id;
-            ToRecord(b, nm.tbButton);
-            nm.rcButton = b.rect;
-            Notify(h, d, TBN_DROPDOWN, &nm.hdr);
-            return 0;
-        }
-        d->pressed = i;
-        d->pressInside = true;
-        SetCapture(h);
-        InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    }
+        return OnButtonDown(h, d, lp);
     case WM_LBUTTONUP:
-    {
-        int i = d->pressed;
-        bool inside = d->pressInside;
-        d->pressed = -1;
-        d->pressInside = false;
-        if (GetCapture() == h)
-            ReleaseCapture();
-        InvalidateRect(h, nullptr, TRUE);
-        if (i >= 0 && inside)
-            Click(h, i);
-        return 0;
-    }
+        return OnButtonUp(h, d);
     case WM_CAPTURECHANGED:
-        if (d->pressed >= 0)
-        {
-            d->pressed = -1;
-            d->pressInside = false;
-            InvalidateRect(h, nullptr, TRUE);
-        }
-        return 0;
+        return OnCaptureChanged(h, d);
 
     case TB_ENABLEBUTTON:
     case TB_CHECKBUTTON:
@@ -697,176 +1120,43 @@ LRESULT CALLBACK BarProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case TB_HIDEBUTTON:
     case TB_INDETERMINATE:
     case TB_MARKBUTTON:
-    {
-        int i = IndexOfId(d, int(wp));
-        if (i < 0)
-            return FALSE;
-        BYTE bit = m == TB_ENABLEBUTTON    ? TBSTATE_ENABLED
-                   : m == TB_CHECKBUTTON   ? TBSTATE_CHECKED
-                   : m == TB_PRESSBUTTON   ? TBSTATE_PRESSED
-                   : m == TB_HIDEBUTTON    ? TBSTATE_HIDDEN
-                   : m == TB_INDETERMINATE ? TBSTATE_INDETERMINATE
-                                           : TBSTATE_MARKED;
-        Button& b = d->buttons[size_t(i)];
-        BYTE old = b.state;
-        if (LOWORD(lp))
-            b.state |= bit;
-        else
-            b.state &= BYTE(~bit);
-        if (old != b.state)
-        {
-            if (m == TB_HIDEBUTTON)
-                Relayout(h, d);
-            else
-                InvalidateRect(h, &b.rect, TRUE);
-        }
-        return TRUE;
-    }
+        return OnSetStateBit(h, d, int(wp), StateBitOf(m), LOWORD(lp) != 0);
     case TB_ISBUTTONENABLED:
     case TB_ISBUTTONCHECKED:
     case TB_ISBUTTONPRESSED:
     case TB_ISBUTTONHIDDEN:
     case TB_ISBUTTONINDETERMINATE:
-    {
-        int i = IndexOfId(d, int(wp));
-        if (i < 0)
-            return 0;
-        BYTE bit = m == TB_ISBUTTONENABLED   ? TBSTATE_ENABLED
-                   : m == TB_ISBUTTONCHECKED ? TBSTATE_CHECKED
-                   : m == TB_ISBUTTONPRESSED ? TBSTATE_PRESSED
-                   : m == TB_ISBUTTONHIDDEN  ? TBSTATE_HIDDEN
-                                             : TBSTATE_INDETERMINATE;
-        return (d->buttons[size_t(i)].state & bit) != 0;
-    }
+        return OnHasStateBit(d, int(wp), StateBitOf(m));
     case TB_SETSTATE:
-    {
-        int i = IndexOfId(d, int(wp));
-        if (i < 0)
-            return FALSE;
-        BYTE old = d->buttons[size_t(i)].state;
-        d->buttons[size_t(i)].state = BYTE(LOWORD(lp));
-        if ((old ^ d->buttons[size_t(i)].state) & (TBSTATE_HIDDEN | TBSTATE_WRAP))
-            Relayout(h, d);
-        else
-            InvalidateRect(h, nullptr, TRUE);
-        return TRUE;
-    }
+        return OnSetState(h, d, int(wp), BYTE(LOWORD(lp)));
     case TB_GETSTATE:
-    {
-        int i = IndexOfId(d, int(wp));
-        return i < 0 ? -1 : d->buttons[size_t(i)].state;
-    }
+        return OnGetState(d, int(wp));
     case TB_ADDBITMAP:
         return AddBitmap(h, d, int(wp), reinterpret_cast<const TBADDBITMAP*>(lp));
     case TB_ADDBUTTONSA:
+        return OnAddButtons(h, d, UINT(wp), reinterpret_cast<const TBBUTTON*>(lp));
     case TB_INSERTBUTTONA:
-    {
-        auto* in = reinterpret_cast<const TBBUTTON*>(lp);
-        if (!in)
-            return FALSE;
-        if (m == TB_ADDBUTTONSA)
-            for (UINT k = 0; k < UINT(wp); ++k)
-                d->buttons.push_back(FromRecord(in[k]));
-        else
-        {
-            int at = std::clamp(int(wp), 0, int(d->buttons.size()));
-            if (int(wp) < 0)
-                at = int(d->buttons.size());
-            d->buttons.insert(d->buttons.begin() + at, FromRecord(*in));
-        }
-        Relayout(h, d);
-        return TRUE;
-    }
+        return OnInsertButton(h, d, int(wp), reinterpret_cast<const TBBUTTON*>(lp));
     case TB_DELETEBUTTON:
-    {
-        int i = int(wp);
-        if (i < 0 || i >= int(d->buttons.size()))
-            return FALSE;
-        d->buttons.erase(d->buttons.begin() + i);
-        d->hot = -1;
-        if (d->pressed == i)
-            d->pressed = -1;
-        else if (d->pressed > i)
-            --d->pressed;
-        Relayout(h, d);
-        return TRUE;
-    }
+        return OnDeleteButton(h, d, int(wp));
     case TB_GETBUTTON:
-    {
-        auto* out = reinterpret_cast<TBBUTTON*>(lp);
-        int i = int(wp);
-        if (!out || i < 0 || i >= int(d->buttons.size()))
-            return FALSE;
-        ToRecord(d->buttons[size_t(i)], *out);
-        return TRUE;
-    }
+        return OnGetButton(d, int(wp), reinterpret_cast<TBBUTTON*>(lp));
     case TB_BUTTONCOUNT:
         return LRESULT(d->buttons.size());
     case TB_COMMANDTOINDEX:
         return IndexOfId(d, int(wp));
     case TB_ADDSTRINGA:
-    {
-        int first = int(d->texts.size());
-        if (wp)
-        {
-            char buffer[1024] = {};
-            int n = LoadStringA(reinterpret_cast<HINSTANCE>(wp), UINT(LOWORD(lp)), buffer,
-                                sizeof buffer);
-            if (n <= 0)
-                return -1;
-            // The first character separates the texts.
-            char sep = buffer[0];
-            std::string piece;
-            for (int k = 1; k < n; ++k)
-            {
-                if (buffer[k] == sep)
-                {
-                    d->texts.push_back(piece);
-                    piece.clear();
-                }
-                else
-                    piece += buffer[k];
-            }
-            if (!piece.empty())
-                d->texts.push_back(piece);
-        }
-        else
-        {
-            auto* p = reinterpret_cast<LPCSTR>(lp);
-            if (!p)
-                return -1;
-            while (*p)
-            {
-                d->texts.emplace_back(p);
-                p += std::strlen(p) + 1;
-            }
-        }
-        Relayout(h, d);
-        return first;
-    }
+        return OnAddStrings(h, d, wp, lp);
     case TB_GETITEMRECT:
+        return OnGetRect(d, int(wp), reinterpret_cast<RECT*>(lp));
     case TB_GETRECT:
-    {
-        auto* r = reinterpret_cast<RECT*>(lp);
-        int i = m == TB_GETRECT ? IndexOfId(d, int(wp)) : int(wp);
-        if (!r || i < 0 || i >= int(d->buttons.size()) ||
-            (d->buttons[size_t(i)].state & TBSTATE_HIDDEN))
-            return FALSE;
-        *r = d->buttons[size_t(i)].rect;
-        return TRUE;
-    }
+        return OnGetRect(d, IndexOfId(d, int(wp)), reinterpret_cast<RECT*>(lp));
     case TB_BUTTONSTRUCTSIZE:
         return 0;
     case TB_SETBUTTONSIZE:
-        d->button = SIZE{std::max(1, int(LOWORD(lp))), std::max(1, int(HIWORD(lp)))};
-        Relayout(h, d);
-        return TRUE;
+        return OnSetButtonSize(h, d, lp);
     case TB_SETBITMAPSIZE:
-        d->bitmap = SIZE{std::max(1, int(LOWORD(lp))), std::max(1, int(HIWORD(lp)))};
-        d->button.cx = std::max(d->button.cx, d->bitmap.cx + 7);
-        d->button.cy = std::max(d->button.cy, d->bitmap.cy + 7);
-        Relayout(h, d);
-        return TRUE;
+        return OnSetBitmapSize(h, d, lp);
     case TB_GETBUTTONSIZE:
     {
         SIZE s = ButtonSize(h, d);
@@ -888,74 +1178,21 @@ LRESULT CALLBACK BarProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         return LRESULT(old);
     }
     case TB_SETROWS:
-    {
-        // Wrap into about `rows` rows of equal width.
-        int rows = std::max(1, int(LOWORD(wp)));
-        SIZE common = ButtonSize(h, d);
-        int total = 0;
-        for (const Button& b : d->buttons)
-            if (!(b.state & TBSTATE_HIDDEN))
-                total += WidthOf(h, d, b, common);
-        int width = d->indent + (total + rows - 1) / rows;
-        Wrap(h, d, width, common);
-        Relayout(h, d);
-        if (auto* r = reinterpret_cast<RECT*>(lp))
-        {
-            SIZE s = MaxSize(h, d);
-            *r = RECT{0, 0, s.cx, s.cy};
-        }
-        return 0;
-    }
+        return OnSetRows(h, d, int(LOWORD(wp)), reinterpret_cast<RECT*>(lp));
     case TB_GETROWS:
-    {
-        int rows = 1;
-        for (size_t k = 0; k + 1 < d->buttons.size(); ++k)
-            if (d->buttons[k].state & TBSTATE_WRAP)
-                ++rows;
-        return rows;
-    }
+        return OnGetRows(d);
     case TB_SETCMDID:
-        if (wp >= d->buttons.size())
-            return FALSE;
-        d->buttons[wp].id = int(lp);
-        UpdateTips(h, d);
-        return TRUE;
+        return OnSetCommandId(h, d, size_t(wp), int(lp));
     case TB_GETBUTTONTEXTA:
-    {
-        int i = IndexOfId(d, int(wp));
-        if (i < 0)
-            return -1;
-        std::string s = TextOf(d, d->buttons[size_t(i)]);
-        if (lp)
-        {
-            s.copy(reinterpret_cast<LPSTR>(lp), s.size());
-            reinterpret_cast<LPSTR>(lp)[s.size()] = 0;
-        }
-        return LRESULT(s.size());
-    }
+        return OnGetButtonText(d, int(wp), reinterpret_cast<LPSTR>(lp));
     case TB_SETINDENT:
-        d->indent = int(wp);
-        Relayout(h, d);
-        return TRUE;
+        return SetAndRelayout(h, d, d->indent, int(wp));
     case TB_SETIMAGELIST:
+        return OnSetImageList(h, d, 0, reinterpret_cast<HIMAGELIST>(lp));
     case TB_SETHOTIMAGELIST:
+        return OnSetImageList(h, d, 1, reinterpret_cast<HIMAGELIST>(lp));
     case TB_SETDISABLEDIMAGELIST:
-    {
-        int k = m == TB_SETIMAGELIST ? 0 : m == TB_SETHOTIMAGELIST ? 1 : 2;
-        HIMAGELIST old = d->lists[k];
-        if (k == 0 && d->ownsNormal)
-        {
-            d->ownsNormal = false;
-            old = nullptr;
-            ImageList_Destroy(d->lists[0]);
-        }
-        d->lists[k] = reinterpret_cast<HIMAGELIST>(lp);
-        int cx = 0, cy = 0;
-        if (k == 0 && d->lists[0] && ImageList_GetIconSize(d->lists[0], &cx, &cy))
-            d->bitmap = SIZE{cx, cy};
-        Relayout(h, d);
-        return LRESULT(old);
-    }
+        return OnSetImageList(h, d, 2, reinterpret_cast<HIMAGELIST>(lp));
     case TB_GETIMAGELIST:
         return LRESULT(d->lists[0]);
     case TB_GETHOTIMAGELIST:
@@ -963,111 +1200,42 @@ LRESULT CALLBACK BarProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case TB_GETDISABLEDIMAGELIST:
         return LRESULT(d->lists[2]);
     case TB_SETSTYLE:
-        SetWindowLongA(h, GWL_STYLE, LONG(lp));
-        Relayout(h, d);
-        return 0;
+        return OnSetStyle(h, d, lp);
     case TB_GETSTYLE:
         return LRESULT(ControlStyle(h));
     case TB_SETBUTTONWIDTH:
-        d->minWidth = LOWORD(lp);
-        d->maxWidth = HIWORD(lp);
-        Relayout(h, d);
-        return TRUE;
+        return OnSetButtonWidth(h, d, lp);
     case TB_SETMAXTEXTROWS:
-        d->maxTextRows = int(wp);
-        Relayout(h, d);
-        return TRUE;
+        return SetAndRelayout(h, d, d->maxTextRows, int(wp));
     case TB_GETTEXTROWS:
         return d->maxTextRows;
     case TB_GETBUTTONINFOA:
+        return OnGetButtonInfo(d, wp, reinterpret_cast<TBBUTTONINFOA*>(lp));
     case TB_SETBUTTONINFOA:
-    {
-        auto* bi = reinterpret_cast<TBBUTTONINFOA*>(lp);
-        if (!bi)
-            return -1;
-        int i = (bi->dwMask & TBIF_BYINDEX) ? int(wp) : IndexOfId(d, int(wp));
-        if (i < 0 || i >= int(d->buttons.size()))
-            return m == TB_GETBUTTONINFOA ? -1 : FALSE;
-        Button& b = d->buttons[size_t(i)];
-        if (m == TB_GETBUTTONINFOA)
-        {
-            if (bi->dwMask & TBIF_COMMAND)
-                bi->idCommand = b.id;
-            if (bi->dwMask & TBIF_IMAGE)
-                bi->iImage = b.image;
-            if (bi->dwMask & TBIF_STATE)
-                bi->fsState = b.state;
-            if (bi->dwMask & TBIF_STYLE)
-                bi->fsStyle = b.style;
-            if (bi->dwMask & TBIF_LPARAM)
-                bi->lParam = b.data;
-            if (bi->dwMask & TBIF_SIZE)
-                bi->cx = WORD(Width(b.rect));
-            if ((bi->dwMask & TBIF_TEXT) && bi->pszText && bi->cchText > 0)
-            {
-                std::string s = TextOf(d, b);
-                size_t n = std::min(s.size(), size_t(bi->cchText - 1));
-                s.copy(bi->pszText, n);
-                bi->pszText[n] = 0;
-            }
-            return i;
-        }
-        if (bi->dwMask & TBIF_COMMAND)
-            b.id = bi->idCommand;
-        if (bi->dwMask & TBIF_IMAGE)
-            b.image = bi->iImage;
-        if (bi->dwMask & TBIF_STATE)
-            b.state = bi->fsState;
-        if (bi->dwMask & TBIF_STYLE)
-            b.style = bi->fsStyle;
-        if (bi->dwMask & TBIF_LPARAM)
-            b.data = bi->lParam;
-        if (bi->dwMask & TBIF_SIZE)
-            b.cx = bi->cx;
-        if ((bi->dwMask & TBIF_TEXT) && bi->pszText)
-        {
-            b.ownText = bi->pszText;
-            b.hasOwnText = true;
-        }
-        Relayout(h, d);
-        return TRUE;
-    }
+        return OnSetButtonInfo(h, d, wp, reinterpret_cast<const TBBUTTONINFOA*>(lp));
     case TB_HITTEST:
         return lp ? HitTest(d, *reinterpret_cast<const POINT*>(lp)) : -1;
     case TB_GETHOTITEM:
         return d->hot;
     case TB_SETHOTITEM:
-    {
-        int old = d->hot;
-        SetHot(h, d, int(wp) < int(d->buttons.size()) ? int(wp) : -1);
-        return old;
-    }
+        return OnSetHotItem(h, d, int(wp));
     case TB_GETMAXSIZE:
-    {
-        auto* s = reinterpret_cast<SIZE*>(lp);
-        if (!s)
-            return FALSE;
-        *s = MaxSize(h, d);
-        return TRUE;
-    }
+        return OnGetMaxSize(h, d, reinterpret_cast<SIZE*>(lp));
     case TB_SETEXTENDEDSTYLE:
-    {
-        DWORD old = d->exStyle;
-        d->exStyle = DWORD(lp);
-        Relayout(h, d);
-        return LRESULT(old);
-    }
+        return OnSetExtendedStyle(h, d, DWORD(lp));
     case TB_GETEXTENDEDSTYLE:
         return LRESULT(d->exStyle);
     default:
         return DefWindowProcA(h, m, wp, lp);
     }
 }
+
+constexpr ControlFront<BarData> kToolBar{.paint = Paint, .route = Route, .fontChanged = Relayout};
 } // namespace
 
 void RegisterToolBarClass()
 {
-    RegisterSystemClass(TOOLBARCLASSNAME, BarProc, CS_DBLCLKS, 0, LoadCursorA(nullptr, IDC_ARROW),
-                        nullptr);
+    RegisterSystemClass(TOOLBARCLASSNAME, ControlProc<BarData, kToolBar>, CS_DBLCLKS, 0,
+                        LoadCursorA(nullptr, IDC_ARROW), nullptr);
 }
 } // namespace mrv

@@ -2,11 +2,13 @@
 // tool the mouse rests on. It learns of the mouse from TTM_RELAYEVENT or,
 // for TTF_SUBCLASS tools, by watching the tool's window; while a tool is
 // current a timer checks that the cursor is still on it.
-#include "win_internal.h"
+#include "control_front.h"
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mrv
@@ -377,263 +379,316 @@ void Paint(HWND h, HDC dc, TipData* d)
     SelectObject(dc, old);
 }
 
-LRESULT CALLBACK TipProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+// ---- window messages -------------------------------------------------------------------------
+
+/// A tip is a bordered pop-up of its own drawing, never active.
+LRESULT OnNcCreate(HWND h, WPARAM wp, LPARAM lp)
 {
-    TipData* d = DataOf(h);
-    if (!d)
-        return DefWindowProcA(h, m, wp, lp);
+    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+    SetWindowLongA(
+        h, GWL_STYLE,
+        LONG((cs->style & ~(WS_CHILD | WS_CAPTION | WS_THICKFRAME | WS_BORDER)) | WS_POPUP));
+    SetWindowLongA(h, GWL_EXSTYLE, LONG(cs->dwExStyle | WS_EX_TOOLWINDOW | WS_EX_TOPMOST));
+    return DefWindowProcA(h, WM_NCCREATE, wp, lp);
+}
+
+/// The window that tool `t` lies in.
+HWND OwnerOf(const Tool& t)
+{
+    return (t.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(t.id) : t.hwnd;
+}
+
+/// The current tool pops once the cursor has left it.
+void CheckLeft(HWND h, TipData* d)
+{
+    if (d->current < 0 || d->current >= int(d->tools.size()))
+    {
+        KillTimer(h, kLeaveTimer);
+        return;
+    }
+    const Tool& t = d->tools[size_t(d->current)];
+    POINT p;
+    GetCursorPos(&p);
+    HWND under = WindowFromPoint(p);
+    HWND owner = OwnerOf(t);
+    bool inside = under == owner || under == h;
+    if (inside && !(t.flags & TTF_IDISHWND))
+    {
+        POINT c = p;
+        ScreenToClient(owner, &c);
+        inside = PtInRect(&t.rect, c) != 0;
+    }
+    if (!inside)
+    {
+        Pop(h, d);
+        d->current = -1;
+        KillTimer(h, kLeaveTimer);
+    }
+}
+
+LRESULT OnTimer(HWND h, TipData* d, WPARAM wp, LPARAM lp)
+{
+    switch (wp)
+    {
+    case kShowTimer:
+        KillTimer(h, kShowTimer);
+        Show(h);
+        return 0;
+    case kPopTimer:
+        Pop(h, d);
+        d->suppressed = true;
+        return 0;
+    case kLeaveTimer:
+        CheckLeft(h, d);
+        return 0;
+    default:
+        return DefWindowProcA(h, WM_TIMER, wp, lp);
+    }
+}
+
+void OnDestroy(TipData* d)
+{
+    for (const Tool& t : d->tools)
+        if (t.flags & TTF_SUBCLASS)
+            Unsubclass(OwnerOf(t));
+}
+
+// ---- tools -----------------------------------------------------------------------------------
+
+LRESULT OnActivate(HWND h, TipData* d, bool on)
+{
+    d->active = on;
+    if (!on)
+        Pop(h, d);
+    return 0;
+}
+
+/// TTDT_AUTOMATIC sets the others to follow it.
+LRESULT OnSetDelayTime(TipData* d, WPARAM which, int value)
+{
+    if (which > TTDT_INITIAL)
+        return 0;
+    if (which == TTDT_AUTOMATIC)
+        std::fill(std::begin(d->delays), std::end(d->delays), -1);
+    d->delays[which] = value;
+    return 0;
+}
+
+/// Adds a tool, or changes the one of the same window and id.
+LRESULT OnAddTool(HWND h, TipData* d, const TOOLINFOA* ti)
+{
+    if (!ti || !SizeOk(ti->cbSize))
+        return FALSE;
+    int i = FindTool(d, ti->hwnd, ti->uId);
+    if (i < 0)
+    {
+        d->tools.emplace_back();
+        i = int(d->tools.size()) - 1;
+    }
+    Tool& t = d->tools[size_t(i)];
+    t.flags = ti->uFlags;
+    t.hwnd = ti->hwnd;
+    t.id = ti->uId;
+    t.rect = ti->rect;
+    t.param = HasParam(ti->cbSize) ? ti->lParam : 0;
+    SetText(t, ti);
+    if (t.flags & TTF_SUBCLASS)
+        Subclass(h, OwnerOf(t));
+    return TRUE;
+}
+
+LRESULT OnDeleteTool(HWND h, TipData* d, const TOOLINFOA* ti)
+{
+    int i = FindTool(d, ti);
+    if (i < 0)
+        return 0;
+    if (i == d->current)
+    {
+        Pop(h, d);
+        d->current = -1;
+    }
+    else if (i < d->current)
+        --d->current;
+    d->tools.erase(d->tools.begin() + i);
+    return 0;
+}
+
+LRESULT OnNewToolRect(TipData* d, const TOOLINFOA* ti)
+{
+    int i = FindTool(d, ti);
+    if (i >= 0)
+        d->tools[size_t(i)].rect = ti->rect;
+    return 0;
+}
+
+LRESULT OnGetToolInfo(TipData* d, TOOLINFOA* ti)
+{
+    int i = FindTool(d, ti);
+    if (i < 0)
+        return FALSE;
+    FillInfo(d->tools[size_t(i)], ti);
+    return TRUE;
+}
+
+LRESULT OnSetToolInfo(TipData* d, const TOOLINFOA* ti)
+{
+    int i = FindTool(d, ti);
+    if (i < 0)
+        return FALSE;
+    Tool& t = d->tools[size_t(i)];
+    t.flags = ti->uFlags;
+    t.rect = ti->rect;
+    if (HasParam(ti->cbSize))
+        t.param = ti->lParam;
+    SetText(t, ti);
+    return TRUE;
+}
+
+/// A tip on show takes the current tool's text anew.
+void RefreshShownText(HWND h, TipData* d)
+{
+    d->text = TextOf(h, d->current);
+    InvalidateRect(h, nullptr, TRUE);
+}
+
+LRESULT OnUpdateTipText(HWND h, TipData* d, const TOOLINFOA* ti)
+{
+    int i = FindTool(d, ti);
+    if (i < 0)
+        return 0;
+    SetText(d->tools[size_t(i)], ti);
+    if (d->shown && i == d->current)
+        RefreshShownText(h, d);
+    return 0;
+}
+
+LRESULT OnHitTest(TipData* d, TTHITTESTINFOA* hi)
+{
+    if (!hi)
+        return FALSE;
+    int i = ToolAt(d, hi->hwnd, hi->pt);
+    if (i < 0)
+        return FALSE;
+    if (SizeOk(hi->ti.cbSize))
+        FillInfo(d->tools[size_t(i)], &hi->ti);
+    return TRUE;
+}
+
+/// The text into the tool record's buffer of `size` characters (0: 80).
+LRESULT OnGetText(HWND h, TipData* d, size_t size, TOOLINFOA* ti)
+{
+    int i = FindTool(d, ti);
+    if (i < 0 || !ti->lpszText)
+        return 0;
+    std::string text = TextOf(h, i);
+    size_t cap = size > 0 ? size : 80;
+    size_t n = std::min(text.size(), cap - 1);
+    text.copy(ti->lpszText, n);
+    ti->lpszText[n] = 0;
+    return LRESULT(n);
+}
+
+/// Tool `i` (-1 and the others past the end: none) into the record.
+LRESULT OnToolInfoAt(TipData* d, int i, TOOLINFOA* ti)
+{
+    if (i < 0 || i >= int(d->tools.size()))
+        return FALSE;
+    if (ti && SizeOk(ti->cbSize))
+        FillInfo(d->tools[size_t(i)], ti);
+    return TRUE;
+}
+
+LRESULT SetColor(HWND h, COLORREF& slot, WPARAM wp)
+{
+    slot = COLORREF(wp);
+    InvalidateRect(h, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT OnUpdate(HWND h, TipData* d)
+{
+    if (d->shown && d->current >= 0)
+        RefreshShownText(h, d);
+    return 0;
+}
+
+LRESULT Route(HWND h, TipData* d, UINT m, WPARAM wp, LPARAM lp)
+{
     switch (m)
     {
     case WM_NCCREATE:
-    {
-        // A tip is a bordered pop-up of its own drawing, never active.
-        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
-        SetWindowLongA(
-            h, GWL_STYLE,
-            LONG((cs->style & ~(WS_CHILD | WS_CAPTION | WS_THICKFRAME | WS_BORDER)) | WS_POPUP));
-        SetWindowLongA(h, GWL_EXSTYLE, LONG(cs->dwExStyle | WS_EX_TOOLWINDOW | WS_EX_TOPMOST));
-        return DefWindowProcA(h, m, wp, lp);
-    }
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        Paint(h, dc, d);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
+        return OnNcCreate(h, wp, lp);
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
     case WM_NCHITTEST:
         return HTTRANSPARENT;
     case WM_TIMER:
-        switch (wp)
-        {
-        case kShowTimer:
-            KillTimer(h, kShowTimer);
-            Show(h);
-            return 0;
-        case kPopTimer:
-            Pop(h, d);
-            d->suppressed = true;
-            return 0;
-        case kLeaveTimer:
-        {
-            if (d->current < 0 || d->current >= int(d->tools.size()))
-            {
-                KillTimer(h, kLeaveTimer);
-                return 0;
-            }
-            const Tool& t = d->tools[size_t(d->current)];
-            POINT p;
-            GetCursorPos(&p);
-            HWND under = WindowFromPoint(p);
-            HWND owner = (t.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(t.id) : t.hwnd;
-            bool inside = under == owner || under == h;
-            if (inside && !(t.flags & TTF_IDISHWND))
-            {
-                POINT c = p;
-                ScreenToClient(owner, &c);
-                inside = PtInRect(&t.rect, c) != 0;
-            }
-            if (!inside)
-            {
-                Pop(h, d);
-                d->current = -1;
-                KillTimer(h, kLeaveTimer);
-            }
-            return 0;
-        }
-        default:
-            return DefWindowProcA(h, m, wp, lp);
-        }
+        return OnTimer(h, d, wp, lp);
     case WM_DESTROY:
-        for (const Tool& t : d->tools)
-            if (t.flags & TTF_SUBCLASS)
-                Unsubclass((t.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(t.id) : t.hwnd);
+        OnDestroy(d);
         return DefWindowProcA(h, m, wp, lp);
 
     case TTM_ACTIVATE:
-        d->active = wp != 0;
-        if (!d->active)
-            Pop(h, d);
-        return 0;
+        return OnActivate(h, d, wp != 0);
     case TTM_SETDELAYTIME:
-    {
-        int value = int(short(LOWORD(lp)));
-        if (wp <= TTDT_INITIAL)
-        {
-            if (wp == TTDT_AUTOMATIC)
-                std::fill(std::begin(d->delays), std::end(d->delays), -1);
-            d->delays[wp] = value;
-        }
-        return 0;
-    }
+        return OnSetDelayTime(d, wp, int(short(LOWORD(lp))));
     case TTM_GETDELAYTIME:
         return wp <= TTDT_INITIAL ? Delay(d, int(wp)) : 0;
     case TTM_ADDTOOLA:
-    {
-        auto* ti = reinterpret_cast<const TOOLINFOA*>(lp);
-        if (!ti || !SizeOk(ti->cbSize))
-            return FALSE;
-        int i = FindTool(d, ti->hwnd, ti->uId);
-        if (i < 0)
-        {
-            d->tools.emplace_back();
-            i = int(d->tools.size()) - 1;
-        }
-        Tool& t = d->tools[size_t(i)];
-        t.flags = ti->uFlags;
-        t.hwnd = ti->hwnd;
-        t.id = ti->uId;
-        t.rect = ti->rect;
-        t.param = HasParam(ti->cbSize) ? ti->lParam : 0;
-        SetText(t, ti);
-        if (t.flags & TTF_SUBCLASS)
-            Subclass(h, (t.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(t.id) : t.hwnd);
-        return TRUE;
-    }
+        return OnAddTool(h, d, reinterpret_cast<const TOOLINFOA*>(lp));
     case TTM_DELTOOLA:
-    {
-        int i = FindTool(d, reinterpret_cast<const TOOLINFOA*>(lp));
-        if (i < 0)
-            return 0;
-        if (i == d->current)
-        {
-            Pop(h, d);
-            d->current = -1;
-        }
-        else if (i < d->current)
-            --d->current;
-        d->tools.erase(d->tools.begin() + i);
-        return 0;
-    }
+        return OnDeleteTool(h, d, reinterpret_cast<const TOOLINFOA*>(lp));
     case TTM_NEWTOOLRECTA:
-    {
-        auto* ti = reinterpret_cast<const TOOLINFOA*>(lp);
-        int i = FindTool(d, ti);
-        if (i >= 0)
-            d->tools[size_t(i)].rect = ti->rect;
-        return 0;
-    }
+        return OnNewToolRect(d, reinterpret_cast<const TOOLINFOA*>(lp));
     case TTM_RELAYEVENT:
         Relay(h, reinterpret_cast<const MSG*>(lp));
         return 0;
     case TTM_GETTOOLINFOA:
+        return OnGetToolInfo(d, reinterpret_cast<TOOLINFOA*>(lp));
     case TTM_SETTOOLINFOA:
-    {
-        auto* ti = reinterpret_cast<TOOLINFOA*>(lp);
-        int i = FindTool(d, ti);
-        if (i < 0)
-            return FALSE;
-        Tool& t = d->tools[size_t(i)];
-        if (m == TTM_GETTOOLINFOA)
-        {
-            FillInfo(t, ti);
-            return TRUE;
-        }
-        t.flags = ti->uFlags;
-        t.rect = ti->rect;
-        if (HasParam(ti->cbSize))
-            t.param = ti->lParam;
-        SetText(t, ti);
-        return TRUE;
-    }
+        return OnSetToolInfo(d, reinterpret_cast<const TOOLINFOA*>(lp));
     case TTM_UPDATETIPTEXTA:
-    {
-        auto* ti = reinterpret_cast<const TOOLINFOA*>(lp);
-        int i = FindTool(d, ti);
-        if (i < 0)
-            return 0;
-        SetText(d->tools[size_t(i)], ti);
-        if (d->shown && i == d->current)
-        {
-            d->text = TextOf(h, i);
-            InvalidateRect(h, nullptr, TRUE);
-        }
-        return 0;
-    }
+        return OnUpdateTipText(h, d, reinterpret_cast<const TOOLINFOA*>(lp));
     case TTM_HITTESTA:
-    {
-        auto* hi = reinterpret_cast<TTHITTESTINFOA*>(lp);
-        if (!hi)
-            return FALSE;
-        int i = ToolAt(d, hi->hwnd, hi->pt);
-        if (i < 0)
-            return FALSE;
-        if (SizeOk(hi->ti.cbSize))
-            FillInfo(d->tools[size_t(i)], &hi->ti);
-        return TRUE;
-    }
+        return OnHitTest(d, reinterpret_cast<TTHITTESTINFOA*>(lp));
     case TTM_GETTEXTA:
-    {
-        auto* ti = reinterpret_cast<TOOLINFOA*>(lp);
-        int i = FindTool(d, ti);
-        if (i < 0 || !ti->lpszText)
-            return 0;
-        std::string text = TextOf(h, i);
-        size_t cap = wp > 0 ? size_t(wp) : 80;
-        size_t n = std::min(text.size(), cap - 1);
-        text.copy(ti->lpszText, n);
-        ti->lpszText[n] = 0;
-        return LRESULT(n);
-    }
+        return OnGetText(h, d, size_t(wp), reinterpret_cast<TOOLINFOA*>(lp));
     case TTM_GETTOOLCOUNT:
         return LRESULT(d->tools.size());
     case TTM_ENUMTOOLSA:
+        return OnToolInfoAt(d, int(wp), reinterpret_cast<TOOLINFOA*>(lp));
     case TTM_GETCURRENTTOOLA:
-    {
-        int i = m == TTM_ENUMTOOLSA ? int(wp) : d->current;
-        auto* ti = reinterpret_cast<TOOLINFOA*>(lp);
-        if (i < 0 || i >= int(d->tools.size()))
-            return FALSE;
-        if (ti && SizeOk(ti->cbSize))
-            FillInfo(d->tools[size_t(i)], ti);
-        return TRUE;
-    }
+        return OnToolInfoAt(d, d->current, reinterpret_cast<TOOLINFOA*>(lp));
     case TTM_WINDOWFROMPOINT:
         return lp ? LRESULT(WindowFromPoint(*reinterpret_cast<const POINT*>(lp))) : 0;
     case TTM_SETTIPBKCOLOR:
-        d->bk = COLORREF(wp);
-        InvalidateRect(h, nullptr, TRUE);
-        return 0;
+        return SetColor(h, d->bk, wp);
     case TTM_SETTIPTEXTCOLOR:
-        d->fg = COLORREF(wp);
-        InvalidateRect(h, nullptr, TRUE);
-        return 0;
+        return SetColor(h, d->fg, wp);
     case TTM_GETTIPBKCOLOR:
         return LRESULT(d->bk == CLR_NONE ? GetSysColor(COLOR_INFOBK) : d->bk);
     case TTM_GETTIPTEXTCOLOR:
         return LRESULT(d->fg == CLR_NONE ? GetSysColor(COLOR_INFOTEXT) : d->fg);
     case TTM_SETMAXTIPWIDTH:
-    {
-        int old = d->maxWidth;
-        d->maxWidth = int(lp);
-        return old;
-    }
+        return std::exchange(d->maxWidth, int(lp));
     case TTM_GETMAXTIPWIDTH:
         return d->maxWidth;
     case TTM_POP:
         Pop(h, d);
         return 0;
     case TTM_UPDATE:
-        if (d->shown && d->current >= 0)
-        {
-            d->text = TextOf(h, d->current);
-            InvalidateRect(h, nullptr, TRUE);
-        }
-        return 0;
+        return OnUpdate(h, d);
     default:
         return DefWindowProcA(h, m, wp, lp);
     }
 }
+
+constexpr ControlFront<TipData> kToolTip{.paint = Paint, .route = Route};
 } // namespace
 
 void RegisterToolTipClass()
 {
-    RegisterSystemClass(TOOLTIPS_CLASS, TipProc, CS_SAVEBITS, 0, LoadCursorA(nullptr, IDC_ARROW),
-                        nullptr);
+    RegisterSystemClass(TOOLTIPS_CLASS, ControlProc<TipData, kToolTip>, CS_SAVEBITS, 0,
+                        LoadCursorA(nullptr, IDC_ARROW), nullptr);
 }
 } // namespace mrv

@@ -1,10 +1,10 @@
 // The track bar ("msctls_trackbar32"): a thumb on a sunken channel with
 // optional tick marks, moved by keys and the mouse, drawn in the classic
 // style. Every move is reported to the parent as WM_HSCROLL or WM_VSCROLL.
-#include "platform/commctrl.h"
-#include "win_internal.h"
+#include "control_front.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace mrv
@@ -21,14 +21,9 @@ struct TrackData : ControlData
     std::vector<int> tics; // inside the range, both ends excluded
     bool tracking = false; // the mouse button is down on the control
     bool dragging = false; // ... and holds the thumb
-    int grab = 0; // offset of the pointer from the thumb's centre
+    int grab = 0;          // offset of the pointer from the thumb's centre
     bool keyMoved = false;
 };
-
-TrackData* DataOf(HWND h)
-{
-    return ControlDataOf<TrackData>(h);
-}
 
 bool Vertical(HWND h)
 {
@@ -115,10 +110,17 @@ void Notify(HWND h, int code, int pos)
                  MAKEWPARAM(WORD(code), WORD(pos)), LPARAM(h));
 }
 
+/// `pos` within the range; a range whose maximum lies below its minimum
+/// holds the minimum alone.
+int Clamped(const TrackData& d, int pos)
+{
+    return std::clamp(pos, d.min, std::max(d.min, d.max));
+}
+
 /// Moves to `pos` as the user did, and tells the parent with `code`.
 void MoveBy(HWND h, TrackData* d, int pos, int code)
 {
-    pos = std::clamp(pos, d->min, d->max);
+    pos = Clamped(*d, pos);
     if (pos != d->pos)
     {
         d->pos = pos;
@@ -131,7 +133,7 @@ void SetRange(HWND h, TrackData* d, int min, int max, bool redraw)
 {
     d->min = min;
     d->max = max;
-    d->pos = std::clamp(d->pos, d->min, std::max(d->min, d->max));
+    d->pos = Clamped(*d, d->pos);
     MakeAutoTics(h, *d);
     if (redraw)
         Redraw(h);
@@ -203,127 +205,199 @@ void Paint(HWND h, HDC dc, const TrackData& d)
         DrawFocusRect(dc, &f);
     }
 }
+// ---- the mouse and the keys ------------------------------------------------------------------
 
-LRESULT CALLBACK TrackProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+/// A press on the thumb holds it; one beside it pages toward the press.
+LRESULT OnButtonDown(HWND h, TrackData* d, LPARAM lp)
 {
-    TrackData* d = DataOf(h);
-    if (!d)
-        return DefWindowProcA(h, m, wp, lp);
+    if (GetWindowLongA(h, GWL_STYLE) & WS_TABSTOP)
+        SetFocus(h);
+    POINT p = PointOf(lp);
+    RECT t = Thumb(h, *d);
+    int along = Vertical(h) ? p.y : p.x;
+    SetCapture(h);
+    d->tracking = true;
+    if (PtInRect(&t, p) && !(ControlStyle(h) & TBS_NOTHUMB))
+    {
+        d->dragging = true;
+        d->grab = along - PixelOf(h, *d, d->pos);
+        return 0;
+    }
+    if (along < PixelOf(h, *d, d->pos))
+        MoveBy(h, d, d->pos - d->page, TB_PAGEUP);
+    else
+        MoveBy(h, d, d->pos + d->page, TB_PAGEDOWN);
+    return 0;
+}
+
+LRESULT OnMouseMove(HWND h, TrackData* d, LPARAM lp)
+{
+    if (d->dragging && GetCapture() == h)
+    {
+        POINT p = PointOf(lp);
+        int along = (Vertical(h) ? p.y : p.x) - d->grab;
+        MoveBy(h, d, PosOf(h, *d, along), TB_THUMBTRACK);
+    }
+    return 0;
+}
+
+/// The end of a track: where a dragged thumb was let go, then TB_ENDTRACK.
+LRESULT OnCaptureChanged(HWND h, TrackData* d)
+{
+    if (d->tracking)
+    {
+        bool dragged = d->dragging;
+        d->tracking = d->dragging = false;
+        if (dragged)
+            Notify(h, TB_THUMBPOSITION, d->pos);
+        Notify(h, TB_ENDTRACK, 0);
+    }
+    return 0;
+}
+
+/// Left and up go toward the minimum, as the original does.
+LRESULT OnKeyDown(HWND h, TrackData* d, WPARAM wp, LPARAM lp)
+{
+    int code = -1, to = d->pos;
+    switch (wp)
+    {
+    case VK_LEFT:
+    case VK_UP:
+        code = TB_LINEUP, to = d->pos - d->line;
+        break;
+    case VK_RIGHT:
+    case VK_DOWN:
+        code = TB_LINEDOWN, to = d->pos + d->line;
+        break;
+    case VK_PRIOR:
+        code = TB_PAGEUP, to = d->pos - d->page;
+        break;
+    case VK_NEXT:
+        code = TB_PAGEDOWN, to = d->pos + d->page;
+        break;
+    case VK_HOME:
+        code = TB_TOP, to = d->min;
+        break;
+    case VK_END:
+        code = TB_BOTTOM, to = d->max;
+        break;
+    default:
+        return DefWindowProcA(h, WM_KEYDOWN, wp, lp);
+    }
+    d->keyMoved = true;
+    MoveBy(h, d, to, code);
+    return 0;
+}
+
+/// The release of a key that moved the thumb ends the track.
+LRESULT OnKeyUp(HWND h, TrackData* d, WPARAM wp, LPARAM lp)
+{
+    if (!d->keyMoved)
+        return DefWindowProcA(h, WM_KEYUP, wp, lp);
+    d->keyMoved = false;
+    Notify(h, TB_ENDTRACK, 0);
+    return 0;
+}
+
+// ---- settings --------------------------------------------------------------------------------
+
+/// Redraws when `redraw`; the answer of the messages that ask it.
+LRESULT RedrawIf(HWND h, bool redraw)
+{
+    if (redraw)
+        Redraw(h);
+    return 0;
+}
+
+LRESULT OnSetPos(HWND h, TrackData* d, bool redraw, int pos)
+{
+    d->pos = Clamped(*d, pos);
+    return RedrawIf(h, redraw);
+}
+
+LRESULT OnSetTicFrequency(HWND h, TrackData* d, int freq)
+{
+    d->freq = std::max(freq, 1);
+    MakeAutoTics(h, *d);
+    Redraw(h);
+    return 0;
+}
+
+/// A tick strictly inside the range, once.
+LRESULT OnSetTic(HWND h, TrackData* d, int p)
+{
+    if (p <= d->min || p >= d->max)
+        return FALSE;
+    if (std::find(d->tics.begin(), d->tics.end(), p) == d->tics.end())
+    {
+        d->tics.insert(std::upper_bound(d->tics.begin(), d->tics.end(), p), p);
+        Redraw(h);
+    }
+    return TRUE;
+}
+
+LRESULT OnClearTics(HWND h, TrackData* d, bool redraw)
+{
+    d->tics.clear();
+    return RedrawIf(h, redraw);
+}
+
+LRESULT OnSetSelection(HWND h, TrackData* d, bool redraw, int start, int end)
+{
+    d->selStart = start;
+    d->selEnd = end;
+    return RedrawIf(h, redraw);
+}
+
+/// A rectangle of the control into the caller's record.
+LRESULT PutRect(LPARAM lp, const RECT& r)
+{
+    if (lp)
+        *reinterpret_cast<RECT*>(lp) = r;
+    return 0;
+}
+
+/// Only a bar of TBS_FIXEDLENGTH takes a thumb length.
+LRESULT OnSetThumbLength(HWND h, TrackData* d, int length)
+{
+    if (ControlStyle(h) & TBS_FIXEDLENGTH)
+    {
+        d->thumbLength = std::max(length, 4);
+        Redraw(h);
+    }
+    return 0;
+}
+
+LRESULT Route(HWND h, TrackData* d, UINT m, WPARAM wp, LPARAM lp)
+{
     switch (m)
     {
     case WM_CREATE:
         MakeAutoTics(h, *d);
         return 0;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        Paint(h, dc, *d);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
     case WM_ENABLE:
         Redraw(h);
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-    {
-        if (GetWindowLongA(h, GWL_STYLE) & WS_TABSTOP)
-            SetFocus(h);
-        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        RECT t = Thumb(h, *d);
-        int along = Vertical(h) ? p.y : p.x;
-        SetCapture(h);
-        d->tracking = true;
-        if (PtInRect(&t, p) && !(ControlStyle(h) & TBS_NOTHUMB))
-        {
-            d->dragging = true;
-            d->grab = along - PixelOf(h, *d, d->pos);
-            return 0;
-        }
-        // A click beside the thumb pages toward the click.
-        if (along < PixelOf(h, *d, d->pos))
-            MoveBy(h, d, d->pos - d->page, TB_PAGEUP);
-        else
-            MoveBy(h, d, d->pos + d->page, TB_PAGEDOWN);
-        return 0;
-    }
+        return OnButtonDown(h, d, lp);
     case WM_MOUSEMOVE:
-        if (d->dragging && GetCapture() == h)
-        {
-            POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-            int along = (Vertical(h) ? p.y : p.x) - d->grab;
-            MoveBy(h, d, PosOf(h, *d, along), TB_THUMBTRACK);
-        }
-        return 0;
+        return OnMouseMove(h, d, lp);
     case WM_LBUTTONUP:
         if (GetCapture() == h)
             ReleaseCapture(); // WM_CAPTURECHANGED ends the track
         return 0;
     case WM_CAPTURECHANGED:
-        if (d->tracking)
-        {
-            bool dragged = d->dragging;
-            d->tracking = d->dragging = false;
-            if (dragged)
-                Notify(h, TB_THUMBPOSITION, d->pos);
-            Notify(h, TB_ENDTRACK, 0);
-        }
-        return 0;
+        return OnCaptureChanged(h, d);
     case WM_KEYDOWN:
-    {
-        int code = -1, to = d->pos;
-        // Left and up go toward the minimum, as the original does.
-        switch (wp)
-        {
-        case VK_LEFT:
-        case VK_UP:
-            code = TB_LINEUP, to = d->pos - d->line;
-            break;
-        case VK_RIGHT:
-        case VK_DOWN:
-            code = TB_LINEDOWN, to = d->pos + d->line;
-            break;
-        case VK_PRIOR:
-            code = TB_PAGEUP, to = d->pos - d->page;
-            break;
-        case VK_NEXT:
-            code = TB_PAGEDOWN, to = d->pos + d->page;
-            break;
-        case VK_HOME:
-            code = TB_TOP, to = d->min;
-            break;
-        case VK_END:
-            code = TB_BOTTOM, to = d->max;
-            break;
-        default:
-            return DefWindowProcA(h, m, wp, lp);
-        }
-        d->keyMoved = true;
-        MoveBy(h, d, to, code);
-        return 0;
-    }
+        return OnKeyDown(h, d, wp, lp);
     case WM_KEYUP:
-        if (d->keyMoved)
-        {
-            d->keyMoved = false;
-            Notify(h, TB_ENDTRACK, 0);
-            return 0;
-        }
-        return DefWindowProcA(h, m, wp, lp);
+        return OnKeyUp(h, d, wp, lp);
+
     case TBM_GETPOS:
         return d->pos;
     case TBM_SETPOS:
-        d->pos = std::clamp(int(lp), d->min, std::max(d->min, d->max));
-        if (wp)
-            Redraw(h);
-        return 0;
+        return OnSetPos(h, d, wp != 0, int(lp));
     case TBM_GETRANGEMIN:
         return d->min;
     case TBM_GETRANGEMAX:
@@ -338,27 +412,11 @@ LRESULT CALLBACK TrackProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         SetRange(h, d, d->min, int(lp), wp != 0);
         return 0;
     case TBM_SETTICFREQ:
-        d->freq = std::max(int(wp), 1);
-        MakeAutoTics(h, *d);
-        Redraw(h);
-        return 0;
+        return OnSetTicFrequency(h, d, int(wp));
     case TBM_SETTIC:
-    {
-        int p = int(lp);
-        if (p <= d->min || p >= d->max)
-            return FALSE;
-        if (std::find(d->tics.begin(), d->tics.end(), p) == d->tics.end())
-        {
-            d->tics.insert(std::upper_bound(d->tics.begin(), d->tics.end(), p), p);
-            Redraw(h);
-        }
-        return TRUE;
-    }
+        return OnSetTic(h, d, int(lp));
     case TBM_CLEARTICS:
-        d->tics.clear();
-        if (wp)
-            Redraw(h);
-        return 0;
+        return OnClearTics(h, d, wp != 0);
     case TBM_GETNUMTICS:
         // The two ends count as ticks.
         return (ControlStyle(h) & TBS_NOTICKS) ? 0 : LRESULT(d->tics.size() + 2);
@@ -367,68 +425,48 @@ LRESULT CALLBACK TrackProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case TBM_GETTICPOS:
         return wp < d->tics.size() ? PixelOf(h, *d, d->tics[wp]) : -1;
     case TBM_SETPAGESIZE:
-    {
-        int old = d->page;
-        d->page = int(lp);
-        return old;
-    }
+        return std::exchange(d->page, int(lp));
     case TBM_GETPAGESIZE:
         return d->page;
     case TBM_SETLINESIZE:
-    {
-        int old = d->line;
-        d->line = int(lp);
-        return old;
-    }
+        return std::exchange(d->line, int(lp));
     case TBM_GETLINESIZE:
         return d->line;
     case TBM_SETSEL:
-        d->selStart = short(LOWORD(lp));
-        d->selEnd = short(HIWORD(lp));
-        if (wp)
-            Redraw(h);
-        return 0;
+        return OnSetSelection(h, d, wp != 0, short(LOWORD(lp)), short(HIWORD(lp)));
     case TBM_SETSELSTART:
+        return OnSetSelection(h, d, wp != 0, int(lp), d->selEnd);
     case TBM_SETSELEND:
-        (m == TBM_SETSELSTART ? d->selStart : d->selEnd) = int(lp);
-        if (wp)
-            Redraw(h);
-        return 0;
+        return OnSetSelection(h, d, wp != 0, d->selStart, int(lp));
     case TBM_GETSELSTART:
         return d->selStart;
     case TBM_GETSELEND:
         return d->selEnd;
     case TBM_CLEARSEL:
-        d->selStart = d->selEnd = 0;
-        if (wp)
-            Redraw(h);
-        return 0;
+        return OnSetSelection(h, d, wp != 0, 0, 0);
     case TBM_GETTHUMBRECT:
-        if (lp)
-            *reinterpret_cast<RECT*>(lp) = Thumb(h, *d);
-        return 0;
+        return PutRect(lp, Thumb(h, *d));
     case TBM_GETCHANNELRECT:
-        if (lp)
-            *reinterpret_cast<RECT*>(lp) = Channel(h, *d);
-        return 0;
+        return PutRect(lp, Channel(h, *d));
     case TBM_SETTHUMBLENGTH:
-        if (ControlStyle(h) & TBS_FIXEDLENGTH)
-        {
-            d->thumbLength = std::max(int(wp), 4);
-            Redraw(h);
-        }
-        return 0;
+        return OnSetThumbLength(h, d, int(wp));
     case TBM_GETTHUMBLENGTH:
         return d->thumbLength;
     default:
         return DefWindowProcA(h, m, wp, lp);
     }
 }
+
+constexpr ControlFront<TrackData> kTrackBar{.paint = [](HWND h, HDC dc, TrackData* d)
+                                            { Paint(h, dc, *d); },
+                                            .route = Route,
+                                            .dialogCode = DLGC_WANTARROWS,
+                                            .focus = FocusShow::Redrawn};
 } // namespace
 
 void RegisterTrackBarClass()
 {
-    RegisterSystemClass(TRACKBAR_CLASS, TrackProc, CS_DBLCLKS | CS_PARENTDC, 0,
-                        LoadCursorA(nullptr, IDC_ARROW), nullptr);
+    RegisterSystemClass(TRACKBAR_CLASS, ControlProc<TrackData, kTrackBar>, CS_DBLCLKS | CS_PARENTDC,
+                        0, LoadCursorA(nullptr, IDC_ARROW), nullptr);
 }
 } // namespace mrv

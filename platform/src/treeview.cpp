@@ -4,7 +4,7 @@
 // and draws them selected. A press on an item becomes a click (which moves
 // the caret) at the button's release, or TVN_BEGINDRAG when the mouse moves
 // past the drag distance first.
-#include "win_internal.h"
+#include "control_front.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mrv
@@ -32,8 +33,6 @@ struct TItem
     UINT state = 0;
     LPARAM param = 0;
 };
-
-constexpr UINT_PTR kEditTimer = 0x4D52;
 
 struct TreeData : ControlData
 {
@@ -830,242 +829,335 @@ LRESULT OnKey(HWND h, TreeData* d, WPARAM key)
     return 0;
 }
 
-LRESULT CALLBACK TreeProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
-{
-    TreeData* d = DataOf(h);
-    if (!d)
-        return DefWindowProcA(h, m, wp, lp);
-    switch (m)
-    {
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        Paint(h, dc, d);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_SIZE:
-        UpdateScroll(h, d);
-        return 0;
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        InvalidateRect(h, nullptr, TRUE);
-        SendNotify(h, m == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS, nullptr);
-        return 0;
-    case WM_SETFONT:
-        DefWindowProcA(h, m, wp, lp);
-        Changed(h, d);
-        return 0;
-    case WM_KEYDOWN:
-        return OnKey(h, d, wp);
-    case WM_VSCROLL:
-    {
-        Scroll(h, d, ScrollRequestTop(wp, d->top, VisibleRows(h, d), 1 << 20));
-        return 0;
-    }
-    case WM_MOUSEWHEEL:
-        Scroll(h, d, d->top - 3 * (short(HIWORD(wp)) / 120));
-        return 0;
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    {
-        KillTimer(h, kEditTimer);
-        EndEdit(h, false);
-        if (!(d = DataOf(h)))
-            return 0;
-        if (GetFocus() != h)
-            SetFocus(h);
-        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        uintptr_t id = 0;
-        UINT where = HitTest(h, d, p, &id);
-        if (m == WM_RBUTTONDOWN)
-        {
-            d->press = 0;
-            if (!SendNotify(h, NM_RCLICK, nullptr))
-                DefWindowProcA(h, WM_CONTEXTMENU, WPARAM(h), LPARAM(GetMessagePos()));
-            return 0;
-        }
-        if (where & TVHT_ONITEMBUTTON)
-        {
-            Expand(h, Find(d, id), TVE_TOGGLE, true);
-            return 0;
-        }
-        if (where & (TVHT_ONITEM | TVHT_ONITEMRIGHT | TVHT_ONITEMINDENT))
-        {
-            d->press = id;
-            d->pressAt = p;
-            d->pressOnCaretLabel = id == d->caret && (where & TVHT_ONITEMLABEL);
-            SetCapture(h);
-        }
-        return 0;
-    }
-    case WM_MOUSEMOVE:
-        if (d->press && GetCapture() == h && (wp & MK_LBUTTON))
-        {
-            POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-            if (std::abs(p.x - d->pressAt.x) > GetSystemMetrics(SM_CXDRAG) ||
-                std::abs(p.y - d->pressAt.y) > GetSystemMetrics(SM_CYDRAG))
-            {
-                uintptr_t id = d->press;
-                d->press = 0;
-                ReleaseCapture();
-                if (!(ControlStyle(h) & TVS_DISABLEDRAGDROP))
-                    if (TItem* it = Find(DataOf(h), id))
-                        NotifyTree(h, TVN_BEGINDRAGA, 0, nullptr, it, d->pressAt);
-            }
-        }
-        return 0;
-    case WM_LBUTTONUP:
-    {
-        uintptr_t id = d->press;
-        bool editable = d->pressOnCaretLabel && (ControlStyle(h) & TVS_EDITLABELS);
-        d->press = 0;
-        if (GetCapture() == h)
-            ReleaseCapture();
-        if (!id || !(d = DataOf(h)))
-            return 0;
-        if (SendNotify(h, NM_CLICK, nullptr))
-            return 0;
-        if (!(d = DataOf(h)) || !Find(d, id))
-            return 0;
-        SelectCaret(h, id, TVC_BYMOUSE);
-        if (editable)
-            SetTimer(h, kEditTimer, GetDoubleClickTime(), nullptr);
-        return 0;
-    }
-    case WM_CAPTURECHANGED:
-        d->press = 0;
-        return 0;
-    case WM_TIMER:
-        if (wp == kEditTimer)
-        {
-            KillTimer(h, kEditTimer);
-            if (d->caret && GetFocus() == h)
-                EditLabel(h, d->caret);
-            return 0;
-        }
-        return DefWindowProcA(h, m, wp, lp);
-    case WM_LBUTTONDBLCLK:
-    {
-        KillTimer(h, kEditTimer);
-        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        uintptr_t id = 0;
-        UINT where = HitTest(h, d, p, &id);
-        if (SendNotify(h, NM_DBLCLK, nullptr))
-            return 0;
-        if (!(d = DataOf(h)))
-            return 0;
-        if ((where & TVHT_ONITEM) && Find(d, id))
-            Expand(h, Find(d, id), TVE_TOGGLE, true);
-        return 0;
-    }
-    case WM_DESTROY:
-        EndEdit(h, true);
-        if ((d = DataOf(h)) != nullptr)
-            while (!d->roots.empty() && (d = DataOf(h)) != nullptr)
-                DeleteTree(h, d->roots.back());
-        return DefWindowProcA(h, m, wp, lp);
+// ---- the mouse -------------------------------------------------------------------------------
 
-    case TVM_INSERTITEMA:
-        return lp ? LRESULT(Insert(h, d, reinterpret_cast<const TVINSERTSTRUCTA*>(lp))) : 0;
-    case TVM_DELETEITEM:
+LRESULT OnButtonDown(HWND h, TreeData* d, bool right, LPARAM lp)
+{
+    if (!(d = EndEditAndTakeFocus<TreeData>(h, EndEdit)))
+        return 0;
+    POINT p = PointOf(lp);
+    uintptr_t id = 0;
+    UINT where = HitTest(h, d, p, &id);
+    if (right)
     {
-        auto item = reinterpret_cast<HTREEITEM>(lp);
-        if (!item || item == TVI_ROOT)
-        {
-            if (d->caret)
-            {
-                Find(d, d->caret)->state &= ~TVIS_SELECTED;
-                d->caret = 0;
-            }
-            while ((d = DataOf(h)) != nullptr && !d->roots.empty())
-                DeleteTree(h, d->roots.back());
-            if ((d = DataOf(h)) != nullptr)
-            {
-                d->top = 0;
-                Changed(h, d);
-            }
-            return TRUE;
-        }
+        d->press = 0;
+        RightClick(h, nullptr);
+        return 0;
+    }
+    if (where & TVHT_ONITEMBUTTON)
+    {
+        Expand(h, Find(d, id), TVE_TOGGLE, true);
+        return 0;
+    }
+    if (where & (TVHT_ONITEM | TVHT_ONITEMRIGHT | TVHT_ONITEMINDENT))
+    {
+        d->press = id;
+        d->pressAt = p;
+        d->pressOnCaretLabel = id == d->caret && (where & TVHT_ONITEMLABEL);
+        SetCapture(h);
+    }
+    return 0;
+}
+
+/// A pressed item dragged past the drag distance begins a drag.
+LRESULT OnMouseMove(HWND h, TreeData* d, WPARAM wp, LPARAM lp)
+{
+    if (!d->press || GetCapture() != h || !(wp & MK_LBUTTON) ||
+        !PastDragDistance(d->pressAt, PointOf(lp)))
+        return 0;
+    uintptr_t id = d->press;
+    POINT at = d->pressAt;
+    d->press = 0;
+    ReleaseCapture();
+    if (!(ControlStyle(h) & TVS_DISABLEDRAGDROP))
+        if (TreeData* now = DataOf(h))
+            if (TItem* it = Find(now, id))
+                NotifyTree(h, TVN_BEGINDRAGA, 0, nullptr, it, at);
+    return 0;
+}
+
+/// The release of a press on an item clicks it: the caret moves there
+/// unless the parent takes NM_CLICK, and a press on the caret's label
+/// edits it once the double-click time has passed.
+LRESULT OnButtonUp(HWND h, TreeData* d)
+{
+    uintptr_t id = d->press;
+    bool editable = d->pressOnCaretLabel && (ControlStyle(h) & TVS_EDITLABELS);
+    d->press = 0;
+    if (GetCapture() == h)
+        ReleaseCapture();
+    if (!id || !DataOf(h))
+        return 0;
+    if (SendNotify(h, NM_CLICK, nullptr))
+        return 0;
+    if (!(d = DataOf(h)) || !Find(d, id))
+        return 0;
+    SelectCaret(h, id, TVC_BYMOUSE);
+    if (editable)
+        StartLabelEditTimer(h);
+    return 0;
+}
+
+LRESULT OnTimer(HWND h, TreeData* d, WPARAM wp, LPARAM lp)
+{
+    if (!LabelEditTimerFired(h, wp))
+        return DefWindowProcA(h, WM_TIMER, wp, lp);
+    if (d->caret && GetFocus() == h)
+        EditLabel(h, d->caret);
+    return 0;
+}
+
+/// A double click the parent does not take toggles the item.
+LRESULT OnDoubleClick(HWND h, TreeData* d, LPARAM lp)
+{
+    KillTimer(h, kLabelEditTimer);
+    uintptr_t id = 0;
+    UINT where = HitTest(h, d, PointOf(lp), &id);
+    if (SendNotify(h, NM_DBLCLK, nullptr))
+        return 0;
+    if (!(d = DataOf(h)))
+        return 0;
+    if (TItem* it = Find(d, id); it && (where & TVHT_ONITEM))
+        Expand(h, it, TVE_TOGGLE, true);
+    return 0;
+}
+
+LRESULT OnWheel(HWND h, TreeData* d, WPARAM wp)
+{
+    Scroll(h, d, d->top - 3 * (short(HIWORD(wp)) / WHEEL_DELTA));
+    return 0;
+}
+
+// ---- items -----------------------------------------------------------------------------------
+
+void DeleteAllItems(HWND h)
+{
+    TreeData* d;
+    while ((d = DataOf(h)) != nullptr && !d->roots.empty())
+        DeleteTree(h, d->roots.back());
+}
+
+/// Deletes an item and its children; null or TVI_ROOT: every item.
+LRESULT OnDeleteItem(HWND h, TreeData* d, HTREEITEM item)
+{
+    if (item && item != TVI_ROOT)
+    {
         if (!Find(d, item))
             return FALSE;
         DeleteItem(h, reinterpret_cast<uintptr_t>(item));
         return TRUE;
     }
-    case TVM_EXPAND:
+    if (TItem* caret = Find(d, d->caret))
+        caret->state &= ~TVIS_SELECTED;
+    d->caret = 0;
+    DeleteAllItems(h);
+    if ((d = DataOf(h)) != nullptr)
     {
-        TItem* it = Find(d, reinterpret_cast<HTREEITEM>(lp));
-        return it ? Expand(h, it, UINT(wp), false) : FALSE;
+        d->top = 0;
+        Changed(h, d);
     }
-    case TVM_GETITEMRECT:
+    return TRUE;
+}
+
+LRESULT OnExpand(HWND h, TreeData* d, UINT code, HTREEITEM item)
+{
+    TItem* it = Find(d, item);
+    return it ? Expand(h, it, code, false) : FALSE;
+}
+
+/// The item is named by the first bytes of the rectangle; `labelOnly`
+/// asks for its label, else its whole row.
+LRESULT OnGetItemRect(HWND h, TreeData* d, bool labelOnly, RECT* r)
+{
+    if (!r)
+        return FALSE;
+    HTREEITEM item;
+    std::memcpy(&item, r, sizeof item);
+    TItem* it = Find(d, item);
+    int row = it ? RowOf(d, it->id) : -1;
+    if (row < 0)
+        return FALSE;
+    RowLayout l = LayoutRow(h, d, it, row);
+    *r = labelOnly ? l.label : l.row;
+    return TRUE;
+}
+
+LRESULT OnSetImageList(HWND h, TreeData* d, WPARAM which, HIMAGELIST list)
+{
+    HIMAGELIST& slot = which == TVSIL_STATE ? d->stateList : d->normal;
+    HIMAGELIST old = slot;
+    slot = list;
+    Changed(h, d);
+    return LRESULT(old);
+}
+
+LRESULT SetDropTarget(HWND h, TreeData* d, TItem* it)
+{
+    if (TItem* old = Find(d, d->drop))
+        old->state &= ~TVIS_DROPHILITED;
+    d->drop = it ? it->id : 0;
+    if (it)
+        it->state |= TVIS_DROPHILITED;
+    InvalidateRect(h, nullptr, TRUE);
+    return TRUE;
+}
+
+/// Makes the item (null: none) the caret, the drop target or the first
+/// row shown.
+LRESULT OnSelectItem(HWND h, TreeData* d, WPARAM which, HTREEITEM item)
+{
+    TItem* it = Find(d, item);
+    if (item && !it)
+        return FALSE;
+    switch (which)
     {
-        auto* r = reinterpret_cast<RECT*>(lp);
-        if (!r)
-            return FALSE;
-        HTREEITEM item;
-        std::memcpy(&item, r, sizeof item);
-        TItem* it = Find(d, item);
-        int row = it ? RowOf(d, it->id) : -1;
-        if (row < 0)
-            return FALSE;
-        RowLayout l = LayoutRow(h, d, it, row);
-        *r = wp ? l.label : l.row;
+    case TVGN_CARET:
+        return SelectCaret(h, it ? it->id : 0, TVC_UNKNOWN);
+    case TVGN_DROPHILITE:
+        return SetDropTarget(h, d, it);
+    case TVGN_FIRSTVISIBLE:
+        if (it)
+        {
+            EnsureVisible(h, d, it);
+            Scroll(h, d, RowOf(d, it->id));
+        }
         return TRUE;
+    default:
+        return FALSE;
     }
+}
+
+LRESULT OnHitTest(HWND h, TreeData* d, TVHITTESTINFO* hi)
+{
+    if (!hi)
+        return 0;
+    uintptr_t id = 0;
+    hi->flags = HitTest(h, d, hi->pt, &id);
+    hi->hItem = id ? H(id) : nullptr;
+    return LRESULT(hi->hItem);
+}
+
+LRESULT OnEnsureVisible(HWND h, TreeData* d, HTREEITEM item)
+{
+    TItem* it = Find(d, item);
+    if (!it)
+        return FALSE;
+    EnsureVisible(h, d, it);
+    return TRUE;
+}
+
+/// Sorts the children of `parent` (null or TVI_ROOT: the roots) by `cb`,
+/// or by their texts without regard to case when there is none.
+LRESULT SortChildren(HWND h, TreeData* d, HTREEITEM parent, const TVSORTCB* cb)
+{
+    TItem* p = Find(d, parent);
+    if (parent && parent != TVI_ROOT && !p)
+        return FALSE;
+    std::vector<uintptr_t>& kids = p ? p->kids : d->roots;
+    std::stable_sort(kids.begin(), kids.end(),
+                     [&](uintptr_t a, uintptr_t b)
+                     {
+                         TItem* ia = Find(d, a);
+                         TItem* ib = Find(d, b);
+                         if (cb)
+                             return cb->lpfnCompare(ia->param, ib->param, cb->lParam) < 0;
+                         return NoCaseCompare(ia->text, ib->text) < 0;
+                     });
+    Changed(h, d);
+    return TRUE;
+}
+
+LRESULT OnSortChildrenBy(HWND h, TreeData* d, const TVSORTCB* cb)
+{
+    return SortChildren(h, d, cb ? cb->hParent : nullptr, cb);
+}
+
+// ---- the rest of the control -----------------------------------------------------------------
+
+/// A positive height, or the height by the font and images for the others.
+LRESULT OnSetItemHeight(HWND h, TreeData* d, int height)
+{
+    int old = RowHeight(h, d);
+    d->itemHeight = height > 0 ? height : 0;
+    Changed(h, d);
+    return old;
+}
+
+LRESULT OnSetIndent(HWND h, TreeData* d, int indent)
+{
+    d->indent = std::max(indent, 5);
+    Changed(h, d);
+    return 0;
+}
+
+/// A colour; -1 stands for the system's.
+LRESULT ColorAnswer(COLORREF c)
+{
+    return c == CLR_NONE ? -1 : LRESULT(c);
+}
+
+LRESULT SetColor(HWND h, COLORREF& slot, LPARAM lp)
+{
+    COLORREF old = std::exchange(slot, COLORREF(lp));
+    InvalidateRect(h, nullptr, TRUE);
+    return ColorAnswer(old);
+}
+
+LRESULT Route(HWND h, TreeData* d, UINT m, WPARAM wp, LPARAM lp)
+{
+    switch (m)
+    {
+    case WM_SIZE:
+        UpdateScroll(h, d);
+        return 0;
+    case WM_KEYDOWN:
+        return OnKey(h, d, wp);
+    case WM_VSCROLL:
+        Scroll(h, d, ScrollRequestTop(wp, d->top, VisibleRows(h, d), 1 << 20));
+        return 0;
+    case WM_MOUSEWHEEL:
+        return OnWheel(h, d, wp);
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+        return OnButtonDown(h, d, m == WM_RBUTTONDOWN, lp);
+    case WM_MOUSEMOVE:
+        return OnMouseMove(h, d, wp, lp);
+    case WM_LBUTTONUP:
+        return OnButtonUp(h, d);
+    case WM_CAPTURECHANGED:
+        d->press = 0;
+        return 0;
+    case WM_TIMER:
+        return OnTimer(h, d, wp, lp);
+    case WM_LBUTTONDBLCLK:
+        return OnDoubleClick(h, d, lp);
+    case WM_DESTROY:
+        EndEdit(h, true);
+        DeleteAllItems(h);
+        return DefWindowProcA(h, m, wp, lp);
+
+    case TVM_INSERTITEMA:
+        return lp ? LRESULT(Insert(h, d, reinterpret_cast<const TVINSERTSTRUCTA*>(lp))) : 0;
+    case TVM_DELETEITEM:
+        return OnDeleteItem(h, d, reinterpret_cast<HTREEITEM>(lp));
+    case TVM_EXPAND:
+        return OnExpand(h, d, UINT(wp), reinterpret_cast<HTREEITEM>(lp));
+    case TVM_GETITEMRECT:
+        return OnGetItemRect(h, d, wp != 0, reinterpret_cast<RECT*>(lp));
     case TVM_GETCOUNT:
         return LRESULT(d->items.size());
     case TVM_GETINDENT:
         return d->indent;
     case TVM_SETINDENT:
-        d->indent = std::max(int(wp), 5);
-        Changed(h, d);
-        return 0;
+        return OnSetIndent(h, d, int(wp));
     case TVM_GETIMAGELIST:
         return LRESULT(wp == TVSIL_STATE ? d->stateList : d->normal);
     case TVM_SETIMAGELIST:
-    {
-        HIMAGELIST& slot = wp == TVSIL_STATE ? d->stateList : d->normal;
-        HIMAGELIST old = slot;
-        slot = reinterpret_cast<HIMAGELIST>(lp);
-        Changed(h, d);
-        return LRESULT(old);
-    }
+        return OnSetImageList(h, d, wp, reinterpret_cast<HIMAGELIST>(lp));
     case TVM_GETNEXTITEM:
         return LRESULT(NextItem(h, d, UINT(wp), reinterpret_cast<HTREEITEM>(lp)));
     case TVM_SELECTITEM:
-    {
-        auto item = reinterpret_cast<HTREEITEM>(lp);
-        TItem* it = Find(d, item);
-        if (item && !it)
-            return FALSE;
-        switch (wp)
-        {
-        case TVGN_CARET:
-            return SelectCaret(h, it ? it->id : 0, TVC_UNKNOWN);
-        case TVGN_DROPHILITE:
-            if (TItem* old = Find(d, d->drop))
-                old->state &= ~TVIS_DROPHILITED;
-            d->drop = it ? it->id : 0;
-            if (it)
-                it->state |= TVIS_DROPHILITED;
-            InvalidateRect(h, nullptr, TRUE);
-            return TRUE;
-        case TVGN_FIRSTVISIBLE:
-            if (it)
-            {
-                EnsureVisible(h, d, it);
-                Scroll(h, d, RowOf(d, it->id));
-            }
-            return TRUE;
-        default:
-            return FALSE;
-        }
-    }
+        return OnSelectItem(h, d, wp, reinterpret_cast<HTREEITEM>(lp));
     case TVM_GETITEMA:
         return GetItem(h, d, reinterpret_cast<TVITEMA*>(lp));
     case TVM_SETITEMA:
@@ -1088,76 +1180,40 @@ LRESULT CALLBACK TreeProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case TVM_GETVISIBLECOUNT:
         return VisibleRows(h, d);
     case TVM_HITTEST:
-    {
-        auto* hi = reinterpret_cast<TVHITTESTINFO*>(lp);
-        if (!hi)
-            return 0;
-        uintptr_t id = 0;
-        hi->flags = HitTest(h, d, hi->pt, &id);
-        hi->hItem = id ? H(id) : nullptr;
-        return LRESULT(hi->hItem);
-    }
+        return OnHitTest(h, d, reinterpret_cast<TVHITTESTINFO*>(lp));
     case TVM_ENSUREVISIBLE:
-    {
-        TItem* it = Find(d, reinterpret_cast<HTREEITEM>(lp));
-        if (!it)
-            return FALSE;
-        EnsureVisible(h, d, it);
-        return TRUE;
-    }
+        return OnEnsureVisible(h, d, reinterpret_cast<HTREEITEM>(lp));
     case TVM_SORTCHILDREN:
+        return SortChildren(h, d, reinterpret_cast<HTREEITEM>(lp), nullptr);
     case TVM_SORTCHILDRENCB:
-    {
-        const TVSORTCB* cb =
-            m == TVM_SORTCHILDRENCB ? reinterpret_cast<const TVSORTCB*>(lp) : nullptr;
-        HTREEITEM parent = cb ? cb->hParent : reinterpret_cast<HTREEITEM>(lp);
-        TItem* p = Find(d, parent);
-        std::vector<uintptr_t>& kids = p ? p->kids : d->roots;
-        if (parent && parent != TVI_ROOT && !p)
-            return FALSE;
-        std::stable_sort(kids.begin(), kids.end(),
-                         [&](uintptr_t a, uintptr_t b)
-                         {
-                             TItem* ia = Find(d, a);
-                             TItem* ib = Find(d, b);
-                             if (cb)
-                                 return cb->lpfnCompare(ia->param, ib->param, cb->lParam) < 0;
-                             return NoCaseCompare(ia->text, ib->text) < 0;
-                         });
-        Changed(h, d);
-        return TRUE;
-    }
+        return OnSortChildrenBy(h, d, reinterpret_cast<const TVSORTCB*>(lp));
     case TVM_SETITEMHEIGHT:
-    {
-        int old = RowHeight(h, d);
-        d->itemHeight = int(short(wp)) > 0 ? int(short(wp)) : 0;
-        Changed(h, d);
-        return old;
-    }
+        return OnSetItemHeight(h, d, int(short(wp)));
     case TVM_GETITEMHEIGHT:
         return RowHeight(h, d);
     case TVM_SETBKCOLOR:
+        return SetColor(h, d->bk, lp);
     case TVM_SETTEXTCOLOR:
-    {
-        COLORREF& slot = m == TVM_SETBKCOLOR ? d->bk : d->fg;
-        COLORREF old = slot;
-        slot = COLORREF(lp);
-        InvalidateRect(h, nullptr, TRUE);
-        return LRESULT(old == CLR_NONE ? -1 : LRESULT(old));
-    }
+        return SetColor(h, d->fg, lp);
     case TVM_GETBKCOLOR:
-        return d->bk == CLR_NONE ? -1 : LRESULT(d->bk);
+        return ColorAnswer(d->bk);
     case TVM_GETTEXTCOLOR:
-        return d->fg == CLR_NONE ? -1 : LRESULT(d->fg);
+        return ColorAnswer(d->fg);
     default:
         return DefWindowProcA(h, m, wp, lp);
     }
 }
+
+constexpr ControlFront<TreeData> kTreeView{.paint = Paint,
+                                           .route = Route,
+                                           .fontChanged = Changed,
+                                           .dialogCode = DLGC_WANTARROWS | DLGC_WANTCHARS,
+                                           .focus = FocusShow::Notified};
 } // namespace
 
 void RegisterTreeViewClass()
 {
-    RegisterSystemClass(WC_TREEVIEW, TreeProc, CS_DBLCLKS, 0, LoadCursorA(nullptr, IDC_ARROW),
-                        nullptr);
+    RegisterSystemClass(WC_TREEVIEW, ControlProc<TreeData, kTreeView>, CS_DBLCLKS, 0,
+                        LoadCursorA(nullptr, IDC_ARROW), nullptr);
 }
 } // namespace mrv

@@ -29,6 +29,8 @@ std::vector<int> gCommands;
 LRESULT gEndEditAnswer = TRUE;
 std::string gTipText = "callback tip";
 HTREEITEM gRefuseCaret = nullptr;
+// The host closes a control that tells it of the focus.
+bool gCloseOnFocus = false;
 // Track-bar reports: (code, position the control held when it reported).
 std::vector<std::pair<int, int>> gScrolls;
 
@@ -91,6 +93,8 @@ LRESULT CALLBACK Host(HWND h, UINT m, WPARAM wp, LPARAM lp)
         }
         default:
             gNotes.push_back(n);
+            if (hdr->code == NM_SETFOCUS && gCloseOnFocus)
+                DestroyWindow(hdr->hwndFrom);
             return 0;
         }
     }
@@ -156,6 +160,7 @@ struct CommonControls : ::testing::Test
         gScrolls.clear();
         gEndEditAnswer = TRUE;
         gRefuseCaret = nullptr;
+        gCloseOnFocus = false;
     }
     void TearDown() override
     {
@@ -584,6 +589,37 @@ TEST_F(CommonControls, ListViewSelectsWithCtrlAndShiftAndReportsChanges)
     clickWith(0, 0);
     clickWith(2, VK_CONTROL);
     EXPECT_EQ(selected(), (std::vector<int>{2}));
+}
+
+// A parent may close a list or a tree when it takes the focus: the press
+// that gave the focus ends there, with no click and no selection.
+TEST_F(CommonControls, APressEndsWhereTheParentClosesTheControlOnFocus)
+{
+    for (const char* cls : {WC_LISTVIEW, WC_TREEVIEW})
+    {
+        SCOPED_TRACE(cls);
+        HWND control = Child(cls, 0, 0, 0, 200, 200);
+        if (cls == std::string(WC_TREEVIEW))
+            Add(control, "Alpha");
+        else
+        {
+            LVITEMA it{};
+            it.mask = LVIF_TEXT;
+            it.pszText = const_cast<char*>("Alpha");
+            SendMessage(control, LVM_INSERTITEM, 0, LPARAM(&it));
+        }
+        SetFocus(host);
+        gNotes.clear();
+        gCloseOnFocus = true;
+        Click(control, 8, 8);
+        Pump();
+        gCloseOnFocus = false;
+        EXPECT_FALSE(IsWindow(control));
+        ASSERT_FALSE(gNotes.empty());
+        EXPECT_EQ(gNotes.front().code, UINT(NM_SETFOCUS));
+        for (UINT code : {UINT(NM_CLICK), UINT(LVN_ITEMCHANGED), UINT(TVN_SELCHANGEDA)})
+            EXPECT_EQ(Last(code), nullptr) << code;
+    }
 }
 
 TEST_F(CommonControls, ListViewModesPlaceItems)

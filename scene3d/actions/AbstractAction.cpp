@@ -3,9 +3,9 @@
 
 #include "gui/NamesMapper.h"
 #include "platform/mfc/afxcmd.h"
+#include "scene3d/Scene3DModule.h"
 #include "scene3d/actions/ActionIconList.h"
 #include "scene3d/actions/ActionManager.h"
-#include "scene3d/Scene3DModule.h"
 
 #include <cstdlib>
 
@@ -14,14 +14,20 @@ G_IMPLEMENT_ABSTRACT_META(AbstractAction, GObject, &g_h3DModule)
 const GHelpObject AbstractAction::m_helpObject(&g_h3DModule, 10031);
 
 const char* ActionTextStore(AbstractAction& action, const GMetaClass& owner, ActionTextKind kind,
-                            GString& stored, bool& bInit, const char* text, bool reload)
+                            GString& stored, bool& bInit, const char* text, bool reload,
+                            unsigned string_id)
 {
     if (!action.ai_check(owner))
         return "";
     if (bInit || reload)
     {
         bInit = false;
-        stored = kind == ActionTextKind::category ? action.get_category() : action.get_name(0);
+        if (kind == ActionTextKind::category)
+            stored = action.get_category();
+        else if (string_id == 0)
+            stored = action.get_name(0);
+        else
+            stored.loadString(owner.getModule(), string_id);
     }
     if (text)
         stored = GString(text);
@@ -29,7 +35,7 @@ const char* ActionTextStore(AbstractAction& action, const GMetaClass& owner, Act
 }
 
 ActionIconList* ActionIconListStore(AbstractAction& action, const GMetaClass& owner,
-                                    ActionIconList*& list)
+                                    ActionIconList*& list, const ActionIcon* builtin)
 {
     if (!action.ai_check(owner))
         return nullptr;
@@ -38,6 +44,8 @@ ActionIconList* ActionIconListStore(AbstractAction& action, const GMetaClass& ow
         // Stored before it is filled: filling asks for the list again.
         // The list lives as long as the process, like the class's texts.
         list = new ActionIconList;
+        if (builtin)
+            list->insert(new ActionIcon(*builtin));
         action.init_icon_list(owner.getModule(), list);
     }
     return list;

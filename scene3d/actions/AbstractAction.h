@@ -72,10 +72,17 @@ enum class ActionTextKind
     description,
     category
 };
+/// The stored text of class `owner`. Its source is the class's user name
+/// (the category: its category) or, when `string_id` is not 0, that string
+/// of the class's module for every text but the category.
 const char* ActionTextStore(AbstractAction& action, const GMetaClass& owner, ActionTextKind kind,
-                            GString& stored, bool& bInit, const char* text, bool reload);
+                            GString& stored, bool& bInit, const char* text, bool reload,
+                            unsigned string_id = 0);
+/// The icon list of class `owner`, made at the first call: a copy of
+/// `builtin` (when given) behind the file icons of the action manager.
+class ActionIcon;
 ActionIconList* ActionIconListStore(AbstractAction& action, const GMetaClass& owner,
-                                    ActionIconList*& list);
+                                    ActionIconList*& list, const ActionIcon* builtin = nullptr);
 
 /// In the class body of every concrete action class.
 #define ACTION_DECLARE_INFO()                                                                      \

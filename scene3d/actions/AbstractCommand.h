@@ -88,6 +88,11 @@ public:
     static bool Execute(const GString& class_name, unsigned long info, bool enable_undo);
     static bool Execute(const GMetaClass& meta, unsigned long info, bool enable_undo);
 
+    /// Runs a command made by the caller. One run inside another command
+    /// that neither keeps it (it failed) nor stores it (undo off) is
+    /// condemned, so that no command is left without an owner.
+    static bool Run(AbstractCommand* command);
+
     static const GHelpObject m_helpObject;
 
     ACTION_DECLARE_INFO()
@@ -107,5 +112,4 @@ protected:
 
 private:
     static AbstractCommand* Build(const GMetaClass& meta);
-    static bool Run(AbstractCommand* command);
 };

@@ -1,5 +1,5 @@
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/Scene3DModule.h"
 
 #include "animation/MovieController.h"
 #include "base/FileSystem.h"
@@ -10,11 +10,11 @@
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
 #include "render/GRenderer.h"
-#include "scene3d/viewports/GProjection.h"
-#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/projection/ViewTarget.h"
+#include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
 #include <cctype>
@@ -42,6 +42,13 @@ const double kRadPerDeg = 0.017453292519943295;
 const unsigned long kMaxResolution = 65536;
 const unsigned long kMaxParts = 64;
 const unsigned short kMaxSupersampling = 16;
+
+/// The version of the records write() makes.
+const uint8_t kCameraVersion = 15;
+/// The first version stored as a projector manager.
+const uint8_t kProjectorManagerRecords = 4;
+/// The first version that stores a list of output formats.
+const uint8_t kOutputFormatListRecords = 12;
 } // namespace
 
 // --- construction -----------------------------------------------------------------------------
@@ -145,8 +152,8 @@ void Camera::Initialize()
     m_is_rendering = false;
     ++gLabelCounter;
     const CString user = NamesMapper::user_name_for(getMetaClass());
-    const GString label =
-        GString::Format(GString(g_h3DModule, 12209u).c_str(), static_cast<const char*>(user), gLabelCounter);
+    const GString label = GString::Format(GString(g_h3DModule, 12209u).c_str(),
+                                          static_cast<const char*>(user), gLabelCounter);
     set_label(label.c_str());
     m_input_scale = 1.0;
 }
@@ -248,7 +255,8 @@ ProjectorInfo Camera::GetParameters(unsigned long i, unsigned long j)
     const double W = double(m_height) / double(m_aspect_ratio), H = m_height;
     // The focus in double precision: the projection of a large picture
     // must not move by the rounding of a float.
-    const double F = m_raster_angle == 0 ? 0.0 : std::max(0.0, W * 0.5 / std::tan(m_raster_angle * 0.5));
+    const double F =
+        m_raster_angle == 0 ? 0.0 : std::max(0.0, W * 0.5 / std::tan(m_raster_angle * 0.5));
     const GPoint R = get_viewport_resolution(true);
     const GRect r = get_viewport_part_rect(i, j, true);
     // The bottom edge of the part (the row past its last one).
@@ -301,18 +309,19 @@ std::vector<CaptionCamera> RegisteredCameras()
 {
     std::vector<CaptionCamera> list;
     for (Camera* c : Registry())
-        list.push_back(CaptionCamera{GString(c->get_label() ? c->get_label() : ""), c->GetParameters(0, 0)});
+        list.push_back(
+            CaptionCamera{GString(c->get_label() ? c->get_label() : ""), c->GetParameters(0, 0)});
     return list;
 }
 
-const bool gCameraSourceSet = [] {
+const bool gCameraSourceSet = []
+{
     GProjection::SetCameraListSource(&RegisteredCameras);
     return true;
 }();
 } // namespace
 
 // --- view ports -------------------------------------------------------------------------------
-
 
 WorldViewPort* Camera::AttachWVP(WorldViewPort* port)
 {
@@ -414,7 +423,8 @@ void Camera::handle_event(GEvent& e)
             ToggleLocked();
             clear_event(e);
             return;
-        default: break;
+        default:
+            break;
         }
     }
     Projector_Manager::handle_event(e);
@@ -468,11 +478,11 @@ void Camera::draw(GRenderer& renderer, RendererType type)
     const Vector3D d = get_local_dir().normalized(), up = get_local_up();
     const Vector3D side = (d * up).normalized();
     const Vector3D c = eye - d * (8 * k);
-    renderer.putBox(GBox(c - side * (4 * k) - up * (5 * k) - d * (6 * k), side * (8 * k), up * (10 * k),
-                         d * (12 * k)),
+    renderer.putBox(GBox(c - side * (4 * k) - up * (5 * k) - d * (6 * k), side * (8 * k),
+                         up * (10 * k), d * (12 * k)),
                     body);
-    renderer.putBox(GBox(eye - side * (2 * k) - up * (2 * k) - d * (2 * k), side * (4 * k), up * (4 * k),
-                         d * (4 * k)),
+    renderer.putBox(GBox(eye - side * (2 * k) - up * (2 * k) - d * (2 * k), side * (4 * k),
+                         up * (4 * k), d * (4 * k)),
                     body);
     RGB_Color line;
     if (!selector->get_color(line, this, 1))
@@ -502,7 +512,7 @@ void Camera::draw(GRenderer& renderer, RendererType type)
 
 void Camera::write(opstream& os)
 {
-    os.writeByte(15);
+    os.writeByte(kCameraVersion);
     Projector_Manager::write(os);
     os.writeWord(uint16_t(m_redraw_mode));
     os.writeByte(m_locked ? 1 : 0);
@@ -531,7 +541,8 @@ void AddFormatsOfMask(CameraOutputFormatList& list, unsigned mask)
     static const char* const kMasks[] = {"*.pict", "*.jpg", "*.bmp", "*.tif", "*.tga"};
     for (unsigned bit = 0; bit < 5; ++bit)
         if (mask & (1u << bit))
-            if (AbstractImageReaderWriter* w = AbstractImageReaderWriter::GetWriter(GFile(kMasks[bit])))
+            if (AbstractImageReaderWriter* w =
+                    AbstractImageReaderWriter::GetWriter(GFile(kMasks[bit])))
                 list.insert(new CameraOutputFormat(w));
 }
 
@@ -552,39 +563,64 @@ void SetPathOfFormats(CameraOutputFormatList& list, const GString& path,
 }
 } // namespace
 
+// Three eras of records: before version 4 the camera is a plain scene
+// object with its placement inline; up to version 11 it names its outputs by
+// a mask of kinds with paths beside; from version 12 on it holds a list of
+// output formats. Each era's reader takes the fields after the redraw mode
+// in the order they were written; what a record lacks keeps its value.
+
 void Camera::read(ipstream& is)
 {
     const uint8_t v = is.readByte();
-    if (v > 15)
+    if (v > kCameraVersion)
         throw OldVersionOfClass_Exception(v, "Camera");
     const double scale = GSUSInfo::InputScale();
-    if (v < 4)
+    if (v < kProjectorManagerRecords)
         G3D_Object::read(is);
     else
         Projector_Manager::read(is);
     m_output_formats.free_all();
-    if (v < 4)
-    {
-        Vector3D c, d, skip;
-        is >> c >> d >> skip;
-        is.check();
-        set_local_center(c);
-        // These records hold no target object: the camera makes its own.
-        if (!target())
-            m_target = create_ViewTarget(get_center() + Vector3D(1, 0, 0));
-        set_local_dir(d);
-        float focus, f1, f2, careen, height;
-        is >> focus >> f1 >> f2 >> careen >> height;
-        focus = float(focus * scale);
-        set_careen(careen);
-        set_height(float(height * scale));
-        set_raster_angle(focus == 0 ? 0.0f : float(2 * std::atan(m_height * 0.5 / focus)));
-        set_show_cone(true);
-        set_state(0x1001, true);
-    }
+    if (v < kProjectorManagerRecords)
+        read_inline_placement(is, scale);
     m_redraw_mode = is.readWord();
-    if (v < 4)
+    if (v < kOutputFormatListRecords)
+        read_with_output_mask(is, v, scale);
+    else
+        read_with_output_formats(is, v, scale);
+    if (draw_with_trajectory())
+        draw_with_trajectory(false);
+    if (v >= 15)
+        is >> m_input_scale;
+    else
+        m_input_scale = 1.0;
+    is.check();
+}
+
+void Camera::read_inline_placement(ipstream& is, double scale)
+{
+    Vector3D c, d, skip;
+    is >> c >> d >> skip;
+    is.check();
+    set_local_center(c);
+    // These records hold no target object: the camera makes its own.
+    if (!target())
+        m_target = create_ViewTarget(get_center() + Vector3D(1, 0, 0));
+    set_local_dir(d);
+    float focus, f1, f2, careen, height;
+    is >> focus >> f1 >> f2 >> careen >> height;
+    focus = float(focus * scale);
+    set_careen(careen);
+    set_height(float(height * scale));
+    set_raster_angle(focus == 0 ? 0.0f : float(2 * std::atan(m_height * 0.5 / focus)));
+    set_show_cone(true);
+    set_state(0x1001, true);
+}
+
+void Camera::read_with_output_mask(ipstream& is, uint8_t v, double scale)
+{
+    if (v < kProjectorManagerRecords)
     {
+        // The rectangles of the old view windows.
         const uint8_t a = is.readByte(), b = is.readByte();
         GRect skip;
         if (b)
@@ -595,40 +631,29 @@ void Camera::read(ipstream& is)
     if (v < 8)
         is.readWord();
     m_locked = is.readByte() != 0;
-    if (v < 4)
+    if (v < kProjectorManagerRecords)
     {
         GFile skip;
         is >> skip;
     }
-    unsigned long rx = is.readDWord(), ry = is.readDWord();
-    is.check();
-    if (rx >= 40 && ry >= 40 && rx <= kMaxResolution && ry <= kMaxResolution)
-    {
-        m_resolution_x = rx;
-        m_resolution_y = ry;
-    }
+    read_resolution(is);
     if (v < 8)
         is.readByte();
-    if (v < 12)
-    {
-        const unsigned m = v < 7 ? (1u << std::min<unsigned>(is.readWord(), 31u)) : is.readWord();
-        is.check();
-        AddFormatsOfMask(m_output_formats, m);
-    }
+    // Before version 7 the word is the number of one kind, then a mask.
+    const unsigned m = v < 7 ? (1u << std::min<unsigned>(is.readWord(), 31u)) : is.readWord();
+    is.check();
+    AddFormatsOfMask(m_output_formats, m);
     m_rendering_type = is.readWord();
-    if (v < 12)
-    {
-        if (v < 6)
-            is.readWord();
-        else
-            is.readDWord();
-    }
+    if (v < 6)
+        is.readWord();
+    else
+        is.readDWord();
     if (v < 8)
     {
         is.readWord();
         is.readWord();
     }
-    if (v < 12 && v > 0)
+    if (v > 0)
     {
         GString path;
         is >> path;
@@ -642,72 +667,94 @@ void Camera::read(ipstream& is)
         m_anti_alias_resize = 1;
     }
     else
-    {
-        m_anti_alias = is.readWord() != 0;
-        set_anti_alias_resize(is.readWord());
-    }
+        read_anti_alias(is);
     if (v >= 5 && v <= 7)
         is.readByte();
     if (v < 6)
         m_range_near = m_range_far = 0;
     else
-    {
-        float n, f;
-        is >> n >> f;
-        m_range_near = float(n * scale);
-        m_range_far = float(f * scale);
-    }
-    if (v < 12 && v >= 7)
-    {
-        const uint16_t a = is.readWord();
-        GString p1;
-        is >> p1;
-        const uint16_t b = is.readWord();
-        GString p2;
-        is >> p2;
-        is.check();
-        if (b && !p2.isEmpty())
-        {
-            AbstractImageReaderWriter* zbf = AbstractImageReaderWriter::GetWriter(GFile("*.zbf"));
-            if (zbf)
-            {
-                SetPathOfFormats(m_output_formats, p2, zbf);
-                GStreamable::destroy(zbf);
-            }
-        }
-        if (a)
-            m_input_path = p1;
-        if (v >= 9)
-        {
-            const uint16_t w1 = is.readWord(), w2 = is.readWord();
-            m_output_overwrite = w1 != 0 || w2 != 0;
-        }
-        else
-            m_output_overwrite = false;
-    }
+        read_ranges(is, scale);
+    if (v >= 7)
+        read_input_and_depth_paths(is, v);
     if (v >= 10)
         m_field_rendering = is.readByte() != 0;
     if (v >= 11)
         m_alpha_channel = is.readByte() != 0;
-    if (v >= 12)
+}
+
+void Camera::read_input_and_depth_paths(ipstream& is, uint8_t v)
+{
+    const uint16_t a = is.readWord();
+    GString p1;
+    is >> p1;
+    const uint16_t b = is.readWord();
+    GString p2;
+    is >> p2;
+    is.check();
+    if (b && !p2.isEmpty())
     {
-        is >> m_input_path;
-        const uint8_t type = is.readByte();
-        m_input_type = type <= 2 ? InputBitmapType(type) : NoInputBitmap;
-        m_output_overwrite = is.readByte() != 0;
-        is.readStreamable(&m_output_formats);
-        const unsigned long px = is.readDWord(), py = is.readDWord();
-        is.check();
-        set_viewport_parts_by_x(px);
-        set_viewport_parts_by_y(py);
+        AbstractImageReaderWriter* zbf = AbstractImageReaderWriter::GetWriter(GFile("*.zbf"));
+        if (zbf)
+        {
+            SetPathOfFormats(m_output_formats, p2, zbf);
+            GStreamable::destroy(zbf);
+        }
     }
+    if (a)
+        m_input_path = p1;
+    if (v >= 9)
+    {
+        const uint16_t w1 = is.readWord(), w2 = is.readWord();
+        m_output_overwrite = w1 != 0 || w2 != 0;
+    }
+    else
+        m_output_overwrite = false;
+}
+
+void Camera::read_with_output_formats(ipstream& is, uint8_t v, double scale)
+{
+    m_locked = is.readByte() != 0;
+    read_resolution(is);
+    m_rendering_type = is.readWord();
+    read_anti_alias(is);
+    read_ranges(is, scale);
+    m_field_rendering = is.readByte() != 0;
+    m_alpha_channel = is.readByte() != 0;
+    is >> m_input_path;
+    const uint8_t type = is.readByte();
+    m_input_type = type <= 2 ? InputBitmapType(type) : NoInputBitmap;
+    m_output_overwrite = is.readByte() != 0;
+    is.readStreamable(&m_output_formats);
+    const unsigned long px = is.readDWord(), py = is.readDWord();
+    is.check();
+    set_viewport_parts_by_x(px);
+    set_viewport_parts_by_y(py);
     if (v >= 13)
         m_use_framenumber_as_extension = is.readByte() != 0;
-    if (draw_with_trajectory())
-        draw_with_trajectory(false);
-    if (v >= 15)
-        is >> m_input_scale;
-    else
-        m_input_scale = 1.0;
+}
+
+/// A resolution out of bounds leaves the camera's own.
+void Camera::read_resolution(ipstream& is)
+{
+    unsigned long rx = is.readDWord(), ry = is.readDWord();
     is.check();
+    if (rx >= 40 && ry >= 40 && rx <= kMaxResolution && ry <= kMaxResolution)
+    {
+        m_resolution_x = rx;
+        m_resolution_y = ry;
+    }
+}
+
+void Camera::read_anti_alias(ipstream& is)
+{
+    m_anti_alias = is.readWord() != 0;
+    set_anti_alias_resize(is.readWord());
+}
+
+void Camera::read_ranges(ipstream& is, double scale)
+{
+    float n, f;
+    is >> n >> f;
+    m_range_near = float(n * scale);
+    m_range_far = float(f * scale);
 }

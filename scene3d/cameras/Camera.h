@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdint>
 
 class CFrameWnd;
 class GProjection;
@@ -245,4 +246,14 @@ protected:
 
     static unsigned long gRegime;
     static unsigned short gLabelCounter;
+
+private:
+    // Parts of read(), by the era of the record.
+    void read_inline_placement(ipstream& is, double scale);
+    void read_with_output_mask(ipstream& is, uint8_t version, double scale);
+    void read_input_and_depth_paths(ipstream& is, uint8_t version);
+    void read_with_output_formats(ipstream& is, uint8_t version, double scale);
+    void read_resolution(ipstream& is);
+    void read_anti_alias(ipstream& is);
+    void read_ranges(ipstream& is, double scale);
 };

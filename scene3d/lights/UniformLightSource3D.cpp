@@ -6,14 +6,14 @@
 #include "math/Math.h"
 #include "math/Projector.h"
 #include "render/OpenGLRenderer.h"
-#include "scene3d/selection/ObjectSelector.h"
-#include "scene3d/editing/PointCursor.h"
 #include "scene3d/Scene3DModule.h"
+#include "scene3d/editing/PointCursor.h"
 #include "scene3d/lights/LightGizmos.h"
 #include "scene3d/lights/ShadowMap.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/lights/SpotLightSource.h"
 #include "scene3d/lights/SpotLightSource3D.h"
+#include "scene3d/selection/ObjectSelector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -512,6 +512,8 @@ void UniformLightSource3D::setFalloff(double a)
 
 void UniformLightSource3D::setRadius(double r)
 {
+    if (!(r > 0))
+        r = 0;
     m_radius = r;
     if (r < m_hot_radius)
         m_hot_radius = r;
@@ -522,6 +524,8 @@ void UniformLightSource3D::setRadius(double r)
 
 void UniformLightSource3D::setHotRadius(double r)
 {
+    if (!(r > 0))
+        r = 0;
     m_hot_radius = r > m_radius ? m_radius : r;
     first_map_follows();
 }

@@ -62,6 +62,8 @@ public:
     // Setters that keep the invariants and notify.
     void setHotspot(double a);
     void setFalloff(double a);
+    /// Radii are held at 0 or above; the hot radius also at the radius or
+    /// below.
     void setRadius(double r);
     void setHotRadius(double r);
     void setLightType(LightType t);
@@ -96,6 +98,8 @@ public:
 
     GDoubleAnimationTrack& falloff_track() { return m_falloff_track; }
     GDoubleAnimationTrack& hotspot_track() { return m_hotspot_track; }
+    GAnimationTrack& radius_track() { return m_radius_track; }
+    GAnimationTrack& hot_radius_track() { return m_hot_radius_track; }
     GFColorAnimationTrack& color_track() { return m_color_track; }
     GDoubleAnimationTrack& intensity_track() { return m_intensity_track; }
 

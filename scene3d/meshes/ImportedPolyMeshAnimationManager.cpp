@@ -2,6 +2,7 @@
 
 #include "animation/MovieController.h"
 #include "base/FileFind.h"
+#include "base/FileSystem.h"
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "scene3d/Scene3DMeta.h"
@@ -37,10 +38,11 @@ int32_t FrameNumberOf(const GFile& file)
     return int32_t(std::strtol(extension.str().substr(1, kFrameDigits).c_str(), nullptr, 10));
 }
 
-/// A readable file stream of the file; null when it cannot be opened.
+/// A readable file stream of the file; null when it cannot be opened or
+/// is no plain file (a device could be read without end).
 std::unique_ptr<ifpstream> Open(const GFile& file)
 {
-    if (!file.exists() || file.is_directory())
+    if (!FileSystem::IsRegularFile(file.c_str()))
         return nullptr;
     auto is = std::make_unique<ifpstream>(file.c_str(), IO_Read | IO_MustExist);
     if (!is->is_open() || !is->good())

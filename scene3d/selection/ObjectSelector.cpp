@@ -73,6 +73,15 @@ bool ObjectSelectorItem::isAcceptColor(const RGB_Color& c, unsigned char* key) c
     return false;
 }
 
+void ObjectSelectorItem::set_attr_colors(size_t index, const RGB_Color& normal,
+                                         const RGB_Color& context)
+{
+    if (index >= m_attrs.size())
+        return;
+    m_attrs[index].normal = normal;
+    m_attrs[index].context = context;
+}
+
 void ObjectSelectorItem::add_color_attr(const ColorAttr& attr)
 {
     m_attrs.push_back(attr);
@@ -181,7 +190,8 @@ RGB_Color ObjectSelectorItem::get_named_color(long index, const RGB_Color& dflt)
 {
     ObjectSelector* s = ObjectSelector::Get();
     NamedColorCollection* named = s->get_named_color_collection();
-    if (m_realObject && named->find_color(m_realObject->getClassName(), index) >= 0)
+    if (m_realObject && !object_destroyed() &&
+        named->find_color(m_realObject->getClassName(), index) >= 0)
         return s->get_named_color(m_realObject->getClassName(), index, dflt);
     return s->get_named_color(getClassName(), index, dflt);
 }
@@ -247,8 +257,7 @@ ObjectSelectorItemRegistrator::ObjectSelectorItemRegistrator(const GMetaClass& i
                                                              const GMetaClass& objectClass)
     : m_objectClass(objectClass)
 {
-    GMetaData(ObjectSelector::ItemIndex(), objectClass)
-        .setPtr(const_cast<GMetaClass*>(&itemClass));
+    GMetaData(ObjectSelector::ItemIndex(), objectClass).setPtr(const_cast<GMetaClass*>(&itemClass));
 }
 
 ObjectSelectorItemRegistrator::~ObjectSelectorItemRegistrator()
@@ -372,7 +381,9 @@ void ObjectSelector::Refresh()
     keep.reserve(m_items.size());
     std::vector<ObjectSelectorItem*> gone;
     for (ObjectSelectorItem* item : m_items)
-        (item && item->get_real_object() && item->get_object() ? keep : gone).push_back(item);
+        // A detached object keeps its item: undo attaches it again.
+        (item && item->get_real_object() && !item->object_destroyed() ? keep : gone)
+            .push_back(item);
     m_items.swap(keep);
     for (ObjectSelectorItem* item : gone)
         if (item)
@@ -486,8 +497,8 @@ ObjectSelectorItem* ObjectSelector::get_selitem(const GObject* object)
         return nullptr;
     auto it = m_byObject.find(object);
     // An item whose object is gone never answers for a newer object that
-    // happens to live at the same address.
-    if (it == m_byObject.end() || it->second->get_object() != object)
+    // happens to live at the same address; a detached object keeps its item.
+    if (it == m_byObject.end() || it->second->object_destroyed())
         return nullptr;
     return it->second;
 }
@@ -525,7 +536,8 @@ void ObjectSelector::add_selection(const SelectorItemList& list)
     for (long i = 0; i < list.getCount(); ++i)
     {
         ObjectSelectorItem* item = list.at(i);
-        if (!item)
+        // An item selected already is not listed twice.
+        if (!item || m_current.contains(item))
             continue;
         m_current.insert(item);
         item->set_selection(true);
@@ -561,7 +573,7 @@ void ObjectSelector::new_selection(const SelectorItemList& list)
     for (long i = 0; i < copy.getCount(); ++i)
     {
         ObjectSelectorItem* item = copy.at(i);
-        if (!item)
+        if (!item || m_current.contains(item))
             continue;
         m_current.insert(item);
         item->set_selection(true);
@@ -628,8 +640,7 @@ bool ObjectSelector::get_selected_items_G3D_Object_List(G3D_Object_List& list, b
     return ObjectsOf(selected, list, visibleOnly);
 }
 
-bool ObjectSelector::get_old_selected_items_G3D_Object_List(G3D_Object_List& list,
-                                                            bool visibleOnly)
+bool ObjectSelector::get_old_selected_items_G3D_Object_List(G3D_Object_List& list, bool visibleOnly)
 {
     return ObjectsOf(ItemsOf(m_oldSelected), list, visibleOnly);
 }
@@ -682,14 +693,12 @@ bool ObjectSelector::save_named_colors(const char* file)
     return m_named->save(file, false);
 }
 
-RGB_Color ObjectSelector::get_named_color(const char* name, long index,
-                                          const RGB_Color& dflt) const
+RGB_Color ObjectSelector::get_named_color(const char* name, long index, const RGB_Color& dflt) const
 {
     return m_named->get_color(name, index, dflt);
 }
 
-RGB_Color ObjectSelector::get_named_color(const NamedColorItem* entry,
-                                          const RGB_Color& dflt) const
+RGB_Color ObjectSelector::get_named_color(const NamedColorItem* entry, const RGB_Color& dflt) const
 {
     return entry && !entry->label.isEmpty() ? entry->color : dflt;
 }

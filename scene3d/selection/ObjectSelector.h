@@ -75,8 +75,14 @@ public:
     virtual bool accept_selectable_group(const GMetaClass*) { return false; }
     virtual bool is_G3D_Item() { return false; }
 
+    /// The object; null while its weak pointers are disabled (a detached
+    /// object) and once it is gone.
     GObject* get_object() const { return m_link.get(); }
+    /// The object as set, also while it is detached (not after it is gone:
+    /// see object_destroyed).
     GObject* get_real_object() const { return m_realObject; }
+    /// The object set was destroyed.
+    bool object_destroyed() const { return m_link.expired(); }
     G3D_Object* g3D_Object();
 
     const ColorAttr* getColorAttr(int key) const;
@@ -85,6 +91,9 @@ public:
     /// joins the selector's index of codes in use.
     void add_color_attr(const ColorAttr& attr);
     const std::vector<ColorAttr>& color_attrs() const { return m_attrs; }
+    /// Changes the normal and selected colours of the attribute at `index`
+    /// (not its code); nothing for an index beyond the attributes.
+    void set_attr_colors(size_t index, const RGB_Color& normal, const RGB_Color& context);
 
     G_DECLARE_META()
 
@@ -171,7 +180,7 @@ public:
     /// Flushes the undo buffer, destroys what waits for destruction, empties
     /// the selections and frees every item.
     void Reset() override;
-    /// Frees the items whose objects are gone.
+    /// Frees the items whose objects are gone (not those only detached).
     virtual void Refresh();
 
     virtual RGB_Color get_next_color_code();
@@ -218,8 +227,7 @@ public:
 
     bool load_named_colors(const char* file);
     bool save_named_colors(const char* file);
-    RGB_Color get_named_color(const char* name, long index,
-                              const RGB_Color& dflt) const override;
+    RGB_Color get_named_color(const char* name, long index, const RGB_Color& dflt) const override;
     RGB_Color get_named_color(const NamedColorItem* entry, const RGB_Color& dflt) const;
     /// An entry kept by the selector (callers keep its address) that follows
     /// the named colour (name, index).

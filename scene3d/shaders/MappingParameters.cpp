@@ -350,14 +350,16 @@ const GMetaClass* AdvancedMappingParameters::getMetaClass() const
 
 Vector3D AdvancedMappingParameters::get_box_size() const
 {
-    return Vector3D(m_box[0], m_box[1], m_box[2]);
+    return Vector3D(m_box[0].load(std::memory_order_relaxed),
+                    m_box[1].load(std::memory_order_relaxed),
+                    m_box[2].load(std::memory_order_relaxed));
 }
 
 void AdvancedMappingParameters::set_box_size(const Vector3D& size)
 {
-    m_box[0] = float(size.x);
-    m_box[1] = float(size.y);
-    m_box[2] = float(size.z);
+    m_box[0].store(float(size.x), std::memory_order_relaxed);
+    m_box[1].store(float(size.y), std::memory_order_relaxed);
+    m_box[2].store(float(size.z), std::memory_order_relaxed);
 }
 
 void AdvancedMappingParameters::get_texture_parameters(const SurfaceLocalParameters& s, float& u,
@@ -375,7 +377,10 @@ void AdvancedMappingParameters::get_texture_parameters(const SurfaceLocalParamet
 void AdvancedMappingParameters::get_cubic_parameters(const SurfaceLocalParameters& s, float& u,
                                                      float& v) const
 {
-    BoxFace(s.position, s.normal, m_box, u, v);
+    const float box[3] = {m_box[0].load(std::memory_order_relaxed),
+                          m_box[1].load(std::memory_order_relaxed),
+                          m_box[2].load(std::memory_order_relaxed)};
+    BoxFace(s.position, s.normal, box, u, v);
 }
 
 void AdvancedMappingParameters::get_parametric_coordinates(const SurfaceLocalParameters& sample,

@@ -17,6 +17,8 @@
 #include "base/CallBack.h"
 #include "base/GObject.h"
 
+#include <atomic>
+
 class SurfaceLocalParameters;
 class Vector3D;
 
@@ -147,7 +149,8 @@ protected:
     void get_cubic_parameters(const SurfaceLocalParameters& s, float& u, float& v) const;
 
 private:
-    float m_box[3] = {1.0f, 1.0f, 1.0f};
+    // Set by every drawing thread's preparation while others read it.
+    std::atomic<float> m_box[3] = {1.0f, 1.0f, 1.0f};
     int m_cubic = 0;
 };
 

@@ -16,7 +16,6 @@
 #include <vector>
 
 G3D_IMPLEMENT_ANIMATABLE_META(Shader, GSortedCollection, &::GDefaultBuilder<Shader>)
-G_IMPLEMENT_META(PictureOpacityShader, Shader, &g_h3DModule)
 
 namespace
 {
@@ -55,13 +54,13 @@ Shader*& ListFor(unsigned short type)
 {
     return (type >= 0x0001 && type <= Shader::PreProcessShader) ? gPreprocess : gPostprocess;
 }
+} // namespace
 
-bool IsRecordedAs(ipstream& is, const char* name)
+bool Shader::RecordedAs(ipstream& is, const char* name)
 {
     const GMetaClass* m = is.getRecordedClass();
     return m && std::strcmp(m->getName(), name) == 0;
 }
-} // namespace
 
 const char* const Shader::resource_type = "Shader";
 
@@ -385,12 +384,23 @@ void Shader::set_type_from_kind(uint8_t kind)
 {
     switch (kind)
     {
-    case 1: m_type = PreProcessShader; break;
-    case 2: m_type = MappingShader; break;
-    case 4: m_type = BumpingShader; break;
-    case 8: m_type = PhotometricShader; break;
-    case 16: m_type = PostProcessShader; break;
-    default: break;
+    case 1:
+        m_type = PreProcessShader;
+        break;
+    case 2:
+        m_type = MappingShader;
+        break;
+    case 4:
+        m_type = BumpingShader;
+        break;
+    case 8:
+        m_type = PhotometricShader;
+        break;
+    case 16:
+        m_type = PostProcessShader;
+        break;
+    default:
+        break;
     }
 }
 
@@ -405,9 +415,9 @@ void Shader::read_as_old_shader(ipstream& is)
 
 void Shader::read(ipstream& is)
 {
-    if (IsRecordedAs(is, "ShaderCollection") || IsRecordedAs(is, "Material"))
+    if (RecordedAs(is, "ShaderCollection") || RecordedAs(is, "Material"))
     {
-        const bool material = IsRecordedAs(is, "Material");
+        const bool material = RecordedAs(is, "Material");
         if (material)
             read_as_old_shader(is);
         GSortedCollection::read(is);
@@ -472,7 +482,7 @@ Illuminance::Illuminance(const SurfaceLocalParameters& s, GRenderer& r, Shader* 
     m_cache = cache;
     const GTransformation& world = r.fromLocalToWorld();
     cache->normal = s.geometric_normal.sqlength() >= 1e-12 ? s.geometric_normal
-                                                      : world.normalToTransformedCS(s.normal);
+                                                           : world.normalToTransformedCS(s.normal);
     const Vector3D p = world.pointToTransformedCS(s.position);
     const size_t count = ShadingLight::gList.size();
     if (count > cache->entries.size())
@@ -683,9 +693,11 @@ void Shader::represent(PixelMap& picture, float c)
                 {
                     const GFColor old(picture.get_pixel(x, y));
                     const float a = s.output.opacity;
-                    picture.set_pixel(x, y, RGB_Color(GFColor((1 - a) * old.red + a * s.output.color.red,
-                                                              (1 - a) * old.green + a * s.output.color.green,
-                                                              (1 - a) * old.blue + a * s.output.color.blue)));
+                    picture.set_pixel(
+                        x, y,
+                        RGB_Color(GFColor((1 - a) * old.red + a * s.output.color.red,
+                                          (1 - a) * old.green + a * s.output.color.green,
+                                          (1 - a) * old.blue + a * s.output.color.blue)));
                 }
             }
     }

@@ -121,21 +121,15 @@ protected:
     /// The old "Material" head: a flag, the type or kind byte, the label.
     void read_as_old_shader(ipstream& is);
     void set_type_from_kind(uint8_t kind);
+    /// The object being read was recorded under this class name (an old
+    /// name of its meta-class, say).
+    static bool RecordedAs(ipstream& is, const char* name);
 
 private:
     unsigned short m_type;
     GString m_label;
     int32_t m_disabled = 0;
     int32_t m_surface_id;
-};
-
-/// Picture opacity: translucent; its shading joins later.
-class PictureOpacityShader : public Shader
-{
-public:
-    PictureOpacityShader() : Shader(0x5000) {}
-    bool isTranslucent() override { return true; }
-    G_DECLARE_META()
 };
 
 /// Walks the lights that reach a sample, from the last of the light list to

@@ -230,6 +230,14 @@ void TextureShader::reset_pyramidal_filter()
     m_pyramid = nullptr;
 }
 
+void TextureShader::set_pyramidal_filter(PyramidalFilter* pyramid)
+{
+    if (pyramid == m_pyramid)
+        return;
+    delete m_pyramid;
+    m_pyramid = pyramid;
+}
+
 void TextureShader::reset_filtered_picture()
 {
     if (m_filtered)

@@ -84,8 +84,9 @@ public:
     /// The same look-up for a sample whose texel-to-pixel ratio is known
     /// (above 1 a texel covers more than a pixel; NoTexelRatio: unknown).
     /// The ratio travels with the look-up, so threads never share it.
-    GFColor get_texture_color_at_ratio(SurfaceLocalParameters& s, GRenderer& renderer, float u,
-                                       float v, float& alpha, float texel_to_pixel);
+    virtual GFColor get_texture_color_at_ratio(SurfaceLocalParameters& s, GRenderer& renderer,
+                                               float u, float v, float& alpha,
+                                               float texel_to_pixel);
     void get_size(int& width, int& height) override;
     RGB_Color get_color(int x, int y) override;
     /// Sets the box size of a box-projecting mapping from the object.
@@ -134,12 +135,21 @@ public:
     /// A copy of this class (the stream builds classes by name, and this
     /// one has none of its own).
     GStreamable* clone(bool deep = true) const override;
+    /// Records carry the old name "TextureShader", which reads into an
+    /// advanced texture shader.
+    const GMetaClass* getMetaClass() const override;
 
     G_DECLARE_RTTI()
 
 protected:
     /// For readers: no picture, an advanced mapping.
     explicit TextureShader(StreamableInit);
+    /// Deletes the pyramid and owns this one (a variant the derived shaders
+    /// build), which the next update_filter keeps.
+    void set_pyramidal_filter(PyramidalFilter* pyramid);
+    /// The picture the look-ups read (taken from the location when it
+    /// changes or the filters are rebuilt); null without one.
+    const PixelMap* picture() const { return m_picture; }
     /// A copy of `source` made through the stream into `copy`.
     static GStreamable* CopyInto(TextureShader* copy, const TextureShader& source);
 
@@ -179,6 +189,8 @@ public:
                            float x_shift, float y_shift);
     ~CubeFacesTextureShader() override;
     GStreamable* clone(bool deep = true) const override;
+    /// Records carry the old name "CubeFacesTextureShader".
+    const GMetaClass* getMetaClass() const override;
 
     G_DECLARE_RTTI()
 

@@ -6,6 +6,7 @@
 #include "scene3d/RenderableObject.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/shaders/ShadowsEvaluator.h"
+#include "scene3d/shaders/AdvancedTextureShader.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/StockShaders.h"
 

@@ -35,6 +35,7 @@
 #include "scene3d/shaders/EnvironMapShader.h"
 #include "scene3d/shaders/FogShaders.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
+#include "scene3d/shaders/AdvancedTextureShader.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/terrain/MeshModifierShader.h"

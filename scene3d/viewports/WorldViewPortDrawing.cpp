@@ -61,6 +61,15 @@ RGB_Color Half(const RGB_Color& c)
 {
     return RGB_Color(c.red / 2, c.green / 2, c.blue / 2);
 }
+
+/// A layer of the line drawings: lines keep the colours they are given
+/// (the selector's colours and, in the back buffers, the colour codes of
+/// picking), so nothing in it is lit.
+void BeginLineLayer(OpenGLRenderer& gl, int layer)
+{
+    gl.pre_render(layer);
+    gl.enable(OpenGLRenderer::gLighting, false);
+}
 } // namespace
 
 // --- redraw scheduling ------------------------------------------------------------------------
@@ -285,7 +294,7 @@ void WorldViewPort::update_main_layer(bool full, bool hardware)
         return;
     OpenGLRenderer& gl = *m_opengl;
     gl.assignProjector(*this);
-    gl.pre_render(hardware ? -1 : 0);
+    BeginLineLayer(gl, hardware ? -1 : 0);
     gl.enable_depth_test(true);
     gl.DepthRange(-kFullDepth, kFullDepth);
     const RendererType type = get_editing_mode_renderer_type(!full);
@@ -314,7 +323,7 @@ void WorldViewPort::update_main_backbuffer()
     if (!m_opengl || direct_command())
         return;
     OpenGLRenderer& gl = *m_opengl;
-    gl.pre_render(1);
+    BeginLineLayer(gl, 1);
     gl.enable_depth_test(false);
     gl.clearColor(RGB_Color(0, 0, 0));
     ObjectSelector::Get()->set_draw_mode(1);
@@ -349,11 +358,11 @@ void WorldViewPort::update_context_layer(bool full, bool overMain, bool hardware
         return;
     OpenGLRenderer& gl = *m_opengl;
     if (overMain)
-        gl.pre_render(hardware ? -1 : 0);
+        BeginLineLayer(gl, hardware ? -1 : 0);
     else
     {
         gl.assignProjector(*this);
-        gl.pre_render(2);
+        BeginLineLayer(gl, 2);
         gl.enable_depth_test(false);
         gl.clearColor(RGB_Color(0, 0, 0));
     }
@@ -374,7 +383,7 @@ void WorldViewPort::update_context_backbuffer()
     if (!m_opengl || direct_command())
         return;
     OpenGLRenderer& gl = *m_opengl;
-    gl.pre_render(3);
+    BeginLineLayer(gl, 3);
     gl.enable_depth_test(false);
     gl.clearColor(RGB_Color(0, 0, 0));
     ObjectSelector::Get()->set_draw_mode(3);
@@ -390,7 +399,7 @@ void WorldViewPort::erase_update_main_layer(bool full)
         return;
     OpenGLRenderer& gl = *m_opengl;
     gl.assignProjector(*this);
-    gl.pre_render(0);
+    BeginLineLayer(gl, 0);
     gl.enable_depth_test(true);
     gl.DepthRange(-kFullDepth, kFullDepth);
     const RendererType type = get_editing_mode_renderer_type(!full);
@@ -411,7 +420,7 @@ void WorldViewPort::erase_update_main_backbuffer()
     if (!m_opengl || direct_command())
         return;
     OpenGLRenderer& gl = *m_opengl;
-    gl.pre_render(1);
+    BeginLineLayer(gl, 1);
     gl.enable_depth_test(false);
     ObjectSelector* selector = ObjectSelector::Get();
     selector->set_draw_mode(1);
@@ -444,7 +453,7 @@ void WorldViewPort::clear_viewport()
     {
         if (!gl.makeCurrent(layer))
             continue;
-        gl.pre_render(layer);
+        BeginLineLayer(gl, layer);
         gl.clearColor(ViewPortSettings::BackgroundColor());
         gl.clearDepth(float(kFullDepth));
         if (IsLineDrawing(type))
@@ -461,7 +470,7 @@ void WorldViewPort::clear_viewport()
     {
         if (direct_command() && layer != 2)
             continue;
-        gl.pre_render(layer);
+        BeginLineLayer(gl, layer);
         gl.clearColor(RGB_Color(0, 0, 0));
         gl.post_render();
         gl.FinishDrawing(w);

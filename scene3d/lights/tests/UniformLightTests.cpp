@@ -315,6 +315,9 @@ TEST(UniformLight, SettersKeepTheirInvariants)
         {"radius below the hot radius", &Light::setRadius, 50, 0.1, 0.3, 50, 50},
         {"hot radius above the radius", &Light::setHotRadius, 70, 0.1, 0.3, 50, 50},
         {"hot radius below", &Light::setHotRadius, 20, 0.1, 0.3, 50, 20},
+        {"hot radius below 0", &Light::setHotRadius, -5, 0.1, 0.3, 50, 0},
+        {"radius below 0", &Light::setRadius, -1, 0.1, 0.3, 0, 0},
+        {"radius not a number", &Light::setRadius, std::nan(""), 0.1, 0.3, 0, 0},
     };
     for (const auto& c : cases)
     {

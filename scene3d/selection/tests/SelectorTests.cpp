@@ -155,6 +155,43 @@ TEST_F(SceneSelector, ItemsComeFromTheRegistryAndFollowTheirObjects)
     EXPECT_FALSE(selector.isColorAlreadyInUse(ColorFromValue(11)));
 }
 
+TEST_F(SceneSelector, ADetachedObjectKeepsItsItemUntilItIsGone)
+{
+    auto* tile = new Tile;
+    ObjectSelectorItem* item = CreateObjectSelectorItemFor(static_cast<GObject*>(tile));
+    ASSERT_NE(item, nullptr);
+    // Its weak pointers disabled, the object is out of reach but lives.
+    tile->enableSmartPointers(false);
+    EXPECT_EQ(item->get_object(), nullptr);
+    EXPECT_FALSE(item->object_destroyed());
+    EXPECT_EQ(CreateObjectSelectorItemFor(static_cast<GObject*>(tile)), item);
+    selector.Refresh();
+    EXPECT_EQ(selector.getCount(), 1);
+    tile->enableSmartPointers(true);
+    EXPECT_EQ(item->get_object(), tile);
+    GStreamable::destroy(tile);
+    EXPECT_TRUE(item->object_destroyed());
+    selector.Refresh();
+    EXPECT_EQ(selector.getCount(), 0);
+}
+
+TEST_F(SceneSelector, AnItemIsSelectedOnceHoweverOftenItIsAdded)
+{
+    Tree<G3D_Group> root;
+    auto* tile = new Tile;
+    root.insert(tile);
+    SelectorItemList twice;
+    twice += tile;
+    twice += tile;
+    selector.add_selection(twice);
+    selector.add_selection(twice);
+    EXPECT_EQ(selector.count_selected(false), 1);
+    selector.new_selection(twice);
+    EXPECT_EQ(selector.count_selected(false), 1);
+    selector.remove_from_selection(twice);
+    EXPECT_EQ(selector.count_selected(false), 0);
+}
+
 TEST_F(SceneSelector, SelectionsKeepTheOldOneAndCompareAsSets)
 {
     Tree<G3D_Group> root;

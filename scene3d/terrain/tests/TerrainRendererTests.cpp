@@ -7,6 +7,7 @@
 #include "math/ViewportRecords.h"
 #include "render/GRenderer.h"
 #include "render/SurfaceParameters.h"
+#include "scene3d/shaders/AdvancedTextureShader.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/terrain/ZMatrix.h"
 

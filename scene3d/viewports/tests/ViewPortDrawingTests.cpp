@@ -198,6 +198,29 @@ TEST(ViewPortDrawing, BoxFromTheTopMatchesAPinholeModel)
     EXPECT_EQ(d.At(3, 3), background);
 }
 
+TEST(ViewPortDrawing, LinesKeepTheirColoursWithTheLightingOfThePreviewsOn)
+{
+    Drawn d;
+    OpenGLRenderer::gl_prop.lighting = true;
+    d.view.setCameraInfo(TopCamera(12, 0.9f));
+    auto* box = new Box3D(
+        GBox(Vector3D(-3, -2, 0), Vector3D(6, 0, 0), Vector3D(0, 4, 0), Vector3D(0, 0, 2)),
+        RGB_Color(255, 255, 0));
+    Tree<G3D_Group> root;
+    root.insert(box);
+    root.set_state(GResponder::sfExposed, 1);
+    d.view.rendering_list().insert(box);
+    d.view.draw_scene(true);
+    d.view.rendering_list().remove(box);
+    long yellow = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            yellow += d.At(x, y) == RGB_Color(255, 255, 0);
+    // The top face's outline at least (6 x 4 units at 10 pixels a unit).
+    EXPECT_GT(yellow, 150);
+    OpenGLRenderer::gl_prop.lighting = false;
+}
+
 TEST(ViewPortDrawing, APointLightIsAnOctahedronOfEightPixelsWhereverItStands)
 {
     Drawn d;

@@ -1,0 +1,142 @@
+// The demo project (the file named on the command line, whose camera names
+// the JPEG codec beside the program) in a top view in wire frame, with the ground and the sun made into a group and the group
+// selected by a selection command. Once drawn it answers "READY", then
+// "VIEW l t r b" (the view port's client in screen coordinates) and
+// "SHOWN"; "close" ends the program.
+#include "app/shell/CMRVScene.h"
+#include "app/viewports/SelectionCommands.h"
+
+#include "base/GDynamicLinkLibrary.h"
+#include "gui/GWinApp.h"
+#include "platform/mfc/afxframe.h"
+#include "platform/mfc/afxwin.h"
+#include "platform/program/TestSupport.h"
+#include "platform/windows_ui.h"
+#include "scene3d/G3D_Group.h"
+#include "scene3d/actions/ContextManager.h"
+#include "scene3d/document/CScene.h"
+#include "scene3d/document/CSceneTemplate.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/WorldViewPort.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+const char* gProject = nullptr;
+
+unsigned ReadCommands(void* parameter)
+{
+    HWND main = static_cast<HWND>(parameter);
+    char line[512];
+    while (std::fgets(line, sizeof line, stdin))
+        if (std::strncmp(line, "close", 5) == 0)
+        {
+            ::PostMessageA(main, WM_CLOSE, 0, 0);
+            return 0;
+        }
+    return 1;
+}
+
+G3D_Object* FindByLabel(const char* label)
+{
+    for (Scene_Iterator it(true); it(); ++it)
+        if (G3D_Object* o = it.object();
+            o && o->get_label() && std::strcmp(o->get_label(), label) == 0)
+            return o;
+    return nullptr;
+}
+
+class SelectionApp : public GWinApp
+{
+public:
+    BOOL InitInstance() override
+    {
+        if (!GWinApp::InitInstance() || !gProject)
+            return FALSE;
+        auto* main = new CMDIFrameWnd;
+        if (!main->Create(nullptr, "Selection", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                          CRect(20, 20, 700, 600)))
+            return FALSE;
+        m_pMainWnd = main;
+        auto* tmpl = new CSceneTemplate(0x7800, RUNTIME_CLASS(CMRVScene), RUNTIME_CLASS(GProjection),
+                                        RUNTIME_CLASS(WorldViewPort));
+        AddDocTemplate(tmpl);
+        static GDynamicLinkLibrary codec(mrvtest::BesideProgram("Jpegcodec.mxi").c_str());
+        auto* doc = dynamic_cast<CScene*>(tmpl->CreateNewDocument());
+        if (!doc || !doc->loadProject(gProject))
+            return FALSE;
+
+        // The ground and the sun in one group, selected.
+        G3D_Object* ground = FindByLabel("Ground");
+        G3D_Object* sun = FindByLabel("Sun");
+        if (!ground || !sun)
+            return FALSE;
+        G3D_Object* group = new G3D_Group;
+        group->set_label("Ground and sun");
+        doc->insert(group);
+        G3D_Object_List members;
+        members.insert(ground);
+        members.insert(sun);
+        G3DTools::MergeListIntoGroup(group, members);
+        auto* select = new SelectionCommand;
+        select->Set(group, SelectionCommand::NewSelection);
+        if (!select->Do())
+            return FALSE;
+
+        WorldViewPort view(false);
+        view.set_type(WorldViewPort::WVP_Top);
+        m_frame = GProjection::CreateFrameWindow(nullptr, SIZE{600, 440}, view.getCameraInfo(),
+                                                 false, nullptr, false);
+        if (!m_frame || !m_frame->get_viewport())
+            return FALSE;
+        m_frame->MoveWindow(10, 10, 620, 480);
+        WorldViewPort* port = m_frame->get_viewport();
+        port->set_renderer_type(RendererType::Wireframe);
+        port->look_at_scene(false, false);
+        new GWinThread(&ReadCommands, main->m_hWnd);
+        return TRUE;
+    }
+
+    BOOL OnIdle(LONG count) override
+    {
+        const BOOL more = GWinApp::OnIdle(count);
+        if (!m_ready && m_frame && m_pMainWnd->IsWindowVisible())
+        {
+            m_ready = true;
+            WorldViewPort* port = m_frame->get_viewport();
+            port->need_redraw_scene(false);
+            port->mask_redraw(0x100);
+            CRect client;
+            port->GetClientRect(&client);
+            port->ClientToScreen(&client);
+            std::printf("READY\nVIEW %ld %ld %ld %ld\nSHOWN\n", long(client.left), long(client.top),
+                        long(client.right), long(client.bottom));
+            std::fflush(stdout);
+        }
+        return more;
+    }
+
+    int ExitInstance() override
+    {
+        std::printf("CLOSED\n");
+        std::fflush(stdout);
+        return GWinApp::ExitInstance();
+    }
+
+private:
+    ContextManager m_contexts;
+    GProjection* m_frame = nullptr;
+    bool m_ready = false;
+};
+
+SelectionApp theApp;
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MrvInitModules();
+    gProject = argc > 1 ? argv[1] : nullptr;
+    return AfxWinMain(argc, argv);
+}
