@@ -2,6 +2,7 @@
 // the track.
 #pragma once
 
+#include "animation/LoopInterpolator.h"
 #include "animation/TGAnimationTrack.h"
 
 class GDoubleAnimatableParameter : public GAnimatableParameter
@@ -72,35 +73,16 @@ public:
     G_DECLARE_META()
 };
 
+extern template class TGLoopInterpolator<GDoubleInterpolator, GDoubleAnimatableParameter>;
+
 /// Repeats the keyed range forever; between keys it asks its inner
 /// interpolator (owned; without one it steps).
-class GDoubleLoopInterpolator : public GDoubleInterpolator
+class GDoubleLoopInterpolator
+    : public TGLoopInterpolator<GDoubleInterpolator, GDoubleAnimatableParameter>
 {
 public:
-    explicit GDoubleLoopInterpolator(GDoubleInterpolator* inner = nullptr);
-    /// A copy owns a copy of the inner interpolator.
-    GDoubleLoopInterpolator(const GDoubleLoopInterpolator& other);
-    GDoubleLoopInterpolator& operator=(const GDoubleLoopInterpolator& other);
-    ~GDoubleLoopInterpolator() override;
-
-    GDoubleInterpolator* get_interpolator() const { return m_inner; }
-    /// Destroys the present inner interpolator and owns the new one.
-    void set_interpolator(GDoubleInterpolator* inner);
-
-    bool interpolate(double time, GDoubleTrackBase& track, int index,
-                     GDoubleAnimatableParameter& out) override;
-    void shut_down() override;
-    /// Byte 0, the inner interpolator as an object pointer.
-    void write(opstream& os) override;
-    /// Replaces the inner interpolator. One of another value family, or one
-    /// that would make the loop contain itself, is refused with
-    /// InvalidPStream_Exception.
-    void read(ipstream& is) override;
-
+    using TGLoopInterpolator::TGLoopInterpolator;
     G_DECLARE_META()
-
-private:
-    GDoubleInterpolator* m_inner;
 };
 
 /// Adds current − interpolated to every key: the curve shifts through the

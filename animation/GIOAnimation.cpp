@@ -32,6 +32,27 @@ bool Result(Key& out, GIODataLocation* location)
     out.set_location(location);
     return location != nullptr;
 }
+
+// An empty track, or a time before the first key or from the last on:
+// true, with the interpolation's answer in `result` (the first or the last
+// key's block).
+bool AtTheEnds(double time, GIOTrackBase& track, int index, Key& out, bool& result)
+{
+    const long n = track.getCount();
+    if (n == 0)
+        result = false;
+    else
+    {
+        out.frame = TruncateToFrame(time);
+        if (index >= n - 1)
+            result = Result(out, LocationAt(track, n - 1));
+        else if (index < 0)
+            result = Result(out, LocationAt(track, 0));
+        else
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 // --- GIODataLocation -----------------------------------------------------------------------
@@ -121,113 +142,20 @@ bool GIOStepInterpolator::interpolate(double time, GIOTrackBase& track, int inde
     return anim_curves::StepKey(time, track, index, out);
 }
 
-GIOLoopInterpolator::GIOLoopInterpolator(GIOInterpolator* inner) : m_inner(inner)
-{
-    if (m_inner)
-        m_inner->set_owned(true);
-}
+template class TGLoopInterpolator<GIOInterpolator, GIOAnimatableParameter>;
 
-GIOLoopInterpolator::GIOLoopInterpolator(const GIOLoopInterpolator& other)
-    : GIOInterpolator(other), m_inner(nullptr)
+void GIOLoopInterpolator::take_key(Key& out, const Key& key)
 {
-    *this = other;
-}
-
-GIOLoopInterpolator& GIOLoopInterpolator::operator=(const GIOLoopInterpolator& other)
-{
-    if (this != &other)
-    {
-        GIOInterpolator* copy = nullptr;
-        if (other.m_inner)
-            copy = g_cast<GIOInterpolator>(other.m_inner->clone(true));
-        set_interpolator(copy);
-    }
-    return *this;
-}
-
-GIOLoopInterpolator::~GIOLoopInterpolator()
-{
-    GIOLoopInterpolator::shut_down();
-}
-
-void GIOLoopInterpolator::shut_down()
-{
-    set_interpolator(nullptr);
-}
-
-void GIOLoopInterpolator::set_interpolator(GIOInterpolator* inner)
-{
-    if (inner == m_inner)
-        return;
-    if (m_inner)
-        GStreamable::destroy(m_inner);
-    m_inner = inner;
-    if (m_inner)
-        m_inner->set_owned(true);
-}
-
-void GIOLoopInterpolator::write(opstream& os)
-{
-    os.writeByte(0);
-    os.writeStreamablePointer(m_inner, false);
-}
-
-void GIOLoopInterpolator::read(ipstream& is)
-{
-    is.readByte();
-    set_interpolator(nullptr);
-    GAnimationInterpolator* candidate = ReadInnerInterpolator(is, *this);
-    if (!candidate)
-        return;
-    GIOInterpolator* inner = g_cast<GIOInterpolator>(candidate);
-    if (!inner)
-    {
-        GStreamable::destroy(candidate);
-        throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
-    }
-    set_interpolator(inner);
-}
-
-bool GIOLoopInterpolator::interpolate(double time, GIOTrackBase& track, int index, Key& out)
-{
-    long n = track.getCount();
-    if (n == 0)
-        return false;
-    long long first = track.at(0)->frame;
-    long long last = track.at(n - 1)->frame;
-    bool whole = true;
-    long long wrapped = LoopFrame(time, first, last, whole);
-
-    bool exact = false;
-    long i = track.index_at_or_before(long(wrapped), &exact);
-    if (exact && whole)
-    {
-        out.set_location(track.at(i)->get_location());
-        out.frame = TruncateToFrame(time);
-        return true;
-    }
-    double local = double(wrapped) + (whole ? 0.0 : 0.5);
-    bool result = true;
-    if (m_inner)
-        result = m_inner->interpolate(local, track, int(i), out);
-    else
-        out = *track.at(std::max(i, 0L));
-    out.frame = TruncateToFrame(time);
-    return result;
+    out.set_location(key.get_location());
 }
 
 bool GIOLinearInterpolator::interpolate(double time, GIOTrackBase& track, int index, Key& out)
 {
-    long n = track.getCount();
-    if (n == 0)
-        return false;
-    out.frame = TruncateToFrame(time);
-    if (index >= n - 1)
-        return Result(out, LocationAt(track, n - 1));
-    GIODataLocation* b = LocationAt(track, index + 1);
-    if (index < 0)
-        return Result(out, b);
+    bool result;
+    if (AtTheEnds(time, track, index, out, result))
+        return result;
     GIODataLocation* a = LocationAt(track, index);
+    GIODataLocation* b = LocationAt(track, index + 1);
     if (a == b || !a || !b)
         return Result(out, a == b ? b : nullptr);
     auto* io = dynamic_cast<GIOAnimationTrack*>(&track);
@@ -242,15 +170,11 @@ GIODataLocation* GIOLinearInterpolator::interpolate_data(double, GIOAnimationTra
 
 bool GIOSplineInterpolator::interpolate(double time, GIOTrackBase& track, int index, Key& out)
 {
-    long n = track.getCount();
-    if (n == 0)
-        return false;
-    out.frame = TruncateToFrame(time);
-    if (index >= n - 1)
-        return Result(out, LocationAt(track, n - 1));
-    if (index < 0)
-        return Result(out, LocationAt(track, 0));
-    long i = index;
+    bool result;
+    if (AtTheEnds(time, track, index, out, result))
+        return result;
+    const long n = track.getCount();
+    const long i = index;
     GIODataLocation* before = LocationAt(track, (i - 1 + n) % n);
     GIODataLocation* a = LocationAt(track, i);
     GIODataLocation* b = LocationAt(track, i + 1);

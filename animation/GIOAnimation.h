@@ -4,6 +4,7 @@
 // blocks. The classes here give the mechanism and no data.
 #pragma once
 
+#include "animation/LoopInterpolator.h"
 #include "animation/TGAnimationTrack.h"
 #include "base/GObject.h"
 
@@ -85,35 +86,19 @@ public:
     G_DECLARE_META()
 };
 
+extern template class TGLoopInterpolator<GIOInterpolator, GIOAnimatableParameter>;
+
 /// Repeats the keyed range forever; between keys it asks its inner
-/// interpolator (owned; without one it steps).
-class GIOLoopInterpolator : public GIOInterpolator
+/// interpolator (owned; without one it steps). A hit on a key at a whole
+/// frame takes only the key's block.
+class GIOLoopInterpolator : public TGLoopInterpolator<GIOInterpolator, GIOAnimatableParameter>
 {
 public:
-    explicit GIOLoopInterpolator(GIOInterpolator* inner = nullptr);
-    /// A copy owns a copy of the inner interpolator.
-    GIOLoopInterpolator(const GIOLoopInterpolator& other);
-    GIOLoopInterpolator& operator=(const GIOLoopInterpolator& other);
-    ~GIOLoopInterpolator() override;
-
-    GIOInterpolator* get_interpolator() const { return m_inner; }
-    /// Destroys the present inner interpolator and owns the new one.
-    void set_interpolator(GIOInterpolator* inner);
-
-    bool interpolate(double time, GIOTrackBase& track, int index,
-                     GIOAnimatableParameter& out) override;
-    void shut_down() override;
-    /// Byte 0, the inner interpolator as an object pointer.
-    void write(opstream& os) override;
-    /// Replaces the inner interpolator; one of another family, or one that
-    /// would make the loop contain itself, is refused with
-    /// InvalidPStream_Exception.
-    void read(ipstream& is) override;
-
+    using TGLoopInterpolator::TGLoopInterpolator;
     G_DECLARE_META()
 
-private:
-    GIOInterpolator* m_inner;
+protected:
+    void take_key(GIOAnimatableParameter& out, const GIOAnimatableParameter& key) override;
 };
 
 /// Between two keys of one block that block; between different blocks

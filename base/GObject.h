@@ -5,6 +5,8 @@
 #include "base/GRTTIObject.h"
 #include "base/GString.h"
 
+#include <memory>
+
 class opstream;
 class ipstream;
 struct GPointerLink;
@@ -152,6 +154,15 @@ public:
 private:
     bool m_shouldWrite = true;
 };
+
+/// Destroys what it is given as GStreamable::destroy does.
+struct GStreamableDestroyer
+{
+    void operator()(GStreamable* object) const { GStreamable::destroy(object); }
+};
+
+/// An owning pointer to a persistent object: shut down, then deleted.
+template <class T> using GOwned = std::unique_ptr<T, GStreamableDestroyer>;
 
 /// A free text that travels embedded in records.
 class GText : public GStreamable

@@ -326,15 +326,16 @@ OVERLAPPED At(uint64_t offset)
     return at;
 }
 
-bool ReadAt(HANDLE file, void* data, size_t n, uint64_t offset)
+// Reads or writes n bytes at an offset, in parts the system call takes.
+template <class Byte, class Call>
+bool TransferAt(HANDLE file, Byte* p, size_t n, uint64_t offset, Call call)
 {
-    char* p = static_cast<char*>(data);
     while (n > 0)
     {
         DWORD part = DWORD(std::min<size_t>(n, size_t(1) << 30));
         DWORD done = 0;
         OVERLAPPED at = At(offset);
-        if (!ReadFile(file, p, part, &done, &at) || done == 0)
+        if (!call(file, p, part, &done, &at) || done == 0)
             return false;
         p += done;
         n -= done;
@@ -343,21 +344,14 @@ bool ReadAt(HANDLE file, void* data, size_t n, uint64_t offset)
     return true;
 }
 
+bool ReadAt(HANDLE file, void* data, size_t n, uint64_t offset)
+{
+    return TransferAt(file, static_cast<char*>(data), n, offset, &ReadFile);
+}
+
 bool WriteAt(HANDLE file, const void* data, size_t n, uint64_t offset)
 {
-    const char* p = static_cast<const char*>(data);
-    while (n > 0)
-    {
-        DWORD part = DWORD(std::min<size_t>(n, size_t(1) << 30));
-        DWORD done = 0;
-        OVERLAPPED at = At(offset);
-        if (!WriteFile(file, p, part, &done, &at) || done == 0)
-            return false;
-        p += done;
-        n -= done;
-        offset += done;
-    }
-    return true;
+    return TransferAt(file, static_cast<const char*>(data), n, offset, &WriteFile);
 }
 
 bool Sync(HANDLE file)
@@ -775,11 +769,17 @@ struct ResourceFileServer::Impl
         e.crc = g_mem_CRC32(data, n);
         e.kind = kind;
         e.className = className;
+        place(key, e);
+        return true;
+    }
+
+    // Enters a block written at the end of the file under a key.
+    void place(const Key& key, const Entry& e)
+    {
         entries[key] = e;
         addFolder(key.folder);
-        append += n;
+        append = e.offset + e.length;
         dirty = true;
-        return true;
     }
 
     // Forgets the loaded object of a key; it is destroyed by the caller.
@@ -959,6 +959,58 @@ ResourceFile* ResourceFileServer::getClient(long i) const
     if (i < 0 || i >= long(clients.size()))
         return nullptr;
     return clients[size_t(i)];
+}
+
+// --- the frame of every change ----------------------------------------------------------------
+
+/// What a change sees under the lock: the server, the list of loaded
+/// objects it lets go of, and whether the client may write.
+struct ResourceFile::Edit
+{
+    ResourceFileServer::Impl& s;
+    std::vector<Cached>& doomed;
+    bool writable;
+
+    /// False, with the write error set, for a client that may not write.
+    bool may_write()
+    {
+        if (!writable)
+            s.error = IO_WriteError;
+        return writable;
+    }
+};
+
+template <class Change>
+bool ResourceFile::edit(GCallBackReason reason, ResourceFileNotice notice, Change change,
+                        ResourceFileServer* other)
+{
+    if (!m_server)
+        return false;
+    ResourceFileServer::Impl& s = *m_server->m;
+    // Two servers are locked in one order, whoever asks.
+    GCriticalSection* first = &s.lock;
+    GCriticalSection* second = other && other != m_server ? &other->m->lock : nullptr;
+    if (second && second < first)
+        std::swap(first, second);
+    Outcome outcome;
+    {
+        // Destroyed after the locks are released, even when the change
+        // throws: a loaded object's destructor may reach the file again.
+        struct Doomed
+        {
+            std::vector<Cached> list;
+            ~Doomed() { DestroyCached(list); }
+        } doomed;
+        GSingleLock lock1(first);
+        GSingleLock lock2(second);
+        s.error = 0;
+        Edit e{s, doomed.list, is_writable()};
+        outcome = change(e);
+    }
+    // The loaded objects let go of are gone before anybody hears of it.
+    if (outcome == Outcome::Changed)
+        notify(reason, notice);
+    return outcome != Outcome::Refused;
 }
 
 // --- call-backs ------------------------------------------------------------------------------
@@ -1223,50 +1275,34 @@ bool ResourceFile::directory_exists(const GResourcePath& path) const
 
 bool ResourceFile::create_subdirectory(const GResourcePath& path)
 {
-    if (!m_server)
-        return false;
-    ResourceFileServer::Impl& s = *m_server->m;
+    const auto change = [&](Edit& e)
     {
-        GSingleLock lock(s.lock);
-        s.error = 0;
-        Folder f = FolderOf(path);
-        if (s.folderExists(f))
-            return true;
-        if (!is_writable())
-        {
-            s.error = IO_WriteError;
-            return false;
-        }
-        s.addFolder(f);
-        s.dirty = true;
-    }
-    ResourceFileNotice n;
-    n.new_path = path;
-    notify(Reason_DirectoryCreated, n);
-    return true;
+        const Folder f = FolderOf(path);
+        if (e.s.folderExists(f))
+            return Outcome::Kept;
+        if (!e.may_write())
+            return Outcome::Refused;
+        e.s.addFolder(f);
+        e.s.dirty = true;
+        return Outcome::Changed;
+    };
+    return edit(Reason_DirectoryCreated, ResourceFileNotice{.new_path = path}, change);
 }
 
 bool ResourceFile::remove_directory(const GResourcePath& path)
 {
-    if (!m_server || path.is_root())
+    if (path.is_root())
         return false;
-    ResourceFileServer::Impl& s = *m_server->m;
-    std::vector<Cached> doomed;
+    const auto change = [&](Edit& e)
     {
-        GSingleLock lock(s.lock);
-        s.error = 0;
-        Folder f = FolderOf(path);
-        if (!s.folderExists(f))
-            return false;
-        if (!is_writable())
-        {
-            s.error = IO_WriteError;
-            return false;
-        }
+        ResourceFileServer::Impl& s = e.s;
+        const Folder f = FolderOf(path);
+        if (!s.folderExists(f) || !e.may_write())
+            return Outcome::Refused;
         for (auto it = s.entries.begin(); it != s.entries.end();)
             if (Below(it->first.folder, f, true))
             {
-                s.uncache(it->first, doomed);
+                s.uncache(it->first, e.doomed);
                 it = s.entries.erase(it);
             }
             else
@@ -1277,46 +1313,33 @@ bool ResourceFile::remove_directory(const GResourcePath& path)
             if (c->m_current.is_subdirectory(path, true))
                 c->m_current = path.parent();
         s.dirty = true;
-    }
-    DestroyCached(doomed);
-    ResourceFileNotice n;
-    n.old_path = path;
-    notify(Reason_DirectoryRemoved, n);
-    return true;
+        return Outcome::Changed;
+    };
+    return edit(Reason_DirectoryRemoved, ResourceFileNotice{.old_path = path}, change);
 }
 
 bool ResourceFile::rename_directory(const GResourcePath& old_path, const GResourcePath& new_path)
 {
-    if (!m_server || old_path.is_root() || new_path.is_root())
+    if (old_path.is_root() || new_path.is_root())
         return false;
-    ResourceFileServer::Impl& s = *m_server->m;
+    const auto change = [&](Edit& e)
     {
-        GSingleLock lock(s.lock);
-        s.error = 0;
-        Folder from = FolderOf(old_path), to = FolderOf(new_path);
-        if (!s.folderExists(from) || s.folderExists(to) || Below(to, from, true))
-            return false;
-        if (!is_writable())
+        ResourceFileServer::Impl& s = e.s;
+        const Folder from = FolderOf(old_path), to = FolderOf(new_path);
+        if (!s.folderExists(from) || s.folderExists(to) || Below(to, from, true) || !e.may_write())
+            return Outcome::Refused;
+        const auto moved = [&](Key k)
         {
-            s.error = IO_WriteError;
-            return false;
-        }
-        std::map<Key, Entry> entries;
-        for (auto& [key, e] : s.entries)
-        {
-            Key k = key;
             if (Below(k.folder, from, true))
                 k.folder = Moved(k.folder, from, to);
-            entries[k] = e;
-        }
+            return k;
+        };
+        std::map<Key, Entry> entries;
+        for (auto& [key, entry] : s.entries)
+            entries[moved(key)] = entry;
         std::map<Key, Cached> cache;
         for (auto& [key, c] : s.cache)
-        {
-            Key k = key;
-            if (Below(k.folder, from, true))
-                k.folder = Moved(k.folder, from, to);
-            cache.emplace(k, c);
-        }
+            cache.emplace(moved(key), c);
         std::set<Folder> folders;
         for (const Folder& f : s.folders)
             if (!Below(f, from, true))
@@ -1331,107 +1354,85 @@ bool ResourceFile::rename_directory(const GResourcePath& old_path, const GResour
         for (ResourceFile* c : ResourceServerRegistry::Clients(m_server))
             c->m_current.rename_path_from_root(old_path, new_path);
         s.dirty = true;
-    }
-    ResourceFileNotice n;
-    n.old_path = old_path;
-    n.new_path = new_path;
-    notify(Reason_DirectoryRenamed, n);
-    return true;
+        return Outcome::Changed;
+    };
+    return edit(Reason_DirectoryRenamed,
+                ResourceFileNotice{.old_path = old_path, .new_path = new_path}, change);
 }
 
 bool ResourceFile::empty()
 {
-    if (!m_server)
-        return false;
-    ResourceFileServer::Impl& s = *m_server->m;
-    std::vector<Cached> doomed;
+    const auto change = [&](Edit& e)
     {
-        GSingleLock lock(s.lock);
-        s.error = 0;
-        if (!is_writable())
-        {
-            s.error = IO_WriteError;
-            return false;
-        }
+        ResourceFileServer::Impl& s = e.s;
+        if (!e.may_write())
+            return Outcome::Refused;
         for (auto& [key, c] : s.cache)
             if (!c.alive.expired())
-                doomed.push_back(c);
+                e.doomed.push_back(c);
         s.cache.clear();
         s.entries.clear();
         s.folders.clear();
         for (ResourceFile* c : ResourceServerRegistry::Clients(m_server))
             c->m_current.clear();
         s.dirty = true;
-    }
-    DestroyCached(doomed);
-    ResourceFileNotice n;
-    notify(Reason_DirectoryEmptied, n);
-    return true;
+        return Outcome::Changed;
+    };
+    return edit(Reason_DirectoryEmptied, ResourceFileNotice{}, change);
 }
 
 // --- resources ---
 
 bool ResourceFile::put(const GStreamable* object, const GResourceFullName& name, bool cache)
 {
-    if (!m_server || !object)
+    if (!object)
         return false;
-    ResourceFileServer::Impl& s = *m_server->m;
     GStreamable* owned = const_cast<GStreamable*>(object);
-    Key key = KeyOf(name);
-    std::vector<Cached> doomed;
-    bool ok = false;
+    const Key key = KeyOf(name);
+    const auto change = [&](Edit& e)
     {
-        GSingleLock lock(s.lock);
-        s.error = 0;
-        // With `cache` the file has the object whatever happens, so that the
-        // caller, who gave it up, never holds a pointer nobody owns.
+        ResourceFileServer::Impl& s = e.s;
+        // With `cache` the file has the object whatever happens, so
+        // that the caller, who gave it up, never holds a pointer
+        // nobody owns.
         auto keep = [&]
         {
             if (!cache)
                 return;
-            s.uncache(key, doomed, owned);
+            s.uncache(key, e.doomed, owned);
             s.cache[key] = Cached{owned, GPointer(owned)};
         };
-        if (!is_writable())
+        if (!e.may_write())
         {
-            s.error = IO_WriteError;
             keep();
+            return Outcome::Refused;
         }
-        else
+        GPlacedMemoryIO* memory = new GPlacedMemoryIO(long(s.append));
+        opstream os(memory);
+        try
         {
-            GPlacedMemoryIO* memory = new GPlacedMemoryIO(long(s.append));
-            opstream os(memory);
-            try
-            {
-                os.writeStreamablePointer(object, true);
-            }
-            catch (...)
-            {
-                keep();
-                throw;
-            }
-            const GMetaClass* meta = object->getMetaClass();
-            std::string className = !object->shouldWrite() ? std::string()
-                                    : meta                 ? meta->getName()
-                                                           : object->getClassName();
-            ok = os.good() && s.appendBlock(key, memory->data(), size_t(memory->length()),
-                                            kObjectBlock, className);
-            if (!ok && s.error == 0)
-                s.error = IO_WriteError;
-            if (cache)
-                keep();
-            else if (ok)
-                s.uncache(key, doomed, owned);
+            os.writeStreamablePointer(object, true);
         }
-    }
-    DestroyCached(doomed);
-    if (ok)
-    {
-        ResourceFileNotice n;
-        n.new_name = name;
-        notify(Reason_ItemPut, n);
-    }
-    return ok;
+        catch (...)
+        {
+            keep();
+            throw;
+        }
+        const GMetaClass* meta = object->getMetaClass();
+        std::string className = !object->shouldWrite() ? std::string()
+                                : meta                 ? meta->getName()
+                                                       : object->getClassName();
+        const bool ok = os.good() && s.appendBlock(key, memory->data(), size_t(memory->length()),
+                                                   kObjectBlock, className);
+        if (!ok && s.error == 0)
+            s.error = IO_WriteError;
+        if (cache)
+            keep();
+        else if (ok)
+            s.uncache(key, e.doomed, owned);
+        return ok ? Outcome::Changed : Outcome::Refused;
+    };
+    return edit(Reason_ItemPut, ResourceFileNotice{.new_name = name}, change);
 }
 
 bool ResourceFile::put(const GStreamable* object, const char* name, const char* type, bool cache)
@@ -1547,32 +1548,18 @@ bool ResourceFile::exist(const char* name) const
 
 bool ResourceFile::remove(const GResourceFullName& name)
 {
-    if (!m_server)
-        return false;
-    ResourceFileServer::Impl& s = *m_server->m;
-    std::vector<Cached> doomed;
+    const auto change = [&](Edit& e)
     {
-        GSingleLock lock(s.lock);
-        s.error = 0;
-        Key key = KeyOf(name);
-        auto it = s.entries.find(key);
-        if (it == s.entries.end())
-            return false;
-        if (!is_writable())
-        {
-            s.error = IO_WriteError;
-            return false;
-        }
-        s.entries.erase(it);
-        s.uncache(key, doomed);
-        s.dirty = true;
-    }
-    // The loaded object is gone before anybody hears of the removal.
-    DestroyCached(doomed);
-    ResourceFileNotice n;
-    n.old_name = name;
-    notify(Reason_ItemRemoved, n);
-    return true;
+        const Key key = KeyOf(name);
+        auto it = e.s.entries.find(key);
+        if (it == e.s.entries.end() || !e.may_write())
+            return Outcome::Refused;
+        e.s.entries.erase(it);
+        e.s.uncache(key, e.doomed);
+        e.s.dirty = true;
+        return Outcome::Changed;
+    };
+    return edit(Reason_ItemRemoved, ResourceFileNotice{.old_name = name}, change);
 }
 
 bool ResourceFile::remove(const char* name, const char* type)
@@ -1587,61 +1574,45 @@ bool ResourceFile::remove(const char* name)
 
 bool ResourceFile::remove_type(const GResourcePath& folder, const char* type)
 {
-    if (!m_server || !type)
+    if (!type)
         return false;
-    ResourceFileServer::Impl& s = *m_server->m;
-    std::vector<Cached> doomed;
+    const auto change = [&](Edit& e)
     {
-        GSingleLock lock(s.lock);
-        s.error = 0;
-        if (!is_writable())
-        {
-            s.error = IO_WriteError;
-            return false;
-        }
-        Folder f = FolderOf(folder);
+        ResourceFileServer::Impl& s = e.s;
+        if (!e.may_write())
+            return Outcome::Refused;
+        const Folder f = FolderOf(folder);
         for (auto it = s.entries.begin(); it != s.entries.end();)
             if (it->first.folder == f && it->first.type == type)
             {
-                s.uncache(it->first, doomed);
+                s.uncache(it->first, e.doomed);
                 it = s.entries.erase(it);
                 s.dirty = true;
             }
             else
                 ++it;
-    }
-    DestroyCached(doomed);
-    ResourceFileNotice n;
-    n.old_name = GResourceFullName(folder, "", type);
-    notify(Reason_TypeRemoved, n);
-    return true;
+        return Outcome::Changed;
+    };
+    return edit(Reason_TypeRemoved,
+                ResourceFileNotice{.old_name = GResourceFullName(folder, "", type)}, change);
 }
 
 bool ResourceFile::rename(const GResourceFullName& old_name, const GResourceFullName& new_name)
 {
-    if (!m_server)
-        return false;
-    ResourceFileServer::Impl& s = *m_server->m;
-    std::vector<Cached> doomed;
+    const auto change = [&](Edit& e)
     {
-        GSingleLock lock(s.lock);
-        s.error = 0;
-        Key from = KeyOf(old_name), to = KeyOf(new_name);
+        ResourceFileServer::Impl& s = e.s;
+        const Key from = KeyOf(old_name), to = KeyOf(new_name);
         auto it = s.entries.find(from);
-        if (it == s.entries.end())
-            return false;
-        if (!is_writable())
-        {
-            s.error = IO_WriteError;
-            return false;
-        }
+        if (it == s.entries.end() || !e.may_write())
+            return Outcome::Refused;
         if (!(from < to) && !(to < from))
-            return true;
-        Entry e = it->second;
+            return Outcome::Kept;
+        const Entry entry = it->second;
         s.entries.erase(it);
-        s.entries[to] = e;
+        s.entries[to] = entry;
         s.addFolder(to.folder);
-        s.uncache(to, doomed);
+        s.uncache(to, e.doomed);
         auto c = s.cache.find(from);
         if (c != s.cache.end())
         {
@@ -1649,13 +1620,10 @@ bool ResourceFile::rename(const GResourceFullName& old_name, const GResourceFull
             s.cache.erase(c);
         }
         s.dirty = true;
-    }
-    DestroyCached(doomed);
-    ResourceFileNotice n;
-    n.old_name = old_name;
-    n.new_name = new_name;
-    notify(Reason_ItemRenamed, n);
-    return true;
+        return Outcome::Changed;
+    };
+    return edit(Reason_ItemRenamed, ResourceFileNotice{.old_name = old_name, .new_name = new_name},
+                change);
 }
 
 char* ResourceFile::read_class_name(const GResourceFullName& name) const
@@ -1674,135 +1642,100 @@ char* ResourceFile::read_class_name(const GResourceFullName& name) const
 
 bool ResourceFile::copy_from(const GResourceFullName& name, ipstream& in, long length, int)
 {
-    if (!m_server)
-        return false;
-    ResourceFileServer::Impl& s = *m_server->m;
-    Key key = KeyOf(name);
+    const auto change = [&](Edit& e)
     {
-        GSingleLock lock(s.lock);
-        s.error = 0;
-        if (!is_writable())
-        {
-            s.error = IO_WriteError;
-            return false;
-        }
-        // The bytes go after the end; the entry changes only once all came.
-        uint64_t at = s.append;
-        uint32_t crc = 0;
+        ResourceFileServer::Impl& s = e.s;
+        if (!e.may_write())
+            return Outcome::Refused;
+        // The bytes go after the end; the entry changes only once
+        // all came.
+        Entry block;
+        block.offset = s.append;
+        block.kind = kRawBlock;
         std::vector<char> buffer(kChunk);
-        uint64_t done = 0;
         for (;;)
         {
             size_t want = size_t(kChunk);
             if (length >= 0)
-                want = size_t(std::min<uint64_t>(want, uint64_t(length) - done));
+                want = size_t(std::min<uint64_t>(want, uint64_t(length) - block.length));
             if (want == 0)
                 break;
-            size_t got = in.readBytes(buffer.data(), want);
+            const size_t got = in.readBytes(buffer.data(), want);
             if (got > 0)
             {
-                if (!WriteAt(s.fd, buffer.data(), got, at + done))
+                if (!WriteAt(s.fd, buffer.data(), got, block.offset + block.length))
                 {
                     s.error = IO_WriteError;
-                    return false;
+                    return Outcome::Refused;
                 }
-                crc = g_mem_CRC32(buffer.data(), got, crc);
-                done += got;
+                block.crc = g_mem_CRC32(buffer.data(), got, block.crc);
+                block.length += got;
             }
             if (got < want)
             {
                 if (length >= 0 || in.bad())
                 {
                     s.error = IO_ReadError;
-                    return false;
+                    return Outcome::Refused;
                 }
                 break;
             }
         }
-        Entry e;
-        e.offset = at;
-        e.length = done;
-        e.crc = crc;
-        e.kind = kRawBlock;
-        std::vector<Cached> doomed;
-        s.uncache(key, doomed);
-        s.entries[key] = e;
-        s.addFolder(key.folder);
-        s.append = at + done;
-        s.dirty = true;
-        lock.unlock();
-        DestroyCached(doomed);
-    }
-    ResourceFileNotice n;
-    n.new_name = name;
-    notify(Reason_ItemCopied, n);
-    return true;
+        const Key key = KeyOf(name);
+        s.uncache(key, e.doomed);
+        s.place(key, block);
+        return Outcome::Changed;
+    };
+    return edit(Reason_ItemCopied, ResourceFileNotice{.new_name = name}, change);
 }
 
 bool ResourceFile::copy_from(const GResourceFullName& name, ResourceFile& source,
                              const GResourceFullName& source_name)
 {
-    if (!m_server || !source.m_server)
+    if (!source.m_server)
         return false;
-    ResourceFileServer::Impl& s = *m_server->m;
-    ResourceFileServer::Impl& from = *source.m_server->m;
-    Key key = KeyOf(name), sourceKey = KeyOf(source_name);
-    std::vector<Cached> doomed;
+    const Key key = KeyOf(name), sourceKey = KeyOf(source_name);
+    const auto change = [&](Edit& e)
     {
-        // Both locks, always in the same order.
-        GCriticalSection* first = &s.lock < &from.lock ? &s.lock : &from.lock;
-        GCriticalSection* second = first == &s.lock ? &from.lock : &s.lock;
-        GSingleLock lock1(first);
-        GSingleLock lock2(second);
-        s.error = 0;
+        ResourceFileServer::Impl& s = e.s;
+        ResourceFileServer::Impl& from = *source.m_server->m;
         from.error = 0;
         if (&s == &from && !(key < sourceKey) && !(sourceKey < key))
-            return s.entries.count(key) > 0;
+            return s.entries.count(key) > 0 ? Outcome::Kept : Outcome::Refused;
         auto it = from.entries.find(sourceKey);
-        if (it == from.entries.end())
-            return false;
-        if (!is_writable())
-        {
-            s.error = IO_WriteError;
-            return false;
-        }
-        Entry e = it->second;
-        uint64_t at = s.append;
+        if (it == from.entries.end() || !e.may_write())
+            return Outcome::Refused;
+        Entry block = it->second;
+        const uint64_t at = s.append;
         std::vector<char> buffer(kChunk);
         uint32_t crc = 0;
-        for (uint64_t done = 0; done < e.length;)
+        for (uint64_t done = 0; done < block.length;)
         {
-            size_t n = size_t(std::min<uint64_t>(uint64_t(kChunk), e.length - done));
-            if (!ReadAt(from.fd, buffer.data(), n, e.offset + done))
+            const size_t part = size_t(std::min<uint64_t>(uint64_t(kChunk), block.length - done));
+            if (!ReadAt(from.fd, buffer.data(), part, block.offset + done))
             {
                 s.error = IO_ReadError;
-                return false;
+                return Outcome::Refused;
             }
-            if (!WriteAt(s.fd, buffer.data(), n, at + done))
+            if (!WriteAt(s.fd, buffer.data(), part, at + done))
             {
                 s.error = IO_WriteError;
-                return false;
+                return Outcome::Refused;
             }
-            crc = g_mem_CRC32(buffer.data(), n, crc);
-            done += n;
+            crc = g_mem_CRC32(buffer.data(), part, crc);
+            done += part;
         }
-        if (crc != e.crc)
+        if (crc != block.crc)
         {
             s.error = kDamaged;
-            return false;
+            return Outcome::Refused;
         }
-        e.offset = at;
-        s.uncache(key, doomed);
-        s.entries[key] = e;
-        s.addFolder(key.folder);
-        s.append = at + e.length;
-        s.dirty = true;
-    }
-    DestroyCached(doomed);
-    ResourceFileNotice n;
-    n.new_name = name;
-    notify(Reason_ItemCopied, n);
-    return true;
+        block.offset = at;
+        s.uncache(key, e.doomed);
+        s.place(key, block);
+        return Outcome::Changed;
+    };
+    return edit(Reason_ItemCopied, ResourceFileNotice{.new_name = name}, change, source.m_server);
 }
 
 bool ResourceFile::extract_to(opstream& out, const GResourceFullName& name, int)

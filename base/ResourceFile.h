@@ -310,6 +310,23 @@ private:
     GResourceFullName full(const char* name, const char* type) const;
     void notify(GCallBackReason reason, ResourceFileNotice& notice);
 
+    /// What a change made under the file's lock came to: refused (false),
+    /// nothing to do (true), or done (true, and the call-back is made).
+    enum class Outcome
+    {
+        Refused,
+        Kept,
+        Changed,
+    };
+    struct Edit;
+    /// The frame of every change: with a file open, under its lock (and
+    /// under `other`'s, the two in one order), with the error cleared,
+    /// `change` edits the server. Loaded objects it lets go of are
+    /// destroyed once the locks are released, and before the call-back.
+    template <class Change>
+    bool edit(GCallBackReason reason, ResourceFileNotice notice, Change change,
+              ResourceFileServer* other = nullptr);
+
     ResourceFileServer* m_server = nullptr;
     GFile m_filename;
     int m_mode = 0;

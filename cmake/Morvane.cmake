@@ -80,15 +80,40 @@ function(mrv_library name)
   endif()
 endfunction()
 
-# mrv_plugin(<target> SUFFIX .mxm|.abe|.mxi SOURCES ... DEPS ...)
+# mrv_test_output(<target>...)
+# Puts test programs, test plug-ins and test libraries in the test folder.
+function(mrv_test_output)
+  set_target_properties(${ARGN} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${MRV_TEST_OUTPUT_DIR}
+    LIBRARY_OUTPUT_DIRECTORY ${MRV_TEST_OUTPUT_DIR})
+endfunction()
+
+# mrv_plugin(<target> SUFFIX .mxm|.abe|.mxi SOURCES ... DEPS ... [TEST]
+#            [LIBRARY_VERSION <version>])
 # Plug-ins keep their Windows extensions so the loader finds them by mask.
+# Each exports the version of the libraries it is built against
+# (platform/program/PluginVersion.cpp); LIBRARY_VERSION builds one against
+# another (tests of the loader). TEST plug-ins land in the test folder.
 function(mrv_plugin name)
-  cmake_parse_arguments(ARG "" "SUFFIX" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} MODULE ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "TEST" "SUFFIX;LIBRARY_VERSION" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_LIBRARY_VERSION)
+    set(ARG_LIBRARY_VERSION ${MRV_LIBRARY_VERSION})
+  endif()
+  add_library(${name} MODULE ${ARG_SOURCES}
+              ${PROJECT_SOURCE_DIR}/platform/program/PluginVersion.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mrv_warnings mrv_sanitize)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ${ARG_SUFFIX}
     LINK_FLAGS "${MRV_NO_UNDEFINED}")
+  if(MRV_FUZZ)
+    # Coverage for libFuzzer, as in the libraries: fuzz targets load it.
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+  target_compile_definitions(${name} PRIVATE
+                             MRV_PLUGIN_LIBRARY_VERSION="${ARG_LIBRARY_VERSION}")
+  if(ARG_TEST)
+    mrv_test_output(${name})
+  endif()
   # Static initialisers run inside LoadLibrary, where a throwing one fails
   # the load instead of the program (see platform/tools/mrvdeferinit.py).
   add_custom_command(TARGET ${name} POST_BUILD
@@ -111,6 +136,7 @@ function(mrv_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} MRV_PLATFORM GTest::gtest GTest::gtest_main
                         mrv_warnings mrv_sanitize)
+  mrv_test_output(${name})
   mrv_precompile(${name} ${MRV_TEST_PCH_HEADERS})
   # Test bodies are mostly GoogleTest's macros, whose optimisation costs
   # more than it saves; the code under test keeps the build's own level.
@@ -121,9 +147,12 @@ function(mrv_test name)
     PROPERTIES ENVIRONMENT "MRV_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
 endfunction()
 
-# mrv_fuzzer(<target> SOURCES ... DEPS ...)
+# mrv_fuzzer(<target> SOURCES ... DEPS ... [PLUGINS <plug-in target>...])
 # A libFuzzer target (a source defining LLVMFuzzerTestOneInput), built when
-# MRV_FUZZ is on. Its CTest test (label "fuzz") runs it over its corpus, the
+# MRV_FUZZ is on. Plug-ins are built with coverage as the libraries are; the
+# target loads its PLUGINS from the program folder with
+# fuzz::LoadPlugins(MRV_FUZZ_PLUGINS) (fuzz/FuzzSupport.h) before fuzzing.
+# Its CTest test (label "fuzz") runs it over its corpus, the
 # files in fuzz/corpus/<target>/ and the seeds mrv_fuzz_seeds writes for
 # <target>, then on new inputs for MRV_FUZZ_SECONDS seconds (default 30);
 # any finding fails the test. See fuzz/run-fuzzer.sh.
@@ -131,13 +160,20 @@ function(mrv_fuzzer name)
   if(NOT MRV_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PLUGINS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/platform/program/AttachModules.cpp
                          ${PROJECT_SOURCE_DIR}/platform/program/LeakSuppressions.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mrv_fuzz_support MRV_PLATFORM mrv_warnings
                         mrv_sanitize)
+  set(plugins "")
+  foreach(plugin ${ARG_PLUGINS})
+    add_dependencies(${name} ${plugin})
+    list(APPEND plugins $<TARGET_FILE:${plugin}>)
+  endforeach()
+  target_compile_definitions(${name} PRIVATE "MRV_FUZZ_PLUGINS=\"${plugins}\"")
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  mrv_test_output(${name})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   add_dependencies(mrv_fuzzers ${name} mrv_fuzz_seeds)
   add_test(NAME fuzz.${name}
@@ -157,6 +193,7 @@ function(mrv_benchmark name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} MRV_PLATFORM benchmark::benchmark mrv_warnings
                         mrv_sanitize)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MRV_BENCHMARK_OUTPUT_DIR})
 endfunction()
 
 # mrv_resources(<target> <script.rc>...)
@@ -187,14 +224,13 @@ function(mrv_resources target)
 endfunction()
 
 # mrv_folder_library(<target> TESTS <test target> BENCHMARKS <benchmark target>
-#                    [SUBFOLDERS ...] [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [OPTIONAL_DEPS ...])
+#                    [SUBFOLDERS ...] [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
 # A library made of the .cpp files of the calling folder, with its tests in
 # tests/ and benchmarks in benchmarks/. Each of SUBFOLDERS adds its own
-# .cpp files, tests/ and benchmarks/ to the same targets. OPTIONAL_DEPS are
-# linked when those targets exist.
+# .cpp files, tests/ and benchmarks/ to the same targets.
 function(mrv_folder_library name)
   cmake_parse_arguments(ARG "" "TESTS;BENCHMARKS"
-                        "SUBFOLDERS;PUBLIC_DEPS;PRIVATE_DEPS;OPTIONAL_DEPS" ${ARGN})
+                        "SUBFOLDERS;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   set(folders ${CMAKE_CURRENT_SOURCE_DIR})
   foreach(sub ${ARG_SUBFOLDERS})
     list(APPEND folders ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
@@ -213,13 +249,7 @@ function(mrv_folder_library name)
   if(NOT sources)
     return()
   endif()
-  set(optional "")
-  foreach(dep ${ARG_OPTIONAL_DEPS})
-    if(TARGET ${dep})
-      list(APPEND optional ${dep})
-    endif()
-  endforeach()
-  mrv_library(${name} SOURCES ${sources} PUBLIC_DEPS ${ARG_PUBLIC_DEPS} ${optional}
+  mrv_library(${name} SOURCES ${sources} PUBLIC_DEPS ${ARG_PUBLIC_DEPS}
               PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
   if(tests AND ARG_TESTS)
     mrv_test(${ARG_TESTS} SOURCES ${tests} DEPS ${name})

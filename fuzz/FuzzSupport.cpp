@@ -1,11 +1,15 @@
 #include "fuzz/FuzzSupport.h"
 
 #include "platform/kernel.h"
+#include "platform/module.h"
 
 #include <zlib.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -17,8 +21,7 @@ struct Scratch
 {
     Scratch()
     {
-        path = (fs::temp_directory_path() /
-                ("mrv-fuzz-" + std::to_string(GetCurrentProcessId())))
+        path = (fs::temp_directory_path() / ("mrv-fuzz-" + std::to_string(GetCurrentProcessId())))
                    .string();
         fs::create_directories(path);
     }
@@ -89,5 +92,15 @@ void ResealRecords(std::vector<uint8_t>& bytes)
             bytes[end + size_t(k)] = uint8_t(crc >> (8 * k));
         at = end + 4;
     }
+}
+void LoadPlugins(const char* paths)
+{
+    std::istringstream list(paths ? paths : "");
+    for (std::string path; std::getline(list, path, ';');)
+        if (!path.empty() && !LoadLibraryA(path.c_str()))
+        {
+            std::fprintf(stderr, "%s: not loaded: %s\n", path.c_str(), MrvGetLoadError());
+            std::exit(2);
+        }
 }
 } // namespace fuzz

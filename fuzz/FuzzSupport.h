@@ -16,6 +16,11 @@ void ClearScratch();
 /// Writes the bytes as the whole file.
 void WriteWholeFile(const std::string& path, const uint8_t* data, size_t size);
 
+/// Loads the plug-ins of a list of paths separated by ';' (a fuzz target's
+/// MRV_FUZZ_PLUGINS) and keeps them loaded; a plug-in that does not load
+/// ends the process with its reason, as the target could not do its work.
+void LoadPlugins(const char* paths);
+
 /// Makes the CRC that ends each outermost record of the bytes (one after
 /// the other from the start) right again, where the record's header says it
 /// stands; stops at a header that does not fit.

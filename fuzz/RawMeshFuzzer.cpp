@@ -10,6 +10,7 @@
 #include "render/GRendererInputOutput.h"
 #include "scene3d/meshes/PolyMesh.h"
 #include "scene3d/terrain/PolyMeshFootprint.h"
+#include "scene3d/viewports/RendererType.h"
 
 #include <cstdlib>
 #include <memory>
@@ -38,7 +39,8 @@ void Draw(PolyMesh& mesh)
     info.setResolution(GPoint(32, 32));
     renderer.setProjectorInfo(info);
     renderer.setIO(new GRendererPixelMapInputOutput(picture, true), true);
-    for (int type : {0, 2, 4})
+    for (RendererType type :
+         {RendererType::BoundingBoxes, RendererType::Wireframe, RendererType::SoftwareVertex})
         mesh.draw(renderer, type);
 }
 } // namespace

@@ -12,6 +12,7 @@
 #include "gui/GuiModule.h"
 #include "gui/GuiResource.h"
 #include "gui/MsgBox.h"
+#include "gui/PluginVerdicts.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 
@@ -321,8 +322,7 @@ void GWinApp::SaveStdProfileSettings()
     if (m_pRecentFileList)
         m_pRecentFileList->WriteList();
     if (m_nNumPreviewPages != 0)
-        RegistryManager::get().WriteProfileInt("Settings", "PreviewPages",
-                                               int(m_nNumPreviewPages));
+        RegistryManager::get().WriteProfileInt("Settings", "PreviewPages", int(m_nNumPreviewPages));
 }
 
 void GWinApp::AddToRecentFileList(LPCSTR pathName)
@@ -366,25 +366,63 @@ void GWinApp::load_external_modules(const char* mask, const char* subfolder)
     // Libraries find their own dependencies through their RPATH; the
     // process's PATH is left alone.
     m_moduleFolders = folders;
+    PluginVerdicts verdicts(PluginVerdicts::DefaultFile());
     for (const GFile& folder : folders)
     {
         FileFind find(GFile(folder.c_str(), mask).c_str(), FileFind::Files, true);
         for (GString name; find.next(name);)
         {
-            auto* library = new GDynamicLinkLibrary(name.c_str(), 0);
-            if (library->getHandle())
+            const std::string refusal = plugin_refusal(name.c_str(), verdicts);
+            if (refusal.empty())
             {
-                m_libraries.insert(library);
+                auto* library = new GDynamicLinkLibrary(name.c_str(), 0);
+                if (library->getHandle())
+                {
+                    m_libraries.insert(library);
+                    continue;
+                }
+                note_module_failure(name + ": " + library->getError());
+                delete library;
                 continue;
             }
-            GString failure = name + ": " + library->getError();
-            delete library;
-            m_moduleFailures.push_back(failure);
-            std::fprintf(stderr, "Plug-in not loaded: %s\n", failure.c_str());
-            if (CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
-                CLog::output("Plug-in not loaded: %s", failure.c_str());
+            note_module_failure(name + ": " + refusal.c_str());
         }
     }
+}
+
+const char* GWinApp::library_version()
+{
+    return MRV_LIBRARY_VERSION;
+}
+
+std::string GWinApp::plugin_refusal(const std::string& path, PluginVerdicts& verdicts) const
+{
+    // One plug-in of a name: the same file again is the one loaded, another
+    // file of that name is a second copy.
+    const std::string name = path.substr(path.rfind('/') + 1);
+    for (long i = 0; i < m_libraries.getCount(); ++i)
+    {
+        const std::string loaded = m_libraries.at(i)->getPath().c_str();
+        if (loaded != path &&
+            GString(loaded.substr(loaded.rfind('/') + 1).c_str()).compareNoCase(name.c_str()) == 0)
+            return "a plug-in of the same name is loaded from " + loaded;
+    }
+    // Never loaded here before a child process has loaded it cleanly.
+    const PluginVerdicts::Verdict verdict = verdicts.of(path);
+    if (!verdict.loads)
+        return verdict.text;
+    if (verdict.text != library_version())
+        return "built against version " + (verdict.text.empty() ? "(none)" : verdict.text) +
+               " of the libraries, not " + library_version();
+    return std::string();
+}
+
+void GWinApp::note_module_failure(const GString& failure)
+{
+    m_moduleFailures.push_back(failure);
+    std::fprintf(stderr, "Plug-in not loaded: %s\n", failure.c_str());
+    if (CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
+        CLog::output("Plug-in not loaded: %s", failure.c_str());
 }
 
 // ---- worker threads -----------------------------------------------------------------------

@@ -11,7 +11,10 @@
 #include "gui/RegistryManager.h"
 #include "platform/mfc/afxapp.h"
 
+#include <string>
 #include <vector>
+
+class PluginVerdicts;
 
 /// A serious error (string 10000 of this library).
 class GSystemException : public GLibraryException
@@ -88,9 +91,14 @@ public:
     /// Loads every file matching `mask` in the program folder, and, when
     /// `subfolder` is given, in that folder below it and every folder under
     /// it (depth first), then in the folders the redirection file gives
-    /// for the mask. Libraries that fail to load are logged with the reason
-    /// and skipped.
+    /// for the mask. A file not seen before is first loaded in a child
+    /// process (PluginVerdicts); one that does not load there, one built
+    /// against another version of the libraries and a second file of a
+    /// loaded plug-in's name are refused without being loaded here. Each
+    /// refusal and failure is logged with its reason.
     virtual void load_external_modules(const char* mask, const char* subfolder);
+    /// The version of the libraries, which a plug-in must be built against.
+    static const char* library_version();
     const GLibraryList& external_modules() const { return m_libraries; }
     /// The folders the last load_external_modules searched, in order.
     const std::vector<GFile>& module_folders() const { return m_moduleFolders; }
@@ -101,6 +109,9 @@ protected:
     virtual GFile help_file_for_window(HWND window);
 
 private:
+    /// Why the plug-in file must not be loaded; empty when it may.
+    std::string plugin_refusal(const std::string& path, PluginVerdicts& verdicts) const;
+    void note_module_failure(const GString& failure);
     static LRESULT CALLBACK MsgBoxHook(int code, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK MsgBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static int LoadStringFromResources(unsigned id, char* buffer, int size, void* data);

@@ -364,8 +364,7 @@ AbstractImageReaderWriter* AbstractImageReaderWriter::GetPartWriter(const GFile&
 bool AbstractImageReaderWriter::Write(opstream& s, const AbstractImage& image, const GFile& file,
                                       bool ask)
 {
-    std::unique_ptr<AbstractImageReaderWriter, void (*)(AbstractImageReaderWriter*)> codec(
-        GetWriter(file), [](AbstractImageReaderWriter* c) { GStreamable::destroy(c); });
+    GOwned<AbstractImageReaderWriter> codec(GetWriter(file));
     if (!codec)
         return false;
     if (ask && !codec->show_option_dialog())
@@ -375,8 +374,7 @@ bool AbstractImageReaderWriter::Write(opstream& s, const AbstractImage& image, c
 
 bool AbstractImageReaderWriter::WriteInfo(opstream& s, const FileImageInfo& info, const GFile& file)
 {
-    std::unique_ptr<AbstractImageReaderWriter, void (*)(AbstractImageReaderWriter*)> codec(
-        GetPartWriter(file), [](AbstractImageReaderWriter* c) { GStreamable::destroy(c); });
+    GOwned<AbstractImageReaderWriter> codec(GetPartWriter(file));
     if (!codec)
         return false;
     std::unique_ptr<FileImageInfo> own(codec->create_image_info(info));
@@ -438,8 +436,7 @@ bool AbstractImageReaderWriter::WriteFile(const char* path, const AbstractImage&
 {
     if (!path || !*path)
         return false;
-    std::unique_ptr<AbstractImageReaderWriter, void (*)(AbstractImageReaderWriter*)> codec(
-        GetWriter(GFile(path)), [](AbstractImageReaderWriter* c) { GStreamable::destroy(c); });
+    GOwned<AbstractImageReaderWriter> codec(GetWriter(GFile(path)));
     if (!codec)
         return false;
     if (ask && !codec->show_option_dialog())

@@ -302,7 +302,18 @@ unsigned char PixelMap::get_index(int x, int y) const
     return get_index_direct(x, y);
 }
 
-void PixelMap::set_pixel(int x, int y, const RGB_Color& c)
+namespace
+{
+template <class Pixel> void Write(Pixel& at, const Pixel& v, PixelMap::PixelWrite how)
+{
+    if (how == PixelMap::PixelWrite::Xor)
+        at ^= v;
+    else
+        at = v;
+}
+} // namespace
+
+void PixelMap::write_pixel(int x, int y, const RGB_Color& c, PixelWrite how)
 {
     if (!contains(x, y))
         return;
@@ -311,13 +322,13 @@ void PixelMap::set_pixel(int x, int y, const RGB_Color& c)
     case Index:
         if (!m_palette)
             return;
-        set_index_direct(x, y, m_palette->nearest_entry(c));
+        Write(*index_ptr(x, y), m_palette->nearest_entry(c), how);
         break;
     case RGB:
-        set_rgb_direct(x, y, c);
+        Write(*rgb_ptr(x, y), c, how);
         break;
     case RGBAlpha:
-        set_rgba_direct(x, y, RGBA_Color(c));
+        Write(*rgba_ptr(x, y), RGBA_Color(c), how);
         break;
     default:
         return;
@@ -325,68 +336,24 @@ void PixelMap::set_pixel(int x, int y, const RGB_Color& c)
     image_modified();
 }
 
-void PixelMap::set_pixel(int x, int y, const RGBA_Color& c)
+void PixelMap::write_pixel(int x, int y, const RGBA_Color& c, PixelWrite how)
 {
     if (Layout(m_format) != RGBAlpha)
     {
-        set_pixel(x, y, RGB_Color(c));
+        write_pixel(x, y, RGB_Color(c), how);
         return;
     }
     if (!contains(x, y))
         return;
-    set_rgba_direct(x, y, c);
+    Write(*rgba_ptr(x, y), c, how);
     image_modified();
 }
 
-void PixelMap::set_pixel(int x, int y, unsigned char index)
+void PixelMap::write_pixel(int x, int y, unsigned char index, PixelWrite how)
 {
     if (Layout(m_format) != Index || !contains(x, y))
         return;
-    set_index_direct(x, y, index);
-    image_modified();
-}
-
-void PixelMap::xor_pixel(int x, int y, const RGB_Color& c)
-{
-    if (!contains(x, y))
-        return;
-    switch (Layout(m_format))
-    {
-    case Index:
-        if (!m_palette)
-            return;
-        xor_index_direct(x, y, m_palette->nearest_entry(c));
-        break;
-    case RGB:
-        xor_rgb_direct(x, y, c);
-        break;
-    case RGBAlpha:
-        xor_rgba_direct(x, y, RGBA_Color(c));
-        break;
-    default:
-        return;
-    }
-    image_modified();
-}
-
-void PixelMap::xor_pixel(int x, int y, const RGBA_Color& c)
-{
-    if (Layout(m_format) != RGBAlpha)
-    {
-        xor_pixel(x, y, RGB_Color(c));
-        return;
-    }
-    if (!contains(x, y))
-        return;
-    xor_rgba_direct(x, y, c);
-    image_modified();
-}
-
-void PixelMap::xor_pixel(int x, int y, unsigned char index)
-{
-    if (Layout(m_format) != Index || !contains(x, y))
-        return;
-    xor_index_direct(x, y, index);
+    Write(*index_ptr(x, y), index, how);
     image_modified();
 }
 
@@ -537,9 +504,8 @@ long PixelMap::Unpack(const char* in, long available)
     int32_t head[3];
     std::memcpy(head, in, 12);
     // Compared by rows, so that no product of hostile sizes can overflow.
-    const int64_t row = head[1] > 0 && head[2] > 0 && Layout(head[0])
-                            ? int64_t(Stride(head[0], head[1]))
-                            : 0;
+    const int64_t row =
+        head[1] > 0 && head[2] > 0 && Layout(head[0]) ? int64_t(Stride(head[0], head[1])) : 0;
     if (row > 0 && row > (int64_t(available) - 12) / head[2])
         return 0;
     return Unpack(const_cast<char*>(in));

@@ -4,8 +4,8 @@
 // row transfers, copies and output to device contexts are here too.
 #pragma once
 
-#include "base/GObjectPlace.h"
 #include "base/GObject.h"
+#include "base/GObjectPlace.h"
 #include "base/Geometry.h"
 #include "image/AbstractImage.h"
 #include "image/Colors.h"
@@ -81,12 +81,23 @@ public:
     RGB_Color get_pixel(int x, int y) const;
     RGBA_Color get_rgba(int x, int y) const;
     unsigned char get_index(int x, int y) const;
-    void set_pixel(int x, int y, const RGB_Color& c);
-    void set_pixel(int x, int y, const RGBA_Color& c);
-    void set_pixel(int x, int y, unsigned char index);
-    void xor_pixel(int x, int y, const RGB_Color& c);
-    void xor_pixel(int x, int y, const RGBA_Color& c);
-    void xor_pixel(int x, int y, unsigned char index);
+    /// How a checked write meets the pixel there.
+    enum class PixelWrite
+    {
+        Set,
+        Xor,
+    };
+    /// The colour becomes the palette's nearest entry in index maps; an
+    /// index is written to index maps only.
+    void write_pixel(int x, int y, const RGB_Color& c, PixelWrite how);
+    void write_pixel(int x, int y, const RGBA_Color& c, PixelWrite how);
+    void write_pixel(int x, int y, unsigned char index, PixelWrite how);
+    void set_pixel(int x, int y, const RGB_Color& c) { write_pixel(x, y, c, PixelWrite::Set); }
+    void set_pixel(int x, int y, const RGBA_Color& c) { write_pixel(x, y, c, PixelWrite::Set); }
+    void set_pixel(int x, int y, unsigned char index) { write_pixel(x, y, index, PixelWrite::Set); }
+    void xor_pixel(int x, int y, const RGB_Color& c) { write_pixel(x, y, c, PixelWrite::Xor); }
+    void xor_pixel(int x, int y, const RGBA_Color& c) { write_pixel(x, y, c, PixelWrite::Xor); }
+    void xor_pixel(int x, int y, unsigned char index) { write_pixel(x, y, index, PixelWrite::Xor); }
     void get_hline(unsigned char* out, int x, int y, int n) const;
     void get_hline(RGB_Color* out, int x, int y, int n) const;
     void get_hline(RGBA_Color* out, int x, int y, int n) const;
@@ -215,6 +226,10 @@ private:
     bool clip_run(int& x, int y, int& n, int& skip) const;
     template <class Pixel, class Store>
     void put_run(const Pixel* src, int x, int y, int n, Store store);
+    /// A run of colours in the map's format; those `accept` refuses leave
+    /// their destination as it is.
+    template <class Pixel, class Accept>
+    void put_colors(const Pixel* src, int x, int y, int n, Accept accept);
 
     bool m_valid = true;
     unsigned char* m_buffer = nullptr;

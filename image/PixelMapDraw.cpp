@@ -73,13 +73,9 @@ void PixelMap::vline(int x, int y1, int y2, RGB_Color c, unsigned char xor_mode)
         return;
     y1 = std::max(y1, 0);
     y2 = std::min(y2, m_height - 1);
+    const PixelWrite how = xor_mode ? PixelWrite::Xor : PixelWrite::Set;
     for (int y = y1; y <= y2; ++y)
-    {
-        if (xor_mode)
-            xor_pixel(x, y, c);
-        else
-            set_pixel(x, y, c);
-    }
+        write_pixel(x, y, c, how);
 }
 
 void PixelMap::line(int x1, int y1, int x2, int y2, RGB_Color c, unsigned char xor_mode)
@@ -99,13 +95,8 @@ void PixelMap::line(int x1, int y1, int x2, int y2, RGB_Color c, unsigned char x
         std::swap(x1, x2);
         std::swap(y1, y2);
     }
-    auto plot = [&](int x, int y)
-    {
-        if (xor_mode)
-            xor_pixel(x, y, c);
-        else
-            set_pixel(x, y, c);
-    };
+    const PixelWrite how = xor_mode ? PixelWrite::Xor : PixelWrite::Set;
+    auto plot = [&](int x, int y) { write_pixel(x, y, c, how); };
     const long dx = long(x2) - x1, dy = y2 > y1 ? long(y2) - y1 : long(y1) - y2;
     const int s = y2 > y1 ? 1 : -1;
     int x = x1, y = y1;
@@ -298,49 +289,49 @@ void PixelMap::put_hline(const unsigned char* src, int x, int y, int n)
     put_run(src, x, y, n, [this, y](int px, unsigned char i) { set_index_direct(px, y, i); });
 }
 
-void PixelMap::put_hline(const RGB_Color* src, int x, int y, int n)
+template <class Pixel, class Accept>
+void PixelMap::put_colors(const Pixel* src, int x, int y, int n, Accept accept)
 {
     switch (Layout(m_format))
     {
     case Index:
         if (m_palette)
             put_run(src, x, y, n,
-                    [this, y](int px, const RGB_Color& c)
-                    { set_index_direct(px, y, m_palette->nearest_entry(c)); });
+                    [&](int px, const Pixel& c)
+                    {
+                        if (accept(c))
+                            set_index_direct(px, y, m_palette->nearest_entry(RGB_Color(c)));
+                    });
         break;
     case RGB:
-        put_run(src, x, y, n, [this, y](int px, const RGB_Color& c) { set_rgb_direct(px, y, c); });
+        put_run(src, x, y, n,
+                [&](int px, const Pixel& c)
+                {
+                    if (accept(c))
+                        set_rgb_direct(px, y, RGB_Color(c));
+                });
         break;
     case RGBAlpha:
         put_run(src, x, y, n,
-                [this, y](int px, const RGB_Color& c) { set_rgba_direct(px, y, RGBA_Color(c)); });
+                [&](int px, const Pixel& c)
+                {
+                    if (accept(c))
+                        set_rgba_direct(px, y, RGBA_Color(c));
+                });
         break;
     default:
         break;
     }
 }
 
+void PixelMap::put_hline(const RGB_Color* src, int x, int y, int n)
+{
+    put_colors(src, x, y, n, [](const RGB_Color&) { return true; });
+}
+
 void PixelMap::put_hline(const RGBA_Color* src, int x, int y, int n)
 {
-    switch (Layout(m_format))
-    {
-    case Index:
-        if (m_palette)
-            put_run(src, x, y, n,
-                    [this, y](int px, const RGBA_Color& c)
-                    { set_index_direct(px, y, m_palette->nearest_entry(RGB_Color(c))); });
-        break;
-    case RGB:
-        put_run(src, x, y, n,
-                [this, y](int px, const RGBA_Color& c) { set_rgb_direct(px, y, RGB_Color(c)); });
-        break;
-    case RGBAlpha:
-        put_run(src, x, y, n,
-                [this, y](int px, const RGBA_Color& c) { set_rgba_direct(px, y, c); });
-        break;
-    default:
-        break;
-    }
+    put_colors(src, x, y, n, [](const RGBA_Color&) { return true; });
 }
 
 void PixelMap::put_hline(const unsigned char* src, int x, int y, int n, unsigned char key)
@@ -357,70 +348,12 @@ void PixelMap::put_hline(const unsigned char* src, int x, int y, int n, unsigned
 
 void PixelMap::put_hline(const RGB_Color* src, int x, int y, int n, RGB_Color key)
 {
-    switch (Layout(m_format))
-    {
-    case Index:
-        if (m_palette)
-            put_run(src, x, y, n,
-                    [this, y, key](int px, const RGB_Color& c)
-                    {
-                        if (c != key)
-                            set_index_direct(px, y, m_palette->nearest_entry(c));
-                    });
-        break;
-    case RGB:
-        put_run(src, x, y, n,
-                [this, y, key](int px, const RGB_Color& c)
-                {
-                    if (c != key)
-                        set_rgb_direct(px, y, c);
-                });
-        break;
-    case RGBAlpha:
-        put_run(src, x, y, n,
-                [this, y, key](int px, const RGB_Color& c)
-                {
-                    if (c != key)
-                        set_rgba_direct(px, y, RGBA_Color(c));
-                });
-        break;
-    default:
-        break;
-    }
+    put_colors(src, x, y, n, [key](const RGB_Color& c) { return c != key; });
 }
 
 void PixelMap::put_hline(const RGBA_Color* src, int x, int y, int n, RGBA_Color key)
 {
-    switch (Layout(m_format))
-    {
-    case Index:
-        if (m_palette)
-            put_run(src, x, y, n,
-                    [this, y, key](int px, const RGBA_Color& c)
-                    {
-                        if (c != key)
-                            set_index_direct(px, y, m_palette->nearest_entry(RGB_Color(c)));
-                    });
-        break;
-    case RGB:
-        put_run(src, x, y, n,
-                [this, y, key](int px, const RGBA_Color& c)
-                {
-                    if (c != key)
-                        set_rgb_direct(px, y, RGB_Color(c));
-                });
-        break;
-    case RGBAlpha:
-        put_run(src, x, y, n,
-                [this, y, key](int px, const RGBA_Color& c)
-                {
-                    if (c != key)
-                        set_rgba_direct(px, y, c);
-                });
-        break;
-    default:
-        break;
-    }
+    put_colors(src, x, y, n, [key](const RGBA_Color& c) { return c != key; });
 }
 
 // ---------------------------------------------------------------- copies

@@ -40,10 +40,7 @@ int ABE_BitCount(uint32_t m)
 // --- ABE ---------------------------------------------------------------------------------
 
 GClassID ABE::m_classID;
-GClassID ABF::m_classID;
-GClassID ABS_C::m_classID;
 GClassID ABV_C::m_classID;
-GClassID ABG_C::m_classID;
 
 ABE::ABE(GClassID id)
 {
@@ -173,9 +170,8 @@ long ABE_Fabric::finishRecord(ABE* e, const char* bytes, long n, ABS_C* body, lo
 }
 
 long ABE_Fabric::readElementRecord(const char* in, long available,
-                                   FixedAlloc::PoolManagerRegistry* registry,
-                                   ABS_C* const* bodies, long bodyCount, ABE*& element,
-                                   int32_t& globID) const
+                                   FixedAlloc::PoolManagerRegistry* registry, ABS_C* const* bodies,
+                                   long bodyCount, ABE*& element, int32_t& globID) const
 {
     element = nullptr;
     globID = -1;
@@ -210,22 +206,11 @@ long ABE_Fabric::readGlobalRecord(const char* in, long available, ABE*& element)
 
 // --- ABF ---------------------------------------------------------------------------------
 
-ABF::ABF(GClassID id)
-{
-    m_classID = id;
-    init_classID();
-}
-
 ABE* ABF::clone(FixedAlloc::PoolManagerRegistry*, ABS_C*) const
 {
     ABF* f = new ABF;
     f->Disable(disabled);
     return f;
-}
-
-GClassID ABF::classID() const
-{
-    return m_classID;
 }
 
 void ABF::modify(FilterLocalParameters&) const {}
@@ -242,20 +227,9 @@ bool ABF::isDisabled() const
 
 // --- ABS_C -------------------------------------------------------------------------------
 
-ABS_C::ABS_C(GClassID id)
-{
-    m_classID = id;
-    init_classID();
-}
-
 ABE* ABS_C::clone(FixedAlloc::PoolManagerRegistry*, ABS_C*) const
 {
     return new ABS_C;
-}
-
-GClassID ABS_C::classID() const
-{
-    return m_classID;
 }
 
 GFColor ABS_C::mix(const GFColor& color, float&, float)
@@ -265,45 +239,14 @@ GFColor ABS_C::mix(const GFColor& color, float&, float)
 
 // --- ABG_C -------------------------------------------------------------------------------
 
-ABG_C::ABG_C(GClassID id)
-{
-    m_classID = id;
-    init_classID();
-}
-
 ABE* ABG_C::clone(FixedAlloc::PoolManagerRegistry*, ABS_C*) const
 {
     return new ABG_C;
 }
 
-GClassID ABG_C::classID() const
-{
-    return m_classID;
-}
-
 ABV_C* ABG_C::getABV(long, long, const Projector&, FixedAlloc::PoolManagerRegistry*)
 {
     return nullptr;
-}
-
-float ABG_C::getDepth(long, long, const Projector&)
-{
-    return FLT_MAX;
-}
-
-float ABG_C::getMinDepth() const
-{
-    return FLT_MAX;
-}
-
-float ABG_C::getMaxDepth() const
-{
-    return FLT_MAX;
-}
-
-bool ABG_C::isTransparent() const
-{
-    return true;
 }
 
 // --- ABV_C -------------------------------------------------------------------------------
@@ -321,8 +264,7 @@ ABV_C::ABV_C(GClassID id) : ABV_C()
     init_classID();
 }
 
-ABV_C::ABV_C(float d, float o, const GFColor& c)
-    : opacity(o), zmin(d), zmax(d), depth(d), color(c)
+ABV_C::ABV_C(float d, float o, const GFColor& c) : opacity(o), zmin(d), zmax(d), depth(d), color(c)
 {
 }
 
@@ -351,8 +293,7 @@ ABV_C* ABV_C::create(FixedAlloc::PoolManagerRegistry* registry, float d, const R
     }
 }
 
-ABV_C* ABV_C::create(FixedAlloc::PoolManagerRegistry* registry, float d, float o,
-                     const GFColor& c)
+ABV_C* ABV_C::create(FixedAlloc::PoolManagerRegistry* registry, float d, float o, const GFColor& c)
 {
     try
     {
@@ -364,8 +305,8 @@ ABV_C* ABV_C::create(FixedAlloc::PoolManagerRegistry* registry, float d, float o
     }
 }
 
-ABV_C* ABV_C::create(FixedAlloc::PoolManagerRegistry* registry, float d, float o,
-                     const GFColor& c, long s)
+ABV_C* ABV_C::create(FixedAlloc::PoolManagerRegistry* registry, float d, float o, const GFColor& c,
+                     long s)
 {
     try
     {

@@ -17,9 +17,11 @@
 #include "base/Geometry.h"
 #include "image/Colors.h"
 
+#include <cfloat>
 #include <cstdint>
 #include <new>
 #include <typeinfo>
+#include <utility>
 
 class ABE;
 class ABS_C;
@@ -98,50 +100,67 @@ private:
     GCollection m_prototypes;
 };
 
-/// A filter of the atmosphere (fog, haze, cloud shadows).
-class ABF : public ABE
+/// What every element class of a family writes alike, written once:
+/// `Derived`, deriving from ABE_Kind<Derived, Base>, has a class id of its
+/// own, which the class's prototype, made with that id, brings into the
+/// factory. `Base` is the family it belongs to (ABE for the families
+/// themselves; samples derive from ABV_Kind).
+template <class Derived, class Base> class ABE_Kind : public Base
 {
 public:
-    ABF() = default;
-    explicit ABF(GClassID id);
-    ABF(const ABF&) = default;
-    ABF& operator=(const ABF&) = default;
+    using Base::Base;
+    ABE_Kind() = default;
+    /// The prototype: the class takes the id, the factory the object.
+    explicit ABE_Kind(GClassID id)
+    {
+        s_classID = id;
+        this->init_classID();
+    }
 
+    GClassID classID() const override { return s_classID; }
+    static const GClassID& classIDRef() { return s_classID; }
+
+private:
+    static GClassID s_classID;
+};
+
+template <class Derived, class Base> GClassID ABE_Kind<Derived, Base>::s_classID;
+
+/// A filter of the atmosphere (fog, haze, cloud shadows).
+class ABF : public ABE_Kind<ABF, ABE>
+{
+public:
+    using ABE_Kind::ABE_Kind;
+    ABF() = default;
+
+    /// A filter with this one's switch.
     ABE* clone(FixedAlloc::PoolManagerRegistry* registry, ABS_C* body) const override;
-    GClassID classID() const override;
     virtual void modify(FilterLocalParameters& params) const;
     virtual void Disable(bool d);
     virtual bool isDisabled() const;
 
-    static const GClassID& classIDRef() { return m_classID; }
-
 protected:
     bool disabled = true;
-    static GClassID m_classID;
 };
 
 /// A body: a medium that samples refer to.
-class ABS_C : public ABE
+class ABS_C : public ABE_Kind<ABS_C, ABE>
 {
 public:
+    using ABE_Kind::ABE_Kind;
     ABS_C() = default;
-    explicit ABS_C(GClassID id);
-    ABS_C(const ABS_C&) = default;
-    ABS_C& operator=(const ABS_C&) = default;
 
+    /// A fresh body, without a shader id.
     ABE* clone(FixedAlloc::PoolManagerRegistry* registry, ABS_C* body) const override;
-    GClassID classID() const override;
     /// The colour after crossing `distance` of the medium; may raise the
     /// opacity.
     virtual GFColor mix(const GFColor& color, float& opacity, float distance);
 
     long ShaderID() const { return shader_id; }
     void SetShaderID(long id) { shader_id = int32_t(id); }
-    static const GClassID& classIDRef() { return m_classID; }
 
 protected:
     int32_t shader_id = -1;
-    static GClassID m_classID;
 };
 
 /// A volume sample.
@@ -202,8 +221,7 @@ public:
     virtual GFColor ownColor();
     virtual GFColor transform(const ABV_C* front, const GFColor& color, float& opacity, long x,
                               long y, float distance);
-    virtual GFColor transform(const GFColor& color, float& opacity, long x, long y,
-                              float distance);
+    virtual GFColor transform(const GFColor& color, float& opacity, long x, long y, float distance);
     virtual GFColor transform(const GFColor& color, float& opacity, float distance);
     virtual void oldMix(GFColor& color, float& depth, float& opacity) const;
     virtual long globID() const;
@@ -267,31 +285,77 @@ protected:
 };
 
 /// A layer behind or among the samples of every pixel.
-class ABG_C : public ABE
+class ABG_C : public ABE_Kind<ABG_C, ABE>
 {
 public:
+    using ABE_Kind::ABE_Kind;
     ABG_C() = default;
-    explicit ABG_C(GClassID id);
-    ABG_C(const ABG_C&) = default;
-    ABG_C& operator=(const ABG_C&) = default;
 
+    /// A fresh layer, without an owner.
     ABE* clone(FixedAlloc::PoolManagerRegistry* registry, ABS_C* body) const override;
-    GClassID classID() const override;
     virtual ABV_C* getABV(long x, long y, const Projector& projector,
                           FixedAlloc::PoolManagerRegistry* registry);
-    virtual float getDepth(long x, long y, const Projector& projector);
-    virtual float getMinDepth() const;
-    virtual float getMaxDepth() const;
-    virtual bool isTransparent() const;
+    /// Nothing here: no depth, and every sample behind shows through.
+    virtual float getDepth(long, long, const Projector&) { return FLT_MAX; }
+    virtual float getMinDepth() const { return FLT_MAX; }
+    virtual float getMaxDepth() const { return FLT_MAX; }
+    virtual bool isTransparent() const { return true; }
 
     void* getOwner() const { return owner; }
     void setOwner(void* o) { owner = o; }
-    static const GClassID& classIDRef() { return m_classID; }
 
 protected:
     void* owner = nullptr;
-    static GClassID m_classID;
 };
+
+// The pooled classes pair their own placement delete with the pool
+// allocation they forward to, which GCC takes for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+/// A sample class: its samples come in its own size from the pools of a
+/// registry (the heap without one), and a clone is a whole copy unless the
+/// class says otherwise.
+template <class Derived> class ABV_Kind : public ABE_Kind<Derived, ABV_C>
+{
+public:
+    using ABE_Kind<Derived, ABV_C>::ABE_Kind;
+    ABV_Kind() = default;
+
+    /// A new sample from the constructor's arguments: null when out of
+    /// memory.
+    template <class... Args>
+    static Derived* create(FixedAlloc::PoolManagerRegistry* registry, Args&&... args)
+    {
+        try
+        {
+            return new (registry) Derived(std::forward<Args>(args)...);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return nullptr;
+        }
+    }
+    ABE* clone(FixedAlloc::PoolManagerRegistry* registry, ABS_C*) const override
+    {
+        return create(registry, static_cast<const Derived&>(*this));
+    }
+    void deleteThis(FixedAlloc::PoolManagerRegistry* registry) override
+    {
+        this->~ABV_Kind();
+        ABV_C::release(this, sizeof(Derived), registry);
+    }
+
+    static void* operator new(size_t size, FixedAlloc::PoolManagerRegistry* registry)
+    {
+        return ABV_C::operator new(size, registry);
+    }
+    static void operator delete(void* p, FixedAlloc::PoolManagerRegistry* registry)
+    {
+        ABV_C::release(p, sizeof(Derived), registry);
+    }
+    static void operator delete(void*) {}
+};
+#pragma GCC diagnostic pop
 
 /// Registers a pool of one sample size in the template registry while the
 /// library loads.

@@ -17,23 +17,20 @@ inline void get32(void* v, const char* in)
     std::memcpy(v, in, 4);
 }
 
-// The pooled classes pair their own placement delete with the pool
-// allocation they forward to, which GCC takes for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-template <class T, class... Args>
-T* makeSample(FixedAlloc::PoolManagerRegistry* registry, Args&&... args)
+// A head of `size` bytes, then a block that checks its own length, from at
+// most `available` bytes: the bytes they take, or -1 (nothing changed) when
+// they do not fit. The head is read once the block is good.
+template <class Block, class ReadHead>
+long UnpackHeadAndBlock(const char* in, long available, long size, Block& block, ReadHead readHead)
 {
-    try
-    {
-        return new (registry) T(std::forward<Args>(args)...);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return nullptr;
-    }
+    if (available < size)
+        return -1;
+    const long n = block.Unpack(in + size, available - size);
+    if (n <= 0)
+        return -1;
+    readHead(in);
+    return size + n;
 }
-#pragma GCC diagnostic pop
 
 // The samples with a field of their own share one pool size.
 static_assert(sizeof(ABV_PWater) == sizeof(ABV_id));
@@ -42,28 +39,9 @@ static_assert(sizeof(ABV_Cover) == sizeof(ABV_C) && sizeof(ABV_GrassRoots) == si
               sizeof(ABV_adh) == sizeof(ABV_C));
 } // namespace
 
-GClassID ABS_PWater::m_classID;
-GClassID ABV_PWater::m_classID;
-GClassID ABV_Cover::m_classID;
-GClassID ABV_GrassRoots::m_classID;
-GClassID ABV_M_MAX::m_classID;
-GClassID ABV_M_ADD::m_classID;
-GClassID ABV_adh::m_classID;
-GClassID ABV_id::m_classID;
-GClassID ABG_Fill::m_classID;
-GClassID ABG_PixMap::m_classID;
-GClassID ABG_ZBuffer::m_classID;
-GClassID ABS_F::m_classID;
-GClassID ABV_F::m_classID;
 ABS_F* ABS_F::the_atmosfere = nullptr;
 
 // --- water -------------------------------------------------------------------------------
-
-ABS_PWater::ABS_PWater(GClassID id)
-{
-    m_classID = id;
-    init_classID();
-}
 
 ABS_PWater::ABS_PWater(const GFColor& shallow, const GFColor& deep, float scale)
     : shallow_color(shallow), deep_color(deep), depth_scale(scale)
@@ -104,11 +82,6 @@ int ABS_PWater::Unpack(char* in, ABS_C*)
     return 28;
 }
 
-GClassID ABS_PWater::classID() const
-{
-    return m_classID;
-}
-
 GFColor ABS_PWater::mix(const GFColor& c, float& opacity, float distance)
 {
     float k;
@@ -127,28 +100,10 @@ GFColor ABS_PWater::mix(const GFColor& c, float& opacity, float distance)
     return c * (1.0f - s) + (shallow_color * (1.0f - s) + deep_color * s) * s;
 }
 
-ABV_PWater::ABV_PWater(GClassID id)
-{
-    m_classID = id;
-    init_classID();
-}
-
 ABV_PWater::ABV_PWater(float zn, float zx, float o, const GFColor& c, ABS_PWater* b,
                        unsigned long m, float a, float d, long s)
-    : ABV_C(zn, zx, o, c, s, m, a, d), body(b)
+    : ABV_Kind(zn, zx, o, c, s, m, a, d), body(b)
 {
-}
-
-ABV_PWater* ABV_PWater::create(FixedAlloc::PoolManagerRegistry* registry, float zn, float zx,
-                               float o, const GFColor& c, ABS_PWater* b, unsigned long m,
-                               float a, float d, long s)
-{
-    return makeSample<ABV_PWater>(registry, zn, zx, o, c, b, m, a, d, s);
-}
-
-void ABV_PWater::operator delete(void* p, FixedAlloc::PoolManagerRegistry* registry)
-{
-    release(p, sizeof(ABV_PWater), registry);
 }
 
 ABE* ABV_PWater::clone(FixedAlloc::PoolManagerRegistry* registry, ABS_C* b) const
@@ -167,11 +122,6 @@ int ABV_PWater::Unpack(char* in, ABS_C* b)
     // A body of another kind (damaged data) is not taken.
     body = dynamic_cast<ABS_PWater*>(b);
     return ABV_C::Unpack(in, b);
-}
-
-GClassID ABV_PWater::classID() const
-{
-    return m_classID;
 }
 
 bool ABV_PWater::isTransparent() const
@@ -203,80 +153,7 @@ ABS_C* ABV_PWater::getBody() const
     return body;
 }
 
-void ABV_PWater::deleteThis(FixedAlloc::PoolManagerRegistry* registry)
-{
-    this->~ABV_PWater();
-    release(this, sizeof(ABV_PWater), registry);
-}
-
 // --- priority, modifier and line samples -----------------------------------------------------
-
-ABV_Cover::ABV_Cover(GClassID id)
-{
-    m_classID = id;
-    init_classID();
-}
-
-ABV_Cover* ABV_Cover::create(FixedAlloc::PoolManagerRegistry* registry, float zn, float zx,
-                             float o, const GFColor& c, long s, unsigned long m, float a, float d)
-{
-    return makeSample<ABV_Cover>(registry, zn, zx, o, c, s, m, a, d);
-}
-
-ABE* ABV_Cover::clone(FixedAlloc::PoolManagerRegistry* registry, ABS_C*) const
-{
-    return create(registry, zmin, zmax, opacity, color, surf_id, mask, area, depth);
-}
-
-GClassID ABV_Cover::classID() const
-{
-    return m_classID;
-}
-
-ABV_GrassRoots::ABV_GrassRoots(GClassID id)
-{
-    m_classID = id;
-    init_classID();
-}
-
-ABV_GrassRoots* ABV_GrassRoots::create(FixedAlloc::PoolManagerRegistry* registry, float zn,
-                                       float zx, float o, const GFColor& c, long s,
-                                       unsigned long m, float a, float d)
-{
-    return makeSample<ABV_GrassRoots>(registry, zn, zx, o, c, s, m, a, d);
-}
-
-ABE* ABV_GrassRoots::clone(FixedAlloc::PoolManagerRegistry* registry, ABS_C*) const
-{
-    return create(registry, zmin, zmax, opacity, color, surf_id, mask, area, depth);
-}
-
-GClassID ABV_GrassRoots::classID() const
-{
-    return m_classID;
-}
-
-ABV_M_MAX::ABV_M_MAX(GClassID id)
-{
-    m_classID = id;
-    init_classID();
-}
-
-ABV_M_MAX* ABV_M_MAX::create(FixedAlloc::PoolManagerRegistry* registry, float d, float o,
-                             const GFColor& c)
-{
-    return makeSample<ABV_M_MAX>(registry, d, o, c);
-}
-
-ABE* ABV_M_MAX::clone(FixedAlloc::PoolManagerRegistry* registry, ABS_C*) const
-{
-    return create(registry, zmin, opacity, color);
-}
-
-GClassID ABV_M_MAX::classID() const
-{
-    return m_classID;
-}
 
 GFColor ABV_M_MAX::mix(const GFColor& b, float& o)
 {
@@ -291,28 +168,6 @@ GFColor ABV_M_MAX::mix(const GFColor& b, float& o)
                    channel(b.blue, color.blue));
 }
 
-ABV_M_ADD::ABV_M_ADD(GClassID id)
-{
-    m_classID = id;
-    init_classID();
-}
-
-ABV_M_ADD* ABV_M_ADD::create(FixedAlloc::PoolManagerRegistry* registry, float d, float o,
-                             const GFColor& c)
-{
-    return makeSample<ABV_M_ADD>(registry, d, o, c);
-}
-
-ABE* ABV_M_ADD::clone(FixedAlloc::PoolManagerRegistry* registry, ABS_C*) const
-{
-    return create(registry, zmin, opacity, color);
-}
-
-GClassID ABV_M_ADD::classID() const
-{
-    return m_classID;
-}
-
 GFColor ABV_M_ADD::mix(const GFColor& b, float& o)
 {
     const float own = opacity;
@@ -320,43 +175,9 @@ GFColor ABV_M_ADD::mix(const GFColor& b, float& o)
     return b - color * b * own;
 }
 
-ABV_adh::ABV_adh(GClassID id)
-{
-    m_classID = id;
-    init_classID();
-}
-
-ABV_adh* ABV_adh::create(FixedAlloc::PoolManagerRegistry* registry, float d, float o,
-                         const GFColor& c, long s)
-{
-    return makeSample<ABV_adh>(registry, d, o, c, s);
-}
-
 ABE* ABV_adh::clone(FixedAlloc::PoolManagerRegistry* registry, ABS_C*) const
 {
     return create(registry, zmin, opacity, color, surf_id);
-}
-
-GClassID ABV_adh::classID() const
-{
-    return m_classID;
-}
-
-ABV_id::ABV_id(GClassID cid)
-{
-    m_classID = cid;
-    init_classID();
-}
-
-ABV_id* ABV_id::create(FixedAlloc::PoolManagerRegistry* registry, float d, float o,
-                       const GFColor& c, long s, long i)
-{
-    return makeSample<ABV_id>(registry, d, o, c, s, i);
-}
-
-void ABV_id::operator delete(void* p, FixedAlloc::PoolManagerRegistry* registry)
-{
-    release(p, sizeof(ABV_id), registry);
 }
 
 ABE* ABV_id::clone(FixedAlloc::PoolManagerRegistry* registry, ABS_C*) const
@@ -381,29 +202,12 @@ int ABV_id::Unpack(char* in, ABS_C* b)
     return 4 + ABV_C::Unpack(in + 4, b);
 }
 
-GClassID ABV_id::classID() const
-{
-    return m_classID;
-}
-
 bool ABV_id::immediateGlue(const ABV_C* other) const
 {
-    return other->classID() == m_classID && static_cast<const ABV_id*>(other)->id == id;
-}
-
-void ABV_id::deleteThis(FixedAlloc::PoolManagerRegistry* registry)
-{
-    this->~ABV_id();
-    release(this, sizeof(ABV_id), registry);
+    return other->classID() == classIDRef() && static_cast<const ABV_id*>(other)->id == id;
 }
 
 // --- backgrounds ---------------------------------------------------------------------------
-
-ABG_Fill::ABG_Fill(GClassID id)
-{
-    m_classID = id;
-    init_classID();
-}
 
 ABE* ABG_Fill::clone(FixedAlloc::PoolManagerRegistry*, ABS_C*) const
 {
@@ -433,29 +237,9 @@ int ABG_Fill::Unpack(char* in, ABS_C*)
     return 16;
 }
 
-GClassID ABG_Fill::classID() const
-{
-    return m_classID;
-}
-
 ABV_C* ABG_Fill::getABV(long, long, const Projector&, FixedAlloc::PoolManagerRegistry* registry)
 {
     return ABV_C::create(registry, depth, 1.0f, color);
-}
-
-float ABG_Fill::getDepth(long, long, const Projector&)
-{
-    return depth;
-}
-
-float ABG_Fill::getMinDepth() const
-{
-    return depth;
-}
-
-float ABG_Fill::getMaxDepth() const
-{
-    return depth;
 }
 
 bool ABG_Fill::isTransparent() const
@@ -463,21 +247,8 @@ bool ABG_Fill::isTransparent() const
     return false;
 }
 
-ABG_PixMap::ABG_PixMap() : picture(0, 0, AbstractImage::RGBAlpha) {}
-
-ABG_PixMap::ABG_PixMap(GClassID id) : ABG_PixMap()
-{
-    m_classID = id;
-    init_classID();
-}
-
 ABG_PixMap::ABG_PixMap(const PixelMap& p, float d, float factor)
-    : picture(p), depth(d), opacity_factor(factor)
-{
-}
-
-ABG_PixMap::ABG_PixMap(const ABG_PixMap& o)
-    : ABG_C(o), picture(o.picture), depth(o.depth), opacity_factor(o.opacity_factor)
+    : ABG_AtDepth(d), picture(p), opacity_factor(factor)
 {
 }
 
@@ -485,17 +256,14 @@ ABG_PixMap& ABG_PixMap::operator=(const ABG_PixMap& o)
 {
     if (this != &o)
     {
-        ABG_C::operator=(o);
+        ABG_AtDepth::operator=(o);
         picture.resize_and_reformat(o.picture.get_width(), o.picture.get_height(),
                                     o.picture.get_format());
         picture.copy(o.picture);
-        depth = o.depth;
         opacity_factor = o.opacity_factor;
     }
     return *this;
 }
-
-ABG_PixMap::~ABG_PixMap() = default;
 
 ABE* ABG_PixMap::clone(FixedAlloc::PoolManagerRegistry*, ABS_C*) const
 {
@@ -521,18 +289,8 @@ int ABG_PixMap::Unpack(char* in, ABS_C*)
 
 long ABG_PixMap::UnpackChecked(const char* in, long available, ABS_C*)
 {
-    if (available < 4)
-        return -1;
-    const long n = picture.Unpack(in + 4, available - 4);
-    if (n <= 0)
-        return -1;
-    get32(&depth, in);
-    return 4 + n;
-}
-
-GClassID ABG_PixMap::classID() const
-{
-    return m_classID;
+    return UnpackHeadAndBlock(in, available, 4, picture,
+                              [this](const char* head) { get32(&depth, head); });
 }
 
 ABV_C* ABG_PixMap::getABV(long x, long y, const Projector&,
@@ -543,57 +301,15 @@ ABV_C* ABG_PixMap::getABV(long x, long y, const Projector&,
                          GFColor(c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f));
 }
 
-float ABG_PixMap::getDepth(long, long, const Projector&)
-{
-    return depth;
-}
-
-float ABG_PixMap::getMinDepth() const
-{
-    return depth;
-}
-
-float ABG_PixMap::getMaxDepth() const
-{
-    return depth;
-}
-
 bool ABG_PixMap::isTransparent() const
 {
     return true;
-}
-
-ABG_ZBuffer::ABG_ZBuffer() : zbuffer(0, 0, AbstractImage::RGB) {}
-
-ABG_ZBuffer::ABG_ZBuffer(GClassID id) : ABG_ZBuffer()
-{
-    m_classID = id;
-    init_classID();
 }
 
 ABG_ZBuffer::ABG_ZBuffer(const Z_Buffer& b) : zbuffer(b)
 {
     updateDepths();
 }
-
-ABG_ZBuffer::ABG_ZBuffer(const ABG_ZBuffer& o)
-    : ABG_C(o), zbuffer(o.zbuffer), min_depth(o.min_depth), max_depth(o.max_depth)
-{
-}
-
-ABG_ZBuffer& ABG_ZBuffer::operator=(const ABG_ZBuffer& o)
-{
-    if (this != &o)
-    {
-        ABG_C::operator=(o);
-        zbuffer = o.zbuffer;
-        min_depth = o.min_depth;
-        max_depth = o.max_depth;
-    }
-    return *this;
-}
-
-ABG_ZBuffer::~ABG_ZBuffer() = default;
 
 ABE* ABG_ZBuffer::clone(FixedAlloc::PoolManagerRegistry*, ABS_C*) const
 {
@@ -621,19 +337,12 @@ int ABG_ZBuffer::Unpack(char* in, ABS_C*)
 
 long ABG_ZBuffer::UnpackChecked(const char* in, long available, ABS_C*)
 {
-    if (available < 8)
-        return -1;
-    const long n = zbuffer.Unpack(in + 8, available - 8);
-    if (n <= 0)
-        return -1;
-    get32(&min_depth, in);
-    get32(&max_depth, in + 4);
-    return 8 + n;
-}
-
-GClassID ABG_ZBuffer::classID() const
-{
-    return m_classID;
+    return UnpackHeadAndBlock(in, available, 8, zbuffer,
+                              [this](const char* head)
+                              {
+                                  get32(&min_depth, head);
+                                  get32(&max_depth, head + 4);
+                              });
 }
 
 ABV_C* ABG_ZBuffer::getABV(long x, long y, const Projector&,
@@ -648,21 +357,6 @@ ABV_C* ABG_ZBuffer::getABV(long x, long y, const Projector&,
 float ABG_ZBuffer::getDepth(long x, long y, const Projector&)
 {
     return zbuffer.GetDepth(x, y);
-}
-
-float ABG_ZBuffer::getMinDepth() const
-{
-    return min_depth;
-}
-
-float ABG_ZBuffer::getMaxDepth() const
-{
-    return max_depth;
-}
-
-bool ABG_ZBuffer::isTransparent() const
-{
-    return true;
 }
 
 void ABG_ZBuffer::updateDepths()
@@ -693,13 +387,7 @@ void ABFList::freeItem(void* item)
     delete static_cast<ABF*>(item);
 }
 
-ABS_F::ABS_F(GClassID id)
-{
-    m_classID = id;
-    init_classID();
-}
-
-ABS_F::ABS_F(const ABS_F& other) : ABS_C(other) {}
+ABS_F::ABS_F(const ABS_F& other) : ABE_Kind(other) {}
 
 ABS_F& ABS_F::operator=(const ABS_F& other)
 {
@@ -721,11 +409,6 @@ ABS_F::~ABS_F()
 ABE* ABS_F::clone(FixedAlloc::PoolManagerRegistry*, ABS_C*) const
 {
     return new ABS_F;
-}
-
-GClassID ABS_F::classID() const
-{
-    return m_classID;
 }
 
 GFColor ABS_F::mix(const GFColor& c, float& opacity, long x, long y, float distance,
@@ -768,18 +451,13 @@ namespace
 thread_local Projector* tProjector = nullptr;
 } // namespace
 
-ABV_F::ABV_F(GClassID id) : ABV_C(0.0f, 0.0f, GFColor())
+ABV_F::ABV_F(GClassID id) : ABV_Kind(id)
 {
-    m_classID = id;
-    init_classID();
-}
-
-void ABV_F::init_classID()
-{
-    ABE_Fabric& fabric = ABE_Fabric::getFabric();
-    fabric.register_ABE(this);
+    // At depth 0, as every atmosphere sample.
+    zmin = zmax = 0.0f;
     A_Buffer::set_filters(this);
-    ABS_F::the_atmosfere = dynamic_cast<ABS_F*>(fabric.find_by_classID(ABS_F::classIDRef()));
+    ABS_F::the_atmosfere =
+        dynamic_cast<ABS_F*>(ABE_Fabric::getFabric().find_by_classID(ABS_F::classIDRef()));
     body = ABS_F::the_atmosfere;
 }
 
@@ -798,11 +476,6 @@ int ABV_F::Unpack(char* in, ABS_C* b)
     if (ABS_F* f = dynamic_cast<ABS_F*>(b))
         body = f;
     return ABV_C::Unpack(in, b);
-}
-
-GClassID ABV_F::classID() const
-{
-    return m_classID;
 }
 
 GFColor ABV_F::transform(const ABV_C*, const GFColor& c, float& o, long x, long y, float distance)

@@ -118,8 +118,6 @@ void FogHolder::read(ipstream& is)
     maxdistance = m;
 }
 
-GClassID FogShadik::m_classID;
-
 FogShadik::FogShadik(double distance, double maxdistance, const GFColor& color)
     : distance(distance), maxdistance(maxdistance), color(color)
 {
@@ -128,12 +126,6 @@ FogShadik::FogShadik(double distance, double maxdistance, const GFColor& color)
 FogShadik::FogShadik(const FogHolder& h)
     : FogShadik(h.get_distance(), h.get_maxdistance(), h.get_color())
 {
-}
-
-FogShadik::FogShadik(GClassID id)
-{
-    m_classID = id;
-    init_classID();
 }
 
 ABE* FogShadik::clone(FixedAlloc::PoolManagerRegistry*, ABS_C*) const
@@ -167,11 +159,6 @@ int FogShadik::Unpack(char* in, ABS_C*)
     return 28;
 }
 
-GClassID FogShadik::classID() const
-{
-    return m_classID;
-}
-
 void FogShadik::modify(FilterLocalParameters& p) const
 {
     p.output.opacity = 0.0f;
@@ -193,8 +180,7 @@ void FogShadik::modify(FilterLocalParameters& p) const
 
 // --- the fog layer -----------------------------------------------------------------------------
 
-TwoLevelFog::TwoLevelFog(double topHeight, double bottomHeight, double maxdistance,
-                         bool volumetric)
+TwoLevelFog::TwoLevelFog(double topHeight, double bottomHeight, double maxdistance, bool volumetric)
     : bottomHeight(bottomHeight), topHeight(topHeight), maxdistance(maxdistance),
       volumetric(volumetric)
 {
@@ -326,9 +312,8 @@ const GFColor TwoColorFogParameters::DefaultColor(0.5f, 0.5f, 0.5f);
 
 TwoColorFogParameters::TwoColorFogParameters(double farest, double nearest, double top,
                                              double bottom, double topHeight, double bottomHeight,
-                                             const GFColor& top_color,
-                                             const GFColor& bottom_color, double maxdistance,
-                                             bool volumetric)
+                                             const GFColor& top_color, const GFColor& bottom_color,
+                                             double maxdistance, bool volumetric)
     : TwoLevelFog(topHeight, bottomHeight, maxdistance, volumetric), bottom(bottom), top(top),
       farest(farest), nearest(nearest), bottom_color(bottom_color), top_color(top_color)
 {
@@ -354,14 +339,14 @@ double TwoColorFogParameters::erfiSeries(double x)
 
 double TwoColorFogParameters::risingExpansion(double a, double d)
 {
-    return kTwoOverSqrtPi *
-           (d - a * d * d + (2 * a * a - 1) * d * d * d / 3 + a * (0.5 - a * a / 3) * d * d * d * d);
+    return kTwoOverSqrtPi * (d - a * d * d + (2 * a * a - 1) * d * d * d / 3 +
+                             a * (0.5 - a * a / 3) * d * d * d * d);
 }
 
 double TwoColorFogParameters::fallingExpansion(double a, double d)
 {
-    return -kTwoOverSqrtPi *
-           (d + a * d * d + (2 * a * a + 1) * d * d * d / 3 + a * (0.5 + a * a / 3) * d * d * d * d);
+    return -kTwoOverSqrtPi * (d + a * d * d + (2 * a * a + 1) * d * d * d / 3 +
+                              a * (0.5 + a * a / 3) * d * d * d * d);
 }
 
 double TwoColorFogParameters::transmittanceIntegral(double M, double K, double delta, double& T,
@@ -397,8 +382,7 @@ double TwoColorFogParameters::transmittanceIntegral(double M, double K, double d
         if (std::fabs(a) > 3.0 && std::fabs(d) < 0.05)
             return scale * risingExpansion(a, d);
         if (series)
-            return scale * std::exp(a * a) *
-                   (SpecialFunctions::erf(b) - SpecialFunctions::erf(a));
+            return scale * std::exp(a * a) * (SpecialFunctions::erf(b) - SpecialFunctions::erf(a));
         // exp(a^2)(erf(b) - erf(a)) = erfcx(a) - exp(a^2 - b^2) erfcx(b).
         return scale * (SpecialFunctions::erfcx(a) - T * SpecialFunctions::erfcx(b));
     }
@@ -408,8 +392,7 @@ double TwoColorFogParameters::transmittanceIntegral(double M, double K, double d
     if (series)
         return scale * std::exp(-a * a) * (erfiSeries(a) - erfiSeries(b));
     // exp(-a^2)(erfi(a) - erfi(b)) = (2/sqrt(pi)) (dawson(a) - exp(b^2 - a^2) dawson(b)).
-    return scale * kTwoOverSqrtPi *
-           (SpecialFunctions::dawson(a) - T * SpecialFunctions::dawson(b));
+    return scale * kTwoOverSqrtPi * (SpecialFunctions::dawson(a) - T * SpecialFunctions::dawson(b));
 }
 
 void TwoColorFogParameters::computeFog(GFColor& color, float& opacity, double length, double z0,
@@ -486,7 +469,7 @@ void* TwoColorFogHolder::cast_to_(const ::type_info& type) const
 }
 
 TwoColorFogHolder::FogType TwoColorFogHolder::modify_color(const Vector3D& sample, GFColor& c,
-                                                          float&, const Vector3D& eye) const
+                                                           float&, const Vector3D& eye) const
 {
     if (volumetric)
     {
@@ -561,14 +544,6 @@ void TwoColorFogHolder::read(ipstream& is)
 
 // --- two-colour filter -------------------------------------------------------------------------
 
-GClassID TwoColorFogShadik::m_classID;
-
-TwoColorFogShadik::TwoColorFogShadik(GClassID id)
-{
-    m_classID = id;
-    init_classID();
-}
-
 TwoColorFogShadik::TwoColorFogShadik(double farest, double nearest, double top, double bottom,
                                      double topHeight, double bottomHeight,
                                      const GFColor& top_color, const GFColor& bottom_color,
@@ -622,11 +597,6 @@ int TwoColorFogShadik::Unpack(char* in, ABS_C*)
     return 81;
 }
 
-GClassID TwoColorFogShadik::classID() const
-{
-    return m_classID;
-}
-
 void TwoColorFogShadik::modify(FilterLocalParameters& p) const
 {
     p.output.opacity = 0.0f;
@@ -634,8 +604,8 @@ void TwoColorFogShadik::modify(FilterLocalParameters& p) const
     if (!projector)
         return;
     Vector3D E = projector->focusWorldPoint();
-    Vector3D P = projector->fromZPixelToWorld(
-        GPoint{int32_t(p.output.x), int32_t(p.output.y)}, double(p.output.distance));
+    Vector3D P = projector->fromZPixelToWorld(GPoint{int32_t(p.output.x), int32_t(p.output.y)},
+                                              double(p.output.distance));
     const GClippingVolume& clip = projector->clipping_volume();
     if (clip.getCount() > 5 && !clip.clip_segment(E, P))
         return;
@@ -654,8 +624,8 @@ void TwoColorFogShadik::modify(FilterLocalParameters& p) const
     double rho = top;
     if (topHeight != bottomHeight)
     {
-        const double e = smoothstep(
-            std::clamp((z - bottomHeight) / (topHeight - bottomHeight), 0.0, 1.0));
+        const double e =
+            smoothstep(std::clamp((z - bottomHeight) / (topHeight - bottomHeight), 0.0, 1.0));
         rho = (1.0 - e) * bottom + e * top;
         F = top_color * float(e) + bottom_color * float(1.0 - e);
     }

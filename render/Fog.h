@@ -54,29 +54,24 @@ protected:
 };
 
 /// The distance fog as an atmosphere filter (disabled when made).
-class FogShadik : public ABF
+class FogShadik : public ABE_Kind<FogShadik, ABF>
 {
 public:
+    using ABE_Kind::ABE_Kind;
     FogShadik() = default;
     FogShadik(double distance, double maxdistance, const GFColor& color);
     explicit FogShadik(const FogHolder& holder);
-    explicit FogShadik(GClassID id);
 
     ABE* clone(FixedAlloc::PoolManagerRegistry* registry, ABS_C* body) const override;
     /// 28 bytes: the two distances (doubles), the colour (floats).
     unsigned SizeOf() const override;
     int Pack(char* out) const override;
     int Unpack(char* in, ABS_C* body) override;
-    GClassID classID() const override;
     void modify(FilterLocalParameters& params) const override;
-    static const GClassID& classIDRef() { return m_classID; }
 
     double distance = 0.0;
     double maxdistance = 0.0;
     GFColor color;
-
-protected:
-    static GClassID m_classID;
 };
 
 /// A fog layer between two heights (world z).
@@ -89,8 +84,8 @@ public:
     /// Fogs `color` along the ray from `eye` to `sample` where it lies in
     /// the layer, which sinks with horizontal distance (by its thickness at
     /// `maxdistance`); `opacity` becomes the fog's share.
-    virtual void Volumetric2ColorFogBehavior(const Vector3D& sample, GFColor& color,
-                                             float& opacity, const Vector3D& eye) const;
+    virtual void Volumetric2ColorFogBehavior(const Vector3D& sample, GFColor& color, float& opacity,
+                                             const Vector3D& eye) const;
     /// Fogs `color` over a straight piece of ray of `length` from height
     /// z_near (eye end) to z_far; raises `opacity` by the fog's share.
     virtual void computeFog(GFColor& color, float& opacity, double length, double z_near,
@@ -200,10 +195,10 @@ protected:
 };
 
 /// The layered fog as an atmosphere filter (disabled when made).
-class TwoColorFogShadik : public ABF, public TwoColorFogParameters
+class TwoColorFogShadik : public ABE_Kind<TwoColorFogShadik, ABF>, public TwoColorFogParameters
 {
 public:
-    explicit TwoColorFogShadik(GClassID id);
+    using ABE_Kind::ABE_Kind;
     TwoColorFogShadik(double farest = 100.0, double nearest = 0.0, double top = 0.0,
                       double bottom = 1.0, double topHeight = 10.0, double bottomHeight = 0.0,
                       const GFColor& top_color = DefaultColor,
@@ -216,10 +211,5 @@ public:
     unsigned SizeOf() const override;
     int Pack(char* out) const override;
     int Unpack(char* in, ABS_C* body) override;
-    GClassID classID() const override;
     void modify(FilterLocalParameters& params) const override;
-    static const GClassID& classIDRef() { return m_classID; }
-
-protected:
-    static GClassID m_classID;
 };

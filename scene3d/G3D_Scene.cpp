@@ -6,13 +6,13 @@
 #include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
 #include "math/Projector.h"
+#include "scene3d/Scene3DMeta.h"
+#include "scene3d/SelectorServices.h"
 #include "scene3d/actions/AbstractCommand.h"
 #include "scene3d/actions/ContextManager.h"
-#include "scene3d/SelectorServices.h"
-#include "scene3d/Scene3DMeta.h"
 #include "scene3d/actions/UndoBuffer.h"
-#include "scene3d/shaders/ShadingLight.h"
 #include "scene3d/shaders/Shader.h"
+#include "scene3d/shaders/ShadingLight.h"
 
 #include <cstdio>
 #include <vector>
@@ -46,8 +46,8 @@ RGB_Color ToRGB(const GFColor& c)
 // ---------------------------------------------------------------- globals
 
 G3D_Scene_GlobalVariables::G3D_Scene_GlobalVariables()
-    : ambient(ToFColor(SelectorServices::Get()->get_named_color("G3D_Scene_Ambient", 0,
-                                                              RGB_Color(0, 0, 0))))
+    : ambient(ToFColor(
+          SelectorServices::Get()->get_named_color("G3D_Scene_Ambient", 0, RGB_Color(0, 0, 0))))
 {
 }
 
@@ -92,25 +92,15 @@ void G3D_Scene_GlobalVariables::read(ipstream& is)
     GFColor c;
     is >> c;
     is.check();
-    Shader* pre = is.readOwnedPointer<Shader>();
-    Shader* post = nullptr;
-    try
-    {
-        post = is.readOwnedPointer<Shader>();
-    }
-    catch (...)
-    {
-        if (pre)
-            GStreamable::destroy(pre);
-        throw;
-    }
+    GOwned<Shader> pre(is.readOwnedPointer<Shader>());
+    GOwned<Shader> post(is.readOwnedPointer<Shader>());
     ambient = c;
     if (preprocess)
         GStreamable::destroy(preprocess);
     if (postprocess)
         GStreamable::destroy(postprocess);
-    preprocess = pre;
-    postprocess = post;
+    preprocess = pre.release();
+    postprocess = post.release();
 }
 
 // ---------------------------------------------------------------- scene
@@ -226,8 +216,8 @@ void G3D_Scene::set_ambient_color(const GFColor& c)
 
 void G3D_Scene::reset_background_color()
 {
-    m_background = ToFColor(SelectorServices::Get()->get_named_color("G3D_Scene_Background", 0,
-                                                                    RGB_Color(72, 72, 72)));
+    m_background = ToFColor(
+        SelectorServices::Get()->get_named_color("G3D_Scene_Background", 0, RGB_Color(72, 72, 72)));
 }
 
 void G3D_Scene::BackgroundColorReadFix(const RGB_Color& rgb)

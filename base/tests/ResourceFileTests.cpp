@@ -292,6 +292,31 @@ TEST_F(ResourceFiles, TheCacheOwnsWhatItIsGiven)
     EXPECT_FALSE(loadedAlive);
 }
 
+TEST_F(ResourceFiles, ACachedPutThatFailsToWriteStillReplacesTheLoadedObject)
+{
+    // A node whose record cannot be written.
+    struct Unwritable : TNode
+    {
+        void write(opstream&) override { throw InvalidPStream_Exception("no record"); }
+    };
+    ResourceFile file(m_path.c_str(), 3);
+    TNode* first = new TNode(1);
+    TGPointer<TNode> firstAlive(first);
+    ASSERT_TRUE(file.put(first, "n", "Node", true));
+    Unwritable* failing = new Unwritable;
+    TGPointer<TNode> failingAlive(failing);
+    EXPECT_THROW(file.put(failing, "n", "Node", true), InvalidPStream_Exception);
+    // The file has what it was given; the object it replaced is destroyed,
+    // not lost.
+    EXPECT_FALSE(firstAlive);
+    EXPECT_EQ(file.get_cached(GResourceFullName(GResourcePath(), "n", "Node")), failing);
+    std::unique_ptr<GStreamable> stored(file.get("n", "Node"));
+    ASSERT_TRUE(g_cast<TNode>(stored.get()));
+    EXPECT_EQ(g_cast<TNode>(stored.get())->value, 1);
+    file.close();
+    EXPECT_FALSE(failingAlive);
+}
+
 TEST_F(ResourceFiles, FoldersIteratorsAndTheCurrentFolder)
 {
     Recorder rec;

@@ -15,6 +15,7 @@
 #include "animation/GVector3DAnimation.h"
 #include "animation/PixelMapLocationAnimation.h"
 #include "base/GCollection.h"
+#include "base/GFile.h"
 #include "base/GInitializationFile.h"
 #include "base/GObject.h"
 #include "base/pstream.h"
@@ -24,6 +25,7 @@
 #include "image/AVIFile.h"
 #include "image/BMPReaderWriter.h"
 #include "image/FlicPlayer.h"
+#include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
 #include "image/TGAReaderWriter.h"
 #include "math/SimpleSpline.h"
@@ -37,19 +39,19 @@
 #include "render/Pyramidal_Z_Buffer.h"
 #include "render/Z_Buffer.h"
 #include "scene3d/ExternalObjectModifier.h"
-#include "scene3d/meshes/Forester.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/SimpleObjects.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/areas/FloraContents.h"
 #include "scene3d/cameras/CameraFocusEffectFilter.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/lines/GPolyline.h"
+#include "scene3d/meshes/Forester.h"
 #include "scene3d/meshes/PolyMesh.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/shaders/FogShaders.h"
 #include "scene3d/shaders/StockShaders.h"
-#include "scene3d/areas/Area.h"
-#include "scene3d/areas/FloraContents.h"
 #include "scene3d/terrain/SolutionParametersContents.h"
 #include "scene3d/terrain/ZMatrix.h"
 
@@ -764,6 +766,27 @@ void RawMeshes(Seeds& seeds)
     GStreamable::destroy(b);
 }
 
+/// JPEG files written by the codec plug-in: pictures of a few sizes, so
+/// that partial blocks and chroma subsampling are seen.
+void Jpeg(Seeds& seeds)
+{
+    if (!LoadLibraryA(MRV_JPEGCODEC_PLUGIN))
+    {
+        std::fprintf(stderr, "%s: not loaded: %s\n", MRV_JPEGCODEC_PLUGIN, MrvGetLoadError());
+        return;
+    }
+    std::unique_ptr<AbstractImageReaderWriter, void (*)(AbstractImageReaderWriter*)> codec(
+        AbstractImageReaderWriter::GetWriter(GFile("seed.jpg")),
+        [](AbstractImageReaderWriter* c) { GStreamable::destroy(c); });
+    if (!codec)
+        return;
+    for (const auto& [w, h] : {std::pair{7, 5}, std::pair{17, 13}, std::pair{32, 16}})
+    {
+        std::unique_ptr<PixelMap> map = Picture(AbstractImage::RGB, w, h, w);
+        seeds.add(Written([&](opstream& os) { codec->write_image(os, *map); }));
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3)
@@ -789,6 +812,7 @@ int main(int argc, char** argv)
         {"fuzz_scene_records", SceneRecords},
         {"fuzz_job_file", JobFiles},
         {"fuzz_raw_mesh", RawMeshes},
+        {"fuzz_jpeg", Jpeg},
     };
     Seeds seeds(argv[2]);
     auto it = writers.find(argv[1]);

@@ -14,47 +14,38 @@
 #include "gui/GuiResource.h"
 #include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
+#include "gui/PluginVerdicts.h"
 #include "math/Vector3D.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace
 {
-struct Box
+/// Every message box answered with `answer`, which a test may change.
+struct BoxScript : mrvtest::MessageBoxAnswer
 {
-    std::string text, caption;
-    UINT type;
-    DWORD thread;
-};
-std::vector<Box> gBoxes;
-int gAnswer = IDOK;
-int RecordBox(LPCSTR text, LPCSTR caption, UINT type)
-{
-    gBoxes.push_back({text, caption ? caption : "", type, GetCurrentThreadId()});
-    return gAnswer;
-}
-
-struct BoxScript
-{
-    explicit BoxScript(int answer)
+    explicit BoxScript(int initial)
+        : MessageBoxAnswer([this](const mrvtest::MessageBoxSeen&) { return answer.load(); }),
+          answer(initial)
     {
-        gBoxes.clear();
-        gAnswer = answer;
-        MrvSetMessageBoxHook(&RecordBox);
     }
-    ~BoxScript() { MrvSetMessageBoxHook(nullptr); }
+    std::atomic<int> answer;
 };
 
 class Window : public CWnd
@@ -166,12 +157,13 @@ TEST(MsgBox, WithoutApplicationTheKindIsTheCaptionAndAnswersMapToResults)
     ASSERT_EQ(AfxGetApp(), nullptr);
     BoxScript script(IDYES);
     EXPECT_EQ(MsgBox::message_box(2ul | 0x0100, "%d trees\x03planted", 12), 6ul);
-    ASSERT_EQ(gBoxes.size(), 1u);
-    EXPECT_EQ(gBoxes[0].caption, "Information");
-    EXPECT_EQ(gBoxes[0].text, "12 trees planted"); // code 3 becomes a blank
-    for (auto [answer, result] : {std::pair{IDOK, 1ul}, {IDNO, 7ul}, {IDCANCEL, 2ul}, {IDABORT, 2ul}})
+    ASSERT_EQ(script.count(), 1u);
+    EXPECT_EQ(script.boxes()[0].caption, "Information");
+    EXPECT_EQ(script.boxes()[0].text, "12 trees planted"); // code 3 becomes a blank
+    for (auto [answer, result] :
+         {std::pair{IDOK, 1ul}, {IDNO, 7ul}, {IDCANCEL, 2ul}, {IDABORT, 2ul}})
     {
-        gAnswer = answer;
+        script.answer = answer;
         EXPECT_EQ(GMessageBox(0x0B00, "%s", "answer"), result);
     }
 }
@@ -199,9 +191,9 @@ TEST(MsgBox, AnIdleApplicationAnswersItsWorkers)
         nullptr);
     app.Run(); // idle until the worker has its answer
     EXPECT_EQ(result, 7ul);
-    ASSERT_EQ(gBoxes.size(), 1u);
-    EXPECT_EQ(gBoxes[0].text, "Plant the trees?");
-    EXPECT_EQ(gBoxes[0].thread, gui);
+    ASSERT_EQ(script.count(), 1u);
+    EXPECT_EQ(script.boxes()[0].text, "Plant the trees?");
+    EXPECT_EQ(script.boxes()[0].thread, gui);
     app.m_pMainWnd = nullptr;
     main.DestroyWindow();
 }
@@ -225,17 +217,17 @@ TEST(MsgBox, BoxesAskedFromAWorkerAreShownOnTheGuiThread)
     }
     worker.join();
     EXPECT_EQ(result, 7ul);
-    ASSERT_EQ(gBoxes.size(), 1u);
-    EXPECT_EQ(gBoxes[0].text, "from the worker");
-    EXPECT_EQ(gBoxes[0].thread, GetCurrentThreadId());
+    ASSERT_EQ(script.count(), 1u);
+    EXPECT_EQ(script.boxes()[0].text, "from the worker");
+    EXPECT_EQ(script.boxes()[0].thread, GetCurrentThreadId());
 
     // Without a main window the box is shown on the asking thread.
     a.app.m_pMainWnd = nullptr;
     DWORD asker = 0;
     std::thread direct([&] { asker = GetCurrentThreadId(), MsgBox::message_box("direct", 0); });
     direct.join();
-    ASSERT_EQ(gBoxes.size(), 2u);
-    EXPECT_EQ(gBoxes[1].thread, asker);
+    ASSERT_EQ(script.count(), 2u);
+    EXPECT_EQ(script.boxes()[1].thread, asker);
     a.app.m_pMainWnd = &a.main;
 }
 
@@ -313,8 +305,8 @@ TEST(GDialog, ModalRunsDisableExactlyTheEnabledTopLevelWindows)
 TEST(GDialog, InputBoxShowsItsTemplateAndCutsTheAnswer)
 {
     AppWithWindow a;
-    RECT expected[3] = {{7, 8, 7 + 251, 8 + 12}, {151, 24, 151 + 50, 24 + 14},
-                        {208, 24, 208 + 50, 24 + 14}};
+    RECT expected[3] = {
+        {7, 8, 7 + 251, 8 + 12}, {151, 24, 151 + 50, 24 + 14}, {208, 24, 208 + 50, 24 + 14}};
     const int ids[3] = {IDC_GV_INPUT_TEXT, IDOK, IDCANCEL};
     std::string caption;
     std::vector<RECT> actual, mapped;
@@ -475,7 +467,7 @@ TEST(GDialog, F1OnAControlGivesItsHelpInAPopUpAtTheMouseOrUnderTheControl)
         ExpectControlHelp(c.popup, HelpPages::kEditHelp);
     }
     EXPECT_EQ(a.main.helpCommands, 0);
-    EXPECT_TRUE(gBoxes.empty());
+    EXPECT_TRUE(boxes.count() == 0);
 }
 
 TEST(GDialog, F1TakesTheStandardWayForMenusIdsBelowOneAndWithoutContextHelp)
@@ -520,7 +512,7 @@ TEST(GDialog, F1TakesTheStandardWayForMenusIdsBelowOneAndWithoutContextHelp)
     F1On(edit, POINT{0, 0});
     EXPECT_EQ(GHelp::Requests().size(), 2u);
     EXPECT_EQ(a.main.helpCommands, 4);
-    EXPECT_TRUE(gBoxes.empty());
+    EXPECT_TRUE(boxes.count() == 0);
 }
 
 TEST(GPropertySheet, F1OnAControlOfAPageGivesTheControlHelp)
@@ -551,7 +543,7 @@ TEST(GPropertySheet, F1OnAControlOfAPageGivesTheControlHelp)
     F1On(edit, POINT{r.left + 1, r.top + 1});
     EXPECT_TRUE(GHelp::Requests().empty());
     EXPECT_EQ(a.main.helpCommands, 1);
-    EXPECT_TRUE(gBoxes.empty());
+    EXPECT_TRUE(boxes.count() == 0);
     sheet.DestroyWindow();
 }
 
@@ -607,9 +599,9 @@ TEST(GWinApp, LibraryExceptionsAreShownAndTheLoopGoesOn)
     a.main.PostMessage(WM_USER + 1);
     a.main.PostMessage(WM_CLOSE);
     a.app.Run();
-    ASSERT_EQ(gBoxes.size(), 2u);
-    EXPECT_EQ(gBoxes[0].text, "the library refused");
-    EXPECT_EQ(gBoxes[0].type & MB_ICONMASK, UINT(MB_ICONERROR));
+    ASSERT_EQ(script.count(), 2u);
+    EXPECT_EQ(script.boxes()[0].text, "the library refused");
+    EXPECT_EQ(script.boxes()[0].type & MB_ICONMASK, UINT(MB_ICONERROR));
     a.main.m_hWnd = nullptr; // gone with WM_CLOSE
 }
 
@@ -661,7 +653,7 @@ TEST(GWinApp, HelpRequestsGoToTheHelpLayer)
     EXPECT_EQ(requests[0].command, unsigned(HELP_CONTEXTPOPUP));
     EXPECT_EQ(requests[0].data, 0x50010ul);
     EXPECT_STREQ(requests[0].file, "/opt/morvane/Morvane.hlp");
-    EXPECT_EQ(gBoxes.size(), 1u); // no page installed: the failure prompt
+    EXPECT_EQ(script.count(), 1u); // no page installed: the failure prompt
     EXPECT_TRUE(opened.empty());
 
     // With HTML help the file becomes .chm; HELP_KEY has no HTML form.
@@ -677,7 +669,7 @@ TEST(GWinApp, HelpRequestsGoToTheHelpLayer)
     EXPECT_STREQ(requests[1].file, "/opt/morvane/Morvane.chm");
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], folder + "/Morvane/7.html");
-    EXPECT_EQ(gBoxes.size(), 1u);
+    EXPECT_EQ(script.count(), 1u);
     GHelp::UseHTML(false);
     GHelp::SetViewer(nullptr);
     GHelp::SetHelpFolder(nullptr);
@@ -694,7 +686,7 @@ TEST(GWinApp, PluginsAreFoundByMaskInTheFolderTreeAndBrokenOnesLogged)
     // An interrupted copy: the first 100 KB of a real library.
     std::string cut = bin + "/GVTESTS/cut.gvt";
     {
-        std::ifstream in(bin + "/libMRV_GV.so", std::ios::binary);
+        std::ifstream in(mrvtest::InProgramFolder("libMRV_GV.so"), std::ios::binary);
         std::vector<char> head(100 * 1024);
         ASSERT_TRUE(in.read(head.data(), std::streamsize(head.size())));
         std::ofstream(cut, std::ios::binary).write(head.data(), std::streamsize(head.size()));
@@ -712,9 +704,8 @@ TEST(GWinApp, PluginsAreFoundByMaskInTheFolderTreeAndBrokenOnesLogged)
             std::string path = app.external_modules().at(i)->getPath().c_str();
             names.push_back(path.substr(path.rfind('/') + 1));
         }
-        EXPECT_EQ(names, (std::vector<std::string>{"gui_test_plugin_a.gvt",
-                                                    "gui_test_plugin_b.gvt",
-                                                    "gui_test_plugin_a.gvt"}));
+        EXPECT_EQ(names, (std::vector<std::string>{"gui_test_plugin_a.gvt", "gui_test_plugin_b.gvt",
+                                                   "gui_test_plugin_a.gvt"}));
         ASSERT_EQ(app.module_failures().size(), 2u);
         std::vector<std::string> failures{app.module_failures()[0].c_str(),
                                           app.module_failures()[1].c_str()};
@@ -738,6 +729,88 @@ TEST(GWinApp, PluginsAreFoundByMaskInTheFolderTreeAndBrokenOnesLogged)
         app.ExitInstance();
     }
     EXPECT_EQ(GMetaClass::FindByName("GvTestDeepShape"), nullptr); // unloaded
+}
+
+// Each refused plug-in is named with its reason and never loaded here: one
+// built against another version of the libraries, a second file of a loaded
+// plug-in's name, and one whose loading ends the process (tried in a child).
+TEST(GWinApp, PluginsOfAnotherVersionSecondCopiesAndCrashingOnesAreRefused)
+{
+    GWinApp app;
+    app.load_external_modules("*.gvv", "GVVERSIONS");
+    std::vector<std::string> loaded;
+    for (long i = 0; i < app.external_modules().getCount(); ++i)
+        loaded.push_back(app.external_modules().at(i)->getPath().c_str());
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].substr(loaded[0].rfind('/')), "/twin.gvv");
+    EXPECT_NE(GMetaClass::FindByName("GvTestTwin"), nullptr);
+    EXPECT_EQ(GMetaClass::FindByName("GvTestOtherVersion"), nullptr);
+
+    std::map<std::string, std::string> reasons; // by the file's folder and name
+    for (const GString& failure : app.module_failures())
+    {
+        const std::string text = failure.c_str();
+        const std::string path = text.substr(0, text.find(": "));
+        const size_t name = path.rfind('/'), folder = path.rfind('/', name - 1);
+        reasons[path.substr(folder + 1)] = text.substr(text.find(": ") + 2);
+    }
+    ASSERT_EQ(reasons.size(), 3u) << ::testing::PrintToString(reasons);
+    EXPECT_EQ(reasons["GVVERSIONS/other.gvv"],
+              std::string("built against version 0.0-other of the libraries, not ") +
+                  GWinApp::library_version());
+    EXPECT_EQ(reasons["deeper/twin.gvv"], "a plug-in of the same name is loaded from " + loaded[0]);
+    EXPECT_NE(reasons["GVVERSIONS/crash.gvv"].find("ended the process"), std::string::npos)
+        << reasons["GVVERSIONS/crash.gvv"];
+    for (const char* name : {"other.gvv", "crash.gvv"})
+        EXPECT_EQ(GetModuleHandleA(name), nullptr) << name;
+    app.ExitInstance();
+}
+
+// A verdict is asked of a child process once per file: a file seen before
+// by path, size and time, or touched without a change, is not tried again;
+// a changed one is.
+TEST(PluginVerdicts, AFileIsTriedOnceUntilItsContentChanges)
+{
+    mrvtest::ScratchFolder folder("mrv-verdicts-");
+    const std::string kept = folder.file("verdicts");
+    // A copy beside the original keeps the libraries' folder reachable; its
+    // other extension keeps it out of the plug-in search another test runs.
+    const std::string original = mrvtest::BesideProgram("GVVERSIONS/twin.gvv");
+    std::vector<unsigned char> bytes = mrvtest::ReadBytes(original);
+    ASSERT_FALSE(bytes.empty());
+    const std::string copy = mrvtest::BesideProgram("GVVERSIONS/twin-copy.trial");
+    mrvtest::WriteBytes(copy, bytes);
+    struct Removed
+    {
+        std::string path;
+        ~Removed() { std::remove(path.c_str()); }
+    } removed{copy};
+
+    PluginVerdicts::Verdict first;
+    {
+        PluginVerdicts verdicts(kept);
+        first = verdicts.of(copy);
+        EXPECT_EQ(verdicts.trials(), 1);
+    }
+    EXPECT_TRUE(first.loads) << first.text;
+    EXPECT_EQ(first.text, GWinApp::library_version());
+    {
+        PluginVerdicts verdicts(kept);
+        EXPECT_EQ(verdicts.of(copy).text, first.text);
+        // Written again with the same bytes: a new time, the same content.
+        std::filesystem::last_write_time(copy, std::filesystem::last_write_time(copy) +
+                                                   std::chrono::seconds(5));
+        EXPECT_EQ(verdicts.of(copy).text, first.text);
+        EXPECT_EQ(verdicts.trials(), 0);
+    }
+    // A damaged verdict file is passed over, not trusted.
+    mrvtest::WriteText(kept, mrvtest::ReadText(kept) + "garbage\tline\n\t\t\n");
+    bytes[bytes.size() / 2] ^= 0x01;
+    mrvtest::WriteBytes(copy, bytes);
+    PluginVerdicts verdicts(kept);
+    verdicts.of(copy);
+    EXPECT_EQ(verdicts.trials(), 1);
+    EXPECT_EQ(PluginVerdicts(kept).of(copy).text, verdicts.of(copy).text);
 }
 
 TEST(GWinThread, RunsItsFunctionAndShowsLibraryExceptions)
@@ -767,7 +840,7 @@ TEST(GWinThread, RunsItsFunctionAndShowsLibraryExceptions)
         EXPECT_EQ(code, c.code);
         delete thread;
     }
-    ASSERT_EQ(gBoxes.size(), 1u);
-    EXPECT_EQ(gBoxes[0].text, "worker failed");
-    EXPECT_EQ(gBoxes[0].caption, "Error");
+    ASSERT_EQ(script.count(), 1u);
+    EXPECT_EQ(script.boxes()[0].text, "worker failed");
+    EXPECT_EQ(script.boxes()[0].caption, "Error");
 }

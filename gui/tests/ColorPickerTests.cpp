@@ -74,7 +74,7 @@ TEST_F(ColorFieldTest, MarkersSitWhereTheComponentsSay)
         EXPECT_EQ(plane_.marker_y(), plane.Height() * (255 - c.planeY) / 256) << "mode " << c.mode;
         EXPECT_EQ(bar_.position(), bar.Height() * (255 - c.barValue) / 256) << "mode " << c.mode;
     }
-    // The Part's example: hue fixed at HSV (40, 200, 100).
+    // Hue fixed at HSV (40, 200, 100): saturation across, value up, from the plane's corner.
     Show(RGB_Color(hsv), hsv, 0);
     EXPECT_EQ(plane_.marker_point(), CPoint(200 * plane.Width() / 256, plane.Height() * 155 / 256));
 }

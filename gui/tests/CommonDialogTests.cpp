@@ -8,6 +8,7 @@
 #include "base/GCollection.h"
 #include "gui/GCommonDialogs.h"
 #include "gui/RegistryManager.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"
 
 #include <gtest/gtest.h>
@@ -105,19 +106,6 @@ TEST(FileDialogState, RoundTripThroughTheSettingsAndDamagedValuesIgnored)
     }
 }
 
-struct Question
-{
-    std::string text;
-    UINT type;
-};
-std::vector<Question> gQuestions;
-int gAnswer = IDNO;
-int Answer(LPCSTR text, LPCSTR, UINT type)
-{
-    gQuestions.push_back({text, type});
-    return gAnswer;
-}
-
 TEST(FolderChooser, CreatesAMissingFolderOnYesAndStaysOpenOnNo)
 {
     std::string root = guitest::ConfigFolder() + "/chooser";
@@ -126,7 +114,8 @@ TEST(FolderChooser, CreatesAMissingFolderOnYesAndStaysOpenOnNo)
     FILE* f = std::fopen(file.c_str(), "w");
     ASSERT_TRUE(f);
     std::fclose(f);
-    MrvSetMessageBoxHook(&Answer);
+    int answer = IDNO;
+    mrvtest::MessageBoxAnswer questions([&](const mrvtest::MessageBoxSeen&) { return answer; });
     struct Case
     {
         std::string path;
@@ -139,18 +128,18 @@ TEST(FolderChooser, CreatesAMissingFolderOnYesAndStaysOpenOnNo)
     };
     for (const Case& c : cases)
     {
-        gQuestions.clear();
-        gAnswer = c.answer;
+        questions.clear();
+        answer = c.answer;
         EXPECT_EQ(GDirectoryDialog_ConfirmFolder(c.path.c_str()), c.accepted) << c.path;
-        ASSERT_EQ(gQuestions.size(), c.asked ? 1u : 0u) << c.path;
+        const std::vector<mrvtest::MessageBoxSeen> asked = questions.boxes();
+        ASSERT_EQ(asked.size(), c.asked ? 1u : 0u) << c.path;
         if (c.asked)
         {
-            EXPECT_EQ(gQuestions[0].text, "No such directory. Create new?");
-            EXPECT_EQ(gQuestions[0].type & MB_TYPEMASK, UINT(MB_YESNO));
+            EXPECT_EQ(asked[0].text, "No such directory. Create new?");
+            EXPECT_EQ(asked[0].type & MB_TYPEMASK, UINT(MB_YESNO));
         }
         EXPECT_EQ(FileSystem::IsDirectory(c.path.c_str()), c.exists && c.path != file) << c.path;
     }
-    MrvSetMessageBoxHook(nullptr);
     FileSystem::Remove((root + "/new").c_str());
     FileSystem::Remove(file.c_str());
     FileSystem::Remove(root.c_str());

@@ -6,11 +6,12 @@
 #include "base/CRC.h"
 #include "base/GCollection.h"
 #include "gui/GFileDialog.h"
+#include "gui/MsgBox.h"
+#include "gui/RegistryManager.h"
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
 #include "platform/commctrl.h"
-#include "gui/MsgBox.h"
-#include "gui/RegistryManager.h"
+#include "platform/program/MessageBoxAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -219,8 +220,7 @@ TEST_F(GFileDialogTest, FileBoxWithPatternsKeepsAnExistingDialogsFilter)
     UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &Cancel::Timer);
     EXPECT_EQ(MsgBox::FileBox(dialog, patterns, "Pick", file, 0), 2u);
     ::KillTimer(nullptr, timer);
-    EXPECT_EQ(Entries(*dialog),
-              (std::vector<std::string>{"Targa=*.tga", "All Files (*.*)=*.*"}));
+    EXPECT_EQ(Entries(*dialog), (std::vector<std::string>{"Targa=*.tga", "All Files (*.*)=*.*"}));
     EXPECT_EQ(std::string(dialog->GetTitle()), "Pick");
     EXPECT_EQ(std::string(file.c_str()), "unchanged");
     delete dialog;
@@ -273,48 +273,48 @@ bool SelectEntry(HWND frame, const char* name)
     return false;
 }
 
-std::vector<std::string> gAsked;
-HWND gFocusAtAsk = nullptr;
-int AnswerNoThenYes(LPCSTR text, LPCSTR, UINT)
-{
-    gAsked.emplace_back(text);
-    gFocusAtAsk = ::GetFocus();
-    return gAsked.size() == 1 ? IDNO : IDYES;
-}
-
 TEST_F(GFileDialogTest, TheFolderChooserTakesAFolderAndMakesANewOneOnYes)
 {
     Stepped<GDirectoryDialog> dlg(Dir().c_str(), OFN_NOCHANGEDIR);
     bool typesHidden = false;
     std::string selected;
     HWND nameField = nullptr;
-    dlg.steps.push_back([&](auto&, HWND frame) {
-        typesHidden = !::IsWindowVisible(::GetDlgItem(frame, cmb1)) &&
-                      !::IsWindowVisible(::GetDlgItem(frame, stc2));
-        // A folder selected in the list becomes the name.
-        EXPECT_TRUE(SelectEntry(frame, "other"));
-    });
-    dlg.steps.push_back([&](auto&, HWND frame) {
-        char name[MAX_PATH] = {};
-        ::GetDlgItemTextA(frame, edt1, name, sizeof name);
-        selected = name;
-        nameField = ::GetDlgItem(frame, edt1);
-        ::SetFocus(::GetDlgItem(::GetDlgItem(frame, lst2), 1));
-        // A new name: No keeps the dialog open, Yes makes the folder.
-        ::SetDlgItemTextA(frame, edt1, "made");
-        ::PostMessageA(frame, WM_COMMAND, IDOK, 0);
-        ::PostMessageA(frame, WM_COMMAND, IDOK, 0);
-    });
-    gAsked.clear();
-    MrvSetMessageBoxHook(AnswerNoThenYes);
+    dlg.steps.push_back(
+        [&](auto&, HWND frame)
+        {
+            typesHidden = !::IsWindowVisible(::GetDlgItem(frame, cmb1)) &&
+                          !::IsWindowVisible(::GetDlgItem(frame, stc2));
+            // A folder selected in the list becomes the name.
+            EXPECT_TRUE(SelectEntry(frame, "other"));
+        });
+    dlg.steps.push_back(
+        [&](auto&, HWND frame)
+        {
+            char name[MAX_PATH] = {};
+            ::GetDlgItemTextA(frame, edt1, name, sizeof name);
+            selected = name;
+            nameField = ::GetDlgItem(frame, edt1);
+            ::SetFocus(::GetDlgItem(::GetDlgItem(frame, lst2), 1));
+            // A new name: No keeps the dialog open, Yes makes the folder.
+            ::SetDlgItemTextA(frame, edt1, "made");
+            ::PostMessageA(frame, WM_COMMAND, IDOK, 0);
+            ::PostMessageA(frame, WM_COMMAND, IDOK, 0);
+        });
+    HWND focusAtAsk = nullptr;
+    int asked = 0;
+    mrvtest::MessageBoxAnswer noThenYes(
+        [&](const mrvtest::MessageBoxSeen&)
+        {
+            focusAtAsk = ::GetFocus();
+            return ++asked == 1 ? IDNO : IDYES;
+        });
     INT_PTR result = dlg.DoModal();
-    MrvSetMessageBoxHook(nullptr);
     EXPECT_EQ(result, IDOK);
     EXPECT_TRUE(typesHidden);
     EXPECT_EQ(selected, "other");
-    EXPECT_EQ(gAsked, (std::vector<std::string>{"No such directory. Create new?",
-                                                "No such directory. Create new?"}));
-    EXPECT_EQ(gFocusAtAsk, nameField); // OK first moved the focus into the name
+    EXPECT_EQ(noThenYes.texts(), (std::vector<std::string>{"No such directory. Create new?",
+                                                           "No such directory. Create new?"}));
+    EXPECT_EQ(focusAtAsk, nameField); // OK first moved the focus into the name
     EXPECT_EQ(std::string(dlg.GetPathName()), Dir() + "/made");
     EXPECT_TRUE(fs::is_directory(dir / "made"));
 }
@@ -326,12 +326,14 @@ TEST_F(GFileDialogTest, SearchAndImageDialogsShowTheirPanels)
                                       "Targa|*.tga|");
     search.SetInitialDir(Dir().c_str());
     UINT shown = 0;
-    search.steps.push_back([&](auto& d, HWND frame) {
-        HWND box = ::GetDlgItem(d.m_hWnd, 10026);
-        shown = UINT(::SendMessageA(box, BM_GETCHECK, 0, 0));
-        ::SendMessageA(box, BM_CLICK, 0, 0);
-        ::PostMessageA(frame, WM_COMMAND, IDCANCEL, 0);
-    });
+    search.steps.push_back(
+        [&](auto& d, HWND frame)
+        {
+            HWND box = ::GetDlgItem(d.m_hWnd, 10026);
+            shown = UINT(::SendMessageA(box, BM_GETCHECK, 0, 0));
+            ::SendMessageA(box, BM_CLICK, 0, 0);
+            ::PostMessageA(frame, WM_COMMAND, IDCANCEL, 0);
+        });
     EXPECT_TRUE(search.Get_Include_In_Redirection());
     EXPECT_EQ(search.DoModal(), IDCANCEL);
     EXPECT_EQ(shown, UINT(BST_CHECKED));
@@ -348,21 +350,25 @@ TEST_F(GFileDialogTest, SearchAndImageDialogsShowTheirPanels)
     std::string format, widthText;
     bool hadMap = false, mapAfter = true;
     image.steps.push_back([&](auto&, HWND frame) { EXPECT_TRUE(SelectEntry(frame, "leaf.bmp")); });
-    image.steps.push_back([&](auto& d, HWND) {
-        width = d.width();
-        height = d.height();
-        format = std::string(d.format());
-        hadMap = d.preview().map() != nullptr;
-        char text[16] = "";
-        ::GetDlgItemTextA(d.m_hWnd, 10024, text, sizeof text);
-        widthText = text;
-        ::SendMessageA(::GetDlgItem(d.m_hWnd, 10021), BM_CLICK, 0, 0);
-    });
-    image.steps.push_back([&](auto& d, HWND frame) {
-        widthAfter = d.width();
-        mapAfter = d.preview().map() != nullptr;
-        ::PostMessageA(frame, WM_COMMAND, IDCANCEL, 0);
-    });
+    image.steps.push_back(
+        [&](auto& d, HWND)
+        {
+            width = d.width();
+            height = d.height();
+            format = std::string(d.format());
+            hadMap = d.preview().map() != nullptr;
+            char text[16] = "";
+            ::GetDlgItemTextA(d.m_hWnd, 10024, text, sizeof text);
+            widthText = text;
+            ::SendMessageA(::GetDlgItem(d.m_hWnd, 10021), BM_CLICK, 0, 0);
+        });
+    image.steps.push_back(
+        [&](auto& d, HWND frame)
+        {
+            widthAfter = d.width();
+            mapAfter = d.preview().map() != nullptr;
+            ::PostMessageA(frame, WM_COMMAND, IDCANCEL, 0);
+        });
     EXPECT_EQ(image.DoModal(), IDCANCEL);
     EXPECT_EQ(width, 24);
     EXPECT_EQ(height, 16);

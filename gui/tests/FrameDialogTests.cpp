@@ -8,6 +8,7 @@
 #include "gui/GHelp.h"
 #include "gui/GWinApp.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +40,6 @@ void Key(UINT vk)
     MrvInjectKey(vk, FALSE);
 }
 
-int gBoxes = 0;
-
 /// The application's main window is a frame with the keys IDR_TEST_KEYS and
 /// a modeless dialog that it owns; help requests are only recorded.
 struct FrameWithDialog
@@ -58,19 +57,11 @@ struct FrameWithDialog
         app.m_pszHelpFilePath = "/opt/morvane/Morvane.hlp";
         GHelp::UseHTML(false);
         GHelp::SetViewer([](const char*) { return true; });
-        gBoxes = 0;
-        MrvSetMessageBoxHook(
-            [](LPCSTR, LPCSTR, UINT)
-            {
-                ++gBoxes;
-                return IDOK;
-            });
         Pump();
         GHelp::ClearRequests();
     }
     ~FrameWithDialog()
     {
-        MrvSetMessageBoxHook(nullptr);
         GHelp::SetViewer(nullptr);
         GHelp::ClearRequests();
         dialog.DestroyWindow();
@@ -86,6 +77,7 @@ struct FrameWithDialog
             app.PumpMessage();
     }
 
+    mrvtest::MessageBoxAnswer boxes{IDOK};
     GWinApp app;
     TestFrame* frame = nullptr;
     GDialog dialog;
@@ -186,7 +178,7 @@ TEST(GWinApp, F1InAFrameEndsInTheHelpLayerAndHelpEndsHelpMode)
         EXPECT_EQ(requests[0].command, unsigned(HELP_CONTEXT));
         EXPECT_EQ(requests[0].data, c.context);
     }
-    EXPECT_EQ(gBoxes, 2); // no pages installed: the failure prompt each time
+    EXPECT_EQ(f.boxes.count(), 2u); // no pages installed: the failure prompt each time
 
     // A help request ends the frame's help mode.
     f.frame->m_bHelpMode = f.app.m_bHelpMode = TRUE;

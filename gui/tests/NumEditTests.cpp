@@ -2,6 +2,7 @@
 // untouched values, trimming, stepping with snap and bounds, range checks.
 #include "gui/GNumEdit.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"
 
 #include <gtest/gtest.h>
@@ -10,23 +11,15 @@
 
 namespace
 {
-int g_boxes = 0;
-int CountBox(LPCSTR, LPCSTR, UINT)
-{
-    ++g_boxes;
-    return IDOK;
-}
-
 struct NumEditFixture : ::testing::Test
 {
     CWnd host;
     GNumEdit edit;
+    mrvtest::MessageBoxAnswer boxes{IDOK};
     static constexpr int kId = 101;
 
     void SetUp() override
     {
-        g_boxes = 0;
-        MrvSetMessageBoxHook(&CountBox);
         GNumEdit::UseSnap(0);
         ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100,
                                   nullptr, nullptr));
@@ -36,7 +29,6 @@ struct NumEditFixture : ::testing::Test
         if (edit.m_hWnd)
             edit.DestroyWindow();
         host.DestroyWindow();
-        MrvSetMessageBoxHook(nullptr);
         GNumEdit::UseSnap(0);
         GNumEdit::Snap(1.0);
     }
@@ -84,19 +76,18 @@ TEST_F(NumEditFixture, TextsAreAcceptedOrRefused)
         bool ok;
         double value;
     } cases[] = {
-        {"  12.5\t ", true, 12.5}, {"0", true, 0.0},      {"-0", true, 0.0},
-        {"0.0", true, 0.0},        {"-3e2", true, -300},  {"abc", false, 0},
-        {"", false, 0},            {".0", false, 0},      {"12abc", false, 0},
-        {"1 2", false, 0},
+        {"  12.5\t ", true, 12.5}, {"0", true, 0.0},  {"-0", true, 0.0}, {"0.0", true, 0.0},
+        {"-3e2", true, -300},      {"abc", false, 0}, {"", false, 0},    {".0", false, 0},
+        {"12abc", false, 0},       {"1 2", false, 0},
     };
     for (const Case& c : cases)
     {
         GDouble v(7.25);
         Load(v);
         Type(c.text);
-        g_boxes = 0;
+        boxes.clear();
         EXPECT_EQ(Save(v), c.ok) << c.text;
-        EXPECT_EQ(g_boxes, c.ok ? 0 : 1) << c.text;
+        EXPECT_EQ(boxes.count(), c.ok ? 0u : 1u) << c.text;
         EXPECT_EQ(v.get(), c.ok ? c.value : 7.25) << c.text;
         EXPECT_EQ(v.edited() != FALSE, c.ok) << c.text;
     }
@@ -121,8 +112,8 @@ TEST(GDoubleText, TrimsOnlyFractionZeros)
         double value;
         const char* text;
     } cases[] = {
-        {"", 1.5, "1.5"},          {"", 2.0, "2"},           {"%.0f", 100.0, "100"},
-        {"%e", 1.5e10, "1.5e+10"}, {"%e", 2e-10, "2e-10"},   {"%.3f", -0.25, "-0.25"},
+        {"", 1.5, "1.5"},          {"", 2.0, "2"},         {"%.0f", 100.0, "100"},
+        {"%e", 1.5e10, "1.5e+10"}, {"%e", 2e-10, "2e-10"}, {"%.3f", -0.25, "-0.25"},
         {"", 1e40, "1e+40"},
     };
     for (const Case& c : cases)
@@ -206,7 +197,8 @@ TEST_F(NumEditFixture, RangeCheckFailsOutsideAndLimitsTheSpinner)
     Attach();
     EXPECT_TRUE(edit.spinner().m_hWnd != nullptr);
     EXPECT_EQ(edit.spinner().GetBuddy(), &edit);
-    auto check = [&](BOOL save) {
+    auto check = [&](BOOL save)
+    {
         CDataExchange dx(&host, save);
         try
         {
@@ -221,7 +213,7 @@ TEST_F(NumEditFixture, RangeCheckFailsOutsideAndLimitsTheSpinner)
     };
     Type("256");
     EXPECT_FALSE(check(TRUE));
-    EXPECT_EQ(g_boxes, 1);
+    EXPECT_EQ(boxes.count(), 1u);
     EXPECT_FALSE(GNumEdit::validation_routine());
     Type("255");
     EXPECT_TRUE(check(TRUE));

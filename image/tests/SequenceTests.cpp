@@ -221,8 +221,7 @@ TEST(CompoundSequence, ChildrenFollowOneAnotherAndTheCountIsRestored)
 
     const std::vector<unsigned char> bytes = Store(&compound);
     impstream in(bytes.data(), long(bytes.size()));
-    std::unique_ptr<PixelMapSequence, void (*)(PixelMapSequence*)> back(
-        in.readPointer<PixelMapSequence>(), [](PixelMapSequence* s) { GStreamable::destroy(s); });
+    GOwned<PixelMapSequence> back(in.readPointer<PixelMapSequence>());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->getCount(), 8);
     const PixelMap* m = back->get(6);
@@ -306,8 +305,7 @@ TEST(PixelMapLocation, FramesOutsideTheSequenceAndStoredLocations)
     // A stored location comes back on the sequence in use.
     const std::vector<unsigned char> bytes = Store(&live);
     impstream in(bytes.data(), long(bytes.size()));
-    std::unique_ptr<PixelMapLocation, void (*)(PixelMapLocation*)> back(
-        in.readPointer<PixelMapLocation>(), [](PixelMapLocation* l) { GStreamable::destroy(l); });
+    GOwned<PixelMapLocation> back(in.readPointer<PixelMapLocation>());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->get_sequence(), live.get_sequence());
     EXPECT_EQ(back->get_index(), 1);

@@ -29,7 +29,6 @@ namespace
 {
 constexpr int kDialog = 100, kMenu = 101, kName = 1000, kKind = 1001, kList = 1002;
 
-
 constexpr int kTools = 102;
 constexpr int kExit = 57665;
 
@@ -385,7 +384,9 @@ int main(int argc, char** argv)
         CPoint hover = button.CenterPoint();
         bar.ClientToScreen(&hover);
         MrvInjectMouse(WM_MOUSEMOVE, hover.x, hover.y, 0);
-        for (int i = 0; i < 100 && !tip; ++i)
+        // A busy machine may take long; a broken tip would take forever.
+        constexpr DWORD kTipBoundMs = 60000;
+        for (const DWORD start = GetTickCount(); !tip && GetTickCount() - start < kTipBoundMs;)
         {
             PumpFor(50);
             tip = VisibleTip();

@@ -19,12 +19,23 @@
 namespace mrvtest
 {
 /// A file in the folder of the running program (where the build puts the
-/// plug-ins and helper programs).
+/// test plug-ins and helper programs).
 inline std::string BesideProgram(const std::string& name)
 {
     char self[4096] = {0};
     GetModuleFileNameA(nullptr, self, sizeof self);
     std::string folder(self);
+    return folder.substr(0, folder.rfind('/') + 1) + name;
+}
+
+/// A file in the program folder, which holds the program, its libraries and
+/// its plug-ins (the folder of the platform library).
+inline std::string InProgramFolder(const std::string& name)
+{
+    char library[4096] = {0};
+    GetModuleFileNameA(MrvModuleOfAddress(reinterpret_cast<const void*>(&MrvInitModules)), library,
+                       sizeof library);
+    std::string folder(library);
     return folder.substr(0, folder.rfind('/') + 1) + name;
 }
 

@@ -1,5 +1,5 @@
-// An Xvfb screen for the display tests, and the programs they start on it
-// with pipes to talk to them.
+// An Xvfb screen for the display tests; the programs they start on it are
+// driven through platform/program/ScriptedApp.h.
 #pragma once
 
 #include "platform/processes.h"
@@ -14,15 +14,10 @@
 
 namespace mrvtest
 {
-inline bool Exists(const std::string& path)
-{
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-/// Starts a program with the given environment and standard input and
-/// output; null when it does not start.
+/// Starts a program with the given environment and standard input, output
+/// and error (null: this program's); null when it does not start.
 inline HANDLE Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                    HANDLE in, HANDLE out)
+                    HANDLE in, HANDLE out, HANDLE err = nullptr)
 {
     std::string line;
     for (const auto& a : args)
@@ -33,6 +28,7 @@ inline HANDLE Spawn(const std::vector<std::string>& args, const std::vector<std:
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = in;
     startup.hStdOutput = out;
+    startup.hStdError = err;
     PROCESS_INFORMATION process{};
     if (!CreateProcessA(args[0].c_str(), line.data(), nullptr, nullptr, FALSE, 0, block.data(),
                         nullptr, &startup, &process))
@@ -49,30 +45,6 @@ inline void Stop(HANDLE process)
     CloseHandle(process);
 }
 
-/// Reads until `word` arrived (or the writer ended); returns what came.
-inline std::string ReadUntil(HANDLE pipe, const char* word, std::string text = std::string())
-{
-    // A generous bound only so that a broken program cannot hang the test.
-    for (int i = 0; text.find(word) == std::string::npos && i < 600; ++i)
-    {
-        DWORD waiting = 0;
-        if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr))
-            break;
-        if (waiting == 0)
-        {
-            Sleep(100);
-            continue;
-        }
-        char buffer[256];
-        DWORD n = 0;
-        if (!ReadFile(pipe, buffer, DWORD(std::min<size_t>(waiting, sizeof buffer)), &n, nullptr) ||
-            n == 0)
-            break;
-        text.append(buffer, n);
-    }
-    return text;
-}
-
 /// An Xvfb server on a free display, and the environment that programs
 /// started on it get.
 struct XServer
@@ -82,9 +54,8 @@ struct XServer
     std::vector<std::string> env;
     std::string skip; // why there is no server
 
-    /// Tries the displays from `first` on (tests running at once start at
-    /// different numbers).
-    XServer(const char* screen, int first)
+    /// A server whose screen is `screen` ("WxHxD").
+    explicit XServer(const char* screen)
     {
         std::string xvfb = mrvtest::FindTool("Xvfb");
         if (xvfb.empty())
@@ -105,54 +76,46 @@ struct XServer
                     common.emplace_back(e);
             FreeEnvironmentStringsA(strings);
         }
+#ifdef MRV_GUI_TEST_DATA
         // Under the leak checker: what the display's system libraries keep.
         // Our suppressions come last, so they are the ones that count.
         std::string lsan = "LSAN_OPTIONS=";
         if (const char* options = std::getenv("LSAN_OPTIONS"); options && *options)
             lsan += std::string(options) + ":";
         common.push_back(lsan + "suppressions=" MRV_GUI_TEST_DATA "/lsan.supp");
+#else
+        if (const char* options = std::getenv("LSAN_OPTIONS"); options && *options)
+            common.push_back(std::string("LSAN_OPTIONS=") + options);
+#endif
         common.push_back("SDL_VIDEODRIVER=x11");
         // SDL's own drawing in software: a GL driver of the X server would bring
         // a second copy of Mesa beside the off-screen one the platform links.
         common.push_back("SDL_RENDER_DRIVER=software");
         common.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
-        // Another test may take the same free display at the same moment: a
-        // server that ends at once lost it, and the next number is tried.
-        skip = "no free display";
-        for (int n = first; n < first + 60; ++n)
+        // The server takes a free display itself and names it once it
+        // accepts connections: no race with tests starting at once.
+        HANDLE named = nullptr, naming = nullptr;
+        if (!CreatePipe(&named, &naming, nullptr, 0))
         {
-            std::string name = std::to_string(n);
-            if (Exists("/tmp/.X11-unix/X" + name) || Exists("/tmp/.X" + name + "-lock"))
-                continue;
-            env = common;
-            env.push_back("DISPLAY=:" + name);
-            server = Spawn({xvfb, ":" + name, "-screen", "0", screen, "-nolisten", "tcp"}, env,
-                           devnull, devnull);
-            if (!server)
-            {
-                skip = "Xvfb does not start";
-                return;
-            }
-            bool up = false, ended = false;
-            for (int i = 0; i < 200 && !up && !ended; ++i)
-            {
-                ended = WaitForSingleObject(server, 0) == WAIT_OBJECT_0;
-                up = !ended && Exists("/tmp/.X11-unix/X" + name);
-                if (!up)
-                    Sleep(50);
-            }
-            // A server that lost the race ends soon after it started.
-            for (int i = 0; up && i < 10 && WaitForSingleObject(server, 0) != WAIT_OBJECT_0; ++i)
-                Sleep(100);
-            if (up && WaitForSingleObject(server, 0) != WAIT_OBJECT_0)
-            {
-                skip.clear();
-                return;
-            }
-            Stop(server);
-            server = nullptr;
-            skip = "Xvfb did not come up";
+            skip = "no pipe";
+            return;
         }
+        server = Spawn({xvfb, "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"},
+                       common, devnull, naming);
+        CloseHandle(naming);
+        std::string number;
+        char c = 0;
+        DWORD n = 0;
+        while (server && ReadFile(named, &c, 1, &n, nullptr) && n == 1 && c != '\n')
+            number += c;
+        CloseHandle(named);
+        if (!server || number.empty())
+        {
+            skip = server ? "Xvfb did not come up" : "Xvfb does not start";
+            return;
+        }
+        env = common;
+        env.push_back("DISPLAY=:" + number);
     }
     ~XServer()
     {

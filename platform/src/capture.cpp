@@ -1,6 +1,8 @@
 // MRV_CAPTURE=<file>: the first time the process's main thread waits for
 // messages with one of its windows shown, the virtual screen is written to
-// the file as a 24-bit BMP (written beside it, then renamed into place).
+// the file as a 24-bit BMP (written beside it, then renamed into place),
+// once the presenter (if any) has shown it; then "MRV_CAPTURE: wrote
+// <file>" goes to standard error.
 #include "platform/kernel.h"
 #include "platform/messages.h"
 #include "platform/windows_ui.h"
@@ -101,7 +103,14 @@ void CaptureWhenIdle()
         return;
     gCaptured = true;
     const char* path = std::getenv("MRV_CAPTURE");
-    if (path && *path && !WriteBmp(path))
+    if (!path || !*path)
+        return;
+    // The display shows what is written (a display test compares the two).
+    constexpr DWORD kPresentBoundMs = 60000;
+    MrvFlushPresenter(kPresentBoundMs);
+    if (WriteBmp(path))
+        std::fprintf(stderr, "MRV_CAPTURE: wrote %s\n", path);
+    else
         std::fprintf(stderr, "MRV_CAPTURE: cannot write %s\n", path);
 }
 

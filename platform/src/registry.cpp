@@ -1,6 +1,7 @@
 // The registry: a tree per root kept in one text file shared by processes.
 #include "platform/registry.h"
 #include "files.h"
+#include "platform/settings.h"
 
 #include <ctime>
 
@@ -705,4 +706,13 @@ LONG RegFlushKey(HKEY key)
     std::lock_guard<std::recursive_mutex> g(s.lock);
     LONG error = ERROR_SUCCESS;
     return Resolve(s, key, &error) ? ERROR_SUCCESS : error; // every change is on disk already
+}
+
+DWORD MrvGetSettingsFolder(LPSTR buffer, DWORD size)
+{
+    const std::string folder = mrv::SettingsFolder();
+    if (!buffer || folder.size() + 1 > size)
+        return 0;
+    std::memcpy(buffer, folder.c_str(), folder.size() + 1);
+    return DWORD(folder.size());
 }

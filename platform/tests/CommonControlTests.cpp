@@ -677,7 +677,9 @@ TEST_F(CommonControls, ToolTipShowsCallbackTextAfterHovering)
                               nullptr, nullptr);
     ASSERT_TRUE(tip);
     SetWindowLongPtr(host, GWLP_USERDATA, LONG_PTR(tip));
-    SendMessage(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 20);
+    // Long enough that "nothing at once" holds on a busy machine.
+    constexpr int kInitialDelayMs = 1000;
+    SendMessage(tip, TTM_SETDELAYTIME, TTDT_INITIAL, kInitialDelayMs);
     SendMessage(tip, TTM_SETDELAYTIME, TTDT_RESHOW, 10);
 
     // Records of the first layout sized for 32-bit callers are accepted and
@@ -721,9 +723,7 @@ TEST_F(CommonControls, ToolTipShowsCallbackTextAfterHovering)
     MrvInjectMouse(WM_MOUSEMOVE, p.x, p.y, 0);
     Pump();
     EXPECT_FALSE(IsWindowVisible(tip));
-    Sleep(60);
-    Pump();
-    ASSERT_TRUE(IsWindowVisible(tip));
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }));
     ASSERT_FALSE(gNotes.empty());
     EXPECT_EQ(gNotes[0].code, TTN_GETDISPINFOA);
     EXPECT_EQ(gNotes[0].index, 5);
@@ -744,11 +744,12 @@ TEST_F(CommonControls, ToolTipShowsCallbackTextAfterHovering)
     POINT q{120, 20};
     ClientToScreen(host, &q);
     MrvInjectMouse(WM_MOUSEMOVE, q.x, q.y, 0);
-    Pump();
-    Sleep(60);
-    Pump();
-    ASSERT_TRUE(IsWindowVisible(tip));
-    GetWindowText(tip, text, sizeof text);
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            GetWindowText(tip, text, sizeof text);
+            return IsWindowVisible(tip) && std::string(text) == "plain text";
+        }));
     EXPECT_STREQ(text, "plain text");
     // Off every tool: gone.
     POINT off{300, 200};
@@ -829,10 +830,7 @@ TEST_F(CommonControls, ToolBarLaysOutClicksChecksAndWraps)
     POINT p{(r0.left + r0.right) / 2, 5};
     ClientToScreen(bar, &p);
     MrvInjectMouse(WM_MOUSEMOVE, p.x, p.y, 0);
-    Pump();
-    Sleep(40);
-    Pump();
-    EXPECT_TRUE(IsWindowVisible(tips));
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(tips) != FALSE; }));
     ASSERT_FALSE(gNotes.empty());
     EXPECT_EQ(gNotes[0].code, TTN_GETDISPINFOA);
     EXPECT_EQ(gNotes[0].index, 101);

@@ -3,6 +3,7 @@
 // is accepted, a child template, the folder buttons and a replaced frame
 // procedure.
 #include "WinTestUtil.h"
+#include "platform/program/MessageBoxAnswer.h"
 
 #include "data/WinTest.h"
 #include "platform/commdlg.h"
@@ -167,12 +168,10 @@ std::string FolderOf(HWND frame)
     return path;
 }
 
-/// Message boxes answered from a list, their texts kept.
+/// Message boxes answered from a list (then OK).
 std::vector<int> gAnswers;
-std::vector<std::string> gBoxes;
-int BoxHook(LPCSTR text, LPCSTR, UINT)
+int NextAnswer(const mrvtest::MessageBoxSeen&)
 {
-    gBoxes.push_back(text);
     if (gAnswers.empty())
         return IDOK;
     int a = gAnswers.front();
@@ -186,6 +185,7 @@ struct FileDialogTest : ::testing::Test
     std::string cwd;
     std::string initialDir;
     Driver driver;
+    mrvtest::MessageBoxAnswer boxes{&NextAnswer};
     char buffer[MAX_PATH] = "untouched";
     OPENFILENAMEA ofn{};
 
@@ -204,8 +204,6 @@ struct FileDialogTest : ::testing::Test
             std::ofstream(dir / name) << name;
         gDriver = &driver;
         gAnswers.clear();
-        gBoxes.clear();
-        MrvSetMessageBoxHook(BoxHook);
         ofn.lStructSize = sizeof ofn;
         ofn.lpstrFile = buffer;
         ofn.nMaxFile = sizeof buffer;
@@ -216,7 +214,6 @@ struct FileDialogTest : ::testing::Test
     }
     void TearDown() override
     {
-        MrvSetMessageBoxHook(nullptr);
         SetCurrentDirectoryA(cwd.c_str());
         gDriver = nullptr;
         fs::remove_all(dir);
@@ -231,31 +228,30 @@ TEST_F(FileDialogTest, TypesAndMasksChooseTheFilesListed)
     ofn.nFilterIndex = 2;
     std::vector<std::vector<std::string>> lists;
     std::vector<DWORD> indices;
-    driver.steps = {
-        [&](HWND f, HWND)
-        {
-            lists.push_back(Names(f));
-            indices.push_back(ofn.nFilterIndex);
-            EXPECT_EQ(Text(f, cmb1), "Pictures");
-            EXPECT_EQ(FolderOf(f), Dir());
-            MrvPaintPendingWindows();
-            if (HBITMAP shot = MrvCaptureWindow(f))
-            {
-                // For looking at the layout.
-                wintest::WritePng(shot, "/tmp/mrv_filedialog.png");
-                DeleteObject(shot);
-            }
-            ChooseType(f, 0);
-            lists.push_back(Names(f));
-            indices.push_back(ofn.nFilterIndex);
-            ChooseType(f, 2);
-            lists.push_back(Names(f));
-            Type(f, "*.b*");
-            Press(f, IDOK); // a typed mask lists, it does not end the dialog
-            lists.push_back(Names(f));
-            EXPECT_EQ(Text(f, edt1), "*.b*");
-        },
-        [&](HWND f, HWND) { Press(f, IDCANCEL); }};
+    driver.steps = {[&](HWND f, HWND)
+                    {
+                        lists.push_back(Names(f));
+                        indices.push_back(ofn.nFilterIndex);
+                        EXPECT_EQ(Text(f, cmb1), "Pictures");
+                        EXPECT_EQ(FolderOf(f), Dir());
+                        MrvPaintPendingWindows();
+                        if (HBITMAP shot = MrvCaptureWindow(f))
+                        {
+                            // For looking at the layout.
+                            wintest::WritePng(shot, "/tmp/mrv_filedialog.png");
+                            DeleteObject(shot);
+                        }
+                        ChooseType(f, 0);
+                        lists.push_back(Names(f));
+                        indices.push_back(ofn.nFilterIndex);
+                        ChooseType(f, 2);
+                        lists.push_back(Names(f));
+                        Type(f, "*.b*");
+                        Press(f, IDOK); // a typed mask lists, it does not end the dialog
+                        lists.push_back(Names(f));
+                        EXPECT_EQ(Text(f, edt1), "*.b*");
+                    },
+                    [&](HWND f, HWND) { Press(f, IDCANCEL); }};
     EXPECT_FALSE(GetOpenFileNameA(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), 0u);
     EXPECT_FALSE(driver.ranOut);
@@ -266,8 +262,8 @@ TEST_F(FileDialogTest, TypesAndMasksChooseTheFilesListed)
     EXPECT_EQ(lists[2], (std::vector<std::string>{"sub", "a.txt", "b.bmp", "c.BMP", "notes.txt"}));
     EXPECT_EQ(lists[3], (std::vector<std::string>{"sub", "b.bmp", "c.BMP"}));
     EXPECT_EQ(indices, (std::vector<DWORD>{2, 1}));
-    EXPECT_EQ(driver.seen, (std::vector<std::string>{"initdone", "folderchange", "typechange",
-                                                     "typechange"}));
+    EXPECT_EQ(driver.seen,
+              (std::vector<std::string>{"initdone", "folderchange", "typechange", "typechange"}));
 }
 
 TEST_F(FileDialogTest, MultipleSelectionFillsTheBufferLayout)
@@ -280,7 +276,9 @@ TEST_F(FileDialogTest, MultipleSelectionFillsTheBufferLayout)
         std::string expected;            // after the folder
     } cases[] = {
         {OFN_EXPLORER, {"a.txt", "notes.txt"}, nullptr, std::string("\0a.txt\0notes.txt\0\0", 18)},
-        {OFN_EXPLORER, {}, "\"b.bmp\" \"a.txt\" \"c.BMP\"",
+        {OFN_EXPLORER,
+         {},
+         "\"b.bmp\" \"a.txt\" \"c.BMP\"",
          std::string("\0b.bmp\0a.txt\0c.BMP\0\0", 20)},
         {0, {}, "\"b.bmp\" \"a.txt\"", std::string(" b.bmp a.txt\0", 13)},
         {OFN_EXPLORER, {"a.txt"}, nullptr, std::string("/a.txt\0\0", 8)},
@@ -289,8 +287,8 @@ TEST_F(FileDialogTest, MultipleSelectionFillsTheBufferLayout)
     {
         driver = Driver{};
         std::strcpy(buffer, "");
-        ofn.Flags = c.flags | OFN_ENABLEHOOK | OFN_NOCHANGEDIR | OFN_ALLOWMULTISELECT |
-                    OFN_FILEMUSTEXIST;
+        ofn.Flags =
+            c.flags | OFN_ENABLEHOOK | OFN_NOCHANGEDIR | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST;
         std::string edit;
         driver.steps = {[&](HWND f, HWND)
                         {
@@ -312,7 +310,7 @@ TEST_F(FileDialogTest, MultipleSelectionFillsTheBufferLayout)
         {
             EXPECT_EQ(edit, "\"a.txt\" \"notes.txt\"");
         }
-        EXPECT_TRUE(gBoxes.empty());
+        EXPECT_EQ(boxes.count(), 0u);
     }
 }
 
@@ -346,7 +344,7 @@ TEST_F(FileDialogTest, NamesAreCheckedBeforeTheyAreAccepted)
         driver = Driver{};
         std::strcpy(buffer, "untouched");
         gAnswers = c.answers;
-        gBoxes.clear();
+        boxes.clear();
         ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_NOCHANGEDIR | c.flags;
         ofn.lpstrDefExt = c.defExt;
         bool stillOpen = false;
@@ -361,7 +359,7 @@ TEST_F(FileDialogTest, NamesAreCheckedBeforeTheyAreAccepted)
                             Press(f, IDCANCEL);
                         }};
         BOOL ok = c.save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
-        EXPECT_EQ(int(gBoxes.size()), c.boxes);
+        EXPECT_EQ(int(boxes.count()), c.boxes);
         if (c.result)
         {
             EXPECT_TRUE(ok);
@@ -416,27 +414,27 @@ TEST_F(FileDialogTest, ChildTemplateSitsBelowAndMayRefuseTheName)
     RECT childRect{}, frameClient{}, okRect{};
     bool childIsChild = false, checkFound = false, readOnlyHidden = false;
     std::string afterRefusal;
-    driver.steps = {
-        [&](HWND f, HWND child)
-        {
-            childIsChild = GetParent(child) == f && (GetWindowLongA(child, GWL_STYLE) & WS_CHILD);
-            checkFound = GetDlgItem(child, IDC_PREVIEW) != nullptr;
-            readOnlyHidden = !IsWindowVisible(GetDlgItem(f, chx1));
-            GetWindowRect(child, &childRect);
-            MapWindowPoints(nullptr, f, reinterpret_cast<POINT*>(&childRect), 2);
-            GetClientRect(f, &frameClient);
-            GetWindowRect(GetDlgItem(f, pshHelp), &okRect);
-            MapWindowPoints(nullptr, f, reinterpret_cast<POINT*>(&okRect), 2);
-            SendMessageA(f, CDM_SETCONTROLTEXT, IDOK, LPARAM("&Take"));
-            Type(f, "a.txt");
-            Press(f, IDOK); // refused by the hook
-        },
-        [&](HWND f, HWND)
-        {
-            afterRefusal = buffer;
-            EXPECT_EQ(Text(f, IDOK), "&Take");
-            Press(f, IDOK);
-        }};
+    driver.steps = {[&](HWND f, HWND child)
+                    {
+                        childIsChild =
+                            GetParent(child) == f && (GetWindowLongA(child, GWL_STYLE) & WS_CHILD);
+                        checkFound = GetDlgItem(child, IDC_PREVIEW) != nullptr;
+                        readOnlyHidden = !IsWindowVisible(GetDlgItem(f, chx1));
+                        GetWindowRect(child, &childRect);
+                        MapWindowPoints(nullptr, f, reinterpret_cast<POINT*>(&childRect), 2);
+                        GetClientRect(f, &frameClient);
+                        GetWindowRect(GetDlgItem(f, pshHelp), &okRect);
+                        MapWindowPoints(nullptr, f, reinterpret_cast<POINT*>(&okRect), 2);
+                        SendMessageA(f, CDM_SETCONTROLTEXT, IDOK, LPARAM("&Take"));
+                        Type(f, "a.txt");
+                        Press(f, IDOK); // refused by the hook
+                    },
+                    [&](HWND f, HWND)
+                    {
+                        afterRefusal = buffer;
+                        EXPECT_EQ(Text(f, IDOK), "&Take");
+                        Press(f, IDOK);
+                    }};
     ASSERT_TRUE(GetOpenFileNameA(&ofn)) << CommDlgExtendedError();
     EXPECT_EQ(driver.initParam, LPARAM(&ofn));
     EXPECT_TRUE(childIsChild);
@@ -450,8 +448,8 @@ TEST_F(FileDialogTest, ChildTemplateSitsBelowAndMayRefuseTheName)
     EXPECT_EQ(std::string(buffer), Dir() + "/a.txt");
     EXPECT_EQ(ofn.nFileOffset, Dir().size() + 1);
     EXPECT_EQ(std::string(buffer + ofn.nFileExtension), "txt");
-    EXPECT_EQ(driver.seen, (std::vector<std::string>{"initdone", "folderchange", "fileok",
-                                                     "fileok"}));
+    EXPECT_EQ(driver.seen,
+              (std::vector<std::string>{"initdone", "folderchange", "fileok", "fileok"}));
 }
 
 WNDPROC gOldFrameProc = nullptr;
@@ -472,33 +470,32 @@ TEST_F(FileDialogTest, FolderButtonsNewFolderAndAReplacedFrameProcedure)
     std::vector<std::string> afterNew, inSub;
     std::string folderInSub, folderUp;
     HWND editOfLabel = nullptr;
-    driver.steps = {
-        [&](HWND f, HWND)
-        {
-            gOldFrameProc = reinterpret_cast<WNDPROC>(
-                SetWindowLongPtrA(f, GWLP_WNDPROC, LONG_PTR(&ReplacedFrameProc)));
-            Press(f, FCIDM_TB_NEWFOLDER);
-            afterNew = Names(f);
-            editOfLabel = HWND(SendMessageA(List(f), LVM_GETEDITCONTROL, 0, 0));
-            ASSERT_NE(editOfLabel, nullptr);
-            SetWindowTextA(editOfLabel, "Renders");
-            SendMessageA(editOfLabel, WM_KEYDOWN, VK_RETURN, 0);
-        },
-        [&](HWND f, HWND)
-        {
-            Type(f, "sub");
-            Press(f, IDOK); // a folder's name opens it
-            folderInSub = FolderOf(f);
-            inSub = Names(f);
-            Press(f, FCIDM_TB_UPFOLDER);
-            folderUp = FolderOf(f);
-            Select(f, {"notes.txt"});
-        },
-        [&](HWND f, HWND)
-        {
-            SetFocus(List(f));
-            Press(f, IDOK);
-        }};
+    driver.steps = {[&](HWND f, HWND)
+                    {
+                        gOldFrameProc = reinterpret_cast<WNDPROC>(
+                            SetWindowLongPtrA(f, GWLP_WNDPROC, LONG_PTR(&ReplacedFrameProc)));
+                        Press(f, FCIDM_TB_NEWFOLDER);
+                        afterNew = Names(f);
+                        editOfLabel = HWND(SendMessageA(List(f), LVM_GETEDITCONTROL, 0, 0));
+                        ASSERT_NE(editOfLabel, nullptr);
+                        SetWindowTextA(editOfLabel, "Renders");
+                        SendMessageA(editOfLabel, WM_KEYDOWN, VK_RETURN, 0);
+                    },
+                    [&](HWND f, HWND)
+                    {
+                        Type(f, "sub");
+                        Press(f, IDOK); // a folder's name opens it
+                        folderInSub = FolderOf(f);
+                        inSub = Names(f);
+                        Press(f, FCIDM_TB_UPFOLDER);
+                        folderUp = FolderOf(f);
+                        Select(f, {"notes.txt"});
+                    },
+                    [&](HWND f, HWND)
+                    {
+                        SetFocus(List(f));
+                        Press(f, IDOK);
+                    }};
     ASSERT_TRUE(GetOpenFileNameA(&ofn)) << CommDlgExtendedError();
     EXPECT_EQ(std::string(buffer), Dir() + "/notes.txt");
     EXPECT_EQ(afterNew, (std::vector<std::string>{"New Folder", "sub", "a.txt", "b.bmp", "c.BMP",

@@ -4,6 +4,7 @@
 
 #include "platform/windows.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -19,6 +20,28 @@ inline void Pump()
     {
         TranslateMessage(&m);
         DispatchMessage(&m);
+    }
+}
+
+/// Pumps messages as they come (with `pump`) until `done()` holds (true),
+/// or until `boundMs` has passed (false): for what a timer brings, such as
+/// a tool tip after its delay, however busy the machine is.
+template <class Condition> bool PumpUntil(Condition done, void (*pump)() = &Pump,
+                                          DWORD boundMs = 30000)
+{
+    // Timers are looked at whenever the queue is; a slice keeps them due.
+    constexpr DWORD kSliceMs = 5;
+    const DWORD start = GetTickCount();
+    for (;;)
+    {
+        pump();
+        if (done())
+            return true;
+        const DWORD waited = GetTickCount() - start;
+        if (waited >= boundMs)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min(kSliceMs, boundMs - waited),
+                                  QS_ALLINPUT);
     }
 }
 

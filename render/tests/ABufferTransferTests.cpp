@@ -5,7 +5,7 @@
 #include "render/Fog.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRendererABufferInputOutput.h"
-#include "render/tests/RenderFixtures.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 
 #include "base/GException.h"
 #include "base/pstream.h"

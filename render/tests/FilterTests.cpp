@@ -1,4 +1,4 @@
-#include "RenderFixtures.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 
 #include "render/GRenderingFilter.h"
 #include "render/Z_Buffer.h"

@@ -4,7 +4,7 @@
 #include "render/A_Buffer.h"
 #include "render/Fog.h"
 #include "render/GRenderingFilter.h"
-#include "render/tests/RenderFixtures.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 
 #include "math/Projector.h"
 #include "math/SpecialFunctions.h"

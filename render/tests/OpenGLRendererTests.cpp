@@ -1,7 +1,7 @@
 #include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
 #include "render/Z_Buffer.h"
-#include "render/tests/RenderFixtures.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 
 #include "platform/fileapi.h"
 #include "platform/gdi.h"

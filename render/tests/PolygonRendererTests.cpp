@@ -1,6 +1,6 @@
 #include "render/GFilledPolygonRenderer.h"
 #include "render/Pyramidal_Z_Buffer.h"
-#include "render/tests/RenderFixtures.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 
 #include "math/GBox.h"
 

@@ -1,4 +1,4 @@
-#include "RenderFixtures.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 
 #include "render/GRenderer.h"
 #include "render/GRendererInputOutput.h"

@@ -4,6 +4,8 @@
 #include "image/ImageReaderWriter.h"
 #include "scene3d/Scene3DModule.h"
 
+#include <memory>
+
 G_IMPLEMENT_META(CameraOutputFormatList, GCollection, &g_h3DModule)
 
 CameraOutputFormat::CameraOutputFormat(AbstractImageReaderWriter* writer) : m_writer(writer) {}
@@ -140,16 +142,8 @@ void CameraOutputFormatList::write_item(opstream& os, void* item)
 void* CameraOutputFormatList::read_item(ipstream& is)
 {
     is.readByte();
-    auto* f = new CameraOutputFormat(nullptr);
-    try
-    {
-        is >> *f;
-        is.check();
-    }
-    catch (...)
-    {
-        delete f;
-        throw;
-    }
-    return f;
+    auto f = std::make_unique<CameraOutputFormat>(nullptr);
+    is >> *f;
+    is.check();
+    return f.release();
 }

@@ -1,6 +1,7 @@
 // Rendering a frame of the scene through a camera into its own view window,
 // inline or on a worker thread, in parts and video fields.
 #include "animation/MovieController.h"
+#include "base/ScopeExit.h"
 #include "base/pstream.h"
 #include "gui/GWinApp.h"
 #include "image/GTools.h"
@@ -242,28 +243,20 @@ unsigned Camera::RenderViewportThread(void* data)
     ViewPortSettings::SequentialRendering(true);
     MovieController* mc = MovieController::Get();
     const long frame = mc ? mc->getCurrentFrame() : 0;
-    auto finish = [&]()
-    {
-        if (mc)
-            mc->setCurrentFrame(frame, GAnimationTrack::Field(0), false);
-        if (job->close_after)
-            c->CloseViewportFrame();
-        c->m_film_mode = false;
-        ViewPortSettings::SequentialRendering(false);
-    };
-    try
-    {
-        c->render_frame(frame, c->m_field_rendering, true);
-        if (!job->close_after)
-            if (WorldViewPort* port = c->GetWVP(0))
-                port->update_background_map_in_memory();
-    }
-    catch (...)
-    {
-        finish();
-        throw;
-    }
-    finish();
+    GScopeExit finish(
+        [&]()
+        {
+            if (mc)
+                mc->setCurrentFrame(frame, GAnimationTrack::Field(0), false);
+            if (job->close_after)
+                c->CloseViewportFrame();
+            c->m_film_mode = false;
+            ViewPortSettings::SequentialRendering(false);
+        });
+    c->render_frame(frame, c->m_field_rendering, true);
+    if (!job->close_after)
+        if (WorldViewPort* port = c->GetWVP(0))
+            port->update_background_map_in_memory();
     return 0;
 }
 
@@ -430,13 +423,7 @@ void Camera::load_bitmap(WorldViewPort* port, long frame, unsigned long i, unsig
     {
         info.reset();
     }
-    std::unique_ptr<AbstractImageReaderWriter, void (*)(AbstractImageReaderWriter*)> codec(
-        reader,
-        [](AbstractImageReaderWriter* r)
-        {
-            if (r)
-                GStreamable::destroy(r);
-        });
+    GOwned<AbstractImageReaderWriter> codec(reader);
     if (!info || !codec || info->width <= 0 || info->height <= 0)
         return;
     codec->set_scale(m_input_scale);

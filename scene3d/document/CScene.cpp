@@ -3,6 +3,7 @@
 #include "base/FileSystem.h"
 #include "base/GException.h"
 #include "base/RedirectionFile.h"
+#include "base/ScopeExit.h"
 #include "base/pstream.h"
 #include "gui/GArchiveStream.h"
 #include "gui/GMfcHelpers.h"
@@ -163,33 +164,28 @@ void CScene::load_desktop(ipstream& is)
 {
     HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     MsgBox::put_information("Loading project...");
-    try
+    GScopeExit restore(
+        [old]
+        {
+            MsgBox::put_information();
+            SetCursor(old);
+        });
+    const unsigned char version = is.readByte();
+    if (!is.good())
+        throw InvalidPStream_Exception(kBadFormat);
+    if (version < 5)
     {
-        const unsigned char version = is.readByte();
-        if (!is.good())
+        if (version == 4)
+            ReadTag(is, "MRV1");
+        loadOldVersionOfSVD(is, version);
+    }
+    else
+    {
+        if (version != 5)
             throw InvalidPStream_Exception(kBadFormat);
-        if (version < 5)
-        {
-            if (version == 4)
-                ReadTag(is, "MRV1");
-            loadOldVersionOfSVD(is, version);
-        }
-        else
-        {
-            if (version != 5)
-                throw InvalidPStream_Exception(kBadFormat);
-            ReadTag(is, "MRV2");
-            loadNewVersionOfMRV(is);
-        }
+        ReadTag(is, "MRV2");
+        loadNewVersionOfMRV(is);
     }
-    catch (...)
-    {
-        MsgBox::put_information();
-        SetCursor(old);
-        throw;
-    }
-    MsgBox::put_information();
-    SetCursor(old);
 }
 
 void CScene::loadOldVersionOfSVD(ipstream&, int version)

@@ -1,9 +1,10 @@
 #include "scene3d/document/GRecorder.h"
 
 #include "animation/MovieController.h"
+#include "base/ScopeExit.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <cmath>
 #include <ctime>
@@ -31,15 +32,8 @@ bool GRecorder::prepare_to_recording(bool check_paths)
     if (check_paths && !Camera::CheckAllFilePaths())
         return false;
     m_currentFrame = m_controller.getCurrentFrame();
-    try
-    {
-        m_controller.movieRecording(true);
-    }
-    catch (...)
-    {
-        end_of_recording();
-        throw;
-    }
+    GScopeFail undo([this] { end_of_recording(); });
+    m_controller.movieRecording(true);
     return true;
 }
 

@@ -768,15 +768,11 @@ GroupManipulator::GroupManipulator(GCollection* objects, bool drag_flag)
 
 GroupManipulator::GroupManipulator(StreamableInit init) : Manipulator(init) {}
 
-GroupManipulator::~GroupManipulator()
-{
-    delete m_objects;
-}
+GroupManipulator::~GroupManipulator() = default;
 
 void GroupManipulator::take(GCollection* objects)
 {
-    delete m_objects;
-    m_objects = objects;
+    m_objects.reset(objects);
     m_weak.clear();
     if (!objects)
         return;
@@ -815,24 +811,14 @@ void GroupManipulator::read(ipstream& is)
     if (count > kMaxGroupObjects)
         throw InvalidPStream_Exception("Bad file format");
     is.checkCount(count);
-    GCollection* objects = nullptr;
+    std::unique_ptr<GCollection> objects;
     if (count)
-    {
-        objects = new GCollection(long(count), 2, false);
-    }
-    try
-    {
-        for (uint32_t i = 0; i < count; ++i)
-            if (G3D_Object* o = is.readPointer<G3D_Object>())
-                objects->v_insert(o);
-        is.check();
-    }
-    catch (...)
-    {
-        delete objects;
-        throw;
-    }
-    take(objects);
+        objects = std::make_unique<GCollection>(long(count), 2, false);
+    for (uint32_t i = 0; i < count; ++i)
+        if (G3D_Object* o = is.readPointer<G3D_Object>())
+            objects->v_insert(o);
+    is.check();
+    take(objects.release());
 }
 
 void GroupManipulator::modify_object()

@@ -8,6 +8,7 @@
 #include "base/GCollection.h"
 #include "scene3d/SimpleObjects.h"
 
+#include <memory>
 #include <vector>
 
 class Projector;
@@ -195,7 +196,7 @@ public:
     void read(ipstream& is) override;
     void modify_object() override;
 
-    GCollection* get_objects() const { return m_objects; }
+    GCollection* get_objects() const { return m_objects.get(); }
     /// The objects still alive.
     std::vector<G3D_Object*> live_objects() const;
 
@@ -204,7 +205,7 @@ public:
 private:
     void take(GCollection* objects);
 
-    GCollection* m_objects = nullptr;
+    std::unique_ptr<GCollection> m_objects;
     std::vector<TGPointer<G3D_Object>> m_weak;
 };
 

@@ -4,6 +4,7 @@
 #include "base/BaseStrings.h"
 #include "base/GException.h"
 #include "base/Geometry.h"
+#include "base/ScopeExit.h"
 #include "base/pstream.h"
 #include "gui/GView.h"
 #include "platform/mfc/afxwin.h"
@@ -130,63 +131,57 @@ void GPolyline::write(opstream& os)
 
 void GPolyline::read(ipstream& is)
 {
+    // The vertices change one by one without a call; calls come back
+    // however the read ends.
     m_evoke_callback = false;
+    GScopeExit callsAgain([this] { m_evoke_callback = true; });
     const uint8_t version = is.readByte();
     remove_all();
-    try
+    if (version <= 4)
     {
-        if (version <= 4)
-        {
-            GView view;
-            view.read(is);
-            view.shut_down();
-        }
-        is >> m_color;
-        if (version >= 4)
-            is >> m_default_color;
+        GView view;
+        view.read(is);
+        view.shut_down();
+    }
+    is >> m_color;
+    if (version >= 4)
+        is >> m_default_color;
+    else
+        m_default_color = RGB_Color(255, 0, 0);
+    const uint16_t n = is.readWord();
+    if (is.fail() || n > kMaxPoints)
+        throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
+    is.checkCount(n, version >= 2 ? 16 : 4);
+    for (uint16_t i = 0; i < n; ++i)
+    {
+        auto vertex = std::make_unique<GPolylineVertex>();
+        if (version >= 6)
+            is.readByte();
+        Vector2D p;
+        if (version >= 2)
+            is >> p;
         else
-            m_default_color = RGB_Color(255, 0, 0);
-        const uint16_t n = is.readWord();
-        if (is.fail() || n > kMaxPoints)
-            throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
-        is.checkCount(n, version >= 2 ? 16 : 4);
-        for (uint16_t i = 0; i < n; ++i)
         {
-            auto vertex = std::make_unique<GPolylineVertex>();
-            if (version >= 6)
-                is.readByte();
-            Vector2D p;
-            if (version >= 2)
-                is >> p;
-            else
-            {
-                GPoint old;
-                old.read_old(is);
-                p = Vector2D(old.x, old.y);
-            }
-            vertex->set_vertex(p);
-            if (version >= 6)
-                is >> vertex->track();
-            is.check();
-            m_vertices.push_back(std::move(vertex));
+            GPoint old;
+            old.read_old(is);
+            p = Vector2D(old.x, old.y);
         }
-        if (version <= 4)
-        {
-            GRect rect;
-            rect.read_old(is);
-            float f;
-            for (int i = 0; i < (version >= 2 ? 6 : 2); ++i)
-                is >> f;
-        }
+        vertex->set_vertex(p);
+        if (version >= 6)
+            is >> vertex->track();
         is.check();
+        m_vertices.push_back(std::move(vertex));
     }
-    catch (...)
+    if (version <= 4)
     {
-        m_evoke_callback = true;
-        throw;
+        GRect rect;
+        rect.read_old(is);
+        float f;
+        for (int i = 0; i < (version >= 2 ? 6 : 2); ++i)
+            is >> f;
     }
+    is.check();
     m_changed = false;
-    m_evoke_callback = true;
 }
 
 Polyangle::Polyangle(const RGB_Color& color, unsigned char check) : GPolyline(color), m_check(check)

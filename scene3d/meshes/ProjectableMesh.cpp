@@ -6,22 +6,21 @@
 #include "base/pstream.h"
 #include "math/GBox.h"
 #include "math/Matrix3D.h"
+#include "math/ViewportRecords.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRenderer.h"
 #include "render/GRendererInputOutput.h"
-#include "math/ViewportRecords.h"
-#include "scene3d/shaders/Shader.h"
 #include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
-#include "scene3d/meshes/Forester.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/meshes/Forester.h"
+#include "scene3d/shaders/Shader.h"
 
 #include <algorithm>
 #include <cmath>
 
-G3D_IMPLEMENT_ANIMATABLE_META(ProjectableMesh, ParametricMesh,
-                              &::G3DStreamBuilder<ProjectableMesh>)
+G3D_IMPLEMENT_ANIMATABLE_META(ProjectableMesh, ParametricMesh, &::G3DStreamBuilder<ProjectableMesh>)
 
 namespace
 {
@@ -53,8 +52,8 @@ RGB_Color Mix(const GFColor& a, const GFColor& b, double f)
 {
     f = Clamp01(f);
     const float g = float(f), h = float(1 - f);
-    return RGB_Color(GFColor(a.red * h + b.red * g, a.green * h + b.green * g,
-                             a.blue * h + b.blue * g));
+    return RGB_Color(
+        GFColor(a.red * h + b.red * g, a.green * h + b.green * g, a.blue * h + b.blue * g));
 }
 
 GFColor Rgb(int r, int g, int b)
@@ -79,8 +78,8 @@ ProjectableMesh::ProjectableMesh() : FMatrix(0, 0)
     register_callbacks();
 }
 
-ProjectableMesh::ProjectableMesh(unsigned short nu, unsigned short nv, float x0, float y0,
-                                 float dx, float dy)
+ProjectableMesh::ProjectableMesh(unsigned short nu, unsigned short nv, float x0, float y0, float dx,
+                                 float dy)
     : FMatrix(nu, nv)
 {
     zero();
@@ -254,8 +253,7 @@ void ProjectableMesh::changeNumberPoints(unsigned short nu, unsigned short nv)
     const bool empty = old.getRows() == 0 || old.getCols() == 0;
     for (unsigned i = 0; i < nu; ++i)
         for (unsigned j = 0; j < nv; ++j)
-            (*this)[i][j] =
-                empty ? 0.0f : interpolate(Vector2D(m_xs[i], m_ys[j]), oldStep, old);
+            (*this)[i][j] = empty ? 0.0f : interpolate(Vector2D(m_xs[i], m_ys[j]), oldStep, old);
     reset_bounding_box();
 }
 
@@ -295,7 +293,8 @@ float ProjectableMesh::interpolate(const Vector2D& p, const Vector2D& step,
     Cell(p.y, m_ys.empty() ? 0 : m_ys[0], step.y, cols, j, j1, fy);
     const float* r0 = heights[i];
     const float* r1 = heights[i1];
-    return float(((1 - fx) * r0[j] + fx * r1[j]) * (1 - fy) + fy * ((1 - fx) * r0[j1] + fx * r1[j1]));
+    return float(((1 - fx) * r0[j] + fx * r1[j]) * (1 - fy) +
+                 fy * ((1 - fx) * r0[j1] + fx * r1[j1]));
 }
 
 float ProjectableMesh::make_z_exact(double x, double y) const
@@ -456,8 +455,8 @@ void ProjectableMesh::create_bounding_box()
     // A grid with negative steps (mirrored) lies on the lower side of its
     // first point.
     const double bx = std::min(x0, double(get_x_last())), by = std::min(y0, double(get_y_last()));
-    cache_box(GBox(Vector3D(bx, by, base), Vector3D(ex, 0, 0), Vector3D(0, ey, 0),
-                   Vector3D(0, 0, ez)));
+    cache_box(
+        GBox(Vector3D(bx, by, base), Vector3D(ex, 0, 0), Vector3D(0, ey, 0), Vector3D(0, 0, ez)));
 }
 
 void ProjectableMesh::set_map_resolution(int r)
@@ -820,25 +819,12 @@ bool ProjectableMesh::ray_intersects_mesh(const Vector3D& origin, const Vector3D
             E = b;
         }
     }
-    // Walk the blocks, then the cells under the segment in order; a block
-    // or cell whose heights meet the segment's heights over it is looked
-    // into, and the first cell with a hit holds the nearest one.
-    const double gSx = (S.x - x0) / m_dx, gSy = (S.y - y0) / m_dy;
-    const double ddx = (E.x - x0) / m_dx - gSx, ddy = (E.y - y0) / m_dy - gSy, ddz = E.z - S.z;
-    const double margin = 1e-9 * (std::fabs(S.z) + std::fabs(E.z) + 1);
-    const auto Meets = [&](double t0, double t1, float lo, float hi) {
-        const double za = S.z + t0 * ddz, zb = S.z + t1 * ddz;
-        return std::min(za, zb) <= hi + margin && std::max(za, zb) >= lo - margin;
-    };
     const bool closed = get_closedu() || get_closedv();
     const float fx0 = float(x0), fy0 = float(y0);
-    const auto Cell = [&](long i, long j, double t0, double t1) {
-        const float* r0 = (*this)[i];
-        const float* r1 = (*this)[i + 1];
-        const float lo = std::min({r0[j], r0[j + 1], r1[j], r1[j + 1]});
-        const float hi = std::max({r0[j], r0[j + 1], r1[j], r1[j + 1]});
-        if (!Meets(t0, t1, lo, hi))
-            return false;
+    const double ddz = E.z - S.z;
+    // The first cell with a hit holds the nearest one.
+    const auto Cell = [&](long i, long j, double t0, double t1)
+    {
         if (closed)
         {
             Vector3D h1, h2;
@@ -857,13 +843,16 @@ bool ProjectableMesh::ray_intersects_mesh(const Vector3D& origin, const Vector3D
         // Over the cell the segment's height and each triangle's height are
         // linear in the segment parameter: split at the diagonal and look
         // for a change of sign of their difference, nearer part first.
+        const float* r0 = (*this)[i];
+        const float* r1 = (*this)[i + 1];
         const double z00 = r0[j], z01 = r0[j + 1], z10 = r1[j], z11 = r1[j + 1];
         // Cell coordinates against the corners as get_vertex gives them.
         const double ax = fx0 + float(i) * m_dx, bx = fx0 + float(i + 1) * m_dx;
         const double ay = fy0 + float(j) * m_dy, by = fy0 + float(j + 1) * m_dy;
         const double u0 = (S.x - ax) / (bx - ax), du = (E.x - S.x) / (bx - ax);
         const double v0 = (S.y - ay) / (by - ay), dv = (E.y - S.y) / (by - ay);
-        const auto Gap = [&](double tt, bool lower) {
+        const auto Gap = [&](double tt, bool lower)
+        {
             const double u = u0 + tt * du, v = v0 + tt * dv;
             const double surface = lower ? z00 + u * (z10 - z00) + v * (z11 - z10)
                                          : z00 + v * (z01 - z00) + u * (z11 - z01);
@@ -896,39 +885,17 @@ bool ProjectableMesh::ray_intersects_mesh(const Vector3D& origin, const Vector3D
         }
         return false;
     };
-    const std::shared_ptr<const HeightBlocks> blocks = height_blocks();
-    if (!blocks)
-        return WalkGrid(gSx, gSy, ddx, ddy, 0, 1, 1, 0, nu - 2, 0, nv - 2, Cell);
-    // Square (bi, bj) of a level: skipped unless its heights meet the
-    // segment, else its squares of the level below, down to the cells.
-    const auto Square = [&](auto& self, int level, long bi, long bj, double t0,
-                            double t1) -> bool {
-        const HeightBlocks::Level& L = blocks->levels[size_t(level)];
-        const size_t k = size_t(bi) * size_t(L.nbj) + size_t(bj);
-        if (!Meets(t0, t1, L.lo[k], L.hi[k]))
-            return false;
-        if (level == 0)
-            return WalkGrid(gSx, gSy, ddx, ddy, t0, t1, 1, bi * L.side,
-                            std::min(bi * L.side + L.side, nu - 1) - 1, bj * L.side,
-                            std::min(bj * L.side + L.side, nv - 1) - 1, Cell);
-        const HeightBlocks::Level& C = blocks->levels[size_t(level - 1)];
-        const long f = L.side / C.side;
-        return WalkGrid(gSx, gSy, ddx, ddy, t0, t1, double(C.side), bi * f,
-                        std::min(bi * f + f, C.nbi) - 1, bj * f, std::min(bj * f + f, C.nbj) - 1,
-                        [&](long ci, long cj, double c0, double c1) {
-                            return self(self, level - 1, ci, cj, c0, c1);
-                        });
-    };
-    const int top = int(blocks->levels.size()) - 1;
-    const HeightBlocks::Level& T = blocks->levels[size_t(top)];
-    return WalkGrid(gSx, gSy, ddx, ddy, 0, 1, double(T.side), 0, T.nbi - 1, 0, T.nbj - 1,
-                    [&](long bi, long bj, double t0, double t1) {
-                        return Square(Square, top, bi, bj, t0, t1);
-                    });
+    return walk_heights(S, E, Cell);
 }
 
 bool ProjectableMesh::walk_cells(const Vector3D& S, const Vector3D& E, CellVisitor visit,
                                  void* data)
+{
+    return walk_heights(
+        S, E, [&](long i, long j, double t0, double t1) { return visit(data, i, j, t0, t1); });
+}
+
+template <class F> bool ProjectableMesh::walk_heights(const Vector3D& S, const Vector3D& E, F visit)
 {
     const long nu = getRows(), nv = getCols();
     if (nu < 2 || nv < 2 || m_dx == 0 || m_dy == 0)
@@ -937,22 +904,26 @@ bool ProjectableMesh::walk_cells(const Vector3D& S, const Vector3D& E, CellVisit
     const double gSx = (S.x - x0) / m_dx, gSy = (S.y - y0) / m_dy;
     const double ddx = (E.x - x0) / m_dx - gSx, ddy = (E.y - y0) / m_dy - gSy, ddz = E.z - S.z;
     const double margin = 1e-9 * (std::fabs(S.z) + std::fabs(E.z) + 1);
-    const auto Meets = [&](double t0, double t1, float lo, float hi) {
+    const auto Meets = [&](double t0, double t1, float lo, float hi)
+    {
         const double za = S.z + t0 * ddz, zb = S.z + t1 * ddz;
         return std::min(za, zb) <= hi + margin && std::max(za, zb) >= lo - margin;
     };
-    const auto Cell = [&](long i, long j, double t0, double t1) {
+    const auto Cell = [&](long i, long j, double t0, double t1)
+    {
         const float* r0 = (*this)[i];
         const float* r1 = (*this)[i + 1];
         const float lo = std::min({r0[j], r0[j + 1], r1[j], r1[j + 1]});
         const float hi = std::max({r0[j], r0[j + 1], r1[j], r1[j + 1]});
-        return Meets(t0, t1, lo, hi) && visit(data, i, j, t0, t1);
+        return Meets(t0, t1, lo, hi) && visit(i, j, t0, t1);
     };
     const std::shared_ptr<const HeightBlocks> blocks = height_blocks();
     if (!blocks)
         return WalkGrid(gSx, gSy, ddx, ddy, 0, 1, 1, 0, nu - 2, 0, nv - 2, Cell);
-    const auto Square = [&](auto& self, int level, long bi, long bj, double t0,
-                            double t1) -> bool {
+    // Square (bi, bj) of a level: skipped unless its heights meet the
+    // segment, else its squares of the level below, down to the cells.
+    const auto Square = [&](auto& self, int level, long bi, long bj, double t0, double t1) -> bool
+    {
         const HeightBlocks::Level& L = blocks->levels[size_t(level)];
         const size_t k = size_t(bi) * size_t(L.nbj) + size_t(bj);
         if (!Meets(t0, t1, L.lo[k], L.hi[k]))
@@ -965,16 +936,14 @@ bool ProjectableMesh::walk_cells(const Vector3D& S, const Vector3D& E, CellVisit
         const long f = L.side / C.side;
         return WalkGrid(gSx, gSy, ddx, ddy, t0, t1, double(C.side), bi * f,
                         std::min(bi * f + f, C.nbi) - 1, bj * f, std::min(bj * f + f, C.nbj) - 1,
-                        [&](long ci, long cj, double c0, double c1) {
-                            return self(self, level - 1, ci, cj, c0, c1);
-                        });
+                        [&](long ci, long cj, double c0, double c1)
+                        { return self(self, level - 1, ci, cj, c0, c1); });
     };
     const int top = int(blocks->levels.size()) - 1;
     const HeightBlocks::Level& T = blocks->levels[size_t(top)];
     return WalkGrid(gSx, gSy, ddx, ddy, 0, 1, double(T.side), 0, T.nbi - 1, 0, T.nbj - 1,
-                    [&](long bi, long bj, double t0, double t1) {
-                        return Square(Square, top, bi, bj, t0, t1);
-                    });
+                    [&](long bi, long bj, double t0, double t1)
+                    { return Square(Square, top, bi, bj, t0, t1); });
 }
 
 template <class F>

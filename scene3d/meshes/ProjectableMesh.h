@@ -191,6 +191,11 @@ private:
     };
     /// Made on first use, dropped with the box; null for small grids.
     std::shared_ptr<const HeightBlocks> height_blocks();
+    /// The walk of ray_intersects_mesh and walk_cells: visits, in order
+    /// from S to E, the cells whose heights meet the segment's heights over
+    /// them (with a margin for rounding), skipping the squares of cells
+    /// whose heights do not; stops when visit(i, j, t0, t1) answers true.
+    template <class F> bool walk_heights(const Vector3D& S, const Vector3D& E, F visit);
     /// Visits the squares of a grid of the given size that the line
     /// (sx, sy) + t (dx, dy) crosses for t in [ta, tb], in order, within the
     /// index bounds; stops when visit answers true.

@@ -29,7 +29,7 @@ std::recursive_mutex& SolutionMutex()
     static std::recursive_mutex lock;
     return lock;
 }
-}
+} // namespace
 
 SolutionLock::SolutionLock()
 {
@@ -54,12 +54,10 @@ LinearDiffusionEquationSolution::LinearDiffusionEquationSolution(
     BoundaryCondition bx, BoundaryCondition by, bool inPlace, bool halfResolution)
     : m_current(current), m_working(current), m_source(source), m_koefficients(nullptr),
       m_tau(timeStep), m_dx(x.step), m_dy(y.step), m_nx(x.n), m_ny(y.n), m_bx(bx), m_by(by),
-      m_inPlace(inPlace), m_half(halfResolution),
-      m_nx1(static_cast<unsigned short>(x.n - 1)), m_ny1(static_cast<unsigned short>(y.n - 1)),
-      m_ratio(y.step != 0 ? x.step / y.step : 1.0f)
+      m_inPlace(inPlace), m_half(halfResolution), m_nx1(static_cast<unsigned short>(x.n - 1)),
+      m_ny1(static_cast<unsigned short>(y.n - 1)), m_ratio(y.step != 0 ? x.step / y.step : 1.0f)
 {
-    if (m_nx < 2 || m_ny < 2 || !current || current->getRows() < m_nx ||
-        current->getCols() < m_ny)
+    if (m_nx < 2 || m_ny < 2 || !current || current->getRows() < m_nx || current->getCols() < m_ny)
         throw InvalidMatrixSize_Exception();
     if (!inPlace)
     {
@@ -92,11 +90,26 @@ LinearDiffusionEquationSolution::~LinearDiffusionEquationSolution()
     delete m_owned;
 }
 
-void LinearDiffusionEquationSolution::set_total_value(uint32_t v) { gTotal = v; }
-double LinearDiffusionEquationSolution::get_total_value() { return double(gTotal.load()); }
-void LinearDiffusionEquationSolution::set_current_value(uint32_t v) { gCurrent = v; }
-double LinearDiffusionEquationSolution::get_current_value() { return double(gCurrent.load()); }
-void LinearDiffusionEquationSolution::set_reporting(bool on) { gReporting = on; }
+void LinearDiffusionEquationSolution::set_total_value(uint32_t v)
+{
+    gTotal = v;
+}
+double LinearDiffusionEquationSolution::get_total_value()
+{
+    return double(gTotal.load());
+}
+void LinearDiffusionEquationSolution::set_current_value(uint32_t v)
+{
+    gCurrent = v;
+}
+double LinearDiffusionEquationSolution::get_current_value()
+{
+    return double(gCurrent.load());
+}
+void LinearDiffusionEquationSolution::set_reporting(bool on)
+{
+    gReporting = on;
+}
 
 void LinearDiffusionEquationSolution::make_report()
 {
@@ -142,7 +155,7 @@ inline float Koefficient(const FMatrix& K, bool half, int i, int j)
         return 0.5f * (K[a][b] + K[a + 1][b]);
     return 0.25f * (K[a][b] + K[a][b + 1] + K[a + 1][b] + K[a + 1][b + 1]);
 }
-}
+} // namespace
 
 float LinearDiffusionEquationSolution::koefficient(short i, short j) const
 {
@@ -198,30 +211,36 @@ void LinearDiffusionEquationSolution::main_loop(short iterations, SolutionProgre
     }
 }
 
-void LinearDiffusionEquationSolution::x_boundaries(double& c0, double& v0, double& cN,
-                                                   double& vN, short)
+namespace
 {
-    c0 = m_bx.first_coupling;
-    v0 = m_bx.first_value;
-    cN = m_bx.last_coupling;
-    vN = m_bx.last_value;
+// The couplings and values at both ends of a line.
+void Ends(const BoundaryCondition& b, double& c0, double& v0, double& cN, double& vN)
+{
+    c0 = b.first_coupling;
+    v0 = b.first_value;
+    cN = b.last_coupling;
+    vN = b.last_value;
+}
+} // namespace
+
+void LinearDiffusionEquationSolution::x_boundaries(double& c0, double& v0, double& cN, double& vN,
+                                                   short)
+{
+    Ends(m_bx, c0, v0, cN, vN);
 }
 
-void LinearDiffusionEquationSolution::y_boundaries(double& c0, double& v0, double& cN,
-                                                   double& vN, short)
+void LinearDiffusionEquationSolution::y_boundaries(double& c0, double& v0, double& cN, double& vN,
+                                                   short)
 {
-    c0 = m_by.first_coupling;
-    v0 = m_by.first_value;
-    cN = m_by.last_coupling;
-    vN = m_by.last_value;
+    Ends(m_by, c0, v0, cN, vN);
 }
 
-void LinearDiffusionEquationSolution::build_x_rows(short j, const BitMatrix* frozen,
-                                                   const FMatrix* fixed)
+void LinearDiffusionEquationSolution::build_rows(bool alongX, short line, const BitMatrix* frozen,
+                                                 const FMatrix* fixed)
 {
-    const int N = m_nx - 1;
+    const int N = (alongX ? m_nx : m_ny) - 1;
     double c0, v0, cN, vN;
-    x_boundaries(c0, v0, cN, vN, j);
+    boundaries(alongX, c0, v0, cN, vN, line);
     m_A[0] = 0.0;
     m_B[0] = 1.0;
     m_C[0] = c0;
@@ -231,83 +250,57 @@ void LinearDiffusionEquationSolution::build_x_rows(short j, const BitMatrix* fro
     m_C[N] = 0.0;
     m_F[N] = vN;
     const FMatrix& u = *m_current;
-    const double r = m_ratio;
-    for (int i = 1; i < N; ++i)
+    // Along y the line's coefficients carry the ratio, along x the
+    // explicit part of the other direction does.
+    const double along = alongX ? 1.0 : double(m_ratio);
+    const double across = alongX ? double(m_ratio) : 1.0;
+    // The node at `at` along the line and `side` lines across it.
+    struct Node
     {
-        if (frozen && frozen->get_bit(i, j))
+        short i, j;
+    };
+    const auto node = [&](int at, int side) {
+        return alongX ? Node{short(at), short(line + side)} : Node{short(line + side), short(at)};
+    };
+    for (int k = 1; k < N; ++k)
+    {
+        const Node n = node(k, 0);
+        if (frozen && frozen->get_bit(n.i, n.j))
         {
-            m_A[i] = 0.0;
-            m_C[i] = 0.0;
-            m_B[i] = 1.0;
-            m_F[i] = (*fixed)[i][j];
+            m_A[k] = 0.0;
+            m_C[k] = 0.0;
+            m_B[k] = 1.0;
+            m_F[k] = (*fixed)[n.i][n.j];
             continue;
         }
-        const double a = koefficient(short(i - 1), j), c = koefficient(short(i + 1), j);
-        m_A[i] = a;
-        m_C[i] = c;
-        m_B[i] = frozen ? -(a + c + 1.0) : -(2.0 * koefficient(short(i), j) + 1.0);
-        const double ui = u[i][j];
-        double f = -ui;
+        const Node before = node(k - 1, 0), after = node(k + 1, 0);
+        const double a = along * koefficient(before.i, before.j);
+        const double c = along * koefficient(after.i, after.j);
+        m_A[k] = a;
+        m_C[k] = c;
+        m_B[k] = frozen ? -(a + c + 1.0) : -(2.0 * along * koefficient(n.i, n.j) + 1.0);
+        const double uk = u[n.i][n.j];
+        double f = -uk;
         if (m_source)
-            f -= (*m_source)[i][j];
+            f -= (*m_source)[n.i][n.j];
         if (!m_inPlace)
-            f += r * koefficient(short(i), short(j - 1)) * (ui - u[i][j - 1]) +
-                 r * koefficient(short(i), short(j + 1)) * (ui - u[i][j + 1]);
-        m_F[i] = f;
-    }
-}
-
-void LinearDiffusionEquationSolution::build_y_rows(short i, const BitMatrix* frozen,
-                                                   const FMatrix* fixed)
-{
-    const int N = m_ny - 1;
-    double c0, v0, cN, vN;
-    y_boundaries(c0, v0, cN, vN, i);
-    m_A[0] = 0.0;
-    m_B[0] = 1.0;
-    m_C[0] = c0;
-    m_F[0] = v0;
-    m_A[N] = cN;
-    m_B[N] = 1.0;
-    m_C[N] = 0.0;
-    m_F[N] = vN;
-    const FMatrix& u = *m_current;
-    const double r = m_ratio;
-    const float* row = u[i];
-    const float* fixedRow = fixed ? (*fixed)[i] : nullptr;
-    for (int j = 1; j < N; ++j)
-    {
-        if (frozen && frozen->get_bit(i, j))
         {
-            m_A[j] = 0.0;
-            m_C[j] = 0.0;
-            m_B[j] = 1.0;
-            m_F[j] = fixedRow[j];
-            continue;
+            const Node left = node(k, -1), right = node(k, 1);
+            f += across * koefficient(left.i, left.j) * (uk - u[left.i][left.j]) +
+                 across * koefficient(right.i, right.j) * (uk - u[right.i][right.j]);
         }
-        const double a = r * koefficient(i, short(j - 1)), c = r * koefficient(i, short(j + 1));
-        m_A[j] = a;
-        m_C[j] = c;
-        m_B[j] = frozen ? -(a + c + 1.0) : -(2.0 * r * koefficient(i, short(j)) + 1.0);
-        const double uj = row[j];
-        double f = -uj;
-        if (m_source)
-            f -= (*m_source)[i][j];
-        if (!m_inPlace)
-            f += koefficient(short(i - 1), short(j)) * (uj - u[i - 1][j]) +
-                 koefficient(short(i + 1), short(j)) * (uj - u[i + 1][j]);
-        m_F[j] = f;
+        m_F[k] = f;
     }
 }
 
 void LinearDiffusionEquationSolution::init_x_coefficient(short j)
 {
-    build_x_rows(j, nullptr, nullptr);
+    build_rows(true, j, nullptr, nullptr);
 }
 
 void LinearDiffusionEquationSolution::init_y_coefficient(short i)
 {
-    build_y_rows(i, nullptr, nullptr);
+    build_rows(false, i, nullptr, nullptr);
 }
 
 void LinearDiffusionEquationSolution::row_sources(const BitMatrix*& frozen,
@@ -338,10 +331,7 @@ void LinearDiffusionEquationSolution::sweep_lines(bool alongX, int first, int la
     for (int l = 0; l < lanes; ++l)
     {
         double c0, v0;
-        if (alongX)
-            x_boundaries(c0, v0, cN[l], vN[l], short(first + l));
-        else
-            y_boundaries(c0, v0, cN[l], vN[l], short(first + l));
+        boundaries(alongX, c0, v0, cN[l], vN[l], short(first + l));
         alpha[l] = -c0 / 1.0;
         beta[l] = v0 / 1.0;
     }
@@ -372,8 +362,7 @@ void LinearDiffusionEquationSolution::sweep_lines(bool alongX, int first, int la
             // The neighbours along the line.
             a[l] = r * Koefficient(K, half, i - si, j - sj);
             c[l] = r * Koefficient(K, half, i + si, j + sj);
-            b[l] = frozen ? -(a[l] + c[l] + 1.0)
-                          : -(2.0 * r * Koefficient(K, half, i, j) + 1.0);
+            b[l] = frozen ? -(a[l] + c[l] + 1.0) : -(2.0 * r * Koefficient(K, half, i, j) + 1.0);
             const double ui = u[i][j];
             double rhs = -ui;
             if (m_source)
@@ -417,54 +406,54 @@ void LinearDiffusionEquationSolution::sweep_lines(bool alongX, int first, int la
     }
 }
 
+void LinearDiffusionEquationSolution::boundaries(bool alongX, double& c0, double& v0, double& cN,
+                                                 double& vN, short line)
+{
+    if (alongX)
+        x_boundaries(c0, v0, cN, vN, line);
+    else
+        y_boundaries(c0, v0, cN, vN, line);
+}
+
+void LinearDiffusionEquationSolution::half_step(bool alongX)
+{
+    // Lines along one axis, one per node across it.
+    const int along = alongX ? m_nx : m_ny, lines = alongX ? m_ny : m_nx;
+    FMatrix& u = *m_current;
+    FMatrix& w = *m_working;
+    const auto at = [alongX](FMatrix& m, int a, int line) -> float&
+    { return alongX ? m[a][line] : m[line][a]; };
+    // The ends of the first and the last line follow their boundaries
+    // from the line beside them.
+    for (const int line : {0, lines - 1})
+    {
+        double c0, v0, cN, vN;
+        boundaries(alongX, c0, v0, cN, vN, short(line));
+        const int beside = line == 0 ? 1 : lines - 2;
+        at(w, 0, line) = float(v0 - c0 * at(u, 0, beside));
+        at(w, along - 1, line) = float(vN - cN * at(u, along - 1, beside));
+    }
+    for (int first = 1; first < lines - 1; first += kLanes)
+    {
+        const int lanes = std::min(kLanes, lines - 1 - first);
+        sweep_lines(alongX, first, lanes);
+        for (int l = 0; l < lanes; ++l)
+            iteration_report();
+    }
+    std::swap(m_current, m_working);
+}
+
 void LinearDiffusionEquationSolution::one_iteration()
 {
-    const int nx = m_nx, ny = m_ny;
-    double c0, v0, cN, vN;
-    {
-        FMatrix& u = *m_current;
-        FMatrix& w = *m_working;
-        x_boundaries(c0, v0, cN, vN, 0);
-        w[0][0] = float(v0 - c0 * u[0][1]);
-        w[nx - 1][0] = float(vN - cN * u[nx - 1][1]);
-        x_boundaries(c0, v0, cN, vN, short(ny - 1));
-        w[0][ny - 1] = float(v0 - c0 * u[0][ny - 2]);
-        w[nx - 1][ny - 1] = float(vN - cN * u[nx - 1][ny - 2]);
-        for (int j = 1; j < ny - 1; j += kLanes)
-        {
-            const int lanes = std::min(kLanes, ny - 1 - j);
-            sweep_lines(true, j, lanes);
-            for (int l = 0; l < lanes; ++l)
-                iteration_report();
-        }
-    }
-    std::swap(m_current, m_working);
-    {
-        FMatrix& u = *m_current;
-        FMatrix& w = *m_working;
-        y_boundaries(c0, v0, cN, vN, 0);
-        w[0][0] = float(v0 - c0 * u[1][0]);
-        w[0][ny - 1] = float(vN - cN * u[1][ny - 1]);
-        y_boundaries(c0, v0, cN, vN, short(nx - 1));
-        w[nx - 1][0] = float(v0 - c0 * u[nx - 2][0]);
-        w[nx - 1][ny - 1] = float(vN - cN * u[nx - 2][ny - 1]);
-        for (int i = 1; i < nx - 1; i += kLanes)
-        {
-            const int lanes = std::min(kLanes, nx - 1 - i);
-            sweep_lines(false, i, lanes);
-            for (int l = 0; l < lanes; ++l)
-                iteration_report();
-        }
-    }
-    std::swap(m_current, m_working);
+    half_step(true);
+    half_step(false);
 }
 
 // ---------------------------------------------------------------------------
 
 Solution::Solution(ZMatrix* owner, ZMatrix* target, FMatrix* source, Step_Dimension x,
                    Step_Dimension y, float timeStep, BoundaryCondition bx, BoundaryCondition by,
-                   bool inPlace, bool withoutLines, bool separateFixedHeights,
-                   bool halfResolution)
+                   bool inPlace, bool withoutLines, bool separateFixedHeights, bool halfResolution)
     : LinearDiffusionEquationSolution(target, source, x, y, timeStep, bx, by, inPlace,
                                       halfResolution),
       m_frozen(new BitMatrix(x.n, y.n)), m_fixed(nullptr), m_target(target), m_owner(owner),
@@ -493,8 +482,14 @@ Solution::~Solution()
         delete m_fixed;
 }
 
-bool Solution::Interrupted() { return gInterrupted.load(); }
-void Solution::ClearInterrupted() { gInterrupted = false; }
+bool Solution::Interrupted()
+{
+    return gInterrupted.load();
+}
+void Solution::ClearInterrupted()
+{
+    gInterrupted = false;
+}
 
 G_IMPLEMENT_CLASS_CALLBACKS(Solution)
 
@@ -605,8 +600,9 @@ bool Solution::change_koefficient(short iteration)
         return false;
     for (short i = 0; i < m_nx; ++i)
         for (short j = 0; j < m_ny; ++j)
-            putKoefficient(i, j, float(m_target->koefficients(static_cast<unsigned short>(i),
-                                                               static_cast<unsigned short>(j))));
+            putKoefficient(i, j,
+                           float(m_target->koefficients(static_cast<unsigned short>(i),
+                                                        static_cast<unsigned short>(j))));
     createAreaCoefficient();
     return true;
 }
@@ -643,12 +639,12 @@ void Solution::y_boundaries(double& c0, double& v0, double& cN, double& vN, shor
 
 void Solution::init_x_coefficient(short j)
 {
-    build_x_rows(j, m_frozen, m_fixed);
+    build_rows(true, j, m_frozen, m_fixed);
 }
 
 void Solution::init_y_coefficient(short i)
 {
-    build_y_rows(i, m_frozen, m_fixed);
+    build_rows(false, i, m_frozen, m_fixed);
 }
 
 void Solution::row_sources(const BitMatrix*& frozen, const FMatrix*& fixed) const

@@ -90,8 +90,8 @@ public:
 
     /// Thomas algorithm for A_i X(i-1) + B_i X_i + C_i X(i+1) = F_i,
     /// i = 0 ... n; alpha and beta are work arrays of n entries.
-    static void Progon(int n, const double* a, const double* b, const double* c,
-                       const double* f, double* x, double* alpha, double* beta);
+    static void Progon(int n, const double* a, const double* b, const double* c, const double* f,
+                       double* x, double* alpha, double* beta);
 
     static void set_total_value(uint32_t v);
     static double get_total_value();
@@ -104,10 +104,15 @@ protected:
     void fill_koefficient(short iteration);
     void fill_source(short iteration);
     void progon(int n) { Progon(n, m_A, m_B, m_C, m_F, m_X, m_alpha, m_beta); }
-    /// The rows of one line; with frozen nodes (the terrain's rows) the
-    /// node's own coefficient is not used.
-    void build_x_rows(short j, const BitMatrix* frozen, const FMatrix* fixed);
-    void build_y_rows(short i, const BitMatrix* frozen, const FMatrix* fixed);
+    /// The rows of one line along x (column j = line) or y (row i = line);
+    /// with frozen nodes (the terrain's rows) the node's own coefficient is
+    /// not used.
+    void build_rows(bool alongX, short line, const BitMatrix* frozen, const FMatrix* fixed);
+    /// x_boundaries or y_boundaries.
+    void boundaries(bool alongX, double& c0, double& v0, double& cN, double& vN, short line);
+    /// Half of an iteration: every line along x (or y), the ends of the
+    /// border lines from their boundaries.
+    void half_step(bool alongX);
     /// The frozen nodes and their heights that the rows keep fixed; none in
     /// the base.
     virtual void row_sources(const BitMatrix*& frozen, const FMatrix*& fixed) const;
@@ -146,9 +151,9 @@ protected:
 class Solution : public LinearDiffusionEquationSolution
 {
 public:
-    Solution(ZMatrix* owner, ZMatrix* target, FMatrix* source, Step_Dimension x,
-             Step_Dimension y, float timeStep, BoundaryCondition bx, BoundaryCondition by,
-             bool inPlace, bool withoutLines, bool separateFixedHeights, bool halfResolution);
+    Solution(ZMatrix* owner, ZMatrix* target, FMatrix* source, Step_Dimension x, Step_Dimension y,
+             float timeStep, BoundaryCondition bx, BoundaryCondition by, bool inPlace,
+             bool withoutLines, bool separateFixedHeights, bool halfResolution);
     ~Solution() override;
 
     bool change_koefficient(short iteration) override;

@@ -109,10 +109,9 @@ void ZMatrix::register_rendering_callbacks()
 
 void ZMatrix::drop_lod_renderer()
 {
-    m_lock.enter();
+    GSingleLock lock(m_lock);
     if (m_lodRenderers)
         m_lodRenderers->clear();
-    m_lock.leave();
 }
 
 void ZMatrix::RenderingBeginningCallBack(GCallBackReason, void* info, void* data)
@@ -331,44 +330,35 @@ void ZMatrix::prepare_to_draw()
 
 void ZMatrix::smart_rebuild_skin()
 {
-    m_lock.enter();
-    try
-    {
-        if (!m_skinValid)
-        {
-            bool rebuild = m_dirty != 0;
-            // Lines gone since the last rebuild change the skin.
-            for (const PLine& l : m_lines)
-                if (!l.get())
-                    rebuild = true;
-            if (rebuild)
-                rebuild_skin();
-        }
-    }
-    catch (...)
-    {
-        m_lock.leave();
-        throw;
-    }
-    m_lock.leave();
+    GSingleLock lock(m_lock);
+    if (m_skinValid)
+        return;
+    bool rebuild = m_dirty != 0;
+    // Lines gone since the last rebuild change the skin.
+    for (const PLine& l : m_lines)
+        if (!l.get())
+            rebuild = true;
+    if (rebuild)
+        rebuild_skin();
 }
 
 void ZMatrix::rebuild_skin()
 {
     if (get_option_rebuild_skin(0))
         return;
-    m_lock.enter();
-    set_need_make_map(true);
-    object_modified();
-    clear();
-    // The mesh modifiers join here with their classes.
-    run_solution();
-    if (get_power_two() == -1)
-        m_dirty = 0;
-    m_skinValid = 1;
-    // The solution wrote the heights.
-    reset_bounding_box();
-    m_lock.leave();
+    {
+        GSingleLock lock(m_lock);
+        set_need_make_map(true);
+        object_modified();
+        clear();
+        // The mesh modifiers join here with their classes.
+        run_solution();
+        if (get_power_two() == -1)
+            m_dirty = 0;
+        m_skinValid = 1;
+        // The solution wrote the heights.
+        reset_bounding_box();
+    }
     ZMatrix* self = this;
     EvokeCallback(skin_rebuilt, &self);
 }
@@ -467,12 +457,13 @@ void ZMatrix::render_terrain(GRenderer& renderer, bool wireframe)
         return;
     }
     begin_render(renderer, true);
-    m_lock.enter();
-    if (!m_lodRenderers)
-        m_lodRenderers = std::make_unique<TerrainLODCache>();
-    const std::shared_ptr<const TerrainRenderer> prepared =
-        m_lodRenderers->prepared(*this, renderer);
-    m_lock.leave();
+    std::shared_ptr<const TerrainRenderer> prepared;
+    {
+        GSingleLock lock(m_lock);
+        if (!m_lodRenderers)
+            m_lodRenderers = std::make_unique<TerrainLODCache>();
+        prepared = m_lodRenderers->prepared(*this, renderer);
+    }
     TerrainRenderer drawing;
     drawing.init(*prepared);
     drawing.render(&renderer, false);

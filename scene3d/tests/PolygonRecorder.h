@@ -6,7 +6,7 @@
 
 #include "render/GRenderer.h"
 #include "render/SurfaceParameters.h"
-#include "render/tests/RenderFixtures.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 
 #include <utility>
 #include <vector>

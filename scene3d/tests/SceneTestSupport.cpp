@@ -9,7 +9,7 @@ namespace scenetest
 GDynamicLinkLibrary& JpegCodec()
 {
     static GDynamicLinkLibrary* library =
-        new GDynamicLinkLibrary(mrvtest::BesideProgram("Jpegcodec.mxi").c_str());
+        new GDynamicLinkLibrary(mrvtest::InProgramFolder("Jpegcodec.mxi").c_str());
     return *library;
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "render/Pyramidal_Z_Buffer.h"
 #include "render/Z_Buffer.h"
@@ -60,22 +61,12 @@ std::string Record(const std::string& bytes)
 std::string Project(const std::string& bytes)
 {
     // A refused project asks nothing here: its message is kept.
-    static std::string message;
-    message.clear();
-    MrvSetMessageBoxHook(
-        [](LPCSTR text, LPCSTR, UINT)
-        {
-            message = text ? text : "";
-            return IDOK;
-        });
-    struct Unhook
-    {
-        ~Unhook() { MrvSetMessageBoxHook(nullptr); }
-    } unhook;
+    mrvtest::MessageBoxAnswer boxes(IDOK);
     CScene doc;
     impstream is(bytes.data(), long(bytes.size()));
     if (!doc.loadProjectFromStream(is))
-        throw std::runtime_error("the project was refused: " + message);
+        throw std::runtime_error("the project was refused: " +
+                                 (boxes.count() ? boxes.texts().back() : std::string()));
     ExpectAllRead(is);
     ompstream os;
     doc.save_desktop(os);

@@ -1,5 +1,6 @@
 #include "scene3d/viewports/GForkRendering.h"
 
+#include "base/ScopeExit.h"
 #include "gui/GWinApp.h"
 #include "image/GTools.h"
 #include "platform/sysinfo.h"
@@ -188,62 +189,51 @@ void GForkRendering::main_function()
     std::vector<std::unique_ptr<GWinThread>> threads;
     std::vector<HANDLE> handles;
     const bool selfDelete = auto_delete();
-    auto finish = [&]()
-    {
-        finalize_main_thread();
-        threads.clear();
-        if (selfDelete)
-            delete this;
-    };
-    try
-    {
-        if (!prepare())
+    GScopeExit finish(
+        [&]()
         {
-            finish();
-            return;
-        }
-        // The strips are those built for this run.
-        const int n = int(m_renderers.getCount());
-        prepare_main_thread();
-        m_stripSeconds.assign(size_t(n), 0.0);
-        m_nextStrip = 0;
-        const auto stripsStart = std::chrono::steady_clock::now();
-        const int workers = std::min(n, std::max(1, get_rendering_threads_count()));
-        if (separate_rendering_threads() && workers > 1)
-        {
-            // This thread is one of the workers.
-            for (int i = 1; i < workers; ++i)
-            {
-                auto thread = std::make_unique<GWinThread>(&ThreadFunction, this, CREATE_SUSPENDED);
-                if (!thread->m_hThread)
-                    continue; // fewer threads take the strips
-                thread->m_bAutoDelete = FALSE;
-                thread->ResumeThread();
-                handles.push_back(thread->m_hThread);
-                threads.push_back(std::move(thread));
-            }
-            ThreadFunction(this);
+            // Workers still running (a strip failed here) end before this goes.
             WaitAll(handles);
-        }
-        else
-            ThreadFunction(this);
-        {
-            std::lock_guard<std::mutex> lock(gStripTimesLock);
-            gStripTimes = m_stripSeconds;
-            gStripsSpan =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - stripsStart)
-                    .count();
-        }
-        relax_main_thread();
-    }
-    catch (...)
+            finalize_main_thread();
+            threads.clear();
+            if (selfDelete)
+                delete this;
+        });
+    if (!prepare())
+        return;
+    // The strips are those built for this run.
+    const int n = int(m_renderers.getCount());
+    prepare_main_thread();
+    m_stripSeconds.assign(size_t(n), 0.0);
+    m_nextStrip = 0;
+    const auto stripsStart = std::chrono::steady_clock::now();
+    const int workers = std::min(n, std::max(1, get_rendering_threads_count()));
+    if (separate_rendering_threads() && workers > 1)
     {
-        // Threads already started end before their arguments go.
+        // This thread is one of the workers.
+        for (int i = 1; i < workers; ++i)
+        {
+            auto thread = std::make_unique<GWinThread>(&ThreadFunction, this, CREATE_SUSPENDED);
+            if (!thread->m_hThread)
+                continue; // fewer threads take the strips
+            thread->m_bAutoDelete = FALSE;
+            thread->ResumeThread();
+            handles.push_back(thread->m_hThread);
+            threads.push_back(std::move(thread));
+        }
+        ThreadFunction(this);
         WaitAll(handles);
-        finish();
-        throw;
+        handles.clear();
     }
-    finish();
+    else
+        ThreadFunction(this);
+    {
+        std::lock_guard<std::mutex> lock(gStripTimesLock);
+        gStripTimes = m_stripSeconds;
+        gStripsSpan =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - stripsStart).count();
+    }
+    relax_main_thread();
 }
 
 // ---- OnePathCriticalSection ---------------------------------------------------------------

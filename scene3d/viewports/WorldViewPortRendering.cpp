@@ -6,6 +6,7 @@
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
+#include "base/ScopeExit.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/filters/SceneFilters.h"
@@ -612,45 +613,42 @@ void WorldViewPort::draw_list(G3D_ObjectListToRender& list, bool full)
     if (full)
         m_needRedraw = false;
     const RendererType type = get_editing_mode_renderer_type(!full);
-    try
-    {
-        if (viewport_disabled() && IsDrawnByOpenGL(type))
+    GScopeFail failed(
+        [this]
         {
+            MsgBox::PutInfo("Rendering error occurred");
+            cancel_rendering(true);
             rendering_running(false);
-            return;
-        }
-        update_viewport_parameters(type);
-        ViewPortSettings::Reason_BaseInfo begin{this, &list, full};
-        ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawBegins, &begin);
-        if (type < RendererType::SoftwareVertex || type > RendererType::SoftwarePixel)
-        {
-            // The line and OpenGL drawings are made at once.
-            rendering_running(false);
-            if (IsLineDrawing(type))
-                draw_lines(list, full, type);
-            else if (type == RendererType::OpenGL)
-                draw_opengl(list, full);
-            return;
-        }
-        auto* fork = new WVP_ForkRendering(*this, list, full, type);
-        fork->set_projector_info(getProjectorInfo());
-        fork->set_initial_projector_info(m_initialInfo.getXResolution() > 0 ? m_initialInfo
-                                                                            : getProjectorInfo());
-        HWND w = GetSafeHwnd();
-        const bool separate = background_rendering() ||
-                              (w && GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId());
-        fork->separate_main_thread(separate);
-        fork->separate_rendering_threads(separate);
-        fork->auto_delete(true);
-        fork->run();
-    }
-    catch (...)
+        });
+    if (viewport_disabled() && IsDrawnByOpenGL(type))
     {
-        MsgBox::PutInfo("Rendering error occurred");
-        cancel_rendering(true);
         rendering_running(false);
-        throw;
+        return;
     }
+    update_viewport_parameters(type);
+    ViewPortSettings::Reason_BaseInfo begin{this, &list, full};
+    ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawBegins, &begin);
+    if (type < RendererType::SoftwareVertex || type > RendererType::SoftwarePixel)
+    {
+        // The line and OpenGL drawings are made at once.
+        rendering_running(false);
+        if (IsLineDrawing(type))
+            draw_lines(list, full, type);
+        else if (type == RendererType::OpenGL)
+            draw_opengl(list, full);
+        return;
+    }
+    auto* fork = new WVP_ForkRendering(*this, list, full, type);
+    fork->set_projector_info(getProjectorInfo());
+    fork->set_initial_projector_info(m_initialInfo.getXResolution() > 0 ? m_initialInfo
+                                                                        : getProjectorInfo());
+    HWND w = GetSafeHwnd();
+    const bool separate = background_rendering() ||
+                          (w && GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId());
+    fork->separate_main_thread(separate);
+    fork->separate_rendering_threads(separate);
+    fork->auto_delete(true);
+    fork->run();
 }
 
 bool WorldViewPort::rendering_running() const

@@ -2,16 +2,15 @@
 // on an Xvfb screen: the X screen shows the three corner marks in their
 // colours (current in animation mode, keyed, unkeyed) and the rendered
 // sphere. The screenshot is kept as build/screenshots/editor-page-marks.png.
-#include "platform/processes.h"
+#include "platform/program/ScreenComparison.h"
+#include "platform/program/ScriptedApp.h"
 #include "platform/program/TestSupport.h"
 #include "platform/program/XvfbSession.h"
-#include "platform/program/XwdImage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,80 +64,30 @@ long SpherePixels(const XwdImage& screen, const Layout& l)
 
 TEST(EditorPageDisplay, ThePageShowsItsMarksBesideTheRenderedPreview)
 {
-    const std::string xwd = FindTool("xwd");
-    if (xwd.empty())
+    if (!HaveTool("xwd"))
         GTEST_SKIP() << "xwd is not installed";
-    XServer x("1280x1024x24", 520);
-    ASSERT_NE(x.skip, "no free display");
+    XServer x("1280x1024x24");
     if (!x.skip.empty())
         GTEST_SKIP() << x.skip;
     ScratchFolder folder;
     ASSERT_FALSE(folder.path().empty());
     const std::string dump = folder.file("screen.xwd");
-    std::vector<std::string> env = x.env;
-    env.push_back("TMPDIR=" + folder.path());
-    env.push_back("MRV_REGISTRY_FILE=" + folder.file("registry"));
 
-    HANDLE toAppRead = nullptr, toAppWrite = nullptr, fromAppRead = nullptr, fromAppWrite = nullptr;
-    ASSERT_TRUE(CreatePipe(&toAppRead, &toAppWrite, nullptr, 0));
-    ASSERT_TRUE(CreatePipe(&fromAppRead, &fromAppWrite, nullptr, 0));
-    HANDLE app = Spawn({MRV_EDITOR_PAGE_APP}, env, toAppRead, fromAppWrite);
-    CloseHandle(toAppRead);
-    CloseHandle(fromAppWrite);
-    ASSERT_NE(app, nullptr);
-    auto say = [&](const std::string& line)
-    {
-        DWORD written = 0;
-        EXPECT_TRUE(WriteFile(toAppWrite, line.data(), DWORD(line.size()), &written, nullptr));
-    };
-
-    std::string said = ReadUntil(fromAppRead, "SHOWN\n");
+    ScriptedApp app(x, {MRV_EDITOR_PAGE_APP},
+                    {"TMPDIR=" + folder.path(), "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    ASSERT_TRUE(app.started());
+    // The program reports its layout once the X screen shows it.
+    const bool shown = app.waitFor("SHOWN\n");
     Layout layout;
-    const bool ready = said.find("READY\n") != std::string::npos && ParseLayout(said, &layout);
-
-    // The presenter may still be on its way to the X screen: the screen is
-    // taken again until it shows the marks.
-    const uint32_t expected[3] = {0xFF0000u, 0xC08000u, 0x0080C0u};
+    const bool ready = shown && ParseLayout(app.said(), &layout);
     XwdImage screen;
-    bool marked = false;
-    for (int i = 0; ready && i < 40 && !marked; ++i)
-    {
-        if (i > 0)
-            Sleep(250);
-        HANDLE out =
-            CreateFileA(dump.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        HANDLE tool = Spawn({xwd, "-root", "-silent"}, x.env, x.devnull, out);
-        CloseHandle(out);
-        if (!tool || WaitForSingleObject(tool, 30000) != WAIT_OBJECT_0)
-        {
-            Stop(tool);
-            break;
-        }
-        CloseHandle(tool);
-        screen = XwdImage();
-        if (!ReadXwd(ReadBytes(dump), &screen))
-            continue;
-        marked = SpherePixels(screen, layout) > 0;
-        for (int m = 0; m < 3; ++m)
-            marked = marked && screen.At(layout.marks[size_t(m)].first,
-                                         layout.marks[size_t(m)].second) == expected[m];
-    }
-    say("close\n");
-    said = ReadUntil(fromAppRead, "CLOSED\n", said);
-    const bool ended = WaitForSingleObject(app, 30000) == WAIT_OBJECT_0;
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(app, &code);
-    if (!ended)
-        Stop(app);
-    else
-        CloseHandle(app);
-    CloseHandle(toAppWrite);
-    CloseHandle(fromAppRead);
-    ASSERT_TRUE(ready) << said;
-    EXPECT_TRUE(ended);
-    EXPECT_EQ(code, 0u) << said;
+    const bool taken = ready && TakeXScreen(x, dump, &screen);
+    EXPECT_EQ(app.close(), 0u) << app.said();
+    ASSERT_TRUE(ready) << app.said();
+    ASSERT_TRUE(taken);
     ASSERT_EQ(screen.width, 1280);
 
+    const uint32_t expected[3] = {0xFF0000u, 0xC08000u, 0x0080C0u};
     for (int m = 0; m < 3; ++m)
         EXPECT_EQ(screen.At(layout.marks[size_t(m)].first, layout.marks[size_t(m)].second),
                   expected[m])
@@ -149,13 +98,5 @@ TEST(EditorPageDisplay, ThePageShowsItsMarksBesideTheRenderedPreview)
     const long sphere = SpherePixels(screen, layout);
     EXPECT_GT(sphere, area * 35 / 100);
     EXPECT_LT(sphere, area * 55 / 100);
-
-    if (HaveTool("convert"))
-    {
-        const std::string shots = std::string(MRV_BIN_DIR) + "/../screenshots";
-        std::filesystem::create_directories(shots);
-        EXPECT_TRUE(RunCommand(QuoteArgument(FindTool("convert")) + " " +
-                               QuoteArgument("xwd:" + dump) + " -crop 1000x560+0+0 +repage " +
-                               QuoteArgument(shots + "/editor-page-marks.png")));
-    }
+    EXPECT_TRUE(KeepScreenshot(dump, "editor-page-marks.png", "1000x560+0+0"));
 }

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "render/GFilledPolygonRenderer.h"
-#include "render/tests/RenderFixtures.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/G3D_Object.h"
 
 #include <atomic>

@@ -5,6 +5,7 @@
 #include "app/AppResource.h"
 #include "app/shell/GenerateJobDialog.h"
 #include "platform/controls.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"
 
 #include <gtest/gtest.h>
@@ -12,25 +13,13 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-std::vector<std::string> gBoxes;
-
-int Note(LPCSTR text, LPCSTR, UINT)
-{
-    gBoxes.push_back(text);
-    return IDOK;
-}
-} // namespace
-
 TEST(GenerateJobDialog, FramesWithinTheMovieAndAFileNameAreNeeded)
 {
     MovieController movie;
     MovieController* before = MovieController::Get();
     MovieController::Set(&movie);
     movie.setFrameRange(5, 24, false);
-    MrvSetMessageBoxHook(&Note);
-    gBoxes.clear();
+    mrvtest::MessageBoxAnswer boxes(IDOK);
 
     CGenerateJobDialog dialog;
     EXPECT_EQ(dialog.m_first, 5);
@@ -42,7 +31,7 @@ TEST(GenerateJobDialog, FramesWithinTheMovieAndAFileNameAreNeeded)
     // Outside the range: refused with the framework's message.
     dialog.SetDlgItemInt(IDC_JOB_FROM, 30, TRUE);
     EXPECT_FALSE(dialog.UpdateData(TRUE));
-    EXPECT_EQ(gBoxes.size(), 1u);
+    EXPECT_EQ(boxes.count(), 1u);
 
     // The last frame below the first: swapped.
     dialog.SetDlgItemInt(IDC_JOB_FROM, 20, TRUE);
@@ -56,6 +45,5 @@ TEST(GenerateJobDialog, FramesWithinTheMovieAndAFileNameAreNeeded)
     EXPECT_TRUE(dialog.GetSafeHwnd() && ::IsWindow(dialog.GetSafeHwnd()));
     dialog.DestroyWindow();
 
-    MrvSetMessageBoxHook(nullptr);
     MovieController::Set(before);
 }

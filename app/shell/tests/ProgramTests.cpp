@@ -391,10 +391,83 @@ TEST(Morvane, LoadsModulesByMaskFromItsOwnFoldersOnly)
     const RunResult r = Finish(c);
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(r.code, 0u) << r.err;
-    EXPECT_EQ(ReadText(root + "/loaded"), "x\ny\nz\nv\n") << r.err;
+    // Each is first tried in a child process, then loaded.
+    EXPECT_EQ(ReadText(root + "/loaded"), "x\nx\ny\ny\nz\nz\nv\nv\n") << r.err;
     EXPECT_NE(r.err.find("broken.mxm"), std::string::npos) << r.err;
     // y's creator is collected; its creator of kind 14 is not.
     const std::string log = ReadText(root + "/mrv.log");
     EXPECT_NE(log.find("G3D_Creator TestOfferedCreator"), std::string::npos) << log;
     EXPECT_EQ(log.find("TestHiddenCreator"), std::string::npos) << log;
+}
+
+// Copies of the JPEG codec with a few bytes changed, beside an intact one:
+// each is tried in a child process first, so a copy that would crash the
+// system loader is refused with its reason and the program lives on; the
+// verdicts are kept beside the settings, and a second start tries nothing.
+TEST(Morvane, DamagedPluginsAreTriedApartAndRefusedWithTheirReason)
+{
+    namespace fs = std::filesystem;
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string root = folder.path(), bin = root + "/bin";
+    fs::create_directories(bin);
+    const std::string program = bin + "/morvane";
+    fs::copy_file(MRV_MORVANE, program);
+    fs::permissions(program, fs::perms::owner_all);
+    const std::vector<unsigned char> codec = ReadBytes(InProgramFolder("Jpegcodec.mxi"));
+    ASSERT_GT(codec.size(), 4096u);
+    WriteBytes(bin + "/intact.mxi", codec);
+    // Four bytes each, most in the tables the system loader reads first.
+    constexpr int kVariants = 20, kBytesChanged = 4;
+    constexpr size_t kLoaderTables = 4096;
+    unsigned state = 12345;
+    auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
+    for (int v = 0; v < kVariants; ++v)
+    {
+        std::vector<unsigned char> damaged = codec;
+        const size_t span = v % 4 == 3 ? codec.size() : kLoaderTables;
+        for (int b = 0; b < kBytesChanged; ++b)
+            damaged[next() % span] ^= static_cast<unsigned char>(1 + next() % 255);
+        WriteBytes(bin + "/damaged" + std::to_string(v) + ".mxi", damaged);
+    }
+    const std::string job = root + "/done.job";
+    WriteText(job, "\"none.mrv\"\nd1\t\n");
+    const std::vector<std::string> env{"LD_LIBRARY_PATH=" MRV_BIN_DIR};
+
+    Child run = Start({program, "-job", job}, root, "first", env);
+    const RunResult first = Finish(run);
+    ASSERT_TRUE(first.ended);
+    EXPECT_EQ(first.code, 0u) << first.err;
+    EXPECT_EQ(first.err.find("intact.mxi"), std::string::npos) << first.err;
+    int refused = 0;
+    for (size_t at = 0; (at = first.err.find("Plug-in not loaded: ", at)) != std::string::npos;)
+    {
+        const size_t end = first.err.find('\n', at);
+        const std::string line = first.err.substr(at, end - at);
+        EXPECT_NE(line.find("/damaged"), std::string::npos) << line;
+        EXPECT_GT(line.size(), line.find(".mxi: ") + 6) << "a reason: " << line;
+        ++refused;
+        at = end;
+    }
+    EXPECT_GT(refused, 0) << first.err;
+    // Changes in the loader's tables crash the system loader itself (about
+    // a third of these copies): only the child that tried them ended.
+    EXPECT_NE(first.err.find("loading ended the process"), std::string::npos) << first.err;
+    const std::string verdicts = ReadText(root + "/plugins.verdicts");
+    for (int v = 0; v < kVariants; ++v)
+        EXPECT_NE(verdicts.find("/damaged" + std::to_string(v) + ".mxi\t"), std::string::npos) << v;
+
+    // Known now: the same refusals, and no child process tried anything
+    // (a trial would have written the verdicts anew).
+    const auto written = fs::last_write_time(root + "/plugins.verdicts");
+    run = Start({program, "-job", job}, root, "second", env);
+    const RunResult second = Finish(run);
+    ASSERT_TRUE(second.ended);
+    EXPECT_EQ(second.code, 0u) << second.err;
+    EXPECT_EQ(fs::last_write_time(root + "/plugins.verdicts"), written);
+    long again = 0;
+    for (size_t at = 0; (at = second.err.find("Plug-in not loaded: ", at)) != std::string::npos;
+         ++at)
+        ++again;
+    EXPECT_EQ(again, refused) << second.err;
 }

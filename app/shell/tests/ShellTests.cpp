@@ -12,6 +12,7 @@
 #include "gui/RegistryManager.h"
 #include "platform/menus.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/SimpleObjects.h"
@@ -257,15 +258,6 @@ TEST(MainFrame, LoadsItsMenusAndIgnoresCamerasThatDoNotExist)
 
 namespace
 {
-std::vector<std::string> gAsked;
-int gAnswer = IDNO;
-
-int Answer(LPCSTR text, LPCSTR caption, UINT)
-{
-    gAsked.push_back(std::string(caption) + ": " + text);
-    return gAnswer;
-}
-
 /// Pumps the calling thread's messages.
 void Pump()
 {
@@ -282,19 +274,26 @@ TEST(MainFrame, ClosingAsksWhileRenderingAndSavesTheStateUnlessCtrlIsHeld)
 {
     RegistryManager::get().Initialize("Velmark", "MorvaneShellTest");
     RegistryManager::get().WriteProfileString("Layout", nullptr, nullptr);
-    MrvSetMessageBoxHook(&Answer);
-    gAsked.clear();
+    int answer = IDNO;
+    mrvtest::MessageBoxAnswer questions([&](const mrvtest::MessageBoxSeen&) { return answer; });
+    auto asked = [&]
+    {
+        std::vector<std::string> lines;
+        for (const mrvtest::MessageBoxSeen& box : questions.boxes())
+            lines.push_back(box.caption + ": " + box.text);
+        return lines;
+    };
 
     auto* frame = new CMainFrame;
     ASSERT_TRUE(frame->LoadFrameAndMenu(14006, 14007));
     HWND hwnd = frame->GetSafeHwnd();
     ViewPortSettings::SequentialRendering(true);
-    gAnswer = IDNO;
+    answer = IDNO;
     ::SendMessageA(hwnd, WM_CLOSE, 0, 0);
     Pump();
     ASSERT_TRUE(::IsWindow(hwnd));
-    ASSERT_EQ(gAsked.size(), 1u);
-    EXPECT_EQ(gAsked[0], "Warning: Rendering running. Rendered image will be lost. Exit?");
+    ASSERT_EQ(asked().size(), 1u);
+    EXPECT_EQ(asked()[0], "Warning: Rendering running. Rendered image will be lost. Exit?");
     unsigned char* data = nullptr;
     unsigned size = 0;
     EXPECT_FALSE(RegistryManager::get().GetProfileBinary("Layout", "Stream", data, size));
@@ -307,7 +306,7 @@ TEST(MainFrame, ClosingAsksWhileRenderingAndSavesTheStateUnlessCtrlIsHeld)
     Pump();
     MrvInjectKey(VK_CONTROL, FALSE);
     EXPECT_FALSE(::IsWindow(hwnd));
-    EXPECT_EQ(gAsked.size(), 1u); // nothing renders any more
+    EXPECT_EQ(questions.count(), 1u); // nothing renders any more
     data = nullptr;
     EXPECT_FALSE(RegistryManager::get().GetProfileBinary("Layout", "Stream", data, size));
     delete[] data;
@@ -317,17 +316,16 @@ TEST(MainFrame, ClosingAsksWhileRenderingAndSavesTheStateUnlessCtrlIsHeld)
     ASSERT_TRUE(frame->LoadFrameAndMenu(14006, 14007));
     hwnd = frame->GetSafeHwnd();
     ViewPortSettings::SequentialRendering(true);
-    gAnswer = IDYES;
+    answer = IDYES;
     ::SendMessageA(hwnd, WM_CLOSE, 0, 0);
     Pump();
     ViewPortSettings::SequentialRendering(false);
     EXPECT_FALSE(::IsWindow(hwnd));
-    EXPECT_EQ(gAsked.size(), 2u);
+    EXPECT_EQ(questions.count(), 2u);
     data = nullptr;
     EXPECT_TRUE(RegistryManager::get().GetProfileBinary("Layout", "Stream", data, size));
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data[0], 8);
     delete[] data;
     RegistryManager::get().WriteProfileString("Layout", nullptr, nullptr);
-    MrvSetMessageBoxHook(nullptr);
 }

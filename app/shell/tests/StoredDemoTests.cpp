@@ -39,7 +39,7 @@ size_t FirstDifference(const std::string& a, const std::string& b)
 TEST(StoredDemo, TheDemoProjectIsWrittenBackAsStored)
 {
     // The demo's camera writes JPEG files through the codec plug-in.
-    static GDynamicLinkLibrary codec(mrvtest::BesideProgram("Jpegcodec.mxi").c_str());
+    static GDynamicLinkLibrary codec(mrvtest::InProgramFolder("Jpegcodec.mxi").c_str());
     if (!codec.isLoaded())
         GTEST_SKIP() << "no JPEG codec: the stored demo names its writer";
     const std::vector<unsigned char> stored = mrvtest::ReadBytes(MRV_STORED_DEMO);

@@ -25,6 +25,8 @@
 #include "platform/dlgs.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
 
 #include <atomic>
@@ -49,7 +51,6 @@ const GMetaClass kGhost(nullptr, kGhostType, "AppGhost", &Build, nullptr,
                         &GRTTIObject::gMetaClass_);
 
 DWORD gMainThread = 0;
-DWORD gBoxThread = 0;
 std::string gCaptureFile, gImageFolder;
 std::atomic<HWND> gPicker{nullptr};
 
@@ -87,25 +88,6 @@ bool WritePicture(const std::string& path)
                                  : RGB_Color(uint8_t(x * 2), 120, uint8_t(255 - y * 3)));
         }
     return AbstractImageReaderWriter::WriteFile(path.c_str(), map, false);
-}
-
-bool WriteCapture(const char* path)
-{
-    HBITMAP shot = MrvCaptureScreen();
-    DIBSECTION ds{};
-    GetObject(shot, sizeof ds, &ds);
-    FILE* f = std::fopen(path, "wb");
-    bool ok = f != nullptr;
-    if (f)
-    {
-        uint32_t size[2] = {uint32_t(ds.dsBm.bmWidth), uint32_t(ds.dsBm.bmHeight)};
-        ok = std::fwrite(size, sizeof size, 1, f) == 1 &&
-             std::fwrite(ds.dsBm.bmBits, size_t(ds.dsBm.bmWidthBytes), size_t(ds.dsBm.bmHeight),
-                         f) == size_t(ds.dsBm.bmHeight);
-        ok = std::fclose(f) == 0 && ok;
-    }
-    DeleteObject(shot);
-    return ok;
 }
 
 class MainWindow : public CWnd
@@ -172,15 +154,14 @@ protected:
         }
         if (message == WM_TIMER && wParam == 1 && m_shown > 0)
         {
-            MrvPaintPendingWindows();
-            MrvFlushPresenter(5000);
+            mrvtest::PresentBeforeAnswering();
             if (++m_shown < 3)
                 return 0;
             KillTimer(1);
             HWND picker = gPicker;
             RECT r{};
             ::GetWindowRect(picker, &r);
-            bool written = WriteCapture(gCaptureFile.c_str());
+            bool written = mrvtest::WriteComposedScreen(gCaptureFile);
             std::printf("PICKER %ld %ld %ld %ld%s\n", long(r.left), long(r.top),
                         long(r.right - r.left), long(r.bottom - r.top), written ? "" : " NOFILE");
             std::fflush(stdout);
@@ -220,13 +201,6 @@ private:
     GToolBar* m_bar = nullptr;
 };
 
-/// Answers message boxes "No" on the spot, noting the thread that showed it.
-int AnswerBox(LPCSTR, LPCSTR, UINT)
-{
-    gBoxThread = GetCurrentThreadId();
-    return IDNO;
-}
-
 unsigned ReadCommands(void* parameter)
 {
     HWND main = static_cast<HWND>(parameter);
@@ -240,12 +214,12 @@ unsigned ReadCommands(void* parameter)
         else if (std::strncmp(line, "ask", 3) == 0)
         {
             // A question from this worker while the application is idle.
-            gBoxThread = 0;
-            MrvSetMessageBoxHook(&AnswerBox);
+            // Answered "No" on the spot, noting the thread that showed it.
+            mrvtest::MessageBoxAnswer no(IDNO);
             unsigned long answer = MsgBox::message_box("Plant the trees?", 0x0303);
-            MrvSetMessageBoxHook(nullptr);
+            const DWORD shownOn = no.count() == 1 ? no.boxes()[0].thread : 0;
             std::printf("ANSWER %lu ON %s\n", answer,
-                        gBoxThread == gMainThread ? "MAIN" : "ANOTHER THREAD");
+                        shownOn == gMainThread ? "MAIN" : "ANOTHER THREAD");
             std::fflush(stdout);
         }
         else if (std::strncmp(line, "picker ", 7) == 0)

@@ -3,6 +3,7 @@
 #include "platform/mfc/afxext.h"
 #include "platform/mfc/afximpl.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/tests/WinTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -211,19 +212,20 @@ TEST(MfcToolBar, ButtonTipsComeFromTheBarsHitTest)
     bar.ClientToScreen(&p);
     gTipId = -1;
     MrvInjectMouse(WM_MOUSEMOVE, p.x, p.y, 0);
-    Pump();
-    Sleep(GetDoubleClickTime() + 100);
-    Pump();
-    EXPECT_EQ(gTipId, 202);
     HWND tip = nullptr;
-    for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    auto visibleTip = [&]
     {
-        char cls[64] = {};
-        GetClassNameA(w, cls, sizeof cls);
-        if (std::string(cls) == TOOLTIPS_CLASS && IsWindowVisible(w))
-            tip = w;
-    }
-    ASSERT_TRUE(tip);
+        for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+        {
+            char cls[64] = {};
+            GetClassNameA(w, cls, sizeof cls);
+            if (std::string(cls) == TOOLTIPS_CLASS && IsWindowVisible(w))
+                tip = w;
+        }
+        return tip != nullptr;
+    };
+    ASSERT_TRUE(wintest::PumpUntil(visibleTip, &Pump));
+    EXPECT_EQ(gTipId, 202);
     char text[64] = {};
     GetWindowTextA(tip, text, sizeof text);
     EXPECT_STREQ(text, "Command 202");

@@ -5,6 +5,7 @@
 #include "platform/mfc/afxwin.h"
 
 #include "data/MfcTest.h"
+#include "platform/program/MessageBoxAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -283,18 +284,17 @@ TEST(FrameTest, F1AsksTheFocusedWindowsThenTheFrame)
     a.frame->m_nIDHelp = IDR_FRAME;
 
     // While a message box shows, help is the help of its prompt (none for -1).
-    static CHelpApp* app = nullptr;
-    app = &a.app;
-    MrvSetMessageBoxHook(
-        [](LPCSTR, LPCSTR, UINT)
-        {
-            app->OnHelp();
-            return IDOK;
-        });
-    a.app.requests.clear();
-    AfxMessageBox("with help", MB_OK, 7);
-    AfxMessageBox("without help", MB_OK, UINT(-1));
-    MrvSetMessageBoxHook(nullptr);
+    {
+        mrvtest::MessageBoxAnswer helpWhileShown(
+            [&](const mrvtest::MessageBoxSeen&)
+            {
+                a.app.OnHelp();
+                return IDOK;
+            });
+        a.app.requests.clear();
+        AfxMessageBox("with help", MB_OK, 7);
+        AfxMessageBox("without help", MB_OK, UINT(-1));
+    }
     EXPECT_EQ(a.app.requests, (std::vector<Request>{{HID_BASE_PROMPT + 7, HELP_CONTEXT}}));
     EXPECT_EQ(a.app.m_dwPromptContext, 0u);
 }
@@ -368,11 +368,12 @@ TEST(FrameTest, ShiftF1ModeGivesTheHelpOfWhatIsClickedOrNothing)
     EXPECT_EQ(a.frame->runs, 0);
 
     // A help request leaves help mode (the base's request shows its prompt).
-    MrvSetMessageBoxHook([](LPCSTR, LPCSTR, UINT) { return IDOK; });
-    a.frame->m_bHelpMode = a.app.m_bHelpMode = TRUE;
-    a.frame->SetCapture();
-    a.app.CWinApp::WinHelp(5, HELP_CONTEXT);
-    MrvSetMessageBoxHook(nullptr);
+    {
+        mrvtest::MessageBoxAnswer ok(IDOK);
+        a.frame->m_bHelpMode = a.app.m_bHelpMode = TRUE;
+        a.frame->SetCapture();
+        a.app.CWinApp::WinHelp(5, HELP_CONTEXT);
+    }
     EXPECT_FALSE(a.frame->m_bHelpMode);
     EXPECT_FALSE(a.app.m_bHelpMode);
     EXPECT_EQ(::GetCapture(), nullptr);

@@ -5,6 +5,7 @@
 #include "platform/dde.h"
 #include "platform/dlgs.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/TestSupport.h"
 #include "platform/tests/mfc/data/MfcShell.h"
 
 #include <gtest/gtest.h>
@@ -90,17 +91,6 @@ END_MESSAGE_MAP()
 /// A folder of its own for the files of one test.
 struct TempDir
 {
-    TempDir()
-    {
-        char name[] = "/tmp/mrvshellXXXXXX";
-        path = mkdtemp(name);
-    }
-    ~TempDir()
-    {
-        for (const std::string& f : files)
-            std::remove(f.c_str());
-        rmdir(path.c_str());
-    }
     /// A document file holding `value`.
     std::string Write(const char* name, int value)
     {
@@ -108,11 +98,10 @@ struct TempDir
         CShellDoc doc;
         doc.value = value;
         EXPECT_TRUE(doc.OnSaveDocument(f.c_str()));
-        files.push_back(f);
         return f;
     }
-    std::string path;
-    std::vector<std::string> files;
+    mrvtest::ScratchFolder scratch{"mrvshell"};
+    const std::string path = scratch.path();
 };
 
 /// An application with an MDI main frame and two templates: old scenes
@@ -327,7 +316,8 @@ void CALLBACK AnswerFileDialog(HWND, UINT, UINT_PTR id, DWORD)
     if (!gDialog.answer.empty())
         SetDlgItemTextA(frame, edt1, gDialog.answer.c_str());
     int button = gDialog.answer.empty() ? IDCANCEL : IDOK;
-    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(frame, button)));
+    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                 LPARAM(GetDlgItem(frame, button)));
 }
 
 TEST(MfcShell, TheFileDialogOffersTheTemplatesFilters)
@@ -484,16 +474,11 @@ TEST(MfcShell, TheShellsDdeConversationOpensAFile)
         std::string text;
         BOOL done;
     } cases[] = {
-        {"  [open(\"" + scn + "\")] ", TRUE},
-        {"[OPEN(" + scn + ")]", TRUE},
-        {"[print(\"" + scn + "\")]", FALSE},
-        {"[open(\"" + dir.path + "/missing.scn\")]", FALSE},
-        {"[open(\"" + scn + ")]", FALSE},
-        {"[open(\"" + scn + "\")", FALSE},
-        {"open(\"" + scn + "\")", FALSE},
-        {"[open()]", FALSE},
-        {"[open(\"a\")][open(\"b\")]", FALSE},
-        {"", FALSE},
+        {"  [open(\"" + scn + "\")] ", TRUE},  {"[OPEN(" + scn + ")]", TRUE},
+        {"[print(\"" + scn + "\")]", FALSE},   {"[open(\"" + dir.path + "/missing.scn\")]", FALSE},
+        {"[open(\"" + scn + ")]", FALSE},      {"[open(\"" + scn + "\")", FALSE},
+        {"open(\"" + scn + "\")", FALSE},      {"[open()]", FALSE},
+        {"[open(\"a\")][open(\"b\")]", FALSE}, {"", FALSE},
     };
     for (Case& c : cases)
         EXPECT_EQ(c.done, s.app.OnDDECommand(c.text.data())) << c.text;
@@ -710,7 +695,8 @@ TEST(MfcShell, AChildFrameOfItsOwnClassStaysAtTheBottom)
     EXPECT_EQ(other->m_hWnd, ::GetWindow(client, GW_CHILD));
     EXPECT_EQ(bottom->m_hWnd, ::GetWindow(other->m_hWnd, GW_HWNDNEXT));
     // Only a move to the bottom is let through.
-    ::SetWindowPos(other->m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ::SetWindowPos(other->m_hWnd, HWND_BOTTOM, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     EXPECT_EQ(bottom->m_hWnd, ::GetWindow(client, GW_CHILD));
 }
 

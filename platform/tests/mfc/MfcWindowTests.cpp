@@ -3,6 +3,7 @@
 #include "platform/mfc/afxwin.h"
 
 #include "data/MfcTest.h"
+#include "platform/program/MessageBoxAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -51,24 +52,6 @@ void Type(const char* text)
     for (const char* p = text; *p; ++p)
         MrvInjectChar((unsigned char)*p);
 }
-
-/// Answers every message box with OK and keeps its text.
-std::vector<std::string> gBoxes;
-int RecordBox(LPCSTR text, LPCSTR, UINT)
-{
-    gBoxes.push_back(text);
-    return IDOK;
-}
-
-struct BoxRecorder
-{
-    BoxRecorder()
-    {
-        gBoxes.clear();
-        MrvSetMessageBoxHook(&RecordBox);
-    }
-    ~BoxRecorder() { MrvSetMessageBoxHook(nullptr); }
-};
 
 std::string TextOf(HWND hwnd)
 {
@@ -479,7 +462,7 @@ END_MESSAGE_MAP()
 
 TEST(DialogTest, DataExchangeRoundTripAndFailures)
 {
-    BoxRecorder boxes;
+    mrvtest::MessageBoxAnswer boxes(IDOK);
     CNumbersDlg dlg;
     ASSERT_TRUE(dlg.Create(IDD_NUMBERS));
     HWND count = ::GetDlgItem(dlg, IDC_COUNT);
@@ -505,7 +488,7 @@ TEST(DialogTest, DataExchangeRoundTripAndFailures)
     EXPECT_EQ(dlg.m_smooth, 0);
     EXPECT_EQ(dlg.m_radio, 0);
     EXPECT_EQ(dlg.m_listIndex, 0);
-    EXPECT_TRUE(gBoxes.empty());
+    EXPECT_EQ(boxes.count(), 0u);
 
     struct Case
     {
@@ -525,7 +508,7 @@ TEST(DialogTest, DataExchangeRoundTripAndFailures)
     };
     for (const Case& c : cases)
     {
-        gBoxes.clear();
+        boxes.clear();
         dlg.m_count = 42;
         dlg.m_scale = 2.25;
         dlg.m_name = "birch";
@@ -533,7 +516,7 @@ TEST(DialogTest, DataExchangeRoundTripAndFailures)
         dlg.SetDlgItemText(c.control, c.text);
         dlg.m_smooth = 7; // after the failing control: must stay untouched
         EXPECT_FALSE(dlg.UpdateData(TRUE)) << c.text;
-        EXPECT_EQ(gBoxes, std::vector<std::string>{c.message}) << c.text;
+        EXPECT_EQ(boxes.texts(), std::vector<std::string>{c.message}) << c.text;
         // The focus is back on the control, its whole text selected.
         HWND control = ::GetDlgItem(dlg, c.control);
         EXPECT_EQ(::GetFocus(), control) << c.text;
@@ -550,7 +533,7 @@ TEST(DialogTest, DataExchangeRoundTripAndFailures)
 
 TEST(DialogTest, DoModalWithScriptedInput)
 {
-    BoxRecorder boxes;
+    mrvtest::MessageBoxAnswer boxes(IDOK);
     CLogWnd owner("owner");
     ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr,
                                nullptr));
@@ -581,9 +564,9 @@ TEST(DialogTest, DoModalWithScriptedInput)
     again.m_script = {
         [](CNumbersDlg*) { Type("x"); },
         [](CNumbersDlg*) { Key(VK_RETURN); },
-        [](CNumbersDlg* d)
+        [&](CNumbersDlg* d)
         {
-            EXPECT_EQ(gBoxes, std::vector<std::string>{"Please enter an integer."});
+            EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Please enter an integer."});
             EXPECT_EQ(::GetFocus(), ::GetDlgItem(*d, IDC_COUNT));
             Key(VK_ESCAPE);
         },
@@ -700,22 +683,15 @@ TEST(ApplicationTest, StartsRunsIdlesAndEndsWithItsMainWindow)
 
         // Message boxes go through the application: its name as the caption,
         // an icon chosen by the buttons.
-        struct Box
+        std::vector<mrvtest::MessageBoxSeen> boxes;
         {
-            std::string text, caption;
-            UINT type;
-        };
-        static std::vector<Box> boxes;
-        boxes.clear();
-        MrvSetMessageBoxHook(
-            [](LPCSTR text, LPCSTR caption, UINT type)
-            {
-                boxes.push_back({text, caption, type});
-                return type == MB_YESNO + MB_ICONQUESTION ? IDNO : IDOK;
-            });
-        EXPECT_EQ(AfxMessageBox("Save?", MB_YESNO), IDNO);
-        EXPECT_EQ(AfxMessageBox(AFX_IDP_FAILED_TO_LAUNCH_HELP), IDOK);
-        MrvSetMessageBoxHook(nullptr);
+            mrvtest::MessageBoxAnswer answer(
+                [](const mrvtest::MessageBoxSeen& box)
+                { return box.type == MB_YESNO + MB_ICONQUESTION ? IDNO : IDOK; });
+            EXPECT_EQ(AfxMessageBox("Save?", MB_YESNO), IDNO);
+            EXPECT_EQ(AfxMessageBox(AFX_IDP_FAILED_TO_LAUNCH_HELP), IDOK);
+            boxes = answer.boxes();
+        }
         ASSERT_EQ(boxes.size(), 2u);
         EXPECT_EQ(boxes[0].caption, "MfcRunTest");
         EXPECT_EQ(boxes[0].type, UINT(MB_YESNO | MB_ICONQUESTION));

@@ -10,6 +10,7 @@
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
 #include "platform/module.h"
+#include "platform/program/TestSupport.h"
 
 #include <cmath>
 #include <cstdio>
@@ -30,14 +31,8 @@ using CodecPtr = std::unique_ptr<AbstractImageReaderWriter, void (*)(AbstractIma
 
 CodecPtr Codec()
 {
-    static GDynamicLinkLibrary* plugin = []
-    {
-        char self[512] = {0};
-        GetModuleFileNameA(nullptr, self, sizeof self);
-        std::string folder(self);
-        folder = folder.substr(0, folder.rfind('/'));
-        return new GDynamicLinkLibrary((folder + "/Jpegcodec.mxi").c_str());
-    }();
+    static GDynamicLinkLibrary* plugin =
+        new GDynamicLinkLibrary(mrvtest::InProgramFolder("Jpegcodec.mxi").c_str());
     (void)plugin;
     CodecPtr codec(AbstractImageReaderWriter::GetWriter(GFile("b.jpg")),
                    [](AbstractImageReaderWriter* c) { GStreamable::destroy(c); });

@@ -19,7 +19,7 @@ GDynamicLinkLibrary& Plugin()
 {
     // Kept loaded for the whole program, as the application keeps it.
     static GDynamicLinkLibrary* library =
-        new GDynamicLinkLibrary(mrvtest::BesideProgram("Jpegcodec.mxi").c_str());
+        new GDynamicLinkLibrary(mrvtest::InProgramFolder("Jpegcodec.mxi").c_str());
     return *library;
 }
 } // namespace

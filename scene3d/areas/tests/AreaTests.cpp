@@ -7,6 +7,7 @@
 #include "base/pstream.h"
 #include "image/GTools.h"
 #include "math/Vector2D.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 #include "scene3d/SimpleObjects.h"
@@ -335,14 +336,8 @@ TEST(AreaName, AnAreaCoveringItsChartSaysSo)
 
 TEST(AreaChart, AZeroSizeIsRefusedWithAMessage)
 {
-    static std::vector<std::string> boxes;
-    boxes.clear();
-    MrvSetMessageBoxHook(
-        [](LPCSTR text, LPCSTR, UINT)
-        {
-            boxes.push_back(text);
-            return IDOK;
-        });
+    std::vector<std::string> boxes;
+    mrvtest::MessageBoxAnswer answer(IDOK);
     AreaCollection areas;
     areas.adjust_chart(-500, 100, 1000, 250);
     EXPECT_FLOAT_EQ(areas.chart_scale_x, 0.001f);
@@ -350,7 +345,7 @@ TEST(AreaChart, AZeroSizeIsRefusedWithAMessage)
     EXPECT_FLOAT_EQ(areas.chart_scale_y, 0.004f);
     EXPECT_FLOAT_EQ(areas.chart_shift_y, -0.4f);
     areas.adjust_chart(0, 0, 0, 5);
-    MrvSetMessageBoxHook(nullptr);
+    boxes = answer.texts();
     EXPECT_FLOAT_EQ(areas.chart_scale_x, 0.001f);
     EXPECT_EQ(boxes, std::vector<std::string>{"Illegal chart (zero size)"});
 }

@@ -7,6 +7,8 @@
 #include "image/BMPReaderWriter.h"
 #include "image/GTools.h"
 #include "image/PixelMap.h"
+#include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/TestSupport.h"
 #include "platform/windows.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/cameras/Camera.h"
@@ -28,11 +30,6 @@ namespace
 {
 constexpr int W = 96, H = 64;
 
-int AnswerYes(LPCSTR, LPCSTR, UINT)
-{
-    return IDYES;
-}
-
 class Settings
 {
 public:
@@ -40,23 +37,22 @@ public:
     {
         G3D_Object::WhatAutomaticRedraw(RendererType::OpenGL);
         GForkRendering::m_CPUNumber = 3;
-        MrvSetMessageBoxHook(&AnswerYes);
-        char buf[] = "/tmp/mrv_camrXXXXXX";
-        folder = mkdtemp(buf);
     }
     ~Settings()
     {
         GForkRendering::m_CPUNumber = m_cpu;
         G3D_Object::WhatAutomaticRedraw(m_auto);
-        MrvSetMessageBoxHook(nullptr);
         GTools::ResetInterrupt();
-        std::system(("rm -rf '" + folder + "'").c_str());
     }
-    std::string folder;
 
 private:
     int m_cpu;
     RendererType m_auto;
+    mrvtest::MessageBoxAnswer m_boxes{IDYES};
+    mrvtest::ScratchFolder m_scratch{"mrv_camr"};
+
+public:
+    const std::string folder = m_scratch.path();
 };
 
 /// An active camera in film mode looking at the test triangles.

@@ -7,6 +7,8 @@
 #include "base/pstream.h"
 #include "image/BMPReaderWriter.h"
 #include "image/ImageReaderWriter.h"
+#include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/TestSupport.h"
 #include "platform/windows.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/projection/ViewTarget.h"
@@ -256,38 +258,7 @@ TEST(CameraOutput, OutputPathsOfFormats)
 
 // --- checks and their messages --------------------------------------------------------------
 
-struct Boxes
-{
-    static std::vector<std::string> texts;
-    static int answer;
-    static int Hook(LPCSTR text, LPCSTR, UINT)
-    {
-        texts.push_back(text ? text : "");
-        return answer;
-    }
-    Boxes(int a)
-    {
-        texts.clear();
-        answer = a;
-        MrvSetMessageBoxHook(&Hook);
-    }
-    ~Boxes() { MrvSetMessageBoxHook(nullptr); }
-};
-std::vector<std::string> Boxes::texts;
-int Boxes::answer = IDYES;
-
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        char buf[] = "/tmp/mrv_camXXXXXX";
-        path = mkdtemp(buf);
-    }
-    ~TempFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
-    std::string file(const char* name) const { return path + "/" + name; }
-    std::string path;
-};
+using Boxes = mrvtest::MessageBoxAnswer;
 
 CameraOutputFormatList FormatsAt(std::initializer_list<std::string> paths)
 {
@@ -315,13 +286,13 @@ struct ActiveCamera
 
 TEST(CameraOutput, MessagesOfTheChecks)
 {
-    TempFolder dir;
+    mrvtest::ScratchFolder dir("mrv_cam");
     {
         // No active camera at all.
         Boxes boxes(IDOK);
         EXPECT_FALSE(Camera::CheckAllFilePaths());
-        ASSERT_EQ(boxes.texts.size(), 1u);
-        EXPECT_EQ(boxes.texts[0], "No Camera for Rendering!");
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.texts()[0], "No Camera for Rendering!");
     }
     ActiveCamera cam("Cam1");
     Camera& c = cam.camera;
@@ -330,9 +301,9 @@ TEST(CameraOutput, MessagesOfTheChecks)
         c.set_output_formats(FormatsAt({dir.file("good.bmp"), "/no/such/folder/bad.bmp"}));
         Boxes boxes(IDOK);
         EXPECT_FALSE(c.CheckFilePaths());
-        ASSERT_EQ(boxes.texts.size(), 1u);
-        EXPECT_EQ(boxes.texts[0], "Cam1 : Windows bitmap (*.bmp;*.dib)\nThe Path "
-                                  "\"/no/such/folder/bad.bmp\" is invalid.\nEnter a new Path.");
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.texts()[0], "Cam1 : Windows bitmap (*.bmp;*.dib)\nThe Path "
+                                    "\"/no/such/folder/bad.bmp\" is invalid.\nEnter a new Path.");
         EXPECT_EQ(c.output_formats().getCount(), 2);
     }
     {
@@ -344,13 +315,13 @@ TEST(CameraOutput, MessagesOfTheChecks)
         Boxes boxes(IDYES);
         bool ask = true;
         EXPECT_FALSE(c.CheckFileNames(1, ask));
-        ASSERT_EQ(boxes.texts.size(), 3u);
-        EXPECT_EQ(boxes.texts[0], "Cam1:\n'" + dir.file("p.bmp") +
-                                      "' will not be saved.\nThis format does not supported "
-                                      "writing of image by parts.\nContinue Record?");
-        EXPECT_EQ(boxes.texts[1], "No Output for Camera 'Cam1'. Continue Record?");
-        EXPECT_EQ(boxes.texts[2], "Cam1:\nFormat Windows bitmap (*.bmp;*.dib) does not support "
-                                  "writing of image by parts.\nCheck camera output formats.");
+        ASSERT_EQ(boxes.count(), 3u);
+        EXPECT_EQ(boxes.texts()[0], "Cam1:\n'" + dir.file("p.bmp") +
+                                        "' will not be saved.\nThis format does not supported "
+                                        "writing of image by parts.\nContinue Record?");
+        EXPECT_EQ(boxes.texts()[1], "No Output for Camera 'Cam1'. Continue Record?");
+        EXPECT_EQ(boxes.texts()[2], "Cam1:\nFormat Windows bitmap (*.bmp;*.dib) does not support "
+                                    "writing of image by parts.\nCheck camera output formats.");
         EXPECT_EQ(c.output_formats().getCount(), 1);
         c.set_viewport_parts_by_x(1);
         c.set_viewport_parts_by_y(1);
@@ -363,8 +334,8 @@ TEST(CameraOutput, MessagesOfTheChecks)
         Boxes boxes(IDNO);
         bool ask = true;
         EXPECT_FALSE(c.CheckFileNames(1, ask));
-        ASSERT_EQ(boxes.texts.size(), 1u);
-        EXPECT_NE(boxes.texts[0].find("already exists and will not be replaced"),
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_NE(boxes.texts()[0].find("already exists and will not be replaced"),
                   std::string::npos);
         CameraOutputFormatList frame;
         c.collect_output_formats_for_frame(frame, 1);
@@ -382,11 +353,11 @@ TEST(CameraOutput, MessagesOfTheChecks)
         Boxes boxes(IDYES);
         bool ask = true;
         EXPECT_FALSE(c.CheckFileNames(1, ask));
-        ASSERT_GE(boxes.texts.size(), 1u);
-        EXPECT_EQ(boxes.texts[0], "Cam1:\nNo Output Path for Windows bitmap (*.bmp;*.dib). Check "
-                                  "camera options.");
+        ASSERT_GE(boxes.count(), 1u);
+        EXPECT_EQ(boxes.texts()[0], "Cam1:\nNo Output Path for Windows bitmap (*.bmp;*.dib). Check "
+                                    "camera options.");
         c.set_output_formats(CameraOutputFormatList());
-        boxes.texts.clear();
+        boxes.clear();
         ask = true;
         c.set_output_formats(FormatsAt({dir.file("h.bmp")}));
         CameraOutputFormatList unnamed;
@@ -400,10 +371,10 @@ TEST(CameraOutput, MessagesOfTheChecks)
         nowriter.insert(f);
         c.set_output_formats(nowriter);
         EXPECT_TRUE(c.CheckFileNames(1, ask));
-        ASSERT_EQ(boxes.texts.size(), 2u);
-        EXPECT_EQ(boxes.texts[1], "Cam1:\nNo output frames will be saved.\nIf you want to save "
-                                  "frames, press 'No' and check options in the camera output\nIf "
-                                  "you don't want to save any information, press 'Yes'.");
+        ASSERT_EQ(boxes.count(), 2u);
+        EXPECT_EQ(boxes.texts()[1], "Cam1:\nNo output frames will be saved.\nIf you want to save "
+                                    "frames, press 'No' and check options in the camera output\nIf "
+                                    "you don't want to save any information, press 'Yes'.");
         EXPECT_FALSE(ask);
     }
 }

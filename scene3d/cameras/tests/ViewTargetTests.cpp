@@ -4,7 +4,7 @@
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include "base/pstream.h"
-#include "render/tests/RenderFixtures.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/projection/ViewTarget.h"

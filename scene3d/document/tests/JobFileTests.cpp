@@ -3,6 +3,7 @@
 #include "image/GTools.h"
 #include "platform/fileapi.h"
 #include "platform/processes.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "platform/sysinfo.h"
 #include "platform/windows_ui.h"
@@ -14,7 +15,8 @@
 #include <sstream>
 #include <thread>
 
-namespace {
+namespace
+{
 
 std::string ReadText(const std::string& path)
 {
@@ -30,23 +32,7 @@ void WriteText(const std::string& path, const std::string& text)
 }
 
 // Message boxes answered by the test, their texts kept.
-struct Boxes
-{
-    static inline int answer = IDNO;
-    static inline std::vector<std::pair<std::string, UINT>> seen;
-    static int Hook(LPCSTR text, LPCSTR, UINT type)
-    {
-        seen.emplace_back(text, type);
-        return answer;
-    }
-    explicit Boxes(int a)
-    {
-        answer = a;
-        seen.clear();
-        MrvSetMessageBoxHook(&Hook);
-    }
-    ~Boxes() { MrvSetMessageBoxHook(nullptr); }
-};
+using Boxes = mrvtest::MessageBoxAnswer;
 
 const char* const kSyntaxQuestion = "Syntax error in JOB-file !!!\nRendering job may be "
                                     "performed incorrectly !!!\n\nContinue anyway ?";
@@ -95,7 +81,8 @@ TEST_F(JobFileTest, ReadsTheFormatsOfJobFiles)
          "C:/scenes/valley.mrv", "", "10[] w11[computer : 'A' user : 'b'] d12[] "},
         // Comments, blank lines, upper-case letters, signs, unsorted lines,
         // carriage returns; a repeated number keeps its first line.
-        {"\"a b.mrv\" \"cams.vsq\"\r\n; comment\n\n   \t\nD3\t\n-2\tx\r\n+5\n7\tfirst\n7\tsecond\n-2147483648\n",
+        {"\"a b.mrv\" \"cams.vsq\"\r\n; comment\n\n   "
+         "\t\nD3\t\n-2\tx\r\n+5\n7\tfirst\n7\tsecond\n-2147483648\n",
          "a b.mrv", "cams.vsq", "-2147483648[] -2[x] d3[] 5[] 7[first] "},
         // Without quotes the first line splits at its first blank.
         {"scene.mrv other.vsq\n1\n", "scene.mrv", "other.vsq", "1[] "},
@@ -139,7 +126,8 @@ TEST_F(JobFileTest, ClaimsFinishesAndReturnsFrames)
     job.delete_frame(10);
     job.return_frame(11);
     job.delete_frame(99); // not listed: ignored
-    EXPECT_EQ(Describe(job), "d10[" + std::string(job.find_frame(10)->stamp.c_str()) + "] 11[] d12[] ");
+    EXPECT_EQ(Describe(job),
+              "d10[" + std::string(job.find_frame(10)->stamp.c_str()) + "] 11[] d12[] ");
     EXPECT_EQ(job.get_frames_number(), 3);
 }
 
@@ -217,11 +205,11 @@ TEST_F(JobFileTest, SyntaxErrorsAskAndKeepWhatCameBefore)
         EXPECT_EQ(job.good(), c.answer == IDYES);
         EXPECT_EQ(job.get_error_line(), c.line) << c.text.substr(0, 40);
         EXPECT_EQ(Describe(job), c.frames);
-        ASSERT_EQ(boxes.seen.size(), 1u);
-        EXPECT_EQ(boxes.seen[0].first, kSyntaxQuestion);
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, kSyntaxQuestion);
         // No is the default button: nobody there means the job is refused.
-        EXPECT_EQ(boxes.seen[0].second & MB_DEFMASK, UINT(MB_DEFBUTTON2));
-        EXPECT_EQ(boxes.seen[0].second & MB_TYPEMASK, UINT(MB_YESNO));
+        EXPECT_EQ(boxes.boxes()[0].type & MB_DEFMASK, UINT(MB_DEFBUTTON2));
+        EXPECT_EQ(boxes.boxes()[0].type & MB_TYPEMASK, UINT(MB_YESNO));
     }
     // A line of exactly 2047 characters is read.
     JobFile job;
@@ -286,19 +274,21 @@ TEST_F(JobFileTest, FreesOnlyItsOwnComputersCrashedClaims)
     std::string here = std::string("computer : '") + name + "' user : 'u' process : ";
     ULONGLONG since = 0;
     ASSERT_TRUE(MrvGetProcessStartTime(GetCurrentProcessId(), &since));
-    const std::string alive = here + std::to_string(GetCurrentProcessId()) + " since " +
-                              std::to_string(since);
-    const std::string reused = here + std::to_string(GetCurrentProcessId()) + " since " +
-                               std::to_string(since + 1);
+    const std::string alive =
+        here + std::to_string(GetCurrentProcessId()) + " since " + std::to_string(since);
+    const std::string reused =
+        here + std::to_string(GetCurrentProcessId()) + " since " + std::to_string(since + 1);
     EXPECT_FALSE(JobFile::IsStaleStamp(alive.c_str()));
     EXPECT_TRUE(JobFile::IsStaleStamp(reused.c_str()));
     EXPECT_FALSE(JobFile::IsStaleStamp("computer : 'elsewhere' user : 'u' process : 1 since 1"));
-    EXPECT_FALSE(JobFile::IsStaleStamp((std::string("computer : '") + name + "' user : 'u'").c_str()));
+    EXPECT_FALSE(
+        JobFile::IsStaleStamp((std::string("computer : '") + name + "' user : 'u'").c_str()));
     EXPECT_FALSE(JobFile::IsStaleStamp(JobFile::MakeStamp().c_str()));
 
     // A claimer killed after claiming: the next runner here takes its frame
     // again; another computer's claim stays.
-    WriteText(path(), "\"p.mrv\"\nw1\tcomputer : 'elsewhere' user : 'u' process : 1 since 1\n2\n3\n");
+    WriteText(path(),
+              "\"p.mrv\"\nw1\tcomputer : 'elsewhere' user : 'u' process : 1 since 1\n2\n3\n");
     std::string out = folder.file("held.txt");
     std::string line = std::string(MRV_SCENE3D_JOB_CLAIMER) + " " + path() + " " + out + " hold";
     PROCESS_INFORMATION child{};

@@ -6,6 +6,7 @@
 #include "base/FileSystem.h"
 #include "gui/GPreference.h"
 #include "platform/mfc/afxcmd.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows.h"
 #include "render/GRenderingFilter.h"
@@ -19,6 +20,8 @@
 #include "scene3d/viewports/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <cstdlib>
 #include <random>
@@ -81,24 +84,12 @@ G_IMPLEMENT_META(GrassPrefs, GPreference, &g_h3DModule)
 
 namespace
 {
-int gAnswer = IDCANCEL;
-int gAsked = 0;
-int Answer(LPCSTR, LPCSTR, UINT)
-{
-    ++gAsked;
-    return gAnswer;
-}
-
 // Message boxes answered by the test; the document is the current scene.
 struct ProjectFixture : ::testing::Test
 {
-    ProjectFixture()
-    {
-        MrvSetMessageBoxHook(&Answer);
-        gAnswer = IDOK;
-        gAsked = 0;
-    }
-    ~ProjectFixture() override { MrvSetMessageBoxHook(nullptr); }
+    std::atomic<int> answer{IDOK};
+    mrvtest::MessageBoxAnswer boxes{[this](const mrvtest::MessageBoxSeen&)
+                                    { return answer.load(); }};
 };
 using SceneProject = ProjectFixture;
 
@@ -202,9 +193,9 @@ TEST_F(SceneProject, ASecondProcessReadsAndWritesTheSameBytes)
     SetEnvironmentVariableA("MRV_PROJECT_OUT", out.c_str());
     std::string output;
     DWORD code = 1;
-    const bool ran = mrvtest::RunProgram(
-        mrvtest::QuoteArgument(self) + " --gtest_filter=SceneProject.ASecondProcess*", &output,
-        &code);
+    const bool ran = mrvtest::RunProgram(mrvtest::QuoteArgument(self) +
+                                             " --gtest_filter=SceneProject.ASecondProcess*",
+                                         &output, &code);
     SetEnvironmentVariableA("MRV_PROJECT_IN", nullptr);
     SetEnvironmentVariableA("MRV_PROJECT_OUT", nullptr);
     ASSERT_TRUE(ran);
@@ -234,16 +225,13 @@ TEST_F(SceneProject, WrongHeadersAreRefusedAndTheSceneStays)
         {std::string("\x00", 1) + body, "Can't load DLL with old classes"},
         {std::string("\x03", 1) + body, "Can't load DLL with old classes"},
     };
-    static std::string gText;
-    MrvSetMessageBoxHook([](LPCSTR text, LPCSTR, UINT) {
-        gText = text;
-        return IDOK;
-    });
+    mrvtest::MessageBoxAnswer ok(IDOK);
     for (const Case& c : cases)
     {
-        gText.clear();
+        ok.clear();
         EXPECT_FALSE(Load(doc, c.bytes)) << c.message;
-        EXPECT_EQ(gText, c.message);
+        ASSERT_GE(ok.count(), 1u) << c.message;
+        EXPECT_EQ(ok.texts().back(), c.message);
         EXPECT_EQ(doc.getCount(), 3);
     }
     EXPECT_EQ(Save(doc), good);
@@ -260,9 +248,10 @@ TEST_F(SceneProject, WrongHeadersAreRefusedAndTheSceneStays)
     os.writeBytes("MRV2", 4);
     os << (unsigned char)7;
     os.writeStreamable(&plain);
-    gText.clear();
+    ok.clear();
     EXPECT_FALSE(Load(doc, std::string(os.buffer(), size_t(os.length()))));
-    EXPECT_EQ(gText, "Can't load DLL with old classes");
+    ASSERT_GE(ok.count(), 1u);
+    EXPECT_EQ(ok.texts().back(), "Can't load DLL with old classes");
     EXPECT_EQ(doc.getCount(), 3);
 }
 
@@ -345,7 +334,8 @@ TEST_F(SceneProject, ProjectPreferencesAreSetOnlyByALoadThatSucceeds)
     GPreferencesList(true).save_project_data(block);
     GrassPrefs::written = false;
     const std::string prefs(block.buffer(), size_t(block.length()));
-    const std::string v5 = std::string("\x05MRV2\x05", 6) + scene + prefs + good.substr(good.size() - 9);
+    const std::string v5 =
+        std::string("\x05MRV2\x05", 6) + scene + prefs + good.substr(good.size() - 9);
 
     const struct
     {
@@ -373,7 +363,7 @@ TEST_F(SceneProject, TruncatedAndFlippedFilesNeverHarmTheScene)
     CScene doc;
     Populate(doc, 5);
     const std::string mine = Save(doc);
-    MrvSetMessageBoxHook([](LPCSTR, LPCSTR, UINT) { return IDOK; });
+    mrvtest::MessageBoxAnswer ok(IDOK);
     for (size_t cut = 0; cut < good.size(); cut += 1 + cut / 16)
     {
         ASSERT_FALSE(Load(doc, good.substr(0, cut))) << cut;
@@ -432,7 +422,8 @@ TEST_F(SceneProject, HeldProjectIsFetchedByCommandUntilAnotherProjectReplacesIt)
         CScene commanded;
         Populate(commanded, 3);
         FetchState state;
-        ASSERT_TRUE(commanded.OnCmdMsg(CScene::ID_FILE_FETCH, CN_UPDATE_COMMAND_UI, &state, nullptr));
+        ASSERT_TRUE(
+            commanded.OnCmdMsg(CScene::ID_FILE_FETCH, CN_UPDATE_COMMAND_UI, &state, nullptr));
         EXPECT_FALSE(state.enabled);
         ASSERT_TRUE(commanded.OnCmdMsg(CScene::ID_FILE_HOLD, CN_COMMAND, nullptr, nullptr));
         commanded.OnCmdMsg(CScene::ID_FILE_FETCH, CN_UPDATE_COMMAND_UI, &state, nullptr);
@@ -449,7 +440,6 @@ TEST_F(SceneProject, HeldProjectIsFetchedByCommandUntilAnotherProjectReplacesIt)
     }
 }
 
-
 TEST(SceneProjectNames, IncrementalSavesCountTheLastTwoDigits)
 {
     const struct
@@ -457,7 +447,7 @@ TEST(SceneProjectNames, IncrementalSavesCountTheLastTwoDigits)
         const char* path;
         const char* next;
     } cases[] = {
-        {"/p/scene07.mrv", "/p/scene08.mrv"}, {"/p/scene.mrv", "/p/scene01.mrv"},
+        {"/p/scene07.mrv", "/p/scene08.mrv"},  {"/p/scene.mrv", "/p/scene01.mrv"},
         {"/p/scene99.mrv", "/p/scene100.mrv"}, {"/p/7.mrv", "/p/701.mrv"},
         {"/p.d/scene", "/p.d/scene01"},        {"/p/a1.x.mrv", "/p/a1.x01.mrv"},
     };
@@ -509,7 +499,7 @@ TEST_F(SceneProject, SaveModifiedAsksOnlyForAModifiedScene)
     const std::string path = folder.file("asked.mrv");
     doc.SetPathName(path.c_str(), FALSE);
     EXPECT_TRUE(doc.SaveModified());
-    EXPECT_EQ(gAsked, 0);
+    EXPECT_EQ(boxes.count(), 0u);
     const struct
     {
         int answer;
@@ -519,11 +509,11 @@ TEST_F(SceneProject, SaveModifiedAsksOnlyForAModifiedScene)
     for (const auto& c : cases)
     {
         doc.SetModifiedFlag(TRUE);
-        gAnswer = c.answer;
+        answer = c.answer;
         EXPECT_EQ(doc.SaveModified(), c.result) << c.answer;
         EXPECT_EQ(FileSystem::Exists(path.c_str()), c.saved) << c.answer;
     }
-    EXPECT_EQ(gAsked, 3);
+    EXPECT_EQ(boxes.count(), 3u);
 }
 
 TEST(SceneDocumentClass, TheFrameworkMakesTheDocumentByName)

@@ -1,15 +1,16 @@
 // The scene's document template: one scene document reused for every file,
 // failed loads that keep the scene, matching by extension and external
 // templates that only answer for their file types.
-#include "scene3d/tests/SceneTestSupport.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows.h"
+#include "scene3d/SimpleObjects.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/document/CSceneTemplate.h"
+#include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/viewports/GProjection.h"
-#include "scene3d/SimpleObjects.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>
@@ -27,19 +28,10 @@ class TemplateScene : public CScene
 };
 IMPLEMENT_DYNCREATE(TemplateScene, COleServerDoc)
 
-int gAsked = 0;
-int AnswerNo(LPCSTR, LPCSTR, UINT)
-{
-    ++gAsked;
-    return IDNO;
-}
-
 struct TemplateFixture : ::testing::Test
 {
     TemplateFixture() : app("SceneTemplateTest")
     {
-        MrvSetMessageBoxHook(&AnswerNo);
-        gAsked = 0;
         main = new CMDIFrameWnd;
         main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 700));
         app.m_pMainWnd = main;
@@ -59,8 +51,8 @@ struct TemplateFixture : ::testing::Test
         if (doc && doc->GetDocTemplate())
             doc->GetDocTemplate()->RemoveDocument(doc);
         delete doc;
-        MrvSetMessageBoxHook(nullptr);
     }
+    mrvtest::MessageBoxAnswer boxes{IDNO};
     CWinApp app;
     CMDIFrameWnd* main = nullptr;
     CSceneTemplate* external = nullptr;
@@ -141,5 +133,5 @@ TEST_F(SceneTemplate, OpeningReusesTheSceneAndAFailedLoadKeepsIt)
     EXPECT_EQ(native->OpenDocumentFile(nullptr), doc);
     EXPECT_EQ(doc->getCount(), 0);
     EXPECT_EQ(doc->Views().size(), 1u);
-    EXPECT_GE(gAsked, 2);
+    EXPECT_GE(boxes.count(), 2u);
 }

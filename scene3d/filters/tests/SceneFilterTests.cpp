@@ -7,7 +7,7 @@
 #include "image/PixelMapSequence.h"
 #include "render/RenderingQueue.h"
 #include "render/Z_Buffer.h"
-#include "render/tests/RenderFixtures.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/G3D_RQElement.h"
 #include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/viewports/RenderingProgress.h"

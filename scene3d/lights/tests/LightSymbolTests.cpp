@@ -7,7 +7,7 @@
 #include "platform/opengl.h"
 #include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
-#include "render/tests/RenderFixtures.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/tests/SceneTestSupport.h"
 

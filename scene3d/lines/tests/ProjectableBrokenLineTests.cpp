@@ -2,11 +2,12 @@
 
 #include "base/pstream.h"
 #include "math/Math.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows.h"
-#include "scene3d/document/CScene.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
+#include "scene3d/document/CScene.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/lines/BrokenLineVertex.h"
 #include "scene3d/terrain/LandscapeModificator.h"
@@ -24,23 +25,7 @@ namespace
 {
 using Line = Tree<ProjectableBrokenLine3D>;
 
-struct Questions
-{
-    static inline int answer = IDNO;
-    static inline std::vector<std::string> seen;
-    static int Hook(LPCSTR text, LPCSTR, UINT)
-    {
-        seen.emplace_back(text);
-        return answer;
-    }
-    explicit Questions(int a)
-    {
-        answer = a;
-        seen.clear();
-        MrvSetMessageBoxHook(&Hook);
-    }
-    ~Questions() { MrvSetMessageBoxHook(nullptr); }
-};
+using Questions = mrvtest::MessageBoxAnswer;
 
 void Fill(Abstract_BrokenLine3D& line, int count)
 {
@@ -80,7 +65,7 @@ struct ProjectableLineScene : ::testing::Test
     ~ProjectableLineScene() override { G3D_Object::SetScene(nullptr); }
     Tree<G3D_Scene> scene;
 };
-}
+} // namespace
 
 TEST(ProjectableBrokenLine, FractalAsksBeyond128VerticesAndUnfractalUndoesIt)
 {
@@ -90,7 +75,7 @@ TEST(ProjectableBrokenLine, FractalAsksBeyond128VerticesAndUnfractalUndoesIt)
         Line line;
         Fill(line, 64);
         line.fractal();
-        EXPECT_TRUE(q.seen.empty());
+        EXPECT_EQ(q.count(), 0u);
         EXPECT_EQ(line.points_number(), 127);
     }
     {
@@ -99,8 +84,8 @@ TEST(ProjectableBrokenLine, FractalAsksBeyond128VerticesAndUnfractalUndoesIt)
         Fill(line, 65);
         const std::vector<Vector3D> before = Vertices(line);
         line.fractal();
-        ASSERT_EQ(q.seen.size(), 1u);
-        EXPECT_NE(q.seen[0].find("130"), std::string::npos) << q.seen[0];
+        ASSERT_EQ(q.count(), 1u);
+        EXPECT_NE(q.texts()[0].find("130"), std::string::npos) << q.texts()[0];
         EXPECT_EQ(Vertices(line), before);
     }
     struct Case

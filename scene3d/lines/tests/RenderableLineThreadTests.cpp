@@ -7,7 +7,7 @@
 #include "render/A_Buffer.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRendererABufferInputOutput.h"
-#include "render/tests/RenderFixtures.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/StockShaders.h"

@@ -7,7 +7,7 @@
 #include "base/pstream.h"
 #include "render/GRenderer.h"
 #include "render/SurfaceParameters.h"
-#include "render/tests/RenderFixtures.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/tests/PolygonRecorder.h"
 #include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/tests/StoredFiles.h"

@@ -2,7 +2,7 @@
 // on screen, outlines and clipped fans.
 #include "scene3d/meshes/RenderableTriangle.h"
 
-#include "render/tests/RenderFixtures.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/tests/PolygonRecorder.h"
 
 #include <gtest/gtest.h>

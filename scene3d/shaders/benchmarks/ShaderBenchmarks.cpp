@@ -6,7 +6,7 @@
 #include "render/GRendererInputOutput.h"
 #include "render/SurfaceParameters.h"
 #include "render/Z_Buffer.h"
-#include "render/tests/RenderFixtures.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/shaders/StockShaders.h"
 

@@ -9,7 +9,7 @@
 #include "base/pstream.h"
 #include "image/PixelMapTools.h"
 #include "render/SurfaceParameters.h"
-#include "render/tests/RenderFixtures.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/shaders/MappingParameters.h"
 #include "scene3d/shaders/PyramidalFilter.h"
 #include "scene3d/shaders/tests/ShadedSheets.h"

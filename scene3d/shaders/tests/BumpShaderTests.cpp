@@ -6,7 +6,7 @@
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "render/SurfaceParameters.h"
-#include "render/tests/RenderFixtures.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/shaders/MappingParameters.h"
 #include "scene3d/shaders/PyramidalFilter.h"
 #include "scene3d/shaders/tests/ShadedSheets.h"

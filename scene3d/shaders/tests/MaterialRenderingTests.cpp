@@ -6,7 +6,7 @@
 #include "scene3d/tests/RenderTestScene.h"
 
 #include "image/PixelMap.h"
-#include "render/tests/RenderFixtures.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/RenderableObject.h"
 #include "scene3d/lights/LightSource.h"

@@ -10,7 +10,7 @@
 #include "base/pstream.h"
 #include "math/Math.h"
 #include "render/SurfaceParameters.h"
-#include "render/tests/RenderFixtures.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/tests/StoredFiles.h"
 

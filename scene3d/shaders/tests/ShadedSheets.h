@@ -8,7 +8,7 @@
 #include "image/PixelMapLocation.h"
 #include "image/PixelMapSequence.h"
 #include "platform/program/TestSupport.h"
-#include "render/tests/RenderFixtures.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/RenderableObject.h"

@@ -16,7 +16,7 @@
 #include "platform/program/TestSupport.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/SurfaceParameters.h"
-#include "render/tests/RenderFixtures.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/shaders/MappingParameters.h"
 #include "scene3d/shaders/PyramidalFilter.h"

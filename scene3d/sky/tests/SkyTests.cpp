@@ -8,7 +8,7 @@
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "render/RenderingQueue.h"
-#include "render/tests/RenderFixtures.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 

@@ -11,40 +11,33 @@
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/meshes/ProjectableMeshShielding.h"
 #include "scene3d/meshes/SurfaceDetector.h"
+#include "scene3d/terrain/benchmarks/RayRace.h"
 
 #include <benchmark/benchmark.h>
 
-#ifdef MRV_HAVE_EMBREE
-#include <embree3/rtcore.h>
-#endif
-
-#include <chrono>
 #include <cmath>
-#include <limits>
 #include <random>
 #include <vector>
 
 namespace
 {
-constexpr int kSide = 4097;
+using ray_race::Now;
+using ray_race::Ray;
 
-double Now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+constexpr int kSide = 4097;
 
 // Rolling hills with some roughness, the same for every run.
 float Height(double x, double y)
 {
-    return float(60 * std::sin(x * 0.004) * std::cos(y * 0.003) + 15 * std::sin(x * 0.031 + y * 0.017) +
+    return float(60 * std::sin(x * 0.004) * std::cos(y * 0.003) +
+                 15 * std::sin(x * 0.031 + y * 0.017) +
                  3 * std::sin(x * 0.21) * std::sin(y * 0.19));
 }
 
 ProjectableMesh* MakeGrid(int side)
 {
-    auto* m = new ProjectableMesh(static_cast<unsigned short>(side), static_cast<unsigned short>(side),
-                                  0, 0, 1, 1);
+    auto* m = new ProjectableMesh(static_cast<unsigned short>(side),
+                                  static_cast<unsigned short>(side), 0, 0, 1, 1);
     for (int i = 0; i < side; ++i)
     {
         float* row = (*m)[i];
@@ -68,7 +61,8 @@ struct Plain
     {
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j)
-                z[size_t(i) * n + j] = m.get_z(static_cast<unsigned short>(i), static_cast<unsigned short>(j));
+                z[size_t(i) * n + j] =
+                    m.get_z(static_cast<unsigned short>(i), static_cast<unsigned short>(j));
     }
     float at(double x, double y) const
     {
@@ -76,7 +70,8 @@ struct Plain
         const double fx = x - i, fy = y - j;
         const float* r0 = &z[size_t(i) * n];
         const float* r1 = r0 + n;
-        return float(((1 - fx) * r0[j] + fx * r1[j]) * (1 - fy) + fy * ((1 - fx) * r0[j + 1] + fx * r1[j + 1]));
+        return float(((1 - fx) * r0[j] + fx * r1[j]) * (1 - fy) +
+                     fy * ((1 - fx) * r0[j + 1] + fx * r1[j + 1]));
     }
     int n;
     std::vector<float> z;
@@ -92,11 +87,6 @@ std::vector<Vector3D> QueryPoints(size_t n)
     return p;
 }
 
-struct Ray
-{
-    Vector3D origin, direction;
-};
-
 // A camera above one edge looking across the land, a 256 x 256 raster.
 std::vector<Ray> CameraRays()
 {
@@ -105,93 +95,39 @@ std::vector<Ray> CameraRays()
     for (int r = 0; r < 256; ++r)
         for (int c = 0; c < 256; ++c)
         {
-            const Vector3D target(kSide * (c + 0.5) / 256, kSide * 0.05 + kSide * 0.9 * (r + 0.5) / 256, 0);
+            const Vector3D target(kSide * (c + 0.5) / 256,
+                                  kSide * 0.05 + kSide * 0.9 * (r + 0.5) / 256, 0);
             const Vector3D d = target - eye;
             rays.push_back({eye, d / d.length()});
         }
     return rays;
 }
 
-// Objects placed from above, each with a slight random tilt.
-std::vector<Ray> PlacingRays()
-{
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<> c(0, kSide - 1), tilt(-0.3, 0.3);
-    std::vector<Ray> rays(65536);
-    for (Ray& r : rays)
-    {
-        r.origin = Vector3D(c(rng), c(rng), 200);
-        const Vector3D d(tilt(rng), tilt(rng), -1);
-        r.direction = d / d.length();
-    }
-    return rays;
-}
-
 #ifdef MRV_HAVE_EMBREE
-// The same grid as an Embree grid geometry. Embree splits each cell along
-// its second diagonal; with x running backwards that is the grid's
-// diagonal (i, j)-(i+1, j+1).
-struct EmbreeGrid
+// The grid as an Embree grid geometry. Embree splits each cell along its
+// second diagonal; with x running backwards that is the grid's diagonal
+// (i, j)-(i+1, j+1).
+void FillGrid(ProjectableMesh& m, RTCGeometry g)
 {
-    explicit EmbreeGrid(ProjectableMesh& m)
-    {
-        device = rtcNewDevice(nullptr);
-        scene = rtcNewScene(device);
-        RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_GRID);
-        const int n = m.get_nu();
-        auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(
-            g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), size_t(n) * n + 1));
-        for (int j = 0; j < n; ++j)
-            for (int xr = 0; xr < n; ++xr)
-            {
-                const int i = n - 1 - xr;
-                float* p = v + 3 * (size_t(j) * n + xr);
-                p[0] = m.get_x(static_cast<unsigned short>(i));
-                p[1] = m.get_y(static_cast<unsigned short>(j));
-                p[2] = m.get_z(static_cast<unsigned short>(i), static_cast<unsigned short>(j));
-            }
-        auto* grid = static_cast<RTCGrid*>(
-            rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_GRID, 0, RTC_FORMAT_GRID, sizeof(RTCGrid), 1));
-        grid->startVertexID = 0;
-        grid->stride = unsigned(n);
-        grid->width = static_cast<unsigned short>(n);
-        grid->height = static_cast<unsigned short>(n);
-        rtcCommitGeometry(g);
-        rtcAttachGeometry(scene, g);
-        rtcReleaseGeometry(g);
-        rtcCommitScene(scene);
-    }
-    ~EmbreeGrid()
-    {
-        rtcReleaseScene(scene);
-        rtcReleaseDevice(device);
-    }
-    bool intersect(const Ray& r, Vector3D& hit) const
-    {
-        RTCIntersectContext context;
-        rtcInitIntersectContext(&context);
-        RTCRayHit rh;
-        rh.ray.org_x = float(r.origin.x);
-        rh.ray.org_y = float(r.origin.y);
-        rh.ray.org_z = float(r.origin.z);
-        rh.ray.dir_x = float(r.direction.x);
-        rh.ray.dir_y = float(r.direction.y);
-        rh.ray.dir_z = float(r.direction.z);
-        rh.ray.tnear = 0;
-        rh.ray.tfar = std::numeric_limits<float>::infinity();
-        rh.ray.mask = ~0u;
-        rh.ray.flags = 0;
-        rh.ray.time = 0;
-        rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-        rtcIntersect1(scene, &context, &rh);
-        if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID)
-            return false;
-        hit = r.origin + r.direction * rh.ray.tfar;
-        return true;
-    }
-    RTCDevice device;
-    RTCScene scene;
-};
+    const int n = m.get_nu();
+    auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(
+        g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), size_t(n) * n + 1));
+    for (int j = 0; j < n; ++j)
+        for (int xr = 0; xr < n; ++xr)
+        {
+            const int i = n - 1 - xr;
+            float* p = v + 3 * (size_t(j) * n + xr);
+            p[0] = m.get_x(static_cast<unsigned short>(i));
+            p[1] = m.get_y(static_cast<unsigned short>(j));
+            p[2] = m.get_z(static_cast<unsigned short>(i), static_cast<unsigned short>(j));
+        }
+    auto* grid = static_cast<RTCGrid*>(
+        rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_GRID, 0, RTC_FORMAT_GRID, sizeof(RTCGrid), 1));
+    grid->startVertexID = 0;
+    grid->stride = unsigned(n);
+    grid->width = static_cast<unsigned short>(n);
+    grid->height = static_cast<unsigned short>(n);
+}
 #endif
 
 void RayCase(benchmark::State& state, const std::vector<Ray>& rays)
@@ -199,45 +135,18 @@ void RayCase(benchmark::State& state, const std::vector<Ray>& rays)
     ProjectableMesh& m = Grid();
     m.bounding_box();
 #ifdef MRV_HAVE_EMBREE
-    static EmbreeGrid embree(m);
-#endif
-    double tOurs = 0, tEmbree = 0;
-    long hits = 0, mismatches = 0;
-    for (auto _ : state)
-    {
-        std::vector<Vector3D> ours(rays.size());
-        std::vector<char> found(rays.size());
-        const double a = Now();
-        for (size_t k = 0; k < rays.size(); ++k)
-        {
-            float s, t;
-            found[k] = m.ray_intersects_mesh(rays[k].origin, rays[k].direction, ours[k], s, t);
-        }
-        tOurs += Now() - a;
-        for (char f : found)
-            hits += f;
-#ifdef MRV_HAVE_EMBREE
-        std::vector<Vector3D> theirs(rays.size());
-        std::vector<char> theirFound(rays.size());
-        const double b = Now();
-        for (size_t k = 0; k < rays.size(); ++k)
-            theirFound[k] = embree.intersect(rays[k], theirs[k]);
-        tEmbree += Now() - b;
-        for (size_t k = 0; k < rays.size(); ++k)
-            if (found[k] != theirFound[k] || (found[k] && (ours[k] - theirs[k]).length() > 1e-2))
-                ++mismatches;
-#endif
-    }
-    const double n = double(rays.size()) * double(state.iterations());
-    state.counters["rays_per_s"] = n / tOurs;
-    state.counters["hit_fraction"] = double(hits) / n;
-#ifdef MRV_HAVE_EMBREE
-    state.counters["embree_rays_per_s"] = n / tEmbree;
-    state.counters["ours_vs_embree"] = tEmbree / tOurs;
-    state.counters["disagreements"] = double(mismatches);
+    static const ray_race::EmbreeScene embree(RTC_GEOMETRY_TYPE_GRID,
+                                              [&](RTCGeometry g) { FillGrid(m, g); });
+    const ray_race::EmbreeScene* theirs = &embree;
 #else
-    state.SetLabel("Embree not installed: no anchor");
+    const ray_race::EmbreeScene* theirs = nullptr;
 #endif
+    const auto ours = [&](const Ray& r, Vector3D& hit)
+    {
+        float s, t;
+        return m.ray_intersects_mesh(r.origin, r.direction, hit, s, t);
+    };
+    ray_race::Race(state, rays, ours, theirs);
 }
 } // namespace
 
@@ -294,7 +203,9 @@ BENCHMARK(BM_RaysCamera)->Unit(benchmark::kMillisecond)->Iterations(2);
 /// Incoherent placing rays from above.
 void BM_RaysPlacing(benchmark::State& state)
 {
-    static const std::vector<Ray> rays = PlacingRays();
+    // Objects placed from above, each with a slight random tilt.
+    static const std::vector<Ray> rays = ray_race::RaysFromAbove(
+        Vector3D(0, 0, 0), Vector3D(kSide - 1, kSide - 1, 0), 200, 0.3, 65536);
     RayCase(state, rays);
 }
 BENCHMARK(BM_RaysPlacing)->Unit(benchmark::kMillisecond)->Iterations(2);

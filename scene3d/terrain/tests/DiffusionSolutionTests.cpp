@@ -6,10 +6,10 @@
 #include "math/Math.h"
 #include "math/Vector3D.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/lines/BrokenLine3D.h"
-#include "scene3d/lines/GPolyline.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreaEditBehaviour.h"
+#include "scene3d/lines/BrokenLine3D.h"
+#include "scene3d/lines/GPolyline.h"
 #include "scene3d/terrain/LandscapeModificator.h"
 #include "scene3d/terrain/SolutionParametersContents.h"
 #include "scene3d/terrain/ZMatrix.h"
@@ -17,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <random>
 #include <string>
@@ -27,8 +29,8 @@
 #include <vector>
 
 #if MRV_HAVE_LAPACK
-extern "C" void dgtsv_(const int* n, const int* nrhs, double* dl, double* d, double* du,
-                       double* b, const int* ldb, int* info);
+extern "C" void dgtsv_(const int* n, const int* nrhs, double* dl, double* d, double* du, double* b,
+                       const int* ldb, int* info);
 #endif
 
 using namespace scenetest;
@@ -107,7 +109,7 @@ struct InterruptingProgress : SolutionProgress
 {
     void info(double) override { GTools::Interrupt(); }
 };
-}
+} // namespace
 
 TEST_F(TerrainScene, ALinearRampBetweenFrozenBordersIsReproduced)
 {
@@ -167,6 +169,39 @@ TEST_F(TerrainScene, EscapeLeavesTheTerrainDirtyAndNoLinesLeaveItAlone)
     EXPECT_TRUE(Solution::Interrupted());
     EXPECT_TRUE(z->get_dirty());
     GTools::ResetInterrupt();
+}
+
+TEST_F(TerrainScene, ASolutionThatFailsLeavesTheTerrainUnlocked)
+{
+    // A terrain that cannot make the coarser levels of its solution.
+    struct Failing : ZMatrix
+    {
+        using ZMatrix::ZMatrix;
+        ZMatrix* create_submesh(short) override { throw std::bad_alloc(); }
+    };
+    auto* z = new Failing(6, 0, 0, 1, 1);
+    scene.insert(z);
+    line({Vector3D(1, 1, 5), Vector3D(50, 40, 20)});
+    z->invalidate_skin();
+    EXPECT_THROW(z->rebuild_skin(), std::bad_alloc);
+    // Another thread gets into the terrain (and fails the same way).
+    auto entered = std::make_shared<std::promise<void>>();
+    std::future<void> done = entered->get_future();
+    std::thread(
+        [z, entered]
+        {
+            try
+            {
+                z->smart_rebuild_skin();
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
+            entered->set_value();
+        })
+        .detach();
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+        << "the terrain stayed locked";
 }
 
 TEST_F(TerrainScene, LinesOutsideTheTerrainOrWithoutInfluenceDoNotApply)
@@ -264,7 +299,8 @@ TEST_F(TerrainScene, SweepsSolveLinesSideBySideAsLineByLine)
     {
         bool inPlace, half;
     };
-    for (const Case c : {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}})
+    for (const Case c :
+         {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}})
     {
         ZMatrix* a = terrain(5);
         ZMatrix* b = terrain(5);
@@ -397,8 +433,7 @@ TEST(SolutionThreads, OneSolutionRunsAtATime)
     const Step_Dimension step{1.0f, 5};
     bool busy = false;
     {
-        LinearDiffusionEquationSolution s(&field, nullptr, step, step, 1.0f, {}, {}, true,
-                                          false);
+        LinearDiffusionEquationSolution s(&field, nullptr, step, step, 1.0f, {}, {}, true, false);
         std::thread([&] { busy = SolutionLock::Busy(); }).join();
         EXPECT_TRUE(busy);
         // The holding thread may take it again.

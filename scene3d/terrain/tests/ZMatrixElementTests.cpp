@@ -1,5 +1,5 @@
 // The terrain's rendering-queue element.
-#include "render/tests/RenderFixtures.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/terrain/ZMatrix_RQElement.h"
 

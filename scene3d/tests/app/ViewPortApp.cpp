@@ -6,6 +6,7 @@
 #include "gui/GWinApp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/document/CSceneTemplate.h"
@@ -27,25 +28,6 @@ IMPLEMENT_DYNCREATE(AppScene, COleServerDoc)
 std::string gCaptureFile;
 constexpr UINT kShot = WM_APP + 1;
 
-bool WriteCapture(const char* path)
-{
-    HBITMAP shot = MrvCaptureScreen();
-    DIBSECTION ds{};
-    GetObject(shot, sizeof ds, &ds);
-    FILE* f = std::fopen(path, "wb");
-    bool ok = f != nullptr;
-    if (f)
-    {
-        uint32_t size[2] = {uint32_t(ds.dsBm.bmWidth), uint32_t(ds.dsBm.bmHeight)};
-        ok = std::fwrite(size, sizeof size, 1, f) == 1 &&
-             std::fwrite(ds.dsBm.bmBits, size_t(ds.dsBm.bmWidthBytes), size_t(ds.dsBm.bmHeight),
-                         f) == size_t(ds.dsBm.bmHeight);
-        ok = std::fclose(f) == 0 && ok;
-    }
-    DeleteObject(shot);
-    return ok;
-}
-
 class MainFrame : public CMDIFrameWnd
 {
 protected:
@@ -53,11 +35,10 @@ protected:
     {
         if (message == kShot)
         {
-            MrvPaintPendingWindows();
-            MrvFlushPresenter(5000);
+            mrvtest::PresentBeforeAnswering();
             RECT r{};
             GetWindowRect(&r);
-            const bool written = WriteCapture(gCaptureFile.c_str());
+            const bool written = mrvtest::WriteComposedScreen(gCaptureFile);
             std::printf("SHOT %ld %ld %ld %ld%s\n", long(r.left), long(r.top),
                         long(r.right - r.left), long(r.bottom - r.top), written ? "" : " NOFILE");
             std::fflush(stdout);
@@ -106,9 +87,8 @@ public:
                           CRect(40, 40, 840, 600)))
             return FALSE;
         m_pMainWnd = main;
-        auto* tmpl =
-            new CSceneTemplate(0x7400, RUNTIME_CLASS(AppScene), RUNTIME_CLASS(GProjection),
-                               RUNTIME_CLASS(WorldViewPort));
+        auto* tmpl = new CSceneTemplate(0x7400, RUNTIME_CLASS(AppScene), RUNTIME_CLASS(GProjection),
+                                        RUNTIME_CLASS(WorldViewPort));
         AddDocTemplate(tmpl);
         if (!tmpl->CreateNewDocument())
             return FALSE;

@@ -6,6 +6,7 @@
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/SimpleObjects.h"
 
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows.h"
 
 #include <gtest/gtest.h>
@@ -29,13 +30,6 @@ G_IMPLEMENT_META(CountedBox, Box3D, &g_h3DModule)
 
 namespace
 {
-std::string gMessage;
-int Record(LPCSTR text, LPCSTR, UINT)
-{
-    gMessage = text;
-    return IDOK;
-}
-
 TEST(BackgroundMap, OnlyPictureFilesAreBuilt)
 {
     const std::string dir = testing::TempDir();
@@ -45,7 +39,7 @@ TEST(BackgroundMap, OnlyPictureFilesAreBuilt)
     CountedBox box;
     ASSERT_TRUE(GObjectFileFormat::DefaultFormat().write_object(other.c_str(), &box));
 
-    MrvSetMessageBoxHook(&Record);
+    mrvtest::MessageBoxAnswer boxes(IDOK);
     WorldViewPort view;
     EXPECT_TRUE(view.set_background_map(picture.c_str()));
     ASSERT_TRUE(view.get_background_map());
@@ -53,18 +47,17 @@ TEST(BackgroundMap, OnlyPictureFilesAreBuilt)
     const PixelMap* kept = view.get_background_map();
 
     gBuilt = 0;
-    gMessage.clear();
+    boxes.clear();
     EXPECT_FALSE(view.set_background_map(other.c_str()));
     EXPECT_EQ(gBuilt, 0); // refused before anything was built
-    EXPECT_EQ(gMessage, "Can't load map from\n'" + other + "'.");
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Can't load map from\n'" + other + "'."});
     EXPECT_EQ(view.get_background_map(), kept);
     EXPECT_EQ(view.get_background_place(), GObjectPlace(picture.c_str(), 1));
 
-    gMessage.clear();
+    boxes.clear();
     EXPECT_FALSE(view.set_background_map((dir + "/no_such_file.mxo").c_str()));
-    EXPECT_FALSE(gMessage.empty());
+    EXPECT_GT(boxes.count(), 0u);
     EXPECT_TRUE(view.set_background_map(static_cast<const char*>(nullptr)));
     EXPECT_EQ(view.get_background_map(), nullptr);
-    MrvSetMessageBoxHook(nullptr);
 }
 } // namespace

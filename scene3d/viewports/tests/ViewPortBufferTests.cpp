@@ -9,6 +9,7 @@
 #include "image/PixelMap.h"
 #include "image/PixelMapTools.h"
 #include "platform/module.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows.h"
 #include "render/A_Buffer.h"
@@ -187,7 +188,6 @@ struct Scripted
 {
     static inline std::string chosen, title;
     static inline bool asked = false;
-    static inline std::vector<std::string> boxes;
     static bool Choose(const char* t, const char*, bool open, GFile& file)
     {
         asked = true;
@@ -197,27 +197,17 @@ struct Scripted
         file = GFile(chosen.c_str());
         return true;
     }
-    static int Box(LPCSTR text, LPCSTR, UINT)
-    {
-        boxes.push_back(text);
-        return IDOK;
-    }
     Scripted()
     {
         saved = GStandardDialog::ChooseFile;
         GStandardDialog::ChooseFile = &Choose;
-        MrvSetMessageBoxHook(&Box);
         chosen.clear();
         title.clear();
         asked = false;
-        boxes.clear();
     }
-    ~Scripted()
-    {
-        GStandardDialog::ChooseFile = saved;
-        MrvSetMessageBoxHook(nullptr);
-    }
+    ~Scripted() { GStandardDialog::ChooseFile = saved; }
     bool (*saved)(const char*, const char*, bool, GFile&);
+    mrvtest::MessageBoxAnswer boxes{IDOK};
 };
 
 TEST(ViewPortBuffers, SavePictureAsAndSaveDepthBufferAsByCommand)
@@ -233,14 +223,14 @@ TEST(ViewPortBuffers, SavePictureAsAndSaveDepthBufferAsByCommand)
     ASSERT_TRUE(view.OnCmdMsg(ID_WVP_SAVE_PICTURE_AS, CN_COMMAND, nullptr, nullptr));
     EXPECT_EQ(Scripted::title, "Save picture as");
     EXPECT_EQ(Identify(file), "BMP3 6x4");
-    EXPECT_TRUE(Scripted::boxes.empty());
+    EXPECT_EQ(script.boxes.count(), 0u);
 
     // Without a depth buffer the user is told and not asked for a file; the
     // command's menu entry is disabled.
     Scripted::asked = false;
     ASSERT_TRUE(view.OnCmdMsg(ID_WVP_SAVE_DEPTH_BUFFER_AS, CN_COMMAND, nullptr, nullptr));
     EXPECT_FALSE(Scripted::asked);
-    EXPECT_EQ(Scripted::boxes, std::vector<std::string>{"Depth buffer doesn't exist."});
+    EXPECT_EQ(script.boxes.texts(), std::vector<std::string>{"Depth buffer doesn't exist."});
     struct Recorder : CCmdUI
     {
         bool enabled = true;
@@ -252,21 +242,21 @@ TEST(ViewPortBuffers, SavePictureAsAndSaveDepthBufferAsByCommand)
 
     // With one, the picture is saved as above.
     std::remove(file.c_str());
-    Scripted::boxes.clear();
+    script.boxes.clear();
     auto* depth = new Z_Buffer(5, 3, AbstractImage::RGB);
     view.setBuffer(depth);
     EXPECT_TRUE(ui.DoUpdate(&view, FALSE));
     EXPECT_TRUE(ui.enabled);
     view.save_depth_buffer_as();
     EXPECT_TRUE(Scripted::asked);
-    EXPECT_TRUE(Scripted::boxes.empty());
+    EXPECT_EQ(script.boxes.count(), 0u);
     EXPECT_EQ(Identify(file), "BMP3 5x3");
 
     // A failed write is reported, not passed over.
     Scripted::chosen = testing::TempDir() + "/no_such_folder/x.bmp";
     view.save_picture_as();
-    ASSERT_EQ(Scripted::boxes.size(), 1u);
-    EXPECT_EQ(Scripted::boxes[0], "Can't save map to file\n'" + Scripted::chosen + "'");
+    ASSERT_EQ(script.boxes.count(), 1u);
+    EXPECT_EQ(script.boxes.texts()[0], "Can't save map to file\n'" + Scripted::chosen + "'");
     std::remove(file.c_str());
 }
 

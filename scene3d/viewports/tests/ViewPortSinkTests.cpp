@@ -1,7 +1,7 @@
 // The output of a view port's renderers: what each buffer kind answers and
 // takes, origins of strips, lines, and the changed rectangle the window
 // is shown.
-#include "render/tests/RenderFixtures.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 
 #include "render/A_Buffer.h"
 #include "render/GFilledPolygonRenderer.h"

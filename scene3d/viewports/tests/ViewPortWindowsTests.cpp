@@ -14,6 +14,7 @@
 #include "image/PixelMap.h"
 #include "platform/mfc/afxole.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/MessageBoxAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -173,8 +174,8 @@ TEST_F(WindowsFixture, NewContentsShowTheViewPortsAsLinesUnlessARenderingRuns)
     WorldViewPort* b = front->get_viewport();
     const struct
     {
-        bool running;     // a sequential rendering is held
-        bool background;  // the second view port renders in the background
+        bool running;      // a sequential rendering is held
+        bool background;   // the second view port renders in the background
         RendererType a, b; // renderer types afterwards
     } cases[] = {{false, false, RendererType::Skeleton, RendererType::Skeleton},
                  {false, true, RendererType::Skeleton, RendererType::SoftwareVertex},
@@ -204,9 +205,10 @@ TEST_F(WindowsFixture, AWindowCountBeyondTheDataIsRefused)
     std::string bytes = Save(*doc);
     bytes.replace(bytes.size() - 4, 4, std::string("\x40\0\0\0", 4)); // 64 windows, no data
     Open(WorldViewPort::WVP_Top, SIZE{100, 80});
-    MrvSetMessageBoxHook([](const char*, const char*, unsigned) { return int(IDOK); });
-    EXPECT_FALSE(Load(*doc, bytes));
-    MrvSetMessageBoxHook(nullptr);
+    {
+        mrvtest::MessageBoxAnswer ok(IDOK);
+        EXPECT_FALSE(Load(*doc, bytes));
+    }
     EXPECT_EQ(Records(*doc).size(), 1u); // the scene and its window stay
 }
 } // namespace
@@ -430,8 +432,7 @@ TEST_F(WindowsFixture, MaskedRedrawsReachTheViewPortsTheMaskNames)
         ports[1]->set_renderer_type(c.secondType);
         const int before[3] = {ports[0]->redraw_requests(), ports[1]->redraw_requests(),
                                ports[2]->redraw_requests()};
-        const unsigned long masks[2] = {ports[0]->last_redraw_mask(),
-                                        ports[1]->last_redraw_mask()};
+        const unsigned long masks[2] = {ports[0]->last_redraw_mask(), ports[1]->last_redraw_mask()};
         c.request(manager);
         const unsigned long expected[2] = {c.first, c.second};
         for (int i = 0; i < 2; ++i)
@@ -527,14 +528,6 @@ TEST_F(WindowsFixture, AViewPortTakesTheControlsPlace)
 
 namespace
 {
-std::vector<std::string> gQuestions;
-int gAnswer = IDNO;
-int Answer(LPCSTR text, LPCSTR, UINT)
-{
-    gQuestions.push_back(text);
-    return gAnswer;
-}
-
 CSize Client(CWnd* w)
 {
     CRect r;
@@ -562,7 +555,8 @@ TEST_F(WindowsFixture, SizingTheFrameResizesTheViewPortOrSnapsBack)
     ASSERT_TRUE(frame && frame->get_viewport());
     WorldViewPort* port = frame->get_viewport();
     ASSERT_EQ(Client(port), CSize(160, 120));
-    MrvSetMessageBoxHook(&Answer);
+    int answer = IDNO;
+    mrvtest::MessageBoxAnswer questions([&](const mrvtest::MessageBoxSeen&) { return answer; });
 
     // Free: the view port takes the new size.
     SizeBy(frame, 40, 30);
@@ -586,11 +580,11 @@ TEST_F(WindowsFixture, SizingTheFrameResizesTheViewPortOrSnapsBack)
 
     // A background map of another size: asked; no keeps map and size.
     port->set_background_map(new PixelMap(200, 150));
-    gQuestions.clear();
-    gAnswer = IDNO;
+    questions.clear();
+    answer = IDNO;
     SizeBy(frame, 40, 10);
-    ASSERT_EQ(gQuestions.size(), 1u);
-    EXPECT_EQ(gQuestions[0],
+    ASSERT_EQ(questions.count(), 1u);
+    EXPECT_EQ(questions.texts()[0],
               "Viewport resolution (240,160)  and resolution of the background map\n(200,150) "
               "do not match. Change resolution of viewport anyway ?\n\nNote that if you answer "
               "YES the background map will be cleared.");
@@ -599,9 +593,9 @@ TEST_F(WindowsFixture, SizingTheFrameResizesTheViewPortOrSnapsBack)
     EXPECT_EQ(Client(port), CSize(200, 150)); // shrunk back
 
     // Yes clears the map and takes the size.
-    gAnswer = IDYES;
+    answer = IDYES;
     SizeBy(frame, 40, 10);
-    EXPECT_EQ(gQuestions.size(), 2u);
+    EXPECT_EQ(questions.count(), 2u);
     EXPECT_EQ(port->get_background_map(), nullptr);
     EXPECT_EQ(port->get_resolution(), GPoint(240, 160));
     EXPECT_EQ(Client(port), CSize(240, 160));
@@ -611,7 +605,6 @@ TEST_F(WindowsFixture, SizingTheFrameResizesTheViewPortOrSnapsBack)
     EXPECT_EQ(Client(port), CSize(180, 130));
     EXPECT_EQ(port->get_resolution(), GPoint(180, 130));
     EXPECT_FALSE(port->resolution_locked());
-    MrvSetMessageBoxHook(nullptr);
 
     // The options command is disabled while rendering.
     struct Recorder : CCmdUI

@@ -5,6 +5,7 @@
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include "platform/mfc/afxwin.h"
+#include "platform/program/MessageBoxAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,6 @@ const bool kHeadless = []
     MrvSetHeadless(TRUE);
     return true;
 }();
-
-int gBoxes = 0;
-int Count(LPCSTR, LPCSTR, UINT)
-{
-    ++gBoxes;
-    return IDOK;
-}
 
 std::string Text(CWnd& dialog, int id)
 {
@@ -46,12 +40,11 @@ TEST(ViewportOptions, TheDialogSetsTheStateAndTheCheckedResolution)
     EXPECT_EQ(dialog.IsDlgButtonChecked(IDC_WVP_DRAW_AXES), 1u);
 
     // A width out of range keeps the dialog open and changes nothing.
-    MrvSetMessageBoxHook(&Count);
-    gBoxes = 0;
+    mrvtest::MessageBoxAnswer boxes(IDOK);
     dialog.CheckDlgButton(IDC_WVP_DISABLED, 1);
     dialog.SetDlgItemText(IDC_WVP_WIDTH, "4");
     dialog.SendMessage(WM_COMMAND, IDOK);
-    EXPECT_EQ(gBoxes, 1);
+    EXPECT_EQ(boxes.count(), 1u);
     EXPECT_FALSE(port.viewport_disabled());
     EXPECT_TRUE(dialog.IsWindowVisible());
 
@@ -59,8 +52,7 @@ TEST(ViewportOptions, TheDialogSetsTheStateAndTheCheckedResolution)
     dialog.SetDlgItemText(IDC_WVP_HEIGHT, "20000");
     dialog.CheckDlgButton(IDC_WVP_DRAW_GRID, 1);
     dialog.SendMessage(WM_COMMAND, IDOK);
-    MrvSetMessageBoxHook(nullptr);
-    EXPECT_EQ(gBoxes, 1);
+    EXPECT_EQ(boxes.count(), 1u);
     EXPECT_TRUE(port.viewport_disabled());
     EXPECT_TRUE(port.draw_grid());
     EXPECT_EQ(port.get_resolution(), GPoint(320, 20000));

@@ -19,6 +19,7 @@
 #include "gui/GWinApp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/document/CScene.h"
@@ -145,6 +146,9 @@ public:
             m_page->get_current_track() == &m_shape.height)
         {
             m_ready = true;
+            // The X screen shows the page and the preview before the test
+            // hears of them.
+            mrvtest::PresentBeforeAnswering();
             CRect client;
             port->GetClientRect(&client);
             port->ClientToScreen(&client);

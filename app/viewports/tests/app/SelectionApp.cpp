@@ -1,6 +1,6 @@
 // The demo project (the file named on the command line, whose camera names
-// the JPEG codec beside the program) in a top view in wire frame, with the ground and the sun made into a group and the group
-// selected by a selection command. Once drawn it answers "READY", then
+// the JPEG codec beside the program) in a top view in wire frame, with the ground and the sun made
+// into a group and the group selected by a selection command. Once drawn it answers "READY", then
 // "VIEW l t r b" (the view port's client in screen coordinates) and
 // "SHOWN"; "close" ends the program.
 #include "app/shell/CMRVScene.h"
@@ -10,6 +10,7 @@
 #include "gui/GWinApp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/ScriptedAppSide.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Group.h"
@@ -60,10 +61,10 @@ public:
                           CRect(20, 20, 700, 600)))
             return FALSE;
         m_pMainWnd = main;
-        auto* tmpl = new CSceneTemplate(0x7800, RUNTIME_CLASS(CMRVScene), RUNTIME_CLASS(GProjection),
-                                        RUNTIME_CLASS(WorldViewPort));
+        auto* tmpl = new CSceneTemplate(0x7800, RUNTIME_CLASS(CMRVScene),
+                                        RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));
         AddDocTemplate(tmpl);
-        static GDynamicLinkLibrary codec(mrvtest::BesideProgram("Jpegcodec.mxi").c_str());
+        static GDynamicLinkLibrary codec(mrvtest::InProgramFolder("Jpegcodec.mxi").c_str());
         auto* doc = dynamic_cast<CScene*>(tmpl->CreateNewDocument());
         if (!doc || !doc->loadProject(gProject))
             return FALSE;
@@ -111,6 +112,8 @@ public:
             CRect client;
             port->GetClientRect(&client);
             port->ClientToScreen(&client);
+            // The X screen shows the view before the test hears of it.
+            mrvtest::PresentBeforeAnswering();
             std::printf("READY\nVIEW %ld %ld %ld %ld\nSHOWN\n", long(client.left), long(client.top),
                         long(client.right), long(client.bottom));
             std::fflush(stdout);

@@ -4,11 +4,12 @@
 // dialog) and "LIST x y w h" (its list); "close" cancels the dialog and ends the program.
 #include "gui/GWinApp.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
-#include "scene3d/lines/GPolyline.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreasToSaveDlg.h"
 #include "scene3d/areas/FloraContents.h"
+#include "scene3d/lines/GPolyline.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,25 +20,6 @@ namespace
 std::string gCaptureFile;
 constexpr UINT kShot = WM_APP + 1;
 constexpr UINT_PTR kShownTimer = 1;
-
-bool WriteCapture(const char* path)
-{
-    HBITMAP shot = MrvCaptureScreen();
-    DIBSECTION ds{};
-    GetObject(shot, sizeof ds, &ds);
-    FILE* f = std::fopen(path, "wb");
-    bool ok = f != nullptr;
-    if (f)
-    {
-        uint32_t size[2] = {uint32_t(ds.dsBm.bmWidth), uint32_t(ds.dsBm.bmHeight)};
-        ok = std::fwrite(size, sizeof size, 1, f) == 1 &&
-             std::fwrite(ds.dsBm.bmBits, size_t(ds.dsBm.bmWidthBytes), size_t(ds.dsBm.bmHeight),
-                         f) == size_t(ds.dsBm.bmHeight);
-        ok = std::fclose(f) == 0 && ok;
-    }
-    DeleteObject(shot);
-    return ok;
-}
 
 unsigned ReadCommands(void* parameter)
 {
@@ -85,12 +67,11 @@ protected:
         }
         if (message == kShot)
         {
-            MrvPaintPendingWindows();
-            MrvFlushPresenter(5000);
+            mrvtest::PresentBeforeAnswering();
             RECT r{}, list{};
             GetWindowRect(&r);
             m_list.GetWindowRect(&list);
-            const bool written = WriteCapture(gCaptureFile.c_str());
+            const bool written = mrvtest::WriteComposedScreen(gCaptureFile);
             std::printf("SHOT %ld %ld %ld %ld LIST %ld %ld %ld %ld%s\n", long(r.left), long(r.top),
                         long(r.right - r.left), long(r.bottom - r.top), long(list.left),
                         long(list.top), long(list.right - list.left), long(list.bottom - list.top),

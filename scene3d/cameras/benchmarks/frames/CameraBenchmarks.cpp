@@ -6,11 +6,13 @@
 
 #include "image/BMPReaderWriter.h"
 #include "platform/program/BenchmarkRatios.h"
+#include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/TestSupport.h"
 #include "platform/windows.h"
 #include "scene3d/G3D_Group.h"
+#include "scene3d/cameras/Camera.h"
 #include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/viewports/WorldViewPort.h"
-#include "scene3d/cameras/Camera.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,36 +28,34 @@ namespace
 {
 constexpr int W = 1920, H = 1080;
 
-int AnswerYes(LPCSTR, LPCSTR, UINT)
-{
-    return IDYES;
-}
-
 TriangleObject& Scene()
 {
     static TriangleObject* scene = new TriangleObject(SeededTriangles(3000, W, H, 17, 160));
     return *scene;
 }
 
+mrvtest::ScratchFolder& Scratch()
+{
+    static mrvtest::ScratchFolder folder("mrv_cambench");
+    return folder;
+}
+
 std::string Folder()
 {
-    static std::string folder = [] {
-        char buf[] = "/tmp/mrv_cambenchXXXXXX";
-        return std::string(mkdtemp(buf));
-    }();
-    return folder;
+    return Scratch().path();
 }
 
 struct BenchCamera
 {
     BenchCamera(unsigned long parts, bool fields)
-        : camera(Vector3D(W / 2.0, H / 2.0, -120), Vector3D(W / 2.0, H / 2.0, 50), 0, 1.4f, 0.1f,
-                 W, H)
+        : camera(Vector3D(W / 2.0, H / 2.0, -120), Vector3D(W / 2.0, H / 2.0, 50), 0, 1.4f, 0.1f, W,
+                 H)
     {
         camera.set_state(0x1000, true);
         CameraOutputFormatList list;
         auto* f = new CameraOutputFormat(new BMPReaderWriter);
-        const std::string file = Folder() + "/frame" + std::to_string(parts) + (fields ? "f" : "") + ".bmp";
+        const std::string file =
+            Folder() + "/frame" + std::to_string(parts) + (fields ? "f" : "") + ".bmp";
         f->set_filename(GFile(file.c_str()), false);
         list.insert(f);
         camera.set_output_formats(list);
@@ -153,13 +153,16 @@ double Rate(const mrvbench::RateReporter& r, const std::string& prefix)
 
 int main(int argc, char** argv)
 {
-    MrvSetMessageBoxHook(&AnswerYes);
+    mrvtest::MessageBoxAnswer yes(IDYES);
     benchmark::Initialize(&argc, argv);
     mrvbench::RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double whole = Rate(reporter, "WholeFrame");
-    const double tiled = whole > 0 && Rate(reporter, "TiledFrame") > 0 ? whole / Rate(reporter, "TiledFrame") : 0;
-    const double fielded = whole > 0 && Rate(reporter, "FieldedFrame") > 0 ? whole / Rate(reporter, "FieldedFrame") : 0;
+    const double tiled =
+        whole > 0 && Rate(reporter, "TiledFrame") > 0 ? whole / Rate(reporter, "TiledFrame") : 0;
+    const double fielded = whole > 0 && Rate(reporter, "FieldedFrame") > 0
+                               ? whole / Rate(reporter, "FieldedFrame")
+                               : 0;
     if (tiled > 0)
         std::printf("2 x 2 parts take %.2f x the time of one part (goal <= 1.15)\n", tiled);
     if (fielded > 0)
@@ -167,7 +170,6 @@ int main(int argc, char** argv)
     const double starts = Rate(reporter, "WorkerStart");
     if (starts > 0)
         std::printf("a worker rendering starts within %.1f microseconds\n", 1e6 / starts);
-    std::system(("rm -rf '" + Folder() + "'").c_str());
     benchmark::Shutdown();
     return 0;
 }

@@ -1,0 +1,138 @@
+// The display tests' screen comparison: the screen a program composed (as
+// its "shot" command writes it, or as MRV_CAPTURE writes it) against the X
+// screen that xwd takes, pixel by pixel, in chosen rectangles.
+#pragma once
+
+#include "platform/program/ScriptedApp.h"
+#include "platform/program/TestSupport.h"
+#include "platform/program/XvfbSession.h"
+#include "platform/program/XwdImage.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace mrvtest
+{
+/// A screen WriteComposedScreen wrote; false, with `out` empty, for another
+/// or a short file.
+inline bool ReadComposedScreen(const std::string& path, XwdImage* out)
+{
+    *out = XwdImage{};
+    const std::vector<unsigned char> bytes = ReadBytes(path);
+    uint32_t w = 0, h = 0;
+    if (bytes.size() < 8)
+        return false;
+    std::memcpy(&w, bytes.data(), 4);
+    std::memcpy(&h, bytes.data() + 4, 4);
+    if (w == 0 || h == 0 || w > 16384 || h > 16384 || bytes.size() != 8 + size_t(w) * h * 4)
+        return false;
+    out->width = int(w);
+    out->height = int(h);
+    out->pixels.resize(size_t(w) * h);
+    for (size_t i = 0; i < out->pixels.size(); ++i)
+    {
+        const unsigned char* q = &bytes[8 + i * 4];
+        out->pixels[i] = uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0];
+    }
+    return true;
+}
+
+/// The pixels of a 24-bit bottom-up BMP as MRV_CAPTURE writes it; false,
+/// with `out` empty, for anything else.
+inline bool ReadCaptureBmp(const std::string& path, XwdImage* out)
+{
+    *out = XwdImage{};
+    const std::vector<unsigned char> bmp = ReadBytes(path);
+    auto u32 = [&](size_t at)
+    {
+        uint32_t v;
+        std::memcpy(&v, &bmp[at], 4);
+        return v;
+    };
+    if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M')
+        return false;
+    const uint32_t offset = u32(10), w = u32(18), bits = u32(28) & 0xFFFF;
+    int32_t h;
+    std::memcpy(&h, &bmp[22], 4);
+    const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
+    if (bits != 24 || h <= 0 || offset + stride * size_t(h) > bmp.size())
+        return false;
+    out->width = int(w);
+    out->height = h;
+    out->pixels.resize(size_t(w) * size_t(h));
+    for (int32_t y = 0; y < h; ++y)
+    {
+        const unsigned char* row = &bmp[offset + size_t(h - 1 - y) * stride];
+        for (uint32_t x = 0; x < w; ++x)
+            out->pixels[size_t(y) * w + x] =
+                uint32_t(row[x * 3 + 2]) << 16 | uint32_t(row[x * 3 + 1]) << 8 | row[x * 3];
+    }
+    return true;
+}
+
+/// The X screen as `xwd -root` dumps it into `dump`; false when xwd failed
+/// or its dump cannot be read.
+inline bool TakeXScreen(const XServer& x, const std::string& dump, XwdImage* screen)
+{
+    *screen = XwdImage{};
+    const std::string xwd = FindTool("xwd");
+    HANDLE out = CreateFileA(dump.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE tool = Spawn({xwd, "-root", "-silent"}, x.env, x.devnull, out);
+    CloseHandle(out);
+    DWORD code = 1;
+    const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerBound);
+    if (tool && WaitForSingleObject(tool, DWORD(bound.count())) == WAIT_OBJECT_0)
+        GetExitCodeProcess(tool, &code);
+    Stop(tool);
+    return code == 0 && ReadXwd(ReadBytes(dump), screen);
+}
+
+/// Pixels compared and pixels equal.
+struct PixelMatch
+{
+    long same = 0, total = 0;
+};
+
+/// Compares two screens of one size in the rectangles (clipped to them).
+inline PixelMatch CompareScreens(const XwdImage& a, const XwdImage& b,
+                                 const std::vector<RECT>& areas)
+{
+    PixelMatch m;
+    if (a.width != b.width || a.height != b.height)
+        return m;
+    for (const RECT& r : areas)
+        for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, a.height); ++y)
+            for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, a.width); ++x)
+            {
+                ++m.total;
+                m.same += a.At(x, y) == b.At(x, y);
+            }
+    return m;
+}
+
+/// The whole screen as one rectangle.
+inline RECT WholeScreen(const XwdImage& screen)
+{
+    return RECT{0, 0, screen.width, screen.height};
+}
+
+/// Keeps an xwd dump, cut to `crop` ("WxH+X+Y", empty: whole), as
+/// build/screenshots/<name> when ImageMagick is there; false when it failed.
+inline bool KeepScreenshot(const std::string& dump, const std::string& name,
+                           const std::string& crop = std::string())
+{
+    if (!HaveTool("convert"))
+        return true;
+    const std::string shots = InProgramFolder("../screenshots");
+    std::error_code ec;
+    std::filesystem::create_directories(shots, ec);
+    return RunCommand(QuoteArgument(FindTool("convert")) + " " + QuoteArgument("xwd:" + dump) +
+                      (crop.empty() ? std::string() : " -crop " + crop + " +repage") + " " +
+                      QuoteArgument(shots + "/" + name));
+}
+} // namespace mrvtest

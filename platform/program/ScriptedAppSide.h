@@ -1,0 +1,48 @@
+// The side of a scripted application that the display tests drive
+// (platform/program/ScriptedApp.h): it answers a command only after its
+// presenter has shown what it drew, and writes its composed screen for the
+// screen comparison.
+#pragma once
+
+#include "platform/gdi.h"
+#include "platform/windows_ui.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace mrvtest
+{
+/// How long a program's presenter may take to reach the X screen.
+constexpr unsigned long kPresentBoundMs = 60000;
+
+/// Paints what waits and waits until the presenter has shown it; false
+/// when it did not within the bound.
+inline bool PresentBeforeAnswering()
+{
+    MrvPaintPendingWindows();
+    return MrvFlushPresenter(kPresentBoundMs) != FALSE;
+}
+
+/// Writes the composed virtual screen as its width
+/// and height (32-bit each) and its 32-bit BGRA rows from the top.
+inline bool WriteComposedScreen(const std::string& path)
+{
+    HBITMAP shot = MrvCaptureScreen();
+    DIBSECTION ds{};
+    GetObjectA(shot, sizeof ds, &ds);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f != nullptr;
+    if (f)
+    {
+        const uint32_t size[2] = {uint32_t(ds.dsBm.bmWidth), uint32_t(ds.dsBm.bmHeight)};
+        ok = std::fwrite(size, sizeof size, 1, f) == 1 &&
+             std::fwrite(ds.dsBm.bmBits, size_t(ds.dsBm.bmWidthBytes), size_t(ds.dsBm.bmHeight),
+                         f) == size_t(ds.dsBm.bmHeight);
+        ok = std::fclose(f) == 0 && ok;
+    }
+    DeleteObject(shot);
+    return ok;
+}
+
+} // namespace mrvtest
