@@ -104,6 +104,18 @@ void SetNext(void* block, void* next)
     POOL_POISON(block, sizeof(void*));
 }
 
+/// Links `count` adjacent blocks from `first` into a list; `last` gets its
+/// end.
+template <class Block> Block* LinkFresh(char* first, size_t count, size_t size, Block*& last)
+{
+    char* b = first;
+    for (size_t i = 1; i < count; ++i, b += size)
+        SetNext(b, b + size);
+    SetNext(b, nullptr);
+    last = reinterpret_cast<Block*>(b);
+    return reinterpret_cast<Block*>(first);
+}
+
 void AddDelta(CacheSlot& s, std::ptrdiff_t d)
 {
     s.delta.store(s.delta.load(std::memory_order_relaxed) + d, std::memory_order_relaxed);
@@ -211,6 +223,12 @@ PoolManager::PoolManager(size_t blockSize, size_t blocksPerChunk, size_t alignme
 PoolManager::~PoolManager()
 {
     FreeAllItems();
+    while (m_spare)
+    {
+        Chunk* next = m_spare->next;
+        RawFree(m_spare, m_alignment);
+        m_spare = next;
+    }
     delete[] m_batches;
     if (m_slot == kNoSlot)
         return;
@@ -234,7 +252,14 @@ void PoolManager::newChunk()
 {
     // Called with the lock held.
     size_t bytes = m_header + m_perChunk * m_blockSize;
-    char* raw = static_cast<char*>(RawAlloc(bytes, m_alignment));
+    char* raw;
+    if (m_spare)
+    {
+        raw = reinterpret_cast<char*>(m_spare);
+        m_spare = m_spare->next;
+    }
+    else
+        raw = static_cast<char*>(RawAlloc(bytes, m_alignment));
     Chunk* chunk = reinterpret_cast<Chunk*>(raw);
     chunk->next = m_chunks;
     m_chunks = chunk;
@@ -288,18 +313,17 @@ PoolManager::FreeBlock* PoolManager::takeBlocks(size_t most, FreeBlock*& last, s
         last = b;
         return first;
     }
+    char* fresh = takeFresh(most, taken);
+    return LinkFresh(fresh, taken, m_blockSize, last);
+}
+
+char* PoolManager::takeFresh(size_t most, size_t& taken)
+{
     if (m_bump == m_bumpEnd)
         newChunk();
-    first = reinterpret_cast<FreeBlock*>(m_bump);
-    char* b = m_bump;
-    while (taken < most && m_bump != m_bumpEnd)
-    {
-        b = m_bump;
-        m_bump += m_blockSize;
-        SetNext(b, m_bump != m_bumpEnd && taken + 1 < most ? m_bump : nullptr);
-        ++taken;
-    }
-    last = reinterpret_cast<FreeBlock*>(b);
+    char* first = m_bump;
+    taken = std::min(most, size_t(m_bumpEnd - m_bump) / m_blockSize);
+    m_bump += taken * m_blockSize;
     return first;
 }
 
@@ -463,20 +487,37 @@ void* PoolManager::allocSlow()
         return allocShared();
     if (!s->head)
     {
+        FreeBlock* last = nullptr;
+        size_t taken = 0;
+        FreeBlock* first = nullptr;
         lock();
-        FreeBlock* last;
-        size_t taken;
-        FreeBlock* first;
-        try
+        if (m_batchCount > 0 || m_free)
         {
-            first = takeBlocks(m_batch, last, taken);
-        }
-        catch (...)
-        {
+            // Blocks given back first: a whole batch, as it was spilled.
+            first = takeBlocks(m_batchCount > 0 ? ~size_t(0) : m_batch, last, taken);
             unlock();
-            throw;
         }
-        unlock();
+        else
+        {
+            // Else a whole chunk for this thread, made and linked outside
+            // the lock (the first touch of its blocks may fault).
+            Chunk* chunk = m_spare;
+            if (chunk)
+                m_spare = chunk->next;
+            unlock();
+            if (!chunk)
+                chunk =
+                    static_cast<Chunk*>(RawAlloc(m_header + m_perChunk * m_blockSize, m_alignment));
+            lock();
+            chunk->next = m_chunks;
+            m_chunks = chunk;
+            ++m_chunkCount;
+            unlock();
+            char* blocks = reinterpret_cast<char*>(chunk) + m_header;
+            POOL_POISON(blocks, m_perChunk * m_blockSize);
+            taken = m_perChunk;
+            first = LinkFresh(blocks, taken, m_blockSize, last);
+        }
         s->head = first;
         s->tail = last;
         s->count = taken;
@@ -546,7 +587,13 @@ void PoolManager::FreeAllItems()
     {
         Chunk* next = chunk->next;
         POOL_UNPOISON(chunk, bytes);
+#ifdef MRV_POOL_POISONS
         RawFree(chunk, m_alignment);
+#else
+        // Kept: the next blocks come from memory already touched.
+        chunk->next = m_spare;
+        m_spare = chunk;
+#endif
         chunk = next;
     }
     m_chunks = nullptr;

@@ -10,22 +10,23 @@
 // register a manager for their size in the template registry `templatePMR`
 // while their library loads; buildPoolManagerRegistry makes a registry with
 // a fresh, empty pool of each size (an A-buffer's own), which frees all its
-// blocks at once with FreeAllItems. A size nobody registered gets a pool of
-// its own at its first alloc. The registry remembers which pool serves each
-// small size, so alloc and free by size look up nothing after the first.
+// blocks at once with FreeAllItems. The chunks so freed stay with the pool
+// for its next blocks (memory the process has touched already) until the
+// pool ends; with the address sanitizer they go back at once. A size nobody registered gets a pool
+// of its own at its first alloc. The registry remembers which pool serves each small size, so alloc
+// and free by size look up nothing after the first.
 //
 // Threads: each thread keeps a small cache of free blocks of every pool it
 // uses, so alloc and free on one thread take no lock; the cache refills
 // from (and spills back to) the pool's shared free list, under a short spin
-// lock, a batch at a time. A cache that keeps running dry may grow (up to
-// about 64 KiB of blocks), so a thread that frees and reallocates many
-// blocks keeps them to itself. A block may be freed on any thread. The rendering
-// threads that share one A-buffer may allocate from its registry at once.
-// FreeAllItems and destruction drop every thread's cache of the pool (each
-// cache notes the pool's generation); they must not run while another
-// thread is inside alloc or free of that pool. A thread that ends gives its
-// cached blocks back. The template registry is changed only while
-// libraries load.
+// lock, a batch at a time, and when the pool has no free blocks it takes a
+// whole chunk of new ones, which it lays out without the lock. A cache that keeps running dry may
+// grow (up to about 64 KiB of blocks), so a thread that frees and reallocates many blocks keeps
+// them to itself. A block may be freed on any thread. The rendering threads that share one A-buffer
+// may allocate from its registry at once. FreeAllItems and destruction drop every thread's cache of
+// the pool (each cache notes the pool's generation); they must not run while another thread is
+// inside alloc or free of that pool. A thread that ends gives its cached blocks back. The template
+// registry is changed only while libraries load.
 //
 // Enabler::m_is_enabled (true by default) switches pooling off: callers then
 // use the general heap, and a PoolManager made while it is off serves every
@@ -117,8 +118,7 @@ public:
         {
             CacheSlot& s = slots[m_slot];
             if (s.pool.load(std::memory_order_relaxed) == this &&
-                s.generation == m_generation.load(std::memory_order_relaxed) &&
-                s.count < s.limit)
+                s.generation == m_generation.load(std::memory_order_relaxed) && s.count < s.limit)
             {
                 *static_cast<void**>(block) = s.head;
                 if (!s.head)
@@ -133,19 +133,38 @@ public:
 #endif
         freeCached(block);
     }
-    /// Gives every chunk back; all blocks handed out become invalid.
+    /// Frees every block at once: all blocks handed out become invalid,
+    /// and the chunks are kept for the blocks to come.
     void FreeAllItems();
 
-    size_t getBlockSize() const { return m_blockSize; }
-    size_t getBlocksPerChunk() const { return m_perChunk; }
+    size_t getBlockSize() const
+    {
+        return m_blockSize;
+    }
+    size_t getBlocksPerChunk() const
+    {
+        return m_perChunk;
+    }
     /// True when the chunk size was left to the pool (0 at construction).
-    bool hasAutomaticChunks() const { return m_automaticChunks; }
-    size_t getAlignment() const { return m_alignment; }
-    size_t getChunkCount() const { return m_chunkCount; }
+    bool hasAutomaticChunks() const
+    {
+        return m_automaticChunks;
+    }
+    size_t getAlignment() const
+    {
+        return m_alignment;
+    }
+    size_t getChunkCount() const
+    {
+        return m_chunkCount;
+    }
     /// Blocks handed out and not given back (exact while no other thread
     /// allocates or frees).
     size_t getUsedCount() const;
-    bool isPooled() const { return m_pooled; }
+    bool isPooled() const
+    {
+        return m_pooled;
+    }
 
 private:
     struct FreeBlock
@@ -166,6 +185,9 @@ private:
     /// Takes up to `most` free blocks as a list (lock held): a batch a
     /// thread gave back, else single free blocks, else new ones.
     FreeBlock* takeBlocks(size_t most, FreeBlock*& last, size_t& taken);
+    /// Reserves up to `most` untouched blocks of the newest chunk (lock
+    /// held), not yet linked; at least one.
+    char* takeFresh(size_t most, size_t& taken);
     /// Keeps a list of free blocks as one batch (lock held).
     void putBatch(void* head, void* tail, size_t count);
     void* allocSlow();
@@ -179,8 +201,8 @@ private:
     size_t m_header; // bytes before the first block of a chunk
     bool m_pooled;
     bool m_automaticChunks;
-    size_t m_slot;  // this pool's place in every thread's caches
-    size_t m_batch; // blocks moved between a cache and the pool at once
+    size_t m_slot;      // this pool's place in every thread's caches
+    size_t m_batch;     // blocks moved between a cache and the pool at once
     size_t m_maxCached; // most blocks one thread's cache may keep
     std::atomic<unsigned> m_generation{0};
     // What the lock guards sits a cache line away from what every alloc
@@ -197,10 +219,11 @@ private:
     Batch* m_batches = nullptr; // lists of free blocks threads gave back
     size_t m_batchCount = 0, m_batchRoom = 0;
     Chunk* m_chunks = nullptr;
-    char* m_bump = nullptr; // next untouched block of the newest chunk
+    Chunk* m_spare = nullptr; // chunks of freed items, taken before new ones
+    char* m_bump = nullptr;   // next untouched block of the newest chunk
     char* m_bumpEnd = nullptr;
     size_t m_chunkCount = 0;
-    std::ptrdiff_t m_used = 0; // through the shared list; caches count their own
+    std::ptrdiff_t m_used = 0;     // through the shared list; caches count their own
     CacheSlot* m_caches = nullptr; // the threads' caches of this pool
 };
 

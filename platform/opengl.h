@@ -171,7 +171,8 @@ void MrvGLReadBuffer(GLenum mode);
 #define glReadBuffer MrvGLReadBuffer
 
 // ---- multisample targets -------------------------------------------------------
-/// An off-screen framebuffer of the current context with `samples` samples a
+/// An off-screen framebuffer of the current context (also a memory
+/// context's, below) with `samples` samples a
 /// pixel (RGBA 8 bits a channel and a 24-bit depth buffer, through
 /// glRenderbufferStorageMultisample), bound for drawing and reading. 0 when
 /// the context has no framebuffer objects or not that many samples.
@@ -186,6 +187,20 @@ void MrvGLDeleteMultisampleTarget(GLuint target);
 /// The threads the software renderer draws with, for contexts of a process
 /// that has made none yet (0: its own choice). For measurements.
 void MrvGLSetRenderThreads(int threads);
+
+// ---- memory contexts ------------------------------------------------------------
+/// A context drawing into plain memory of width x height BGRA pixels (rows
+/// bottom-up) with a 24-bit depth buffer, outside the DC model above:
+/// nothing is copied at flushes. For measurements that drive OpenGL
+/// directly; not while a context of a DC is current on the thread.
+struct MrvGLMemoryContext;
+/// Null when Mesa makes no context.
+MrvGLMemoryContext* MrvGLCreateMemoryContext(int width, int height);
+/// Current on the calling thread (null: none current); FALSE on failure.
+BOOL MrvGLMakeMemoryContextCurrent(MrvGLMemoryContext* context);
+/// The first byte of the bottom row.
+const unsigned char* MrvGLMemoryContextPixels(const MrvGLMemoryContext* context);
+void MrvGLDeleteMemoryContext(MrvGLMemoryContext* context);
 
 // ---- the window layer's connection ---------------------------------------------
 /// The size of the drawing area of a window DC; without it (or when it

@@ -97,9 +97,8 @@ constexpr long kLineSurface = 13022001;
 void writeLineSample(A_Buffer& buffer, long x, long y, float depth, float opacity,
                      const GFColor& color, long id, bool with_id)
 {
-    ABV_C* e = with_id
-                   ? ABV_id::create(buffer.getPMR(), depth, opacity, color, kLineSurface, id)
-                   : ABV_C::create(buffer.getPMR(), depth, opacity, color, kLineSurface);
+    ABV_C* e = with_id ? ABV_id::create(buffer.getPMR(), depth, opacity, color, kLineSurface, id)
+                       : ABV_C::create(buffer.getPMR(), depth, opacity, color, kLineSurface);
     if (e)
         buffer.PutABV(x, y, e);
 }
@@ -290,8 +289,8 @@ void A_Buffer::makePixels()
     m_runCount = m_pixelCount > 0 ? ((m_pixelCount - 1) >> kRunShift) + 1 : 0;
     m_runArrays.reset(m_runCount > 0 ? new std::atomic<ABV_C**>[size_t(m_runCount)]() : nullptr);
     m_runStride = MDeltaUp;
-    m_pixels = static_cast<pixelInfo*>(std::calloc(size_t(std::max(m_pixelCount, 1L)),
-                                                   sizeof(pixelInfo)));
+    m_pixels =
+        static_cast<pixelInfo*>(std::calloc(size_t(std::max(m_pixelCount, 1L)), sizeof(pixelInfo)));
     if (!m_pixels)
         throw std::bad_alloc();
 }
@@ -301,19 +300,25 @@ void A_Buffer::releaseAll()
     if (!m_pixels)
         return;
     dropWaiting();
+    if (m_pmr)
+    {
+        // The pools take back the elements and short arrays at once.
+        for (long i = 0; i < m_pixelCount; ++i)
+            if (m_pixels[i].allocated > kPooledArray)
+                freeArray(&m_pixels[i]);
+        std::memset(static_cast<void*>(m_pixels), 0, size_t(m_pixelCount) * sizeof(pixelInfo));
+        m_pmr->FreeAllItems();
+        return;
+    }
     for (long i = 0; i < m_pixelCount; ++i)
     {
         pixelInfo& p = m_pixels[i];
-        if (!m_pmr)
-            for (short j = 0; j < p.count; ++j)
-                p.elements[j]->deleteThis(nullptr);
-        if (!m_pmr || p.allocated > kPooledArray)
-            freeArray(&p);
+        for (short j = 0; j < p.count; ++j)
+            p.elements[j]->deleteThis(nullptr);
+        freeArray(&p);
         p.elements = nullptr;
         p.count = p.allocated = 0;
     }
-    if (m_pmr)
-        m_pmr->FreeAllItems();
 }
 
 int A_Buffer::get_buffer_format() const
@@ -718,8 +723,8 @@ bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
         ABV_C* el = arr[j];
         if (double(el->zmin) > M + 1e-12)
         {
-            const bool immediate = (!fresh || !passed) && el->surf_id == cur->surf_id &&
-                                   cur->immediateGlue(el);
+            const bool immediate =
+                (!fresh || !passed) && el->surf_id == cur->surf_id && cur->immediateGlue(el);
             if (!immediate)
             {
                 stop = j;
@@ -846,7 +851,8 @@ bool A_Buffer::packPixel(pixelInfo* p, ABV_C** arr, long k, ABV_C* pending)
         if (double(el->opacity) > 1.0 - 1e-12)
             covered |= el->mask;
     }
-    auto compact = [&work]() { work.erase(std::remove(work.begin(), work.end(), nullptr), work.end()); };
+    auto compact = [&work]()
+    { work.erase(std::remove(work.begin(), work.end(), nullptr), work.end()); };
     if (removed)
     {
         compact();

@@ -42,6 +42,30 @@ TEST(PoolManager, ReusesBlocksAndGrowsByChunks)
     (void)fifth;
 }
 
+// The chunks of freed items serve the next ones: a pool that fills again
+// takes no new memory (with the address sanitizer it gives them back).
+TEST(PoolManager, FreedChunksServeTheNextItems)
+{
+    PoolManager pool(64, 16, 8);
+    const auto fill = [&pool]
+    {
+        std::set<void*> blocks;
+        for (int i = 0; i < 10 * 16; ++i)
+            blocks.insert(pool.alloc());
+        return blocks;
+    };
+    const std::set<void*> first = fill();
+    EXPECT_EQ(first.size(), 160u);
+    pool.FreeAllItems();
+    EXPECT_EQ(pool.getChunkCount(), 0u);
+    EXPECT_EQ(pool.getUsedCount(), 0u);
+    const std::set<void*> second = fill();
+    EXPECT_EQ(pool.getUsedCount(), 160u);
+#ifndef MRV_POOL_POISONS
+    EXPECT_EQ(second, first);
+#endif
+}
+
 TEST(PoolManager, AlignsBlocks)
 {
     struct Case
@@ -228,7 +252,13 @@ TEST(PoolManager, GrownCachesKeepEveryBlockOnce)
             }
         })
         .join();
-    std::thread([&] { for (void* b : other) pool.free(b); }).join();
+    std::thread(
+        [&]
+        {
+            for (void* b : other)
+                pool.free(b);
+        })
+        .join();
     EXPECT_EQ(pool.getUsedCount(), 0u);
     const size_t chunks = pool.getChunkCount();
     std::vector<void*> again;

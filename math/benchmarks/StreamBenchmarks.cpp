@@ -1,7 +1,10 @@
 // Persistent streams on small objects: a uniform generator (two doubles and
 // an embedded whole-number generator) written and read as pointer records,
-// against the same fields written and read raw. The run ends with the
-// objects per second and the ratios.
+// 10^4 and 10^6 of them in one stream, against the same fields written and
+// read raw. The run ends with the objects per second and the ratios (goals:
+// 5 million a second at 10^4, 2 million at 10^6). The raw fields are the
+// floor of the same bytes, not the same work: they keep no identities and
+// name no classes.
 #include "math/Random.h"
 
 #include "base/pstream.h"
@@ -18,35 +21,36 @@
 
 namespace
 {
-const int kObjects = 10000;
+using Objects_t = std::vector<std::unique_ptr<RangeRandom>>;
 
-std::vector<std::unique_ptr<RangeRandom>>& Objects()
+const Objects_t& Objects(long count)
 {
-    static std::vector<std::unique_ptr<RangeRandom>> objects = []
-    {
-        std::vector<std::unique_ptr<RangeRandom>> v;
-        for (int i = 0; i < kObjects; ++i)
+    static std::map<long, Objects_t> made;
+    Objects_t& v = made[count];
+    if (v.empty())
+        for (long i = 0; i < count; ++i)
             v.push_back(std::make_unique<RangeRandom>(1000 + i, -1.0 * i, 2.0 * i + 1));
-        return v;
-    }();
-    return objects;
+    return v;
 }
 
-const std::string& Written()
+const std::string& Written(long count)
 {
-    static const std::string bytes = []
+    static std::map<long, std::string> made;
+    std::string& bytes = made[count];
+    if (bytes.empty())
     {
         ompstream os;
-        for (auto& o : Objects())
+        for (auto& o : Objects(count))
             os.writeStreamablePointer(o.get(), true);
-        return std::string(os.buffer(), size_t(os.length()));
-    }();
+        bytes.assign(os.buffer(), size_t(os.length()));
+    }
     return bytes;
 }
 
 void StreamWriteObjects(benchmark::State& state)
 {
-    auto& objects = Objects();
+    const long kObjects = state.range(0);
+    auto& objects = Objects(kObjects);
     for (auto _ : state)
     {
         ompstream os;
@@ -56,12 +60,13 @@ void StreamWriteObjects(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
-BENCHMARK(StreamWriteObjects);
+BENCHMARK(StreamWriteObjects)->Arg(10000)->Arg(1000000);
 
 void StreamReadObjects(benchmark::State& state)
 {
-    const std::string& bytes = Written();
-    std::vector<RangeRandom*> read(kObjects);
+    const long kObjects = state.range(0);
+    const std::string& bytes = Written(kObjects);
+    std::vector<RangeRandom*> read(size_t(kObjects), nullptr);
     for (auto _ : state)
     {
         impstream is(bytes.data(), long(bytes.size()));
@@ -78,12 +83,13 @@ void StreamReadObjects(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
-BENCHMARK(StreamReadObjects);
+BENCHMARK(StreamReadObjects)->Arg(10000)->Arg(1000000);
 
 // The anchor: the same values through the stream's primitive writes.
 void RawWriteFields(benchmark::State& state)
 {
-    auto& objects = Objects();
+    const long kObjects = state.range(0);
+    auto& objects = Objects(kObjects);
     for (auto _ : state)
     {
         ompstream os;
@@ -99,14 +105,15 @@ void RawWriteFields(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
-BENCHMARK(RawWriteFields);
+BENCHMARK(RawWriteFields)->Arg(10000)->Arg(1000000);
 
 void RawReadFields(benchmark::State& state)
 {
+    const long kObjects = state.range(0);
     std::string bytes;
     {
         ompstream os;
-        for (auto& o : Objects())
+        for (auto& o : Objects(kObjects))
         {
             os.writeByte(0);
             os.writeByte(0);
@@ -120,7 +127,7 @@ void RawReadFields(benchmark::State& state)
     {
         impstream is(bytes.data(), long(bytes.size()));
         double sum = 0;
-        for (int i = 0; i < kObjects; ++i)
+        for (long i = 0; i < kObjects; ++i)
         {
             is.readByte();
             is.readByte();
@@ -134,7 +141,7 @@ void RawReadFields(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
-BENCHMARK(RawReadFields);
+BENCHMARK(RawReadFields)->Arg(10000)->Arg(1000000);
 
 } // namespace
 
@@ -145,14 +152,22 @@ int main(int argc, char** argv)
         return 1;
     mrvbench::RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto report = [&](const char* what, const std::string& ours, const std::string& anchor) {
-        const double rate = reporter.rate(ours), ratio = reporter.ratio(ours, anchor);
+    const auto report =
+        [&](const char* what, const char* ours, const char* anchor, long n, double goal)
+    {
+        const std::string arg = "/" + std::to_string(n);
+        const double rate = reporter.rate(ours + arg),
+                     ratio = reporter.ratio(ours + arg, anchor + arg);
         if (ratio > 0)
-            std::printf("%-22s %6.2f million objects/s, %5.2f x raw fields, %5.2f x 5 million/s\n",
-                        what, rate / 1e6, ratio, rate / 5e6);
+            std::printf("%-16s %8ld: %6.2f million objects/s, %5.2f x raw fields, %5.2f x the "
+                        "goal of %.0f million/s\n",
+                        what, n, rate / 1e6, ratio, rate / goal, goal / 1e6);
     };
-    report("objects written", "StreamWriteObjects", "RawWriteFields");
-    report("objects read", "StreamReadObjects", "RawReadFields");
+    for (const auto& [n, goal] : {std::pair{10000L, 5e6}, {1000000L, 2e6}})
+    {
+        report("objects written", "StreamWriteObjects", "RawWriteFields", n, goal);
+        report("objects read", "StreamReadObjects", "RawReadFields", n, goal);
+    }
     benchmark::Shutdown();
     return 0;
 }

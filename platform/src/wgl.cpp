@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #undef glFlush
 #undef glFinish
@@ -34,8 +35,8 @@ struct Context
     int format = 0;
     const Format* info = nullptr;
     OSMesaContext os = nullptr;
-    bool used = false;  // has been current or lent its lists: sharing is settled
-    DWORD owner = 0;    // the thread it is current on
+    bool used = false;   // has been current or lent its lists: sharing is settled
+    DWORD owner = 0;     // the thread it is current on
     unsigned serial = 0; // when it was last bound, to find a DC's latest context
 
     // The binding: the DC and the raster area it stood for.
@@ -109,8 +110,8 @@ bool Resolve(Context* c, HDC dc, Target* t)
 /// Whether the target still is the area the context was bound to.
 bool SameArea(const Context* c, const Target& t)
 {
-    return t.raster == c->raster && t.raster->bits == c->rasterBits && t.x == c->x &&
-           t.y == c->y && t.width == c->width && t.height == c->height;
+    return t.raster == c->raster && t.raster->bits == c->rasterBits && t.x == c->x && t.y == c->y &&
+           t.width == c->width && t.height == c->height;
 }
 
 /// Calls f(glRow, firstColumn, endColumn, rasterRow) for the runs of the
@@ -258,6 +259,55 @@ void Upload(const Context* c, const Box& box)
 }
 
 // ---- syncing with the target ---------------------------------------------------------------
+/// OpenGL's BGRA colours as packed BGR bytes.
+void PackBGR(const uint32_t* p, BYTE* out, int n)
+{
+    for (int x = 0; x < n; ++x)
+    {
+        const uint32_t v = p[x];
+        out[3 * x] = BYTE(v), out[3 * x + 1] = BYTE(v >> 8), out[3 * x + 2] = BYTE(v >> 16);
+    }
+}
+
+/// Packed BGR bytes into a raster row of 3 or 4 bytes a pixel; with
+/// `changedOnly` a pixel of 4 bytes is written (its fourth 0) only where its
+/// colour differs, else every one.
+void PutBGR(const BYTE* bgr, BYTE* row, int bytes, int n, bool changedOnly)
+{
+    if (bytes == 3)
+    {
+        std::memcpy(row, bgr, 3 * size_t(n));
+        return;
+    }
+    for (int x = 0; x < n; ++x)
+    {
+        const BYTE* q = bgr + 3 * x;
+        const uint32_t to = uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16;
+        uint32_t was;
+        std::memcpy(&was, row + 4 * x, 4);
+        if (!changedOnly || (was & 0xFFFFFFu) != to)
+            std::memcpy(row + 4 * x, &to, 4);
+    }
+}
+
+/// Whether the raster's columns [x0, x1) still hold what both sides last
+/// agreed on (`shared`, packed BGR).
+bool Untouched(const BYTE* row, const BYTE* shared, int bytes, int x0, int x1)
+{
+    if (bytes == 3)
+        return std::memcmp(row + 3 * size_t(x0), shared + 3 * size_t(x0), 3 * size_t(x1 - x0)) == 0;
+    uint32_t differ = 0;
+    for (int x = x0; x < x1; ++x)
+    {
+        uint32_t d;
+        std::memcpy(&d, row + 4 * size_t(x), 4);
+        const BYTE* sx = shared + 3 * size_t(x);
+        differ |=
+            (d & 0xFFFFFFu) ^ (uint32_t(sx[0]) | uint32_t(sx[1]) << 8 | uint32_t(sx[2]) << 16);
+    }
+    return differ == 0;
+}
+
 /// After Mesa has flushed into `color`: OpenGL's changes go into the
 /// target's bits and, when `upload`, GDI's changes into OpenGL. Runs on the
 /// owning thread with the context current.
@@ -274,41 +324,62 @@ void Exchange(Context* c, bool upload)
             return; // a new area is taken up at the next wglMakeCurrent or SwapBuffers
         const int bytes = t.raster->bpp / 8;
         const bool full = c->fullUpload && upload;
-        ForEachRun(c, t,
-                   [&](int gy, int x0, int x1, BYTE* row)
-                   {
-                       uint32_t* p = c->color.data() + size_t(gy) * size_t(c->width);
-                       BYTE* s = c->shared.data() + 3 * size_t(gy) * size_t(c->width);
-                       int w0 = INT32_MAX, w1 = -1, c0 = INT32_MAX, c1 = -1;
-                       for (int x = x0; x < x1; ++x)
-                       {
-                           uint32_t v = p[x];
-                           BYTE* sx = s + 3 * x;
-                           BYTE* dx = row + size_t(bytes) * size_t(c->x + x);
-                           BYTE b = BYTE(v), gr = BYTE(v >> 8), r = BYTE(v >> 16);
-                           if (!full && (b != sx[0] || gr != sx[1] || r != sx[2]))
-                           {
-                               // OpenGL drew here: it wins.
-                               dx[0] = sx[0] = b, dx[1] = sx[1] = gr, dx[2] = sx[2] = r;
-                               if (bytes == 4)
-                                   dx[3] = 0;
-                               w0 = std::min(w0, x), w1 = x + 1;
-                           }
-                           else if (upload &&
-                                    (full || dx[0] != sx[0] || dx[1] != sx[1] || dx[2] != sx[2]))
-                           {
-                               // GDI drew here (or OpenGL has not seen the target yet).
-                               sx[0] = dx[0], sx[1] = dx[1], sx[2] = dx[2];
-                               p[x] = 0xFF000000u | uint32_t(dx[2]) << 16 |
-                                      uint32_t(dx[1]) << 8 | dx[0];
-                               c0 = std::min(c0, x), c1 = x + 1;
-                           }
-                       }
-                       if (w1 >= 0)
-                           written.Add(w0, w1, gy);
-                       if (c1 >= 0)
-                           changed.Add(c0, c1, gy);
-                   });
+        std::vector<BYTE> packed;
+        ForEachRun(
+            c, t,
+            [&](int gy, int x0, int x1, BYTE* row)
+            {
+                uint32_t* p = c->color.data() + size_t(gy) * size_t(c->width);
+                BYTE* s = c->shared.data() + 3 * size_t(gy) * size_t(c->width);
+                BYTE* d = row + size_t(bytes) * size_t(c->x);
+                if (!full && Untouched(d, s, bytes, x0, x1))
+                {
+                    // GDI left the run alone: OpenGL's colours go
+                    // over whatever of it they changed, row-wise.
+                    packed.resize(3 * size_t(x1 - x0));
+                    PackBGR(p + x0, packed.data(), x1 - x0);
+                    int a = 0, b = x1 - x0;
+                    const BYTE* q = packed.data();
+                    const BYTE* sx = s + 3 * size_t(x0);
+                    while (a < b && std::memcmp(q + 3 * a, sx + 3 * a, 3) == 0)
+                        ++a;
+                    while (b > a && std::memcmp(q + 3 * (b - 1), sx + 3 * (b - 1), 3) == 0)
+                        --b;
+                    if (a == b)
+                        return;
+                    std::memcpy(s + 3 * size_t(x0 + a), q + 3 * a, 3 * size_t(b - a));
+                    PutBGR(q + 3 * a, d + size_t(bytes) * size_t(x0 + a), bytes, b - a, true);
+                    written.Add(x0 + a, x0 + b, gy);
+                    return;
+                }
+                int w0 = INT32_MAX, w1 = -1, c0 = INT32_MAX, c1 = -1;
+                for (int x = x0; x < x1; ++x)
+                {
+                    uint32_t v = p[x];
+                    BYTE* sx = s + 3 * x;
+                    BYTE* dx = d + size_t(bytes) * size_t(x);
+                    BYTE b = BYTE(v), gr = BYTE(v >> 8), r = BYTE(v >> 16);
+                    if (!full && (b != sx[0] || gr != sx[1] || r != sx[2]))
+                    {
+                        // OpenGL drew here: it wins.
+                        dx[0] = sx[0] = b, dx[1] = sx[1] = gr, dx[2] = sx[2] = r;
+                        if (bytes == 4)
+                            dx[3] = 0;
+                        w0 = std::min(w0, x), w1 = x + 1;
+                    }
+                    else if (upload && (full || dx[0] != sx[0] || dx[1] != sx[1] || dx[2] != sx[2]))
+                    {
+                        // GDI drew here (or OpenGL has not seen the target yet).
+                        sx[0] = dx[0], sx[1] = dx[1], sx[2] = dx[2];
+                        p[x] = 0xFF000000u | uint32_t(dx[2]) << 16 | uint32_t(dx[1]) << 8 | dx[0];
+                        c0 = std::min(c0, x), c1 = x + 1;
+                    }
+                }
+                if (w1 >= 0)
+                    written.Add(w0, w1, gy);
+                if (c1 >= 0)
+                    changed.Add(c0, c1, gy);
+            });
         if (full)
             c->fullUpload = false;
     }
@@ -330,18 +401,15 @@ void Present(Context* c)
         if (!TargetOf(c->dc, c->format, sized ? &size : nullptr, &t))
             return;
         const int bytes = t.raster->bpp / 8;
+        std::vector<BYTE> packed;
         ForEachRun(c, t,
                    [&](int gy, int x0, int x1, BYTE* row)
                    {
                        const uint32_t* p = c->color.data() + size_t(gy) * size_t(c->width);
-                       for (int x = x0; x < x1; ++x)
-                       {
-                           uint32_t v = p[x];
-                           BYTE* dx = row + size_t(bytes) * size_t(c->x + x);
-                           dx[0] = BYTE(v), dx[1] = BYTE(v >> 8), dx[2] = BYTE(v >> 16);
-                           if (bytes == 4)
-                               dx[3] = 0;
-                       }
+                       packed.resize(3 * size_t(x1 - x0));
+                       PackBGR(p + x0, packed.data(), x1 - x0);
+                       PutBGR(packed.data(), row + size_t(bytes) * size_t(c->x + x0), bytes,
+                              x1 - x0, false);
                        written.Add(x0, x1, gy);
                    });
     }
@@ -394,8 +462,8 @@ bool Attach(Context* c, HDC dc, const Target& t)
 bool Create(Context* c, Context* from)
 {
     const PIXELFORMATDESCRIPTOR& p = c->info->pfd;
-    c->os = OSMesaCreateContextExt(OSMESA_BGRA, p.cDepthBits, p.cStencilBits,
-                                   p.cAccumBits / 4, from ? from->os : nullptr);
+    c->os = OSMesaCreateContextExt(OSMESA_BGRA, p.cDepthBits, p.cStencilBits, p.cAccumBits / 4,
+                                   from ? from->os : nullptr);
     return c->os != nullptr;
 }
 
@@ -649,30 +717,30 @@ const FramebufferEntries& Fbo()
         x.genRenderbuffers = reinterpret_cast<GenProc>(get("glGenRenderbuffers"));
         x.bindFramebuffer = reinterpret_cast<BindProc>(get("glBindFramebuffer"));
         x.bindRenderbuffer = reinterpret_cast<BindProc>(get("glBindRenderbuffer"));
-        x.storageMultisample = reinterpret_cast<StorageProc>(get("glRenderbufferStorageMultisample"));
+        x.storageMultisample =
+            reinterpret_cast<StorageProc>(get("glRenderbufferStorageMultisample"));
         x.attach = reinterpret_cast<AttachProc>(get("glFramebufferRenderbuffer"));
         x.status = reinterpret_cast<StatusProc>(get("glCheckFramebufferStatus"));
         x.blit = reinterpret_cast<BlitProc>(get("glBlitFramebuffer"));
         x.deleteFramebuffers = reinterpret_cast<DeleteProc>(get("glDeleteFramebuffers"));
         x.deleteRenderbuffers = reinterpret_cast<DeleteProc>(get("glDeleteRenderbuffers"));
-        x.getAttachment = reinterpret_cast<GetAttachmentProc>(
-            get("glGetFramebufferAttachmentParameteriv"));
+        x.getAttachment =
+            reinterpret_cast<GetAttachmentProc>(get("glGetFramebufferAttachmentParameteriv"));
         return x;
     }();
     return e;
 }
 
 constexpr GLenum kFramebuffer = 0x8D40, kRenderbuffer = 0x8D41, kReadFramebuffer = 0x8CA8,
-                 kDrawFramebuffer = 0x8CA9, kColorAttachment0 = 0x8CE0,
-                 kDepthAttachment = 0x8D00, kFramebufferComplete = 0x8CD5,
-                 kAttachmentObjectName = 0x8CD1, kDepthComponent24 = 0x81A6, kRgba8 = 0x8058,
-                 kMaxSamples = 0x8D57;
+                 kDrawFramebuffer = 0x8CA9, kColorAttachment0 = 0x8CE0, kDepthAttachment = 0x8D00,
+                 kFramebufferComplete = 0x8CD5, kAttachmentObjectName = 0x8CD1,
+                 kDepthComponent24 = 0x81A6, kRgba8 = 0x8058, kMaxSamples = 0x8D57;
 } // namespace
 
 GLuint MrvGLCreateMultisampleTarget(GLsizei width, GLsizei height, GLsizei samples)
 {
     const FramebufferEntries& f = Fbo();
-    if (!f.complete() || !wglGetCurrentContext() || width <= 0 || height <= 0 || samples < 0 ||
+    if (!f.complete() || !OSMesaGetCurrentContext() || width <= 0 || height <= 0 || samples < 0 ||
         Get(kMaxSamples) < samples)
         return 0;
     GLuint buffers[2] = {0, 0}, fbo = 0;

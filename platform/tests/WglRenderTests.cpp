@@ -67,8 +67,8 @@ TEST_P(WglLayers, LitTriangleLandsInTheBitsUpright)
     EXPECT_TRUE(Near(layer.At(lc.width - 2, 1), background));
     EXPECT_TRUE(Near(layer.At(lc.width - 2, lc.height - 2), background));
     // GDI sees the same picture upright: OpenGL row 1 is GDI row height - 2.
-    EXPECT_EQ(GetPixel(layer.dc, 1, lc.height - 2), RGB(layer.At(1, 1)[0], layer.At(1, 1)[1],
-                                                        layer.At(1, 1)[2]));
+    EXPECT_EQ(GetPixel(layer.dc, 1, lc.height - 2),
+              RGB(layer.At(1, 1)[0], layer.At(1, 1)[1], layer.At(1, 1)[2]));
     EXPECT_EQ(GetPixel(layer.dc, 1, 1), RGB(255, 0, 0));
 
     int litCount = 0;
@@ -88,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WglLayers,
                          {
                              const LayerCase& c = info.param;
                              return std::to_string(c.bpp) + "Bits" +
-                                    (c.topDown ? "TopDown" : "BottomUp") +
-                                    std::to_string(c.width) + "x" + std::to_string(c.height);
+                                    (c.topDown ? "TopDown" : "BottomUp") + std::to_string(c.width) +
+                                    "x" + std::to_string(c.height);
                          });
 
 struct DepthCase
@@ -193,8 +193,8 @@ TEST(WglGlu, MatricesAndProjectionsReachTheContext)
     GLdouble p[16];
     glGetDoublev(GL_PROJECTION_MATRIX, p);
     const double cot = 1.0 / std::tan(M_PI / 6);
-    const double expected[16] = {cot / 1.5, 0, 0, 0, 0, cot, 0, 0, 0, 0, -101.0 / 99.0, -1,
-                                 0,         0, -200.0 / 99.0, 0};
+    const double expected[16] = {
+        cot / 1.5, 0, 0, 0, 0, cot, 0, 0, 0, 0, -101.0 / 99.0, -1, 0, 0, -200.0 / 99.0, 0};
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(p[i], expected[i], 1e-6) << i; // kept in single precision
 
@@ -207,7 +207,7 @@ TEST(WglGlu, MatricesAndProjectionsReachTheContext)
     { return m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row]; };
     for (int row = 0; row < 3; ++row)
         EXPECT_NEAR(apply(3, 4, 12, row), 0, 1e-5); // the eye goes to the origin
-    EXPECT_NEAR(apply(0, 0, 0, 2), -13, 1e-5);       // the centre ahead on -z
+    EXPECT_NEAR(apply(0, 0, 0, 2), -13, 1e-5);      // the centre ahead on -z
     EXPECT_NEAR(apply(0, 0, 0, 0), 0, 1e-5);
 
     // A point drawn where gluProject says, and back again.
@@ -281,52 +281,108 @@ TEST(WglLayersByGdi, CompositeWithCopyAndOr)
 }
 
 // GDI and OpenGL take turns on one DIB section.
+// On 24- and 32-bit layers alike; the fourth byte of a 32-bit pixel that
+// OpenGL did not change stays as it was.
 TEST(WglLayersByGdi, GdiAndOpenGLShareTheBits)
 {
-    const int w = 24, h = 16;
-    Layer layer(w, h);
-    ASSERT_TRUE(layer.MakeCurrent());
-    Ortho2D(w, h);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glFinish();
+    for (int bpp : {24, 32})
+    {
+        SCOPED_TRACE(bpp);
+        const int w = 24, h = 16;
+        Layer layer(w, h, bpp);
+        ASSERT_TRUE(layer.MakeCurrent());
+        Ortho2D(w, h);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
 
-    // GDI draws a red block (GDI rows from the top); OpenGL sees it after a
-    // finish and blends onto it.
-    for (int y = 2; y < 5; ++y)
-        for (int x = 3; x < 6; ++x)
-            SetPixel(layer.dc, x, y, RGB(255, 0, 0));
-    glFinish();
-    GLubyte rgba[4];
-    glReadPixels(4, h - 1 - 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    EXPECT_EQ(rgba[0], 255);
-    EXPECT_EQ(rgba[2], 0);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glColor3f(0, 0, 0.5f);
-    Quad(-1, -1, 1, 1);
-    glDisable(GL_BLEND);
-    glFinish();
-    EXPECT_TRUE(Near(layer.At(4, h - 1 - 3), {255, 0, 128}));
-    EXPECT_TRUE(Near(layer.At(12, 8), {0, 0, 128}));
+        // GDI draws a red block (GDI rows from the top); OpenGL sees it after a
+        // finish and blends onto it.
+        for (int y = 2; y < 5; ++y)
+            for (int x = 3; x < 6; ++x)
+                SetPixel(layer.dc, x, y, RGB(255, 0, 0));
+        glFinish();
+        GLubyte rgba[4];
+        glReadPixels(4, h - 1 - 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        EXPECT_EQ(rgba[0], 255);
+        EXPECT_EQ(rgba[2], 0);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glColor3f(0, 0, 0.5f);
+        Quad(-1, -1, 1, 1);
+        glDisable(GL_BLEND);
+        glFinish();
+        EXPECT_TRUE(Near(layer.At(4, h - 1 - 3), {255, 0, 128}));
+        EXPECT_TRUE(Near(layer.At(12, 8), {0, 0, 128}));
 
-    // Text drawn by GDI into a layer whose context is not current survives
-    // later OpenGL drawing elsewhere...
-    wglMakeCurrent(nullptr, nullptr);
-    SetPixel(layer.dc, 20, 1, RGB(255, 255, 255));
-    ASSERT_TRUE(layer.MakeCurrent());
-    glColor3f(0, 1, 0);
-    Dot(12, 8, w, h);
-    glFinish();
-    EXPECT_EQ(layer.At(20, h - 2), (std::vector<int>{255, 255, 255}));
-    EXPECT_EQ(layer.At(12, 8), (std::vector<int>{0, 255, 0}));
+        // Text drawn by GDI into a layer whose context is not current survives
+        // later OpenGL drawing elsewhere...
+        wglMakeCurrent(nullptr, nullptr);
+        SetPixel(layer.dc, 20, 1, RGB(255, 255, 255));
+        ASSERT_TRUE(layer.MakeCurrent());
+        glColor3f(0, 1, 0);
+        Dot(12, 8, w, h);
+        glFinish();
+        EXPECT_EQ(layer.At(20, h - 2), (std::vector<int>{255, 255, 255}));
+        EXPECT_EQ(layer.At(12, 8), (std::vector<int>{0, 255, 0}));
+        if (bpp == 32)
+        {
+            BYTE* fourth = layer.bits + size_t(8) * size_t(layer.stride) + 4 * 2 + 3;
+            *fourth = 0x55;
+            glColor3f(1, 0, 1);
+            Dot(14, 8, w, h);
+            glFinish();
+            EXPECT_EQ(layer.At(14, 8), (std::vector<int>{255, 0, 255}));
+            EXPECT_EQ(*fourth, 0x55);
+        }
 
-    // ...while a pixel both drew on since the last flush goes to OpenGL.
-    SetPixel(layer.dc, 12, h - 1 - 8, RGB(255, 255, 0));
-    glColor3f(0, 0, 1);
-    Dot(12, 8, w, h);
-    glFlush();
-    EXPECT_EQ(layer.At(12, 8), (std::vector<int>{0, 0, 255}));
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        // ...while a pixel both drew on since the last flush goes to OpenGL.
+        SetPixel(layer.dc, 12, h - 1 - 8, RGB(255, 255, 0));
+        glColor3f(0, 0, 1);
+        Dot(12, 8, w, h);
+        glFlush();
+        EXPECT_EQ(layer.At(12, 8), (std::vector<int>{0, 0, 255}));
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
 }
 } // namespace
+
+// A memory context draws into its own pixels, bottom row first, without a
+// DC; its multisample target resolves into them.
+TEST(WglMemoryContext, DrawsIntoItsPixels)
+{
+    EXPECT_EQ(MrvGLCreateMemoryContext(0, 4), nullptr);
+    constexpr int W = 16, H = 8;
+    MrvGLMemoryContext* c = MrvGLCreateMemoryContext(W, H);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(MrvGLMakeMemoryContextCurrent(c));
+    Ortho2D(W, H);
+    for (bool multisample : {false, true})
+    {
+        const GLuint fbo = multisample ? MrvGLCreateMultisampleTarget(W, H, 4) : 0;
+        if (multisample)
+        {
+            ASSERT_NE(fbo, 0u);
+        }
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // The lower half red.
+        glColor3f(1, 0, 0);
+        glRectf(-1, -1, 1, 0);
+        if (multisample)
+        {
+            ASSERT_TRUE(MrvGLResolveMultisampleTarget(fbo, W, H));
+        }
+        glFinish();
+        const unsigned char* p = MrvGLMemoryContextPixels(c);
+        const auto at = [&](int x, int row) { return p + (size_t(row) * W + size_t(x)) * 4; };
+        EXPECT_EQ(at(3, 0)[2], 255) << "red at the bottom row";
+        EXPECT_EQ(at(3, 0)[0], 0);
+        EXPECT_EQ(at(3, H - 1)[0], 255) << "blue at the top row";
+        EXPECT_EQ(at(3, H - 1)[2], 0);
+        if (fbo)
+            MrvGLDeleteMultisampleTarget(fbo);
+    }
+    EXPECT_TRUE(MrvGLMakeMemoryContextCurrent(nullptr));
+    MrvGLDeleteMemoryContext(c);
+}

@@ -2,19 +2,22 @@
 // renderer (one thread, 4 x multisampling into a multisample framebuffer,
 // the nearest match for our 8 x 4 coverage masks), on the same seeded
 // triangle sets at 1024 x 768 with colour and depth. The run ends with the
-// rates of both and their ratio.
+// rates of both and their ratio (goals: small 1.0, large 0.6, tiny 1.5).
+// Same work: the same triangles with the same colours and depths, clipped
+// to the view volume as scene objects draw them, into colour and depth of
+// the same size; llvmpipe on a memory context driven directly (no flush of
+// the platform's layer in the way).
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRendererInputOutput.h"
-#include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
 #include "render/Z_Buffer.h"
 
 #include "math/ViewportRecords.h"
 
-#include "platform/gdi.h"
 #include "platform/opengl.h"
 
 #include "platform/program/BenchmarkRatios.h"
+#include "platform/program/GLAnchors.h"
 
 #include <benchmark/benchmark.h>
 
@@ -134,14 +137,14 @@ void Rasteriser(benchmark::State& state)
                     GFColor(t.rgb[k][0] / 255.0f, t.rgb[k][1] / 255.0f, t.rgb[k][2] / 255.0f);
                 v->output.opacity = 1.0f;
             }
-            r.putPolygon(work, false, false);
+            r.putPolygon(work, true, false);
         }
         drawn += long(tris.size());
     }
     gCovered[set] = double(r.get_pixel_count() - samples);
     state.counters["triangles/s"] = benchmark::Counter(double(drawn), benchmark::Counter::kIsRate);
-    state.counters["pixels/s"] = benchmark::Counter(
-        gCovered[set] * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pixels/s"] =
+        benchmark::Counter(gCovered[set] * double(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel(kSets[set].name);
 }
 BENCHMARK(Rasteriser)
@@ -152,24 +155,13 @@ BENCHMARK(Rasteriser)
     ->Iterations(3)
     ->UseRealTime();
 
-/// One OpenGL context on a DIB section with a 4-sample framebuffer.
+/// One OpenGL context over plain memory with a 4-sample framebuffer.
 class GLTarget
 {
 public:
-    GLTarget() : m_layer(kWidth, kHeight, 32)
+    GLTarget() : m_memory(kWidth, kHeight)
     {
-        PIXELFORMATDESCRIPTOR p{};
-        p.nSize = sizeof p;
-        p.nVersion = 1;
-        p.dwFlags = PFD_DRAW_TO_BITMAP | PFD_SUPPORT_OPENGL;
-        p.iPixelType = PFD_TYPE_RGBA;
-        p.cColorBits = 32;
-        p.cDepthBits = 24;
-        const int format = ChoosePixelFormat(m_layer.getDC(), &p);
-        if (!format || !SetPixelFormat(m_layer.getDC(), format, &p))
-            return;
-        m_rc = wglCreateContext(m_layer.getDC());
-        if (!m_rc || !wglMakeCurrent(m_layer.getDC(), m_rc))
+        if (!m_memory.ready())
             return;
         m_fbo = MrvGLCreateMultisampleTarget(kWidth, kHeight, 4);
         glViewport(0, 0, kWidth, kHeight);
@@ -189,18 +181,12 @@ public:
     {
         if (m_fbo)
             MrvGLDeleteMultisampleTarget(m_fbo);
-        if (m_rc)
-        {
-            wglMakeCurrent(nullptr, nullptr);
-            wglDeleteContext(m_rc);
-        }
     }
     bool ready() const { return m_fbo != 0; }
     GLuint fbo() const { return m_fbo; }
 
 private:
-    GLDIBLayer m_layer;
-    HGLRC m_rc = nullptr;
+    mrvbench::GLMemoryTarget m_memory;
     GLuint m_fbo = 0;
 };
 
@@ -310,7 +296,8 @@ int main(int argc, char** argv)
     {
         const std::string arg = "/" + std::to_string(set) + "/iterations:3/real_time";
         // The median of repetitions when there were some.
-        const auto find = [&](const std::string& name) {
+        const auto find = [&](const std::string& name)
+        {
             auto it = reporter.rates.find(name + "_median");
             return it != reporter.rates.end() ? it : reporter.rates.find(name);
         };
@@ -325,7 +312,8 @@ int main(int argc, char** argv)
     }
     // The per-sample and per-polygon costs (CPU time), against their targets.
     const auto cost = [&](const std::string& name, const char* counter, const char* what,
-                          double target, double scale, const char* unit) {
+                          double target, double scale, const char* unit)
+    {
         for (const std::string& key : {name + "_median " + counter, name + " " + counter})
         {
             auto it = reporter.costs.find(key);

@@ -370,6 +370,9 @@ void Camera::update_viewport(bool redraw, unsigned long i, unsigned long j)
     const bool background = port->background_rendering();
     if (port->get_renderer_type() > G3D_Object::WhatAutomaticRedraw())
         port->background_rendering(true);
+    // A frame for the files is shown in no window while it renders.
+    const bool offScreen = port->off_screen();
+    port->off_screen(offScreen || m_film_mode);
     // Both fields are full drawings: the field record chooses the rows.
     (void)redraw;
     if (!port->rendering_was_canceled())
@@ -377,6 +380,7 @@ void Camera::update_viewport(bool redraw, unsigned long i, unsigned long j)
         port->draw_list(port->rendering_list(), true);
         port->wait_rendering();
     }
+    port->off_screen(offScreen);
     port->background_rendering(background);
 }
 

@@ -3,13 +3,15 @@
 #include "math/GClippingVolume.h"
 #include "math/Projector.h"
 #include "render/GRenderer.h"
-#include "scene3d/viewports/RenderingProgress.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/terrain/MeshModifierShader.h"
 #include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/viewports/RenderingProgress.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace
 {
@@ -20,7 +22,169 @@ double Decode(uint8_t byte)
 {
     return byte * 2.0 / 255.0;
 }
+
+/// A decision value as the decision matrix keeps it.
+uint8_t Quantise(double v)
+{
+    return static_cast<uint8_t>(std::clamp(int(v * 0.5 * 255), 0, 255));
+}
+
+// The six triples (midpoint; ends) of a node's nine samples k = 3 column +
+// row: each edge midpoint against its edge, the centre against both
+// diagonals.
+const int kTriples[6][3] = {{1, 0, 2}, {3, 0, 6}, {4, 0, 8}, {7, 6, 8}, {5, 2, 8}, {4, 2, 6}};
+
+void Samples(int i, int j, int d, int (&si)[9], int (&sj)[9])
+{
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+        {
+            si[3 * c + r] = i + (r - 1) * d;
+            sj[3 * c + r] = j + (c - 1) * d;
+        }
+}
+
+/// The largest distance of a midpoint of node (i, j, d) from the middle of
+/// its ends (TerrainRenderer::get_height_error).
+double HeightError(const ZMatrix& z, int i, int j, int d)
+{
+    int si[9], sj[9];
+    Samples(i, j, d, si, sj);
+    float h[9];
+    for (int k = 0; k < 9; ++k)
+        h[k] = z[si[k]][sj[k]];
+    double e = 0;
+    for (const auto& t : kTriples)
+        e = std::max(e, std::fabs(double(h[t[0]]) - (double(h[t[1]]) + h[t[2]]) / 2));
+    return e;
+}
+
+/// The float no smaller than v.
+float Up(double v)
+{
+    float f = float(v);
+    if (double(f) < v)
+        f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    return f;
+}
+
+/// The distance from p to the world box of the local box [lo, hi] under m,
+/// whose linear part's magnitudes are `abs` (0 inside).
+double DistanceToBox(const Matrix3D& m, const double (&abs)[9], const Vector3D& lo,
+                     const Vector3D& hi, const Vector3D& p)
+{
+    const Vector3D c = m * ((lo + hi) * 0.5), h = (hi - lo) * 0.5;
+    double sum = 0;
+    const double centre[3] = {c.x, c.y, c.z}, at[3] = {p.x, p.y, p.z};
+    for (int r = 0; r < 3; ++r)
+    {
+        const double e = abs[3 * r] * h.x + abs[3 * r + 1] * h.y + abs[3 * r + 2] * h.z;
+        const double d = std::max(std::fabs(at[r] - centre[r]) - e, 0.0);
+        sum += d * d;
+    }
+    return std::sqrt(sum);
+}
 } // namespace
+
+// ---- byte matrices ----------------------------------------------------------------------
+
+TerrainByteMatrix::TerrainByteMatrix(int size, uint8_t fill) : m_fill(fill)
+{
+    int side = 1, shift = 0;
+    while (side < 16 && side < size)
+        side *= 2, ++shift;
+    m_shift = shift;
+    m_mask = side - 1;
+    m_tilesPerSide = std::max(1, (size + side - 1) / side);
+    m_tiles.resize(size_t(m_tilesPerSide) * size_t(m_tilesPerSide));
+}
+
+TerrainByteMatrix::~TerrainByteMatrix() = default;
+
+uint8_t& TerrainByteMatrix::at(int i, int j)
+{
+    std::unique_ptr<uint8_t[]>& t =
+        m_tiles[size_t((i >> m_shift) + (j >> m_shift) * m_tilesPerSide)];
+    if (!t)
+    {
+        const size_t bytes = size_t(1) << (2 * m_shift);
+        t.reset(new uint8_t[bytes]);
+        std::memset(t.get(), m_fill, bytes);
+    }
+    return t[size_t((i & m_mask) + ((j & m_mask) << m_shift))];
+}
+
+// ---- bounds -----------------------------------------------------------------------------
+
+TerrainLODBounds::TerrainLODBounds(const ZMatrix& z)
+{
+    const int n = int(z.get_nu()) - 1;
+    if (n < 2 * kFirstSide || n != int(z.get_nv()) - 1 || (n & (n - 1)) != 0)
+        return;
+    m_size = n;
+    // The first level from the heights: every node of its square.
+    const int d0 = kFirstSide, side0 = n / (2 * d0);
+    std::vector<Node> first(size_t(side0) * size_t(side0));
+    for (int a = 0; a < side0; ++a)
+        for (int b = 0; b < side0; ++b)
+        {
+            const int i = d0 + 2 * d0 * a, j = d0 + 2 * d0 * b;
+            double error = 0, relief = 0;
+            float low = z[i][j], high = low;
+            for (int d = 1; d <= d0; d *= 2)
+                for (int ci = i - d0 + d; ci < i + d0; ci += 2 * d)
+                    for (int cj = j - d0 + d; cj < j + d0; cj += 2 * d)
+                    {
+                        error = std::max(error, HeightError(z, ci, cj, d));
+                        if (d == 1)
+                            for (int u = -1; u <= 1; ++u)
+                                for (int v = -1; v <= 1; ++v)
+                                    relief = std::max(
+                                        relief, std::fabs(double(z[ci + u][cj + v]) - z[ci][cj]));
+                    }
+            for (int u = i - d0; u <= i + d0; ++u)
+                for (int v = j - d0; v <= j + d0; ++v)
+                {
+                    low = std::min(low, z[u][v]);
+                    high = std::max(high, z[u][v]);
+                }
+            first[size_t(a + b * side0)] = Node{Up(error), low, high, Up(relief)};
+        }
+    m_levels.push_back(std::move(first));
+    // Each level above from its children and its own error.
+    for (int d = 2 * d0; 2 * d <= n; d *= 2)
+    {
+        const int side = n / (2 * d), below = 2 * side;
+        const std::vector<Node>& children = m_levels.back();
+        std::vector<Node> level(size_t(side) * size_t(side));
+        for (int a = 0; a < side; ++a)
+            for (int b = 0; b < side; ++b)
+            {
+                const int i = d + 2 * d * a, j = d + 2 * d * b;
+                Node node{Up(HeightError(z, i, j, d)), z[i][j], z[i][j], 0.0f};
+                for (int u = 0; u < 2; ++u)
+                    for (int v = 0; v < 2; ++v)
+                    {
+                        const Node& c = children[size_t(2 * a + u + (2 * b + v) * below)];
+                        node.error = std::max(node.error, c.error);
+                        node.low = std::min(node.low, c.low);
+                        node.high = std::max(node.high, c.high);
+                        node.relief = std::max(node.relief, c.relief);
+                    }
+                level[size_t(a + b * side)] = node;
+            }
+        m_levels.push_back(std::move(level));
+    }
+}
+
+const TerrainLODBounds::Node& TerrainLODBounds::at(int i, int j, int d) const
+{
+    int k = 0;
+    for (int s = kFirstSide; s < d; s *= 2)
+        ++k;
+    const int side = m_size / (2 * d);
+    return m_levels[size_t(k)][size_t(i / (2 * d) + (j / (2 * d)) * side)];
+}
 
 TerrainRenderer::TerrainRenderer() : m_wire_color(0, 192, 0), m_polygon(3) {}
 
@@ -33,8 +197,8 @@ void TerrainRenderer::free()
 {
     m_qt.reset();
     m_owns_qt = false;
-    m_d2.clear();
-    m_d2.shrink_to_fit();
+    m_d2.reset();
+    m_bounds.reset();
     m_size = 0;
     m_mask = 0;
     m_terrain = nullptr;
@@ -115,17 +279,27 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     m_global = terrain->make_global();
     const Vector3D scale = m_global.get_scale();
     m_cell_scale = Vector3D(scale.x * terrain->get_dx(), scale.y * terrain->get_dy(), scale.z);
-    m_qt = std::make_shared<std::vector<uint8_t>>(size_t(size) * size + 1, uint8_t(0));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            m_absLinear[3 * r + c] = std::fabs(m_global.elem(r, c));
+    m_affine = m_global.elem(3, 0) == 0 && m_global.elem(3, 1) == 0 && m_global.elem(3, 2) == 0 &&
+               m_global.elem(3, 3) == 1;
+    m_x0 = terrain->get_x(0);
+    m_y0 = terrain->get_y(0);
+    m_dx = terrain->get_dx();
+    m_dy = terrain->get_dy();
+    m_qt = std::make_shared<TerrainByteMatrix>(size, uint8_t(0));
     m_owns_qt = true;
-    m_d2.assign(size_t(size) * size + 1, uint8_t(255));
+    m_d2 = std::make_unique<TerrainByteMatrix>(size, uint8_t(255));
+    m_bounds = terrain->lod_bounds();
     // P5: the decision matrix, then the quadtree from the root.
     calc_decision_matrix();
     setup_quadtree(size / 2, size / 2, size / 2, 1);
     // P6.
     m_progress->info(1.0);
     m_progress.reset();
-    m_d2.clear();
-    m_d2.shrink_to_fit();
+    m_d2.reset();
+    m_bounds.reset();
     m_projector = nullptr;
     m_renderer = nullptr;
 }
@@ -156,35 +330,9 @@ double TerrainRenderer::meter2pixel(double x) const
     return std::max(x / m_pixel_width, x / m_pixel_height);
 }
 
-namespace
-{
-// The six triples (midpoint; ends) of a node's nine samples k = 3 column +
-// row: each edge midpoint against its edge, the centre against both
-// diagonals.
-const int kTriples[6][3] = {{1, 0, 2}, {3, 0, 6}, {4, 0, 8}, {7, 6, 8}, {5, 2, 8}, {4, 2, 6}};
-
-void Samples(int i, int j, int d, int (&si)[9], int (&sj)[9])
-{
-    for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 3; ++r)
-        {
-            si[3 * c + r] = i + (r - 1) * d;
-            sj[3 * c + r] = j + (c - 1) * d;
-        }
-}
-} // namespace
-
 double TerrainRenderer::get_height_error(int i, int j, int d) const
 {
-    int si[9], sj[9];
-    Samples(i, j, d, si, sj);
-    float h[9];
-    for (int k = 0; k < 9; ++k)
-        h[k] = get_height(si[k], sj[k]);
-    double e = 0;
-    for (const auto& t : kTriples)
-        e = std::max(e, std::fabs(double(h[t[0]]) - (double(h[t[1]]) + h[t[2]]) / 2));
-    return e;
+    return HeightError(*m_terrain, i, j, d);
 }
 
 double TerrainRenderer::get_normal_error(int i, int j, int d) const
@@ -200,27 +348,67 @@ double TerrainRenderer::get_normal_error(int i, int j, int d) const
     return e;
 }
 
-bool TerrainRenderer::get_quad_visibility(int i, int j, int d)
+bool TerrainRenderer::leaf_visible(int i, int j) const
 {
-    bool visible = false;
+    int si[9], sj[9];
+    Samples(i, j, 1, si, sj);
+    const Vector3D centre = get_vertex(i, j);
+    double r2 = 0;
+    for (int k = 0; k < 9; ++k)
+        r2 = std::max(r2, (get_vertex(si[k], sj[k]) - centre).sqlength());
+    const double dist = m_projector->clipping_volume().distance(centre);
+    return dist >= 0 || r2 >= dist * dist;
+}
+
+int TerrainRenderer::box_visibility(int i, int j, int d) const
+{
+    if (d < TerrainLODBounds::kFirstSide || !m_bounds || m_bounds->empty())
+        return 1;
+    const GClippingVolume& volume = m_projector->clipping_volume();
+    if (volume.getCount() == 0)
+        return 2;
+    const TerrainLODBounds::Node& b = m_bounds->at(i, j, d);
+    Vector3D lo, hi;
+    square_box(i, j, d, b, lo, hi);
+    // The sphere of a cell's centre through its neighbours, at most.
+    const double radius =
+        (std::fabs(m_terrain->get_dx()) + std::fabs(m_terrain->get_dy()) + b.relief) * 1.0001 +
+        1e-6;
+    bool inside = true, outside = false, unsure = false;
+    for (long k = 0; k < volume.getCount(); ++k)
+    {
+        const GClippingHalfSpace* h = volume.at(k);
+        const Vector3D& nrm = h->get_normal();
+        // The box's corners nearest to and farthest into the half-space.
+        const Vector3D near(nrm.x >= 0 ? lo.x : hi.x, nrm.y >= 0 ? lo.y : hi.y,
+                            nrm.z >= 0 ? lo.z : hi.z);
+        const Vector3D far(nrm.x >= 0 ? hi.x : lo.x, nrm.y >= 0 ? hi.y : lo.y,
+                           nrm.z >= 0 ? hi.z : lo.z);
+        const double smin = h->distance(near), smax = h->distance(far);
+        const double eps = 1e-9 * (1 + std::fabs(smin) + std::fabs(smax));
+        if (smin < eps)
+            inside = false;
+        if (smax < -eps)
+            outside = true;
+        // Cells beyond this plane: near it they may be seen.
+        if (!(smin >= eps || smax < -(radius + eps)))
+            unsure = true;
+    }
+    if (inside)
+        return 2;
+    return outside && !unsure ? 0 : 1;
+}
+
+bool TerrainRenderer::get_quad_visibility(int i, int j, int d) const
+{
     if (d == 1)
-    {
-        int si[9], sj[9];
-        Samples(i, j, d, si, sj);
-        const Vector3D centre = get_vertex(i, j);
-        double r2 = 0;
-        for (int k = 0; k < 9; ++k)
-            r2 = std::max(r2, (get_vertex(si[k], sj[k]) - centre).sqlength());
-        const double dist = m_projector->clipping_volume().distance(centre);
-        visible = dist >= 0 || r2 >= dist * dist;
-    }
-    else
-    {
-        const int h = d / 2;
-        visible = QT(i - h, j - h) || QT(i + h, j - h) || QT(i - h, j + h) || QT(i + h, j + h);
-    }
-    QT(i, j) = visible ? 1 : 0;
-    return visible;
+        return leaf_visible(i, j);
+    const int box = box_visibility(i, j, d);
+    if (box != 1)
+        return box == 2;
+    const int h = d / 2;
+    return get_quad_visibility(i - h, j - h, h) || get_quad_visibility(i + h, j - h, h) ||
+           get_quad_visibility(i - h, j + h, h) || get_quad_visibility(i + h, j + h, h);
 }
 
 double TerrainRenderer::calc_decision_variable(int i, int j, int d, int w)
@@ -255,93 +443,251 @@ double TerrainRenderer::calc_decision_variable(int i, int j, int d, int w)
     return get_normal_error(i, j, d) > m_normal_res ? o : g;
 }
 
-void TerrainRenderer::calc_decision_matrix()
+/// The nodes whose decision is still to be made, by half size (index k for
+/// half size 2^k); a node may be listed more than once.
+struct TerrainRenderer::Pending
 {
-    const int size = m_size;
-    long long total = 0;
-    for (long long n = (long long)(size) * size / 4; n >= 1; n /= 4)
-        total += n;
-    m_node_total = int(std::min<long long>(total, 0x7fffffff));
-    long long counter = 0;
-    for (int d = 1; 2 * d <= size; d *= 2)
-        for (int i = d; i < size; i += 2 * d)
-            for (int j = d; j < size; j += 2 * d)
-            {
-                if (m_progress)
-                {
-                    if (!m_progress->info(double(counter) * 0.95 / double(total)))
-                        return;
-                    ++counter;
-                }
-                if (m_cull)
-                    get_quad_visibility(i, j, d);
-                double s = 2;
-                if (d >= 2)
-                {
-                    s = std::min({Decode(D2(i, j - d)), Decode(D2(i, j + d)), Decode(D2(i - d, j)),
-                                  Decode(D2(i + d, j))});
-                    if (s <= 1)
-                    {
-                        D2(i, j) = 0;
-                        D2(i - d, j - d) = 0;
-                        D2(i - d, j + d) = 0;
-                        D2(i + d, j + d) = 0;
-                        D2(i + d, j - d) = 0;
-                        continue;
-                    }
-                }
-                double v = calc_decision_variable(i, j, d, 2 * d);
-                if (s < 2)
-                    v *= s - 1;
-                const auto q = static_cast<uint8_t>(std::clamp(int(v * 0.5 * 255), 0, 255));
-                D2(i, j) = q;
-                for (uint8_t* corner : {&D2(i - d, j - d), &D2(i - d, j + d), &D2(i + d, j + d),
-                                        &D2(i + d, j - d)})
-                    *corner = std::min(*corner, q);
-            }
+    struct Node
+    {
+        int i, j;
+        double v; // its decision variable when known, else NaN
+    };
+    explicit Pending(int size)
+    {
+        for (int d = 1; 2 * d <= size; d *= 2)
+            levels.emplace_back();
+    }
+    void add(int i, int j, int d, double v = std::numeric_limits<double>::quiet_NaN())
+    {
+        size_t k = 0;
+        while ((1 << k) < d)
+            ++k;
+        levels[k].push_back({i, j, v});
+    }
+    /// Level k, each node once (with its variable when some entry knows it).
+    std::vector<Node>& take(size_t k)
+    {
+        std::vector<Node>& l = levels[k];
+        std::sort(l.begin(), l.end(),
+                  [](const Node& a, const Node& b) {
+                      return a.j != b.j   ? a.j < b.j
+                             : a.i != b.i ? a.i < b.i
+                                          : !std::isnan(a.v) && std::isnan(b.v);
+                  });
+        l.erase(std::unique(l.begin(), l.end(),
+                            [](const Node& a, const Node& b) { return a.i == b.i && a.j == b.j; }),
+                l.end());
+        return l;
+    }
+    std::vector<std::vector<Node>> levels;
+};
+
+void TerrainRenderer::square_box(int i, int j, int d, const TerrainLODBounds::Node& b, Vector3D& lo,
+                                 Vector3D& hi) const
+{
+    // The grid's coordinates as the mesh makes them, a little wider.
+    const double x0 = m_x0 + double(float(i - d) * m_dx), x1 = m_x0 + double(float(i + d) * m_dx);
+    const double y0 = m_y0 + double(float(j - d) * m_dy), y1 = m_y0 + double(float(j + d) * m_dy);
+    const double slack =
+        1e-5 * (std::fabs(m_x0) + std::fabs(m_y0) + std::fabs(x1 - x0) + std::fabs(y1 - y0)) + 1e-9;
+    lo = Vector3D(std::min(x0, x1) - slack, std::min(y0, y1) - slack, b.low);
+    hi = Vector3D(std::max(x0, x1) + slack, std::max(y0, y1) + slack, b.high);
 }
 
-double TerrainRenderer::get_decision_variable(int i, int j)
+bool TerrainRenderer::calm(int i, int j, int d) const
+{
+    if (d < TerrainLODBounds::kFirstSide || !m_bounds || m_bounds->empty() || m_focus_distance < 0)
+        return false;
+    const TerrainLODBounds::Node& b = m_bounds->at(i, j, d);
+    // The nodes' focus factor is at most that of the nearest point of the
+    // square's box.
+    double p = 1;
+    if (m_focus_distance != 0)
+    {
+        if (!m_affine)
+            return false;
+        Vector3D lo, hi;
+        square_box(i, j, d, b, lo, hi);
+        const double nearest = DistanceToBox(m_global, m_absLinear, lo, hi, m_eye) * (1 - 1e-9);
+        if (nearest > m_focus_distance)
+            p = m_focus_distance / nearest;
+    }
+    // Decision value 2 needs a projected height error of at most half the
+    // tolerance at every node.
+    const double r = m_height_res;
+    if (r > 0 && m_cell_scale.z > 0)
+    {
+        const double E = meter2pixel(double(b.error) * m_cell_scale.z * p) * (1 + 1e-9);
+        if (!(E <= r / 2))
+            return false;
+    }
+    else if (!(r > 0) && m_cell_scale.z > 0 && b.error > 0)
+        return false;
+    // The normals lower it only where a node is larger than half a pixel.
+    const double cell = std::max(m_cell_scale.x, m_cell_scale.y);
+    if (m_normal_res == 0 || cell <= 0)
+        return true;
+    return meter2pixel(2.0 * d * cell * p) * (1 + 1e-9) <= 0.5;
+}
+
+void TerrainRenderer::find_unsettled(int i, int j, int d, Pending& pending)
+{
+    if (calm(i, j, d))
+        return;
+    const double v = calc_decision_variable(i, j, d, 2 * d);
+    if (Quantise(v) < 255)
+        pending.add(i, j, d, v);
+    if (d == 1)
+        return;
+    const int h = d / 2;
+    find_unsettled(i - h, j - h, h, pending);
+    find_unsettled(i + h, j - h, h, pending);
+    find_unsettled(i - h, j + h, h, pending);
+    find_unsettled(i + h, j + h, h, pending);
+}
+
+void TerrainRenderer::lower_corner(int x, int y, uint8_t q, Pending& pending)
+{
+    x &= m_mask;
+    y &= m_mask;
+    uint8_t& at = m_d2->at(x, y);
+    if (q >= at)
+        return;
+    const bool first = at == 255;
+    at = q;
+    // The nodes above with this point as an edge midpoint are to decide
+    // (listed at its first lowering).
+    if (!first)
+        return;
+    if (x != 0)
+    {
+        const int h = x & -x;
+        if (y % (2 * h) == 0)
+        {
+            pending.add(x, (y + h) & m_mask, h);
+            pending.add(x, (y - h) & m_mask, h);
+        }
+    }
+    if (y != 0)
+    {
+        const int h = y & -y;
+        if (x % (2 * h) == 0)
+        {
+            pending.add((x + h) & m_mask, y, h);
+            pending.add((x - h) & m_mask, y, h);
+        }
+    }
+}
+
+void TerrainRenderer::decide(int i, int j, int d, double v, Pending& pending)
+{
+    double s = 2;
+    if (d >= 2)
+    {
+        s = std::min({Decode(D2(i, j - d)), Decode(D2(i, j + d)), Decode(D2(i - d, j)),
+                      Decode(D2(i + d, j))});
+        if (s <= 1)
+        {
+            // A neighbour below is refined: so is this node.
+            m_d2->set(i & m_mask, j & m_mask, 0);
+            lower_corner(i - d, j - d, 0, pending);
+            lower_corner(i - d, j + d, 0, pending);
+            lower_corner(i + d, j + d, 0, pending);
+            lower_corner(i + d, j - d, 0, pending);
+            return;
+        }
+    }
+    if (std::isnan(v))
+        v = calc_decision_variable(i, j, d, 2 * d);
+    if (s < 2)
+        v *= s - 1;
+    const uint8_t q = Quantise(v);
+    m_d2->set(i & m_mask, j & m_mask, q);
+    lower_corner(i - d, j - d, q, pending);
+    lower_corner(i - d, j + d, q, pending);
+    lower_corner(i + d, j + d, q, pending);
+    lower_corner(i + d, j - d, q, pending);
+}
+
+void TerrainRenderer::calc_decision_matrix()
+{
+    // Bottom-up by level as over every node; a node neither unsettled on
+    // its own nor next to a decided one below keeps decision value 2.
+    const int size = m_size;
+    long long total = 0;
+    for (long long n = (long long)(size)*size / 4; n >= 1; n /= 4)
+        total += n;
+    m_node_total = int(std::min<long long>(total, 0x7fffffff));
+    Pending pending(size);
+    find_unsettled(size / 2, size / 2, size / 2, pending);
+    const size_t levels = pending.levels.size();
+    for (size_t k = 0; k < levels; ++k)
+    {
+        if (m_progress && !m_progress->info(0.95 * double(k) / double(levels)))
+            return;
+        const int d = 1 << k;
+        // Decisions here add nodes above only.
+        for (const Pending::Node& node : pending.take(k))
+            decide(node.i, node.j, d, node.v, pending);
+    }
+}
+
+double TerrainRenderer::get_decision_variable(int i, int j) const
 {
     return Decode(D2(i, j));
 }
 
-void TerrainRenderer::clear_quadtree(int i, int j, int d, unsigned char value)
-{
-    QT(i, j) = value;
-    if (d > 1)
-    {
-        const int h = d / 2;
-        clear_quadtree(i - h, j - h, h, value);
-        clear_quadtree(i + h, j - h, h, value);
-        clear_quadtree(i - h, j + h, h, value);
-        clear_quadtree(i + h, j + h, h, value);
-    }
-}
-
 void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth)
 {
+    setup_quadtree(i, j, d, depth, !m_cull);
+}
+
+void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView)
+{
     const double v = get_decision_variable(i, j);
-    if (m_cull && QT(i, j) == 0)
+    if (!inView)
     {
-        QT(i, j) = 255;
-        return;
+        // Every cell below is in the view when the whole square is.
+        const int box = box_visibility(i, j, d);
+        inView = box == 2;
+        if (box == 0 || (box == 1 && !get_quad_visibility(i, j, d)))
+        {
+            set_QT(i, j, 255);
+            return;
+        }
     }
     if (v >= 1)
     {
-        clear_quadtree(i, j, d, 0);
-        QT(i, j) = depth == 1 ? 1 : 0;
+        // The node and all below it stay 0 (the root is always drawn).
+        if (depth == 1)
+            set_QT(i, j, 1);
         return;
     }
     if (d > 1 && depth < m_maximum_lod)
     {
         const int h = d / 2;
-        setup_quadtree(i - h, j - h, h, depth + 1);
-        setup_quadtree(i + h, j - h, h, depth + 1);
-        setup_quadtree(i - h, j + h, h, depth + 1);
-        setup_quadtree(i + h, j + h, h, depth + 1);
+        setup_quadtree(i - h, j - h, h, depth + 1, inView);
+        setup_quadtree(i + h, j - h, h, depth + 1, inView);
+        setup_quadtree(i - h, j + h, h, depth + 1, inView);
+        setup_quadtree(i + h, j + h, h, depth + 1, inView);
     }
-    QT(i, j) = static_cast<uint8_t>((1 - v) * 253 + 1);
+    else if (d > 1 && m_cull)
+        mark_visible_below(i, j, d);
+    set_QT(i, j, static_cast<uint8_t>((1 - v) * 253 + 1));
+}
+
+void TerrainRenderer::mark_visible_below(int i, int j, int d)
+{
+    // Below the depth limit the nodes keep their visibility marks.
+    const int h = d / 2;
+    for (const auto& [ci, cj] :
+         {std::pair{i - h, j - h}, {i + h, j - h}, {i - h, j + h}, {i + h, j + h}})
+        if (get_quad_visibility(ci, cj, h))
+        {
+            set_QT(ci, cj, 1);
+            if (h > 1)
+                mark_visible_below(ci, cj, h);
+        }
 }
 
 int TerrainRenderer::render(GRenderer* renderer, bool wireframe)
@@ -364,7 +710,7 @@ int TerrainRenderer::render(GRenderer* renderer, bool wireframe)
     m_vertex_count = m_triangle_count = m_fan_count = 0;
     m_node_count = m_fan_vertex_count = 0;
     long long total = 0;
-    for (long long n = (long long)(m_size) * m_size / 4; n >= 1; n /= 4)
+    for (long long n = (long long)(m_size)*m_size / 4; n >= 1; n /= 4)
         total += n;
     m_node_total = int(std::min<long long>(total, 0x7fffffff));
     m_node_done = 0;
@@ -381,7 +727,7 @@ int TerrainRenderer::render(GRenderer* renderer, bool wireframe)
 int TerrainRenderer::SubtreeNodes(int d)
 {
     long long n = 0;
-    for (long long k = (long long)(d) * d; k >= 1; k /= 4)
+    for (long long k = (long long)(d)*d; k >= 1; k /= 4)
         n += k;
     return int(std::min<long long>(n, 0x7fffffff));
 }
@@ -570,7 +916,8 @@ void TerrainRenderer::init_node(Node& node, int what)
         Vector3D n = get_normal(node.i, node.j);
         if (!exact)
         {
-            const Vector3D a = (get_normal(node.i1, node.j1) + get_normal(node.i2, node.j2)).normalized();
+            const Vector3D a =
+                (get_normal(node.i1, node.j1) + get_normal(node.i2, node.j2)).normalized();
             n = node.morph == 0.0f ? a : (n * node.morph + a * (1 - node.morph)).normalized();
         }
         s.normal = n;

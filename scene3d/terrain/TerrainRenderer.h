@@ -4,12 +4,20 @@
 // own instance and hands triangle fans, whose new vertices morph towards
 // their true height, to its renderer. The prepared quadtree is shared
 // through a reference count, so no instance ever reads a freed one.
+//
+// The decision matrix is the bottom-up one over every node, but only the
+// nodes that can differ from "not refined" are visited: the terrain keeps
+// bounds of each larger node's subtree (TerrainLODBounds: the largest
+// height error, the heights' range, the relief of its cells), made once per
+// change of its heights, which prove a subtree calm at the view's distance
+// (all its nodes keep decision value 2) or out of the view; the others, and
+// the nodes next to a refined one, are decided as every node would be.
 #pragma once
 
+#include "image/Colors.h"
 #include "math/Matrix3D.h"
 #include "math/Vector3D.h"
 #include "render/SurfaceParameters.h"
-#include "image/Colors.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +28,55 @@ class MeshModifierShader;
 class Projector;
 class RenderingProgress;
 class ZMatrix;
+
+/// A square of bytes, size x size, in tiles made on their first write;
+/// the others read as the fill value.
+class TerrainByteMatrix
+{
+public:
+    TerrainByteMatrix(int size, uint8_t fill);
+    ~TerrainByteMatrix();
+    TerrainByteMatrix(const TerrainByteMatrix&) = delete;
+    TerrainByteMatrix& operator=(const TerrainByteMatrix&) = delete;
+
+    /// i and j in [0, size).
+    uint8_t get(int i, int j) const
+    {
+        const uint8_t* t = m_tiles[size_t((i >> m_shift) + (j >> m_shift) * m_tilesPerSide)].get();
+        return t ? t[(i & m_mask) + ((j & m_mask) << m_shift)] : m_fill;
+    }
+    void set(int i, int j, uint8_t value) { at(i, j) = value; }
+    uint8_t& at(int i, int j);
+
+private:
+    int m_shift, m_mask, m_tilesPerSide;
+    uint8_t m_fill;
+    std::vector<std::unique_ptr<uint8_t[]>> m_tiles;
+};
+
+/// What a terrain's level of detail knows of its heights, per node of half
+/// size kFirstSide and more: over the node's square, the largest height
+/// error of the nodes inside, the lowest and highest heights and the
+/// largest height step from a cell centre to its eight neighbours (floats
+/// rounded outwards).
+class TerrainLODBounds
+{
+public:
+    static constexpr int kFirstSide = 4;
+    struct Node
+    {
+        float error, low, high, relief;
+    };
+    /// Of a terrain of 2^n + 1 points a side; empty for another grid.
+    explicit TerrainLODBounds(const ZMatrix& terrain);
+    /// The bounds of node (i, j) of half size d >= kFirstSide.
+    const Node& at(int i, int j, int d) const;
+    bool empty() const { return m_levels.empty(); }
+
+private:
+    int m_size = 0;
+    std::vector<std::vector<Node>> m_levels; // from half size kFirstSide up
+};
 
 class TerrainRenderer
 {
@@ -79,20 +136,19 @@ protected:
     Vector3D get_vertex(int i, int j) const;
     Vector3D get_vertex(int i, int j, float z) const;
     Vector3D get_normal(int i, int j) const;
-    uint8_t& QT(int i, int j) { return (*m_qt)[size_t((i & m_mask) + (j & m_mask) * m_size)]; }
-    uint8_t QT(int i, int j) const
-    {
-        return (*m_qt)[size_t((i & m_mask) + (j & m_mask) * m_size)];
-    }
-    uint8_t& D2(int i, int j) { return m_d2[size_t((i & m_mask) + (j & m_mask) * m_size)]; }
+    /// The quadtree and decision matrices; indices wrap around the grid.
+    uint8_t QT(int i, int j) const { return m_qt->get(i & m_mask, j & m_mask); }
+    void set_QT(int i, int j, uint8_t value) { m_qt->set(i & m_mask, j & m_mask, value); }
+    uint8_t D2(int i, int j) const { return m_d2->get(i & m_mask, j & m_mask); }
     double meter2pixel(double x) const;
     double get_height_error(int i, int j, int d) const;
     double get_normal_error(int i, int j, int d) const;
-    bool get_quad_visibility(int i, int j, int d);
+    /// Whether a cell of the node's square is in the view: its centre, or
+    /// the sphere through its eight neighbours, reaches the clipping volume.
+    bool get_quad_visibility(int i, int j, int d) const;
     double calc_decision_variable(int i, int j, int d, int w);
     void calc_decision_matrix();
-    double get_decision_variable(int i, int j);
-    void clear_quadtree(int i, int j, int d, unsigned char value);
+    double get_decision_variable(int i, int j) const;
     void setup_quadtree(int i, int j, int d, int depth);
     void emit(int i, int j, int d);
     void morph_emit(int i, int j, int d, int i1, int j1, int i2, int j2, int q1, int q2);
@@ -102,10 +158,33 @@ protected:
     void render_wireframe(Node& a, Node& b, Node& c);
 
 private:
+    struct Pending;
     bool culling_allowed(GRenderer* renderer) const;
     bool refined(int i, int j) const { return QT(i, j) != 0; }
     void fan_centre(int i, int j, int d, int diagonal, int q);
     static int SubtreeNodes(int d);
+    /// Nodes of the subtree of (i, j, d) whose decision value can be below
+    /// 2 on their own, by half size.
+    void find_unsettled(int i, int j, int d, Pending& pending);
+    /// Every node of the subtree keeps decision value 2 (by the bounds).
+    bool calm(int i, int j, int d) const;
+    /// The local box of the node's square and heights.
+    void square_box(int i, int j, int d, const TerrainLODBounds::Node& b, Vector3D& lo,
+                    Vector3D& hi) const;
+    /// The node's entry of the decision matrix, as the bottom-up pass over
+    /// every node sets it (v: its decision variable, or NaN when not yet
+    /// known); lowered corners make the nodes above them pending.
+    void decide(int i, int j, int d, double v, Pending& pending);
+    /// setup_quadtree, knowing whether the whole square is in the view.
+    void setup_quadtree(int i, int j, int d, int depth, bool inView);
+    /// Lowers D2 at corner (x, y) to q.
+    void lower_corner(int x, int y, uint8_t q, Pending& pending);
+    /// What the bounds tell of the cells of the node's square: 0 none is in
+    /// the view, 2 every one is, 1 not known.
+    int box_visibility(int i, int j, int d) const;
+    bool leaf_visible(int i, int j) const;
+    /// Below the depth limit: the visible nodes under (i, j, d) marked 1.
+    void mark_visible_below(int i, int j, int d);
 
     ZMatrix* m_terrain = nullptr;
     MeshModifierShader* m_modifier_shader = nullptr;
@@ -126,13 +205,17 @@ private:
     RGB_Color m_wire_color;
     Vector3D m_cell_scale;
     Matrix3D m_global;
+    double m_absLinear[9] = {}; // magnitudes of m_global's linear part
+    bool m_affine = true;
+    float m_x0 = 0, m_y0 = 0, m_dx = 1, m_dy = 1;
     Vector3D m_eye;
     double m_pixel_width = 1, m_pixel_height = 1;
     double m_focus_distance = 0;
     bool m_cull = false;
     /// Shared by the prepared instance and every instance drawing from it.
-    std::shared_ptr<std::vector<uint8_t>> m_qt;
-    std::vector<uint8_t> m_d2;
+    std::shared_ptr<TerrainByteMatrix> m_qt;
+    std::unique_ptr<TerrainByteMatrix> m_d2;
+    std::shared_ptr<const TerrainLODBounds> m_bounds;
     bool m_owns_qt = false;
     GRenderablePolygon m_polygon;
 };

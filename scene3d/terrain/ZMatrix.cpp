@@ -145,6 +145,21 @@ void ZMatrix::RenderingEndedCallBack(GCallBackReason, void* info, void* data)
     }
 }
 
+std::shared_ptr<const TerrainLODBounds> ZMatrix::lod_bounds()
+{
+    std::lock_guard<std::mutex> lock(m_boundsLock);
+    if (!m_lodBounds)
+        m_lodBounds = std::make_shared<const TerrainLODBounds>(*this);
+    return m_lodBounds;
+}
+
+void ZMatrix::reset_bounding_box()
+{
+    ProjectableMesh::reset_bounding_box();
+    std::lock_guard<std::mutex> lock(m_boundsLock);
+    m_lodBounds.reset();
+}
+
 ZMatrix& ZMatrix::operator=(const FMatrix& heights)
 {
     FMatrix::operator=(heights);
@@ -355,6 +370,8 @@ void ZMatrix::rebuild_skin()
         if (get_power_two() == -1)
             m_dirty = 0;
         m_skinValid = 1;
+        // The solution wrote the heights.
+        reset_bounding_box();
     }
     ZMatrix* self = this;
     EvokeCallback(skin_rebuilt, &self);

@@ -10,11 +10,13 @@
 #include "scene3d/meshes/ProjectableMesh.h"
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class BitMatrix;
 class LandscapeModificator;
 class SolutionProgress;
+class TerrainLODBounds;
 class TerrainLODCache;
 
 /// A skeleton line of the terrain: a weak pointer to its landscape
@@ -94,6 +96,10 @@ public:
     ZMatrix* get_start_value() const { return m_startValue; }
     /// The prepared level-of-detail quadtrees of the present rendering.
     TerrainLODCache* get_lod_renderer() const { return m_lodRenderers.get(); }
+    /// The bounds of the level of detail over the present heights: made on
+    /// first use and dropped with the cached box (reset_bounding_box).
+    std::shared_ptr<const TerrainLODBounds> lod_bounds();
+    void reset_bounding_box() override;
 
     // Grid.
     /// p when the grid is square with 2^p + 1 nodes, else -1.
@@ -192,5 +198,7 @@ private:
     unsigned char m_skinValid = 0;
     int32_t m_lod = 0;
     std::unique_ptr<TerrainLODCache> m_lodRenderers;
+    std::mutex m_boundsLock;
+    std::shared_ptr<const TerrainLODBounds> m_lodBounds;
     unsigned char m_surfaceOnly = 0;
 };

@@ -28,6 +28,11 @@ int GForkRendering::get_rendering_threads_count() const
     return info.dwNumberOfProcessors ? int(info.dwNumberOfProcessors) : 1;
 }
 
+int GForkRendering::get_strips_count() const
+{
+    return get_rendering_threads_count();
+}
+
 void GForkRendering::set_interrupt_function(GRenderer&) {}
 
 bool GForkRendering::prepare()
@@ -88,7 +93,7 @@ ProjectorInfo GForkRendering::StripInfo(const ProjectorInfo& whole, int start, i
 
 void GForkRendering::build_renderers()
 {
-    const int n = get_rendering_threads_count();
+    const int n = std::max(get_strips_count(), get_rendering_threads_count());
     m_count = n > 0 ? n : 1;
     m_renderers.free_all();
     for (int i = 0; i < m_count; ++i)
@@ -133,6 +138,7 @@ namespace
 {
 std::mutex gStripTimesLock;
 std::vector<double> gStripTimes;
+double gStripsSpan = 0;
 } // namespace
 
 std::vector<double> GForkRendering::LastStripSeconds()
@@ -141,14 +147,27 @@ std::vector<double> GForkRendering::LastStripSeconds()
     return gStripTimes;
 }
 
-unsigned GForkRendering::ThreadFunction(void* strip)
+double GForkRendering::LastStripsSpan()
 {
-    auto* a = static_cast<StripArgument*>(strip);
+    std::lock_guard<std::mutex> lock(gStripTimesLock);
+    return gStripsSpan;
+}
+
+void GForkRendering::draw_strip(int i)
+{
     const auto start = std::chrono::steady_clock::now();
-    if (GRenderer* r = a->fork->m_renderers.at(a->index))
-        a->fork->render_strip(*r);
-    a->fork->m_stripSeconds[size_t(a->index)] =
+    if (GRenderer* r = m_renderers.at(i))
+        render_strip(*r);
+    m_stripSeconds[size_t(i)] =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+unsigned GForkRendering::ThreadFunction(void* fork)
+{
+    auto* f = static_cast<GForkRendering*>(fork);
+    const int n = int(f->m_stripSeconds.size());
+    for (int i = f->m_nextStrip++; i < n; i = f->m_nextStrip++)
+        f->draw_strip(i);
     return 0;
 }
 
@@ -166,16 +185,14 @@ void WaitAll(const std::vector<HANDLE>& handles)
 
 void GForkRendering::main_function()
 {
-    // The strip threads and their arguments live until every strip ended.
+    // The strip threads live until every strip ended.
     std::vector<std::unique_ptr<GWinThread>> threads;
     std::vector<HANDLE> handles;
-    std::vector<StripArgument> arguments;
     const bool selfDelete = auto_delete();
     GScopeExit finish(
         [&]()
         {
-            // Threads still running (the strips failed) end before their
-            // arguments go.
+            // Workers still running (a strip failed here) end before this goes.
             WaitAll(handles);
             finalize_main_thread();
             threads.clear();
@@ -188,38 +205,33 @@ void GForkRendering::main_function()
     const int n = int(m_renderers.getCount());
     prepare_main_thread();
     m_stripSeconds.assign(size_t(n), 0.0);
-    arguments.resize(size_t(n));
-    for (int i = 0; i < n; ++i)
-        arguments[size_t(i)] = StripArgument{this, i};
-    if (separate_rendering_threads() && n > 1)
+    m_nextStrip = 0;
+    const auto stripsStart = std::chrono::steady_clock::now();
+    const int workers = std::min(n, std::max(1, get_rendering_threads_count()));
+    if (separate_rendering_threads() && workers > 1)
     {
-        std::vector<int> inline_strips;
-        for (int i = 0; i < n; ++i)
+        // This thread is one of the workers.
+        for (int i = 1; i < workers; ++i)
         {
-            auto thread = std::make_unique<GWinThread>(&ThreadFunction, &arguments[size_t(i)],
-                                                       CREATE_SUSPENDED);
+            auto thread = std::make_unique<GWinThread>(&ThreadFunction, this, CREATE_SUSPENDED);
             if (!thread->m_hThread)
-            {
-                // No thread: this strip is drawn here after the others started.
-                inline_strips.push_back(i);
-                continue;
-            }
+                continue; // fewer threads take the strips
             thread->m_bAutoDelete = FALSE;
             thread->ResumeThread();
             handles.push_back(thread->m_hThread);
             threads.push_back(std::move(thread));
         }
-        for (int i : inline_strips)
-            ThreadFunction(&arguments[size_t(i)]);
+        ThreadFunction(this);
         WaitAll(handles);
         handles.clear();
     }
     else
-        for (int i = 0; i < n; ++i)
-            ThreadFunction(&arguments[size_t(i)]);
+        ThreadFunction(this);
     {
         std::lock_guard<std::mutex> lock(gStripTimesLock);
         gStripTimes = m_stripSeconds;
+        gStripsSpan =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - stripsStart).count();
     }
     relax_main_thread();
 }

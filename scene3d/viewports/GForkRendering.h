@@ -1,8 +1,9 @@
 // One rendering of one picture on several threads. The picture is cut into
 // vertical strips of columns, one renderer per strip whose projector sees
-// only that strip; the strips are drawn at once on threads of their own, or
-// one after another. A subclass decides what renderer a strip gets, what it
-// draws and what happens before and after.
+// only that strip; the strips are drawn at once on threads of their own
+// (each thread takes the next strip not yet drawn until none is left), or
+// one after another. A subclass decides how many strips there are, what
+// renderer a strip gets, what it draws and what happens before and after.
 //
 // OnePathCriticalSection lets exactly one thread of a view-port rendering do
 // a guarded piece of work; the others wait until it is done and skip it.
@@ -32,6 +33,9 @@ public:
 
     /// m_CPUNumber, or the processors of the process when it is 0.
     virtual int get_rendering_threads_count() const;
+    /// How many strips the picture is cut into (no fewer than threads
+    /// draw them); one per thread here.
+    virtual int get_strips_count() const;
     /// A renderer for one strip with its output attached (owned by the
     /// rendering afterwards).
     virtual GRenderer* create_renderer() = 0;
@@ -73,15 +77,13 @@ public:
 
     /// The seconds each strip of the last finished run took, in strip order.
     static std::vector<double> LastStripSeconds();
+    /// The seconds of the last finished run from the start of its first
+    /// strip to the end of its last (the rest of a run is its serial part).
+    static double LastStripsSpan();
 
     static unsigned MainThreadFunction(void* fork);
-    /// The argument is a StripArgument.
-    static unsigned ThreadFunction(void* strip);
-    struct StripArgument
-    {
-        GForkRendering* fork;
-        int index;
-    };
+    /// Draws strips until none is left; the argument is the fork.
+    static unsigned ThreadFunction(void* fork);
 
 private:
     enum : unsigned char
@@ -94,11 +96,14 @@ private:
     void setFlag(unsigned char f, bool on) { m_flags = on ? (m_flags | f) : (m_flags & ~f); }
     void build_renderers();
     void main_function();
+    /// Draws strip i and notes its time.
+    void draw_strip(int i);
 
     ProjectorInfo m_info;
     TGCollection<GRenderer> m_renderers;
     ProjectorInfo m_initialInfo;
     std::vector<double> m_stripSeconds;
+    std::atomic<int> m_nextStrip{0};
     unsigned char m_flags = SeparateStrips;
     int m_count = 0;
 };

@@ -62,14 +62,15 @@ GRendererViewportInputOutput::GRendererViewportInputOutput(WorldViewPort& port)
       m_perspective(port.getProjectorInfo().isPerspective())
 {
     m_plainZ = m_depth && m_depth->getMetaClass() == &Z_Buffer::gMetaClass_;
+    m_marks = !port.off_screen();
     if (port.pixel_compressing_ratio() > 1)
         m_surface = new WVP_CompressedScreenSurface(port, port.pixel_compressing_ratio());
     else
         m_surface = new WVP_ScreenSurface(port);
-    // A plain depth buffer is mirrored by the sink itself (a strip writes
-    // its own columns without the lock); the others draw through the
-    // surface.
-    if (m_depth && !m_plainZ)
+    // A plain depth buffer and an A-buffer are mirrored by the sink itself
+    // (a strip writes its own columns without the lock); the others draw
+    // through the surface.
+    if (m_depth && !m_plainZ && !m_abuffer)
         m_depth->set_draw_surface(m_surface, false);
     if (m_abuffer)
     {
@@ -106,6 +107,18 @@ void GRendererViewportInputOutput::set_strip_columns(long first, long count)
 {
     m_stripFirst = first;
     m_stripEnd = first + std::max(0L, count);
+    m_stripA = m_abuffer != nullptr;
+}
+
+void GRendererViewportInputOutput::flush_caches(long first, long last)
+{
+    if (!m_abuffer)
+        return;
+    m_abuffer->flushCaches(first, last);
+    // Every pixel of the columns is drawn now.
+    if (last >= first && m_marks && ViewPortSettings::GetUsePutPixel())
+        gather(first, 0, last, m_abuffer->get_height() - 1);
+    flush_pending();
 }
 
 void GRendererViewportInputOutput::set_XOR_mode(bool on)
@@ -120,8 +133,8 @@ void GRendererViewportInputOutput::update_view()
         return;
     GSingleLock lock(m_lock);
     const long r = long(m_port.pixel_compressing_ratio());
-    m_port.mark_dirty(GRect(0, 0, int32_t(m_picture->get_width() / r),
-                            int32_t(m_picture->get_height() / r)));
+    m_port.mark_dirty(
+        GRect(0, 0, int32_t(m_picture->get_width() / r), int32_t(m_picture->get_height() / r)));
 }
 
 RGB_Color GRendererViewportInputOutput::get_color(int x, int y)
@@ -130,8 +143,10 @@ RGB_Color GRendererViewportInputOutput::get_color(int x, int y)
     y += m_origin.y;
     if (!m_picture || !m_picture->contains(x, y))
         return RGB_Color();
+    if (in_strip() && !own_column(x))
+        return RGB_Color();
     if (m_plainZ)
-        return own_column(x) ? m_picture->get_pixel(x, y) : RGB_Color();
+        return m_picture->get_pixel(x, y);
     GSingleLock lock(m_lock);
     return m_picture->get_pixel(x, y);
 }
@@ -140,7 +155,7 @@ RGBA_Color GRendererViewportInputOutput::get_alpha_color(int x, int y)
 {
     x += m_origin.x;
     y += m_origin.y;
-    if (!m_picture || !m_picture->contains(x, y) || (m_plainZ && !own_column(x)))
+    if (!m_picture || !m_picture->contains(x, y) || (in_strip() && !own_column(x)))
         return RGBA_Color();
     GSingleLock lock(m_lock);
     return m_picture->get_rgba(x, y);
@@ -155,6 +170,8 @@ float GRendererViewportInputOutput::get_depth(int x, int y)
         const long X = long(x) + m_origin.x;
         return own_column(X) ? m_depth->GetDepth(X, long(y) + m_origin.y) : Z_Buffer::EmptyDepth;
     }
+    if (m_stripA && !own_column(long(x) + m_origin.x))
+        return Z_Buffer::EmptyDepth;
     GSingleLock lock(m_lock);
     if (m_abSink)
     {
@@ -173,7 +190,7 @@ void GRendererViewportInputOutput::set_color(int x, int y, const RGB_Color& c)
 {
     x += m_origin.x;
     y += m_origin.y;
-    if (!m_picture || !m_picture->contains(x, y) || (m_plainZ && !own_column(x)))
+    if (!m_picture || !m_picture->contains(x, y) || (in_strip() && !own_column(x)))
         return;
     GSingleLock lock(m_lock);
     m_picture->set_pixel(x, y, c);
@@ -181,7 +198,7 @@ void GRendererViewportInputOutput::set_color(int x, int y, const RGB_Color& c)
 
 void GRendererViewportInputOutput::set_depth(int x, int y, float depth)
 {
-    if (!m_depth || (m_plainZ && !own_column(long(x) + m_origin.x)))
+    if (!m_depth || (in_strip() && !own_column(long(x) + m_origin.x)))
         return;
     GSingleLock lock(m_lock);
     m_depth->SetDepth(long(x) + m_origin.x, long(y) + m_origin.y, depth);
@@ -190,7 +207,7 @@ void GRendererViewportInputOutput::set_depth(int x, int y, float depth)
 void GRendererViewportInputOutput::set_pixel(int x, int y, float depth, const RGB_Color& c)
 {
     const long X = long(x) + m_origin.x, Y = long(y) + m_origin.y;
-    if (m_plainZ && !own_column(X))
+    if (in_strip() && !own_column(X))
         return;
     GSingleLock lock(m_lock);
     if (m_depth)
@@ -199,7 +216,7 @@ void GRendererViewportInputOutput::set_pixel(int x, int y, float depth, const RG
             m_depth->XorPixel(X, Y, depth, c);
         else
             m_depth->PutPixel(X, Y, depth, c);
-        if (m_plainZ)
+        if (m_plainZ || m_abuffer)
             m_surface->put_pixel(X, Y, c);
         return;
     }
@@ -217,20 +234,20 @@ void GRendererViewportInputOutput::set_pixel(int x, int y, float depth, const RG
     }
 }
 
-void GRendererViewportInputOutput::point(const SurfaceOutputParameters& s)
+bool GRendererViewportInputOutput::point(const SurfaceOutputParameters& s)
 {
-    if (m_plainZ && !own_column(long(s.x) + m_origin.x))
+    if (in_strip() && !own_column(long(s.x) + m_origin.x))
     {
         if (s.element)
-            s.element->deleteThis(nullptr);
-        return;
+            s.element->deleteThis(m_abuffer ? m_abuffer->getPMR() : nullptr);
+        return false;
     }
     if (!m_abuffer && !s.element && !(s.coverage < 0.999999999999f) &&
         !(m_depth && m_picture && m_picture->get_format() == AbstractImage::RGBAlpha &&
           s.opacity < 1.0f))
     {
         GRendererInputOutput::set_point(s);
-        return;
+        return false;
     }
     if (m_abuffer)
     {
@@ -239,27 +256,34 @@ void GRendererViewportInputOutput::point(const SurfaceOutputParameters& s)
         if (s.element && !(s.coverage > 0.0f))
         {
             s.element->deleteThis(m_abuffer->getPMR());
-            return;
+            return false;
         }
         m_abSink->set_point(s);
-        return;
+        return true;
     }
     if (s.element)
     {
         // Nothing here stores elements: back to where they came from.
         s.element->deleteThis(nullptr);
-        return;
+        return false;
     }
     if (!(s.opacity > 0.0f) || !(s.coverage > 0.0f) || !m_depth)
-        return;
+        return false;
     const float d = s.max_depth >= s.min_depth ? s.max_depth : s.depth;
     m_depth->PutGFPixel(long(s.x) + m_origin.x, long(s.y) + m_origin.y, d, s.color, s.opacity);
+    return false;
 }
 
 void GRendererViewportInputOutput::set_point(const SurfaceOutputParameters& s)
 {
+    if (m_stripA && !m_xor)
+    {
+        strip_points(&s, 1);
+        return;
+    }
     GSingleLock lock(m_lock);
-    point(s);
+    if (point(s) && m_marks && ViewPortSettings::GetUsePutPixel())
+        m_surface->put_pixel(long(s.x) + m_origin.x, long(s.y) + m_origin.y, RGB_Color());
 }
 
 namespace
@@ -307,10 +331,63 @@ void GRendererViewportInputOutput::set_points(const SurfaceOutputParameters* s, 
         plain_points(s, count);
         return;
     }
+    if (m_stripA && !m_xor)
+    {
+        strip_points(s, count);
+        return;
+    }
     LockTimer timer;
     GSingleLock lock(m_lock);
+    long x0 = LONG_MAX, y0 = LONG_MAX, x1 = LONG_MIN, y1 = LONG_MIN;
     for (long i = 0; i < count; ++i)
-        point(s[i]);
+        if (point(s[i]))
+        {
+            x0 = std::min(x0, long(s[i].x)), x1 = std::max(x1, long(s[i].x));
+            y0 = std::min(y0, long(s[i].y)), y1 = std::max(y1, long(s[i].y));
+        }
+    // The A-buffer's pixels of the run (its redraws stay in them).
+    if (x1 >= x0 && m_marks && ViewPortSettings::GetUsePutPixel())
+        m_port.mark_dirty(
+            window_rect(x0 + m_origin.x, y0 + m_origin.y, x1 + m_origin.x, y1 + m_origin.y));
+}
+
+void GRendererViewportInputOutput::strip_points(const SurfaceOutputParameters* s, long count)
+{
+    // Without the lock, as into a plain depth buffer (plain_points): the
+    // A-buffer's lists, caches and pixels of a column are only touched by
+    // the strip that owns it, and its pools and bodies serve threads.
+    long x0 = LONG_MAX, y0 = LONG_MAX, x1 = LONG_MIN, y1 = LONG_MIN;
+    for (long i = 0; i < count; ++i)
+        if (point(s[i]))
+        {
+            x0 = std::min(x0, long(s[i].x)), x1 = std::max(x1, long(s[i].x));
+            y0 = std::min(y0, long(s[i].y)), y1 = std::max(y1, long(s[i].y));
+        }
+    if (x1 >= x0 && m_marks && ViewPortSettings::GetUsePutPixel())
+        gather(x0 + m_origin.x, y0 + m_origin.y, x1 + m_origin.x, y1 + m_origin.y);
+}
+
+GRect GRendererViewportInputOutput::window_rect(long x0, long y0, long x1, long y1) const
+{
+    const long r = long(m_port.pixel_compressing_ratio());
+    return GRect(int32_t(x0 / r), int32_t(y0 / r), int32_t(x1 / r - x0 / r + 1),
+                 int32_t(y1 / r - y0 / r + 1));
+}
+
+void GRendererViewportInputOutput::gather(long x0, long y0, long x1, long y1)
+{
+    const GRect run = window_rect(x0, y0, x1, y1);
+    if (m_pending.w <= 0)
+        m_pending = run;
+    else
+    {
+        const int32_t l = std::min(m_pending.x, run.x), t = std::min(m_pending.y, run.y);
+        const int32_t rr = std::max(m_pending.x + m_pending.w, run.x + run.w);
+        const int32_t b = std::max(m_pending.y + m_pending.h, run.y + run.h);
+        m_pending = GRect(l, t, rr - l, b - t);
+    }
+    if (++m_pendingRuns >= 64)
+        flush_pending();
 }
 
 void GRendererViewportInputOutput::plain_points(const SurfaceOutputParameters* s, long count)
@@ -326,7 +403,8 @@ void GRendererViewportInputOutput::plain_points(const SurfaceOutputParameters* s
     // changed rectangle.
     const bool alpha = m_picture->get_format() == AbstractImage::RGBAlpha;
     long x0 = LONG_MAX, y0 = LONG_MAX, x1 = LONG_MIN, y1 = LONG_MIN;
-    const auto sample = [&](long i, long& x, long& y, float& depth, RGB_Color& c) {
+    const auto sample = [&](long i, long& x, long& y, float& depth, RGB_Color& c)
+    {
         const SurfaceOutputParameters& p = s[i];
         if (p.element)
         {
@@ -362,24 +440,9 @@ void GRendererViewportInputOutput::plain_points(const SurfaceOutputParameters* s
         return true;
     };
     m_depth->PutPixelsPlain(count, sample);
-    if (x1 >= x0 && ViewPortSettings::GetUsePutPixel())
-    {
-        // Changed pixels are gathered here and handed on every few runs.
-        const long r = long(m_port.pixel_compressing_ratio());
-        const GRect run(int32_t(x0 / r), int32_t(y0 / r), int32_t(x1 / r - x0 / r + 1),
-                        int32_t(y1 / r - y0 / r + 1));
-        if (m_pending.w <= 0)
-            m_pending = run;
-        else
-        {
-            const int32_t l = std::min(m_pending.x, run.x), t = std::min(m_pending.y, run.y);
-            const int32_t rr = std::max(m_pending.x + m_pending.w, run.x + run.w);
-            const int32_t b = std::max(m_pending.y + m_pending.h, run.y + run.h);
-            m_pending = GRect(l, t, rr - l, b - t);
-        }
-        if (++m_pendingRuns >= 64)
-            flush_pending();
-    }
+    // Changed pixels are gathered here and handed on every few runs.
+    if (x1 >= x0 && m_marks && ViewPortSettings::GetUsePutPixel())
+        gather(x0, y0, x1, y1);
 }
 
 void GRendererViewportInputOutput::flush_pending()
@@ -407,20 +470,23 @@ void GRendererViewportInputOutput::line(int x1, int y1, float z1, int x2, int y2
     const long X1 = long(x1) + m_origin.x, Y1 = long(y1) + m_origin.y;
     const long X2 = long(x2) + m_origin.x, Y2 = long(y2) + m_origin.y;
     GSingleLock lock(m_lock);
-    if (m_plainZ)
+    if (in_strip())
     {
         // The line's pixels in the strip's own columns.
         const int64_t clip[4] = {std::max(0L, m_stripFirst), 0,
                                  std::min(long(m_depth->getRows()), m_stripEnd),
                                  m_depth->getCols()};
-        mrv_raster::WalkLine(X1, Y1, z1, X2, Y2, z2, clip, [&](int64_t x, int64_t y, float z) {
-            if (m_xor)
-                m_depth->XorPixel(long(x), long(y), z, RGB_Color(c.red, c.green, c.blue));
-            else if constexpr (std::is_same_v<Color, RGBA_Color>)
-                m_depth->PutRGBAPixel(long(x), long(y), z, c);
-            else
-                m_depth->PutPixel(long(x), long(y), z, c);
-        });
+        mrv_raster::WalkLine(X1, Y1, z1, X2, Y2, z2, clip,
+                             [&](int64_t x, int64_t y, float z)
+                             {
+                                 if (m_xor)
+                                     m_depth->XorPixel(long(x), long(y), z,
+                                                       RGB_Color(c.red, c.green, c.blue));
+                                 else if constexpr (std::is_same_v<Color, RGBA_Color>)
+                                     m_depth->PutRGBAPixel(long(x), long(y), z, c);
+                                 else
+                                     m_depth->PutPixel(long(x), long(y), z, c);
+                             });
         const long l = std::max({std::min(X1, X2), m_stripFirst, 0L});
         const long r = std::min(std::max(X1, X2), m_stripEnd - 1);
         if (r >= l)
@@ -501,8 +567,7 @@ void GRendererViewportInputOutput::put_map(const PixelMap& map)
     update_view();
 }
 
-bool GRendererViewportInputOutput::is_clip_by_z_buffer(const GRect& rect,
-                                                       float nearest_depth) const
+bool GRendererViewportInputOutput::is_clip_by_z_buffer(const GRect& rect, float nearest_depth) const
 {
     auto* pyramid = dynamic_cast<Pyramidal_Z_Buffer*>(m_depth);
     if (!pyramid)

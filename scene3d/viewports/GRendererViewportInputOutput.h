@@ -3,9 +3,11 @@
 // plain picture) under the view port's rendering critical section, and
 // marks what changed for the window, which the user-interface thread
 // presents. One sink per renderer, each with the origin of its strip.
-// Into a plain depth buffer a strip's sink writes runs of samples without
-// the lock, which then only guards the changed rectangle: a sink told its
-// strip's columns keeps every write and read of that buffer inside them.
+// Into a plain depth buffer, and into an A-buffer once it is told its
+// strip's columns, a strip's sink writes without the lock and keeps every
+// write and read of the buffer inside those columns; it gathers what it
+// changed and hands that to the view port now and then, so that the lock
+// only guards the changed rectangle. A port off screen marks nothing.
 #pragma once
 
 #include "render/GRendererInputOutput.h"
@@ -72,8 +74,7 @@ public:
     void set_point(const SurfaceOutputParameters& s) override;
     /// One lock for the run.
     void set_points(const SurfaceOutputParameters* s, long count) override;
-    void put_line(int x1, int y1, float z1, int x2, int y2, float z2,
-                  const RGBA_Color& c) override;
+    void put_line(int x1, int y1, float z1, int x2, int y2, float z2, const RGBA_Color& c) override;
     void put_line(int x1, int y1, float z1, int x2, int y2, float z2, const RGB_Color& c) override;
     /// Only the sink at origin (0, 0) clears.
     void clear_color(const RGB_Color& c) override;
@@ -101,9 +102,14 @@ public:
     static double TakeLockSeconds();
 
     /// The columns [first, first + count) of the buffer that this sink's
-    /// strip owns. Set, a plain depth buffer is written only there, and
-    /// read only there (elsewhere it answers as beyond the picture).
+    /// strip owns. A plain depth buffer is written only there, and read
+    /// only there (elsewhere it answers as beyond the picture); so is an
+    /// A-buffer once they are set.
     void set_strip_columns(long first, long count);
+    /// Inserts and redraws what waits in the A-buffer's caches of columns
+    /// first to last (the strip's), marks them changed and hands over what
+    /// the sink gathered.
+    void flush_caches(long first, long last);
 
     bool get_XOR_mode() const { return m_xor; }
     Z_Buffer* get_depth_buffer() const { return m_depth; }
@@ -111,16 +117,26 @@ public:
     Z_BufferDrawSurface* get_surface() const { return m_surface; }
 
 private:
-    /// set_point without taking the lock.
-    void point(const SurfaceOutputParameters& s);
+    /// set_point without taking the lock; true when it went into the
+    /// A-buffer.
+    bool point(const SurfaceOutputParameters& s);
     /// A run into a plain depth buffer.
     void plain_points(const SurfaceOutputParameters* s, long count);
+    /// A run into the A-buffer's own columns of a strip.
+    void strip_points(const SurfaceOutputParameters* s, long count);
+    /// Gathers buffer pixels [x0, x1] x [y0, y1] into the changed
+    /// rectangle, handed on every few runs.
+    void gather(long x0, long y0, long x1, long y1);
+    /// The window pixels of buffer pixels [x0, x1] x [y0, y1].
+    GRect window_rect(long x0, long y0, long x1, long y1) const;
     /// Hands the gathered changed rectangle to the view port.
     void flush_pending();
     /// Column x (of the buffer) belongs to this sink's strip.
     bool own_column(long x) const { return x >= m_stripFirst && x < m_stripEnd; }
-    template <class Color> void line(int x1, int y1, float z1, int x2, int y2, float z2,
-                                     const Color& c);
+    /// Writes and reads stay in the strip's own columns, without the lock.
+    bool in_strip() const { return m_plainZ || m_stripA; }
+    template <class Color>
+    void line(int x1, int y1, float z1, int x2, int y2, float z2, const Color& c);
 
     WorldViewPort& m_port;
     PixelMap* m_picture;
@@ -135,6 +151,8 @@ private:
     bool m_xor = false;
     bool m_perspective;
     bool m_plainZ;
+    bool m_stripA = false; // an A-buffer whose strip columns are set
+    bool m_marks;          // the port shows what changes
     long m_stripFirst = LONG_MIN;
     long m_stripEnd = LONG_MAX;
 };

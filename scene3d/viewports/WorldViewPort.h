@@ -399,8 +399,13 @@ public:
     /// renderings changed is brought up to date; returns that part.
     GRect present_changes(PixelMap& screen);
     /// Joins a rectangle of window pixels to the changed part (under the
-    /// rendering critical section).
+    /// rendering critical section); nothing while the port is off screen.
     void mark_dirty(const GRect& r);
+    /// Off screen, the port renders for a file only (a camera's frame): no
+    /// window shows its renderings, so they mark no changes. Set between
+    /// renderings.
+    bool off_screen() const { return m_offScreen; }
+    void off_screen(bool on) { m_offScreen = on; }
 
     // Drawing through OpenGL (WorldViewPortDrawing.cpp).
     /// The message and timer that redraw the scene.
@@ -529,6 +534,7 @@ private:
     GCriticalSection m_renderingLock;
     HANDLE m_renderingEvent = nullptr;
     GRect m_dirty;
+    bool m_offScreen = false;
     int m_redrawRequests = 0;
     unsigned long m_lastRedrawMask = 0;
     bool m_needRedraw = true;

@@ -106,6 +106,13 @@ LRESULT WorldViewPort::OnRedrawScene(WPARAM, LPARAM)
     HWND w = WindowOf(*this);
     if (w)
         ::KillTimer(w, kRedrawTimer);
+    // Without a display and without a user (a job) no window is ever seen:
+    // the scene waits until a drawing is asked for.
+    if (MrvIsHeadless() && MrvIsUnattended())
+    {
+        m_redrawPosted = false;
+        return 0;
+    }
     if (ViewPortSettings::RenderingRunning())
     {
         if (w)

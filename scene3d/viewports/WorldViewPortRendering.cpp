@@ -145,6 +145,16 @@ public:
                    ? GForkRendering::get_rendering_threads_count()
                    : 1;
     }
+    /// A few strips a thread, none narrower than kNarrowestStrip columns,
+    /// so that threads whose strips are quick take more of them.
+    int get_strips_count() const override
+    {
+        const int threads = get_rendering_threads_count();
+        if (threads <= 1)
+            return 1;
+        const int widest = int(get_projector_info().getXResolution()) / kNarrowestStrip;
+        return std::max(threads, std::min(kStripsPerThread * threads, widest));
+    }
     GRenderer* create_renderer() override { return m_port.create_renderer(false); }
     void set_interrupt_function(GRenderer& r) override
     {
@@ -218,8 +228,9 @@ public:
     void render_strip(GRenderer& r) override
     {
         r.initialize();
-        if (auto* io = dynamic_cast<GRendererViewportInputOutput*>(r.getIO()))
-            io->set_strip_columns(io->get_origin().x, r.raster_width());
+        auto* sink = dynamic_cast<GRendererViewportInputOutput*>(r.getIO());
+        if (sink)
+            sink->set_strip_columns(sink->get_origin().x, r.raster_width());
         const bool picture = picture_pass();
         G3D_Scene* scene = G3D_Object::Scene();
         if (picture && !IsLineDrawing(m_type) && m_port.need_apply_filters())
@@ -254,14 +265,21 @@ public:
         A_Buffer* a = m_port.get_a_buffer();
         const long first = r.getProjectorInfo().getResolutionOrigin().x;
         const long last = first + r.raster_width() - 1;
+        const auto flush = [&]
+        {
+            if (sink)
+                sink->flush_caches(first, last);
+            else
+                a->flushCaches(first, last);
+        };
         if (a && !r.interrupted() && last >= first)
-            flush(*a, first, last);
+            flush();
         if (picture && !IsLineDrawing(m_type) && !r.interrupted() && m_port.need_apply_filters())
         {
             if (scene)
                 scene->get_filters().postprocess(r, true);
             if (a && !r.interrupted() && last >= first)
-                flush(*a, first, last);
+                flush();
         }
     }
 
@@ -292,14 +310,8 @@ public:
         if (PixelMap* save = m_port.getSaveBuffer(); save && save != buffer)
         {
             if (A_Buffer* a = m_port.get_a_buffer())
-            {
                 a->deleteCaches();
-                Z_Buffer resolved(a->get_width(), a->get_height(), a->get_format());
-                toZfromA(resolved, *a);
-                WVP_ReducePicture(resolved, *save, f, m_port.field_info(), true);
-            }
-            else
-                WVP_ReducePicture(*buffer, *save, f, m_port.field_info(), true);
+            WVP_ReducePicture(*buffer, *save, f, m_port.field_info(), true);
         }
         if (!IsLineDrawing(m_type) && m_start)
         {
@@ -343,6 +355,9 @@ public:
     }
 
 private:
+    static constexpr int kStripsPerThread = 4;
+    static constexpr int kNarrowestStrip = 32;
+
     /// A full drawing, or the second field of a frame.
     bool picture_pass() const
     {
@@ -357,8 +372,6 @@ private:
         for (long i = 0; i < rs.getCount(); ++i)
             rs.at(i)->clear(c);
     }
-
-    static void flush(A_Buffer& a, long first, long last) { a.flushCaches(first, last); }
 
     WorldViewPort& m_port;
     G3D_ObjectListToRender m_list;
@@ -429,7 +442,7 @@ void WVP_ReducePicture(const PixelMap& source, PixelMap& target, unsigned ratio,
                     total += w;
                     if (zs)
                     {
-                        const float d = zs->GetDepth(x, y);
+                        const float d = zs->Z_Buffer::GetDepth(x, y);
                         if (!depthSet || depth < 0 || d < depth)
                             depth = d;
                         depthSet = true;
@@ -711,7 +724,7 @@ GRect WorldViewPort::take_dirty_rect()
 
 void WorldViewPort::mark_dirty(const GRect& r)
 {
-    if (r.w <= 0 || r.h <= 0)
+    if (r.w <= 0 || r.h <= 0 || m_offScreen)
         return;
     GSingleLock lock(m_renderingLock);
     if (m_dirty.w <= 0 || m_dirty.h <= 0)

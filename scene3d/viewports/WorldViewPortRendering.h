@@ -37,7 +37,8 @@ public:
 /// tent-weighted mean of its ratio x ratio block (weights 1 + min(i, f-1-i)
 /// per axis, integer division); with depths on both sides the target takes
 /// the block's nearest depth. Rows outside the field are skipped. With
-/// `progress`, the status line tells the percentage.
+/// `progress`, the status line tells the percentage. An A-buffer gives its
+/// picture and the depths of its depth-buffer part, as resolved by toZfromA.
 void WVP_ReducePicture(const PixelMap& source, PixelMap& target, unsigned ratio,
                        const GFieldRenderingInfo& field, bool progress);
 

@@ -45,7 +45,7 @@ std::map<uint32_t, long> Colours(const XwdImage& screen, const View& v)
 constexpr uint32_t kSelected = 0xFFFFFFu;     // the selection colour
 constexpr uint32_t kOwnGreen = 0x008000u;     // scene objects' own colour
 constexpr uint32_t kOwnGreenBack = 0x004000u; // the ground's far lines in it
-// The demo's boxes, where the ground's grid leaves them to be seen.
+// The boxes the program adds, where the ground's grid leaves them to be seen.
 constexpr uint32_t kBoxes[] = {0xC83C28u, 0x3CA046u, 0x325AC8u};
 } // namespace
 

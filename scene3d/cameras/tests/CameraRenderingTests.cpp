@@ -190,6 +190,25 @@ TEST(CameraRendering, TiledFieldedSupersampledFramesEqualTheWholeFrame)
     }
 }
 
+// A frame for the files is shown in no window: its rendering marks nothing
+// as changed, and the view port shows its renderings again afterwards.
+TEST(CameraRendering, AFrameForTheFilesMarksNothing)
+{
+    Settings s;
+    TriangleObject scene(SeededTriangles(60, W, H, 10));
+    FilmCamera cam(s.folder + "/quiet.bmp", 1, false, 1);
+    cam.camera.set_viewport_rendering_type(5); // into an A-buffer
+    ASSERT_TRUE(cam.start(scene));
+    WorldViewPort* port = cam.camera.GetWVP(0);
+    ASSERT_NE(port, nullptr);
+    port->take_dirty_rect();
+    ASSERT_TRUE(cam.camera.render_frame(1, true, false));
+    EXPECT_EQ(port->take_dirty_rect().w, 0);
+    EXPECT_FALSE(port->off_screen());
+    EXPECT_TRUE(Exists(s.folder + "/quiet0001.bmp"));
+    cam.stop();
+}
+
 TEST(CameraRendering, CancelledFrameKeepsThePreviousPictures)
 {
     Settings s;

@@ -3,6 +3,7 @@
 // from several viewpoints, and quadtrees kept apart per view.
 #include "scene3d/terrain/TerrainRenderer.h"
 
+#include "math/Projector.h"
 #include "math/ViewportRecords.h"
 #include "render/GRenderer.h"
 #include "render/SurfaceParameters.h"
@@ -12,11 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -30,11 +33,10 @@ public:
              GPoint resolution = GPoint(320, 240))
     {
         set_resolution(resolution, true);
-        setCameraInfo(CameraParameters_Info(position, direction.normalized(),
-                                            std::fabs(direction.normalized().z) > 0.9
-                                                ? Vector3D(0, 1, 0)
-                                                : Vector3D(0, 0, 1),
-                                            30.0f, 0.9f));
+        setCameraInfo(CameraParameters_Info(
+            position, direction.normalized(),
+            std::fabs(direction.normalized().z) > 0.9 ? Vector3D(0, 1, 0) : Vector3D(0, 0, 1),
+            30.0f, 0.9f));
         use_3D_clipping(true);
         if (!culling)
             setEvaluator(new ShaderRendererEvaluator(&m_translucent, false), true);
@@ -90,7 +92,256 @@ long long Key(double v)
 {
     return std::llround(v * 1e9);
 }
+
+/// The quadtree as the bottom-up preparation of the decision matrix over
+/// every node builds it (without detail patches), for comparison.
+class ReferenceQuadtree
+{
+public:
+    ReferenceQuadtree(ZMatrix& z, const Projector& view, double heightRes, double normalRes,
+                      bool cull)
+        : m_z(z), m_view(view), m_size(int(z.get_nu()) - 1), m_heightRes(heightRes),
+          m_normalRes(normalRes), m_cull(cull)
+    {
+        const int n = m_size;
+        m_qt.assign(size_t(n) * n + 1, 0);
+        m_d2.assign(size_t(n) * n + 1, 255);
+        m_global = z.make_global();
+        const Vector3D scale = m_global.get_scale();
+        m_cell = Vector3D(scale.x * z.get_dx(), scale.y * z.get_dy(), scale.z);
+        m_eye = view.focusWorldPoint();
+        const ProjectorInfo& info = view.getProjectorInfo();
+        m_pw = info.getPixelWidth();
+        m_ph = info.getPixelHeight();
+        m_focus = info.focus_distance();
+        decisions();
+        setup(n / 2, n / 2, n / 2, 1);
+    }
+    int qt(int i, int j) const { return m_qt[at(i, j)]; }
+
+private:
+    size_t at(int i, int j) const
+    {
+        const int m = m_size - 1;
+        return size_t((i & m) + (j & m) * m_size);
+    }
+    double decode(int i, int j) const { return m_d2[at(i, j)] * 2.0 / 255.0; }
+    double pixels(double x) const { return std::max(x / m_pw, x / m_ph); }
+    Vector3D vertex(int i, int j) const
+    {
+        return Vector3D(m_z.get_x((unsigned short)i), m_z.get_y((unsigned short)j), m_z[i][j]);
+    }
+    template <class F> double worst(int i, int j, int d, F distance) const
+    {
+        // Each edge midpoint against its edge, the centre against both diagonals.
+        const int t[6][6] = {{0, -1, -1, -1, 1, -1}, {-1, 0, -1, -1, -1, 1}, {0, 0, -1, -1, 1, 1},
+                             {0, 1, -1, 1, 1, 1},    {1, 0, 1, -1, 1, 1},    {0, 0, 1, -1, -1, 1}};
+        double e = 0;
+        for (const auto& k : t)
+            e = std::max(e, distance(i + k[0] * d, j + k[1] * d, i + k[2] * d, j + k[3] * d,
+                                     i + k[4] * d, j + k[5] * d));
+        return e;
+    }
+    double decision(int i, int j, int d) const
+    {
+        double p = 1;
+        if (m_focus != 0)
+        {
+            const double e = (m_eye - m_global * vertex(i, j)).length();
+            if (e > m_focus)
+                p = m_focus / e;
+        }
+        const double herr =
+            worst(i, j, d,
+                  [&](int a, int b, int c, int e, int f, int g)
+                  { return std::fabs(double(m_z[a][b]) - (double(m_z[c][e]) + m_z[f][g]) / 2); });
+        const double E = pixels(herr * m_cell.z * p), r = m_heightRes;
+        double g = std::clamp(E <= r ? 2 - (E - r / 2) / (r / 2) : 1 - (E - r) / r, 0.0, 2.0);
+        if (!(r > 0))
+            g = E > 0 ? 0.0 : 2.0;
+        const double M = pixels(2 * d * std::max(m_cell.x, m_cell.y) * p);
+        if (m_normalRes == 0 || g <= 0 || M <= 0.5)
+            return g;
+        const double o = std::clamp(M <= 1 ? 2 - 2 * (M - 0.5) : 2 - M, 0.0, 2.0);
+        if (o >= g)
+            return g;
+        const double nerr =
+            worst(i, j, d,
+                  [&](int a, int b, int c, int e, int f, int h)
+                  {
+                      const Vector3D n = m_z.Normal((unsigned short)a, (unsigned short)b);
+                      const Vector3D mean = (m_z.Normal((unsigned short)c, (unsigned short)e) +
+                                             m_z.Normal((unsigned short)f, (unsigned short)h))
+                                                .normalized();
+                      return (n - mean).length();
+                  });
+        return nerr > m_normalRes ? o : g;
+    }
+    bool visible(int i, int j, int d)
+    {
+        if (d > 1)
+        {
+            const int h = d / 2;
+            return m_qt[at(i - h, j - h)] || m_qt[at(i + h, j - h)] || m_qt[at(i - h, j + h)] ||
+                   m_qt[at(i + h, j + h)];
+        }
+        const Vector3D c = vertex(i, j);
+        double r2 = 0;
+        for (int a = -1; a <= 1; ++a)
+            for (int b = -1; b <= 1; ++b)
+                r2 = std::max(r2, (vertex(i + a, j + b) - c).sqlength());
+        const double dist = m_view.clipping_volume().distance(c);
+        return dist >= 0 || r2 >= dist * dist;
+    }
+    void decisions()
+    {
+        for (int d = 1; 2 * d <= m_size; d *= 2)
+            for (int i = d; i < m_size; i += 2 * d)
+                for (int j = d; j < m_size; j += 2 * d)
+                {
+                    if (m_cull)
+                        m_qt[at(i, j)] = visible(i, j, d) ? 1 : 0;
+                    const size_t corners[4] = {at(i - d, j - d), at(i - d, j + d), at(i + d, j + d),
+                                               at(i + d, j - d)};
+                    double s = 2;
+                    if (d >= 2)
+                    {
+                        s = std::min({decode(i, j - d), decode(i, j + d), decode(i - d, j),
+                                      decode(i + d, j)});
+                        if (s <= 1)
+                        {
+                            m_d2[at(i, j)] = 0;
+                            for (size_t c : corners)
+                                m_d2[c] = 0;
+                            continue;
+                        }
+                    }
+                    double v = decision(i, j, d);
+                    if (s < 2)
+                        v *= s - 1;
+                    const auto q = uint8_t(std::clamp(int(v * 0.5 * 255), 0, 255));
+                    m_d2[at(i, j)] = q;
+                    for (size_t c : corners)
+                        m_d2[c] = std::min(m_d2[c], q);
+                }
+    }
+    void clear(int i, int j, int d)
+    {
+        m_qt[at(i, j)] = 0;
+        if (d > 1)
+            for (int a : {-1, 1})
+                for (int b : {-1, 1})
+                    clear(i + a * d / 2, j + b * d / 2, d / 2);
+    }
+    void setup(int i, int j, int d, int depth)
+    {
+        const double v = decode(i, j);
+        if (m_cull && m_qt[at(i, j)] == 0)
+        {
+            m_qt[at(i, j)] = 255;
+            return;
+        }
+        if (v >= 1)
+        {
+            clear(i, j, d);
+            m_qt[at(i, j)] = depth == 1 ? 1 : 0;
+            return;
+        }
+        if (d > 1)
+            for (int b : {-1, 1})
+                for (int a : {-1, 1})
+                    setup(i + a * d / 2, j + b * d / 2, d / 2, depth + 1);
+        m_qt[at(i, j)] = uint8_t((1 - v) * 253 + 1);
+    }
+
+    ZMatrix& m_z;
+    const Projector& m_view;
+    int m_size;
+    double m_heightRes, m_normalRes;
+    bool m_cull;
+    std::vector<uint8_t> m_qt, m_d2;
+    Matrix3D m_global;
+    Vector3D m_cell, m_eye;
+    double m_pw = 1, m_ph = 1, m_focus = 0;
+};
 } // namespace
+
+// The quadtree prepared for a view is the one the bottom-up decision
+// matrix over every node gives: for rough and gentle terrains, moved and
+// scaled ones, near and far views, with and without culling, with the
+// normal criterion and without, for coarse and fine height tolerances.
+TEST(TerrainRenderer, QuadtreeEqualsTheBottomUpDecisionMatrix)
+{
+    struct View
+    {
+        Vector3D position, direction;
+        GPoint resolution;
+    };
+    const View views[] = {
+        {{64, 64, 90}, {0, 0, -1}, GPoint(320, 240)},
+        {{-30, -40, 25}, {1, 1, -0.4}, GPoint(640, 480)},
+        {{10, 120, 6}, {0.3, -1, -0.15}, GPoint(800, 600)},
+        {{200, 60, 40}, {-1, 0.1, -0.3}, GPoint(320, 240)},
+        {{64, 20, 3}, {0.05, 1, -0.1}, GPoint(1024, 768)},
+    };
+    struct Surface
+    {
+        const char* name;
+        double roughness;
+        Matrix3D place;
+    };
+    const Surface surfaces[] = {
+        {"gentle", 0.3, Matrix3D()},
+        {"rough", 4.0, Matrix3D()},
+        {"moved and scaled", 2.0,
+         Matrix3D::shift(Vector3D(-30, 10, 2)) * Matrix3D::scale(Vector3D(1.5, 0.8, 2.0))},
+    };
+    Terrain t(7);
+    for (const Surface& surface : surfaces)
+    {
+        std::mt19937 random(11);
+        std::uniform_real_distribution<double> noise(-1, 1);
+        const int n = t.z->get_nu();
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                t.z->set(
+                    i, j,
+                    float(6 * std::sin(i * 0.05) * std::cos(j * 0.07) +
+                          surface.roughness * (std::sin(i * 0.8 + j * 0.3) + 0.3 * noise(random))));
+        t.z->set_loc_matr(surface.place);
+        for (const View& v : views)
+            for (bool cull : {true, false})
+                for (double normalRes : {0.0, 0.12})
+                    for (double heightRes : {0.5, 2.0})
+                    {
+                        SCOPED_TRACE(testing::Message()
+                                     << surface.name << ", view from " << v.position.x << ", "
+                                     << v.position.y << ", cull " << cull << ", normals "
+                                     << normalRes << ", height " << heightRes);
+                        Recorder r(v.position, v.direction, cull, v.resolution);
+                        TerrainRenderer prepared;
+                        prepared.set_height_res(heightRes);
+                        prepared.set_normal_res(normalRes);
+                        prepared.init(t.z, &r, &r);
+                        ASSERT_EQ(prepared.get_cull(), cull);
+                        const ReferenceQuadtree reference(*t.z, r, heightRes, normalRes, cull);
+                        int differing = 0, refined = 0;
+                        for (int i = 0; i + 1 < n; ++i)
+                            for (int j = 0; j + 1 < n; ++j)
+                            {
+                                differing += prepared.get_qt(i, j) != reference.qt(i, j);
+                                refined += reference.qt(i, j) != 0;
+                            }
+                        EXPECT_EQ(differing, 0);
+                        EXPECT_GT(refined, 0);
+                    }
+        // The bounds serve until the heights change.
+        const auto bounds = t.z->lod_bounds();
+        EXPECT_EQ(t.z->lod_bounds(), bounds);
+        t.z->set(3, 3, t.z->get_z(3, 3) + 1);
+        EXPECT_NE(t.z->lod_bounds(), bounds);
+    }
+}
 
 TEST(TerrainRenderer, FlatTerrainIsOneFanAndOutsideTheViewNothing)
 {
@@ -169,7 +420,8 @@ TEST(TerrainRenderer, WatertightFromFiveViewpoints)
         EXPECT_NEAR(area, size * size, 1e-6);
         for (const auto& [key, n] : edges)
         {
-            const auto onBorder = [&](int axis) {
+            const auto onBorder = [&](int axis)
+            {
                 const long long lo = 0, hi = Key(size);
                 return (key[size_t(axis)] == lo && key[size_t(axis + 3)] == lo) ||
                        (key[size_t(axis)] == hi && key[size_t(axis + 3)] == hi);
@@ -185,7 +437,8 @@ TEST(TerrainRenderer, WatertightFromFiveViewpoints)
 // give the triangles they give alone.
 TEST(TerrainRenderer, ViewsDrawnInTurnKeepTheirOwnQuadtrees)
 {
-    const auto Draw = [](ZMatrix& z, Recorder& r) {
+    const auto Draw = [](ZMatrix& z, Recorder& r)
+    {
         r.triangles.clear();
         z.render_terrain(r, false);
         return r.triangles;

@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <set>
 #include <thread>
 
 using namespace scenetest;
@@ -99,7 +101,10 @@ TEST(ForkRendering, StripsAreAsEqualAsIntegerDivisionAllows)
     const Case cases[] = {
         {10, 3, {0, 3, 6}, {3, 3, 4}},
         {2, 4, {0, 0, 1, 1}, {0, 1, 0, 1}},
-        {1920, 8, {0, 240, 480, 720, 960, 1200, 1440, 1680}, {240, 240, 240, 240, 240, 240, 240, 240}},
+        {1920,
+         8,
+         {0, 240, 480, 720, 960, 1200, 1440, 1680},
+         {240, 240, 240, 240, 240, 240, 240, 240}},
     };
     for (const Case& c : cases)
         for (int i = 0; i < c.threads; ++i)
@@ -189,6 +194,40 @@ TEST(ForkRendering, ThreadedStripsEqualOneRenderer)
         }
 }
 
+// With more strips than threads, each thread takes the next strip not yet
+// drawn: every strip is drawn once, by no more threads than asked, and the
+// picture is that of one renderer.
+TEST(ForkRendering, ThreadsTakeTheStripsInTurn)
+{
+    struct ManyStrips : TriangleFork
+    {
+        using TriangleFork::TriangleFork;
+        int get_strips_count() const override { return 4 * get_rendering_threads_count(); }
+        void render_strip(GRenderer& r) override
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_idsLock);
+                ids.insert(std::this_thread::get_id());
+            }
+            TriangleFork::render_strip(r);
+        }
+        std::set<std::thread::id> ids;
+        std::mutex m_idsLock;
+    };
+    const TriangleObject object(SeededTriangles(150, W, H, 9));
+    const Z_Buffer reference = Reference(object);
+    for (int threads : {1, 3, 5})
+    {
+        Z_Buffer z(W, H);
+        ManyStrips fork(z, object, threads);
+        fork.run();
+        EXPECT_EQ(fork.strips.load(), 4 * threads);
+        EXPECT_LE(int(fork.ids.size()), threads);
+        EXPECT_EQ(GForkRendering::LastStripSeconds().size(), size_t(4 * threads));
+        EXPECT_EQ(Differences(z, reference), 0) << threads << " threads";
+    }
+}
+
 TEST(ForkRendering, RefusedPreparationDrawsNothingAndStillFinalizes)
 {
     const TriangleObject object(SeededTriangles(20, W, H, 8));
@@ -235,25 +274,29 @@ TEST(ForkRendering, OnePathGateLetsOneThreadDoTheWork)
 
     std::atomic<int> done{0}, skipped{0};
     std::atomic<bool> firstInside{false}, release{false};
-    std::thread first([&] {
-        gate.lock_object();
-        EXPECT_TRUE(gate.CanIn());
-        firstInside = true;
-        while (!release.load())
-            std::this_thread::yield();
-        ++done;
-        gate.unlock_object();
-    });
+    std::thread first(
+        [&]
+        {
+            gate.lock_object();
+            EXPECT_TRUE(gate.CanIn());
+            firstInside = true;
+            while (!release.load())
+                std::this_thread::yield();
+            ++done;
+            gate.unlock_object();
+        });
     while (!firstInside.load())
         std::this_thread::yield();
-    std::thread second([&] {
-        gate.lock_object(); // blocks until the first is through
-        if (gate.CanIn())
-            ++done;
-        else
-            ++skipped;
-        gate.unlock_object();
-    });
+    std::thread second(
+        [&]
+        {
+            gate.lock_object(); // blocks until the first is through
+            if (gate.CanIn())
+                ++done;
+            else
+                ++skipped;
+            gate.unlock_object();
+        });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(done.load(), 0);
     release = true;

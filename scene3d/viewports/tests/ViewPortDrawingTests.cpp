@@ -395,6 +395,16 @@ TEST(ViewPortDrawing, RedrawsAreScheduledByMessagesAndTimers)
     Pump(w);
     EXPECT_EQ(drawings, 2);
 
+    // Unattended without a display (a job), nobody sees the window: a
+    // posted redraw draws nothing.
+    const BOOL unattended = MrvIsUnattended();
+    MrvSetUnattended(TRUE);
+    view->invalidate_scene();
+    Pump(w);
+    EXPECT_EQ(drawings, 2);
+    EXPECT_FALSE(view->redraw_posted());
+    MrvSetUnattended(unattended);
+
     // A full redraw of a software view port only posts.
     view->set_renderer_type(RendererType::SoftwarePixel);
     view->mask_redraw(0x100);

@@ -293,3 +293,71 @@ TEST(ViewPortSink, BufferAndRendererForEachRendererType)
     port.set_renderer_type(RendererType::AboveAll);
     EXPECT_EQ(port.create_renderer(false), nullptr);
 }
+
+// A strip's sink into an A-buffer writes its own columns (3 to 5) without
+// the lock: what strays into a neighbour's is given back, lines are cut at
+// the strip's sides, a neighbour's depths answer as beyond the picture,
+// and what it changed reaches the window when its caches are flushed.
+TEST(ViewPortSink, ABufferStripsStayInTheirOwnColumns)
+{
+    WorldViewPort port;
+    Prepare(port, WorldViewPort::BT_ABuffer, true);
+    A_Buffer& a = *port.get_a_buffer();
+    a.initCaches();
+    GRendererViewportInputOutput strip(port);
+    strip.set_origin(GPoint(3, 0));
+    strip.set_strip_columns(3, 3);
+    port.take_dirty_rect();
+
+    const GFColor red(1, 0, 0);
+    SurfaceOutputParameters run[] = {Sample(-1, 2, 1.0f, red, 1.0f, 1.0f),
+                                     Sample(1, 2, 1.0f, red, 1.0f, 1.0f),
+                                     Sample(3, 2, 1.0f, red, 1.0f, 1.0f)};
+    run[0].element = ABV_C::create(a.getPMR(), 1.0f, 1.0f, red);
+    strip.set_points(run, 3);
+    strip.set_point(Sample(2, 3, 1.0f, red, 1.0f, 1.0f));
+    strip.set_point(Sample(3, 3, 1.0f, red, 1.0f, 1.0f));
+    strip.put_line(-3, 4, 1.0f, 6, 4, 1.0f, RGB_Color(255, 255, 255));
+    strip.flush_caches(3, 5);
+
+    const std::vector<std::vector<int>> kept = {{}, {}, {4}, {5}, {3, 4, 5}};
+    for (int y = 0; y < int(kept.size()); ++y)
+        for (int x = 0; x < 8; ++x)
+        {
+            const bool in = std::count(kept[size_t(y)].begin(), kept[size_t(y)].end(), x) > 0;
+            EXPECT_EQ(A_Buffer::getCount(a.getPixelInfo(x, y)), in ? 1 : 0) << x << ", " << y;
+        }
+    EXPECT_EQ(strip.get_depth(1, 2), 1.0f);
+    EXPECT_EQ(strip.get_depth(-1, 2), Z_Buffer::EmptyDepth);
+    EXPECT_EQ(strip.get_depth(3, 2), Z_Buffer::EmptyDepth);
+    EXPECT_EQ(port.take_dirty_rect(), GRect(3, 0, 3, 6)) << "the strip's columns, every row";
+    a.deleteCaches();
+}
+
+// A port off screen (a camera's frame for its files) marks nothing, into
+// whatever buffer; on screen again, it marks.
+TEST(ViewPortSink, AnOffScreenPortMarksNothing)
+{
+    for (auto type : {WorldViewPort::BT_ZBuffer, WorldViewPort::BT_ABuffer,
+                      WorldViewPort::BT_PyramidalZBuffer, WorldViewPort::BT_PixelMap})
+    {
+        WorldViewPort port;
+        Prepare(port, type, false);
+        port.take_dirty_rect();
+        port.off_screen(true);
+        {
+            GRendererViewportInputOutput sink(port);
+            const SurfaceOutputParameters s = Sample(2, 2, 1.0f, GFColor(1, 1, 1), 1.0f, 1.0f);
+            sink.set_points(&s, 1);
+            sink.set_pixel(4, 4, 1.0f, RGB_Color(9, 9, 9));
+            sink.put_line(0, 1, 1.0f, 7, 1, 1.0f, RGB_Color(9, 9, 9));
+        }
+        EXPECT_EQ(port.take_dirty_rect().w, 0) << "type " << type;
+        port.off_screen(false);
+        {
+            GRendererViewportInputOutput sink(port);
+            sink.set_pixel(4, 4, 1.0f, RGB_Color(9, 9, 9));
+        }
+        EXPECT_EQ(port.take_dirty_rect(), GRect(4, 4, 1, 1)) << "type " << type;
+    }
+}

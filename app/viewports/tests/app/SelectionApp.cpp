@@ -1,6 +1,7 @@
 // The demo project (the file named on the command line, whose camera names
 // the JPEG codec beside the program) in a top view in wire frame, with the ground and the sun made
-// into a group and the group selected by a selection command. Once drawn it answers "READY", then
+// into a group and the group selected by a selection command, and three boxes
+// of their own colours added outside it. Once drawn it answers "READY", then
 // "VIEW l t r b" (the view port's client in screen coordinates) and
 // "SHOWN"; "close" ends the program.
 #include "app/shell/CMRVScene.h"
@@ -14,6 +15,7 @@
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Group.h"
+#include "scene3d/SimpleObjects.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/document/CSceneTemplate.h"
@@ -68,6 +70,18 @@ public:
         auto* doc = dynamic_cast<CScene*>(tmpl->CreateNewDocument());
         if (!doc || !doc->loadProject(gProject))
             return FALSE;
+
+        // Three boxes outside the group, in colours of their own.
+        const struct
+        {
+            double x, y, w, h;
+            RGB_Color color;
+        } boxes[] = {{-15, -10, 8, 14, RGB_Color(200, 60, 40)},
+                     {12, -18, 6, 9, RGB_Color(60, 160, 70)},
+                     {5, 20, 10, 6, RGB_Color(50, 90, 200)}};
+        for (const auto& b : boxes)
+            doc->insert(new Box3D(Vector3D(b.x - b.w / 2, b.y - b.w / 2, 0), Vector3D(b.w, 0, 0),
+                                  Vector3D(0, b.w, 0), Vector3D(0, 0, b.h), b.color));
 
         // The ground and the sun in one group, selected.
         G3D_Object* ground = FindByLabel("Ground");

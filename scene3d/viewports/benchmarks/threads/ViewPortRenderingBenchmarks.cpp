@@ -35,8 +35,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -68,8 +68,7 @@ int Processors()
 /// the triangles.
 struct Stage
 {
-    Stage(const std::vector<Tri>& tris)
-        : object(tris)
+    Stage(const std::vector<Tri>& tris) : object(tris)
     {
         G3D_Object::SetScene(&scene);
         G3D_Object::WhatAutomaticRedraw(RendererType::OpenGL);
@@ -100,7 +99,7 @@ struct Stage
 };
 
 std::map<int, double> gLockShare;
-/// Milliseconds of the last frame outside its longest strip (preparation,
+/// Milliseconds of the last frame outside its strips (preparation,
 /// filters, reduction, thread start).
 std::map<int, double> gSerial;
 /// Processor seconds of the whole process per frame: beside the frames per
@@ -127,9 +126,8 @@ void ViewPort(benchmark::State& state)
     if (state.iterations() > 0)
         gCpu[threads] =
             double(std::clock() - cpuStart) / CLOCKS_PER_SEC / double(state.iterations());
-    const std::vector<double> strips = GForkRendering::LastStripSeconds();
-    if (!strips.empty() && state.iterations() > 0)
-        gSerial[threads] = 1e3 * (last - *std::max_element(strips.begin(), strips.end()));
+    if (state.iterations() > 0)
+        gSerial[threads] = 1e3 * (last - GForkRendering::LastStripsSpan());
     gLockShare[threads] = GRendererViewportInputOutput::TakeLockSeconds() / (wall * threads);
     state.counters["frames/s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -154,12 +152,12 @@ std::vector<double> SkyOnOneHalf(int threads)
 {
     std::vector<Tri> tris;
     const Vector3D n(0, 0, -1);
-    tris.push_back(Tri{{Vector3D(0, 0, 99), Vector3D(kWidth / 2.0, 0, 99),
-                        Vector3D(kWidth / 2.0, kHeight, 99)},
-                       {n, n, n}});
-    tris.push_back(Tri{{Vector3D(0, 0, 99), Vector3D(kWidth / 2.0, kHeight, 99),
-                        Vector3D(0, kHeight, 99)},
-                       {n, n, n}});
+    tris.push_back(Tri{
+        {Vector3D(0, 0, 99), Vector3D(kWidth / 2.0, 0, 99), Vector3D(kWidth / 2.0, kHeight, 99)},
+        {n, n, n}});
+    tris.push_back(
+        Tri{{Vector3D(0, 0, 99), Vector3D(kWidth / 2.0, kHeight, 99), Vector3D(0, kHeight, 99)},
+            {n, n, n}});
     for (const Tri& t : Triangles())
     {
         Tri moved = t;
@@ -257,8 +255,8 @@ double LlvmpipeInChild(int threads)
     GetModuleFileNameA(nullptr, self, sizeof self);
     char folder[4096] = {};
     GetTempPathA(sizeof folder, folder);
-    const std::string out = std::string(folder) + "mrv_llvmpipe_" + std::to_string(threads) +
-                            "_" + std::to_string(GetCurrentProcessId()) + ".txt";
+    const std::string out = std::string(folder) + "mrv_llvmpipe_" + std::to_string(threads) + "_" +
+                            std::to_string(GetCurrentProcessId()) + ".txt";
     std::string line = std::string("\"") + self + "\" --llvmpipe-child \"" + out + "\"";
     MrvGLSetRenderThreads(threads);
     STARTUPINFOA startup{};
@@ -313,21 +311,19 @@ int main(int argc, char** argv)
     mrvbench::RateReporter reporter("frames/s");
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    const auto ours = [&](int n) {
-        return reporter.rate("ViewPort/" + std::to_string(n) + "/iterations:3/real_time");
-    };
+    const auto ours = [&](int n)
+    { return reporter.rate("ViewPort/" + std::to_string(n) + "/iterations:3/real_time"); };
     std::map<int, double> gl;
     for (int n : counts)
         if (const double s = LlvmpipeInChild(n); s > 0)
             gl[n] = 1.0 / s;
     std::printf("\n%-8s %12s %12s %10s %10s %12s %10s %10s %10s\n", "threads", "ours f/s",
-                "llvmpipe f/s", "ours up", "llvm up", "ours/llvm", "lock", "serial ms",
-                "cpu ms/f");
+                "llvmpipe f/s", "ours up", "llvm up", "ours/llvm", "lock", "serial ms", "cpu ms/f");
     for (int n : counts)
     {
         const double o = ours(n), g = gl.count(n) ? gl[n] : 0;
-        std::printf("%-8d %12.3f %12.3f %9.2fx %9.2fx %11.2fx %9.2f%% %10.1f %10.1f\n", n, o,
-                    g, ours(1) > 0 ? o / ours(1) : 0, g > 0 && gl.count(1) ? g / gl[1] : 0,
+        std::printf("%-8d %12.3f %12.3f %9.2fx %9.2fx %11.2fx %9.2f%% %10.1f %10.1f\n", n, o, g,
+                    ours(1) > 0 ? o / ours(1) : 0, g > 0 && gl.count(1) ? g / gl[1] : 0,
                     g > 0 ? o / g : 0, 100 * gLockShare[n], gSerial[n], 1e3 * gCpu[n]);
     }
     const int all = counts.back();
