@@ -18,9 +18,8 @@ const MrvStringEntry kBaseStrings[] = {
     {BASE_MSG_MATRIX_SIZES, "The matrices are not of the same size."},
     {BASE_MSG_MATRIX_BAD_SIZE, "A matrix of %ld rows and %ld columns cannot be made."},
     {BASE_MSG_SINGULAR_MATRIX3D, "The transform matrix is singular and has no inverse."},
-    {BASE_MSG_VECTOR_IN_FOCUS,
-     "The point (%g, %g, %g) lies in the focus plane of the transform\n"
-     "[%g %g %g %g]\n[%g %g %g %g]\n[%g %g %g %g]\n[%g %g %g %g]"},
+    {BASE_MSG_VECTOR_IN_FOCUS, "The point (%g, %g, %g) lies in the focus plane of the transform\n"
+                               "[%g %g %g %g]\n[%g %g %g %g]\n[%g %g %g %g]\n[%g %g %g %g]"},
     {BASE_MSG_VIEW_FILES, "View files (*.vpt)"},
     {BASE_MSG_VIEW_PATTERNS, "*.vpt"},
     {BASE_MSG_INVALID_STREAM, "The data cannot be read: the stream is damaged or of another kind."},
@@ -42,7 +41,8 @@ const char kBaseModuleAnchor = 0;
 
 HINSTANCE BaseModule()
 {
-    static HINSTANCE module = [] {
+    static HINSTANCE module = []
+    {
         HINSTANCE m = MrvModuleOfAddress(&kBaseModuleAnchor);
         MrvRegisterStringTable(m, kBaseStrings, sizeof kBaseStrings / sizeof *kBaseStrings);
         return m;

@@ -25,7 +25,7 @@ enum BaseStringId : unsigned int
     BASE_MSG_OLD_VERSION = 103,      // "%d", "%s": an unreadable version of a class
     BASE_MSG_INDEX_RANGE = 104,      // "%ld", "%ld", "%ld": index and bounds
     BASE_MSG_OUT_OF_MEMORY = 105,
-    BASE_MSG_BAD_COUNT = 106,        // "%ld": a count larger than the data holds
+    BASE_MSG_BAD_COUNT = 106, // "%ld": a count larger than the data holds
 };
 
 /// The module handle of MRV_BASE. The first call registers the base

@@ -65,8 +65,7 @@ MRV_CRC_TARGET inline __m128i Fold(__m128i x, __m128i k, __m128i next)
     return _mm_xor_si128(_mm_xor_si128(hi, lo), next);
 }
 
-MRV_CRC_TARGET uint32_t FoldedCrc(uint32_t crc, const unsigned char* p,
-                                                              size_t length)
+MRV_CRC_TARGET uint32_t FoldedCrc(uint32_t crc, const unsigned char* p, size_t length)
 {
     const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
     const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);

@@ -56,8 +56,7 @@ protected:
         explicit Name(unsigned int id) : Base(id) {}                                               \
         ~Name() override;                                                                          \
     }
-#define G_IMPLEMENT_EXCEPTION(Name)                                                                \
-    Name::~Name() = default
+#define G_IMPLEMENT_EXCEPTION(Name) Name::~Name() = default
 
 /// A persistent stream that cannot be read: truncated, corrupt or foreign.
 G_DECLARE_EXCEPTION(InvalidPStream_Exception, GLibraryException);

@@ -247,8 +247,7 @@ GMemoryIO::GMemoryIO(int openMode) : GIO(openMode)
     set_memory_block(&m_mem);
 }
 
-GMemoryIO::GMemoryIO(const void* buffer, long length, int openMode)
-    : GIO(openMode), m_owned(false)
+GMemoryIO::GMemoryIO(const void* buffer, long length, int openMode) : GIO(openMode), m_owned(false)
 {
     m_mem.data = const_cast<char*>(static_cast<const char*>(buffer));
     m_mem.length = m_mem.capacity = buffer ? std::max(length, 0L) : 0;
@@ -267,7 +266,8 @@ bool GMemoryIO::reserve(long capacity)
         return true;
     if (!m_owned)
         return false;
-    long grown = std::max(capacity, m_mem.capacity < 1024 ? 1024L : m_mem.capacity + m_mem.capacity / 2);
+    long grown =
+        std::max(capacity, m_mem.capacity < 1024 ? 1024L : m_mem.capacity + m_mem.capacity / 2);
     char* p = static_cast<char*>(std::realloc(m_mem.data, size_t(grown)));
     if (!p)
         return false;
@@ -278,7 +278,8 @@ bool GMemoryIO::reserve(long capacity)
 
 long GMemoryIO::gseek(long offset, IOSeekDirection direction)
 {
-    long base = direction == IO_SeekCurrent ? m_mem.position : (direction == IO_SeekEnd ? m_mem.length : 0);
+    long base =
+        direction == IO_SeekCurrent ? m_mem.position : (direction == IO_SeekEnd ? m_mem.length : 0);
     long target = base + offset;
     if (target < 0 || (offset > 0 && target < base))
     {

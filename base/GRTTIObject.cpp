@@ -393,7 +393,8 @@ struct NameCache
     static size_t LineOf(const char* name, size_t length)
     {
         return (length * 31 + static_cast<unsigned char>(name[0]) +
-                static_cast<unsigned char>(name[length - 1])) & 7;
+                static_cast<unsigned char>(name[length - 1])) &
+               7;
     }
 };
 thread_local NameCache tNames;
@@ -422,7 +423,8 @@ const GMetaClass* GMetaClass::FindRecordByName(const char* name, size_t length)
     }
     std::lock_guard<std::recursive_mutex> guard(r.lock);
     auto it = r.byName.find(std::string(name, length));
-    const GMetaClass* meta = it == r.byName.end() || it->second.empty() ? nullptr : it->second.back();
+    const GMetaClass* meta =
+        it == r.byName.end() || it->second.empty() ? nullptr : it->second.back();
     if (line)
     {
         // Under the lock the generation is settled (even).
@@ -457,8 +459,8 @@ void GMetaClass::ForEach(void (*visit)(const GMetaClass&, void*), void* data)
 // --- GRTTIObject ----------------------------------------------------------------
 
 const type_info GRTTIObject::gTypeInfo_("GRTTIObject");
-const GMetaClass GRTTIObject::gMetaClass_(&g_hBaseModule, GRTTIObject::gTypeInfo_, "GRTTIObject", nullptr,
-                                          nullptr, nullptr);
+const GMetaClass GRTTIObject::gMetaClass_(&g_hBaseModule, GRTTIObject::gTypeInfo_, "GRTTIObject",
+                                          nullptr, nullptr, nullptr);
 
 GRTTIObject::~GRTTIObject() = default;
 

@@ -183,7 +183,8 @@ GString GString::segmentExcluding(char separator, int i) const
         start = p + 1;
     }
     size_t end = m_text.find(separator, start);
-    return GString(m_text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    return GString(
+        m_text.substr(start, end == std::string::npos ? std::string::npos : end - start));
 }
 
 int GString::segmentCount(char separator) const
@@ -334,9 +335,7 @@ locale_t CLocale()
 }
 } // namespace
 
-ANSIDecimalPoint::ANSIDecimalPoint() : m_previous(uselocale(CLocale()))
-{
-}
+ANSIDecimalPoint::ANSIDecimalPoint() : m_previous(uselocale(CLocale())) {}
 
 ANSIDecimalPoint::~ANSIDecimalPoint()
 {

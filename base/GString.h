@@ -54,9 +54,18 @@ public:
         m_text += c;
         return *this;
     }
-    friend GString operator+(const GString& a, const GString& b) { return GString(a.m_text + b.m_text); }
-    friend GString operator+(const GString& a, const char* b) { return GString(a.m_text + (b ? b : "")); }
-    friend GString operator+(const char* a, const GString& b) { return GString((a ? a : "") + b.m_text); }
+    friend GString operator+(const GString& a, const GString& b)
+    {
+        return GString(a.m_text + b.m_text);
+    }
+    friend GString operator+(const GString& a, const char* b)
+    {
+        return GString(a.m_text + (b ? b : ""));
+    }
+    friend GString operator+(const char* a, const GString& b)
+    {
+        return GString((a ? a : "") + b.m_text);
+    }
     friend GString operator+(const GString& a, char c) { return GString(a.m_text + c); }
 
     /// Byte-wise comparison (as _mbscmp): negative, 0 or positive.

@@ -66,7 +66,6 @@
 #include <utility>
 #include <vector>
 
-
 namespace
 {
 enum : uint8_t
@@ -91,7 +90,6 @@ uint32_t Crc(uint32_t crc, const void* data, size_t n)
 {
     return g_mem_CRC32(data, n, crc);
 }
-
 
 /// The bytes of an outermost record at the positions they have in the
 /// stream (from `base` on): assembled here while it is written, or its
@@ -184,7 +182,8 @@ public:
 private:
     bool grow(long capacity)
     {
-        const long grown = std::max(capacity, m_mem.capacity < 1024 ? 1024L : m_mem.capacity + m_mem.capacity / 2);
+        const long grown =
+            std::max(capacity, m_mem.capacity < 1024 ? 1024L : m_mem.capacity + m_mem.capacity / 2);
         char* p = static_cast<char*>(std::realloc(m_own, size_t(grown)));
         if (!p)
             return false;
@@ -379,8 +378,7 @@ struct HeadBytes
 uint32_t Le32(const char* p)
 {
     const auto* b = reinterpret_cast<const uint8_t*>(p);
-    return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) |
-           (uint32_t(b[3]) << 24);
+    return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
 }
 
 struct InTable : PStreamObjectTable
@@ -712,7 +710,7 @@ struct Header
     uint32_t id = 0;
     uint32_t idEnd = 0;
     uint32_t length = 0;
-    long end = -1; // -1 when the stream cannot tell positions
+    long end = -1;      // -1 when the stream cannot tell positions
     bool owned = false; // read by an owning read, or in place
 };
 
@@ -764,8 +762,6 @@ struct PStreamRecordReader
             t.busy = wasBusy;
         }
     };
-
-
 
     // The record being read: its recorded class for getRecordedClass and
     // its end as the read limit.
@@ -932,8 +928,8 @@ struct PStreamRecordReader
             }
             data = bytes.data();
         }
-        const uint32_t crc = joined ? Crc(0, data - head.n, head.n + h.length)
-                                    : Crc(head.crc(), data, h.length);
+        const uint32_t crc =
+            joined ? Crc(0, data - head.n, head.n + h.length) : Crc(head.crc(), data, h.length);
         uint32_t stored = DWord(is, nullptr);
         if (crc != stored)
             Corrupt(is);
@@ -999,8 +995,7 @@ struct PStreamRecordReader
     [[noreturn]] static void Unknown(ipstream& is, InTable& t, const Header& h)
     {
         Lose(is, t, h, true);
-        throw UnknownStreamableType_Exception(
-            GString().format(BASE_MSG_UNKNOWN_CLASS, h.name));
+        throw UnknownStreamableType_Exception(GString().format(BASE_MSG_UNKNOWN_CLASS, h.name));
     }
 
     // Reads the payload into `object`, registered under the header's id.

@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     A_Buffer a(3, 2);
     a.initCaches();
-    const long g = a.unpackSceneGlobals(in, left, A_Buffer::GlobalsStaff(staff), flags & 4,
-                                        flags & 8);
+    const long g =
+        a.unpackSceneGlobals(in, left, A_Buffer::GlobalsStaff(staff), flags & 4, flags & 8);
     if (g < 0)
         return 0;
     in += g;

@@ -21,15 +21,24 @@ GAnimationTrack* NewTrack(int type)
 {
     switch (type % 9)
     {
-    case 0: return new GDoubleAnimationTrack;
-    case 1: return new GFColorAnimationTrack;
-    case 2: return new GIOAnimationTrack;
-    case 3: return new GMatrix3DAnimationTrack;
-    case 4: return new GOrderColorAnimationTrack;
-    case 5: return new GSUSDoubleAnimationTrack;
-    case 6: return new GVec2DArrayAnimationTrack;
-    case 7: return new GVector3DAnimationTrack;
-    default: return new PixelMapLocationAnimationTrack;
+    case 0:
+        return new GDoubleAnimationTrack;
+    case 1:
+        return new GFColorAnimationTrack;
+    case 2:
+        return new GIOAnimationTrack;
+    case 3:
+        return new GMatrix3DAnimationTrack;
+    case 4:
+        return new GOrderColorAnimationTrack;
+    case 5:
+        return new GSUSDoubleAnimationTrack;
+    case 6:
+        return new GVec2DArrayAnimationTrack;
+    case 7:
+        return new GVector3DAnimationTrack;
+    default:
+        return new PixelMapLocationAnimationTrack;
     }
 }
 } // namespace

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
         g_answer = IDNO;
         // A name with a double quote in it cannot be written back quoted.
-        const bool quoted = std::string(kept.get_desktop_file().c_str()).find('"') != std::string::npos;
+        const bool quoted =
+            std::string(kept.get_desktop_file().c_str()).find('"') != std::string::npos;
         if (!job.load() || job.get_frames_number() != kept.get_frames_number() ||
             (!quoted && job.get_desktop_file() != kept.get_desktop_file()))
             std::abort(); // a saved job does not read back

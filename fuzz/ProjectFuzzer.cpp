@@ -3,8 +3,8 @@
 // is written out, read back and written again, and both writings must agree.
 #include "base/pstream.h"
 #include "platform/windows.h"
-#include "scene3d/document/CScene.h"
 #include "scene3d/SimpleObjects.h"
+#include "scene3d/document/CScene.h"
 
 #include <cstdlib>
 #include <string>
@@ -31,7 +31,8 @@ bool Loaded(CScene& doc, const std::string& bytes)
 
 CScene& Document()
 {
-    static CScene* doc = [] {
+    static CScene* doc = []
+    {
         MrvSetMessageBoxHook(&Quiet);
         return new CScene;
     }();

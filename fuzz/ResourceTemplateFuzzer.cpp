@@ -40,10 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
         bytes[0] = uint8_t(n);
         bytes[1] = uint8_t(n >> 8);
-        static const char* const keys[] = {"\\", "\\VarFileInfo\\Translation",
-                                           "\\StringFileInfo\\040904b0\\FileVersion",
-                                           "\\StringFileInfo\\040904E4\\ProductName",
-                                           "\\StringFileInfo\\040904e4\\CompanyName"};
+        static const char* const keys[] = {
+            "\\", "\\VarFileInfo\\Translation", "\\StringFileInfo\\040904b0\\FileVersion",
+            "\\StringFileInfo\\040904E4\\ProductName", "\\StringFileInfo\\040904e4\\CompanyName"};
         for (const char* key : keys)
         {
             LPVOID value = nullptr;

@@ -66,9 +66,7 @@ TrueModalMaker::~TrueModalMaker()
             ::EnableWindow(*it, TRUE);
 }
 
-TrueModalMaker::TrueModalMaker(const TrueModalMaker& other) : m_disabled(other.m_disabled)
-{
-}
+TrueModalMaker::TrueModalMaker(const TrueModalMaker& other) : m_disabled(other.m_disabled) {}
 
 TrueModalMaker& TrueModalMaker::operator=(const TrueModalMaker& other)
 {
@@ -91,13 +89,9 @@ END_MESSAGE_MAP()
 
 GDialog::GDialog() = default;
 
-GDialog::GDialog(const char* name, CWnd* parent) : CDialog(name, parent)
-{
-}
+GDialog::GDialog(const char* name, CWnd* parent) : CDialog(name, parent) {}
 
-GDialog::GDialog(unsigned id, CWnd* parent) : CDialog(id, parent)
-{
-}
+GDialog::GDialog(unsigned id, CWnd* parent) : CDialog(id, parent) {}
 
 GDialog::GDialog(HINSTANCE module, const char* name, CWnd* parent) : CDialog(name, parent)
 {

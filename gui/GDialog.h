@@ -7,9 +7,9 @@
 
 #include "base/GRTTIObject.h"
 #include "base/GString.h"
-#include <vector>
 #include "platform/mfc/afxdlg.h"
 #include "platform/mfc/afxdlgs.h"
+#include <vector>
 
 /// Help contexts of dialog controls: this base plus the control id.
 #define GV_HID_CONTROL_BASE 0x50000

@@ -8,12 +8,12 @@
 #include "gui/GCommonDialogs.h"
 #include "gui/GDialog.h"
 #include "gui/GuiResource.h"
+#include "gui/MsgBox.h"
+#include "gui/RegistryManager.h"
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
 #include "platform/commctrl.h"
 #include "platform/dlgs.h"
-#include "gui/MsgBox.h"
-#include "gui/RegistryManager.h"
 #include "platform/mfc/afxids.h"
 #include "platform/mfc/afxwin.h"
 
@@ -390,8 +390,8 @@ unsigned long MsgBox::file_box(GFileDialog*& dialog, const char* filter, const c
     return FileBox(dialog, filter, title, file, 0);
 }
 
-unsigned long MsgBox::file_box(GFileDialog*& dialog, GStringCollection* patterns,
-                               const char* title, const char*, GFile& file)
+unsigned long MsgBox::file_box(GFileDialog*& dialog, GStringCollection* patterns, const char* title,
+                               const char*, GFile& file)
 {
     return FileBox(dialog, patterns, title, file, 0);
 }
@@ -419,8 +419,7 @@ BOOL GDirectoryDialog::OnInitDialog()
     return result;
 }
 
-LRESULT CALLBACK GDirectoryDialog::FrameProc(HWND hwnd, UINT message, WPARAM wParam,
-                                             LPARAM lParam)
+LRESULT CALLBACK GDirectoryDialog::FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     WNDPROC previous = s_previous;
     if (message == WM_COMMAND && LOWORD(wParam) == IDOK)

@@ -38,9 +38,7 @@ GIdler::GIdler(bool registerNow)
         allow_idle(true);
 }
 
-GIdler::GIdler(const GIdler&) : GIdler(false)
-{
-}
+GIdler::GIdler(const GIdler&) : GIdler(false) {}
 
 GIdler::~GIdler()
 {

@@ -4,7 +4,6 @@
 
 #include "platform/windef.h"
 
-
 class GIdler
 {
 public:

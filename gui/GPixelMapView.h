@@ -13,10 +13,10 @@ class GPixelMapView : public CStatic
 public:
     enum DrawType
     {
-        Centered = 1,   // natural size, centred (may be cut)
-        TopLeft = 2,    // natural size at the top-left corner
+        Centered = 1,     // natural size, centred (may be cut)
+        TopLeft = 2,      // natural size at the top-left corner
         Proportional = 3, // as large as fits, proportions kept, centred
-        Fill = 4,       // the whole client area
+        Fill = 4,         // the whole client area
     };
 
     GPixelMapView() = default;

@@ -142,8 +142,8 @@ void GPreferencesList::load_project_data(ipstream& is, bool apply)
 bool GPreferencesList::show_dialog()
 {
     RegistryManager& registry = RegistryManager::get();
-    CString last = registry.GetProfileString(GPreference::AdvancedUserTopic,
-                                             "Last preference page", "");
+    CString last =
+        registry.GetProfileString(GPreference::AdvancedUserTopic, "Last preference page", "");
     std::vector<std::unique_ptr<CPropertyPage>> pages;
     std::vector<GPreference*> owners;
     unsigned start = 0;

@@ -87,7 +87,8 @@ HTREEITEM GTreeCtrl::traverse_tree(Visitor visit, void* data)
 void GTreeCtrl::mark_all(bool on)
 {
     traverse_tree(
-        [](GTreeCtrl& tree, HTREEITEM item, void* data) {
+        [](GTreeCtrl& tree, HTREEITEM item, void* data)
+        {
             tree.mark_item(item, *static_cast<bool*>(data));
             return true;
         },
@@ -99,7 +100,8 @@ void GTreeCtrl::mark_all(bool on)
 void GTreeCtrl::invert_all_marks()
 {
     traverse_tree(
-        [](GTreeCtrl& tree, HTREEITEM item, void*) {
+        [](GTreeCtrl& tree, HTREEITEM item, void*)
+        {
             tree.invert_mark_item(item);
             return true;
         },
@@ -114,7 +116,8 @@ void GTreeCtrl::mark_items_between(HTREEITEM a, HTREEITEM b)
     CRect span;
     span.UnionRect(&ra, &rb);
     traverse_tree(
-        [](GTreeCtrl& tree, HTREEITEM item, void* data) {
+        [](GTreeCtrl& tree, HTREEITEM item, void* data)
+        {
             CRect r, meet;
             bool inside = tree.GetItemRect(item, &r, FALSE) &&
                           meet.IntersectRect(&r, static_cast<CRect*>(data));
@@ -127,7 +130,8 @@ void GTreeCtrl::mark_items_between(HTREEITEM a, HTREEITEM b)
 void GTreeCtrl::expand_all()
 {
     traverse_tree(
-        [](GTreeCtrl& tree, HTREEITEM item, void*) {
+        [](GTreeCtrl& tree, HTREEITEM item, void*)
+        {
             tree.Expand(item, TVE_EXPAND);
             return true;
         },
@@ -136,15 +140,16 @@ void GTreeCtrl::expand_all()
 
 HTREEITEM GTreeCtrl::get_marked_item()
 {
-    return traverse_tree([](GTreeCtrl& tree, HTREEITEM item, void*) { return !tree.item_marked(item); },
-                         nullptr);
+    return traverse_tree(
+        [](GTreeCtrl& tree, HTREEITEM item, void*) { return !tree.item_marked(item); }, nullptr);
 }
 
 int GTreeCtrl::get_marked_count()
 {
     int count = 0;
     traverse_tree(
-        [](GTreeCtrl& tree, HTREEITEM item, void* data) {
+        [](GTreeCtrl& tree, HTREEITEM item, void* data)
+        {
             if (tree.item_marked(item))
                 ++*static_cast<int*>(data);
             return true;
@@ -156,7 +161,8 @@ int GTreeCtrl::get_marked_count()
 void GTreeCtrl::get_marked_items(TGSortedVector<HTREEITEM>& items)
 {
     traverse_tree(
-        [](GTreeCtrl& tree, HTREEITEM item, void* data) {
+        [](GTreeCtrl& tree, HTREEITEM item, void* data)
+        {
             if (tree.item_marked(item))
                 static_cast<TGSortedVector<HTREEITEM>*>(data)->insert(item);
             return true;
@@ -167,7 +173,8 @@ void GTreeCtrl::get_marked_items(TGSortedVector<HTREEITEM>& items)
 void GTreeCtrl::set_marked_items(const TGSortedVector<HTREEITEM>& items)
 {
     traverse_tree(
-        [](GTreeCtrl& tree, HTREEITEM item, void* data) {
+        [](GTreeCtrl& tree, HTREEITEM item, void* data)
+        {
             auto* wanted = static_cast<const TGSortedVector<HTREEITEM>*>(data);
             tree.mark_item(item, wanted->find(item) >= 0);
             return true;
@@ -178,7 +185,8 @@ void GTreeCtrl::set_marked_items(const TGSortedVector<HTREEITEM>& items)
 void GTreeCtrl::get_items(TGSortedVector<HTREEITEM>& items)
 {
     traverse_tree(
-        [](GTreeCtrl&, HTREEITEM item, void* data) {
+        [](GTreeCtrl&, HTREEITEM item, void* data)
+        {
             static_cast<TGSortedVector<HTREEITEM>*>(data)->insert(item);
             return true;
         },

@@ -164,8 +164,7 @@ unsigned long MsgBox::InputBox(unsigned titleId, GString& value, unsigned flags)
     return InputBox(GString(titleId).c_str(), value, flags);
 }
 
-unsigned long MsgBox::input_box(const char* title, const char* extra, char* buffer,
-                                unsigned size)
+unsigned long MsgBox::input_box(const char* title, const char* extra, char* buffer, unsigned size)
 {
     GString value;
     if (buffer && size && std::memchr(buffer, 0, size))

@@ -64,8 +64,8 @@ public:
                                  unsigned char save);
     static unsigned long file_box(const char* filter, const char* title, const char* extra,
                                   GFile& file);
-    static unsigned long file_box(GStringCollection* patterns, const char* title,
-                                  const char* extra, GFile& file);
+    static unsigned long file_box(GStringCollection* patterns, const char* title, const char* extra,
+                                  GFile& file);
     static unsigned long file_box(GFileDialog*& dialog, const char* filter, const char* title,
                                   const char* extra, GFile& file);
     static unsigned long file_box(GFileDialog*& dialog, GStringCollection* patterns,

@@ -119,8 +119,8 @@ CString NamesMapper::user_name_for(const GMetaClass* meta)
         return CString(name);
     size_t start = pos + key.size();
     size_t end = text.find(')', start);
-    return CString(Strip(text.substr(start, end == std::string::npos ? std::string::npos
-                                                                       : end - start)));
+    return CString(
+        Strip(text.substr(start, end == std::string::npos ? std::string::npos : end - start)));
 }
 
 CString NamesMapper::category_name_for(const CString& name)

@@ -75,8 +75,7 @@ int ODB_ClassFilter::accept(const ODB_Mediator& mediator) const
             return m_class->isKindOf(*object) ? 1 : 0;
         return *m_class == *object ? 1 : 0;
     }
-    return std::strcmp(m_className.c_str(), mediator.get_object_class_name().c_str()) == 0 ? 1
-                                                                                           : 0;
+    return std::strcmp(m_className.c_str(), mediator.get_object_class_name().c_str()) == 0 ? 1 : 0;
 }
 
 void ODB_ClassFilter::write(opstream& os)

@@ -491,8 +491,8 @@ ObjectDatabase* ODB_ObjectAttribute::get_DB() const
 void ODB_ObjectAttribute::get_DB_resname(GResourceFullName& name) const
 {
     if (m_mediator)
-        name = GResourceFullName(m_mediator->get_DB_resname().get_path(),
-                                 m_mediator->get_DB_key(), getClassName());
+        name = GResourceFullName(m_mediator->get_DB_resname().get_path(), m_mediator->get_DB_key(),
+                                 getClassName());
     else
         name = GResourceFullName(GResourcePath(), "", getClassName());
 }

@@ -561,7 +561,7 @@ ODB_Mediator* ODB_ReferenceToObject::get_host_mediator()
     ODB_ReferenceToObject* current = this;
     for (;;)
     {
-        ObjectDatabase* where = current->m_same           ? current->get_DB()
+        ObjectDatabase* where = current->m_same              ? current->get_DB()
                                 : current->m_refDB.is_open() ? &current->m_refDB
                                                              : nullptr;
         if (!where)

@@ -148,9 +148,9 @@ HKEY RegistryManager::GetAppRegistryKey(bool create)
     HKEY software = nullptr;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, "software", 0, kAccess, &software) != ERROR_SUCCESS)
     {
-        if (!create || RegCreateKeyExA(HKEY_CURRENT_USER, "software", 0, nullptr,
-                                       REG_OPTION_NON_VOLATILE, kAccess, nullptr, &software,
-                                       nullptr) != ERROR_SUCCESS)
+        if (!create ||
+            RegCreateKeyExA(HKEY_CURRENT_USER, "software", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            kAccess, nullptr, &software, nullptr) != ERROR_SUCCESS)
             return nullptr;
     }
     HKEY company = nullptr;
@@ -208,8 +208,7 @@ int RegistryManager::WriteProfileInt(const char* section, const char* entry, int
     return WritePrivateProfileStringA(section, entry, text, ProfileFile(m_profileName).c_str());
 }
 
-int RegistryManager::WriteProfileString(const char* section, const char* entry,
-                                        const char* value)
+int RegistryManager::WriteProfileString(const char* section, const char* entry, const char* value)
 {
     if (!section)
         return 0;
@@ -369,8 +368,7 @@ int RegistryManager::readBinary(const char* section, const char* entry, unsigned
 // With an import pending, a setting that the new key lacks is taken from the
 // old key and copied; a value the new key holds is never overwritten.
 
-unsigned RegistryManager::GetProfileInt(const char* section, const char* entry,
-                                        int defaultValue)
+unsigned RegistryManager::GetProfileInt(const char* section, const char* entry, int defaultValue)
 {
     if (readsImport())
     {
@@ -416,8 +414,8 @@ CString RegistryManager::GetProfileString(const char* section, const char* entry
     return readString(section, entry, defaultValue);
 }
 
-int RegistryManager::GetProfileBinary(const char* section, const char* entry,
-                                      unsigned char*& data, unsigned& size)
+int RegistryManager::GetProfileBinary(const char* section, const char* entry, unsigned char*& data,
+                                      unsigned& size)
 {
     if (readsImport())
     {
@@ -452,8 +450,7 @@ int RegistryManager::WriteProfileString(const char* entry, const char* value)
     return WriteProfileString(m_section, entry, value);
 }
 
-int RegistryManager::WriteProfileBinary(const char* entry, const unsigned char* data,
-                                        unsigned size)
+int RegistryManager::WriteProfileBinary(const char* entry, const unsigned char* data, unsigned size)
 {
     return WriteProfileBinary(m_section, entry, data, size);
 }

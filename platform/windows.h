@@ -2,8 +2,8 @@
 #pragma once
 
 #include "platform/commctrl.h"
-#include "platform/dde.h"
 #include "platform/controls.h"
+#include "platform/dde.h"
 #include "platform/fileapi.h"
 #include "platform/gdi.h"
 #include "platform/gdi_draw.h"

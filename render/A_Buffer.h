@@ -293,8 +293,8 @@ public:
     GFColor Look(const pixelInfo* p, long x, long y, float& opacity);
     /// The light reaching the front of element `index` on the subsamples of
     /// `mask` (0: without masks), seen through `filter` (may be null).
-    GFColor partLook(const pixelInfo* p, ABV_C* filter, uint32_t mask, long x, long y,
-                     short index, float& opacity);
+    GFColor partLook(const pixelInfo* p, ABV_C* filter, uint32_t mask, long x, long y, short index,
+                     float& opacity);
     /// The elements between two depths composited over `background`;
     /// `transparency` in and out.
     GFColor lookAt(long x, long y, GFColor background, float& transparency, const float& zFrom,

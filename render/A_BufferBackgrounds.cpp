@@ -51,8 +51,7 @@ A_Buffer::ABG_Context::ABG_Context(A_Buffer* owner)
 {
 }
 
-A_Buffer::ABG_Context::ABG_Context(A_Buffer* owner, const ABG_Context& other)
-    : ABG_Context(owner)
+A_Buffer::ABG_Context::ABG_Context(A_Buffer* owner, const ABG_Context& other) : ABG_Context(owner)
 {
     copy(other);
 }
@@ -116,7 +115,8 @@ void A_Buffer::ABG_Context::update(bool resort)
         return;
     }
     if (resort)
-        std::stable_sort(m_list.begin(), m_list.end(), [](const ABG_C* a, const ABG_C* b)
+        std::stable_sort(m_list.begin(), m_list.end(),
+                         [](const ABG_C* a, const ABG_C* b)
                          { return a->getMinDepth() < b->getMinDepth(); });
     const size_t n = m_list.size();
     if (m_table.size() < n)
@@ -176,7 +176,8 @@ void A_Buffer::ABG_Context::apply(long x, long y, pixelInfo& out, const pixelInf
         const float d = m_list[size_t(r)]->getDepth(x, y, projector);
         if (!(d <= cut))
             return;
-        auto at = std::find_if(c.begin(), c.end(), [r](const Candidate& k) { return k.index == r; });
+        auto at =
+            std::find_if(c.begin(), c.end(), [r](const Candidate& k) { return k.index == r; });
         c.erase(at);
         auto to = std::upper_bound(c.begin(), c.end(), d,
                                    [](float v, const Candidate& k) { return v < k.depth; });

@@ -187,8 +187,8 @@ struct A_Buffer::Resolve
         return atm->apply(c, o, zA, zB);
     }
 
-    GFColor partAt(ABV_C* F, uint32_t mask, float weight, long i, float& o, float zFrom,
-                   float zTo, int depth)
+    GFColor partAt(ABV_C* F, uint32_t mask, float weight, long i, float& o, float zFrom, float zTo,
+                   int depth)
     {
         const float zA = std::fmin(zFrom, zTo), zB = std::fmax(zFrom, zTo);
         if (i >= count || el[i]->zmin > zB)
@@ -397,9 +397,8 @@ GFColor A_Buffer::lookAt(long x, long y, GFColor background, float& transparency
     if (!atmosphere)
         atmosphere = &A_ExternalAtmosphere::none();
     float o = 1.0f - transparency;
-    const pixelInfo* p = x >= 0 && y >= 0 && x < get_width() && y < get_height()
-                             ? getPixelInfo(x, y)
-                             : nullptr;
+    const pixelInfo* p =
+        x >= 0 && y >= 0 && x < get_width() && y < get_height() ? getPixelInfo(x, y) : nullptr;
     GFColor C;
     if (zFrom >= zTo || !p || !p->elements)
         C = atmosphere->apply(background, o, zFrom, zTo);

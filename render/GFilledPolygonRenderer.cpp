@@ -353,7 +353,8 @@ void GFilledPolygonRenderer::put_clipped_polygon(GRenderablePolygon& poly)
             continue;
         for (int j = i + 1; j < n; ++j)
         {
-            const double cross = ex * (m_proj[size_t(j)].y - p0.y) - ey * (m_proj[size_t(j)].x - p0.x);
+            const double cross =
+                ex * (m_proj[size_t(j)].y - p0.y) - ey * (m_proj[size_t(j)].x - p0.x);
             if (std::fabs(cross) > best)
             {
                 best = std::fabs(cross);
@@ -572,9 +573,10 @@ void GFilledPolygonRenderer::prepareWorkingSamples(const GRenderablePolygon& pol
         const auto zero = [](const Vector3D& v) { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; };
         const auto negativeZero = [](double c) { return c == 0.0 && std::signbit(c); };
         const Vector3D& n = v0.normal;
-        m_constNormal = m_shading && m_type == PerPixel && getEvaluator() && zero(m_d1->normal) && zero(m_d2->normal) && std::isfinite(n.x) &&
-                        std::isfinite(n.y) && std::isfinite(n.z) && !negativeZero(n.x) &&
-                        !negativeZero(n.y) && !negativeZero(n.z);
+        m_constNormal = m_shading && m_type == PerPixel && getEvaluator() && zero(m_d1->normal) &&
+                        zero(m_d2->normal) && std::isfinite(n.x) && std::isfinite(n.y) &&
+                        std::isfinite(n.z) && !negativeZero(n.x) && !negativeZero(n.y) &&
+                        !negativeZero(n.z);
         if (m_constNormal)
         {
             m_unitNormal = n;
@@ -614,7 +616,8 @@ void GFilledPolygonRenderer::prepareWeights()
     const double k0 = w1 * w2, k1 = w0 * w2, k2 = w0 * w1;
     m_q1 = Form{m_l1.a * k1, m_l1.b * k1, 0.0};
     m_q2 = Form{m_l2.a * k2, m_l2.b * k2, 0.0};
-    m_s = Form{m_l1.a * (k1 - k0) + m_l2.a * (k2 - k0), m_l1.b * (k1 - k0) + m_l2.b * (k2 - k0), k0};
+    m_s =
+        Form{m_l1.a * (k1 - k0) + m_l2.a * (k2 - k0), m_l1.b * (k1 - k0) + m_l2.b * (k2 - k0), k0};
 }
 
 double GFilledPolygonRenderer::leftAt(double y) const
@@ -641,13 +644,14 @@ constexpr double kSquare[8] = {0, 0, 1, 0, 1, 1, 0, 1};
 /// the vertices are `f`, `In` saying which vertices lie inside: the clip of
 /// coverPixel with every choice made at compile time. The vertices go to
 /// `b`; returns their count.
-template <size_t M, unsigned In>
-size_t ClipPart(const double* a, const double* f, double* b)
+template <size_t M, unsigned In> size_t ClipPart(const double* a, const double* f, double* b)
 {
     size_t out = 0;
-    [&]<size_t... K>(std::index_sequence<K...>) {
+    [&]<size_t... K>(std::index_sequence<K...>)
+    {
         (
-            [&] {
+            [&]
+            {
                 constexpr size_t k1 = K + 1 == M ? 0 : K + 1;
                 constexpr bool in0 = (In >> K) & 1, in1 = (In >> k1) & 1;
                 const double x0 = a[2 * K], y0 = a[2 * K + 1];
@@ -667,7 +671,8 @@ size_t ClipPart(const double* a, const double* f, double* b)
                 }
             }(),
             ...);
-    }(std::make_index_sequence<M>());
+    }
+    (std::make_index_sequence<M>());
     return out / 2;
 }
 
@@ -703,12 +708,13 @@ inline void AddSideMoments(const double* a, size_t k, size_t k1, double& twice, 
 
 /// Twice the signed area of the part `a` of M vertices and the sums of its
 /// centroid, in the order of coverPixel's loop.
-template <size_t M>
-void Moments(const double* a, double& twice, double& sx, double& sy)
+template <size_t M> void Moments(const double* a, double& twice, double& sx, double& sy)
 {
-    [&]<size_t... K>(std::index_sequence<K...>) {
+    [&]<size_t... K>(std::index_sequence<K...>)
+    {
         (AddSideMoments(a, K, K + 1 == M ? 0 : K + 1, twice, sx, sy), ...);
-    }(std::make_index_sequence<M>());
+    }
+    (std::make_index_sequence<M>());
 }
 /// The part of the unit square where a line's values at the corners
 /// (0, 0), (1, 0), (1, 1), (0, 1) are `f` are not negative, for a line
@@ -723,7 +729,8 @@ void KeptShape(const double* f, double iA, double iB, double& area, double& mx, 
     constexpr unsigned K1 = (K + 1) & 3, K2 = (K + 2) & 3, K3 = (K + 3) & 3;
     // 1 / (f[I] - f[J]) for neighbouring corners: f changes by A along x
     // and by B along y.
-    const auto inv = [&]<unsigned I, unsigned J>() {
+    const auto inv = [&]<unsigned I, unsigned J>()
+    {
         if constexpr (kX[I] != kX[J])
             return (kX[I] - kX[J]) * iA;
         else
@@ -780,19 +787,44 @@ bool KeptPart(const double* f, double iA, double iB, unsigned in, double& area, 
 {
     switch (in)
     {
-    case 1: KeptShape<1, 0>(f, iA, iB, area, mx, my, q); return true;
-    case 2: KeptShape<1, 1>(f, iA, iB, area, mx, my, q); return true;
-    case 4: KeptShape<1, 2>(f, iA, iB, area, mx, my, q); return true;
-    case 8: KeptShape<1, 3>(f, iA, iB, area, mx, my, q); return true;
-    case 14: KeptShape<2, 0>(f, iA, iB, area, mx, my, q); return true;
-    case 13: KeptShape<2, 1>(f, iA, iB, area, mx, my, q); return true;
-    case 11: KeptShape<2, 2>(f, iA, iB, area, mx, my, q); return true;
-    case 7: KeptShape<2, 3>(f, iA, iB, area, mx, my, q); return true;
-    case 3: KeptShape<3, 0>(f, iA, iB, area, mx, my, q); return true;
-    case 6: KeptShape<3, 1>(f, iA, iB, area, mx, my, q); return true;
-    case 12: KeptShape<3, 2>(f, iA, iB, area, mx, my, q); return true;
-    case 9: KeptShape<3, 3>(f, iA, iB, area, mx, my, q); return true;
-    default: return false;
+    case 1:
+        KeptShape<1, 0>(f, iA, iB, area, mx, my, q);
+        return true;
+    case 2:
+        KeptShape<1, 1>(f, iA, iB, area, mx, my, q);
+        return true;
+    case 4:
+        KeptShape<1, 2>(f, iA, iB, area, mx, my, q);
+        return true;
+    case 8:
+        KeptShape<1, 3>(f, iA, iB, area, mx, my, q);
+        return true;
+    case 14:
+        KeptShape<2, 0>(f, iA, iB, area, mx, my, q);
+        return true;
+    case 13:
+        KeptShape<2, 1>(f, iA, iB, area, mx, my, q);
+        return true;
+    case 11:
+        KeptShape<2, 2>(f, iA, iB, area, mx, my, q);
+        return true;
+    case 7:
+        KeptShape<2, 3>(f, iA, iB, area, mx, my, q);
+        return true;
+    case 3:
+        KeptShape<3, 0>(f, iA, iB, area, mx, my, q);
+        return true;
+    case 6:
+        KeptShape<3, 1>(f, iA, iB, area, mx, my, q);
+        return true;
+    case 12:
+        KeptShape<3, 2>(f, iA, iB, area, mx, my, q);
+        return true;
+    case 9:
+        KeptShape<3, 3>(f, iA, iB, area, mx, my, q);
+        return true;
+    default:
+        return false;
     }
 }
 } // namespace
@@ -810,7 +842,8 @@ bool GFilledPolygonRenderer::coverPixelByEdges(long px, long py, double& area, d
     unsigned in[2];
     int crossing = 0;
     // Each edge's values at the corners: false for a pixel this cannot cover.
-    const auto cut = [&](const Cut& e) {
+    const auto cut = [&](const Cut& e)
+    {
         const double c = -(e.A * (e.px - X) + e.B * (e.py - Y));
         double* fc = f[crossing];
         fc[0] = c;
@@ -872,7 +905,8 @@ bool GFilledPolygonRenderer::coverPixelByEdges(long px, long py, double& area, d
     zmax = -Huge;
     if (depthRange)
     {
-        const auto at = [&](double x, double y) {
+        const auto at = [&](double x, double y)
+        {
             const double z = depthAt(X + x, Y + y);
             zmin = std::min(zmin, z);
             zmax = std::max(zmax, z);
@@ -1011,10 +1045,18 @@ void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& 
     double twice = 0.0, sx = 0.0, sy = 0.0;
     switch (m)
     {
-    case 3: Moments<3>(a, twice, sx, sy); break;
-    case 4: Moments<4>(a, twice, sx, sy); break;
-    case 5: Moments<5>(a, twice, sx, sy); break;
-    case 6: Moments<6>(a, twice, sx, sy); break;
+    case 3:
+        Moments<3>(a, twice, sx, sy);
+        break;
+    case 4:
+        Moments<4>(a, twice, sx, sy);
+        break;
+    case 5:
+        Moments<5>(a, twice, sx, sy);
+        break;
+    case 6:
+        Moments<6>(a, twice, sx, sy);
+        break;
     default:
         for (size_t k = 0; k < m; ++k)
             AddSideMoments(a, k, k + 1 == m ? 0 : k + 1, twice, sx, sy);
@@ -1087,8 +1129,9 @@ void GFilledPolygonRenderer::putDirect(long x, long y, float coverage, float opa
 }
 
 SurfaceLocalParameters& GFilledPolygonRenderer::makeSample(long x, long y, double coverage,
-                                                          float f1, float f2, double depth,
-                                                          unsigned long mask, double zlo, double zhi)
+                                                           float f1, float f2, double depth,
+                                                           unsigned long mask, double zlo,
+                                                           double zhi)
 {
     const SurfaceLocalParameters& v0 = *m_v0;
     SurfaceLocalParameters& s = *m_sample;
@@ -1268,7 +1311,8 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
             // boundary pixels but on long flat edges), fetched while their
             // coverage is worked out (the next rows share their lines).
             const long zy = y + m_zOriginY;
-            const auto fetch = [&](long from, long to) {
+            const auto fetch = [&](long from, long to)
+            {
                 for (long x = from; x <= to; ++x)
                 {
                     const long zx = x + m_zOriginX;
@@ -1306,13 +1350,16 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
             if (l < r)
             {
                 inFirst = std::max(colFirst, long(std::ceil(std::max(l, -1.0))));
-                inLast = std::min(colLast, long(std::floor(std::min(r, double(m_rasterWidth) + 1.0))) - 1);
+                inLast = std::min(colLast,
+                                  long(std::floor(std::min(r, double(m_rasterWidth) + 1.0))) - 1);
             }
         }
         // The row's sub-row spans, for the masks of its boundary pixels.
         const double rows = double(m_yAA);
-        const int kTop = int(std::clamp(std::floor((m_minY - double(y)) * rows + 0.5), -1.0, rows + 1));
-        const int kBottom = int(std::clamp(std::floor((m_maxY - double(y)) * rows + 0.5), -1.0, rows + 1));
+        const int kTop =
+            int(std::clamp(std::floor((m_minY - double(y)) * rows + 0.5), -1.0, rows + 1));
+        const int kBottom =
+            int(std::clamp(std::floor((m_maxY - double(y)) * rows + 0.5), -1.0, rows + 1));
         // A plain depth buffer keeps neither masks nor depth ranges: with
         // the 8 x 4 scheme its boundary pixels need only their covered part.
         const bool bare = spanBuffer && m_scheme != 0;
@@ -1324,7 +1371,8 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
             subR[k] = subOn[k] ? rightAt(ys) : 0.0;
         }
         // A boundary pixel: its sub-sample mask and its covered part.
-        const auto boundary = [&](long x) {
+        const auto boundary = [&](long x)
+        {
             unsigned long mask = 0;
             for (int k = 0; !bare && k < m_yAA; ++k)
             {
@@ -1357,15 +1405,19 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
             // Wholly covered pixels: the weights at their centres and the
             // depths at their corners follow linear forms along the row (a
             // division each in perspective); every corner is computed once.
-            const auto interior = [&](auto perspective) {
+            const auto interior = [&](auto perspective)
+            {
                 constexpr bool P = decltype(perspective)::value;
                 const double dyT = double(y) - m_r0.y, dyB = double(y + 1) - m_r0.y;
                 const double dyC = double(y) + 0.5 - m_r0.y;
-                const auto row = [](const Form& f, double dy) { return Form{f.a, 0.0, f.b * dy + f.c}; };
+                const auto row = [](const Form& f, double dy) {
+                    return Form{f.a, 0.0, f.b * dy + f.c};
+                };
                 const Form rowT[3] = {row(m_q1, dyT), row(m_q2, dyT), row(m_s, dyT)};
                 const Form rowB[3] = {row(m_q1, dyB), row(m_q2, dyB), row(m_s, dyB)};
                 const Form rowC[3] = {row(m_q1, dyC), row(m_q2, dyC), row(m_s, dyC)};
-                const auto along = [&](const Form* f, double dx, double dy, double& b1, double& b2) {
+                const auto along = [&](const Form* f, double dx, double dy, double& b1, double& b2)
+                {
                     if constexpr (P)
                     {
                         const double sum = f[2].a * dx + f[2].c;
@@ -1385,7 +1437,8 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                         b2 = f[1].a * dx + f[1].c;
                     }
                 };
-                const auto corner = [&](const Form* f, double dx, double dy) {
+                const auto corner = [&](const Form* f, double dx, double dy)
+                {
                     double b1, b2;
                     along(f, dx, dy, b1, b2);
                     return depthOf(b1, b2);
@@ -1407,39 +1460,40 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                     flushRun();
                     bool stop = false;
                     GRendererInputOutput* io = getIO();
-                    spanBuffer->PutRowPlain(
-                        y + m_zOriginY, inFirst + m_zOriginX, inLast - inFirst + 1,
-                        [&](long i, float& depth, RGB_Color& c) {
-                            if (stop)
-                                return false;
-                            if (!countSample())
-                            {
-                                stop = true;
-                                return false;
-                            }
-                            const long x = inFirst + i;
-                            double b1, b2;
-                            along(rowC, double(x) + 0.5 - m_r0.x, dyC, b1, b2);
-                            const float f1 = float(b1), f2 = float(b2);
-                            GFColor color = base.color;
-                            color += dc1 * f1 + dc2 * f2;
-                            float opacity = base.opacity;
-                            opacity += dop1 * f1 + dop2 * f2;
-                            depth = float(depthOf(b1, b2));
-                            if (!(opacity >= 1.0f))
-                            {
-                                // Blended with what is there, as the sink does.
-                                SurfaceOutputParameters o = base;
-                                o.color = color;
-                                o.opacity = opacity;
-                                o.depth = depth;
-                                o.x = x;
-                                io->GRendererInputOutput::set_point(o);
-                                return false;
-                            }
-                            c = ColorBytes(color);
-                            return true;
-                        });
+                    spanBuffer->PutRowPlain(y + m_zOriginY, inFirst + m_zOriginX,
+                                            inLast - inFirst + 1,
+                                            [&](long i, float& depth, RGB_Color& c)
+                                            {
+                                                if (stop)
+                                                    return false;
+                                                if (!countSample())
+                                                {
+                                                    stop = true;
+                                                    return false;
+                                                }
+                                                const long x = inFirst + i;
+                                                double b1, b2;
+                                                along(rowC, double(x) + 0.5 - m_r0.x, dyC, b1, b2);
+                                                const float f1 = float(b1), f2 = float(b2);
+                                                GFColor color = base.color;
+                                                color += dc1 * f1 + dc2 * f2;
+                                                float opacity = base.opacity;
+                                                opacity += dop1 * f1 + dop2 * f2;
+                                                depth = float(depthOf(b1, b2));
+                                                if (!(opacity >= 1.0f))
+                                                {
+                                                    // Blended with what is there, as the sink does.
+                                                    SurfaceOutputParameters o = base;
+                                                    o.color = color;
+                                                    o.opacity = opacity;
+                                                    o.depth = depth;
+                                                    o.x = x;
+                                                    io->GRendererInputOutput::set_point(o);
+                                                    return false;
+                                                }
+                                                c = ColorBytes(color);
+                                                return true;
+                                            });
                     return !stop;
                 }
                 const double dx0 = double(inFirst) - m_r0.x;
@@ -1453,7 +1507,8 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                     bool stop = false;
                     m_zDirect->PutRowPlain(
                         y + m_zOriginY, inFirst + m_zOriginX, inLast - inFirst + 1,
-                        [&](long i, float& depth, RGB_Color& c) {
+                        [&](long i, float& depth, RGB_Color& c)
+                        {
                             if (stop)
                                 return false;
                             const long x = inFirst + i;
@@ -1467,8 +1522,8 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                             const float f1 = float(b1), f2 = float(b2);
                             const double centre = depthOf(b1, b2);
                             const double clamped = std::clamp(centre, m_minZ, m_maxZ);
-                            SurfaceLocalParameters& s =
-                                makeSample(x, y, 1.0, f1, f2, clamped, m_fullMask, clamped, clamped);
+                            SurfaceLocalParameters& s = makeSample(x, y, 1.0, f1, f2, clamped,
+                                                                   m_fullMask, clamped, clamped);
                             shadePixel(s, f1, f2);
                             s.output.depth = float(centre);
                             const SurfaceOutputParameters& o = s.output;
@@ -1495,7 +1550,8 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                     along(rowC, double(x) + 0.5 - m_r0.x, dyC, b1, b2);
                     if (!direct)
                     {
-                        if (!emitSample(poly, x, y, 0.5, 0.5, 1.0, b1, b2, m_fullMask, false, zlo, zhi))
+                        if (!emitSample(poly, x, y, 0.5, 0.5, 1.0, b1, b2, m_fullMask, false, zlo,
+                                        zhi))
                             return false;
                         continue;
                     }
@@ -1517,7 +1573,8 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 }
                 return true;
             };
-            if (!(m_focusDistance != 0.0 ? interior(std::true_type()) : interior(std::false_type())))
+            if (!(m_focusDistance != 0.0 ? interior(std::true_type())
+                                         : interior(std::false_type())))
                 return flushRun();
             for (long x = inLast + 1; x <= colLast; ++x)
                 if (!boundary(x))
@@ -1572,7 +1629,8 @@ void GFilledPolygonRenderer::scanPoints(GRenderablePolygon& poly)
         // The two end samples on their edges.
         SurfaceLocalParameters& L = *m_sample;
         SurfaceLocalParameters& R = *m_sampleR;
-        const auto onEdge = [&](SurfaceLocalParameters& s, const End& e) {
+        const auto onEdge = [&](SurfaceLocalParameters& s, const End& e)
+        {
             s.assign(*poly.at(e.to));
             s -= *poly.at(e.from);
             s *= float(e.t);

@@ -178,9 +178,9 @@ private:
                                                   double b2, unsigned long mask, bool boundary,
                                                   double zlo, double zhi);
     /// The sample with the weights (f1, f2) made in m_sample, unshaded.
-    [[gnu::always_inline]] inline SurfaceLocalParameters& makeSample(
-        long x, long y, double coverage, float f1, float f2, double depth, unsigned long mask,
-        double zlo, double zhi);
+    [[gnu::always_inline]] inline SurfaceLocalParameters&
+    makeSample(long x, long y, double coverage, float f1, float f2, double depth,
+               unsigned long mask, double zlo, double zhi);
     /// A sample made by makeSample shaded as the renderer type asks.
     inline void shadePixel(SurfaceLocalParameters& s, float f1, float f2);
     /// compute_color without the depth test, with the eye of the polygon
@@ -226,10 +226,10 @@ private:
     // Affine weights, their perspective numerators and the denominator.
     Form m_l1, m_l2, m_q1, m_q2, m_s;
     Vector3D m_planeNormal;
-    double m_orientation = 1.0; // sign of the projected area
+    double m_orientation = 1.0;                  // sign of the projected area
     std::vector<Edge> m_leftEdges, m_rightEdges; // the polygon lies right of a left edge
     std::vector<Cut> m_cuts;                     // one per polygon edge, in order
-    bool m_byEdges = false; // pixels are worked out edge by edge first
+    bool m_byEdges = false;                      // pixels are worked out edge by edge first
     std::vector<double> m_clipA, m_clipB;        // pixel clipping scratch (x, y pairs)
     // Working samples of the polygon's vertex class.
     std::unique_ptr<SurfaceLocalParameters> m_sample, m_d1, m_d2, m_tmp, m_sampleR;
@@ -238,7 +238,7 @@ private:
     bool m_fastSamples = false;  // plain samples that nothing shades one by one
     bool m_constNormal = false;  // plain samples whose normal is the same everywhere
     const SurfaceLocalParameters* m_v0 = nullptr; // corner 0 of the polygon being drawn
-    Vector3D m_unitNormal;       // that normal, made unit
+    Vector3D m_unitNormal;                        // that normal, made unit
     // The eye as the samples of the polygon being drawn see it.
     bool m_eyePerspective = false;
     Vector3D m_eyeLocal, m_eyeParallel;

@@ -525,8 +525,7 @@ void GRenderer::putGFPixel(long x, long y, float depth, const GFColor& c, float 
         m_io->set_pixel(int(x), int(y), depth, c, opacity);
 }
 
-void GRenderer::putLine(long x1, long y1, float z1, long x2, long y2, float z2,
-                        const RGBA_Color& c)
+void GRenderer::putLine(long x1, long y1, float z1, long x2, long y2, float z2, const RGBA_Color& c)
 {
     if (m_io)
         m_io->put_line(int(x1), int(y1), z1, int(x2), int(y2), z2, c);

@@ -331,7 +331,10 @@ public:
 
     /// clearDepth(largest float), then clearColor(c).
     void clear(const RGB_Color& c);
-    void putPixel(const GPoint& p, float depth, const RGB_Color& c) { putPixel(p.x, p.y, depth, c); }
+    void putPixel(const GPoint& p, float depth, const RGB_Color& c)
+    {
+        putPixel(p.x, p.y, depth, c);
+    }
     void putPixel(const DepthPoint& p, const RGB_Color& c) { putPixel(p.x, p.y, p.depth, c); }
     void putLine(const GPoint& a, float za, const GPoint& b, float zb, const RGB_Color& c)
     {
@@ -364,8 +367,7 @@ public:
     /// Change of the texture coordinates (u, v) over one pixel step in x
     /// and in y at the sample; the outputs stay as they were when the
     /// tangents are parallel or zero.
-    void getPixelInverseImageAt(const SurfaceLocalParameters& s, Vector2D& per_x,
-                                Vector2D& per_y);
+    void getPixelInverseImageAt(const SurfaceLocalParameters& s, Vector2D& per_x, Vector2D& per_y);
 
     static int GetAdaptiveLOD();
     static void SetAdaptiveLOD(int lod);

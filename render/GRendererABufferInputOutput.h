@@ -25,8 +25,7 @@ public:
     /// Samples without opacity are dropped; a ready-made element is taken
     /// over (stored, or given back to the buffer's pools).
     void set_point(const SurfaceOutputParameters& s) override;
-    void put_line(int x1, int y1, float z1, int x2, int y2, float z2,
-                  const RGBA_Color& c) override;
+    void put_line(int x1, int y1, float z1, int x2, int y2, float z2, const RGBA_Color& c) override;
     void put_line(int x1, int y1, float z1, int x2, int y2, float z2, const RGB_Color& c) override;
     void clear_color(const RGB_Color& c) override;
     void clear_depth(float depth) override;

@@ -392,7 +392,8 @@ void GRendererZBufferInputOutput::set_points(const SurfaceOutputParameters* s, l
 {
     // Translucent samples blend through set_point; opaque ones go straight
     // to the buffer.
-    const auto opaque = [&](long i, long& x, long& y, float& depth, RGB_Color& c) {
+    const auto opaque = [&](long i, long& x, long& y, float& depth, RGB_Color& c)
+    {
         const SurfaceOutputParameters& p = s[i];
         if (!(p.coverage > 0.0f))
             return false;

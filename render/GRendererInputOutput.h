@@ -53,8 +53,7 @@ public:
     /// when a sink it derives from has its own.
     virtual void set_points(const SurfaceOutputParameters* s, long count);
     /// The RGB line with the colour's first three bytes.
-    virtual void put_line(int x1, int y1, float z1, int x2, int y2, float z2,
-                          const RGBA_Color& c);
+    virtual void put_line(int x1, int y1, float z1, int x2, int y2, float z2, const RGBA_Color& c);
     /// Midpoint walk from end to end (both included, ends ordered by x),
     /// depth linear per step, every pixel of a drawn row through set_pixel.
     virtual void put_line(int x1, int y1, float z1, int x2, int y2, float z2, const RGB_Color& c);

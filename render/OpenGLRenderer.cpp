@@ -12,15 +12,20 @@
 #include <cstring>
 #include <vector>
 
-static_assert(OpenGLRenderer::gTriangles == GL_TRIANGLES && OpenGLRenderer::gPolygon == GL_POLYGON &&
-              OpenGLRenderer::gQuads == GL_QUADS && OpenGLRenderer::gTriangleStrip == GL_TRIANGLE_STRIP);
-static_assert(OpenGLRenderer::gModelView == GL_MODELVIEW && OpenGLRenderer::gProjection == GL_PROJECTION);
-static_assert(OpenGLRenderer::gDepthTest == GL_DEPTH_TEST && OpenGLRenderer::gLighting == GL_LIGHTING &&
+static_assert(OpenGLRenderer::gTriangles == GL_TRIANGLES &&
+              OpenGLRenderer::gPolygon == GL_POLYGON && OpenGLRenderer::gQuads == GL_QUADS &&
+              OpenGLRenderer::gTriangleStrip == GL_TRIANGLE_STRIP);
+static_assert(OpenGLRenderer::gModelView == GL_MODELVIEW &&
+              OpenGLRenderer::gProjection == GL_PROJECTION);
+static_assert(OpenGLRenderer::gDepthTest == GL_DEPTH_TEST &&
+              OpenGLRenderer::gLighting == GL_LIGHTING &&
               OpenGLRenderer::gTexture2D == GL_TEXTURE_2D && OpenGLRenderer::gBlend == GL_BLEND &&
-              OpenGLRenderer::gClipPlane0 == GL_CLIP_PLANE0 && OpenGLRenderer::gCullFace == GL_CULL_FACE);
+              OpenGLRenderer::gClipPlane0 == GL_CLIP_PLANE0 &&
+              OpenGLRenderer::gCullFace == GL_CULL_FACE);
 static_assert(OpenGLRenderer::gModulate == GL_MODULATE && OpenGLRenderer::gReplace == GL_REPLACE &&
               OpenGLRenderer::gSphereMap == GL_SPHERE_MAP && OpenGLRenderer::gS == GL_S);
-static_assert(OpenGLRenderer::gFrontAndBack == GL_FRONT_AND_BACK && OpenGLRenderer::gLine == GL_LINE);
+static_assert(OpenGLRenderer::gFrontAndBack == GL_FRONT_AND_BACK &&
+              OpenGLRenderer::gLine == GL_LINE);
 
 namespace
 {
@@ -121,12 +126,14 @@ bool SOpenGLProperties::write_registry(const char* app_key) const
 {
     HKEY key = nullptr;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, SectionKey(app_key).c_str(), 0, nullptr,
-                        REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+                        REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
         return false;
     bool ok = true;
     for (const RegistryValue& v : kValues)
     {
-        const DWORD value = v.intField ? DWORD(this->*v.intField) : DWORD(this->*v.boolField ? 1 : 0);
+        const DWORD value =
+            v.intField ? DWORD(this->*v.intField) : DWORD(this->*v.boolField ? 1 : 0);
         ok = RegSetValueExA(key, v.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
                             sizeof value) == ERROR_SUCCESS &&
              ok;
@@ -739,7 +746,8 @@ void OpenGLRenderer::putPoint(const SurfaceLocalParameters& v)
     if (g_texturedPolygon)
         glTexCoord2f(v.u, v.v);
     else
-        glColor4f(v.output.color.red, v.output.color.green, v.output.color.blue, 1.0f - v.output.opacity);
+        glColor4f(v.output.color.red, v.output.color.green, v.output.color.blue,
+                  1.0f - v.output.opacity);
     glNormal3d(v.normal.x, v.normal.y, v.normal.z);
     glVertex3d(v.position.x, v.position.y, v.position.z);
 }
@@ -940,7 +948,8 @@ void OpenGLRenderer::setTexture(PixelMap& map, gTextureModes mode)
     const int layout = AbstractImage::Layout(map.get_format());
     if (layout == 3)
         filter = GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter == GL_NEAREST ? GL_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                    filter == GL_NEAREST ? GL_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     unsigned char* pixels = map.get_pixels_address();
     if (!pixels || map.get_width() <= 0 || map.get_height() <= 0)

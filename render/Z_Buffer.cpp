@@ -110,8 +110,8 @@ void Z_Buffer::resize(long width, long height)
 {
     width = std::max(0L, width);
     height = std::max(0L, height);
-    if (width == PixelMap::get_width() && height == PixelMap::get_height() &&
-        getRows() == width && getCols() == height)
+    if (width == PixelMap::get_width() && height == PixelMap::get_height() && getRows() == width &&
+        getCols() == height)
         return;
     PixelMap::resize(int(width), int(height));
     FMatrix::resize(width, height, false);
@@ -184,7 +184,8 @@ void Z_Buffer::PutRGBAPixel(long x, long y, float depth, const RGBA_Color& c)
         return;
     const RGBA_Color old = get_rgba(int(x), int(y));
     const unsigned a = c.alpha;
-    auto mix = [a](unsigned n, unsigned o) { return (unsigned char)((n * (255 - a) + o * a) / 255); };
+    auto mix = [a](unsigned n, unsigned o)
+    { return (unsigned char)((n * (255 - a) + o * a) / 255); };
     const RGBA_Color result(mix(c.red, old.red), mix(c.green, old.green), mix(c.blue, old.blue),
                             (unsigned char)(a * old.alpha / 255));
     SetDepth(x, y, depth);
@@ -310,15 +311,12 @@ void Z_Buffer::FillTriangle(long x1, long y1, float z1, long x2, long y2, float 
     }
     // An edge walked row by row: whole pixels per row plus the remainder,
     // so x moves toward the far end by truncation; depth linear in y.
-    auto edgeX = [](const V& a, const V& b, long y)
-    {
-        return a.x + long(__int128(int64_t(b.x) - a.x) * (int64_t(y) - a.y) /
-                          (int64_t(b.y) - a.y));
+    auto edgeX = [](const V& a, const V& b, long y) {
+        return a.x + long(__int128(int64_t(b.x) - a.x) * (int64_t(y) - a.y) / (int64_t(b.y) - a.y));
     };
-    auto edgeZ = [](const V& a, const V& b, long y)
-    {
-        return float(double(a.z) + (double(b.z) - double(a.z)) * double(y - a.y) /
-                                       double(b.y - a.y));
+    auto edgeZ = [](const V& a, const V& b, long y) {
+        return float(double(a.z) +
+                     (double(b.z) - double(a.z)) * double(y - a.y) / double(b.y - a.y));
     };
     const long rowsLast = std::min<long>(getCols(), PixelMap::get_height()) - 1;
     auto fill = [&](const V& a1, const V& b1, const V& a2, const V& b2, long from, long to)

@@ -59,8 +59,7 @@ public:
     /// calls: for writers that know the buffer is a plain Z_Buffer (by its
     /// meta class). `pixel(i, x, y, depth, colour)` gives pixel i; false
     /// skips it.
-    template <class Pixel>
-    void PutPixelsPlain(long count, Pixel&& pixel)
+    template <class Pixel> void PutPixelsPlain(long count, Pixel&& pixel)
     {
         const bool rgb = Layout(get_format()) == RGB;
         bool written = false;
@@ -111,8 +110,7 @@ public:
     /// PutPixelsPlain on the pixels x0 ... x0 + count - 1 of row y, with the
     /// row's checks made once: `pixel(i, depth, colour)` gives pixel x0 + i
     /// (every one is asked for, in order); false skips it.
-    template <class Pixel>
-    void PutRowPlain(long y, long x0, long count, Pixel&& pixel)
+    template <class Pixel> void PutRowPlain(long y, long x0, long count, Pixel&& pixel)
     {
         const bool rowIn = y >= 0 && y < getCols() && y < PixelMap::get_height();
         const long width = std::min<long>(getRows(), PixelMap::get_width());

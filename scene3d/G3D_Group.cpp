@@ -77,7 +77,10 @@ G3D_ObjectListToRender& G3D_ObjectListToRender::operator=(const G3D_ObjectListTo
     return *this;
 }
 
-G3D_ObjectListToRender::~G3D_ObjectListToRender() { remove_all(); }
+G3D_ObjectListToRender::~G3D_ObjectListToRender()
+{
+    remove_all();
+}
 
 bool G3D_ObjectListToRender::allow_object_to_draw(const G3D_Object* object, bool always) const
 {

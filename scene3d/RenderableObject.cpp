@@ -6,10 +6,10 @@
 #include "render/RenderingQueue.h"
 #include "scene3d/G3D_RQElement.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/shaders/ShadingLight.h"
-#include "scene3d/shaders/ShadowsEvaluator.h"
 #include "scene3d/shaders/AdvancedTextureShader.h"
 #include "scene3d/shaders/Shader.h"
+#include "scene3d/shaders/ShadingLight.h"
+#include "scene3d/shaders/ShadowsEvaluator.h"
 #include "scene3d/shaders/StockShaders.h"
 
 G3D_IMPLEMENT_ANIMATABLE_META(RenderableObject, G3D_Object, nullptr)

@@ -14,6 +14,7 @@ libfreetype-dev fonts-dejavu-core
 libsdl2-dev xvfb xauth x11-apps xdotool
 libosmesa6-dev libglu1-mesa-dev
 imagemagick netpbm openimageio-tools
+clang-format-14
 python3-dev
 ffmpeg
 "

@@ -113,15 +113,16 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     mrvbench::RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [&](const char* what, const std::string& ours, const std::string& anchor) {
+    const auto ratio = [&](const char* what, const std::string& ours, const std::string& anchor)
+    {
         if (const double r = reporter.ratio(ours, anchor))
             std::printf("%-44s %6.2f x new/delete\n", what, r);
     };
     ratio("pool alloc/free, 1 thread", "PoolAllocFree", "HeapNewDelete");
     ratio("registry alloc/free, 1 thread", "SharedRegistryAllocFree/real_time/threads:1",
-                   "SharedHeapNewDelete/real_time/threads:1");
+          "SharedHeapNewDelete/real_time/threads:1");
     ratio("registry alloc/free, 8 threads", "SharedRegistryAllocFree/real_time/threads:8",
-                   "SharedHeapNewDelete/real_time/threads:8");
+          "SharedHeapNewDelete/real_time/threads:8");
     benchmark::Shutdown();
     return 0;
 }

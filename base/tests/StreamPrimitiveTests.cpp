@@ -28,9 +28,9 @@ TEST(Streams, PrimitivesAreRawLittleEndian)
     ompstream os;
     os.writeByte(0x01).writeWord(0x0302).writeDWord(0x07060504);
     os << 1.0f << -2.0;
-    std::vector<unsigned char> expected = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
-                                           0x00, 0x00, 0x80, 0x3F, // 1.0f
-                                           0, 0, 0, 0, 0, 0, 0x00, 0xC0}; // -2.0
+    std::vector<unsigned char> expected = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x00,
+                                           0x00, 0x80, 0x3F,                                // 1.0f
+                                           0,    0,    0,    0,    0,    0,    0x00, 0xC0}; // -2.0
     EXPECT_EQ(Bytes(os), expected);
 
     impstream is(os.buffer(), os.length());

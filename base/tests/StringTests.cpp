@@ -22,7 +22,10 @@ TEST(GString, FormatsLongTextsAndEditsInPlace)
     EXPECT_STREQ(s, "a;;b;;;;c");
     EXPECT_STREQ(s.extract(3, 100), "b;;;;c");
     EXPECT_STREQ(s.extract(100, 1), "");
-    EXPECT_STREQ(GString("a\x03" "b").translate('\x03', ' '), "a b");
+    EXPECT_STREQ(GString("a\x03"
+                         "b")
+                     .translate('\x03', ' '),
+                 "a b");
 }
 
 TEST(GString, ComparesBytewise)
@@ -43,7 +46,8 @@ TEST(GString, LoadsBaseMessagesAndRegisteredLoaders)
     EXPECT_FALSE(missing.loadString(60000u));
     EXPECT_STREQ(missing, "unchanged");
 
-    auto loader = [](unsigned int id, char* buffer, int size, void*) -> int {
+    auto loader = [](unsigned int id, char* buffer, int size, void*) -> int
+    {
         if (id != 60000)
             return 0;
         return snprintf(buffer, size_t(size), "from the loader");

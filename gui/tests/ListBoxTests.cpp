@@ -66,8 +66,9 @@ TEST_F(ListFixture, TabStopsInDialogUnits)
     CClientDC dc(&box);
     if (box.GetFont())
         dc.SelectObject(box.GetFont());
-    int average = (dc.GetTextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52).cx /
-                       26 + 1) / 2;
+    int average =
+        (dc.GetTextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52).cx / 26 + 1) /
+        2;
     ASSERT_GT(average, 0);
     ASSERT_EQ(box.PixelTabStops().size(), 2u);
     EXPECT_EQ(box.PixelTabStops()[0], (average * 4 + 2) / 4);

@@ -2,8 +2,8 @@
 // moves between menus, and cursors by name.
 #include "gui/GMenu.h"
 #include "platform/menus.h"
-#include "platform/resources.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/resources.h"
 #include "platform/windows_ui.h"
 
 #include <gtest/gtest.h>
@@ -125,39 +125,15 @@ TEST(GCursorTest, SystemCursorsAndMissingOnes)
 TEST(GCursorTest, FrameworkCursorsLoadByName)
 {
     GCursor arrow(IDC_ARROW);
-    for (const char* name : {
-        "IDC_COLORPICKER",
-        "IDC_GCADDSEL",
-        "IDC_GCARROW",
-        "IDC_STD_AXE_X",
-        "IDC_STD_AXE_XY",
-        "IDC_STD_AXE_XYZ",
-        "IDC_STD_AXE_XZ",
-        "IDC_STD_AXE_Y",
-        "IDC_STD_AXE_YZ",
-        "IDC_STD_AXE_Z",
-        "IDC_STD_CLOSE_HAND",
-        "IDC_STD_CROSS",
-        "IDC_STD_CSHIFT_X",
-        "IDC_STD_CSHIFT_XY",
-        "IDC_STD_CSHIFT_XYZ",
-        "IDC_STD_CSHIFT_XZ",
-        "IDC_STD_CSHIFT_Y",
-        "IDC_STD_CSHIFT_YZ",
-        "IDC_STD_CSHIFT_Z",
-        "IDC_STD_HAND",
-        "IDC_STD_OPEN_HAND",
-        "IDC_STD_OSHIFT_X",
-        "IDC_STD_OSHIFT_XY",
-        "IDC_STD_OSHIFT_XYZ",
-        "IDC_STD_OSHIFT_XZ",
-        "IDC_STD_OSHIFT_Y",
-        "IDC_STD_OSHIFT_YZ",
-        "IDC_STD_OSHIFT_Z",
-        "IDC_STD_ROT_X",
-        "IDC_STD_ROT_Y",
-        "IDC_STD_ROT_Z",
-        "IDC_STD_TARGET"})
+    for (const char* name :
+         {"IDC_COLORPICKER",   "IDC_GCADDSEL",      "IDC_GCARROW",        "IDC_STD_AXE_X",
+          "IDC_STD_AXE_XY",    "IDC_STD_AXE_XYZ",   "IDC_STD_AXE_XZ",     "IDC_STD_AXE_Y",
+          "IDC_STD_AXE_YZ",    "IDC_STD_AXE_Z",     "IDC_STD_CLOSE_HAND", "IDC_STD_CROSS",
+          "IDC_STD_CSHIFT_X",  "IDC_STD_CSHIFT_XY", "IDC_STD_CSHIFT_XYZ", "IDC_STD_CSHIFT_XZ",
+          "IDC_STD_CSHIFT_Y",  "IDC_STD_CSHIFT_YZ", "IDC_STD_CSHIFT_Z",   "IDC_STD_HAND",
+          "IDC_STD_OPEN_HAND", "IDC_STD_OSHIFT_X",  "IDC_STD_OSHIFT_XY",  "IDC_STD_OSHIFT_XYZ",
+          "IDC_STD_OSHIFT_XZ", "IDC_STD_OSHIFT_Y",  "IDC_STD_OSHIFT_YZ",  "IDC_STD_OSHIFT_Z",
+          "IDC_STD_ROT_X",     "IDC_STD_ROT_Y",     "IDC_STD_ROT_Z",      "IDC_STD_TARGET"})
     {
         GCursor cursor(name);
         EXPECT_NE(HICON(cursor), nullptr) << name;

@@ -150,8 +150,8 @@ TEST(DatabasePlacement, ObjectsPlacedInADatabase)
         GObjectPlacement base;
         base.GObjectPlacement::write(old);
         old << GFile(file) << GString("root thing");
-        ODB_ObjectPlacement* p = g_cast<ODB_ObjectPlacement>(
-            GMetaClass::BuildByName("ODB_ObjectPlacement"));
+        ODB_ObjectPlacement* p =
+            g_cast<ODB_ObjectPlacement>(GMetaClass::BuildByName("ODB_ObjectPlacement"));
         ASSERT_NE(p, nullptr);
         impstream in(old.buffer(), old.length());
         p->read(in);
@@ -293,8 +293,7 @@ TEST(ExternalObjects, ReferencesFindTheirHosts)
     }
     {
         ObjectDatabase db(b.c_str(), IO_ReadWrite);
-        db.append_object(nullptr, "to c",
-                         new ODB_ReferenceToObject(c.c_str(), Name("", "target")));
+        db.append_object(nullptr, "to c", new ODB_ReferenceToObject(c.c_str(), Name("", "target")));
     }
     ObjectDatabase da(a.c_str(), IO_ReadWrite);
     GText own("own");
@@ -348,8 +347,9 @@ Owned<PixelMap> WriteMovie(const std::string& path, int frames)
         Owned<PixelMap> map(new PixelMap(16, 8, AbstractImage::RGB));
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 16; ++x)
-                map->set_pixel(x, y, RGB_Color((unsigned char)(x * 15), (unsigned char)(y * 30),
-                                               (unsigned char)(n * 50)));
+                map->set_pixel(x, y,
+                               RGB_Color((unsigned char)(x * 15), (unsigned char)(y * 30),
+                                         (unsigned char)(n * 50)));
         EXPECT_TRUE(out.put_map(map->get_handle()));
         if (n == 0)
             first = std::move(map);
@@ -387,7 +387,11 @@ TEST(StoredMovies, PlayFromInsideALibraryInAFolderWithPlus)
     EXPECT_EQ(parsedFile, GFile(file));
     EXPECT_EQ(parsedName, GResourceFullName(GResourcePath("films"), "clip",
                                             ODB_MovieAttribute::GetMovieResourceType()));
-    for (const char* bad : {"no plus", "x.odb+\x01" "folder", "x.odb+\x05" "a\x04"})
+    for (const char* bad : {"no plus",
+                            "x.odb+\x01"
+                            "folder",
+                            "x.odb+\x05"
+                            "a\x04"})
         EXPECT_FALSE(ODB_MovieAttribute::ParseMovieName(bad, parsedFile, parsedName)) << bad;
 
     {
@@ -630,7 +634,8 @@ TEST(HostileLibraries, RefusedCleanly)
         // Counts that promise more than the record holds.
         const std::string counts[] = {
             Written([](opstream& os) { os.writeByte(0), os.writeDWord(0xFFFFFFF0u); }),
-            Written([](opstream& os) { os.writeByte(0), os.writeDWord(1), os.writeDWord(0x7FFFFFF0u); }),
+            Written([](opstream& os)
+                    { os.writeByte(0), os.writeDWord(1), os.writeDWord(0x7FFFFFF0u); }),
         };
         for (size_t i = 0; i < std::size(counts); ++i)
         {
@@ -653,8 +658,8 @@ TEST(HostileLibraries, RefusedCleanly)
     }
     {
         ObjectDatabase db(good.c_str(), IO_ReadWrite);
-        for (const char* n : {"absolute", "climbing", "climbing 2", "the library itself",
-                              "the library itself 2"})
+        for (const char* n :
+             {"absolute", "climbing", "climbing 2", "the library itself", "the library itself 2"})
         {
             auto* m = g_cast<ODB_ExternalObject>(db.get_mediator(Name("", n)));
             ASSERT_NE(m, nullptr) << n;

@@ -40,8 +40,9 @@ inline PixelMap* Picture(int seed)
     PixelMap* map = new PixelMap(3, 2, AbstractImage::RGB);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
-            map->set_pixel(x, y, RGB_Color((unsigned char)(seed + x), (unsigned char)(y * 40),
-                                           (unsigned char)(seed * 3)));
+            map->set_pixel(x, y,
+                           RGB_Color((unsigned char)(seed + x), (unsigned char)(y * 40),
+                                     (unsigned char)(seed * 3)));
     return map;
 }
 

@@ -127,9 +127,9 @@ TEST(ObjectDatabaseFile, ThousandObjectsReadBackInAnotherProcess)
         lobs += e.path().extension() == ".lob";
     EXPECT_EQ(lobs, kObjects / 4);
 
-    EXPECT_EQ(guitest::RunChild("ObjectDatabaseChild.ReadsLibraryReadOnly",
-                                {"ODB_CHILD_FILE=" + file}),
-              0);
+    EXPECT_EQ(
+        guitest::RunChild("ObjectDatabaseChild.ReadsLibraryReadOnly", {"ODB_CHILD_FILE=" + file}),
+        0);
 }
 
 namespace
@@ -332,7 +332,8 @@ TEST(ObjectDatabaseFile, ConversionsRunLastRegisteredFirst)
     gCalls.clear();
     gConverting = true;
     EXPECT_EQ(TextOf(db.get_object("keep")), "xBA");
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"prepare B", "prepare A", "convert B", "convert A"}));
+    EXPECT_EQ(gCalls,
+              (std::vector<std::string>{"prepare B", "prepare A", "convert B", "convert A"}));
     EXPECT_EQ(db.get_object("drop"), nullptr);
     EXPECT_TRUE(db.object_exists("drop"));
     gConverting = false;
@@ -381,10 +382,10 @@ TEST(ObjectAttributes, UnknownClassIsKeptByteForByte)
     db.append_object(&t, "thing", nullptr);
     ODB_Mediator* m = db.get_mediator("thing");
 
-    gTransientMeta = new GMetaClass(nullptr, TransientAttribute::gTypeInfo_, "OdbTransientAttribute",
-                                    &GDefaultBuilder<TransientAttribute>,
-                                    &GDefaultDestroyer<TransientAttribute>,
-                                    &ODB_ObjectAttribute::gMetaClass_);
+    gTransientMeta =
+        new GMetaClass(nullptr, TransientAttribute::gTypeInfo_, "OdbTransientAttribute",
+                       &GDefaultBuilder<TransientAttribute>, &GDefaultDestroyer<TransientAttribute>,
+                       &ODB_ObjectAttribute::gMetaClass_);
     ompstream written;
     {
         ODB_AttributesArray array;
@@ -427,8 +428,8 @@ TEST(ObjectAttributes, UnknownClassIsKeptByteForByte)
     db.copy_object_to("thing", db, "copy");
     EXPECT_TRUE(db.pack());
     ompstream copied;
-    ASSERT_TRUE(db.extract_to(copied, GResourceFullName(GResourcePath(), "copy",
-                                                        "OdbTransientAttribute")));
+    ASSERT_TRUE(
+        db.extract_to(copied, GResourceFullName(GResourcePath(), "copy", "OdbTransientAttribute")));
     EXPECT_EQ(Bytes(copied), Bytes(original));
 }
 

@@ -24,8 +24,8 @@ struct GLLayer
     explicit GLLayer(int bits)
     {
         BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, kHeight, 1, WORD(bits), BI_RGB, 0, 0,
-                          0, 0, 0};
+        info.bmiHeader = {
+            sizeof(BITMAPINFOHEADER), kWidth, kHeight, 1, WORD(bits), BI_RGB, 0, 0, 0, 0, 0};
         void* pixels = nullptr;
         bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
         dc = CreateCompatibleDC(nullptr);

@@ -160,8 +160,8 @@ BOOL CColorDialog::OnCommand(WPARAM wParam, LPARAM lParam)
         auto get = [this](int id, int most)
         { return std::clamp(int(::GetDlgItemInt(m_hWnd, id, nullptr, FALSE)), 0, most); };
         if (id >= COLOR_RED)
-            ShowColor(RGB(get(COLOR_RED, 255), get(COLOR_GREEN, 255), get(COLOR_BLUE, 255)),
-                      false, true);
+            ShowColor(RGB(get(COLOR_RED, 255), get(COLOR_GREEN, 255), get(COLOR_BLUE, 255)), false,
+                      true);
         else
             ShowColor(ColorHLSToRGB(WORD(get(COLOR_HUE, kHlsMax)), WORD(get(COLOR_LUM, kHlsMax)),
                                     WORD(get(COLOR_SAT, kHlsMax))),

@@ -1,5 +1,6 @@
 // Documents, templates, the document manager and views.
 #include "platform/mfc/afxdoc.h"
+#include "platform/fileapi.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxdlgs.h"
 #include "platform/mfc/afxexcept.h"
@@ -7,7 +8,6 @@
 #include "platform/mfc/afxgdi.h"
 #include "platform/mfc/afxids.h"
 #include "platform/mfc/afxmodule.h"
-#include "platform/fileapi.h"
 #include "platform/resources.h"
 
 #include <algorithm>
@@ -94,8 +94,8 @@ CView* CDocument::GetNextView(POSITION& position) const
         position = nullptr;
         return nullptr;
     }
-    position = index + 1 < m_viewList.size() ? reinterpret_cast<POSITION>(uintptr_t(index + 2))
-                                             : nullptr;
+    position =
+        index + 1 < m_viewList.size() ? reinterpret_cast<POSITION>(uintptr_t(index + 2)) : nullptr;
     return m_viewList[index];
 }
 
@@ -104,7 +104,8 @@ void CDocument::UpdateAllViews(CView* sender, LPARAM hint, CObject* hintObject)
     // A copy: a view may close while it updates.
     std::vector<CView*> views = m_viewList;
     for (CView* view : views)
-        if (view != sender && std::find(m_viewList.begin(), m_viewList.end(), view) != m_viewList.end())
+        if (view != sender &&
+            std::find(m_viewList.begin(), m_viewList.end(), view) != m_viewList.end())
             view->OnUpdate(sender, hint, hintObject);
 }
 
@@ -462,8 +463,8 @@ CDocManager::~CDocManager()
 
 void CDocManager::AddDocTemplate(CDocTemplate* docTemplate)
 {
-    if (docTemplate &&
-        std::find(m_templateList.begin(), m_templateList.end(), docTemplate) == m_templateList.end())
+    if (docTemplate && std::find(m_templateList.begin(), m_templateList.end(), docTemplate) ==
+                           m_templateList.end())
         m_templateList.push_back(docTemplate);
 }
 
@@ -480,9 +481,8 @@ CDocTemplate* CDocManager::GetNextDocTemplate(POSITION& position) const
         position = nullptr;
         return nullptr;
     }
-    position = index + 1 < m_templateList.size()
-                   ? reinterpret_cast<POSITION>(uintptr_t(index + 2))
-                   : nullptr;
+    position = index + 1 < m_templateList.size() ? reinterpret_cast<POSITION>(uintptr_t(index + 2))
+                                                 : nullptr;
     return m_templateList[index];
 }
 
@@ -605,10 +605,10 @@ void CDocManager::CloseAllDocuments()
 // ---- CView --------------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CView, CWnd)
-    ON_WM_CREATE()
-    ON_WM_DESTROY()
-    ON_WM_PAINT()
-    ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdateMsg)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_PAINT()
+ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdateMsg)
 END_MESSAGE_MAP()
 
 CView::CView() = default;
@@ -712,19 +712,22 @@ BOOL CView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handler
 // ---- CScrollView --------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CScrollView, CView)
-    ON_WM_HSCROLL()
-    ON_WM_VSCROLL()
-    ON_WM_SIZE()
+ON_WM_HSCROLL()
+ON_WM_VSCROLL()
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 void CScrollView::SetScrollSizes(int mapMode, SIZE total, const SIZE& page, const SIZE& line)
 {
     m_nMapMode = mapMode;
     m_totalLog = CSize(std::max(0L, long(total.cx)), std::max(0L, long(total.cy)));
-    m_pageDev = CSize(page.cx ? page.cx : m_totalLog.cx / 10, page.cy ? page.cy : m_totalLog.cy / 10);
+    m_pageDev =
+        CSize(page.cx ? page.cx : m_totalLog.cx / 10, page.cy ? page.cy : m_totalLog.cy / 10);
     m_lineDev = CSize(line.cx ? line.cx : m_pageDev.cx / 10, line.cy ? line.cy : m_pageDev.cy / 10);
-    if (m_lineDev.cx < 1) m_lineDev.cx = 1;
-    if (m_lineDev.cy < 1) m_lineDev.cy = 1;
+    if (m_lineDev.cx < 1)
+        m_lineDev.cx = 1;
+    if (m_lineDev.cy < 1)
+        m_lineDev.cy = 1;
     if (m_hWnd)
     {
         UpdateBars();
@@ -780,15 +783,30 @@ void CScrollView::ScrollBy(int bar, UINT code, UINT pos)
     LONG page = horz ? m_pageDev.cx : m_pageDev.cy;
     switch (code)
     {
-    case SB_LINEUP: cur -= line; break;
-    case SB_LINEDOWN: cur += line; break;
-    case SB_PAGEUP: cur -= page; break;
-    case SB_PAGEDOWN: cur += page; break;
-    case SB_TOP: cur = 0; break;
-    case SB_BOTTOM: cur = horz ? m_totalLog.cx : m_totalLog.cy; break;
+    case SB_LINEUP:
+        cur -= line;
+        break;
+    case SB_LINEDOWN:
+        cur += line;
+        break;
+    case SB_PAGEUP:
+        cur -= page;
+        break;
+    case SB_PAGEDOWN:
+        cur += page;
+        break;
+    case SB_TOP:
+        cur = 0;
+        break;
+    case SB_BOTTOM:
+        cur = horz ? m_totalLog.cx : m_totalLog.cy;
+        break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: cur = LONG(pos); break;
-    default: return;
+    case SB_THUMBPOSITION:
+        cur = LONG(pos);
+        break;
+    default:
+        return;
     }
     ScrollToPosition(horz ? CPoint(cur, m_scrollPos.y) : CPoint(m_scrollPos.x, cur));
 }

@@ -179,7 +179,8 @@ public:
     /// The OLE server's menus and frame: the menus and accelerators of the
     /// two resource ids are loaded (kept by the template); nothing is ever
     /// embedded.
-    void SetServerInfo(UINT embeddingId, UINT inPlaceId = 0, CRuntimeClass* inPlaceFrameClass = nullptr,
+    void SetServerInfo(UINT embeddingId, UINT inPlaceId = 0,
+                       CRuntimeClass* inPlaceFrameClass = nullptr,
                        CRuntimeClass* serverViewClass = nullptr);
     HMENU m_hMenuEmbedding = nullptr;
     HACCEL m_hAccelEmbedding = nullptr;
@@ -265,8 +266,8 @@ public:
     /// `titleId`, offers the filter of `docTemplate` or, without one, of
     /// every template ("name|*.ext" from filterName and filterExt), then
     /// all files; the default extension is the template's.
-    virtual BOOL DoPromptFileName(CString& fileName, UINT titleId, DWORD flags,
-                                  BOOL openFileDialog, CDocTemplate* docTemplate);
+    virtual BOOL DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL openFileDialog,
+                                  CDocTemplate* docTemplate);
     virtual void CloseAllDocuments();
     /// The templates, owned by the manager; a derived manager may reorder
     /// them.

@@ -2,10 +2,10 @@
 #include "platform/mfc/afxdoc.h"
 #include "platform/mfc/afxext.h"
 
+#include "platform/dde.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxids.h"
 #include "platform/mfc/afxmodule.h"
-#include "platform/dde.h"
 #include "platform/resources.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
@@ -180,7 +180,8 @@ CWnd* CFrameWnd::CreateView(CCreateContext* context, UINT id)
     if (!view)
         return nullptr;
     // A view that fails deletes itself (PostNcDestroy).
-    if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, id, context))
+    if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, id,
+                      context))
         return nullptr;
     return view;
 }

@@ -267,7 +267,7 @@ BOOL CMDIChildWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const REC
         PostNcDestroy();
         return FALSE;
     }
-    MDICREATESTRUCT mcs{cs.lpszClass, cs.lpszName, cs.hInstance,     cs.x, cs.y,
+    MDICREATESTRUCT mcs{cs.lpszClass, cs.lpszName, cs.hInstance,    cs.x,           cs.y,
                         cs.cx,        cs.cy,       DWORD(cs.style), LPARAM(context)};
     HWND hwnd;
     bool attached;
@@ -308,7 +308,8 @@ BOOL CMDIChildWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreate
 CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const
 {
     HWND client = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
-    return dynamic_cast<CMDIFrameWnd*>(CWnd::FromHandlePermanent(client ? ::GetParent(client) : nullptr));
+    return dynamic_cast<CMDIFrameWnd*>(
+        CWnd::FromHandlePermanent(client ? ::GetParent(client) : nullptr));
 }
 
 void CMDIChildWnd::MDIDestroy()

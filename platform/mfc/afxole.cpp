@@ -4,9 +4,9 @@
 
 #include "platform/mfc/afxdoc.h"
 
+#include "platform/controls.h"
 #include "platform/kernel.h"
 #include "platform/messages.h"
-#include "platform/controls.h"
 #include "platform/windows_ui.h"
 
 #include <cstring>
@@ -116,8 +116,8 @@ public:
         m_source = GetCapture();
         if (!m_source)
             m_source = WindowFromPoint(cursor);
-        m_button = (GetKeyState(VK_RBUTTON) < 0 && GetKeyState(VK_LBUTTON) >= 0) ? VK_RBUTTON
-                                                                                  : VK_LBUTTON;
+        m_button =
+            (GetKeyState(VK_RBUTTON) < 0 && GetKeyState(VK_LBUTTON) >= 0) ? VK_RBUTTON : VK_LBUTTON;
         HWND tracker = CreateWindowExA(0, TrackerClass(), "", WS_POPUP, 0, 0, 0, 0, nullptr,
                                        nullptr, nullptr, nullptr);
         if (!tracker)
@@ -172,7 +172,8 @@ public:
             }
             if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)
             {
-                if ((m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) && m.wParam == VK_ESCAPE)
+                if ((m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) &&
+                    m.wParam == VK_ESCAPE)
                 {
                     Leave();
                     break;

@@ -11,8 +11,8 @@
 // drops when the dragging button goes up over a target that accepts. It ends
 // with DROPEFFECT_NONE on Esc, when it loses the capture, and when the
 // window the drag started from (the capture window when it began, else the
-// window under the position of the message being handled) or the current target window is destroyed.
-// DoDragDrop always returns.
+// window under the position of the message being handled) or the current target window is
+// destroyed. DoDragDrop always returns.
 //
 // The default OnDragScroll scrolls any window with scroll bars whose client
 // area the mouse rests in near its border (nScrollInset pixels), after
@@ -87,8 +87,7 @@ public:
     BOOL Register(CWnd* wnd);
     virtual void Revoke();
 
-    virtual DROPEFFECT OnDragEnter(CWnd* wnd, COleDataObject* data, DWORD keyState,
-                                   CPoint point);
+    virtual DROPEFFECT OnDragEnter(CWnd* wnd, COleDataObject* data, DWORD keyState, CPoint point);
     virtual DROPEFFECT OnDragOver(CWnd* wnd, COleDataObject* data, DWORD keyState, CPoint point);
     virtual BOOL OnDrop(CWnd* wnd, COleDataObject* data, DROPEFFECT effect, CPoint point);
     /// (DROPEFFECT)-1: OnDrop decides.

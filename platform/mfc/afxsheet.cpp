@@ -169,8 +169,7 @@ LRESULT CPropertySheet::OnCommandHelp(WPARAM wParam, LPARAM lParam)
 
 CPropertySheet::CPropertySheet() = default;
 
-CPropertySheet::CPropertySheet(UINT captionId, CWnd* parent, UINT startPage)
-    : m_pParentWnd(parent)
+CPropertySheet::CPropertySheet(UINT captionId, CWnd* parent, UINT startPage) : m_pParentWnd(parent)
 {
     m_strCaption.LoadString(captionId);
     m_psh.nStartPage = startPage;
@@ -293,8 +292,8 @@ void CPropertySheet::ShowPage(int index)
     {
         HINSTANCE module = nullptr;
         DWORD size = 0;
-        const BYTE* t = FindTemplate(page->m_lpszTemplateName, page->m_hTemplateModule, &module,
-                                     &size);
+        const BYTE* t =
+            FindTemplate(page->m_lpszTemplateName, page->m_hTemplateModule, &module, &size);
         if (!t)
             return;
         // The page's own window is a child, whatever its template says.
@@ -304,8 +303,8 @@ void CPropertySheet::ShowPage(int index)
             return;
         DWORD style = 0;
         memcpy(&style, copy.data() + at, 4);
-        style &= ~DWORD(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE |
-                        DS_MODALFRAME);
+        style &=
+            ~DWORD(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE | DS_MODALFRAME);
         style |= WS_CHILD | DS_CONTROL;
         memcpy(copy.data() + at, &style, 4);
         page->m_bFirstSetActive = TRUE;
@@ -345,11 +344,11 @@ BOOL CPropertySheet::CreateSheet(CWnd* parent, DWORD style, DWORD exStyle)
     DWORD ex = exStyle | WS_EX_CONTROLPARENT;
     memcpy(&t[0], &style, 4);
     memcpy(&t[2], &ex, 4);
-    t[4] = 0;                   // no items
-    t[5] = t[6] = 0;            // position
-    t[7] = 100, t[8] = 50;      // size, set below
-    t.push_back(0);             // no menu
-    t.push_back(0);             // standard class
+    t[4] = 0;              // no items
+    t[5] = t[6] = 0;       // position
+    t[7] = 100, t[8] = 50; // size, set below
+    t.push_back(0);        // no menu
+    t.push_back(0);        // standard class
     AppendText(t, m_strCaption);
     t.push_back(8);
     AppendText(t, "MS Sans Serif");
@@ -383,8 +382,8 @@ BOOL CPropertySheet::CreateSheet(CWnd* parent, DWORD style, DWORD exStyle)
         HINSTANCE module = nullptr;
         DWORD size = 0;
         MrvDialogTemplate parsed;
-        if (const BYTE* pt = FindTemplate(p->m_lpszTemplateName, p->m_hTemplateModule, &module,
-                                          &size);
+        if (const BYTE* pt =
+                FindTemplate(p->m_lpszTemplateName, p->m_hTemplateModule, &module, &size);
             pt && MrvParseDialogTemplate(pt, size, &parsed))
         {
             SIZE s = du(parsed.cx, parsed.cy);
@@ -393,16 +392,15 @@ BOOL CPropertySheet::CreateSheet(CWnd* parent, DWORD style, DWORD exStyle)
         }
     }
     SIZE margin = du(7, 7);
-    m_hTab = ::CreateWindowExA(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP |
-                                                         WS_CLIPSIBLINGS,
-                               0, 0, 10, 10, m_hWnd, HMENU(AFX_IDC_TAB_CONTROL),
-                               AfxGetResourceHandle(), nullptr);
+    m_hTab = ::CreateWindowExA(0, WC_TABCONTROL, "",
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, 0, 0, 10, 10,
+                               m_hWnd, HMENU(AFX_IDC_TAB_CONTROL), AfxGetResourceHandle(), nullptr);
     ::SendMessageA(m_hTab, WM_SETFONT, WPARAM(font), FALSE);
     RECT tab{0, 0, page.cx, page.cy};
     ::SendMessageA(m_hTab, TCM_ADJUSTRECT, TRUE, LPARAM(&tab));
     OffsetRect(&tab, margin.cx - tab.left, margin.cy - tab.top);
-    ::SetWindowPos(m_hTab, nullptr, tab.left, tab.top, tab.right - tab.left,
-                   tab.bottom - tab.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(m_hTab, nullptr, tab.left, tab.top, tab.right - tab.left, tab.bottom - tab.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
     for (size_t i = 0; i < m_pages.size(); ++i)
     {
         CString caption = m_pages[i]->GetCaption();
@@ -429,9 +427,9 @@ BOOL CPropertySheet::CreateSheet(CWnd* parent, DWORD style, DWORD exStyle)
     int x = tab.right - int(buttons.size()) * button.cx - int(buttons.size() - 1) * gap.cx;
     for (const Button& b : buttons)
     {
-        HWND h = ::CreateWindowExA(0, WC_BUTTON, b.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | b.style,
-                                   x, y, button.cx, button.cy, m_hWnd, HMENU(INT_PTR(b.id)),
-                                   AfxGetResourceHandle(), nullptr);
+        HWND h = ::CreateWindowExA(
+            0, WC_BUTTON, b.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | b.style, x, y, button.cx,
+            button.cy, m_hWnd, HMENU(INT_PTR(b.id)), AfxGetResourceHandle(), nullptr);
         ::SendMessageA(h, WM_SETFONT, WPARAM(font), FALSE);
         x += button.cx + gap.cx;
     }

@@ -100,7 +100,11 @@ namespace
 bool ParseDdeCommand(const char* text, std::string& verb, std::string& argument)
 {
     const char* p = text;
-    auto skip = [&] { while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p; };
+    auto skip = [&]
+    {
+        while (*p && std::isspace(static_cast<unsigned char>(*p)))
+            ++p;
+    };
     skip();
     if (*p++ != '[')
         return false;

@@ -24,8 +24,8 @@
 #include "platform/controls.h"
 #include "platform/gdi_draw.h"
 #include "platform/menus.h"
-#include "platform/shellapi.h"
 #include "platform/mfc/afx.h"
+#include "platform/shellapi.h"
 #include "platform/windows_ui.h"
 
 class CDC;

@@ -13,7 +13,9 @@ namespace mrvbench
 class RateReporter : public benchmark::ConsoleReporter
 {
 public:
-    explicit RateReporter(std::string counter = "items_per_second") : m_counter(std::move(counter)) {}
+    explicit RateReporter(std::string counter = "items_per_second") : m_counter(std::move(counter))
+    {
+    }
 
     void ReportRuns(const std::vector<Run>& runs) override
     {

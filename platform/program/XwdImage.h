@@ -20,8 +20,9 @@ struct XwdImage
 inline bool ReadXwd(const std::vector<unsigned char>& d, XwdImage* out)
 {
     *out = XwdImage{};
-    auto be = [&](size_t i)
-    { return uint32_t(d[i]) << 24 | uint32_t(d[i + 1]) << 16 | uint32_t(d[i + 2]) << 8 | d[i + 3]; };
+    auto be = [&](size_t i) {
+        return uint32_t(d[i]) << 24 | uint32_t(d[i + 1]) << 16 | uint32_t(d[i + 2]) << 8 | d[i + 3];
+    };
     if (d.size() < 100)
         return false;
     uint32_t headerSize = be(0), format = be(8), width = be(16), height = be(20);

@@ -578,7 +578,6 @@ struct Registrar
     }
 };
 
-
 void RegisterDialogClass()
 {
     static bool done = false;

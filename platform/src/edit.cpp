@@ -26,7 +26,6 @@ struct EditData : ControlData
     int leftMargin = 1, rightMargin = 1;
 };
 
-
 EditData* Data(HWND h)
 {
     return ControlDataOf<EditData>(h);

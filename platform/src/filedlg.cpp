@@ -263,8 +263,7 @@ std::vector<BYTE> FrameTemplate(const char* title, bool save)
     t.Item(V | T | ES_AUTOHSCROLL | WS_BORDER, 60, 110, 155, 12, edt1, kEdit, nullptr, "");
     t.Item(V | SS_LEFT, 7, 128, 50, 8, stc2, kStatic, nullptr, "Files of &type:");
     t.Item(V | T | CBS_DROPDOWNLIST | WS_VSCROLL, 60, 126, 155, 100, cmb1, kCombo, nullptr, "");
-    t.Item(V | T | BS_AUTOCHECKBOX, 60, 144, 80, 10, chx1, kButton, nullptr,
-           "Open as &read-only");
+    t.Item(V | T | BS_AUTOCHECKBOX, 60, 144, 80, 10, chx1, kButton, nullptr, "Open as &read-only");
     t.Item(V | T | BS_DEFPUSHBUTTON | WS_GROUP, 223, 110, 50, 14, IDOK, kButton, nullptr,
            save ? "&Save" : "&Open");
     t.Item(V | T | BS_PUSHBUTTON, 223, 127, 50, 14, IDCANCEL, kButton, nullptr, "Cancel");
@@ -326,7 +325,8 @@ HIMAGELIST MakeImages()
     return list;
 }
 
-// ---- the folder ----------------------------------------------------------------------------------
+// ---- the folder
+// ----------------------------------------------------------------------------------
 
 std::vector<std::string> ActivePatterns(FileDialog* d)
 {
@@ -391,7 +391,8 @@ void FillList(FileDialog* d)
                 continue;
             if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 folders.push_back(name);
-            else if (std::any_of(patterns.begin(), patterns.end(), [&](const std::string& p)
+            else if (std::any_of(patterns.begin(), patterns.end(),
+                                 [&](const std::string& p)
                                  { return PathMatchSpecA(name.c_str(), p.c_str()) != FALSE; }))
                 files.push_back(name);
         } while (FindNextFileA(find, &fd));
@@ -500,8 +501,8 @@ bool RenameItem(FileDialog* d, const NMLVDISPINFOA* di)
     }
     if (!MoveFileExA(Join(d->folder, old).c_str(), Join(d->folder, name).c_str(), 0))
     {
-        MessageBoxA(d->frame, ("Cannot rename '" + old + "' to '" + name + "'.").c_str(),
-                    "Rename", MB_OK | MB_ICONHAND);
+        MessageBoxA(d->frame, ("Cannot rename '" + old + "' to '" + name + "'.").c_str(), "Rename",
+                    MB_OK | MB_ICONHAND);
         return false;
     }
     return true;
@@ -552,7 +553,8 @@ bool Acceptable(FileDialog* d, const std::string& path)
     std::string name = NamePart(path);
     if (!IsFolder(Parent(path)))
     {
-        MessageBoxA(d->frame, (path + "\nPath does not exist.\nCheck the path and try again.").c_str(),
+        MessageBoxA(d->frame,
+                    (path + "\nPath does not exist.\nCheck the path and try again.").c_str(),
                     title.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
@@ -579,8 +581,7 @@ bool Acceptable(FileDialog* d, const std::string& path)
         if (MessageBoxA(d->frame, (name + " already exists.\nDo you want to replace it?").c_str(),
                         title.c_str(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
             return false;
-    if (exists && (flags & OFN_NOREADONLYRETURN) &&
-        (Attributes(path) & FILE_ATTRIBUTE_READONLY))
+    if (exists && (flags & OFN_NOREADONLYRETURN) && (Attributes(path) & FILE_ATTRIBUTE_READONLY))
     {
         MessageBoxA(d->frame, (name + "\nThis file is read-only.\nUse a different name.").c_str(),
                     title.c_str(), MB_OK | MB_ICONEXCLAMATION);
@@ -640,7 +641,8 @@ void OnOk(FileDialog* d)
     }
     std::vector<std::string> paths;
     for (const std::string& n : names)
-        paths.push_back(validate ? WithDefaultExt(d, Resolve(d->folder, n)) : Resolve(d->folder, n));
+        paths.push_back(validate ? WithDefaultExt(d, Resolve(d->folder, n))
+                                 : Resolve(d->folder, n));
     if (validate)
         for (const std::string& p : paths)
             if (!Acceptable(d, p))
@@ -780,7 +782,8 @@ LRESULT OnCdm(FileDialog* d, UINT m, WPARAM wp, LPARAM lp)
     }
 }
 
-// ---- the frame -----------------------------------------------------------------------------------
+// ---- the frame
+// -----------------------------------------------------------------------------------
 
 bool InitFrame(HWND h, FileDialog* d)
 {
@@ -982,8 +985,7 @@ INT_PTR CALLBACK FrameProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         case LVN_ITEMCHANGED:
         {
             auto* nm = reinterpret_cast<NMLISTVIEW*>(lp);
-            if (!d->filling && ((nm->uOldState ^ nm->uNewState) & LVIS_SELECTED) &&
-                !d->selPending)
+            if (!d->filling && ((nm->uOldState ^ nm->uNewState) & LVIS_SELECTED) && !d->selPending)
             {
                 d->selPending = true;
                 PostMessageA(h, kSelChanged, 0, 0);
@@ -1039,8 +1041,8 @@ LRESULT CALLBACK ViewProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEW, "",
                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_LIST | LVS_SHOWSELALWAYS |
                             LVS_EDITLABELS | LVS_SHAREIMAGELISTS | LVS_SINGLESEL,
-                        0, 0, r.right, r.bottom, h,
-                        reinterpret_cast<HMENU>(UINT_PTR(kListId)), nullptr, nullptr);
+                        0, 0, r.right, r.bottom, h, reinterpret_cast<HMENU>(UINT_PTR(kListId)),
+                        nullptr, nullptr);
         return 0;
     }
     case WM_SIZE:

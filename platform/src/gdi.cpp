@@ -1344,7 +1344,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int x
         return FALSE;
     POINT pd = ToDevice(d, x, y);
     POINT ps = s ? ToDevice(s, xs, ys) : POINT{0, 0};
-    return Blit(d, pd.x, pd.y, width, height, s ? DrawTarget(s) : nullptr, s, ps.x, ps.y, ws, hs, rop)
+    return Blit(d, pd.x, pd.y, width, height, s ? DrawTarget(s) : nullptr, s, ps.x, ps.y, ws, hs,
+                rop)
                ? TRUE
                : FALSE;
 }

@@ -122,9 +122,9 @@ struct DcObject : GdiObject
     bool hasVisible = false;
     DcState state;
     std::vector<DcState> saved;
-    int pixelFormat = 0; // OpenGL pixel format (SetPixelFormat), 0: none
-    HWND window = nullptr;     // of a window DC
-    bool wholeWindow = false;  // a window DC of the whole window, not the client area
+    int pixelFormat = 0;      // OpenGL pixel format (SetPixelFormat), 0: none
+    HWND window = nullptr;    // of a window DC
+    bool wholeWindow = false; // a window DC of the whole window, not the client area
 };
 
 struct IconObject : GdiObject

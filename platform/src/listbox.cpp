@@ -46,7 +46,6 @@ struct ComboData : ControlData
     bool pressed = false;
 };
 
-
 int FontHeight(HFONT f)
 {
     HDC dc = CreateCompatibleDC(nullptr);

@@ -234,7 +234,8 @@ void ChildGone(HWND client, HWND child)
     std::vector<HWND> rest = Children(client, false, false);
     rest.erase(std::remove(rest.begin(), rest.end(), child), rest.end());
     // The child going hears that it lost the activation, and to which child.
-    SendMessageA(child, WM_MDIACTIVATE, WPARAM(child), LPARAM(rest.empty() ? nullptr : rest.front()));
+    SendMessageA(child, WM_MDIACTIVATE, WPARAM(child),
+                 LPARAM(rest.empty() ? nullptr : rest.front()));
     if (rest.empty() || !Data(client))
     {
         RefreshWindowList(client);
@@ -462,8 +463,8 @@ LRESULT CALLBACK MdiClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
             if (IsZoomed(a))
             {
                 MINMAXINFO mmi = QueryMinMaxInfo(a);
-                SetWindowPos(a, nullptr, mmi.ptMaxPosition.x, mmi.ptMaxPosition.y,
-                             mmi.ptMaxSize.x, mmi.ptMaxSize.y, SWP_NOZORDER | SWP_NOACTIVATE);
+                SetWindowPos(a, nullptr, mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxSize.x,
+                             mmi.ptMaxSize.y, SWP_NOZORDER | SWP_NOACTIVATE);
             }
         return 0;
     default:

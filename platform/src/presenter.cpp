@@ -3,8 +3,8 @@
 // calls happen on the presenter's own thread; windows painted from any
 // thread reach the screen through the dirty rectangles of their rasters.
 #include "gdi_internal.h"
-#include "win_internal.h"
 #include "platform/shellapi.h"
+#include "win_internal.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -526,8 +526,7 @@ BOOL MrvStartPresenter()
             // With a display, a processor fault is shown in a message box
             // by a program of our own, beside this library.
             Dl_info info;
-            if (dladdr(reinterpret_cast<const void*>(&MrvStartPresenter), &info) &&
-                info.dli_fname)
+            if (dladdr(reinterpret_cast<const void*>(&MrvStartPresenter), &info) && info.dli_fname)
             {
                 std::string path = info.dli_fname;
                 path = path.substr(0, path.rfind('/') + 1) + "mrvfatalbox";

@@ -14,7 +14,8 @@
 #include <limits>
 #include <string>
 
-namespace {
+namespace
+{
 
 DWORD ProcessorCount(DWORD_PTR* mask)
 {
@@ -22,15 +23,20 @@ DWORD ProcessorCount(DWORD_PTR* mask)
     CPU_ZERO(&set);
     DWORD count = 0;
     *mask = 0;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        for (int i = 0; i < CPU_SETSIZE; ++i) {
-            if (CPU_ISSET(i, &set)) {
-                if (i < int(sizeof(DWORD_PTR) * 8)) *mask |= DWORD_PTR(1) << i;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+    {
+        for (int i = 0; i < CPU_SETSIZE; ++i)
+        {
+            if (CPU_ISSET(i, &set))
+            {
+                if (i < int(sizeof(DWORD_PTR) * 8))
+                    *mask |= DWORD_PTR(1) << i;
                 ++count;
             }
         }
     }
-    if (count == 0) {
+    if (count == 0)
+    {
         long n = sysconf(_SC_NPROCESSORS_ONLN);
         count = n > 0 ? DWORD(n) : 1;
         *mask = count >= sizeof(DWORD_PTR) * 8 ? ~DWORD_PTR(0) : (DWORD_PTR(1) << count) - 1;
@@ -50,7 +56,8 @@ thread_local DWORD t_batchLimit = kDefaultBatchLimit;
 
 void GetSystemInfo(LPSYSTEM_INFO info)
 {
-    if (!info) return;
+    if (!info)
+        return;
     std::memset(info, 0, sizeof *info);
 #if defined(__x86_64__)
     info->wProcessorArchitecture = PROCESSOR_ARCHITECTURE_AMD64;
@@ -72,11 +79,15 @@ void GetSystemInfo(LPSYSTEM_INFO info)
 
 void GlobalMemoryStatus(LPMEMORYSTATUS status)
 {
-    if (!status) return;
+    if (!status)
+        return;
     std::memset(status, 0, sizeof *status);
     status->dwLength = sizeof *status;
-    struct sysinfo si {};
-    if (sysinfo(&si) == 0) {
+    struct sysinfo si
+    {
+    };
+    if (sysinfo(&si) == 0)
+    {
         unsigned long long unit = si.mem_unit ? si.mem_unit : 1;
         unsigned long long total = si.totalram * unit;
         unsigned long long avail = (si.freeram + si.bufferram) * unit;
@@ -92,7 +103,8 @@ void GlobalMemoryStatus(LPMEMORYSTATUS status)
 
 BOOL AttachThreadInput(DWORD idAttach, DWORD idAttachTo, BOOL)
 {
-    if (idAttach == 0 || idAttachTo == 0 || idAttach == idAttachTo) {
+    if (idAttach == 0 || idAttachTo == 0 || idAttach == idAttachTo)
+    {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -111,17 +123,20 @@ DWORD GdiGetBatchLimit()
     return t_batchLimit;
 }
 
-namespace {
+namespace
+{
 
 // Copies a name into a caller's buffer; `withZero`: the length reported on
 // success counts the terminating zero.
 BOOL ReturnName(const std::string& name, LPSTR buffer, LPDWORD size, bool withZero, DWORD error)
 {
-    if (!size) {
+    if (!size)
+    {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (!buffer || *size < name.size() + 1) {
+    if (!buffer || *size < name.size() + 1)
+    {
         *size = DWORD(name.size() + 1);
         SetLastError(error);
         return FALSE;
@@ -182,7 +197,8 @@ BOOL MrvGetProcessStartTime(DWORD processId, ULONGLONG* startTime)
     int field = 2;
     unsigned long long start = 0;
     bool zombie = false;
-    while (*p && field < 22) {
+    while (*p && field < 22)
+    {
         while (*p == ' ')
             ++p;
         ++field;

@@ -152,8 +152,8 @@ int ChoosePixelFormat(HDC h, const PIXELFORMATDESCRIPTOR* want)
         return 0;
     }
     TargetKind kind = KindOf(dc);
-    const DWORD required =
-        want->dwFlags & (PFD_DRAW_TO_WINDOW | PFD_DRAW_TO_BITMAP | PFD_SUPPORT_GDI | PFD_SUPPORT_OPENGL);
+    const DWORD required = want->dwFlags & (PFD_DRAW_TO_WINDOW | PFD_DRAW_TO_BITMAP |
+                                            PFD_SUPPORT_GDI | PFD_SUPPORT_OPENGL);
     const bool wantDouble = (want->dwFlags & PFD_DOUBLEBUFFER) != 0;
     const bool anyBuffering = (want->dwFlags & PFD_DOUBLEBUFFER_DONTCARE) != 0;
     const int wantDepth = (want->dwFlags & PFD_DEPTH_DONTCARE) ? 0 : want->cDepthBits;

@@ -1681,9 +1681,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     pos.cx = (flags & SWP_NOSIZE) ? Width(old) : std::max(0, cx);
     pos.cy = (flags & SWP_NOSIZE) ? Height(old) : std::max(0, cy);
     pos.flags = flags;
-    if (!(flags & SWP_NOSENDCHANGING) &&
-        (flags & (SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER)) !=
-            (SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER))
+    if (!(flags & SWP_NOSENDCHANGING) && (flags & (SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER)) !=
+                                             (SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER))
     {
         SendMessageA(hwnd, WM_WINDOWPOSCHANGING, 0, LPARAM(&pos));
         // The window may keep its place, size or rank in the z-order.
@@ -1733,7 +1732,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     bool clientSized;
     {
         WinGuard g(WinLock());
-        clientSized = Width(w->client) != Width(oldClient) || Height(w->client) != Height(oldClient);
+        clientSized =
+            Width(w->client) != Width(oldClient) || Height(w->client) != Height(oldClient);
     }
     if (flags & SWP_SHOWWINDOW)
     {

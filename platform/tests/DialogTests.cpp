@@ -484,7 +484,8 @@ TEST(Unattended, EveryModalLoopAnswersAtOnceAndSaysSo)
               IDNO);
     EXPECT_EQ(DialogBoxParam(Self(), MAKEINTRESOURCE(IDD_INPUTBOX), nullptr, InputBox, 0),
               100 + IDCANCEL); // the dialog's own answer to Esc
-    EXPECT_EQ(DialogBoxParam(Self(), MAKEINTRESOURCE(IDD_INPUTBOX), nullptr, Stubborn, 0), IDCANCEL);
+    EXPECT_EQ(DialogBoxParam(Self(), MAKEINTRESOURCE(IDD_INPUTBOX), nullptr, Stubborn, 0),
+              IDCANCEL);
     HWND owner = CreateWindowEx(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
                                 nullptr, nullptr, nullptr);
     HMENU menu = CreatePopupMenu();

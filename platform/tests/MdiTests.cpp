@@ -138,8 +138,8 @@ struct SizeMoveFixture : ::testing::Test
         gOwnCaption = 0;
         gOwnFrame = CLR_INVALID;
         // 400 x 300 client area at (100, 100).
-        parent = CreateWindowEx(0, "SizeMoveProbe", "parent", WS_POPUP | WS_VISIBLE, 100, 100,
-                                400, 300, nullptr, nullptr, nullptr, nullptr);
+        parent = CreateWindowEx(0, "SizeMoveProbe", "parent", WS_POPUP | WS_VISIBLE, 100, 100, 400,
+                                300, nullptr, nullptr, nullptr, nullptr);
         Pump();
     }
     void TearDown() override
@@ -168,18 +168,48 @@ TEST_F(SizeMoveFixture, ACaptionlessChildIsSizedByItsBorderWithinTheClientAreaAn
     };
     // The child is at (50, 50)-(200, 150) with a 4-pixel sizing border.
     const Case cases[] = {
-        {"lower right corner", {199, 149}, {229, 169}, {}, {}, {50, 50, 230, 170}, WMSZ_BOTTOMRIGHT},
-        {"right edge, past the parent", {199, 100}, {900, 100}, {}, {}, {50, 50, 400, 150},
+        {"lower right corner",
+         {199, 149},
+         {229, 169},
+         {},
+         {},
+         {50, 50, 230, 170},
+         WMSZ_BOTTOMRIGHT},
+        {"right edge, past the parent",
+         {199, 100},
+         {900, 100},
+         {},
+         {},
+         {50, 50, 400, 150},
          WMSZ_RIGHT},
-        {"left edge, past the parent", {50, 100}, {-300, 100}, {}, {}, {0, 50, 200, 150},
+        {"left edge, past the parent",
+         {50, 100},
+         {-300, 100},
+         {},
+         {},
+         {0, 50, 200, 150},
          WMSZ_LEFT},
-        {"top edge, past the bottom", {100, 50}, {100, 290}, {}, {}, {50, 142, 200, 150},
-         WMSZ_TOP},
-        {"left edge, below the minimum", {50, 100}, {190, 100}, {100, 80}, {}, {100, 50, 200, 150},
+        {"top edge, past the bottom", {100, 50}, {100, 290}, {}, {}, {50, 142, 200, 150}, WMSZ_TOP},
+        {"left edge, below the minimum",
+         {50, 100},
+         {190, 100},
+         {100, 80},
+         {},
+         {100, 50, 200, 150},
          WMSZ_LEFT},
-        {"lower right, above the maximum", {199, 149}, {390, 290}, {}, {180, 120},
-         {50, 50, 230, 170}, WMSZ_BOTTOMRIGHT},
-        {"lower right, below the minimum", {199, 149}, {0, 0}, {100, 80}, {}, {50, 50, 150, 130},
+        {"lower right, above the maximum",
+         {199, 149},
+         {390, 290},
+         {},
+         {180, 120},
+         {50, 50, 230, 170},
+         WMSZ_BOTTOMRIGHT},
+        {"lower right, below the minimum",
+         {199, 149},
+         {0, 0},
+         {100, 80},
+         {},
+         {50, 50, 150, 130},
          WMSZ_BOTTOMRIGHT},
     };
     for (const Case& c : cases)
@@ -400,10 +430,15 @@ TEST_F(MdiFixture, TileAndCascadeShareTheClientArea)
         {2, MDITILE_VERTICAL, {{0, 0, 300, 400}, {300, 0, 600, 400}}},
         {2, MDITILE_HORIZONTAL, {{0, 0, 600, 200}, {0, 200, 600, 400}}},
         {3, MDITILE_VERTICAL, {{0, 0, 200, 400}, {200, 0, 400, 400}, {400, 0, 600, 400}}},
-        {4, MDITILE_VERTICAL,
+        {4,
+         MDITILE_VERTICAL,
          {{0, 0, 300, 200}, {0, 200, 300, 400}, {300, 0, 600, 200}, {300, 200, 600, 400}}},
-        {5, MDITILE_HORIZONTAL,
-         {{0, 0, 600, 133}, {0, 133, 300, 266}, {300, 133, 600, 266}, {0, 266, 300, 400},
+        {5,
+         MDITILE_HORIZONTAL,
+         {{0, 0, 600, 133},
+          {0, 133, 300, 266},
+          {300, 133, 600, 266},
+          {0, 266, 300, 400},
           {300, 266, 600, 400}}},
     };
     for (const Case& t : tiles)

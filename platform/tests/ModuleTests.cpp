@@ -153,7 +153,8 @@ TEST(Modules, DamagedLibrariesAreRefusedWithTheLoadersReason)
     std::string bin = PluginPath().substr(0, PluginPath().rfind('/'));
     mrvtest::ScratchFolder folder;
     std::string cut = folder.file("cut.mxm");
-    std::vector<unsigned char> head = mrvtest::ReadBytes(mrvtest::InProgramFolder("libMRV_PLATFORM.so"));
+    std::vector<unsigned char> head =
+        mrvtest::ReadBytes(mrvtest::InProgramFolder("libMRV_PLATFORM.so"));
     ASSERT_GT(head.size(), 100u * 1024);
     head.resize(100 * 1024);
     mrvtest::WriteBytes(cut, head);

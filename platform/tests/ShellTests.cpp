@@ -55,7 +55,7 @@ TEST(Shell, DdeParametersArePackedForTheMessagesThatPackThem)
     {
         UINT message;
         bool packs;
-    } cases[] = {{WM_DDE_ACK, true},       {WM_DDE_DATA, true},     {WM_DDE_POKE, true},
+    } cases[] = {{WM_DDE_ACK, true},       {WM_DDE_DATA, true},      {WM_DDE_POKE, true},
                  {WM_DDE_ADVISE, true},    {WM_DDE_INITIATE, false}, {WM_DDE_REQUEST, false},
                  {WM_DDE_TERMINATE, false}};
     const UINT_PTR big = UINT_PTR(0x12345678u);

@@ -6,22 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 long CommandNumber(const char* command)
 {
     FILE* p = popen(command, "r");
-    if (!p) return -1;
+    if (!p)
+        return -1;
     long n = -1;
-    if (fscanf(p, "%ld", &n) != 1) n = -1;
+    if (fscanf(p, "%ld", &n) != 1)
+        n = -1;
     pclose(p);
     return n;
 }
@@ -45,7 +48,11 @@ TEST(SystemInfo, ProcessorsAndMemoryMatchTheMachine)
     std::ifstream meminfo("/proc/meminfo");
     std::string key;
     while (meminfo >> key)
-        if (key == "MemTotal:") { meminfo >> kb; break; }
+        if (key == "MemTotal:")
+        {
+            meminfo >> kb;
+            break;
+        }
     ASSERT_GT(kb, 0u);
     EXPECT_EQ(kb * 1024, ms.dwTotalPhys);
     EXPECT_LE(ms.dwAvailPhys, ms.dwTotalPhys);
@@ -101,13 +108,16 @@ TEST(SystemInfo, AttachThreadInputAndBatchLimitAreHarmless)
     EXPECT_FALSE(AttachThreadInput(me, me, TRUE));
     EXPECT_EQ(DWORD(ERROR_INVALID_PARAMETER), GetLastError());
     EXPECT_FALSE(AttachThreadInput(0, me, TRUE));
-    std::thread([me] {
-        DWORD other = GetCurrentThreadId();
-        EXPECT_TRUE(AttachThreadInput(other, me, TRUE));
-        EXPECT_TRUE(AttachThreadInput(other, me, FALSE));
-        EXPECT_EQ(20u, GdiSetBatchLimit(1)); // each thread its own limit
-        EXPECT_EQ(1u, GdiGetBatchLimit());
-    }).join();
+    std::thread(
+        [me]
+        {
+            DWORD other = GetCurrentThreadId();
+            EXPECT_TRUE(AttachThreadInput(other, me, TRUE));
+            EXPECT_TRUE(AttachThreadInput(other, me, FALSE));
+            EXPECT_EQ(20u, GdiSetBatchLimit(1)); // each thread its own limit
+            EXPECT_EQ(1u, GdiGetBatchLimit());
+        })
+        .join();
     EXPECT_EQ(20u, GdiSetBatchLimit(5));
     EXPECT_EQ(5u, GdiSetBatchLimit(0));
     EXPECT_EQ(20u, GdiGetBatchLimit());
@@ -127,33 +137,39 @@ TEST(SystemInfo, FourThreadsDrawIntoOneWindowWhileTheScreenIsComposed)
     std::atomic<int> done{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&, t] {
-            GdiSetBatchLimit(1);
-            HDC dc = GetDC(hwnd);
-            HBRUSH brush = CreateSolidBrush(colours[t]);
-            for (int i = 0; i < 200; ++i) {
-                RECT r{t * 50, i % 2 ? 0 : 50, t * 50 + 50, i % 2 ? 50 : 100};
-                FillRect(dc, &r, brush);
-                SetPixel(dc, t * 50 + i % 50, 99, colours[t]);
-            }
-            RECT all{t * 50, 0, t * 50 + 50, 100};
-            FillRect(dc, &all, brush);
-            DeleteObject(brush);
-            ReleaseDC(hwnd, dc);
-            ++done;
-        });
-    while (done < 4) {
+        threads.emplace_back(
+            [&, t]
+            {
+                GdiSetBatchLimit(1);
+                HDC dc = GetDC(hwnd);
+                HBRUSH brush = CreateSolidBrush(colours[t]);
+                for (int i = 0; i < 200; ++i)
+                {
+                    RECT r{t * 50, i % 2 ? 0 : 50, t * 50 + 50, i % 2 ? 50 : 100};
+                    FillRect(dc, &r, brush);
+                    SetPixel(dc, t * 50 + i % 50, 99, colours[t]);
+                }
+                RECT all{t * 50, 0, t * 50 + 50, 100};
+                FillRect(dc, &all, brush);
+                DeleteObject(brush);
+                ReleaseDC(hwnd, dc);
+                ++done;
+            });
+    while (done < 4)
+    {
         wintest::Pump();
         HBITMAP screen = MrvCaptureScreen();
         DeleteObject(screen);
     }
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     HBITMAP screen = MrvCaptureScreen();
     POINT origin{0, 0};
     ClientToScreen(hwnd, &origin);
     for (int t = 0; t < 4; ++t)
         for (int y : {0, 50, 99})
-            EXPECT_EQ(colours[t], wintest::PixelAt(screen, origin.x + t * 50 + 25, origin.y + y)) << t;
+            EXPECT_EQ(colours[t], wintest::PixelAt(screen, origin.x + t * 50 + 25, origin.y + y))
+                << t;
     DeleteObject(screen);
     DestroyWindow(hwnd);
 }

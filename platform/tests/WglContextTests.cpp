@@ -40,8 +40,8 @@ struct Window
     uint32_t At(int x, int y) const { return reinterpret_cast<uint32_t*>(bits)[y * width + x]; }
 };
 
-constexpr uint32_t kGrey = 0x00808080, kGreen = 0x0000FF00, kBlue = 0x000000FF,
-                   kRed = 0x00FF0000, kWhite = 0x00FFFFFF;
+constexpr uint32_t kGrey = 0x00808080, kGreen = 0x0000FF00, kBlue = 0x000000FF, kRed = 0x00FF0000,
+                   kWhite = 0x00FFFFFF;
 
 PIXELFORMATDESCRIPTOR Described(HDC dc, int format)
 {
@@ -220,16 +220,17 @@ TEST(WglContexts, CurrentOnAnotherThread)
 {
     Layer a(8, 8), b(8, 8);
     ASSERT_TRUE(a.MakeCurrent());
-    std::thread([&]
-                {
-                    EXPECT_FALSE(wglMakeCurrent(a.dc, a.rc));
-                    EXPECT_EQ(GetLastError(), DWORD(ERROR_BUSY));
-                    EXPECT_FALSE(wglDeleteContext(a.rc));
-                    EXPECT_EQ(GetLastError(), DWORD(ERROR_BUSY));
-                    ASSERT_TRUE(b.MakeCurrent());
-                    glClearColor(1, 1, 0, 1);
-                    glClear(GL_COLOR_BUFFER_BIT); // no flush: the thread's end does it
-                })
+    std::thread(
+        [&]
+        {
+            EXPECT_FALSE(wglMakeCurrent(a.dc, a.rc));
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_BUSY));
+            EXPECT_FALSE(wglDeleteContext(a.rc));
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_BUSY));
+            ASSERT_TRUE(b.MakeCurrent());
+            glClearColor(1, 1, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT); // no flush: the thread's end does it
+        })
         .join();
     EXPECT_EQ(b.At(3, 3), (std::vector<int>{255, 255, 0}));
     EXPECT_TRUE(b.MakeCurrent());
@@ -313,8 +314,8 @@ TEST(WglWindow, SwapBuffersCopiesIntoTheRaster)
         ASSERT_TRUE(SwapBuffers(window.dc));
         EXPECT_EQ(window.At(8, 4), kGreen);
         EXPECT_EQ(window.At(63, 39), kGreen);
-        EXPECT_EQ(window.At(7, 20), kGrey);  // left of the window
-        EXPECT_EQ(window.At(50, 5), kGrey);  // covered
+        EXPECT_EQ(window.At(7, 20), kGrey); // left of the window
+        EXPECT_EQ(window.At(50, 5), kGrey); // covered
         EXPECT_EQ(window.At(50, 12), kGreen);
         ASSERT_EQ(written.size(), 1u);
         EXPECT_EQ(written[0].left, 8);

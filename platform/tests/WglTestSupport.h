@@ -54,8 +54,8 @@ inline HBITMAP MakeDib(int w, int h, int bpp, bool topDown, BYTE** bits)
     bmi.header.biBitCount = WORD(bpp);
     bmi.header.biCompression = BI_RGB;
     void* p = nullptr;
-    HBITMAP b = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&bmi),
-                                 DIB_RGB_COLORS, &p, nullptr, 0);
+    HBITMAP b = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&bmi), DIB_RGB_COLORS,
+                                 &p, nullptr, 0);
     *bits = static_cast<BYTE*>(p);
     return b;
 }
@@ -133,7 +133,8 @@ inline void Ortho2D(int w, int h)
 inline void Dot(int x, int y, int w, int h)
 {
     glBegin(GL_POINTS);
-    glVertex2f(2.0f * (float(x) + 0.5f) / float(w) - 1.0f, 2.0f * (float(y) + 0.5f) / float(h) - 1.0f);
+    glVertex2f(2.0f * (float(x) + 0.5f) / float(w) - 1.0f,
+               2.0f * (float(y) + 0.5f) / float(h) - 1.0f);
     glEnd();
 }
 

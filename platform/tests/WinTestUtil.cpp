@@ -94,34 +94,26 @@ const char* MessageName(UINT m)
 {
     switch (m)
     {
+// clang-format off
 #define N(x)                                                                                       \
     case x:                                                                                        \
         return #x;
-        N(WM_NULL)
-                N(WM_CREATE) N(WM_DESTROY) N(WM_MOVE) N(WM_SIZE) N(WM_ACTIVATE) N(WM_SETFOCUS) N(
-                    WM_KILLFOCUS) N(WM_ENABLE) N(WM_SETTEXT) N(WM_GETTEXT) N(WM_GETTEXTLENGTH)
-                    N(WM_PAINT) N(WM_CLOSE) N(WM_ERASEBKGND) N(WM_SHOWWINDOW) N(WM_SETCURSOR) N(
-                        WM_MOUSEACTIVATE) N(WM_WINDOWPOSCHANGING) N(WM_WINDOWPOSCHANGED)
-                        N(WM_NCCREATE) N(WM_NCDESTROY) N(WM_NCCALCSIZE) N(WM_NCHITTEST) N(
-                            WM_NCPAINT) N(WM_NCACTIVATE) N(WM_GETDLGCODE) N(WM_KEYDOWN) N(WM_KEYUP)
-                            N(WM_CHAR) N(WM_SYSKEYDOWN) N(WM_SYSKEYUP) N(WM_SYSCHAR) N(
-                                WM_INITDIALOG) N(WM_COMMAND) N(WM_SYSCOMMAND) N(WM_TIMER)
-                                N(WM_INITMENU) N(WM_INITMENUPOPUP) N(WM_MENUSELECT) N(WM_ENTERIDLE)
-                                    N(WM_MOUSEMOVE) N(WM_LBUTTONDOWN) N(WM_LBUTTONUP)
-                                        N(WM_LBUTTONDBLCLK) N(WM_PARENTNOTIFY) N(WM_ENTERMENULOOP)
-                                            N(WM_EXITMENULOOP) N(WM_CAPTURECHANGED)
-                                                N(WM_STYLECHANGING) N(WM_STYLECHANGED)
-                                                    N(WM_GETMINMAXINFO) N(WM_CANCELMODE)
-                                                        N(WM_CTLCOLORDLG) N(WM_CTLCOLORSTATIC)
-                                                            N(WM_CTLCOLORBTN) N(WM_CTLCOLOREDIT)
-                                                                N(WM_CTLCOLORLISTBOX) N(WM_SETFONT)
-                                                                    N(WM_GETFONT) N(WM_NOTIFY)
-                                                                        N(WM_DRAWITEM)
-                                                                            N(WM_MEASUREITEM)
-                                                                                N(WM_GETICON)
+        N(WM_NULL) N(WM_CREATE) N(WM_DESTROY) N(WM_MOVE) N(WM_SIZE) N(WM_ACTIVATE) N(WM_SETFOCUS)
+        N(WM_KILLFOCUS) N(WM_ENABLE) N(WM_SETTEXT) N(WM_GETTEXT) N(WM_GETTEXTLENGTH) N(WM_PAINT)
+        N(WM_CLOSE) N(WM_ERASEBKGND) N(WM_SHOWWINDOW) N(WM_SETCURSOR) N(WM_MOUSEACTIVATE)
+        N(WM_WINDOWPOSCHANGING) N(WM_WINDOWPOSCHANGED) N(WM_NCCREATE) N(WM_NCDESTROY)
+        N(WM_NCCALCSIZE) N(WM_NCHITTEST) N(WM_NCPAINT) N(WM_NCACTIVATE) N(WM_GETDLGCODE)
+        N(WM_KEYDOWN) N(WM_KEYUP) N(WM_CHAR) N(WM_SYSKEYDOWN) N(WM_SYSKEYUP) N(WM_SYSCHAR)
+        N(WM_INITDIALOG) N(WM_COMMAND) N(WM_SYSCOMMAND) N(WM_TIMER) N(WM_INITMENU)
+        N(WM_INITMENUPOPUP) N(WM_MENUSELECT) N(WM_ENTERIDLE) N(WM_MOUSEMOVE) N(WM_LBUTTONDOWN)
+        N(WM_LBUTTONUP) N(WM_LBUTTONDBLCLK) N(WM_PARENTNOTIFY) N(WM_ENTERMENULOOP)
+        N(WM_EXITMENULOOP) N(WM_CAPTURECHANGED) N(WM_STYLECHANGING) N(WM_STYLECHANGED)
+        N(WM_GETMINMAXINFO) N(WM_CANCELMODE) N(WM_CTLCOLORDLG) N(WM_CTLCOLORSTATIC)
+        N(WM_CTLCOLORBTN) N(WM_CTLCOLOREDIT) N(WM_CTLCOLORLISTBOX) N(WM_SETFONT) N(WM_GETFONT)
+        N(WM_NOTIFY) N(WM_DRAWITEM) N(WM_MEASUREITEM) N(WM_GETICON)
 #undef N
-                                                                                    default
-            : return m >= WM_USER
+                // clang-format on
+                default : return m >= WM_USER
             ? "WM_USER+"
             : "?";
     }

@@ -26,8 +26,8 @@ inline void Pump()
 /// Pumps messages as they come (with `pump`) until `done()` holds (true),
 /// or until `boundMs` has passed (false): for what a timer brings, such as
 /// a tool tip after its delay, however busy the machine is.
-template <class Condition> bool PumpUntil(Condition done, void (*pump)() = &Pump,
-                                          DWORD boundMs = 30000)
+template <class Condition>
+bool PumpUntil(Condition done, void (*pump)() = &Pump, DWORD boundMs = 30000)
 {
     // Timers are looked at whenever the queue is; a slice keeps them due.
     constexpr DWORD kSliceMs = 5;

@@ -118,7 +118,8 @@ void DrawIntoDepthBuffer(benchmark::State& state, const std::vector<Vector3D>& c
     Flat flat;
     if (perPixel)
         r.setEvaluator(&flat, false);
-    r.set_renderer_type(perPixel ? GFilledPolygonRenderer::PerPixel : GFilledPolygonRenderer::PerVertex);
+    r.set_renderer_type(perPixel ? GFilledPolygonRenderer::PerPixel
+                                 : GFilledPolygonRenderer::PerVertex);
     GRenderablePolygon work(3);
     const long start = r.get_pixel_count();
     long drawn = 0;
@@ -140,8 +141,8 @@ void DrawIntoDepthBuffer(benchmark::State& state, const std::vector<Vector3D>& c
     const double samples = double(r.get_pixel_count() - start);
     state.counters["s/sample"] =
         benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["s/triangle"] =
-        benchmark::Counter(double(drawn), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s/triangle"] = benchmark::Counter(
+        double(drawn), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     r.setEvaluator(nullptr, false);
 }
 
@@ -149,9 +150,9 @@ void DrawIntoDepthBuffer(benchmark::State& state, const std::vector<Vector3D>& c
 void BM_InteriorPixel(benchmark::State& state)
 {
     const double x0 = 100.25, y0 = 30.25, x1 = 800.25, y1 = 730.25;
-    DrawIntoDepthBuffer(state,
-                        {{x0, y0, 10}, {x1, y0, 20}, {x1, y1, 30}, {x0, y0, 10}, {x1, y1, 30}, {x0, y1, 20}},
-                        state.range(0) != 0);
+    DrawIntoDepthBuffer(
+        state, {{x0, y0, 10}, {x1, y0, 20}, {x1, y1, 30}, {x0, y0, 10}, {x1, y1, 30}, {x0, y1, 20}},
+        state.range(0) != 0);
 }
 BENCHMARK(BM_InteriorPixel)->ArgName("evaluator")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -162,7 +163,8 @@ void BM_BoundaryPixel(benchmark::State& state)
     for (int row = 0; row < 100; ++row)
     {
         const double y = 20.0 + 7.0 * row;
-        corners.insert(corners.end(), {{100.3, y + 0.1, 10}, {700.6, y + 0.45, 12}, {100.2, y + 0.85, 14}});
+        corners.insert(corners.end(),
+                       {{100.3, y + 0.1, 10}, {700.6, y + 0.45, 12}, {100.2, y + 0.85, 14}});
     }
     DrawIntoDepthBuffer(state, corners, false);
 }

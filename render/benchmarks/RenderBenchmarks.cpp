@@ -374,8 +374,8 @@ std::vector<Fragment> MakeFragments(int w, int h, int depth, unsigned seed)
             const float zmin = z(rng);
             out.push_back({size_t(p),
                            {zmin, zmin + 0.5f, opaque ? 1.0f : 0.3f + 0.5f * u(rng),
-                            GFColor(u(rng), u(rng), u(rng)), opaque ? ~0u : uint32_t(rng()),
-                            i + 1, 1.0f, zmin}});
+                            GFColor(u(rng), u(rng), u(rng)), opaque ? ~0u : uint32_t(rng()), i + 1,
+                            1.0f, zmin}});
         }
     return out;
 }
@@ -486,7 +486,12 @@ void BM_ABufferDepthComplexity(benchmark::State& state)
     state.counters["naive_resolve_ns_per_pixel"] = rN / pixels * 1e9;
     state.counters["resolve_ratio"] = rN / rA;
 }
-BENCHMARK(BM_ABufferDepthComplexity)->Arg(1)->Arg(4)->Arg(16)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ABufferDepthComplexity)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond);
 
 /// A pixel of twenty interpenetrating translucent elements against one of
 /// twenty separate ones (the anchor); the argument is the depth to which
@@ -502,8 +507,8 @@ void BM_ABufferInterpenetratingPixel(benchmark::State& state)
     {
         const GFColor c(float(i % 3 == 0), float(i % 3 == 1), float(i % 3 == 2));
         tangled.insert(tangled.getPixelInfo(0, 0),
-                       ABV_C::create(tangled.getPMR(), i * 0.1f, 10.0f - i * 0.05f, 0.3f, c,
-                                     i + 1, ~0u, 1.0f, i * 0.1f));
+                       ABV_C::create(tangled.getPMR(), i * 0.1f, 10.0f - i * 0.05f, 0.3f, c, i + 1,
+                                     ~0u, 1.0f, i * 0.1f));
         separate.insert(separate.getPixelInfo(0, 0),
                         ABV_C::create(separate.getPMR(), float(i), i + 0.5f, 0.3f, c, i + 1, ~0u,
                                       1.0f, float(i)));

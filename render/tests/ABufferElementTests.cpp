@@ -134,13 +134,20 @@ TEST(ABufferElements, PackAndUnpackEveryStockClassBitExact)
         unsigned size;
     };
     const Case fixed[] = {
-        {ABV_C::classIDRef(), 40},      {ABS_PWater::classIDRef(), 28},
-        {ABV_PWater::classIDRef(), 40}, {ABV_Cover::classIDRef(), 40},
-        {ABV_GrassRoots::classIDRef(), 40}, {ABV_M_MAX::classIDRef(), 40},
-        {ABV_M_ADD::classIDRef(), 40},  {ABV_adh::classIDRef(), 40},
-        {ABV_id::classIDRef(), 44},     {ABG_Fill::classIDRef(), 16},
-        {ABS_F::classIDRef(), 0},       {ABE::classIDRef(), 0},
-        {ABF::classIDRef(), 0},         {ABS_C::classIDRef(), 0},
+        {ABV_C::classIDRef(), 40},
+        {ABS_PWater::classIDRef(), 28},
+        {ABV_PWater::classIDRef(), 40},
+        {ABV_Cover::classIDRef(), 40},
+        {ABV_GrassRoots::classIDRef(), 40},
+        {ABV_M_MAX::classIDRef(), 40},
+        {ABV_M_ADD::classIDRef(), 40},
+        {ABV_adh::classIDRef(), 40},
+        {ABV_id::classIDRef(), 44},
+        {ABG_Fill::classIDRef(), 16},
+        {ABS_F::classIDRef(), 0},
+        {ABE::classIDRef(), 0},
+        {ABF::classIDRef(), 0},
+        {ABS_C::classIDRef(), 0},
         {ABG_C::classIDRef(), 0},
     };
     for (const Case& c : fixed)
@@ -195,8 +202,7 @@ TEST(ABufferElements, PackAndUnpackEveryStockClassBitExact)
     {
         const std::vector<char> bytes = Packed(*bg);
         ElementPtr e = Build(bg->classID(), nullptr);
-        EXPECT_EQ(e->UnpackChecked(bytes.data(), long(bytes.size()), nullptr),
-                  long(bytes.size()));
+        EXPECT_EQ(e->UnpackChecked(bytes.data(), long(bytes.size()), nullptr), long(bytes.size()));
         EXPECT_EQ(Packed(*e), bytes);
         // One byte short is refused and leaves the element as it was.
         ElementPtr fresh = Build(bg->classID(), nullptr);
@@ -264,15 +270,15 @@ TEST(ABufferElements, RecordsAreCheckedAndUnknownClassesSkipped)
         ABE* e = reinterpret_cast<ABE*>(1);
         int32_t g;
         const long avail = d.cut ? d.cut : long(rec.size());
-        EXPECT_EQ(fabric.readElementRecord(rec.data(), avail, registry.get(), nullptr, 0, e, g),
-                  -1)
+        EXPECT_EQ(fabric.readElementRecord(rec.data(), avail, registry.get(), nullptr, 0, e, g), -1)
             << d.cut << " " << d.size;
         EXPECT_EQ(e, nullptr);
     }
 
     // Global records of a body and a background.
     ABG_Fill fill(GFColor(0.1f, 0.2f, 0.3f), 9.0f);
-    std::vector<char> g(ABE_Fabric::sizeOfGlobalRecord(water) + ABE_Fabric::sizeOfGlobalRecord(fill));
+    std::vector<char> g(ABE_Fabric::sizeOfGlobalRecord(water) +
+                        ABE_Fabric::sizeOfGlobalRecord(fill));
     const long w = ABE_Fabric::writeGlobalRecord(water, g.data());
     ABE_Fabric::writeGlobalRecord(fill, g.data() + w);
     ABE* e1;
@@ -305,16 +311,16 @@ TEST(ABufferElements, GlueRules)
          GFColor(2.0f / 3, 0, 1.0f / 3), 0xFFFFFFFFu},
         // Equal masks and areas: the front one over the back one.
         {"equal", ABV_C(1, 1, 0.5f, red, 0, 0xFFu, 0.25f, 1),
-         ABV_C(2, 2, 0.5f, blue, 0, 0xFFu, 0.25f, 2), 0.25f, 0.75f,
-         GFColor(2.0f / 3, 0, 1.0f / 3), 0xFFu},
+         ABV_C(2, 2, 0.5f, blue, 0, 0xFFu, 0.25f, 2), 0.25f, 0.75f, GFColor(2.0f / 3, 0, 1.0f / 3),
+         0xFFu},
         // The same with B in front.
         {"equal, other first", ABV_C(3, 3, 0.5f, red, 0, 0xFFu, 0.25f, 3),
-         ABV_C(2, 2, 0.5f, blue, 0, 0xFFu, 0.25f, 2), 0.25f, 0.75f,
-         GFColor(1.0f / 3, 0, 2.0f / 3), 0xFFu},
+         ABV_C(2, 2, 0.5f, blue, 0, 0xFFu, 0.25f, 2), 0.25f, 0.75f, GFColor(1.0f / 3, 0, 2.0f / 3),
+         0xFFu},
         // Overlapping sides of one surface: +5 lies in front.
         {"sides", ABV_C(1, 3, 0.5f, red, -5, 0xFFu, 1.0f, 1),
-         ABV_C(1, 3, 0.5f, blue, 5, 0xFFu, 1.0f, 1), 1.0f, 0.75f,
-         GFColor(1.0f / 3, 0, 2.0f / 3), 0xFFu},
+         ABV_C(1, 3, 0.5f, blue, 5, 0xFFu, 1.0f, 1), 1.0f, 0.75f, GFColor(1.0f / 3, 0, 2.0f / 3),
+         0xFFu},
         // B inside A: the shared part as B's area.
         {"inside", ABV_C(1, 1, 1.0f, red, 0, 0xFFFFu, 0.5f, 1),
          ABV_C(2, 2, 1.0f, blue, 0, 0x00FFu, 0.25f, 2), 0.5f, 1.0f, red, 0xFFFFu},

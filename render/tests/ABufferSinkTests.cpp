@@ -17,7 +17,7 @@ namespace
 constexpr float kFar = 3.4028235e38f;
 
 ABV_C* Sample(float z, float opacity, float area = 1.0f, uint32_t mask = ABV_C::FullMask,
-             long surf = 0)
+              long surf = 0)
 {
     return ABV_C::create(nullptr, z, z, opacity, GFColor(1, 1, 1), surf, mask, area, z);
 }
@@ -51,11 +51,11 @@ TEST(ABufferPixels, DepthQueriesInEveryModeAndOutside)
         A_Buffer::DepthMode mode;
         float expected;
     } const cases[] = {
-        {1, 1, A_Buffer::DepthNone, kFar},        {1, 1, A_Buffer::DepthOpaque, 6.0f},
-        {1, 1, A_Buffer::DepthVolume, 6.0f},      {1, 1, A_Buffer::DepthMode(0), 2.0f},
-        {2, 2, A_Buffer::DepthOpaque, 4.0f},      {5, 5, A_Buffer::DepthOpaque, kFar},
-        {5, 5, A_Buffer::DepthMode(0), kFar},     {5, 5, A_Buffer::DepthNone, kFar},
-        {-1, 0, A_Buffer::DepthNone, -kFar},      {8, 0, A_Buffer::DepthOpaque, -kFar},
+        {1, 1, A_Buffer::DepthNone, kFar},     {1, 1, A_Buffer::DepthOpaque, 6.0f},
+        {1, 1, A_Buffer::DepthVolume, 6.0f},   {1, 1, A_Buffer::DepthMode(0), 2.0f},
+        {2, 2, A_Buffer::DepthOpaque, 4.0f},   {5, 5, A_Buffer::DepthOpaque, kFar},
+        {5, 5, A_Buffer::DepthMode(0), kFar},  {5, 5, A_Buffer::DepthNone, kFar},
+        {-1, 0, A_Buffer::DepthNone, -kFar},   {8, 0, A_Buffer::DepthOpaque, -kFar},
         {0, 8, A_Buffer::DepthMode(0), -kFar},
     };
     for (const Case& c : cases)

@@ -196,7 +196,8 @@ TEST(ABufferInsert, RandomInsertsAgainstSortedLists)
             pos = list.insert(pos, Ref{zmin, zmax, opaque, i});
             if (opaque)
             {
-                auto stop = std::find_if(pos + 1, list.end(), [zmax](const Ref& r)
+                auto stop = std::find_if(pos + 1, list.end(),
+                                         [zmax](const Ref& r)
                                          { return double(r.zmin) > double(zmax) + 1e-12; });
                 list.erase(stop, list.end());
             }
@@ -220,8 +221,8 @@ TEST(ABufferInsert, ThousandsOfTransparentSurfacesStayWithinTheCount)
     const int n = A_Buffer::MaxCount + 1000;
     for (int i = 0; i < n; ++i)
     {
-        ABV_C* e = ABV_C::create(buffer.getPMR(), float(i), float(i) + 0.5f, 0.1f, kRed, i + 1,
-                                 ~0u, 1.0f, float(i));
+        ABV_C* e = ABV_C::create(buffer.getPMR(), float(i), float(i) + 0.5f, 0.1f, kRed, i + 1, ~0u,
+                                 1.0f, float(i));
         buffer.insert(p, e);
         ASSERT_GT(p->count, 0);
     }
@@ -252,37 +253,74 @@ TEST(ABufferResolve, CasesAgainstComputedColours)
         float opacity;
     };
     const Case cases[] = {
-        {"empty pixel gives the fill", {}, GFColor(0.2f, 0.3f, 0.4f), 0.0f,
-         GFColor(0.2f, 0.3f, 0.4f), 0.0f},
+        {"empty pixel gives the fill",
+         {},
+         GFColor(0.2f, 0.3f, 0.4f),
+         0.0f,
+         GFColor(0.2f, 0.3f, 0.4f),
+         0.0f},
         {"empty pixel, opaque fill", {}, kBlue, 1.0f, kBlue, 1.0f},
         {"opaque front", {{1, 1, 1.0f, kRed, 0, ~0u, 1.0f}}, kBlue, 1.0f, kRed, 1.0f},
-        {"half opacity over nothing", {{1, 1, 0.5f, kRed, 0, ~0u, 1.0f}}, GFColor(), 0.0f,
-         GFColor(0.5f, 0, 0), 0.5f},
+        {"half opacity over nothing",
+         {{1, 1, 0.5f, kRed, 0, ~0u, 1.0f}},
+         GFColor(),
+         0.0f,
+         GFColor(0.5f, 0, 0),
+         0.5f},
         {"red 0.5 over blue 0.5",
-         {{1, 1, 0.5f, kRed, 1, ~0u, 1.0f}, {2, 2, 0.5f, kBlue, 2, ~0u, 1.0f}}, GFColor(), 0.0f,
-         GFColor(0.5f, 0, 0.25f), 0.75f},
+         {{1, 1, 0.5f, kRed, 1, ~0u, 1.0f}, {2, 2, 0.5f, kBlue, 2, ~0u, 1.0f}},
+         GFColor(),
+         0.0f,
+         GFColor(0.5f, 0, 0.25f),
+         0.75f},
         {"over an opaque fill",
-         {{1, 1, 0.5f, kRed, 1, ~0u, 1.0f}}, kBlue, 1.0f, GFColor(0.5f, 0, 0.5f), 1.0f},
+         {{1, 1, 0.5f, kRed, 1, ~0u, 1.0f}},
+         kBlue,
+         1.0f,
+         GFColor(0.5f, 0, 0.5f),
+         1.0f},
         {"equal ranges blend half and half",
-         {{1, 3, 1.0f, kRed, 1, ~0u, 1.0f}, {1, 3, 1.0f, kBlue, 2, ~0u, 1.0f}}, GFColor(), 0.0f,
-         GFColor(0.5f, 0, 0.5f), 1.0f},
+         {{1, 3, 1.0f, kRed, 1, ~0u, 1.0f}, {1, 3, 1.0f, kBlue, 2, ~0u, 1.0f}},
+         GFColor(),
+         0.0f,
+         GFColor(0.5f, 0, 0.5f),
+         1.0f},
         {"nearer start stays in front",
-         {{1, 3, 1.0f, kRed, 1, ~0u, 1.0f}, {2, 3, 1.0f, kBlue, 2, ~0u, 1.0f}}, GFColor(), 0.0f,
-         kRed, 1.0f},
+         {{1, 3, 1.0f, kRed, 1, ~0u, 1.0f}, {2, 3, 1.0f, kBlue, 2, ~0u, 1.0f}},
+         GFColor(),
+         0.0f,
+         kRed,
+         1.0f},
         {"interpenetration by share: blue in front two thirds",
-         {{0, 4, 1.0f, kRed, 1, ~0u, 1.0f}, {1, 2, 1.0f, kBlue, 2, ~0u, 1.0f}}, GFColor(), 0.0f,
-         GFColor(1.0f / 3, 0, 2.0f / 3), 1.0f},
+         {{0, 4, 1.0f, kRed, 1, ~0u, 1.0f}, {1, 2, 1.0f, kBlue, 2, ~0u, 1.0f}},
+         GFColor(),
+         0.0f,
+         GFColor(1.0f / 3, 0, 2.0f / 3),
+         1.0f},
         {"the positive side in front, stored behind",
-         {{1, 2, 1.0f, kBlue, 5, ~0u, 1.0f}, {1, 2, 1.0f, kRed, -5, ~0u, 1.0f}}, GFColor(), 0.0f,
-         kBlue, 1.0f},
+         {{1, 2, 1.0f, kBlue, 5, ~0u, 1.0f}, {1, 2, 1.0f, kRed, -5, ~0u, 1.0f}},
+         GFColor(),
+         0.0f,
+         kBlue,
+         1.0f},
         {"half the pixel covered",
-         {{1, 1, 1.0f, kRed, 1, 0x0000FFFFu, 0.5f}}, kBlue, 1.0f, GFColor(0.5f, 0, 0.5f), 1.0f},
+         {{1, 1, 1.0f, kRed, 1, 0x0000FFFFu, 0.5f}},
+         kBlue,
+         1.0f,
+         GFColor(0.5f, 0, 0.5f),
+         1.0f},
         {"disjoint halves",
          {{1, 1, 1.0f, kRed, 1, 0x0000FFFFu, 0.5f}, {2, 2, 1.0f, kGreen, 2, 0xFFFF0000u, 0.5f}},
-         GFColor(), 0.0f, GFColor(0.5f, 0.5f, 0), 1.0f},
+         GFColor(),
+         0.0f,
+         GFColor(0.5f, 0.5f, 0),
+         1.0f},
         {"a quarter of the subsamples in front of a half-transparent back",
          {{1, 1, 1.0f, kRed, 1, 0x000000FFu, 0.25f}, {2, 2, 0.5f, kGreen, 2, ~0u, 1.0f}},
-         GFColor(), 0.0f, GFColor(0.25f, 0.375f, 0), 0.625f},
+         GFColor(),
+         0.0f,
+         GFColor(0.25f, 0.375f, 0),
+         0.625f},
     };
     for (const Case& c : cases)
     {
@@ -304,8 +342,8 @@ TEST(ABufferResolve, PrioritiesAndWater)
         // A cover sample goes in front of a plain one it interpenetrates.
         Pixel px;
         px.put(1, 3, 1.0f, kRed, 1);
-        px.buffer.insert(px.p(), ABV_Cover::create(px.buffer.getPMR(), 2, 4, 1.0f, kBlue, 2, ~0u,
-                                                   1.0f, 2));
+        px.buffer.insert(px.p(),
+                         ABV_Cover::create(px.buffer.getPMR(), 2, 4, 1.0f, kBlue, 2, ~0u, 1.0f, 2));
         float o;
         ExpectColor(px.look(o), kBlue);
     }
@@ -315,8 +353,9 @@ TEST(ABufferResolve, PrioritiesAndWater)
         ABS_PWater water(kGreen, kBlue, 10.0f);
         A_Buffer::PutABS(&water);
         Pixel px;
-        px.buffer.PutABV(1, 1, ABV_PWater::create(px.buffer.getPMR(), 0, 0, 0.0f, GFColor(),
-                                                  &water, ~0u, 1.0f, 0, 3));
+        px.buffer.PutABV(
+            1, 1,
+            ABV_PWater::create(px.buffer.getPMR(), 0, 0, 0.0f, GFColor(), &water, ~0u, 1.0f, 0, 3));
         px.buffer.PutABV(1, 1, ABV_C::create(px.buffer.getPMR(), 5.0f, 1.0f, kRed));
         A_Buffer::RemoveABS(&water);
         px.buffer.flushCaches(0, 3); // the second waited in the insertion cache
@@ -459,12 +498,12 @@ TEST(ABufferThreads, EightThreadsInsertIntoDisjointColumns)
                 {
                     const long x = t * 8 + long(rng() % 8), y = long(rng() % 16);
                     const float z = depth(rng);
-                    ABV_C* e = rng() % 4 == 0
-                                   ? static_cast<ABV_C*>(ABV_id::create(
-                                         buffer.getPMR(), z, 0.5f, kRed, 0, long(rng() % 3)))
-                                   : ABV_C::create(buffer.getPMR(), z, z + 1.0f,
-                                                   rng() % 6 ? 0.4f : 1.0f, kGreen,
-                                                   long(rng() % 40) - 20, rng(), 1.0f, z);
+                    ABV_C* e =
+                        rng() % 4 == 0
+                            ? static_cast<ABV_C*>(ABV_id::create(buffer.getPMR(), z, 0.5f, kRed, 0,
+                                                                 long(rng() % 3)))
+                            : ABV_C::create(buffer.getPMR(), z, z + 1.0f, rng() % 6 ? 0.4f : 1.0f,
+                                            kGreen, long(rng() % 40) - 20, rng(), 1.0f, z);
                     kept[size_t(t)] += buffer.insert(buffer.getPixelInfo(x, y), e);
                 }
                 for (long x = t * 8; x < t * 8 + 8; ++x)
@@ -509,7 +548,13 @@ TEST(ABufferResolve, AtmosphereSeesTheResolvingBuffersCamera)
     a.set_fill(kRed, 1.0f, 10.0f);
     float o;
     ExpectColor(a.Look(a.getPixelInfo(0, 0), 0, 0, o), GFColor(0.5f, 0, 0));
-    std::thread([&b]() { float ob; b.Look(b.getPixelInfo(1, 1), 1, 1, ob); }).join();
+    std::thread(
+        [&b]()
+        {
+            float ob;
+            b.Look(b.getPixelInfo(1, 1), 1, 1, ob);
+        })
+        .join();
     ABS_F::the_atmosfere->second_filters.remove_all();
     ASSERT_EQ(fog.seen.size(), 2u);
     EXPECT_EQ(fog.seen[0], &a.getProjector());

@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -77,8 +77,7 @@ std::vector<RGBA_Color> RenderWithCaches(short size)
     r.set_antialiasing_scheme(1);
     r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
     ConstantEvaluator red(kRed), glass(GFColor(0, 0.5f, 1), 0.4f), green(kGreen, 0.7f);
-    auto quad = [&r](double x0, double y0, double x1, double y1, double z,
-                     ConstantEvaluator& e)
+    auto quad = [&r](double x0, double y0, double x1, double y1, double z, ConstantEvaluator& e)
     {
         r.setEvaluator(&e, false);
         GRenderablePolygon p(4);
@@ -241,7 +240,12 @@ TEST(ABufferBackgrounds, GuardKeepsReadersAndWritersApart)
         // A strip cannot read while the main thread changes a background.
         a.getABGsGuard().WaitToWriteAll(-1);
         std::atomic<bool> drawn{false};
-        std::thread strip([&] { a.drawPixel(1, 1); drawn = true; });
+        std::thread strip(
+            [&]
+            {
+                a.drawPixel(1, 1);
+                drawn = true;
+            });
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_FALSE(drawn.load());
         static_cast<ABG_Fill*>(a.getABG(0))->color = kBlue;
@@ -299,16 +303,32 @@ struct MixedBuffer
                 const GFColor c(u(rng), u(rng), u(rng));
                 switch ((x * 3 + y) % 8)
                 {
-                case 0: a.PutABV(x, y, ABV_C::create(r, z, 0.5f, c)); break;
-                case 1: a.PutABV(x, y, ABV_Cover::create(r, z, z + 2, 0.6f, c, 3, 0xF0F0F0F0u, 0.5f, z)); break;
-                case 2: a.PutABV(x, y, ABV_GrassRoots::create(r, z, z + 1, 1.0f, c, 4, ~0u, 1.0f, z)); break;
-                case 3: a.PutABV(x, y, ABV_M_MAX::create(r, z, 0.3f, c)); break;
-                case 4: a.PutABV(x, y, ABV_M_ADD::create(r, z, 0.3f, c)); break;
-                case 5: a.PutABV(x, y, ABV_id::create(r, z, 0.4f, c, 5, long(x))); break;
-                case 6:
-                    a.PutABV(x, y, ABV_PWater::create(r, z, z + 5, 0.2f, c, &water, ~0u, 1.0f, z, 6));
+                case 0:
+                    a.PutABV(x, y, ABV_C::create(r, z, 0.5f, c));
                     break;
-                default: a.PutABV(x, y, ABV_adh::create(r, z, 1.0f, c, 7)); break;
+                case 1:
+                    a.PutABV(x, y,
+                             ABV_Cover::create(r, z, z + 2, 0.6f, c, 3, 0xF0F0F0F0u, 0.5f, z));
+                    break;
+                case 2:
+                    a.PutABV(x, y, ABV_GrassRoots::create(r, z, z + 1, 1.0f, c, 4, ~0u, 1.0f, z));
+                    break;
+                case 3:
+                    a.PutABV(x, y, ABV_M_MAX::create(r, z, 0.3f, c));
+                    break;
+                case 4:
+                    a.PutABV(x, y, ABV_M_ADD::create(r, z, 0.3f, c));
+                    break;
+                case 5:
+                    a.PutABV(x, y, ABV_id::create(r, z, 0.4f, c, 5, long(x)));
+                    break;
+                case 6:
+                    a.PutABV(x, y,
+                             ABV_PWater::create(r, z, z + 5, 0.2f, c, &water, ~0u, 1.0f, z, 6));
+                    break;
+                default:
+                    a.PutABV(x, y, ABV_adh::create(r, z, 1.0f, c, 7));
+                    break;
                 }
                 if (y % 3 == 0)
                     a.PutAAPixel(x, y, z + 3, kRed, 0.5f, z + 3, z + 4, 0.5f, 0x0F0F0F0Fu, 9);
@@ -559,7 +579,8 @@ TEST(ABufferTransfer, GlobalsBlockStaffAndOlderVersions)
     std::string block(size_t(withFilters), '\0');
     ASSERT_EQ(a.packSceneGlobals(block.data(), A_Buffer::GlobalsSkipFilters, false, false),
               withFilters);
-    ABS_F::the_atmosfere->second_filters.at_remove(ABS_F::the_atmosfere->second_filters.indexOf(filter));
+    ABS_F::the_atmosfere->second_filters.at_remove(
+        ABS_F::the_atmosfere->second_filters.indexOf(filter));
     delete filter;
     {
         // Staff 0 puts the block's filters into this process's atmosphere,
@@ -568,8 +589,8 @@ TEST(ABufferTransfer, GlobalsBlockStaffAndOlderVersions)
                          '\0');
         a.packSceneGlobals(none.data(), A_Buffer::GlobalsAndFilters, false, false);
         A_Buffer host(2, 2);
-        ASSERT_EQ(host.unpackSceneGlobals(block.data(), withFilters,
-                                          A_Buffer::GlobalsAndFilters, false, false),
+        ASSERT_EQ(host.unpackSceneGlobals(block.data(), withFilters, A_Buffer::GlobalsAndFilters,
+                                          false, false),
                   withFilters);
         ABFList& second = ABS_F::the_atmosfere->second_filters;
         ASSERT_EQ(second.getCount(), 1);
@@ -613,7 +634,9 @@ TEST(ABufferTransfer, GlobalsBlockStaffAndOlderVersions)
     {
         size_t at;
         int32_t word;
-    } const bad[] = {{camera + 144, INT32_MIN}, {camera + 148, 0}, {camera + 136, 1 << 30},
+    } const bad[] = {{camera + 144, INT32_MIN},
+                     {camera + 148, 0},
+                     {camera + 136, 1 << 30},
                      {camera + 4, 0x7FF00000}}; // resolution, origin, an infinite double
     for (const Bad& k : bad)
     {

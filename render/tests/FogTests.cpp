@@ -54,7 +54,8 @@ GFColor FogByQuadrature(const TwoColorFogHolder& f, GFColor behind, double lengt
         const double h = std::clamp((z - 0.0) / 10.0, 0.0, 1.0);
         const double rho = ((1 - h) * f.get_bottom() + h * f.get_top()) / double(f.get_farest());
         const double w = std::exp(-tau) * -std::expm1(-rho * ds);
-        const GFColor c = f.get_bottom_color() + (f.get_top_color() - f.get_bottom_color()) * float(h);
+        const GFColor c =
+            f.get_bottom_color() + (f.get_top_color() - f.get_bottom_color()) * float(h);
         r += w * c.red;
         g += w * c.green;
         b += w * c.blue;
@@ -90,9 +91,11 @@ TEST(DistanceFog, HolderAndFilterAtTheTestDistances)
         GFColor color;
         float filterOpacity;
     } const cases[] = {
-        {50.0, true, GFColor(0.5f, 0, 0.5f), 0.5f}, {100.0, true, kBlue, 1.0f},
+        {50.0, true, GFColor(0.5f, 0, 0.5f), 0.5f},
+        {100.0, true, kBlue, 1.0f},
         {110.0, true, kBlue, 0.0f}, // complete fog: the filter reports no share
-        {0.0, false, kRed, 0.0f},   {130.0, false, kRed, 0.0f}, // beyond the maximum
+        {0.0, false, kRed, 0.0f},
+        {130.0, false, kRed, 0.0f}, // beyond the maximum
         {-5.0, false, kRed, 0.0f},
     };
     for (const Case& c : cases)
@@ -145,9 +148,15 @@ TEST(LayeredFog, SlopedPiecesAgainstQuadrature)
         double bottom, top, length, z0, z1;
         float tol = 2e-4f;
     } const cases[] = {
-        {1.0, 1.0, 100.0, 0.0, 10.0},  {0.2, 3.0, 60.0, 1.0, 9.0},   {3.0, 0.2, 60.0, 1.0, 9.0},
-        {3.0, 0.2, 60.0, 9.0, 1.0},    {0.0, 2.0, 200.0, 2.0, 10.0}, {5.0, 0.0, 30.0, 8.0, 0.5},
-        {0.5, 40.0, 90.0, 0.0, 10.0},  {40.0, 0.5, 90.0, 10.0, 0.0}, {0.0, 0.0, 50.0, 1.0, 9.0},
+        {1.0, 1.0, 100.0, 0.0, 10.0},
+        {0.2, 3.0, 60.0, 1.0, 9.0},
+        {3.0, 0.2, 60.0, 1.0, 9.0},
+        {3.0, 0.2, 60.0, 9.0, 1.0},
+        {0.0, 2.0, 200.0, 2.0, 10.0},
+        {5.0, 0.0, 30.0, 8.0, 0.5},
+        {0.5, 40.0, 90.0, 0.0, 10.0},
+        {40.0, 0.5, 90.0, 10.0, 0.0},
+        {0.0, 0.0, 50.0, 1.0, 9.0},
         // Nearly constant density is taken at its mean.
         {1.0, 1.05, 80.0, 0.0, 10.0, 5e-3f},
     };
@@ -168,8 +177,8 @@ TEST(LayeredFog, SlopedPiecesAgainstQuadrature)
 
 TEST(LayeredFog, DenseAndThinFogStayFiniteAndMonotone)
 {
-    const double scales[] = {0.0, 1e-9, 1e-3, 0.1, 1, 10, 99, 101, 1e3, 1e5, 1e8, 1e15, 1e100,
-                             1e300, INFINITY};
+    const double scales[] = {0.0, 1e-9, 1e-3, 0.1,  1,     10,    99,      101,
+                             1e3, 1e5,  1e8,  1e15, 1e100, 1e300, INFINITY};
     const double thicknesses[] = {1e-6, 0.01, 1.0, 10.0, 1e4};
     struct Piece
     {
@@ -227,13 +236,13 @@ TEST(LayeredFog, ScaledFormAgreesWithTheSeriesAndTheExpansions)
     }
     // Just past the thresholds the expansions meet the direct differences.
     const double a = 3.01, d = 0.049;
-    const double rising =
-        SpecialFunctions::erfcx(a) - std::exp(a * a - (a + d) * (a + d)) * SpecialFunctions::erfcx(a + d);
+    const double rising = SpecialFunctions::erfcx(a) -
+                          std::exp(a * a - (a + d) * (a + d)) * SpecialFunctions::erfcx(a + d);
     EXPECT_NEAR(TwoColorFogParameters::risingExpansion(a, d), rising, 1e-3 * rising);
     const double a2 = 5.01, d2 = -0.049, b2 = a2 + d2;
-    const double falling = 2 / std::sqrt(3.14159265358979323846) *
-                           (SpecialFunctions::dawson(a2) -
-                            std::exp(b2 * b2 - a2 * a2) * SpecialFunctions::dawson(b2));
+    const double falling =
+        2 / std::sqrt(3.14159265358979323846) *
+        (SpecialFunctions::dawson(a2) - std::exp(b2 * b2 - a2 * a2) * SpecialFunctions::dawson(b2));
     EXPECT_NEAR(TwoColorFogParameters::fallingExpansion(a2, d2), falling, 1e-3 * falling);
     // erfi by its series against Dawson's integral.
     for (double x : {0.0, 1e-13, 0.5, 2.0, 4.0})

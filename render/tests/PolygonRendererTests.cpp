@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <random>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,9 +34,9 @@ public:
     {
         if (perspective)
         {
-            GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
-                            GViewportWindowInfo(Vector2D(-w / 2.0, -h / 2.0), Vector2D(w, h)), 1,
-                            float(focus));
+            GViewportInfo v(
+                GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
+                GViewportWindowInfo(Vector2D(-w / 2.0, -h / 2.0), Vector2D(w, h)), 1, float(focus));
             v.setEyePosition(Vector3D(0, 0, focus)); // behind the view plane
             r.setProjectorInfo(ProjectorInfo(v, GPoint(w, h)));
         }
@@ -162,9 +162,11 @@ TEST(ScanConversion, CoverageOfRandomTrianglesIsTheirArea)
     {
         Fixture f(40, 40, 1);
         const Pt a{pos(rng), pos(rng)};
-        std::vector<Pt> tri = trial % 2 ? std::vector<Pt>{a, {pos(rng), pos(rng)}, {pos(rng), pos(rng)}}
-                                        : std::vector<Pt>{a, {a.x + small(rng), a.y + small(rng)},
-                                                          {a.x + small(rng), a.y + small(rng)}};
+        std::vector<Pt> tri = trial % 2
+                                  ? std::vector<Pt>{a, {pos(rng), pos(rng)}, {pos(rng), pos(rng)}}
+                                  : std::vector<Pt>{a,
+                                                    {a.x + small(rng), a.y + small(rng)},
+                                                    {a.x + small(rng), a.y + small(rng)}};
         if (Area(tri) < 1e-3)
             continue;
         GRenderablePolygon poly(3);
@@ -252,8 +254,9 @@ TEST(ScanConversion, PixelsCrossedByEdgesCoverTheirExactPart)
 {
     static constexpr long kPx = 30, kPy = 30;
     // The pixel square cut by each edge: area and centroid.
-    const auto exact = [](const std::vector<Pt>& poly, long double& area, long double& cx,
-                          long double& cy) {
+    const auto exact =
+        [](const std::vector<Pt>& poly, long double& area, long double& cx, long double& cy)
+    {
         long double orient = 0;
         for (size_t i = 0; i < poly.size(); ++i)
         {
@@ -267,7 +270,8 @@ TEST(ScanConversion, PixelsCrossedByEdgesCoverTheirExactPart)
         {
             const Pt& p = poly[i];
             const Pt& q = poly[(i + 1) % poly.size()];
-            const auto side = [&](const std::pair<long double, long double>& v) {
+            const auto side = [&](const std::pair<long double, long double>& v)
+            {
                 const long double s = ((long double)q.x - p.x) * (v.second - p.y) -
                                       ((long double)q.y - p.y) * (v.first - p.x);
                 return orient > 0 ? s : -s;
@@ -283,7 +287,8 @@ TEST(ScanConversion, PixelsCrossedByEdgesCoverTheirExactPart)
                 if ((fa >= 0) != (fb >= 0))
                 {
                     const long double t = fa / (fa - fb);
-                    out.push_back({a.first + t * (b.first - a.first), a.second + t * (b.second - a.second)});
+                    out.push_back(
+                        {a.first + t * (b.first - a.first), a.second + t * (b.second - a.second)});
                 }
             }
             part = out;
@@ -305,10 +310,12 @@ TEST(ScanConversion, PixelsCrossedByEdgesCoverTheirExactPart)
     // A triangle with one edge on the line through `p` at `angle`, the
     // polygon on its left, its other corners 20 pixels away; with `wedge`,
     // a second edge through `p` turned by `wedge` meets it at `p`.
-    const auto polygon = [](Pt p, double angle, double wedge) {
+    const auto polygon = [](Pt p, double angle, double wedge)
+    {
         const double dx = std::cos(angle), dy = std::sin(angle);
         if (wedge == 0.0)
-            return std::vector<Pt>{{p.x - 20 * dx, p.y - 20 * dy}, {p.x + 20 * dx, p.y + 20 * dy},
+            return std::vector<Pt>{{p.x - 20 * dx, p.y - 20 * dy},
+                                   {p.x + 20 * dx, p.y + 20 * dy},
                                    {p.x - 20 * dy, p.y + 20 * dx}};
         const double ex = std::cos(angle + wedge), ey = std::sin(angle + wedge);
         return std::vector<Pt>{p, {p.x + 20 * dx, p.y + 20 * dy}, {p.x + 20 * ex, p.y + 20 * ey}};
@@ -325,8 +332,10 @@ TEST(ScanConversion, PixelsCrossedByEdgesCoverTheirExactPart)
         {
             const double angle = 2 * pi * (k + 0.37) / 48;
             // Through the pixel's centre moved across the line by `offset`.
-            cases.push_back({{kPx + 0.5 - offset * std::sin(angle), kPy + 0.5 + offset * std::cos(angle)},
-                             angle, 0.0});
+            cases.push_back(
+                {{kPx + 0.5 - offset * std::sin(angle), kPy + 0.5 + offset * std::cos(angle)},
+                 angle,
+                 0.0});
         }
     for (double tilt : {0.0, 1e-9, -1e-9, 1e-5})
         for (int quarter = 0; quarter < 4; ++quarter)
@@ -339,7 +348,8 @@ TEST(ScanConversion, PixelsCrossedByEdgesCoverTheirExactPart)
             }
     for (int corner = 0; corner < 4; ++corner)
         for (double angle : {0.3, 0.785398163397448, 1.2, 2.0, 3.5, 5.0})
-            cases.push_back({{double(kPx + (corner & 1)), double(kPy + (corner >> 1))}, angle, 0.0});
+            cases.push_back(
+                {{double(kPx + (corner & 1)), double(kPy + (corner >> 1))}, angle, 0.0});
     // Wedges whose apex lies outside the pixel, their edges across it.
     for (int k = 0; k < 24; ++k)
         for (double wedge : {0.05, 0.3})
@@ -347,7 +357,8 @@ TEST(ScanConversion, PixelsCrossedByEdgesCoverTheirExactPart)
             const double angle = 2 * pi * (k + 0.21) / 24;
             cases.push_back({{kPx + 0.5 - 2.0 * std::cos(angle + wedge / 2),
                               kPy + 0.5 - 2.0 * std::sin(angle + wedge / 2)},
-                             angle, wedge});
+                             angle,
+                             wedge});
         }
 
     for (const Case& c : cases)
@@ -385,8 +396,10 @@ TEST(ScanConversion, TrianglesSharingAnEdgeCoverEachPixelOnce)
     for (int scheme : {1, 0})
         for (int trial = 0; trial < 60; ++trial)
         {
-            const std::vector<Pt> quad = {{5 + d(rng), 5 + d(rng)}, {30 + d(rng), 4 + d(rng)},
-                                          {33 + d(rng), 28 + d(rng)}, {6 + d(rng), 31 + d(rng)}};
+            const std::vector<Pt> quad = {{5 + d(rng), 5 + d(rng)},
+                                          {30 + d(rng), 4 + d(rng)},
+                                          {33 + d(rng), 28 + d(rng)},
+                                          {6 + d(rng), 31 + d(rng)}};
             Fixture whole(40, 40, scheme), a(40, 40, scheme), b(40, 40, scheme);
             whole.draw(quad);
             a.draw({quad[0], quad[1], quad[2]});
@@ -481,7 +494,8 @@ TEST(ScanConversion, PerspectiveCorrectInterpolationOnATiltedQuad)
         // its corners, where the rays through the corners meet the quad.
         const Vector3D eye = f.r.focusLocalPoint();
         const Vector3D n = (corners[1] - corners[0]) * (corners[3] - corners[0]);
-        const auto cornerDepth = [&](long x, long y) {
+        const auto cornerDepth = [&](long x, long y)
+        {
             const Vector3D q = f.r.pixelToLocal(int32_t(x), int32_t(y));
             const double k = ((corners[0] - eye) & n) / ((q - eye) & n);
             return f.r.getDepth(eye + (q - eye) * k);
@@ -520,8 +534,8 @@ TEST(PolygonRenderer, InterruptionAbandonsThePolygon)
 {
     Fixture f(128, 128, 1);
     int polls = 0;
-    f.r.setInterruptFunc(
-        [](GRenderer&, void* data) { return ++*static_cast<int*>(data) >= 2; }, &polls);
+    f.r.setInterruptFunc([](GRenderer&, void* data) { return ++*static_cast<int*>(data) >= 2; },
+                         &polls);
     f.draw({{1, 1}, {120, 1}, {120, 120}, {1, 120}});
     EXPECT_EQ(polls, 2);
     EXPECT_EQ(f.sink->of(SinkRecord::Point).size(), 512u);
@@ -553,10 +567,10 @@ TEST(PolygonRenderer, SurfaceIdIsNegativeExactlyForFacesTurnedAwayFromTheEye)
         up = (up - n * (up & n)).normalized();
         r.set_resolution(GPoint(64, 48), true);
         r.setCameraInfo(CameraParameters_Info(pos, n, up, 20.0f, i % 3 == 2 ? 0.0f : 0.9f));
-        const Matrix3D local = Matrix3D::shift(Vector3D(u(rng), u(rng), u(rng)) * 30) *
-                               Matrix3D::rot(randomUnit(), u(rng) * 3) *
-                               Matrix3D::scale(u(rng) < 0 ? -1.5 : 1.5, 1 + u(rng) * 0.5,
-                                               u(rng) < 0 ? -0.8 : 0.8);
+        const Matrix3D local =
+            Matrix3D::shift(Vector3D(u(rng), u(rng), u(rng)) * 30) *
+            Matrix3D::rot(randomUnit(), u(rng) * 3) *
+            Matrix3D::scale(u(rng) < 0 ? -1.5 : 1.5, 1 + u(rng) * 0.5, u(rng) < 0 ? -0.8 : 0.8);
         r.setLocalCSMatrix(local);
         mirrored += r.GetLocalCSMatrixParity();
         RecordingSink* sink = new RecordingSink(64, 48);
@@ -664,7 +678,8 @@ TEST(PolygonRenderer, CullingDisplacementAndRendererTypes)
 
     // putTriangle draws plain colour and restores the settings.
     t.sink->forget();
-    t.r.putTriangle(Vector3D(1, 1, 5), Vector3D(9, 1, 5), Vector3D(1, 9, 5), RGB_Color(200, 10, 20));
+    t.r.putTriangle(Vector3D(1, 1, 5), Vector3D(9, 1, 5), Vector3D(1, 9, 5),
+                    RGB_Color(200, 10, 20));
     EXPECT_EQ(t.eval.calls, 4);
     EXPECT_EQ(t.r.get_renderer_type(), GFilledPolygonRenderer::PerVertex);
     EXPECT_TRUE(t.r.get_shading());
@@ -728,7 +743,8 @@ TEST(PolygonRenderer, DepthBuffersKeepTheNearestSurface)
     r.setProjectorInfo(PixelAlignedView(32, 32));
     r.setIO(new PyramidSink(z), true);
     ConstantEvaluator red(GFColor(1, 0, 0)), blue(GFColor(0, 0, 1));
-    const auto quad = [&](double depth, ConstantEvaluator& e) {
+    const auto quad = [&](double depth, ConstantEvaluator& e)
+    {
         r.setEvaluator(&e, false);
         GRenderablePolygon p(4);
         const Vector3D c[4] = {{0, 0, depth}, {32, 0, depth}, {32, 32, depth}, {0, 32, depth}};
@@ -829,7 +845,9 @@ TEST(ScanConversion, HugePolygonsCutByTheViewStillCoverTheRaster)
         {
             Fixture f(32, 24, 1, perspective, 40.0);
             const double z = 30.0;
-            f.draw({{-size, -size * 0.7, z}, {size * 0.9, -size, z}, {size, size * 1.1, z},
+            f.draw({{-size, -size * 0.7, z},
+                    {size * 0.9, -size, z},
+                    {size, size * 1.1, z},
                     {-size * 1.2, size, z}});
             const auto cover = f.coverage();
             EXPECT_EQ(cover.size(), 32u * 24u) << size << (perspective ? " perspective" : "");
@@ -897,116 +915,138 @@ TEST(ScanConversion, SpanOutputMatchesPerSampleOutput)
             for (auto type : {GFilledPolygonRenderer::PerVertex, GFilledPolygonRenderer::PerPixel})
                 for (const SpanCase& c : kSpanCases)
                     for (bool bent : {false, true})
-                {
-                    const std::string what = std::string(c.name) + (bent ? " bent" : "") + (perspective ? " perspective" : "") +
-                                             " scheme " + std::to_string(scheme) +
-                                             (type == GFilledPolygonRenderer::PerPixel ? " per pixel" : "");
-                    const auto polygon = [&](const GMetaClass* vertexClass, float lastOpacity = 1.0f) {
-                        GRenderablePolygon poly(long(c.pts.size()), vertexClass);
-                        for (size_t i = 0; i < c.pts.size(); ++i)
-                        {
-                            SurfaceLocalParameters* v = poly.at(long(i));
-                            v->position = Vector3D(c.pts[i].x - (perspective ? W / 2.0 : 0.0),
-                                                   c.pts[i].y - (perspective ? H / 2.0 : 0.0),
-                                                   c.pts[i].z);
-                            v->normal = bent ? Vector3D(0.2 * double(i), -0.1 * double(i), -1) : Vector3D(0, 0, -1);
-                            // Bent polygons also have colours beyond 0 to 1.
-                            v->output.color = bent ? GFColor(1.4f - 0.5f * float(i), -0.3f + 0.4f * float(i), 0.5f)
-                                                   : GFColor(0.1f * float(i), 1.0f - 0.15f * float(i), 0.5f);
-                            v->output.opacity = i + 1 == c.pts.size() ? lastOpacity : 1.0f;
-                        }
-                        return poly;
-                    };
-                    const auto render = [&](Fixture& f, const GMetaClass* vertexClass, float lastOpacity = 1.0f) {
-                        f.r.set_renderer_type(type);
-                        if (type != GFilledPolygonRenderer::PerPixel)
-                            f.r.setEvaluator(nullptr, false);
-                        GRenderablePolygon poly = polygon(vertexClass, lastOpacity);
-                        f.r.putPolygon(poly, true, false);
-                    };
-                    Fixture plain(W, H, scheme, perspective, 40.0), general(W, H, scheme, perspective, 40.0);
-                    render(plain, nullptr);
-                    render(general, &TaggedSample::gMetaClass_);
-                    const auto a = plain.sink->of(SinkRecord::Point);
-                    const auto b = general.sink->of(SinkRecord::Point);
-                    ASSERT_EQ(a.size(), b.size()) << what;
-                    if (scheme != 0)
                     {
-                        EXPECT_FALSE(a.empty()) << what;
-                    }
-                    for (size_t i = 0; i < a.size(); ++i)
-                    {
-                        const SurfaceOutputParameters &p = a[i].sample, &q = b[i].sample;
-                        ASSERT_EQ(std::pair(p.x, p.y), std::pair(q.x, q.y)) << what << " sample " << i;
-                        EXPECT_EQ(p.mask, q.mask) << what;
-                        EXPECT_EQ(p.coverage, q.coverage) << what;
-                        EXPECT_EQ(p.depth, q.depth) << what;
-                        EXPECT_EQ(p.min_depth, q.min_depth) << what;
-                        EXPECT_EQ(p.max_depth, q.max_depth) << what;
-                        EXPECT_EQ(p.surface_id, q.surface_id) << what;
-                        EXPECT_NEAR(p.color.red, q.color.red, 1e-6) << what;
-                        EXPECT_NEAR(p.color.green, q.color.green, 1e-6) << what;
-                        EXPECT_NEAR(p.color.blue, q.color.blue, 1e-6) << what;
-                        EXPECT_NEAR(p.opacity, q.opacity, 1e-6) << what;
-                    }
-                    // What the evaluator was given: the same normals, bit for
-                    // bit where every corner has the same one (both paths add
-                    // exact zeros to it).
-                    ASSERT_EQ(plain.eval.shaded.size(), general.eval.shaded.size()) << what;
-                    for (size_t i = 0; i < plain.eval.shaded.size(); ++i)
-                    {
-                        const SurfaceLocalParameters &p = plain.eval.shaded[i], &q = general.eval.shaded[i];
-                        if (!bent)
+                        const std::string what =
+                            std::string(c.name) + (bent ? " bent" : "") +
+                            (perspective ? " perspective" : "") + " scheme " +
+                            std::to_string(scheme) +
+                            (type == GFilledPolygonRenderer::PerPixel ? " per pixel" : "");
+                        const auto polygon =
+                            [&](const GMetaClass* vertexClass, float lastOpacity = 1.0f)
                         {
-                            ASSERT_EQ(p.normal, q.normal) << what << " sample " << i;
-                        }
-                        EXPECT_NEAR((p.normal - q.normal).length(), 0.0, 1e-12) << what << " sample " << i;
-                        EXPECT_NEAR((p.position - q.position).length(), 0.0, 1e-9) << what << " sample " << i;
-                        EXPECT_NEAR((p.eye_direction - q.eye_direction).length(), 0.0, 1e-9) << what;
-                        EXPECT_EQ(p.output.min_depth, q.output.min_depth) << what << " sample " << i;
-                    }
-                    plain.r.setEvaluator(nullptr, false);
-                    general.r.setEvaluator(nullptr, false);
-
-                    // Depth buffers, a plain one and one of a derived class;
-                    // opaque and partly translucent, at an origin and without.
-                    for (bool pyramid : {false, true})
-                        for (float lastOpacity : {1.0f, 0.4f})
-                            for (GPoint origin : {GPoint(0, 0), GPoint(5, -3)})
-                    {
-                        std::unique_ptr<Z_Buffer> runs, single;
-                        if (pyramid)
-                        {
-                            runs = std::make_unique<Pyramidal_Z_Buffer>(W, H);
-                            single = std::make_unique<Pyramidal_Z_Buffer>(W, H);
-                        }
-                        else
-                        {
-                            runs = std::make_unique<Z_Buffer>(W, H);
-                            single = std::make_unique<Z_Buffer>(W, H);
-                        }
-                        for (auto [buffer, perSample] : {std::pair{runs.get(), false}, std::pair{single.get(), true}})
-                        {
-                            Fixture f(W, H, scheme, perspective, 40.0);
-                            f.r.setIO(perSample ? new PerSampleZSink(*buffer) : new GRendererZBufferInputOutput(*buffer), true);
-                            f.r.getIO()->set_origin(origin);
-                            render(f, nullptr, lastOpacity);
-                            // A second, nearer copy of half the polygon tests depths.
-                            f.r.set_renderer_type(GFilledPolygonRenderer::PerVertex);
-                            f.r.setEvaluator(nullptr, false);
-                            GRenderablePolygon near = polygon(nullptr);
-                            near.at(0)->position.z -= 3.0;
-                            near.at(1)->position.z += 3.0;
-                            near.at(0)->output.color = GFColor(1, 0, 0);
-                            f.r.putPolygon(near, true, false);
-                        }
-                        for (int x = 0; x < W; ++x)
-                            for (int y = 0; y < H; ++y)
+                            GRenderablePolygon poly(long(c.pts.size()), vertexClass);
+                            for (size_t i = 0; i < c.pts.size(); ++i)
                             {
-                                ASSERT_EQ(runs->GetPixel(x, y), single->GetPixel(x, y))
-                                    << what << " opacity " << lastOpacity << " origin " << origin.x << " at " << x << "," << y;
-                                ASSERT_EQ(runs->GetDepth(x, y), single->GetDepth(x, y)) << what << " at " << x << "," << y;
+                                SurfaceLocalParameters* v = poly.at(long(i));
+                                v->position = Vector3D(c.pts[i].x - (perspective ? W / 2.0 : 0.0),
+                                                       c.pts[i].y - (perspective ? H / 2.0 : 0.0),
+                                                       c.pts[i].z);
+                                v->normal = bent ? Vector3D(0.2 * double(i), -0.1 * double(i), -1)
+                                                 : Vector3D(0, 0, -1);
+                                // Bent polygons also have colours beyond 0 to 1.
+                                v->output.color =
+                                    bent ? GFColor(1.4f - 0.5f * float(i), -0.3f + 0.4f * float(i),
+                                                   0.5f)
+                                         : GFColor(0.1f * float(i), 1.0f - 0.15f * float(i), 0.5f);
+                                v->output.opacity = i + 1 == c.pts.size() ? lastOpacity : 1.0f;
                             }
+                            return poly;
+                        };
+                        const auto render =
+                            [&](Fixture& f, const GMetaClass* vertexClass, float lastOpacity = 1.0f)
+                        {
+                            f.r.set_renderer_type(type);
+                            if (type != GFilledPolygonRenderer::PerPixel)
+                                f.r.setEvaluator(nullptr, false);
+                            GRenderablePolygon poly = polygon(vertexClass, lastOpacity);
+                            f.r.putPolygon(poly, true, false);
+                        };
+                        Fixture plain(W, H, scheme, perspective, 40.0),
+                            general(W, H, scheme, perspective, 40.0);
+                        render(plain, nullptr);
+                        render(general, &TaggedSample::gMetaClass_);
+                        const auto a = plain.sink->of(SinkRecord::Point);
+                        const auto b = general.sink->of(SinkRecord::Point);
+                        ASSERT_EQ(a.size(), b.size()) << what;
+                        if (scheme != 0)
+                        {
+                            EXPECT_FALSE(a.empty()) << what;
+                        }
+                        for (size_t i = 0; i < a.size(); ++i)
+                        {
+                            const SurfaceOutputParameters &p = a[i].sample, &q = b[i].sample;
+                            ASSERT_EQ(std::pair(p.x, p.y), std::pair(q.x, q.y))
+                                << what << " sample " << i;
+                            EXPECT_EQ(p.mask, q.mask) << what;
+                            EXPECT_EQ(p.coverage, q.coverage) << what;
+                            EXPECT_EQ(p.depth, q.depth) << what;
+                            EXPECT_EQ(p.min_depth, q.min_depth) << what;
+                            EXPECT_EQ(p.max_depth, q.max_depth) << what;
+                            EXPECT_EQ(p.surface_id, q.surface_id) << what;
+                            EXPECT_NEAR(p.color.red, q.color.red, 1e-6) << what;
+                            EXPECT_NEAR(p.color.green, q.color.green, 1e-6) << what;
+                            EXPECT_NEAR(p.color.blue, q.color.blue, 1e-6) << what;
+                            EXPECT_NEAR(p.opacity, q.opacity, 1e-6) << what;
+                        }
+                        // What the evaluator was given: the same normals, bit for
+                        // bit where every corner has the same one (both paths add
+                        // exact zeros to it).
+                        ASSERT_EQ(plain.eval.shaded.size(), general.eval.shaded.size()) << what;
+                        for (size_t i = 0; i < plain.eval.shaded.size(); ++i)
+                        {
+                            const SurfaceLocalParameters &p = plain.eval.shaded[i],
+                                                         &q = general.eval.shaded[i];
+                            if (!bent)
+                            {
+                                ASSERT_EQ(p.normal, q.normal) << what << " sample " << i;
+                            }
+                            EXPECT_NEAR((p.normal - q.normal).length(), 0.0, 1e-12)
+                                << what << " sample " << i;
+                            EXPECT_NEAR((p.position - q.position).length(), 0.0, 1e-9)
+                                << what << " sample " << i;
+                            EXPECT_NEAR((p.eye_direction - q.eye_direction).length(), 0.0, 1e-9)
+                                << what;
+                            EXPECT_EQ(p.output.min_depth, q.output.min_depth)
+                                << what << " sample " << i;
+                        }
+                        plain.r.setEvaluator(nullptr, false);
+                        general.r.setEvaluator(nullptr, false);
+
+                        // Depth buffers, a plain one and one of a derived class;
+                        // opaque and partly translucent, at an origin and without.
+                        for (bool pyramid : {false, true})
+                            for (float lastOpacity : {1.0f, 0.4f})
+                                for (GPoint origin : {GPoint(0, 0), GPoint(5, -3)})
+                                {
+                                    std::unique_ptr<Z_Buffer> runs, single;
+                                    if (pyramid)
+                                    {
+                                        runs = std::make_unique<Pyramidal_Z_Buffer>(W, H);
+                                        single = std::make_unique<Pyramidal_Z_Buffer>(W, H);
+                                    }
+                                    else
+                                    {
+                                        runs = std::make_unique<Z_Buffer>(W, H);
+                                        single = std::make_unique<Z_Buffer>(W, H);
+                                    }
+                                    for (auto [buffer, perSample] : {std::pair{runs.get(), false},
+                                                                     std::pair{single.get(), true}})
+                                    {
+                                        Fixture f(W, H, scheme, perspective, 40.0);
+                                        f.r.setIO(perSample
+                                                      ? new PerSampleZSink(*buffer)
+                                                      : new GRendererZBufferInputOutput(*buffer),
+                                                  true);
+                                        f.r.getIO()->set_origin(origin);
+                                        render(f, nullptr, lastOpacity);
+                                        // A second, nearer copy of half the polygon tests depths.
+                                        f.r.set_renderer_type(GFilledPolygonRenderer::PerVertex);
+                                        f.r.setEvaluator(nullptr, false);
+                                        GRenderablePolygon near = polygon(nullptr);
+                                        near.at(0)->position.z -= 3.0;
+                                        near.at(1)->position.z += 3.0;
+                                        near.at(0)->output.color = GFColor(1, 0, 0);
+                                        f.r.putPolygon(near, true, false);
+                                    }
+                                    for (int x = 0; x < W; ++x)
+                                        for (int y = 0; y < H; ++y)
+                                        {
+                                            ASSERT_EQ(runs->GetPixel(x, y), single->GetPixel(x, y))
+                                                << what << " opacity " << lastOpacity << " origin "
+                                                << origin.x << " at " << x << "," << y;
+                                            ASSERT_EQ(runs->GetDepth(x, y), single->GetDepth(x, y))
+                                                << what << " at " << x << "," << y;
+                                        }
+                                }
                     }
-                }
 }

@@ -17,8 +17,8 @@ constexpr float Empty = Z_Buffer::EmptyDepth;
 class Pyramid : public Pyramidal_Z_Buffer
 {
 public:
-    using Pyramidal_Z_Buffer::Pyramidal_Z_Buffer;
     using Pyramidal_Z_Buffer::get_optimal_start_level;
+    using Pyramidal_Z_Buffer::Pyramidal_Z_Buffer;
 };
 
 /// The farthest depth of the pixels under a cell, by brute force.
@@ -64,7 +64,8 @@ TEST(PyramidalZBuffer, LevelCountsAndStartLevels)
     } cases[] = {{640, 480, 11}, {1024, 768, 11}, {5, 3, 4}, {2, 2, 2}, {1, 1, 1}, {0, 0, 1}};
     for (const Case& c : cases)
     {
-        EXPECT_EQ(Pyramidal_Z_Buffer::get_optimal_level_for(c.w, c.h), c.levels) << c.w << "x" << c.h;
+        EXPECT_EQ(Pyramidal_Z_Buffer::get_optimal_level_for(c.w, c.h), c.levels)
+            << c.w << "x" << c.h;
         Pyramidal_Z_Buffer z(c.w, c.h);
         EXPECT_EQ(z.get_n_levels(), c.levels);
         EXPECT_TRUE(z.check_level(c.levels - 1));
@@ -173,7 +174,8 @@ TEST(PyramidalZBuffer, RandomUpdatesAndTestsAgreeWithBruteForce)
                 z.SetDepth(px(rng), py(rng), Empty); // a far write lowers nothing wrongly
         }
         ExpectInvariant(z);
-        std::uniform_int_distribution<int> rx(-10, w + 5), ry(-10, h + 5), rs(1, std::max(w, h) + 10);
+        std::uniform_int_distribution<int> rx(-10, w + 5), ry(-10, h + 5),
+            rs(1, std::max(w, h) + 10);
         for (int i = 0; i < 2000; ++i)
         {
             const GRect r(rx(rng), ry(rng), rs(rng), rs(rng));

@@ -66,7 +66,7 @@ TEST(RenderingQueue, OrderedByTypeThenDistance)
         q.insert_element(new Piece(2, 3));
         EXPECT_EQ(Contents(q), (std::vector<std::pair<int, float>>{{1, 9}, {2, 3}, {2, 5}}));
         q.insert_element(new Piece(2, 3)); // equal elements are all kept
-        q.insert_element(zero); // kind 0 is not queued
+        q.insert_element(zero);            // kind 0 is not queued
         EXPECT_EQ(q.getCount(), 4);
         EXPECT_EQ(gElementsAlive - alive, 5);
         for (long i = 0; i < q.getCount(); ++i)

@@ -126,8 +126,7 @@ TEST(RendererLocalStorage, SlotsAreReusedAndItemsMadeLastIndexFirst)
 
         // Replacing an item detaches and deletes the old one first.
         b->set(r, new NamedItem("B2"));
-        EXPECT_EQ(scope.take(),
-                  (std::vector<std::string>{"detach B", "delete B", "attach B2"}));
+        EXPECT_EQ(scope.take(), (std::vector<std::string>{"detach B", "delete B", "attach B2"}));
         // Setting the item a slot already holds changes nothing.
         r.lsSet(*b, r.lsGet(*b));
         EXPECT_TRUE(scope.take().empty());
@@ -352,7 +351,9 @@ const FieldCase kFieldCases[] = {
     {GFieldRenderingInfo::FirstField, 1, GFieldRenderingInfo::EvenFirst, {0, 2, 4, 6, 8, 10}},
     {GFieldRenderingInfo::SecondField, 1, GFieldRenderingInfo::EvenFirst, {1, 3, 5, 7, 9, 11}},
     {GFieldRenderingInfo::SecondField, 3, GFieldRenderingInfo::OddFirst, {0, 1, 2, 6, 7, 8}},
-    {GFieldRenderingInfo::BothFields, 2, GFieldRenderingInfo::OddFirst,
+    {GFieldRenderingInfo::BothFields,
+     2,
+     GFieldRenderingInfo::OddFirst,
      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
 };
 } // namespace
@@ -361,8 +362,8 @@ TEST(RendererFieldMask, PixelsLinesAndAntiAliasedLinesKeepToTheField)
 {
     for (const FieldCase& fc : kFieldCases)
     {
-        SCOPED_TRACE(::testing::Message() << "field " << fc.field << " rows " << fc.rows
-                                          << " order " << fc.order);
+        SCOPED_TRACE(::testing::Message()
+                     << "field " << fc.field << " rows " << fc.rows << " order " << fc.order);
         FieldOrderScope order(fc.order);
         const std::set<long> expected = Rows(fc.expected);
         TestRenderer r(12, 12);
@@ -484,8 +485,7 @@ TEST(RendererAALine, PolylineSegmentsHaveASolidCoreAndSoftRim)
     hist.count = 3;
     hist.reach = 9;
     r.sink().forget();
-    r.putAALine2(4.2f, 4.2f, 1.0f, 4.7f, 4.9f, 1.0f, 4.0f, 4.0f, GFColor(1, 1, 1), 1.0f, &hist,
-                 1);
+    r.putAALine2(4.2f, 4.2f, 1.0f, 4.7f, 4.9f, 1.0f, 4.0f, 4.0f, GFColor(1, 1, 1), 1.0f, &hist, 1);
     EXPECT_TRUE(r.sink().records.empty());
     EXPECT_EQ(hist.count, 3);
     EXPECT_EQ(hist.reach, 9);
@@ -502,8 +502,7 @@ TEST(RendererAALine, PolylineCornersAreFilledOnlyThroughTheHistory)
         TestRenderer r(20, 16);
         GRenderer::SLineHist hist;
         GRenderer::SLineHist* h = withHistory ? &hist : nullptr;
-        r.putAALine2(2.0f, 5.0f, 1.0f, 10.0f, 5.0f, 1.0f, 4.0f, 4.0f, GFColor(1, 1, 1), 1.0f, h,
-                     5);
+        r.putAALine2(2.0f, 5.0f, 1.0f, 10.0f, 5.0f, 1.0f, 4.0f, 4.0f, GFColor(1, 1, 1), 1.0f, h, 5);
         if (withHistory)
         {
             EXPECT_EQ(hist.count, 1);
@@ -513,8 +512,8 @@ TEST(RendererAALine, PolylineCornersAreFilledOnlyThroughTheHistory)
             EXPECT_NEAR(hist.distance_per_x, 0.0, 1e-9);
             EXPECT_NEAR(hist.distance_per_y, -1.0, 1e-9);
         }
-        r.putAALine2(10.0f, 5.0f, 1.0f, 10.0f, 12.0f, 1.0f, 4.0f, 4.0f, GFColor(1, 1, 1), 1.0f,
-                     h, 5);
+        r.putAALine2(10.0f, 5.0f, 1.0f, 10.0f, 12.0f, 1.0f, 4.0f, 4.0f, GFColor(1, 1, 1), 1.0f, h,
+                     5);
         if (withHistory)
         {
             EXPECT_EQ(hist.count, 2);

@@ -206,9 +206,8 @@ TEST(ZBuffer, DrawSurfaceMirrorsColours)
     // A row with a nearer pixel in its middle: two runs.
     z.SetDepth(4, 1, 0.5f);
     z.HLine(2, 1, 1.0f, 6, 1.0f, kInk, false);
-    EXPECT_EQ(surface->log,
-              (std::vector<std::string>{"put 1,0 200", "put 2,0 255", "xor 3,0", "put 5,0 7",
-                                        "hline 2,1 2", "hline 5,1 2"}));
+    EXPECT_EQ(surface->log, (std::vector<std::string>{"put 1,0 200", "put 2,0 255", "xor 3,0",
+                                                      "put 5,0 7", "hline 2,1 2", "hline 5,1 2"}));
     EXPECT_EQ(Inked(z), (Pixels{{1, 0}, {3, 0}, {4, 0}, {2, 1}, {3, 1}, {5, 1}, {6, 1}}));
     EXPECT_EQ(z.GetDepth(4, 1), 0.5f);
 
@@ -518,7 +517,8 @@ TEST(ZBufferStream, BadStreamsAreRefused)
         {"version 0 claiming more than it has", std::string(1, '\0') + Word(60000) + Word(60000)},
         {"version 1 picture of another size",
          std::string(mismatched.buffer(), size_t(mismatched.length()))},
-        {"truncated depths", std::string(1, '\3') + pic + Dword(3) + Dword(2) + depths.substr(0, 9)},
+        {"truncated depths",
+         std::string(1, '\3') + pic + Dword(3) + Dword(2) + depths.substr(0, 9)},
         {"no allowed depths", std::string(1, '\3') + pic + Dword(3) + Dword(2) + depths},
         {"unknown version", std::string(1, '\4') + pic + Dword(3) + Dword(2) + depths},
         {"empty", std::string()},
@@ -590,9 +590,8 @@ TEST(ZBufferPacked, PackAndUnpack)
     EXPECT_EQ(other.GetDepth(1, 0), 2.5f);
 
     // Sizes whose products overflow are refused, not wrapped round.
-    const int32_t hostile[][3] = {{3, 0x7FFFFFF0, 0x7FFFFFF0},
-                                  {0, 0x65A8F2CC, 0x65A8F2CC},
-                                  {2, 0x7FFFFFFF, 2}};
+    const int32_t hostile[][3] = {
+        {3, 0x7FFFFFF0, 0x7FFFFFF0}, {0, 0x65A8F2CC, 0x65A8F2CC}, {2, 0x7FFFFFFF, 2}};
     for (const auto& head : hostile)
     {
         std::vector<char> block(64, 0);

@@ -11,13 +11,18 @@ class ActionIcon : public GTriIconHolder
 {
 public:
     using GTriIconHolder::GTriIconHolder;
-    HICON setIcon(int index, HICON icon) { return static_cast<HICON>(setHandleV(index, icon, false)); }
+    HICON setIcon(int index, HICON icon)
+    {
+        return static_cast<HICON>(setHandleV(index, icon, false));
+    }
 };
 
 class ActionIconList : public GCollection
 {
 public:
-    explicit ActionIconList(HINSTANCE module = nullptr) : GCollection(5, 5, true), hinstance(module) {}
+    explicit ActionIconList(HINSTANCE module = nullptr) : GCollection(5, 5, true), hinstance(module)
+    {
+    }
     ~ActionIconList() override { shut_down(); }
 
     ActionIcon* at(long i) const { return static_cast<ActionIcon*>(GCollection::at(i)); }

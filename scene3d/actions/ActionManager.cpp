@@ -198,8 +198,8 @@ void ActionManager::read_icon_file(const GString& file, const GString& folder, I
                 message(GString::Format("Invalid action. Line %d: %s", number, raw.c_str()));
                 continue;
             }
-            list->at_insert(0, new ActionIcon(width, height, folder, images[0], images[1],
-                                              images[2]));
+            list->at_insert(0,
+                            new ActionIcon(width, height, folder, images[0], images[1], images[2]));
             continue;
         }
         GString names = kind == IconFile::toolbar ? name : GString(1, ';');

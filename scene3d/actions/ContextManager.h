@@ -160,8 +160,8 @@ public:
                                        const GMetaClass& objectClass);
     ~AbstractDragDropContextRegistrator();
     AbstractDragDropContextRegistrator(const AbstractDragDropContextRegistrator&) = delete;
-    AbstractDragDropContextRegistrator& operator=(const AbstractDragDropContextRegistrator&) =
-        delete;
+    AbstractDragDropContextRegistrator&
+    operator=(const AbstractDragDropContextRegistrator&) = delete;
 
 private:
     const GMetaClass& m_objectClass;

@@ -89,14 +89,8 @@ private:
         {                                                                                          \
             return storage().hot_key_flags(flags);                                                 \
         }                                                                                          \
-        const char* action_name(const char* name) override                                         \
-        {                                                                                          \
-            return storage().action_name(name);                                                    \
-        }                                                                                          \
-        void set_default() override                                                                \
-        {                                                                                          \
-            storage().set_default();                                                               \
-        }                                                                                          \
+        const char* action_name(const char* name) override { return storage().action_name(name); } \
+        void set_default() override { storage().set_default(); }                                   \
         G_DECLARE_META()                                                                           \
     private:                                                                                       \
         static ::ShortcutStorage& storage()                                                        \

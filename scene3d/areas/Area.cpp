@@ -9,9 +9,9 @@
 #include "scene3d/G3D_Object.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/Scene3DResource.h"
+#include "scene3d/areas/ObjectClipboard.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/lines/PointArray.h"
-#include "scene3d/areas/ObjectClipboard.h"
 
 #include <cfloat>
 #include <cmath>

@@ -4,9 +4,9 @@
 #include "base/pstream.h"
 #include "math/Vector3D.h"
 #include "scene3d/Scene3DModule.h"
-#include "scene3d/lines/PointArray.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/TextureContents.h"
+#include "scene3d/lines/PointArray.h"
 
 #include <vector>
 

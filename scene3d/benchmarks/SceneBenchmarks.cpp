@@ -5,9 +5,9 @@
 #include "base/pstream.h"
 #include "platform/program/BenchmarkRatios.h"
 #include "platform/windows.h"
+#include "scene3d/SimpleObjects.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/selection/ObjectSelector.h"
-#include "scene3d/SimpleObjects.h"
 
 #include <benchmark/benchmark.h>
 
@@ -71,7 +71,8 @@ constexpr int kProjectObjects = 10000;
 
 CScene& Project()
 {
-    static CScene* doc = [] {
+    static CScene* doc = []
+    {
         auto* d = new CScene;
         for (int i = 0; i < kProjectObjects; ++i)
         {
@@ -129,7 +130,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (const double r = reporter.ratio("CodesByIndex/100000", "CodesByScan/100000/iterations:1"))
         std::printf("%-44s %8.1f x scanning every item\n", "colour codes, 100,000 objects", r);
-    if (const double r = reporter.ratio("BM_ReplayDrawArrays/real_time", "BM_ViewPortDraw/real_time"))
+    if (const double r =
+            reporter.ratio("BM_ReplayDrawArrays/real_time", "BM_ViewPortDraw/real_time"))
         std::printf("%-44s %8.2f x one glDrawArrays replay (frame time)\n",
                     "view port, 100,000 triangles, 800 x 600", r);
     if (const double r = reporter.ratio("BM_ViewPortDraw/real_time", "BM_ComposeLayers/real_time"))

@@ -2,9 +2,9 @@
 
 #include "base/pstream.h"
 #include "scene3d/Scene3DModule.h"
-#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/projection/ViewTarget.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 G_IMPLEMENT_META(TargetBehaviour, GBehaviour, &g_h3DModule)
 

@@ -25,9 +25,8 @@ void SetUntitled(CDocument* doc, const CDocTemplate* tmpl)
 }
 } // namespace
 
-CSceneTemplate::CSceneTemplate(UINT resourceId, CRuntimeClass* docClass,
-                               CRuntimeClass* frameClass, CRuntimeClass* viewClass,
-                               UINT externalId)
+CSceneTemplate::CSceneTemplate(UINT resourceId, CRuntimeClass* docClass, CRuntimeClass* frameClass,
+                               CRuntimeClass* viewClass, UINT externalId)
     : CMultiDocTemplate(resourceId, docClass, frameClass, viewClass), m_external(externalId != 0)
 {
     if (m_external)
@@ -183,10 +182,7 @@ namespace
 class ScenesForViewPorts final : public ViewPortDocuments
 {
 public:
-    CScene* scene_document(CDocument* document) override
-    {
-        return dynamic_cast<CScene*>(document);
-    }
+    CScene* scene_document(CDocument* document) override { return dynamic_cast<CScene*>(document); }
     CDocument* new_scene_document() override { return new CScene; }
     CDocTemplate* native_template() override { return CSceneTemplate::FindNative(); }
 };

@@ -6,8 +6,8 @@
 #include "gui/MsgBox.h"
 #include "render/GRenderer.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/selection/ObjectSelector.h"
 
 #include <algorithm>
 #include <cmath>

@@ -186,4 +186,3 @@ private:
     GPoint m_startPixel;
     GPoint m_cursorPixel;
 };
-

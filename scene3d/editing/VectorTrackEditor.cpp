@@ -10,8 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 
-G3D_IMPLEMENT_ANIMATABLE_META(VectorTrackEditor, G3D_Object,
-                              &::G3DStreamBuilder<VectorTrackEditor>)
+G3D_IMPLEMENT_ANIMATABLE_META(VectorTrackEditor, G3D_Object, &::G3DStreamBuilder<VectorTrackEditor>)
 
 const Matrix3D VectorTrackEditor::SBaseMatrix = Matrix3D::gHI;
 
@@ -27,8 +26,7 @@ bool Near(const Vector2D& a, const GEvent& event)
 
 VectorEditTrack::VectorEditTrack(VectorTrackEditor* editor, const Vector3D& default_value,
                                  bool use_object)
-    : value(default_value), default_value(default_value), use_object(use_object),
-      m_editor(editor)
+    : value(default_value), default_value(default_value), use_object(use_object), m_editor(editor)
 {
 }
 
@@ -76,8 +74,7 @@ VectorTrackEditor::VectorTrackEditor(G3D_Object* object, GVector3DAnimationTrack
 }
 
 VectorTrackEditor::VectorTrackEditor(StreamableInit init)
-    : G3D_Object(init), m_edit(this, Vector3D(0, 0, 0), true),
-      m_view(this, Vector3D(0, 0, 0), true)
+    : G3D_Object(init), m_edit(this, Vector3D(0, 0, 0), true), m_view(this, Vector3D(0, 0, 0), true)
 {
     this->init(nullptr, nullptr, true);
 }
@@ -217,7 +214,8 @@ long VectorTrackEditor::find_point(const GEvent& event)
         return -1;
     Projector p(*view);
     p.setLocalCSMatrix(Matrix3D::gHI);
-    const auto keyNear = [&](long i) {
+    const auto keyNear = [&](long i)
+    {
         if (i < 0 || i >= m_view.getCount())
             return false;
         const GVector3DAnimatableParameter* key = m_view.at(i);
@@ -388,8 +386,7 @@ G_IMPLEMENT_CLASS_CALLBACKS(VectorTrackEditor)
 
 // ---------------------------------------------------------------- dragger
 
-VTE_Dragger::VTE_Dragger(VectorTrackEditor& editor, const Projector& projector,
-                         const GEvent& event)
+VTE_Dragger::VTE_Dragger(VectorTrackEditor& editor, const Projector& projector, const GEvent& event)
     : G3D_Dragger(&editor, projector, event), m_editor(editor)
 {
     // Key positions are world points.

@@ -6,14 +6,14 @@
 #include "image/GTools.h"
 #include "image/PixelMapTools.h"
 #include "math/Projector.h"
+#include "platform/sysinfo.h"
 #include "render/ABE_Stock.h"
 #include "render/A_Buffer.h"
 #include "render/GRendererInputOutput.h"
 #include "render/Z_Buffer.h"
-#include "platform/sysinfo.h"
+#include "scene3d/Scene3DModule.h"
 #include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/viewports/RenderingProgress.h"
-#include "scene3d/Scene3DModule.h"
 
 #include <algorithm>
 #include <functional>
@@ -48,7 +48,8 @@ void InBands(long rows, const std::function<void(long, long, bool)>& pass)
     std::vector<Band> bands;
     for (int i = 0; i < n; ++i)
         bands.push_back(Band{&pass, rows * i / n, rows * (i + 1) / n});
-    const GWinThread::Function run = [](void* band) -> unsigned {
+    const GWinThread::Function run = [](void* band) -> unsigned
+    {
         const Band* b = static_cast<Band*>(band);
         (*b->pass)(b->first, b->end, false);
         return 0;
@@ -160,24 +161,26 @@ void FogRFilter::postprocess(Z_Buffer& z, const RFilterInfo& info)
     // picture's screen copy is dropped here first, so that the bands' writes
     // find none to drop.
     z.get_pixels_address();
-    InBands(height, [&](long first, long end, bool leading) {
-        for (long y = end - 1; y >= first; --y)
-        {
-            if (!RowInField(info, y))
-                continue;
-            if (leading)
-                progress.info(double(end - 1 - y) / double(end - first));
-            for (long x = width - 1; x >= 0; --x)
+    InBands(height,
+            [&](long first, long end, bool leading)
             {
-                const float depth = z.GetDepth(x, y);
-                if (depth > maxdistance)
-                    continue;
-                GFColor c = z.GetGFColor(x, y);
-                if (modify_color(depth, c))
-                    z.SetGFColor(x, y, c);
-            }
-        }
-    });
+                for (long y = end - 1; y >= first; --y)
+                {
+                    if (!RowInField(info, y))
+                        continue;
+                    if (leading)
+                        progress.info(double(end - 1 - y) / double(end - first));
+                    for (long x = width - 1; x >= 0; --x)
+                    {
+                        const float depth = z.GetDepth(x, y);
+                        if (depth > maxdistance)
+                            continue;
+                        GFColor c = z.GetGFColor(x, y);
+                        if (modify_color(depth, c))
+                            z.SetGFColor(x, y, c);
+                    }
+                }
+            });
 }
 
 void FogRFilter::write(opstream& os)
@@ -375,7 +378,8 @@ void TwoColorFogRFilter::process_fog(Z_Buffer& z, const RFilterInfo& info)
                 continue;
             GFColor c = z.GetGFColor(x, y);
             float opacity = 0.0f;
-            const Vector3D world = projector.fromZPixelToWorld(GPoint(int32_t(x), int32_t(y)), depth);
+            const Vector3D world =
+                projector.fromZPixelToWorld(GPoint(int32_t(x), int32_t(y)), depth);
             const FogType type = modify_color(world, c, opacity, eye);
             if (type == Tinted || type == Replaced)
                 z.SetGFColor(x, y, c);
@@ -476,8 +480,8 @@ void BackgroundFilter::pass(GRenderer& renderer)
         return;
     if (m_before && io && io->HasABuffer())
     {
-        io->getABuffer()->putABG(this,
-                                 new ABG_PixMap(*picture, float(m_depth), float(1.0 - m_transPower)));
+        io->getABuffer()->putABG(
+            this, new ABG_PixMap(*picture, float(m_depth), float(1.0 - m_transPower)));
         renderer.update_view();
         delete made;
         return;

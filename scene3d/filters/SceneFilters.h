@@ -69,8 +69,7 @@ class TwoColorFogRFilter : public GRenderingFilter,
 public:
     explicit TwoColorFogRFilter(double farest = 100.0, double nearest = 0.0, double top = 0.1,
                                 double bottom = 1.0, double topHeight = 10.0,
-                                double bottomHeight = 0.0,
-                                const GFColor& top_color = DefaultColor,
+                                double bottomHeight = 0.0, const GFColor& top_color = DefaultColor,
                                 const GFColor& bottom_color = DefaultColor,
                                 double maxdistance = 100000.0);
     ~TwoColorFogRFilter() override;

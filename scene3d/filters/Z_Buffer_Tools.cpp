@@ -85,7 +85,8 @@ PixelMap* ApplyCameraMotionBlurFilter(Z_Buffer& buffer, const CameraParametersSo
         {
             const Vector2D here(i, j);
             const Vector3D W = P0.fromZPixelToWorld(GPoint(i, j), buffer.GetDepth(i, j));
-            const auto along = [&](const Projector& P, double share) {
+            const auto along = [&](const Projector& P, double share)
+            {
                 const Vector2D p = P.getPoint(W);
                 const Vector2D e = here + (p - here) * share;
                 const int n = int(std::floor(std::sqrt((e - here).sqlength()) + 1));

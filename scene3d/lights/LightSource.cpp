@@ -217,7 +217,8 @@ void LightSource::exclude(G3D_Object* object)
 
 void LightSource::include(G3D_Object* object)
 {
-    std::erase_if(m_excluded, [object](const TGPointer<G3D_Object>& p) { return p.get() == object; });
+    std::erase_if(m_excluded,
+                  [object](const TGPointer<G3D_Object>& p) { return p.get() == object; });
 }
 
 bool LightSource::isExcluded(const G3D_Object* object) const
@@ -270,8 +271,9 @@ void PositionalLight::set_omni_shadow_maps()
 {
     clear_default_shadows();
     const float height = 0.1f, angle = float(M_PI / 2);
-    const double d = CameraParameters_Info(Vector3D(), Vector3D(0, 0, 1), Vector3D(0, 1, 0), height, angle)
-                         .focus_distance();
+    const double d =
+        CameraParameters_Info(Vector3D(), Vector3D(0, 0, 1), Vector3D(0, 1, 0), height, angle)
+            .focus_distance();
     static const Vector3D faces[6][2] = {
         {{0, 0, 1}, {0, -1, 0}}, {{0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}},
         {{1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {0, 0, 1}}, {{0, 1, 0}, {0, 0, 1}},
@@ -279,7 +281,8 @@ void PositionalLight::set_omni_shadow_maps()
     for (const auto& f : faces)
     {
         auto* face = new OmniShadowMap;
-        face->setCameraParametersInfo(CameraParameters_Info(position + d * f[0], f[0], f[1], height, angle));
+        face->setCameraParametersInfo(
+            CameraParameters_Info(position + d * f[0], f[0], f[1], height, angle));
         face->set_siblings(&get_shadows());
         get_shadows().insert(face);
     }
@@ -318,11 +321,12 @@ CameraParameters_Info PositionalLight::get_camera_info() const
     const Vector3D dir = -DirectionFromOrigin(position);
     info.normal = dir;
     info.up = (std::fabs(position.x) < 1e-12 && std::fabs(position.y) < 1e-12) ? Vector3D(1, 0, 0)
-                                                                                 : Vector3D(0, 0, 1);
+                                                                               : Vector3D(0, 0, 1);
     info.height = 0.1f;
     info.angle = m_parallel ? 0.0f : float(M_PI / 2);
     // The focus distance of a view of height h and angle a is h / 2 / tan(a / 2).
-    info.position = m_parallel ? position
-                               : position + dir * (double(info.height) / 2.0 / std::tan(info.angle / 2.0));
+    info.position = m_parallel
+                        ? position
+                        : position + dir * (double(info.height) / 2.0 / std::tan(info.angle / 2.0));
     return info;
 }

@@ -10,12 +10,12 @@
 #include "render/GRendererABufferInputOutput.h"
 #include "render/GRendererInputOutput.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/viewports/RenderingProgress.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/lights/LightSource.h"
-#include "scene3d/lights/ShadowsCollection.h"
 #include "scene3d/lights/ShadowPassShaders.h"
+#include "scene3d/lights/ShadowsCollection.h"
 #include "scene3d/shaders/ShadowsEvaluator.h"
+#include "scene3d/viewports/RenderingProgress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,9 +53,9 @@ bool KindOf(const G3D_Object& object, const char* className)
 
 bool InSet(const std::vector<TGPointer<G3D_Object>>& set, const G3D_Object* object)
 {
-    return object && std::any_of(set.begin(), set.end(), [object](const TGPointer<G3D_Object>& p) {
-               return p.get() == object;
-           });
+    return object &&
+           std::any_of(set.begin(), set.end(),
+                       [object](const TGPointer<G3D_Object>& p) { return p.get() == object; });
 }
 
 void AddOnce(std::vector<TGPointer<G3D_Object>>& set, G3D_Object* object)
@@ -766,7 +766,7 @@ void ShadowMaskCommon::write_map(opstream& os) const
 }
 
 std::unique_ptr<ShadowDepthMap> ShadowMaskCommon::read_map(ipstream& is, bool abuffer,
-                                                          const Projector& projector)
+                                                           const Projector& projector)
 {
     const int n = projector.get_resolution().x;
     auto map = std::make_unique<ShadowDepthMap>();
@@ -777,7 +777,8 @@ std::unique_ptr<ShadowDepthMap> ShadowMaskCommon::read_map(ipstream& is, bool ab
         is.readStreamable(map->abuffer.get());
         is.check();
         if (map->abuffer->get_width() != n || map->abuffer->get_height() != n)
-            throw InvalidPStream_Exception(GString("shadow map: the stored map is not of the mask's size"));
+            throw InvalidPStream_Exception(
+                GString("shadow map: the stored map is not of the mask's size"));
     }
     else
     {
@@ -785,7 +786,8 @@ std::unique_ptr<ShadowDepthMap> ShadowMaskCommon::read_map(ipstream& is, bool ab
         const uint32_t cols = is.compat_readDWord();
         is.check();
         if (rows > kMaxMapSize || cols > kMaxMapSize || int(rows) != n || int(cols) != n)
-            throw InvalidPStream_Exception(GString("shadow map: the stored map is not of the mask's size"));
+            throw InvalidPStream_Exception(
+                GString("shadow map: the stored map is not of the mask's size"));
         is.checkCount(uint64_t(rows) * cols, sizeof(float));
         map->matrix = std::make_unique<FMatrix>(int(rows), int(cols));
         for (uint32_t r = 0; r < rows; ++r)

@@ -117,7 +117,8 @@ void ShadowsCollection::shadowOn(unsigned char on)
 
 bool ShadowsCollection::isShadow() const
 {
-    return std::any_of(m_masks.begin(), m_masks.end(), [](const TGPointer<ShadowMaskCommon>& m)
+    return std::any_of(m_masks.begin(), m_masks.end(),
+                       [](const TGPointer<ShadowMaskCommon>& m)
                        { return m.get() && m->use_shadow(); });
 }
 

@@ -1,18 +1,18 @@
 #include "scene3d/lights/SpotLightSource3D.h"
 
+#include "animation/MovieController.h"
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "animation/MovieController.h"
 #include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
 #include "render/OpenGLRenderer.h"
-#include "scene3d/selection/ObjectSelector.h"
-#include "scene3d/editing/PointCursor.h"
 #include "scene3d/Scene3DModule.h"
+#include "scene3d/editing/PointCursor.h"
 #include "scene3d/lights/LightGizmos.h"
 #include "scene3d/lights/ShadowMap.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/selection/ObjectSelector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +33,8 @@ const double kMinDragAngle = 0.01;
 const double kMaxDragAngle = M_PI / 2 - 0.05;
 
 // Light symbols cast no shadows (lights with shadow are spots too).
-const bool gExcluded = (ShadowMaskCommon::ExcludeTypeOfObject(SpotLightSource3D::gMetaClass_), true);
+const bool gExcluded =
+    (ShadowMaskCommon::ExcludeTypeOfObject(SpotLightSource3D::gMetaClass_), true);
 } // namespace
 
 // ---------------------------------------------------------------- construction
@@ -72,8 +73,8 @@ SpotLightSource3D::SpotLightSource3D() : SPOT_TRACKS
 
 SpotLightSource3D::SpotLightSource3D(const Vector3D& center, const Vector3D& target,
                                      RGB_Color color, double intensity, double cone_angle,
-                                     double cone_delta, double radius, double careen,
-                                     double height, double diameter)
+                                     double cone_delta, double radius, double careen, double height,
+                                     double diameter)
     : Projector_Manager(center, target, float(careen), float(2.0 * cone_angle), float(height)),
       SpotLightSource(intensity, cone_angle, cone_delta, radius, diameter), SPOT_TRACKS,
       m_color(color)
@@ -313,8 +314,7 @@ void SpotLightSource3D::fill_gl_light(SOpenGLLight& light)
     const double rim = cone > 0.0 ? m_data.cone_delta / cone : 1.0;
     const double exponent = rim * 14.0 + 2.0;
     light.spot_exponent = exponent >= 128.0 ? 128.0f : float(exponent);
-    light.constant_attenuation =
-        m_data.intensity == 0.0 ? 1e10f : float(1.0 / m_data.intensity);
+    light.constant_attenuation = m_data.intensity == 0.0 ? 1e10f : float(1.0 / m_data.intensity);
 }
 
 void SpotLightSource3D::gl_draw_list(GRenderer& renderer)
@@ -353,8 +353,7 @@ void SpotLightSource3D::handle_event(GEvent& e)
     if (e.what == GEvent::evMouseDown && get_state(0x40) &&
         (r == RegimeHotspot || r == RegimeFalloff))
         drag3D(e, 0);
-    if (e.what == GEvent::evCommand &&
-        (e.command == RegimeHotspot || e.command == RegimeFalloff))
+    if (e.what == GEvent::evCommand && (e.command == RegimeHotspot || e.command == RegimeFalloff))
     {
         set_regime(e.command);
         clear_event(e);
@@ -369,9 +368,14 @@ void SpotLightSource3D::mouse_ran_round(const GEvent& event)
     {
     case RegimeHotspot:
     case RegimeFalloff:
-    case RegimeDolly: mouse_shape(e, 5); break;
-    case RegimeMove: mouse_shape(e, 3); break;
-    default: break;
+    case RegimeDolly:
+        mouse_shape(e, 5);
+        break;
+    case RegimeMove:
+        mouse_shape(e, 3);
+        break;
+    default:
+        break;
     }
 }
 
@@ -385,9 +389,14 @@ void SpotLightSource3D::when_3D_dragged(Projector& p, const GPoint& from, const 
     case RegimeDolly:
         Projector_Manager::when_3D_dragged(p, from, to);
         return;
-    case RegimeHotspot: DragHotspot(p, from, to); break;
-    case RegimeFalloff: DragFalloff(p, from, to); break;
-    default: return;
+    case RegimeHotspot:
+        DragHotspot(p, from, to);
+        break;
+    case RegimeFalloff:
+        DragFalloff(p, from, to);
+        break;
+    default:
+        return;
     }
     object_modified();
     echo_changes();
@@ -434,7 +443,9 @@ void SpotLightSource3D::echo_changes()
         MsgBox::put_information(GString(g_h3DModule, 12175u).c_str(),
                                 m_data.cone_angle * 57.29577951308232);
         break;
-    default: Projector_Manager::echo_changes(); break;
+    default:
+        Projector_Manager::echo_changes();
+        break;
     }
 }
 

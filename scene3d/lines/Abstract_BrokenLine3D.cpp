@@ -78,9 +78,8 @@ Abstract_BrokenLine3D::Abstract_BrokenLine3D(unsigned char creating, const RGB_C
     init_options();
 }
 
-Abstract_BrokenLine3D::Abstract_BrokenLine3D(const Vector3D& creation_point,
-                                             unsigned char creating, const RGB_Color&,
-                                             const RGB_Color&)
+Abstract_BrokenLine3D::Abstract_BrokenLine3D(const Vector3D& creation_point, unsigned char creating,
+                                             const RGB_Color&, const RGB_Color&)
     : m_vertices(*this), m_cursorCreator(new LinePointCreator)
 {
     CreationPoint = creation_point;
@@ -258,7 +257,8 @@ float Abstract_BrokenLine3D::get_segment_length(unsigned short segment)
 {
     if (segment == 0)
         return 0;
-    return get_length_to_vertex(segment) - get_length_to_vertex(static_cast<unsigned short>(segment - 1));
+    return get_length_to_vertex(segment) -
+           get_length_to_vertex(static_cast<unsigned short>(segment - 1));
 }
 
 float Abstract_BrokenLine3D::segment_parameter_to_line(unsigned short segment, float t)
@@ -411,8 +411,8 @@ GBox Abstract_BrokenLine3D::bounding_box()
     const double top[3] = {hi.x, hi.y, hi.z};
     for (int k = 0; k < 3; ++k)
     {
-        const bool flat = origin[k] != 0 ? std::fabs(extent[k] / origin[k]) < 1e-6
-                                         : std::fabs(top[k]) < 1e-6;
+        const bool flat =
+            origin[k] != 0 ? std::fabs(extent[k] / origin[k]) < 1e-6 : std::fabs(top[k]) < 1e-6;
         if (flat)
         {
             origin[k] -= 0.5;

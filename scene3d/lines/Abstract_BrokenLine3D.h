@@ -23,8 +23,8 @@ class Abstract_BrokenLine3D : public G3D_Object
 {
 public:
     /// The colours are kept in the palette (entries 15 and 14), not here.
-    Abstract_BrokenLine3D(unsigned char creating, const RGB_Color& normal,
-                          const RGB_Color& select, unsigned char start_creation);
+    Abstract_BrokenLine3D(unsigned char creating, const RGB_Color& normal, const RGB_Color& select,
+                          unsigned char start_creation);
     Abstract_BrokenLine3D(const Vector3D& creation_point, unsigned char creating,
                           const RGB_Color& normal, const RGB_Color& select);
     explicit Abstract_BrokenLine3D(StreamableInit init);
@@ -33,7 +33,10 @@ public:
     ~Abstract_BrokenLine3D() override;
 
     // --- vertices -----------------------------------------------------------------------
-    unsigned short points_number() const { return static_cast<unsigned short>(m_vertices.getCount()); }
+    unsigned short points_number() const
+    {
+        return static_cast<unsigned short>(m_vertices.getCount());
+    }
     Vector3D operator[](unsigned short i) { return get_vertex(i); }
     /// The record of vertex i (throws for an index out of range).
     void* vertex_record(unsigned short i) const { return m_vertices.at(i); }

@@ -16,8 +16,8 @@ void DeleteVector(void* record)
 }
 } // namespace
 
-BrokenLine3D::BrokenLine3D(unsigned char creating, const RGB_Color& normal,
-                           const RGB_Color& select, unsigned char start_creation)
+BrokenLine3D::BrokenLine3D(unsigned char creating, const RGB_Color& normal, const RGB_Color& select,
+                           unsigned char start_creation)
     : Abstract_BrokenLine3D(creating, normal, select, start_creation)
 {
     set_record_deleter(&DeleteVector);
@@ -71,8 +71,7 @@ void* BrokenLine3D::create_item(const Vector3D& v)
 
 void BrokenLine3D::insert_vertex(unsigned short segment, float t)
 {
-    if (segment < 1 || segment > segment_number() || !(t >= 0 && t <= 1) ||
-        points_number() < 2)
+    if (segment < 1 || segment > segment_number() || !(t >= 0 && t <= 1) || points_number() < 2)
         return;
     unsigned short first = 0, second = 0;
     number_points_segment(segment, first, second);

@@ -8,7 +8,8 @@ class BrokenLine3D : public Abstract_BrokenLine3D
 {
 public:
     BrokenLine3D(unsigned char creating = 0, const RGB_Color& normal = RGB_Color(0, 255, 0),
-                 const RGB_Color& select = RGB_Color(255, 255, 0), unsigned char start_creation = 0);
+                 const RGB_Color& select = RGB_Color(255, 255, 0),
+                 unsigned char start_creation = 0);
     BrokenLine3D(const Vector3D& creation_point, unsigned char creating, const RGB_Color& normal,
                  const RGB_Color& select);
     explicit BrokenLine3D(StreamableInit init);

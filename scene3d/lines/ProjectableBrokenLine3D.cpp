@@ -40,10 +40,9 @@ void DeleteVertex(void* record)
 }
 
 // Lines cast no shadows in shadow masks.
-const bool gExcluded = (ShadowMaskCommon::ExcludeTypeOfObject(
-                            ProjectableBrokenLine3D::gMetaClass_),
-                        true);
-}
+const bool gExcluded =
+    (ShadowMaskCommon::ExcludeTypeOfObject(ProjectableBrokenLine3D::gMetaClass_), true);
+} // namespace
 
 void ProjectableBrokenLine3D::TakeInfluence(const ProjectableBrokenLine3D& line,
                                             GDoubleAnimatableParameter& key)

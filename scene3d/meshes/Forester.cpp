@@ -4,11 +4,11 @@
 #include "base/pstream.h"
 #include "render/GRenderer.h"
 #include "render/RenderingQueue.h"
-#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/meshes/RenderableMesh.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/meshes/Gardern_RQElement.h"
+#include "scene3d/meshes/RenderableMesh.h"
+#include "scene3d/selection/ObjectSelector.h"
 
 G3D_IMPLEMENT_ANIMATABLE_META(Forester, G3D_Object, &::G3DStreamBuilder<Forester>)
 

@@ -1,9 +1,9 @@
 #include "scene3d/meshes/Gardern_RQElement.h"
 
 #include "render/GRenderer.h"
-#include "scene3d/meshes/RenderableMesh.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/Contents.h"
+#include "scene3d/meshes/RenderableMesh.h"
 
 Gardern_RQElement::Gardern_RQElement(GardenerContents* contents, Area* area, RenderableMesh* mesh,
                                      RendererType type, unsigned flags, RQueueElement::Type kind)

@@ -3,12 +3,12 @@
 #include "math/GBox.h"
 #include "render/GRenderer.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/areas/FloraContents.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/lines/PointArray.h"
 #include "scene3d/meshes/ParametricMesh.h"
 #include "scene3d/shaders/Shader.h"
-#include "scene3d/areas/Area.h"
-#include "scene3d/areas/FloraContents.h"
 
 #include <memory>
 

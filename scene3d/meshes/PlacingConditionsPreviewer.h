@@ -4,8 +4,8 @@
 // of the property page's preview window; it has no geometry of its own.
 #pragma once
 
-#include "scene3d/meshes/RenderableMesh.h"
 #include "scene3d/areas/PlacingConditions.h"
+#include "scene3d/meshes/RenderableMesh.h"
 
 class Area;
 class Contents;

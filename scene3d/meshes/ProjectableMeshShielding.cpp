@@ -57,12 +57,14 @@ void ProjectableMeshShielding::delete_arrays()
 void ProjectableMeshShielding::get_scanning_parameters()
 {
     const double a = m_scanDirection.x, b = m_scanDirection.y;
-    const auto Up = [](int& first, int& end, int& step, int n) {
+    const auto Up = [](int& first, int& end, int& step, int n)
+    {
         first = 0;
         end = n;
         step = 1;
     };
-    const auto Down = [](int& first, int& end, int& step, int n) {
+    const auto Down = [](int& first, int& end, int& step, int n)
+    {
         first = n - 1;
         end = -1;
         step = -1;
@@ -159,11 +161,11 @@ void ProjectableMeshShielding::check_visibility(GRenderer& renderer)
     for (int outer = outerFirst; outer != outerEnd; outer += outerStep)
     {
         if (outer % 100 == 0 && outerEnd != outerFirst)
-            MsgBox::put_information("Polygons shielding calculation. %d percent done.",
-                                    int(std::fabs(double(outer - outerFirst) /
-                                                  double(outerEnd - outerFirst)) *
-                                        100));
-        const auto Vertex = [&](int inner) {
+            MsgBox::put_information(
+                "Polygons shielding calculation. %d percent done.",
+                int(std::fabs(double(outer - outerFirst) / double(outerEnd - outerFirst)) * 100));
+        const auto Vertex = [&](int inner)
+        {
             return m_linesAlongX ? m_mesh->get_vertex(U(outer), U(inner))
                                  : m_mesh->get_vertex(U(inner), U(outer));
         };

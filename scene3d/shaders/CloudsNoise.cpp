@@ -3,8 +3,8 @@
 #include "animation/MovieController.h"
 #include "base/pstream.h"
 #include "image/ColorCollections.h"
-#include "scene3d/shaders/NoiseFunction.h"
 #include "scene3d/Scene3DModule.h"
+#include "scene3d/shaders/NoiseFunction.h"
 
 #include <cmath>
 

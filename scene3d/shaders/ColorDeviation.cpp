@@ -112,27 +112,27 @@ RGB_Color DeviationGradient::color(const RGB_Color& base, double t) const
 
 // ------------------------------------------------------- NewColorDeviation
 
-NewColorDeviation::NewColorDeviation()
-    : NewColorDeviation(streamableInit)
+NewColorDeviation::NewColorDeviation() : NewColorDeviation(streamableInit)
 {
     m_noise_data = new NoiseFunction;
     m_color_data = TwoStops(RGB_Color(0, 0, 0), RGB_Color(255, 255, 255));
 }
 
 NewColorDeviation::NewColorDeviation(StreamableInit s)
-    : GStreamable(s),
-      m_ColorTrack(
-          *this, "NewColorDeviation_m_ColorTrack",
-          [](const NewColorDeviation& o, GOrderColorAnimatableParameter& key) {
-              if (o.m_color_data)
-                  key.value.copy(*o.m_color_data);
-              else
-                  key.value.free_all();
-          },
-          [](NewColorDeviation& o, const GOrderColorAnimatableParameter& key) {
-              if (o.m_color_data && key.value.getCount() > 0)
-                  o.m_color_data->copy(key.value);
-          })
+    : GStreamable(s), m_ColorTrack(
+                          *this, "NewColorDeviation_m_ColorTrack",
+                          [](const NewColorDeviation& o, GOrderColorAnimatableParameter& key)
+                          {
+                              if (o.m_color_data)
+                                  key.value.copy(*o.m_color_data);
+                              else
+                                  key.value.free_all();
+                          },
+                          [](NewColorDeviation& o, const GOrderColorAnimatableParameter& key)
+                          {
+                              if (o.m_color_data && key.value.getCount() > 0)
+                                  o.m_color_data->copy(key.value);
+                          })
 {
     m_ColorTrack.split_black_runs = true;
 }

@@ -15,7 +15,8 @@ class FogShader : public Shader, public FogHolder
 public:
     /// The defaults: distance 100, maximum distance 100000, a warm white.
     FogShader();
-    FogShader(double distance, double maxdistance, const GFColor& color, const char* label = nullptr);
+    FogShader(double distance, double maxdistance, const GFColor& color,
+              const char* label = nullptr);
     ~FogShader() override;
     FogShader(const FogShader&) = delete;
 

@@ -179,9 +179,8 @@ double NoisyEffects::noise(const Vector3D& p)
     const int i = gP[size_t(ax.c0)], j = gP[size_t(ax.c1)];
     const int b00 = gP[size_t(i + ay.c0)], b10 = gP[size_t(j + ay.c0)];
     const int b01 = gP[size_t(i + ay.c1)], b11 = gP[size_t(j + ay.c1)];
-    auto dot = [](const Vector3D& g, double x, double y, double z) {
-        return g.x * x + g.y * y + g.z * z;
-    };
+    auto dot = [](const Vector3D& g, double x, double y, double z)
+    { return g.x * x + g.y * y + g.z * z; };
     const double sx = fade(ax.r0), sy = fade(ay.r0), sz = fade(az.r0);
     double plane[2];
     for (int k = 0; k < 2; ++k)
@@ -241,7 +240,7 @@ double NoisyEffects::fractal(Vector3D p, unsigned n)
     return octaves<false>(p, n, O3);
 }
 
-#define NOISE_CHANNELS(Name, Sum, Offset, PointType)                                              \
+#define NOISE_CHANNELS(Name, Sum, Offset, PointType)                                               \
     Vector2D NoisyEffects::Name##2D(const PointType& p, unsigned n)                                \
     {                                                                                              \
         return Vector2D(Sum(p, n), Sum(p + Offset, n));                                            \

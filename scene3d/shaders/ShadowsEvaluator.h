@@ -6,7 +6,6 @@
 
 #include "scene3d/shaders/Shader.h"
 
-
 /// The evaluator of plain depth maps: the object's shader is kept for its
 /// displacement, never with the global shaders.
 class ShadowsEvaluator : public ShaderRendererEvaluator

@@ -212,7 +212,8 @@ TuneHSVShader::~TuneHSVShader() = default;
 bool TuneHSVShader::doit(SurfaceLocalParameters& s, GRenderer&)
 {
     HSV_Color hsv(static_cast<RGB_Color>(s.output.color));
-    const auto capped = [](unsigned char byte, float f) {
+    const auto capped = [](unsigned char byte, float f)
+    {
         const double p = std::trunc(double(byte) * f);
         return (unsigned char)(p > 255.0 ? 255 : (p < 0.0 ? 0 : int(p)));
     };

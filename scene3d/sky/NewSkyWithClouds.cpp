@@ -10,12 +10,12 @@
 #include "render/GRenderer.h"
 #include "render/RenderingQueue.h"
 #include "scene3d/G3D_RQElement.h"
-#include "scene3d/viewports/RenderingProgress.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/Scene3DResource.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/shaders/NewNoiseData.h"
 #include "scene3d/shaders/NoiseFunction.h"
+#include "scene3d/viewports/RenderingProgress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,8 +38,7 @@ GModuleCtor gSkyCtor(ExcludeSkyFromShadows);
 
 GFColor Blend(const GFColor& a, float wa, const GFColor& b, float wb)
 {
-    return GFColor(a.red * wa + b.red * wb, a.green * wa + b.green * wb,
-                   a.blue * wa + b.blue * wb);
+    return GFColor(a.red * wa + b.red * wb, a.green * wa + b.green * wb, a.blue * wa + b.blue * wb);
 }
 
 int RoundToInt(double v)
@@ -64,17 +63,17 @@ double clamp_to_range(double x, double low, double high)
 // ------------------------------------------------------------ construction
 
 #define SKY_DOUBLE_TRACK(track, name, get, set)                                                    \
-    track(*this, "NewSkyWithClouds_" name,                                                         \
-          [](const NewSkyWithClouds& o, GDoubleAnimatableParameter& key) { key.value = get; },    \
-          [](NewSkyWithClouds& o, const GDoubleAnimatableParameter& key) { set; })
+    track(                                                                                         \
+        *this, "NewSkyWithClouds_" name,                                                           \
+        [](const NewSkyWithClouds& o, GDoubleAnimatableParameter& key) { key.value = get; },       \
+        [](NewSkyWithClouds& o, const GDoubleAnimatableParameter& key) { set; })
 #define SKY_COLOR_TRACK(track, name, field)                                                        \
-    track(*this, "NewSkyWithClouds_" name,                                                         \
-          [](const NewSkyWithClouds& o, GFColorAnimatableParameter& key) {                         \
-              key.value = GFColor(RGB_Color(o.field));                                             \
-          },                                                                                       \
-          [](NewSkyWithClouds& o, const GFColorAnimatableParameter& key) {                         \
-              o.field = HSV_Color(RGB_Color(key.value));                                           \
-          })
+    track(                                                                                         \
+        *this, "NewSkyWithClouds_" name,                                                           \
+        [](const NewSkyWithClouds& o, GFColorAnimatableParameter& key)                             \
+        { key.value = GFColor(RGB_Color(o.field)); },                                              \
+        [](NewSkyWithClouds& o, const GFColorAnimatableParameter& key)                             \
+        { o.field = HSV_Color(RGB_Color(key.value)); })
 
 #define SKY_TRACKS                                                                                 \
     SKY_DOUBLE_TRACK(m_mixture_param_track, "m_mixture_param_track", o.mixt_param,                 \
@@ -83,29 +82,27 @@ double clamp_to_range(double x, double low, double high)
                          o.hor_ang_cos = float(key.value)),                                        \
         m_SkyColorTrack(                                                                           \
             *this, "NewSkyWithClouds_m_SkyColorTrack",                                             \
-            [](const NewSkyWithClouds& o, GOrderColorAnimatableParameter& key) {                   \
-                key.value.copy(o.sky_color_collection);                                            \
-            },                                                                                     \
-            [](NewSkyWithClouds& o, const GOrderColorAnimatableParameter& key) {                   \
+            [](const NewSkyWithClouds& o, GOrderColorAnimatableParameter& key)                     \
+            { key.value.copy(o.sky_color_collection); },                                           \
+            [](NewSkyWithClouds& o, const GOrderColorAnimatableParameter& key)                     \
+            {                                                                                      \
                 if (key.value.getCount() > 0)                                                      \
                     o.sky_color_collection.copy(key.value);                                        \
             }),                                                                                    \
         m_clouds_height_track(                                                                     \
             *this, "NewSkyWithClouds_m_clouds_height_track",                                       \
-            [](const NewSkyWithClouds& o, GSUSDoubleAnimatableParameter& key) {                    \
-                key.value = float(o.getCloudsHeight());                                            \
-            },                                                                                     \
-            [](NewSkyWithClouds& o, const GSUSDoubleAnimatableParameter& key) {                    \
-                o.setCloudsHeight(float(key.value));                                               \
-            }),                                                                                    \
+            [](const NewSkyWithClouds& o, GSUSDoubleAnimatableParameter& key)                      \
+            { key.value = float(o.getCloudsHeight()); },                                           \
+            [](NewSkyWithClouds& o, const GSUSDoubleAnimatableParameter& key)                      \
+            { o.setCloudsHeight(float(key.value)); }),                                             \
         SKY_DOUBLE_TRACK(m_stars_quantity_track, "m_stars_quantity_track", o.stars_quantity,       \
                          o.stars_quantity = RoundToInt(key.value)),                                \
         SKY_COLOR_TRACK(m_stars_color1_track, "m_stars_color1_track", stars_color1),               \
         SKY_COLOR_TRACK(m_stars_color2_track, "m_stars_color2_track", stars_color2),               \
         SKY_DOUBLE_TRACK(m_stars_size_track, "m_stars_size_track", o.stars_size,                   \
                          o.stars_size = RoundToInt(key.value)),                                    \
-        SKY_DOUBLE_TRACK(m_stars_brightness_threshold_track,                                       \
-                         "m_stars_brightness_threshold_track", o.stars_brightness_threshold,       \
+        SKY_DOUBLE_TRACK(m_stars_brightness_threshold_track, "m_stars_brightness_threshold_track", \
+                         o.stars_brightness_threshold,                                             \
                          o.stars_brightness_threshold = float(key.value)),                         \
         SKY_DOUBLE_TRACK(m_star_sky_mix_track, "m_star_sky_mix_track", o.star_sky_mix,             \
                          o.star_sky_mix = key.value)
@@ -158,7 +155,8 @@ GString NewSkyWithClouds::text(unsigned id, const char* fallback) const
 
 void NewSkyWithClouds::recompute_tile()
 {
-    clouds_tile = float(2.0 * (double(clouds_radius) - earth_radius) * std::sin(clouds_angle / 2.0));
+    clouds_tile =
+        float(2.0 * (double(clouds_radius) - earth_radius) * std::sin(clouds_angle / 2.0));
 }
 
 void NewSkyWithClouds::change_params(float clouds_altitude, float clouds_angle_degrees,
@@ -308,7 +306,8 @@ bool NewSkyWithClouds::findCollectionItem(double t, int& index) const
     const int count = int(sky_color_collection.getCount());
     if (t > 1.0 || count < 2)
         return false;
-    auto fits = [&](int i) {
+    auto fits = [&](int i)
+    {
         return i >= 1 && i < count && sky_color_collection.at(i - 1)->position < t &&
                t <= sky_color_collection.at(i)->position;
     };
@@ -378,9 +377,8 @@ void NewSkyWithClouds::draw(GRenderer& renderer, RendererType type)
             draw_clouds(renderer);
     }
     else if (IsLineDrawing(type))
-        MsgBox::put_information("%s", text(IDS_SKY_CANT_DRAW,
-                                            "Can't Draw Sky (raster angle is almost zero) ")
-                                          .c_str());
+        MsgBox::put_information(
+            "%s", text(IDS_SKY_CANT_DRAW, "Can't Draw Sky (raster angle is almost zero) ").c_str());
     else
     {
         MsgBox::put_information(
@@ -456,8 +454,8 @@ void NewSkyWithClouds::draw_sky_only(GRenderer& r)
             for (long x = 0; x < W; ++x)
             {
                 RGB_Color c = previous;
-                const bool found = gradient_color(weight(r.pixelToLocal(int32_t(x), int32_t(y)) - E),
-                                                  hint, c);
+                const bool found =
+                    gradient_color(weight(r.pixelToLocal(int32_t(x), int32_t(y)) - E), hint, c);
                 runs.add(x, c, !found);
                 previous = c;
             }
@@ -581,7 +579,7 @@ public:
     }
 
 private:
-    static long long key(long x, long y) { return (long long)(x) * 1000003LL + y; }
+    static long long key(long x, long y) { return (long long)(x)*1000003LL + y; }
     GRenderer& m_r;
     long m_w, m_h;
     float m_depth;
@@ -617,9 +615,8 @@ void NewSkyWithClouds::draw_stars(GRenderer& r)
         const double phi = 2.0 * M_PI * r1;
         const double z = 2.0 * r2 - 1.0;
         const int size = int(std::floor(r3 * (stars_size * 100.0) * 0.01 + 0.5));
-        auto channel = [](unsigned char c1, unsigned char c2, double t) {
-            return ToByte(std::floor(c1 + t * (double(c2) - c1) + 0.5));
-        };
+        auto channel = [](unsigned char c1, unsigned char c2, double t)
+        { return ToByte(std::floor(c1 + t * (double(c2) - c1) + 0.5)); };
         const HSV_Color color(channel(stars_color1.hue, stars_color2.hue, r4),
                               channel(stars_color1.saturation, stars_color2.saturation, r5),
                               channel(stars_color1.value, stars_color2.value, r6));
@@ -646,7 +643,8 @@ std::function<RGB_Color(long, long)> NewSkyWithClouds::background_of(GRenderer& 
     if (!sky_draw_state || r.getProjectorInfo().getRasterAngle() < 1e-12)
         return [](long, long) { return RGB_Color(); };
     const Vector3D E = GetEyesWrld(r);
-    return [this, &r, E](long x, long y) {
+    return [this, &r, E](long x, long y)
+    {
         int hint = 0;
         RGB_Color c = horizon_color();
         gradient_color(weight(r.pixelToLocal(int32_t(x), int32_t(y)) - E), hint, c);
@@ -778,7 +776,8 @@ void NewSkyWithClouds::loadStarsVersion_6(ipstream& is)
     stars_brightness_threshold = 1.5f;
     const double d = 80.0 * A + 175.0;
     const double e = std::min((255.0 - d) / d, 0.9 * double(B));
-    stars_color1 = HSV_Color(ToByte(std::trunc(195.0 - B)), 0, ToByte(std::trunc((1 - 0.9 * B) * d)));
+    stars_color1 =
+        HSV_Color(ToByte(std::trunc(195.0 - B)), 0, ToByte(std::trunc((1 - 0.9 * B) * d)));
     stars_color2 = HSV_Color(ToByte(std::trunc(195.0 + B)), ToByte(std::trunc(3.2 * B)),
                              ToByte(std::trunc((1 + e) * d)));
 }
@@ -798,15 +797,18 @@ void NewSkyWithClouds::loadBlowVersion_7(ipstream& is)
 }
 
 void NewSkyWithClouds::initSkyColorTrack(GFColorAnimationTrack& horizon,
-                                          GFColorAnimationTrack& zenith)
+                                         GFColorAnimationTrack& zenith)
 {
-    auto value = [](GFColorAnimationTrack& track, long frame, const RGB_Color& otherwise) {
+    auto value = [](GFColorAnimationTrack& track, long frame, const RGB_Color& otherwise)
+    {
         GFColorAnimatableParameter key(frame);
-        if (!track.isEmpty() && track.get_parameter_for_frame(frame, key, GAnimationTrack::first_field))
+        if (!track.isEmpty() &&
+            track.get_parameter_for_frame(frame, key, GAnimationTrack::first_field))
             return RGB_Color(key.value);
         return otherwise;
     };
-    auto insert = [this](long frame, const RGB_Color& h, const RGB_Color& z) {
+    auto insert = [this](long frame, const RGB_Color& h, const RGB_Color& z)
+    {
         auto* key = new GOrderColorAnimatableParameter(frame);
         key->value.insert(new OrderedColor(h, 0.0));
         key->value.insert(new OrderedColor(z, 1.0));

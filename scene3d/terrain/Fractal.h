@@ -4,8 +4,8 @@
 // fractalizers attach to areas.
 #pragma once
 
-#include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/areas/Contents.h"
+#include "scene3d/meshes/ProjectableMesh.h"
 
 class SurfaceLocalParameters;
 
@@ -76,10 +76,7 @@ private:
         return i - step >= 0 ? i - step : ((m_period - 1) / step) * step;
     }
     /// The unwrapped index of next(i, step): F where it wraps.
-    int next_unwrapped(int i, int step) const
-    {
-        return i + step < m_period ? i + step : m_period;
-    }
+    int next_unwrapped(int i, int step) const { return i + step < m_period ? i + step : m_period; }
     float at(int i, int j) const;
     /// Writes inside the grid only; the box is dropped once per pass.
     void put(int i, int j, double z)

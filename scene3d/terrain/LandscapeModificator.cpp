@@ -68,7 +68,7 @@ bool ProjectedPosition(const Vector3D& p, const Vector2D& min, const Vector2D& m
     out.depth = float(p.z);
     return min.x <= p.x && p.x <= max.x && min.y <= p.y && p.y <= max.y;
 }
-}
+} // namespace
 
 LandscapeModificator::LandscapeModificator() : m_serial(++gSerial)
 {
@@ -171,8 +171,8 @@ void LandscapeModificator::handle_event(GEvent& event)
 }
 
 void LandscapeModificator::projected(const Matrix3D& terrainGlobal, const Vector2D& min,
-                                     const Vector2D& max, const Vector2D& step,
-                                     BitMatrix* bits, FMatrix* heights)
+                                     const Vector2D& max, const Vector2D& step, BitMatrix* bits,
+                                     FMatrix* heights)
 {
     G3D_Object* owner = get3Downer();
     if (!owner)
@@ -215,9 +215,8 @@ void LandscapeModificator::projected(Solution* s)
     if (!s)
         return;
     projected(s->make_global(), Vector2D(s->get_x0(), s->get_y0()),
-              Vector2D(s->get_x1(), s->get_y1()),
-              Vector2D(s->get_x_step(), s->get_y_step()), &s->getYesMatrix(),
-              s->getHeightMatrix());
+              Vector2D(s->get_x1(), s->get_y1()), Vector2D(s->get_x_step(), s->get_y_step()),
+              &s->getYesMatrix(), s->getHeightMatrix());
 }
 
 void LandscapeModificator::write(opstream& os)

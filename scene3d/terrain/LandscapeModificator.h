@@ -65,9 +65,8 @@ public:
     virtual void getTriangle(int, Vector3D&, Vector3D&, Vector3D&) {}
     /// Rasterises the owner into the grid with corners min and max and the
     /// given steps, lying in the frame of terrainGlobal.
-    virtual void projected(const Matrix3D& terrainGlobal, const Vector2D& min,
-                           const Vector2D& max, const Vector2D& step, BitMatrix* bits,
-                           FMatrix* heights);
+    virtual void projected(const Matrix3D& terrainGlobal, const Vector2D& min, const Vector2D& max,
+                           const Vector2D& step, BitMatrix* bits, FMatrix* heights);
     virtual void projected(Solution* solution);
     virtual bool land_is_excluded(ZMatrix*) { return false; }
 

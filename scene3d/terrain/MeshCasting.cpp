@@ -40,15 +40,14 @@ bool MeshCasting::check(Vector3D origin, Vector3D direction, Vector3D& result, b
     if (!Test_for_BBox_intersect(origin, direction, entry, exit))
         return false;
     m_grid = g_cast<ProjectableMesh>(m_mesh);
-    const bool hit = m_grid ? Make_Tracing(origin, direction, entry, exit)
-                            : Make_Checking(origin, direction);
+    const bool hit =
+        m_grid ? Make_Tracing(origin, direction, entry, exit) : Make_Checking(origin, direction);
     if (!hit)
         return false;
     return Prepare_Answer(origin, result);
 }
 
-void MeshCasting::Reset_fields(Vector3D& origin, Vector3D& direction, Vector3D point,
-                               bool limited)
+void MeshCasting::Reset_fields(Vector3D& origin, Vector3D& direction, Vector3D point, bool limited)
 {
     m_toWorld = m_mesh->make_global();
     m_identity = true;
@@ -134,7 +133,8 @@ bool MeshCasting::Make_Checking(const Vector3D& origin, const Vector3D& directio
     bool any = false;
     const double o[3] = {origin.x, origin.y, origin.z};
     const double inv[3] = {1 / direction.x, 1 / direction.y, 1 / direction.z};
-    const auto Meets = [&](const float* box) {
+    const auto Meets = [&](const float* box)
+    {
         double t0 = 0, t1 = m_hitNow ? m_hitT : 1e300;
         for (int a = 0; a < 3; ++a)
         {
@@ -154,7 +154,8 @@ bool MeshCasting::Make_Checking(const Vector3D& origin, const Vector3D& directio
         return t0 <= t1;
     };
     const long uf = m_uFaces, vf = m_vFaces;
-    const auto Square = [&](auto& self, int level, long bu, long bv) -> void {
+    const auto Square = [&](auto& self, int level, long bu, long bv) -> void
+    {
         const ParametricMesh::CellBoxes::Level& L = boxes->levels[size_t(level)];
         if (!Meets(&L.box[size_t(bu * L.nbv + bv) * 6]))
             return;
@@ -163,10 +164,9 @@ bool MeshCasting::Make_Checking(const Vector3D& origin, const Vector3D& directio
             for (long u = bu * L.side; u < std::min(uf, bu * L.side + L.side); ++u)
                 for (long v = bv * L.side; v < std::min(vf, bv * L.side + L.side); ++v)
                     for (short k = 0; k < 2; ++k)
-                        any |= Get_ray_patch_intersection(origin, direction,
-                                                          static_cast<unsigned short>(u),
-                                                          static_cast<unsigned short>(v), k,
-                                                          scratch);
+                        any |= Get_ray_patch_intersection(
+                            origin, direction, static_cast<unsigned short>(u),
+                            static_cast<unsigned short>(v), k, scratch);
             return;
         }
         const ParametricMesh::CellBoxes::Level& C = boxes->levels[size_t(level - 1)];
@@ -194,9 +194,9 @@ bool MeshCasting::Make_Tracing(const Vector3D& origin, const Vector3D& direction
     // Cells are met in the order of the ray: once a hit lies before the
     // next cell's part of the ray, nothing later can be nearer.
     const Vector3D span = exit - entry;
-    const double tEntry = m_directionLength > 0
-                              ? ((entry - origin) & direction) / (m_directionLength * m_directionLength)
-                              : 0;
+    const double tEntry = m_directionLength > 0 ? ((entry - origin) & direction) /
+                                                      (m_directionLength * m_directionLength)
+                                                : 0;
     const double tSpan = (span & direction) / (m_directionLength * m_directionLength);
     const float x0 = grid->get_x(0), y0 = grid->get_y(0);
     const float dx = grid->get_dx(), dy = grid->get_dy();
@@ -233,14 +233,15 @@ bool MeshCasting::Make_Tracing(const Vector3D& origin, const Vector3D& direction
             const double u0 = (S.x - xa) / (xb - xa), du = D.x / (xb - xa);
             const double v0 = (S.y - ya) / (yb - ya), dv = D.y / (yb - ya);
             const double z00 = r0[j], z01 = r0[j + 1], z10 = r1[j], z11 = r1[j + 1];
-            const auto Gap = [&](double t, int k) {
+            const auto Gap = [&](double t, int k)
+            {
                 const double u = u0 + t * du, v = v0 + t * dv;
                 const double plane = k == 0 ? z00 + u * (z10 - z00) + v * (z01 - z00)
                                             : z11 + (1 - u) * (z01 - z11) + (1 - v) * (z10 - z11);
                 return S.z + t * D.z - plane;
             };
-            const double margin = 1e-7 * (1 + std::fabs(z00) + std::fabs(z11) + std::fabs(S.z) +
-                                          std::fabs(D.z));
+            const double margin =
+                1e-7 * (1 + std::fabs(z00) + std::fabs(z11) + std::fabs(S.z) + std::fabs(D.z));
             // The parameter where the segment crosses the diagonal u + v = 1.
             const double g0 = u0 + v0 - 1 + t0 * (du + dv), g1 = u0 + v0 - 1 + t1 * (du + dv);
             for (int k = 0; k < 2; ++k)
@@ -259,16 +260,16 @@ bool MeshCasting::Make_Tracing(const Vector3D& origin, const Vector3D& direction
                 if ((ga > margin && gb > margin) || (ga < -margin && gb < -margin))
                     continue;
                 if (k == 0)
-                    w.any |= m.Triangle(*w.origin, *w.direction, p00, p01, p10, ci, cj, 0,
-                                        w.scratch);
+                    w.any |=
+                        m.Triangle(*w.origin, *w.direction, p00, p01, p10, ci, cj, 0, w.scratch);
                 else
-                    w.any |= m.Triangle(*w.origin, *w.direction, p01, p11, p10, ci, cj, 1,
-                                        w.scratch);
+                    w.any |=
+                        m.Triangle(*w.origin, *w.direction, p01, p11, p10, ci, cj, 1, w.scratch);
             }
             return false;
         }
-    } walk{this, &origin, &direction, grid, tEntry, tSpan, x0, y0, dx, dy, {}, false,
-           &entry, &span};
+    } walk{this, &origin, &direction, grid, tEntry, tSpan,  x0,
+           y0,   dx,      dy,         {},   false,  &entry, &span};
     grid->walk_cells(entry, exit, &Walk::Visit, &walk);
     return walk.any;
 }
@@ -287,8 +288,8 @@ bool MeshCasting::Get_ray_patch_intersection(const Vector3D& origin, const Vecto
 }
 
 bool MeshCasting::Triangle(const Vector3D& origin, const Vector3D& direction, const Vector3D& A,
-                           const Vector3D& B, const Vector3D& C, unsigned short i,
-                           unsigned short j, short k, Intersect_Point& found)
+                           const Vector3D& B, const Vector3D& C, unsigned short i, unsigned short j,
+                           short k, Intersect_Point& found)
 {
     // The ray against the plane of the triangle, then the barycentric
     // weights of the crossing in three dimensions, so that upright and

@@ -47,8 +47,8 @@ public:
 private:
     void Reset_fields(Vector3D& origin, Vector3D& direction, Vector3D point, bool limited);
     /// Entry and exit of the ray through the mesh's box (local).
-    bool Test_for_BBox_intersect(const Vector3D& origin, const Vector3D& direction,
-                                 Vector3D& entry, Vector3D& exit);
+    bool Test_for_BBox_intersect(const Vector3D& origin, const Vector3D& direction, Vector3D& entry,
+                                 Vector3D& exit);
     bool Test_for_correctness(const Vector3D& origin, const Vector3D& direction) const;
     bool Make_Tracing(const Vector3D& origin, const Vector3D& direction, const Vector3D& entry,
                       const Vector3D& exit);
@@ -59,8 +59,8 @@ private:
                                     unsigned short i, unsigned short j, short k,
                                     Intersect_Point& found);
     bool Triangle(const Vector3D& origin, const Vector3D& direction, const Vector3D& A,
-                  const Vector3D& B, const Vector3D& C, unsigned short i, unsigned short j,
-                  short k, Intersect_Point& found);
+                  const Vector3D& B, const Vector3D& C, unsigned short i, unsigned short j, short k,
+                  Intersect_Point& found);
     bool Prepare_Answer(const Vector3D& origin, Vector3D& result);
 
     bool m_found = false;

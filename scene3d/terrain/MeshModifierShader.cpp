@@ -130,9 +130,9 @@ int MeshModifierShader::get_patch_type(int i, int j) const
     return type;
 }
 
-void MeshModifierShader::set_slp(int a, int b, double x, double y, double s, double t,
-                                 double dxf, double dyf, double ds, double dt,
-                                 const FMatrix& patch, SurfaceLocalParameters& sample) const
+void MeshModifierShader::set_slp(int a, int b, double x, double y, double s, double t, double dxf,
+                                 double dyf, double ds, double dt, const FMatrix& patch,
+                                 SurfaceLocalParameters& sample) const
 {
     const double h = patch[a][b];
     const double da = patch[a + 1][b] - h, db = patch[a][b + 1] - h;
@@ -212,14 +212,14 @@ bool MeshModifierShader::subdivide_polygon(const GRenderablePolygon& poly,
     const double ds = 1.0 / (f * double(m_terrain->get_nu() - 1));
     const double dt = 1.0 / (f * double(m_terrain->get_nv() - 1));
     double lowest = 1e300, highest = -1e300;
-    const auto Sample = [&](int a, int b, SurfaceLocalParameters& s) {
+    const auto Sample = [&](int a, int b, SurfaceLocalParameters& s)
+    {
         set_slp(a, b, xmin + a * dxf, ymin + b * dyf, smin + a * ds, tmin + b * dt, dxf, dyf, ds,
                 dt, *patch, s);
         if (type == 0)
             return;
-        const auto Blend = [](const Vector3D& p, const Vector3D& q, double w) {
-            return (p * (1 - w) + q * w).normalized();
-        };
+        const auto Blend = [](const Vector3D& p, const Vector3D& q, double w)
+        { return (p * (1 - w) + q * w).normalized(); };
         if (a == 0 && (type & 1))
             s.normal = Blend(normal[BL], normal[TL], double(b) / f);
         else if (a == f && (type & 4))
@@ -229,7 +229,8 @@ bool MeshModifierShader::subdivide_polygon(const GRenderablePolygon& poly,
         else if (b == f && (type & 2))
             s.normal = Blend(normal[TL], normal[TR], double(a) / f);
     };
-    const auto Put = [&](int a0, int b0, int a1, int b1, int a2, int b2) {
+    const auto Put = [&](int a0, int b0, int a1, int b1, int a2, int b2)
+    {
         auto* triangle = new GRenderablePolygon(3);
         void* const* items = triangle->items();
         Sample(a0, b0, *static_cast<SurfaceLocalParameters*>(items[0]));

@@ -77,7 +77,7 @@ void GShapeProjector::put_line(const DepthPoint& p, const DepthPoint& q)
     }
     const DepthPoint& s = p.x <= q.x ? p : q;
     const DepthPoint& e = p.x <= q.x ? q : p;
-    const long ai = long(e.x) - s.x;       // >= 0
+    const long ai = long(e.x) - s.x; // >= 0
     const long aj = std::labs(long(e.y) - s.y);
     const int sj = e.y >= s.y ? 1 : -1;
     const bool alongI = ai >= aj;
@@ -158,12 +158,13 @@ struct Edge
     long di, dj, q = 0, r = 0, err = 0;
     double perI = 0.0, perRow = 0.0;
 };
-}
+} // namespace
 
 void GShapeProjector::put_triangle(const DepthPoint& a, const DepthPoint& b, const DepthPoint& c)
 {
     const DepthPoint* v[3] = {&a, &b, &c};
-    std::stable_sort(v, v + 3, [](const DepthPoint* x, const DepthPoint* y) { return x->y < y->y; });
+    std::stable_sort(v, v + 3,
+                     [](const DepthPoint* x, const DepthPoint* y) { return x->y < y->y; });
     const DepthPoint &top = *v[0], &mid = *v[1], &bot = *v[2];
     if (top.y == bot.y)
     {

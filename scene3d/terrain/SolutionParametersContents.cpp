@@ -5,8 +5,8 @@
 #include "math/Math.h"
 #include "math/Vector2D.h"
 #include "scene3d/Scene3DModule.h"
-#include "scene3d/lines/GPolyline.h"
 #include "scene3d/areas/Area.h"
+#include "scene3d/lines/GPolyline.h"
 #include "scene3d/terrain/DiffusionSolution.h"
 #include "scene3d/terrain/ZMatrix.h"
 

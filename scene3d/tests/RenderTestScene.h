@@ -53,7 +53,8 @@ public:
     /// Draws into any renderer (also one outside a view port).
     void DrawInto(GRenderer& r) const
     {
-        rendertest::LambertEvaluator lambert(m_albedo, Vector3D(0.3, -0.4, -1).normalized(), 0.2f, m_opacity);
+        rendertest::LambertEvaluator lambert(m_albedo, Vector3D(0.3, -0.4, -1).normalized(), 0.2f,
+                                             m_opacity);
         r.setEvaluator(&lambert, false);
         GRenderablePolygon poly(3);
         for (const Tri& t : m_tris)

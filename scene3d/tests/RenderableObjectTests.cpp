@@ -5,9 +5,9 @@
 #include "render/RenderingQueue.h"
 #include "scene3d/RenderableObject.h"
 #include "scene3d/lights/LightSource.h"
-#include "scene3d/shaders/ShadowsEvaluator.h"
 #include "scene3d/shaders/AdvancedTextureShader.h"
 #include "scene3d/shaders/Shader.h"
+#include "scene3d/shaders/ShadowsEvaluator.h"
 #include "scene3d/shaders/StockShaders.h"
 
 #include <gtest/gtest.h>

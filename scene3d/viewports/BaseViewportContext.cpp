@@ -1,8 +1,8 @@
 #include "scene3d/actions/BaseViewportContext.h"
 
 #include "render/OpenGLRenderer.h"
-#include "scene3d/actions/AbstractCommand.h"
 #include "scene3d/Scene3DModule.h"
+#include "scene3d/actions/AbstractCommand.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
@@ -153,7 +153,8 @@ void BaseViewportContext::onMouseWheel(unsigned, short delta, GPoint, WorldViewP
     record.redraw_mask = 48;
     record.cmd_mask = CameraBound(target) ? 61 : 62;
     AbstractCommand::Execute(GString(kViewportCommand),
-                             static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&record)), true);
+                             static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&record)),
+                             true);
 }
 
 // --- BackgroundContext ------------------------------------------------------------------------

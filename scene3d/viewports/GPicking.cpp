@@ -2,10 +2,10 @@
 
 #include "math/Projector.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/meshes/ParametricMesh.h"
 #include "scene3d/meshes/RenderableMesh.h"
 #include "scene3d/terrain/MeshCasting.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <cmath>
 

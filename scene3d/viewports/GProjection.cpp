@@ -52,9 +52,8 @@ void GProjection::SetCameraListSource(CameraListSource source)
 IMPLEMENT_DYNCREATE(GProjection, GChildFrame)
 
 const ::type_info GProjection::gTypeInfo_("GProjection");
-const ::GMetaClass GProjection::gMetaClass_(&g_h3DModule, GProjection::gTypeInfo_,
-                                            "MFCGProjection", nullptr,
-                                            &::GDefaultDestroyer<GProjection>,
+const ::GMetaClass GProjection::gMetaClass_(&g_h3DModule, GProjection::gTypeInfo_, "MFCGProjection",
+                                            nullptr, &::GDefaultDestroyer<GProjection>,
                                             &GObject::gMetaClass_);
 
 const ::type_info& GProjection::getTypeInfo_() const
@@ -134,8 +133,7 @@ LRESULT GProjection::OnExitSizeMove(WPARAM, LPARAM)
         return result;
     m_viewport->lock_resolution(m_lockedBeforeSizing);
     const CSize size = ClientSize(m_viewport);
-    const bool larger =
-        size.cx > m_clientBeforeSizing.cx || size.cy > m_clientBeforeSizing.cy;
+    const bool larger = size.cx > m_clientBeforeSizing.cx || size.cy > m_clientBeforeSizing.cy;
     if (m_lockedBeforeSizing)
     {
         if (larger)
@@ -155,8 +153,8 @@ LRESULT GProjection::OnExitSizeMove(WPARAM, LPARAM)
         return result;
     GString question(g_h3DModule, IDS_WVP_RESOLUTION_MISMATCH);
     constexpr unsigned long kAskYesNo = 0x0103;
-    if (MsgBox::message_box(kAskYesNo, question.c_str(), int(size.cx),
-                            int(size.cy), map->get_width(), map->get_height()) == 6)
+    if (MsgBox::message_box(kAskYesNo, question.c_str(), int(size.cx), int(size.cy),
+                            map->get_width(), map->get_height()) == 6)
     {
         m_viewport->set_background_map(static_cast<const char*>(nullptr));
         m_viewport->resize_viewport(GPoint(size.cx, size.cy), true);

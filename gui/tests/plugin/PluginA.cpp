@@ -1,6 +1,6 @@
 // A plug-in of the loader tests: a class and a name table at 64500.
-#include "base/ModuleRegistry.h"
 #include "base/GRTTIObject.h"
+#include "base/ModuleRegistry.h"
 
 MRV_DEFINE_LIBRARY_MODULE(g_hPluginA)
 

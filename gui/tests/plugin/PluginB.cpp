@@ -1,6 +1,6 @@
 // A plug-in of the loader tests that lives in a subfolder tree.
-#include "base/ModuleRegistry.h"
 #include "base/GRTTIObject.h"
+#include "base/ModuleRegistry.h"
 
 MRV_DEFINE_LIBRARY_MODULE(g_hPluginB)
 

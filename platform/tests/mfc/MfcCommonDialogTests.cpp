@@ -27,10 +27,10 @@ TEST(ColorArithmetic, RgbToHlsAndBack)
         COLORREF rgb;
         WORD h, l, s;
     } cases[] = {
-        {RGB(255, 0, 0), 0, 120, 240},     {RGB(0, 255, 0), 80, 120, 240},
-        {RGB(0, 0, 255), 160, 120, 240},   {RGB(255, 255, 255), 160, 240, 0},
-        {RGB(0, 0, 0), 160, 0, 0},         {RGB(128, 128, 128), 160, 120, 0},
-        {RGB(255, 255, 0), 40, 120, 240},  {RGB(0, 128, 128), 120, 60, 240},
+        {RGB(255, 0, 0), 0, 120, 240},    {RGB(0, 255, 0), 80, 120, 240},
+        {RGB(0, 0, 255), 160, 120, 240},  {RGB(255, 255, 255), 160, 240, 0},
+        {RGB(0, 0, 0), 160, 0, 0},        {RGB(128, 128, 128), 160, 120, 0},
+        {RGB(255, 255, 0), 40, 120, 240}, {RGB(0, 128, 128), 120, 60, 240},
     };
     for (const Case& c : cases)
     {
@@ -84,10 +84,14 @@ TEST(MfcColorDialog, CustomTemplateEditsFollowEachOther)
     } cases[] = {
         {RGB(0, 128, 128), {}, {"120", "240", "60", "0", "128", "128"}, RGB(0, 128, 128)},
         {0, {{COLOR_RED, "255"}}, {"0", "240", "120", "255", "0", "0"}, RGB(255, 0, 0)},
-        {RGB(255, 0, 0), {{COLOR_HUE, "80"}}, {"80", "240", "120", "0", "255", "0"},
+        {RGB(255, 0, 0),
+         {{COLOR_HUE, "80"}},
+         {"80", "240", "120", "0", "255", "0"},
          RGB(0, 255, 0)},
-        {RGB(9, 9, 9), {{COLOR_SAT, "0"}, {COLOR_LUM, "240"}},
-         {"160", "0", "240", "255", "255", "255"}, RGB(255, 255, 255)},
+        {RGB(9, 9, 9),
+         {{COLOR_SAT, "0"}, {COLOR_LUM, "240"}},
+         {"160", "0", "240", "255", "255", "255"},
+         RGB(255, 255, 255)},
     };
     for (const Case& c : cases)
     {
@@ -137,10 +141,7 @@ protected:
         calls.push_back("initdone");
         PostMessage(kStep);
     }
-    void OnTypeChange() override
-    {
-        calls.push_back("type " + std::to_string(m_ofn.nFilterIndex));
-    }
+    void OnTypeChange() override { calls.push_back("type " + std::to_string(m_ofn.nFilterIndex)); }
     void OnFolderChange() override { calls.push_back("folder"); }
     BOOL OnFileNameOK() override
     {
@@ -221,7 +222,8 @@ TEST_F(MfcFileDialogTest, SaveCompletesTheNameOrCancelKeepsIt)
         const char* typed;
         bool cancel;
         const char* name; // GetFileName afterwards
-    } cases[] = {{"valley", false, "valley.tga"}, {"meadow.bmp", false, "meadow.bmp"},
+    } cases[] = {{"valley", false, "valley.tga"},
+                 {"meadow.bmp", false, "meadow.bmp"},
                  {"ignored", true, "start.tga"}};
     for (const Case& c : cases)
     {

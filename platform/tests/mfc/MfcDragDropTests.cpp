@@ -216,8 +216,8 @@ TEST(MfcDragDrop, DragRestingAtABorderScrolls)
     struct Case
     {
         const char* name;
-        int y;     // screen y of the resting point
-        int start; // scroll position before the drag
+        int y;      // screen y of the resting point
+        int start;  // scroll position before the drag
         int expect; // -1 less, 0 same, 1 more
     } cases[] = {
         {"bottom border scrolls down", 140, 0, 1},

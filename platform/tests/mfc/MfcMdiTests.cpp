@@ -113,8 +113,8 @@ TEST(MfcMdi, ATemplateMakesChildFramesThatActivateRouteCommandsAndArrange)
 {
     CWinApp app("MdiTest");
     auto* main = new CMDIFrameWnd;
-    ASSERT_TRUE(main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                             CRect(10, 10, 650, 490)));
+    ASSERT_TRUE(
+        main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(10, 10, 650, 490)));
     app.m_pMainWnd = main;
     ASSERT_TRUE(main->m_hWndMDIClient);
     EXPECT_EQ(main->m_hWndMDIClient, main->GetDlgItem(AFX_IDW_PANE_FIRST)->m_hWnd);
@@ -313,8 +313,8 @@ TEST(MfcMdi, AViewRegisteredAsDropTargetAnswersThroughItsOverridables)
         EXPECT_EQ(c.result, source.result);
         ASSERT_GE(view->log.size(), c.tail.size() + 1);
         EXPECT_EQ("enter", view->log.front());
-        EXPECT_EQ(c.tail, std::vector<std::string>(view->log.end() - long(c.tail.size()),
-                                                   view->log.end()));
+        EXPECT_EQ(c.tail,
+                  std::vector<std::string>(view->log.end() - long(c.tail.size()), view->log.end()));
         if (!c.takeDropEx)
         {
             EXPECT_EQ("scene", view->dropped);
@@ -345,8 +345,8 @@ TEST(MfcMdi, FileOpenOpensTheNameTheDocumentManagerAsksFor)
 {
     CWinApp app("MdiTest");
     auto* main = new CMDIFrameWnd;
-    ASSERT_TRUE(main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                             CRect(10, 10, 650, 490)));
+    ASSERT_TRUE(
+        main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(10, 10, 650, 490)));
     app.m_pMainWnd = main;
     auto* manager = new CNamingDocManager;
     app.m_pDocManager = manager;

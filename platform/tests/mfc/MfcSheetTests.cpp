@@ -210,8 +210,8 @@ TEST(PropertySheetTest, ModalRunsEndWithOkOrCancel)
 {
     CStepPage one(IDD_PAGE_ONE, "one"), two(IDD_PAGE_TWO, "two");
     CWnd owner;
-    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "Owner", WS_POPUP | WS_VISIBLE, 0, 0,
-                               50, 50, nullptr, nullptr));
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "Owner", WS_POPUP | WS_VISIBLE, 0, 0, 50,
+                               50, nullptr, nullptr));
     bool ownerDisabled = false;
     {
         // Cancel applies nothing, on visited pages or not.

@@ -111,8 +111,8 @@ void WriteBmp(const std::string& path, int width, int height, unsigned char grey
     put32(22, unsigned(height));
     data[26] = 1;
     data[28] = 24;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
-                                                std::streamsize(data.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
 }
 
 void WriteText(const std::string& path, const std::string& text)
@@ -180,10 +180,10 @@ TEST(ActionManagerTest, TextsBelongToTheGeneratingClass)
     EXPECT_STREQ(plain.ai_statusbar(nullptr, true), "Plain Action");
     EXPECT_NE(plain.ai_icon_list(), nullptr);
 
-    for (const char* text : {derived.ai_tooltip(nullptr, true), derived.ai_menuitem(nullptr, true),
-                             derived.ai_statusbar(nullptr, true),
-                             derived.ai_description(nullptr, true),
-                             derived.ai_category(nullptr, true)})
+    for (const char* text :
+         {derived.ai_tooltip(nullptr, true), derived.ai_menuitem(nullptr, true),
+          derived.ai_statusbar(nullptr, true), derived.ai_description(nullptr, true),
+          derived.ai_category(nullptr, true)})
         EXPECT_STREQ(text, "");
     EXPECT_EQ(derived.ai_icon_list(), nullptr);
     EXPECT_EQ(derived.ai_icon(16, 16, 0, false), nullptr);

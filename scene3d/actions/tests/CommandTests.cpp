@@ -1,6 +1,6 @@
 // Undoable commands and the undo buffer.
-#include "scene3d/actions/AbstractCommand.h"
 #include "scene3d/G3D_Scene.h"
+#include "scene3d/actions/AbstractCommand.h"
 #include "scene3d/actions/UndoBuffer.h"
 
 #include <gtest/gtest.h>
@@ -226,9 +226,9 @@ TEST_F(CommandTest, UndoRedoAndTheirNotifications)
     EXPECT_FALSE(command->redo());
     EXPECT_EQ(gJournal, (std::vector<std::string>{"do " + command->label, "undo " + command->label,
                                                   "redo " + command->label}));
-    EXPECT_EQ(command->doneTypes, (std::vector<int>{AbstractCommand::Executed,
-                                                    AbstractCommand::Undone,
-                                                    AbstractCommand::Redone}));
+    EXPECT_EQ(command->doneTypes,
+              (std::vector<int>{AbstractCommand::Executed, AbstractCommand::Undone,
+                                AbstractCommand::Redone}));
     EXPECT_EQ(command->uiUpdates, 3);
 }
 

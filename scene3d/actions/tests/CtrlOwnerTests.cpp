@@ -235,9 +235,8 @@ TEST_F(CtrlOwnerTest, ComboOnThePlaceHolderGetsItsCommands)
     EXPECT_TRUE(owner.messages.back().notify);
 
     // Messages of windows no owner knows take the normal way.
-    EXPECT_EQ(AbstractCtrlOwner::ProcessCmdMsg(false, MAKEWPARAM(90, 0), LPARAM(bar.m_hWnd),
-                                               nullptr),
-              0);
+    EXPECT_EQ(
+        AbstractCtrlOwner::ProcessCmdMsg(false, MAKEWPARAM(90, 0), LPARAM(bar.m_hWnd), nullptr), 0);
     EXPECT_EQ(AbstractCtrlOwner::ProcessCmdMsg(false, MAKEWPARAM(5, 0), 0, nullptr), 0);
     header.hwndFrom = frame->m_hWnd;
     EXPECT_EQ(AbstractCtrlOwner::ProcessCmdMsg(true, 0, LPARAM(&header), nullptr), 0);

@@ -4,12 +4,12 @@
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include "animation/MovieController.h"
+#include "platform/messages.h"
+#include "platform/mfc/afxwin.h"
 #include "scene3d/actions/AbstractCommand.h"
 #include "scene3d/actions/BaseViewportContext.h"
 #include "scene3d/editing/PointCursor.h"
 #include "scene3d/viewports/WorldViewPort.h"
-#include "platform/messages.h"
-#include "platform/mfc/afxwin.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +62,8 @@ G_IMPLEMENT_META(SkyContext, BackgroundContext, nullptr)
 
 double Gap(const CameraParameters_Info& a, const CameraParameters_Info& b)
 {
-    return Distance(a.position, b.position) + Distance(a.normal, b.normal) +
-           Distance(a.up, b.up) + std::fabs(a.height - b.height) + std::fabs(a.angle - b.angle);
+    return Distance(a.position, b.position) + Distance(a.normal, b.normal) + Distance(a.up, b.up) +
+           std::fabs(a.height - b.height) + std::fabs(a.angle - b.angle);
 }
 
 class Navigation : public ::testing::Test
@@ -288,9 +288,9 @@ TEST(ViewPortInput, InjectedMiddleClickAndWheelReachTheContext)
     MrvInjectMouse(WM_MBUTTONUP, p.x, p.y, 0);
     Pump();
     ASSERT_EQ(ViewportCommand::records.size(), 1u);
-    EXPECT_EQ(Gap(ViewportCommand::records[0].camera_before,
-                  ViewportCommand::records[0].camera_after),
-              0);
+    EXPECT_EQ(
+        Gap(ViewportCommand::records[0].camera_before, ViewportCommand::records[0].camera_after),
+        0);
     EXPECT_EQ(ViewportCommand::records[0].viewport, w.view);
 
     const double width = w.view->getProjectorInfo().getWidth();
@@ -378,9 +378,9 @@ TEST(ViewPortInput, InjectedKeysAcceptAndCancelAnAddPointCursor)
 {
     SuspendedDestruction::Enable(true);
     Window w;
-    w.manager.activate_context(g_cast<AbstractContext>(w.manager.get_action_for_meta(
-                                   &CursorRelayContext::gMetaClass_)),
-                               false);
+    w.manager.activate_context(
+        g_cast<AbstractContext>(w.manager.get_action_for_meta(&CursorRelayContext::gMetaClass_)),
+        false);
     G3D_Object::PointedViewport(w.view);
     MovieController controller;
     MovieController* before = MovieController::Get();

@@ -35,8 +35,9 @@ Z_Buffer& Picture(bool intermediate)
         for (long y = 0; y < kHeight; ++y)
             for (long x = 0; x < kWidth; ++x)
             {
-                z->SetPixel(x, y, RGB_Color((unsigned char)(x * 7), (unsigned char)(y * 3),
-                                            (unsigned char)(x ^ y)));
+                z->SetPixel(x, y,
+                            RGB_Color((unsigned char)(x * 7), (unsigned char)(y * 3),
+                                      (unsigned char)(x ^ y)));
                 // Left half near, right half far, through the whole zone.
                 const double s = double(x % (kWidth / 2)) / (kWidth / 2);
                 const double d = x < kWidth / 2 ? 137 + 63 * s : 300 + 64 * s;

@@ -29,8 +29,9 @@ void FillRandom(Z_Buffer& z, unsigned seed, int dmin, int dmax)
     for (long y = 0; y < z.get_height(); ++y)
         for (long x = 0; x < z.get_width(); ++x)
         {
-            z.SetPixel(x, y, RGB_Color((unsigned char)byte(rng), (unsigned char)byte(rng),
-                                       (unsigned char)byte(rng)));
+            z.SetPixel(x, y,
+                       RGB_Color((unsigned char)byte(rng), (unsigned char)byte(rng),
+                                 (unsigned char)byte(rng)));
             z.SetDepth(x, y, float(depth(rng)));
         }
 }
@@ -54,11 +55,11 @@ Z_Buffer Reference(const Z_Buffer& in, const CameraFocusEffectFilter& f)
     const double D = f.get_destination(), I = f.get_InFocusInterval();
     const double farStart = D + I + f.get_FarInterZone();
     std::vector<double> col(size_t(w * h) * 3, 0.0), wt(size_t(w * h), 0.0);
-    const auto gauss = [](int i, int j, double s) {
-        return std::exp(-(i * i + j * j) / (2 * s * s)) / (s * std::sqrt(2 * M_PI));
-    };
+    const auto gauss = [](int i, int j, double s)
+    { return std::exp(-(i * i + j * j) / (2 * s * s)) / (s * std::sqrt(2 * M_PI)); };
     const auto spread = [&](long x, long y, int t, double sigma, bool mirrored, double threshold,
-                            const RGB_Color& c) {
+                            const RGB_Color& c)
+    {
         for (long dy = -t; dy <= t; ++dy)
             for (long dx = -t; dx <= t; ++dx)
             {
@@ -152,8 +153,8 @@ TEST(CameraFocusFilter, ZonesRadiusAndStoredValues)
         double depth;
         int zone;
         double distance;
-    } zones[] = {{136, -2, 0},  {137, -1, 63}, {200, -1, 0}, {250, 0, 0},   {300, 1, 0},
-                 {364, 1, 64},  {365, 2, 0},   {1000, 2, 0}, {1001, 0, 0}, {-5, -2, 0}};
+    } zones[] = {{136, -2, 0}, {137, -1, 63}, {200, -1, 0}, {250, 0, 0},  {300, 1, 0},
+                 {364, 1, 64}, {365, 2, 0},   {1000, 2, 0}, {1001, 0, 0}, {-5, -2, 0}};
     for (const auto& c : zones)
     {
         EXPECT_EQ(f.GetPointLocation(c.depth), c.zone) << c.depth;

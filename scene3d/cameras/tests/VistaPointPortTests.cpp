@@ -57,9 +57,10 @@ TEST(VistaPointPort, RecordWithoutCamera)
         ompstream nulls;
         for (int i = 0; i < 3; ++i)
             nulls.writeStreamablePointer(nullptr, false);
-        const std::string expected = std::string(1, '\0') +
-                                     std::string{char(c.sector & 0xFF), char((c.sector >> 8) & 0xFF)} +
-                                     std::string(1, char(c.entry)) + Bytes(nulls);
+        const std::string expected =
+            std::string(1, '\0') +
+            std::string{char(c.sector & 0xFF), char((c.sector >> 8) & 0xFF)} +
+            std::string(1, char(c.entry)) + Bytes(nulls);
         EXPECT_EQ(body, expected);
 
         VistaPointPort* back = ReadPort(PortRecord(port));

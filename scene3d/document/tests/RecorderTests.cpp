@@ -5,8 +5,8 @@
 #include "animation/MovieController.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/SimpleObjects.h"
-#include "scene3d/document/GRecorder.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/document/GRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -96,8 +96,8 @@ TEST(UnloadObjectsRenderer, SeesEverything)
 {
     UnloadObjectsRenderer r;
     EXPECT_FALSE(r.isPerspective());
-    EXPECT_TRUE(r.isBoxVisible(GBox(Vector3D(1e9, 1e9, 1e9), Vector3D(1, 0, 0),
-                                    Vector3D(0, 1, 0), Vector3D(0, 0, 1))));
+    EXPECT_TRUE(r.isBoxVisible(
+        GBox(Vector3D(1e9, 1e9, 1e9), Vector3D(1, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 1))));
     const Vector2D size = r.getProjectorInfo().getViewportWindowInfo().getSize();
     EXPECT_GT(size.x, 0);
     EXPECT_GT(size.y, 0);
@@ -114,9 +114,9 @@ TEST(UnloadObjectsRenderer, TakesTheScenesExtent)
         const Vector2D size = empty.getProjectorInfo().getViewportWindowInfo().getSize();
         EXPECT_TRUE(size.x > 0 && size.y > 0 && std::isfinite(size.x + size.y));
     }
-    ASSERT_TRUE(scene.insert(new Box3D(GBox(Vector3D(0, 0, 0), Vector3D(40, 0, 0),
-                                            Vector3D(0, 30, 0), Vector3D(0, 0, 2)),
-                                       RGB_Color(0, 0, 0))));
+    ASSERT_TRUE(scene.insert(new Box3D(
+        GBox(Vector3D(0, 0, 0), Vector3D(40, 0, 0), Vector3D(0, 30, 0), Vector3D(0, 0, 2)),
+        RGB_Color(0, 0, 0))));
     UnloadObjectsRenderer r;
     const Vector2D size = r.getProjectorInfo().getViewportWindowInfo().getSize();
     EXPECT_NEAR(size.x, 40, 1e-9);

@@ -162,8 +162,8 @@ TEST(Manipulator, ScalingByDragStepsAndFactors)
     } factors[] = {
         {0xFFFF, Vector3D(1, 1.5, 0.5), Vector3D(15, 15, 15)},
         {0xFDFF, Vector3D(1, 1.5, 0.5), Vector3D(10, 15, 5)},
-        {0xFDFF, Vector3D(0, -2, 1e-13), Vector3D(10, 10, 10)},  // not above 1e-12: 1
-        {0x02FF, Vector3D(2, 2, 2), Vector3D(10, 10, 10)},       // uniform without z: nothing
+        {0xFDFF, Vector3D(0, -2, 1e-13), Vector3D(10, 10, 10)}, // not above 1e-12: 1
+        {0x02FF, Vector3D(2, 2, 2), Vector3D(10, 10, 10)},      // uniform without z: nothing
         {0xFDFF & ~0x080, Vector3D(2, 2, 2), Vector3D(20, 10, 20)},
     };
     for (const auto& c : factors)
@@ -211,8 +211,11 @@ TEST(Manipulator, KeyboardMoves)
     {
         uint16_t key;
         Vector3D moved;
-    } keys[] = {{29, Vector3D(1, 0, 0)},  {541, Vector3D(10, 0, 0)}, {28, Vector3D(-1, 0, 0)},
-                {30, Vector3D(0, -1, 0)}, {543, Vector3D(0, 10, 0)}};
+    } keys[] = {{29, Vector3D(1, 0, 0)},
+                {541, Vector3D(10, 0, 0)},
+                {28, Vector3D(-1, 0, 0)},
+                {30, Vector3D(0, -1, 0)},
+                {543, Vector3D(0, 10, 0)}};
     for (const auto& c : keys)
     {
         Fixture f;
@@ -312,8 +315,7 @@ TEST(Manipulator, RecordsAndOldVersion)
         back.read(is);
         EXPECT_EQ(back.enabled_modification(), 0x007);
         EXPECT_LT(MaxDifference(back.get_old_loc_matr(), m.get_old_loc_matr()), 1e-12);
-        EXPECT_LT(MaxDifference(back.get_previous_step_loc_matr(), back.get_old_loc_matr()),
-                  1e-12);
+        EXPECT_LT(MaxDifference(back.get_previous_step_loc_matr(), back.get_old_loc_matr()), 1e-12);
         back.shut_down();
     }
     // Version 0 has no mask: 0xFDFF.
@@ -338,9 +340,9 @@ TEST(Manipulator, GroupHoldsItsObjectsWeakly)
 {
     Fixture f;
     auto* kept = new Box3D(Cube(2), RGB_Color(0, 0, 0));
-    auto* gone = new Box3D(GBox(Vector3D(5, 0, 0), Vector3D(1, 0, 0), Vector3D(0, 1, 0),
-                                Vector3D(0, 0, 1)),
-                           RGB_Color(0, 0, 0));
+    auto* gone =
+        new Box3D(GBox(Vector3D(5, 0, 0), Vector3D(1, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 1)),
+                  RGB_Color(0, 0, 0));
     auto* list = new GCollection(2, 2, true);
     list->v_insert(kept);
     list->v_insert(gone);

@@ -86,9 +86,9 @@ TEST(VectorTrackEditor, PathBounds)
     EXPECT_NEAR(b.getXlen(), 10, 1e-9);
     EXPECT_NEAR(b.getYlen(), 20, 1e-9);
     // The copies interpolate as the object's track does.
-    EXPECT_NE(dynamic_cast<GLinearVector3DInterpolator*>(
-                  f.editor->get_view_track().get_interpolator()),
-              nullptr);
+    EXPECT_NE(
+        dynamic_cast<GLinearVector3DInterpolator*>(f.editor->get_view_track().get_interpolator()),
+        nullptr);
     EXPECT_EQ(f.editor->get_current_key(), 0);
 }
 

@@ -9,11 +9,11 @@
 #include "render/Z_Buffer.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/G3D_RQElement.h"
-#include "scene3d/viewports/GForkRendering.h"
-#include "scene3d/viewports/RenderingProgress.h"
 #include "scene3d/filters/SceneFilters.h"
 #include "scene3d/filters/Z_Buffer_Tools.h"
 #include "scene3d/sky/Clouds.h"
+#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewports/RenderingProgress.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,7 @@ using namespace scenetest;
 
 namespace
 {
-RFilterInfo WholePicture(int width, int height,
-                         GFieldRenderingInfo field = GFieldRenderingInfo())
+RFilterInfo WholePicture(int width, int height, GFieldRenderingInfo field = GFieldRenderingInfo())
 {
     return RFilterInfo{rendertest::PixelAlignedView(width, height), field};
 }
@@ -194,7 +193,8 @@ PixelMap* Picture()
     auto* p = new PixelMap(4, 3, AbstractImage::RGB);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
-            p->set_pixel(x, y, RGB_Color((unsigned char)(10 * x + 1), (unsigned char)(10 * y + 1), 7));
+            p->set_pixel(x, y,
+                         RGB_Color((unsigned char)(10 * x + 1), (unsigned char)(10 * y + 1), 7));
     p->set_pixel(2, 1, RGB_Color(0, 0, 0));
     return p;
 }
@@ -231,7 +231,8 @@ TEST(SceneFilters, BackgroundPictureBehindTheScene)
         {
             EXPECT_EQ(behind, RGB_Color(31, 21, 7));
             EXPECT_EQ(sink.get_depth(3, 2), 10000.0f);
-            EXPECT_EQ(sink.get_color(2, 1), c.useKey ? RGB_Color(200, 100, 50) : RGB_Color(0, 0, 0));
+            EXPECT_EQ(sink.get_color(2, 1),
+                      c.useKey ? RGB_Color(200, 100, 50) : RGB_Color(0, 0, 0));
         }
         else
             EXPECT_NEAR(behind.red, (200 + 31) / 2.0, 1.0);
@@ -299,7 +300,9 @@ TEST(SceneFilters, MotionBlurOfAStillCameraKeepsEveryPixel)
         for (int y = 0; y < 4; ++y)
             EXPECT_EQ(blurred->get_pixel(x, y), z.GetPixel(x, y)) << x << ", " << y;
     const ProjectorInfo other = rendertest::PixelAlignedView(7, 4);
-    EXPECT_EQ(ApplyCameraMotionBlurFilter(z, [&] { return other; }, 0.5, 0.5), nullptr);
+    EXPECT_EQ(ApplyCameraMotionBlurFilter(
+                  z, [&] { return other; }, 0.5, 0.5),
+              nullptr);
 }
 
 TEST(SceneFilters, ProgressDisplaysOncePerPeriod)
@@ -317,7 +320,7 @@ TEST(SceneFilters, ProgressDisplaysOncePerPeriod)
         rendertest::TestRenderer r(2, 2);
         RenderingProgress progress(GString("Step %2.1lf%% of %s"), &r);
         const int shown = log.calls; // the 0 % of the constructor
-        progress.info(0.1); // at most one of these two displays
+        progress.info(0.1);          // at most one of these two displays
         progress.info(0.2);
         EXPECT_LE(log.calls - shown, 1);
         r.interrupt_rendering(true);

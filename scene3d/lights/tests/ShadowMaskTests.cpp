@@ -13,11 +13,11 @@
 #include "render/SurfaceParameters.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/RenderableObject.h"
 #include "scene3d/lights/tests/ShadowScene.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/tests/SceneTestSupport.h"
+#include "scene3d/viewports/GForkRendering.h"
 
 #include "scene3d/tests/StoredFiles.h"
 

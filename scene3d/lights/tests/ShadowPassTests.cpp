@@ -3,8 +3,8 @@
 // thread (never from the bands) and given back as they were, and the
 // displaced geometry the map sees.
 #include "scene3d/lights/ShadowMap.h"
-#include "scene3d/shaders/ShadowsEvaluator.h"
 #include "scene3d/lights/tests/ShadowScene.h"
+#include "scene3d/shaders/ShadowsEvaluator.h"
 
 #include "math/FMatrix.h"
 

@@ -10,9 +10,9 @@
 #include "render/GRenderer.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/RenderableObject.h"
 #include "scene3d/tests/SceneTestSupport.h"
+#include "scene3d/viewports/GForkRendering.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,7 +150,10 @@ struct BoxesScene
 
 struct ThreadCount
 {
-    explicit ThreadCount(int n) : saved(GForkRendering::m_CPUNumber) { GForkRendering::m_CPUNumber = n; }
+    explicit ThreadCount(int n) : saved(GForkRendering::m_CPUNumber)
+    {
+        GForkRendering::m_CPUNumber = n;
+    }
     ~ThreadCount() { GForkRendering::m_CPUNumber = saved; }
     int saved;
 };
@@ -173,7 +176,8 @@ struct Agreement
     long checked = 0, agreed = 0, seamChecked = 0, seamShadowed = 0, seamAgreed = 0;
 };
 
-inline Agreement CompareWithRayCast(const BoxesScene& s, LightSource& light, const std::vector<Vector3D>& points)
+inline Agreement CompareWithRayCast(const BoxesScene& s, LightSource& light,
+                                    const std::vector<Vector3D>& points)
 {
     Agreement a;
     const Vector3D N(0, 0, 1);

@@ -213,4 +213,3 @@ void BM_ParametricMeshRendererThreads(benchmark::State& state)
     state.counters["efficiency"] = t1 / tn;
 }
 BENCHMARK(BM_ParametricMeshRendererThreads)->Unit(benchmark::kMillisecond)->Iterations(1);
-

@@ -3,13 +3,13 @@
 
 #include "render/GRenderer.h"
 #include "render/RenderingQueue.h"
-#include "scene3d/meshes/Forester.h"
-#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/meshes/RenderableMesh.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreaEditBehaviour.h"
+#include "scene3d/meshes/Forester.h"
 #include "scene3d/meshes/Gardern_RQElement.h"
+#include "scene3d/meshes/RenderableMesh.h"
+#include "scene3d/selection/ObjectSelector.h"
 
 #include <gtest/gtest.h>
 

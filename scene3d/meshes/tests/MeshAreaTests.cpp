@@ -7,16 +7,16 @@
 #include "math/ViewportRecords.h"
 #include "platform/mfc/afxgeometry.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/areas/AreaEditBehaviour.h"
+#include "scene3d/areas/TextureContents.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/lines/PointArray.h"
 #include "scene3d/meshes/AreasOnViewportList.h"
 #include "scene3d/meshes/BilinearMesh.h"
 #include "scene3d/shaders/EnvironMapShader.h"
-#include "scene3d/areas/Area.h"
-#include "scene3d/areas/AreaEditBehaviour.h"
-#include "scene3d/areas/TextureContents.h"
 #include "scene3d/tests/SceneTestSupport.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +120,7 @@ TEST(MeshAreas, EnvironmentMapsOfTheAreasLeaveTheMeshOut)
     // another shader, and plain contents. Area 1: a
     // texture without material and one whose map already excludes an
     // object that is then destroyed.
-    auto* first = new EnvironMapShader, *kept = new EnvironMapShader;
+    auto *first = new EnvironMapShader, *kept = new EnvironMapShader;
     auto* t0 = new TextureContents;
     t0->add_shader(new Shader(0));
     t0->add_shader(first);
@@ -138,7 +138,7 @@ TEST(MeshAreas, EnvironmentMapsOfTheAreasLeaveTheMeshOut)
         kept->set_excluded_objects(&c);
     }
     delete gone;
-    auto* a0 = new Area, *a1 = new Area;
+    auto *a0 = new Area, *a1 = new Area;
     a0->add_contents(t0);
     a0->add_contents(new Contents);
     a1->add_contents(t1);
@@ -193,7 +193,7 @@ TEST(MeshAreas, ProjectedAreasAnswerTheSmallestUnderThePixel)
     {
         int x, y;
         Area* area;
-    } cases[] = {{20, 20, small}, {25, 12, small}, {50, 50, large}, {20, 45, large},
+    } cases[] = {{20, 20, small}, {25, 12, small}, {50, 50, large},     {20, 45, large},
                  {80, 80, whole}, {95, 5, whole},  {150, 150, nullptr}, {5, 130, nullptr}};
     for (const Case& c : cases)
         EXPECT_EQ(RenderableMesh::get_area_projected(CPoint(c.x, c.y)), c.area)
@@ -276,14 +276,16 @@ TEST(MeshAreas, ChangesOfAreasOrPlaceMakeTheProjectionStale)
         {"an unrelated object moved",
          [&] { plain->set_loc_matr(Matrix3D::shift(Vector3D(1, 0, 0))); }, false},
         {"a window onto the mesh moved",
-         [&] {
+         [&]
+         {
              ParametricSubMesh window(*mesh);
              window.set_loc_matr(Matrix3D::shift(Vector3D(0, 0, 1)));
              window.shut_down();
          },
          false},
         {"a region outside the lists changed",
-         [&] {
+         [&]
+         {
              std::unique_ptr<Polyangle> loose(Square(0, 1));
              loose->set_point_data(0, Vector2D(0.5, 0.5), false);
          },
@@ -293,8 +295,7 @@ TEST(MeshAreas, ChangesOfAreasOrPlaceMakeTheProjectionStale)
         {"an area added", [&] { behaviour->get_areas()->insert_area(new Area); }, true},
         {"an area removed", [&] { behaviour->get_areas()->at_remove(0); }, true},
         {"the mesh moved", [&] { mesh->set_loc_matr(Matrix3D::shift(Vector3D(1, 0, 0))); }, true},
-        {"its group moved", [&] { group->set_loc_matr(Matrix3D::shift(Vector3D(0, 1, 0))); },
-         true},
+        {"its group moved", [&] { group->set_loc_matr(Matrix3D::shift(Vector3D(0, 1, 0))); }, true},
     };
     for (const Step& step : steps)
     {

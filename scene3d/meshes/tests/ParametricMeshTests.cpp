@@ -10,11 +10,11 @@
 #include "math/ViewportRecords.h"
 #include "render/GRenderer.h"
 #include "render/GRendererInputOutput.h"
-#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/areas/AreaEditBehaviour.h"
+#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/tests/SceneTestSupport.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>
 
@@ -492,9 +492,7 @@ TEST(ParametricMeshGrid, GridLinesDrawnAtTheMeshStepInTheSelectorColours)
         Raster r;
         mesh.draw(r.renderer, RendererType::Wireframe);
         const RGB_Color pal = mesh.get_pal();
-        const RGB_Color want =
-            c.facing ? pal
-                     : RGB_Color(pal.red / 2, pal.green / 2, pal.blue / 2);
+        const RGB_Color want = c.facing ? pal : RGB_Color(pal.red / 2, pal.green / 2, pal.blue / 2);
         for (int at = 5; at <= 45; at += 10)
         {
             const bool drawn = std::find(c.lines.begin(), c.lines.end(), at) != c.lines.end();

@@ -22,8 +22,9 @@ ProjectableMesh* Plane(double x0, double y0, double c, double gx, double gy)
     auto* m = new ProjectableMesh(41, 21, float(x0), float(y0), 1.0f, 2.0f);
     for (int i = 0; i < 41; ++i)
         for (int j = 0; j < 21; ++j)
-            m->set(i, j, float(c + gx * m->get_x(static_cast<unsigned short>(i)) +
-                               gy * m->get_y(static_cast<unsigned short>(j))));
+            m->set(i, j,
+                   float(c + gx * m->get_x(static_cast<unsigned short>(i)) +
+                         gy * m->get_y(static_cast<unsigned short>(j))));
     return m;
 }
 

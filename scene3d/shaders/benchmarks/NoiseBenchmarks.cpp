@@ -5,9 +5,9 @@
 #include "math/ViewportRecords.h"
 #include "render/GRenderer.h"
 #include "render/GRendererInputOutput.h"
-#include "scene3d/viewports/GForkRendering.h"
-#include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/shaders/NoisyEffects.h"
+#include "scene3d/sky/NewSkyWithClouds.h"
+#include "scene3d/viewports/GForkRendering.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,12 +54,13 @@ public:
         const double u = fade(x), v = fade(y), w = fade(z);
         const int A = m_p[X] + Y, AA = m_p[A] + Z, AB = m_p[A + 1] + Z;
         const int B = m_p[X + 1] + Y, BA = m_p[B] + Z, BB = m_p[B + 1] + Z;
-        return lerp(w,
-                    lerp(v, lerp(u, grad(m_p[AA], x, y, z), grad(m_p[BA], x - 1, y, z)),
-                         lerp(u, grad(m_p[AB], x, y - 1, z), grad(m_p[BB], x - 1, y - 1, z))),
-                    lerp(v, lerp(u, grad(m_p[AA + 1], x, y, z - 1), grad(m_p[BA + 1], x - 1, y, z - 1)),
-                         lerp(u, grad(m_p[AB + 1], x, y - 1, z - 1),
-                              grad(m_p[BB + 1], x - 1, y - 1, z - 1))));
+        return lerp(
+            w,
+            lerp(v, lerp(u, grad(m_p[AA], x, y, z), grad(m_p[BA], x - 1, y, z)),
+                 lerp(u, grad(m_p[AB], x, y - 1, z), grad(m_p[BB], x - 1, y - 1, z))),
+            lerp(v, lerp(u, grad(m_p[AA + 1], x, y, z - 1), grad(m_p[BA + 1], x - 1, y, z - 1)),
+                 lerp(u, grad(m_p[AB + 1], x, y - 1, z - 1),
+                      grad(m_p[BB + 1], x - 1, y - 1, z - 1))));
     }
     double noise(double x, double y) const
     {
@@ -168,9 +169,10 @@ ProjectorInfo SkyView(int w, int h)
 {
     const Vector3D dir(0, std::cos(0.3), std::sin(0.3)), up(0, -std::sin(0.3), std::cos(0.3));
     const double half = std::tan(0.45);
-    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 2) + dir, dir * -1.0, up),
-                    GViewportWindowInfo(Vector2D(-half * w / h, -half), Vector2D(2 * half * w / h, 2 * half)),
-                    1, 1.0f);
+    GViewportInfo v(
+        GViewportPlaneInfo(Vector3D(0, 0, 2) + dir, dir * -1.0, up),
+        GViewportWindowInfo(Vector2D(-half * w / h, -half), Vector2D(2 * half * w / h, 2 * half)),
+        1, 1.0f);
     return ProjectorInfo(v, GPoint(w, h));
 }
 
@@ -215,8 +217,8 @@ double DrawSky(NewSkyWithClouds& sky, PixelMap& map, int threads)
 void BM_Sky(benchmark::State& state)
 {
     const int layer = int(state.range(0));
-    const int threads =
-        state.range(1) ? int(state.range(1)) : int(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = state.range(1) ? int(state.range(1))
+                                       : int(std::max(1u, std::thread::hardware_concurrency()));
     const int W = 1920, H = 1080;
     NewSkyWithClouds sky(1000.0f, 90.0f);
     sky.setStarsDrawState(layer >= 1);
@@ -238,16 +240,18 @@ void BM_Sky(benchmark::State& state)
         std::vector<double> sums(size_t(threads), 0.0);
         const double a = Now();
         for (int i = 0; i < threads; ++i)
-            pool.emplace_back([&, i] {
-                int start, width;
-                GForkRendering::StripOf(W, threads, i, start, width);
-                double s = 0;
-                for (int y = 0; y < H; ++y)
-                    for (int x = start; x < start + width; ++x)
-                        for (int k = 0; k < 3; ++k)
-                            s += NoisyEffects::noise(Vector2D(x * 0.013 + k, y * 0.017));
-                sums[size_t(i)] = s;
-            });
+            pool.emplace_back(
+                [&, i]
+                {
+                    int start, width;
+                    GForkRendering::StripOf(W, threads, i, start, width);
+                    double s = 0;
+                    for (int y = 0; y < H; ++y)
+                        for (int x = start; x < start + width; ++x)
+                            for (int k = 0; k < 3; ++k)
+                                s += NoisyEffects::noise(Vector2D(x * 0.013 + k, y * 0.017));
+                    sums[size_t(i)] = s;
+                });
         for (auto& th : pool)
             th.join();
         const double noise3 = Now() - a;

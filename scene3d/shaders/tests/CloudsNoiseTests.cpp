@@ -97,10 +97,10 @@ TEST(CloudsNoise, StreamKeepsTheStoredDirection)
     EXPECT_EQ(r.getDeformFreq(), 0.75f);
     ompstream again;
     r.write(again);
-    EXPECT_EQ(std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(again.buffer()),
-                                   reinterpret_cast<const uint8_t*>(again.buffer()) +
-                                       again.length()),
-              bytes);
+    EXPECT_EQ(
+        std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(again.buffer()),
+                             reinterpret_cast<const uint8_t*>(again.buffer()) + again.length()),
+        bytes);
 
     // Version 0 with a direction that disagrees with its azimuth, no tracks.
     ompstream v0;

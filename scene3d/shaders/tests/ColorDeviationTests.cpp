@@ -51,16 +51,17 @@ TEST(ColorDeviation, GradientLookupTable)
         float t;
         RGB_Color expected;
     } cases[] = {
-        {{{kBlack, 0.0}, {kWhite, 1.0}}, 0.0f, kBase},  // the black stop is the base colour
+        {{{kBlack, 0.0}, {kWhite, 1.0}}, 0.0f, kBase}, // the black stop is the base colour
         {{{kBlack, 0.0}, {kWhite, 1.0}}, 1.0f, kWhite},
         {{{kBlack, 0.0}, {kWhite, 1.0}}, 7.0f, kWhite}, // clamped
         {{{kRed, 0.0}, {kBlue, 0.8}}, 0.9f, kBlue},     // beyond the last stop
         {{{kRed, 0.2}, {kBlue, 1.0}}, 0.1f, kRed},      // before the first stop
-        {{{kRed, 0.5}}, 0.9f, kRed},                     // a single stop
+        {{{kRed, 0.5}}, 0.9f, kRed},                    // a single stop
         {{{kBlack, 0.5}}, 0.2f, kBase},
         {{{kRed, 0.0}, {kBlue, 1.0}}, 0.25f, RGB_Color(191, 0, 64)},
         // A black stop in the middle blends towards the base colour.
-        {{{kRed, 0.0}, {kBlack, 0.5}, {kBlue, 1.0}}, 0.25f,
+        {{{kRed, 0.0}, {kBlack, 0.5}, {kBlue, 1.0}},
+         0.25f,
          RGB_Color(GFColor(kRed) * 0.5f + GFColor(kBase) * 0.5f)},
     };
     for (const Case& c : cases)
@@ -121,8 +122,7 @@ TEST(ColorDeviation, OlderNoisyTextures)
     const Vector2D q(0.5, 0.25);
     EXPECT_EQ(n.Local_to_Noise(q).x, 4.5);
     const Vector2D f = NoisyEffects::fractal2D(n.Local_to_Noise(q), 1);
-    const Vector3D bent =
-        n.get_normal(Vector3D(0, 0, 1), Vector3D(1, 0, 0), Vector3D(0, 1, 0), q);
+    const Vector3D bent = n.get_normal(Vector3D(0, 0, 1), Vector3D(1, 0, 0), Vector3D(0, 1, 0), q);
     const Vector3D expected = Vector3D(f.x, f.y, 1.0).normalized();
     EXPECT_NEAR(bent.x, expected.x, 1e-12);
     EXPECT_NEAR(bent.y, expected.y, 1e-12);

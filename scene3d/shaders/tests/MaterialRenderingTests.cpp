@@ -77,7 +77,8 @@ const PixelMap& RenderWith(WorldViewPort& port, G3D_Object& object, bool aBuffer
 
 int Distance(const RGB_Color& p, const RGB_Color& q)
 {
-    return std::max({std::abs(p.red - q.red), std::abs(p.green - q.green), std::abs(p.blue - q.blue)});
+    return std::max(
+        {std::abs(p.red - q.red), std::abs(p.green - q.green), std::abs(p.blue - q.blue)});
 }
 
 constexpr double kBoxes[3][5] = {{2, 2, 70, 40, 60}, {30, 20, 94, 62, 30}, {10, 35, 50, 62, 45}};
@@ -124,7 +125,8 @@ std::vector<Tri> Panels()
     std::vector<Tri> tris;
     for (const auto& b : kBoxes)
     {
-        const Vector3D p[4] = {{b[0], b[1], b[4]}, {b[2], b[1], b[4]}, {b[2], b[3], b[4]}, {b[0], b[3], b[4]}};
+        const Vector3D p[4] = {
+            {b[0], b[1], b[4]}, {b[2], b[1], b[4]}, {b[2], b[3], b[4]}, {b[0], b[3], b[4]}};
         const Vector3D n[4] = {{-0.4, -0.3, -1}, {0.4, -0.3, -1}, {0.4, 0.3, -1}, {-0.4, 0.3, -1}};
         // Wound so that they turn towards the eye, as their normals do.
         tris.push_back(Tri{{p[0], p[2], p[1]}, {n[0], n[2], n[1]}});
@@ -228,9 +230,8 @@ TEST(MaterialRendering, AGroundIsLitOnTheSideItsNormalFaces)
                                       20.0f, 0.8f);
     const CameraParameters_Info below(Vector3D(0, 0, -30), Vector3D(0, 0, 1), Vector3D(0, 1, 0),
                                       20.0f, 0.8f);
-    const CameraParameters_Info oblique(Vector3D(-30, -30, 25),
-                                        Vector3D(30, 30, -25).normalized(), Vector3D(0, 0, 1),
-                                        20.0f, 0.8f);
+    const CameraParameters_Info oblique(Vector3D(-30, -30, 25), Vector3D(30, 30, -25).normalized(),
+                                        Vector3D(0, 0, 1), 20.0f, 0.8f);
     const Matrix3D plain, mirrored = Matrix3D::scale(-1, 1, 1);
     const struct
     {

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -185,7 +185,8 @@ TEST(Noise, SumsMatchTheModelOnRandomPoints)
             const double a2 = turb ? NoisyEffects::turbulence(p2, n) : NoisyEffects::fractal(p2, n);
             const double a3 = turb ? NoisyEffects::turbulence(p3, n) : NoisyEffects::fractal(p3, n);
             ASSERT_NEAR(a2, m.sum2(x, y, n, turb), 1e-12) << n << " " << x << " " << y;
-            ASSERT_NEAR(a3, m.sum3(x, y, z, n, turb), 1e-12) << n << " " << x << " " << y << " " << z;
+            ASSERT_NEAR(a3, m.sum3(x, y, z, n, turb), 1e-12)
+                << n << " " << x << " " << y << " " << z;
         }
 }
 

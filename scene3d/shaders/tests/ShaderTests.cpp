@@ -580,9 +580,10 @@ TEST(PhongPhotometricShader, AgainstItsFormula)
         const double rv = mirror.x * v.x + mirror.y * v.y + mirror.z * v.z;
         const double g = std::min(1.0, c / 0.15);
         const double h = rv > 0 ? ks * std::pow(rv, nexp) * g * g * (3 - 2 * g) : 0.0;
-        const double expect[3] = {surface.red * (0.2 * ka + kd * c * lightColor.red) + h * lightColor.red,
-                                  surface.green * (0.3 * ka + kd * c * lightColor.green) + h * lightColor.green,
-                                  surface.blue * (0.1 * ka + kd * c * lightColor.blue) + h * lightColor.blue};
+        const double expect[3] = {
+            surface.red * (0.2 * ka + kd * c * lightColor.red) + h * lightColor.red,
+            surface.green * (0.3 * ka + kd * c * lightColor.green) + h * lightColor.green,
+            surface.blue * (0.1 * ka + kd * c * lightColor.blue) + h * lightColor.blue};
         EXPECT_NEAR(s.output.color.red, expect[0], 1.0 / 255);
         EXPECT_NEAR(s.output.color.green, expect[1], 1.0 / 255);
         EXPECT_NEAR(s.output.color.blue, expect[2], 1.0 / 255);

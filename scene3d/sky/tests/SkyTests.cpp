@@ -2,15 +2,15 @@
 // strips on several threads, and every stored version of its stream.
 
 #include "scene3d/shaders/NewNoiseData.h"
-#include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/shaders/NoiseFunction.h"
+#include "scene3d/sky/NewSkyWithClouds.h"
 
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "render/RenderingQueue.h"
 #include "render/tests/fixtures/RenderFixtures.h"
-#include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
+#include "scene3d/viewports/GForkRendering.h"
 
 #include "scene3d/tests/StoredFiles.h"
 

@@ -7,10 +7,10 @@
 #include "math/Matrix3D.h"
 #include "math/Projector.h"
 #include "math/ViewportRecords.h"
-#include "scene3d/viewports/GPicking.h"
 #include "scene3d/meshes/BilinearMesh.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/viewports/GPicking.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +126,9 @@ void Agree(ParametricMesh& mesh, int rays, unsigned seed, bool horizontal)
         Vector3D d;
         switch (r % 3)
         {
-        case 0: d = Vector3D(0, 0, -1); break;
+        case 0:
+            d = Vector3D(0, 0, -1);
+            break;
         case 1:
             d = Vector3D(unit(random) - 0.5, unit(random) - 0.5, -unit(random) * 0.3 - 0.02);
             break;
@@ -235,8 +237,8 @@ TEST(MeshCasting, PixelsPickTheSurfaceUnderThem)
             terrain.set(i, j, float(std::sin(i * 0.5) * 2 + j * 0.1));
     auto bilinear = Upright(9, false);
     bilinear->set_loc_matr(Matrix3D::rot(Vector3D(1, 0, 0), M_PI / 2)); // lying down
-    for (ParametricMesh* mesh : {static_cast<ParametricMesh*>(&terrain),
-                                 static_cast<ParametricMesh*>(bilinear.get())})
+    for (ParametricMesh* mesh :
+         {static_cast<ParametricMesh*>(&terrain), static_cast<ParametricMesh*>(bilinear.get())})
     {
         int picked = 0;
         for (int x = 0; x < 80; x += 4)

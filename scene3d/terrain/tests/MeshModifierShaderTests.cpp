@@ -108,9 +108,8 @@ TEST(MeshModifierShader, HalvesOfAPatchedCellBecomeFineTriangles)
             for (long k = 0; k < out.getCount(); ++k)
             {
                 const GRenderablePolygon& t = *out.at(k);
-                const auto P = [&](int n) {
-                    return static_cast<const SurfaceLocalParameters*>(t.items()[n])->position;
-                };
+                const auto P = [&](int n)
+                { return static_cast<const SurfaceLocalParameters*>(t.items()[n])->position; };
                 const double a = ((P(1) - P(0)) * (P(2) - P(0))).z / 2;
                 EXPECT_GT(a, 0); // counter-clockwise, not degenerate
                 area += a;

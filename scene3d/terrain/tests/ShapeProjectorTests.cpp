@@ -34,7 +34,7 @@ struct Grid
     FMatrix heights;
     BitMatrix bits;
 };
-}
+} // namespace
 
 TEST(ShapeProjectorTest, LinesVisitBresenhamNodesAndInterpolateByDistanceToTheEnd)
 {

@@ -2,10 +2,10 @@
 // the landing of dropped objects in a view port.
 #include "scene3d/tests/SceneTestSupport.h"
 
-#include "scene3d/viewports/GPicking.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/meshes/RenderableMesh.h"
+#include "scene3d/viewports/GPicking.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 

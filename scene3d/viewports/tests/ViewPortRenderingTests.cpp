@@ -71,8 +71,8 @@ void Aim(WorldViewPort& port, int width = W, int height = H)
 
 void Place(G3D_Object& object, const WorldViewPort& port)
 {
-    object.set_loc_matr(
-        Matrix3D::shift(Vector3D(-port.get_resolution().x / 2.0, -port.get_resolution().y / 2.0, 0)));
+    object.set_loc_matr(Matrix3D::shift(
+        Vector3D(-port.get_resolution().x / 2.0, -port.get_resolution().y / 2.0, 0)));
 }
 
 /// The buffer kind of the view port's software renderings.
@@ -106,8 +106,8 @@ long Differing(const PixelMap& a, const PixelMap& b, int tolerance, int* largest
         for (int x = 0; x < a.get_width(); ++x)
         {
             const RGB_Color p = a.get_pixel(x, y), q = b.get_pixel(x, y);
-            const int d = std::max({std::abs(p.red - q.red), std::abs(p.green - q.green),
-                                    std::abs(p.blue - q.blue)});
+            const int d = std::max(
+                {std::abs(p.red - q.red), std::abs(p.green - q.green), std::abs(p.blue - q.blue)});
             most = std::max(most, d);
             if (d > tolerance)
                 ++n;
@@ -217,7 +217,8 @@ TEST(ViewPortRendering, EveryBufferKindOnSeveralThreads)
     scene.get_filters().insert(new FogRFilter(40.0, GFColor(0.7f, 0.8f, 0.9f), 10000.0));
     TriangleObject opaque(SeededTriangles(80, W, H, 41));
     TriangleObject glass(SeededTriangles(80, W, H, 42), 0.45f, GFColor(0.2f, 0.5f, 0.9f));
-    for (int kind : {WorldViewPort::BT_ZBuffer, WorldViewPort::BT_PyramidalZBuffer, WorldViewPort::BT_ABuffer})
+    for (int kind :
+         {WorldViewPort::BT_ZBuffer, WorldViewPort::BT_PyramidalZBuffer, WorldViewPort::BT_ABuffer})
     {
         WorldViewPort one;
         Aim(one);
@@ -301,8 +302,8 @@ TEST(ViewPortRendering, SaveBufferReduction)
     struct Case
     {
         unsigned ratio;
-        int i, j;        // the lit sample in the block
-        int expected;    // its share of 240 in the target pixel
+        int i, j;     // the lit sample in the block
+        int expected; // its share of 240 in the target pixel
     };
     const Case cases[] = {
         {2, 0, 0, 60}, {2, 1, 1, 60}, {3, 0, 0, 15}, {3, 1, 0, 30}, {3, 1, 1, 60}, {3, 2, 1, 30},
@@ -522,8 +523,8 @@ TEST(ViewPortRendering, CallbacksArePostedToTheWindowsThread)
     RenderingSettings settings;
     CWinApp app("ViewPortRenderingTest");
     CWnd owner;
-    ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
-                               nullptr));
+    ASSERT_TRUE(
+        owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
     // The window deletes its view when destroyed.
     auto* port = new WorldViewPort;
     ASSERT_TRUE(port->Create(nullptr, "View", WS_CHILD | WS_VISIBLE, CRect(0, 0, W, H), &owner, 1,
@@ -616,8 +617,8 @@ TEST(ViewPortRendering, ProgressIsPostedToTheWindowsThread)
     scene.get_filters().insert(new FogRFilter(40.0, GFColor(0.7f, 0.8f, 0.9f), 10000.0));
     CWinApp app("ViewPortProgressTest");
     CWnd owner;
-    ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
-                               nullptr));
+    ASSERT_TRUE(
+        owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
     auto* port = new WorldViewPort;
     ASSERT_TRUE(port->Create(nullptr, "View", WS_CHILD | WS_VISIBLE, CRect(0, 0, W, H), &owner, 1,
                              nullptr));

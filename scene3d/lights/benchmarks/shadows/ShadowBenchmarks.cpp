@@ -10,17 +10,17 @@
 #include "platform/opengl.h"
 #include "platform/program/BenchmarkRatios.h"
 #include "render/GFilledPolygonRenderer.h"
-#include "render/OpenGLRenderer.h"
 #include "render/GRendererInputOutput.h"
+#include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
 #include "render/Z_Buffer.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/RenderableObject.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/lights/ShadowMap.h"
 #include "scene3d/lights/ShadowsCollection.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
+#include "scene3d/viewports/GForkRendering.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,7 +41,8 @@ struct Tri
 /// Seeded triangles of about a unit over a 40 x 40 ground, up to 10 high.
 const std::vector<Tri>& Triangles()
 {
-    static const std::vector<Tri> tris = [] {
+    static const std::vector<Tri> tris = []
+    {
         std::mt19937 rng(2024);
         std::uniform_real_distribution<double> xy(-20, 20), z(0, 10), d(-0.8, 0.8);
         std::vector<Tri> v(20000);
@@ -73,7 +74,10 @@ public:
             r.putPolygon(poly, true, false);
         }
     }
-    GBox bounding_box() override { return GBox(GBasicBox(Vector3D(-21, -21, -1), Vector3D(21, 21, 11))); }
+    GBox bounding_box() override
+    {
+        return GBox(GBasicBox(Vector3D(-21, -21, -1), Vector3D(21, 21, 11)));
+    }
 };
 
 /// The scene of the triangles, current while the program runs.
@@ -204,8 +208,8 @@ void LlvmpipeDepthOnly(benchmark::State& state)
     pfd.cDepthBits = 24;
     const int format = ChoosePixelFormat(layer.getDC(), &pfd);
     HGLRC rc = nullptr;
-    if (!format || !SetPixelFormat(layer.getDC(), format, &pfd) || !(rc = wglCreateContext(layer.getDC())) ||
-        !wglMakeCurrent(layer.getDC(), rc))
+    if (!format || !SetPixelFormat(layer.getDC(), format, &pfd) ||
+        !(rc = wglCreateContext(layer.getDC())) || !wglMakeCurrent(layer.getDC(), rc))
     {
         if (rc)
             wglDeleteContext(rc);
@@ -257,7 +261,12 @@ void MapWithSkyShadow(benchmark::State& state)
         state.SkipWithError("no sky shadow was made");
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(MapWithSkyShadow)->ArgName("sky")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MapWithSkyShadow)
+    ->ArgName("sky")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 /// Receiver points on the tops of the triangles' layer and the ground.
 std::vector<Vector3D> LookupPoints(unsigned seed, double half)
@@ -274,13 +283,14 @@ std::vector<Vector3D> LookupPoints(unsigned seed, double half)
 /// receiver with the normal (0, 0, 1).
 /// `clamp`: a point beyond the map is clamped onto it (as a cube face
 /// does) instead of answering 1.
-double PlainLookup(const FMatrix& map, const Projector& prj, double range, double bias, const Vector3D& P,
-                   bool clamp = false)
+double PlainLookup(const FMatrix& map, const Projector& prj, double range, double bias,
+                   const Vector3D& P, bool clamp = false)
 {
     const int w = int(map.getRows()) - 1, h = int(map.getCols()) - 1;
     Vector2D pt = prj.getPoint(P);
     if (clamp)
-        pt = Vector2D(std::min(std::max(pt.x, 0.0), double(w)), std::min(std::max(pt.y, 0.0), double(h)));
+        pt = Vector2D(std::min(std::max(pt.x, 0.0), double(w)),
+                      std::min(std::max(pt.y, 0.0), double(h)));
     if (pt.x < 0 || pt.x > w || pt.y < 0 || pt.y > h)
         return 1.0;
     const int ix = int(pt.x), iy = int(pt.y);
@@ -288,7 +298,8 @@ double PlainLookup(const FMatrix& map, const Projector& prj, double range, doubl
     const double z = prj.getWorldDepth(P) - bias;
     const double r = range + 0.3;
     const Vector3D back = -prj.getWorldDir(), up = prj.getWorldUp(), right = up * back;
-    const double pw = prj.getProjectorInfo().getPixelWidth(), ph = prj.getProjectorInfo().getPixelHeight();
+    const double pw = prj.getProjectorInfo().getPixelWidth(),
+                 ph = prj.getProjectorInfo().getPixelHeight();
     const Vector3D N(0, 0, 1);
     double gx, gy;
     if (prj.isPerspective())
@@ -326,7 +337,8 @@ double PlainLookup(const FMatrix& map, const Projector& prj, double range, doubl
 MapOfLight& LookupMap()
 {
     static MapOfLight m(1024);
-    static bool rendered = [] {
+    static bool rendered = []
+    {
         OneThread one;
         Projector view;
         m.map->setGenerateMap(ShadowMaskCommon::GenerateOnce);
@@ -477,10 +489,11 @@ void FrameWithShadowedLights(benchmark::State& state)
     constexpr int W = 1920, H = 1080;
     Z_Buffer z(W, H);
     GFilledPolygonRenderer r;
-    r.setProjectorInfo(ProjectorInfo(CameraParameters_Info(Vector3D(0, -30, 25), Vector3D(0, 0.6, -0.8),
-                                                           Vector3D(0, 0.8, 0.6), 1.0f, 1.0f)
-                                         .convert_to_viewport_info(GPoint(W, H)),
-                                     GPoint(W, H)));
+    r.setProjectorInfo(
+        ProjectorInfo(CameraParameters_Info(Vector3D(0, -30, 25), Vector3D(0, 0.6, -0.8),
+                                            Vector3D(0, 0.8, 0.6), 1.0f, 1.0f)
+                          .convert_to_viewport_info(GPoint(W, H)),
+                      GPoint(W, H)));
     r.setIO(new GRendererZBufferInputOutput(z), true);
     LitEvaluator lit;
     r.setEvaluator(&lit, false);
@@ -525,10 +538,12 @@ int main(int argc, char** argv)
             std::printf("filtered lookup, range %-25.1f %6.2f x the plain formula\n",
                         std::atof(range) / 10, r);
     if (const double r = reporter.ratio("OmniSeamLookup", "OmniSeamPlainAnchor"))
-        std::printf("%-48s %6.2f x the plain formula on one face\n", "omni lookup at cube seams, range 1",
-                    r);
-    if (const double r = reporter.ratio("MapWithSkyShadow/sky:0/real_time", "MapWithSkyShadow/sky:1/real_time"))
-        std::printf("%-48s %6.2f x the time of the map alone\n", "map 512 x 512 with its sky shadow", r);
+        std::printf("%-48s %6.2f x the plain formula on one face\n",
+                    "omni lookup at cube seams, range 1", r);
+    if (const double r =
+            reporter.ratio("MapWithSkyShadow/sky:0/real_time", "MapWithSkyShadow/sky:1/real_time"))
+        std::printf("%-48s %6.2f x the time of the map alone\n",
+                    "map 512 x 512 with its sky shadow", r);
     for (const char* n : {"0", "1", "4"})
         if (const double rate = reporter.rate(std::string("FrameWithShadowedLights/lights:") + n +
                                               "/iterations:3/real_time"))
