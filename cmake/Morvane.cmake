@@ -159,9 +159,10 @@ function(mrv_test name)
     PROPERTIES ENVIRONMENT "MRV_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
 endfunction()
 
-# mrv_fuzzer(<target> SOURCES ... DEPS ... [PLUGINS <plug-in target>...])
+# mrv_fuzzer(<target> SOURCES ... DEPS ... [PLUGINS <plug-in target>...]
+#            [DEFINES <definition>...])
 # A libFuzzer target (a source defining LLVMFuzzerTestOneInput), built when
-# MRV_FUZZ is on. Plug-ins are built with coverage as the libraries are; the
+# MRV_FUZZ is on; DEFINES let targets share one source. Plug-ins are built with coverage as the libraries are; the
 # target loads its PLUGINS from the program folder with
 # fuzz::LoadPlugins(MRV_FUZZ_PLUGINS) (fuzz/FuzzSupport.h) before fuzzing.
 # Its CTest test (label "fuzz") runs it over its corpus, the
@@ -172,10 +173,11 @@ function(mrv_fuzzer name)
   if(NOT MRV_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PLUGINS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PLUGINS;DEFINES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/platform/program/AttachModules.cpp
                          ${PROJECT_SOURCE_DIR}/platform/program/LeakSuppressions.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mrv_fuzz_support MRV_PLATFORM mrv_warnings
                         mrv_sanitize)
   set(plugins "")

@@ -4,6 +4,7 @@
 
 #include "base/FileSystem.h"
 #include "platform/commctrl.h"
+#include "platform/program/DialogUser.h"
 #include "platform/windows.h"
 
 #include <functional>
@@ -24,27 +25,12 @@ struct QualityGuard
     }
 };
 
-// What the user does once the option dialog is up.
-std::function<void(HWND)> gUser;
-
-// The dialog is activated once it is initialised.
-LRESULT CALLBACK OnActivate(int code, WPARAM wp, LPARAM lp)
-{
-    if (code == HCBT_ACTIVATE && gUser)
-        std::exchange(gUser, nullptr)(HWND(wp));
-    return CallNextHookEx(nullptr, code, wp, lp);
-}
-
 /// Runs the codec's option dialog with `user` acting in it.
 bool RunOptionDialog(const std::function<void(HWND)>& user, const std::function<bool()>& run)
 {
-    gUser = user;
-    HHOOK hook = SetWindowsHookEx(WH_CBT, OnActivate, nullptr, 0);
-    bool result = run();
-    UnhookWindowsHookEx(hook);
-    EXPECT_FALSE(gUser) << "the dialog never opened";
-    gUser = nullptr;
-    return result;
+    const mrvtest::DialogRun done = mrvtest::ActInDialog(user, run);
+    EXPECT_TRUE(done.opened) << "the dialog never opened";
+    return done.result;
 }
 
 std::string Text(HWND dialog, int id)

@@ -4,11 +4,10 @@
 // our speed over libtiff's (1 = as fast).
 #include <benchmark/benchmark.h>
 
-#include "base/GDynamicLinkLibrary.h"
-#include "base/GFile.h"
 #include "base/pstream.h"
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
+#include "image/benchmarks/CodecBenchmarkSupport.h"
 #include "platform/program/BenchmarkRatios.h"
 #include "platform/program/TestSupport.h"
 
@@ -27,55 +26,22 @@ namespace
 constexpr int kSide = 4096;
 constexpr uint32_t kRowsPerStrip = 8192 / (3 * kSide) > 0 ? 8192 / (3 * kSide) : 1;
 
-using CodecPtr = std::unique_ptr<AbstractImageReaderWriter, void (*)(AbstractImageReaderWriter*)>;
+using codecbench::CodecPtr;
 
 CodecPtr Codec()
 {
-    static GDynamicLinkLibrary* plugin =
-        new GDynamicLinkLibrary(mrvtest::InProgramFolder("Tiffcodec.mxi").c_str());
-    (void)plugin;
-    CodecPtr codec(AbstractImageReaderWriter::GetWriter(GFile("b.tif")),
-                   [](AbstractImageReaderWriter* c) { GStreamable::destroy(c); });
-    if (codec)
-    {
-        const unsigned char options[6] = {2, 0, 1, 0, 0, 0}; // LZW, no extra samples
-        impstream in(options, 6);
-        codec->read(in);
-    }
-    return codec;
+    const unsigned char options[6] = {2, 0, 1, 0, 0, 0}; // LZW, no extra samples
+    return codecbench::PluginCodec("Tiffcodec.mxi", "b.tif", options, 6);
 }
 
 const PixelMap& Picture()
 {
-    static PixelMap* map = []
-    {
-        auto* m = new PixelMap(kSide, kSide, AbstractImage::RGB, nullptr);
-        for (int y = 0; y < kSide; ++y)
-        {
-            unsigned char* row = m->get_pixels_address(y);
-            for (int x = 0; x < kSide; ++x)
-            {
-                const double u = double(x) / kSide, v = double(y) / kSide;
-                row[3 * x + 0] = static_cast<unsigned char>(100 + 70 * std::sin(29 * u * v + 1));
-                row[3 * x + 1] = static_cast<unsigned char>(110 + 80 * std::cos(23 * v - 9 * u));
-                row[3 * x + 2] =
-                    static_cast<unsigned char>(120 + 90 * std::sin(31 * u + 7 * v) + ((x ^ y) & 7));
-            }
-        }
-        return m;
-    }();
-    return *map;
+    return codecbench::PhotoPicture(kSide);
 }
 
 std::string& Encoded()
 {
-    static std::string bytes;
-    if (bytes.empty())
-    {
-        ompstream out;
-        Codec()->write_image(out, Picture());
-        bytes.assign(out.buffer(), size_t(out.length()));
-    }
+    static std::string bytes = codecbench::Encode(*Codec(), Picture());
     return bytes;
 }
 

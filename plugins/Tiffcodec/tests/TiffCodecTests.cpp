@@ -10,6 +10,7 @@
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
 #include "platform/commctrl.h"
+#include "platform/program/DialogUser.h"
 #include "platform/program/ScreenComparison.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows.h"
@@ -187,25 +188,11 @@ uint16_t Tag16(const std::string& path, ttag_t tag, int index = 0)
     return value;
 }
 
-// What the user does once the option dialog is up.
-std::function<void(HWND)> gUser;
-
-LRESULT CALLBACK OnActivate(int code, WPARAM wp, LPARAM lp)
-{
-    if (code == HCBT_ACTIVATE && gUser)
-        std::exchange(gUser, nullptr)(HWND(wp));
-    return CallNextHookEx(nullptr, code, wp, lp);
-}
-
 bool RunOptionDialog(const std::function<void(HWND)>& user, const std::function<bool()>& run)
 {
-    gUser = user;
-    HHOOK hook = SetWindowsHookEx(WH_CBT, OnActivate, nullptr, 0);
-    bool result = run();
-    UnhookWindowsHookEx(hook);
-    EXPECT_FALSE(gUser) << "the dialog never opened";
-    gUser = nullptr;
-    return result;
+    const mrvtest::DialogRun done = mrvtest::ActInDialog(user, run);
+    EXPECT_TRUE(done.opened) << "the dialog never opened";
+    return done.result;
 }
 } // namespace
 

@@ -5,10 +5,9 @@
 // our speed over the plain loop's (1 = as fast).
 #include <benchmark/benchmark.h>
 
-#include "base/GDynamicLinkLibrary.h"
-#include "base/GFile.h"
 #include "base/pstream.h"
 #include "image/ImageReaderWriter.h"
+#include "image/benchmarks/CodecBenchmarkSupport.h"
 #include "platform/program/BenchmarkRatios.h"
 #include "platform/program/TestSupport.h"
 #include "render/Z_Buffer.h"
@@ -26,15 +25,11 @@ constexpr int kSide = 4096;
 constexpr int kPlanes = 8; // alpha, blue, green, red and four bytes of depth
 constexpr size_t kMaxPacket = 128;
 
-using CodecPtr = std::unique_ptr<AbstractImageReaderWriter, void (*)(AbstractImageReaderWriter*)>;
+using codecbench::CodecPtr;
 
 CodecPtr Codec()
 {
-    static GDynamicLinkLibrary* plugin =
-        new GDynamicLinkLibrary(mrvtest::InProgramFolder("iff.mxi").c_str());
-    (void)plugin;
-    return CodecPtr(AbstractImageReaderWriter::GetWriter(GFile("b.iff")),
-                    [](AbstractImageReaderWriter* c) { GStreamable::destroy(c); });
+    return codecbench::PluginCodec("iff.mxi", "b.iff");
 }
 
 const Z_Buffer& Picture()
@@ -62,13 +57,7 @@ const Z_Buffer& Picture()
 
 std::string& Encoded()
 {
-    static std::string bytes;
-    if (bytes.empty())
-    {
-        ompstream out;
-        Codec()->write_image(out, Picture());
-        bytes.assign(out.buffer(), size_t(out.length()));
-    }
+    static std::string bytes = codecbench::Encode(*Codec(), Picture());
     return bytes;
 }
 

@@ -9,6 +9,7 @@
 #include "base/pstream.h"
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
+#include "platform/program/DialogUser.h"
 #include "platform/program/ScreenComparison.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows.h"
@@ -155,24 +156,11 @@ unsigned Big16(const std::string& s, size_t at)
     return unsigned(uint8_t(s[at])) << 8 | uint8_t(s[at + 1]);
 }
 
-std::function<void(HWND)> gUser;
-
-LRESULT CALLBACK OnActivate(int code, WPARAM wp, LPARAM lp)
-{
-    if (code == HCBT_ACTIVATE && gUser)
-        std::exchange(gUser, nullptr)(HWND(wp));
-    return CallNextHookEx(nullptr, code, wp, lp);
-}
-
 bool RunOptionDialog(const std::function<void(HWND)>& user, const std::function<bool()>& run)
 {
-    gUser = user;
-    HHOOK hook = SetWindowsHookEx(WH_CBT, OnActivate, nullptr, 0);
-    bool result = run();
-    UnhookWindowsHookEx(hook);
-    EXPECT_FALSE(gUser) << "the dialog never opened";
-    gUser = nullptr;
-    return result;
+    const mrvtest::DialogRun done = mrvtest::ActInDialog(user, run);
+    EXPECT_TRUE(done.opened) << "the dialog never opened";
+    return done.result;
 }
 } // namespace
 

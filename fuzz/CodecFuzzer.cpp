@@ -1,13 +1,17 @@
-// IFF files (ILBM and Maya CIMG) through the codec plug-in, found by the
-// image library's codec framework as the program finds it: the header, the
-// whole picture into a depth buffer, then a part into a plain picture.
+// Pictures through an image codec plug-in, found by the image library's codec
+// framework as the program finds it: the header, the whole picture, then a
+// part of it. Each target names the file its codec takes
+// (MRV_FUZZ_CODEC_FILE); MRV_FUZZ_DEPTH_WHOLE reads the whole picture into a
+// depth buffer, MRV_FUZZ_ALPHA_PART the part into a picture with alpha.
 #include "base/GException.h"
 #include "base/GFile.h"
 #include "base/pstream.h"
 #include "fuzz/FuzzSupport.h"
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
+#if MRV_FUZZ_DEPTH_WHOLE
 #include "render/Z_Buffer.h"
+#endif
 
 #include <cstdlib>
 #include <memory>
@@ -16,24 +20,40 @@ namespace
 {
 using Codec = std::unique_ptr<AbstractImageReaderWriter, void (*)(AbstractImageReaderWriter*)>;
 
-Codec IffCodec()
+Codec PluginCodec()
 {
-    return Codec(AbstractImageReaderWriter::GetWriter(GFile("picture.iff")),
+    // The codec whose pattern takes the name: the plug-in's.
+    return Codec(AbstractImageReaderWriter::GetWriter(GFile(MRV_FUZZ_CODEC_FILE)),
                  [](AbstractImageReaderWriter* c) { GStreamable::destroy(c); });
+}
+
+#if MRV_FUZZ_DEPTH_WHOLE
+using Whole = Z_Buffer;
+#else
+using Whole = PixelMap;
+#endif
+
+PixelMap PartPicture()
+{
+#if MRV_FUZZ_ALPHA_PART
+    return PixelMap(0, 0, AbstractImage::RGBAlpha, nullptr);
+#else
+    return PixelMap();
+#endif
 }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::LoadPlugins(MRV_FUZZ_PLUGINS);
-    if (!IffCodec())
-        std::abort(); // the plug-in loaded but offers no IFF reader
+    if (!PluginCodec())
+        std::abort(); // the plug-in loaded but offers no reader of the file
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Codec codec = IffCodec();
+    Codec codec = PluginCodec();
     try
     {
         {
@@ -42,12 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         {
             impstream s(data, long(size));
-            Z_Buffer whole;
+            Whole whole;
             codec->read_image(s, whole);
         }
+        if (codec->can_read_part())
         {
             impstream s(data, long(size));
-            PixelMap part;
+            PixelMap part = PartPicture();
             codec->read_part(s, part, GPoint(1, 1), GPoint(9, 7));
         }
     }
