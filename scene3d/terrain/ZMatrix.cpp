@@ -99,6 +99,11 @@ ZMatrix::ZMatrix(StreamableInit init) : ProjectableMesh(init)
 
 ZMatrix::~ZMatrix()
 {
+    // The forest it made for itself goes with it, also when it is deleted
+    // without being shut down (which destroys it with the other children).
+    for (short i = short(getCount() - 1); i >= 0; --i)
+        if (auto* forest = dynamic_cast<Forester*>(GResponder::at(i)))
+            GStreamable::destroy(forest);
     drop_lod_renderer();
     --gLiveCount;
     if (m_startValue)
