@@ -64,9 +64,19 @@ ParametricMesh::ParametricMesh(const ParametricMesh& other)
 
 ParametricMesh::~ParametricMesh() = default;
 
+namespace
+{
+// Held only around the cached boxes' pointers: drawing threads ask for a
+// mesh's box while another may be making it.
+std::mutex gBoxLock;
+} // namespace
+
 void ParametricMesh::reset_bounding_box()
 {
-    m_box.reset();
+    {
+        std::lock_guard<std::mutex> lock(gBoxLock);
+        m_box.reset();
+    }
     std::lock_guard<std::mutex> lock(m_cellBoxesLock);
     m_cellBoxes.reset();
 }
@@ -144,19 +154,31 @@ std::shared_ptr<const ParametricMesh::CellBoxes> ParametricMesh::cell_boxes()
 
 void ParametricMesh::create_bounding_box()
 {
-    m_box = std::make_unique<GBox>(G3D_Object::bounding_box());
+    cache_box(G3D_Object::bounding_box());
 }
 
 void ParametricMesh::cache_box(const GBox& box)
 {
-    m_box = std::make_unique<GBox>(box);
+    auto made = std::make_unique<GBox>(box);
+    std::lock_guard<std::mutex> lock(gBoxLock);
+    m_box = std::move(made);
 }
 
 GBox ParametricMesh::bounding_box()
 {
-    if (!m_box)
-        create_bounding_box();
-    return m_box ? *m_box : G3D_Object::bounding_box();
+    {
+        std::lock_guard<std::mutex> lock(gBoxLock);
+        if (m_box)
+            return *m_box;
+    }
+    // Two threads may make it at once; both make the same box.
+    create_bounding_box();
+    {
+        std::lock_guard<std::mutex> lock(gBoxLock);
+        if (m_box)
+            return *m_box;
+    }
+    return G3D_Object::bounding_box();
 }
 
 void ParametricMesh::object_modified()
@@ -563,7 +585,10 @@ void ParametricMesh::read(ipstream& is)
     m_closedu = is.readByte();
     m_closedv = is.readByte();
     m_doubleSided = is.readByte();
-    m_box.reset();
+    {
+        std::lock_guard<std::mutex> lock(gBoxLock);
+        m_box.reset();
+    }
     m_autoDetails = version >= 2 ? is.readDWord() != 0 : false;
 }
 

@@ -134,7 +134,12 @@ void ZMatrix::RenderingBeginningCallBack(GCallBackReason, void* info, void* data
     self->drop_lod_renderer();
     auto* i = static_cast<ViewPortSettings::Reason_BaseInfo*>(info);
     if (i && i->viewport && i->renderer_type >= RendererType::Wireframe)
+    {
         self->m_skinValid = 0;
+        // Rebuilt here, before the drawing threads start: one of them
+        // rebuilding it while the others read the heights would race.
+        self->prepare_to_draw();
+    }
 }
 
 void ZMatrix::RenderingEndedCallBack(GCallBackReason, void* info, void* data)
