@@ -15,7 +15,6 @@
 
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
