@@ -298,7 +298,8 @@ bool IffDecode(IffCoding coding, const uint8_t*& p, const uint8_t* end, uint8_t*
     if (coding == IffCoding::Raw)
     {
         const size_t have = std::min(n, size_t(end - p));
-        std::memcpy(out, p, have);
+        if (have)
+            std::memcpy(out, p, have);
         p += have;
         return have == n;
     }

@@ -388,6 +388,16 @@ TEST(IffCodec, HostileFilesAreRefused)
         EXPECT_FALSE(Decode(bad.data(), bad.size(), map));
     }
 
+    // An uncompressed ILBM whose BODY is empty.
+    {
+        const std::string bmhd("\0\x04\0\x02\0\0\0\0\x08\0\0\0\0\0\x01\x01\0\x04\0\x02", 20);
+        const std::string ilbm = std::string("FORM") + std::string("\0\0\0\x28", 4) + "ILBM" +
+                                 "BMHD" + std::string("\0\0\0\x14", 4) + bmhd + "BODY" +
+                                 std::string(4, '\0');
+        PixelMap map;
+        Decode(ilbm.data(), ilbm.size(), map);
+    }
+
     // FORMs nested 100000 deep.
     std::string deep;
     const int levels = 100000;
