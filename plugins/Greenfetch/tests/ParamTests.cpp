@@ -160,6 +160,13 @@ TEST(PlantParams, InfoEntries)
     EXPECT_FLOAT_EQ(five->getValue(), 5.0f);
     EXPECT_TRUE(five->hasRange());
     EXPECT_FLOAT_EQ(five->getMax(), 1.0f);
+
+    // A re-run adds to the choices; none is cleared.
+    ASSERT_TRUE(rerun(std::string(kModelClass) +
+                      "model.one = 0.8\nmodel.UIparams = ['one']\n"
+                      "model.UIparamsInfo = {'one': {'strmap': {'mid': 0.5}}}\n"));
+    EXPECT_EQ(childParam("one"), one);
+    EXPECT_EQ(one->getChoices().size(), 3u);
 }
 
 TEST(PlantParams, Variation)
@@ -204,8 +211,21 @@ TEST(PlantParams, EditedValuesReachPython)
 {
     ASSERT_TRUE(compileWithModel("model.s = 'x'\nmodel.col = PE.Color3f()\n"
                                  "model.f = PE.Spline(((0, 0), (1, 1)))\n"
-                                 "model.UIparams = ['s', 'col', 'f']\n"));
+                                 "model.m = PE.Material('bark')\n"
+                                 "model.UIparams = ['s', 'col', 'f', 'm']\n"));
     ASSERT_TRUE(engine().build(nullptr, true));
+    // A material's edit keeps the built plant.
+    auto* transp = dynamic_cast<IPlantParamNum*>(childParam("transp")->asInterface());
+    transp->setValue(0.5f);
+    EXPECT_TRUE(engine().paramChanged(transp));
+    EXPECT_TRUE(engine().isBuilt());
+    {
+        PlantEngine::Session session;
+        PyObjectRef m = modelAttribute("m");
+        EXPECT_DOUBLE_EQ(pyvalues::toDouble(pyvalues::attribute(m.get(), "transp", kTestSite).get(),
+                                            "t", kTestSite),
+                         0.5);
+    }
     auto* s = dynamic_cast<IPlantParamStr*>(childParam("s")->asInterface());
     auto* col = dynamic_cast<IPlantParamColor*>(childParam("col")->asInterface());
     auto* f = dynamic_cast<IPlantParamSpline*>(childParam("f")->asInterface());
