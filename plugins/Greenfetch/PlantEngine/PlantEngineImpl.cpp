@@ -41,6 +41,15 @@ bool g_finalised = false;
 // only these, so no module passes from one plant to the next.
 PyObject* g_baselineModules = nullptr;
 
+// Exceptions Python cannot raise (in a finaliser, say) are dropped, not
+// printed: a plant's errors go to its record only.
+PyObject* dropUnraisable(PyObject*, PyObject*)
+{
+    Py_RETURN_NONE;
+}
+
+PyMethodDef g_dropUnraisable = {"unraisablehook", dropUnraisable, METH_O, nullptr};
+
 [[noreturn]] void fail(const char* message, int line)
 {
     throw VerifyException(message, kSource, line);
@@ -208,6 +217,12 @@ void PlantEngine::startInterpreter()
         PyErr_Clear();
     g_started = true;
     setSysPath(std::string()); // nothing until a plant names its folder
+    if (PyObject* hook = PyCFunction_New(&g_dropUnraisable, nullptr))
+    {
+        PySys_SetObject("unraisablehook", hook);
+        Py_DECREF(hook);
+    }
+    PyErr_Clear();
     // Sessions take the interpreter's lock from here on.
     PyEval_SaveThread();
     if (!g_baselineModules)

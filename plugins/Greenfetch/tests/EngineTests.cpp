@@ -143,6 +143,19 @@ TEST(PlantEngineHost, IsolatedFromFilesEnvironmentAndEarlierPlants)
     EXPECT_EQ(modelFloats("seen"), (std::vector<double>{0, 0, 0}));
 }
 
+TEST(PlantEngineHost, PrintsNoTraceback)
+{
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(compileWithModel("class Dying:\n"
+                                 "    def __del__(self):\n"
+                                 "        raise ValueError('in a finaliser')\n"
+                                 "model.dying = Dying()\n"));
+    EXPECT_FALSE(compileWithModel("raise ValueError('at the top')\n"));
+    engine().clear();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(engine().getError()->message, "at the top");
+}
+
 TEST(PlantEngineHost, MissingPackageFailsCleanly)
 {
     PlantEngine& e = engine();
