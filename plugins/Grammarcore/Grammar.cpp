@@ -34,21 +34,51 @@ const long kInlineExpansionCap = 1000;
 /// The interruption is looked at about this often.
 const auto kPollPeriod = std::chrono::milliseconds(1);
 const unsigned kCallsPerClockRead = 64;
+/// "GenerateLObjectReport" in the flags of the L-system preferences.
+const unsigned short kReportBit = 0x2;
 
-/// The derivation running on this thread: its open expansions and its
-/// cap. Per thread, so derivations on two threads never meet.
-struct DerivationStack
+/// Evaluated copies of plain occurrences, kept per thread for the next
+/// expansion: a copy lives only while one occurrence is expanded.
+struct CopyPool
 {
-    bool active = false;
-    bool ownStack = false;
+    std::vector<Symbol*> free;
+    ~CopyPool()
+    {
+        for (Symbol* copy : free)
+            delete copy;
+    }
+};
+thread_local CopyPool tCopies;
+
+} // namespace
+
+/// The derivation running on a thread: its open expansions, its cap, the
+/// lowest stack address an expansion may start at and the thread's pooled
+/// copies. Its grammars reach it without thread-local look-ups.
+struct DerivationState
+{
     long open = 0;
     long cap = 0;
+    const char* stackLimit = nullptr;
+    CopyPool* copies = nullptr;
 };
-thread_local DerivationStack tStack;
 
-bool BeyondTheCap()
+namespace
 {
-    return tStack.open >= tStack.cap || (tStack.ownStack && MrvOwnStackLeft() < kStackReserve);
+thread_local DerivationState* tActive = nullptr;
+
+/// The state of expansions made outside any derivation (the thread's own
+/// stack: a small cap).
+DerivationState& LooseState()
+{
+    thread_local DerivationState loose{0, kInlineExpansionCap, nullptr, &tCopies};
+    return loose;
+}
+
+bool BeyondTheCap(const DerivationState& state)
+{
+    char here = 0;
+    return state.open >= state.cap || (state.stackLimit && &here < state.stackLimit);
 }
 
 struct DeriveCall
@@ -188,7 +218,7 @@ bool Rule::matchesAt(Symbol* copy)
 {
     if (!copy || copy->id != head->id)
         return false;
-    if (typeid(*condition) == typeid(RealConst))
+    if (&typeid(*condition) == &typeid(RealConst))
         return condition->booleanValue();
     SymbolSuite* table = grammar->symbols;
     if (copy->id < 0 || copy->id >= table->getCount())
@@ -211,12 +241,13 @@ void Rule::expandWith(Grammar* g)
         return;
     if (g->interrupted())
         return;
-    if (BeyondTheCap())
+    DerivationState& state = g->state();
+    if (BeyondTheCap(state))
     {
         g->m_capReached = true;
         return;
     }
-    Open open(running, tStack.open);
+    Open open(running, state.open);
     body->expandWith(g);
 }
 
@@ -312,10 +343,59 @@ void OperatorIF::updateArity(Grammar* g)
 
 // ---- occurrences -------------------------------------------------------------
 
+namespace
+{
+/// An evaluated copy, back to the pool when it goes.
+class EvaluatedCopy
+{
+public:
+    EvaluatedCopy(Symbol& occurrence, CopyPool& pool) : m_pool(pool)
+    {
+        // Pointer identity: one type record, made by this module.
+        if (&typeid(occurrence) != &typeid(Symbol))
+        {
+            m_copy = static_cast<Symbol*>(occurrence.evaluate());
+            m_pooled = false;
+            return;
+        }
+        if (m_pool.free.empty())
+            m_copy = new Symbol;
+        else
+        {
+            m_copy = m_pool.free.back();
+            m_pool.free.pop_back();
+        }
+        occurrence.evaluateInto(*m_copy);
+    }
+    ~EvaluatedCopy() { release(); }
+    EvaluatedCopy(const EvaluatedCopy&) = delete;
+    EvaluatedCopy& operator=(const EvaluatedCopy&) = delete;
+
+    Symbol* get() const { return m_copy; }
+    void release()
+    {
+        if (!m_copy)
+            return;
+        if (m_pooled)
+            m_pool.free.push_back(m_copy);
+        else
+            delete m_copy;
+        m_copy = nullptr;
+    }
+
+private:
+    CopyPool& m_pool;
+    Symbol* m_copy = nullptr;
+    bool m_pooled = true;
+};
+} // namespace
+
 void Symbol::expandWith(Grammar* g)
 {
-    std::unique_ptr<Symbol> copy(static_cast<Symbol*>(evaluate()));
-    if (!copy || !g)
+    if (!g)
+        return;
+    EvaluatedCopy copy(*this, *g->state().copies);
+    if (!copy.get())
         return;
     SymbolSuite* table = g->symbols;
     Symbol* declared = id >= 0 && id < table->getCount() ? table->at(id) : nullptr;
@@ -326,7 +406,7 @@ void Symbol::expandWith(Grammar* g)
             return;
         }
     Rule* rule = g->firstMatchingRule(copy.get(), cast ? *cast : 0);
-    copy.reset();
+    copy.release();
     if (rule)
         rule->expandWith(g);
 }
@@ -461,23 +541,47 @@ bool Grammar::interrupted()
     return GTools::InterruptedByKey();
 }
 
+bool Grammar::ReportWanted()
+{
+    return (PE_options::data.bits & kReportBit) != 0;
+}
+
+DerivationState& Grammar::state()
+{
+    return m_state ? *m_state : LooseState();
+}
+
 void Grammar::derive()
 {
     m_maxDepth = PE_options::data.number;
-    if (tStack.active)
+    DerivationState* const previous = m_state;
+    if (tActive)
     {
-        deriveHere();
+        // Inside a derivation on this thread: on its stack, within its cap.
+        m_state = tActive;
+        try
+        {
+            deriveHere();
+        }
+        catch (...)
+        {
+            m_state = previous;
+            throw;
+        }
+        m_state = previous;
         return;
     }
-    tStack = DerivationStack{true, true, 0, kExpansionCap};
+    DerivationState state{0, kExpansionCap, nullptr, &tCopies};
+    tActive = m_state = &state;
     DeriveCall call{this, nullptr};
     if (!MrvRunOnOwnStack(kDerivationStack, &RunDerivation, &call))
     {
         // No stack of our own: a small cap keeps to the thread's.
-        tStack = DerivationStack{true, false, 0, kInlineExpansionCap};
+        state.cap = kInlineExpansionCap;
         RunDerivation(&call);
     }
-    tStack = DerivationStack{};
+    tActive = nullptr;
+    m_state = previous;
     if (call.error)
         std::rethrow_exception(call.error);
 }
@@ -485,6 +589,12 @@ void Grammar::derive()
 void Grammar::RunDerivation(void* data)
 {
     auto& call = *static_cast<DeriveCall*>(data);
+    const size_t left = MrvOwnStackLeft();
+    if (left > kStackReserve)
+    {
+        char here = 0;
+        call.grammar->m_state->stackLimit = &here - (left - kStackReserve);
+    }
     try
     {
         call.grammar->deriveHere();

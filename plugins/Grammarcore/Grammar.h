@@ -12,6 +12,7 @@
 class GObjectPlace;
 class LSystemTranslator;
 class Rule;
+struct DerivationState;
 
 /// A sequence of items; a text standing in a text is a branch.
 class Text : public TGCollection<LItem>, public LItem
@@ -158,6 +159,9 @@ public:
     void expandWith(Grammar* grammar) override;
     void updateArity(Grammar*) override {}
 
+    /// The L-system preferences ask for the object report.
+    static bool ReportWanted();
+
     /// The last derivation met the expansion cap.
     bool capReached() const { return m_capReached; }
     /// True (and stays so) once the user interrupted the derivation.
@@ -180,6 +184,8 @@ private:
     friend class Text;
 
     void deriveHere();
+    /// The derivation this grammar is part of (the loose one outside).
+    DerivationState& state();
     static void RunDerivation(void* call);
     /// The rules of a name at or after `start`, in order.
     Rule* firstMatchingRule(Symbol* copy, long start);
@@ -188,6 +194,7 @@ private:
     void saveValues();
     void restoreValues();
 
+    DerivationState* m_state = nullptr;
     long m_maxDepth = 0;
     long m_open = 0;
     bool m_capReached = false;

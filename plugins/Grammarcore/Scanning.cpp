@@ -13,13 +13,13 @@
 namespace
 {
 const char* const kReservedWords[LexData::ReservedCount] = {
-    "END",       "PARAMETERS", "ENDIF",  "CONSTRUCTOR", "MEMBERS", "MEMBER",      "IS",
-    "IF",        "THEN",       "OBJECT", "OR",          "AND",     "RANDOM",      "PI",
-    "LONG_MAX",  "FOR",        "DO",     "INHERITS",    "ALWAYS",  "ABS",         "SIGN",
-    "SQRT",      "SIN",        "COS",    "ASIN",        "ACOS",    "TAN",         "ATAN",
-    "COTAN",     "EXP",        "LN",     "SMOOTH_STEP", "LINEAR_STEP", "PULSE",   "STEP",
-    "MIN",       "MAX",        "_T",     "ELSE",        "VAR",     "INT",         "CONCAT",
-    "FORMAT",    "WHILE"};
+    "END",      "PARAMETERS", "ENDIF",  "CONSTRUCTOR", "MEMBERS",     "MEMBER", "IS",
+    "IF",       "THEN",       "OBJECT", "OR",          "AND",         "RANDOM", "PI",
+    "LONG_MAX", "FOR",        "DO",     "INHERITS",    "ALWAYS",      "ABS",    "SIGN",
+    "SQRT",     "SIN",        "COS",    "ASIN",        "ACOS",        "TAN",    "ATAN",
+    "COTAN",    "EXP",        "LN",     "SMOOTH_STEP", "LINEAR_STEP", "PULSE",  "STEP",
+    "MIN",      "MAX",        "_T",     "ELSE",        "VAR",         "INT",    "CONCAT",
+    "FORMAT",   "WHILE"};
 
 struct Synonym
 {
@@ -225,8 +225,7 @@ void PreProcessor::readChar()
 
 void PreProcessor::skipDelimiters()
 {
-    while ((std::isspace(static_cast<unsigned char>(current)) || current == 0) &&
-           status == Reading)
+    while ((std::isspace(static_cast<unsigned char>(current)) || current == 0) && status == Reading)
         readChar();
 }
 

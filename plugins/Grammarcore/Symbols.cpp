@@ -64,7 +64,8 @@ void Symbol::storeConstant(long index, float value)
     while (getCount() <= index)
         RealSuite::insert(nullptr);
     Real*& entry = reinterpret_cast<Real*&>(items()[index]);
-    if (entry && typeid(*entry) == typeid(RealConst))
+    // Pointer identity: one type record, made by this module.
+    if (entry && &typeid(*entry) == &typeid(RealConst))
         static_cast<RealConst*>(entry)->constant = value;
     else
     {
@@ -137,14 +138,21 @@ long Symbol::addSlot(const GString& slotName)
 LItem* Symbol::evaluate()
 {
     Symbol* copy = new Symbol(prototype);
-    copy->cast = cast;
-    copy->cast_restricted = cast_restricted;
-    copy->name = name;
-    copy->id = id;
+    evaluateInto(*copy);
+    return copy;
+}
+
+void Symbol::evaluateInto(Symbol& copy)
+{
+    copy.prototype = prototype;
+    copy.slot_names = slot_names;
+    copy.cast = cast;
+    copy.cast_restricted = cast_restricted;
+    copy.name = name;
+    copy.id = id;
     const long n = nSlots();
     for (long i = 0; i < n; ++i)
-        copy->changeSlotValue(i, valueAt(i));
-    return copy;
+        copy.changeSlotValue(i, valueAt(i));
 }
 
 void Symbol::updateArity(Grammar* grammar)
@@ -313,8 +321,7 @@ float Variable::value()
     return grammar->symbols->at(symbol_index)->valueAt(slot);
 }
 
-VariableWithInPlaceCall::VariableWithInPlaceCall(long s, long symbolIndex, Grammar* g,
-                                                 Symbol* call)
+VariableWithInPlaceCall::VariableWithInPlaceCall(long s, long symbolIndex, Grammar* g, Symbol* call)
     : Variable(s, symbolIndex, g), occurrence(call)
 {
 }
@@ -330,7 +337,8 @@ float VariableWithInPlaceCall::value()
     return Variable::value();
 }
 
-LocalVariable::LocalVariable(long s, Symbol* h, Grammar* g) : Name(s), slot(s), holder(h), grammar(g)
+LocalVariable::LocalVariable(long s, Symbol* h, Grammar* g)
+    : Name(s), slot(s), holder(h), grammar(g)
 {
 }
 

@@ -59,6 +59,10 @@ public:
     /// The symbol as a terminal, or null.
     virtual Terminal* asTerminal() { return nullptr; }
 
+    /// Makes `copy` an evaluation of this occurrence (see evaluate); a copy
+    /// that owns no parameter names is reused so.
+    void evaluateInto(Symbol& copy);
+
     /// Adds a parameter name and an empty value; the value's index.
     long addSlot(const GString& name);
 

@@ -99,13 +99,13 @@ GTerminalRegistrator::GTerminalRegistrator(const GString& word, const GMetaClass
         for (long i = 0; i < gRegistry->getCount(); ++i)
         {
             const GTerminalRegistrator* other = gRegistry->item(i);
-            if (other->keyword == keyword &&
-                (other->grammar_metaclass == grammar_metaclass ||
-                 Related(other->grammar_metaclass, grammar_metaclass)))
+            if (other->keyword == keyword && (other->grammar_metaclass == grammar_metaclass ||
+                                              Related(other->grammar_metaclass, grammar_metaclass)))
             {
-                CLog::output("The command \"%s\" is registered for a related grammar class already; "
-                          "the registration for %s is refused.",
-                          keyword.c_str(), grammarClass ? grammarClass->getName() : "(none)");
+                CLog::output(
+                    "The command \"%s\" is registered for a related grammar class already; "
+                    "the registration for %s is refused.",
+                    keyword.c_str(), grammarClass ? grammarClass->getName() : "(none)");
                 return;
             }
         }

@@ -6,9 +6,9 @@
 #include "base/GRTTIObject.h"
 #include "math/Math.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -27,7 +27,9 @@ const GMetaClass* AppSpecificFunction::getMetaClass() const
 
 namespace
 {
-thread_local bool tEvaluationOk = true;
+// Read by every composite value: the initial-exec model spares the call
+// of a general thread-local look-up.
+thread_local bool tEvaluationOk __attribute__((tls_model("initial-exec"))) = true;
 
 const float kFalse = 0.0f;
 const float kTrue = 1.0f;
@@ -443,7 +445,8 @@ std::string FormatPiece(const std::string& piece, float value)
             flags += piece[i++];
         else
             ++i;
-    auto readNumber = [&](int limit, bool& given) {
+    auto readNumber = [&](int limit, bool& given)
+    {
         long n = 0;
         given = false;
         while (i < piece.size() && piece[i] >= '0' && piece[i] <= '9')

@@ -127,9 +127,9 @@ void Derive(benchmark::State& state, const char* production)
     state.counters["modules"] = double(modules);
     state.counters["modules_per_second"] =
         benchmark::Counter(double(modules), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["ns_per_module"] = benchmark::Counter(
-        double(modules) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                    benchmark::Counter::kInvert);
+    state.counters["ns_per_module"] =
+        benchmark::Counter(double(modules) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
 }
 
 /// Generation by generation: F becomes the production n times, then DRAW
@@ -207,10 +207,11 @@ int main(int argc, char** argv)
             const double ns = 1e9 / rate;
             if (first == 0)
                 first = ns;
-            std::printf("%-5s depth %d: %12.0f modules/s derived, %12.0f rewritten, %5.2f x the "
-                        "rewriting loop (goal 1.0 x); %6.1f ns per module (%+.0f %% from depth 4)\n",
-                        grammar, depth, rate, reporter.rate(anchor),
-                        reporter.ratio(ours, anchor), ns, (ns / first - 1) * 100);
+            std::printf(
+                "%-5s depth %d: %12.0f modules/s derived, %12.0f rewritten, %5.2f x the "
+                "rewriting loop (goal 1.0 x); %6.1f ns per module (%+.0f %% from depth 4)\n",
+                grammar, depth, rate, reporter.rate(anchor), reporter.ratio(ours, anchor), ns,
+                (ns / first - 1) * 100);
         }
     }
     benchmark::Shutdown();

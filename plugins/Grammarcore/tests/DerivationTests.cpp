@@ -49,7 +49,8 @@ TEST_F(LsysDerivation, RecursionIsBoundedPerRule)
         // open expansions, so every A makes a full tree of the limit's depth.
         B b;
         b.member("A");
-        b.rule("A", nullptr, b.text({b.call("DRAW"), b.text({b.call("A")}), b.text({b.call("A")})}));
+        b.rule("A", nullptr,
+               b.text({b.call("DRAW"), b.text({b.call("A")}), b.text({b.call("A")})}));
         b.axiom(b.text({b.call("A"), b.call("A")}));
         RecursionLimit limit(c.limit);
         b.derive();
@@ -80,14 +81,16 @@ TEST_F(LsysDerivation, LoopsAndChoices)
     WhileDoSequence* whileNegative = new WhileDoSequence(B::num(-1), b.text({b.call("EA")}), &g);
     OperatorIF* ifNegative =
         new OperatorIF(B::num(-1), b.text({b.call("L")}), b.text({b.call("R")}), &g);
-    OperatorIF* ifZero = new OperatorIF(B::num(0), b.text({b.call("L")}), b.text({b.call("R")}), &g);
+    OperatorIF* ifZero =
+        new OperatorIF(B::num(0), b.text({b.call("L")}), b.text({b.call("R")}), &g);
     b.axiom(b.text({loop, never, whileNegative, ifNegative, ifZero}));
     EXPECT_EQ(b.derive(), "EMIT 1 0\nEMIT 2 0\nEMIT 3 0\nL\nR\n");
 }
 
 TEST_F(LsysDerivation, ASeedReseedsAndRenames)
 {
-    auto emitted = [](float seed, std::string* label) {
+    auto emitted = [](float seed, std::string* label)
+    {
         B b;
         b.grammar().object_name = "A";
         b.grammar().newSlot("seed", seed);
@@ -244,7 +247,8 @@ TEST_F(LsysDerivation, EscapeStopsALoopThatExpandsNoRule)
 
 TEST_F(LsysDerivationThreads, TwoGrammarsOnTwoThreads)
 {
-    auto run = [](float seed) {
+    auto run = [](float seed)
+    {
         B b;
         b.grammar().newSlot("seed", seed);
         Koch(b, 3);

@@ -2,8 +2,8 @@
 // base they act through.
 #include "GrammarTestSupport.h"
 
-#include "platform/program/TestSupport.h"
 #include "platform/module.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
