@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #define MRV_ASAN_FIBERS 1
 #endif
@@ -110,7 +111,15 @@ bool MrvRunOnOwnStack(size_t size, void (*fn)(void*), void* data)
     if (!s.stack.base)
         return false;
     if (getcontext(&s.callee) != 0)
+    {
+        if (!useKept)
+            munmap(s.stack.base, s.stack.size);
         return false;
+    }
+#if MRV_ASAN_FIBERS
+    // Frames that ended with a switch left their poison behind.
+    __asan_unpoison_memory_region(s.stack.base + page, s.stack.size - page);
+#endif
     s.callee.uc_stack.ss_sp = s.stack.base + page;
     s.callee.uc_stack.ss_size = s.stack.size - page;
     s.callee.uc_link = &s.caller;

@@ -32,7 +32,8 @@ TEST(OwnStack, RoomForRecursionsTheThreadStackHasNot)
     DeepCall call{64 * 1024};
     const bool ran = MrvRunOnOwnStack(
         size_t(128) << 20,
-        [](void* data) {
+        [](void* data)
+        {
             auto& c = *static_cast<DeepCall*>(data);
             c.leftAtStart = MrvOwnStackLeft();
             c.result = Deep(c.depth);
@@ -49,13 +50,15 @@ TEST(OwnStack, NestedCalls)
     DeepCall outer{1000};
     ASSERT_TRUE(MrvRunOnOwnStack(
         size_t(16) << 20,
-        [](void* data) {
+        [](void* data)
+        {
             auto& c = *static_cast<DeepCall*>(data);
             c.leftAtStart = MrvOwnStackLeft();
             DeepCall inner{c.depth};
             MrvRunOnOwnStack(
                 size_t(8) << 20,
-                [](void* d) {
+                [](void* d)
+                {
                     auto& i = *static_cast<DeepCall*>(d);
                     i.leftAtStart = MrvOwnStackLeft();
                     i.result = Deep(i.depth);
@@ -78,16 +81,20 @@ TEST(OwnStackThreads, EachThreadHasItsOwn)
     long results[2] = {0, 0};
     std::thread threads[2];
     for (int t = 0; t < 2; ++t)
-        threads[t] = std::thread([&results, t] {
-            DeepCall call{20000};
-            MrvRunOnOwnStack(size_t(64) << 20,
-                             [](void* d) {
-                                 auto& c = *static_cast<DeepCall*>(d);
-                                 c.result = Deep(c.depth);
-                             },
-                             &call);
-            results[t] = call.result;
-        });
+        threads[t] = std::thread(
+            [&results, t]
+            {
+                DeepCall call{20000};
+                MrvRunOnOwnStack(
+                    size_t(64) << 20,
+                    [](void* d)
+                    {
+                        auto& c = *static_cast<DeepCall*>(d);
+                        c.result = Deep(c.depth);
+                    },
+                    &call);
+                results[t] = call.result;
+            });
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(results[0], 20001);

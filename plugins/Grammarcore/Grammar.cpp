@@ -9,6 +9,7 @@
 #include "platform/stack.h"
 #include "scene3d/G3D_Scene.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <typeinfo>
@@ -649,30 +650,36 @@ Rule* Grammar::firstMatchingRule(Symbol* copy, long start)
 void Grammar::saveValues()
 {
     const long n = symbols->getCount();
-    for (long i = 0; i < n; ++i)
+    if (n != m_restorableFor)
     {
-        Symbol* entry = static_cast<Symbol*>(symbols->items()[i]);
-        if (!entry || !entry->restorable)
-            continue;
+        m_restorable.clear();
+        for (long i = 0; i < n; ++i)
+        {
+            Symbol* entry = static_cast<Symbol*>(symbols->items()[i]);
+            if (entry && entry->restorable)
+                m_restorable.push_back(entry);
+        }
+        m_restorableFor = n;
+    }
+    for (Symbol* entry : m_restorable)
+    {
         const long slots = entry->nSlots();
         for (long j = 0; j < slots; ++j)
             m_saved.push_back(entry->valueAt(j));
         m_saved.push_back(float(slots));
     }
-    m_saved.push_back(float(n));
+    m_saved.push_back(float(m_restorable.size()));
 }
 
 void Grammar::restoreValues()
 {
     if (m_saved.empty())
         return;
-    const long n = long(m_saved.back());
+    const size_t n = size_t(m_saved.back());
     m_saved.pop_back();
-    for (long i = n - 1; i >= 0; --i)
+    for (size_t i = std::min(n, m_restorable.size()); i-- > 0;)
     {
-        Symbol* entry = static_cast<Symbol*>(symbols->items()[i]);
-        if (!entry || !entry->restorable)
-            continue;
+        Symbol* entry = m_restorable[i];
         const long slots = long(m_saved.back());
         m_saved.pop_back();
         for (long j = slots - 1; j >= 0; --j)

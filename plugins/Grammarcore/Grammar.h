@@ -202,6 +202,9 @@ private:
     unsigned m_pollCount = 0;
     std::chrono::steady_clock::time_point m_lastPoll;
     std::vector<float> m_saved;
+    /// The restorable symbols of the table, and the count they were taken at.
+    std::vector<Symbol*> m_restorable;
+    long m_restorableFor = -1;
     std::vector<std::vector<std::pair<long, Rule*>>> m_rulesByName;
     long m_indexedRules = -1;
     bool m_ownsTables = false;

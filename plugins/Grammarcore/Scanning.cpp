@@ -180,17 +180,24 @@ PreProcessor::PreProcessor(const GObjectPlace& source, const LexData& lexData)
         return;
     }
     GObject* object = place.get(false);
+    auto discard = [](GObject* o)
+    {
+        if (GStreamable* streamable = g_cast<GStreamable>(o))
+            GStreamable::destroy(streamable);
+        else
+            delete o;
+    };
     LObject* lobject = g_cast<LObject>(object);
     if (!lobject)
     {
-        delete object;
+        discard(object);
         status = NoSource;
         MsgBox::message_box("Invalid source type:\n", kErrorBox);
         return;
     }
     m_stream = lobject->get_string().str();
     m_stream.push_back('\0');
-    delete object;
+    discard(object);
     initialize();
 }
 

@@ -318,7 +318,8 @@ Variable::Variable(long s, long symbolIndex, Grammar* g)
 
 float Variable::value()
 {
-    return grammar->symbols->at(symbol_index)->valueAt(slot);
+    Symbol* declared = grammar->symbols->at(symbol_index);
+    return declared ? declared->valueAt(slot) : 0.0f;
 }
 
 VariableWithInPlaceCall::VariableWithInPlaceCall(long s, long symbolIndex, Grammar* g, Symbol* call)
