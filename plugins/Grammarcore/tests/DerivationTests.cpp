@@ -218,29 +218,45 @@ class LsysDerivationThreads : public LsysDerivation
 {
 };
 
-TEST_F(LsysDerivation, EscapeStopsALoopThatExpandsNoRule)
+TEST_F(LsysDerivation, EscapeStopsLoopsThatExpandNoRule)
 {
     gMainThread = GetCurrentThreadId();
     auto previous = GTools::SetMainWindowThreadFunction([]() -> DWORD { return gMainThread; });
-    GTools::ResetInterrupt();
+    for (int loop = 0; loop < 2; ++loop)
+    {
+        GTools::ResetInterrupt();
+        B b;
+        Grammar& g = b.grammar();
+        b.member("C", {{"x", 0}});
+        Text* body = b.text({});
+        Symbol* item = nullptr;
+        if (loop == 0)
+        {
+            // WHILE 1: x = x + 1, EMIT x
+            Expression* plusOne = new Expression;
+            *plusOne += *b.var("C", "x");
+            *plusOne += *B::num(1);
+            body->insert(new AssignmentOperator(g.get_by_name("C"), 0, plusOne));
+            body->insert(b.call("EMIT", {b.var("C", "x"), B::num(0)}));
+            item = new WhileDoSequence(B::num(1), body, &g);
+        }
+        else
+        {
+            // FOR i = 1 TO 1e20 (2^31 rounds): EMIT i
+            Sequence* endless = new Sequence("i", B::num(1), B::num(1e20f), body, &g);
+            body->insert(b.call("EMIT", {new LocalVariable(0, endless, &g), B::num(0)}));
+            item = endless;
+        }
+        b.axiom(b.text({item}));
+        EscapeAfter translator;
+        translator.mainThread = gMainThread;
+        g.translator = &translator;
+        g.derive();
 
-    // WHILE 1: x = x + 1, EMIT x
-    B b;
-    b.member("C", {{"x", 0}});
-    Text* body = b.text({});
-    Expression* plusOne = new Expression;
-    *plusOne += *b.var("C", "x");
-    *plusOne += *B::num(1);
-    body->insert(new AssignmentOperator(b.grammar().get_by_name("C"), 0, plusOne));
-    body->insert(b.call("EMIT", {b.var("C", "x"), B::num(0)}));
-    b.axiom(b.text({new WhileDoSequence(B::num(1), body, &b.grammar())}));
-    EscapeAfter translator;
-    translator.mainThread = gMainThread;
-    b.grammar().translator = &translator;
-    b.grammar().derive();
-
-    EXPECT_TRUE(GTools::GetFlag());
-    EXPECT_GE(translator.lines.size(), translator.after);
+        EXPECT_TRUE(GTools::GetFlag()) << loop;
+        EXPECT_GE(translator.lines.size(), translator.after) << loop;
+        EXPECT_LT(translator.lines.size(), 100000000u) << loop;
+    }
     GTools::ResetInterrupt();
     GTools::SetMainWindowThreadFunction(previous);
 }
