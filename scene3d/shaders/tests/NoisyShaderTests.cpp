@@ -186,8 +186,10 @@ TEST(NoisyShaders, LabelsAndRecordsOfEveryVersion)
         {new NoisyOpacity2D(""), "NoisyOpacity2D"},  {new NoisyOpacity3D(""), "NoisyOpacity3D"},
         {new NoisyBumping2D(""), "NoisyBumping2D"},  {new NoisyBumping3D(""), "NoisyBumping3D"},
         {new LocationDisturber, "LocationDisturber"}};
-    for (const auto& [shader, name] : made)
+    for (const auto& entry : made)
     {
+        Shader* const shader = entry.first;
+        const char* const name = entry.second;
         EXPECT_STREQ(shader->get_label().c_str(), name);
         EXPECT_STREQ(shader->getClassName(), name);
         // The current record goes round whole.
