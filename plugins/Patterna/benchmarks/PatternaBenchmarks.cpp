@@ -267,6 +267,10 @@ double PlainMix(Shader& selector, Shader& a, Shader& bshader, size_t b, size_t e
         s.output.opacity = float((1 - h) * cb.output.opacity + h * ca.output.opacity);
         s.normal = cb.normal * (1 - h) + ca.normal * h;
         s.position = cb.position * (1 - h) + ca.position * h;
+        s.u = float((1 - h) * cb.u + h * ca.u);
+        s.v = float((1 - h) * cb.v + h * ca.v);
+        s.dPdu = cb.dPdu * (1 - h) + ca.dPdu * h;
+        s.dPdv = cb.dPdv * (1 - h) + ca.dPdv * h;
         sum += s.output.color.red;
     }
     return sum;
