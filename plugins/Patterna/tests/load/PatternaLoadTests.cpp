@@ -1,9 +1,12 @@
 // Patterna as other modules meet it: a module linking it gets the same
-// noise whether it loads before or after Patterna.
+// noise whether it loads before or after Patterna, and unloading Patterna
+// takes its classes away.
 #include "plugins/Patterna/tests/NoiseTranscription.h"
 
+#include "base/GRTTIObject.h"
 #include "platform/module.h"
 #include "platform/program/TestSupport.h"
+#include "scene3d/shaders/Shader.h"
 
 #include <gtest/gtest.h>
 
@@ -61,4 +64,25 @@ TEST(PatternaLinked, SameNoiseWhenLoadedBeforePatterna)
     ExpectTheNoise(probe);
     FreeLibrary(patterna);
     FreeLibrary(probe);
+}
+
+TEST(PatternaModule, UnloadingRemovesEveryRegistration)
+{
+    const char* names[] = {"MaterialsComposition",
+                           "ExposureShader",
+                           "ExposureIndicator",
+                           "LocationIndicator",
+                           "Patterna0::RGBPhotometry",
+                           "Patterna0::SimplifiedLambertPhotometry",
+                           "Patterna0::PlanarCracksTexture",
+                           "Patterna0::Fractalizer3D"};
+    // The scene library is loaded before any plug-in, as in the application.
+    ASSERT_EQ(GMetaClass::FindByName("Shader"), &Shader::gMetaClass_);
+    HMODULE patterna = Load("Patterna.mxm");
+    ASSERT_TRUE(patterna);
+    for (const char* name : names)
+        EXPECT_NE(GMetaClass::FindByName(name), nullptr) << name;
+    FreeLibrary(patterna);
+    for (const char* name : names)
+        EXPECT_EQ(GMetaClass::FindByName(name), nullptr) << name;
 }
