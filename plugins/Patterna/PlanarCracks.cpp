@@ -21,7 +21,9 @@ Fractalizer3D::~Fractalizer3D() = default;
 
 Vector3D Fractalizer3D::displace(const Vector3D& p) const
 {
-    const unsigned k = unsigned(std::clamp<int32_t>(m_details, 0, MaxDetails));
+    // Class constants pass by value: a reference to one would make it a
+    // unique symbol, which keeps the module from unloading.
+    const unsigned k = unsigned(std::clamp<int32_t>(m_details, 0, int32_t{MaxDetails}));
     const double s = m_scale;
     const Vector3D d(NoisyEffects::fractal(Vector2D(s * p.y, s * p.z), k),
                      NoisyEffects::fractal(Vector2D(s * p.z, s * p.x), k),
@@ -69,7 +71,7 @@ void CrackPlaneSet::generate(long count, long seed, double size, double width,
     m_width = width;
     m_origin = origin;
     m_planes.clear();
-    const long n = std::clamp(count, 0L, MaxPlanes);
+    const long n = std::clamp(count, 0L, long{MaxPlanes});
     m_planes.reserve(size_t(n));
     const double w = width > MinWidth ? width : MinWidth;
     const double k = 4.0 / w;
