@@ -15,15 +15,18 @@ struct MixFrame
     const GMetaClass* kind = nullptr;
     std::unique_ptr<SurfaceLocalParameters> saved, a, b;
 
-    void fit(const SurfaceLocalParameters& s)
+    /// Whether the sample is of a subclass.
+    bool fit(const SurfaceLocalParameters& s)
     {
         const GMetaClass* meta = s.getMetaClass();
+        const bool subclass = meta != &SurfaceLocalParameters::gMetaClass_;
         if (meta == kind)
-            return;
+            return subclass;
         kind = meta;
         saved.reset(make(meta));
         a.reset(make(meta));
         b.reset(make(meta));
+        return subclass;
     }
     static SurfaceLocalParameters* make(const GMetaClass* meta)
     {
@@ -52,11 +55,11 @@ const GRenderer::LocalStorageIndex& ScratchSlot()
     return slot;
 }
 
-/// The whole state: every field of the base, then the subclass's own.
-void Copy(SurfaceLocalParameters& to, const SurfaceLocalParameters& from)
+/// The whole state: every field of the base, then a subclass's own.
+void Copy(SurfaceLocalParameters& to, const SurfaceLocalParameters& from, bool subclass)
 {
     static_cast<SurfaceLocalParameters&>(to) = from;
-    if (from.getMetaClass() != &SurfaceLocalParameters::gMetaClass_)
+    if (subclass)
         to.assign(from);
 }
 
@@ -169,20 +172,20 @@ bool CompoundMaterial::doit(SurfaceLocalParameters& s, GRenderer& renderer)
         explicit Level(size_t& d) : depth(d) { ++depth; }
         ~Level() { --depth; }
     } level(scratch->depth);
-    frame.fit(s);
+    const bool subclass = frame.fit(s);
 
-    Copy(*frame.saved, s);
+    Copy(*frame.saved, s, subclass);
     m_selector->doit(s, renderer);
     const GFColor& c = s.output.color;
     const double h = (double(c.red) + double(c.green) + double(c.blue)) * 0.3333333333333333;
-    Copy(s, *frame.saved);
+    Copy(s, *frame.saved, subclass);
 
     if (h >= 1.0)
         return m_a ? m_a->doit(s, renderer) : false;
     if (h == 0.0)
         return m_b ? m_b->doit(s, renderer) : false;
-    Copy(*frame.a, s);
-    Copy(*frame.b, s);
+    Copy(*frame.a, s, subclass);
+    Copy(*frame.b, s, subclass);
     if (m_a)
         m_a->doit(*frame.a, renderer);
     if (m_b)

@@ -41,7 +41,13 @@ int Cores()
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
-/// Wall time of `work(begin, end, sink)` over n items split among threads.
+/// The shortest of the times seen: the least disturbed by other load.
+void Least(double& best, double t)
+{
+    best = best > 0.0 ? std::min(best, t) : t;
+}
+
+/// Wall time of `work(begin, end)` over n items split among threads.
 template <class Work> double Timed(int threads, size_t n, Work work)
 {
     std::vector<double> sinks(size_t(threads), 0.0);
@@ -115,8 +121,9 @@ void BM_ValueNoise(benchmark::State& state)
     double ours = 0.0, anchor = 0.0;
     for (auto _ : state)
     {
-        ours += Timed(threads, n, [form](size_t b, size_t e) { return NoiseOver(form, b, e); });
-        anchor += Timed(threads, n, LibnoiseOver);
+        Least(ours,
+              Timed(threads, n, [form](size_t b, size_t e) { return NoiseOver(form, b, e); }));
+        Least(anchor, Timed(threads, n, LibnoiseOver));
     }
     state.counters["threads"] = threads;
     state.counters["ratio_per_lattice_to_libnoise"] = anchor * lattices / ours;
@@ -125,7 +132,7 @@ BENCHMARK(BM_ValueNoise)
     ->ArgsProduct({{LatticeValue, LatticeValueAndGrad, TwoLayerValue, DriftingValueAndGrad},
                    {0, 1}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
+    ->Iterations(5)
     ->UseRealTime();
 
 class PlainRenderer : public GRenderer
@@ -222,10 +229,10 @@ BENCHMARK(BM_PlanarCracks)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
+    ->Iterations(5)
     ->UseRealTime();
 
-constexpr size_t MixSamples = 200000;
+constexpr size_t MixSamples = 1000000;
 
 double Mixed(CompoundMaterial& m, size_t b, size_t e)
 {
@@ -301,7 +308,7 @@ BENCHMARK(BM_CompoundMaterial)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
+    ->Iterations(5)
     ->UseRealTime();
 } // namespace
 
