@@ -1,0 +1,43 @@
+// A material that mixes two materials by the brightness a third one, the
+// selector, gives each sample: white applies component A, black
+// component B, anything else a blend of the two.
+#pragma once
+
+#include "scene3d/shaders/Shader.h"
+
+class CompoundMaterial : public Shader
+{
+public:
+    CompoundMaterial();
+    /// A copy (clone) owns copies of the selector and the components.
+    CompoundMaterial(const CompoundMaterial&) = delete;
+    CompoundMaterial& operator=(const CompoundMaterial&) = delete;
+    ~CompoundMaterial() override;
+
+    Shader* get_selector() const { return m_selector; }
+    Shader* get_component_a() const { return m_a; }
+    Shader* get_component_b() const { return m_b; }
+    /// Each takes the shader over and destroys the one it held.
+    void set_selector(Shader* shader);
+    void set_component_a(Shader* shader);
+    void set_component_b(Shader* shader);
+
+    void prepare_to_draw(G3D_Object* object, GRenderer& renderer) override;
+    void relax_after_draw(G3D_Object* object, GRenderer& renderer) override;
+    void attaching_to_object(G3D_Object* object, bool attach) override;
+    bool isTranslucent() override;
+    bool displacement_shaders_exist() const override;
+    /// False without a selector or without both components.
+    bool doit(SurfaceLocalParameters& s, GRenderer& renderer) override;
+
+    /// Version 0, the base part, the selector and the two components.
+    void write(opstream& os) override;
+    void read(ipstream& is) override;
+
+    G_DECLARE_META()
+
+private:
+    Shader* m_selector = nullptr;
+    Shader* m_a = nullptr;
+    Shader* m_b = nullptr;
+};
