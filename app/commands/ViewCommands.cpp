@@ -1,6 +1,8 @@
 #include "app/commands/ViewCommands.h"
 
 #include "app/AppResource.h"
+#include "scene3d/meshes/Forester.h"
+#include "scene3d/viewports/RendererType.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 APP_ACTION_IMPLEMENT(ViewportCommand, GeneralCommand)
@@ -37,6 +39,11 @@ namespace
 {
 /// The masks of commands that refresh without an undo step.
 constexpr unsigned long kCurrentViewport = 0x3E, kAllViewports = 0x3D;
+
+bool DrawnAsPreview(WorldViewPort* view)
+{
+    return view && IsDrawnByOpenGL(view->get_renderer_type());
+}
 } // namespace
 
 ViewportCommand::ViewportCommand()
@@ -80,6 +87,11 @@ RefreshViewportCommand::RefreshViewportCommand()
 
 RefreshViewportCommand::~RefreshViewportCommand() = default;
 
+bool RefreshViewportCommand::isEnable()
+{
+    return DrawnAsPreview(WorldViewPort::GetFirst());
+}
+
 RefreshAllViewportsCommand::RefreshAllViewportsCommand()
 {
     SetEnableUndo(false);
@@ -87,6 +99,14 @@ RefreshAllViewportsCommand::RefreshAllViewportsCommand()
 }
 
 RefreshAllViewportsCommand::~RefreshAllViewportsCommand() = default;
+
+bool RefreshAllViewportsCommand::isEnable()
+{
+    for (WorldViewPort_Iterator it; it(); ++it)
+        if (DrawnAsPreview(it.viewport()))
+            return true;
+    return false;
+}
 
 bool EnableAreaObjectsCommand::Shown = true;
 
@@ -97,3 +117,12 @@ EnableAreaObjectsCommand::EnableAreaObjectsCommand()
 }
 
 EnableAreaObjectsCommand::~EnableAreaObjectsCommand() = default;
+
+bool EnableAreaObjectsCommand::execute_command()
+{
+    // Below this type the forests of areas are not drawn.
+    Forester::MaxTypeForRendering =
+        Shown ? RendererType::SoftwarePixel : RendererType::BoundingBoxes;
+    Shown = !Shown;
+    return true;
+}

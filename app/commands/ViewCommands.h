@@ -95,6 +95,8 @@ class RefreshViewportCommand : public GeneralCommand
 public:
     RefreshViewportCommand();
     ~RefreshViewportCommand() override;
+    /// A current view port drawn as a preview.
+    bool isEnable() override;
 
     APP_ACTION_FRAME_WITH_HELP()
 };
@@ -105,6 +107,8 @@ class RefreshAllViewportsCommand : public GeneralCommand
 public:
     RefreshAllViewportsCommand();
     ~RefreshAllViewportsCommand() override;
+    /// Some view port drawn as a preview.
+    bool isEnable() override;
 
     APP_ACTION_FRAME_WITH_HELP()
 };
@@ -117,6 +121,9 @@ public:
     EnableAreaObjectsCommand();
     ~EnableAreaObjectsCommand() override;
     bool getCheck() override { return Shown; }
+    /// Hides the objects of areas in the previews when they were shown, or
+    /// shows them again; the state turns over.
+    bool execute_command() override;
 
     static bool Shown;
 

@@ -11,6 +11,7 @@
 
 #include "gui/NamesMapper.h"
 #include "scene3d/actions/ContextManager.h"
+#include "scene3d/meshes/Forester.h"
 
 #include <gtest/gtest.h>
 
@@ -138,8 +139,27 @@ TEST_F(Catalogue, EveryClassAnswersItsRow)
         EXPECT_EQ(command->get_mask(), (unsigned long)row.mask);
         EXPECT_EQ(command->isEnableUndo(), row.undo);
     }
-    // The area objects are shown before the switch has ever run.
-    EXPECT_TRUE(Build("EnableAreaObjectsCommand")->getCheck());
+}
+
+TEST_F(Catalogue, TheAreaObjectsSwitchTurnsOverAndIsShownAtFirst)
+{
+    auto areas = Build("EnableAreaObjectsCommand");
+    ASSERT_TRUE(areas);
+    EXPECT_TRUE(areas->getCheck());
+    const RendererType before = Forester::MaxTypeForRendering;
+    const struct
+    {
+        bool shown;
+        RendererType from;
+    } steps[] = {{false, RendererType::SoftwarePixel}, {true, RendererType::BoundingBoxes}};
+    for (const auto& step : steps)
+    {
+        EXPECT_TRUE(areas->activate());
+        EXPECT_EQ(areas->getCheck(), step.shown);
+        EXPECT_EQ(Forester::MaxTypeForRendering, step.from);
+    }
+    EXPECT_EQ(undo.getCount(), 0);
+    Forester::MaxTypeForRendering = before;
 }
 
 TEST_F(Catalogue, UndoAndRedoNameTheCommandTheyWouldUndo)
