@@ -6,6 +6,7 @@
 #include "app/viewports/SelectorItems.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/actions/ContextManager.h"
 
 APP_ACTION_IMPLEMENT(DeleteCommand, SelectionCommand)
@@ -85,9 +86,19 @@ DeleteCommand::~DeleteCommand()
         owned.destroy_all();
 }
 
+namespace
+{
+/// The scene root never goes: the document keeps it.
+bool MayDelete(G3DObjectSelectorItem& item)
+{
+    const GObject* scene = G3D_Object::Scene();
+    return item.isEnableDelete() && !(scene && item.get_real_object() == scene);
+}
+} // namespace
+
 bool DeleteCommand::execute_command()
 {
-    auto allow = [](G3DObjectSelectorItem& item) { return item.isEnableDelete(); };
+    auto allow = [](G3DObjectSelectorItem& item) { return MayDelete(item); };
     auto dependents = [this](G3DObjectSelectorItem& item) { item.get_dependent_items(items); };
     if (!CheckItems(items, allow, dependents))
         return false;
@@ -141,7 +152,7 @@ DeleteSelectedCommand::~DeleteSelectedCommand() = default;
 
 bool DeleteSelectedCommand::isEnable()
 {
-    return SelectionAllows([](G3DObjectSelectorItem& item) { return item.isEnableDelete(); });
+    return SelectionAllows([](G3DObjectSelectorItem& item) { return MayDelete(item); });
 }
 
 bool DeleteSelectedCommand::execute_command()

@@ -404,6 +404,19 @@ TEST_F(Deletion, ARefusalAnywhereInASubTreeChangesNothing)
     EXPECT_FALSE(deleteAction.isEnable());
 }
 
+TEST_F(Deletion, TheSceneItselfIsNeverDeleted)
+{
+    Select({Scene()});
+    DeleteSelectedCommand action;
+    EXPECT_FALSE(action.isEnable());
+    auto* del = new DeleteSelectedCommand;
+    EXPECT_FALSE(del->Do());
+    DropAll();
+    EXPECT_TRUE(Item(Scene())->isAttached());
+    EXPECT_EQ(Children(Scene()), order);
+    EXPECT_TRUE(Item(first)->isAttached());
+}
+
 TEST_F(Deletion, OnlyItemsThatAreNoSceneObjectsDeleteNothingButSucceed)
 {
     ContextSelectorItem foreign;
