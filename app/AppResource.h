@@ -60,6 +60,11 @@
 #define ID_PE_SHOW_PREVIEW 37136
 #define ID_PE_SELECTION_CHANGED 37137
 
+// The names table: display names of classes, read from its first entry
+// on while each holds names or categories.
+#define IDS_NAMES_TABLE 14315
+#define IDS_NAMES_TABLE_VIEWPORTS 14316
+
 // Texts and pictures of the actions of the resource variant: the camera's
 // creation, the area objects' switch (16 x 15).
 #define IDS_CREATE_CAMERA 14666

@@ -259,7 +259,7 @@ BOOL CMrv20App::InitInstance()
     AbstractImageReaderWriter::SetPixelBudget(
         uint64_t(RegistryManager::get().GetProfileInt(kImagesSection, kBudgetEntry, 0)) *
         kPixelsPerMegapixel);
-    NamesMapper::Initialize(14315u);
+    NamesMapper::Initialize(IDS_NAMES_TABLE);
     GObjectFilePlacement::SetAskUserForFileNameFunction(&AskForMissingFile);
     JobFile::SetCameraCheck(&CamerasMayWrite);
 

@@ -1,0 +1,32 @@
+#include "app/commands/ObjectLabels.h"
+
+#include "gui/NamesMapper.h"
+#include "scene3d/G3D_Object.h"
+#include "scene3d/G3D_Scene.h"
+
+#include <string>
+
+GString ObjectLabels::MakeUniqueName(const char* base)
+{
+    const std::string stem = base ? base : "";
+    G3D_Object* scene = G3D_Object::Scene();
+    for (unsigned long n = 0;; ++n)
+    {
+        GString label((stem + std::to_string(n)).c_str());
+        if (!scene || !scene->find_sub_object(label))
+            return label;
+    }
+}
+
+GString ObjectLabels::MakeUniqueName(const G3D_Object& object, const char* base)
+{
+    if (base)
+        return MakeUniqueName(base);
+    const CString name = NamesMapper::user_name_for(object.getMetaClass());
+    return MakeUniqueName(static_cast<const char*>(name));
+}
+
+void ObjectLabels::SetUniqueLabel(G3D_Object& object, const char* base)
+{
+    object.set_label(MakeUniqueName(object, base));
+}

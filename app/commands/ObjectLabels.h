@@ -1,0 +1,19 @@
+// Labels of new objects: a base text (the display name of the object's
+// class when none is given) followed by the first number from 0 that no
+// object of the scene carries yet.
+#pragma once
+
+#include "base/GString.h"
+
+class G3D_Object;
+
+class ObjectLabels
+{
+public:
+    /// "base0", "base1", ...: the first one no object below the scene root
+    /// carries (the first of them without a scene).
+    static GString MakeUniqueName(const char* base);
+    /// With a null base, from the display name of the object's class.
+    static GString MakeUniqueName(const G3D_Object& object, const char* base);
+    static void SetUniqueLabel(G3D_Object& object, const char* base);
+};

@@ -1,0 +1,58 @@
+// Undo and redo as actions: of the scene's undo buffer, and of the current
+// view port's. Their tool tips and status-bar texts name the command that
+// would be undone (redone).
+#pragma once
+
+#include "app/commands/GeneralCommand.h"
+
+class UndoBuffer;
+
+class UndoCommand : public GeneralCommand
+{
+public:
+    UndoCommand();
+    ~UndoCommand() override;
+
+    /// The buffer it works on: the scene's.
+    virtual UndoBuffer* GetUndoBuffer();
+    /// A buffer that can undo.
+    bool isEnable() override;
+    bool execute_command() override;
+
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
+class RedoCommand : public GeneralCommand
+{
+public:
+    RedoCommand();
+    ~RedoCommand() override;
+
+    virtual UndoBuffer* GetUndoBuffer();
+    bool isEnable() override;
+    bool execute_command() override;
+
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
+/// Undo in the current view port's buffer.
+class UndoWVPCommand : public UndoCommand
+{
+public:
+    UndoWVPCommand();
+    ~UndoWVPCommand() override;
+    /// The current view port's; null without one.
+    UndoBuffer* GetUndoBuffer() override;
+
+    APP_ACTION_FRAME()
+};
+
+class RedoWVPCommand : public RedoCommand
+{
+public:
+    RedoWVPCommand();
+    ~RedoWVPCommand() override;
+    UndoBuffer* GetUndoBuffer() override;
+
+    APP_ACTION_FRAME()
+};

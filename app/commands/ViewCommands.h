@@ -1,0 +1,131 @@
+// The view-port commands of the application's catalogue: the base of the
+// undoable view changes of one view port, the look-at commands, the
+// refresh commands and the switch that shows the objects of areas. Here
+// they carry their texts, help ids, masks and fields; what framing does is
+// the view ports' part.
+#pragma once
+
+#include "app/commands/GeneralCommand.h"
+#include "math/ViewportRecords.h"
+
+class WorldViewPort;
+
+/// Keeps the camera of one view port before and after a change.
+class ViewportCommand : public GeneralCommand
+{
+public:
+    static constexpr unsigned long kUpdateMask = 0x3E;
+    static constexpr unsigned long kRedrawMask = 0x30;
+
+    ViewportCommand();
+    ~ViewportCommand() override;
+
+    void set_oldinfo(const CameraParameters_Info& info) { old_info = info; }
+    void set_newinfo(const CameraParameters_Info& info) { new_info = info; }
+    const CameraParameters_Info& get_oldinfo() const { return old_info; }
+    const CameraParameters_Info& get_newinfo() const { return new_info; }
+    /// The view port while it lives; null once it is gone.
+    WorldViewPort* get_WVP() const;
+    bool get_redraw() const { return redraw; }
+    unsigned long get_redraw_mask() const { return redraw_mask; }
+
+    APP_ACTION_FRAME_WITH_HELP()
+
+protected:
+    GPointer viewport_ref;
+    WorldViewPort* viewport = nullptr;
+    WorldViewPort* viewport_given = nullptr;
+    GPointer attached_ref; ///< the camera or light the view port looks through
+    bool redraw = false;
+    unsigned long redraw_mask = kRedrawMask;
+    CameraParameters_Info old_info;
+    CameraParameters_Info new_info;
+};
+
+/// Frames the whole scene in the current view port.
+class LookAtSceneCommand : public ViewportCommand
+{
+public:
+    LookAtSceneCommand();
+    ~LookAtSceneCommand() override;
+    /// Not yet able to frame: refuses.
+    bool execute_command() override { return false; }
+
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
+/// Frames the selection in the current view port.
+class LookAtSelectedCommand : public ViewportCommand
+{
+public:
+    LookAtSelectedCommand();
+    ~LookAtSelectedCommand() override;
+    bool execute_command() override { return false; }
+
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
+/// Frames the whole scene in every view port that allows it; no undo step
+/// of its own.
+class LookAtSceneAllCommand : public GeneralCommand
+{
+public:
+    static constexpr unsigned long kUpdateMask = 0x3D;
+    LookAtSceneAllCommand();
+    ~LookAtSceneAllCommand() override;
+    bool execute_command() override { return false; }
+
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
+/// Frames the selection in every view port that allows it.
+class LookAtSelectedAllCommand : public GeneralCommand
+{
+public:
+    LookAtSelectedAllCommand();
+    ~LookAtSelectedAllCommand() override;
+    bool execute_command() override { return false; }
+
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
+/// Redraws the current view port by its mask alone.
+class RefreshViewportCommand : public GeneralCommand
+{
+public:
+    RefreshViewportCommand();
+    ~RefreshViewportCommand() override;
+    /// A current view port drawn as a preview.
+    bool isEnable() override;
+
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
+/// Redraws every view port by its mask alone.
+class RefreshAllViewportsCommand : public GeneralCommand
+{
+public:
+    RefreshAllViewportsCommand();
+    ~RefreshAllViewportsCommand() override;
+    /// Some view port drawn as a preview.
+    bool isEnable() override;
+
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
+/// Shows or hides the objects of areas in the view ports; one state for
+/// the class, shown at first.
+class EnableAreaObjectsCommand : public GeneralCommand
+{
+public:
+    EnableAreaObjectsCommand();
+    ~EnableAreaObjectsCommand() override;
+    bool getCheck() override { return Shown; }
+    /// Hides the objects of areas in the previews when they were shown, or
+    /// shows them again; the state turns over.
+    bool execute_command() override;
+
+    static bool Shown;
+
+    APP_ACTION_FRAME_WITH_HELP()
+};
