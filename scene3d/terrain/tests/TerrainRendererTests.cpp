@@ -418,8 +418,10 @@ TEST(TerrainRenderer, WatertightFromFiveViewpoints)
             }
         }
         EXPECT_NEAR(area, size * size, 1e-6);
-        for (const auto& [key, n] : edges)
+        for (const auto& edge : edges)
         {
+            const auto& key = edge.first;
+            const auto n = edge.second;
             const auto onBorder = [&](int axis)
             {
                 const long long lo = 0, hi = Key(size);
