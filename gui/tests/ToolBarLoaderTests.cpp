@@ -345,7 +345,8 @@ TEST_F(ToolBarLoaderTest, ButtonTextsArePooledAcrossReloads)
     {
         using GToolBarCtrl::setLoader;
     };
-    static_cast<Access&>(bar_).setLoader(loader);
+    // Through a member pointer named in Access: the bar is no Access.
+    (bar_.*&Access::setLoader)(loader);
     ASSERT_EQ(loader->LoadToolBar(self_, GString("E;Go;Go;Stop"), IDR_TEST_BAR), 1);
     // The empty text, then "Go" once and "Stop".
     EXPECT_EQ(loader->getStringPool().getCount(), 3);

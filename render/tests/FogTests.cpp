@@ -224,8 +224,8 @@ TEST(LayeredFog, DenseAndThinFogStayFiniteAndMonotone)
 TEST(LayeredFog, ScaledFormAgreesWithTheSeriesAndTheExpansions)
 {
     // Ordinary densities: the older unscaled form gives the same integral.
-    for (const double* mk : {(const double[]){0.3, 2.0}, (const double[]){2.0, 0.3},
-                             (const double[]){1.0, 6.0}, (const double[]){8.0, 1.5}})
+    const double cases[][2] = {{0.3, 2.0}, {2.0, 0.3}, {1.0, 6.0}, {8.0, 1.5}};
+    for (const double* mk : cases)
     {
         double T1, T2;
         const double scaled = TwoColorFogParameters::transmittanceIntegral(mk[0], mk[1], 1.0, T1);
