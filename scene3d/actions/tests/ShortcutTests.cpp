@@ -61,6 +61,11 @@ TEST_F(ShortcutTest, EveryKeyNameSurvivesTextAndRegistry)
     // Every name with every modifier through the text; through the
     // registry (which writes a file per value) every name once, the
     // modifiers taking turns.
+    // A is the only holder of each key: other shortcuts of this program
+    // (MoveContext has F6) would take a key from it, as they should.
+    for (int i = 0; i < manager->getShortcutCount(); ++i)
+        if (AbstractShortcut* other = manager->getShortcutAt(i); other && other != a)
+            other->set_key(0, 0);
     const unsigned short modifiers[] = {0, 1, 2, 4, 5, 7};
     int names = 0;
     for (unsigned code = 1; code < 256; ++code)
