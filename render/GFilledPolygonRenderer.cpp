@@ -266,6 +266,10 @@ void GFilledPolygonRenderer::project_vertices(GRenderablePolygon& poly)
         SurfaceLocalParameters& v = *Vertex(poly, i);
         const Vector2D q = getPoint(v.position);
         const double z = getDepth(v.position);
+        // A vertex without an image (not a number, as at the eye itself):
+        // the polygon is skipped, as for one in the eye's plane.
+        if (std::isnan(q.x) || std::isnan(q.y) || std::isnan(z))
+            throw VectorInFocus3D_Exception("a vertex has no image");
         m_proj[size_t(i)] = Projected{q.x, q.y, z};
         v.output.x = long(std::clamp(q.x, -1e9, 1e9));
         v.output.y = long(std::clamp(q.y, -1e9, 1e9));
