@@ -1,0 +1,19 @@
+# mrv_add_test_suites(<target> [ENVIRONMENT <var=value>...] [TIMEOUT <seconds>])
+# One CTest test a GoogleTest suite of the program, named
+# "<program>/<suite>" and run as "<program> --gtest_filter=<suite>.*": a
+# program starts once a suite, not once a test, which under the sanitizers
+# costs more than most tests do. The suites are listed when CTest starts
+# (the program is asked with --gtest_list_tests), so a suite added in the
+# sources is run without configuring again.
+function(mrv_add_test_suites target)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "ENVIRONMENT" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 1200)
+  endif()
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"include(\"${PROJECT_SOURCE_DIR}/cmake/TestSuitesList.cmake\")
+mrv_list_test_suites(\"${target}\" \"$<TARGET_FILE:${target}>\" \"${ARG_TIMEOUT}\" \"${ARG_ENVIRONMENT}\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()
