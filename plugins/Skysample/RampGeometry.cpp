@@ -41,6 +41,13 @@ ABG_RampLayer::ABG_RampLayer(TGSNumber<double, 1> depth, int mix_mode, float mix
       m_bank_angle(bank_angle), m_bank_azimuth(bank_azimuth), m_alpha(alpha), m_linear(linear),
       m_ramp(ramp)
 {
+    derive();
+}
+
+void ABG_RampLayer::derive()
+{
+    const Vector3D axis(std::cos(double(m_bank_azimuth)), std::sin(double(m_bank_azimuth)), 0.0);
+    m_bank_turn = Matrix3D::rot(axis, m_bank_angle);
 }
 
 ABG_RampLayer::ABG_RampLayer(const ABG_RampLayer& other) = default;
@@ -113,6 +120,7 @@ long ABG_RampLayer::UnpackChecked(const char* in, long available, ABS_C*)
         if (fresh.m_ramp.at(fresh.m_ramp.insert(c.get())) == c.get())
             c.release();
     }
+    fresh.derive();
     return adopt(*this, fresh, r.read());
 }
 
@@ -159,8 +167,7 @@ void ABG_RampLayer::slp_at_dir(const Projector&, SurfaceLocalParameters& s)
 {
     s.output.depth = float(m_depth);
     const Vector3D d = -s.eye_direction;
-    const Vector3D axis(std::cos(double(m_bank_azimuth)), std::sin(double(m_bank_azimuth)), 0.0);
-    const Vector3D v = Matrix3D::rot(axis, m_bank_angle) & d;
+    const Vector3D v = m_bank_turn & d;
     const double t = spatial_parameter(v);
     double b = m_mixture_param == 0.0f ? (t > 0.0 ? 1.0 : 0.0) : clamp01(t / m_mixture_param);
     if (!m_linear)

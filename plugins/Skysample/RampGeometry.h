@@ -5,6 +5,7 @@
 #include "plugins/Skysample/SkyGeometry.h"
 
 #include "image/ColorCollections.h"
+#include "math/Matrix3D.h"
 
 /// Colours at positions 0 to 1, kept in order of position.
 using ColorRamp = OrderedColorCollection;
@@ -44,6 +45,8 @@ protected:
 
 private:
     void default_ramp();
+    /// The turn of the horizon from the bank angle and azimuth.
+    void derive();
     /// The gradient's colour at b.
     GFColor color_at(double b) const;
 
@@ -54,4 +57,5 @@ private:
     float m_alpha = 1.0f;
     bool m_linear = true;
     ColorRamp m_ramp;
+    Matrix3D m_bank_turn;
 };
