@@ -1,15 +1,13 @@
 // Sky geometries resolved by an A-buffer: a star field gives the same
 // picture on any number of threads, and a sky of a ramp, a sun with halo and
-// spikes and stars is kept as build/screenshots/skysample.png.
+// spikes and stars shows each where it belongs.
 #include "SkyTestSupport.h"
 
-#include "platform/program/TestSupport.h"
 #include "render/ABE_Stock.h"
 #include "render/A_Buffer.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <numbers>
 #include <thread>
 
@@ -56,25 +54,6 @@ RGB_Color At(const std::vector<RGBA_Color>& p, int x, int y)
     return RGB_Color(c.red, c.green, c.blue);
 }
 
-void Keep(const std::vector<RGBA_Color>& p, const std::string& name)
-{
-    Z_Buffer z(W, H);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            z.set_pixel(x, y, At(p, x, y));
-    const std::string shots = mrvtest::BesideProgram("../screenshots");
-    std::filesystem::create_directories(shots);
-    const std::string bmp = shots + "/" + name + ".bmp";
-    ASSERT_TRUE(z.save(bmp.c_str()));
-    if (mrvtest::HaveTool("convert"))
-    {
-        EXPECT_TRUE(mrvtest::RunCommand(mrvtest::QuoteArgument(mrvtest::FindTool("convert")) + " " +
-                                        mrvtest::QuoteArgument(bmp) + " " +
-                                        mrvtest::QuoteArgument(shots + "/" + name + ".png")));
-        std::filesystem::remove(bmp);
-    }
-}
-
 ABG_RandomStars* Stars(int mix)
 {
     return new ABG_RandomStars(1e8 - 50, mix, 2024, 14, 12.0, 4.0, 0.01, 0.4, 1.0, 0.2, 0.5, 0.4,
@@ -109,7 +88,6 @@ TEST(SkyPictures, RampSunHaloAndStars)
     auto* halo = new ABG_Halo(1e8 - 100, 0, sunDir, GFColor(0.35f, 0.3f, 0.2f), 0.012, 0.012, 0.12,
                               0.12, 0.6, 0.0);
     const std::vector<RGBA_Color> sky = Resolve(view, {ramp, halo, sun, Stars(0)}, 3, W, H);
-    Keep(sky, "skysample");
 
     // No pixel is left to the fill: the ramp is opaque.
     for (int y = 0; y < H; y += 7)
