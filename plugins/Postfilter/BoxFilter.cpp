@@ -77,21 +77,35 @@ template <int C> void Convolve(Z_Buffer& z, const FMatrix& weights)
     };
     for (int j = 0; j < n; ++j)
         load(window[size_t(j)], j - h);
+    // The kernel, flat in the order it is applied, and its sum (in the same
+    // order, so the division matches a per-pixel sum bit for bit).
+    std::vector<float> kernel;
+    kernel.reserve(size_t(n) * size_t(n));
+    float total = 0.0f;
+    for (int i = n - 1; i >= 0; --i)
+        for (int j = n - 1; j >= 0; --j)
+        {
+            kernel.push_back(weights[i][j]);
+            total += weights[i][j];
+        }
     for (int y = 0; y < H; ++y)
     {
         for (int x = 0; x < W; ++x)
         {
-            float sum[C] = {};
-            float total = 0.0f;
+            // One named sum a channel: they stay in registers.
+            float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
+            const float* w = kernel.data();
             for (int i = n - 1; i >= 0; --i)
-                for (int j = n - 1; j >= 0; --j)
+                for (int j = n - 1; j >= 0; --j, ++w)
                 {
-                    const float w = weights[i][j];
                     const float* e = window[size_t(j)] + size_t(x + i) * C;
-                    for (int c = 0; c < C; ++c)
-                        sum[c] += w * e[c];
-                    total += w;
+                    s0 += *w * e[0];
+                    s1 += *w * e[1];
+                    s2 += *w * e[2];
+                    if constexpr (C == 4)
+                        s3 += *w * e[3];
                 }
+            const float sum[4] = {s0, s1, s2, s3};
             unsigned char out[4] = {0, 0, 0, 0};
             if (total != 0.0f)
                 for (int c = 0; c < C; ++c)

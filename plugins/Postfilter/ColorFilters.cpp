@@ -228,17 +228,24 @@ void RGBLevelsFilter::postprocess(Z_Buffer& z, const RFilterInfo&)
     {
         // Bytes first: the float of a byte grows with it.
         unsigned char lo8[3] = {255, 255, 255}, hi8[3] = {0, 0, 0};
+        const bool direct = z.get_format() == AbstractImage::RGB;
         for (int y = 0; y < z.get_height(); ++y)
+        {
+            // Named bounds a channel: they stay in registers.
+            unsigned char rl = lo8[0], gl = lo8[1], bl = lo8[2];
+            unsigned char rh = hi8[0], gh = hi8[1], bh = hi8[2];
+            const RGB_Color* row =
+                direct ? reinterpret_cast<const RGB_Color*>(z.row_address(y)) : nullptr;
             for (int x = 0; x < z.get_width(); ++x)
             {
-                const RGB_Color c = z.get_pixel(x, y);
-                const unsigned char v[3] = {c.red, c.green, c.blue};
-                for (int i = 0; i < 3; ++i)
-                {
-                    lo8[i] = std::min(lo8[i], v[i]);
-                    hi8[i] = std::max(hi8[i], v[i]);
-                }
+                const RGB_Color c = row ? row[x] : z.get_pixel(x, y);
+                rl = std::min(rl, c.red), rh = std::max(rh, c.red);
+                gl = std::min(gl, c.green), gh = std::max(gh, c.green);
+                bl = std::min(bl, c.blue), bh = std::max(bh, c.blue);
             }
+            lo8[0] = rl, lo8[1] = gl, lo8[2] = bl;
+            hi8[0] = rh, hi8[1] = gh, hi8[2] = bh;
+        }
         float lo[3], hi[3];
         for (int i = 0; i < 3; ++i)
         {

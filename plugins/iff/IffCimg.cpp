@@ -14,6 +14,7 @@ namespace
 constexpr float kNoSurface = 1e30f;
 constexpr double kFarthestWritten = 1e20;
 constexpr int kDepthBytes = 4;
+constexpr long kBandLines = 16;    // lines of a tile converted before they are spread
 constexpr long long kMaxRun = 128; // bytes one coded byte can give at most
 
 struct Tile
@@ -166,24 +167,50 @@ bool ReadDepth(IffChunk& c, IffContext& x)
     if (!ReadChannels(c, h, n, kDepthBytes, planes))
         return false;
     Z_Buffer& z = *x.zbuffer;
-    for (int y = 0; y < t.height(); ++y)
+    // Lines of the tile are converted a band at a time (the compiler
+    // vectorises it), then each column of the band goes to its depth column
+    // in one stretch: the depths are stored a column at a time, and columns
+    // lie a power of two apart, which defeats the cache when written across.
+    const bool plain = z.getMetaClass() == &Z_Buffer::gMetaClass_ && z.getRows() >= z.get_width() &&
+                       z.getCols() >= z.get_height();
+    const long top = long(h.height) - x.origin.y - t.y1 - 1; // row of the tile's first line
+    const long y0 = std::max(0L, top - z.get_height() + 1),
+               y1 = std::min<long>(t.height(), top + 1);
+    const long i0 = std::max(0L, long(x.origin.x) - long(t.x1)),
+               i1 = std::min<long>(t.width(), z.get_width() + x.origin.x - t.x1);
+    const double nearPlane = x.nearPlane, scale = x.depthScale;
+    const size_t width = size_t(t.width());
+    std::vector<float> band(width * kBandLines);
+    for (long b0 = y0; b0 < y1; b0 += kBandLines)
     {
-        const long row = long(h.height) - x.origin.y - (t.y1 + y) - 1;
-        if (row < 0 || row >= z.get_height())
-            continue;
-        for (int i = 0; i < t.width(); ++i)
+        const long lines = std::min<long>(kBandLines, y1 - b0);
+        for (long k = 0; k < lines; ++k)
         {
-            const long col = long(t.x1 + i) - x.origin.x;
-            if (col < 0 || col >= z.get_width())
-                continue;
-            const size_t at = size_t(y) * size_t(t.width()) + size_t(i);
-            const uint32_t bits = uint32_t(planes[at]) << 24 | uint32_t(planes[n + at]) << 16 |
-                                  uint32_t(planes[2 * n + at]) << 8 | planes[3 * n + at];
-            float v;
-            std::memcpy(&v, &bits, 4);
-            const float depth =
-                v != 0 ? float((-1.0 / v - x.nearPlane) * x.depthScale) : kNoSurface;
-            z.SetDepth(col, row, depth);
+            const size_t at = size_t(b0 + k) * width;
+            const uint8_t *p0 = &planes[at], *p1 = p0 + n, *p2 = p1 + n, *p3 = p2 + n;
+            float* out = &band[size_t(k) * width];
+            for (long i = i0; i < i1; ++i)
+            {
+                const uint32_t bits =
+                    uint32_t(p0[i]) << 24 | uint32_t(p1[i]) << 16 | uint32_t(p2[i]) << 8 | p3[i];
+                float v;
+                std::memcpy(&v, &bits, 4);
+                const float depth = float((-1.0 / double(v) - nearPlane) * scale);
+                out[i] = v != 0 ? depth : kNoSurface;
+            }
+        }
+        for (long i = i0; i < i1; ++i)
+        {
+            const long col = long(t.x1) + i - x.origin.x;
+            if (plain)
+            {
+                float* column = z[col] + (top - b0);
+                for (long k = 0; k < lines; ++k)
+                    column[-k] = band[size_t(k) * width + size_t(i)];
+            }
+            else
+                for (long k = 0; k < lines; ++k)
+                    z.SetDepth(col, top - b0 - k, band[size_t(k) * width + size_t(i)]);
         }
     }
     return true;
@@ -264,19 +291,46 @@ bool WriteDepth(IffChunkWriter& c, IffContext& x)
     WriteTileCorners(c, t);
     const size_t n = t.pixels();
     std::vector<uint8_t> planes(n * kDepthBytes);
-    for (int y = 0; y < t.height(); ++y)
-        for (int i = 0; i < t.width(); ++i)
+    // A band of lines at a time: each column's stretch is read in one go
+    // (the depths are stored a column at a time), then the band's lines are
+    // coded into the planes.
+    const bool plain = z.getMetaClass() == &Z_Buffer::gMetaClass_;
+    const long top = height - 1 - t.y1; // row of the tile's first line
+    const size_t width = size_t(t.width());
+    const double nearPlane = x.nearPlane, scale = x.depthScale;
+    std::vector<float> band(width * kBandLines);
+    for (long b0 = 0; b0 < t.height(); b0 += kBandLines)
+    {
+        const long lines = std::min<long>(kBandLines, t.height() - b0);
+        for (size_t i = 0; i < width; ++i)
         {
-            const size_t at = size_t(y) * size_t(t.width()) + size_t(i);
-            const double d = double(z.GetDepth(t.x1 + i, height - 1 - (t.y1 + y))) * x.depthScale;
-            // Stored as -1 / (distance from the eye); the reader takes the
-            // near distance off again.
-            const float v = d > kFarthestWritten ? 0.0f : float(-1.0 / (d + x.nearPlane));
-            uint32_t bits;
-            std::memcpy(&bits, &v, 4);
-            for (int k = 0; k < kDepthBytes; ++k)
-                planes[size_t(k) * n + at] = uint8_t(bits >> (24 - 8 * k));
+            const long col = t.x1 + long(i);
+            const bool direct =
+                plain && col < z.getRows() && top - b0 < z.getCols() && top - b0 - lines + 1 >= 0;
+            const float* column = direct ? z[col] + (top - b0) : nullptr;
+            for (long k = 0; k < lines; ++k)
+                band[size_t(k) * width + i] = column ? column[-k] : z.GetDepth(col, top - b0 - k);
         }
+        for (long k = 0; k < lines; ++k)
+        {
+            const size_t at = size_t(b0 + k) * width;
+            uint8_t *p0 = &planes[at], *p1 = p0 + n, *p2 = p1 + n, *p3 = p2 + n;
+            const float* in = &band[size_t(k) * width];
+            for (size_t i = 0; i < width; ++i)
+            {
+                // Stored as -1 / (distance from the eye); the reader takes
+                // the near distance off again.
+                const double d = double(in[i]) * scale;
+                const float v = d > kFarthestWritten ? 0.0f : float(-1.0 / (d + nearPlane));
+                uint32_t bits;
+                std::memcpy(&bits, &v, 4);
+                p0[i] = uint8_t(bits >> 24);
+                p1[i] = uint8_t(bits >> 16);
+                p2[i] = uint8_t(bits >> 8);
+                p3[i] = uint8_t(bits);
+            }
+        }
+    }
     WriteChannels(c, planes, n, kDepthBytes, x.compress);
     return true;
 }

@@ -211,6 +211,10 @@ TEST(ColourFilters, LevelsStretchAndMeasure)
     const RGBLevelsFilter::Levels measured = levels.get_levels();
     EXPECT_FLOAT_EQ(measured.lo[0], 64 / 255.0f);
     EXPECT_FLOAT_EQ(measured.hi[0], 192 / 255.0f);
+    EXPECT_FLOAT_EQ(measured.lo[1], 77 / 255.0f);
+    EXPECT_FLOAT_EQ(measured.hi[1], 77 / 255.0f);
+    EXPECT_FLOAT_EQ(measured.lo[2], 0.0f);
+    EXPECT_FLOAT_EQ(measured.hi[2], 128 / 255.0f);
 
     // Nothing while an environment map is rendered.
     Z_Buffer busy = Uniform(2, 2, RGB_Color(100, 100, 100));

@@ -155,10 +155,11 @@ void BM_WriteCimg(benchmark::State& state)
     const unsigned char options[10] = {1, 0, 1, 0, 0, 0, 1, 0, 0, 0}; // Maya, compressed
     impstream in(options, 10);
     codec->read(in);
+    const Z_Buffer& picture = Picture(); // made once, outside the timing
     for (auto _ : state)
     {
         ompstream out;
-        if (!codec->write_image(out, Picture()))
+        if (!codec->write_image(out, picture))
             state.SkipWithError("write_image failed");
         benchmark::DoNotOptimize(out.length());
     }

@@ -310,14 +310,16 @@ TEST(IffCodec, AZBufferKeepsDepthAndPixelsThroughCimg)
 {
     OptionsGuard guard;
     SetOptions(true, true);
-    Z_Buffer z(19, 7, AbstractImage::RGB);
-    for (long y = 0; y < 7; ++y)
-        for (long x = 0; x < 19; ++x)
+    // Taller than the lines the codec converts at once.
+    constexpr long kW = 40, kH = 37;
+    Z_Buffer z(kW, kH, AbstractImage::RGB);
+    for (long y = 0; y < kH; ++y)
+        for (long x = 0; x < kW; ++x)
         {
             z.set_pixel(int(x), int(y),
                         RGB_Color(static_cast<unsigned char>(x * 13), 9,
                                   static_cast<unsigned char>(y * 30)));
-            z.SetDepth(x, y, x == 3 && y == 2 ? 1e30f : 1.5f + float(x) * 0.25f + float(y));
+            z.SetDepth(x, y, x == 3 && y == 2 ? 1e30f : 1.5f + float(x) * 0.25f + float(y) * 0.5f);
         }
     const std::string file = Encode(z);
     ASSERT_FALSE(file.empty());
@@ -327,17 +329,26 @@ TEST(IffCodec, AZBufferKeepsDepthAndPixelsThroughCimg)
     ASSERT_TRUE(info);
     EXPECT_EQ(info->meta, &Z_Buffer::gMetaClass_);
 
-    Z_Buffer back(19, 7, AbstractImage::RGB);
+    Z_Buffer back(kW, kH, AbstractImage::RGB);
     ASSERT_TRUE(Decode(file.data(), file.size(), back));
     EXPECT_EQ(Rgb(back), Rgb(z));
-    for (long y = 0; y < 7; ++y)
-        for (long x = 0; x < 19; ++x)
+    for (long y = 0; y < kH; ++y)
+        for (long x = 0; x < kW; ++x)
         {
             if (x == 3 && y == 2)
                 EXPECT_GE(back.GetDepth(x, y), 1e29f);
             else
                 EXPECT_NEAR(back.GetDepth(x, y), z.GetDepth(x, y), 1e-4) << x << "," << y;
         }
+
+    // A part keeps the depths of its own pixels.
+    const GPoint origin(5, 3), size(20, 30);
+    Z_Buffer part(size.x, size.y, AbstractImage::RGB);
+    ASSERT_TRUE(Decode(file.data(), file.size(), part, origin, size));
+    for (long y = 0; y < size.y; ++y)
+        for (long x = 0; x < size.x; ++x)
+            ASSERT_NEAR(part.GetDepth(x, y), z.GetDepth(x + origin.x, y + origin.y), 1e-4)
+                << x << "," << y;
 
     // A plain picture ignores the depth tiles.
     PixelMap plain(0, 0, AbstractImage::RGB, nullptr);
