@@ -75,6 +75,21 @@ ABG_Sun::~ABG_Sun() = default;
 void ABG_Sun::set_spike(double angle, double length)
 {
     m_spikes.push_back(SunSpike{angle, length, std::cos(angle), std::sin(angle)});
+    survey_spikes();
+}
+
+void ABG_Sun::survey_spikes()
+{
+    m_spike_reach = 0.0;
+    m_spikes_ascend = true;
+    for (size_t i = 0; i < m_spikes.size(); ++i)
+    {
+        const double L = m_spikes[i].length * m_spike_radius;
+        if (L > m_spike_reach)
+            m_spike_reach = L;
+        if (i > 0 && !(m_spikes[i - 1].angle <= m_spikes[i].angle))
+            m_spikes_ascend = false;
+    }
 }
 
 ABE* ABG_Sun::clone(FixedAlloc::PoolManagerRegistry*, ABS_C*) const
@@ -142,6 +157,7 @@ long ABG_Sun::UnpackChecked(const char* in, long available, ABS_C*)
         r.get(s.sin_angle);
     }
     f.m_frame = SunFrame::Of(f.m_dir);
+    f.survey_spikes();
     return adopt(*this, f, r.read());
 }
 
@@ -167,18 +183,33 @@ bool ABG_Sun::in_spike(const Vector2D& p, double& out) const
         out = 1.0;
         return true;
     }
+    // Beyond every spike's length nothing is on a spike.
+    if (!(r < m_spike_reach))
+    {
+        out = 0.0;
+        return false;
+    }
     double phi = Math::acos(p.x / r);
     if (p.y < 0)
         phi = 2 * std::numbers::pi - phi;
+    // The first spike after phi (0 when none); ascending angles are
+    // searched by halves.
     long k = 0;
     if (phi > m_spikes[0].angle)
     {
-        for (long i = 1; i < n; ++i)
-            if (phi < m_spikes[size_t(i)].angle)
-            {
-                k = i;
-                break;
-            }
+        if (m_spikes_ascend)
+        {
+            auto after = std::upper_bound(m_spikes.begin() + 1, m_spikes.end(), phi,
+                                          [](double a, const SunSpike& s) { return a < s.angle; });
+            k = after == m_spikes.end() ? 0 : long(after - m_spikes.begin());
+        }
+        else
+            for (long i = 1; i < n; ++i)
+                if (phi < m_spikes[size_t(i)].angle)
+                {
+                    k = i;
+                    break;
+                }
     }
     double prod = 1.0;
     for (long j = k - kSpikeReach; j <= k + kSpikeReach; ++j)

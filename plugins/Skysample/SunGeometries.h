@@ -38,7 +38,11 @@ public:
 
     /// Appends a spike (ascending angles in 0 to 2 pi).
     void set_spike(double angle, double length);
-    void clear_spikes() { m_spikes.clear(); }
+    void clear_spikes()
+    {
+        m_spikes.clear();
+        survey_spikes();
+    }
     const std::vector<SunSpike>& spikes() const { return m_spikes; }
     const skysample::SunFrame& frame() const { return m_frame; }
 
@@ -61,6 +65,10 @@ protected:
     void slp_at_dir(const Projector& projector, SurfaceLocalParameters& sample) override;
 
 private:
+    /// What in_spike may skip: the longest reach and whether the angles
+    /// ascend.
+    void survey_spikes();
+
     double m_spike_radius = 0.0;
     double m_spike_width = 0.0;
     double m_opacity_coeff = 0.0;
@@ -75,6 +83,8 @@ private:
     double m_halo_alpha = 0.0;
     double m_soft_edge = 0.0;
     skysample::SunFrame m_frame;
+    double m_spike_reach = 0.0;
+    bool m_spikes_ascend = true;
 };
 
 class ABG_Halo : public ABE_Kind<ABG_Halo, ABG_SkyLayer>

@@ -358,6 +358,18 @@ TEST(SkyFormulas, SunAgainstItsFormulaWithSpikesOnAndOff)
         {dir, 0.02, 0.015, 0.09, 0.07, 0.6, 0.25, 1.2, 0.05, 0.0, Spikes(16)},
         {dir, 0.02, 0.02, 0.02, 0.02, 0.6, 0.0, 1.2, 0.05, 0.8, Spikes(1)},
         {Vector3D(0, 0, 1), 0.03, 0.03, 0.1, 0.1, 0.5, 1.0, 1.5, 0.1, 1.0, Spikes(30)},
+        // Angles out of order are taken as they come.
+        {dir,
+         0.02,
+         0.015,
+         0.09,
+         0.07,
+         0.6,
+         0.25,
+         1.2,
+         0.08,
+         0.8,
+         {{3.0, 0.6}, {1.0, 0.5}, {5.0, 0.7}, {0.5, 0.6}, {2.0, 0.55}, {4.4, 0.65}}},
     };
     int k = 0;
     for (const SunParams& p : cases)
