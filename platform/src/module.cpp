@@ -159,6 +159,175 @@ std::vector<std::string> SearchFolders()
 
 thread_local std::string tLoadError;
 
+/// The symbol index of a relocation's info word.
+constexpr ElfW(Xword) SymbolOf(ElfW(Xword) info)
+{
+    return sizeof(ElfW(Addr)) == 8 ? info >> 32 : info >> 8;
+}
+
+/// Whether [address, address + bytes) lies in one loaded segment.
+bool InSegments(const std::vector<ElfW(Phdr)>& ph, ElfW(Addr) address, ElfW(Addr) bytes)
+{
+    for (const ElfW(Phdr) & p : ph)
+        if (p.p_type == PT_LOAD && address >= p.p_vaddr && bytes <= p.p_memsz &&
+            address - p.p_vaddr <= p.p_memsz - bytes)
+            return true;
+    return false;
+}
+
+/// The file offset of `bytes` bytes at `address`, when a segment holds
+/// them in the file.
+bool FileOffset(const std::vector<ElfW(Phdr)>& ph, ElfW(Addr) address, ElfW(Addr) bytes,
+                off_t* offset)
+{
+    for (const ElfW(Phdr) & p : ph)
+        if (p.p_type == PT_LOAD && address >= p.p_vaddr && bytes <= p.p_filesz &&
+            address - p.p_vaddr <= p.p_filesz - bytes)
+        {
+            *offset = off_t(p.p_offset + (address - p.p_vaddr));
+            return true;
+        }
+    return false;
+}
+
+/// Why the library's relocations would make the system loader write outside
+/// it, or empty. Such a write lands wherever the library was mapped: it may
+/// fault in one process and not in another, or overwrite another library.
+std::string RelocationProblem(int fd, const std::vector<ElfW(Phdr)>& ph)
+{
+    const auto dynamic = std::find_if(ph.begin(), ph.end(),
+                                      [](const ElfW(Phdr) & p) { return p.p_type == PT_DYNAMIC; });
+    if (dynamic == ph.end())
+        return std::string();
+    constexpr size_t kMostDynamicEntries = 4096;
+    std::vector<ElfW(Dyn)> dyn(
+        std::min<size_t>(dynamic->p_filesz / sizeof(ElfW(Dyn)), kMostDynamicEntries));
+    const ssize_t dynBytes = ssize_t(dyn.size() * sizeof(ElfW(Dyn)));
+    if (pread(fd, dyn.data(), size_t(dynBytes), off_t(dynamic->p_offset)) != dynBytes)
+        return "the file cannot be read";
+    // Tables of relocations: (address, size, entry size, with addends).
+    struct Table
+    {
+        ElfW(Addr) address = 0;
+        ElfW(Xword) bytes = 0;
+        ElfW(Xword) entry = 0;
+    } rela, rel, plt, relr;
+    ElfW(Sxword) pltKind = DT_RELA;
+    ElfW(Addr) symbols = 0;
+    for (const ElfW(Dyn) & d : dyn)
+    {
+        if (d.d_tag == DT_NULL)
+            break;
+        switch (d.d_tag)
+        {
+        case DT_RELA:
+            rela.address = d.d_un.d_ptr;
+            break;
+        case DT_RELASZ:
+            rela.bytes = d.d_un.d_val;
+            break;
+        case DT_RELAENT:
+            rela.entry = d.d_un.d_val;
+            break;
+        case DT_REL:
+            rel.address = d.d_un.d_ptr;
+            break;
+        case DT_RELSZ:
+            rel.bytes = d.d_un.d_val;
+            break;
+        case DT_RELENT:
+            rel.entry = d.d_un.d_val;
+            break;
+        case DT_JMPREL:
+            plt.address = d.d_un.d_ptr;
+            break;
+        case DT_PLTRELSZ:
+            plt.bytes = d.d_un.d_val;
+            break;
+        case DT_PLTREL:
+            pltKind = ElfW(Sxword)(d.d_un.d_val);
+            break;
+#ifdef DT_RELR
+        case DT_RELR:
+            relr.address = d.d_un.d_ptr;
+            break;
+        case DT_RELRSZ:
+            relr.bytes = d.d_un.d_val;
+            break;
+#endif
+        case DT_SYMTAB:
+            symbols = d.d_un.d_ptr;
+            break;
+        default:
+            break;
+        }
+    }
+    // Symbols are read up to the end of the segment that holds the table.
+    ElfW(Xword) symbolCount = 0;
+    for (const ElfW(Phdr) & p : ph)
+        if (p.p_type == PT_LOAD && symbols >= p.p_vaddr && symbols - p.p_vaddr < p.p_filesz)
+            symbolCount = (p.p_filesz - (symbols - p.p_vaddr)) / sizeof(ElfW(Sym));
+    plt.entry = pltKind == DT_REL ? sizeof(ElfW(Rel)) : sizeof(ElfW(Rela));
+    const std::string outside = "a relocation lies outside the library";
+    auto check = [&](const Table& t, size_t entry, bool symbolic) -> std::string
+    {
+        if (!t.bytes)
+            return std::string();
+        off_t at = 0;
+        if ((t.entry && t.entry != entry) || t.bytes % entry ||
+            !FileOffset(ph, t.address, t.bytes, &at))
+            return "its relocation tables are damaged";
+        std::vector<unsigned char> bytes(t.bytes);
+        if (pread(fd, bytes.data(), bytes.size(), at) != ssize_t(bytes.size()))
+            return "the file cannot be read";
+        for (size_t i = 0; i < bytes.size(); i += entry)
+        {
+            ElfW(Addr) where;
+            ElfW(Xword) info;
+            std::memcpy(&where, &bytes[i], sizeof where);
+            std::memcpy(&info, &bytes[i + sizeof where], sizeof info);
+            if (!InSegments(ph, where, sizeof(ElfW(Addr))))
+                return outside;
+            if (symbolic && SymbolOf(info) >= symbolCount && SymbolOf(info) != 0)
+                return "a relocation names a symbol the library does not have";
+        }
+        return std::string();
+    };
+    for (const auto& [table, entry] :
+         {std::pair{rela, sizeof(ElfW(Rela))}, std::pair{rel, sizeof(ElfW(Rel))},
+          std::pair{plt, size_t(plt.entry)}})
+        if (std::string p = check(table, entry, true); !p.empty())
+            return p;
+    if (relr.bytes)
+    {
+        // Packed relative relocations: an address, then bitmaps of the
+        // words after it.
+        off_t at = 0;
+        if (relr.bytes % sizeof(ElfW(Addr)) || !FileOffset(ph, relr.address, relr.bytes, &at))
+            return "its relocation tables are damaged";
+        std::vector<ElfW(Addr)> words(relr.bytes / sizeof(ElfW(Addr)));
+        if (pread(fd, words.data(), relr.bytes, at) != ssize_t(relr.bytes))
+            return "the file cannot be read";
+        constexpr unsigned kBitsOfBitmap = sizeof(ElfW(Addr)) * 8 - 1;
+        ElfW(Addr) next = 0;
+        for (ElfW(Addr) w : words)
+            if (!(w & 1))
+            {
+                if (!InSegments(ph, w, sizeof w))
+                    return outside;
+                next = w + sizeof w;
+            }
+            else
+            {
+                for (unsigned b = 0; (w >>= 1) != 0; ++b)
+                    if ((w & 1) && !InSegments(ph, next + b * sizeof w, sizeof w))
+                        return outside;
+                next += kBitsOfBitmap * sizeof w;
+            }
+    }
+    return std::string();
+}
+
 /// Why the file at path cannot be a shared object of this process's kind,
 /// or empty. The system loader maps segments without looking at the file's
 /// size, so a file cut short would fault while it loads.
@@ -196,6 +365,8 @@ std::string ElfProblem(const std::string& path)
             if (ph[i].p_type != PT_NULL &&
                 (ph[i].p_offset > size || ph[i].p_filesz > size - ph[i].p_offset))
                 problem = "the file is cut short (a segment lies beyond its end)";
+        if (problem.empty())
+            problem = RelocationProblem(fd, ph);
     }
     close(fd);
     return problem;

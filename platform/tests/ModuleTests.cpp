@@ -5,10 +5,12 @@
 #include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -146,6 +148,44 @@ TEST(Modules, MissingAndBrokenLibrariesFail)
     EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
 }
 
+namespace
+{
+/// A copy of a library with its first relocation changed by `change`
+/// (the relocation's address and info word).
+std::vector<unsigned char> WithFirstRelocation(std::vector<unsigned char> elf,
+                                               void (*change)(ElfW(Rela) &))
+{
+    ElfW(Ehdr) eh;
+    std::memcpy(&eh, elf.data(), sizeof eh);
+    std::vector<ElfW(Phdr)> ph(eh.e_phnum);
+    std::memcpy(ph.data(), &elf[eh.e_phoff], ph.size() * sizeof(ElfW(Phdr)));
+    auto offsetOf = [&](ElfW(Addr) a) -> size_t
+    {
+        for (const ElfW(Phdr) & p : ph)
+            if (p.p_type == PT_LOAD && a >= p.p_vaddr && a < p.p_vaddr + p.p_filesz)
+                return size_t(p.p_offset + (a - p.p_vaddr));
+        return 0;
+    };
+    for (const ElfW(Phdr) & p : ph)
+        if (p.p_type == PT_DYNAMIC)
+            for (size_t at = p.p_offset; at + sizeof(ElfW(Dyn)) <= p.p_offset + p.p_filesz;
+                 at += sizeof(ElfW(Dyn)))
+            {
+                ElfW(Dyn) d;
+                std::memcpy(&d, &elf[at], sizeof d);
+                if (d.d_tag != DT_RELA && d.d_tag != DT_JMPREL)
+                    continue;
+                const size_t table = offsetOf(d.d_un.d_ptr);
+                ElfW(Rela) r;
+                std::memcpy(&r, &elf[table], sizeof r);
+                change(r);
+                std::memcpy(&elf[table], &r, sizeof r);
+                return elf;
+            }
+    return {};
+}
+} // namespace
+
 TEST(Modules, DamagedLibrariesAreRefusedWithTheLoadersReason)
 {
     // An interrupted copy: the first 100 KB of a real library. The system
@@ -160,6 +200,18 @@ TEST(Modules, DamagedLibrariesAreRefusedWithTheLoadersReason)
     mrvtest::WriteBytes(cut, head);
     std::string text = folder.file("text.mxm");
     mrvtest::WriteText(text, "not a library at all, but long enough to hold an ELF header.....");
+    // Relocations that would write outside the library (where depends on
+    // where it is mapped) or name a symbol it does not have.
+    const std::vector<unsigned char> plugin = mrvtest::ReadBytes(PluginPath());
+    std::string outside = folder.file("outside.mxm"), symbol = folder.file("symbol.mxm");
+    const std::vector<unsigned char> moved =
+        WithFirstRelocation(plugin, [](ElfW(Rela) & r) { r.r_offset += 0x40000000; });
+    const std::vector<unsigned char> renamed =
+        WithFirstRelocation(plugin, [](ElfW(Rela) & r)
+                            { r.r_info = (ElfW(Xword)(0xFFFFF) << 32) | (r.r_info & 0xFF); });
+    ASSERT_FALSE(moved.empty());
+    mrvtest::WriteBytes(outside, moved);
+    mrvtest::WriteBytes(symbol, renamed);
     struct Case
     {
         std::string path;
@@ -168,6 +220,8 @@ TEST(Modules, DamagedLibrariesAreRefusedWithTheLoadersReason)
     };
     const Case cases[] = {
         {cut, ERROR_BAD_FORMAT, "cut short"},
+        {outside, ERROR_BAD_FORMAT, "a relocation lies outside the library"},
+        {symbol, ERROR_BAD_FORMAT, "names a symbol the library does not have"},
         {text, ERROR_BAD_FORMAT, "not an ELF file"},
         {bin + "/platform_test_unresolved.mxm", ERROR_PROC_NOT_FOUND, "MrvTestNoSuchFunction"},
         {bin + "/platform_test_throwing.mxm", ERROR_DLL_INIT_FAILED, "no soil for these trees"},
