@@ -443,6 +443,26 @@ bool RunNewDeferredInitialisers(const struct link_map* first, std::set<ElfW(Addr
     return true;
 }
 
+/// Closes our reference to a library; when that unmaps it, what it
+/// registered must not answer for a library later loaded at the same address.
+void CloseAndForget(Modules& m, HMODULE module, void* dl)
+{
+    struct link_map* map = nullptr;
+    const ElfW(Addr) bias = dlinfo(dl, RTLD_DI_LINKMAP, &map) == 0 && map ? map->l_addr : 0;
+    dlclose(dl);
+    Dl_info info;
+    if (dladdr(module, &info) && info.dli_fbase == module)
+        return; // still mapped
+    m.ordinals.erase(module);
+    m.initialised.erase(bias);
+    {
+        StringTables& t = Tables();
+        std::lock_guard<std::mutex> guard(t.lock);
+        t.tables.erase(module);
+    }
+    mrv::ForgetResources(module);
+}
+
 HMODULE ModuleOfDl(void* dl)
 {
     struct link_map* map = nullptr;
@@ -679,7 +699,7 @@ HMODULE LoadLibraryA(LPCSTR name)
         // its initialisers; one that stays is refused by failedInit.
         if (map)
             m.initialised.erase(map->l_addr);
-        dlclose(dl);
+        CloseAndForget(m, module, dl);
         if (named)
             if (void* still = dlopen(path, RTLD_NOW | RTLD_NOLOAD))
             {
@@ -698,7 +718,7 @@ HMODULE LoadLibraryA(LPCSTR name)
     if (!AttachPending(&failed))
     {
         m.loaded.erase(module);
-        dlclose(dl);
+        CloseAndForget(m, module, dl);
         tLoadError = "its entry point refused to start";
         SetLastError(ERROR_DLL_INIT_FAILED);
         return nullptr;
@@ -739,23 +759,7 @@ BOOL FreeLibrary(HMODULE module)
             entry(module, DLL_PROCESS_DETACH, nullptr);
             break;
         }
-    struct link_map* map = nullptr;
-    const ElfW(Addr) bias = dlinfo(dl, RTLD_DI_LINKMAP, &map) == 0 && map ? map->l_addr : 0;
-    dlclose(dl);
-    Dl_info info;
-    if (!dladdr(module, &info) || info.dli_fbase != module)
-    {
-        // Unmapped: what it registered must not answer for a library that
-        // may later be loaded at the same address.
-        m.ordinals.erase(module);
-        m.initialised.erase(bias);
-        {
-            StringTables& t = Tables();
-            std::lock_guard<std::mutex> guard(t.lock);
-            t.tables.erase(module);
-        }
-        mrv::ForgetResources(module);
-    }
+    CloseAndForget(m, module, dl);
     return TRUE;
 }
 

@@ -134,6 +134,11 @@ TEST(Modules, RefusingEntryFailsTheLoad)
         EXPECT_EQ(attach[2], "dep detach");
     }
     EXPECT_EQ(GetModuleHandleA("platform_test_plugin.mxm"), nullptr);
+    // A library mapped where the refused one was (the usual place) still
+    // runs its own initialisers.
+    const std::string bin = PluginPath().substr(0, PluginPath().rfind('/'));
+    EXPECT_EQ(LoadLibraryA((bin + "/platform_test_throwing.mxm").c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_DLL_INIT_FAILED));
 }
 
 TEST(Modules, MissingAndBrokenLibrariesFail)

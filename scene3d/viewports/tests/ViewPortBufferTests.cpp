@@ -5,6 +5,7 @@
 #include "base/GDynamicLinkLibrary.h"
 #include "base/GFile.h"
 #include "base/GObjectPlace.h"
+#include "base/ScopeExit.h"
 #include "gui/GStandardDialog.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapTools.h"
@@ -17,6 +18,7 @@
 #include "scene3d/Scene3DResource.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -266,6 +268,11 @@ TEST(ViewPortBuffers, LastRenderedPictureIsAJpegInTheTemporaryFolder)
     // A temporary folder of its own: the other renderings of a test run
     // save their last pictures under the same name.
     const mrvtest::ScratchFolder own("mrv-last-picture-");
+    const char* before = std::getenv("TMPDIR");
+    const std::string previous = before ? before : "";
+    // The folder goes at the end of the test: later tests get theirs back.
+    GScopeExit restore([&]
+                       { SetEnvironmentVariableA("TMPDIR", before ? previous.c_str() : nullptr); });
     ASSERT_TRUE(SetEnvironmentVariableA("TMPDIR", own.path().c_str()));
     const GString& name = WorldViewPort::GetLastRenderedPictureFileName();
     char folder[MAX_PATH + 1] = {};
