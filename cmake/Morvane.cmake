@@ -214,11 +214,12 @@ endfunction()
 # Compiles resource scripts into a source of the target that registers its
 # resources and string table with the platform layer under its module.
 # Debian's Python with its headers (python3-dev), not another python3 that
-# comes earlier on the PATH.
+# comes earlier on the PATH: the interpreter and the embedding library of one
+# installation (the plant engine embeds it; its checks run that interpreter).
 set(Python3_ROOT_DIR /usr)
 set(Python3_FIND_STRATEGY LOCATION)
 set(Python3_FIND_VIRTUALENV STANDARD)
-find_package(Python3 REQUIRED COMPONENTS Interpreter Development)
+find_package(Python3 3.11 REQUIRED COMPONENTS Interpreter Development.Embed)
 set(MRV_RC_TOOL ${PROJECT_SOURCE_DIR}/platform/tools/mrvrc.py)
 function(mrv_resources target)
   set(scripts)

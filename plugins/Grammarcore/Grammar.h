@@ -1,0 +1,211 @@
+// A compiled L-system object and its depth-first derivation: texts, rules,
+// loops and choices. Commands are executed at once by the translator; a
+// member is replaced by the body of its first rule whose condition holds.
+#pragma once
+
+#include "Symbols.h"
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+class GObjectPlace;
+class LSystemTranslator;
+class Rule;
+struct DerivationState;
+
+/// A sequence of items; a text standing in a text is a branch.
+class Text : public TGCollection<LItem>, public LItem
+{
+public:
+    explicit Text(Grammar* grammar = nullptr);
+    ~Text() override;
+
+    virtual LItem* at(long index) const { return TGCollection<LItem>::at(index); }
+    virtual long insert(LItem* item) { return TGCollection<LItem>::insert(item); }
+    /// A text's items move to the end of this one and the text is
+    /// destroyed; another item is appended when it is a symbol; null is
+    /// ignored.
+    virtual void concat(LItem* item);
+
+    bool isText() const override { return true; }
+    LItem* evaluate() override;
+    void expandWith(Grammar* grammar) override;
+    void updateArity(Grammar* grammar) override;
+
+    /// The holder of the text's local variables, made on first use.
+    Symbol* getScope();
+
+    Grammar* grammar;
+    Symbol* scope = nullptr;
+};
+
+class Rule
+{
+public:
+    /// Takes the head occurrence, the condition (null: always) and the body.
+    Rule(Symbol* head, Real* condition, Text* body);
+    ~Rule();
+    Rule(const Rule&) = delete;
+    Rule& operator=(const Rule&) = delete;
+
+    /// The evaluated occurrence has the head's name and the condition holds
+    /// for its values.
+    bool matchesAt(Symbol* copy);
+    void expandWith(Grammar* grammar);
+
+    int running = 0;
+    Symbol* head;
+    Real* condition;
+    Text* body;
+    Grammar* grammar = nullptr;
+};
+
+class RulesList : public TGCollection<Rule>
+{
+public:
+    RulesList() : TGCollection<Rule>(0, 10, true) {}
+    virtual Rule* at(long index) const { return TGCollection<Rule>::at(index); }
+};
+
+/// FOR counter = from TO to DO body.
+class Sequence : public Symbol
+{
+public:
+    /// Takes the bounds and the body; the counter is the one value slot.
+    Sequence(const GString& counter, Real* from, Real* to, Text* body, Grammar* grammar);
+    ~Sequence() override;
+    void expandWith(Grammar* grammar) override;
+    void updateArity(Grammar* grammar) override;
+
+    Real* from;
+    Real* to;
+    Text* body;
+    Grammar* grammar;
+};
+
+/// WHILE condition > 0 DO body.
+class WhileDoSequence : public Symbol
+{
+public:
+    WhileDoSequence(Real* condition, Text* body, Grammar* grammar);
+    ~WhileDoSequence() override;
+    void expandWith(Grammar* grammar) override;
+    void updateArity(Grammar* grammar) override;
+
+    Real* condition;
+    Text* body;
+    Grammar* grammar;
+};
+
+/// IF condition != 0 THEN text ELSE text.
+class OperatorIF : public Symbol
+{
+public:
+    OperatorIF(Real* condition, Text* then_text, Text* else_text, Grammar* grammar);
+    ~OperatorIF() override;
+    void expandWith(Grammar* grammar) override;
+    void updateArity(Grammar* grammar) override;
+
+    Real* condition;
+    Text* then_text;
+    Text* else_text;
+    Grammar* grammar;
+};
+
+/// The ancestors of an object (filled by inheritance).
+class AncestorsList : public TGCollection<Grammar>
+{
+public:
+    AncestorsList() : TGCollection<Grammar>(0, 10, false) {}
+};
+
+/// One compiled L-system object; itself the declared symbol of the object
+/// (name index 0), its parameters its slots.
+class Grammar : public EditableSymbol
+{
+public:
+    /// At most this many rule expansions are open at once in one
+    /// derivation; beyond it an occurrence is consumed without output.
+    static constexpr long kExpansionCap = 100000;
+
+    /// A root grammar with its own tables and the predefined names.
+    Grammar();
+    /// An ancestor sharing the owner's tables.
+    explicit Grammar(Grammar* owner);
+    ~Grammar() override;
+
+    virtual Grammar* makeNew(Grammar* owner);
+    virtual Grammar* makeNew();
+    virtual Grammar* makeAncestor(const GString& name, const GObjectPlace& place);
+    virtual void merge();
+    virtual void start_text();
+    virtual void end_text();
+    /// Expands the axiom, on a stack sized for the expansion cap.
+    virtual void derive();
+    virtual void addRule(Rule* rule);
+    /// Replaces the axiom pointer (the old text is not destroyed).
+    virtual void setAxiom(Text* text);
+    virtual void predefined();
+    virtual void setRandomSeed();
+
+    /// The symbol-table entry of a name, or null.
+    Symbol* get_by_name(const GString& name) const;
+    /// Enters the terminals registered for the grammar's class and its
+    /// bases into its names and symbols.
+    static void CollectTerminalsFor(Grammar* grammar);
+
+    LItem* evaluate() override;
+    void expandWith(Grammar* grammar) override;
+    void updateArity(Grammar*) override {}
+
+    /// The L-system preferences ask for the object report.
+    static bool ReportWanted();
+
+    /// The last derivation met the expansion cap.
+    bool capReached() const { return m_capReached; }
+    /// True (and stays so) once the user interrupted the derivation.
+    bool interrupted();
+
+    GStringSuite* names = nullptr;
+    SymbolSuite* symbols = nullptr;
+    RulesList* rules = nullptr;
+    Text* axiom = nullptr;
+    Grammar* owner = nullptr;
+    int depth = 0;
+    AncestorsList* ancestors = nullptr;
+    LSystemTranslator* translator = nullptr;
+
+    G_DECLARE_META()
+
+private:
+    friend class Rule;
+    friend class Symbol;
+    friend class Text;
+
+    void deriveHere();
+    /// The derivation this grammar is part of (the loose one outside).
+    DerivationState& state();
+    static void RunDerivation(void* call);
+    /// The rules of a name at or after `start`, in order.
+    Rule* firstMatchingRule(Symbol* copy, long start);
+    void indexRules();
+    /// Pushes the values of every restorable symbol; restore pops them.
+    void saveValues();
+    void restoreValues();
+
+    DerivationState* m_state = nullptr;
+    long m_maxDepth = 0;
+    long m_open = 0;
+    bool m_capReached = false;
+    bool m_interrupted = false;
+    unsigned m_pollCount = 0;
+    std::chrono::steady_clock::time_point m_lastPoll;
+    std::vector<float> m_saved;
+    /// The restorable symbols of the table, and the count they were taken at.
+    std::vector<Symbol*> m_restorable;
+    long m_restorableFor = -1;
+    std::vector<std::vector<std::pair<long, Rule*>>> m_rulesByName;
+    long m_indexedRules = -1;
+    bool m_ownsTables = false;
+};

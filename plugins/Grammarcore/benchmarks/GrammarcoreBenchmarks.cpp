@@ -1,0 +1,219 @@
+// Depth-first derivation against a plain string-rewriting loop over the
+// same productions: a bracketed plant and a Koch curve at depths 4 to 8.
+// Prints modules per second of both, their ratio and the nanoseconds per
+// module of the derivation at each depth (it should stay flat: the cost
+// grows with the derived length, not faster).
+#include "plugins/Grammarcore/Grammar.h"
+#include "plugins/Grammarcore/Terminals.h"
+#include "plugins/Grammarcore/Translator.h"
+
+#include "platform/program/BenchmarkRatios.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace
+{
+/// The grammar class of the benchmark's commands.
+class BenchGrammar : public Grammar
+{
+public:
+    G_DECLARE_META()
+};
+G_IMPLEMENT_META(BenchGrammar, Grammar, nullptr)
+
+/// Counts the commands it executes.
+class CountingTranslator : public LSystemTranslator
+{
+public:
+    long modules = 0;
+    G_DECLARE_META()
+};
+G_IMPLEMENT_META(CountingTranslator, LSystemTranslator, nullptr)
+
+class CountedCommand : public Terminal
+{
+public:
+    void pumpThrough(Symbol*, LSystemTranslator* translator) override
+    {
+        ++static_cast<CountingTranslator*>(translator)->modules;
+    }
+    G_DECLARE_META()
+};
+G_IMPLEMENT_META(CountedCommand, Terminal, nullptr)
+
+GTerminalRegistrator gDraw("DRAW", &CountedCommand::gMetaClass_, &BenchGrammar::gMetaClass_);
+GTerminalRegistrator gLeft("L", &CountedCommand::gMetaClass_, &BenchGrammar::gMetaClass_);
+GTerminalRegistrator gRight("R", &CountedCommand::gMetaClass_, &BenchGrammar::gMetaClass_);
+
+/// One production: the successor as the text of a rule, with the
+/// sub-texts that are branches written in brackets.
+const char* const kPlant = "[F][LF][F][RF]F";
+const char* const kKoch = "[F]L[F]R[F]R[F]LF";
+
+/// F(d): d > 0 -> the production with F(d - 1); otherwise DRAW.
+struct DepthGrammar
+{
+    std::unique_ptr<BenchGrammar> grammar = std::make_unique<BenchGrammar>();
+    CountingTranslator translator;
+    long f = 0;
+
+    Symbol* call(const char* name) { return new Symbol(grammar->get_by_name(name)); }
+    Symbol* lessF()
+    {
+        Expression* less = new Expression;
+        *less += *new Variable(0, f, grammar.get());
+        *less -= *new RealConst(1);
+        Symbol* occurrence = call("F");
+        occurrence->at_put(0, less);
+        return occurrence;
+    }
+    Text* parse(const char*& p)
+    {
+        Text* text = new Text(grammar.get());
+        for (; *p && *p != ']'; ++p)
+        {
+            if (*p == '[')
+            {
+                ++p;
+                text->insert(parse(p));
+            }
+            else if (*p == 'F')
+                text->insert(lessF());
+            else
+                text->insert(call(*p == 'L' ? "L" : "R"));
+        }
+        return text;
+    }
+
+    DepthGrammar(const char* production, int depth)
+    {
+        Grammar::CollectTerminalsFor(grammar.get());
+        f = grammar->names->addNewName("F");
+        MetaSymbol* member = new MetaSymbol(f);
+        member->name = grammar->names->at(f);
+        member->newSlot("d", 0);
+        grammar->symbols->insert(member);
+        const char* p = production;
+        grammar->addRule(new Rule(call("F"),
+                                  new Comparison(new Variable(0, f, grammar.get()),
+                                                 new RealConst(0), Comparison::Greater),
+                                  parse(p)));
+        Text* draw = new Text(grammar.get());
+        draw->insert(call("DRAW"));
+        grammar->addRule(new Rule(call("F"), nullptr, draw));
+        Text* axiom = new Text(grammar.get());
+        Symbol* start = call("F");
+        start->at_put(0, new RealConst(float(depth)));
+        axiom->insert(start);
+        grammar->setAxiom(axiom);
+        grammar->translator = &translator;
+    }
+};
+
+void Derive(benchmark::State& state, const char* production)
+{
+    DepthGrammar g(production, int(state.range(0)));
+    long modules = 0;
+    for (auto _ : state)
+    {
+        g.translator.modules = 0;
+        g.grammar->derive();
+        modules = g.translator.modules;
+    }
+    state.counters["modules"] = double(modules);
+    state.counters["modules_per_second"] =
+        benchmark::Counter(double(modules), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["ns_per_module"] =
+        benchmark::Counter(double(modules) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+
+/// Generation by generation: F becomes the production n times, then DRAW
+/// ('D'); the modules are the commands of the last string.
+void Rewrite(benchmark::State& state, const char* production)
+{
+    const int depth = int(state.range(0));
+    long modules = 0;
+    for (auto _ : state)
+    {
+        std::string current = "F", next;
+        for (int generation = 0; generation <= depth; ++generation)
+        {
+            next.clear();
+            for (char c : current)
+                if (c != 'F')
+                    next += c;
+                else if (generation < depth)
+                    next += production;
+                else
+                    next += 'D';
+            current.swap(next);
+        }
+        modules = 0;
+        for (char c : current)
+            modules += c == 'D' || c == 'L' || c == 'R';
+        benchmark::DoNotOptimize(modules);
+    }
+    state.counters["modules"] = double(modules);
+    state.counters["modules_per_second"] =
+        benchmark::Counter(double(modules), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void DerivePlant(benchmark::State& state)
+{
+    Derive(state, kPlant);
+}
+void RewritePlant(benchmark::State& state)
+{
+    Rewrite(state, kPlant);
+}
+void DeriveKoch(benchmark::State& state)
+{
+    Derive(state, kKoch);
+}
+void RewriteKoch(benchmark::State& state)
+{
+    Rewrite(state, kKoch);
+}
+
+BENCHMARK(DerivePlant)->DenseRange(4, 8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RewritePlant)->DenseRange(4, 8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DeriveKoch)->DenseRange(4, 8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RewriteKoch)->DenseRange(4, 8)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    mrvbench::RateReporter reporter("modules_per_second");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* grammar : {"Plant", "Koch"})
+    {
+        double first = 0;
+        for (int depth = 4; depth <= 8; ++depth)
+        {
+            const std::string ours = std::string("Derive") + grammar + "/" + std::to_string(depth);
+            const std::string anchor =
+                std::string("Rewrite") + grammar + "/" + std::to_string(depth);
+            const double rate = reporter.rate(ours);
+            if (rate <= 0)
+                continue;
+            const double ns = 1e9 / rate;
+            if (first == 0)
+                first = ns;
+            std::printf(
+                "%-5s depth %d: %12.0f modules/s derived, %12.0f rewritten, %5.2f x the "
+                "rewriting loop (goal 1.0 x); %6.1f ns per module (%+.0f %% from depth 4)\n",
+                grammar, depth, rate, reporter.rate(anchor), reporter.ratio(ours, anchor), ns,
+                (ns / first - 1) * 100);
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}

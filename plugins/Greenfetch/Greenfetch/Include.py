@@ -1,0 +1,464 @@
+"""The plant script package, imported by the plant engine as "Include" and
+offered to plant scripts as PE.
+
+A plant script leaves an instance of a Group subclass in "model". Before each
+build the engine sets model.seed and calls model(); the result is the root
+component. The user parameters of an object are the attribute names listed in
+its UIparams, described by the dictionaries of UIparamsInfo ("name", "info",
+"public", "variate", "range", "strmap", "texture").
+
+Python 3; only built-in modules are imported, since the engine folder is the
+interpreter's whole search path.
+"""
+
+import math
+
+try:
+    import PyPlantEngineCPP as _engine
+except ImportError:  # outside the plant engine
+    _engine = None
+
+
+# ---- vectors and colours ----
+
+
+class Vector3f:
+    def __init__(self, x=0.0, y=0.0, z=0.0):
+        self.x = float(x)
+        self.y = float(y)
+        self.z = float(z)
+
+    def __add__(self, o):
+        return Vector3f(self.x + o.x, self.y + o.y, self.z + o.z)
+
+    def __sub__(self, o):
+        return Vector3f(self.x - o.x, self.y - o.y, self.z - o.z)
+
+    def __mul__(self, s):
+        return Vector3f(self.x * s, self.y * s, self.z * s)
+
+    __rmul__ = __mul__
+
+    def length(self):
+        return math.sqrt(self.x * self.x + self.y * self.y + self.z * self.z)
+
+    def __repr__(self):
+        return "Vector3f(%g, %g, %g)" % (self.x, self.y, self.z)
+
+
+class Point2f:
+    def __init__(self, x=0.0, y=0.0):
+        self.x = float(x)
+        self.y = float(y)
+
+    def __add__(self, o):
+        return Point2f(self.x + o.x, self.y + o.y)
+
+    def __sub__(self, o):
+        return Point2f(self.x - o.x, self.y - o.y)
+
+    def __mul__(self, s):
+        return Point2f(self.x * s, self.y * s)
+
+    __rmul__ = __mul__
+
+    def __repr__(self):
+        return "Point2f(%g, %g)" % (self.x, self.y)
+
+
+class Color3f:
+    def __init__(self, r=1.0, g=1.0, b=1.0):
+        self.r = float(r)
+        self.g = float(g)
+        self.b = float(b)
+
+    def __str__(self):
+        return "(%g, %g, %g)" % (self.r, self.g, self.b)
+
+
+# ---- curves ----
+
+
+def _hermite(a, b, ta, tb, u):
+    u2 = u * u
+    u3 = u2 * u
+    return (a * (1 - 3 * u2 + 2 * u3) + b * (u2 * (3 - 2 * u))
+            + ta * (u * (1 - u) * (1 - u)) - tb * (u2 * (1 - u)))
+
+
+def _closed_tangents(points):
+    """Tangents of the closed C2 curve through the points: the cyclic system
+    Q[i-1] + 4 Q[i] + Q[i+1] = 3 (P[i+1] - P[i-1]), solved by the engine."""
+    n = len(points)
+    if n < 3 or _engine is None:
+        return [(points[(i + 1) % n] - points[i - 1]) * 0.5 for i in range(n)]
+    fields = ("x", "y", "z") if hasattr(points[0], "z") else ("x", "y")
+    solved = []
+    for f in fields:
+        d = [3.0 * (getattr(points[(i + 1) % n], f) - getattr(points[i - 1], f))
+             for i in range(n)]
+        solved.append(_engine.progon3(n, [4.0] * n, [1.0] * n, [1.0] * n, d))
+    return [points[0].__class__(*[solved[k][i] for k in range(len(fields))])
+            for i in range(n)]
+
+
+def _open_tangents(points):
+    n = len(points)
+    if n < 2:
+        return [points[0] * 0.0] * n
+    q = [points[1] - points[0]]
+    for i in range(1, n - 1):
+        q.append((points[i + 1] - points[i - 1]) * 0.5)
+    q.append(points[n - 1] - points[n - 2])
+    return q
+
+
+class _Curve:
+    """A Hermite curve through control points. For an open curve P holds a
+    point before the first (P[0], on the line of the first two) and the
+    control points; segment d joins P[d + 1] and P[d + 2] with the tangents
+    Q[d] and Q[d + 1]. A closed curve's P is its control points and segment d
+    joins P[d] and P[(d + 1) % numSegm()]."""
+
+    _point = None
+
+    def __init__(self, points, closed=False):
+        self.ctrl = [self._make(p) for p in points]
+        self.closed = bool(closed)
+        self.rebuild()
+
+    def _make(self, p):
+        if isinstance(p, self._point):
+            return self._point(*[getattr(p, f) for f in self._fields])
+        return self._point(*p)
+
+    def rebuild(self):
+        pts = self.ctrl
+        if self.closed:
+            self.P = list(pts)
+            self.Q = _closed_tangents(pts)
+        else:
+            if len(pts) >= 2:
+                before = pts[0] - (pts[1] - pts[0])
+            else:
+                before = pts[0]
+            self.P = [before] + list(pts)
+            self.Q = _open_tangents(pts)
+
+    def numSegm(self):
+        n = len(self.ctrl)
+        return n if self.closed else n - 1
+
+    def isClosed(self):
+        return self.closed
+
+    def numPoints(self):
+        return len(self.ctrl)
+
+    def getPoint(self, i):
+        return self.ctrl[i]
+
+    def allocPoints(self, n):
+        n = int(n)
+        zero = self._point()
+        self.ctrl = (self.ctrl + [zero] * n)[:n]
+
+    def setPoint(self, i, *coords):
+        self.ctrl[int(i)] = self._point(*coords)
+
+    def insertPoint(self, i, *coords):
+        self.ctrl.insert(int(i), self._point(*coords))
+
+    def removePoint(self, i):
+        del self.ctrl[int(i)]
+
+    def position(self, t):
+        n = self.numSegm()
+        if self.closed:
+            d = int(t)
+            u = t - d
+            a = d % n
+            b = (a + 1) % n
+            return _hermite(self.P[a], self.P[b], self.Q[a], self.Q[b], u)
+        d = min(max(int(t), 0), n - 1)
+        u = t - d
+        return _hermite(self.P[d + 1], self.P[d + 2], self.Q[d], self.Q[d + 1], u)
+
+    def evalR(self, r):
+        """The point at the fraction r of the curve's parameter range."""
+        return self.position(float(r) * self.numSegm())
+
+
+class Spline2D(_Curve):
+    """A plane curve: profiles and cross-sections."""
+
+    _point = Point2f
+    _fields = ("x", "y")
+
+    def __str__(self):
+        return "Spline2D(%d points%s)" % (len(self.ctrl), ", closed" if self.closed else "")
+
+
+class Spline3D(_Curve):
+    """A space curve: the path of a branch or a tape; always open."""
+
+    _point = Vector3f
+    _fields = ("x", "y", "z")
+
+    def __init__(self, points):
+        _Curve.__init__(self, points, False)
+
+    def __str__(self):
+        return "Spline3D(%d points)" % len(self.ctrl)
+
+
+class Spline:
+    """A function curve y = f(x) through knots P with slopes z: the radius
+    and shape functions of the primitives."""
+
+    def __init__(self, points=((0.0, 0.0), (1.0, 1.0)), periodic=False):
+        self.P = [Point2f(*p) if not isinstance(p, Point2f) else Point2f(p.x, p.y)
+                  for p in points]
+        self.bIsPeriodic = 1 if periodic else 0
+        self.rebuild()
+
+    def rebuild(self):
+        self.P.sort(key=lambda p: p.x)
+        n = len(self.P)
+        z = []
+        for i in range(n):
+            a = self.P[max(i - 1, 0)]
+            b = self.P[min(i + 1, n - 1)]
+            z.append((b.y - a.y) / (b.x - a.x) if b.x != a.x else 0.0)
+        self.z = z
+
+    def numPoints(self):
+        return len(self.P)
+
+    def getPoint(self, i):
+        return self.P[i]
+
+    def allocPoints(self, n):
+        n = int(n)
+        self.P = (self.P + [Point2f() for _ in range(n)])[:n]
+        self.z = (self.z + [0.0] * n)[:n]
+
+    def setPoint(self, i, x, y):
+        self.P[int(i)] = Point2f(x, y)
+
+    def insertPoint(self, i, x, y):
+        self.P.insert(int(i), Point2f(x, y))
+        self.z.insert(int(i), 0.0)
+
+    def removePoint(self, i):
+        del self.P[int(i)]
+        del self.z[int(i)]
+
+    def __call__(self, x):
+        """The same cubic Hermite the engine evaluates."""
+        k = self.P
+        n = len(k)
+        if n < 2:
+            return 0.0
+        i = 0
+        while i < n and k[i].x < x:
+            i += 1
+        if i == n:
+            i = n - 1
+        if i > 0:
+            i -= 1
+        x0, y0, s0 = k[i].x, k[i].y, self.z[i]
+        x1, y1, s1 = k[i + 1].x, k[i + 1].y, self.z[i + 1]
+        w = x1 - x0
+        if w == 0:
+            return y0
+        h = x - x0
+        u = h / w
+        m = (y1 - y0) / w
+        c = s1 - 2 * m + s0
+        return y0 + h * (s0 + u * (m - c - s0 + u * c))
+
+    def __str__(self):
+        return "Spline(%d points)" % len(self.P)
+
+
+# ---- materials ----
+
+
+class Material:
+    """The look of a primitive's surface; its fields are user parameters."""
+
+    def __init__(self, name="", color=None, transp=0.0, ambient=0.2, diffuse=0.8,
+                 specular=0.0, power=10.0, colorTexture="", alphaTexture="",
+                 blendTexture="", bumpTexture="", bumpAmpl=0.0):
+        self.name = name
+        self.color = color if color is not None else Color3f(0.5, 0.5, 0.5)
+        self.transp = float(transp)
+        self.ambient = float(ambient)
+        self.diffuse = float(diffuse)
+        self.specular = float(specular)
+        self.power = float(power)
+        self.bumpAmpl = float(bumpAmpl)
+        self.dispAmpl = 0.0
+        self.colorTexture = colorTexture
+        self.alphaTexture = alphaTexture
+        self.blendTexture = blendTexture
+        self.bumpTexture = bumpTexture
+        self.dispTexture = ""
+        self.shift_u = 0.0
+        self.shift_v = 0.0
+        self.scale_u = 1.0
+        self.scale_v = 1.0
+        self.UIparams = ["color", "transp", "ambient", "diffuse", "specular", "power",
+                         "colorTexture", "alphaTexture", "bumpTexture", "bumpAmpl",
+                         "shift_u", "shift_v", "scale_u", "scale_v"]
+        self.UIparamsInfo = {
+            "color": {"name": "Color", "public": True},
+            "transp": {"name": "Transparency", "range": (0.0, 1.0)},
+            "ambient": {"name": "Ambient", "range": (0.0, 1.0)},
+            "diffuse": {"name": "Diffuse", "range": (0.0, 1.0)},
+            "specular": {"name": "Specular", "range": (0.0, 1.0)},
+            "power": {"name": "Power", "range": (0.0, 100.0)},
+            "colorTexture": {"name": "Color texture", "texture": True},
+            "alphaTexture": {"name": "Alpha texture", "texture": True},
+            "bumpTexture": {"name": "Bump texture", "texture": True},
+            "bumpAmpl": {"name": "Bump amplitude"},
+        }
+
+    def __str__(self):
+        return "Material(%s)" % self.name
+
+
+# ---- components, joints and groups ----
+
+
+class Joint:
+    """A place on a component where a link (a component or a group) is
+    attached; calling it answers the joint points along its component."""
+
+    def __init__(self, link=None, points=None):
+        self.link = link
+        self.points = list(points) if points is not None else [0.0]
+        self.comp = None
+
+    def __call__(self):
+        return self.points
+
+
+class Component:
+    """The base of the primitives. "joints" lists the joints; a non-root
+    component also has "norm" and "jpoint", and may have "flexible"."""
+
+    def __init__(self, material=None, geom=1, lod=1.0):
+        self.joints = []
+        self.material = material if material is not None else Material("default")
+        self.geom = geom
+        self.lod = float(lod)
+        self.norm = Vector3f(0.0, 0.0, 1.0)
+        self.jpoint = 0.0
+        self.parent = None
+
+
+class Branch(Component):
+    """A branch swept along its path with a radius function."""
+
+    def __init__(self, path=None, radius=None, **kw):
+        Component.__init__(self, **kw)
+        self.path = path if path is not None else Spline3D([(0, 0, 0), (0, 1, 0)])
+        self.radius = radius if radius is not None else Spline(((0.0, 0.1), (1.0, 0.02)))
+
+
+class Tape(Component):
+    def __init__(self, path=None, profile=None, width=None, **kw):
+        Component.__init__(self, **kw)
+        self.path = path if path is not None else Spline3D([(0, 0, 0), (0, 1, 0)])
+        self.profile = profile if profile is not None else Spline2D([(-1, 0), (1, 0)])
+        self.width = width if width is not None else Spline(((0.0, 0.1), (1.0, 0.1)))
+
+
+class HermLeaf(Component):
+    def __init__(self, length=1.0, width=0.3, **kw):
+        Component.__init__(self, **kw)
+        self.length = float(length)
+        self.width = float(width)
+
+
+class SimpLeaf(Component):
+    def __init__(self, length=1.0, width=0.3, **kw):
+        Component.__init__(self, **kw)
+        self.length = float(length)
+        self.width = float(width)
+
+
+class Needle(Component):
+    def __init__(self, length=0.1, **kw):
+        Component.__init__(self, **kw)
+        self.length = float(length)
+
+
+class Revo(Component):
+    def __init__(self, profile=None, **kw):
+        Component.__init__(self, **kw)
+        self.profile = profile if profile is not None else Spline(((0.0, 1.0), (1.0, 0.0)))
+
+
+class GenRevo(Component):
+    def __init__(self, profile=None, **kw):
+        Component.__init__(self, **kw)
+        self.profile = profile if profile is not None else Spline2D([(1, 0), (0, 1)])
+
+
+class Disc(Component):
+    def __init__(self, radius=1.0, **kw):
+        Component.__init__(self, **kw)
+        self.radius = float(radius)
+
+
+class Ball(Component):
+    def __init__(self, radius=1.0, **kw):
+        Component.__init__(self, **kw)
+        self.radius = float(radius)
+
+
+class SimpCyl(Component):
+    def __init__(self, radius=0.1, length=1.0, **kw):
+        Component.__init__(self, **kw)
+        self.radius = float(radius)
+        self.length = float(length)
+
+
+class Group:
+    """A model or a part of one: its user parameters are the attributes named
+    in UIparams; calling it answers the primitive component it stands for."""
+
+    def __init__(self):
+        self.UIparams = []
+        self.UIparamsInfo = {}
+        self.seed = 1
+
+    def __call__(self):
+        raise NotImplementedError("a plant group answers its component")
+
+
+# ---- engine calls ----
+
+
+def insertPart(model, key):
+    """Binds the stored parameters of the inserted part `key` to `model`."""
+    if _engine is not None:
+        _engine.initParams(key, model)
+
+
+def random(n, a, b):
+    """n uniform numbers in [a, b) from the plant's random generator."""
+    return _engine.random(n, a, b)
+
+
+def seed(s):
+    """Restarts the plant's random generator."""
+    _engine.seed(s)
+
+
+def distrib(n, f, seed):
+    """n numbers in [0, 1] distributed after |f|; seed < 0 spreads them evenly."""
+    return _engine.distrib(n, f, seed)

@@ -1,0 +1,729 @@
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include "plugins/Greenfetch/PlantEngine/PlantEngineImpl.h"
+
+#include "plugins/Greenfetch/PlantEngine/PyPlantEngineCPP.h"
+#include "plugins/Greenfetch/PlantEngine/PyValues.h"
+
+#include <cstring>
+
+namespace
+{
+const char* const kSource = "PlantEngine/PlantEngineImpl";
+
+// Lines of the engine's checks.
+constexpr int kLineCompile = 637;
+constexpr int kLineParentObject = 946;
+constexpr int kLineOwnObject = 951;
+constexpr int kLineImportPackage = 999;
+constexpr int kLineImportMath = 1001;
+constexpr int kLineLookUpComponent = 1017; // the next six follow two lines apart
+constexpr int kLineLookUpStep = 2;
+constexpr int kLineExecute = 1034;
+constexpr int kLineNoModel = 1041;
+constexpr int kLineModelNotGroup = 1042;
+constexpr int kLineCallModel = 1060;
+constexpr int kLineCallCurve = 1333;
+// Checks of the host itself.
+constexpr int kLineStartInterpreter = 600;
+
+const char* const kPackageName = "Include";
+const char* const kModuleName = "PyPlantEngineCPP";
+
+const char* const kClassExpressions[] = {"PE.Component", "PE.Group",   "PE.Spline",  "PE.Spline2D",
+                                         "PE.Spline3D",  "PE.Color3f", "PE.Material"};
+
+// The interpreter of the process: started once, never again once finalised.
+bool g_started = false;
+bool g_finalised = false;
+// The names in sys.modules right after the start; every run begins with
+// only these, so no module passes from one plant to the next.
+PyObject* g_baselineModules = nullptr;
+
+// Exceptions Python cannot raise (in a finaliser, say) are dropped, not
+// printed: a plant's errors go to its record only.
+PyObject* dropUnraisable(PyObject*, PyObject*)
+{
+    Py_RETURN_NONE;
+}
+
+PyMethodDef g_dropUnraisable = {"unraisablehook", dropUnraisable, METH_O, nullptr};
+
+[[noreturn]] void fail(const char* message, int line)
+{
+    throw VerifyException(message, kSource, line);
+}
+
+/// sys.path becomes exactly `path` (nothing when empty), with no finder kept
+/// from an earlier run.
+void setSysPath(const std::string& path)
+{
+    PyObject* list = PyList_New(0);
+    if (!list)
+        fail("", kLineCompile);
+    PyObjectRef hold = PyObjectRef::steal(list);
+    if (!path.empty())
+    {
+        PyObjectRef entry = pyvalues::makeString(path, pyvalues::Site{kSource, kLineCompile});
+        if (PyList_Append(list, entry.get()) != 0)
+            fail("", kLineCompile);
+    }
+    if (PySys_SetObject("path", list) != 0)
+        fail("", kLineCompile);
+    if (PyObject* cache = PySys_GetObject("path_importer_cache"); cache && PyDict_Check(cache))
+        PyDict_Clear(cache);
+}
+
+/// Drops every module imported since the interpreter started.
+void restoreBaselineModules()
+{
+    PyObject* modules = PyImport_GetModuleDict();
+    PyObject* keys = PyDict_Keys(modules);
+    if (!keys)
+        fail("", kLineCompile);
+    PyObjectRef hold = PyObjectRef::steal(keys);
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(keys); ++i)
+    {
+        PyObject* key = PyList_GET_ITEM(keys, i);
+        if (PySet_Contains(g_baselineModules, key) != 1 && PyDict_DelItem(modules, key) != 0)
+            PyErr_Clear();
+    }
+}
+
+std::string stringAttribute(PyObject* object, const char* name)
+{
+    PyObject* value = object ? PyObject_GetAttrString(object, name) : nullptr;
+    std::string out;
+    if (value && PyUnicode_Check(value))
+    {
+        PyObject* bytes = PyUnicode_AsEncodedString(value, "utf-8", "surrogateescape");
+        if (bytes)
+        {
+            out.assign(PyBytes_AS_STRING(bytes), size_t(PyBytes_GET_SIZE(bytes)));
+            Py_DECREF(bytes);
+        }
+    }
+    Py_XDECREF(value);
+    PyErr_Clear();
+    return out;
+}
+
+int32_t intAttribute(PyObject* object, const char* name)
+{
+    PyObject* value = object ? PyObject_GetAttrString(object, name) : nullptr;
+    long out = 0;
+    if (value && PyLong_Check(value))
+        out = PyLong_AsLong(value);
+    Py_XDECREF(value);
+    PyErr_Clear();
+    return int32_t(out);
+}
+} // namespace
+
+// ---- Session ----
+
+PlantEngine::Session::Session() : m_lock(PlantEngine::instance().m_mutex)
+{
+    if (g_started && !g_finalised)
+    {
+        m_gilState = int(PyGILState_Ensure());
+        m_gil = true;
+    }
+}
+
+PlantEngine::Session::~Session()
+{
+    if (m_gil && !g_finalised)
+        PyGILState_Release(PyGILState_STATE(m_gilState));
+}
+
+// ---- the engine ----
+
+PlantEngine& PlantEngine::instance()
+{
+    static PlantEngine engine;
+    return engine;
+}
+
+IPlantEngine* thePlantEngine()
+{
+    return &PlantEngine::instance();
+}
+
+float evaluateCurve(PyObject* curve, float x)
+{
+    return PlantEngine::instance().evaluateCurve(curve, x);
+}
+
+PlantParamClasses& plantParamClasses()
+{
+    return const_cast<PlantParamClasses&>(PlantEngine::instance().classes());
+}
+
+bool PlantEngine::interpreterFinalised()
+{
+    return g_finalised;
+}
+
+PlantEngine::PlantEngine() = default;
+
+PlantEngine::~PlantEngine()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!g_started || g_finalised)
+        return;
+    PyGILState_Ensure();
+    m_parts.clear();
+    if (m_params)
+        m_params->detach(true);
+    m_params.reset();
+    m_state = State_None;
+    reset(true);
+    clearPendingModuleError();
+    Py_CLEAR(g_baselineModules);
+    Py_FinalizeEx();
+    g_finalised = true;
+}
+
+void PlantEngine::startInterpreter()
+{
+    if (g_started)
+        return;
+    if (g_finalised)
+        fail("The Python interpreter has been shut down", kLineStartInterpreter);
+    if (Py_IsInitialized())
+        fail("The Python interpreter was started by someone else", kLineStartInterpreter);
+    if (PyImport_AppendInittab(kModuleName, PyInit_PyPlantEngineCPP) != 0)
+        fail("Failed to register the engine module", kLineStartInterpreter);
+
+    // Isolated: no site import, no user site, PYTHON* variables ignored, no
+    // bytecode written, no signal handlers of its own.
+    PyConfig config;
+    PyConfig_InitIsolatedConfig(&config);
+    config.site_import = 0;
+    config.user_site_directory = 0;
+    config.use_environment = 0;
+    config.write_bytecode = 0;
+    config.install_signal_handlers = 0;
+    config.parse_argv = 0;
+    PyStatus status = Py_InitializeFromConfig(&config);
+    PyConfig_Clear(&config);
+    if (PyStatus_Exception(status))
+        fail(status.err_msg ? status.err_msg : "Failed to start Python", kLineStartInterpreter);
+
+    g_baselineModules = PyFrozenSet_New(PyImport_GetModuleDict());
+    if (!g_baselineModules)
+        PyErr_Clear();
+    g_started = true;
+    setSysPath(std::string()); // nothing until a plant names its folder
+    if (PyObject* hook = PyCFunction_New(&g_dropUnraisable, nullptr))
+    {
+        PySys_SetObject("unraisablehook", hook);
+        Py_DECREF(hook);
+    }
+    PyErr_Clear();
+    // Sessions take the interpreter's lock from here on.
+    PyEval_SaveThread();
+    if (!g_baselineModules)
+        fail("Failed to start Python", kLineStartInterpreter);
+}
+
+bool PlantEngine::isCompiled()
+{
+    Session session;
+    return m_state > State_None;
+}
+
+bool PlantEngine::isBuilt()
+{
+    Session session;
+    return m_state > State_Compiled;
+}
+
+int PlantEngine::state()
+{
+    Session session;
+    return m_state;
+}
+
+std::string PlantEngine::getScript()
+{
+    Session session;
+    return m_script;
+}
+
+void PlantEngine::setScript(const char* text, unsigned length)
+{
+    Session session;
+    m_script.assign(text ? text : "", text ? length : 0);
+}
+
+void PlantEngine::setSearchPath(const std::string& path)
+{
+    Session session;
+    m_searchPath = path;
+}
+
+void PlantEngine::clear()
+{
+    Session session;
+    m_script.clear();
+    m_name.clear();
+    if (m_params)
+        m_params->detach(true);
+    m_params.reset();
+    m_generationSeed = 1;
+    m_variationSeed = 1;
+    m_variationRange = 0;
+    m_parts.clear();
+    m_state = State_None;
+    reset(true);
+}
+
+bool PlantEngine::compile(const std::string& fileName)
+{
+    Session outer;
+    if (m_state >= State_Compiled)
+        return true;
+    try
+    {
+        startInterpreter();
+    }
+    catch (const VerifyException& e)
+    {
+        recordError(e, true);
+        return false;
+    }
+    Session session; // now with Python's lock
+    try
+    {
+        setSysPath(m_searchPath);
+        if (m_script.find('\0') != std::string::npos)
+            fail("The script holds a zero byte", kLineCompile);
+        PyObject* code = Py_CompileString(m_script.c_str(), fileName.c_str(), Py_file_input);
+        if (!code)
+            fail("", kLineCompile);
+        m_code = PyObjectRef::steal(code);
+        runScript();
+        m_state = State_Compiled;
+        return true;
+    }
+    catch (const VerifyException& e)
+    {
+        recordError(e, false);
+        reset(false);
+        return false;
+    }
+}
+
+void PlantEngine::runScript()
+{
+    clearPendingModuleError();
+    restoreBaselineModules();
+
+    // A fresh engine module for this run.
+    PyObject* module = PyInit_PyPlantEngineCPP();
+    if (!module)
+        fail("Failed to import PlantEngine module", kLineImportPackage);
+    const int put = PyDict_SetItemString(PyImport_GetModuleDict(), kModuleName, module);
+    Py_DECREF(module);
+    if (put != 0)
+        fail("Failed to import PlantEngine module", kLineImportPackage);
+
+    PyObjectRef package = PyObjectRef::steal(PyImport_ImportModule(kPackageName));
+    if (!package)
+        fail("Failed to import PlantEngine module", kLineImportPackage);
+    PyObjectRef math = PyObjectRef::steal(PyImport_ImportModule("math"));
+    if (!math)
+        fail("Failed to import math module", kLineImportMath);
+
+    m_globals = PyObjectRef::steal(PyDict_New());
+    m_locals = PyObjectRef::steal(PyDict_New());
+    // A copy of the built-ins, so that a plant cannot change them for the next.
+    PyObjectRef builtins = PyObjectRef::steal(PyDict_Copy(PyEval_GetBuiltins()));
+    if (!m_globals || !m_locals || !builtins ||
+        PyDict_SetItemString(m_globals.get(), "__builtins__", builtins.get()) != 0 ||
+        PyDict_SetItemString(m_globals.get(), "PE", package.get()) != 0 ||
+        PyDict_SetItemString(m_globals.get(), "math", math.get()) != 0)
+        fail("", kLineCompile);
+    package.reset();
+    math.reset();
+
+    PyObjectRef* classes[] = {&m_componentClass, &m_groupClass, &m_splineClass,  &m_spline2DClass,
+                              &m_spline3DClass,  &m_colorClass, &m_materialClass};
+    for (size_t i = 0; i < std::size(classes); ++i)
+    {
+        *classes[i] = PyObjectRef::steal(
+            PyRun_String(kClassExpressions[i], Py_eval_input, m_globals.get(), m_locals.get()));
+        if (!*classes[i])
+            fail("", kLineLookUpComponent + int(i) * kLineLookUpStep);
+    }
+    m_classes = PlantParamClasses{m_splineClass.get(), m_spline2DClass.get(), m_spline3DClass.get(),
+                                  m_colorClass.get(), m_materialClass.get()};
+
+    PyObject* result = PyEval_EvalCode(m_code.get(), m_globals.get(), m_locals.get());
+    if (!result)
+    {
+        raisePendingModuleError();
+        fail("", kLineExecute);
+    }
+    Py_DECREF(result);
+    clearPendingModuleError();
+
+    PyObject* model = PyDict_GetItemString(m_locals.get(), "model");
+    if (!model)
+        fail("Script must set \"model\" variable", kLineNoModel);
+    m_model = PyObjectRef::borrow(model);
+    if (!pyvalues::isInstance(model, m_groupClass.get()))
+        fail("Variable \"model\" is not a subclass of PE.Group", kLineModelNotGroup);
+
+    bindPlantParam(m_params, "model", model, nullptr, nullptr);
+}
+
+bool PlantEngine::build(IBuildProgress* progress, bool withSkeleton)
+{
+    Session session;
+    if (m_state >= State_Built || !m_model)
+        return true;
+    m_progress = progress;
+    try
+    {
+        const pyvalues::Site site{kSource, kLineCallModel};
+        enginePlantRandom().setState(m_generationSeed);
+        pyvalues::setAttribute(m_model.get(), "seed",
+                               pyvalues::makeFloat(m_generationSeed, site).get(), site);
+        if (m_params)
+            m_params->variate(m_variationSeed, m_variationRange);
+
+        clearPendingModuleError();
+        PyObject* instance = PyObject_CallNoArgs(m_model.get());
+        if (!instance)
+        {
+            raisePendingModuleError();
+            fail("", kLineCallModel);
+        }
+        m_modelInstance = PyObjectRef::steal(instance);
+        // The component walk and the geometry pass follow here once the
+        // components exist; without a component tree there is no geometry.
+        m_state = State_Built;
+        m_progress = nullptr;
+        return true;
+    }
+    catch (const VerifyException& e)
+    {
+        m_progress = nullptr;
+        recordError(e, false);
+        reset(false);
+        throw;
+    }
+}
+
+void PlantEngine::invalidate()
+{
+    Session session;
+    m_state = State_None;
+    reset(false);
+}
+
+PlantGeom* PlantEngine::takeGeometry(bool take)
+{
+    Session session;
+    // Builds make no geometry yet: there is none to hand out.
+    if (take && m_state > State_Compiled)
+    {
+        m_state = m_model ? State_Compiled : State_None;
+        reset(false);
+    }
+    return nullptr;
+}
+
+IPlantParam* PlantEngine::getParams()
+{
+    Session session;
+    return m_params ? m_params->asInterface() : nullptr;
+}
+
+RCPtr<PlantParam> PlantEngine::params()
+{
+    Session session;
+    return m_params;
+}
+
+void PlantEngine::setParams(const RCPtr<PlantParam>& params)
+{
+    Session session;
+    if (m_params && m_params != params)
+        m_params->detach(true);
+    m_params = params;
+}
+
+PyObject* PlantEngine::model()
+{
+    Session session;
+    return m_model.get();
+}
+
+bool PlantEngine::paramChanged(IPlantParam* param)
+{
+    Session session;
+    PlantParam* p = PlantParam::fromInterface(param);
+    if (!p)
+        return false;
+    try
+    {
+        PyObject* material = nullptr;
+        if (p->parent)
+        {
+            if (!p->parent->pyObject)
+                fail("", kLineParentObject);
+            material = p->parent->pyObject.get();
+            if (!pyvalues::isInstance(material, m_materialClass.get()))
+            {
+                if (!p->pyObject)
+                    fail("", kLineOwnObject);
+                material = p->pyObject.get();
+                if (!pyvalues::isInstance(material, m_materialClass.get()))
+                    material = nullptr;
+            }
+        }
+        p->applyToPython();
+        // A material edit keeps the geometry (its materials are re-read with
+        // the geometry); any other edit drops the built state.
+        if (!material && m_state > State_Compiled)
+        {
+            m_state = m_model ? State_Compiled : State_None;
+            reset(false);
+        }
+        return true;
+    }
+    catch (const VerifyException& e)
+    {
+        recordError(e, false);
+        return false;
+    }
+}
+
+const PlantError* PlantEngine::getError()
+{
+    Session session;
+    return &m_error;
+}
+
+void PlantEngine::setName(const std::string& name)
+{
+    Session session;
+    m_name = name;
+}
+
+std::string PlantEngine::getName()
+{
+    Session session;
+    return m_name;
+}
+
+namespace
+{
+/// What the variation setters leave: a built plant goes back to compiled,
+/// or to nothing when it has no model to build from.
+int32_t unbuiltState(int32_t state, bool hasModel)
+{
+    if (state <= PlantEngine::State_Compiled)
+        return state;
+    return hasModel ? PlantEngine::State_Compiled : PlantEngine::State_None;
+}
+} // namespace
+
+void PlantEngine::setGenerationSeed(int seed)
+{
+    Session session;
+    m_generationSeed = seed;
+    m_state = unbuiltState(m_state, bool(m_model));
+    reset(false);
+}
+
+int PlantEngine::getGenerationSeed()
+{
+    Session session;
+    return m_generationSeed;
+}
+
+void PlantEngine::setVariationSeed(int seed)
+{
+    Session session;
+    m_variationSeed = seed;
+    m_state = unbuiltState(m_state, bool(m_model));
+    reset(false);
+}
+
+int PlantEngine::getVariationSeed()
+{
+    Session session;
+    return m_variationSeed;
+}
+
+void PlantEngine::setVariationRange(float range)
+{
+    Session session;
+    m_variationRange = range;
+    m_state = unbuiltState(m_state, bool(m_model));
+    reset(false);
+}
+
+float PlantEngine::getVariationRange()
+{
+    Session session;
+    return m_variationRange;
+}
+
+IPlantThumbnail* PlantEngine::getThumbnail()
+{
+    return nullptr; // no thumbnail is held yet
+}
+
+void PlantEngine::initPartParams(const std::string& key, PyObject* m)
+{
+    Session session;
+    auto it = m_parts.find(key);
+    if (it == m_parts.end())
+        return;
+    try
+    {
+        bindPlantParam(it->second.params, "model", m, nullptr, nullptr);
+        it->second.params->detach(false);
+    }
+    catch (const VerifyException& e)
+    {
+        recordError(e, false);
+    }
+}
+
+float PlantEngine::evaluateCurve(PyObject* curve, float x)
+{
+    Session session;
+    if (pyvalues::isInstance(curve, m_splineClass.get()))
+    {
+        auto it = m_curves.find(curve);
+        if (it == m_curves.end())
+        {
+            CachedCurve cached;
+            cached.function.load(curve);
+            cached.object = PyObjectRef::borrow(curve);
+            it = m_curves.emplace(curve, std::move(cached)).first;
+        }
+        return it->second.function.evaluate(x);
+    }
+    PyObject* result = curve ? PyObject_CallFunction(curve, "f", double(x)) : nullptr;
+    if (!result)
+        fail("", kLineCallCurve);
+    const double value = PyFloat_AsDouble(result);
+    Py_DECREF(result);
+    if (value == -1.0 && PyErr_Occurred())
+        fail("", kLineCallCurve);
+    return float(value);
+}
+
+void PlantEngine::reset(bool full)
+{
+    if (m_state < State_Built || full)
+    {
+        m_modelInstance.reset();
+        m_curves.clear();
+    }
+    if (m_state >= State_Compiled && !full)
+        return;
+    if (m_params)
+        m_params->detach(full);
+    if (full)
+    {
+        m_params.reset();
+        m_name.clear();
+        m_generationSeed = 1;
+        m_variationSeed = 1;
+        m_variationRange = 0;
+    }
+    releasePython();
+}
+
+void PlantEngine::releasePython()
+{
+    m_classes = PlantParamClasses{};
+    m_locals.reset();
+    m_globals.reset();
+    m_model.reset();
+    m_code.reset();
+    m_componentClass.reset();
+    m_groupClass.reset();
+    m_splineClass.reset();
+    m_spline2DClass.reset();
+    m_spline3DClass.reset();
+    m_colorClass.reset();
+    m_materialClass.reset();
+}
+
+void PlantEngine::recordError(const VerifyException& e, bool withoutPython)
+{
+    m_error = PlantError{};
+    m_error.engineMessage = e.message;
+    m_error.engineFile = e.file;
+    m_error.engineLine = e.line;
+    if (withoutPython || !g_started || g_finalised || !PyErr_Occurred())
+        return;
+
+    PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    PyObjectRef holdType = PyObjectRef::steal(type), holdValue = PyObjectRef::steal(value),
+                holdTraceback = PyObjectRef::steal(traceback);
+    if (!type || type == Py_None)
+        return;
+    m_error.type = stringAttribute(type, "__name__");
+    if (PyErr_GivenExceptionMatches(type, PyExc_SyntaxError))
+    {
+        m_error.message = stringAttribute(value, "msg");
+        m_error.file = stringAttribute(value, "filename");
+        m_error.line = intAttribute(value, "lineno");
+        m_error.offset = intAttribute(value, "offset");
+        m_error.text = stringAttribute(value, "text");
+        if (!m_error.text.empty() && m_error.text.back() == '\n')
+            m_error.text.pop_back();
+    }
+    else
+    {
+        if (value)
+        {
+            if (PyObject* text = PyObject_Str(value))
+            {
+                PyObject* bytes = PyUnicode_AsEncodedString(text, "utf-8", "surrogateescape");
+                if (bytes)
+                {
+                    m_error.message.assign(PyBytes_AS_STRING(bytes),
+                                           size_t(PyBytes_GET_SIZE(bytes)));
+                    Py_DECREF(bytes);
+                }
+                Py_DECREF(text);
+            }
+        }
+        if (traceback)
+        {
+            PyObjectRef last = PyObjectRef::borrow(traceback);
+            for (;;)
+            {
+                PyObject* next = PyObject_GetAttrString(last.get(), "tb_next");
+                if (!next || next == Py_None)
+                {
+                    Py_XDECREF(next);
+                    break;
+                }
+                last = PyObjectRef::steal(next);
+            }
+            m_error.line = intAttribute(last.get(), "tb_lineno");
+            PyObject* frame = PyObject_GetAttrString(last.get(), "tb_frame");
+            PyObject* code = frame ? PyObject_GetAttrString(frame, "f_code") : nullptr;
+            m_error.file = stringAttribute(code, "co_filename");
+            Py_XDECREF(code);
+            Py_XDECREF(frame);
+        }
+    }
+    PyErr_Clear();
+}

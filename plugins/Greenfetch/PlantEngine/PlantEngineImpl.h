@@ -1,0 +1,139 @@
+// The process's one plant engine and its Python host.
+#pragma once
+
+#include "plugins/Greenfetch/PlantEngine/PlantEngine.h"
+#include "plugins/Greenfetch/PlantEngine/PlantParamImpl.h"
+#include "plugins/Greenfetch/PlantEngine/Spline.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+
+/// An inserted plant: its name, variation numbers and parameters.
+struct PlantPart
+{
+    std::string name;
+    int32_t generationSeed = 1;
+    int32_t variationSeed = 1;
+    float variationRange = 0;
+    RCPtr<PlantParam> params;
+};
+
+class PlantEngine final : public IPlantEngine
+{
+public:
+    enum State
+    {
+        State_None = 0,
+        State_Compiled = 1,
+        State_Built = 2,
+        State_GeometryRead = 3,
+    };
+
+    /// Holds the engine's lock and, while the interpreter runs, Python's
+    /// global lock: every engine call and every Python call of the
+    /// parameters runs inside one, so the engine may be called from any one
+    /// thread at a time. Sessions nest.
+    class Session
+    {
+    public:
+        Session();
+        ~Session();
+        Session(const Session&) = delete;
+        Session& operator=(const Session&) = delete;
+
+    private:
+        std::unique_lock<std::recursive_mutex> m_lock;
+        bool m_gil = false;
+        int m_gilState = 0;
+    };
+
+    static PlantEngine& instance();
+
+    bool isCompiled() override;
+    bool isBuilt() override;
+    std::string getScript() override;
+    void setScript(const char* text, unsigned length) override;
+    void setSearchPath(const std::string& path) override;
+    void clear() override;
+    bool compile(const std::string& fileName) override;
+    bool build(IBuildProgress* progress, bool withSkeleton) override;
+    void invalidate() override;
+    PlantGeom* takeGeometry(bool take) override;
+    IPlantParam* getParams() override;
+    bool paramChanged(IPlantParam* param) override;
+    const PlantError* getError() override;
+    void setName(const std::string& name) override;
+    std::string getName() override;
+    void setGenerationSeed(int seed) override;
+    int getGenerationSeed() override;
+    void setVariationSeed(int seed) override;
+    int getVariationSeed() override;
+    void setVariationRange(float range) override;
+    float getVariationRange() override;
+    IPlantThumbnail* getThumbnail() override;
+    ~PlantEngine() override;
+
+    /// The state (State_*).
+    int state();
+    /// The root parameter, counted.
+    RCPtr<PlantParam> params();
+    /// Puts in place the root parameter of a plant read from a file.
+    void setParams(const RCPtr<PlantParam>& params);
+    /// The model object of the compiled script, or null (a borrowed
+    /// reference; hold a Session while using it).
+    PyObject* model();
+    /// The inserted parts by key.
+    std::map<std::string, PlantPart>& parts() { return m_parts; }
+
+    /// Binds the parameters of the inserted part `key` to `m` (the module's
+    /// initParams); an unknown key does nothing.
+    void initPartParams(const std::string& key, PyObject* m);
+    /// Evaluates a curve (see evaluateCurve).
+    float evaluateCurve(PyObject* curve, float x);
+    /// The class objects of the running script.
+    const PlantParamClasses& classes() const { return m_classes; }
+
+    /// Whether the interpreter has been finalised in this process; it is not
+    /// started again then.
+    static bool interpreterFinalised();
+
+private:
+    PlantEngine();
+
+    void startInterpreter();
+    void runScript();
+    void reset(bool full);
+    void recordError(const VerifyException& e, bool withoutPython);
+    void releasePython();
+
+    std::recursive_mutex m_mutex;
+
+    std::string m_script;
+    std::string m_name;
+    int32_t m_generationSeed = 1;
+    int32_t m_variationSeed = 1;
+    float m_variationRange = 0;
+    RCPtr<PlantParam> m_params;
+    std::map<std::string, PlantPart> m_parts;
+    int32_t m_state = State_None;
+    std::string m_searchPath;
+    PlantError m_error;
+
+    PyObjectRef m_code, m_globals, m_locals, m_model, m_modelInstance;
+    PyObjectRef m_componentClass, m_groupClass, m_splineClass, m_spline2DClass, m_spline3DClass,
+        m_colorClass, m_materialClass;
+    PlantParamClasses m_classes;
+
+    IBuildProgress* m_progress = nullptr;
+    /// The evaluators of the PE.Spline objects met since the last reset, by
+    /// identity; each holds its object.
+    struct CachedCurve
+    {
+        PyObjectRef object;
+        SplineFunction function;
+    };
+    std::map<PyObject*, CachedCurve> m_curves;
+
+    friend class Session;
+};

@@ -1,0 +1,107 @@
+// Running plant scripts in the process's plant engine from the tests.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include "plugins/Greenfetch/PlantEngine/PlantEngineImpl.h"
+#include "plugins/Greenfetch/PlantEngine/PyValues.h"
+
+#include <string>
+#include <vector>
+
+namespace planttest
+{
+/// A model class the scripts share: a group whose call answers a ball.
+inline const char* const kModelClass = "import PyPlantEngineCPP as E\n"
+                                       "class M(PE.Group):\n"
+                                       "    def __call__(self):\n"
+                                       "        return PE.Ball()\n"
+                                       "model = M()\n";
+
+inline PlantEngine& engine()
+{
+    return PlantEngine::instance();
+}
+
+/// Clears the engine and compiles `script` (named "plant" in errors).
+inline bool compileScript(const std::string& script)
+{
+    PlantEngine& e = engine();
+    e.clear();
+    e.setSearchPath(GREENFETCH_ENGINE_FOLDER);
+    e.setScript(script.data(), unsigned(script.size()));
+    return e.compile("plant");
+}
+
+/// Compiles kModelClass followed by `body`.
+inline bool compileWithModel(const std::string& body)
+{
+    return compileScript(std::string(kModelClass) + body);
+}
+
+/// Replaces the script of a compiled engine and runs it again, keeping the
+/// parameters.
+inline bool rerun(const std::string& script)
+{
+    PlantEngine& e = engine();
+    e.setScript(script.data(), unsigned(script.size()));
+    e.invalidate();
+    return e.compile("plant");
+}
+
+inline const pyvalues::Site kTestSite{"test", 0};
+
+/// The attribute of the model (hold a Session while using it).
+inline PyObjectRef modelAttribute(const char* name)
+{
+    return pyvalues::attribute(engine().model(), name, kTestSite);
+}
+
+inline double modelFloat(const char* name)
+{
+    PlantEngine::Session session;
+    return pyvalues::toDouble(modelAttribute(name).get(), name, kTestSite);
+}
+
+inline std::string modelString(const char* name)
+{
+    PlantEngine::Session session;
+    return pyvalues::toString(modelAttribute(name).get(), name, kTestSite);
+}
+
+/// A tuple or list of numbers held by the model; empty when it is neither.
+inline std::vector<double> modelFloats(const char* name)
+{
+    PlantEngine::Session session;
+    PyObjectRef value = modelAttribute(name);
+    std::vector<double> out;
+    PyObject* fast = PySequence_Fast(value.get(), "");
+    if (!fast)
+    {
+        PyErr_Clear();
+        return out;
+    }
+    for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(fast); ++i)
+        out.push_back(PyFloat_AsDouble(PySequence_Fast_GET_ITEM(fast, i)));
+    Py_DECREF(fast);
+    return out;
+}
+
+/// Whether the model's attribute is None.
+inline bool modelNone(const char* name)
+{
+    PlantEngine::Session session;
+    return modelAttribute(name).get() == Py_None;
+}
+
+/// The root parameter's child named `name`, or null.
+inline PlantParam* childParam(const std::string& name)
+{
+    RCPtr<PlantParam> root = engine().params();
+    if (!root)
+        return nullptr;
+    RCPtr<PlantParam> hit = root->findByName(name);
+    return hit.get();
+}
+} // namespace planttest
