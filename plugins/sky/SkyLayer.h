@@ -1,0 +1,117 @@
+// The base of every layer of the compound sky: a renderable object without
+// geometry, a function of the viewing direction drawn at one depth. A layer
+// draws itself pixel by pixel into the depth buffer (runs of lines) or, for
+// translucent samples, into the A-buffer; its colour goes over the image in
+// one of three blend modes. Layers are queued far to near by 1 / depth.
+#pragma once
+
+#include "animation/GSUSDoubleAnimation.h"
+#include "animation/OwnerBoundTrack.h"
+#include "base/GCollection.h"
+#include "base/GString.h"
+#include "scene3d/G3D_RQElement.h"
+#include "scene3d/RenderableObject.h"
+
+#include <cstdint>
+
+class GeneralCommand;
+class SurfaceLocalParameters;
+struct CameraParameters_Info;
+
+class SkyLayer : public RenderableObject
+{
+public:
+    /// How the layer's colour goes over the image; any other value mixes.
+    enum BlendMode : int32_t
+    {
+        MixUsingOpacity = 0,
+        AddUsingOpacity = 1,
+        ApplyIfBrighter = 2,
+    };
+    /// Depth of a layer made while the counter is 0, and the step between
+    /// layers made one after the other.
+    static constexpr double FarthestDepth = 1e8;
+    static constexpr double DepthStep = 100.0;
+
+    SkyLayer();
+    ~SkyLayer() override;
+
+    /// Version 0, the object's part, the depth, its track, the blend mode.
+    void write(opstream& os) override;
+    /// The depth is scaled by the input unit scale (not its track's keys).
+    void read(ipstream& is) override;
+    /// Per pixel into the renderer's output (software types only).
+    void draw(GRenderer& renderer, RendererType type) override;
+    /// One element of kind 1 at distance 1 / depth.
+    void collect_objects_for_draw(RenderingQueue& queue, GRenderer& renderer, RendererType type,
+                                  unsigned flags) override;
+
+    /// Called once after a creation command put the layer into `group`.
+    virtual void add_creation_commands(GeneralCommand& group);
+    /// A parallel view: one sample for the whole picture.
+    virtual void draw_uniform(GRenderer& renderer, RendererType type);
+    /// The layer's colour, opacity and depth for the sample's direction;
+    /// the base shows nothing.
+    virtual void compute_sample(GRenderer& renderer, SurfaceLocalParameters& sample);
+    /// The sample over the image's colour by the blend mode, made opaque;
+    /// unchanged when transparent or behind what is drawn.
+    virtual SurfaceLocalParameters& blend_over_image(GRenderer& renderer,
+                                                     SurfaceLocalParameters& sample);
+    /// The camera of the layer's editor preview.
+    virtual void get_preview_camera(CameraParameters_Info& camera);
+
+    double get_depth() const { return m_depth; }
+    void set_depth(double depth) { m_depth = depth; }
+    int32_t get_blend_mode() const { return m_blend_mode; }
+    void set_blend_mode(int32_t mode) { m_blend_mode = mode; }
+    bool draws_without_evaluator() const { return m_draw_without_evaluator; }
+    bool covers_background() const { return m_cover_background; }
+    GSUSDoubleAnimationTrack& get_depth_track() { return m_depth_track; }
+    /// The order in which layers were made (ties of depth).
+    uint64_t creation_serial() const { return m_serial; }
+
+    /// The base text and the layer counter; the counter then counts on.
+    static GString make_layer_name(const char* base);
+    static int32_t layer_counter();
+    /// The diagonal of the box of the scene's top-level members other than
+    /// compound skies: no stored depth reaches it without them.
+    static double scene_extent();
+    /// What the layers pass to their geometries' depth override.
+    static float background_threshold() { return float(scene_extent()); }
+
+    G_DECLARE_META()
+
+protected:
+    double m_depth;
+    int32_t m_blend_mode = MixUsingOpacity;
+    bool m_draw_without_evaluator = false;
+    bool m_cover_background = false;
+    OwnerBoundTrack<GSUSDoubleAnimationTrack, SkyLayer> m_depth_track;
+
+private:
+    /// Far pixels of the output move behind the layer.
+    void cover_background(GRenderer& renderer);
+
+    uint64_t m_serial;
+};
+
+/// The scene's layers by depth, nearest first; equal depths by the order
+/// the layers were made. The collection does not own them.
+class SkyLayerCollection : public GSortedCollection
+{
+public:
+    SkyLayerCollection() : GSortedCollection(10, 10, false) {}
+    SkyLayer* at(long i) const { return static_cast<SkyLayer*>(GCollection::at(i)); }
+    int compare(const void* a, const void* b) const override;
+};
+
+/// Every sky layer of the scene, members of groups included.
+void collect_sky_layers(SkyLayerCollection& layers);
+
+/// A layer's queue element: the farther the layer, the earlier it draws.
+class SkyLayerQueueElement : public G3D_RQElement
+{
+public:
+    using G3D_RQElement::G3D_RQElement;
+    void calculate_params(GRenderer& renderer) override;
+};

@@ -1,0 +1,15 @@
+// The sky plug-in's module handle and the numbers of its string table.
+#pragma once
+
+#include "platform/windef.h"
+
+extern HINSTANCE g_hSkyModule;
+
+/// Strings of the plug-in's table.
+enum SkyString : unsigned
+{
+    IDS_SKY_BLEND_ADD = 8,
+    IDS_SKY_BLEND_MIX = 9,
+    IDS_SKY_BLEND_BRIGHTER = 10,
+    IDS_SKY_LAYER_PROGRESS = 11,
+};
