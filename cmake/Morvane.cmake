@@ -135,7 +135,7 @@ function(mrv_plugin name)
 endfunction()
 
 # mrv_test(<target> SOURCES ... DEPS ...)
-# One GoogleTest program per library folder; CTest lists its cases. Like
+# One GoogleTest program per library folder; CTest runs it once a suite. Like
 # every program it attaches its libraries' entry points at start-up; the leak
 # checker passes over Mesa's process-lived allocations.
 function(mrv_test name)
