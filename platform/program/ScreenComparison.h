@@ -175,4 +175,23 @@ inline bool KeepWindowScreenshot(HWND window, const std::string& name)
     std::filesystem::remove(raw, ec);
     return kept;
 }
+
+/// Keeps a picture of ours (anything with `bool save(const char*)` const,
+/// which writes a .bmp path as BMP) as build/screenshots/<name>.png when
+/// ImageMagick is there; false when it could not be saved or converted.
+template <class Picture> bool KeepPictureScreenshot(const Picture& picture, const std::string& name)
+{
+    const std::string shots = InProgramFolder("../screenshots");
+    std::error_code ec;
+    std::filesystem::create_directories(shots, ec);
+    const std::string bmp = shots + "/" + name + ".bmp";
+    if (!picture.save(bmp.c_str()))
+        return false;
+    if (!HaveTool("convert"))
+        return true;
+    const bool kept = RunCommand(QuoteArgument(FindTool("convert")) + " " + QuoteArgument(bmp) +
+                                 " " + QuoteArgument(shots + "/" + name + ".png"));
+    std::filesystem::remove(bmp, ec);
+    return kept;
+}
 } // namespace mrvtest

@@ -7,6 +7,7 @@
 #include "gui/PickClassNamesDialog.h"
 #include "image/PixelMap.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/ScreenComparison.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 #include "scene3d/shaders/Shader.h"
@@ -76,17 +77,7 @@ void Keep(HBITMAP dib, const std::string& name)
                             size_t(y) * size_t(ds.dsBm.bmWidthBytes) + size_t(x) * 4;
             picture.set_pixel(x, y, RGB_Color(p[2], p[1], p[0]));
         }
-    const std::string shots = mrvtest::BesideProgram("../screenshots");
-    std::filesystem::create_directories(shots);
-    const std::string bmp = shots + "/" + name + ".bmp";
-    ASSERT_TRUE(picture.save(bmp.c_str()));
-    if (mrvtest::HaveTool("convert"))
-    {
-        EXPECT_TRUE(mrvtest::RunCommand(mrvtest::QuoteArgument(mrvtest::FindTool("convert")) + " " +
-                                        mrvtest::QuoteArgument(bmp) + " " +
-                                        mrvtest::QuoteArgument(shots + "/" + name + ".png")));
-        std::filesystem::remove(bmp);
-    }
+    EXPECT_TRUE(mrvtest::KeepPictureScreenshot(picture, name));
 }
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "plugins/Patterna/PlanarCracks.h"
 
 #include "image/PixelMap.h"
+#include "platform/program/ScreenComparison.h"
 #include "platform/program/TestSupport.h"
 #include "render/SurfaceParameters.h"
 #include "render/tests/fixtures/RenderFixtures.h"
@@ -196,17 +197,7 @@ long Count(const std::vector<bool>& d)
 
 void Keep(const PixelMap& picture, const std::string& name)
 {
-    const std::string shots = mrvtest::BesideProgram("../screenshots");
-    std::filesystem::create_directories(shots);
-    const std::string bmp = shots + "/" + name + ".bmp";
-    ASSERT_TRUE(picture.save(bmp.c_str()));
-    if (mrvtest::HaveTool("convert"))
-    {
-        EXPECT_TRUE(mrvtest::RunCommand(mrvtest::QuoteArgument(mrvtest::FindTool("convert")) + " " +
-                                        mrvtest::QuoteArgument(bmp) + " " +
-                                        mrvtest::QuoteArgument(shots + "/" + name + ".png")));
-        std::filesystem::remove(bmp);
-    }
+    EXPECT_TRUE(mrvtest::KeepPictureScreenshot(picture, name));
 }
 } // namespace
 

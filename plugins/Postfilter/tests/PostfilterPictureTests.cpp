@@ -4,6 +4,7 @@
 #include "plugins/Postfilter/ColorFilters.h"
 #include "plugins/Postfilter/HazeFilters.h"
 
+#include "platform/program/ScreenComparison.h"
 #include "platform/program/TestSupport.h"
 #include "render/Z_Buffer.h"
 #include "render/tests/fixtures/RenderFixtures.h"
@@ -63,17 +64,7 @@ Z_Buffer Picture(rendertest::TestRenderer& r)
 
 void Keep(const Z_Buffer& z, const std::string& name)
 {
-    const std::string shots = mrvtest::BesideProgram("../screenshots");
-    std::filesystem::create_directories(shots);
-    const std::string bmp = shots + "/" + name + ".bmp";
-    ASSERT_TRUE(z.save(bmp.c_str()));
-    if (mrvtest::HaveTool("convert"))
-    {
-        EXPECT_TRUE(mrvtest::RunCommand(mrvtest::QuoteArgument(mrvtest::FindTool("convert")) + " " +
-                                        mrvtest::QuoteArgument(bmp) + " " +
-                                        mrvtest::QuoteArgument(shots + "/" + name + ".png")));
-        std::filesystem::remove(bmp);
-    }
+    EXPECT_TRUE(mrvtest::KeepPictureScreenshot(z, name));
 }
 
 /// How far a pixel moved from its colour toward the haze colour: 0 not at

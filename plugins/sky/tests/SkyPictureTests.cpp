@@ -9,6 +9,7 @@
 #include "plugins/sky/SkyLayer.h"
 
 #include "math/ViewportRecords.h"
+#include "platform/program/ScreenComparison.h"
 #include "platform/program/TestSupport.h"
 #include "render/ABE_Stock.h"
 #include "render/A_Buffer.h"
@@ -74,17 +75,7 @@ void Keep(const A_Buffer& a, const std::string& name)
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
             z.set_pixel(x, y, At(a, x, y));
-    const std::string shots = mrvtest::BesideProgram("../screenshots");
-    std::filesystem::create_directories(shots);
-    const std::string bmp = shots + "/" + name + ".bmp";
-    ASSERT_TRUE(z.save(bmp.c_str()));
-    if (mrvtest::HaveTool("convert"))
-    {
-        EXPECT_TRUE(mrvtest::RunCommand(mrvtest::QuoteArgument(mrvtest::FindTool("convert")) + " " +
-                                        mrvtest::QuoteArgument(bmp) + " " +
-                                        mrvtest::QuoteArgument(shots + "/" + name + ".png")));
-        std::filesystem::remove(bmp);
-    }
+    EXPECT_TRUE(mrvtest::KeepPictureScreenshot(z, name));
 }
 } // namespace
 

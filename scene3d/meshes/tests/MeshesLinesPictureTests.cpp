@@ -4,6 +4,7 @@
 #include "scene3d/meshes/PolyMesh.h"
 
 #include "image/PixelMap.h"
+#include "platform/program/ScreenComparison.h"
 #include "platform/program/TestSupport.h"
 #include "render/ABE_Stock.h"
 #include "render/A_Buffer.h"
@@ -150,15 +151,5 @@ TEST(MeshesLinesPicture, AShadedMeshAWideBandAndAFlatLine)
     EXPECT_GT(Brightness(a.GetPixel(int(mx), int(my))), 450);
 
     // Kept to be looked at.
-    const std::string shots = mrvtest::BesideProgram("../screenshots");
-    std::filesystem::create_directories(shots);
-    const std::string bmp = shots + "/meshes-lines.bmp";
-    ASSERT_TRUE(a.save(bmp.c_str()));
-    if (mrvtest::HaveTool("convert"))
-    {
-        EXPECT_TRUE(mrvtest::RunCommand(mrvtest::QuoteArgument(mrvtest::FindTool("convert")) + " " +
-                                        mrvtest::QuoteArgument(bmp) + " " +
-                                        mrvtest::QuoteArgument(shots + "/meshes-lines.png")));
-        std::filesystem::remove(bmp);
-    }
+    EXPECT_TRUE(mrvtest::KeepPictureScreenshot(a, "meshes-lines"));
 }
