@@ -115,8 +115,10 @@ void HazeShader::join_atmosphere(bool join)
 void HazeShader::DisableShadik(bool disable)
 {
     m_element.Disable(disable);
+    // Only a shader of the scene's lists hazes the scene: a copy or an undo
+    // record switched on stays out of it.
     if (!m_reading)
-        join_atmosphere(!disable);
+        join_atmosphere(!disable && Shader::IsGlobalShader(this));
 }
 
 bool HazeShader::doit(SurfaceLocalParameters& s, GRenderer& r)

@@ -345,7 +345,6 @@ long Shader::InsertGlobalShader(Shader* shader)
 {
     if (!shader)
         return -1;
-    shader->DisableShadik(shader->m_disabled != 0);
     Shader*& list = ListFor(shader->m_type);
     if (!list)
     {
@@ -354,7 +353,19 @@ long Shader::InsertGlobalShader(Shader* shader)
     }
     const long index = list->getCount();
     list->GCollection::v_at_insert(index, shader);
+    // Switched once it is the scene's, so its element may join the scene.
+    shader->DisableShadik(shader->m_disabled != 0);
     return index;
+}
+
+bool Shader::IsGlobalShader(const Shader* shader)
+{
+    if (!shader)
+        return false;
+    for (const Shader* list : {gPreprocess, gPostprocess})
+        if (list && list->GCollection::v_index_of(shader) >= 0)
+            return true;
+    return false;
 }
 
 void Shader::RemoveGlobalShader(Shader* shader)

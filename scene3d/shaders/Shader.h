@@ -103,6 +103,8 @@ public:
     /// Appends to the list of the shader's type; −1 without a shader.
     static long InsertGlobalShader(Shader* shader);
     static void RemoveGlobalShader(Shader* shader);
+    /// Whether the shader stands in one of the scene-wide lists.
+    static bool IsGlobalShader(const Shader* shader);
 
     /// Light reaching a sample: diffuse, and the highlight of the exponent.
     static GFColor diffuse(SurfaceLocalParameters& s, GRenderer& renderer);

@@ -167,6 +167,9 @@ TEST(HazeShader, ElementHazesOnlyWhileEnabledInTheScene)
     EXPECT_FALSE(record->in_atmosphere());
     EXPECT_EQ(look(), clear) << "an undo record hazes nothing";
     EXPECT_TRUE(record->haze_element().same_parameters(record->haze()));
+    record->Disable(0);
+    EXPECT_FALSE(record->in_atmosphere()) << "switched on outside the scene's lists";
+    EXPECT_EQ(look(), clear);
 
     // In the scene's list it hazes; out of it, or switched off, it does not.
     Shader::InsertGlobalShader(record);
