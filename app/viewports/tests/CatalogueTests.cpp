@@ -169,6 +169,8 @@ TEST_F(Catalogue, UndoAndRedoNameTheCommandTheyWouldUndo)
     ASSERT_TRUE(undoAction && redoAction);
     EXPECT_EQ(undoAction->GetHelpID(), 40106u);
     EXPECT_EQ(redoAction->GetHelpID(), 40107u);
+    EXPECT_STREQ(undoAction->ai_category(nullptr, true), "Main");
+    EXPECT_STREQ(redoAction->ai_category(nullptr, true), "Main");
     EXPECT_STREQ(undoAction->ai_menuitem(nullptr, true), "Undo");
     EXPECT_STREQ(undoAction->ai_tooltip(nullptr, true), "Undo");
     EXPECT_FALSE(undoAction->isEnable());

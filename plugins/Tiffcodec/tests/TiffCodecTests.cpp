@@ -328,6 +328,9 @@ TEST(TiffCodec, DepthOfAZBufferIsA16BitSample)
         }
     const std::string path = folder.file("depth.tif");
     ASSERT_TRUE(WriteFile(path, z));
+    std::string info;
+    EXPECT_TRUE(Shell("tiffinfo " + path, &info)) << info;
+    EXPECT_EQ(info.find("Warning"), std::string::npos) << info;
     EXPECT_EQ(Tag16(path, TIFFTAG_BITSPERSAMPLE), 16);
     EXPECT_EQ(Tag16(path, TIFFTAG_SAMPLESPERPIXEL), 4);
     EXPECT_EQ(Tag16(path, TIFFTAG_EXTRASAMPLES), EXTRASAMPLE_UNASSALPHA);
@@ -505,6 +508,15 @@ TEST(TiffCodec, HostileFilesAreRefused)
         if (path.find("huge") != std::string::npos)
         {
             EXPECT_FALSE(read);
+        }
+        else
+        {
+            // A palette too large for an indexed picture is delivered as RGB.
+            const std::vector<unsigned char> bytes = mrvtest::ReadBytes(path);
+            impstream in(bytes.data(), long(bytes.size()));
+            std::unique_ptr<FileImageInfo> info(Codec()->read_info(in));
+            ASSERT_TRUE(info);
+            EXPECT_EQ(info->format, AbstractImage::RGB);
         }
     }
 }
