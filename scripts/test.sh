@@ -22,9 +22,11 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 # objects, windows used from several threads, the pools and locks, the
 # rendering queue, worker threads and idle objects of the application,
 # movies played from inside a library while it loads objects, the plant
-# engine called from two threads, L-system derivations on their own stacks.
-TSAN_TARGETS="platform_tests mfc_tests base_tests render_tests gui_tests scene3d_tests greenfetch_tests grammarcore_tests"
-TSAN_TESTS="/(Queue|SentMessageRules|Sync|Threads|Tls|Messages|Timers|Hooks|WinThreadTest|PoolManager|PoolManagerRegistry|GSetNewHandler|GCriticalSection|GMutex|GSWMRGuard|ObjectPlaces|RenderingQueue|ABufferThreads|ABufferBackgrounds|SystemInfo|GIdler|GWinApp|GWinThread|MsgBox|SceneThreads|StoredMovieThreads|ColorField|ColorPicker|ForkRendering|ViewPortRendering|SceneFilters|CameraRendering|MaterialRendering|RipplesThreads|PictureProfileThreads|SkyThreads|SolutionThreads|ShadowThreads|LineThreads|Materials3DSThreads|PlantEngineThreads|OwnStackThreads|LsysDerivationThreads)$"
+# engine called from two threads, L-system derivations on their own stacks,
+# haze filtered by threads drawing into one A-buffer, Patterna's shaders on
+# several rendering threads.
+TSAN_TARGETS="platform_tests mfc_tests base_tests render_tests gui_tests scene3d_tests greenfetch_tests grammarcore_tests postfilter_tests patterna_tests"
+TSAN_TESTS="/(Queue|SentMessageRules|Sync|Threads|Tls|Messages|Timers|Hooks|WinThreadTest|PoolManager|PoolManagerRegistry|GSetNewHandler|GCriticalSection|GMutex|GSWMRGuard|ObjectPlaces|RenderingQueue|ABufferThreads|ABufferBackgrounds|SystemInfo|GIdler|GWinApp|GWinThread|MsgBox|SceneThreads|StoredMovieThreads|ColorField|ColorPicker|ForkRendering|ViewPortRendering|SceneFilters|CameraRendering|MaterialRendering|RipplesThreads|PictureProfileThreads|SkyThreads|SolutionThreads|ShadowThreads|LineThreads|Materials3DSThreads|PlantEngineThreads|OwnStackThreads|LsysDerivationThreads|HazeFilter|PatternaRendering)$"
 
 BUILD="$ROOT/build-asan"
 FLAGS="-DMRV_SANITIZE=ON"
