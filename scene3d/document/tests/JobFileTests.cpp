@@ -299,8 +299,7 @@ TEST_F(JobFileTest, FreesOnlyItsOwnComputersCrashedClaims)
     PROCESS_INFORMATION child{};
     ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                nullptr, &child));
-    for (int i = 0; i < 1000 && ReadText(out).empty(); ++i)
-        Sleep(10);
+    EXPECT_TRUE(mrvtest::WaitUntil([&] { return !ReadText(out).empty(); }));
     EXPECT_EQ(ReadText(out), "2\n");
     ASSERT_TRUE(TerminateProcess(child.hProcess, 9));
     ASSERT_EQ(WaitForSingleObject(child.hProcess, INFINITE), WAIT_OBJECT_0);
