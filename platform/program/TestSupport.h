@@ -1,5 +1,6 @@
 // Small helpers shared by the test programs: scratch folders, child
-// programs run without a shell, tools on PATH and whole files.
+// programs run without a shell, tools on PATH, whole files, and waits
+// with a bound for what another thread does.
 #pragma once
 
 #include "platform/fileapi.h"
@@ -8,12 +9,16 @@
 #include "platform/processes.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace mrvtest
@@ -239,4 +244,47 @@ inline void WriteBytes(const std::string& path, const std::vector<unsigned char>
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
+
+/// How long a test waits for another thread before it calls the wait failed.
+constexpr std::chrono::seconds kWaitBound{20};
+
+/// Asks `ready` until it answers true or `bound` has passed; false when it
+/// never did.
+template <class Ready> bool WaitUntil(Ready ready, std::chrono::milliseconds bound = kWaitBound)
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!ready())
+    {
+        if (std::chrono::steady_clock::now() >= end)
+            return ready();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+/// A signal from one thread to others, once: a thread opens it where it
+/// has got to, others wait for that with a bound.
+class Latch
+{
+public:
+    void open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_open = true;
+        }
+        m_opened.notify_all();
+    }
+    /// False when it was not opened within `bound`.
+    bool wait(std::chrono::milliseconds bound = kWaitBound)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_opened.wait_for(lock, bound, [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_opened;
+    bool m_open = false;
+};
 } // namespace mrvtest

@@ -447,6 +447,7 @@ struct SlowWindow
 {
     HWND hwnd = nullptr;
     HANDLE made = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HANDLE givenUp = CreateEvent(nullptr, TRUE, FALSE, nullptr);
 };
 
 DWORD WINAPI NeverPumps(LPVOID p)
@@ -455,7 +456,8 @@ DWORD WINAPI NeverPumps(LPVOID p)
     slow->hwnd = CreateWindowEx(0, "Recording", "slow", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                 nullptr, nullptr);
     SetEvent(slow->made);
-    Sleep(400); // does not look at its queue
+    // Does not look at its queue until the sender has given up.
+    WaitForSingleObject(slow->givenUp, 20000);
     MSG m;
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
         DispatchMessage(&m);
@@ -477,8 +479,10 @@ TEST(Messages, SendMessageTimeoutGivesUpOnABusyThread)
     EXPECT_EQ(SendMessageTimeout(slow, WM_USER + 1, 1, 0, SMTO_BLOCK, 50, &out), 0);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_TIMEOUT));
     EXPECT_EQ(out, 0u);
+    SetEvent(made.givenUp);
     WaitForSingleObject(t, INFINITE);
     CloseHandle(t);
+    CloseHandle(made.givenUp);
     EXPECT_EQ(SendMessageTimeout(slow, WM_USER + 1, 1, 0, SMTO_NORMAL, 50, &out), 0);
 }
 
@@ -743,10 +747,23 @@ TEST(Timers, WindowTimersArriveAsWmTimerAndEndWithTheWindow)
         DispatchMessage(&m);
     EXPECT_EQ(gTicks, 1);
     KillTimer(nullptr, id);
+    // The window's timer ends with it: a thread timer set after it and due
+    // later is the first to arrive (a timer still alive would come first).
     SetTimer(w, 7, 10, nullptr);
     DestroyWindow(w);
-    Sleep(30);
-    EXPECT_FALSE(PeekMessage(&m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
+    const UINT_PTR later = SetTimer(nullptr, 0, 30, nullptr);
+    std::vector<MSG> arrived;
+    while (GetMessage(&m, nullptr, WM_TIMER, WM_TIMER))
+    {
+        arrived.push_back(m);
+        if (!m.hwnd && m.wParam == later)
+            break;
+    }
+    KillTimer(nullptr, later);
+    ASSERT_FALSE(arrived.empty());
+    for (const MSG& timer : arrived)
+        EXPECT_NE(timer.hwnd, w) << timer.wParam;
+    EXPECT_EQ(arrived.back().wParam, later);
 }
 
 // ---- painting -------------------------------------------------------------------------------

@@ -9,11 +9,11 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -237,16 +237,20 @@ TEST(ABufferBackgrounds, GuardKeepsReadersAndWritersApart)
     int owner = 0;
     ASSERT_TRUE(a.putABG(&owner, new ABG_Fill(kGreen, 50.0f)));
     {
-        // A strip cannot read while the main thread changes a background.
+        // A strip cannot read while the main thread changes a background:
+        // once it is on its way it stays out until the change is done, and
+        // then sees it.
         a.getABGsGuard().WaitToWriteAll(-1);
         std::atomic<bool> drawn{false};
+        mrvtest::Latch drawing;
         std::thread strip(
             [&]
             {
+                drawing.open();
                 a.drawPixel(1, 1);
                 drawn = true;
             });
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(drawing.wait());
         EXPECT_FALSE(drawn.load());
         static_cast<ABG_Fill*>(a.getABG(0))->color = kBlue;
         a.updateABGs(); // the writer may take the guard again
@@ -259,8 +263,14 @@ TEST(ABufferBackgrounds, GuardKeepsReadersAndWritersApart)
         a.getABGsGuard().WaitToRead(-1);
         std::atomic<bool> put{false};
         int other = 0;
-        std::thread writer([&] { put = a.putABG(&other, new ABG_Fill(kRed, 20.0f)); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        mrvtest::Latch putting;
+        std::thread writer(
+            [&]
+            {
+                putting.open();
+                put = a.putABG(&other, new ABG_Fill(kRed, 20.0f));
+            });
+        EXPECT_TRUE(putting.wait());
         EXPECT_FALSE(put.load());
         EXPECT_EQ(a.getABGsCount(), 1);
         a.getABGsGuard().DoneReading();

@@ -23,6 +23,7 @@
 #include "gui/GTreeCtrl.h"
 #include "gui/ObjectDatabase.h"
 #include "gui/RegistryManager.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 #include "render/GRenderer.h"
@@ -51,13 +52,6 @@ void FreshRegistry()
 {
     static int run = 0;
     RegistryManager::get().Initialize("Velmark", ("Preferences " + std::to_string(++run)).c_str());
-}
-
-std::vector<std::string> gBoxes;
-int NoteBox(LPCSTR text, LPCSTR, UINT)
-{
-    gBoxes.push_back(text);
-    return IDOK;
 }
 
 /// The values the preferences handle, as texts to compare.
@@ -305,7 +299,7 @@ TEST(ApplicationPreferences, PagesRefuseValuesOutsideTheirRanges)
     };
     CWnd host;
     ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP, 0, 0, 600, 400, nullptr, nullptr));
-    MrvSetMessageBoxHook(&NoteBox);
+    mrvtest::MessageBoxAnswer boxes;
     for (const Case& c : cases)
     {
         std::unique_ptr<CPropertyPage> page;
@@ -323,13 +317,12 @@ TEST(ApplicationPreferences, PagesRefuseValuesOutsideTheirRanges)
             break;
         }
         ASSERT_TRUE(page->Create(dialog, &host));
-        gBoxes.clear();
+        boxes.clear();
         ::SetDlgItemTextA(page->GetSafeHwnd(), c.control, c.text);
         EXPECT_EQ(page->UpdateData(TRUE) != FALSE, c.accepted) << c.control << " " << c.text;
-        EXPECT_EQ(gBoxes.empty(), c.accepted) << c.control << " " << c.text;
+        EXPECT_EQ(boxes.count() == 0, c.accepted) << c.control << " " << c.text;
         page->DestroyWindow();
     }
-    MrvSetMessageBoxHook(nullptr);
     host.DestroyWindow();
 }
 

@@ -9,6 +9,7 @@
 #include "app/shell/WindowState.h"
 #include "base/CLog.h"
 #include "base/CRC.h"
+#include "base/GCollection.h"
 #include "base/pstream.h"
 #include "gui/RegistryManager.h"
 #include "platform/menus.h"
@@ -20,6 +21,7 @@
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/SimpleObjects.h"
+#include "scene3d/cameras/Camera.h"
 #include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/lines/BrokenLine3D.h"
 #include "scene3d/viewports/GProjection.h"
@@ -242,8 +244,35 @@ TEST(ProjectDocument, ChangesOfItsOwnObjectsMarkItModified)
     elsewhere.destroy_all();
 }
 
+namespace
+{
+/// Every window of the program, top-level or child.
+std::vector<HWND> AllWindows()
+{
+    std::vector<HWND> all;
+    ::EnumWindows(
+        [](HWND top, LPARAM list) -> BOOL
+        {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(top);
+            ::EnumChildWindows(
+                top,
+                [](HWND child, LPARAM into) -> BOOL
+                {
+                    reinterpret_cast<std::vector<HWND>*>(into)->push_back(child);
+                    return TRUE;
+                },
+                list);
+            return TRUE;
+        },
+        LPARAM(&all));
+    return all;
+}
+} // namespace
+
 // The main frame of the program: menus 14006 and 14007, and commands of the
-// camera ranges without a camera do nothing.
+// camera ranges for cameras that do not exist do nothing: with one camera
+// registered, those of the second to the last camera open no window, ask
+// nothing, start no rendering and leave the one camera alone.
 TEST(MainFrame, LoadsItsMenusAndIgnoresCamerasThatDoNotExist)
 {
     auto* frame = new CMainFrame;
@@ -258,8 +287,25 @@ TEST(MainFrame, LoadsItsMenusAndIgnoresCamerasThatDoNotExist)
     const SIZE client = frame->GetClientSize();
     EXPECT_GT(client.cx, 0);
     EXPECT_GT(client.cy, 0);
-    for (UINT id : {38427u, 38440u, 38458u, 38943u, 38960u, 38974u})
+
+    Camera camera(Vector3D(-70, -60, 35), Vector3D(0, 0, 4), 0, 0.9f, 0.1f, 32, 24);
+    Camera::restore_on_list(&camera);
+    GCollection cameras(10, 10, false);
+    Camera::GetCameraList(cameras);
+    ASSERT_EQ(cameras.getCount(), 1);
+    const std::vector<HWND> windows = AllWindows();
+    mrvtest::MessageBoxAnswer boxes;
+    for (UINT id : {ID_CAMERA_RENDER_FIRST + 1, ID_CAMERA_RENDER_FIRST + 13, ID_CAMERA_RENDER_LAST,
+                    ID_CAMERA_WINDOW_FIRST + 1, ID_CAMERA_WINDOW_FIRST + 17, ID_CAMERA_WINDOW_LAST})
+    {
         ::SendMessageA(frame->GetSafeHwnd(), WM_COMMAND, id, 0);
+        EXPECT_EQ(AllWindows(), windows) << id;
+        EXPECT_EQ(camera.GetViewportFrame(), nullptr) << id;
+        EXPECT_FALSE(camera.is_rendering()) << id;
+        EXPECT_FALSE(ViewPortSettings::RenderingRunning()) << id;
+    }
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_TRUE(::IsWindow(frame->GetSafeHwnd()));
     frame->DestroyWindow();
 }
 

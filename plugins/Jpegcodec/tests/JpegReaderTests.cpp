@@ -515,14 +515,41 @@ TEST(JpegReader, DamagedAndHostileFilesFailCleanly)
         garbage += char(random() & 0xFF);
     PixelMap map;
     EXPECT_FALSE(Decode(garbage, map));
+    // A changed file that decodes gives a picture of the size its accepted
+    // header declares; one that fails says so, and one
+    // whose header is refused is left without pixels.
+    int decoded = 0, failed = 0;
     for (int round = 0; round < 150; ++round)
     {
+        SCOPED_TRACE(round);
         std::string bad = files[round % 2];
         for (int k = 0; k < 3; ++k)
             bad[2 + random() % (bad.size() - 2)] = char(random() & 0xFF);
+        impstream in(bad.data(), long(bad.size()));
+        std::unique_ptr<FileImageInfo> info(Codec()->read_info(in));
         PixelMap m;
-        Decode(bad, m);
+        if (Decode(bad, m))
+        {
+            ++decoded;
+            ASSERT_NE(info, nullptr);
+            EXPECT_GT(m.get_width(), 0);
+            EXPECT_GT(m.get_height(), 0);
+            EXPECT_EQ(m.get_width(), info->width);
+            EXPECT_EQ(m.get_height(), info->height);
+            EXPECT_LE(m.get_width(), 65535) << "the format's limit";
+            EXPECT_LE(m.get_height(), 65535) << "the format's limit";
+        }
+        else
+        {
+            ++failed;
+            if (!info)
+            {
+                EXPECT_FALSE(m.has_pixels());
+            }
+        }
     }
+    EXPECT_GT(decoded, 0);
+    EXPECT_GT(failed, 0);
 
     // Huge headers fail before anything is allocated.
     struct Huge

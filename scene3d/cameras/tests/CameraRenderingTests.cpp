@@ -265,8 +265,8 @@ TEST(CameraRendering, WorkerRendersAndClosesTheWindow)
     ASSERT_TRUE(cam.camera.PrepareViewportToRender());
     cam.camera.GetWVP(0)->rendering_list().insert(&scene);
     cam.camera.RenderPreparedViewport(false, true);
-    for (int i = 0; i < 2000 && (cam.camera.get_film_mode() || cam.camera.is_rendering()); ++i)
-        Sleep(5);
+    EXPECT_TRUE(mrvtest::WaitUntil(
+        [&] { return !cam.camera.get_film_mode() && !cam.camera.is_rendering(); }));
     EXPECT_FALSE(cam.camera.get_film_mode());
     EXPECT_EQ(cam.camera.GetWVP(0), nullptr);
     EXPECT_TRUE(Exists(s.folder + "/work0000.bmp"));

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -232,16 +233,18 @@ TEST_F(JobFileTest, OpeningWaitsForTheHolderUntilReleasedOrGivenUp)
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, nullptr));
+    // Opening gets the file only once the holder has let it go.
+    std::atomic<bool> letGo{false};
     std::thread release(
-        [holder]
+        [holder, &letGo]
         {
             Sleep(300);
+            letGo = true;
             CloseHandle(holder);
         });
-    DWORD began = GetTickCount();
     JobFile job;
     EXPECT_TRUE(job.open(path().c_str(), false));
-    EXPECT_GE(GetTickCount() - began, 250u);
+    EXPECT_TRUE(letGo.load());
     release.join();
     EXPECT_TRUE(job.load());
     // While this one holds it, nobody else gets it: Esc ends the wait.
@@ -260,7 +263,7 @@ TEST_F(JobFileTest, OpeningWaitsForTheHolderUntilReleasedOrGivenUp)
     BOOL was = MrvIsUnattended();
     MrvSetUnattended(TRUE);
     unsigned long previous = JobFile::SetUnattendedWait(200);
-    began = GetTickCount();
+    const DWORD began = GetTickCount();
     EXPECT_FALSE(other.open(path().c_str(), false));
     EXPECT_GE(GetTickCount() - began, 190u);
     JobFile::SetUnattendedWait(previous);
@@ -296,8 +299,7 @@ TEST_F(JobFileTest, FreesOnlyItsOwnComputersCrashedClaims)
     PROCESS_INFORMATION child{};
     ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                nullptr, &child));
-    for (int i = 0; i < 1000 && ReadText(out).empty(); ++i)
-        Sleep(10);
+    EXPECT_TRUE(mrvtest::WaitUntil([&] { return !ReadText(out).empty(); }));
     EXPECT_EQ(ReadText(out), "2\n");
     ASSERT_TRUE(TerminateProcess(child.hProcess, 9));
     ASSERT_EQ(WaitForSingleObject(child.hProcess, INFINITE), WAIT_OBJECT_0);

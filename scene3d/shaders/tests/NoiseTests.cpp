@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -240,17 +241,86 @@ TEST(Noise, RebuildGivesTheSameTablesAndLeavesTheGeneratorOnItsSequence)
     EXPECT_EQ(NoisyEffects::TableMask(), 255);
 }
 
+namespace
+{
+/// Coordinates whose cells the 32-bit lattice holds (16000 is added first).
+constexpr double kWithinTheCells = 2147483648.0 - 16000.0;
+
+/// Octave sums of a finite point over every octave count: finite and
+/// within the bound of their octaves while each sample point (scaled and
+/// shifted from octave to octave, then turned) stays in the cells; beyond
+/// that, and for any count, defined: turbulence is never negative and the
+/// same call gives the same answer.
+template <class V> void CheckOctaveSums(const V& start, const V& offset, double bound)
+{
+    const double L = NoisyEffects::Lacunarity;
+    // The sums' own recurrence: the point is replaced by p * f + offset.
+    unsigned within = 1;
+    V p = start;
+    for (double f = L;; f *= L)
+    {
+        p = p * f + offset;
+        if (!(std::sqrt(p.sqlength()) < kWithinTheCells))
+            break;
+        ++within;
+    }
+    ASSERT_GE(within, 3u);
+    const double sumBound = bound * L / (L - 1.0) + 1e-12;
+    for (unsigned n = 1; n <= within; ++n)
+    {
+        const double fractal = NoisyEffects::fractal(start, n);
+        const double turbulence = NoisyEffects::turbulence(start, n);
+        EXPECT_TRUE(std::isfinite(fractal)) << n;
+        EXPECT_LE(std::fabs(fractal), sumBound) << n;
+        EXPECT_GE(turbulence, 0.0) << n;
+        EXPECT_LE(turbulence, sumBound) << n;
+    }
+    for (unsigned n : {within + 1, 40u, 400u, 65535u})
+    {
+        const double turbulence = NoisyEffects::turbulence(start, n);
+        EXPECT_FALSE(turbulence < 0.0) << n;
+        const double once = NoisyEffects::fractal(start, n),
+                     again = NoisyEffects::fractal(start, n);
+        EXPECT_EQ(std::memcmp(&once, &again, sizeof once), 0) << n;
+    }
+    EXPECT_EQ(NoisyEffects::fractal(start, 0), NoisyEffects::fractal(start, 1));
+}
+} // namespace
+
 TEST(Noise, OutOfRangeCoordinatesAndOctaveCountsAreDefined)
 {
-    // Points that grow past the 32-bit cells over many octaves, and NaN.
-    for (unsigned n : {40u, 400u, 65535u})
+    CheckOctaveSums(Vector2D(123.4, -5.6), NoisyEffects::O2, std::sqrt(2.0) / 2);
+    CheckOctaveSums(Vector2D(-0.37, 0.81), NoisyEffects::O2, std::sqrt(2.0) / 2);
+    CheckOctaveSums(Vector3D(123.4, -5.6, 3.0), NoisyEffects::O3, std::sqrt(3.0) / 2);
+
+    // Finite points beyond the cells all fall into one cell, whose table
+    // entries are read within their bounds (the sanitizer build watches);
+    // on the edge of the cells the noise is still its bounded self.
+    const double edge = std::floor(kWithinTheCells) - 1.0;
+    for (double x : {edge + 0.25, -edge - 0.25})
     {
-        (void)NoisyEffects::fractal(Vector2D(123.4, -5.6), n);
-        (void)NoisyEffects::turbulence(Vector3D(1e9, -1e12, 3.0), n);
+        EXPECT_LE(std::fabs(NoisyEffects::noise(Vector2D(x, 0.5))), std::sqrt(2.0) / 2) << x;
+        EXPECT_LE(std::fabs(NoisyEffects::noise(Vector3D(0.5, x, 0.25))), std::sqrt(3.0) / 2) << x;
     }
-    (void)NoisyEffects::noise(Vector2D(NAN, 1.0));
-    (void)NoisyEffects::noise(Vector3D(1e300, -1e300, INFINITY));
-    SUCCEED();
+    for (double x : {1e10, -1e12, 1e300})
+    {
+        (void)NoisyEffects::noise(Vector2D(x, 0.5));
+        (void)NoisyEffects::noise(Vector3D(0.5, 0.25, x));
+    }
+
+    // A coordinate that is no number, or infinite, gives no number that
+    // could pass for noise.
+    for (const Vector2D p : {Vector2D(NAN, 1.0), Vector2D(0.5, INFINITY), Vector2D(-INFINITY, 2.5)})
+    {
+        EXPECT_FALSE(std::isfinite(NoisyEffects::noise(p))) << p.x << ", " << p.y;
+        EXPECT_FALSE(std::isfinite(NoisyEffects::fractal(p, 3))) << p.x << ", " << p.y;
+        EXPECT_FALSE(std::isfinite(NoisyEffects::turbulence(p, 3))) << p.x << ", " << p.y;
+    }
+    for (const Vector3D p : {Vector3D(1e300, -1e300, INFINITY), Vector3D(0.5, NAN, 0.5)})
+    {
+        EXPECT_FALSE(std::isfinite(NoisyEffects::noise(p))) << p.x << ", " << p.y << ", " << p.z;
+        EXPECT_FALSE(std::isfinite(NoisyEffects::fractal(p, 3)));
+    }
 }
 
 TEST(Noise, BiasAndGain)

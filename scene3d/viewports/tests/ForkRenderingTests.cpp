@@ -2,6 +2,7 @@
 // through which one thread of a rendering does a piece of work once.
 #include "scene3d/tests/RenderTestScene.h"
 
+#include "platform/program/TestSupport.h"
 #include "platform/sysinfo.h"
 #include "render/GRendererInputOutput.h"
 #include "render/Z_Buffer.h"
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -260,9 +260,7 @@ TEST(ForkRendering, SeparateMainThreadReturnsAtOnceAndDeletesItself)
     fork->separate_main_thread(true);
     fork->auto_delete(true);
     fork->run();
-    for (int i = 0; i < 2000 && !destroyed.load(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(destroyed.load());
+    ASSERT_TRUE(mrvtest::WaitUntil([&] { return destroyed.load(); }));
     EXPECT_EQ(Differences(z, reference), 0);
 }
 
@@ -272,24 +270,25 @@ TEST(ForkRendering, OnePathGateLetsOneThreadDoTheWork)
     WorldViewPort a, b;
     gate.Reset(&a, true);
 
+    // The second comes to the gate while the first is inside: it waits
+    // until the first is through, and then finds the work done.
     std::atomic<int> done{0}, skipped{0};
-    std::atomic<bool> firstInside{false}, release{false};
+    mrvtest::Latch firstInside, secondComing, release;
     std::thread first(
         [&]
         {
             gate.lock_object();
             EXPECT_TRUE(gate.CanIn());
-            firstInside = true;
-            while (!release.load())
-                std::this_thread::yield();
+            firstInside.open();
+            EXPECT_TRUE(release.wait());
             ++done;
             gate.unlock_object();
         });
-    while (!firstInside.load())
-        std::this_thread::yield();
+    EXPECT_TRUE(firstInside.wait());
     std::thread second(
         [&]
         {
+            secondComing.open();
             gate.lock_object(); // blocks until the first is through
             if (gate.CanIn())
                 ++done;
@@ -297,9 +296,9 @@ TEST(ForkRendering, OnePathGateLetsOneThreadDoTheWork)
                 ++skipped;
             gate.unlock_object();
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(secondComing.wait());
     EXPECT_EQ(done.load(), 0);
-    release = true;
+    release.open();
     first.join();
     second.join();
     EXPECT_EQ(done.load(), 1);

@@ -8,6 +8,7 @@
 #include "image/GTools.h"
 #include "platform/messages.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/TestSupport.h"
 #include "render/A_Buffer.h"
 #include "render/GRendererInputOutput.h"
 #include "render/Pyramidal_Z_Buffer.h"
@@ -23,7 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <thread>
@@ -342,12 +342,6 @@ std::vector<Tri> Heavy()
 {
     return SeededTriangles(6000, 400, 300, 5, 160);
 }
-
-void WaitUntil(const std::function<bool()>& ready)
-{
-    for (int i = 0; i < 4000 && !ready(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
 } // namespace
 
 // Only one software rendering runs at a time: a second view port's
@@ -407,7 +401,8 @@ TEST(ViewPortRendering, CancellationAndEscape)
 
     ViewportLog log;
     port.draw_list(port.rendering_list(), true);
-    WaitUntil([&] { return log.count(ViewPortSettings::Reason_DrawObjects) > 0; });
+    EXPECT_TRUE(
+        mrvtest::WaitUntil([&] { return log.count(ViewPortSettings::Reason_DrawObjects) > 0; }));
     port.cancel_rendering(true);
     port.cancel_rendering(true);
     EXPECT_FALSE(port.wait_rendering());
@@ -417,7 +412,8 @@ TEST(ViewPortRendering, CancellationAndEscape)
 
     // A new rendering clears the old cancellation and the interruption.
     port.draw_list(port.rendering_list(), true);
-    WaitUntil([&] { return log.count(ViewPortSettings::Reason_DrawObjects) > 1; });
+    EXPECT_TRUE(
+        mrvtest::WaitUntil([&] { return log.count(ViewPortSettings::Reason_DrawObjects) > 1; }));
     EXPECT_FALSE(GTools::GetFlag());
     GTools::Interrupt();
     EXPECT_FALSE(port.wait_rendering());
@@ -427,7 +423,8 @@ TEST(ViewPortRendering, CancellationAndEscape)
 
     // Drawing on a view port that renders does nothing.
     port.draw_list(port.rendering_list(), true);
-    WaitUntil([&] { return log.count(ViewPortSettings::Reason_DrawObjects) > 2; });
+    EXPECT_TRUE(
+        mrvtest::WaitUntil([&] { return log.count(ViewPortSettings::Reason_DrawObjects) > 2; }));
     const size_t before = log.events().size();
     port.draw_list(port.rendering_list(), true);
     EXPECT_EQ(log.events().size(), before);

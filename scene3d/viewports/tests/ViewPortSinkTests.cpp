@@ -205,19 +205,33 @@ TEST(ViewPortSink, ABufferSamplesAndElements)
 TEST(ViewPortSink, ReadyMadeElementsWithoutAnABuffer)
 {
     // Taken over and released by any buffer kind (the leak checker of the
-    // sanitizer build watches).
+    // sanitizer build watches), and nothing is drawn for them: the picture,
+    // the depths and the changed rectangle stay as they were.
     for (auto type : {WorldViewPort::BT_ZBuffer, WorldViewPort::BT_PyramidalZBuffer,
                       WorldViewPort::BT_PixelMap})
     {
+        SCOPED_TRACE(int(type));
         WorldViewPort port;
         Prepare(port, type, false);
         GRendererViewportInputOutput sink(port);
+        PixelMap& picture = *port.getBuffer();
+        const RGB_Color back(9, 8, 7);
+        picture.full_fill(back);
+        const float depth = sink.get_depth(1, 1);
+        port.take_dirty_rect();
         for (float coverage : {0.0f, 0.5f, 1.0f})
         {
             SurfaceOutputParameters e = Sample(1, 1, 4.0f, GFColor(0, 1, 0), 1.0f, coverage);
             e.element = ABV_C::create(nullptr, 4.0f, 1.0f, GFColor(0, 1, 0));
             sink.set_points(&e, 1);
+            e.element = ABV_C::create(nullptr, 4.0f, 1.0f, GFColor(0, 1, 0));
+            sink.set_point(e);
         }
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(picture.get_pixel(x, y), back) << x << ", " << y;
+        EXPECT_EQ(sink.get_depth(1, 1), depth);
+        EXPECT_EQ(port.take_dirty_rect().w, 0);
     }
 }
 

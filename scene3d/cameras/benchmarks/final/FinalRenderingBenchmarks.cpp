@@ -1,6 +1,7 @@
-// The demo's final rendering at 1280 x 960 through its camera (A-buffer,
-// per-pixel Phong under a parallel sun, the picture written as a BMP file)
-// on 1, 2, 4 and 8 threads, beside llvmpipe drawing the same ground
+// A final rendering at 1280 x 960 of what the demo project once rendered,
+// its hilly ground alone under a parallel sun, through the demo's camera
+// (A-buffer, per-pixel Phong, the picture written as a BMP file) on 1, 2,
+// 4 and 8 threads, beside llvmpipe drawing the same ground
 // triangles lit per pixel by the same Phong terms into a 4-sample
 // framebuffer and writing the same BMP, with as many of its own threads
 // (LP_NUM_THREADS in a child process each). The run ends with both
@@ -17,6 +18,8 @@
 #include "platform/processes.h"
 #include "platform/program/BenchmarkRatios.h"
 #include "platform/program/GLAnchors.h"
+#include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/TestSupport.h"
 #include "platform/windows.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/document/CScene.h"
@@ -51,19 +54,12 @@ constexpr int kWidth = 1280, kHeight = 960;
 constexpr int kGroundPoints = 41;
 constexpr float kGroundSize = 100;
 
-int AnswerYes(LPCSTR, LPCSTR, UINT)
+/// The folder of this process's pictures, removed at its end (kept when
+/// MRV_TEST_KEEP is set); empty when it could not be made.
+const std::string& Folder()
 {
-    return IDYES;
-}
-
-std::string Folder()
-{
-    static std::string folder = []
-    {
-        char buf[] = "/tmp/mrv_finalXXXXXX";
-        return std::string(mkdtemp(buf));
-    }();
-    return folder;
+    static const mrvtest::ScratchFolder folder("mrv-final-");
+    return folder.path();
 }
 
 double GroundHeight(double x, double y)
@@ -72,8 +68,10 @@ double GroundHeight(double x, double y)
            2 * std::sin(x / 9) * std::cos(y / 11);
 }
 
-/// The demo project's scene and camera (app/demo/MakeDemo.cpp), its camera
-/// at 1280 x 960 writing BMP files.
+/// What the demo project rendered before its blocks, clouds, fog and
+/// shadowed sun came (app/demo/MakeDemo.cpp has them now): its hilly ground
+/// under a parallel sun, seen by the demo's camera, here at 1280 x 960
+/// writing BMP files.
 struct DemoStage
 {
     DemoStage() : camera(Vector3D(-70, -60, 35), Vector3D(0, 0, 4), 0, 0.9f, 0.1f, kWidth, kHeight)
@@ -298,7 +296,12 @@ void DemoFrame(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    MrvSetMessageBoxHook(&AnswerYes);
+    const mrvtest::MessageBoxAnswer yes(IDYES);
+    if (Folder().empty())
+    {
+        std::fprintf(stderr, "no folder for the pictures\n");
+        return 1;
+    }
     if (argc == 3 && std::strcmp(argv[1], "--llvmpipe-child") == 0)
     {
         std::ofstream(argv[2]) << LlvmpipeFrameSeconds(5) << "\n";
@@ -332,8 +335,8 @@ int main(int argc, char** argv)
                     g > 0 ? o / g : 0, gSerial[n], 1e3 * gCpu[n]);
     }
     std::printf("goals: ours up >= 1.9x on 2 threads, >= 5.5x on 8\n");
-    if (!std::getenv("MRV_KEEP_FRAMES"))
-        std::system(("rm -rf '" + Folder() + "'").c_str());
+    if (std::getenv("MRV_TEST_KEEP"))
+        std::printf("pictures kept in %s\n", Folder().c_str());
     benchmark::Shutdown();
     return 0;
 }
