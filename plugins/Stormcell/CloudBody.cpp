@@ -97,9 +97,8 @@ void Cumulonimbus::add_ellipsoid()
         const double cp = std::cos(polar), sp = std::sin(polar);
         const double ca = std::cos(azimuth), sa = std::sin(azimuth);
         const double C2 = cp > 0.0 ? s.T : s.D;
-        const double rho =
-            1.0 / std::sqrt(sp * sp * ca * ca / (s.A * s.A) + sp * sp * sa * sa / (s.B * s.B) +
-                            cp * cp / C2);
+        const double rho = 1.0 / std::sqrt(sp * sp * ca * ca / (s.A * s.A) +
+                                           sp * sp * sa * sa / (s.B * s.B) + cp * cp / C2);
         double x = rho * sp * ca, y = rho * sp * sa, z = rho * cp;
         if (std::fabs(x / s.A) < 1.0 && cp > 0.0)
         {
@@ -126,10 +125,9 @@ void Cumulonimbus::add_cloud_element(const Vector3D& centre, double R)
         double polar = Math::Rand() * M_PI;
         if (m_swirl > kEps)
             apply_swirling(azimuth, polar);
-        const Vector3D p =
-            centre + Vector3D(std::sin(polar) * std::cos(azimuth),
-                              std::sin(polar) * std::sin(azimuth), std::cos(polar)) *
-                         (0.8 * r);
+        const Vector3D p = centre + Vector3D(std::sin(polar) * std::cos(azimuth),
+                                             std::sin(polar) * std::sin(azimuth), std::cos(polar)) *
+                                        (0.8 * r);
         add_sphere(p, R * (0.2625 + Math::Rand() * 0.11250000000000004));
     }
 }

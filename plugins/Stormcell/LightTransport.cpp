@@ -35,9 +35,8 @@ void MultipleScatteringShader::average_density()
             sum += m_density[size_t(n)];
     m_mean_density = count > 0 ? sum / float(count) : 0.0f;
     const GBox& box = m_grid.get_box();
-    const double x =
-        (box.getX().length() + box.getY().length() + box.getZ().length()) * 0.16666666666666666 *
-        double(m_mean_density);
+    const double x = (box.getX().length() + box.getY().length() + box.getZ().length()) *
+                     0.16666666666666666 * double(m_mean_density);
     m_extinction = x < kEps ? Infinite : std::log(m_fading) / x;
 }
 
@@ -48,7 +47,8 @@ void MultipleScatteringShader::init_voxel_data()
     const Index3D size = m_grid.get_ijk_max();
     const double step = m_grid.get_step();
     const GBox& box = m_grid.get_box();
-    const GString format = StormcellText(IDS_STORMCELL_FLUX, "Initializing Cloud Shader %d percent.");
+    const GString format =
+        StormcellText(IDS_STORMCELL_FLUX, "Initializing Cloud Shader %d percent.");
     GString text;
     for (int i = 0; i < size.i; ++i)
     {

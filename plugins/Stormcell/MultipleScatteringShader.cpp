@@ -30,10 +30,12 @@ Vector3D WorldDirOf(UniformLightSource3D& l)
 } // namespace
 
 G_IMPLEMENT_RTTI2(MultipleScatteringShader, GStreamable, GAnimatableObject)
-const GMetaClass MultipleScatteringShader::gMetaClass_(
-    &g_hStormcellModule, MultipleScatteringShader::gTypeInfo_, "MultipleScatteringShader",
-    &GDefaultBuilder<MultipleScatteringShader>, &GDefaultDestroyer<MultipleScatteringShader>,
-    &GStreamable::gMetaClass_);
+const GMetaClass MultipleScatteringShader::gMetaClass_(&g_hStormcellModule,
+                                                       MultipleScatteringShader::gTypeInfo_,
+                                                       "MultipleScatteringShader",
+                                                       &GDefaultBuilder<MultipleScatteringShader>,
+                                                       &GDefaultDestroyer<MultipleScatteringShader>,
+                                                       &GStreamable::gMetaClass_);
 const GMetaClass* MultipleScatteringShader::getMetaClass() const
 {
     return &gMetaClass_;
@@ -50,7 +52,7 @@ double ScatteringLight::intensity() const
     return l ? l->getIntensity() : 1.0;
 }
 
-#define MSS_TRACK(track, name, getter, setter)                                                    \
+#define MSS_TRACK(track, name, getter, setter)                                                     \
     track(*this, "MultipleScatteringShader_m_" name "_track",                                      \
           TrackAccessors<&MultipleScatteringShader::getter, &MultipleScatteringShader::setter>())
 
@@ -70,8 +72,7 @@ MultipleScatteringShader::MultipleScatteringShader(Detached)
     m_initial_flux = 10.0;
 }
 
-MultipleScatteringShader::MultipleScatteringShader()
-    : MultipleScatteringShader(Detached{})
+MultipleScatteringShader::MultipleScatteringShader() : MultipleScatteringShader(Detached{})
 {
     set_default();
     m_registered = CScene::RegisterCallback(CScene::project_loaded, &SceneLoaded, this);

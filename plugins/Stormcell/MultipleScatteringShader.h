@@ -142,8 +142,8 @@ protected:
     void average_density();
     void init_voxel_data();
     double scattered_light(const Vector3D& view_dir, const Vector3D& p) const;
-    bool valid_conditions(const Vector3D& from, const Vector3D& to, Vector3D& entry,
-                          Vector3D& exit, Vector3D& dir, double& len) const;
+    bool valid_conditions(const Vector3D& from, const Vector3D& to, Vector3D& entry, Vector3D& exit,
+                          Vector3D& dir, double& len) const;
     static void get_aux_orts(const Vector3D& d, Vector3D& u, Vector3D& w);
     static Vector3D random_dir(const Vector3D& u, const Vector3D& w);
     float get_dens(const Vector3D& p) const { return m_grid.get_value_of(m_density.get(), p); }

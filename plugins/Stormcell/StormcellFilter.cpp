@@ -193,8 +193,8 @@ void Stormcell::modify(FilterLocalParameters& p) const
         return;
     const Projector& projector = *p.projector;
     const Vector3D E = projector.focusWorldPoint();
-    const Vector3D W = projector.fromZPixelToWorld(
-        GPoint{int32_t(p.output.x), int32_t(p.output.y)}, double(p.output.distance));
+    const Vector3D W = projector.fromZPixelToWorld(GPoint{int32_t(p.output.x), int32_t(p.output.y)},
+                                                   double(p.output.distance));
     GFColor colour = p.output.color;
     double T = 1.0;
     for (const CloudFilterElement& e : m_elements)
@@ -316,8 +316,8 @@ long Stormcell::UnpackChecked(const char* in, long available, ABS_C*)
         for (int i = 0; i < 12; ++i)
             m[i] = Get<double>(at);
         m[15] = 1.0;
-        const Matrix3D transform(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9],
-                                 m[10], m[11], 0.0, 0.0, 0.0, 1.0);
+        const Matrix3D transform(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10],
+                                 m[11], 0.0, 0.0, 0.0, 1.0);
         const int32_t imax = Get<int32_t>(at), jmax = Get<int32_t>(at), kmax = Get<int32_t>(at);
         if (FloatArray3DManager::count_of(Index3D(imax, jmax, kmax)) >
             MultipleScatteringShader::MaxVoxels)

@@ -41,7 +41,10 @@ public:
     /// Size and step; the count is computed in 64 bits (see get_count64).
     void init(const Index3D& size, double step);
 
-    long get_index(int i, int j, int k) const { return i + long(m_size.i) * (j + long(m_size.j) * k); }
+    long get_index(int i, int j, int k) const
+    {
+        return i + long(m_size.i) * (j + long(m_size.j) * k);
+    }
     long get_index(const Index3D& c) const { return get_index(c.i, c.j, c.k); }
     Index3D get_index_3d(long n) const;
     /// The cell holding p; Invalid outside the box. On a far face the
@@ -54,7 +57,10 @@ public:
         return c.i >= 0 && c.i < m_size.i - 1 && c.j >= 0 && c.j < m_size.j - 1 && c.k >= 0 &&
                c.k < m_size.k - 1;
     }
-    Vector3D get_pos(int i, int j, int k) const { return Vector3D(i * m_step, j * m_step, k * m_step); }
+    Vector3D get_pos(int i, int j, int k) const
+    {
+        return Vector3D(i * m_step, j * m_step, k * m_step);
+    }
     Vector3D get_pos(const Index3D& c) const { return get_pos(c.i, c.j, c.k); }
     Vector3D get_pos(long n) const { return get_pos(get_index_3d(n)); }
 

@@ -71,9 +71,9 @@ TEST_F(SmallGrid, LookupsInsideOnFacesAndOutside)
         bool inside;
     };
     const Case cases[] = {
-        {{0, 0, 0}, true},         {{2, 2, 2}, true},       {{1, 0, 0}, true},
-        {{1.5, 0.5, 3.25}, true},  {{4, 1, 1}, true},       {{1, 4, 1}, true},
-        {{1, 1, 4}, true},         {{4, 4, 4}, true},       {{-1e-9, 1, 1}, false},
+        {{0, 0, 0}, true},          {{2, 2, 2}, true},  {{1, 0, 0}, true},
+        {{1.5, 0.5, 3.25}, true},   {{4, 1, 1}, true},  {{1, 4, 1}, true},
+        {{1, 1, 4}, true},          {{4, 4, 4}, true},  {{-1e-9, 1, 1}, false},
         {{1, 1, 4.0000001}, false}, {{5, 5, 5}, false},
     };
     for (const Case& c : cases)
@@ -96,9 +96,9 @@ TEST_F(SmallGrid, CellsAndTheirEdges)
     EXPECT_FALSE(grid.valid_index_3d(Index3D(2, 0, 0)));
     EXPECT_FALSE(grid.valid_index_3d(Index3D(0, -1, 0)));
     // The midpoint of an edge is the mean of its two samples.
-    EXPECT_FLOAT_EQ(grid.get_value_of(data.data(), Index3D(0, 1, 0), Vector3D(0, 0.5, 0)),
-                    0.5f * (data[size_t(grid.get_index(0, 1, 0))] +
-                            data[size_t(grid.get_index(0, 2, 0))]));
+    EXPECT_FLOAT_EQ(
+        grid.get_value_of(data.data(), Index3D(0, 1, 0), Vector3D(0, 0.5, 0)),
+        0.5f * (data[size_t(grid.get_index(0, 1, 0))] + data[size_t(grid.get_index(0, 2, 0))]));
     EXPECT_EQ(grid.get_pos(long(grid.get_index(1, 2, 0))), Vector3D(2, 4, 0));
 }
 } // namespace
