@@ -319,8 +319,9 @@ long Stormcell::UnpackChecked(const char* in, long available, ABS_C*)
         const Matrix3D transform(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10],
                                  m[11], 0.0, 0.0, 0.0, 1.0);
         const int32_t imax = Get<int32_t>(at), jmax = Get<int32_t>(at), kmax = Get<int32_t>(at);
-        if (FloatArray3DManager::count_of(Index3D(imax, jmax, kmax)) >
-            MultipleScatteringShader::MaxVoxels)
+        if (imax < 0 || jmax < 0 || kmax < 0 ||
+            FloatArray3DManager::count_of(Index3D(imax, jmax, kmax)) >
+                MultipleScatteringShader::MaxVoxels)
             return -1;
         c->set_imax(imax);
         c->set_jmax(jmax);
