@@ -1,5 +1,6 @@
 #include "plugins/Stormcell/StormcellFilter.h"
 
+#include "math/Math.h"
 #include "math/Projector.h"
 #include "render/GRenderingFilter.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
@@ -197,6 +198,9 @@ void Stormcell::modify(FilterLocalParameters& p) const
                                                    double(p.output.distance));
     GFColor colour = p.output.color;
     double T = 1.0;
+    // The jitter of the view rays draws from a stream of the pixel's own,
+    // so that a picture comes out the same on any number of threads.
+    Math::SetRand(long(p.output.y) * 65536 + long(p.output.x) + 1);
     for (const CloudFilterElement& e : m_elements)
     {
         const Cumulonimbus* c = e.cloud.get();

@@ -109,7 +109,7 @@ private:
         const Vector3D eye = info->viewport->focusWorldPoint();
         for (Cumulonimbus* c : clouds)
         {
-            if (!c->is_visible())
+            if (!c->is_shown())
                 continue;
             c->prepare_cloud(true);
             GBox box = c->bounding_box();
