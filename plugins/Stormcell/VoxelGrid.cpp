@@ -38,12 +38,16 @@ void FloatArray3DManager::init(const Index3D& size, double step)
 {
     m_size = size;
     m_step = step;
+    m_invStep = step != 0.0 ? 1.0 / step : 0.0;
     const int64_t n = count_of(size);
     m_count = n <= std::numeric_limits<int32_t>::max() ? long(n) : 0;
     m_crossSection = step * step * M_PI * 0.25;
     const double ex = step * (size.i - 1), ey = step * (size.j - 1), ez = step * (size.k - 1);
     m_box = GBox(Vector3D(0, 0, 0), Vector3D(ex, 0, 0), Vector3D(0, ey, 0), Vector3D(0, 0, ez));
     m_far = Vector3D(ex, ey, ez);
+    m_lastCell = Index3D(size.i - 2, size.j - 2, size.k - 2);
+    m_strideK = long(size.i) * size.j;
+    m_hasCells = m_count > 0 && size.i >= 2 && size.j >= 2 && size.k >= 2;
 }
 
 Index3D FloatArray3DManager::get_index_3d(long n) const
@@ -62,21 +66,4 @@ Index3D FloatArray3DManager::get_index_3d(const Vector3D& p) const
           p.z <= m_far.z))
         return Index3D::Invalid;
     return {int(p.x / m_step), int(p.y / m_step), int(p.z / m_step)};
-}
-
-float FloatArray3DManager::get_value_of(const float* data, const Vector3D& p) const
-{
-    Index3D c = get_index_3d(p);
-    if (c.i < 0 || m_size.i < 2 || m_size.j < 2 || m_size.k < 2)
-        return 0.0f;
-    // A far face has no cell of its own: the last cell reaches it.
-    if (c.i > m_size.i - 2)
-        c.i = m_size.i - 2;
-    if (c.j > m_size.j - 2)
-        c.j = m_size.j - 2;
-    if (c.k > m_size.k - 2)
-        c.k = m_size.k - 2;
-    const Vector3D frac((p.x - c.i * m_step) / m_step, (p.y - c.j * m_step) / m_step,
-                        (p.z - c.k * m_step) / m_step);
-    return get_value_of(data, c, frac);
 }

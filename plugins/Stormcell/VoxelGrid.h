@@ -8,6 +8,7 @@
 #include "math/GBox.h"
 #include "math/Vector3D.h"
 
+#include <algorithm>
 #include <cstdint>
 
 struct Index3D
@@ -81,28 +82,46 @@ public:
         return Blend(f, sj, sk, frac.x, frac.y, frac.z);
     }
     /// The interpolated value at p; 0 outside the box. On a far face the
-    /// last cell is used, so the face's own samples are read.
-    float get_value_of(const float* data, const Vector3D& p) const;
+    /// last cell is used, so the face's own samples are read. Inline: it
+    /// runs for every step of every view ray.
+    float get_value_of(const float* data, const Vector3D& p) const
+    {
+        if (!(p.x >= 0.0 && p.y >= 0.0 && p.z >= 0.0 && p.x <= m_far.x && p.y <= m_far.y &&
+              p.z <= m_far.z && m_hasCells))
+            return 0.0f;
+        // In steps; a far face has no cell of its own: the last cell reaches it.
+        const double u = p.x * m_invStep, v = p.y * m_invStep, w = p.z * m_invStep;
+        const int i = std::min(int(u), m_lastCell.i), j = std::min(int(v), m_lastCell.j),
+                  k = std::min(int(w), m_lastCell.k);
+        return Blend(data + i + m_size.i * j + m_strideK * k, m_size.i, m_strideK, u - i, v - j,
+                     w - k);
+    }
 
-    /// The formula of one cell, corners f[0], f[1], f[sj], f[sj + 1] and
-    /// the same plus sk.
+    /// The blend of one cell, corners f[0], f[1], f[sj], f[sj + 1] and the
+    /// same plus sk: on each plane f00 + fx (f10 - f00) + fy (f01 - f00) +
+    /// fx fy (f00 + f11 - f01 - f10), then the planes by fz, written as the
+    /// equal nested blends along x, y and z.
     static float Blend(const float* f, long sj, long sk, double fx, double fy, double fz)
     {
-        const double f000 = f[0], f100 = f[1], f010 = f[sj], f110 = f[sj + 1];
-        const double f001 = f[sk], f101 = f[sk + 1], f011 = f[sk + sj], f111 = f[sk + sj + 1];
-        const double lower =
-            f000 + fx * (f100 - f000) + fy * (f010 - f000) + fx * fy * (f000 + f110 - f010 - f100);
-        const double upper =
-            f001 + fx * (f101 - f001) + fy * (f011 - f001) + fx * fy * (f001 + f111 - f011 - f101);
-        return float(upper * fz + lower * (1.0 - fz));
+        const double x00 = f[0] + fx * (double(f[1]) - f[0]);
+        const double x10 = f[sj] + fx * (double(f[sj + 1]) - f[sj]);
+        const double x01 = f[sk] + fx * (double(f[sk + 1]) - f[sk]);
+        const double x11 = f[sk + sj] + fx * (double(f[sk + sj + 1]) - f[sk + sj]);
+        const double lower = x00 + fy * (x10 - x00), upper = x01 + fy * (x11 - x01);
+        return float(lower + fz * (upper - lower));
     }
 
 private:
     Index3D m_size{0, 0, 0};
     long m_count = 0;
     double m_step = 1.0;
+    double m_invStep = 1.0;
     double m_crossSection = 0.7853981633974483;
     GBox m_box{Vector3D(), Vector3D(), Vector3D(), Vector3D()};
     /// The box's far corner, for the containment test.
     Vector3D m_far;
+    // For the lookups: the last cell, the stride of k, whether there are cells.
+    Index3D m_lastCell{-1, -1, -1};
+    long m_strideK = 0;
+    bool m_hasCells = false;
 };

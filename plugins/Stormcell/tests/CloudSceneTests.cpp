@@ -31,8 +31,8 @@ protected:
 
     UniformLightSource3D* AddLight(UniformLightSource3D::LightType type, const Vector3D& at)
     {
-        auto* l = new UniformLightSource3D(type, at, Vector3D(0, 0, 0), RGB_Color(255, 255, 255),
-                                           0.8);
+        auto* l =
+            new UniformLightSource3D(type, at, Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 0.8);
         scene.insert(l);
         return l;
     }
