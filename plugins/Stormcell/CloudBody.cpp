@@ -89,7 +89,7 @@ void Cumulonimbus::add_ellipsoid()
     const GString format = StormcellText(IDS_STORMCELL_BUILT, "Built %d percent of %s.");
     for (int m = 0; m < n; ++m)
     {
-        StormcellStatus(GString::Format(format.c_str(), 100 * (m + 1) / n, get_label()));
+        StormcellStatus(GString::Format(format.c_str(), int(100LL * (m + 1) / n), get_label()));
         double azimuth = Math::Rand() * 2.0 * M_PI;
         double polar = Math::Rand() * 2.5132741228718345;
         if (m_swirl > kEps)

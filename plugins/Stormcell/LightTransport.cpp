@@ -52,7 +52,7 @@ void MultipleScatteringShader::init_voxel_data()
     GString text;
     for (int i = 0; i < size.i; ++i)
     {
-        text = GString::Format(format.c_str(), 100 * (i + 1) / size.i);
+        text = GString::Format(format.c_str(), int(100LL * (i + 1) / size.i));
         StormcellStatus(text);
         for (int j = 0; j < size.j; ++j)
             for (int k = 0; k < size.k; ++k)

@@ -330,7 +330,12 @@ long Stormcell::UnpackChecked(const char* in, long available, ABS_C*)
         c->set_imax(imax);
         c->set_jmax(jmax);
         c->set_kmax(kmax);
-        c->set_spheres_number(Get<int32_t>(at));
+        const int32_t spheres = Get<int32_t>(at);
+        // Each element blends 31 spheres: beyond the budget a record would
+        // hold a rendering thread for hours.
+        if (spheres < 0 || spheres > MaxSpheres)
+            return -1;
+        c->set_spheres_number(spheres);
         c->set_random_seed(Get<int32_t>(at));
         c->set_swirling_coeff(Get<double>(at));
         c->set_dist_to_eye(Get<double>(at));

@@ -32,6 +32,8 @@ public:
     static constexpr GClassID ClassID{706019985, 937458803};
     /// Bytes of a record without its profile points and light directions.
     static constexpr long RecordBytes = 200;
+    /// Most cloud elements a packed cloud may have.
+    static constexpr int32_t MaxSpheres = 1 << 16;
 
     /// An empty filter that follows the shadow-mask renderings.
     Stormcell();

@@ -112,8 +112,9 @@ void FluxMarch(benchmark::State& state)
 void Shading(benchmark::State& state)
 {
     const MultipleScatteringShader& s = Cloud().get_cloud_shader();
-    const int threads = int(state.range(0)) > 0 ? int(state.range(0))
-                                                : int(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = int(state.range(0)) > 0
+                            ? int(state.range(0))
+                            : int(std::max(1u, std::thread::hardware_concurrency()));
     const Vector3D eye(73, -200, 50);
     auto rows = [&](int first, int step)
     {
@@ -207,8 +208,8 @@ int main(int argc, char** argv)
         {
             const double r = reporter.rate(name);
             if (r > 0)
-                std::printf("%-22s %12.1f %s a second, %.3g of the plain loop's lookups\n", what,
-                            r, unit, r / plain);
+                std::printf("%-22s %12.1f %s a second, %.3g of the plain loop's lookups\n", what, r,
+                            unit, r / plain);
         };
         beside("flux march", "FluxMarch", "voxels");
         beside("shading, 1 core", "Shading/1/real_time", "pixels");

@@ -90,6 +90,7 @@ TEST(CloudFilter, HostileBlocksAreRefused)
         {0, 1000000},         // more records than bytes
         {4 + 100, 100000},    // a grid beyond the budget
         {4 + 104, -5},        // a negative size
+        {4 + 112, 1 << 30},   // cloud elements beyond the budget
         {4 + 136, 1 << 28},   // more profile points than bytes
         {4 + 136, 1},         // too few points for a spline
         {4 + 196 + 80, 9999}, // more directions than bytes
