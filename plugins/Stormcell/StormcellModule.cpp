@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 MRV_DEFINE_LIBRARY_MODULE(g_hStormcellModule)
 
@@ -67,8 +69,9 @@ std::vector<Cumulonimbus*> CloudsOf(const G3D_Object_List& list)
     return out;
 }
 
-/// One filter for the A-buffer rendering that runs (one software
-/// rendering runs at a time): made when it begins, gone when it ends.
+/// One filter for each view port whose A-buffer rendering runs: made when
+/// the rendering begins, gone when it ends. Drawings of other view ports
+/// (previews) leave it alone.
 class RenderingFilterHook
 {
 public:
@@ -82,7 +85,10 @@ public:
         ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawEnded, &Call, this);
         ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawObjects, &Call,
                                                   this);
-        remove();
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (auto& f : m_filters)
+            take_out(f.second);
+        m_filters.clear();
     }
 
 private:
@@ -90,23 +96,23 @@ private:
     {
         auto* self = static_cast<RenderingFilterHook*>(data);
         auto* i = static_cast<ViewPortSettings::Reason_BaseInfo*>(info);
+        if (!i || !i->viewport)
+            return;
         if (reason == ViewPortSettings::Reason_DrawObjects)
-            self->insert(i);
+            self->insert(*i);
         else if (reason == ViewPortSettings::Reason_DrawEnded)
-            self->remove();
+            self->remove(i->viewport);
     }
 
-    void insert(const ViewPortSettings::Reason_BaseInfo* info)
+    void insert(const ViewPortSettings::Reason_BaseInfo& info)
     {
-        remove();
-        if (!info || !info->viewport || !info->list || !info->full ||
-            !info->viewport->get_a_buffer() || !ABS_F::the_atmosfere)
+        if (!info.list || !info.full || !info.viewport->get_a_buffer() || !ABS_F::the_atmosfere)
             return;
-        const std::vector<Cumulonimbus*> clouds = CloudsOf(*info->list);
+        const std::vector<Cumulonimbus*> clouds = CloudsOf(*info.list);
         if (clouds.empty())
             return;
         auto filter = std::make_unique<Stormcell>();
-        const Vector3D eye = info->viewport->focusWorldPoint();
+        const Vector3D eye = info.viewport->focusWorldPoint();
         for (Cumulonimbus* c : clouds)
         {
             if (!c->is_shown())
@@ -119,28 +125,39 @@ private:
         }
         filter->sort_clouds();
         filter->Disable(false);
+        remove(info.viewport);
         std::lock_guard<std::mutex> lock(m_lock);
-        m_filter = filter.release();
-        ABS_F::the_atmosfere->second_filters.insert(m_filter);
+        Stormcell* f = filter.release();
+        m_filters.emplace_back(info.viewport, f);
+        ABS_F::the_atmosfere->second_filters.insert(f);
     }
 
-    void remove()
+    void remove(const WorldViewPort* port)
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        if (!m_filter)
-            return;
+        for (auto it = m_filters.begin(); it != m_filters.end();)
+            if (it->first == port)
+            {
+                take_out(it->second);
+                it = m_filters.erase(it);
+            }
+            else
+                ++it;
+    }
+
+    static void take_out(Stormcell* f)
+    {
         if (ABS_F* a = ABS_F::the_atmosfere)
         {
-            const long i = a->second_filters.indexOf(m_filter);
+            const long i = a->second_filters.indexOf(f);
             if (i >= 0)
                 a->second_filters.at_remove(i);
         }
-        delete m_filter;
-        m_filter = nullptr;
+        delete f;
     }
 
     std::mutex m_lock;
-    Stormcell* m_filter = nullptr;
+    std::vector<std::pair<const WorldViewPort*, Stormcell*>> m_filters;
 };
 
 // Registered in this order when the library loads: the cloud's meta-class

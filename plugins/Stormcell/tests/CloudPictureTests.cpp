@@ -7,6 +7,7 @@
 #include "image/PixelMap.h"
 #include "math/ViewportRecords.h"
 #include "platform/program/ScreenComparison.h"
+#include "render/ABE_Stock.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/RenderableObject.h"
@@ -124,10 +125,13 @@ TEST(CloudPictures, AnABufferRenderingShowsTheCloudAlikeOnOneAndEightThreads)
     cloud.get_cloud_shader().remove_all_lights();
     cloud.get_cloud_shader().add_light(&sun);
 
+    const long filters = ABS_F::the_atmosfere->second_filters.getCount();
     const PixelMap bare = Render({&wall}, 1);
     const PixelMap one = Render({&wall, &cloud}, 1);
     const PixelMap eight = Render({&wall, &cloud}, 8);
     mrvtest::KeepPictureScreenshot(one, "cumulonimbus");
+    // The filter leaves the atmosphere with its rendering.
+    EXPECT_EQ(ABS_F::the_atmosfere->second_filters.getCount(), filters);
 
     long changed = 0, unequal = 0;
     for (int y = 0; y < H; ++y)
