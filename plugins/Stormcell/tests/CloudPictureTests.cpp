@@ -1,6 +1,7 @@
 // A-buffer renderings of a scene with a default cumulonimbus in front of a
 // wall, lit by a parallel light from the upper left: the library's hook
-// puts a cloud filter into the rendering. The picture is kept as
+// puts a cloud filter into the rendering, and the light's shadow map takes
+// the cloud's occluders. The picture with the shadow is kept as
 // build/screenshots/cumulonimbus.png.
 #include "plugins/Stormcell/Cumulonimbus.h"
 
@@ -10,10 +11,13 @@
 #include "render/ABE_Stock.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/G3D_Group.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/RenderableObject.h"
 #include "scene3d/lights/LightSource.h"
+#include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/shaders/StockShaders.h"
+#include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
@@ -33,10 +37,13 @@ const RGB_Color kWall(40, 60, 110);
 class Wall : public RenderableObject
 {
 public:
-    Wall(const Vector3D& o, const Vector3D& a, const Vector3D& b) : m_o(o), m_a(a), m_b(b)
+    Wall(const Vector3D& o, const Vector3D& a, const Vector3D& b, bool lit = false)
+        : m_o(o), m_a(a), m_b(b)
     {
         auto* m = new Shader(Shader::MaterialShader);
         m->insert(new ConstantColorShader(kWall));
+        if (lit)
+            m->insert(new PhongPhotometricShader(0.3f, 0.7f, 0.0f, 10.0f));
         attach(m);
     }
     void draw(GRenderer& r, RendererType) override
@@ -129,7 +136,6 @@ TEST(CloudPictures, AnABufferRenderingShowsTheCloudAlikeOnOneAndEightThreads)
     const PixelMap bare = Render({&wall}, 1);
     const PixelMap one = Render({&wall, &cloud}, 1);
     const PixelMap eight = Render({&wall, &cloud}, 8);
-    mrvtest::KeepPictureScreenshot(one, "cumulonimbus");
     // The filter leaves the atmosphere with its rendering.
     EXPECT_EQ(ABS_F::the_atmosfere->second_filters.getCount(), filters);
 
@@ -149,5 +155,50 @@ TEST(CloudPictures, AnABufferRenderingShowsTheCloudAlikeOnOneAndEightThreads)
     // The side towards the light (the left) is brighter than the other.
     EXPECT_GT(Brightness(one, W / 2 - 60, H / 2 - 30, W / 2 - 20, H / 2),
               Brightness(one, W / 2 + 20, H / 2 - 30, W / 2 + 60, H / 2));
+}
+TEST(CloudPictures, TheCloudCastsItsShadowThroughTheLightsMap)
+{
+    RenderingScope scope;
+    scenetest::Tree<G3D_Scene> scene;
+    G3D_Object::SetScene(&scene);
+    auto* wall =
+        new Wall(Vector3D(-600, 400, -400), Vector3D(1400, 0, 0), Vector3D(0, 0, 1000), true);
+    scene.insert(wall);
+    auto* sun = new UniformLightSource3D(UniformLightSource3D::Parallel, Vector3D(-300, -900, 250),
+                                         Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 1.0);
+    scene.insert(sun);
+    auto* cloud = new Cumulonimbus;
+    scene.insert(cloud);
+    ASSERT_EQ(cloud->get_cloud_shader().get_light(0), sun);
+
+    const PixelMap unshadowed = Render({wall, cloud}, 4);
+    sun->clear_default_shadows();
+    sun->addShadowMap(false);
+    ShadowMaskCommon* map = sun->shadowMap(0);
+    map->size(512);
+    map->use_shadow(1);
+    map->a_buff_flag(true);
+    map->look_overall(GBasicBox(Vector3D(-600, -50, -400), Vector3D(800, 450, 600)));
+    Projector view;
+    sun->initShadowMap(view);
+    // The wall point behind the cloud's middle, seen from the light, is in
+    // the cloud's shadow.
+    const Vector3D behind(184, 400, -42);
+    ASSERT_TRUE(map->sees(behind));
+    EXPECT_LT(sun->get_shadows().get_intensity(behind, Vector3D(0, -1, 0)), 0.5);
+    const PixelMap shadowed = Render({wall, cloud}, 4);
+    mrvtest::KeepPictureScreenshot(shadowed, "cumulonimbus");
+    G3D_Object::SetScene(nullptr);
+
+    // The map darkens part of the wall the cloud leaves uncovered (an
+    // A-buffer map: it keeps the cloud's translucent occluders).
+    long darker = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+        {
+            const RGB_Color a = unshadowed.get_pixel(x, y), b = shadowed.get_pixel(x, y);
+            darker += b.red + b.green + b.blue + 30 < a.red + a.green + a.blue;
+        }
+    EXPECT_GT(darker, W * H / 100);
 }
 } // namespace
