@@ -23,8 +23,8 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 # rendering queue, worker threads and idle objects of the application,
 # movies played from inside a library while it loads objects, the plant
 # engine called from two threads, L-system derivations on their own stacks.
-TSAN_TARGETS="platform_tests mfc_tests base_tests render_tests gui_tests scene3d_tests greenfetch_tests grammarcore_tests"
-TSAN_TESTS="/(Queue|SentMessageRules|Sync|Threads|Tls|Messages|Timers|Hooks|WinThreadTest|PoolManager|PoolManagerRegistry|GSetNewHandler|GCriticalSection|GMutex|GSWMRGuard|ObjectPlaces|RenderingQueue|ABufferThreads|ABufferBackgrounds|SystemInfo|GIdler|GWinApp|GWinThread|MsgBox|SceneThreads|StoredMovieThreads|ColorField|ColorPicker|ForkRendering|ViewPortRendering|SceneFilters|CameraRendering|MaterialRendering|RipplesThreads|PictureProfileThreads|SkyThreads|SolutionThreads|ShadowThreads|LineThreads|Materials3DSThreads|PlantEngineThreads|OwnStackThreads|LsysDerivationThreads)$"
+TSAN_TARGETS="platform_tests mfc_tests base_tests render_tests gui_tests scene3d_tests greenfetch_tests grammarcore_tests stormcell_tests"
+TSAN_TESTS="/(Queue|SentMessageRules|Sync|Threads|Tls|Messages|Timers|Hooks|WinThreadTest|PoolManager|PoolManagerRegistry|GSetNewHandler|GCriticalSection|GMutex|GSWMRGuard|ObjectPlaces|RenderingQueue|ABufferThreads|ABufferBackgrounds|SystemInfo|GIdler|GWinApp|GWinThread|MsgBox|SceneThreads|StoredMovieThreads|ColorField|ColorPicker|ForkRendering|ViewPortRendering|SceneFilters|CameraRendering|MaterialRendering|RipplesThreads|PictureProfileThreads|SkyThreads|SolutionThreads|ShadowThreads|LineThreads|Materials3DSThreads|PlantEngineThreads|OwnStackThreads|LsysDerivationThreads|CloudFilter|CloudPictures)$"
 
 BUILD="$ROOT/build-asan"
 FLAGS="-DMRV_SANITIZE=ON"
