@@ -28,11 +28,6 @@ template <class T> T Get(const char*& at)
     return v;
 }
 
-bool Exists(const CloudFilterElement& e)
-{
-    return e.cloud.get() != nullptr;
-}
-
 long RecordSize(long points, long lights)
 {
     return Stormcell::RecordBytes + 16 * points + 24 * lights;
@@ -40,7 +35,7 @@ long RecordSize(long points, long lights)
 
 /// Clouds built from packed records, by their bytes (placement and
 /// distance left out): the voxels of given parameters and frame are made
-/// once a process. A few are kept; the oldest goes first.
+/// once a process. A few are kept, no more voxels than one grid may have.
 class VoxelCache
 {
 public:
@@ -61,23 +56,23 @@ public:
             auto built = std::make_unique<Cumulonimbus>(Cumulonimbus::Detached{});
             copy_parameters(cloud, *built);
             built->prepare_cloud(false);
-            if (m_order.size() >= kKept)
+            // The kept voxels stay within one grid's budget (and a few
+            // clouds): the oldest go first.
+            const long count = built->get_cloud_shader().get_mngr().get_count();
+            while (!m_order.empty() && (m_order.size() >= kKept ||
+                                        m_voxels + count > MultipleScatteringShader::MaxVoxels))
             {
-                m_clouds.erase(m_order.front());
+                auto oldest = m_clouds.find(m_order.front());
+                m_voxels -= oldest->second->get_cloud_shader().get_mngr().get_count();
+                m_clouds.erase(oldest);
                 m_order.erase(m_order.begin());
             }
+            m_voxels += count;
             it = m_clouds.emplace(key, std::move(built)).first;
             m_order.push_back(key);
         }
         cloud.get_cloud_shader().copy_voxels_from(it->second->get_cloud_shader());
         cloud.mark_built();
-    }
-
-    void clear()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_clouds.clear();
-        m_order.clear();
     }
 
 private:
@@ -120,6 +115,7 @@ private:
     std::mutex m_lock;
     std::map<std::string, std::unique_ptr<Cumulonimbus>> m_clouds;
     std::vector<std::string> m_order;
+    long m_voxels = 0;
 };
 } // namespace
 
