@@ -67,7 +67,9 @@ TEST(CloudBody, DensityIsBoundedAndTheFarPlanesStayEmpty)
     {
         const Index3D c = g.get_index_3d(n);
         if (c.i == 49 || c.j == 49 || c.k == 34)
+        {
             ASSERT_EQ(d[n], 0.0f) << c.i << " " << c.j << " " << c.k;
+        }
     }
     // The base's core has half the full density.
     Cumulonimbus base{Cumulonimbus::Detached{}};
