@@ -143,6 +143,13 @@ void Cumulonimbus::attach_cloud_callbacks(bool on)
     m_attached = on;
 }
 
+bool Cumulonimbus::Buildable(int imax, int jmax, int kmax, int spheres)
+{
+    return imax >= 0 && jmax >= 0 && kmax >= 0 && spheres >= 0 && spheres <= MaxSpheres &&
+           FloatArray3DManager::count_of(Index3D(imax, jmax, kmax)) <=
+               MultipleScatteringShader::MaxVoxels;
+}
+
 GBox Cumulonimbus::bounding_box()
 {
     const double s = VoxelStep;
@@ -310,10 +317,17 @@ void Cumulonimbus::read(ipstream& is)
         return;
     }
     G3D_Object::read(is);
-    m_imax = int(is.readDWord());
-    m_jmax = int(is.readDWord());
-    m_kmax = int(is.readDWord());
-    m_spheres = int(is.readDWord());
+    const int imax = int(is.readDWord()), jmax = int(is.readDWord()), kmax = int(is.readDWord());
+    const int spheres = int(is.readDWord());
+    if (!Buildable(imax, jmax, kmax, spheres))
+    {
+        is.setstate(ipstream::failbit);
+        return;
+    }
+    m_imax = imax;
+    m_jmax = jmax;
+    m_kmax = kmax;
+    m_spheres = spheres;
     m_seed = int(is.readDWord());
     is.readStreamable(&m_shader);
     is >> m_swirl;

@@ -18,6 +18,11 @@ public:
     /// Voxel spacing and half the space diagonal of a voxel.
     static constexpr double VoxelStep = 3.0;
     static constexpr double VoxelHalfDiagonal = 2.598076211353316;
+    /// Most cloud elements a stored or packed cloud may have: each blends
+    /// 31 spheres, and more would hold a thread for hours.
+    static constexpr int32_t MaxSpheres = 1 << 16;
+    /// A grid size and element count a cloud can be built with.
+    static bool Buildable(int imax, int jmax, int kmax, int spheres);
 
     /// A default cloud, labelled in the scene, listening to profile edits.
     Cumulonimbus();
@@ -75,7 +80,8 @@ public:
     void go_to_frame(long frame, GAnimationTrack::Field field) override;
 
     /// Version 1: the scene object, five integers, the shader, the swirl,
-    /// the profile, its track. Version 0 has no track.
+    /// the profile, its track. Version 0 has no track. Sizes and counts
+    /// that cannot be built are refused with the stream's error.
     void write(opstream& os) override;
     void read(ipstream& is) override;
 

@@ -319,18 +319,12 @@ long Stormcell::UnpackChecked(const char* in, long available, ABS_C*)
         const Matrix3D transform(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10],
                                  m[11], 0.0, 0.0, 0.0, 1.0);
         const int32_t imax = Get<int32_t>(at), jmax = Get<int32_t>(at), kmax = Get<int32_t>(at);
-        if (imax < 0 || jmax < 0 || kmax < 0 ||
-            FloatArray3DManager::count_of(Index3D(imax, jmax, kmax)) >
-                MultipleScatteringShader::MaxVoxels)
+        const int32_t spheres = Get<int32_t>(at);
+        if (!Cumulonimbus::Buildable(imax, jmax, kmax, spheres))
             return -1;
         c->set_imax(imax);
         c->set_jmax(jmax);
         c->set_kmax(kmax);
-        const int32_t spheres = Get<int32_t>(at);
-        // Each element blends 31 spheres: beyond the budget a record would
-        // hold a rendering thread for hours.
-        if (spheres < 0 || spheres > MaxSpheres)
-            return -1;
         c->set_spheres_number(spheres);
         c->set_random_seed(Get<int32_t>(at));
         c->set_swirling_coeff(Get<double>(at));

@@ -32,8 +32,6 @@ public:
     static constexpr GClassID ClassID{706019985, 937458803};
     /// Bytes of a record without its profile points and light directions.
     static constexpr long RecordBytes = 200;
-    /// Most cloud elements a packed cloud may have.
-    static constexpr int32_t MaxSpheres = 1 << 16;
 
     /// An empty filter that follows the shadow-mask renderings.
     Stormcell();
@@ -49,7 +47,7 @@ public:
     int Pack(char* out) const override;
     int Unpack(char* in, ABS_C* body) override;
     /// Refuses (-1, nothing changed) counts and sizes beyond `available`,
-    /// and grids beyond the voxel budget.
+    /// and clouds that cannot be built (Cumulonimbus::Buildable).
     long UnpackChecked(const char* in, long available, ABS_C* body) override;
     void modify(FilterLocalParameters& p) const override;
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -143,13 +144,29 @@ TEST(CloudStreams, VersionsOneAndZero)
     old.read(in0);
     EXPECT_FALSE(in0.fail());
     EXPECT_EQ(old.get_spheres_number(), 12);
-    // A later version is refused with the stream's error.
-    std::string v9 = v1;
-    v9[0] = 9;
-    Cumulonimbus refused{Cumulonimbus::Detached{}};
-    impstream in9(v9.data(), long(v9.size()));
-    refused.read(in9);
-    EXPECT_TRUE(in9.fail());
+    // A later version, and element counts or grids no build can take, are
+    // refused with the stream's error.
+    struct Patch
+    {
+        size_t at;
+        int32_t value;
+    };
+    const size_t sizes = v1.find(std::string("\x32\0\0\0\x32\0\0\0\x23\0\0\0", 12));
+    ASSERT_NE(sizes, std::string::npos);
+    for (const Patch& p :
+         {Patch{0, 9}, Patch{sizes + 12, 1 << 30}, Patch{sizes, 100000}, Patch{sizes + 4, -1}})
+    {
+        std::string bad = v1;
+        if (p.at == 0)
+            bad[0] = char(p.value);
+        else
+            std::memcpy(&bad[p.at], &p.value, 4);
+        Cumulonimbus refused{Cumulonimbus::Detached{}};
+        impstream inBad(bad.data(), long(bad.size()));
+        refused.read(inBad);
+        EXPECT_TRUE(inBad.fail()) << p.at;
+        EXPECT_EQ(refused.get_spheres_number(), 110);
+    }
 }
 
 TEST(StormcellFrame, TheNameMapHasOneMapping)
