@@ -55,6 +55,15 @@ TEST_F(DrawnCloud, ShadowMapOccludersWhereRaysCrossTheBody)
     EXPECT_TRUE(centre);
 }
 
+TEST_F(DrawnCloud, AnInterruptedRenderingStopsTheDrawing)
+{
+    r.setInterruptFunc([](GRenderer&, void*) { return true; }, nullptr);
+    cloud.draw_shadow(r);
+    cloud.draw_cloud(r);
+    EXPECT_TRUE(r.sink().of(rendertest::SinkRecord::Point).empty());
+    EXPECT_TRUE(r.sink().of(rendertest::SinkRecord::Color).empty());
+}
+
 TEST_F(DrawnCloud, CompositeOverAFinishedPicture)
 {
     // A perspective view from below the cloud's middle, looking up.
