@@ -11,7 +11,8 @@
 #               then on new inputs for MRV_FUZZ_SECONDS (30) seconds.
 #   --tsan      builds the test programs of the threaded code under
 #               ThreadSanitizer in build-tsan/ and runs their threaded
-#               suites (TSAN_TARGETS and TSAN_TESTS below).
+#               suites (TSAN_TARGETS and TSAN_SUITES below), built of only
+#               the test sources that hold those suites.
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,7 +27,8 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 # haze filtered by threads drawing into one A-buffer, Patterna's shaders on
 # several rendering threads, clouds filtered and pictured by several threads.
 TSAN_TARGETS="platform_tests mfc_tests base_tests render_tests gui_tests scene3d_tests greenfetch_tests grammarcore_tests postfilter_tests patterna_tests stormcell_tests"
-TSAN_TESTS="/(Queue|SentMessageRules|Sync|Threads|Tls|Messages|Timers|Hooks|WinThreadTest|PoolManager|PoolManagerRegistry|GSetNewHandler|GCriticalSection|GMutex|GSWMRGuard|ObjectPlaces|RenderingQueue|ABufferThreads|ABufferBackgrounds|SystemInfo|GIdler|GWinApp|GWinThread|MsgBox|SceneThreads|StoredMovieThreads|ColorField|ColorPicker|ForkRendering|ViewPortRendering|SceneFogFilters|BackgroundFilter|ZBufferTools|RenderingProgress|SceneQueueElements|CloudLayerElements|CameraRendering|MaterialRendering|RipplesThreads|PictureProfileThreads|SkyThreads|SolutionThreads|ShadowThreads|LineThreads|Materials3DSThreads|PlantEngineThreads|OwnStackThreads|LsysDerivationThreads|HazeFilter|PatternaRendering|CloudFilter|CloudPictures)$"
+TSAN_SUITES="Queue|SentMessageRules|Sync|Threads|Tls|Messages|Timers|Hooks|WinThreadTest|PoolManager|PoolManagerRegistry|GSetNewHandler|GCriticalSection|GMutex|GSWMRGuard|ObjectPlaces|RenderingQueue|ABufferThreads|ABufferBackgrounds|SystemInfo|GIdler|GWinApp|GWinThread|MsgBox|SceneThreads|StoredMovieThreads|ColorField|ColorPicker|ForkRendering|ViewPortRendering|SceneFogFilters|BackgroundFilter|ZBufferTools|RenderingProgress|SceneQueueElements|CloudLayerElements|CameraRendering|MaterialRendering|RipplesThreads|PictureProfileThreads|SkyThreads|SolutionThreads|ShadowThreads|LineThreads|Materials3DSThreads|PlantEngineThreads|OwnStackThreads|LsysDerivationThreads|HazeFilter|PatternaRendering|CloudFilter|CloudPictures"
+TSAN_TESTS="/($TSAN_SUITES)$"
 
 BUILD="$ROOT/build-asan"
 FLAGS="-DMRV_SANITIZE=ON"
@@ -47,7 +49,8 @@ case "${1:-}" in
     ;;
 --tsan)
     BUILD="$ROOT/build-tsan"
-    FLAGS="-DMRV_SANITIZE_THREAD=ON -DMRV_BUILD_BENCHMARKS=OFF"
+    # only the test sources of those suites are built
+    FLAGS="-DMRV_SANITIZE_THREAD=ON -DMRV_BUILD_BENCHMARKS=OFF -DMRV_TEST_SUITES=$TSAN_SUITES"
     TARGETS="$TSAN_TARGETS"
     SELECT="$TSAN_TESTS"
     export CC=gcc CXX=g++
