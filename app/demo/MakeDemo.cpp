@@ -61,9 +61,10 @@ double GroundHeight(double x, double y)
     const auto hill = [x, y](double cx, double cy, double height, double spread)
     { return height * std::exp(-((x - cx) * (x - cx) + (y - cy) * (y - cy)) / spread); };
     // A hill among the blocks, two higher ones in the distance and gentle
-    // ripples that fade away from the middle.
+    // ripples that fade away from the middle, none below height 0 (there
+    // the height map shows water).
     return hill(10, 5, 9, 500) + hill(80, 75, 22, 1800) + hill(-40, 95, 16, 1400) +
-           2 * std::sin(x / 9) * std::cos(y / 11) * std::exp(-(x * x + y * y) / 6000);
+           (1 + std::sin(x / 9) * std::cos(y / 11)) * std::exp(-(x * x + y * y) / 6000);
 }
 
 /// The terrain's grid: 2^7 + 1 nodes a side over 256 x 256 around the
