@@ -300,9 +300,9 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 BOOL SetPixelV(HDC dc, int x, int y, COLORREF color);
 COLORREF GetPixel(HDC dc, int x, int y);
 
-/// rop is a ternary raster operation; the pattern is the DC's brush colour
-/// (white until brushes exist). The source DC may be null for operations
-/// that do not read it.
+/// rop is a ternary raster operation; the pattern is the colour of the
+/// DC's selected brush (brushes are solid; a fresh DC's is white). The
+/// source DC may be null for operations that do not read it.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int ys, DWORD rop);
 /// Shrinking combines the dropped pixels by the stretch mode: AND
 /// (BLACKONWHITE, the default), OR (WHITEONBLACK), the first one

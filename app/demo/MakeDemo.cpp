@@ -1,9 +1,10 @@
 // Makes the demo project and its render job from the project's own classes:
-// a green hilly ground under a sky with clouds, three coloured blocks
-// (polygon meshes, which the final rendering draws), a sun from the north
-// with its shadow map switched on, a light fog that pales the distance, and
-// a camera marked for final rendering that flies over them, 320 x 240, JPEG
-// when the codec is there, else BMP.
+// a hilly height-field terrain coloured by a noise deviation that follows
+// the height (green meadows low, brown and pale rock up the hills) under a
+// sky with clouds, three coloured blocks (polygon meshes, which the final
+// rendering draws) casting shadows through the sun's shadow map, a fog that
+// hides the far terrain in haze, and a camera marked for final rendering
+// that flies over them, 320 x 240, JPEG when the codec is there, else BMP.
 //
 //   morvane_demo FOLDER [FRAMES]
 //
@@ -17,18 +18,24 @@
 #include "base/GFile.h"
 #include "base/pstream.h"
 #include "image/BMPReaderWriter.h"
+#include "image/ColorCollections.h"
 #include "image/ImageReaderWriter.h"
 #include "platform/fileapi.h"
 #include "platform/module.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/cameras/CameraOutputFormat.h"
 #include "scene3d/document/JobFile.h"
+#include "scene3d/lights/ShadowMap.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/meshes/PolyMesh.h"
-#include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/shaders/ColorDeviation.h"
 #include "scene3d/shaders/FogShaders.h"
+#include "scene3d/shaders/NewNoiseData.h"
+#include "scene3d/shaders/NoiseFunction.h"
+#include "scene3d/shaders/NoisyShaders.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
+#include "scene3d/terrain/ZMatrix.h"
 
 #include <cmath>
 #include <cstdio>
@@ -45,28 +52,59 @@ GString ProgramFolder()
     return GFile(path).get_directory();
 }
 
+/// The palette entry of an object's colour in the line views.
+constexpr long kLineColourEntry = 15;
+
 /// The height of the ground's hills at (x, y).
 double GroundHeight(double x, double y)
 {
-    return 9 * std::exp(-((x - 10) * (x - 10) + (y - 5) * (y - 5)) / 500) +
-           2 * std::sin(x / 9) * std::cos(y / 11);
+    const auto hill = [x, y](double cx, double cy, double height, double spread)
+    { return height * std::exp(-((x - cx) * (x - cx) + (y - cy) * (y - cy)) / spread); };
+    // A hill among the blocks, two higher ones in the distance and gentle
+    // ripples that fade away from the middle, none below height 0 (there
+    // the height map shows water).
+    return hill(10, 5, 9, 500) + hill(80, 75, 22, 1800) + hill(-40, 95, 16, 1400) +
+           (1 + std::sin(x / 9) * std::cos(y / 11)) * std::exp(-(x * x + y * y) / 6000);
 }
 
-/// A ground of gentle hills, 100 x 100 around the origin.
-ProjectableMesh* MakeGround()
+/// The terrain's grid: 2^7 + 1 nodes a side over 256 x 256 around the
+/// origin, so that its far edge is lost in the fog.
+constexpr unsigned short kGroundPower = 7;
+constexpr float kGroundSize = 256;
+
+/// A height-field terrain of gentle hills. Its heights are the ones set
+/// here: the terrain is told never to rebuild them from skeleton lines.
+ZMatrix* MakeGround()
 {
-    constexpr int n = 41;
-    constexpr float size = 100, step = size / (n - 1);
-    auto* ground = new ProjectableMesh(n, n, -size / 2, -size / 2, step, step);
+    const int n = (1 << kGroundPower) + 1;
+    const float step = kGroundSize / float(n - 1);
+    auto* ground = new ZMatrix(kGroundPower, -kGroundSize / 2, -kGroundSize / 2, step, step);
+    ground->set_option_rebuild_skin(0);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
         {
-            const double x = -size / 2 + i * step, y = -size / 2 + j * step;
+            const double x = -kGroundSize / 2 + i * step, y = -kGroundSize / 2 + j * step;
             ground->set(i, j, float(GroundHeight(x, y)));
         }
     ground->set_label("Ground");
-    // A green ground, shaded by the light it gets.
-    ground->attach(new ConstantColorShader(RGB_Color(96, 140, 64)));
+    // Its colour: a 3-D noise that changes fast with the height and slowly
+    // across the land, through a gradient from meadow green to brown earth
+    // and pale rock.
+    auto* colours = new NoisyTexture3D("Terrain colours");
+    NewColorDeviation2D* deviation = colours->get_deviation();
+    OrderedColorCollection& gradient = *deviation->get_color_data();
+    gradient.free_all();
+    gradient.insert(new OrderedColor(RGB_Color(96, 150, 60), 0.0));
+    gradient.insert(new OrderedColor(RGB_Color(70, 118, 48), 0.3));
+    gradient.insert(new OrderedColor(RGB_Color(140, 118, 72), 0.6));
+    gradient.insert(new OrderedColor(RGB_Color(206, 200, 188), 1.0));
+    if (auto* noise = dynamic_cast<NewNoiseData3D*>(deviation->get_noise_data()->get_parameters()))
+    {
+        noise->m_x_frequency = noise->m_y_frequency = 0.04f;
+        noise->m_z_frequency = 0.12f;
+        noise->m_octaves = 3;
+    }
+    ground->attach(colours);
     ground->attach(new PhongPhotometricShader(0.8f, 0.6f, 0.05f, 8.0f));
     return ground;
 }
@@ -74,7 +112,7 @@ ProjectableMesh* MakeGround()
 /// A block standing on the ground at (x, y), w wide and h high: a polygon
 /// mesh of six faces, which the final rendering draws and shades.
 PolyMesh* MakeBlock(const char* label, double x, double y, double w, double h,
-                    const RGB_Color& color)
+                    const RGB_Color& color, const RGB_Color& lines)
 {
     // Sunk a little, so that no gap shows on a slope.
     const double z = GroundHeight(x, y) - 1;
@@ -110,6 +148,8 @@ PolyMesh* MakeBlock(const char* label, double x, double y, double w, double h,
     mesh->update_edges();
     mesh->update_box();
     mesh->attach(new ConstantColorShader(color));
+    // Its lines in the line views, bright over the terrain's height map.
+    mesh->set_palette_entry(kLineColourEntry, lines);
     mesh->attach(new PhongPhotometricShader(0.7f, 0.6f, 0.2f, 12.0f));
     return mesh;
 }
@@ -155,25 +195,34 @@ int main(int argc, char** argv)
     {
         CMRVScene scene;
         scene.insert(MakeGround());
-        scene.insert(MakeBlock("Red block", -15, -10, 8, 14, RGB_Color(200, 60, 40)));
-        scene.insert(MakeBlock("Yellow block", 12, -18, 6, 9, RGB_Color(220, 190, 60)));
-        scene.insert(MakeBlock("Blue block", 5, 20, 10, 6, RGB_Color(50, 90, 200)));
-        scene.insert(new NewSkyWithClouds());
-        // A light fog: the far ground fades into the haze.
-        Shader::InsertGlobalShader(new FogShader(300.0, 1000.0, GFColor(0.78f, 0.82f, 0.88f)));
+        scene.insert(MakeBlock("Red block", -15, -10, 8, 14, RGB_Color(200, 60, 40),
+                               RGB_Color(255, 72, 56)));
+        scene.insert(MakeBlock("Yellow block", 12, -18, 6, 9, RGB_Color(220, 190, 60),
+                               RGB_Color(255, 232, 64)));
+        scene.insert(MakeBlock("Blue block", 5, 20, 10, 6, RGB_Color(50, 90, 200),
+                               RGB_Color(160, 176, 255)));
+        // Clouds low enough to show over the hills.
+        scene.insert(new NewSkyWithClouds(1000.0f, 90.0f));
+        // A fog whose haze is full 300 units away: the far terrain fades
+        // into it; the sky, farther than 5000, keeps its colours.
+        Shader::InsertGlobalShader(new FogShader(300.0, 5000.0, GFColor(0.78f, 0.82f, 0.88f)));
         scene.get_controller().setFrameRange(1, frames, false);
-        // A warm parallel sun with a shadow map; the ambient light keeps
-        // the shaded sides readable, under a sky-blue background.
-        auto* sun = new UniformLightSource3D(UniformLightSource3D::Parallel, Vector3D(-10, 70, 60),
+        // A warm parallel sun low in the east-north-east with a shadow
+        // map: the blocks' shadows fall towards the camera. The ambient
+        // light keeps the shaded sides readable.
+        auto* sun = new UniformLightSource3D(UniformLightSource3D::Parallel, Vector3D(80, 40, 45),
                                              Vector3D(0, 0, 0), RGB_Color(255, 244, 220), 1.0);
         sun->set_label("Sun");
         sun->shadowOn(true);
         scene.insert(sun);
+        // The sun's shadow map looks over the whole scene.
+        if (auto* map = dynamic_cast<ShadowMap*>(sun->shadowMap(0)))
+            map->initial_view(map->getProjector().getCameraInfo());
         scene.set_ambient_color(GFColor(0.3f, 0.33f, 0.38f));
         scene.set_background_color(GFColor(0.45f, 0.62f, 0.85f));
 
         auto* camera =
-            new Camera(Vector3D(-70, -60, 35), Vector3D(0, 0, 4), 0, 0.9f, 0.1f, 320, 240);
+            new Camera(Vector3D(-70, -60, 35), Vector3D(0, 0, 14), 0, 0.9f, 0.1f, 320, 240);
         camera->set_label("Demo camera");
         const char* extension = ".bmp";
         CameraOutputFormatList outputs;

@@ -399,7 +399,7 @@ bool CMRVScene::executeJobFile(const char* name, bool closeAtEnd)
             job.close();
             const GString done = GString::Format(AppString(IDS_JOB_FINISHED).c_str(), path.c_str());
             MsgBox::PutInfo("%s", done.c_str());
-            CMrv20App::Report("%s", done.c_str());
+            CMrv20App::Note("%s", done.c_str());
             if (closeAtEnd)
                 closeProgram();
             return true;
@@ -484,7 +484,7 @@ void CMRVScene::nextFrame()
         const GString done =
             GString::Format(AppString(IDS_JOB_FINISHED).c_str(), m_job->file.c_str());
         MsgBox::PutInfo("%s", done.c_str());
-        CMrv20App::Report("%s", done.c_str());
+        CMrv20App::Note("%s", done.c_str());
         finishJob(0);
         return;
     }
@@ -552,7 +552,7 @@ void CMRVScene::recordFrame()
         m_job->failure = GString::Format("Job %s can't be written", m_job->file.c_str());
     m_job->recorded = recorded && written;
     if (m_job->recorded)
-        CMrv20App::Report("Job %s: frame %ld rendered", m_job->file.c_str(), frame);
+        CMrv20App::Note("Job %s: frame %ld rendered", m_job->file.c_str(), frame);
     PostToMainWindow(WM_COMMAND, m_job->recorded ? ID_JOB_NEXT_FRAME : ID_JOB_FINISH, 0);
 }
 

@@ -547,17 +547,34 @@ int CMrv20App::GetExitStatus()
     return gExitStatus;
 }
 
-void CMrv20App::Report(const char* format, ...)
+namespace
+{
+/// "morvane: " and the line on `to`, and the line in the log.
+void Say(FILE* to, const char* format, va_list args)
 {
     char text[1024];
-    va_list args;
-    va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    std::fprintf(stderr, "morvane: %s\n", text);
-    std::fflush(stderr);
+    std::fprintf(to, "morvane: %s\n", text);
+    std::fflush(to);
     if (CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
         CLog::output("%s", text);
+}
+} // namespace
+
+void CMrv20App::Report(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    Say(stderr, format, args);
+    va_end(args);
+}
+
+void CMrv20App::Note(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    Say(stdout, format, args);
+    va_end(args);
 }
 
 G_IMPLEMENT_CLASS_CALLBACKS(CMrv20App)

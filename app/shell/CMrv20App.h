@@ -73,6 +73,10 @@ public:
     static int GetExitStatus();
     /// One line on the standard error and in the log.
     static void Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    /// One line of progress (a frame rendered, a job finished) on the
+    /// standard output and in the log: the standard error keeps one line
+    /// a failure.
+    static void Note(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
     /// Shows a picture or a movie (its first frame) in a window of its own;
     /// nothing for a missing file or without a display.

@@ -171,7 +171,8 @@ private:
 };
 
 /// A point or parallel light of one colour, without symbol or file form:
-/// the preview and test light until scene lights exist. A parallel light
+/// the light of the tests and benchmarks, which need no scene object (the
+/// scene's lights are UniformLightSource3D and its kin). A parallel light
 /// shines from its position towards the world origin.
 class PositionalLight : public LightSource
 {

@@ -4,6 +4,7 @@
 #include "render/GRenderer.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/SelectorServices.h"
 #include "scene3d/meshes/PolyMeshFootprintHooks.h"
 #include "scene3d/meshes/PolyMeshUpdates.h"
 #include "scene3d/shaders/Shader.h"
@@ -18,7 +19,6 @@ namespace
 constexpr uint8_t kVersion = 0;
 /// Lists longer than this grow by a quarter of their length.
 constexpr long kOptimizedLength = 512;
-const RGB_Color kEdgeColor(255, 255, 255);
 
 template <class T> void Append(TGVector<T>& to, const TGVector<T>& from)
 {
@@ -183,8 +183,14 @@ void PolyMesh::draw(GRenderer& renderer, RendererType type)
     }
     if (type == RendererType::Skeleton || type == RendererType::Wireframe)
     {
+        // The edges in the mesh's colour as the selector gives it (its own
+        // line colour, else its class's); nothing when the selector draws
+        // it otherwise.
+        RGB_Color color;
+        if (!SelectorServices::Get()->get_color(color, this))
+            return;
         for (const EdgeData& e : m_edges)
-            renderer.putLine(m_vertices[e.m_first], m_vertices[e.m_second], kEdgeColor);
+            renderer.putLine(m_vertices[e.m_first], m_vertices[e.m_second], color);
         return;
     }
     if (IsSoftware(type) && !must_render(renderer, type))

@@ -129,7 +129,9 @@ public:
     /// Counts view ports whose rendering runs up (true) or down (false).
     static void ViewPortRendering(bool begin);
 
-    /// Asks every view port to redraw; counted until view ports exist.
+    /// Counts a request to redraw every view port. The view ports are
+    /// drawn by the context manager's MaskRedrawAll, which counts here
+    /// first; a caller without a context manager only counts.
     static void RedrawAll();
     static long RedrawRequests();
 

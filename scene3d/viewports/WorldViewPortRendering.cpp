@@ -179,6 +179,13 @@ public:
         m_raisedBegin = true;
         if (m_port.rendering_was_canceled())
             return false;
+        // The shadow maps of the lights that cast shadows are rendered
+        // before the picture that looks them up (a camera asks for them on
+        // the first part of a frame only).
+        if (m_full && picture_pass() && m_port.GetPrepareShadowMaps())
+            for (int i = LightSource::getCount(); i-- > 0 && !m_port.rendering_was_canceled();)
+                if (LightSource* light = LightSource::at(i); light->isVisible())
+                    light->initShadowMap(m_port);
         if (m_full && !m_port.get_a_buffer())
             background();
         return !m_port.rendering_was_canceled();

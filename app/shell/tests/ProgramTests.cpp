@@ -143,15 +143,16 @@ size_t Lines(const std::string& text)
     }
     return lines;
 }
-/// The frames a run reported rendered ("... frame N rendered").
-std::vector<long> RenderedFrames(const std::string& err)
+/// The frames a run noted rendered on its standard output ("... frame N
+/// rendered").
+std::vector<long> RenderedFrames(const std::string& out)
 {
     std::vector<long> frames;
-    for (size_t at = 0; (at = err.find("frame ", at)) != std::string::npos; at += 6)
+    for (size_t at = 0; (at = out.find("frame ", at)) != std::string::npos; at += 6)
     {
         long frame = 0;
         char word[16] = {0};
-        if (std::sscanf(err.c_str() + at, "frame %ld %15s", &frame, word) == 2 &&
+        if (std::sscanf(out.c_str() + at, "frame %ld %15s", &frame, word) == 2 &&
             std::strcmp(word, "rendered") == 0)
             frames.push_back(frame);
     }
@@ -249,7 +250,7 @@ TEST(Morvane, RendersTheDemoJobFromAnotherFolderAndThenNothing)
     const RunResult again = Morvane({"-job", job}, folder.path());
     ASSERT_TRUE(again.ended);
     EXPECT_EQ(again.code, 0u) << again.err;
-    EXPECT_TRUE(RenderedFrames(again.err).empty()) << again.err;
+    EXPECT_TRUE(RenderedFrames(again.out).empty()) << again.out;
     for (int frame = 1; frame <= 4; ++frame)
         EXPECT_EQ(ReadBytes(Picture(folder.path(), frame)), pictures[size_t(frame - 1)]);
 }
@@ -265,11 +266,11 @@ TEST(Morvane, TwoRunsShareAJobAndRenderEachFrameOnce)
     ASSERT_TRUE(ra.ended && rb.ended);
     EXPECT_EQ(ra.code, 0u) << ra.err;
     EXPECT_EQ(rb.code, 0u) << rb.err;
-    std::vector<long> frames = RenderedFrames(ra.err);
-    const std::vector<long> other = RenderedFrames(rb.err);
+    std::vector<long> frames = RenderedFrames(ra.out);
+    const std::vector<long> other = RenderedFrames(rb.out);
     frames.insert(frames.end(), other.begin(), other.end());
     std::sort(frames.begin(), frames.end());
-    EXPECT_EQ(frames, (std::vector<long>{1, 2, 3, 4, 5, 6, 7, 8})) << ra.err << rb.err;
+    EXPECT_EQ(frames, (std::vector<long>{1, 2, 3, 4, 5, 6, 7, 8})) << ra.out << rb.out;
     EXPECT_EQ(FrameMarks(job),
               (std::vector<std::string>{"d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8"}));
 }
@@ -425,8 +426,10 @@ TEST(Morvane, AFrameThatFailsIsFreeAgainAndTheJobEndsWithStatusOne)
     EXPECT_EQ(r.code, 1u) << r.err;
     EXPECT_EQ(FrameMarks(job), (std::vector<std::string>{"d1", "2", "3"})) << r.err;
     EXPECT_NE(r.err.find("frame 2 was not rendered"), std::string::npos) << r.err;
-    // One line for the failure, with the system's reason.
-    EXPECT_EQ(Lines(r.err), 2u) << r.err;
+    // One line for the failure, with the system's reason; frame 1's
+    // progress goes to the standard output.
+    EXPECT_EQ(Lines(r.err), 1u) << r.err;
+    EXPECT_EQ(RenderedFrames(r.out), std::vector<long>{1}) << r.out;
     EXPECT_NE(r.err.find("Can't write file '" + folder.path() + "/demo/frames/demo0002."),
               std::string::npos)
         << r.err;

@@ -1,8 +1,8 @@
 // The demo project in a top view in wire frame on an Xvfb screen, with the
 // ground and the sun grouped and the group selected: the X screen shows the
 // group's members in the selection colour (white), not in their own green,
-// and the boxes in their own colours. The screenshot is kept as
-// build/screenshots/selection.png.
+// and the boxes and the demo's blocks in their own colours. The screenshot
+// is kept as build/screenshots/selection.png.
 #include "platform/program/ScreenComparison.h"
 #include "platform/program/ScriptedApp.h"
 #include "platform/program/TestSupport.h"
@@ -47,6 +47,8 @@ constexpr uint32_t kOwnGreen = 0x008000u;     // scene objects' own colour
 constexpr uint32_t kOwnGreenBack = 0x004000u; // the ground's far lines in it
 // The boxes the program adds, where the ground's grid leaves them to be seen.
 constexpr uint32_t kBoxes[] = {0xC83C28u, 0x3CA046u, 0x325AC8u};
+// The demo's blocks in their own line colours.
+constexpr uint32_t kBlocks[] = {0xFF4838u, 0xFFE840u, 0xA0B0FFu};
 } // namespace
 
 TEST(SelectionDisplay, TheSelectedGroupShowsInTheSelectionColourAndTheRestInTheirOwn)
@@ -85,6 +87,8 @@ TEST(SelectionDisplay, TheSelectedGroupShowsInTheSelectionColourAndTheRestInThei
     for (uint32_t c : kBoxes)
         boxes += colours[c];
     EXPECT_GT(boxes, 30);
+    for (uint32_t c : kBlocks)
+        EXPECT_GT(colours[c], 8) << std::hex << c;
     EXPECT_GT(colours[kOwnGreen], 20);
 
     EXPECT_TRUE(KeepScreenshot(dump, "selection.png", "720x620+0+0"));

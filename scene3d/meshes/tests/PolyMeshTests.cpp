@@ -11,6 +11,7 @@
 #include "scene3d/tests/PolygonRecorder.h"
 #include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/tests/StoredFiles.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -432,11 +433,17 @@ TEST(PolyMeshDrawing, FacesEdgesAndCulling)
     redraw(withOutput, RendererType::SoftwareVertex);
     EXPECT_EQ(withOutput.counts(), (std::vector<long>{3, 4}));
 
-    // Wire frames: every edge once, in white.
-    redraw(withOutput, RendererType::Wireframe);
-    EXPECT_EQ(withOutput.lines.size(), 6u);
-    for (const RGB_Color& c : withOutput.colors)
-        EXPECT_EQ(c, RGB_Color(255, 255, 255));
+    // Wire frames: every edge once, in the mesh's own line colour once it
+    // is visible, in the background's while it is not.
+    mesh.set_palette_entry(15, RGB_Color(255, 72, 56));
+    for (const bool visible : {false, true})
+    {
+        mesh.set_state(GResponder::sfVisible, visible);
+        redraw(withOutput, RendererType::Wireframe);
+        EXPECT_EQ(withOutput.lines.size(), 6u);
+        for (const RGB_Color& c : withOutput.colors)
+            EXPECT_EQ(c, visible ? RGB_Color(255, 72, 56) : ViewPortSettings::BackgroundColor());
+    }
 
     // A mesh partly outside the view is clipped; one wholly outside is not
     // drawn.

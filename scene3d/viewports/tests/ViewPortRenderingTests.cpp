@@ -15,6 +15,8 @@
 #include "render/Z_Buffer.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/filters/SceneFilters.h"
+#include "scene3d/lights/ShadowMaskCommon.h"
+#include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/viewports/RenderingProgress.h"
 #include "scene3d/viewports/ViewPortSettings.h"
@@ -725,4 +727,35 @@ TEST(ViewPortRendering, SequentialRenderingHolds)
         EXPECT_TRUE(ViewPortSettings::RenderingRunning());
     }
     EXPECT_FALSE(ViewPortSettings::RenderingRunning());
+}
+
+// A full rendering first renders the shadow maps of the lights that cast
+// shadows, unless the view port is told not to (a camera's later parts of
+// a frame reuse the maps of its first); a light without shadows gets none.
+TEST(ViewPortRendering, AFullRenderingRendersTheShadowMapsFirst)
+{
+    RenderingSettings settings;
+    Tree<G3D_Scene> scene;
+    G3D_Object::SetScene(&scene);
+    TriangleObject object(Quad(10, 10, 60, 40, 20));
+    for (const bool prepare : {false, true})
+    {
+        UniformLightSource3D sun(UniformLightSource3D::Parallel, Vector3D(0, 0, -50),
+                                 Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 1.0);
+        UniformLightSource3D unshadowed(UniformLightSource3D::Parallel, Vector3D(0, 0, -50),
+                                        Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 1.0);
+        sun.shadowOn(true);
+        ASSERT_FALSE(sun.shadowMap(0)->has_map());
+        WorldViewPort port;
+        Aim(port);
+        Place(object, port);
+        port.set_renderer_type(RendererType::SoftwarePixel);
+        port.rendering_list().insert(&object);
+        port.SetPrepareShadowMaps(prepare);
+        Render(port, 2, true);
+        EXPECT_EQ(sun.shadowMap(0)->has_map(), prepare);
+        EXPECT_FALSE(unshadowed.shadowMap(0)->has_map());
+        port.rendering_list().remove_all();
+    }
+    G3D_Object::SetScene(nullptr);
 }

@@ -71,14 +71,15 @@ public:
         if (!doc || !doc->loadProject(gProject))
             return FALSE;
 
-        // Three boxes outside the group, in colours of their own.
+        // Three boxes outside the group, in colours of their own, away from
+        // the demo's blocks (which have line colours of their own too).
         const struct
         {
             double x, y, w, h;
             RGB_Color color;
-        } boxes[] = {{-15, -10, 8, 14, RGB_Color(200, 60, 40)},
-                     {12, -18, 6, 9, RGB_Color(60, 160, 70)},
-                     {5, 20, 10, 6, RGB_Color(50, 90, 200)}};
+        } boxes[] = {{-35, 25, 8, 14, RGB_Color(200, 60, 40)},
+                     {35, -30, 6, 9, RGB_Color(60, 160, 70)},
+                     {-30, -40, 10, 6, RGB_Color(50, 90, 200)}};
         for (const auto& b : boxes)
             doc->insert(new Box3D(Vector3D(b.x - b.w / 2, b.y - b.w / 2, 0), Vector3D(b.w, 0, 0),
                                   Vector3D(0, b.w, 0), Vector3D(0, 0, b.h), b.color));
