@@ -37,8 +37,8 @@ void ManipulatorSelectorItem::init_colors()
     long index = 0;
     for (const auto& part : parts)
     {
-        const RGB_Color all = selector->get_named_color("ManipulatorSelectorItem", index,
-                                                        part.builtin);
+        const RGB_Color all =
+            selector->get_named_color("ManipulatorSelectorItem", index, part.builtin);
         add_color_attr(ColorAttr(part.kind, get_named_color(index, all),
                                  selector->get_next_color_code(), get_default_sel_color()));
         ++index;

@@ -169,8 +169,7 @@ bool CommonMoveContext::during_dragging(const GPoint& point)
     if (!renderer)
         return false;
     const double k = drag_factor(*renderer);
-    Vector3D d =
-        (renderer->pixelToLocal(point) - renderer->pixelToLocal(getLastPoint())) * k;
+    Vector3D d = (renderer->pixelToLocal(point) - renderer->pixelToLocal(getLastPoint())) * k;
     double* parts[3] = {&d.x, &d.y, &d.z};
     for (int i = 0; i < 3; ++i)
     {
@@ -196,11 +195,11 @@ Vector3D CommonMoveContext::getAdjustDeltaByKey(unsigned key)
     const bool allFree = (MC_Flag & FreeAxes) == FreeAxes;
     GPoint step(1, 1);
     if (allFree)
-        step = key == kLeft ? GPoint(-1, 0)
-               : key == kUp ? GPoint(0, -1)
+        step = key == kLeft    ? GPoint(-1, 0)
+               : key == kUp    ? GPoint(0, -1)
                : key == kRight ? GPoint(1, 0)
-               : key == kDown ? GPoint(0, 1)
-                              : GPoint(0, 0);
+               : key == kDown  ? GPoint(0, 1)
+                               : GPoint(0, 0);
     const Vector3D d = (renderer->pixelToLocal(step) - renderer->pixelToLocal(GPoint(0, 0))) * k;
     Vector3D w = renderer->dirFromLocalToWorld(d);
     double* parts[3] = {&w.x, &w.y, &w.z};

@@ -37,8 +37,8 @@ class Cube : public Box3D
 {
 public:
     Cube()
-        : Box3D(Vector3D(-0.5, -0.5, -0.5), Vector3D(1, 0, 0), Vector3D(0, 1, 0),
-                Vector3D(0, 0, 1), RGB_Color(200, 60, 40))
+        : Box3D(Vector3D(-0.5, -0.5, -0.5), Vector3D(1, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 1),
+                RGB_Color(200, 60, 40))
     {
     }
     void draw(GRenderer& renderer, RendererType) override
@@ -550,10 +550,10 @@ TEST(Gizmo, EveryHeadIsWellFormedInEveryDirection)
         // In a parallel view an axis is 75 pixel widths long in any direction.
         Recorder p;
         look(p);
-        EXPECT_NEAR((CommonManipulatorContext::calc_axis(p, Vector3D(1, 2, 3), d, 75) -
-                     Vector3D(1, 2, 3))
-                        .length(),
-                    75 * kPixel, 1e-9);
+        EXPECT_NEAR(
+            (CommonManipulatorContext::calc_axis(p, Vector3D(1, 2, 3), d, 75) - Vector3D(1, 2, 3))
+                .length(),
+            75 * kPixel, 1e-9);
         for (const auto& h : heads)
         {
             Recorder q;
