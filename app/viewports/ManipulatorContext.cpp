@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <unordered_set>
 
 G_IMPLEMENT_META(ManipulatorSelectorItem, ContextSelectorItem, &g_hAppModule)
 APP_ACTION_IMPLEMENT_ABSTRACT(CommonManipulatorContext, SelectionContext)
@@ -286,8 +287,14 @@ void CommonManipulatorContext::make_current()
     if (auto* list = g_cast<SelectorItemList>(selected))
     {
         // An object held by another selected object, at any depth, moves
-        // with that one and is not taken a second time.
+        // with that one and is not taken a second time. The owners of each
+        // entry are looked up among the selected objects.
         const SelectorItemList from = *list;
+        std::unordered_set<const GResponder*> objects;
+        for (long i = 0; i < from.getCount(); ++i)
+            if (ObjectSelectorItem* entry = from.at(i); entry && entry->is_G3D_Item())
+                if (G3D_Object* object = entry->g3D_Object())
+                    objects.insert(object);
         own_list.remove_all();
         for (long i = from.getCount() - 1; i >= 0; --i)
         {
@@ -296,10 +303,9 @@ void CommonManipulatorContext::make_current()
             if (!object)
                 continue;
             bool held = false;
-            for (long j = 0; j < from.getCount() && !held; ++j)
-                if (j != i && from.at(j))
-                    if (G3D_Object* other = from.at(j)->g3D_Object(); other && other != object)
-                        held = object->isSubobject(other);
+            for (const GResponder* owner = object->get_owner(); owner && !held;
+                 owner = owner->get_owner())
+                held = objects.count(owner) != 0;
             if (!held)
                 own_list.insert(entry);
         }

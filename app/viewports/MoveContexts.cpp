@@ -266,6 +266,15 @@ void CommonMoveContext::onSetCursor(const GPoint& point)
         SelectionContext::onSetCursor(point);
 }
 
+Matrix3D CommonMoveContext::ParentGlobal(const G3D_Object& object)
+{
+    Matrix3D result = Matrix3D::gHI;
+    for (GResponder* p = object.get_owner(); p; p = p->get_owner())
+        if (G3D_Object* o = g_cast<G3D_Object>(p))
+            result = o->get_loc_matr() * result;
+    return result;
+}
+
 void CommonMoveContext::MoveObject(G3D_Object& object, const Vector3D& w)
 {
     const Vector3D t = object.make_global().inversed() & w;
@@ -316,10 +325,21 @@ void GroupMoveContext::change_loc_matr(Vector3D w)
 {
     if (!item_list)
         return;
+    // Objects of one parent share the displacement in the parent's frame:
+    // it is carried there once, then into each object's own frame.
+    const GResponder* parent = nullptr;
+    Vector3D inParent = w;
     for (long i = 0; i < item_list->getCount(); ++i)
         if (ObjectSelectorItem* entry = item_list->at(i); entry && entry->is_G3D_Item())
             if (G3D_Object* object = entry->g3D_Object())
-                MoveObject(*object, w);
+            {
+                if (i == 0 || object->get_owner() != parent)
+                {
+                    parent = object->get_owner();
+                    inParent = ParentGlobal(*object).inversed() & w;
+                }
+                object->add_loc_matr(Matrix3D::shift(object->get_loc_matr().inversed() & inParent));
+            }
 }
 
 // ---------------------------------------------------------------- PivotPointMoveContext

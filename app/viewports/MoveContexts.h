@@ -81,6 +81,8 @@ protected:
     double drag_factor(GRenderer& renderer);
     /// Moves one object's origin by w in world coordinates.
     static void MoveObject(G3D_Object& object, const Vector3D& w);
+    /// The world matrix of the object's parent (its scene-object owners).
+    static Matrix3D ParentGlobal(const G3D_Object& object);
 };
 
 class G3DObjectMoveContext : public CommonMoveContext

@@ -409,6 +409,21 @@ TEST_F(Tool, ObjectsHeldByOtherSelectedObjectsMoveOnce)
         Key(VK_RIGHT);
         ExpectNear(Shift(member), start + Vector3D(kPixel, 0, 0));
     }
+    // Inside a turned and scaled parent each object still moves by one
+    // pixel along the world's X.
+    auto* turned = new G3D_Group;
+    doc->insert(turned);
+    turned->set_loc_matr(Matrix3D::shift(Vector3D(3, 3, 0)) *
+                         Matrix3D::rot(Vector3D(0, 0, 1), 1.0) * Matrix3D::scale(2, 2, 2));
+    G3D_Object* left = Add(Vector3D(-1, 0, 0), turned);
+    G3D_Object* right = Add(Vector3D(1, 0, 0), turned);
+    right->add_loc_matr(Matrix3D::rot(Vector3D(1, 0, 0), 0.5));
+    const Vector3D starts[2] = {Shift(left), Shift(right)};
+    Select({left, right});
+    UseTool("MoveContext");
+    Key(VK_RIGHT);
+    ExpectNear(Shift(left), starts[0] + Vector3D(kPixel, 0, 0));
+    ExpectNear(Shift(right), starts[1] + Vector3D(kPixel, 0, 0));
 }
 
 TEST_F(Tool, ModeCommandsActOnlyOnAManipulationToolAndNeverEnterTheUndoBuffer)

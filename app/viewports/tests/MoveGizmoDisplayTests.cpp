@@ -87,7 +87,8 @@ TEST(MoveGizmoDisplay, TheGizmoShowsItsAxesAndPivotAndTheBandInvertsItsOutline)
     // The band's top edge runs from (10, 10) to (200, 10) of the view.
     long inverted = 0;
     for (int px = 10; px <= 200; ++px)
-        inverted += gizmo.At(view.left + px, view.top + 10) != band.At(view.left + px, view.top + 10);
+        inverted +=
+            gizmo.At(view.left + px, view.top + 10) != band.At(view.left + px, view.top + 10);
     EXPECT_GT(inverted, 60);
 
     EXPECT_TRUE(KeepScreenshot(gizmoDump, "move-gizmo.png", "720x620+0+0"));
