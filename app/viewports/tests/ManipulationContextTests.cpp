@@ -581,3 +581,72 @@ TEST(Gizmo, EveryHeadIsWellFormedInEveryDirection)
         }
     }
 }
+
+TEST(Gizmo, AnAxisRunningTowardsTheEyeIsShortenedToItsLengthOnScreen)
+{
+    Recorder r;
+    r.set_resolution(GPoint(kWidth, kHeight), true);
+    // A wide view, and an axis from close to the eye coming nearer sideways.
+    r.setCameraInfo(
+        CameraParameters_Info(Vector3D(0, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 1), 3.0f, 1.5f));
+    const Vector3D origin(0.4, 2, 0.1);
+    const Vector3D towards = Vector3D(0.7, -0.7, 0.1).normalized();
+    const double nominal = 75 * CommonManipulatorContext::PixelSize(r, origin);
+    const Vector2D a = r.getPoint(origin);
+    const Vector2D far = r.getPoint(origin + towards * nominal);
+    ASSERT_GT(std::hypot(far.x - a.x, far.y - a.y), 80); // it would look longer
+    const Vector3D end = CommonManipulatorContext::calc_axis(r, origin, towards, 75);
+    const Vector2D b = r.getPoint(end);
+    EXPECT_NEAR(std::hypot(b.x - a.x, b.y - a.y), 75, 1.5);
+    EXPECT_LT((end - origin).length(), nominal);
+    // Across the view it is 75 pixels long as well, hardly shortened.
+    const Vector3D across = CommonManipulatorContext::calc_axis(r, origin, Vector3D(1, 0, 0), 75);
+    const Vector2D c = r.getPoint(across);
+    EXPECT_NEAR(std::hypot(c.x - a.x, c.y - a.y), 75, 1.5);
+    EXPECT_NEAR((across - origin).length(), nominal, 0.02 * nominal);
+}
+
+TEST_F(Tool, AnObjectThatMayNotMoveAlongZShowsTwoAxesInItsOwnFrame)
+{
+    ASSERT_NE(port, nullptr);
+    G3D_Object* flat = Add(Vector3D(0, 0, 0), nullptr, true);
+    Select({flat});
+    UseTool("MoveContext");
+    auto* tool = ManipulationModeCommand::CurrentManipulator();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_FALSE(tool->get_MC_Flag() & CommonManipulatorContext::ObjectFrame);
+    tool->set_viewport(port);
+    Recorder r;
+    r.assignProjector(*port);
+    selector.set_draw_mode(ObjectSelector::ContextDrawNormal);
+    tool->do_draw(r, RendererType::Wireframe);
+    selector.set_draw_mode(ObjectSelector::DrawNormal);
+    // The X and Y axes with their arrows and the four sides of the pivot square.
+    EXPECT_EQ(r.lines.size(), 2u + 4u);
+    EXPECT_EQ(r.faces.size(), 8u);
+    EXPECT_TRUE(tool->get_MC_Flag() & CommonManipulatorContext::ObjectFrame);
+}
+
+TEST_F(Tool, DirectCommandModeAndAClearedSelectionModeSelectNothing)
+{
+    ASSERT_NE(port, nullptr);
+    G3D_Object* a = Add(Vector3D(0, 0, 0));
+    const GPoint edge = Pixel(Vector3D(-0.5, 0, 0));
+    const GPoint centre = Pixel(Vector3D(0, 0, 0));
+    selector.setSelectionMode(2);
+    Click(edge);
+    Drag(GPoint(centre.x - 30, centre.y - 30), GPoint(centre.x + 30, centre.y + 30));
+    EXPECT_EQ(Selected(), 0);
+    selector.setSelectionMode(3);
+    Draw();
+    port->direct_command(true);
+    Press(edge);
+    Release(edge);
+    Press(GPoint(centre.x - 30, centre.y - 30));
+    Move(GPoint(centre.x + 30, centre.y + 30));
+    Release(GPoint(centre.x + 30, centre.y + 30));
+    EXPECT_FALSE(IsSelected(a));
+    port->direct_command(false);
+    Click(edge);
+    EXPECT_TRUE(IsSelected(a));
+}
