@@ -11,6 +11,7 @@
 #include "app/viewports/MoveContexts.h"
 #include "app/viewports/SelectionCommands.h"
 
+#include "gui/GMenu.h"
 #include "gui/NamesMapper.h"
 #include "platform/windows_ui.h"
 #include "render/GRenderer.h"
@@ -298,6 +299,8 @@ TEST_F(Tool, TheMoveToolDispatchesByTheSelectedItemsClass)
     Click(Pixel(Vector3D(-5.5, 0, 0)));
     EXPECT_TRUE(IsSelected(a));
     EXPECT_STREQ(Current(), "G3DObjectMoveContext");
+    // Over the gizmo the move cursor of the scene library shows.
+    EXPECT_NE(HICON(MoveContextSelectorItem::MoveCursor()), nullptr);
 }
 
 TEST_F(Tool, ADragOnTheYAxisMovesAlongYAloneAsOneUndoStepAndARightClickRestores)
