@@ -103,8 +103,10 @@ namespace
 {
 std::vector<AbstractDraggingContext*>& LiveDraggingContexts()
 {
-    static std::vector<AbstractDraggingContext*> live;
-    return live;
+    // Never destroyed: contexts of a manager that is itself a static (an
+    // application's member) leave the list after the other statics went.
+    static auto* live = new std::vector<AbstractDraggingContext*>;
+    return *live;
 }
 } // namespace
 

@@ -399,6 +399,9 @@ void WorldViewPort::update_context_backbuffer()
     gl.clearColor(RGB_Color(0, 0, 0));
     ObjectSelector::Get()->set_draw_mode(3);
     DrawSelected(*this, gl, get_renderer_type(), false);
+    // The current context's overlays in their codes, so its parts can be picked.
+    if (ContextManager* manager = ContextManager::Get())
+        manager->do_draw(gl, get_renderer_type(), this);
     gl.post_render();
     gl.FinishDrawing(WindowOf(*this));
     ObjectSelector::Get()->set_draw_mode(0);

@@ -1,0 +1,146 @@
+// The base of the view-port tools that move, scale or rotate the selected
+// scene objects with a gizmo. CommonManipulatorContext takes the selection
+// as its target (objects held by other selected objects are left out),
+// keeps the common restrictions and the manipulator flags, draws the gizmo
+// at the pivot with heads of a constant size on screen, starts a drag on a
+// gizmo part, the pivot square or a target object, and ends it as one undo
+// step (a second button restores the saved matrices and records nothing).
+// ManipulatorSelectorItem gives the gizmo parts their colours and codes.
+#pragma once
+
+#include "app/viewports/SelectionContext.h"
+#include "app/viewports/SelectorItems.h"
+#include "base/GObject.h"
+#include "math/Matrix3D.h"
+#include "math/Vector3D.h"
+#include "scene3d/selection/ObjectSelector.h"
+
+#include <vector>
+
+class GRenderer;
+
+/// The colours of a gizmo: kinds 1, 2, 4 the axes X, Y, Z and 5 the pivot
+/// square, each from the named colours of its index (the object class, the
+/// item class, then "ManipulatorSelectorItem") or red, green, blue, cyan.
+class ManipulatorSelectorItem : public ContextSelectorItem
+{
+public:
+    enum Part : unsigned char
+    {
+        PartX = 1,
+        PartY = 2,
+        PartZ = 4,
+        PartPivot = 5,
+    };
+    ManipulatorSelectorItem();
+    ManipulatorSelectorItem(const ManipulatorSelectorItem&) = default;
+    ManipulatorSelectorItem& operator=(const ManipulatorSelectorItem&) = default;
+    ~ManipulatorSelectorItem() override;
+    void init_colors() override;
+
+    G_DECLARE_META()
+};
+
+class CommonManipulatorContext : public SelectionContext
+{
+public:
+    /// Bits of the flag word and of the mask of toggles.
+    enum MC_Bits : short
+    {
+        FreeX = 0x001,
+        FreeY = 0x002,
+        FreeZ = 0x004,
+        FreeAxes = FreeX | FreeY | FreeZ,
+        ObjectFrame = 0x100,
+        SelectAndManipulate = 0x200,
+        PivotSquare = 0x400,
+    };
+    /// What a manipulation changes.
+    enum ManipulationType : unsigned long
+    {
+        Position = 1,
+        Scale = 2,
+        Rotation = 4,
+    };
+    /// The gizmo's axes on screen, and the half size of the pivot square.
+    static constexpr int kAxisPixels = 75;
+    static constexpr int kPivotHalfSize = 10;
+
+    CommonManipulatorContext();
+    ~CommonManipulatorContext() override;
+
+    void make_current() override;
+    void do_draw(GRenderer& renderer, RendererType type) override;
+    bool stop_dragging(const GPoint& point) override;
+    bool cancel_dragging(const GPoint& point) override;
+    void menu_entries(std::vector<GString>& names) override;
+    bool start_manipulation(const GPoint& point, int part) override;
+    bool need_start_manipulation(const GPoint& point) override;
+
+    virtual bool in_dragging_rect(const GPoint& point, int half_size);
+    virtual bool is_dragging_item(ObjectSelectorItem* item);
+    virtual Vector3D get_pivot_point();
+    virtual void prepare_LocalCSMatrix(GRenderer& renderer);
+    virtual void change_loc_matr(Vector3D step) {}
+    virtual void draw_axis(GRenderer& renderer, const Vector3D& origin, unsigned char axis);
+    virtual void draw_dragging_rect(GRenderer& renderer, const Vector3D& centre);
+    virtual bool need_to_draw();
+    virtual bool isAxisEnabled(unsigned char axis);
+    virtual Vector3D getAdjustDeltaByKey(unsigned key) { return Vector3D(0, 0, 0); }
+    virtual short getRestrictions() { return restrictions; }
+    virtual short get_MC_Flag() { return MC_Flag; }
+    virtual short add_MC_Flag(short bits, bool on);
+    virtual short get_MC_Mask() { return MC_Mask; }
+    short get_MR_Mask() { return getRestrictions(); }
+
+    // The gizmo's geometry, in the renderer's local coordinates.
+    /// The length of one pixel at the depth of v, in scene units.
+    static double PixelSize(const GRenderer& renderer, const Vector3D& v);
+    /// The end of an axis from `origin` that measures `pixels` on screen.
+    static Vector3D calc_axis(GRenderer& renderer, const Vector3D& origin,
+                              const Vector3D& direction, int pixels);
+    /// The axis line with its head: 0 arrow, 1 cube, 2 sphere, else none.
+    static void draw_axis(GRenderer& renderer, const Vector3D& origin, const Vector3D& direction,
+                          const RGB_Color& color, int head, int pixels, float scale);
+    static void draw_arrow(GRenderer& renderer, const Vector3D& tip, const Vector3D& direction,
+                           const Vector3D& u, const Vector3D& w, float height, float width,
+                           const RGB_Color& color);
+    static void draw_cube(GRenderer& renderer, const Vector3D& end, const Vector3D& direction,
+                          const Vector3D& u, const Vector3D& w, float length, float width,
+                          const RGB_Color& color);
+    static void draw_sphere(GRenderer& renderer, const Vector3D& centre, float radius,
+                            const RGB_Color& color);
+    /// Two unit vectors across a unit direction.
+    static void CrossVectors(const Vector3D& direction, Vector3D& u, Vector3D& w);
+
+    const std::vector<Matrix3D>& get_saved_matrices() const { return saved_matrices; }
+    int get_handle_part() const { return handle_part; }
+    int get_gizmo_kind() const { return gizmo_kind; }
+    GObject* get_current_target() const { return current_target.get(); }
+    const SelectorItemList& get_own_list() const { return own_list; }
+
+    APP_ACTION_FRAME()
+
+protected:
+    virtual short get_restrictions(G3DObjectSelectorItem* item) { return restrictions; }
+    virtual void init_restrictions();
+    virtual unsigned long get_manipulation_type() { return 0; }
+    /// The colour of a gizmo part in the current drawing mode.
+    bool part_color(unsigned char kind, RGB_Color& color);
+    /// Ends a manipulation: flag, drag and capture cleared, gizmos redrawn.
+    void end_manipulation();
+    /// The objects of the target in target order (one for a single item).
+    void target_objects(std::vector<G3D_Object*>& objects);
+
+    GPointer current_target;
+    TGPointer<G3DObjectSelectorItem> single_item;
+    SelectorItemList* item_list = nullptr;
+    int handle_part = 0;
+    std::vector<Matrix3D> saved_matrices;
+    int gizmo_kind = 0;
+    short restrictions = 0;
+    short MC_Flag = 0x707;
+    short MC_Mask = 0x207;
+    Vector3D pivot;
+    SelectorItemList own_list;
+};

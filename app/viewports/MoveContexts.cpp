@@ -1,0 +1,422 @@
+#include "app/viewports/MoveContexts.h"
+
+#include "app/viewports/ManipulationCommands.h"
+#include "base/GRTTIObject.h"
+#include "gui/GMenu.h"
+#include "platform/windows_ui.h"
+#include "render/OpenGLRenderer.h"
+#include "scene3d/G3D_Object.h"
+#include "scene3d/viewports/WorldViewPort.h"
+
+#include <cmath>
+
+APP_ACTION_IMPLEMENT(MoveContext, SelectionContext)
+APP_ACTION_IMPLEMENT_HELP(MoveContext, 37065)
+G_IMPLEMENT_META(MoveContextSelectorItem, ManipulatorSelectorItem, &g_hAppModule)
+APP_ACTION_IMPLEMENT_ABSTRACT(CommonMoveContext, CommonManipulatorContext)
+APP_ACTION_IMPLEMENT(G3DObjectMoveContext, CommonMoveContext)
+APP_ACTION_IMPLEMENT(GroupMoveContext, CommonMoveContext)
+APP_ACTION_IMPLEMENT(PivotPointMoveContext, CommonMoveContext)
+
+namespace
+{
+constexpr unsigned kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kTab = 9, kInsert = 45,
+                   kEscape = 27;
+
+const MoveContextRegistrator gObjectMoves(&G3DObjectMoveContext::gMetaClass_,
+                                          &G3DObjectSelectorItem::gMetaClass_);
+const MoveContextRegistrator gGroupMoves(&GroupMoveContext::gMetaClass_,
+                                         &SelectorItemList::gMetaClass_);
+const ObjectSelectorItemRegistrator gMoveGizmos(MoveContextSelectorItem::gMetaClass_,
+                                                CommonMoveContext::gMetaClass_);
+} // namespace
+
+// ---------------------------------------------------------------- MoveContext
+
+MoveContext::MoveContext() = default;
+
+MoveContext::~MoveContext() = default;
+
+GMetaIndex& MoveContext::Index()
+{
+    static GMetaIndex index;
+    return index;
+}
+
+const GMetaClass* MoveContext::SelectMoveContextFor(const GMetaClass* item_class)
+{
+    if (!item_class)
+        return nullptr;
+    return static_cast<const GMetaClass*>(GMetaData(Index(), *item_class).getPtr());
+}
+
+AbstractContext* MoveContext::GetMoveContextFor(const GMetaClass* item_class)
+{
+    const GMetaClass* context_class = SelectMoveContextFor(item_class);
+    ContextManager* manager = ContextManager::Get();
+    if (!context_class || !manager)
+        return nullptr;
+    AbstractAction* action = manager->get_action_for_meta(context_class);
+    return action ? g_cast<AbstractContext>(action) : nullptr;
+}
+
+AbstractContext* MoveContext::GetMoveContextFor(const GObject* item)
+{
+    return item ? GetMoveContextFor(item->getMetaClass()) : nullptr;
+}
+
+void MoveContext::make_current()
+{
+    ObjectSelector* selector = ObjectSelector::Get();
+    if (selector && selector->count_visible_selected() != 0)
+    {
+        if (AbstractContext* context = GetMoveContextFor(selector->get_selected_item(true)))
+            context->make_current();
+        return;
+    }
+    SelectionContext::make_current();
+}
+
+bool MoveContext::isActive()
+{
+    AbstractContext* current = ContextManager::GetCurrentContext();
+    return current && (current == this || current->getDefaultContext() == "MoveContext");
+}
+
+MoveContextRegistrator::MoveContextRegistrator(const GMetaClass* context_class,
+                                               const GMetaClass* item_class)
+    : item_class(item_class)
+{
+    if (item_class)
+        GMetaData(MoveContext::Index(), *item_class).setPtr(const_cast<GMetaClass*>(context_class));
+}
+
+MoveContextRegistrator::~MoveContextRegistrator()
+{
+    if (item_class)
+        GMetaData(MoveContext::Index(), *item_class).removeData();
+}
+
+MoveContextRegistrator& MoveContextRegistrator::operator=(const MoveContextRegistrator& other)
+{
+    item_class = other.item_class;
+    return *this;
+}
+
+// ---------------------------------------------------------------- MoveContextSelectorItem
+
+MoveContextSelectorItem::MoveContextSelectorItem() = default;
+
+MoveContextSelectorItem::~MoveContextSelectorItem() = default;
+
+const GCursor& MoveContextSelectorItem::MoveCursor()
+{
+    static const GCursor cursor("IDC_MOVE_OBJECT");
+    return cursor;
+}
+
+const GCursor* MoveContextSelectorItem::get_sel_cursor()
+{
+    return &MoveCursor();
+}
+
+// ---------------------------------------------------------------- CommonMoveContext
+
+CommonMoveContext::CommonMoveContext()
+{
+    MC_Flag = short(MC_Flag & ~ObjectFrame);
+}
+
+CommonMoveContext::~CommonMoveContext() = default;
+
+short CommonMoveContext::get_restrictions(G3DObjectSelectorItem* item)
+{
+    return item ? item->getShiftRestrictions() : short(0);
+}
+
+GRenderer* CommonMoveContext::frame_renderer()
+{
+    WorldViewPort* port = get_viewport();
+    OpenGLRenderer* gl = port ? port->opengl_renderer() : nullptr;
+    if (!gl)
+        return nullptr;
+    // The renderer takes the view it last drew; the view port's is newer.
+    if (gl->getCameraInfo().position != port->getCameraInfo().position ||
+        gl->get_resolution().x != port->get_resolution().x ||
+        gl->get_resolution().y != port->get_resolution().y ||
+        !(gl->getProjectorInfo().getPixelWidth() == port->getProjectorInfo().getPixelWidth()))
+        gl->assignProjector(*port);
+    prepare_LocalCSMatrix(*gl);
+    return gl;
+}
+
+double CommonMoveContext::drag_factor(GRenderer& renderer)
+{
+    if (!renderer.isPerspective())
+        return 1;
+    const double d = renderer.getViewportInfo().focus_distance();
+    if (d == 0)
+        return 0;
+    const Vector3D p = renderer.pointFromWorldToLocal(get_pivot_point());
+    return (std::max(renderer.getDepth(p), 0.0) + d) / d;
+}
+
+bool CommonMoveContext::during_dragging(const GPoint& point)
+{
+    if (!isManipulating())
+        return SelectionContext::during_dragging(point);
+    GRenderer* renderer = frame_renderer();
+    if (!renderer)
+        return false;
+    const double k = drag_factor(*renderer);
+    Vector3D d = (renderer->pixelToLocal(point) - renderer->pixelToLocal(getLastPoint())) * k;
+    double* parts[3] = {&d.x, &d.y, &d.z};
+    for (int i = 0; i < 3; ++i)
+    {
+        const unsigned char bit = (unsigned char)(1 << i);
+        const bool keep = (handle_part == 1 || handle_part == 2 || handle_part == 4)
+                              ? handle_part == bit
+                              : (MC_Flag & bit) != 0;
+        if (!keep || !isAxisEnabled(bit))
+            *parts[i] = 0;
+    }
+    setLastPoint(point);
+    change_loc_matr(renderer->dirFromLocalToWorld(d));
+    context_redraw_all(true);
+    return true;
+}
+
+Vector3D CommonMoveContext::getAdjustDeltaByKey(unsigned key)
+{
+    GRenderer* renderer = frame_renderer();
+    if (!renderer)
+        return Vector3D(0, 0, 0);
+    const double k = drag_factor(*renderer);
+    const bool allFree = (MC_Flag & FreeAxes) == FreeAxes;
+    GPoint step(1, 1);
+    if (allFree)
+        step = key == kLeft    ? GPoint(-1, 0)
+               : key == kUp    ? GPoint(0, -1)
+               : key == kRight ? GPoint(1, 0)
+               : key == kDown  ? GPoint(0, 1)
+                               : GPoint(0, 0);
+    const Vector3D d = (renderer->pixelToLocal(step) - renderer->pixelToLocal(GPoint(0, 0))) * k;
+    Vector3D w = renderer->dirFromLocalToWorld(d);
+    double* parts[3] = {&w.x, &w.y, &w.z};
+    if (allFree)
+    {
+        for (int i = 0; i < 3; ++i)
+            if (!isAxisEnabled((unsigned char)(1 << i)))
+                *parts[i] = 0;
+        return w;
+    }
+    const double ax = std::fabs(w.x), ay = std::fabs(w.y), az = std::fabs(w.z);
+    const double m = (ax > ay && ax > az) ? ax : (ay > az ? ay : az);
+    double n[3] = {w.x >= 0 ? m : -m, w.y >= 0 ? m : -m, w.z >= 0 ? m : -m};
+    int first = -1, second = -1;
+    for (int i = 0; i < 3; ++i)
+    {
+        const unsigned char bit = (unsigned char)(1 << i);
+        if (!isAxisEnabled(bit) || !(MC_Flag & bit))
+            n[i] = 0;
+        if (MC_Flag & bit)
+        {
+            if (first < 0)
+                first = i;
+            else if (second < 0)
+                second = i;
+        }
+    }
+    if (second < 0)
+        second = 0;
+    double out[3] = {0, 0, 0};
+    if (first >= 0 && (key == kLeft || key == kRight))
+        out[first] = key == kLeft ? -n[first] : n[first];
+    else if (key == kUp || key == kDown)
+        out[second] = key == kUp ? -n[second] : n[second];
+    return Vector3D(out[0], out[1], out[2]);
+}
+
+void CommonMoveContext::onKeyDown(unsigned key, unsigned repeat, unsigned flags,
+                                  WorldViewPort* port)
+{
+    if (key < kLeft || key > kDown)
+    {
+        AbstractDraggingContext::onKeyDown(key, repeat, flags, port);
+        return;
+    }
+    // A key step waits for a running drag, whose saved matrices undo needs.
+    if (isDragging())
+        return;
+    const GPoint origin(0, 0);
+    if (!start_manipulation(origin, 0))
+        return;
+    change_loc_matr(getAdjustDeltaByKey(key));
+    stop_dragging(origin);
+    context_redraw_all(true);
+}
+
+void CommonMoveContext::onSetCursor(const GPoint& point)
+{
+    if (!get_viewport())
+        return;
+    if (need_start_manipulation(point))
+        ::SetCursor(HCURSOR(HICON(MoveContextSelectorItem::MoveCursor())));
+    else
+        SelectionContext::onSetCursor(point);
+}
+
+Matrix3D CommonMoveContext::ParentGlobal(const G3D_Object& object)
+{
+    Matrix3D result = Matrix3D::gHI;
+    for (GResponder* p = object.get_owner(); p; p = p->get_owner())
+        if (G3D_Object* o = g_cast<G3D_Object>(p))
+            result = o->get_loc_matr() * result;
+    return result;
+}
+
+void CommonMoveContext::MoveObject(G3D_Object& object, const Vector3D& w)
+{
+    const Vector3D t = object.make_global().inversed() & w;
+    object.add_loc_matr(Matrix3D::shift(t));
+}
+
+// ---------------------------------------------------------------- G3DObjectMoveContext
+
+G3DObjectMoveContext::G3DObjectMoveContext()
+{
+    MC_Mask = short(MC_Mask | ObjectFrame);
+}
+
+G3DObjectMoveContext::~G3DObjectMoveContext() = default;
+
+void G3DObjectMoveContext::onKeyDown(unsigned key, unsigned repeat, unsigned flags,
+                                     WorldViewPort* port)
+{
+    if (!isDragging() && key == kInsert)
+    {
+        if (ContextManager* manager = ContextManager::Get())
+            manager->activate_context(GString("PivotPointMoveContext"), true);
+        return;
+    }
+    if (!isDragging() && key == kTab)
+    {
+        MC_Flag = short(MC_Flag ^ ObjectFrame);
+        context_redraw_all(false);
+        return;
+    }
+    CommonMoveContext::onKeyDown(key, repeat, flags, port);
+}
+
+void G3DObjectMoveContext::change_loc_matr(Vector3D w)
+{
+    if (G3DObjectSelectorItem* item = single_item.get())
+        if (G3D_Object* object = item->g3D_Object())
+            MoveObject(*object, w);
+}
+
+// ---------------------------------------------------------------- GroupMoveContext
+
+GroupMoveContext::GroupMoveContext() = default;
+
+GroupMoveContext::~GroupMoveContext() = default;
+
+void GroupMoveContext::change_loc_matr(Vector3D w)
+{
+    if (!item_list)
+        return;
+    // Objects of one parent share the displacement in the parent's frame:
+    // it is carried there once, then into each object's own frame.
+    const GResponder* parent = nullptr;
+    Vector3D inParent = w;
+    for (long i = 0; i < item_list->getCount(); ++i)
+        if (ObjectSelectorItem* entry = item_list->at(i); entry && entry->is_G3D_Item())
+            if (G3D_Object* object = entry->g3D_Object())
+            {
+                if (i == 0 || object->get_owner() != parent)
+                {
+                    parent = object->get_owner();
+                    inParent = ParentGlobal(*object).inversed() & w;
+                }
+                object->add_loc_matr(Matrix3D::shift(object->get_loc_matr().inversed() & inParent));
+            }
+}
+
+// ---------------------------------------------------------------- PivotPointMoveContext
+
+PivotPointMoveContext::PivotPointMoveContext()
+{
+    MC_Flag = short(MC_Flag & ~(FreeZ | SelectAndManipulate));
+    MC_Mask = short(MC_Mask & ~SelectAndManipulate);
+    set_style(AC_Backup, true);
+}
+
+PivotPointMoveContext::~PivotPointMoveContext() = default;
+
+bool PivotPointMoveContext::isEnable()
+{
+    ObjectSelector* selector = ObjectSelector::Get();
+    GObject* selected = selector ? selector->get_selected_item(true) : nullptr;
+    auto* item = selected ? g_cast<ObjectSelectorItem>(selected) : nullptr;
+    return item && item->is_G3D_Item() && g_cast<G3DObjectSelectorItem>(selected);
+}
+
+bool PivotPointMoveContext::start_manipulation(const GPoint&, int part)
+{
+    if (getRestrictions() == 0)
+        return false;
+    handle_part = part;
+    set_manipulating(true);
+    start_pivot = dragged_pivot = CommonManipulatorContext::get_pivot_point();
+    return true;
+}
+
+void PivotPointMoveContext::change_loc_matr(Vector3D w)
+{
+    dragged_pivot += w;
+}
+
+Vector3D PivotPointMoveContext::get_pivot_point()
+{
+    return isDragging() ? dragged_pivot : CommonManipulatorContext::get_pivot_point();
+}
+
+bool PivotPointMoveContext::stop_dragging(const GPoint& point)
+{
+    if (!isManipulating())
+        return CommonMoveContext::stop_dragging(point);
+    set_pivot_point();
+    end_manipulation();
+    return true;
+}
+
+bool PivotPointMoveContext::cancel_dragging(const GPoint& point)
+{
+    if (!isManipulating())
+        return CommonMoveContext::cancel_dragging(point);
+    end_manipulation();
+    return true;
+}
+
+void PivotPointMoveContext::onKeyDown(unsigned key, unsigned repeat, unsigned flags,
+                                      WorldViewPort* port)
+{
+    if (!isDragging() && (key == kInsert || key == kEscape))
+    {
+        RestoreContext();
+        return;
+    }
+    CommonMoveContext::onKeyDown(key, repeat, flags, port);
+}
+
+void PivotPointMoveContext::set_pivot_point()
+{
+    G3DObjectSelectorItem* item = single_item.get();
+    G3D_Object* object = item ? item->g3D_Object() : nullptr;
+    if (!object)
+        return;
+    const Vector3D delta = object->make_local() & (dragged_pivot - start_pivot);
+    auto* command = new G3DObjectCenterCommand;
+    command->Set(object, object->get_center() + delta);
+    command->Do();
+}

@@ -1,0 +1,136 @@
+// The move tool. MoveContext is the tool button's action: it makes current
+// the context registered (MoveContextRegistrator) for the class of the
+// selected item, or for its nearest registered base class: the object
+// context for one scene object, the group context for several, whatever a
+// plug-in registered for its own items. The move contexts turn mouse drags
+// and arrow keys into displacements in the world: along a gizmo axis, or
+// parallel to the screen on the free axes; PivotPointMoveContext moves one
+// object's pivot instead of the object.
+#pragma once
+
+#include "app/viewports/ManipulatorContext.h"
+
+class AbstractContext;
+class GMetaClass;
+class GMetaIndex;
+
+class MoveContext : public SelectionContext
+{
+public:
+    MoveContext();
+    ~MoveContext() override;
+
+    void make_current() override;
+    GString getDefaultContext() const override { return GString("MoveContext"); }
+    bool isActive() override;
+
+    static const GMetaClass* SelectMoveContextFor(const GMetaClass* item_class);
+    static AbstractContext* GetMoveContextFor(const GMetaClass* item_class);
+    static AbstractContext* GetMoveContextFor(const GObject* item);
+    /// The registry of the move contexts by selector-item class.
+    static GMetaIndex& Index();
+
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
+/// Binds a move context class to a selector-item class while it lives.
+class MoveContextRegistrator
+{
+public:
+    MoveContextRegistrator(const GMetaClass* context_class, const GMetaClass* item_class);
+    ~MoveContextRegistrator();
+    MoveContextRegistrator(const MoveContextRegistrator&) = delete;
+    MoveContextRegistrator& operator=(const MoveContextRegistrator& other);
+
+private:
+    const GMetaClass* item_class;
+};
+
+/// The gizmo item of the move contexts: the move cursor over every part.
+class MoveContextSelectorItem : public ManipulatorSelectorItem
+{
+public:
+    MoveContextSelectorItem();
+    ~MoveContextSelectorItem() override;
+    const GCursor* get_sel_cursor() override;
+    static const GCursor& MoveCursor();
+
+    G_DECLARE_META()
+};
+
+class CommonMoveContext : public CommonManipulatorContext
+{
+public:
+    CommonMoveContext();
+    ~CommonMoveContext() override;
+
+    void onKeyDown(unsigned key, unsigned repeat, unsigned flags, WorldViewPort* port) override;
+    bool during_dragging(const GPoint& point) override;
+    void onSetCursor(const GPoint& point) override;
+    Vector3D getAdjustDeltaByKey(unsigned key) override;
+    GString getDefaultContext() const override { return GString("MoveContext"); }
+
+    APP_ACTION_FRAME()
+
+protected:
+    short get_restrictions(G3DObjectSelectorItem* item) override;
+    /// The renderer of the view port, seeing the view port's present view
+    /// in the manipulation frame; null without one.
+    GRenderer* frame_renderer();
+    /// 1, or in a perspective view the depth factor at the pivot.
+    double drag_factor(GRenderer& renderer);
+    /// Moves one object's origin by w in world coordinates.
+    static void MoveObject(G3D_Object& object, const Vector3D& w);
+    /// The world matrix of the object's parent (its scene-object owners).
+    static Matrix3D ParentGlobal(const G3D_Object& object);
+};
+
+class G3DObjectMoveContext : public CommonMoveContext
+{
+public:
+    G3DObjectMoveContext();
+    ~G3DObjectMoveContext() override;
+    void onKeyDown(unsigned key, unsigned repeat, unsigned flags, WorldViewPort* port) override;
+    void change_loc_matr(Vector3D w) override;
+
+    APP_ACTION_FRAME()
+
+protected:
+    unsigned long get_manipulation_type() override { return Position; }
+};
+
+class GroupMoveContext : public CommonMoveContext
+{
+public:
+    GroupMoveContext();
+    ~GroupMoveContext() override;
+    void change_loc_matr(Vector3D w) override;
+
+    APP_ACTION_FRAME()
+
+protected:
+    unsigned long get_manipulation_type() override { return Position; }
+};
+
+class PivotPointMoveContext : public CommonMoveContext
+{
+public:
+    PivotPointMoveContext();
+    ~PivotPointMoveContext() override;
+
+    GString getDefaultContext() const override { return GString("SelectionContext"); }
+    bool isEnable() override;
+    bool start_manipulation(const GPoint& point, int part) override;
+    bool stop_dragging(const GPoint& point) override;
+    bool cancel_dragging(const GPoint& point) override;
+    void onKeyDown(unsigned key, unsigned repeat, unsigned flags, WorldViewPort* port) override;
+    Vector3D get_pivot_point() override;
+    void change_loc_matr(Vector3D w) override;
+    virtual void set_pivot_point();
+
+    APP_ACTION_FRAME()
+
+protected:
+    Vector3D dragged_pivot;
+    Vector3D start_pivot;
+};

@@ -1,0 +1,96 @@
+// The demo project in a perspective view on an Xvfb screen with a box
+// selected in the move tool: the screen shows the gizmo's three axes in red,
+// green and blue with their arrow heads and the cyan pivot square; then a
+// rubber band dragged from empty space inverts the pixels of its outline.
+// The screenshots are kept as build/screenshots/move-gizmo.png and
+// rubber-band.png.
+#include "platform/program/ScreenComparison.h"
+#include "platform/program/ScriptedApp.h"
+#include "platform/program/TestSupport.h"
+#include "platform/program/XvfbSession.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+using namespace mrvtest;
+
+namespace
+{
+struct View
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+bool ParseView(const std::string& said, View* view)
+{
+    const size_t at = said.find("VIEW ");
+    return at != std::string::npos &&
+           std::sscanf(said.c_str() + at, "VIEW %d %d %d %d", &view->left, &view->top, &view->right,
+                       &view->bottom) == 4;
+}
+
+/// The pixels of the view within 48 of the colour in every channel.
+long Near(const XwdImage& screen, const View& v, uint32_t colour)
+{
+    auto channel = [](uint32_t c, int shift) { return int((c >> shift) & 0xFF); };
+    long n = 0;
+    for (int y = v.top; y < v.bottom; ++y)
+        for (int x = v.left; x < v.right; ++x)
+        {
+            const uint32_t c = screen.At(x, y);
+            bool near = true;
+            for (int shift : {0, 8, 16})
+                near = near && std::abs(channel(c, shift) - channel(colour, shift)) <= 48;
+            n += near;
+        }
+    return n;
+}
+
+// The gizmo's built-in colours: the X, Y and Z axes and the pivot square.
+constexpr uint32_t kGizmo[] = {0xFF0000u, 0x00FF00u, 0x0000FFu, 0x00FFFFu};
+} // namespace
+
+TEST(MoveGizmoDisplay, TheGizmoShowsItsAxesAndPivotAndTheBandInvertsItsOutline)
+{
+    if (!HaveTool("xwd"))
+        GTEST_SKIP() << "xwd is not installed";
+    if (ReadBytes(InProgramFolder("Jpegcodec.mxi")).empty())
+        GTEST_SKIP() << "no JPEG codec: the stored demo names its writer";
+    XServer x("1280x1024x24");
+    if (!x.skip.empty())
+        GTEST_SKIP() << x.skip;
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string gizmoDump = folder.file("gizmo.xwd"), bandDump = folder.file("band.xwd");
+
+    ScriptedApp app(x, {MRV_MOVE_GIZMO_APP, MRV_STORED_DEMO},
+                    {"TMPDIR=" + folder.path(), "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    ASSERT_TRUE(app.started());
+    View view;
+    const bool ready = app.waitFor("SHOWN\n") && ParseView(app.said(), &view);
+    XwdImage gizmo, band;
+    const bool gizmoTaken = ready && TakeXScreen(x, gizmoDump, &gizmo);
+    const bool banded = gizmoTaken && !app.ask("band", "BANDED").empty();
+    const bool bandTaken = banded && TakeXScreen(x, bandDump, &band);
+    EXPECT_EQ(app.close(), 0u) << app.said();
+    ASSERT_TRUE(ready) << app.said();
+    ASSERT_TRUE(bandTaken) << app.said();
+
+    // The Y axis runs away from the eye and is the shortest on screen.
+    for (uint32_t c : kGizmo)
+        EXPECT_GT(Near(gizmo, view, c), 8) << std::hex << c;
+
+    // The band's top edge runs from (10, 10) to (200, 10) of the view.
+    long inverted = 0;
+    for (int px = 10; px <= 200; ++px)
+        inverted +=
+            gizmo.At(view.left + px, view.top + 10) != band.At(view.left + px, view.top + 10);
+    EXPECT_GT(inverted, 60);
+
+    EXPECT_TRUE(KeepScreenshot(gizmoDump, "move-gizmo.png", "720x620+0+0"));
+    EXPECT_TRUE(KeepScreenshot(bandDump, "rubber-band.png", "720x620+0+0"));
+}

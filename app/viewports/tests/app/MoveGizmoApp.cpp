@@ -1,0 +1,148 @@
+// The demo project (the file named on the command line) in a perspective
+// view in wire frame, with a box of its own selected in the move tool, so
+// that the gizmo shows its arrow heads and pivot square. Once drawn it
+// answers "READY", "VIEW l t r b" (the view port's client in screen
+// coordinates) and "SHOWN"; "band" starts a rubber band from (10, 10) to
+// (200, 120) of the view port and answers "BANDED"; "close" ends the
+// program.
+#include "app/shell/CMRVScene.h"
+#include "app/viewports/SelectionCommands.h"
+
+#include "base/GDynamicLinkLibrary.h"
+#include "gui/GWinApp.h"
+#include "platform/mfc/afxframe.h"
+#include "platform/mfc/afxwin.h"
+#include "platform/program/ScriptedAppSide.h"
+#include "platform/program/TestSupport.h"
+#include "platform/windows_ui.h"
+#include "scene3d/SimpleObjects.h"
+#include "scene3d/actions/ContextManager.h"
+#include "scene3d/document/CScene.h"
+#include "scene3d/document/CSceneTemplate.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/WorldViewPort.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+const char* gProject = nullptr;
+std::atomic<bool> gBand{false};
+
+unsigned ReadCommands(void* parameter)
+{
+    HWND main = static_cast<HWND>(parameter);
+    char line[512];
+    while (std::fgets(line, sizeof line, stdin))
+    {
+        if (std::strncmp(line, "band", 4) == 0)
+        {
+            gBand = true;
+            ::PostMessageA(main, WM_NULL, 0, 0);
+        }
+        if (std::strncmp(line, "close", 5) == 0)
+        {
+            ::PostMessageA(main, WM_CLOSE, 0, 0);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+class MoveGizmoApp : public GWinApp
+{
+public:
+    BOOL InitInstance() override
+    {
+        if (!GWinApp::InitInstance() || !gProject)
+            return FALSE;
+        auto* main = new CMDIFrameWnd;
+        if (!main->Create(nullptr, "Move", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                          CRect(20, 20, 700, 600)))
+            return FALSE;
+        m_pMainWnd = main;
+        auto* tmpl = new CSceneTemplate(0x7800, RUNTIME_CLASS(CMRVScene),
+                                        RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));
+        AddDocTemplate(tmpl);
+        static GDynamicLinkLibrary codec(mrvtest::InProgramFolder("Jpegcodec.mxi").c_str());
+        auto* doc = dynamic_cast<CScene*>(tmpl->CreateNewDocument());
+        if (!doc || !doc->loadProject(gProject))
+            return FALSE;
+        m_contexts.Init();
+
+        G3D_Object* box = new Box3D(Vector3D(-5, -5, 0), Vector3D(10, 0, 0), Vector3D(0, 10, 0),
+                                    Vector3D(0, 0, 10), RGB_Color(200, 60, 40));
+        doc->insert(box);
+        auto* select = new SelectionCommand;
+        select->Set(box, SelectionCommand::NewSelection);
+        if (!select->Do())
+            return FALSE;
+        m_contexts.activate_context(GString("MoveContext"), true);
+
+        WorldViewPort view(true);
+        view.set_type(WorldViewPort::WVP_Perspective);
+        m_frame = GProjection::CreateFrameWindow(nullptr, SIZE{600, 440}, view.getCameraInfo(),
+                                                 false, nullptr, false);
+        if (!m_frame || !m_frame->get_viewport())
+            return FALSE;
+        m_frame->MoveWindow(10, 10, 620, 480);
+        WorldViewPort* port = m_frame->get_viewport();
+        port->set_renderer_type(RendererType::Wireframe);
+        port->look_at_selected(false);
+        new GWinThread(&ReadCommands, main->m_hWnd);
+        return TRUE;
+    }
+
+    BOOL OnIdle(LONG count) override
+    {
+        const BOOL more = GWinApp::OnIdle(count);
+        WorldViewPort* port = m_frame ? m_frame->get_viewport() : nullptr;
+        if (!m_ready && port && m_pMainWnd->IsWindowVisible())
+        {
+            m_ready = true;
+            port->need_redraw_scene(false);
+            port->mask_redraw(0x100);
+            CRect client;
+            port->GetClientRect(&client);
+            port->ClientToScreen(&client);
+            mrvtest::PresentBeforeAnswering();
+            std::printf("READY\nVIEW %ld %ld %ld %ld\nSHOWN\n", long(client.left), long(client.top),
+                        long(client.right), long(client.bottom));
+            std::fflush(stdout);
+        }
+        if (m_ready && port && gBand.exchange(false))
+        {
+            // A press on empty space and a move: the band follows the mouse.
+            m_contexts.onLButtonDown(MK_LBUTTON, GPoint(10, 10), port);
+            m_contexts.onMouseMove(MK_LBUTTON, GPoint(200, 120), port);
+            mrvtest::PresentBeforeAnswering();
+            std::printf("BANDED\n");
+            std::fflush(stdout);
+        }
+        return more;
+    }
+
+    int ExitInstance() override
+    {
+        std::printf("CLOSED\n");
+        std::fflush(stdout);
+        return GWinApp::ExitInstance();
+    }
+
+private:
+    ContextManager m_contexts;
+    GProjection* m_frame = nullptr;
+    bool m_ready = false;
+};
+
+MoveGizmoApp theApp;
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MrvInitModules();
+    gProject = argc > 1 ? argv[1] : nullptr;
+    return AfxWinMain(argc, argv);
+}
