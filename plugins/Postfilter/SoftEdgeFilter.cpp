@@ -23,7 +23,7 @@ const GMetaClass* SoftEdgeFilter::getMetaClass() const
 namespace
 {
 #define FIELD_TRACK(field)                                                                         \
-    field##_track(*this, "SoftEdgeFilter_" #field "_track",                                       \
+    field##_track(*this, "SoftEdgeFilter_" #field "_track",                                        \
                   TrackAccessors<&SoftEdgeFilter::field, &SoftEdgeFilter::field>())
 } // namespace
 
@@ -79,7 +79,8 @@ void SoftEdgeFilter::postprocess(Z_Buffer& z, const RFilterInfo&)
             for (int i = x - 1; i <= x + 1; ++i)
                 for (int j = y - 1; j <= y + 1; ++j)
                     if (z.GetDepth(i, j) > T)
-                        z.set_pixel(i, j, RGB_Color(GFColor(z.get_pixel(i, j)) * (1.0f - b) + N * b));
+                        z.set_pixel(i, j,
+                                    RGB_Color(GFColor(z.get_pixel(i, j)) * (1.0f - b) + N * b));
         }
     }
 }

@@ -41,8 +41,7 @@ public:
 
     OwnerBoundTrack<GSUSDoubleAnimationTrack, SoftEdgeFilter> m_delta_depth_track,
         m_start_depth_track;
-    OwnerBoundTrack<GDoubleAnimationTrack, SoftEdgeFilter> m_max_effect_track,
-        m_blur_weight_track;
+    OwnerBoundTrack<GDoubleAnimationTrack, SoftEdgeFilter> m_max_effect_track, m_blur_weight_track;
 
 private:
     GFieldRenderingInfo m_field_info;
