@@ -20,8 +20,9 @@ G_IMPLEMENT_META(CameraMotionBlurFilter, GRenderingFilter, &g_hPostfilterModule)
 namespace
 {
 #define FIELD_TRACK(field)                                                                         \
-    field##_track(*this, "CameraMotionBlurFilter_" #field "_track",                               \
-                  TrackAccessors<&CameraMotionBlurFilter::field, &CameraMotionBlurFilter::field>())
+    field##_track(                                                                                 \
+        *this, "CameraMotionBlurFilter_" #field "_track",                                          \
+        TrackAccessors<&CameraMotionBlurFilter::field, &CameraMotionBlurFilter::field>())
 } // namespace
 
 CameraMotionBlurFilter::CameraMotionBlurFilter()

@@ -11,8 +11,7 @@ bool SameView(const Projector& a, const Projector& b)
     const ProjectorInfo& ia = a.getProjectorInfo();
     const ProjectorInfo& ib = b.getProjectorInfo();
     return a.focusWorldPoint() == b.focusWorldPoint() && a.getWorldDir() == b.getWorldDir() &&
-           ia.getRasterAngle() == ib.getRasterAngle() &&
-           ia.focus_distance() == ib.focus_distance();
+           ia.getRasterAngle() == ib.getRasterAngle() && ia.focus_distance() == ib.focus_distance();
 }
 } // namespace
 
