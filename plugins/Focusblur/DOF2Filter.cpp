@@ -11,9 +11,11 @@
 #include "platform/windows_ui.h"
 #include "render/GRenderer.h"
 #include "render/Z_Buffer.h"
+#include "scene3d/filters/RowBands.h"
 #include "scene3d/viewports/RenderingProgress.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -22,13 +24,13 @@ G_IMPLEMENT_META(DOF2Filter, GRenderingFilter, &g_hFocusblurModule)
 
 namespace
 {
-constexpr int32_t One = 1 << 16;       // 1.0 of a position
-constexpr int32_t DepthOne = 1 << 24;  // 1.0 of a depth
-constexpr int ProgressText = 100;      // string of the progress line
+constexpr int32_t One = 1 << 16;      // 1.0 of a position
+constexpr int32_t DepthOne = 1 << 24; // 1.0 of a depth
+constexpr int ProgressText = 100;     // string of the progress line
 
 #define FIELD_TRACK(field)                                                                         \
-    m_##field##_track(*this, "DOF2Filter_m_" #field "_track",                                          \
-                  TrackAccessors<&DOF2Filter::get_##field, &DOF2Filter::set_##field>())
+    m_##field##_track(*this, "DOF2Filter_m_" #field "_track",                                      \
+                      TrackAccessors<&DOF2Filter::get_##field, &DOF2Filter::set_##field>())
 
 /// trunc(v), kept within 32 bits.
 int32_t Trunc(double v)
@@ -51,6 +53,31 @@ struct Segment
     int64_t cx, cy, size; // the pyramid cell it lies in, 16.16
 };
 
+/// The offset brought into [lo.x, hi.x] x [lo.y, hi.y] along its own line.
+Point IntoBox(Point o, int32_t lox, int32_t hix, int32_t loy, int32_t hiy)
+{
+    const bool outx = o.x < lox || o.x > hix, outy = o.y < loy || o.y > hiy;
+    const auto by_x = [&](const Point& p)
+    {
+        const int32_t limit = p.x > hix ? hix : lox;
+        return Point{limit, MulDiv(p.y, limit, p.x), MulDiv(p.z, limit, p.x)};
+    };
+    const auto by_y = [&](const Point& p)
+    {
+        const int32_t limit = p.y > hiy ? hiy : loy;
+        return Point{MulDiv(p.x, limit, p.y), limit, MulDiv(p.z, limit, p.y)};
+    };
+    if (outx && !outy)
+        return by_x(o);
+    if (outy && !outx)
+        return by_y(o);
+    if (outx && outy)
+    {
+        const Point scaled = by_x(o);
+        return scaled.y < loy || scaled.y > hiy ? by_y(o) : scaled;
+    }
+    return o;
+}
 /// One run's working data.
 class Rays
 {
@@ -58,8 +85,8 @@ public:
     Rays(int W, int H) : W(W), H(H), depth(size_t(W) * H), colour(size_t(W) * H * 4) {}
 
     const int W, H;
-    std::vector<int32_t> depth;   // mapped, 8.24
-    std::vector<int32_t> colour;  // channel * 256, four a pixel
+    std::vector<int32_t> depth;               // mapped, 8.24
+    std::vector<int32_t> colour;              // channel * 256, four a pixel
     std::vector<std::vector<int32_t>> levels; // level L finest
     std::vector<int> columns;                 // cells a row, by level
     int L = 0;
@@ -154,9 +181,45 @@ public:
         const int cw = columns[size_t(l)];
         const std::vector<int32_t>& level = levels[size_t(l)];
         const int64_t k = std::clamp<int64_t>(x >> (16 + level_index), 0, cw - 1);
-        const int64_t j = std::clamp<int64_t>(y >> (16 + level_index), 0,
-                                              int64_t(level.size() / size_t(cw)) - 1);
+        const int64_t j =
+            std::clamp<int64_t>(y >> (16 + level_index), 0, int64_t(level.size() / size_t(cw)) - 1);
         return level[size_t(j) * cw + size_t(k)];
+    }
+
+    /// The pixel's own sample and its rays, averaged.
+    RGBA_Color pixel(int x, int y, int32_t Zf, const std::vector<Point>& nearT,
+                     const std::vector<Point>& farT) const
+    {
+        const int32_t X = (W - 1) * One - 1, Y = (H - 1) * One - 1;
+        int32_t px = x * One, py = y * One;
+        int64_t sum[4] = {0, 0, 0, 0};
+        add_colour(px, py, sum);
+        int64_t count = 1;
+        if (at(x, y) != Zf)
+        {
+            if (x == W - 1)
+                --px;
+            if (y == H - 1)
+                --py;
+            for (size_t k = 0; k < nearT.size(); ++k)
+            {
+                Point a = IntoBox(nearT[k], -px, X - px, -py, Y - py);
+                Point e = IntoBox(farT[k], -px, X - px, -py, Y - py);
+                a.x += px, a.y += py, e.x += px, e.y += py;
+                const int32_t Ds = depth_at(a.x, a.y);
+                Point hit;
+                if (Ds < a.z)
+                    continue;
+                if (Ds == a.z)
+                    hit = a;
+                else if (!trace(Segment{a, e, 0, 0, S * One}, L, hit))
+                    continue;
+                add_colour(hit.x, hit.y, sum);
+                ++count;
+            }
+        }
+        const auto channel = [&](int c) { return (unsigned char)((sum[c] / count) >> 8); };
+        return RGBA_Color(channel(0), channel(1), channel(2), channel(3));
     }
 
     /// The first point where the segment meets the surface.
@@ -204,8 +267,7 @@ public:
             --b.y;
         const auto quadrant = [&](const Point& p) { return 2 * (p.y >= my) + (p.x >= mx); };
         const int qa = quadrant(a), qb = quadrant(b);
-        const auto child = [&](int q, const Point& from, const Point& to)
-        {
+        const auto child = [&](int q, const Point& from, const Point& to) {
             return Segment{from, to, (q & 1) ? mx : s.cx, (q & 2) ? my : s.cy, h};
         };
         // [c]: 1 when c holds.
@@ -268,31 +330,6 @@ public:
     }
 };
 
-/// The offset brought into [lo.x, hi.x] x [lo.y, hi.y] along its own line.
-Point IntoBox(Point o, int32_t lox, int32_t hix, int32_t loy, int32_t hiy)
-{
-    const bool outx = o.x < lox || o.x > hix, outy = o.y < loy || o.y > hiy;
-    const auto by_x = [&](const Point& p)
-    {
-        const int32_t limit = p.x > hix ? hix : lox;
-        return Point{limit, MulDiv(p.y, limit, p.x), MulDiv(p.z, limit, p.x)};
-    };
-    const auto by_y = [&](const Point& p)
-    {
-        const int32_t limit = p.y > hiy ? hiy : loy;
-        return Point{MulDiv(p.x, limit, p.y), limit, MulDiv(p.z, limit, p.y)};
-    };
-    if (outx && !outy)
-        return by_x(o);
-    if (outy && !outx)
-        return by_y(o);
-    if (outx && outy)
-    {
-        const Point scaled = by_x(o);
-        return scaled.y < loy || scaled.y > hiy ? by_y(o) : scaled;
-    }
-    return o;
-}
 } // namespace
 
 DOF2Filter::DOF2Filter()
@@ -367,7 +404,8 @@ void DOF2Filter::filter(Z_Buffer& z, const ProjectorInfo& view, GRenderer* rende
         {
             if ((i == 0 && j == 0) || i * i + j * j > N * N)
                 continue;
-            nearT.push_back(Point{Trunc(-j * R * zf * 65536 / N), Trunc(-i * R * zf * 65536 / N), 0});
+            nearT.push_back(
+                Point{Trunc(-j * R * zf * 65536 / N), Trunc(-i * R * zf * 65536 / N), 0});
             farT.push_back(Point{Trunc(j * R * (1 - zf) * 65536 / N),
                                  Trunc(i * R * (1 - zf) * 65536 / N), DepthOne});
         }
@@ -376,52 +414,35 @@ void DOF2Filter::filter(Z_Buffer& z, const ProjectorInfo& view, GRenderer* rende
     rays.build_pyramid();
 
     // 5. Every pixel from its own sample and its rays.
-    const int32_t X = (W - 1) * One - 1, Y = (H - 1) * One - 1;
     GString text;
     text.loadString(g_hFocusblurModule, ProgressText);
     RenderingProgress progress(text, renderer);
-    std::vector<RGBA_Color> row(static_cast<size_t>(W));
+    // Rows are independent (every read goes to the copies): bands of them
+    // run at once, and the rows done are written back here.
+    std::vector<RGBA_Color> result(size_t(W) * H);
+    std::vector<char> done(size_t(H), 0);
+    std::atomic<bool> stop{false};
+    InRowBands(H,
+               [&](long first, long end, bool leading)
+               {
+                   for (long y = first; y < end; ++y)
+                   {
+                       if ((leading && GTools::InterruptedByKey()) ||
+                           (renderer && renderer->interrupted()))
+                           stop = true;
+                       if (stop)
+                           return;
+                       for (int x = 0; x < W; ++x)
+                           result[size_t(y) * W + x] = rays.pixel(x, int(y), Zf, nearT, farT);
+                       done[size_t(y)] = 1;
+                       if (leading)
+                           progress.info(double(y + 1 - first) / double(end - first));
+                   }
+               });
     for (int y = 0; y < H; ++y)
-    {
-        if (GTools::InterruptedByKey() || (renderer && renderer->interrupted()))
-            break;
-        for (int x = 0; x < W; ++x)
-        {
-            int32_t px = x * One, py = y * One;
-            int64_t sum[4] = {0, 0, 0, 0};
-            rays.add_colour(px, py, sum);
-            int64_t count = 1;
-            if (rays.at(x, y) != Zf)
-            {
-                if (x == W - 1)
-                    --px;
-                if (y == H - 1)
-                    --py;
-                for (size_t k = 0; k < nearT.size(); ++k)
-                {
-                    Point a = IntoBox(nearT[k], -px, X - px, -py, Y - py);
-                    Point e = IntoBox(farT[k], -px, X - px, -py, Y - py);
-                    a.x += px, a.y += py, e.x += px, e.y += py;
-                    const Segment s{a, e, 0, 0, rays.S * One};
-                    const int32_t Ds = rays.depth_at(a.x, a.y);
-                    Point hit;
-                    if (Ds < a.z)
-                        continue;
-                    if (Ds == a.z)
-                        hit = a;
-                    else if (!rays.trace(s, rays.L, hit))
-                        continue;
-                    rays.add_colour(hit.x, hit.y, sum);
-                    ++count;
-                }
-            }
-            const auto channel = [&](int c) { return (unsigned char)((sum[c] / count) >> 8); };
-            row[size_t(x)] = RGBA_Color(channel(0), channel(1), channel(2), channel(3));
-        }
-        for (int x = 0; x < W; ++x)
-            z.SetRGBAPixel(x, y, row[size_t(x)]);
-        progress.info(double(y + 1) / H);
-    }
+        if (done[size_t(y)])
+            for (int x = 0; x < W; ++x)
+                z.SetRGBAPixel(x, y, result[size_t(y) * W + x]);
 }
 
 void DOF2Filter::write(opstream& os)

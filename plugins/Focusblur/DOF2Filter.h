@@ -49,8 +49,7 @@ public:
     G_DECLARE_META()
 
     OwnerBoundTrack<GDoubleAnimationTrack, DOF2Filter> m_ApertureSize_track;
-    OwnerBoundTrack<GSUSDoubleAnimationTrack, DOF2Filter> m_FocusDistance_track,
-        m_FocusRange_track;
+    OwnerBoundTrack<GSUSDoubleAnimationTrack, DOF2Filter> m_FocusDistance_track, m_FocusRange_track;
 
 private:
     double m_ApertureSize = 100.0;

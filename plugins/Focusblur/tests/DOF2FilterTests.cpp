@@ -9,6 +9,7 @@
 #include "math/ViewportRecords.h"
 #include "render/GRenderer.h"
 #include "render/Z_Buffer.h"
+#include "scene3d/viewports/GForkRendering.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,8 @@ struct P
 struct Picture
 {
     int W, H;
-    std::vector<int64_t> d;     // mapped depth
-    std::vector<int64_t> c;     // channel * 256
+    std::vector<int64_t> d; // mapped depth
+    std::vector<int64_t> c; // channel * 256
     int64_t D(int x, int y) const { return d[size_t(y * W + x)]; }
     int64_t C(int x, int y, int ch) const { return c[size_t((y * W + x) * 4 + ch)]; }
 
@@ -239,7 +240,8 @@ Z_Buffer Scene(int W, int H, float focus)
         {
             const bool block = x >= W / 3 && x < W / 2 + 1 && y >= H / 3;
             z.SetRGBAPixel(x, y,
-                           RGBA_Color((unsigned char)(37 * x + 11 * y), (unsigned char)(200 - 23 * y),
+                           RGBA_Color((unsigned char)(37 * x + 11 * y),
+                                      (unsigned char)(200 - 23 * y),
                                       (unsigned char)(block ? 250 : 60 + 13 * x),
                                       (unsigned char)(255 - 17 * x)));
             z.SetDepth(x, y, block ? focus * 0.4f : focus * (0.7f + 0.35f * float(y + x % 3)));
@@ -277,9 +279,9 @@ TEST(DOF2Filter, SmallPicturesMatchTheTranscribedRays)
         double F, aperture, focus, range;
         int accuracy;
     } cases[] = {
-        {5, 4, 1.0, 100.0, 10.0, 0.0, 1},   {7, 6, 2.0, 60.0, 10.0, 3.0, 2},
-        {9, 3, 0.5, 250.0, 20.0, 0.0, 3},   {6, 6, 1.0, 1000.0, 4.0, 50.0, 4},
-        {2, 2, 1.0, 100.0, 10.0, 0.0, 2},   {17, 5, 3.0, 30.0, 7.0, 1.0, 5},
+        {5, 4, 1.0, 100.0, 10.0, 0.0, 1}, {7, 6, 2.0, 60.0, 10.0, 3.0, 2},
+        {9, 3, 0.5, 250.0, 20.0, 0.0, 3}, {6, 6, 1.0, 1000.0, 4.0, 50.0, 4},
+        {2, 2, 1.0, 100.0, 10.0, 0.0, 2}, {17, 5, 3.0, 30.0, 7.0, 1.0, 5},
     };
     for (const Case& c : cases)
     {
@@ -369,4 +371,23 @@ TEST(DOF2Filter, AccuracyFromFilesIsBoundedAndLengthsFollowTheInputScale)
 
     impstream cut(out.buffer(), 30);
     EXPECT_THROW(back.read(cut), InvalidPStream_Exception);
+}
+
+TEST(DOF2Filter, BandsOfRowsOnManyThreadsGiveThePictureOfOne)
+{
+    const int saved = GForkRendering::m_CPUNumber;
+    DOF2Filter filter;
+    filter.set_FocusDistance(10.0);
+    filter.set_ApertureSize(20.0);
+    std::vector<RGBA_Color> pictures[2];
+    for (int threads : {1, 8})
+    {
+        GForkRendering::m_CPUNumber = threads;
+        Z_Buffer z = Scene(40, 520, 10.0f);
+        filter.postprocess(z, RFilterInfo{Perspective(40, 520, 1.0), {}});
+        pictures[threads == 8] = Pixels(z);
+    }
+    GForkRendering::m_CPUNumber = saved;
+    EXPECT_EQ(Differences(pictures[1], pictures[0], 40), "");
+    EXPECT_NE(Differences(pictures[0], Pixels(Scene(40, 520, 10.0f)), 40), "");
 }
