@@ -55,4 +55,3 @@ void InRowBands(long rows, const std::function<void(long, long, bool)>& pass)
     if (!handles.empty())
         GTools::WaitForMultipleObjectsWithInterupt(DWORD(handles.size()), handles.data(), TRUE);
 }
-
