@@ -91,6 +91,13 @@ public:
     std::vector<int> columns;                 // cells a row, by level
     int L = 0;
     int64_t S = 1;
+    /// The levels by level index (0 the finest), for the lookups.
+    struct Level
+    {
+        const int32_t* cells;
+        int64_t columns, rows;
+    };
+    std::vector<Level> flat;
 
     int32_t at(int x, int y) const { return depth[size_t(y) * W + x]; }
 
@@ -124,6 +131,12 @@ public:
             cw = nw;
             ch = nh;
             columns[size_t(l) - 1] = cw;
+        }
+        for (int k = 0; k <= L; ++k)
+        {
+            const std::vector<int32_t>& level = levels[size_t(L - k)];
+            const int64_t c = columns[size_t(L - k)];
+            flat.push_back(Level{level.data(), c, int64_t(level.size()) / c});
         }
     }
 
@@ -177,13 +190,10 @@ public:
 
     int32_t cell(int level_index, int64_t x, int64_t y) const
     {
-        const int l = L - level_index;
-        const int cw = columns[size_t(l)];
-        const std::vector<int32_t>& level = levels[size_t(l)];
-        const int64_t k = std::clamp<int64_t>(x >> (16 + level_index), 0, cw - 1);
-        const int64_t j =
-            std::clamp<int64_t>(y >> (16 + level_index), 0, int64_t(level.size() / size_t(cw)) - 1);
-        return level[size_t(j) * cw + size_t(k)];
+        const Level& level = flat[size_t(level_index)];
+        const int64_t k = std::min<int64_t>(x >> (16 + level_index), level.columns - 1);
+        const int64_t j = std::min<int64_t>(y >> (16 + level_index), level.rows - 1);
+        return level.cells[j * level.columns + k];
     }
 
     /// The pixel's own sample and its rays, averaged.
@@ -223,10 +233,24 @@ public:
     }
 
     /// The first point where the segment meets the surface.
-    bool trace(const Segment& s, int k, Point& hit) const
+    bool trace(Segment s, int k, Point& hit) const
     {
-        if (cell(k, s.a.x, s.a.y) > s.b.z)
-            return false;
+        // A segment wholly inside one child, off its mid lines, is that
+        // child's whole part: it goes down without a split.
+        for (;; --k)
+        {
+            if (cell(k, s.a.x, s.a.y) > s.b.z)
+                return false;
+            if (k == 0)
+                break;
+            const int64_t h = s.size >> 1, mx = s.cx + h, my = s.cy + h;
+            if (s.a.x == mx || s.b.x == mx || s.a.y == my || s.b.y == my ||
+                (s.a.x >= mx) != (s.b.x >= mx) || (s.a.y >= my) != (s.b.y >= my))
+                break;
+            s.cx = s.a.x >= mx ? mx : s.cx;
+            s.cy = s.a.y >= my ? my : s.cy;
+            s.size = h;
+        }
         if (k == 0)
         {
             const int32_t De = depth_at(s.b.x, s.b.y);

@@ -162,7 +162,8 @@ Z_Buffer* ShadowMaskRecorder::BuildMask(const Z_Buffer& picture, const RFilterIn
             for (int k = 0; k < sx; ++k)
                 for (int l = 0; l < sy; ++l)
                 {
-                    const Vector3D P = renderer.fromZPixelToWorld(GPoint(x * sx + k, y * sy + l), d);
+                    const Vector3D P =
+                        renderer.fromZPixelToWorld(GPoint(x * sx + k, y * sy + l), d);
                     // This thread's queries see shadows, then none; the
                     // flag that other strips read meanwhile stays as it is.
                     GFColor S, U;

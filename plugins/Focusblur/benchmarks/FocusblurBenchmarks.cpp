@@ -57,8 +57,8 @@ void DepthOfField(benchmark::State& state)
     filter.set_Accuracy(int32_t(state.range(0)));
     filter.set_FocusDistance(Focus);
     filter.set_ApertureSize(Aperture);
-    const ProjectorInfo view(GViewportInfo(GViewportPlaneInfo(), GViewportWindowInfo(), 1, float(F)),
-                             GPoint(W, H));
+    const ProjectorInfo view(
+        GViewportInfo(GViewportPlaneInfo(), GViewportWindowInfo(), 1, float(F)), GPoint(W, H));
     const int saved = GForkRendering::m_CPUNumber;
     GForkRendering::m_CPUNumber = state.range(1) ? int(state.range(1)) : Cores();
     for (auto _ : state)
@@ -81,16 +81,19 @@ void BruteRays(benchmark::State& state)
     const double b = Focus / F + 1, zf = 1 - 1 / b;
     std::vector<double> depth(size_t(W) * H);
     std::vector<RGBA_Color> colour(size_t(W) * H);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-        {
-            depth[size_t(y) * W + x] = 1 - 1 / (std::max(0.0f, source.GetDepth(x, y)) / F + 1);
-            colour[size_t(y) * W + x] = source.get_rgba(x, y);
-        }
     const double R = Aperture * 0.5 * std::hypot(double(W), double(H)) * 0.01;
     for (auto _ : state)
     {
+        state.PauseTiming();
         Z_Buffer z(source);
+        state.ResumeTiming();
+        // The mapped depths and the colour copy, as the filter makes them.
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+            {
+                depth[size_t(y) * W + x] = 1 - 1 / (std::max(0.0f, z.GetDepth(x, y)) / F + 1);
+                colour[size_t(y) * W + x] = z.get_rgba(x, y);
+            }
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
             {
@@ -123,7 +126,8 @@ void BruteRays(benchmark::State& state)
                     }
                 z.SetRGBAPixel(x, y,
                                RGBA_Color((unsigned char)(sum[0] / n), (unsigned char)(sum[1] / n),
-                                          (unsigned char)(sum[2] / n), (unsigned char)(sum[3] / n)));
+                                          (unsigned char)(sum[2] / n),
+                                          (unsigned char)(sum[3] / n)));
             }
         benchmark::DoNotOptimize(z.get_pixels_address());
     }
@@ -152,8 +156,8 @@ int main(int argc, char** argv)
         const std::string brute = "BruteRays/" + std::to_string(n) + "/iterations:1";
         const double ratio = reporter.ratio(one, brute);
         if (ratio > 0)
-            std::printf("accuracy %2d, one thread: %5.2f x the brute ray loop (goal %s)\n", n, ratio,
-                        n == 1 ? "1.0 x" : "more than at accuracy 1");
+            std::printf("accuracy %2d, one thread: %5.2f x the brute ray loop (goal %s)\n", n,
+                        ratio, n == 1 ? "1.0 x" : "more than at accuracy 1");
         const double scaling = reporter.ratio(all, one);
         if (scaling > 0)
             std::printf("accuracy %2d, %d threads: %5.2f x one thread (aim 6 x on 8)\n", n, Cores(),

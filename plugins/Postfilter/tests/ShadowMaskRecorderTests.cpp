@@ -63,10 +63,7 @@ struct OneBox : ::testing::Test
         Render(light, 0.5);
         ShadowMaskCommon::ShadowMaskRecording = true;
     }
-    ~OneBox() override
-    {
-        ShadowMaskCommon::ShadowMaskRecording = false;
-    }
+    ~OneBox() override { ShadowMaskCommon::ShadowMaskRecording = false; }
     BoxesScene scene;
     TestSpot light{Vector3D(10, -6, 30), Vector3D(0, 0, 0), 1.2f};
     TopView top;
@@ -210,7 +207,9 @@ TEST_F(OneBox, MasksGoWhereTheCamerasOutputPathsSay)
 
     // The file of the second format exists: with overwrite off it is kept.
     const GFile keptPath = Camera::MakeOutputPath(*camera, *formats.item(1), 0, false);
-    { std::ofstream(keptPath.c_str()) << "keep"; }
+    {
+        std::ofstream(keptPath.c_str()) << "keep";
+    }
     // No camera recognised: nothing is written.
     recorder.postprocess(top.picture, top.info);
     const GFile maskPath = Camera::MakeOutputPath(*camera, *formats.item(0), 0, false);
@@ -229,9 +228,8 @@ TEST_F(OneBox, MasksGoWhereTheCamerasOutputPathsSay)
     if (mrvtest::HaveTool("identify"))
     {
         std::string size;
-        ASSERT_TRUE(mrvtest::RunCommand("identify -format %wx%h " +
-                                            mrvtest::QuoteArgument(maskPath.c_str()),
-                                        &size));
+        ASSERT_TRUE(mrvtest::RunCommand(
+            "identify -format %wx%h " + mrvtest::QuoteArgument(maskPath.c_str()), &size));
         EXPECT_EQ(size, std::to_string(W) + "x" + std::to_string(H));
     }
 }
