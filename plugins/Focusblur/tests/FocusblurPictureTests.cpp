@@ -21,7 +21,8 @@ ProjectorInfo GroundView()
 {
     GViewportInfo v(
         GViewportPlaneInfo(Vector3D(0, 0, EyeHeight), Vector3D(0, 1, 0), Vector3D(0, 0, 1)),
-        GViewportWindowInfo(Vector2D(-W * Pixel / 2, -H * Pixel / 2), Vector2D(W * Pixel, H * Pixel)),
+        GViewportWindowInfo(Vector2D(-W * Pixel / 2, -H * Pixel / 2),
+                            Vector2D(W * Pixel, H * Pixel)),
         1, float(Focal));
     return ProjectorInfo(v, GPoint(W, H));
 }
