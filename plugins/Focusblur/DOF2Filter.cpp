@@ -451,8 +451,10 @@ void DOF2Filter::filter(Z_Buffer& z, const ProjectorInfo& view, GRenderer* rende
                {
                    for (long y = first; y < end; ++y)
                    {
-                       if ((leading && GTools::InterruptedByKey()) ||
-                           (renderer && renderer->interrupted()))
+                       // The leading band asks (the key answers on its
+                       // thread only) and tells the others.
+                       if (leading &&
+                           (GTools::InterruptedByKey() || (renderer && renderer->interrupted())))
                            stop = true;
                        if (stop)
                            return;
