@@ -25,6 +25,8 @@ G_IMPLEMENT_META(ShadowMaskRecorder, GRenderingFilter, &g_hPostfilterModule)
 namespace
 {
 std::atomic<int> gRecorders{0};
+/// The recorder of the scene's filters that keeps the recording on.
+std::atomic<const ShadowMaskRecorder*> gRecording{nullptr};
 } // namespace
 
 ShadowMaskRecorder::ShadowMaskRecorder() : GRenderingFilter(NormalClass)
@@ -61,10 +63,11 @@ ShadowMaskRecorder& ShadowMaskRecorder::operator=(const ShadowMaskRecorder& othe
 
 ShadowMaskRecorder::~ShadowMaskRecorder()
 {
-    if (--gRecorders == 0)
+    // The scene's list is not walked here: it may be the one being freed.
+    const ShadowMaskRecorder* self = this;
+    const bool wasRecording = gRecording.compare_exchange_strong(self, nullptr);
+    if (--gRecorders == 0 || wasRecording)
         ShadowMaskCommon::ShadowMaskRecording = false;
-    else
-        FollowSceneFilters();
 }
 
 int ShadowMaskRecorder::Count()
@@ -74,15 +77,16 @@ int ShadowMaskRecorder::Count()
 
 void ShadowMaskRecorder::FollowSceneFilters()
 {
-    bool recording = false;
+    const ShadowMaskRecorder* recording = nullptr;
     if (G3D_Scene* scene = G3D_Object::Scene())
     {
         GRenderingFilterList& list = scene->get_filters();
         for (long i = 0; i < list.getCount() && !recording; ++i)
-            if (auto* f = dynamic_cast<ShadowMaskRecorder*>(list.at(i)))
-                recording = !f->is_turnoff();
+            if (auto* f = dynamic_cast<ShadowMaskRecorder*>(list.at(i)); f && !f->is_turnoff())
+                recording = f;
     }
-    ShadowMaskCommon::ShadowMaskRecording = recording;
+    gRecording = recording;
+    ShadowMaskCommon::ShadowMaskRecording = recording != nullptr;
 }
 
 void ShadowMaskRecorder::get_output_formats(CameraOutputFormatList& list) const
@@ -111,7 +115,13 @@ void ShadowMaskRecorder::turn_off(int off)
 
 bool ShadowMaskRecorder::can_insert(const GRenderingFilterList* list)
 {
-    return gRecorders.load() == 1 && GRenderingFilter::can_insert(list);
+    // Copies kept by undo or a browser do not count: the list's own do.
+    if (list)
+        for (long i = 0; i < list->getCount(); ++i)
+            if (auto* other = dynamic_cast<const ShadowMaskRecorder*>(list->at(i)))
+                if (other != this)
+                    return false;
+    return GRenderingFilter::can_insert(list);
 }
 
 void ShadowMaskRecorder::preprocess(GRenderer&, bool)

@@ -38,7 +38,7 @@ public:
     using GRenderingFilter::postprocess;
     /// The lights lose their shadows again as the recording follows.
     void turn_off(int off) override;
-    /// Only while this is the one recorder.
+    /// Not into a list that holds another recorder.
     bool can_insert(const GRenderingFilterList* list) override;
     /// Before a rendering's strips draw: the recording follows the scene.
     void preprocess(GRenderer& renderer, bool flag) override;

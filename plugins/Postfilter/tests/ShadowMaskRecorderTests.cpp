@@ -150,13 +150,14 @@ TEST(ShadowMaskRecorder, RecordingFollowsTheScenesFiltersAndOneRecorderIsAllowed
 {
     BoxesScene s({});
     auto* recorder = new ShadowMaskRecorder;
-    EXPECT_TRUE(recorder->can_insert(&s.scene.get_filters()));
     {
         ShadowMaskRecorder copy(*recorder); // as undo or a browser keeps
-        EXPECT_FALSE(recorder->can_insert(&s.scene.get_filters()));
+        EXPECT_TRUE(recorder->can_insert(&s.scene.get_filters()));
         EXPECT_FALSE(ShadowMaskCommon::ShadowMaskRecording) << "copies change no rendering";
     }
     s.scene.get_filters().insert(recorder);
+    ShadowMaskRecorder second;
+    EXPECT_FALSE(second.can_insert(&s.scene.get_filters())) << "a second recorder is refused";
     GRenderer r;
     recorder->preprocess(r, true);
     EXPECT_TRUE(ShadowMaskCommon::ShadowMaskRecording);
@@ -172,8 +173,10 @@ TEST(ShadowMaskRecorder, RecordingFollowsTheScenesFiltersAndOneRecorderIsAllowed
     recorder->set_output_formats(formats);
     ompstream out;
     recorder->write(out);
-    s.scene.get_filters().remove(recorder);
-    GStreamable::destroy(recorder);
+    // Destroyed with the scene's list, the recorder in use ends the
+    // recording while another one still exists.
+    ShadowMaskRecorder kept(*recorder);
+    s.scene.get_filters().free_all();
     EXPECT_FALSE(ShadowMaskCommon::ShadowMaskRecording);
     ShadowMaskRecorder back;
     impstream in(out.buffer(), out.length());
