@@ -25,7 +25,7 @@ constexpr int ProgressText = 14;  // "Volume light. Done %2.1f percent."
 constexpr int FilteringText = 15; // "Filtering map..."
 
 #define HAZE_TRACK(field)                                                                          \
-    field##_track(*this, "VolumetricHazeFilter_" #field "_track",                                 \
+    field##_track(*this, "VolumetricHazeFilter_" #field "_track",                                  \
                   TrackAccessors<&VolumetricHazeFilter::field, &VolumetricHazeFilter::field>())
 
 /// The haze matrix of one run.
@@ -49,10 +49,10 @@ class DepthPass
 {
 public:
     DepthPass(const VolumetricHazeFilter& f, GRenderer& r)
-        : f(f), r(r), lights(f.active_lights()),
-          map{r.raster_width(), r.raster_height(),
-              std::vector<GFColor>(size_t(std::max(0, r.raster_width())) *
-                                   size_t(std::max(0, r.raster_height())))},
+        : f(f), r(r), lights(f.active_lights()), map{r.raster_width(), r.raster_height(),
+                                                     std::vector<GFColor>(
+                                                         size_t(std::max(0, r.raster_width())) *
+                                                         size_t(std::max(0, r.raster_height())))},
           origin(r.getProjectorInfo().getResolutionOrigin())
     {
         half = std::fabs(f.m_max_h - f.m_min_h) / 2;
@@ -112,12 +112,14 @@ public:
         const double a =
             f.m_max_depth != 0 ? std::clamp(L / (1.5 * f.m_max_depth), 0.0, 1.0) : (L > 0 ? 1 : 0);
         const double p = (q * q + 1) / 2 * (1 - a) * (1 - a);
-        const auto part = [&](float scattered, float direct, float glow)
-        { return float(p * f.m_amplitude * ((1 - p) * scattered + p * direct) + g * f.m_glow * glow); };
-        return GFColor(part(f.m_scattered_color.red, f.m_direct_color.red, f.m_glow_color.red),
-                       part(f.m_scattered_color.green, f.m_direct_color.green,
-                            f.m_glow_color.green),
-                       part(f.m_scattered_color.blue, f.m_direct_color.blue, f.m_glow_color.blue));
+        const auto part = [&](float scattered, float direct, float glow) {
+            return float(p * f.m_amplitude * ((1 - p) * scattered + p * direct) +
+                         g * f.m_glow * glow);
+        };
+        return GFColor(
+            part(f.m_scattered_color.red, f.m_direct_color.red, f.m_glow_color.red),
+            part(f.m_scattered_color.green, f.m_direct_color.green, f.m_glow_color.green),
+            part(f.m_scattered_color.blue, f.m_direct_color.blue, f.m_glow_color.blue));
     }
 
     void put(int x, int y, const GFColor& c)
@@ -362,9 +364,9 @@ std::vector<LightSource*> VolumetricHazeFilter::active_lights() const
     for (int i = 0; i < LightSource::getCount(); ++i)
     {
         LightSource* light = LightSource::at(i);
-        const bool excluded = std::any_of(m_excluded_lights.begin(), m_excluded_lights.end(),
-                                          [&](const LightReference& e)
-                                          { return e.get() == light; });
+        const bool excluded =
+            std::any_of(m_excluded_lights.begin(), m_excluded_lights.end(),
+                        [&](const LightReference& e) { return e.get() == light; });
         if (!excluded)
             lights.push_back(light);
     }
@@ -429,8 +431,7 @@ void VolumetricHazeFilter::read(ipstream& is)
     m_max_h = max_h * scale;
     is >> m_scattered_color_track >> m_direct_color_track >> m_ambient_color_track >>
         m_amplitude_track >> m_ambient_track >> m_max_depth_track >> m_min_steps_track >>
-        m_glow_color_track >> m_glow_track >> m_glow_radius_track >> m_min_h_track >>
-        m_max_h_track;
+        m_glow_color_track >> m_glow_track >> m_glow_radius_track >> m_min_h_track >> m_max_h_track;
     if (version == 0)
         return;
     const uint32_t count = is.readDWord();

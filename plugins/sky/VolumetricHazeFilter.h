@@ -85,11 +85,9 @@ public:
     using Number = OwnerBoundTrack<GDoubleAnimationTrack, VolumetricHazeFilter>;
     using Length = OwnerBoundTrack<GSUSDoubleAnimationTrack, VolumetricHazeFilter>;
     using Colour = OwnerBoundTrack<GFColorAnimationTrack, VolumetricHazeFilter>;
-    Number m_amplitude_track, m_glow_track, m_glow_radius_track, m_ambient_track,
-        m_min_steps_track;
+    Number m_amplitude_track, m_glow_track, m_glow_radius_track, m_ambient_track, m_min_steps_track;
     Length m_max_depth_track, m_min_h_track, m_max_h_track;
-    Colour m_scattered_color_track, m_direct_color_track, m_ambient_color_track,
-        m_glow_color_track;
+    Colour m_scattered_color_track, m_direct_color_track, m_ambient_color_track, m_glow_color_track;
 
 private:
     std::vector<LightReference> m_excluded_lights;

@@ -43,7 +43,8 @@ struct Ground
                 const Vector3D q = r.pixelToWorld(x, y), d = (q - eye).normalized();
                 const double s = d.z < -1e-6 ? -q.z / d.z : 1e6;
                 r.sink().set_color(x, y, RGB_Color(60, 70, 50));
-                r.sink().set_depth(x, y, float(std::min(s, 1e6) * std::fabs(d & r.getWorldNormal())));
+                r.sink().set_depth(x, y,
+                                   float(std::min(s, 1e6) * std::fabs(d & r.getWorldNormal())));
             }
     }
     std::vector<RGB_Color> pixels()
@@ -83,8 +84,9 @@ struct LitScene : ::testing::Test
         f.m_mask_size = mode;
     }
     scenetest::Tree<G3D_Scene> scene;
-    UniformLightSource3D* light = new UniformLightSource3D(
-        UniformLightSource3D::Point, Vector3D(3, 25, 6), Vector3D(0, 0, 0), RGB_Color(255, 240, 220), 1.0);
+    UniformLightSource3D* light =
+        new UniformLightSource3D(UniformLightSource3D::Point, Vector3D(3, 25, 6), Vector3D(0, 0, 0),
+                                 RGB_Color(255, 240, 220), 1.0);
 };
 
 double MeanDifference(const std::vector<RGB_Color>& a, const std::vector<RGB_Color>& b)
