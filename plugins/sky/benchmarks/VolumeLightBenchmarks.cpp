@@ -23,10 +23,10 @@ constexpr float MaxDepth = 60.0f, Steps = 80.0f;
 
 ProjectorInfo GroundView()
 {
-    GViewportInfo v(
-        GViewportPlaneInfo(Vector3D(0, 0, 2), Vector3D(0, 1, 0), Vector3D(0, 0, 1)),
-        GViewportWindowInfo(Vector2D(-W * 0.001 / 2, -H * 0.001 / 2), Vector2D(W * 0.001, H * 0.001)),
-        1, 1.0f);
+    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 2), Vector3D(0, 1, 0), Vector3D(0, 0, 1)),
+                    GViewportWindowInfo(Vector2D(-W * 0.001 / 2, -H * 0.001 / 2),
+                                        Vector2D(W * 0.001, H * 0.001)),
+                    1, 1.0f);
     return ProjectorInfo(v, GPoint(W, H));
 }
 
@@ -115,8 +115,8 @@ int main(int argc, char** argv)
         const double ratio = reporter.ratio("VolumeLight/" + std::to_string(mode) + "/iterations:1",
                                             "PlainMarch/iterations:1");
         if (ratio > 0)
-            std::printf("mode %d: %5.2f x the plain march (goal: mode 0 0.5 x, mode 3 2.5 x)\n", mode,
-                        ratio);
+            std::printf("mode %d: %5.2f x the plain march (goal: mode 0 0.5 x, mode 3 2.5 x)\n",
+                        mode, ratio);
     }
     benchmark::Shutdown();
     return 0;
