@@ -6,13 +6,12 @@
 #include "image/GTools.h"
 #include "image/PixelMapTools.h"
 #include "math/Projector.h"
-#include "platform/sysinfo.h"
 #include "render/ABE_Stock.h"
 #include "render/A_Buffer.h"
 #include "render/GRendererInputOutput.h"
 #include "render/Z_Buffer.h"
 #include "scene3d/Scene3DModule.h"
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/filters/RowBands.h"
 #include "scene3d/viewports/RenderingProgress.h"
 
 #include <algorithm>
@@ -26,57 +25,6 @@ G_IMPLEMENT_META(BackgroundFilter, GRenderingFilter, &g_h3DModule)
 
 namespace
 {
-/// Runs pass(first, end, leading) over bands of the rows [0, rows), as many
-/// as the renderings' threads, at least 64 rows each; the leading band (the
-/// one that may show progress) runs on this thread, and all have ended on
-/// return. The bands' rows are disjoint.
-void InBands(long rows, const std::function<void(long, long, bool)>& pass)
-{
-    int n = GForkRendering::m_CPUNumber;
-    if (n <= 0)
-    {
-        SYSTEM_INFO info{};
-        GetSystemInfo(&info);
-        n = info.dwNumberOfProcessors ? int(info.dwNumberOfProcessors) : 1;
-    }
-    n = int(std::clamp<long>(std::min<long>(n, rows / 64), 1, 64));
-    struct Band
-    {
-        const std::function<void(long, long, bool)>* pass;
-        long first, end;
-    };
-    std::vector<Band> bands;
-    for (int i = 0; i < n; ++i)
-        bands.push_back(Band{&pass, rows * i / n, rows * (i + 1) / n});
-    const GWinThread::Function run = [](void* band) -> unsigned
-    {
-        const Band* b = static_cast<Band*>(band);
-        (*b->pass)(b->first, b->end, false);
-        return 0;
-    };
-    std::vector<std::unique_ptr<GWinThread>> threads;
-    std::vector<HANDLE> handles;
-    std::vector<int> here; // bands without a thread
-    for (int i = 1; i < n; ++i)
-    {
-        auto thread = std::make_unique<GWinThread>(run, &bands[size_t(i)], CREATE_SUSPENDED);
-        if (!thread->m_hThread)
-        {
-            here.push_back(i);
-            continue;
-        }
-        thread->m_bAutoDelete = FALSE;
-        thread->ResumeThread();
-        handles.push_back(thread->m_hThread);
-        threads.push_back(std::move(thread));
-    }
-    pass(bands[0].first, bands[0].end, true);
-    for (int i : here)
-        run(&bands[size_t(i)]);
-    if (!handles.empty())
-        GTools::WaitForMultipleObjectsWithInterupt(DWORD(handles.size()), handles.data(), TRUE);
-}
-
 /// The rows of the filter information's field.
 bool RowInField(const RFilterInfo& info, long row)
 {
@@ -161,26 +109,26 @@ void FogRFilter::postprocess(Z_Buffer& z, const RFilterInfo& info)
     // picture's screen copy is dropped here first, so that the bands' writes
     // find none to drop.
     z.get_pixels_address();
-    InBands(height,
-            [&](long first, long end, bool leading)
-            {
-                for (long y = end - 1; y >= first; --y)
-                {
-                    if (!RowInField(info, y))
-                        continue;
-                    if (leading)
-                        progress.info(double(end - 1 - y) / double(end - first));
-                    for (long x = width - 1; x >= 0; --x)
-                    {
-                        const float depth = z.GetDepth(x, y);
-                        if (depth > maxdistance)
-                            continue;
-                        GFColor c = z.GetGFColor(x, y);
-                        if (modify_color(depth, c))
-                            z.SetGFColor(x, y, c);
-                    }
-                }
-            });
+    InRowBands(height,
+               [&](long first, long end, bool leading)
+               {
+                   for (long y = end - 1; y >= first; --y)
+                   {
+                       if (!RowInField(info, y))
+                           continue;
+                       if (leading)
+                           progress.info(double(end - 1 - y) / double(end - first));
+                       for (long x = width - 1; x >= 0; --x)
+                       {
+                           const float depth = z.GetDepth(x, y);
+                           if (depth > maxdistance)
+                               continue;
+                           GFColor c = z.GetGFColor(x, y);
+                           if (modify_color(depth, c))
+                               z.SetGFColor(x, y, c);
+                       }
+                   }
+               });
 }
 
 void FogRFilter::write(opstream& os)

@@ -29,6 +29,30 @@ std::atomic<bool> ShadowMaskCommon::ShadowMaskRecording{false};
 
 namespace
 {
+/// 0: the flag holds; 1: shadows; 2: no shadows.
+thread_local int tShadowsOnThisThread = 0;
+} // namespace
+
+bool ShadowMaskCommon::RecordingOnThisThread()
+{
+    if (tShadowsOnThisThread != 0)
+        return tShadowsOnThisThread == 2;
+    return ShadowMaskRecording.load(std::memory_order_relaxed);
+}
+
+ShadowMaskCommon::ShadowsOnThisThread::ShadowsOnThisThread(bool shadows)
+    : m_before(tShadowsOnThisThread)
+{
+    tShadowsOnThisThread = shadows ? 1 : 2;
+}
+
+ShadowMaskCommon::ShadowsOnThisThread::~ShadowsOnThisThread()
+{
+    tShadowsOnThisThread = m_before;
+}
+
+namespace
+{
 constexpr float kEmptyDepth = 3.4028235e38f;
 /// Sizes a stored map may have: larger ones are taken for damage.
 constexpr uint32_t kMaxMapSize = 16384;
@@ -273,7 +297,7 @@ void ShadowMaskCommon::take_lookup_constants()
 
 double ShadowMaskCommon::get_intensity(const Vector3D& P, const Vector3D& N) const
 {
-    if (!m_use_shadow || ShadowMaskRecording.load(std::memory_order_relaxed))
+    if (!m_use_shadow || RecordingOnThisThread())
         return 1.0;
     std::shared_lock<std::shared_mutex> lock(m_map_guard);
     if (!m_map)
@@ -287,9 +311,8 @@ bool ShadowMaskCommon::get_intensity_if_seen(const Vector3D& P, const Vector3D& 
     std::shared_lock<std::shared_mutex> lock(m_map_guard);
     if (!(m_map ? m_map->projector : m_projector).clipping_volume().contains(P))
         return false;
-    intensity = !m_use_shadow || ShadowMaskRecording.load(std::memory_order_relaxed) || !m_map
-                    ? 1.0
-                    : shadow_intensity(*m_map, P, N);
+    intensity =
+        !m_use_shadow || RecordingOnThisThread() || !m_map ? 1.0 : shadow_intensity(*m_map, P, N);
     return true;
 }
 

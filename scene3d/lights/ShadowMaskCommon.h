@@ -170,8 +170,25 @@ public:
     const GString& get_map_name() const { return m_map_name; }
     const GString& get_full_name() const { return m_full_name; }
 
-    /// While true every mask answers full light.
+    /// While true every mask answers full light, except on a thread that
+    /// holds a ShadowsOnThisThread.
     static std::atomic<bool> ShadowMaskRecording;
+    /// ShadowMaskRecording as the lookups of the calling thread see it.
+    static bool RecordingOnThisThread();
+    /// While alive, the masks answer the calling thread with their shadows
+    /// (or, with false, without them) whatever ShadowMaskRecording says;
+    /// other threads are not affected.
+    class ShadowsOnThisThread
+    {
+    public:
+        explicit ShadowsOnThisThread(bool shadows = true);
+        ~ShadowsOnThisThread();
+        ShadowsOnThisThread(const ShadowsOnThisThread&) = delete;
+        ShadowsOnThisThread& operator=(const ShadowsOnThisThread&) = delete;
+
+    private:
+        int m_before;
+    };
     G_DECLARE_CLASS_CALLBACKS()
 
     /// The lookup constants taken from the projector: right, up and back

@@ -48,7 +48,8 @@ std::string LoadText(UINT id)
 TEST(PostfilterFrame, ClassesBuildByTheirRegisteredNames)
 {
     for (const char* name : {"GammaCorrectionFilter", "HazeShader", "HazeFilter", "HSVFilter",
-                             "ReducingVideoFlickeringFilter", "RGBLevelsFilter"})
+                             "ReducingVideoFlickeringFilter", "RGBLevelsFilter",
+                             "CameraMotionBlurFilter", "SoftEdgeZBufferFilter"})
     {
         Built object = BuildByName(name);
         ASSERT_TRUE(object) << name;

@@ -1,0 +1,449 @@
+#include "VolumetricHazeFilter.h"
+
+#include "SkyModule.h"
+
+#include "base/BaseStrings.h"
+#include "base/GException.h"
+#include "base/GSUSInfo.h"
+#include "base/GString.h"
+#include "base/pstream.h"
+#include "math/Math.h"
+#include "render/GRenderer.h"
+#include "render/GRendererInputOutput.h"
+#include "scene3d/G3D_Object.h"
+#include "scene3d/lights/LightSource.h"
+#include "scene3d/viewports/RenderingProgress.h"
+
+#include <algorithm>
+#include <cmath>
+
+G_IMPLEMENT_META(VolumetricHazeFilter, GRenderingFilter, &g_hSkyModule)
+
+namespace
+{
+constexpr int ProgressText = 14;  // "Volume light. Done %2.1f percent."
+constexpr int FilteringText = 15; // "Filtering map..."
+
+#define HAZE_TRACK(field)                                                                          \
+    field##_track(*this, "VolumetricHazeFilter_" #field "_track",                                  \
+                  TrackAccessors<&VolumetricHazeFilter::field, &VolumetricHazeFilter::field>())
+
+/// The haze matrix of one run.
+struct HazeMap
+{
+    int W, H;
+    std::vector<GFColor> cells;
+    GFColor& at(int x, int y) { return cells[size_t(y) * W + x]; }
+    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < W && y < H; }
+};
+
+GString Text(int id)
+{
+    GString s;
+    s.loadString(g_hSkyModule, id);
+    return s;
+}
+
+/// One run of the depth-buffer path.
+class DepthPass
+{
+public:
+    DepthPass(const VolumetricHazeFilter& f, GRenderer& r)
+        : f(f), r(r), lights(f.active_lights()), map{r.raster_width(), r.raster_height(),
+                                                     std::vector<GFColor>(
+                                                         size_t(std::max(0, r.raster_width())) *
+                                                         size_t(std::max(0, r.raster_height())))},
+          origin(r.getProjectorInfo().getResolutionOrigin())
+    {
+        half = std::fabs(f.m_max_h - f.m_min_h) / 2;
+        mid = f.m_min_h + half;
+        const GFColor& ambient = LightSource::gAmbient;
+        A = GFColor(f.m_ambient * f.m_ambient_color.red * ambient.red,
+                    f.m_ambient * f.m_ambient_color.green * ambient.green,
+                    f.m_ambient * f.m_ambient_color.blue * ambient.blue);
+    }
+
+    /// The haze of one pixel, jittered from the seed and the pixel's place
+    /// in the whole picture.
+    GFColor haze(int x, int y)
+    {
+        Math::SetRand(VolumetricHazeFilter::Seed + 7919L * (origin.y + y) + (origin.x + x));
+        const float d = std::min(r.getOldDepth(x, y), f.m_max_depth);
+        if (!(d > 0.0f) || !(f.m_max_depth > 0.0f))
+            return GFColor();
+        const double frac = d / f.m_max_depth;
+        const int s = int((0.8 + 0.4 * Math::Rand()) * f.m_min_steps * frac) + 2;
+        const double step = d / s;
+        const Vector3D eye = r.focusWorldPoint();
+        const Vector3D v = (r.pixelToWorld(x, y) - eye).normalized();
+        GFColor sum;
+        for (LightSource* light : lights)
+        {
+            GFColor I0 = light->get_intensity(r, r.fromZPixelToWorld(GPoint(x, y), d));
+            for (int i = 0; i < s; ++i)
+            {
+                const double L = d - (i + (Math::Rand() + 1) / 2) * step;
+                const Vector3D P = r.fromZPixelToWorld(GPoint(x, y), L);
+                if (P.z < f.m_min_h || P.z > f.m_max_h)
+                    continue;
+                const double t = half > 0 ? std::fabs(mid - P.z) / half : 0.0;
+                const float hf = float(1 - t * t);
+                const GFColor c = scattered(*light, v, P, L);
+                const GFColor I = light->get_intensity(r, P);
+                sum += GFColor((I0.red + I.red) / 2 * c.red, (I0.green + I.green) / 2 * c.green,
+                               (I0.blue + I.blue) / 2 * c.blue) *
+                       hf;
+                I0 = I;
+            }
+        }
+        return (sum / float(s) + A) * float(frac);
+    }
+
+    /// The colour a light gives the haze at P, before its intensity.
+    GFColor scattered(LightSource& light, const Vector3D& v, const Vector3D& P, double L) const
+    {
+        const double q = v & light.direction_to_light(P).normalized();
+        double fl;
+        if (f.m_glow_radius != 0)
+            fl = std::clamp((1 - q) / f.m_glow_radius, 0.0, 1.0);
+        else
+            fl = q < 1 ? 1 : 0;
+        const double g = std::pow((1 - fl) / (1 + fl), 4);
+        const double a =
+            f.m_max_depth != 0 ? std::clamp(L / (1.5 * f.m_max_depth), 0.0, 1.0) : (L > 0 ? 1 : 0);
+        const double p = (q * q + 1) / 2 * (1 - a) * (1 - a);
+        const auto part = [&](float scattered, float direct, float glow) {
+            return float(p * f.m_amplitude * ((1 - p) * scattered + p * direct) +
+                         g * f.m_glow * glow);
+        };
+        return GFColor(
+            part(f.m_scattered_color.red, f.m_direct_color.red, f.m_glow_color.red),
+            part(f.m_scattered_color.green, f.m_direct_color.green, f.m_glow_color.green),
+            part(f.m_scattered_color.blue, f.m_direct_color.blue, f.m_glow_color.blue));
+    }
+
+    void put(int x, int y, const GFColor& c)
+    {
+        if (map.inside(x, y))
+            map.at(x, y) = c;
+    }
+    void compute(int x, int y)
+    {
+        if (map.inside(x, y))
+            map.at(x, y) = haze(x, y);
+    }
+    float depth(int x, int y) { return r.getOldDepth(x, y); }
+
+    /// Point (x, y) from the weighted corners, or computed when the depth
+    /// predicted by the same weights is 20 % or more off.
+    void interpolate(int x, int y, std::initializer_list<std::pair<GPoint, float>> corners)
+    {
+        if (!map.inside(x, y))
+            return;
+        GFColor c;
+        float predicted = 0;
+        for (const auto& [p, w] : corners)
+        {
+            if (!map.inside(p.x, p.y))
+                return compute(x, y);
+            c += map.at(p.x, p.y) * w;
+            predicted += depth(p.x, p.y) * w;
+        }
+        const float e = depth(x, y);
+        if (std::fabs(predicted - e) / (predicted + e) >= 0.2f || !(predicted + e > 0))
+            compute(x, y);
+        else
+            map.at(x, y) = c;
+    }
+
+    /// Rows computed by `row`; false when interrupted.
+    template <class Row> bool rows(RenderingProgress& progress, int from, int to, int by, Row row)
+    {
+        const int n = std::max(1, std::abs(to - from) / std::abs(by));
+        int done = 0;
+        for (int y = from; by > 0 ? y < to : y > to; y += by, ++done)
+        {
+            if (r.interrupted())
+                return false;
+            progress.info(double(done) / n);
+            row(y);
+        }
+        return true;
+    }
+
+    bool sample(int mode)
+    {
+        RenderingProgress progress(Text(ProgressText), &r);
+        const int W = map.W, H = map.H;
+        const auto all = [&](int y)
+        {
+            for (int x = W - 1; x >= 0; --x)
+                compute(x, y);
+        };
+        const auto borders = [&](int k)
+        {
+            return rows(progress, H - k < 0 ? 0 : H - k, H, 1,
+                        [&](int y)
+                        {
+                            for (int x = 0; x < W; ++x)
+                                compute(x, y);
+                        }) &&
+                   rows(progress, 0, H, 1,
+                        [&](int y)
+                        {
+                            for (int x = std::max(0, W - k); x < W; ++x)
+                                compute(x, y);
+                        });
+        };
+        switch (mode)
+        {
+        case 1:
+        {
+            if (!rows(progress, 0, H, 1,
+                      [&](int y)
+                      {
+                          for (int x = 0; x < W; ++x)
+                              if ((x + y) % 2 == 1 || y == 0 || y == H - 1 || x == 0 || x == W - 1)
+                                  compute(x, y);
+                      }))
+                return false;
+            for (int y = 1; y < H - 1; ++y)
+                for (int x = 1; x < W - 1; ++x)
+                    if ((x + y) % 2 == 0)
+                        map.at(x, y) = (map.at(x - 1, y) + map.at(x + 1, y) + map.at(x, y - 1) +
+                                        map.at(x, y + 1)) /
+                                       4.0f;
+            return true;
+        }
+        case 2:
+        case 3:
+        case 4:
+        {
+            const int k = mode;
+            const int limit = mode == 2 ? 0 : 1; // grid below W - 2, W - 2, W - 3
+            if (!rows(progress, 0, H - k + limit, k,
+                      [&](int y)
+                      {
+                          for (int x = 0; x < W - k + limit; x += k)
+                              compute(x, y);
+                      }) ||
+                !borders(k))
+                return false;
+            if (mode == 3)
+                three_step();
+            else if (mode == 4)
+            {
+                step_rule(4);
+                step_rule(2);
+            }
+            else
+                step_rule(2);
+            return true;
+        }
+        default:
+            return rows(progress, H - 1, -1, -1, all);
+        }
+    }
+
+    /// The two-step rule (and, with k = 4, the four-step rule).
+    void step_rule(int k)
+    {
+        const int h = k / 2;
+        for (int y0 = 0; y0 + k < map.H; y0 += k)
+            for (int x0 = 0; x0 + k < map.W; x0 += k)
+            {
+                const GPoint TL(x0, y0), TR(x0 + k, y0), BL(x0, y0 + k), BR(x0 + k, y0 + k);
+                interpolate(x0 + h, y0 + h, {{TL, 0.25f}, {TR, 0.25f}, {BL, 0.25f}, {BR, 0.25f}});
+                interpolate(x0, y0 + h, {{TL, 0.5f}, {BL, 0.5f}});
+                interpolate(x0 + h, y0, {{TL, 0.5f}, {TR, 0.5f}});
+            }
+    }
+
+    void three_step()
+    {
+        const float a = 2.0f / 3, b = 1.0f / 3;
+        for (int y0 = 0; y0 == 0 || y0 < map.H - 3; y0 += 3)
+            for (int x0 = 0; x0 == 0 || x0 < map.W - 3; x0 += 3)
+            {
+                const GPoint TL(x0, y0), TR(x0 + 3, y0), BL(x0, y0 + 3), BR(x0 + 3, y0 + 3);
+                interpolate(x0 + 1, y0, {{TL, a}, {TR, b}});
+                interpolate(x0 + 2, y0, {{TR, a}, {TL, b}});
+                interpolate(x0, y0 + 1, {{TL, a}, {BL, b}});
+                interpolate(x0, y0 + 2, {{BL, a}, {TL, b}});
+                // M, the mean of the corners, weighs 2/3.
+                const float m = a / 4;
+                interpolate(x0 + 1, y0 + 1, {{TL, m + b}, {TR, m}, {BL, m}, {BR, m}});
+                interpolate(x0 + 2, y0 + 1, {{TL, m}, {TR, m + b}, {BL, m}, {BR, m}});
+                interpolate(x0 + 1, y0 + 2, {{TL, m}, {TR, m}, {BL, m + b}, {BR, m}});
+                interpolate(x0 + 2, y0 + 2, {{TL, m}, {TR, m}, {BL, m}, {BR, m + b}});
+            }
+    }
+
+    /// The haze smoothed over pixels of similar depth, added to the image.
+    void combine()
+    {
+        RenderingProgress progress(Text(FilteringText), &r);
+        const int W = map.W, H = map.H, b = f.m_filter_size == 1 ? 2 : 1;
+        std::vector<GFColor> h(map.cells);
+        const GFieldRenderingInfo& fields = r.get_field_info();
+        for (int y = b; y < H - b; ++y)
+        {
+            if (!fields.row_in_field(y))
+                continue;
+            for (int x = b; x < W - b; ++x)
+            {
+                const float dc = depth(x, y);
+                GFColor sum;
+                int n = 0;
+                for (int j = -b; j <= b; ++j)
+                    for (int i = -b; i <= b; ++i)
+                    {
+                        const float d = depth(x + i, y + j);
+                        if ((i == 0 && j == 0) || std::fabs(d - dc) / (d + dc) < 0.1f)
+                        {
+                            sum += map.at(x + i, y + j);
+                            ++n;
+                        }
+                    }
+                h[size_t(y) * W + x] = sum / float(n);
+            }
+        }
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+            {
+                const GFColor c(r.getOldColor(x, y)), k = h[size_t(y) * W + x];
+                r.putColor(x, y,
+                           RGB_Color(GFColor(c.red + (1 - c.red) * k.red,
+                                             c.green + (1 - c.green) * k.green,
+                                             c.blue + (1 - c.blue) * k.blue)));
+            }
+        r.update_view();
+    }
+
+private:
+    const VolumetricHazeFilter& f;
+    GRenderer& r;
+    std::vector<LightSource*> lights;
+    HazeMap map;
+    GPoint origin;
+    double half = 0, mid = 0;
+    GFColor A;
+};
+} // namespace
+
+LightReference::LightReference(LightSource* light)
+    : m_object(dynamic_cast<G3D_Object*>(light)), m_light(m_object.get() ? light : nullptr)
+{
+}
+
+VolumetricHazeFilter::VolumetricHazeFilter()
+    : GRenderingFilter(NormalClass), HAZE_TRACK(m_amplitude), HAZE_TRACK(m_glow),
+      HAZE_TRACK(m_glow_radius), HAZE_TRACK(m_ambient), HAZE_TRACK(m_min_steps),
+      HAZE_TRACK(m_max_depth), HAZE_TRACK(m_min_h), HAZE_TRACK(m_max_h),
+      HAZE_TRACK(m_scattered_color), HAZE_TRACK(m_direct_color), HAZE_TRACK(m_ambient_color),
+      HAZE_TRACK(m_glow_color)
+{
+    m_excluded_lights.reserve(4);
+}
+
+VolumetricHazeFilter::~VolumetricHazeFilter() = default;
+
+bool VolumetricHazeFilter::UseAtStage(RFTypes stage) const
+{
+    return stage == PostProcessStage;
+}
+
+void VolumetricHazeFilter::exclude_light(LightSource* light)
+{
+    m_excluded_lights.emplace_back(light);
+}
+
+std::vector<LightSource*> VolumetricHazeFilter::active_lights() const
+{
+    std::vector<LightSource*> lights;
+    for (int i = 0; i < LightSource::getCount(); ++i)
+    {
+        LightSource* light = LightSource::at(i);
+        const bool excluded =
+            std::any_of(m_excluded_lights.begin(), m_excluded_lights.end(),
+                        [&](const LightReference& e) { return e.get() == light; });
+        if (!excluded)
+            lights.push_back(light);
+    }
+    return lights;
+}
+
+void VolumetricHazeFilter::postprocess(GRenderer& renderer, bool)
+{
+    if (is_turnoff() || renderer.raster_width() <= 0 || renderer.raster_height() <= 0)
+        return;
+    if (GRendererInputOutput* io = renderer.getIO(); !io || io->HasABuffer())
+        return;
+    DepthPass pass(*this, renderer);
+    if (pass.sample(m_mask_size))
+        pass.combine();
+}
+
+void VolumetricHazeFilter::write(opstream& os)
+{
+    os.writeByte(1);
+    GRenderingFilter::write(os);
+    os << m_amplitude << m_ambient << m_max_depth << m_scattered_color << m_direct_color
+       << m_ambient_color << m_min_steps;
+    os.writeDWord(uint32_t(m_filter_size));
+    os.writeDWord(uint32_t(m_mask_size));
+    os << m_glow_color << m_glow << m_glow_radius << m_min_h << m_max_h;
+    os << m_scattered_color_track << m_direct_color_track << m_ambient_color_track
+       << m_amplitude_track << m_ambient_track << m_max_depth_track << m_min_steps_track
+       << m_glow_color_track << m_glow_track << m_glow_radius_track << m_min_h_track
+       << m_max_h_track;
+    os.writeDWord(uint32_t(m_excluded_lights.size()));
+    for (const LightReference& light : m_excluded_lights)
+        os.writeStreamablePointer(light.object(), false);
+}
+
+void VolumetricHazeFilter::read(ipstream& is)
+{
+    const int version = is.readByte();
+    GRenderingFilter::read(is);
+    float amplitude, ambient, max_depth, min_steps, glow, glow_radius, min_h, max_h;
+    GFColor scattered, direct, ambient_color, glow_color;
+    is >> amplitude >> ambient >> max_depth >> scattered >> direct >> ambient_color >> min_steps;
+    const int32_t filter_size = int32_t(is.readDWord());
+    const int32_t mask_size = int32_t(is.readDWord());
+    is >> glow_color >> glow >> glow_radius >> min_h >> max_h;
+    if (is.fail())
+        throw InvalidPStream_Exception(BASE_MSG_STREAM_TRUNCATED);
+    const float scale = float(GSUSInfo::InputScale());
+    m_amplitude = amplitude;
+    m_ambient = ambient;
+    m_max_depth = max_depth * scale;
+    m_scattered_color = scattered;
+    m_direct_color = direct;
+    m_ambient_color = ambient_color;
+    m_min_steps = min_steps;
+    m_filter_size = filter_size;
+    m_mask_size = mask_size;
+    m_glow_color = glow_color;
+    m_glow = glow;
+    m_glow_radius = glow_radius;
+    m_min_h = min_h * scale;
+    m_max_h = max_h * scale;
+    is >> m_scattered_color_track >> m_direct_color_track >> m_ambient_color_track >>
+        m_amplitude_track >> m_ambient_track >> m_max_depth_track >> m_min_steps_track >>
+        m_glow_color_track >> m_glow_track >> m_glow_radius_track >> m_min_h_track >> m_max_h_track;
+    if (version == 0)
+        return;
+    const uint32_t count = is.readDWord();
+    if (is.fail())
+        throw InvalidPStream_Exception(BASE_MSG_STREAM_TRUNCATED);
+    std::vector<LightReference> lights;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        GStreamable* object = is.readPointer();
+        if (is.fail())
+            throw InvalidPStream_Exception(BASE_MSG_STREAM_TRUNCATED);
+        lights.emplace_back(dynamic_cast<LightSource*>(object));
+    }
+    m_excluded_lights = std::move(lights);
+}

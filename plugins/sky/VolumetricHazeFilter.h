@@ -1,0 +1,94 @@
+// Volume light: haze lit by the scene's lights, with shafts, a glow around
+// each light and an ambient part, in a slab of altitudes and up to a
+// clipping distance. In depth-buffer renderings the scattered light is
+// integrated along every pixel's ray (or on a sparse grid of pixels with
+// depth-tested interpolation), smoothed over pixels of similar depth and
+// added to the picture.
+#pragma once
+
+#include "animation/GAnimatableObject.h"
+#include "animation/GDoubleAnimation.h"
+#include "animation/GFColorAnimation.h"
+#include "animation/GSUSDoubleAnimation.h"
+#include "animation/OwnerBoundTrack.h"
+#include "base/GObject.h"
+#include "image/Colors.h"
+#include "render/GRenderingFilter.h"
+
+#include <cstdint>
+#include <vector>
+
+class G3D_Object;
+class LightSource;
+
+/// A weak reference to a scene light: through the scene object it is, so
+/// that it reads null once the light is destroyed (a light that is no scene
+/// object is never referenced).
+class LightReference
+{
+public:
+    explicit LightReference(LightSource* light = nullptr);
+    LightSource* get() const { return m_object.get() ? m_light : nullptr; }
+    G3D_Object* object() const { return m_object.get(); }
+
+private:
+    TGPointer<G3D_Object> m_object;
+    LightSource* m_light = nullptr;
+};
+
+class VolumetricHazeFilter : public GRenderingFilter, public GAnimatableObject
+{
+public:
+    /// The seed of the haze's jitter, mixed with each pixel's position.
+    static constexpr long Seed = 795421;
+
+    VolumetricHazeFilter();
+    ~VolumetricHazeFilter() override;
+
+    /// After the scene is drawn: the haze of the depth-buffer path. A
+    /// renderer whose output keeps an A-buffer is left alone.
+    void postprocess(GRenderer& renderer, bool flag) override;
+    using GRenderingFilter::postprocess;
+    bool UseAtStage(RFTypes stage) const override;
+
+    /// The lights of the scene's list that light the haze.
+    std::vector<LightSource*> active_lights() const;
+    void clear_excluded_lights() { m_excluded_lights.clear(); }
+    void exclude_light(LightSource* light);
+    const std::vector<LightReference>& excluded_lights() const { return m_excluded_lights; }
+
+    /// Version 1: the filter, the parameters, the twelve tracks, then the
+    /// excluded lights as object pointers (not in version 0). The three
+    /// lengths are scaled by the input scale on reading.
+    void write(opstream& os) override;
+    void read(ipstream& is) override;
+
+    G_DECLARE_META()
+
+    float m_amplitude = 1.5f;
+    float m_glow = 0.5f;
+    float m_glow_radius = 0.1f;
+    float m_ambient = 0.1f;
+    float m_max_depth = 1100.0f;
+    float m_min_steps = 80.0f;
+    float m_min_h = -5000.0f;
+    float m_max_h = 5000.0f;
+    GFColor m_scattered_color{0.9f, 0.95f, 1.0f};
+    GFColor m_direct_color{1.0f, 0.95f, 0.9f};
+    GFColor m_ambient_color{0.85f, 0.93f, 1.0f};
+    GFColor m_glow_color{1.0f, 0.95f, 0.93f};
+    /// 1: a 5 x 5 combination window; anything else 3 x 3.
+    int32_t m_filter_size = 1;
+    /// 0 "1x1", 1 "1x2", 2 "2x2", 3 "3x3", 4 "4x4"; others as 0.
+    int32_t m_mask_size = 3;
+
+    using Number = OwnerBoundTrack<GDoubleAnimationTrack, VolumetricHazeFilter>;
+    using Length = OwnerBoundTrack<GSUSDoubleAnimationTrack, VolumetricHazeFilter>;
+    using Colour = OwnerBoundTrack<GFColorAnimationTrack, VolumetricHazeFilter>;
+    Number m_amplitude_track, m_glow_track, m_glow_radius_track, m_ambient_track, m_min_steps_track;
+    Length m_max_depth_track, m_min_h_track, m_max_h_track;
+    Colour m_scattered_color_track, m_direct_color_track, m_ambient_color_track, m_glow_color_track;
+
+private:
+    std::vector<LightReference> m_excluded_lights;
+};
