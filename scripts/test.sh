@@ -24,10 +24,11 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 # rendering queue, worker threads and idle objects of the application,
 # movies played from inside a library while it loads objects, the plant
 # engine called from two threads, L-system derivations on their own stacks,
-# haze filtered by threads drawing into one A-buffer, Patterna's shaders on
+# haze filtered by threads drawing into one A-buffer, motion blur, shadow
+# masks and depth of field on many threads, Patterna's shaders on
 # several rendering threads, clouds filtered and pictured by several threads.
-TSAN_TARGETS="platform_tests mfc_tests base_tests render_tests gui_tests scene3d_tests greenfetch_tests grammarcore_tests postfilter_tests patterna_tests stormcell_tests"
-TSAN_SUITES="Queue|SentMessageRules|Sync|Threads|Tls|Messages|Timers|Hooks|WinThreadTest|PoolManager|PoolManagerRegistry|GSetNewHandler|GCriticalSection|GMutex|GSWMRGuard|ObjectPlaces|RenderingQueue|ABufferThreads|ABufferBackgrounds|SystemInfo|GIdler|GWinApp|GWinThread|MsgBox|SceneThreads|StoredMovieThreads|ColorField|ColorPicker|ForkRendering|ViewPortRendering|SceneFogFilters|BackgroundFilter|ZBufferTools|RenderingProgress|SceneQueueElements|CloudLayerElements|CameraRendering|MaterialRendering|RipplesThreads|PictureProfileThreads|SkyThreads|SolutionThreads|ShadowThreads|LineThreads|Materials3DSThreads|PlantEngineThreads|OwnStackThreads|LsysDerivationThreads|HazeFilter|PatternaRendering|CloudFilter|CloudPictures"
+TSAN_TARGETS="platform_tests mfc_tests base_tests render_tests gui_tests scene3d_tests greenfetch_tests grammarcore_tests postfilter_tests patterna_tests stormcell_tests focusblur_tests"
+TSAN_SUITES="Queue|SentMessageRules|Sync|Threads|Tls|Messages|Timers|Hooks|WinThreadTest|PoolManager|PoolManagerRegistry|GSetNewHandler|GCriticalSection|GMutex|GSWMRGuard|ObjectPlaces|RenderingQueue|ABufferThreads|ABufferBackgrounds|SystemInfo|GIdler|GWinApp|GWinThread|MsgBox|SceneThreads|StoredMovieThreads|ColorField|ColorPicker|ForkRendering|ViewPortRendering|SceneFogFilters|BackgroundFilter|ZBufferTools|RenderingProgress|SceneQueueElements|CloudLayerElements|CameraRendering|MaterialRendering|RipplesThreads|PictureProfileThreads|SkyThreads|SolutionThreads|ShadowThreads|LineThreads|Materials3DSThreads|PlantEngineThreads|OwnStackThreads|LsysDerivationThreads|HazeFilter|MotionBlurScene|OneBox|DOF2Filter|PatternaRendering|CloudFilter|CloudPictures"
 TSAN_TESTS="/($TSAN_SUITES)$"
 
 BUILD="$ROOT/build-asan"
