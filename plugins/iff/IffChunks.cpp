@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -103,6 +106,79 @@ int GroupAlignment(uint32_t id, int enclosing)
 bool IsGroup(uint32_t id)
 {
     return id == IffId("FORM") || id == IffId("FOR4") || id == IffId("FOR8") || id == IffId("FOR#");
+}
+
+// A packet's bytes, at most one packet long, written exactly: a few wide
+// stores (the last ones overlapping) are cheaper than a library call or a
+// string instruction for such short stretches.
+template <class Word> void PutWord(uint8_t* out, Word w)
+{
+    std::memcpy(out, &w, sizeof w);
+}
+
+template <class Word> Word GetWord(const uint8_t* in)
+{
+    Word w;
+    std::memcpy(&w, in, sizeof w);
+    return w;
+}
+
+/// Up to 16 bytes of `in` (or of the repeated byte, with `in` null).
+void PutShort(uint8_t* out, const uint8_t* in, uint8_t value, size_t count)
+{
+    const uint64_t repeated = 0x0101010101010101ULL * value;
+    if (count >= 8)
+    {
+        PutWord(out, in ? GetWord<uint64_t>(in) : repeated);
+        PutWord(out + count - 8, in ? GetWord<uint64_t>(in + count - 8) : repeated);
+    }
+    else if (count >= 4)
+    {
+        PutWord(out, in ? GetWord<uint32_t>(in) : uint32_t(repeated));
+        PutWord(out + count - 4, in ? GetWord<uint32_t>(in + count - 4) : uint32_t(repeated));
+    }
+    else if (count >= 2)
+    {
+        PutWord(out, in ? GetWord<uint16_t>(in) : uint16_t(repeated));
+        PutWord(out + count - 2, in ? GetWord<uint16_t>(in + count - 2) : uint16_t(repeated));
+    }
+    else if (count == 1)
+        out[0] = in ? in[0] : value;
+}
+
+void Repeat(uint8_t* out, uint8_t value, size_t count)
+{
+#if defined(__SSE2__)
+    if (count >= 16)
+    {
+        const __m128i v = _mm_set1_epi8(char(value));
+        for (size_t i = 0; i + 16 < count; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count - 16), v);
+        return;
+    }
+    PutShort(out, nullptr, value, count);
+#else
+    std::memset(out, value, count);
+#endif
+}
+
+void Copy(uint8_t* out, const uint8_t* in, size_t count)
+{
+#if defined(__SSE2__)
+    if (count >= 16)
+    {
+        for (size_t i = 0; i + 16 < count; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count - 16),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + count - 16)));
+        return;
+    }
+    PutShort(out, in, 0, count);
+#else
+    std::memcpy(out, in, count);
+#endif
 }
 } // namespace
 
@@ -331,13 +407,13 @@ bool IffDecode(IffCoding coding, const uint8_t*& p, const uint8_t* end, uint8_t*
         {
             if (p >= end)
                 return false;
-            std::memset(out + done, *p++, count);
+            Repeat(out + done, *p++, count);
         }
         else
         {
             if (size_t(end - p) < count)
                 return false;
-            std::memcpy(out + done, p, count);
+            Copy(out + done, p, count);
             p += count;
         }
         done += count;
