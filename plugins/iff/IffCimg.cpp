@@ -25,7 +25,12 @@ static_assert(std::bit_cast<uint32_t>(kNoSurface) == kNoSurfaceBits);
 constexpr long long kMaxRun = 128; // bytes one coded byte can give at most
 
 /// Depths i0 .. i1 - 1 of one line of the four depth planes (the first at
-/// p0, the others n bytes apart), as the reader stores them, into out.
+/// p0, the others n bytes apart), as the reader stores them, into out. The
+/// double division dominates: processors that have it take the build with
+/// four-wide vectors.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void DepthLine(const uint8_t* __restrict p0, size_t n, long i0, long i1, double nearPlane,
                double scale, float* __restrict out)
 {
@@ -187,14 +192,51 @@ bool WriteHeader(IffChunkWriter& c, IffContext& x)
     return true;
 }
 
-/// Pixels i0 .. i1 - 1 of one line of colour planes (alpha may be null)
-/// into `out` as blue, green, red and, with four bytes a pixel, alpha.
+/// n pixels of one line of colour planes (alpha may be null) into `out`
+/// as blue, green, red and, with four bytes a pixel, alpha. Three-byte
+/// lines may be written up to two bytes past their end.
 template <int Bytes>
 void InterleaveColor(const uint8_t* __restrict a, const uint8_t* __restrict b,
                      const uint8_t* __restrict g, const uint8_t* __restrict r, int n,
                      uint8_t* __restrict out)
 {
-    for (int i = 0; i < n; ++i, out += Bytes)
+    int i = 0;
+#if defined(__SSE2__)
+    // Sixteen pixels at a time: blue with green and red with alpha paired,
+    // then the pairs joined into four-byte pixels.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low3 = _mm_set1_epi64x(0xFFFFFF), high3 = _mm_set1_epi64x(0xFFFFFF000000);
+    for (; i + 16 <= n; i += 16)
+    {
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i vg = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + i));
+        const __m128i vr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i));
+        const __m128i va =
+            Bytes == 4 && a ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)) : zero;
+        const __m128i bgLow = _mm_unpacklo_epi8(vb, vg), bgHigh = _mm_unpackhi_epi8(vb, vg);
+        const __m128i raLow = _mm_unpacklo_epi8(vr, va), raHigh = _mm_unpackhi_epi8(vr, va);
+        const __m128i quads[4] = {
+            _mm_unpacklo_epi16(bgLow, raLow), _mm_unpackhi_epi16(bgLow, raLow),
+            _mm_unpacklo_epi16(bgHigh, raHigh), _mm_unpackhi_epi16(bgHigh, raHigh)};
+        uint8_t* o = out + size_t(i) * Bytes;
+        for (int q = 0; q < 4; ++q)
+        {
+            if constexpr (Bytes == 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16 * q), quads[q]);
+            else
+            {
+                // Two pixels a half: six bytes each, stored eight wide.
+                const __m128i packed =
+                    _mm_or_si128(_mm_and_si128(quads[q], low3),
+                                 _mm_and_si128(_mm_srli_epi64(quads[q], 8), high3));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 12 * q), packed);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 12 * q + 6),
+                                 _mm_unpackhi_epi64(packed, packed));
+            }
+        }
+    }
+#endif
+    for (out += size_t(i) * Bytes; i < n; ++i, out += Bytes)
     {
         out[0] = b[i];
         out[1] = g[i];
