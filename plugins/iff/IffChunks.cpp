@@ -180,6 +180,48 @@ void Copy(uint8_t* out, const uint8_t* in, size_t count)
     std::memcpy(out, in, count);
 #endif
 }
+
+/// Bytes from i before `end` equal to data[i] (at least 1).
+size_t RunLength(const uint8_t* data, size_t i, size_t end)
+{
+    size_t j = i + 1;
+#if defined(__SSE2__)
+    // Sixteen bytes compared at a time; the first that differs ends it.
+    const __m128i v = _mm_set1_epi8(char(data[i]));
+    for (; j + 16 <= end; j += 16)
+    {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + j));
+        const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(in, v)));
+        if (same != 0xFFFF)
+            return j + size_t(__builtin_ctz(~same)) - i;
+    }
+#endif
+    while (j < end && data[j] == data[i])
+        ++j;
+    return j - i;
+}
+
+/// Bytes from i (at most one packet, none past n) before the first that
+/// equals its successor.
+size_t LiteralLength(const uint8_t* data, size_t i, size_t n)
+{
+    const size_t end = std::min(n, i + kMaxPacket);
+    size_t j = i;
+#if defined(__SSE2__)
+    // Each byte beside its successor, sixteen at a time.
+    for (; j + 16 <= end && j + 17 <= n; j += 16)
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + j));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + j + 1));
+        const unsigned pair = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+        if (pair)
+            return j + size_t(__builtin_ctz(pair)) - i;
+    }
+#endif
+    while (j < end && !(j + 1 < n && data[j] == data[j + 1]))
+        ++j;
+    return j - i;
+}
 } // namespace
 
 // ---- reading
@@ -431,9 +473,7 @@ void IffEncode(IffCoding coding, const uint8_t* data, size_t n, std::vector<uint
     size_t i = 0;
     while (i < n)
     {
-        size_t run = 1;
-        while (i + run < n && run < kMaxPacket && data[i + run] == data[i])
-            ++run;
+        const size_t run = RunLength(data, i, std::min(n, i + kMaxPacket));
         if (run >= 2)
         {
             out.push_back(coding == IffCoding::ByteRun1 ? uint8_t(int8_t(1 - int(run)))
@@ -441,10 +481,7 @@ void IffEncode(IffCoding coding, const uint8_t* data, size_t n, std::vector<uint
             out.push_back(data[i]);
             i += run;
         }
-        size_t literal = 0;
-        while (i + literal < n && literal < kMaxPacket &&
-               !(i + literal + 1 < n && data[i + literal] == data[i + literal + 1]))
-            ++literal;
+        const size_t literal = LiteralLength(data, i, n);
         if (literal > 0)
         {
             out.push_back(uint8_t(literal - 1));

@@ -380,9 +380,9 @@ void WriteTileCorners(IffChunkWriter& c, const Tile& t)
 
 /// Writes planes of N bytes each: coded plane by plane, or interleaved raw.
 void WriteChannels(IffChunkWriter& c, const std::vector<uint8_t>& planes, size_t n, int channels,
-                   bool compress)
+                   bool compress, std::vector<uint8_t>& out)
 {
-    std::vector<uint8_t> out;
+    out.clear();
     if (compress)
         for (int k = 0; k < channels; ++k)
             IffEncode(IffCoding::Maya, planes.data() + size_t(k) * n, n, out);
@@ -419,8 +419,76 @@ bool WriteColor(IffChunkWriter& c, IffContext& x)
             planes[3 * n + at] = p[2];
         }
     }
-    WriteChannels(c, planes, n, 4, x.compress);
+    WriteChannels(c, planes, n, 4, x.compress, x.chunkBytes);
     return true;
+}
+
+/// One line of depths (width of them) into the four depth planes (the
+/// first at p0, the others n bytes apart), as the writer stores them. The
+/// double division dominates: processors that have it take the build with
+/// four-wide vectors.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void DepthBytes(const float* __restrict in, size_t width, double nearPlane, double scale,
+                uint8_t* __restrict p0, size_t n)
+{
+    uint8_t* __restrict p1 = p0 + n;
+    uint8_t* __restrict p2 = p1 + n;
+    uint8_t* __restrict p3 = p2 + n;
+    for (size_t i = 0; i < width; ++i)
+    {
+        // Stored as -1 / (distance from the eye); the reader takes the near
+        // distance off again. Beyond the farthest written, 0, chosen by
+        // mask so that the loop has no branch.
+        const double d = double(in[i]) * scale;
+        const float v = float(-1.0 / (d + nearPlane));
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        bits &= d > kFarthestWritten ? 0u : ~0u;
+        p0[i] = uint8_t(bits >> 24);
+        p1[i] = uint8_t(bits >> 16);
+        p2[i] = uint8_t(bits >> 8);
+        p3[i] = uint8_t(bits);
+    }
+}
+
+/// `lines` depths down each of the columns i0 .. i1 - 1 (column i from
+/// columns[i] downwards) into a band, line k at band + k * stride.
+void GatherColumns(float* const* columns, long i0, long i1, long lines, float* band, size_t stride)
+{
+    long i = i0;
+#if defined(__SSE2__)
+    // Blocks of four columns by four lines, turned with four registers.
+    constexpr int kReversed = _MM_SHUFFLE(0, 1, 2, 3);
+    for (; i + 4 <= i1; i += 4)
+    {
+        long k = 0;
+        for (; k + 4 <= lines; k += 4)
+        {
+            // Line k + 3 lies lowest in the column.
+            __m128 r0 = _mm_loadu_ps(columns[i] - k - 3), r1 = _mm_loadu_ps(columns[i + 1] - k - 3),
+                   r2 = _mm_loadu_ps(columns[i + 2] - k - 3),
+                   r3 = _mm_loadu_ps(columns[i + 3] - k - 3);
+            r0 = _mm_shuffle_ps(r0, r0, kReversed);
+            r1 = _mm_shuffle_ps(r1, r1, kReversed);
+            r2 = _mm_shuffle_ps(r2, r2, kReversed);
+            r3 = _mm_shuffle_ps(r3, r3, kReversed);
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            float* out = band + size_t(k) * stride + size_t(i);
+            _mm_storeu_ps(out, r0);
+            _mm_storeu_ps(out + stride, r1);
+            _mm_storeu_ps(out + 2 * stride, r2);
+            _mm_storeu_ps(out + 3 * stride, r3);
+        }
+        for (; k < lines; ++k)
+            for (long j = i; j < i + 4; ++j)
+                band[size_t(k) * stride + size_t(j)] = columns[j][-k];
+    }
+#endif
+    for (; i < i1; ++i)
+        for (long k = 0; k < lines; ++k)
+            band[size_t(k) * stride + size_t(i)] = columns[i][-k];
 }
 
 bool WriteDepth(IffChunkWriter& c, IffContext& x)
@@ -430,48 +498,48 @@ bool WriteDepth(IffChunkWriter& c, IffContext& x)
     const int height = z.get_height();
     WriteTileCorners(c, t);
     const size_t n = t.pixels();
-    std::vector<uint8_t> planes(n * kDepthBytes);
+    std::vector<uint8_t>& planes = x.planes;
+    planes.resize(n * kDepthBytes);
     // A band of lines at a time: each column's stretch is read in one go
-    // (the depths are stored a column at a time), then the band's lines are
-    // coded into the planes.
+    // (the depths are stored a column at a time) and turned into the
+    // band's lines, lying a little more than a power of two apart, which
+    // are then coded into the planes.
     const bool plain = z.getMetaClass() == &Z_Buffer::gMetaClass_;
     const long top = height - 1 - t.y1; // row of the tile's first line
     const size_t width = size_t(t.width());
+    const size_t stride = (width + kBandPad - 1) / kBandPad * kBandPad + kBandPad;
     const double nearPlane = x.nearPlane, scale = x.depthScale;
-    std::vector<float> band(width * kBandLines);
+    x.depthBand.resize(stride * size_t(std::min<long>(kBandLines, t.height())));
+    float* band = x.depthBand.data();
     for (long b0 = 0; b0 < t.height(); b0 += kBandLines)
     {
         const long lines = std::min<long>(kBandLines, t.height() - b0);
-        for (size_t i = 0; i < width; ++i)
+        // Columns in the store are gathered in blocks; any other column
+        // depth by depth.
+        long run = 0; // columns in the store from the last one not
+        x.depthColumns.resize(width);
+        for (size_t i = 0; i <= width; ++i)
         {
             const long col = t.x1 + long(i);
-            const bool direct =
-                plain && col < z.getRows() && top - b0 < z.getCols() && top - b0 - lines + 1 >= 0;
-            const float* column = direct ? z[col] + (top - b0) : nullptr;
-            for (long k = 0; k < lines; ++k)
-                band[size_t(k) * width + i] = column ? column[-k] : z.GetDepth(col, top - b0 - k);
+            const bool direct = i < width && plain && col < z.getRows() && top - b0 < z.getCols() &&
+                                top - b0 - lines + 1 >= 0;
+            if (direct)
+            {
+                x.depthColumns[i] = const_cast<float*>(z[col]) + (top - b0);
+                ++run;
+                continue;
+            }
+            GatherColumns(x.depthColumns.data(), long(i) - run, long(i), lines, band, stride);
+            run = 0;
+            if (i < width)
+                for (long k = 0; k < lines; ++k)
+                    band[size_t(k) * stride + i] = z.GetDepth(col, top - b0 - k);
         }
         for (long k = 0; k < lines; ++k)
-        {
-            const size_t at = size_t(b0 + k) * width;
-            uint8_t *p0 = &planes[at], *p1 = p0 + n, *p2 = p1 + n, *p3 = p2 + n;
-            const float* in = &band[size_t(k) * width];
-            for (size_t i = 0; i < width; ++i)
-            {
-                // Stored as -1 / (distance from the eye); the reader takes
-                // the near distance off again.
-                const double d = double(in[i]) * scale;
-                const float v = d > kFarthestWritten ? 0.0f : float(-1.0 / (d + nearPlane));
-                uint32_t bits;
-                std::memcpy(&bits, &v, 4);
-                p0[i] = uint8_t(bits >> 24);
-                p1[i] = uint8_t(bits >> 16);
-                p2[i] = uint8_t(bits >> 8);
-                p3[i] = uint8_t(bits);
-            }
-        }
+            DepthBytes(band + size_t(k) * stride, width, nearPlane, scale,
+                       &planes[size_t(b0 + k) * width], n);
     }
-    WriteChannels(c, planes, n, kDepthBytes, x.compress);
+    WriteChannels(c, planes, n, kDepthBytes, x.compress, x.chunkBytes);
     return true;
 }
 } // namespace
