@@ -108,6 +108,7 @@ bool IsGroup(uint32_t id)
     return id == IffId("FORM") || id == IffId("FOR4") || id == IffId("FOR8") || id == IffId("FOR#");
 }
 
+#if defined(__SSE2__)
 // A packet's bytes, at most one packet long, written exactly: a few wide
 // stores (the last ones overlapping) are cheaper than a library call or a
 // string instruction for such short stretches.
@@ -145,6 +146,7 @@ void PutShort(uint8_t* out, const uint8_t* in, uint8_t value, size_t count)
     else if (count == 1)
         out[0] = in ? in[0] : value;
 }
+#endif
 
 void Repeat(uint8_t* out, uint8_t value, size_t count)
 {

@@ -19,8 +19,8 @@ constexpr float kNoSurface = 1e30f;
 constexpr uint32_t kNoSurfaceBits = 0x7149F2CA; // kNoSurface's bits
 constexpr double kFarthestWritten = 1e20;
 constexpr int kDepthBytes = 4;
-constexpr long kBandLines = 256; // lines of a tile converted before they are spread
-constexpr size_t kBandPad = 16;  // floats: a cache line
+constexpr long kBandLines = 64; // lines of a tile converted before they are spread
+constexpr size_t kBandPad = 16; // floats: a cache line
 static_assert(std::bit_cast<uint32_t>(kNoSurface) == kNoSurfaceBits);
 constexpr long long kMaxRun = 128; // bytes one coded byte can give at most
 
