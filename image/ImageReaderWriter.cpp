@@ -703,6 +703,18 @@ void ImageReadHelper::set_line(int x, int y, int n, const unsigned char* pixels)
     m_image->set_color_line(x - m_origin.x, y - m_origin.y, n, line);
 }
 
+AbstractImage::MapFormat ImageReadHelper::image_format() const
+{
+    return m_image->get_format();
+}
+
+void ImageReadHelper::set_image_line(int x, int y, int n, const unsigned char* pixels)
+{
+    if (n > 0)
+        m_image->set_color_line(x - m_origin.x, y - m_origin.y, n,
+                                const_cast<unsigned char*>(pixels));
+}
+
 // ---------------------------------------------------------------- ImageWriteHelper
 
 ImageWriteHelper::ImageWriteHelper(const AbstractImage* image, MapFormat format, int width,

@@ -242,6 +242,11 @@ public:
 
     /// n pixels of file row y from column x, in the file's format.
     void set_line(int x, int y, int n, const unsigned char* pixels);
+    /// The image's own format, which set_image_line takes.
+    MapFormat image_format() const;
+    /// set_line for pixels already in the image's format: they go in
+    /// unconverted, for codecs that make them so in one pass.
+    void set_image_line(int x, int y, int n, const unsigned char* pixels);
     const GPoint& get_origin() const { return m_origin; }
     const GPoint& get_size() const { return m_size; }
     AbstractImage* get_image() const { return m_image; }

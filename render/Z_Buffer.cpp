@@ -47,6 +47,17 @@ void FillOpaque(PixelMap& map, const RGB_Color& c)
 {
     throw InvalidPStream_Exception(GString("Depth buffer: ") + why);
 }
+/// Every depth of the matrix set to `depth`: the first column filled, the
+/// others copied from it in bulk (faster than the element loop).
+void FillDepths(FMatrix& m, float depth)
+{
+    if (m.getRows() <= 0 || m.getCols() <= 0)
+        return;
+    float* first = m[0];
+    std::fill_n(first, m.getCols(), depth);
+    for (long r = 1; r < m.getRows(); ++r)
+        std::memcpy(m[r], first, size_t(m.getCols()) * sizeof(float));
+}
 } // namespace
 
 G_IMPLEMENT_META_BUILDER(Z_Buffer, PixelMap, &g_hRendModule, &BuildZBuffer)
@@ -116,7 +127,7 @@ void Z_Buffer::resize(long width, long height)
     PixelMap::resize(int(width), int(height));
     FMatrix::resize(width, height, false);
     // New depths are empty, not at the eye.
-    FMatrix::fill(EmptyDepth);
+    FillDepths(*this, EmptyDepth);
 }
 
 GStreamable* Z_Buffer::clone() const
@@ -138,7 +149,7 @@ void Z_Buffer::start_read(MapFormat format, int width, int height, const GPalett
 {
     PixelMap::start_read(format, width, height, palette);
     FMatrix::resize(std::max(0, width), std::max(0, height), false);
-    FMatrix::fill(EmptyDepth);
+    FillDepths(*this, EmptyDepth);
 }
 
 // --- pixels ------------------------------------------------------------------------------
@@ -355,7 +366,7 @@ void Z_Buffer::FillColor(const RGB_Color& c)
 
 void Z_Buffer::FillDepth(float depth)
 {
-    FMatrix::fill(depth);
+    FillDepths(*this, depth);
 }
 
 // --- streams -----------------------------------------------------------------------------
@@ -433,7 +444,7 @@ void Z_Buffer::read(ipstream& is)
         cols = a;
         is.checkCount(uint64_t(a) * b, sizeof(float));
         FMatrix::resize(long(rows), long(cols), false);
-        FMatrix::fill(EmptyDepth);
+        FillDepths(*this, EmptyDepth);
         // Stored from the last value back; an inner index beyond the rows
         // has no place in the matrix.
         for (long outer = long(b) - 1; outer >= 0; --outer)

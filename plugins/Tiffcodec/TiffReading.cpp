@@ -165,6 +165,28 @@ bool ReadIndexed(TiffHandle& h, const Directory& d, ImageReadHelper& helper)
     return true;
 }
 
+/// Pixels of 8-bit red, green, blue (and alpha) samples as blue, green,
+/// red (and the alpha turned round): the common line, in a loop of its own.
+void SwapSamples(const unsigned char* __restrict in, int width, int bytes,
+                 unsigned char* __restrict out)
+{
+    if (bytes == 3)
+        for (int x = 0; x < width; ++x, in += 3, out += 3)
+        {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+    else
+        for (int x = 0; x < width; ++x, in += 4, out += 4)
+        {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+            out[3] = static_cast<unsigned char>(255 - in[3]);
+        }
+}
+
 bool ReadSamples(TiffHandle& h, const Directory& d, ImageReadHelper& helper)
 {
     const int width = int(d.width);
@@ -178,22 +200,25 @@ bool ReadSamples(TiffHandle& h, const Directory& d, ImageReadHelper& helper)
             return false;
         const unsigned char* p = line.data();
         const uint16_t* q = reinterpret_cast<const uint16_t*>(line.data());
-        for (int x = 0; x < width; ++x)
-        {
-            unsigned char s[4];
-            for (int c = 0; c < out; ++c)
+        if (!wide && d.samples == out)
+            SwapSamples(p, width, out, row.data());
+        else
+            for (int x = 0; x < width; ++x)
             {
-                const size_t at = size_t(x) * d.samples + size_t(c);
-                // 16-bit samples come in the machine's order; their high byte.
-                s[c] = wide ? static_cast<unsigned char>(q[at] >> 8) : p[at];
+                unsigned char s[4];
+                for (int c = 0; c < out; ++c)
+                {
+                    const size_t at = size_t(x) * d.samples + size_t(c);
+                    // 16-bit samples come in the machine's order; their high byte.
+                    s[c] = wide ? static_cast<unsigned char>(q[at] >> 8) : p[at];
+                }
+                unsigned char* o = &row[size_t(x) * out];
+                o[0] = s[2];
+                o[1] = s[1];
+                o[2] = s[0];
+                if (out == 4)
+                    o[3] = static_cast<unsigned char>(255 - s[3]);
             }
-            unsigned char* o = &row[size_t(x) * out];
-            o[0] = s[2];
-            o[1] = s[1];
-            o[2] = s[0];
-            if (out == 4)
-                o[3] = static_cast<unsigned char>(255 - s[3]);
-        }
         if (d.flipH)
             Mirror(row, width, out);
         helper.set_line(0, d.flipV ? int(d.height - 1 - y) : int(y), width, row.data());

@@ -87,6 +87,18 @@ void DepthRange(const Z_Buffer& z, float& nearest, float& farthest)
         }
 }
 
+/// Blue, green, red pixels as red, green, blue samples: the common line,
+/// in a loop of its own.
+void SwapColors(const unsigned char* __restrict in, uint32_t width, unsigned char* __restrict out)
+{
+    for (uint32_t x = 0; x < width; ++x, in += 3, out += 3)
+    {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+    }
+}
+
 bool WriteRgb(TiffHandle& h, const AbstractImage& image, const TiffWriteOptions& o)
 {
     TIFF* tif = h.get();
@@ -130,7 +142,9 @@ bool WriteRgb(TiffHandle& h, const AbstractImage& image, const TiffWriteOptions&
     for (uint32_t y = 0; y < height && !h.failed(); ++y)
     {
         helper.get_line(0, int(y), int(width), line.data());
-        for (uint32_t x = 0; x < width; ++x)
+        if (!alpha && !z)
+            SwapColors(line.data(), width, row.data());
+        for (uint32_t x = 0; x < width && (alpha || z); ++x)
         {
             const unsigned char* p = &line[size_t(x) * in];
             unsigned v[5] = {p[2], p[1], p[0], 0, 0};

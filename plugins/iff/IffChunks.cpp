@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -103,6 +106,123 @@ int GroupAlignment(uint32_t id, int enclosing)
 bool IsGroup(uint32_t id)
 {
     return id == IffId("FORM") || id == IffId("FOR4") || id == IffId("FOR8") || id == IffId("FOR#");
+}
+
+#if defined(__SSE2__)
+// A packet's bytes, at most one packet long, written exactly: a few wide
+// stores (the last ones overlapping) are cheaper than a library call or a
+// string instruction for such short stretches.
+template <class Word> void PutWord(uint8_t* out, Word w)
+{
+    std::memcpy(out, &w, sizeof w);
+}
+
+template <class Word> Word GetWord(const uint8_t* in)
+{
+    Word w;
+    std::memcpy(&w, in, sizeof w);
+    return w;
+}
+
+/// Up to 16 bytes of `in` (or of the repeated byte, with `in` null).
+void PutShort(uint8_t* out, const uint8_t* in, uint8_t value, size_t count)
+{
+    const uint64_t repeated = 0x0101010101010101ULL * value;
+    if (count >= 8)
+    {
+        PutWord(out, in ? GetWord<uint64_t>(in) : repeated);
+        PutWord(out + count - 8, in ? GetWord<uint64_t>(in + count - 8) : repeated);
+    }
+    else if (count >= 4)
+    {
+        PutWord(out, in ? GetWord<uint32_t>(in) : uint32_t(repeated));
+        PutWord(out + count - 4, in ? GetWord<uint32_t>(in + count - 4) : uint32_t(repeated));
+    }
+    else if (count >= 2)
+    {
+        PutWord(out, in ? GetWord<uint16_t>(in) : uint16_t(repeated));
+        PutWord(out + count - 2, in ? GetWord<uint16_t>(in + count - 2) : uint16_t(repeated));
+    }
+    else if (count == 1)
+        out[0] = in ? in[0] : value;
+}
+#endif
+
+void Repeat(uint8_t* out, uint8_t value, size_t count)
+{
+#if defined(__SSE2__)
+    if (count >= 16)
+    {
+        const __m128i v = _mm_set1_epi8(char(value));
+        for (size_t i = 0; i + 16 < count; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count - 16), v);
+        return;
+    }
+    PutShort(out, nullptr, value, count);
+#else
+    std::memset(out, value, count);
+#endif
+}
+
+void Copy(uint8_t* out, const uint8_t* in, size_t count)
+{
+#if defined(__SSE2__)
+    if (count >= 16)
+    {
+        for (size_t i = 0; i + 16 < count; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count - 16),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + count - 16)));
+        return;
+    }
+    PutShort(out, in, 0, count);
+#else
+    std::memcpy(out, in, count);
+#endif
+}
+
+/// Bytes from i before `end` equal to data[i] (at least 1).
+size_t RunLength(const uint8_t* data, size_t i, size_t end)
+{
+    size_t j = i + 1;
+#if defined(__SSE2__)
+    // Sixteen bytes compared at a time; the first that differs ends it.
+    const __m128i v = _mm_set1_epi8(char(data[i]));
+    for (; j + 16 <= end; j += 16)
+    {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + j));
+        const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(in, v)));
+        if (same != 0xFFFF)
+            return j + size_t(__builtin_ctz(~same)) - i;
+    }
+#endif
+    while (j < end && data[j] == data[i])
+        ++j;
+    return j - i;
+}
+
+/// Bytes from i (at most one packet, none past n) before the first that
+/// equals its successor.
+size_t LiteralLength(const uint8_t* data, size_t i, size_t n)
+{
+    const size_t end = std::min(n, i + kMaxPacket);
+    size_t j = i;
+#if defined(__SSE2__)
+    // Each byte beside its successor, sixteen at a time.
+    for (; j + 16 <= end && j + 17 <= n; j += 16)
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + j));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + j + 1));
+        const unsigned pair = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+        if (pair)
+            return j + size_t(__builtin_ctz(pair)) - i;
+    }
+#endif
+    while (j < end && !(j + 1 < n && data[j] == data[j + 1]))
+        ++j;
+    return j - i;
 }
 } // namespace
 
@@ -331,13 +451,13 @@ bool IffDecode(IffCoding coding, const uint8_t*& p, const uint8_t* end, uint8_t*
         {
             if (p >= end)
                 return false;
-            std::memset(out + done, *p++, count);
+            Repeat(out + done, *p++, count);
         }
         else
         {
             if (size_t(end - p) < count)
                 return false;
-            std::memcpy(out + done, p, count);
+            Copy(out + done, p, count);
             p += count;
         }
         done += count;
@@ -355,9 +475,7 @@ void IffEncode(IffCoding coding, const uint8_t* data, size_t n, std::vector<uint
     size_t i = 0;
     while (i < n)
     {
-        size_t run = 1;
-        while (i + run < n && run < kMaxPacket && data[i + run] == data[i])
-            ++run;
+        const size_t run = RunLength(data, i, std::min(n, i + kMaxPacket));
         if (run >= 2)
         {
             out.push_back(coding == IffCoding::ByteRun1 ? uint8_t(int8_t(1 - int(run)))
@@ -365,10 +483,7 @@ void IffEncode(IffCoding coding, const uint8_t* data, size_t n, std::vector<uint
             out.push_back(data[i]);
             i += run;
         }
-        size_t literal = 0;
-        while (i + literal < n && literal < kMaxPacket &&
-               !(i + literal + 1 < n && data[i + literal] == data[i + literal + 1]))
-            ++literal;
+        const size_t literal = LiteralLength(data, i, n);
         if (literal > 0)
         {
             out.push_back(uint8_t(literal - 1));

@@ -147,6 +147,13 @@ struct IffContext
     bool bitmapRead = false;
     GPalette palette;
     double depthScale = 1.0;
+    // Kept from tile to tile: a chunk's bytes, its planes, a line of
+    // pixels, a band of depths and where its columns go.
+    std::vector<uint8_t> chunkBytes;
+    std::vector<uint8_t> planes;
+    std::vector<uint8_t> line;
+    std::vector<float> depthBand;
+    std::vector<float*> depthColumns;
 };
 
 /// The handler of one chunk identifier; a null operation is not offered.

@@ -45,19 +45,23 @@ std::string& Encoded()
     return bytes;
 }
 
-/// libtiff's own I/O over memory.
+/// libtiff's own I/O over memory: a file written into `bytes`, or read in
+/// place from `in` (as ours reads the same bytes, without a copy).
 struct Memory
 {
     std::string bytes;
+    const std::string* in = nullptr;
     toff_t at = 0;
+    const std::string& data() const { return in ? *in : bytes; }
 };
 
 tmsize_t MemRead(thandle_t h, void* data, tmsize_t n)
 {
     Memory& m = *static_cast<Memory*>(h);
+    const std::string& bytes = m.data();
     const tmsize_t k =
-        std::min<tmsize_t>(n, tmsize_t(m.bytes.size() - std::min<size_t>(m.at, m.bytes.size())));
-    std::memcpy(data, m.bytes.data() + m.at, size_t(k));
+        std::min<tmsize_t>(n, tmsize_t(bytes.size() - std::min<size_t>(m.at, bytes.size())));
+    std::memcpy(data, bytes.data() + m.at, size_t(k));
     m.at += toff_t(k);
     return k;
 }
@@ -77,7 +81,7 @@ toff_t MemSeek(thandle_t h, toff_t offset, int whence)
     Memory& m = *static_cast<Memory*>(h);
     m.at = whence == SEEK_SET   ? offset
            : whence == SEEK_CUR ? m.at + offset
-                                : m.bytes.size() + offset;
+                                : m.data().size() + offset;
     return m.at;
 }
 
@@ -88,7 +92,7 @@ int MemClose(thandle_t)
 
 toff_t MemSize(thandle_t h)
 {
-    return static_cast<Memory*>(h)->bytes.size();
+    return static_cast<Memory*>(h)->data().size();
 }
 
 TIFF* MemOpen(Memory& m, const char* mode)
@@ -166,7 +170,7 @@ void BM_LibtiffRead(benchmark::State& state)
     for (auto _ : state)
     {
         Memory m;
-        m.bytes = Encoded();
+        m.in = &Encoded();
         TIFF* tif = MemOpen(m, "rm");
         for (int y = 0; y < kSide; ++y)
         {
