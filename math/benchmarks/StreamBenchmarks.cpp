@@ -147,11 +147,9 @@ BENCHMARK(RawReadFields)->Arg(10000)->Arg(1000000);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     mrvbench::RateReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!mrvbench::RunSpecified(argc, argv, reporter))
+        return 1;
     const auto report =
         [&](const char* what, const char* ours, const char* anchor, long n, double goal)
     {

@@ -110,11 +110,9 @@ BENCHMARK(ReadPixels)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv)
 {
     MrvGLSetRenderThreads(1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     mrvbench::RateReporter reporter("frames/s");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!mrvbench::RunSpecified(argc, argv, reporter))
+        return 1;
     for (const char* bits : {"24", "32"})
     {
         const double ratio =

@@ -47,4 +47,15 @@ public:
 private:
     std::string m_counter;
 };
+
+/// Runs the benchmarks the command line selects, reporting to `reporter`;
+/// false, after saying so, when the command line holds other arguments.
+inline bool RunSpecified(int& argc, char** argv, RateReporter& reporter)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return false;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    return true;
+}
 } // namespace mrvbench

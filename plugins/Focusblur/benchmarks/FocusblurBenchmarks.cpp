@@ -144,11 +144,9 @@ BENCHMARK(BruteRays)->Arg(1)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond)->It
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     mrvbench::RateReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!mrvbench::RunSpecified(argc, argv, reporter))
+        return 1;
     for (int n : {1, 2, 10})
     {
         const std::string one = "DepthOfField/" + std::to_string(n) + "/1/iterations:1/real_time";

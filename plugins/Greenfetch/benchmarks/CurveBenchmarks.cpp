@@ -83,11 +83,9 @@ BENCHMARK(PythonCurve);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     mrvbench::RateReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!mrvbench::RunSpecified(argc, argv, reporter))
+        return 1;
     const double ratio = reporter.ratio("NativeCurve", "PythonCurve");
     if (ratio > 0)
         std::printf("curve samples: %.2f million/s natively, %.1f x the same curve called in "

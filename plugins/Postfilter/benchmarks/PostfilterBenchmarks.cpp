@@ -219,11 +219,9 @@ BENCHMARK(PlainExpMix)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     mrvbench::RateReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!mrvbench::RunSpecified(argc, argv, reporter))
+        return 1;
     const auto report = [&](const char* what, const char* ours, const char* anchor, double goal)
     {
         const double ratio = reporter.ratio(ours, anchor);

@@ -153,11 +153,9 @@ BENCHMARK(FillBound)->Threads(1)->Threads(kCores)->UseRealTime()->Unit(benchmark
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     mrvbench::RateReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!mrvbench::RunSpecified(argc, argv, reporter))
+        return 1;
     const std::string one = "/real_time/threads:1",
                       all = "/real_time/threads:" + std::to_string(kCores);
     for (const char* name : {"Ramp", "Sun250Spikes", "Halo", "Moon", "Stars"})

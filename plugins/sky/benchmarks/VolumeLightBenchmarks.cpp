@@ -105,11 +105,9 @@ BENCHMARK(PlainMarch)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     mrvbench::RateReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!mrvbench::RunSpecified(argc, argv, reporter))
+        return 1;
     for (int mode = 0; mode <= 4; ++mode)
     {
         const double ratio = reporter.ratio("VolumeLight/" + std::to_string(mode) + "/iterations:1",

@@ -314,11 +314,9 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5)
             ->UseRealTime();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     mrvbench::RateReporter reporter("frames/s");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!mrvbench::RunSpecified(argc, argv, reporter))
+        return 1;
     const auto ours = [&](int n)
     { return reporter.rate("DemoFrame/" + std::to_string(n) + "/iterations:5/real_time"); };
     std::map<int, double> gl;
