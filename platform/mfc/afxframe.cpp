@@ -69,11 +69,12 @@ BOOL CFrameWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& 
     m_hMenuDefault = menu;
     if (title)
         m_strTitle = title;
-    int x = rect.left, y = rect.top;
-    int cx = rect.right - rect.left, cy = rect.bottom - rect.top;
-    if (rect.left == CW_USEDEFAULT)
+    // The default place is CW_USEDEFAULT throughout, not a difference.
+    int x = CW_USEDEFAULT, y = CW_USEDEFAULT, cx = CW_USEDEFAULT, cy = CW_USEDEFAULT;
+    if (rect.left != CW_USEDEFAULT)
     {
-        x = y = cx = cy = CW_USEDEFAULT;
+        x = rect.left, y = rect.top;
+        cx = rect.right - rect.left, cy = rect.bottom - rect.top;
     }
     if (!CreateEx(exStyle, className, title, style, x, y, cx, cy, AfxGetSafeHwnd(parent), menu))
     {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <utility>
 #include <vector>
 
 namespace mrv
@@ -190,6 +191,25 @@ LRESULT Notify(FileDialog* d, UINT code)
 INT_PTR CALLBACK PlainChildProc(HWND, UINT, WPARAM, LPARAM)
 {
     return FALSE;
+}
+
+// The application's hook has a type of its own, so the child dialog's
+// procedure calls it through that type: the hook being made waits here
+// for the child's first message.
+constexpr const char* kHookProperty = "MrvFileDialogHook";
+thread_local LPOFNHOOKPROC tHookOfNewChild = nullptr;
+
+INT_PTR CALLBACK HookedChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto hook = reinterpret_cast<LPOFNHOOKPROC>(GetPropA(child, kHookProperty));
+    if (!hook && tHookOfNewChild)
+    {
+        hook = std::exchange(tHookOfNewChild, nullptr);
+        SetPropA(child, kHookProperty, reinterpret_cast<HANDLE>(hook));
+    }
+    if (message == WM_NCDESTROY)
+        RemovePropA(child, kHookProperty);
+    return hook ? INT_PTR(hook(child, message, wParam, lParam)) : FALSE;
 }
 
 // ---- a dialog template in memory ---------------------------------------------------------------
@@ -847,9 +867,8 @@ bool InitFrame(HWND h, FileDialog* d)
     GetClientRect(h, &client);
     if (ofn->Flags & (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE))
     {
-        DLGPROC proc = (ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook
-                           ? reinterpret_cast<DLGPROC>(ofn->lpfnHook)
-                           : &PlainChildProc;
+        const bool hooked = (ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook;
+        DLGPROC proc = hooked ? &HookedChildProc : &PlainChildProc;
         std::vector<BYTE> empty;
         LPCDLGTEMPLATEA tmpl = nullptr;
         HINSTANCE module = nullptr;
@@ -881,7 +900,9 @@ bool InitFrame(HWND h, FileDialog* d)
             d->error = CDERR_NOTEMPLATE;
             return false;
         }
+        tHookOfNewChild = hooked ? ofn->lpfnHook : nullptr;
         d->child = CreateDialogIndirectParamA(module, tmpl, h, proc, LPARAM(ofn));
+        tHookOfNewChild = nullptr;
         if (!d->child)
         {
             d->error = CDERR_DIALOGFAILURE;
