@@ -1,117 +1,144 @@
-// A ground seen from two metres up, fading into the haze toward the
-// horizon, and the same picture with gamma 1.8. The pictures are kept as
+// The demo scene recorded through its camera as a render job records it,
+// once as it is, once with a haze filter and once with a gamma filter of
+// 1.8 added to the project's filters. The pictures are kept as
 // build/screenshots/postfilter-haze.png and postfilter-gamma.png.
 #include "plugins/Postfilter/ColorFilters.h"
 #include "plugins/Postfilter/HazeFilters.h"
 
+#include "app/demo/tests/fixtures/DemoFixtures.h"
 #include "platform/program/ScreenComparison.h"
-#include "platform/program/TestSupport.h"
-#include "render/Z_Buffer.h"
-#include "render/tests/fixtures/RenderFixtures.h"
+#include "scene3d/document/CScene.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
+#include <memory>
+#include <utility>
 
 namespace
 {
-constexpr int W = 320, H = 200;
-constexpr double EyeHeight = 2.0, Focal = 160.0;
-constexpr float NoSurface = 1e20f;
-
-/// Looking along +y from EyeHeight, one unit of the plane per pixel.
-ProjectorInfo GroundView()
+/// The ground's pixels: green above red and blue (the sky, the haze and the
+/// blocks are not).
+bool Ground(const RGB_Color& c)
 {
-    GViewportInfo v(
-        GViewportPlaneInfo(Vector3D(0, 0, EyeHeight), Vector3D(0, 1, 0), Vector3D(0, 0, 1)),
-        GViewportWindowInfo(Vector2D(-W / 2.0, -H / 2.0), Vector2D(W, H)), 1, float(Focal));
-    return ProjectorInfo(v, GPoint(W, H));
+    return c.green > c.red && c.green > c.blue;
 }
 
-/// A checkered meadow on z = 0 and a blue sky, as a depth rendering gives
-/// them.
-void RenderGround(rendertest::TestRenderer& r)
+/// Over the ground pixels of rows y0 to y1 (exclusive): how far they moved
+/// from their colour toward the haze colour k (0 not at all, 1 all the
+/// way), and how far the hazed ones are from k.
+struct Haze
 {
-    const Vector3D eye = r.focusWorldPoint();
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
+    double share = 0, distance = 0;
+    int pixels = 0;
+};
+Haze Measure(const PixelMap& plain, const PixelMap& hazed, const GFColor& k, int y0, int y1)
+{
+    Haze h;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < plain.get_width(); ++x)
         {
-            const Vector3D q = r.pixelToWorld(x, y);
-            const Vector3D d = (q - eye).normalized();
-            if (d.z >= -1e-6)
-            {
-                r.sink().set_color(x, y, RGB_Color(70, 110, 200));
-                r.sink().set_depth(x, y, NoSurface);
+            const RGB_Color before = plain.get_pixel(x, y);
+            if (!Ground(before))
                 continue;
-            }
-            const double s = -q.z / d.z;
-            const Vector3D p = q + d * s;
-            const bool dark = (int(std::floor(p.x / 4)) + int(std::floor(p.y / 4))) % 2 != 0;
-            r.sink().set_color(x, y, dark ? RGB_Color(40, 90, 30) : RGB_Color(90, 140, 50));
-            r.sink().set_depth(x, y, float(s * (d & r.getWorldNormal())));
+            const GFColor b(before), a(hazed.get_pixel(x, y));
+            const double dr = k.red - b.red, dg = k.green - b.green, db = k.blue - b.blue;
+            h.share += ((a.red - b.red) * dr + (a.green - b.green) * dg + (a.blue - b.blue) * db) /
+                       (dr * dr + dg * dg + db * db);
+            h.distance += std::sqrt((k.red - a.red) * (k.red - a.red) +
+                                    (k.green - a.green) * (k.green - a.green) +
+                                    (k.blue - a.blue) * (k.blue - a.blue));
+            ++h.pixels;
         }
+    if (h.pixels)
+    {
+        h.share /= h.pixels;
+        h.distance /= h.pixels;
+    }
+    return h;
 }
 
-Z_Buffer Picture(rendertest::TestRenderer& r)
+/// Puts a filter into the project's filters; its element enters the
+/// atmosphere as a filter read with a project does.
+template <class Filter> Filter* Add(CScene& document, Filter* filter)
 {
-    Z_Buffer z(W, H);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            z.set_pixel(x, y, r.sink().get_color(x, y));
-    return z;
+    document.get_filters().insert(filter);
+    filter->InsertShadik();
+    return filter;
 }
 
-void Keep(const Z_Buffer& z, const std::string& name)
+class PostfilterPictures : public testing::Test
 {
-    EXPECT_TRUE(mrvtest::KeepPictureScreenshot(z, name));
-}
-
-/// How far a pixel moved from its colour toward the haze colour: 0 not at
-/// all, 1 all the way.
-double HazeShare(const RGB_Color& before, const RGB_Color& after, const GFColor& k)
-{
-    const GFColor b(before), a(after);
-    const double dr = k.red - b.red, dg = k.green - b.green, db = k.blue - b.blue;
-    return ((a.red - b.red) * dr + (a.green - b.green) * dg + (a.blue - b.blue) * db) /
-           (dr * dr + dg * dg + db * db);
-}
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(demo.failure(), "");
+        first = std::make_unique<PixelMap>(demo.record());
+        ASSERT_GT(first->get_width(), 0);
+    }
+    demotest::DemoProject demo;
+    /// The frame without the filter.
+    std::unique_ptr<PixelMap> first;
+};
 } // namespace
 
-TEST(PostfilterPictures, FarGroundFadesIntoTheHaze)
+TEST_F(PostfilterPictures, TheDemosFarGroundFadesIntoTheHaze)
 {
-    rendertest::TestRenderer r(W, H, true);
-    r.setProjectorInfo(GroundView());
-    RenderGround(r);
-    const Z_Buffer plain = Picture(r);
-    HazeFilter haze;
-    haze.postprocess(r, true);
-    const Z_Buffer hazed = Picture(r);
-    Keep(hazed, "postfilter-haze");
+    const HazeFilter* haze = Add(demo.document(), new HazeFilter);
+    const PixelMap& plain = *first;
+    const PixelMap hazed = demo.record();
+    ASSERT_EQ(hazed.get_height(), plain.get_height());
+    EXPECT_TRUE(mrvtest::KeepPictureScreenshot(hazed, "postfilter-haze"));
 
-    // Down the middle column, from the nearest ground to the horizon, the
-    // ground takes ever more of the haze colour, more than half of it far
-    // off (320 m, at the default half distances).
-    const GFColor k = haze.haze().haze_color();
-    const int horizon = H / 2;
-    auto share = [&](int y)
-    { return HazeShare(plain.get_pixel(W / 2, y), hazed.get_pixel(W / 2, y), k); };
-    EXPECT_LT(share(H - 1), 0.3);
-    EXPECT_GT(share(horizon + 1), 0.5);
-    EXPECT_GT(share(horizon + 1), 4 * share(H - 1));
-    double last = share(H - 1);
-    for (int y = H - 2; y > horizon; --y)
+    // The ground rises from the picture's foot to the far hills under the
+    // sky; row by row upwards it takes ever more of the haze colour.
+    const GFColor k = haze->haze().haze_color();
+    const int h = plain.get_height();
+    const Haze far = Measure(plain, hazed, k, 0, h / 2);
+    const Haze near = Measure(plain, hazed, k, h - h / 16, h);
+    ASSERT_GT(far.pixels, 200);
+    ASSERT_GT(near.pixels, 1000);
+    EXPECT_GT(far.share, 0.5);
+    EXPECT_LT(near.share, 0.3);
+    EXPECT_LT(far.distance, near.distance / 2);
+    double below = Measure(plain, hazed, k, h - 5, h).share;
+    for (int y = h - 10; y >= h / 3; y -= 5)
     {
-        EXPECT_GE(share(y), last - 0.02) << "row " << y;
-        last = share(y);
+        const Haze row = Measure(plain, hazed, k, y, y + 5);
+        if (row.pixels < 50)
+            continue;
+        EXPECT_GE(row.share, below - 0.02) << "rows from " << y;
+        below = row.share;
     }
+}
 
-    GammaCorrectionFilter gamma;
-    gamma.set_gamma(1.8);
-    Z_Buffer graded(hazed);
-    gamma.postprocess(graded, RFilterInfo{});
-    Keep(graded, "postfilter-gamma");
-    const RGB_Color before = hazed.get_pixel(W / 2, H - 1), after = graded.get_pixel(W / 2, H - 1);
-    EXPECT_EQ(after.green,
-              (unsigned char)std::floor(255 * std::pow(before.green / 255.0, 1 / 1.8) + 0.5));
+TEST_F(PostfilterPictures, GammaBrightensTheDemosMidTones)
+{
+    GammaCorrectionFilter* gamma = Add(demo.document(), new GammaCorrectionFilter);
+    gamma->set_gamma(1.8);
+    const PixelMap& plain = *first;
+    const PixelMap graded = demo.record();
+    ASSERT_EQ(graded.get_height(), plain.get_height());
+    EXPECT_TRUE(mrvtest::KeepPictureScreenshot(graded, "postfilter-gamma"));
+
+    // Every mid-tone channel comes out brighter, by a good part of what the
+    // curve adds there (at 128 it adds 55 levels); black and white stay.
+    long mid = 0, darker = 0;
+    double gained = 0;
+    for (int y = 0; y < plain.get_height(); ++y)
+        for (int x = 0; x < plain.get_width(); ++x)
+        {
+            const RGB_Color a = plain.get_pixel(x, y), b = graded.get_pixel(x, y);
+            for (auto [before, after] :
+                 {std::pair{a.red, b.red}, {a.green, b.green}, {a.blue, b.blue}})
+                if (before >= 64 && before <= 192)
+                {
+                    ++mid;
+                    darker += after < before;
+                    gained += after - before;
+                }
+        }
+    ASSERT_GT(mid, plain.get_width() * plain.get_height() / 4);
+    EXPECT_EQ(darker, 0);
+    EXPECT_GT(gained / mid, 25.0);
 }

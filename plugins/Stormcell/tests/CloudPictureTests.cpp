@@ -1,13 +1,12 @@
 // A-buffer renderings of a scene with a default cumulonimbus in front of a
 // wall, lit by a parallel light from the upper left: the library's hook
 // puts a cloud filter into the rendering, and the light's shadow map takes
-// the cloud's occluders. The picture with the shadow is kept as
-// build/screenshots/cumulonimbus.png.
+// the cloud's occluders. (The kept picture of a cloud is the demo scene's,
+// CloudDemoPictureTests.cpp.)
 #include "plugins/Stormcell/Cumulonimbus.h"
 
 #include "image/PixelMap.h"
 #include "math/ViewportRecords.h"
-#include "platform/program/ScreenComparison.h"
 #include "render/ABE_Stock.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/G3D_Group.h"
@@ -187,7 +186,6 @@ TEST(CloudPictures, TheCloudCastsItsShadowThroughTheLightsMap)
     ASSERT_TRUE(map->sees(behind));
     EXPECT_LT(sun->get_shadows().get_intensity(behind, Vector3D(0, -1, 0)), 0.5);
     const PixelMap shadowed = Render({wall, cloud}, 4);
-    mrvtest::KeepPictureScreenshot(shadowed, "cumulonimbus");
     G3D_Object::SetScene(nullptr);
 
     // The map darkens part of the wall the cloud leaves uncovered (an
