@@ -3,7 +3,10 @@
 add_library(mrv_warnings INTERFACE)
 target_compile_options(mrv_warnings INTERFACE
   -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers
-  $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>)
+  $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>
+  # The window classes overload virtual handlers by design, as their
+  # framework does.
+  $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:Clang>>:-Wno-overloaded-virtual>)
 
 add_library(mrv_sanitize INTERFACE)
 if(MRV_SANITIZE)

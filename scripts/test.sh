@@ -1,14 +1,16 @@
 #!/bin/sh
 # Builds Morvane and runs every test.
-#   (no option) every library, test and benchmark under AddressSanitizer and
-#               UndefinedBehaviorSanitizer in build-asan/, and every test run
-#               there: one build both finds faults and passes the tests.
+#   (no option) every library, test, benchmark and fuzz target built with
+#               clang under AddressSanitizer and UndefinedBehaviorSanitizer
+#               (the libraries with libFuzzer's coverage) in build-asan/,
+#               and every test but the fuzz targets run there: one build
+#               finds faults, passes the tests and serves the fuzzing.
 #   --sanitize  the same (the name it had before).
 #   --plain     the optimised build in build/ (the one the program and the
 #               benchmarks use), every test run there.
-#   --fuzz      builds the fuzz targets (fuzz/) with clang, libFuzzer and
-#               both sanitizers in build-fuzz/ and runs each over its corpus,
-#               then on new inputs for MRV_FUZZ_SECONDS (30) seconds.
+#   --fuzz      the same build as the test command (built if needed), and
+#               each fuzz target (fuzz/) run there over its corpus, then on
+#               new inputs for MRV_FUZZ_SECONDS (30) seconds.
 #   --tsan      builds the test programs of the threaded code under
 #               ThreadSanitizer in build-tsan/ and runs their threaded
 #               suites (TSAN_TARGETS and TSAN_SUITES below), built of only
@@ -31,22 +33,24 @@ TSAN_TARGETS="platform_tests mfc_tests base_tests render_tests gui_tests scene3d
 TSAN_SUITES="Queue|SentMessageRules|Sync|Threads|Tls|Messages|Timers|Hooks|WinThreadTest|PoolManager|PoolManagerRegistry|GSetNewHandler|GCriticalSection|GMutex|GSWMRGuard|ObjectPlaces|RenderingQueue|ABufferThreads|ABufferBackgrounds|SystemInfo|GIdler|GWinApp|GWinThread|MsgBox|SceneThreads|StoredMovieThreads|ColorField|ColorPicker|ForkRendering|ViewPortRendering|SceneFogFilters|BackgroundFilter|ZBufferTools|RenderingProgress|SceneQueueElements|CloudLayerElements|CameraRendering|MaterialRendering|RipplesThreads|PictureProfileThreads|SkyThreads|SolutionThreads|ShadowThreads|LineThreads|Materials3DSThreads|PlantEngineThreads|OwnStackThreads|LsysDerivationThreads|HazeFilter|MotionBlurScene|OneBox|DOF2Filter|PatternaRendering|CloudFilter|CloudPictures"
 TSAN_TESTS="/($TSAN_SUITES)$"
 
+# clang, whose libFuzzer drives the fuzz targets, builds the sanitized tree
 BUILD="$ROOT/build-asan"
-FLAGS="-DMRV_SANITIZE=ON"
+FLAGS="-DMRV_SANITIZE=ON -DMRV_FUZZ=ON"
 TARGETS=""
 SELECT=""
+LABELS="-LE fuzz"
+export CC=clang CXX=clang++
 case "${1:-}" in
 "" | --sanitize) ;;
 --plain)
     BUILD="$ROOT/build"
     FLAGS=""
+    LABELS=""
+    unset CC CXX
     ;;
 --fuzz)
-    # clang, whose libFuzzer drives the targets; only what they need
-    BUILD="$ROOT/build-fuzz"
-    FLAGS="-DMRV_SANITIZE=ON -DMRV_FUZZ=ON -DMRV_BUILD_TESTS=OFF -DMRV_BUILD_BENCHMARKS=OFF"
     TARGETS="mrv_fuzzers"
-    export CC=clang CXX=clang++
+    LABELS="-L fuzz"
     ;;
 --tsan)
     BUILD="$ROOT/build-tsan"
@@ -54,6 +58,7 @@ case "${1:-}" in
     FLAGS="-DMRV_SANITIZE_THREAD=ON -DMRV_BUILD_BENCHMARKS=OFF -DMRV_TEST_SUITES=$TSAN_SUITES"
     TARGETS="$TSAN_TARGETS"
     SELECT="$TSAN_TESTS"
+    LABELS=""
     export CC=gcc CXX=g++
     ;;
 *)
@@ -86,5 +91,6 @@ export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 if [ -n "$SELECT" ]; then
     ctest --output-on-failure -j "$JOBS" --timeout 600 -R "$SELECT"
 else
-    ctest --output-on-failure -j "$JOBS" --timeout 600
+    # shellcheck disable=SC2086
+    ctest --output-on-failure -j "$JOBS" --timeout 600 $LABELS
 fi

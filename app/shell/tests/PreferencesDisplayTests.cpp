@@ -76,21 +76,25 @@ TEST(MorvaneDisplay, PreferencesOpensTheSheetOnItsFirstPage)
                               [&](const XwdImage& s)
                               { return CompareScreens(s, before, {kPreferencesRow}).same == 0; }));
     ASSERT_TRUE(Click(x, kPreferencesItem));
-    // The sheet's caption is the active one, the main window's no more.
-    const bool shown =
-        WaitForScreen(x, dump, &screen,
-                      [](const XwdImage& s) {
-                          return s.At(300, 30) == kActiveCaption && s.At(800, 8) != kActiveCaption;
-                      });
+    // The page's texts: the tab row, the group boxes and the check boxes
+    // hold dark text.
+    const auto text = [](const XwdImage& s)
+    {
+        long n = 0;
+        for (int px = 20; px < 490; ++px)
+            for (int py = 50; py < 360; ++py)
+                n += s.At(px, py) == kText;
+        return n;
+    };
+    // The sheet's caption is the active one, the main window's no more, and
+    // the page has been drawn (after its caption, on a busy machine).
+    const bool shown = WaitForScreen(x, dump, &screen,
+                                     [&](const XwdImage& s) {
+                                         return s.At(300, 30) == kActiveCaption &&
+                                                s.At(800, 8) != kActiveCaption && text(s) > 1000;
+                                     });
     EXPECT_TRUE(app.running()) << app.said();
-    ASSERT_TRUE(shown);
-
-    // The page's texts are there: the tab row, the group boxes and the
-    // check boxes hold dark text.
-    long text = 0;
-    for (int px = 20; px < 490; ++px)
-        for (int py = 50; py < 360; ++py)
-            text += screen.At(px, py) == kText;
-    EXPECT_GT(text, 1000);
+    ASSERT_TRUE(shown) << "caption " << (screen.At(300, 30) == kActiveCaption) << ", text pixels "
+                       << text(screen);
     EXPECT_TRUE(KeepScreenshot(dump, "preferences.png"));
 }
