@@ -117,6 +117,19 @@ inline PixelMatch CompareScreens(const XwdImage& a, const XwdImage& b,
 }
 
 /// The whole screen as one rectangle.
+/// The view a scripted application announced (AnnounceView in
+/// ScriptedAppSide.h) in what it said; false when it said none.
+inline bool ParseAnnouncedView(const std::string& said, RECT* view)
+{
+    const size_t at = said.find("VIEW ");
+    long l = 0, t = 0, r = 0, b = 0;
+    if (at == std::string::npos ||
+        std::sscanf(said.c_str() + at, "VIEW %ld %ld %ld %ld", &l, &t, &r, &b) != 4)
+        return false;
+    *view = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
+    return true;
+}
+
 inline RECT WholeScreen(const XwdImage& screen)
 {
     return RECT{0, 0, screen.width, screen.height};

@@ -45,4 +45,21 @@ inline bool WriteComposedScreen(const std::string& path)
     return ok;
 }
 
+/// Says where a window's client area lies on the screen, once the
+/// presenter has shown it: "READY", "VIEW left top right bottom", "SHOWN"
+/// (ParseAnnouncedView reads it back).
+inline void AnnounceView(HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT from{client.left, client.top}, to{client.right, client.bottom};
+    ClientToScreen(window, &from);
+    ClientToScreen(window, &to);
+    // The X screen shows the view before the test hears of it.
+    PresentBeforeAnswering();
+    std::printf("READY\nVIEW %ld %ld %ld %ld\nSHOWN\n", long(from.x), long(from.y), long(to.x),
+                long(to.y));
+    std::fflush(stdout);
+}
+
 } // namespace mrvtest

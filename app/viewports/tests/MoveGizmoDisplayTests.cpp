@@ -20,21 +20,8 @@ using namespace mrvtest;
 
 namespace
 {
-struct View
-{
-    int left = 0, top = 0, right = 0, bottom = 0;
-};
-
-bool ParseView(const std::string& said, View* view)
-{
-    const size_t at = said.find("VIEW ");
-    return at != std::string::npos &&
-           std::sscanf(said.c_str() + at, "VIEW %d %d %d %d", &view->left, &view->top, &view->right,
-                       &view->bottom) == 4;
-}
-
 /// The pixels of the view within 48 of the colour in every channel.
-long Near(const XwdImage& screen, const View& v, uint32_t colour)
+long Near(const XwdImage& screen, const RECT& v, uint32_t colour)
 {
     auto channel = [](uint32_t c, int shift) { return int((c >> shift) & 0xFF); };
     long n = 0;
@@ -70,8 +57,8 @@ TEST(MoveGizmoDisplay, TheGizmoShowsItsAxesAndPivotAndTheBandInvertsItsOutline)
     ScriptedApp app(x, {MRV_MOVE_GIZMO_APP, MRV_STORED_DEMO},
                     {"TMPDIR=" + folder.path(), "MRV_REGISTRY_FILE=" + folder.file("registry")});
     ASSERT_TRUE(app.started());
-    View view;
-    const bool ready = app.waitFor("SHOWN\n") && ParseView(app.said(), &view);
+    RECT view{};
+    const bool ready = app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &view);
     XwdImage gizmo, band;
     const bool gizmoTaken = ready && TakeXScreen(x, gizmoDump, &gizmo);
     const bool banded = gizmoTaken && !app.ask("band", "BANDED").empty();

@@ -19,21 +19,8 @@ using namespace mrvtest;
 
 namespace
 {
-struct View
-{
-    int left = 0, top = 0, right = 0, bottom = 0;
-};
-
-bool ParseView(const std::string& said, View* view)
-{
-    const size_t at = said.find("VIEW ");
-    return at != std::string::npos &&
-           std::sscanf(said.c_str() + at, "VIEW %d %d %d %d", &view->left, &view->top, &view->right,
-                       &view->bottom) == 4;
-}
-
 /// The number of pixels of each colour inside the view.
-std::map<uint32_t, long> Colours(const XwdImage& screen, const View& v)
+std::map<uint32_t, long> Colours(const XwdImage& screen, const RECT& v)
 {
     std::map<uint32_t, long> n;
     for (int y = v.top; y < v.bottom; ++y)
@@ -68,8 +55,8 @@ TEST(SelectionDisplay, TheSelectedGroupShowsInTheSelectionColourAndTheRestInThei
                     {"TMPDIR=" + folder.path(), "MRV_REGISTRY_FILE=" + folder.file("registry")});
     ASSERT_TRUE(app.started());
     // The program reports its view once the X screen shows it.
-    View view;
-    const bool ready = app.waitFor("SHOWN\n") && ParseView(app.said(), &view);
+    RECT view{};
+    const bool ready = app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &view);
     XwdImage screen;
     const bool taken = ready && TakeXScreen(x, dump, &screen);
     EXPECT_EQ(app.close(), 0u) << app.said();

@@ -104,13 +104,7 @@ public:
             m_ready = true;
             port->need_redraw_scene(false);
             port->mask_redraw(0x100);
-            CRect client;
-            port->GetClientRect(&client);
-            port->ClientToScreen(&client);
-            mrvtest::PresentBeforeAnswering();
-            std::printf("READY\nVIEW %ld %ld %ld %ld\nSHOWN\n", long(client.left), long(client.top),
-                        long(client.right), long(client.bottom));
-            std::fflush(stdout);
+            mrvtest::AnnounceView(port->m_hWnd);
         }
         if (m_ready && port && gBand.exchange(false))
         {

@@ -124,14 +124,7 @@ public:
             WorldViewPort* port = m_frame->get_viewport();
             port->need_redraw_scene(false);
             port->mask_redraw(0x100);
-            CRect client;
-            port->GetClientRect(&client);
-            port->ClientToScreen(&client);
-            // The X screen shows the view before the test hears of it.
-            mrvtest::PresentBeforeAnswering();
-            std::printf("READY\nVIEW %ld %ld %ld %ld\nSHOWN\n", long(client.left), long(client.top),
-                        long(client.right), long(client.bottom));
-            std::fflush(stdout);
+            mrvtest::AnnounceView(port->m_hWnd);
         }
         return more;
     }
