@@ -304,10 +304,9 @@ void BM_ZBufferStream(benchmark::State& state)
 }
 BENCHMARK(BM_ZBufferStream);
 
-// --- A-buffer against a naive sorted fragment list -----------------------------------------
+// --- A-buffer against a sorted fragment list that honours coverage masks ----------------
 
-/// The anchor: every fragment kept by value in a sorted vector per pixel,
-/// with the same fields the A-buffer's samples are given.
+/// The anchor's fragment: the fields the A-buffer's samples are given.
 struct NaiveFragment
 {
     float zmin, zmax, opacity;
@@ -317,6 +316,12 @@ struct NaiveFragment
     float area, depth;
 };
 
+constexpr int kSubsamples = 32;
+
+/// The anchor: every fragment kept by value in a sorted vector per pixel,
+/// resolved as `A_Buffer::Look` resolves separate fragments: front to back
+/// "over" on each of the 32 coverage subsamples a fragment's mask covers,
+/// over the buffer's fill, the subsamples averaged.
 struct NaiveBuffer
 {
     std::vector<std::vector<NaiveFragment>> pixels;
@@ -329,20 +334,37 @@ struct NaiveBuffer
                                   { return a.zmin < b.zmin; }),
                  f);
     }
-    /// Front to back "over".
-    GFColor resolve(size_t i, float& opacity) const
+    GFColor resolve(size_t i, const GFColor& fill, float fillOpacity, float& opacity) const
     {
-        GFColor c;
-        float t = 1.0f;
+        float t[kSubsamples], r[kSubsamples] = {}, g[kSubsamples] = {}, b[kSubsamples] = {};
+        std::fill(t, t + kSubsamples, 1.0f);
+        uint32_t open = ~0u; // subsamples no opaque fragment has closed yet
         for (const NaiveFragment& f : pixels[i])
         {
-            c += f.color * (f.opacity * t);
-            t *= 1.0f - f.opacity;
-            if (t < 1e-4f)
+            for (uint32_t m = f.mask & open; m != 0; m &= m - 1)
+            {
+                const int s = __builtin_ctz(m);
+                const float a = f.opacity * t[s];
+                r[s] += f.color.red * a;
+                g[s] += f.color.green * a;
+                b[s] += f.color.blue * a;
+                t[s] *= 1.0f - f.opacity;
+            }
+            if (f.opacity >= 1.0f && (open &= ~f.mask) == 0)
                 break;
         }
-        opacity = 1.0f - t;
-        return c;
+        GFColor c;
+        float o = 0.0f;
+        for (int s = 0; s < kSubsamples; ++s)
+        {
+            c.red += r[s] + fill.red * t[s];
+            c.green += g[s] + fill.green * t[s];
+            c.blue += b[s] + fill.blue * t[s];
+            o += 1.0f - t[s] * (1.0f - fillOpacity);
+        }
+        const float w = 1.0f / kSubsamples;
+        opacity = o * w;
+        return GFColor(c.red * w, c.green * w, c.blue * w);
     }
     size_t bytes() const
     {
@@ -361,7 +383,9 @@ struct Fragment
 
 /// `depth` layers over the picture, each drawn in raster order as a
 /// renderer draws, at random depths: a quarter of the fragments opaque and
-/// covering, the rest translucent with partial masks.
+/// covering, the rest translucent with partial masks, each fragment's area
+/// its mask's share. The fragments are thin (no two interpenetrate), as a
+/// sorted list assumes.
 std::vector<Fragment> MakeFragments(int w, int h, int depth, unsigned seed)
 {
     std::mt19937 rng(seed);
@@ -372,10 +396,12 @@ std::vector<Fragment> MakeFragments(int w, int h, int depth, unsigned seed)
         {
             const bool opaque = rng() % 4 == 0;
             const float zmin = z(rng);
+            const float opacity = opaque ? 1.0f : 0.3f + 0.5f * u(rng);
+            const GFColor color(u(rng), u(rng), u(rng));
+            const uint32_t mask = opaque ? ~0u : uint32_t(rng());
             out.push_back({size_t(p),
-                           {zmin, zmin + 0.5f, opaque ? 1.0f : 0.3f + 0.5f * u(rng),
-                            GFColor(u(rng), u(rng), u(rng)), opaque ? ~0u : uint32_t(rng()), i + 1,
-                            1.0f, zmin}});
+                           {zmin, zmin, opacity, color, mask, i + 1,
+                            float(ABE_BitCount(mask)) / kSubsamples, zmin}});
         }
     return out;
 }
@@ -399,8 +425,10 @@ double Seconds(ThreadClock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-/// Inserts and resolves per pixel at a depth complexity, beside the naive
-/// list; ratios above 1 favour the A-buffer.
+/// Inserts and resolves per pixel at a depth complexity, beside the sorted
+/// list; ratios above 1 favour the A-buffer. The same work: both take the
+/// same fragments in the same order and resolve them to the same colours on
+/// the same 32 coverage subsamples, which is checked before the timing.
 void BM_ABufferDepthComplexity(benchmark::State& state)
 {
     const int w = 64, h = 64, depth = int(state.range(0));
@@ -430,6 +458,29 @@ void BM_ABufferDepthComplexity(benchmark::State& state)
             naive.insert(f.pixel, f.f);
         tN += Seconds(clock::now() - t);
     };
+    {
+        // The anchor's colours are ours: one filling of each, compared.
+        insertA();
+        insertN();
+        float worst = 0.0f;
+        for (long y = 0; y < h; ++y)
+            for (long x = 0; x < w; ++x)
+            {
+                float oA, oN;
+                const GFColor a = buffer.Look(buffer.getPixelInfo(x, y), x, y, oA);
+                const GFColor n = naive.resolve(size_t(y * w + x), buffer.getFillColor(),
+                                                buffer.getFillOpacity(), oN);
+                for (float d : {a.red - n.red, a.green - n.green, a.blue - n.blue, oA - oN})
+                    worst = std::max(worst, std::fabs(d));
+            }
+        state.counters["max_colour_difference"] = worst;
+        if (!(worst <= 1e-4f))
+        {
+            state.SkipWithError("the sorted list resolves to other colours than the A-buffer");
+            return;
+        }
+        tA = tN = 0;
+    }
     bool aFirst = true;
     for (auto _ : state)
     {
@@ -456,10 +507,12 @@ void BM_ABufferDepthComplexity(benchmark::State& state)
                 sink += buffer.Look(buffer.getPixelInfo(x, y), x, y, o).red;
             }
         auto t3 = clock::now();
+        const GFColor fill = buffer.getFillColor();
+        const float fillOpacity = buffer.getFillOpacity();
         for (size_t i = 0; i < size_t(w * h); ++i)
         {
             float o;
-            sink += naive.resolve(i, o).red;
+            sink += naive.resolve(i, fill, fillOpacity, o).red;
         }
         auto t4 = clock::now();
         rA += Seconds(t3 - t2);

@@ -2,6 +2,10 @@
 // (quality 90, 4:2:0, standard tables, accurate transform, one thread):
 // writing from a PixelMap into memory, and reading into one. The ratios
 // printed at the end are libjpeg's fastest time over ours (1 = as fast).
+// The reading anchor is TurboJPEG's tjDecompress2, the whole picture in one
+// call, opened at run time (its header is not installed here); it is the
+// same work: the same bytes into the same BGR rows with the accurate
+// transform and plain upsampling as ours, which is checked before timing.
 #include <benchmark/benchmark.h>
 
 #include "base/pstream.h"
@@ -14,12 +18,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
+
+#include <dlfcn.h>
 
 namespace
 {
@@ -106,29 +113,90 @@ void BM_ReadImage(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
 
-void BM_LibjpegDecompress(benchmark::State& state)
+// The few TurboJPEG entry points used, as its stable C interface declares
+// them.
+struct TurboJpeg
 {
+    using Init = void* (*)();
+    using Decompress = int (*)(void*, const unsigned char*, unsigned long, unsigned char*, int, int,
+                               int, int, int);
+    using Destroy = int (*)(void*);
+    static constexpr int PixelBGR = 1;       // TJPF_BGR
+    static constexpr int FastUpsample = 256; // TJFLAG_FASTUPSAMPLE
+    static constexpr int AccurateDct = 4096; // TJFLAG_ACCURATEDCT
+
+    TurboJpeg()
+    {
+        library = dlopen("libturbojpeg.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return;
+        init = reinterpret_cast<Init>(dlsym(library, "tjInitDecompress"));
+        decompress = reinterpret_cast<Decompress>(dlsym(library, "tjDecompress2"));
+        destroy = reinterpret_cast<Destroy>(dlsym(library, "tjDestroy"));
+    }
+    ~TurboJpeg()
+    {
+        if (library)
+            dlclose(library);
+    }
+    bool loaded() const { return init && decompress && destroy; }
+    /// The whole picture into BGR rows in one call; false on an error.
+    bool decode(const std::string& bytes, unsigned char* pixels) const
+    {
+        void* handle = init();
+        if (!handle)
+            return false;
+        const int r = decompress(handle, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                 static_cast<unsigned long>(bytes.size()), pixels, kSide, kSide * 3,
+                                 kSide, PixelBGR, FastUpsample | AccurateDct);
+        destroy(handle);
+        return r == 0;
+    }
+
+    void* library = nullptr;
+    Init init = nullptr;
+    Decompress decompress = nullptr;
+    Destroy destroy = nullptr;
+};
+
+const TurboJpeg& Turbo()
+{
+    static const TurboJpeg turbo;
+    return turbo;
+}
+
+void BM_TurboDecompress(benchmark::State& state)
+{
+    const TurboJpeg& turbo = Turbo();
+    if (!turbo.loaded())
+    {
+        state.SkipWithError("libturbojpeg.so.0 is not installed: no anchor");
+        return;
+    }
     const std::string& bytes = Encoded();
     std::vector<unsigned char> pixels(size_t(kSide) * kSide * 3);
+    {
+        // The anchor's pixels are ours.
+        CodecPtr codec = Codec();
+        PixelMap map(kSide, kSide, AbstractImage::RGB, nullptr);
+        impstream in(bytes.data(), long(bytes.size()));
+        if (!codec->read_image(in, map) || !turbo.decode(bytes, pixels.data()))
+        {
+            state.SkipWithError("decoding failed");
+            return;
+        }
+        for (int y = 0; y < kSide; ++y)
+            if (std::memcmp(map.row_address(y), pixels.data() + size_t(y) * kSide * 3,
+                            size_t(kSide) * 3) != 0)
+            {
+                state.SkipWithError("tjDecompress2 decodes other pixels than ours");
+                return;
+            }
+    }
     for (auto _ : state)
     {
-        jpeg_decompress_struct info;
-        jpeg_error_mgr error;
-        info.err = jpeg_std_error(&error);
-        jpeg_create_decompress(&info);
-        jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-        jpeg_read_header(&info, TRUE);
-        info.dct_method = JDCT_ISLOW;
-        info.do_fancy_upsampling = FALSE;
-        info.out_color_space = JCS_EXT_BGR;
-        jpeg_start_decompress(&info);
-        while (info.output_scanline < info.output_height)
-        {
-            JSAMPROW row = pixels.data() + size_t(info.output_scanline) * kSide * 3;
-            jpeg_read_scanlines(&info, &row, 1);
-        }
-        jpeg_finish_decompress(&info);
-        jpeg_destroy_decompress(&info);
+        if (!turbo.decode(bytes, pixels.data()))
+            state.SkipWithError("tjDecompress2 failed");
         benchmark::DoNotOptimize(pixels.data());
     }
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
@@ -139,7 +207,7 @@ void BM_LibjpegDecompress(benchmark::State& state)
 BENCHMARK(BM_WriteImage)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_LibjpegCompress)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_ReadImage)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
-BENCHMARK(BM_LibjpegDecompress)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_TurboDecompress)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 
 /// Keeps each benchmark's fastest time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -179,7 +247,7 @@ int main(int argc, char** argv)
                         reporter.times[anchor] / reporter.times[ours]);
     };
     ratio("BM_WriteImage", "BM_LibjpegCompress", "write_image");
-    ratio("BM_ReadImage", "BM_LibjpegDecompress", "read_image");
+    ratio("BM_ReadImage", "BM_TurboDecompress", "read_image");
     benchmark::Shutdown();
     return 0;
 }

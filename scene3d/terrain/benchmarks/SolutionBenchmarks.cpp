@@ -1,8 +1,10 @@
 // The terrain's diffusion solution: the line solve beside LAPACK's dgtsv on
 // the same systems, and the whole coarse-to-fine run with one skeleton line
-// beside Eigen's conjugate gradients on the steady-state system with the
-// same pinned nodes, stopped at the residual our result reaches. Either
-// anchor is skipped when it is not installed.
+// beside the same coarse levels followed by Eigen's conjugate gradients on
+// the finest grid's steady-state system with the same pinned nodes, started
+// from the field our finest level starts from and stopped at the residual
+// our result reaches: the same work, the finest level done by another
+// solver. Either anchor is skipped when it is not installed.
 #include "math/FMatrix.h"
 #include "math/Vector3D.h"
 #include "scene3d/G3D_Scene.h"
@@ -272,11 +274,44 @@ struct SteadyState
 #endif
 } // namespace
 
+#ifdef MRV_HAVE_EIGEN
+namespace
+{
+/// The field of the finest level's solution as it starts (the coarse
+/// levels' result refined, the line's nodes pinned), caught when that
+/// solution has projected the lines, and how long the run took to get there.
+struct FinestStart
+{
+    ZMatrix* terrain = nullptr;
+    double began = 0, coarse_s = 0;
+    std::vector<float> field;
+
+    static void Caught(GCallBackReason, void* info, void* data)
+    {
+        auto* self = static_cast<FinestStart*>(data);
+        const Solution* s = *static_cast<Solution**>(info);
+        if (s->get_ZMatrix() != self->terrain || s->get_owner() != self->terrain ||
+            !self->field.empty())
+            return;
+        self->coarse_s = Now() - self->began;
+        const int n = self->terrain->get_nu();
+        self->field.resize(size_t(n) * n);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                self->field[size_t(i) * n + j] = (*self->terrain)[i][j];
+    }
+};
+} // namespace
+#endif
+
 /// run_solution with one skeleton line on a 1025 or 4097 terrain:
 /// cell_updates_per_s counts the cells written per second (one thread);
-/// ours_vs_eigen_cg is the time of Eigen's ConjugateGradient (diagonal
-/// preconditioner, from zero, stopped at our relative residual) over ours
-/// (goal >= 1.0); residual is that relative residual of our result.
+/// ours_vs_eigen_cg is the anchor's time over ours (goal >= 1.0): our coarse
+/// levels (coarse_s, timed in a second run) and then Eigen's
+/// ConjugateGradient (diagonal preconditioner) on the finest grid from the
+/// field our finest level starts from, stopped at our relative residual;
+/// residual is that relative residual of our result, start_residual the
+/// start's.
 void BM_RunSolution(benchmark::State& state)
 {
     const int power = int(state.range(0));
@@ -294,20 +329,40 @@ void BM_RunSolution(benchmark::State& state)
     state.counters["ours_s"] = tOurs / runs;
     state.counters["cell_updates_per_s"] = t.cell_updates() * runs / tOurs;
 #ifdef MRV_HAVE_EIGEN
+    // A second run, untimed but for its coarse levels, catches the start.
+    FinestStart start;
+    start.terrain = t.terrain;
+    Solution::RegisterCallback(Solution::boundary_made, &FinestStart::Caught, &start);
+    t.terrain->clear();
+    t.terrain->invalidate_skin();
+    start.began = Now();
+    t.terrain->run_solution();
+    Solution::UnRegisterCallback(Solution::boundary_made, &FinestStart::Caught, &start);
+    if (start.field.empty())
+    {
+        state.SkipWithError("the finest level's start was not caught");
+        return;
+    }
     SteadyState steady(*t.terrain);
+    Eigen::VectorXd guess(steady.ours.size());
+    for (size_t k = 0; k < steady.index.size(); ++k)
+        if (steady.index[k] >= 0)
+            guess[steady.index[k]] = start.field[k];
     Eigen::ConjugateGradient<Eigen::SparseMatrix<double, Eigen::RowMajor>,
                              Eigen::Lower | Eigen::Upper>
         cg;
     cg.setTolerance(steady.residual);
     const double a = Now();
     cg.compute(steady.A);
-    const Eigen::VectorXd x = cg.solve(steady.rhs);
+    const Eigen::VectorXd x = cg.solveWithGuess(steady.rhs, guess);
     const double tEigen = Now() - a;
     benchmark::DoNotOptimize(x.data());
     state.counters["residual"] = steady.residual;
+    state.counters["start_residual"] = (steady.rhs - steady.A * guess).norm() / steady.rhs.norm();
+    state.counters["coarse_s"] = start.coarse_s;
     state.counters["eigen_cg_s"] = tEigen;
     state.counters["eigen_cg_iterations"] = double(cg.iterations());
-    state.counters["ours_vs_eigen_cg"] = tEigen / (tOurs / runs);
+    state.counters["ours_vs_eigen_cg"] = (start.coarse_s + tEigen) / (tOurs / runs);
 #else
     state.SetLabel("Eigen not installed: no anchor");
 #endif
