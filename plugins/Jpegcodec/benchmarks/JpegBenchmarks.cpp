@@ -14,6 +14,7 @@
 #include "image/benchmarks/CodecBenchmarkSupport.h"
 #include "platform/module.h"
 #include "platform/program/TestSupport.h"
+#include "platform/program/TurboJpegAnchor.h"
 
 #include <cmath>
 #include <cstdio>
@@ -25,8 +26,6 @@
 #include <vector>
 
 #include <jpeglib.h>
-
-#include <dlfcn.h>
 
 namespace
 {
@@ -113,61 +112,15 @@ void BM_ReadImage(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
 
-// The few TurboJPEG entry points used, as its stable C interface declares
-// them.
-struct TurboJpeg
+const mrvbench::TurboJpeg& Turbo()
 {
-    using Init = void* (*)();
-    using Decompress = int (*)(void*, const unsigned char*, unsigned long, unsigned char*, int, int,
-                               int, int, int);
-    using Destroy = int (*)(void*);
-    static constexpr int PixelBGR = 1;       // TJPF_BGR
-    static constexpr int FastUpsample = 256; // TJFLAG_FASTUPSAMPLE
-    static constexpr int AccurateDct = 4096; // TJFLAG_ACCURATEDCT
-
-    TurboJpeg()
-    {
-        library = dlopen("libturbojpeg.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return;
-        init = reinterpret_cast<Init>(dlsym(library, "tjInitDecompress"));
-        decompress = reinterpret_cast<Decompress>(dlsym(library, "tjDecompress2"));
-        destroy = reinterpret_cast<Destroy>(dlsym(library, "tjDestroy"));
-    }
-    ~TurboJpeg()
-    {
-        if (library)
-            dlclose(library);
-    }
-    bool loaded() const { return init && decompress && destroy; }
-    /// The whole picture into BGR rows in one call; false on an error.
-    bool decode(const std::string& bytes, unsigned char* pixels) const
-    {
-        void* handle = init();
-        if (!handle)
-            return false;
-        const int r = decompress(handle, reinterpret_cast<const unsigned char*>(bytes.data()),
-                                 static_cast<unsigned long>(bytes.size()), pixels, kSide, kSide * 3,
-                                 kSide, PixelBGR, FastUpsample | AccurateDct);
-        destroy(handle);
-        return r == 0;
-    }
-
-    void* library = nullptr;
-    Init init = nullptr;
-    Decompress decompress = nullptr;
-    Destroy destroy = nullptr;
-};
-
-const TurboJpeg& Turbo()
-{
-    static const TurboJpeg turbo;
+    static const mrvbench::TurboJpeg turbo;
     return turbo;
 }
 
 void BM_TurboDecompress(benchmark::State& state)
 {
-    const TurboJpeg& turbo = Turbo();
+    const mrvbench::TurboJpeg& turbo = Turbo();
     if (!turbo.loaded())
     {
         state.SkipWithError("libturbojpeg.so.0 is not installed: no anchor");
@@ -180,7 +133,7 @@ void BM_TurboDecompress(benchmark::State& state)
         CodecPtr codec = Codec();
         PixelMap map(kSide, kSide, AbstractImage::RGB, nullptr);
         impstream in(bytes.data(), long(bytes.size()));
-        if (!codec->read_image(in, map) || !turbo.decode(bytes, pixels.data()))
+        if (!codec->read_image(in, map) || !turbo.decode(bytes, pixels.data(), kSide, kSide))
         {
             state.SkipWithError("decoding failed");
             return;
@@ -195,7 +148,7 @@ void BM_TurboDecompress(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        if (!turbo.decode(bytes, pixels.data()))
+        if (!turbo.decode(bytes, pixels.data(), kSide, kSide))
             state.SkipWithError("tjDecompress2 failed");
         benchmark::DoNotOptimize(pixels.data());
     }
