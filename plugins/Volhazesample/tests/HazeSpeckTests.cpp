@@ -17,8 +17,8 @@ TEST(HazeSpeck, RefusesBadNumbersAndCompositesAsASlab)
     struct Case
     {
         float zNear, zFar, opacity;
-    } refused[] = {{5, 4, 0.5f}, {nan, 4, 0.5f}, {1, 4, 0.0f}, {1, 4, 1e-7f}, {1, 4, 1.5f},
-                   {1, 4, nan}};
+    } refused[] = {{5, 4, 0.5f},  {nan, 4, 0.5f}, {1, 4, 0.0f},
+                   {1, 4, 1e-7f}, {1, 4, 1.5f},   {1, 4, nan}};
     for (const Case& c : refused)
         EXPECT_EQ(VolumetricHazeSpeckShadik::create(nullptr, c.zNear, c.zFar, c.opacity, haze, 7),
                   nullptr)
