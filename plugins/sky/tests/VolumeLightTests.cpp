@@ -1,11 +1,13 @@
 // Volume light: a ground under a point light, seen from two metres up. In
 // depth-buffer renderings the sampling modes against the full one, the
 // ambient part alone, a slab above the scene; in A-buffer renderings the
-// specks against the depth-buffer haze; and the stored form with its weak light references.
+// specks against the depth-buffer haze and the strips and threads a picture
+// is rendered in; and the stored form with its weak light references.
 #include "plugins/sky/VolumetricHazeFilter.h"
 
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
+#include "platform/program/ScreenComparison.h"
 #include "render/A_Buffer.h"
 #include "render/GRendererABufferInputOutput.h"
 #include "render/tests/fixtures/RenderFixtures.h"
@@ -265,6 +267,30 @@ TEST_F(LitScene, ABufferSpecksAgreeWithTheDepthBufferHaze)
         EXPECT_LE(LargestDifference(Smoothed(specks), depth), 2) << threads;
         EXPECT_LT(MeanDifference(specks, depth), 0.5) << threads;
     }
+}
+
+TEST_F(LitScene, StripsAndThreadsLeaveTheABufferPictureUnchanged)
+{
+    VolumetricHazeFilter f;
+    Setup(f, 0);
+    f.m_glow = 1.5f;
+    f.m_glow_radius = 0.3f;
+    constexpr int w = 480, h = 360;
+    const std::vector<RGB_Color> one = RenderABuffer(f, 1, kGrey, w, h);
+    for (int strips : {3, 8})
+        EXPECT_EQ(RenderABuffer(f, strips, kGrey, w, h), one) << strips;
+    Z_Buffer picture(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            picture.set_pixel(x, y, one[size_t(y) * w + x]);
+    EXPECT_TRUE(mrvtest::KeepPictureScreenshot(picture, "volume-light"));
+
+    // A slab above everything the rays reach puts no speck in.
+    VolumetricHazeFilter above;
+    Setup(above, 0);
+    above.m_min_h = 100.0f;
+    above.m_max_h = 200.0f;
+    EXPECT_EQ(RenderABuffer(above, 8), Ground().pixels());
 }
 
 TEST_F(LitScene, StoredFormKeepsParametersAndWeakLightReferences)
