@@ -1,13 +1,15 @@
 // Volume light: a ground under a point light, seen from two metres up. In
 // depth-buffer renderings the sampling modes against the full one, the
 // ambient part alone, a slab above the scene; in A-buffer renderings the
-// specks against the depth-buffer haze and the strips and threads a picture
-// is rendered in; and the stored form with its weak light references.
+// specks against the depth-buffer haze, their place beside a translucent
+// sample and the strips and threads a picture is rendered in; and the stored form with its weak
+// light references.
 #include "plugins/sky/VolumetricHazeFilter.h"
 
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "platform/program/ScreenComparison.h"
+#include "plugins/Volhazesample/HazeSpeck.h"
 #include "render/A_Buffer.h"
 #include "render/GRendererABufferInputOutput.h"
 #include "render/tests/fixtures/RenderFixtures.h"
@@ -267,6 +269,41 @@ TEST_F(LitScene, ABufferSpecksAgreeWithTheDepthBufferHaze)
         EXPECT_LE(LargestDifference(Smoothed(specks), depth), 2) << threads;
         EXPECT_LT(MeanDifference(specks, depth), 0.5) << threads;
     }
+}
+
+TEST_F(LitScene, HazeLiesBehindAndInFrontOfATranslucentSample)
+{
+    A_Buffer a(W, H);
+    a.initCaches();
+    a.set_projector_info(GroundView(), nullptr);
+    GRenderer r;
+    r.setProjectorInfo(GroundView());
+    // A pixel of the ground some 30 m off, a translucent sample half-way.
+    int x = W / 2, y = H - 1;
+    while (y > 0 && GroundDepth(r, x, y) < 30.0f)
+        --y;
+    const float d = GroundDepth(r, x, y);
+    ASSERT_LT(d, 60.0f);
+    a.PutGFPixel(x, y, d, GFColor(kGrey), 1.0f);
+    a.PutGFPixel(x, y, d / 2, GFColor(0, 0, 1), 0.5f);
+    a.flushCaches(0, W - 1);
+    r.setIO(new GRendererABufferInputOutput(a), true);
+    VolumetricHazeFilter f;
+    Setup(f, 0);
+    f.postprocess(r, true);
+
+    const pixelInfo* p = a.getPixelInfo(x, y);
+    ASSERT_EQ(A_Buffer::getCount(p), 4);
+    const ABV_C* const* e = p->elements;
+    EXPECT_EQ(e[0]->classID(), VolumetricHazeSpeckShadik::ClassID);
+    EXPECT_EQ(e[1]->zmin, d / 2);
+    EXPECT_EQ(e[2]->classID(), VolumetricHazeSpeckShadik::ClassID);
+    EXPECT_EQ(e[3]->zmin, d);
+    EXPECT_LE(e[0]->zmax, d / 2) << "the near speck ends at the sample";
+    EXPECT_GE(e[2]->zmin, d / 2);
+    EXPECT_LE(e[2]->zmax, d);
+    for (const ABV_C* speck : {e[0], e[2]})
+        EXPECT_TRUE(speck->opacity > 0 && speck->opacity < 1 && speck->zmin < speck->zmax);
 }
 
 TEST_F(LitScene, StripsAndThreadsLeaveTheABufferPictureUnchanged)
