@@ -8,6 +8,8 @@
 #include "base/GString.h"
 #include "base/pstream.h"
 #include "math/Math.h"
+#include "plugins/Volhazesample/HazeSpeck.h"
+#include "render/A_Buffer.h"
 #include "render/GRenderer.h"
 #include "render/GRendererInputOutput.h"
 #include "scene3d/G3D_Object.h"
@@ -44,16 +46,13 @@ GString Text(int id)
     return s;
 }
 
-/// One run of the depth-buffer path.
-class DepthPass
+/// What both paths share for one run: the active lights, the slab, the
+/// ambient term and the jitter of each pixel.
+class HazeLighting
 {
 public:
-    DepthPass(const VolumetricHazeFilter& f, GRenderer& r)
-        : f(f), r(r), lights(f.active_lights()), map{r.raster_width(), r.raster_height(),
-                                                     std::vector<GFColor>(
-                                                         size_t(std::max(0, r.raster_width())) *
-                                                         size_t(std::max(0, r.raster_height())))},
-          origin(r.getProjectorInfo().getResolutionOrigin())
+    HazeLighting(const VolumetricHazeFilter& f, GRenderer& r)
+        : f(f), r(r), lights(f.active_lights()), origin(r.getProjectorInfo().getResolutionOrigin())
     {
         half = std::fabs(f.m_max_h - f.m_min_h) / 2;
         mid = f.m_min_h + half;
@@ -63,40 +62,21 @@ public:
                     f.m_ambient * f.m_ambient_color.blue * ambient.blue);
     }
 
-    /// The haze of one pixel, jittered from the seed and the pixel's place
-    /// in the whole picture.
-    GFColor haze(int x, int y)
+    /// The jitter of pixel (x, y) starts from the seed and the pixel's
+    /// place in the whole picture, whatever strip renders it.
+    void seed(int x, int y) const
     {
         Math::SetRand(VolumetricHazeFilter::Seed + 7919L * (origin.y + y) + (origin.x + x));
-        const float d = std::min(r.getOldDepth(x, y), f.m_max_depth);
-        if (!(d > 0.0f) || !(f.m_max_depth > 0.0f))
-            return GFColor();
-        const double frac = d / f.m_max_depth;
-        const int s = int((0.8 + 0.4 * Math::Rand()) * f.m_min_steps * frac) + 2;
-        const double step = d / s;
-        const Vector3D eye = r.focusWorldPoint();
-        const Vector3D v = (r.pixelToWorld(x, y) - eye).normalized();
-        GFColor sum;
-        for (LightSource* light : lights)
-        {
-            GFColor I0 = light->get_intensity(r, r.fromZPixelToWorld(GPoint(x, y), d));
-            for (int i = 0; i < s; ++i)
-            {
-                const double L = d - (i + (Math::Rand() + 1) / 2) * step;
-                const Vector3D P = r.fromZPixelToWorld(GPoint(x, y), L);
-                if (P.z < f.m_min_h || P.z > f.m_max_h)
-                    continue;
-                const double t = half > 0 ? std::fabs(mid - P.z) / half : 0.0;
-                const float hf = float(1 - t * t);
-                const GFColor c = scattered(*light, v, P, L);
-                const GFColor I = light->get_intensity(r, P);
-                sum += GFColor((I0.red + I.red) / 2 * c.red, (I0.green + I.green) / 2 * c.green,
-                               (I0.blue + I.blue) / 2 * c.blue) *
-                       hf;
-                I0 = I;
-            }
-        }
-        return (sum / float(s) + A) * float(frac);
+    }
+
+    /// The height factor at altitude z, or a negative number outside the
+    /// slab.
+    double height_factor(double z) const
+    {
+        if (z < f.m_min_h || z > f.m_max_h)
+            return -1;
+        const double t = half > 0 ? std::fabs(mid - z) / half : 0.0;
+        return 1 - t * t;
     }
 
     /// The colour a light gives the haze at P, before its intensity.
@@ -120,6 +100,60 @@ public:
             part(f.m_scattered_color.red, f.m_direct_color.red, f.m_glow_color.red),
             part(f.m_scattered_color.green, f.m_direct_color.green, f.m_glow_color.green),
             part(f.m_scattered_color.blue, f.m_direct_color.blue, f.m_glow_color.blue));
+    }
+
+protected:
+    const VolumetricHazeFilter& f;
+    GRenderer& r;
+    std::vector<LightSource*> lights;
+    GPoint origin;
+    double half = 0, mid = 0;
+    GFColor A;
+};
+
+/// One run of the depth-buffer path.
+class DepthPass : public HazeLighting
+{
+public:
+    DepthPass(const VolumetricHazeFilter& f, GRenderer& r)
+        : HazeLighting(f, r), map{r.raster_width(), r.raster_height(),
+                                  std::vector<GFColor>(size_t(std::max(0, r.raster_width())) *
+                                                       size_t(std::max(0, r.raster_height())))}
+    {
+    }
+
+    /// The haze of one pixel.
+    GFColor haze(int x, int y)
+    {
+        seed(x, y);
+        const float d = std::min(r.getOldDepth(x, y), f.m_max_depth);
+        if (!(d > 0.0f) || !(f.m_max_depth > 0.0f))
+            return GFColor();
+        const double frac = d / f.m_max_depth;
+        const int s = int((0.8 + 0.4 * Math::Rand()) * f.m_min_steps * frac) + 2;
+        const double step = d / s;
+        const Vector3D eye = r.focusWorldPoint();
+        const Vector3D v = (r.pixelToWorld(x, y) - eye).normalized();
+        GFColor sum;
+        for (LightSource* light : lights)
+        {
+            GFColor I0 = light->get_intensity(r, r.fromZPixelToWorld(GPoint(x, y), d));
+            for (int i = 0; i < s; ++i)
+            {
+                const double L = d - (i + (Math::Rand() + 1) / 2) * step;
+                const Vector3D P = r.fromZPixelToWorld(GPoint(x, y), L);
+                const double hf = height_factor(P.z);
+                if (hf < 0)
+                    continue;
+                const GFColor c = scattered(*light, v, P, L);
+                const GFColor I = light->get_intensity(r, P);
+                sum += GFColor((I0.red + I.red) / 2 * c.red, (I0.green + I.green) / 2 * c.green,
+                               (I0.blue + I.blue) / 2 * c.blue) *
+                       float(hf);
+                I0 = I;
+            }
+        }
+        return (sum / float(s) + A) * float(frac);
     }
 
     void put(int x, int y, const GFColor& c)
@@ -321,13 +355,125 @@ public:
     }
 
 private:
-    const VolumetricHazeFilter& f;
-    GRenderer& r;
-    std::vector<LightSource*> lights;
     HazeMap map;
-    GPoint origin;
-    double half = 0, mid = 0;
-    GFColor A;
+};
+/// One run of the A-buffer path: each pixel's ray is marched from its
+/// first opaque depth toward the camera, and the haze gathered between two
+/// of the pixel's elements goes in as one speck.
+class ABufferPass : public HazeLighting
+{
+public:
+    ABufferPass(const VolumetricHazeFilter& f, GRenderer& r, A_Buffer& a)
+        : HazeLighting(f, r), a(a), at(r.getIO()->get_origin()),
+          id(int32_t(reinterpret_cast<uintptr_t>(&f) & 0x7FFFFFFF)), eye(r.focusWorldPoint())
+    {
+    }
+
+    /// False when interrupted; the rows done keep their haze.
+    bool run()
+    {
+        RenderingProgress progress(Text(ProgressText), &r);
+        const int W = r.raster_width(), H = r.raster_height();
+        for (int y = H - 1; y >= 0; --y)
+        {
+            if (r.interrupted())
+                return false;
+            progress.info(double(H - 1 - y) / H);
+            for (int x = W - 1; x >= 0; --x)
+                pixel(x, y);
+        }
+        return true;
+    }
+
+private:
+    static constexpr float Nothing = -3.4028234663852886e38f;
+    static constexpr float MinOpacity = VolumetricHazeSpeckShadik::MinOpacity;
+
+    /// The near depth of the pixel's k-th element counted from the camera
+    /// (from 1), Nothing when k < 1.
+    float element_depth(long X, long Y, int k) const
+    {
+        if (k < 1)
+            return Nothing;
+        const pixelInfo* p = a.getPixelInfo(X, Y);
+        if (p->elements)
+            return k <= p->count ? p->elements[k - 1]->zmin : Nothing;
+        return a.GetDepth(X, Y, short(k - 1));
+    }
+
+    /// The speck of the haze gathered over [zNear, zFar]; true when the
+    /// pixel's list took it.
+    bool put(long X, long Y, float zNear, float zFar, float O, const GFColor& C)
+    {
+        if (!(O > MinOpacity))
+            return false;
+        ABV_C* speck =
+            VolumetricHazeSpeckShadik::create(a.getPMR(), zNear, zFar, std::min(O, 1.0f), C, id);
+        return speck && a.insert(a.getPixelInfo(X, Y), speck);
+    }
+
+    void pixel(int x, int y)
+    {
+        const long X = at.x + x, Y = at.y + y;
+        if (X < 0 || Y < 0 || X >= a.get_width() || Y >= a.get_height() || !(f.m_max_depth > 0))
+            return;
+        seed(x, y);
+        float d0 = std::min(a.GetDepth(X, Y, A_Buffer::DepthVolume), f.m_max_depth);
+        if (!(d0 > 0.0f))
+            return;
+        int n = a.search(X, Y, d0);
+        const double frac = d0 / f.m_max_depth;
+        const int s = int((0.8 + 0.4 * Math::Rand()) * f.m_min_steps * frac) + 2;
+        const double step = d0 / s;
+        const Vector3D v = (r.pixelToWorld(x, y) - eye).normalized();
+        float B = element_depth(X, Y, n);
+        float O = 0, zNear = d0, zFar = d0;
+        GFColor C;
+        bool drawn = false;
+        double L = d0 - (Math::Rand() + 1) * step / 2;
+        for (int J = 0; J < s;)
+        {
+            if (L < B)
+            {
+                // The march passed an element: the haze behind it is one
+                // speck.
+                drawn |= put(X, Y, zNear, zFar, O, C);
+                zFar = zNear = float(L);
+                O = 0;
+                C = GFColor();
+                n = a.search(X, Y, float(L));
+                B = element_depth(X, Y, n);
+                continue;
+            }
+            const Vector3D P = r.fromZPixelToWorld(GPoint(x, y), L);
+            if (const double hf = height_factor(P.z); hf >= 0)
+            {
+                GFColor S = A;
+                for (LightSource* light : lights)
+                {
+                    const GFColor c = scattered(*light, v, P, L);
+                    const GFColor I = light->get_intensity(r, P);
+                    S += GFColor(c.red * I.red, c.green * I.green, c.blue * I.blue);
+                }
+                const float R = float(hf * frac / s);
+                const float next = O + R - O * R;
+                if (next > 0)
+                    C = (C * O + S * R) / next;
+                O = next;
+                zNear = float(L);
+            }
+            ++J;
+            L = d0 - (J + (Math::Rand() + 1) / 2) * step;
+        }
+        drawn |= put(X, Y, zNear, zFar, O, C);
+        if (drawn)
+            a.drawPixel(X, Y);
+    }
+
+    A_Buffer& a;
+    GPoint at;
+    int32_t id;
+    Vector3D eye;
 };
 } // namespace
 
@@ -377,8 +523,15 @@ void VolumetricHazeFilter::postprocess(GRenderer& renderer, bool)
 {
     if (is_turnoff() || renderer.raster_width() <= 0 || renderer.raster_height() <= 0)
         return;
-    if (GRendererInputOutput* io = renderer.getIO(); !io || io->HasABuffer())
+    GRendererInputOutput* io = renderer.getIO();
+    if (!io)
         return;
+    if (io->HasABuffer())
+    {
+        if (A_Buffer* a = io->getABuffer())
+            ABufferPass(*this, renderer, *a).run();
+        return;
+    }
     DepthPass pass(*this, renderer);
     if (pass.sample(m_mask_size))
         pass.combine();

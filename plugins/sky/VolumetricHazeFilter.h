@@ -1,9 +1,14 @@
 // Volume light: haze lit by the scene's lights, with shafts, a glow around
 // each light and an ambient part, in a slab of altitudes and up to a
-// clipping distance. In depth-buffer renderings the scattered light is
-// integrated along every pixel's ray (or on a sparse grid of pixels with
-// depth-tested interpolation), smoothed over pixels of similar depth and
-// added to the picture.
+// clipping distance. In A-buffer renderings every pixel's ray is marched
+// from its first opaque depth toward the camera and the haze between two of
+// the pixel's elements goes into its list as one haze speck, so that haze
+// lies behind and in front of transparent samples alike. In depth-buffer
+// renderings the scattered light is integrated along every pixel's ray (or
+// on a sparse grid of pixels with depth-tested interpolation), smoothed
+// over pixels of similar depth and added to the picture. Either way a
+// pixel's jitter comes from the seed and its place in the whole picture,
+// so the strips a picture is rendered in change nothing.
 #pragma once
 
 #include "animation/GAnimatableObject.h"
@@ -45,8 +50,8 @@ public:
     VolumetricHazeFilter();
     ~VolumetricHazeFilter() override;
 
-    /// After the scene is drawn: the haze of the depth-buffer path. A
-    /// renderer whose output keeps an A-buffer is left alone.
+    /// After the scene is drawn: haze specks into the output's A-buffer
+    /// when it has one, else the haze of the depth-buffer path.
     void postprocess(GRenderer& renderer, bool flag) override;
     using GRenderingFilter::postprocess;
     bool UseAtStage(RFTypes stage) const override;

@@ -1,0 +1,13 @@
+// The haze-speck library: its module, then its element's prototype.
+#include "VolhazesampleModule.h"
+
+#include "plugins/Volhazesample/HazeSpeck.h"
+
+#include "base/ModuleRegistry.h"
+
+MRV_DEFINE_LIBRARY_MODULE(g_hVolhazesampleModule)
+
+namespace
+{
+const VolumetricHazeSpeckShadik gSpeckPrototype(VolumetricHazeSpeckShadik::ClassID);
+} // namespace
