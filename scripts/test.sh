@@ -27,10 +27,10 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 # movies played from inside a library while it loads objects, the plant
 # engine called from two threads, L-system derivations on their own stacks,
 # haze filtered by threads drawing into one A-buffer, motion blur, shadow
-# masks and depth of field on many threads, Patterna's shaders on
+# masks, depth of field and volume light on many threads, Patterna's shaders on
 # several rendering threads, clouds filtered and pictured by several threads.
-TSAN_TARGETS="platform_tests mfc_tests base_tests render_tests gui_tests scene3d_tests greenfetch_tests grammarcore_tests postfilter_tests patterna_tests stormcell_tests focusblur_tests"
-TSAN_SUITES="Queue|SentMessageRules|Sync|Threads|Tls|Messages|Timers|Hooks|WinThreadTest|PoolManager|PoolManagerRegistry|GSetNewHandler|GCriticalSection|GMutex|GSWMRGuard|ObjectPlaces|RenderingQueue|ABufferThreads|ABufferBackgrounds|SystemInfo|GIdler|GWinApp|GWinThread|MsgBox|SceneThreads|StoredMovieThreads|ColorField|ColorPicker|ForkRendering|ViewPortRendering|SceneFogFilters|BackgroundFilter|ZBufferTools|RenderingProgress|SceneQueueElements|CloudLayerElements|CameraRendering|MaterialRendering|RipplesThreads|PictureProfileThreads|SkyThreads|SolutionThreads|ShadowThreads|LineThreads|Materials3DSThreads|PlantEngineThreads|OwnStackThreads|LsysDerivationThreads|HazeFilter|MotionBlurScene|OneBox|DOF2Filter|PatternaRendering|CloudFilter|CloudPictures"
+TSAN_TARGETS="platform_tests mfc_tests base_tests render_tests gui_tests scene3d_tests greenfetch_tests grammarcore_tests postfilter_tests patterna_tests stormcell_tests focusblur_tests sky_tests"
+TSAN_SUITES="Queue|SentMessageRules|Sync|Threads|Tls|Messages|Timers|Hooks|WinThreadTest|PoolManager|PoolManagerRegistry|GSetNewHandler|GCriticalSection|GMutex|GSWMRGuard|ObjectPlaces|RenderingQueue|ABufferThreads|ABufferBackgrounds|SystemInfo|GIdler|GWinApp|GWinThread|MsgBox|SceneThreads|StoredMovieThreads|ColorField|ColorPicker|ForkRendering|ViewPortRendering|SceneFogFilters|BackgroundFilter|ZBufferTools|RenderingProgress|SceneQueueElements|CloudLayerElements|CameraRendering|MaterialRendering|RipplesThreads|PictureProfileThreads|SkyThreads|SolutionThreads|ShadowThreads|LineThreads|Materials3DSThreads|PlantEngineThreads|OwnStackThreads|LsysDerivationThreads|HazeFilter|MotionBlurScene|OneBox|DOF2Filter|LitScene|PatternaRendering|CloudFilter|CloudPictures"
 TSAN_TESTS="/($TSAN_SUITES)$"
 
 # clang, whose libFuzzer drives the fuzz targets, builds the sanitized tree
