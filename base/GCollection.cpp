@@ -53,11 +53,20 @@ void* GCollection::at(long i) const
     return m_items[i];
 }
 
+namespace
+{
+/// The most room one growth takes beyond doubling, whatever the delta.
+constexpr long kLargestStep = 65536;
+} // namespace
+
 void GCollection::grow(long needed)
 {
     if (needed <= m_limit)
         return;
     long step = m_delta > 0 ? m_delta : std::max(1L, m_limit / 2);
+    // A step read from a file is room asked for, not room to take at once:
+    // beyond doubling (or kLargestStep items) the room grows as it is used.
+    step = std::min(step, std::max(kLargestStep, m_limit));
     long limit = m_limit;
     while (limit < needed)
         limit = limit > LONG_MAX - step ? needed : limit + step;

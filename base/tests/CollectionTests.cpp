@@ -255,6 +255,26 @@ TEST_F(Collections, BogusCollectionCountIsRefused)
     EXPECT_THROW(c.read(is), InvalidPStream_Exception);
     EXPECT_EQ(c.getCount(), 0);
     EXPECT_LT(c.getLimit(), 2048);
+
+    // A stored growth step of two thousand million items does not take
+    // room for them: the room grows with what is read.
+    ompstream big;
+    big.writeByte(1).writeDWord(1100).writeDWord(0x7FFFFFFF);
+    for (int i = 0; i < 1100; ++i)
+        big.writeByte(0);
+    impstream in(big.buffer(), big.length());
+    struct OneByteItems : GCollection
+    {
+        OneByteItems() : GCollection(0, 0, false) {}
+        void* read_item(ipstream& is) override
+        {
+            return reinterpret_cast<void*>(uintptr_t(is.readByte()) + 1);
+        }
+    } items;
+    items.read(in);
+    EXPECT_EQ(items.getCount(), 1100);
+    EXPECT_EQ(items.getDelta(), 0x7FFFFFFF);
+    EXPECT_LT(items.getLimit(), 1 << 20);
 }
 
 // --- TGVector -------------------------------------------------------------------------
