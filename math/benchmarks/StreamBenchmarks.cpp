@@ -148,7 +148,7 @@ BENCHMARK(RawReadFields)->Arg(10000)->Arg(1000000);
 int main(int argc, char** argv)
 {
     mrvbench::RateReporter reporter;
-    if (!mrvbench::RunSpecified(argc, argv, reporter))
+    if (!mrvbench::RunSelected(argc, argv, reporter))
         return 1;
     const auto report =
         [&](const char* what, const char* ours, const char* anchor, long n, double goal)

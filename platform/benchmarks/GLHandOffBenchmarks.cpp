@@ -111,7 +111,7 @@ int main(int argc, char** argv)
 {
     MrvGLSetRenderThreads(1);
     mrvbench::RateReporter reporter("frames/s");
-    if (!mrvbench::RunSpecified(argc, argv, reporter))
+    if (!mrvbench::RunSelected(argc, argv, reporter))
         return 1;
     for (const char* bits : {"24", "32"})
     {

@@ -50,7 +50,7 @@ private:
 
 /// Runs the benchmarks the command line selects, reporting to `reporter`;
 /// false, after saying so, when the command line holds other arguments.
-inline bool RunSpecified(int& argc, char** argv, RateReporter& reporter)
+inline bool RunSelected(int& argc, char** argv, RateReporter& reporter)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

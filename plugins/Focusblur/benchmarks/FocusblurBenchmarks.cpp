@@ -145,7 +145,7 @@ BENCHMARK(BruteRays)->Arg(1)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond)->It
 int main(int argc, char** argv)
 {
     mrvbench::RateReporter reporter;
-    if (!mrvbench::RunSpecified(argc, argv, reporter))
+    if (!mrvbench::RunSelected(argc, argv, reporter))
         return 1;
     for (int n : {1, 2, 10})
     {

@@ -189,7 +189,7 @@ BENCHMARK(RewriteKoch)->DenseRange(4, 8)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     mrvbench::RateReporter reporter("modules_per_second");
-    if (!mrvbench::RunSpecified(argc, argv, reporter))
+    if (!mrvbench::RunSelected(argc, argv, reporter))
         return 1;
     for (const char* grammar : {"Plant", "Koch"})
     {

@@ -84,7 +84,7 @@ BENCHMARK(PythonCurve);
 int main(int argc, char** argv)
 {
     mrvbench::RateReporter reporter;
-    if (!mrvbench::RunSpecified(argc, argv, reporter))
+    if (!mrvbench::RunSelected(argc, argv, reporter))
         return 1;
     const double ratio = reporter.ratio("NativeCurve", "PythonCurve");
     if (ratio > 0)

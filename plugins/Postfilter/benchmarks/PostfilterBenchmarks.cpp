@@ -220,7 +220,7 @@ BENCHMARK(PlainExpMix)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     mrvbench::RateReporter reporter;
-    if (!mrvbench::RunSpecified(argc, argv, reporter))
+    if (!mrvbench::RunSelected(argc, argv, reporter))
         return 1;
     const auto report = [&](const char* what, const char* ours, const char* anchor, double goal)
     {

@@ -154,7 +154,7 @@ BENCHMARK(FillBound)->Threads(1)->Threads(kCores)->UseRealTime()->Unit(benchmark
 int main(int argc, char** argv)
 {
     mrvbench::RateReporter reporter;
-    if (!mrvbench::RunSpecified(argc, argv, reporter))
+    if (!mrvbench::RunSelected(argc, argv, reporter))
         return 1;
     const std::string one = "/real_time/threads:1",
                       all = "/real_time/threads:" + std::to_string(kCores);

@@ -195,7 +195,7 @@ BENCHMARK(UnpackCold)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     mrvbench::RateReporter reporter;
-    if (!mrvbench::RunSpecified(argc, argv, reporter))
+    if (!mrvbench::RunSelected(argc, argv, reporter))
         return 1;
     const double plain = reporter.rate("PlainLookups");
     if (plain > 0)

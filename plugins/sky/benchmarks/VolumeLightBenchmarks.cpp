@@ -106,7 +106,7 @@ BENCHMARK(PlainMarch)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv)
 {
     mrvbench::RateReporter reporter;
-    if (!mrvbench::RunSpecified(argc, argv, reporter))
+    if (!mrvbench::RunSelected(argc, argv, reporter))
         return 1;
     for (int mode = 0; mode <= 4; ++mode)
     {

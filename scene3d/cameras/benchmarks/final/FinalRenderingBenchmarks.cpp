@@ -315,7 +315,7 @@ int main(int argc, char** argv)
             ->Iterations(5)
             ->UseRealTime();
     mrvbench::RateReporter reporter("frames/s");
-    if (!mrvbench::RunSpecified(argc, argv, reporter))
+    if (!mrvbench::RunSelected(argc, argv, reporter))
         return 1;
     const auto ours = [&](int n)
     { return reporter.rate("DemoFrame/" + std::to_string(n) + "/iterations:5/real_time"); };

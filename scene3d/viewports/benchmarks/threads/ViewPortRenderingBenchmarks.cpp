@@ -306,7 +306,7 @@ int main(int argc, char** argv)
         ->Iterations(3)
         ->UseRealTime();
     mrvbench::RateReporter reporter("frames/s");
-    if (!mrvbench::RunSpecified(argc, argv, reporter))
+    if (!mrvbench::RunSelected(argc, argv, reporter))
         return 1;
 
     const auto ours = [&](int n)
