@@ -58,6 +58,7 @@
 #include "base/pstream.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -201,56 +202,93 @@ struct OutTable : PStreamObjectTable
 {
     struct Entry
     {
-        uint32_t id;
+        const void* key; // the object's address; null once a later identity took it
         GPointer object; // tells a live object from a new one at the same address
-        bool weak;       // written through writePointer, no owning pointer yet
+        uint32_t id;
+        bool weak; // written through writePointer, no owning pointer yet
     };
-    /// Identities by object address: an open-addressing table of addresses
-    /// and identities over the entries, which sit by identity.
+    /// Identities by object address: an open-addressing table over the
+    /// entries, which sit by identity and hold the addresses. A slot is an
+    /// identity and a check of the address, 8 bytes, so that the slots of
+    /// 10^6 objects stay few pages. An object's home slot is its memory
+    /// page's (hashed) plus its place in the page: objects made one after
+    /// another, as a scene's are, have their slots side by side, and the
+    /// table grows by placing the entries in identity order.
     class Ids
     {
     public:
         Entry* find(const void* key)
         {
-            if (m_count == 0)
+            m_vacantKey = nullptr;
+            if (m_slots.empty())
                 return nullptr;
-            for (size_t i = Home(key, m_slots.size());; i = (i + 1) & (m_slots.size() - 1))
+            const uint32_t check = Check(key);
+            const size_t mask = m_slots.size() - 1;
+            for (size_t i = home(key);; i = (i + 1) & mask)
             {
-                if (m_slots[i].key == key)
-                    return &m_entries[m_slots[i].id - m_first];
-                if (!m_slots[i].key)
+                const Slot slot = m_slots[i];
+                if (slot.id == 0)
+                {
+                    // Where set will place this key, unless a slot changes first.
+                    m_vacancy = i;
+                    m_vacantKey = key;
                     return nullptr;
+                }
+                if (slot.check == check)
+                {
+                    Entry& e = m_entries[slot.id - m_first];
+                    if (e.key == key)
+                        return &e;
+                }
             }
         }
         /// Identities are given in increasing order.
         void set(const void* key, Entry&& entry)
         {
-            if (m_entries.empty())
-                m_first = entry.id;
+            entry.key = key;
             const uint32_t id = entry.id;
+            if (m_entries.empty())
+                m_first = id;
             if (m_entries.size() == id - m_first)
                 m_entries.push_back(std::move(entry));
             else
             {
                 if (m_entries.size() < id - m_first)
-                    m_entries.resize(id - m_first + 1, Entry{0, GPointer(), false});
+                    m_entries.resize(id - m_first + 1, Entry{nullptr, GPointer(), 0, false});
                 m_entries[id - m_first] = std::move(entry);
             }
-            for (size_t i = m_slots.empty() ? 0 : Home(key, m_slots.size()); !m_slots.empty();
-                 i = (i + 1) & (m_slots.size() - 1))
+            // The slot the last find of this key ended on is its place while
+            // it stays empty: no slot is emptied but by a rebuild.
+            size_t at = m_vacantKey == key && m_slots[m_vacancy].id == 0 ? m_vacancy : kNone;
+            m_vacantKey = nullptr;
+            if (at == kNone && !m_slots.empty())
             {
-                if (m_slots[i].key == key)
+                const uint32_t check = Check(key);
+                const size_t mask = m_slots.size() - 1;
+                for (size_t i = home(key);; i = (i + 1) & mask)
                 {
-                    m_slots[i].id = id;
-                    return;
+                    Slot& slot = m_slots[i];
+                    if (slot.id == 0)
+                    {
+                        at = i;
+                        break;
+                    }
+                    if (slot.check == check && m_entries[slot.id - m_first].key == key)
+                    {
+                        if (slot.id != id)
+                            m_entries[slot.id - m_first].key = nullptr;
+                        slot.id = id;
+                        return;
+                    }
                 }
-                if (!m_slots[i].key)
-                    break;
             }
             if (4 * (m_count + 1) > 3 * m_slots.size())
-                rehash(std::max<size_t>(64, 2 * m_slots.size()));
-            place(key, id);
-            ++m_count;
+                rebuild(std::max<size_t>(kLeastSlots, 2 * m_slots.size()));
+            else
+            {
+                m_slots[at] = Slot{id, Check(key)};
+                ++m_count;
+            }
         }
         /// Forgets the identities from `first` on.
         void eraseFrom(uint32_t first)
@@ -259,22 +297,14 @@ struct OutTable : PStreamObjectTable
                 m_entries.clear();
             else if (m_entries.size() > first - m_first)
                 m_entries.resize(first - m_first);
-            std::vector<Slot> old;
-            old.swap(m_slots);
-            m_slots.resize(old.size());
-            m_count = 0;
-            for (const Slot& s : old)
-                if (s.key && s.id < first)
-                {
-                    place(s.key, s.id);
-                    ++m_count;
-                }
+            rebuild(m_slots.size());
         }
         void clear()
         {
             std::fill(m_slots.begin(), m_slots.end(), Slot());
             m_entries.clear();
             m_count = 0;
+            m_vacantKey = nullptr;
         }
 
         Ids() { Spare().take(*this); }
@@ -289,9 +319,13 @@ struct OutTable : PStreamObjectTable
     private:
         struct Slot
         {
-            const void* key = nullptr;
-            uint32_t id = 0;
+            uint32_t id = 0; // 0: empty (identities start at 1)
+            uint32_t check = 0;
         };
+        static constexpr size_t kNone = ~size_t(0);
+        static constexpr size_t kLeastSlots = 64;
+        static constexpr int kPageBits = 12;
+        static constexpr int kPlaceBits = 4; // objects are at least 16 bytes apart
         /// The emptied tables of the thread's last stream, so that a new
         /// stream does not start on fresh memory.
         struct Spares
@@ -302,6 +336,7 @@ struct OutTable : PStreamObjectTable
             {
                 ids.m_slots.swap(slots);
                 ids.m_entries.swap(entries);
+                ids.m_bits = std::countr_zero(std::max<size_t>(1, ids.m_slots.size()));
             }
             void give(Ids& ids)
             {
@@ -320,30 +355,44 @@ struct OutTable : PStreamObjectTable
             thread_local Spares spares;
             return spares;
         }
-        static size_t Home(const void* key, size_t size)
+        static uint32_t Check(const void* key)
         {
-            return size_t((uint64_t(uintptr_t(key)) * 0x9E3779B97F4A7C15ull) >> 20) & (size - 1);
+            return uint32_t((uint64_t(uintptr_t(key)) * 0xC2B2AE3D27D4EB4Full) >> 32);
         }
-        void place(const void* key, uint32_t id)
+        size_t home(const void* key) const
         {
-            size_t i = Home(key, m_slots.size());
-            while (m_slots[i].key)
-                i = (i + 1) & (m_slots.size() - 1);
-            m_slots[i] = Slot{key, id};
+            const uint64_t a = uint64_t(uintptr_t(key));
+            const uint64_t page = ((a >> kPageBits) * 0x9E3779B97F4A7C15ull) >> (64 - m_bits);
+            const uint64_t place = (a & ((uint64_t(1) << kPageBits) - 1)) >> kPlaceBits;
+            return size_t(page + place) & (m_slots.size() - 1);
         }
-        void rehash(size_t size)
+        /// The slots of `size` (a power of two) made again from the entries.
+        void rebuild(size_t size)
         {
-            std::vector<Slot> old;
-            old.swap(m_slots);
-            m_slots.resize(size);
-            for (const Slot& s : old)
-                if (s.key)
-                    place(s.key, s.id);
+            m_vacantKey = nullptr;
+            m_slots.assign(size, Slot());
+            m_count = 0;
+            if (size == 0)
+                return;
+            m_bits = std::countr_zero(size);
+            const size_t mask = size - 1;
+            for (const Entry& e : m_entries)
+                if (e.key)
+                {
+                    size_t i = home(e.key);
+                    while (m_slots[i].id != 0)
+                        i = (i + 1) & mask;
+                    m_slots[i] = Slot{e.id, Check(e.key)};
+                    ++m_count;
+                }
         }
         std::vector<Slot> m_slots;
         std::vector<Entry> m_entries; // by identity, from m_first on
         uint32_t m_first = 1;
         size_t m_count = 0;
+        int m_bits = 0; // m_slots.size() is 2^m_bits
+        size_t m_vacancy = 0;
+        const void* m_vacantKey = nullptr;
     };
     Ids ids;
     uint32_t nextId = 1;
@@ -580,7 +629,8 @@ struct PStreamRecordWriter
         if (t.nextId == 0xFFFFFFFFu)
             throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
         uint32_t id = t.nextId++;
-        t.ids.set(dynamic_cast<const void*>(object), OutTable::Entry{id, GPointer(object), weak});
+        t.ids.set(dynamic_cast<const void*>(object),
+                  OutTable::Entry{nullptr, GPointer(object), id, weak});
         os.writeString(name);
         os.writeDWord(id);
         long sizePos = os.tellp();

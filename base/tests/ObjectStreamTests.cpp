@@ -529,6 +529,137 @@ TEST_F(ObjectStreams, RecordsReadAgainGiveNewObjects)
     }
 }
 
+namespace
+{
+// Nodes made in place in a buffer, `stride` bytes apart.
+class PlacedNodes
+{
+public:
+    PlacedNodes(size_t count, size_t stride)
+        : m_stride(std::max(stride, sizeof(TNode))), m_bytes(count * m_stride + alignof(TNode))
+    {
+        for (size_t i = 0; i < count; ++i)
+            m_nodes.push_back(new (slot(i)) TNode(int(i)));
+    }
+    ~PlacedNodes()
+    {
+        for (TNode* n : m_nodes)
+            n->~TNode();
+    }
+    PlacedNodes(const PlacedNodes&) = delete;
+    PlacedNodes& operator=(const PlacedNodes&) = delete;
+    const std::vector<TNode*>& nodes() const { return m_nodes; }
+    /// The i-th node destroyed and another made at its address.
+    TNode* remake(size_t i, int value)
+    {
+        m_nodes[i]->~TNode();
+        return m_nodes[i] = new (slot(i)) TNode(value);
+    }
+
+private:
+    void* slot(size_t i)
+    {
+        const uintptr_t start =
+            (uintptr_t(m_bytes.data()) + alignof(TNode) - 1) & ~uintptr_t(alignof(TNode) - 1);
+        return reinterpret_cast<void*>(start + i * m_stride);
+    }
+    size_t m_stride;
+    std::vector<char> m_bytes;
+    std::vector<TNode*> m_nodes;
+};
+} // namespace
+
+// Objects side by side, one to a memory page at the same place in each, or
+// far apart: every one is written once, then referred to (a reference is 9
+// bytes) in another order, and each reference reads back as its object.
+TEST_F(ObjectStreams, EveryObjectKeepsItsIdentityWhileTheTableGrows)
+{
+    const struct
+    {
+        size_t count, stride;
+    } kLayouts[] = {{20000, 0}, {3000, 4096}, {300, (size_t(1) << 16) + 48}};
+    for (const auto& layout : kLayouts)
+    {
+        SCOPED_TRACE(layout.stride);
+        PlacedNodes placed(layout.count, layout.stride);
+        const std::vector<TNode*>& nodes = placed.nodes();
+        const size_t n = nodes.size();
+        ompstream os;
+        for (TNode* node : nodes)
+            os.writeStreamablePointer(node, true);
+        std::vector<size_t> order(n);
+        for (size_t i = 0; i < n; ++i)
+            order[i] = (i * 7919) % n; // 7919 is prime to every count above
+        for (size_t i : order)
+        {
+            const long before = os.length();
+            os.writePointer(nodes[i]);
+            ASSERT_EQ(os.length() - before, 9) << "object " << i << " written again";
+        }
+        impstream is(os.buffer(), os.length());
+        std::vector<std::unique_ptr<TNode>> back;
+        for (size_t i = 0; i < n; ++i)
+            back.emplace_back(is.readPointer<TNode>());
+        for (size_t i : order)
+            ASSERT_EQ(is.readPointer<TNode>(), back[i].get()) << "object " << i;
+        EXPECT_EQ(back.back()->value, int(n - 1));
+    }
+}
+
+// A new object at the address of one destroyed meanwhile is another object.
+TEST_F(ObjectStreams, AnObjectAtADestroyedOnesAddressIsWrittenInFull)
+{
+    PlacedNodes placed(1, 0);
+    ompstream os;
+    os.writeStreamablePointer(placed.nodes()[0], true);
+    const long first = os.length();
+    os.writeStreamablePointer(placed.remake(0, 42), true);
+    EXPECT_EQ(os.length(), 2 * first);
+    os.writePointer(placed.nodes()[0]); // refers to the new one
+    impstream is(os.buffer(), os.length());
+    std::unique_ptr<TNode> a(is.readPointer<TNode>()), b(is.readPointer<TNode>());
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->value, 0);
+    EXPECT_EQ(b->value, 42);
+    EXPECT_EQ(is.readPointer<TNode>(), b.get());
+}
+
+// An object embedded twice is referred to as the second; after a failed
+// record that embedded it again, it is never referred to by an identity of
+// that record.
+TEST_F(ObjectStreams, AnObjectEmbeddedAgainIsReferredToAsTheLastWritten)
+{
+    struct TFailing : TNode
+    {
+        TNode* embed = nullptr;
+        void write(opstream& os) override
+        {
+            os.writeStreamable(embed);
+            throw GLibraryException("cannot write");
+        }
+    };
+    TNode embedded(3);
+    ompstream os;
+    os.writeStreamable(&embedded);
+    os.writeStreamable(&embedded);
+    os.writePointer(&embedded);
+    TFailing failing;
+    failing.embed = &embedded;
+    EXPECT_THROW(os.writeStreamablePointer(&failing, true), GLibraryException);
+    os.writePointer(&embedded);
+
+    impstream is(os.buffer(), os.length());
+    TNode first, second;
+    is.readStreamable(&first);
+    is.readStreamable(&second);
+    EXPECT_EQ(is.readPointer<TNode>(), &second);
+    TNode* last = is.readPointer<TNode>();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->value, 3);
+    if (last != &first && last != &second)
+        delete last; // written in full again: nobody owns it
+}
+
 TEST_F(ObjectStreams, AFailedWriteLeavesNothingToReferTo)
 {
     struct TFailing : TNode
