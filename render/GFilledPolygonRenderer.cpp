@@ -294,21 +294,21 @@ void GFilledPolygonRenderer::project_vertices(GRenderablePolygon& poly)
 void GFilledPolygonRenderer::findDirectBuffer()
 {
     // Unshaded opaque samples into a plain depth buffer are written a row
-    // run at a time, straight into it: what its sink's set_points does.
+    // run at a time, straight into it: what its sink's set_points does (or
+    // its set_pixel, for plain-coloured polygons).
     m_zDirect = nullptr;
     m_fetched = false;
-    if (m_shading)
-        if (GRendererInputOutput* io = getIO();
-            io && typeid(*io) == typeid(GRendererZBufferInputOutput))
+    if (GRendererInputOutput* io = getIO();
+        io && typeid(*io) == typeid(GRendererZBufferInputOutput))
+    {
+        Z_Buffer* zb = static_cast<GRendererZBufferInputOutput*>(io)->get_buffer();
+        if (zb && zb->getMetaClass() == &Z_Buffer::gMetaClass_)
         {
-            Z_Buffer* zb = static_cast<GRendererZBufferInputOutput*>(io)->get_buffer();
-            if (zb && zb->getMetaClass() == &Z_Buffer::gMetaClass_)
-            {
-                m_zDirect = zb;
-                m_zOriginX = io->get_origin().x;
-                m_zOriginY = io->get_origin().y;
-            }
+            m_zDirect = zb;
+            m_zOriginX = io->get_origin().x;
+            m_zOriginY = io->get_origin().y;
         }
+    }
     if (!m_zDirect)
         return;
     // The depth lines of a narrow polygon's columns (its top and bottom
@@ -1218,7 +1218,12 @@ bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y
         color += m_d1->output.color * f1 + m_d2->output.color * f2;
         if (!m_shading)
         {
-            putPixel(x, y, float(depth), RGB_Color(color));
+            // What putPixel does through the depth buffer's sink.
+            if (m_zDirect)
+                m_zDirect->PutPixelPlain(x + m_zOriginX, y + m_zOriginY, float(depth),
+                                         RGB_Color(color));
+            else
+                putPixel(x, y, float(depth), RGB_Color(color));
             return true;
         }
         if (m_zDirect)
@@ -1458,6 +1463,33 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 const float dop1 = m_d1->output.opacity, dop2 = m_d2->output.opacity;
                 const bool direct = m_fastSamples && m_shading;
 
+                if (!m_shading && spanBuffer)
+                {
+                    // Plain colour at the centres, as emitSample puts it.
+                    bool stop = false;
+                    const GFColor c0 = m_v0->output.color;
+                    spanBuffer->PutRowPlain(
+                        y + m_zOriginY, inFirst + m_zOriginX, inLast - inFirst + 1,
+                        [&](long i, float& depth, RGB_Color& c)
+                        {
+                            if (stop)
+                                return false;
+                            if (!countSample())
+                            {
+                                stop = true;
+                                return false;
+                            }
+                            double b1, b2;
+                            along(rowC, double(inFirst + i) + 0.5 - m_r0.x, dyC, b1, b2);
+                            const float f1 = float(b1), f2 = float(b2);
+                            GFColor color = c0;
+                            color += dc1 * f1 + dc2 * f2;
+                            depth = float(std::clamp(depthOf(b1, b2), m_minZ, m_maxZ));
+                            c = RGB_Color(color);
+                            return true;
+                        });
+                    return !stop;
+                }
                 if (direct && spanBuffer)
                 {
                     // The depth buffer keeps no depth range: only the centres.

@@ -906,7 +906,8 @@ const SpanCase kSpanCases[] = {
 // The fast path of plain samples (whole runs of samples, nothing shaded one
 // by one) gives what the general per-sample path gives a vertex class of
 // its own, and a depth buffer written a run at a time holds what it holds
-// when written sample by sample.
+// when written sample by sample (and plain-coloured triangles pixel by
+// pixel).
 TEST(ScanConversion, SpanOutputMatchesPerSampleOutput)
 {
     constexpr int W = 48, H = 40;
@@ -1037,6 +1038,13 @@ TEST(ScanConversion, SpanOutputMatchesPerSampleOutput)
                                         near.at(1)->position.z += 3.0;
                                         near.at(0)->output.color = GFColor(1, 0, 0);
                                         f.r.putPolygon(near, true, false);
+                                        // A plain-coloured triangle across both, nearer
+                                        // at one corner and farther at another.
+                                        const GRenderablePolygon whole = polygon(nullptr);
+                                        const auto corner = [&](long i, double dz)
+                                        { return whole.at(i)->position + Vector3D(0, 0, dz); };
+                                        f.r.putTriangle(corner(0, -1.5), corner(1, -6.0),
+                                                        corner(2, 2.0), RGB_Color(30, 200, 90));
                                     }
                                     for (int x = 0; x < W; ++x)
                                         for (int y = 0; y < H; ++y)
