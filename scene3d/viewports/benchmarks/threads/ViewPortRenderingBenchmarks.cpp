@@ -9,6 +9,11 @@
 // the strip imbalance with sky on one half, and the processor time per
 // frame (which stays flat over the thread counts when the strips share the
 // work without waste, however busy the machine is).
+// Per-sample shading is set beside llvmpipe on one thread running a small
+// GLSL program on the same triangles. Same work: each covered pixel's
+// normal interpolated and made unit, lit by the same Lambert terms and
+// fogged by the same smoothstep of its depth, into a picture and depths of
+// the same size with one sample a pixel (goal 0.5 of llvmpipe's speed).
 #include "scene3d/tests/RenderTestScene.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
@@ -29,6 +34,7 @@
 #include "platform/sysinfo.h"
 
 #include "platform/program/BenchmarkRatios.h"
+#include "platform/program/GLAnchors.h"
 
 #include <benchmark/benchmark.h>
 
@@ -248,8 +254,93 @@ double LlvmpipeFrameSeconds(int frames)
     return times[times.size() / 2];
 }
 
-/// Runs this program again with llvmpipe on `threads` threads.
-double LlvmpipeInChild(int threads)
+/// The view port's shading per pixel: the unit normal lit by the test
+/// Lambert evaluator's terms (ambient 0.2, the light towards (0.3, -0.4,
+/// -1)), then the fog filter's smoothstep of the depth over kFogDistance.
+const char* const kShadedVertex = R"(#version 120
+varying vec3 N;
+varying float D;
+void main()
+{
+    N = gl_Normal;
+    D = -gl_Vertex.z;
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+})";
+
+std::string ShadedFragment()
+{
+    const Vector3D l = Vector3D(0.3, -0.4, -1).normalized();
+    char text[1024];
+    std::snprintf(text, sizeof text, R"(#version 120
+varying vec3 N;
+varying float D;
+const vec3 L = vec3(%.9f, %.9f, %.9f);
+const vec3 albedo = vec3(0.9, 0.7, 0.5);
+const vec3 fog = vec3(0.7, 0.8, 0.9);
+void main()
+{
+    float lit = max(dot(normalize(N), L), 0.0);
+    vec3 c = albedo * (0.2 + 0.8 * lit);
+    float k = D / %.1f;
+    if (k > 1.0)
+        c = fog;
+    else if (k > 0.0)
+        c = mix(c, fog, k * k * (3.0 - 2.0 * k));
+    gl_FragColor = vec4(c, 1.0);
+})",
+                  l.x, l.y, l.z, kFogDistance);
+    return text;
+}
+
+/// The triangles shaded per pixel by llvmpipe (OSMesa on a memory
+/// context, not through the platform's OpenGL layer); seconds per frame
+/// (median of `frames`), or a negative value.
+double LlvmpipeShadedSeconds(int frames)
+{
+    mrvbench::GLMemoryTarget target(kWidth, kHeight);
+    const std::string fragment = ShadedFragment();
+    if (!target.ready() || !mrvbench::BuildProgram(kShadedVertex, fragment.c_str()))
+        return -1;
+    glViewport(0, 0, kWidth, kHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, kWidth, kHeight, 0, 0, 101);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Positions as the fixed-function anchor gives them (OpenGL's eye looks
+    // along -z); normals as the view port's samples have them.
+    std::vector<float> xyz, normals;
+    for (const Tri& t : Triangles())
+        for (int k = 0; k < 3; ++k)
+        {
+            xyz.insert(xyz.end(), {float(t.p[k].x), float(t.p[k].y), float(-t.p[k].z)});
+            normals.insert(normals.end(), {float(t.n[k].x), float(t.n[k].y), float(t.n[k].z)});
+        }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, xyz.data());
+    glNormalPointer(GL_FLOAT, 0, normals.data());
+    std::vector<double> times;
+    for (int i = 0; i <= frames; ++i)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        glClearColor(0.28f, 0.28f, 0.28f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(xyz.size() / 3));
+        glFinish();
+        if (i > 0) // the first frame builds the renderer's code
+            times.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+/// Runs this program again with llvmpipe on `threads` threads; `child` is
+/// the option that says which anchor the child times.
+double LlvmpipeInChild(int threads, const char* child = "--llvmpipe-child")
 {
     char self[4096] = {};
     GetModuleFileNameA(nullptr, self, sizeof self);
@@ -257,7 +348,7 @@ double LlvmpipeInChild(int threads)
     GetTempPathA(sizeof folder, folder);
     const std::string out = std::string(folder) + "mrv_llvmpipe_" + std::to_string(threads) + "_" +
                             std::to_string(GetCurrentProcessId()) + ".txt";
-    std::string line = std::string("\"") + self + "\" --llvmpipe-child \"" + out + "\"";
+    std::string line = std::string("\"") + self + "\" " + child + " \"" + out + "\"";
     MrvGLSetRenderThreads(threads);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -293,6 +384,11 @@ int main(int argc, char** argv)
         std::ofstream(argv[2]) << LlvmpipeFrameSeconds(5) << "\n";
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--llvmpipe-shaded-child") == 0)
+    {
+        std::ofstream(argv[2]) << LlvmpipeShadedSeconds(5) << "\n";
+        return 0;
+    }
     const std::vector<int> counts = ThreadCounts();
     for (int n : counts)
         benchmark::RegisterBenchmark("ViewPort", ViewPort)
@@ -324,6 +420,10 @@ int main(int argc, char** argv)
                     ours(1) > 0 ? o / ours(1) : 0, g > 0 && gl.count(1) ? g / gl[1] : 0,
                     g > 0 ? o / g : 0, 100 * gLockShare[n], gSerial[n], 1e3 * gCpu[n]);
     }
+    if (const double s = LlvmpipeInChild(1, "--llvmpipe-shaded-child"); s > 0 && ours(1) > 0)
+        std::printf("per-sample shading, 1 thread: %.3f f/s, llvmpipe per-pixel Lambert and fog "
+                    "%.3f f/s: %.2fx (goal 0.5x)\n",
+                    ours(1), 1.0 / s, ours(1) * s);
     const int all = counts.back();
     const double without =
         reporter.rate("ViewPortWithoutMirror/" + std::to_string(all) + "/iterations:3/real_time");
