@@ -1,7 +1,8 @@
 // The items of object classes in the scene of the manipulation fixture: a
 // camera or light and its target are selected and deleted together; a
 // deleted camera lets its view port and window go and undo brings back
-// what there was; a deleted light goes off and undo restores its switch;
+// what there was; a deleted light goes off and lets its shadow maps' view
+// ports go, and undo restores its switch but not the view ports;
 // shaders hear of attach and detach up to the first that takes it, and
 // shadow maps are made again; broken lines take the colour of their count
 // without touching the thread's generator; restrictions follow the kind.
@@ -129,16 +130,24 @@ TEST_F(ClassItems, UndoingACamerasDeletionBringsBackItsViewPortAndWindowIfItHadT
 
 TEST_F(ClassItems, ADeletedLightGoesOffAndUndoSwitchesItBackAsItWas)
 {
+    ASSERT_NE(port, nullptr);
     for (bool on : {false, true})
     {
         auto* light = new UniformLightSource3D(UniformLightSource3D::Point, false);
         doc->insert(light);
         light->powerOn(on);
+        // The view port looks through a shadow map of the light.
+        auto* map = new ShadowMap(light, true);
+        light->get_shadows().insert(map);
+        map->AttachWVP(port);
         Select({light});
         ASSERT_TRUE(DeleteSelected());
         EXPECT_FALSE(light->isOn()) << on;
+        EXPECT_EQ(map->GetWVP(), nullptr);
         undo.Undo();
         EXPECT_EQ(light->isOn(), on);
+        // The view port keeps its own view.
+        EXPECT_EQ(map->GetWVP(), nullptr);
     }
 }
 
