@@ -126,6 +126,8 @@ public:
     virtual void Set(G3D_Object* object, Matrix3D old_matrix, Matrix3D new_matrix,
                      unsigned long flags);
     virtual void Set(G3D_Object* object, Matrix3D new_matrix, unsigned long flags);
+    /// What the manipulation changed (Position, Scale, Rotation).
+    unsigned long get_flags() const { return flags; }
 
     APP_ACTION_FRAME()
 

@@ -1,10 +1,12 @@
 #include "app/viewports/ManipulatorContext.h"
 
 #include "app/viewports/ManipulationCommands.h"
+#include "base/GRTTIObject.h"
 #include "image/Colors.h"
 #include "math/GBox.h"
 #include "math/GClippingVolume.h"
 #include "render/GRenderer.h"
+#include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/viewports/WorldViewPort.h"
@@ -259,6 +261,57 @@ void CommonManipulatorContext::draw_sphere(GRenderer& renderer, const Vector3D& 
              color);
 }
 
+// ---------------------------------------------------------------- ManipulationDispatch
+
+const GMetaClass* ManipulationDispatch::Select(GMetaIndex& index, const GMetaClass* item_class)
+{
+    if (!item_class)
+        return nullptr;
+    return static_cast<const GMetaClass*>(GMetaData(index, *item_class).getPtr());
+}
+
+AbstractContext* ManipulationDispatch::Get(GMetaIndex& index, const GMetaClass* item_class)
+{
+    const GMetaClass* context_class = Select(index, item_class);
+    ContextManager* manager = ContextManager::Get();
+    if (!context_class || !manager)
+        return nullptr;
+    AbstractAction* action = manager->get_action_for_meta(context_class);
+    return action ? g_cast<AbstractContext>(action) : nullptr;
+}
+
+void ManipulationDispatch::MakeCurrent(GMetaIndex& index, SelectionContext& tool)
+{
+    ObjectSelector* selector = ObjectSelector::Get();
+    if (selector && selector->count_visible_selected() != 0)
+    {
+        GObject* selected = selector->get_selected_item(true);
+        if (AbstractContext* context = selected ? Get(index, selected->getMetaClass()) : nullptr)
+            context->make_current();
+        return;
+    }
+    tool.SelectionContext::make_current();
+}
+
+bool ManipulationDispatch::IsActive(AbstractContext& tool, const char* name)
+{
+    AbstractContext* current = ContextManager::GetCurrentContext();
+    return current && (current == &tool || current->getDefaultContext() == name);
+}
+
+void ManipulationDispatch::Bind(GMetaIndex& index, const GMetaClass* context_class,
+                                const GMetaClass* item_class)
+{
+    if (item_class)
+        GMetaData(index, *item_class).setPtr(const_cast<GMetaClass*>(context_class));
+}
+
+void ManipulationDispatch::Unbind(GMetaIndex& index, const GMetaClass* item_class)
+{
+    if (item_class)
+        GMetaData(index, *item_class).removeData();
+}
+
 // ---------------------------------------------------------------- CommonManipulatorContext
 
 CommonManipulatorContext::CommonManipulatorContext()
@@ -481,6 +534,13 @@ Vector3D CommonManipulatorContext::get_pivot_point()
     target_objects(objects);
     if (objects.empty())
         return Vector3D(0, 0, 0);
+    return selection_bounds().center();
+}
+
+GBasicBox CommonManipulatorContext::selection_bounds()
+{
+    std::vector<G3D_Object*> objects;
+    target_objects(objects);
     GBasicBox all;
     for (G3D_Object* object : objects)
     {
@@ -488,7 +548,32 @@ Vector3D CommonManipulatorContext::get_pivot_point()
         all.add_point(box.origin());
         all.add_point(box.opposite());
     }
-    return all.center();
+    return all;
+}
+
+GRenderer* CommonManipulatorContext::frame_renderer()
+{
+    WorldViewPort* port = get_viewport();
+    OpenGLRenderer* gl = port ? port->opengl_renderer() : nullptr;
+    if (!gl)
+        return nullptr;
+    // The renderer takes the view it last drew; the view port's is newer.
+    if (gl->getCameraInfo().position != port->getCameraInfo().position ||
+        gl->get_resolution().x != port->get_resolution().x ||
+        gl->get_resolution().y != port->get_resolution().y ||
+        !(gl->getProjectorInfo().getPixelWidth() == port->getProjectorInfo().getPixelWidth()))
+        gl->assignProjector(*port);
+    prepare_LocalCSMatrix(*gl);
+    return gl;
+}
+
+Matrix3D CommonManipulatorContext::ParentGlobal(const G3D_Object& object)
+{
+    Matrix3D result = Matrix3D::gHI;
+    for (GResponder* p = object.get_owner(); p; p = p->get_owner())
+        if (G3D_Object* o = g_cast<G3D_Object>(p))
+            result = o->get_loc_matr() * result;
+    return result;
 }
 
 void CommonManipulatorContext::prepare_LocalCSMatrix(GRenderer& renderer)

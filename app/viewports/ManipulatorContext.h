@@ -17,7 +17,30 @@
 
 #include <vector>
 
+class AbstractContext;
+class GMetaClass;
+class GBasicBox;
+class GMetaIndex;
 class GRenderer;
+
+/// The dispatch shared by the move, scale and rotate tools: each keeps its
+/// own index of the context class registered for a selector-item class,
+/// found for the item's class or its nearest registered base.
+namespace ManipulationDispatch
+{
+/// The context class registered for the item class, or null.
+const GMetaClass* Select(GMetaIndex& index, const GMetaClass* item_class);
+/// The action manager's object of that context class, or null.
+AbstractContext* Get(GMetaIndex& index, const GMetaClass* item_class);
+/// A tool's make_current: with visibly selected objects the context
+/// registered for the selected item (nothing when there is none), else the
+/// tool itself as a selection tool.
+void MakeCurrent(GMetaIndex& index, SelectionContext& tool);
+/// The tool or a context whose default context has the tool's name is current.
+bool IsActive(AbstractContext& tool, const char* name);
+void Bind(GMetaIndex& index, const GMetaClass* context_class, const GMetaClass* item_class);
+void Unbind(GMetaIndex& index, const GMetaClass* item_class);
+} // namespace ManipulationDispatch
 
 /// The colours of a gizmo: kinds 1, 2, 4 the axes X, Y, Z and 5 the pivot
 /// square, each from the named colours of its index (the object class, the
@@ -131,6 +154,13 @@ protected:
     void end_manipulation();
     /// The objects of the target in target order (one for a single item).
     void target_objects(std::vector<G3D_Object*>& objects);
+    /// The renderer of the view port, seeing the view port's present view
+    /// in the manipulation frame; null without one.
+    GRenderer* frame_renderer();
+    /// The axis-aligned box around the world bounds of the target objects.
+    GBasicBox selection_bounds();
+    /// The world matrix of the object's parent (its scene-object owners).
+    static Matrix3D ParentGlobal(const G3D_Object& object);
 
     GPointer current_target;
     TGPointer<G3DObjectSelectorItem> single_item;

@@ -45,19 +45,12 @@ GMetaIndex& MoveContext::Index()
 
 const GMetaClass* MoveContext::SelectMoveContextFor(const GMetaClass* item_class)
 {
-    if (!item_class)
-        return nullptr;
-    return static_cast<const GMetaClass*>(GMetaData(Index(), *item_class).getPtr());
+    return ManipulationDispatch::Select(Index(), item_class);
 }
 
 AbstractContext* MoveContext::GetMoveContextFor(const GMetaClass* item_class)
 {
-    const GMetaClass* context_class = SelectMoveContextFor(item_class);
-    ContextManager* manager = ContextManager::Get();
-    if (!context_class || !manager)
-        return nullptr;
-    AbstractAction* action = manager->get_action_for_meta(context_class);
-    return action ? g_cast<AbstractContext>(action) : nullptr;
+    return ManipulationDispatch::Get(Index(), item_class);
 }
 
 AbstractContext* MoveContext::GetMoveContextFor(const GObject* item)
@@ -67,34 +60,24 @@ AbstractContext* MoveContext::GetMoveContextFor(const GObject* item)
 
 void MoveContext::make_current()
 {
-    ObjectSelector* selector = ObjectSelector::Get();
-    if (selector && selector->count_visible_selected() != 0)
-    {
-        if (AbstractContext* context = GetMoveContextFor(selector->get_selected_item(true)))
-            context->make_current();
-        return;
-    }
-    SelectionContext::make_current();
+    ManipulationDispatch::MakeCurrent(Index(), *this);
 }
 
 bool MoveContext::isActive()
 {
-    AbstractContext* current = ContextManager::GetCurrentContext();
-    return current && (current == this || current->getDefaultContext() == "MoveContext");
+    return ManipulationDispatch::IsActive(*this, "MoveContext");
 }
 
 MoveContextRegistrator::MoveContextRegistrator(const GMetaClass* context_class,
                                                const GMetaClass* item_class)
     : item_class(item_class)
 {
-    if (item_class)
-        GMetaData(MoveContext::Index(), *item_class).setPtr(const_cast<GMetaClass*>(context_class));
+    ManipulationDispatch::Bind(MoveContext::Index(), context_class, item_class);
 }
 
 MoveContextRegistrator::~MoveContextRegistrator()
 {
-    if (item_class)
-        GMetaData(MoveContext::Index(), *item_class).removeData();
+    ManipulationDispatch::Unbind(MoveContext::Index(), item_class);
 }
 
 MoveContextRegistrator& MoveContextRegistrator::operator=(const MoveContextRegistrator& other)
@@ -132,22 +115,6 @@ CommonMoveContext::~CommonMoveContext() = default;
 short CommonMoveContext::get_restrictions(G3DObjectSelectorItem* item)
 {
     return item ? item->getShiftRestrictions() : short(0);
-}
-
-GRenderer* CommonMoveContext::frame_renderer()
-{
-    WorldViewPort* port = get_viewport();
-    OpenGLRenderer* gl = port ? port->opengl_renderer() : nullptr;
-    if (!gl)
-        return nullptr;
-    // The renderer takes the view it last drew; the view port's is newer.
-    if (gl->getCameraInfo().position != port->getCameraInfo().position ||
-        gl->get_resolution().x != port->get_resolution().x ||
-        gl->get_resolution().y != port->get_resolution().y ||
-        !(gl->getProjectorInfo().getPixelWidth() == port->getProjectorInfo().getPixelWidth()))
-        gl->assignProjector(*port);
-    prepare_LocalCSMatrix(*gl);
-    return gl;
 }
 
 double CommonMoveContext::drag_factor(GRenderer& renderer)
@@ -264,15 +231,6 @@ void CommonMoveContext::onSetCursor(const GPoint& point)
         ::SetCursor(HCURSOR(HICON(MoveContextSelectorItem::MoveCursor())));
     else
         SelectionContext::onSetCursor(point);
-}
-
-Matrix3D CommonMoveContext::ParentGlobal(const G3D_Object& object)
-{
-    Matrix3D result = Matrix3D::gHI;
-    for (GResponder* p = object.get_owner(); p; p = p->get_owner())
-        if (G3D_Object* o = g_cast<G3D_Object>(p))
-            result = o->get_loc_matr() * result;
-    return result;
 }
 
 void CommonMoveContext::MoveObject(G3D_Object& object, const Vector3D& w)

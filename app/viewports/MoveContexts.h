@@ -74,15 +74,10 @@ public:
 
 protected:
     short get_restrictions(G3DObjectSelectorItem* item) override;
-    /// The renderer of the view port, seeing the view port's present view
-    /// in the manipulation frame; null without one.
-    GRenderer* frame_renderer();
     /// 1, or in a perspective view the depth factor at the pivot.
     double drag_factor(GRenderer& renderer);
     /// Moves one object's origin by w in world coordinates.
     static void MoveObject(G3D_Object& object, const Vector3D& w);
-    /// The world matrix of the object's parent (its scene-object owners).
-    static Matrix3D ParentGlobal(const G3D_Object& object);
 };
 
 class G3DObjectMoveContext : public CommonMoveContext

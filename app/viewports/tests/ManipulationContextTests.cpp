@@ -6,10 +6,12 @@
 // toggle the current tool's flags, and the gizmo keeps its size on screen.
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "app/commands/tests/CommandTestScene.h"
 #include "app/viewports/ModeCommands.h"
 #include "app/viewports/MoveContexts.h"
+#include "app/viewports/RotateContexts.h"
+#include "app/viewports/ScaleContexts.h"
 #include "app/viewports/SelectionCommands.h"
+#include "app/viewports/tests/ManipulationFixture.h"
 
 #include "gui/GMenu.h"
 #include "gui/NamesMapper.h"
@@ -28,30 +30,10 @@
 #include <string>
 #include <vector>
 
-using commandtest::SceneFixture;
+using namespace manipulationtest;
 
 namespace
 {
-/// A cube of side 1 about its origin drawn in the colour the object
-/// selector gives it, so that its code colour reaches the picking layer.
-class Cube : public Box3D
-{
-public:
-    Cube()
-        : Box3D(Vector3D(-0.5, -0.5, -0.5), Vector3D(1, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 1),
-                RGB_Color(200, 60, 40))
-    {
-    }
-    void draw(GRenderer& renderer, RendererType) override
-    {
-        static const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
-                                         {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-        const GBox box = bounding_box();
-        for (const auto& e : edges)
-            renderer.putLine(box.get_vertex(e[0]), box.get_vertex(e[1]));
-    }
-};
-
 /// An object class whose items may move along X and Y only, and a move
 /// context a plug-in registers for those items.
 class FlatThing : public Cube
@@ -88,116 +70,6 @@ public:
     using SelectionContext::get_item_list;
 };
 
-constexpr double kPixel = 0.1;
-constexpr int kWidth = 400, kHeight = 300;
-
-/// A top view of 400 x 300 pixels on the scene, the contexts collected, and
-/// the labels of the commands known.
-struct Tool : SceneFixture
-{
-    Tool()
-    {
-        NamesMapper::Reset();
-        NamesMapper::InitializeFromMXM(g_hAppModule, IDS_NAMES_TABLE_VIEWPORTS);
-        contexts.Init();
-        frame = Open(WorldViewPort::WVP_Top, SIZE{kWidth + 40, kHeight + 60});
-        port = frame ? frame->get_viewport() : nullptr;
-        if (!port)
-            return;
-        port->set_renderer_type(RendererType::Wireframe);
-        port->draw_grid(false);
-        port->draw_axes(false);
-        port->set_resolution(GPoint(kWidth, kHeight), true);
-        port->setCameraInfo(CameraParameters_Info(Vector3D(0, 0, 100), Vector3D(0, 0, -1),
-                                                  Vector3D(0, 1, 0), float(kHeight * kPixel),
-                                                  0.0f));
-    }
-    ~Tool() override { NamesMapper::Reset(); }
-
-    /// A cube of side 1 (10 pixels) centred at the point.
-    G3D_Object* Add(const Vector3D& c, G3D_Object* into = nullptr, bool flat = false)
-    {
-        G3D_Object* box = flat ? new FlatThing : new Cube;
-        box->set_loc_matr(Matrix3D::shift(c));
-        if (into)
-            into->insert(box);
-        else
-            doc->insert(box);
-        return box;
-    }
-    void Draw()
-    {
-        port->reset_rendering_list(true);
-        port->mask_redraw(0x100);
-    }
-    /// The pixel of a world point.
-    GPoint Pixel(const Vector3D& world) const
-    {
-        return port->getPixel(port->pointFromWorldToLocal(world));
-    }
-    void Press(GPoint p) { contexts.onLButtonDown(MK_LBUTTON, p, port); }
-    void Move(GPoint p) { contexts.onMouseMove(MK_LBUTTON, p, port); }
-    void Release(GPoint p) { contexts.onLButtonUp(0, p, port); }
-    void Click(GPoint p)
-    {
-        Draw();
-        Press(p);
-        Release(p);
-    }
-    void Drag(GPoint from, GPoint to)
-    {
-        Draw();
-        Press(from);
-        Move(GPoint((from.x + to.x) / 2, (from.y + to.y) / 2));
-        Move(to);
-        Release(to);
-    }
-    void Key(unsigned vk) { contexts.onKeyDown(vk, 1, 0, port); }
-    void Select(std::initializer_list<G3D_Object*> objects)
-    {
-        G3D_Object_List list;
-        for (G3D_Object* o : objects)
-            list.insert(o);
-        auto* command = new SelectionCommand;
-        command->Set(list, SelectionCommand::NewSelection);
-        command->Do();
-    }
-    bool IsSelected(G3D_Object* o) { return CreateObjectSelectorItemFor(o)->isSelected(); }
-    long Selected() { return selector.count_selected(false); }
-    void UseTool(const char* name) { contexts.activate_context(GString(name), true); }
-    const char* Current() const
-    {
-        AbstractContext* c = ContextManager::GetCurrentContext();
-        return c ? c->getMetaClass()->getName() : "";
-    }
-    static Vector3D Shift(G3D_Object* o) { return o->make_global().get_shift(); }
-
-    GProjection* frame = nullptr;
-    WorldViewPort* port = nullptr;
-};
-
-void ExpectNear(const Vector3D& a, const Vector3D& b, double eps = 1e-9)
-{
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-
-/// Keeps the modifier keys down while it lives.
-struct Held
-{
-    explicit Held(std::initializer_list<unsigned> keys) : keys(keys)
-    {
-        for (unsigned k : keys)
-            MrvInjectKey(k, TRUE);
-    }
-    ~Held()
-    {
-        for (unsigned k : keys)
-            MrvInjectKey(k, FALSE);
-    }
-    std::vector<unsigned> keys;
-};
 } // namespace
 
 TEST_F(Tool, ClicksSelectByColourWithCtrlTogglingAndAltIgnored)
@@ -259,22 +131,27 @@ TEST_F(Tool, ARubberBandListsEachObjectOnceAndReadsOnlyTheLayersOwnSize)
     EXPECT_EQ(items.getCount(), 4);
 }
 
-TEST_F(Tool, TheMoveToolDispatchesByTheSelectedItemsClass)
+TEST_F(Tool, EachToolDispatchesByTheSelectedItemsClass)
 {
     ASSERT_NE(port, nullptr);
     G3D_Object* a = Add(Vector3D(-5, 0, 0));
     G3D_Object* b = Add(Vector3D(5, 0, 0));
-    G3D_Object* flat = Add(Vector3D(0, 5, 0), nullptr, true);
-    AbstractAction* move = contexts.get_action_for_meta(&MoveContext::gMetaClass_);
-    ASSERT_NE(move, nullptr);
+    G3D_Object* flat = Place(new FlatThing, Vector3D(0, 5, 0));
     const struct
     {
+        const char* tool;
         std::vector<G3D_Object*> selected;
         const char* context;
-    } cases[] = {{{}, "MoveContext"},
-                 {{a}, "G3DObjectMoveContext"},
-                 {{a, b}, "GroupMoveContext"},
-                 {{flat}, "FlatMoveContext"}};
+    } cases[] = {{"MoveContext", {}, "MoveContext"},
+                 {"MoveContext", {a}, "G3DObjectMoveContext"},
+                 {"MoveContext", {a, b}, "GroupMoveContext"},
+                 {"MoveContext", {flat}, "FlatMoveContext"},
+                 {"ScaleContext", {}, "ScaleContext"},
+                 {"ScaleContext", {flat}, "G3DObjectScaleContext"},
+                 {"ScaleContext", {a, b}, "GroupScaleContext"},
+                 {"RotateContext", {}, "RotateContext"},
+                 {"RotateContext", {flat}, "G3DObjectRotateContext"},
+                 {"RotateContext", {a, b}, "GroupRotateContext"}};
     for (const auto& c : cases)
     {
         UseTool("SelectionContext");
@@ -285,9 +162,11 @@ TEST_F(Tool, TheMoveToolDispatchesByTheSelectedItemsClass)
         command->Set(list, c.selected.empty() ? SelectionCommand::DropSelection
                                               : SelectionCommand::NewSelection);
         command->Do();
-        UseTool("MoveContext");
+        UseTool(c.tool);
         EXPECT_STREQ(Current(), c.context);
-        EXPECT_TRUE(move->isActive()) << c.context;
+        AbstractAction* tool = contexts.get_action_for_id(contexts.get_id(GString(c.tool)));
+        ASSERT_NE(tool, nullptr);
+        EXPECT_TRUE(tool->isActive()) << c.context;
     }
     // In the plain move tool a click selects and the object's tool follows.
     UseTool("SelectionContext");
@@ -299,8 +178,11 @@ TEST_F(Tool, TheMoveToolDispatchesByTheSelectedItemsClass)
     Click(Pixel(Vector3D(-5.5, 0, 0)));
     EXPECT_TRUE(IsSelected(a));
     EXPECT_STREQ(Current(), "G3DObjectMoveContext");
-    // Over the gizmo the move cursor of the scene library shows.
-    EXPECT_NE(HICON(MoveContextSelectorItem::MoveCursor()), nullptr);
+    // Over the gizmos the cursors of the scene library show.
+    for (const GCursor* cursor :
+         {&MoveContextSelectorItem::MoveCursor(), &ScaleContextSelectorItem::ScaleCursor(),
+          &RotateContextSelectorItem::RotateCursor()})
+        EXPECT_NE(HICON(*cursor), nullptr);
 }
 
 TEST_F(Tool, ADragOnTheYAxisMovesAlongYAloneAsOneUndoStepAndARightClickRestores)
@@ -361,7 +243,7 @@ TEST_F(Tool, ArrowKeysStepOnePixelEachAndWaitForARunningDrag)
 
     // Two objects that may move along different axes have no common axis:
     // the key neither moves them nor changes the selection.
-    G3D_Object* flat = Add(Vector3D(5, 5, 0), nullptr, true);
+    G3D_Object* flat = Place(new FlatThing, Vector3D(5, 5, 0));
     Select({a, flat});
     UseTool("MoveContext");
     ASSERT_STREQ(Current(), "GroupMoveContext");
@@ -432,7 +314,7 @@ TEST_F(Tool, ObjectsHeldByOtherSelectedObjectsMoveOnce)
 TEST_F(Tool, ModeCommandsActOnlyOnAManipulationToolAndNeverEnterTheUndoBuffer)
 {
     ASSERT_NE(port, nullptr);
-    G3D_Object* a = Add(Vector3D(0, 0, 0), nullptr, true);
+    G3D_Object* a = Place(new FlatThing, Vector3D(0, 0, 0));
     Select({a});
     UseTool("SelectionContext");
     RestrictToXCommand x;
@@ -612,7 +494,7 @@ TEST(Gizmo, AnAxisRunningTowardsTheEyeIsShortenedToItsLengthOnScreen)
 TEST_F(Tool, AnObjectThatMayNotMoveAlongZShowsTwoAxesInItsOwnFrame)
 {
     ASSERT_NE(port, nullptr);
-    G3D_Object* flat = Add(Vector3D(0, 0, 0), nullptr, true);
+    G3D_Object* flat = Place(new FlatThing, Vector3D(0, 0, 0));
     Select({flat});
     UseTool("MoveContext");
     auto* tool = ManipulationModeCommand::CurrentManipulator();

@@ -2,8 +2,9 @@
 // selected in the move tool: the screen shows the gizmo's three axes in red,
 // green and blue with their arrow heads and the cyan pivot square; then a
 // rubber band dragged from empty space inverts the pixels of its outline.
-// The screenshots are kept as build/screenshots/move-gizmo.png and
-// rubber-band.png.
+// The scale and rotate tools show the same axes with cube and ball heads.
+// The screenshots are kept as build/screenshots/move-gizmo.png,
+// rubber-band.png, scale-gizmo.png and rotate-gizmo.png.
 #include "platform/program/ScreenComparison.h"
 #include "platform/program/ScriptedApp.h"
 #include "platform/program/TestSupport.h"
@@ -80,4 +81,46 @@ TEST(MoveGizmoDisplay, TheGizmoShowsItsAxesAndPivotAndTheBandInvertsItsOutline)
 
     EXPECT_TRUE(KeepScreenshot(gizmoDump, "move-gizmo.png", "720x620+0+0"));
     EXPECT_TRUE(KeepScreenshot(bandDump, "rubber-band.png", "720x620+0+0"));
+}
+
+TEST(MoveGizmoDisplay, TheScaleAndRotateGizmosShowTheirAxesWithTheirOwnHeads)
+{
+    if (!HaveTool("xwd"))
+        GTEST_SKIP() << "xwd is not installed";
+    if (ReadBytes(InProgramFolder("Jpegcodec.mxi")).empty())
+        GTEST_SKIP() << "no JPEG codec: the stored demo names its writer";
+    XServer x("1280x1024x24");
+    if (!x.skip.empty())
+        GTEST_SKIP() << x.skip;
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const struct
+    {
+        const char* tool;
+        const char* kept;
+    } tools[] = {{"ScaleContext", "scale-gizmo.png"}, {"RotateContext", "rotate-gizmo.png"}};
+    XwdImage shown[2];
+    RECT views[2]{};
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::string dump = folder.file(std::string(tools[i].tool) + ".xwd");
+        ScriptedApp app(
+            x, {MRV_MOVE_GIZMO_APP, MRV_STORED_DEMO, tools[i].tool},
+            {"TMPDIR=" + folder.path(), "MRV_REGISTRY_FILE=" + folder.file("registry")});
+        ASSERT_TRUE(app.started());
+        const bool ready = app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &views[i]);
+        const bool taken = ready && TakeXScreen(x, dump, &shown[i]);
+        EXPECT_EQ(app.close(), 0u) << app.said();
+        ASSERT_TRUE(taken) << tools[i].tool << ": " << app.said();
+        for (uint32_t c : kGizmo)
+            EXPECT_GT(Near(shown[i], views[i], c), 8) << tools[i].tool << " " << std::hex << c;
+        EXPECT_TRUE(KeepScreenshot(dump, tools[i].kept, "720x620+0+0"));
+    }
+    // The same axes at the same place: only the heads tell them apart.
+    ASSERT_EQ(views[0].left, views[1].left);
+    long differ = 0;
+    for (int y = views[0].top; y < views[0].bottom; ++y)
+        for (int px = views[0].left; px < views[0].right; ++px)
+            differ += shown[0].At(px, y) != shown[1].At(px, y);
+    EXPECT_GT(differ, 20);
 }

@@ -63,22 +63,6 @@ public:
     G_DECLARE_META()
 };
 
-/// Names an untargeted light's target, which the light keeps out of the
-/// tree, as its dependent.
-class SceneCmdLightItem : public G3DObjectSelectorItem
-{
-public:
-    bool get_dependent_objects(G3D_Object_List& list) override
-    {
-        auto* light = g_cast<Projector_Manager>(g3D_Object());
-        if (!light || light->get_targeted() || !light->target())
-            return false;
-        list.insert(light->target());
-        return true;
-    }
-    G_DECLARE_META()
-};
-
 /// An object whose item refuses deletion and duplication.
 class SceneCmdFixed : public G3D_Object
 {
@@ -109,7 +93,6 @@ class SceneCmdLonely : public G3D_Object
 G_IMPLEMENT_META(SceneCmdCounted, G3D_Group, nullptr)
 G_IMPLEMENT_META(SceneCmdAnchor, SceneCmdCounted, nullptr)
 G_IMPLEMENT_META(SceneCmdAnchorItem, G3DObjectSelectorItem, nullptr)
-G_IMPLEMENT_META(SceneCmdLightItem, G3DObjectSelectorItem, nullptr)
 G_IMPLEMENT_META(SceneCmdCreateAnchor, CreateObjectCommand, nullptr)
 G_IMPLEMENT_META(SceneCmdLonely, G3D_Object, nullptr)
 G_IMPLEMENT_META(SceneCmdFixed, G3D_Object, nullptr)
@@ -269,7 +252,6 @@ struct Deletion : SceneCommands
 {
     Deletion()
         : items(SceneCmdAnchorItem::gMetaClass_, SceneCmdAnchor::gMetaClass_),
-          lights(SceneCmdLightItem::gMetaClass_, UniformLightSource3D::gMetaClass_),
           fixedItems(SceneCmdFixedItem::gMetaClass_, SceneCmdFixed::gMetaClass_)
     {
         first = Add();
@@ -298,7 +280,6 @@ struct Deletion : SceneCommands
         return del->Do();
     }
     ObjectSelectorItemRegistrator items;
-    ObjectSelectorItemRegistrator lights;
     ObjectSelectorItemRegistrator fixedItems;
     std::vector<G3D_Object*> order;
     G3D_Object *first, *group, *child, *last;

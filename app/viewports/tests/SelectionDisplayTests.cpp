@@ -1,7 +1,7 @@
 // The demo project in a top view in wire frame on an Xvfb screen, with the
 // ground and the sun grouped and the group selected: the X screen shows the
 // group's members in the selection colour (white), not in their own green,
-// and the boxes and the demo's blocks in their own colours. The screenshot
+// and the boxes, the demo's blocks and its camera in their own colours. The screenshot
 // is kept as build/screenshots/selection.png.
 #include "platform/program/ScreenComparison.h"
 #include "platform/program/ScriptedApp.h"
@@ -30,8 +30,8 @@ std::map<uint32_t, long> Colours(const XwdImage& screen, const RECT& v)
 }
 
 constexpr uint32_t kSelected = 0xFFFFFFu;     // the selection colour
-constexpr uint32_t kOwnGreen = 0x008000u;     // scene objects' own colour
-constexpr uint32_t kOwnGreenBack = 0x004000u; // the ground's far lines in it
+constexpr uint32_t kOwnGreenBack = 0x004000u; // the ground's far lines in its own green
+constexpr uint32_t kCameraBlue = 0x0000FFu;   // cameras' own colour
 // The boxes the program adds, where the ground's grid leaves them to be seen.
 constexpr uint32_t kBoxes[] = {0xC83C28u, 0x3CA046u, 0x325AC8u};
 // The demo's blocks in their own line colours.
@@ -69,14 +69,14 @@ TEST(SelectionDisplay, TheSelectedGroupShowsInTheSelectionColourAndTheRestInThei
     // ground's far lines in none of its own.
     EXPECT_GT(colours[kSelected], 200);
     EXPECT_EQ(colours[kOwnGreenBack], 0);
-    // The boxes in their own colours; the camera in the scene objects'.
+    // The boxes in their own colours; the camera in the cameras'.
     long boxes = 0;
     for (uint32_t c : kBoxes)
         boxes += colours[c];
     EXPECT_GT(boxes, 30);
     for (uint32_t c : kBlocks)
         EXPECT_GT(colours[c], 8) << std::hex << c;
-    EXPECT_GT(colours[kOwnGreen], 20);
+    EXPECT_GT(colours[kCameraBlue], 20);
 
     EXPECT_TRUE(KeepScreenshot(dump, "selection.png", "720x620+0+0"));
 }

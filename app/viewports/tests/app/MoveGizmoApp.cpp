@@ -1,6 +1,7 @@
 // The demo project (the file named on the command line) in a perspective
-// view in wire frame, with a box of its own selected in the move tool, so
-// that the gizmo shows its arrow heads and pivot square. Once drawn it
+// view in wire frame, with a box of its own selected in the move tool (or
+// the tool named second on the command line), so that the gizmo shows its
+// heads (arrows, cubes or balls) and pivot square. Once drawn it
 // answers "READY", "VIEW l t r b" (the view port's client in screen
 // coordinates) and "SHOWN"; "band" starts a rubber band from (10, 10) to
 // (200, 120) of the view port and answers "BANDED"; "close" ends the
@@ -29,6 +30,7 @@
 namespace
 {
 const char* gProject = nullptr;
+const char* gTool = "MoveContext";
 std::atomic<bool> gBand{false};
 
 unsigned ReadCommands(void* parameter)
@@ -79,7 +81,7 @@ public:
         select->Set(box, SelectionCommand::NewSelection);
         if (!select->Do())
             return FALSE;
-        m_contexts.activate_context(GString("MoveContext"), true);
+        m_contexts.activate_context(GString(gTool), true);
 
         WorldViewPort view(true);
         view.set_type(WorldViewPort::WVP_Perspective);
@@ -138,5 +140,7 @@ int main(int argc, char** argv)
 {
     MrvInitModules();
     gProject = argc > 1 ? argv[1] : nullptr;
+    if (argc > 2)
+        gTool = argv[2];
     return AfxWinMain(argc, argv);
 }

@@ -1,7 +1,9 @@
-// One mouse-move step of a move drag on 10,000 selected objects (their
-// matrices changed, nothing redrawn), beside a plain loop that applies the
-// same translation to the same matrices; main prints the ratio.
+// One mouse-move step of a move drag and of a rotate drag about the group
+// pivot on 10,000 selected objects (their matrices changed, nothing
+// redrawn), each beside a plain loop that applies the same translation or
+// rotation to the same matrices; main prints the ratios.
 #include "app/viewports/MoveContexts.h"
+#include "app/viewports/RotateContexts.h"
 
 #include "platform/program/BenchmarkRatios.h"
 #include "platform/windows.h"
@@ -19,9 +21,9 @@ namespace
 {
 constexpr int kObjects = 10000;
 
-/// 10,000 boxes in a scene, all selected, in the group move tool of a top
-/// view whose drag has started.
-struct Selected
+/// 10,000 boxes in a scene, all selected, in a group tool of a top view
+/// whose drag has started.
+template <class Tool> struct Selected
 {
     Selected() : gl(1000.0, RGB_Color(0, 0, 0))
     {
@@ -60,12 +62,20 @@ struct Selected
     G3D_Scene scene;
     OpenGLRenderer gl;
     WorldViewPort view;
-    GroupMoveContext tool;
+    Tool tool;
 };
+
+std::vector<Matrix3D> Placed()
+{
+    std::vector<Matrix3D> matrices;
+    for (int i = 0; i < kObjects; ++i)
+        matrices.push_back(Matrix3D::shift(Vector3D(i % 100, i / 100, 0)));
+    return matrices;
+}
 
 void MoveStep(benchmark::State& state)
 {
-    Selected s;
+    Selected<GroupMoveContext> s;
     int x = 200;
     for (auto _ : state)
     {
@@ -80,9 +90,7 @@ void MoveStep(benchmark::State& state)
 // its local matrix multiplied by that translation.
 void PlainLoop(benchmark::State& state)
 {
-    std::vector<Matrix3D> matrices;
-    for (int i = 0; i < kObjects; ++i)
-        matrices.push_back(Matrix3D::shift(Vector3D(i % 100, i / 100, 0)));
+    std::vector<Matrix3D> matrices = Placed();
     double step = 0.4;
     for (auto _ : state)
     {
@@ -94,18 +102,56 @@ void PlainLoop(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
+
+void RotateStep(benchmark::State& state)
+{
+    Selected<GroupRotateContext> s;
+    int x = 200;
+    for (auto _ : state)
+    {
+        x = x == 200 ? 201 : 200;
+        s.tool.during_dragging(GPoint(x, 150));
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
+// The same work by hand: one pixel across the 400-pixel view turns by
+// pi / 400 about the world's Z through the group's centre, back and forth;
+// each object's local matrix (its parent is the scene, at rest) is
+// multiplied from the left by that rotation.
+void PlainRotation(benchmark::State& state)
+{
+    std::vector<Matrix3D> matrices = Placed();
+    const Vector3D centre(50, 50, 0.5);
+    const double angle = double(3.14159274f) / 400;
+    const Matrix3D turns[2] = {Matrix3D::rot(centre, Vector3D::gEz, angle),
+                               Matrix3D::rot(centre, Vector3D::gEz, -angle)};
+    int k = 0;
+    for (auto _ : state)
+    {
+        const Matrix3D& r = turns[k ^= 1];
+        for (Matrix3D& m : matrices)
+            m = r * m;
+        benchmark::DoNotOptimize(matrices.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
 } // namespace
 
 BENCHMARK(MoveStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(RotateStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainRotation)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     mrvbench::RateReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!mrvbench::RunSelected(argc, argv, reporter))
+        return 1;
     if (const double r = reporter.ratio("PlainLoop", "MoveStep"))
         std::printf("%-44s %8.2f x the plain loop's time\n", "move drag step, 10,000 objects", r);
+    if (const double r = reporter.ratio("PlainRotation", "RotateStep"))
+        std::printf("%-44s %8.2f x the plain loop's time\n", "rotate drag step, 10,000 objects", r);
     benchmark::Shutdown();
     return 0;
 }

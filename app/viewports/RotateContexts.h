@@ -1,0 +1,139 @@
+// The rotate tool. RotateContext is the tool button's action: it makes
+// current the context registered (RotateContextRegistrator) for the class
+// of the selected item or its nearest registered base: the object context
+// for one scene object, the group context for several. A drag across the
+// whole view port turns by angle_sensitivity (π): vertical motion about
+// the first free axis of X and Y, horizontal motion about Z (or about Y
+// when X and Y are free); the arrow keys turn by one pixel's angle. An
+// object turns in world space about its own centre, around the world's or
+// its own axes; a group about its common centre, or each object in place.
+#pragma once
+
+#include "app/viewports/ManipulatorContext.h"
+
+class CCmdUI;
+
+class RotateContext : public SelectionContext
+{
+public:
+    RotateContext();
+    ~RotateContext() override;
+
+    void make_current() override;
+    GString getDefaultContext() const override { return GString("RotateContext"); }
+    bool isActive() override;
+
+    static const GMetaClass* SelectRotateContextFor(const GMetaClass* item_class);
+    static AbstractContext* GetRotateContextFor(const GMetaClass* item_class);
+    static AbstractContext* GetRotateContextFor(const GObject* item);
+    /// The registry of the rotate contexts by selector-item class.
+    static GMetaIndex& Index();
+
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
+/// Binds a rotate context class to a selector-item class while it lives.
+class RotateContextRegistrator
+{
+public:
+    RotateContextRegistrator(const GMetaClass* context_class, const GMetaClass* item_class);
+    ~RotateContextRegistrator();
+    RotateContextRegistrator(const RotateContextRegistrator&) = delete;
+    RotateContextRegistrator& operator=(const RotateContextRegistrator& other);
+
+private:
+    const GMetaClass* item_class;
+};
+
+/// The gizmo item of the rotate contexts: the rotate cursor over every part.
+class RotateContextSelectorItem : public ManipulatorSelectorItem
+{
+public:
+    RotateContextSelectorItem();
+    ~RotateContextSelectorItem() override;
+    const GCursor* get_sel_cursor() override;
+    static const GCursor& RotateCursor();
+
+    G_DECLARE_META()
+};
+
+class CommonRotateContext : public CommonManipulatorContext
+{
+public:
+    CommonRotateContext();
+    ~CommonRotateContext() override;
+
+    void onKeyDown(unsigned key, unsigned repeat, unsigned flags, WorldViewPort* port) override;
+    bool during_dragging(const GPoint& point) override;
+    void onSetCursor(const GPoint& point) override;
+    bool need_start_manipulation(const GPoint& point) override
+    {
+        return CommonManipulatorContext::need_start_manipulation(point);
+    }
+    /// The angles (about X, Y, Z) of one key step: one pixel of vertical
+    /// motion, about the free axes the item's restrictions allow.
+    Vector3D getAdjustDeltaByKey(unsigned key) override;
+    GString getDefaultContext() const override { return GString("RotateContext"); }
+    float get_angle_sensitivity() const { return angle_sensitivity; }
+
+    APP_ACTION_FRAME()
+
+protected:
+    short get_restrictions(G3DObjectSelectorItem* item) override;
+    /// The rotation by the angles about the line through the centre along
+    /// each axis: the one about Z first, then X, then Y.
+    static Matrix3D rotation(const Vector3D& centre, const Vector3D axes[3],
+                             const Vector3D& angles);
+    /// Turns the object in world space by r: its global matrix becomes
+    /// r times the old one.
+    static void TurnObject(G3D_Object& object, const Matrix3D& r);
+    /// The axes of the manipulation frame in world space, as the view
+    /// port's renderer sees it; false without a renderer.
+    bool frame_axes(Vector3D axes[3]);
+
+    /// The angle of a motion across the whole view port.
+    float angle_sensitivity = 3.14159274f;
+};
+
+class G3DObjectRotateContext : public CommonRotateContext
+{
+public:
+    G3DObjectRotateContext();
+    ~G3DObjectRotateContext() override;
+    void onKeyDown(unsigned key, unsigned repeat, unsigned flags, WorldViewPort* port) override;
+    void change_loc_matr(Vector3D angles) override;
+
+    APP_ACTION_FRAME()
+
+protected:
+    unsigned long get_manipulation_type() override { return Rotation; }
+};
+
+class GroupRotateContext : public CommonRotateContext
+{
+public:
+    GroupRotateContext();
+    ~GroupRotateContext() override;
+    void onKeyDown(unsigned key, unsigned repeat, unsigned flags, WorldViewPort* port) override;
+    bool start_manipulation(const GPoint& point, int part) override;
+    void change_loc_matr(Vector3D angles) override;
+    Vector3D get_pivot_point() override;
+    bool uses_group_pivot() const { return use_group_pivot; }
+    /// The command ID_GROUP_PIVOT_POINT and its check mark.
+    void OnGroupPivotPoint() { use_group_pivot = !use_group_pivot; }
+    void OnUpdateGroupPivotPoint(CCmdUI* ui);
+
+    APP_ACTION_FRAME()
+
+protected:
+    unsigned long get_manipulation_type() override
+    {
+        return use_group_pivot ? Rotation | Position : Rotation;
+    }
+
+    Vector3D pivot_at_start;
+    Vector3D group_centre;
+    bool use_group_pivot = true;
+
+    DECLARE_MESSAGE_MAP()
+};

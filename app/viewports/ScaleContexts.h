@@ -1,0 +1,150 @@
+// The scale tool. ScaleContext is the tool button's action: it makes
+// current the context registered (ScaleContextRegistrator) for the class of
+// the selected item or its nearest registered base: the object context for
+// one scene object, the group context for several. A vertical drag scales
+// the selection by the growth of one pixel of its box on screen per pixel
+// of motion (up enlarges, down shrinks), the arrow keys by one pixel's
+// growth; shrinking stops when every shrinking axis of the box measures
+// 2 pixels or less. The factors act along each object's own axes.
+#pragma once
+
+#include "app/viewports/ManipulatorContext.h"
+#include "math/GBox.h"
+
+class CCmdUI;
+
+class ScaleContext : public SelectionContext
+{
+public:
+    ScaleContext();
+    ~ScaleContext() override;
+
+    void make_current() override;
+    GString getDefaultContext() const override { return GString("ScaleContext"); }
+    bool isActive() override;
+
+    static const GMetaClass* SelectScaleContextFor(const GMetaClass* item_class);
+    static AbstractContext* GetScaleContextFor(const GMetaClass* item_class);
+    static AbstractContext* GetScaleContextFor(const GObject* item);
+    /// The registry of the scale contexts by selector-item class.
+    static GMetaIndex& Index();
+
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
+/// Binds a scale context class to a selector-item class while it lives.
+class ScaleContextRegistrator
+{
+public:
+    ScaleContextRegistrator(const GMetaClass* context_class, const GMetaClass* item_class);
+    ~ScaleContextRegistrator();
+    ScaleContextRegistrator(const ScaleContextRegistrator&) = delete;
+    ScaleContextRegistrator& operator=(const ScaleContextRegistrator& other);
+
+private:
+    const GMetaClass* item_class;
+};
+
+/// The gizmo item of the scale contexts: the scale cursor over every part.
+class ScaleContextSelectorItem : public ManipulatorSelectorItem
+{
+public:
+    ScaleContextSelectorItem();
+    ~ScaleContextSelectorItem() override;
+    const GCursor* get_sel_cursor() override;
+    static const GCursor& ScaleCursor();
+
+    G_DECLARE_META()
+};
+
+class CommonScaleContext : public CommonManipulatorContext
+{
+public:
+    /// The growth of one pixel widens the measured extent by this much.
+    static constexpr double kGrowthPixels = 2;
+    /// Shrinking stops at this extent on screen.
+    static constexpr double kSmallestPixels = 2;
+    /// The smallest factor that reaches a matrix.
+    static constexpr double kSmallestFactor = 1e-9;
+
+    CommonScaleContext();
+    ~CommonScaleContext() override;
+
+    void onKeyDown(unsigned key, unsigned repeat, unsigned flags, WorldViewPort* port) override;
+    bool during_dragging(const GPoint& point) override;
+    void onSetCursor(const GPoint& point) override;
+    bool isAxisEnabled(unsigned char axis) override;
+    GString getDefaultContext() const override { return GString("ScaleContext"); }
+    Vector3D getAdjustDeltaByKey(unsigned key) override;
+    /// The growth factor of one pixel for each edge of the box on screen;
+    /// an edge of no extent on screen gives an infinite factor.
+    virtual Vector3D getPixelSizeScaling(GBox box);
+    /// The box that measures the selection on screen: here the unit box.
+    virtual GBox getBBox() { return GBox(); }
+
+    APP_ACTION_FRAME()
+
+protected:
+    short get_restrictions(G3DObjectSelectorItem* item) override;
+    /// Scaling by the factor about the centre; factors at or below 0 are
+    /// kept above it.
+    Matrix3D scale_matrix(const Vector3D& centre, Vector3D factor);
+    /// False when the step would leave every shrinking axis of the box at
+    /// 2 pixels or less on screen; enlarging is never refused.
+    bool can_scale(GBox box, const Matrix3D& step, const Vector3D& factor);
+
+private:
+    /// The extents in pixels of the three edges, measured from the box's
+    /// origin by the edge's length along all three axes.
+    Vector3D measured_extents(const GBox& box);
+};
+
+class G3DObjectScaleContext : public CommonScaleContext
+{
+public:
+    G3DObjectScaleContext();
+    ~G3DObjectScaleContext() override;
+    bool start_manipulation(const GPoint& point, int part) override;
+    void change_loc_matr(Vector3D factor) override;
+    GBox getBBox() override { return object_box; }
+
+    APP_ACTION_FRAME()
+
+protected:
+    unsigned long get_manipulation_type() override { return Scale; }
+
+    /// The object's bounding box in world coordinates, kept on the object
+    /// by every step.
+    GBox object_box;
+};
+
+class GroupScaleContext : public CommonScaleContext
+{
+public:
+    GroupScaleContext();
+    ~GroupScaleContext() override;
+    void onKeyDown(unsigned key, unsigned repeat, unsigned flags, WorldViewPort* port) override;
+    bool start_manipulation(const GPoint& point, int part) override;
+    void change_loc_matr(Vector3D factor) override;
+    Vector3D get_pivot_point() override;
+    GBox getBBox() override { return group_box; }
+    bool uses_group_pivot() const { return use_group_pivot; }
+    /// The command ID_GROUP_PIVOT_POINT and its check mark.
+    void OnGroupPivotPoint() { use_group_pivot = !use_group_pivot; }
+    void OnUpdateGroupPivotPoint(CCmdUI* ui);
+
+    APP_ACTION_FRAME()
+
+protected:
+    unsigned long get_manipulation_type() override
+    {
+        return use_group_pivot ? Scale | Position : Scale;
+    }
+
+    Vector3D pivot_at_start;
+    Vector3D group_centre;
+    GBox group_box;
+    bool use_group_pivot = true;
+
+    DECLARE_MESSAGE_MAP()
+};
