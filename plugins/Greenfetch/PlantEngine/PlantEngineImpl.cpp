@@ -277,6 +277,7 @@ void PlantEngine::clear()
     m_variationSeed = 1;
     m_variationRange = 0;
     m_parts.clear();
+    m_thumbnail.setSize(0, 0);
     m_state = State_None;
     reset(true);
 }
@@ -429,13 +430,15 @@ void PlantEngine::invalidate()
 PlantGeom* PlantEngine::takeGeometry(bool take)
 {
     Session session;
-    // Builds make no geometry yet: there is none to hand out.
-    if (take && m_state > State_Compiled)
+    PlantGeom* geometry = m_geometry.get();
+    if (take)
     {
+        m_geometry.release();
+        // Without a model (a geometry read from a file) nothing is compiled.
         m_state = m_model ? State_Compiled : State_None;
         reset(false);
     }
-    return nullptr;
+    return geometry;
 }
 
 IPlantParam* PlantEngine::getParams()
@@ -578,7 +581,8 @@ float PlantEngine::getVariationRange()
 
 IPlantThumbnail* PlantEngine::getThumbnail()
 {
-    return nullptr; // no thumbnail is held yet
+    Session session;
+    return m_thumbnail.width() != 0 || m_thumbnail.height() != 0 ? &m_thumbnail : nullptr;
 }
 
 void PlantEngine::initPartParams(const std::string& key, PyObject* m)
@@ -627,6 +631,7 @@ void PlantEngine::reset(bool full)
 {
     if (m_state < State_Built || full)
     {
+        m_geometry.reset();
         m_modelInstance.reset();
         m_curves.clear();
     }

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "plugins/Greenfetch/PlantEngine/PlantEngine.h"
+#include "plugins/Greenfetch/PlantEngine/PlantGeom.h"
 #include "plugins/Greenfetch/PlantEngine/PlantParamImpl.h"
 #include "plugins/Greenfetch/PlantEngine/Spline.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -59,6 +61,11 @@ public:
     bool compile(const std::string& fileName) override;
     bool build(IBuildProgress* progress, bool withSkeleton) override;
     void invalidate() override;
+    bool saveToMemory(char*& block, unsigned& length, int key) override;
+    bool save(opstream& out, int key) override;
+    bool loadFromMemory(const char* block, int length, int key) override;
+    bool load(ipstream& in, int key) override;
+    bool insertPart(ipstream& in) override;
     PlantGeom* takeGeometry(bool take) override;
     IPlantParam* getParams() override;
     bool paramChanged(IPlantParam* param) override;
@@ -73,6 +80,12 @@ public:
     float getVariationRange() override;
     IPlantThumbnail* getThumbnail() override;
     ~PlantEngine() override;
+
+    /// Clears the engine and reads a plant file (`tag` "STUB": the tag comes
+    /// from the stream); a failure is recorded and leaves the engine cleared.
+    bool readChunk(ipstream& in, int key, int32_t tag);
+    /// Writes the plant under `tag` in version 3.
+    bool writeChunk(opstream& out, int key, int32_t tag);
 
     /// The state (State_*).
     int state();
@@ -124,6 +137,9 @@ private:
     PyObjectRef m_componentClass, m_groupClass, m_splineClass, m_spline2DClass, m_spline3DClass,
         m_colorClass, m_materialClass;
     PlantParamClasses m_classes;
+
+    PlantThumbnail m_thumbnail;
+    std::unique_ptr<PlantGeom> m_geometry;
 
     IBuildProgress* m_progress = nullptr;
     /// The evaluators of the PE.Spline objects met since the last reset, by
