@@ -5,6 +5,9 @@
 
 #include "plugins/Greenfetch/PlantEngine/PyPlantEngineCPP.h"
 #include "plugins/Greenfetch/PlantEngine/PyValues.h"
+#include "plugins/Greenfetch/PlantEngine/SimplePrims.h"
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -25,6 +28,7 @@ constexpr int kLineNoModel = 1041;
 constexpr int kLineModelNotGroup = 1042;
 constexpr int kLineCallModel = 1060;
 constexpr int kLineCallCurve = 1333;
+constexpr int kLineInterrupted = 922;
 // Checks of the host itself.
 constexpr int kLineStartInterpreter = 600;
 
@@ -166,7 +170,23 @@ bool PlantEngine::interpreterFinalised()
     return g_finalised;
 }
 
-PlantEngine::PlantEngine() = default;
+PlantEngine::PlantEngine()
+{
+    m_primitives = {
+        {"Branch", nullptr},
+        {"HermLeaf", nullptr},
+        {"Revo", &PE::make<PE::Revo>},
+        {"Disc", &PE::make<PE::Disc>},
+        {"Ball", &PE::make<PE::Ball>},
+        {"SimpLeaf", nullptr},
+        {"Needle", nullptr},
+        {"Tape", nullptr},
+        {"GenRevo", &PE::make<PE::GenRevo>},
+        {"SimpCyl", &PE::make<PE::SimpCyl>},
+    };
+    std::sort(m_primitives.begin(), m_primitives.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+}
 
 PlantEngine::~PlantEngine()
 {
@@ -405,8 +425,12 @@ bool PlantEngine::build(IBuildProgress* progress, bool withSkeleton)
             fail("", kLineCallModel);
         }
         m_modelInstance = PyObjectRef::steal(instance);
-        // The component walk and the geometry pass follow here once the
-        // components exist; without a component tree there is no geometry.
+
+        dropTree();
+        m_componentCount = 0;
+        walk(m_root, RCPtr<PE::Component>(), m_modelInstance.get(), 0);
+        if (m_root && !makeGeometry(withSkeleton))
+            fail("Build interrupted!", kLineInterrupted);
         m_state = State_Built;
         m_progress = nullptr;
         return true;
@@ -632,7 +656,11 @@ void PlantEngine::reset(bool full)
     if (m_state < State_Built || full)
     {
         m_geometry.reset();
+        dropTree();
+        m_instances.clear();
         m_modelInstance.reset();
+        m_materialOrder.clear();
+        m_materials.clear();
         m_curves.clear();
     }
     if (m_state >= State_Compiled && !full)
