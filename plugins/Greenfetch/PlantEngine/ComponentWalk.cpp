@@ -349,7 +349,10 @@ bool PlantEngine::makeGeometry(bool withSkeleton)
     if (!emitTree(*m_root, start, -1))
         return false;
     m_instances.clear();
-    m_geometry->finish();
+    // Materials equal but for their names share one place from here on.
+    const std::vector<int32_t> places = m_geometry->finish();
+    for (PlantMaterialEntry* entry : m_materialOrder)
+        entry->index = places[size_t(entry->index)];
     if (!withSkeleton)
         return true;
     m_geometry->updateSize(true);

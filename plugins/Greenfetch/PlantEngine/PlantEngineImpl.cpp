@@ -515,8 +515,24 @@ bool PlantEngine::paramChanged(IPlantParam* param)
             }
         }
         p->applyToPython();
-        // A material edit keeps the geometry (its materials are re-read with
-        // the geometry); any other edit drops the built state.
+        // A material edit keeps the geometry and is copied into it; any
+        // other edit drops the built state.
+        if (material && m_state >= State_Built)
+        {
+            auto it = m_materials.find(material);
+            if (it != m_materials.end())
+            {
+                readMaterial(material, it->second.material);
+                const int32_t index = it->second.index;
+                if (m_geometry && index >= 0 && size_t(index) < m_geometry->materials.size())
+                {
+                    // The sidedness is the geometry's, from its meshes.
+                    const uint8_t twoSided = m_geometry->materials[size_t(index)].twoSided;
+                    m_geometry->materials[size_t(index)] = it->second.material;
+                    m_geometry->materials[size_t(index)].twoSided = twoSided;
+                }
+            }
+        }
         if (!material && m_state > State_Compiled)
         {
             m_state = m_model ? State_Compiled : State_None;

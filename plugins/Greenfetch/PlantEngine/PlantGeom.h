@@ -259,8 +259,9 @@ public:
     void writeMaterial(opstream& out, const PlantMaterial& material);
 
     PlantMesh& addMesh(int twoSided);
-    /// Merges equal materials, shares the vertices and builds the objs.
-    void finish();
+    /// Merges equal materials, shares the vertices and builds the objs;
+    /// answers where each material of the list went.
+    std::vector<int32_t> finish();
     /// Appends the one mesh of `other` transformed by M; -1 when it has none.
     int instance(const PlantGeom& other, const PlantMatrix& M);
     void transformMesh(PlantMesh& mesh, const PlantMatrix& M, bool withNormals);

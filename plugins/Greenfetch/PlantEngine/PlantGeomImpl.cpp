@@ -364,7 +364,7 @@ PlantMesh& PlantGeom::addMesh(int twoSided)
     return meshes.back();
 }
 
-void PlantGeom::finish()
+std::vector<int32_t> PlantGeom::finish()
 {
     // 1. Merge equal materials.
     std::vector<int32_t> map(materials.size());
@@ -447,6 +447,7 @@ void PlantGeom::finish()
     // 5. The materials' sidedness comes from their objs.
     for (size_t k = 0; k < materials.size(); ++k)
         materials[k].twoSided = uint8_t(objs[k].twoSided != 0);
+    return map;
 }
 
 int PlantGeom::instance(const PlantGeom& other, const PlantMatrix& M)

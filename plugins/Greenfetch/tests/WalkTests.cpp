@@ -471,3 +471,37 @@ TEST(PlantBuild, TheFixturePlantBuildsTheSameBytesForTheSameSeed)
     EXPECT_EQ(chunk(), first);
 }
 } // namespace
+
+namespace
+{
+TEST(PlantBuild, AMaterialEditReachesTheBuiltGeometry)
+{
+    ASSERT_TRUE(
+        compileScript("class M(PE.Group):\n"
+                      "    def __init__(self):\n"
+                      "        PE.Group.__init__(self)\n"
+                      "        self.bark = PE.Material('Bark', color=PE.Color3f(0.4, 0.3, 0.2))\n"
+                      "        self.UIparams = ['bark']\n"
+                      "    def __call__(self):\n"
+                      "        stem = PE.SimpCyl(material=self.bark, lod=0.0)\n"
+                      "        twin = PE.Material('Twin', color=PE.Color3f(0.4, 0.3, 0.2))\n"
+                      "        other = PE.Material('Other', color=PE.Color3f(0.9, 0.9, 0.9))\n"
+                      "        stem.joints.append(PE.Joint(PE.SimpCyl(material=twin), [0.5]))\n"
+                      "        stem.joints.append(PE.Joint(PE.SimpCyl(material=other), [1.0]))\n"
+                      "        return stem\n"
+                      "model = M()\n"));
+    ASSERT_TRUE(engine().build(nullptr, false));
+    PlantGeom* g = engine().takeGeometry(false);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->getMaterialCount(), 2); // Bark and its twin are one
+    RCPtr<PlantParam> transp = engine().params()->findByName("transp");
+    ASSERT_TRUE(transp);
+    static_cast<PlantParamNum*>(transp.get())->value = 0.5f;
+    EXPECT_TRUE(engine().paramChanged(transp->asInterface()));
+    EXPECT_EQ(engine().state(), PlantEngine::State_Built);
+    EXPECT_EQ(engine().takeGeometry(false), g);
+    EXPECT_EQ(g->getMaterial(0)->transp, 0.5f);
+    EXPECT_EQ(g->getMaterial(0)->name, "Bark");
+    EXPECT_EQ(g->getMaterial(1)->transp, 0); // the other material is untouched
+}
+} // namespace
