@@ -106,6 +106,23 @@ std::string versionTwoFile(const std::string& script, int key)
     return s;
 }
 
+/// A version-0 file whose parameter record nests `depth` groups.
+std::string deeplyNested(int depth)
+{
+    std::string s = "PCOB";
+    appendU32(s, 0);
+    s += stringField("model = 1\n");
+    for (int i = 0; i < depth; ++i)
+    {
+        appendU32(s, PlantParamKind_Dir);
+        s += stringField("g");
+        appendU32(s, 1); // one child
+    }
+    appendU32(s, 0xFFFFFFFFu); // the innermost: no parameter
+    appendU32(s, 0);           // no parts
+    return s;
+}
+
 class PlantFiles : public ::testing::Test
 {
 protected:
@@ -247,12 +264,14 @@ TEST_F(PlantFiles, RefusedFilesLeaveTheEngineCleared)
         std::string bytes;
         int key;
         const char* message;
-        int line;
+        int line; // 0: a check of the parameter records
     } cases[] = {
         {"version 4", badVersion, kPlantDefaultKey, "Bad plant file version", 701},
         {"an unknown tag", badTag, kPlantDefaultKey, "Bad plant file format", 764},
         {"the built-in key read with key 0", file("v3.msh"), 0, "Bad CRC", 704},
         {"another key", versionTwoFile("model = 1\n", 12345), kPlantDefaultKey, "Bad CRC", 704},
+        {"parameter groups 70 deep", deeplyNested(70), kPlantDefaultKey,
+         "Parameter groups nest too deep", 0},
     };
     for (const Case& c : cases)
     {
@@ -261,8 +280,10 @@ TEST_F(PlantFiles, RefusedFilesLeaveTheEngineCleared)
         EXPECT_FALSE(loadBytes(c.bytes, c.key));
         expectCleared();
         EXPECT_EQ(engine().getError()->engineMessage, c.message);
-        EXPECT_EQ(engine().getError()->engineFile, "PlantEngine/PlantEngineImpl");
-        EXPECT_EQ(engine().getError()->engineLine, c.line);
+        EXPECT_EQ(engine().getError()->engineFile,
+                  c.line ? "PlantEngine/PlantEngineImpl" : "PlantEngine/PlantParamImpl");
+        if (c.line)
+            EXPECT_EQ(engine().getError()->engineLine, c.line);
     }
 
     // A text protected without the key pass is accepted with the built-in

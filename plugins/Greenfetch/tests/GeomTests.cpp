@@ -193,6 +193,34 @@ TEST(PlantGeom, DeformBlendsTheJointAndItsParent)
     EXPECT_EQ(untouchedMax, Vec3f(8, 8, 8));
 }
 
+TEST(PlantGeom, BuiltInSwayMovesOnlyBoundVerticesAndRepeats)
+{
+    PlantGeom g = skinnedPlant();
+    g.joints[1].segment = Vec3f(0, 0, 1);
+    g.vertices[0].joint = -1; // one vertex on no joint
+    g.saveRestPose();
+    auto positions = [&]()
+    {
+        std::vector<Vec3f> out;
+        for (const PlantVertex& v : g.vertices)
+            out.push_back(v.position());
+        return out;
+    };
+    const std::vector<Vec3f> rest = positions();
+
+    g.setWindStrength(0); // no amplitude: the plant stays at rest
+    g.animateWind(1.5f);
+    EXPECT_EQ(positions(), rest);
+
+    g.setWindStrength(2);
+    g.animateWind(1.5f);
+    const std::vector<Vec3f> swayed = positions();
+    EXPECT_NE(swayed, rest);
+    EXPECT_EQ(swayed[0], rest[0]);
+    g.animateWind(1.5f); // seeded: the same time gives the same pose
+    EXPECT_EQ(positions(), swayed);
+}
+
 TEST(PlantGeom, BoundsAndSize)
 {
     PlantGeom g;
