@@ -10,6 +10,7 @@ namespace
 // Streams of unknown length are read in pieces of this size, so that a
 // damaged length costs no large allocation before the stream runs out.
 constexpr size_t kReadPiece = 1 << 16;
+constexpr uint64_t kUnknownLengthLimit = uint64_t(1) << 31;
 const char* const kEndsEarly = "The plant record ends early";
 const char* const kBadCount = "The plant record holds a count its bytes cannot hold";
 } // namespace
@@ -60,8 +61,11 @@ uint32_t PlantRecordReader::count(int64_t count, uint64_t size, int line)
 {
     if (count < 0 || count > int64_t(UINT32_MAX))
         fail(line, kBadCount);
+    // A stream that cannot tell its length still refuses counts no real
+    // record could back.
     const int64_t rest = left();
-    if (rest >= 0 && size > 0 && uint64_t(count) > uint64_t(rest) / size)
+    const uint64_t limit = rest >= 0 ? uint64_t(rest) : kUnknownLengthLimit;
+    if (size > 0 && uint64_t(count) > limit / size)
         fail(line, kBadCount);
     return uint32_t(count);
 }

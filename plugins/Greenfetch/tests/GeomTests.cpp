@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -308,6 +309,36 @@ constexpr size_t kJointRecord0 = kJointParent + 4 + 4 + 4 + 20; // one child
 void put(std::string& bytes, size_t at, int32_t value)
 {
     std::memcpy(&bytes[at], &value, 4);
+}
+
+/// Bytes behind a stream that cannot tell its length (a pipe, say).
+class UnsizedIO : public GIO
+{
+public:
+    explicit UnsizedIO(std::string bytes) : GIO(IO_Read), m_bytes(std::move(bytes)) {}
+    long gread(void* data, long count) override
+    {
+        const long n = std::min(count, long(m_bytes.size() - m_at));
+        std::memcpy(data, m_bytes.data() + m_at, size_t(n));
+        m_at += size_t(n);
+        return n;
+    }
+    long gsize() override { return -1; }
+    long gtell() override { return -1; }
+
+private:
+    std::string m_bytes;
+    size_t m_at = 0;
+};
+
+TEST(PlantGeomChunk, AStreamOfUnknownLengthStillRefusesHugeCounts)
+{
+    std::string chunk = "VLO1";
+    for (uint32_t v : {1u, 0x7fffffffu}) // version, mesh count
+        chunk.append(reinterpret_cast<const char*>(&v), 4);
+    ipstream in(new UnsizedIO(chunk)); // the stream owns its layer
+    PlantGeom g;
+    EXPECT_THROW(g.read(in, true), VerifyException);
 }
 
 TEST(PlantGeomChunk, HostileChunksAreRefused)
