@@ -7,9 +7,9 @@
 
 namespace
 {
-// Streams of unknown length are read in pieces of this size, so that a
+// Streams of unknown length are read in blocks of this size, so that a
 // damaged length costs no large allocation before the stream runs out.
-constexpr size_t kReadPiece = 1 << 16;
+constexpr size_t kReadBlock = 1 << 16;
 constexpr uint64_t kUnknownLengthLimit = uint64_t(1) << 31;
 const char* const kEndsEarly = "The plant record ends early";
 const char* const kBadCount = "The plant record holds a count its bytes cannot hold";
@@ -76,13 +76,13 @@ std::string PlantRecordReader::bytes(uint64_t count, int line)
     if (rest >= 0 && count > uint64_t(rest))
         fail(line, kEndsEarly);
     std::string out;
-    char piece[kReadPiece];
+    char block[kReadBlock];
     while (count > 0)
     {
-        const size_t n = size_t(std::min<uint64_t>(count, kReadPiece));
-        if (m_in.readBytes(piece, n) != n)
+        const size_t n = size_t(std::min<uint64_t>(count, kReadBlock));
+        if (m_in.readBytes(block, n) != n)
             fail(line, kEndsEarly);
-        out.append(piece, n);
+        out.append(block, n);
         count -= n;
     }
     return out;
@@ -93,11 +93,11 @@ void PlantRecordReader::skip(uint64_t count, int line)
     const int64_t rest = left();
     if (rest >= 0 && count > uint64_t(rest))
         fail(line, kEndsEarly);
-    char piece[kReadPiece];
+    char block[kReadBlock];
     while (count > 0)
     {
-        const size_t n = size_t(std::min<uint64_t>(count, kReadPiece));
-        if (m_in.readBytes(piece, n) != n)
+        const size_t n = size_t(std::min<uint64_t>(count, kReadBlock));
+        if (m_in.readBytes(block, n) != n)
             fail(line, kEndsEarly);
         count -= n;
     }
