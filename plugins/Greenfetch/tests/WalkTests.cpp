@@ -340,6 +340,20 @@ TEST(PlantPrimitives, MeshesAndPlacements)
                    Vec3f(x, 0.5f * std::cos(a), 0.5f * std::sin(a)));
     }
 
+    // GenRevo at lod 0 along the straight profile from (0, 1) to (1, 0):
+    // rings evenly along it, x = length e, r = radius (1 - e).
+    RCPtr<PE::Component> gen = component<PE::GenRevo>("gen");
+    PlantGeom profiled;
+    gen->emit(profiled, PlantMatrix());
+    ASSERT_EQ(profiled.meshes[0].vertices.size(), 20u);
+    EXPECT_EQ(profiled.meshes[0].triangles.size(), 24u);
+    for (int i = 0; i < 20; ++i)
+    {
+        const float e = float(i / 5) / 3, a = float(i % 5) * kPi / 2;
+        expectNear(profiled.meshes[0].vertices[size_t(i)].position(),
+                   Vec3f(4 * e, (1 - e) * std::cos(a), (1 - e) * std::sin(a)), 1e-4f);
+    }
+
     // SimpCyl at lod 0: 3 sides, 8 vertices, 6 faces, normals away from x.
     RCPtr<PE::Component> cyl = component<PE::SimpCyl>("cyl");
     cyl->emit(g, PlantMatrix());
