@@ -16,6 +16,7 @@
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
+#include "platform/rpc.h"
 #include "platform/shellapi.h"
 #include "platform/sysinfo.h"
 #include "platform/userdefs.h"

@@ -36,6 +36,8 @@
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/vfw.h"
+#include "plugins/Greenfetch/PlantEngine/PlantFile.h"
+#include "plugins/Greenfetch/PlantEngine/PlantRecords.h"
 #include "render/ABE_Stock.h"
 #include "render/A_Buffer.h"
 #include "render/GRenderer.h"
@@ -932,6 +934,121 @@ void Iff(Seeds& seeds)
         }
 }
 
+/// Plant files of every version and tag, written with the engine's record
+/// writers: a plant with a parameter group, two parts and a thumbnail, the
+/// same plant behind the legacy tags, a script-only file and a geometry
+/// chunk with a mesh, two joints and a material.
+void PlantFiles(Seeds& seeds)
+{
+    using namespace plantrecords;
+    RCPtr<PlantParam> root = createPlantParam(PlantParamKind_Dir, nullptr);
+    root->name = "model";
+    RCPtr<PlantParam> height = createPlantParam(PlantParamKind_Num, nullptr);
+    height->name = "height";
+    static_cast<PlantParamNum*>(height.get())->value = 2.5f;
+    static_cast<PlantParamDir*>(root.get())->children.push_back(height);
+    const std::string script = "model = 1\r\n";
+
+    auto content = [&](int version)
+    {
+        return Written(
+            [&](opstream& os)
+            {
+                writeI32(os, version);
+                if (version < 2)
+                    writeString(os, script);
+                else
+                {
+                    std::string text = script;
+                    plantfile::positionPass(text);
+                    plantfile::keyPass(text, kPlantDefaultKey);
+                    writeU32(os, uint32_t(script.size()));
+                    writeU32(os, plantfile::adler32(script));
+                    os.writeBytes(text.data(), text.size());
+                    writeString(os, "fern");
+                }
+                if (version >= 1)
+                {
+                    writeI32(os, 7);
+                    writeI32(os, 9);
+                    writeF32(os, 0.5f);
+                }
+                writePlantParamRecord(os, root);
+                writeI32(os, 2);
+                for (const char* key : {"a-part", "b-part"})
+                {
+                    writeString(os, key);
+                    if (version >= 2)
+                        writeString(os, key);
+                    if (version >= 1)
+                    {
+                        writeI32(os, 3);
+                        writeI32(os, 4);
+                        writeF32(os, 0.25f);
+                    }
+                    writePlantParamRecord(os, root);
+                }
+                if (version >= 3)
+                {
+                    PlantThumbnail thumbnail;
+                    thumbnail.setSize(2, 2);
+                    const uint8_t pixel[4] = {1, 2, 3, 4};
+                    thumbnail.setPixel(1, 1, pixel);
+                    thumbnail.write(os);
+                }
+            });
+    };
+    for (int version = 0; version <= kPlantFileVersion; ++version)
+        seeds.add("PCOB" + content(version));
+    const std::string words = Written(
+        [](opstream& os)
+        {
+            for (int i = 0; i < 3; ++i)
+                writeU32(os, uint32_t(i));
+        });
+    // A legacy block of version 3 with nothing in it but its counts.
+    const std::string legacy = Written(
+        [](opstream& os)
+        {
+            for (uint32_t v : {3u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u})
+                writeU32(os, v);
+        });
+    seeds.add("QXT3" + words + content(3));
+    seeds.add("QXT2" + words.substr(0, 8) + legacy + words.substr(0, 4) + content(3));
+    seeds.add("PROT" + legacy + words.substr(0, 4) + content(2));
+    seeds.add("PLNT" + Written(
+                           [&](opstream& os)
+                           {
+                               writeString(os, script);
+                               writePlantParamRecord(os, root);
+                           }));
+
+    PlantGeom g;
+    PlantMaterial bark;
+    bark.name = "bark";
+    bark.colorTexture = "bark.bmp";
+    g.materials = {bark, bark};
+    PlantMesh& mesh = g.addMesh(1);
+    for (int i = 0; i < 4; ++i)
+    {
+        PlantVertex v;
+        v.x = float(i & 1);
+        v.y = float(i >> 1);
+        v.v = v.y;
+        v.joint = i & 1;
+        v.weight = 0.5f;
+        mesh.vertices.push_back(v);
+    }
+    mesh.triangles = {{0, 1, 2, 0}, {1, 3, 2, 1}};
+    g.joints.resize(2);
+    g.joints[0].children = {1};
+    g.joints[1].parent = 0;
+    g.joints[1].local = PlantMatrix::translation(Vec3f(0, 1, 0));
+    g.finish();
+    g.updateJoints(true);
+    seeds.add(Written([&](opstream& os) { g.write(os, true); }));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3)
@@ -963,6 +1080,7 @@ int main(int argc, char** argv)
         {"fuzz_scene_records", SceneRecords},
         {"fuzz_job_file", JobFiles},
         {"fuzz_raw_mesh", RawMeshes},
+        {"fuzz_plant_file", PlantFiles},
         {"fuzz_jpeg", Jpeg},
         {"fuzz_tiff", Tiff},
         {"fuzz_iff", Iff},

@@ -1,4 +1,4 @@
-# A tuft of grass blades: tapes fanned out around the centre.
+# A tuft of grass blades: thin cylinders fanned out around the centre.
 
 
 class Grass(PE.Group):
@@ -22,15 +22,10 @@ class Grass(PE.Group):
         root = PE.SimpCyl(0.01, 0.01, material=self.material)
         count = int(self.blades)
         turns = PE.distrib(count, lambda x: 1.0, -1)
-        for t in turns:
-            a = 2.0 * math.pi * t
-            lean = self.spread * self.height
-            path = PE.Spline3D([(0, 0, 0),
-                                (0.5 * lean * math.cos(a), 0.6 * self.height,
-                                 0.5 * lean * math.sin(a)),
-                                (lean * math.cos(a), self.height, lean * math.sin(a))])
-            blade = PE.Tape(path, material=self.material)
-            root.joints.append(PE.Joint(blade, [1.0]))
+        lean = 0.5 * math.pi * (1.0 - self.spread)
+        blade = PE.SimpCyl(0.004, self.height, lod=0.0, material=self.material)
+        points = [PE.JPoint(1.0, ax=2.0 * math.pi * t, az=lean) for t in turns]
+        root.joints.append(PE.Joint(blade, points))
         return root
 
 

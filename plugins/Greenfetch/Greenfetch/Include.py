@@ -332,13 +332,29 @@ class Material:
 # ---- components, joints and groups ----
 
 
+class JPoint:
+    """Where on its component a link sits: the path fraction s (u and v on a
+    ball), dist 1 to sit on the surface, and the turns ax, ay, az (radians)."""
+
+    def __init__(self, s=0.0, dist=0, ax=0.0, ay=0.0, az=0.0, u=0.0, v=0.0):
+        self.s = float(s)
+        self.dist = int(dist)
+        self.ax = float(ax)
+        self.ay = float(ay)
+        self.az = float(az)
+        self.u = float(u)
+        self.v = float(v)
+
+
 class Joint:
-    """A place on a component where a link (a component or a group) is
-    attached; calling it answers the joint points along its component."""
+    """A place on a component where a link (a component, a group or None) is
+    attached; calling it answers the joint points (JPoint objects; a plain
+    number is the path fraction s)."""
 
     def __init__(self, link=None, points=None):
         self.link = link
-        self.points = list(points) if points is not None else [0.0]
+        points = list(points) if points is not None else [0.0]
+        self.points = [p if isinstance(p, JPoint) else JPoint(p) for p in points]
         self.comp = None
 
     def __call__(self):
@@ -346,16 +362,30 @@ class Joint:
 
 
 class Component:
-    """The base of the primitives. "joints" lists the joints; a non-root
-    component also has "norm" and "jpoint", and may have "flexible"."""
+    """The base of the primitives. "joints" lists the joints; the engine sets
+    "parent" and, while a component is attached, "jpoint". "norm" (0 or 1)
+    turns a child's frame toward the plant's axis; "flexible" 0 keeps the
+    component rigid on its parent's joint."""
 
-    def __init__(self, material=None, geom=1, lod=1.0):
+    def __init__(self, material=None, geom=1, lod=1.0, scale=None, rotate=None,
+                 shift=None, rot_order="XYZ", twoside=False, prim_scale=1.0,
+                 twist_angle=0.0, twist_profile=None, twist_childs=0, flexible=1):
         self.joints = []
         self.material = material if material is not None else Material("default")
-        self.geom = geom
+        self.geom = int(geom)
         self.lod = float(lod)
-        self.norm = Vector3f(0.0, 0.0, 1.0)
-        self.jpoint = 0.0
+        self.scale = scale if scale is not None else Vector3f(1.0, 1.0, 1.0)
+        self.rotate = rotate if rotate is not None else Vector3f()
+        self.shift = shift if shift is not None else Vector3f()
+        self.rot_order = rot_order
+        self.twoside = twoside
+        self.prim_scale = float(prim_scale)
+        self.twist_angle = float(twist_angle)
+        self.twist_profile = twist_profile
+        self.twist_childs = int(twist_childs)
+        self.flexible = int(flexible)
+        self.norm = 0
+        self.jpoint = JPoint()
         self.parent = None
 
 
@@ -397,24 +427,38 @@ class Needle(Component):
 
 
 class Revo(Component):
-    def __init__(self, profile=None, **kw):
+    """A surface of revolution about the x axis: "shape" (a Spline or any
+    function of the path fraction) times "radius" along "length"."""
+
+    def __init__(self, length=1.0, radius=0.1, shape=None, **kw):
         Component.__init__(self, **kw)
-        self.profile = profile if profile is not None else Spline(((0.0, 1.0), (1.0, 0.0)))
+        self.length = float(length)
+        self.radius = float(radius)
+        self.shape = shape if shape is not None else Spline(((0.0, 1.0), (1.0, 0.0)))
 
 
 class GenRevo(Component):
-    def __init__(self, profile=None, **kw):
+    """A surface of revolution of a plane profile (x along, y out), spaced
+    evenly along the profile's arc length."""
+
+    def __init__(self, length=1.0, radius=0.1, shape=None, **kw):
         Component.__init__(self, **kw)
-        self.profile = profile if profile is not None else Spline2D([(1, 0), (0, 1)])
+        self.length = float(length)
+        self.radius = float(radius)
+        self.shape = shape if shape is not None else Spline2D([(0, 1), (1, 0)])
 
 
 class Disc(Component):
+    """Draws nothing: places its links on a circle about the x axis."""
+
     def __init__(self, radius=1.0, **kw):
         Component.__init__(self, **kw)
         self.radius = float(radius)
 
 
 class Ball(Component):
+    """Draws nothing: places its links on a sphere."""
+
     def __init__(self, radius=1.0, **kw):
         Component.__init__(self, **kw)
         self.radius = float(radius)

@@ -1,4 +1,5 @@
-# A stem with leaves along it. Names defined at the top of a plant script
+# A stem with leaves along it, made of the simple primitives: a revolved
+# stem whose shape is the radius curve, and thin cylinders for leaves. Names defined at the top of a plant script
 # are seen by the top-level code only, so the parts are made here and handed
 # to the model.
 
@@ -24,14 +25,14 @@ class SimplePlant(PE.Group):
         }
 
     def __call__(self):
-        h = self.height
-        path = PE.Spline3D([(0, 0, 0), (self.bend * 0.5, h * 0.5, 0), (self.bend, h, 0)])
-        stem = PE.Branch(path, self.radius,
-                         material=PE.Material("Stem", color=self.stemColor))
+        stem = PE.Revo(self.height, 1.0, self.radius, lod=0.5,
+                       rotate=PE.Vector3f(0.0, 0.0, self.bend),
+                       material=PE.Material("Stem", color=self.stemColor))
         count = int(self.leaves)
         places = PE.distrib(count, lambda x: 1.0 - 0.5 * x, int(self.seed))
-        for t in places:
-            stem.joints.append(PE.Joint(self.leaf, [t]))
+        turns = PE.random(count, 0.0, 2.0 * math.pi)
+        points = [PE.JPoint(t, ax=a, az=0.8) for t, a in zip(places, turns)]
+        stem.joints.append(PE.Joint(self.leaf, points))
         return stem
 
 
@@ -49,7 +50,7 @@ class Leaf(PE.Group):
         }
 
     def __call__(self):
-        return PE.HermLeaf(self.length, self.width, material=self.material)
+        return PE.SimpCyl(self.width * 0.5, self.length, lod=0.0, material=self.material)
 
 
 model = SimplePlant(Leaf())

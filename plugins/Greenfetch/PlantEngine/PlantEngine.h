@@ -13,6 +13,8 @@ typedef struct _object PyObject;
 class IPlantParam;
 class PlantGeom;
 class IPlantThumbnail;
+class ipstream;
+class opstream;
 
 /// The one exception of the engine and its parts: the message, the source
 /// name of the unit that checked and the line of the check.
@@ -168,6 +170,17 @@ public:
     /// Builds the model; a failure is recorded and raised as VerifyException.
     virtual bool build(IBuildProgress* progress, bool withSkeleton) = 0;
     virtual void invalidate() = 0;
+    /// Writes the plant into a new block of exactly its length (the caller
+    /// owns it, delete[]); `key` -1 is the built-in protection key.
+    virtual bool saveToMemory(char*& block, unsigned& length, int key) = 0;
+    /// Writes the plant as a "PCOB" file of version 3.
+    virtual bool save(opstream& out, int key) = 0;
+    virtual bool loadFromMemory(const char* block, int length, int key) = 0;
+    /// Reads a plant file of any tag; a failure leaves the engine cleared.
+    virtual bool load(ipstream& in, int key) = 0;
+    /// Puts another plant file's plant in front of this one as a part.
+    virtual bool insertPart(ipstream& in) = 0;
+    /// The built geometry; with `take` the caller owns it.
     virtual PlantGeom* takeGeometry(bool take) = 0;
     virtual IPlantParam* getParams() = 0;
     virtual bool paramChanged(IPlantParam* param) = 0;

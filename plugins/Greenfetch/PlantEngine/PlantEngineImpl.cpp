@@ -5,6 +5,9 @@
 
 #include "plugins/Greenfetch/PlantEngine/PyPlantEngineCPP.h"
 #include "plugins/Greenfetch/PlantEngine/PyValues.h"
+#include "plugins/Greenfetch/PlantEngine/SimplePrims.h"
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -25,6 +28,7 @@ constexpr int kLineNoModel = 1041;
 constexpr int kLineModelNotGroup = 1042;
 constexpr int kLineCallModel = 1060;
 constexpr int kLineCallCurve = 1333;
+constexpr int kLineInterrupted = 922;
 // Checks of the host itself.
 constexpr int kLineStartInterpreter = 600;
 
@@ -166,7 +170,23 @@ bool PlantEngine::interpreterFinalised()
     return g_finalised;
 }
 
-PlantEngine::PlantEngine() = default;
+PlantEngine::PlantEngine()
+{
+    m_primitives = {
+        {"Branch", nullptr},
+        {"HermLeaf", nullptr},
+        {"Revo", &PE::make<PE::Revo>},
+        {"Disc", &PE::make<PE::Disc>},
+        {"Ball", &PE::make<PE::Ball>},
+        {"SimpLeaf", nullptr},
+        {"Needle", nullptr},
+        {"Tape", nullptr},
+        {"GenRevo", &PE::make<PE::GenRevo>},
+        {"SimpCyl", &PE::make<PE::SimpCyl>},
+    };
+    std::sort(m_primitives.begin(), m_primitives.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+}
 
 PlantEngine::~PlantEngine()
 {
@@ -277,6 +297,7 @@ void PlantEngine::clear()
     m_variationSeed = 1;
     m_variationRange = 0;
     m_parts.clear();
+    m_thumbnail.setSize(0, 0);
     m_state = State_None;
     reset(true);
 }
@@ -404,8 +425,12 @@ bool PlantEngine::build(IBuildProgress* progress, bool withSkeleton)
             fail("", kLineCallModel);
         }
         m_modelInstance = PyObjectRef::steal(instance);
-        // The component walk and the geometry pass follow here once the
-        // components exist; without a component tree there is no geometry.
+
+        dropTree();
+        m_componentCount = 0;
+        walk(m_root, RCPtr<PE::Component>(), m_modelInstance.get(), 0);
+        if (m_root && !makeGeometry(withSkeleton))
+            fail("Build interrupted!", kLineInterrupted);
         m_state = State_Built;
         m_progress = nullptr;
         return true;
@@ -429,13 +454,15 @@ void PlantEngine::invalidate()
 PlantGeom* PlantEngine::takeGeometry(bool take)
 {
     Session session;
-    // Builds make no geometry yet: there is none to hand out.
-    if (take && m_state > State_Compiled)
+    PlantGeom* geometry = m_geometry.get();
+    if (take)
     {
+        m_geometry.release();
+        // Without a model (a geometry read from a file) nothing is compiled.
         m_state = m_model ? State_Compiled : State_None;
         reset(false);
     }
-    return nullptr;
+    return geometry;
 }
 
 IPlantParam* PlantEngine::getParams()
@@ -488,8 +515,24 @@ bool PlantEngine::paramChanged(IPlantParam* param)
             }
         }
         p->applyToPython();
-        // A material edit keeps the geometry (its materials are re-read with
-        // the geometry); any other edit drops the built state.
+        // A material edit keeps the geometry and is copied into it; any
+        // other edit drops the built state.
+        if (material && m_state >= State_Built)
+        {
+            auto it = m_materials.find(material);
+            if (it != m_materials.end())
+            {
+                readMaterial(material, it->second.material);
+                const int32_t index = it->second.index;
+                if (m_geometry && index >= 0 && size_t(index) < m_geometry->materials.size())
+                {
+                    // The sidedness is the geometry's, from its meshes.
+                    const uint8_t twoSided = m_geometry->materials[size_t(index)].twoSided;
+                    m_geometry->materials[size_t(index)] = it->second.material;
+                    m_geometry->materials[size_t(index)].twoSided = twoSided;
+                }
+            }
+        }
         if (!material && m_state > State_Compiled)
         {
             m_state = m_model ? State_Compiled : State_None;
@@ -578,7 +621,8 @@ float PlantEngine::getVariationRange()
 
 IPlantThumbnail* PlantEngine::getThumbnail()
 {
-    return nullptr; // no thumbnail is held yet
+    Session session;
+    return m_thumbnail.width() != 0 || m_thumbnail.height() != 0 ? &m_thumbnail : nullptr;
 }
 
 void PlantEngine::initPartParams(const std::string& key, PyObject* m)
@@ -627,7 +671,12 @@ void PlantEngine::reset(bool full)
 {
     if (m_state < State_Built || full)
     {
+        m_geometry.reset();
+        dropTree();
+        m_instances.clear();
         m_modelInstance.reset();
+        m_materialOrder.clear();
+        m_materials.clear();
         m_curves.clear();
     }
     if (m_state >= State_Compiled && !full)

@@ -1,11 +1,14 @@
 // The process's one plant engine and its Python host.
 #pragma once
 
+#include "plugins/Greenfetch/PlantEngine/Component.h"
 #include "plugins/Greenfetch/PlantEngine/PlantEngine.h"
+#include "plugins/Greenfetch/PlantEngine/PlantGeom.h"
 #include "plugins/Greenfetch/PlantEngine/PlantParamImpl.h"
 #include "plugins/Greenfetch/PlantEngine/Spline.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -59,6 +62,11 @@ public:
     bool compile(const std::string& fileName) override;
     bool build(IBuildProgress* progress, bool withSkeleton) override;
     void invalidate() override;
+    bool saveToMemory(char*& block, unsigned& length, int key) override;
+    bool save(opstream& out, int key) override;
+    bool loadFromMemory(const char* block, int length, int key) override;
+    bool load(ipstream& in, int key) override;
+    bool insertPart(ipstream& in) override;
     PlantGeom* takeGeometry(bool take) override;
     IPlantParam* getParams() override;
     bool paramChanged(IPlantParam* param) override;
@@ -73,6 +81,12 @@ public:
     float getVariationRange() override;
     IPlantThumbnail* getThumbnail() override;
     ~PlantEngine() override;
+
+    /// Clears the engine and reads a plant file (`tag` "STUB": the tag comes
+    /// from the stream); a failure is recorded and leaves the engine cleared.
+    bool readChunk(ipstream& in, int key, int32_t tag);
+    /// Writes the plant under `tag` in version 3.
+    bool writeChunk(opstream& out, int key, int32_t tag);
 
     /// The state (State_*).
     int state();
@@ -91,6 +105,12 @@ public:
     void initPartParams(const std::string& key, PyObject* m);
     /// Evaluates a curve (see evaluateCurve).
     float evaluateCurve(PyObject* curve, float x);
+    /// The build's record of a Python material object, read on first use.
+    PlantMaterialEntry* getMaterial(PyObject* material);
+
+    /// The walk's limits: links deep and components in all.
+    static constexpr int kMaxLinkDepth = 64;
+    static constexpr int kMaxComponents = 200000;
     /// The class objects of the running script.
     const PlantParamClasses& classes() const { return m_classes; }
 
@@ -106,6 +126,22 @@ private:
     void reset(bool full);
     void recordError(const VerifyException& e, bool withoutPython);
     void releasePython();
+    void readMaterial(PyObject* object, PlantMaterial& into);
+
+    // The component walk and the geometry pass.
+    enum class ObjectKind
+    {
+        NotComponent,
+        Group,
+        Primitive,
+    };
+    ObjectKind classify(PyObject* object, PE::ComponentFactory* factory);
+    void walk(RCPtr<PE::Component>& out, const RCPtr<PE::Component>& parent, PyObject* object,
+              int depth);
+    bool makeGeometry(bool withSkeleton);
+    bool emitTree(PE::Component& c, const PlantMatrix& world, int32_t parentMesh);
+    void checkCancelled(int line);
+    void dropTree();
 
     std::recursive_mutex m_mutex;
 
@@ -124,6 +160,28 @@ private:
     PyObjectRef m_componentClass, m_groupClass, m_splineClass, m_spline2DClass, m_spline3DClass,
         m_colorClass, m_materialClass;
     PlantParamClasses m_classes;
+
+    PlantThumbnail m_thumbnail;
+    std::unique_ptr<PlantGeom> m_geometry;
+
+    RCPtr<PE::Component> m_root;
+    int32_t m_componentCount = 0;
+    int32_t m_componentTotal = 0;
+    /// The build's materials by Python object, and in order of first use.
+    std::map<PyObject*, PlantMaterialEntry> m_materials;
+    std::vector<PlantMaterialEntry*> m_materialOrder;
+    /// A Python component object met at several joint points: how often,
+    /// and the geometry it emitted once.
+    struct Instancing
+    {
+        PyObjectRef object;
+        int32_t uses = 0;
+        std::unique_ptr<PlantGeom> geometry;
+    };
+    std::map<PyObject*, Instancing> m_instances;
+    /// The primitive factories by class name, sorted; null for primitives
+    /// that are not built yet.
+    std::vector<std::pair<std::string, PE::ComponentFactory>> m_primitives;
 
     IBuildProgress* m_progress = nullptr;
     /// The evaluators of the PE.Spline objects met since the last reset, by

@@ -61,3 +61,31 @@ TEST(PlantEngineTool, ReportsTheErrorRecord)
               1u);
 }
 } // namespace
+
+namespace
+{
+TEST(PlantEngineTool, SavesLoadsAndDumpsPlantFiles)
+{
+    mrvtest::ScratchFolder folder("greenfetch-tool-files");
+    const std::string plant = folder.file("fixture.msh"), first = folder.file("first.vlo"),
+                      again = folder.file("again.vlo");
+    const std::string fixture = std::string(GREENFETCH_TEST_DATA) + "/FixturePlant.py";
+    // A trunk of 7 x 7 vertices and 72 faces, 12 twigs of 10 and 8, 36 leaves
+    // of 8 and 6; the trunk's joint; bark and leaf.
+    EXPECT_EQ(runTool(fixture,
+                      "d['built'] and d['geometry'] == {'vertices': 49 + 12 * 10 + 36 * 8, "
+                      "'faces': 72 + 12 * 8 + 36 * 6, 'meshes': 1 + 12 + 36, 'objs': 2, "
+                      "'joints': 1, 'materials': 2}",
+                      "--save " + mrvtest::QuoteArgument(plant) + " --dump-geometry " +
+                          mrvtest::QuoteArgument(first) + " "),
+              0u);
+    // The saved plant builds again to the same chunk; the chunk itself loads
+    // as a ready geometry.
+    EXPECT_EQ(runTool(plant, "d['built'] and d['params']['children'][0]['name'] == 'height'",
+                      "--dump-geometry " + mrvtest::QuoteArgument(again) + " --load "),
+              0u);
+    EXPECT_EQ(mrvtest::ReadBytes(first), mrvtest::ReadBytes(again));
+    EXPECT_FALSE(mrvtest::ReadBytes(first).empty());
+    EXPECT_EQ(runTool(first, "d['state'] == 3 and d['geometry']['materials'] == 2", "--load "), 0u);
+}
+} // namespace

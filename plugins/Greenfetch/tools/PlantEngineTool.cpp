@@ -1,14 +1,22 @@
-// plantengine: loads a plant script into the plant engine, compiles and
-// builds it, and prints the parameter tree and the error record as JSON.
+// plantengine: loads a plant script, or a plant file or plant block, into
+// the plant engine, compiles and builds it, and prints the parameter tree,
+// the error record and the geometry's counts as JSON.
 //
 //   plantengine [--engine FOLDER] [--no-build] [--generation-seed N]
-//               [--variation-seed N] [--variation-range F] SCRIPT
+//               [--variation-seed N] [--variation-range F]
+//               [--save PLANT] [--dump-geometry CHUNK] (SCRIPT | --load PLANT)
+//
+// --load reads a plant file (*.msh) or a stored plant block of any tag;
+// --save writes the plant as a version-3 plant file; --dump-geometry writes
+// the built geometry as its "VLO1" chunk.
 //
 // The engine folder (the interpreter's whole search path) comes from the
 // command line or is the one the build installed; the script's text never
 // changes it.
 #include "plugins/Greenfetch/PlantEngine/PlantEngineImpl.h"
 #include "plugins/Greenfetch/PlantEngine/PlantParam.h"
+
+#include "base/pstream.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -182,10 +190,47 @@ std::string errorJson(const PlantError& e)
     return out.str();
 }
 
+std::string geometryJson(PlantGeom* g)
+{
+    if (!g)
+        return "null";
+    int faces = 0;
+    for (int i = 0; i < g->getMeshCount(); ++i)
+        faces += g->getMesh(i)->getTriangleCount();
+    std::ostringstream out;
+    out << "{\"vertices\":" << g->getVertexCount() << ",\"faces\":" << faces
+        << ",\"meshes\":" << g->getMeshCount() << ",\"objs\":" << g->getObjCount()
+        << ",\"joints\":" << g->getJointCount() << ",\"materials\":" << g->getMaterialCount()
+        << "}";
+    return out.str();
+}
+
+bool readFile(const std::string& path, std::string& bytes)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        std::fprintf(stderr, "plantengine: cannot read %s\n", path.c_str());
+        return false;
+    }
+    bytes.assign((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool writeFile(const std::string& path, const char* data, size_t length)
+{
+    std::ofstream file(path, std::ios::binary);
+    file.write(data, std::streamsize(length));
+    if (!file)
+        std::fprintf(stderr, "plantengine: cannot write %s\n", path.c_str());
+    return bool(file);
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: plantengine [--engine FOLDER] [--no-build] [--generation-seed N] "
-                         "[--variation-seed N] [--variation-range F] SCRIPT\n");
+                         "[--variation-seed N] [--variation-range F] [--save PLANT] "
+                         "[--dump-geometry CHUNK] (SCRIPT | --load PLANT)\n");
     return 2;
 }
 } // namespace
@@ -193,7 +238,7 @@ int usage()
 int main(int argc, char** argv)
 {
     std::string engineFolder = GREENFETCH_ENGINE_FOLDER;
-    std::string scriptPath;
+    std::string scriptPath, loadPath, savePath, dumpPath;
     bool build = true;
     bool haveGeneration = false, haveVariation = false, haveRange = false;
     int generationSeed = 1, variationSeed = 1;
@@ -212,27 +257,38 @@ int main(int argc, char** argv)
             variationSeed = std::atoi(argv[++i]), haveVariation = true;
         else if (arg == "--variation-range" && hasValue)
             variationRange = float(std::atof(argv[++i])), haveRange = true;
+        else if (arg == "--load" && hasValue)
+            loadPath = argv[++i];
+        else if (arg == "--save" && hasValue)
+            savePath = argv[++i];
+        else if (arg == "--dump-geometry" && hasValue)
+            dumpPath = argv[++i];
         else if (!arg.empty() && arg[0] != '-' && scriptPath.empty())
             scriptPath = arg;
         else
             return usage();
     }
-    if (scriptPath.empty())
+    if (scriptPath.empty() == loadPath.empty())
         return usage();
 
-    std::ifstream file(scriptPath, std::ios::binary);
-    if (!file)
-    {
-        std::fprintf(stderr, "plantengine: cannot read %s\n", scriptPath.c_str());
-        return 2;
-    }
-    const std::string script((std::istreambuf_iterator<char>(file)),
-                             std::istreambuf_iterator<char>());
-
     PlantEngine& engine = PlantEngine::instance();
-    engine.setScript(script.data(), unsigned(script.size()));
+    bool ok = true;
+    if (!loadPath.empty())
+    {
+        std::string block;
+        if (!readFile(loadPath, block))
+            return 2;
+        ok = engine.loadFromMemory(block.data(), int(block.size()), -1);
+    }
+    else
+    {
+        std::string script;
+        if (!readFile(scriptPath, script))
+            return 2;
+        engine.setScript(script.data(), unsigned(script.size()));
+    }
     engine.setSearchPath(engineFolder);
-    bool ok = engine.compile(scriptPath);
+    ok = ok && engine.compile(loadPath.empty() ? scriptPath : loadPath);
     bool built = false;
     if (ok && build)
     {
@@ -252,9 +308,24 @@ int main(int argc, char** argv)
         }
         ok = built;
     }
-    std::printf("{\"compiled\":%s,\"built\":%s,\"state\":%d,\"params\":%s,\"error\":%s}\n",
+    PlantGeom* geometry = engine.takeGeometry(false);
+    if (ok && !dumpPath.empty() && geometry)
+    {
+        ompstream out;
+        geometry->write(out, true);
+        ok = writeFile(dumpPath, out.buffer(), size_t(out.length()));
+    }
+    if (ok && !savePath.empty())
+    {
+        char* block = nullptr;
+        unsigned length = 0;
+        ok = engine.saveToMemory(block, length, -1) && writeFile(savePath, block, length);
+        delete[] block;
+    }
+    std::printf("{\"compiled\":%s,\"built\":%s,\"state\":%d,\"params\":%s,\"error\":%s,"
+                "\"geometry\":%s}\n",
                 engine.isCompiled() ? "true" : "false", engine.isBuilt() ? "true" : "false",
                 engine.state(), paramJson(engine.getParams()).c_str(),
-                errorJson(*engine.getError()).c_str());
+                errorJson(*engine.getError()).c_str(), geometryJson(geometry).c_str());
     return ok ? 0 : 1;
 }

@@ -1,0 +1,59 @@
+// Little-endian record fields of the plant files and the geometry chunk.
+// The reader trusts nothing: every length and count is checked against the
+// bytes the stream still holds before anything is allocated, and every
+// shortfall is a VerifyException of the unit that reads.
+#pragma once
+
+#include "plugins/Greenfetch/PlantEngine/PlantEngine.h"
+
+#include <cstdint>
+#include <string>
+
+class ipstream;
+class opstream;
+
+class PlantRecordReader
+{
+public:
+    PlantRecordReader(ipstream& in, const char* source) : m_in(in), m_source(source) {}
+
+    uint8_t u8(int line);
+    uint16_t u16(int line);
+    uint32_t u32(int line);
+    int32_t i32(int line) { return int32_t(u32(line)); }
+    int16_t i16(int line) { return int16_t(u16(line)); }
+    float f32(int line);
+    /// `count` raw bytes (the count checked first).
+    std::string bytes(uint64_t count, int line);
+    /// Skips `count` bytes.
+    void skip(uint64_t count, int line);
+    /// A u32 length and its bytes, cut at the first zero byte.
+    std::string string(int line);
+    /// Refuses `count` records of `size` bytes that the rest cannot hold;
+    /// answers the count for sizing. Negative counts are refused too.
+    uint32_t count(int64_t count, uint64_t size, int line);
+
+    [[noreturn]] void fail(int line, const char* message) const;
+    const char* source() const { return m_source; }
+    ipstream& stream() { return m_in; }
+
+private:
+    /// The bytes left, or -1 when the stream cannot tell.
+    int64_t left();
+
+    ipstream& m_in;
+    const char* m_source;
+};
+
+namespace plantrecords
+{
+void writeU32(opstream& out, uint32_t v);
+inline void writeI32(opstream& out, int32_t v)
+{
+    writeU32(out, uint32_t(v));
+}
+void writeF32(opstream& out, float v);
+void writeU8(opstream& out, uint8_t v);
+/// A u32 length and the bytes.
+void writeString(opstream& out, const std::string& text);
+} // namespace plantrecords
