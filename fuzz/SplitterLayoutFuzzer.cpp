@@ -17,7 +17,8 @@ namespace
 class Layout : public SplitterLayout
 {
 public:
-    Layout() : SplitterLayout("Quad", "C22 W0 W1 W2 W3", "W0=0.5,0.5 W1=0.5,0.5 W2=0.5,0.5", nullptr)
+    Layout()
+        : SplitterLayout("Quad", "C22 W0 W1 W2 W3", "W0=0.5,0.5 W1=0.5,0.5 W2=0.5,0.5", nullptr)
     {
     }
     std::string Slots()

@@ -4,6 +4,7 @@
 #include "app/AppResource.h"
 #include "app/shell/CMRVScene.h"
 #include "app/shell/CMrv20App.h"
+#include "app/shell/SplitterFrame.h"
 #include "app/shell/WindowState.h"
 #include "gui/MsgBox.h"
 #include "platform/menus.h"
@@ -125,6 +126,9 @@ void CMainFrame::RecalcLayout(BOOL notify)
     if (m_layoutLock)
         return;
     CMDIFrameWnd::RecalcLayout(notify);
+    // The scene window fills the MDI client.
+    if (m_splitterFrame)
+        m_splitterFrame->FillClient();
 }
 
 void CMainFrame::OnProcessContext(UINT id)

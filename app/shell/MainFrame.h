@@ -5,6 +5,8 @@
 
 #include "platform/mfc/afxframe.h"
 
+class GSplitterFrame;
+
 class CMainFrame : public CMDIFrameWnd
 {
     DECLARE_DYNCREATE(CMainFrame)
@@ -39,6 +41,10 @@ public:
     /// The main window when it is a CMainFrame, else null.
     static CMainFrame* Get();
 
+    /// The scene window, while there is one.
+    GSplitterFrame* GetSplitterFrame() const { return m_splitterFrame; }
+    void SetSplitterFrame(GSplitterFrame* frame) { m_splitterFrame = frame; }
+
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -56,6 +62,7 @@ protected:
 
 private:
     int m_layoutLock = 0;
+    GSplitterFrame* m_splitterFrame = nullptr;
 };
 
 /// Holds the main frame's layout lock for a scope.

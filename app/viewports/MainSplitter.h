@@ -39,7 +39,7 @@ public:
         Borderless = 0x1,
         Sunken = 0x2,
         Raised = 0x4,
-        OwnColour = 0x8,      ///< two frames in the pane's border colour
+        OwnColour = 0x8,       ///< two frames in the pane's border colour
         ViewportColours = 0x10 ///< two frames in the view ports' colours
     };
 

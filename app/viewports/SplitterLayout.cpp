@@ -85,8 +85,8 @@ bool Live(CWnd* window)
 
 SplitterLayout::SplitterLayout() = default;
 
-SplitterLayout::SplitterLayout(const char* name, const char* layoutScript,
-                               const char* paramScript, CWnd* owner)
+SplitterLayout::SplitterLayout(const char* name, const char* layoutScript, const char* paramScript,
+                               CWnd* owner)
     : m_name(name), m_layoutScript(layoutScript), m_paramScript(paramScript), m_owner(owner)
 {
     ExecuteParamScript();
@@ -192,8 +192,7 @@ void SplitterLayout::WindowCell(GMainSplitter* splitter, int row, int col, int s
     MergeColumn(splitter, col,
                 {idealWidth, entry->min_width, entry->max_width ? entry->max_width : kNoMaximum});
     MergeRow(splitter, row,
-             {idealHeight, entry->min_height,
-              entry->max_height ? entry->max_height : kNoMaximum});
+             {idealHeight, entry->min_height, entry->max_height ? entry->max_height : kNoMaximum});
     splitter->AddRowFlag(row, entry->row_flags, true);
     splitter->AddColFlag(col, entry->col_flags, true);
     splitter->SetPaneFlag(row, col, entry->pane_flags);
@@ -237,9 +236,8 @@ GMainSplitter* SplitterLayout::ExecuteLayoutScript(const char*& cursor, int widt
         if (c == 'C' || c == 'c')
         {
             cursor = at; // the nested splitter reads its own head
-            GMainSplitter* nested =
-                ExecuteLayoutScript(cursor, width, height, depth + 1, splitter,
-                                    unsigned(splitter->IdFromRowCol(row, col)));
+            GMainSplitter* nested = ExecuteLayoutScript(cursor, width, height, depth + 1, splitter,
+                                                        unsigned(splitter->IdFromRowCol(row, col)));
             if (nested)
             {
                 splitter->AddSplitterWnd(nested);

@@ -120,8 +120,8 @@ TEST_F(Views, ZoomExtentsRecordsAChangedViewInTheViewPortsOwnBuffer)
     } cases[] = {
         {"through a camera", [](WorldViewPort* p, GObject* c) { p->set_owner(c); },
          [](WorldViewPort* p) { p->set_owner(nullptr); }},
-        {"rendered", [](WorldViewPort* p, GObject*)
-         { p->set_renderer_type(RendererType::SoftwarePixel); },
+        {"rendered",
+         [](WorldViewPort* p, GObject*) { p->set_renderer_type(RendererType::SoftwarePixel); },
          [](WorldViewPort* p) { p->set_renderer_type(RendererType::Wireframe); }},
         {"locked", [](WorldViewPort* p, GObject*) { p->lock_viewport(true); },
          [](WorldViewPort* p) { p->lock_viewport(false); }},
@@ -182,8 +182,7 @@ TEST_F(Views, ZoomExtentsAllFramesEveryFreeViewAndRecordsNothing)
 {
     ASSERT_EQ(ports.size(), 2u);
     ASSERT_TRUE(Activate("LookAtSceneAllCommand"));
-    const CameraParameters_Info framed[2] = {ports[0]->getCameraInfo(),
-                                             ports[1]->getCameraInfo()};
+    const CameraParameters_Info framed[2] = {ports[0]->getCameraInfo(), ports[1]->getCameraInfo()};
     // Either view moved while the other is framed already: both end framed.
     for (size_t moved = 0; moved < 2; ++moved)
     {

@@ -30,13 +30,13 @@ void Pump()
 class TestLayout : public SplitterLayout
 {
 public:
-    using SplitterLayout::SplitterLayout;
     using SplitterLayout::AttachLayout;
     using SplitterLayout::DetachLayout;
     using SplitterLayout::ExecuteLayoutScript;
     using SplitterLayout::ExecuteParamScript;
     using SplitterLayout::IsWindowAttached;
     using SplitterLayout::SaveWindowSizes;
+    using SplitterLayout::SplitterLayout;
 };
 
 /// A borderless frame whose client area is width x height, with ten
@@ -119,7 +119,8 @@ TEST(SplitterScripts, LayoutAndParameterScriptsReadAsWritten)
         Area area(400, 300);
         TestLayout layout("t", row.script, "", nullptr);
         area.Bind(layout);
-        GMainSplitter* root = layout.AttachLayout(area.frame, nullptr, SplitterLayout::kFirstPaneId);
+        GMainSplitter* root =
+            layout.AttachLayout(area.frame, nullptr, SplitterLayout::kFirstPaneId);
         EXPECT_EQ(root ? area.Tree(root) : std::string(), row.tree);
         EXPECT_EQ(layout.getRootSplitter(), root);
     }
@@ -129,7 +130,7 @@ TEST(SplitterScripts, LayoutAndParameterScriptsReadAsWritten)
         const char* script;
         bool accepted;
         int count;
-        int slot;  ///< the slot checked
+        int slot; ///< the slot checked
         int32_t kind;
         float width, height;
     } params[] = {
@@ -360,9 +361,10 @@ struct Bars
     {
         EXPECT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
         frame = new CFrameWnd;
-        EXPECT_TRUE(frame->Create(nullptr, "Bars", WS_POPUP | WS_VISIBLE, CRect(100, 100, 700, 300)));
-        layout = std::make_unique<TestLayout>("t", "C13 W0 W1 W2",
-                                              "W0=0.33,1 W1=0.33,1 W2=0.34,1", &owner);
+        EXPECT_TRUE(
+            frame->Create(nullptr, "Bars", WS_POPUP | WS_VISIBLE, CRect(100, 100, 700, 300)));
+        layout = std::make_unique<TestLayout>("t", "C13 W0 W1 W2", "W0=0.33,1 W1=0.33,1 W2=0.34,1",
+                                              &owner);
         layout->getAttachEntry(0).min_width = 100;
         layout->getAttachEntry(0).max_width = 250;
         split = layout->AttachLayout(frame, nullptr, SplitterLayout::kFirstPaneId);
@@ -476,7 +478,9 @@ TEST(MainSplitter, SizeRuleAndLayoutFromEitherEnd)
         int ideal, minimum, maximum;
         int stored, reported;
     } rows[] = {
-        {300, 50, 200, 200, 200}, {10, 50, 200, 50, 200}, {-5, 50, 0, 0, 65535},
+        {300, 50, 200, 200, 200},
+        {10, 50, 200, 50, 200},
+        {-5, 50, 0, 0, 65535},
         {80, 50, 0, 80, 65535},
     };
     for (const Row& row : rows)
