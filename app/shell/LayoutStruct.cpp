@@ -38,6 +38,12 @@ LayoutStruct& LayoutStruct::operator=(const LayoutStruct& other)
     return *this;
 }
 
+LayoutStruct& LayoutStruct::Current()
+{
+    static LayoutStruct current;
+    return current;
+}
+
 int LayoutStruct::get_pane_count(int kind)
 {
     if (kind == 0)

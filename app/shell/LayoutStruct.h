@@ -18,6 +18,9 @@ struct LayoutStruct
     LayoutStruct(const LayoutStruct& other);
     LayoutStruct& operator=(const LayoutStruct& other);
 
+    /// The descriptor of the program run, which the main frame applies.
+    static LayoutStruct& Current();
+
     /// 1 for kind 0, 2 for 1-4, 3 for 5-8, 4 for 9-13, else 0.
     static int get_pane_count(int kind);
     /// Splits `rect` into the kind's panes (left, top, right, bottom; the

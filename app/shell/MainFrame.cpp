@@ -4,8 +4,10 @@
 #include "app/AppResource.h"
 #include "app/shell/CMRVScene.h"
 #include "app/shell/CMrv20App.h"
+#include "app/shell/LayoutStruct.h"
 #include "app/shell/SplitterFrame.h"
 #include "app/shell/WindowState.h"
+#include "app/viewports/SplitterViewPort.h"
 #include "gui/MsgBox.h"
 #include "platform/menus.h"
 #include "platform/mfc/afxapp.h"
@@ -18,6 +20,9 @@
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
+
+#include <algorithm>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 
@@ -234,10 +239,51 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_MRV_APPLY_LAYOUT)
     {
-        // Until the view-port layouts exist the scene keeps its frame.
+        MakeLayout(&LayoutStruct::Current());
         return 0;
     }
     return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------- layout
+
+void CMainFrame::MakeLayout(const LayoutStruct* layout)
+{
+    if (!layout || ViewPortSettings::RenderingRunning() || !m_splitterFrame)
+        return;
+    GSplitterFrame& scene = *m_splitterFrame;
+    // The view frames of the scene close: the layout shows its views.
+    SplitterViewPort* first = scene.getViewPort(0);
+    if (CDocument* doc = first ? first->GetDocument() : nullptr)
+    {
+        std::vector<CFrameWnd*> frames;
+        for (CView* view : doc->Views())
+            if (auto* frame = dynamic_cast<GProjection*>(view ? view->GetParentFrame() : nullptr))
+                if (std::find(frames.begin(), frames.end(), frame) == frames.end())
+                    frames.push_back(frame);
+        for (CFrameWnd* frame : frames)
+            frame->DestroyWindow();
+    }
+    unsigned style = 0;
+    if (!layout->properties_editor)
+        style |= GSplitterFrame::NoProperties;
+    if (layout->properties_on_left)
+        style |= GSplitterFrame::PropertiesLeft;
+    if (!layout->track_editor)
+        style |= GSplitterFrame::NoTrackEditor;
+    if (!layout->animation_controls)
+        style |= GSplitterFrame::AnimationCollapsed;
+    scene.setTopStyle(style);
+    scene.ResetTopLayout();
+    scene.AttachTopLayout();
+    for (int i = 0; i < LayoutStruct::kMaxPanes; ++i)
+    {
+        scene.setViewType(i, layout->panes[i].kind());
+        scene.setViewPortType(i, layout->panes[i].projection_type());
+    }
+    scene.ResetViewPorts();
+    scene.ResetLayout(layout->kind);
+    scene.AttachLayout(layout->kind);
 }
 
 // ---------------------------------------------------------------- window state

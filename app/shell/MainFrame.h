@@ -6,6 +6,7 @@
 #include "platform/mfc/afxframe.h"
 
 class GSplitterFrame;
+struct LayoutStruct;
 
 class CMainFrame : public CMDIFrameWnd
 {
@@ -40,6 +41,10 @@ public:
 
     /// The main window when it is a CMainFrame, else null.
     static CMainFrame* Get();
+
+    /// Arranges the scene window by the descriptor: its top style, view
+    /// types and layout; nothing while a rendering runs.
+    void MakeLayout(const LayoutStruct* layout);
 
     /// The scene window, while there is one.
     GSplitterFrame* GetSplitterFrame() const { return m_splitterFrame; }

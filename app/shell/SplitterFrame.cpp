@@ -773,10 +773,13 @@ void GSplitterFrame::load(ipstream& is)
     {
         is >> infos[i];
         is.check();
+        // Without its view port the state is read all the same.
+        WorldViewPort scratch;
+        WorldViewPort* port = m_viewPorts[i] ? m_viewPorts[i] : &scratch;
         if (version >= 2)
-            m_viewPorts[i]->load_state(is);
+            port->load_state(is);
         else
-            m_viewPorts[i]->reset_state();
+            port->reset_state();
     }
     GObject* objects[kViewPorts];
     for (GObject*& object : objects)
@@ -790,13 +793,21 @@ void GSplitterFrame::load(ipstream& is)
     std::copy(std::begin(viewTypes), std::end(viewTypes), m_viewTypes);
     std::copy(std::begin(portTypes), std::end(portTypes), m_viewPortTypes);
     for (int i = 0; i < kViewPorts; ++i)
-    {
-        m_viewPorts[i]->setCameraInfo(CameraParameters_Info(infos[i]));
-        m_viewPorts[i]->PostProjectorInfo(infos[i]);
-        m_viewPorts[i]->AttachToObject(objects[i]);
-    }
+        if (SplitterViewPort* port = m_viewPorts[i])
+        {
+            port->setCameraInfo(CameraParameters_Info(infos[i]));
+            port->PostProjectorInfo(infos[i]);
+            port->AttachToObject(objects[i]);
+        }
     if (m_hWnd)
         AttachLayout(active);
     else
         m_activeIndex = active;
+}
+
+void GSplitterFrame::Skip(ipstream& is)
+{
+    GSplitterFrame scratch;
+    scratch.allow_idle(false);
+    scratch.load(is);
 }

@@ -102,6 +102,8 @@ public:
     /// Reads a block written by save; a record that is not ours is refused
     /// with the stream error and the frame keeps what it had.
     void load(ipstream& is);
+    /// Reads a block without a scene window to take it.
+    static void Skip(ipstream& is);
 
     void idle() override;
 
