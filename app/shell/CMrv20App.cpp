@@ -334,6 +334,8 @@ void CMrv20App::create_scene()
     CRuntimeClass* frameClass = scenes->SetFrameClass(RUNTIME_CLASS(GSplitterFrame));
     scenes->OpenDocumentFile(nullptr, TRUE);
     scenes->SetFrameClass(frameClass);
+    if (auto* frame = CMainFrame::Get())
+        frame->SerializeSplitterFrame(false);
 }
 
 namespace

@@ -4,6 +4,7 @@
 #include "app/AppResource.h"
 #include "app/shell/CMRVScene.h"
 #include "app/shell/CMrv20App.h"
+#include "app/shell/LayoutDialog.h"
 #include "app/shell/LayoutStruct.h"
 #include "app/shell/SplitterFrame.h"
 #include "app/shell/WindowState.h"
@@ -17,6 +18,7 @@
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/document/CSceneTemplate.h"
+#include "scene3d/viewports/GChildFrame.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
@@ -35,10 +37,13 @@ ON_COMMAND_RANGE(ID_CAMERA_WINDOW_FIRST, ID_CAMERA_WINDOW_LAST, OnCameraWindow)
 ON_COMMAND_RANGE(ID_WINDOW_NEW_TOP, ID_WINDOW_NEW_RIGHT, OnNewViewWindow)
 ON_COMMAND_RANGE(2024, 4072, OnProcessContext)
 ON_UPDATE_COMMAND_UI_RANGE(2024, 4072, OnUpdateProcessContext)
+ON_COMMAND(ID_CP_LAYOUT, OnCpLayOut)
 END_MESSAGE_MAP()
 
 namespace
 {
+const char kLayoutSection[] = "Layout", kSplitterEntry[] = "Splitter";
+
 /// Camera `index` of the scene's list; null when there is none.
 Camera* CameraAt(long index)
 {
@@ -284,6 +289,56 @@ void CMainFrame::MakeLayout(const LayoutStruct* layout)
     scene.ResetViewPorts();
     scene.ResetLayout(layout->kind);
     scene.AttachLayout(layout->kind);
+}
+
+void CMainFrame::OnCpLayOut()
+{
+    LayoutStruct& current = LayoutStruct::Current();
+    CLayoutDialog dialog;
+    dialog.m_trackEditor = current.track_editor;
+    dialog.m_animationControls = current.animation_controls;
+    dialog.m_propertyEditor = current.properties_editor;
+    dialog.m_windowsCaption = GChildFrame::IsCreateWithCaption();
+    dialog.m_creationToolbar = current.creation_toolbar;
+    dialog.m_layout.kind = m_splitterFrame ? m_splitterFrame->getActiveLayoutIndex() : current.kind;
+    for (int i = 0; i < LayoutStruct::kMaxPanes; ++i)
+        if (m_splitterFrame)
+            dialog.m_layout.panes[i].set(m_splitterFrame->getViewType(i),
+                                         m_splitterFrame->getViewPortType(i));
+        else
+            dialog.m_layout.panes[i] = current.panes[i];
+    if (dialog.DoModal() != IDOK)
+        return;
+    GChildFrame::SetCreateWithCaption(dialog.m_windowsCaption);
+    current.kind = dialog.m_layout.kind;
+    current.animation_controls = dialog.m_animationControls;
+    current.track_editor = dialog.m_trackEditor;
+    current.properties_editor = dialog.m_propertyEditor;
+    current.creation_toolbar = dialog.m_creationToolbar;
+    current.library = 0; // no library window yet
+    for (int i = 0; i < LayoutStruct::kMaxPanes; ++i)
+        current.panes[i] = dialog.m_layout.panes[i];
+    MakeLayout(&current);
+    SerializeSplitterFrame(true);
+}
+
+void CMainFrame::SerializeSplitterFrame(bool save)
+{
+    CWinApp* app = AfxGetApp();
+    if (!app || !m_splitterFrame)
+        return;
+    if (save)
+    {
+        const std::string bytes = m_splitterFrame->Serialize();
+        app->WriteProfileBinary(kLayoutSection, kSplitterEntry,
+                                reinterpret_cast<const BYTE*>(bytes.data()), UINT(bytes.size()));
+        return;
+    }
+    BYTE* data = nullptr;
+    UINT size = 0;
+    if (app->GetProfileBinary(kLayoutSection, kSplitterEntry, &data, &size) && data)
+        m_splitterFrame->Deserialize(std::string(reinterpret_cast<const char*>(data), size));
+    delete[] data;
 }
 
 // ---------------------------------------------------------------- window state

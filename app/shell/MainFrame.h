@@ -46,6 +46,9 @@ public:
     /// types and layout; nothing while a rendering runs.
     void MakeLayout(const LayoutStruct* layout);
 
+    /// The scene window's registry value ("Layout", "Splitter").
+    void SerializeSplitterFrame(bool save);
+
     /// The scene window, while there is one.
     GSplitterFrame* GetSplitterFrame() const { return m_splitterFrame; }
     void SetSplitterFrame(GSplitterFrame* frame) { m_splitterFrame = frame; }
@@ -62,6 +65,8 @@ protected:
     void OnNewViewWindow(UINT id);
     void OnWindowNewCurrent();
     void OnUpdateSceneExists(CCmdUI* ui);
+    /// "Customize Layout...": the layout chooser, applied on OK.
+    void OnCpLayOut();
 
     DECLARE_MESSAGE_MAP()
 
