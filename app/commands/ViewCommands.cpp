@@ -85,7 +85,13 @@ bool SomeQualifies()
 template <class LookAt> bool FrameAll(GeneralCommand& all)
 {
     if (ViewPortSettings::RenderingRunning())
+    {
+        // Refused before its own Do: nothing else would destroy it at the
+        // top (inside another command, running it does).
+        if (!UndoBuffer::Get()->get_batch())
+            all.condemn();
         return false;
+    }
     for (WorldViewPort_Iterator it(false); it(); ++it)
     {
         if (!Qualifies(it.viewport()))
