@@ -131,6 +131,14 @@ void CMainFrame::GetMessageString(UINT id, CString& message) const
     CMDIFrameWnd::GetMessageString(CollapseRange(id), message);
 }
 
+BOOL CMainFrame::CreateClient(LPCREATESTRUCT cs, CMenu* windowMenu)
+{
+    if (!CMDIFrameWnd::CreateClient(cs, windowMenu))
+        return FALSE;
+    m_mdiClient.SubclassWindow(m_hWndMDIClient);
+    return TRUE;
+}
+
 void CMainFrame::RecalcLayout(BOOL notify)
 {
     if (m_layoutLock)

@@ -3,6 +3,7 @@
 // command, and the question before closing while a rendering runs.
 #pragma once
 
+#include "app/shell/MDIClient.h"
 #include "platform/mfc/afxframe.h"
 
 class GSplitterFrame;
@@ -49,12 +50,16 @@ public:
     /// The scene window's registry value ("Layout", "Splitter").
     void SerializeSplitterFrame(bool save);
 
+    /// The MDI client, which paints its own border.
+    GMRVMDIClient& GetMDIClient() { return m_mdiClient; }
+
     /// The scene window, while there is one.
     GSplitterFrame* GetSplitterFrame() const { return m_splitterFrame; }
     void SetSplitterFrame(GSplitterFrame* frame) { m_splitterFrame = frame; }
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL CreateClient(LPCREATESTRUCT cs, CMenu* windowMenu) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void OnClose();
@@ -73,6 +78,7 @@ protected:
 private:
     int m_layoutLock = 0;
     GSplitterFrame* m_splitterFrame = nullptr;
+    GMRVMDIClient m_mdiClient;
 };
 
 /// Holds the main frame's layout lock for a scope.

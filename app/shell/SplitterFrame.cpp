@@ -215,7 +215,10 @@ BOOL GSplitterFrame::Create(LPCSTR className, LPCSTR title, DWORD style, const R
         return FALSE;
     }
     if (CMainFrame* main = CMainFrame::Get())
+    {
         main->SetSplitterFrame(this);
+        main->GetMDIClient().SetBorderStyle(GMRVMDIClient::Raised, true, 0);
+    }
     FillClient();
     return TRUE;
 }
@@ -248,7 +251,10 @@ void GSplitterFrame::OnDestroy()
 {
     allow_idle(false);
     if (CMainFrame* main = CMainFrame::Get(); main && main->GetSplitterFrame() == this)
+    {
         main->SetSplitterFrame(nullptr);
+        main->GetMDIClient().SetBorderStyle(GMRVMDIClient::SystemBorder, false, 0);
+    }
     // The view ports are children of the splitters: they go with the frame
     // whatever tree holds them.
     CMDIChildWnd::OnDestroy();

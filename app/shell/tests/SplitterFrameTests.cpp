@@ -120,6 +120,43 @@ TEST_F(SceneWindow, EveryLayoutShowsTheViewPortsOfItsKindAndTheCommandsCycle)
     EXPECT_EQ(VisibleViewPorts(), 2);
 }
 
+TEST_F(SceneWindow, TheMDIClientTakesTheBorderItPaints)
+{
+    ASSERT_NE(scene, nullptr);
+    GMRVMDIClient& client = frame->GetMDIClient();
+    auto inset = [&]
+    {
+        CRect outside, inside;
+        client.GetWindowRect(&outside);
+        client.GetClientRect(&inside);
+        return (outside.Width() - inside.Width()) / 2;
+    };
+    // The scene window asks for a thin raised border.
+    EXPECT_EQ(client.GetBorderType(), GMRVMDIClient::Raised);
+    EXPECT_EQ(inset(), 1);
+    struct Row
+    {
+        int type;
+        bool thin;
+        int inset;
+    } rows[] = {{GMRVMDIClient::Sunken, false, 2},
+                {GMRVMDIClient::NoBorder, false, 0},
+                {7, true, 1},
+                {7, false, 2},
+                {GMRVMDIClient::Raised, true, 1}};
+    for (const Row& row : rows)
+    {
+        client.SetBorderStyle(row.type, row.thin, RGB(255, 0, 0));
+        EXPECT_EQ(inset(), row.inset) << row.type << " " << row.thin;
+    }
+    // Without the scene window the system's border comes back.
+    scene->DestroyWindow();
+    Pump();
+    scene = nullptr;
+    EXPECT_EQ(frame->GetSplitterFrame(), nullptr);
+    EXPECT_EQ(client.GetBorderType(), GMRVMDIClient::SystemBorder);
+}
+
 TEST_F(SceneWindow, AViewShownAloneGoesBackToItsPlace)
 {
     ASSERT_NE(scene, nullptr);
