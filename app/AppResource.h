@@ -65,6 +65,7 @@
 // on while each holds names or categories.
 #define IDS_NAMES_TABLE 14315
 #define IDS_NAMES_TABLE_VIEWPORTS 14316
+#define IDS_NAMES_TABLE_LAYOUTS 14317
 
 // Texts and pictures of the actions of the resource variant: the camera's
 // creation, the area objects' switch (16 x 15).
@@ -73,6 +74,36 @@
 
 // Private messages of the main frame.
 #define WM_MRV_APPLY_LAYOUT 1256
+
+// The layout chooser (command 37042): buttons of the layout kinds 0-13,
+// the buttons over the preview's panes, the switches.
+#define ID_CP_LAYOUT 37042
+#define IDD_LAYOUT 14022
+#define IDC_LAYOUT_KIND_0 14004
+#define IDC_LAYOUT_KIND_1 14007
+#define IDC_LAYOUT_KIND_2 14005
+#define IDC_LAYOUT_KIND_3 14008
+#define IDC_LAYOUT_KIND_4 14010
+#define IDC_LAYOUT_KIND_5 14011
+#define IDC_LAYOUT_KIND_6 14013
+#define IDC_LAYOUT_KIND_7 14022
+#define IDC_LAYOUT_KIND_8 14026
+#define IDC_LAYOUT_KIND_9 14024
+#define IDC_LAYOUT_KIND_10 14028
+#define IDC_LAYOUT_KIND_11 14030
+#define IDC_LAYOUT_KIND_12 14032
+#define IDC_LAYOUT_KIND_13 14033
+#define IDC_LAYOUT_VIEW_TOP 14035
+#define IDC_LAYOUT_VIEW_LEFT 14036
+#define IDC_LAYOUT_VIEW_RIGHT 14037
+#define IDC_LAYOUT_VIEW_USER 14039
+#define IDC_LAYOUT_TRACK_EDITOR 14014
+#define IDC_LAYOUT_WINDOWS_CAPTION 14016
+#define IDC_LAYOUT_ANIMATION_CONTROLS 14018
+#define IDC_LAYOUT_PROPERTY_EDITOR 14019
+#define IDC_LAYOUT_CREATION_TOOLBAR 14020
+#define IDS_LAYOUT_ONE_LIBRARY 14243
+#define IDS_LAYOUT_USER 14244
 
 // The Preferences dialog (command 37054) and its pages.
 #define ID_APP_PREFERENCES 37054

@@ -1,9 +1,18 @@
 #include "app/commands/ViewCommands.h"
 
 #include "app/AppResource.h"
+#include "scene3d/Freshener.h"
+#include "scene3d/actions/BaseViewportContext.h"
+#include "scene3d/actions/ContextManager.h"
+#include "scene3d/actions/UndoBuffer.h"
 #include "scene3d/meshes/Forester.h"
+#include "scene3d/projection/Projector_Manager.h"
+#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/viewports/RendererType.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
+
+#include <cstring>
 
 APP_ACTION_IMPLEMENT(ViewportCommand, GeneralCommand)
 APP_ACTION_IMPLEMENT_HELP(ViewportCommand, 40105)
@@ -44,6 +53,57 @@ bool DrawnAsPreview(WorldViewPort* view)
 {
     return view && IsDrawnByOpenGL(view->get_renderer_type());
 }
+
+bool SceneHasObjects(WorldViewPort* port)
+{
+    G3D_Object* root = port ? port->getRootObject() : nullptr;
+    return root && root->getCount() > 0;
+}
+
+bool SomethingVisibleSelected()
+{
+    ObjectSelector* selector = ObjectSelector::Get();
+    return selector && selector->count_visible_selected() > 0;
+}
+
+/// A view port the commands of all view ports frame.
+bool Qualifies(WorldViewPort* port)
+{
+    return port && !port->direct_command() && ViewportCommand::Frameable(port);
+}
+
+bool SomeQualifies()
+{
+    for (WorldViewPort_Iterator it(false); it(); ++it)
+        if (Qualifies(it.viewport()) && SceneHasObjects(it.viewport()))
+            return true;
+    return false;
+}
+
+/// Builds a look-at command of the class for every qualifying view port as
+/// a child of `all` and runs them; none of it is undone.
+template <class LookAt> bool FrameAll(GeneralCommand& all)
+{
+    if (ViewPortSettings::RenderingRunning())
+    {
+        // Refused before its own Do: nothing else would destroy it at the
+        // top (inside another command, running it does).
+        if (!UndoBuffer::Get()->get_batch())
+            all.condemn();
+        return false;
+    }
+    for (WorldViewPort_Iterator it(false); it(); ++it)
+    {
+        if (!Qualifies(it.viewport()))
+            continue;
+        auto* child = new LookAt;
+        child->set_WVP(it.viewport(), false, ViewportCommand::kRedrawMask);
+        child->SetEnableUndo(false);
+        child->setUndoBuffer(UndoBuffer::Get());
+        all.insert(child);
+    }
+    return all.AbstractCommand::Do();
+}
 } // namespace
 
 ViewportCommand::ViewportCommand()
@@ -58,10 +118,161 @@ WorldViewPort* ViewportCommand::get_WVP() const
     return viewport_ref.get() ? viewport : nullptr;
 }
 
-LookAtSceneCommand::LookAtSceneCommand() = default;
+void ViewportCommand::set_WVP(WorldViewPort* port, bool redrawOn, unsigned long redrawMask)
+{
+    viewport_ref = static_cast<GObject*>(port);
+    viewport = port;
+    viewport_given = port;
+    attached_ref = port ? port->get_owner() : nullptr;
+    redraw = redrawOn;
+    redraw_mask = redrawMask;
+    if (redraw && !(get_mask() & AllViewports))
+        add_mask(redraw_mask, true);
+    // The view of a camera or a light is a change of the scene.
+    const bool scene = !port || dynamic_cast<Freshener*>(attached_ref.get());
+    setUndoBuffer(scene ? UndoBuffer::Get() : &port->undo_buffer());
+}
+
+bool ViewportCommand::SetAbstractInfo(unsigned long info)
+{
+    const auto* block = reinterpret_cast<const ViewportChangeInfo*>(uintptr_t(info));
+    if (!block)
+        return false;
+    old_info = block->camera_before;
+    new_info = block->camera_after;
+    set_WVP(block->viewport, block->redraw != 0, block->redraw_mask);
+    set_mask(block->cmd_mask);
+    return true;
+}
+
+bool ViewportCommand::execute_command()
+{
+    if (redraw)
+        if (WorldViewPort* port = get_WVP())
+            if (ContextManager* contexts = ContextManager::Get())
+                contexts->mask_redraw(port, redraw_mask, false);
+    return true;
+}
+
+void ViewportCommand::setCameraInfo(const CameraParameters_Info& info)
+{
+    if (WorldViewPort* port = get_WVP())
+    {
+        port->setCameraInfo(info);
+        if (redraw)
+            if (ContextManager* contexts = ContextManager::Get())
+                contexts->mask_redraw(port, redraw_mask, false);
+        return;
+    }
+    // The view port is gone: the camera or light still takes the view.
+    if (auto* manager = dynamic_cast<Projector_Manager*>(attached_ref.get()))
+    {
+        Projector view;
+        view.setCameraInfo(info);
+        manager->fresh(&view);
+    }
+}
+
+bool ViewportCommand::Undo()
+{
+    setCameraInfo(old_info);
+    return AbstractCommand::Undo();
+}
+
+bool ViewportCommand::Redo()
+{
+    setCameraInfo(new_info);
+    return AbstractCommand::Redo();
+}
+
+bool ViewportCommand::Frameable(WorldViewPort* port)
+{
+    return port && !port->viewport_locked(true) && IsLineDrawing(port->get_renderer_type()) &&
+           !port->get_owner();
+}
+
+bool ViewportCommand::LookAt(bool selection)
+{
+    WorldViewPort* port = get_WVP();
+    if (ViewPortSettings::RenderingRunning() || !Frameable(port))
+        return false;
+    const CameraParameters_Info before = port->getCameraInfo();
+    if (selection)
+        port->look_at_selected(false);
+    else
+        port->look_at_scene(true, false);
+    // The camera as the view port keeps it when drawn: a parallel view
+    // stands back from the scene; so a view framed before compares equal.
+    port->update_viewport_parameters(port->get_renderer_type());
+    const CameraParameters_Info after = port->getCameraInfo();
+    if (std::memcmp(&before, &after, sizeof before) == 0)
+        return false;
+    old_info = before;
+    new_info = after;
+    return ViewportCommand::execute_command();
+}
+
+LookAtSceneCommand::LookAtSceneCommand()
+{
+    set_WVP(WorldViewPort::GetFirst(), false, kRedrawMask);
+}
+
 LookAtSceneCommand::~LookAtSceneCommand() = default;
-LookAtSelectedCommand::LookAtSelectedCommand() = default;
+
+bool LookAtSceneCommand::isEnable()
+{
+    WorldViewPort* port = WorldViewPort::GetFirst();
+    return port && !port->viewport_locked(true) && SceneHasObjects(port) && !port->get_owner();
+}
+
+bool LookAtSceneCommand::execute_command()
+{
+    return LookAt(false);
+}
+
+LookAtSelectedCommand::LookAtSelectedCommand()
+{
+    set_WVP(WorldViewPort::GetFirst(), false, kRedrawMask);
+}
+
 LookAtSelectedCommand::~LookAtSelectedCommand() = default;
+
+bool LookAtSelectedCommand::isEnable()
+{
+    WorldViewPort* port = WorldViewPort::GetFirst();
+    return port && !port->viewport_locked(true) && SceneHasObjects(port) && !port->get_owner() &&
+           SomethingVisibleSelected();
+}
+
+bool LookAtSelectedCommand::execute_command()
+{
+    return LookAt(true);
+}
+
+// Inside the commands of all view ports a view port that is framed already
+// counts as done, so that the others are still framed.
+namespace
+{
+class LookAtSceneChild : public LookAtSceneCommand
+{
+public:
+    bool execute_command() override
+    {
+        LookAt(false);
+        return true;
+    }
+};
+
+class LookAtSelectedChild : public LookAtSelectedCommand
+{
+public:
+    bool execute_command() override
+    {
+        LookAt(true);
+        return true;
+    }
+};
+} // namespace
 
 LookAtSceneAllCommand::LookAtSceneAllCommand()
 {
@@ -71,6 +282,16 @@ LookAtSceneAllCommand::LookAtSceneAllCommand()
 
 LookAtSceneAllCommand::~LookAtSceneAllCommand() = default;
 
+bool LookAtSceneAllCommand::isEnable()
+{
+    return SomeQualifies();
+}
+
+bool LookAtSceneAllCommand::Do()
+{
+    return FrameAll<LookAtSceneChild>(*this);
+}
+
 LookAtSelectedAllCommand::LookAtSelectedAllCommand()
 {
     SetEnableUndo(false);
@@ -78,6 +299,16 @@ LookAtSelectedAllCommand::LookAtSelectedAllCommand()
 }
 
 LookAtSelectedAllCommand::~LookAtSelectedAllCommand() = default;
+
+bool LookAtSelectedAllCommand::isEnable()
+{
+    return SomeQualifies() && SomethingVisibleSelected();
+}
+
+bool LookAtSelectedAllCommand::Do()
+{
+    return FrameAll<LookAtSelectedChild>(*this);
+}
 
 RefreshViewportCommand::RefreshViewportCommand()
 {

@@ -1,8 +1,9 @@
 // The view-port commands of the application's catalogue: the base of the
-// undoable view changes of one view port, the look-at commands, the
-// refresh commands and the switch that shows the objects of areas. Here
-// they carry their texts, help ids, masks and fields; what framing does is
-// the view ports' part.
+// undoable view changes of one view port (its camera before and after,
+// undone in the view port's own undo buffer, or the scene's when the view
+// looks through a camera or light), the look-at commands that frame the
+// scene or the selection, the refresh commands and the switch that shows
+// the objects of areas.
 #pragma once
 
 #include "app/commands/GeneralCommand.h"
@@ -20,6 +21,17 @@ public:
     ViewportCommand();
     ~ViewportCommand() override;
 
+    /// Points the command at a view port (null: none) and chooses its undo
+    /// buffer; with `redraw` the view port is redrawn by `redrawMask`.
+    void set_WVP(WorldViewPort* port, bool redraw, unsigned long redrawMask);
+    /// `info` is the address of a ViewportChangeInfo of this process.
+    bool SetAbstractInfo(unsigned long info) override;
+    bool execute_command() override;
+    /// The view port (or, once it is gone, the camera or light it looked
+    /// through) takes the camera before (after).
+    bool Undo() override;
+    bool Redo() override;
+
     void set_oldinfo(const CameraParameters_Info& info) { old_info = info; }
     void set_newinfo(const CameraParameters_Info& info) { new_info = info; }
     const CameraParameters_Info& get_oldinfo() const { return old_info; }
@@ -31,7 +43,16 @@ public:
 
     APP_ACTION_FRAME_WITH_HELP()
 
+    /// Whether framing may change the view port's camera: free of cameras
+    /// and lights, unlocked, drawn in lines.
+    static bool Frameable(WorldViewPort* port);
+
 protected:
+    void setCameraInfo(const CameraParameters_Info& info);
+    /// Frames the scene (the selection) in the view port and keeps its
+    /// camera before and after; false when it could not or nothing changed.
+    bool LookAt(bool selection);
+
     GPointer viewport_ref;
     WorldViewPort* viewport = nullptr;
     WorldViewPort* viewport_given = nullptr;
@@ -42,14 +63,17 @@ protected:
     CameraParameters_Info new_info;
 };
 
-/// Frames the whole scene in the current view port.
+/// Frames the whole scene in the current view port; a view that is framed
+/// already records nothing.
 class LookAtSceneCommand : public ViewportCommand
 {
 public:
     LookAtSceneCommand();
     ~LookAtSceneCommand() override;
-    /// Not yet able to frame: refuses.
-    bool execute_command() override { return false; }
+    /// A current view port that is free, unlocked and drawn in lines, with
+    /// objects in its scene.
+    bool isEnable() override;
+    bool execute_command() override;
 
     APP_ACTION_FRAME_WITH_HELP()
 };
@@ -60,20 +84,24 @@ class LookAtSelectedCommand : public ViewportCommand
 public:
     LookAtSelectedCommand();
     ~LookAtSelectedCommand() override;
-    bool execute_command() override { return false; }
+    /// Also some visible selected item.
+    bool isEnable() override;
+    bool execute_command() override;
 
     APP_ACTION_FRAME_WITH_HELP()
 };
 
 /// Frames the whole scene in every view port that allows it; no undo step
-/// of its own.
+/// of its own. A view port that is framed already counts as done, so the
+/// others are still framed.
 class LookAtSceneAllCommand : public GeneralCommand
 {
 public:
     static constexpr unsigned long kUpdateMask = 0x3D;
     LookAtSceneAllCommand();
     ~LookAtSceneAllCommand() override;
-    bool execute_command() override { return false; }
+    bool isEnable() override;
+    bool Do() override;
 
     APP_ACTION_FRAME_WITH_HELP()
 };
@@ -84,7 +112,8 @@ class LookAtSelectedAllCommand : public GeneralCommand
 public:
     LookAtSelectedAllCommand();
     ~LookAtSelectedAllCommand() override;
-    bool execute_command() override { return false; }
+    bool isEnable() override;
+    bool Do() override;
 
     APP_ACTION_FRAME_WITH_HELP()
 };

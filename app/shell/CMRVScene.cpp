@@ -6,6 +6,8 @@
 #include "app/shell/CMrv20App.h"
 #include "app/shell/GenerateJobDialog.h"
 #include "app/shell/MainFrame.h"
+#include "app/shell/SplitterFrame.h"
+#include "app/viewports/SplitterViewPort.h"
 #include "base/CLog.h"
 #include "base/GException.h"
 #include "base/pstream.h"
@@ -246,8 +248,33 @@ void CMRVScene::saveWindows(opstream& os)
         os.writeStreamablePointer(t, false);
         os.writeByte(0);
     }
-    // No splitter frame yet.
-    os.writeByte(0);
+    // The scene window's block, when the scene is shown in it.
+    GSplitterFrame* scene = SceneWindow();
+    os.writeByte(scene ? 1 : 0);
+    if (scene)
+        scene->save(os);
+}
+
+void CMRVScene::ShowInSceneWindow(GSplitterFrame* scene, bool frame)
+{
+    if (!scene)
+        return;
+    // A project without the scene window's block: its views frame the scene.
+    for (int i = 0; i < GSplitterFrame::kViewPorts; ++i)
+        if (SplitterViewPort* port = scene->getViewPort(i))
+        {
+            if (frame)
+                port->look_at_scene(false, false);
+            port->invalidate_scene();
+        }
+}
+
+GSplitterFrame* CMRVScene::SceneWindow() const
+{
+    CMainFrame* frame = CMainFrame::Get();
+    GSplitterFrame* scene = frame ? frame->GetSplitterFrame() : nullptr;
+    SplitterViewPort* port = scene ? scene->getViewPort(0) : nullptr;
+    return port && port->GetDocument() == this ? scene : nullptr;
 }
 
 void CMRVScene::loadWindows(ipstream& is)
@@ -289,9 +316,19 @@ void CMRVScene::loadWindows(ipstream& is)
     {
         const int splitter = is.readByte();
         is.check();
+        GSplitterFrame* scene = SceneWindow();
         if (splitter != 0)
-            throw InvalidPStream_Exception("The project's view-port layout cannot be read.");
+        {
+            // Without the scene window the block is read all the same.
+            if (scene)
+                scene->load(is);
+            else
+                GSplitterFrame::Skip(is);
+        }
+        ShowInSceneWindow(scene, splitter == 0);
     }
+    else
+        ShowInSceneWindow(SceneWindow(), true);
 }
 
 void CMRVScene::saveProjector(opstream& os, CFrameWnd* frame)

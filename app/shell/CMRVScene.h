@@ -10,6 +10,7 @@
 #include <memory>
 
 class GProjection;
+class GSplitterFrame;
 
 class CMRVScene : public CScene
 {
@@ -62,6 +63,11 @@ public:
 
 private:
     struct Job;
+    /// The scene window when it shows this scene; null otherwise.
+    GSplitterFrame* SceneWindow() const;
+    /// Redraws the scene window's views of a project just read; `frame`:
+    /// they look at the whole scene first.
+    static void ShowInSceneWindow(GSplitterFrame* scene, bool frame);
     /// Claims the next frame of the job and starts its worker, or ends the
     /// job when none is left.
     void nextFrame();

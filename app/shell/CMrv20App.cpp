@@ -7,6 +7,7 @@
 #include "app/shell/CMRVScene.h"
 #include "app/shell/LibraryPreferences.h"
 #include "app/shell/MainFrame.h"
+#include "app/shell/SplitterFrame.h"
 #include "app/shell/StartupPreference.h"
 #include "base/CLog.h"
 #include "base/FileSystem.h"
@@ -328,8 +329,13 @@ void CMrv20App::create_scene()
     auto* scenes = dynamic_cast<CSceneTemplate*>(m_pDocManager->m_templateList.front());
     if (!scenes)
         return;
-    // Until the view-port layouts exist the scene opens in its own frame.
+    // The scene opens in the scene window; later frames of the scene are
+    // view frames of the template.
+    CRuntimeClass* frameClass = scenes->SetFrameClass(RUNTIME_CLASS(GSplitterFrame));
     scenes->OpenDocumentFile(nullptr, TRUE);
+    scenes->SetFrameClass(frameClass);
+    if (auto* frame = CMainFrame::Get())
+        frame->SerializeSplitterFrame(false);
 }
 
 namespace

@@ -4,7 +4,11 @@
 #include "app/AppResource.h"
 #include "app/shell/CMRVScene.h"
 #include "app/shell/CMrv20App.h"
+#include "app/shell/LayoutDialog.h"
+#include "app/shell/LayoutStruct.h"
+#include "app/shell/SplitterFrame.h"
 #include "app/shell/WindowState.h"
+#include "app/viewports/SplitterViewPort.h"
 #include "gui/MsgBox.h"
 #include "platform/menus.h"
 #include "platform/mfc/afxapp.h"
@@ -14,9 +18,13 @@
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/document/CSceneTemplate.h"
+#include "scene3d/viewports/GChildFrame.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
+
+#include <algorithm>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 
@@ -29,10 +37,13 @@ ON_COMMAND_RANGE(ID_CAMERA_WINDOW_FIRST, ID_CAMERA_WINDOW_LAST, OnCameraWindow)
 ON_COMMAND_RANGE(ID_WINDOW_NEW_TOP, ID_WINDOW_NEW_RIGHT, OnNewViewWindow)
 ON_COMMAND_RANGE(2024, 4072, OnProcessContext)
 ON_UPDATE_COMMAND_UI_RANGE(2024, 4072, OnUpdateProcessContext)
+ON_COMMAND(ID_CP_LAYOUT, OnCpLayOut)
 END_MESSAGE_MAP()
 
 namespace
 {
+const char kLayoutSection[] = "Layout", kSplitterEntry[] = "Splitter";
+
 /// Camera `index` of the scene's list; null when there is none.
 Camera* CameraAt(long index)
 {
@@ -120,11 +131,22 @@ void CMainFrame::GetMessageString(UINT id, CString& message) const
     CMDIFrameWnd::GetMessageString(CollapseRange(id), message);
 }
 
+BOOL CMainFrame::CreateClient(LPCREATESTRUCT cs, CMenu* windowMenu)
+{
+    if (!CMDIFrameWnd::CreateClient(cs, windowMenu))
+        return FALSE;
+    m_mdiClient.SubclassWindow(m_hWndMDIClient);
+    return TRUE;
+}
+
 void CMainFrame::RecalcLayout(BOOL notify)
 {
     if (m_layoutLock)
         return;
     CMDIFrameWnd::RecalcLayout(notify);
+    // The scene window fills the MDI client.
+    if (m_splitterFrame)
+        m_splitterFrame->FillClient();
 }
 
 void CMainFrame::OnProcessContext(UINT id)
@@ -230,10 +252,101 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_MRV_APPLY_LAYOUT)
     {
-        // Until the view-port layouts exist the scene keeps its frame.
+        MakeLayout(&LayoutStruct::Current());
         return 0;
     }
     return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------- layout
+
+void CMainFrame::MakeLayout(const LayoutStruct* layout)
+{
+    if (!layout || ViewPortSettings::RenderingRunning() || !m_splitterFrame)
+        return;
+    GSplitterFrame& scene = *m_splitterFrame;
+    // The view frames of the scene close: the layout shows its views.
+    SplitterViewPort* first = scene.getViewPort(0);
+    if (CDocument* doc = first ? first->GetDocument() : nullptr)
+    {
+        std::vector<CFrameWnd*> frames;
+        for (CView* view : doc->Views())
+            if (auto* frame = dynamic_cast<GProjection*>(view ? view->GetParentFrame() : nullptr))
+                if (std::find(frames.begin(), frames.end(), frame) == frames.end())
+                    frames.push_back(frame);
+        for (CFrameWnd* frame : frames)
+            frame->DestroyWindow();
+    }
+    unsigned style = 0;
+    if (!layout->properties_editor)
+        style |= GSplitterFrame::NoProperties;
+    if (layout->properties_on_left)
+        style |= GSplitterFrame::PropertiesLeft;
+    if (!layout->track_editor)
+        style |= GSplitterFrame::NoTrackEditor;
+    if (!layout->animation_controls)
+        style |= GSplitterFrame::AnimationCollapsed;
+    scene.setTopStyle(style);
+    scene.ResetTopLayout();
+    scene.AttachTopLayout();
+    for (int i = 0; i < LayoutStruct::kMaxPanes; ++i)
+    {
+        scene.setViewType(i, layout->panes[i].kind());
+        scene.setViewPortType(i, layout->panes[i].projection_type());
+    }
+    scene.ResetViewPorts();
+    scene.ResetLayout(layout->kind);
+    scene.AttachLayout(layout->kind);
+}
+
+void CMainFrame::OnCpLayOut()
+{
+    LayoutStruct& current = LayoutStruct::Current();
+    CLayoutDialog dialog;
+    dialog.m_trackEditor = current.track_editor;
+    dialog.m_animationControls = current.animation_controls;
+    dialog.m_propertyEditor = current.properties_editor;
+    dialog.m_windowsCaption = GChildFrame::IsCreateWithCaption();
+    dialog.m_creationToolbar = current.creation_toolbar;
+    dialog.m_layout.kind = m_splitterFrame ? m_splitterFrame->getActiveLayoutIndex() : current.kind;
+    for (int i = 0; i < LayoutStruct::kMaxPanes; ++i)
+        if (m_splitterFrame)
+            dialog.m_layout.panes[i].set(m_splitterFrame->getViewType(i),
+                                         m_splitterFrame->getViewPortType(i));
+        else
+            dialog.m_layout.panes[i] = current.panes[i];
+    if (dialog.DoModal() != IDOK)
+        return;
+    GChildFrame::SetCreateWithCaption(dialog.m_windowsCaption);
+    current.kind = dialog.m_layout.kind;
+    current.animation_controls = dialog.m_animationControls;
+    current.track_editor = dialog.m_trackEditor;
+    current.properties_editor = dialog.m_propertyEditor;
+    current.creation_toolbar = dialog.m_creationToolbar;
+    current.library = 0; // no library window yet
+    for (int i = 0; i < LayoutStruct::kMaxPanes; ++i)
+        current.panes[i] = dialog.m_layout.panes[i];
+    MakeLayout(&current);
+    SerializeSplitterFrame(true);
+}
+
+void CMainFrame::SerializeSplitterFrame(bool save)
+{
+    CWinApp* app = AfxGetApp();
+    if (!app || !m_splitterFrame)
+        return;
+    if (save)
+    {
+        const std::string bytes = m_splitterFrame->Serialize();
+        app->WriteProfileBinary(kLayoutSection, kSplitterEntry,
+                                reinterpret_cast<const BYTE*>(bytes.data()), UINT(bytes.size()));
+        return;
+    }
+    BYTE* data = nullptr;
+    UINT size = 0;
+    if (app->GetProfileBinary(kLayoutSection, kSplitterEntry, &data, &size) && data)
+        m_splitterFrame->Deserialize(std::string(reinterpret_cast<const char*>(data), size));
+    delete[] data;
 }
 
 // ---------------------------------------------------------------- window state

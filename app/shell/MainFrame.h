@@ -3,7 +3,11 @@
 // command, and the question before closing while a rendering runs.
 #pragma once
 
+#include "app/shell/MDIClient.h"
 #include "platform/mfc/afxframe.h"
+
+class GSplitterFrame;
+struct LayoutStruct;
 
 class CMainFrame : public CMDIFrameWnd
 {
@@ -39,8 +43,23 @@ public:
     /// The main window when it is a CMainFrame, else null.
     static CMainFrame* Get();
 
+    /// Arranges the scene window by the descriptor: its top style, view
+    /// types and layout; nothing while a rendering runs.
+    void MakeLayout(const LayoutStruct* layout);
+
+    /// The scene window's registry value ("Layout", "Splitter").
+    void SerializeSplitterFrame(bool save);
+
+    /// The MDI client, which paints its own border.
+    GMRVMDIClient& GetMDIClient() { return m_mdiClient; }
+
+    /// The scene window, while there is one.
+    GSplitterFrame* GetSplitterFrame() const { return m_splitterFrame; }
+    void SetSplitterFrame(GSplitterFrame* frame) { m_splitterFrame = frame; }
+
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL CreateClient(LPCREATESTRUCT cs, CMenu* windowMenu) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void OnClose();
@@ -51,11 +70,15 @@ protected:
     void OnNewViewWindow(UINT id);
     void OnWindowNewCurrent();
     void OnUpdateSceneExists(CCmdUI* ui);
+    /// "Customize Layout...": the layout chooser, applied on OK.
+    void OnCpLayOut();
 
     DECLARE_MESSAGE_MAP()
 
 private:
     int m_layoutLock = 0;
+    GSplitterFrame* m_splitterFrame = nullptr;
+    GMRVMDIClient m_mdiClient;
 };
 
 /// Holds the main frame's layout lock for a scope.

@@ -15,6 +15,7 @@
 #include "animation/GVector3DAnimation.h"
 #include "animation/PixelMapLocationAnimation.h"
 #include "app/shell/CompatibilityPreferences.h"
+#include "app/viewports/SplitterLayout.h"
 #include "base/GCollection.h"
 #include "base/GFile.h"
 #include "base/GInitializationFile.h"
@@ -819,6 +820,38 @@ void RenderedProjects(Seeds& seeds)
     StoredProjects(seeds);
 }
 
+/// Stored view-port layouts: the scene window's list as written, a
+/// record of the first version and one of the top layout.
+void SplitterLayouts(Seeds& seeds)
+{
+    using Layout = SplitterLayout;
+    seeds.add(Written(
+        [](opstream& os)
+        {
+            Layout("Single", "C11 W0", "W0=1.0,1.0", nullptr).save(os);
+            Layout("2 Left, 1 Right", "C12 [C21 W0 W1] W2", "W0=0.5,0.5 W1=0.5,0.5 W2=0.5,1.0",
+                   nullptr)
+                .save(os);
+            Layout("Quad", "C22 W0 W1 W2 W3", "W0=0.5,0.5 W1=0.5,0.5 W2=0.5,0.5 W3=0.5,0.5",
+                   nullptr)
+                .save(os);
+        }));
+    seeds.add(Written(
+        [](opstream& os)
+        {
+            os.writeByte(1);
+            os.writeString("Old");
+            for (int i = 0; i < SplitterLayout::kSlots; ++i)
+                os << 0.5f << 0.5f << 1;
+        }));
+    seeds.add(Written(
+        [](opstream& os)
+        {
+            Layout("TopLayout", "C12 [C21 W4 W5] W6", "W4=0,0,X W5=1,0.1,T W6=0.1,1,P", nullptr)
+                .save(os);
+        }));
+}
+
 /// The application preferences' part of saved projects: with the settings
 /// as they start, and with changed ones.
 void AppPreferences(Seeds& seeds)
@@ -1085,6 +1118,7 @@ int main(int argc, char** argv)
         {"fuzz_tiff", Tiff},
         {"fuzz_iff", Iff},
         {"fuzz_app_preferences", AppPreferences},
+        {"fuzz_splitter_layouts", SplitterLayouts},
     };
     Seeds seeds(argv[2]);
     auto it = writers.find(argv[1]);

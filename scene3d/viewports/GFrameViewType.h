@@ -32,6 +32,11 @@ public:
     const CString& GetString() const { return m_caption; }
     int kind() const { return m_kind; }
     int projection_type() const { return m_type; }
+    void set(int kind, int type)
+    {
+        m_kind = kind;
+        m_type = type;
+    }
     ProjectorInfo& camera_info() { return m_camera; }
 
     /// Tracks the menu at a screen point; a choice goes to OnMenuCmd.

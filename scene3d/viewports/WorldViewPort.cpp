@@ -704,6 +704,10 @@ void WorldViewPort::update_viewport_parameters(RendererType rendererType)
     }
     else
         box.grow(Vector3D(0, 0, 100 * getProjectorInfo().getPixelWidth()));
+    // The camera stands back to the scene's nearest point. The points
+    // around the origin only keep a depth range: counted there, they would
+    // move the camera back by one more unit at every drawing.
+    const double front = std::max(box.origin().z, box.opposite().z);
     if (!isPerspective())
     {
         box.add_point(Vector3D(-1, -1, -1));
@@ -712,10 +716,11 @@ void WorldViewPort::update_viewport_parameters(RendererType rendererType)
     double zmin = std::min(box.origin().z, box.opposite().z);
     double zmax = std::max(box.origin().z, box.opposite().z);
     double depth = zmax - zmin;
-    if (!isPerspective() && zmax > 0)
+    // Within a hundredth of a pixel the camera stands there already.
+    if (!isPerspective() && front > 0.01 * getProjectorInfo().getPixelWidth())
     {
         CameraParameters_Info c = getCameraInfo();
-        c.position = c.position + getZort() * zmax;
+        c.position = c.position + getZort() * front;
         if (isDefault)
         {
             G3D_Object_List none;

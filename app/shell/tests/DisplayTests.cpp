@@ -1,7 +1,7 @@
 // The program on an Xvfb screen: its maximised main window with the scene's
-// menu and the scene's frame, where the X screen shows exactly the pixels
-// the program composed (its MRV_CAPTURE picture). The screenshots are kept
-// in build/screenshots/.
+// menu and the scene window of four view ports, where the X screen shows
+// exactly the pixels the program composed (its MRV_CAPTURE picture). The screenshots are kept
+// in build/screenshots/ (morvane.png, splitter-frame.png, demo.png).
 #include "platform/program/ScreenComparison.h"
 #include "platform/program/ScriptedApp.h"
 #include "platform/program/TestSupport.h"
@@ -56,6 +56,32 @@ TEST(MorvaneDisplay, ShowsItsMaximisedMainWindowAsComposed)
             menuText += ours.At(px, py) == 0x000000u;
     EXPECT_GT(menuText, 20);
     EXPECT_TRUE(KeepScreenshot(dump, "morvane.png"));
+
+    // The scene window: four view ports in the quad layout, parted by one
+    // bar across and one down (each in the button face, between the two
+    // 1-pixel frames of each pane's border), beside and above the empty
+    // panes of the properties and track bars.
+    constexpr uint32_t kView = 0x484848, kFrame = 0x000000, kBar = 0xC0C0C0, kEmpty = 0x808080;
+    const uint32_t bar[] = {kView, kFrame, kFrame, kBar, kBar, kBar, kFrame, kFrame, kView};
+    auto bars = [&](bool across, int at, int from, int to)
+    {
+        int found = 0;
+        for (int i = from; i + 9 <= to; ++i)
+        {
+            bool same = true;
+            for (int k = 0; k < 9 && same; ++k)
+                same = (across ? ours.At(i + k, at) : ours.At(at, i + k)) == bar[k];
+            found += same;
+        }
+        return found;
+    };
+    EXPECT_EQ(bars(true, 300, 0, 1100), 1);
+    EXPECT_EQ(bars(false, 300, 40, 900), 1);
+    EXPECT_EQ(bars(true, 700, 0, 1100), 1);
+    EXPECT_EQ(bars(false, 900, 40, 900), 1);
+    EXPECT_EQ(ours.At(1220, 500), kEmpty);
+    EXPECT_EQ(ours.At(300, 990), kEmpty);
+    EXPECT_TRUE(KeepScreenshot(dump, "splitter-frame.png"));
 }
 
 // The program opened on the demo project: its top view shows the terrain's

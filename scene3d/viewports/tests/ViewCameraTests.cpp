@@ -189,7 +189,7 @@ TEST_F(ViewCameraTest, RotationTurnsAboutAPivotInFront)
     EXPECT_EQ(after.height, before.height);
 }
 
-TEST_F(ViewCameraTest, ParallelCameraMovesBackBehindTheScene)
+TEST_F(ViewCameraTest, ParallelCameraMovesBackBehindTheSceneOnce)
 {
     scenetest::Tree<G3D_Group> root;
     auto* a = new Box3D(Vector3D(-50, -50, 0), Vector3D(100, 0, 0), Vector3D(0, 100, 0),
@@ -202,8 +202,13 @@ TEST_F(ViewCameraTest, ParallelCameraMovesBackBehindTheScene)
     view.new_viewport_parameters(cam);
     view.need_redraw_scene(false);
     view.update_viewport_parameters(RendererType::Skeleton);
-    EXPECT_GT(view.getCameraInfo().position.z, 100.0);
+    const CameraParameters_Info stood = view.getCameraInfo();
+    EXPECT_GT(stood.position.z, 100.0);
     EXPECT_FALSE(view.need_redraw_scene());
-    EXPECT_EQ(view.getCameraInfo().height, cam.height);
+    EXPECT_EQ(stood.height, cam.height);
+    // Drawn again, it stays where it stands.
+    for (int again = 0; again < 3; ++again)
+        view.update_viewport_parameters(RendererType::Skeleton);
+    EXPECT_EQ(view.getCameraInfo().position.z, stood.position.z);
 }
 } // namespace

@@ -1,0 +1,60 @@
+// The layout chooser on an Xvfb screen, as its program composed it (its
+// MRV_CAPTURE picture): fourteen layout buttons whose panes (41 in all,
+// one to four per kind) are drawn as grey boxes in black frames, the
+// chosen "Quad" button marked by a white frame. The screenshot is kept as
+// build/screenshots/layout-dialog.png.
+#include "platform/program/ScreenComparison.h"
+#include "platform/program/ScriptedApp.h"
+#include "platform/program/TestSupport.h"
+#include "platform/program/XvfbSession.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace mrvtest;
+
+TEST(LayoutDialogDisplay, ShowsTheFourteenLayoutButtonsAsComposed)
+{
+    if (!HaveTool("xwd"))
+        GTEST_SKIP() << "xwd is not installed";
+    XServer x("1280x1024x24");
+    if (!x.skip.empty())
+        GTEST_SKIP() << x.skip;
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string bmp = folder.file("capture.bmp"), dump = folder.file("screen.xwd");
+    ScriptedApp app(x, {MRV_LAYOUT_DIALOG_APP},
+                    {"MRV_CAPTURE=" + bmp, "TMPDIR=" + folder.path(),
+                     "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    ASSERT_TRUE(app.started());
+    RECT view{};
+    const bool ready = app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &view);
+    const bool captured = ready && app.waitFor("MRV_CAPTURE: wrote");
+    XwdImage ours, screen;
+    const bool taken = captured && TakeXScreen(x, dump, &screen);
+    EXPECT_EQ(app.close(), 0u) << app.said();
+    ASSERT_TRUE(ready) << app.said();
+    ASSERT_TRUE(captured) << app.said();
+    ASSERT_TRUE(taken);
+    ASSERT_TRUE(ReadCaptureBmp(bmp, &ours));
+    // The dialog shows on the X screen exactly as composed.
+    const PixelMatch match = CompareScreens(screen, ours, {view});
+    EXPECT_GT(match.total, 0);
+    EXPECT_EQ(match.same, match.total);
+
+    // A pane's frame has its top-left corner where a black pixel has black
+    // to its right and below it and the grey fill on its diagonal.
+    constexpr uint32_t kBlack = 0x000000, kFill = 0x808080, kWhite = 0xFFFFFF;
+    int corners = 0, white = 0;
+    for (int y = view.top; y + 1 < view.bottom; ++y)
+        for (int px = view.left; px + 1 < view.right; ++px)
+        {
+            corners += screen.At(px, y) == kBlack && screen.At(px + 1, y) == kBlack &&
+                       screen.At(px, y + 1) == kBlack && screen.At(px + 1, y + 1) == kFill;
+            white += screen.At(px, y) == kWhite;
+        }
+    EXPECT_EQ(corners, 1 + 4 * 2 + 4 * 3 + 5 * 4);
+    EXPECT_GT(white, 4 * 30);
+    EXPECT_TRUE(KeepScreenshot(dump, "layout-dialog.png"));
+}
