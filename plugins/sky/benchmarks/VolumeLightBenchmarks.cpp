@@ -6,7 +6,8 @@
 #include "plugins/sky/VolumetricHazeFilter.h"
 
 #include "platform/program/BenchmarkRatios.h"
-#include "render/tests/fixtures/RenderFixtures.h"
+#include "render/GRenderer.h"
+#include "render/Z_Buffer.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 
@@ -30,16 +31,19 @@ ProjectorInfo GroundView()
     return ProjectorInfo(v, GPoint(W, H));
 }
 
-void Fill(rendertest::TestRenderer& r)
+/// The finished depth-buffer picture of the ground.
+void Fill(Z_Buffer& z)
 {
+    GRenderer r;
+    r.setProjectorInfo(GroundView());
     const Vector3D eye = r.focusWorldPoint();
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
         {
             const Vector3D q = r.pixelToWorld(x, y), d = (q - eye).normalized();
             const double s = d.z < -1e-6 ? -q.z / d.z : 1e6;
-            r.sink().set_color(x, y, RGB_Color(60, 70, 50));
-            r.sink().set_depth(x, y, float(std::min(s, 1e6) * std::fabs(d & r.getWorldNormal())));
+            z.set_pixel(x, y, RGB_Color(60, 70, 50));
+            z.SetDepth(x, y, float(std::min(s, 1e6) * std::fabs(d & r.getWorldNormal())));
         }
 }
 
@@ -61,11 +65,10 @@ void VolumeLight(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        rendertest::TestRenderer r(W, H, true);
-        r.setProjectorInfo(GroundView());
-        Fill(r);
+        Z_Buffer z(W, H);
+        Fill(z);
         state.ResumeTiming();
-        f.postprocess(r, true);
+        f.postprocess(z, RFilterInfo{GroundView(), {}});
     }
     light->powerOn(false);
     delete light;
@@ -75,13 +78,12 @@ void VolumeLight(benchmark::State& state)
 /// The same steps a pixel: one exp and one depth read each.
 void PlainMarch(benchmark::State& state)
 {
-    rendertest::TestRenderer r(W, H, true);
-    r.setProjectorInfo(GroundView());
-    Fill(r);
+    Z_Buffer z(W, H);
+    Fill(z);
     std::vector<float> depth(size_t(W) * H);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
-            depth[size_t(y) * W + x] = std::min(r.sink().get_depth(x, y), MaxDepth);
+            depth[size_t(y) * W + x] = std::min(z.GetDepth(x, y), MaxDepth);
     std::vector<float> out(depth.size());
     for (auto _ : state)
     {
