@@ -26,7 +26,8 @@ double Detail(const PixelMap& p, int y0, int y1)
         for (int x = 1; x < p.get_width(); ++x)
         {
             const int g = p.get_pixel(x, y).green;
-            sum += std::abs(g - p.get_pixel(x - 1, y).green) + std::abs(g - p.get_pixel(x, y - 1).green);
+            sum += std::abs(g - p.get_pixel(x - 1, y).green) +
+                   std::abs(g - p.get_pixel(x, y - 1).green);
             ++n;
         }
     return n ? sum / double(n) : 0.0;
