@@ -9,6 +9,7 @@
 #include "base/pstream.h"
 #include "image/GTools.h"
 #include "math/Math.h"
+#include "math/Projector.h"
 #include "plugins/Volhazesample/HazeSpeck.h"
 #include "render/A_Buffer.h"
 #include "render/GRenderer.h"
@@ -50,6 +51,30 @@ GString Text(int id)
     return s;
 }
 
+/// A pixel's line through the depths as Projector::fromZPixelToWorld walks
+/// it, with the parts that depend on the pixel alone made once: at(L) gives
+/// fromZPixelToWorld(pixel, L) bit for bit, without its matrix product.
+struct DepthLine
+{
+    DepthLine(const Projector& p, int x, int y) : q(p.pixelToWorld(GPoint(x, y)))
+    {
+        if (p.isPerspective())
+        {
+            d = (q - p.focusWorldPoint()).normalized();
+            b = (d & p.getWorldNormal()) / p.getWorldNormal().length();
+        }
+        else
+        {
+            d = p.getWorldDir();
+            b = 1.0;
+        }
+    }
+    Vector3D at(double L) const { return q + d * (L / b); }
+
+    Vector3D q, d;
+    double b;
+};
+
 /// What both paths share for one run: the active lights, the slab, the
 /// ambient term and the jitter of each pixel.
 class HazeLighting
@@ -83,10 +108,11 @@ public:
         return 1 - t * t;
     }
 
-    /// The colour a light gives the haze at P, before its intensity.
-    GFColor scattered(LightSource& light, const Vector3D& v, const Vector3D& P, double L) const
+    /// The colour a light gives the haze at P, before its intensity, with
+    /// `toLight` the light's direction_to_light at P.
+    GFColor scattered(const Vector3D& toLight, const Vector3D& v, double L) const
     {
-        const double q = v & light.direction_to_light(P).normalized();
+        const double q = v & toLight.normalized();
         double fl;
         if (f.m_glow_radius != 0)
             fl = std::clamp((1 - q) / f.m_glow_radius, 0.0, 1.0);
@@ -125,8 +151,13 @@ public:
     DepthPass(const VolumetricHazeFilter& f, Z_Buffer& z, const RFilterInfo& info)
         : HazeLighting(f, info.projector_info), z(z),
           info(info), map{int(z.get_width()), int(z.get_height()),
-                          std::vector<GFColor>(size_t(z.get_width()) * size_t(z.get_height()))}
+                          std::vector<GFColor>(size_t(z.get_width()) * size_t(z.get_height()))},
+          depths(map.cells.size())
     {
+        // The depths read many times over, copied once.
+        for (int y = 0; y < map.H; ++y)
+            for (int x = 0; x < map.W; ++x)
+                depths[size_t(y) * map.W + x] = z.GetDepth(x, y);
     }
 
     /// The sampling mode's pixels and their interpolation, then the haze
@@ -156,21 +187,24 @@ private:
         const double frac = d / f.m_max_depth;
         const int s = int((0.8 + 0.4 * Math::Rand()) * f.m_min_steps * frac) + 2;
         const double step = d / s;
-        const Vector3D eye = r.focusWorldPoint();
-        const Vector3D v = (r.pixelToWorld(x, y) - eye).normalized();
+        const DepthLine line(r, x, y);
+        const Vector3D v = (line.q - r.focusWorldPoint()).normalized();
         GFColor sum;
         for (LightSource* light : lights)
         {
-            GFColor I0 = light->get_intensity(r, r.fromZPixelToWorld(GPoint(x, y), d));
+            GFColor I0 = light->get_intensity(r, line.at(d));
             for (int i = 0; i < s; ++i)
             {
                 const double L = d - (i + (Math::Rand() + 1) / 2) * step;
-                const Vector3D P = r.fromZPixelToWorld(GPoint(x, y), L);
+                const Vector3D P = line.at(L);
                 const double hf = height_factor(P.z);
                 if (hf < 0)
                     continue;
-                const GFColor c = scattered(*light, v, P, L);
-                const GFColor I = light->get_intensity(r, P);
+                // The light's intensity as get_intensity(r, P) gives it, from
+                // the one direction both need.
+                const Vector3D toLight = light->direction_to_light(P);
+                const GFColor c = scattered(toLight, v, L);
+                const GFColor I = light->get_intensity(r, P, toLight);
                 sum += GFColor((I0.red + I.red) / 2 * c.red, (I0.green + I.green) / 2 * c.green,
                                (I0.blue + I.blue) / 2 * c.blue) *
                        float(hf);
@@ -185,7 +219,7 @@ private:
         if (map.inside(x, y))
             map.at(x, y) = haze(r, x, y);
     }
-    float depth(int x, int y) const { return z.GetDepth(x, y); }
+    float depth(int x, int y) const { return depths[size_t(y) * map.W + x]; }
 
     /// Point (x, y) from the weighted corners, or computed when the depth
     /// predicted by the same weights is 20 % or more off.
@@ -395,6 +429,7 @@ private:
     Z_Buffer& z;
     const RFilterInfo& info;
     HazeMap map;
+    std::vector<float> depths;
 };
 /// One run of the A-buffer path: each pixel's ray is marched from its
 /// first opaque depth toward the camera, and the haze gathered between two
@@ -464,7 +499,8 @@ private:
         const double frac = d0 / f.m_max_depth;
         const int s = int((0.8 + 0.4 * Math::Rand()) * f.m_min_steps * frac) + 2;
         const double step = d0 / s;
-        const Vector3D v = (r.pixelToWorld(x, y) - eye).normalized();
+        const DepthLine line(r, x, y);
+        const Vector3D v = (line.q - eye).normalized();
         float B = element_depth(X, Y, n);
         float O = 0, zNear = d0, zFar = d0;
         GFColor C;
@@ -484,14 +520,15 @@ private:
                 B = element_depth(X, Y, n);
                 continue;
             }
-            const Vector3D P = r.fromZPixelToWorld(GPoint(x, y), L);
+            const Vector3D P = line.at(L);
             if (const double hf = height_factor(P.z); hf >= 0)
             {
                 GFColor S = A;
                 for (LightSource* light : lights)
                 {
-                    const GFColor c = scattered(*light, v, P, L);
-                    const GFColor I = light->get_intensity(r, P);
+                    const Vector3D toLight = light->direction_to_light(P);
+                    const GFColor c = scattered(toLight, v, L);
+                    const GFColor I = light->get_intensity(r, P, toLight);
                     S += GFColor(c.red * I.red, c.green * I.green, c.blue * I.blue);
                 }
                 const float R = float(hf * frac / s);
