@@ -1,6 +1,6 @@
 // Volume light: a ground under a point light, seen from two metres up. In
 // depth-buffer pictures the sampling modes against the full one, the bands
-// and threads they are filtered in, the ambient part alone, a slab above
+// and threads they are filtered in and Esc, the ambient part alone, a slab above
 // the scene; in A-buffer renderings the specks against the depth-buffer
 // haze, their place beside a translucent sample and the strips and threads
 // a picture is rendered in; and the stored form with its weak light
@@ -9,6 +9,7 @@
 
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
+#include "image/GTools.h"
 #include "platform/program/ScreenComparison.h"
 #include "plugins/Volhazesample/HazeSpeck.h"
 #include "render/A_Buffer.h"
@@ -223,7 +224,7 @@ TEST_F(LitScene, SamplingModesAgreeWithTheFullOne)
     }
 }
 
-TEST_F(LitScene, DepthBufferBandsOnManyThreadsGiveThePictureOfOne)
+TEST_F(LitScene, DepthBufferBandsOnManyThreadsGiveThePictureOfOneAndEscLeavesIt)
 {
     // Tall enough for eight bands of rows; every mode and both windows.
     constexpr int w = 16, h = 520;
@@ -237,6 +238,13 @@ TEST_F(LitScene, DepthBufferBandsOnManyThreadsGiveThePictureOfOne)
             EXPECT_GT(MeanDifference(one, Ground(kGrey, w, h).pixels()), 3.0) << mode;
             EXPECT_EQ(Render(f, kGrey, 8, w, h), one) << "mode " << mode << ", window " << window;
         }
+    // Esc before the run: the bands stop before their haze is added.
+    VolumetricHazeFilter f;
+    Setup(f, 3);
+    GTools::Interrupt();
+    const std::vector<RGB_Color> escaped = Render(f, kGrey, 8, w, h);
+    GTools::ResetInterrupt();
+    EXPECT_EQ(escaped, Ground(kGrey, w, h).pixels());
 }
 
 TEST_F(LitScene, ExcludedLightsLeaveTheAmbientPartAndASlabAboveLeavesThePicture)
