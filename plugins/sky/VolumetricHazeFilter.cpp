@@ -7,16 +7,21 @@
 #include "base/GSUSInfo.h"
 #include "base/GString.h"
 #include "base/pstream.h"
+#include "image/GTools.h"
 #include "math/Math.h"
+#include "math/Projector.h"
 #include "plugins/Volhazesample/HazeSpeck.h"
 #include "render/A_Buffer.h"
 #include "render/GRenderer.h"
 #include "render/GRendererInputOutput.h"
+#include "render/Z_Buffer.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/filters/RowBands.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/viewports/RenderingProgress.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 G_IMPLEMENT_META(VolumetricHazeFilter, GRenderingFilter, &g_hSkyModule)
@@ -46,13 +51,37 @@ GString Text(int id)
     return s;
 }
 
+/// A pixel's line through the depths as Projector::fromZPixelToWorld walks
+/// it, with the parts that depend on the pixel alone made once: at(L) gives
+/// fromZPixelToWorld(pixel, L) bit for bit, without its matrix product.
+struct DepthLine
+{
+    DepthLine(const Projector& p, int x, int y) : q(p.pixelToWorld(GPoint(x, y)))
+    {
+        if (p.isPerspective())
+        {
+            d = (q - p.focusWorldPoint()).normalized();
+            b = (d & p.getWorldNormal()) / p.getWorldNormal().length();
+        }
+        else
+        {
+            d = p.getWorldDir();
+            b = 1.0;
+        }
+    }
+    Vector3D at(double L) const { return q + d * (L / b); }
+
+    Vector3D q, d;
+    double b;
+};
+
 /// What both paths share for one run: the active lights, the slab, the
 /// ambient term and the jitter of each pixel.
 class HazeLighting
 {
 public:
-    HazeLighting(const VolumetricHazeFilter& f, GRenderer& r)
-        : f(f), r(r), lights(f.active_lights()), origin(r.getProjectorInfo().getResolutionOrigin())
+    HazeLighting(const VolumetricHazeFilter& f, const ProjectorInfo& view)
+        : f(f), lights(f.active_lights()), origin(view.getResolutionOrigin())
     {
         half = std::fabs(f.m_max_h - f.m_min_h) / 2;
         mid = f.m_min_h + half;
@@ -63,7 +92,7 @@ public:
     }
 
     /// The jitter of pixel (x, y) starts from the seed and the pixel's
-    /// place in the whole picture, whatever strip renders it.
+    /// place in the whole picture, whatever strip or band computes it.
     void seed(int x, int y) const
     {
         Math::SetRand(VolumetricHazeFilter::Seed + 7919L * (origin.y + y) + (origin.x + x));
@@ -79,10 +108,11 @@ public:
         return 1 - t * t;
     }
 
-    /// The colour a light gives the haze at P, before its intensity.
-    GFColor scattered(LightSource& light, const Vector3D& v, const Vector3D& P, double L) const
+    /// The colour a light gives the haze at P, before its intensity, with
+    /// `toLight` the light's direction_to_light at P.
+    GFColor scattered(const Vector3D& toLight, const Vector3D& v, double L) const
     {
-        const double q = v & light.direction_to_light(P).normalized();
+        const double q = v & toLight.normalized();
         double fl;
         if (f.m_glow_radius != 0)
             fl = std::clamp((1 - q) / f.m_glow_radius, 0.0, 1.0);
@@ -104,49 +134,77 @@ public:
 
 protected:
     const VolumetricHazeFilter& f;
-    GRenderer& r;
     std::vector<LightSource*> lights;
     GPoint origin;
     double half = 0, mid = 0;
     GFColor A;
 };
 
-/// One run of the depth-buffer path.
+/// One run of the depth-buffer path over the finished picture. Every pixel's
+/// haze depends only on its own depth and place, and each step reads only
+/// what the steps before it wrote: the steps run in bands of rows on the
+/// renderings' threads, each band with a renderer of its own for the light
+/// queries, and give the picture one thread gives.
 class DepthPass : public HazeLighting
 {
 public:
-    DepthPass(const VolumetricHazeFilter& f, GRenderer& r)
-        : HazeLighting(f, r), map{r.raster_width(), r.raster_height(),
-                                  std::vector<GFColor>(size_t(std::max(0, r.raster_width())) *
-                                                       size_t(std::max(0, r.raster_height())))}
+    DepthPass(const VolumetricHazeFilter& f, Z_Buffer& z, const RFilterInfo& info)
+        : HazeLighting(f, info.projector_info), z(z),
+          info(info), map{int(z.get_width()), int(z.get_height()),
+                          std::vector<GFColor>(size_t(z.get_width()) * size_t(z.get_height()))},
+          depths(map.cells.size())
     {
+        // The depths read many times over, copied once.
+        for (int y = 0; y < map.H; ++y)
+            for (int x = 0; x < map.W; ++x)
+                depths[size_t(y) * map.W + x] = z.GetDepth(x, y);
     }
 
+    /// The sampling mode's pixels and their interpolation, then the haze
+    /// smoothed and added to the picture; the picture stays as it was when
+    /// interrupted.
+    void run(int mode)
+    {
+        if (sample(mode))
+            combine();
+    }
+
+private:
+    /// A renderer of the whole view for one band's light queries.
+    struct Band
+    {
+        explicit Band(const ProjectorInfo& view) { r.setProjectorInfo(view); }
+        GRenderer r;
+    };
+
     /// The haze of one pixel.
-    GFColor haze(int x, int y)
+    GFColor haze(GRenderer& r, int x, int y) const
     {
         seed(x, y);
-        const float d = std::min(r.getOldDepth(x, y), f.m_max_depth);
+        const float d = std::min(depth(x, y), f.m_max_depth);
         if (!(d > 0.0f) || !(f.m_max_depth > 0.0f))
             return GFColor();
         const double frac = d / f.m_max_depth;
         const int s = int((0.8 + 0.4 * Math::Rand()) * f.m_min_steps * frac) + 2;
         const double step = d / s;
-        const Vector3D eye = r.focusWorldPoint();
-        const Vector3D v = (r.pixelToWorld(x, y) - eye).normalized();
+        const DepthLine line(r, x, y);
+        const Vector3D v = (line.q - r.focusWorldPoint()).normalized();
         GFColor sum;
         for (LightSource* light : lights)
         {
-            GFColor I0 = light->get_intensity(r, r.fromZPixelToWorld(GPoint(x, y), d));
+            GFColor I0 = light->get_intensity(r, line.at(d));
             for (int i = 0; i < s; ++i)
             {
                 const double L = d - (i + (Math::Rand() + 1) / 2) * step;
-                const Vector3D P = r.fromZPixelToWorld(GPoint(x, y), L);
+                const Vector3D P = line.at(L);
                 const double hf = height_factor(P.z);
                 if (hf < 0)
                     continue;
-                const GFColor c = scattered(*light, v, P, L);
-                const GFColor I = light->get_intensity(r, P);
+                // The light's intensity as get_intensity(r, P) gives it, from
+                // the one direction both need.
+                const Vector3D toLight = light->direction_to_light(P);
+                const GFColor c = scattered(toLight, v, L);
+                const GFColor I = light->get_intensity(r, P, toLight);
                 sum += GFColor((I0.red + I.red) / 2 * c.red, (I0.green + I.green) / 2 * c.green,
                                (I0.blue + I.blue) / 2 * c.blue) *
                        float(hf);
@@ -156,21 +214,17 @@ public:
         return (sum / float(s) + A) * float(frac);
     }
 
-    void put(int x, int y, const GFColor& c)
+    void compute(GRenderer& r, int x, int y)
     {
         if (map.inside(x, y))
-            map.at(x, y) = c;
+            map.at(x, y) = haze(r, x, y);
     }
-    void compute(int x, int y)
-    {
-        if (map.inside(x, y))
-            map.at(x, y) = haze(x, y);
-    }
-    float depth(int x, int y) { return r.getOldDepth(x, y); }
+    float depth(int x, int y) const { return depths[size_t(y) * map.W + x]; }
 
     /// Point (x, y) from the weighted corners, or computed when the depth
     /// predicted by the same weights is 20 % or more off.
-    void interpolate(int x, int y, std::initializer_list<std::pair<GPoint, float>> corners)
+    void interpolate(GRenderer& r, int x, int y,
+                     std::initializer_list<std::pair<GPoint, float>> corners)
     {
         if (!map.inside(x, y))
             return;
@@ -179,183 +233,203 @@ public:
         for (const auto& [p, w] : corners)
         {
             if (!map.inside(p.x, p.y))
-                return compute(x, y);
+                return compute(r, x, y);
             c += map.at(p.x, p.y) * w;
             predicted += depth(p.x, p.y) * w;
         }
         const float e = depth(x, y);
         if (std::fabs(predicted - e) / (predicted + e) >= 0.2f || !(predicted + e > 0))
-            compute(x, y);
+            compute(r, x, y);
         else
             map.at(x, y) = c;
     }
 
-    /// Rows computed by `row`; false when interrupted.
-    template <class Row> bool rows(RenderingProgress& progress, int from, int to, int by, Row row)
+    /// `row(renderer, y)` for every row, in bands from each band's last row
+    /// to its first; false when interrupted (the leading band asks before
+    /// each row and tells the others).
+    template <class Row> bool rows(const GString& text, bool interruptible, Row row)
     {
-        const int n = std::max(1, std::abs(to - from) / std::abs(by));
-        int done = 0;
-        for (int y = from; by > 0 ? y < to : y > to; y += by, ++done)
-        {
-            if (r.interrupted())
-                return false;
-            progress.info(double(done) / n);
-            row(y);
-        }
-        return true;
+        RenderingProgress progress(text);
+        std::atomic<bool> stop{false};
+        InRowBands(map.H,
+                   [&](long first, long end, bool leading)
+                   {
+                       Band band(info.projector_info);
+                       for (long y = end - 1; y >= first; --y)
+                       {
+                           if (interruptible && leading && GTools::InterruptedByKey())
+                               stop = true;
+                           if (stop)
+                               return;
+                           if (leading)
+                               progress.info(double(end - 1 - y) / double(end - first));
+                           row(band.r, int(y));
+                       }
+                   });
+        return !stop;
     }
 
-    bool sample(int mode)
+    /// Whether the sampling mode computes pixel (x, y) before interpolating.
+    bool computed(int mode, int x, int y) const
     {
-        RenderingProgress progress(Text(ProgressText), &r);
         const int W = map.W, H = map.H;
-        const auto all = [&](int y)
-        {
-            for (int x = W - 1; x >= 0; --x)
-                compute(x, y);
-        };
-        const auto borders = [&](int k)
-        {
-            return rows(progress, H - k < 0 ? 0 : H - k, H, 1,
-                        [&](int y)
-                        {
-                            for (int x = 0; x < W; ++x)
-                                compute(x, y);
-                        }) &&
-                   rows(progress, 0, H, 1,
-                        [&](int y)
-                        {
-                            for (int x = std::max(0, W - k); x < W; ++x)
-                                compute(x, y);
-                        });
-        };
         switch (mode)
         {
         case 1:
-        {
-            if (!rows(progress, 0, H, 1,
-                      [&](int y)
-                      {
-                          for (int x = 0; x < W; ++x)
-                              if ((x + y) % 2 == 1 || y == 0 || y == H - 1 || x == 0 || x == W - 1)
-                                  compute(x, y);
-                      }))
-                return false;
-            for (int y = 1; y < H - 1; ++y)
-                for (int x = 1; x < W - 1; ++x)
-                    if ((x + y) % 2 == 0)
-                        map.at(x, y) = (map.at(x - 1, y) + map.at(x + 1, y) + map.at(x, y - 1) +
-                                        map.at(x, y + 1)) /
-                                       4.0f;
-            return true;
-        }
+            return (x + y) % 2 == 1 || y == 0 || y == H - 1 || x == 0 || x == W - 1;
         case 2:
         case 3:
         case 4:
         {
             const int k = mode;
             const int limit = mode == 2 ? 0 : 1; // grid below W - 2, W - 2, W - 3
-            if (!rows(progress, 0, H - k + limit, k,
-                      [&](int y)
-                      {
-                          for (int x = 0; x < W - k + limit; x += k)
-                              compute(x, y);
-                      }) ||
-                !borders(k))
-                return false;
-            if (mode == 3)
-                three_step();
-            else if (mode == 4)
-            {
-                step_rule(4);
-                step_rule(2);
-            }
-            else
-                step_rule(2);
-            return true;
+            return (y % k == 0 && y < H - k + limit && x % k == 0 && x < W - k + limit) ||
+                   y >= H - k || x >= W - k;
         }
         default:
-            return rows(progress, H - 1, -1, -1, all);
+            return true;
         }
     }
 
-    /// The two-step rule (and, with k = 4, the four-step rule).
-    void step_rule(int k)
+    bool sample(int mode)
     {
-        const int h = k / 2;
-        for (int y0 = 0; y0 + k < map.H; y0 += k)
-            for (int x0 = 0; x0 + k < map.W; x0 += k)
-            {
-                const GPoint TL(x0, y0), TR(x0 + k, y0), BL(x0, y0 + k), BR(x0 + k, y0 + k);
-                interpolate(x0 + h, y0 + h, {{TL, 0.25f}, {TR, 0.25f}, {BL, 0.25f}, {BR, 0.25f}});
-                interpolate(x0, y0 + h, {{TL, 0.5f}, {BL, 0.5f}});
-                interpolate(x0 + h, y0, {{TL, 0.5f}, {TR, 0.5f}});
-            }
+        if (mode < 0 || mode > 4)
+            mode = 0;
+        const int W = map.W, H = map.H;
+        const GString text = Text(ProgressText);
+        if (!rows(text, true,
+                  [&](GRenderer& r, int y)
+                  {
+                      for (int x = W - 1; x >= 0; --x)
+                          if (computed(mode, x, y))
+                              compute(r, x, y);
+                  }))
+            return false;
+        // Each rule writes only pixels that no pixel of the same rule reads:
+        // the corners it reads are the grid's.
+        switch (mode)
+        {
+        case 1:
+            rows(text, false,
+                 [&](GRenderer&, int y)
+                 {
+                     if (y < 1 || y >= H - 1)
+                         return;
+                     for (int x = 1; x < W - 1; ++x)
+                         if ((x + y) % 2 == 0)
+                             map.at(x, y) = (map.at(x - 1, y) + map.at(x + 1, y) +
+                                             map.at(x, y - 1) + map.at(x, y + 1)) /
+                                            4.0f;
+                 });
+            break;
+        case 2:
+            step_rule(text, 2);
+            break;
+        case 3:
+            three_step(text);
+            break;
+        case 4:
+            step_rule(text, 4);
+            step_rule(text, 2);
+            break;
+        default:
+            break;
+        }
+        return true;
     }
 
-    void three_step()
+    /// The two-step rule (and, with k = 4, the four-step rule), a band
+    /// taking the cells whose top row it holds.
+    void step_rule(const GString& text, int k)
+    {
+        const int h = k / 2;
+        rows(text, false,
+             [&](GRenderer& r, int y0)
+             {
+                 if (y0 % k != 0 || y0 + k >= map.H)
+                     return;
+                 for (int x0 = 0; x0 + k < map.W; x0 += k)
+                 {
+                     const GPoint TL(x0, y0), TR(x0 + k, y0), BL(x0, y0 + k), BR(x0 + k, y0 + k);
+                     interpolate(r, x0 + h, y0 + h,
+                                 {{TL, 0.25f}, {TR, 0.25f}, {BL, 0.25f}, {BR, 0.25f}});
+                     interpolate(r, x0, y0 + h, {{TL, 0.5f}, {BL, 0.5f}});
+                     interpolate(r, x0 + h, y0, {{TL, 0.5f}, {TR, 0.5f}});
+                 }
+             });
+    }
+
+    void three_step(const GString& text)
     {
         const float a = 2.0f / 3, b = 1.0f / 3;
-        for (int y0 = 0; y0 == 0 || y0 < map.H - 3; y0 += 3)
-            for (int x0 = 0; x0 == 0 || x0 < map.W - 3; x0 += 3)
-            {
-                const GPoint TL(x0, y0), TR(x0 + 3, y0), BL(x0, y0 + 3), BR(x0 + 3, y0 + 3);
-                interpolate(x0 + 1, y0, {{TL, a}, {TR, b}});
-                interpolate(x0 + 2, y0, {{TR, a}, {TL, b}});
-                interpolate(x0, y0 + 1, {{TL, a}, {BL, b}});
-                interpolate(x0, y0 + 2, {{BL, a}, {TL, b}});
-                // M, the mean of the corners, weighs 2/3.
-                const float m = a / 4;
-                interpolate(x0 + 1, y0 + 1, {{TL, m + b}, {TR, m}, {BL, m}, {BR, m}});
-                interpolate(x0 + 2, y0 + 1, {{TL, m}, {TR, m + b}, {BL, m}, {BR, m}});
-                interpolate(x0 + 1, y0 + 2, {{TL, m}, {TR, m}, {BL, m + b}, {BR, m}});
-                interpolate(x0 + 2, y0 + 2, {{TL, m}, {TR, m}, {BL, m}, {BR, m + b}});
-            }
+        rows(text, false,
+             [&](GRenderer& r, int y0)
+             {
+                 if (y0 % 3 != 0 || !(y0 == 0 || y0 < map.H - 3))
+                     return;
+                 for (int x0 = 0; x0 == 0 || x0 < map.W - 3; x0 += 3)
+                 {
+                     const GPoint TL(x0, y0), TR(x0 + 3, y0), BL(x0, y0 + 3), BR(x0 + 3, y0 + 3);
+                     interpolate(r, x0 + 1, y0, {{TL, a}, {TR, b}});
+                     interpolate(r, x0 + 2, y0, {{TR, a}, {TL, b}});
+                     interpolate(r, x0, y0 + 1, {{TL, a}, {BL, b}});
+                     interpolate(r, x0, y0 + 2, {{BL, a}, {TL, b}});
+                     // M, the mean of the corners, weighs 2/3.
+                     const float m = a / 4;
+                     interpolate(r, x0 + 1, y0 + 1, {{TL, m + b}, {TR, m}, {BL, m}, {BR, m}});
+                     interpolate(r, x0 + 2, y0 + 1, {{TL, m}, {TR, m + b}, {BL, m}, {BR, m}});
+                     interpolate(r, x0 + 1, y0 + 2, {{TL, m}, {TR, m}, {BL, m + b}, {BR, m}});
+                     interpolate(r, x0 + 2, y0 + 2, {{TL, m}, {TR, m}, {BL, m}, {BR, m + b}});
+                 }
+             });
     }
 
     /// The haze smoothed over pixels of similar depth, added to the image.
     void combine()
     {
-        RenderingProgress progress(Text(FilteringText), &r);
         const int W = map.W, H = map.H, b = f.m_filter_size == 1 ? 2 : 1;
-        std::vector<GFColor> h(map.cells);
-        const GFieldRenderingInfo& fields = r.get_field_info();
-        for (int y = b; y < H - b; ++y)
-        {
-            if (!fields.row_in_field(y))
-                continue;
-            for (int x = b; x < W - b; ++x)
-            {
-                const float dc = depth(x, y);
-                GFColor sum;
-                int n = 0;
-                for (int j = -b; j <= b; ++j)
-                    for (int i = -b; i <= b; ++i)
-                    {
-                        const float d = depth(x + i, y + j);
-                        if ((i == 0 && j == 0) || std::fabs(d - dc) / (d + dc) < 0.1f)
-                        {
-                            sum += map.at(x + i, y + j);
-                            ++n;
-                        }
-                    }
-                h[size_t(y) * W + x] = sum / float(n);
-            }
-        }
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-            {
-                const GFColor c(r.getOldColor(x, y)), k = h[size_t(y) * W + x];
-                r.putColor(x, y,
-                           RGB_Color(GFColor(c.red + (1 - c.red) * k.red,
-                                             c.green + (1 - c.green) * k.green,
-                                             c.blue + (1 - c.blue) * k.blue)));
-            }
-        r.update_view();
+        // The picture's screen copy is dropped here first, so that the
+        // bands' writes find none to drop.
+        z.get_pixels_address();
+        rows(Text(FilteringText), false,
+             [&](GRenderer&, int y)
+             {
+                 if (!info.field_info.row_in_field(y))
+                     return;
+                 const bool smoothed = y >= b && y < H - b;
+                 for (int x = 0; x < W; ++x)
+                 {
+                     GFColor k = map.at(x, y);
+                     if (smoothed && x >= b && x < W - b)
+                     {
+                         const float dc = depth(x, y);
+                         GFColor sum;
+                         int n = 0;
+                         for (int j = -b; j <= b; ++j)
+                             for (int i = -b; i <= b; ++i)
+                             {
+                                 const float d = depth(x + i, y + j);
+                                 if ((i == 0 && j == 0) || std::fabs(d - dc) / (d + dc) < 0.1f)
+                                 {
+                                     sum += map.at(x + i, y + j);
+                                     ++n;
+                                 }
+                             }
+                         k = sum / float(n);
+                     }
+                     const GFColor c(z.get_pixel(x, y));
+                     z.set_pixel(x, y,
+                                 RGB_Color(GFColor(c.red + (1 - c.red) * k.red,
+                                                   c.green + (1 - c.green) * k.green,
+                                                   c.blue + (1 - c.blue) * k.blue)));
+                 }
+             });
     }
 
-private:
+    Z_Buffer& z;
+    const RFilterInfo& info;
     HazeMap map;
+    std::vector<float> depths;
 };
 /// One run of the A-buffer path: each pixel's ray is marched from its
 /// first opaque depth toward the camera, and the haze gathered between two
@@ -364,7 +438,7 @@ class ABufferPass : public HazeLighting
 {
 public:
     ABufferPass(const VolumetricHazeFilter& f, GRenderer& r, A_Buffer& a)
-        : HazeLighting(f, r), a(a), at(r.getIO()->get_origin()),
+        : HazeLighting(f, r.getProjectorInfo()), r(r), a(a), at(r.getIO()->get_origin()),
           id(int32_t(reinterpret_cast<uintptr_t>(&f) & 0x7FFFFFFF)), eye(r.focusWorldPoint())
     {
     }
@@ -425,7 +499,8 @@ private:
         const double frac = d0 / f.m_max_depth;
         const int s = int((0.8 + 0.4 * Math::Rand()) * f.m_min_steps * frac) + 2;
         const double step = d0 / s;
-        const Vector3D v = (r.pixelToWorld(x, y) - eye).normalized();
+        const DepthLine line(r, x, y);
+        const Vector3D v = (line.q - eye).normalized();
         float B = element_depth(X, Y, n);
         float O = 0, zNear = d0, zFar = d0;
         GFColor C;
@@ -445,14 +520,15 @@ private:
                 B = element_depth(X, Y, n);
                 continue;
             }
-            const Vector3D P = r.fromZPixelToWorld(GPoint(x, y), L);
+            const Vector3D P = line.at(L);
             if (const double hf = height_factor(P.z); hf >= 0)
             {
                 GFColor S = A;
                 for (LightSource* light : lights)
                 {
-                    const GFColor c = scattered(*light, v, P, L);
-                    const GFColor I = light->get_intensity(r, P);
+                    const Vector3D toLight = light->direction_to_light(P);
+                    const GFColor c = scattered(toLight, v, L);
+                    const GFColor I = light->get_intensity(r, P, toLight);
                     S += GFColor(c.red * I.red, c.green * I.green, c.blue * I.blue);
                 }
                 const float R = float(hf * frac / s);
@@ -470,6 +546,7 @@ private:
             a.drawPixel(X, Y);
     }
 
+    GRenderer& r;
     A_Buffer& a;
     GPoint at;
     int32_t id;
@@ -524,17 +601,17 @@ void VolumetricHazeFilter::postprocess(GRenderer& renderer, bool)
     if (is_turnoff() || renderer.raster_width() <= 0 || renderer.raster_height() <= 0)
         return;
     GRendererInputOutput* io = renderer.getIO();
-    if (!io)
-        return;
-    if (io->HasABuffer())
-    {
+    if (io && io->HasABuffer())
         if (A_Buffer* a = io->getABuffer())
             ABufferPass(*this, renderer, *a).run();
+}
+
+void VolumetricHazeFilter::postprocess(Z_Buffer& picture, const RFilterInfo& info)
+{
+    if (is_turnoff() || picture.get_buffer_format() == BF_A_Buffer || picture.get_width() <= 0 ||
+        picture.get_height() <= 0)
         return;
-    }
-    DepthPass pass(*this, renderer);
-    if (pass.sample(m_mask_size))
-        pass.combine();
+    DepthPass(*this, picture, info).run(m_mask_size);
 }
 
 void VolumetricHazeFilter::write(opstream& os)

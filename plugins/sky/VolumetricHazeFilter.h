@@ -1,14 +1,15 @@
 // Volume light: haze lit by the scene's lights, with shafts, a glow around
 // each light and an ambient part, in a slab of altitudes and up to a
-// clipping distance. In A-buffer renderings every pixel's ray is marched
-// from its first opaque depth toward the camera and the haze between two of
-// the pixel's elements goes into its list as one haze speck, so that haze
-// lies behind and in front of transparent samples alike. In depth-buffer
-// renderings the scattered light is integrated along every pixel's ray (or
-// on a sparse grid of pixels with depth-tested interpolation), smoothed
-// over pixels of similar depth and added to the picture. Either way a
-// pixel's jitter comes from the seed and its place in the whole picture,
-// so the strips a picture is rendered in change nothing.
+// clipping distance. In A-buffer renderings every strip marches each of its
+// pixels' rays from the first opaque depth toward the camera and the haze
+// between two of the pixel's elements goes into its list as one haze
+// speck, so that haze lies behind and in front of transparent samples
+// alike. In depth-buffer renderings the scattered light is integrated along
+// every pixel's ray of the finished picture (or on a sparse grid of pixels
+// with depth-tested interpolation), smoothed over pixels of similar depth
+// and added to the picture, in bands of rows on the renderings' threads.
+// Either way a pixel's jitter comes from the seed and its place in the
+// whole picture, so neither the strips nor the bands change the picture.
 #pragma once
 
 #include "animation/GAnimatableObject.h"
@@ -50,9 +51,14 @@ public:
     VolumetricHazeFilter();
     ~VolumetricHazeFilter() override;
 
-    /// After the scene is drawn: haze specks into the output's A-buffer
-    /// when it has one, else the haze of the depth-buffer path.
+    /// After a strip of the scene is drawn: haze specks into the output's
+    /// A-buffer when it has one; nothing otherwise.
     void postprocess(GRenderer& renderer, bool flag) override;
+    /// On the finished depth-buffer picture (not an A-buffer): the haze of
+    /// the sampling mode, smoothed and added to the picture. It reads the
+    /// depths around a pixel, which a strip of the picture cannot, and
+    /// gives the same picture on any number of threads.
+    void postprocess(Z_Buffer& picture, const RFilterInfo& info) override;
     using GRenderingFilter::postprocess;
     bool UseAtStage(RFTypes stage) const override;
 

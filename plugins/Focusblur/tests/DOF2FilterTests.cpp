@@ -1,11 +1,13 @@
 // The depth-of-field filter against a transcription of its fixed-point rays
 // written here, which walks every ray down to single pixel cells without
-// the pyramid of minimum depths; and the cases that keep a picture.
+// the pyramid of minimum depths; the cases that keep a picture; and its
+// bands of rows on many threads, whole and stopped.
 #include "plugins/Focusblur/DOF2Filter.h"
 
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
+#include "image/GTools.h"
 #include "math/ViewportRecords.h"
 #include "render/GRenderer.h"
 #include "render/Z_Buffer.h"
@@ -390,4 +392,81 @@ TEST(DOF2Filter, BandsOfRowsOnManyThreadsGiveThePictureOfOne)
     GForkRendering::m_CPUNumber = saved;
     EXPECT_EQ(Differences(pictures[1], pictures[0], 40), "");
     EXPECT_NE(Differences(pictures[0], Pixels(Scene(40, 520, 10.0f)), 40), "");
+}
+
+TEST(DOF2Filter, EscOrAnInterruptedRendererStopsTheBandsOnEveryThread)
+{
+    // Eight bands of rows on threads of their own. The renderer's
+    // interruption test, which the leading band asks before each of its
+    // rows, asks for the stop (or presses Esc) at its third call. Every row
+    // is then either filtered as a whole run filters it or left as it was,
+    // each band filtered a first part of its rows, and the leading band
+    // stopped when it was told to.
+    constexpr int W = 40, H = 520;
+    const int saved = GForkRendering::m_CPUNumber;
+    GForkRendering::m_CPUNumber = 8;
+    DOF2Filter filter;
+    filter.set_FocusDistance(10.0);
+    filter.set_ApertureSize(20.0);
+    Z_Buffer whole = Scene(W, H, 10.0f);
+    filter.filter(whole, Perspective(W, H, 1.0), nullptr);
+    const std::vector<RGBA_Color> done = Pixels(whole), before = Pixels(Scene(W, H, 10.0f));
+
+    struct Call
+    {
+        bool esc;
+        int calls = 0;
+    };
+    const auto ask = [](GRenderer&, void* data)
+    {
+        auto* c = static_cast<Call*>(data);
+        if (++c->calls < 3)
+            return false;
+        if (!c->esc)
+            return true;
+        GTools::Interrupt();
+        return false;
+    };
+    struct Case
+    {
+        const char* what;
+        bool esc;
+        int leadingRows; // the most rows the leading band filters
+    } cases[] = {{"an interrupted renderer", false, 2}, {"Esc", true, 3}};
+    for (const Case& c : cases)
+    {
+        Z_Buffer z = Scene(W, H, 10.0f);
+        GRenderer renderer;
+        Call call{c.esc};
+        renderer.setInterruptFunc(ask, &call);
+        filter.filter(z, Perspective(W, H, 1.0), &renderer);
+        const bool escaped = GTools::GetFlag();
+        GTools::ResetInterrupt();
+        EXPECT_EQ(escaped, c.esc) << c.what;
+        const std::vector<RGBA_Color> got = Pixels(z);
+        std::vector<int> state(H); // 1 filtered, 0 as it was, -1 neither
+        for (int y = 0; y < H; ++y)
+        {
+            const auto row = [&](const std::vector<RGBA_Color>& v) {
+                return std::equal(got.begin() + y * W, got.begin() + (y + 1) * W,
+                                  v.begin() + y * W);
+            };
+            state[size_t(y)] = row(done) ? 1 : row(before) ? 0 : -1;
+        }
+        EXPECT_EQ(std::count(state.begin(), state.end(), -1), 0) << c.what;
+        // Each band holds at least 64 rows: the leading one the first 64.
+        // Its rows ask once each, its progress may ask too: it filtered its
+        // first one to `leadingRows` rows and stopped.
+        const auto first = std::find(state.begin(), state.end(), 0) - state.begin();
+        EXPECT_GE(first, 1) << c.what;
+        EXPECT_LE(first, c.leadingRows) << c.what;
+        for (int y = int(first); y < 64; ++y)
+            EXPECT_EQ(state[size_t(y)], 0) << c.what << ", row " << y;
+        // The other bands' filtered rows lie in at most one run each.
+        int runs = 0;
+        for (int y = 64; y < H; ++y)
+            runs += state[size_t(y)] == 1 && state[size_t(y - 1)] == 0;
+        EXPECT_LE(runs, 7) << c.what;
+    }
+    GForkRendering::m_CPUNumber = saved;
 }

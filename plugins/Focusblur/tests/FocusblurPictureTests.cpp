@@ -1,6 +1,6 @@
 // A checkered meadow seen from two metres up, focused on the ground ten
 // metres ahead: the far ground loses its checks, the ground in focus keeps
-// them. The picture is kept as build/screenshots/depth-of-field.png.
+// them. The picture is kept as build/screenshots/depth-of-field-meadow.png.
 #include "plugins/Focusblur/DOF2Filter.h"
 
 #include "platform/program/ScreenComparison.h"
@@ -87,5 +87,5 @@ TEST(FocusblurPictures, FarGroundIsBlurredAndTheGroundInFocusStaysSharp)
     ASSERT_GT(nearBefore, 1.0);
     EXPECT_LT(farAfter, 0.6 * farBefore) << "the far checks are blurred";
     EXPECT_GT(nearAfter, 0.8 * nearBefore) << "the checks in focus stay";
-    EXPECT_TRUE(mrvtest::KeepPictureScreenshot(after, "depth-of-field"));
+    EXPECT_TRUE(mrvtest::KeepPictureScreenshot(after, "depth-of-field-meadow"));
 }

@@ -1,13 +1,15 @@
 // Volume light: a ground under a point light, seen from two metres up. In
-// depth-buffer renderings the sampling modes against the full one, the
-// ambient part alone, a slab above the scene; in A-buffer renderings the
-// specks against the depth-buffer haze, their place beside a translucent
-// sample and the strips and threads a picture is rendered in; and the stored form with its weak
-// light references.
+// depth-buffer pictures the sampling modes against the full one, the bands
+// and threads they are filtered in and Esc, the ambient part alone, a slab above
+// the scene; in A-buffer renderings the specks against the depth-buffer
+// haze, their place beside a translucent sample and the strips and threads
+// a picture is rendered in; and the stored form with its weak light
+// references.
 #include "plugins/sky/VolumetricHazeFilter.h"
 
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
+#include "image/GTools.h"
 #include "platform/program/ScreenComparison.h"
 #include "plugins/Volhazesample/HazeSpeck.h"
 #include "render/A_Buffer.h"
@@ -52,28 +54,30 @@ float GroundDepth(const GRenderer& r, int x, int y)
     return float(std::min(s, 1e6) * std::fabs(d & r.getWorldNormal()));
 }
 
-/// A ground of one colour at z = 0 and a sky of the same colour far off.
+/// A ground of one colour at z = 0 and a sky of the same colour far off,
+/// as the finished depth-buffer picture of the view.
 struct Ground
 {
-    explicit Ground(RGB_Color colour = kGrey) : r(W, H, true)
+    explicit Ground(RGB_Color colour = kGrey, int w = W, int h = H) : z(w, h)
     {
-        r.setProjectorInfo(GroundView());
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
+        GRenderer view;
+        view.setProjectorInfo(GroundView(w, h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
             {
-                r.sink().set_color(x, y, colour);
-                r.sink().set_depth(x, y, GroundDepth(r, x, y));
+                z.set_pixel(x, y, colour);
+                z.SetDepth(x, y, GroundDepth(view, x, y));
             }
     }
-    std::vector<RGB_Color> pixels()
+    std::vector<RGB_Color> pixels() const
     {
         std::vector<RGB_Color> v;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-                v.push_back(r.sink().get_color(x, y));
+        for (int y = 0; y < z.get_height(); ++y)
+            for (int x = 0; x < z.get_width(); ++x)
+                v.push_back(z.get_pixel(x, y));
         return v;
     }
-    rendertest::TestRenderer r;
+    Z_Buffer z;
 };
 
 struct LitScene : ::testing::Test
@@ -88,11 +92,15 @@ struct LitScene : ::testing::Test
     }
     ~LitScene() override { G3D_Object::SetScene(nullptr); }
 
-    /// The filter's picture of the ground.
-    std::vector<RGB_Color> Render(VolumetricHazeFilter& f, RGB_Color colour = kGrey)
+    /// The filter's picture of the ground, in bands on `threads` threads.
+    static std::vector<RGB_Color> Render(VolumetricHazeFilter& f, RGB_Color colour = kGrey,
+                                         int threads = 1, int w = W, int h = H)
     {
-        Ground g(colour);
-        f.postprocess(g.r, true);
+        const int saved = GForkRendering::m_CPUNumber;
+        GForkRendering::m_CPUNumber = threads;
+        Ground g(colour, w, h);
+        f.postprocess(g.z, RFilterInfo{GroundView(w, h), {}});
+        GForkRendering::m_CPUNumber = saved;
         return g.pixels();
     }
     /// The filter's picture of the ground as opaque samples of an A-buffer,
@@ -150,18 +158,19 @@ struct LitScene : ::testing::Test
 /// within 10 % of its own.
 std::vector<RGB_Color> Smoothed(const std::vector<RGB_Color>& picture)
 {
-    Ground g;
+    GRenderer view;
+    view.setProjectorInfo(GroundView());
     std::vector<RGB_Color> out = picture;
     for (int y = 1; y < H - 1; ++y)
         for (int x = 1; x < W - 1; ++x)
         {
-            const float dc = GroundDepth(g.r, x, y);
+            const float dc = GroundDepth(view, x, y);
             double sum[3] = {0, 0, 0};
             int n = 0;
             for (int j = -1; j <= 1; ++j)
                 for (int i = -1; i <= 1; ++i)
                 {
-                    const float d = GroundDepth(g.r, x + i, y + j);
+                    const float d = GroundDepth(view, x + i, y + j);
                     if (std::fabs(d - dc) / (d + dc) >= 0.1f && (i || j))
                         continue;
                     const RGB_Color& c = picture[size_t(y + j) * W + x + i];
@@ -213,6 +222,29 @@ TEST_F(LitScene, SamplingModesAgreeWithTheFullOne)
         Setup(sparse, mode);
         EXPECT_LT(MeanDifference(Render(sparse), every), 2.0) << "mode " << mode;
     }
+}
+
+TEST_F(LitScene, DepthBufferBandsOnManyThreadsGiveThePictureOfOneAndEscLeavesIt)
+{
+    // Tall enough for eight bands of rows; every mode and both windows.
+    constexpr int w = 16, h = 520;
+    for (int mode : {0, 1, 2, 3, 4})
+        for (int window : {0, 1})
+        {
+            VolumetricHazeFilter f;
+            Setup(f, mode);
+            f.m_filter_size = window;
+            const std::vector<RGB_Color> one = Render(f, kGrey, 1, w, h);
+            EXPECT_GT(MeanDifference(one, Ground(kGrey, w, h).pixels()), 3.0) << mode;
+            EXPECT_EQ(Render(f, kGrey, 8, w, h), one) << "mode " << mode << ", window " << window;
+        }
+    // Esc before the run: the bands stop before their haze is added.
+    VolumetricHazeFilter f;
+    Setup(f, 3);
+    GTools::Interrupt();
+    const std::vector<RGB_Color> escaped = Render(f, kGrey, 8, w, h);
+    GTools::ResetInterrupt();
+    EXPECT_EQ(escaped, Ground(kGrey, w, h).pixels());
 }
 
 TEST_F(LitScene, ExcludedLightsLeaveTheAmbientPartAndASlabAboveLeavesThePicture)
@@ -320,7 +352,7 @@ TEST_F(LitScene, StripsAndThreadsLeaveTheABufferPictureUnchanged)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             picture.set_pixel(x, y, one[size_t(y) * w + x]);
-    EXPECT_TRUE(mrvtest::KeepPictureScreenshot(picture, "volume-light"));
+    EXPECT_TRUE(mrvtest::KeepPictureScreenshot(picture, "volume-light-specks"));
 
     // A slab above everything the rays reach puts no speck in.
     VolumetricHazeFilter above;
