@@ -45,6 +45,23 @@
 #define IDS_PE_CAPTION_ON 14241
 #define IDS_PE_CAPTION_OFF 14242
 
+// The property editor's window and captions, and the object colour page.
+#define IDD_PROPERTIES_EDITOR 14017
+#define IDC_PE_TREE 14078
+#define IDC_PE_CAPTION 14525
+#define IDC_PE_TOOLBAR 14222
+#define IDC_PE_PAGE_AREA 14430
+#define IDS_PE_OBJECT_CAPTION 14281
+#define IDS_PE_NODE_OFF 14282
+#define IDS_PE_NODE_ON 14283
+#define IDS_PE_NO_OBJECT 14704
+#define IDS_PE_MULTIPLE_OBJECTS 14707
+#define IDD_OBJECT_COLOR 14189
+#define IDC_OBJECT_COLOR_NORMAL 14506
+#define IDC_OBJECT_COLOR_NORMAL_PARENT 14543
+#define IDC_OBJECT_COLOR_SELECTED 14526
+#define IDC_OBJECT_COLOR_SELECTED_PARENT 14150
+
 // Commands of the property editor and its handlers.
 #define ID_PE_APPLY 37002
 #define ID_PE_RESTORE 37003

@@ -1,7 +1,12 @@
 #include "app/editor/PropertiesEditor.h"
 
+#include "app/AppModule.h"
+#include "app/AppResource.h"
+#include "app/commands/CommandRefresh.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
+#include "scene3d/actions/UndoBuffer.h"
+#include "scene3d/selection/ObjectSelector.h"
 
 #include <algorithm>
 
@@ -17,17 +22,51 @@ bool IsNot(GEditorHandler& handler, void* wanted)
 {
     return &handler != wanted;
 }
+
+/// Commands refresh every live editor by their masks.
+class EditorsRefresh : public CommandRefreshTarget
+{
+public:
+    bool refresh(unsigned long mask, AbstractCommand* command) override
+    {
+        const std::vector<PropertiesEditor*> editors = Editors();
+        for (PropertiesEditor* editor : editors)
+            editor->updateByCommand(mask, command);
+        return !editors.empty();
+    }
+};
+
+void RegisterRefresh()
+{
+    static EditorsRefresh target;
+    if (CommandRefresh::Get(CommandRefresh::PropertiesEditor) != &target)
+        CommandRefresh::Register(CommandRefresh::PropertiesEditor, &target);
+}
+
+/// Removes the queued copies of a private message of the window.
+void DropQueued(HWND window, UINT message)
+{
+    MSG msg;
+    while (window && ::PeekMessage(&msg, window, message, message, PM_REMOVE))
+    {
+    }
+}
 } // namespace
 
 G_IMPLEMENT_RTTI2(PropertiesEditor, GDialog, GObject)
 
 BEGIN_MESSAGE_MAP(PropertiesEditor, GDialog)
 ON_MESSAGE(PropertiesEditor::kQueuedRefreshesMessage, OnWorkQueuedRefreshes)
+ON_MESSAGE(PropertiesEditor::kUpdatePageMessage, OnNeedUpdatePage)
+ON_MESSAGE(PropertiesEditor::kSetNewObjectMessage, OnSetNewObject)
+ON_NOTIFY(TVN_SELCHANGED, IDC_PE_TREE, OnSelchangedTree)
+ON_COMMAND(ID_PE_TURN_OFF, OnPeTurnoff)
 END_MESSAGE_MAP()
 
 PropertiesEditor::PropertiesEditor()
 {
     Editors().push_back(this);
+    RegisterRefresh();
 }
 
 PropertiesEditor::~PropertiesEditor()
@@ -37,6 +76,30 @@ PropertiesEditor::~PropertiesEditor()
     set_current(nullptr, nullptr);
     delete m_root;
     m_root = nullptr;
+}
+
+bool PropertiesEditor::CreateEditorWindow(CWnd* parent)
+{
+    return Create(g_hAppModule, IDD_PROPERTIES_EDITOR, parent) != 0;
+}
+
+void PropertiesEditor::DoDataExchange(CDataExchange* dx)
+{
+    GDialog::DoDataExchange(dx);
+    if (!m_tree.m_hWnd)
+        DDX_Control(dx, IDC_PE_TREE, m_tree);
+}
+
+BOOL PropertiesEditor::OnInitDialog()
+{
+    GDialog::OnInitDialog();
+    if (CWnd* area = GetDlgItem(IDC_PE_PAGE_AREA))
+    {
+        area->GetWindowRect(&m_pageArea);
+        ScreenToClient(&m_pageArea);
+        area->DestroyWindow();
+    }
+    return TRUE;
 }
 
 const std::vector<PropertiesEditor*>& PropertiesEditor::GetAll()
@@ -54,6 +117,27 @@ PropertiesEditor* PropertiesEditor::find_owner_for(const GEditorHandler* handler
             (editor->m_root && editor->m_root->traverse_handlers_tree(&IsNot, wanted)))
             return editor;
     return nullptr;
+}
+
+UndoBuffer* PropertiesEditor::getUndoBuffer()
+{
+    return UndoBuffer::Get();
+}
+
+void PropertiesEditor::set_caption(const char* text)
+{
+    ObjectSelector* selector = ObjectSelector::Get();
+    const long selected = selector ? selector->count_selected(false) : (text && *text ? 1 : 0);
+    if (selected == 1 || (text && *text && !selector))
+    {
+        CString format;
+        format.LoadString(IDS_PE_OBJECT_CAPTION);
+        m_caption.Format(format, text ? text : "");
+    }
+    else
+        m_caption.LoadString(selected > 1 ? IDS_PE_MULTIPLE_OBJECTS : IDS_PE_NO_OBJECT);
+    if (CWnd* bar = GetSafeHwnd() ? GetDlgItem(IDC_PE_CAPTION) : nullptr)
+        bar->SetWindowText(m_caption);
 }
 
 void PropertiesEditor::set_root_handler(GEditorHandler* root)
@@ -82,6 +166,200 @@ void PropertiesEditor::set_current(GEditorHandler* handler, PEPage* page)
         m_page->set_editor(this);
         m_page->set_handler(handler);
     }
+}
+
+void PropertiesEditor::drop_tree()
+{
+    if (GEditorHandler* current = m_current.get())
+        current->set_last_visited_place();
+    set_current(nullptr, nullptr);
+    m_updatingTree = true;
+    if (m_tree.GetSafeHwnd())
+        m_tree.DeleteAllItems();
+    m_updatingTree = false;
+    set_root_handler(nullptr);
+}
+
+void PropertiesEditor::set_new_object(GObject* object, bool, bool now)
+{
+    if (!object)
+    {
+        ObjectSelector* selector = ObjectSelector::Get();
+        const long count = selector ? selector->count_selected(false) : 0;
+        if (count == 1)
+            object = selector->get_selected_object(false);
+        else if (count > 1)
+            object = selector->get_selected_item(false);
+    }
+    m_shown = object;
+    if (!GetSafeHwnd())
+        OnSetNewObject();
+    else if (now)
+        SendMessage(kSetNewObjectMessage, 0, 0);
+    else
+        PostMessage(kSetNewObjectMessage, 0, 0);
+}
+
+LRESULT PropertiesEditor::OnSetNewObject(WPARAM, LPARAM)
+{
+    DropQueued(GetSafeHwnd(), kSetNewObjectMessage);
+    rebuild_tree();
+    return 0;
+}
+
+void PropertiesEditor::rebuild_tree()
+{
+    ++m_rebuilds;
+    drop_tree();
+    GObject* shown = m_shown.get();
+    GEditorHandler* root = shown ? GEditorHandler::CreateEditorHandlerFor(shown) : nullptr;
+    set_caption(root ? (const char*)root->get_caption() : "");
+    if (!root)
+        return;
+    set_root_handler(root);
+    if (m_tree.GetSafeHwnd())
+        m_tree.SendMessage(WM_SETREDRAW, FALSE, 0);
+    long bestIndex = -1;
+    GEditorHandler* best = nullptr;
+    m_updatingTree = true;
+    insert_handler(*root, bestIndex, best);
+    m_updatingTree = false;
+    if (!best)
+    {
+        // The first node shown: the root's first child when the root is no
+        // item of its own.
+        GEditorHandlerCollection* children = root->get_subnodes();
+        best = children && children->getCount() > 0 ? children->at(0) : root;
+    }
+    if (m_tree.GetSafeHwnd())
+        m_tree.SendMessage(WM_SETREDRAW, TRUE, 0);
+    m_tree.Invalidate();
+    make_current(best);
+}
+
+void PropertiesEditor::insert_handler(GEditorHandler& handler, long& bestIndex,
+                                      GEditorHandler*& best)
+{
+    handler.fill_subnodes();
+    GEditorHandlerCollection* children = handler.get_subnodes();
+    const long childCount = children ? children->getCount() : 0;
+    // A root with children is no item: its children are the top level.
+    const bool shownAsItem = &handler != m_root || childCount == 0;
+    if (shownAsItem && m_tree.GetSafeHwnd() && !handler.get_tree_item())
+    {
+        GEditorHandler* parent = handler.get_parent();
+        HTREEITEM parentItem =
+            parent && parent->get_tree_item() ? parent->get_tree_item() : TVI_ROOT;
+        HTREEITEM item = m_tree.InsertItem(handler.get_node_text(), parentItem, TVI_LAST);
+        m_tree.SetItemData(item, DWORD_PTR(&handler));
+        handler.set_tree_item(item);
+    }
+    if (shownAsItem)
+    {
+        const long index = handler.get_visited_place_index();
+        if (index > bestIndex)
+        {
+            bestIndex = index;
+            best = &handler;
+        }
+    }
+    for (long i = 0; i < childCount; ++i)
+        if (GEditorHandler* child = children->at(i))
+            insert_handler(*child, bestIndex, best);
+    if (HTREEITEM item = handler.get_tree_item())
+    {
+        GEditorHandler* parent = handler.get_parent();
+        const bool topLevel = !parent || !parent->get_tree_item();
+        if (topLevel || childCount <= 1)
+            m_tree.Expand(item, TVE_EXPAND);
+    }
+}
+
+void PropertiesEditor::make_current(GEditorHandler* handler)
+{
+    if (!handler)
+        return;
+    if (m_tree.GetSafeHwnd() && handler->get_tree_item())
+    {
+        m_tree.SelectItem(handler->get_tree_item());
+        m_tree.EnsureVisible(handler->get_tree_item());
+    }
+    if (m_current.get() != handler || !m_page)
+        show_page_of(handler);
+}
+
+void PropertiesEditor::OnSelchangedTree(NMHDR*, LRESULT* result)
+{
+    if (result)
+        *result = 0;
+    if (m_updatingTree || !m_tree.GetSafeHwnd())
+        return;
+    HTREEITEM item = m_tree.GetSelectedItem();
+    auto* handler = item ? reinterpret_cast<GEditorHandler*>(m_tree.GetItemData(item)) : nullptr;
+    if (handler && handler != m_current.get())
+        show_page_of(handler);
+}
+
+void PropertiesEditor::show_page_of(GEditorHandler* handler)
+{
+    set_current(nullptr, nullptr);
+    PEPage* page = handler->get_editor(this);
+    set_current(handler, page);
+    if (page)
+    {
+        handler->map_controls_to_tracks(*page);
+        updatePage();
+        if (page->GetSafeHwnd() && GetSafeHwnd())
+        {
+            page->SetWindowPos(nullptr, m_pageArea.left, m_pageArea.top, 0, 0,
+                               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            page->ShowWindow(SW_SHOWNA);
+        }
+    }
+    handler->set_last_visited_place();
+    handler->OnCmdMsg(ID_PE_SELECTION_CHANGED, 0, nullptr, nullptr);
+}
+
+GEditorHandler* PropertiesEditor::traverse_handlers_tree(bool (*visit)(GEditorHandler&, void*),
+                                                         void* data)
+{
+    return m_root ? m_root->traverse_handlers_tree(visit, data) : nullptr;
+}
+
+void PropertiesEditor::updatePage()
+{
+    GEditorHandler* handler = m_current.get();
+    if (!handler || !m_page)
+        return;
+    ++m_pageUpdates;
+    handler->set_data(*m_page);
+    m_page->store_control_values();
+}
+
+void PropertiesEditor::updateByCommand(unsigned long mask, AbstractCommand*)
+{
+    if (mask & 0x2000)
+        set_new_object(nullptr, true, false);
+    else if (mask & 0x4000)
+    {
+        if (GetSafeHwnd())
+            PostMessage(kUpdatePageMessage, 0, 0);
+        else
+            OnNeedUpdatePage();
+    }
+}
+
+LRESULT PropertiesEditor::OnNeedUpdatePage(WPARAM, LPARAM)
+{
+    DropQueued(GetSafeHwnd(), kUpdatePageMessage);
+    updatePage();
+    return 0;
+}
+
+void PropertiesEditor::OnPeTurnoff()
+{
+    if (GEditorHandler* handler = m_current.get())
+        RunTurnOff(*this, *handler);
 }
 
 void PropertiesEditor::update_command_toolbar() {}

@@ -1,8 +1,10 @@
 // The property editor: the tree of handlers built for the shown object and
-// the page of the selected node. So far it keeps what handlers and pages
-// ask of it: the list of live editors, the root and current handlers, the
-// current page, the tree control of the handlers and the rebuilding of
-// sub-trees; its window and commands are not here yet.
+// the page of the selected node. It follows the selection (or an object it
+// is given), builds the handler tree once per burst of requests (message
+// 1228), selects the node visited last, makes the node's page, refreshes
+// the page after commands (1225, coalesced), shows the caption, and gives
+// the control commands its undo buffer. Its page tool bar, clipboard and
+// extensions are not here yet.
 #pragma once
 
 #include "base/GObject.h"
@@ -11,8 +13,10 @@
 
 #include <vector>
 
+class AbstractCommand;
 class GEditorHandler;
 class PEPage;
+class UndoBuffer;
 
 class PropertiesEditor : public GDialog, public GObject
 {
@@ -20,6 +24,45 @@ public:
     PropertiesEditor();
     /// Deletes the page and the handler tree.
     ~PropertiesEditor() override;
+
+    /// The window on dialog 14017 (modeless; null parent: top level).
+    bool CreateEditorWindow(CWnd* parent);
+
+    /// The undo buffer of the commands made in the editor: the
+    /// application's.
+    virtual UndoBuffer* getUndoBuffer();
+    /// "Object: %s" with the text for one selected object, "Multiple
+    /// objects selected " for several, "No object selected" for none.
+    virtual void set_caption(const char* text);
+    CString get_caption_text() const { return m_caption; }
+    /// Shows `object` (null: the selection); the tree is rebuilt now with
+    /// `now`, else after the current message (requests coalesce).
+    virtual void set_new_object(GObject* object, bool apply, bool now);
+    /// 0x2000: show the selection again (later); else 0x4000: refresh the
+    /// page (later).
+    virtual void updateByCommand(unsigned long mask, AbstractCommand* command);
+    /// The shown object.
+    GObject* get_current_object() const { return m_shown.get(); }
+    /// Makes the handler's node the selected one, with its page.
+    void make_current(GEditorHandler* handler);
+    /// GEditorHandler::traverse_handlers_tree on the root; null without.
+    GEditorHandler* traverse_handlers_tree(bool (*visit)(GEditorHandler&, void*), void* data);
+    /// The current handler's set_data, then the page's snapshot.
+    void updatePage();
+    /// "Disable current property" (37127): the current node toggled by an
+    /// undoable command.
+    void OnPeTurnoff();
+    /// Runs that command; defined beside it (controls/ControlCommands.cpp).
+    static bool RunTurnOff(PropertiesEditor& editor, GEditorHandler& handler);
+
+    static const UINT kUpdatePageMessage = 1225;
+    static const UINT kSetNewObjectMessage = 1228;
+    LRESULT OnNeedUpdatePage(WPARAM = 0, LPARAM = 0);
+    LRESULT OnSetNewObject(WPARAM = 0, LPARAM = 0);
+    /// The number of tree rebuilds so far (tests).
+    long rebuild_count() const { return m_rebuilds; }
+    /// The number of page updates so far (tests).
+    long page_update_count() const { return m_pageUpdates; }
 
     /// Every live editor, in order of construction.
     static const std::vector<PropertiesEditor*>& GetAll();
@@ -50,11 +93,26 @@ public:
     LRESULT OnWorkQueuedRefreshes(WPARAM = 0, LPARAM = 0);
     static const UINT kQueuedRefreshesMessage = 1227;
 
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+    void OnSelchangedTree(NMHDR* notice, LRESULT* result);
+
     G_DECLARE_RTTI()
     DECLARE_MESSAGE_MAP()
 
 private:
+    void rebuild_tree();
+    void insert_handler(GEditorHandler& handler, long& bestIndex, GEditorHandler*& best);
+    void show_page_of(GEditorHandler* handler);
+    void drop_tree();
+
     CTreeCtrl m_tree;
+    GPointer m_shown;
+    CString m_caption;
+    CRect m_pageArea;
+    bool m_updatingTree = false;
+    long m_rebuilds = 0;
+    long m_pageUpdates = 0;
     GEditorHandler* m_root = nullptr;
     TGPointer<GEditorHandler> m_current;
     PEPage* m_page = nullptr;

@@ -1,0 +1,592 @@
+// The editing road, driven by messages: a page control's edit becomes one
+// undoable command that writes the page into the object, keys the changed
+// tracks in animation mode and, on undo, brings back the object, node and
+// page where the change was made. Numeric entries are checked against the
+// standard prompts and the light yellow of an unapplied entry is read back
+// from the field's pixels.
+#include "app/AppResource.h"
+#include "app/controls/ControlCommands.h"
+#include "app/controls/PageControls.h"
+#include "app/editor/GEditorHandler.h"
+#include "app/editor/PEPage.h"
+#include "app/editor/PropertiesEditor.h"
+#include "app/editor/tests/data/EditorTests.h"
+
+#include "animation/GAnimatableObject.h"
+#include "animation/GDoubleAnimation.h"
+#include "animation/MovieController.h"
+#include "gui/GNumEdit.h"
+#include "platform/mfc/afxwin.h"
+#include "platform/windows_ui.h"
+#include "scene3d/actions/UndoBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// ---- the edited object, its page and its handler ------------------------------------------
+
+/// Values of every control kind, three of them animatable.
+class FieldsBox : public GObject, public GAnimatableObject
+{
+public:
+    double value[3] = {1.0, 2.0, 3.0};
+    int check = 0;
+    unsigned radio = 1;
+    RGB_Color colour{10, 20, 30};
+    int combo = 0;
+    int slider = 0;
+    CString path = "old.png";
+    bool off = false;
+    BitSet checks;
+    GDoubleAnimationTrack track[3] = {GDoubleAnimationTrack(*this), GDoubleAnimationTrack(*this),
+                                      GDoubleAnimationTrack(*this)};
+    G_DECLARE_META()
+};
+G_IMPLEMENT_META(FieldsBox, GObject, nullptr)
+
+namespace
+{
+constexpr int kCheckListItems = 40; // beyond the 32 bits of one word
+constexpr double kMaxDepth = 100.0;
+} // namespace
+
+class FieldsPage : public PEPage
+{
+public:
+    explicit FieldsPage(CWnd* parent) : PEPage(IDD_TEST_FIELDS, parent) {}
+    void DoDataExchange(CDataExchange* dx) override
+    {
+        PEPage::DoDataExchange(dx);
+        if (!number[0].m_hWnd)
+        {
+            DDX_Control(dx, IDC_FIELD_NUMBER1, number[0]);
+            DDX_Control(dx, IDC_FIELD_NUMBER2, number[1]);
+            DDX_Control(dx, IDC_FIELD_NUMBER3, number[2]);
+            DDX_Control(dx, IDC_FIELD_CHECK, check);
+            DDX_Control(dx, IDC_FIELD_RADIO1, radio[0]);
+            DDX_Control(dx, IDC_FIELD_RADIO2, radio[1]);
+            DDX_Control(dx, IDC_FIELD_RADIO3, radio[2]);
+            DDX_Control(dx, IDC_FIELD_COLOR, colour);
+            DDX_Control(dx, IDC_FIELD_COMBO, combo);
+            DDX_Control(dx, IDC_FIELD_SLIDER, slider);
+            DDX_Control(dx, IDC_FIELD_CHECKLIST, checks);
+            DDX_Control(dx, IDC_FIELD_PATH, path);
+            number[2].set_max(kMaxDepth);
+            for (const char* item : {"one", "two", "three"})
+                combo.AddString(item);
+            for (int i = 0; i < kCheckListItems; ++i)
+                checks.AddString("item");
+            slider.SetRange(0, 50);
+        }
+        for (int i = 0; i < 3; ++i)
+            DDX_Double(dx, IDC_FIELD_NUMBER1 + i, v[i]);
+    }
+    GNumEditCtrl number[3];
+    GCheckBoxCtrl check;
+    GRadioButtonCtrl radio[3];
+    GColorButtonCtrl colour;
+    GComboBoxCtrl combo;
+    GSliderCtrl slider;
+    CCheckListBox checks;
+    CEdit path;
+    GDouble v[3];
+};
+
+class FieldsHandler : public GEditorHandler
+{
+public:
+    PEPage* get_editor(CWnd* parent) override
+    {
+        auto* page = new FieldsPage(parent);
+        if (!page->Create(unsigned(IDD_TEST_FIELDS), parent))
+        {
+            delete page;
+            return nullptr;
+        }
+        return page;
+    }
+    int get_data(PEPage& base) override
+    {
+        auto& page = static_cast<FieldsPage&>(base);
+        auto* box = g_cast<FieldsBox>(get_object());
+        if (!box || !page.UpdateData(TRUE))
+            return 0;
+        for (int i = 0; i < 3; ++i)
+            box->value[i] = page.v[i].get();
+        box->check = page.check.GetCheck();
+        box->radio = page.radio[0].get_state();
+        box->colour = page.colour.get_color();
+        box->combo = page.combo.GetCurSel();
+        box->slider = page.slider.GetPos();
+        box->checks = CCheckListBoxCommand::ChecksOf(page.checks);
+        page.path.GetWindowText(box->path);
+        ++gets;
+        return 1;
+    }
+    void set_data(PEPage& base) override
+    {
+        auto& page = static_cast<FieldsPage&>(base);
+        auto* box = g_cast<FieldsBox>(get_object());
+        if (!box)
+            return;
+        for (int i = 0; i < 3; ++i)
+            page.v[i] = box->value[i];
+        page.UpdateData(FALSE);
+        page.check.SetCheck(box->check);
+        page.radio[0].set_state(box->radio);
+        page.colour.set_color(box->colour);
+        page.combo.SetCurSel(box->combo);
+        page.slider.SetPos(box->slider);
+        page.path.SetWindowText(box->path);
+    }
+    void map_controls_to_tracks(PEPage& base) override
+    {
+        auto& page = static_cast<FieldsPage&>(base);
+        auto* box = g_cast<FieldsBox>(get_object());
+        for (int i = 0; box && i < 3; ++i)
+            page.wnd_track_pair(page.number[i], box->track[i]);
+    }
+    static int gets;
+    G_DECLARE_META()
+};
+int FieldsHandler::gets = 0;
+G_IMPLEMENT_META(FieldsHandler, GEditorHandler, nullptr)
+
+/// A node that switches its object on and off.
+class SwitchHandler : public GEditorHandler
+{
+public:
+    int turn_off(int mode) override
+    {
+        auto* box = g_cast<FieldsBox>(get_object());
+        if (!box)
+            return 2;
+        if (mode != 1)
+            box->off = !box->off;
+        return box->off ? 1 : 0;
+    }
+    G_DECLARE_META()
+};
+G_IMPLEMENT_META(SwitchHandler, GEditorHandler, nullptr)
+
+/// A group: its root node has a fields node and a switch node below it.
+class FieldsGroup : public GObject
+{
+public:
+    FieldsBox inner;
+    G_DECLARE_META()
+};
+G_IMPLEMENT_META(FieldsGroup, GObject, nullptr)
+
+class GroupHandler : public GEditorHandler
+{
+public:
+    void collect_subnodes(GEditorHandlerCollection& children) override
+    {
+        auto* group = g_cast<FieldsGroup>(get_object());
+        auto* fields = new FieldsHandler;
+        fields->set_object(group ? &group->inner : nullptr);
+        children.insert(fields);
+        auto* toggle = new SwitchHandler;
+        toggle->set_object(group ? &group->inner : nullptr);
+        children.insert(toggle);
+    }
+    G_DECLARE_META()
+};
+G_IMPLEMENT_META(GroupHandler, GEditorHandler, nullptr)
+
+namespace
+{
+GEditorRegistrator gFieldsRegistration(&FieldsHandler::gMetaClass_, &FieldsBox::gMetaClass_);
+GEditorRegistrator gGroupRegistration(&GroupHandler::gMetaClass_, &FieldsGroup::gMetaClass_);
+
+/// The prompts the code showed, answered with OK.
+std::vector<std::string> gPrompts;
+int AnswerOk(LPCSTR text, LPCSTR, UINT)
+{
+    gPrompts.emplace_back(text ? text : "");
+    return IDOK;
+}
+
+std::string StringOf(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return std::string((const char*)text);
+}
+
+/// The window that holds the editor.
+struct HostWindow : CWnd
+{
+    HostWindow()
+    {
+        EXPECT_TRUE(CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 10, 10, 480, 640, nullptr,
+                             nullptr));
+    }
+    ~HostWindow() override { DestroyWindow(); }
+};
+
+/// An editor on its own window showing box A, with an undo buffer of the
+/// test and the test's movie controller.
+struct EditingRoad : ::testing::Test
+{
+    EditingRoad()
+    {
+        MovieController::Set(&controller);
+        UndoBuffer::Set(&undo);
+        MrvSetMessageBoxHook(&AnswerOk);
+        gPrompts.clear();
+        EXPECT_TRUE(editor.CreateEditorWindow(&host));
+        editor.ShowWindow(SW_SHOW);
+        editor.set_new_object(&a, false, true);
+    }
+    ~EditingRoad() override
+    {
+        MrvSetMessageBoxHook(nullptr);
+        editor.DestroyWindow();
+        undo.flush();
+        UndoBuffer::Set(nullptr);
+        MovieController::Set(nullptr);
+        PEPage::SetCurrentTrack(nullptr, false);
+    }
+    FieldsPage& Page()
+    {
+        auto* page = dynamic_cast<FieldsPage*>(editor.get_current_page());
+        EXPECT_NE(page, nullptr);
+        return *page;
+    }
+    void Focus(CWnd& control)
+    {
+        ::SetFocus(control.m_hWnd);
+        ASSERT_EQ(::GetFocus(), control.m_hWnd);
+    }
+    /// Types the text into the field (a key press, then the text).
+    void Type(CWnd& field, const char* text)
+    {
+        Focus(field);
+        field.SendMessage(WM_KEYDOWN, 'X', 0);
+        field.SetWindowText(text);
+    }
+    int UndoEntries() const { return undo.get_current() + 1; }
+    /// The field's background, read in its client area far from the text.
+    COLORREF Background(CWnd& field)
+    {
+        field.Invalidate();
+        field.UpdateWindow();
+        CRect r;
+        field.GetClientRect(&r);
+        HDC dc = ::GetDC(field.m_hWnd);
+        const COLORREF c = ::GetPixel(dc, r.right - 3, r.bottom / 2);
+        ::ReleaseDC(field.m_hWnd, dc);
+        return c;
+    }
+
+    MovieController controller;
+    UndoBuffer undo;
+    HostWindow host;
+    FieldsBox a, b;
+    PropertiesEditor editor;
+};
+} // namespace
+
+// ---- numeric fields --------------------------------------------------------------------------
+
+TEST_F(EditingRoad, ATypedNumberIsOneUndoStepAndUndoBringsTheFieldBackWithoutANewStep)
+{
+    FieldsPage& page = Page();
+    Type(page.number[0], "12.5");
+    Focus(page.number[1]); // Tab
+    EXPECT_DOUBLE_EQ(a.value[0], 12.5);
+    EXPECT_EQ(UndoEntries(), 1);
+
+    Focus(page.number[2]); // Tab again without typing
+    EXPECT_EQ(UndoEntries(), 1);
+
+    undo.Undo();
+    EXPECT_DOUBLE_EQ(a.value[0], 1.0);
+    EXPECT_EQ(::GetFocus(), Page().number[0].m_hWnd);
+    EXPECT_DOUBLE_EQ(GNumEdit::get_double(Page().number[0]), 1.0);
+    Focus(Page().number[1]); // leaving the field runs nothing
+    EXPECT_EQ(UndoEntries(), 0);
+    EXPECT_TRUE(undo.canRedo());
+    EXPECT_DOUBLE_EQ(a.value[0], 1.0);
+}
+
+TEST_F(EditingRoad, HoldingTheSpinChangesTheObjectAtEveryStepAndLeavesOneStep)
+{
+    GNumEditCtrl& field = Page().number[1];
+    Focus(field);
+    field.SendMessage(WM_MV_WM_LBUTTONDOWN, 0, 0);
+    std::vector<double> seen;
+    for (int step = 0; step < 4; ++step)
+    {
+        field.step_by(1);
+        seen.push_back(b.value[1] + a.value[1]); // b is untouched: a alone moves
+    }
+    field.SendMessage(WM_MV_WM_LBUTTONUP, 0, 0);
+    ASSERT_EQ(seen.size(), 4u);
+    for (size_t i = 1; i < seen.size(); ++i)
+        EXPECT_GT(seen[i], seen[i - 1]);
+    EXPECT_GT(a.value[1], 2.0);
+    EXPECT_EQ(UndoEntries(), 1);
+    undo.Undo();
+    EXPECT_DOUBLE_EQ(a.value[1], 2.0);
+}
+
+TEST_F(EditingRoad, EntriesAreCheckedWithTheStandardPrompts)
+{
+    const COLORREF yellow =
+        RGB(kUnappliedEntryColor.red, kUnappliedEntryColor.green, kUnappliedEntryColor.blue);
+    struct Case
+    {
+        const char* text;
+        UINT prompt; ///< 0: accepted
+        double value;
+    } cases[] = {
+        {"abc", 61713, 0}, {"", 61713, 0},  {"1e3", 61715, 0}, {"0", 0, 0.0},     {"-0", 0, 0.0},
+        {".0", 0, 0.0},    {"+0", 0, 0.0},  {"-0.0", 0, 0.0},  {" 7.5 ", 0, 7.5}, {"99", 0, 99.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Focus(Page().number[0]); // each entry is an edit of its own
+        a.value[2] = 3.0;
+        editor.updatePage();
+        gPrompts.clear();
+        undo.flush();
+        GNumEditCtrl& field = Page().number[2];
+        Type(field, c.text);
+        field.SendMessage(GNumEditUpdateMessage(), 0, 0);
+        if (c.prompt)
+        {
+            ASSERT_EQ(gPrompts.size(), 1u);
+            if (c.prompt == 61713)
+                EXPECT_EQ(gPrompts[0], StringOf(61713));
+            else
+                EXPECT_NE(gPrompts[0].find("100"), std::string::npos) << gPrompts[0];
+            EXPECT_EQ(UndoEntries(), 0);
+            EXPECT_DOUBLE_EQ(a.value[2], 3.0);
+            EXPECT_TRUE(field.is_modified());
+            EXPECT_EQ(Background(field), yellow);
+            field.SetWindowText("3"); // corrected, so the next case starts clean
+            field.SendMessage(GNumEditUpdateMessage(), 0, 0);
+        }
+        else
+        {
+            EXPECT_TRUE(gPrompts.empty());
+            EXPECT_DOUBLE_EQ(a.value[2], c.value);
+            EXPECT_EQ(UndoEntries(), c.value == 3.0 ? 0 : 1);
+            EXPECT_FALSE(field.is_modified());
+            EXPECT_NE(Background(field), yellow);
+        }
+    }
+}
+
+// ---- the road back --------------------------------------------------------------------------
+
+TEST_F(EditingRoad, UndoOfAnEditOnAnotherObjectShowsThatObjectAgain)
+{
+    Type(Page().number[0], "42");
+    Focus(Page().number[1]);
+    ASSERT_DOUBLE_EQ(a.value[0], 42.0);
+
+    editor.set_new_object(&b, false, true);
+    ASSERT_EQ(editor.get_current_object(), &b);
+    undo.Undo();
+    EXPECT_EQ(editor.get_current_object(), &a);
+    ASSERT_NE(editor.get_current_handler(), nullptr);
+    EXPECT_EQ(editor.get_current_handler()->get_object(), &a);
+    EXPECT_DOUBLE_EQ(a.value[0], 1.0);
+    EXPECT_DOUBLE_EQ(GNumEdit::get_double(Page().number[0]), 1.0);
+    EXPECT_DOUBLE_EQ(b.value[0], 1.0);
+}
+
+TEST_F(EditingRoad, UndoAfterTheObjectIsGoneFailsAndLeavesTheEditorAsItIs)
+{
+    auto* gone = new FieldsBox;
+    editor.set_new_object(gone, false, true);
+    Type(Page().number[0], "5");
+    Focus(Page().number[1]);
+    ASSERT_EQ(UndoEntries(), 1);
+    editor.set_new_object(&b, false, true);
+    delete gone;
+    undo.Undo();
+    EXPECT_EQ(editor.get_current_object(), &b);
+    EXPECT_DOUBLE_EQ(b.value[0], 1.0);
+}
+
+TEST_F(EditingRoad, InAnimationModeExactlyTheChangedTracksAreKeyed)
+{
+    controller.setAnimate(true);
+    controller.setCurrentFrame(10, GAnimationTrack::first_field);
+    Type(Page().number[0], "11");
+    Type(Page().number[1], "12"); // the focus move commits the first field
+    Focus(Page().number[2]);      // and this the second; the third is left
+    EXPECT_NE(a.track[0].get_key(10), nullptr);
+    EXPECT_NE(a.track[1].get_key(10), nullptr);
+    EXPECT_EQ(a.track[2].get_key(10), nullptr);
+    EXPECT_EQ(UndoEntries(), 2);
+    undo.Undo();
+    undo.Undo();
+    EXPECT_EQ(a.track[0].get_key(10), nullptr);
+    EXPECT_EQ(a.track[1].get_key(10), nullptr);
+}
+
+// ---- buttons, lists and colours -------------------------------------------------------------
+
+TEST_F(EditingRoad, ButtonsRecordTheirStatesAndUndoGivesThemBack)
+{
+    FieldsPage& page = Page();
+    // Radio: the checked button makes no command; first to third is 1 -> 4.
+    Focus(page.radio[0]);
+    page.radio[0].SendMessage(BM_CLICK, 0, 0);
+    EXPECT_EQ(UndoEntries(), 0);
+    Focus(page.radio[2]);
+    page.radio[2].SendMessage(BM_CLICK, 0, 0);
+    ASSERT_EQ(UndoEntries(), 1);
+    auto* radio = dynamic_cast<GRadioButtonCommand*>(undo.get_command(0));
+    ASSERT_NE(radio, nullptr);
+    EXPECT_EQ(radio->get_prev_state(), 1u);
+    EXPECT_EQ(a.radio, 4u);
+
+    // A three-state box comes back mixed.
+    a.check = BST_INDETERMINATE;
+    editor.updatePage();
+    Focus(Page().check);
+    Page().check.SendMessage(BM_CLICK, 0, 0);
+    ASSERT_EQ(UndoEntries(), 2);
+    EXPECT_NE(a.check, BST_INDETERMINATE);
+    undo.Undo();
+    EXPECT_EQ(a.check, BST_INDETERMINATE);
+    EXPECT_EQ(Page().check.GetCheck(), BST_INDETERMINATE);
+    undo.Undo();
+    EXPECT_EQ(a.radio, 1u);
+
+    // The same colour again makes no command; another one is one step.
+    undo.flush();
+    Page().colour.change_color(a.colour);
+    EXPECT_EQ(UndoEntries(), 0);
+    Page().colour.change_color(RGB_Color(200, 100, 50));
+    EXPECT_EQ(UndoEntries(), 1);
+    EXPECT_EQ(a.colour, RGB_Color(200, 100, 50));
+    undo.Undo();
+    EXPECT_EQ(a.colour, RGB_Color(10, 20, 30));
+}
+
+TEST_F(EditingRoad, ListsOnlyRecordMouseChangesAndRefuseAMissingItem)
+{
+    FieldsPage& page = Page();
+    // The keyboard alone makes no command in a combo box.
+    page.combo.SetCurSel(2);
+    page.combo.SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(UndoEntries(), 0);
+
+    auto* command = new GComboBoxCommand;
+    command->make_undo_data(&page.combo);
+    command->set_control_id(IDC_FIELD_COMBO);
+    command->set_prev_sel(7); // no such item
+    command->set_curr_sel(1);
+    ASSERT_TRUE(command->Do());
+    EXPECT_EQ(a.combo, 1);
+    EXPECT_FALSE(command->Undo());
+    EXPECT_EQ(a.combo, 1);
+}
+
+TEST_F(EditingRoad, TextAndCheckListCommandsApplyTheWholePage)
+{
+    FieldsPage& page = Page();
+    auto* path = new CStringCommand;
+    path->make_undo_data(&page.path);
+    path->set_control_id(IDC_FIELD_PATH);
+    CString before;
+    page.path.GetWindowText(before);
+    path->set_prev_str(before);
+    path->set_curr_str("chosen.png"); // as a file dialog would
+    ASSERT_TRUE(path->Do());
+    EXPECT_STREQ((const char*)a.path, "chosen.png");
+    undo.Undo();
+    EXPECT_STREQ((const char*)a.path, "old.png");
+    CString shown;
+    Page().path.GetWindowText(shown);
+    EXPECT_STREQ((const char*)shown, "old.png");
+
+    // Every item of a long list, item 32 and beyond included, comes back.
+    BitSet before_checks(kCheckListItems), after_checks(kCheckListItems);
+    for (int i = 0; i < kCheckListItems; ++i)
+    {
+        before_checks.set(i, i % 3 == 0);
+        after_checks.set(i, i % 5 == 1 || i == 32 || i == 39);
+    }
+    auto* checks = new CCheckListBoxCommand(before_checks, -1);
+    checks->make_undo_data(&Page().checks);
+    checks->set_control_id(IDC_FIELD_CHECKLIST);
+    checks->set_curr_state(after_checks);
+    checks->set_curr_sel(33);
+    ASSERT_TRUE(checks->Do());
+    EXPECT_EQ(a.checks, after_checks);
+    EXPECT_EQ(Page().checks.GetCurSel(), 33);
+    undo.Undo();
+    EXPECT_EQ(a.checks, before_checks);
+    EXPECT_EQ(Page().checks.GetCurSel(), -1);
+}
+
+// ---- the editor ------------------------------------------------------------------------------
+
+TEST_F(EditingRoad, RequestsInOneTurnRebuildAndUpdateOnce)
+{
+    const long rebuilds = editor.rebuild_count();
+    for (int i = 0; i < 5; ++i)
+        editor.set_new_object(i % 2 ? &a : &b, false, false);
+    const long updates = editor.page_update_count();
+    for (int i = 0; i < 3; ++i)
+        editor.PostMessage(PropertiesEditor::kUpdatePageMessage, 0, 0);
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+    }
+    EXPECT_EQ(editor.rebuild_count(), rebuilds + 1);
+    EXPECT_EQ(editor.get_current_object(), &b);
+    // The rebuild made its page once; the three requests add one update.
+    EXPECT_EQ(editor.page_update_count(), updates + 2);
+}
+
+TEST_F(EditingRoad, ARootWithChildrenIsNoItemAndTurningANodeOffIsOneStep)
+{
+    FieldsGroup group;
+    editor.set_new_object(&group, false, true);
+    CTreeCtrl& tree = editor.handler_tree();
+    ASSERT_NE(editor.get_root_handler(), nullptr);
+    EXPECT_EQ(editor.get_root_handler()->get_tree_item(), nullptr);
+    HTREEITEM first = tree.GetNextItem(nullptr, TVGN_ROOT);
+    ASSERT_NE(first, nullptr);
+    HTREEITEM second = tree.GetNextItem(first, TVGN_NEXT);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(tree.GetNextItem(second, TVGN_NEXT), nullptr);
+    EXPECT_EQ(tree.GetCount(), 2u);
+
+    auto* toggle = reinterpret_cast<GEditorHandler*>(tree.GetItemData(second));
+    ASSERT_NE(toggle, nullptr);
+    editor.make_current(toggle);
+    ASSERT_EQ(editor.get_current_handler(), toggle);
+    undo.flush();
+    editor.SendMessage(WM_COMMAND, ID_PE_TURN_OFF, 0);
+    EXPECT_TRUE(group.inner.off);
+    EXPECT_EQ(UndoEntries(), 1);
+    const std::string off((const char*)tree.GetItemText(second));
+    EXPECT_EQ(off.substr(off.size() - 5), " :OFF");
+    undo.Undo();
+    EXPECT_FALSE(group.inner.off);
+    const std::string on((const char*)tree.GetItemText(second));
+    EXPECT_EQ(on.substr(on.size() - 4), " :ON");
+
+    // After a rebuild the node visited last is selected again.
+    editor.set_new_object(&a, false, true);
+    editor.set_new_object(&group, false, true);
+    ASSERT_NE(editor.get_current_handler(), nullptr);
+    EXPECT_EQ(editor.get_current_handler()->getMetaClass(), &SwitchHandler::gMetaClass_);
+    EXPECT_EQ(tree.GetItemData(tree.GetSelectedItem()), DWORD_PTR(editor.get_current_handler()));
+}
