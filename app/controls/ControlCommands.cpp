@@ -3,11 +3,11 @@
 #include "animation/GAnimatableObject.h"
 #include "animation/GAnimationTrack.h"
 #include "animation/MovieController.h"
+#include "app/AppResource.h"
 #include "app/controls/PageControls.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
 #include "app/editor/PropertiesEditor.h"
-#include "app/AppResource.h"
 #include "gui/GColorPicker.h"
 #include "gui/GNumEdit.h"
 #include "gui/GResponder.h"
@@ -192,19 +192,23 @@ GEditCommand::GEditCommand(bool frozen_) : frozen(frozen_) {}
 
 bool GEditCommand::set_text(const CString& text)
 {
-    return put_into_control([&](CWnd& control) {
-        WhileSetByCommand(control, [&] {
-            CDataExchange dx(page, FALSE);
-            CString value = text;
-            DDX_Text(&dx, int(get_control_id()), value);
-            if (interactive)
-            {
-                page->SetFocus();
-                control.SetFocus();
-            }
+    return put_into_control(
+        [&](CWnd& control)
+        {
+            WhileSetByCommand(control,
+                              [&]
+                              {
+                                  CDataExchange dx(page, FALSE);
+                                  CString value = text;
+                                  DDX_Text(&dx, int(get_control_id()), value);
+                                  if (interactive)
+                                  {
+                                      page->SetFocus();
+                                      control.SetFocus();
+                                  }
+                              });
+            return true;
         });
-        return true;
-    });
 }
 
 bool GEditCommand::execute_command()
@@ -232,14 +236,18 @@ GNumEditCommand::GNumEditCommand(bool frozen_) : frozen(frozen_)
 
 bool GNumEditCommand::set_double(double v)
 {
-    return put_into_control([&](CWnd& control) {
-        WhileSetByCommand(control, [&] {
-            GNumEdit::set_double(control, v);
-            if (interactive)
-                control.SetFocus();
+    return put_into_control(
+        [&](CWnd& control)
+        {
+            WhileSetByCommand(control,
+                              [&]
+                              {
+                                  GNumEdit::set_double(control, v);
+                                  if (interactive)
+                                      control.SetFocus();
+                              });
+            return true;
         });
-        return true;
-    });
 }
 
 bool GNumEditCommand::execute_command()
@@ -262,10 +270,12 @@ bool GNumEditCommand::Redo()
 
 bool GCheckBoxCommand::set_control_state(int state)
 {
-    return put_into_control([&](CWnd& control) {
-        control.SendMessage(BM_SETCHECK, WPARAM(state), 0);
-        return true;
-    });
+    return put_into_control(
+        [&](CWnd& control)
+        {
+            control.SendMessage(BM_SETCHECK, WPARAM(state), 0);
+            return true;
+        });
 }
 
 bool GCheckBoxCommand::execute_command()
@@ -305,13 +315,15 @@ bool GRadioButtonCommand::Redo()
 
 bool GColorButtonCommand::set_button_color(const RGB_Color& colour)
 {
-    return put_into_control([&](CWnd& control) {
-        auto* button = dynamic_cast<GColorButton*>(CWnd::FromHandlePermanent(control.m_hWnd));
-        if (!button)
-            return false;
-        button->set_color(colour);
-        return true;
-    });
+    return put_into_control(
+        [&](CWnd& control)
+        {
+            auto* button = dynamic_cast<GColorButton*>(CWnd::FromHandlePermanent(control.m_hWnd));
+            if (!button)
+                return false;
+            button->set_color(colour);
+            return true;
+        });
 }
 
 bool GColorButtonCommand::execute_command()
@@ -331,15 +343,17 @@ bool GColorButtonCommand::Redo()
 
 bool GComboBoxCommand::set_sel(int sel, unsigned long data)
 {
-    return put_into_control([&](CWnd& control) {
-        const LRESULT count = control.SendMessage(CB_GETCOUNT, 0, 0);
-        if (sel >= count)
-            return false;
-        control.SendMessage(CB_SETCURSEL, WPARAM(sel), 0);
-        if (sel >= 0)
-            control.SendMessage(CB_SETITEMDATA, WPARAM(sel), LPARAM(data));
-        return true;
-    });
+    return put_into_control(
+        [&](CWnd& control)
+        {
+            const LRESULT count = control.SendMessage(CB_GETCOUNT, 0, 0);
+            if (sel >= count)
+                return false;
+            control.SendMessage(CB_SETCURSEL, WPARAM(sel), 0);
+            if (sel >= 0)
+                control.SendMessage(CB_SETITEMDATA, WPARAM(sel), LPARAM(data));
+            return true;
+        });
 }
 
 bool GComboBoxCommand::execute_command()
@@ -359,10 +373,12 @@ bool GComboBoxCommand::Redo()
 
 bool GSliderCtrlCommand::set_slider_pos(int pos)
 {
-    return put_into_control([&](CWnd& control) {
-        control.SendMessage(TBM_SETPOS, TRUE, LPARAM(pos));
-        return true;
-    });
+    return put_into_control(
+        [&](CWnd& control)
+        {
+            control.SendMessage(TBM_SETPOS, TRUE, LPARAM(pos));
+            return true;
+        });
 }
 
 bool GSliderCtrlCommand::execute_command()
@@ -382,11 +398,13 @@ bool GSliderCtrlCommand::Redo()
 
 bool GListBoxCtrlCommand::set_list(const BitSet& sel)
 {
-    return put_into_control([&](CWnd& control) {
-        for (long i = 0; i < sel.size(); ++i)
-            control.SendMessage(LB_SETSEL, sel.test(i) ? TRUE : FALSE, LPARAM(i));
-        return true;
-    });
+    return put_into_control(
+        [&](CWnd& control)
+        {
+            for (long i = 0; i < sel.size(); ++i)
+                control.SendMessage(LB_SETSEL, sel.test(i) ? TRUE : FALSE, LPARAM(i));
+            return true;
+        });
 }
 
 bool GListBoxCtrlCommand::execute_command()
@@ -411,10 +429,12 @@ CStringCommand::CStringCommand()
 
 bool CStringCommand::set_string(const CString& text)
 {
-    return put_into_control([&](CWnd& control) {
-        control.SetWindowText(text);
-        return true;
-    });
+    return put_into_control(
+        [&](CWnd& control)
+        {
+            control.SetWindowText(text);
+            return true;
+        });
 }
 
 bool CStringCommand::execute_command()
@@ -458,29 +478,31 @@ BitSet CCheckListBoxCommand::ChecksOf(CWnd& control)
 
 bool CCheckListBoxCommand::set_state(const BitSet& state, int sel)
 {
-    return put_into_control([&](CWnd& control) {
-        auto* list = dynamic_cast<CCheckListBox*>(CWnd::FromHandlePermanent(control.m_hWnd));
-        if (!list)
-            return false;
-        const bool multiple = (list->GetStyle() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
-        if (multiple)
-            list->SendMessage(LB_SETSEL, FALSE, -1);
-        else
-            list->SetCurSel(-1);
-        const int count = list->GetCount();
-        for (int i = 0; i < count; ++i)
+    return put_into_control(
+        [&](CWnd& control)
         {
-            list->SetCheck(i, state.test(i) ? BST_CHECKED : BST_UNCHECKED);
-            if (i == sel)
+            auto* list = dynamic_cast<CCheckListBox*>(CWnd::FromHandlePermanent(control.m_hWnd));
+            if (!list)
+                return false;
+            const bool multiple = (list->GetStyle() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+            if (multiple)
+                list->SendMessage(LB_SETSEL, FALSE, -1);
+            else
+                list->SetCurSel(-1);
+            const int count = list->GetCount();
+            for (int i = 0; i < count; ++i)
             {
-                if (multiple)
-                    list->SendMessage(LB_SETSEL, TRUE, LPARAM(i));
-                else
-                    list->SetCurSel(i);
+                list->SetCheck(i, state.test(i) ? BST_CHECKED : BST_UNCHECKED);
+                if (i == sel)
+                {
+                    if (multiple)
+                        list->SendMessage(LB_SETSEL, TRUE, LPARAM(i));
+                    else
+                        list->SetCurSel(i);
+                }
             }
-        }
-        return true;
-    });
+            return true;
+        });
 }
 
 bool CCheckListBoxCommand::execute_command()

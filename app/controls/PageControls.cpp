@@ -129,23 +129,28 @@ const UINT g_numEditUpdate = GNumEditUpdateMessage();
 unsigned RadioGroup::State(CWnd& button)
 {
     unsigned state = 0;
-    WalkGroup(button.m_hWnd, [&](HWND h, unsigned i) {
-        if (::SendMessage(h, BM_GETCHECK, 0, 0) == BST_CHECKED)
-        {
-            state = 1u << i;
-            return false;
-        }
-        return true;
-    });
+    WalkGroup(button.m_hWnd,
+              [&](HWND h, unsigned i)
+              {
+                  if (::SendMessage(h, BM_GETCHECK, 0, 0) == BST_CHECKED)
+                  {
+                      state = 1u << i;
+                      return false;
+                  }
+                  return true;
+              });
     return state;
 }
 
 bool RadioGroup::SetState(CWnd& button, unsigned state)
 {
-    return WalkGroup(button.m_hWnd, [&](HWND h, unsigned i) {
-        ::SendMessage(h, BM_SETCHECK, (state >> i) & 1u ? BST_CHECKED : BST_UNCHECKED, 0);
-        return true;
-    });
+    return WalkGroup(button.m_hWnd,
+                     [&](HWND h, unsigned i)
+                     {
+                         ::SendMessage(h, BM_SETCHECK,
+                                       (state >> i) & 1u ? BST_CHECKED : BST_UNCHECKED, 0);
+                         return true;
+                     });
 }
 
 // ---- GEditCtrl -------------------------------------------------------------------------------

@@ -4,9 +4,12 @@
 #include "app/AppResource.h"
 #include "app/commands/CommandRefresh.h"
 #include "app/editor/GEditorHandler.h"
+#include "app/editor/PEExtensions.h"
 #include "app/editor/PEPage.h"
+#include "scene3d/G3D_Object.h"
 #include "scene3d/actions/UndoBuffer.h"
 #include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <algorithm>
 
@@ -59,6 +62,8 @@ BEGIN_MESSAGE_MAP(PropertiesEditor, GDialog)
 ON_MESSAGE(PropertiesEditor::kQueuedRefreshesMessage, OnWorkQueuedRefreshes)
 ON_MESSAGE(PropertiesEditor::kUpdatePageMessage, OnNeedUpdatePage)
 ON_MESSAGE(PropertiesEditor::kSetNewObjectMessage, OnSetNewObject)
+ON_MESSAGE(PropertiesEditor::kApplyAllowedMessage, OnCanDoApply)
+ON_MESSAGE(PropertiesEditor::kDetermineEditingStateMessage, OnDetermineEditingState)
 ON_NOTIFY(TVN_SELCHANGED, IDC_PE_TREE, OnSelchangedTree)
 ON_COMMAND(ID_PE_TURN_OFF, OnPeTurnoff)
 END_MESSAGE_MAP()
@@ -67,12 +72,32 @@ PropertiesEditor::PropertiesEditor()
 {
     Editors().push_back(this);
     RegisterRefresh();
+    make_extensions();
+}
+
+void PropertiesEditor::make_extensions()
+{
+    GClassDictionary kinds;
+    PE_Extension::gMetaClass_.getDerivedClasses(kinds, true);
+    for (int i = 0; i < kinds.getCount(); ++i)
+    {
+        GRTTIObject* built = kinds.at(i)->buildObject();
+        auto* extension = dynamic_cast<PE_Extension*>(built);
+        if (!extension)
+        {
+            delete built;
+            continue;
+        }
+        m_extensions.emplace_back(extension);
+        extension->attached_to_property_editor(this);
+    }
 }
 
 PropertiesEditor::~PropertiesEditor()
 {
     std::vector<PropertiesEditor*>& editors = Editors();
     editors.erase(std::remove(editors.begin(), editors.end(), this), editors.end());
+    m_extensions.clear(); // no call-back reaches a dying editor
     set_current(nullptr, nullptr);
     delete m_root;
     m_root = nullptr;
@@ -180,8 +205,10 @@ void PropertiesEditor::drop_tree()
     set_root_handler(nullptr);
 }
 
-void PropertiesEditor::set_new_object(GObject* object, bool, bool now)
+void PropertiesEditor::set_new_object(GObject* object, bool apply, bool now)
 {
+    if (apply)
+        DoApply(nullptr);
     if (!object)
     {
         ObjectSelector* selector = ObjectSelector::Get();
@@ -297,7 +324,10 @@ void PropertiesEditor::OnSelchangedTree(NMHDR*, LRESULT* result)
     HTREEITEM item = m_tree.GetSelectedItem();
     auto* handler = item ? reinterpret_cast<GEditorHandler*>(m_tree.GetItemData(item)) : nullptr;
     if (handler && handler != m_current.get())
+    {
+        DoApply(m_current.get());
         show_page_of(handler);
+    }
 }
 
 void PropertiesEditor::show_page_of(GEditorHandler* handler)
@@ -349,11 +379,59 @@ void PropertiesEditor::updateByCommand(unsigned long mask, AbstractCommand*)
     }
 }
 
-LRESULT PropertiesEditor::OnNeedUpdatePage(WPARAM, LPARAM)
+LRESULT PropertiesEditor::OnNeedUpdatePage(WPARAM, LPARAM param)
 {
-    DropQueued(GetSafeHwnd(), kUpdatePageMessage);
-    updatePage();
+    GEditorHandler* handler = m_current.get();
+    auto* extension = reinterpret_cast<PE_Extension*>(param);
+    bool wanted = handler && handler->check_before_update(extension) != 0;
+    // Queued requests coalesce; each asks until one wants the update.
+    MSG msg;
+    while (GetSafeHwnd() &&
+           ::PeekMessage(&msg, m_hWnd, kUpdatePageMessage, kUpdatePageMessage, PM_REMOVE))
+        if (!wanted && handler)
+            wanted = handler->check_before_update(reinterpret_cast<PE_Extension*>(msg.lParam)) != 0;
+    if (wanted)
+        updatePage();
     return 0;
+}
+
+LRESULT PropertiesEditor::OnCanDoApply(WPARAM, LPARAM)
+{
+    DropQueued(GetSafeHwnd(), kApplyAllowedMessage);
+    m_applyAllowed = true;
+    return 0;
+}
+
+LRESULT PropertiesEditor::OnDetermineEditingState(WPARAM, LPARAM)
+{
+    enable_editing(!ViewPortSettings::RenderingRunning());
+    return 0;
+}
+
+int PropertiesEditor::DoApply(GEditorHandler* handler, bool)
+{
+    if (!m_applyAllowed)
+        return 1;
+    if (GetSafeHwnd() && PostMessage(kApplyAllowedMessage, 0, 0))
+        m_applyAllowed = false;
+    MSG msg;
+    if (GetSafeHwnd() &&
+        ::PeekMessage(&msg, m_hWnd, kUpdatePageMessage, kUpdatePageMessage, PM_REMOVE))
+    {
+        SendMessage(kUpdatePageMessage, msg.wParam, msg.lParam);
+        return 1;
+    }
+    if (!handler)
+        handler = m_current.get();
+    if (!handler || !m_page || !handler->get_object())
+        return 1;
+    for (GEditorHandler* h = handler; h; h = h->get_parent())
+        if (auto* object = g_cast<G3D_Object>(h->get_object()))
+        {
+            object->apply_modifiers();
+            break;
+        }
+    return 1;
 }
 
 void PropertiesEditor::OnPeTurnoff()

@@ -11,9 +11,11 @@
 #include "gui/GDialog.h"
 #include "platform/mfc/afxcmn.h"
 
+#include <memory>
 #include <vector>
 
 class AbstractCommand;
+class PE_Extension;
 class GEditorHandler;
 class PEPage;
 class UndoBuffer;
@@ -49,15 +51,29 @@ public:
     GEditorHandler* traverse_handlers_tree(bool (*visit)(GEditorHandler&, void*), void* data);
     /// The current handler's set_data, then the page's snapshot.
     void updatePage();
+    /// Applies the edits of the handler's page (null: the current one):
+    /// a queued page update runs now, else the modifiers of the nearest
+    /// scene object up the handler's parents are applied. At most once per
+    /// message turn (until message 1226); always 1.
+    int DoApply(GEditorHandler* handler, bool unused = false);
+    /// A hook of derived editors: whether editing is possible (true unless
+    /// a rendering runs); nothing here.
+    virtual void enable_editing(bool) {}
+    /// The extensions, one of every kind (tests).
+    const std::vector<std::unique_ptr<PE_Extension>>& extensions() const { return m_extensions; }
     /// "Disable current property" (37127): the current node toggled by an
     /// undoable command.
     void OnPeTurnoff();
     /// Runs that command; defined beside it (controls/ControlCommands.cpp).
     static bool RunTurnOff(PropertiesEditor& editor, GEditorHandler& handler);
 
+    static const UINT kDetermineEditingStateMessage = 1125;
     static const UINT kUpdatePageMessage = 1225;
+    static const UINT kApplyAllowedMessage = 1226;
     static const UINT kSetNewObjectMessage = 1228;
     LRESULT OnNeedUpdatePage(WPARAM = 0, LPARAM = 0);
+    LRESULT OnCanDoApply(WPARAM = 0, LPARAM = 0);
+    LRESULT OnDetermineEditingState(WPARAM = 0, LPARAM = 0);
     LRESULT OnSetNewObject(WPARAM = 0, LPARAM = 0);
     /// The number of tree rebuilds so far (tests).
     long rebuild_count() const { return m_rebuilds; }
@@ -105,12 +121,15 @@ private:
     void insert_handler(GEditorHandler& handler, long& bestIndex, GEditorHandler*& best);
     void show_page_of(GEditorHandler* handler);
     void drop_tree();
+    void make_extensions();
 
     CTreeCtrl m_tree;
     GPointer m_shown;
     CString m_caption;
     CRect m_pageArea;
     bool m_updatingTree = false;
+    bool m_applyAllowed = true;
+    std::vector<std::unique_ptr<PE_Extension>> m_extensions;
     long m_rebuilds = 0;
     long m_pageUpdates = 0;
     GEditorHandler* m_root = nullptr;

@@ -3,11 +3,14 @@
 // tracks in animation mode and, on undo, brings back the object, node and
 // page where the change was made. Numeric entries are checked against the
 // standard prompts and the light yellow of an unapplied entry is read back
-// from the field's pixels.
+// from the field's pixels. The editor builds its tree once per burst of
+// requests, and its extensions turn frame, selection, save and camera
+// events into page updates and applies.
 #include "app/AppResource.h"
 #include "app/controls/ControlCommands.h"
 #include "app/controls/PageControls.h"
 #include "app/editor/GEditorHandler.h"
+#include "app/editor/PEExtensions.h"
 #include "app/editor/PEPage.h"
 #include "app/editor/PropertiesEditor.h"
 #include "app/editor/tests/data/EditorTests.h"
@@ -17,8 +20,12 @@
 #include "animation/MovieController.h"
 #include "gui/GNumEdit.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/module.h"
 #include "platform/windows_ui.h"
 #include "scene3d/actions/UndoBuffer.h"
+#include "scene3d/document/CScene.h"
+#include "scene3d/projection/Projector_Manager.h"
+#include "scene3d/selection/ObjectSelector.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +217,16 @@ int AnswerOk(LPCSTR text, LPCSTR, UINT)
     return IDOK;
 }
 
+void Pump()
+{
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+    }
+}
+
 std::string StringOf(UINT id)
 {
     CString text;
@@ -345,8 +362,8 @@ TEST_F(EditingRoad, EntriesAreCheckedWithTheStandardPrompts)
         UINT prompt; ///< 0: accepted
         double value;
     } cases[] = {
-        {"abc", 61713, 0}, {"", 61713, 0},  {"1e3", 61715, 0}, {"0", 0, 0.0},     {"-0", 0, 0.0},
-        {".0", 0, 0.0},    {"+0", 0, 0.0},  {"-0.0", 0, 0.0},  {" 7.5 ", 0, 7.5}, {"99", 0, 99.0},
+        {"abc", 61713, 0}, {"", 61713, 0}, {"1e3", 61715, 0}, {"0", 0, 0.0},     {"-0", 0, 0.0},
+        {".0", 0, 0.0},    {"+0", 0, 0.0}, {"-0.0", 0, 0.0},  {" 7.5 ", 0, 7.5}, {"99", 0, 99.0},
     };
     for (const Case& c : cases)
     {
@@ -536,22 +553,19 @@ TEST_F(EditingRoad, TextAndCheckListCommandsApplyTheWholePage)
 
 TEST_F(EditingRoad, RequestsInOneTurnRebuildAndUpdateOnce)
 {
+    Pump();
     const long rebuilds = editor.rebuild_count();
     for (int i = 0; i < 5; ++i)
         editor.set_new_object(i % 2 ? &a : &b, false, false);
+    Pump();
+    EXPECT_EQ(editor.rebuild_count(), rebuilds + 1);
+    EXPECT_EQ(editor.get_current_object(), &b);
+
     const long updates = editor.page_update_count();
     for (int i = 0; i < 3; ++i)
         editor.PostMessage(PropertiesEditor::kUpdatePageMessage, 0, 0);
-    MSG msg;
-    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-    {
-        ::TranslateMessage(&msg);
-        ::DispatchMessage(&msg);
-    }
-    EXPECT_EQ(editor.rebuild_count(), rebuilds + 1);
-    EXPECT_EQ(editor.get_current_object(), &b);
-    // The rebuild made its page once; the three requests add one update.
-    EXPECT_EQ(editor.page_update_count(), updates + 2);
+    Pump();
+    EXPECT_EQ(editor.page_update_count(), updates + 1);
 }
 
 TEST_F(EditingRoad, ARootWithChildrenIsNoItemAndTurningANodeOffIsOneStep)
@@ -589,4 +603,87 @@ TEST_F(EditingRoad, ARootWithChildrenIsNoItemAndTurningANodeOffIsOneStep)
     ASSERT_NE(editor.get_current_handler(), nullptr);
     EXPECT_EQ(editor.get_current_handler()->getMetaClass(), &SwitchHandler::gMetaClass_);
     EXPECT_EQ(tree.GetItemData(tree.GetSelectedItem()), DWORD_PTR(editor.get_current_handler()));
+}
+
+// ---- extensions -------------------------------------------------------------------------------
+
+namespace
+{
+bool HasExtensionNamed(const PropertiesEditor& editor, const char* name)
+{
+    for (const auto& extension : editor.extensions())
+        if (std::string(extension->getMetaClass()->getName()) == name)
+            return true;
+    return false;
+}
+} // namespace
+
+TEST_F(EditingRoad, EveryEditorMadeAfterAPlugInLoadedHasItsExtension)
+{
+    for (const char* kind :
+         {"Object3D_PE_Extension", "MovieController_PE_Extension", "Viewport_PE_Extension",
+          "SceneSave_PE_Extension", "Camera_PE_Extension"})
+        EXPECT_TRUE(HasExtensionNamed(editor, kind)) << kind;
+    EXPECT_FALSE(HasExtensionNamed(editor, "EditorTestPluginExtension"));
+    HMODULE plugin = LoadLibraryA(MRV_EDITOR_TEST_PLUGIN);
+    ASSERT_NE(plugin, nullptr);
+    {
+        PropertiesEditor later;
+        EXPECT_TRUE(HasExtensionNamed(later, "EditorTestPluginExtension"));
+        for (const auto& extension : later.extensions())
+            EXPECT_EQ(extension->get_editor(), &later);
+    }
+    EXPECT_FALSE(HasExtensionNamed(editor, "EditorTestPluginExtension"));
+    ASSERT_TRUE(FreeLibrary(plugin));
+}
+
+TEST_F(EditingRoad, TwoEditorsRefreshWhenTheFrameMovesAndEventsApplyFirst)
+{
+    PropertiesEditor second;
+    ASSERT_TRUE(second.CreateEditorWindow(&host));
+    second.set_new_object(&b, false, true);
+    Pump();
+    const long first = editor.page_update_count();
+    const long other = second.page_update_count();
+    ASSERT_TRUE(controller.setCurrentFrame(7, GAnimationTrack::first_field));
+    EXPECT_EQ(editor.page_update_count(), first); // posted, not inside the call-back
+    Pump();
+    EXPECT_EQ(editor.page_update_count(), first + 1);
+    EXPECT_EQ(second.page_update_count(), other + 1);
+
+    // A queued page update runs before a project is saved or a camera
+    // renders; one apply per message turn.
+    struct Event
+    {
+        const char* name;
+        void (*raise)();
+    } events[] = {
+        {"save", [] { CScene::EvokeCallback(CScene::project_saving, nullptr); }},
+        {"camera",
+         [] { Projector_Manager::EvokeCallback(Projector_Manager::outputs_checking, nullptr); }},
+    };
+    for (const Event& event : events)
+    {
+        SCOPED_TRACE(event.name);
+        Pump();
+        const long before = editor.page_update_count();
+        editor.updateByCommand(0x4000, nullptr);
+        event.raise();
+        EXPECT_EQ(editor.page_update_count(), before + 1);
+        editor.updateByCommand(0x4000, nullptr);
+        event.raise(); // applied already in this turn
+        EXPECT_EQ(editor.page_update_count(), before + 1);
+        Pump();
+        EXPECT_EQ(editor.page_update_count(), before + 2);
+    }
+    second.DestroyWindow();
+}
+
+TEST_F(EditingRoad, ASelectionChangeRebuildsAfterItsMessage)
+{
+    const long rebuilds = editor.rebuild_count();
+    ObjectSelector::EvokeCallback(ObjectSelector::Reason_FocusChanged, nullptr);
+    EXPECT_EQ(editor.rebuild_count(), rebuilds);
+    Pump();
+    EXPECT_EQ(editor.rebuild_count(), rebuilds + 1);
 }
