@@ -1,8 +1,8 @@
 #include "app/editor/PEExtensions.h"
 
+#include "animation/MovieController.h"
 #include "app/AppModule.h"
 #include "app/editor/PropertiesEditor.h"
-#include "animation/MovieController.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/projection/Projector_Manager.h"
@@ -48,8 +48,8 @@ void OnViewport(GCallBackReason reason, void* info, void* data)
     PE_Extension* self = ExtensionOf(data);
     PropertiesEditor* editor = self->live_editor();
     const int why = int(reason);
-    if (!editor || (why != ViewPortSettings::Reason_DrawBegins &&
-                    why != ViewPortSettings::Reason_DrawEnded))
+    if (!editor ||
+        (why != ViewPortSettings::Reason_DrawBegins && why != ViewPortSettings::Reason_DrawEnded))
         return;
     if (why == ViewPortSettings::Reason_DrawBegins && self->on_editor_thread())
         editor->DoApply(nullptr);
