@@ -112,12 +112,6 @@ template <class Command> void Forget(Command*& command)
 }
 } // namespace
 
-UINT GNumEditUpdateMessage()
-{
-    static const UINT message = ::RegisterWindowMessageA("WM_GNUMEDIT_UPDATE");
-    return message;
-}
-
 namespace
 {
 // Registered when the library loads, as the pages' background click sends it.

@@ -19,6 +19,7 @@
 // two text controls draw an entry that is not applied yet on light yellow.
 #pragma once
 
+#include "app/editor/PEPage.h"
 #include "base/BitSet.h"
 #include "gui/GColorPicker.h"
 #include "gui/GNumEdit.h"
@@ -33,10 +34,6 @@ class GListBoxCtrlCommand;
 class GNumEditCommand;
 class GRadioButtonCommand;
 class GSliderCtrlCommand;
-
-/// The registered message "WM_GNUMEDIT_UPDATE": the receiving control
-/// commits its pending entry now.
-UINT GNumEditUpdateMessage();
 
 /// The background of an entry not yet applied.
 inline constexpr RGB_Color kUnappliedEntryColor{249, 248, 183};

@@ -81,14 +81,13 @@ std::unique_ptr<CWnd> ControlFor(PageField::Kind kind)
 }
 
 /// The colour page's values come from its handler; the page only binds.
-const PageTable kObjectColorTable{
-    "ObjectColorPEPage",
-    IDD_OBJECT_COLOR,
-    {{PageField::Color, IDC_OBJECT_COLOR_NORMAL},
-     {PageField::Check, IDC_OBJECT_COLOR_NORMAL_PARENT},
-     {PageField::Color, IDC_OBJECT_COLOR_SELECTED},
-     {PageField::Check, IDC_OBJECT_COLOR_SELECTED_PARENT}},
-    {}};
+const PageTable kObjectColorTable{"ObjectColorPEPage",
+                                  IDD_OBJECT_COLOR,
+                                  {{PageField::Color, IDC_OBJECT_COLOR_NORMAL},
+                                   {PageField::Check, IDC_OBJECT_COLOR_NORMAL_PARENT},
+                                   {PageField::Color, IDC_OBJECT_COLOR_SELECTED},
+                                   {PageField::Check, IDC_OBJECT_COLOR_SELECTED_PARENT}},
+                                  {}};
 } // namespace
 
 const std::vector<const PageTable*>& PageTable::All()
@@ -242,8 +241,8 @@ void TablePEPage::apply_enable_rules(PageEnableRule::When when)
         return;
     for (const PageEnableRule& rule : m_table.enables)
     {
-        const bool runs = rule.when == when || (when == PageEnableRule::OnFill &&
-                                                rule.when == PageEnableRule::BothWays);
+        const bool runs = rule.when == when ||
+                          (when == PageEnableRule::OnFill && rule.when == PageEnableRule::BothWays);
         if (!runs)
             continue;
         CWnd* target = GetDlgItem(int(rule.controlId));

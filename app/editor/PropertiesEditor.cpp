@@ -1,12 +1,17 @@
 #include "app/editor/PropertiesEditor.h"
 
+#include "animation/GAnimatableParameter.h"
+#include "animation/GAnimationTrack.h"
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/commands/CommandRefresh.h"
+#include "app/commands/UndoCommands.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEExtensions.h"
 #include "app/editor/PEPage.h"
+#include "app/editor/PageCommands.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/actions/ContextManager.h"
 #include "scene3d/actions/UndoBuffer.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/viewports/ViewPortSettings.h"
@@ -56,6 +61,63 @@ void DropQueued(HWND window, UINT message)
 }
 } // namespace
 
+namespace
+{
+/// The editor clipboard, shared by all editors.
+struct Clipboard
+{
+    const GMetaClass* handlerClass = nullptr;
+    GPointer object;
+    std::unique_ptr<PEPage> page;
+    Matrix3D matrix;
+};
+
+Clipboard& TheClipboard()
+{
+    // Never destroyed: its pages would outlive the windowing at exit.
+    static Clipboard* clipboard = new Clipboard;
+    return *clipboard;
+}
+
+/// Whether two pages are of one kind: type, run-time class, message map.
+bool SameKind(const PEPage& a, const PEPage& b)
+{
+    return &a.getTypeInfo_() == &b.getTypeInfo_() && a.GetRuntimeClass() == b.GetRuntimeClass() &&
+           a.GetMessageMap() == b.GetMessageMap();
+}
+
+/// A page of the handler without parent, filled from its object.
+PEPage* FilledPage(GEditorHandler& handler)
+{
+    PEPage* page = handler.get_editor(&PropertiesEditor::PageHolder());
+    if (page)
+        handler.set_data(*page);
+    return page;
+}
+
+constexpr UINT kFirstRoutedCommand = 0x8000;
+constexpr UINT kLastRoutedCommand = 0xEFFF;
+} // namespace
+
+CTrackAndType::CTrackAndType() = default;
+CTrackAndType::CTrackAndType(CTrackAndType&&) noexcept = default;
+CTrackAndType& CTrackAndType::operator=(CTrackAndType&&) noexcept = default;
+CTrackAndType::~CTrackAndType() = default;
+
+BEGIN_MESSAGE_MAP(PETreeCtrl, CTreeCtrl)
+ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
+
+void PETreeCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    if ((key == VK_DELETE || key == VK_INSERT) && GetParent())
+    {
+        GetParent()->SendMessage(WM_COMMAND, key == VK_DELETE ? ID_PE_DELETE : ID_PE_ADD, 0);
+        return;
+    }
+    CTreeCtrl::OnKeyDown(key, repeat, flags);
+}
+
 G_IMPLEMENT_RTTI2(PropertiesEditor, GDialog, GObject)
 
 BEGIN_MESSAGE_MAP(PropertiesEditor, GDialog)
@@ -66,6 +128,13 @@ ON_MESSAGE(PropertiesEditor::kApplyAllowedMessage, OnCanDoApply)
 ON_MESSAGE(PropertiesEditor::kDetermineEditingStateMessage, OnDetermineEditingState)
 ON_NOTIFY(TVN_SELCHANGED, IDC_PE_TREE, OnSelchangedTree)
 ON_COMMAND(ID_PE_TURN_OFF, OnPeTurnoff)
+ON_COMMAND(ID_PE_COPY, OnPeCopy)
+ON_UPDATE_COMMAND_UI(ID_PE_COPY, OnUpdateApply)
+ON_COMMAND(ID_PE_PASTE, OnPePaste)
+ON_UPDATE_COMMAND_UI(ID_PE_PASTE, OnUpdatePePaste)
+ON_COMMAND(ID_PE_PASTE_WITH_TRACKS, OnPePastetrack)
+ON_UPDATE_COMMAND_UI(ID_PE_PASTE_WITH_TRACKS, OnUpdatePePastetrack)
+ON_COMMAND(ID_PE_RESTORE, OnRestore)
 END_MESSAGE_MAP()
 
 PropertiesEditor::PropertiesEditor()
@@ -332,6 +401,9 @@ void PropertiesEditor::OnSelchangedTree(NMHDR*, LRESULT* result)
 
 void PropertiesEditor::show_page_of(GEditorHandler* handler)
 {
+    // Restore data belong to the node they were taken on.
+    if (handler != m_current.get())
+        drop_restore_data();
     set_current(nullptr, nullptr);
     PEPage* page = handler->get_editor(this);
     set_current(handler, page);
@@ -432,6 +504,233 @@ int PropertiesEditor::DoApply(GEditorHandler* handler, bool)
             break;
         }
     return 1;
+}
+
+CWnd& PropertiesEditor::PageHolder()
+{
+    // Never destroyed, like the clipboard whose pages it holds.
+    static CWnd* holder = new CWnd;
+    if (!holder->GetSafeHwnd())
+        holder->CreateEx(0, nullptr, "pages", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
+    return *holder;
+}
+
+void PropertiesEditor::ClearClipboard()
+{
+    Clipboard& clipboard = TheClipboard();
+    clipboard.page.reset();
+    clipboard.handlerClass = nullptr;
+    clipboard.object = nullptr;
+}
+
+BOOL PropertiesEditor::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
+{
+    if ((code == 0 || code == -1) && id >= kFirstRoutedCommand && id <= kLastRoutedCommand)
+        if (GEditorHandler* handler = m_current.get())
+        {
+            if (id == ID_PE_SHOW_PREVIEW && !handlerInfo)
+                PreProcessContext(0);
+            UndoBuffer* before = UndoBuffer::Set(getUndoBuffer());
+            const BOOL taken = handler->OnCmdMsg(id, code, extra, handlerInfo);
+            UndoBuffer::Set(before);
+            if (taken)
+                return TRUE;
+        }
+    return GDialog::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+void PropertiesEditor::PreProcessContext(unsigned id)
+{
+    if (ContextManager* manager = ContextManager::Get())
+        if (AbstractAction* action = manager->get_action_for_id(id))
+            if (g_cast<UndoCommand>(action) || g_cast<RedoCommand>(action))
+                return;
+    PEPage::CommitFocusedEntry();
+}
+
+bool PropertiesEditor::is_moving_handler(const GEditorHandler& handler)
+{
+    static const char* const kMoving[] = {"RotationHandler", "ScaleHandler", "ShiftHandler"};
+    for (const char* name : kMoving)
+        if (const GMetaClass* meta = GMetaClass::FindByName(name))
+            if (handler.getMetaClass()->isKindOf(*meta))
+                return true;
+    return false;
+}
+
+void PropertiesEditor::copy_tracks_from_page(PEPage& page, CTrackAndTypeList& list)
+{
+    list.clear();
+    CWndTrackPairList& pairs = page.GetTrackPairsList();
+    for (long i = 0; i < pairs.getCount(); ++i)
+        if (GAnimationTrack* track = pairs.at(i)->get_track())
+        {
+            CTrackAndType& entry = list.emplace_back();
+            entry.type = &track->getTypeInfo_();
+            for (long k = 0; k < track->getCount(); ++k)
+                entry.keys.emplace_back(track->key_at(k)->copy());
+        }
+}
+
+void PropertiesEditor::paste_tracks_to_page(PEPage& page, const CTrackAndTypeList& entries)
+{
+    // Entry i was taken from pair i of a page of the same kind: several
+    // tracks of one type are told apart by their place.
+    CWndTrackPairList& pairs = page.GetTrackPairsList();
+    for (long i = 0; i < pairs.getCount() && size_t(i) < entries.size(); ++i)
+    {
+        GAnimationTrack* track = pairs.at(i)->get_track();
+        const CTrackAndType& entry = entries[size_t(i)];
+        if (!track || entry.type != &track->getTypeInfo_())
+            continue;
+        track->free_all();
+        for (const auto& key : entry.keys)
+            track->insert_key(key->copy());
+    }
+}
+
+void PropertiesEditor::drop_restore_data()
+{
+    m_restorePage.reset();
+    m_restoreTracks.clear();
+    m_restoreMatrixSet = false;
+}
+
+void PropertiesEditor::StoreUndoBuffer(bool)
+{
+    GEditorHandler* handler = m_current.get();
+    drop_restore_data();
+    if (!handler)
+        return;
+    if (m_page)
+        copy_tracks_from_page(*m_page, m_restoreTracks);
+    if (is_moving_handler(*handler))
+    {
+        if (auto* placed = g_cast<G3D_Object>(handler->get_object()))
+        {
+            m_restoreMatrix = placed->get_loc_matr();
+            m_restoreMatrixSet = true;
+        }
+        return;
+    }
+    m_restorePage.reset(FilledPage(*handler));
+}
+
+void PropertiesEditor::OnPeCopy()
+{
+    GEditorHandler* handler = m_current.get();
+    if (!handler)
+        return;
+    DoApply(nullptr);
+    StoreUndoBuffer(true);
+    Clipboard& clipboard = TheClipboard();
+    const bool moving = is_moving_handler(*handler);
+    if (moving)
+        if (auto* placed = g_cast<G3D_Object>(handler->get_object()))
+            clipboard.matrix = placed->get_loc_matr();
+    if (m_page)
+        copy_tracks_from_page(*m_page, m_copiedTracks);
+    clipboard.handlerClass = handler->getMetaClass();
+    clipboard.object = handler->get_object();
+    clipboard.page.reset(moving ? nullptr : FilledPage(*handler));
+}
+
+int PropertiesEditor::CanPastePage()
+{
+    const Clipboard& clipboard = TheClipboard();
+    return clipboard.page && m_page && m_page->can_copy_clipboard() &&
+           SameKind(*clipboard.page, *m_page);
+}
+
+int PropertiesEditor::CanPasteTracks()
+{
+    if (!CanPastePage())
+        return 0;
+    CWndTrackPairList& pairs = m_page->GetTrackPairsList();
+    for (const CTrackAndType& entry : m_copiedTracks)
+        for (long i = 0; i < pairs.getCount(); ++i)
+            if (GAnimationTrack* track = pairs.at(i)->get_track())
+                if (entry.type == &track->getTypeInfo_())
+                    return 1;
+    return 0;
+}
+
+void PropertiesEditor::paste(bool withTracks)
+{
+    Clipboard& clipboard = TheClipboard();
+    if (!clipboard.page)
+        return;
+    auto* command = new CopyPastePEPageCommand;
+    command->set_editor(this);
+    command->set_curr_page(*clipboard.page.release());
+    command->set_curr_loc_matr(clipboard.matrix);
+    if (withTracks)
+    {
+        command->SetEnableUndo(true);
+        command->set_curr_tracks(m_copiedTracks);
+    }
+    command->Do();
+    // A fresh clipboard page from the copied object, while it lives.
+    GObject* copied = clipboard.object.get();
+    if (!copied || !clipboard.handlerClass)
+        return;
+    auto* handler = dynamic_cast<GEditorHandler*>(clipboard.handlerClass->buildObject());
+    if (!handler)
+        return;
+    handler->set_object(copied);
+    clipboard.page.reset(FilledPage(*handler));
+    delete handler;
+}
+
+void PropertiesEditor::OnPePaste()
+{
+    paste(false);
+}
+
+void PropertiesEditor::OnPePastetrack()
+{
+    paste(true);
+}
+
+void PropertiesEditor::OnRestore()
+{
+    GEditorHandler* handler = m_current.get();
+    if (!handler || !m_page || !m_page->can_copy_clipboard())
+        return;
+    if (!m_restorePage && m_restoreTracks.empty() && !m_restoreMatrixSet)
+    {
+        handler->set_data(*m_page);
+        return;
+    }
+    if (m_restoreMatrixSet && !m_restorePage)
+        if (auto* placed = g_cast<G3D_Object>(handler->get_object()))
+        {
+            placed->hide();
+            placed->set_loc_matr(m_restoreMatrix);
+            placed->show();
+        }
+    paste_tracks_to_page(*m_page, m_restoreTracks);
+    if (m_restorePage)
+        handler->get_data(*m_restorePage);
+    handler->set_data(*m_page);
+    m_page->store_control_values();
+    drop_restore_data();
+}
+
+void PropertiesEditor::OnUpdatePePaste(CCmdUI* ui)
+{
+    ui->Enable(m_current.get() && !ViewPortSettings::RenderingRunning() && CanPastePage());
+}
+
+void PropertiesEditor::OnUpdatePePastetrack(CCmdUI* ui)
+{
+    ui->Enable(m_current.get() && !ViewPortSettings::RenderingRunning() && CanPasteTracks());
+}
+
+void PropertiesEditor::OnUpdateApply(CCmdUI* ui)
+{
+    ui->Enable(!ViewPortSettings::RenderingRunning() && m_current.get() && m_page &&
+               m_page->can_copy_clipboard());
 }
 
 void PropertiesEditor::OnPeTurnoff()

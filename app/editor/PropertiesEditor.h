@@ -2,23 +2,49 @@
 // the page of the selected node. It follows the selection (or an object it
 // is given), builds the handler tree once per burst of requests (message
 // 1228), selects the node visited last, makes the node's page, refreshes
-// the page after commands (1225, coalesced), shows the caption, and gives
-// the control commands its undo buffer. Its page tool bar, clipboard and
-// extensions are not here yet.
+// the page after commands (1225, coalesced), shows the caption, routes
+// menu and tool-bar commands to the node's handler under its undo buffer,
+// and keeps a clipboard of page values and keys shared by all editors
+// (Copy, Paste, Paste with tracks) and the restore data of the last copy
+// (Esc on a page). Its extensions (PEExtensions.h) react to events.
 #pragma once
 
 #include "base/GObject.h"
 #include "gui/GDialog.h"
+#include "math/Matrix3D.h"
 #include "platform/mfc/afxcmn.h"
 
 #include <memory>
 #include <vector>
 
 class AbstractCommand;
+class GAnimatableParameter;
+class GMetaClass;
 class PE_Extension;
 class GEditorHandler;
 class PEPage;
 class UndoBuffer;
+
+/// Copies of the keys of one animation track, with the track's type.
+struct CTrackAndType
+{
+    CTrackAndType();
+    CTrackAndType(CTrackAndType&&) noexcept;
+    CTrackAndType& operator=(CTrackAndType&&) noexcept;
+    ~CTrackAndType();
+    const type_info* type = nullptr;
+    std::vector<std::unique_ptr<GAnimatableParameter>> keys;
+};
+using CTrackAndTypeList = std::vector<CTrackAndType>;
+
+/// The handler tree: Delete asks the node to delete itself (37050, which
+/// reaches its parent as 37135 when it does not), Insert adds a property.
+class PETreeCtrl : public CTreeCtrl
+{
+    DECLARE_MESSAGE_MAP()
+public:
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+};
 
 class PropertiesEditor : public GDialog, public GObject
 {
@@ -98,6 +124,46 @@ public:
     /// The tree control of the handlers.
     CTreeCtrl& handler_tree() { return m_tree; }
 
+    // ---- commands ----------------------------------------------------------------------
+    /// Commands and update requests 0x8000..0xEFFF go to the current handler
+    /// (and its parents) first, under the editor's undo buffer; then to the
+    /// editor's own map.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+    /// Before an action other than undo and redo: the focused numeric
+    /// field commits its entry.
+    static void PreProcessContext(unsigned id);
+
+    // ---- clipboard and restore ------------------------------------------------------------
+    /// True for the rotation, scale and shift handlers, whose page values
+    /// are the object's location matrix.
+    static bool is_moving_handler(const GEditorHandler& handler);
+    /// One entry per control-track pair of the page, with copies of its keys.
+    static void copy_tracks_from_page(PEPage& page, CTrackAndTypeList& list);
+    /// The keys of entry i onto the track of pair i when their types match
+    /// (the track emptied first).
+    static void paste_tracks_to_page(PEPage& page, const CTrackAndTypeList& list);
+    /// Takes the restore data of the current node (tracks, values or matrix).
+    void StoreUndoBuffer(bool);
+    /// Paste: a clipboard page of the current page's kind exists.
+    int CanPastePage();
+    /// Paste with tracks: besides, a copied track has the type of a track
+    /// bound on the current page.
+    int CanPasteTracks();
+    void OnPeCopy();
+    void OnPePaste();
+    void OnPePastetrack();
+    /// Esc on a page: the restore data back into the object (once), else a
+    /// refresh.
+    void OnRestore();
+    void OnUpdatePePaste(CCmdUI* ui);
+    void OnUpdatePePastetrack(CCmdUI* ui);
+    void OnUpdateApply(CCmdUI* ui);
+    /// Drops the clipboard (tests; the program's end).
+    static void ClearClipboard();
+    /// The hidden window that holds the pages built without a parent
+    /// (clipboard, restore and undo pages).
+    static CWnd& PageHolder();
+
     /// Reloads the command tool bar of the current handler.
     virtual void update_command_toolbar();
     /// Rebuilds the handler's children now.
@@ -122,14 +188,21 @@ private:
     void show_page_of(GEditorHandler* handler);
     void drop_tree();
     void make_extensions();
+    void drop_restore_data();
+    void paste(bool withTracks);
 
-    CTreeCtrl m_tree;
+    PETreeCtrl m_tree;
     GPointer m_shown;
     CString m_caption;
     CRect m_pageArea;
     bool m_updatingTree = false;
     bool m_applyAllowed = true;
     std::vector<std::unique_ptr<PE_Extension>> m_extensions;
+    std::unique_ptr<PEPage> m_restorePage;
+    CTrackAndTypeList m_restoreTracks;
+    Matrix3D m_restoreMatrix;
+    bool m_restoreMatrixSet = false;
+    CTrackAndTypeList m_copiedTracks;
     long m_rebuilds = 0;
     long m_pageUpdates = 0;
     GEditorHandler* m_root = nullptr;

@@ -46,6 +46,7 @@ public:
     int slider = 0;
     CString path = "old.png";
     bool off = false;
+    bool tracked = true; ///< the page binds the tracks
     BitSet checks;
     GDoubleAnimationTrack track[3] = {GDoubleAnimationTrack(*this), GDoubleAnimationTrack(*this),
                                       GDoubleAnimationTrack(*this)};
@@ -61,6 +62,8 @@ constexpr double kMaxDepth = 100.0;
 
 class FieldsPage : public PEPage
 {
+    DECLARE_DYNAMIC(FieldsPage)
+    DECLARE_MESSAGE_MAP()
 public:
     explicit FieldsPage(CWnd* parent) : PEPage(IDD_TEST_FIELDS, parent) {}
     void DoDataExchange(CDataExchange* dx) override
@@ -101,7 +104,12 @@ public:
     GDouble v[3];
 };
 
-class FieldsHandler : public GEditorHandler
+IMPLEMENT_DYNAMIC(FieldsPage, PEPage)
+BEGIN_MESSAGE_MAP(FieldsPage, PEPage)
+END_MESSAGE_MAP()
+
+/// Its menu offers Copy and Paste, so Copy is enabled.
+class FieldsHandler : public CopyPasteHandler
 {
 public:
     PEPage* get_editor(CWnd* parent) override
@@ -152,7 +160,7 @@ public:
     {
         auto& page = static_cast<FieldsPage&>(base);
         auto* box = g_cast<FieldsBox>(get_object());
-        for (int i = 0; box && i < 3; ++i)
+        for (int i = 0; box && box->tracked && i < 3; ++i)
             page.wnd_track_pair(page.number[i], box->track[i]);
     }
     static int gets;
@@ -189,7 +197,10 @@ G_IMPLEMENT_META(FieldsGroup, GObject, nullptr)
 
 class GroupHandler : public GEditorHandler
 {
+    DECLARE_MESSAGE_MAP()
 public:
+    void OnDeleteChild() { ++deleteRequests; }
+    static int deleteRequests;
     void collect_subnodes(GEditorHandlerCollection& children) override
     {
         auto* group = g_cast<FieldsGroup>(get_object());
@@ -203,6 +214,10 @@ public:
     G_DECLARE_META()
 };
 G_IMPLEMENT_META(GroupHandler, GEditorHandler, nullptr)
+int GroupHandler::deleteRequests = 0;
+BEGIN_MESSAGE_MAP(GroupHandler, GEditorHandler)
+ON_COMMAND(ID_PE_DELETE_CHILD, OnDeleteChild)
+END_MESSAGE_MAP()
 
 namespace
 {
@@ -261,6 +276,7 @@ struct EditingRoad : ::testing::Test
     }
     ~EditingRoad() override
     {
+        PropertiesEditor::ClearClipboard();
         MrvSetMessageBoxHook(nullptr);
         editor.DestroyWindow();
         undo.flush();
@@ -686,4 +702,117 @@ TEST_F(EditingRoad, ASelectionChangeRebuildsAfterItsMessage)
     EXPECT_EQ(editor.rebuild_count(), rebuilds);
     Pump();
     EXPECT_EQ(editor.rebuild_count(), rebuilds + 1);
+}
+
+// ---- clipboard, restore, tree keys and caption -------------------------------------------------
+
+namespace
+{
+void Esc(PEPage& page)
+{
+    MSG msg{};
+    msg.hwnd = page.m_hWnd;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_ESCAPE;
+    page.PreTranslateMessage(&msg);
+}
+} // namespace
+
+TEST_F(EditingRoad, CopyAndPasteMoveValuesAndKeysBetweenPagesOfOneKind)
+{
+    a.value[0] = 5.0;
+    a.track[0].insert_key(new GDoubleAnimatableParameter(20, 5.0));
+    editor.updatePage();
+    editor.SendMessage(WM_COMMAND, ID_PE_COPY, 0);
+
+    FieldsBox untracked;
+    untracked.tracked = false;
+    editor.set_new_object(&untracked, false, true);
+    EXPECT_TRUE(editor.CanPastePage());
+    EXPECT_FALSE(editor.CanPasteTracks()); // the page binds no copied track type
+
+    FieldsGroup group; // its switch node has a page of another kind
+    editor.set_new_object(&group, false, true);
+    editor.make_current(reinterpret_cast<GEditorHandler*>(
+        editor.handler_tree().GetItemData(editor.handler_tree().GetNextItem(
+            editor.handler_tree().GetNextItem(nullptr, TVGN_ROOT), TVGN_NEXT))));
+    EXPECT_FALSE(editor.CanPastePage());
+
+    editor.set_new_object(&b, false, true);
+    ASSERT_TRUE(editor.CanPasteTracks());
+    undo.flush();
+    editor.SendMessage(WM_COMMAND, ID_PE_PASTE_WITH_TRACKS, 0);
+    EXPECT_DOUBLE_EQ(b.value[0], 5.0);
+    EXPECT_DOUBLE_EQ(b.value[1], 2.0);
+    EXPECT_NE(b.track[0].get_key(20), nullptr);
+    EXPECT_EQ(UndoEntries(), 1);
+    undo.Undo();
+    EXPECT_DOUBLE_EQ(b.value[0], 1.0);
+    EXPECT_EQ(b.track[0].get_key(20), nullptr);
+    // A plain paste again, after the undo: the clipboard was made afresh.
+    editor.SendMessage(WM_COMMAND, ID_PE_PASTE, 0);
+    EXPECT_DOUBLE_EQ(b.value[0], 5.0);
+    EXPECT_EQ(b.track[0].get_key(20), nullptr);
+}
+
+TEST_F(EditingRoad, EscAfterACopyRestoresValuesAndKeysOnceThenOnlyRefreshes)
+{
+    a.track[1].insert_key(new GDoubleAnimatableParameter(3, 2.0));
+    editor.SendMessage(WM_COMMAND, ID_PE_COPY, 0);
+    Type(Page().number[1], "8");
+    Focus(Page().number[0]);
+    a.track[1].insert_key(new GDoubleAnimatableParameter(30, 8.0));
+    ASSERT_DOUBLE_EQ(a.value[1], 8.0);
+
+    Esc(Page());
+    EXPECT_DOUBLE_EQ(a.value[1], 2.0);
+    EXPECT_NE(a.track[1].get_key(3), nullptr);
+    EXPECT_EQ(a.track[1].get_key(30), nullptr);
+
+    a.value[1] = 6.0; // changed elsewhere: a second Esc only shows it
+    Esc(Page());
+    EXPECT_DOUBLE_EQ(a.value[1], 6.0);
+    EXPECT_DOUBLE_EQ(GNumEdit::get_double(Page().number[1]), 6.0);
+
+    // Restore data stay with their node.
+    editor.SendMessage(WM_COMMAND, ID_PE_COPY, 0);
+    editor.set_new_object(&b, false, true);
+    b.value[1] = 4.0;
+    editor.updatePage();
+    Esc(Page());
+    EXPECT_DOUBLE_EQ(b.value[1], 4.0);
+}
+
+TEST_F(EditingRoad, DeleteInTheTreeReachesTheParentAndTheCaptionFollowsTheSelection)
+{
+    FieldsGroup group;
+    editor.set_new_object(&group, false, true);
+    CTreeCtrl& tree = editor.handler_tree();
+    HTREEITEM fields = tree.GetNextItem(nullptr, TVGN_ROOT);
+    editor.make_current(reinterpret_cast<GEditorHandler*>(tree.GetItemData(fields)));
+    GroupHandler::deleteRequests = 0;
+    tree.SendMessage(WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(GroupHandler::deleteRequests, 1);
+
+    struct CountingSelector : ObjectSelector
+    {
+        long selected = 0;
+        long count_selected(bool) override { return selected; }
+    } selector;
+    ObjectSelector::Install(&selector);
+    struct Case
+    {
+        long selected;
+        const char* caption;
+    } cases[] = {
+        {1, "Object: Box01"}, {2, "Multiple objects selected "}, {0, "No object selected"}};
+    for (const Case& c : cases)
+    {
+        selector.selected = c.selected;
+        editor.set_caption("Box01");
+        CString shown;
+        editor.GetDlgItem(IDC_PE_CAPTION)->GetWindowText(shown);
+        EXPECT_STREQ((const char*)shown, c.caption);
+    }
+    ObjectSelector::Install(nullptr);
 }

@@ -22,19 +22,19 @@ namespace
 {
 /// A table of the tests over the page of every control kind: a size in
 /// thousandths, a negated switch, a radio group, a colour and a slider.
-const PageTable kProbeTable{"ProbeTablePage",
-                            IDD_TEST_FIELDS,
-                            {{PageField::Number, IDC_FIELD_NUMBER1, 0.0, 100.0,
-                              &PageConversions::TimesThousand, &PageConversions::Thousandth},
-                             {PageField::Number, IDC_FIELD_NUMBER2, 0.0, 1.0,
-                              &PageConversions::ByteToUnit, &PageConversions::UnitToByteRounded},
-                             {PageField::Check, IDC_FIELD_CHECK, 0, 1, &PageConversions::Negated,
-                              &PageConversions::Negated},
-                             {PageField::Radio, IDC_FIELD_RADIO1},
-                             {PageField::Color, IDC_FIELD_COLOR},
-                             {PageField::Slider, IDC_FIELD_SLIDER, 0, 50}},
-                            {{IDC_FIELD_NUMBER2, IDC_FIELD_CHECK, PageEnableRule::WhenChecked,
-                              PageEnableRule::BothWays}}};
+const PageTable kProbeTable{
+    "ProbeTablePage",
+    IDD_TEST_FIELDS,
+    {{PageField::Number, IDC_FIELD_NUMBER1, 0.0, 100.0, &PageConversions::TimesThousand,
+      &PageConversions::Thousandth},
+     {PageField::Number, IDC_FIELD_NUMBER2, 0.0, 1.0, &PageConversions::ByteToUnit,
+      &PageConversions::UnitToByteRounded},
+     {PageField::Check, IDC_FIELD_CHECK, 0, 1, &PageConversions::Negated,
+      &PageConversions::Negated},
+     {PageField::Radio, IDC_FIELD_RADIO1},
+     {PageField::Color, IDC_FIELD_COLOR},
+     {PageField::Slider, IDC_FIELD_SLIDER, 0, 50}},
+    {{IDC_FIELD_NUMBER2, IDC_FIELD_CHECK, PageEnableRule::WhenChecked, PageEnableRule::BothWays}}};
 } // namespace
 
 MRV_DECLARE_TABLE_PAGE(ProbeTablePage)
@@ -63,11 +63,12 @@ public:
             const unsigned id = field.controlId;
             PageBinding binding{id};
             binding.get = [id](GObject& o) { return static_cast<TableValues&>(o).numbers[id]; };
-            binding.set = [id](GObject& o, double v) { static_cast<TableValues&>(o).numbers[id] = v; };
-            binding.getColour = [id](GObject& o) { return static_cast<TableValues&>(o).colours[id]; };
-            binding.setColour = [id](GObject& o, const RGB_Color& c) {
-                static_cast<TableValues&>(o).colours[id] = c;
-            };
+            binding.set = [id](GObject& o, double v)
+            { static_cast<TableValues&>(o).numbers[id] = v; };
+            binding.getColour = [id](GObject& o)
+            { return static_cast<TableValues&>(o).colours[id]; };
+            binding.setColour = [id](GObject& o, const RGB_Color& c)
+            { static_cast<TableValues&>(o).colours[id] = c; };
             m_bindings.push_back(binding);
         }
     }
@@ -180,9 +181,8 @@ TEST_P(EveryPageTable, FillsReadsBackAndRefusesANumberOutOfRange)
 }
 
 INSTANTIATE_TEST_SUITE_P(Registered, EveryPageTable, ::testing::ValuesIn(PageTable::All()),
-                         [](const ::testing::TestParamInfo<const PageTable*>& info) {
-                             return std::string(info.param->name);
-                         });
+                         [](const ::testing::TestParamInfo<const PageTable*>& info)
+                         { return std::string(info.param->name); });
 
 TEST(PageConversions, TruncateRoundAndNegateAsWorkedOutByHand)
 {
@@ -247,8 +247,10 @@ public:
     const PageTable& page_table() const override { return ObjectColorPEPage::Table(); }
     const std::vector<PageBinding>& bindings() const override
     {
-        static const std::vector<PageBinding> list = [] {
-            auto thing = [](GObject& o) -> ColouredThing& { return static_cast<ColouredThing&>(o); };
+        static const std::vector<PageBinding> list = []
+        {
+            auto thing = [](GObject& o) -> ColouredThing&
+            { return static_cast<ColouredThing&>(o); };
             std::vector<PageBinding> b(4);
             b[0].controlId = IDC_OBJECT_COLOR_NORMAL;
             b[0].getColour = [thing](GObject& o) { return thing(o).normal; };
