@@ -10,6 +10,10 @@
 #include "app/editor/PEExtensions.h"
 #include "app/editor/PEPage.h"
 #include "app/editor/PageCommands.h"
+#include "gui/GToolBar.h"
+#include "gui/GToolBarLoader.h"
+#include "platform/gdi_draw.h"
+#include "platform/mfc/afxgdi.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/actions/UndoBuffer.h"
@@ -95,6 +99,11 @@ PEPage* FilledPage(GEditorHandler& handler)
     return page;
 }
 
+/// The MFC command-help message.
+constexpr UINT kCommandHelp = 0x365;
+/// Gaps of the layout: under the caption bar, above the page tool bar.
+constexpr int kGapUnderCaption = 1;
+constexpr int kGapAboveToolbar = 2;
 constexpr UINT kFirstRoutedCommand = 0x8000;
 constexpr UINT kLastRoutedCommand = 0xEFFF;
 } // namespace
@@ -135,6 +144,10 @@ ON_UPDATE_COMMAND_UI(ID_PE_PASTE, OnUpdatePePaste)
 ON_COMMAND(ID_PE_PASTE_WITH_TRACKS, OnPePastetrack)
 ON_UPDATE_COMMAND_UI(ID_PE_PASTE_WITH_TRACKS, OnUpdatePePastetrack)
 ON_COMMAND(ID_PE_RESTORE, OnRestore)
+ON_COMMAND(ID_PE_PAGE_HELP, OnPeHelp)
+ON_UPDATE_COMMAND_UI(ID_PE_PAGE_HELP, OnUpdatePeHelp)
+ON_WM_SIZE()
+ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 PropertiesEditor::PropertiesEditor()
@@ -193,7 +206,108 @@ BOOL PropertiesEditor::OnInitDialog()
         ScreenToClient(&m_pageArea);
         area->DestroyWindow();
     }
+    m_pageBar = std::make_unique<GToolBarCtrl>();
+    if (m_pageBar->Create(this, IDC_PE_TOOLBAR))
+    {
+        m_pageBar->SentMessagesTo(this);
+        m_pageBar->DisableButtonWhenNoHandler(TRUE);
+        (*m_pageBar)->LoadToolBar(g_hAppModule, GString("PEPageToolbar"), IDR_PE_PAGE_TOOLBAR);
+    }
+    else
+        m_pageBar.reset();
+    OnDetermineEditingState();
+    CRect client;
+    GetClientRect(&client);
+    layout(client.Width(), client.Height());
     return TRUE;
+}
+
+int PropertiesEditor::get_height_withoutree()
+{
+    CWnd* caption = GetSafeHwnd() ? GetDlgItem(IDC_PE_CAPTION) : nullptr;
+    if (!GetSafeHwnd() || !m_pageBar || !m_pageBar->GetSafeHwnd() || m_pageArea.IsRectEmpty())
+        return 0;
+    CRect bar;
+    m_pageBar->GetWindowRect(&bar);
+    ScreenToClient(&bar);
+    int height = m_pageArea.bottom - bar.top + 1;
+    if (caption)
+    {
+        CRect r;
+        caption->GetWindowRect(&r);
+        height += r.Height();
+    }
+    else
+        height += 2;
+    return height;
+}
+
+void PropertiesEditor::OnSize(UINT type, int cx, int cy)
+{
+    GDialog::OnSize(type, cx, cy);
+    layout(cx, cy);
+}
+
+void PropertiesEditor::layout(int cx, int cy)
+{
+    CWnd* caption = GetDlgItem(IDC_PE_CAPTION);
+    if (!caption || !m_tree.GetSafeHwnd() || m_pageArea.IsRectEmpty())
+        return;
+    CRect captionRect;
+    caption->GetWindowRect(&captionRect);
+    const int captionHeight = captionRect.Height();
+    int barHeight = 0;
+    if (m_pageBar && m_pageBar->GetSafeHwnd())
+    {
+        CRect bar;
+        m_pageBar->GetWindowRect(&bar);
+        barHeight = bar.Height();
+    }
+    const int pageHeight = m_pageArea.Height();
+    int pageTop = cy - pageHeight;
+    int barTop = pageTop - barHeight;
+    int treeTop = captionHeight + kGapUnderCaption;
+    int treeHeight = barTop - kGapAboveToolbar - treeTop;
+    if (treeHeight < 0)
+    {
+        // Too low for the tree: the page may be cut at the bottom instead.
+        treeHeight = 0;
+        barTop = captionHeight + kGapAboveToolbar;
+        pageTop = barTop + barHeight;
+    }
+    // The platform has no deferred moves: the four windows move in turn.
+    constexpr UINT kPlace = SWP_NOZORDER | SWP_NOACTIVATE;
+    caption->SetWindowPos(nullptr, 0, 0, cx, captionHeight, kPlace);
+    m_tree.SetWindowPos(nullptr, 0, treeTop, cx, treeHeight, kPlace);
+    if (m_pageBar && m_pageBar->GetSafeHwnd())
+        m_pageBar->SetWindowPos(nullptr, 0, barTop, cx, barHeight, kPlace);
+    if (m_page && m_page->GetSafeHwnd())
+        m_page->SetWindowPos(nullptr, m_pageArea.left, pageTop, 0, 0, kPlace | SWP_NOSIZE);
+    m_pageArea.OffsetRect(0, pageTop - m_pageArea.top);
+}
+
+HBRUSH PropertiesEditor::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
+{
+    // The caption bar: white on the colour of active captions.
+    if (wnd && wnd->GetDlgCtrlID() == IDC_PE_CAPTION)
+    {
+        static HBRUSH brush = ::CreateSolidBrush(::GetSysColor(COLOR_ACTIVECAPTION));
+        dc->SetTextColor(RGB(255, 255, 255));
+        dc->SetBkColor(::GetSysColor(COLOR_ACTIVECAPTION));
+        return brush;
+    }
+    return GDialog::OnCtlColor(dc, wnd, ctlColor);
+}
+
+void PropertiesEditor::OnPeHelp()
+{
+    if (m_page && m_page->GetSafeHwnd())
+        m_page->SendMessage(kCommandHelp, 0, 0);
+}
+
+void PropertiesEditor::OnUpdatePeHelp(CCmdUI* ui)
+{
+    ui->Enable(m_current.get() && !ViewPortSettings::RenderingRunning());
 }
 
 const std::vector<PropertiesEditor*>& PropertiesEditor::GetAll()

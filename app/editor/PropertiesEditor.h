@@ -20,6 +20,7 @@
 class AbstractCommand;
 class GAnimatableParameter;
 class GMetaClass;
+class GToolBarCtrl;
 class PE_Extension;
 class GEditorHandler;
 class PEPage;
@@ -123,6 +124,19 @@ public:
 
     /// The tree control of the handlers.
     CTreeCtrl& handler_tree() { return m_tree; }
+    /// The page tool bar (resource 14049); null before the window exists.
+    GToolBarCtrl* page_toolbar() const { return m_pageBar.get(); }
+    /// The height the editor needs without its tree; 0 while a part is
+    /// missing.
+    int get_height_withoutree();
+    /// Caption bar on top, page area at the bottom, the page tool bar above
+    /// it and the tree between; too low, the tree goes and the rest moves
+    /// up under the caption bar.
+    void OnSize(UINT type, int cx, int cy);
+    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
+    /// Help for the page (14741): the command-help message to the page.
+    void OnPeHelp();
+    void OnUpdatePeHelp(CCmdUI* ui);
 
     // ---- commands ----------------------------------------------------------------------
     /// Commands and update requests 0x8000..0xEFFF go to the current handler
@@ -189,9 +203,11 @@ private:
     void drop_tree();
     void make_extensions();
     void drop_restore_data();
+    void layout(int cx, int cy);
     void paste(bool withTracks);
 
     PETreeCtrl m_tree;
+    std::unique_ptr<GToolBarCtrl> m_pageBar;
     GPointer m_shown;
     CString m_caption;
     CRect m_pageArea;

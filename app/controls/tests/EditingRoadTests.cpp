@@ -19,6 +19,7 @@
 #include "animation/GDoubleAnimation.h"
 #include "animation/MovieController.h"
 #include "gui/GNumEdit.h"
+#include "gui/GToolBar.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/module.h"
 #include "platform/windows_ui.h"
@@ -815,4 +816,65 @@ TEST_F(EditingRoad, DeleteInTheTreeReachesTheParentAndTheCaptionFollowsTheSelect
         EXPECT_STREQ((const char*)shown, c.caption);
     }
     ObjectSelector::Install(nullptr);
+}
+
+TEST_F(EditingRoad, ThePageToolbarFollowsTheHandlersAndTheLayoutKeepsItsOrder)
+{
+    GToolBarCtrl* bar = editor.page_toolbar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetButtonCount(), 10); // seven buttons in four groups
+    bar->UpdateButtons(TRUE);
+    EXPECT_TRUE(bar->IsButtonEnabled(ID_PE_COPY));   // the node's menu offers Copy
+    EXPECT_FALSE(bar->IsButtonEnabled(ID_PE_PASTE)); // nothing copied yet
+    editor.SendMessage(WM_COMMAND, ID_PE_COPY, 0);
+    bar->UpdateButtons(TRUE);
+    EXPECT_TRUE(bar->IsButtonEnabled(ID_PE_PASTE));
+
+    auto placeOf = [&](CWnd& w)
+    {
+        CRect r;
+        w.GetWindowRect(&r);
+        editor.ScreenToClient(&r);
+        return r;
+    };
+    CWnd& caption = *editor.GetDlgItem(IDC_PE_CAPTION);
+    for (int height : {700, 120})
+    {
+        SCOPED_TRACE(height);
+        editor.SetWindowPos(nullptr, 0, 0, 300, height, SWP_NOZORDER | SWP_NOMOVE);
+        const CRect c = placeOf(caption), t = placeOf(editor.handler_tree()), b = placeOf(*bar),
+                    p = placeOf(*editor.get_current_page());
+        EXPECT_EQ(c.top, 0);
+        EXPECT_LE(c.bottom, t.top);
+        EXPECT_LE(t.bottom, b.top);
+        EXPECT_LE(b.bottom, p.top);
+        if (height == 700)
+        {
+            EXPECT_GT(t.Height(), 0);
+            EXPECT_EQ(b.bottom, p.top); // the bar sits right on the page area
+        }
+        else
+        {
+            EXPECT_EQ(t.Height(), 0);
+            EXPECT_EQ(b.top, c.bottom + 2);
+        }
+    }
+}
+
+TEST_F(EditingRoad, ACommitRequestDuringTheFieldsPromptOpensNoSecondPrompt)
+{
+    static GNumEditCtrl* field = nullptr;
+    field = &Page().number[2];
+    MrvSetMessageBoxHook(
+        [](LPCSTR text, LPCSTR, UINT)
+        {
+            gPrompts.emplace_back(text ? text : "");
+            field->SendMessage(GNumEditUpdateMessage(), 0, 0); // a commit while it is open
+            return IDOK;
+        });
+    Type(*field, "abc");
+    field->SendMessage(GNumEditUpdateMessage(), 0, 0);
+    EXPECT_EQ(gPrompts.size(), 1u);
+    EXPECT_EQ(UndoEntries(), 0);
+    MrvSetMessageBoxHook(&AnswerOk);
 }
