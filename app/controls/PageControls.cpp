@@ -54,12 +54,13 @@ HBRUSH EntryColors(CDC* dc, bool modified)
     return modified ? b.unappliedBrush : b.windowBrush;
 }
 
+/// Fills the client area with the brush of the state; the paint that
+/// erases goes on to draw the text (invalidating here would paint forever).
 BOOL EraseEntry(CWnd& control, CDC* dc, bool modified)
 {
     CRect r;
     control.GetClientRect(&r);
     ::FillRect(dc->GetSafeHdc(), &r, modified ? Brushes().unappliedBrush : Brushes().windowBrush);
-    control.Invalidate(FALSE);
     return TRUE;
 }
 

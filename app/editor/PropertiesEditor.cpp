@@ -642,7 +642,9 @@ BOOL PropertiesEditor::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERIN
     if ((code == 0 || code == -1) && id >= kFirstRoutedCommand && id <= kLastRoutedCommand)
         if (GEditorHandler* handler = m_current.get())
         {
-            if (id == ID_PE_SHOW_PREVIEW && !handlerInfo)
+            // The preview command itself (not its update request, which
+            // comes at every idle) first commits the focused entry.
+            if (id == ID_PE_SHOW_PREVIEW && code == 0 && !handlerInfo)
                 PreProcessContext(0);
             UndoBuffer* before = UndoBuffer::Set(getUndoBuffer());
             const BOOL taken = handler->OnCmdMsg(id, code, extra, handlerInfo);

@@ -331,7 +331,11 @@ TEST_F(EditingRoad, ATypedNumberIsOneUndoStepAndUndoBringsTheFieldBackWithoutANe
 {
     FieldsPage& page = Page();
     Type(page.number[0], "12.5");
+    EXPECT_TRUE(page.number[0].is_modified());
+    EXPECT_EQ(Background(page.number[0]),
+              RGB(kUnappliedEntryColor.red, kUnappliedEntryColor.green, kUnappliedEntryColor.blue));
     Focus(page.number[1]); // Tab
+    EXPECT_FALSE(page.number[0].is_modified());
     EXPECT_DOUBLE_EQ(a.value[0], 12.5);
     EXPECT_EQ(UndoEntries(), 1);
 
@@ -823,7 +827,12 @@ TEST_F(EditingRoad, ThePageToolbarFollowsTheHandlersAndTheLayoutKeepsItsOrder)
     GToolBarCtrl* bar = editor.page_toolbar();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->GetButtonCount(), 10); // seven buttons in four groups
+    // The buttons' update at idle commits no typed entry.
+    Type(Page().number[0], "7");
     bar->UpdateButtons(TRUE);
+    EXPECT_TRUE(Page().number[0].is_modified());
+    EXPECT_EQ(UndoEntries(), 0);
+    EXPECT_DOUBLE_EQ(a.value[0], 1.0);
     EXPECT_TRUE(bar->IsButtonEnabled(ID_PE_COPY));   // the node's menu offers Copy
     EXPECT_FALSE(bar->IsButtonEnabled(ID_PE_PASTE)); // nothing copied yet
     editor.SendMessage(WM_COMMAND, ID_PE_COPY, 0);
