@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ public:
     bool off = false;
     bool tracked = true; ///< the page binds the tracks
     BitSet checks;
+    BitSet listed; ///< the list box's selection
     GDoubleAnimationTrack track[3] = {GDoubleAnimationTrack(*this), GDoubleAnimationTrack(*this),
                                       GDoubleAnimationTrack(*this)};
     G_DECLARE_META()
@@ -82,6 +84,7 @@ public:
             DDX_Control(dx, IDC_FIELD_COLOR, colour);
             DDX_Control(dx, IDC_FIELD_COMBO, combo);
             DDX_Control(dx, IDC_FIELD_SLIDER, slider);
+            DDX_Control(dx, IDC_FIELD_LIST, list);
             DDX_Control(dx, IDC_FIELD_CHECKLIST, checks);
             DDX_Control(dx, IDC_FIELD_PATH, path);
             number[2].set_max(kMaxDepth);
@@ -89,6 +92,8 @@ public:
                 combo.AddString(item);
             for (int i = 0; i < kCheckListItems; ++i)
                 checks.AddString("item");
+            for (const char* item : {"red", "green", "blue", "grey"})
+                list.AddString(item);
             slider.SetRange(0, 50);
         }
         for (int i = 0; i < 3; ++i)
@@ -100,6 +105,7 @@ public:
     GColorButtonCtrl colour;
     GComboBoxCtrl combo;
     GSliderCtrl slider;
+    GListBoxCtrl list;
     CCheckListBox checks;
     CEdit path;
     GDouble v[3];
@@ -137,6 +143,7 @@ public:
         box->combo = page.combo.GetCurSel();
         box->slider = page.slider.GetPos();
         box->checks = CCheckListBoxCommand::ChecksOf(page.checks);
+        box->listed = page.list.selection();
         page.path.GetWindowText(box->path);
         ++gets;
         return 1;
@@ -886,4 +893,52 @@ TEST_F(EditingRoad, ACommitRequestDuringTheFieldsPromptOpensNoSecondPrompt)
     EXPECT_EQ(gPrompts.size(), 1u);
     EXPECT_EQ(UndoEntries(), 0);
     MrvSetMessageBoxHook(&AnswerOk);
+}
+
+TEST_F(EditingRoad, MouseEditsOfListsAndSlidersAreOneStepEach)
+{
+    FieldsPage& page = Page();
+    struct Case
+    {
+        const char* name;
+        std::function<void(FieldsPage&)> begin, change, end;
+        std::function<bool(const FieldsBox&)> changed;
+    } cases[] = {
+        {"slider", [](FieldsPage& p) { p.slider.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0); },
+         [](FieldsPage& p) { p.slider.SetPos(30); },
+         [](FieldsPage& p) { p.slider.SendMessage(WM_LBUTTONUP, 0, 0); },
+         [](const FieldsBox& box) { return box.slider == 30; }},
+        {"list", [](FieldsPage& p) { p.list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0); },
+         [](FieldsPage& p) { p.list.SetSel(2, TRUE); },
+         [](FieldsPage& p) { p.list.SendMessage(WM_LBUTTONUP, 0, 0); },
+         [](const FieldsBox& box) { return box.listed.test(2); }},
+        {"combo",
+         [](FieldsPage& p) {
+             p.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FIELD_COMBO, CBN_DROPDOWN),
+                           LPARAM(p.combo.m_hWnd));
+         },
+         [](FieldsPage& p) { p.combo.SetCurSel(2); },
+         [](FieldsPage& p) {
+             p.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FIELD_COMBO, CBN_CLOSEUP),
+                           LPARAM(p.combo.m_hWnd));
+         },
+         [](const FieldsBox& box) { return box.combo == 2; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        undo.flush();
+        c.begin(page);
+        c.change(page);
+        EXPECT_FALSE(c.changed(a)); // nothing before the edit ends
+        c.end(page);
+        EXPECT_TRUE(c.changed(a));
+        EXPECT_EQ(UndoEntries(), 1);
+        undo.Undo();
+        EXPECT_FALSE(c.changed(a));
+        // The same change without the mouse makes no command.
+        c.change(page);
+        EXPECT_EQ(UndoEntries(), 0);
+        editor.updatePage();
+    }
 }
