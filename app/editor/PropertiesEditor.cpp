@@ -35,6 +35,17 @@ bool IsNot(GEditorHandler& handler, void* wanted)
     return &handler != wanted;
 }
 
+bool EditsNot(GEditorHandler& handler, void* object)
+{
+    return handler.get_object() != object;
+}
+
+PropertiesEditor*& MainEditor()
+{
+    static PropertiesEditor* main = nullptr;
+    return main;
+}
+
 /// Commands refresh every live editor by their masks.
 class EditorsRefresh : public CommandRefreshTarget
 {
@@ -153,6 +164,8 @@ END_MESSAGE_MAP()
 PropertiesEditor::PropertiesEditor()
 {
     Editors().push_back(this);
+    if (!MainEditor())
+        MainEditor() = this;
     RegisterRefresh();
     make_extensions();
 }
@@ -179,6 +192,8 @@ PropertiesEditor::~PropertiesEditor()
 {
     std::vector<PropertiesEditor*>& editors = Editors();
     editors.erase(std::remove(editors.begin(), editors.end(), this), editors.end());
+    if (MainEditor() == this)
+        MainEditor() = nullptr;
     m_extensions.clear(); // no call-back reaches a dying editor
     set_current(nullptr, nullptr);
     delete m_root;
@@ -313,6 +328,34 @@ void PropertiesEditor::OnUpdatePeHelp(CCmdUI* ui)
 const std::vector<PropertiesEditor*>& PropertiesEditor::GetAll()
 {
     return Editors();
+}
+
+PropertiesEditor* PropertiesEditor::get_editor()
+{
+    return MainEditor();
+}
+
+PropertiesEditor* PropertiesEditor::set_editor(PropertiesEditor* editor)
+{
+    PropertiesEditor* before = MainEditor();
+    MainEditor() = editor;
+    return before;
+}
+
+std::vector<PropertiesEditor*> PropertiesEditor::GetFor(const GObject* object)
+{
+    std::vector<PropertiesEditor*> found;
+    if (!object)
+        return found;
+    void* wanted = const_cast<GObject*>(object);
+    for (PropertiesEditor* editor : Editors())
+    {
+        GEditorHandler* current = editor->get_current_handler();
+        if ((current && current->get_object() == object) ||
+            (editor->m_root && editor->m_root->traverse_handlers_tree(&EditsNot, wanted)))
+            found.push_back(editor);
+    }
+    return found;
 }
 
 PropertiesEditor* PropertiesEditor::find_owner_for(const GEditorHandler* handler)

@@ -109,6 +109,14 @@ public:
 
     /// Every live editor, in order of construction.
     static const std::vector<PropertiesEditor*>& GetAll();
+    /// The main editor: the first one made, or the one set since; null
+    /// once it is destroyed.
+    static PropertiesEditor* get_editor();
+    /// Replaces the main editor; answers the one before.
+    static PropertiesEditor* set_editor(PropertiesEditor* editor);
+    /// The editors whose current handler edits the object or whose tree
+    /// holds a handler of it.
+    static std::vector<PropertiesEditor*> GetFor(const GObject* object);
     /// The editor whose current handler is `handler` or whose handler tree
     /// holds it; null when none.
     static PropertiesEditor* find_owner_for(const GEditorHandler* handler);

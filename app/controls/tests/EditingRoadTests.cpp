@@ -6,6 +6,7 @@
 // from the field's pixels. The editor builds its tree once per burst of
 // requests, and its extensions turn frame, selection, save and camera
 // events into page updates and applies.
+#include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/controls/ControlCommands.h"
 #include "app/controls/PageControls.h"
@@ -19,7 +20,9 @@
 #include "animation/GDoubleAnimation.h"
 #include "animation/MovieController.h"
 #include "gui/GNumEdit.h"
+#include "gui/GResponder.h"
 #include "gui/GToolBar.h"
+#include "gui/NamesMapper.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/module.h"
 #include "platform/windows_ui.h"
@@ -107,7 +110,7 @@ public:
     GSliderCtrl slider;
     GListBoxCtrl list;
     CCheckListBox checks;
-    CEdit path;
+    GEditCtrl path;
     GDouble v[3];
 };
 
@@ -279,6 +282,9 @@ struct EditingRoad : ::testing::Test
         MrvSetMessageBoxHook(&AnswerOk);
         gPrompts.clear();
         EXPECT_TRUE(editor.CreateEditorWindow(&host));
+        CRect room;
+        host.GetClientRect(&room);
+        editor.SetWindowPos(nullptr, 0, 0, room.Width(), room.Height(), SWP_NOZORDER);
         editor.ShowWindow(SW_SHOW);
         editor.set_new_object(&a, false, true);
     }
@@ -941,4 +947,59 @@ TEST_F(EditingRoad, MouseEditsOfListsAndSlidersAreOneStepEach)
         EXPECT_EQ(UndoEntries(), 0);
         editor.updatePage();
     }
+}
+
+TEST_F(EditingRoad, ATextEntryIsOneStepAtFocusLossAndAtEnter)
+{
+    GEditCtrl& path = Page().path;
+    const COLORREF yellow =
+        RGB(kUnappliedEntryColor.red, kUnappliedEntryColor.green, kUnappliedEntryColor.blue);
+    Type(path, "first.png");
+    EXPECT_TRUE(path.is_modified());
+    EXPECT_EQ(Background(path), yellow);
+    MSG enter{};
+    enter.hwnd = path.m_hWnd;
+    enter.message = WM_KEYDOWN;
+    enter.wParam = VK_RETURN;
+    path.PreTranslateMessage(&enter); // Enter ends the edit and starts the next
+    EXPECT_STREQ((const char*)a.path, "first.png");
+    EXPECT_EQ(UndoEntries(), 1);
+    EXPECT_FALSE(path.is_modified());
+    EXPECT_NE(Background(path), yellow);
+    path.SendMessage(WM_KEYDOWN, 'X', 0);
+    path.SetWindowText("second.png");
+    Focus(Page().number[0]); // focus lost
+    EXPECT_STREQ((const char*)a.path, "second.png");
+    EXPECT_EQ(UndoEntries(), 2);
+    undo.Undo();
+    EXPECT_STREQ((const char*)a.path, "first.png");
+    EXPECT_EQ(::GetFocus(), Page().path.m_hWnd);
+    Focus(Page().number[0]); // the undone field left untouched runs nothing
+    EXPECT_EQ(UndoEntries(), 1);
+}
+
+TEST_F(EditingRoad, ACommandIsNamedAfterItsObjectWhileTheObjectIsAResponder)
+{
+    struct Labelled : GResponder
+    {
+    } labelled;
+    labelled.set_label("Box01");
+    FieldsHandler responderNode;
+    responderNode.set_object(&labelled);
+    NamesMapper::Reset();
+    NamesMapper::InitializeFromMXM(g_hAppModule, IDS_NAMES_TABLE); // the application's names
+    GNumEditCommand named;
+    named.make_undo_data(&editor, &responderNode);
+    EXPECT_STREQ((const char*)named.get_name(0), "Change Properties Of Box01");
+    NamesMapper::Reset();
+
+    GNumEditCommand plain; // edits a FieldsBox, which is no responder
+    plain.make_undo_data(&editor, editor.get_current_handler());
+    EXPECT_STREQ((const char*)plain.get_name(0), "");
+
+    EXPECT_EQ(PropertiesEditor::get_editor(), &editor);
+    std::vector<PropertiesEditor*> showing = PropertiesEditor::GetFor(&a);
+    ASSERT_EQ(showing.size(), 1u);
+    EXPECT_EQ(showing[0], &editor);
+    EXPECT_TRUE(PropertiesEditor::GetFor(&b).empty());
 }
