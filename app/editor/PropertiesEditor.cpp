@@ -15,6 +15,7 @@
 #include "platform/gdi_draw.h"
 #include "platform/mfc/afxgdi.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/actions/UndoBuffer.h"
 #include "scene3d/selection/ObjectSelector.h"
@@ -126,7 +127,17 @@ CTrackAndType::~CTrackAndType() = default;
 
 BEGIN_MESSAGE_MAP(PETreeCtrl, CTreeCtrl)
 ON_WM_KEYDOWN()
+ON_WM_RBUTTONDOWN()
 END_MESSAGE_MAP()
+
+void PETreeCtrl::OnRButtonDown(UINT flags, CPoint point)
+{
+    UINT where = 0;
+    HTREEITEM item = HitTest(point, &where);
+    if (item && (where & (TVHT_ONITEMICON | TVHT_ONITEMLABEL | TVHT_ONITEMSTATEICON)))
+        SelectItem(item);
+    CTreeCtrl::OnRButtonDown(flags, point);
+}
 
 void PETreeCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
@@ -159,6 +170,7 @@ ON_COMMAND(ID_PE_PAGE_HELP, OnPeHelp)
 ON_UPDATE_COMMAND_UI(ID_PE_PAGE_HELP, OnUpdatePeHelp)
 ON_WM_SIZE()
 ON_WM_CTLCOLOR()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 PropertiesEditor::PropertiesEditor()
@@ -457,6 +469,7 @@ LRESULT PropertiesEditor::OnSetNewObject(WPARAM, LPARAM)
 {
     DropQueued(GetSafeHwnd(), kSetNewObjectMessage);
     rebuild_tree();
+    update_command_toolbar();
     return 0;
 }
 
@@ -485,8 +498,10 @@ void PropertiesEditor::rebuild_tree()
         best = children && children->getCount() > 0 ? children->at(0) : root;
     }
     if (m_tree.GetSafeHwnd())
+    {
         m_tree.SendMessage(WM_SETREDRAW, TRUE, 0);
-    m_tree.Invalidate();
+        m_tree.Invalidate();
+    }
     make_current(best);
 }
 
@@ -898,7 +913,45 @@ void PropertiesEditor::OnPeTurnoff()
         RunTurnOff(*this, *handler);
 }
 
-void PropertiesEditor::update_command_toolbar() {}
+void PropertiesEditor::set_command_toolbar(GToolBarLoader* loader)
+{
+    m_commandBar = loader;
+    m_commandBarDefault = loader && !loader->getToolBarString().isEmpty()
+                              ? loader->getToolBarString()
+                              : GString("Object;PEPageHelpCommand");
+}
+
+void PropertiesEditor::update_command_toolbar()
+{
+    if (!m_commandBar || !m_commandBar->getWindow())
+        return;
+    ObjectSelector* selector = ObjectSelector::Get();
+    if (m_root && selector && selector->count_visible_selected() > 0)
+        m_root->load_toolbar(*m_commandBar);
+    else
+        m_commandBar->LoadToolBar(m_commandBarDefault);
+    if (HWND parent = ::GetParent(m_commandBar->getWindow()))
+    {
+        RECT r{};
+        ::GetClientRect(parent, &r);
+        ::SendMessageA(parent, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));
+    }
+}
+
+void PropertiesEditor::reset_object()
+{
+    GObject* object = m_root ? m_root->get_object() : nullptr;
+    if (!object)
+        object = G3D_Object::Scene();
+    set_new_object(object, true, false);
+}
+
+void PropertiesEditor::OnDestroy()
+{
+    drop_restore_data();
+    set_current(nullptr, nullptr);
+    GDialog::OnDestroy();
+}
 
 void PropertiesEditor::refresh_subtree_of(GEditorHandler* handler)
 {

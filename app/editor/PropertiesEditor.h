@@ -10,6 +10,7 @@
 #pragma once
 
 #include "base/GObject.h"
+#include "base/GString.h"
 #include "gui/GDialog.h"
 #include "math/Matrix3D.h"
 #include "platform/mfc/afxcmn.h"
@@ -21,6 +22,7 @@ class AbstractCommand;
 class GAnimatableParameter;
 class GMetaClass;
 class GToolBarCtrl;
+class GToolBarLoader;
 class PE_Extension;
 class GEditorHandler;
 class PEPage;
@@ -45,6 +47,8 @@ class PETreeCtrl : public CTreeCtrl
     DECLARE_MESSAGE_MAP()
 public:
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    /// A press on an item's icon, label or state icon selects it first.
+    void OnRButtonDown(UINT flags, CPoint point);
 };
 
 class PropertiesEditor : public GDialog, public GObject
@@ -186,8 +190,16 @@ public:
     /// (clipboard, restore and undo pages).
     static CWnd& PageHolder();
 
-    /// Reloads the command tool bar of the current handler.
+    /// The tool bar outside the editor that shows the root handler's
+    /// actions (null: none); its default content is the loader's own
+    /// description, or "Object;PEPageHelpCommand" without a loader.
+    void set_command_toolbar(GToolBarLoader* loader);
+    /// The root handler fills the command tool bar while a selected object
+    /// is visible, else it gets its default content; its parent lays out.
     virtual void update_command_toolbar();
+    /// Shows the root handler's object again (the scene without one).
+    virtual void reset_object();
+    void OnDestroy();
     /// Rebuilds the handler's children now.
     virtual void refresh_subtree_of(GEditorHandler* handler);
     /// Rebuilds them after the current message (message 1227), at once
@@ -216,6 +228,8 @@ private:
 
     PETreeCtrl m_tree;
     std::unique_ptr<GToolBarCtrl> m_pageBar;
+    GToolBarLoader* m_commandBar = nullptr;
+    GString m_commandBarDefault;
     GPointer m_shown;
     CString m_caption;
     CRect m_pageArea;

@@ -22,6 +22,7 @@
 #include "gui/GNumEdit.h"
 #include "gui/GResponder.h"
 #include "gui/GToolBar.h"
+#include "gui/GToolBarLoader.h"
 #include "gui/NamesMapper.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/module.h"
@@ -211,7 +212,9 @@ class GroupHandler : public GEditorHandler
     DECLARE_MESSAGE_MAP()
 public:
     void OnDeleteChild() { ++deleteRequests; }
+    void load_toolbar(GToolBarLoader&) override { ++toolbarLoads; }
     static int deleteRequests;
+    static int toolbarLoads;
     void collect_subnodes(GEditorHandlerCollection& children) override
     {
         auto* group = g_cast<FieldsGroup>(get_object());
@@ -226,6 +229,7 @@ public:
 };
 G_IMPLEMENT_META(GroupHandler, GEditorHandler, nullptr)
 int GroupHandler::deleteRequests = 0;
+int GroupHandler::toolbarLoads = 0;
 BEGIN_MESSAGE_MAP(GroupHandler, GEditorHandler)
 ON_COMMAND(ID_PE_DELETE_CHILD, OnDeleteChild)
 END_MESSAGE_MAP()
@@ -812,12 +816,33 @@ TEST_F(EditingRoad, DeleteInTheTreeReachesTheParentAndTheCaptionFollowsTheSelect
     tree.SendMessage(WM_KEYDOWN, VK_DELETE, 0);
     EXPECT_EQ(GroupHandler::deleteRequests, 1);
 
+    // A press of the right button on a label selects that node.
+    HTREEITEM second = tree.GetNextItem(fields, TVGN_NEXT);
+    CRect label;
+    ASSERT_TRUE(tree.GetItemRect(second, &label, TRUE));
+    tree.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(label.left + 2, label.top + 2));
+    EXPECT_EQ(DWORD_PTR(editor.get_current_handler()), tree.GetItemData(second));
+
     struct CountingSelector : ObjectSelector
     {
         long selected = 0;
         long count_selected(bool) override { return selected; }
     } selector;
     ObjectSelector::Install(&selector);
+
+    // The command tool bar: the root's actions while a selected object is
+    // visible, else the default content.
+    GToolBarCtrl commands;
+    ASSERT_TRUE(commands.Create(&host, CRect(0, 600, 400, 630), 1));
+    editor.set_command_toolbar(commands);
+    GroupHandler::toolbarLoads = 0;
+    selector.selected = 1;
+    editor.update_command_toolbar();
+    EXPECT_EQ(GroupHandler::toolbarLoads, 1);
+    selector.selected = 0;
+    editor.update_command_toolbar();
+    EXPECT_EQ(GroupHandler::toolbarLoads, 1); // the default content instead
+    editor.set_command_toolbar(nullptr);
     struct Case
     {
         long selected;
