@@ -2,6 +2,7 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/animation/TrackService.h"
 #include "gui/GNumEdit.h"
 #include "platform/mfc/afxdlg.h"
 
@@ -342,6 +343,25 @@ void TableEditorHandler::map_controls_to_tracks(PEPage& base)
             if (GAnimationTrack* track = binding.track(*object))
                 if (CWnd* control = page->control_of(binding.controlId))
                     page->wnd_track_pair(*control, *track);
+}
+
+void TableEditorHandler::map_tracks_to_dividers(TrackServiceCollection* tracks)
+{
+    GObject* object = get_object();
+    if (!tracks || !object)
+        return;
+    for (const PageBinding& binding : bindings())
+    {
+        GAnimationTrack* track = binding.track ? binding.track(*object) : nullptr;
+        if (!track)
+            continue;
+        CString name;
+        if (binding.trackNameId)
+            name.LoadString(binding.trackNameId);
+        // No divider yet: the curve editor shows the stored values.
+        tracks->append(
+            new TrackServiceItem(track, nullptr, GString((const char*)name), binding.curveColour));
+    }
 }
 
 MRV_IMPLEMENT_TABLE_PAGE(ObjectColorPEPage, kObjectColorTable)

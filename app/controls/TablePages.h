@@ -193,6 +193,10 @@ struct PageBinding
     std::function<void(GObject& object, const RGB_Color& colour)> setColour;
     /// The track the control edits, or null.
     std::function<GAnimationTrack*(GObject& object)> track;
+    /// The track's item in the curve editor: its name (a string of the
+    /// handler's module, 0: the control's own text) and curve colour.
+    unsigned trackNameId = 0;
+    RGB_Color curveColour;
 };
 
 /// A handler whose page is a table page: get_data and set_data follow the
@@ -210,6 +214,8 @@ public:
     int get_data(PEPage& page) override;
     void set_data(PEPage& page) override;
     void map_controls_to_tracks(PEPage& page) override;
+    /// One curve-editor item per bound track.
+    void map_tracks_to_dividers(TrackServiceCollection* tracks) override;
 };
 
 /// The colours in which an object is drawn while edited (dialog 14189):

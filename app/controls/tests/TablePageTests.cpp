@@ -4,10 +4,13 @@
 // by hand; the object colour page, with a test handler, starts with both
 // switches cleared and makes one undo step of each switch or colour.
 #include "app/AppResource.h"
+#include "app/animation/TrackService.h"
 #include "app/controls/TablePages.h"
 #include "app/editor/PropertiesEditor.h"
 #include "app/editor/tests/data/EditorTests.h"
 
+#include "animation/GAnimatableObject.h"
+#include "animation/GDoubleAnimation.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 #include "scene3d/actions/UndoBuffer.h"
@@ -320,4 +323,41 @@ TEST(ObjectColorPage, StartsClearedAndEachSwitchOrColourIsOneStep)
         undo.flush();
     }
     UndoBuffer::Set(nullptr);
+}
+
+TEST(PageTables, BoundTracksGoToTheirControlsAndToTheCurveEditor)
+{
+    struct Tracked : TableValues, GAnimatableObject
+    {
+        GDoubleAnimationTrack size{*this};
+    } values;
+    struct TrackedHandler : ProbeHandler
+    {
+        TrackedHandler() : ProbeHandler(ProbeTablePage::Table())
+        {
+            m_tracked = ProbeHandler::bindings();
+            m_tracked[0].track = [](GObject& o) -> GAnimationTrack*
+            { return &static_cast<Tracked&>(static_cast<TableValues&>(o)).size; };
+            m_tracked[0].trackNameId = IDS_PE_NODE_ON; // any string of the library
+            m_tracked[0].curveColour = RGB_Color(200, 10, 10);
+        }
+        const std::vector<PageBinding>& bindings() const override { return m_tracked; }
+        std::vector<PageBinding> m_tracked;
+    } handler;
+    Host host;
+    std::unique_ptr<PEPage> page(ProbeTablePage::Make(&host));
+    ASSERT_NE(page, nullptr);
+    handler.set_object(static_cast<TableValues*>(&values));
+    handler.map_controls_to_tracks(*page);
+    auto* table = dynamic_cast<TablePEPage*>(page.get());
+    ASSERT_EQ(page->GetTrackPairsList().getCount(), 1);
+    EXPECT_EQ(page->GetTrackPairsList().at(0)->control, table->control_of(IDC_FIELD_NUMBER1));
+    EXPECT_EQ(page->GetTrackPairsList().at(0)->get_track(), &values.size);
+
+    TrackServiceCollection items;
+    handler.map_tracks_to_dividers(&items);
+    ASSERT_EQ(items.getCount(), 1);
+    EXPECT_EQ(items.at(0)->get_track(), &values.size);
+    EXPECT_STREQ((const char*)items.at(0)->get_name(), " :ON");
+    EXPECT_EQ(items.at(0)->get_color(), RGB_Color(200, 10, 10));
 }
