@@ -128,7 +128,41 @@ CTrackAndType::~CTrackAndType() = default;
 BEGIN_MESSAGE_MAP(PETreeCtrl, CTreeCtrl)
 ON_WM_KEYDOWN()
 ON_WM_RBUTTONDOWN()
+ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
+
+namespace
+{
+/// Where the keyboard opens the node menu: the tree's corner plus this.
+constexpr int kKeyboardMenuOffset = 5;
+} // namespace
+
+void PETreeCtrl::show_node_menu(CPoint screen)
+{
+    CWnd* editor = GetParent();
+    if (!editor)
+        return;
+    HTREEITEM item = GetSelectedItem();
+    auto* handler = item ? reinterpret_cast<GEditorHandler*>(GetItemData(item)) : nullptr;
+    CMenu menu;
+    GEditorHandler fallback; // without a node: the base's menu 14026
+    (handler ? handler : &fallback)->load_menu(menu);
+    if (!menu.GetSafeHmenu())
+        return;
+    if (CMenu* popup = menu.GetSubMenu(0))
+        popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, editor);
+}
+
+void PETreeCtrl::OnContextMenu(CWnd*, CPoint point)
+{
+    if (point.x == -1 && point.y == -1)
+    {
+        CRect r;
+        GetWindowRect(&r);
+        point = CPoint(r.left + kKeyboardMenuOffset, r.top + kKeyboardMenuOffset);
+    }
+    show_node_menu(point);
+}
 
 void PETreeCtrl::OnRButtonDown(UINT flags, CPoint point)
 {
@@ -711,6 +745,19 @@ BOOL PropertiesEditor::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERIN
                 return TRUE;
         }
     return GDialog::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+BOOL PropertiesEditor::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_F10 && m_tree.GetSafeHwnd() &&
+        msg->hwnd == m_tree.m_hWnd && (::GetKeyState(VK_SHIFT) & 0x8000))
+    {
+        CRect r;
+        m_tree.GetWindowRect(&r);
+        m_tree.show_node_menu(CPoint(r.left + kKeyboardMenuOffset, r.top + kKeyboardMenuOffset));
+        return TRUE;
+    }
+    return GDialog::PreTranslateMessage(msg);
 }
 
 void PropertiesEditor::PreProcessContext(unsigned id)

@@ -49,6 +49,11 @@ public:
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
     /// A press on an item's icon, label or state icon selects it first.
     void OnRButtonDown(UINT flags, CPoint point);
+    /// The selected node's menu (menu 14026 without one) at the point, for
+    /// right-button tracking, owned by the editor so that its commands take
+    /// the editor's routing; from the keyboard at the tree's corner.
+    void OnContextMenu(CWnd* wnd, CPoint point);
+    void show_node_menu(CPoint screen);
 };
 
 class PropertiesEditor : public GDialog, public GObject
@@ -158,6 +163,8 @@ public:
     /// Before an action other than undo and redo: the focused numeric
     /// field commits its entry.
     static void PreProcessContext(unsigned id);
+    /// Shift+F10 in the tree opens the node menu.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
     // ---- clipboard and restore ------------------------------------------------------------
     /// True for the rotation, scale and shift handlers, whose page values

@@ -24,6 +24,7 @@
 #include "gui/GToolBar.h"
 #include "gui/GToolBarLoader.h"
 #include "gui/NamesMapper.h"
+#include "platform/menus.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/module.h"
 #include "platform/windows_ui.h"
@@ -1027,4 +1028,75 @@ TEST_F(EditingRoad, ACommandIsNamedAfterItsObjectWhileTheObjectIsAResponder)
     ASSERT_EQ(showing.size(), 1u);
     EXPECT_EQ(showing[0], &editor);
     EXPECT_TRUE(PropertiesEditor::GetFor(&b).empty());
+}
+
+namespace
+{
+/// An editor that notes the items of the menu open while the menu loop
+/// idles, then picks its first item (or closes it).
+struct MenuWatchingEditor : PropertiesEditor
+{
+    std::vector<UINT> items;
+    bool pickFirst = false;
+    int idles = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_ENTERIDLE && idles++ == 0)
+        {
+            if (HMENU open = MrvActiveMenu())
+                for (int i = 0; i < ::GetMenuItemCount(open); ++i)
+                    items.push_back(::GetMenuItemID(open, i));
+            for (UINT key :
+                 pickFirst ? std::vector<UINT>{VK_DOWN, VK_RETURN} : std::vector<UINT>{VK_ESCAPE})
+            {
+                MrvInjectKey(key, TRUE);
+                MrvInjectKey(key, FALSE);
+            }
+        }
+        return PropertiesEditor::WindowProc(message, wParam, lParam);
+    }
+};
+} // namespace
+
+TEST_F(EditingRoad, TheNodeMenuIsTheNodesOwnAndItsCommandsTakeTheEditorsRoad)
+{
+    MenuWatchingEditor watched;
+    ASSERT_TRUE(watched.CreateEditorWindow(&host));
+    CRect room;
+    host.GetClientRect(&room);
+    watched.SetWindowPos(nullptr, 0, 0, room.Width(), room.Height(), SWP_NOZORDER);
+    watched.ShowWindow(SW_SHOW);
+    FieldsGroup group;
+    watched.set_new_object(&group, false, true);
+    CTreeCtrl& tree = watched.handler_tree();
+    HTREEITEM fields = tree.GetNextItem(nullptr, TVGN_ROOT);
+    HTREEITEM toggle = tree.GetNextItem(fields, TVGN_NEXT);
+    CRect at;
+    tree.GetWindowRect(&at);
+
+    struct Case
+    {
+        HTREEITEM node;
+        std::vector<UINT> items;
+    } cases[] = {{fields, {ID_PE_COPY, ID_PE_PASTE}}, {toggle, {ID_PE_NOTHING}}};
+    for (const Case& c : cases)
+    {
+        watched.make_current(reinterpret_cast<GEditorHandler*>(tree.GetItemData(c.node)));
+        watched.items.clear();
+        watched.idles = 0;
+        tree.SendMessage(WM_CONTEXTMENU, WPARAM(tree.m_hWnd),
+                         MAKELPARAM(at.left + 10, at.top + 10));
+        EXPECT_EQ(watched.items, c.items);
+    }
+
+    // Copy picked from the menu reaches the editor's own command.
+    watched.make_current(reinterpret_cast<GEditorHandler*>(tree.GetItemData(fields)));
+    watched.idles = 0;
+    watched.pickFirst = true;
+    tree.SendMessage(WM_CONTEXTMENU, WPARAM(tree.m_hWnd), MAKELPARAM(-1, -1));
+    Pump();
+    EXPECT_TRUE(watched.CanPastePage());
+    watched.DestroyWindow();
 }
