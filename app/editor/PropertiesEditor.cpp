@@ -111,6 +111,8 @@ PEPage* FilledPage(GEditorHandler& handler)
     return page;
 }
 
+/// The context of the editor's short cuts.
+constexpr int kShortcutContext = 3;
 /// The MFC command-help message.
 constexpr UINT kCommandHelp = 0x365;
 /// Gaps of the layout: under the caption bar, above the page tool bar.
@@ -749,6 +751,15 @@ BOOL PropertiesEditor::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERIN
 
 BOOL PropertiesEditor::PreTranslateMessage(MSG* msg)
 {
+    // Keys go to the short cuts first; Delete and Insert stay the tree's.
+    const bool key =
+        (msg->message == WM_KEYDOWN && msg->wParam != VK_DELETE && msg->wParam != VK_INSERT) ||
+        msg->message == WM_SYSKEYDOWN;
+    if (key)
+        if (ContextManager* manager = ContextManager::Get())
+            if (manager->processShortcut(unsigned(msg->wParam), unsigned(msg->lParam),
+                                         kShortcutContext, this))
+                return TRUE;
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_F10 && m_tree.GetSafeHwnd() &&
         msg->hwnd == m_tree.m_hWnd && (::GetKeyState(VK_SHIFT) & 0x8000))
     {

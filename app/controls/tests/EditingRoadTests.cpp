@@ -28,6 +28,7 @@
 #include "platform/mfc/afxwin.h"
 #include "platform/module.h"
 #include "platform/windows_ui.h"
+#include "scene3d/actions/ContextManager.h"
 #include "scene3d/actions/UndoBuffer.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/projection/Projector_Manager.h"
@@ -1099,4 +1100,41 @@ TEST_F(EditingRoad, TheNodeMenuIsTheNodesOwnAndItsCommandsTakeTheEditorsRoad)
     Pump();
     EXPECT_TRUE(watched.CanPastePage());
     watched.DestroyWindow();
+}
+
+TEST_F(EditingRoad, KeysGoToTheShortCutsFirstExceptDeleteAndInsert)
+{
+    struct Shortcuts : ContextManager
+    {
+        std::vector<unsigned> keys;
+        bool processShortcut(unsigned key, unsigned, int context, void* data) override
+        {
+            EXPECT_EQ(context, 3);
+            EXPECT_NE(data, nullptr);
+            keys.push_back(key);
+            return key == 'K';
+        }
+    } shortcuts;
+    struct Key
+    {
+        UINT message, key;
+        bool offered, consumed;
+    } keys[] = {{WM_KEYDOWN, 'K', true, true},
+                {WM_KEYDOWN, 'J', true, false},
+                {WM_SYSKEYDOWN, 'K', true, true},
+                {WM_KEYDOWN, VK_DELETE, false, false},
+                {WM_KEYDOWN, VK_INSERT, false, false}};
+    for (const Key& k : keys)
+    {
+        SCOPED_TRACE(k.key);
+        shortcuts.keys.clear();
+        MSG msg{};
+        msg.hwnd = editor.handler_tree().m_hWnd;
+        msg.message = k.message;
+        msg.wParam = k.key;
+        const BOOL taken = editor.PreTranslateMessage(&msg);
+        EXPECT_EQ(shortcuts.keys.size(), k.offered ? 1u : 0u);
+        if (k.consumed) // the short cut took it: nothing else sees it
+            EXPECT_TRUE(taken);
+    }
 }
