@@ -12,6 +12,7 @@
 #include "app/editor/PageCommands.h"
 #include "gui/GToolBar.h"
 #include "gui/GToolBarLoader.h"
+#include "gui/MsgBox.h"
 #include "platform/gdi_draw.h"
 #include "platform/mfc/afxgdi.h"
 #include "scene3d/G3D_Object.h"
@@ -207,6 +208,8 @@ ON_UPDATE_COMMAND_UI(ID_PE_PAGE_HELP, OnUpdatePeHelp)
 ON_WM_SIZE()
 ON_WM_CTLCOLOR()
 ON_WM_DESTROY()
+ON_WM_MENUSELECT()
+ON_WM_EXITMENULOOP()
 END_MESSAGE_MAP()
 
 PropertiesEditor::PropertiesEditor()
@@ -360,6 +363,27 @@ HBRUSH PropertiesEditor::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
         return brush;
     }
     return GDialog::OnCtlColor(dc, wnd, ctlColor);
+}
+
+void PropertiesEditor::OnMenuSelect(UINT item, UINT flags, HMENU menu)
+{
+    GDialog::OnMenuSelect(item, flags, menu);
+    CString prompt;
+    if (!(flags & (MF_POPUP | MF_SEPARATOR)) && item && prompt.LoadString(item))
+    {
+        const int end = prompt.Find('\n');
+        if (end >= 0)
+            prompt = prompt.Left(end);
+    }
+    else
+        prompt.Empty();
+    MsgBox::PutInfoSpecial(MsgBox::PromptLine, "%s", (const char*)prompt);
+}
+
+void PropertiesEditor::OnExitMenuLoop(BOOL trackPopup)
+{
+    GDialog::OnExitMenuLoop(trackPopup);
+    MsgBox::PutInfoSpecial(MsgBox::PromptLine);
 }
 
 void PropertiesEditor::OnPeHelp()

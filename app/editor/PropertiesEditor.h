@@ -151,6 +151,10 @@ public:
     /// up under the caption bar.
     void OnSize(UINT type, int cx, int cy);
     HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
+    /// While a menu of the editor is open the prompt line shows the first
+    /// line of the highlighted command's string; cleared when it closes.
+    void OnMenuSelect(UINT item, UINT flags, HMENU menu);
+    void OnExitMenuLoop(BOOL trackPopup);
     /// Help for the page (14741): the command-help message to the page.
     void OnPeHelp();
     void OnUpdatePeHelp(CCmdUI* ui);

@@ -23,6 +23,7 @@
 #include "gui/GResponder.h"
 #include "gui/GToolBar.h"
 #include "gui/GToolBarLoader.h"
+#include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
 #include "platform/menus.h"
 #include "platform/mfc/afxwin.h"
@@ -1137,4 +1138,13 @@ TEST_F(EditingRoad, KeysGoToTheShortCutsFirstExceptDeleteAndInsert)
         if (k.consumed) // the short cut took it: nothing else sees it
             EXPECT_TRUE(taken);
     }
+}
+
+TEST_F(EditingRoad, AnOpenMenuShowsTheHighlightedCommandsPrompt)
+{
+    editor.SendMessage(WM_MENUSELECT, MAKEWPARAM(ID_PE_PAGE_HELP, MF_STRING), 0);
+    // The string up to its line end.
+    EXPECT_STREQ(MsgBox::GetStatusInfo(MsgBox::PromptLine).c_str(), "Display help for this page");
+    editor.SendMessage(WM_EXITMENULOOP, TRUE, 0);
+    EXPECT_STREQ(MsgBox::GetStatusInfo(MsgBox::PromptLine).c_str(), "");
 }
