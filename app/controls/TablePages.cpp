@@ -113,8 +113,7 @@ PageTableRegistrator::~PageTableRegistrator()
 
 IMPLEMENT_DYNAMIC(TablePEPage, PEPage)
 
-BEGIN_MESSAGE_MAP(TablePEPage, PEPage)
-END_MESSAGE_MAP()
+MRV_EMPTY_MESSAGE_MAP(TablePEPage, PEPage)
 
 TablePEPage::TablePEPage(const PageTable& table, CWnd* parent)
     : PEPage(table.dialogId, parent), m_table(table), m_values(table.fields.size())

@@ -150,6 +150,20 @@ private:
     const PageTable& m_table;
 };
 
+/// A message map of its own without entries: the identity of a page kind
+/// (BEGIN_MESSAGE_MAP would leave its ThisClass unused).
+#define MRV_EMPTY_MESSAGE_MAP(Class, Base)                                                         \
+    const AFX_MSGMAP* Class::GetMessageMap() const                                                 \
+    {                                                                                              \
+        return GetThisMessageMap();                                                                \
+    }                                                                                              \
+    const AFX_MSGMAP* Class::GetThisMessageMap()                                                   \
+    {                                                                                              \
+        static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, nullptr, nullptr, nullptr}};       \
+        static const AFX_MSGMAP map = {&Base::GetThisMessageMap, entries};                         \
+        return &map;                                                                               \
+    }
+
 #define MRV_DECLARE_TABLE_PAGE(Class)                                                              \
     class Class : public TablePEPage                                                               \
     {                                                                                              \
@@ -163,8 +177,7 @@ private:
 
 #define MRV_IMPLEMENT_TABLE_PAGE(Class, table)                                                     \
     IMPLEMENT_DYNAMIC(Class, TablePEPage)                                                          \
-    BEGIN_MESSAGE_MAP(Class, TablePEPage)                                                          \
-    END_MESSAGE_MAP()                                                                              \
+    MRV_EMPTY_MESSAGE_MAP(Class, TablePEPage)                                                      \
     Class::Class(CWnd* parent) : TablePEPage(Table(), parent) {}                                   \
     PageTable& Class::Table()                                                                      \
     {                                                                                              \

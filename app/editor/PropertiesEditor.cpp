@@ -10,6 +10,7 @@
 #include "app/editor/PEExtensions.h"
 #include "app/editor/PEPage.h"
 #include "app/editor/PageCommands.h"
+#include "gui/GMover.h"
 #include "gui/GToolBar.h"
 #include "gui/GToolBarLoader.h"
 #include "gui/MsgBox.h"
@@ -132,6 +133,7 @@ BEGIN_MESSAGE_MAP(PETreeCtrl, CTreeCtrl)
 ON_WM_KEYDOWN()
 ON_WM_RBUTTONDOWN()
 ON_WM_CONTEXTMENU()
+ON_NOTIFY_REFLECT(TVN_BEGINDRAG, OnBeginDrag)
 END_MESSAGE_MAP()
 
 namespace
@@ -154,6 +156,70 @@ void PETreeCtrl::show_node_menu(CPoint screen)
         return;
     if (CMenu* popup = menu.GetSubMenu(0))
         popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, editor);
+}
+
+void PETreeCtrl::PreSubclassWindow()
+{
+    CTreeCtrl::PreSubclassWindow();
+    Register(this);
+}
+
+void PETreeCtrl::OnBeginDrag(NMHDR* notice, LRESULT* result)
+{
+    *result = 0;
+    auto* tree = reinterpret_cast<NMTREEVIEW*>(notice);
+    HTREEITEM item = tree->itemNew.hItem;
+    if (auto* handler = item ? reinterpret_cast<GEditorHandler*>(GetItemData(item)) : nullptr)
+    {
+        GMover mover(this);
+        handler->catchdrag(mover);
+    }
+}
+
+DROPEFFECT PETreeCtrl::OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point)
+{
+    return OnDragOver(data, keyState, point);
+}
+
+DROPEFFECT PETreeCtrl::OnDragOver(COleDataObject* data, DWORD, CPoint point)
+{
+    GMover* mover = GMover::GetMover(data);
+    HTREEITEM item = HitTest(point);
+    if (!item)
+        item = GetNextItem(nullptr, TVGN_ROOT);
+    auto* handler = item ? reinterpret_cast<GEditorHandler*>(GetItemData(item)) : nullptr;
+    GEditorHandler* target = nullptr;
+    if (mover && mover->get_sender() != this && handler)
+    {
+        DraggedObjectsIterator dragged(data);
+        target = handler->candrop(dragged);
+    }
+    if (target && !target->get_tree_item())
+        target = nullptr;
+    m_dropTarget = target;
+    SelectDropTarget(target ? target->get_tree_item() : nullptr);
+    return target ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+}
+
+void PETreeCtrl::OnDragLeave()
+{
+    m_dropTarget = nullptr;
+    SelectDropTarget(nullptr);
+}
+
+BOOL PETreeCtrl::OnDrop(COleDataObject* data, DROPEFFECT, CPoint)
+{
+    GEditorHandler* target = m_dropTarget.get();
+    GMover* mover = GMover::GetMover(data);
+    m_dropTarget = nullptr;
+    SelectDropTarget(nullptr);
+    if (!target || !mover)
+        return FALSE;
+    auto* editor = dynamic_cast<PropertiesEditor*>(GetParent());
+    UndoBuffer* before = UndoBuffer::Set(editor ? editor->getUndoBuffer() : UndoBuffer::Get());
+    target->catchdrop(mover);
+    UndoBuffer::Set(before);
+    return TRUE;
 }
 
 void PETreeCtrl::OnContextMenu(CWnd*, CPoint point)

@@ -12,6 +12,7 @@
 #include "base/GObject.h"
 #include "base/GString.h"
 #include "gui/GDialog.h"
+#include "gui/GWndDropTarget.h"
 #include "math/Matrix3D.h"
 #include "platform/mfc/afxcmn.h"
 
@@ -41,8 +42,11 @@ struct CTrackAndType
 using CTrackAndTypeList = std::vector<CTrackAndType>;
 
 /// The handler tree: Delete asks the node to delete itself (37050, which
-/// reaches its parent as 37135 when it does not), Insert adds a property.
-class PETreeCtrl : public CTreeCtrl
+/// reaches its parent as 37135 when it does not), Insert adds a property;
+/// it opens the node menus and takes part in drag and drop: a dragged node
+/// hands its objects to a mover, and a drag over a node asks the handlers
+/// which one takes the drop.
+class PETreeCtrl : public CTreeCtrl, public GWndDropTarget
 {
     DECLARE_MESSAGE_MAP()
 public:
@@ -54,6 +58,23 @@ public:
     /// the editor's routing; from the keyboard at the tree's corner.
     void OnContextMenu(CWnd* wnd, CPoint point);
     void show_node_menu(CPoint screen);
+    void OnBeginDrag(NMHDR* notice, LRESULT* result);
+
+    DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point) override;
+    /// Nothing without a mover or for a drag from this tree; else the node
+    /// under the cursor (the first one when none) names the node that
+    /// takes the drop, which is highlighted.
+    DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, CPoint point) override;
+    void OnDragLeave() override;
+    /// The highlighted node's catchdrop, under the editor's undo buffer.
+    BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, CPoint point) override;
+
+protected:
+    /// Registered as a drop target when subclassed.
+    void PreSubclassWindow() override;
+
+private:
+    TGPointer<GEditorHandler> m_dropTarget;
 };
 
 class PropertiesEditor : public GDialog, public GObject

@@ -10,6 +10,7 @@
 #include "app/AppResource.h"
 #include "app/controls/ControlCommands.h"
 #include "app/controls/PageControls.h"
+#include "app/controls/TablePages.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEExtensions.h"
 #include "app/editor/PEPage.h"
@@ -19,6 +20,7 @@
 #include "animation/GAnimatableObject.h"
 #include "animation/GDoubleAnimation.h"
 #include "animation/MovieController.h"
+#include "gui/GMover.h"
 #include "gui/GNumEdit.h"
 #include "gui/GResponder.h"
 #include "gui/GToolBar.h"
@@ -119,8 +121,7 @@ public:
 };
 
 IMPLEMENT_DYNAMIC(FieldsPage, PEPage)
-BEGIN_MESSAGE_MAP(FieldsPage, PEPage)
-END_MESSAGE_MAP()
+MRV_EMPTY_MESSAGE_MAP(FieldsPage, PEPage)
 
 /// Its menu offers Copy and Paste, so Copy is enabled.
 class FieldsHandler : public CopyPasteHandler
@@ -197,9 +198,21 @@ public:
             box->off = !box->off;
         return box->off ? 1 : 0;
     }
+    /// Takes drops of anything.
+    GEditorHandler* candrop(DraggedObjectsIterator&) override { return this; }
+    int catchdrop(const GMover* mover) override
+    {
+        drops.push_back(mover ? mover->get_data() : 0);
+        dropBuffer = UndoBuffer::Get();
+        return 1;
+    }
+    static std::vector<unsigned long> drops;
+    static UndoBuffer* dropBuffer;
     G_DECLARE_META()
 };
 G_IMPLEMENT_META(SwitchHandler, GEditorHandler, nullptr)
+std::vector<unsigned long> SwitchHandler::drops;
+UndoBuffer* SwitchHandler::dropBuffer = nullptr;
 
 /// A group: its root node has a fields node and a switch node below it.
 class FieldsGroup : public GObject
@@ -1147,4 +1160,70 @@ TEST_F(EditingRoad, AnOpenMenuShowsTheHighlightedCommandsPrompt)
     EXPECT_STREQ(MsgBox::GetStatusInfo(MsgBox::PromptLine).c_str(), "Display help for this page");
     editor.SendMessage(WM_EXITMENULOOP, TRUE, 0);
     EXPECT_STREQ(MsgBox::GetStatusInfo(MsgBox::PromptLine).c_str(), "");
+}
+
+namespace
+{
+/// Starts the drag of its mover from its button-down handler.
+struct DragSource : CWnd
+{
+    GMover* mover = nullptr;
+    DROPEFFECT result = 0xBAD;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_LBUTTONDOWN && mover)
+        {
+            result = mover->do_dragdrop(DROPEFFECT_COPY | DROPEFFECT_MOVE);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+} // namespace
+
+TEST_F(EditingRoad, ADropOnANodeGoesToTheHandlerItNamesUnlessItComesFromTheTree)
+{
+    FieldsGroup group;
+    editor.set_new_object(&group, false, true);
+    CTreeCtrl& tree = editor.handler_tree();
+    HTREEITEM toggle = tree.GetNextItem(tree.GetNextItem(nullptr, TVGN_ROOT), TVGN_NEXT);
+    CRect label;
+    ASSERT_TRUE(tree.GetItemRect(toggle, &label, TRUE));
+    tree.ClientToScreen(&label);
+    const CPoint over = label.CenterPoint();
+
+    DragSource source;
+    ASSERT_TRUE(source.CreateEx(0, nullptr, "source", WS_POPUP | WS_VISIBLE, 600, 0, 100, 100,
+                                nullptr, nullptr));
+    UndoBuffer* editorBuffer = editor.getUndoBuffer();
+    // Presses apart in place, so that two drags make no double click.
+    auto drag = [&](GMover& mover, int press)
+    {
+        source.mover = &mover;
+        source.result = 0xBAD;
+        MrvInjectMouse(WM_MOUSEMOVE, 600 + press, press, 0);
+        MrvInjectMouse(WM_LBUTTONDOWN, 600 + press, press, 0);
+        MrvInjectMouse(WM_MOUSEMOVE, 560, 40, MK_LBUTTON);
+        MrvInjectMouse(WM_MOUSEMOVE, over.x - 5, over.y, MK_LBUTTON);
+        MrvInjectMouse(WM_MOUSEMOVE, over.x, over.y, MK_LBUTTON);
+        MrvInjectMouse(WM_LBUTTONUP, over.x, over.y, 0);
+        MSG m;
+        while (source.result == 0xBAD && ::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageA(&m);
+        return source.result;
+    };
+
+    SwitchHandler::drops.clear();
+    GMover fromElsewhere(&source, 0, 42);
+    fromElsewhere.add_dragged_object(new StreamableDraggedObject(nullptr));
+    EXPECT_EQ(drag(fromElsewhere, 20), DROPEFFECT(DROPEFFECT_COPY));
+    EXPECT_EQ(SwitchHandler::drops, std::vector<unsigned long>{42});
+    EXPECT_EQ(SwitchHandler::dropBuffer, editorBuffer);
+    EXPECT_EQ(tree.GetDropHilightItem(), nullptr);
+
+    GMover fromTheTree(&tree, 0, 7);
+    fromTheTree.add_dragged_object(new StreamableDraggedObject(nullptr));
+    EXPECT_EQ(drag(fromTheTree, 70), DROPEFFECT(DROPEFFECT_NONE));
+    EXPECT_EQ(SwitchHandler::drops.size(), 1u);
+    source.DestroyWindow();
 }
