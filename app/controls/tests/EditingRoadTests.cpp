@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -1226,4 +1227,77 @@ TEST_F(EditingRoad, ADropOnANodeGoesToTheHandlerItNamesUnlessItComesFromTheTree)
     EXPECT_EQ(drag(fromTheTree, 70), DROPEFFECT(DROPEFFECT_NONE));
     EXPECT_EQ(SwitchHandler::drops.size(), 1u);
     source.DestroyWindow();
+}
+
+namespace
+{
+/// A node with a child below it.
+class ParentNodeHandler : public GEditorHandler
+{
+public:
+    void collect_subnodes(GEditorHandlerCollection& children) override
+    {
+        children.insert(new SwitchHandler);
+    }
+};
+
+/// A root whose two children have children of their own.
+class DeepGroupHandler : public GEditorHandler
+{
+public:
+    void collect_subnodes(GEditorHandlerCollection& children) override
+    {
+        children.insert(new ParentNodeHandler);
+        children.insert(new ParentNodeHandler);
+    }
+    G_DECLARE_META()
+};
+} // namespace
+
+class DeepGroup : public GObject
+{
+public:
+    G_DECLARE_META()
+};
+G_IMPLEMENT_META(DeepGroup, GObject, nullptr)
+G_IMPLEMENT_META(DeepGroupHandler, GEditorHandler, nullptr)
+
+namespace
+{
+GEditorRegistrator gDeepRegistration(&DeepGroupHandler::gMetaClass_, &DeepGroup::gMetaClass_);
+}
+
+TEST_F(EditingRoad, TheRootsChildrenAreTopLevelAndExpanded)
+{
+    DeepGroup deep;
+    editor.set_new_object(&deep, false, true);
+    CTreeCtrl& tree = editor.handler_tree();
+    EXPECT_EQ(tree.GetCount(), 4u);
+    int topLevel = 0;
+    for (HTREEITEM item = tree.GetNextItem(nullptr, TVGN_ROOT); item;
+         item = tree.GetNextItem(item, TVGN_NEXT))
+    {
+        ++topLevel;
+        EXPECT_TRUE(tree.GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED);
+        EXPECT_NE(tree.GetNextItem(item, TVGN_CHILD), nullptr);
+    }
+    EXPECT_EQ(topLevel, 2);
+}
+
+TEST_F(EditingRoad, AFieldThatCommitsOnEveryChangeAppliesLiveAndKeepsOneStep)
+{
+    GNumEditCtrl& field = Page().number[1];
+    field.setMode(GNumEditCtrl::CommitOnChange | GNumEditCtrl::CommitOnFocusLost);
+    Focus(field);
+    field.SendMessage(WM_KEYDOWN, '5', 0);
+    for (const char* text : {"5", "55", "5.5"})
+    {
+        field.SetWindowText(text);
+        EXPECT_DOUBLE_EQ(a.value[1], std::atof(text)) << text;
+        EXPECT_EQ(UndoEntries(), 0) << text;
+    }
+    Focus(Page().number[0]); // the edit ends: one step from 2 to 5.5
+    EXPECT_EQ(UndoEntries(), 1);
+    undo.Undo();
+    EXPECT_DOUBLE_EQ(a.value[1], 2.0);
 }
