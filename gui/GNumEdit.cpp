@@ -82,9 +82,8 @@ bool GParseNumberText(const char* text, double& value)
     while (*p == ' ' || *p == '\t')
         ++p;
     char* end = nullptr;
+    // Whatever strtod reads is a number, zero written as "+0" or ".0" too.
     double v = std::strtod(p, &end);
-    if (v == 0.0 && *p != '0' && *p != '-')
-        return false;
     if (end == p)
         return false;
     while (*end == ' ' || *end == '\t')

@@ -425,15 +425,37 @@ void PEPage::OnPaint()
     m_marksNeeded = true;
 }
 
-void PEPage::OnLButtonDown(UINT, CPoint)
+UINT GNumEditUpdateMessage()
 {
-    static const UINT commit = ::RegisterWindowMessageA("WM_GNUMEDIT_UPDATE");
-    if (HWND focus = ::GetFocus())
+    static const UINT message = ::RegisterWindowMessageA("WM_GNUMEDIT_UPDATE");
+    return message;
+}
+
+namespace
+{
+// Registered when the library loads.
+const UINT g_commitRequest = GNumEditUpdateMessage();
+} // namespace
+
+void PEPage::CommitFocusedEntry()
+{
+    HWND focus = ::GetFocus();
+    // Only a window of this thread: a send to another thread's window
+    // could wait on that thread while it waits on this one.
+    if (focus && ::GetWindowThreadProcessId(focus, nullptr) == ::GetCurrentThreadId())
     {
         DWORD_PTR result = 0;
-        if (!::SendMessageTimeoutA(focus, commit, 0, 0, SMTO_BLOCK, kCommitTimeout, &result) &&
-            CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
-            CLog::output("SendMessage failed");
+        if (!::SendMessageTimeoutA(focus, g_commitRequest, 0, 0, SMTO_BLOCK, kCommitTimeout,
+                                   &result))
+        {
+            if (CLog::getEnabled() && CLog::setFileName("propertieseditor", 1244))
+                CLog::output("SendMessage failed");
+        }
     }
     ::Sleep(0);
+}
+
+void PEPage::OnLButtonDown(UINT, CPoint)
+{
+    CommitFocusedEntry();
 }

@@ -18,6 +18,10 @@ class GAnimationTrackList;
 class GEditorHandler;
 class PropertiesEditor;
 
+/// The registered message "WM_GNUMEDIT_UPDATE": the receiving control
+/// commits its pending entry now.
+UINT GNumEditUpdateMessage();
+
 class PEPage : public GDialog, public GIdler
 {
     DECLARE_DYNAMIC(PEPage)
@@ -97,6 +101,10 @@ public:
     void OnPaint();
     /// The focused control commits its entry ("WM_GNUMEDIT_UPDATE").
     void OnLButtonDown(UINT flags, CPoint point);
+    /// Sends the commit request to the focus window when it belongs to
+    /// this thread (a blocking send, 3000 ms at most; a failure is logged
+    /// and the caller goes on).
+    static void CommitFocusedEntry();
 
     const CWndValueList& current_values() const { return m_current; }
     const CWndValueList& stored_values() const { return m_stored; }

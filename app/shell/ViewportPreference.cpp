@@ -3,6 +3,7 @@
 #include "animation/MovieController.h"
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/controls/ControlCommands.h"
 #include "app/editor/PreviewViewPort.h"
 #include "app/shell/PreferencePages.h"
 #include "base/pstream.h"
@@ -88,6 +89,12 @@ unsigned char ViewportPreference::GetUpdateMode()
 void ViewportPreference::SetUpdateMode(unsigned char mode)
 {
     g_updateMode = mode;
+}
+
+// The numeric fields' commands take the preference as their update mask.
+unsigned long GNumEditCommand::ViewportUpdateMode()
+{
+    return g_updateMode;
 }
 
 void ViewportPreference::data_to_page(CPropertyPage& base)

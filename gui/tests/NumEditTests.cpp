@@ -76,9 +76,10 @@ TEST_F(NumEditFixture, TextsAreAcceptedOrRefused)
         bool ok;
         double value;
     } cases[] = {
-        {"  12.5\t ", true, 12.5}, {"0", true, 0.0},  {"-0", true, 0.0}, {"0.0", true, 0.0},
-        {"-3e2", true, -300},      {"abc", false, 0}, {"", false, 0},    {".0", false, 0},
-        {"12abc", false, 0},       {"1 2", false, 0},
+        {"  12.5\t ", true, 12.5}, {"0", true, 0.0},    {"-0", true, 0.0},   {"0.0", true, 0.0},
+        {"-3e2", true, -300},      {"abc", false, 0},   {"", false, 0},      {".0", true, 0.0},
+        {"+0", true, 0.0},         {"-0.0", true, 0.0}, {"12abc", false, 0}, {"1 2", false, 0},
+        {" \t", false, 0},
     };
     for (const Case& c : cases)
     {

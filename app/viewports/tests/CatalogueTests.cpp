@@ -99,6 +99,7 @@ TEST_F(Catalogue, EveryClassAnswersItsRow)
         {"GeneralPEPageCommand", "GeneralCommand", "GeneralPEPageCommand", "", 10031, 0x28, true,
          true},
         {"CopyPastePEPageCommand", "GeneralPEPageCommand", "", "", 10031, 0x28, true, false},
+        {"TurnoffHandlerCommand", "GeneralControlCommand", "", "", 10031, 0, true, true},
         {"UndoWVPCommand", "UndoCommand", "Viewport Undo", "Viewports", 40106, 0, false, true},
         {"RedoWVPCommand", "RedoCommand", "Viewport Redo", "Viewports", 40107, 0, false, true},
         {"InsShadMapCommand", "GeneralCommand", "Insert Shadow", "", 10031, 0x23000, true, true},
