@@ -20,6 +20,18 @@ AreaEditBehaviour::~AreaEditBehaviour()
     GStreamable::destroy(m_areas);
 }
 
+void AreaEditBehaviour::adjust_chart()
+{
+    if (m_areas)
+        m_areas->adjust_chart(0, 0, 1, 1);
+}
+
+void AreaEditBehaviour::transform_to_local(const Vector3D&, float& u, float& v)
+{
+    u = 0;
+    v = 0;
+}
+
 void AreaEditBehaviour::handle_event(GEvent& event)
 {
     GBehaviour::handle_event(event);

@@ -7,6 +7,7 @@
 #include "gui/GBehaviour.h"
 
 class AreaCollection;
+class Vector3D;
 
 class AreaEditBehaviour : public GBehaviour
 {
@@ -29,6 +30,10 @@ public:
     bool get_mesh_invisible() const { return m_meshInvisible; }
     void set_mesh_invisible(bool on) { m_meshInvisible = on; }
     void handle_event(GEvent& event) override;
+    /// The collection's chart: the unit square here.
+    virtual void adjust_chart();
+    /// The chart coordinates of a point of the owner; (0, 0) here.
+    virtual void transform_to_local(const Vector3D& point, float& u, float& v);
 
     /// The area-edit behaviour of a responder (asked by the area query),
     /// null when it has none.

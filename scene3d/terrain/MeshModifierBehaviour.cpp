@@ -93,10 +93,9 @@ MeshModifierBehaviour::MeshModifierBehaviour() : m_serial(++gSerial)
 }
 
 MeshModifierBehaviour::MeshModifierBehaviour(const MeshModifierBehaviour& other)
-    : GBehaviour(other), GAnimatableObject(other), m_mode(other.m_mode),
-      m_enabled(other.m_enabled), m_dirty(other.m_dirty), m_priority(other.m_priority),
-      m_conditions(other.m_conditions), m_area(other.m_area), m_mesh_factor(other.m_mesh_factor),
-      m_serial(++gSerial)
+    : GBehaviour(other), GAnimatableObject(other), m_mode(other.m_mode), m_enabled(other.m_enabled),
+      m_dirty(other.m_dirty), m_priority(other.m_priority), m_conditions(other.m_conditions),
+      m_area(other.m_area), m_mesh_factor(other.m_mesh_factor), m_serial(++gSerial)
 {
     register_callbacks();
 }
@@ -226,8 +225,10 @@ ProjectableMesh* MeshModifierBehaviour::get_mesh() const
 void MeshModifierBehaviour::chart_of(const ProjectableMesh& mesh, double x, double y, double& u,
                                      double& v)
 {
-    const double x0 = mesh.get_x(0), x1 = mesh.get_x(static_cast<unsigned short>(mesh.get_nu() - 1));
-    const double y0 = mesh.get_y(0), y1 = mesh.get_y(static_cast<unsigned short>(mesh.get_nv() - 1));
+    const double x0 = mesh.get_x(0),
+                 x1 = mesh.get_x(static_cast<unsigned short>(mesh.get_nu() - 1));
+    const double y0 = mesh.get_y(0),
+                 y1 = mesh.get_y(static_cast<unsigned short>(mesh.get_nv() - 1));
     u = x1 != x0 ? (x - x0) / (x1 - x0) : 0;
     v = y1 != y0 ? (y - y0) / (y1 - y0) : 0;
 }
@@ -323,8 +324,7 @@ void MeshModifierBehaviour::smooth_along_boundary()
             const double y = ya + (yb - ya) * c / (C - 1);
             double u, v;
             chart_of(*mesh, x, y, u, v);
-            if (inside.contains(float(u), float(v)) &&
-                dist_to_boundary(*region, u, v) <= threshold)
+            if (inside.contains(float(u), float(v)) && dist_to_boundary(*region, u, v) <= threshold)
                 copy[r][c] = average_nine(r, c);
         }
     }
@@ -439,8 +439,7 @@ IndexBox AreaBox(const ZMatrix& terrain, Area* area)
             ymin = std::min(ymin, p.y);
             ymax = std::max(ymax, p.y);
         }
-    return {int(xmin * (nu - 1)), int(ymin * (nv - 1)), int(xmax * (nu - 1)),
-            int(ymax * (nv - 1))};
+    return {int(xmin * (nu - 1)), int(ymin * (nv - 1)), int(xmax * (nu - 1)), int(ymax * (nv - 1))};
 }
 } // namespace
 

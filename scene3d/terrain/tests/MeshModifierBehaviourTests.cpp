@@ -197,7 +197,8 @@ TEST(MeshModifierGroupList, GroupsByOverlappingAreas)
         std::vector<StepModifier*> made;
         for (const Spec& s : k.modifiers)
         {
-            StepModifier* m = t.add(0, s.factor, s.region == None ? nullptr : areas[s.region].get());
+            StepModifier* m =
+                t.add(0, s.factor, s.region == None ? nullptr : areas[s.region].get());
             m->set_enabled(s.enabled);
             m->set_mode(s.mode);
             made.push_back(m);
@@ -208,7 +209,8 @@ TEST(MeshModifierGroupList, GroupsByOverlappingAreas)
         for (size_t g = 0; g < k.groups.size(); ++g)
         {
             EXPECT_EQ(list.groups()[g]->mesh_factor(), k.groups[g].factor) << "group " << g;
-            EXPECT_EQ(list.groups()[g]->modifiers().getCount(), k.groups[g].members) << "group " << g;
+            EXPECT_EQ(list.groups()[g]->modifiers().getCount(), k.groups[g].members)
+                << "group " << g;
         }
         // After the pass every member reports its group's factor; the
         // modifiers left out were not applied.
