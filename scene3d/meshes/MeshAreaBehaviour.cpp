@@ -1,11 +1,12 @@
 #include "scene3d/meshes/MeshAreaBehaviour.h"
 
 #include "math/Vector3D.h"
+#include "scene3d/Scene3DModule.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/meshes/ParametricMesh.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 
-G_IMPLEMENT_RTTI(MeshAreaBehaviour, AreaEditBehaviour)
+G_IMPLEMENT_META(MeshAreaBehaviour, AreaEditBehaviour, &g_h3DModule)
 
 MeshAreaBehaviour::~MeshAreaBehaviour() = default;
 
@@ -32,8 +33,10 @@ void MeshAreaBehaviour::transform_to_local(const Vector3D& point, float& u, floa
         return;
     }
     const float x = float(point.x), y = float(point.y);
-    const float x0 = mesh->get_x(0), x1 = mesh->get_x(static_cast<unsigned short>(mesh->get_nu() - 1));
-    const float y0 = mesh->get_y(0), y1 = mesh->get_y(static_cast<unsigned short>(mesh->get_nv() - 1));
+    const float x0 = mesh->get_x(0),
+                x1 = mesh->get_x(static_cast<unsigned short>(mesh->get_nu() - 1));
+    const float y0 = mesh->get_y(0),
+                y1 = mesh->get_y(static_cast<unsigned short>(mesh->get_nv() - 1));
     u = (x - x0) / (x1 - x0);
     v = (y - y0) / (y1 - y0);
 }

@@ -23,5 +23,5 @@ public:
     /// v along y; (0, 0) otherwise.
     void transform_to_local(const Vector3D& point, float& u, float& v) override;
 
-    G_DECLARE_RTTI()
+    G_DECLARE_META()
 };

@@ -78,6 +78,19 @@ void MeshShader::DrawingEnded(GCallBackReason, void* info, void* data)
         static_cast<MeshShader*>(data)->m_prepared = 0;
 }
 
+MeshShader* MeshShader::Of(const RenderableObject* object)
+{
+    Shader* root = object ? object->get_shaders() : nullptr;
+    if (!root)
+        return nullptr;
+    if (auto* found = g_cast<MeshShader>(root))
+        return found;
+    for (long i = 0; i < root->getCount(); ++i)
+        if (auto* found = g_cast<MeshShader>(root->at(i)))
+            return found;
+    return nullptr;
+}
+
 float MeshShader::Wrap(float x)
 {
     if (x > 1 || x < 0)
@@ -210,11 +223,13 @@ void MeshShader::prepare_to_draw(G3D_Object* object, GRenderer& renderer)
     float low = 0, high = 0;
     if (auto* mesh = g_cast<RenderableMesh>(object))
         mesh->get_heights_range(low, high);
-    for_materials([&](FloraContents& flora) {
-        flora.m_conditions.set_heights_range(low, high);
-        if (Shader* material = flora.get_material())
-            material->prepare_to_draw(object, renderer);
-    });
+    for_materials(
+        [&](FloraContents& flora)
+        {
+            flora.m_conditions.set_heights_range(low, high);
+            if (Shader* material = flora.get_material())
+                material->prepare_to_draw(object, renderer);
+        });
 }
 
 void MeshShader::relax_after_draw(G3D_Object* object, GRenderer& renderer)
@@ -254,8 +269,7 @@ FloraContents* MeshShader::get_main_content(const SurfaceLocalParameters& s, Are
     return nullptr;
 }
 
-bool MeshShader::get_color_in_area(GRenderer& renderer, Area* area,
-                                   const SurfaceLocalParameters& s,
+bool MeshShader::get_color_in_area(GRenderer& renderer, Area* area, const SurfaceLocalParameters& s,
                                    SurfaceLocalParameters& result, float& coverage)
 {
     const int count = int(area->get_contents_count());
@@ -316,23 +330,25 @@ bool MeshShader::doit(SurfaceLocalParameters& s, GRenderer& renderer)
         float opacity = 0, covered = 0;
         bool any = false;
         const bool several = m_areas.size() > 1;
-        for_areas_at(s, [&](size_t i, PointArray& points, const GPoint& key) {
-            const bool useWeight = several && i != 0;
-            float weight = useWeight ? points.get_weight(key) : 1.0f;
-            std::unique_ptr<SurfaceLocalParameters> result = CopyOf(s);
-            float coverage = 1;
-            if (get_color_in_area(renderer, m_areas[i], s, *result, coverage))
-            {
-                any = true;
-                if (useWeight)
-                    weight *= coverage;
-                const float a = (1 - covered) * weight;
-                color += result->output.color * a;
-                opacity += a * result->output.opacity;
-                covered += a;
-            }
-            return weight <= kWhole;
-        });
+        for_areas_at(s,
+                     [&](size_t i, PointArray& points, const GPoint& key)
+                     {
+                         const bool useWeight = several && i != 0;
+                         float weight = useWeight ? points.get_weight(key) : 1.0f;
+                         std::unique_ptr<SurfaceLocalParameters> result = CopyOf(s);
+                         float coverage = 1;
+                         if (get_color_in_area(renderer, m_areas[i], s, *result, coverage))
+                         {
+                             any = true;
+                             if (useWeight)
+                                 weight *= coverage;
+                             const float a = (1 - covered) * weight;
+                             color += result->output.color * a;
+                             opacity += a * result->output.opacity;
+                             covered += a;
+                         }
+                         return weight <= kWhole;
+                     });
         s.output.color = color;
         s.output.opacity = any ? opacity : 1.0f;
     }
@@ -388,25 +404,28 @@ TextureContents* MeshShader::select_contents(GRenderer&, const SurfaceLocalParam
     }
     float best = -1;
     TextureContents* result = nullptr;
-    for_areas_at(*at, [&](size_t i, PointArray&, const GPoint&) {
-        float w = 0;
-        if (s_selectMaterialsByOrder)
-        {
-            int last = int(m_areas[i]->get_contents_count()) - 1;
-            if (FloraContents* found = get_main_content(*at, m_areas[i], w, last))
-            {
-                result = found;
-                return false;
-            }
-            return true;
-        }
-        if (TextureContents* found = MainContentsInArea(*at, m_areas[i], w); found && best < w)
-        {
-            best = w;
-            result = found;
-        }
-        return true;
-    });
+    for_areas_at(*at,
+                 [&](size_t i, PointArray&, const GPoint&)
+                 {
+                     float w = 0;
+                     if (s_selectMaterialsByOrder)
+                     {
+                         int last = int(m_areas[i]->get_contents_count()) - 1;
+                         if (FloraContents* found = get_main_content(*at, m_areas[i], w, last))
+                         {
+                             result = found;
+                             return false;
+                         }
+                         return true;
+                     }
+                     if (TextureContents* found = MainContentsInArea(*at, m_areas[i], w);
+                         found && best < w)
+                     {
+                         best = w;
+                         result = found;
+                     }
+                     return true;
+                 });
     return result;
 }
 
@@ -459,10 +478,12 @@ bool MeshShader::isTranslucent()
 
 void MeshShader::disable_itself(bool disable, bool force)
 {
-    any_material([&](Shader& m) {
-        m.disable_itself(disable, force);
-        return false;
-    });
+    any_material(
+        [&](Shader& m)
+        {
+            m.disable_itself(disable, force);
+            return false;
+        });
 }
 
 // ---------------------------------------------------------------- record

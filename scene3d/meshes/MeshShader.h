@@ -38,6 +38,10 @@ public:
     static bool GetSelectMaterialsByOrder() { return s_selectMaterialsByOrder; }
     static void SetSelectMaterialsByOrder(bool on) { s_selectMaterialsByOrder = on; }
 
+    /// The object's material when it is a mesh shader, else its first
+    /// child that is one; null when there is none.
+    static MeshShader* Of(const RenderableObject* object);
+
     /// Attaching gives an object without an area-edit behaviour a mesh one
     /// over an empty collection.
     void attaching_to_object(G3D_Object* object, bool attach) override;

@@ -65,7 +65,8 @@ Shader* Material(float r, float g, float b)
 Polyangle* Box(double x0, double y0, double x1, double y1)
 {
     auto* p = new Polyangle(RGB_Color(255, 255, 255), 0);
-    for (const Vector2D& v : {Vector2D(x0, y0), Vector2D(x1, y0), Vector2D(x1, y1), Vector2D(x0, y1)})
+    for (const Vector2D& v :
+         {Vector2D(x0, y0), Vector2D(x1, y0), Vector2D(x1, y1), Vector2D(x0, y1)})
         p->add_point_data(v);
     return p;
 }
@@ -75,8 +76,8 @@ Polyangle* Box(double x0, double y0, double x1, double y1)
 /// softening covers the whole band.
 FloraContents* Grow(Shader* material, double maxSlope = 90)
 {
-    auto* flora = new FloraContents(PlacingConditions(0, -1e9f, 1e9f, 0, float(maxSlope), 0, 0, 360),
-                                    "contents");
+    auto* flora = new FloraContents(
+        PlacingConditions(0, -1e9f, 1e9f, 0, float(maxSlope), 0, 0, 360), "contents");
     Shader* empty = flora->get_material();
     flora->set_material(material);
     GStreamable::destroy(empty);
@@ -297,23 +298,25 @@ TEST(MeshShaderThreads, PrepareShadeAndRelaxTogether)
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&] {
-            GRenderer renderer;
-            for (int round = 0; round < 20; ++round)
+        threads.emplace_back(
+            [&]
             {
-                p.shader->prepare_to_draw(p.mesh, renderer);
-                for (int k = 0; k < 50; ++k)
+                GRenderer renderer;
+                for (int round = 0; round < 20; ++round)
                 {
-                    SurfaceLocalParameters s;
-                    s.u = s.v = 0.5f;
-                    s.normal = Vector3D(0, 0, 1);
-                    p.shader->doit(s, renderer);
-                    if (std::fabs(s.output.color.red - 0.5f) > 1e-6f)
-                        ++wrong;
+                    p.shader->prepare_to_draw(p.mesh, renderer);
+                    for (int k = 0; k < 50; ++k)
+                    {
+                        SurfaceLocalParameters s;
+                        s.u = s.v = 0.5f;
+                        s.normal = Vector3D(0, 0, 1);
+                        p.shader->doit(s, renderer);
+                        if (std::fabs(s.output.color.red - 0.5f) > 1e-6f)
+                            ++wrong;
+                    }
+                    p.shader->relax_after_draw(p.mesh, renderer);
                 }
-                p.shader->relax_after_draw(p.mesh, renderer);
-            }
-        });
+            });
     for (std::thread& t : threads)
         t.join();
     EXPECT_EQ(wrong, 0);
