@@ -12,6 +12,7 @@
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/areas/AE_MapMarker.h"
 #include "scene3d/areas/Area.h"
+#include "scene3d/areas/AreaPreviewer.h"
 
 #include <string>
 
@@ -51,11 +52,25 @@ AreaEditBehaviour::~AreaEditBehaviour()
     delete m_map;
 }
 
-void AreaEditBehaviour::set_previewer(GStreamable* previewer)
+void AreaEditBehaviour::set_previewer(AreaPreviewer* previewer)
 {
     if (m_previewer && m_previewer != previewer)
         GStreamable::destroy(m_previewer);
     m_previewer = previewer;
+}
+
+AreaPreviewer* AreaEditBehaviour::prepare_previewer(Polyangle* region, Contents* contents)
+{
+    if (m_previewer)
+        m_previewer->link_with(m_areas, region, contents);
+    else
+        set_previewer(make_preview_object(region, contents));
+    return m_previewer;
+}
+
+AreaPreviewer* AreaEditBehaviour::make_preview_object(Polyangle*, Contents*)
+{
+    return nullptr;
 }
 
 PixelMap* AreaEditBehaviour::get_map(bool rebuild)
@@ -202,7 +217,7 @@ void AreaEditBehaviour::read(ipstream& is)
         throw OldVersionOfClass_Exception(version, "AreaEditBehaviour");
     GBehaviour::read(is);
     std::unique_ptr<AreaCollection, Destroyer> areas(is.readOwnedPointer<AreaCollection>());
-    std::unique_ptr<GStreamable, Destroyer> previewer;
+    std::unique_ptr<AreaPreviewer, Destroyer> previewer;
     unsigned char constructFlag = 1;
     unsigned char mapType = HeightMap;
     GFile mapFile;
@@ -211,7 +226,7 @@ void AreaEditBehaviour::read(ipstream& is)
     {
         if (version <= 7)
             DropStreamablePointer(is);
-        previewer.reset(is.readOwnedPointer());
+        previewer.reset(is.readOwnedPointer<AreaPreviewer>());
     }
     if (version >= 3)
         constructFlag = is.readByte();

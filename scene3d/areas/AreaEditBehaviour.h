@@ -13,6 +13,9 @@
 
 class AE_MapMarker;
 class AreaCollection;
+class AreaPreviewer;
+class Contents;
+class Polyangle;
 class G3D_Object;
 class PixelMap;
 class RenderableObject;
@@ -64,7 +67,13 @@ public:
     AE_MapMarker* get_marker() const { return m_marker.get(); }
     /// The object the preview window shows; owned here, null until the
     /// first preview.
-    GStreamable* get_previewer() const { return m_previewer; }
+    AreaPreviewer* get_previewer() const { return m_previewer; }
+    /// The previewer linked to the areas, the region and the contents:
+    /// the kept one, else a new one (make_preview_object); null when none
+    /// can be made.
+    AreaPreviewer* prepare_previewer(Polyangle* region, Contents* contents);
+    /// A new previewer of the owner; none here.
+    virtual AreaPreviewer* make_preview_object(Polyangle* region, Contents* contents);
 
     /// Without an owner (0, 1); else the lowest z of the owner's box and
     /// the box's height above it.
@@ -103,12 +112,12 @@ public:
     G_DECLARE_META()
 
 protected:
-    void set_previewer(GStreamable* previewer);
+    void set_previewer(AreaPreviewer* previewer);
 
 private:
     AreaCollection* m_areas;
     std::unique_ptr<AE_MapMarker> m_marker;
-    GStreamable* m_previewer = nullptr;
+    AreaPreviewer* m_previewer = nullptr;
     unsigned char m_constructFlag = 1;
     bool m_meshInvisible = false;
     PixelMap* m_map = nullptr;

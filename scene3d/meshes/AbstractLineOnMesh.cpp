@@ -34,10 +34,12 @@ void CorrectLine(G3D_Object* object)
         line->correct_points();
 }
 
-GModuleCtor gInstallLineHooks([] {
-    LineOnMeshHooks::MeshOf = &MeshOfLine;
-    LineOnMeshHooks::CorrectPoints = &CorrectLine;
-});
+GModuleCtor gInstallLineHooks(
+    []
+    {
+        LineOnMeshHooks::MeshOf = &MeshOfLine;
+        LineOnMeshHooks::CorrectPoints = &CorrectLine;
+    });
 } // namespace
 
 AbstractLineOnMesh::AbstractLineOnMesh()

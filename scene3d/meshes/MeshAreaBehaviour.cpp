@@ -3,6 +3,7 @@
 #include "math/Vector3D.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/areas/Area.h"
+#include "scene3d/meshes/MeshAreaPreviewer.h"
 #include "scene3d/meshes/ParametricMesh.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 
@@ -39,4 +40,10 @@ void MeshAreaBehaviour::transform_to_local(const Vector3D& point, float& u, floa
                 y1 = mesh->get_y(static_cast<unsigned short>(mesh->get_nv() - 1));
     u = (x - x0) / (x1 - x0);
     v = (y - y0) / (y1 - y0);
+}
+
+AreaPreviewer* MeshAreaBehaviour::make_preview_object(Polyangle* region, Contents* contents)
+{
+    auto* mesh = g_cast<ParametricMesh>(get_owner());
+    return mesh ? new MeshAreaPreviewer(mesh, get_areas(), region, contents) : nullptr;
 }

@@ -23,5 +23,8 @@ public:
     /// v along y; (0, 0) otherwise.
     void transform_to_local(const Vector3D& point, float& u, float& v) override;
 
+    /// A wire-frame previewer of a parametric mesh owner over the areas.
+    AreaPreviewer* make_preview_object(Polyangle* region, Contents* contents) override;
+
     G_DECLARE_META()
 };

@@ -33,7 +33,8 @@ namespace
 /// A renderable object that is not a mesh.
 struct Triangle : Tree<RenderableTriangle>
 {
-    Triangle() : Tree<RenderableTriangle>(kCorners, kCorners, nullptr, RGB_Color(0, 0, 0), false, false)
+    Triangle()
+        : Tree<RenderableTriangle>(kCorners, kCorners, nullptr, RGB_Color(0, 0, 0), false, false)
     {
     }
     static inline const Vector3D kCorners[3] = {Vector3D(0, 0, 0), Vector3D(1, 0, 0),
@@ -185,7 +186,8 @@ TEST(AreaEditBehaviour, RecordsOfEveryVersion)
     }
 
     // Older records, written field by field.
-    auto older = [](uint8_t version, unsigned char mapType) {
+    auto older = [](uint8_t version, unsigned char mapType)
+    {
         ompstream os;
         os.writeByte(version);
         AreaEditBehaviour().GBehaviour::write(os);
@@ -197,7 +199,7 @@ TEST(AreaEditBehaviour, RecordsOfEveryVersion)
         if (version <= 7)
             os.writeStreamablePointer(&obsolete, false);
         os.writeStreamablePointer(nullptr, false); // the previewer
-        os.writeByte(5);                            // the construct flag
+        os.writeByte(5);                           // the construct flag
         if (version == 4)
             os.writeStreamablePointer(&obsolete, false);
         else
