@@ -10,8 +10,8 @@ G3D_IMPLEMENT_ANIMATABLE_META(MeshAreaPreviewer, AreaPreviewer,
 const RGB_Color MeshAreaPreviewer::AppliesColor(0, 0, 255);
 const RGB_Color MeshAreaPreviewer::ElsewhereColor(128, 0, 0);
 
-MeshAreaPreviewer::MeshAreaPreviewer(ParametricMesh* mesh, AreaCollection* areas,
-                                     Polyangle* region, Contents* contents)
+MeshAreaPreviewer::MeshAreaPreviewer(ParametricMesh* mesh, AreaCollection* areas, Polyangle* region,
+                                     Contents* contents)
     : AreaPreviewer(mesh, areas, region, contents)
 {
 }

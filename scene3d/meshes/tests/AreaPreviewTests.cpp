@@ -43,8 +43,8 @@ public:
 Polyangle* Band(double u0, double u1)
 {
     auto* p = new Polyangle(RGB_Color(255, 255, 255), 0);
-    for (const Vector2D& v : {Vector2D(u0, -0.1), Vector2D(u1, -0.1), Vector2D(u1, 1.1),
-                              Vector2D(u0, 1.1)})
+    for (const Vector2D& v :
+         {Vector2D(u0, -0.1), Vector2D(u1, -0.1), Vector2D(u1, 1.1), Vector2D(u0, 1.1)})
         p->add_point_data(v);
     return p;
 }
@@ -151,8 +151,8 @@ TEST(MeshAreaPreviewer, RecordsOfEveryVersion)
 {
     TwoAreas t;
     ompstream os;
-    auto* previewer = new MeshAreaPreviewer(&t.mesh, t.behaviour->get_areas(), t.left_region(),
-                                            t.left);
+    auto* previewer =
+        new MeshAreaPreviewer(&t.mesh, t.behaviour->get_areas(), t.left_region(), t.left);
     // The mesh and its areas first, as a project holds them.
     os.writeStreamablePointer(&t.mesh, false);
     os.writeStreamablePointer(previewer, true);

@@ -1,8 +1,9 @@
 // The mesh shader: where a sample lies in the areas' chart, how the
 // materials of contents and of overlapping areas blend, post-process
 // children run once after the blend, its place in a material beside the
-// location disturber, its records, and preparations and shading on several
-// threads at once.
+// location disturber, its records, preparations and shading on several
+// threads at once, and a rendered sheet with two painted areas (kept as
+// build/screenshots/areas-mesh-shader.png).
 #include "scene3d/meshes/MeshShader.h"
 
 #include "base/pstream.h"
@@ -15,6 +16,8 @@
 #include "scene3d/meshes/BilinearMesh.h"
 #include "scene3d/meshes/MeshAreaBehaviour.h"
 #include "scene3d/shaders/NoisyShaders.h"
+#include "scene3d/shaders/StockShaders.h"
+#include "scene3d/shaders/tests/ShadedSheets.h"
 
 #include <gtest/gtest.h>
 
@@ -321,4 +324,56 @@ TEST(MeshShaderThreads, PrepareShadeAndRelaxTogether)
         t.join();
     EXPECT_EQ(wrong, 0);
     EXPECT_FALSE(dimmer->isDisabled());
+}
+
+// A sheet painted with grass over its whole chart and rock from u = 0.5
+// on, whose border fades over an eighth of the chart: rendered per sample
+// by the software renderer on four threads, grass and rock keep their
+// colours and the border runs from one to the other.
+TEST(MeshShaderRendering, TwoPaintedAreasWithASoftBorder)
+{
+    const int width = 160, height = 64;
+    sheets::SheetObject sheet({{0, 0, double(width), double(height), 10, 0, 1, 1, 0, 16}});
+    auto* shader = new MeshShader("Area Editor");
+    sheet.attach(shader);
+    AreaCollection* areas = shader->get_area_collection();
+    ASSERT_NE(areas, nullptr);
+    const RGB_Color grass(70, 140, 40), rock(150, 140, 130);
+    // Contents without placing conditions: everywhere in their areas.
+    auto contents = [](const RGB_Color& c)
+    {
+        auto* flora = new FloraContents("contents");
+        Shader* empty = flora->get_material();
+        auto* m = new Shader(Shader::MaterialShader);
+        m->insert(new ConstantColorShader(c));
+        flora->set_material(m);
+        GStreamable::destroy(empty);
+        return flora;
+    };
+    auto* lower = new Area(contents(grass), Box(-0.1, -0.1, 1.1, 1.1));
+    auto* upper = new Area(contents(rock), Box(0.5, -0.1, 1.1, 1.1));
+    upper->set_area_transition_rate(0.2);
+    areas->insert_area(lower);
+    areas->insert_area(upper);
+
+    const PixelMap picture = sheets::Render(sheet, width, height, 4);
+    EXPECT_TRUE(sheets::KeepForTheEye(picture, "areas-mesh-shader"));
+    const int row = height / 2;
+    auto at = [&](double u) { return picture.get_pixel(int(u * width), row); };
+    for (double u : {0.05, 0.3, 0.45})
+        EXPECT_TRUE(at(u) == grass) << u;
+    for (double u : {0.65, 0.8, 0.95})
+        EXPECT_TRUE(at(u) == rock) << u;
+    // Across the border the red channel climbs from grass to rock.
+    int previous = grass.red;
+    int between = 0;
+    for (int x = width / 2; x < int(0.62 * width); ++x)
+    {
+        const RGB_Color c = picture.get_pixel(x, row);
+        EXPECT_GE(int(c.red), previous) << x;
+        previous = c.red;
+        between += c.red > grass.red && c.red < rock.red;
+    }
+    EXPECT_GT(between, 8);
+    sheet.shut_down();
 }
