@@ -165,8 +165,13 @@ void AreaEditBehaviour::handle_event(GEvent& event)
 void AreaEditBehaviour::attaching_to_object(GResponder* responder, unsigned char attach)
 {
     GBehaviour::attaching_to_object(responder, attach);
-    if (!attach || !responder)
+    if (!responder)
         return;
+    if (!attach)
+    {
+        responder->cancel_notification(responder, GEvent::evCommand, kModifiedCode);
+        return;
+    }
     for (GBehaviour* b = responder->get_behaviours(); b; b = b->get_next())
         if (b != this && g_cast<AreaEditBehaviour>(b))
         {

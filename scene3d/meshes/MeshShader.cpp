@@ -67,8 +67,9 @@ MeshShader::~MeshShader()
 {
     ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawEnded, &DrawingEnded,
                                               this);
-    for (Shader* s : m_switchedOff)
-        s->Disable(0);
+    for (const TGPointer<Shader>& s : m_switchedOff)
+        if (s)
+            s->Disable(0);
 }
 
 void MeshShader::DrawingEnded(GCallBackReason, void* info, void* data)
@@ -164,7 +165,7 @@ bool MeshShader::collect_areas()
                     // Off in the material while the rendering lasts, run
                     // once after the blend instead.
                     child->Disable(1);
-                    m_switchedOff.push_back(child);
+                    m_switchedOff.emplace_back(child);
                     if (flora->get_enabled())
                         m_postShaders.push_back(child);
                     m_postProcess = true;
@@ -245,8 +246,9 @@ void MeshShader::relax_after_draw(G3D_Object* object, GRenderer& renderer)
     {
         // The last drawing that prepared ended: the materials are as the
         // user left them, and the next preparation collects again.
-        for (Shader* s : m_switchedOff)
-            s->Disable(0);
+        for (const TGPointer<Shader>& s : m_switchedOff)
+            if (s)
+                s->Disable(0);
         m_switchedOff.clear();
         m_prepared = 0;
     }

@@ -107,7 +107,8 @@ private:
     RenderableObject* m_object = nullptr;
     std::vector<Area*> m_areas;
     std::vector<Shader*> m_postShaders;
-    std::vector<Shader*> m_switchedOff;
+    /// Weak: a material may go while it is switched off.
+    std::vector<TGPointer<Shader>> m_switchedOff;
     std::vector<std::unique_ptr<PointArray>> m_pointArrays;
     bool m_displacement = false;
     bool m_postProcess = false;
