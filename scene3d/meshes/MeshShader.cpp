@@ -11,6 +11,7 @@
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/lines/PointArray.h"
 #include "scene3d/meshes/MeshAreaBehaviour.h"
+#include "scene3d/meshes/PlacingConditionsPreviewer.h"
 #include "scene3d/meshes/RenderableMesh.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 
@@ -31,6 +32,25 @@ const float kSecondWeight = 0.7f;
 /// Serialises the preparations of every mesh shader: rendering threads
 /// prepare their objects in parallel.
 std::mutex gPrepareLock;
+
+/// The placing-conditions previewer asks which contents the mesh shader
+/// takes at a point, by weight.
+TextureContents* SelectByWeight(Shader* shader, GRenderer&, const Vector3D& position,
+                                const Vector3D& normal, float s, float t)
+{
+    auto* mesh = g_cast<MeshShader>(shader);
+    if (!mesh)
+        return nullptr;
+    SurfaceLocalParameters sample;
+    sample.position = position;
+    sample.normal = normal;
+    sample.u = s;
+    sample.v = t;
+    return mesh->select_contents(sample, true, false);
+}
+
+GModuleCtor
+    gInstallPreviewerSeam([] { PlacingConditionsPreviewer::SelectContents = &SelectByWeight; });
 
 /// A sample of the same class with the same state.
 std::unique_ptr<SurfaceLocalParameters> CopyOf(const SurfaceLocalParameters& s)
@@ -369,13 +389,19 @@ bool MeshShader::doit(SurfaceLocalParameters& s, GRenderer& renderer)
 TextureContents* MeshShader::MainContentsInArea(const SurfaceLocalParameters& s, Area* area,
                                                 float& weight)
 {
+    return MainContentsInArea(s, area, weight, s_selectMaterialsByOrder);
+}
+
+TextureContents* MeshShader::MainContentsInArea(const SurfaceLocalParameters& s, Area* area,
+                                                float& weight, bool byOrder)
+{
     TextureContents* best = nullptr;
     for (long c = area->get_contents_count(); c-- > 0;)
     {
         TextureContents* contents = TextureAt(area, c);
         if (!contents || !contents->get_enabled())
             continue;
-        if (s_selectMaterialsByOrder)
+        if (byOrder)
         {
             auto* flora = g_cast<FloraContents>(contents);
             if (flora && !flora->m_conditions.valid(s.position, s.normal))
@@ -395,6 +421,12 @@ TextureContents* MeshShader::MainContentsInArea(const SurfaceLocalParameters& s,
 TextureContents* MeshShader::select_contents(GRenderer&, const SurfaceLocalParameters& s,
                                              bool wrap) const
 {
+    return select_contents(s, wrap, s_selectMaterialsByOrder);
+}
+
+TextureContents* MeshShader::select_contents(const SurfaceLocalParameters& s, bool wrap,
+                                             bool byOrder) const
+{
     std::unique_ptr<SurfaceLocalParameters> probe;
     const SurfaceLocalParameters* at = &s;
     if (wrap)
@@ -410,7 +442,7 @@ TextureContents* MeshShader::select_contents(GRenderer&, const SurfaceLocalParam
                  [&](size_t i, PointArray&, const GPoint&)
                  {
                      float w = 0;
-                     if (s_selectMaterialsByOrder)
+                     if (byOrder)
                      {
                          int last = int(m_areas[i]->get_contents_count()) - 1;
                          if (FloraContents* found = get_main_content(*at, m_areas[i], w, last))
@@ -420,7 +452,7 @@ TextureContents* MeshShader::select_contents(GRenderer&, const SurfaceLocalParam
                          }
                          return true;
                      }
-                     if (TextureContents* found = MainContentsInArea(*at, m_areas[i], w);
+                     if (TextureContents* found = MainContentsInArea(*at, m_areas[i], w, false);
                          found && best < w)
                      {
                          best = w;

@@ -64,9 +64,13 @@ public:
     bool isTranslucent() override;
     void disable_itself(bool disable, bool force) override;
 
-    /// The contents that applies at the sample.
+    /// The contents that applies at the sample, by order or by weight as
+    /// the process-wide switch says.
     TextureContents* select_contents(GRenderer& renderer, const SurfaceLocalParameters& s,
                                      bool wrap) const;
+    /// The same, by order or by weight as asked.
+    TextureContents* select_contents(const SurfaceLocalParameters& s, bool wrap,
+                                     bool byOrder) const;
     /// From index `position` down, the first enabled material contents
     /// whose conditions hold at the sample; its weight there and index.
     static FloraContents* get_main_content(const SurfaceLocalParameters& s, Area* area,
@@ -79,6 +83,8 @@ public:
     /// The texture contents of the area that applies at the sample.
     static TextureContents* MainContentsInArea(const SurfaceLocalParameters& s, Area* area,
                                                float& weight);
+    static TextureContents* MainContentsInArea(const SurfaceLocalParameters& s, Area* area,
+                                               float& weight, bool byOrder);
     /// Texture coordinates outside 0 to 1 wrapped into it; 1 stays.
     static float Wrap(float x);
 
