@@ -597,7 +597,7 @@ void MeshModifierGroupList::make_groups(TGSortedVector<TMeshModifierBehaviour>& 
     // A later single modifier joins a group when its area overlaps the area
     // of any member; each group is scanned again after it grew, so that a
     // modifier overlapping one that joined late joins too and no two groups
-    // share a piece of the terrain.
+    // share a cell of the terrain.
     for (size_t g = 0; g < groups.size(); ++g)
     {
         auto& members = groups[g]->modifiers();

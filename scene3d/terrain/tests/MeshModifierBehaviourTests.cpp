@@ -154,7 +154,7 @@ TEST(MeshModifierGroupList, GroupsByOverlappingAreas)
         Across,
         Upright
     };
-    struct Spec
+    struct Made
     {
         unsigned short factor;
         int region;
@@ -169,7 +169,7 @@ TEST(MeshModifierGroupList, GroupsByOverlappingAreas)
     struct Case
     {
         const char* name;
-        std::vector<Spec> modifiers;
+        std::vector<Made> modifiers;
         std::vector<Group> groups; // in the order of the list
     };
     const Case cases[] = {
@@ -195,7 +195,7 @@ TEST(MeshModifierGroupList, GroupsByOverlappingAreas)
                            AreaPtr(new Area(Box(0.1, 0.45, 0.9, 0.55))),
                            AreaPtr(new Area(Box(0.45, 0.1, 0.55, 0.9)))};
         std::vector<StepModifier*> made;
-        for (const Spec& s : k.modifiers)
+        for (const Made& s : k.modifiers)
         {
             StepModifier* m =
                 t.add(0, s.factor, s.region == None ? nullptr : areas[s.region].get());
