@@ -81,6 +81,15 @@
 #define IDS_AREA_ZERO_CHART 12037
 #define IDS_AREA_FULL 12242
 
+// The first area of a mesh made area-editable, its contents and the mesh
+// shader.
+#define IDS_AREA_MATERIAL_CONTENTS 12230
+#define IDS_AREA_EDITOR_SHADER 12231
+#define IDS_AREA_FIRST_NAME 12232
+
+// The mesh modifiers' text on the information line.
+#define IDS_SMOOTHING_AREA_BOUNDS 12228
+
 // "Select areas to save".
 #define IDD_AREAS_TO_SAVE 12227
 #define IDC_AREAS_SELECT_ALL 12008

@@ -1,7 +1,8 @@
 // Makes the demo project and its render job from the project's own classes:
-// a hilly height-field terrain coloured by a noise deviation that follows
-// the height (green meadows low, brown and pale rock up the hills) under a
-// sky with clouds, three coloured blocks (polygon meshes, which the final
+// a hilly height-field terrain with two painted areas, grass (a noise
+// deviation that follows the height: green meadows low, brown and pale rock
+// up the hills) and, south-east of the middle, grey rock with a soft border, under
+// a sky with clouds, three coloured blocks (polygon meshes, which the final
 // rendering draws) casting shadows through the sun's shadow map, a fog that
 // hides the far terrain in haze, and a camera marked for final rendering
 // that flies over them, 320 x 240, JPEG when the codec is there, else BMP.
@@ -22,11 +23,16 @@
 #include "image/ImageReaderWriter.h"
 #include "platform/fileapi.h"
 #include "platform/module.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/areas/AreaEditBehaviour.h"
+#include "scene3d/areas/FloraContents.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/cameras/CameraOutputFormat.h"
 #include "scene3d/document/JobFile.h"
 #include "scene3d/lights/ShadowMap.h"
 #include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/lines/GPolyline.h"
+#include "scene3d/meshes/MeshAreaHooks.h"
 #include "scene3d/meshes/PolyMesh.h"
 #include "scene3d/shaders/ColorDeviation.h"
 #include "scene3d/shaders/FogShaders.h"
@@ -72,6 +78,35 @@ double GroundHeight(double x, double y)
 constexpr unsigned short kGroundPower = 7;
 constexpr float kGroundSize = 256;
 
+/// Paints the ground: its material becomes the contents of the area
+/// "Grass" over the whole chart; the area "Rock" south-east of the middle holds
+/// grey rock that fades into the grass over a fifth of its width.
+void PaintAreas(ZMatrix* ground)
+{
+    MeshAreaHooks::convert_into_areaeditable(ground);
+    AreaCollection* areas = AreaEditBehaviour::Of(ground)->get_areas();
+    Area* grass = areas->area_at(0);
+    grass->set_name("Grass");
+    if (G3D_Object* line = grass->get_area_boundary())
+        line->set_label(grass->get_name().c_str());
+    auto* rockMaterial = new Shader(Shader::MaterialShader, "Rock");
+    rockMaterial->insert(new ConstantColorShader(RGB_Color(150, 144, 136)));
+    rockMaterial->insert(new PhongPhotometricShader(0.8f, 0.6f, 0.1f, 12.0f));
+    auto* rock = new FloraContents("Rock");
+    Shader* empty = rock->get_material();
+    rock->set_material(rockMaterial);
+    GStreamable::destroy(empty);
+    auto* region = new Polyangle(RGB_Color(255, 255, 255), 0);
+    for (const Vector2D& p : {Vector2D(0.45, 0.25), Vector2D(0.66, 0.3), Vector2D(0.64, 0.45),
+                              Vector2D(0.5, 0.48), Vector2D(0.42, 0.38)})
+        region->add_point_data(p);
+    auto* area = new Area(rock, region);
+    area->set_name("Rock");
+    area->set_area_transition_rate(0.2);
+    areas->insert_area(area);
+    MeshAreaHooks::make_area_boundary(ground, area);
+}
+
 /// A height-field terrain of gentle hills. Its heights are the ones set
 /// here: the terrain is told never to rebuild them from skeleton lines.
 ZMatrix* MakeGround()
@@ -106,6 +141,7 @@ ZMatrix* MakeGround()
     }
     ground->attach(colours);
     ground->attach(new PhongPhotometricShader(0.8f, 0.6f, 0.05f, 8.0f));
+    PaintAreas(ground);
     return ground;
 }
 

@@ -49,6 +49,7 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/areas/Area.h"
+#include "scene3d/areas/AreaEditBehaviour.h"
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/cameras/CameraFocusEffectFilter.h"
@@ -56,13 +57,15 @@
 #include "scene3d/lights/SpotLightSource3D.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/lines/GPolyline.h"
+#include "scene3d/meshes/BilinearMesh.h"
 #include "scene3d/meshes/Forester.h"
+#include "scene3d/meshes/MeshShader.h"
 #include "scene3d/meshes/PolyMesh.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/shaders/FogShaders.h"
-#include "scene3d/shaders/MeshShader.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
+#include "scene3d/terrain/MeshModifierBehaviour.h"
 #include "scene3d/terrain/SolutionParametersContents.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/viewports/GForkRendering.h"
@@ -672,6 +675,31 @@ void SceneRecords(Seeds& seeds)
     auto* terrain = new ZMatrix(2, 0, 0, 1, 1);
     terrain->set(1, 1, 2);
     add(terrain);
+    // An area-editable mesh: its area-edit behaviour with a previewer, the
+    // mesh shader, the first area with its material contents, the forest
+    // and the line on the mesh around the area.
+    auto* painted = new BilinearMesh(3, 3);
+    for (unsigned short i = 0; i < 3; ++i)
+        for (unsigned short j = 0; j < 3; ++j)
+            painted->set_vertex(i, j, Vector3D(i, j, 0.5 * i * j));
+    AreaEditBehaviour::convert_into_areaeditable(painted);
+    if (AreaEditBehaviour* behaviour = AreaEditBehaviour::Of(painted))
+    {
+        Area* first = behaviour->get_areas()->area_at(0);
+        behaviour->prepare_previewer(first->get_region(), first->get_contents(0));
+    }
+    add(painted);
+    // A terrain with mesh modifiers before and after its solution, one of
+    // them refined.
+    auto* shaped = new ZMatrix(2, 0, 0, 1, 1);
+    auto* before = new MeshModifierBehaviour;
+    before->set_mode(MeshModifierBehaviour::PreProcess);
+    before->set_priority(2);
+    shaped->attach_behaviour(before);
+    auto* refined = new MeshModifierBehaviour;
+    refined->set_mesh_factor(4);
+    shaped->attach_behaviour(refined);
+    add(shaped);
     // A polygon mesh whose faces press into the terrain.
     PolyMesh* mesh = SmallPolyMesh("boulder");
     mesh->set_terrain_modification(PolyMesh::FacesFootprint);

@@ -1,36 +1,191 @@
 #include "scene3d/areas/AreaEditBehaviour.h"
 
+#include "base/GException.h"
+#include "base/pstream.h"
 #include "gui/GResponder.h"
+#include "image/PixelMap.h"
+#include "image/PixelMapTools.h"
+#include "math/GBox.h"
+#include "math/Matrix3D.h"
+#include "scene3d/G3D_Object.h"
+#include "scene3d/RenderableObject.h"
+#include "scene3d/Scene3DModule.h"
+#include "scene3d/areas/AE_MapMarker.h"
 #include "scene3d/areas/Area.h"
+#include "scene3d/areas/AreaPreviewer.h"
 
-G_IMPLEMENT_RTTI(AreaEditBehaviour, GBehaviour)
+#include <string>
+
+G_IMPLEMENT_META(AreaEditBehaviour, GBehaviour, &g_h3DModule)
+
+namespace
+{
+const uint8_t kVersion = 11;
+// The side of the default map, and its colour.
+const int kMapSide = 257;
+const RGB_Color kMapColor(20, 20, 40);
+// The events of the area editor that the behaviour takes from its owner.
+const unsigned long kEditorCodes[] = {23325, 23327, 53323};
+const unsigned long kModifiedCode = 23327;
+
+struct Destroyer
+{
+    void operator()(GStreamable* s) const { GStreamable::destroy(s); }
+};
+} // namespace
+
+void (*AreaEditBehaviour::ConvertIntoAreaEditable)(RenderableObject* object) = nullptr;
 
 AreaEditBehaviour::AreaEditBehaviour() : AreaEditBehaviour(new AreaCollection, 1) {}
 
 AreaEditBehaviour::AreaEditBehaviour(AreaCollection* areas, unsigned char constructFlag)
-    : m_areas(areas ? areas : new AreaCollection), m_constructFlag(constructFlag)
+    : m_areas(areas ? areas : new AreaCollection), m_marker(std::make_unique<AE_MapMarker>(&m_map)),
+      m_constructFlag(constructFlag)
 {
-    // Its record (areas, map, markers) is not written yet: left out rather
-    // than written as a bare behaviour.
-    shouldWrite(false);
 }
 
 AreaEditBehaviour::~AreaEditBehaviour()
 {
+    set_previewer(nullptr);
     GStreamable::destroy(m_areas);
+    m_marker.reset();
+    delete m_map;
+}
+
+void AreaEditBehaviour::set_previewer(AreaPreviewer* previewer)
+{
+    if (m_previewer && m_previewer != previewer)
+        GStreamable::destroy(m_previewer);
+    m_previewer = previewer;
+}
+
+AreaPreviewer* AreaEditBehaviour::prepare_previewer(Polyangle* region, Contents* contents)
+{
+    if (m_previewer)
+        m_previewer->link_with(m_areas, region, contents);
+    else
+        set_previewer(make_preview_object(region, contents));
+    return m_previewer;
+}
+
+AreaPreviewer* AreaEditBehaviour::make_preview_object(Polyangle*, Contents*)
+{
+    return nullptr;
+}
+
+PixelMap* AreaEditBehaviour::get_map(bool rebuild)
+{
+    if (rebuild)
+        delete_map();
+    if (!m_map)
+        m_map = make_map(m_mapType);
+    return m_map;
+}
+
+void AreaEditBehaviour::delete_map()
+{
+    delete m_map;
+    m_map = nullptr;
+    m_mapFile = "";
+}
+
+void AreaEditBehaviour::set_map_type(MapType type)
+{
+    if (type == m_mapType || !get_owner() || !get_owner()->isKindOf("ParametricMesh"))
+        return;
+    m_mapType = type;
+    delete_map();
+}
+
+PixelMap* AreaEditBehaviour::make_map(MapType)
+{
+    auto* map = new PixelMap(kMapSide, kMapSide, AbstractImage::RGB);
+    map->full_fill(kMapColor);
+    return map;
+}
+
+void AreaEditBehaviour::adjust_chart()
+{
+    if (m_areas)
+        m_areas->adjust_chart(0, 0, 1, 1);
+}
+
+void AreaEditBehaviour::transform_to_local(const Vector3D&, float& u, float& v)
+{
+    u = 0;
+    v = 0;
+}
+
+void AreaEditBehaviour::get_mesh_height_range(float& low, float& high) const
+{
+    auto* owner = g_cast<G3D_Object>(get_owner());
+    if (!owner)
+    {
+        low = 0;
+        high = 1;
+        return;
+    }
+    const GBox box = owner->bounding_box();
+    low = float(box.getOrigin().z);
+    high = low + float(box.getZ().length());
+}
+
+GPoint* AreaEditBehaviour::make_object_pos(G3D_Object* object)
+{
+    auto* owner = g_cast<G3D_Object>(get_owner());
+    if (!m_map || !object || !owner)
+        return nullptr;
+    const Vector3D centre = object->transform_to(*owner) * object->bounding_box().getCenter();
+    float u = 0, v = 0;
+    transform_to_local(centre, u, v);
+    return new GPoint(int((m_map->get_width() - 1) * u), int((m_map->get_height() - 1) * (1 - v)));
 }
 
 void AreaEditBehaviour::handle_event(GEvent& event)
 {
     GBehaviour::handle_event(event);
+    GResponder* owner = get_owner();
+    if (event.what == GEvent::evCommand)
+    {
+        for (unsigned long code : kEditorCodes)
+            if (event.command == code && owner)
+                owner->clear_event(event);
+        return;
+    }
     if (event.what == kAreaQueryKind && event.command == kAreaQueryCode)
     {
         event.data = reinterpret_cast<intptr_t>(static_cast<GBehaviour*>(this));
-        if (GResponder* owner = get_owner())
+        if (owner)
             owner->clear_event(event);
         else
             event.what = GEvent::evNothing;
     }
+}
+
+void AreaEditBehaviour::attaching_to_object(GResponder* responder, unsigned char attach)
+{
+    GBehaviour::attaching_to_object(responder, attach);
+    if (!responder)
+        return;
+    if (!attach)
+    {
+        responder->cancel_notification(responder, GEvent::evCommand, kModifiedCode);
+        return;
+    }
+    for (GBehaviour* b = responder->get_behaviours(); b; b = b->get_next())
+        if (b != this && g_cast<AreaEditBehaviour>(b))
+        {
+            responder->detach_behaviour(b);
+            b->condemn();
+            break;
+        }
+    responder->notify_when_modified(responder, GEvent::evCommand, kModifiedCode);
+}
+
+void AreaEditBehaviour::convert_into_areaeditable(RenderableObject* object)
+{
+    if (ConvertIntoAreaEditable)
+        ConvertIntoAreaEditable(object);
 }
 
 AreaEditBehaviour* AreaEditBehaviour::Of(GResponder* responder)
@@ -45,4 +200,75 @@ AreaEditBehaviour* AreaEditBehaviour::Of(GResponder* responder)
     if (event.what != GEvent::evNothing || !event.data)
         return nullptr;
     return g_cast<AreaEditBehaviour>(static_cast<GBehaviour*>(event.pointer()));
+}
+
+void AreaEditBehaviour::write(opstream& os)
+{
+    os.writeByte(kVersion);
+    GBehaviour::write(os);
+    os.writeStreamablePointer(m_areas, true);
+    os.writeStreamablePointer(m_previewer, true);
+    os.writeByte(m_constructFlag);
+    os.writeByte(m_mapType);
+    os << m_mapFile;
+    os.writeDWord(m_meshInvisible ? 1 : 0);
+}
+
+void AreaEditBehaviour::read(ipstream& is)
+{
+    const uint8_t version = is.readByte();
+    is.check();
+    if (version > kVersion)
+        throw OldVersionOfClass_Exception(version, "AreaEditBehaviour");
+    GBehaviour::read(is);
+    std::unique_ptr<AreaCollection, Destroyer> areas(is.readOwnedPointer<AreaCollection>());
+    std::unique_ptr<AreaPreviewer, Destroyer> previewer;
+    unsigned char constructFlag = 1;
+    unsigned char mapType = HeightMap;
+    GFile mapFile;
+    bool invisible = false;
+    if (version > 1)
+    {
+        if (version <= 7)
+            DropStreamablePointer(is);
+        previewer.reset(is.readOwnedPointer<AreaPreviewer>());
+    }
+    if (version >= 3)
+        constructFlag = is.readByte();
+    if (version == 4)
+        DropStreamablePointer(is);
+    else
+    {
+        if (version > 5)
+            mapType = is.readByte();
+        if (version > 6)
+            is >> mapFile;
+    }
+    if (version > 10)
+        invisible = is.readDWord() != 0;
+    is.check();
+    if (mapType >= MapTypeCount)
+        throw InvalidPStream_Exception();
+
+    set_previewer(previewer.release());
+    if (areas)
+    {
+        GStreamable::destroy(m_areas);
+        m_areas = areas.release();
+    }
+    m_constructFlag = constructFlag;
+    m_mapType = MapType(mapType);
+    m_meshInvisible = invisible;
+    delete m_map;
+    m_map = nullptr;
+    m_mapFile = mapFile;
+    if (!m_mapFile.isEmpty())
+        m_map = PixelMapTools::LoadFromFile(m_mapFile.c_str());
+    if (!m_map)
+        m_mapType = HeightMap;
+    m_marker = std::make_unique<AE_MapMarker>(&m_map);
+    if (version < 10)
+        for (long i = 0; i < m_areas->getCount(); ++i)
+            if (Area* area = m_areas->area_at(int(i)))
+                area->set_name((std::to_string(i) + ")" + area->get_name().c_str()).c_str());
 }

@@ -1,12 +1,25 @@
 // The behaviour that makes a surface area-editable: it owns the surface's
-// areas and answers the area query (kind 1024, code 23326) with itself.
-// The area map, markers, previews and stream join this class later; until
-// then it is left out of the owner's record.
+// areas, the picture of the chart the area editor paints on (the area map,
+// in one of seven display modes), the markers drawn on it and the object a
+// preview shows, and answers the area query (kind 1024, code 23326) with
+// itself. An owner carries one at most.
 #pragma once
 
+#include "base/GFile.h"
+#include "base/Geometry.h"
 #include "gui/GBehaviour.h"
 
+#include <memory>
+
+class AE_MapMarker;
 class AreaCollection;
+class AreaPreviewer;
+class Contents;
+class Polyangle;
+class G3D_Object;
+class PixelMap;
+class RenderableObject;
+class Vector3D;
 
 class AreaEditBehaviour : public GBehaviour
 {
@@ -15,6 +28,18 @@ public:
     {
         kAreaQueryKind = 1024,
         kAreaQueryCode = 23326,
+    };
+    /// The area editor's display modes of the map.
+    enum MapType : unsigned char
+    {
+        HeightMap = 0,
+        SkeletonLineMap = 1,
+        WireframeMap = 2,
+        FlatMap = 3,
+        GouraudMap = 4,
+        PhongMap = 5,
+        GreyMap = 6,
+        MapTypeCount = 7,
     };
 
     /// With an empty collection of its own.
@@ -28,16 +53,74 @@ public:
     AreaCollection* get_areas() const { return m_areas; }
     bool get_mesh_invisible() const { return m_meshInvisible; }
     void set_mesh_invisible(bool on) { m_meshInvisible = on; }
+    unsigned char get_construct_flag() const { return m_constructFlag; }
+
+    /// The map (owned here), made for the map type when there is none;
+    /// with rebuild it is made anew.
+    PixelMap* get_map(bool rebuild);
+    /// No map and no map file afterwards.
+    void delete_map();
+    MapType get_map_type() const { return m_mapType; }
+    /// A new type drops the map; only over a parametric mesh.
+    void set_map_type(MapType type);
+    const GFile& get_map_file() const { return m_mapFile; }
+    AE_MapMarker* get_marker() const { return m_marker.get(); }
+    /// The object the preview window shows; owned here, null until the
+    /// first preview.
+    AreaPreviewer* get_previewer() const { return m_previewer; }
+    /// The previewer linked to the areas, the region and the contents:
+    /// the kept one, else a new one (make_preview_object); null when none
+    /// can be made.
+    AreaPreviewer* prepare_previewer(Polyangle* region, Contents* contents);
+    /// A new previewer of the owner; none here.
+    virtual AreaPreviewer* make_preview_object(Polyangle* region, Contents* contents);
+
+    /// Without an owner (0, 1); else the lowest z of the owner's box and
+    /// the box's height above it.
+    void get_mesh_height_range(float& low, float& high) const;
+    /// The map pixel under an object's centre; the caller deletes it. Null
+    /// without a map.
+    GPoint* make_object_pos(G3D_Object* object);
+
     void handle_event(GEvent& event) override;
+    /// One area-edit behaviour per owner: attaching drops an earlier one.
+    void attaching_to_object(GResponder* responder, unsigned char attach) override;
+    /// The collection's chart: the unit square here.
+    virtual void adjust_chart();
+    /// A new map of the type: 257 x 257 of colour (20, 20, 40) here.
+    virtual PixelMap* make_map(MapType type);
+    /// The chart coordinates of a point of the owner; (0, 0) here.
+    virtual void transform_to_local(const Vector3D& point, float& u, float& v);
+
+    /// Version 11: the behaviour, the areas, the previewer, the construct
+    /// flag, the map type, the map file, the invisibility flag.
+    void write(opstream& os) override;
+    /// Versions 1 to 11; a damaged record leaves the behaviour as it was.
+    void read(ipstream& is) override;
 
     /// The area-edit behaviour of a responder (asked by the area query),
     /// null when it has none.
     static AreaEditBehaviour* Of(GResponder* responder);
+    /// Makes a renderable mesh area-editable: a material contents holding
+    /// its material, the mesh shader, a first area over the whole chart,
+    /// a forest and a line on the mesh around the area. Nothing for other
+    /// objects or a mesh that is area-editable already. Filled in by the
+    /// meshes, which know these objects.
+    static void convert_into_areaeditable(RenderableObject* object);
+    static void (*ConvertIntoAreaEditable)(RenderableObject* object);
 
-    G_DECLARE_RTTI()
+    G_DECLARE_META()
+
+protected:
+    void set_previewer(AreaPreviewer* previewer);
 
 private:
     AreaCollection* m_areas;
+    std::unique_ptr<AE_MapMarker> m_marker;
+    AreaPreviewer* m_previewer = nullptr;
     unsigned char m_constructFlag = 1;
     bool m_meshInvisible = false;
+    PixelMap* m_map = nullptr;
+    MapType m_mapType = HeightMap;
+    GFile m_mapFile;
 };

@@ -32,12 +32,13 @@ public:
 
     /// Below this renderer type nothing is drawn or collected.
     static RendererType MaxTypeForRendering;
+    /// The selector's draw mode and the level of detail allow drawing the
+    /// gardens in previews.
+    static bool PreviewAllowed();
 
     G_DECLARE_META()
 
 private:
     /// The parent when it is a mesh.
     RenderableMesh* mesh() const;
-    /// The selector's draw mode and the level of detail allow drawing.
-    static bool PreviewAllowed();
 };

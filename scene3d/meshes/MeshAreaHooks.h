@@ -1,15 +1,20 @@
-// Calls of the meshes into area editing that its own classes answer; until
-// then they leave the mesh as it is.
+// Calls of the meshes into area editing: making a mesh area-editable and
+// giving an area a line on its mesh.
 #pragma once
 
 class Area;
 class RenderableMesh;
+class RenderableObject;
 
 class MeshAreaHooks
 {
 public:
-    /// Prepares a mesh read from an old record for area editing.
-    static void convert_into_areaeditable(RenderableMesh* mesh);
+    /// Makes a renderable mesh area-editable: a material contents "Material"
+    /// takes its material, the mesh shader "Area Editor" becomes its
+    /// material, the area "Area1" over the whole chart holds the contents,
+    /// and a forest and a line on the mesh around the area become its
+    /// children. Nothing for other objects or an area-editable mesh.
+    static void convert_into_areaeditable(RenderableObject* object);
     /// Gives an area without boundary object a line on the mesh.
     static void make_area_boundary(RenderableMesh* mesh, Area* area);
 };

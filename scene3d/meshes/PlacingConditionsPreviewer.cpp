@@ -1,5 +1,7 @@
 #include "scene3d/meshes/PlacingConditionsPreviewer.h"
 
+#include "scene3d/meshes/MeshShader.h"
+
 #include "math/GBox.h"
 #include "render/GRenderer.h"
 #include "scene3d/Scene3DMeta.h"
@@ -35,7 +37,7 @@ PlacingConditionsPreviewer::PlacingConditionsPreviewer() = default;
 PlacingConditionsPreviewer::PlacingConditionsPreviewer(RenderableMesh* mesh, Area* area,
                                                        const PlacingConditions& conditions,
                                                        Contents* contents)
-    : m_area(area), m_contents(contents), m_mesh(mesh), m_meshShader(FindMeshShader(mesh)),
+    : m_area(area), m_contents(contents), m_mesh(mesh), m_meshShader(MeshShader::Of(mesh)),
       m_conditions(conditions)
 {
     set_options(kPreviewOption, true);
@@ -53,19 +55,6 @@ PlacingConditionsPreviewer::PlacingConditionsPreviewer(StreamableInit init) : Re
 }
 
 PlacingConditionsPreviewer::~PlacingConditionsPreviewer() = default;
-
-Shader* PlacingConditionsPreviewer::FindMeshShader(RenderableMesh* mesh)
-{
-    Shader* root = mesh ? mesh->get_shaders() : nullptr;
-    if (!root)
-        return nullptr;
-    if (root->isKindOf("MeshShader"))
-        return root;
-    for (long i = 0; i < root->getCount(); ++i)
-        if (Shader* s = root->at(i); s && s->isKindOf("MeshShader"))
-            return s;
-    return nullptr;
-}
 
 Shader* PlacingConditionsPreviewer::mesh_shader() const
 {

@@ -55,8 +55,6 @@ public:
     G_DECLARE_META()
 
 private:
-    /// The first shader of the mesh's material that is a mesh shader.
-    static Shader* FindMeshShader(RenderableMesh* mesh);
     Shader* mesh_shader() const;
     void draw_faces(GRenderer& renderer, const RGB_Color& plain, const RGB_Color& highlight);
     void draw_grid(GRenderer& renderer, const RGB_Color& plain, const RGB_Color& highlight);

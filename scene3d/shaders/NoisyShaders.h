@@ -203,7 +203,7 @@ public:
 
     static constexpr int TextureShake = 0;
     static constexpr int LocationShake = 1;
-    static constexpr unsigned short DisturberType = PreProcessShader + 2;
+    static constexpr unsigned short DisturberType = SharedPreProcessShader;
 
     G_DECLARE_META()
 

@@ -155,7 +155,12 @@ long Shader::v_insert(void* item)
         Shader* old = at(index);
         if (old == child)
             return index;
-        if (child && child->m_type != DisplacementShader)
+        // Displacement children, and pre-process children of the shared
+        // type but of different classes, stay side by side.
+        const bool sideBySide = child && (child->m_type == DisplacementShader ||
+                                          (child->m_type == SharedPreProcessShader && old &&
+                                           old->getMetaClass() != child->getMetaClass()));
+        if (child && !sideBySide)
         {
             GCollection::v_at_put(index, child);
             if (old)

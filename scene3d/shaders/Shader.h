@@ -22,6 +22,10 @@ class Shader : public GSortedCollection, public GAnimatableObject
 public:
     static constexpr unsigned short MaterialShader = 0x0000;
     static constexpr unsigned short PreProcessShader = 0x2000;
+    /// The type word of two kinds of pre-process shader (the mesh shader
+    /// and the location disturber): children of it of different classes
+    /// both stay in a material.
+    static constexpr unsigned short SharedPreProcessShader = PreProcessShader + 2;
     static constexpr unsigned short DisplacementShader = 0x3000;
     static constexpr unsigned short MappingShader = 0x4000;
     static constexpr unsigned short BumpingShader = 0x6000;

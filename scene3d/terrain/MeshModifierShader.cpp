@@ -43,6 +43,15 @@ void MeshModifierShader::attaching_to_object(G3D_Object* object, bool attach)
         m_terrain = nullptr;
 }
 
+MeshModifierShader* MeshModifierShader::Of(const ZMatrix* terrain)
+{
+    if (Shader* shader = terrain ? terrain->get_shaders() : nullptr)
+        for (long k = 0; k < shader->getCount(); ++k)
+            if (auto* found = g_cast<MeshModifierShader>(shader->at(k)))
+                return found;
+    return nullptr;
+}
+
 bool MeshModifierShader::displacement_shaders_exist() const
 {
     // Patches are made only by modifiers whose mesh factor is above 1.

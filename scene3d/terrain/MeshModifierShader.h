@@ -28,6 +28,9 @@ public:
     bool subdivide_polygon(const GRenderablePolygon& poly, GRenderablePolygonArray& out,
                            GRenderer& renderer, GBox& box) override;
 
+    /// The first sub-shader of this class in the terrain's material, or null.
+    static MeshModifierShader* Of(const ZMatrix* terrain);
+
     ZMatrix* get_terrain() const { return m_terrain; }
     /// The patch of cell (i, j), or null.
     FMatrix* get_fmatrix(int i, int j) const;

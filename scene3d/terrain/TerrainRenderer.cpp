@@ -259,10 +259,7 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     m_terrain = terrain;
     m_projector = view;
     m_renderer = renderer;
-    m_modifier_shader = nullptr;
-    if (Shader* shader = terrain->get_shaders())
-        for (long k = 0; k < shader->getCount() && !m_modifier_shader; ++k)
-            m_modifier_shader = g_cast<MeshModifierShader>(shader->at(k));
+    m_modifier_shader = MeshModifierShader::Of(terrain);
     m_eye = view->focusWorldPoint();
     m_pixel_width = view->getProjectorInfo().getPixelWidth();
     m_pixel_height = view->getProjectorInfo().getPixelHeight();

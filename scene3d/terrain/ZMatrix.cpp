@@ -18,6 +18,7 @@
 #include "scene3d/meshes/Forester.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/terrain/LandscapeModificator.h"
+#include "scene3d/terrain/MeshModifierBehaviour.h"
 #include "scene3d/terrain/MeshModifierShader.h"
 #include "scene3d/terrain/TerrainRenderer.h"
 #include "scene3d/viewports/ViewPortSettings.h"
@@ -358,12 +359,25 @@ void ZMatrix::smart_rebuild_skin()
     GSingleLock lock(m_lock);
     if (m_skinValid)
         return;
-    // The mesh modifiers before and after the solution, which would be
-    // asked here too, have no class yet.
-    if (m_dirty || lines_changed())
+    if (m_dirty || modifiers_changed(MeshModifierBehaviour::PreProcess) || lines_changed() ||
+        modifiers_changed(MeshModifierBehaviour::PostProcess))
         rebuild_skin();
     else
         m_skinValid = 1;
+}
+
+bool ZMatrix::modifiers_changed(int mode)
+{
+    TGSortedVector<TMeshModifierBehaviour> modifiers;
+    if (mode == MeshModifierBehaviour::PreProcess)
+        MeshModifierBehaviour::get_pre_process_modifiers(this, modifiers);
+    else
+        MeshModifierBehaviour::get_post_process_modifiers(this, modifiers);
+    for (long k = 0; k < modifiers.getCount(); ++k)
+        if (MeshModifierBehaviour* m = modifiers[k].get();
+            m && m->get_enabled() && m->get_changed())
+            return true;
+    return false;
 }
 
 void ZMatrix::rebuild_skin()
@@ -375,8 +389,14 @@ void ZMatrix::rebuild_skin()
         set_need_make_map(true);
         object_modified();
         clear();
-        // The mesh modifiers join here with their classes.
+        // Before the solution the lowest priority applies first.
+        TGSortedVector<TMeshModifierBehaviour> before;
+        MeshModifierBehaviour::get_pre_process_modifiers(this, before);
+        for (long k = before.getCount(); k-- > 0;)
+            if (MeshModifierBehaviour* m = before[k].get(); m && m->get_enabled())
+                m->apply();
         run_solution();
+        MeshModifierGroupList(this).build_and_apply();
         if (get_power_two() == -1)
             m_dirty = 0;
         m_skinValid = 1;

@@ -122,7 +122,10 @@ public:
     void invalidate_skin() { m_dirty = 1; }
     void update_skin() override;
     virtual void prepare_to_draw();
+    /// Rebuilds when the skin is dirty or an input changed: an enabled
+    /// mesh modifier or the skeleton lines.
     void smart_rebuild_skin();
+    /// Pre-process modifiers, the solution, then the post-process pass.
     void rebuild_skin();
     void clear_skin();
     void storeStartValue();
@@ -176,6 +179,8 @@ private:
     static void RenderingEndedCallBack(GCallBackReason reason, void* info, void* data);
     void register_rendering_callbacks();
     void drop_lod_renderer();
+    /// An enabled modifier of the mode (pre- or post-process) changed.
+    bool modifiers_changed(int mode);
 
     GCriticalSection m_lock;
     // Applying a value sets the parameter (marking the skin dirty when it

@@ -31,7 +31,7 @@
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/actions/UndoBuffer.h"
 #include "scene3d/document/CScene.h"
-#include "scene3d/shaders/MeshShader.h"
+#include "scene3d/meshes/MeshShader.h"
 #include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 

@@ -240,15 +240,15 @@ TEST(BilinearMesh, StandAloneMeshDrawsTheForestOfItsLastForester)
     EXPECT_NE(first, second);
     EXPECT_FALSE(mesh->mesh_has_garden());
 
+    BilinearMesh copy(*mesh);
+    EXPECT_FALSE(copy.mesh_has_garden());
+    copy.shut_down();
     int drawn = 0;
     auto* area = new Area;
     area->add_contents(new CountingGarden(drawn));
     behaviour->get_areas()->insert_area(area);
     // The answer was kept from the first question.
     EXPECT_FALSE(mesh->mesh_has_garden());
-    BilinearMesh copy(*mesh);
-    EXPECT_FALSE(copy.mesh_has_garden());
-    copy.shut_down();
 
     BoxRenderer renderer;
     mesh->draw(renderer, RendererType::Skeleton);

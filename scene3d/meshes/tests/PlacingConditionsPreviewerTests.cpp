@@ -1,11 +1,15 @@
 // The preview of placing conditions: which vertices of the target mesh
-// the conditions take, inside the area, and nothing once the mesh is gone.
+// the conditions take, inside the area, nothing once the mesh is gone, and
+// on an area-editable mesh the contents its mesh shader chooses.
 #include "scene3d/meshes/PlacingConditionsPreviewer.h"
 
 #include "render/GRenderer.h"
 #include "scene3d/areas/Area.h"
+#include "scene3d/areas/AreaEditBehaviour.h"
+#include "scene3d/areas/FloraContents.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/meshes/BilinearMesh.h"
+#include "scene3d/meshes/MeshShader.h"
 
 #include <gtest/gtest.h>
 
@@ -52,4 +56,47 @@ TEST(PlacingConditionsPreviewer, TakesTheVerticesInsideTheAreaWhereTheConditions
     EXPECT_EQ(some.CheckPlacingConditions(renderer, 3), 0);
     some.draw(renderer, RendererType::BoundingBoxes); // nothing to draw, nothing read
     EXPECT_EQ(some.bounding_box().bounds().size(), Vector3D(0, 0, 0));
+}
+
+// On an area-editable mesh the mesh shader decides, by weight: where a
+// second area of rock lies over the first one's material (u from 0.5 on)
+// the rock shows and the material does not.
+TEST(PlacingConditionsPreviewer, TheMeshShaderChoosesTheContentsThatShows)
+{
+    auto mesh = std::make_unique<BilinearMesh>(3, 3);
+    for (unsigned short u = 0; u < 3; ++u)
+        for (unsigned short v = 0; v < 3; ++v)
+            mesh->set_vertex(u, v, Vector3D(u, v, 0));
+    AreaEditBehaviour::convert_into_areaeditable(mesh.get());
+    AreaCollection* areas = AreaEditBehaviour::Of(mesh.get())->get_areas();
+    Area* first = areas->area_at(0);
+    auto* material = g_cast<FloraContents>(first->get_contents(0));
+    auto* region = new Polyangle(RGB_Color(0, 0, 0), 0);
+    for (const Vector2D& p :
+         {Vector2D(0.4, -0.1), Vector2D(1.1, -0.1), Vector2D(1.1, 1.1), Vector2D(0.4, 1.1)})
+        region->add_point_data(p);
+    auto* rock = new FloraContents("rock");
+    areas->insert_area(new Area(rock, region));
+    PlainRenderer renderer;
+    MeshShader* shader = MeshShader::Of(mesh.get());
+    ASSERT_NE(shader, nullptr);
+    shader->prepare_to_draw(mesh.get(), renderer);
+    PlacingConditions off;
+    PlacingConditionsPreviewer showsMaterial(mesh.get(), first, off, material);
+    PlacingConditionsPreviewer showsRock(mesh.get(), areas->area_at(1), off, rock);
+    // Vertex u + 3 v: u = 0 lies in the first area only, u = 1 and 2 in both.
+    for (long vertex : {0L, 3L, 6L})
+    {
+        EXPECT_EQ(showsMaterial.CheckPlacingConditions(renderer, vertex), 1) << vertex;
+        EXPECT_EQ(showsRock.CheckPlacingConditions(renderer, vertex), 0) << vertex;
+    }
+    for (long vertex : {1L, 5L, 8L})
+    {
+        EXPECT_EQ(showsMaterial.CheckPlacingConditions(renderer, vertex), 0) << vertex;
+        EXPECT_EQ(showsRock.CheckPlacingConditions(renderer, vertex), 1) << vertex;
+    }
+    shader->relax_after_draw(mesh.get(), renderer);
+    showsMaterial.shut_down();
+    showsRock.shut_down();
+    mesh->shut_down();
 }

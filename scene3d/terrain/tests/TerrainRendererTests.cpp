@@ -1,14 +1,19 @@
 // The level-of-detail renderer of terrains: the minimal fan of a flat
 // terrain, nothing outside the view, full refinement, watertight meshes
-// from several viewpoints, and quadtrees kept apart per view.
+// from several viewpoints, quadtrees kept apart per view, and single cells
+// where mesh modifiers left detail patches.
 #include "scene3d/terrain/TerrainRenderer.h"
 
 #include "math/Projector.h"
 #include "math/ViewportRecords.h"
 #include "render/GRenderer.h"
 #include "render/SurfaceParameters.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/lines/GPolyline.h"
 #include "scene3d/shaders/AdvancedTextureShader.h"
 #include "scene3d/shaders/Shader.h"
+#include "scene3d/terrain/MeshModifierBehaviour.h"
+#include "scene3d/terrain/MeshModifierShader.h"
 #include "scene3d/terrain/ZMatrix.h"
 
 #include <gtest/gtest.h>
@@ -377,6 +382,52 @@ TEST(TerrainRenderer, RandomHeightsWithoutToleranceGiveEveryCell)
         EXPECT_EQ(Render(*t.z, r, 1e-9), 2 * size * size);
         EXPECT_EQ(int(r.triangles.size()), 2 * size * size);
     }
+}
+
+// A flat terrain is one fan, but where a modifier of factor 2 left detail
+// patches (the area covers cells 9 to 15 a side) the renderer goes down to
+// single cells.
+TEST(TerrainRenderer, DetailPatchesOfAModifierAreDrawnCellByCell)
+{
+    Terrain t(5);
+    t.z->new_shaders(new Shader(0), true);
+    t.z->attach(new MeshModifierShader);
+    auto* region = new Polyangle(RGB_Color(255, 255, 255), 0);
+    for (const Vector2D& p :
+         {Vector2D(0.3, 0.3), Vector2D(0.47, 0.3), Vector2D(0.47, 0.47), Vector2D(0.3, 0.47)})
+        region->add_point_data(p);
+    Area* area = new Area(region);
+    auto* modifier = new MeshModifierBehaviour;
+    modifier->set_mesh_factor(2);
+    modifier->set_area(area);
+    t.z->attach_behaviour(modifier);
+    t.z->rebuild_skin();
+    MeshModifierShader* shader = MeshModifierShader::Of(t.z);
+    ASSERT_GT(shader->patch_count(), 0);
+
+    Recorder r(Vector3D(16, 16, 40), Vector3D(0, 0, -1), true);
+    Render(*t.z, r);
+    EXPECT_GT(r.triangles.size(), 8u);
+    // Each patched cell is drawn as its own two halves.
+    std::map<std::pair<int, int>, int> halves;
+    for (const Triangle& tri : r.triangles)
+    {
+        double lo_x = 1e9, hi_x = -1e9, lo_y = 1e9, hi_y = -1e9;
+        for (const Vector3D& p : tri)
+        {
+            lo_x = std::min(lo_x, p.x);
+            hi_x = std::max(hi_x, p.x);
+            lo_y = std::min(lo_y, p.y);
+            hi_y = std::max(hi_y, p.y);
+        }
+        if (hi_x - lo_x <= 1 && hi_y - lo_y <= 1)
+            ++halves[{int(lo_x), int(lo_y)}];
+    }
+    for (int i = 0; i < 32; ++i)
+        for (int j = 0; j < 32; ++j)
+            if (shader->get_fmatrix(i, j))
+                EXPECT_EQ(halves[std::make_pair(i, j)], 2) << i << ", " << j;
+    GStreamable::destroy(area);
 }
 
 // Every interior edge is shared by exactly two triangles, and the

@@ -1,0 +1,30 @@
+// MeshAreaBehaviour: the area-edit behaviour of a mesh. Its chart is the
+// mesh's parametric extent, and a point of the mesh's plane lies in the
+// chart where it lies over the grid.
+#pragma once
+
+#include "scene3d/areas/AreaEditBehaviour.h"
+
+class MeshAreaBehaviour : public AreaEditBehaviour
+{
+public:
+    MeshAreaBehaviour() = default;
+    /// Takes the collection (owned from then on).
+    MeshAreaBehaviour(AreaCollection* areas, unsigned char constructFlag)
+        : AreaEditBehaviour(areas, constructFlag)
+    {
+    }
+    ~MeshAreaBehaviour() override;
+
+    /// The chart of a parametric mesh: from its parameters at node (0, 0)
+    /// to those at its last node; the unit square otherwise.
+    void adjust_chart() override;
+    /// Over a projectable mesh: (x - X[0]) / (X[nu - 1] - X[0]), likewise
+    /// v along y; (0, 0) otherwise.
+    void transform_to_local(const Vector3D& point, float& u, float& v) override;
+
+    /// A wire-frame previewer of a parametric mesh owner over the areas.
+    AreaPreviewer* make_preview_object(Polyangle* region, Contents* contents) override;
+
+    G_DECLARE_META()
+};

@@ -1,0 +1,134 @@
+// MeshShader: the material of a mesh on which areas are painted. For each
+// sample it finds the areas whose outline holds the sample's texture
+// coordinates, takes in each the material contents whose placing
+// conditions hold there and blends their materials by the areas' soft
+// borders and the contents' weights (by order), or runs the single
+// contents of greatest weight (by weight). Post-process children of the
+// contents' materials run once after the blend instead of in each
+// material; they are switched off in the materials only while a rendering
+// lasts.
+#pragma once
+
+#include "scene3d/shaders/Shader.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class Area;
+class AreaCollection;
+class AreaEditBehaviour;
+class FloraContents;
+class PointArray;
+class RenderableObject;
+class TextureContents;
+
+class MeshShader : public Shader
+{
+public:
+    /// The type word, shared with the location disturber.
+    static constexpr unsigned short TypeWord = SharedPreProcessShader;
+
+    explicit MeshShader(const char* label = nullptr);
+    ~MeshShader() override;
+    MeshShader(const MeshShader&) = delete;
+
+    /// Materials in areas pass into each other gradually by their order
+    /// (true) or the single one of greatest weight is taken (false).
+    static bool GetSelectMaterialsByOrder() { return s_selectMaterialsByOrder; }
+    static void SetSelectMaterialsByOrder(bool on) { s_selectMaterialsByOrder = on; }
+
+    /// The object's material when it is a mesh shader, else its first
+    /// child that is one; null when there is none.
+    static MeshShader* Of(const RenderableObject* object);
+
+    /// Attaching gives an object without an area-edit behaviour a mesh one
+    /// over an empty collection.
+    void attaching_to_object(G3D_Object* object, bool attach) override;
+    void set_attached_object(RenderableObject* object) { m_object = object; }
+    RenderableObject* get_attached_object() const { return m_object; }
+    /// The first area-edit behaviour of the attached object, or null.
+    AreaEditBehaviour* get_area_edit_behaviour() const;
+    AreaCollection* get_area_collection() const;
+    /// The next preparation collects the areas again.
+    void reset_counter() { m_prepared = 0; }
+
+    void prepare_to_draw(G3D_Object* object, GRenderer& renderer) override;
+    void relax_after_draw(G3D_Object* object, GRenderer& renderer) override;
+    bool doit(SurfaceLocalParameters& s, GRenderer& renderer) override;
+    Shader* select_material(GRenderer& renderer, const SurfaceLocalParameters& s) override;
+    bool apply_displacement_shaders(SurfaceLocalParameters& s, GRenderer& renderer) const override;
+    bool subdivide_polygon(const GRenderablePolygon& poly, GRenderablePolygonArray& out,
+                           GRenderer& renderer, GBox& bounds) override;
+    bool displacement_shaders_exist() const override;
+    bool isTranslucent() override;
+    void disable_itself(bool disable, bool force) override;
+
+    /// The contents that applies at the sample, by order or by weight as
+    /// the process-wide switch says.
+    TextureContents* select_contents(GRenderer& renderer, const SurfaceLocalParameters& s,
+                                     bool wrap) const;
+    /// The same, by order or by weight as asked.
+    TextureContents* select_contents(const SurfaceLocalParameters& s, bool wrap,
+                                     bool byOrder) const;
+    /// From index `position` down, the first enabled material contents
+    /// whose conditions hold at the sample; its weight there and index.
+    static FloraContents* get_main_content(const SurfaceLocalParameters& s, Area* area,
+                                           float& weight, int& position);
+    /// The colour of one area at the sample into `result`: its main
+    /// contents, blended with the next one below when the main one is not
+    /// whole; false when no material answered.
+    static bool get_color_in_area(GRenderer& renderer, Area* area, const SurfaceLocalParameters& s,
+                                  SurfaceLocalParameters& result, float& coverage);
+    /// The texture contents of the area that applies at the sample.
+    static TextureContents* MainContentsInArea(const SurfaceLocalParameters& s, Area* area,
+                                               float& weight);
+    static TextureContents* MainContentsInArea(const SurfaceLocalParameters& s, Area* area,
+                                               float& weight, bool byOrder);
+    /// Texture coordinates outside 0 to 1 wrapped into it; 1 stays.
+    static float Wrap(float x);
+
+    /// Version 3: the shader, the attached object (a pointer).
+    void write(opstream& os) override;
+    /// Versions 1 to 3; version 1 holds an old selector, read and dropped.
+    void read(ipstream& is) override;
+
+    G_DECLARE_META()
+
+private:
+    static void DrawingEnded(GCallBackReason reason, void* info, void* data);
+    bool collect_areas();
+    void prepare_areas();
+    /// The collected areas whose outline holds the sample, from the last.
+    template <class F> void for_areas_at(const SurfaceLocalParameters& s, F visit) const;
+    /// The materials of the collected contents, last area first.
+    template <class F> void for_materials(F visit) const;
+    /// The materials of every texture contents of the object's areas.
+    template <class F> bool any_material(F visit) const;
+
+    static inline bool s_selectMaterialsByOrder = true;
+
+    std::atomic<int> m_prepared{0};
+    int m_active = 0;
+    RenderableObject* m_object = nullptr;
+    std::vector<Area*> m_areas;
+    std::vector<Shader*> m_postShaders;
+    /// Weak: a material may go while it is switched off.
+    std::vector<TGPointer<Shader>> m_switchedOff;
+    std::vector<std::unique_ptr<PointArray>> m_pointArrays;
+    bool m_displacement = false;
+    bool m_postProcess = false;
+};
+
+/// The old selector of textures that version 1 mesh shaders hold: read and
+/// dropped with the area collection it keeps.
+class TextureContentsSelector : public GStreamable
+{
+public:
+    TextureContentsSelector() = default;
+    ~TextureContentsSelector() override;
+    void read(ipstream& is) override;
+    void write(opstream&) override {}
+
+    G_DECLARE_META()
+};
