@@ -64,6 +64,7 @@
 // on while each holds names or categories.
 #define IDS_NAMES_TABLE 14315
 #define IDS_NAMES_TABLE_VIEWPORTS 14316
+#define IDS_NAMES_TABLE_RENDERING 14317
 
 // Texts and pictures of the actions of the resource variant: the camera's
 // creation, the area objects' switch (16 x 15).
