@@ -36,12 +36,15 @@ MovieController* CAnimatorBar::getMovieController() const
     return MovieController::Get();
 }
 
-void CAnimatorBar::set_animation_player(CAnimationPlayer* player)
+bool CAnimatorBar::set_animation_player(CAnimationPlayer* player)
 {
-    if (!CAnimationPlayer::SetAnimationPlayer(player) && player &&
-        CAnimationPlayer::GetAnimationPlayer() == player && !CAnimationPlayer::IsRunning())
+    if (CAnimationPlayer::SetAnimationPlayer(player))
+        return true;
+    if (player && CAnimationPlayer::GetAnimationPlayer() == player &&
+        !CAnimationPlayer::IsRunning())
         // Refused: the slot does not keep it.
         CAnimationPlayer::SetAnimationPlayer(nullptr);
+    return false;
 }
 
 CAnimationPlayer* CAnimatorBar::get_animation_player() const

@@ -38,8 +38,9 @@ public:
 
     /// Deletes the player in the slot (its run stopped first), then takes
     /// `player` and starts its run once its initialize agrees; returns when
-    /// the run has begun. A player that refuses is deleted at once.
-    void set_animation_player(CAnimationPlayer* player);
+    /// the run has begun. A player that refuses is deleted at once. True
+    /// when a run started.
+    bool set_animation_player(CAnimationPlayer* player);
     CAnimationPlayer* get_animation_player() const;
     /// The end of a run: deletes the finished player.
     void OnRenderingEnded();
