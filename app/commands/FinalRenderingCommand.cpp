@@ -4,6 +4,7 @@
 #include "app/AppResource.h"
 #include "app/animation/CAnimationRecorder.h"
 #include "app/animation/CAnimatorBar.h"
+#include "app/commands/RenderInfoContainer.h"
 #include "gui/MsgBox.h"
 #include "scene3d/cameras/Camera.h"
 
@@ -159,13 +160,16 @@ bool FinalRenderingCommand::execute_command()
         from = r.first;
         to = r.last;
     }
+    RenderInfoContainer::CreateRenderInfo(int(from), int(to), gEvery, mode, 1, CString());
     auto* recorder = new CAnimationRecorder(bar, *controller, mode, from, to, gEvery);
     if (!bar->set_animation_player(recorder))
     {
         // Refused (no marked camera, a path the camera would not write):
-        // nothing will end, so the marks come back now.
+        // nothing will end, so the marks come back now and the window goes.
         withdraw();
         restore_cameras();
+        if (RenderInfoContainer* window = RenderInfoContainer::Get())
+            window->OnCloseRIWindow(1, 0);
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 #include "app/animation/CAnimatorBar.h"
 #include "app/commands/CommandRefresh.h"
 #include "app/commands/FinalRenderingCommand.h"
+#include "app/commands/RenderInfoContainer.h"
 #include "app/commands/RenderOptionsDialog.h"
 #include "app/commands/tests/CommandTestScene.h"
 #include "image/BMPReaderWriter.h"
@@ -212,6 +213,8 @@ struct FinalRendering : SceneFixture
     }
     ~FinalRendering() override
     {
+        if (RenderInfoContainer* window = RenderInfoContainer::Get())
+            window->OnCloseRIWindow(1, 0);
         CommandRefresh::Register(CommandRefresh::SceneTreeSelection, before);
         CAnimationPlayer::StopRun();
         bar.set_animation_player(nullptr);
@@ -272,9 +275,13 @@ TEST_F(FinalRendering, TheChosenCameraRendersTheRangeAndTheMarksComeBack)
     ASSERT_TRUE(Run(new FinalRenderingFrameCommand));
     EXPECT_EQ(DialogDriver::Left(), 0u);
     EXPECT_EQ(GRenderOptionsDlg::LastCamera(), b);
+    ASSERT_NE(RenderInfoContainer::Get(), nullptr);
+    EXPECT_EQ(RenderInfoContainer::Get()->dialog().frames(), 3);
     // Only B is marked while the recording runs.
     EXPECT_FALSE(a->get_state(kMarked));
     EXPECT_TRUE(PumpUntil([&] { return !bar.get_animation_player() && a->get_state(kMarked); }));
+    // The rendering-information window counted the three frames and closed.
+    EXPECT_TRUE(PumpUntil([] { return RenderInfoContainer::Get() == nullptr; }));
     EXPECT_FALSE(b->get_state(kMarked));
     for (int frame : {2, 4, 6})
     {
