@@ -461,6 +461,12 @@ TEST_F(FinalRendering, LocksPresetsAndAspectsOfTheOutputSize)
     EXPECT_EQ(preset(), GRenderOptionsDlg::kCustomPreset);
     EXPECT_TRUE(dialog.GetDlgItem(IDC_RO_PIXEL_ASPECT)->IsWindowEnabled());
 
+    // "Delete" with no file chosen says so and removes nothing.
+    boxes.clear();
+    Click(dialog, IDC_RO_DELETE);
+    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"Select files for removing"}));
+    EXPECT_EQ(int(dialog.SendDlgItemMessage(IDC_RO_FILES, LB_GETCOUNT, 0, 0)), 1);
+
     // An aspect of 0 is refused with the range message and reaches nothing.
     Type(dialog, IDC_RO_PIXEL_ASPECT, "0");
     boxes.clear();
