@@ -1,7 +1,9 @@
 #include "app/animation/CAnimationPlayer.h"
 
+#include "app/animation/CAnimatorBar.h"
 #include "gui/GWinApp.h"
 #include "platform/messages.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <atomic>
 
@@ -26,9 +28,24 @@ PlayerSlot& Slot()
 
 unsigned RunPlayer(void* player)
 {
-    static_cast<CAnimationPlayer*>(player)->run();
+    static_cast<CAnimationPlayer*>(player)->do_run();
     return 0;
 }
+
+GCallBackList& Callbacks()
+{
+    static GCallBackList list;
+    return list;
+}
+
+/// Rendering counts as running while it lives.
+struct SequentialScope
+{
+    SequentialScope() { ViewPortSettings::SequentialRendering(true); }
+    ~SequentialScope() { ViewPortSettings::SequentialRendering(false); }
+    SequentialScope(const SequentialScope&) = delete;
+    SequentialScope& operator=(const SequentialScope&) = delete;
+};
 
 /// Deletes the thread object of a finished run.
 void ReleaseFinishedThread(PlayerSlot& slot)
@@ -66,6 +83,45 @@ void CAnimationPlayer::run() {}
 
 void CAnimationPlayer::interrupt() {}
 
+void CAnimationPlayer::do_run()
+{
+    SequentialScope scope;
+    // Read now: once the end message is posted the player may go.
+    const HWND bar = m_bar ? m_bar->GetSafeHwnd() : nullptr;
+    auto finish = [bar]
+    {
+        if (bar)
+            ::PostMessageA(bar, kRunEndedMessage, 0, 0);
+        EvokeCallback(RunEnded);
+    };
+    EvokeCallback(RunStarts);
+    try
+    {
+        run();
+    }
+    catch (...)
+    {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void CAnimationPlayer::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
+{
+    Callbacks().attach_callback(f, reason, data);
+}
+
+void CAnimationPlayer::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
+{
+    Callbacks().detach_callback(f, reason, data);
+}
+
+void CAnimationPlayer::EvokeCallback(GCallBackReason reason)
+{
+    Callbacks().call(reason, nullptr);
+}
+
 bool CAnimationPlayer::SetAnimationPlayer(CAnimationPlayer* player)
 {
     PlayerSlot& slot = Slot();
@@ -89,6 +145,9 @@ bool CAnimationPlayer::SetAnimationPlayer(CAnimationPlayer* player)
     thread->m_bAutoDelete = FALSE;
     slot.thread = thread;
     thread->ResumeThread();
+    // The caller goes on once the run has begun.
+    if (HANDLE started = thread->startEvent())
+        WaitForSingleObject(started, INFINITE);
     return true;
 }
 
@@ -132,7 +191,9 @@ bool CAnimationPlayer::WaitForRun(DWORD ms)
 void CAnimationPlayer::StopRun()
 {
     PlayerSlot& slot = Slot();
-    if (slot.player)
+    // A finished run is not interrupted: a recorder's interrupt would cancel
+    // the renderings that come after it.
+    if (slot.player && IsRunning())
         slot.player->interrupt();
     WaitForRun(kStopTimeout);
 }

@@ -1,15 +1,35 @@
 // The animator bar's players: an animation run on the player thread. One
 // player plays at a time; handing over a new one stops and deletes the one
 // before.
+//
+// Threads: the GUI thread hands players over, initializes and interrupts
+// them; the player thread runs `do_run`, which calls the players'
+// call-backs with reason 0, the run, posts the end message to the owning
+// bar's window and calls the call-backs with reason 1. A run counts as a
+// rendering (`ViewPortSettings::RenderingRunning`) while it lasts.
 #pragma once
 
+#include "base/CallBack.h"
 #include "base/GRTTIObject.h"
 #include "platform/windef.h"
+
+class CAnimatorBar;
 
 class CAnimationPlayer : public GRTTIObject
 {
 public:
+    /// Why the players' call-backs are called.
+    enum Reason : int
+    {
+        RunStarts = 0, ///< on the player thread, before the run
+        RunEnded = 1,  ///< on the player thread, after the run (also one that threw)
+    };
+    /// The message a run posts to its bar's window when it has ended.
+    static constexpr UINT kRunEndedMessage = 0x0400 + 100;
+
     CAnimationPlayer() = default;
+    /// A player whose end is told to `bar`'s window (may be null).
+    explicit CAnimationPlayer(CAnimatorBar* bar) : m_bar(bar) {}
     ~CAnimationPlayer() override;
     CAnimationPlayer(const CAnimationPlayer&) = delete;
     CAnimationPlayer& operator=(const CAnimationPlayer&) = delete;
@@ -20,6 +40,18 @@ public:
     virtual void run();
     /// Asks the run to end; from any thread.
     virtual void interrupt();
+
+    /// The thread body: call-backs of reason 0, `run`, the end message to
+    /// the bar, call-backs of reason 1; the last two also when `run` throws,
+    /// after which the exception goes on. After the end message it touches
+    /// no member of the player.
+    void do_run();
+
+    /// Call-backs of every player, identified by (reason, function, data);
+    /// called on the player thread with a null info pointer.
+    static void RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
+    static void UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
+    static void EvokeCallback(GCallBackReason reason);
 
     G_DECLARE_RTTI()
 
@@ -38,4 +70,7 @@ public:
     static bool WaitForRun(DWORD ms);
     /// Interrupts the present player and waits for its run to end.
     static void StopRun();
+
+protected:
+    CAnimatorBar* m_bar = nullptr;
 };

@@ -1,12 +1,29 @@
 // The player thread: one player at a time, runs that end when interrupted,
-// players that refuse to start, and the same player handed over again.
+// players that refuse to start, and the same player handed over again; the
+// players' call-backs around a run, the end message to the animator bar,
+// and the recorder's frames.
+#include "animation/MovieController.h"
 #include "app/animation/CAnimationPlayer.h"
+#include "app/animation/CAnimationRecorder.h"
+#include "app/animation/CAnimatorBar.h"
+#include "image/BMPReaderWriter.h"
+#include "platform/program/TestSupport.h"
+#include "platform/windows_ui.h"
+#include "scene3d/cameras/Camera.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -77,4 +94,212 @@ TEST(AnimationPlayer, OnePlayerPlaysAtATime)
     EXPECT_EQ(CAnimationPlayer::GetAnimationPlayer(), nullptr);
     EXPECT_EQ(gDeleted, 3);
     EXPECT_EQ(gRuns, 3);
+}
+
+namespace
+{
+/// Runs the messages of this thread until `done` answers true (at most
+/// 20 s).
+bool PumpUntil(const std::function<bool()>& done)
+{
+    return mrvtest::WaitUntil(
+        [&]
+        {
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&msg);
+            return done();
+        });
+}
+
+/// What happened, in order, on whichever thread.
+struct Log
+{
+    void add(const std::string& what)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        line += (line.empty() ? "" : " ") + what;
+    }
+    std::string take()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return std::exchange(line, std::string());
+    }
+    std::mutex m;
+    std::string line;
+};
+Log gLog;
+
+void Noted(GCallBackReason reason, void*, void* data)
+{
+    gLog.add(std::string(static_cast<const char*>(data)) + std::to_string(int(reason)) +
+             (ViewPortSettings::RenderingRunning() ? "r" : ""));
+}
+
+/// Unregisters itself when called.
+void Once(GCallBackReason reason, void*, void*)
+{
+    gLog.add("once" + std::to_string(int(reason)));
+    CAnimationPlayer::UnRegisterCallback(reason, &Once, nullptr);
+}
+
+class LoggingPlayer : public CAnimationPlayer
+{
+public:
+    LoggingPlayer(CAnimatorBar* bar, bool throws) : CAnimationPlayer(bar), m_throws(throws) {}
+    ~LoggingPlayer() override { gLog.add("deleted"); }
+    void run() override
+    {
+        gLog.add("run");
+        if (m_throws)
+            throw std::runtime_error("broken run");
+    }
+
+private:
+    bool m_throws;
+};
+} // namespace
+
+TEST(AnimationPlayer, CallbacksFrameTheRunAndTheBarDeletesTheFinishedPlayer)
+{
+    CAnimatorBar bar;
+    ASSERT_TRUE(bar.Create(nullptr));
+    EXPECT_EQ(CAnimatorBar::GetAnimatorBar(), &bar);
+    static char tag[] = "cb";
+    CAnimationPlayer::RegisterCallback(CAnimationPlayer::RunStarts, &Noted, tag);
+    CAnimationPlayer::RegisterCallback(CAnimationPlayer::RunEnded, &Noted, tag);
+    CAnimationPlayer::RegisterCallback(CAnimationPlayer::RunEnded, &Once, nullptr);
+    gLog.take();
+
+    // The same order whether the run returns or throws; the call-back that
+    // unregisters itself is called once.
+    for (bool throws : {false, true})
+    {
+        SCOPED_TRACE(throws);
+        if (throws)
+        {
+            // The thread object reports a thrown run; here it goes through
+            // do_run directly, which passes the exception on.
+            LoggingPlayer player(&bar, true);
+            EXPECT_THROW(player.do_run(), std::runtime_error);
+        }
+        else
+        {
+            bar.set_animation_player(new LoggingPlayer(&bar, false));
+            EXPECT_TRUE(PumpUntil([&] { return bar.get_animation_player() == nullptr; }));
+        }
+        EXPECT_TRUE(PumpUntil([] { return !CAnimationPlayer::IsRunning(); }));
+        EXPECT_EQ(gLog.take(), throws ? "cb0r run cb1r deleted" : "cb0r run cb1r once1 deleted");
+        EXPECT_FALSE(ViewPortSettings::RenderingRunning());
+    }
+    CAnimationPlayer::UnRegisterCallback(CAnimationPlayer::RunStarts, &Noted, tag);
+    CAnimationPlayer::UnRegisterCallback(CAnimationPlayer::RunEnded, &Noted, tag);
+
+    // A player that refuses is not kept.
+    bar.set_animation_player(nullptr);
+    class Refusing : public LoggingPlayer
+    {
+    public:
+        using LoggingPlayer::LoggingPlayer;
+        bool initialize() override { return false; }
+    };
+    bar.set_animation_player(new Refusing(&bar, false));
+    EXPECT_EQ(bar.get_animation_player(), nullptr);
+    EXPECT_EQ(gLog.take(), "deleted");
+}
+
+TEST(AnimationPlayer, CallsHandedToTheBarRunOnItsThreadInOrder)
+{
+    CAnimatorBar bar;
+    ASSERT_TRUE(bar.Create(nullptr));
+    const DWORD gui = GetCurrentThreadId();
+    std::vector<int> order;
+    std::atomic<bool> elsewhere{false};
+    mrvtest::Latch handed;
+    std::thread worker(
+        [&]
+        {
+            for (int i = 0; i < 3; ++i)
+                bar.call_on_bar_thread(
+                    [&, i]
+                    {
+                        order.push_back(i);
+                        elsewhere = elsewhere || GetCurrentThreadId() != gui;
+                    });
+            handed.open();
+        });
+    ASSERT_TRUE(handed.wait());
+    worker.join();
+    EXPECT_TRUE(order.empty()); // not run on the worker
+    EXPECT_TRUE(PumpUntil([&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    EXPECT_FALSE(elsewhere);
+}
+
+namespace
+{
+/// A camera that notes the frames it is asked to render.
+class NotingCamera : public Camera
+{
+public:
+    explicit NotingCamera(const std::string& file)
+    {
+        set_state(0x800, 1); // in the scene's camera list
+        set_state(0x1000, 1);
+        CameraOutputFormatList list;
+        auto* f = new CameraOutputFormat(new BMPReaderWriter);
+        f->set_filename(GFile(file.c_str()), false);
+        list.insert(f);
+        set_output_formats(list);
+    }
+    ~NotingCamera() override { set_state(0x800, 0); }
+    bool render_frame(long frame, bool, bool) override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        frames.push_back(frame);
+        return true;
+    }
+    std::mutex m;
+    std::vector<long> frames;
+};
+} // namespace
+
+TEST(AnimationPlayer, TheRecorderRendersItsFramesAndGoesBackToTheFrame)
+{
+    MovieController controller;
+    MovieController* before = MovieController::Get();
+    MovieController::Set(&controller);
+    controller.setFrameRange(0, 30, false);
+    CAnimatorBar bar;
+    ASSERT_TRUE(bar.Create(nullptr));
+    mrvtest::ScratchFolder scratch("mrv_recorder");
+    const struct
+    {
+        int mode;
+        long from, to, every;
+        std::vector<long> frames;
+    } cases[] = {
+        {CAnimationRecorder::Range, 10, 20, 4, {10, 14, 18}},
+        {CAnimationRecorder::SingleFrame, 7, 30, 1, {7}},
+        {CAnimationRecorder::AllFrames, 12, 13, 5, {}}, // every frame: 0 to 30
+        {9, 1, 3, 1, {}},                               // no such mode: nothing
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        NotingCamera camera(scratch.path() + "/shot.bmp");
+        controller.setCurrentFrame(5, GAnimationTrack::first_field, false);
+        auto* recorder = new CAnimationRecorder(&bar, controller, c.mode, c.from, c.to, c.every);
+        bar.set_animation_player(recorder);
+        ASSERT_EQ(bar.get_animation_player(), recorder);
+        EXPECT_TRUE(PumpUntil([&] { return bar.get_animation_player() == nullptr; }));
+        std::vector<long> expected = c.frames;
+        if (c.mode == CAnimationRecorder::AllFrames)
+            for (long f = 0; f <= 30; ++f)
+                expected.push_back(f);
+        std::lock_guard<std::mutex> lock(camera.m);
+        EXPECT_EQ(camera.frames, expected);
+        EXPECT_EQ(controller.getCurrentFrame(), 5);
+    }
+    MovieController::Set(before);
 }

@@ -1,0 +1,113 @@
+#include "app/animation/CAnimatorBar.h"
+
+#include "animation/MovieController.h"
+#include "app/animation/CAnimationPlayer.h"
+#include "image/GTools.h"
+#include "platform/windows_ui.h"
+#include "scene3d/viewports/WorldViewPort.h"
+
+#include <utility>
+
+CAnimatorBar* CAnimatorBar::S_Animator = nullptr;
+
+CAnimatorBar::CAnimatorBar()
+{
+    S_Animator = this;
+}
+
+CAnimatorBar::~CAnimatorBar()
+{
+    if (S_Animator == this)
+        S_Animator = nullptr;
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
+
+BOOL CAnimatorBar::Create(CWnd* parent)
+{
+    const char* className = AfxRegisterWndClass(0, nullptr, nullptr, nullptr);
+    const DWORD style = parent ? WS_CHILD : WS_POPUP;
+    return CreateEx(0, className, "Animator", style, 0, 0, 1, 1,
+                    parent ? parent->GetSafeHwnd() : nullptr, nullptr);
+}
+
+MovieController* CAnimatorBar::getMovieController() const
+{
+    return MovieController::Get();
+}
+
+bool CAnimatorBar::set_animation_player(CAnimationPlayer* player)
+{
+    if (CAnimationPlayer::SetAnimationPlayer(player))
+        return true;
+    if (player && CAnimationPlayer::GetAnimationPlayer() == player &&
+        !CAnimationPlayer::IsRunning())
+        // Refused: the slot does not keep it.
+        CAnimationPlayer::SetAnimationPlayer(nullptr);
+    return false;
+}
+
+CAnimationPlayer* CAnimatorBar::get_animation_player() const
+{
+    return CAnimationPlayer::GetAnimationPlayer();
+}
+
+void CAnimatorBar::OnRenderingEnded()
+{
+    set_animation_player(nullptr);
+}
+
+void CAnimatorBar::OnStop()
+{
+    GTools::InterruptedInRenderInfo.store(true);
+    if (CAnimationPlayer::IsRunning())
+        CAnimationPlayer::GetAnimationPlayer()->interrupt();
+    else
+        WorldViewPort::CancelRendering();
+}
+
+void CAnimatorBar::call_on_bar_thread(std::function<void()> call)
+{
+    const HWND window = GetSafeHwnd();
+    if (!window || GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
+    {
+        call();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_calls.push_back(std::move(call));
+    }
+    ::PostMessageA(window, kCallsMessage, 0, 0);
+}
+
+void CAnimatorBar::run_calls()
+{
+    for (;;)
+    {
+        std::function<void()> call;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (m_calls.empty())
+                return;
+            call = std::move(m_calls.front());
+            m_calls.pop_front();
+        }
+        call();
+    }
+}
+
+LRESULT CAnimatorBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case CAnimationPlayer::kRunEndedMessage:
+        OnRenderingEnded();
+        return 0;
+    case kCallsMessage:
+        run_calls();
+        return 0;
+    default:
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+}

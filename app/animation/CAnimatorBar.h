@@ -1,0 +1,63 @@
+// The least of the animator bar: the window the players report their end
+// to and the slot of the one player that runs. Its buttons, frame field and
+// key commands come with the animation editing.
+//
+// Threads: the bar lives on the GUI thread. A player thread reaches it only
+// by posting: the end of a run (CAnimationPlayer::kRunEndedMessage) and the
+// calls handed to `call_on_bar_thread`, which run on the bar's thread in
+// the order they were handed over.
+#pragma once
+
+#include "platform/mfc/afxwin.h"
+
+#include <deque>
+#include <functional>
+#include <mutex>
+
+class CAnimationPlayer;
+class MovieController;
+
+class CAnimatorBar : public CWnd
+{
+public:
+    /// The message that runs the calls handed over from other threads.
+    static constexpr UINT kCallsMessage = 0x0400 + 101;
+
+    /// Becomes the application's bar.
+    CAnimatorBar();
+    /// Drops the calls not yet run; the bar is the application's no more.
+    ~CAnimatorBar() override;
+
+    /// The bar's window (hidden), a child of `parent` or a top-level one.
+    BOOL Create(CWnd* parent);
+
+    static CAnimatorBar* S_Animator;
+    static CAnimatorBar* GetAnimatorBar() { return S_Animator; }
+    /// The global movie controller; the bar has none of its own.
+    MovieController* getMovieController() const;
+
+    /// Deletes the player in the slot (its run stopped first), then takes
+    /// `player` and starts its run once its initialize agrees; returns when
+    /// the run has begun. A player that refuses is deleted at once. True
+    /// when a run started.
+    bool set_animation_player(CAnimationPlayer* player);
+    CAnimationPlayer* get_animation_player() const;
+    /// The end of a run: deletes the finished player.
+    void OnRenderingEnded();
+    /// The stop button: interrupts the running player, else cancels the
+    /// renderings of every view port.
+    void OnStop();
+
+    /// Runs `call` on the bar's thread: posted from another thread, at
+    /// once on the bar's own thread or without a window.
+    void call_on_bar_thread(std::function<void()> call);
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void run_calls();
+
+    std::mutex m_lock;
+    std::deque<std::function<void()>> m_calls;
+};

@@ -1,0 +1,178 @@
+// The undoable camera commands: each applies its values, records an undo
+// step only where a change can be undone, and undo and redo put the old
+// and the new values back; a camera that is gone fails the command.
+#include "app/commands/tests/CommandTestScene.h"
+#include "app/object_editors/CameraCommands.h"
+#include "base/Geometry.h"
+#include "scene3d/cameras/Camera.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using commandtest::SceneFixture;
+
+namespace
+{
+/// The camera's settings the commands change, as one line.
+std::string Settings(const Camera& c)
+{
+    unsigned long w = 0, h = 0;
+    c.get_viewport_resolution(&w, &h);
+    std::string files;
+    for (long i = 0; i < c.output_formats().getCount(); ++i)
+        files += std::string(" ") + c.output_formats().item(i)->get_filename().c_str() +
+                 (c.output_formats().item(i)->get_writer() ? "+w" : "");
+    return std::to_string(w) + "x" + std::to_string(h) + " aspect " +
+           std::to_string(c.get_aspect_ratio()) + " aa " + std::to_string(c.get_anti_alias()) +
+           "/" + std::to_string(c.get_anti_alias_resize()) + " flags " +
+           std::to_string(c.get_use_framenumber_as_extension()) +
+           std::to_string(c.get_output_overwrite()) + std::to_string(c.get_field_rendering()) +
+           " type " + std::to_string(c.get_viewport_rendering_type()) + " split " +
+           std::to_string(c.get_viewport_parts_by_x()) + "x" +
+           std::to_string(c.get_viewport_parts_by_y()) + " files" + files;
+}
+
+TGVector<GFile> Paths(std::initializer_list<const char*> names)
+{
+    TGVector<GFile> v;
+    for (const char* n : names)
+        v.append(GFile(n));
+    return v;
+}
+} // namespace
+
+TEST_F(SceneFixture, CameraCommandsApplyAndUndoTheirValues)
+{
+    Camera camera;
+    camera.set_viewport_resolution(320, 240);
+    const struct
+    {
+        const char* what;
+        std::function<CameraCommand*(Camera*)> make;
+        bool step; ///< an undo step is recorded
+    } cases[] = {
+        {"new size",
+         [](Camera* c)
+         {
+             auto* k = new CameraResolutionCommand;
+             k->Set(c, GPoint(640, 480));
+             return k;
+         },
+         true},
+        {"the same size",
+         [](Camera* c)
+         {
+             auto* k = new CameraResolutionCommand;
+             unsigned long w = 0, h = 0;
+             c->get_viewport_resolution(&w, &h);
+             k->Set(c, GPoint(int(w), int(h)));
+             return k;
+         },
+         false},
+        {"new aspect",
+         [](Camera* c)
+         {
+             auto* k = new CameraAspectRatioCommand;
+             k->Set(c, 0.5f);
+             return k;
+         },
+         true},
+        {"the same aspect",
+         [](Camera* c)
+         {
+             auto* k = new CameraAspectRatioCommand;
+             k->Set(c, c->get_aspect_ratio());
+             return k;
+         },
+         false},
+        {"anti-aliasing, even unchanged",
+         [](Camera* c)
+         {
+             auto* k = new CameraAntiAliasingCommand;
+             k->Set(c, c->get_anti_alias_resize(), c->get_anti_alias());
+             return k;
+         },
+         true},
+        {"anti-aliasing on at 3",
+         [](Camera* c)
+         {
+             auto* k = new CameraAntiAliasingCommand;
+             k->Set(c, 3, true);
+             return k;
+         },
+         true},
+        {"output flags",
+         [](Camera* c)
+         {
+             auto* k = new CameraOutputFlagsCommand;
+             k->Set(c, true, true, true, 2);
+             return k;
+         },
+         true},
+        {"split",
+         [](Camera* c)
+         {
+             auto* k = new CameraSplitCommand;
+             k->set_split(c, 2, 3);
+             return k;
+         },
+         true},
+        {"two output files",
+         [](Camera* c)
+         {
+             auto* k = new CameraOutputFileCommand;
+             k->Set(c, Paths({"/tmp/a.bmp", "/tmp/b.xyz"}));
+             return k;
+         },
+         true},
+        {"the same files",
+         [](Camera* c)
+         {
+             auto* k = new CameraOutputFileCommand;
+             TGVector<GFile> same;
+             for (long i = 0; i < c->output_formats().getCount(); ++i)
+                 same.append(c->output_formats().item(i)->get_filename());
+             return k->Set(c, same), k;
+         },
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string before = Settings(camera);
+        const int steps = undo.getCount();
+        ASSERT_TRUE(c.make(&camera)->Do());
+        const std::string after = Settings(camera);
+        EXPECT_EQ(undo.getCount(), steps + (c.step ? 1 : 0));
+        if (!c.step)
+        {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        undo.Undo();
+        EXPECT_EQ(Settings(camera), before);
+        undo.Redo();
+        EXPECT_EQ(Settings(camera), after);
+    }
+    // The files' writers follow their extensions: BMP has one, ".xyz" none.
+    EXPECT_NE(Settings(camera).find("/tmp/a.bmp+w /tmp/b.xyz"), std::string::npos)
+        << Settings(camera);
+    EXPECT_EQ(Settings(camera).find("b.xyz+w"), std::string::npos);
+    undo.flush();
+}
+
+TEST_F(SceneFixture, ACameraCommandWithoutItsCameraFails)
+{
+    auto* none = new CameraSplitCommand;
+    none->set_split(nullptr, 2, 2);
+    EXPECT_FALSE(none->Do());
+
+    auto* camera = new Camera;
+    auto* gone = new CameraResolutionCommand;
+    gone->Set(camera, GPoint(100, 100));
+    GStreamable::destroy(camera);
+    EXPECT_FALSE(gone->Do());
+    EXPECT_EQ(undo.getCount(), 0);
+}
