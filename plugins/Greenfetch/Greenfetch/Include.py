@@ -407,23 +407,41 @@ class Tape(Component):
 
 
 class HermLeaf(Component):
-    def __init__(self, length=1.0, width=0.3, **kw):
+    """A curved leaf blade: three Hermite curves from the base to "end"
+    (times "size"), the left, middle and right edge, each shaped by its pair
+    of tangents (tl0/tl1, tm0/tm1, tr0/tr1)."""
+
+    def __init__(self, end=None, size=1.0, tl0=None, tl1=None, tm0=None, tm1=None,
+                 tr0=None, tr1=None, **kw):
         Component.__init__(self, **kw)
-        self.length = float(length)
-        self.width = float(width)
+        self.end = end if end is not None else Vector3f(1.0, 0.0, 0.0)
+        self.size = float(size)
+        self.tl0 = tl0 if tl0 is not None else Vector3f(0.5, 0.6, 0.0)
+        self.tl1 = tl1 if tl1 is not None else Vector3f(0.5, -0.6, 0.0)
+        self.tm0 = tm0 if tm0 is not None else Vector3f(1.0, 0.0, 0.1)
+        self.tm1 = tm1 if tm1 is not None else Vector3f(1.0, 0.0, -0.1)
+        self.tr0 = tr0 if tr0 is not None else Vector3f(0.5, -0.6, 0.0)
+        self.tr1 = tr1 if tr1 is not None else Vector3f(0.5, 0.6, 0.0)
 
 
 class SimpLeaf(Component):
-    def __init__(self, length=1.0, width=0.3, **kw):
+    """A quad leaf of "length" and twice "width" across, folded along its
+    midrib by "angle" (radians; 0 is flat)."""
+
+    def __init__(self, length=1.0, width=0.3, angle=0.0, **kw):
         Component.__init__(self, **kw)
         self.length = float(length)
         self.width = float(width)
+        self.angle = float(angle)
 
 
 class Needle(Component):
-    def __init__(self, length=0.1, **kw):
+    """A fan of triangles from a ring of "radius" to a tip at "length"."""
+
+    def __init__(self, length=0.1, radius=0.005, **kw):
         Component.__init__(self, **kw)
         self.length = float(length)
+        self.radius = float(radius)
 
 
 class Revo(Component):

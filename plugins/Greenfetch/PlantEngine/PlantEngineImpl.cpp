@@ -3,6 +3,8 @@
 
 #include "plugins/Greenfetch/PlantEngine/PlantEngineImpl.h"
 
+#include "plugins/Greenfetch/PlantEngine/Leaves.h"
+
 #include "plugins/Greenfetch/PlantEngine/PyPlantEngineCPP.h"
 #include "plugins/Greenfetch/PlantEngine/PyValues.h"
 #include "plugins/Greenfetch/PlantEngine/SimplePrims.h"
@@ -174,12 +176,12 @@ PlantEngine::PlantEngine()
 {
     m_primitives = {
         {"Branch", nullptr},
-        {"HermLeaf", nullptr},
+        {"HermLeaf", &PE::make<PE::HermLeaf>},
         {"Revo", &PE::make<PE::Revo>},
         {"Disc", &PE::make<PE::Disc>},
         {"Ball", &PE::make<PE::Ball>},
-        {"SimpLeaf", nullptr},
-        {"Needle", nullptr},
+        {"SimpLeaf", &PE::make<PE::SimpLeaf>},
+        {"Needle", &PE::make<PE::Needle>},
         {"Tape", nullptr},
         {"GenRevo", &PE::make<PE::GenRevo>},
         {"SimpCyl", &PE::make<PE::SimpCyl>},

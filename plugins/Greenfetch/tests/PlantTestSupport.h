@@ -6,6 +6,9 @@
 
 #include "plugins/Greenfetch/PlantEngine/PlantEngineImpl.h"
 #include "plugins/Greenfetch/PlantEngine/PyValues.h"
+#include "plugins/Greenfetch/PlantEngine/SimplePrims.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -104,4 +107,70 @@ inline PlantParam* childParam(const std::string& name)
     RCPtr<PlantParam> hit = root->findByName(name);
     return hit.get();
 }
+/// Compiles `objects` (statements that put component objects on `model`)
+/// with a model whose call answers `model.root`.
+inline void compileObjects(const std::string& objects)
+{
+    ASSERT_TRUE(compileScript("class M(PE.Group):\n"
+                              "    def __call__(self):\n"
+                              "        return self.root\n"
+                              "model = M()\n"
+                              "model.root = None\n" +
+                              objects))
+        << engine().getError()->message << engine().getError()->engineMessage;
+}
+
+/// A component of class T made from `model.<name>` under `parent`, read.
+template <class T>
+RCPtr<PE::Component> component(const char* name, const RCPtr<PE::Component>& parent = {})
+{
+    PlantEngine::Session session;
+    PyObjectRef object = modelAttribute(name);
+    RCPtr<PE::Component> c = PE::make<T>(parent, object.get());
+    c->initFromScript(object.get());
+    return c;
+}
+
+/// Builds the compiled model; the geometry (owned by the caller) or null.
+inline PlantGeom* buildGeometry(IBuildProgress* progress = nullptr, bool withSkeleton = true)
+{
+    try
+    {
+        EXPECT_TRUE(engine().build(progress, withSkeleton));
+    }
+    catch (const VerifyException& e)
+    {
+        ADD_FAILURE() << "build failed: " << e.message << " at " << e.line << ": "
+                      << engine().getError()->message;
+        return nullptr;
+    }
+    return engine().takeGeometry(true);
+}
+
+/// The engine's error record after a build that must fail.
+inline const PlantError& failedBuild(IBuildProgress* progress = nullptr)
+{
+    EXPECT_THROW(engine().build(progress, true), VerifyException);
+    return *engine().getError();
+}
+
+inline void expectNear(const Vec3f& got, const Vec3f& want, float tolerance = 1e-5f)
+{
+    EXPECT_NEAR(got.x, want.x, tolerance);
+    EXPECT_NEAR(got.y, want.y, tolerance);
+    EXPECT_NEAR(got.z, want.z, tolerance);
+}
+
+struct GeometryHolder
+{
+    explicit GeometryHolder(PlantGeom* g) : g(g) {}
+    ~GeometryHolder()
+    {
+        if (g)
+            g->release();
+    }
+    PlantGeom* operator->() const { return g; }
+    PlantGeom* g;
+};
+
 } // namespace planttest

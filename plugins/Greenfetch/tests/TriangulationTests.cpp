@@ -37,8 +37,8 @@ double signedArea(const Triangulation2D& t, const TriangleRec& r)
 {
     const Vec2f a = t.points[size_t(r.corners[0])], b = t.points[size_t(r.corners[1])],
                 c = t.points[size_t(r.corners[2])];
-    return 0.5 * ((double(b.x) - a.x) * (double(c.y) - a.y) -
-                  (double(b.y) - a.y) * (double(c.x) - a.x));
+    return 0.5 *
+           ((double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x));
 }
 
 /// Every triangle counter-clockwise with positive area, every neighbour link
@@ -141,8 +141,8 @@ TEST(Triangulation2D, RandomPointsMakeADelaunayTriangulation)
                 const double x = double(p.x) - d.x, y = double(p.y) - d.y;
                 m.row(row) << x, y, x * x + y * y;
             }
-            EXPECT_LE(m.determinant(), 1e-12) << "edge " << r->corners[(k + 1) % 3] << "-"
-                                              << r->corners[(k + 2) % 3];
+            EXPECT_LE(m.determinant(), 1e-12)
+                << "edge " << r->corners[(k + 1) % 3] << "-" << r->corners[(k + 2) % 3];
             ++inner;
         }
     EXPECT_GT(inner, 0);
