@@ -389,13 +389,33 @@ class Component:
         self.parent = None
 
 
-class Branch(Component):
-    """A branch swept along its path with a radius function."""
+def _constant(value):
+    return Spline(((0.0, value), (1.0, value)))
 
-    def __init__(self, path=None, radius=None, **kw):
+
+class Branch(Component):
+    """A tube swept along "path" (a Spline3D, its points times "length"):
+    at the path fraction f (0 to 1 along the arc) and the angle fraction w
+    the surface lies "radius" x shape(f) x the blend of profile0(w) and
+    profile1(w) by bprofile(f) from the path. "mappings" lists (material,
+    from, to, order) stretches of other materials. "nadir", when set, is a
+    direction of the plant that the engine hands back in the branch's own
+    coordinates as "locdir". geom 1 makes regular rings, 2 an adaptive mesh;
+    a link on a JPoint with dist 2 is welded onto the surface."""
+
+    def __init__(self, length=1.0, radius=0.1, path=None, shape=None, profile0=None,
+                 profile1=None, bprofile=None, mappings=None, nadir=None, **kw):
         Component.__init__(self, **kw)
-        self.path = path if path is not None else Spline3D([(0, 0, 0), (0, 1, 0)])
-        self.radius = radius if radius is not None else Spline(((0.0, 0.1), (1.0, 0.02)))
+        self.length = float(length)
+        self.radius = float(radius)
+        self.path = path if path is not None else Spline3D([(0, 0, 0), (1, 0, 0)])
+        self.shape = shape if shape is not None else Spline(((0.0, 1.0), (1.0, 0.2)))
+        self.profile0 = profile0 if profile0 is not None else _constant(1.0)
+        self.profile1 = profile1 if profile1 is not None else _constant(1.0)
+        self.bprofile = bprofile if bprofile is not None else _constant(0.0)
+        self.mappings = list(mappings) if mappings is not None else []
+        self.nadir = nadir
+        self.locdir = Vector3f()
 
 
 class Tape(Component):

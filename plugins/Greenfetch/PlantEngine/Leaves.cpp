@@ -47,8 +47,7 @@ struct Curve
 /// One strip between two curves: eleven pairs of vertices with the normal
 /// turning from n0 to n1, and twenty faces.
 void writeStrip(PlantMesh& mesh, size_t firstVertex, size_t firstFace, const Vec3f& E,
-                const Curve& a, const Curve& b, const Vec3f& n0, const Vec3f& n1,
-                int32_t material)
+                const Curve& a, const Curve& b, const Vec3f& n0, const Vec3f& n1, int32_t material)
 {
     for (int i = 0; i <= kLeafSections; ++i)
     {

@@ -3,6 +3,7 @@
 
 #include "plugins/Greenfetch/PlantEngine/PlantEngineImpl.h"
 
+#include "plugins/Greenfetch/PlantEngine/Branch.h"
 #include "plugins/Greenfetch/PlantEngine/Leaves.h"
 
 #include "plugins/Greenfetch/PlantEngine/PyPlantEngineCPP.h"
@@ -175,16 +176,11 @@ bool PlantEngine::interpreterFinalised()
 PlantEngine::PlantEngine()
 {
     m_primitives = {
-        {"Branch", nullptr},
-        {"HermLeaf", &PE::make<PE::HermLeaf>},
-        {"Revo", &PE::make<PE::Revo>},
-        {"Disc", &PE::make<PE::Disc>},
-        {"Ball", &PE::make<PE::Ball>},
-        {"SimpLeaf", &PE::make<PE::SimpLeaf>},
-        {"Needle", &PE::make<PE::Needle>},
-        {"Tape", nullptr},
-        {"GenRevo", &PE::make<PE::GenRevo>},
-        {"SimpCyl", &PE::make<PE::SimpCyl>},
+        {"Branch", &PE::make<PE::Branch>},   {"HermLeaf", &PE::make<PE::HermLeaf>},
+        {"Revo", &PE::make<PE::Revo>},       {"Disc", &PE::make<PE::Disc>},
+        {"Ball", &PE::make<PE::Ball>},       {"SimpLeaf", &PE::make<PE::SimpLeaf>},
+        {"Needle", &PE::make<PE::Needle>},   {"Tape", nullptr},
+        {"GenRevo", &PE::make<PE::GenRevo>}, {"SimpCyl", &PE::make<PE::SimpCyl>},
     };
     std::sort(m_primitives.begin(), m_primitives.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });

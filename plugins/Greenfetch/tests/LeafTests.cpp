@@ -15,7 +15,8 @@ constexpr float kPi = 3.14159265f;
 
 /// Emits the component `name` of class T (made under `parent`) into `g`.
 template <class T>
-RCPtr<PE::Component> emitted(PlantGeom& g, const char* name, const RCPtr<PE::Component>& parent = {})
+RCPtr<PE::Component> emitted(PlantGeom& g, const char* name,
+                             const RCPtr<PE::Component>& parent = {})
 {
     RCPtr<PE::Component> c = component<T>(name, parent);
     c->emit(g, PlantMatrix());
@@ -94,10 +95,9 @@ TEST(PlantLeaves, NeedleFanFollowsTheDetail)
 
 TEST(PlantLeaves, HermiteBladeRunsFromBaseToTip)
 {
-    compileObjects(
-        "x = PE.Vector3f(1, 0, 0)\n"
-        "model.line = PE.HermLeaf(PE.Vector3f(1, 0, 0), 1.0, x, x, x, x, x, x)\n"
-        "model.blade = PE.HermLeaf(PE.Vector3f(0, 2, 0), 0.5, prim_scale=2.0)\n");
+    compileObjects("x = PE.Vector3f(1, 0, 0)\n"
+                   "model.line = PE.HermLeaf(PE.Vector3f(1, 0, 0), 1.0, x, x, x, x, x, x)\n"
+                   "model.blade = PE.HermLeaf(PE.Vector3f(0, 2, 0), 0.5, prim_scale=2.0)\n");
     PlantEngine::Session session;
     PlantGeom g;
     emitted<PE::HermLeaf>(g, "line");
@@ -166,10 +166,9 @@ TEST(PlantLeaves, SkeletonBindsRigidLeavesAndNeedlesToTheParentJoint)
     {
         SCOPED_TRACE(std::string(c.name) + " on joint " + std::to_string(c.parentJoint));
         PlantGeom g;
-        RCPtr<PE::Component> leaf =
-            c.name[0] == 'h'   ? emitted<PE::HermLeaf>(g, c.name, disc)
-            : c.name[0] == 's' ? emitted<PE::SimpLeaf>(g, c.name, disc)
-                               : emitted<PE::Needle>(g, c.name, disc);
+        RCPtr<PE::Component> leaf = c.name[0] == 'h'   ? emitted<PE::HermLeaf>(g, c.name, disc)
+                                    : c.name[0] == 's' ? emitted<PE::SimpLeaf>(g, c.name, disc)
+                                                       : emitted<PE::Needle>(g, c.name, disc);
         if (c.parentJoint >= 0)
             g.joints.resize(1);
         leaf->buildSkeleton(g, Vec3f(), Basis3f::identity(), PlantMatrix(), c.parentJoint, 1);

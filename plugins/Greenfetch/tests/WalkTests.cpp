@@ -217,7 +217,8 @@ TEST(PlantWalk, BadModelsFailTheBuild)
          "model.root = PE.Disc()\n"
          "model.root.joints.append(PE.Joint(inner, [0.0] * 401))\n",
          "model too large", 1114},
-        {"a primitive built later", "model.root = PE.Branch()\n", "", 1096},
+        {"a primitive the engine does not know",
+         "class Odd(PE.Component):\n    pass\nmodel.root = Odd()\n", "", 1096},
         {"a link to one",
          "model.root = PE.Disc()\n"
          "model.root.joints.append(PE.Joint(PE.Tape(), [0.0]))\n",

@@ -1,0 +1,64 @@
+// The branch: a tube swept along its path. Its cross-section is a closed
+// curve whose distance from the path is a function of the angle, blended
+// between two profiles along the length and scaled by the shape function;
+// the surface can twist and is split into material ranges. In tube mode
+// (geom 1) it is regular rings; otherwise each range is sampled adaptively
+// (rings where the path bends or the shape changes, points where the
+// profile turns) and meshed over a Delaunay triangulation of its (u, v)
+// square, so that rings of different sizes join without special cases.
+#pragma once
+
+#include "plugins/Greenfetch/PlantEngine/SweptPrimitive.h"
+
+#include <memory>
+
+class Triangulation2D;
+
+namespace PE
+{
+class Branch final : public SweptPrimitive
+{
+public:
+    Branch(const RCPtr<Component>& parent, PyObject* object);
+    ~Branch() override;
+
+    void initFromScript(PyObject* object) override;
+    void attachChild(PyObject* jpoint, Vec3f& position, Basis3f& frame, Attachment& attachment,
+                     bool norm) override;
+    void emit(PlantGeom& geometry, const PlantMatrix& world) override;
+
+    /// The cross-section at one path fraction: centre, tangent, side N,
+    /// binormal B = N x T, radius, profile blend and twist.
+    struct Ring
+    {
+        Vec3f C, T, N, B;
+        float r, b, twist;
+    };
+    Ring ringAt(float f) const;
+    /// The point of the ring at the angular fraction w, with or without the
+    /// twist.
+    Vec3f ringPoint(const Ring& ring, float w, bool twisted) const;
+    /// The next angular fraction after w0 for the profile blend b.
+    float nextRingStep(float w0, float b) const;
+    /// The next path fraction after f0, at most `end`.
+    float nextPathStep(float f0, float end, const Vec3f& T0) const;
+
+    const std::vector<float>& samples() const { return pathSamples; }
+
+    std::vector<Vec3f> baseOffsets;
+    std::vector<float> baseOffsetU;
+    std::vector<PlantVertex> junctionPoints;
+    std::vector<PlantVertex> baseRing;
+
+private:
+    struct BuiltRange;
+    void emitTube(PlantMesh& mesh);
+    void emitAdaptive(PlantMesh& mesh, std::vector<BuiltRange>& built);
+    void buildRange(PlantMesh& mesh, Triangulation2D& R, const MaterialRange& range);
+    float profileAt(float w, float b) const;
+
+    std::vector<PlantVertex> lastRing;
+    PyObjectRef profile0, profile1, bprofile;
+    std::vector<float> pathSamples;
+};
+} // namespace PE
