@@ -419,11 +419,26 @@ class Branch(Component):
 
 
 class Tape(Component):
-    def __init__(self, path=None, profile=None, width=None, **kw):
+    """A surface swept along "path" (a Spline3D, its points times "length")
+    whose cross-section is a plane curve (a Spline2D, open or closed) scaled
+    by "radius" x shape(f): profile0 at the start, profile1 at the end and
+    "profiles", a list of (path fraction, Spline2D), in between, blended
+    with a smooth step. Two straight profiles make a flat ribbon. The
+    profile's x runs along B = N x T, its y along the path's side N."""
+
+    def __init__(self, length=1.0, radius=0.1, path=None, shape=None, profile0=None,
+                 profile1=None, profiles=None, mappings=None, nadir=None, **kw):
         Component.__init__(self, **kw)
-        self.path = path if path is not None else Spline3D([(0, 0, 0), (0, 1, 0)])
-        self.profile = profile if profile is not None else Spline2D([(-1, 0), (1, 0)])
-        self.width = width if width is not None else Spline(((0.0, 0.1), (1.0, 0.1)))
+        self.length = float(length)
+        self.radius = float(radius)
+        self.path = path if path is not None else Spline3D([(0, 0, 0), (1, 0, 0)])
+        self.shape = shape if shape is not None else _constant(1.0)
+        self.profile0 = profile0 if profile0 is not None else Spline2D([(-1, 0), (1, 0)])
+        self.profile1 = profile1 if profile1 is not None else Spline2D([(-1, 0), (1, 0)])
+        self.profiles = list(profiles) if profiles is not None else []
+        self.mappings = list(mappings) if mappings is not None else []
+        self.nadir = nadir
+        self.locdir = Vector3f()
 
 
 class HermLeaf(Component):

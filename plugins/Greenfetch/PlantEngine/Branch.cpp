@@ -18,10 +18,6 @@ const char* const kSource = "PlantEngine/Branch";
 /// "nadir", "locdir", and storing its "x", "y", "z".
 constexpr int kNadirLines[5] = {37, 60, 65, 67, 69};
 constexpr int kMappingLines[3] = {130, 138, 143};
-/// The sampling step along the path and around the ring.
-constexpr float kStep = 0.01f;
-/// A step that reaches this share of the way ends there.
-constexpr float kSnapShare = 0.95f;
 /// Ranges shorter than this are not meshed.
 constexpr float kShortestRange = 1e-6f;
 /// Points closer than this share of the length behind the previous ring
@@ -60,7 +56,7 @@ struct Branch::BuiltRange
 };
 
 Branch::Branch(const RCPtr<Component>& parentHolder, PyObject* object)
-    : SweptPrimitive(parentHolder, object, kSource, kNadirLines)
+    : SweptPrimitive(parentHolder, object, kSource, kNadirLines, StepLimit::Always)
 {
 }
 
@@ -91,24 +87,6 @@ void Branch::initFromScript(PyObject* object)
 
 // ---- sampling ----
 
-float Branch::nextPathStep(float f0, float end, const Vec3f& T0) const
-{
-    const SweepTolerances tol(lod);
-    const float d0 = shapeAt(std::min(f0 + kStep, end)) - shapeAt(f0);
-    float x = f0 + kStep;
-    while (x <= end)
-    {
-        if (x - f0 >= tol.maxPathStep)
-            break;
-        if (angle(pathCurve.tangent(tau(x)), T0) >= tol.pathAngle)
-            break;
-        if (std::fabs(shapeAt(std::min(x + kStep, end)) - shapeAt(x) - d0) >= tol.shape)
-            break;
-        x += kStep;
-    }
-    return x >= kSnapShare * end ? end : x;
-}
-
 float Branch::profileAt(float w, float b) const
 {
     PlantEngine& engine = PlantEngine::instance();
@@ -118,8 +96,8 @@ float Branch::profileAt(float w, float b) const
 
 float Branch::nextRingStep(float w0, float b) const
 {
-    const float tol =
-        plantconst::kPiF / 8 + (plantconst::kHalfPiF - plantconst::kPiF / 8) * (1 - lod) * (1 - lod);
+    const float tol = plantconst::kPiF / 8 +
+                      (plantconst::kHalfPiF - plantconst::kPiF / 8) * (1 - lod) * (1 - lod);
     auto q = [&](float w)
     {
         const float rho = profileAt(w, b), a = plantconst::kTwoPiF * w;
@@ -196,10 +174,7 @@ void Branch::attachChild(PyObject* jpoint, Vec3f& where, Basis3f& axes, Attachme
     else
         where = pathCurve.position(tau(s)) * len;
 
-    axes = pathFrame(s);
-    if (twistChilds)
-        angles[0] += twistAt(s);
-    turnFrame(axes, angles);
+    axes = childFrame(s, angles);
     if (dist == 1)
         where = where + axes.rows[0] * (shapeAt(s) * float(radius));
     if (norm)

@@ -40,8 +40,6 @@ public:
     Vec3f ringPoint(const Ring& ring, float w, bool twisted) const;
     /// The next angular fraction after w0 for the profile blend b.
     float nextRingStep(float w0, float b) const;
-    /// The next path fraction after f0, at most `end`.
-    float nextPathStep(float f0, float end, const Vec3f& T0) const;
 
     const std::vector<float>& samples() const { return pathSamples; }
 

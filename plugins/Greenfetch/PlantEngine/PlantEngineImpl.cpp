@@ -5,6 +5,7 @@
 
 #include "plugins/Greenfetch/PlantEngine/Branch.h"
 #include "plugins/Greenfetch/PlantEngine/Leaves.h"
+#include "plugins/Greenfetch/PlantEngine/Tape.h"
 
 #include "plugins/Greenfetch/PlantEngine/PyPlantEngineCPP.h"
 #include "plugins/Greenfetch/PlantEngine/PyValues.h"
@@ -179,7 +180,7 @@ PlantEngine::PlantEngine()
         {"Branch", &PE::make<PE::Branch>},   {"HermLeaf", &PE::make<PE::HermLeaf>},
         {"Revo", &PE::make<PE::Revo>},       {"Disc", &PE::make<PE::Disc>},
         {"Ball", &PE::make<PE::Ball>},       {"SimpLeaf", &PE::make<PE::SimpLeaf>},
-        {"Needle", &PE::make<PE::Needle>},   {"Tape", nullptr},
+        {"Needle", &PE::make<PE::Needle>},   {"Tape", &PE::make<PE::Tape>},
         {"GenRevo", &PE::make<PE::GenRevo>}, {"SimpCyl", &PE::make<PE::SimpCyl>},
     };
     std::sort(m_primitives.begin(), m_primitives.end(),

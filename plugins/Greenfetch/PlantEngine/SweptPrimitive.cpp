@@ -24,6 +24,15 @@ constexpr float kTinySegment = 1e-6f;
 constexpr int kLineJointPoint = 0;
 } // namespace
 
+/// The sampling step along the path and around the cross-section.
+const float kStep = 0.01f;
+/// A step that reaches this share of the way ends there.
+const float kSnapShare = 0.95f;
+
+namespace
+{
+} // namespace
+
 // ---- material ranges ----
 
 std::vector<MaterialRange> mapMaterials(const PlantMaterialEntry* base,
@@ -73,8 +82,7 @@ std::vector<MaterialRange> mapMaterials(const PlantMaterialEntry* base,
 }
 
 SweepTolerances::SweepTolerances(float lod)
-    : pathAngle((1 - 0.9f * lod) * plantconst::kPiF * 0.1f),
-      shape((1 - lod) * 0.018f + 0.002f),
+    : pathAngle((1 - 0.9f * lod) * plantconst::kPiF * 0.1f), shape((1 - lod) * 0.018f + 0.002f),
       maxPathStep(1 / (9 * lod + 1))
 {
 }
@@ -82,8 +90,8 @@ SweepTolerances::SweepTolerances(float lod)
 // ---- construction and reading ----
 
 SweptPrimitive::SweptPrimitive(const RCPtr<Component>& parentHolder, PyObject* object,
-                               const char* source, const int (&lines)[5])
-    : Component(parentHolder, object), m_source(source)
+                               const char* source, const int (&lines)[5], StepLimit limit)
+    : Component(parentHolder, object), m_source(source), m_stepLimit(limit)
 {
     const pyvalues::Site site{source, lines[0]};
     PyObjectRef nadir = pyvalues::attribute(object, "nadir", site);
@@ -161,8 +169,9 @@ void SweptPrimitive::readJointPoint(PyObject* jpoint, float& s, int32_t& dist,
                                     float (&angles)[3]) const
 {
     const pyvalues::Site site{m_source, kLineJointPoint};
-    auto number = [&](const char* name)
-    { return float(pyvalues::toDouble(pyvalues::attribute(jpoint, name, site).get(), name, site)); };
+    auto number = [&](const char* name) {
+        return float(pyvalues::toDouble(pyvalues::attribute(jpoint, name, site).get(), name, site));
+    };
     s = number("s");
     dist = pyvalues::toInt(pyvalues::attribute(jpoint, "dist", site).get(), "dist", site);
     angles[0] = number("ax");
@@ -170,13 +179,39 @@ void SweptPrimitive::readJointPoint(PyObject* jpoint, float& s, int32_t& dist,
     angles[2] = number("az");
 }
 
-void SweptPrimitive::turnFrame(Basis3f& frame, const float (&angles)[3])
+Basis3f SweptPrimitive::childFrame(float s, float (&angles)[3]) const
 {
+    Basis3f frame = pathFrame(s);
+    if (twistChilds)
+        angles[0] += twistAt(s);
     for (int i = 0; i < 3; ++i)
     {
         const Vec3f axis = frame.rows[i];
         frame.rotate(axis, angles[i]);
     }
+    return frame;
+}
+
+float SweptPrimitive::nextPathStep(float f0, float end, const Vec3f& T0) const
+{
+    const SweepTolerances tol(lod);
+    const float d0 = shapeAt(std::min(f0 + kStep, end)) - shapeAt(f0);
+    bool turned = m_stepLimit == StepLimit::Always;
+    float x = f0 + kStep;
+    while (x <= end)
+    {
+        if (turned && x - f0 >= tol.maxPathStep)
+            break;
+        const float a = angle(pathCurve.tangent(tau(x)), T0);
+        if (a > 0 && !turned)
+            turned = true;
+        if (a >= tol.pathAngle)
+            break;
+        if (std::fabs(shapeAt(std::min(x + kStep, end)) - shapeAt(x) - d0) >= tol.shape)
+            break;
+        x += kStep;
+    }
+    return x >= kSnapShare * end ? end : x;
 }
 
 PlantMesh* SweptPrimitive::beginMesh(PlantGeom& g)

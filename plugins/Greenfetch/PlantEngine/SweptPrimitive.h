@@ -14,6 +14,11 @@
 
 namespace PE
 {
+/// The sampling step along the path and around the cross-section.
+extern const float kStep;
+/// A step that reaches this share of the way ends there.
+extern const float kSnapShare;
+
 /// A stretch [from, to] of the path fractions drawn with one material;
 /// `materialIndex` is the material's place in the geometry.
 struct MaterialRange
@@ -54,14 +59,27 @@ class SweptPrimitive : public Component
 public:
     /// Runs the component's placement, then writes the script's "nadir"
     /// direction, in this primitive's coordinates, into its "locdir".
+    /// How the step along the path is limited: always by the maximum step,
+    /// or by it only once the path has turned (a straight tape is cut only
+    /// where its shape changes).
+    enum class StepLimit
+    {
+        Always,
+        OnceTurning,
+    };
+
     SweptPrimitive(const RCPtr<Component>& parent, PyObject* object, const char* source,
-                   const int (&nadirLines)[5]);
+                   const int (&nadirLines)[5], StepLimit limit);
 
     int jointSegments(PlantGeom& geometry) override;
     void buildSkeleton(PlantGeom& geometry, const Vec3f& origin, const Basis3f& frame,
                        const PlantMatrix& matrix, int parentJoint, int level) override;
     /// Binds only the vertices of the joint's stretch of the path.
     void weightJoint(PlantGeom& geometry, int joint) override;
+
+    /// The next path fraction after f0, at most `end`: where the path has
+    /// turned, the slope of the shape changed, or the step grown too long.
+    float nextPathStep(float f0, float end, const Vec3f& T0) const;
 
     const std::vector<MaterialRange>& ranges() const { return materialRanges; }
     const SplineCurve3D& path() const { return pathCurve; }
@@ -80,8 +98,9 @@ protected:
     /// Reads "s", "dist", "ax", "ay", "az" of a joint point; raises naming
     /// the one that is missing.
     void readJointPoint(PyObject* jpoint, float& s, int32_t& dist, float (&angles)[3]) const;
-    /// Turns the frame about its own axes by the three angles.
-    static void turnFrame(Basis3f& frame, const float (&angles)[3]);
+    /// The frame of a child at s: the path's axes, turned by the joint
+    /// point's angles (and the twist when the children twist).
+    Basis3f childFrame(float s, float (&angles)[3]) const;
     /// Sets up the mesh of an emit and answers it, or null when nothing is
     /// made (geom 0, primScale 0 or length 0).
     PlantMesh* beginMesh(PlantGeom& geometry);
@@ -89,6 +108,7 @@ protected:
     void finishMesh(PlantGeom& geometry, const PlantMatrix& world);
 
     const char* m_source;
+    StepLimit m_stepLimit;
     double length = 0;
     double radius = 0;
     PyObjectRef shape;

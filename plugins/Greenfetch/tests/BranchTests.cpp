@@ -66,7 +66,9 @@ TEST(PlantBranch, MaterialRangesFollowTheMappings)
         std::vector<PE::MaterialMapping> mappings;
         std::vector<Span> want;
     } cases[] = {
-        {"one inside", {{&kM, 0.2f, 0.5f, 0}}, {{&kBase, 0, 0.2f}, {&kM, 0.2f, 0.5f}, {&kBase, 0.5f, 1}}},
+        {"one inside",
+         {{&kM, 0.2f, 0.5f, 0}},
+         {{&kBase, 0, 0.2f}, {&kM, 0.2f, 0.5f}, {&kBase, 0.5f, 1}}},
         {"the later of equal order wins",
          {{&kA, 0.2f, 0.6f, 0}, {&kB, 0.4f, 0.8f, 0}},
          {{&kBase, 0, 0.2f}, {&kA, 0.2f, 0.4f}, {&kB, 0.4f, 0.8f}, {&kBase, 0.8f, 1}}},
@@ -202,41 +204,21 @@ TEST(PlantBranch, RingAxesWithoutTwist)
     }
 }
 
-/// The triangles of each material range cover its (u, v) square once,
-/// counter-clockwise.
-void expectCoverOfSquares(const PlantMesh& m, const std::vector<PE::MaterialRange>& ranges)
-{
-    std::vector<double> area(ranges.size(), 0);
-    for (const PlantTriangle& t : m.triangles)
-    {
-        const PlantVertex &a = m.vertices[t.a], &b = m.vertices[t.b], &c = m.vertices[t.c];
-        const double twice = (double(b.u) - a.u) * (double(c.v) - a.v) -
-                             (double(b.v) - a.v) * (double(c.u) - a.u);
-        EXPECT_GT(twice, 0);
-        // All three corners lie in one range.
-        size_t range = 0;
-        while (range + 1 < ranges.size() && a.v + b.v + c.v > 3 * ranges[range].to)
-            ++range;
-        area[range] += twice / 2;
-    }
-    for (size_t i = 0; i < ranges.size(); ++i)
-        EXPECT_NEAR(area[i], ranges[i].to - ranges[i].from, 1e-5) << "range " << i;
-}
-
 TEST(PlantBranch, AdaptiveSurfaceCoversItsSquares)
 {
-    compileObjects("m = PE.Material('bark')\n"
-                   "model.b = PE.Branch(3.0, 0.3, PE.Spline3D([(0, 0, 0), (1, 0.4, 0), (2, 0, 0.3), "
-                   "(3, 0.2, 0)]), profile0=PE.Spline(((0, 1), (0.5, 0.6), (1, 1))), geom=2, "
-                   "lod=1.0, twist_angle=90.0, twist_profile=PE.Spline(((0, 0), (1, 1))), "
-                   "mappings=[(m, 0.3, 0.6, 0)])\n");
+    compileObjects(
+        "m = PE.Material('bark')\n"
+        "model.b = PE.Branch(3.0, 0.3, PE.Spline3D([(0, 0, 0), (1, 0.4, 0), (2, 0, 0.3), "
+        "(3, 0.2, 0)]), profile0=PE.Spline(((0, 1), (0.5, 0.6), (1, 1))), geom=2, "
+        "lod=1.0, twist_angle=90.0, twist_profile=PE.Spline(((0, 0), (1, 1))), "
+        "mappings=[(m, 0.3, 0.6, 0)])\n");
     PlantEngine::Session session;
     PlantGeom g;
     RCPtr<PE::Component> c = emitBranch(g);
     const PE::Branch& b = asBranch(c);
     ASSERT_EQ(b.ranges().size(), 3u);
     const PlantMesh& m = g.meshes[0];
-    expectCoverOfSquares(m, b.ranges());
+    expectCoverOfSquares(m, b.ranges(), Winding::CounterClockwise);
     // Every vertex lies at the blended radius from its path point, and the
     // first ring is the base ring.
     for (const PlantVertex& v : m.vertices)
@@ -283,8 +265,7 @@ TEST(PlantBranch, ChildrenSitOnTheAxisOrTheSurface)
                        "model.b.shape = PE.Spline(((0, 1), (1, 0.2)))\n"
                        "model.c = PE.SimpCyl()\n"
                        "model.c.jpoint = PE.JPoint(" +
-                       std::to_string(c.s) + ", " + std::to_string(c.dist) +
-                       ", 0.0, 1.5707963)\n");
+                       std::to_string(c.s) + ", " + std::to_string(c.dist) + ", 0.0, 1.5707963)\n");
         PlantEngine::Session session;
         RCPtr<PE::Component> b = component<PE::Branch>("b");
         RCPtr<PE::Component> child = component<PE::SimpCyl>("c", b);
@@ -337,8 +318,8 @@ TEST(PlantBranch, NadirComesBackInLocalCoordinates)
         PyObjectRef d = pyvalues::attribute(modelAttribute(name).get(), "locdir", kTestSite);
         auto coordinate = [&](const char* c)
         {
-            return float(pyvalues::toDouble(pyvalues::attribute(d.get(), c, kTestSite).get(), c,
-                                            kTestSite));
+            return float(
+                pyvalues::toDouble(pyvalues::attribute(d.get(), c, kTestSite).get(), c, kTestSite));
         };
         return Vec3f(coordinate("x"), coordinate("y"), coordinate("z"));
     };

@@ -7,9 +7,11 @@
 #include "plugins/Greenfetch/PlantEngine/PlantEngineImpl.h"
 #include "plugins/Greenfetch/PlantEngine/PyValues.h"
 #include "plugins/Greenfetch/PlantEngine/SimplePrims.h"
+#include "plugins/Greenfetch/PlantEngine/SweptPrimitive.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -172,5 +174,33 @@ struct GeometryHolder
     PlantGeom* operator->() const { return g; }
     PlantGeom* g;
 };
+
+enum class Winding
+{
+    CounterClockwise,
+    Clockwise,
+};
+
+/// The triangles of each material range cover its (u, v) square once, all
+/// turning the same way.
+inline void expectCoverOfSquares(const PlantMesh& m, const std::vector<PE::MaterialRange>& ranges,
+                                 Winding winding)
+{
+    std::vector<double> area(ranges.size(), 0);
+    for (const PlantTriangle& t : m.triangles)
+    {
+        const PlantVertex &a = m.vertices[t.a], &b = m.vertices[t.b], &c = m.vertices[t.c];
+        const double twice =
+            (double(b.u) - a.u) * (double(c.v) - a.v) - (double(b.v) - a.v) * (double(c.u) - a.u);
+        EXPECT_GT(winding == Winding::Clockwise ? -twice : twice, 0);
+        // All three corners lie in one range.
+        size_t range = 0;
+        while (range + 1 < ranges.size() && a.v + b.v + c.v > 3 * ranges[range].to)
+            ++range;
+        area[range] += std::fabs(twice) / 2;
+    }
+    for (size_t i = 0; i < ranges.size(); ++i)
+        EXPECT_NEAR(area[i], ranges[i].to - ranges[i].from, 1e-5) << "range " << i;
+}
 
 } // namespace planttest

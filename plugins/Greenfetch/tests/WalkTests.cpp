@@ -221,7 +221,8 @@ TEST(PlantWalk, BadModelsFailTheBuild)
          "class Odd(PE.Component):\n    pass\nmodel.root = Odd()\n", "", 1096},
         {"a link to one",
          "model.root = PE.Disc()\n"
-         "model.root.joints.append(PE.Joint(PE.Tape(), [0.0]))\n",
+         "class Odd(PE.Component):\n    pass\n"
+         "model.root.joints.append(PE.Joint(Odd(), [0.0]))\n",
          "", 1096},
         {"a group answering a group",
          "class G(PE.Group):\n"
