@@ -46,15 +46,6 @@ PlantVertex makeVertex(const Vec3f& p, float u, float v)
 }
 } // namespace
 
-/// A range meshed over its own triangulation, kept to the end of the emit.
-struct Branch::BuiltRange
-{
-    size_t range;
-    uint32_t base;
-    uint32_t count;
-    std::unique_ptr<Triangulation2D> triangulation;
-};
-
 Branch::Branch(const RCPtr<Component>& parentHolder, PyObject* object)
     : SweptPrimitive(parentHolder, object, kSource, kNadirLines, StepLimit::Always)
 {
@@ -262,6 +253,9 @@ void Branch::emitAdaptive(PlantMesh& mesh, std::vector<BuiltRange>& built)
                                       b.base + uint32_t(t->corners[2]), int32_t(i)});
         built.push_back(std::move(b));
     }
+    if (parent && dynamic_cast<Branch*>(parent.get()) && attachment.b == 2)
+        bendBase(mesh);
+    weldChildren(mesh, built);
 }
 
 void Branch::buildRange(PlantMesh& mesh, Triangulation2D& R, const MaterialRange& range)

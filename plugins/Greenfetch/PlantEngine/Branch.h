@@ -10,9 +10,9 @@
 
 #include "plugins/Greenfetch/PlantEngine/SweptPrimitive.h"
 
-#include <memory>
+#include "plugins/Greenfetch/PlantEngine/Triangulation2D.h"
 
-class Triangulation2D;
+#include <memory>
 
 namespace PE
 {
@@ -48,12 +48,33 @@ public:
     std::vector<PlantVertex> junctionPoints;
     std::vector<PlantVertex> baseRing;
 
+    /// Triangles the last weld tested against the rays of its children.
+    size_t weldTriangleTests = 0;
+
+    /// A range meshed over its own triangulation, kept to the end of the
+    /// emit for the weld.
+    struct BuiltRange
+    {
+        size_t range;
+        uint32_t base;
+        uint32_t count;
+        std::unique_ptr<Triangulation2D> triangulation;
+    };
+
 private:
-    struct BuiltRange;
     void emitTube(PlantMesh& mesh);
     void emitAdaptive(PlantMesh& mesh, std::vector<BuiltRange>& built);
     void buildRange(PlantMesh& mesh, Triangulation2D& R, const MaterialRange& range);
     float profileAt(float w, float b) const;
+    /// The child side of the weld: bends the start of this branch onto the
+    /// points its parent found.
+    void bendBase(PlantMesh& mesh);
+    /// The parent side: casts the base rings of the children welded here
+    /// onto this branch's surface and adds the hits to its mesh.
+    void weldChildren(PlantMesh& mesh, std::vector<BuiltRange>& built);
+    /// Casts one child's base ring; the hits that are no vertex yet go to
+    /// `extra`.
+    void castChild(Branch& child, const PlantMesh& mesh, std::vector<PlantVertex>& extra);
 
     std::vector<PlantVertex> lastRing;
     PyObjectRef profile0, profile1, bprofile;

@@ -160,8 +160,7 @@ void Tape::ringFrame(float f, bool twisted, Vec3f& C, Vec3f& T, Vec3f& N, Vec3f&
 
 // ---- children ----
 
-void Tape::attachChild(PyObject* jpoint, Vec3f& where, Basis3f& axes, Attachment& record,
-                       bool norm)
+void Tape::attachChild(PyObject* jpoint, Vec3f& where, Basis3f& axes, Attachment& record, bool norm)
 {
     float s = 0, angles[3] = {0, 0, 0};
     int32_t dist = 0;
@@ -280,7 +279,8 @@ void Tape::emitAdaptive(PlantMesh& mesh)
         }
         R.insertAll();
         for (const TriangleRec* t : R.triangles)
-            mesh.triangles.push_back({base + uint32_t(t->corners[0]), base + uint32_t(t->corners[2]),
+            mesh.triangles.push_back({base + uint32_t(t->corners[0]),
+                                      base + uint32_t(t->corners[2]),
                                       base + uint32_t(t->corners[1]), int32_t(i)});
     }
 }
