@@ -102,8 +102,7 @@ void Branch::castChild(Branch& child, const PlantMesh& mesh, std::vector<PlantVe
     for (size_t i = 0; i < mesh.triangles.size(); ++i)
     {
         const PlantTriangle& t = mesh.triangles[i];
-        const float v0 = mesh.vertices[t.a].v, v1 = mesh.vertices[t.b].v,
-                    v2 = mesh.vertices[t.c].v;
+        const float v0 = mesh.vertices[t.a].v, v1 = mesh.vertices[t.b].v, v2 = mesh.vertices[t.c].v;
         const bool reaches = v0 >= lo || v1 >= lo || v2 >= lo;
         const bool beyond = v0 > hi && v1 > hi && v2 > hi;
         if (reaches && !beyond)
