@@ -66,6 +66,11 @@ void Branch::initFromScript(PyObject* object)
     radius *= primScale;
     length *= primScale;
     pathCurve.load(path.get());
+    resolveCurves();
+    PlantEngine& engine = PlantEngine::instance();
+    m_profile0 = &engine.curveTable(profile0.get());
+    m_profile1 = &engine.curveTable(profile1.get());
+    m_blend = &engine.curveTable(bprofile.get());
 
     pathSamples = {0};
     for (float f = 0; f < 1;)
@@ -80,9 +85,8 @@ void Branch::initFromScript(PyObject* object)
 
 float Branch::profileAt(float w, float b) const
 {
-    PlantEngine& engine = PlantEngine::instance();
-    const float p0 = engine.evaluateCurve(profile0.get(), w);
-    return p0 + (engine.evaluateCurve(profile1.get(), w) - p0) * b;
+    const float p0 = m_profile0->evaluate(w);
+    return p0 + (m_profile1->evaluate(w) - p0) * b;
 }
 
 float Branch::nextRingStep(float w0, float b) const
@@ -119,7 +123,7 @@ Branch::Ring Branch::ringAt(float f) const
     ring.N = pathCurve.sideVector(t, ring.T);
     ring.B = cross(ring.N, ring.T);
     ring.r = shapeAt(f) * float(radius);
-    ring.b = PlantEngine::instance().evaluateCurve(bprofile.get(), f);
+    ring.b = m_blend->evaluate(f);
     ring.twist = twistAt(f);
     return ring;
 }

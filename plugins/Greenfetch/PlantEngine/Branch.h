@@ -78,6 +78,9 @@ private:
 
     std::vector<PlantVertex> lastRing;
     PyObjectRef profile0, profile1, bprofile;
+    const SplineFunction* m_profile0 = nullptr;
+    const SplineFunction* m_profile1 = nullptr;
+    const SplineFunction* m_blend = nullptr;
     std::vector<float> pathSamples;
 };
 } // namespace PE

@@ -666,6 +666,34 @@ float PlantEngine::evaluateCurve(PyObject* curve, float x)
     return float(value);
 }
 
+const SplineFunction& PlantEngine::curveTable(PyObject* curve)
+{
+    Session session;
+    auto it = m_curves.find(curve);
+    if (it != m_curves.end())
+        return it->second.function;
+    CachedCurve cached;
+    if (pyvalues::isInstance(curve, m_splineClass.get()))
+        cached.function.load(curve);
+    else
+    {
+        // Samples with central-difference slopes (one-sided at the ends).
+        std::vector<float> y(size_t(kCurveTableSteps) + 1);
+        for (int i = 0; i <= kCurveTableSteps; ++i)
+            y[size_t(i)] = evaluateCurve(curve, float(i) / float(kCurveTableSteps));
+        std::vector<SplineFunction::Knot> knots(y.size());
+        const float h = 1.0f / float(kCurveTableSteps);
+        for (size_t i = 0; i < y.size(); ++i)
+        {
+            const size_t a = i == 0 ? 0 : i - 1, b = std::min(i + 1, y.size() - 1);
+            knots[i] = {float(i) * h, y[i], (y[b] - y[a]) / (float(b - a) * h)};
+        }
+        cached.function.assign(std::move(knots));
+    }
+    cached.object = PyObjectRef::borrow(curve);
+    return m_curves.emplace(curve, std::move(cached)).first->second.function;
+}
+
 void PlantEngine::reset(bool full)
 {
     if (m_state < State_Built || full)

@@ -142,16 +142,25 @@ void SweptPrimitive::readMappings(PyObject* object, const int (&lines)[3])
 
 // ---- path helpers ----
 
+void SweptPrimitive::resolveCurves()
+{
+    PlantEngine& engine = PlantEngine::instance();
+    m_shape = &engine.curveTable(shape.get());
+    m_twist = nullptr;
+    if (twistAngle != 0 && twistProfile && twistProfile.get() != Py_None)
+        m_twist = &engine.curveTable(twistProfile.get());
+}
+
 float SweptPrimitive::shapeAt(float f) const
 {
-    return PlantEngine::instance().evaluateCurve(shape.get(), f);
+    return m_shape->evaluate(f);
 }
 
 float SweptPrimitive::twistAt(float f) const
 {
-    if (twistAngle == 0 || !twistProfile || twistProfile.get() == Py_None)
+    if (!m_twist)
         return 0;
-    return (PlantEngine::instance().evaluateCurve(twistProfile.get(), f) - 0.5f) * 2 * twistAngle;
+    return (m_twist->evaluate(f) - 0.5f) * 2 * twistAngle;
 }
 
 Basis3f SweptPrimitive::pathFrame(float f) const

@@ -91,6 +91,9 @@ protected:
     float shapeAt(float f) const;
     /// The twist angle at a path fraction; 0 without a twist profile.
     float twistAt(float f) const;
+    /// Takes the native tables of the shape and the twist profile (once per
+    /// build, so that sweeping calls no Python).
+    void resolveCurves();
     /// The material ranges from the script's "mappings".
     void readMappings(PyObject* object, const int (&lines)[3]);
     /// The frame of the path at the fraction f: tangent, N x T, N.
@@ -112,6 +115,8 @@ protected:
     double length = 0;
     double radius = 0;
     PyObjectRef shape;
+    const SplineFunction* m_shape = nullptr;
+    const SplineFunction* m_twist = nullptr;
     SplineCurve3D pathCurve;
     std::vector<MaterialRange> materialRanges;
 };

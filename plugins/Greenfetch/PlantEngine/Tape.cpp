@@ -55,6 +55,7 @@ void Tape::initFromScript(PyObject* object)
     shape = readObject(object, "shape", 75);
     PyObjectRef path = readObject(object, "path", 80);
     pathCurve.load(path.get());
+    resolveCurves();
     radius *= primScale;
     length *= primScale;
 

@@ -332,3 +332,31 @@ TEST(PlantBranch, NadirComesBackInLocalCoordinates)
     expectNear(locdir("leaf"), Vec3f(f.rows[0].y, f.rows[1].y, f.rows[2].y));
 }
 } // namespace
+
+namespace
+{
+TEST(PlantBranch, PythonCurvesAreSampledOncePerBuild)
+{
+    // A shape given as a Python function is called for its table only, not
+    // per ring, and sweeps like the same line given as a PE.Spline.
+    compileObjects("model.calls = [0]\n"
+                   "def shape(x, calls=model.calls):\n"
+                   "    calls[0] += 1\n"
+                   "    return 1.0 - 0.5 * x\n"
+                   "model.root = PE.Branch(2.0, 0.5, shape=shape, geom=2, lod=1.0, "
+                   "path=PE.Spline3D([(0, 0, 0), (1, 0.5, 0), (2, 0, 0.5)]))\n"
+                   "model.line = PE.Branch(2.0, 0.5, shape=PE.Spline(((0, 1), (1, 0.5))), geom=2, "
+                   "lod=1.0, path=PE.Spline3D([(0, 0, 0), (1, 0.5, 0), (2, 0, 0.5)]))\n");
+    GeometryHolder built(buildGeometry());
+    ASSERT_TRUE(built.g);
+    EXPECT_EQ(modelFloats("calls"), std::vector<double>{PlantEngine::kCurveTableSteps + 1});
+
+    PlantEngine::Session session;
+    PlantGeom a, b;
+    emitBranch(a, "root");
+    emitBranch(b, "line");
+    ASSERT_EQ(a.meshes[0].vertices.size(), b.meshes[0].vertices.size());
+    for (size_t i = 0; i < a.meshes[0].vertices.size(); ++i)
+        expectNear(a.meshes[0].vertices[i].position(), b.meshes[0].vertices[i].position(), 1e-5f);
+}
+} // namespace
