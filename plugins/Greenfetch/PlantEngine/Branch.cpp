@@ -56,6 +56,7 @@ Branch::~Branch() = default;
 void Branch::initFromScript(PyObject* object)
 {
     readComponentAttributes(object);
+    limitDetail();
     length = readNumber(object, "length", 78);
     radius = readNumber(object, "radius", 83);
     shape = readObject(object, "shape", 88);

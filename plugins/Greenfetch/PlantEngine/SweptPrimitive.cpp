@@ -142,6 +142,11 @@ void SweptPrimitive::readMappings(PyObject* object, const int (&lines)[3])
 
 // ---- path helpers ----
 
+void SweptPrimitive::limitDetail()
+{
+    lod = lod >= 0 ? std::min(lod, 1.0f) : 0.0f;
+}
+
 void SweptPrimitive::resolveCurves()
 {
     PlantEngine& engine = PlantEngine::instance();

@@ -91,6 +91,9 @@ protected:
     float shapeAt(float f) const;
     /// The twist angle at a path fraction; 0 without a twist profile.
     float twistAt(float f) const;
+    /// Limits the level of detail to [0, 1] (NaN to 0): it sets the counts
+    /// of rings and points, so a wild value would ask for a wild mesh.
+    void limitDetail();
     /// Takes the native tables of the shape and the twist profile (once per
     /// build, so that sweeping calls no Python).
     void resolveCurves();

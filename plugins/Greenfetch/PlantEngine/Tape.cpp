@@ -50,6 +50,7 @@ Tape::Tape(const RCPtr<Component>& parentHolder, PyObject* object)
 void Tape::initFromScript(PyObject* object)
 {
     readComponentAttributes(object);
+    limitDetail();
     length = readFloat(object, "length", kSource, 65);
     radius = readFloat(object, "radius", kSource, 70);
     shape = readObject(object, "shape", 75);
@@ -73,6 +74,9 @@ void Tape::initFromScript(PyObject* object)
             throw VerifyException("An item of \"profiles\" is no (position, profile)", kSource,
                                   kLineProfileItem);
         const float at = float(pyvalues::toDouble(PyTuple_GET_ITEM(t, 0), "profiles", item));
+        if (!std::isfinite(at))
+            throw VerifyException("An item of \"profiles\" stands at no number", kSource,
+                                  kLineProfileItem);
         PyObject* curve = PyTuple_GET_ITEM(t, 1);
         if (!pyvalues::hasAttribute(curve, "P") || !pyvalues::hasAttribute(curve, "isClosed"))
             throw VerifyException("An item of \"profiles\" holds no PE.Spline2D", kSource,

@@ -95,7 +95,8 @@ BENCHMARK(TreeMesh)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 void PlainTubeSweep(benchmark::State& state)
 {
     SplineCurve3D path;
-    path.assign(2, {Vec3f(-0.5f, 0.1f, 0), Vec3f(0, 0, 0), Vec3f(0.5f, 0.1f, 0.05f), Vec3f(1, 0, 0)},
+    path.assign(2,
+                {Vec3f(-0.5f, 0.1f, 0), Vec3f(0, 0, 0), Vec3f(0.5f, 0.1f, 0.05f), Vec3f(1, 0, 0)},
                 {Vec3f(0.5f, 0.1f, 0), Vec3f(0.5f, 0.05f, 0.05f), Vec3f(0.5f, -0.1f, 0)});
     SplineFunction shape;
     shape.assign({{0, 1, -0.65f}, {1, 0.35f, -0.65f}});
@@ -220,8 +221,8 @@ void weldTests(size_t& windowed, size_t& whole)
     const auto& p = static_cast<const PE::Branch&>(*parent);
     windowed = p.weldTriangleTests;
     child->emit(g, child->localMatrix());
-    whole = (static_cast<const PE::Branch&>(*child).baseRing.size() - 1) *
-            g.meshes[0].triangles.size();
+    whole =
+        (static_cast<const PE::Branch&>(*child).baseRing.size() - 1) * g.meshes[0].triangles.size();
     parent->detachTree();
 }
 } // namespace

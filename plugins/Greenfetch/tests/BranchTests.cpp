@@ -157,7 +157,7 @@ TEST(PlantBranch, TubeRingsFollowTheDetail)
     {
         const char* lod;
         int rings, points;
-    } cases[] = {{"1.0", 13, 13}, {"0.0", 3, 3}};
+    } cases[] = {{"1.0", 13, 13}, {"0.0", 3, 3}, {"1e9", 13, 13}, {"-5.0", 3, 3}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.lod);

@@ -165,6 +165,7 @@ TEST(PlantTape, BadProfileListsRaiseNamingThem)
         "[(0.5,)]",
         "[(0.5, 3)]",
         "[('x', PE.Spline2D([(0, 0), (1, 0)]))]",
+        "[(float('nan'), PE.Spline2D([(0, 0), (1, 0)]))]",
     };
     for (const char* profiles : cases)
     {
