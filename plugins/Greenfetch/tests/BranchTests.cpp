@@ -278,24 +278,33 @@ TEST(PlantBranch, ChildrenSitOnTheAxisOrTheSurface)
 
 TEST(PlantBranch, FaultyInputsRaiseNamingTheAttribute)
 {
+    const std::string branch = "PlantEngine/Branch", spline = "PlantEngine/Spline";
     struct Case
     {
         const char* what;
         const char* objects;
         const char* message;
+        const std::string& file;
     } cases[] = {
         {"a joint point without s",
          "model.root = PE.Branch()\nleaf = PE.SimpCyl()\nj = PE.JPoint(0.5)\ndel j.s\n"
          "model.root.joints.append(PE.Joint(leaf, [j]))\n",
-         "Attribute \"s\" is missing"},
+         "Attribute \"s\" is missing", branch},
         {"a joint point without az",
          "model.root = PE.Branch()\nleaf = PE.SimpCyl()\nj = PE.JPoint(0.5)\ndel j.az\n"
          "model.root.joints.append(PE.Joint(leaf, [j]))\n",
-         "Attribute \"az\" is missing"},
+         "Attribute \"az\" is missing", branch},
         {"a nadir without z", "model.root = PE.Branch(nadir=PE.Point2f(0, 1))\n",
-         "Attribute \"z\" is missing"},
+         "Attribute \"z\" is missing", branch},
         {"a branch without a path", "model.root = PE.Branch()\ndel model.root.path\n",
-         "Attribute \"path\" is missing"},
+         "Attribute \"path\" is missing", branch},
+        {"a mapping that is no tuple", "model.root = PE.Branch(mappings=[5])\n",
+         "An item of \"mappings\" is no (material, from, to, order)", branch},
+        {"a path of one point", "model.root = PE.Branch(path=PE.Spline3D([(0, 0, 0)]))\n",
+         "The curve has no segments", spline},
+        {"a path of no length",
+         "model.root = PE.Tape(geom=2, path=PE.Spline3D([(0, 0, 0), (0, 0, 0)]))\n",
+         "The curve has no length", spline},
     };
     for (const Case& c : cases)
     {
@@ -303,7 +312,8 @@ TEST(PlantBranch, FaultyInputsRaiseNamingTheAttribute)
         compileObjects(c.objects);
         const PlantError& e = failedBuild();
         EXPECT_EQ(e.engineMessage, c.message);
-        EXPECT_EQ(e.engineFile, "PlantEngine/Branch");
+        EXPECT_EQ(e.engineFile, c.file);
+        EXPECT_EQ(engine().takeGeometry(false), nullptr);
     }
 }
 
