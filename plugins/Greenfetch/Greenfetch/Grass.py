@@ -1,4 +1,5 @@
-# A tuft of grass blades: thin cylinders fanned out around the centre.
+# A tuft of grass blades: flat tapes narrowing to their tips, fanned out
+# around the centre.
 
 
 class Grass(PE.Group):
@@ -23,7 +24,8 @@ class Grass(PE.Group):
         count = int(self.blades)
         turns = PE.distrib(count, lambda x: 1.0, -1)
         lean = 0.5 * math.pi * (1.0 - self.spread)
-        blade = PE.SimpCyl(0.004, self.height, lod=0.0, material=self.material)
+        blade = PE.Tape(self.height, 0.006, shape=PE.Spline(((0.0, 1.0), (1.0, 0.1))),
+                        geom=2, lod=0.3, material=self.material, twoside=True)
         points = [PE.JPoint(1.0, ax=2.0 * math.pi * t, az=lean) for t in turns]
         root.joints.append(PE.Joint(blade, points))
         return root

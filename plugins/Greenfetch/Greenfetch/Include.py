@@ -389,41 +389,94 @@ class Component:
         self.parent = None
 
 
-class Branch(Component):
-    """A branch swept along its path with a radius function."""
+def _constant(value):
+    return Spline(((0.0, value), (1.0, value)))
 
-    def __init__(self, path=None, radius=None, **kw):
+
+class Branch(Component):
+    """A tube swept along "path" (a Spline3D, its points times "length"):
+    at the path fraction f (0 to 1 along the arc) and the angle fraction w
+    the surface lies "radius" x shape(f) x the blend of profile0(w) and
+    profile1(w) by bprofile(f) from the path. "mappings" lists (material,
+    from, to, order) stretches of other materials. "nadir", when set, is a
+    direction of the plant that the engine hands back in the branch's own
+    coordinates as "locdir". geom 1 makes regular rings, 2 an adaptive mesh;
+    a link on a JPoint with dist 2 is welded onto the surface."""
+
+    def __init__(self, length=1.0, radius=0.1, path=None, shape=None, profile0=None,
+                 profile1=None, bprofile=None, mappings=None, nadir=None, **kw):
         Component.__init__(self, **kw)
-        self.path = path if path is not None else Spline3D([(0, 0, 0), (0, 1, 0)])
-        self.radius = radius if radius is not None else Spline(((0.0, 0.1), (1.0, 0.02)))
+        self.length = float(length)
+        self.radius = float(radius)
+        self.path = path if path is not None else Spline3D([(0, 0, 0), (1, 0, 0)])
+        self.shape = shape if shape is not None else Spline(((0.0, 1.0), (1.0, 0.2)))
+        self.profile0 = profile0 if profile0 is not None else _constant(1.0)
+        self.profile1 = profile1 if profile1 is not None else _constant(1.0)
+        self.bprofile = bprofile if bprofile is not None else _constant(0.0)
+        self.mappings = list(mappings) if mappings is not None else []
+        self.nadir = nadir
+        self.locdir = Vector3f()
 
 
 class Tape(Component):
-    def __init__(self, path=None, profile=None, width=None, **kw):
+    """A surface swept along "path" (a Spline3D, its points times "length")
+    whose cross-section is a plane curve (a Spline2D, open or closed) scaled
+    by "radius" x shape(f): profile0 at the start, profile1 at the end and
+    "profiles", a list of (path fraction, Spline2D), in between, blended
+    with a smooth step. Two straight profiles make a flat ribbon. The
+    profile's x runs along B = N x T, its y along the path's side N."""
+
+    def __init__(self, length=1.0, radius=0.1, path=None, shape=None, profile0=None,
+                 profile1=None, profiles=None, mappings=None, nadir=None, **kw):
         Component.__init__(self, **kw)
-        self.path = path if path is not None else Spline3D([(0, 0, 0), (0, 1, 0)])
-        self.profile = profile if profile is not None else Spline2D([(-1, 0), (1, 0)])
-        self.width = width if width is not None else Spline(((0.0, 0.1), (1.0, 0.1)))
+        self.length = float(length)
+        self.radius = float(radius)
+        self.path = path if path is not None else Spline3D([(0, 0, 0), (1, 0, 0)])
+        self.shape = shape if shape is not None else _constant(1.0)
+        self.profile0 = profile0 if profile0 is not None else Spline2D([(-1, 0), (1, 0)])
+        self.profile1 = profile1 if profile1 is not None else Spline2D([(-1, 0), (1, 0)])
+        self.profiles = list(profiles) if profiles is not None else []
+        self.mappings = list(mappings) if mappings is not None else []
+        self.nadir = nadir
+        self.locdir = Vector3f()
 
 
 class HermLeaf(Component):
-    def __init__(self, length=1.0, width=0.3, **kw):
+    """A curved leaf blade: three Hermite curves from the base to "end"
+    (times "size"), the left, middle and right edge, each shaped by its pair
+    of tangents (tl0/tl1, tm0/tm1, tr0/tr1)."""
+
+    def __init__(self, end=None, size=1.0, tl0=None, tl1=None, tm0=None, tm1=None,
+                 tr0=None, tr1=None, **kw):
         Component.__init__(self, **kw)
-        self.length = float(length)
-        self.width = float(width)
+        self.end = end if end is not None else Vector3f(1.0, 0.0, 0.0)
+        self.size = float(size)
+        self.tl0 = tl0 if tl0 is not None else Vector3f(0.5, 0.6, 0.0)
+        self.tl1 = tl1 if tl1 is not None else Vector3f(0.5, -0.6, 0.0)
+        self.tm0 = tm0 if tm0 is not None else Vector3f(1.0, 0.0, 0.1)
+        self.tm1 = tm1 if tm1 is not None else Vector3f(1.0, 0.0, -0.1)
+        self.tr0 = tr0 if tr0 is not None else Vector3f(0.5, -0.6, 0.0)
+        self.tr1 = tr1 if tr1 is not None else Vector3f(0.5, 0.6, 0.0)
 
 
 class SimpLeaf(Component):
-    def __init__(self, length=1.0, width=0.3, **kw):
+    """A quad leaf of "length" and twice "width" across, folded along its
+    midrib by "angle" (radians; 0 is flat)."""
+
+    def __init__(self, length=1.0, width=0.3, angle=0.0, **kw):
         Component.__init__(self, **kw)
         self.length = float(length)
         self.width = float(width)
+        self.angle = float(angle)
 
 
 class Needle(Component):
-    def __init__(self, length=0.1, **kw):
+    """A fan of triangles from a ring of "radius" to a tip at "length"."""
+
+    def __init__(self, length=0.1, radius=0.005, **kw):
         Component.__init__(self, **kw)
         self.length = float(length)
+        self.radius = float(radius)
 
 
 class Revo(Component):

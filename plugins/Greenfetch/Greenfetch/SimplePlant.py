@@ -1,5 +1,5 @@
-# A stem with leaves along it, made of the simple primitives: a revolved
-# stem whose shape is the radius curve, and thin cylinders for leaves. Names defined at the top of a plant script
+# A stem with leaves along it: a branch whose shape is the radius curve and
+# folded simple leaves. Names defined at the top of a plant script
 # are seen by the top-level code only, so the parts are made here and handed
 # to the model.
 
@@ -25,9 +25,9 @@ class SimplePlant(PE.Group):
         }
 
     def __call__(self):
-        stem = PE.Revo(self.height, 1.0, self.radius, lod=0.5,
-                       rotate=PE.Vector3f(0.0, 0.0, self.bend),
-                       material=PE.Material("Stem", color=self.stemColor))
+        stem = PE.Branch(self.height, 1.0, shape=self.radius, geom=2, lod=0.5,
+                         rotate=PE.Vector3f(0.0, 0.0, self.bend),
+                         material=PE.Material("Stem", color=self.stemColor))
         count = int(self.leaves)
         places = PE.distrib(count, lambda x: 1.0 - 0.5 * x, int(self.seed))
         turns = PE.random(count, 0.0, 2.0 * math.pi)
@@ -50,7 +50,8 @@ class Leaf(PE.Group):
         }
 
     def __call__(self):
-        return PE.SimpCyl(self.width * 0.5, self.length, lod=0.0, material=self.material)
+        return PE.SimpLeaf(self.length, self.width * 0.5, 0.3, material=self.material,
+                           twoside=True)
 
 
 model = SimplePlant(Leaf())

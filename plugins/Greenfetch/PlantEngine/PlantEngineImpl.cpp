@@ -3,6 +3,10 @@
 
 #include "plugins/Greenfetch/PlantEngine/PlantEngineImpl.h"
 
+#include "plugins/Greenfetch/PlantEngine/Branch.h"
+#include "plugins/Greenfetch/PlantEngine/Leaves.h"
+#include "plugins/Greenfetch/PlantEngine/Tape.h"
+
 #include "plugins/Greenfetch/PlantEngine/PyPlantEngineCPP.h"
 #include "plugins/Greenfetch/PlantEngine/PyValues.h"
 #include "plugins/Greenfetch/PlantEngine/SimplePrims.h"
@@ -173,16 +177,11 @@ bool PlantEngine::interpreterFinalised()
 PlantEngine::PlantEngine()
 {
     m_primitives = {
-        {"Branch", nullptr},
-        {"HermLeaf", nullptr},
-        {"Revo", &PE::make<PE::Revo>},
-        {"Disc", &PE::make<PE::Disc>},
-        {"Ball", &PE::make<PE::Ball>},
-        {"SimpLeaf", nullptr},
-        {"Needle", nullptr},
-        {"Tape", nullptr},
-        {"GenRevo", &PE::make<PE::GenRevo>},
-        {"SimpCyl", &PE::make<PE::SimpCyl>},
+        {"Branch", &PE::make<PE::Branch>},   {"HermLeaf", &PE::make<PE::HermLeaf>},
+        {"Revo", &PE::make<PE::Revo>},       {"Disc", &PE::make<PE::Disc>},
+        {"Ball", &PE::make<PE::Ball>},       {"SimpLeaf", &PE::make<PE::SimpLeaf>},
+        {"Needle", &PE::make<PE::Needle>},   {"Tape", &PE::make<PE::Tape>},
+        {"GenRevo", &PE::make<PE::GenRevo>}, {"SimpCyl", &PE::make<PE::SimpCyl>},
     };
     std::sort(m_primitives.begin(), m_primitives.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -665,6 +664,34 @@ float PlantEngine::evaluateCurve(PyObject* curve, float x)
     if (value == -1.0 && PyErr_Occurred())
         fail("", kLineCallCurve);
     return float(value);
+}
+
+const SplineFunction& PlantEngine::curveTable(PyObject* curve)
+{
+    Session session;
+    auto it = m_curves.find(curve);
+    if (it != m_curves.end())
+        return it->second.function;
+    CachedCurve cached;
+    if (pyvalues::isInstance(curve, m_splineClass.get()))
+        cached.function.load(curve);
+    else
+    {
+        // Samples with central-difference slopes (one-sided at the ends).
+        std::vector<float> y(size_t(kCurveTableSteps) + 1);
+        for (int i = 0; i <= kCurveTableSteps; ++i)
+            y[size_t(i)] = evaluateCurve(curve, float(i) / float(kCurveTableSteps));
+        std::vector<SplineFunction::Knot> knots(y.size());
+        const float h = 1.0f / float(kCurveTableSteps);
+        for (size_t i = 0; i < y.size(); ++i)
+        {
+            const size_t a = i == 0 ? 0 : i - 1, b = std::min(i + 1, y.size() - 1);
+            knots[i] = {float(i) * h, y[i], (y[b] - y[a]) / (float(b - a) * h)};
+        }
+        cached.function.assign(std::move(knots));
+    }
+    cached.object = PyObjectRef::borrow(curve);
+    return m_curves.emplace(curve, std::move(cached)).first->second.function;
 }
 
 void PlantEngine::reset(bool full)

@@ -105,6 +105,13 @@ public:
     void initPartParams(const std::string& key, PyObject* m);
     /// Evaluates a curve (see evaluateCurve).
     float evaluateCurve(PyObject* curve, float x);
+    /// The curve as a native function, made once per curve object until the
+    /// next reset: a PE.Spline is loaded, any other curve (a Python function)
+    /// is sampled into a table at kCurveTableSteps + 1 points over [0, 1],
+    /// so that evaluating it calls no Python. The reference stays valid
+    /// until the next reset.
+    const SplineFunction& curveTable(PyObject* curve);
+    static constexpr int kCurveTableSteps = 128;
     /// The build's record of a Python material object, read on first use.
     PlantMaterialEntry* getMaterial(PyObject* material);
 

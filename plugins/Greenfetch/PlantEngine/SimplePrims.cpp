@@ -10,8 +10,6 @@
 
 namespace PE
 {
-namespace
-{
 float readFloat(PyObject* object, const char* name, const char* source, int line)
 {
     const pyvalues::Site site{source, line};
@@ -46,6 +44,8 @@ int32_t pointInt(PyObject* jpoint, const char* name)
     return int32_t(out);
 }
 
+namespace
+{
 /// Turns the frame about its own rows by ax, ay, az.
 void turnByRows(Basis3f& frame, const float (&angles)[3])
 {
@@ -105,10 +105,14 @@ void MeshedPrimitive::buildSkeleton(PlantGeom& g, const Vec3f& origin, const Bas
                                     const PlantMatrix&, int parentJoint, int level)
 {
     if (!flexible)
-    {
         bindToJoint(g, parentJoint, 1.0f);
-        return;
-    }
+    else
+        addOwnJoint(g, origin, axes, parentJoint, level);
+}
+
+void MeshedPrimitive::addOwnJoint(PlantGeom& g, const Vec3f& origin, const Basis3f& axes,
+                                  int parentJoint, int level)
+{
     const PlantMatrix L = localMatrix();
     PlantMatrix R =
         PlantMatrix::relativeFrame(axes, origin, unscaledAxes(), L.transformPoint(Vec3f()));
@@ -116,7 +120,7 @@ void MeshedPrimitive::buildSkeleton(PlantGeom& g, const Vec3f& origin, const Bas
         R = PlantMatrix::multiply(
             PlantMatrix::rotationAboutAxis(Vec3f(0, 0, 1), plantconst::kHalfPiF), R);
     PlantJoint joint;
-    joint.segment = Vec3f(length, 0, 0);
+    joint.segment = segmentVector();
     joint.world = R;
     joint.local = R;
     joint.parent = parentJoint >= 0 && size_t(parentJoint) < g.joints.size() ? parentJoint : -1;

@@ -11,7 +11,17 @@
 
 namespace PE
 {
-/// The skeleton pass the meshed simple primitives share.
+/// The number attribute `name` of a primitive's script object; raises with
+/// the unit's source name and the line when it is missing.
+float readFloat(PyObject* object, const char* name, const char* source, int line);
+/// A joint point's number or integer, 0 when it has none (the simple
+/// primitives read joint points without a presence check).
+float pointFloat(PyObject* jpoint, const char* name);
+int32_t pointInt(PyObject* jpoint, const char* name);
+
+/// The skeleton pass the meshed simple primitives and the leaves share: a
+/// rigid one binds its vertices to the parent joint, a flexible one makes a
+/// joint of its own and weighs its vertices by v.
 class MeshedPrimitive : public Component
 {
 public:
@@ -20,6 +30,13 @@ public:
                        const PlantMatrix& matrix, int parentJoint, int level) override;
 
 protected:
+    /// The joint of this primitive's own, hung on `parentJoint`, with its
+    /// vertices weighed along v.
+    void addOwnJoint(PlantGeom& geometry, const Vec3f& origin, const Basis3f& frame,
+                     int parentJoint, int level);
+    /// The joint's segment: along x by the length.
+    virtual Vec3f segmentVector() const { return Vec3f(length, 0, 0); }
+
     float length = 0;
     float radius = 0;
 };

@@ -6,7 +6,12 @@
 
 #include "plugins/Greenfetch/PlantEngine/PlantEngineImpl.h"
 #include "plugins/Greenfetch/PlantEngine/PyValues.h"
+#include "plugins/Greenfetch/PlantEngine/SimplePrims.h"
+#include "plugins/Greenfetch/PlantEngine/SweptPrimitive.h"
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -104,4 +109,98 @@ inline PlantParam* childParam(const std::string& name)
     RCPtr<PlantParam> hit = root->findByName(name);
     return hit.get();
 }
+/// Compiles `objects` (statements that put component objects on `model`)
+/// with a model whose call answers `model.root`.
+inline void compileObjects(const std::string& objects)
+{
+    ASSERT_TRUE(compileScript("class M(PE.Group):\n"
+                              "    def __call__(self):\n"
+                              "        return self.root\n"
+                              "model = M()\n"
+                              "model.root = None\n" +
+                              objects))
+        << engine().getError()->message << engine().getError()->engineMessage;
+}
+
+/// A component of class T made from `model.<name>` under `parent`, read.
+template <class T>
+RCPtr<PE::Component> component(const char* name, const RCPtr<PE::Component>& parent = {})
+{
+    PlantEngine::Session session;
+    PyObjectRef object = modelAttribute(name);
+    RCPtr<PE::Component> c = PE::make<T>(parent, object.get());
+    c->initFromScript(object.get());
+    return c;
+}
+
+/// Builds the compiled model; the geometry (owned by the caller) or null.
+inline PlantGeom* buildGeometry(IBuildProgress* progress = nullptr, bool withSkeleton = true)
+{
+    try
+    {
+        EXPECT_TRUE(engine().build(progress, withSkeleton));
+    }
+    catch (const VerifyException& e)
+    {
+        ADD_FAILURE() << "build failed: " << e.message << " at " << e.line << ": "
+                      << engine().getError()->message;
+        return nullptr;
+    }
+    return engine().takeGeometry(true);
+}
+
+/// The engine's error record after a build that must fail.
+inline const PlantError& failedBuild(IBuildProgress* progress = nullptr)
+{
+    EXPECT_THROW(engine().build(progress, true), VerifyException);
+    return *engine().getError();
+}
+
+inline void expectNear(const Vec3f& got, const Vec3f& want, float tolerance = 1e-5f)
+{
+    EXPECT_NEAR(got.x, want.x, tolerance);
+    EXPECT_NEAR(got.y, want.y, tolerance);
+    EXPECT_NEAR(got.z, want.z, tolerance);
+}
+
+struct GeometryHolder
+{
+    explicit GeometryHolder(PlantGeom* g) : g(g) {}
+    ~GeometryHolder()
+    {
+        if (g)
+            g->release();
+    }
+    PlantGeom* operator->() const { return g; }
+    PlantGeom* g;
+};
+
+enum class Winding
+{
+    CounterClockwise,
+    Clockwise,
+};
+
+/// The triangles of each material range cover its (u, v) square once, all
+/// turning the same way.
+inline void expectCoverOfSquares(const PlantMesh& m, const std::vector<PE::MaterialRange>& ranges,
+                                 Winding winding)
+{
+    std::vector<double> area(ranges.size(), 0);
+    for (const PlantTriangle& t : m.triangles)
+    {
+        const PlantVertex &a = m.vertices[t.a], &b = m.vertices[t.b], &c = m.vertices[t.c];
+        const double twice =
+            (double(b.u) - a.u) * (double(c.v) - a.v) - (double(b.v) - a.v) * (double(c.u) - a.u);
+        EXPECT_GT(winding == Winding::Clockwise ? -twice : twice, 0);
+        // All three corners lie in one range.
+        size_t range = 0;
+        while (range + 1 < ranges.size() && a.v + b.v + c.v > 3 * ranges[range].to)
+            ++range;
+        area[range] += std::fabs(twice) / 2;
+    }
+    for (size_t i = 0; i < ranges.size(); ++i)
+        EXPECT_NEAR(area[i], ranges[i].to - ranges[i].from, 1e-5) << "range " << i;
+}
+
 } // namespace planttest

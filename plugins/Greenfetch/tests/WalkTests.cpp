@@ -16,72 +16,6 @@ namespace
 {
 constexpr float kPi = 3.14159265f;
 
-/// Compiles `objects` (statements that put component objects on `model`)
-/// with a model whose call answers `model.root`.
-void compileObjects(const std::string& objects)
-{
-    ASSERT_TRUE(compileScript("class M(PE.Group):\n"
-                              "    def __call__(self):\n"
-                              "        return self.root\n"
-                              "model = M()\n"
-                              "model.root = None\n" +
-                              objects))
-        << engine().getError()->message << engine().getError()->engineMessage;
-}
-
-/// A component of class T made from `model.<name>` under `parent`, read.
-template <class T>
-RCPtr<PE::Component> component(const char* name, const RCPtr<PE::Component>& parent = {})
-{
-    PlantEngine::Session session;
-    PyObjectRef object = modelAttribute(name);
-    RCPtr<PE::Component> c = PE::make<T>(parent, object.get());
-    c->initFromScript(object.get());
-    return c;
-}
-
-/// Builds the compiled model; the geometry (owned by the caller) or null.
-PlantGeom* buildGeometry(IBuildProgress* progress = nullptr, bool withSkeleton = true)
-{
-    try
-    {
-        EXPECT_TRUE(engine().build(progress, withSkeleton));
-    }
-    catch (const VerifyException& e)
-    {
-        ADD_FAILURE() << "build failed: " << e.message << " at " << e.line << ": "
-                      << engine().getError()->message;
-        return nullptr;
-    }
-    return engine().takeGeometry(true);
-}
-
-/// The engine's error record after a build that must fail.
-const PlantError& failedBuild(IBuildProgress* progress = nullptr)
-{
-    EXPECT_THROW(engine().build(progress, true), VerifyException);
-    return *engine().getError();
-}
-
-void expectNear(const Vec3f& got, const Vec3f& want, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(got.x, want.x, tolerance);
-    EXPECT_NEAR(got.y, want.y, tolerance);
-    EXPECT_NEAR(got.z, want.z, tolerance);
-}
-
-struct GeometryHolder
-{
-    explicit GeometryHolder(PlantGeom* g) : g(g) {}
-    ~GeometryHolder()
-    {
-        if (g)
-            g->release();
-    }
-    PlantGeom* operator->() const { return g; }
-    PlantGeom* g;
-};
-
 // ---- components ----
 
 TEST(PlantComponents, RootReadsNoAttachmentAndKeepsTheIdentityPlacement)
@@ -283,10 +217,12 @@ TEST(PlantWalk, BadModelsFailTheBuild)
          "model.root = PE.Disc()\n"
          "model.root.joints.append(PE.Joint(inner, [0.0] * 401))\n",
          "model too large", 1114},
-        {"a primitive built later", "model.root = PE.Branch()\n", "", 1096},
+        {"a primitive the engine does not know",
+         "class Odd(PE.Component):\n    pass\nmodel.root = Odd()\n", "", 1096},
         {"a link to one",
          "model.root = PE.Disc()\n"
-         "model.root.joints.append(PE.Joint(PE.Tape(), [0.0]))\n",
+         "class Odd(PE.Component):\n    pass\n"
+         "model.root.joints.append(PE.Joint(Odd(), [0.0]))\n",
          "", 1096},
         {"a group answering a group",
          "class G(PE.Group):\n"
