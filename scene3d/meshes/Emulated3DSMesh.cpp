@@ -1,5 +1,6 @@
 #include "scene3d/meshes/Emulated3DSMesh.h"
 
+#include "base/BaseStrings.h"
 #include "base/GException.h"
 #include "base/TGVector.h"
 #include "base/pstream.h"
