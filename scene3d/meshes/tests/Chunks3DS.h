@@ -4,6 +4,7 @@
 // materials with maps, an omni and a spot light, two cameras.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -105,6 +106,32 @@ inline Chunk QuadMesh(const char* name, const char* material, std::vector<Chunk>
     };
     mesh.insert(mesh.end(), more.begin(), more.end());
     return {0x4000, Str(name), {{0x4100, "", mesh}}};
+}
+
+/// A named triangle mesh of the given points and faces (all edges
+/// visible), whose faces take one material and the given smoothing groups.
+inline Chunk MeshObject(const char* name, const std::vector<std::array<float, 3>>& points,
+                        const std::vector<std::array<uint16_t, 3>>& faces, const char* material,
+                        const std::vector<uint32_t>& groups)
+{
+    std::string vertices = Word(uint16_t(points.size()));
+    for (const auto& p : points)
+        vertices += Floats({p[0], p[1], p[2]});
+    std::string records = Word(uint16_t(faces.size()));
+    std::string members = Str(material) + Word(uint16_t(faces.size()));
+    std::string smoothing;
+    for (size_t f = 0; f < faces.size(); ++f)
+    {
+        records += Words({faces[f][0], faces[f][1], faces[f][2], 0x7});
+        members += Word(uint16_t(f));
+        smoothing += DWord(groups[f]);
+    }
+    return {0x4000,
+            Str(name),
+            {{0x4100,
+              "",
+              {{0x4110, vertices, {}},
+               {0x4120, records, {{0x4130, members, {}}, {0x4150, smoothing, {}}}}}}}};
 }
 
 /// The scene file of the tests.
