@@ -4,6 +4,7 @@
 #include "base/GException.h"
 #include "base/TGVector.h"
 #include "base/pstream.h"
+#include "image/GTools.h"
 #include "math/GBox.h"
 #include "render/GRenderer.h"
 #include "render/SurfaceParameters.h"
@@ -17,6 +18,7 @@
 #include "scene3d/meshes/PlacingConditionsPreviewer.h"
 #include "scene3d/shaders/EnvironMapShader.h"
 #include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <algorithm>
 #include <bit>
@@ -794,6 +796,33 @@ void Emulated3DSMesh::draw(GRenderer& renderer, RendererType type)
         draw_forest(renderer, type);
 }
 
+bool Emulated3DSMesh::in(const Projector& projector, const GPoint& mouse)
+{
+    RendererType type = RendererType::BoundingBoxes;
+    if (!ViewPortSettings::RendererTypeOf(PointedViewport(), type) ||
+        type != RendererType::Wireframe)
+        return G3D_Object::in(projector, mouse);
+    const Vector3D origin = projector.pixelToLocal(mouse);
+    const Vector3D direction = projector.fromPixelToEye(mouse);
+    double t1 = 0, t2 = 0;
+    return bounding_box().intersect(origin, direction, t1, t2) && in_lines(projector, mouse);
+}
+
+bool Emulated3DSMesh::in_lines(const Projector& projector, const GPoint& pixel)
+{
+    for (long f = n_triangles(); f-- > 0;)
+        for (short e = 0; e < 3; ++e)
+        {
+            if (!edge_visible(f, e))
+                continue;
+            Vector3D a = vector(f, e), b = vector(f, short((e + 1) % 3));
+            if (projector.clipping_volume().clip_segment(a, b) &&
+                GTools::line_contains_point(projector.getPixel(a), projector.getPixel(b), 4, pixel))
+                return true;
+        }
+    return false;
+}
+
 void Emulated3DSMesh::draw_lines(GRenderer& renderer)
 {
     for (long f = n_triangles(); f-- > 0;)
@@ -854,7 +883,7 @@ void Emulated3DSMesh::draw_triangle(GRenderer& renderer, long face, bool smooth,
         {
             if (index < 0)
                 return;
-            if (!EnvironMapShader::Busy.load())
+            if (!EnvironMapShader::IsBusy())
             {
                 const MatEntry* entry = material->get_mat_entry(index);
                 if (!material->isTranslucent() && !(entry && entry->m_two_sided))

@@ -170,7 +170,12 @@ public:
                                 unsigned short first_row, unsigned short last_column,
                                 unsigned short last_row);
 
-    // --- drawing --------------------------------------------------------------------------
+    // --- drawing and picking --------------------------------------------------------------
+    /// In a wire-frame view the mouse must meet the box and come within 4
+    /// pixels of a visible edge; otherwise as any object.
+    bool in(const Projector& projector, const GPoint& mouse) override;
+    /// A visible edge passes within 4 pixels of the point.
+    bool in_lines(const Projector& projector, const GPoint& pixel);
     void draw(GRenderer& renderer, RendererType type) override;
     void draw_lines(GRenderer& renderer);
     void render(GRenderer& renderer);

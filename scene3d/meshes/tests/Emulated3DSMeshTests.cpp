@@ -8,6 +8,8 @@
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "math/GBox.h"
+#include "render/GRenderer.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +275,31 @@ TEST(Emulated3DSMesh, PositionsFromMappingCoordinatesFindAFaceAcrossTheSeam)
     // nearest in (s, t), vertex 1.
     mesh.get_pos_and_norm(0.05f, 0.1f, pos, normal, false);
     ExpectVector(pos, Vector3D(1, 0, 0));
+}
+
+TEST(Emulated3DSMesh, PickingByEdgesFindsOnlyTheVisibleOnes)
+{
+    // A square of two faces at depth 50 whose shared diagonal is hidden.
+    Mesh mesh;
+    Fill(mesh, {{20, 20, 50}, {80, 20, 50}, {80, 80, 50}, {20, 80, 50}}, {{0, 1, 2}, {0, 2, 3}});
+    mesh.edge_visible(0, 2, false);
+    mesh.edge_visible(1, 0, false);
+    GRenderer view;
+    view.setProjectorInfo(rendertest::PixelAlignedView(100, 100));
+    struct Case
+    {
+        const char* name;
+        GPoint pixel;
+        bool hit;
+    };
+    for (const Case& c : {Case{"on an outer edge", GPoint(50, 22), true},
+                          Case{"near the last edge", GPoint(17, 60), true},
+                          Case{"on the hidden diagonal", GPoint(50, 50), false},
+                          Case{"outside", GPoint(95, 5), false}})
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(mesh.in_lines(view, c.pixel), c.hit);
+    }
 }
 
 // --- the record ---------------------------------------------------------------------------
