@@ -5,8 +5,10 @@
 #include "base/TGVector.h"
 #include "base/pstream.h"
 #include "image/GTools.h"
+#include "image/PixelMap.h"
 #include "math/GBox.h"
 #include "render/GRenderer.h"
+#include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/Scene3DModule.h"
@@ -17,6 +19,8 @@
 #include "scene3d/meshes/ParametricMesh.h"
 #include "scene3d/meshes/PlacingConditionsPreviewer.h"
 #include "scene3d/shaders/EnvironMapShader.h"
+#include "scene3d/shaders/StockShaders.h"
+#include "scene3d/shaders/TextureShader.h"
 #include "scene3d/viewports/RenderingProgress.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 
@@ -25,6 +29,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 G3D_IMPLEMENT_ANIMATABLE_META(Emulated3DSMesh, RenderableMesh, &::G3DStreamBuilder<Emulated3DSMesh>)
 
@@ -946,6 +951,128 @@ bool Emulated3DSMesh::need_subdivide(const GRenderablePolygon& polygon, int& dir
     if (get_planar_mapping() || !m_texverts.empty())
         return false;
     return RenderableMesh::need_subdivide(polygon, direction);
+}
+
+// --- OpenGL previews ----------------------------------------------------------------------
+
+namespace
+{
+// The grey of a face without material in a preview.
+constexpr RGB_Color kNoMaterialGrey(128, 128, 128);
+
+PixelMap Plain(const RGB_Color& c)
+{
+    PixelMap map(2, 2, AbstractImage::RGB);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            map.set_pixel(x, y, c);
+    return map;
+}
+
+RGB_Color ToRGB(const GFColor& c)
+{
+    auto channel = [](float x)
+    { return (unsigned char)(std::lround(std::clamp(x, 0.0f, 1.0f) * 255.0f)); };
+    return RGB_Color(channel(c.red), channel(c.green), channel(c.blue));
+}
+} // namespace
+
+Shader* Emulated3DSMesh::gl_material_source(int entry) const
+{
+    if (EmulatedMaterial3DS* native = native_material())
+        if (Shader* s = native->get_entry(entry))
+            return s;
+    return get_shaders();
+}
+
+PixelMap Emulated3DSMesh::gl_get_map_from_material(int entry) const
+{
+    Shader* source = gl_material_source(entry);
+    if (!source)
+        return Plain(kNoMaterialGrey);
+    for (long i = 0; i < source->getCount(); ++i)
+    {
+        Shader* s = source->at(i);
+        if (auto* m = g_cast<MatEntry>(s))
+        {
+            if (const PixelMap* picture = m->m_texture1_map.get_map())
+                return *picture;
+            return Plain(ToRGB(m->m_diffuse));
+        }
+        if (auto* t = g_cast<TextureShader>(s))
+            if (const PixelMap* picture = t->get_map())
+                return *picture;
+        if (auto* c = g_cast<ConstantColorShader>(s))
+            return Plain(c->get_color());
+    }
+    return PixelMap(0, 0, AbstractImage::RGBAlpha);
+}
+
+void Emulated3DSMesh::gl_init_material(GRenderer& renderer)
+{
+    auto* gl = dynamic_cast<OpenGLRenderer*>(&renderer);
+    if (!gl)
+        return;
+    EmulatedMaterial3DS* native = native_material();
+    Shader* root = get_shaders();
+    const size_t n = size_t(native ? native->entryCount() : root ? root->getCount() : 0);
+    if (n != m_textureNames.size())
+    {
+        if (!m_textureNames.empty())
+            gl->delete_texture(int(m_textureNames.size()), m_textureNames.data());
+        m_textureNames.assign(n, 0);
+        if (n > 0)
+            gl->gen_texture_uid(int(n), m_textureNames.data());
+    }
+    for (size_t i = 0; i < n; ++i)
+    {
+        gl->bind_texture(m_textureNames[i]);
+        PixelMap map = gl_get_map_from_material(int(i));
+        if (map.get_width() > 0)
+            gl->setTexture(map, OpenGLRenderer::gModulate);
+    }
+}
+
+void Emulated3DSMesh::gl_draw(GRenderer& renderer)
+{
+    auto* gl = dynamic_cast<OpenGLRenderer*>(&renderer);
+    const long nf = n_triangles();
+    if (!gl || nf < 3)
+        return;
+    ensure_normals();
+    std::vector<long> order(static_cast<size_t>(nf));
+    std::iota(order.begin(), order.end(), 0L);
+    std::stable_sort(order.begin(), order.end(),
+                     [this](long a, long b)
+                     { return m_materials[size_t(a)] < m_materials[size_t(b)]; });
+    GRenderablePolygon polygon(3);
+    int bound = -2;
+    for (long f : order)
+    {
+        const int m = m_materials[size_t(f)];
+        if (m != bound && m >= 0 && size_t(m) < m_textureNames.size())
+            gl->bind_texture(m_textureNames[size_t(m)]);
+        bound = m;
+        // The placement of the entry's first texture.
+        const MatEntry* entry = nullptr;
+        if (Shader* source = gl_material_source(m))
+            for (long i = 0; i < source->getCount() && !entry; ++i)
+                entry = g_cast<MatEntry>(source->at(i));
+        for (short k = 0; k < 3; ++k)
+        {
+            SurfaceLocalParameters& s = *polygon.at(k);
+            s.position = vector(f, k);
+            s.normal = get_normal(f, k).normalized();
+            float u, v;
+            get_uv(f, k, u, v);
+            v = 1 - v;
+            if (entry)
+                entry->m_texture1_mask.modify_coords(u, v, true);
+            s.u = u;
+            s.v = v;
+        }
+        gl->putPolygon(polygon, true, false);
+    }
 }
 
 Emulated3DSMesh::FloraMaterialFinder Emulated3DSMesh::s_floraMaterialFinder = nullptr;

@@ -21,6 +21,7 @@
 #include <vector>
 
 class EmulatedMaterial3DS;
+class PixelMap;
 class GBox;
 class ParametricMesh;
 
@@ -182,6 +183,19 @@ public:
     void draw_triangle(GRenderer& renderer, long face, bool smooth, EmulatedMaterial3DS* material);
     void compute_bump_vectors(GRenderablePolygon& polygon) override;
     bool need_subdivide(const GRenderablePolygon& polygon, int& direction) override;
+    // OpenGL previews: faces drawn in runs of one material, each run with
+    // its entry's texture (names made by gl_init_material).
+    int gl_get_priority() override { return 30; }
+    bool gl_list_enabled(RendererType type) override { return type > RendererType::Wireframe; }
+    /// One texture per entry of the native material (else per attached
+    /// shader), made anew when their number changes.
+    void gl_init_material(GRenderer& renderer) override;
+    /// The faces (at least 3), sorted by material index.
+    void gl_draw(GRenderer& renderer) override;
+    /// The picture of entry i: its first texture's, a 2 x 2 of its colour,
+    /// or a grey 2 x 2 without any material.
+    PixelMap gl_get_map_from_material(int entry) const;
+
     /// The first 3DS material among the attached shaders (or, through the
     /// area hook, among the flora materials of an attached mesh shader).
     EmulatedMaterial3DS* native_material() const;
@@ -240,4 +254,7 @@ private:
     Matrix3D m_keyframer;
     std::mutex m_normalLock;
     static FloraMaterialFinder s_floraMaterialFinder;
+    /// The shader whose elements give entry i's picture and placement.
+    Shader* gl_material_source(int entry) const;
+    std::vector<unsigned> m_textureNames;
 };

@@ -7,9 +7,14 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "image/PixelMap.h"
 #include "math/GBox.h"
 #include "render/GRenderer.h"
+#include "render/OpenGLRenderer.h"
+#include "render/SurfaceParameters.h"
 #include "render/tests/fixtures/RenderFixtures.h"
+#include "scene3d/meshes/EmulatedMaterial3DS.h"
+#include "scene3d/meshes/MatEntry.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -300,6 +305,65 @@ TEST(Emulated3DSMesh, PickingByEdgesFindsOnlyTheVisibleOnes)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(mesh.in_lines(view, c.pixel), c.hit);
     }
+}
+
+/// An OpenGL preview that records the polygons it is given.
+class RecordingPreview : public OpenGLRenderer
+{
+public:
+    RecordingPreview() : OpenGLRenderer(100.0, RGB_Color(0, 0, 0))
+    {
+        setProjectorInfo(rendertest::PixelAlignedView(64, 64));
+        SetWindow(nullptr);
+    }
+    ~RecordingPreview() override { FinishDrawing(nullptr); }
+    void putPolygon(GRenderablePolygon& polygon, bool textured, bool strip) override
+    {
+        firsts.push_back(polygon.at(0)->position);
+        vs.push_back(polygon.at(0)->v);
+        OpenGLRenderer::putPolygon(polygon, textured, strip);
+    }
+    std::vector<Vector3D> firsts;
+    std::vector<float> vs;
+};
+
+TEST(Emulated3DSMesh, OpenGLPreviewsDrawTheFacesInRunsOfOneMaterial)
+{
+    Mesh mesh;
+    // Four faces, face f starting at vertex f, of materials 2, 0, 1, 0.
+    Fill(mesh, {{0, 0, 9}, {1, 0, 9}, {2, 0, 9}, {3, 0, 9}, {0, 1, 9}, {1, 1, 9}},
+         {{0, 4, 5}, {1, 5, 4}, {2, 4, 5}, {3, 5, 4}});
+    for (long f = 0; f < 4; ++f)
+        mesh.set_material_index(f, short(std::array<int, 4>{2, 0, 1, 0}[size_t(f)]));
+    mesh.set_parametric_coordinates(0, 0.5f, 0.25f);
+    auto* material = new EmulatedMaterial3DS();
+    auto* red = new MatEntry;
+    red->m_diffuse = GFColor(1, 0, 0);
+    material->add_mat_entry(red);
+    mesh.attach(material);
+    RecordingPreview preview;
+    preview.pre_render(0);
+    mesh.gl_init_material(preview);
+    mesh.gl_draw(preview);
+    preview.post_render();
+    ASSERT_EQ(preview.firsts.size(), 4u);
+    const double expected[4] = {1, 3, 2, 0}; // materials 0, 0, 1, 2
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(preview.firsts[i].x, expected[i]);
+    // Texture rows run the other way in OpenGL.
+    EXPECT_FLOAT_EQ(preview.vs[3], 0.75f);
+    // Entry 0's picture is its diffuse colour; no entry, no shader: grey.
+    const PixelMap plain = mesh.gl_get_map_from_material(0);
+    ASSERT_EQ(plain.get_width(), 2);
+    EXPECT_EQ(plain.get_pixel(1, 1), RGB_Color(255, 0, 0));
+    Mesh bare;
+    EXPECT_EQ(bare.gl_get_map_from_material(0).get_pixel(0, 0), RGB_Color(128, 128, 128));
+    // Fewer than three faces draw nothing.
+    Mesh two;
+    Fill(two, {{0, 0, 9}, {1, 0, 9}, {0, 1, 9}}, {{0, 1, 2}, {0, 2, 1}});
+    RecordingPreview none;
+    two.gl_draw(none);
+    EXPECT_TRUE(none.firsts.empty());
 }
 
 // --- the record ---------------------------------------------------------------------------
