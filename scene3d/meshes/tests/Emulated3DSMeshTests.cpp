@@ -13,6 +13,7 @@
 #include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
 #include "render/tests/fixtures/RenderFixtures.h"
+#include "scene3d/meshes/BilinearMesh.h"
 #include "scene3d/meshes/EmulatedMaterial3DS.h"
 #include "scene3d/meshes/MatEntry.h"
 #include "scene3d/tests/SceneTestSupport.h"
@@ -364,6 +365,42 @@ TEST(Emulated3DSMesh, OpenGLPreviewsDrawTheFacesInRunsOfOneMaterial)
     RecordingPreview none;
     two.gl_draw(none);
     EXPECT_TRUE(none.firsts.empty());
+}
+
+TEST(Emulated3DSMesh, AGridBecomesTwoFacesPerCellWithTheDiagonalHidden)
+{
+    Tree<BilinearMesh> grid(3, 3);
+    for (unsigned short u = 0; u < 3; ++u)
+        for (unsigned short v = 0; v < 3; ++v)
+            grid.set_vertex(u, v, Vector3D(u, v, 0.5 * u * v));
+    grid.set_loc_matr(Matrix3D::scale(2, 2, 2));
+    Mesh mesh;
+    mesh.assign_parametric_mesh(grid);
+    ASSERT_EQ(mesh.get_vertices_count(), 9);
+    ASSERT_EQ(mesh.get_faces_count(), 8);
+    // Vertex j nu + i is grid point (i, j), mapped at (i, j) / faces.
+    ExpectVector(mesh.get_vertex(5), Vector3D(2, 1, 1));
+    float s, t;
+    mesh.get_parametric_coordinates(5, s, t);
+    EXPECT_FLOAT_EQ(s, 1);
+    EXPECT_FLOAT_EQ(t, 0.5f);
+    // Cell (1, 0): faces (1, 2, 5) without edge 2 and (1, 5, 4) without edge 0.
+    const long a[3] = {1, 2, 5}, b[3] = {1, 5, 4};
+    for (short k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ(mesh.ivertex(2, k), a[k]);
+        EXPECT_EQ(mesh.ivertex(3, k), b[k]);
+    }
+    EXPECT_FALSE(mesh.edge_visible(2, 2));
+    EXPECT_TRUE(mesh.edge_visible(2, 0) && mesh.edge_visible(2, 1));
+    EXPECT_FALSE(mesh.edge_visible(3, 0));
+    // The area counts the mesh's scale: the grid's own area, four times.
+    double own = 0;
+    for (long f = 0; f < 8; ++f)
+        own += 0.5 * std::sqrt(((mesh.ivector(f, 1) - mesh.ivector(f, 0)) *
+                                (mesh.ivector(f, 2) - mesh.ivector(f, 0)))
+                                   .sqlength());
+    EXPECT_NEAR(mesh.get_mesh_square(), 4 * own, 1e-9);
 }
 
 // --- the record ---------------------------------------------------------------------------
