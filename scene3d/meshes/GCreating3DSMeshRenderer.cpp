@@ -110,23 +110,19 @@ void GCreating3DSMeshRenderer::put_clipped_polygon(GRenderablePolygon& polygon)
         MsgBox::PutInfo("%s", text);
     }
     ++m_polygons;
-    GRenderablePolygon triangle(3, polygon.getVertexClass());
+    // A fan on the first corner.
     for (long i = 2; i < polygon.getCount(); ++i)
-    {
-        *triangle.at(0) = *polygon.at(0);
-        *triangle.at(1) = *polygon.at(i - 1);
-        *triangle.at(2) = *polygon.at(i);
-        put_triangle(triangle);
-    }
+        put_triangle(*polygon.at(0), *polygon.at(i - 1), *polygon.at(i));
 }
 
-void GCreating3DSMeshRenderer::put_triangle(GRenderablePolygon& triangle)
+void GCreating3DSMeshRenderer::put_triangle(const SurfaceLocalParameters& a,
+                                            const SurfaceLocalParameters& b,
+                                            const SurfaceLocalParameters& c)
 {
     if (m_positions.size() > MaxPositions)
         create_3DS_mesh();
-    const std::array<int, 3> corners = {put_vertex(*triangle.at(0)), put_vertex(*triangle.at(1)),
-                                        put_vertex(*triangle.at(2))};
-    put_face(corners, *triangle.at(0));
+    const std::array<int, 3> corners = {put_vertex(a), put_vertex(b), put_vertex(c)};
+    put_face(corners, a);
     if (m_faces.size() > MaxFaces)
         create_3DS_mesh();
 }

@@ -73,7 +73,8 @@ private:
         }
     };
 
-    void put_triangle(GRenderablePolygon& triangle);
+    void put_triangle(const SurfaceLocalParameters& a, const SurfaceLocalParameters& b,
+                      const SurfaceLocalParameters& c);
     /// The vertex of the corner's position (new or welded), its u, v now
     /// the corner's.
     int put_vertex(const SurfaceLocalParameters& corner);
