@@ -62,6 +62,7 @@
 #include "scene3d/meshes/MeshShader.h"
 #include "scene3d/meshes/PolyMesh.h"
 #include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/meshes/tests/Chunks3DS.h"
 #include "scene3d/shaders/FogShaders.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
@@ -917,6 +918,13 @@ void RawMeshes(Seeds& seeds)
     GStreamable::destroy(b);
 }
 
+/// The 3DS reader's test files: the scene, and a mesh alone.
+void Files3DS(Seeds& seeds)
+{
+    seeds.add(chunks3ds::SceneFile());
+    seeds.add(chunks3ds::File({chunks3ds::Material("Red"), chunks3ds::QuadMesh("Box", "Red")}));
+}
+
 using CodecPtr = std::unique_ptr<AbstractImageReaderWriter, void (*)(AbstractImageReaderWriter*)>;
 
 /// The codec of a plug-in that writes this file name; null, with the
@@ -1142,6 +1150,7 @@ int main(int argc, char** argv)
         {"fuzz_job_file", JobFiles},
         {"fuzz_raw_mesh", RawMeshes},
         {"fuzz_plant_file", PlantFiles},
+        {"fuzz_3ds", Files3DS},
         {"fuzz_jpeg", Jpeg},
         {"fuzz_tiff", Tiff},
         {"fuzz_iff", Iff},

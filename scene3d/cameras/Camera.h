@@ -6,6 +6,7 @@
 
 #include "scene3d/cameras/CameraOutputFormat.h"
 #include "scene3d/cameras/CameraPath.h"
+#include "scene3d/projection/Camera3DS.h"
 #include "scene3d/projection/Projector_Manager.h"
 
 #include "platform/windef.h"
@@ -18,19 +19,6 @@ class CFrameWnd;
 class GProjection;
 class PixelMap;
 class WorldViewPort;
-
-/// The record exchanged with 3DS files.
-struct Camera3DS
-{
-    GString name;
-    Vector3D eye;
-    Vector3D target;
-    float roll = 0;
-    float lens = 0;
-    bool show_cone = true;
-    float near_range = 0;
-    float far_range = 0;
-};
 
 class Camera : public Projector_Manager
 {

@@ -241,6 +241,9 @@ public:
         m_mix_c2 = c2;
     }
     /// The colours that red, green and blue map to.
+    const GFColor& get_tint_r() const { return m_tint_r; }
+    const GFColor& get_tint_g() const { return m_tint_g; }
+    const GFColor& get_tint_b() const { return m_tint_b; }
     void set_tints(const GFColor& r, const GFColor& g, const GFColor& b)
     {
         m_tint_r = r;

@@ -28,6 +28,7 @@ public:
     /// Set while an environment map is being rendered: post filters leave
     /// such renderings alone.
     static std::atomic<bool> Busy;
+    static bool IsBusy() { return Busy.load(); }
 
     G_DECLARE_RTTI()
 

@@ -10,6 +10,7 @@
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/meshes/BilinearMesh.h"
 #include "scene3d/meshes/MeshShader.h"
+#include "scene3d/meshes/Emulated3DSMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,15 @@ namespace
 {
 class PlainRenderer : public GRenderer
 {
+};
+
+/// Counts the lines put.
+class LineCounter : public GRenderer
+{
+public:
+    using GRenderer::putLine;
+    void putLine(const Vector3D&, const Vector3D&, const RGB_Color&) override { ++lines; }
+    int lines = 0;
 };
 } // namespace
 
@@ -99,4 +109,30 @@ TEST(PlacingConditionsPreviewer, TheMeshShaderChoosesTheContentsThatShows)
     showsMaterial.shut_down();
     showsRock.shut_down();
     mesh->shut_down();
+TEST(PlacingConditionsPreviewer, DrawsOnlyTheVisibleEdgesOfA3DSMesh)
+{
+    // A unit square as two faces whose shared diagonal is hidden.
+    auto mesh = std::make_unique<Emulated3DSMesh>();
+    mesh->set_vertex_count(4);
+    const Vector3D corners[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (long i = 0; i < 4; ++i)
+        mesh->ivector(i) = corners[i];
+    mesh->set_face_count(2);
+    const long faces[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (long f = 0; f < 2; ++f)
+        for (short k = 0; k < 3; ++k)
+            mesh->ivertex(f, k, faces[f][k]);
+    mesh->edge_visible(0, 2, false);
+    mesh->edge_visible(1, 0, false);
+    auto* region = new Polyangle(RGB_Color(0, 0, 0), 0);
+    for (const Vector2D& p :
+         {Vector2D(-0.1, -0.1), Vector2D(1.1, -0.1), Vector2D(1.1, 1.1), Vector2D(-0.1, 1.1)})
+        region->add_point_data(p);
+    Area area(region);
+    PlacingConditions off;
+    PlacingConditionsPreviewer preview(mesh.get(), &area, off, nullptr);
+    LineCounter renderer;
+    preview.draw(renderer, RendererType::Wireframe);
+    // Edges 0-1, 1-2 and 2-3; the diagonal 0-2 stays hidden.
+    EXPECT_EQ(renderer.lines, 3);
 }

@@ -1,0 +1,180 @@
+// A writer of files in the 3DS chunk layout, byte by byte, for the tests of
+// the 3DS reader and the seeds of its fuzz target, and the scene file they
+// share: two meshes sharing a material, a mirrored mesh matrix, three
+// materials with maps, an omni and a spot light, two cameras.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace chunks3ds
+{
+inline std::string Word(uint16_t w)
+{
+    return std::string{char(w & 0xFF), char(w >> 8)};
+}
+
+inline std::string DWord(uint32_t d)
+{
+    return Word(uint16_t(d & 0xFFFF)) + Word(uint16_t(d >> 16));
+}
+
+inline std::string Floats(std::initializer_list<float> values)
+{
+    std::string out;
+    for (float f : values)
+    {
+        uint32_t d;
+        std::memcpy(&d, &f, 4);
+        out += DWord(d);
+    }
+    return out;
+}
+
+inline std::string Words(std::initializer_list<uint16_t> values)
+{
+    std::string out;
+    for (uint16_t w : values)
+        out += Word(w);
+    return out;
+}
+
+inline std::string Str(const char* text)
+{
+    return std::string(text) + '\0';
+}
+
+inline std::string Rgb(uint8_t r, uint8_t g, uint8_t b)
+{
+    return std::string{char(r), char(g), char(b)};
+}
+
+/// A chunk: its own data, then its sub-chunks; the length counts the
+/// header, the data and the sub-chunks.
+struct Chunk
+{
+    uint16_t id;
+    std::string data;
+    std::vector<Chunk> kids;
+
+    /// The chunk as it lies at offset `at` of a file; `headers` (when not
+    /// null) collects the offsets of the chunk headers written.
+    std::string bytes(std::vector<size_t>* headers = nullptr, size_t at = 0) const
+    {
+        if (headers)
+            headers->push_back(at);
+        std::string inner = data;
+        for (const Chunk& k : kids)
+            inner += k.bytes(headers, at + 6 + inner.size());
+        return Word(id) + DWord(uint32_t(inner.size() + 6)) + inner;
+    }
+};
+
+/// A whole file around the editor section's chunks.
+inline std::string File(const std::vector<Chunk>& editor, std::vector<size_t>* headers = nullptr)
+{
+    return Chunk{0x4D4D, "", {{0x0002, DWord(3), {}}, {0x3D3D, "", editor}}}.bytes(headers);
+}
+
+inline Chunk Percent(uint16_t id, uint16_t value)
+{
+    return {id, "", {{0x0030, Word(value), {}}}};
+}
+
+inline Chunk Material(const char* name, std::vector<Chunk> more = {})
+{
+    std::vector<Chunk> kids = {{0xA000, Str(name), {}},
+                               {0xA020, "", {{0x0011, Rgb(255, 0, 0), {}}}}};
+    kids.insert(kids.end(), more.begin(), more.end());
+    return {0xAFFF, "", kids};
+}
+
+/// A named triangle mesh: a quad of two faces in the z = 0 plane, mapped
+/// over the unit square, whose faces take the material.
+inline Chunk QuadMesh(const char* name, const char* material, std::vector<Chunk> more = {})
+{
+    std::vector<Chunk> mesh = {
+        {0x4110, Word(4) + Floats({0, 0, 0, 2, 0, 0, 2, 3, 0, 0, 3, 0}), {}},
+        {0x4140, Word(4) + Floats({0, 0, 1, 0, 1, 1, 0, 1}), {}},
+        {0x4120,
+         Word(2) + Words({0, 1, 2, 0x7, 0, 2, 3, 0x3}),
+         {{0x4130, Str(material) + Words({2, 0, 1}), {}}, {0x4150, DWord(1) + DWord(2), {}}}},
+    };
+    mesh.insert(mesh.end(), more.begin(), more.end());
+    return {0x4000, Str(name), {{0x4100, "", mesh}}};
+}
+
+/// A named triangle mesh of the given points and faces (all edges
+/// visible), whose faces take one material and the given smoothing groups.
+inline Chunk MeshObject(const char* name, const std::vector<std::array<float, 3>>& points,
+                        const std::vector<std::array<uint16_t, 3>>& faces, const char* material,
+                        const std::vector<uint32_t>& groups)
+{
+    std::string vertices = Word(uint16_t(points.size()));
+    for (const auto& p : points)
+        vertices += Floats({p[0], p[1], p[2]});
+    std::string records = Word(uint16_t(faces.size()));
+    std::string members = Str(material) + Word(uint16_t(faces.size()));
+    std::string smoothing;
+    for (size_t f = 0; f < faces.size(); ++f)
+    {
+        records += Words({faces[f][0], faces[f][1], faces[f][2], 0x7});
+        members += Word(uint16_t(f));
+        smoothing += DWord(groups[f]);
+    }
+    return {0x4000,
+            Str(name),
+            {{0x4100,
+              "",
+              {{0x4110, vertices, {}},
+               {0x4120, records, {{0x4130, members, {}}, {0x4150, smoothing, {}}}}}}}};
+}
+
+/// The scene file of the tests.
+inline std::string SceneFile(std::vector<size_t>* headers = nullptr)
+{
+    // Mirrored in x, moved to (1, 2, 3): axes X, Y, Z, then the origin.
+    const Chunk mirrored{0x4160, Floats({-1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3}), {}};
+    return File(
+        {
+            {0x3D3E, DWord(3), {}},
+            {0x0100, Floats({1}), {}},
+            {0x2100, "", {{0x0010, Floats({0.1f, 0.2f, 0.3f}), {}}}},
+            Material("Red", {{0xA200,
+                              "",
+                              {{0x0030, Word(50), {}},
+                               {0xA300, Str("bark.tga"), {}},
+                               {0xA35C, Floats({90}), {}},
+                               {0xA354, Floats({2}), {}}}},
+                             {0xA33E, "", {{0xA252, Word(7), {}}}},
+                             {0xA340, "", {{0xA252, Word(12), {}}}},
+                             {0xA081, "", {}}}),
+            Material("Green", {Percent(0xA052, 40), {0xA08A, "", {}}}),
+            Material("Blue", {{0xA08A, "", {}}, Percent(0xA052, 30)}),
+            QuadMesh("Box", "Red"),
+            QuadMesh("Mirror", "Red", {mirrored}),
+            QuadMesh("Lost", "Nothing"),
+            {0x4000,
+             Str("Omni"),
+             {{0x4600,
+               Floats({4, 5, 6}),
+               {{0x0010, Floats({1, 0.5f, 0}), {}}, {0x465B, Floats({2.5f}), {}}}}}},
+            {0x4000,
+             Str("Spot"),
+             {{0x4600,
+               Floats({0, 0, 10}),
+               {{0x4610, Floats({0, 0, 0, 20, 40}), {{0x4656, "", {}}}}}}}},
+            {0x4000, Str("Cam"), {{0x4700, Floats({1, 2, 3, 4, 5, 6, 7, 35}), {}}}},
+            {0x4000,
+             Str("Ranged"),
+             {{0x4700,
+               Floats({0, 0, 0, 0, 1, 0, 0, 50}),
+               {{0x4710, "", {}}, {0x4720, Floats({2, 500}), {}}}}}},
+        },
+        headers);
+}
+} // namespace chunks3ds
