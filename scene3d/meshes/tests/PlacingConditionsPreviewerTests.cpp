@@ -9,8 +9,8 @@
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/meshes/BilinearMesh.h"
-#include "scene3d/meshes/MeshShader.h"
 #include "scene3d/meshes/Emulated3DSMesh.h"
+#include "scene3d/meshes/MeshShader.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +109,8 @@ TEST(PlacingConditionsPreviewer, TheMeshShaderChoosesTheContentsThatShows)
     showsMaterial.shut_down();
     showsRock.shut_down();
     mesh->shut_down();
+}
+
 TEST(PlacingConditionsPreviewer, DrawsOnlyTheVisibleEdgesOfA3DSMesh)
 {
     // A unit square as two faces whose shared diagonal is hidden.
