@@ -171,9 +171,7 @@ int AddRemoveAreaCommand::remove_property()
 
 // --- external modifiers ---------------------------------------------------------------
 
-AddExternalModifierCommand::AddExternalModifierCommand(bool add) : AddRemovePropertyCommand(add)
-{
-}
+AddExternalModifierCommand::AddExternalModifierCommand(bool add) : AddRemovePropertyCommand(add) {}
 AddExternalModifierCommand::~AddExternalModifierCommand() = default;
 
 int AddExternalModifierCommand::add_property()
@@ -200,8 +198,7 @@ int AddExternalModifierCommand::remove_property()
 
 // --- scene-wide shaders ---------------------------------------------------------------
 
-AddRemoveGlobalShaderCommand::AddRemoveGlobalShaderCommand(bool add)
-    : AddRemovePropertyCommand(add)
+AddRemoveGlobalShaderCommand::AddRemoveGlobalShaderCommand(bool add) : AddRemovePropertyCommand(add)
 {
 }
 AddRemoveGlobalShaderCommand::~AddRemoveGlobalShaderCommand() = default;

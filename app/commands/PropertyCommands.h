@@ -17,8 +17,8 @@ class Shader;
 class AddRemovePropertyCommand : public GeneralCommand
 {
 public:
-    static constexpr unsigned long kUpdateMask = PropertiesReset | SceneTreeSelection |
-                                                 LandscapePainter | CurveEditorTree;
+    static constexpr unsigned long kUpdateMask =
+        PropertiesReset | SceneTreeSelection | LandscapePainter | CurveEditorTree;
     /// What an add or remove answers when it could not be done.
     static constexpr int kFailed = -1;
 
@@ -166,9 +166,9 @@ protected:
 class AddRemoveBehaviourCommand : public AddRemovePropertyCommand
 {
 public:
-    static constexpr unsigned long kUpdateMask =
-        AddRemovePropertyCommand::kUpdateMask | AllViewports | MainBackBuffer |
-        ContextBackBuffer | MainLayer | ContextLayer;
+    static constexpr unsigned long kUpdateMask = AddRemovePropertyCommand::kUpdateMask |
+                                                 AllViewports | MainBackBuffer | ContextBackBuffer |
+                                                 MainLayer | ContextLayer;
 
     /// How the command sees the priority of mesh modifiers: `get` answers
     /// false for a behaviour that is none. Installed by the terrain's

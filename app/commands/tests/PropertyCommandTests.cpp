@@ -140,7 +140,8 @@ std::vector<Member> Members()
         {"AddRemoveContentsCommand", Make<AddRemoveContentsCommand>(), [] { return new Area; },
          [] { return new Contents; },
          [](GObject* o, GObject* p) { g_cast<Area>(o)->add_contents(g_cast<Contents>(p)); },
-         [](GObject* o, GObject* p) { return InCollection(g_cast<Area>(o)->get_contents_list(), p); }},
+         [](GObject* o, GObject* p)
+         { return InCollection(g_cast<Area>(o)->get_contents_list(), p); }},
         {"AddRemoveBehaviourCommand", Make<AddRemoveBehaviourCommand>(),
          [] { return new G3D_Object; }, [] { return new OtherBehaviour; },
          [](GObject* o, GObject* p)
@@ -161,7 +162,8 @@ std::vector<Member> Members()
              contents->set_material(g_cast<Shader>(p));
              GStreamable::destroy(first);
          },
-         [](GObject* o, GObject* p) { return int(g_cast<TextureContents>(o)->get_material() == p); }},
+         [](GObject* o, GObject* p)
+         { return int(g_cast<TextureContents>(o)->get_material() == p); }},
     };
 }
 
@@ -181,8 +183,8 @@ TEST_F(PropertyCommands, EachMemberMovesItsPartAndOwnsItExactlyWhileItLiesOutsid
         bool in, alive;
     };
     const Life lives[] = {
-        {true, "", false, false},   {true, "d", true, true},     {true, "du", false, false},
-        {true, "dur", true, true},  {false, "d", false, false},  {false, "du", true, true},
+        {true, "", false, false},     {true, "d", true, true},    {true, "du", false, false},
+        {true, "dur", true, true},    {false, "d", false, false}, {false, "du", true, true},
         {false, "dur", false, false},
     };
     for (const Member& m : Members())
