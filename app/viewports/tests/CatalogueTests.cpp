@@ -113,6 +113,18 @@ TEST_F(Catalogue, EveryClassAnswersItsRow)
          true, true},
         {"SwitchTargetingCommand", "GeneralCommand", "SwitchTargetingCommand", "", 10031, 0x23030,
          true, true},
+        {"ToggleSelectionLockCommand", "GeneralCommand", "Lock Selection", "Selection", 40081, 0,
+         false, true},
+        {"HWRebuildGlobalTextureCommand", "GeneralCommand", "Render OpenGL Texture", "", 40093,
+         0x3E, false, true},
+        {"AddRemoveFilterCommand", "AddRemovePropertyCommand", "AddRemoveFilterCommand", "", 10031,
+         0x33000, true, true},
+        {"AddRemoveBehaviourCommand", "AddRemovePropertyCommand", "AddRemoveBehaviourCommand", "",
+         10031, 0x3303D, true, true},
+        {"AddRemoveObjectPlaceCommand", "AddRemovePropertyCommand", "AddRemoveObjectPlaceCommand",
+         "", 10031, 0x10000000, true, true},
+        {"SetShadersCollectionCommand", "GeneralCommand", "SetShadersCollectionCommand", "", 10031,
+         0x33000, true, true},
     };
     for (const auto& row : rows)
     {
