@@ -161,3 +161,9 @@
 #define IDC_LSYS_GARBAGE_COUNTER 14577
 #define IDC_LSYS_REPORT 14574
 #define IDC_LSYS_MAX_DEPTH 14579
+
+// The importers' texts: the file dialog's title, and the information line
+// while and after a file is read.
+#define IDS_IMPORT_TITLE 14336
+#define IDS_IMPORTING_FROM 14352
+#define IDS_IMPORTED_OBJECTS 14353

@@ -118,6 +118,27 @@ ON_COMMAND(ID_APP_EXIT, CWinApp::OnAppExit)
 ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
 ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
 ON_COMMAND(ID_APP_PREFERENCES, OnPreferences)
+ON_COMMAND_RANGE(G3D_MenuBasedClass::kCreatorsFirstId,
+                 G3D_MenuBasedClass::kCreatorsFirstId + G3D_MenuBasedClass::kFamilySize - 1,
+                 OnCreateObject)
+ON_COMMAND_RANGE(G3D_MenuBasedClass::kImportersFirstId,
+                 G3D_MenuBasedClass::kImportersFirstId + G3D_MenuBasedClass::kFamilySize - 1,
+                 OnFileImport)
+ON_COMMAND_RANGE(G3D_MenuBasedClass::kExportersFirstId,
+                 G3D_MenuBasedClass::kExportersFirstId + G3D_MenuBasedClass::kFamilySize - 1,
+                 OnFileExport)
+ON_UPDATE_COMMAND_UI_RANGE(G3D_MenuBasedClass::kCreatorsFirstId,
+                           G3D_MenuBasedClass::kCreatorsFirstId + G3D_MenuBasedClass::kFamilySize -
+                               1,
+                           OnUpdateModificationCommands)
+ON_UPDATE_COMMAND_UI_RANGE(G3D_MenuBasedClass::kImportersFirstId,
+                           G3D_MenuBasedClass::kImportersFirstId + G3D_MenuBasedClass::kFamilySize -
+                               1,
+                           OnUpdateModificationCommands)
+ON_UPDATE_COMMAND_UI_RANGE(G3D_MenuBasedClass::kExportersFirstId,
+                           G3D_MenuBasedClass::kExportersFirstId + G3D_MenuBasedClass::kFamilySize -
+                               1,
+                           OnUpdateModificationCommands)
 END_MESSAGE_MAP()
 
 namespace
@@ -306,6 +327,9 @@ BOOL CMrv20App::InitInstance()
         return FALSE;
     }
     m_pMainWnd = frame;
+    // Each menu gets its own entries of the plug-ins.
+    add_external_menus(frame->m_hMenuDefault);
+    add_external_menus(scenes->m_hMenuShared);
     create_scene();
 
     if (m_commandLine.m_bRunAutomated)
@@ -373,6 +397,42 @@ void CMrv20App::collect_external_classes()
                                        { return c.getObjectType() != G3D_Creator::HiddenCreator; });
     m_importers =
         BuildAll<G3D_Importer>(G3D_Importer::gMetaClass_, [](G3D_Importer&) { return true; });
+}
+
+namespace
+{
+template <class T> std::vector<G3D_MenuBasedClass*> Entries(const std::vector<T*>& list)
+{
+    return std::vector<G3D_MenuBasedClass*>(list.begin(), list.end());
+}
+} // namespace
+
+void CMrv20App::add_external_menus(HMENU menu)
+{
+    G3D_MenuBasedClass::FillMenu(menu, Entries(m_creators), G3D_MenuBasedClass::kCreatorsFirstId);
+    G3D_MenuBasedClass::FillMenu(menu, Entries(m_exporters), G3D_MenuBasedClass::kExportersFirstId);
+    G3D_MenuBasedClass::FillMenu(menu, Entries(m_importers), G3D_MenuBasedClass::kImportersFirstId);
+}
+
+void CMrv20App::OnCreateObject(UINT id)
+{
+    const size_t i = id - G3D_MenuBasedClass::kCreatorsFirstId;
+    if (i < m_creators.size())
+        m_creators[i]->create_it();
+}
+
+void CMrv20App::OnFileImport(UINT id)
+{
+    const size_t i = id - G3D_MenuBasedClass::kImportersFirstId;
+    if (i < m_importers.size())
+        m_importers[i]->import_it();
+}
+
+void CMrv20App::OnFileExport(UINT) {}
+
+void CMrv20App::OnUpdateModificationCommands(CCmdUI* cmd)
+{
+    cmd->Enable(!ViewPortSettings::RenderingRunning());
 }
 
 void CMrv20App::release_external_classes()

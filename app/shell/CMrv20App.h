@@ -48,6 +48,17 @@ public:
     static CString& StartUpTemplateName();
     /// Command 37054: the Preferences dialog.
     void OnPreferences();
+    /// Fills the creators, exporters and importers into the menu's
+    /// families.
+    void add_external_menus(HMENU menu);
+    /// Commands 37144 to 37175: the creator at id - 37144 creates.
+    void OnCreateObject(UINT id);
+    /// Commands 37399 to 37430: the importer at id - 37399 imports.
+    void OnFileImport(UINT id);
+    /// Commands 37655 to 37686: exporting is offered by the object list.
+    void OnFileExport(UINT id);
+    /// The plug-in entries: enabled while no rendering runs.
+    void OnUpdateModificationCommands(CCmdUI* cmd);
     GPreferencesList& preferences() { return m_preferences; }
 
     const CMRVCommandLineInfo& command_line() const { return m_commandLine; }
