@@ -127,6 +127,13 @@ ON_COMMAND_RANGE(G3D_MenuBasedClass::kImportersFirstId,
 ON_COMMAND_RANGE(G3D_MenuBasedClass::kExportersFirstId,
                  G3D_MenuBasedClass::kExportersFirstId + G3D_MenuBasedClass::kFamilySize - 1,
                  OnFileExport)
+ON_COMMAND(ID_CREATE_LIGHT_PARALLEL, OnCreateLightParallel)
+ON_COMMAND(ID_CREATE_LIGHT_POINT, OnCreateLightPoint)
+ON_COMMAND(ID_CREATE_LIGHT_SPOT, OnCreateLightSpot)
+ON_COMMAND(ID_VIEWPORT_UNDO, OnViewportUndo)
+ON_UPDATE_COMMAND_UI(ID_VIEWPORT_UNDO, OnUpdateViewportUndo)
+ON_COMMAND(ID_TOOLS_FLUSH_UNDO, OnToolsFlushUndo)
+ON_UPDATE_COMMAND_UI(ID_TOOLS_FLUSH_UNDO, OnUpdateToolsFlushUndo)
 ON_UPDATE_COMMAND_UI_RANGE(G3D_MenuBasedClass::kCreatorsFirstId,
                            G3D_MenuBasedClass::kCreatorsFirstId + G3D_MenuBasedClass::kFamilySize -
                                1,
@@ -148,14 +155,6 @@ const char* const kImagesSection = "Images";
 const char* const kBudgetEntry = "PictureBudgetMegapixels";
 constexpr uint64_t kPixelsPerMegapixel = 1000000;
 ContextManager* gContextManager = nullptr;
-
-/// The folder of the program, with its separator.
-GString ProgramFolder()
-{
-    char path[260] = {0};
-    ::GetModuleFileNameA(nullptr, path, sizeof path);
-    return GFile(path).get_directory();
-}
 
 bool AskForMissingFile(GFile& file);
 
@@ -221,6 +220,13 @@ CMrv20App::~CMrv20App()
 }
 
 // ---------------------------------------------------------------- start-up
+
+GString CMrv20App::ProgramFolder()
+{
+    char path[260] = {0};
+    ::GetModuleFileNameA(nullptr, path, sizeof path);
+    return GFile(path).get_directory();
+}
 
 GString CMrv20App::ProgramInitializationFile()
 {

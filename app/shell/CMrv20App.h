@@ -11,12 +11,14 @@
 #include "gui/GPreference.h"
 #include "gui/GWinApp.h"
 
+#include <string>
 #include <vector>
 
 class CMRVScene;
 class G3D_Creator;
 class G3D_Exporter;
 class G3D_Importer;
+class UniformLightSource3D;
 
 class CMrv20App : public GWinApp
 {
@@ -59,6 +61,45 @@ public:
     void OnFileExport(UINT id);
     /// The plug-in entries: enabled while no rendering runs.
     void OnUpdateModificationCommands(CCmdUI* cmd);
+
+    /// Commands 37140 to 37142: a white light of intensity 1 at the first
+    /// view port's camera (without one at (0, 0, 1) looking at the origin),
+    /// labelled and put into the scene.
+    void OnCreateLightParallel();
+    void OnCreateLightPoint();
+    void OnCreateLightSpot();
+    /// The light those commands make, not yet in the scene: a parallel one
+    /// at the camera (at minus its target when the camera is at the
+    /// origin), a point one at it, a spot one at it aimed at its target.
+    static UniformLightSource3D* MakeLight(int type);
+    /// Command 14672: the first view port undoes its last view change.
+    void OnViewportUndo();
+    void OnUpdateViewportUndo(CCmdUI* cmd);
+    /// Command 14653: empties the scene's undo buffer.
+    void OnToolsFlushUndo();
+    void OnUpdateToolsFlushUndo(CCmdUI* cmd);
+    /// The design history: forward keeps every depth-buffered view port's
+    /// picture as its background, draws skeletons and hides the finished
+    /// objects; backward takes the backgrounds away and shows them again.
+    void OnIncrementalDesignForward();
+    void OnIncrementalDesignBackward();
+    static void IncrementalDesign(bool forward);
+
+    /// A menu command's help context (0x10000 + its id) becomes the help id
+    /// of what the command stands for: a plug-in creator's, the first id's
+    /// of a generated range, the registered action's, else it stays. False
+    /// for other data and other kinds of help.
+    static bool TranslateHelpData(DWORD& data, UINT command,
+                                  const std::vector<G3D_Creator*>& creators);
+    void WinHelp(DWORD_PTR data, UINT command = 1) override;
+
+    /// Starts the program of that file name in `folder` (an ending ".EXE"
+    /// not required) with the arguments, passed unchanged, in the working
+    /// folder; a program that cannot start gives the error box. False then.
+    static bool StartCompanion(const GString& folder, const char* name,
+                               const std::vector<std::string>& arguments, const char* workdir);
+    /// The folder of the program, with its separator.
+    static GString ProgramFolder();
     GPreferencesList& preferences() { return m_preferences; }
 
     const CMRVCommandLineInfo& command_line() const { return m_commandLine; }
