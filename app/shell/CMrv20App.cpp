@@ -4,6 +4,7 @@
 #include "app/AppResource.h"
 #include "app/editor/CAnimatedPreviewPlayer.h"
 #include "app/external/MenuBasedClasses.h"
+#include "app/shell/AppCommands.h"
 #include "app/shell/CMRVScene.h"
 #include "app/shell/LibraryPreferences.h"
 #include "app/shell/MainFrame.h"
@@ -115,8 +116,8 @@ void CMrv20App::doViewPicture(const char* path)
 BEGIN_MESSAGE_MAP(CMrv20App, GWinApp)
 ON_COMMAND(ID_PROCESS_SHELL_COMMAND, OnProcessShellCommand)
 ON_COMMAND(ID_APP_EXIT, CWinApp::OnAppExit)
-ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
-ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
+ON_COMMAND(ID_FILE_NEW, OnFileNew)
+ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
 ON_COMMAND(ID_APP_PREFERENCES, OnPreferences)
 ON_COMMAND_RANGE(G3D_MenuBasedClass::kCreatorsFirstId,
                  G3D_MenuBasedClass::kCreatorsFirstId + G3D_MenuBasedClass::kFamilySize - 1,
@@ -418,6 +419,26 @@ void CMrv20App::add_external_menus(HMENU menu)
     G3D_MenuBasedClass::FillMenu(menu, Entries(m_creators), G3D_MenuBasedClass::kCreatorsFirstId);
     G3D_MenuBasedClass::FillMenu(menu, Entries(m_exporters), G3D_MenuBasedClass::kExportersFirstId);
     G3D_MenuBasedClass::FillMenu(menu, Entries(m_importers), G3D_MenuBasedClass::kImportersFirstId);
+}
+
+void CMrv20App::OnFileNew()
+{
+    (new NewSceneCommand)->Do();
+}
+
+void CMrv20App::OnFileOpen()
+{
+    (new LoadSceneCommand)->Do();
+}
+
+void CMrv20App::onFileNew()
+{
+    CWinApp::OnFileNew();
+}
+
+void CMrv20App::onFileOpen()
+{
+    CWinApp::OnFileOpen();
 }
 
 void CMrv20App::OnCreateObject(UINT id)

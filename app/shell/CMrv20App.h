@@ -50,6 +50,12 @@ public:
     static CString& StartUpTemplateName();
     /// Command 37054: the Preferences dialog.
     void OnPreferences();
+    /// Commands 57600 and 57601: the project commands run.
+    void OnFileNew();
+    void OnFileOpen();
+    /// What the project commands do: the framework's new and open.
+    void onFileNew();
+    void onFileOpen();
     /// Fills the creators, exporters and importers into the menu's
     /// families.
     void add_external_menus(HMENU menu);
