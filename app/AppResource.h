@@ -177,3 +177,10 @@
 #define IDS_PARALLEL_LIGHT 14308
 #define IDS_POINT_LIGHT 14309
 #define IDS_CANT_START 14214
+
+// The About box: its template, picture, credits list and credits text.
+#define IDD_ABOUTBOX 14002
+#define IDB_ABOUT 266
+#define IDC_ABOUT_PICTURE 14538
+#define IDC_ABOUT_CREDITS 14606
+#define IDS_ABOUT_CREDITS 14346

@@ -4,6 +4,7 @@
 #include "app/AppResource.h"
 #include "app/editor/CAnimatedPreviewPlayer.h"
 #include "app/external/MenuBasedClasses.h"
+#include "app/shell/AboutBox.h"
 #include "app/shell/AppCommands.h"
 #include "app/shell/CMRVScene.h"
 #include "app/shell/LibraryPreferences.h"
@@ -119,6 +120,7 @@ ON_COMMAND(ID_APP_EXIT, CWinApp::OnAppExit)
 ON_COMMAND(ID_FILE_NEW, OnFileNew)
 ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
 ON_COMMAND(ID_APP_PREFERENCES, OnPreferences)
+ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 ON_COMMAND_RANGE(G3D_MenuBasedClass::kCreatorsFirstId,
                  G3D_MenuBasedClass::kCreatorsFirstId + G3D_MenuBasedClass::kFamilySize - 1,
                  OnCreateObject)
@@ -419,6 +421,12 @@ void CMrv20App::add_external_menus(HMENU menu)
     G3D_MenuBasedClass::FillMenu(menu, Entries(m_creators), G3D_MenuBasedClass::kCreatorsFirstId);
     G3D_MenuBasedClass::FillMenu(menu, Entries(m_exporters), G3D_MenuBasedClass::kExportersFirstId);
     G3D_MenuBasedClass::FillMenu(menu, Entries(m_importers), G3D_MenuBasedClass::kImportersFirstId);
+}
+
+void CMrv20App::OnAppAbout()
+{
+    CAboutDlg about;
+    about.DoModal();
 }
 
 void CMrv20App::OnFileNew()

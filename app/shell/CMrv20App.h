@@ -50,6 +50,8 @@ public:
     static CString& StartUpTemplateName();
     /// Command 37054: the Preferences dialog.
     void OnPreferences();
+    /// Command 57664: the About box.
+    void OnAppAbout();
     /// Commands 57600 and 57601: the project commands run.
     void OnFileNew();
     void OnFileOpen();
