@@ -7,6 +7,8 @@
 #include "app/AppResource.h"
 #include "app/external/MenuBasedClasses.h"
 
+#include "base/GFile.h"
+#include "base/GObjectPlace.h"
 #include "gui/MsgBox.h"
 #include "platform/processes.h"
 #include "scene3d/G3D_Group.h"
@@ -16,6 +18,7 @@
 #include "scene3d/actions/UndoBuffer.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreaEditBehaviour.h"
+#include "scene3d/cameras/Camera.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/sky/Clouds.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
@@ -47,6 +50,9 @@ constexpr UINT kSharedHelpRanges[] = {G3D_MenuBasedClass::kImportersFirstId,
                                       39199};
 
 const RGB_Color kWhite(255, 255, 255);
+// The sky the create command makes: its clouds' altitude and angle.
+constexpr float kCloudsAltitude = 1000.0f;
+constexpr float kCloudsAngle = 90.0f;
 /// The flag of an error box.
 constexpr unsigned long kErrorBox = 1;
 
@@ -192,6 +198,37 @@ void CMrv20App::OnCreateLightSpot()
     InsertLight(UniformLightSource3D::Spot, 0);
 }
 
+void CMrv20App::OnCreateCamera()
+{
+    if (G3D_Object* scene = G3D_Object::Scene())
+        scene->insert(new Camera);
+}
+
+void CMrv20App::OnCreateSky()
+{
+    G3D_Object* scene = G3D_Object::Scene();
+    if (!scene)
+        return;
+    auto* sky = new NewSkyWithClouds(kCloudsAltitude, kCloudsAngle);
+    sky->set_options(1, true);
+    scene->insert(sky);
+}
+
+void CMrv20App::OnUpdateCreateCommands(CCmdUI* cmd)
+{
+    switch (cmd->m_nID)
+    {
+    case ID_CREATE_WATER:
+    case ID_CREATE_FLIPBOARD:
+    case ID_CREATE_CLOUDS_LAYER:
+    case ID_CREATE_ROAD:
+        cmd->Enable(FALSE);
+        return;
+    default:
+        cmd->Enable(!ViewPortSettings::RenderingRunning());
+    }
+}
+
 // --- undo -----------------------------------------------------------------------------
 
 void CMrv20App::OnViewportUndo()
@@ -289,6 +326,95 @@ void CMrv20App::WinHelp(DWORD_PTR data, UINT command)
     if (TranslateHelpData(translated, command, m_creators))
         data = translated;
     GWinApp::WinHelp(data, command);
+}
+
+// --- object files ---------------------------------------------------------------------
+
+namespace
+{
+const char* const kObjectFiles = "Morvane objects (*.3oz)|*.3oz||";
+
+void CantLoad(const char* path)
+{
+    GString format;
+    format.loadString(g_hAppModule, IDS_CANT_LOAD_OBJECT);
+    std::string text = format.c_str();
+    const size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, path);
+    MsgBox::message_box(text.c_str(), kErrorBox);
+}
+} // namespace
+
+G3D_Object* CMrv20App::ReadObjectFile(const char* path)
+{
+    GObjectPlace place(path, 1);
+    const GMetaClass* stored = place.get_class();
+    if (!stored || !stored->isKindOf(&G3D_Object::gMetaClass_) ||
+        stored->isKindOf(&G3D_Scene::gMetaClass_))
+    {
+        CantLoad(path);
+        return nullptr;
+    }
+    MsgBox::PutInfo(IDS_LOADING_OBJECTS);
+    GObject* read = place.get(false);
+    MsgBox::PutInfo();
+    auto* object = g_cast<G3D_Object>(read);
+    if (!object)
+    {
+        if (auto* streamable = g_cast<GStreamable>(read))
+            GStreamable::destroy(streamable);
+        else
+            delete read;
+        CantLoad(path);
+    }
+    return object;
+}
+
+bool CMrv20App::WriteObjectFile(const char* path, G3D_Object& object)
+{
+    GObjectPlace place(path, 1);
+    return place.put(&object, false);
+}
+
+void CMrv20App::OnObjectLoad()
+{
+    GString title;
+    title.loadString(g_hAppModule, IDS_LOAD_OBJECT_TITLE);
+    GFile file;
+    if (MsgBox::FileBox(kObjectFiles, title.c_str(), file, FALSE) != IDOK)
+        return;
+    G3D_Object* object = ReadObjectFile(file.c_str());
+    G3D_Object* scene = G3D_Object::Scene();
+    if (!object)
+        return;
+    if (!scene)
+    {
+        GStreamable::destroy(object);
+        return;
+    }
+    scene->hide();
+    scene->insert(object);
+    scene->show();
+}
+
+void CMrv20App::OnObjectSave()
+{
+    GString title;
+    title.loadString(g_hAppModule, IDS_SAVE_OBJECT_TITLE);
+    GFile file;
+    if (MsgBox::FileBox(kObjectFiles, title.c_str(), file, TRUE) != IDOK)
+        return;
+    G3D_Object* scene = G3D_Object::Scene();
+    auto* current = scene ? g_cast<G3D_Object>(scene->topmost()) : nullptr;
+    if (!current || current == scene)
+    {
+        GString text;
+        text.loadString(g_hAppModule, IDS_NO_OBJECTS_TO_SAVE);
+        MsgBox::message_box(text.c_str(), kErrorBox);
+        return;
+    }
+    WriteObjectFile(file.c_str(), *current);
 }
 
 // --- companion programs ---------------------------------------------------------------

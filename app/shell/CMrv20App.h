@@ -19,6 +19,7 @@ class G3D_Creator;
 class G3D_Exporter;
 class G3D_Importer;
 class UniformLightSource3D;
+class G3D_Object;
 
 class CMrv20App : public GWinApp
 {
@@ -100,6 +101,26 @@ public:
     static bool TranslateHelpData(DWORD& data, UINT command,
                                   const std::vector<G3D_Creator*>& creators);
     void WinHelp(DWORD_PTR data, UINT command = 1) override;
+
+    /// Commands 37013 and 37010: a new camera; a sky with clouds at 1000
+    /// under 90 degrees.
+    void OnCreateCamera();
+    void OnCreateSky();
+    /// The create and object-file commands: enabled while no rendering
+    /// runs; water, flip boards, cloud layers and roads stay disabled until
+    /// their classes exist.
+    void OnUpdateCreateCommands(CCmdUI* cmd);
+    /// Command 37017: an object file ("*.3oz") chosen by the user goes into
+    /// the scene.
+    void OnObjectLoad();
+    /// Command 37018: the scene's current object is written to a file.
+    void OnObjectSave();
+    /// The scene object stored in the file; null with the error box when
+    /// the file holds none (or holds a whole scene, which the project
+    /// commands open).
+    static G3D_Object* ReadObjectFile(const char* path);
+    /// Writes the object as ReadObjectFile reads it; false when it cannot.
+    static bool WriteObjectFile(const char* path, G3D_Object& object);
 
     /// Starts the program of that file name in `folder` (an ending ".EXE"
     /// not required) with the arguments, passed unchanged, in the working

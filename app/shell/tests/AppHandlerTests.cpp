@@ -8,11 +8,17 @@
 #include "app/shell/CMrv20App.h"
 #include "app/shell/StepCommands.h"
 
+#include "app/AppResource.h"
+#include "base/GObjectPlace.h"
+#include "gui/GMfcHelpers.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
+#include "scene3d/G3D_Group.h"
 #include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/shaders/Shader.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>
@@ -181,4 +187,88 @@ TEST_F(AppHandlers, TheDesignStepsHideAndShowTheFinishedTerrainWithoutAnUndoStep
         EXPECT_EQ(terrain->get_visible(), step.visible);
         EXPECT_FALSE(undo.canUndo());
     }
+}
+
+namespace
+{
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+} // namespace
+
+TEST(AppObjectFiles, AnObjectSavedIsReadBackEqualAndAFileOfAnythingElseIsRefused)
+{
+    mrvtest::ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    auto* stone = new G3D_Group;
+    stone->set_label("Stone");
+    auto* moss = new G3D_Object;
+    moss->set_label("Moss");
+    stone->insert(moss);
+    const std::string first = folder.file("stone.3oz"), again = folder.file("again.3oz");
+    ASSERT_TRUE(CMrv20App::WriteObjectFile(first.c_str(), *stone));
+    mrvtest::MessageBoxAnswer boxes;
+    G3D_Object* read = CMrv20App::ReadObjectFile(first.c_str());
+    ASSERT_NE(read, nullptr);
+    EXPECT_STREQ(read->get_label(), "Stone");
+    ASSERT_EQ(read->getCount(), 1);
+    EXPECT_STREQ(static_cast<G3D_Object*>(read->first())->get_label(), "Moss");
+    // Written again, the same bytes.
+    ASSERT_TRUE(CMrv20App::WriteObjectFile(again.c_str(), *read));
+    EXPECT_EQ(Bytes(again), Bytes(first));
+    EXPECT_TRUE(boxes.boxes().empty());
+    GStreamable::destroy(read);
+    GStreamable::destroy(stone);
+
+    // A file of a shader, and no file at all: the error box, nothing read.
+    const std::string shader = folder.file("shader.3oz"), missing = folder.file("none.3oz");
+    {
+        Shader material;
+        GObjectPlace place(shader.c_str(), 1);
+        ASSERT_TRUE(place.put(&material, false));
+    }
+    for (const std::string& path : {shader, missing})
+    {
+        SCOPED_TRACE(path);
+        boxes.clear();
+        EXPECT_EQ(CMrv20App::ReadObjectFile(path.c_str()), nullptr);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, "Can't load object from file\n" + path);
+    }
+}
+
+TEST(AppEnabling, CreateAndPluginCommandsAreGrayedWhileARenderingRuns)
+{
+    CMrv20App app;
+    const struct
+    {
+        UINT id;
+        bool idle, rendering;
+    } rows[] = {
+        {ID_CREATE_CAMERA, true, false},
+        {ID_CREATE_SKY, true, false},
+        {ID_CREATE_LIGHT_SPOT, true, false},
+        {ID_OBJECT_LOAD, true, false},
+        {ID_OBJECT_SAVE, true, false},
+        {G3D_MenuBasedClass::kCreatorsFirstId + 3, true, false},
+        {G3D_MenuBasedClass::kImportersFirstId, true, false},
+        {G3D_MenuBasedClass::kExportersFirstId + 31, true, false},
+        // Until their classes exist.
+        {ID_CREATE_WATER, false, false},
+        {ID_CREATE_FLIPBOARD, false, false},
+        {ID_CREATE_CLOUDS_LAYER, false, false},
+        {ID_CREATE_ROAD, false, false},
+    };
+    for (bool rendering : {false, true})
+    {
+        ViewPortSettings::SequentialRendering(rendering);
+        for (const auto& row : rows)
+            EXPECT_EQ(GMfcCommandEnabled(app, row.id), rendering ? row.rendering : row.idle)
+                << row.id << (rendering ? " while rendering" : "");
+    }
+    ViewPortSettings::SequentialRendering(false);
 }
