@@ -203,3 +203,12 @@
 #define ID_CREATE_VISTA_POINT 37041
 #define ID_CREATE_FLIPBOARD 37115
 #define ID_CREATE_CLOUDS_LAYER 37123
+
+// The last rendering's time, the last picture, the movie maker and the
+// tutorials.
+#define ID_SHOW_LAST_RENDERING_TIME 37034
+#define ID_VIEW_LAST_RENDERED_PICTURE 37129
+#define ID_TOOLS_CLIPFORGE 37130
+#define ID_HELP_GETTING_STARTED 39463
+#define ID_HELP_NEW_FEATURES 39464
+#define IDS_RENDERING_TIME 14202

@@ -19,6 +19,7 @@
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreaEditBehaviour.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/document/GRecorder.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/sky/Clouds.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 
 namespace
@@ -415,6 +417,77 @@ void CMrv20App::OnObjectSave()
         return;
     }
     WriteObjectFile(file.c_str(), *current);
+}
+
+// --- the last rendering, the movie maker, the tutorials -------------------------------
+
+namespace
+{
+constexpr unsigned long kSecondsPerMinute = 60, kSecondsPerHour = 3600;
+// The tutorials' help contexts.
+constexpr DWORD kGettingStartedHelp = 145428;
+constexpr DWORD kNewFeaturesHelp = 145427;
+/// The flag of an information box.
+constexpr unsigned long kInformationBox = 2;
+} // namespace
+
+GString CMrv20App::RenderingTimeText(unsigned long rendering, unsigned long recording)
+{
+    GString format;
+    format.loadString(g_hAppModule, IDS_RENDERING_TIME);
+    char text[512] = {};
+    std::snprintf(text, sizeof text, format.c_str(), rendering / kSecondsPerHour,
+                  rendering % kSecondsPerHour / kSecondsPerMinute, rendering % kSecondsPerMinute,
+                  rendering, recording / kSecondsPerHour,
+                  recording % kSecondsPerHour / kSecondsPerMinute, recording % kSecondsPerMinute,
+                  recording);
+    return GString(text);
+}
+
+void CMrv20App::OnShowLastRenderingTime()
+{
+    MsgBox::message_box(
+        RenderingTimeText(ViewPortSettings::LastRenderingTime(), GRecorder::LastRecordingTime())
+            .c_str(),
+        kInformationBox);
+}
+
+namespace
+{
+bool LastPictureShown()
+{
+    const GString& name = WorldViewPort::GetLastRenderedPictureFileName();
+    return !name.isEmpty() && ViewPortSettings::NeedSaveLastRenderedPicture() &&
+           GFile(name.c_str()).exists();
+}
+} // namespace
+
+void CMrv20App::OnViewLastrenderedpicture()
+{
+    const GString& name = WorldViewPort::GetLastRenderedPictureFileName();
+    if (!name.isEmpty())
+        doViewPicture(name.c_str());
+}
+
+void CMrv20App::OnUpdateViewLastrenderedpicture(CCmdUI* cmd)
+{
+    cmd->Enable(LastPictureShown());
+}
+
+void CMrv20App::OnToolsClipforge()
+{
+    const GString folder = ProgramFolder();
+    StartCompanion(folder, "CLIPFORGE.EXE", {}, folder.c_str());
+}
+
+void CMrv20App::OnHelpGettingstarted()
+{
+    WinHelp(kGettingStartedHelp, kHelpContext);
+}
+
+void CMrv20App::OnHelpNewfeaturestutorial()
+{
+    WinHelp(kNewFeaturesHelp, kHelpContext);
 }
 
 // --- companion programs ---------------------------------------------------------------

@@ -110,6 +110,20 @@ public:
     /// runs; water, flip boards, cloud layers and roads stay disabled until
     /// their classes exist.
     void OnUpdateCreateCommands(CCmdUI* cmd);
+    /// Command 37034: the times of the last rendering and animation
+    /// recording in an information box.
+    void OnShowLastRenderingTime();
+    /// Hours, minutes, seconds and total seconds of both.
+    static GString RenderingTimeText(unsigned long rendering, unsigned long recording);
+    /// Command 37129: the last rendered picture, while it is kept and
+    /// exists.
+    void OnViewLastrenderedpicture();
+    void OnUpdateViewLastrenderedpicture(CCmdUI* cmd);
+    /// Command 37130: the movie maker of the program folder.
+    void OnToolsClipforge();
+    /// Commands 39463 and 39464: the two tutorials' help.
+    void OnHelpGettingstarted();
+    void OnHelpNewfeaturestutorial();
     /// Command 37017: an object file ("*.3oz") chosen by the user goes into
     /// the scene.
     void OnObjectLoad();

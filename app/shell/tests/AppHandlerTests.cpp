@@ -272,3 +272,20 @@ TEST(AppEnabling, CreateAndPluginCommandsAreGrayedWhileARenderingRuns)
     }
     ViewPortSettings::SequentialRendering(false);
 }
+
+TEST(AppRenderingTime, HoursMinutesAndSecondsOfBothTimes)
+{
+    const struct
+    {
+        unsigned long rendering, recording;
+        const char* text;
+    } cases[] = {
+        {0, 59,
+         "Last rendering: 0:00:00 (0 seconds)\nLast animation recording: 0:00:59 (59 seconds)"},
+        {3725, 86400,
+         "Last rendering: 1:02:05 (3725 seconds)\nLast animation recording: 24:00:00 (86400 "
+         "seconds)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(CMrv20App::RenderingTimeText(c.rendering, c.recording).c_str(), c.text);
+}
