@@ -301,3 +301,53 @@
 #define IDS_RI_SHADOW_MAP 14294
 #define IDS_RI_TITLE 14295
 #define IDS_RI_SPLIT_PART 14705
+// The importers' texts: the file dialog's title, and the information line
+// while and after a file is read.
+#define IDS_IMPORT_TITLE 14336
+#define IDS_IMPORTING_FROM 14352
+#define IDS_IMPORTED_OBJECTS 14353
+
+// The application's own commands and texts.
+#define ID_CREATE_LIGHT_PARALLEL 37140
+#define ID_CREATE_LIGHT_POINT 37141
+#define ID_CREATE_LIGHT_SPOT 37142
+#define ID_VIEWPORT_UNDO 14672
+#define ID_TOOLS_FLUSH_UNDO 14653
+#define IDS_PARALLEL_LIGHT 14308
+#define IDS_POINT_LIGHT 14309
+#define IDS_CANT_START 14214
+
+// The About box: its template, picture, credits list and credits text.
+#define IDD_ABOUTBOX 14002
+#define IDB_ABOUT 266
+#define IDC_ABOUT_PICTURE 14538
+#define IDC_ABOUT_CREDITS 14606
+#define IDS_ABOUT_CREDITS 14346
+
+// Object files: the commands and their texts.
+#define ID_OBJECT_LOAD 37017
+#define ID_OBJECT_SAVE 37018
+#define IDS_CANT_LOAD_OBJECT 14203
+#define IDS_LOAD_OBJECT_TITLE 14204
+#define IDS_LOADING_OBJECTS 14205
+#define IDS_SAVE_OBJECT_TITLE 14208
+#define IDS_NO_OBJECTS_TO_SAVE 14209
+
+// The built-in creations.
+#define ID_CREATE_SKELETON_LINE 37009
+#define ID_CREATE_SKY 37010
+#define ID_CREATE_WATER 37011
+#define ID_CREATE_CAMERA 37013
+#define ID_CREATE_ROAD 37044
+#define ID_CREATE_VISTA_POINT 37041
+#define ID_CREATE_FLIPBOARD 37115
+#define ID_CREATE_CLOUDS_LAYER 37123
+
+// The last rendering's time, the last picture, the movie maker and the
+// tutorials.
+#define ID_SHOW_LAST_RENDERING_TIME 37034
+#define ID_VIEW_LAST_RENDERED_PICTURE 37129
+#define ID_TOOLS_CLIPFORGE 37130
+#define ID_HELP_GETTING_STARTED 39463
+#define ID_HELP_NEW_FEATURES 39464
+#define IDS_RENDERING_TIME 14202

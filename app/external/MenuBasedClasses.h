@@ -1,11 +1,20 @@
 // The classes plug-in modules derive from to add entries to the menus
-// "External creators" and "External importers" (and exporters). So far what
-// the application object's start-up uses: the classes, their kinds and
-// their menu texts.
+// "External creators", "External importers" and "External exporters": their
+// kinds, menu texts and help ids, the filling of a menu family, what
+// choosing an entry does (a creator puts new objects into the scene, an
+// importer reads a file into it as one undo step) and the labels of new
+// objects.
 #pragma once
 
 #include "base/GRTTIObject.h"
 #include "base/GString.h"
+#include "platform/windef.h"
+
+#include <memory>
+#include <vector>
+
+class G3D_Object;
+class G3D_Object_List;
 
 class G3D_MenuBasedClass : public GRTTIObject
 {
@@ -22,8 +31,26 @@ public:
 
     ~G3D_MenuBasedClass() override;
 
+    /// The command ids of a family: 32 from the first, which is also its
+    /// placeholder item.
+    static constexpr unsigned kCreatorsFirstId = 37144;
+    static constexpr unsigned kImportersFirstId = 37399;
+    static constexpr unsigned kExportersFirstId = 37655;
+    static constexpr unsigned kFamilySize = 32;
+
     virtual void menu_name(GString& name) const;
     virtual int getObjectType() const { return MenuBased; }
+    virtual unsigned long GetHelpID() const;
+
+    /// Puts one entry per object into the pop-up that holds the family's
+    /// placeholder (the first id), which is removed: the object at
+    /// position i gets id first + i; hidden creators get none. An entry goes
+    /// into the pop-up its popup_name names (made once), else beside its
+    /// anchor command (which is removed afterwards; without it the entry is
+    /// left out), else into the family's pop-up. Nothing without the
+    /// placeholder.
+    static void FillMenu(HMENU menu, const std::vector<G3D_MenuBasedClass*>& objects,
+                         unsigned first_id);
 
     /// When not 0, the entry goes into the pop-up holding this command.
     unsigned int anchor_command = 0;
@@ -39,18 +66,52 @@ public:
     ~G3D_Creator() override;
     int getObjectType() const override { return Creator; }
 
+    /// Puts the objects of create_objects into the scene in their order and
+    /// labels those without a label (and the members of groups among them)
+    /// from their class's display name.
+    virtual void create_it();
+    /// The new objects; none here.
+    virtual void create_objects(G3D_Object_List& objects);
+    /// The class name of the command that stands for the creator.
+    virtual const char* get_action() const { return "GeneralCommand"; }
+    /// The menu item of that command.
+    void menu_name(GString& name) const override;
+    /// The help id of that command.
+    unsigned long GetHelpID() const override;
+
+    /// "base0", "base1", ...: the first no object of the scene carries.
+    static GString MakeUniqueName(const char* base);
+    /// With a null base, from the display name of the object's class.
+    static GString MakeUniqueName(const G3D_Object& object, const char* base);
+    static void SetUniqueLabel(G3D_Object& object, const char* base);
+
     G_DECLARE_META()
 };
 
 class G3D_Importer : public G3D_MenuBasedClass
 {
 public:
+    /// Inserts the objects into the scene as one undo step; false when
+    /// nothing was inserted.
+    using InsertObjects = bool (*)(const G3D_Object_List& objects);
+
     ~G3D_Importer() override;
     int getObjectType() const override { return Importer; }
+    unsigned long GetHelpID() const override;
     /// "menu text|file type|patterns".
     virtual void file_filter(GString& filter) const = 0;
     /// The part of the filter before the first "|".
     void menu_name(GString& name) const override;
+    /// Asks for a file of the filter's type and imports it.
+    virtual void import_it();
+    /// Reads the file into the list; nothing here.
+    virtual void import_objects(const char* file, G3D_Object_List& objects);
+    /// Reads the file and puts what it gave into the scene as one undo
+    /// step, telling it on the information line; the number of objects.
+    long import_file(const char* file);
+
+    /// The insertion of the creation commands, installed by them.
+    static InsertObjects SetInsertObjects(InsertObjects insert);
 
     G_DECLARE_META()
 };
@@ -58,8 +119,26 @@ public:
 class G3D_Exporter : public G3D_MenuBasedClass
 {
 public:
+    G3D_Exporter();
+    /// Copies the anchor, the pop-up name and the list.
+    G3D_Exporter(const G3D_Exporter& other);
+    G3D_Exporter& operator=(const G3D_Exporter& other);
     ~G3D_Exporter() override;
     int getObjectType() const override { return Exporter; }
+    unsigned long GetHelpID() const override;
+    virtual void file_filter(GString& filter) const = 0;
+    void menu_name(GString& name) const override;
+    /// Nothing here.
+    virtual void export_it() {}
+    /// Writes its own list.
+    virtual void export_objects(const char* file);
+    /// Writes the objects; nothing here.
+    virtual void export_objects_list(const char* file, const G3D_Object_List& objects);
+    /// The objects to write (not owned).
+    G3D_Object_List& objects() { return *m_objects; }
 
     G_DECLARE_META()
+
+private:
+    std::unique_ptr<G3D_Object_List> m_objects;
 };

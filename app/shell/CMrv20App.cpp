@@ -4,6 +4,8 @@
 #include "app/AppResource.h"
 #include "app/editor/CAnimatedPreviewPlayer.h"
 #include "app/external/MenuBasedClasses.h"
+#include "app/shell/AboutBox.h"
+#include "app/shell/AppCommands.h"
 #include "app/shell/CMRVScene.h"
 #include "app/shell/LibraryPreferences.h"
 #include "app/shell/MainFrame.h"
@@ -116,9 +118,59 @@ void CMrv20App::doViewPicture(const char* path)
 BEGIN_MESSAGE_MAP(CMrv20App, GWinApp)
 ON_COMMAND(ID_PROCESS_SHELL_COMMAND, OnProcessShellCommand)
 ON_COMMAND(ID_APP_EXIT, CWinApp::OnAppExit)
-ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
-ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
+ON_COMMAND(ID_FILE_NEW, OnFileNew)
+ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
 ON_COMMAND(ID_APP_PREFERENCES, OnPreferences)
+ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+ON_COMMAND(ID_CREATE_CAMERA, OnCreateCamera)
+ON_COMMAND(ID_CREATE_SKY, OnCreateSky)
+ON_UPDATE_COMMAND_UI(ID_CREATE_SKELETON_LINE, OnUpdateCreateCommands)
+ON_UPDATE_COMMAND_UI(ID_CREATE_SKY, OnUpdateCreateCommands)
+ON_UPDATE_COMMAND_UI(ID_CREATE_WATER, OnUpdateCreateCommands)
+ON_UPDATE_COMMAND_UI(ID_CREATE_CAMERA, OnUpdateCreateCommands)
+ON_UPDATE_COMMAND_UI(ID_CREATE_ROAD, OnUpdateCreateCommands)
+ON_UPDATE_COMMAND_UI(ID_CREATE_VISTA_POINT, OnUpdateCreateCommands)
+ON_UPDATE_COMMAND_UI(ID_CREATE_FLIPBOARD, OnUpdateCreateCommands)
+ON_UPDATE_COMMAND_UI(ID_CREATE_CLOUDS_LAYER, OnUpdateCreateCommands)
+ON_UPDATE_COMMAND_UI_RANGE(ID_CREATE_LIGHT_PARALLEL, ID_CREATE_LIGHT_SPOT, OnUpdateCreateCommands)
+ON_UPDATE_COMMAND_UI(ID_OBJECT_LOAD, OnUpdateCreateCommands)
+ON_UPDATE_COMMAND_UI(ID_OBJECT_SAVE, OnUpdateCreateCommands)
+ON_COMMAND(ID_OBJECT_LOAD, OnObjectLoad)
+ON_COMMAND(ID_SHOW_LAST_RENDERING_TIME, OnShowLastRenderingTime)
+ON_COMMAND(ID_VIEW_LAST_RENDERED_PICTURE, OnViewLastrenderedpicture)
+ON_UPDATE_COMMAND_UI(ID_VIEW_LAST_RENDERED_PICTURE, OnUpdateViewLastrenderedpicture)
+ON_COMMAND(ID_TOOLS_CLIPFORGE, OnToolsClipforge)
+ON_COMMAND(ID_HELP_GETTING_STARTED, OnHelpGettingstarted)
+ON_COMMAND(ID_HELP_NEW_FEATURES, OnHelpNewfeaturestutorial)
+ON_COMMAND(ID_OBJECT_SAVE, OnObjectSave)
+ON_COMMAND_RANGE(G3D_MenuBasedClass::kCreatorsFirstId,
+                 G3D_MenuBasedClass::kCreatorsFirstId + G3D_MenuBasedClass::kFamilySize - 1,
+                 OnCreateObject)
+ON_COMMAND_RANGE(G3D_MenuBasedClass::kImportersFirstId,
+                 G3D_MenuBasedClass::kImportersFirstId + G3D_MenuBasedClass::kFamilySize - 1,
+                 OnFileImport)
+ON_COMMAND_RANGE(G3D_MenuBasedClass::kExportersFirstId,
+                 G3D_MenuBasedClass::kExportersFirstId + G3D_MenuBasedClass::kFamilySize - 1,
+                 OnFileExport)
+ON_COMMAND(ID_CREATE_LIGHT_PARALLEL, OnCreateLightParallel)
+ON_COMMAND(ID_CREATE_LIGHT_POINT, OnCreateLightPoint)
+ON_COMMAND(ID_CREATE_LIGHT_SPOT, OnCreateLightSpot)
+ON_COMMAND(ID_VIEWPORT_UNDO, OnViewportUndo)
+ON_UPDATE_COMMAND_UI(ID_VIEWPORT_UNDO, OnUpdateViewportUndo)
+ON_COMMAND(ID_TOOLS_FLUSH_UNDO, OnToolsFlushUndo)
+ON_UPDATE_COMMAND_UI(ID_TOOLS_FLUSH_UNDO, OnUpdateToolsFlushUndo)
+ON_UPDATE_COMMAND_UI_RANGE(G3D_MenuBasedClass::kCreatorsFirstId,
+                           G3D_MenuBasedClass::kCreatorsFirstId + G3D_MenuBasedClass::kFamilySize -
+                               1,
+                           OnUpdateModificationCommands)
+ON_UPDATE_COMMAND_UI_RANGE(G3D_MenuBasedClass::kImportersFirstId,
+                           G3D_MenuBasedClass::kImportersFirstId + G3D_MenuBasedClass::kFamilySize -
+                               1,
+                           OnUpdateModificationCommands)
+ON_UPDATE_COMMAND_UI_RANGE(G3D_MenuBasedClass::kExportersFirstId,
+                           G3D_MenuBasedClass::kExportersFirstId + G3D_MenuBasedClass::kFamilySize -
+                               1,
+                           OnUpdateModificationCommands)
 END_MESSAGE_MAP()
 
 namespace
@@ -128,14 +180,6 @@ const char* const kImagesSection = "Images";
 const char* const kBudgetEntry = "PictureBudgetMegapixels";
 constexpr uint64_t kPixelsPerMegapixel = 1000000;
 ContextManager* gContextManager = nullptr;
-
-/// The folder of the program, with its separator.
-GString ProgramFolder()
-{
-    char path[260] = {0};
-    ::GetModuleFileNameA(nullptr, path, sizeof path);
-    return GFile(path).get_directory();
-}
 
 bool AskForMissingFile(GFile& file);
 
@@ -201,6 +245,13 @@ CMrv20App::~CMrv20App()
 }
 
 // ---------------------------------------------------------------- start-up
+
+GString CMrv20App::ProgramFolder()
+{
+    char path[260] = {0};
+    ::GetModuleFileNameA(nullptr, path, sizeof path);
+    return GFile(path).get_directory();
+}
 
 GString CMrv20App::ProgramInitializationFile()
 {
@@ -307,6 +358,9 @@ BOOL CMrv20App::InitInstance()
         return FALSE;
     }
     m_pMainWnd = frame;
+    // Each menu gets its own entries of the plug-ins.
+    add_external_menus(frame->m_hMenuDefault);
+    add_external_menus(scenes->m_hMenuShared);
     create_scene();
 
     if (m_commandLine.m_bRunAutomated)
@@ -379,6 +433,68 @@ void CMrv20App::collect_external_classes()
                                        { return c.getObjectType() != G3D_Creator::HiddenCreator; });
     m_importers =
         BuildAll<G3D_Importer>(G3D_Importer::gMetaClass_, [](G3D_Importer&) { return true; });
+}
+
+namespace
+{
+template <class T> std::vector<G3D_MenuBasedClass*> Entries(const std::vector<T*>& list)
+{
+    return std::vector<G3D_MenuBasedClass*>(list.begin(), list.end());
+}
+} // namespace
+
+void CMrv20App::add_external_menus(HMENU menu)
+{
+    G3D_MenuBasedClass::FillMenu(menu, Entries(m_creators), G3D_MenuBasedClass::kCreatorsFirstId);
+    G3D_MenuBasedClass::FillMenu(menu, Entries(m_exporters), G3D_MenuBasedClass::kExportersFirstId);
+    G3D_MenuBasedClass::FillMenu(menu, Entries(m_importers), G3D_MenuBasedClass::kImportersFirstId);
+}
+
+void CMrv20App::OnAppAbout()
+{
+    CAboutDlg about;
+    about.DoModal();
+}
+
+void CMrv20App::OnFileNew()
+{
+    (new NewSceneCommand)->Do();
+}
+
+void CMrv20App::OnFileOpen()
+{
+    (new LoadSceneCommand)->Do();
+}
+
+void CMrv20App::onFileNew()
+{
+    CWinApp::OnFileNew();
+}
+
+void CMrv20App::onFileOpen()
+{
+    CWinApp::OnFileOpen();
+}
+
+void CMrv20App::OnCreateObject(UINT id)
+{
+    const size_t i = id - G3D_MenuBasedClass::kCreatorsFirstId;
+    if (i < m_creators.size())
+        m_creators[i]->create_it();
+}
+
+void CMrv20App::OnFileImport(UINT id)
+{
+    const size_t i = id - G3D_MenuBasedClass::kImportersFirstId;
+    if (i < m_importers.size())
+        m_importers[i]->import_it();
+}
+
+void CMrv20App::OnFileExport(UINT) {}
+
+void CMrv20App::OnUpdateModificationCommands(CCmdUI* cmd)
+{
+    cmd->Enable(!ViewPortSettings::RenderingRunning());
 }
 
 void CMrv20App::release_external_classes()

@@ -11,12 +11,15 @@
 #include "gui/GPreference.h"
 #include "gui/GWinApp.h"
 
+#include <string>
 #include <vector>
 
 class CMRVScene;
 class G3D_Creator;
 class G3D_Exporter;
 class G3D_Importer;
+class UniformLightSource3D;
+class G3D_Object;
 
 class CMrv20App : public GWinApp
 {
@@ -48,6 +51,98 @@ public:
     static CString& StartUpTemplateName();
     /// Command 37054: the Preferences dialog.
     void OnPreferences();
+    /// Command 57664: the About box.
+    void OnAppAbout();
+    /// Commands 57600 and 57601: the project commands run.
+    void OnFileNew();
+    void OnFileOpen();
+    /// What the project commands do: the framework's new and open.
+    void onFileNew();
+    void onFileOpen();
+    /// Fills the creators, exporters and importers into the menu's
+    /// families.
+    void add_external_menus(HMENU menu);
+    /// Commands 37144 to 37175: the creator at id - 37144 creates.
+    void OnCreateObject(UINT id);
+    /// Commands 37399 to 37430: the importer at id - 37399 imports.
+    void OnFileImport(UINT id);
+    /// Commands 37655 to 37686: exporting is offered by the object list.
+    void OnFileExport(UINT id);
+    /// The plug-in entries: enabled while no rendering runs.
+    void OnUpdateModificationCommands(CCmdUI* cmd);
+
+    /// Commands 37140 to 37142: a white light of intensity 1 at the first
+    /// view port's camera (without one at (0, 0, 1) looking at the origin),
+    /// labelled and put into the scene.
+    void OnCreateLightParallel();
+    void OnCreateLightPoint();
+    void OnCreateLightSpot();
+    /// The light those commands make, not yet in the scene: a parallel one
+    /// at the camera (at minus its target when the camera is at the
+    /// origin), a point one at it, a spot one at it aimed at its target.
+    static UniformLightSource3D* MakeLight(int type);
+    /// Command 14672: the first view port undoes its last view change.
+    void OnViewportUndo();
+    void OnUpdateViewportUndo(CCmdUI* cmd);
+    /// Command 14653: empties the scene's undo buffer.
+    void OnToolsFlushUndo();
+    void OnUpdateToolsFlushUndo(CCmdUI* cmd);
+    /// The design history: forward keeps every depth-buffered view port's
+    /// picture as its background, draws skeletons and hides the finished
+    /// objects; backward takes the backgrounds away and shows them again.
+    void OnIncrementalDesignForward();
+    void OnIncrementalDesignBackward();
+    static void IncrementalDesign(bool forward);
+
+    /// A menu command's help context (0x10000 + its id) becomes the help id
+    /// of what the command stands for: a plug-in creator's, the first id's
+    /// of a generated range, the registered action's, else it stays. False
+    /// for other data and other kinds of help.
+    static bool TranslateHelpData(DWORD& data, UINT command,
+                                  const std::vector<G3D_Creator*>& creators);
+    void WinHelp(DWORD_PTR data, UINT command = 1) override;
+
+    /// Commands 37013 and 37010: a new camera; a sky with clouds at 1000
+    /// under 90 degrees.
+    void OnCreateCamera();
+    void OnCreateSky();
+    /// The create and object-file commands: enabled while no rendering
+    /// runs; water, flip boards, cloud layers and roads stay disabled until
+    /// their classes exist.
+    void OnUpdateCreateCommands(CCmdUI* cmd);
+    /// Command 37034: the times of the last rendering and animation
+    /// recording in an information box.
+    void OnShowLastRenderingTime();
+    /// Hours, minutes, seconds and total seconds of both.
+    static GString RenderingTimeText(unsigned long rendering, unsigned long recording);
+    /// Command 37129: the last rendered picture, while it is kept and
+    /// exists.
+    void OnViewLastrenderedpicture();
+    void OnUpdateViewLastrenderedpicture(CCmdUI* cmd);
+    /// Command 37130: the movie maker of the program folder.
+    void OnToolsClipforge();
+    /// Commands 39463 and 39464: the two tutorials' help.
+    void OnHelpGettingstarted();
+    void OnHelpNewfeaturestutorial();
+    /// Command 37017: an object file ("*.3oz") chosen by the user goes into
+    /// the scene.
+    void OnObjectLoad();
+    /// Command 37018: the scene's current object is written to a file.
+    void OnObjectSave();
+    /// The scene object stored in the file; null with the error box when
+    /// the file holds none (or holds a whole scene, which the project
+    /// commands open).
+    static G3D_Object* ReadObjectFile(const char* path);
+    /// Writes the object as ReadObjectFile reads it; false when it cannot.
+    static bool WriteObjectFile(const char* path, G3D_Object& object);
+
+    /// Starts the program of that file name in `folder` (an ending ".EXE"
+    /// not required) with the arguments, passed unchanged, in the working
+    /// folder; a program that cannot start gives the error box. False then.
+    static bool StartCompanion(const GString& folder, const char* name,
+                               const std::vector<std::string>& arguments, const char* workdir);
+    /// The folder of the program, with its separator.
+    static GString ProgramFolder();
     GPreferencesList& preferences() { return m_preferences; }
 
     const CMRVCommandLineInfo& command_line() const { return m_commandLine; }

@@ -370,3 +370,24 @@ void CMainFrame::LoadWindowState()
     else
         ShowWindow(SW_SHOWMAXIMIZED);
 }
+
+// ---------------------------------------------------------------- tool windows
+
+namespace
+{
+ToolWindowEntry* gToolWindows[CMainFrame::ToolWindowCount] = {};
+} // namespace
+
+ToolWindowEntry* CMainFrame::RegisterToolWindow(ToolWindow window, ToolWindowEntry* entry)
+{
+    if (window < 0 || window >= ToolWindowCount)
+        return nullptr;
+    ToolWindowEntry* before = gToolWindows[window];
+    gToolWindows[window] = entry;
+    return before;
+}
+
+ToolWindowEntry* CMainFrame::GetToolWindow(ToolWindow window)
+{
+    return window >= 0 && window < ToolWindowCount ? gToolWindows[window] : nullptr;
+}

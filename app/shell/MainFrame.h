@@ -8,6 +8,18 @@
 
 class GSplitterFrame;
 struct LayoutStruct;
+/// A tool window of the main frame as the application's commands reach it.
+/// The window's own code registers it; until then it is absent.
+class ToolWindowEntry
+{
+public:
+    virtual ~ToolWindowEntry() = default;
+    virtual bool is_visible() = 0;
+    virtual void show() = 0;
+    virtual void hide() = 0;
+    /// The page a properties editor shows; null for other windows.
+    virtual CWnd* page() { return nullptr; }
+};
 
 class CMainFrame : public CMDIFrameWnd
 {
@@ -56,6 +68,23 @@ public:
     /// The scene window, while there is one.
     GSplitterFrame* GetSplitterFrame() const { return m_splitterFrame; }
     void SetSplitterFrame(GSplitterFrame* frame) { m_splitterFrame = frame; }
+    enum ToolWindow
+    {
+        LibraryWindow,
+        AnimationBar,
+        TrackEditor,
+        PropertiesEditor,
+        CreationBar,
+        LandscapePainter,
+        MaterialEditor,
+        CurveEditor,
+        ToolWindowCount
+    };
+    /// Registers the window's entry (null: absent again); the entry
+    /// registered before.
+    static ToolWindowEntry* RegisterToolWindow(ToolWindow window, ToolWindowEntry* entry);
+    /// Null while the window is absent.
+    static ToolWindowEntry* GetToolWindow(ToolWindow window);
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;

@@ -1,0 +1,249 @@
+// Undoable commands that put a part (the property) into an owner (the
+// object) or take it out again: shaders into shader trees, filters into a
+// filter list, areas and contents, behaviours and external modifiers onto
+// objects, scene-wide shaders, materials of texture contents. Each command
+// holds both by weak reference and owns the property whenever it lies
+// outside its object, so a removed part lives as long as the command waits
+// in the undo buffer and is destroyed with it.
+#pragma once
+
+#include "app/commands/GeneralCommand.h"
+
+#include "base/GObject.h"
+
+class GBehaviour;
+class Shader;
+
+class AddRemovePropertyCommand : public GeneralCommand
+{
+public:
+    static constexpr unsigned long kUpdateMask =
+        PropertiesReset | SceneTreeSelection | LandscapePainter | CurveEditorTree;
+    /// What an add or remove answers when it could not be done.
+    static constexpr int kFailed = -1;
+
+    /// `add`: doing the command adds the property, else removes it.
+    explicit AddRemovePropertyCommand(bool add = true);
+    /// Condemns the property when it lies outside its object.
+    ~AddRemovePropertyCommand() override;
+
+    void set_object(GObject* object) { object_ref = object; }
+    void set_property(GObject* property) { property_ref = property; }
+    GObject* get_object() const { return object_ref.get(); }
+    GObject* get_property() const { return property_ref.get(); }
+    bool is_add() const { return add; }
+    /// Whether the property lies in its object.
+    bool is_in_place() const { return in_place; }
+    long get_last_result() const { return last_result; }
+
+    /// Both references must hold. The operation is skipped when the
+    /// property already lies where doing puts it, so that a redo after an
+    /// undo that failed never inserts twice.
+    bool execute_command() override;
+    /// Reports success whenever both references hold, even when the object
+    /// refused (the property then stays where it is).
+    bool Undo() override;
+    bool Redo() override;
+
+    APP_ACTION_FRAME()
+
+protected:
+    /// The object as a collection: inserts the property; the count minus 1.
+    virtual int add_property();
+    /// Takes the property out without deleting it; the count left. Fails
+    /// for a property the collection does not hold.
+    virtual int remove_property();
+    /// Moves the property to where `adding` says; flips the in-place flag
+    /// on success.
+    bool Move(bool adding);
+
+    bool add;
+    bool in_place;
+    GPointer object_ref;
+    GPointer property_ref;
+    long last_result = kFailed;
+};
+
+/// A shader into the children of a shader.
+class AddRemoveShaderCommand : public AddRemovePropertyCommand
+{
+public:
+    explicit AddRemoveShaderCommand(bool add = true);
+    ~AddRemoveShaderCommand() override;
+    APP_ACTION_FRAME()
+
+protected:
+    int add_property() override;
+    int remove_property() override;
+};
+
+/// A material into a materials table (a collection of shaders).
+class ChangeMaterialsTableCommand : public AddRemovePropertyCommand
+{
+public:
+    explicit ChangeMaterialsTableCommand(bool add = true);
+    ~ChangeMaterialsTableCommand() override;
+    APP_ACTION_FRAME()
+
+protected:
+    int add_property() override;
+    int remove_property() override;
+};
+
+/// An area into an area collection.
+class AddRemoveAreaCommand : public AddRemovePropertyCommand
+{
+public:
+    explicit AddRemoveAreaCommand(bool add = true);
+    ~AddRemoveAreaCommand() override;
+    APP_ACTION_FRAME()
+
+protected:
+    int add_property() override;
+    int remove_property() override;
+};
+
+/// An external modifier onto a scene object.
+class AddExternalModifierCommand : public AddRemovePropertyCommand
+{
+public:
+    explicit AddExternalModifierCommand(bool add = true);
+    ~AddExternalModifierCommand() override;
+    APP_ACTION_FRAME()
+
+protected:
+    int add_property() override;
+    /// Only from the object that owns the modifier.
+    int remove_property() override;
+};
+
+/// A scene-wide shader: the object is the list it went into, set by the
+/// command itself once it ran.
+class AddRemoveGlobalShaderCommand : public AddRemovePropertyCommand
+{
+public:
+    explicit AddRemoveGlobalShaderCommand(bool add = true);
+    ~AddRemoveGlobalShaderCommand() override;
+    /// Needs only the property; afterwards the object is the scene's
+    /// post-process list (none while there is none).
+    bool execute_command() override;
+    APP_ACTION_FRAME()
+
+protected:
+    int add_property() override;
+    int remove_property() override;
+};
+
+/// A rendering filter into a filter list; its A-buffer element enters the
+/// atmosphere with it and leaves with it.
+class AddRemoveFilterCommand : public AddRemovePropertyCommand
+{
+public:
+    explicit AddRemoveFilterCommand(bool add = true);
+    ~AddRemoveFilterCommand() override;
+    APP_ACTION_FRAME()
+
+protected:
+    int add_property() override;
+    int remove_property() override;
+};
+
+/// Contents into an area, with the area's call-backs 6 and 8.
+class AddRemoveContentsCommand : public AddRemovePropertyCommand
+{
+public:
+    explicit AddRemoveContentsCommand(bool add = true);
+    ~AddRemoveContentsCommand() override;
+    APP_ACTION_FRAME()
+
+protected:
+    int add_property() override;
+    int remove_property() override;
+};
+
+/// A behaviour onto a responder. It gets the next number of its class on
+/// the object, and a mesh modifier the priority before all others there.
+class AddRemoveBehaviourCommand : public AddRemovePropertyCommand
+{
+public:
+    static constexpr unsigned long kUpdateMask = AddRemovePropertyCommand::kUpdateMask |
+                                                 AllViewports | MainBackBuffer | ContextBackBuffer |
+                                                 MainLayer | ContextLayer;
+
+    /// How the command sees the priority of mesh modifiers: `get` answers
+    /// false for a behaviour that is none. Installed by the terrain's
+    /// modifier class; until then no behaviour is a mesh modifier.
+    struct MeshModifierPriority
+    {
+        bool (*get)(const GBehaviour* behaviour, double& priority) = nullptr;
+        void (*set)(GBehaviour* behaviour, double priority) = nullptr;
+    };
+    /// Returns the operations installed before.
+    static MeshModifierPriority SetMeshModifierPriority(const MeshModifierPriority& operations);
+
+    explicit AddRemoveBehaviourCommand(bool add = true);
+    ~AddRemoveBehaviourCommand() override;
+    APP_ACTION_FRAME()
+
+protected:
+    int add_property() override;
+    /// A terrain rebuilds its skin afterwards.
+    int remove_property() override;
+};
+
+/// A place of a sample object into scattered-object contents. Those
+/// contents and their object cache are not built yet: both operations
+/// fail.
+class AddRemoveObjectPlaceCommand : public AddRemovePropertyCommand
+{
+public:
+    static constexpr unsigned long kUpdateMask = OwnUpdateUI;
+    explicit AddRemoveObjectPlaceCommand(bool add = true);
+    ~AddRemoveObjectPlaceCommand() override;
+    /// Clears the mask: the command refreshes only what it names itself.
+    bool UpdateUI() override;
+    APP_ACTION_FRAME()
+
+protected:
+    int add_property() override;
+    int remove_property() override;
+};
+
+/// The material of texture contents. The material an add replaces waits
+/// in the command and comes back with the undo; only the contents' own
+/// material is removed, so no material is lost.
+class AddRemoveMaterialCommand : public AddRemovePropertyCommand
+{
+public:
+    explicit AddRemoveMaterialCommand(bool add = true);
+    /// Also destroys the replaced material while the new one is in.
+    ~AddRemoveMaterialCommand() override;
+    APP_ACTION_FRAME()
+
+protected:
+    int add_property() override;
+    int remove_property() override;
+
+private:
+    Shader* kept = nullptr; ///< the material the add replaced
+};
+
+/// Replaces the material of texture contents by the shader an object place
+/// gives; the material replaced waits in the command. Whichever of the two
+/// lies outside the contents belongs to the command.
+class SetShadersCollectionCommand : public AddRemovePropertyCommand
+{
+public:
+    explicit SetShadersCollectionCommand(bool add = true);
+    ~SetShadersCollectionCommand() override;
+    APP_ACTION_FRAME()
+
+protected:
+    /// Reads the place's shader once; redo puts the same shader back.
+    int add_property() override;
+    int remove_property() override;
+
+private:
+    Shader* kept = nullptr;   ///< the material the add replaced
+    Shader* placed = nullptr; ///< the place's shader
+};

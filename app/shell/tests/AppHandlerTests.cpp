@@ -1,0 +1,291 @@
+// The application object's own commands: help contexts of menu commands
+// become the help ids of what they stand for; the three lights stand at the
+// first view port's camera; companion programs get file names unchanged and
+// a missing one is reported; the design history hides and shows the
+// finished terrain without an undo step.
+#include "app/commands/tests/CommandTestScene.h"
+#include "app/external/MenuBasedClasses.h"
+#include "app/shell/CMrv20App.h"
+#include "app/shell/StepCommands.h"
+
+#include "app/AppResource.h"
+#include "base/GObjectPlace.h"
+#include "gui/GMfcHelpers.h"
+#include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/TestSupport.h"
+#include "scene3d/G3D_Group.h"
+#include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/shaders/Shader.h"
+#include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewports/WorldViewPort.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using commandtest::SceneFixture;
+
+namespace
+{
+/// A creator whose help id is its own.
+class HelpCreator : public G3D_Creator
+{
+public:
+    explicit HelpCreator(unsigned long id) : id(id) {}
+    unsigned long GetHelpID() const override { return id; }
+    unsigned long id;
+};
+
+constexpr UINT kContext = 1, kPopup = 8, kContents = 3;
+constexpr DWORD kMenuHelp = 0x10000;
+
+struct AppHandlers : SceneFixture
+{
+};
+} // namespace
+
+TEST(AppHelp, MenuContextsBecomeTheHelpOfWhatTheCommandStandsFor)
+{
+    std::vector<std::unique_ptr<HelpCreator>> owned;
+    std::vector<G3D_Creator*> creators;
+    for (unsigned long i = 0; i < 8; ++i)
+        creators.push_back(owned.emplace_back(std::make_unique<HelpCreator>(500 + i)).get());
+    const struct
+    {
+        DWORD data;
+        UINT command;
+        bool translated;
+        DWORD after;
+    } cases[] = {
+        {kMenuHelp + 37150, kContext, true, kMenuHelp + 506}, // the seventh creator
+        {kMenuHelp + 37150, kPopup, true, kMenuHelp + 506},
+        {kMenuHelp + 37175, kContext, true, kMenuHelp + 37175}, // no creator there
+        {kMenuHelp + 38430, kContext, true, 103963},            // a camera rendering
+        {kMenuHelp + 37410, kContext, true, 102935},            // an importer
+        {kMenuHelp + 37686, kContext, true, 103191},            // the last exporter
+        {kMenuHelp + 39230, kContext, true, 104735},
+        {kMenuHelp + 12345, kContext, true, kMenuHelp + 12345}, // no action for it
+        {kMenuHelp, kContext, false, kMenuHelp},                // not a menu command
+        {kMenuHelp + 37150, kContents, false, kMenuHelp + 37150},
+        {0x20000, kContext, false, 0x20000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.data);
+        DWORD data = c.data;
+        EXPECT_EQ(CMrv20App::TranslateHelpData(data, c.command, creators), c.translated);
+        EXPECT_EQ(data, c.after);
+    }
+}
+
+TEST_F(AppHandlers, TheThreeLightsStandAtTheFirstViewPortsCamera)
+{
+    const Vector3D none(0, 0, 0), up(0, 0, 1);
+    // Without a view port: at (0, 0, 1) looking at the origin.
+    std::unique_ptr<UniformLightSource3D> alone(
+        CMrv20App::MakeLight(UniformLightSource3D::Parallel));
+    EXPECT_EQ(alone->get_center(), up);
+
+    GProjection* frame = Open(WorldViewPort::WVP_Perspective);
+    ASSERT_NE(frame, nullptr);
+    WorldViewPort* view = WorldViewPort::GetFirst();
+    ASSERT_NE(view, nullptr);
+    // Looking down, so that the view port's ground grid ends before the
+    // horizon.
+    const Vector3D d(0, 0.6, -0.8), viewUp(0, 0.8, 0.6), at(3, 4, 5);
+    const struct
+    {
+        int type;
+        Vector3D camera, center;
+    } cases[] = {
+        // At the origin a parallel light stands at minus the target.
+        {UniformLightSource3D::Parallel, none, Vector3D(0, -0.6, 0.8)},
+        {UniformLightSource3D::Parallel, at, at},
+        {UniformLightSource3D::Point, none, none},
+        {UniformLightSource3D::Spot, at, at},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        view->camera(CameraParameters_Info(c.camera, d, viewUp, 10.0f, 0.8f));
+        ASSERT_EQ(view->getCameraInfo().position, c.camera);
+        std::unique_ptr<UniformLightSource3D> light(CMrv20App::MakeLight(c.type));
+        EXPECT_EQ(int(light->getLightType()), c.type);
+        EXPECT_EQ(light->get_center(), c.center);
+        EXPECT_EQ(light->getLightColor(), RGB_Color(255, 255, 255));
+        EXPECT_DOUBLE_EQ(light->getIntensity(), 1.0);
+        if (c.type == UniformLightSource3D::Spot)
+        {
+            const Vector3D aim = light->get_target() - (c.camera + d);
+            EXPECT_LT(aim.length(), 1e-9);
+        }
+    }
+}
+
+TEST(AppCompanions, FileNamesReachTheProgramUnchangedAndAMissingOneIsReported)
+{
+    mrvtest::ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    // A program that writes its arguments, one a line, then says it ended.
+    const std::string program = folder.file("VIEWER");
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n: > \"$0.done\"\n";
+    }
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::string name = "it's \"odd\" $HOME `id` \\\"x\\ y.png";
+    mrvtest::MessageBoxAnswer boxes;
+    ASSERT_TRUE(CMrv20App::StartCompanion(GString((folder.path() + "/").c_str()), "viewer.exe",
+                                          {"1", name}, folder.path().c_str()));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(program + ".done") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(std::filesystem::exists(program + ".done"));
+    std::ifstream written(program + ".args");
+    std::stringstream text;
+    text << written.rdbuf();
+    EXPECT_EQ(text.str(), "1\n" + name + "\n");
+    EXPECT_TRUE(boxes.boxes().empty());
+
+    EXPECT_FALSE(CMrv20App::StartCompanion(GString((folder.path() + "/").c_str()), "SKYBOWL.EXE",
+                                           {}, nullptr));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Can't start\n " + folder.path() + "/SKYBOWL.EXE");
+}
+
+TEST_F(AppHandlers, TheDesignStepsHideAndShowTheFinishedTerrainWithoutAnUndoStep)
+{
+    auto* terrain = new ZMatrix(2, 0, 0, 1, 1);
+    doc->insert(terrain);
+    const struct
+    {
+        bool forward;
+        bool visible;
+    } steps[] = {{true, false}, {false, true}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.forward);
+        if (step.forward)
+        {
+            StepForwardCommand prototype;
+            ASSERT_TRUE(prototype.activate());
+        }
+        else
+        {
+            StepBackwardCommand prototype;
+            ASSERT_TRUE(prototype.activate());
+        }
+        EXPECT_EQ(terrain->get_visible(), step.visible);
+        EXPECT_FALSE(undo.canUndo());
+    }
+}
+
+namespace
+{
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+} // namespace
+
+TEST(AppObjectFiles, AnObjectSavedIsReadBackEqualAndAFileOfAnythingElseIsRefused)
+{
+    mrvtest::ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    auto* stone = new G3D_Group;
+    stone->set_label("Stone");
+    auto* moss = new G3D_Object;
+    moss->set_label("Moss");
+    stone->insert(moss);
+    const std::string first = folder.file("stone.3oz"), again = folder.file("again.3oz");
+    ASSERT_TRUE(CMrv20App::WriteObjectFile(first.c_str(), *stone));
+    mrvtest::MessageBoxAnswer boxes;
+    G3D_Object* read = CMrv20App::ReadObjectFile(first.c_str());
+    ASSERT_NE(read, nullptr);
+    EXPECT_STREQ(read->get_label(), "Stone");
+    ASSERT_EQ(read->getCount(), 1);
+    EXPECT_STREQ(static_cast<G3D_Object*>(read->first())->get_label(), "Moss");
+    // Written again, the same bytes.
+    ASSERT_TRUE(CMrv20App::WriteObjectFile(again.c_str(), *read));
+    EXPECT_EQ(Bytes(again), Bytes(first));
+    EXPECT_TRUE(boxes.boxes().empty());
+    GStreamable::destroy(read);
+    GStreamable::destroy(stone);
+
+    // A file of a shader, and no file at all: the error box, nothing read.
+    const std::string shader = folder.file("shader.3oz"), missing = folder.file("none.3oz");
+    {
+        Shader material;
+        GObjectPlace place(shader.c_str(), 1);
+        ASSERT_TRUE(place.put(&material, false));
+    }
+    for (const std::string& path : {shader, missing})
+    {
+        SCOPED_TRACE(path);
+        boxes.clear();
+        EXPECT_EQ(CMrv20App::ReadObjectFile(path.c_str()), nullptr);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, "Can't load object from file\n" + path);
+    }
+}
+
+TEST(AppEnabling, CreateAndPluginCommandsAreGrayedWhileARenderingRuns)
+{
+    CMrv20App app;
+    const struct
+    {
+        UINT id;
+        bool idle, rendering;
+    } rows[] = {
+        {ID_CREATE_CAMERA, true, false},
+        {ID_CREATE_SKY, true, false},
+        {ID_CREATE_LIGHT_SPOT, true, false},
+        {ID_OBJECT_LOAD, true, false},
+        {ID_OBJECT_SAVE, true, false},
+        {G3D_MenuBasedClass::kCreatorsFirstId + 3, true, false},
+        {G3D_MenuBasedClass::kImportersFirstId, true, false},
+        {G3D_MenuBasedClass::kExportersFirstId + 31, true, false},
+        // Until their classes exist.
+        {ID_CREATE_WATER, false, false},
+        {ID_CREATE_FLIPBOARD, false, false},
+        {ID_CREATE_CLOUDS_LAYER, false, false},
+        {ID_CREATE_ROAD, false, false},
+    };
+    for (bool rendering : {false, true})
+    {
+        ViewPortSettings::SequentialRendering(rendering);
+        for (const auto& row : rows)
+            EXPECT_EQ(GMfcCommandEnabled(app, row.id), rendering ? row.rendering : row.idle)
+                << row.id << (rendering ? " while rendering" : "");
+    }
+    ViewPortSettings::SequentialRendering(false);
+}
+
+TEST(AppRenderingTime, HoursMinutesAndSecondsOfBothTimes)
+{
+    const struct
+    {
+        unsigned long rendering, recording;
+        const char* text;
+    } cases[] = {
+        {0, 59,
+         "Last rendering: 0:00:00 (0 seconds)\nLast animation recording: 0:00:59 (59 seconds)"},
+        {3725, 86400,
+         "Last rendering: 1:02:05 (3725 seconds)\nLast animation recording: 24:00:00 (86400 "
+         "seconds)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(CMrv20App::RenderingTimeText(c.rendering, c.recording).c_str(), c.text);
+}
