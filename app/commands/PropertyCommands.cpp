@@ -9,6 +9,7 @@
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/TextureContents.h"
 #include "scene3d/shaders/Shader.h"
+#include "scene3d/terrain/MeshModifierBehaviour.h"
 #include "scene3d/terrain/ZMatrix.h"
 
 #include <algorithm>
@@ -51,7 +52,6 @@ int RemoveFrom(GCollection* collection, GObject* property)
     return int(collection->getCount());
 }
 
-AddRemoveBehaviourCommand::MeshModifierPriority gMeshModifiers;
 } // namespace
 
 // --- the family ---------------------------------------------------------------------
@@ -294,14 +294,6 @@ int AddRemoveContentsCommand::remove_property()
 
 // --- behaviours -----------------------------------------------------------------------
 
-AddRemoveBehaviourCommand::MeshModifierPriority
-AddRemoveBehaviourCommand::SetMeshModifierPriority(const MeshModifierPriority& operations)
-{
-    const MeshModifierPriority before = gMeshModifiers;
-    gMeshModifiers = operations;
-    return before;
-}
-
 AddRemoveBehaviourCommand::AddRemoveBehaviourCommand(bool add) : AddRemovePropertyCommand(add)
 {
     set_mask(kUpdateMask);
@@ -321,9 +313,9 @@ int AddRemoveBehaviourCommand::add_property()
     bool anyModifier = false;
     for (GBehaviour* b = object->get_behaviours(); b; b = b->get_next())
     {
-        double priority = 0.0;
-        if (gMeshModifiers.get && gMeshModifiers.get(b, priority))
+        if (const auto* modifier = g_cast<MeshModifierBehaviour>(b))
         {
+            const double priority = modifier->get_priority();
             lowest = anyModifier ? std::min(lowest, priority) : priority;
             anyModifier = true;
         }
@@ -331,9 +323,8 @@ int AddRemoveBehaviourCommand::add_property()
             highest = std::max(highest, int32_t(b->get_value()));
     }
     behaviour->set_value(uint32_t(highest + 1));
-    double own = 0.0;
-    if (gMeshModifiers.get && gMeshModifiers.set && gMeshModifiers.get(behaviour, own))
-        gMeshModifiers.set(behaviour, lowest - 1.0);
+    if (auto* modifier = g_cast<MeshModifierBehaviour>(behaviour))
+        modifier->set_priority(lowest - 1.0);
     object->attach_behaviour(behaviour);
     return 0;
 }

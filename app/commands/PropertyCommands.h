@@ -170,17 +170,6 @@ public:
                                                  AllViewports | MainBackBuffer | ContextBackBuffer |
                                                  MainLayer | ContextLayer;
 
-    /// How the command sees the priority of mesh modifiers: `get` answers
-    /// false for a behaviour that is none. Installed by the terrain's
-    /// modifier class; until then no behaviour is a mesh modifier.
-    struct MeshModifierPriority
-    {
-        bool (*get)(const GBehaviour* behaviour, double& priority) = nullptr;
-        void (*set)(GBehaviour* behaviour, double priority) = nullptr;
-    };
-    /// Returns the operations installed before.
-    static MeshModifierPriority SetMeshModifierPriority(const MeshModifierPriority& operations);
-
     explicit AddRemoveBehaviourCommand(bool add = true);
     ~AddRemoveBehaviourCommand() override;
     APP_ACTION_FRAME()

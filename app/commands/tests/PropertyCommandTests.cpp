@@ -16,6 +16,7 @@
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/TextureContents.h"
 #include "scene3d/shaders/Shader.h"
+#include "scene3d/terrain/MeshModifierBehaviour.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,6 @@ using commandtest::SceneFixture;
 
 namespace
 {
-/// A behaviour that orders itself among the mesh modifiers.
-class PriorityBehaviour : public GBehaviour
-{
-public:
-    double priority = 1.0;
-    G_DECLARE_META()
-};
-
 /// A behaviour of a second class.
 class OtherBehaviour : public GBehaviour
 {
@@ -44,7 +37,6 @@ public:
 };
 } // namespace
 
-G_IMPLEMENT_META(PriorityBehaviour, GBehaviour, &g_hAppModule)
 G_IMPLEMENT_META(OtherBehaviour, GBehaviour, &g_hAppModule)
 
 namespace
@@ -274,25 +266,13 @@ TEST_F(PropertyCommands, AGoneOwnerOrPartLeavesEverythingAndAFailedUndoNeverLead
 
 TEST_F(PropertyCommands, BehavioursAreNumberedPerClassAndANewMeshModifierComesFirst)
 {
-    AddRemoveBehaviourCommand::MeshModifierPriority modifiers;
-    modifiers.get = [](const GBehaviour* b, double& priority)
-    {
-        const auto* m = g_cast<PriorityBehaviour>(b);
-        if (m)
-            priority = m->priority;
-        return m != nullptr;
-    };
-    modifiers.set = [](GBehaviour* b, double priority)
-    { g_cast<PriorityBehaviour>(b)->priority = priority; };
-    const auto before = AddRemoveBehaviourCommand::SetMeshModifierPriority(modifiers);
-
     G3D_Object object;
     // Behaviours already on the object: (class, number, priority).
-    auto* a = new PriorityBehaviour;
-    a->priority = 3.0;
+    auto* a = new MeshModifierBehaviour;
+    a->set_priority(3.0);
     a->set_value(1);
-    auto* b = new PriorityBehaviour;
-    b->priority = -2.0;
+    auto* b = new MeshModifierBehaviour;
+    b->set_priority(-2.0);
     b->set_value(4);
     auto* other = new OtherBehaviour;
     other->set_value(7);
@@ -304,8 +284,8 @@ TEST_F(PropertyCommands, BehavioursAreNumberedPerClassAndANewMeshModifierComesFi
     };
     auto* plain = new GBehaviour;
     auto* secondPlain = new GBehaviour;
-    auto* firstModifier = new PriorityBehaviour;
-    auto* secondModifier = new PriorityBehaviour;
+    auto* firstModifier = new MeshModifierBehaviour;
+    auto* secondModifier = new MeshModifierBehaviour;
     // An object without behaviours: number 1, priority -1.
     G3D_Object bare;
     {
@@ -314,7 +294,7 @@ TEST_F(PropertyCommands, BehavioursAreNumberedPerClassAndANewMeshModifierComesFi
         command.set_property(firstModifier);
         ASSERT_TRUE(command.execute_command());
         EXPECT_EQ(firstModifier->get_value(), 1u);
-        EXPECT_DOUBLE_EQ(firstModifier->priority, -1.0);
+        EXPECT_DOUBLE_EQ(firstModifier->get_priority(), -1.0);
     }
     object.attach_behaviour(a);
     object.attach_behaviour(other);
@@ -334,19 +314,18 @@ TEST_F(PropertyCommands, BehavioursAreNumberedPerClassAndANewMeshModifierComesFi
         ASSERT_TRUE(commands.back()->execute_command());
         EXPECT_EQ(c.added->get_owner(), &object);
         EXPECT_EQ(c.added->get_value(), c.number);
-        if (auto* m = g_cast<PriorityBehaviour>(c.added))
-            EXPECT_DOUBLE_EQ(m->priority, c.priority);
+        if (auto* m = g_cast<MeshModifierBehaviour>(c.added))
+            EXPECT_DOUBLE_EQ(m->get_priority(), c.priority);
     }
     // Worked out again on a redo: with the modifier of -3.0 gone and one of
     // -5.0 come, it takes -6.0.
     AddRemoveBehaviourCommand& last = *commands.back();
     ASSERT_TRUE(last.Undo());
     EXPECT_EQ(secondModifier->get_owner(), nullptr);
-    b->priority = -5.0;
+    b->set_priority(-5.0);
     ASSERT_TRUE(last.Redo());
-    EXPECT_DOUBLE_EQ(secondModifier->priority, -6.0);
+    EXPECT_DOUBLE_EQ(secondModifier->get_priority(), -6.0);
     commands.clear();
-    AddRemoveBehaviourCommand::SetMeshModifierPriority(before);
 }
 
 TEST_F(PropertyCommands, AFilterAddedByTheCommandActsInTheNextABufferRendering)
