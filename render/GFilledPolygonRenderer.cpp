@@ -28,6 +28,9 @@ constexpr GRendererInputOutput::DepthMode kTellNearestDepth = 79;
 /// through its top and bottom.
 constexpr double kFlatEdge = 1e-9;
 
+/// Wholly covered samples handed to the evaluator in one call.
+constexpr size_t kRowSamples = 64;
+
 /// A pixel coordinate as an integer, held far outside any raster.
 long PixelIndex(double v)
 {
@@ -503,11 +506,11 @@ inline void Normalize(Vector3D& v)
 }
 } // namespace
 
-void GFilledPolygonRenderer::shadeSample(SurfaceLocalParameters& s)
+GRendererEvaluator* GFilledPolygonRenderer::readyForEvaluator(SurfaceLocalParameters& s)
 {
     GRendererEvaluator* evaluator = getEvaluator();
     if (!evaluator)
-        return;
+        return nullptr;
     s.output.opacity = 1.0f;
     if (m_eyePerspective)
     {
@@ -518,7 +521,7 @@ void GFilledPolygonRenderer::shadeSample(SurfaceLocalParameters& s)
     }
     else
         s.eye_direction = m_eyeParallel;
-    Evaluate(*evaluator, s, *this, m_envRendering ? &m_envMirror : nullptr);
+    return evaluator;
 }
 
 void GFilledPolygonRenderer::applyRendererType(GRenderablePolygon& poly)
@@ -550,6 +553,14 @@ void GFilledPolygonRenderer::prepareWorkingSamples(const GRenderablePolygon& pol
         m_d2.reset(poly.newVertex());
         m_tmp.reset(poly.newVertex());
         m_sampleR.reset(poly.newVertex());
+        m_rowSamples.resize(kRowSamples);
+        m_row.resize(kRowSamples);
+        m_rowDepths.resize(kRowSamples);
+        for (size_t i = 0; i < kRowSamples; ++i)
+        {
+            m_rowSamples[i].reset(poly.newVertex());
+            m_row[i] = m_rowSamples[i].get();
+        }
         m_sampleClass = poly.getVertexClass();
         m_plainSamples = m_sampleClass == &SurfaceLocalParameters::gMetaClass_;
     }
@@ -1132,13 +1143,13 @@ void GFilledPolygonRenderer::putDirect(long x, long y, float coverage, float opa
     m_zDirect->PutPixelPlain(x + m_zOriginX, y + m_zOriginY, depth, ColorBytes(color));
 }
 
-SurfaceLocalParameters& GFilledPolygonRenderer::makeSample(long x, long y, double coverage,
-                                                           float f1, float f2, double depth,
+SurfaceLocalParameters& GFilledPolygonRenderer::makeSample(SurfaceLocalParameters& s, long x,
+                                                           long y, double coverage, float f1,
+                                                           float f2, double depth,
                                                            unsigned long mask, double zlo,
                                                            double zhi)
 {
     const SurfaceLocalParameters& v0 = *m_v0;
-    SurfaceLocalParameters& s = *m_sample;
     const bool unitNormal = m_constNormal && std::isfinite(f1) && std::isfinite(f2);
     if (m_plainSamples)
     {
@@ -1178,18 +1189,23 @@ SurfaceLocalParameters& GFilledPolygonRenderer::makeSample(long x, long y, doubl
     return s;
 }
 
+GRendererEvaluator* GFilledPolygonRenderer::readyForShading(SurfaceLocalParameters& s, float f1,
+                                                            float f2)
+{
+    if (m_type != PerPixel)
+        return nullptr;
+    if (m_constNormal && std::isfinite(f1) && std::isfinite(f2))
+        s.normal = m_unitNormal;
+    else
+        Normalize(s.normal);
+    s.geometric_normal = m_planeNormal;
+    return readyForEvaluator(s);
+}
+
 void GFilledPolygonRenderer::shadePixel(SurfaceLocalParameters& s, float f1, float f2)
 {
-    const bool unitNormal = m_constNormal && std::isfinite(f1) && std::isfinite(f2);
-    if (m_type == PerPixel)
-    {
-        if (unitNormal)
-            s.normal = m_unitNormal;
-        else
-            Normalize(s.normal);
-        s.geometric_normal = m_planeNormal;
-        shadeSample(s);
-    }
+    if (GRendererEvaluator* evaluator = readyForShading(s, f1, f2))
+        Evaluate(*evaluator, s, *this, m_envRendering ? &m_envMirror : nullptr);
 }
 
 bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y, double cx,
@@ -1249,7 +1265,8 @@ bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y
         o.max_depth = float(std::max(depth, zhi));
         return true;
     }
-    SurfaceLocalParameters& s = makeSample(x, y, coverage, f1, f2, depth, mask, zlo, zhi);
+    SurfaceLocalParameters& s =
+        makeSample(*m_sample, x, y, coverage, f1, f2, depth, mask, zlo, zhi);
     if (!m_shading)
     {
         putPixel(x, y, float(depth), RGB_Color(s.output.color));
@@ -1558,8 +1575,9 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                             const float f1 = float(b1), f2 = float(b2);
                             const double centre = depthOf(b1, b2);
                             const double clamped = std::clamp(centre, m_minZ, m_maxZ);
-                            SurfaceLocalParameters& s = makeSample(x, y, 1.0, f1, f2, clamped,
-                                                                   m_fullMask, clamped, clamped);
+                            SurfaceLocalParameters& s =
+                                makeSample(*m_sample, x, y, 1.0, f1, f2, clamped, m_fullMask,
+                                           clamped, clamped);
                             shadePixel(s, f1, f2);
                             s.output.depth = float(centre);
                             const SurfaceOutputParameters& o = s.output;
@@ -1574,14 +1592,68 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                         });
                     return !stop;
                 }
-                for (long x = inFirst; x <= inLast; ++x)
+                // The depth range of pixel x from its corners: each corner
+                // is worked out once, as the previous pixel's right one.
+                const auto range = [&](long x, double& zlo, double& zhi)
                 {
                     const double dx1 = double(x + 1) - m_r0.x;
                     const double zT1 = corner(rowT, dx1, dyT), zB1 = corner(rowB, dx1, dyB);
-                    const double zlo = std::min(std::min(zT, zT1), std::min(zB, zB1));
-                    const double zhi = std::max(std::max(zT, zT1), std::max(zB, zB1));
+                    zlo = std::min(std::min(zT, zT1), std::min(zB, zB1));
+                    zhi = std::max(std::max(zT, zT1), std::max(zB, zB1));
                     zT = zT1;
                     zB = zB1;
+                };
+                if (!direct && m_shading)
+                {
+                    // Shaded samples a row at a time: each made as
+                    // emitSample makes it, then the row shaded by one call
+                    // of the evaluator and handed on in order.
+                    SurfaceLocalParameters* const* row = m_row.data();
+                    float* const centres = m_rowDepths.data();
+                    for (long x = inFirst; x <= inLast;)
+                    {
+                        size_t count = 0;
+                        bool stop = false;
+                        GRendererEvaluator* evaluator = nullptr;
+                        for (; x <= inLast && count < kRowSamples; ++x)
+                        {
+                            double zlo, zhi, b1, b2;
+                            range(x, zlo, zhi);
+                            along(rowC, double(x) + 0.5 - m_r0.x, dyC, b1, b2);
+                            if (!countSample())
+                            {
+                                stop = true;
+                                break;
+                            }
+                            const float f1 = float(b1), f2 = float(b2);
+                            const double centre = depthOf(b1, b2);
+                            const double depth = std::clamp(centre, m_minZ, m_maxZ);
+                            SurfaceLocalParameters& s = makeSample(*row[count], x, y, 1.0, f1, f2,
+                                                                   depth, m_fullMask, zlo, zhi);
+                            evaluator = readyForShading(s, f1, f2);
+                            centres[count++] = float(centre);
+                        }
+                        if (evaluator && m_envRendering)
+                            for (size_t i = 0; i < count; ++i)
+                                Evaluate(*evaluator, *row[i], *this, &m_envMirror);
+                        else if (evaluator)
+                            evaluator->calculate_colors(row, long(count), *this);
+                        for (size_t i = 0; i < count; ++i)
+                        {
+                            row[i]->output.depth = centres[i];
+                            if (m_runCount == m_run.size())
+                                flushRun();
+                            m_run[m_runCount++] = row[i]->output;
+                        }
+                        if (stop)
+                            return false;
+                    }
+                    return true;
+                }
+                for (long x = inFirst; x <= inLast; ++x)
+                {
+                    double zlo, zhi;
+                    range(x, zlo, zhi);
                     double b1, b2;
                     along(rowC, double(x) + 0.5 - m_r0.x, dyC, b1, b2);
                     if (!direct)
