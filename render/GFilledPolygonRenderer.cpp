@@ -495,14 +495,34 @@ void GFilledPolygonRenderer::compute_color(SurfaceLocalParameters& s, bool depth
 
 namespace
 {
+/// Vectors this long or shorter are made zero, not unit.
+constexpr double kZeroLength = 1e-12;
+
 /// Vector3D::normalize, inline.
 inline void Normalize(Vector3D& v)
 {
     const double l = std::sqrt(v.sqlength());
-    if (l <= 1e-12)
+    if (l <= kZeroLength)
         v = Vector3D();
     else
         v /= l;
+}
+
+/// Normalize on `count` vectors given by their components, the same
+/// operations written so that the compiler works on several at once.
+[[gnu::noinline]] void NormalizeAll(double* __restrict x, double* __restrict y,
+                                    double* __restrict z, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        // Divided in any case, then chosen: no branch in the loop.
+        const double l = std::sqrt(x[i] * x[i] + y[i] * y[i] + z[i] * z[i]);
+        const bool zero = l <= kZeroLength;
+        const double ux = x[i] / l, uy = y[i] / l, uz = z[i] / l;
+        x[i] = zero ? 0.0 : ux;
+        y[i] = zero ? 0.0 : uy;
+        z[i] = zero ? 0.0 : uz;
+    }
 }
 } // namespace
 
@@ -1608,8 +1628,11 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                     // Shaded samples a row at a time: each made as
                     // emitSample makes it, then the row shaded by one call
                     // of the evaluator and handed on in order.
+                    // Normals not known to be unit are made so together.
                     SurfaceLocalParameters* const* row = m_row.data();
                     float* const centres = m_rowDepths.data();
+                    const bool together = m_type == PerPixel && !m_constNormal;
+                    double nx[kRowSamples], ny[kRowSamples], nz[kRowSamples];
                     for (long x = inFirst; x <= inLast;)
                     {
                         size_t count = 0;
@@ -1630,8 +1653,25 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                             const double depth = std::clamp(centre, m_minZ, m_maxZ);
                             SurfaceLocalParameters& s = makeSample(*row[count], x, y, 1.0, f1, f2,
                                                                    depth, m_fullMask, zlo, zhi);
-                            evaluator = readyForShading(s, f1, f2);
+                            if (together)
+                            {
+                                nx[count] = s.normal.x;
+                                ny[count] = s.normal.y;
+                                nz[count] = s.normal.z;
+                            }
+                            else
+                                evaluator = readyForShading(s, f1, f2);
                             centres[count++] = float(centre);
+                        }
+                        if (together)
+                        {
+                            NormalizeAll(nx, ny, nz, count);
+                            for (size_t i = 0; i < count; ++i)
+                            {
+                                row[i]->normal = Vector3D(nx[i], ny[i], nz[i]);
+                                row[i]->geometric_normal = m_planeNormal;
+                                evaluator = readyForEvaluator(*row[i]);
+                            }
                         }
                         if (evaluator && m_envRendering)
                             for (size_t i = 0; i < count; ++i)
