@@ -1571,47 +1571,6 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 }
                 const double dx0 = double(inFirst) - m_r0.x;
                 double zT = corner(rowT, dx0, dyT), zB = corner(rowB, dx0, dyB);
-                if (!direct && m_shading && m_zDirect && !m_fastSamples)
-                {
-                    // Shaded samples into a plain depth buffer: the row's
-                    // checks once, the samples as emitSample makes them but
-                    // for the depth range, which the buffer does not keep.
-                    flushRun();
-                    bool stop = false;
-                    m_zDirect->PutRowPlain(
-                        y + m_zOriginY, inFirst + m_zOriginX, inLast - inFirst + 1,
-                        [&](long i, float& depth, RGB_Color& c)
-                        {
-                            if (stop)
-                                return false;
-                            const long x = inFirst + i;
-                            if (!countSample())
-                            {
-                                stop = true;
-                                return false;
-                            }
-                            double b1, b2;
-                            along(rowC, double(x) + 0.5 - m_r0.x, dyC, b1, b2);
-                            const float f1 = float(b1), f2 = float(b2);
-                            const double centre = depthOf(b1, b2);
-                            const double clamped = std::clamp(centre, m_minZ, m_maxZ);
-                            SurfaceLocalParameters& s =
-                                makeSample(*m_sample, x, y, 1.0, f1, f2, clamped, m_fullMask,
-                                           clamped, clamped);
-                            shadePixel(s, f1, f2);
-                            s.output.depth = float(centre);
-                            const SurfaceOutputParameters& o = s.output;
-                            if (!(o.opacity >= 1.0f))
-                            {
-                                putDirect(o.x, o.y, o.coverage, o.opacity, o.color, o.depth);
-                                return false;
-                            }
-                            depth = o.depth;
-                            c = ColorBytes(o.color);
-                            return true;
-                        });
-                    return !stop;
-                }
                 // The depth range of pixel x from its corners: each corner
                 // is worked out once, as the previous pixel's right one.
                 const auto range = [&](long x, double& zlo, double& zhi)
@@ -1623,67 +1582,109 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                     zT = zT1;
                     zB = zB1;
                 };
-                if (!direct && m_shading)
+                // Shaded samples a row at a time: from x on, up to a row's
+                // worth made as emitSample makes them (a plain depth buffer
+                // keeps no depth range: none is worked out for it), their
+                // normals not known to be unit made so together, then
+                // shaded by one call of the evaluator. `stop` when the
+                // polygon is to be abandoned after them.
+                SurfaceLocalParameters* const* samples = m_row.data();
+                const auto shadeRow = [&](long& x, bool& stop)
                 {
-                    // Shaded samples a row at a time: each made as
-                    // emitSample makes it, then the row shaded by one call
-                    // of the evaluator and handed on in order.
-                    // Normals not known to be unit are made so together.
-                    SurfaceLocalParameters* const* row = m_row.data();
-                    float* const centres = m_rowDepths.data();
+                    const bool ranged = !m_zDirect;
                     const bool together = m_type == PerPixel && !m_constNormal;
                     double nx[kRowSamples], ny[kRowSamples], nz[kRowSamples];
-                    for (long x = inFirst; x <= inLast;)
+                    float* const centres = m_rowDepths.data();
+                    size_t count = 0;
+                    GRendererEvaluator* evaluator = nullptr;
+                    for (; x <= inLast && count < kRowSamples; ++x)
                     {
-                        size_t count = 0;
-                        bool stop = false;
-                        GRendererEvaluator* evaluator = nullptr;
-                        for (; x <= inLast && count < kRowSamples; ++x)
-                        {
-                            double zlo, zhi, b1, b2;
+                        double zlo = 0.0, zhi = 0.0, b1, b2;
+                        if (ranged)
                             range(x, zlo, zhi);
-                            along(rowC, double(x) + 0.5 - m_r0.x, dyC, b1, b2);
-                            if (!countSample())
-                            {
-                                stop = true;
-                                break;
-                            }
-                            const float f1 = float(b1), f2 = float(b2);
-                            const double centre = depthOf(b1, b2);
-                            const double depth = std::clamp(centre, m_minZ, m_maxZ);
-                            SurfaceLocalParameters& s = makeSample(*row[count], x, y, 1.0, f1, f2,
-                                                                   depth, m_fullMask, zlo, zhi);
-                            if (together)
-                            {
-                                nx[count] = s.normal.x;
-                                ny[count] = s.normal.y;
-                                nz[count] = s.normal.z;
-                            }
-                            else
-                                evaluator = readyForShading(s, f1, f2);
-                            centres[count++] = float(centre);
+                        along(rowC, double(x) + 0.5 - m_r0.x, dyC, b1, b2);
+                        if (!countSample())
+                        {
+                            stop = true;
+                            break;
                         }
+                        const float f1 = float(b1), f2 = float(b2);
+                        const double centre = depthOf(b1, b2);
+                        const double depth = std::clamp(centre, m_minZ, m_maxZ);
+                        if (!ranged)
+                            zlo = zhi = depth;
+                        SurfaceLocalParameters& s = makeSample(*samples[count], x, y, 1.0, f1, f2,
+                                                               depth, m_fullMask, zlo, zhi);
                         if (together)
                         {
-                            NormalizeAll(nx, ny, nz, count);
-                            for (size_t i = 0; i < count; ++i)
-                            {
-                                row[i]->normal = Vector3D(nx[i], ny[i], nz[i]);
-                                row[i]->geometric_normal = m_planeNormal;
-                                evaluator = readyForEvaluator(*row[i]);
-                            }
+                            nx[count] = s.normal.x;
+                            ny[count] = s.normal.y;
+                            nz[count] = s.normal.z;
                         }
-                        if (evaluator && m_envRendering)
-                            for (size_t i = 0; i < count; ++i)
-                                Evaluate(*evaluator, *row[i], *this, &m_envMirror);
-                        else if (evaluator)
-                            evaluator->calculate_colors(row, long(count), *this);
+                        else
+                            evaluator = readyForShading(s, f1, f2);
+                        centres[count++] = float(centre);
+                    }
+                    if (together)
+                    {
+                        NormalizeAll(nx, ny, nz, count);
                         for (size_t i = 0; i < count; ++i)
                         {
-                            row[i]->output.depth = centres[i];
+                            samples[i]->normal = Vector3D(nx[i], ny[i], nz[i]);
+                            samples[i]->geometric_normal = m_planeNormal;
+                            evaluator = readyForEvaluator(*samples[i]);
+                        }
+                    }
+                    if (evaluator && m_envRendering)
+                        for (size_t i = 0; i < count; ++i)
+                            Evaluate(*evaluator, *samples[i], *this, &m_envMirror);
+                    else if (evaluator)
+                        evaluator->calculate_colors(samples, long(count), *this);
+                    for (size_t i = 0; i < count; ++i)
+                        samples[i]->output.depth = centres[i];
+                    return count;
+                };
+                if (!direct && m_shading && m_zDirect)
+                {
+                    // Into a plain depth buffer: the row's checks once a
+                    // row of samples; translucent ones blend as the sink's.
+                    flushRun();
+                    for (long x = inFirst; x <= inLast;)
+                    {
+                        const long first = x;
+                        bool stop = false;
+                        const size_t count = shadeRow(x, stop);
+                        m_zDirect->PutRowPlain(
+                            y + m_zOriginY, first + m_zOriginX, long(count),
+                            [&](long i, float& depth, RGB_Color& c)
+                            {
+                                const SurfaceOutputParameters& o = samples[i]->output;
+                                if (!(o.opacity >= 1.0f))
+                                {
+                                    putDirect(o.x, o.y, o.coverage, o.opacity, o.color, o.depth);
+                                    return false;
+                                }
+                                depth = o.depth;
+                                c = ColorBytes(o.color);
+                                return true;
+                            });
+                        if (stop)
+                            return false;
+                    }
+                    return true;
+                }
+                if (!direct && m_shading)
+                {
+                    // Into any other sink: handed on in order.
+                    for (long x = inFirst; x <= inLast;)
+                    {
+                        bool stop = false;
+                        const size_t count = shadeRow(x, stop);
+                        for (size_t i = 0; i < count; ++i)
+                        {
                             if (m_runCount == m_run.size())
                                 flushRun();
-                            m_run[m_runCount++] = row[i]->output;
+                            m_run[m_runCount++] = samples[i]->output;
                         }
                         if (stop)
                             return false;
