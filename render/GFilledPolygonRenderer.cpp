@@ -28,6 +28,9 @@ constexpr GRendererInputOutput::DepthMode kTellNearestDepth = 79;
 /// through its top and bottom.
 constexpr double kFlatEdge = 1e-9;
 
+/// Wholly covered samples handed to the evaluator in one call.
+constexpr size_t kRowSamples = 64;
+
 /// A pixel coordinate as an integer, held far outside any raster.
 long PixelIndex(double v)
 {
@@ -492,22 +495,42 @@ void GFilledPolygonRenderer::compute_color(SurfaceLocalParameters& s, bool depth
 
 namespace
 {
+/// Vectors this long or shorter are made zero, not unit.
+constexpr double kZeroLength = 1e-12;
+
 /// Vector3D::normalize, inline.
 inline void Normalize(Vector3D& v)
 {
     const double l = std::sqrt(v.sqlength());
-    if (l <= 1e-12)
+    if (l <= kZeroLength)
         v = Vector3D();
     else
         v /= l;
 }
+
+/// Normalize on `count` vectors given by their components, the same
+/// operations written so that the compiler works on several at once.
+[[gnu::noinline]] void NormalizeAll(double* __restrict x, double* __restrict y,
+                                    double* __restrict z, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        // Divided in any case, then chosen: no branch in the loop.
+        const double l = std::sqrt(x[i] * x[i] + y[i] * y[i] + z[i] * z[i]);
+        const bool zero = l <= kZeroLength;
+        const double ux = x[i] / l, uy = y[i] / l, uz = z[i] / l;
+        x[i] = zero ? 0.0 : ux;
+        y[i] = zero ? 0.0 : uy;
+        z[i] = zero ? 0.0 : uz;
+    }
+}
 } // namespace
 
-void GFilledPolygonRenderer::shadeSample(SurfaceLocalParameters& s)
+GRendererEvaluator* GFilledPolygonRenderer::readyForEvaluator(SurfaceLocalParameters& s)
 {
     GRendererEvaluator* evaluator = getEvaluator();
     if (!evaluator)
-        return;
+        return nullptr;
     s.output.opacity = 1.0f;
     if (m_eyePerspective)
     {
@@ -518,7 +541,7 @@ void GFilledPolygonRenderer::shadeSample(SurfaceLocalParameters& s)
     }
     else
         s.eye_direction = m_eyeParallel;
-    Evaluate(*evaluator, s, *this, m_envRendering ? &m_envMirror : nullptr);
+    return evaluator;
 }
 
 void GFilledPolygonRenderer::applyRendererType(GRenderablePolygon& poly)
@@ -550,6 +573,14 @@ void GFilledPolygonRenderer::prepareWorkingSamples(const GRenderablePolygon& pol
         m_d2.reset(poly.newVertex());
         m_tmp.reset(poly.newVertex());
         m_sampleR.reset(poly.newVertex());
+        m_rowSamples.resize(kRowSamples);
+        m_row.resize(kRowSamples);
+        m_rowDepths.resize(kRowSamples);
+        for (size_t i = 0; i < kRowSamples; ++i)
+        {
+            m_rowSamples[i].reset(poly.newVertex());
+            m_row[i] = m_rowSamples[i].get();
+        }
         m_sampleClass = poly.getVertexClass();
         m_plainSamples = m_sampleClass == &SurfaceLocalParameters::gMetaClass_;
     }
@@ -1132,13 +1163,13 @@ void GFilledPolygonRenderer::putDirect(long x, long y, float coverage, float opa
     m_zDirect->PutPixelPlain(x + m_zOriginX, y + m_zOriginY, depth, ColorBytes(color));
 }
 
-SurfaceLocalParameters& GFilledPolygonRenderer::makeSample(long x, long y, double coverage,
-                                                           float f1, float f2, double depth,
+SurfaceLocalParameters& GFilledPolygonRenderer::makeSample(SurfaceLocalParameters& s, long x,
+                                                           long y, double coverage, float f1,
+                                                           float f2, double depth,
                                                            unsigned long mask, double zlo,
                                                            double zhi)
 {
     const SurfaceLocalParameters& v0 = *m_v0;
-    SurfaceLocalParameters& s = *m_sample;
     const bool unitNormal = m_constNormal && std::isfinite(f1) && std::isfinite(f2);
     if (m_plainSamples)
     {
@@ -1178,18 +1209,23 @@ SurfaceLocalParameters& GFilledPolygonRenderer::makeSample(long x, long y, doubl
     return s;
 }
 
+GRendererEvaluator* GFilledPolygonRenderer::readyForShading(SurfaceLocalParameters& s, float f1,
+                                                            float f2)
+{
+    if (m_type != PerPixel)
+        return nullptr;
+    if (m_constNormal && std::isfinite(f1) && std::isfinite(f2))
+        s.normal = m_unitNormal;
+    else
+        Normalize(s.normal);
+    s.geometric_normal = m_planeNormal;
+    return readyForEvaluator(s);
+}
+
 void GFilledPolygonRenderer::shadePixel(SurfaceLocalParameters& s, float f1, float f2)
 {
-    const bool unitNormal = m_constNormal && std::isfinite(f1) && std::isfinite(f2);
-    if (m_type == PerPixel)
-    {
-        if (unitNormal)
-            s.normal = m_unitNormal;
-        else
-            Normalize(s.normal);
-        s.geometric_normal = m_planeNormal;
-        shadeSample(s);
-    }
+    if (GRendererEvaluator* evaluator = readyForShading(s, f1, f2))
+        Evaluate(*evaluator, s, *this, m_envRendering ? &m_envMirror : nullptr);
 }
 
 bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y, double cx,
@@ -1249,7 +1285,8 @@ bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y
         o.max_depth = float(std::max(depth, zhi));
         return true;
     }
-    SurfaceLocalParameters& s = makeSample(x, y, coverage, f1, f2, depth, mask, zlo, zhi);
+    SurfaceLocalParameters& s =
+        makeSample(*m_sample, x, y, coverage, f1, f2, depth, mask, zlo, zhi);
     if (!m_shading)
     {
         putPixel(x, y, float(depth), RGB_Color(s.output.color));
@@ -1534,54 +1571,130 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 }
                 const double dx0 = double(inFirst) - m_r0.x;
                 double zT = corner(rowT, dx0, dyT), zB = corner(rowB, dx0, dyB);
-                if (!direct && m_shading && m_zDirect && !m_fastSamples)
-                {
-                    // Shaded samples into a plain depth buffer: the row's
-                    // checks once, the samples as emitSample makes them but
-                    // for the depth range, which the buffer does not keep.
-                    flushRun();
-                    bool stop = false;
-                    m_zDirect->PutRowPlain(
-                        y + m_zOriginY, inFirst + m_zOriginX, inLast - inFirst + 1,
-                        [&](long i, float& depth, RGB_Color& c)
-                        {
-                            if (stop)
-                                return false;
-                            const long x = inFirst + i;
-                            if (!countSample())
-                            {
-                                stop = true;
-                                return false;
-                            }
-                            double b1, b2;
-                            along(rowC, double(x) + 0.5 - m_r0.x, dyC, b1, b2);
-                            const float f1 = float(b1), f2 = float(b2);
-                            const double centre = depthOf(b1, b2);
-                            const double clamped = std::clamp(centre, m_minZ, m_maxZ);
-                            SurfaceLocalParameters& s = makeSample(x, y, 1.0, f1, f2, clamped,
-                                                                   m_fullMask, clamped, clamped);
-                            shadePixel(s, f1, f2);
-                            s.output.depth = float(centre);
-                            const SurfaceOutputParameters& o = s.output;
-                            if (!(o.opacity >= 1.0f))
-                            {
-                                putDirect(o.x, o.y, o.coverage, o.opacity, o.color, o.depth);
-                                return false;
-                            }
-                            depth = o.depth;
-                            c = ColorBytes(o.color);
-                            return true;
-                        });
-                    return !stop;
-                }
-                for (long x = inFirst; x <= inLast; ++x)
+                // The depth range of pixel x from its corners: each corner
+                // is worked out once, as the previous pixel's right one.
+                const auto range = [&](long x, double& zlo, double& zhi)
                 {
                     const double dx1 = double(x + 1) - m_r0.x;
                     const double zT1 = corner(rowT, dx1, dyT), zB1 = corner(rowB, dx1, dyB);
-                    const double zlo = std::min(std::min(zT, zT1), std::min(zB, zB1));
-                    const double zhi = std::max(std::max(zT, zT1), std::max(zB, zB1));
+                    zlo = std::min(std::min(zT, zT1), std::min(zB, zB1));
+                    zhi = std::max(std::max(zT, zT1), std::max(zB, zB1));
                     zT = zT1;
                     zB = zB1;
+                };
+                // Shaded samples a row at a time: from x on, up to a row's
+                // worth made as emitSample makes them (a plain depth buffer
+                // keeps no depth range: none is worked out for it), their
+                // normals not known to be unit made so together, then
+                // shaded by one call of the evaluator. `stop` when the
+                // polygon is to be abandoned after them.
+                SurfaceLocalParameters* const* samples = m_row.data();
+                const auto shadeRow = [&](long& x, bool& stop)
+                {
+                    const bool ranged = !m_zDirect;
+                    const bool together = m_type == PerPixel && !m_constNormal;
+                    double nx[kRowSamples], ny[kRowSamples], nz[kRowSamples];
+                    float* const centres = m_rowDepths.data();
+                    size_t count = 0;
+                    GRendererEvaluator* evaluator = nullptr;
+                    for (; x <= inLast && count < kRowSamples; ++x)
+                    {
+                        double zlo = 0.0, zhi = 0.0, b1, b2;
+                        if (ranged)
+                            range(x, zlo, zhi);
+                        along(rowC, double(x) + 0.5 - m_r0.x, dyC, b1, b2);
+                        if (!countSample())
+                        {
+                            stop = true;
+                            break;
+                        }
+                        const float f1 = float(b1), f2 = float(b2);
+                        const double centre = depthOf(b1, b2);
+                        const double depth = std::clamp(centre, m_minZ, m_maxZ);
+                        if (!ranged)
+                            zlo = zhi = depth;
+                        SurfaceLocalParameters& s = makeSample(*samples[count], x, y, 1.0, f1, f2,
+                                                               depth, m_fullMask, zlo, zhi);
+                        if (together)
+                        {
+                            nx[count] = s.normal.x;
+                            ny[count] = s.normal.y;
+                            nz[count] = s.normal.z;
+                        }
+                        else
+                            evaluator = readyForShading(s, f1, f2);
+                        centres[count++] = float(centre);
+                    }
+                    if (together)
+                    {
+                        NormalizeAll(nx, ny, nz, count);
+                        for (size_t i = 0; i < count; ++i)
+                        {
+                            samples[i]->normal = Vector3D(nx[i], ny[i], nz[i]);
+                            samples[i]->geometric_normal = m_planeNormal;
+                            evaluator = readyForEvaluator(*samples[i]);
+                        }
+                    }
+                    if (evaluator && m_envRendering)
+                        for (size_t i = 0; i < count; ++i)
+                            Evaluate(*evaluator, *samples[i], *this, &m_envMirror);
+                    else if (evaluator)
+                        evaluator->calculate_colors(samples, long(count), *this);
+                    for (size_t i = 0; i < count; ++i)
+                        samples[i]->output.depth = centres[i];
+                    return count;
+                };
+                if (!direct && m_shading && m_zDirect)
+                {
+                    // Into a plain depth buffer: the row's checks once a
+                    // row of samples; translucent ones blend as the sink's.
+                    flushRun();
+                    for (long x = inFirst; x <= inLast;)
+                    {
+                        const long first = x;
+                        bool stop = false;
+                        const size_t count = shadeRow(x, stop);
+                        m_zDirect->PutRowPlain(
+                            y + m_zOriginY, first + m_zOriginX, long(count),
+                            [&](long i, float& depth, RGB_Color& c)
+                            {
+                                const SurfaceOutputParameters& o = samples[i]->output;
+                                if (!(o.opacity >= 1.0f))
+                                {
+                                    putDirect(o.x, o.y, o.coverage, o.opacity, o.color, o.depth);
+                                    return false;
+                                }
+                                depth = o.depth;
+                                c = ColorBytes(o.color);
+                                return true;
+                            });
+                        if (stop)
+                            return false;
+                    }
+                    return true;
+                }
+                if (!direct && m_shading)
+                {
+                    // Into any other sink: handed on in order.
+                    for (long x = inFirst; x <= inLast;)
+                    {
+                        bool stop = false;
+                        const size_t count = shadeRow(x, stop);
+                        for (size_t i = 0; i < count; ++i)
+                        {
+                            if (m_runCount == m_run.size())
+                                flushRun();
+                            m_run[m_runCount++] = samples[i]->output;
+                        }
+                        if (stop)
+                            return false;
+                    }
+                    return true;
+                }
+                for (long x = inFirst; x <= inLast; ++x)
+                {
+                    double zlo, zhi;
+                    range(x, zlo, zhi);
                     double b1, b2;
                     along(rowC, double(x) + 0.5 - m_r0.x, dyC, b1, b2);
                     if (!direct)

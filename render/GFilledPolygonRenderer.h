@@ -177,15 +177,20 @@ private:
                                                   double cx, double cy, double coverage, double b1,
                                                   double b2, unsigned long mask, bool boundary,
                                                   double zlo, double zhi);
-    /// The sample with the weights (f1, f2) made in m_sample, unshaded.
+    /// The sample with the weights (f1, f2) made in `s` (a sample of the
+    /// vertex class), unshaded.
     [[gnu::always_inline]] inline SurfaceLocalParameters&
-    makeSample(long x, long y, double coverage, float f1, float f2, double depth,
-               unsigned long mask, double zlo, double zhi);
+    makeSample(SurfaceLocalParameters& s, long x, long y, double coverage, float f1, float f2,
+               double depth, unsigned long mask, double zlo, double zhi);
     /// A sample made by makeSample shaded as the renderer type asks.
     inline void shadePixel(SurfaceLocalParameters& s, float f1, float f2);
-    /// compute_color without the depth test, with the eye of the polygon
-    /// being drawn.
-    inline void shadeSample(SurfaceLocalParameters& s);
+    /// shadePixel but for the evaluator's call: the evaluator to call, or
+    /// none when the renderer type shades no pixel.
+    [[gnu::always_inline]] inline GRendererEvaluator* readyForShading(SurfaceLocalParameters& s,
+                                                                      float f1, float f2);
+    /// compute_color without the depth test and the evaluator's call, with
+    /// the eye of the polygon being drawn: the evaluator to call, if any.
+    inline GRendererEvaluator* readyForEvaluator(SurfaceLocalParameters& s);
     /// The run of samples gathered for the output so far.
     inline void flushRun();
     /// A sample into m_zDirect: the depth-buffer sink's set_points on it.
@@ -233,6 +238,11 @@ private:
     std::vector<double> m_clipA, m_clipB;        // pixel clipping scratch (x, y pairs)
     // Working samples of the polygon's vertex class.
     std::unique_ptr<SurfaceLocalParameters> m_sample, m_d1, m_d2, m_tmp, m_sampleR;
+    // Wholly covered samples of a row on their way to the evaluator, and
+    // the depths at their centres.
+    std::vector<std::unique_ptr<SurfaceLocalParameters>> m_rowSamples;
+    std::vector<SurfaceLocalParameters*> m_row;
+    std::vector<float> m_rowDepths;
     const void* m_sampleClass = nullptr;
     bool m_plainSamples = false; // the vertex class is SurfaceLocalParameters itself
     bool m_fastSamples = false;  // plain samples that nothing shades one by one

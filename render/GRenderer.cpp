@@ -177,6 +177,13 @@ bool GRendererEvaluator::modify_position(SurfaceLocalParameters&, GRenderer&)
     return false;
 }
 
+void GRendererEvaluator::calculate_colors(SurfaceLocalParameters* const* samples, long count,
+                                          GRenderer& renderer)
+{
+    for (long i = 0; i < count; ++i)
+        calculate_color(*samples[i], renderer);
+}
+
 long GRendererEvaluator::get_surface_ID()
 {
     return 1;

@@ -105,6 +105,11 @@ public:
     /// Writes the sample's colour and opacity (and whatever the output
     /// needs) into the sample.
     virtual void calculate_color(SurfaceLocalParameters& s, GRenderer& renderer) = 0;
+    /// Shades `count` samples of a row, each as calculate_color would, in
+    /// order; the default calls calculate_color for each. An evaluator that
+    /// overrides it gives every sample the colour calculate_color gives it.
+    virtual void calculate_colors(SurfaceLocalParameters* const* samples, long count,
+                                  GRenderer& renderer);
     /// The surface identifier samples of this evaluator carry: 1.
     virtual long get_surface_ID();
     virtual const ::type_info& getTypeInfo_() const;

@@ -61,7 +61,7 @@ public:
     /// skips it.
     template <class Pixel> void PutPixelsPlain(long count, Pixel&& pixel)
     {
-        const bool rgb = Layout(get_format()) == RGB;
+        const int layout = Layout(get_format());
         bool written = false;
         for (long i = 0; i < count; ++i)
         {
@@ -71,17 +71,8 @@ public:
             if (!pixel(i, x, y, depth, c) || !inside(x, y) || !passes(x, y, depth))
                 continue;
             (*this)[x][y] = depth;
-            if (rgb && contains(int(x), int(y)))
-            {
-                // Byte by byte: the colour stays in registers.
-                RGB_Color* p = rgb_ptr(int(x), int(y));
-                p->blue = c.blue;
-                p->green = c.green;
-                p->red = c.red;
+            if (putColor(layout, x, y, c))
                 written = true;
-            }
-            else
-                set_pixel(int(x), int(y), c);
             if (m_drawSurface)
                 m_drawSurface->put_pixel(x, y, c);
         }
@@ -94,16 +85,8 @@ public:
         if (!inside(x, y) || !passes(x, y, depth))
             return;
         (*this)[x][y] = depth;
-        if (Layout(get_format()) == RGB && contains(int(x), int(y)))
-        {
-            RGB_Color* p = rgb_ptr(int(x), int(y));
-            p->blue = c.blue;
-            p->green = c.green;
-            p->red = c.red;
+        if (putColor(Layout(get_format()), x, y, c))
             image_modified();
-        }
-        else
-            set_pixel(int(x), int(y), c);
         if (m_drawSurface)
             m_drawSurface->put_pixel(x, y, c);
     }
@@ -114,7 +97,8 @@ public:
     {
         const bool rowIn = y >= 0 && y < getCols() && y < PixelMap::get_height();
         const long width = std::min<long>(getRows(), PixelMap::get_width());
-        const bool direct = rowIn && Layout(get_format()) == RGB && contains(0, int(y));
+        const int layout = Layout(get_format());
+        const bool direct = rowIn && layout == RGB && contains(0, int(y));
         RGB_Color* row = direct ? rgb_ptr(0, int(y)) : nullptr;
         char* const* table = getRowTable();
         bool written = false;
@@ -139,8 +123,8 @@ public:
                 row[x].red = c.red;
                 written = true;
             }
-            else
-                set_pixel(int(x), int(y), c);
+            else if (putColor(layout, x, y, c))
+                written = true;
             if (m_drawSurface)
                 m_drawSurface->put_pixel(x, y, c);
         }
@@ -225,6 +209,31 @@ protected:
     }
 
 private:
+    /// set_pixel's write of a colour, straight into a picture of three or
+    /// four bytes a pixel (true: the caller then calls image_modified once
+    /// for its pixels), else through set_pixel itself (false).
+    bool putColor(int layout, long x, long y, const RGB_Color& c)
+    {
+        if (contains(int(x), int(y)))
+        {
+            if (layout == RGB)
+            {
+                // Byte by byte: the colour stays in registers.
+                RGB_Color* p = rgb_ptr(int(x), int(y));
+                p->blue = c.blue;
+                p->green = c.green;
+                p->red = c.red;
+                return true;
+            }
+            if (layout == RGBAlpha)
+            {
+                *rgba_ptr(int(x), int(y)) = RGBA_Color(c);
+                return true;
+            }
+        }
+        set_pixel(int(x), int(y), c);
+        return false;
+    }
     void readDepths(ipstream& is, uint32_t rows, uint32_t cols);
     void copyPicture(const PixelMap& picture);
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -1057,4 +1058,117 @@ TEST(ScanConversion, SpanOutputMatchesPerSampleOutput)
                                         }
                                 }
                     }
+}
+
+namespace
+{
+/// The Lambert evaluator shading a row one sample per call.
+class OneByOneLambert : public LambertEvaluator
+{
+public:
+    using LambertEvaluator::LambertEvaluator;
+    void calculate_colors(SurfaceLocalParameters* const* samples, long count,
+                          GRenderer& renderer) override
+    {
+        GRendererEvaluator::calculate_colors(samples, count, renderer);
+    }
+};
+
+/// Keeps the pixels of each row of samples it is given.
+class RowRecorder : public ConstantEvaluator
+{
+public:
+    void calculate_colors(SurfaceLocalParameters* const* samples, long count,
+                          GRenderer& renderer) override
+    {
+        std::vector<std::pair<long, long>>& row = rows.emplace_back();
+        for (long i = 0; i < count; ++i)
+            row.emplace_back(samples[i]->output.x, samples[i]->output.y);
+        ConstantEvaluator::calculate_colors(samples, count, renderer);
+    }
+    std::vector<std::vector<std::pair<long, long>>> rows;
+};
+} // namespace
+
+// Samples shaded a row per call give the picture and depths they give shaded
+// one by one, bit for bit, with bent normals (some of length 0), in parallel
+// and perspective views and both coverage schemes; each row handed over is a
+// run of neighbouring pixels of one row, and every sample is shaded once.
+TEST(ScanConversion, RowsOfSamplesAreShadedAsOneByOne)
+{
+    constexpr int W = 160, H = 96;
+    std::mt19937 rng(56);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::vector<std::array<Pt, 3>> tris(60);
+    std::vector<std::array<Vector3D, 3>> normals(tris.size());
+    for (size_t t = 0; t < tris.size(); ++t)
+        for (int k = 0; k < 3; ++k)
+        {
+            tris[t][k] =
+                Pt{u(rng) * W * 1.2 - 0.1 * W, u(rng) * H * 1.2 - 0.1 * H, 5 + 30 * u(rng)};
+            normals[t][k] =
+                t % 7 == 3 ? Vector3D() : Vector3D(u(rng) - 0.5, u(rng) - 0.5, -0.2 - u(rng));
+        }
+    for (bool perspective : {false, true})
+        for (int scheme : {0, 1})
+        {
+            const std::string what = std::string(perspective ? "perspective" : "parallel") +
+                                     " scheme " + std::to_string(scheme);
+            const auto render = [&](GRendererEvaluator& eval, Z_Buffer& z)
+            {
+                Fixture f(W, H, scheme, perspective, 60.0);
+                f.r.setIO(new PerSampleZSink(z), true);
+                f.r.setEvaluator(&eval, false);
+                GRenderablePolygon poly(3);
+                for (size_t t = 0; t < tris.size(); ++t)
+                {
+                    poly.setCount(3);
+                    for (int k = 0; k < 3; ++k)
+                    {
+                        const Pt& p = tris[t][k];
+                        poly.at(k)->position = Vector3D(p.x - (perspective ? W / 2.0 : 0.0),
+                                                        p.y - (perspective ? H / 2.0 : 0.0), p.z);
+                        poly.at(k)->normal = normals[t][k];
+                    }
+                    f.r.putPolygon(poly, true, false);
+                }
+                f.r.setEvaluator(nullptr, false);
+                return f.r.get_pixel_count();
+            };
+            const Vector3D light(0.3, -0.4, -1);
+            LambertEvaluator rows(GFColor(0.9f, 0.7f, 0.5f), light, 0.2f);
+            OneByOneLambert single(GFColor(0.9f, 0.7f, 0.5f), light, 0.2f);
+            Z_Buffer a(W, H), b(W, H);
+            render(rows, a);
+            render(single, b);
+            EXPECT_EQ(rows.calls, single.calls) << what;
+            long lit = 0;
+            for (int x = 0; x < W; ++x)
+                for (int y = 0; y < H; ++y)
+                {
+                    ASSERT_EQ(a.GetPixel(x, y), b.GetPixel(x, y))
+                        << what << " at " << x << "," << y;
+                    ASSERT_EQ(a.GetDepth(x, y), b.GetDepth(x, y))
+                        << what << " at " << x << "," << y;
+                    lit += a.GetDepth(x, y) != b.get_max_allowed_depth();
+                }
+            EXPECT_GT(lit, W * H / 2) << what;
+
+            RowRecorder recorder;
+            Z_Buffer c(W, H);
+            const long samples = render(recorder, c);
+            size_t shaded = 0, longest = 0;
+            for (const auto& row : recorder.rows)
+            {
+                ASSERT_FALSE(row.empty()) << what;
+                for (size_t i = 1; i < row.size(); ++i)
+                    ASSERT_EQ(row[i], std::pair(row[i - 1].first + 1, row[0].second)) << what;
+                shaded += row.size();
+                longest = std::max(longest, row.size());
+            }
+            // Pixels an edge crosses are shaded one by one.
+            EXPECT_EQ(recorder.calls, samples) << what;
+            EXPECT_LT(long(shaded), samples) << what;
+            EXPECT_GT(longest, 1u) << what;
+        }
 }
