@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace mrvtest
@@ -60,6 +61,22 @@ inline void AnnounceView(HWND window)
     std::printf("READY\nVIEW %ld %ld %ld %ld\nSHOWN\n", long(from.x), long(from.y), long(to.x),
                 long(to.y));
     std::fflush(stdout);
+}
+
+/// A thread's body that reads the test's commands from standard input and
+/// closes the main window (the parameter) at "close": 0 then, 1 when the
+/// input ends first.
+inline unsigned CloseOnCommand(void* main_window)
+{
+    HWND main = static_cast<HWND>(main_window);
+    char line[512];
+    while (std::fgets(line, sizeof line, stdin))
+        if (std::strncmp(line, "close", 5) == 0)
+        {
+            ::PostMessageA(main, WM_CLOSE, 0, 0);
+            return 0;
+        }
+    return 1;
 }
 
 } // namespace mrvtest

@@ -29,19 +29,6 @@ namespace
 {
 const char* gProject = nullptr;
 
-unsigned ReadCommands(void* parameter)
-{
-    HWND main = static_cast<HWND>(parameter);
-    char line[512];
-    while (std::fgets(line, sizeof line, stdin))
-        if (std::strncmp(line, "close", 5) == 0)
-        {
-            ::PostMessageA(main, WM_CLOSE, 0, 0);
-            return 0;
-        }
-    return 1;
-}
-
 /// Each control of the template at its place, in dialog units, and the
 /// enabling of the software settings.
 void Report(CDialog& d)
@@ -106,7 +93,7 @@ public:
         if (!m_dialog->Create(g_hAppModule, unsigned(IDD_RENDER_OPTIONS), main))
             return FALSE;
         m_dialog->SetWindowPos(nullptr, 20, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
-        new GWinThread(&ReadCommands, main->m_hWnd);
+        new GWinThread(&mrvtest::CloseOnCommand, main->m_hWnd);
         return TRUE;
     }
 

@@ -32,18 +32,6 @@ G_IMPLEMENT_META(ShownBox, GObject, nullptr)
 
 namespace
 {
-unsigned ReadCommands(void* parameter)
-{
-    HWND main = static_cast<HWND>(parameter);
-    char line[512];
-    while (std::fgets(line, sizeof line, stdin))
-        if (std::strncmp(line, "close", 5) == 0)
-        {
-            ::PostMessageA(main, WM_CLOSE, 0, 0);
-            return 0;
-        }
-    return 1;
-}
 
 /// One object is selected: the caption names it.
 struct OneSelected : ObjectSelector
@@ -149,7 +137,7 @@ public:
         if (!page)
             return FALSE;
         m_field = &page->field[0];
-        new GWinThread(&ReadCommands, m_window.m_hWnd);
+        new GWinThread(&mrvtest::CloseOnCommand, m_window.m_hWnd);
         return TRUE;
     }
 

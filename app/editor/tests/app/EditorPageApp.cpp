@@ -38,19 +38,6 @@ class AppScene : public CScene
 };
 IMPLEMENT_DYNCREATE(AppScene, COleServerDoc)
 
-unsigned ReadCommands(void* parameter)
-{
-    HWND main = static_cast<HWND>(parameter);
-    char line[512];
-    while (std::fgets(line, sizeof line, stdin))
-        if (std::strncmp(line, "close", 5) == 0)
-        {
-            ::PostMessageA(main, WM_CLOSE, 0, 0);
-            return 0;
-        }
-    return 1;
-}
-
 /// The object whose three values the page edits.
 struct Shape : GAnimatableObject
 {
@@ -132,7 +119,7 @@ public:
 
         ::SetActiveWindow(m_editorWindow.m_hWnd);
         ::SetFocus(m_page->edit[0].m_hWnd);
-        new GWinThread(&ReadCommands, main->m_hWnd);
+        new GWinThread(&mrvtest::CloseOnCommand, main->m_hWnd);
         return TRUE;
     }
 

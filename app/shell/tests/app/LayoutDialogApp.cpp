@@ -14,18 +14,6 @@
 
 namespace
 {
-unsigned ReadCommands(void* parameter)
-{
-    HWND main = static_cast<HWND>(parameter);
-    char line[512];
-    while (std::fgets(line, sizeof line, stdin))
-        if (std::strncmp(line, "close", 5) == 0)
-        {
-            ::PostMessageA(main, WM_CLOSE, 0, 0);
-            return 0;
-        }
-    return 1;
-}
 
 class LayoutDialogApp : public GWinApp
 {
@@ -44,7 +32,7 @@ public:
             return FALSE;
         m_dialog.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         m_dialog.ShowWindow(SW_SHOW);
-        new GWinThread(&ReadCommands, main->m_hWnd);
+        new GWinThread(&mrvtest::CloseOnCommand, main->m_hWnd);
         return TRUE;
     }
 

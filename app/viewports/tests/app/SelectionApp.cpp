@@ -29,19 +29,6 @@ namespace
 {
 const char* gProject = nullptr;
 
-unsigned ReadCommands(void* parameter)
-{
-    HWND main = static_cast<HWND>(parameter);
-    char line[512];
-    while (std::fgets(line, sizeof line, stdin))
-        if (std::strncmp(line, "close", 5) == 0)
-        {
-            ::PostMessageA(main, WM_CLOSE, 0, 0);
-            return 0;
-        }
-    return 1;
-}
-
 G3D_Object* FindByLabel(const char* label)
 {
     for (Scene_Iterator it(true); it(); ++it)
@@ -111,7 +98,7 @@ public:
         WorldViewPort* port = m_frame->get_viewport();
         port->set_renderer_type(RendererType::Wireframe);
         port->look_at_scene(false, false);
-        new GWinThread(&ReadCommands, main->m_hWnd);
+        new GWinThread(&mrvtest::CloseOnCommand, main->m_hWnd);
         return TRUE;
     }
 
