@@ -227,8 +227,7 @@ bool AttachWVPToObjectCommand::Undo()
     WorldViewPort* port = get_WVP();
     if (!Changeable(port))
         return false;
-    viewport_owner::Attach(new_owner.get(),
-                           dynamic_cast<WorldViewPort*>(previous_viewport.get()));
+    viewport_owner::Attach(new_owner.get(), dynamic_cast<WorldViewPort*>(previous_viewport.get()));
     if (!viewport_owner::Attach(detached_owner.get(), port))
         port->new_viewport_parameters(old_info);
     return AbstractCommand::Undo();

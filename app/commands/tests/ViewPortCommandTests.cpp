@@ -40,15 +40,9 @@ struct Ports : SceneFixture
                 }
         camera->set_center(Vector3D(300, -400, 200));
     }
-    ~Ports() override
-    {
-        camera->AttachWVP(nullptr);
-    }
+    ~Ports() override { camera->AttachWVP(nullptr); }
     /// Runs the class as the view port frame's menu does: by name, undo on.
-    static bool Run(const char* name)
-    {
-        return AbstractCommand::Execute(GString(name), true);
-    }
+    static bool Run(const char* name) { return AbstractCommand::Execute(GString(name), true); }
     std::vector<WorldViewPort*> ports;
     std::unique_ptr<Camera, DestroyObject> camera{new Camera};
 };
