@@ -158,9 +158,9 @@ TEST_F(Panes, TheCaptionShowsWhatTheViewPortLooksThroughAndWhetherItIsDisabled)
 TEST_F(Panes, TheMenuOfADisabledViewEndsAtSaveAndAnEnabledOneOffersViewsAndCameras)
 {
     ASSERT_NE(port, nullptr);
-    const std::vector<std::string> common = {
-        "Maximize",  "Disabled",      "Duplicate", "-", "Show Axes",
-        "Show Grid", "Customize...", "-",         "Save Picture..."};
+    const std::vector<std::string> common = {"Maximize",       "Disabled",  "Duplicate",    "-",
+                                             "Show Axes",      "Show Grid", "Customize...", "-",
+                                             "Save Picture..."};
     port->disable_viewport(true);
     {
         CMenu menu;
@@ -244,7 +244,8 @@ TEST_F(Panes, ChoosingACameraAttachesOrWithCtrlCopiesItsViewAndAGoneCameraDoesNo
 TEST_F(Panes, OnlyShadowMapsOfLitNonPointLightsThatNoViewShowsAreOffered)
 {
     ASSERT_NE(port, nullptr);
-    auto light = [&](UniformLightSource3D::LightType type, bool on) {
+    auto light = [&](UniformLightSource3D::LightType type, bool on)
+    {
         auto* made = new UniformLightSource3D(type, false);
         doc->insert(made);
         made->powerOn(on);
