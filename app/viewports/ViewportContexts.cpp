@@ -35,9 +35,8 @@ constexpr double kZoomPerPixel = 0.005;
 /// A perspective zoom moves this share of the farther depth a pixel.
 constexpr double kDepthPerPixel = 0.0025;
 
-const GCursor gZoomCursor("IDC_UNZOOM_VP"), gFOVCursor("IDC_FOV_VP"),
-    gShiftCursor("IDC_SHIFT_VP"), gShiftDragCursor("IDC_SHIFT_DRAG_VP"),
-    gRegionCursor("IDC_ZOOM_VP");
+const GCursor gZoomCursor("IDC_UNZOOM_VP"), gFOVCursor("IDC_FOV_VP"), gShiftCursor("IDC_SHIFT_VP"),
+    gShiftDragCursor("IDC_SHIFT_DRAG_VP"), gRegionCursor("IDC_ZOOM_VP");
 
 void Show(const GCursor& cursor)
 {
@@ -143,7 +142,8 @@ bool ViewportContext::stop_dragging(const GPoint& point)
         return cancel_dragging(point);
     unsigned long mask = RedrawMask();
     bool redraw = false;
-    const bool software = [&] {
+    const bool software = [&]
+    {
         return getMaxRendererType() > RendererType::OpenGL &&
                port->get_renderer_type() > RendererType::OpenGL;
     }();
@@ -200,7 +200,8 @@ bool ViewportZoomContext::during_dragging(const GPoint& point)
     if (c.angle != 0)
         c.position = c.position + c.normal * (dy * FartherDepth() * kDepthPerPixel);
     else
-        c.height = float(std::clamp(c.height * std::exp(kZoomPerPixel * dy), kMinHeight, kMaxHeight));
+        c.height =
+            float(std::clamp(c.height * std::exp(kZoomPerPixel * dy), kMinHeight, kMaxHeight));
     SetCamera(c);
     return ViewportContext::during_dragging(point);
 }
@@ -382,8 +383,8 @@ void ViewportSelectZoomContext::select_zoom(const GRect& rect)
     }
     else
     {
-        const double s = std::max(double(rect.w + kMargin) / size.x,
-                                  double(rect.h + kMargin) / size.y);
+        const double s =
+            std::max(double(rect.w + kMargin) / size.x, double(rect.h + kMargin) / size.y);
         c.height = float(s * c.height);
         c.position = port->pixelToWorld(middle);
     }

@@ -49,36 +49,70 @@ TEST_F(Tool, EachNavigationDragChangesTheViewByItsRuleAsOneStepOfTheViewPort)
             check;
     };
     const Row rows[] = {
-        {"parallel zoom 200 px down", "ViewportZoomContext", parallel, {400, 300}, {200, 50},
-         {200, 250}, 1,
-         [](auto& before, auto& after, auto*) {
-             EXPECT_NEAR(after.height / before.height, std::numbers::e, 1e-6);
-         }},
-        {"parallel zoom 200 px up", "ViewportZoomContext", parallel, {400, 300}, {200, 250},
-         {200, 50}, 1,
-         [](auto& before, auto& after, auto*) {
-             EXPECT_NEAR(before.height / after.height, std::numbers::e, 1e-6);
-         }},
-        {"field of view 300 px", "ViewportFOVContext", Perspective(0.5f), {400, 300}, {200, 0},
-         {200, 300}, 1,
+        {"parallel zoom 200 px down",
+         "ViewportZoomContext",
+         parallel,
+         {400, 300},
+         {200, 50},
+         {200, 250},
+         1,
+         [](auto& before, auto& after, auto*)
+         { EXPECT_NEAR(after.height / before.height, std::numbers::e, 1e-6); }},
+        {"parallel zoom 200 px up",
+         "ViewportZoomContext",
+         parallel,
+         {400, 300},
+         {200, 250},
+         {200, 50},
+         1,
+         [](auto& before, auto& after, auto*)
+         { EXPECT_NEAR(before.height / after.height, std::numbers::e, 1e-6); }},
+        {"field of view 300 px",
+         "ViewportFOVContext",
+         Perspective(0.5f),
+         {400, 300},
+         {200, 0},
+         {200, 300},
+         1,
          [](auto&, auto& after, auto*) { EXPECT_NEAR(after.angle, 1.5, 1e-6); }},
-        {"field of view held at 178 degrees", "ViewportFOVContext", Perspective(2.9f), {400, 300},
-         {200, 0}, {200, 300}, 1,
+        {"field of view held at 178 degrees",
+         "ViewportFOVContext",
+         Perspective(2.9f),
+         {400, 300},
+         {200, 0},
+         {200, 300},
+         1,
          [](auto&, auto& after, auto*) { EXPECT_NEAR(after.angle, 178 * kDegree, 1e-6); }},
-        {"parallel region zoom 92 x 92 in 800 x 600", "ViewportSelectZoomContext", parallel,
-         {800, 600}, {300, 200}, {392, 292}, 1,
-         [](auto& before, auto& after, auto* view) {
+        {"parallel region zoom 92 x 92 in 800 x 600",
+         "ViewportSelectZoomContext",
+         parallel,
+         {800, 600},
+         {300, 200},
+         {392, 292},
+         1,
+         [](auto& before, auto& after, auto* view)
+         {
              EXPECT_NEAR(after.height / before.height, 1.0 / 6, 1e-6);
              // The rectangle's centre is the view's centre now.
              ExpectNear(view->pixelToWorld(GPoint(400, 300)), after.position, 1e-3);
          }},
-        {"region zoom 5 px wide", "ViewportSelectZoomContext", parallel, {400, 300}, {100, 100},
-         {105, 200}, 0, [](auto&, auto&, auto*) {}},
-        {"perspective region zoom of half the height", "ViewportSelectZoomContext",
-         Perspective(0.8f), {400, 300}, {150, 75}, {250, 225}, 1,
-         [](auto& before, auto& after, auto*) {
-             EXPECT_NEAR(std::tan(after.angle / 2), std::tan(before.angle / 2) / 2, 1e-6);
-         }},
+        {"region zoom 5 px wide",
+         "ViewportSelectZoomContext",
+         parallel,
+         {400, 300},
+         {100, 100},
+         {105, 200},
+         0,
+         [](auto&, auto&, auto*) {}},
+        {"perspective region zoom of half the height",
+         "ViewportSelectZoomContext",
+         Perspective(0.8f),
+         {400, 300},
+         {150, 75},
+         {250, 225},
+         1,
+         [](auto& before, auto& after, auto*)
+         { EXPECT_NEAR(std::tan(after.angle / 2), std::tan(before.angle / 2) / 2, 1e-6); }},
     };
     int steps = -1;
     for (const Row& row : rows)
