@@ -1,5 +1,11 @@
 #include "app/commands/ViewPortCommands.h"
 
+#include "base/GException.h"
+#include "base/pstream.h"
+#include "gui/GStandardDialog.h"
+#include "gui/MsgBox.h"
+#include "image/ImageReaderWriter.h"
+#include "image/PixelMap.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/actions/UndoBuffer.h"
 #include "scene3d/cameras/Camera.h"
@@ -8,6 +14,11 @@
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
+#include <algorithm>
+#include <memory>
+
+APP_ACTION_IMPLEMENT(ViewportLoadPictureCommand, GeneralCommand)
+APP_ACTION_IMPLEMENT_HELP(ViewportLoadPictureCommand, 35058)
 APP_ACTION_IMPLEMENT(SetAsWVPCommand, GeneralCommand)
 APP_ACTION_IMPLEMENT_HELP(SetAsWVPCommand, 40116)
 APP_ACTION_IMPLEMENT(AttachWVPToObjectCommand, GeneralCommand)
@@ -93,6 +104,126 @@ void UseBufferOf(AbstractCommand& command, WorldViewPort* port)
     command.setUndoBuffer(port ? &port->undo_buffer() : UndoBuffer::Get());
 }
 } // namespace
+
+// --- the background picture -----------------------------------------------------------
+
+namespace
+{
+struct CodecDeleter
+{
+    void operator()(AbstractImageReaderWriter* codec) const { GStreamable::destroy(codec); }
+};
+
+const char* const kLoadTitle = "Load background map ";
+const char* const kLockedSizes =
+    "Viewport resolution (%i,%i) does not equal to the resolution of background map "
+    "(%i,%i)\nYou must change resolution of viewport to see of background map";
+const char* const kAskSizes =
+    "Viewport resolution (%i,%i) does not equal to the resolution of background map "
+    "(%i,%i)\nChange resolution of viewport to match of resolution of background map ?";
+const char* const kUnreadable = "Background map %s could not be read";
+} // namespace
+
+ViewportLoadPictureCommand::ViewportLoadPictureCommand()
+{
+    SetEnableUndo(false);
+    set_mask(kUpdateMask);
+}
+
+ViewportLoadPictureCommand::~ViewportLoadPictureCommand() = default;
+
+bool ViewportLoadPictureCommand::isEnable()
+{
+    WorldViewPort* port = WorldViewPort::GetFirst();
+    static const CRuntimeClass* pane = CRuntimeClass::FromName("SplitterViewPort");
+    return port && !port->viewport_locked(true) &&
+           !(pane && port->GetRuntimeClass()->IsDerivedFrom(pane));
+}
+
+bool ViewportLoadPictureCommand::execute_command()
+{
+    WorldViewPort* port = WorldViewPort::GetFirst();
+    if (!port)
+        return false;
+    GFile file;
+    if (!GStandardDialog::SelectPixelMapFile(kLoadTitle, file, true))
+        return false;
+    LoadInto(*port, file.c_str());
+    return AbstractCommand::execute_command();
+}
+
+void ViewportLoadPictureCommand::LoadInto(WorldViewPort& port, const char* path)
+{
+    ifpstream s(path, IO_Read | IO_MustExist);
+    if (!s.good())
+        return;
+    AbstractImageReaderWriter* found = nullptr;
+    std::unique_ptr<FileImageInfo> info;
+    try
+    {
+        info.reset(AbstractImageReaderWriter::ReadInfo(s, &found));
+    }
+    catch (const GException&)
+    {
+        info.reset();
+    }
+    std::unique_ptr<AbstractImageReaderWriter, CodecDeleter> codec(found);
+    // Said when nothing is set, also after the view port took the
+    // picture's size.
+    auto unreadable = [&] { MsgBox::message_box(kWarning, kUnreadable, path); };
+    if (!info || !codec)
+        return unreadable();
+    codec->set_scale(1.0);
+    const GPoint picture(info->width, info->height);
+    const GPoint view = port.get_resolution();
+    GPoint target = picture;
+    if (picture != view)
+    {
+        if (port.resolution_locked())
+        {
+            MsgBox::message_box(kWarning, kLockedSizes, view.x, view.y, picture.x, picture.y);
+            target = view;
+        }
+        else if (MsgBox::message_box(kQuestion, kAskSizes, view.x, view.y, picture.x, picture.y) ==
+                 kYes)
+            port.resize_viewport(picture, true);
+        else
+            target = view;
+    }
+    // A target beyond the picture reads only what the picture has.
+    target = GPoint(std::min(target.x, picture.x), std::min(target.y, picture.y));
+    PixelMap* map = nullptr;
+    if (info->meta)
+    {
+        GRTTIObject* built = info->meta->buildObject();
+        map = g_cast<PixelMap>(built);
+        if (!map)
+        {
+            if (built)
+                info->meta->destroyObject(built);
+            return unreadable();
+        }
+    }
+    else
+        map = new PixelMap(0, 0, info->format, nullptr);
+    bool read = false;
+    try
+    {
+        s.clear();
+        s.seekg(0);
+        read = codec->read_part(s, *map, GPoint(0, 0), target);
+    }
+    catch (const GException&)
+    {
+        read = false;
+    }
+    if (!read)
+    {
+        GStreamable::destroy(map);
+        return unreadable();
+    }
+    port.set_background_map(map);
+}
 
 // --- standard views ---------------------------------------------------------------------
 

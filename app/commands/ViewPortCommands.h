@@ -10,6 +10,33 @@
 
 class WorldViewPort;
 
+/// Asks for a picture file and makes it the current view port's background
+/// picture, read at the view port's size unless the user lets the view port
+/// take the picture's. No undo of its own.
+class ViewportLoadPictureCommand : public GeneralCommand
+{
+public:
+    /// Redraws the active view port.
+    static constexpr unsigned long kUpdateMask = 0x3E;
+    /// The message box styles: a warning with OK, a question with Yes and
+    /// No; and the answer Yes.
+    static constexpr unsigned long kWarning = 1024, kQuestion = 771, kYes = 6;
+
+    ViewportLoadPictureCommand();
+    ~ViewportLoadPictureCommand() override;
+    /// False only when the file dialog is cancelled; a file that cannot be
+    /// read sets no picture.
+    bool execute_command() override;
+    /// An active, unlocked view port that is not a pane of the scene
+    /// window.
+    bool isEnable() override;
+    /// Reads the picture file into the view port; what the command does
+    /// once the file is chosen.
+    static void LoadInto(WorldViewPort& port, const char* path);
+
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
 /// Turns the view port to a standard view, or to given camera parameters.
 class SetAsWVPCommand : public GeneralCommand
 {

@@ -98,8 +98,9 @@ Vector3D ViewportRotateContext::SelectionCentre()
         for (long i = 0; i < list->getCount(); ++i)
         {
             ObjectSelectorItem* item = list->at(i);
-            auto* object = item && item->is_G3D_Item() ? dynamic_cast<G3D_Object*>(item->get_object())
-                                                       : nullptr;
+            auto* object = item && item->is_G3D_Item()
+                               ? dynamic_cast<G3D_Object*>(item->get_object())
+                               : nullptr;
             if (!object)
                 continue;
             const GBasicBox b = object->get_bounds(object->make_global());
@@ -203,7 +204,8 @@ void ViewportRotateContext::do_draw(GRenderer& renderer, RendererType type)
     WorldViewPort* port = get_viewport();
     if (port && port->direct_command())
         return;
-    static RGB_Color colour = [] {
+    static RGB_Color colour = []
+    {
         ObjectSelector* selector = ObjectSelector::Get();
         return selector ? selector->get_named_color("ViewportRotateContext", 0,
                                                     ViewPortSettings::BackAxisColor())

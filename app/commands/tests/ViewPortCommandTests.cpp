@@ -1,9 +1,14 @@
 // The commands that change what a view port shows: a standard view turns
 // the camera to its direction and detaches the camera the view port looked
 // through, attaching moves a camera between view ports, and each is one
-// step of the view port's own buffer, never of the scene's.
+// step of the view port's own buffer, never of the scene's; a background
+// picture made by ImageMagick loads with its pixels, at the view port's
+// size unless the user lets the view port take the picture's.
 #include "app/commands/ViewPortCommands.h"
 #include "app/commands/tests/CommandTestScene.h"
+#include "gui/GStandardDialog.h"
+#include "image/PixelMap.h"
+#include "platform/program/TestSupport.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/RendererType.h"
@@ -12,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using commandtest::SceneFixture;
@@ -220,4 +226,109 @@ TEST_F(Ports, DisablingTurnsOverAndLocksTheViewCommands)
     EXPECT_EQ(undo.get_current(), 1);
     undo.Undo();
     EXPECT_FALSE(port->viewport_disabled());
+}
+
+namespace
+{
+/// The message boxes shown and the answer given to each.
+struct Boxes
+{
+    static int Answer(LPCSTR text, LPCSTR, UINT)
+    {
+        shown.push_back(text);
+        return answer;
+    }
+    static inline std::vector<std::string> shown;
+    static inline int answer = IDNO;
+};
+
+/// A picture of the size with its top-left quadrant blue, the rest red,
+/// written by ImageMagick in the format of the name's extension.
+std::string Picture(const std::string& folder, const char* name, int w, int h)
+{
+    const std::string path = folder + "/" + name;
+    const std::string quadrant =
+        "rectangle 0,0," + std::to_string(w / 2 - 1) + "," + std::to_string(h / 2 - 1);
+    const std::string command =
+        mrvtest::FindTool("convert") + " -size " + std::to_string(w) + "x" + std::to_string(h) +
+        " xc:red -fill blue -draw " + mrvtest::QuoteArgument(quadrant) + " -type TrueColor " +
+        mrvtest::QuoteArgument(std::string(name).ends_with(".bmp") ? "BMP3:" + path : path);
+    return mrvtest::RunCommand(command) ? path : std::string();
+}
+} // namespace
+
+TEST_F(Ports, APictureLoadsAtTheViewSizeUnlessTheViewPortMayTakeItsOwn)
+{
+    if (!mrvtest::HaveTool("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    ASSERT_EQ(ports.size(), 2u);
+    WorldViewPort* port = ports[1];
+    const GPoint view = port->get_resolution();
+    const std::string folder = mrvtest::MakeUniqueFolder("vp-picture");
+    const std::string same = Picture(folder, "same.bmp", view.x, view.y);
+    const std::string large = Picture(folder, "large.bmp", view.x * 2, view.y * 2);
+    const std::string small = Picture(folder, "small.bmp", view.x / 2, view.y / 2);
+    ASSERT_FALSE(same.empty() || large.empty() || small.empty());
+    const GPoint big(view.x * 2, view.y * 2), half(view.x / 2, view.y / 2);
+    const struct
+    {
+        const char* what;
+        const std::string& file;
+        bool locked;
+        int answer;
+        size_t boxes;
+        GPoint map, resolution;
+        bool partial; ///< only the picture's blue quadrant is read
+    } cases[] = {
+        {"the view's size asks nothing", same, false, IDYES, 0, view, view, false},
+        {"locked: a warning, read at the view's size", large, true, IDYES, 1, view, view, true},
+        {"No: read at the view's size", large, false, IDNO, 1, view, view, true},
+        {"Yes: the view port takes the picture's size", large, false, IDYES, 1, big, big, false},
+        {"a smaller picture is read whole", small, false, IDNO, 1, half, big, false},
+    };
+    MrvSetMessageBoxHook(&Boxes::Answer);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Boxes::shown.clear();
+        Boxes::answer = c.answer;
+        port->lock_resolution(c.locked);
+        ViewportLoadPictureCommand::LoadInto(*port, c.file.c_str());
+        ASSERT_EQ(Boxes::shown.size(), c.boxes);
+        if (c.boxes)
+        {
+            // Both sizes are named.
+            EXPECT_NE(Boxes::shown[0].find("(" + std::to_string(port->get_resolution().x) + ","),
+                      std::string::npos);
+        }
+        EXPECT_EQ(port->get_resolution(), c.resolution);
+        PixelMap* map = port->get_background_map();
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(GPoint(map->get_width(), map->get_height()), c.map);
+        const RGB_Color corner = map->get_pixel(2, 2),
+                        far = map->get_pixel(c.map.x - 3, c.map.y - 3);
+        EXPECT_EQ(corner.blue, 255);
+        EXPECT_EQ(corner.red, 0);
+        EXPECT_EQ(far.red, c.partial ? 0 : 255);
+        EXPECT_EQ(far.blue, c.partial ? 255 : 0);
+    }
+    // A file no reader takes sets nothing and says so.
+    const std::string text = folder + "/not-a-picture.bmp";
+    mrvtest::WriteText(text, "not a picture");
+    Boxes::shown.clear();
+    PixelMap* kept = port->get_background_map();
+    ViewportLoadPictureCommand::LoadInto(*port, text.c_str());
+    EXPECT_EQ(port->get_background_map(), kept);
+    ASSERT_EQ(Boxes::shown.size(), 1u);
+    EXPECT_NE(Boxes::shown[0].find("could not be read"), std::string::npos);
+    MrvSetMessageBoxHook(nullptr);
+    port->lock_resolution(false);
+
+    // The command itself: a cancelled file dialog loads nothing.
+    auto* saved = GStandardDialog::ChooseFile;
+    GStandardDialog::ChooseFile = [](const char*, const char*, bool, GFile&) { return false; };
+    ViewportLoadPictureCommand load;
+    EXPECT_TRUE(load.isEnable());
+    EXPECT_FALSE(load.execute_command());
+    GStandardDialog::ChooseFile = saved;
 }

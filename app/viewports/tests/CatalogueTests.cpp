@@ -109,6 +109,8 @@ TEST_F(Catalogue, EveryClassAnswersItsRow)
          false, true},
         {"EnableAreaObjectsCommand", "GeneralCommand", "Show Area Objects", "Areas", 40127, 0x3D,
          false, true},
+        {"ViewportLoadPictureCommand", "GeneralCommand", "Load Picture...", "Viewports", 35058,
+         0x3E, false, true},
         {"SetAsWVPCommand", "GeneralCommand", "SetAsWVPCommand", "", 40116, 0x403E, false, true},
         {"SetAsFrontWVPCommand", "SetAsWVPCommand", "Viewport Front", "Viewports", 40121, 0x403E,
          false, true},
