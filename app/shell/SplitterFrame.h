@@ -9,6 +9,7 @@
 #pragma once
 
 #include "app/viewports/SplitterLayout.h"
+#include "app/viewports/SplitterPaneFrame.h"
 #include "gui/GIdler.h"
 #include "platform/mfc/afxframe.h"
 
@@ -27,7 +28,7 @@ class opstream;
 /// A view port of the frame was activated.
 #define WM_MRV_VIEW_ACTIVATED 1125
 
-class GSplitterFrame : public CMDIChildWnd, public GIdler
+class GSplitterFrame : public CMDIChildWnd, public GIdler, public SplitterPaneFrame
 {
     DECLARE_DYNCREATE(GSplitterFrame)
     DECLARE_MESSAGE_MAP()
@@ -62,28 +63,28 @@ public:
     SplitterLayout* getLayout(int index);
     int getActiveLayoutIndex() const { return m_activeIndex; }
     int getViewType(int index) const;
-    void setViewType(int index, int value);
+    void setViewType(int index, int value) override;
     SplitterViewPort* getViewPort(int index) const;
     int getViewPortType(int index) const;
     void setViewPortType(int index, int type);
-    bool IsSingleMode() const { return m_single != nullptr; }
+    bool IsSingleMode() const override { return m_single != nullptr; }
     unsigned getTopStyle() const { return m_topStyle; }
     void setTopStyle(unsigned style) { m_topStyle = style; }
     unsigned addTopStyle(unsigned bits, bool set);
     /// Index 0-9 of the window in the active layout; -1 when absent.
-    int getViewIndex(CWnd* window) const;
+    int getViewIndex(CWnd* window) const override;
     SplitterLayout& getTopLayout() { return *m_top; }
     GMainSplitter* getLayoutSplitter() const { return m_layoutSplitter; }
     GMainSplitter* getTopSplitter() const { return m_topSplitter; }
 
     bool AttachTopLayout();
     bool AttachLayout(int index);
-    bool UpdateLayout() { return AttachLayout(m_activeIndex); }
+    bool UpdateLayout() override { return AttachLayout(m_activeIndex); }
     bool DetachLayout() { return AttachLayout(-1); }
     /// Shows `window` (null: the active pane) alone, or ends single mode;
     /// with `leaveOnly` it only ends it.
-    void ToggleSingleMode(CWnd* window, bool leaveOnly);
-    void SaveActiveLayout();
+    void ToggleSingleMode(CWnd* window, bool leaveOnly) override;
+    void SaveActiveLayout() override;
     void SaveTopLayout();
     /// The layout at `index` (the active one when out of range) takes its
     /// size script again.

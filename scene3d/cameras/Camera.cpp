@@ -131,7 +131,7 @@ Camera::~Camera()
 
 void Camera::Initialize()
 {
-    m_attached = nullptr;
+    m_attached = static_cast<GObject*>(nullptr);
     m_film_mode = false;
     m_field_rendering = false;
     m_redraw_mode = 1;
@@ -326,11 +326,28 @@ const bool gCameraSourceSet = []
 
 WorldViewPort* Camera::AttachWVP(WorldViewPort* port)
 {
-    WorldViewPort* old = m_attached;
-    m_attached = port;
+    WorldViewPort* old = GetWVP(1);
+    if (old && old != port)
+    {
+        if (old->get_owner() == this)
+            old->set_owner(nullptr);
+        old->alpha_channel(m_attachedAlpha);
+        old->draw_axes(m_attachedAxes);
+        old->need_redraw_scene(true);
+    }
+    m_attached = static_cast<GObject*>(port);
     if (port)
     {
+        if (port != old)
+        {
+            m_attachedAlpha = port->alpha_channel();
+            m_attachedAxes = port->draw_axes();
+        }
+        port->set_owner(this);
+        port->alpha_channel(m_alpha_channel);
+        port->draw_axes(false);
         port->setProjectorInfo(GetParameters(0, 0));
+        port->need_redraw_scene(true);
     }
     return old;
 }

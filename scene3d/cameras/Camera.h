@@ -148,6 +148,10 @@ public:
     /// 0: the own window's view port; 1: the attached one; else the first
     /// that exists.
     WorldViewPort* GetWVP(int which) const;
+    /// Detaches the camera from the view port it is shown in (which gets
+    /// its own alpha channel and axes back); with a view port, the camera
+    /// becomes its owner and gives it its view. Answers the view port
+    /// attached before.
     WorldViewPort* AttachWVP(WorldViewPort* port);
 
     // --- rendering (CameraRendering.cpp) -------------------------------------------------
@@ -229,7 +233,11 @@ protected:
 
     bool m_locked = false;
     int m_redraw_mode = 1;
-    WorldViewPort* m_attached = nullptr;
+    /// The view port that looks through the camera, and the settings it
+    /// had before, given back when it is detached.
+    GPointer m_attached;
+    bool m_attachedAlpha = false;
+    bool m_attachedAxes = true;
     // The own view window: a frame, or without an application a view port
     // of the camera's own.
     GProjection* m_frame = nullptr;

@@ -69,9 +69,10 @@ WorldViewPort* Camera::GetWVP(int which) const
         own = m_ownPort;
     if (which == 0)
         return own;
+    auto* attached = dynamic_cast<WorldViewPort*>(m_attached.get());
     if (which == 1)
-        return m_attached;
-    return own ? own : m_attached;
+        return attached;
+    return own ? own : attached;
 }
 
 bool Camera::CreateViewportFrame()

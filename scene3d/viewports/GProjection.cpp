@@ -14,6 +14,8 @@
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
+#include <iterator>
+
 namespace
 {
 const char* const kTypeNames[] = {"Front", "Back",   "Left", "Right",
@@ -203,6 +205,13 @@ WorldViewPort* GProjection::find_viewport()
     return m_viewport;
 }
 
+const char* GProjection::ViewTypeName(int type)
+{
+    return type >= 0 && type < int(std::size(kTypeNames)) ? kTypeNames[type] : nullptr;
+}
+
+const char* const GProjection::kDisabledSuffix = " / Disabled";
+
 void GProjection::GetCaptionText(CString& text)
 {
     if (m_titleSet)
@@ -218,10 +227,10 @@ void GProjection::GetCaptionText(CString& text)
     // A view port looking through a scene object carries its label.
     if (auto* owner = dynamic_cast<G3D_Object*>(m_viewport->get_owner()))
         text = owner->get_label();
-    else
-        text = kTypeNames[m_viewport->get_type()];
+    else if (const char* name = ViewTypeName(m_viewport->get_type()))
+        text = name;
     if (m_viewport->viewport_disabled())
-        text += " / Disabled";
+        text += kDisabledSuffix;
     m_viewport->need_update_caption(false);
     if (GetSafeHwnd())
     {
@@ -238,7 +247,11 @@ void GProjection::GetCaptionText(CString& text)
 
 COLORREF GProjection::GetCaptionColor()
 {
-    const bool disabled = m_viewport && m_viewport->viewport_disabled();
+    return CaptionColor(m_viewport && m_viewport->viewport_disabled());
+}
+
+COLORREF GProjection::CaptionColor(bool disabled)
+{
     const RGB_Color dflt = disabled ? RGB_Color(200, 200, 200) : RGB_Color(245, 245, 245);
     const RGB_Color c =
         ObjectSelector::Get()->get_named_color("WorldViewPort_Caption", disabled ? 0 : 1, dflt);

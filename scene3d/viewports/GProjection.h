@@ -42,6 +42,13 @@ public:
 
     void GetCaptionText(CString& text) override;
     COLORREF GetCaptionColor() override;
+    /// The caption's name of a view type ("Front" to "Perspective"); null
+    /// outside them.
+    static const char* ViewTypeName(int type);
+    /// The caption's suffix of a disabled view port.
+    static const char* const kDisabledSuffix;
+    /// The named caption colour of an enabled or disabled view port.
+    static COLORREF CaptionColor(bool disabled);
     /// Builds the caption menu and runs the chosen command.
     int CallCaptionPopUpMenu(CPoint point) override;
     int OnCaptionDoubleClick(unsigned flags, CPoint point) override;

@@ -1,0 +1,120 @@
+// The scene window in four panes on an Xvfb screen with the arc-rotate tool
+// current: every pane shows the tool's guide in its colour (the view
+// ports' back-axis green), a circle of 96 segments with four crossed
+// boxes; with the first pane's caption menu open, the menu covers a tall
+// column below its caption. The screenshots are kept as
+// build/screenshots/arc-rotate.png and viewport-caption.png.
+#include "platform/program/ScreenComparison.h"
+#include "platform/program/ScriptedApp.h"
+#include "platform/program/TestSupport.h"
+#include "platform/program/XvfbSession.h"
+#include "platform/windows_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace mrvtest;
+
+namespace
+{
+/// The pixels of a green that dominates its red and blue (the guide's
+/// named colour; the box is red, the background grey).
+long Greens(const XwdImage& screen, const RECT& r)
+{
+    long n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+        {
+            const uint32_t c = screen.At(x, y);
+            const int red = int(c >> 16) & 0xFF, green = int(c >> 8) & 0xFF, blue = int(c) & 0xFF;
+            n += green > 100 && green > red + 60 && green > blue + 60 ? 1 : 0;
+        }
+    return n;
+}
+
+/// The panes the program reports, in order.
+std::vector<RECT> Panes(const std::string& said)
+{
+    std::vector<RECT> panes;
+    std::istringstream lines(said);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        long l = 0, t = 0, r = 0, b = 0;
+        if (std::sscanf(line.c_str(), "PANE %ld %ld %ld %ld", &l, &t, &r, &b) == 4)
+            panes.push_back(RECT{LONG(l), LONG(t), LONG(r), LONG(b)});
+    }
+    return panes;
+}
+} // namespace
+
+TEST(ArcRotateDisplay, EveryPaneShowsTheGuide)
+{
+    if (!HaveTool("xwd"))
+        GTEST_SKIP() << "xwd is not installed";
+    XServer x("1280x1024x24");
+    if (!x.skip.empty())
+        GTEST_SKIP() << x.skip;
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string dump = folder.file("screen.xwd");
+
+    ScriptedApp app(x, {MRV_ARC_ROTATE_APP},
+                    {"TMPDIR=" + folder.path(), "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    ASSERT_TRUE(app.started());
+    RECT view{};
+    const bool ready = app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &view);
+    XwdImage screen;
+    const bool taken = ready && TakeXScreen(x, dump, &screen);
+    EXPECT_EQ(app.close(), 0u) << app.said();
+    ASSERT_TRUE(ready) << app.said();
+    ASSERT_TRUE(taken);
+    EXPECT_NE(app.said().find("CONTEXT ViewportRotateContext"), std::string::npos) << app.said();
+    // Each pane shows a circle of some 5/13 of its smaller side with its
+    // boxes: well over a pixel per degree of green.
+    const std::vector<RECT> panes = Panes(app.said());
+    ASSERT_EQ(panes.size(), 4u) << app.said();
+    for (const RECT& pane : panes)
+        EXPECT_GT(Greens(screen, pane), 360) << pane.left << "," << pane.top;
+    EXPECT_TRUE(KeepScreenshot(dump, "arc-rotate.png", "900x700+0+0"));
+}
+
+TEST(ArcRotateDisplay, TheCaptionMenuOpensBelowTheFirstPanesCaption)
+{
+    if (!HaveTool("xwd"))
+        GTEST_SKIP() << "xwd is not installed";
+    XServer x("1280x1024x24");
+    if (!x.skip.empty())
+        GTEST_SKIP() << x.skip;
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string dump = folder.file("screen.xwd");
+
+    ScriptedApp app(x, {MRV_ARC_ROTATE_APP, "menu"},
+                    {"TMPDIR=" + folder.path(), "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    ASSERT_TRUE(app.started());
+    RECT view{};
+    const bool ready = app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &view);
+    XwdImage screen;
+    const bool taken = ready && TakeXScreen(x, dump, &screen);
+    EXPECT_EQ(app.close(), 0u) << app.said();
+    ASSERT_TRUE(ready) << app.said();
+    ASSERT_TRUE(taken);
+    const std::vector<RECT> panes = Panes(app.said());
+    ASSERT_EQ(panes.size(), 4u) << app.said();
+    // The menu's face: its colour fills a column below the caption, over
+    // the first pane's guide, where the pane alone shows grey and green.
+    const uint32_t face = uint32_t(GetSysColor(COLOR_MENU));
+    const uint32_t rgb = ((face & 0xFF) << 16) | (face & 0xFF00) | ((face >> 16) & 0xFF);
+    long covered = 0;
+    for (int y = panes[0].top + 10; y < panes[0].top + 200; ++y)
+        for (int x0 = panes[0].left + 10; x0 < panes[0].left + 90; ++x0)
+            covered += screen.At(x0, y) == rgb ? 1 : 0;
+    EXPECT_GT(covered, 80 * 190 / 2) << std::hex << rgb;
+    EXPECT_TRUE(KeepScreenshot(dump, "viewport-caption.png", "900x700+0+0"));
+}
