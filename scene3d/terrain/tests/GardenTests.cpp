@@ -135,8 +135,10 @@ TEST(SeedingPass, KeepsASeedlingAtEveryCandidateInsideTheAreaInStreamOrder)
     };
     // A negative seed, and one whose seven-fold wraps past 32 bits, run
     // from seeds reduced into the generators' range.
-    const Case cases[] = {{"the default seed", 23011965}, {"a seed of 12345", 12345},
-                          {"a negative seed", -99991}, {"a seed whose seven-fold wraps", 2000000011}};
+    const Case cases[] = {{"the default seed", 23011965},
+                          {"a seed of 12345", 12345},
+                          {"a negative seed", -99991},
+                          {"a seed whose seven-fold wraps", 2000000011}};
     auto mesh = FlatMesh();
     for (const Case& c : cases)
     {
@@ -252,8 +254,8 @@ TEST(GardenRebuild, AreaTerrainAndFrameChangesMarkTheGardenDirtyAndTheNextDrawRe
         bool dirties;
     };
     const Case cases[] = {
-        {"the area's region changed",
-         [&] { Area::EvokeCallback(Area::ReasonRegionChanged, area); }, true},
+        {"the area's region changed", [&] { Area::EvokeCallback(Area::ReasonRegionChanged, area); },
+         true},
         {"another area's region changed",
          [&] { Area::EvokeCallback(Area::ReasonRegionChanged, &elsewhere); }, false},
         {"the terrain under the area was rebuilt",
