@@ -297,4 +297,6 @@ void ResCollection::report() const
         std::printf("%ld  %s ^ %s\n", i, at(i)->first.c_str(), at(i)->second.c_str());
 }
 
+G_IMPLEMENT_META(LocationsList, GCollection, &g_h3DModule)
+
 LocationsList::~LocationsList() = default;

@@ -196,12 +196,14 @@ private:
     static long gLive;
 };
 
-/// Placements of objects; deletes them.
+/// Placements of objects; deletes them. Items stream as object pointers.
 class LocationsList : public TGCollection<GObjectPlace>
 {
 public:
     LocationsList() : TGCollection<GObjectPlace>(10, 10, true) {}
     ~LocationsList() override;
+
+    G_DECLARE_META()
 };
 
 /// Degrees per radian and radians per degree.
