@@ -155,8 +155,8 @@ Matrix3D ObjectSeedling::placement_matrix()
 }
 
 ObjectSeedlingGenerator::ObjectSeedlingGenerator()
-    : m_chooser(Seed(1)), m_length(Seed(1)), m_width(Seed(1)), m_height(Seed(1)),
-      m_offset(Seed(1)), m_angleX(Seed(1)), m_angleY(Seed(1)), m_angleZ(Seed(1))
+    : m_chooser(Seed(1)), m_length(Seed(1)), m_width(Seed(1)), m_height(Seed(1)), m_offset(Seed(1)),
+      m_angleX(Seed(1)), m_angleY(Seed(1)), m_angleZ(Seed(1))
 {
 }
 

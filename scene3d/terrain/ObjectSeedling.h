@@ -93,7 +93,6 @@ public:
     static double randomValue(double min, double max, const RangeRandom& stream);
 
 private:
-
     bool m_ofObjectSet = false;
     int32_t m_samples = 0;
     LocationsList* m_locations = nullptr;

@@ -9,9 +9,13 @@
 #include "image/PixelMap.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/lights/LightSource.h"
 #include "scene3d/terrain/ObjectCache.h"
 #include "scene3d/terrain/ObjectSeedling.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -189,8 +193,8 @@ void Objcnt_data::load(ipstream& is)
         is >> v;
     is.check();
     is.checkFinite({lengths[0], lengths[1], lengths[2], lengths[3], lengths[4], lengths[5],
-                    lengths[6], lengths[7], angles[0], angles[1], angles[2], angles[3],
-                    angles[4], angles[5]});
+                    lengths[6], lengths[7], angles[0], angles[1], angles[2], angles[3], angles[4],
+                    angles[5]});
     const double scale = GSUSInfo::InputScale();
     m_aspectCheckBox = aspect;
     m_min_z = lengths[0] * scale;
@@ -312,11 +316,35 @@ void ObjectSetContents::load_samples()
     }
 }
 
+namespace
+{
+std::atomic<int> gAttachedSets{0};
+
+/// Every software rendering asks again about missing samples.
+void MissingObjectHook(GCallBackReason, void* info, void*)
+{
+    auto* i = static_cast<ViewPortSettings::Reason_BaseInfo*>(info);
+    if (i && int(i->renderer_type) > int(RendererType::OpenGL))
+        ObjectData::b_show_warning = true;
+}
+
+const GCallBackReason kHookReasons[] = {ViewPortSettings::Reason_DrawBegins,
+                                        ViewPortSettings::Reason_DrawObjects,
+                                        ViewPortSettings::Reason_DrawEnded};
+} // namespace
+
 void ObjectSetContents::attach()
 {
     if (m_attached)
         return;
     register_samples(false);
+    // Hooks run on the rendering's thread before or after the objects are
+    // drawn, never while threads draw.
+    for (GCallBackReason reason : kHookReasons)
+        ViewPortSettings::RegisterRenderingHook(reason, &ViewPortHook, this);
+    if (gAttachedSets++ == 0)
+        ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_DrawBegins,
+                                                &MissingObjectHook, nullptr);
     m_attached = true;
 }
 
@@ -324,8 +352,53 @@ void ObjectSetContents::detach()
 {
     if (!m_attached)
         return;
+    for (GCallBackReason reason : kHookReasons)
+        ViewPortSettings::UnRegisterRenderingHook(reason, &ViewPortHook, this);
+    if (--gAttachedSets == 0)
+        ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawBegins,
+                                                  &MissingObjectHook, nullptr);
     unregister_samples();
     m_attached = false;
+}
+
+void ObjectSetContents::ViewPortHook(GCallBackReason reason, void* info, void* data)
+{
+    auto* i = static_cast<ViewPortSettings::Reason_BaseInfo*>(info);
+    if (!i || i->preview)
+        return;
+    auto* self = static_cast<ObjectSetContents*>(data);
+    const int type = int(i->renderer_type);
+    const int openGL = int(RendererType::OpenGL);
+    if (reason == ViewPortSettings::Reason_DrawBegins)
+    {
+        if (type > openGL || (type == openGL && PreloadObjects))
+            self->load_samples();
+        return;
+    }
+    if (type < openGL)
+        return;
+    Area* area = self->get_area();
+    if (area && (area->get_hidden_state() || !area->get_area_boundary()))
+        return;
+    Projector* projector = i->viewport ? ViewPortSettings::ProjectorOf(i->viewport) : nullptr;
+    const bool begin = reason == ViewPortSettings::Reason_DrawObjects;
+    if (begin && projector)
+        self->set_common_materials(*projector, i->renderer_type);
+    else if (!begin)
+        self->set_old_materials();
+    if (!area)
+        return;
+    // The samples share the light exclusions of the area's boundary.
+    G3D_Object* boundary = area->get_area_boundary();
+    const std::vector<G3D_Object*> samples = ObjectSeedling::Cache.objects_of(self);
+    for (int l = 0; l < ShadingLight::getCount(); ++l)
+    {
+        LightSource* light = LightSource::at(l);
+        if (!light || !light->isExcluded(boundary))
+            continue;
+        for (G3D_Object* sample : samples)
+            begin ? light->exclude(sample) : light->include(sample);
+    }
 }
 
 unsigned char ObjectSetContents::must_be_sorted(RendererType type)

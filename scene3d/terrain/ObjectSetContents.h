@@ -155,6 +155,9 @@ protected:
 
 private:
     void mirror_gardener();
+    /// Loads the samples as a drawing begins; lends the common materials
+    /// and the boundary's light exclusions to the samples while it draws.
+    static void ViewPortHook(GCallBackReason reason, void* info, void* data);
 
     std::unique_ptr<LocationsList> m_locations;
     std::unique_ptr<BoxesList> m_boxes;

@@ -14,6 +14,7 @@
 #include "scene3d/terrain/ObjectCache.h"
 #include "scene3d/terrain/ObjectSeedling.h"
 #include "scene3d/terrain/ObjectSetContents.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +57,8 @@ void AddSamples(ObjectSetContents& set, std::initializer_list<double> heights)
     {
         const std::string path = "/no/such/folder/sample" + std::to_string(i++) + ".box";
         set.get_locations()->insert(new GObjectPlace(path.c_str(), 1));
-        set.get_boxes()->insert(new GBox(Vector3D(), Vector3D(1, 0, 0), Vector3D(0, 2, 0),
-                                         Vector3D(0, 0, h)));
+        set.get_boxes()->insert(
+            new GBox(Vector3D(), Vector3D(1, 0, 0), Vector3D(0, 2, 0), Vector3D(0, 0, h)));
     }
     set.register_samples(false);
 }
@@ -170,8 +171,8 @@ TEST(ObjectSeedlings, RangesSwitchesAndPlacementAsTheCasesSay)
          },
          [](const ObjectSeedlingData& d, ObjectSeedling& s)
          {
-             const Matrix3D want = Matrix3D::shift(s.getRoot()) *
-                                   Matrix3D::scale(d.scaleX, d.scaleY, d.scaleZ);
+             const Matrix3D want =
+                 Matrix3D::shift(s.getRoot()) * Matrix3D::scale(d.scaleX, d.scaleY, d.scaleZ);
              EXPECT_LT(MaxDifference(s.placement_matrix(), want), 1e-9);
          }},
     };
@@ -266,8 +267,7 @@ TEST(ObjectSetRecord, OldVersionsReadAsTheyWereStored)
                                      os << GBox(Vector3D(), Vector3D(1, 0, 0), Vector3D(0, 1, 0),
                                                 Vector3D(0, 0, 6));
                              });
-        std::unique_ptr<ObjectSetContents> set(
-            ReadRecord<ObjectSetContents>(WriteRecord(record)));
+        std::unique_ptr<ObjectSetContents> set(ReadRecord<ObjectSetContents>(WriteRecord(record)));
         ASSERT_TRUE(set);
         EXPECT_EQ(set->get_version_read(), c.version);
         EXPECT_EQ(set->nSamples(), c.samples ? 1 : 0);
@@ -363,4 +363,41 @@ TEST(ObjectSetRecord, SeedlingDataReadsPathsOfVersionZeroAndScalesByTheInputScal
     back.save(again);
     EXPECT_EQ(std::string(again.buffer(), size_t(again.length())),
               std::string(os.buffer(), size_t(os.length())));
+}
+
+TEST(ObjectSetDrawing, ASoftwareRenderingLoadsTheSamplesAndAsksAgainAboutMissingOnes)
+{
+    SampleFiles files;
+    const GString tall = files.box("tall.box", 4);
+    struct Case
+    {
+        const char* what;
+        RendererType type;
+        bool preview;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"software rendering", RendererType::SoftwarePixel, false, true},
+        {"wire frame", RendererType::Wireframe, false, false},
+        {"a preview view port", RendererType::SoftwarePixel, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ObjectSetContents set;
+        set.get_locations()->insert(new GObjectPlace(tall.c_str(), 1));
+        set.get_boxes()->insert(new GBox);
+        set.register_samples(false);
+        ObjectData* record = ObjectSeedling::Cache.get_data(*set.get_locations()->at(0), &set);
+        ASSERT_NE(record, nullptr);
+        ASSERT_EQ(record->loadedObject(), nullptr);
+        ObjectData::b_show_warning = false;
+        ViewPortSettings::Reason_BaseInfo info;
+        info.renderer_type = c.type;
+        info.preview = c.preview;
+        ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawBegins, &info);
+        EXPECT_EQ(record->loadedObject() != nullptr, c.loads);
+        EXPECT_EQ(ObjectData::b_show_warning.load(), c.type == RendererType::SoftwarePixel);
+    }
+    ObjectData::b_show_warning = true;
 }
