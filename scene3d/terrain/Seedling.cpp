@@ -9,6 +9,9 @@
 #include "scene3d/shaders/EnvironMapShader.h"
 #include "scene3d/viewports/RenderingProgress.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace
 {
 const unsigned kDestroyGardenText = 12107;
@@ -117,14 +120,31 @@ void Garden::draw(GRenderer& renderer, RendererType type)
         if (EnvironMapShader::Busy.load() && !contents->get_draw_in_reflections())
             return;
     }
+    // Drawn from the end: sorted, the farthest first. Without a pixel sink
+    // there are no depths, and the garden's order stands.
+    std::vector<Seedling*> order;
+    order.reserve(m_seedlings.size());
+    for (const std::unique_ptr<Seedling>& s : m_seedlings)
+        order.push_back(s.get());
+    if (contents->must_be_sorted(type) && renderer.getIO())
+    {
+        std::vector<std::pair<double, Seedling*>> depths;
+        depths.reserve(order.size());
+        for (Seedling* s : order)
+            depths.emplace_back(renderer.getDepth(s->getRoot()), s);
+        std::stable_sort(depths.begin(), depths.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < depths.size(); ++i)
+            order[i] = depths[i].second;
+    }
     if (renderer.interrupted())
         return;
     RenderingProgress progress(GString(g_h3DModule, kObjectsInAreaText), &renderer);
-    const size_t count = m_seedlings.size();
+    const size_t count = order.size();
     for (size_t drawn = 0; drawn < count; ++drawn)
     {
-        if (int(type) >= 2)
+        if (int(type) >= int(RendererType::Wireframe))
             progress.info(double(drawn) / double(count));
-        m_seedlings[count - 1 - drawn]->draw(renderer, type);
+        order[count - 1 - drawn]->draw(renderer, type);
     }
 }

@@ -8,7 +8,9 @@
 #include "gui/MsgBox.h"
 #include "math/Random.h"
 #include "platform/program/TestSupport.h"
+#include "math/Matrix3D.h"
 #include "render/GRenderer.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreaEditBehaviour.h"
 #include "scene3d/areas/Contents.h"
@@ -475,5 +477,92 @@ TEST(GardenerRecord, OldVersionsReadAsTheyWereStored)
         impstream is(os.buffer(), os.length());
         EXPECT_THROW(contents.read(is), InvalidPStream_Exception);
         EXPECT_EQ(contents.get_seed(), Random_Long::MagicNumber);
+    }
+}
+
+namespace
+{
+/// Seedlings that write down the order they are drawn in.
+class LoggedSeedling : public Seedling
+{
+public:
+    LoggedSeedling(GardenerContents* contents, std::vector<Seedling*>& log)
+        : Seedling(contents), m_log(log)
+    {
+    }
+    void draw(GRenderer&, RendererType) override { m_log.push_back(this); }
+
+private:
+    std::vector<Seedling*>& m_log;
+};
+
+class LoggedGenerator : public SeedlingGenerator
+{
+public:
+    LoggedGenerator(GardenerContents* contents, std::vector<Seedling*>& log)
+        : SeedlingGenerator(contents), m_log(log)
+    {
+    }
+    Seedling* current() override { return new LoggedSeedling(m_contents, m_log); }
+
+private:
+    std::vector<Seedling*>& m_log;
+};
+
+class SortedGarden : public GardenerContents
+{
+public:
+    explicit SortedGarden(bool sorted) : m_sorted(sorted) {}
+    unsigned char must_be_sorted(RendererType) override { return m_sorted ? 1 : 0; }
+    std::vector<Seedling*> log;
+
+protected:
+    SeedlingGenerator* makeSeedlingGenerator() override { return new LoggedGenerator(this, log); }
+
+private:
+    bool m_sorted;
+};
+} // namespace
+
+TEST(GardenDrawing, SortedGardensDrawTheFarthestSeedlingFirstOthersFromTheLast)
+{
+    auto mesh = FlatMesh();
+    Area area(Region({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
+    struct Case
+    {
+        const char* what;
+        bool sorted;
+        bool sink;
+    };
+    const Case cases[] = {
+        {"sorted with a pixel sink", true, true},
+        {"sorted without a sink: no depths", true, false},
+        {"not sorted", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SortedGarden contents(c.sorted);
+        contents.set_distance(10);
+        PlainRenderer renderer;
+        // The mesh tilted, so that the depths of its points differ.
+        renderer.setLocalCSMatrix(Matrix3D::rot(Vector3D(1, 1, 0), 0.7));
+        if (c.sink)
+            renderer.setIO(new rendertest::RecordingSink(8, 8), true);
+        contents.draw_garden(renderer, RendererType::SoftwarePixel, mesh.get(), &area);
+        const int n = contents.get_seedlings_count();
+        ASSERT_GT(n, 10);
+        ASSERT_EQ(contents.log.size(), size_t(n));
+        ASSERT_NE(renderer.getDepth(contents.log.front()->getRoot()),
+                  renderer.getDepth(contents.log.back()->getRoot()));
+        for (int i = 1; i < n; ++i)
+        {
+            Seedling* before = contents.log[size_t(i - 1)];
+            Seedling* after = contents.log[size_t(i)];
+            if (c.sorted && c.sink)
+                EXPECT_GE(renderer.getDepth(before->getRoot()), renderer.getDepth(after->getRoot()));
+            else
+                EXPECT_EQ(before->get_index(), after->get_index() + 1);
+        }
     }
 }
