@@ -4,6 +4,7 @@
 #include "gui/MsgBox.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/Scene3DModule.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 namespace
 {
@@ -129,11 +130,19 @@ void ObjectData::loadObject()
         }
     }
     const GString text = m_place.get_string();
+    // Messages go to the thread of the rendering's window: a rendering
+    // thread never waits on a dialog.
     if (!found)
     {
-        if (b_show_warning.load() &&
-            GMessageBox(kCannotFindStyle, g_h3DModule, kCannotFindText, text.c_str()) == kAnswerNo)
-            b_show_warning.store(false);
+        if (b_show_warning.load())
+            ViewPortSettings::CallOnRenderingWindowThread(
+                [text]
+                {
+                    if (b_show_warning.load() &&
+                        GMessageBox(kCannotFindStyle, g_h3DModule, kCannotFindText, text.c_str()) ==
+                            kAnswerNo)
+                        b_show_warning.store(false);
+                });
         return;
     }
     GObject* read = m_place.get(false);
@@ -153,7 +162,8 @@ void ObjectData::loadObject()
         MsgBox::put_information(GString(g_h3DModule, kInvalidContentsText).c_str(), text.c_str());
         return;
     }
-    GMessageBox(kCannotReadStyle, g_h3DModule, kCannotReadText, text.c_str());
+    ViewPortSettings::CallOnRenderingWindowThread(
+        [text] { GMessageBox(kCannotReadStyle, g_h3DModule, kCannotReadText, text.c_str()); });
 }
 
 ObjectCache::~ObjectCache()

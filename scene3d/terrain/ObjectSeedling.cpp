@@ -11,6 +11,7 @@
 #include "scene3d/meshes/RenderableMesh.h"
 #include "scene3d/terrain/ObjectCache.h"
 #include "scene3d/terrain/ObjectSetContents.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <cmath>
 
@@ -18,6 +19,7 @@ namespace
 {
 const uint8_t kDataVersion = 1;
 const unsigned kInvalidContentsText = 12102;
+const unsigned long kInvalidContentsStyle = 1025;
 // m_Ignore of the placing conditions: bit 0 switches them off, bit 1 lets
 // objects stand on roads.
 const int32_t kConditionsOff = 1;
@@ -168,7 +170,8 @@ ObjectSeedlingGenerator::ObjectSeedlingGenerator(GardenerContents* contents)
     auto* set = g_cast<ObjectSetContents>(contents);
     if (!set)
     {
-        MsgBox::PutInfo("%s", GString(g_h3DModule, kInvalidContentsText).c_str());
+        ViewPortSettings::CallOnRenderingWindowThread(
+            [] { GMessageBox(kInvalidContentsStyle, g_h3DModule, kInvalidContentsText); });
         return;
     }
     m_ofObjectSet = true;

@@ -6,9 +6,9 @@
 #include "animation/MovieController.h"
 #include "base/GSUSInfo.h"
 #include "gui/MsgBox.h"
+#include "math/Matrix3D.h"
 #include "math/Random.h"
 #include "platform/program/TestSupport.h"
-#include "math/Matrix3D.h"
 #include "render/GRenderer.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/areas/Area.h"
@@ -560,7 +560,8 @@ TEST(GardenDrawing, SortedGardensDrawTheFarthestSeedlingFirstOthersFromTheLast)
             Seedling* before = contents.log[size_t(i - 1)];
             Seedling* after = contents.log[size_t(i)];
             if (c.sorted && c.sink)
-                EXPECT_GE(renderer.getDepth(before->getRoot()), renderer.getDepth(after->getRoot()));
+                EXPECT_GE(renderer.getDepth(before->getRoot()),
+                          renderer.getDepth(after->getRoot()));
             else
                 EXPECT_EQ(before->get_index(), after->get_index() + 1);
         }

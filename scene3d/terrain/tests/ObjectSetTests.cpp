@@ -6,6 +6,7 @@
 #include "base/GSUSInfo.h"
 #include "gui/MsgBox.h"
 #include "math/Matrix3D.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/areas/Area.h"
@@ -400,4 +401,20 @@ TEST(ObjectSetDrawing, ASoftwareRenderingLoadsTheSamplesAndAsksAgainAboutMissing
         EXPECT_EQ(ObjectData::b_show_warning.load(), c.type == RendererType::SoftwarePixel);
     }
     ObjectData::b_show_warning = true;
+}
+
+TEST(ObjectSeedlings, AGeneratorForAnotherKindReportsOnceAndMakesPlainSeedlings)
+{
+    mrvtest::MessageBoxAnswer answers(IDOK);
+    GardenerContents plain;
+    ObjectSeedlingGenerator generator(&plain);
+    ASSERT_EQ(answers.texts().size(), 1u);
+    EXPECT_NE(answers.texts()[0].find("Invalid contents type in"), std::string::npos);
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<Seedling> seedling(generator.get_next());
+        EXPECT_STREQ(seedling->type_name(), "Seedling");
+        EXPECT_EQ(seedling->get_contents(), &plain);
+    }
+    EXPECT_EQ(answers.texts().size(), 1u);
 }
