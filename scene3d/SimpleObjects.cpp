@@ -1,5 +1,6 @@
 #include "scene3d/SimpleObjects.h"
 
+#include "base/BaseStrings.h"
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "image/GTools.h"
@@ -300,3 +301,11 @@ void ResCollection::report() const
 G_IMPLEMENT_META(LocationsList, GCollection, &g_h3DModule)
 
 LocationsList::~LocationsList() = default;
+
+void* LocationsList::read_item(ipstream& is)
+{
+    void* place = is.readOwnedPointer(GObjectPlace::gTypeInfo_);
+    if (!place)
+        throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
+    return place;
+}

@@ -418,3 +418,20 @@ TEST(ObjectSeedlings, AGeneratorForAnotherKindReportsOnceAndMakesPlainSeedlings)
     }
     EXPECT_EQ(answers.texts().size(), 1u);
 }
+
+TEST(ObjectSetRecord, ALocationsListHoldingAnotherClassIsRefused)
+{
+    // The list's items are read as places; a record that holds something
+    // else must not come back as one.
+    auto* text = new GText("not a place");
+    std::string bytes;
+    {
+        LocationsList list;
+        list.insert(new GObjectPlace("/no/such/folder/rock.box", 1));
+        list.insert(reinterpret_cast<GObjectPlace*>(static_cast<GStreamable*>(text)));
+        bytes = WriteRecord(list);
+        list.at_remove(1);
+    }
+    GStreamable::destroy(text);
+    EXPECT_THROW(ReadRecord<LocationsList>(bytes), InvalidPStream_Exception);
+}
