@@ -6,9 +6,12 @@
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
+#include "gui/GMover.h"
+#include "gui/MsgBox.h"
 #include "image/PixelMap.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/Scene3DModule.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/terrain/ObjectCache.h"
@@ -42,6 +45,12 @@ const int32_t kFirstMagic = 1234567;
 const double kMinZAngle = -180, kMaxZAngle = 180;
 const char* const kDropCommand = "AddRemoveObjectPlaceCommand";
 const int kRendererSoftwarePixel = 5;
+const unsigned kLostSampleText = 12103, kAlreadyPresentText = 12104, kNotAcceptedText = 12105,
+               kReplaceIconText = 12106;
+// Message-box flags and answers of the framework (MsgBox.h).
+const unsigned long kLostSampleStyle = 1024, kAlreadyPresentStyle = 3074, kNotAcceptedStyle = 0,
+                    kReplaceIconStyle = 770;
+const unsigned long kAnswerCancel = 2, kAnswerYes = 6;
 
 using LengthTrack = OwnerBoundTrack<GSUSDoubleAnimationTrack, Objcnt_data>;
 using AngleTrack = OwnerBoundTrack<GDoubleAnimationTrack, Objcnt_data>;
@@ -270,6 +279,60 @@ PlacingConditions ObjectSetContents::getPlacingConditions()
 GString ObjectSetContents::get_drop_command_name(DraggedObject&)
 {
     return GString(kDropCommand);
+}
+
+unsigned char ObjectSetContents::valid_type(DraggedObject& dragged)
+{
+    const GMetaClass* meta = dragged.get_object_class_id();
+    if (meta && meta->isKindOf(G3D_Object::gMetaClass_))
+        return 1;
+    GMessageBox(kNotAcceptedStyle, g_h3DModule, kNotAcceptedText);
+    return 0;
+}
+
+bool ObjectSetContents::check_object(const GObjectPlace& place, G3D_Object* object)
+{
+    if (!object)
+        return false;
+    for (int i = 0; i < nSamples(); ++i)
+    {
+        const GObjectPlace& sample = *m_locations->at(i);
+        const GString text = sample.get_string();
+        if (!ObjectSeedling::Cache.get(sample, this, true))
+        {
+            GMessageBox(kLostSampleStyle, g_h3DModule, kLostSampleText, text.c_str());
+            return false;
+        }
+        if (sample == place)
+            return GMessageBox(kAlreadyPresentStyle, g_h3DModule, kAlreadyPresentText,
+                               text.c_str()) != kAnswerCancel;
+    }
+    return true;
+}
+
+bool ObjectSetContents::add_object(const GObjectPlace& place, PixelMap* icon)
+{
+    ObjectSeedling::Cache.registrate(place, this);
+    G3D_Object* object = ObjectSeedling::Cache.get(place, this, true);
+    if (!check_object(place, object))
+    {
+        delete icon;
+        return false;
+    }
+    if (Contents::get_representation_map())
+    {
+        if (icon && nSamples() == 1 &&
+            GMessageBox(kReplaceIconStyle, g_h3DModule, kReplaceIconText) == kAnswerYes)
+        {
+            mark_changed();
+            set_representation_map(icon);
+        }
+        else
+            delete icon;
+    }
+    else if (icon)
+        set_representation_map(icon);
+    return true;
 }
 
 GBox ObjectSetContents::bounding_box_for(int i)

@@ -120,6 +120,15 @@ public:
     int nSamples() override;
     PlacingConditions getPlacingConditions() override;
     GString get_drop_command_name(DraggedObject& dragged) override;
+    /// Scene objects only; anything else is refused with a message.
+    unsigned char valid_type(DraggedObject& dragged) override;
+    /// Registers and loads the dropped sample and checks it; a given icon
+    /// becomes the picture (asked about when it would replace the one of a
+    /// single sample). The lists are the add command's to fill.
+    bool add_object(const GObjectPlace& place, PixelMap* icon) override;
+    /// False for no object, for a set with a lost sample, or when the
+    /// place is already a sample and another copy is not wanted.
+    virtual bool check_object(const GObjectPlace& place, G3D_Object* object);
     /// The sample's box; a default box out of range.
     virtual GBox bounding_box_for(int i);
     /// Loads every registered sample not yet loaded.

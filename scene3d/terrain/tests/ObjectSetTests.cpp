@@ -435,3 +435,63 @@ TEST(ObjectSetRecord, ALocationsListHoldingAnotherClassIsRefused)
     GStreamable::destroy(text);
     EXPECT_THROW(ReadRecord<LocationsList>(bytes), InvalidPStream_Exception);
 }
+
+TEST(ObjectSetDrop, ADroppedSampleIsCheckedAgainstTheSamplesBeforeTheAddCommandTakesIt)
+{
+    SampleFiles files;
+    const GString rock = files.box("rock.box", 2);
+    const GString fern = files.box("fern.box", 3);
+    struct Case
+    {
+        const char* what;
+        std::vector<GString> samples; // already in the set
+        GString dropped;
+        int answer;
+        bool added;
+        const char* asked; // the start of the last question, or null
+    };
+    const Case cases[] = {
+        {"a first sample", {}, rock, IDOK, true, nullptr},
+        {"a second, other sample", {rock}, fern, IDOK, true, nullptr},
+        {"a copy of a sample, wanted", {rock, fern}, fern, IDYES, true, "Object\n"},
+        {"a copy of a sample, cancelled", {rock}, rock, IDCANCEL, false, "Object\n"},
+        {"a set with a lost sample",
+         {GString("/no/such/folder/gone.box")},
+         rock,
+         IDOK,
+         false,
+         "\nContents unusable"},
+        {"nothing at the dropped place",
+         {},
+         GString("/no/such/folder/gone.box"),
+         IDOK,
+         false,
+         "Can't find"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mrvtest::MessageBoxAnswer answers(c.answer);
+        ObjectSetContents set;
+        for (const GString& path : c.samples)
+        {
+            set.get_locations()->insert(new GObjectPlace(path.c_str(), 1));
+            set.get_boxes()->insert(new GBox);
+        }
+        set.register_samples(false);
+        auto* icon = new PixelMap(4, 4);
+        EXPECT_EQ(set.add_object(GObjectPlace(c.dropped.c_str(), 1), icon), c.added);
+        EXPECT_EQ(set.get_representation_map() == icon, c.added);
+        const std::vector<std::string> asked = answers.texts();
+        if (c.asked)
+        {
+            // A lost sample is reported as missing first.
+            ASSERT_FALSE(asked.empty());
+            EXPECT_EQ(asked.back().rfind(c.asked, 0), 0u) << asked.back();
+        }
+        else
+            EXPECT_TRUE(asked.empty());
+        ObjectSeedling::Cache.free_object_at(GObjectPlace(c.dropped.c_str(), 1), &set);
+    }
+    ObjectData::b_show_warning = true;
+}
