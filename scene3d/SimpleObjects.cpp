@@ -1,5 +1,6 @@
 #include "scene3d/SimpleObjects.h"
 
+#include "base/BaseStrings.h"
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "image/GTools.h"
@@ -297,4 +298,14 @@ void ResCollection::report() const
         std::printf("%ld  %s ^ %s\n", i, at(i)->first.c_str(), at(i)->second.c_str());
 }
 
+G_IMPLEMENT_META(LocationsList, GCollection, &g_h3DModule)
+
 LocationsList::~LocationsList() = default;
+
+void* LocationsList::read_item(ipstream& is)
+{
+    void* place = is.readOwnedPointer(GObjectPlace::gTypeInfo_);
+    if (!place)
+        throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
+    return place;
+}

@@ -196,12 +196,16 @@ private:
     static long gLive;
 };
 
-/// Placements of objects; deletes them.
+/// Placements of objects; deletes them. Items stream as object pointers;
+/// a null item or one of another class is refused with the stream error.
 class LocationsList : public TGCollection<GObjectPlace>
 {
 public:
     LocationsList() : TGCollection<GObjectPlace>(10, 10, true) {}
     ~LocationsList() override;
+    void* read_item(ipstream& is) override;
+
+    G_DECLARE_META()
 };
 
 /// Degrees per radian and radians per degree.

@@ -7,12 +7,12 @@
 #include "gui/GTreeCtrl.h"
 #include "gui/RegistryManager.h"
 #include "scene3d/actions/UndoBuffer.h"
-#include "scene3d/areas/ObjectSetContents.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/meshes/Forester.h"
 #include "scene3d/meshes/MeshShader.h"
 #include "scene3d/meshes/Simple3DSMap.h"
 #include "scene3d/shaders/Shader.h"
+#include "scene3d/terrain/ObjectSetContents.h"
 #include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 

@@ -67,6 +67,7 @@
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/terrain/MeshModifierBehaviour.h"
+#include "scene3d/terrain/ObjectSetContents.h"
 #include "scene3d/terrain/SolutionParametersContents.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/viewports/GForkRendering.h"
@@ -688,6 +689,12 @@ void SceneRecords(Seeds& seeds)
     {
         Area* first = behaviour->get_areas()->area_at(0);
         behaviour->prepare_previewer(first->get_region(), first->get_contents(0));
+        // An object set of one sample, with its parameter block.
+        auto* set = new ObjectSetContents;
+        set->get_locations()->insert(new GObjectPlace("rock.3oz", 1));
+        set->get_boxes()->insert(
+            new GBox(Vector3D(), Vector3D(1, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 2)));
+        first->add_contents(set);
     }
     add(painted);
     // A terrain with mesh modifiers before and after its solution, one of

@@ -16,7 +16,6 @@
 #include <memory>
 
 G3D_IMPLEMENT_ANIMATABLE_META(Contents, GStreamable, nullptr)
-G_IMPLEMENT_ABSTRACT_META(GardenerContents, Contents, &g_h3DModule)
 G_IMPLEMENT_META(ContentsList, GCollection, &g_h3DModule)
 
 namespace
@@ -223,18 +222,6 @@ void Contents::ExtractNearest(const GMetaClass* dropped, GClassDictionary& class
                 classes.removeAt(classes.getCount() - 1);
         }
     }
-}
-
-GardenerContents::~GardenerContents() = default;
-
-Area* GardenerContents::get_area() const
-{
-    return static_cast<Area*>(m_area.get());
-}
-
-void GardenerContents::set_area(Area* area)
-{
-    m_area = area;
 }
 
 ContentsList::~ContentsList()

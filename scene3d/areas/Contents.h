@@ -6,22 +6,35 @@
 #pragma once
 
 #include "animation/GAnimatableObject.h"
+#include "base/CallBack.h"
 #include "base/GCollection.h"
 #include "base/GObject.h"
 #include "base/GString.h"
+#include "image/Colors.h"
 #include "scene3d/viewports/RendererType.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
 class Area;
 class DraggedObject;
+class G3D_Object;
+class GAnimationTrack;
+class Garden;
 class GClassDictionary;
+class Matrix3D;
 class GObjectPlace;
 class GPoint;
 class GRenderer;
 class PixelMap;
 class PlacingConditions;
+class PointArray;
+class Projector;
 class RenderableMesh;
+class Seedling;
+class SeedlingGenerator;
+class Vector2D;
 class Vector3D;
 
 class Contents : public GStreamable, public GAnimatableObject
@@ -107,28 +120,112 @@ private:
 };
 
 /// Contents that fill an area with many scattered instances (a garden).
+/// The garden is rebuilt lazily: the next draw after the area, the terrain
+/// under it or the animation frame changed seeds it again. Its seeding,
+/// drawing and record are written beside the seeding classes
+/// (terrain/GardenerContents.cpp), which reach the meshes and terrains.
 class GardenerContents : public Contents
 {
 public:
-    GardenerContents() = default;
-    explicit GardenerContents(StreamableInit init) : Contents(init) {}
+    /// Wireframe colour (0, 128, 0), distance 50, the default seed, dirty;
+    /// listens to areas, terrains and the movie controller.
+    GardenerContents();
+    explicit GardenerContents(StreamableInit init);
+    GardenerContents(const GardenerContents&) = delete;
+    GardenerContents& operator=(const GardenerContents&) = delete;
     ~GardenerContents() override;
 
     /// The area whose garden this is; null once it is gone.
     Area* get_area() const;
     void set_area(Area* area);
 
-    /// Draws the garden that grows in the area of the mesh.
+    /// Rebuilds a dirty garden (one rebuild at a time in the process) and
+    /// draws it; rendering threads call it at once for one contents.
     virtual void draw_garden(GRenderer& renderer, RendererType type, RenderableMesh* mesh,
-                             Area* area)
-    {
-    }
-    virtual void gl_draw_garden(GRenderer& renderer, RenderableMesh* mesh, Area* area) {}
+                             Area* area);
+    virtual void gl_draw_garden(GRenderer& renderer, RenderableMesh* mesh, Area* area);
+    virtual double getWireframeHeight() { return 10.0; }
+    virtual RGB_Color getWireframeColor() { return m_wireframeColor; }
+    virtual unsigned char must_be_sorted(RendererType) { return 0; }
+    /// Candidate points of a seeding pass: one per distance squared of
+    /// surface under the region's rectangle, which it leaves in upper and
+    /// lower (the corners the candidates run between).
+    virtual long seedlings_number(RenderableMesh* mesh, Vector2D& upper, Vector2D& lower,
+                                  PointArray* points);
+    virtual void set_common_materials(Projector&, RendererType) {}
+    virtual void set_old_materials() {}
+    virtual int get_thread_idx(GRenderer&, RendererType) { return 0; }
+    virtual void apply_modifiers(G3D_Object*, const Matrix3D&, int) {}
+    /// One seeding pass into a new garden; false (and still dirty) when it
+    /// has no candidates or no generator.
+    virtual bool build_garden(RenderableMesh* mesh);
+
+    /// A deep copy through the stream.
+    Contents* Clone() override;
+    void set_parameters() override;
+
+    unsigned char cast_shadow() const { return m_castShadow ? 1 : 0; }
+    void allow_shadow(bool on) { m_castShadow = on ? 1 : 0; }
+    /// The seedlings of the present garden; 0 without one.
+    int get_seedlings_count() const;
+    /// The i-th seedling of the present garden (0 <= i < count).
+    const Seedling& get_seedling(int i) const;
+    /// The present garden, shared: a rebuild swaps in a new one while
+    /// drawers of the old one keep theirs.
+    std::shared_ptr<Garden> get_garden() const;
+
+    long get_seed() const { return m_seed; }
+    void set_seed(long seed) { m_seed = int32_t(seed); }
+    float get_distance() const { return m_distance; }
+    void set_distance(float distance) { m_distance = distance; }
+    void set_wireframe_color(const RGB_Color& color) { m_wireframeColor = color; }
+    bool get_dirty() const { return m_dirty.load(std::memory_order_acquire); }
+    void set_dirty() { m_dirty.store(true, std::memory_order_release); }
+    bool get_wire_mode() const { return m_wireMode != 0; }
+    void set_wire_mode(bool on) { m_wireMode = on ? 1 : 0; }
+    uint16_t get_draw_in_reflections() const { return m_drawInReflections; }
+    void set_draw_in_reflections(uint16_t on) { m_drawInReflections = on ? 1 : 0; }
+    uint16_t get_flipboards_in_reflections() const { return m_flipboardsInReflections; }
+    void set_flipboards_in_reflections(uint16_t on) { m_flipboardsInReflections = on ? 1 : 0; }
+    uint16_t get_flipboards_for_shadows() const { return m_flipboardsForShadows; }
+    void set_flipboards_for_shadows(uint16_t on) { m_flipboardsForShadows = on ? 1 : 0; }
+    GAnimationTrack& distance_track() { return *m_distanceTrack; }
+    GAnimationTrack& reflections_track() { return *m_reflectionsTrack; }
+
+    /// Version 7 (see the stream reader for the older ones).
+    void write(opstream& os) override;
+    void read(ipstream& is) override;
 
     G_DECLARE_META()
 
+protected:
+    /// Old records held a scale range; kinds with one take it.
+    virtual void applyMinMaxScale(double, double) {}
+    /// The generator of one seeding pass; the caller deletes it. Null: the
+    /// pass fails with "Empty contents!".
+    virtual SeedlingGenerator* makeSeedlingGenerator();
+
 private:
+    void make_tracks();
+    void register_callbacks();
+    static void AreaChanged(GCallBackReason reason, void* info, void* data);
+    static void TerrainChanged(GCallBackReason reason, void* info, void* data);
+    static void FrameChanged(GCallBackReason reason, void* info, void* data);
+
+    RGB_Color m_wireframeColor;
+    float m_distance = 50.0f;
+    int32_t m_seed;
+    uint16_t m_castShadow = 0;
+    uint16_t m_flipboardsForShadows = 0;
+    uint16_t m_drawInReflections = 1;
+    uint16_t m_flipboardsInReflections = 0;
     GPointer m_area;
+    unsigned char m_wireMode = 0;
+    std::atomic<bool> m_dirty{true};
+    std::unique_ptr<GAnimationTrack> m_distanceTrack;
+    std::unique_ptr<GAnimationTrack> m_reflectionsTrack;
+    // Swapped under the garden lock; readers copy it under the same lock.
+    std::shared_ptr<Garden> m_garden;
 };
 
 /// Reads a pointer (one the caller is to own when `owned`); a record of

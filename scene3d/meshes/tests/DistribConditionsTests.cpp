@@ -13,7 +13,7 @@
 namespace
 {
 // A garden contents (the kind the spacing rule belongs to).
-class Garden : public GardenerContents
+class PlainGarden : public GardenerContents
 {
 };
 } // namespace
@@ -24,7 +24,7 @@ TEST(DistribConditions, APointAtExactlyTheRadiusPasses)
     BilinearMesh mesh(3, 3);
     Point3D line(Vector3D(0, 0, 0), RGB_Color(0, 0, 0));
     Point3D neighbour(Vector3D(3, 4, 0), RGB_Color(0, 0, 0));
-    auto* garden = new Garden;
+    auto* garden = new PlainGarden;
     Area area(new Polyangle(RGB_Color(0, 0, 0), 0));
     area.add_contents(garden);
     garden->set_area(&area);

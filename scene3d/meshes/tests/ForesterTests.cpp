@@ -39,10 +39,13 @@ struct Drawing
     Vector3D origin; // the renderer's local origin in world coordinates
 };
 
-class Garden : public GardenerContents
+class LoggedGarden : public GardenerContents
 {
 public:
-    Garden(std::vector<Drawing>& log, bool translucent) : m_log(log), m_translucent(translucent) {}
+    LoggedGarden(std::vector<Drawing>& log, bool translucent)
+        : m_log(log), m_translucent(translucent)
+    {
+    }
     bool isTranslucent() override { return m_translucent; }
     void draw_garden(GRenderer& r, RendererType type, RenderableMesh* mesh, Area* area) override
     {
@@ -80,17 +83,17 @@ struct Forest
         AreaCollection* areas = behaviour->get_areas();
         for (int i = 0; i < 3; ++i)
             areas->insert_area(new Area);
-        areas->area_at(0)->add_contents(gardens[0] = new Garden(log, false));
+        areas->area_at(0)->add_contents(gardens[0] = new LoggedGarden(log, false));
         areas->area_at(0)->add_contents(new PlainContents);
-        areas->area_at(0)->add_contents(gardens[1] = new Garden(log, true));
-        areas->area_at(1)->add_contents(new Garden(log, false));
+        areas->area_at(0)->add_contents(gardens[1] = new LoggedGarden(log, true));
+        areas->area_at(1)->add_contents(new LoggedGarden(log, false));
         areas->area_at(1)->set_hidden(true);
-        areas->area_at(2)->add_contents(gardens[2] = new Garden(log, false));
+        areas->area_at(2)->add_contents(gardens[2] = new LoggedGarden(log, false));
     }
     Area* area(int i) { return behaviour->get_areas()->area_at(i); }
 
     std::vector<Drawing> log;
-    Garden* gardens[3] = {};
+    LoggedGarden* gardens[3] = {};
     Tree<Mesh> mesh;
     AreaEditBehaviour* behaviour = new AreaEditBehaviour;
     Forester* forester = new Forester;
@@ -222,7 +225,7 @@ TEST(Forester, GardenElementsDrawInTheMeshsFrameWhileAllLive)
 {
     Forest f;
     PlainRenderer renderer;
-    Garden* garden = f.gardens[2];
+    LoggedGarden* garden = f.gardens[2];
     Area* area = f.area(2);
     Gardern_RQElement shown(garden, area, &f.mesh, RendererType::SoftwareVertex, 0, 2);
     Gardern_RQElement evenHidden(garden, area, &f.mesh, RendererType::SoftwarePixel,

@@ -1,0 +1,102 @@
+// Seedlings of object sets: each shows one sample object of its set,
+// scaled, lifted and turned by values drawn from the generator's streams.
+#pragma once
+
+#include "base/GObjectPlace.h"
+#include "math/Random.h"
+#include "scene3d/terrain/Seedling.h"
+
+class LocationsList;
+class Matrix3D;
+class ObjectCache;
+class ObjectSetContents;
+class ipstream;
+class opstream;
+
+/// Which sample a seedling shows and how it varies it.
+class ObjectSeedlingData
+{
+public:
+    ObjectSeedlingData() = default;
+    ObjectSeedlingData(const ObjectSeedlingData&) = delete;
+    ObjectSeedlingData& operator=(const ObjectSeedlingData&) = delete;
+
+    void setDefault();
+    /// Copies the place (the contents is not used).
+    void setLocation(const GObjectPlace& place, GardenerContents* contents);
+    /// Version 1: the sample index, the place, the seven floats.
+    void save(opstream& os);
+    /// Versions 0 (a file path) and 1. The scales and the offset are
+    /// multiplied by the input scale, the dimensionless scales too: stored
+    /// files rely on it.
+    void load(ipstream& is);
+
+    int32_t sample = 0;
+    GObjectPlace location;
+    float scaleX = 1, scaleY = 1, scaleZ = 1;
+    float offset = 0;
+    float angleX = 0, angleY = 0, angleZ = 0;
+    unsigned char makePersistent = 0;
+};
+
+class ObjectSeedling : public Seedling
+{
+public:
+    /// Default data, not of an object set.
+    ObjectSeedling();
+    /// Takes the data.
+    ObjectSeedling(GardenerContents* contents, ObjectSeedlingData* data);
+    ~ObjectSeedling() override;
+
+    /// 1 without an object set, else the sample's height times scale z.
+    double getHeight() override;
+    GBox bounding_box(G3D_Object* object, const Matrix3D& matrix) override;
+    /// Off roads (unless roads are allowed), inside the placing
+    /// conditions and the distribution conditions.
+    unsigned char check_conditions() override;
+    const char* type_name() const override { return "ObjectSeedling"; }
+
+    /// Scale, then the x, y and z turns, then the move to the root.
+    virtual Matrix3D placement_matrix();
+    virtual void prepareObject(G3D_Object*) {}
+    virtual void afterObjectDraw(G3D_Object*) {}
+
+    const ObjectSeedlingData& data() const { return *m_data; }
+    bool of_object_set() const { return m_ofObjectSet; }
+
+    /// The process-wide cache of sample objects.
+    static ObjectCache& Cache;
+
+private:
+    bool m_ofObjectSet;
+    std::unique_ptr<ObjectSeedlingData> m_data;
+};
+
+/// Hands out the object seedlings of one pass over an object set.
+class ObjectSeedlingGenerator : public SeedlingGenerator
+{
+public:
+    /// Every stream seeded with the default seed; plain seedlings.
+    ObjectSeedlingGenerator();
+    /// Streams seeded with their multiples of the default seed. A contents
+    /// that is no object set is reported and gets plain seedlings.
+    explicit ObjectSeedlingGenerator(GardenerContents* contents);
+
+    void reset() override;
+    Seedling* current() override;
+    /// Advances all eight streams.
+    void do_next() override;
+    /// The variation at the present state of the streams.
+    virtual ObjectSeedlingData* makeObjectData();
+
+    /// min + the stream's present value times (max - min).
+    static double randomValue(double min, double max, const RangeRandom& stream);
+
+private:
+    bool m_ofObjectSet = false;
+    int32_t m_samples = 0;
+    LocationsList* m_locations = nullptr;
+    Random_Long m_chooser;
+    RangeRandom m_length, m_width, m_height, m_offset, m_angleX, m_angleY, m_angleZ;
+    unsigned char m_makePersistent = 0;
+};

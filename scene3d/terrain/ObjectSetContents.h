@@ -1,0 +1,178 @@
+// Object sets: gardener contents that scatter copies of a few sample
+// objects (each known by its place and its box) over an area, with sizes,
+// lifts and turns drawn from the ranges of their parameter block. The
+// samples are loaded once into the process-wide object cache.
+#pragma once
+
+#include "animation/GAnimatableObject.h"
+#include "base/GCollection.h"
+#include "base/GFile.h"
+#include "base/GObject.h"
+#include "base/Locks.h"
+#include "image/Colors.h"
+#include "math/GBox.h"
+#include "scene3d/SimpleObjects.h"
+#include "scene3d/areas/Contents.h"
+#include "scene3d/areas/PlacingConditions.h"
+#include "scene3d/meshes/DistribConditions.h"
+
+#include <cstdint>
+#include <memory>
+
+class GAnimationTrack;
+class ObjectSetContents;
+
+/// The boxes of an object set's samples, by sample index; deletes them.
+class BoxesList : public TGCollection<GBox>
+{
+public:
+    BoxesList() : TGCollection<GBox>(10, 10, true) {}
+    ~BoxesList() override;
+    void freeItem(void* item) override;
+    /// Items by value: origin and three edges.
+    void write_item(opstream& os, void* item) override;
+    void* read_item(ipstream& is) override;
+
+    G_DECLARE_META()
+};
+
+/// The parameter block of an object set: the ranges of the copies' sizes,
+/// lifts and turns, the conditions, and the mirrors of the gardener's
+/// seed, distance and colour.
+class Objcnt_data : public GAnimatableObject
+{
+public:
+    static constexpr int TrackCount = 15;
+
+    explicit Objcnt_data(ObjectSetContents* owner = nullptr);
+    Objcnt_data(const Objcnt_data&) = delete;
+    Objcnt_data& operator=(const Objcnt_data&) = delete;
+    ~Objcnt_data() override;
+
+    /// Keep aspect, colour, lifts 0, widths and lengths from the heights,
+    /// turns about z only, absolute scale, no request.
+    void setDefault();
+    // Each stores the value and tells whether it differed.
+    bool set_min_h(double v) { return set(m_min_h, v); }
+    bool set_max_h(double v) { return set(m_max_h, v); }
+    bool set_min_l(double v) { return set(m_min_l, v); }
+    bool set_max_l(double v) { return set(m_max_l, v); }
+    bool set_min_w(double v) { return set(m_min_w, v); }
+    bool set_max_w(double v) { return set(m_max_w, v); }
+    bool set_distance(double v) { return set(m_distance, v); }
+    bool set_min_z(double v) { return set(m_min_z, v); }
+    bool set_max_z(double v) { return set(m_max_z, v); }
+    bool set_min_X_angle(double v) { return set(m_min_X_angle, v); }
+    bool set_max_X_angle(double v) { return set(m_max_X_angle, v); }
+    bool set_min_Y_angle(double v) { return set(m_min_Y_angle, v); }
+    bool set_max_Y_angle(double v) { return set(m_max_Y_angle, v); }
+    bool set_min_Z_angle(double v) { return set(m_min_Z_angle, v); }
+    bool set_max_Z_angle(double v) { return set(m_max_Z_angle, v); }
+    bool set_aspectCheckBox(uint16_t v) { return set(m_aspectCheckBox, v); }
+    bool set_absolute_scale(int v) { return set(m_absolute_scale, int32_t(v)); }
+    bool set_magic(long v) { return set(m_magic, int32_t(v)); }
+    /// Puts the smaller first.
+    static void setOrder(double& a, double& b);
+    /// Orders every range.
+    void invalidate();
+    /// Version 6.
+    void save(opstream& os);
+    /// Versions 0 and 4 to 6; lengths times the input scale.
+    void load(ipstream& is);
+
+    GAnimationTrack& track(int i) { return *m_tracks[i]; }
+
+    double m_min_h = 0, m_max_h = 0, m_min_l = 0, m_max_l = 0, m_min_w = 0, m_max_w = 0;
+    uint16_t m_aspectCheckBox = 0;
+    int32_t m_absolute_scale = 0;
+    int32_t m_magic = 0;
+    double m_distance = 0;
+    double m_min_z = 0, m_max_z = 0;
+    double m_min_X_angle = 0, m_max_X_angle = 0, m_min_Y_angle = 0, m_max_Y_angle = 0;
+    double m_min_Z_angle = 0, m_max_Z_angle = 0;
+    PlacingConditions m_placing;
+    DistribConditions m_distrib;
+    RGB_Color m_color;
+    GText m_text;
+    GFile m_picture;
+    ObjectSetContents* m_owner;
+    double m_spare[2] = {0, 0};
+    uint16_t m_persistentRequest = 0;
+    int32_t m_remaining = 1;
+
+private:
+    template <class T> static bool set(T& field, T value)
+    {
+        const bool changed = field != value;
+        field = value;
+        return changed;
+    }
+    std::unique_ptr<GAnimationTrack> m_tracks[TrackCount];
+};
+
+class ObjectSetContents : public GardenerContents
+{
+public:
+    ObjectSetContents();
+    explicit ObjectSetContents(StreamableInit init);
+    ~ObjectSetContents() override;
+
+    int nSamples() override;
+    PlacingConditions getPlacingConditions() override;
+    GString get_drop_command_name(DraggedObject& dragged) override;
+    /// Scene objects only; anything else is refused with a message.
+    unsigned char valid_type(DraggedObject& dragged) override;
+    /// Registers and loads the dropped sample and checks it; a given icon
+    /// becomes the picture (asked about when it would replace the one of a
+    /// single sample). The lists are the add command's to fill.
+    bool add_object(const GObjectPlace& place, PixelMap* icon) override;
+    /// False for no object, for a set with a lost sample, or when the
+    /// place is already a sample and another copy is not wanted.
+    virtual bool check_object(const GObjectPlace& place, G3D_Object* object);
+    /// The sample's box; a default box out of range.
+    virtual GBox bounding_box_for(int i);
+    /// Loads every registered sample not yet loaded.
+    virtual void load_samples();
+    virtual void attach();
+    virtual void detach();
+    unsigned char must_be_sorted(RendererType type) override;
+
+    /// Dirty, and the sample let go in the cache; the lists stay.
+    void remove_object(int i);
+    void register_samples(bool load);
+    void unregister_samples();
+
+    LocationsList* get_locations() const { return m_locations.get(); }
+    BoxesList* get_boxes() const { return m_boxes.get(); }
+    Objcnt_data& parameters() { return m_parameters; }
+    int32_t get_use_flipboards() const { return m_useFlipboards; }
+    void set_use_flipboards(int32_t on) { m_useFlipboards = on; }
+    uint16_t get_version_read() const { return m_versionRead; }
+
+    /// Version 4.
+    void write(opstream& os) override;
+    void read(ipstream& is) override;
+
+    /// Samples are loaded when a set is read or starts drawing.
+    static inline bool PreloadObjects = true;
+
+    G_DECLARE_META()
+
+protected:
+    void applyMinMaxScale(double min, double max) override;
+    SeedlingGenerator* makeSeedlingGenerator() override;
+
+private:
+    void mirror_gardener();
+    /// Loads the samples as a drawing begins; lends the common materials
+    /// and the boundary's light exclusions to the samples while it draws.
+    static void ViewPortHook(GCallBackReason reason, void* info, void* data);
+
+    std::unique_ptr<LocationsList> m_locations;
+    std::unique_ptr<BoxesList> m_boxes;
+    GCriticalSection m_flipboardLock;
+    uint16_t m_versionRead = 0;
+    Objcnt_data m_parameters;
+    int32_t m_useFlipboards = 0;
+    bool m_attached = false;
+};
