@@ -162,6 +162,6 @@ void Cube::BestCubePreview(Projector& projector)
     const bool flipped = best == 1 || best == 5;
     const Vector3D up = flipped ? (-a) * (-b) : a * (-b);
     const CameraParameters_Info now = projector.getCameraInfo();
-    projector.setCameraInfo(CameraParameters_Info(a, -a, up, now.height,
-                                                  float(projector.getViewportInfo().getRasterAngle())));
+    projector.setCameraInfo(CameraParameters_Info(
+        a, -a, up, now.height, float(projector.getViewportInfo().getRasterAngle())));
 }

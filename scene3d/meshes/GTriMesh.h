@@ -52,10 +52,7 @@ public:
     void SetFace(int f, int a, int b, int c);
     void SetVisibility(int f, int word);
     /// Callers pass a face and a corner 0 to 2.
-    Vector3D& GetFaceVertex(int f, int corner)
-    {
-        return m_vertices[m_faces[f].corner[corner]];
-    }
+    Vector3D& GetFaceVertex(int f, int corner) { return m_vertices[m_faces[f].corner[corner]]; }
     /// -1 for a face or corner that does not exist.
     int GetFaceVertexIndex(int f, int corner) const;
     /// False for a face or edge that does not exist.

@@ -39,9 +39,7 @@ RGB_Color Pixel(const PixelMap& p, int x, int y)
 }
 } // namespace
 
-PicGeometry::PicGeometry(short nu, short nv) : PicGeometry(nullptr, nu, nv)
-{
-}
+PicGeometry::PicGeometry(short nu, short nv) : PicGeometry(nullptr, nu, nv) {}
 
 PicGeometry::PicGeometry(PixelMap* picture, short nu, short nv)
     : ProjectableMesh(static_cast<unsigned short>(std::max<short>(nu, 1)),
@@ -104,9 +102,9 @@ float PicGeometry::calculated_height(short i, short j)
             const int u = i - R + a, v = j - R + b;
             if (u < 0 || v < 0 || u > nu || v > nv)
                 continue;
-            const float sample = get_result(float((u + 0.5) / (nu + 1)),
-                                            float((v + 0.5) / (nv + 1))) *
-                                 m_height_scale / kFullBrightness;
+            const float sample =
+                get_result(float((u + 0.5) / (nu + 1)), float((v + 0.5) / (nv + 1))) *
+                m_height_scale / kFullBrightness;
             const double w = Weight(g, std::hypot(a - R, b - R));
             sum += sample * w;
             weights += w;
@@ -178,18 +176,16 @@ RGB_Color PicGeometry::bil_approx(float x, float y) const
     const float fx = X - float(c0), fy = Y - float(r0);
     const GFColor p00 = Pixel(*m_picture, c0, r0), p10 = Pixel(*m_picture, c1, r0);
     const GFColor p01 = Pixel(*m_picture, c0, r1), p11 = Pixel(*m_picture, c1, r1);
-    const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy,
-                w11 = fx * fy;
+    const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
     return RGB_Color(GFColor(p00.red * w00 + p10.red * w10 + p01.red * w01 + p11.red * w11,
-                             p00.green * w00 + p10.green * w10 + p01.green * w01 +
-                                 p11.green * w11,
+                             p00.green * w00 + p10.green * w10 + p01.green * w01 + p11.green * w11,
                              p00.blue * w00 + p10.blue * w10 + p01.blue * w01 + p11.blue * w11));
 }
 
 float PicGeometry::calculated_height(PixelMap* picture, short i, short j, float scale,
                                      short sampling_radius, short window_radius, short channel,
-                                     Vector3D direction, short last_i, short last_j,
-                                     short smallest, short largest)
+                                     Vector3D direction, short last_i, short last_j, short smallest,
+                                     short largest)
 {
     const int R = window_radius;
     const double g = Reach(R);
@@ -201,11 +197,10 @@ float PicGeometry::calculated_height(PixelMap* picture, short i, short j, float 
             const int u = i - R + a, v = j - R + b;
             if (u < 0 || v < 0 || u > last_i || v > last_j)
                 continue;
-            const float sample =
-                get_result(picture, float((u + 0.5) / (last_i + 1)),
-                           float((v + 0.5) / (last_j + 1)), sampling_radius, channel, direction,
-                           smallest, largest) *
-                scale / kFullBrightness;
+            const float sample = get_result(picture, float((u + 0.5) / (last_i + 1)),
+                                            float((v + 0.5) / (last_j + 1)), sampling_radius,
+                                            channel, direction, smallest, largest) *
+                                 scale / kFullBrightness;
             const double w = Weight(g, std::hypot(a - R, b - R));
             sum += sample * w;
             weights += w;
@@ -244,8 +239,7 @@ float PicGeometry::get_result(PixelMap* picture, float s, float t, short samplin
     return weights > 0 ? float(sum / weights) : 0.0f;
 }
 
-float PicGeometry::get_gradient(PixelMap* picture, short x, short y, short mode,
-                                Vector3D direction)
+float PicGeometry::get_gradient(PixelMap* picture, short x, short y, short mode, Vector3D direction)
 {
     if (!picture || picture->get_width() < 2 || picture->get_height() < 2)
         return 0;

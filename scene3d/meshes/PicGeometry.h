@@ -67,8 +67,7 @@ public:
                             short channel, Vector3D direction, short smallest, short largest);
     /// The change of brightness (mode 0) or hue (1) from pixel (x, y) one
     /// direction step on.
-    static float get_gradient(PixelMap* picture, short x, short y, short mode,
-                              Vector3D direction);
+    static float get_gradient(PixelMap* picture, short x, short y, short mode, Vector3D direction);
 
     short get_min_value() const { return m_smallest; }
     short get_max_value() const { return m_largest; }

@@ -12,8 +12,8 @@ class RenderablePatch : public RenderableObject
 {
 public:
     /// `flag` is the triangles' double-sided switch.
-    RenderablePatch(const Vector3D* positions, const Vector3D* normals,
-                    const Vector2D* coordinates, const RGB_Color& color, unsigned char flag);
+    RenderablePatch(const Vector3D* positions, const Vector3D* normals, const Vector2D* coordinates,
+                    const RGB_Color& color, unsigned char flag);
     ~RenderablePatch() override;
 
     /// Types 2 and 3: the four outline lines (0-1, 2-3, 0-2, 3-1); type 5:

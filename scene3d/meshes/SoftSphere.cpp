@@ -34,8 +34,7 @@ void FillSample(SurfaceLocalParameters& s, const SoftSphere& sphere, double u, d
 {
     const Axis& a = sphere.get_axes();
     const double phi = 2 * kPi * u, theta = kPi * v;
-    const double st = std::sin(theta), ct = std::cos(theta), sp = std::sin(phi),
-                 cp = std::cos(phi);
+    const double st = std::sin(theta), ct = std::cos(theta), sp = std::sin(phi), cp = std::cos(phi);
     const double r = sphere.get_radius();
     s.position = sphere.get_pos(float(u), float(v));
     s.normal = (s.position - sphere.get_centre()).normalized();
@@ -254,9 +253,8 @@ void SoftSphereRenderer::initialize()
     m_width = m_renderer->raster_width();
     m_height = m_renderer->raster_height();
     const double area = double(std::max(screen.w, 0)) * double(std::max(screen.h, 0));
-    const double count =
-        std::ceil((area + kPixelsMargin) * 0.5 * double(m_sphere->get_density()) *
-                  double(kSamplesPerPixel));
+    const double count = std::ceil((area + kPixelsMargin) * 0.5 * double(m_sphere->get_density()) *
+                                   double(kSamplesPerPixel));
     const int cap = int((long long)m_width * m_height / 2);
     m_remaining = count < 0 || count > double(cap) ? cap : int(count);
     const Axis& a = m_sphere->get_axes();

@@ -39,9 +39,7 @@ Contents* GeometryContents::Clone()
     return g_cast<Contents>(clone(true));
 }
 
-void GeometryContents::make_surface(ParametricMesh*, Area*)
-{
-}
+void GeometryContents::make_surface(ParametricMesh*, Area*) {}
 
 void GeometryContents::write(opstream& os)
 {
@@ -160,9 +158,7 @@ void GeometryContents::reshape(ProjectableMesh& mesh, Area& area, const Reshapin
 
 // ---------------------------------------------------------------- fractal
 
-GeometricMethod2::GeometricMethod2() : m_fractal(Fractal::FractalData)
-{
-}
+GeometricMethod2::GeometricMethod2() : m_fractal(Fractal::FractalData) {}
 
 GeometricMethod2::GeometricMethod2(const GeometricMethod2& other)
     : GeometryContents(other), m_fractal(other.m_fractal), m_how(other.m_how)

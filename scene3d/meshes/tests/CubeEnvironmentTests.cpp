@@ -48,8 +48,8 @@ TEST(CubeEnvironmentIO, NamesOfFacesAndFrames)
         const char* name;
         int number;
     } const frames[] = {
-        {"sky_UP0005.jpg", 5},        {"sky_UP-005.jpg", -5},     {"p/sky_UP1234", 1234},
-        {"sky_UP.jpg", INT_MIN},      {"a0005.jpg", INT_MIN},     {"sky_UP0x05.jpg", INT_MIN},
+        {"sky_UP0005.jpg", 5},           {"sky_UP-005.jpg", -5}, {"p/sky_UP1234", 1234},
+        {"sky_UP.jpg", INT_MIN},         {"a0005.jpg", INT_MIN}, {"sky_UP0x05.jpg", INT_MIN},
         {"folder0005/sky.jpg", INT_MIN},
     };
     for (const Frame& f : frames)

@@ -16,8 +16,8 @@ constexpr int W = 64, H = 64;
 
 Cube At(double x, double y, double side)
 {
-    return Cube(GBox(Vector3D(x, y, 20), Vector3D(side, 0, 0), Vector3D(0, side, 0),
-                     Vector3D(0, 0, side)));
+    return Cube(
+        GBox(Vector3D(x, y, 20), Vector3D(side, 0, 0), Vector3D(0, side, 0), Vector3D(0, 0, side)));
 }
 } // namespace
 

@@ -39,7 +39,8 @@ TEST(PicGeometry, BrightnessAndWindows)
     // trunc((W - 2)·s), trunc((H - 2)·t) with s = (i + 0.5)/(last + 1).
     for (short i : {0, 3, 9})
     {
-        const float h = PicGeometry::calculated_height(&ramp, i, 4, 255, 0, 0, 0, dir, 9, 9, 0, 255);
+        const float h =
+            PicGeometry::calculated_height(&ramp, i, 4, 255, 0, 0, 0, dir, 9, 9, 0, 255);
         const int x = int(10 * ((i + 0.5) / 10)), y = int(10 * (4.5 / 10));
         EXPECT_FLOAT_EQ(h, float(PicGeometry::value(ramp.get_pixel(x, y)))) << i;
     }

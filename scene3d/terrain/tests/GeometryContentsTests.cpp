@@ -30,7 +30,8 @@ using AreaPtr = std::unique_ptr<Area, AreaDeleter>;
 AreaPtr Square(double lo, double hi)
 {
     auto* p = new Polyangle(RGB_Color(255, 255, 255), 0);
-    for (const Vector2D& v : {Vector2D(lo, lo), Vector2D(hi, lo), Vector2D(hi, hi), Vector2D(lo, hi)})
+    for (const Vector2D& v :
+         {Vector2D(lo, lo), Vector2D(hi, lo), Vector2D(hi, hi), Vector2D(lo, hi)})
         p->add_point_data(v);
     return AreaPtr(new Area(p));
 }
@@ -96,8 +97,10 @@ TEST(GeometryContents, EasesTheValueInOverTheTransitionBand)
         short mode;
         float blend, height;
     } const cases[] = {
-        {GeometryContents::Add, 1, 7},     {GeometryContents::Highest, 1, 5},
-        {GeometryContents::Blend, 1, 5},   {GeometryContents::Blend, 0.5f, 3.5f},
+        {GeometryContents::Add, 1, 7},
+        {GeometryContents::Highest, 1, 5},
+        {GeometryContents::Blend, 1, 5},
+        {GeometryContents::Blend, 0.5f, 3.5f},
         {short(7), 1, 0},
     };
     for (const Case& c : cases)
@@ -124,8 +127,8 @@ TEST(GeometryContents, FractalOverTheAreasNodes)
     struct Case
     {
         int rows, columns, side;
-    } const cases[] = {{300, 200, 512}, {256, 100, 256}, {3, 1, 4}, {2, 2, 0},
-                       {1, 0, 0},       {5000, 3, 1024}};
+    } const cases[] = {{300, 200, 512}, {256, 100, 256}, {3, 1, 4},
+                       {2, 2, 0},       {1, 0, 0},       {5000, 3, 1024}};
     for (const Case& c : cases)
         EXPECT_EQ(GeometricMethod2::FractalSide(c.rows, c.columns), c.side)
             << c.rows << " × " << c.columns;
@@ -179,8 +182,8 @@ TEST(GeometryContents, RecordsRoundTripOrAreRefused)
     GeometricMethod3 noise;
     noise.set_amplitude(4.5f);
     noise.reshaping().mode = GeometryContents::Highest;
-    for (GeometryContents* c : {static_cast<GeometryContents*>(&fractal),
-                                static_cast<GeometryContents*>(&noise)})
+    for (GeometryContents* c :
+         {static_cast<GeometryContents*>(&fractal), static_cast<GeometryContents*>(&noise)})
     {
         const std::string bytes = WriteRecord(*c);
         GStreamable* back = impstream(bytes.data(), long(bytes.size())).readPointer();

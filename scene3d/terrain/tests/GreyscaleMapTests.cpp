@@ -135,10 +135,8 @@ TEST(GreyscaleMap, TurnsResamplesBlendsAndPastes)
     GreyscaleMap target(4, 5, 0, 100);
     target.fill(-1);
     Numbered(2, 2).drawImage(&target, CRect(-1, 2, 2, 5));
-    const float pasted[4][5] = {{-1, -1, -1, -1, -1},
-                                {-1, -1, -1, -1, -1},
-                                {0, 1, 1, -1, -1},
-                                {0, 1, 1, -1, -1}};
+    const float pasted[4][5] = {
+        {-1, -1, -1, -1, -1}, {-1, -1, -1, -1, -1}, {0, 1, 1, -1, -1}, {0, 1, 1, -1, -1}};
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 5; ++c)
             EXPECT_EQ(target[r][c], pasted[r][c]) << r << ", " << c;
@@ -154,8 +152,8 @@ TEST(GreyscaleMap, PicturesThroughImageMagick)
     const std::vector<unsigned char> raw = {255, 255, 255, 0, 0, 0, 10, 200, 30};
     mrvtest::WriteBytes(dir.file("in.rgb"), raw);
     const std::string in = dir.file("in.bmp");
-    ASSERT_TRUE(mrvtest::RunCommand("convert -size 3x1 -depth 8 rgb:" +
-                                    Quoted(dir.file("in.rgb")) + " " + Quoted(in)));
+    ASSERT_TRUE(mrvtest::RunCommand("convert -size 3x1 -depth 8 rgb:" + Quoted(dir.file("in.rgb")) +
+                                    " " + Quoted(in)));
     GreyscaleMap m(2, 2, 0, 100);
     ASSERT_TRUE(m.loadImage(GFile(in.c_str()), true));
     ASSERT_EQ(m.getRows(), 1);

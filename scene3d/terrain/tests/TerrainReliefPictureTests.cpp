@@ -73,8 +73,8 @@ TEST(TerrainReliefPicture, ARaisedTerrainWithASphereAndTheCube)
     terrain->new_shaders(Material(RGB_Color(90, 150, 70)), true);
 
     const float foot = (*terrain)[44][20];
-    Cube cube(GBox(Vector3D(40, 16, foot), Vector3D(8, 0, 0), Vector3D(0, 8, 0),
-                   Vector3D(0, 0, 8)));
+    Cube cube(
+        GBox(Vector3D(40, 16, foot), Vector3D(8, 0, 0), Vector3D(0, 8, 0), Vector3D(0, 0, 8)));
     cube.new_shaders(Material(RGB_Color(220, 140, 50)), true);
     SoftSphere sphere(Vector3D(20, 40, (*terrain)[20][40] + 6), 6, 3000, Axis(), 7);
     sphere.new_shaders(Material(RGB_Color(235, 235, 245)), true);
