@@ -1,0 +1,43 @@
+// Cube: a box drawn as six flat faces, the sample object of the material
+// editor and its preview, which turns the camera towards its best-lit face.
+// It streams as a plain renderable object.
+#pragma once
+
+#include "math/GBox.h"
+#include "scene3d/RenderableObject.h"
+
+class Projector;
+
+class Cube : public RenderableObject
+{
+public:
+    /// Faces, each with its corner, two spanning edges and outward normal.
+    static constexpr int kFaces = 6;
+    /// Cells along each edge of a face whose shader displaces the surface.
+    static constexpr int kDisplacedCells = 16;
+
+    explicit Cube(GBox box);
+    Cube(const Cube& other);
+    ~Cube() override;
+
+    GBox bounding_box() override { return m_box; }
+    double get_radius() const { return m_radius; }
+    /// The last clipping answer: 0 outside, 1 crossing, 2 inside.
+    int get_visibility() const { return m_visibility; }
+
+    /// Nothing outside the clipping volume; otherwise the six faces, two
+    /// triangles a cell, those turned away from the eye left out.
+    void draw(GRenderer& renderer, RendererType type) override;
+    /// Turns the projector's camera towards the face the first light
+    /// lights best.
+    void BestCubePreview(Projector& projector);
+
+protected:
+    void DrawCubeFace(GRenderer& renderer, const Vector3D& origin, const Vector3D& u_edge,
+                      const Vector3D& v_edge, const Vector3D& normal, int u_cells, int v_cells);
+
+private:
+    GBox m_box;
+    double m_radius;
+    int m_visibility = 0;
+};
