@@ -6,18 +6,11 @@
 
 #include "base/pstream.h"
 #include "gui/NamesMapper.h"
-#include "render/A_Buffer.h"
-#include "render/GRendererInputOutput.h"
 
 G_IMPLEMENT_META(RampLayer, SkyLayer, &g_hSkyModule)
 
 namespace
 {
-/// The geometry a thread draws with while a rendering of its layer runs:
-/// samples read one snapshot of the values instead of building their own.
-thread_local const RampLayer* tDrawing = nullptr;
-thread_local ABG_RampLayer* tGeometry = nullptr;
-
 #define RAMP_FLOAT_TRACK(track, field)                                                             \
     track(*this, "RampLayer_" #track, TrackAccessors<&RampLayer::field, &RampLayer::field>())
 } // namespace
@@ -25,7 +18,8 @@ thread_local ABG_RampLayer* tGeometry = nullptr;
 RampLayer::RampLayer()
     : m_SkyColorTrack(
           *this, "RampLayer_m_SkyColorTrack",
-          [](const RampLayer& o, GOrderColorAnimatableParameter& key) { key.value.copy(o.m_SkyColor); },
+          [](const RampLayer& o, GOrderColorAnimatableParameter& key)
+          { key.value.copy(o.m_SkyColor); },
           [](RampLayer& o, const GOrderColorAnimatableParameter& key)
           { o.m_SkyColor.copy(key.value); }),
       RAMP_FLOAT_TRACK(m_mixture_param_track, m_mixture_param),
@@ -76,41 +70,16 @@ void RampLayer::read(ipstream& is)
 
 void RampLayer::draw(GRenderer& r, RendererType type)
 {
-    GRendererInputOutput* io = r.getIO();
-    A_Buffer* a = io && io->HasABuffer() ? io->getABuffer() : nullptr;
-    if (a && !IsLineDrawing(type))
-    {
-        if (!r.getEvaluator())
-            return;
-        ABG_RampLayer* g = make_geometry().release();
-        if (a->putABG(this, g) && covers_background())
-            g->OnDraw(a, background_threshold());
-        return;
-    }
-    std::unique_ptr<ABG_RampLayer> snapshot = make_geometry();
-    const RampLayer* const drawing = tDrawing;
-    ABG_RampLayer* const geometry = tGeometry;
-    tDrawing = this;
-    tGeometry = snapshot.get();
-    struct Restore
-    {
-        const RampLayer* drawing;
-        ABG_RampLayer* geometry;
-        ~Restore()
-        {
-            tDrawing = drawing;
-            tGeometry = geometry;
-        }
-    } restore{drawing, geometry};
-    SkyLayer::draw(r, type);
+    if (A_Buffer* a = abuffer_of(r, type))
+        put_geometry(*a, make_geometry().release());
+    else
+        draw_through(r, type, *make_geometry());
 }
 
 void RampLayer::compute_sample(GRenderer& r, SurfaceLocalParameters& s)
 {
-    if (tDrawing == this)
-    {
-        tGeometry->shade(r, s);
-        return;
-    }
-    make_geometry()->shade(r, s);
+    if (ABG_SkyLayer* snapshot = drawing_snapshot())
+        snapshot->shade(r, s);
+    else
+        make_geometry()->shade(r, s);
 }

@@ -110,8 +110,8 @@ RampLayer* MakeRamp(const RampCase& c)
     layer->m_linear_ramp = c.linear;
     layer->m_SkyColor.free_all();
     for (const Stop& s : c.stops)
-        layer->m_SkyColor.insert(new OrderedColor(
-            RGB_Color(uint8_t(s.r), uint8_t(s.g), uint8_t(s.b)), s.position));
+        layer->m_SkyColor.insert(
+            new OrderedColor(RGB_Color(uint8_t(s.r), uint8_t(s.g), uint8_t(s.b)), s.position));
     return layer;
 }
 
@@ -123,7 +123,12 @@ const RampCase kRampCases[] = {
     {"linear", 0.6f, 0.1f, 0.0f, 0.0f, true, kDefaultStops},
     {"smooth", 0.6f, 0.1f, 0.0f, 0.0f, false, kDefaultStops},
     {"mixture 0", 0.0f, 0.2f, 0.0f, 0.0f, false, kDefaultStops},
-    {"last stop at 0.7", 0.6f, 0.0f, 0.0f, 0.0f, true,
+    {"last stop at 0.7",
+     0.6f,
+     0.0f,
+     0.0f,
+     0.0f,
+     true,
      {{0.0, 250, 120, 20}, {0.3, 90, 200, 60}, {0.7, 10, 30, 240}}},
 };
 } // namespace
@@ -151,9 +156,9 @@ TEST(RampLayerPicture, EveryPixelFollowsTheGradient)
                 double want[3];
                 Expected(c, (p.pixelToLocal(x, y) - eye).normalized(), want);
                 const RGB_Color got = picture.get_pixel(x, y);
-                const double diff = std::max({std::fabs(got.red - want[0]),
-                                              std::fabs(got.green - want[1]),
-                                              std::fabs(got.blue - want[2])});
+                const double diff =
+                    std::max({std::fabs(got.red - want[0]), std::fabs(got.green - want[1]),
+                              std::fabs(got.blue - want[2])});
                 if (diff > 1.0 && bad++ < 3)
                     ADD_FAILURE() << c.name << " at " << x << "," << y << ": " << int(got.red)
                                   << " " << int(got.green) << " " << int(got.blue) << " want "
@@ -222,15 +227,17 @@ TEST(BitmapSkyLayerWindow, DirectionsMapToKnownPicturePoints)
         {"horizon at azimuth 270", [](BitmapSkyLayer&) {}, Vector3D(0, -1, 0), 0.25, 1.0, 1.0},
         {"30 degrees up, mirrors off", MirrorsOff, Vector3D(std::sqrt(3.0), 0, 1), 0.0, 1 / 3.0,
          1.0},
-        {"band of no height, above", [](BitmapSkyLayer& l) { MirrorsOff(l), l.m_min_angle = l.m_max_angle = 0.6; },
+        {"band of no height, above",
+         [](BitmapSkyLayer& l) { MirrorsOff(l), l.m_min_angle = l.m_max_angle = 0.6; },
          Vector3D(1, 0, 1), 0.0, 1.0, 1.0},
-        {"band of no height, below", [](BitmapSkyLayer& l) { MirrorsOff(l), l.m_min_angle = l.m_max_angle = 0.6; },
+        {"band of no height, below",
+         [](BitmapSkyLayer& l) { MirrorsOff(l), l.m_min_angle = l.m_max_angle = 0.6; },
          Vector3D(1, 0, 0.1), 0.0, 0.0, 1.0},
         {"turned by pi", [](BitmapSkyLayer& l) { MirrorsOff(l), l.m_rotate = Pi; }, kSide45, 0.75,
          0.5, 1.0},
         {"azimuth shift of a quarter turn",
-         [](BitmapSkyLayer& l) { MirrorsOff(l), l.m_azimuth_shift = 0.25; }, Vector3D(0, 1, 0),
-         0.0, 0.0, 1.0},
+         [](BitmapSkyLayer& l) { MirrorsOff(l), l.m_azimuth_shift = 0.25; }, Vector3D(0, 1, 0), 0.0,
+         0.0, 1.0},
         {"the sky turned a quarter about the north axis",
          [](BitmapSkyLayer& l) { MirrorsOff(l), l.m_sky_rotation.m_angle = Pi / 2; },
          Vector3D(0, 0, 1), 0.0, 0.0, 1.0},
