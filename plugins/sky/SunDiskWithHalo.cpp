@@ -54,8 +54,8 @@ double SunDiskWithHalo::dawn_weight() const
 {
     const double z = (Vector3D(0, 0, 1) ^ m_light_dir.normalized()) / std::numbers::pi;
     const double h = std::max(0.0, 0.5 - z);
-    const double x = m_dawn_altitude == 0.0 ? (h > 0 ? 1.0 : 0.0)
-                                            : std::clamp(h / m_dawn_altitude, 0.0, 1.0);
+    const double x =
+        m_dawn_altitude == 0.0 ? (h > 0 ? 1.0 : 0.0) : std::clamp(h / m_dawn_altitude, 0.0, 1.0);
     return 1.0 - skysample::smooth(x);
 }
 

@@ -71,9 +71,9 @@ public:
     DoubleTrack m_spike_radius_track, m_spike_width_track, m_opacity_coeff_track;
     ColorTrack m_disk_color_track, m_disk_color_dawn_track, m_halo_color_track,
         m_halo_color_dawn_track;
-    DoubleTrack m_disk_r_track, m_disk_rx_track, m_disk_ry_track, m_soft_edge_track,
-        m_halo_r_track, m_halo_rx_track, m_halo_ry_track, m_halo_alpha_track,
-        m_halo_alpha_dawn_track, m_dawn_altitude_track;
+    DoubleTrack m_disk_r_track, m_disk_rx_track, m_disk_ry_track, m_soft_edge_track, m_halo_r_track,
+        m_halo_rx_track, m_halo_ry_track, m_halo_alpha_track, m_halo_alpha_dawn_track,
+        m_dawn_altitude_track;
 
     G_DECLARE_META()
 

@@ -80,13 +80,12 @@ struct Transcription
             const double dawn = dd + f * hcd * l.m_halo_alpha_dawn * (1 - dd);
             return float(u * day + t * dawn);
         };
-        disk = GFColor(
-            channel(l.m_disk_color.red, l.m_halo_color.red, l.m_disk_color_dawn.red,
-                    l.m_halo_color_dawn.red),
-            channel(l.m_disk_color.green, l.m_halo_color.green, l.m_disk_color_dawn.green,
-                    l.m_halo_color_dawn.green),
-            channel(l.m_disk_color.blue, l.m_halo_color.blue, l.m_disk_color_dawn.blue,
-                    l.m_halo_color_dawn.blue));
+        disk = GFColor(channel(l.m_disk_color.red, l.m_halo_color.red, l.m_disk_color_dawn.red,
+                               l.m_halo_color_dawn.red),
+                       channel(l.m_disk_color.green, l.m_halo_color.green,
+                               l.m_disk_color_dawn.green, l.m_halo_color_dawn.green),
+                       channel(l.m_disk_color.blue, l.m_halo_color.blue, l.m_disk_color_dawn.blue,
+                               l.m_halo_color_dawn.blue));
         halo = GFColor(float(u * l.m_halo_color.red + t * l.m_halo_color_dawn.red),
                        float(u * l.m_halo_color.green + t * l.m_halo_color_dawn.green),
                        float(u * l.m_halo_color.blue + t * l.m_halo_color_dawn.blue));
