@@ -2,6 +2,8 @@
 
 #include "SkyModule.h"
 
+#include "plugins/Skysample/SkyGeometry.h"
+
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "math/GBox.h"
@@ -25,6 +27,10 @@ namespace
 {
 /// The layer counter of the plug-in; only make_layer_name counts.
 std::atomic<int32_t> gLayerCounter{0};
+/// The layer a thread draws per pixel and the geometry answering its
+/// samples meanwhile.
+thread_local const SkyLayer* tDrawing = nullptr;
+thread_local ABG_SkyLayer* tSnapshot = nullptr;
 /// Serials of the layers made, for ties of depth.
 std::atomic<uint64_t> gNextSerial{0};
 
@@ -319,6 +325,42 @@ void SkyLayer::draw(GRenderer& r, RendererType type)
             runs.add(x, s.output.color, s.output.depth);
         }
     }
+}
+
+void SkyLayer::draw_through(GRenderer& r, RendererType type, ABG_SkyLayer& snapshot)
+{
+    struct Restore
+    {
+        const SkyLayer* drawing = tDrawing;
+        ABG_SkyLayer* snapshot = tSnapshot;
+        ~Restore()
+        {
+            tDrawing = drawing;
+            tSnapshot = snapshot;
+        }
+    } restore;
+    tDrawing = this;
+    tSnapshot = &snapshot;
+    SkyLayer::draw(r, type);
+}
+
+A_Buffer* SkyLayer::abuffer_of(GRenderer& r, RendererType type)
+{
+    GRendererInputOutput* io = r.getIO();
+    if (!io || !io->HasABuffer() || IsLineDrawing(type) || !r.getEvaluator())
+        return nullptr;
+    return io->getABuffer();
+}
+
+void SkyLayer::put_geometry(A_Buffer& buffer, ABG_SkyLayer* geometry)
+{
+    if (buffer.putABG(this, geometry) && m_cover_background)
+        geometry->OnDraw(&buffer, background_threshold());
+}
+
+ABG_SkyLayer* SkyLayer::drawing_snapshot() const
+{
+    return tDrawing == this ? tSnapshot : nullptr;
 }
 
 void SkyLayer::draw_uniform(GRenderer& r, RendererType)

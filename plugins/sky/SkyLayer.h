@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+class ABG_SkyLayer;
+class A_Buffer;
 class GeneralCommand;
 class SurfaceLocalParameters;
 struct CameraParameters_Info;
@@ -82,6 +84,18 @@ public:
     G_DECLARE_META()
 
 protected:
+    /// The per-pixel drawing with every sample of this thread's drawing of
+    /// the layer answered by `snapshot`, the geometry of the layer's values
+    /// when the drawing began.
+    void draw_through(GRenderer& renderer, RendererType type, ABG_SkyLayer& snapshot);
+    /// The output's A-buffer when a shaded rendering of the type writes one.
+    static A_Buffer* abuffer_of(GRenderer& renderer, RendererType type);
+    /// Hands the A-buffer the layer's geometry (taken over); when accepted
+    /// and the layer covers the background, far backgrounds move behind it.
+    void put_geometry(A_Buffer& buffer, ABG_SkyLayer* geometry);
+    /// The snapshot of this thread's drawing of the layer, or null.
+    ABG_SkyLayer* drawing_snapshot() const;
+
     double m_depth;
     int32_t m_blend_mode = MixUsingOpacity;
     bool m_draw_without_evaluator = false;

@@ -5,6 +5,11 @@
 
 extern HINSTANCE g_hSkyModule;
 
+class ipstream;
+
+/// Throws the stream error when a record read from `is` ended early.
+void RefuseTruncated(ipstream& is);
+
 /// Strings of the plug-in's table.
 enum SkyString : unsigned
 {
