@@ -16,8 +16,8 @@ namespace
 // A point is written as three doubles.
 constexpr uint64_t kPointBytes = 3 * sizeof(double);
 // Simpson's rule starts with this many double panels and doubles them until
-// two estimates agree within the relative tolerance; the cap ends it on
-// curves whose speed is not a number.
+// two estimates agree within the relative tolerance; an estimate that is not
+// finite ends it at once, and the cap bounds the rest.
 constexpr int kFirstPanels = 10;
 constexpr int kMaxPanels = kFirstPanels << 16;
 constexpr double kLengthTolerance = 0.01;
@@ -262,7 +262,8 @@ double CubicSpline::copmute_length(int k, float x) const
         for (int i = 1; i <= m; ++i)
             sum += Func(k, (2 * i - 2) * h) + 4.0 * Func(k, (2 * i - 1) * h) + Func(k, 2 * i * h);
         estimate = sum * h / 3.0;
-        if (estimate < kTinyLength || std::fabs(estimate - previous) / estimate <= kLengthTolerance)
+        if (!std::isfinite(estimate) || estimate < kTinyLength ||
+            std::fabs(estimate - previous) / estimate <= kLengthTolerance)
             return estimate;
         previous = estimate;
     }
@@ -280,8 +281,8 @@ double CubicSpline::get_natural_parameter(int k, double x) const
     double lo = 0.0, vlo = 0.0, hi = 1.0, vhi = 1.0;
     double t = 0.5;
     double v = copmute_length(k, float(t)) / span;
-    for (int refinements = 0; std::fabs(v - s) > kFractionTolerance && refinements < kMaxRefinements;
-         ++refinements)
+    for (int refinements = 0;
+         std::fabs(v - s) > kFractionTolerance && refinements < kMaxRefinements; ++refinements)
     {
         if (v > s)
         {
@@ -393,8 +394,8 @@ void CubicSpline::read(ipstream& is)
             end = ReadVector(is);
             is.checkFinite({start.x, start.y, start.z, end.x, end.y, end.z});
             if (flag > 1)
-                throw InvalidPStream_Exception(
-                    GString().format("A spline record with a boundary flag of %lu", (unsigned long)flag));
+                throw InvalidPStream_Exception(GString().format(
+                    "A spline record with a boundary flag of %lu", (unsigned long)flag));
             bound = flag == 1;
         }
         m_tension = tension;

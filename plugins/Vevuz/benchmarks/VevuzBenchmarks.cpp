@@ -54,7 +54,8 @@ void PlainHermite(benchmark::State& state)
     std::vector<Vector3D> tangents(static_cast<size_t>(n));
     int hint = 0;
     for (int i = 0; i < n; ++i)
-        tangents[size_t(i)] = shore.tangent(i == n - 1 ? 1.0 : shore.get_length_at(i) / shore.get_length(1.0), hint);
+        tangents[size_t(i)] =
+            shore.tangent(i == n - 1 ? 1.0 : shore.get_length_at(i) / shore.get_length(1.0), hint);
     std::vector<int> segments;
     std::vector<double> locals;
     hint = 0;
@@ -74,7 +75,8 @@ void PlainHermite(benchmark::State& state)
             const double t = locals[i], t2 = t * t, t3 = t2 * t;
             const Vector3D p = (2 * t3 - 3 * t2 + 1) * shore.get_point(k - 1) +
                                (t3 - 2 * t2 + t) * tangents[size_t(k - 1)] +
-                               (-2 * t3 + 3 * t2) * shore.get_point(k) + (t3 - t2) * tangents[size_t(k)];
+                               (-2 * t3 + 3 * t2) * shore.get_point(k) +
+                               (t3 - t2) * tangents[size_t(k)];
             benchmark::DoNotOptimize(p);
         }
     }

@@ -75,7 +75,8 @@ TEST(ShoreSampling, TooFewSamplesOrPointsGiveNothing)
 TEST(ShoreSampling, TurnIsTheCurvatureOfThreePoints)
 {
     const double R = 50.0;
-    auto onCircle = [&](double degrees) {
+    auto onCircle = [&](double degrees)
+    {
         const double a = degrees * std::numbers::pi / 180;
         return Vector3D(R * std::cos(a), R * std::sin(a), 7.0 * degrees); // height is ignored
     };
@@ -94,8 +95,8 @@ TEST(ShoreSampling, TheShorterListSetsTheCount)
 {
     CubicSpline left = StraightShore(0, 300);
     CubicSpline right;
-    const std::vector<Vector3D> kinked = {{0, -100, 0}, {100, -100, 0}, {150, -60, 0}, {200, -100, 0},
-                                          {300, -100, 0}};
+    const std::vector<Vector3D> kinked = {
+        {0, -100, 0}, {100, -100, 0}, {150, -60, 0}, {200, -100, 0}, {300, -100, 0}};
     for (const Vector3D& p : kinked)
         right.set_point(right.get_number_points(), p);
     right.coefficients();
@@ -104,7 +105,8 @@ TEST(ShoreSampling, TheShorterListSetsTheCount)
     EXPECT_EQ(builder.count(), std::min(builder.left_count(), builder.right_count()));
     for (bool isLeft : {true, false})
     {
-        const std::vector<double> p = Params(builder, isLeft, isLeft ? builder.left_count() : builder.right_count());
+        const std::vector<double> p =
+            Params(builder, isLeft, isLeft ? builder.left_count() : builder.right_count());
         for (size_t i = 1; i < p.size(); ++i)
             EXPECT_GT(p[i], p[i - 1]) << (isLeft ? "left " : "right ") << i;
         EXPECT_LE(p.back(), 1.0);

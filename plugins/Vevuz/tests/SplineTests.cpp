@@ -101,8 +101,8 @@ TEST(SplineEnds, CoincidentPointsAreSkipped)
     };
     auto inner = MakeSpline<LinearSpline>({{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {20, 0, 0}});
     auto last = MakeSpline<LinearSpline>({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {20, 0, 0}});
-    for (const Case& c : std::vector<Case>{{0.25, {5, 0, 0}}, {0.5, {10, 0, 0}}, {0.75, {15, 0, 0}},
-                                           {1.0, {20, 0, 0}}})
+    for (const Case& c : std::vector<Case>{
+             {0.25, {5, 0, 0}}, {0.5, {10, 0, 0}}, {0.75, {15, 0, 0}}, {1.0, {20, 0, 0}}})
     {
         SCOPED_TRACE(c.x);
         ExpectNear(At(*inner, c.x), c.expected, 1e-12);
@@ -297,9 +297,12 @@ TEST(SplineRecords, WriteMatchesTheLayoutAndReadsBack)
     spline->coefficients();
     ompstream os;
     spline->write(os);
-    const std::vector<uint8_t> expected = Bytes([](RecordWriter& w) {
-        w.byte(1).byte(0).byte(0).points(kBend).number(1.5).dword(1).vector({1, 2, 3}).vector({4, 5, 6});
-    });
+    const std::vector<uint8_t> expected = Bytes(
+        [](RecordWriter& w)
+        {
+            w.byte(1).byte(0).byte(0).points(kBend).number(1.5).dword(1).vector({1, 2, 3}).vector(
+                {4, 5, 6});
+        });
     ASSERT_EQ(std::vector<uint8_t>(os.buffer(), os.buffer() + os.length()), expected);
 
     CubicSpline back;
@@ -318,8 +321,10 @@ TEST(SplineRecords, WriteMatchesTheLayoutAndReadsBack)
 // Version 0 carries only the tension: the boundary data keep their values.
 TEST(SplineRecords, VersionZeroKeepsTheBoundary)
 {
-    const std::vector<uint8_t> record =
-        Bytes([](RecordWriter& w) { w.byte(0).byte(0).byte(0).points({{0, 0, 0}, {10, 0, 0}}).number(1.0); });
+    const std::vector<uint8_t> record = Bytes(
+        [](RecordWriter& w) {
+            w.byte(0).byte(0).byte(0).points({{0, 0, 0}, {10, 0, 0}}).number(1.0);
+        });
     CubicSpline spline;
     spline.set_bound_cond({0, 10, 0}, {0, 10, 0}, true);
     impstream is(record.data(), long(record.size()));
@@ -338,18 +343,27 @@ TEST(SplineRecords, HostileRecordsAreRefusedAndChangeNothing)
         std::vector<uint8_t> record;
     };
     const std::vector<Case> cases = {
-        {"count past the data", Bytes([](RecordWriter& w) { w.byte(1).byte(0).byte(0).dword(0x7FFFFFFF); })},
-        {"cut in the points", Bytes([](RecordWriter& w) { w.byte(1).byte(0).byte(0).dword(2).vector({1, 1, 1}); })},
-        {"cut before the tension", Bytes([&](RecordWriter& w) { w.byte(1).byte(0).byte(0).points(two); })},
+        {"count past the data",
+         Bytes([](RecordWriter& w) { w.byte(1).byte(0).byte(0).dword(0x7FFFFFFF); })},
+        {"cut in the points", Bytes(
+                                  [](RecordWriter& w) {
+                                      w.byte(1).byte(0).byte(0).dword(2).vector({1, 1, 1});
+                                  })},
+        {"cut before the tension",
+         Bytes([&](RecordWriter& w) { w.byte(1).byte(0).byte(0).points(two); })},
         {"zero tension",
          Bytes([&](RecordWriter& w) { w.byte(0).byte(0).byte(0).points(two).number(0.0); })},
         {"tension not a number",
-         Bytes([&](RecordWriter& w) { w.byte(0).byte(0).byte(0).points(two).number(std::nan("")); })},
-        {"boundary flag 7", Bytes([&](RecordWriter& w) {
-             w.byte(1).byte(0).byte(0).points(two).number(2.0).dword(7).vector({}).vector({});
-         })},
+         Bytes([&](RecordWriter& w)
+               { w.byte(0).byte(0).byte(0).points(two).number(std::nan("")); })},
+        {"boundary flag 7",
+         Bytes(
+             [&](RecordWriter& w) {
+                 w.byte(1).byte(0).byte(0).points(two).number(2.0).dword(7).vector({}).vector({});
+             })},
         {"cut in the tangents",
-         Bytes([&](RecordWriter& w) { w.byte(1).byte(0).byte(0).points(two).number(2.0).dword(0).vector({}); })},
+         Bytes([&](RecordWriter& w)
+               { w.byte(1).byte(0).byte(0).points(two).number(2.0).dword(0).vector({}); })},
     };
     for (const Case& c : cases)
     {
