@@ -39,6 +39,7 @@
 #include "platform/vfw.h"
 #include "plugins/Greenfetch/PlantEngine/PlantFile.h"
 #include "plugins/Greenfetch/PlantEngine/PlantRecords.h"
+#include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/Splines.h"
 #include "render/ABE_Stock.h"
 #include "render/A_Buffer.h"
@@ -1004,9 +1005,9 @@ void Iff(Seeds& seeds)
         }
 }
 
-/// Shore splines of the water plug-in as its writers store them, behind the
-/// byte that chooses the class: a bend, a cubic with boundary tangents and
-/// tension 1, and an empty spline.
+/// Shore splines and a river of the water plug-in as its writers store
+/// them, behind the byte that chooses the class: a bend, a cubic with
+/// boundary tangents and tension 1, an empty spline and a river.
 void VevuzRecords(Seeds& seeds)
 {
     auto fill = [](LinearSpline& s)
@@ -1029,6 +1030,9 @@ void VevuzRecords(Seeds& seeds)
     seeds.add(1, written(cubic));
     CubicSpline none;
     seeds.add(1, written(none));
+    RiverSurface river;
+    river.set_max_speed(1.5);
+    seeds.add(2, Record(&river));
 }
 
 /// Plant files of every version and tag, written with the engine's record
