@@ -1,12 +1,16 @@
 #include "RiverSurface.h"
 
+#include "MeshBuilder.h"
 #include "VevuzModule.h"
+#include "VevuzResource.h"
 
 #include "animation/MovieController.h"
 #include "base/CLog.h"
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
+#include "gui/MsgBox.h"
+#include "image/GTools.h"
 #include "math/SimpleSpline.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
@@ -22,6 +26,23 @@ namespace
 // The speed profile across the channel: still at both shores, fastest in
 // the middle.
 constexpr double kProfileTension = 1.5;
+// Points closer than this fraction of the mean segment are dropped.
+constexpr double kClosePointFraction = 0.01;
+// The widths are measured at t = 0, 0.1 ... 0.9.
+constexpr int kWidthSamples = 10;
+
+// x + 0.5 truncated toward zero.
+int RoundedCount(double x)
+{
+    return int(x + 0.5);
+}
+
+Vector3D Flat(Vector3D p)
+{
+    p.z = 0.0;
+    return p;
+}
+
 // Records before version 5 kept the time scale in frames per second.
 constexpr double kOldFramesPerSecond = 30.0;
 // Records before version 11 kept the ripple amplitude eight times larger.
@@ -60,7 +81,8 @@ RiverSurface::RiverSurface() : m_speedProfile(DefaultProfile())
     setDefaultFlowParameters();
 }
 
-RiverSurface::RiverSurface(StreamableInit init) : Emulated3DSMesh(init), m_speedProfile(DefaultProfile())
+RiverSurface::RiverSurface(StreamableInit init)
+    : Emulated3DSMesh(init), m_speedProfile(DefaultProfile())
 {
     setDefaultFlowParameters();
 }
@@ -314,4 +336,134 @@ void RiverSurface::finish_read()
 {
     // The river does not appear in environment maps.
     exclude_from_environment();
+}
+
+int RiverSurface::check_directions() const
+{
+    if (m_leftSpline.get_number_points() < 2 || m_rightSpline.get_number_points() < 1)
+        return -1;
+    const Vector3D l0 = Flat(m_leftSpline.get_point(0)), l1 = Flat(m_leftSpline.get_point(1));
+    const Vector3D r0 = Flat(m_rightSpline.get_point(0));
+    return ((r0 - l0) * (l1 - l0)).normalized().z > 0.0 ? 1 : -1;
+}
+
+void RiverSurface::removeClosePoints(CommonSpline& spline)
+{
+    const int count = spline.get_number_points();
+    if (count < 2)
+        return;
+    double total = 0.0;
+    for (int i = 1; i < count; ++i)
+        total += (spline.get_point(i) - spline.get_point(i - 1)).length();
+    const double threshold = kClosePointFraction * total / (count - 1);
+    for (int n = count - 1; n >= 1; --n)
+        if ((spline.get_point(n) - spline.get_point(n - 1)).length() < threshold)
+            spline.remove_point(n);
+}
+
+double RiverSurface::getAverageWidth()
+{
+    double sum = 0.0;
+    int hl = 0, hr = 0;
+    for (int i = 0; i < kWidthSamples; ++i)
+    {
+        const double t = double(i) / kWidthSamples;
+        sum += (m_leftSpline.interpolate(t, hl) - m_rightSpline.interpolate(t, hr)).length();
+    }
+    return sum / kWidthSamples;
+}
+
+double RiverSurface::getMinimalWidth()
+{
+    double least = kNoPointComponent;
+    int hl = 0, hr = 0;
+    for (int i = 0; i < kWidthSamples; ++i)
+    {
+        const double t = double(i) / kWidthSamples;
+        least = std::min(
+            least, (m_leftSpline.interpolate(t, hl) - m_rightSpline.interpolate(t, hr)).length());
+    }
+    return least;
+}
+
+double RiverSurface::getAverageLength()
+{
+    return (m_leftSpline.get_length(1.0) + m_rightSpline.get_length(1.0)) / 2.0;
+}
+
+void RiverSurface::getRoughNxNyNumber(int& nx, int& ny)
+{
+    nx = RoundedCount(getAverageWidth() / m_riverMeshStep) + 1;
+    ny = RoundedCount(getAverageLength() / m_riverMeshStep) + 1;
+}
+
+namespace
+{
+void SampleShore(CubicSpline& spline, TGVector<Vector3D>& points, int rows,
+                 double (MeshBuilder::*param)(int) const, const MeshBuilder& builder)
+{
+    points.clear();
+    int hint = 0;
+    for (int i = 0; i < rows; ++i)
+        points.append(Flat(spline.interpolate((builder.*param)(i), hint)));
+}
+} // namespace
+
+void RiverSurface::compute_left_shore(const MeshBuilder& builder)
+{
+    SampleShore(m_leftSpline, m_leftPoints, builder.count(), &MeshBuilder::left_param, builder);
+}
+
+void RiverSurface::compute_right_shore(const MeshBuilder& builder)
+{
+    SampleShore(m_rightSpline, m_rightPoints, builder.count(), &MeshBuilder::right_param, builder);
+}
+
+int RiverSurface::BuildRiverMesh(int nx, int ny)
+{
+    if (nx < 2 || ny < 2)
+        return 0;
+    Free();
+    if (m_leftPoints.getCount() < ny || m_rightPoints.getCount() < ny)
+        return 0;
+    set_vertex_count(long(nx) * ny);
+    set_face_count(2L * (nx - 1) * (ny - 1));
+    GString progress;
+    progress.loadString(g_hVevuzModule, IDS_VEVUZ_MESH_PROGRESS);
+    for (int j = 0; j < ny; ++j)
+    {
+        if (GTools::InterruptedByKey())
+        {
+            MsgBox::put_information();
+            Free();
+            return 0;
+        }
+        MsgBox::put_information(progress.c_str(), 100 * (j + 1) / ny);
+        const Vector3D L = m_leftPoints[j], R = m_rightPoints[j];
+        for (int i = 0; i < nx; ++i)
+        {
+            const double s = double(i) / (nx - 1);
+            const long v = long(j) * nx + i;
+            ivector(v) = L + s * (R - L);
+            set_parametric_coordinates(v, float(s), float(double(j) / (ny - 1)));
+        }
+    }
+    const bool forward = check_directions() > 0;
+    long face = 0;
+    for (int j = 0; j + 1 < ny; ++j)
+        for (int i = 0; i + 1 < nx; ++i)
+        {
+            const long v = long(j) * nx + i;
+            const long corners[2][3] = {
+                {v, forward ? v + 1 : v + nx + 1, forward ? v + nx + 1 : v + 1},
+                {v, forward ? v + nx + 1 : v + nx, forward ? v + nx : v + nx + 1}};
+            for (const auto& c : corners)
+            {
+                for (short k = 0; k < 3; ++k)
+                    ivertex(face, k, c[k]);
+                ++face;
+            }
+        }
+    MsgBox::put_information();
+    return 1;
 }

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+class MeshBuilder;
+
 class Area;
 class ProjectableBrokenLine3D;
 class SimpleSpline;
@@ -99,6 +101,32 @@ public:
     /// The mesh is rebuilt for every frame.
     void go_to_frame(long frame, GAnimationTrack::Field field) override;
 
+    // --- the grid between the shores ---------------------------------------------------
+    /// 1 when the right shore starts on the right-hand side of the left
+    /// shore's first segment (seen from above), else -1.
+    int check_directions() const;
+    /// Drops every point closer to its predecessor than 1 % of the mean
+    /// segment length (the later of the two).
+    static void removeClosePoints(CommonSpline& spline);
+    /// The grid size from the mean width and length, without sampling.
+    virtual void getRoughNxNyNumber(int& nx, int& ny);
+    /// One row of shore points per parameter pair of the builder.
+    void compute_left_shore(const MeshBuilder& builder);
+    void compute_right_shore(const MeshBuilder& builder);
+    const TGVector<Vector3D>& get_left_points() const { return m_leftPoints; }
+    const TGVector<Vector3D>& get_right_points() const { return m_rightPoints; }
+    /// Lays an nx x ny grid between the sampled shore points, showing its
+    /// progress in the status line; Escape stops it. 1 when built, else 0
+    /// (the mesh is then empty).
+    virtual int BuildRiverMesh(int nx, int ny);
+
+    // --- channel measures -------------------------------------------------------------
+    /// Mean and least distance between the shores at t = 0, 0.1 ... 0.9.
+    virtual double getAverageWidth();
+    virtual double getMinimalWidth();
+    /// The mean length of the two shore splines.
+    virtual double getAverageLength();
+
     void write(opstream& os) override;
     void read(ipstream& is) override;
 
@@ -140,4 +168,6 @@ private:
     bool m_shoreChanged = true;
     bool m_meshChanged = true;
     std::unique_ptr<SimpleSpline, GStreamableDestroyer> m_speedProfile;
+    TGVector<Vector3D> m_leftPoints;
+    TGVector<Vector3D> m_rightPoints;
 };
