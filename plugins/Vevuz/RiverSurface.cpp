@@ -430,6 +430,7 @@ int RiverSurface::BuildRiverMesh(int nx, int ny)
     set_face_count(2L * (nx - 1) * (ny - 1));
     GString progress;
     progress.loadString(g_hVevuzModule, IDS_VEVUZ_MESH_PROGRESS);
+    int shown = -1;
     for (int j = 0; j < ny; ++j)
     {
         if (GTools::InterruptedByKey())
@@ -438,7 +439,10 @@ int RiverSurface::BuildRiverMesh(int nx, int ny)
             Free();
             return 0;
         }
-        MsgBox::put_information(progress.c_str(), 100 * (j + 1) / ny);
+        // The line changes only with the percentage.
+        const int percent = 100 * (j + 1) / ny;
+        if (percent != shown)
+            MsgBox::put_information(progress.c_str(), shown = percent);
         const Vector3D L = m_leftPoints[j], R = m_rightPoints[j];
         for (int i = 0; i < nx; ++i)
         {

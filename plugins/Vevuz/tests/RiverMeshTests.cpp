@@ -35,7 +35,8 @@ int SampleRows(RiverSurface& river)
 
 double FaceNormalZ(RiverSurface& river, long face)
 {
-    const Vector3D a = river.ivector(face, 0), b = river.ivector(face, 1), c = river.ivector(face, 2);
+    const Vector3D a = river.ivector(face, 0), b = river.ivector(face, 1),
+                   c = river.ivector(face, 2);
     return ((b - a) * (c - a)).z;
 }
 } // namespace
