@@ -424,6 +424,7 @@ int RiverSurface::BuildRiverMesh(int nx, int ny)
     if (nx < 2 || ny < 2)
         return 0;
     Free();
+    m_builtNx = m_builtNy = 0;
     if (m_leftPoints.getCount() < ny || m_rightPoints.getCount() < ny)
         return 0;
     set_vertex_count(long(nx) * ny);
@@ -469,5 +470,137 @@ int RiverSurface::BuildRiverMesh(int nx, int ny)
             }
         }
     MsgBox::put_information();
+    m_builtNx = nx;
+    m_builtNy = ny;
     return 1;
+}
+
+Vector3D RiverSurface::getPosAtRiver(double s, double t) const
+{
+    const long rows = std::min(m_leftPoints.getCount(), m_rightPoints.getCount());
+    if (rows < 2 || !std::isfinite(s) || !std::isfinite(t))
+        return gNoPoint;
+    s = std::clamp(s, 0.0, 1.0);
+    t = std::clamp(t, 0.0, 1.0);
+    const long c = rows - 1;
+    const double d = double(c) * t;
+    const long e = long(d);
+    Vector3D L, R;
+    if (e + 1 > c)
+    {
+        L = m_leftPoints[c];
+        R = m_rightPoints[c];
+    }
+    else
+    {
+        const double f = d - double(e);
+        L = f * m_leftPoints[e + 1] + (1 - f) * m_leftPoints[e];
+        R = f * m_rightPoints[e + 1] + (1 - f) * m_rightPoints[e];
+    }
+    return Flat(s * R + (1 - s) * L);
+}
+
+void RiverSurface::get_pos_and_norm(float s, float t, Vector3D& pos, Vector3D& normal, bool)
+{
+    pos = getPosAtRiver(s, t);
+    normal = Vector3D(0, 0, 1);
+}
+
+double RiverSurface::getWidth(double t)
+{
+    int hl = 0, hr = 0;
+    const Vector3D d = m_rightSpline.interpolate(t, hr) - m_leftSpline.interpolate(t, hl);
+    return std::hypot(d.x, d.y);
+}
+
+Vector2D RiverSurface::getVelocityDir(double s, double t)
+{
+    int hl = 0, hr = 0;
+    const Vector3D a = m_rightSpline.tangent(t, hr).normalized();
+    const Vector3D b = m_leftSpline.tangent(t, hl).normalized();
+    const Vector3D v = Flat(s * a + (1 - s) * b).normalized();
+    return Vector2D(v.x, v.y);
+}
+
+double RiverSurface::getSpeedCoefficient(double x)
+{
+    int hint = 0;
+    return m_speedProfile->get(x, hint);
+}
+
+namespace
+{
+// 2-D triangle test with the corners taken relative to p; edges are inside.
+bool InTriangle(const Vector3D& p, const Vector3D& A, const Vector3D& B, const Vector3D& C)
+{
+    if ((p.x < A.x && p.x < B.x && p.x < C.x) || (p.x > A.x && p.x > B.x && p.x > C.x) ||
+        (p.y < A.y && p.y < B.y && p.y < C.y) || (p.y > A.y && p.y > B.y && p.y > C.y))
+        return false;
+    const Vector3D a = A - p, b = B - p, c = C - p;
+    const double c1 = a.x * b.y - a.y * b.x, c2 = b.x * c.y - b.y * c.x, c3 = c.x * a.y - c.y * a.x;
+    return c1 * c2 >= 0 && c2 * c3 >= 0 && c1 * c3 >= 0;
+}
+
+constexpr double kTinyDeterminant = 1e-12;
+} // namespace
+
+int RiverSurface::PointBelongsToTheChannel(const Vector3D& p, float& s, float& t)
+{
+    const int nx = m_builtNx, ny = m_builtNy;
+    if (ny < 2 || nx < 2 || n_vertices() != long(nx) * ny || n_triangles() <= 0)
+        return 0;
+    auto at = [&](long v) -> const Vector3D& { return ivector(v); };
+    int band = -1;
+    for (int j = 0; j + 1 < ny && band < 0; ++j)
+    {
+        const Vector3D &a = at(long(j) * nx), &b = at(long(j + 1) * nx);
+        const Vector3D &c = at(long(j + 1) * nx + nx - 1), &d = at(long(j) * nx + nx - 1);
+        if (InTriangle(p, a, b, c) || InTriangle(p, a, c, d))
+            band = j;
+    }
+    if (band < 0)
+        return 0;
+    for (int i = 0; i + 1 < nx; ++i)
+    {
+        const long v = long(band) * nx + i;
+        const long triangles[2][3] = {{v, v + nx, v + nx + 1}, {v, v + nx + 1, v + 1}};
+        for (const auto& tri : triangles)
+        {
+            if (!InTriangle(p, at(tri[0]), at(tri[1]), at(tri[2])))
+                continue;
+            const Vector3D A = at(tri[0]) - p, B = at(tri[1]) - p, C = at(tri[2]) - p;
+            float sa, ta, sb, tb, sc, tc;
+            get_parametric_coordinates(tri[0], sa, ta);
+            get_parametric_coordinates(tri[1], sb, tb);
+            get_parametric_coordinates(tri[2], sc, tc);
+            const double det = (B.y - A.y) * (C.x - A.x) - (C.y - A.y) * (B.x - A.x);
+            if (std::fabs(det) < kTinyDeterminant)
+                return 0;
+            auto blend = [&](double ua, double ub, double uc)
+            {
+                return ua + (A.y * ((B.x - A.x) * (uc - ua) - (C.x - A.x) * (ub - ua)) +
+                             A.x * ((C.y - A.y) * (ub - ua) - (B.y - A.y) * (uc - ua))) /
+                                det;
+            };
+            s = float(blend(sa, sb, sc));
+            t = float(blend(ta, tb, tc));
+            return 1;
+        }
+    }
+    return 0;
+}
+
+bool RiverSurface::ray_intersects_mesh(const Vector3D& origin, const Vector3D& dir, Vector3D& hit,
+                                       float& s, float& t)
+{
+    if (std::fabs(dir.z) < kTinyDeterminant)
+        return false;
+    const double a = -origin.z / dir.z;
+    if (a < 0)
+        return false;
+    const Vector3D p(origin.x + a * dir.x, origin.y + a * dir.y, 0.0);
+    if (!PointBelongsToTheChannel(p, s, t))
+        return false;
+    hit = p;
+    return true;
 }

@@ -13,6 +13,7 @@
 #include "Splines.h"
 
 #include "base/GObject.h"
+#include "math/Vector2D.h"
 #include "scene3d/meshes/Emulated3DSMesh.h"
 
 #include <memory>
@@ -126,6 +127,24 @@ public:
     virtual double getMinimalWidth();
     /// The mean length of the two shore splines.
     virtual double getAverageLength();
+    /// The channel's point at (s, t) (clamped into [0, 1]) between the
+    /// sampled rows, z = 0; gNoPoint with fewer than two rows.
+    Vector3D getPosAtRiver(double s, double t) const;
+    /// pos = getPosAtRiver (s, t), normal up.
+    void get_pos_and_norm(float s, float t, Vector3D& pos, Vector3D& normal,
+                          bool with_normal) override;
+    /// The horizontal distance across the channel at t.
+    double getWidth(double t);
+    /// The unit horizontal flow direction at (s, t).
+    Vector2D getVelocityDir(double s, double t);
+    /// The speed profile at x across the channel.
+    virtual double getSpeedCoefficient(double x);
+    /// 1 with the channel coordinates of p (x and y) when p lies in the built
+    /// grid (edges included), else 0.
+    virtual int PointBelongsToTheChannel(const Vector3D& p, float& s, float& t);
+    /// Where a ray meets the water plane z = 0 inside the channel.
+    bool ray_intersects_mesh(const Vector3D& origin, const Vector3D& dir, Vector3D& hit, float& s,
+                             float& t) override;
 
     void write(opstream& os) override;
     void read(ipstream& is) override;
@@ -168,6 +187,9 @@ private:
     bool m_shoreChanged = true;
     bool m_meshChanged = true;
     std::unique_ptr<SimpleSpline, GStreamableDestroyer> m_speedProfile;
+    // The grid size of the mesh last built.
+    int m_builtNx = 0;
+    int m_builtNy = 0;
     TGVector<Vector3D> m_leftPoints;
     TGVector<Vector3D> m_rightPoints;
 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <vector>
 
 namespace
@@ -129,4 +131,92 @@ TEST(RiverMesh, ClosePointsAreDropped)
         for (size_t i = 0; i < c.kept.size(); ++i)
             EXPECT_EQ(spline.get_point(int(i)).x, c.kept[i]);
     }
+}
+
+namespace
+{
+// The straight river of the tests above, built.
+struct BuiltRiver
+{
+    RiverSurface river;
+    int nx = 8, ny = 0;
+    BuiltRiver()
+    {
+        Shores(river, -100);
+        ny = SampleRows(river);
+        river.BuildRiverMesh(nx, ny);
+    }
+};
+} // namespace
+
+TEST(RiverQueries, PositionsWidthsAndFlow)
+{
+    BuiltRiver b;
+    RiverSurface& r = b.river;
+    EXPECT_EQ(r.getPosAtRiver(0, 0), r.get_left_points()[0]);
+    EXPECT_EQ(r.getPosAtRiver(1, 1), r.get_right_points()[b.ny - 1]);
+    for (double t : {0.0, 0.3, 0.77, 1.0})
+    {
+        const Vector3D half = r.getPosAtRiver(0.5, t);
+        EXPECT_NEAR(half.y, -50.0, 1e-9);
+        EXPECT_NEAR(((r.getPosAtRiver(0, t) + r.getPosAtRiver(1, t)) * 0.5 - half).length(), 0.0,
+                    1e-9);
+        EXPECT_NEAR(half.x, 300.0 * t, 0.05);
+        EXPECT_NEAR(r.getWidth(t), 100.0, 1e-9);
+        const Vector2D flow = r.getVelocityDir(0.5, t);
+        EXPECT_NEAR(flow.x, 1.0, 1e-9);
+        EXPECT_NEAR(flow.y, 0.0, 1e-9);
+    }
+    // Outside [0, 1] the coordinates are clamped: no array is read past its end.
+    EXPECT_EQ(r.getPosAtRiver(-3, 7), r.getPosAtRiver(0, 1));
+    EXPECT_EQ(r.getPosAtRiver(2, -1), r.getPosAtRiver(1, 0));
+    EXPECT_NEAR(r.getSpeedCoefficient(0.5), 1.0, 1e-9);
+    EXPECT_NEAR(r.getSpeedCoefficient(0.0), 0.0, 1e-9);
+    RiverSurface empty;
+    EXPECT_EQ(empty.getPosAtRiver(0.5, 0.5), gNoPoint);
+}
+
+// Channel membership: points inside and on edges get (s, t) inside their
+// cell, points outside are refused; rays meet the water plane or miss.
+TEST(RiverQueries, ChannelMembershipAndRays)
+{
+    BuiltRiver b;
+    RiverSurface& r = b.river;
+    const double dx = 300.0 / (b.ny - 1), dy = 100.0 / (b.nx - 1);
+    struct Case
+    {
+        const char* name;
+        Vector3D p;
+        bool inside;
+    };
+    const std::vector<Case> cases = {
+        {"first triangle of a cell", {3.2 * dx, -(2.7) * dy, 0}, true},
+        {"second triangle of a cell", {3.7 * dx, -(2.2) * dy, 0}, true},
+        {"on a mesh edge", {4 * dx, -2.5 * dy, 0}, true},
+        {"on the left shore", {150, 0, 0}, true},
+        {"beyond the right shore", {150, -100.5, 0}, false},
+        {"before the first row", {-1, -50, 0}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        float s = -1, t = -1;
+        ASSERT_EQ(r.PointBelongsToTheChannel(c.p, s, t), c.inside ? 1 : 0);
+        if (!c.inside)
+            continue;
+        // Independently: the position's fraction across and along.
+        const double wantS = -c.p.y / 100.0, wantT = c.p.x / 300.0;
+        EXPECT_NEAR(s, wantS, 1e-3);
+        EXPECT_NEAR(t, wantT, 2e-3);
+        EXPECT_EQ(int(std::floor(s * (b.nx - 1) + 1e-6)),
+                  int(std::floor(wantS * (b.nx - 1) + 1e-6)));
+    }
+    Vector3D hit;
+    float s = 0, t = 0;
+    EXPECT_TRUE(r.ray_intersects_mesh({100, -40, 50}, {0.1, 0, -1}, hit, s, t));
+    EXPECT_NEAR(hit.x, 105.0, 1e-9);
+    EXPECT_EQ(hit.z, 0.0);
+    EXPECT_FALSE(r.ray_intersects_mesh({100, -40, 50}, {1, 0, 0}, hit, s, t)); // parallel
+    EXPECT_FALSE(r.ray_intersects_mesh({100, -40, 50}, {0, 0, 1}, hit, s, t)); // away
+    EXPECT_FALSE(r.ray_intersects_mesh({100, 40, 50}, {0, 0, -1}, hit, s, t)); // beside
 }
