@@ -11,6 +11,7 @@
 #include "base/pstream.h"
 #include "gui/MsgBox.h"
 #include "image/GTools.h"
+#include "math/Math.h"
 #include "math/SimpleSpline.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
@@ -520,6 +521,25 @@ Vector2D RiverSurface::getVelocityDir(double s, double t)
     const Vector3D b = m_leftSpline.tangent(t, hl).normalized();
     const Vector3D v = Flat(s * a + (1 - s) * b).normalized();
     return Vector2D(v.x, v.y);
+}
+
+double RiverSurface::getAngle(double s, double t, const Vector2D& dir)
+{
+    const Vector2D v = getVelocityDir(s, t);
+    const double angle = Math::acos(v.x * dir.x + v.y * dir.y);
+    return dir.x * v.y - dir.y * v.x >= 0 ? angle : -angle;
+}
+
+void RiverSurface::get_st_dir(int j, Vector2D& u, Vector2D& v) const
+{
+    const long rows = std::min(m_leftPoints.getCount(), m_rightPoints.getCount());
+    u = v = Vector2D();
+    if (rows < 1)
+        return;
+    const long row = std::clamp<long>(j, 0, rows - 1);
+    const Vector3D across = Flat(m_rightPoints[row] - m_leftPoints[row]).normalized();
+    u = Vector2D(across.x, across.y);
+    v = Vector2D(-u.y, u.x);
 }
 
 double RiverSurface::getSpeedCoefficient(double x)

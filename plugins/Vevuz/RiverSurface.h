@@ -137,6 +137,12 @@ public:
     double getWidth(double t);
     /// The unit horizontal flow direction at (s, t).
     Vector2D getVelocityDir(double s, double t);
+    /// The signed angle from dir (a unit vector) to the flow at (s, t):
+    /// positive when the flow turns counter-clockwise from dir.
+    double getAngle(double s, double t, const Vector2D& dir);
+    /// Unit directions across (u, left to right shore) and along (v) the
+    /// channel at row j (clamped into the rows); zero without rows.
+    void get_st_dir(int j, Vector2D& u, Vector2D& v) const;
     /// The speed profile at x across the channel.
     virtual double getSpeedCoefficient(double x);
     /// 1 with the channel coordinates of p (x and y) when p lies in the built

@@ -172,6 +172,21 @@ TEST(RiverQueries, PositionsWidthsAndFlow)
     EXPECT_EQ(r.getPosAtRiver(2, -1), r.getPosAtRiver(1, 0));
     EXPECT_NEAR(r.getSpeedCoefficient(0.5), 1.0, 1e-9);
     EXPECT_NEAR(r.getSpeedCoefficient(0.0), 0.0, 1e-9);
+    // The flow runs along +x: angles from directions a known turn away.
+    struct Turn
+    {
+        Vector2D dir;
+        double angle;
+    };
+    const double q = std::acos(0.0);
+    for (const Turn& c :
+         std::vector<Turn>{{{1, 0}, 0.0}, {{0, -1}, q}, {{0, 1}, -q}, {{-1, 0}, 2 * q}})
+        EXPECT_NEAR(r.getAngle(0.5, 0.4, c.dir), c.angle, 1e-6) << c.dir.x << " " << c.dir.y;
+    Vector2D u, v;
+    r.get_st_dir(3, u, v);
+    EXPECT_NEAR(u.x, 0.0, 1e-12);
+    EXPECT_NEAR(u.y, -1.0, 1e-12); // from the left shore at y = 0 to the right at -100
+    EXPECT_NEAR(v.x, 1.0, 1e-12);  // along the flow
     RiverSurface empty;
     EXPECT_EQ(empty.getPosAtRiver(0.5, 0.5), gNoPoint);
 }
