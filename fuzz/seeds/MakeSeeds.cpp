@@ -39,6 +39,8 @@
 #include "platform/vfw.h"
 #include "plugins/Greenfetch/PlantEngine/PlantFile.h"
 #include "plugins/Greenfetch/PlantEngine/PlantRecords.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/Splines.h"
 #include "render/ABE_Stock.h"
 #include "render/A_Buffer.h"
 #include "render/GRenderer.h"
@@ -1010,6 +1012,36 @@ void Iff(Seeds& seeds)
         }
 }
 
+/// Shore splines and a river of the water plug-in as its writers store
+/// them, behind the byte that chooses the class: a bend, a cubic with
+/// boundary tangents and tension 1, an empty spline and a river.
+void VevuzRecords(Seeds& seeds)
+{
+    auto fill = [](LinearSpline& s)
+    {
+        const Vector3D points[] = {{0, 0, 0}, {40, 10, 2}, {70, 50, 0}, {80, 100, -3}};
+        for (const Vector3D& p : points)
+            s.set_point(s.get_number_points(), p);
+        s.coefficients();
+    };
+    auto written = [](CommonSpline& s) { return Written([&](opstream& os) { s.write(os); }); };
+    LinearSpline linear;
+    fill(linear);
+    seeds.add(0, written(linear));
+    CubicSpline cubic;
+    fill(cubic);
+    seeds.add(1, written(cubic));
+    cubic.set_tension(1.0);
+    cubic.set_bound_cond({0, 5, 0}, {5, 0, 0}, true);
+    cubic.coefficients();
+    seeds.add(1, written(cubic));
+    CubicSpline none;
+    seeds.add(1, written(none));
+    RiverSurface river;
+    river.set_max_speed(1.5);
+    seeds.add(2, Record(&river));
+}
+
 /// Plant files of every version and tag, written with the engine's record
 /// writers: a plant with a parameter group, two parts and a thumbnail, the
 /// same plant behind the legacy tags, a script-only file and a geometry
@@ -1157,6 +1189,7 @@ int main(int argc, char** argv)
         {"fuzz_job_file", JobFiles},
         {"fuzz_raw_mesh", RawMeshes},
         {"fuzz_plant_file", PlantFiles},
+        {"fuzz_vevuz_records", VevuzRecords},
         {"fuzz_3ds", Files3DS},
         {"fuzz_jpeg", Jpeg},
         {"fuzz_tiff", Tiff},

@@ -1,0 +1,99 @@
+// Fuzz target of the water plug-in's records: the first byte chooses a
+// linear or a cubic shore spline or a river, the rest is its record. A
+// spline read is evaluated along its length, written again, and must read
+// back to the same bytes; a river read is written again and must read back.
+#include "base/GException.h"
+#include "base/pstream.h"
+#include "fuzz/FuzzSupport.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/Splines.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string Written(CommonSpline& spline)
+{
+    ompstream os;
+    spline.write(os);
+    return std::string(os.buffer(), size_t(os.length()));
+}
+
+// A river arrives as an object record (its CRC made right first, so that
+// the reader sees the damaged content); one read is written and read again.
+int ReadRiver(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> bytes(data, data + size);
+    fuzz::ResealRecords(bytes);
+    impstream is(bytes.data(), long(bytes.size()));
+    GStreamable* object = nullptr;
+    try
+    {
+        object = is.readPointer();
+    }
+    catch (const GException&)
+    {
+        return 0;
+    }
+    if (RiverSurface* river = g_cast<RiverSurface>(object))
+    {
+        ompstream os;
+        os.writeStreamablePointer(river, true);
+        impstream again(os.buffer(), os.length());
+        GStreamable* back = again.readPointer();
+        RiverSurface* copy = g_cast<RiverSurface>(back);
+        if (!copy || copy->get_max_speed() != river->get_max_speed() ||
+            copy->get_river_mesh_step() != river->get_river_mesh_step())
+            __builtin_trap();
+        GStreamable::destroy(back);
+    }
+    GStreamable::destroy(object);
+    return 0;
+}
+
+std::unique_ptr<LinearSpline> Make(bool cubic)
+{
+    if (cubic)
+        return std::make_unique<CubicSpline>();
+    return std::make_unique<LinearSpline>();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    if (data[0] & 2)
+        return ReadRiver(data + 1, size - 1);
+    const bool cubic = data[0] & 1;
+    std::unique_ptr<LinearSpline> spline = Make(cubic);
+    impstream in(data + 1, long(size - 1));
+    try
+    {
+        spline->read(in);
+    }
+    catch (const GException&)
+    {
+        return 0;
+    }
+    int hint = 0;
+    for (int i = 0; i <= 16; ++i)
+        spline->interpolate(i / 16.0, hint);
+    if (cubic)
+    {
+        auto& c = static_cast<CubicSpline&>(*spline);
+        c.normal(0.5);
+        c.binormal(0.25);
+    }
+    const std::string first = Written(*spline);
+    std::unique_ptr<LinearSpline> back = Make(cubic);
+    impstream again(first.data(), long(first.size()));
+    back->read(again);
+    if (Written(*back) != first)
+        __builtin_trap();
+    return 0;
+}

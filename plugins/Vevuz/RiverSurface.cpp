@@ -1,0 +1,626 @@
+#include "RiverSurface.h"
+
+#include "MeshBuilder.h"
+#include "VevuzModule.h"
+#include "VevuzResource.h"
+
+#include "animation/MovieController.h"
+#include "base/CLog.h"
+#include "base/GException.h"
+#include "base/GSUSInfo.h"
+#include "base/pstream.h"
+#include "gui/MsgBox.h"
+#include "image/GTools.h"
+#include "math/Math.h"
+#include "math/SimpleSpline.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/lines/ProjectableBrokenLine3D.h"
+#include "scene3d/terrain/ZMatrix.h"
+
+#include <algorithm>
+#include <cmath>
+
+G_IMPLEMENT_META(RiverSurface, Emulated3DSMesh, &g_hVevuzModule)
+
+namespace
+{
+// The speed profile across the channel: still at both shores, fastest in
+// the middle.
+constexpr double kProfileTension = 1.5;
+// Points closer than this fraction of the mean segment are dropped.
+constexpr double kClosePointFraction = 0.01;
+// The widths are measured at t = 0, 0.1 ... 0.9.
+constexpr int kWidthSamples = 10;
+
+// x + 0.5 truncated toward zero.
+int RoundedCount(double x)
+{
+    return int(x + 0.5);
+}
+
+Vector3D Flat(Vector3D p)
+{
+    p.z = 0.0;
+    return p;
+}
+
+// Records before version 5 kept the time scale in frames per second.
+constexpr double kOldFramesPerSecond = 30.0;
+// Records before version 11 kept the ripple amplitude eight times larger.
+constexpr double kOldAmplitudeScale = 0.125;
+constexpr double kMaxSmoothing = 1.0;
+// New records show the ripples in shaders; before version 13, in the mesh.
+constexpr int kRipplesInMesh = 0;
+
+std::unique_ptr<SimpleSpline, GStreamableDestroyer> DefaultProfile()
+{
+    std::unique_ptr<SimpleSpline, GStreamableDestroyer> profile(new SimpleSpline(3));
+    profile->set_point(0, 0.0, 0.0);
+    profile->set_point(1, 0.5, 1.0);
+    profile->set_point(2, 1.0, 0.0);
+    profile->set_tension(kProfileTension);
+    profile->coeff();
+    return profile;
+}
+
+int32_t ReadInt(ipstream& is)
+{
+    return int32_t(is.readDWord());
+}
+
+double ReadNumber(ipstream& is)
+{
+    double v = 0.0;
+    is >> v;
+    is.checkFinite({v});
+    return v;
+}
+} // namespace
+
+RiverSurface::RiverSurface() : m_speedProfile(DefaultProfile())
+{
+    setDefaultFlowParameters();
+}
+
+RiverSurface::RiverSurface(StreamableInit init)
+    : Emulated3DSMesh(init), m_speedProfile(DefaultProfile())
+{
+    setDefaultFlowParameters();
+}
+
+RiverSurface::~RiverSurface() = default;
+
+void RiverSurface::setDefaultFlowParameters()
+{
+    m_time = 0.0;
+    m_useMovieCtrl = true;
+    m_maxSpeed = 0.8;
+    m_ripplesAmp = 0.1;
+    m_ripplesPeriod = 30.0;
+    m_xWaveLength = 5.0;
+    m_yWaveLength = 4.0;
+    m_ripplesSmoothing = 0.1;
+    m_perturbationsType = 1;
+    m_randomSeed = 2718282;
+    m_riverMeshStep = 15.0;
+    m_splineSegments = 30;
+}
+
+ZMatrix* RiverSurface::get_land() const
+{
+    return m_land.get();
+}
+
+void RiverSurface::set_land(ZMatrix* land)
+{
+    m_land = land;
+}
+
+Area* RiverSurface::get_land_area() const
+{
+    return m_landArea.get();
+}
+
+void RiverSurface::set_land_area(Area* area)
+{
+    m_landArea = area;
+}
+
+ProjectableBrokenLine3D* RiverSurface::get_left_shore() const
+{
+    return m_leftShore.get();
+}
+
+ProjectableBrokenLine3D* RiverSurface::get_right_shore() const
+{
+    return m_rightShore.get();
+}
+
+double RiverSurface::get_time() const
+{
+    if (m_useMovieCtrl)
+        if (const MovieController* controller = MovieController::Get())
+            return controller->getCurrentProcTime();
+    return m_time;
+}
+
+template <class T> void RiverSurface::change(T& field, T value)
+{
+    if (field == value)
+        return;
+    field = value;
+    m_meshChanged = true;
+}
+
+void RiverSurface::set_max_speed(double speed)
+{
+    change(m_maxSpeed, speed);
+}
+
+void RiverSurface::set_ripples_amp(double amplitude)
+{
+    change(m_ripplesAmp, amplitude);
+}
+
+void RiverSurface::set_ripples_period(double period)
+{
+    change(m_ripplesPeriod, period);
+}
+
+void RiverSurface::set_x_wave_length(double length)
+{
+    change(m_xWaveLength, length);
+}
+
+void RiverSurface::set_y_wave_length(double length)
+{
+    change(m_yWaveLength, length);
+}
+
+void RiverSurface::set_random_seed(int seed)
+{
+    change(m_randomSeed, seed);
+}
+
+void RiverSurface::set_river_mesh_step(double step)
+{
+    if (m_riverMeshStep == step)
+        return;
+    m_riverMeshStep = step;
+    set_shore_changed();
+}
+
+void RiverSurface::rescale(double factor)
+{
+    m_maxSpeed /= factor;
+    m_ripplesPeriod *= factor;
+}
+
+bool RiverSurface::gl_list_enabled(RendererType type)
+{
+    return type == RendererType::OpenGL;
+}
+
+void RiverSurface::get_heights_range(float& min, float& max)
+{
+    min = max = 0.0f;
+    const long n = n_vertices();
+    if (n <= 0 || n_triangles() <= 0)
+        return;
+    double lo = vector(0).z, hi = lo;
+    for (long i = 1; i < n; ++i)
+    {
+        lo = std::min(lo, vector(i).z);
+        hi = std::max(hi, vector(i).z);
+    }
+    min = float(lo);
+    max = float(hi);
+}
+
+void RiverSurface::go_to_frame(long frame, GAnimationTrack::Field field)
+{
+    m_meshChanged = true;
+    Emulated3DSMesh::go_to_frame(frame, field);
+}
+
+void RiverSurface::write(opstream& os)
+{
+    os.writeByte(kRecordVersion);
+    RenderableObject::write(os);
+    os << m_riverMeshStep << m_maxSpeed << m_ripplesAmp << m_ripplesPeriod << m_ripplesSmoothing;
+    os.writeDWord(uint32_t(m_randomSeed));
+    os.writePointer(m_landArea.get());
+    os.writeDWord(uint32_t(m_reservedWord));
+    os.writePointer(m_leftShore.get());
+    os.writePointer(m_rightShore.get());
+    os.writePointer(m_land.get());
+    os.writeDWord(uint32_t(m_splineSegments));
+    os.writeDWord(uint32_t(m_levelOfDetails));
+    os << m_frameRate;
+    os.writeDWord(uint32_t(m_leftForward));
+    os.writeDWord(uint32_t(m_rightForward));
+    os.writeDWord(uint32_t(m_invisibleFlag));
+    os.writeDWord(m_autoDetails ? 1u : 0u);
+    os.writeStreamablePointer(m_speedProfile.get(), false);
+    os.writeDWord(uint32_t(m_perturbationsType));
+    os << m_xWaveLength << m_yWaveLength;
+}
+
+void RiverSurface::read(ipstream& is)
+{
+    const int v = is.readByte();
+    if (v > kRecordVersion && CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
+        CLog::output("A river record of version %d is read as version %d", v, int(kRecordVersion));
+    if (v >= 1)
+        RenderableObject::read(is);
+    else
+    {
+        Emulated3DSMesh::read(is);
+        calculate_smoothed_normals();
+    }
+    const double scale = GSUSInfo::InputScale();
+    if (v < 3)
+    {
+        ReadNumber(is);
+        ReadNumber(is);
+    }
+    const double step = ReadNumber(is) * scale;
+    if (!(step > 0.0))
+        throw InvalidPStream_Exception(GString().format("A river with a mesh step of %g", step));
+    m_riverMeshStep = step;
+    if (v < 3)
+        for (int i = 0; i < 3; ++i)
+            is.readDWord();
+    m_maxSpeed = ReadNumber(is) * scale;
+    m_ripplesAmp = ReadNumber(is) * scale;
+    m_ripplesPeriod = ReadNumber(is);
+    if (v < 12)
+    {
+        const double fastest = ReadNumber(is);
+        m_speedProfile->set_point(1, fastest, 1.0);
+        m_speedProfile->coeff();
+    }
+    m_ripplesSmoothing = ReadNumber(is);
+    m_randomSeed = ReadInt(is);
+    if (v < 11)
+    {
+        m_ripplesAmp *= kOldAmplitudeScale;
+        m_ripplesSmoothing = std::min(m_ripplesSmoothing, kMaxSmoothing);
+    }
+    m_landArea = is.readPointer<Area>();
+    if (v < 3)
+        is.readDWord();
+    m_reservedWord = ReadInt(is);
+    is.check();
+    if (v < 2)
+        return;
+    m_leftShore = is.readPointer<ProjectableBrokenLine3D>();
+    m_rightShore = is.readPointer<ProjectableBrokenLine3D>();
+    m_land = is.readPointer<ZMatrix>();
+    m_splineSegments = ReadInt(is);
+    if (v > 3)
+    {
+        m_levelOfDetails = ReadInt(is);
+        m_frameRate = v < 6 ? double(ReadInt(is)) : ReadNumber(is);
+    }
+    if (v > 4)
+    {
+        m_leftForward = ReadInt(is);
+        m_rightForward = ReadInt(is);
+    }
+    else
+        m_frameRate *= 1.0 / kOldFramesPerSecond;
+    if (v > 7)
+        m_invisibleFlag = ReadInt(is);
+    if (v > 9)
+        m_autoDetails = is.readDWord() != 0;
+    if (v > 11)
+    {
+        SimpleSpline* profile = is.readOwnedPointer<SimpleSpline>();
+        if (!profile)
+            throw InvalidPStream_Exception("A river record without its speed profile");
+        m_speedProfile.reset(profile);
+    }
+    if (v > 12)
+    {
+        m_perturbationsType = ReadInt(is);
+        m_xWaveLength = ReadNumber(is);
+        m_yWaveLength = ReadNumber(is);
+    }
+    else
+        m_perturbationsType = kRipplesInMesh;
+    is.check();
+    finish_read();
+}
+
+void RiverSurface::finish_read()
+{
+    // The river does not appear in environment maps.
+    exclude_from_environment();
+}
+
+int RiverSurface::check_directions() const
+{
+    if (m_leftSpline.get_number_points() < 2 || m_rightSpline.get_number_points() < 1)
+        return -1;
+    const Vector3D l0 = Flat(m_leftSpline.get_point(0)), l1 = Flat(m_leftSpline.get_point(1));
+    const Vector3D r0 = Flat(m_rightSpline.get_point(0));
+    return ((r0 - l0) * (l1 - l0)).normalized().z > 0.0 ? 1 : -1;
+}
+
+void RiverSurface::removeClosePoints(CommonSpline& spline)
+{
+    const int count = spline.get_number_points();
+    if (count < 2)
+        return;
+    double total = 0.0;
+    for (int i = 1; i < count; ++i)
+        total += (spline.get_point(i) - spline.get_point(i - 1)).length();
+    const double threshold = kClosePointFraction * total / (count - 1);
+    for (int n = count - 1; n >= 1; --n)
+        if ((spline.get_point(n) - spline.get_point(n - 1)).length() < threshold)
+            spline.remove_point(n);
+}
+
+double RiverSurface::getAverageWidth()
+{
+    double sum = 0.0;
+    int hl = 0, hr = 0;
+    for (int i = 0; i < kWidthSamples; ++i)
+    {
+        const double t = double(i) / kWidthSamples;
+        sum += (m_leftSpline.interpolate(t, hl) - m_rightSpline.interpolate(t, hr)).length();
+    }
+    return sum / kWidthSamples;
+}
+
+double RiverSurface::getMinimalWidth()
+{
+    double least = kNoPointComponent;
+    int hl = 0, hr = 0;
+    for (int i = 0; i < kWidthSamples; ++i)
+    {
+        const double t = double(i) / kWidthSamples;
+        least = std::min(
+            least, (m_leftSpline.interpolate(t, hl) - m_rightSpline.interpolate(t, hr)).length());
+    }
+    return least;
+}
+
+double RiverSurface::getAverageLength()
+{
+    return (m_leftSpline.get_length(1.0) + m_rightSpline.get_length(1.0)) / 2.0;
+}
+
+void RiverSurface::getRoughNxNyNumber(int& nx, int& ny)
+{
+    nx = RoundedCount(getAverageWidth() / m_riverMeshStep) + 1;
+    ny = RoundedCount(getAverageLength() / m_riverMeshStep) + 1;
+}
+
+namespace
+{
+void SampleShore(CubicSpline& spline, TGVector<Vector3D>& points, int rows,
+                 double (MeshBuilder::*param)(int) const, const MeshBuilder& builder)
+{
+    points.clear();
+    int hint = 0;
+    for (int i = 0; i < rows; ++i)
+        points.append(Flat(spline.interpolate((builder.*param)(i), hint)));
+}
+} // namespace
+
+void RiverSurface::compute_left_shore(const MeshBuilder& builder)
+{
+    SampleShore(m_leftSpline, m_leftPoints, builder.count(), &MeshBuilder::left_param, builder);
+}
+
+void RiverSurface::compute_right_shore(const MeshBuilder& builder)
+{
+    SampleShore(m_rightSpline, m_rightPoints, builder.count(), &MeshBuilder::right_param, builder);
+}
+
+int RiverSurface::BuildRiverMesh(int nx, int ny)
+{
+    if (nx < 2 || ny < 2)
+        return 0;
+    Free();
+    m_builtNx = m_builtNy = 0;
+    if (m_leftPoints.getCount() < ny || m_rightPoints.getCount() < ny)
+        return 0;
+    set_vertex_count(long(nx) * ny);
+    set_face_count(2L * (nx - 1) * (ny - 1));
+    GString progress;
+    progress.loadString(g_hVevuzModule, IDS_VEVUZ_MESH_PROGRESS);
+    int shown = -1;
+    for (int j = 0; j < ny; ++j)
+    {
+        if (GTools::InterruptedByKey())
+        {
+            MsgBox::put_information();
+            Free();
+            return 0;
+        }
+        // The line changes only with the percentage.
+        const int percent = 100 * (j + 1) / ny;
+        if (percent != shown)
+            MsgBox::put_information(progress.c_str(), shown = percent);
+        const Vector3D L = m_leftPoints[j], R = m_rightPoints[j];
+        for (int i = 0; i < nx; ++i)
+        {
+            const double s = double(i) / (nx - 1);
+            const long v = long(j) * nx + i;
+            ivector(v) = L + s * (R - L);
+            set_parametric_coordinates(v, float(s), float(double(j) / (ny - 1)));
+        }
+    }
+    const bool forward = check_directions() > 0;
+    long face = 0;
+    for (int j = 0; j + 1 < ny; ++j)
+        for (int i = 0; i + 1 < nx; ++i)
+        {
+            const long v = long(j) * nx + i;
+            const long corners[2][3] = {
+                {v, forward ? v + 1 : v + nx + 1, forward ? v + nx + 1 : v + 1},
+                {v, forward ? v + nx + 1 : v + nx, forward ? v + nx : v + nx + 1}};
+            for (const auto& c : corners)
+            {
+                for (short k = 0; k < 3; ++k)
+                    ivertex(face, k, c[k]);
+                ++face;
+            }
+        }
+    MsgBox::put_information();
+    m_builtNx = nx;
+    m_builtNy = ny;
+    return 1;
+}
+
+Vector3D RiverSurface::getPosAtRiver(double s, double t) const
+{
+    const long rows = std::min(m_leftPoints.getCount(), m_rightPoints.getCount());
+    if (rows < 2 || !std::isfinite(s) || !std::isfinite(t))
+        return gNoPoint;
+    s = std::clamp(s, 0.0, 1.0);
+    t = std::clamp(t, 0.0, 1.0);
+    const long c = rows - 1;
+    const double d = double(c) * t;
+    const long e = long(d);
+    Vector3D L, R;
+    if (e + 1 > c)
+    {
+        L = m_leftPoints[c];
+        R = m_rightPoints[c];
+    }
+    else
+    {
+        const double f = d - double(e);
+        L = f * m_leftPoints[e + 1] + (1 - f) * m_leftPoints[e];
+        R = f * m_rightPoints[e + 1] + (1 - f) * m_rightPoints[e];
+    }
+    return Flat(s * R + (1 - s) * L);
+}
+
+void RiverSurface::get_pos_and_norm(float s, float t, Vector3D& pos, Vector3D& normal, bool)
+{
+    pos = getPosAtRiver(s, t);
+    normal = Vector3D(0, 0, 1);
+}
+
+double RiverSurface::getWidth(double t)
+{
+    int hl = 0, hr = 0;
+    const Vector3D d = m_rightSpline.interpolate(t, hr) - m_leftSpline.interpolate(t, hl);
+    return std::hypot(d.x, d.y);
+}
+
+Vector2D RiverSurface::getVelocityDir(double s, double t)
+{
+    int hl = 0, hr = 0;
+    const Vector3D a = m_rightSpline.tangent(t, hr).normalized();
+    const Vector3D b = m_leftSpline.tangent(t, hl).normalized();
+    const Vector3D v = Flat(s * a + (1 - s) * b).normalized();
+    return Vector2D(v.x, v.y);
+}
+
+double RiverSurface::getAngle(double s, double t, const Vector2D& dir)
+{
+    const Vector2D v = getVelocityDir(s, t);
+    const double angle = Math::acos(v.x * dir.x + v.y * dir.y);
+    return dir.x * v.y - dir.y * v.x >= 0 ? angle : -angle;
+}
+
+void RiverSurface::get_st_dir(int j, Vector2D& u, Vector2D& v) const
+{
+    const long rows = std::min(m_leftPoints.getCount(), m_rightPoints.getCount());
+    u = v = Vector2D();
+    if (rows < 1)
+        return;
+    const long row = std::clamp<long>(j, 0, rows - 1);
+    const Vector3D across = Flat(m_rightPoints[row] - m_leftPoints[row]).normalized();
+    u = Vector2D(across.x, across.y);
+    v = Vector2D(-u.y, u.x);
+}
+
+double RiverSurface::getSpeedCoefficient(double x)
+{
+    int hint = 0;
+    return m_speedProfile->get(x, hint);
+}
+
+namespace
+{
+// 2-D triangle test with the corners taken relative to p; edges are inside.
+bool InTriangle(const Vector3D& p, const Vector3D& A, const Vector3D& B, const Vector3D& C)
+{
+    if ((p.x < A.x && p.x < B.x && p.x < C.x) || (p.x > A.x && p.x > B.x && p.x > C.x) ||
+        (p.y < A.y && p.y < B.y && p.y < C.y) || (p.y > A.y && p.y > B.y && p.y > C.y))
+        return false;
+    const Vector3D a = A - p, b = B - p, c = C - p;
+    const double c1 = a.x * b.y - a.y * b.x, c2 = b.x * c.y - b.y * c.x, c3 = c.x * a.y - c.y * a.x;
+    return c1 * c2 >= 0 && c2 * c3 >= 0 && c1 * c3 >= 0;
+}
+
+constexpr double kTinyDeterminant = 1e-12;
+} // namespace
+
+int RiverSurface::PointBelongsToTheChannel(const Vector3D& p, float& s, float& t)
+{
+    const int nx = m_builtNx, ny = m_builtNy;
+    if (ny < 2 || nx < 2 || n_vertices() != long(nx) * ny || n_triangles() <= 0)
+        return 0;
+    auto at = [&](long v) -> const Vector3D& { return ivector(v); };
+    int band = -1;
+    for (int j = 0; j + 1 < ny && band < 0; ++j)
+    {
+        const Vector3D &a = at(long(j) * nx), &b = at(long(j + 1) * nx);
+        const Vector3D &c = at(long(j + 1) * nx + nx - 1), &d = at(long(j) * nx + nx - 1);
+        if (InTriangle(p, a, b, c) || InTriangle(p, a, c, d))
+            band = j;
+    }
+    if (band < 0)
+        return 0;
+    for (int i = 0; i + 1 < nx; ++i)
+    {
+        const long v = long(band) * nx + i;
+        const long triangles[2][3] = {{v, v + nx, v + nx + 1}, {v, v + nx + 1, v + 1}};
+        for (const auto& tri : triangles)
+        {
+            if (!InTriangle(p, at(tri[0]), at(tri[1]), at(tri[2])))
+                continue;
+            const Vector3D A = at(tri[0]) - p, B = at(tri[1]) - p, C = at(tri[2]) - p;
+            float sa, ta, sb, tb, sc, tc;
+            get_parametric_coordinates(tri[0], sa, ta);
+            get_parametric_coordinates(tri[1], sb, tb);
+            get_parametric_coordinates(tri[2], sc, tc);
+            const double det = (B.y - A.y) * (C.x - A.x) - (C.y - A.y) * (B.x - A.x);
+            if (std::fabs(det) < kTinyDeterminant)
+                return 0;
+            auto blend = [&](double ua, double ub, double uc)
+            {
+                return ua + (A.y * ((B.x - A.x) * (uc - ua) - (C.x - A.x) * (ub - ua)) +
+                             A.x * ((C.y - A.y) * (ub - ua) - (B.y - A.y) * (uc - ua))) /
+                                det;
+            };
+            s = float(blend(sa, sb, sc));
+            t = float(blend(ta, tb, tc));
+            return 1;
+        }
+    }
+    return 0;
+}
+
+bool RiverSurface::ray_intersects_mesh(const Vector3D& origin, const Vector3D& dir, Vector3D& hit,
+                                       float& s, float& t)
+{
+    if (std::fabs(dir.z) < kTinyDeterminant)
+        return false;
+    const double a = -origin.z / dir.z;
+    if (a < 0)
+        return false;
+    const Vector3D p(origin.x + a * dir.x, origin.y + a * dir.y, 0.0);
+    if (!PointBelongsToTheChannel(p, s, t))
+        return false;
+    hit = p;
+    return true;
+}

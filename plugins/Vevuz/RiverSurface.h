@@ -1,0 +1,201 @@
+// RiverSurface: the river object of the scene, a mesh whose vertices are
+// built from two shore lines rather than edited by hand. It keeps weak
+// references to the shores, a spline through each shore in its own
+// coordinates, the flow and ripple settings, a speed profile across the
+// channel and the landscape it belongs to, and two change marks: the shore
+// sampling must be recomputed (shore_changed) and the mesh must be rebuilt
+// before the next rendering (mesh_changed).
+//
+// Its record is version 13; every older version is read, and later ones are
+// read as 13 and logged.
+#pragma once
+
+#include "Splines.h"
+
+#include "base/GObject.h"
+#include "math/Vector2D.h"
+#include "scene3d/meshes/Emulated3DSMesh.h"
+
+#include <memory>
+
+class MeshBuilder;
+
+class Area;
+class ProjectableBrokenLine3D;
+class SimpleSpline;
+class ZMatrix;
+
+class RiverSurface : public Emulated3DSMesh
+{
+public:
+    static constexpr uint8_t kRecordVersion = 13;
+
+    RiverSurface();
+    explicit RiverSurface(StreamableInit init);
+    ~RiverSurface() override;
+
+    // --- plain accessors -------------------------------------------------------------
+    double* get_time_ptr() { return &m_time; }
+    /// The movie controller's procedural time, or the river's own time.
+    double get_time() const;
+    bool get_use_movie_ctrl() const { return m_useMovieCtrl; }
+    void set_use_movie_ctrl(bool use) { m_useMovieCtrl = use; }
+    ZMatrix* get_land() const;
+    void set_land(ZMatrix* land);
+    Area* get_land_area() const;
+    void set_land_area(Area* area);
+    ProjectableBrokenLine3D* get_left_shore() const;
+    ProjectableBrokenLine3D* get_right_shore() const;
+    SimpleSpline* get_speed_profile() const { return m_speedProfile.get(); }
+    double get_frame_rate() const { return m_frameRate; }
+    void set_frame_rate(double rate) { m_frameRate = rate; }
+    int get_level_of_details() const { return m_levelOfDetails; }
+    void set_level_of_details(int level) { m_levelOfDetails = level; }
+    bool get_auto_details() const { return m_autoDetails; }
+    void set_auto_details(bool automatic) { m_autoDetails = automatic; }
+    bool get_draw_in_wire() const { return m_drawInWire; }
+    void set_draw_in_wire(bool wire) { m_drawInWire = wire; }
+    int get_perturbations_type() const { return m_perturbationsType; }
+    void set_perturbations_type(int type) { m_perturbationsType = type; }
+    int get_random_seed() const { return m_randomSeed; }
+    int get_invisible_flag() const { return m_invisibleFlag; }
+    double get_ripples_period() const { return m_ripplesPeriod; }
+    double get_x_wave_length() const { return m_xWaveLength; }
+    double get_y_wave_length() const { return m_yWaveLength; }
+    double get_max_speed() const { return m_maxSpeed; }
+    double get_ripples_amp() const { return m_ripplesAmp; }
+    double get_ripples_smoothing() const { return m_ripplesSmoothing; }
+    double get_river_mesh_step() const { return m_riverMeshStep; }
+    int get_spline_segments() const { return m_splineSegments; }
+    int get_left_forward() const { return m_leftForward; }
+    int get_right_forward() const { return m_rightForward; }
+    int get_reserved_word() const { return m_reservedWord; }
+    bool get_shore_changed() const { return m_shoreChanged; }
+    bool get_mesh_changed() const { return m_meshChanged; }
+    CubicSpline& get_left_spline() { return m_leftSpline; }
+    CubicSpline& get_right_spline() { return m_rightSpline; }
+
+    // --- setters that raise the marks (only for a value that differs) ----------------
+    void set_max_speed(double speed);
+    void set_ripples_amp(double amplitude);
+    void set_ripples_period(double period);
+    void set_x_wave_length(double length);
+    void set_y_wave_length(double length);
+    void set_random_seed(int seed);
+    /// Raises both marks.
+    void set_river_mesh_step(double step);
+    void set_invisible_flag(int flag) { m_invisibleFlag = flag; }
+    void set_shore_changed() { m_shoreChanged = m_meshChanged = true; }
+    void set_mesh_changed() { m_meshChanged = true; }
+
+    /// The time scale changed by factor: the flow slows and the ripples
+    /// lengthen by it.
+    void rescale(double factor);
+
+    // --- the mesh's answers -------------------------------------------------------------
+    bool gl_list_enabled(RendererType type) override;
+    bool is_closed() override { return false; }
+    bool need_subdivide(const GRenderablePolygon&, int&) override { return false; }
+    Vector3D v_get_center() override { return Vector3D(); }
+    /// The least and greatest vertex z; 0 and 0 without vertices or faces.
+    void get_heights_range(float& min, float& max) override;
+    /// The mesh is rebuilt for every frame.
+    void go_to_frame(long frame, GAnimationTrack::Field field) override;
+
+    // --- the grid between the shores ---------------------------------------------------
+    /// 1 when the right shore starts on the right-hand side of the left
+    /// shore's first segment (seen from above), else -1.
+    int check_directions() const;
+    /// Drops every point closer to its predecessor than 1 % of the mean
+    /// segment length (the later of the two).
+    static void removeClosePoints(CommonSpline& spline);
+    /// The grid size from the mean width and length, without sampling.
+    virtual void getRoughNxNyNumber(int& nx, int& ny);
+    /// One row of shore points per parameter pair of the builder.
+    void compute_left_shore(const MeshBuilder& builder);
+    void compute_right_shore(const MeshBuilder& builder);
+    const TGVector<Vector3D>& get_left_points() const { return m_leftPoints; }
+    const TGVector<Vector3D>& get_right_points() const { return m_rightPoints; }
+    /// Lays an nx x ny grid between the sampled shore points, showing its
+    /// progress in the status line; Escape stops it. 1 when built, else 0
+    /// (the mesh is then empty).
+    virtual int BuildRiverMesh(int nx, int ny);
+
+    // --- channel measures -------------------------------------------------------------
+    /// Mean and least distance between the shores at t = 0, 0.1 ... 0.9.
+    virtual double getAverageWidth();
+    virtual double getMinimalWidth();
+    /// The mean length of the two shore splines.
+    virtual double getAverageLength();
+    /// The channel's point at (s, t) (clamped into [0, 1]) between the
+    /// sampled rows, z = 0; gNoPoint with fewer than two rows.
+    Vector3D getPosAtRiver(double s, double t) const;
+    /// pos = getPosAtRiver (s, t), normal up.
+    void get_pos_and_norm(float s, float t, Vector3D& pos, Vector3D& normal,
+                          bool with_normal) override;
+    /// The horizontal distance across the channel at t.
+    double getWidth(double t);
+    /// The unit horizontal flow direction at (s, t).
+    Vector2D getVelocityDir(double s, double t);
+    /// The signed angle from dir (a unit vector) to the flow at (s, t):
+    /// positive when the flow turns counter-clockwise from dir.
+    double getAngle(double s, double t, const Vector2D& dir);
+    /// Unit directions across (u, left to right shore) and along (v) the
+    /// channel at row j (clamped into the rows); zero without rows.
+    void get_st_dir(int j, Vector2D& u, Vector2D& v) const;
+    /// The speed profile at x across the channel.
+    virtual double getSpeedCoefficient(double x);
+    /// 1 with the channel coordinates of p (x and y) when p lies in the built
+    /// grid (edges included), else 0.
+    virtual int PointBelongsToTheChannel(const Vector3D& p, float& s, float& t);
+    /// Where a ray meets the water plane z = 0 inside the channel.
+    bool ray_intersects_mesh(const Vector3D& origin, const Vector3D& dir, Vector3D& hit, float& s,
+                             float& t) override;
+
+    void write(opstream& os) override;
+    void read(ipstream& is) override;
+
+    G_DECLARE_META()
+
+private:
+    void setDefaultFlowParameters();
+    /// The work that follows every complete record.
+    void finish_read();
+    /// Stores value when it differs and raises the mesh mark.
+    template <class T> void change(T& field, T value);
+
+    double m_time = 0.0;
+    bool m_useMovieCtrl = true;
+    TGPointer<ProjectableBrokenLine3D> m_leftShore;
+    CubicSpline m_leftSpline;
+    int m_leftForward = 1;
+    TGPointer<ProjectableBrokenLine3D> m_rightShore;
+    CubicSpline m_rightSpline;
+    int m_rightForward = 1;
+    int m_splineSegments = 30;
+    TGPointer<ZMatrix> m_land;
+    TGPointer<Area> m_landArea;
+    double m_riverMeshStep = 15.0;
+    double m_maxSpeed = 0.8;
+    double m_ripplesAmp = 0.1;
+    double m_ripplesPeriod = 30.0;
+    double m_xWaveLength = 5.0;
+    double m_yWaveLength = 4.0;
+    double m_ripplesSmoothing = 0.1;
+    int m_randomSeed = 2718282;
+    int m_levelOfDetails = 10;
+    int m_reservedWord = 1;
+    int m_invisibleFlag = 0;
+    double m_frameRate = 1.0;
+    bool m_autoDetails = true;
+    bool m_drawInWire = false;
+    int m_perturbationsType = 1;
+    bool m_shoreChanged = true;
+    bool m_meshChanged = true;
+    std::unique_ptr<SimpleSpline, GStreamableDestroyer> m_speedProfile;
+    // The grid size of the mesh last built.
+    int m_builtNx = 0;
+    int m_builtNy = 0;
+    TGVector<Vector3D> m_leftPoints;
+    TGVector<Vector3D> m_rightPoints;
+};

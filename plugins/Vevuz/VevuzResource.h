@@ -1,0 +1,14 @@
+// String ids of the water plug-in's resources.
+#pragma once
+
+enum VevuzString : unsigned
+{
+    IDS_VEVUZ_MESH_PROGRESS = 5,
+    IDS_VEVUZ_RIVER_LABEL = 13,
+    IDS_VEVUZ_ONE_SURF = 20,
+    IDS_VEVUZ_SHORE_MISSING = 22,
+    IDS_VEVUZ_SHORES_TOO_CLOSE = 23,
+    IDS_VEVUZ_SHORE_CLOSED = 24,
+    IDS_VEVUZ_SHORE_SINGLE_POINT = 25,
+    IDS_VEVUZ_STEP_INCONSISTENT = 40,
+};

@@ -1,0 +1,207 @@
+// The river's geometry, one thread. Spline evaluation in increasing x along
+// a 200-point cubic beside a plain loop that evaluates the same Hermite
+// segments at the same local parameters (found once beforehand), so the
+// ratio is the price of the arc-length search. The 100 x 1000 grid of a
+// river between two sampled 200-point shores beside a plain loop that fills
+// the same vertices, (s, t) and faces from the same two point lists; the
+// spline and sampling time of those shores is reported beside it. Prints
+// the ratios.
+#include "plugins/Vevuz/MeshBuilder.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/Splines.h"
+
+#include "platform/program/BenchmarkRatios.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+constexpr int kShorePoints = 200;
+constexpr int kSamples = 1000;
+
+CubicSpline Shore(double offset)
+{
+    CubicSpline s;
+    for (int i = 0; i < kShorePoints; ++i)
+        s.set_point(i, {i * 10.0, offset + 40.0 * std::sin(i * 0.1), 0.0});
+    s.coefficients();
+    return s;
+}
+
+void Evaluations(benchmark::State& state)
+{
+    state.SetItemsProcessed(state.iterations() * int64_t(kSamples + 1));
+}
+
+void SplineAlongCurve(benchmark::State& state)
+{
+    CubicSpline shore = Shore(0);
+    for (auto _ : state)
+    {
+        int hint = 0;
+        for (int i = 0; i <= kSamples; ++i)
+            benchmark::DoNotOptimize(shore.interpolate(double(i) / kSamples, hint));
+    }
+    Evaluations(state);
+}
+
+// The same segments as Hermite end points and end tangents, the same local
+// parameters as the spline's own search gives.
+void PlainHermite(benchmark::State& state)
+{
+    CubicSpline shore = Shore(0);
+    const int n = shore.get_number_points();
+    std::vector<Vector3D> tangents(static_cast<size_t>(n));
+    int hint = 0;
+    for (int i = 0; i < n; ++i)
+        tangents[size_t(i)] =
+            shore.tangent(i == n - 1 ? 1.0 : shore.get_length_at(i) / shore.get_length(1.0), hint);
+    std::vector<int> segments;
+    std::vector<double> locals;
+    hint = 0;
+    for (int i = 0; i <= kSamples; ++i)
+    {
+        int k = 0;
+        double t = 0;
+        shore.segment_at(double(i) / kSamples, hint, k, t);
+        segments.push_back(k);
+        locals.push_back(t);
+    }
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < segments.size(); ++i)
+        {
+            const int k = segments[i];
+            const double t = locals[i], t2 = t * t, t3 = t2 * t;
+            const Vector3D p = (2 * t3 - 3 * t2 + 1) * shore.get_point(k - 1) +
+                               (t3 - 2 * t2 + t) * tangents[size_t(k - 1)] +
+                               (-2 * t3 + 3 * t2) * shore.get_point(k) +
+                               (t3 - t2) * tangents[size_t(k)];
+            benchmark::DoNotOptimize(p);
+        }
+    }
+    Evaluations(state);
+}
+
+void SampleShores(benchmark::State& state)
+{
+    CubicSpline left = Shore(0), right = Shore(-100);
+    for (auto _ : state)
+    {
+        MeshBuilder builder(left, right, kSamples, 2000.0);
+        benchmark::DoNotOptimize(builder.count());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kSamples));
+}
+// A river 9990 long and 990 wide at step 10: 100 columns, about 1000 rows.
+constexpr int kGridColumns = 100;
+constexpr double kRiverLength = 9990, kRiverWidth = 990, kRiverStep = 10;
+
+struct SampledRiver
+{
+    RiverSurface river;
+    int rows = 0;
+    SampledRiver()
+    {
+        for (int i = 0; i < kShorePoints; ++i)
+        {
+            const double x = kRiverLength * i / (kShorePoints - 1), y = 30.0 * std::sin(i * 0.05);
+            river.get_left_spline().set_point(i, {x, y, 0});
+            river.get_right_spline().set_point(i, {x, y - kRiverWidth, 0});
+        }
+        river.get_left_spline().coefficients();
+        river.get_right_spline().coefficients();
+        const int n = int(river.getAverageLength() / kRiverStep + 0.5) + 1;
+        const MeshBuilder builder(river.get_left_spline(), river.get_right_spline(), n,
+                                  kRiverLength);
+        river.compute_left_shore(builder);
+        river.compute_right_shore(builder);
+        rows = builder.count();
+    }
+};
+
+void Grid(benchmark::State& state, int rows)
+{
+    state.SetItemsProcessed(state.iterations() * int64_t(rows) * kGridColumns);
+}
+
+void RiverGrid(benchmark::State& state)
+{
+    SampledRiver r;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(r.river.BuildRiverMesh(kGridColumns, r.rows));
+    Grid(state, r.rows);
+}
+
+// The same vertices, (s, t) and two triangles per cell from the same rows.
+void PlainGrid(benchmark::State& state)
+{
+    SampledRiver r;
+    const int nx = kGridColumns, ny = r.rows;
+    const TGVector<Vector3D>& left = r.river.get_left_points();
+    const TGVector<Vector3D>& right = r.river.get_right_points();
+    for (auto _ : state)
+    {
+        std::vector<Vector3D> vertices(size_t(nx) * ny);
+        std::vector<float> st(2 * vertices.size());
+        std::vector<int32_t> faces(size_t(6) * (nx - 1) * (ny - 1));
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i)
+            {
+                const double s = double(i) / (nx - 1);
+                const size_t v = size_t(j) * nx + i;
+                vertices[v] = left[j] + s * (right[j] - left[j]);
+                st[2 * v] = float(s);
+                st[2 * v + 1] = float(double(j) / (ny - 1));
+            }
+        size_t f = 0;
+        for (int j = 0; j + 1 < ny; ++j)
+            for (int i = 0; i + 1 < nx; ++i)
+            {
+                const int32_t v = j * nx + i;
+                for (int32_t c : {v, v + 1, v + nx + 1, v, v + nx + 1, v + nx})
+                    faces[f++] = c;
+            }
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::DoNotOptimize(faces.data());
+    }
+    Grid(state, r.rows);
+}
+
+void RiverShoreSampling(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        SampledRiver r;
+        benchmark::DoNotOptimize(r.rows);
+    }
+}
+} // namespace
+
+BENCHMARK(RiverGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(RiverShoreSampling)->Unit(benchmark::kMillisecond);
+BENCHMARK(SplineAlongCurve)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainHermite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SampleShores)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    mrvbench::RateReporter reporter;
+    if (!mrvbench::RunSelected(argc, argv, reporter))
+        return 1;
+    const double ratio = reporter.ratio("SplineAlongCurve", "PlainHermite");
+    if (ratio > 0)
+        std::printf("spline evaluation along a curve %6.3f x the plain Hermite loop "
+                    "(the arc-length search is the difference)\n",
+                    ratio);
+    const double grid = reporter.ratio("RiverGrid", "PlainGrid");
+    if (grid > 0)
+        std::printf("river grid of 100 x 1000 %6.3f x the plain grid loop (goal 0.8 x)\n", grid);
+    benchmark::Shutdown();
+    return 0;
+}
