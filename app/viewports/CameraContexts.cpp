@@ -279,7 +279,8 @@ void ProjectorManagerFOVContext::draw_axis(GRenderer& renderer, const Vector3D& 
         return;
     const double cap = std::min(extent.x, extent.y) / 2;
     const Vector3D ex(1, 0, 0), ey(0, 1, 0), ez(0, 0, 1);
-    const auto arm = [&](const Vector3D& along, double length, const Vector3D& u) {
+    const auto arm = [&](const Vector3D& along, double length, const Vector3D& u)
+    {
         const Vector3D ends[2] = {point + along * -length, point + along * length};
         renderer.putLine(ends[0], ends[1], color);
         for (int i = 0; i < 2; ++i)

@@ -63,11 +63,8 @@ TEST_F(CameraTool, AFullHeightDragChangesTheFieldOfViewBy90DegreesWithinItsLimit
         int pixels;    ///< downwards
         double result; ///< degrees
     } cases[] = {
-        {30, kHeight, 120},
-        {30, kHeight / 3, 60},
-        {120, kHeight, 179.9},
-        {30, -kHeight / 2, 1},
-        {179.9, 0, 179.9},
+        {30, kHeight, 120},    {30, kHeight / 3, 60}, {120, kHeight, 179.9},
+        {30, -kHeight / 2, 1}, {179.9, 0, 179.9},
     };
     for (const auto& c : cases)
     {
@@ -105,7 +102,8 @@ TEST_F(CameraTool, TheToolsTakeTheCameraOfASelectedTargetAndNothingElse)
         Select({camera->target()});
         UseTool(tool);
         EXPECT_STREQ(Current(), tool);
-        auto* context = dynamic_cast<CommonManipulatorContext*>(ContextManager::GetCurrentContext());
+        auto* context =
+            dynamic_cast<CommonManipulatorContext*>(ContextManager::GetCurrentContext());
         ASSERT_NE(context, nullptr);
         EXPECT_EQ(context->get_current_target(), CreateObjectSelectorItemFor(camera));
         EXPECT_EQ(context->getRestrictions(), CommonManipulatorContext::FreeX);
