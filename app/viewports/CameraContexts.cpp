@@ -17,12 +17,20 @@ APP_ACTION_IMPLEMENT(ProjectorManagerPerspContext, ProjectorManagerDollyContext)
 APP_ACTION_IMPLEMENT_HELP(ProjectorManagerPerspContext, 40109)
 APP_ACTION_IMPLEMENT(ProjectorManagerFOVContext, G3DObjectRotateContext)
 APP_ACTION_IMPLEMENT_HELP(ProjectorManagerFOVContext, 40112)
+APP_ACTION_IMPLEMENT(ProjectorManagerRollContext, G3DObjectRotateContext)
+APP_ACTION_IMPLEMENT_HELP(ProjectorManagerRollContext, 40110)
+APP_ACTION_IMPLEMENT(ProjectorManagerMoveContext, G3DObjectMoveContext)
+APP_ACTION_IMPLEMENT_HELP(ProjectorManagerMoveContext, 40111)
 
 BEGIN_MESSAGE_MAP(ProjectorManagerDollyContext, G3DObjectMoveContext)
 END_MESSAGE_MAP()
 BEGIN_MESSAGE_MAP(ProjectorManagerPerspContext, ProjectorManagerDollyContext)
 END_MESSAGE_MAP()
 BEGIN_MESSAGE_MAP(ProjectorManagerFOVContext, G3DObjectRotateContext)
+END_MESSAGE_MAP()
+BEGIN_MESSAGE_MAP(ProjectorManagerRollContext, G3DObjectRotateContext)
+END_MESSAGE_MAP()
+BEGIN_MESSAGE_MAP(ProjectorManagerMoveContext, G3DObjectMoveContext)
 END_MESSAGE_MAP()
 
 const float ConeAngleLimits::kMax = float(M_PI * 179.9 / 180);
@@ -38,6 +46,15 @@ namespace
 /// The Scale tool drags a selected camera's field of view.
 const ScaleContextRegistrator gCameraFieldOfView(&ProjectorManagerFOVContext::gMetaClass_,
                                                  &CameraSelectorItem::gMetaClass_);
+/// The Rotate and Move tools roll and move selected cameras and lights.
+const RotateContextRegistrator gCameraRoll(&ProjectorManagerRollContext::gMetaClass_,
+                                           &CameraSelectorItem::gMetaClass_);
+const RotateContextRegistrator gLightRoll(&ProjectorManagerRollContext::gMetaClass_,
+                                          &UniformLightSelectorItem::gMetaClass_);
+const MoveContextRegistrator gCameraMove(&ProjectorManagerMoveContext::gMetaClass_,
+                                         &CameraSelectorItem::gMetaClass_);
+const MoveContextRegistrator gLightMove(&ProjectorManagerMoveContext::gMetaClass_,
+                                        &UniformLightSelectorItem::gMetaClass_);
 
 /// The field of view the cross is drawn for: half the width of the view
 /// port's drag, 90 degrees.
@@ -295,4 +312,189 @@ void ProjectorManagerFOVContext::draw_axis(GRenderer& renderer, const Vector3D& 
     };
     arm(ex, extent.x, ey);
     arm(ey, extent.y, ex);
+}
+
+// ------------------------------------------------------------------- roll
+
+ProjectorManagerRollContext::ProjectorManagerRollContext()
+{
+    CameraFlags(MC_Flag, MC_Mask);
+}
+
+ProjectorManagerRollContext::~ProjectorManagerRollContext() = default;
+
+Projector_Manager* ProjectorManagerRollContext::manager() const
+{
+    return ManagerOf(single_item.get());
+}
+
+void ProjectorManagerRollContext::make_current()
+{
+    Projector_Manager* selected = SelectedManager();
+    if (!selected)
+        return;
+    CommonManipulatorContext::make_current();
+    take_single_object(*selected);
+}
+
+short ProjectorManagerRollContext::get_restrictions(G3DObjectSelectorItem* item)
+{
+    Projector_Manager* m = ManagerOf(item);
+    return !m || m->get_targeted() ? FreeX : short(FreeAxes);
+}
+
+void ProjectorManagerRollContext::prepare_LocalCSMatrix(GRenderer& renderer)
+{
+    renderer.setLocalCSMatrix(SightFrame(manager(), false));
+}
+
+bool ProjectorManagerRollContext::start_manipulation(const GPoint&, int part)
+{
+    Projector_Manager* m = manager();
+    if (getRestrictions() == 0 || !m)
+        return false;
+    if (m->get_targeted())
+        start_roll = m->get_careen();
+    else if (ViewTarget* target = m->target())
+    {
+        start_manager = m->get_loc_matr();
+        start_target = target->get_loc_matr();
+    }
+    else
+        return false;
+    set_manipulating(true);
+    handle_part = part;
+    return true;
+}
+
+void ProjectorManagerRollContext::change_loc_matr(Vector3D a)
+{
+    Projector_Manager* m = manager();
+    if (!m)
+        return;
+    if (m->get_targeted())
+    {
+        m->set_careen(float(m->get_careen() + a.x));
+        return;
+    }
+    ViewTarget* target = m->target();
+    const double turn = std::abs(a.x) + std::abs(a.y) + std::abs(a.z);
+    if (!target || turn == 0)
+        return;
+    const Vector3D eye = m->make_global().get_shift();
+    const Vector3D at = target->make_global().get_shift();
+    const Vector3D axis = SightFrame(m, false) & (a * (1 / turn));
+    const Matrix3D r = Matrix3D::rot(axis, 2 * turn);
+    const Vector3D dir = r & (at - eye);
+    const Vector3D up = r & m->get_up();
+    const Vector3D p = dir * Vector3D(0, 0, 1);
+    double roll = p ^ up;
+    if (((p * up) & dir) < 0)
+        roll = -roll;
+    // The target lands at eye + dir in world space, whatever its parent.
+    target->set_loc_matr(Matrix3D::shift(ParentGlobal(*target).inversed() * (eye + dir)));
+    m->set_careen(float(roll + M_PI / 2));
+}
+
+bool ProjectorManagerRollContext::stop_dragging(const GPoint& point)
+{
+    if (!isManipulating())
+        return G3DObjectRotateContext::stop_dragging(point);
+    if (Projector_Manager* m = manager())
+    {
+        auto* command = new ProjectorManagerRollCommand;
+        if (m->get_targeted())
+            command->Set(m, start_roll, m->get_careen());
+        else if (ViewTarget* target = m->target())
+            command->Set(m, start_manager, m->get_loc_matr(), start_target, target->get_loc_matr());
+        command->Do();
+    }
+    end_manipulation();
+    return true;
+}
+
+bool ProjectorManagerRollContext::cancel_dragging(const GPoint& point)
+{
+    if (!isManipulating())
+        return G3DObjectRotateContext::cancel_dragging(point);
+    if (Projector_Manager* m = manager())
+    {
+        if (m->get_targeted())
+            m->set_careen(start_roll);
+        else if (ViewTarget* target = m->target())
+        {
+            m->set_loc_matr(start_manager);
+            target->set_loc_matr(start_target);
+        }
+    }
+    end_manipulation();
+    return true;
+}
+
+// ------------------------------------------------------------------- move
+
+ProjectorManagerMoveContext::ProjectorManagerMoveContext() = default;
+ProjectorManagerMoveContext::~ProjectorManagerMoveContext() = default;
+
+Projector_Manager* ProjectorManagerMoveContext::manager() const
+{
+    return ManagerOf(single_item.get());
+}
+
+bool ProjectorManagerMoveContext::moves_with_target() const
+{
+    Projector_Manager* m = manager();
+    return m && !m->get_targeted() && m->target();
+}
+
+bool ProjectorManagerMoveContext::start_manipulation(const GPoint& point, int part)
+{
+    Projector_Manager* m = manager();
+    if (getRestrictions() == 0 || !m)
+        return false;
+    if (!moves_with_target())
+        return G3DObjectMoveContext::start_manipulation(point, part);
+    start_manager = m->get_loc_matr();
+    start_target = m->target()->get_loc_matr();
+    set_manipulating(true);
+    handle_part = part;
+    return true;
+}
+
+void ProjectorManagerMoveContext::change_loc_matr(Vector3D w)
+{
+    if (!moves_with_target())
+    {
+        G3DObjectMoveContext::change_loc_matr(w);
+        return;
+    }
+    Projector_Manager* m = manager();
+    ViewTarget* target = m->target();
+    const Matrix3D toCamera = m->make_global().inversed();
+    const Matrix3D toTarget = target->make_global().inversed();
+    m->add_loc_matr(Matrix3D::shift(toCamera & w));
+    target->add_loc_matr(Matrix3D::shift(toTarget & w));
+}
+
+bool ProjectorManagerMoveContext::stop_dragging(const GPoint& point)
+{
+    if (!isManipulating() || !moves_with_target())
+        return G3DObjectMoveContext::stop_dragging(point);
+    Projector_Manager* m = manager();
+    auto* command = new ProjectorManagerRollCommand;
+    command->Set(m, start_manager, m->get_loc_matr(), start_target, m->target()->get_loc_matr());
+    command->Do();
+    end_manipulation();
+    return true;
+}
+
+bool ProjectorManagerMoveContext::cancel_dragging(const GPoint& point)
+{
+    if (!isManipulating() || !moves_with_target())
+        return G3DObjectMoveContext::cancel_dragging(point);
+    Projector_Manager* m = manager();
+    m->set_loc_matr(start_manager);
+    m->target()->set_loc_matr(start_target);
+    end_manipulation();
+    return true;
 }

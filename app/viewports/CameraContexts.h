@@ -11,6 +11,13 @@
 // whole view-port height changes it by 90 degrees, held between 1 and 179.9
 // degrees, while a cross at the target shows the half size of the view
 // there.
+//
+// With a camera or light selected, the Rotate tool runs
+// ProjectorManagerRollContext: a targeted camera rolls about its line of
+// sight (the roll passes π and goes on from −π); a free one turns its
+// target about itself, which keeps the target's distance. The Move tool
+// runs ProjectorManagerMoveContext: a free camera moves together with its
+// target, so that it looks the same way; a targeted one moves alone.
 #pragma once
 
 #include "app/viewports/MoveContexts.h"
@@ -95,6 +102,57 @@ protected:
     Projector_Manager* manager() const;
 
     float start_angle = 0;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+class ProjectorManagerRollContext : public G3DObjectRotateContext
+{
+public:
+    ProjectorManagerRollContext();
+    ~ProjectorManagerRollContext() override;
+
+    void make_current() override;
+    bool start_manipulation(const GPoint& point, int part) override;
+    void change_loc_matr(Vector3D angles) override;
+    bool stop_dragging(const GPoint& point) override;
+    bool cancel_dragging(const GPoint& point) override;
+    void prepare_LocalCSMatrix(GRenderer& renderer) override;
+
+    APP_ACTION_FRAME_WITH_HELP()
+
+protected:
+    /// X alone for a targeted manager (or none), all three for a free one.
+    short get_restrictions(G3DObjectSelectorItem* item) override;
+    Projector_Manager* manager() const;
+
+    float start_roll = 0;
+    Matrix3D start_manager = Matrix3D::gHI;
+    Matrix3D start_target = Matrix3D::gHI;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+class ProjectorManagerMoveContext : public G3DObjectMoveContext
+{
+public:
+    ProjectorManagerMoveContext();
+    ~ProjectorManagerMoveContext() override;
+
+    bool start_manipulation(const GPoint& point, int part) override;
+    void change_loc_matr(Vector3D w) override;
+    bool stop_dragging(const GPoint& point) override;
+    bool cancel_dragging(const GPoint& point) override;
+
+    APP_ACTION_FRAME_WITH_HELP()
+
+protected:
+    Projector_Manager* manager() const;
+    /// A free manager with its target: both move.
+    bool moves_with_target() const;
+
+    Matrix3D start_manager = Matrix3D::gHI;
+    Matrix3D start_target = Matrix3D::gHI;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -172,8 +172,8 @@ SpotLightFalloffContext::~SpotLightFalloffContext() = default;
 short SpotLightFalloffContext::get_restrictions(G3DObjectSelectorItem* item)
 {
     auto* l = item ? g_cast<UniformLightSource3D>(item->g3D_Object()) : nullptr;
-    const bool sized = l && (l->getLightType() == Light::Spot ||
-                             l->getLightType() == Light::Volumetric);
+    const bool sized =
+        l && (l->getLightType() == Light::Spot || l->getLightType() == Light::Volumetric);
     return sized ? FreeX : 0;
 }
 

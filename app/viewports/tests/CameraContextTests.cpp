@@ -221,4 +221,97 @@ TEST_F(CameraTool, ADollyZoomToHalfTheDistanceDoublesTheTangentAndOnTheTargetRec
     undo.Undo();
     EXPECT_NEAR(camera->get_raster_angle(), angle, 1e-7);
 }
+TEST_F(CameraTool, ATargetedRollPassesHalfATurnAndGoesOnFromMinusHalfATurn)
+{
+    Camera* camera = Shoot(Vector3D(-10, 0, 0), Vector3D(10, 0, 0), 40 * kDegree);
+    camera->set_careen(float(170 * kDegree));
+    Select({camera});
+    UseTool("RotateContext");
+    ASSERT_STREQ(Current(), "ProjectorManagerRollContext");
+    auto* roll = dynamic_cast<CommonManipulatorContext*>(ContextManager::GetCurrentContext());
+    EXPECT_EQ(roll->getRestrictions(), CommonManipulatorContext::FreeX);
+    const GPoint onCamera = Pixel(Shift(camera));
+    // A full height turns by π: 60 pixels are 36 degrees.
+    Drag(onCamera, GPoint(onCamera.x, onCamera.y + 60));
+    EXPECT_NEAR(camera->get_careen(), -154 * kDegree, 1e-5);
+    undo.Undo();
+    EXPECT_NEAR(camera->get_careen(), 170 * kDegree, 1e-6);
+}
+
+TEST_F(CameraTool, AFreeRollKeepsTheTargetsDistanceAlsoUnderATurnedParent)
+{
+    for (const bool turnedParent : {false, true})
+    {
+        SCOPED_TRACE(turnedParent);
+        Camera* camera = Shoot(Vector3D(-10, 0, 0), Vector3D(10, 0, 0), 40 * kDegree);
+        camera->set_targeted(false);
+        ViewTarget* target = camera->target();
+        if (turnedParent)
+        {
+            // The target under a turned, shifted owner, at the same place.
+            G3D_Object* parent = Add(Vector3D(3, 4, 0));
+            parent->set_loc_matr(Matrix3D::shift(Vector3D(3, 4, 0)) *
+                                 Matrix3D::rot(Vector3D(0, 0, 1), 0.7));
+            const Vector3D world = TargetAt(camera);
+            parent->insert(target);
+            target->set_loc_matr(Matrix3D::shift(parent->make_global().inversed() * world));
+            ExpectNear(TargetAt(camera), world, 1e-9);
+        }
+        Select({camera});
+        UseTool("RotateContext");
+        ASSERT_STREQ(Current(), "ProjectorManagerRollContext");
+        const Vector3D eye = Shift(camera);
+        const double distance = (TargetAt(camera) - eye).length();
+        const Matrix3D cameraBefore = camera->get_loc_matr();
+        const Matrix3D targetBefore = target->get_loc_matr();
+        // In the pivot square, off the handles.
+        auto* roll =
+            dynamic_cast<ProjectorManagerRollContext*>(ContextManager::GetCurrentContext());
+        ASSERT_NE(roll, nullptr);
+        EXPECT_EQ(roll->getRestrictions(), CommonManipulatorContext::FreeAxes);
+        // Steps of the drag: turns about the frame's axes (X the sight).
+        ASSERT_TRUE(roll->start_manipulation(GPoint(0, 0), 0));
+        roll->change_loc_matr(Vector3D(0.2, 0, 0.3));
+        roll->change_loc_matr(Vector3D(0, 0, 0)); // nothing
+        roll->change_loc_matr(Vector3D(0, 0.1, 0));
+        ExpectNear(Shift(camera), eye, 1e-9);
+        EXPECT_NEAR((TargetAt(camera) - eye).length(), distance, 1e-6);
+        EXPECT_GT((TargetAt(camera) - Vector3D(10, 0, 0)).length(), 0.1) << "the target turned";
+        roll->stop_dragging(GPoint(0, 0));
+        const Matrix3D targetAfter = target->get_loc_matr();
+
+        // A cancelled drag puts both matrices back and records nothing.
+        ASSERT_TRUE(roll->start_manipulation(GPoint(0, 0), 0));
+        roll->change_loc_matr(Vector3D(0, 0.4, 0.1));
+        roll->cancel_dragging(GPoint(0, 0));
+        EXPECT_TRUE(target->get_loc_matr() == targetAfter);
+        undo.Undo();
+        EXPECT_TRUE(camera->get_loc_matr() == cameraBefore);
+        EXPECT_TRUE(target->get_loc_matr() == targetBefore);
+        UseTool("SelectionContext");
+    }
+}
+
+TEST_F(CameraTool, AFreeCameraMovesWithItsTargetAndATargetedOneAlone)
+{
+    for (const bool targeted : {false, true})
+    {
+        SCOPED_TRACE(targeted);
+        Camera* camera = Shoot(Vector3D(-10, 0, 0), Vector3D(10, 5, 0), 40 * kDegree);
+        camera->set_targeted(targeted);
+        Select({camera});
+        UseTool("MoveContext");
+        ASSERT_STREQ(Current(), "ProjectorManagerMoveContext");
+        const Vector3D eye = Shift(camera), at = TargetAt(camera);
+        const GPoint onCamera = Pixel(eye);
+        Drag(onCamera, GPoint(onCamera.x + 30, onCamera.y + 20));
+        const Vector3D moved(3, -2, 0);
+        ExpectNear(Shift(camera), eye + moved, 1e-6);
+        ExpectNear(TargetAt(camera), targeted ? at : at + moved, 1e-6);
+        undo.Undo();
+        ExpectNear(Shift(camera), eye, 1e-9);
+        ExpectNear(TargetAt(camera), at, 1e-9);
+        UseTool("SelectionContext");
+    }
+}
 } // namespace

@@ -32,8 +32,8 @@ struct LightTool : Tool
 {
     Light* Shine(Light::LightType type)
     {
-        auto* light = new Light(type, Vector3D(-10, 0, 0), Vector3D(0, 10, 0),
-                                RGB_Color(255, 255, 255), 1.0);
+        auto* light =
+            new Light(type, Vector3D(-10, 0, 0), Vector3D(0, 10, 0), RGB_Color(255, 255, 255), 1.0);
         doc->insert(light);
         Select({light});
         return light;
@@ -155,9 +155,8 @@ TEST_F(LightTool, TheCrossSpansTheConeAtTheTarget)
         UseTool(tool);
         auto* context = dynamic_cast<SpotLightHotspotContext*>(ContextManager::GetCurrentContext());
         ASSERT_NE(context, nullptr);
-        const double angle = dynamic_cast<SpotLightFalloffContext*>(context)
-                                 ? light->getFalloff()
-                                 : light->getHotspot();
+        const double angle = dynamic_cast<SpotLightFalloffContext*>(context) ? light->getFalloff()
+                                                                             : light->getHotspot();
         const Vector3D at = Shift(light->target());
         const double r = (at - light->get_eye()).length() * std::tan(angle / 2);
         NoDrawing renderer;
