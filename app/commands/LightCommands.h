@@ -1,12 +1,16 @@
-// The shadow-map and light commands of the catalogue: their texts, masks,
-// fields and what they own. Until their work is written they refuse to
-// run.
+// The shadow-map and light commands: adding and removing a light's shadow
+// maps, switching its type with the shadows of each type kept for undo, and
+// switching a camera's or light's targeting. Each owns what is out of the
+// scene because of it.
 #pragma once
 
 #include "app/commands/GeneralCommand.h"
 
 #include <memory>
 
+class GEditorHandler;
+class GObject;
+class LightSource;
 class Projector_Manager;
 class ShadowMap;
 class ShadowMaskCommon;
@@ -20,7 +24,17 @@ public:
     static constexpr unsigned long kUpdateMask = 0x23000;
     InsShadMapCommand();
     ~InsShadMapCommand() override;
-    bool execute_command() override { return false; }
+    /// Makes the new map (perspective when `perspective`) for the light's
+    /// collection and asks the property editor to show it next. The
+    /// handler is not used.
+    void set_params(GEditorHandler* handler, LightSource* light, bool perspective);
+    bool execute_command() override;
+    bool Undo() override;
+    bool Redo() override;
+
+    /// The property editor's "show this object next" (installed by the
+    /// editor; none: nothing is shown).
+    static void (*ShowNext)(GObject& object);
 
     APP_ACTION_FRAME()
 
@@ -36,12 +50,17 @@ public:
     static constexpr unsigned long kUpdateMask = 0x23000;
     DelShadMapCommand();
     ~DelShadMapCommand() override;
-    bool execute_command() override { return false; }
+    /// Keeps both only when the collection holds the shadow; otherwise
+    /// nothing is kept and the command fails.
+    void set_params(ShadowsCollection* collection, ShadowMaskCommon* shadow);
+    bool execute_command() override;
+    bool Undo() override;
+    bool Redo() override;
 
     APP_ACTION_FRAME()
 
 protected:
-    ShadowMaskCommon* shadow_map = nullptr;
+    ShadowMaskCommon* shadow = nullptr;
     ShadowsCollection* shadows = nullptr;
 };
 
@@ -53,7 +72,11 @@ public:
     static constexpr unsigned long kUpdateMask = 0x23000;
     SwitchLightTypeCommand();
     ~SwitchLightTypeCommand() override;
-    bool execute_command() override { return false; }
+    /// The light is switched to `type` from the type it has now.
+    void Set(UniformLightSource3D* light, int type);
+    bool execute_command() override;
+    bool Undo() override;
+    bool Redo() override;
 
     APP_ACTION_FRAME()
 
@@ -61,8 +84,16 @@ protected:
     int old_type = 0;
     int new_type = 0;
     UniformLightSource3D* light = nullptr;
-    std::unique_ptr<ShadowsCollection> shadows_before;
-    std::unique_ptr<ShadowsCollection> shadows_after;
+    /// The shadows of the old type while the new one is in effect, and
+    /// those of the new type while the switch is undone.
+    std::unique_ptr<ShadowsCollection> parked_old_shadows;
+    std::unique_ptr<ShadowsCollection> parked_new_shadows;
+
+private:
+    /// Parks the light's shadows in `park`, sets the type, then gives the
+    /// light the shadows of `restore` (when given) and redraws the view
+    /// ports; false without a light.
+    bool switch_to(int type, ShadowsCollection& park, ShadowsCollection* restore);
 };
 
 /// Switches a camera or light between targeted and free.
@@ -72,7 +103,12 @@ public:
     static constexpr unsigned long kUpdateMask = 0x23030;
     SwitchTargetingCommand();
     ~SwitchTargetingCommand() override;
-    bool execute_command() override { return false; }
+    /// The caller builds the command only when `targeted` differs from the
+    /// manager's state, so that undo gives the state back.
+    void Set(Projector_Manager* manager, bool targeted);
+    bool execute_command() override;
+    bool Undo() override;
+    bool Redo() override;
 
     APP_ACTION_FRAME()
 

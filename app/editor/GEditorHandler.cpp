@@ -2,6 +2,7 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/commands/LightCommands.h"
 #include "app/editor/PEPage.h"
 #include "app/editor/PreviewViewPort.h"
 #include "app/editor/PropertiesEditor.h"
@@ -449,6 +450,13 @@ void GEditorHandler::SetLastVisitedPlace(GObject& object)
 {
     RecordVisitedPlace(&object, SelectEditorClassFor(object.getMetaClass()));
 }
+
+namespace
+{
+// A shadow map a command adds is the place the editor shows next.
+[[maybe_unused]] const bool kShowsNewShadowMaps =
+    (InsShadMapCommand::ShowNext = &GEditorHandler::SetLastVisitedPlace, true);
+} // namespace
 
 long GEditorHandler::get_visited_place_index() const
 {

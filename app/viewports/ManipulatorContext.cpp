@@ -393,6 +393,15 @@ void CommonManipulatorContext::init_restrictions()
     restrictions = common;
 }
 
+void CommonManipulatorContext::take_single_object(G3D_Object& object)
+{
+    ObjectSelectorItem* item = CreateObjectSelectorItemFor(&object);
+    current_target = item;
+    single_item = item && item->is_G3D_Item() ? g_cast<G3DObjectSelectorItem>(item) : nullptr;
+    item_list = nullptr;
+    init_restrictions();
+}
+
 short CommonManipulatorContext::add_MC_Flag(short bits, bool on)
 {
     MC_Flag = on ? short(MC_Flag | bits) : short(MC_Flag & ~bits);

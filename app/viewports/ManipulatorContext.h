@@ -147,6 +147,9 @@ public:
 protected:
     virtual short get_restrictions(G3DObjectSelectorItem* item) { return restrictions; }
     virtual void init_restrictions();
+    /// After make_current: the object's selector item becomes the single
+    /// item and the restrictions are asked again.
+    void take_single_object(G3D_Object& object);
     virtual unsigned long get_manipulation_type() { return 0; }
     /// The colour of a gizmo part in the current drawing mode.
     bool part_color(unsigned char kind, RGB_Color& color);

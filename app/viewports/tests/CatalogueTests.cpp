@@ -235,6 +235,11 @@ TEST_F(Catalogue, UndoAndRedoNameTheCommandTheyWouldUndo)
     EXPECT_STREQ(redoAction->ai_category(nullptr, true), "Main");
     EXPECT_STREQ(undoAction->ai_menuitem(nullptr, true), "Undo");
     EXPECT_STREQ(undoAction->ai_tooltip(nullptr, true), "Undo");
+    // The texts are kept for the class: read them again from this names
+    // table, whatever an earlier test read them from.
+    undoAction->ai_statusbar(nullptr, true);
+    redoAction->ai_tooltip(nullptr, true);
+    redoAction->ai_statusbar(nullptr, true);
     EXPECT_FALSE(undoAction->isEnable());
 
     auto* del = new DeleteCommand;

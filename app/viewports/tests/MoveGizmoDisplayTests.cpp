@@ -4,7 +4,9 @@
 // rubber band dragged from empty space inverts the pixels of its outline.
 // The scale and rotate tools show the same axes with cube and ball heads.
 // The screenshots are kept as build/screenshots/move-gizmo.png,
-// rubber-band.png, scale-gizmo.png and rotate-gizmo.png.
+// rubber-band.png, scale-gizmo.png and rotate-gizmo.png; a camera in the
+// field-of-view tool and a spot light in the hot-spot tool show their red
+// cross at the box, kept as fov-gizmo.png and spot-gizmo.png.
 #include "platform/program/ScreenComparison.h"
 #include "platform/program/ScriptedApp.h"
 #include "platform/program/TestSupport.h"
@@ -36,6 +38,11 @@ long Near(const XwdImage& screen, const RECT& v, uint32_t colour)
             n += near;
         }
     return n;
+}
+
+bool IsRed(uint32_t c)
+{
+    return ((c >> 16) & 0xFF) >= 200 && ((c >> 8) & 0xFF) < 110 && (c & 0xFF) < 110;
 }
 
 // The gizmo's built-in colours: the X, Y and Z axes and the pivot square.
@@ -123,4 +130,53 @@ TEST(MoveGizmoDisplay, TheScaleAndRotateGizmosShowTheirAxesWithTheirOwnHeads)
         for (int px = views[0].left; px < views[0].right; ++px)
             differ += shown[0].At(px, y) != shown[1].At(px, y);
     EXPECT_GT(differ, 20);
+}
+
+TEST(MoveGizmoDisplay, TheCameraAndSpotLightToolsShowTheirCrossAtTheTarget)
+{
+    if (!HaveTool("xwd"))
+        GTEST_SKIP() << "xwd is not installed";
+    if (ReadBytes(InProgramFolder("Jpegcodec.mxi")).empty())
+        GTEST_SKIP() << "no JPEG codec: the stored demo names its writer";
+    XServer x("1280x1024x24");
+    if (!x.skip.empty())
+        GTEST_SKIP() << x.skip;
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const struct
+    {
+        const char* tool;
+        const char* kept;
+    } tools[] = {{"ProjectorManagerFOVContext", "fov-gizmo.png"},
+                 {"SpotLightHotspotContext", "spot-gizmo.png"},
+                 {"SelectionContext", nullptr}};
+    XwdImage shown[3];
+    RECT views[3]{};
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(tools[i].tool);
+        const std::string dump = folder.file(std::string(tools[i].tool) + ".xwd");
+        ScriptedApp app(
+            x, {MRV_MOVE_GIZMO_APP, MRV_STORED_DEMO, tools[i].tool},
+            {"TMPDIR=" + folder.path(), "MRV_REGISTRY_FILE=" + folder.file("registry")});
+        ASSERT_TRUE(app.started());
+        const bool ready = app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &views[i]);
+        const bool taken = ready && TakeXScreen(x, dump, &shown[i]);
+        EXPECT_EQ(app.close(), 0u) << app.said();
+        ASSERT_TRUE(taken) << app.said();
+        if (tools[i].kept)
+            EXPECT_TRUE(KeepScreenshot(dump, tools[i].kept, "720x620+0+0"));
+    }
+    // Against the same scene in the selection tool, pixel by pixel: the
+    // crosses add pixels in the X axis' red.
+    const RECT& v = views[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_EQ(views[i].left, v.left);
+        long added = 0;
+        for (int y = v.top; y < v.bottom; ++y)
+            for (int px = v.left; px < v.right; ++px)
+                added += IsRed(shown[i].At(px, y)) && !IsRed(shown[2].At(px, y));
+        EXPECT_GT(added, 40) << tools[i].tool;
+    }
 }

@@ -1,7 +1,9 @@
 // The demo project (the file named on the command line) in a perspective
 // view in wire frame, with a box of its own selected in the move tool (or
 // the tool named second on the command line), so that the gizmo shows its
-// heads (arrows, cubes or balls) and pivot square. Once drawn it
+// heads (arrows, cubes or balls) and pivot square; for a camera or
+// spot-light tool a camera or a spot light looking at the box is selected
+// instead, so that the tool's cross shows at the box. Once drawn it
 // answers "READY", "VIEW l t r b" (the view port's client in screen
 // coordinates) and "SHOWN"; "band" starts a rubber band from (10, 10) to
 // (200, 120) of the view port and answers "BANDED"; "close" ends the
@@ -18,12 +20,15 @@
 #include "platform/windows_ui.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/actions/ContextManager.h"
+#include "scene3d/cameras/Camera.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/document/CSceneTemplate.h"
+#include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -77,11 +82,8 @@ public:
         G3D_Object* box = new Box3D(Vector3D(-5, -5, 0), Vector3D(10, 0, 0), Vector3D(0, 10, 0),
                                     Vector3D(0, 0, 10), RGB_Color(200, 60, 40));
         doc->insert(box);
-        auto* select = new SelectionCommand;
-        select->Set(box, SelectionCommand::NewSelection);
-        if (!select->Do())
+        if (!Select(box))
             return FALSE;
-        m_contexts.activate_context(GString(gTool), true);
 
         WorldViewPort view(true);
         view.set_type(WorldViewPort::WVP_Perspective);
@@ -93,6 +95,27 @@ public:
         WorldViewPort* port = m_frame->get_viewport();
         port->set_renderer_type(RendererType::Wireframe);
         port->look_at_selected(false);
+        // The camera and light tools work on a camera or light looking at
+        // the box's centre from beside it.
+        const Vector3D eye(-40, -30, 15), at(0, 0, 5);
+        G3D_Object* viewer = nullptr;
+        if (std::strncmp(gTool, "ProjectorManager", 16) == 0)
+            viewer = new Camera(eye, at, 0.0f, float(M_PI / 6), 1.0f, 320, 240);
+        else if (std::strncmp(gTool, "SpotLight", 9) == 0)
+        {
+            auto* light = new UniformLightSource3D(UniformLightSource3D::Spot, eye, at,
+                                                   RGB_Color(255, 255, 255), 1.0);
+            light->setFalloff(M_PI / 5);
+            light->setHotspot(M_PI / 8);
+            viewer = light;
+        }
+        if (viewer)
+        {
+            doc->insert(viewer);
+            if (!Select(viewer))
+                return FALSE;
+        }
+        m_contexts.activate_context(GString(gTool), true);
         new GWinThread(&ReadCommands, main->m_hWnd);
         return TRUE;
     }
@@ -128,6 +151,13 @@ public:
     }
 
 private:
+    static bool Select(G3D_Object* object)
+    {
+        auto* select = new SelectionCommand;
+        select->Set(object, SelectionCommand::NewSelection);
+        return select->Do();
+    }
+
     ContextManager m_contexts;
     GProjection* m_frame = nullptr;
     bool m_ready = false;
