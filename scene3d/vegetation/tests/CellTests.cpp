@@ -11,6 +11,7 @@
 #include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/vegetation/CellTree.h"
+#include "scene3d/vegetation/tests/CellTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,22 +22,10 @@
 #include <vector>
 
 using namespace scenetest;
+using namespace celltest;
 
 namespace
 {
-// A cell that grows along its X axis, as the visible cell kinds do.
-class StepCell : public Cell
-{
-public:
-    void update_apex() override
-    {
-        if (data.has_previous())
-            data.origin = data.previous->apex;
-        data.apex = data.origin + data.axes.x;
-    }
-    G_DECLARE_META()
-};
-
 // A cell kind with data of its own (so of another size than a joint).
 class WideCell : public Cell
 {
@@ -55,21 +44,10 @@ public:
     G_DECLARE_META()
 };
 
-using Branch = std::unique_ptr<CellSuite, GStreamableDestroyer>;
-
 Branch Read(const std::string& bytes)
 {
     impstream is(bytes.data(), long(bytes.size()));
     return Branch(is.readOwnedPointer<CellSuite>());
-}
-
-template <class T = StepCell> T* MakeCell(const Vector3D& x, int32_t material = -1)
-{
-    auto* c = new T;
-    c->data.rest_axes.x = x;
-    c->data.axes = c->data.rest_axes;
-    c->data.material = material;
-    return c;
 }
 
 // Links every cell to the data of the one before it (the first to itself).
@@ -79,63 +57,30 @@ void Chain(CellSuite& suite)
         suite.at(i)->data.previous = &suite.at(i - 1)->data;
 }
 
-// A plant of `total` cells: a trunk of joints whose every fifth cell
-// carries a side branch of step cells, side branches growing their own.
-Branch Plant(int total)
-{
-    int made = 0;
-    std::function<CellSuite*(int)> grow = [&](int depth) {
-        auto* suite = new CellSuite;
-        const int length = depth == 0 ? total : 12;
-        for (int i = 0; i < length && made < total; ++i)
-        {
-            const double a = 0.1 * made;
-            Cell* c = depth == 0 ? static_cast<Cell*>(MakeCell<Cell>(Vector3D(1, 0, 0), made % 7))
-                                 : MakeCell(Vector3D(std::cos(a), std::sin(a), 0.5), made % 3);
-            c->data.rest_axes.z = Vector3D(0, 0, 1 + made % 5);
-            c->data.origin = Vector3D(made, -made, 0.5 * made);
-            c->data.apex = c->data.origin + Vector3D(1, 2, 3);
-            c->box = GBox(GBasicBox(c->data.origin, c->data.apex));
-            ++made;
-            suite->insert(c);
-            if (i % 5 == 4 && depth < 3 && made < total)
-                c->branch = grow(depth + 1);
-        }
-        return suite;
-    };
-    return Branch(grow(0));
-}
-
-long CountCells(const CellSuite& suite)
-{
-    long n = 0;
-    for (long i = 0; i < suite.getCount(); ++i)
-        n += 1 + (suite.at(i)->branch ? CountCells(*suite.at(i)->branch) : 0);
-    return n;
-}
-
 // The data of a stored cell with its version byte, when the tree has one.
 std::string CellRecord(int treeVersion, int cellVersion, const std::string& branch = {})
 {
     CellTree::saved_version = uint8_t(treeVersion);
-    FixtureRecord record("Cell", [&](opstream& os) {
-        if (treeVersion >= 5)
-            os.writeByte(uint8_t(cellVersion));
-        if (cellVersion < 3)
-        {
-            RenderableObject old;
-            old.write(os);
-        }
-        os << Vector3D(1, 2, 3) << Vector3D(4, 5, 6);
-        os << Vector3D(2, 0, 0) << Vector3D(0, 3, 0) << Vector3D(0, 0, 4);
-        os.writeDWord(9);
-        if (branch.empty())
-            os.writeStreamablePointer(nullptr, true);
-        else
-            os.writeBytes(branch.data(), branch.size());
-        if (cellVersion >= 2)
-            os << GBox(GBasicBox(Vector3D(-1, -1, -1), Vector3D(1, 1, 1)));
-    });
+    FixtureRecord record("Cell",
+                         [&](opstream& os)
+                         {
+                             if (treeVersion >= 5)
+                                 os.writeByte(uint8_t(cellVersion));
+                             if (cellVersion < 3)
+                             {
+                                 RenderableObject old;
+                                 old.write(os);
+                             }
+                             os << Vector3D(1, 2, 3) << Vector3D(4, 5, 6);
+                             os << Vector3D(2, 0, 0) << Vector3D(0, 3, 0) << Vector3D(0, 0, 4);
+                             os.writeDWord(9);
+                             if (branch.empty())
+                                 os.writeStreamablePointer(nullptr, true);
+                             else
+                                 os.writeBytes(branch.data(), branch.size());
+                             if (cellVersion >= 2)
+                                 os << GBox(GBasicBox(Vector3D(-1, -1, -1), Vector3D(1, 1, 1)));
+                         });
     return WriteRecord(record);
 }
 
@@ -146,7 +91,7 @@ protected:
 };
 } // namespace
 
-G_IMPLEMENT_META(StepCell, Cell, &g_h3DModule)
+G_IMPLEMENT_META(celltest::StepCell, Cell, &g_h3DModule)
 G_IMPLEMENT_META(WideCell, Cell, &g_h3DModule)
 G3D_IMPLEMENT_ANIMATABLE_META(StretchDeformer, CellDeformer, &::GDefaultBuilder<StretchDeformer>)
 
@@ -198,15 +143,18 @@ TEST_F(CellRecords, BadRecordsAreRefusedWithTheStreamError)
 {
     CellDeformer stranger;
     const std::string foreign = WriteRecord(stranger);
-    const std::string nan = [] {
-        FixtureRecord record("Cell", [](opstream& os) {
-            os.writeByte(3);
-            os << Vector3D(std::nan(""), 0, 0) << Vector3D() << Vector3D() << Vector3D()
-               << Vector3D();
-            os.writeDWord(0);
-            os.writeStreamablePointer(nullptr, true);
-            os << GBox();
-        });
+    const std::string nan = []
+    {
+        FixtureRecord record("Cell",
+                             [](opstream& os)
+                             {
+                                 os.writeByte(3);
+                                 os << Vector3D(std::nan(""), 0, 0) << Vector3D() << Vector3D()
+                                    << Vector3D() << Vector3D();
+                                 os.writeDWord(0);
+                                 os.writeStreamablePointer(nullptr, true);
+                                 os << GBox();
+                             });
         return WriteRecord(record);
     }();
     const struct
@@ -224,11 +172,13 @@ TEST_F(CellRecords, BadRecordsAreRefusedWithTheStreamError)
         EXPECT_THROW(delete is.readOwnedPointer<Cell>(), InvalidPStream_Exception) << c.what;
     }
     // A branch whose entry is no cell.
-    FixtureRecord strangers("CellSuite", [&](opstream& os) {
-        GCollection plain(1, 1, false);
-        plain.insert(&stranger);
-        plain.write(os);
-    });
+    FixtureRecord strangers("CellSuite",
+                            [&](opstream& os)
+                            {
+                                GCollection plain(1, 1, false);
+                                plain.insert(&stranger);
+                                plain.write(os);
+                            });
     EXPECT_THROW(Read(WriteRecord(strangers)), InvalidPStream_Exception);
 }
 
