@@ -17,6 +17,7 @@
 
 class CellSuite;
 class GMetaClass;
+class Projector;
 class MaterialsTable;
 
 /// The deformers of a tree, owned, in the order they bend its cells.
@@ -67,6 +68,30 @@ public:
     void put_information(const GString& text);
     void showDrawingMessage(unsigned char interactive);
 
+    /// True for a renderer without output (an exporter), else whether the
+    /// plant's box is seen.
+    virtual unsigned char visibleThrough(GRenderer& renderer);
+    /// The walk of one branch through OpenGL: no culling.
+    virtual void gl_drawBranch(CellSuite* suite, GRenderer& renderer);
+    /// Skeleton and wire frame: the cells, without paging in or the lock.
+    virtual void draw_in_low_mode(GRenderer& renderer, RendererType type);
+    /// One line from the root point to the top of the box.
+    virtual void drawTrivial(GRenderer& renderer);
+    /// The plant's box from a walk of its cells (under the lock).
+    virtual void updateBox();
+    /// The walk that measures: the union of the cells' boxes of the
+    /// branch and below; a joint carrying a branch takes that branch's box.
+    virtual GBasicBox updateBoxFor(CellSuite* suite);
+    /// The walk that draws: a side branch whose carrying cell is out of
+    /// view is skipped from the software types on.
+    virtual void drawBranch(CellSuite* suite, GRenderer& renderer, RendererType type);
+    /// The box without deformers, then with them.
+    void make_undisturbed_box();
+    /// Drops the display lists; the box is computed anew when next asked.
+    virtual void invalidate();
+    /// The origin of the box plus the root offset.
+    Vector3D get_root_point() const;
+
     virtual void prepare_deformers();
     virtual void relax_deformers();
     /// A plant stands on a landscape mesh: done by the drawing side.
@@ -74,6 +99,19 @@ public:
     /// Reads the materials of an old block into a new table handed back
     /// through `table`; a bare tree keeps none (the caller deletes it).
     virtual void passMaterialsToPlant(MaterialsTable*& table, ipstream& is);
+
+    /// The software renderers and the low modes. A tree that is not valid
+    /// draws nothing (the scene removes it on the GUI thread).
+    void draw(GRenderer& renderer, RendererType type) override;
+    void gl_draw(GRenderer& renderer) override;
+    int gl_get_priority() override;
+    bool gl_list_enabled(RendererType type) override;
+    /// Computed first when it must be.
+    GBox bounding_box() override;
+    /// The root point in global coordinates.
+    Vector3D location() override;
+    /// A tree with deformers has a new box after every frame change.
+    void go_to_frame(long frame, GAnimationTrack::Field field) override;
 
     /// The paging commands, and the question before deletion.
     void handle_event(GEvent& event) override;
@@ -105,5 +143,21 @@ public:
     G_DECLARE_META()
 
 private:
+    enum class Walk
+    {
+        Draw,
+        OpenGL,
+        Measure,
+    };
+    /// The steps shared by every walk: the state, the deformers, the
+    /// position of each cell; `visit` does a visible cell's work.
+    template <class Visit, class Branch>
+    void walk(CellSuite* suite, GRenderer* renderer, Visit visit, Branch branch);
+    /// Before and after the walk of the whole plant.
+    void begin_walk();
+    void end_walk();
+
     bool m_need_rebuild_box = true;
+    /// The widened view of the current software drawing (culling).
+    const Projector* m_cull = nullptr;
 };

@@ -55,8 +55,8 @@ std::string MakeSwapFile()
     std::lock_guard<std::mutex> guard(files.lock);
     if (files.folder.empty())
     {
-        std::string pattern = std::string(FileSystem::GetTemporaryDirectory().c_str()) +
-                              "morvane-swap-XXXXXX";
+        std::string pattern =
+            std::string(FileSystem::GetTemporaryDirectory().c_str()) + "morvane-swap-XXXXXX";
         if (!mkdtemp(pattern.data()))
             return {};
         files.folder = pattern + "/";
@@ -105,8 +105,8 @@ unsigned char Overlayable::swapIn()
         return 1;
     std::unique_ptr<ipstream> stream;
     if (compression == Plain)
-        stream = std::make_unique<ifpstream>(swap_file.c_str(), kReadMode, kOpenExisting,
-                                             kShareRead);
+        stream =
+            std::make_unique<ifpstream>(swap_file.c_str(), kReadMode, kOpenExisting, kShareRead);
     else if (compression == Deflate)
         stream = std::make_unique<izpstream>(swap_file.c_str(), kReadMode, kOpenExisting,
                                              kShareRead, int(Deflate));

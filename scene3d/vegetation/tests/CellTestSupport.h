@@ -41,7 +41,8 @@ template <class T = StepCell> T* MakeCell(const Vector3D& x, int32_t material = 
 inline Branch Plant(int total)
 {
     int made = 0;
-    std::function<CellSuite*(int)> grow = [&](int depth) {
+    std::function<CellSuite*(int)> grow = [&](int depth)
+    {
         auto* suite = new CellSuite;
         const int length = depth == 0 ? total : 12;
         for (int i = 0; i < length && made < total; ++i)

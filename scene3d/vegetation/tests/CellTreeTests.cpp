@@ -63,46 +63,51 @@ TreePtr GrownTree(int cells)
 // joints, the version's materials, offset and deformers.
 std::string OldTree(int version, int cells)
 {
-    FixtureRecord record("CellTree", [&](opstream& os) {
-        RenderableObject plain;
-        plain.RenderableObject::write(os);
-        os.writeByte(uint8_t(version));
-        if (version < 2)
-            return;
-        os.writeByte(0).writeByte(0).writeByte(0);
-        os << Vector3D(4, 5, 6);
-        // Joints as that version stores them: from version 5 with their
-        // own version byte, before it with an old object block first.
-        std::vector<std::unique_ptr<FixtureRecord>> joints;
-        GCollection list(1, 1, false);
-        for (int i = 0; i < cells; ++i)
-        {
-            joints.push_back(std::make_unique<FixtureRecord>("Cell", [version](opstream& o) {
-                if (version >= 5)
-                    o.writeByte(3);
-                else
-                {
-                    RenderableObject old;
-                    old.RenderableObject::write(o);
-                }
-                CellData().save(o);
-                o.writeStreamablePointer(nullptr, true);
-                if (version >= 5)
-                    o << GBox();
-            }));
-            list.insert(joints.back().get());
-        }
-        FixtureRecord root("CellSuite", [&](opstream& o) { list.write(o); });
-        os.writeStreamablePointer(&root, true);
-        CellData().save(os);
-        if (version <= 5)
-            os.writeDWord(0);
-        os << GBox(GBasicBox(Vector3D(-1, -2, -3), Vector3D(1, 2, 3)));
-        if (version >= 5)
-            os << Vector3D(7, 8, 9);
-        if (version >= 7)
-            CellDeformers().save(os);
-    });
+    FixtureRecord record("CellTree",
+                         [&](opstream& os)
+                         {
+                             RenderableObject plain;
+                             plain.RenderableObject::write(os);
+                             os.writeByte(uint8_t(version));
+                             if (version < 2)
+                                 return;
+                             os.writeByte(0).writeByte(0).writeByte(0);
+                             os << Vector3D(4, 5, 6);
+                             // Joints as that version stores them: from version 5 with their
+                             // own version byte, before it with an old object block first.
+                             std::vector<std::unique_ptr<FixtureRecord>> joints;
+                             GCollection list(1, 1, false);
+                             for (int i = 0; i < cells; ++i)
+                             {
+                                 joints.push_back(std::make_unique<FixtureRecord>(
+                                     "Cell",
+                                     [version](opstream& o)
+                                     {
+                                         if (version >= 5)
+                                             o.writeByte(3);
+                                         else
+                                         {
+                                             RenderableObject old;
+                                             old.RenderableObject::write(o);
+                                         }
+                                         CellData().save(o);
+                                         o.writeStreamablePointer(nullptr, true);
+                                         if (version >= 5)
+                                             o << GBox();
+                                     }));
+                                 list.insert(joints.back().get());
+                             }
+                             FixtureRecord root("CellSuite", [&](opstream& o) { list.write(o); });
+                             os.writeStreamablePointer(&root, true);
+                             CellData().save(os);
+                             if (version <= 5)
+                                 os.writeDWord(0);
+                             os << GBox(GBasicBox(Vector3D(-1, -2, -3), Vector3D(1, 2, 3)));
+                             if (version >= 5)
+                                 os << Vector3D(7, 8, 9);
+                             if (version >= 7)
+                                 CellDeformers().save(os);
+                         });
     std::string bytes = WriteRecord(record);
     CellTree::saved_version = CellTree::version;
     return bytes;
@@ -163,15 +168,16 @@ TEST_F(Plants, BadRecordsAreRefusedWithTheStreamError)
 {
     std::string later = OldTree(7, 3);
     const std::string stranger = WriteRecord(*std::make_unique<CellDeformer>());
-    FixtureRecord foreignRoot("CellTree", [&](opstream& os) {
-        RenderableObject plain;
-        plain.RenderableObject::write(os);
-        os.writeByte(7).writeByte(0).writeByte(0).writeByte(0);
-        os << Vector3D();
-        os.writeBytes(stranger.data(), stranger.size());
-    });
-    for (const std::string& bytes :
-         {WriteRecord(foreignRoot), later.substr(0, later.size() / 2)})
+    FixtureRecord foreignRoot("CellTree",
+                              [&](opstream& os)
+                              {
+                                  RenderableObject plain;
+                                  plain.RenderableObject::write(os);
+                                  os.writeByte(7).writeByte(0).writeByte(0).writeByte(0);
+                                  os << Vector3D();
+                                  os.writeBytes(stranger.data(), stranger.size());
+                              });
+    for (const std::string& bytes : {WriteRecord(foreignRoot), later.substr(0, later.size() / 2)})
         EXPECT_THROW(ReadTree(bytes), InvalidPStream_Exception);
 }
 
@@ -235,15 +241,18 @@ TEST_F(Plants, AFileNamedByAProjectIsOnlyRead)
     ASSERT_EQ(write(fd, data.data(), data.size()), ssize_t(data.size()));
     close(fd);
 
-    const auto named = [&](const std::string& file) {
-        FixtureRecord record("CellTree", [&](opstream& os) {
-            RenderableObject plain;
-            plain.RenderableObject::write(os);
-            os.writeByte(7).writeByte(1).writeByte(0).writeByte(1);
-            os << GString(file.c_str());
-            os << GBox() << Vector3D();
-            CellDeformers().save(os);
-        });
+    const auto named = [&](const std::string& file)
+    {
+        FixtureRecord record("CellTree",
+                             [&](opstream& os)
+                             {
+                                 RenderableObject plain;
+                                 plain.RenderableObject::write(os);
+                                 os.writeByte(7).writeByte(1).writeByte(0).writeByte(1);
+                                 os << GString(file.c_str());
+                                 os << GBox() << Vector3D();
+                                 CellDeformers().save(os);
+                             });
         return WriteRecord(record);
     };
     {
