@@ -2,14 +2,18 @@
 // view, interrupted drawings.
 #include "scene3d/vegetation/CellTree.h"
 
+#include "image/Colors.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/vegetation/tests/CellTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace celltest;
@@ -149,4 +153,77 @@ TEST_F(PlantWalk, AnInterruptedDrawingStopsAndTheNextDrawsAll)
     tree->draw(r, RendererType::SoftwarePixel);
     EXPECT_EQ(drawn, (std::vector<int>{0, 1, 10, 11, 2, 3}));
     EXPECT_FALSE(tree->interrupted);
+}
+
+namespace
+{
+// A step cell that puts a pixel of its material's grey where it starts.
+class PixelCell : public StepCell
+{
+public:
+    void draw(GRenderer& renderer, RendererType) override
+    {
+        const auto grey = uint8_t(40 + 20 * data.material);
+        renderer.putPixel(long(data.origin.x), long(data.origin.y), float(data.origin.z),
+                          RGB_Color(grey, grey, grey));
+    }
+};
+
+constexpr int kPictureSide = 24;
+
+std::vector<RGB_Color> Picture(rendertest::TestRenderer& r)
+{
+    std::vector<RGB_Color> pixels;
+    for (int y = 0; y < kPictureSide; ++y)
+        for (int x = 0; x < kPictureSide; ++x)
+            pixels.push_back(r.sink().get_color(x, y));
+    return pixels;
+}
+} // namespace
+
+TEST(PlantThreads, EightThreadsDrawingOnePlantGiveThePictureOfOne)
+{
+    // A spiral trunk whose every third cell carries a short branch.
+    std::unique_ptr<CellTree, GStreamableDestroyer> tree(new CellTree);
+    tree->root = new CellSuite;
+    for (int i = 0; i < 400; ++i)
+    {
+        const double turn = i * 0.3, reach = 0.1;
+        auto* c =
+            MakeCell<PixelCell>(Vector3D(reach * std::cos(turn), reach * std::sin(turn), 0), i % 9);
+        tree->root->insert(c);
+        if (i % 3 == 0)
+        {
+            c->branch = new CellSuite;
+            c->branch->insert(MakeCell<PixelCell>(Vector3D(0, 1.5, 0.01), 9));
+            c->branch->insert(MakeCell<PixelCell>(Vector3D(1.5, 0, 0), 10));
+        }
+    }
+    tree->box = GBox(GBasicBox(Vector3D(8, 4, 10), Vector3D(9, 5, 11)));
+    tree->deformers->insert(new CellDeformer);
+
+    rendertest::TestRenderer alone(kPictureSide, kPictureSide, true);
+    tree->draw(alone, RendererType::SoftwarePixel);
+    const std::vector<RGB_Color> want = Picture(alone);
+    ASSERT_GT(std::count_if(want.begin(), want.end(),
+                            [&](const RGB_Color& c) { return !(c == want[0]); }),
+              20);
+
+    constexpr int kThreads = 8;
+    std::vector<std::unique_ptr<rendertest::TestRenderer>> renderers;
+    for (int i = 0; i < kThreads; ++i)
+        renderers.push_back(
+            std::make_unique<rendertest::TestRenderer>(kPictureSide, kPictureSide, true));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back(
+            [&, i]
+            {
+                for (int round = 0; round < 3; ++round)
+                    tree->draw(*renderers[i], RendererType::SoftwarePixel);
+            });
+    for (std::thread& t : threads)
+        t.join();
+    for (int i = 0; i < kThreads; ++i)
+        EXPECT_TRUE(Picture(*renderers[i]) == want) << "thread " << i;
 }
