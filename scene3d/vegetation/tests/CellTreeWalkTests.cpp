@@ -45,7 +45,7 @@ public:
     bool stop = false;
 };
 
-class PlantWalk : public ::testing::Test
+class PlantTraversal : public ::testing::Test
 {
 protected:
     NotedCell* Noted(const Vector3D& x, int id)
@@ -61,7 +61,7 @@ protected:
 };
 } // namespace
 
-TEST_F(PlantWalk, JointsCarryTheBoxesOfTheirBranches)
+TEST_F(PlantTraversal, JointsCarryTheBoxesOfTheirBranches)
 {
     // Joints, the middle one carrying a branch growing to -x and +y.
     tree->root = new CellSuite;
@@ -95,7 +95,7 @@ TEST_F(PlantWalk, JointsCarryTheBoxesOfTheirBranches)
     EXPECT_EQ(joints.get_root_point(), Vector3D());
 }
 
-TEST_F(PlantWalk, OffScreenBranchesAreCulledInTheSoftwareTypesOnly)
+TEST_F(PlantTraversal, OffScreenBranchesAreCulledInTheSoftwareTypesOnly)
 {
     // In a 20 x 20 view: A runs from inside to far left, B sits off screen
     // and carries C; D follows B whatever C did.
@@ -130,7 +130,7 @@ TEST_F(PlantWalk, OffScreenBranchesAreCulledInTheSoftwareTypesOnly)
     }
 }
 
-TEST_F(PlantWalk, AnInterruptedDrawingStopsAndTheNextDrawsAll)
+TEST_F(PlantTraversal, AnInterruptedDrawingStopsAndTheNextDrawsAll)
 {
     tree->root = new CellSuite;
     for (int i = 0; i < 4; ++i)
