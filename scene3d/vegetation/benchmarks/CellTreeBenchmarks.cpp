@@ -74,11 +74,13 @@ struct Plant
 // branch of 8 step cells, each growing its own.
 Plant& Grown()
 {
-    static Plant* plant = [] {
+    static Plant* plant = []
+    {
         auto* p = new Plant;
         int made = 0;
         // `from` is the flat index of the cell the branch continues.
-        std::function<CellSuite*(int, int)> grow = [&](int depth, int from) {
+        std::function<CellSuite*(int, int)> grow = [&](int depth, int from)
+        {
             auto* suite = new CellSuite;
             const int length = depth == 0 ? kCells : 8;
             int last = from;
@@ -87,7 +89,8 @@ Plant& Grown()
                 const bool joint = depth == 0 && i % 2 == 1;
                 Cell* c = joint ? new Cell : new WalkCell;
                 const double a = 0.01 * made;
-                c->data.rest_axes.x = joint ? Vector3D() : Vector3D(0.01 * std::cos(a), 0.01, 0.002 * std::sin(a));
+                c->data.rest_axes.x =
+                    joint ? Vector3D() : Vector3D(0.01 * std::cos(a), 0.01, 0.002 * std::sin(a));
                 c->data.axes = c->data.rest_axes;
                 suite->insert(c);
                 p->flat.push_back({c->data.rest_axes.x, last});
