@@ -444,7 +444,12 @@ unsigned char CellTree::visibleThrough(GRenderer& renderer)
 void CellTree::draw(GRenderer& renderer, RendererType type)
 {
     if (!isValid())
+    {
+        // Never destroyed while drawn: the GUI's idle pass removes it.
+        if (SuspendedDestruction::IsEnabled())
+            suspended_destruction();
         return;
+    }
     if (type <= RendererType::Wireframe)
     {
         if (!resident() || type == RendererType::BoundingBoxes)

@@ -227,3 +227,26 @@ TEST(PlantThreads, EightThreadsDrawingOnePlantGiveThePictureOfOne)
     for (int i = 0; i < kThreads; ++i)
         EXPECT_TRUE(Picture(*renderers[i]) == want) << "thread " << i;
 }
+
+TEST(PlantThreads, AnInvalidTreeLeavesTheSceneOnTheGuiThread)
+{
+    // A tree with no cells and nothing paged out, drawn on a rendering
+    // thread while the application defers destruction.
+    const bool wasEnabled = SuspendedDestruction::IsEnabled();
+    SuspendedDestruction::Enable(true);
+    auto* tree = new CellTree;
+    GPointer seen(tree);
+    ASSERT_FALSE(tree->isValid());
+    std::thread drawing(
+        [tree]
+        {
+            rendertest::TestRenderer r(kPictureSide, kPictureSide);
+            tree->draw(r, RendererType::SoftwarePixel);
+        });
+    drawing.join();
+    EXPECT_FALSE(seen.expired()) << "not destroyed while drawn";
+    EXPECT_TRUE(tree->isCondemned());
+    SuspendedDestruction::DestroyAll();
+    EXPECT_TRUE(seen.expired());
+    SuspendedDestruction::Enable(wasEnabled);
+}
