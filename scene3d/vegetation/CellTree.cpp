@@ -503,7 +503,9 @@ void CellTree::drawTrivial(GRenderer& renderer)
         selector->get_color(Cell::stdColor, this, 0);
     root_point = get_root_point();
     const Vector3D top = box.getOrigin() + box.getZ() + (box.getX() + box.getY()) / 2;
-    renderer.putLine(root_point, top);
+    // In the colour chosen: the colourless line is the OpenGL renderer's
+    // alone, and a software renderer would draw nothing.
+    renderer.putLine(root_point, top, Cell::stdColor);
 }
 
 void CellTree::updateBox()

@@ -250,3 +250,46 @@ TEST(PlantThreads, AnInvalidTreeLeavesTheSceneOnTheGuiThread)
     EXPECT_TRUE(seen.expired());
     SuspendedDestruction::Enable(wasEnabled);
 }
+
+TEST_F(PlantTraversal, LowTypesOfAPagedOutTreeDrawOneLineAndReadNothing)
+{
+    tree->root = new CellSuite;
+    tree->root->insert(Noted(Vector3D(1, 0, 0), 1));
+    tree->box = GBox(Vector3D(4, 6, 10), Vector3D(4, 0, 0), Vector3D(0, 2, 0), Vector3D(0, 8, 0));
+    tree->root_offset = Vector3D(1, 0, 0);
+    struct Case
+    {
+        RendererType type;
+        bool pagedOut;
+        bool line;
+    };
+    // (Paged back in, the noted cells come back as plain step cells, so the
+    // cases that draw cells come first.)
+    for (const Case& c :
+         {Case{RendererType::Wireframe, false, false},
+          Case{RendererType::BoundingBoxes, false, true}, Case{RendererType::Skeleton, true, true},
+          Case{RendererType::Wireframe, true, true}})
+    {
+        if (c.pagedOut)
+            tree->overlay(1);
+        rendertest::TestRenderer r(kPictureSide, kPictureSide);
+        drawn.clear();
+        tree->draw(r, c.type);
+        const auto lines = r.sink().of(rendertest::SinkRecord::Line);
+        ASSERT_EQ(lines.size(), c.line ? 1u : 0u) << int(c.type);
+        if (c.line)
+        {
+            // From the root point to the middle of the top face.
+            EXPECT_EQ(lines[0].x, 5);
+            EXPECT_EQ(lines[0].y, 6);
+            EXPECT_EQ(lines[0].x2, 6);
+            EXPECT_EQ(lines[0].y2, 15);
+            EXPECT_TRUE(drawn.empty());
+        }
+        else
+            EXPECT_EQ(drawn, std::vector<int>{1});
+        EXPECT_EQ(tree->resident(), !c.pagedOut) << "not paged in to draw a line";
+        if (c.pagedOut)
+            tree->overlay(0);
+    }
+}
