@@ -72,6 +72,8 @@
 #include "scene3d/terrain/ObjectSetContents.h"
 #include "scene3d/terrain/SolutionParametersContents.h"
 #include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/vegetation/CellSuite.h"
+#include "scene3d/vegetation/CellTree.h"
 #include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 
@@ -670,6 +672,15 @@ void SceneRecords(Seeds& seeds)
                   RGB_Color(7, 8, 9)));
     add(new Disturber1);
     add(new Forester);
+    // A plant: joints carrying a side branch, and a deformer.
+    auto* plant = new CellTree;
+    plant->root = new CellSuite;
+    for (int i = 0; i < 3; ++i)
+        plant->root->insert(new Cell);
+    plant->root->at(1)->branch = new CellSuite;
+    plant->root->at(1)->branch->insert(new Cell);
+    plant->deformers->insert(new CellDeformer);
+    add(plant);
     // Height grids: a small mesh with its shielding key, a terrain.
     auto* grid = new ProjectableMesh(3, 4, -1, 2, 0.5f, 0.25f);
     grid->set(2, 3, 1.5f);

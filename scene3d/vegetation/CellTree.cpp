@@ -1,0 +1,585 @@
+#include "scene3d/vegetation/CellTree.h"
+
+#include "base/GException.h"
+#include "base/pstream.h"
+#include "gui/GEvent.h"
+#include "gui/MsgBox.h"
+#include "math/Projector.h"
+#include "render/GRenderer.h"
+#include "scene3d/Scene3DMeta.h"
+#include "scene3d/meshes/MaterialsTable.h"
+#include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/vegetation/CellSuite.h"
+
+#include <string>
+
+G3D_IMPLEMENT_ANIMATABLE_META(CellTree, RenderableObject, &::GDefaultBuilder<CellTree>)
+
+namespace
+{
+// A stored count above this is refused.
+constexpr uint32_t kMaxStoredDeformers = 1u << 16;
+// Stored versions: below the first there is nothing to read; up to the
+// second the materials follow; from the third the root offset is stored,
+// from the fourth the deformers.
+constexpr uint8_t kFirstSupported = 2;
+constexpr uint8_t kLastWithMaterials = 5;
+constexpr uint8_t kFirstWithOffset = 5;
+constexpr uint8_t kFirstWithDeformers = 7;
+// The responder state bit every plant carries.
+constexpr unsigned long kPlantState = 0x1000;
+// Message-box flags: an error, and a yes/no question; the "yes" answer.
+constexpr unsigned long kErrorFlags = 1025;
+constexpr unsigned long kQuestionFlags = 768;
+constexpr unsigned long kYes = 6;
+// The OpenGL drawing order of plants.
+constexpr int kPlantPriority = 20;
+// Pixels the culling view reaches beyond each side of the picture.
+constexpr int kWidening = 2;
+// The colour of the single line, before the selector's.
+const RGB_Color kTrivialColor(255, 255, 255);
+
+// No point at all (the box ready for add_point); a flat box (a leaf, a
+// straight twig) still has its points.
+bool Inverted(const GBasicBox& b)
+{
+    return b.origin().x > b.opposite().x || b.origin().y > b.opposite().y ||
+           b.origin().z > b.opposite().z;
+}
+
+// The union that keeps flat boxes, which the box's own union drops.
+void Unite(GBasicBox& into, const GBasicBox& b)
+{
+    if (Inverted(b))
+        return;
+    if (Inverted(into))
+    {
+        into = b;
+        return;
+    }
+    into.add_point(b.origin());
+    into.add_point(b.opposite());
+}
+
+bool IsJoint(const Cell* cell)
+{
+    return *cell->getMetaClass() == Cell::gMetaClass_;
+}
+
+// The view of the renderer with its window wider by kWidening pixels on
+// every side, at the same scale.
+Projector Widened(const GRenderer& renderer)
+{
+    Projector wide(renderer);
+    ProjectorInfo info = renderer.getProjectorInfo();
+    const double pw = info.getPixelWidth(), ph = info.getPixelHeight();
+    GViewportWindowInfo window(
+        Vector2D(info.getLeft() - kWidening * pw, info.getBottom() - kWidening * ph),
+        Vector2D(info.getWidth() + 2 * kWidening * pw, info.getHeight() + 2 * kWidening * ph));
+    info.setViewportWindowInfo(window);
+    info.setResolution(info.getResolution() + GPoint(2 * kWidening, 2 * kWidening));
+    wide.setProjectorInfo(info);
+    return wide;
+}
+} // namespace
+
+void CellDeformers::save(opstream& os)
+{
+    os.writeByte(0);
+    os.writeDWord(uint32_t(getCount()));
+    for (long i = 0; i < getCount(); ++i)
+        os.writeStreamablePointer(at(i), true);
+}
+
+void CellDeformers::load(ipstream& is)
+{
+    is.readByte();
+    const uint32_t count = is.readDWord();
+    is.check();
+    if (count > kMaxStoredDeformers)
+        throw InvalidPStream_Exception("CellTree: too many deformers");
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        GOwned<GStreamable> item(is.readOwnedPointer());
+        if (!item)
+            continue;
+        auto* deformer = g_cast<CellDeformer>(item.get());
+        if (!deformer)
+            throw InvalidPStream_Exception("CellTree: a deformer is of another class");
+        item.release();
+        insert(deformer);
+    }
+}
+
+CellTree::CellTree()
+    : deformers(std::make_unique<CellDeformers>()), box(GBasicBox(Vector3D(), Vector3D(1, 1, 1)))
+{
+    set_state(kPlantState, 1);
+    state.tree = this;
+}
+
+CellTree::~CellTree()
+{
+    put_information(GString("Removing from memory ") + get_label() + " ");
+    Overlayable::shut_down();
+    put_information("Done.");
+}
+
+void CellTree::shut_down()
+{
+    Overlayable::shut_down();
+    RenderableObject::shut_down();
+}
+
+bool CellTree::contains_cells_of_type(const GMetaClass& meta) const
+{
+    return root && root->contains_cells_of_type(meta);
+}
+
+void CellTree::put_information(const GString& text)
+{
+    if (!quiet)
+        MsgBox::put_information("%s", text.c_str());
+}
+
+void CellTree::showDrawingMessage(unsigned char interactive)
+{
+    put_information(GString(interactive ? "Press ESC to stop drawing " : "Exporting ") +
+                    get_label() + (interactive ? " " : ""));
+}
+
+void CellTree::prepare_deformers()
+{
+    if (deformers)
+        for (long i = 0; i < deformers->getCount(); ++i)
+            deformers->at(i)->prepare(this);
+}
+
+void CellTree::relax_deformers()
+{
+    if (deformers)
+        for (long i = 0; i < deformers->getCount(); ++i)
+            deformers->at(i)->relax();
+}
+
+void CellTree::projectOnToMesh() {}
+
+void CellTree::passMaterialsToPlant(MaterialsTable*& table, ipstream& is)
+{
+    if (!table)
+        table = new MaterialsTable;
+    table->loadAsArray(is);
+}
+
+void CellTree::handle_event(GEvent& event)
+{
+    RenderableObject::handle_event(event);
+    if (event.what != GEvent::evCommand)
+        return;
+    switch (event.command)
+    {
+    case KeepInMemory:
+        overlay(0);
+        clear_event(event);
+        break;
+    case PageOut:
+        overlay(1);
+        clear_event(event);
+        break;
+    case Delete:
+        clear_event(event);
+        if (MsgBox::message_box(kQuestionFlags, "Delete %s\n%s?", getMetaClass()->getName(),
+                                get_label()) == kYes)
+            suspended_destruction();
+        break;
+    case ProjectOnToMesh:
+        projectOnToMesh();
+        clear_event(event);
+        break;
+    default:
+        break;
+    }
+}
+
+bool CellTree::isValid()
+{
+    // A paged-out tree whose file cannot be read stays: it keeps its
+    // reference for the next save.
+    return swapped_out || (swap_enabled && root);
+}
+
+void CellTree::freeDynamicData()
+{
+    Overlayable::freeDynamicData();
+    if (CellSuite* r = root)
+    {
+        root = nullptr;
+        GStreamable::destroy(r);
+    }
+    current_suite = nullptr;
+    last_drawn = nullptr;
+}
+
+void CellTree::write_data(opstream& os)
+{
+    put_information(GString("Writing plant ") + get_label());
+    os << root_point;
+    os.writeStreamablePointer(root, true);
+    state.save(os);
+    put_information("");
+}
+
+void CellTree::read_data(ipstream& is)
+{
+    freeDynamicData();
+    Overlayable::read_data(is);
+    put_information(GString("Reading plant (v.") + std::to_string(saved_version).c_str() + ") - " +
+                    get_label());
+    is >> root_point;
+    GOwned<GStreamable> item(is.readOwnedPointer());
+    if (item)
+    {
+        auto* suite = g_cast<CellSuite>(item.get());
+        if (!suite)
+            throw InvalidPStream_Exception("CellTree: the root branch is of another class");
+        item.release();
+        root = suite;
+    }
+    state.load(is);
+    state.tree = this;
+    put_information("");
+}
+
+void CellTree::write(opstream& os)
+{
+    RenderableObject::write(os);
+    os.writeByte(version);
+    // A paged-out tree is stored with its cells, so that the project never
+    // depends on a swap file; one that cannot be paged in keeps its name.
+    const bool wasOut = swapped_out;
+    if (wasOut)
+        swapIn();
+    write_state(os);
+    if (resident())
+        write_data(os);
+    os << box;
+    os << root_offset;
+    if (!deformers)
+        deformers = std::make_unique<CellDeformers>();
+    deformers->save(os);
+    if (wasOut && resident())
+        putOut();
+}
+
+void CellTree::read(ipstream& is)
+{
+    RenderableObject::read(is);
+    saved_version = is.readByte();
+    is.check();
+    if (saved_version > version)
+        throw OldVersionOfClass_Exception(saved_version, "CellTree");
+    if (saved_version < kFirstSupported)
+        MsgBox::message_box("Sorry, old plants versions\nare not supported.", kErrorFlags);
+    else
+    {
+        freeDynamicData();
+        read_state(is);
+        if (resident())
+        {
+            read_data(is);
+            if (saved_version <= kLastWithMaterials)
+            {
+                MaterialsTable* table = new MaterialsTable;
+                std::unique_ptr<MaterialsTable> owned(table);
+                passMaterialsToPlant(table, is);
+                if (table != owned.get())
+                {
+                    owned.release();
+                    owned.reset(table);
+                }
+            }
+        }
+        is >> box;
+        root_offset = Vector3D();
+        if (saved_version >= kFirstWithOffset)
+            is >> root_offset;
+    }
+    state.tree = this;
+    current_suite = nullptr;
+    last_drawn = nullptr;
+    interrupted = 0;
+    if (!deformers)
+        deformers = std::make_unique<CellDeformers>();
+    if (saved_version >= kFirstWithDeformers)
+    {
+        deformers->free_all();
+        deformers->load(is);
+    }
+    is.check();
+    set_state(kPlantState, 1);
+}
+
+Vector3D CellTree::get_root_point() const
+{
+    return box.getOrigin() + root_offset;
+}
+
+template <class Visit, class Branch>
+void CellTree::walk(CellSuite* suite, GRenderer* renderer, Visit visit, Branch branch)
+{
+    if (!suite)
+        return;
+    suite->apply_deformers();
+    current_suite = suite;
+    for (long i = 0; i < suite->getCount(); ++i)
+    {
+        if (renderer && renderer->interrupted())
+            interrupted = 1;
+        if (interrupted)
+            return;
+        Cell* cell = suite->at(i);
+        if (!cell)
+            continue;
+        cell->data.tree = this;
+        suite->current = cell;
+        cell->data.origin = state.apex;
+        cell->data.previous = last_drawn ? last_drawn : &cell->data;
+        if (IsJoint(cell))
+            cell->update_apex();
+        else
+        {
+            // Without deformers the cell still ends where it now starts.
+            if (deformers && !deformers->isEmpty())
+                cell->apply_deformers();
+            else
+                cell->update_apex();
+            visit(cell);
+            last_drawn = &cell->data;
+        }
+        state = cell->data;
+        if (cell->branch)
+        {
+            // The one saved state of a branch point.
+            const auto saved = std::make_unique<CellData>(state);
+            CellData* const drawnBefore = last_drawn;
+            branch(cell, suite);
+            state = *saved;
+            last_drawn = drawnBefore;
+            current_suite = suite;
+        }
+    }
+}
+
+void CellTree::drawBranch(CellSuite* suite, GRenderer& renderer, RendererType type)
+{
+    walk(
+        suite, &renderer, [&](Cell* cell) { cell->draw(renderer, type); },
+        [&](Cell* cell, CellSuite*)
+        {
+            const Projector& view = m_cull ? *m_cull : renderer;
+            if (type < RendererType::SoftwareVertex || !renderer.getIO() ||
+                view.isBoxVisible(cell->bounding_box()))
+                drawBranch(cell->branch, renderer, type);
+        });
+}
+
+void CellTree::gl_drawBranch(CellSuite* suite, GRenderer& renderer)
+{
+    walk(
+        suite, &renderer, [&](Cell* cell) { cell->gl_draw(renderer); },
+        [&](Cell* cell, CellSuite*) { gl_drawBranch(cell->branch, renderer); });
+}
+
+GBasicBox CellTree::updateBoxFor(CellSuite* suite)
+{
+    GBasicBox result;
+    walk(
+        suite, nullptr,
+        [&](Cell* cell)
+        {
+            const GBasicBox bounds = cell->bounding_box().bounds();
+            Unite(cells_box, bounds);
+            Unite(result, bounds);
+        },
+        [&](Cell* cell, CellSuite* carrier)
+        {
+            cell->branch->depth = carrier->depth + 1;
+            const GBasicBox below = updateBoxFor(cell->branch);
+            Unite(result, below);
+            if (IsJoint(cell))
+                cell->box = GBox(below);
+        });
+    return result;
+}
+
+void CellTree::begin_walk()
+{
+    interrupted = 0;
+    state.origin = state.apex = get_root_point();
+    state.cell = nullptr;
+    state.tree = this;
+    last_drawn = nullptr;
+    prepare_deformers();
+    if (root)
+        root->reset_repers(state.origin);
+}
+
+void CellTree::end_walk()
+{
+    relax_deformers();
+    last_drawn = nullptr;
+    current_suite = nullptr;
+    if (overlayed)
+        freeDynamicData();
+    put_information("");
+}
+
+unsigned char CellTree::visibleThrough(GRenderer& renderer)
+{
+    if (!renderer.getIO())
+        return 1;
+    return renderer.isBoxVisible(bounding_box()) ? 1 : 0;
+}
+
+void CellTree::draw(GRenderer& renderer, RendererType type)
+{
+    if (!isValid())
+    {
+        // Never destroyed while drawn: the GUI's idle pass removes it.
+        if (SuspendedDestruction::IsEnabled())
+            suspended_destruction();
+        return;
+    }
+    if (type <= RendererType::Wireframe)
+    {
+        if (!resident() || type == RendererType::BoundingBoxes)
+            drawTrivial(renderer);
+        else
+            draw_in_low_mode(renderer, type);
+        return;
+    }
+    GSingleLock guard(lock);
+    if (!visibleThrough(renderer))
+        return;
+    // The joints' boxes that the culling asks for (before paging in: an
+    // overlayed tree pages out after measuring).
+    bounding_box();
+    if (!swapIn())
+        return;
+    showDrawingMessage(renderer.getIO() != nullptr);
+    RenderableObject::draw(renderer, type);
+    begin_render(renderer, true);
+    const Projector wide = Widened(renderer);
+    m_cull = &wide;
+    begin_walk();
+    drawBranch(root, renderer, type);
+    m_cull = nullptr;
+    end_render(renderer);
+    end_walk();
+}
+
+void CellTree::gl_draw(GRenderer& renderer)
+{
+    if (!isValid() || !swapIn())
+        return;
+    showDrawingMessage(renderer.getIO() != nullptr);
+    begin_walk();
+    gl_drawBranch(root, renderer);
+    end_walk();
+}
+
+void CellTree::draw_in_low_mode(GRenderer& renderer, RendererType type)
+{
+    showDrawingMessage(renderer.getIO() != nullptr);
+    begin_walk();
+    drawBranch(root, renderer, type);
+    end_walk();
+}
+
+void CellTree::drawTrivial(GRenderer& renderer)
+{
+    Cell::stdColor = kTrivialColor;
+    if (ObjectSelector* selector = ObjectSelector::Get())
+        selector->get_color(Cell::stdColor, this, 0);
+    root_point = get_root_point();
+    const Vector3D top = box.getOrigin() + box.getZ() + (box.getX() + box.getY()) / 2;
+    // In the colour chosen: the colourless line is the OpenGL renderer's
+    // alone, and a software renderer would draw nothing.
+    renderer.putLine(root_point, top, Cell::stdColor);
+}
+
+void CellTree::updateBox()
+{
+    if (!swapIn())
+        return;
+    put_information(GString("Making bounding box for the ") + getMetaClass()->getName());
+    GSingleLock guard(lock);
+    last_drawn = nullptr;
+    state.cell = nullptr;
+    // The root point as the box stood before.
+    root_point = get_root_point();
+    state.origin = state.apex = root_point;
+    cells_box = GBasicBox();
+    prepare_deformers();
+    if (root)
+        root->reset_repers(state.origin);
+    updateBoxFor(root);
+    // A plant of joints only has an empty box, at its root point.
+    box = GBox(Inverted(cells_box) ? GBasicBox(root_point, root_point) : cells_box);
+    root_offset = root_point - box.getOrigin();
+    end_walk();
+}
+
+void CellTree::make_undisturbed_box()
+{
+    GSingleLock guard(lock);
+    std::unique_ptr<CellDeformers> kept = std::move(deformers);
+    deformers = std::make_unique<CellDeformers>();
+    updateBox();
+    undisturbed_box = cells_box;
+    deformers = std::move(kept);
+    if (!deformers->isEmpty())
+        updateBox();
+}
+
+GBox CellTree::bounding_box()
+{
+    GSingleLock guard(lock);
+    if (m_need_rebuild_box)
+    {
+        make_undisturbed_box();
+        m_need_rebuild_box = false;
+    }
+    return box;
+}
+
+void CellTree::invalidate()
+{
+    gl_invalidate_lists();
+    m_need_rebuild_box = true;
+}
+
+int CellTree::gl_get_priority()
+{
+    return kPlantPriority;
+}
+
+bool CellTree::gl_list_enabled(RendererType)
+{
+    return true;
+}
+
+Vector3D CellTree::location()
+{
+    return make_global() * get_root_point();
+}
+
+void CellTree::go_to_frame(long frame, GAnimationTrack::Field field)
+{
+    RenderableObject::go_to_frame(frame, field);
+    if (deformers && !deformers->isEmpty())
+    {
+        m_need_rebuild_box = true;
+        gl_invalidate_lists();
+    }
+}

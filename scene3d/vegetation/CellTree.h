@@ -1,0 +1,163 @@
+// CellTree: a plant of the scene, a renderable object whose tree of cells
+// (its root branch, root point and walking state) may live in a swap file
+// between uses; with its deformers, its boxes and the lock that serialises
+// the drawings and box computations of several threads.
+#pragma once
+
+#include "base/GCollection.h"
+#include "base/Locks.h"
+#include "math/GBox.h"
+#include "scene3d/RenderableObject.h"
+#include "scene3d/vegetation/CellData.h"
+#include "scene3d/vegetation/CellDeformer.h"
+#include "scene3d/vegetation/Overlayable.h"
+
+#include <cstdint>
+#include <memory>
+
+class CellSuite;
+class GMetaClass;
+class Projector;
+class MaterialsTable;
+
+/// The deformers of a tree, owned, in the order they bend its cells.
+class CellDeformers : public TGCollection<CellDeformer>
+{
+public:
+    CellDeformers() : TGCollection<CellDeformer>(2, 2, true) {}
+    /// Byte 0, the count, each deformer as a pointer.
+    void save(opstream& os);
+    /// Appends the deformers of such a list; a stored entry of another
+    /// class is refused with the stream error.
+    void load(ipstream& is);
+};
+
+class CellTree : public RenderableObject, public Overlayable
+{
+public:
+    /// The version of the block written.
+    static constexpr uint8_t version = 7;
+    /// The version of the block this thread reads or read last; cells
+    /// consult it while they are read.
+    static inline thread_local uint8_t saved_version = version;
+
+    /// The plant commands the tree answers.
+    enum Command : uint32_t
+    {
+        KeepInMemory = 12301,
+        PageOut = 12302,
+        Delete = 12304,
+        ProjectOnToMesh = 12331,
+    };
+
+    CellTree();
+    ~CellTree() override;
+    CellTree(const CellTree&) = delete;
+    CellTree& operator=(const CellTree&) = delete;
+
+    /// Deletes a swap file of its own and drops the cells, then the
+    /// object's part.
+    void shut_down() override;
+
+    /// Never null once made.
+    CellDeformers* get_deformers() const { return deformers.get(); }
+    bool need_rebuild_box() const { return m_need_rebuild_box; }
+    void need_rebuild_box(bool on) { m_need_rebuild_box = on; }
+    bool contains_cells_of_type(const GMetaClass& meta) const;
+    /// The status line, unless the tree is quiet.
+    void put_information(const GString& text);
+    void showDrawingMessage(unsigned char interactive);
+
+    /// True for a renderer without output (an exporter), else whether the
+    /// plant's box is seen.
+    virtual unsigned char visibleThrough(GRenderer& renderer);
+    /// The walk of one branch through OpenGL: no culling.
+    virtual void gl_drawBranch(CellSuite* suite, GRenderer& renderer);
+    /// Skeleton and wire frame: the cells, without paging in or the lock.
+    virtual void draw_in_low_mode(GRenderer& renderer, RendererType type);
+    /// One line from the root point to the top of the box.
+    virtual void drawTrivial(GRenderer& renderer);
+    /// The plant's box from a walk of its cells (under the lock).
+    virtual void updateBox();
+    /// The walk that measures: the union of the cells' boxes of the
+    /// branch and below; a joint carrying a branch takes that branch's box.
+    virtual GBasicBox updateBoxFor(CellSuite* suite);
+    /// The walk that draws: a side branch whose carrying cell is out of
+    /// view is skipped from the software types on.
+    virtual void drawBranch(CellSuite* suite, GRenderer& renderer, RendererType type);
+    /// The box without deformers, then with them.
+    void make_undisturbed_box();
+    /// Drops the display lists; the box is computed anew when next asked.
+    virtual void invalidate();
+    /// The origin of the box plus the root offset.
+    Vector3D get_root_point() const;
+
+    virtual void prepare_deformers();
+    virtual void relax_deformers();
+    /// A plant stands on a landscape mesh: done by the drawing side.
+    virtual void projectOnToMesh();
+    /// Reads the materials of an old block into a new table handed back
+    /// through `table`; a bare tree keeps none (the caller deletes it).
+    virtual void passMaterialsToPlant(MaterialsTable*& table, ipstream& is);
+
+    /// The software renderers and the low modes. A tree that is not valid
+    /// draws nothing (the scene removes it on the GUI thread).
+    void draw(GRenderer& renderer, RendererType type) override;
+    void gl_draw(GRenderer& renderer) override;
+    int gl_get_priority() override;
+    bool gl_list_enabled(RendererType type) override;
+    /// Computed first when it must be.
+    GBox bounding_box() override;
+    /// The root point in global coordinates.
+    Vector3D location() override;
+    /// A tree with deformers has a new box after every frame change.
+    void go_to_frame(long frame, GAnimationTrack::Field field) override;
+
+    /// The paging commands, and the question before deletion.
+    void handle_event(GEvent& event) override;
+    /// Not valid without data that is either here or paged out.
+    bool isValid() override;
+    void freeDynamicData() override;
+    /// Root point, root branch, walking state.
+    void write_data(opstream& os) override;
+    void read_data(ipstream& is) override;
+    /// Version 7. The cells are always stored: a paged-out tree is paged in
+    /// first; one whose file cannot be read keeps its reference.
+    void write(opstream& os) override;
+    void read(ipstream& is) override;
+
+    Vector3D root_point;
+    CellSuite* root = nullptr;
+    CellSuite* current_suite = nullptr;
+    unsigned char interrupted = 0;
+    CellData state;
+    CellData* last_drawn = nullptr;
+    std::unique_ptr<CellDeformers> deformers;
+    GBox box;
+    GBasicBox cells_box;
+    GBasicBox undisturbed_box;
+    Vector3D root_offset;
+    GCriticalSection lock;
+    int32_t quiet = 0;
+
+    G_DECLARE_META()
+
+private:
+    enum class Walk
+    {
+        Draw,
+        OpenGL,
+        Measure,
+    };
+    /// The steps shared by every walk: the state, the deformers, the
+    /// position of each cell; `visit` does a visible cell's work.
+    template <class Visit, class Branch>
+    void walk(CellSuite* suite, GRenderer* renderer, Visit visit, Branch branch);
+    /// Before and after the walk of the whole plant.
+    void begin_walk();
+    void end_walk();
+
+    bool m_need_rebuild_box = true;
+    /// The widened view of the current software drawing (culling).
+    const Projector* m_cull = nullptr;
+};
