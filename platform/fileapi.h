@@ -241,6 +241,12 @@ char* _fullpath(char* absolute, const char* relative, size_t size);
 /// The folder for temporary files, absolute and ending with '/': TMPDIR when
 /// it names a folder, else /tmp. Returns as GetCurrentDirectoryA.
 DWORD GetTempPathA(DWORD size, LPSTR buffer);
+/// With `unique` 0: makes a new, empty file "<path><prefix>XXXX.tmp" (the
+/// first three characters of the prefix, XXXX a hexadecimal number) that did
+/// not exist before, readable and writable by its owner only, and copies its
+/// name into `name` (MAX_PATH bytes). With another `unique`: only the name of
+/// that number, no file. The number used; 0 on failure (GetLastError).
+UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR name);
 
 // ---- environment ---------------------------------------------------------------
 /// Copies a variable's value and returns its length; when the buffer is too

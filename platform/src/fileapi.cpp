@@ -966,6 +966,67 @@ DWORD GetTempPathA(DWORD size, LPSTR buffer)
     return CopyOut(folder, size, buffer);
 }
 
+UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR name)
+{
+    if (!path || !*path || !name)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string stem = path;
+    if (stem.back() != '/')
+        stem += '/';
+    stem += std::string(prefix ? prefix : "").substr(0, 3);
+    auto nameOf = [&stem](UINT n)
+    {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%X.tmp", n & 0xFFFFu);
+        return stem + digits;
+    };
+    auto copyOut = [name](const std::string& file) -> bool
+    {
+        if (file.size() >= MAX_PATH)
+        {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return false;
+        }
+        std::memcpy(name, file.c_str(), file.size() + 1);
+        return true;
+    };
+    if (unique != 0)
+        return copyOut(nameOf(unique)) ? (unique & 0xFFFFu) : 0;
+    // Numbers from a start of this process's own, each file made exclusively.
+    static std::mutex lock;
+    static UINT next = UINT(::getpid()) * 2654435761u;
+    std::lock_guard<std::mutex> guard(lock);
+    for (UINT tries = 0; tries < 0x10000u; ++tries)
+    {
+        const UINT n = next++ & 0xFFFFu;
+        if (n == 0)
+            continue;
+        const std::string file = nameOf(n);
+        if (file.size() >= MAX_PATH)
+        {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+        {
+            ::close(fd);
+            copyOut(file);
+            return n;
+        }
+        if (errno != EEXIST)
+        {
+            SetLastError(PathError(errno, file.c_str()));
+            return 0;
+        }
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return 0;
+}
+
 // ---- environment -----------------------------------------------------------------------------
 
 namespace

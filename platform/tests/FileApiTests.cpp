@@ -425,6 +425,33 @@ TEST(FileApiEnvironment, VariablesAndTheCurrentAndTemporaryFolders)
     EXPECT_TRUE(fs::is_directory(folder));
 }
 
+// Temporary files are made exclusively, for their owner only, and never
+// twice under one name; a given number only names a file.
+TEST(FileApiFolders, TemporaryFilesAreNewAndPrivate)
+{
+    const fs::path folder = fs::path(testing::TempDir()) / "tempnames";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::set<std::string> names;
+    for (int i = 0; i < 50; ++i)
+    {
+        char name[MAX_PATH];
+        ASSERT_NE(GetTempFileNameA(folder.c_str(), "swapfile", 0, name), 0u);
+        EXPECT_TRUE(names.insert(name).second) << name;
+        EXPECT_EQ(fs::path(name).parent_path(), folder);
+        EXPECT_EQ(fs::path(name).filename().string().substr(0, 3), "swa");
+        EXPECT_EQ(fs::file_size(name), 0u);
+        EXPECT_EQ(fs::status(name).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
+    char named[MAX_PATH];
+    EXPECT_EQ(GetTempFileNameA(folder.c_str(), "ab", 0x1A2B, named), 0x1A2Bu);
+    EXPECT_EQ(fs::path(named).filename().string(), "ab1A2B.tmp");
+    EXPECT_FALSE(fs::exists(named));
+    EXPECT_EQ(GetTempFileNameA((folder / "missing").c_str(), "x", 0, named), 0u);
+    fs::remove_all(folder);
+}
+
 TEST(FileApiProcesses, ArgumentsPipesExitCodesAndTermination)
 {
     // Arguments split as the desktop system's runtime splits them.

@@ -4,6 +4,8 @@
 #include "base/pstream.h"
 #include "base/zpstream.h"
 #include "gui/MsgBox.h"
+#include "platform/fileapi.h"
+#include "platform/windef.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +14,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -27,11 +28,10 @@ constexpr int kShareRead = 1;
 // The deflate level of a compressed swap file.
 constexpr int kDeflateLevel = 3;
 
-// The swap files this process made, and their folder.
+// The swap files this process made.
 struct SwapFiles
 {
     std::mutex lock;
-    std::string folder;
     std::set<std::string> made;
 };
 
@@ -48,24 +48,16 @@ std::string Absolute(const GFile& file)
     return std::string(copy.c_str());
 }
 
-// A new, empty file of this process's own; empty when none can be made.
+// A new, empty file of this process's own, made exclusively in the
+// temporary folder and readable by its owner only; empty when none can be
+// made.
 std::string MakeSwapFile()
 {
+    char name[MAX_PATH];
+    if (GetTempFileNameA(FileSystem::GetTemporaryDirectory().c_str(), "pla", 0, name) == 0)
+        return {};
     SwapFiles& files = Files();
     std::lock_guard<std::mutex> guard(files.lock);
-    if (files.folder.empty())
-    {
-        std::string pattern =
-            std::string(FileSystem::GetTemporaryDirectory().c_str()) + "morvane-swap-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            return {};
-        files.folder = pattern + "/";
-    }
-    std::string name = files.folder + "plant-XXXXXX";
-    const int fd = mkstemp(name.data());
-    if (fd < 0)
-        return {};
-    close(fd);
     files.made.insert(name);
     return name;
 }

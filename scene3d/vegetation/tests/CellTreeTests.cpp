@@ -6,7 +6,9 @@
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "gui/GEvent.h"
+#include "platform/fileapi.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "platform/windef.h"
 #include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/vegetation/tests/CellTestSupport.h"
@@ -18,7 +20,6 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace scenetest;
@@ -235,11 +236,14 @@ TEST_F(Plants, AFileNamedByAProjectIsOnlyRead)
     TreePtr model = GrownTree(40);
     const std::string data = Bytes([&](opstream& os) { model->write_data(os); });
     const std::string cells = WriteRecord(*model->root);
-    std::string name = std::string(FileSystem::GetTemporaryDirectory().c_str()) + "plantXXXXXX";
-    const int fd = mkstemp(name.data());
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, data.data(), data.size()), ssize_t(data.size()));
-    close(fd);
+    char made[MAX_PATH];
+    ASSERT_NE(GetTempFileNameA(FileSystem::GetTemporaryDirectory().c_str(), "old", 0, made), 0u);
+    const std::string name = made;
+    {
+        std::ofstream out(name, std::ios::binary);
+        out.write(data.data(), std::streamsize(data.size()));
+        ASSERT_TRUE(out.good());
+    }
 
     const auto named = [&](const std::string& file)
     {
