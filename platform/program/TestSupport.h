@@ -207,6 +207,20 @@ inline std::string QuoteArgument(const std::string& arg)
     return q + "\"";
 }
 
+/// What ImageMagick's identify says of a picture in the given format
+/// ("%w %h": its width and height), or empty when the tool is missing or
+/// cannot read the picture.
+inline std::string IdentifyPicture(const std::string& path, const std::string& format = "%w %h")
+{
+    const std::string tool = FindTool("identify");
+    std::string out;
+    if (tool.empty() || !RunCommand(QuoteArgument(tool) + " -format " + QuoteArgument(format) +
+                                        " " + QuoteArgument(path),
+                                    &out))
+        return "";
+    return out;
+}
+
 /// An environment block for CreateProcessA: each "NAME=value" and its
 /// terminator, then an empty entry.
 inline std::string EnvironmentBlock(const std::vector<std::string>& entries)

@@ -159,23 +159,6 @@ bool PumpUntil(const std::function<bool()>& done)
         });
 }
 
-/// "W H" as ImageMagick's identify reads the file, or empty without it.
-std::string Identify(const std::string& path)
-{
-    if (std::system("command -v identify >/dev/null 2>&1") != 0)
-        return "";
-    const std::string cmd = "identify -format '%w %h' '" + path + "' 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[64] = {0};
-    if (p)
-    {
-        if (!std::fgets(buf, sizeof buf, p))
-            buf[0] = 0;
-        pclose(p);
-    }
-    return buf;
-}
-
 bool Exists(const std::string& path)
 {
     return std::ifstream(path).good();
@@ -289,7 +272,7 @@ TEST_F(FinalRendering, TheChosenCameraRendersTheRangeAndTheMarksComeBack)
     {
         SCOPED_TRACE(frame);
         ASSERT_TRUE(Exists(File("b", frame)));
-        const std::string size = Identify(File("b", frame));
+        const std::string size = mrvtest::IdentifyPicture(File("b", frame));
         if (!size.empty())
             EXPECT_EQ(size, "120 90");
         EXPECT_EQ(PixelMap(File("b", frame).c_str(), AbstractImage::RGB).get_width(), 120);

@@ -175,17 +175,6 @@ std::vector<std::string> FrameMarks(const std::string& job)
     return marks;
 }
 
-/// "W H" as ImageMagick reads the file; empty without identify.
-std::string Identify(const std::string& path)
-{
-    const std::string tool = FindTool("identify");
-    if (tool.empty())
-        return "";
-    std::string out;
-    RunCommand(QuoteArgument(tool) + " -format \"%w %h\" " + QuoteArgument(path), &out);
-    return out;
-}
-
 std::string Picture(const std::string& folder, int frame)
 {
     char name[32];
@@ -237,7 +226,7 @@ TEST(Morvane, RendersTheDemoJobFromAnotherFolderAndThenNothing)
     {
         const std::string path = Picture(folder.path(), frame);
         ASSERT_FALSE(path.empty()) << "frame " << frame << "\n" << r.err;
-        const std::string size = Identify(path);
+        const std::string size = mrvtest::IdentifyPicture(path);
         if (!size.empty())
         {
             EXPECT_EQ(size, "320 240") << path;

@@ -123,23 +123,6 @@ long Differing(const PixelMap& a, const PixelMap& b, int tolerance)
     return n;
 }
 
-/// "W H" as ImageMagick's identify reads the file, or empty without it.
-std::string Identify(const std::string& path)
-{
-    if (std::system("command -v identify >/dev/null 2>&1") != 0)
-        return "";
-    const std::string cmd = "identify -format '%w %h' '" + path + "' 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[64] = {0};
-    if (p)
-    {
-        if (!std::fgets(buf, sizeof buf, p))
-            buf[0] = 0;
-        pclose(p);
-    }
-    return buf;
-}
-
 bool Exists(const std::string& path)
 {
     return std::ifstream(path).good();
@@ -175,7 +158,7 @@ TEST(CameraRendering, TiledFieldedSupersampledFramesEqualTheWholeFrame)
         ASSERT_TRUE(Exists(a)) << a;
         ASSERT_TRUE(Exists(b)) << b;
         EXPECT_FALSE(Exists(s.folder + "/idle" + name));
-        const std::string size = Identify(b);
+        const std::string size = mrvtest::IdentifyPicture(b);
         if (!size.empty())
         {
             EXPECT_EQ(size, std::to_string(W) + " " + std::to_string(H));

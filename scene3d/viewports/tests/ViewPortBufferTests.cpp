@@ -135,20 +135,6 @@ void ExpectSamePixels(const PixelMap& a, const PixelMap& b)
             ASSERT_EQ(a.get_pixel(x, y), b.get_pixel(x, y)) << x << "," << y;
 }
 
-std::string Identify(const std::string& file)
-{
-    const std::string command = "identify -format '%m %wx%h' '" + file + "' 2>/dev/null";
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r"))
-    {
-        char line[256];
-        while (fgets(line, sizeof line, p))
-            out += line;
-        pclose(p);
-    }
-    return out;
-}
-
 std::string Contents(const std::string& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -165,7 +151,7 @@ TEST(ViewPortBuffers, SavePictureWritesTheSaveBufferElseTheBuffer)
 
     view.setBuffer(Pattern(7, 5, 10));
     ASSERT_TRUE(view.save_picture(file.c_str(), false));
-    EXPECT_EQ(Identify(file), "BMP3 7x5");
+    EXPECT_EQ(mrvtest::IdentifyPicture(file, "%m %wx%h"), "BMP3 7x5");
     std::unique_ptr<PixelMap> back(PixelMapTools::LoadFromFile(file.c_str()));
     ASSERT_TRUE(back);
     ExpectSamePixels(*back, *view.getBuffer());
@@ -224,7 +210,7 @@ TEST(ViewPortBuffers, SavePictureAsAndSaveDepthBufferAsByCommand)
     // The save command saves the picture where the user says.
     ASSERT_TRUE(view.OnCmdMsg(ID_WVP_SAVE_PICTURE_AS, CN_COMMAND, nullptr, nullptr));
     EXPECT_EQ(Scripted::title, "Save picture as");
-    EXPECT_EQ(Identify(file), "BMP3 6x4");
+    EXPECT_EQ(mrvtest::IdentifyPicture(file, "%m %wx%h"), "BMP3 6x4");
     EXPECT_EQ(script.boxes.count(), 0u);
 
     // Without a depth buffer the user is told and not asked for a file; the
@@ -252,7 +238,7 @@ TEST(ViewPortBuffers, SavePictureAsAndSaveDepthBufferAsByCommand)
     view.save_depth_buffer_as();
     EXPECT_TRUE(Scripted::asked);
     EXPECT_EQ(script.boxes.count(), 0u);
-    EXPECT_EQ(Identify(file), "BMP3 5x3");
+    EXPECT_EQ(mrvtest::IdentifyPicture(file, "%m %wx%h"), "BMP3 5x3");
 
     // A failed write is reported, not passed over.
     Scripted::chosen = testing::TempDir() + "/no_such_folder/x.bmp";
@@ -291,7 +277,7 @@ TEST(ViewPortBuffers, LastRenderedPictureIsAJpegInTheTemporaryFolder)
     EXPECT_TRUE(Contents(name.c_str()).empty());
     ViewPortSettings::NeedSaveLastRenderedPicture(true);
     view.saveLastRenderedPicture();
-    EXPECT_EQ(Identify(name.c_str()), "JPEG 16x8");
+    EXPECT_EQ(mrvtest::IdentifyPicture(name.c_str(), "%m %wx%h"), "JPEG 16x8");
     std::remove(name.c_str());
 }
 
