@@ -91,7 +91,6 @@ protected:
 };
 } // namespace
 
-G_IMPLEMENT_META(celltest::StepCell, Cell, &g_h3DModule)
 G_IMPLEMENT_META(WideCell, Cell, &g_h3DModule)
 G3D_IMPLEMENT_ANIMATABLE_META(StretchDeformer, CellDeformer, &::GDefaultBuilder<StretchDeformer>)
 
