@@ -3,10 +3,7 @@
 // its main thread while idle, and ends cleanly on a close request.
 #include <gtest/gtest.h>
 
-#include "platform/program/ScreenComparison.h"
-#include "platform/program/ScriptedApp.h"
-#include "platform/program/TestSupport.h"
-#include "platform/program/XvfbSession.h"
+#include "platform/program/DisplayStage.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -56,23 +53,20 @@ namespace
 void ShowDialogOnXvfb(const std::string& command, const std::string& ended,
                       const std::vector<RECT>& more = {})
 {
-    if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
-    XServer x("1280x1024x24");
-    if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
-    ScratchFolder folder("mrv_picker_");
-    const std::string capture = folder.file("screen.bgra"), dump = folder.file("screen.xwd");
+    DisplayStage stage({.prefix = "mrv_picker_"});
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const std::string capture = stage.file("screen.bgra"), dump = stage.file("screen.xwd");
 
-    ScriptedApp app(x, {MRV_GUI_TEST_APP});
+    ScriptedApp app(stage.x(), {MRV_GUI_TEST_APP});
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.waitFor("READY\n")) << app.said();
-    const std::string picker = app.ask(command + " " + capture + " " + folder.path(), "PICKER ");
+    const std::string picker = app.ask(command + " " + capture + " " + stage.folder(), "PICKER ");
     int px = 0, py = 0, pw = 0, ph = 0;
     const bool shown = std::sscanf(picker.c_str(), "PICKER %d %d %d %d", &px, &py, &pw, &ph) == 4 &&
                        picker.find("NOFILE") == std::string::npos;
     XwdImage screen, ours;
-    const bool taken = shown && TakeXScreen(x, dump, &screen);
+    const bool taken = shown && TakeXScreen(stage.x(), dump, &screen);
     if (shown)
     {
         EXPECT_EQ(app.ask("cancel", "PICKED ") + "\n", ended);

@@ -4,10 +4,7 @@
 // Xvfb or xwd is missing.
 #include <gtest/gtest.h>
 
-#include "platform/program/ScreenComparison.h"
-#include "platform/program/ScriptedApp.h"
-#include "platform/program/TestSupport.h"
-#include "platform/program/XvfbSession.h"
+#include "platform/program/DisplayStage.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -38,20 +35,13 @@ struct XvfbRun
 /// line once its presenter has shown the screen, and ends with its input.
 void RunOnXvfb(const char* program, XvfbRun* run, bool platformCapture = false)
 {
-    if (!mrvtest::HaveTool("xwd"))
-    {
-        run->skip = "xwd is not installed";
+    mrvtest::DisplayStage stage({.prefix = "mrv_demo_"});
+    run->skip = stage.skip;
+    if (!run->skip.empty())
         return;
-    }
-    mrvtest::XServer x("1280x1024x24");
-    if (!x.skip.empty())
-    {
-        run->skip = x.skip;
-        return;
-    }
-    mrvtest::ScratchFolder folder("mrv_demo_");
-    const std::string capture = folder.file("screen.bgra"), dump = folder.file("screen.xwd"),
-                      bmp = folder.file("screen.bmp");
+    const mrvtest::XServer& x = stage.x();
+    const std::string capture = stage.file("screen.bgra"), dump = stage.file("screen.xwd"),
+                      bmp = stage.file("screen.bmp");
     std::vector<std::string> args{program, capture}, env;
     if (platformCapture)
     {

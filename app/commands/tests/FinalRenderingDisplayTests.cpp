@@ -3,10 +3,7 @@
 // production renderer, and a dialog that is drawn (its face differs from
 // the desktop around it). The screenshot is kept as
 // build/screenshots/render-options.png.
-#include "platform/program/ScreenComparison.h"
-#include "platform/program/ScriptedApp.h"
-#include "platform/program/TestSupport.h"
-#include "platform/program/XvfbSession.h"
+#include "platform/program/DisplayStage.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +13,16 @@ using namespace mrvtest;
 
 TEST(FinalRenderingDisplay, TheOptionsDialogShowsItsTemplateAndEnabling)
 {
-    if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
-    if (ReadBytes(InProgramFolder("Jpegcodec.mxi")).empty())
-        GTEST_SKIP() << "no JPEG codec: the stored demo names its writer";
-    XServer x("1280x1024x24");
-    if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
-    ScratchFolder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string dump = folder.file("options.xwd");
+    DisplayStage stage({.storedDemo = true});
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const std::string dump = stage.file("options.xwd");
 
-    ScriptedApp app(x, {MRV_FINAL_RENDERING_APP, MRV_STORED_DEMO},
-                    {"TMPDIR=" + folder.path(), "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    ScriptedApp app(stage.x(), {MRV_FINAL_RENDERING_APP, MRV_STORED_DEMO}, stage.env());
     ASSERT_TRUE(app.started());
     RECT view{};
-    const bool shown = app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &view);
     XwdImage screen;
-    const bool taken = shown && TakeXScreen(x, dump, &screen);
+    const bool taken = TakeWhenShown(app, stage, dump, &screen, &view);
     EXPECT_EQ(app.close(), 0u) << app.said();
     ASSERT_TRUE(taken) << app.said();
     const std::string said = app.said();
@@ -52,8 +41,5 @@ TEST(FinalRenderingDisplay, TheOptionsDialogShowsItsTemplateAndEnabling)
             differing += (screen.At(px, y) & 0xFFFFFFu) != desktop;
     EXPECT_GT(differing, 1000);
 
-    EXPECT_TRUE(KeepScreenshot(dump, "render-options.png",
-                               std::to_string(view.right - view.left) + "x" +
-                                   std::to_string(view.bottom - view.top) + "+" +
-                                   std::to_string(view.left) + "+" + std::to_string(view.top)));
+    EXPECT_TRUE(KeepScreenshot(dump, "render-options.png", CropOf(view)));
 }

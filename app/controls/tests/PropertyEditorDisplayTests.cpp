@@ -2,10 +2,7 @@
 // its three top-level nodes and its page tool bar, and the X screen shows
 // the typed, unapplied value of the numeric field on light yellow. The
 // screenshot is kept as build/screenshots/property-editor.png.
-#include "platform/program/ScreenComparison.h"
-#include "platform/program/ScriptedApp.h"
-#include "platform/program/TestSupport.h"
-#include "platform/program/XvfbSession.h"
+#include "platform/program/DisplayStage.h"
 
 #include <gtest/gtest.h>
 
@@ -50,33 +47,24 @@ bool ParseReport(const std::string& said, Report* r)
 
 TEST(PropertyEditorDisplay, TheEditorShowsItsTreeToolbarAndAnUnappliedField)
 {
-    if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
-    XServer x("1024x768x24");
-    if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
-    ScratchFolder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string dump = folder.file("screen.xwd");
+    DisplayStage stage({.screen = "1024x768x24"});
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(x, {MRV_PROPERTY_EDITOR_APP},
-                    {"TMPDIR=" + folder.path(), "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    ScriptedApp app(stage.x(), {MRV_PROPERTY_EDITOR_APP}, stage.env());
     ASSERT_TRUE(app.started());
-    const bool shown = app.waitFor("SHOWN\n");
-    Report report;
-    const bool ready = shown && ParseReport(app.said(), &report);
     XwdImage screen;
-    const bool taken = ready && TakeXScreen(x, dump, &screen);
+    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    Report report;
+    const bool ready = taken && ParseReport(app.said(), &report);
     EXPECT_EQ(app.close(), 0u) << app.said();
     ASSERT_TRUE(ready) << app.said();
-    ASSERT_TRUE(taken);
 
     EXPECT_EQ(report.caption, "Object: Box01");
     EXPECT_EQ(report.nodes, 3);
     EXPECT_EQ(report.buttons, 10);
     EXPECT_EQ(screen.At(report.fieldX, report.fieldY), 0xF9F8B7u); // 249, 248, 183
-    const std::string crop = std::to_string(report.right - report.left) + "x" +
-                             std::to_string(report.bottom - report.top) + "+" +
-                             std::to_string(report.left) + "+" + std::to_string(report.top);
-    EXPECT_TRUE(KeepScreenshot(dump, "property-editor.png", crop));
+    EXPECT_TRUE(KeepScreenshot(dump, "property-editor.png",
+                               CropOf(RECT{report.left, report.top, report.right, report.bottom})));
 }

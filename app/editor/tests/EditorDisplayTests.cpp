@@ -2,10 +2,7 @@
 // on an Xvfb screen: the X screen shows the three corner marks in their
 // colours (current in animation mode, keyed, unkeyed) and the rendered
 // sphere. The screenshot is kept as build/screenshots/editor-page-marks.png.
-#include "platform/program/ScreenComparison.h"
-#include "platform/program/ScriptedApp.h"
-#include "platform/program/TestSupport.h"
-#include "platform/program/XvfbSession.h"
+#include "platform/program/DisplayStage.h"
 
 #include <gtest/gtest.h>
 
@@ -64,27 +61,20 @@ long SpherePixels(const XwdImage& screen, const Layout& l)
 
 TEST(EditorPageDisplay, ThePageShowsItsMarksBesideTheRenderedPreview)
 {
-    if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
-    XServer x("1280x1024x24");
-    if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
-    ScratchFolder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string dump = folder.file("screen.xwd");
+    DisplayStage stage;
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(x, {MRV_EDITOR_PAGE_APP},
-                    {"TMPDIR=" + folder.path(), "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    ScriptedApp app(stage.x(), {MRV_EDITOR_PAGE_APP}, stage.env());
     ASSERT_TRUE(app.started());
     // The program reports its layout once the X screen shows it.
-    const bool shown = app.waitFor("SHOWN\n");
-    Layout layout;
-    const bool ready = shown && ParseLayout(app.said(), &layout);
     XwdImage screen;
-    const bool taken = ready && TakeXScreen(x, dump, &screen);
+    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    Layout layout;
+    const bool ready = taken && ParseLayout(app.said(), &layout);
     EXPECT_EQ(app.close(), 0u) << app.said();
     ASSERT_TRUE(ready) << app.said();
-    ASSERT_TRUE(taken);
     ASSERT_EQ(screen.width, 1280);
 
     const uint32_t expected[3] = {0xFF0000u, 0xC08000u, 0x0080C0u};

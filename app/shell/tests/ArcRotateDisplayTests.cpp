@@ -4,10 +4,7 @@
 // boxes; with the first pane's caption menu open, the menu covers a tall
 // column below its caption. The screenshots are kept as
 // build/screenshots/arc-rotate.png and viewport-caption.png.
-#include "platform/program/ScreenComparison.h"
-#include "platform/program/ScriptedApp.h"
-#include "platform/program/TestSupport.h"
-#include "platform/program/XvfbSession.h"
+#include "platform/program/DisplayStage.h"
 #include "platform/windows_ui.h"
 
 #include <gtest/gtest.h>
@@ -55,25 +52,18 @@ std::vector<RECT> Panes(const std::string& said)
 
 TEST(ArcRotateDisplay, EveryPaneShowsTheGuide)
 {
-    if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
-    XServer x("1280x1024x24");
-    if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
-    ScratchFolder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string dump = folder.file("screen.xwd");
+    DisplayStage stage;
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(x, {MRV_ARC_ROTATE_APP},
-                    {"TMPDIR=" + folder.path(), "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    ScriptedApp app(stage.x(), {MRV_ARC_ROTATE_APP}, stage.env());
     ASSERT_TRUE(app.started());
     RECT view{};
-    const bool ready = app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &view);
     XwdImage screen;
-    const bool taken = ready && TakeXScreen(x, dump, &screen);
+    const bool taken = TakeWhenShown(app, stage, dump, &screen, &view);
     EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
-    ASSERT_TRUE(taken);
+    ASSERT_TRUE(taken) << app.said();
     EXPECT_NE(app.said().find("CONTEXT ViewportRotateContext"), std::string::npos) << app.said();
     // Each pane shows a circle of some 5/13 of its smaller side with its
     // boxes: well over a pixel per degree of green.
@@ -86,25 +76,18 @@ TEST(ArcRotateDisplay, EveryPaneShowsTheGuide)
 
 TEST(ArcRotateDisplay, TheCaptionMenuOpensBelowTheFirstPanesCaption)
 {
-    if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
-    XServer x("1280x1024x24");
-    if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
-    ScratchFolder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string dump = folder.file("screen.xwd");
+    DisplayStage stage;
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(x, {MRV_ARC_ROTATE_APP, "menu"},
-                    {"TMPDIR=" + folder.path(), "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    ScriptedApp app(stage.x(), {MRV_ARC_ROTATE_APP, "menu"}, stage.env());
     ASSERT_TRUE(app.started());
     RECT view{};
-    const bool ready = app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &view);
     XwdImage screen;
-    const bool taken = ready && TakeXScreen(x, dump, &screen);
+    const bool taken = TakeWhenShown(app, stage, dump, &screen, &view);
     EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
-    ASSERT_TRUE(taken);
+    ASSERT_TRUE(taken) << app.said();
     const std::vector<RECT> panes = Panes(app.said());
     ASSERT_EQ(panes.size(), 4u) << app.said();
     // The menu's face: its colour fills a column below the caption, over

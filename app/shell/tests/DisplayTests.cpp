@@ -2,10 +2,7 @@
 // menu and the scene window of four view ports, where the X screen shows
 // exactly the pixels the program composed (its MRV_CAPTURE picture). The screenshots are kept
 // in build/screenshots/ (morvane.png, splitter-frame.png, demo.png).
-#include "platform/program/ScreenComparison.h"
-#include "platform/program/ScriptedApp.h"
-#include "platform/program/TestSupport.h"
-#include "platform/program/XvfbSession.h"
+#include "platform/program/DisplayStage.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +14,18 @@ using namespace mrvtest;
 
 TEST(MorvaneDisplay, ShowsItsMaximisedMainWindowAsComposed)
 {
-    if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
-    XServer x("1280x1024x24");
-    if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
-    ScratchFolder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string bmp = folder.file("capture.bmp"), dump = folder.file("screen.xwd");
-    ScriptedApp app(x, {MRV_MORVANE},
-                    {"MRV_CAPTURE=" + bmp, "TMPDIR=" + folder.path(),
-                     "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    DisplayStage stage;
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const std::string bmp = stage.file("capture.bmp"), dump = stage.file("screen.xwd");
+    ScriptedApp app(stage.x(), {MRV_MORVANE}, stage.env({"MRV_CAPTURE=" + bmp}));
     ASSERT_TRUE(app.started());
 
     // The capture is written once the program first waits with its window
     // shown and its presenter has put it on the X screen.
     const bool captured = app.waitFor("MRV_CAPTURE: wrote");
     XwdImage ours, screen;
-    const bool taken = captured && TakeXScreen(x, dump, &screen);
+    const bool taken = captured && TakeXScreen(stage.x(), dump, &screen);
     EXPECT_TRUE(app.running()) << app.said();
     ASSERT_TRUE(captured) << app.said();
     ASSERT_TRUE(ReadCaptureBmp(bmp, &ours));
@@ -90,22 +81,17 @@ TEST(MorvaneDisplay, ShowsItsMaximisedMainWindowAsComposed)
 // build/screenshots/demo.png.
 TEST(MorvaneDisplay, OpensTheDemoWithItsHeightMapAndBlocksShown)
 {
-    if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
-    XServer x("1280x1024x24");
-    if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
-    ScratchFolder folder;
-    ASSERT_FALSE(folder.path().empty());
-    ASSERT_TRUE(RunCommand(QuoteArgument(MRV_MORVANE_DEMO) + " " + QuoteArgument(folder.path())));
-    const std::string bmp = folder.file("capture.bmp"), dump = folder.file("screen.xwd");
-    ScriptedApp app(x, {MRV_MORVANE, folder.file("demo.mrv")},
-                    {"MRV_CAPTURE=" + bmp, "TMPDIR=" + folder.path(),
-                     "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    DisplayStage stage;
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    ASSERT_TRUE(RunCommand(QuoteArgument(MRV_MORVANE_DEMO) + " " + QuoteArgument(stage.folder())));
+    const std::string bmp = stage.file("capture.bmp"), dump = stage.file("screen.xwd");
+    ScriptedApp app(stage.x(), {MRV_MORVANE, stage.file("demo.mrv")},
+                    stage.env({"MRV_CAPTURE=" + bmp}));
     ASSERT_TRUE(app.started());
     const bool captured = app.waitFor("MRV_CAPTURE: wrote");
     XwdImage ours, screen;
-    const bool taken = captured && TakeXScreen(x, dump, &screen);
+    const bool taken = captured && TakeXScreen(stage.x(), dump, &screen);
     EXPECT_TRUE(app.running()) << app.said();
     ASSERT_TRUE(captured) << app.said();
     ASSERT_TRUE(ReadCaptureBmp(bmp, &ours));

@@ -3,10 +3,7 @@
 // one to four per kind) are drawn as grey boxes in black frames, the
 // chosen "Quad" button marked by a white frame. The screenshot is kept as
 // build/screenshots/layout-dialog.png.
-#include "platform/program/ScreenComparison.h"
-#include "platform/program/ScriptedApp.h"
-#include "platform/program/TestSupport.h"
-#include "platform/program/XvfbSession.h"
+#include "platform/program/DisplayStage.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +13,17 @@ using namespace mrvtest;
 
 TEST(LayoutDialogDisplay, ShowsTheFourteenLayoutButtonsAsComposed)
 {
-    if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
-    XServer x("1280x1024x24");
-    if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
-    ScratchFolder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string bmp = folder.file("capture.bmp"), dump = folder.file("screen.xwd");
-    ScriptedApp app(x, {MRV_LAYOUT_DIALOG_APP},
-                    {"MRV_CAPTURE=" + bmp, "TMPDIR=" + folder.path(),
-                     "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    DisplayStage stage;
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const std::string bmp = stage.file("capture.bmp"), dump = stage.file("screen.xwd");
+    ScriptedApp app(stage.x(), {MRV_LAYOUT_DIALOG_APP}, stage.env({"MRV_CAPTURE=" + bmp}));
     ASSERT_TRUE(app.started());
     RECT view{};
     const bool ready = app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &view);
     const bool captured = ready && app.waitFor("MRV_CAPTURE: wrote");
     XwdImage ours, screen;
-    const bool taken = captured && TakeXScreen(x, dump, &screen);
+    const bool taken = captured && TakeXScreen(stage.x(), dump, &screen);
     EXPECT_EQ(app.close(), 0u) << app.said();
     ASSERT_TRUE(ready) << app.said();
     ASSERT_TRUE(captured) << app.said();

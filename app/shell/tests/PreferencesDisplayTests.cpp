@@ -2,10 +2,7 @@
 // Preferences sheet over the main window, on its first page
 // ("Compatibility") with a new registry, its nine tabs in one row. The
 // screenshot is kept as build/screenshots/preferences.png.
-#include "platform/program/ScreenComparison.h"
-#include "platform/program/ScriptedApp.h"
-#include "platform/program/TestSupport.h"
-#include "platform/program/XvfbSession.h"
+#include "platform/program/DisplayStage.h"
 
 #include <gtest/gtest.h>
 
@@ -54,17 +51,12 @@ bool WaitForScreen(const XServer& x, const std::string& dump, XwdImage* screen,
 
 TEST(MorvaneDisplay, PreferencesOpensTheSheetOnItsFirstPage)
 {
-    if (!HaveTool("xwd") || !HaveTool("xdotool"))
-        GTEST_SKIP() << "xwd and xdotool are needed";
-    XServer x("1280x1024x24");
-    if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
-    ScratchFolder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string bmp = folder.file("capture.bmp"), dump = folder.file("screen.xwd");
-    ScriptedApp app(x, {MRV_MORVANE},
-                    {"MRV_CAPTURE=" + bmp, "TMPDIR=" + folder.path(),
-                     "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    DisplayStage stage({.tools = {"xwd", "xdotool"}});
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const XServer& x = stage.x();
+    const std::string bmp = stage.file("capture.bmp"), dump = stage.file("screen.xwd");
+    ScriptedApp app(x, {MRV_MORVANE}, stage.env({"MRV_CAPTURE=" + bmp}));
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.waitFor("MRV_CAPTURE: wrote")) << app.said();
 

@@ -7,10 +7,7 @@
 // rubber-band.png, scale-gizmo.png and rotate-gizmo.png; a camera in the
 // field-of-view tool and a spot light in the hot-spot tool show their red
 // cross at the box, kept as fov-gizmo.png and spot-gizmo.png.
-#include "platform/program/ScreenComparison.h"
-#include "platform/program/ScriptedApp.h"
-#include "platform/program/TestSupport.h"
-#include "platform/program/XvfbSession.h"
+#include "platform/program/DisplayStage.h"
 
 #include <gtest/gtest.h>
 
@@ -51,28 +48,19 @@ constexpr uint32_t kGizmo[] = {0xFF0000u, 0x00FF00u, 0x0000FFu, 0x00FFFFu};
 
 TEST(MoveGizmoDisplay, TheGizmoShowsItsAxesAndPivotAndTheBandInvertsItsOutline)
 {
-    if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
-    if (ReadBytes(InProgramFolder("Jpegcodec.mxi")).empty())
-        GTEST_SKIP() << "no JPEG codec: the stored demo names its writer";
-    XServer x("1280x1024x24");
-    if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
-    ScratchFolder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string gizmoDump = folder.file("gizmo.xwd"), bandDump = folder.file("band.xwd");
+    DisplayStage stage({.storedDemo = true});
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const std::string gizmoDump = stage.file("gizmo.xwd"), bandDump = stage.file("band.xwd");
 
-    ScriptedApp app(x, {MRV_MOVE_GIZMO_APP, MRV_STORED_DEMO},
-                    {"TMPDIR=" + folder.path(), "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    ScriptedApp app(stage.x(), {MRV_MOVE_GIZMO_APP, MRV_STORED_DEMO}, stage.env());
     ASSERT_TRUE(app.started());
     RECT view{};
-    const bool ready = app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &view);
     XwdImage gizmo, band;
-    const bool gizmoTaken = ready && TakeXScreen(x, gizmoDump, &gizmo);
+    const bool gizmoTaken = TakeWhenShown(app, stage, gizmoDump, &gizmo, &view);
     const bool banded = gizmoTaken && !app.ask("band", "BANDED").empty();
-    const bool bandTaken = banded && TakeXScreen(x, bandDump, &band);
+    const bool bandTaken = banded && TakeXScreen(stage.x(), bandDump, &band);
     EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
     ASSERT_TRUE(bandTaken) << app.said();
 
     // The Y axis runs away from the eye and is the shortest on screen.
@@ -92,15 +80,9 @@ TEST(MoveGizmoDisplay, TheGizmoShowsItsAxesAndPivotAndTheBandInvertsItsOutline)
 
 TEST(MoveGizmoDisplay, TheScaleAndRotateGizmosShowTheirAxesWithTheirOwnHeads)
 {
-    if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
-    if (ReadBytes(InProgramFolder("Jpegcodec.mxi")).empty())
-        GTEST_SKIP() << "no JPEG codec: the stored demo names its writer";
-    XServer x("1280x1024x24");
-    if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
-    ScratchFolder folder;
-    ASSERT_FALSE(folder.path().empty());
+    DisplayStage stage({.storedDemo = true});
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
     const struct
     {
         const char* tool;
@@ -110,13 +92,11 @@ TEST(MoveGizmoDisplay, TheScaleAndRotateGizmosShowTheirAxesWithTheirOwnHeads)
     RECT views[2]{};
     for (int i = 0; i < 2; ++i)
     {
-        const std::string dump = folder.file(std::string(tools[i].tool) + ".xwd");
-        ScriptedApp app(
-            x, {MRV_MOVE_GIZMO_APP, MRV_STORED_DEMO, tools[i].tool},
-            {"TMPDIR=" + folder.path(), "MRV_REGISTRY_FILE=" + folder.file("registry")});
+        const std::string dump = stage.file(std::string(tools[i].tool) + ".xwd");
+        ScriptedApp app(stage.x(), {MRV_MOVE_GIZMO_APP, MRV_STORED_DEMO, tools[i].tool},
+                        stage.env());
         ASSERT_TRUE(app.started());
-        const bool ready = app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &views[i]);
-        const bool taken = ready && TakeXScreen(x, dump, &shown[i]);
+        const bool taken = TakeWhenShown(app, stage, dump, &shown[i], &views[i]);
         EXPECT_EQ(app.close(), 0u) << app.said();
         ASSERT_TRUE(taken) << tools[i].tool << ": " << app.said();
         for (uint32_t c : kGizmo)
@@ -134,15 +114,9 @@ TEST(MoveGizmoDisplay, TheScaleAndRotateGizmosShowTheirAxesWithTheirOwnHeads)
 
 TEST(MoveGizmoDisplay, TheCameraAndSpotLightToolsShowTheirCrossAtTheTarget)
 {
-    if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
-    if (ReadBytes(InProgramFolder("Jpegcodec.mxi")).empty())
-        GTEST_SKIP() << "no JPEG codec: the stored demo names its writer";
-    XServer x("1280x1024x24");
-    if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
-    ScratchFolder folder;
-    ASSERT_FALSE(folder.path().empty());
+    DisplayStage stage({.storedDemo = true});
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
     const struct
     {
         const char* tool;
@@ -155,13 +129,11 @@ TEST(MoveGizmoDisplay, TheCameraAndSpotLightToolsShowTheirCrossAtTheTarget)
     for (int i = 0; i < 3; ++i)
     {
         SCOPED_TRACE(tools[i].tool);
-        const std::string dump = folder.file(std::string(tools[i].tool) + ".xwd");
-        ScriptedApp app(
-            x, {MRV_MOVE_GIZMO_APP, MRV_STORED_DEMO, tools[i].tool},
-            {"TMPDIR=" + folder.path(), "MRV_REGISTRY_FILE=" + folder.file("registry")});
+        const std::string dump = stage.file(std::string(tools[i].tool) + ".xwd");
+        ScriptedApp app(stage.x(), {MRV_MOVE_GIZMO_APP, MRV_STORED_DEMO, tools[i].tool},
+                        stage.env());
         ASSERT_TRUE(app.started());
-        const bool ready = app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &views[i]);
-        const bool taken = ready && TakeXScreen(x, dump, &shown[i]);
+        const bool taken = TakeWhenShown(app, stage, dump, &shown[i], &views[i]);
         EXPECT_EQ(app.close(), 0u) << app.said();
         ASSERT_TRUE(taken) << app.said();
         if (tools[i].kept)

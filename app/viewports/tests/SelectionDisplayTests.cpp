@@ -3,10 +3,7 @@
 // group's members in the selection colour (white), not in their own green,
 // and the boxes, the demo's blocks and its camera in their own colours. The screenshot
 // is kept as build/screenshots/selection.png.
-#include "platform/program/ScreenComparison.h"
-#include "platform/program/ScriptedApp.h"
-#include "platform/program/TestSupport.h"
-#include "platform/program/XvfbSession.h"
+#include "platform/program/DisplayStage.h"
 
 #include <gtest/gtest.h>
 
@@ -40,28 +37,19 @@ constexpr uint32_t kBlocks[] = {0xFF4838u, 0xFFE840u, 0xA0B0FFu};
 
 TEST(SelectionDisplay, TheSelectedGroupShowsInTheSelectionColourAndTheRestInTheirOwn)
 {
-    if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
-    if (ReadBytes(InProgramFolder("Jpegcodec.mxi")).empty())
-        GTEST_SKIP() << "no JPEG codec: the stored demo names its writer";
-    XServer x("1280x1024x24");
-    if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
-    ScratchFolder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string dump = folder.file("screen.xwd");
+    DisplayStage stage({.storedDemo = true});
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(x, {MRV_SELECTION_APP, MRV_STORED_DEMO},
-                    {"TMPDIR=" + folder.path(), "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    ScriptedApp app(stage.x(), {MRV_SELECTION_APP, MRV_STORED_DEMO}, stage.env());
     ASSERT_TRUE(app.started());
     // The program reports its view once the X screen shows it.
     RECT view{};
-    const bool ready = app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &view);
     XwdImage screen;
-    const bool taken = ready && TakeXScreen(x, dump, &screen);
+    const bool taken = TakeWhenShown(app, stage, dump, &screen, &view);
     EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
-    ASSERT_TRUE(taken);
+    ASSERT_TRUE(taken) << app.said();
     ASSERT_EQ(screen.width, 1280);
     std::map<uint32_t, long> colours = Colours(screen, view);
 

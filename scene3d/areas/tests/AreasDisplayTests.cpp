@@ -4,10 +4,7 @@
 // build/screenshots/areas-select-to-save.png.
 #include <gtest/gtest.h>
 
-#include "platform/program/ScreenComparison.h"
-#include "platform/program/ScriptedApp.h"
-#include "platform/program/TestSupport.h"
-#include "platform/program/XvfbSession.h"
+#include "platform/program/DisplayStage.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -23,15 +20,12 @@ constexpr int kWidth = 1280, kHeight = 1024;
 
 TEST(AreasDisplay, SelectAreasToSaveShowsEveryAreaChecked)
 {
-    if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
-    XServer x("1280x1024x24");
-    if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
-    ScratchFolder folder("mrv_areas_");
-    const std::string capture = folder.file("screen.bgra"), dump = folder.file("screen.xwd");
+    DisplayStage stage({.prefix = "mrv_areas_"});
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const std::string capture = stage.file("screen.bgra"), dump = stage.file("screen.xwd");
 
-    ScriptedApp app(x, {MRV_SCENE3D_AREAS_APP});
+    ScriptedApp app(stage.x(), {MRV_SCENE3D_AREAS_APP});
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.waitFor("READY\n")) << app.said();
     const std::string shot = app.ask("shot " + capture, "SHOT ");
@@ -40,7 +34,7 @@ TEST(AreasDisplay, SelectAreasToSaveShowsEveryAreaChecked)
                                    &ph, &lx, &ly, &lw, &lh) == 8 &&
                        shot.find("NOFILE") == std::string::npos;
     XwdImage screen, ours;
-    const bool taken = shown && TakeXScreen(x, dump, &screen);
+    const bool taken = shown && TakeXScreen(stage.x(), dump, &screen);
     app.close();
     EXPECT_NE(app.said().find("CLOSED 2"), std::string::npos) << app.said(); // cancelled
     ASSERT_TRUE(shown) << app.said();
@@ -78,7 +72,6 @@ TEST(AreasDisplay, SelectAreasToSaveShowsEveryAreaChecked)
     EXPECT_EQ(groups, 3); // one mark per area
     EXPECT_GE(markedRows, 3 * 4);
 
-    EXPECT_TRUE(KeepScreenshot(dump, "areas-select-to-save.png",
-                               std::to_string(pw) + "x" + std::to_string(ph) + "+" +
-                                   std::to_string(px) + "+" + std::to_string(py)));
+    EXPECT_TRUE(
+        KeepScreenshot(dump, "areas-select-to-save.png", CropOf(RECT{px, py, px + pw, py + ph})));
 }

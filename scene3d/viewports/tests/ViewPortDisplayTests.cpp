@@ -3,10 +3,7 @@
 // the frame without caption shows its in-view caption and its border.
 #include <gtest/gtest.h>
 
-#include "platform/program/ScreenComparison.h"
-#include "platform/program/ScriptedApp.h"
-#include "platform/program/TestSupport.h"
-#include "platform/program/XvfbSession.h"
+#include "platform/program/DisplayStage.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -16,15 +13,12 @@ using namespace mrvtest;
 
 TEST(ViewPortDisplay, ThreeViewPortFramesOnXvfbShowTheComposedScreen)
 {
-    if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
-    XServer x("1280x1024x24");
-    if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
-    ScratchFolder folder("mrv_viewports_");
-    const std::string capture = folder.file("screen.bgra"), dump = folder.file("screen.xwd");
+    DisplayStage stage({.prefix = "mrv_viewports_"});
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const std::string capture = stage.file("screen.bgra"), dump = stage.file("screen.xwd");
 
-    ScriptedApp app(x, {MRV_SCENE3D_TEST_APP});
+    ScriptedApp app(stage.x(), {MRV_SCENE3D_TEST_APP});
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.waitFor("READY\n")) << app.said();
     const std::string shot = app.ask("shot " + capture, "SHOT ");
@@ -32,7 +26,7 @@ TEST(ViewPortDisplay, ThreeViewPortFramesOnXvfbShowTheComposedScreen)
     const bool shown = std::sscanf(shot.c_str(), "SHOT %d %d %d %d", &px, &py, &pw, &ph) == 4 &&
                        shot.find("NOFILE") == std::string::npos;
     XwdImage screen, ours;
-    const bool taken = shown && TakeXScreen(x, dump, &screen);
+    const bool taken = shown && TakeXScreen(stage.x(), dump, &screen);
     EXPECT_EQ(app.close(), 0u) << app.said();
     ASSERT_TRUE(shown) << app.said();
     ASSERT_TRUE(taken);
