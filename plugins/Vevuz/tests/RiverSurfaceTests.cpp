@@ -3,6 +3,9 @@
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "math/SimpleSpline.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/meshes/Forester.h"
+#include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +177,7 @@ TEST(RiverRecords, OlderVersionsReadAsStored)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.version);
-        RiverSurface river;
+        scenetest::Tree<RiverSurface> river;
         Read(river, OldRecord(c.version, f, c.frameRateField, 0.25));
         EXPECT_EQ(river.get_river_mesh_step(), f.step);
         EXPECT_EQ(river.get_max_speed(), f.speed);
@@ -188,11 +191,28 @@ TEST(RiverRecords, OlderVersionsReadAsStored)
         EXPECT_EQ(river.get_random_seed(), f.seed);
         EXPECT_EQ(river.get_reserved_word(), f.reserved);
         EXPECT_EQ(Fastest(river), 0.25);
+        // From version 2 to 6 the material stood on the river: it moves into
+        // the contents of one area over the surface, beside a new forest.
+        const bool converted = c.version >= 2 && c.version < 7;
+        AreaCollection* areas = river.get_areas_list();
+        ASSERT_EQ(areas != nullptr, converted);
+        int foresters = 0;
+        for (short i = 0; i < river.getCount(); ++i)
+            foresters += g_cast<Forester>(river.at(i)) != nullptr;
+        EXPECT_EQ(foresters, converted ? 1 : 0);
+        if (!converted)
+            continue;
+        ASSERT_EQ(areas->getCount(), 1);
+        Area* area = areas->area_at(0);
+        EXPECT_STREQ(area->get_own_name().c_str(), "Area1");
+        EXPECT_STREQ(area->get_name().c_str(), "Area1 (full)"); // it covers the whole surface
+        ASSERT_EQ(area->get_contents_count(), 1);
+        EXPECT_STREQ(area->get_contents(0)->get_name().c_str(), "Material");
     }
     // A smoothing above 1 of the records before version 11 becomes 1.
     Fields rough;
     rough.smoothing = 3.0;
-    RiverSurface river;
+    scenetest::Tree<RiverSurface> river;
     Read(river, OldRecord(10, rough, 2.0));
     EXPECT_EQ(river.get_ripples_smoothing(), 1.0);
     Read(river, OldRecord(13, rough, 2.0));
