@@ -55,8 +55,7 @@ ActionIconList* CreateRiverCommand::ai_icon_list()
 APP_ACTION_RESOURCE_TEXT_(CreateRiverCommand, ai_tooltip, tooltip, IDS_VEVUZ_CREATE_RIVER)
 APP_ACTION_RESOURCE_TEXT_(CreateRiverCommand, ai_menuitem, menuitem, IDS_VEVUZ_CREATE_RIVER)
 APP_ACTION_RESOURCE_TEXT_(CreateRiverCommand, ai_statusbar, statusbar, IDS_VEVUZ_CREATE_RIVER)
-APP_ACTION_RESOURCE_TEXT_(CreateRiverCommand, ai_description, description,
-                          IDS_VEVUZ_CREATE_RIVER)
+APP_ACTION_RESOURCE_TEXT_(CreateRiverCommand, ai_description, description, IDS_VEVUZ_CREATE_RIVER)
 ACTION_IMPLEMENT_TEXT_(CreateRiverCommand, ai_category, category)
 
 bool CreateRiverCommand::create_object()

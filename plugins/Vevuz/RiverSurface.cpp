@@ -6,6 +6,7 @@
 #include "VevuzResource.h"
 
 #include "animation/MovieController.h"
+#include "app/viewports/SelectorItems.h"
 #include "base/CLog.h"
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
@@ -447,8 +448,19 @@ void RiverSurface::finish_read(int v)
             else
                 built->getMetaClass()->destroyObject(built);
         }
+    set_links(this, get_left_shore(), true);
+    set_links(this, get_right_shore(), true);
     // The river does not appear in environment maps.
     exclude_from_environment();
+}
+
+void RiverSurface::set_links(RiverSurface* river, G3D_Object* line, bool flag)
+{
+    if (!river || !line)
+        return;
+    ObjectSelectorItem* item = CreateObjectSelectorItemFor(static_cast<GObject*>(line));
+    if (item && item->is_G3D_Item())
+        g_cast<G3DObjectSelectorItem>(item)->set_link(river, flag);
 }
 
 namespace

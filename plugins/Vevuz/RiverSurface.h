@@ -113,6 +113,9 @@ public:
     /// The mesh is rebuilt for every frame.
     void go_to_frame(long frame, GAnimationTrack::Field field) override;
 
+    /// Shows (flag) or removes the link between a shore line and its river
+    /// in the scene tree; nothing when either is missing.
+    static void set_links(RiverSurface* river, G3D_Object* line, bool flag);
     /// The first landscape of the scene; unchanged when there is none.
     void setDefaultLandscape();
     /// Registers (true) or unregisters the river's call-backs: the command

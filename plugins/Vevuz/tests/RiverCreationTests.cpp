@@ -187,8 +187,8 @@ TEST_F(RiverCreation, TheWaterFilterShowsRivers)
 {
     auto* river = new RiverSurface;
     doc->insert(river);
-    auto* item = g_cast<RiverSelectorItem>(
-        CreateObjectSelectorItemFor(static_cast<GObject*>(river)));
+    auto* item =
+        g_cast<RiverSelectorItem>(CreateObjectSelectorItemFor(static_cast<GObject*>(river)));
     ASSERT_NE(item, nullptr);
     const std::vector<std::pair<const GMetaClass*, bool>> groups = {
         {&SelectableWaterObjects::gMetaClass_, true}, {&SelectableGeometry::gMetaClass_, false},

@@ -1,6 +1,7 @@
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/RiverWarnings.h"
 
+#include "app/viewports/SelectorItems.h"
 #include "image/GTools.h"
 #include "image/PixelMap.h"
 #include "platform/program/MessageBoxAnswer.h"
@@ -323,4 +324,25 @@ TEST(RiverRebuild, SoftwareRenderingBuildsTheMeshFirst)
     ViewPortSettings::UnRegisterCallback(ViewPortSettings::Reason_DrawObjects, &StartProbe::Call,
                                          &probe);
     ViewPortSettings::NeedSaveLastRenderedPicture(true);
+}
+
+// The scene tree links a shore line to its river, and the link goes again.
+TEST(RiverRebuild, ShoreLinesAreLinkedToTheRiver)
+{
+    RiverScene s;
+    auto* item =
+        g_cast<G3DObjectSelectorItem>(CreateObjectSelectorItemFor(static_cast<GObject*>(s.left)));
+    ASSERT_NE(item, nullptr);
+    auto linked = [&]
+    {
+        G3D_Object_List list;
+        item->get_linked_objects(list);
+        return list.getCount() == 1 && list.at(0) == s.river;
+    };
+    RiverSurface::set_links(s.river, s.left, true);
+    EXPECT_TRUE(linked());
+    RiverSurface::set_links(s.river, s.left, false);
+    EXPECT_FALSE(linked());
+    RiverSurface::set_links(nullptr, s.left, true);
+    EXPECT_FALSE(linked());
 }

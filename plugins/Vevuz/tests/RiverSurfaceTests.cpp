@@ -5,6 +5,7 @@
 #include "math/SimpleSpline.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/meshes/Forester.h"
+#include "scene3d/meshes/MeshAreaHooks.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -251,4 +252,39 @@ TEST(RiverFlow, RescaleSlowsTheFlowAndLengthensTheRipples)
     river.get_heights_range(lo, hi);
     EXPECT_EQ(lo, 0.0f);
     EXPECT_EQ(hi, 0.0f);
+}
+
+// A river's record read in place, outside an object record: the line on
+// its area names the river, and the stream holds a second river for it
+// whose behaviours refer to those the first one took. Such a record, and
+// the same record cut or damaged, is refused with the stream error, and
+// the river it was read into goes without touching another's behaviour.
+TEST(RiverRecords, RecordsNamingTakenBehavioursAreRefused)
+{
+    scenetest::Tree<RiverSurface> river;
+    MeshAreaHooks::convert_into_areaeditable(&river);
+    ompstream os;
+    river.write(os);
+    const std::vector<char> full(os.buffer(), os.buffer() + os.length());
+    struct Case
+    {
+        const char* name;
+        std::vector<char> record;
+    };
+    std::vector<Case> cases = {
+        {"as written", full},
+        {"cut in the middle", {full.begin(), full.begin() + full.size() / 2}}};
+    for (size_t at : {size_t(0), full.size() / 3, full.size() / 2})
+    {
+        std::vector<char> bad = full;
+        bad[at] = char(0xFF);
+        cases.push_back({"a byte damaged", bad});
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        scenetest::Tree<RiverSurface> back;
+        impstream is(c.record.data(), long(c.record.size()));
+        EXPECT_THROW(back.read(is), InvalidPStream_Exception);
+    }
 }
