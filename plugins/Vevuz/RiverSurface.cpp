@@ -531,12 +531,13 @@ void RiverSurface::warn(unsigned id)
 bool RiverSurface::check_validity(int& nx, int& ny, bool messages, bool rough)
 {
     nx = ny = 0;
-    auto refuse = [&](unsigned id)
+    // A warning of a check without messages only when always shown.
+    auto refuse = [&](unsigned id, bool always = false)
     {
         if (m_lastValid)
             new_warning_epoch();
         m_lastValid = false;
-        if (messages)
+        if (messages || always)
             warn(id);
         return false;
     };
@@ -574,14 +575,7 @@ bool RiverSurface::check_validity(int& nx, int& ny, bool messages, bool rough)
     else
         getNxNyNumber(nx, ny);
     if (nx < kLeastGridSize || ny < kLeastGridSize)
-    {
-        // Shown whether messages are asked for or not.
-        const bool asked = messages;
-        messages = true;
-        refuse(IDS_VEVUZ_STEP_INCONSISTENT);
-        messages = asked;
-        return false;
-    }
+        return refuse(IDS_VEVUZ_STEP_INCONSISTENT, true);
     if (!m_lastValid)
         new_warning_epoch();
     m_lastValid = true;
@@ -644,9 +638,7 @@ void RiverSurface::PrepareRiverMesh(RendererType type)
         return;
     rebuild_areas();
     // The modifiers, the perturbations and the ripples of the mesh join
-    // here with their classes.
-    if (!calculate_normals())
-        return;
+    // here with their classes; the normals follow what they move.
     if (calculate_normals())
         m_meshChanged = false;
 }

@@ -210,8 +210,7 @@ private:
     /// Records before version 7: the river's shaders go into a "Material"
     /// contents of one area over the whole surface.
     void moveShadersToFloraContent();
-    /// Shows warning id through the module's sink when messages are asked
-    /// for (or always).
+    /// Shows warning id through the module's sink.
     void warn(unsigned id);
     static void RenderingHook(GCallBackReason reason, void* info, void* data);
     static void ObjectCallback(GCallBackReason reason, void* info, void* data);

@@ -1,5 +1,6 @@
+#include "RiverTestScene.h"
+
 #include "plugins/Vevuz/RiverSurface.h"
-#include "plugins/Vevuz/RiverWarnings.h"
 
 #include "app/viewports/SelectorItems.h"
 #include "image/GTools.h"
@@ -19,6 +20,9 @@
 #include <thread>
 #include <vector>
 
+using rivertest::RiverScene;
+using rivertest::Shore;
+
 namespace
 {
 // The texts of the warnings, transcribed from the plug-in's string table.
@@ -32,43 +36,6 @@ const std::string kSinglePoint =
 const std::string kStep =
     "Very probably river mesh step is inconsistent with river dimensions.\nGo to <Settings> "
     "dialog, set much smaller value for Mesh Step, and\ntry again.";
-
-// A straight shore line at y from x0 to x1, a vertex every 50.
-ProjectableBrokenLine3D* Shore(double y, double x0, double x1)
-{
-    auto* line = new ProjectableBrokenLine3D;
-    const int n = 6;
-    for (int i = 0; i <= n; ++i)
-        line->insert_last({x0 + (x1 - x0) * i / n, y, 0});
-    return line;
-}
-
-// A river with shore lines in an exposed scene; the scene owns all three.
-struct RiverScene
-{
-    scenetest::Tree<G3D_Scene> scene;
-    RiverSurface* river = nullptr;
-    ProjectableBrokenLine3D* left = nullptr;
-    ProjectableBrokenLine3D* right = nullptr;
-
-    explicit RiverScene(ProjectableBrokenLine3D* l = Shore(0, 0, 300),
-                        ProjectableBrokenLine3D* r = Shore(-100, 0, 300))
-        : left(l), right(r)
-    {
-        G3D_Object::SetScene(&scene);
-        scene.set_state(GResponder::sfExposed, true);
-        river = new RiverSurface;
-        scene.insert(river);
-        for (ProjectableBrokenLine3D* line : {left, right})
-            if (line)
-                scene.insert(line);
-        river->set_left_shore(left);
-        river->set_right_shore(right);
-        river->AssignSplines(0);
-        river->AssignSplines(1);
-    }
-    ~RiverScene() { G3D_Object::SetScene(nullptr); }
-};
 
 double FaceNormalZ(RiverSurface& river, long face)
 {
@@ -240,90 +207,6 @@ TEST(RiverRebuild, CommandOnAShoreRebuildsTheRiver)
     s.river->attach_river_callbacks(false);
     EXPECT_EQ(G3D_Object::EvokeCallback(G3D_Object::command_done, &done), calls - 1);
     s.river->attach_river_callbacks(true);
-}
-
-// The warning sink shows nothing while a thread holds it (reading or
-// drawing) nor on another thread; the GUI thread shows what waited.
-TEST(RiverRebuild, WarningsWaitForTheGuiThread)
-{
-    RiverScene s;
-    s.river->set_river_mesh_step(60);
-    mrvtest::MessageBoxAnswer boxes;
-    int nx = 0, ny = 0;
-    {
-        RiverWarnings::Hold hold;
-        EXPECT_FALSE(s.river->check_validity(nx, ny, false, false));
-        EXPECT_EQ(boxes.count(), 0u);
-        RiverWarnings::Flush();
-        EXPECT_EQ(boxes.count(), 0u);
-    }
-    s.river->set_river_mesh_step(70);
-    std::thread worker([&] { s.river->check_validity(nx, ny, false, false); });
-    worker.join();
-    EXPECT_EQ(boxes.count(), 0u);
-    EXPECT_EQ(RiverWarnings::Queued(), 2);
-    RiverWarnings::Flush();
-    ASSERT_EQ(boxes.count(), 2u);
-    for (const mrvtest::MessageBoxSeen& box : boxes.boxes())
-    {
-        EXPECT_EQ(box.text, kStep);
-        EXPECT_EQ(box.thread, GetCurrentThreadId());
-    }
-}
-
-namespace
-{
-// What the view port's call-backs for the start of a rendering saw of the
-// river: they run after the rendering hooks, before the strips.
-struct StartProbe
-{
-    RiverSurface* river = nullptr;
-    long vertices = -1;
-    bool changed = true;
-    static void Call(GCallBackReason, void*, void* data)
-    {
-        auto* self = static_cast<StartProbe*>(data);
-        self->vertices = self->river->get_vertices_count();
-        self->changed = self->river->get_mesh_changed();
-    }
-};
-} // namespace
-
-// A software rendering of a scene holding a river builds its mesh in the
-// rendering hook, so the strips draw the water.
-TEST(RiverRebuild, SoftwareRenderingBuildsTheMeshFirst)
-{
-    ViewPortSettings::NeedSaveLastRenderedPicture(false);
-    RiverScene s;
-    const int w = 320, h = 160;
-    s.river->set_loc_matr(Matrix3D::shift(Vector3D(10, 130, 5)));
-    StartProbe probe{s.river};
-    ViewPortSettings::RegisterCallback(ViewPortSettings::Reason_DrawObjects, &StartProbe::Call,
-                                       &probe);
-    {
-        WorldViewPort port;
-        port.setProjectorInfo(rendertest::PixelAlignedView(w, h));
-        port.set_renderer_type(RendererType::SoftwarePixel);
-        port.rendering_list().insert(s.river);
-        port.background_rendering(false);
-        EXPECT_TRUE(s.river->get_mesh_changed());
-        port.draw_list(port.rendering_list(), true);
-        port.wait_rendering();
-        EXPECT_EQ(probe.vertices, 8L * 21);
-        EXPECT_FALSE(probe.changed);
-        EXPECT_FALSE(s.river->get_mesh_changed());
-        // The strips drew the water: the picture is not the empty black one.
-        const PixelMap& picture = *port.get_picture();
-        int drawn = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                drawn += !(picture.get_pixel(x, y) == RGB_Color(0, 0, 0));
-        EXPECT_GT(drawn, w * h / 2);
-        port.rendering_list().remove_all();
-    }
-    ViewPortSettings::UnRegisterCallback(ViewPortSettings::Reason_DrawObjects, &StartProbe::Call,
-                                         &probe);
-    ViewPortSettings::NeedSaveLastRenderedPicture(true);
 }
 
 // The scene tree links a shore line to its river, and the link goes again.
