@@ -895,6 +895,37 @@ Vector3D RiverSurface::getPosAtRiver(double s, double t) const
     return Flat(s * R + (1 - s) * L);
 }
 
+Vector3D RiverSurface::getPos(double s, double t)
+{
+    Vector3D p = getPosAtRiver(s, t);
+    if (p == gNoPoint)
+        return p;
+    int nx = 0, ny = 0;
+    getNxNyNumber(nx, ny);
+    if (nx < 2 || ny < 2)
+        return gNoPoint;
+    if ((n_vertices() != long(nx) * ny || n_triangles() != 2L * (nx - 1) * (ny - 1)) &&
+        !BuildRiverMesh(nx, ny))
+        return gNoPoint;
+    s = std::clamp(s, 0.0, 1.0);
+    t = std::clamp(t, 0.0, 1.0);
+    const int col = int((nx - 1) * s), row = int((ny - 1) * t);
+    const double f = (ny - 1) * t - row;
+    auto z = [&](int i, int j) { return ivector(long(j) * nx + i).z; };
+    double h = 0.0;
+    if (row < ny - 1)
+        h = (1 - f) * z(col, row) + f * z(col, row + 1);
+    int n = 1;
+    for (int r = row - 2; r <= row + 2; ++r)
+        if (r >= 0 && r <= ny - 1)
+        {
+            h += z(col, r);
+            ++n;
+        }
+    p.z = h / n;
+    return p;
+}
+
 void RiverSurface::get_pos_and_norm(float s, float t, Vector3D& pos, Vector3D& normal, bool)
 {
     pos = getPosAtRiver(s, t);

@@ -173,6 +173,10 @@ public:
     /// The channel's point at (s, t) (clamped into [0, 1]) between the
     /// sampled rows, z = 0; gNoPoint with fewer than two rows.
     Vector3D getPosAtRiver(double s, double t) const;
+    /// The same point with the mesh's height there: the height between the
+    /// rows of column (nx - 1) s averaged with the column's heights of the
+    /// two rows on each side; gNoPoint for a river that cannot be built.
+    Vector3D getPos(double s, double t);
     /// pos = getPosAtRiver (s, t), normal up.
     void get_pos_and_norm(float s, float t, Vector3D& pos, Vector3D& normal,
                           bool with_normal) override;

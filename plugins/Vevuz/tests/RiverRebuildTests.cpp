@@ -229,3 +229,38 @@ TEST(RiverRebuild, ShoreLinesAreLinkedToTheRiver)
     RiverSurface::set_links(nullptr, s.left, true);
     EXPECT_FALSE(linked());
 }
+
+// The height of a channel point: the height between its two rows averaged
+// with the heights of its column two rows on each side.
+TEST(RiverRebuild, PositionsTakeTheMeshHeight)
+{
+    RiverScene s;
+    RiverSurface& r = *s.river;
+    int nx = 0, ny = 0;
+    ASSERT_TRUE(r.check_validity(nx, ny, false, false));
+    ASSERT_EQ(r.BuildRiverMesh(nx, ny), 1);
+    ASSERT_EQ(ny, 21);
+    // Each row raised by its index.
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i)
+            r.ivector(long(j) * nx + i).z = j;
+    struct Case
+    {
+        double t, z;
+    };
+    const std::vector<Case> cases = {
+        {0.0, (0 + 0 + 1 + 2) / 4.0},                     // the first row and two after it
+        {10.5 / 20, (10.5 + 8 + 9 + 10 + 11 + 12) / 6.0}, // halfway between rows 10 and 11
+        {1.0, (18 + 19 + 20) / 4.0},                      // past the last row: no height between
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.t);
+        const Vector3D p = r.getPos(0.5, c.t), flat = r.getPosAtRiver(0.5, c.t);
+        EXPECT_NEAR(p.z, c.z, 1e-9);
+        EXPECT_EQ(p.x, flat.x);
+        EXPECT_EQ(p.y, flat.y);
+    }
+    RiverScene spoiled(Shore(0, 0, 300), nullptr);
+    EXPECT_EQ(spoiled.river->getPos(0.5, 0.5), gNoPoint);
+}

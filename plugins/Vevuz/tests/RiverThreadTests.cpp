@@ -92,8 +92,8 @@ TEST(RiverThreads, SoftwareRenderingBuildsTheMeshFirst)
         const int w = 320, h = 160;
         s.river->set_loc_matr(Matrix3D::shift(Vector3D(10, 130, 5)));
         StartProbe probe{s.river};
-        ViewPortSettings::RegisterCallback(ViewPortSettings::Reason_DrawObjects,
-                                           &StartProbe::Call, &probe);
+        ViewPortSettings::RegisterCallback(ViewPortSettings::Reason_DrawObjects, &StartProbe::Call,
+                                           &probe);
         {
             WorldViewPort port;
             port.setProjectorInfo(rendertest::PixelAlignedView(w, h));
