@@ -74,5 +74,7 @@ void GBehaviour::WriteList(opstream& os, GBehaviour* first)
 
 GBehaviour* GBehaviour::ReadList(ipstream& is)
 {
-    return is.readPointer<GBehaviour>();
+    // The list belongs to its reader: a record that hands it a behaviour
+    // of another responder is refused, never shared.
+    return is.readOwnedPointer<GBehaviour>();
 }

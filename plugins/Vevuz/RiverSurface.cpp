@@ -1,10 +1,12 @@
 #include "RiverSurface.h"
 
 #include "MeshBuilder.h"
+#include "RiverWarnings.h"
 #include "VevuzModule.h"
 #include "VevuzResource.h"
 
 #include "animation/MovieController.h"
+#include "app/viewports/SelectorItems.h"
 #include "base/CLog.h"
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
@@ -13,9 +15,21 @@
 #include "image/GTools.h"
 #include "math/Math.h"
 #include "math/SimpleSpline.h"
+#include "scene3d/G3D_Group.h"
+#include "scene3d/Scene3DModule.h"
+#include "scene3d/Scene3DResource.h"
 #include "scene3d/areas/Area.h"
+#include "scene3d/areas/FloraContents.h"
+#include "scene3d/lines/GPolyline.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
+#include "scene3d/meshes/AbstractLineOnMesh.h"
+#include "scene3d/meshes/Forester.h"
+#include "scene3d/meshes/MeshAreaBehaviour.h"
+#include "scene3d/meshes/MeshAreaHooks.h"
+#include "scene3d/meshes/MeshShader.h"
 #include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +45,12 @@ constexpr double kProfileTension = 1.5;
 constexpr double kClosePointFraction = 0.01;
 // The widths are measured at t = 0, 0.1 ... 0.9.
 constexpr int kWidthSamples = 10;
+// Shores closer than this on average coincide.
+constexpr double kTinyWidth = 1e-12;
+// The least number of rows and columns of a grid worth building.
+constexpr int kLeastGridSize = 5;
+// The reason a speed profile raises when it changed.
+constexpr GCallBackReason kSplineChanged = 0;
 
 // x + 0.5 truncated toward zero.
 int RoundedCount(double x)
@@ -51,6 +71,10 @@ constexpr double kOldAmplitudeScale = 0.125;
 constexpr double kMaxSmoothing = 1.0;
 // New records show the ripples in shaders; before version 13, in the mesh.
 constexpr int kRipplesInMesh = 0;
+// Records before these versions kept the material on the river itself, and
+// areas of the old kind.
+constexpr int kFirstAreaRecord = 7;
+constexpr int kFirstConvertedAreasRecord = 9;
 
 std::unique_ptr<SimpleSpline, GStreamableDestroyer> DefaultProfile()
 {
@@ -80,15 +104,30 @@ double ReadNumber(ipstream& is)
 RiverSurface::RiverSurface() : m_speedProfile(DefaultProfile())
 {
     setDefaultFlowParameters();
+    // Counted before the river is in the scene: the first is "River_0".
+    int rivers = 0;
+    for (Scene_Iterator it; it(); ++it)
+        if (g_cast<RiverSurface>(it.object()))
+            ++rivers;
+    GString format;
+    format.loadString(g_hVevuzModule, IDS_VEVUZ_RIVER_LABEL);
+    set_label(GString().format(format.c_str(), rivers).c_str());
+    setDefaultLandscape();
+    attach_river_callbacks(true);
 }
 
 RiverSurface::RiverSurface(StreamableInit init)
     : Emulated3DSMesh(init), m_speedProfile(DefaultProfile())
 {
     setDefaultFlowParameters();
+    attach_river_callbacks(true);
 }
 
-RiverSurface::~RiverSurface() = default;
+RiverSurface::~RiverSurface()
+{
+    attach_river_callbacks(false);
+    RiverWarnings::Forget(*this);
+}
 
 void RiverSurface::setDefaultFlowParameters()
 {
@@ -134,6 +173,55 @@ ProjectableBrokenLine3D* RiverSurface::get_left_shore() const
 ProjectableBrokenLine3D* RiverSurface::get_right_shore() const
 {
     return m_rightShore.get();
+}
+
+void RiverSurface::set_left_shore(ProjectableBrokenLine3D* line)
+{
+    m_leftShore = line;
+}
+
+void RiverSurface::set_right_shore(ProjectableBrokenLine3D* line)
+{
+    m_rightShore = line;
+}
+
+WorldViewPort* RiverSurface::get_projector() const
+{
+    return m_projector.get();
+}
+
+void RiverSurface::set_projector(WorldViewPort* viewport)
+{
+    m_projector = viewport;
+}
+
+void RiverSurface::set_shore_changed()
+{
+    m_shoreChanged = m_meshChanged = true;
+}
+
+void RiverSurface::setDefaultLandscape()
+{
+    for (Scene_Iterator it; it(); ++it)
+        if (auto* land = g_cast<ZMatrix>(it.object()))
+        {
+            m_land = land;
+            return;
+        }
+}
+
+GBox RiverSurface::bounding_box()
+{
+    ProjectableBrokenLine3D *left = get_left_shore(), *right = get_right_shore();
+    if (!left || !right)
+        return GBox();
+    GBox a = left->bounding_box(), b = right->bounding_box();
+    a.modify(left->transform_to(*this));
+    b.modify(right->transform_to(*this));
+    GBasicBox both = a.bounds() | b.bounds();
+    const Vector3D centre = both.center();
+    both -= Vector3D(0, 0, centre.z);
+    return GBox(both);
 }
 
 double RiverSurface::get_time() const
@@ -187,6 +275,7 @@ void RiverSurface::set_river_mesh_step(double step)
     if (m_riverMeshStep == step)
         return;
     m_riverMeshStep = step;
+    new_warning_epoch();
     set_shore_changed();
 }
 
@@ -330,13 +419,318 @@ void RiverSurface::read(ipstream& is)
     else
         m_perturbationsType = kRipplesInMesh;
     is.check();
-    finish_read();
+    finish_read(v);
 }
 
-void RiverSurface::finish_read()
+void RiverSurface::finish_read(int v)
 {
+    // Warnings of the check wait until the project is read.
+    RiverWarnings::Hold hold;
+    if (get_left_shore())
+        AssignSplines(0);
+    if (get_right_shore())
+        AssignSplines(1);
+    int nx = 0, ny = 0;
+    check_validity(nx, ny, false, false);
+    if (v < kFirstAreaRecord)
+    {
+        moveShadersToFloraContent();
+        insert(new Forester);
+    }
+    if (v < kFirstConvertedAreasRecord)
+        if (GRTTIObject* built = GMetaClass::BuildByName("AreasConvertor"))
+        {
+            if (auto* convertor = g_cast<ExternalObjectModifier>(built))
+            {
+                attach_modifier(convertor);
+                convertor->apply();
+            }
+            else
+                built->getMetaClass()->destroyObject(built);
+        }
+    set_links(this, get_left_shore(), true);
+    set_links(this, get_right_shore(), true);
     // The river does not appear in environment maps.
     exclude_from_environment();
+}
+
+void RiverSurface::set_links(RiverSurface* river, G3D_Object* line, bool flag)
+{
+    if (!river || !line)
+        return;
+    ObjectSelectorItem* item = CreateObjectSelectorItemFor(static_cast<GObject*>(line));
+    if (item && item->is_G3D_Item())
+        g_cast<G3DObjectSelectorItem>(item)->set_link(river, flag);
+}
+
+namespace
+{
+GString SceneText(unsigned id, const char* fallback)
+{
+    GString text(g_h3DModule, id);
+    return text.isEmpty() ? GString(fallback) : text;
+}
+} // namespace
+
+void RiverSurface::moveShadersToFloraContent()
+{
+    auto* contents = new FloraContents;
+    contents->set_name(SceneText(IDS_AREA_MATERIAL_CONTENTS, "Material").c_str());
+    std::vector<Shader*> moved;
+    if (Shader* root = get_shaders())
+        for (long i = root->getCount() - 1; i >= 0; --i)
+        {
+            auto* layer = static_cast<Shader*>(root->at(i));
+            if (layer && !g_cast<MeshShader>(layer))
+                moved.push_back(layer);
+        }
+    for (Shader* layer : moved)
+    {
+        detach_shader(layer);
+        contents->add_shader(layer);
+    }
+    new_shaders(nullptr, true);
+    attach(new MeshShader(SceneText(IDS_AREA_EDITOR_SHADER, "Area Editor").c_str()));
+    auto* region = new Polyangle(RGB_Color(255, 255, 255), 0);
+    for (const Vector2D& p : {Vector2D(0, 0), Vector2D(0, 1), Vector2D(1, 1), Vector2D(1, 0)})
+        region->add_point_data(p);
+    auto* area = new Area(contents, region);
+    area->set_name(SceneText(IDS_AREA_FIRST_NAME, "Area1").c_str());
+    AreaEditBehaviour* behaviour = AreaEditBehaviour::Of(this);
+    if (!behaviour)
+    {
+        behaviour = new MeshAreaBehaviour;
+        attach_behaviour(behaviour);
+    }
+    behaviour->get_areas()->insert_area(area);
+}
+
+void RiverSurface::AssignSplines(int side)
+{
+    ProjectableBrokenLine3D* line = side == 0 ? get_left_shore() : get_right_shore();
+    if (!line)
+        return;
+    CubicSpline& spline = side == 0 ? m_leftSpline : m_rightSpline;
+    const bool forward = (side == 0 ? m_leftForward : m_rightForward) != 0;
+    spline.empty();
+    const Matrix3D m = make_local() * line->make_global();
+    const int n = line->points_number();
+    for (int k = 0; k < n; ++k)
+        spline.set_point(k, m * line->get_vertex((unsigned short)(forward ? k : n - 1 - k)));
+    removeClosePoints(spline);
+    spline.coefficients();
+    new_warning_epoch();
+    set_shore_changed();
+}
+
+void RiverSurface::warn(unsigned id)
+{
+    RiverWarnings::Warn(*this, id);
+}
+
+bool RiverSurface::check_validity(int& nx, int& ny, bool messages, bool rough)
+{
+    nx = ny = 0;
+    // A warning of a check without messages only when always shown.
+    auto refuse = [&](unsigned id, bool always = false)
+    {
+        if (m_lastValid)
+            new_warning_epoch();
+        m_lastValid = false;
+        if (messages || always)
+            warn(id);
+        return false;
+    };
+    ProjectableBrokenLine3D *left = get_left_shore(), *right = get_right_shore();
+    if (!left || !right)
+        return refuse(IDS_VEVUZ_SHORE_MISSING);
+    if (left == right || getAverageWidth() < kTinyWidth)
+        return refuse(IDS_VEVUZ_SHORES_TOO_CLOSE);
+    if (left->get_closed() || right->get_closed())
+        return refuse(IDS_VEVUZ_SHORE_CLOSED);
+    if (left->points_number() < 2 || right->points_number() < 2)
+        return refuse(IDS_VEVUZ_SHORE_SINGLE_POINT);
+    if (m_leftSpline.get_number_points() < 2 || m_rightSpline.get_number_points() < 2)
+        return refuse(IDS_VEVUZ_SHORES_TOO_CLOSE);
+    {
+        const int ln = m_leftSpline.get_number_points() - 1;
+        const int rn = m_rightSpline.get_number_points() - 1;
+        const Vector3D &L0 = m_leftSpline.get_point(0), &Ln = m_leftSpline.get_point(ln);
+        const Vector3D &R0 = m_rightSpline.get_point(0), &Rn = m_rightSpline.get_point(rn);
+        if ((L0 - R0).length() + (Ln - Rn).length() > (L0 - Rn).length() + (Ln - R0).length())
+        {
+            m_rightForward = m_rightForward ? 0 : 1;
+            AssignSplines(1);
+        }
+    }
+    if (check_directions() < 0)
+    {
+        m_leftForward = m_leftForward ? 0 : 1;
+        m_rightForward = m_rightForward ? 0 : 1;
+        AssignSplines(0);
+        AssignSplines(1);
+    }
+    if (rough)
+        getRoughNxNyNumber(nx, ny);
+    else
+        getNxNyNumber(nx, ny);
+    if (nx < kLeastGridSize || ny < kLeastGridSize)
+        return refuse(IDS_VEVUZ_STEP_INCONSISTENT, true);
+    if (!m_lastValid)
+        new_warning_epoch();
+    m_lastValid = true;
+    return true;
+}
+
+void RiverSurface::getNxNyNumber(int& nx, int& ny)
+{
+    if (!m_shoreChanged)
+    {
+        nx = m_cachedNx;
+        ny = m_cachedNy;
+        return;
+    }
+    const int n = RoundedCount(getAverageLength() / m_riverMeshStep) + 1;
+    GBox box = bounding_box();
+    const double extent = (box.getXlen() + box.getYlen()) / 2.0;
+    const MeshBuilder builder(m_leftSpline, m_rightSpline, n, extent);
+    compute_left_shore(builder);
+    compute_right_shore(builder);
+    nx = RoundedCount(getAverageWidth() / m_riverMeshStep) + 1;
+    ny = builder.count();
+    m_cachedNx = nx;
+    m_cachedNy = ny;
+    m_shoreChanged = false;
+}
+
+bool RiverSurface::calculate_normals()
+{
+    if (Normals() != 0)
+        return false;
+    const double d = check_directions();
+    for (long i = 0, n = n_vertices(); i < n; ++i)
+        normal(i, d * normal(i));
+    return true;
+}
+
+void RiverSurface::rebuild_areas()
+{
+    AreaCollection* areas = get_areas_list();
+    if (!areas)
+        return;
+    for (long i = 0; i < areas->getCount(); ++i)
+        if (Area* area = areas->area_at(int(i)))
+            if (auto* line = g_cast<AbstractLineOnMesh>(area->get_area_boundary()))
+                line->correct_points();
+}
+
+void RiverSurface::PrepareRiverMesh(RendererType type)
+{
+    if (type == RendererType::OpenGL || !is_visible() || !m_meshChanged ||
+        (type == RendererType::Wireframe && !m_drawInWire))
+        return;
+    int nx = 0, ny = 0;
+    if (!check_validity(nx, ny, true, false))
+        return;
+    if (!BuildRiverMesh(nx, ny))
+        return;
+    if (type <= RendererType::Wireframe)
+        return;
+    rebuild_areas();
+    // The modifiers, the perturbations and the ripples of the mesh join
+    // here with their classes; the normals follow what they move.
+    if (calculate_normals())
+        m_meshChanged = false;
+}
+
+double RiverSurface::getHeightOfLand(double x, double y)
+{
+    ZMatrix* land = get_land();
+    if (!land)
+        return kNoPointComponent;
+    const Matrix3D m = land->make_local() * make_global();
+    const Vector3D q = m * Vector3D(x, y, 0);
+    const Vector3D back = m.inversed() * Vector3D(q.x, q.y, land->make_z(q.x, q.y));
+    return back.z;
+}
+
+// ------------------------------------------------------------------- call-backs
+
+void RiverSurface::attach_river_callbacks(bool attach)
+{
+    void* self = this;
+    if (attach)
+    {
+        ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_DrawObjects,
+                                                &RenderingHook, self);
+        ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_DrawEnded, &RenderingHook,
+                                                self);
+        G3D_Object::RegisterCallback(G3D_Object::command_done, &ObjectCallback, self);
+        SimpleSpline::RegisterCallback(kSplineChanged, &SplineCallback, self);
+    }
+    else
+    {
+        SimpleSpline::UnRegisterCallback(kSplineChanged, &SplineCallback, self);
+        G3D_Object::UnRegisterCallback(G3D_Object::command_done, &ObjectCallback, self);
+        ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawEnded,
+                                                  &RenderingHook, self);
+        ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawObjects,
+                                                  &RenderingHook, self);
+    }
+}
+
+void RiverSurface::RenderingHook(GCallBackReason reason, void* info, void* data)
+{
+    auto* river = static_cast<RiverSurface*>(data);
+    auto* i = static_cast<ViewPortSettings::Reason_BaseInfo*>(info);
+    if (!i || !i->viewport || i->preview || !river->is_shown() || river->m_invisibleFlag != 0)
+        return;
+    if (reason == ViewPortSettings::Reason_DrawEnded)
+    {
+        // Warnings of the preparation are shown after the drawing.
+        RiverWarnings::FlushLater();
+        return;
+    }
+    if (reason != ViewPortSettings::Reason_DrawObjects)
+        return;
+    if (!river->get_land())
+        river->setDefaultLandscape();
+    if (i->renderer_type < RendererType::Wireframe)
+        return;
+    // The wet sand and the ripple shaders join here with their classes.
+    river->set_projector(i->viewport);
+    RiverWarnings::Hold hold;
+    river->PrepareRiverMesh(i->renderer_type);
+}
+
+void RiverSurface::ObjectCallback(GCallBackReason, void* info, void* data)
+{
+    auto* river = static_cast<RiverSurface*>(data);
+    G3D_Object* object = info ? *static_cast<G3D_Object**>(info) : nullptr;
+    if (!object)
+        return;
+    if (!river->is_shown() || river->m_invisibleFlag != 0)
+    {
+        river->set_shore_changed();
+        return;
+    }
+    if (object == river->get_left_shore())
+        river->AssignSplines(0);
+    else if (object == river->get_right_shore())
+        river->AssignSplines(1);
+    else
+        return;
+    // The modifiers are told here with their classes.
+    int nx = 0, ny = 0;
+    if (river->check_validity(nx, ny, false, false) && river->BuildRiverMesh(nx, ny))
+        river->rebuild_areas();
+}
+
+void RiverSurface::SplineCallback(GCallBackReason, void* info, void* data)
+{
+    auto* river = static_cast<RiverSurface*>(data);
+    if (info && info == river->m_speedProfile.get())
+        river->set_mesh_changed();
 }
 
 int RiverSurface::check_directions() const
@@ -499,6 +893,37 @@ Vector3D RiverSurface::getPosAtRiver(double s, double t) const
         R = f * m_rightPoints[e + 1] + (1 - f) * m_rightPoints[e];
     }
     return Flat(s * R + (1 - s) * L);
+}
+
+Vector3D RiverSurface::getPos(double s, double t)
+{
+    Vector3D p = getPosAtRiver(s, t);
+    if (p == gNoPoint)
+        return p;
+    int nx = 0, ny = 0;
+    getNxNyNumber(nx, ny);
+    if (nx < 2 || ny < 2)
+        return gNoPoint;
+    if ((n_vertices() != long(nx) * ny || n_triangles() != 2L * (nx - 1) * (ny - 1)) &&
+        !BuildRiverMesh(nx, ny))
+        return gNoPoint;
+    s = std::clamp(s, 0.0, 1.0);
+    t = std::clamp(t, 0.0, 1.0);
+    const int col = int((nx - 1) * s), row = int((ny - 1) * t);
+    const double f = (ny - 1) * t - row;
+    auto z = [&](int i, int j) { return ivector(long(j) * nx + i).z; };
+    double h = 0.0;
+    if (row < ny - 1)
+        h = (1 - f) * z(col, row) + f * z(col, row + 1);
+    int n = 1;
+    for (int r = row - 2; r <= row + 2; ++r)
+        if (r >= 0 && r <= ny - 1)
+        {
+            h += z(col, r);
+            ++n;
+        }
+    p.z = h / n;
+    return p;
 }
 
 void RiverSurface::get_pos_and_norm(float s, float t, Vector3D& pos, Vector3D& normal, bool)

@@ -12,6 +12,7 @@
 
 #include "Splines.h"
 
+#include "base/CallBack.h"
 #include "base/GObject.h"
 #include "math/Vector2D.h"
 #include "scene3d/meshes/Emulated3DSMesh.h"
@@ -22,6 +23,7 @@ class MeshBuilder;
 
 class Area;
 class ProjectableBrokenLine3D;
+class WorldViewPort;
 class SimpleSpline;
 class ZMatrix;
 
@@ -46,6 +48,12 @@ public:
     void set_land_area(Area* area);
     ProjectableBrokenLine3D* get_left_shore() const;
     ProjectableBrokenLine3D* get_right_shore() const;
+    /// Plain: the splines follow at the next AssignSplines.
+    void set_left_shore(ProjectableBrokenLine3D* line);
+    void set_right_shore(ProjectableBrokenLine3D* line);
+    /// The view port that prepared the mesh last.
+    WorldViewPort* get_projector() const;
+    void set_projector(WorldViewPort* viewport);
     SimpleSpline* get_speed_profile() const { return m_speedProfile.get(); }
     double get_frame_rate() const { return m_frameRate; }
     void set_frame_rate(double rate) { m_frameRate = rate; }
@@ -72,6 +80,9 @@ public:
     int get_reserved_word() const { return m_reservedWord; }
     bool get_shore_changed() const { return m_shoreChanged; }
     bool get_mesh_changed() const { return m_meshChanged; }
+    /// Counts the changes of shores, step and validity: a warning of the
+    /// river is shown once per change (RiverWarnings).
+    unsigned get_warning_epoch() const { return m_warningEpoch; }
     CubicSpline& get_left_spline() { return m_leftSpline; }
     CubicSpline& get_right_spline() { return m_rightSpline; }
 
@@ -85,7 +96,7 @@ public:
     /// Raises both marks.
     void set_river_mesh_step(double step);
     void set_invisible_flag(int flag) { m_invisibleFlag = flag; }
-    void set_shore_changed() { m_shoreChanged = m_meshChanged = true; }
+    void set_shore_changed();
     void set_mesh_changed() { m_meshChanged = true; }
 
     /// The time scale changed by factor: the flow slows and the ripples
@@ -102,7 +113,32 @@ public:
     /// The mesh is rebuilt for every frame.
     void go_to_frame(long frame, GAnimationTrack::Field field) override;
 
+    /// Shows (flag) or removes the link between a shore line and its river
+    /// in the scene tree; nothing when either is missing.
+    static void set_links(RiverSurface* river, G3D_Object* line, bool flag);
+    /// The first landscape of the scene; unchanged when there is none.
+    void setDefaultLandscape();
+    /// Registers (true) or unregisters the river's call-backs: the command
+    /// notices of objects and splines, and the rendering hooks that rebuild
+    /// the mesh before a view port's strips start. Registering twice adds
+    /// nothing.
+    void attach_river_callbacks(bool attach);
+    /// Both shores' boxes in river coordinates, centred at z = 0; empty
+    /// without both shores.
+    GBox bounding_box() override;
+
     // --- the grid between the shores ---------------------------------------------------
+    /// Rebuilds the left (0) or right (1) shore spline from its line, in
+    /// river coordinates and in the order its direction flag gives; close
+    /// points are dropped. Nothing without that shore.
+    virtual void AssignSplines(int side);
+    /// True with the grid size when the river can be built. Warnings 22 to
+    /// 25 only with messages; warning 40 (a grid under 5 x 5) always. Pairs
+    /// the shore ends and orients the shores on the way.
+    virtual bool check_validity(int& nx, int& ny, bool messages, bool rough);
+    /// The grid size after sampling the shores (cached until the shores
+    /// change).
+    virtual void getNxNyNumber(int& nx, int& ny);
     /// 1 when the right shore starts on the right-hand side of the left
     /// shore's first segment (seen from above), else -1.
     int check_directions() const;
@@ -120,6 +156,13 @@ public:
     /// progress in the status line; Escape stops it. 1 when built, else 0
     /// (the mesh is then empty).
     virtual int BuildRiverMesh(int nx, int ny);
+    /// Vertex normals turned by the orientation; false on an error.
+    bool calculate_normals();
+    /// Fits the line of every area of the mesh to the new grid.
+    void rebuild_areas();
+    /// Brings the mesh up to date before a rendering of the given type:
+    /// validity, grid, areas, normals; clears mesh_changed on success.
+    void PrepareRiverMesh(RendererType type);
 
     // --- channel measures -------------------------------------------------------------
     /// Mean and least distance between the shores at t = 0, 0.1 ... 0.9.
@@ -130,6 +173,10 @@ public:
     /// The channel's point at (s, t) (clamped into [0, 1]) between the
     /// sampled rows, z = 0; gNoPoint with fewer than two rows.
     Vector3D getPosAtRiver(double s, double t) const;
+    /// The same point with the mesh's height there: the height between the
+    /// rows of column (nx - 1) s averaged with the column's heights of the
+    /// two rows on each side; gNoPoint for a river that cannot be built.
+    Vector3D getPos(double s, double t);
     /// pos = getPosAtRiver (s, t), normal up.
     void get_pos_and_norm(float s, float t, Vector3D& pos, Vector3D& normal,
                           bool with_normal) override;
@@ -143,6 +190,9 @@ public:
     /// Unit directions across (u, left to right shore) and along (v) the
     /// channel at row j (clamped into the rows); zero without rows.
     void get_st_dir(int j, Vector2D& u, Vector2D& v) const;
+    /// The landscape's height under (x, y) of the river; the largest float
+    /// without a landscape.
+    double getHeightOfLand(double x, double y);
     /// The speed profile at x across the channel.
     virtual double getSpeedCoefficient(double x);
     /// 1 with the channel coordinates of p (x and y) when p lies in the built
@@ -159,8 +209,18 @@ public:
 
 private:
     void setDefaultFlowParameters();
-    /// The work that follows every complete record.
-    void finish_read();
+    /// The work that follows every complete record of version v.
+    void finish_read(int v);
+    /// Records before version 7: the river's shaders go into a "Material"
+    /// contents of one area over the whole surface.
+    void moveShadersToFloraContent();
+    /// Shows warning id through the module's sink.
+    void warn(unsigned id);
+    static void RenderingHook(GCallBackReason reason, void* info, void* data);
+    static void ObjectCallback(GCallBackReason reason, void* info, void* data);
+    static void SplineCallback(GCallBackReason reason, void* info, void* data);
+    /// A new shore, step or validity: warnings may be shown again.
+    void new_warning_epoch() { ++m_warningEpoch; }
     /// Stores value when it differs and raises the mesh mark.
     template <class T> void change(T& field, T value);
 
@@ -175,6 +235,7 @@ private:
     int m_splineSegments = 30;
     TGPointer<ZMatrix> m_land;
     TGPointer<Area> m_landArea;
+    TGPointer<WorldViewPort> m_projector;
     double m_riverMeshStep = 15.0;
     double m_maxSpeed = 0.8;
     double m_ripplesAmp = 0.1;
@@ -193,6 +254,10 @@ private:
     bool m_shoreChanged = true;
     bool m_meshChanged = true;
     std::unique_ptr<SimpleSpline, GStreamableDestroyer> m_speedProfile;
+    int m_cachedNx = 0;
+    int m_cachedNy = 0;
+    bool m_lastValid = false;
+    unsigned m_warningEpoch = 0;
     // The grid size of the mesh last built.
     int m_builtNx = 0;
     int m_builtNy = 0;

@@ -12,3 +12,11 @@ enum VevuzString : unsigned
     IDS_VEVUZ_SHORE_SINGLE_POINT = 25,
     IDS_VEVUZ_STEP_INCONSISTENT = 40,
 };
+
+enum VevuzResource : unsigned
+{
+    IDS_VEVUZ_CREATE_RIVER = 17,
+    IDB_VEVUZ_CREATE_RIVER = 114,
+    /// The help id of the river's creation command.
+    IDH_VEVUZ_CREATE_RIVER = 40003,
+};

@@ -3,6 +3,10 @@
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "math/SimpleSpline.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/meshes/Forester.h"
+#include "scene3d/meshes/MeshAreaHooks.h"
+#include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +178,7 @@ TEST(RiverRecords, OlderVersionsReadAsStored)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.version);
-        RiverSurface river;
+        scenetest::Tree<RiverSurface> river;
         Read(river, OldRecord(c.version, f, c.frameRateField, 0.25));
         EXPECT_EQ(river.get_river_mesh_step(), f.step);
         EXPECT_EQ(river.get_max_speed(), f.speed);
@@ -188,11 +192,28 @@ TEST(RiverRecords, OlderVersionsReadAsStored)
         EXPECT_EQ(river.get_random_seed(), f.seed);
         EXPECT_EQ(river.get_reserved_word(), f.reserved);
         EXPECT_EQ(Fastest(river), 0.25);
+        // From version 2 to 6 the material stood on the river: it moves into
+        // the contents of one area over the surface, beside a new forest.
+        const bool converted = c.version >= 2 && c.version < 7;
+        AreaCollection* areas = river.get_areas_list();
+        ASSERT_EQ(areas != nullptr, converted);
+        int foresters = 0;
+        for (short i = 0; i < river.getCount(); ++i)
+            foresters += g_cast<Forester>(river.at(i)) != nullptr;
+        EXPECT_EQ(foresters, converted ? 1 : 0);
+        if (!converted)
+            continue;
+        ASSERT_EQ(areas->getCount(), 1);
+        Area* area = areas->area_at(0);
+        EXPECT_STREQ(area->get_own_name().c_str(), "Area1");
+        EXPECT_STREQ(area->get_name().c_str(), "Area1 (full)"); // it covers the whole surface
+        ASSERT_EQ(area->get_contents_count(), 1);
+        EXPECT_STREQ(area->get_contents(0)->get_name().c_str(), "Material");
     }
     // A smoothing above 1 of the records before version 11 becomes 1.
     Fields rough;
     rough.smoothing = 3.0;
-    RiverSurface river;
+    scenetest::Tree<RiverSurface> river;
     Read(river, OldRecord(10, rough, 2.0));
     EXPECT_EQ(river.get_ripples_smoothing(), 1.0);
     Read(river, OldRecord(13, rough, 2.0));
@@ -231,4 +252,39 @@ TEST(RiverFlow, RescaleSlowsTheFlowAndLengthensTheRipples)
     river.get_heights_range(lo, hi);
     EXPECT_EQ(lo, 0.0f);
     EXPECT_EQ(hi, 0.0f);
+}
+
+// A river's record read in place, outside an object record: the line on
+// its area names the river, and the stream holds a second river for it
+// whose behaviours refer to those the first one took. Such a record, and
+// the same record cut or damaged, is refused with the stream error, and
+// the river it was read into goes without touching another's behaviour.
+TEST(RiverRecords, RecordsNamingTakenBehavioursAreRefused)
+{
+    scenetest::Tree<RiverSurface> river;
+    MeshAreaHooks::convert_into_areaeditable(&river);
+    ompstream os;
+    river.write(os);
+    const std::vector<char> full(os.buffer(), os.buffer() + os.length());
+    struct Case
+    {
+        const char* name;
+        std::vector<char> record;
+    };
+    std::vector<Case> cases = {
+        {"as written", full},
+        {"cut in the middle", {full.begin(), full.begin() + full.size() / 2}}};
+    for (size_t at : {size_t(0), full.size() / 3, full.size() / 2})
+    {
+        std::vector<char> bad = full;
+        bad[at] = char(0xFF);
+        cases.push_back({"a byte damaged", bad});
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        scenetest::Tree<RiverSurface> back;
+        impstream is(c.record.data(), long(c.record.size()));
+        EXPECT_THROW(back.read(is), InvalidPStream_Exception);
+    }
 }
