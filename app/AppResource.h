@@ -316,6 +316,10 @@
 #define IDS_PARALLEL_LIGHT 14308
 #define IDS_POINT_LIGHT 14309
 #define IDS_CANT_START 14214
+// The default terrain's texts: its area editor, material and first area.
+#define IDS_AREA_EDITOR 14305
+#define IDS_DEFAULT_MATERIAL 14306
+#define IDS_FIRST_AREA 14307
 
 // The About box: its template, picture, credits list and credits text.
 #define IDD_ABOUTBOX 14002
