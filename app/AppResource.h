@@ -355,3 +355,11 @@
 #define ID_HELP_GETTING_STARTED 39463
 #define ID_HELP_NEW_FEATURES 39464
 #define IDS_RENDERING_TIME 14202
+
+// The camera and spot-light tool bars of the property editor: their
+// descriptions and pictures; the tools' labels.
+#define IDS_CAMERA_TOOLBAR 57355
+#define IDS_SPOT_LIGHT_TOOLBAR 57356
+#define IDB_CAMERA_TOOLBAR 14083
+#define IDB_SPOT_LIGHT_TOOLBAR 14081
+#define IDS_NAMES_TABLE_TOOLS 14326
