@@ -39,7 +39,8 @@ std::vector<std::string> Tools(const GString& description)
     while (from != std::string::npos)
     {
         const size_t to = text.find(';', from + 1);
-        const std::string tool = text.substr(from + 1, to == std::string::npos ? to : to - from - 1);
+        const std::string tool =
+            text.substr(from + 1, to == std::string::npos ? to : to - from - 1);
         if (!tool.empty())
             tools.push_back(tool);
         from = to;
@@ -51,8 +52,8 @@ struct CommandBar : ::testing::Test
 {
     void SetUp() override
     {
-        ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_POPUP, 0, 0, 300, 100, nullptr,
-                                    nullptr));
+        ASSERT_TRUE(
+            parent.CreateEx(0, nullptr, "parent", WS_POPUP, 0, 0, 300, 100, nullptr, nullptr));
         ASSERT_TRUE(bar.Create(&parent, CRect(0, 0, 300, 30), 1000));
         bar->setToolBarString(GString("Object;PEPageHelpCommand"));
     }
