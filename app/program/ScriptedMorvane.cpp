@@ -12,10 +12,10 @@
 // Without the variable nothing of this exists.
 #include "platform/program/ScriptedAppSide.h"
 
+#include "platform/menus.h"
 #include "platform/messages.h"
 #include "platform/mfc/afxids.h"
 #include "platform/mfc/afxwin.h"
-#include "platform/menus.h"
 #include "platform/windows_ui.h"
 
 #include <atomic>

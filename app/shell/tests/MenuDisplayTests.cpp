@@ -91,7 +91,8 @@ Bitmap ReadBitmap(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     std::vector<unsigned char> f((std::istreambuf_iterator<char>(in)),
                                  std::istreambuf_iterator<char>());
-    auto u32 = [&](size_t at) { return uint32_t(f[at] | f[at + 1] << 8 | f[at + 2] << 16 | f[at + 3] << 24); };
+    auto u32 = [&](size_t at)
+    { return uint32_t(f[at] | f[at + 1] << 8 | f[at + 2] << 16 | f[at + 3] << 24); };
     if (f.size() < 54 || f[0] != 'B' || f[1] != 'M' || (f[28] | f[29] << 8) != 24)
         return b;
     const int w = int(u32(18)), h = int(u32(22));
@@ -145,8 +146,7 @@ TEST_F(ScriptedMorvane, CreateAndImportOpenBelowTheirItemsWithThePluginsEntries)
         ScriptedApp app(x, {program}, Environment());
         ASSERT_TRUE(app.started());
         RECT view{};
-        ASSERT_TRUE(app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &view))
-            << app.said();
+        ASSERT_TRUE(app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &view)) << app.said();
         app.say(std::string("menu ") + c.letters);
         std::vector<RECT> popups;
         for (size_t i = 0; i < c.menus; ++i)
@@ -167,8 +167,8 @@ TEST_F(ScriptedMorvane, CreateAndImportOpenBelowTheirItemsWithThePluginsEntries)
         else
             EXPECT_GE(menu.left, popups[1].right - 8) << "beside the File menu";
         const long area = long(menu.right - menu.left) * long(menu.bottom - menu.top);
-        const long face = Count(screen, menu, Rgb(COLOR_MENU)).of +
-                          Count(screen, menu, Rgb(COLOR_HIGHLIGHT)).of;
+        const long face =
+            Count(screen, menu, Rgb(COLOR_MENU)).of + Count(screen, menu, Rgb(COLOR_HIGHLIGHT)).of;
         const long text = Count(screen, menu, Rgb(COLOR_MENUTEXT)).of +
                           Count(screen, menu, Rgb(COLOR_HIGHLIGHTTEXT)).of;
         EXPECT_GT(face, area / 2);
@@ -198,7 +198,8 @@ TEST_F(ScriptedMorvane, TheAboutBoxShowsItsPictureBesideTheCredits)
     ASSERT_GT(box.bottom - box.top, 60);
     // Left of the credits list the box shows the picture's file pixel for
     // pixel; the list over its right part shows dark text.
-    const Bitmap picture = ReadBitmap(std::string(MRV_GUI_TEST_DATA) + "/../../../app/res/About.bmp");
+    const Bitmap picture =
+        ReadBitmap(std::string(MRV_GUI_TEST_DATA) + "/../../../app/res/About.bmp");
     ASSERT_GT(picture.width, 0);
     const int listLeft = int(box.right - box.left) - kListWidth;
     long compared = 0, same = 0;
