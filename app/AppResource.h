@@ -316,6 +316,10 @@
 #define IDS_PARALLEL_LIGHT 14308
 #define IDS_POINT_LIGHT 14309
 #define IDS_CANT_START 14214
+// The default terrain's texts: its area editor, material and first area.
+#define IDS_AREA_EDITOR 14305
+#define IDS_DEFAULT_MATERIAL 14306
+#define IDS_FIRST_AREA 14307
 
 // The About box: its template, picture, credits list and credits text.
 #define IDD_ABOUTBOX 14002
@@ -351,3 +355,11 @@
 #define ID_HELP_GETTING_STARTED 39463
 #define ID_HELP_NEW_FEATURES 39464
 #define IDS_RENDERING_TIME 14202
+
+// The camera and spot-light tool bars of the property editor: their
+// descriptions and pictures; the tools' labels.
+#define IDS_CAMERA_TOOLBAR 57355
+#define IDS_SPOT_LIGHT_TOOLBAR 57356
+#define IDB_CAMERA_TOOLBAR 14083
+#define IDB_SPOT_LIGHT_TOOLBAR 14081
+#define IDS_NAMES_TABLE_TOOLS 14326

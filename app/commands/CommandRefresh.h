@@ -18,6 +18,9 @@ public:
     /// The command belongs to this editor (it runs in the editor's own
     /// undo buffer); only the material editor has such commands.
     virtual bool owns(const AbstractCommand&) { return false; }
+    /// Asks every view of the editor that shows `object` to refresh the
+    /// subtree of its root later; false when none shows it.
+    virtual bool refresh_subtrees_of(const void* /*object*/) { return false; }
 };
 
 class CommandRefresh

@@ -1,5 +1,7 @@
 #include "app/commands/PropertyCommands.h"
 
+#include "app/commands/CommandRefresh.h"
+
 #include "base/GObjectPlace.h"
 #include "gui/GBehaviour.h"
 #include "gui/GResponder.h"
@@ -10,6 +12,9 @@
 #include "scene3d/areas/TextureContents.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/terrain/MeshModifierBehaviour.h"
+#include "scene3d/terrain/ObjectCache.h"
+#include "scene3d/terrain/ObjectSeedling.h"
+#include "scene3d/terrain/ObjectSetContents.h"
 #include "scene3d/terrain/ZMatrix.h"
 
 #include <algorithm>
@@ -275,6 +280,8 @@ int AddRemoveContentsCommand::add_property()
     if (!area || !contents || !area->get_contents_list() ||
         area->get_contents_list()->contains(contents))
         return kFailed;
+    if (auto* set = g_cast<ObjectSetContents>(contents))
+        set->attach();
     area->add_contents(contents); // call-back 6
     return int(area->get_contents_count() - 1);
 }
@@ -288,6 +295,8 @@ int AddRemoveContentsCommand::remove_property()
     const long i = area->get_contents_list()->indexOf(contents);
     if (i < 0)
         return kFailed;
+    if (auto* set = g_cast<ObjectSetContents>(contents))
+        set->detach();
     area->remove_contents(int(i)); // call-back 8
     return int(area->get_contents_count());
 }
@@ -351,18 +360,68 @@ AddRemoveObjectPlaceCommand::~AddRemoveObjectPlaceCommand() = default;
 
 bool AddRemoveObjectPlaceCommand::UpdateUI()
 {
+    if (CommandRefreshTarget* editors = CommandRefresh::Get(CommandRefresh::PropertiesEditor))
+        editors->refresh_subtrees_of(object_ref.get());
     set_mask(0);
     return true;
 }
 
 int AddRemoveObjectPlaceCommand::add_property()
 {
-    return kFailed;
+    auto* set = g_cast<ObjectSetContents>(object_ref.get());
+    auto* place = g_cast<GObjectPlace>(property_ref.get());
+    if (!set || !place || !set->get_locations() || !set->get_boxes())
+        return kFailed;
+    ObjectSeedling::Cache.registrate(*place, set);
+    G3D_Object* sample = ObjectSeedling::Cache.get(*place, set, true);
+    if (!sample)
+    {
+        // The registration goes with the refused place.
+        ObjectSeedling::Cache.free_object_at(*place, set);
+        return kFailed;
+    }
+    box = new GBox(sample->bounding_box());
+    auto* copy = new GObjectPlace(*place);
+    // The place outside the set was the command's; the copy is the set's.
+    property_ref = copy;
+    place->condemn();
+    set->get_locations()->insert(copy);
+    set->get_boxes()->insert(box);
+    set->set_parameters(); // the changed flag; the garden grows again
+    set_mask(kUpdateMask);
+    const int count = set->nSamples();
+    if (count == 1)
+        set->create_common_items();
+    return count - 1;
 }
 
 int AddRemoveObjectPlaceCommand::remove_property()
 {
-    return kFailed;
+    auto* set = g_cast<ObjectSetContents>(object_ref.get());
+    auto* place = g_cast<GObjectPlace>(property_ref.get());
+    LocationsList* places = set ? set->get_locations() : nullptr;
+    BoxesList* boxes = set ? set->get_boxes() : nullptr;
+    if (!place || !places || !boxes)
+        return kFailed;
+    const long i = places->indexOf(place);
+    if (i < 0)
+        return kFailed;
+    // The set's place goes; the clone outside it is the command's.
+    property_ref = static_cast<GObjectPlace*>(place->clone(true));
+    ObjectSeedling::Cache.free_object_at(*place, set);
+    places->free(place);
+    if (i < boxes->getCount())
+    {
+        if (boxes->at(i) == box)
+            box = nullptr;
+        boxes->at_free(i);
+    }
+    set->set_parameters();
+    set_mask(kUpdateMask);
+    const int count = set->nSamples();
+    if (count > 0)
+        set->create_common_items();
+    return count;
 }
 
 // --- materials of texture contents ----------------------------------------------------

@@ -12,6 +12,8 @@
 #include "base/GObject.h"
 
 class GBehaviour;
+class GBox;
+class GObjectPlace;
 class Shader;
 
 class AddRemovePropertyCommand : public GeneralCommand
@@ -148,7 +150,8 @@ protected:
     int remove_property() override;
 };
 
-/// Contents into an area, with the area's call-backs 6 and 8.
+/// Contents into an area, with the area's call-backs 6 and 8. Object sets
+/// hook into the scene as they go in and out of it as they leave.
 class AddRemoveContentsCommand : public AddRemovePropertyCommand
 {
 public:
@@ -180,22 +183,31 @@ protected:
     int remove_property() override;
 };
 
-/// A place of a sample object into scattered-object contents. Those
-/// contents and their object cache are not built yet: both operations
-/// fail.
+/// A place of a sample object into an object set. An add loads the sample
+/// through the object cache and puts a copy of the place with the sample's
+/// box into the set's lists; a remove takes them out and keeps a clone.
+/// The command's property is always the place it made last, so the set's
+/// own place is never the command's.
 class AddRemoveObjectPlaceCommand : public AddRemovePropertyCommand
 {
 public:
     static constexpr unsigned long kUpdateMask = OwnUpdateUI;
     explicit AddRemoveObjectPlaceCommand(bool add = true);
     ~AddRemoveObjectPlaceCommand() override;
-    /// Clears the mask: the command refreshes only what it names itself.
+    /// Asks the editors that show the set to refresh their subtrees
+    /// later, then clears the mask: that is the command's only refresh.
     bool UpdateUI() override;
     APP_ACTION_FRAME()
 
 protected:
+    /// The place's index in the set; fails when the sample cannot be
+    /// loaded (nothing then changes).
     int add_property() override;
+    /// The places left; fails for a place the set does not hold.
     int remove_property() override;
+
+private:
+    GBox* box = nullptr; ///< the box made by the last add (the set's)
 };
 
 /// The material of texture contents. The material an add replaces waits

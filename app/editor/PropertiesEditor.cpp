@@ -60,6 +60,19 @@ public:
             editor->updateByCommand(mask, command);
         return !editors.empty();
     }
+
+    bool refresh_subtrees_of(const void* object) override
+    {
+        bool any = false;
+        for (PropertiesEditor* editor :
+             PropertiesEditor::GetFor(static_cast<const GObject*>(object)))
+            if (GEditorHandler* root = editor->get_root_handler())
+            {
+                root->delayed_refresh_subtree();
+                any = true;
+            }
+        return any;
+    }
 };
 
 void RegisterRefresh()

@@ -3,6 +3,8 @@
 #include "base/Geometry.h"
 #include "image/ImageReaderWriter.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/projection/ViewTarget.h"
+#include "scene3d/selection/ObjectSelector.h"
 
 APP_ACTION_IMPLEMENT_ABSTRACT(CameraCommand, GeneralCommand)
 APP_ACTION_IMPLEMENT(CameraResolutionCommand, CameraCommand)
@@ -17,6 +19,10 @@ APP_ACTION_IMPLEMENT(CameraOutputFileCommand, CameraCommand)
 APP_ACTION_IMPLEMENT_HELP(CameraOutputFileCommand, 40098)
 APP_ACTION_IMPLEMENT(CameraSplitCommand, CameraCommand)
 APP_ACTION_IMPLEMENT_HELP(CameraSplitCommand, 40100)
+APP_ACTION_IMPLEMENT(CameraInputBitmapScaleCommand, CameraCommand)
+APP_ACTION_IMPLEMENT_HELP(CameraInputBitmapScaleCommand, 40101)
+APP_ACTION_IMPLEMENT(CameraViewportCreationCommand, GeneralCommand)
+APP_ACTION_IMPLEMENT_HELP(CameraViewportCreationCommand, 40099)
 
 CameraCommand::CameraCommand()
 {
@@ -197,4 +203,51 @@ void CameraSplitCommand::apply(Camera& camera, bool new_values)
 {
     camera.set_viewport_parts_by_x(new_values ? new_across : old_across);
     camera.set_viewport_parts_by_y(new_values ? new_down : old_down);
+}
+
+// ---------------------------------------------------------------- input-picture scale
+
+void CameraInputBitmapScaleCommand::set_scale(Camera* camera, double scale)
+{
+    set_camera(camera);
+    if (!camera)
+        return;
+    new_scale = scale;
+    old_scale = camera->get_input_bitmap_scale();
+    SetEnableUndo(true);
+}
+
+void CameraInputBitmapScaleCommand::apply(Camera& camera, bool new_values)
+{
+    camera.set_input_bitmap_scale(new_values ? new_scale : old_scale);
+}
+
+// ---------------------------------------------------------------- the camera's view
+
+CameraViewportCreationCommand::CameraViewportCreationCommand()
+{
+    SetEnableUndo(false);
+    set_mask(0);
+}
+
+CameraViewportCreationCommand::~CameraViewportCreationCommand() = default;
+
+Camera* CameraViewportCreationCommand::SelectedCamera()
+{
+    ObjectSelector* selector = ObjectSelector::Get();
+    GObject* selected = selector ? selector->get_selected_object(false) : nullptr;
+    if (auto* camera = g_cast<Camera>(selected))
+        return camera;
+    if (auto* target = g_cast<ViewTarget>(selected))
+        return g_cast<Camera>(target->manager());
+    return nullptr;
+}
+
+bool CameraViewportCreationCommand::execute_command()
+{
+    Camera* camera = SelectedCamera();
+    if (!camera)
+        return false;
+    camera->OpenViewportFrame();
+    return true;
 }

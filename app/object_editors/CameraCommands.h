@@ -1,6 +1,6 @@
 // The undoable commands that change a camera's rendering and output
 // settings: its size, aspect ratio, anti-aliasing, output flags, output
-// files and split. Each keeps the camera's values before and after; undo
+// files, split and input-picture scale. Each keeps the camera's values before and after; undo
 // puts the old ones back. The camera is held weakly: a command whose camera
 // is gone does nothing and fails.
 #pragma once
@@ -133,4 +133,31 @@ protected:
 
 private:
     unsigned long new_across = 1, new_down = 1, old_across = 1, old_down = 1;
+};
+
+class CameraInputBitmapScaleCommand : public CameraCommand
+{
+public:
+    void set_scale(Camera* camera, double scale);
+    APP_ACTION_FRAME_WITH_HELP()
+
+protected:
+    void apply(Camera& camera, bool new_values) override;
+
+private:
+    double new_scale = 1, old_scale = 1;
+};
+
+/// "Open Camera View": opens the view-port window of the one selected
+/// camera, or of the camera whose view target is selected; nothing for
+/// anything else. Never an undo step.
+class CameraViewportCreationCommand : public GeneralCommand
+{
+public:
+    CameraViewportCreationCommand();
+    ~CameraViewportCreationCommand() override;
+    bool execute_command() override;
+    /// The camera the selection stands for; null for none.
+    static Camera* SelectedCamera();
+    APP_ACTION_FRAME_WITH_HELP()
 };

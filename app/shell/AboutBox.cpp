@@ -88,6 +88,7 @@ BOOL CAboutDlg::OnInitDialog()
             break;
         from = end + 1;
     }
+    // Over the picture's right part; the picture clips itself to the list.
     m_credits.MoveWindow(&list);
     if (CWnd* ok = GetDlgItem(IDOK))
     {

@@ -18,11 +18,18 @@
 #include "scene3d/actions/UndoBuffer.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreaEditBehaviour.h"
+#include "scene3d/areas/FloraContents.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/document/GRecorder.h"
 #include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/lines/GPolyline.h"
+#include "scene3d/meshes/Forester.h"
+#include "scene3d/meshes/MeshAreaBehaviour.h"
+#include "scene3d/meshes/MeshShader.h"
+#include "scene3d/shaders/StockShaders.h"
 #include "scene3d/sky/Clouds.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
+#include "scene3d/terrain/MeshModifierShader.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
@@ -214,6 +221,58 @@ void CMrv20App::OnCreateSky()
     auto* sky = new NewSkyWithClouds(kCloudsAltitude, kCloudsAngle);
     sky->set_options(1, true);
     scene->insert(sky);
+}
+
+namespace
+{
+// The default terrain: 2^6 cells a side, from (-500, -500), 15.625 apart.
+constexpr unsigned short kLandscapePower = 6;
+constexpr float kLandscapeOrigin = -500.0f;
+constexpr float kLandscapeStep = 15.625f;
+const RGB_Color kDefaultMaterialGrey(128, 128, 128);
+
+GString AppText(unsigned id)
+{
+    GString text;
+    text.loadString(g_hAppModule, id);
+    return text;
+}
+} // namespace
+
+ZMatrix* CMrv20App::MakeLandscape()
+{
+    auto* terrain = new ZMatrix(kLandscapePower, kLandscapeOrigin, kLandscapeOrigin, kLandscapeStep,
+                                kLandscapeStep);
+    G3D_Creator::SetUniqueLabel(*terrain, nullptr);
+    terrain->attach(new MeshShader(AppText(IDS_AREA_EDITOR).c_str()));
+    terrain->attach(new MeshModifierShader);
+    auto* behaviour = new MeshAreaBehaviour;
+    terrain->attach_behaviour(behaviour);
+    const GString material = AppText(IDS_DEFAULT_MATERIAL);
+    auto* contents = new FloraContents(material.c_str());
+    contents->set_name(material.c_str());
+    contents->add_shader(new PhongPhotometricShader);
+    contents->add_shader(new ConstantColorShader(kDefaultMaterialGrey));
+    auto* region = new Polyangle(kWhite, 0);
+    for (const Vector2D& p : {Vector2D(0, 0), Vector2D(0, 1), Vector2D(1, 1), Vector2D(1, 0)})
+        region->add_point_data(p);
+    auto* area = new Area(contents, region);
+    area->set_name(AppText(IDS_FIRST_AREA).c_str());
+    behaviour->get_areas()->insert_area(area);
+    // The terrain may have made its forester itself: one draws the areas'
+    // objects, a second would draw them again.
+    if (!terrain->get_forester())
+        terrain->insert(new Forester);
+    return terrain;
+}
+
+void CMrv20App::OnCreateLandscape()
+{
+    ZMatrix* terrain = MakeLandscape();
+    if (G3D_Object* scene = G3D_Object::Scene())
+        scene->insert(terrain);
+    else
+        GStreamable::destroy(terrain);
 }
 
 void CMrv20App::OnUpdateCreateCommands(CCmdUI* cmd)

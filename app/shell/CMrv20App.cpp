@@ -44,6 +44,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 TGVector<GString> CMrv20App::LibrariesMenuStrings(4);
@@ -95,6 +96,19 @@ PixelMap* FirstPicture(const char* path)
         return movie.is_opened() ? movie.get_map(0) : nullptr;
     }
     return PixelMapTools::LoadFromFile(path);
+}
+
+/// The tools' labels lie past entries of the names table that the
+/// application does not hold yet; while the run of entries stops before
+/// them they are read on their own.
+void ReadToolLabels()
+{
+    const GMetaClass* dolly = GMetaClass::FindByName("ProjectorManagerDollyContext");
+    if (dolly && std::strcmp(NamesMapper::user_name_for(dolly), dolly->getName()) != 0)
+        return;
+    GString labels;
+    if (labels.loadString(g_hAppModule, IDS_NAMES_TABLE_TOOLS))
+        NamesMapper::Initialize(CString(labels.c_str()));
 }
 } // namespace
 
@@ -312,6 +326,7 @@ BOOL CMrv20App::InitInstance()
         uint64_t(RegistryManager::get().GetProfileInt(kImagesSection, kBudgetEntry, 0)) *
         kPixelsPerMegapixel);
     NamesMapper::Initialize(IDS_NAMES_TABLE);
+    ReadToolLabels();
     GObjectFilePlacement::SetAskUserForFileNameFunction(&AskForMissingFile);
     JobFile::SetCameraCheck(&CamerasMayWrite);
 

@@ -19,6 +19,7 @@ class G3D_Creator;
 class G3D_Exporter;
 class G3D_Importer;
 class UniformLightSource3D;
+class ZMatrix;
 class G3D_Object;
 
 class CMrv20App : public GWinApp
@@ -106,6 +107,13 @@ public:
     /// under 90 degrees.
     void OnCreateCamera();
     void OnCreateSky();
+    /// The default terrain: 64 x 64 nodes of 15.625 from (-500, -500), with
+    /// the area editor's and the modifiers' shaders and one area of grey
+    /// default material over the whole chart, and one forester; labelled
+    /// from its class name. The caller owns it.
+    static ZMatrix* MakeLandscape();
+    /// Inserts a default terrain into the scene; no command is bound to it.
+    void OnCreateLandscape();
     /// The create and object-file commands: enabled while no rendering
     /// runs; water, flip boards, cloud layers and roads stay disabled until
     /// their classes exist.

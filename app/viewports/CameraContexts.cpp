@@ -15,6 +15,7 @@ APP_ACTION_IMPLEMENT(ProjectorManagerDollyContext, G3DObjectMoveContext)
 APP_ACTION_IMPLEMENT_HELP(ProjectorManagerDollyContext, 40108)
 APP_ACTION_IMPLEMENT(ProjectorManagerPerspContext, ProjectorManagerDollyContext)
 APP_ACTION_IMPLEMENT_HELP(ProjectorManagerPerspContext, 40109)
+G_IMPLEMENT_META(FOVContextSelectorItem, RotateContextSelectorItem, &g_hAppModule)
 APP_ACTION_IMPLEMENT(ProjectorManagerFOVContext, G3DObjectRotateContext)
 APP_ACTION_IMPLEMENT_HELP(ProjectorManagerFOVContext, 40112)
 APP_ACTION_IMPLEMENT(ProjectorManagerRollContext, G3DObjectRotateContext)
@@ -41,12 +42,25 @@ double ConeAngleLimits::Hold(double angle)
     return std::clamp(angle, double(kMin), double(kMax));
 }
 
+FOVContextSelectorItem::FOVContextSelectorItem() = default;
+
+FOVContextSelectorItem::~FOVContextSelectorItem() = default;
+
+const GCursor* FOVContextSelectorItem::get_sel_cursor()
+{
+    return &MoveContextSelectorItem::MoveCursor();
+}
+
 namespace
 {
 /// The Scale tool drags a selected camera's field of view.
 const ScaleContextRegistrator gCameraFieldOfView(&ProjectorManagerFOVContext::gMetaClass_,
                                                  &CameraSelectorItem::gMetaClass_);
 /// The Rotate and Move tools roll and move selected cameras and lights.
+/// The field-of-view context (and the light tools on it) takes its gizmo's
+/// colours and cursor from its own item.
+const ObjectSelectorItemRegistrator gFieldOfViewGizmos(FOVContextSelectorItem::gMetaClass_,
+                                                       ProjectorManagerFOVContext::gMetaClass_);
 const RotateContextRegistrator gCameraRoll(&ProjectorManagerRollContext::gMetaClass_,
                                            &CameraSelectorItem::gMetaClass_);
 const RotateContextRegistrator gLightRoll(&ProjectorManagerRollContext::gMetaClass_,

@@ -74,6 +74,19 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+/// The gizmo item of the field-of-view context and of the light tools
+/// built on it: the move cursor over the cross, where the rotate tools show
+/// the rotate cursor.
+class FOVContextSelectorItem : public RotateContextSelectorItem
+{
+public:
+    FOVContextSelectorItem();
+    ~FOVContextSelectorItem() override;
+    const GCursor* get_sel_cursor() override;
+
+    G_DECLARE_META()
+};
+
 class ProjectorManagerFOVContext : public G3DObjectRotateContext
 {
 public:

@@ -7,6 +7,7 @@
 #include "platform/windows_ui.h"
 #include "render/GRenderer.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 APP_ACTION_IMPLEMENT(RotateContext, SelectionContext)
@@ -245,7 +246,13 @@ void CommonRotateContext::onSetCursor(const GPoint& point)
     if (!get_viewport())
         return;
     if (need_start_manipulation(point))
-        ::SetCursor(HCURSOR(HICON(RotateContextSelectorItem::RotateCursor())));
+    {
+        // The gizmo item of the context's class names its cursor.
+        ObjectSelectorItem* item =
+            CreateObjectSelectorItemFor(static_cast<GObject*>(static_cast<AbstractContext*>(this)));
+        const GCursor* cursor = item ? item->get_sel_cursor() : nullptr;
+        ::SetCursor(HCURSOR(HICON(cursor ? *cursor : RotateContextSelectorItem::RotateCursor())));
+    }
     else
         SelectionContext::onSetCursor(point);
 }

@@ -39,8 +39,10 @@ namespace
 std::mutex gListsLock;
 std::set<MrvImageList*>& Lists()
 {
-    static std::set<MrvImageList*> lists;
-    return lists;
+    // Never destroyed: libraries keep image lists in objects of their own
+    // static lifetime, which release them as the process exits.
+    static auto* lists = new std::set<MrvImageList*>;
+    return *lists;
 }
 
 MrvImageList* Live(HIMAGELIST list)

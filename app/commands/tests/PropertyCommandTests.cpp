@@ -2,21 +2,30 @@
 // and out again through do, undo and redo, owns the part exactly while it
 // lies outside, never inserts twice after an undo that failed, numbers
 // behaviours per class and puts a new mesh modifier first; a filter added
-// by the command acts in the next A-buffer rendering.
+// by the command acts in the next A-buffer rendering; object places go
+// into object sets with their boxes, and object sets hook into the scene
+// while they lie in an area.
 #include "app/commands/PropertyCommands.h"
 #include "app/commands/tests/CommandTestScene.h"
 
+#include "app/commands/CommandRefresh.h"
+
 #include "base/GObjectPlace.h"
 #include "gui/GBehaviour.h"
+#include "platform/program/TestSupport.h"
 #include "render/ABE.h"
 #include "render/A_Buffer.h"
 #include "render/GRenderingFilter.h"
 #include "scene3d/ExternalObjectModifier.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/SimpleObjects.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/TextureContents.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/terrain/MeshModifierBehaviour.h"
+#include "scene3d/terrain/ObjectCache.h"
+#include "scene3d/terrain/ObjectSeedling.h"
+#include "scene3d/terrain/ObjectSetContents.h"
 
 #include <gtest/gtest.h>
 
@@ -416,17 +425,172 @@ TEST_F(PropertyCommands, GlobalShadersNameTheirListAfterwardsAndMaterialsAreNeve
     removeStranger.set_property(nullptr);
 }
 
-TEST_F(PropertyCommands, ObjectPlacesWaitForScatteredContentsAndTheShaderCollectionIsApart)
+namespace
 {
-    // Until the scattered-object contents exist the places are refused.
-    TextureContents contents;
-    auto* place = new GObjectPlace;
+/// An object set that counts the rebuilds of what its samples share.
+class CountingSet : public ObjectSetContents
+{
+public:
+    void create_common_items() override { ++rebuilds; }
+    int rebuilds = 0;
+};
+
+/// The editors' entry, answering which object's subtrees were asked for.
+struct SubtreeSpy : CommandRefreshTarget
+{
+    bool refresh(unsigned long, AbstractCommand*) override { return true; }
+    bool refresh_subtrees_of(const void* object) override
     {
-        AddRemoveObjectPlaceCommand command(true);
-        command.set_object(&contents);
-        command.set_property(place);
-        EXPECT_FALSE(command.execute_command());
-    } // never added: the command destroyed the place
+        asked.push_back(object);
+        return true;
+    }
+    std::vector<const void*> asked;
+};
+
+/// Box files of a given height in a scratch folder.
+struct SampleFolder
+{
+    GObjectPlace box(const std::string& name, double height)
+    {
+        const std::string path = folder.file(name);
+        Box3D box(Vector3D(0, 0, 0), Vector3D(1, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, height),
+                  RGB_Color(1, 2, 3));
+        GObjectPlace place(path.c_str(), 1);
+        EXPECT_TRUE(place.put(&box));
+        return place;
+    }
+    mrvtest::ScratchFolder folder;
+};
+
+int SamplesAt(ObjectSetContents& set, const GObjectPlace& place)
+{
+    int n = 0;
+    for (long i = 0; i < set.get_locations()->getCount(); ++i)
+        n += *set.get_locations()->at(i) == place;
+    return n;
+}
+} // namespace
+
+TEST_F(PropertyCommands, ObjectPlacesGoIntoAnObjectSetWithTheirBoxesAndComeOutAsClones)
+{
+    SampleFolder files;
+    const GObjectPlace tall = files.box("tall.box", 4.0), flat = files.box("flat.box", 0.5);
+    CountingSet set;
+    auto addPlace = [&](const GObjectPlace& place)
+    {
+        auto* command = new AddRemoveObjectPlaceCommand(true);
+        command->set_object(&set);
+        command->set_property(new GObjectPlace(place));
+        return command;
+    };
+    // The first sample rebuilds what the samples share, the second not;
+    // each place's box shares its index and is the sample's own.
+    AddRemoveObjectPlaceCommand* first = addPlace(tall);
+    GPointer outside(first->get_property());
+    ASSERT_TRUE(first->Do());
+    EXPECT_FALSE(outside) << "the command let its own place go";
+    EXPECT_EQ(set.rebuilds, 1);
+    EXPECT_EQ(first->get_last_result(), 0);
+    ASSERT_TRUE(addPlace(flat)->Do());
+    EXPECT_EQ(set.rebuilds, 1);
+    ASSERT_EQ(set.nSamples(), 2);
+    EXPECT_EQ(set.get_boxes()->getCount(), 2);
+    EXPECT_TRUE(*set.get_locations()->at(1) == flat);
+    EXPECT_DOUBLE_EQ(set.bounding_box_for(0).getZlen(), 4.0);
+    EXPECT_DOUBLE_EQ(set.bounding_box_for(1).getZlen(), 0.5);
+    EXPECT_TRUE(set.was_changed());
+    EXPECT_TRUE(set.get_dirty());
+    // Undoing the second while the first stays rebuilds again; the clone
+    // outside is the command's and the set's copy is gone.
+    GPointer inSet(set.get_locations()->at(1));
+    undo.Undo();
+    EXPECT_FALSE(inSet);
+    EXPECT_EQ(set.rebuilds, 2);
+    EXPECT_EQ(SamplesAt(set, flat), 0);
+    EXPECT_EQ(set.get_boxes()->getCount(), 1);
+    EXPECT_DOUBLE_EQ(set.bounding_box_for(0).getZlen(), 4.0);
+    // Redo puts one copy back, never two.
+    undo.Redo();
+    EXPECT_EQ(SamplesAt(set, flat), 1);
+    EXPECT_DOUBLE_EQ(set.bounding_box_for(1).getZlen(), 0.5);
+    // Undoing both: removing the last sample rebuilds nothing.
+    undo.Undo();
+    undo.Undo();
+    EXPECT_EQ(set.nSamples(), 0);
+    EXPECT_EQ(set.get_boxes()->getCount(), 0);
+    EXPECT_EQ(set.rebuilds, 3);
+    EXPECT_EQ(ObjectSeedling::Cache.get_data(tall, &set), nullptr) << "the cache let it go";
+    undo.flush(); // the clones go with their commands (sanitizer build)
+}
+
+TEST_F(PropertyCommands, AnObjectPlaceThatGivesNoSampleChangesNothing)
+{
+    CountingSet set;
+    const GObjectPlace missing("/no/such/folder/rock.box", 1);
+    AddRemoveObjectPlaceCommand command(true);
+    command.set_object(&set);
+    command.set_property(new GObjectPlace(missing));
+    EXPECT_FALSE(command.execute_command());
+    EXPECT_EQ(command.get_last_result(), AddRemovePropertyCommand::kFailed);
+    EXPECT_EQ(set.nSamples(), 0);
+    EXPECT_EQ(set.get_boxes()->getCount(), 0);
+    EXPECT_EQ(set.rebuilds, 0);
+    EXPECT_EQ(ObjectSeedling::Cache.get_data(missing, &set), nullptr);
+    // A place the set does not hold is not removed; other owners fail.
+    AddRemoveObjectPlaceCommand stranger(false);
+    stranger.set_object(&set);
+    stranger.set_property(new GObjectPlace(missing));
+    EXPECT_FALSE(stranger.execute_command());
+    TextureContents texture;
+    AddRemoveObjectPlaceCommand wrongOwner(true);
+    wrongOwner.set_object(&texture);
+    wrongOwner.set_property(new GObjectPlace(missing));
+    EXPECT_FALSE(wrongOwner.execute_command());
+}
+
+TEST_F(PropertyCommands, AnObjectPlaceCommandRefreshesOnlyTheEditorsOfItsSet)
+{
+    SampleFolder files;
+    const GObjectPlace tall = files.box("tall.box", 4.0);
+    SubtreeSpy spy;
+    CommandRefreshTarget* before = CommandRefresh::Register(CommandRefresh::PropertiesEditor, &spy);
+    CountingSet set;
+    auto* command = new AddRemoveObjectPlaceCommand(true);
+    command->set_object(&set);
+    command->set_property(new GObjectPlace(tall));
+    EXPECT_TRUE(command->Do());
+    CommandRefresh::Register(CommandRefresh::PropertiesEditor, before);
+    EXPECT_EQ(spy.asked, std::vector<const void*>{&set});
+    EXPECT_EQ(command->get_mask(), 0ul);
+    undo.Undo(); // the sample leaves the cache with the set's copy
+    undo.flush();
+}
+
+TEST_F(PropertyCommands, AnObjectSetHooksIntoTheSceneWhileItLiesInAnArea)
+{
+    // A set in its area has its samples registered with the cache; the
+    // contents command takes them out with the set and back with it.
+    const GObjectPlace sample("/no/such/folder/fern.box", 1);
+    Area area;
+    auto* set = new ObjectSetContents;
+    set->get_locations()->insert(new GObjectPlace(sample));
+    set->get_boxes()->insert(new GBox);
+    set->register_samples(false);
+    area.add_contents(set);
+    auto* command = new AddRemoveContentsCommand(false);
+    command->set_object(&area);
+    command->set_property(set);
+    ASSERT_TRUE(command->Do());
+    EXPECT_EQ(ObjectSeedling::Cache.get_data(sample, set), nullptr);
+    undo.Undo();
+    EXPECT_NE(ObjectSeedling::Cache.get_data(sample, set), nullptr);
+    undo.Redo();
+    EXPECT_EQ(ObjectSeedling::Cache.get_data(sample, set), nullptr);
+    undo.flush(); // the command destroys the set it took out
+}
+
+TEST_F(PropertyCommands, TheShaderCollectionCommandIsNotOfTheFamily)
+{
     // The material editor tells the family by its cast.
     SetShadersCollectionCommand set;
     AddRemoveShaderCommand shader;

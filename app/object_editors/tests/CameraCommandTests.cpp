@@ -1,15 +1,22 @@
 // The undoable camera commands: each applies its values, records an undo
 // step only where a change can be undone, and undo and redo put the old
-// and the new values back; a camera that is gone fails the command.
+// and the new values back; a camera that is gone fails the command. "Open
+// Camera View" opens the window of the selected camera or of the camera
+// whose target is selected, and of nothing else.
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/object_editors/CameraCommands.h"
+#include "app/viewports/SelectionCommands.h"
 #include "base/Geometry.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/projection/ViewTarget.h"
+#include "scene3d/selection/ObjectSelector.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 using commandtest::SceneFixture;
 
@@ -31,7 +38,8 @@ std::string Settings(const Camera& c)
            std::to_string(c.get_output_overwrite()) + std::to_string(c.get_field_rendering()) +
            " type " + std::to_string(c.get_viewport_rendering_type()) + " split " +
            std::to_string(c.get_viewport_parts_by_x()) + "x" +
-           std::to_string(c.get_viewport_parts_by_y()) + " files" + files;
+           std::to_string(c.get_viewport_parts_by_y()) + " input " +
+           std::to_string(c.get_input_bitmap_scale()) + " files" + files;
 }
 
 TGVector<GFile> Paths(std::initializer_list<const char*> names)
@@ -119,6 +127,22 @@ TEST_F(SceneFixture, CameraCommandsApplyAndUndoTheirValues)
              return k;
          },
          true},
+        {"input-picture scale, even unchanged",
+         [](Camera* c)
+         {
+             auto* k = new CameraInputBitmapScaleCommand;
+             k->set_scale(c, c->get_input_bitmap_scale());
+             return k;
+         },
+         true},
+        {"input-picture scale 2.5",
+         [](Camera* c)
+         {
+             auto* k = new CameraInputBitmapScaleCommand;
+             k->set_scale(c, 2.5);
+             return k;
+         },
+         true},
         {"two output files",
          [](Camera* c)
          {
@@ -175,4 +199,48 @@ TEST_F(SceneFixture, ACameraCommandWithoutItsCameraFails)
     GStreamable::destroy(camera);
     EXPECT_FALSE(gone->Do());
     EXPECT_EQ(undo.getCount(), 0);
+}
+
+TEST_F(SceneFixture, OpenCameraViewOpensTheWindowOfTheSelectedCameraOrOfItsTarget)
+{
+    auto* camera = new Camera;
+    auto* other = new Camera;
+    auto* light = new UniformLightSource3D(UniformLightSource3D::Spot, Vector3D(0, 0, 5),
+                                           Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 1.0);
+    for (G3D_Object* o : std::initializer_list<G3D_Object*>{camera, other, light})
+        doc->insert(o);
+    const struct
+    {
+        const char* what;
+        std::vector<G3D_Object*> selected;
+        Camera* opened; ///< whose window opens; null: the command fails
+    } cases[] = {
+        {"the camera", {camera}, camera},
+        {"its target", {camera->target()}, camera},
+        {"a spot light", {light}, nullptr},
+        {"the light's target", {light->target()}, nullptr},
+        {"two cameras", {camera, other}, nullptr},
+        {"nothing", {}, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        G3D_Object_List list;
+        for (G3D_Object* o : c.selected)
+            list.insert(o);
+        auto* select = new SelectionCommand;
+        select->Set(list, c.selected.empty() ? SelectionCommand::DropSelection
+                                             : SelectionCommand::NewSelection);
+        select->Do();
+        const int steps = undo.getCount();
+        auto* open = new CameraViewportCreationCommand;
+        EXPECT_EQ(open->Do(), c.opened != nullptr);
+        EXPECT_EQ(undo.getCount(), steps) << "never an undo step";
+        for (Camera* k : {camera, other})
+        {
+            EXPECT_EQ(k->GetViewportFrame() != nullptr, k == c.opened);
+            k->CloseViewportFrame();
+        }
+    }
+    undo.flush();
 }

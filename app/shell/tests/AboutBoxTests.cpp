@@ -3,6 +3,7 @@
 // on the list closes it.
 #include "app/shell/AboutBox.h"
 
+#include "app/AppModule.h"
 #include "app/AppResource.h"
 
 #include "platform/messages.h"
@@ -30,6 +31,13 @@ public:
         client = r.Size();
         m_picture.GetWindowRect(&r);
         picture = r.Size();
+        // Above the picture in the z-order: nearer the top of the siblings.
+        for (HWND w = ::GetWindow(m_hWnd, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT))
+            if (w == m_credits.m_hWnd || w == m_picture.m_hWnd)
+            {
+                creditsOnTop = w == m_credits.m_hWnd;
+                break;
+            }
         CWnd* target = onList ? static_cast<CWnd*>(&m_credits) : this;
         target->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
         return TRUE;
@@ -38,6 +46,7 @@ public:
     int lines = 0;
     CString firstCredit;
     CSize client, picture;
+    bool creditsOnTop = false;
 };
 } // namespace
 
@@ -56,11 +65,16 @@ TEST(AboutBox, TakesThePicturesSizeListsTheCreditsAndClosesOnAClick)
         // The six fixed lines, then the eleven credits segments.
         EXPECT_EQ(about.lines, 6 + 11);
         EXPECT_STREQ(static_cast<const char*>(about.firstCredit), "Design");
-        // The picture of 240 x 150 pixels at the screen's dialog scale is
-        // the whole box.
+        // The picture's bitmap at the screen's dialog scale is the whole
+        // box.
+        HBITMAP bitmap = ::LoadBitmapA(g_hAppModule, MAKEINTRESOURCE(IDB_ABOUT));
+        BITMAP size{};
+        ASSERT_TRUE(::GetObjectA(bitmap, sizeof size, &size));
+        ::DeleteObject(bitmap);
         double fx = 1, fy = 1;
         GBitmapStretcher::DialogUnitScale(fx, fy);
-        EXPECT_EQ(about.picture, CSize(int(240 * fx), int(150 * fy)));
+        EXPECT_EQ(about.picture, CSize(int(size.bmWidth * fx), int(size.bmHeight * fy)));
         EXPECT_EQ(about.client, about.picture);
+        EXPECT_TRUE(about.creditsOnTop) << "the credits lie over the picture";
     }
 }

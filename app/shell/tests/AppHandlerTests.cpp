@@ -2,7 +2,8 @@
 // become the help ids of what they stand for; the three lights stand at the
 // first view port's camera; companion programs get file names unchanged and
 // a missing one is reported; the design history hides and shows the
-// finished terrain without an undo step.
+// finished terrain without an undo step; the default landscape is one grey
+// area over the whole terrain.
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/external/MenuBasedClasses.h"
 #include "app/shell/CMrv20App.h"
@@ -14,8 +15,17 @@
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "scene3d/G3D_Group.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/areas/AreaEditBehaviour.h"
+#include "scene3d/areas/FloraContents.h"
 #include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/lines/GPolyline.h"
+#include "scene3d/meshes/Forester.h"
+#include "scene3d/meshes/MeshAreaBehaviour.h"
+#include "scene3d/meshes/MeshShader.h"
 #include "scene3d/shaders/Shader.h"
+#include "scene3d/shaders/StockShaders.h"
+#include "scene3d/terrain/MeshModifierShader.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/ViewPortSettings.h"
@@ -129,6 +139,43 @@ TEST_F(AppHandlers, TheThreeLightsStandAtTheFirstViewPortsCamera)
             EXPECT_LT(aim.length(), 1e-9);
         }
     }
+}
+
+TEST_F(AppHandlers, TheDefaultLandscapeIsOneGreyAreaOverAThousandUnitsSquare)
+{
+    std::unique_ptr<ZMatrix, void (*)(ZMatrix*)> terrain(CMrv20App::MakeLandscape(), [](ZMatrix* t)
+                                                         { GStreamable::destroy(t); });
+    // 64 cells of 15.625 from -500 reach +500 on both axes.
+    EXPECT_EQ(terrain->get_power_two(), 6);
+    EXPECT_DOUBLE_EQ(terrain->get_size(), 1000.0);
+    EXPECT_STRNE(terrain->get_label(), "");
+    ASSERT_NE(MeshShader::Of(terrain.get()), nullptr);
+    EXPECT_STREQ(MeshShader::Of(terrain.get())->get_label().c_str(), "Area Editor");
+    EXPECT_NE(MeshModifierShader::Of(terrain.get()), nullptr);
+    // The area editor's one area covers the chart with grey Phong material.
+    auto* editing = g_cast<MeshAreaBehaviour>(AreaEditBehaviour::Of(terrain.get()));
+    ASSERT_NE(editing, nullptr);
+    ASSERT_EQ(editing->get_areas()->getCount(), 1);
+    Area* area = editing->get_areas()->area_at(0);
+    EXPECT_STREQ(area->get_own_name().c_str(), "Area 1");
+    ASSERT_NE(area->get_region(), nullptr);
+    EXPECT_EQ(area->get_region()->count(), 4);
+    ASSERT_EQ(area->get_contents_count(), 1);
+    auto* contents = g_cast<FloraContents>(area->get_contents(0));
+    ASSERT_NE(contents, nullptr);
+    EXPECT_STREQ(contents->get_name().c_str(), "Default material");
+    Shader* material = contents->get_material();
+    ASSERT_NE(material, nullptr);
+    ASSERT_EQ(material->getCount(), 2);
+    EXPECT_NE(g_cast<PhongPhotometricShader>(material->at(0)), nullptr);
+    auto* grey = g_cast<ConstantColorShader>(material->at(1));
+    ASSERT_NE(grey, nullptr);
+    EXPECT_EQ(grey->get_color(), RGB_Color(128, 128, 128));
+    // One forester draws the area's objects, not two.
+    int foresters = 0;
+    for (short i = 0; i < terrain->getCount(); ++i)
+        foresters += g_cast<Forester>(terrain->G3D_Object::at(i)) != nullptr;
+    EXPECT_EQ(foresters, 1);
 }
 
 TEST(AppCompanions, FileNamesReachTheProgramUnchangedAndAMissingOneIsReported)

@@ -315,3 +315,34 @@ TEST_F(CameraTool, AFreeCameraMovesWithItsTargetAndATargetedOneAlone)
     }
 }
 } // namespace
+
+TEST_F(CameraTool, TheFieldOfViewGizmosShowTheMoveCursorAndTheRollGizmoTheRotateOne)
+{
+    // The item each tool's gizmo takes its colours and cursor from, as the
+    // object selector builds it for the tool itself.
+    Camera* camera = Shoot(Vector3D(-10, 0, 0), Vector3D(0, 10, 0), 40 * kDegree);
+    Select({camera});
+    const GCursor* move = &MoveContextSelectorItem::MoveCursor();
+    const GCursor* rotate = &RotateContextSelectorItem::RotateCursor();
+    const struct
+    {
+        const char* tool;
+        const GMetaClass* item;
+        const GCursor* cursor;
+    } tools[] = {
+        {"ProjectorManagerFOVContext", &FOVContextSelectorItem::gMetaClass_, move},
+        {"ProjectorManagerRollContext", &RotateContextSelectorItem::gMetaClass_, rotate},
+    };
+    for (const auto& t : tools)
+    {
+        SCOPED_TRACE(t.tool);
+        auto* context = Use<CommonManipulatorContext>(t.tool);
+        ASSERT_NE(context, nullptr);
+        ObjectSelectorItem* item = CreateObjectSelectorItemFor(
+            static_cast<GObject*>(static_cast<AbstractContext*>(context)));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->getMetaClass(), t.item);
+        EXPECT_EQ(item->get_sel_cursor(), t.cursor);
+        UseTool("SelectionContext");
+    }
+}

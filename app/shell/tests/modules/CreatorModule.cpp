@@ -1,5 +1,5 @@
 // A plug-in of the start-up tests with two creators, one of them of the
-// kind that is never offered; it notes that it was loaded.
+// kind that is never offered, and an importer; it notes that it was loaded.
 #include "NoteLoading.h"
 #include "app/external/MenuBasedClasses.h"
 #include "base/ModuleRegistry.h"
@@ -20,3 +20,15 @@ public:
     G_DECLARE_META()
 };
 G_IMPLEMENT_META(TestHiddenCreator, G3D_Creator, &g_hTestCreatorModule)
+
+/// An importer of the module, for the Import menu.
+class TestMeshImporter : public G3D_Importer
+{
+public:
+    void file_filter(GString& filter) const override
+    {
+        filter = GString("Test Mesh...|Test meshes|*.tmesh");
+    }
+    G_DECLARE_META()
+};
+G_IMPLEMENT_META(TestMeshImporter, G3D_Importer, &g_hTestCreatorModule)

@@ -1,0 +1,122 @@
+// The rendering-information window during a rendering of four frames, fed
+// as a rendering feeds it: the camera finishes its first frame, and a
+// rendering thread reports its task at 40 %. Once the window shows both it
+// answers "BAR l t r b" for the task's and the frames' progress bars (in
+// that order, on the screen), "TEXT <task>", then "READY", "VIEW l t r b"
+// (the window on the screen) and "SHOWN"; "close" ends the program.
+#include "app/AppResource.h"
+#include "app/commands/RenderInfoContainer.h"
+
+#include "gui/GWinApp.h"
+#include "platform/mfc/afxframe.h"
+#include "platform/mfc/afxwin.h"
+#include "platform/module.h"
+#include "platform/program/ScriptedAppSide.h"
+#include "platform/windows_ui.h"
+#include "scene3d/cameras/Camera.h"
+#include "scene3d/projection/Projector_Manager.h"
+#include "scene3d/viewports/RenderingProgress.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace
+{
+constexpr int kFirstFrame = 1, kLastFrame = 4, kEvery = 1, kRangeMode = 2, kCameras = 1;
+constexpr double kTaskPercent = 40;
+constexpr char kTask[] = "Rendering Ground";
+
+void PrintRect(const char* what, HWND w)
+{
+    RECT r{};
+    ::GetWindowRect(w, &r);
+    std::printf("%s %ld %ld %ld %ld\n", what, long(r.left), long(r.top), long(r.right),
+                long(r.bottom));
+}
+
+std::string Text(CWnd& w, int id)
+{
+    char text[128] = {};
+    w.GetDlgItemText(id, text, sizeof text);
+    return text;
+}
+
+class RenderInfoApp : public GWinApp
+{
+public:
+    BOOL InitInstance() override
+    {
+        if (!GWinApp::InitInstance())
+            return FALSE;
+        auto* main = new CMDIFrameWnd;
+        if (!main->Create(nullptr, "Rendering", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                          CRect(0, 0, 1000, 700)))
+            return FALSE;
+        m_pMainWnd = main;
+        m_camera = std::make_unique<Camera>();
+        m_camera->set_label("Camera01");
+        m_camera->set_viewport_resolution(640, 480);
+        if (!RenderInfoContainer::CreateRenderInfo(kFirstFrame, kLastFrame, kEvery, kRangeMode,
+                                                   kCameras, CString("/scenes/valley/demo.mrv")))
+            return FALSE;
+        // The first frame is done.
+        Camera::PartInfo part{m_camera.get(), 0, 0};
+        Projector_Manager::EvokeCallback(Projector_Manager::part_begins, &part);
+        Projector_Manager::EvokeCallback(Projector_Manager::frame_finished, m_camera.get());
+        // A rendering thread reports its task while the GUI thread goes on.
+        m_renderer = std::thread(
+            []
+            {
+                RenderingProgress::Info info{kTaskPercent, kTask};
+                RenderingProgress::EvokeCallback(
+                    RenderingProgress::Reason_RenderingInformationRefresh, &info);
+            });
+        new GWinThread(&mrvtest::CloseOnCommand, main->m_hWnd);
+        return TRUE;
+    }
+
+    BOOL OnIdle(LONG count) override
+    {
+        const BOOL more = GWinApp::OnIdle(count);
+        RenderInfoContainer* window = RenderInfoContainer::Get();
+        if (m_shown || !window || !window->IsWindowVisible())
+            return more;
+        CRenderingInfoDialog& d = window->dialog();
+        if (Text(d, IDC_RI_TASK) != kTask || d.done() < 1)
+            return TRUE; // not yet: ask again
+        m_shown = true;
+        PrintRect("BAR", d.GetDlgItem(IDC_RI_TASK_PROGRESS)->GetSafeHwnd());
+        PrintRect("BAR", d.GetDlgItem(IDC_RI_TOTAL_PROGRESS)->GetSafeHwnd());
+        std::printf("TEXT %s\n", Text(d, IDC_RI_TASK).c_str());
+        mrvtest::AnnounceView(window->m_hWnd);
+        return more;
+    }
+
+    int ExitInstance() override
+    {
+        if (m_renderer.joinable())
+            m_renderer.join();
+        if (RenderInfoContainer* window = RenderInfoContainer::Get())
+            window->OnCloseRIWindow(1, 0);
+        m_camera.reset();
+        std::printf("CLOSED\n");
+        std::fflush(stdout);
+        return GWinApp::ExitInstance();
+    }
+
+private:
+    std::unique_ptr<Camera> m_camera;
+    std::thread m_renderer;
+    bool m_shown = false;
+};
+
+RenderInfoApp theApp;
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MrvInitModules();
+    return AfxWinMain(argc, argv);
+}

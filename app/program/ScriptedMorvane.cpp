@@ -1,0 +1,148 @@
+// With MRV_SCRIPTED in its environment the program is driven by a display
+// test (platform/program/ScriptedApp.h) through its standard input. Once its
+// main window is on the screen it answers "READY", "VIEW l t r b" (the main
+// window's client on the screen) and "SHOWN". Then:
+//   "menu <letters>"  opens the menu bar at the first letter's mnemonic and
+//                     each further letter's sub-menu in turn, and once every
+//                     menu is on the screen answers "POPUP l t r b" for each
+//                     (the newest first) and again "READY", "VIEW", "SHOWN";
+//   "about"           opens the About box and answers "DIALOG l t r b" and
+//                     "READY", "VIEW", "SHOWN" of the box;
+//   "close"           ends the program.
+// Without the variable nothing of this exists.
+#include "platform/program/ScriptedAppSide.h"
+
+#include "platform/menus.h"
+#include "platform/messages.h"
+#include "platform/mfc/afxids.h"
+#include "platform/mfc/afxwin.h"
+#include "platform/windows_ui.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr char kMenuClass[] = "#32768";
+constexpr char kDialogClass[] = "#32770";
+
+std::atomic<HWND> gMain{nullptr};
+/// What the test waits for: nothing, this many open menus, or a dialog.
+std::atomic<int> gAwaitedMenus{0};
+std::atomic<bool> gAwaitedDialog{false};
+bool gAnnouncing = false;
+
+/// The shown top-level windows of the class on this thread, newest first.
+std::vector<HWND> Shown(const char* windowClass)
+{
+    std::vector<HWND> found;
+    const DWORD self = GetCurrentThreadId();
+    for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    {
+        char name[64] = {};
+        GetClassNameA(w, name, int(sizeof name));
+        if (IsWindowVisible(w) && GetWindowThreadProcessId(w, nullptr) == self &&
+            std::strcmp(name, windowClass) == 0)
+            found.push_back(w);
+    }
+    return found;
+}
+
+void PrintRect(const char* what, HWND w)
+{
+    RECT r{};
+    GetWindowRect(w, &r);
+    std::printf("%s %ld %ld %ld %ld\n", what, long(r.left), long(r.top), long(r.right),
+                long(r.bottom));
+}
+
+/// Runs whenever the main thread is about to wait, also inside the loops
+/// of menus and dialogs.
+void AnswerWhenShown()
+{
+    if (gAnnouncing)
+        return;
+    gAnnouncing = true;
+    if (!gMain.load())
+    {
+        CWnd* main = AfxGetMainWnd();
+        if (main && main->m_hWnd && IsWindowVisible(main->m_hWnd))
+        {
+            mrvtest::AnnounceView(main->m_hWnd);
+            gMain = main->m_hWnd;
+        }
+    }
+    else if (const int menus = gAwaitedMenus.load(); menus > 0)
+    {
+        const std::vector<HWND> open = Shown(kMenuClass);
+        if (int(open.size()) >= menus)
+        {
+            gAwaitedMenus = 0;
+            for (HWND w : open)
+                PrintRect("POPUP", w);
+            mrvtest::AnnounceView(gMain.load());
+        }
+    }
+    else if (gAwaitedDialog.load())
+    {
+        const std::vector<HWND> open = Shown(kDialogClass);
+        if (!open.empty())
+        {
+            gAwaitedDialog = false;
+            PrintRect("DIALOG", open.front());
+            mrvtest::AnnounceView(open.front());
+        }
+    }
+    gAnnouncing = false;
+}
+
+void ReadCommands()
+{
+    char line[512];
+    while (std::fgets(line, sizeof line, stdin))
+    {
+        HWND main = gMain.load();
+        std::string command(line);
+        while (!command.empty() && (command.back() == '\n' || command.back() == '\r'))
+            command.pop_back();
+        if (!main)
+            continue;
+        if (command == "close")
+        {
+            PostMessageA(main, WM_CLOSE, 0, 0);
+            return;
+        }
+        if (command == "about")
+        {
+            gAwaitedDialog = true;
+            PostMessageA(main, WM_COMMAND, ID_APP_ABOUT, 0);
+        }
+        else if (command.rfind("menu ", 0) == 0 && command.size() > 5)
+        {
+            const std::string letters = command.substr(5);
+            gAwaitedMenus = int(letters.size());
+            PostMessageA(main, WM_SYSCOMMAND, SC_KEYMENU, LPARAM(letters[0]));
+            for (size_t i = 1; i < letters.size(); ++i)
+                PostMessageA(main, WM_CHAR, WPARAM(letters[i]), 0);
+        }
+        // A posted message wakes the main thread, whose idle answers.
+    }
+}
+
+struct Scripted
+{
+    Scripted()
+    {
+        const char* on = std::getenv("MRV_SCRIPTED");
+        if (!on || !*on)
+            return;
+        MrvSetIdleHook(&AnswerWhenShown);
+        std::thread(&ReadCommands).detach();
+    }
+} gScripted;
+} // namespace
