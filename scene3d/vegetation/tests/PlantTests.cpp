@@ -77,35 +77,35 @@ std::vector<std::string> Labels(const Plant& plant)
 // plant block of the plant version given.
 std::string StoredPlant(int treeVersion, int plantVersion)
 {
-    FixtureRecord record(
-        "Plant",
-        [&](opstream& os)
-        {
-            RenderableObject plain;
-            plain.RenderableObject::write(os);
-            os.writeByte(uint8_t(treeVersion));
-            os.writeByte(0).writeByte(0).writeByte(0);
-            os << Vector3D(4, 5, 6);
-            os.writeStreamablePointer(nullptr, true);
-            CellData().save(os);
-            std::unique_ptr<MaterialsTable> table(Materials({"bark", "leaf"}));
-            if (treeVersion <= 5)
-                table->saveAsArray(os);
-            os << GBox(GBasicBox(Vector3D(-1, -2, -3), Vector3D(1, 2, 3)));
-            if (treeVersion >= 5)
-                os << Vector3D(7, 8, 9);
-            if (treeVersion >= 7)
-                CellDeformers().save(os);
-            if (treeVersion < 6)
-                return;
-            os.writeByte(uint8_t(plantVersion));
-            os.writeStreamablePointer(table.get(), true);
-            if (plantVersion >= 3)
-            {
-                Plant tracks;
-                os << 0.25 << tracks.shadow_density_track() << 0.75 << tracks.density_track();
-            }
-        });
+    FixtureRecord record("Plant",
+                         [&](opstream& os)
+                         {
+                             RenderableObject plain;
+                             plain.RenderableObject::write(os);
+                             os.writeByte(uint8_t(treeVersion));
+                             os.writeByte(0).writeByte(0).writeByte(0);
+                             os << Vector3D(4, 5, 6);
+                             os.writeStreamablePointer(nullptr, true);
+                             CellData().save(os);
+                             std::unique_ptr<MaterialsTable> table(Materials({"bark", "leaf"}));
+                             if (treeVersion <= 5)
+                                 table->saveAsArray(os);
+                             os << GBox(GBasicBox(Vector3D(-1, -2, -3), Vector3D(1, 2, 3)));
+                             if (treeVersion >= 5)
+                                 os << Vector3D(7, 8, 9);
+                             if (treeVersion >= 7)
+                                 CellDeformers().save(os);
+                             if (treeVersion < 6)
+                                 return;
+                             os.writeByte(uint8_t(plantVersion));
+                             os.writeStreamablePointer(table.get(), true);
+                             if (plantVersion >= 3)
+                             {
+                                 Plant tracks;
+                                 os << 0.25 << tracks.shadow_density_track() << 0.75
+                                    << tracks.density_track();
+                             }
+                         });
     std::string bytes = WriteRecord(record);
     CellTree::saved_version = CellTree::version;
     return bytes;
@@ -427,8 +427,8 @@ TEST_F(PlantPreview, EachMaterialGetsTheTextureOfItsFirstPicture)
     table->insert(both);
     table->insert(new Shader(Shader::MaterialShader, "bare"));
     auto* masked = new Shader(Shader::MaterialShader, "masked");
-    masked->insert(new AdvancedMaskedTextureShader(Holding(Picture({blue, black, red, blue}, 2)),
-                                                   nullptr));
+    masked->insert(
+        new AdvancedMaskedTextureShader(Holding(Picture({blue, black, red, blue}, 2)), nullptr));
     table->insert(masked);
     PlantPtr plant(new Plant);
     plant->set_materials(table);
