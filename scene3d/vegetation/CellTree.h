@@ -12,6 +12,7 @@
 #include "scene3d/vegetation/CellDeformer.h"
 #include "scene3d/vegetation/Overlayable.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -173,7 +174,8 @@ private:
     /// with deformers: its box is computed anew.
     static void ObjectCommanded(GCallBackReason reason, void* info, void* data);
 
-    bool m_need_rebuild_box = true;
+    /// Set by the GUI thread's call-backs while rendering threads draw.
+    std::atomic<bool> m_need_rebuild_box{true};
     /// The widened view of the current software drawing (culling).
     const Projector* m_cull = nullptr;
 };

@@ -240,6 +240,43 @@ TEST(PlantThreads, EightThreadsDrawingOnePlantGiveThePictureOfOne)
         EXPECT_TRUE(Picture(*renderers[i]) == want) << "thread " << i;
 }
 
+TEST(PlantThreads, CommandsOnTheGuiThreadRenewTheBoxWhileThreadsDrawThePlant)
+{
+    std::unique_ptr<CellTree, GStreamableDestroyer> tree(new CellTree);
+    tree->root = new CellSuite;
+    for (int i = 0; i < 50; ++i)
+        tree->root->insert(MakeCell<PixelCell>(Vector3D(0.2, 0.1, 0), i % 9));
+    tree->box = GBox(GBasicBox(Vector3D(2, 2, 10), Vector3D(3, 3, 11)));
+    tree->deformers->insert(new CellDeformer);
+    rendertest::TestRenderer alone(kPictureSide, kPictureSide, true);
+    tree->draw(alone, RendererType::SoftwarePixel);
+    const std::vector<RGB_Color> want = Picture(alone);
+
+    constexpr int kThreads = 4, kRounds = 20;
+    std::vector<std::unique_ptr<rendertest::TestRenderer>> renderers;
+    for (int i = 0; i < kThreads; ++i)
+        renderers.push_back(
+            std::make_unique<rendertest::TestRenderer>(kPictureSide, kPictureSide, true));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back(
+            [&, i]
+            {
+                for (int round = 0; round < kRounds; ++round)
+                    tree->draw(*renderers[i], RendererType::SoftwarePixel);
+            });
+    G3D_Object* changed = tree.get();
+    for (int i = 0; i < kThreads * kRounds; ++i)
+        G3D_Object::EvokeCallback(G3D_Object::command_done, &changed);
+    for (std::thread& t : threads)
+        t.join();
+    for (int i = 0; i < kThreads; ++i)
+        EXPECT_TRUE(Picture(*renderers[i]) == want) << "thread " << i;
+    tree->bounding_box();
+    G3D_Object::EvokeCallback(G3D_Object::command_done, &changed);
+    EXPECT_TRUE(tree->need_rebuild_box());
+}
+
 TEST(PlantThreads, AnInvalidTreeLeavesTheSceneOnTheGuiThread)
 {
     // A tree with no cells and nothing paged out, drawn on a rendering
