@@ -476,3 +476,46 @@ TEST_F(PlantPreview, TexturesAreReleasedWithThePlantAndWhenItsMaterialsChange)
     plant.reset();
     EXPECT_FALSE(gl.is_texture(second));
 }
+
+namespace
+{
+// A step cell that counts its OpenGL drawings.
+class CountedCell : public celltest::StepCell
+{
+public:
+    void gl_draw(GRenderer&) override { ++*drawn; }
+    int* drawn = nullptr;
+};
+} // namespace
+
+TEST_F(PlantPreview, AskedForFlipBoardsThePreviewStillDrawsTheCells)
+{
+    const SOpenGLProperties kept = OpenGLRenderer::gl_prop;
+    for (const bool boards : {false, true})
+        for (const bool inScene : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "boards " << boards << " in scene " << inScene);
+            OpenGLRenderer::gl_prop.draw_plant_as_flipboard = boards;
+            Tree<G3D_Group> scene;
+            auto* plant = new Plant;
+            int drawn = 0;
+            plant->root = new CellSuite;
+            auto* cell = celltest::MakeCell<CountedCell>(Vector3D(1, 0, 0));
+            cell->drawn = &drawn;
+            plant->root->insert(cell);
+            plant->set_loc_matr(Matrix3D::shift(Vector3D(1, 2, 3)));
+            PlantPtr alone(inScene ? nullptr : plant);
+            if (inScene)
+                scene.silent_insert(plant, false);
+            // The second list is made once the plant was last drawn shaded.
+            for (int list = 0; list < 2; ++list)
+            {
+                plant->gl_set_dirty();
+                EXPECT_TRUE(plant->gl_create_list(gl, RendererType::OpenGL));
+            }
+            EXPECT_EQ(plant->flip_board_mode(), boards && inScene);
+            EXPECT_EQ(drawn, 2);
+            EXPECT_EQ(plant->get_loc_matr() * Vector3D(), Vector3D(1, 2, 3));
+        }
+    OpenGLRenderer::gl_prop = kept;
+}
