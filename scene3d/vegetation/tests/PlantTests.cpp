@@ -201,6 +201,40 @@ TEST_F(PlantRecords, BadRecordsAreRefusedWithTheStreamError)
     EXPECT_THROW(ReadPlant(WriteRecord(stranger)), InvalidPStream_Exception);
 }
 
+TEST_F(PlantRecords, APlantWhoseSwapFileIsGoneSaysSoOnceAndIsSavedAsItWasRead)
+{
+    const std::string gone = "/nonexistent-folder/plant.swp";
+    FixtureRecord record("Plant",
+                         [&](opstream& os)
+                         {
+                             RenderableObject plain;
+                             plain.RenderableObject::write(os);
+                             // Paged out to a file of that name.
+                             os.writeByte(7).writeByte(1).writeByte(0).writeByte(1);
+                             os << GString(gone.c_str());
+                             os << GBox(GBasicBox(Vector3D(), Vector3D(1, 1, 1))) << Vector3D();
+                             CellDeformers().save(os);
+                             os.writeByte(3);
+                             std::unique_ptr<MaterialsTable> table(Materials({"bark"}));
+                             os.writeStreamablePointer(table.get(), true);
+                             ::Plant tracks;
+                             os << 0.5 << tracks.shadow_density_track() << 0.5
+                                << tracks.density_track();
+                         });
+    const std::string bytes = WriteRecord(record);
+    CellTree::saved_version = CellTree::version;
+    PlantPtr plant = ReadPlant(bytes);
+    ASSERT_TRUE(plant);
+    rendertest::TestRenderer renderer(8, 8);
+    for (RendererType type : {RendererType::SoftwarePixel, RendererType::Wireframe})
+        plant->draw(renderer, type);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0], "Object data corrupted.\nFile:" + gone);
+    EXPECT_TRUE(plant->isValid());
+    EXPECT_EQ(Labels(*plant), std::vector<std::string>{"bark"});
+    EXPECT_EQ(WriteRecord(*plant), bytes);
+}
+
 TEST_F(PlantRecords, AJumpCellBelowARootCellMakesAnXPlantWithBoxFilteredMasks)
 {
     enum Where
