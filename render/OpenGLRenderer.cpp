@@ -990,6 +990,16 @@ bool OpenGLRenderer::is_texture(unsigned id)
 
 void OpenGLRenderer::delete_texture(int n, const unsigned* ids)
 {
+    DeleteTextures(n, ids);
+}
+
+HGLRC OpenGLRenderer::CurrentContext()
+{
+    return wglGetCurrentContext();
+}
+
+void OpenGLRenderer::DeleteTextures(int n, const unsigned* ids)
+{
     for (int i = 0; i < n; ++i)
         if (is_texture(ids[i]))
             glDeleteTextures(1, &ids[i]);

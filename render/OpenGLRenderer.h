@@ -324,8 +324,14 @@ public:
     void setGenTexture(gTextureCoord coord, gTextureGenModes mode);
     void gen_texture_uid(int n, unsigned* ids);
     void bind_texture(unsigned id);
-    bool is_texture(unsigned id);
+    static bool is_texture(unsigned id);
     void delete_texture(int n, const unsigned* ids);
+    /// The OpenGL context current on this thread (null without one).
+    static HGLRC CurrentContext();
+    /// Deletes textures of the context current on this thread without a
+    /// renderer: for objects whose textures outlive the drawing that made
+    /// them.
+    static void DeleteTextures(int n, const unsigned* ids);
     void new_list(unsigned id);
     void end_list();
     void call_list(unsigned id);

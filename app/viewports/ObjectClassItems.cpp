@@ -17,12 +17,14 @@
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
+#include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/meshes/RenderableMesh.h"
 #include "scene3d/projection/ViewTarget.h"
 #include "scene3d/selection/SelectionFilters.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/vegetation/Plant.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -30,6 +32,7 @@
 
 G_IMPLEMENT_META(RenderableObjectSelectorItem, G3DObjectSelectorItem, &g_hAppModule)
 G_IMPLEMENT_META(RenderableMeshSelectorItem, G3DObjectSelectorItem, &g_hAppModule)
+G_IMPLEMENT_META(PlantSelectorItem, G3DObjectSelectorItem, &g_hAppModule)
 G_IMPLEMENT_META(ZMatrixSelectorItem, RenderableMeshSelectorItem, &g_hAppModule)
 G_IMPLEMENT_META(WaterSurfaceSelectorItem, RenderableMeshSelectorItem, &g_hAppModule)
 G_IMPLEMENT_META(G3DObjectNoDrawSelectorItem, G3DObjectSelectorItem, &g_hAppModule)
@@ -49,6 +52,7 @@ const ObjectSelectorItemRegistrator gRenderables(RenderableObjectSelectorItem::g
                                                  RenderableObject::gMetaClass_);
 const ObjectSelectorItemRegistrator gMeshes(RenderableMeshSelectorItem::gMetaClass_,
                                             RenderableMesh::gMetaClass_);
+const ObjectSelectorItemRegistrator gPlants(PlantSelectorItem::gMetaClass_, Plant::gMetaClass_);
 const ObjectSelectorItemRegistrator gTerrains(ZMatrixSelectorItem::gMetaClass_,
                                               ZMatrix::gMetaClass_);
 const ObjectSelectorItemRegistrator gScenes(G3DSceneSelectorItem::gMetaClass_,
@@ -128,6 +132,16 @@ std::vector<Shader*> MaterialsOf(RenderableMesh* mesh)
     return out;
 }
 
+std::vector<Shader*> MaterialsOf(Plant* plant)
+{
+    std::vector<Shader*> out;
+    if (MaterialsTable* table = plant ? plant->get_materials() : nullptr)
+        for (long i = 0; i < table->getCount(); ++i)
+            if (Shader* material = plant->getMaterial(i))
+                out.push_back(material);
+    return out;
+}
+
 /// Gives the item of `other` the selection state when it differs.
 void SelectAlong(GObject* other, bool selected)
 {
@@ -176,6 +190,25 @@ bool RenderableMeshSelectorItem::detach()
 {
     if (auto* mesh = g_cast<RenderableMesh>(get_object()))
         NotifyShaders(MaterialsOf(mesh), mesh, false);
+    return G3DObjectSelectorItem::detach();
+}
+
+PlantSelectorItem::PlantSelectorItem() = default;
+
+PlantSelectorItem::~PlantSelectorItem() = default;
+
+bool PlantSelectorItem::attach()
+{
+    const bool r = G3DObjectSelectorItem::attach();
+    if (auto* plant = g_cast<Plant>(get_object()))
+        NotifyShaders(MaterialsOf(plant), plant, true);
+    return r;
+}
+
+bool PlantSelectorItem::detach()
+{
+    if (auto* plant = g_cast<Plant>(get_object()))
+        NotifyShaders(MaterialsOf(plant), plant, false);
     return G3DObjectSelectorItem::detach();
 }
 

@@ -39,6 +39,19 @@ protected:
     bool detach() override;
 };
 
+/// Tells the plant's materials, in table order (empty entries skipped).
+class PlantSelectorItem : public G3DObjectSelectorItem
+{
+public:
+    PlantSelectorItem();
+    ~PlantSelectorItem() override;
+    G_DECLARE_META()
+
+protected:
+    bool attach() override;
+    bool detach() override;
+};
+
 /// Terrain: one of the selectable geometry.
 class ZMatrixSelectorItem : public RenderableMeshSelectorItem
 {

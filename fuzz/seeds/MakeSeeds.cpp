@@ -61,11 +61,13 @@
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/meshes/BilinearMesh.h"
 #include "scene3d/meshes/Forester.h"
+#include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/meshes/MeshShader.h"
 #include "scene3d/meshes/PolyMesh.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/meshes/tests/Chunks3DS.h"
 #include "scene3d/shaders/FogShaders.h"
+#include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/terrain/MeshModifierBehaviour.h"
@@ -74,6 +76,7 @@
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/vegetation/CellTree.h"
+#include "scene3d/vegetation/Plant.h"
 #include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 
@@ -681,6 +684,15 @@ void SceneRecords(Seeds& seeds)
     plant->root->at(1)->branch->insert(new Cell);
     plant->deformers->insert(new CellDeformer);
     add(plant);
+    // A plant with its materials and a key of its foliage density.
+    auto* leafy = new Plant;
+    leafy->root = new CellSuite;
+    leafy->root->insert(new Cell);
+    auto* materials = new MaterialsTable;
+    materials->insert(new Shader(Shader::MaterialShader, "leaf"));
+    leafy->set_materials(materials);
+    leafy->density_track().insert_key(new GDoubleAnimatableParameter(4, 0.5));
+    add(leafy);
     // Height grids: a small mesh with its shielding key, a terrain.
     auto* grid = new ProjectableMesh(3, 4, -1, 2, 0.5f, 0.25f);
     grid->set(2, 3, 1.5f);

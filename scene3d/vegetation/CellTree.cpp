@@ -8,6 +8,7 @@
 #include "render/GRenderer.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/meshes/MaterialsTable.h"
+#include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/vegetation/CellSuite.h"
 
@@ -23,13 +24,14 @@ constexpr uint32_t kMaxStoredDeformers = 1u << 16;
 // second the materials follow; from the third the root offset is stored,
 // from the fourth the deformers.
 constexpr uint8_t kFirstSupported = 2;
-constexpr uint8_t kLastWithMaterials = 5;
+constexpr uint8_t kLastWithMaterials = CellTree::FirstWithPlantBlock - 1;
 constexpr uint8_t kFirstWithOffset = 5;
 constexpr uint8_t kFirstWithDeformers = 7;
 // The responder state bit every plant carries.
 constexpr unsigned long kPlantState = 0x1000;
 // Message-box flags: an error, and a yes/no question; the "yes" answer.
 constexpr unsigned long kErrorFlags = 1025;
+constexpr unsigned long kWarningFlags = 1024;
 constexpr unsigned long kQuestionFlags = 768;
 constexpr unsigned long kYes = 6;
 // The OpenGL drawing order of plants.
@@ -116,6 +118,7 @@ CellTree::CellTree()
 {
     set_state(kPlantState, 1);
     state.tree = this;
+    G3D_Object::RegisterCallback(G3D_Object::command_done, &ObjectCommanded, this);
 }
 
 CellTree::~CellTree()
@@ -123,6 +126,21 @@ CellTree::~CellTree()
     put_information(GString("Removing from memory ") + get_label() + " ");
     Overlayable::shut_down();
     put_information("Done.");
+    G3D_Object::UnRegisterCallback(G3D_Object::command_done, &ObjectCommanded, this);
+}
+
+void CellTree::ObjectCommanded(GCallBackReason, void* info, void* data)
+{
+    auto* tree = static_cast<CellTree*>(data);
+    const G3D_Object* changed = info ? *static_cast<G3D_Object* const*>(info) : nullptr;
+    if (!changed || !tree->deformers || tree->deformers->isEmpty())
+        return;
+    for (const GResponder* o = tree; o; o = o->get_owner())
+        if (o == changed)
+        {
+            tree->m_need_rebuild_box = true;
+            return;
+        }
 }
 
 void CellTree::shut_down()
@@ -162,7 +180,39 @@ void CellTree::relax_deformers()
             deformers->at(i)->relax();
 }
 
-void CellTree::projectOnToMesh() {}
+void CellTree::projectOnToMesh()
+{
+    GResponder* parent = get_owner();
+    if (!parent)
+        return;
+    auto* mesh = g_cast<ProjectableMesh>(parent);
+    if (!mesh)
+    {
+        MsgBox::message_box(kWarningFlags, "%s must be landscape's sub-object!",
+                            getMetaClass()->getName());
+        return;
+    }
+    state.origin = get_root_point();
+    hide();
+    const Matrix3D placement = get_loc_matr();
+    const Vector3D foot = placement * state.origin;
+    const double shift = double(mesh->make_z(foot.x, foot.y)) - foot.z;
+    set_loc_matr(Matrix3D::shift(Vector3D(0, 0, shift)) * placement);
+    show();
+}
+
+void CellTree::select_active_cell(const Projector&, const GPoint&) {}
+
+void CellTree::draw_active_cell(GRenderer&) {}
+
+bool CellTree::in(const Projector& projector, const GPoint& mouse)
+{
+    const Vector3D p = projector.pixelToLocal(mouse);
+    const Vector3D toEye = projector.fromPixelToEye(mouse);
+    if (resident())
+        select_active_cell(projector, mouse);
+    return box.intersect(p, p - toEye);
+}
 
 void CellTree::passMaterialsToPlant(MaterialsTable*& table, ipstream& is)
 {
@@ -494,6 +544,7 @@ void CellTree::draw_in_low_mode(GRenderer& renderer, RendererType type)
     begin_walk();
     drawBranch(root, renderer, type);
     end_walk();
+    draw_active_cell(renderer);
 }
 
 void CellTree::drawTrivial(GRenderer& renderer)

@@ -12,6 +12,7 @@
 #include "scene3d/vegetation/CellDeformer.h"
 #include "scene3d/vegetation/Overlayable.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -40,6 +41,9 @@ public:
     /// The version of the block this thread reads or read last; cells
     /// consult it while they are read.
     static inline thread_local uint8_t saved_version = version;
+    /// The first stored version after which a plant's own block follows;
+    /// before it the materials stand inside the tree's block.
+    static constexpr uint8_t FirstWithPlantBlock = 6;
 
     /// The plant commands the tree answers.
     enum Command : uint32_t
@@ -94,8 +98,14 @@ public:
 
     virtual void prepare_deformers();
     virtual void relax_deformers();
-    /// A plant stands on a landscape mesh: done by the drawing side.
+    /// Stands the plant on the landscape mesh that is its parent: the
+    /// root point is moved up or down to the mesh's height; under any
+    /// other parent a message says it must be a landscape's sub-object.
     virtual void projectOnToMesh();
+    /// The cell editor's hooks, nothing here: picking the cell under a
+    /// pixel, and marking the picked cell in the low modes.
+    virtual void select_active_cell(const Projector& projector, const GPoint& pixel);
+    virtual void draw_active_cell(GRenderer& renderer);
     /// Reads the materials of an old block into a new table handed back
     /// through `table`; a bare tree keeps none (the caller deletes it).
     virtual void passMaterialsToPlant(MaterialsTable*& table, ipstream& is);
@@ -103,6 +113,9 @@ public:
     /// The software renderers and the low modes. A tree that is not valid
     /// draws nothing (the scene removes it on the GUI thread).
     void draw(GRenderer& renderer, RendererType type) override;
+    /// Whether the ray through the pixel meets the box (the cell editor
+    /// first picks its cell when the cells are here).
+    bool in(const Projector& projector, const GPoint& mouse) override;
     void gl_draw(GRenderer& renderer) override;
     int gl_get_priority() override;
     bool gl_list_enabled(RendererType type) override;
@@ -157,7 +170,12 @@ private:
     void begin_walk();
     void end_walk();
 
-    bool m_need_rebuild_box = true;
+    /// A command done on the tree or one of its ancestors moves a tree
+    /// with deformers: its box is computed anew.
+    static void ObjectCommanded(GCallBackReason reason, void* info, void* data);
+
+    /// Set by the GUI thread's call-backs while rendering threads draw.
+    std::atomic<bool> m_need_rebuild_box{true};
     /// The widened view of the current software drawing (culling).
     const Projector* m_cull = nullptr;
 };

@@ -18,10 +18,12 @@
 #include "scene3d/lights/ShadowMap.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
+#include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/projection/ViewTarget.h"
 #include "scene3d/selection/SelectionFilters.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
+#include "scene3d/vegetation/Plant.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +201,32 @@ TEST_F(ClassItems, ShadersHearOfDetachAndAttachUpToTheFirstThatTakesItAndMapsAre
     EXPECT_EQ(told, expected);
     EXPECT_TRUE(static_cast<const NotedShader*>(told.back())->last);
     EXPECT_EQ(redo->getGenerateMap(), 1);
+}
+
+TEST_F(ClassItems, APlantsMaterialsHearOfDetachAndAttachInTableOrder)
+{
+    // Outlives the plant, which the document destroys.
+    static std::vector<const Shader*> told;
+    told.clear();
+    auto* table = new MaterialsTable;
+    auto* first = new NotedShader(Shader::MaterialShader, told, false);
+    auto* taker = new NotedShader(Shader::MaterialShader, told, true);
+    table->insert(first);
+    table->insert(nullptr);
+    table->insert(taker);
+    table->insert(new NotedShader(Shader::MaterialShader, told, false));
+    auto* plant = new Plant;
+    plant->set_materials(table);
+    doc->insert(plant);
+    G3DObjectSelectorItem* item = Item(plant);
+    ASSERT_TRUE(g_cast<PlantSelectorItem>(item));
+    ASSERT_TRUE(item->Detach());
+    EXPECT_EQ(told, (std::vector<const Shader*>{first, taker}));
+    EXPECT_FALSE(taker->last);
+    told.clear();
+    ASSERT_TRUE(item->Attach());
+    EXPECT_EQ(told, (std::vector<const Shader*>{first, taker}));
+    EXPECT_TRUE(taker->last);
 }
 
 TEST_F(ClassItems, ABrokenLineTakesTheColourOfItsCountAndLeavesTheThreadsGeneratorAlone)

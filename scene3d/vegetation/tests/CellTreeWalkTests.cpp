@@ -4,7 +4,10 @@
 
 #include "image/Colors.h"
 #include "render/tests/fixtures/RenderFixtures.h"
+#include "scene3d/meshes/MaterialsTable.h"
+#include "scene3d/shaders/Shader.h"
 #include "scene3d/vegetation/CellSuite.h"
+#include "scene3d/vegetation/Plant.h"
 #include "scene3d/vegetation/tests/CellTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -183,8 +186,13 @@ std::vector<RGB_Color> Picture(rendertest::TestRenderer& r)
 
 TEST(PlantThreads, EightThreadsDrawingOnePlantGiveThePictureOfOne)
 {
-    // A spiral trunk whose every third cell carries a short branch.
-    std::unique_ptr<CellTree, GStreamableDestroyer> tree(new CellTree);
+    // A spiral trunk whose every third cell carries a short branch, on a
+    // plant whose materials every shading renderer prepares and relaxes.
+    std::unique_ptr<::Plant, GStreamableDestroyer> tree(new ::Plant);
+    auto* materials = new MaterialsTable;
+    for (int i = 0; i < 3; ++i)
+        materials->insert(new Shader);
+    tree->set_materials(materials);
     tree->root = new CellSuite;
     for (int i = 0; i < 400; ++i)
     {
@@ -203,6 +211,7 @@ TEST(PlantThreads, EightThreadsDrawingOnePlantGiveThePictureOfOne)
     tree->deformers->insert(new CellDeformer);
 
     rendertest::TestRenderer alone(kPictureSide, kPictureSide, true);
+    alone.setEvaluator(new ShaderRendererEvaluator(nullptr, true), true);
     tree->draw(alone, RendererType::SoftwarePixel);
     const std::vector<RGB_Color> want = Picture(alone);
     ASSERT_GT(std::count_if(want.begin(), want.end(),
@@ -212,8 +221,11 @@ TEST(PlantThreads, EightThreadsDrawingOnePlantGiveThePictureOfOne)
     constexpr int kThreads = 8;
     std::vector<std::unique_ptr<rendertest::TestRenderer>> renderers;
     for (int i = 0; i < kThreads; ++i)
+    {
         renderers.push_back(
             std::make_unique<rendertest::TestRenderer>(kPictureSide, kPictureSide, true));
+        renderers.back()->setEvaluator(new ShaderRendererEvaluator(nullptr, true), true);
+    }
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i)
         threads.emplace_back(
@@ -226,6 +238,43 @@ TEST(PlantThreads, EightThreadsDrawingOnePlantGiveThePictureOfOne)
         t.join();
     for (int i = 0; i < kThreads; ++i)
         EXPECT_TRUE(Picture(*renderers[i]) == want) << "thread " << i;
+}
+
+TEST(PlantThreads, CommandsOnTheGuiThreadRenewTheBoxWhileThreadsDrawThePlant)
+{
+    std::unique_ptr<CellTree, GStreamableDestroyer> tree(new CellTree);
+    tree->root = new CellSuite;
+    for (int i = 0; i < 50; ++i)
+        tree->root->insert(MakeCell<PixelCell>(Vector3D(0.2, 0.1, 0), i % 9));
+    tree->box = GBox(GBasicBox(Vector3D(2, 2, 10), Vector3D(3, 3, 11)));
+    tree->deformers->insert(new CellDeformer);
+    rendertest::TestRenderer alone(kPictureSide, kPictureSide, true);
+    tree->draw(alone, RendererType::SoftwarePixel);
+    const std::vector<RGB_Color> want = Picture(alone);
+
+    constexpr int kThreads = 4, kRounds = 20;
+    std::vector<std::unique_ptr<rendertest::TestRenderer>> renderers;
+    for (int i = 0; i < kThreads; ++i)
+        renderers.push_back(
+            std::make_unique<rendertest::TestRenderer>(kPictureSide, kPictureSide, true));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back(
+            [&, i]
+            {
+                for (int round = 0; round < kRounds; ++round)
+                    tree->draw(*renderers[i], RendererType::SoftwarePixel);
+            });
+    G3D_Object* changed = tree.get();
+    for (int i = 0; i < kThreads * kRounds; ++i)
+        G3D_Object::EvokeCallback(G3D_Object::command_done, &changed);
+    for (std::thread& t : threads)
+        t.join();
+    for (int i = 0; i < kThreads; ++i)
+        EXPECT_TRUE(Picture(*renderers[i]) == want) << "thread " << i;
+    tree->bounding_box();
+    G3D_Object::EvokeCallback(G3D_Object::command_done, &changed);
+    EXPECT_TRUE(tree->need_rebuild_box());
 }
 
 TEST(PlantThreads, AnInvalidTreeLeavesTheSceneOnTheGuiThread)

@@ -1,0 +1,108 @@
+// Plant: the scene object of one plant, a cell tree with a table of
+// materials its cells name by index, two animatable shares of foliage that
+// thin out leaves and needles, the hand-over of materials from old trees,
+// the X-plants' filtering, the rendering-queue element and the OpenGL
+// preview with one texture per material.
+#pragma once
+
+#include "animation/GDoubleAnimation.h"
+#include "animation/OwnerBoundTrack.h"
+#include "platform/windef.h"
+#include "scene3d/vegetation/CellTree.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class MaterialsTable;
+class Shader;
+
+class Plant : public CellTree
+{
+public:
+    /// The version of the plant's own block.
+    static constexpr uint8_t version = 3;
+    /// The version of the plant block this thread reads or read last.
+    static inline thread_local uint8_t saved_version = version;
+    /// What gl_set_active_material answers when it binds nothing.
+    static constexpr unsigned NoTexture = ~0u;
+
+    Plant();
+    /// Deletes the materials and the textures it made in the OpenGL
+    /// context that is current.
+    ~Plant() override;
+
+    /// Entry `index` of the table; null without a table, outside it, or for
+    /// an empty entry.
+    Shader* getMaterial(long index) const;
+    MaterialsTable* get_materials() const { return materials.get(); }
+    /// Takes the table over (null: none); the textures of the old
+    /// materials are released.
+    void set_materials(MaterialsTable* table);
+    /// Binds the texture of the material for an OpenGL renderer; NoTexture
+    /// for an index outside the textures or another renderer.
+    unsigned gl_set_active_material(int index, GRenderer& renderer);
+    const std::vector<unsigned>& get_gl_texture_names() const { return gl_texture_names; }
+    GDoubleAnimationTrack& density_track() { return foliage_density_track; }
+    GDoubleAnimationTrack& shadow_density_track() { return foliage_shadow_density_track; }
+
+    /// A cell of exactly the class "JumpCell" in a branch that starts at a
+    /// cell of the root branch (deeper branches are not searched).
+    virtual bool is_x_plant();
+    /// An X-plant's masked textures are filtered by super-sampling a
+    /// box-filtered copy.
+    virtual void convert_x_plant();
+
+    /// Whether the shaded preview stands for the plant by one flip-board
+    /// picture: the option is on, the plant was last drawn shaded and it
+    /// stands in the scene.
+    bool flip_board_mode();
+    /// The flip-board preview's list and its drawing: false here, and the
+    /// preview draws the cells; the class that makes the boards answers.
+    virtual bool gl_create_flip_board_list(GRenderer& renderer);
+    virtual bool gl_draw_flip_board_list(GRenderer& renderer);
+
+    bool gl_create_list(GRenderer& renderer, RendererType type) override;
+    void gl_draw_list(GRenderer& renderer) override;
+    /// The cells, for an OpenGL renderer only.
+    void gl_draw(GRenderer& renderer) override;
+    /// One texture per material, in table order, made anew.
+    void gl_init_material(GRenderer& renderer) override;
+    /// Kind 3 when the plant's shader or a material is translucent, else 2.
+    void collect_objects_for_draw(RenderingQueue& queue, GRenderer& renderer, RendererType type,
+                                  unsigned flags) override;
+    /// The materials (last first) for a shading renderer, then the lights.
+    void begin_render(GRenderer& renderer, int flag) override;
+    /// The materials relaxed as begin_render prepared them; one piece drawn.
+    void end_render(GRenderer& renderer) override;
+    /// Reads the old block's materials into the plant's own table.
+    void passMaterialsToPlant(MaterialsTable*& table, ipstream& is) override;
+
+    /// The tree's block, then version 3: materials, the shadow density and
+    /// its track, the density and its track.
+    void write(opstream& os) override;
+    void read(ipstream& is) override;
+
+    double foliage_density = 1.0;
+    double foliage_shadow_density = 1.0;
+
+    G_DECLARE_META()
+
+protected:
+    /// Deletes the textures when their context is current on this thread;
+    /// forgets their names in any case.
+    void release_gl_textures();
+
+    std::vector<unsigned> gl_texture_names;
+    std::unique_ptr<MaterialsTable> materials;
+    OwnerBoundTrack<GDoubleAnimationTrack, Plant> foliage_density_track{
+        *this, "Plant_m_foliage_density_track",
+        TrackAccessors<&Plant::foliage_density, &Plant::foliage_density>{}};
+    OwnerBoundTrack<GDoubleAnimationTrack, Plant> foliage_shadow_density_track{
+        *this, "Plant_m_foliage_shadow_density_track",
+        TrackAccessors<&Plant::foliage_shadow_density, &Plant::foliage_shadow_density>{}};
+
+private:
+    /// The OpenGL context the textures were made in.
+    HGLRC m_texture_context = nullptr;
+};
