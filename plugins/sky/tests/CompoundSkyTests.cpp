@@ -65,7 +65,10 @@ struct SkyScene : SceneFixture
 {
     G3D_Object* Scene() { return G3D_Object::Scene(); }
     std::vector<CompoundSky*> Skies() { return ChildrenOf<CompoundSky>(Scene()); }
-    std::vector<UniformLightSource3D*> Lights() { return ChildrenOf<UniformLightSource3D>(Scene()); }
+    std::vector<UniformLightSource3D*> Lights()
+    {
+        return ChildrenOf<UniformLightSource3D>(Scene());
+    }
     void CreateSky()
     {
         CompoundSkyCreator creator;
