@@ -34,8 +34,8 @@ struct SunScene : commandtest::SceneFixture
     G3D_Object* Scene() { return G3D_Object::Scene(); }
     UniformLightSource3D* AddLight(UniformLightSource3D::LightType type, const Vector3D& at)
     {
-        auto* light = new UniformLightSource3D(type, at, Vector3D(0, 0, 0),
-                                               RGB_Color(255, 255, 255), 1.0);
+        auto* light =
+            new UniformLightSource3D(type, at, Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 1.0);
         Scene()->insert(light);
         return light;
     }
@@ -112,8 +112,8 @@ TEST_F(SunScene, SunTakesTheOnlyParallelLightElseAsksTheUser)
 
         mrvtest::MessageBoxAnswer boxes(IDOK);
         SunDiskWithHalo* sun = CreateSun();
-        EXPECT_EQ(boxes.texts(), row.asks ? std::vector<std::string>{kCannotChoose}
-                                          : std::vector<std::string>{});
+        EXPECT_EQ(boxes.texts(),
+                  row.asks ? std::vector<std::string>{kCannotChoose} : std::vector<std::string>{});
         EXPECT_EQ(sun->get_light_source(), row.asks ? nullptr : parallel[0]);
         EXPECT_EQ(sun->get_blend_mode(), SkyLayer::AddUsingOpacity);
         EXPECT_EQ(Lights().size(), size_t(row.parallel + (row.pointLight ? 1 : 0)));
