@@ -60,8 +60,8 @@ PixelMap DefaultSkyFrame(int type, bool withSky = true)
 
 int Difference(const RGB_Color& a, const RGB_Color& b)
 {
-    return std::max({std::abs(a.red - b.red), std::abs(a.green - b.green),
-                     std::abs(a.blue - b.blue)});
+    return std::max(
+        {std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue)});
 }
 } // namespace
 
@@ -97,8 +97,7 @@ TEST(SkyDefaultDemoPictures, DepthBufferAndABufferShowTheSameSky)
             groundOff += ground;
             // Where the sky shows, the frames with and without it differ.
             sky += Difference(depth.get_pixel(x, y), plainDepth.get_pixel(x, y)) > 2;
-            if (Difference(depth.get_pixel(x, y), abuffer.get_pixel(x, y)) > 2 &&
-                !GroundNear(x, y))
+            if (Difference(depth.get_pixel(x, y), abuffer.get_pixel(x, y)) > 2 && !GroundNear(x, y))
                 ++off;
         }
     EXPECT_GT(sky, depth.get_width() * depth.get_height() / 4);
