@@ -31,6 +31,7 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 using commandtest::SceneFixture;
@@ -234,6 +235,72 @@ TEST_F(SkyScene, RefreshOrderPullsTheScenesLayersIntoTheSky)
     EXPECT_EQ(own->get_owner(), sky);
     EXPECT_EQ(group->getCount(), 0);
     EXPECT_TRUE(Scene()->is_shown());
+}
+
+namespace
+{
+/// The sky rendered as a renderer renders it: its elements queued and drawn
+/// in the queue's order into a depth-buffer picture of its own.
+PixelMap RenderSky(CompoundSky& sky, const ProjectorInfo& view)
+{
+    PixelMap picture(view.getResolution().x, view.getResolution().y);
+    GRenderer r;
+    r.setProjectorInfo(view);
+    r.setIO(new GRendererPixelMapInputOutput(picture, true), true);
+    rendertest::ConstantEvaluator evaluator;
+    r.setEvaluator(&evaluator, false);
+    {
+        RenderingQueue queue(r);
+        sky.do_collect_objects_for_draw(queue, r, RendererType::SoftwarePixel,
+                                        G3D_Object::dfSubobjects);
+        for (long i = 0; i < queue.getCount(); ++i)
+            queue.at(i)->perform_draw(r);
+    }
+    r.setEvaluator(nullptr, false);
+    return picture;
+}
+
+std::vector<RGB_Color> Pixels(const PixelMap& m)
+{
+    std::vector<RGB_Color> out;
+    for (int y = 0; y < m.get_height(); ++y)
+        for (int x = 0; x < m.get_width(); ++x)
+            out.push_back(m.get_pixel(x, y));
+    return out;
+}
+} // namespace
+
+using CompoundSkyThreads = SkyScene;
+
+TEST_F(CompoundSkyThreads, RenderingsAtOnceEachMatchTheSoloPicture)
+{
+    auto* sky = new CompoundSky;
+    Scene()->insert(sky);
+    sky->insert(new RampLayer);
+    auto* sun = new SunDiskWithHalo;
+    sun->m_light_dir = Vector3D(0.1, 1, 0.3).normalized();
+    sun->prepare_geometry();
+    sky->insert(sun);
+    // A light that left the scene: every rendering lets it go, none harms it.
+    UniformLightSource3D light(UniformLightSource3D::Parallel, Vector3D(10, 100, 30),
+                               Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 1.0);
+    sun->set_light_source(&light);
+    const Vector3D kept = sun->m_light_dir;
+    const CameraParameters_Info camera(Vector3D(0, 0, 0), Vector3D(0.1, 1, 0.3).normalized(),
+                                       Vector3D(0, 0, 1), 90.0f, 0.9f);
+    const ProjectorInfo view(camera.convert_to_viewport_info(GPoint(120, 90)), GPoint(120, 90));
+
+    std::vector<std::vector<RGB_Color>> pictures(3);
+    std::vector<std::thread> threads;
+    for (auto& out : pictures)
+        threads.emplace_back([&, p = &out] { *p = Pixels(RenderSky(*sky, view)); });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(sun->get_light_source(), nullptr);
+    EXPECT_EQ(sun->m_light_dir, kept);
+    const std::vector<RGB_Color> solo = Pixels(RenderSky(*sky, view));
+    for (const auto& p : pictures)
+        EXPECT_EQ(p, solo);
 }
 
 // --- entering a scene ---------------------------------------------------------------------
