@@ -417,6 +417,12 @@ TEST_F(SkyScene, NoSkyGoesIntoASkyOrALayer)
 
 TEST_F(SkyScene, SkyItemNamesEveryLayerOfTheSceneAsDependent)
 {
+    // The selector makes the sky's item and the layers' from these classes.
+    EXPECT_EQ(SelectObjectSelectorItemFor(&CompoundSky::gMetaClass_),
+              &CompoundSkySelectorItem::gMetaClass_);
+    EXPECT_EQ(SelectObjectSelectorItemFor(&SunDiskWithHalo::gMetaClass_),
+              &G3DObjectMRSelectorItem::gMetaClass_);
+
     auto* sky = new CompoundSky;
     Scene()->insert(sky);
     auto* deep = new RampLayer;
