@@ -11,6 +11,7 @@
 #include "base/pstream.h"
 #include "gui/MsgBox.h"
 #include "math/Math.h"
+#include "math/ViewportRecords.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/lights/UniformLightSource3D.h"
@@ -27,6 +28,10 @@ constexpr uint8_t kVersion = 1;
 constexpr double kRelinkTolerance = 1e-5;
 /// A warning box with an OK button.
 constexpr unsigned long kWarningBox = 1024;
+/// The preview's view angle (pi / 8, as a float), and
+/// the side length below which the view looks along the vertical.
+constexpr float kPreviewAngle = 0.39269908f;
+constexpr double kVertical = 1e-12;
 
 UniformLightSource3D* ParallelLight(G3D_Object* o)
 {
@@ -157,6 +162,19 @@ void ScatteringLayer::on_created(AbstractCommand& collector)
     }
     }
     m_blend_mode = AddUsingOpacity;
+}
+
+void ScatteringLayer::get_preview_camera(CameraParameters_Info& c)
+{
+    UniformLightSource3D* light = get_light_source();
+    const Vector3D D = (light ? light->location() : m_light_dir).normalized();
+    Vector3D side = D * Vector3D(0, 0, 1);
+    side = side.length() < kVertical ? Vector3D(1, 0, 0) : side.normalized();
+    c.position = Vector3D(0, 0, 0);
+    c.normal = D;
+    c.up = side * D;
+    c.height = 1.0f;
+    c.angle = kPreviewAngle;
 }
 
 void ScatteringLayer::relink_light_source()

@@ -33,6 +33,9 @@ public:
     /// creation joins `collector`); with more, or one another layer follows,
     /// asks the user to pick one. The layer then adds its colour.
     void on_created(AbstractCommand& collector) override;
+    /// From the sky's centre straight at the light (its place, or the kept
+    /// direction without one), up as near the zenith as the view allows.
+    void get_preview_camera(CameraParameters_Info& camera) override;
 
     /// Follows the light, or none for null; the object selector's items of
     /// the two are linked.

@@ -10,6 +10,7 @@
 #include "app/viewports/SceneCommands.h"
 #include "base/pstream.h"
 #include "math/Matrix3D.h"
+#include "math/ViewportRecords.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "render/RenderingQueue.h"
 #include "render/tests/fixtures/RenderFixtures.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -172,4 +174,37 @@ TEST_F(SunScene, ADeletedLightIsLetGoAtRenderingAndComesBackWholeOnUndo)
     ASSERT_EQ(lights, std::vector<UniformLightSource3D*>{light});
     EXPECT_STREQ(light->get_label(), "LightSource0 (default)");
     EXPECT_EQ(light->getLightType(), UniformLightSource3D::Parallel);
+}
+
+TEST_F(SunScene, ThePreviewLooksFromTheCentreAtTheLight)
+{
+    UniformLightSource3D* light = AddLight(UniformLightSource3D::Parallel, Vector3D(0, 100, 10));
+    struct Row
+    {
+        bool linked;
+        Vector3D kept, look, up;
+    };
+    const Vector3D towards = Vector3D(0, 100, 10).normalized();
+    const Row rows[] = {
+        // Linked: at the light's place, up towards the zenith.
+        {true, Vector3D(1, 0, 0), towards, Vector3D(0, -towards.z, towards.y)},
+        // Without a light along the kept direction; straight up the side
+        // falls back to the first axis.
+        {false, Vector3D(1, 0, 0), Vector3D(1, 0, 0), Vector3D(0, 0, 1)},
+        {false, Vector3D(0, 0, 2), Vector3D(0, 0, 1), Vector3D(0, -1, 0)},
+    };
+    for (const Row& row : rows)
+    {
+        SunDiskWithHalo sun;
+        sun.m_light_dir = row.kept;
+        if (row.linked)
+            sun.set_light_source(light);
+        CameraParameters_Info c;
+        sun.get_preview_camera(c);
+        EXPECT_EQ(c.position, Vector3D(0, 0, 0));
+        EXPECT_LT((c.normal - row.look).length(), 1e-12) << row.linked;
+        EXPECT_LT((c.up - row.up).length(), 1e-12) << row.linked;
+        EXPECT_EQ(c.height, 1.0f);
+        EXPECT_FLOAT_EQ(c.angle, float(std::numbers::pi / 8));
+    }
 }
