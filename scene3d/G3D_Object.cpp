@@ -425,6 +425,10 @@ bool G3D_Object::insert_before(GResponder* child, GResponder* before)
         return false;
     if (!pre_insert(object))
         return false;
+    // The checks may have changed the children (an object the new one
+    // replaces leaves): a `before` gone from them counts as none.
+    if (before && (!weak || !contains(before)))
+        before = nullptr;
     if (!GResponder::insert_before(child, before))
         return false;
     EvokeCallback(child_inserted, object);

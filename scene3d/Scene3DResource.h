@@ -6,6 +6,7 @@
 
 // The sky's texts on the information line.
 #define IDS_SKY_DRAWING 12074
+#define IDS_SKY_ALREADY_EXISTS 12073
 #define IDS_MESH_DRAWN 12113
 #define IDS_POLYGONS_COLLECTED 12245
 #define IDS_CLOUDS_DRAWING 12075

@@ -41,6 +41,11 @@
 #include "plugins/Greenfetch/PlantEngine/PlantRecords.h"
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/Splines.h"
+#include "plugins/sky/AltostratusClouds.h"
+#include "plugins/sky/BitmapSkyLayer.h"
+#include "plugins/sky/CompoundSky.h"
+#include "plugins/sky/RampLayer.h"
+#include "plugins/sky/SunDiskWithHalo.h"
 #include "render/ABE_Stock.h"
 #include "render/A_Buffer.h"
 #include "render/GRenderer.h"
@@ -738,6 +743,21 @@ void SceneRecords(Seeds& seeds)
     mesh->set_terrain_modification(PolyMesh::FacesFootprint);
     mesh->update_fooptrints();
     add(mesh);
+    // The sky plug-in: a compound sky holding a ramp, a sun (its spikes
+    // off, a key on its disk) and the altostratus layer, and a bitmap layer.
+    auto* sky = new CompoundSky;
+    sky->m_background_hidden = false;
+    sky->m_background_track.set_key_from_object(2);
+    sky->insert(new RampLayer);
+    auto* sun = new SunDiskWithHalo;
+    sun->m_spikes_enabled = false;
+    sun->m_disk_r_track.set_key_from_object(3);
+    sky->insert(sun);
+    sky->insert(new AltostratusClouds);
+    add(sky);
+    auto* bitmap = new BitmapSkyLayer;
+    bitmap->m_min_angle = 0.25;
+    add(bitmap);
     // Materials: a tree of stock shaders, and the fogs.
     auto* material = new Shader(0, "stone");
     material->insert(new PhongPhotometricShader(0.5f, 0.6f, 0.3f, 20.0f));

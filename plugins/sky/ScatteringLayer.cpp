@@ -4,9 +4,18 @@
 
 #include "plugins/Skysample/SkyGeometry.h"
 
+#include "app/viewports/CreationCommands.h"
+#include "app/viewports/SelectorItems.h"
+#include "base/CallBack.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
+#include "gui/MsgBox.h"
+#include "math/Math.h"
+#include "math/ViewportRecords.h"
+#include "scene3d/G3D_Group.h"
+#include "scene3d/document/CScene.h"
 #include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/selection/ObjectSelector.h"
 
 G_IMPLEMENT_META(ScatteringLayer, SkyLayer, &g_hSkyModule)
 
@@ -14,28 +23,182 @@ namespace
 {
 /// The record written.
 constexpr uint8_t kVersion = 1;
+/// How close a light's direction must come to the kept one to be found
+/// again after loading.
+constexpr double kRelinkTolerance = 1e-5;
+/// A warning box with an OK button.
+constexpr unsigned long kWarningBox = 1024;
+/// The preview's view angle (pi / 8, as a float), and
+/// the side length below which the view looks along the vertical.
+constexpr float kPreviewAngle = 0.39269908f;
+constexpr double kVertical = 1e-12;
+
+UniformLightSource3D* ParallelLight(G3D_Object* o)
+{
+    auto* light = g_cast<UniformLightSource3D>(o);
+    return light && light->getLightType() == UniformLightSource3D::Parallel ? light : nullptr;
+}
+
+G3DObjectSelectorItem* ItemOf(G3D_Object* o)
+{
+    if (!o || !ObjectSelector::Get())
+        return nullptr;
+    ObjectSelectorItem* item = CreateObjectSelectorItemFor(static_cast<GObject*>(o));
+    return item && item->is_G3D_Item() ? g_cast<G3DObjectSelectorItem>(item) : nullptr;
+}
+
+GString Text(unsigned id, const char* fallback)
+{
+    GString t;
+    if (!t.loadString(g_hSkyModule, id) || t.isEmpty())
+        t = fallback;
+    return t;
+}
 } // namespace
 
 ScatteringLayer::ScatteringLayer()
 {
     m_cover_background = true;
+    CScene::RegisterCallback(CScene::project_loaded, &ScatteringLayer::ProjectLoaded, this);
 }
 
 ScatteringLayer::~ScatteringLayer()
 {
     set_light_source(nullptr);
+    CScene::UnRegisterCallback(CScene::project_loaded, &ScatteringLayer::ProjectLoaded, this);
+}
+
+void ScatteringLayer::ProjectLoaded(GCallBackReason, void*, void* data)
+{
+    static_cast<ScatteringLayer*>(data)->relink_light_source();
+}
+
+UniformLightSource3D* ScatteringLayer::get_light_source() const
+{
+    const std::lock_guard lock(m_link_guard);
+    return m_light_source.get();
 }
 
 void ScatteringLayer::set_light_source(UniformLightSource3D* light)
 {
-    m_light_source = light;
+    UniformLightSource3D* old = get_light_source();
+    G3DObjectSelectorItem* item = (old || light) ? ItemOf(this) : nullptr;
+    if (old && item)
+    {
+        if (G3DObjectSelectorItem* lights = ItemOf(old))
+            lights->set_link(this, false);
+        item->set_link(old, false);
+    }
+    if (light && item)
+    {
+        if (G3DObjectSelectorItem* lights = ItemOf(light))
+            lights->set_link(this, true);
+        item->set_link(light, true);
+    }
+    {
+        const std::lock_guard lock(m_link_guard);
+        m_light_source = light;
+    }
     refresh_light_dir();
+    light_source_changed();
 }
 
 void ScatteringLayer::refresh_light_dir()
 {
-    if (UniformLightSource3D* light = m_light_source.get())
+    if (UniformLightSource3D* light = get_light_source())
         m_light_dir = (-light->get_dir()).normalized();
+}
+
+int ScatteringLayer::count_light_sources(UniformLightSource3D*& found) const
+{
+    int count = 0;
+    for (Scene_Iterator it(true); it(); ++it)
+        if (UniformLightSource3D* light = ParallelLight(it.object()))
+        {
+            found = light;
+            if (++count == 2)
+                return 2;
+        }
+    if (count == 0)
+        return 0;
+    for (Scene_Iterator it(true); it(); ++it)
+    {
+        auto* layer = g_cast<ScatteringLayer>(it.object());
+        if (layer && layer->get_light_source())
+            return 2;
+    }
+    return 1;
+}
+
+void ScatteringLayer::on_created(AbstractCommand& collector)
+{
+    UniformLightSource3D* found = nullptr;
+    switch (count_light_sources(found))
+    {
+    case 2:
+        MsgBox::message_box(
+            Text(IDS_SKY_NO_LIGHT_ASSIGNED,
+                 "The system couldn't automatically assign a Light Source to the sun (moon) "
+                 "object created.\nPlease, select one of the existing Light Sources manually "
+                 "using the Select Light Source\nProperty Page.")
+                .c_str(),
+            kWarningBox);
+        break;
+    case 1:
+        set_light_source(found);
+        break;
+    default:
+    {
+        m_light_dir = default_light_position();
+        auto* light = new UniformLightSource3D(UniformLightSource3D::Parallel, m_light_dir,
+                                               Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 1.0);
+        m_light_dir = m_light_dir.normalized();
+        light->set_label(Text(IDS_SKY_DEFAULT_LIGHT, "LightSource0 (default)").c_str());
+        set_light_source(light);
+        auto* create = new CreateObjectCommand;
+        create->set_object(light);
+        create->set_parent_object(G3D_Object::Scene());
+        collector.insert(create);
+    }
+    }
+    m_blend_mode = AddUsingOpacity;
+}
+
+void ScatteringLayer::get_preview_camera(CameraParameters_Info& c)
+{
+    UniformLightSource3D* light = get_light_source();
+    const Vector3D D = (light ? light->location() : m_light_dir).normalized();
+    Vector3D side = D * Vector3D(0, 0, 1);
+    side = side.length() < kVertical ? Vector3D(1, 0, 0) : side.normalized();
+    c.position = Vector3D(0, 0, 0);
+    c.normal = D;
+    c.up = side * D;
+    c.height = 1.0f;
+    c.angle = kPreviewAngle;
+}
+
+void ScatteringLayer::relink_light_source()
+{
+    for (Scene_Iterator it(true); it(); ++it)
+        if (UniformLightSource3D* light = ParallelLight(it.object()))
+            if (!Math::DifVect(m_light_dir, (-light->get_dir()).normalized(), kRelinkTolerance))
+            {
+                set_light_source(light);
+                return;
+            }
+}
+
+void ScatteringLayer::collect_objects_for_draw(RenderingQueue& queue, GRenderer& renderer,
+                                               RendererType type, unsigned flags)
+{
+    {
+        // A light taken out of the scene belongs to whatever took it (an
+        // undo record, say): it is only let go, never destroyed here.
+        const std::lock_guard lock(m_link_guard);
+        if (UniformLightSource3D* light = m_light_source.get(); light && !light->get_owner())
+            m_light_source = nullptr;
+    }
+    SkyLayer::collect_objects_for_draw(queue, renderer, type, flags);
 }
 
 void ScatteringLayer::set_frame_from_light_dir()

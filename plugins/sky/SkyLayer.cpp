@@ -3,6 +3,7 @@
 #include "SkyModule.h"
 
 #include "plugins/Skysample/SkyGeometry.h"
+#include "plugins/sky/CompoundSky.h"
 
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
@@ -172,7 +173,7 @@ void SkyLayerQueueElement::calculate_params(GRenderer& renderer)
         set_distance(float(1.0 / layer->get_depth()));
 }
 
-void SkyLayer::add_creation_commands(GeneralCommand&) {}
+void SkyLayer::on_created(AbstractCommand&) {}
 
 void SkyLayer::compute_sample(GRenderer&, SurfaceLocalParameters& s)
 {
@@ -217,7 +218,7 @@ double SkyLayer::scene_extent()
     const float far = FLT_MAX;
     Vector3D lo(far, far, far), hi(-far, -far, -far);
     G3D_Scene* scene = G3D_Object::Scene();
-    const GMetaClass* sky = GMetaClass::FindByName("CompoundSky");
+    const GMetaClass* sky = &CompoundSky::gMetaClass_;
     if (scene)
         for (G3D_Object_Iterator it(scene); it(); ++it)
         {

@@ -16,7 +16,7 @@
 
 class ABG_SkyLayer;
 class A_Buffer;
-class GeneralCommand;
+class AbstractCommand;
 class SurfaceLocalParameters;
 struct CameraParameters_Info;
 
@@ -48,8 +48,9 @@ public:
     void collect_objects_for_draw(RenderingQueue& queue, GRenderer& renderer, RendererType type,
                                   unsigned flags) override;
 
-    /// Called once after a creation command put the layer into `group`.
-    virtual void add_creation_commands(GeneralCommand& group);
+    /// Called once after a command made the layer; `collector` gathers the
+    /// creation commands (the layer's own among them).
+    virtual void on_created(AbstractCommand& collector);
     /// A parallel view: one sample for the whole picture.
     virtual void draw_uniform(GRenderer& renderer, RendererType type);
     /// The layer's colour, opacity and depth for the sample's direction;

@@ -8,9 +8,13 @@
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "math/Math.h"
+#include "math/Matrix3D.h"
+#include "render/GRenderer.h"
+#include "scene3d/SelectorServices.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 #include <vector>
 
@@ -22,6 +26,15 @@ namespace
 constexpr uint8_t kVersion = 2;
 /// A stored number of spikes beyond this is refused as damaged.
 constexpr int32_t kMostSpikes = 1 << 16;
+
+/// The view ports' symbol: its rays, its size over the disk's, where it
+/// stands beyond the view plane in perspective and how far out in parallel
+/// views (its scale there too), and its scale in perspective.
+constexpr int kSymbolRays = 16;
+constexpr double kSymbolSize = 3.0;
+constexpr double kSymbolBeyondPlane = 1.01;
+constexpr double kParallelSymbolDistance = 1000.0;
+constexpr double kPerspectiveSymbolScale = 0.1;
 
 #define SUN_TRACK(track, field)                                                                    \
     track(*this, "SunDiskWithHalo_" #track,                                                        \
@@ -62,7 +75,7 @@ double SunDiskWithHalo::dawn_weight() const
 void SunDiskWithHalo::prepare_geometry()
 {
     m_light_dir = m_light_dir.normalized();
-    if (UniformLightSource3D* light = m_light_source.get())
+    if (UniformLightSource3D* light = get_light_source())
         m_light_dir = light->location().normalized();
     set_frame_from_light_dir();
     const double t = dawn_weight(), u = 1 - t;
@@ -112,6 +125,11 @@ std::shared_ptr<const ABG_Sun> SunDiskWithHalo::prepared() const
 
 void SunDiskWithHalo::draw(GRenderer& r, RendererType type)
 {
+    if (IsLineDrawing(type))
+    {
+        draw_symbol(r);
+        return;
+    }
     const std::shared_ptr<const ABG_Sun> sun = prepared();
     if (A_Buffer* a = abuffer_of(r, type))
     {
@@ -120,6 +138,55 @@ void SunDiskWithHalo::draw(GRenderer& r, RendererType type)
     }
     ABG_Sun snapshot(*sun);
     draw_through(r, type, snapshot);
+}
+
+void SunDiskWithHalo::draw_symbol(GRenderer& r)
+{
+    UniformLightSource3D* light = get_light_source();
+    RGB_Color color(m_disk_color);
+    if (light && SelectorServices::Get() && !SelectorServices::Get()->get_color(color, light))
+        return;
+    r.setLocalCSMatrix(Matrix3D::gHI);
+    const Vector3D towards = light ? light->location() : m_light_dir;
+    Vector3D centre;
+    double scale;
+    if (r.isPerspective())
+    {
+        const Vector3D eye = r.focusWorldPoint();
+        const Vector3D& origin = r.getWorldOrigin();
+        const Vector3D& normal = r.getWorldNormal();
+        const double g = towards & normal;
+        if (g == 0.0)
+            return;
+        const double l = kSymbolBeyondPlane * ((origin - eye) & normal) / g;
+        centre = eye + towards * l;
+        scale = kPerspectiveSymbolScale;
+    }
+    else
+    {
+        centre = towards.normalized() * kParallelSymbolDistance;
+        scale = kParallelSymbolDistance;
+    }
+    const double t = dawn_weight();
+    const double width = (1 - t) * m_disk_r + t * m_disk_rx;
+    const double height = (1 - t) * m_disk_r + t * m_disk_ry;
+    const Vector3D up = r.getWorldUp().normalized();
+    const Vector3D view = r.getWorldDir().normalized();
+    Vector3D first, previous;
+    for (int i = 0; i < kSymbolRays; ++i)
+    {
+        const Vector3D u = Matrix3D::rot(view, i * std::numbers::pi / (kSymbolRays / 2)) & up;
+        const double z = std::fabs(u.z);
+        const double radius = kSymbolSize * ((1 - z) * width + z * height);
+        const Vector3D q = centre + u * (scale * radius);
+        r.putLine(q, centre + u * (2 * scale * radius), color);
+        if (i == 0)
+            first = q;
+        else
+            r.putLine(previous, q, color);
+        previous = q;
+    }
+    r.putLine(previous, first, color);
 }
 
 void SunDiskWithHalo::compute_sample(GRenderer& r, SurfaceLocalParameters& s)

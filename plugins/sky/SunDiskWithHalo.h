@@ -32,7 +32,10 @@ public:
     void write(opstream& os) override;
     /// Versions 0 to 2; values a version lacks keep their defaults.
     void read(ipstream& is) override;
-    /// Into an A-buffer as the prepared sun geometry; elsewhere per pixel.
+    /// Into an A-buffer as the prepared sun geometry; elsewhere per pixel;
+    /// in line drawings a symbol of sixteen rays round an outline, in the
+    /// linked light's selector colour (nothing when the selector draws
+    /// the light in no colour).
     void draw(GRenderer& renderer, RendererType type) override;
     void compute_sample(GRenderer& renderer, SurfaceLocalParameters& sample) override;
 
@@ -77,7 +80,13 @@ public:
 
     G_DECLARE_META()
 
+protected:
+    void light_source_changed() override { prepare_geometry(); }
+
 private:
+    /// The symbol of the view ports.
+    void draw_symbol(GRenderer& renderer);
+
     mutable std::mutex m_prepared_guard;
     std::shared_ptr<const ABG_Sun> m_prepared;
 };

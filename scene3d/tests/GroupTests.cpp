@@ -1,5 +1,5 @@
-// Groups, object lists, insert checks and the list tools; the record of a
-// large tree.
+// Groups, object lists, insert checks (also those that change the
+// children) and the list tools; the record of a large tree.
 #include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/tests/StoredFiles.h"
 
@@ -241,6 +241,43 @@ TEST(InsertChecker, RefusesUntilTheLastCheckerGoes)
     EXPECT_FALSE(G3D_InsertChecker::RegistryExists());
     EXPECT_TRUE(parent.insert(new G3D_Group));
     EXPECT_FALSE(parent.insert(nullptr));
+}
+
+namespace
+{
+/// Takes the named child out of its parent when asked about an insertion,
+/// as a checker replacing an old object with the new one does.
+class ReplaceChecker : public G3D_InsertChecker
+{
+public:
+    explicit ReplaceChecker(G3D_Object* leaving) : G3D_InsertChecker("replace"), leaving(leaving) {}
+    bool pre_insert(G3D_Object* parent, G3D_Object*) override
+    {
+        if (leaving && leaving->get_owner() == parent)
+            parent->remove(leaving);
+        return true;
+    }
+    G3D_Object* leaving;
+};
+} // namespace
+
+TEST(InsertChecker, AnInsertionBeforeTheChildTheChecksTakeOutStillTakesPlace)
+{
+    Tree<G3D_Group> parent;
+    auto* old = new G3D_Object;
+    auto* kept = new G3D_Object;
+    parent.insert(kept);
+    parent.insert(old); // the first child now
+    ASSERT_EQ(parent.at(0), old);
+    auto* fresh = new G3D_Object;
+    {
+        ReplaceChecker replace(old);
+        EXPECT_TRUE(parent.insert_before(fresh, old));
+    }
+    EXPECT_EQ(fresh->get_owner(), &parent);
+    EXPECT_EQ(old->get_owner(), nullptr);
+    EXPECT_EQ(parent.getCount(), 2);
+    GStreamable::destroy(old);
 }
 
 TEST(GroupIterators, ChildrenAndTraversal)

@@ -1,4 +1,5 @@
-// The ramp, sun and bitmap layers drawn per pixel into a 1920 x 1080
+// The ramp, sun and bitmap layers, and the default compound sky without its
+// clouds (its ramp, then its sun over it), drawn per pixel into a 1920 x 1080
 // depth-buffer picture, on one thread and on all (one picture a thread),
 // beside a plain loop written here that writes one constant colour into
 // every pixel of the same picture: the least any per-pixel layer does, so
@@ -67,28 +68,43 @@ PixelMap& Cloudy()
     return picture;
 }
 
-std::unique_ptr<SkyLayer> Make(int kind)
+std::unique_ptr<SkyLayer> Sun()
 {
+    auto sun = std::make_unique<SunDiskWithHalo>();
+    sun->m_light_dir = Vector3D(0.1, 1, 0.25).normalized();
+    sun->m_spikes_number = 250;
+    sun->prepare_geometry();
+    return sun;
+}
+
+/// The layers of a drawing, far to near.
+std::vector<std::unique_ptr<SkyLayer>> Make(int kind)
+{
+    std::vector<std::unique_ptr<SkyLayer>> layers;
     switch (kind)
     {
     case 0:
-        return std::make_unique<RampLayer>();
+        layers.push_back(std::make_unique<RampLayer>());
+        break;
     case 1:
-    {
-        auto sun = std::make_unique<SunDiskWithHalo>();
-        sun->m_light_dir = Vector3D(0.1, 1, 0.25).normalized();
-        sun->m_spikes_number = 250;
-        sun->prepare_geometry();
-        return sun;
-    }
-    default:
+        layers.push_back(Sun());
+        break;
+    case 2:
     {
         auto bitmap = std::make_unique<BitmapSkyLayer>();
         bitmap->m_map_location = PixelMapLocation(new MemoryPMSequence(&Cloudy(), false));
         bitmap->m_fading_mode = BitmapSkyLayer::Radial;
-        return bitmap;
+        layers.push_back(std::move(bitmap));
+        break;
     }
+    default:
+        // The default compound sky's layers but its clouds; its background
+        // is hidden.
+        layers.push_back(std::make_unique<RampLayer>());
+        layers.push_back(Sun());
+        layers.back()->set_blend_mode(SkyLayer::AddUsingOpacity);
     }
+    return layers;
 }
 
 void Pixels(benchmark::State& state, int pictures)
@@ -96,12 +112,13 @@ void Pixels(benchmark::State& state, int pictures)
     state.SetItemsProcessed(state.iterations() * int64_t(W) * H * pictures);
 }
 
-/// Arguments: layer (0 ramp, 1 sun with 250 spikes, 2 bitmap), threads
-/// (0 for all), each drawing a whole picture.
+/// Arguments: layer (0 ramp, 1 sun with 250 spikes, 2 bitmap, 3 the
+/// default compound sky without clouds), threads (0 for all), each drawing
+/// a whole picture.
 void Layer(benchmark::State& state)
 {
     const int threads = state.range(1) ? int(state.range(1)) : Cores();
-    std::vector<std::unique_ptr<SkyLayer>> layers;
+    std::vector<std::vector<std::unique_ptr<SkyLayer>>> layers;
     std::vector<PixelMap> pictures;
     for (int i = 0; i < threads; ++i)
     {
@@ -113,7 +130,12 @@ void Layer(benchmark::State& state)
     {
         std::vector<std::thread> pool;
         for (int i = 0; i < threads; ++i)
-            pool.emplace_back([&, i] { DrawOnce(*layers[i], view, pictures[i]); });
+            pool.emplace_back(
+                [&, i]
+                {
+                    for (auto& layer : layers[i])
+                        DrawOnce(*layer, view, pictures[i]);
+                });
         for (auto& t : pool)
             t.join();
         benchmark::DoNotOptimize(pictures[0].get_pixel(0, 0));
@@ -137,7 +159,7 @@ void ConstantFill(benchmark::State& state)
 }
 
 BENCHMARK(Layer)
-    ->ArgsProduct({{0, 1, 2}, {1, 0}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
@@ -149,9 +171,9 @@ int main(int argc, char** argv)
     mrvbench::RateReporter reporter;
     if (!mrvbench::RunSelected(argc, argv, reporter))
         return 1;
-    const char* names[] = {"ramp", "sun, 250 spikes", "bitmap"};
+    const char* names[] = {"ramp", "sun, 250 spikes", "bitmap", "default compound sky"};
     const std::string fill = "ConstantFill/iterations:3";
-    for (int kind = 0; kind < 3; ++kind)
+    for (int kind = 0; kind < 4; ++kind)
     {
         const std::string one = "Layer/" + std::to_string(kind) + "/1/iterations:2/real_time";
         const std::string all = "Layer/" + std::to_string(kind) + "/0/iterations:2/real_time";

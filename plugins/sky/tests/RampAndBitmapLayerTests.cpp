@@ -3,6 +3,7 @@
 // coordinates of known directions and its colours from a coded picture,
 // and the stored records of all three.
 #include "plugins/Skysample/RampGeometry.h"
+#include "plugins/sky/AltostratusClouds.h"
 #include "plugins/sky/BitmapSkyLayer.h"
 #include "plugins/sky/RampLayer.h"
 #include "plugins/sky/SkyMotion.h"
@@ -395,6 +396,12 @@ TEST(SkyLayerRecords, WrittenReadAndWrittenAgainAreTheSameBytes)
                                    l.m_fade_out_track.insert_key(
                                        new GDoubleAnimatableParameter(7, 0.25));
                                }),
+        Stored<AltostratusClouds>("altostratus",
+                                  [](AltostratusClouds& l)
+                                  {
+                                      l.set_depth(1234.5);
+                                      l.set_blend_mode(SkyLayer::ApplyIfBrighter);
+                                  }),
     };
     for (const StoredCase& c : cases)
     {

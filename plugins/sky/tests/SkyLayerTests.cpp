@@ -1,11 +1,11 @@
 // The sky layer base with stub layers: blending, the depth-buffer and
 // A-buffer paths, parallel views, the counter of labels and depths, the
 // order of the scene's layers, the queue distance, the background threshold
-// and the stored form. A stub class registered as "CompoundSky" stands for
-// the compound sky the threshold leaves out.
+// and the stored form.
 #include "plugins/Skysample/RampGeometry.h"
 #include "plugins/Skysample/StarsGeometry.h"
 #include "plugins/Skysample/SunGeometries.h"
+#include "plugins/sky/CompoundSky.h"
 #include "plugins/sky/SkyLayer.h"
 
 #include "base/GSUSInfo.h"
@@ -26,14 +26,6 @@
 #include <filesystem>
 #include <memory>
 #include <numbers>
-
-/// Stands for the compound sky: a scene object of that registered name.
-class CompoundSky : public G3D_Object
-{
-public:
-    G_DECLARE_META()
-};
-G_IMPLEMENT_META(CompoundSky, G3D_Object, nullptr)
 
 namespace
 {
