@@ -69,7 +69,7 @@ struct A_Buffer::Resolve
             else
                 sides = F && int64_t(F->surf_id) == -int64_t(e->surf_id) ? 1 : 2;
         }
-        const int pe = e->priority(), pn = n->priority();
+        const int pe = e->samplePriority(), pn = n->samplePriority();
         if (sides == 1 || (pe != kNoPriority && pn < pe))
             return 0.0f;
         if (sides == 2 || (pe < pn && pn != kNoPriority))
@@ -99,7 +99,7 @@ struct A_Buffer::Resolve
     GFColor contrib(long i, uint32_t c, ABV_C* F, bool top, float& o, int depth)
     {
         ABV_C* u = el[i];
-        const bool body = u->globID() != -1;
+        const bool body = u->sampleGlobID() != -1;
         const bool opening = body && (top || u->surf_id >= 0);
         ABV_C* behindFilter = opening ? u : body ? nullptr : F;
         GFColor behind;
@@ -108,14 +108,14 @@ struct A_Buffer::Resolve
             behind = part(behindFilter, c, i + 1, o, depth);
         if (opening)
         {
-            GFColor C = u->mix(behind, o);
-            C += u->ownLight();
+            GFColor C = u->sampleMix(behind, o);
+            C += u->sampleOwnLight();
             return F ? F->transform(u, C, o, x, y, u->zmin) : C;
         }
-        GFColor own = u->ownColor();
+        GFColor own = u->sampleOwnColor();
         if (F)
             own = F->transform(u, own, o, x, y, u->zmin);
-        return own * u->opacity + u->mix(behind, o);
+        return own * u->opacity + u->sampleMix(behind, o);
     }
 
     /// Element i and its successor, blended by their order.
@@ -144,32 +144,24 @@ struct A_Buffer::Resolve
 
     GFColor part(ABV_C* F, uint32_t mask, long i, float& o, int depth)
     {
+        // Elements that cover none of the mask leave it as it is behind them.
+        if (mask != 0)
+            while (i < count && (mask & el[i]->mask) == 0)
+                ++i;
         if (i >= count)
             return fill(F, o);
-        const ABV_C* e = el[i];
         if (mask == 0)
             return contrib(i, 0, F, false, o, depth);
-        const uint32_t mc = mask & e->mask, mo = mask & ~e->mask;
+        const uint32_t mc = mask & el[i]->mask, mo = mask & ~el[i]->mask;
+        if (mo == 0)
+            return pair(i, mc, F, false, o, depth);
         const float Wc = w(mc), Wo = w(mo);
-        GFColor open, covered;
         float oo = 0.0f, oc = 0.0f;
-        if (Wo > 0.0f)
-            open = part(F, mo, i + 1, oo, depth);
-        if (Wc > 0.0f)
-            covered = pair(i, mc, F, false, oc, depth);
-        if (Wo > 0.0f && Wc > 0.0f)
-        {
-            const float W = w(mask);
-            o = (Wo * oo + Wc * oc) / W;
-            return (open * Wo + covered * Wc) / W;
-        }
-        if (Wc > 0.0f)
-        {
-            o = oc;
-            return covered;
-        }
-        o = oo;
-        return open;
+        const GFColor open = part(F, mo, i + 1, oo, depth);
+        const GFColor covered = pair(i, mc, F, false, oc, depth);
+        const float W = w(mask);
+        o = (Wo * oo + Wc * oc) / W;
+        return (open * Wo + covered * Wc) / W;
     }
 
     // --- between two depths ---
@@ -253,7 +245,7 @@ struct A_Buffer::Resolve
                       int depth, bool hasOpen, const GFColor& open, float openOpacity)
     {
         ABV_C* u = el[i];
-        const bool body = u->globID() != -1;
+        const bool body = u->sampleGlobID() != -1;
         ABV_C* passOn = body ? (u->surf_id > 0 ? u : nullptr) : F;
         const float range = u->zmax - u->zmin;
         float fFront, fBeyond;
@@ -303,23 +295,23 @@ struct A_Buffer::Resolve
         {
             float oi = o0;
             GFColor behind;
-            if (u->isTransparent())
+            if (u->transparent())
                 behind = next ? partAt(passOn, mc, Wc, i + 1, oi, u->zmin, zB, depth)
                               : behindStretch(passOn, u, oi, u->zmin, zB);
             GFColor c;
             if (body && u->surf_id > 0)
             {
-                c = u->mix(behind, oi);
-                c += u->ownLight();
+                c = u->sampleMix(behind, oi);
+                c += u->sampleOwnLight();
                 if (F)
                     c = F->transform(u, c, oi, x, yShifted, u->zmin);
             }
             else
             {
-                GFColor own = u->ownColor();
+                GFColor own = u->sampleOwnColor();
                 if (F)
                     own = F->transform(u, own, oi, x, yShifted, u->zmin);
-                c = own * u->opacity + u->mix(behind, oi);
+                c = own * u->opacity + u->sampleMix(behind, oi);
             }
             c = atm->apply(c, oi, zA, u->zmin);
             C += c * fIn;
@@ -358,6 +350,9 @@ GFColor A_Buffer::look(const pixelInfo* p, long x, long y, float& opacity)
     ABV_C* F = m_filters;
     if (p->count == 0)
         return r.fill(F, opacity);
+    // The elements lie apart in their pools: fetch them all at once.
+    for (long i = 1; i < p->count; ++i)
+        __builtin_prefetch(p->elements[i]);
     const ABV_C* e = p->elements[0];
     const uint32_t covered = m_fullMask & e->mask, open = m_fullMask & ~e->mask;
     float frontW = e->area, restW = 1.0f - e->area;
