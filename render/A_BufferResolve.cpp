@@ -4,6 +4,8 @@
 // the dominant order is followed, so that no pixel costs 2^n.
 #include "render/A_Buffer.h"
 
+#include "render/ABE_Stock.h"
+
 #include <climits>
 #include <cmath>
 #include <utility>
@@ -11,6 +13,7 @@
 namespace
 {
 constexpr int kNoPriority = INT_MAX;
+constexpr int kSubsamples = 32;
 
 float clamp01(float v)
 {
@@ -40,12 +43,24 @@ struct A_Buffer::Resolve
     long count;
     long x, y;
 
-    float w(uint32_t m) const { return float(ABE_BitCount(m)) / float(b.m_subsamples); }
+    /// Whether light through F is transformed at all.
+    bool filtering(const ABV_C* F) const
+    {
+        return F && !(clearFilters && F == A_Buffer::m_filters);
+    }
+
+    /// The share of the subsamples in m (a division by 32 is the exact
+    /// product with 1/32).
+    float w(uint32_t m) const
+    {
+        const float n = float(ABE_BitCount(m));
+        return b.m_subsamples == kSubsamples ? n * (1.0f / kSubsamples) : n / float(b.m_subsamples);
+    }
 
     GFColor fill(const ABV_C* F, float& o) const
     {
         o = b.m_fillOpacity;
-        if (!F)
+        if (!filtering(F))
             return b.m_fillColor;
         return const_cast<ABV_C*>(F)->transform(b.m_fillColor, o, x, y, b.m_fillDepth);
     }
@@ -110,10 +125,10 @@ struct A_Buffer::Resolve
         {
             GFColor C = u->sampleMix(behind, o);
             C += u->sampleOwnLight();
-            return F ? F->transform(u, C, o, x, y, u->zmin) : C;
+            return filtering(F) ? F->transform(u, C, o, x, y, u->zmin) : C;
         }
         GFColor own = u->sampleOwnColor();
-        if (F)
+        if (filtering(F))
             own = F->transform(u, own, o, x, y, u->zmin);
         return own * u->opacity + u->sampleMix(behind, o);
     }
@@ -169,11 +184,13 @@ struct A_Buffer::Resolve
     const A_ExternalAtmosphere* atm;
     GFColor background;
     long yShifted;
+    /// Whether the buffer's filter element changes nothing this resolve.
+    bool clearFilters = false;
 
     GFColor behindStretch(ABV_C* F, const ABV_C* front, float& o, float zA, float zB) const
     {
         GFColor c = background;
-        if (F)
+        if (filtering(F))
             c = front ? F->transform(front, c, o, x, yShifted, zB)
                       : F->transform(c, o, x, yShifted, zB);
         return atm->apply(c, o, zA, zB);
@@ -303,13 +320,13 @@ struct A_Buffer::Resolve
             {
                 c = u->sampleMix(behind, oi);
                 c += u->sampleOwnLight();
-                if (F)
+                if (filtering(F))
                     c = F->transform(u, c, oi, x, yShifted, u->zmin);
             }
             else
             {
                 GFColor own = u->sampleOwnColor();
-                if (F)
+                if (filtering(F))
                     own = F->transform(u, own, oi, x, yShifted, u->zmin);
                 c = own * u->opacity + u->sampleMix(behind, oi);
             }
@@ -347,6 +364,7 @@ GFColor A_Buffer::Look(const pixelInfo* p, long x, long y, float& opacity)
 GFColor A_Buffer::look(const pixelInfo* p, long x, long y, float& opacity)
 {
     Resolve r{*this, p->elements, p->count, x, y, nullptr, GFColor(), y + m_yShift};
+    r.clearFilters = ABV_F::PassesThrough(m_filters);
     ABV_C* F = m_filters;
     if (p->count == 0)
         return r.fill(F, opacity);
@@ -382,6 +400,7 @@ GFColor A_Buffer::partLook(const pixelInfo* p, ABV_C* filter, uint32_t mask, lon
                            short index, float& opacity)
 {
     Resolve r{*this, p->elements, p->count, x, y, nullptr, GFColor(), y + m_yShift};
+    r.clearFilters = ABV_F::PassesThrough(m_filters);
     return r.part(filter, mask, index, opacity, 0);
 }
 
@@ -402,6 +421,7 @@ GFColor A_Buffer::lookAt(long x, long y, GFColor background, float& transparency
         if (m_filters)
             m_filters->set_projector(m_projector);
         Resolve r{*this, p->elements, p->count, x, y, atmosphere, background, y + m_yShift};
+        r.clearFilters = ABV_F::PassesThrough(m_filters);
         C = r.partAt(m_filters, m_fullMask, 1.0f, 0, o, zFrom, zTo, 0);
     }
     transparency = 1.0f - o;
