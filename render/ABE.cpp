@@ -8,18 +8,6 @@
 
 namespace
 {
-struct BitTable
-{
-    unsigned char bits[256];
-    constexpr BitTable() : bits()
-    {
-        for (int i = 0; i < 256; ++i)
-            bits[i] = static_cast<unsigned char>((i & 1) + ((i >> 1) & 1) + ((i >> 2) & 1) +
-                                                 ((i >> 3) & 1) + ((i >> 4) & 1) + ((i >> 5) & 1) +
-                                                 ((i >> 6) & 1) + ((i >> 7) & 1));
-    }
-};
-constexpr BitTable kBits;
 
 inline void put32(char* out, const void* v)
 {
@@ -30,12 +18,6 @@ inline void get32(void* v, const char* in)
     std::memcpy(v, in, 4);
 }
 } // namespace
-
-int ABE_BitCount(uint32_t m)
-{
-    return kBits.bits[m & 0xFF] + kBits.bits[(m >> 8) & 0xFF] + kBits.bits[(m >> 16) & 0xFF] +
-           kBits.bits[m >> 24];
-}
 
 // --- ABE ---------------------------------------------------------------------------------
 
@@ -363,11 +345,6 @@ GClassID ABV_C::classID() const
     return m_classID;
 }
 
-int ABV_C::priority() const
-{
-    return 0;
-}
-
 bool ABV_C::immediateGlue(const ABV_C*) const
 {
     return false;
@@ -479,18 +456,6 @@ void ABV_C::glue(ABV_C* B)
         A.zmax = B->zmax;
 }
 
-GFColor ABV_C::mix(const GFColor& behind, float& o)
-{
-    const float t = 1.0f - opacity;
-    o = 1.0f - t * (1.0f - o);
-    return behind * t;
-}
-
-GFColor ABV_C::ownColor()
-{
-    return color;
-}
-
 GFColor ABV_C::ownLight()
 {
     return ownColor() * opacity;
@@ -520,11 +485,6 @@ void ABV_C::oldMix(GFColor& c, float& d, float& o) const
     c = c * (1.0f - own) + color * own;
     d = (zmin + zmax) / 2;
     o = 1.0f - (1.0f - o) * (1.0f - own);
-}
-
-long ABV_C::globID() const
-{
-    return -1;
 }
 
 void ABV_C::setBody(ABS_C*) {}

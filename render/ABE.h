@@ -29,8 +29,14 @@ class ABV_C;
 class FilterLocalParameters;
 class Projector;
 
-/// Bits set in a 32-bit mask, by table lookup of its four bytes.
-int ABE_BitCount(uint32_t mask);
+/// Bits set in a 32-bit mask, counted in parallel within the word (no call
+/// where the processor's own count is not assumed).
+inline int ABE_BitCount(uint32_t mask)
+{
+    mask -= (mask >> 1) & 0x55555555u;
+    mask = (mask & 0x33333333u) + ((mask >> 2) & 0x33333333u);
+    return int((((mask + (mask >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+}
 
 class ABE
 {
@@ -209,22 +215,27 @@ public:
     int Unpack(char* in, ABS_C* body) override;
     GClassID classID() const override;
 
-    virtual int priority() const;
+    virtual int priority() const { return 0; }
     virtual bool isTransparent() const { return !(opacity >= 0.9999f && area >= 0.9999f); }
     /// Merges `other` into this sample (other stays as it is).
     virtual void glue(ABV_C* other);
     virtual bool immediateGlue(const ABV_C* other) const;
     /// The light from behind let through; folds this opacity into
     /// `opacity`.
-    virtual GFColor mix(const GFColor& behind, float& opacity);
+    virtual GFColor mix(const GFColor& behind, float& opacity)
+    {
+        const float t = 1.0f - this->opacity;
+        opacity = 1.0f - t * (1.0f - opacity);
+        return behind * t;
+    }
     virtual GFColor ownLight();
-    virtual GFColor ownColor();
+    virtual GFColor ownColor() { return color; }
     virtual GFColor transform(const ABV_C* front, const GFColor& color, float& opacity, long x,
                               long y, float distance);
     virtual GFColor transform(const GFColor& color, float& opacity, long x, long y, float distance);
     virtual GFColor transform(const GFColor& color, float& opacity, float distance);
     virtual void oldMix(GFColor& color, float& depth, float& opacity) const;
-    virtual long globID() const;
+    virtual long globID() const { return -1; }
     virtual void setBody(ABS_C* body);
     virtual ABS_C* getBody() const;
     virtual void set_projector(Projector& projector);
@@ -239,6 +250,15 @@ public:
     // address: a copy of ABV_C's elsewhere only takes the virtual way.
     bool isPlain() const { return &typeid(*this) == &typeid(ABV_C); }
     bool transparent() const { return isPlain() ? ABV_C::isTransparent() : isTransparent(); }
+    long sampleGlobID() const { return isPlain() ? ABV_C::globID() : globID(); }
+    int samplePriority() const { return isPlain() ? ABV_C::priority() : priority(); }
+    GFColor sampleMix(const GFColor& behind, float& o)
+    {
+        return isPlain() ? ABV_C::mix(behind, o) : mix(behind, o);
+    }
+    GFColor sampleOwnColor() { return isPlain() ? ABV_C::ownColor() : ownColor(); }
+    /// ownLight: of a plain sample its colour times its opacity.
+    GFColor sampleOwnLight() { return isPlain() ? color * opacity : ownLight(); }
     void destroy(FixedAlloc::PoolManagerRegistry* registry)
     {
         if (isPlain())

@@ -508,6 +508,16 @@ Projector* ABV_F::get_projector() const
     return tProjector;
 }
 
+bool ABV_F::PassesThrough(const ABV_C* filter)
+{
+    // The class records are compared by address, as ABV_C::isPlain does.
+    if (!filter || &typeid(*filter) != &typeid(ABV_F))
+        return false;
+    const ABS_F* body = static_cast<const ABV_F*>(filter)->body;
+    return !body || (&typeid(*body) == &typeid(ABS_F) && body->first_filters.getCount() == 0 &&
+                     body->second_filters.getCount() == 0);
+}
+
 // --- start-up ------------------------------------------------------------------------------
 
 namespace

@@ -295,6 +295,10 @@ public:
     /// The projector of the calling thread's resolve.
     void set_projector(Projector& projector) override;
     Projector* get_projector() const;
+    /// True when light through `filter` comes out as it went in: a plain
+    /// element of this class over no atmosphere or a plain atmosphere with
+    /// no filters. False is always safe: the filter is then applied.
+    static bool PassesThrough(const ABV_C* filter);
 
     ABS_F* body = nullptr;
 };

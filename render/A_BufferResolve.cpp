@@ -4,6 +4,8 @@
 // the dominant order is followed, so that no pixel costs 2^n.
 #include "render/A_Buffer.h"
 
+#include "render/ABE_Stock.h"
+
 #include <climits>
 #include <cmath>
 #include <utility>
@@ -11,6 +13,7 @@
 namespace
 {
 constexpr int kNoPriority = INT_MAX;
+constexpr int kSubsamples = 32;
 
 float clamp01(float v)
 {
@@ -40,12 +43,24 @@ struct A_Buffer::Resolve
     long count;
     long x, y;
 
-    float w(uint32_t m) const { return float(ABE_BitCount(m)) / float(b.m_subsamples); }
+    /// Whether light through F is transformed at all.
+    bool filtering(const ABV_C* F) const
+    {
+        return F && !(clearFilters && F == A_Buffer::m_filters);
+    }
+
+    /// The share of the subsamples in m (a division by 32 is the exact
+    /// product with 1/32).
+    float w(uint32_t m) const
+    {
+        const float n = float(ABE_BitCount(m));
+        return b.m_subsamples == kSubsamples ? n * (1.0f / kSubsamples) : n / float(b.m_subsamples);
+    }
 
     GFColor fill(const ABV_C* F, float& o) const
     {
         o = b.m_fillOpacity;
-        if (!F)
+        if (!filtering(F))
             return b.m_fillColor;
         return const_cast<ABV_C*>(F)->transform(b.m_fillColor, o, x, y, b.m_fillDepth);
     }
@@ -69,7 +84,7 @@ struct A_Buffer::Resolve
             else
                 sides = F && int64_t(F->surf_id) == -int64_t(e->surf_id) ? 1 : 2;
         }
-        const int pe = e->priority(), pn = n->priority();
+        const int pe = e->samplePriority(), pn = n->samplePriority();
         if (sides == 1 || (pe != kNoPriority && pn < pe))
             return 0.0f;
         if (sides == 2 || (pe < pn && pn != kNoPriority))
@@ -99,7 +114,7 @@ struct A_Buffer::Resolve
     GFColor contrib(long i, uint32_t c, ABV_C* F, bool top, float& o, int depth)
     {
         ABV_C* u = el[i];
-        const bool body = u->globID() != -1;
+        const bool body = u->sampleGlobID() != -1;
         const bool opening = body && (top || u->surf_id >= 0);
         ABV_C* behindFilter = opening ? u : body ? nullptr : F;
         GFColor behind;
@@ -108,14 +123,14 @@ struct A_Buffer::Resolve
             behind = part(behindFilter, c, i + 1, o, depth);
         if (opening)
         {
-            GFColor C = u->mix(behind, o);
-            C += u->ownLight();
-            return F ? F->transform(u, C, o, x, y, u->zmin) : C;
+            GFColor C = u->sampleMix(behind, o);
+            C += u->sampleOwnLight();
+            return filtering(F) ? F->transform(u, C, o, x, y, u->zmin) : C;
         }
-        GFColor own = u->ownColor();
-        if (F)
+        GFColor own = u->sampleOwnColor();
+        if (filtering(F))
             own = F->transform(u, own, o, x, y, u->zmin);
-        return own * u->opacity + u->mix(behind, o);
+        return own * u->opacity + u->sampleMix(behind, o);
     }
 
     /// Element i and its successor, blended by their order.
@@ -144,32 +159,24 @@ struct A_Buffer::Resolve
 
     GFColor part(ABV_C* F, uint32_t mask, long i, float& o, int depth)
     {
+        // Elements that cover none of the mask leave it as it is behind them.
+        if (mask != 0)
+            while (i < count && (mask & el[i]->mask) == 0)
+                ++i;
         if (i >= count)
             return fill(F, o);
-        const ABV_C* e = el[i];
         if (mask == 0)
             return contrib(i, 0, F, false, o, depth);
-        const uint32_t mc = mask & e->mask, mo = mask & ~e->mask;
+        const uint32_t mc = mask & el[i]->mask, mo = mask & ~el[i]->mask;
+        if (mo == 0)
+            return pair(i, mc, F, false, o, depth);
         const float Wc = w(mc), Wo = w(mo);
-        GFColor open, covered;
         float oo = 0.0f, oc = 0.0f;
-        if (Wo > 0.0f)
-            open = part(F, mo, i + 1, oo, depth);
-        if (Wc > 0.0f)
-            covered = pair(i, mc, F, false, oc, depth);
-        if (Wo > 0.0f && Wc > 0.0f)
-        {
-            const float W = w(mask);
-            o = (Wo * oo + Wc * oc) / W;
-            return (open * Wo + covered * Wc) / W;
-        }
-        if (Wc > 0.0f)
-        {
-            o = oc;
-            return covered;
-        }
-        o = oo;
-        return open;
+        const GFColor open = part(F, mo, i + 1, oo, depth);
+        const GFColor covered = pair(i, mc, F, false, oc, depth);
+        const float W = w(mask);
+        o = (Wo * oo + Wc * oc) / W;
+        return (open * Wo + covered * Wc) / W;
     }
 
     // --- between two depths ---
@@ -177,11 +184,13 @@ struct A_Buffer::Resolve
     const A_ExternalAtmosphere* atm;
     GFColor background;
     long yShifted;
+    /// Whether the buffer's filter element changes nothing this resolve.
+    bool clearFilters = false;
 
     GFColor behindStretch(ABV_C* F, const ABV_C* front, float& o, float zA, float zB) const
     {
         GFColor c = background;
-        if (F)
+        if (filtering(F))
             c = front ? F->transform(front, c, o, x, yShifted, zB)
                       : F->transform(c, o, x, yShifted, zB);
         return atm->apply(c, o, zA, zB);
@@ -253,7 +262,7 @@ struct A_Buffer::Resolve
                       int depth, bool hasOpen, const GFColor& open, float openOpacity)
     {
         ABV_C* u = el[i];
-        const bool body = u->globID() != -1;
+        const bool body = u->sampleGlobID() != -1;
         ABV_C* passOn = body ? (u->surf_id > 0 ? u : nullptr) : F;
         const float range = u->zmax - u->zmin;
         float fFront, fBeyond;
@@ -303,23 +312,23 @@ struct A_Buffer::Resolve
         {
             float oi = o0;
             GFColor behind;
-            if (u->isTransparent())
+            if (u->transparent())
                 behind = next ? partAt(passOn, mc, Wc, i + 1, oi, u->zmin, zB, depth)
                               : behindStretch(passOn, u, oi, u->zmin, zB);
             GFColor c;
             if (body && u->surf_id > 0)
             {
-                c = u->mix(behind, oi);
-                c += u->ownLight();
-                if (F)
+                c = u->sampleMix(behind, oi);
+                c += u->sampleOwnLight();
+                if (filtering(F))
                     c = F->transform(u, c, oi, x, yShifted, u->zmin);
             }
             else
             {
-                GFColor own = u->ownColor();
-                if (F)
+                GFColor own = u->sampleOwnColor();
+                if (filtering(F))
                     own = F->transform(u, own, oi, x, yShifted, u->zmin);
-                c = own * u->opacity + u->mix(behind, oi);
+                c = own * u->opacity + u->sampleMix(behind, oi);
             }
             c = atm->apply(c, oi, zA, u->zmin);
             C += c * fIn;
@@ -355,9 +364,13 @@ GFColor A_Buffer::Look(const pixelInfo* p, long x, long y, float& opacity)
 GFColor A_Buffer::look(const pixelInfo* p, long x, long y, float& opacity)
 {
     Resolve r{*this, p->elements, p->count, x, y, nullptr, GFColor(), y + m_yShift};
+    r.clearFilters = ABV_F::PassesThrough(m_filters);
     ABV_C* F = m_filters;
     if (p->count == 0)
         return r.fill(F, opacity);
+    // The elements lie apart in their pools: fetch them all at once.
+    for (long i = 1; i < p->count; ++i)
+        __builtin_prefetch(p->elements[i]);
     const ABV_C* e = p->elements[0];
     const uint32_t covered = m_fullMask & e->mask, open = m_fullMask & ~e->mask;
     float frontW = e->area, restW = 1.0f - e->area;
@@ -387,6 +400,7 @@ GFColor A_Buffer::partLook(const pixelInfo* p, ABV_C* filter, uint32_t mask, lon
                            short index, float& opacity)
 {
     Resolve r{*this, p->elements, p->count, x, y, nullptr, GFColor(), y + m_yShift};
+    r.clearFilters = ABV_F::PassesThrough(m_filters);
     return r.part(filter, mask, index, opacity, 0);
 }
 
@@ -407,6 +421,7 @@ GFColor A_Buffer::lookAt(long x, long y, GFColor background, float& transparency
         if (m_filters)
             m_filters->set_projector(m_projector);
         Resolve r{*this, p->elements, p->count, x, y, atmosphere, background, y + m_yShift};
+        r.clearFilters = ABV_F::PassesThrough(m_filters);
         C = r.partAt(m_filters, m_fullMask, 1.0f, 0, o, zFrom, zTo, 0);
     }
     transparency = 1.0f - o;

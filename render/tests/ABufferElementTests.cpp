@@ -474,6 +474,45 @@ TEST(ABufferElements, AtmosphereAppliesItsFilters)
     EXPECT_FLOAT_EQ(o, 0.75f);
 }
 
+TEST(ABufferElements, OnlyAPlainAtmosphereWithoutFiltersPassesLightThrough)
+{
+    class OwnAir : public ABS_F
+    {
+    };
+    class OwnElement : public ABV_F
+    {
+    };
+    ABS_F plainAir, filteredFirst, filteredSecond;
+    OwnAir ownAir;
+    SeeingFilter fog(0.5f);
+    filteredFirst.first_filters.insert(&fog);
+    filteredSecond.second_filters.insert(&fog);
+    ABV_F bare, overPlain(&plainAir), overFirst(&filteredFirst), overSecond(&filteredSecond),
+        overOwn(&ownAir);
+    OwnElement own;
+    ABV_C plain(1.0f, 1.0f, GFColor());
+    const struct
+    {
+        const char* what;
+        const ABV_C* filter;
+        bool passes;
+    } cases[] = {
+        {"none", nullptr, false},
+        {"the buffer's", A_Buffer::get_filters(), true},
+        {"without atmosphere", &bare, true},
+        {"plain atmosphere", &overPlain, true},
+        {"a first filter", &overFirst, false},
+        {"a second filter", &overSecond, false},
+        {"an atmosphere of another class", &overOwn, false},
+        {"an element of another class", &own, false},
+        {"a plain sample", &plain, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ABV_F::PassesThrough(c.filter), c.passes) << c.what;
+    filteredFirst.first_filters.remove_all();
+    filteredSecond.second_filters.remove_all();
+}
+
 TEST(ABufferElements, RenderingFiltersPutTheirElementIntoTheAtmosphere)
 {
     class Foggy : public GRenderingFilter

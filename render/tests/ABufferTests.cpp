@@ -560,3 +560,37 @@ TEST(ABufferResolve, AtmosphereSeesTheResolvingBuffersCamera)
     EXPECT_EQ(fog.seen[0], &a.getProjector());
     EXPECT_EQ(fog.seen[1], &b.getProjector());
 }
+
+TEST(ABufferResolve, AFilterJoiningTheAtmosphereActsFromTheNextResolve)
+{
+    class Halving : public ABF
+    {
+    public:
+        Halving() { Disable(false); }
+        void modify(FilterLocalParameters& p) const override
+        {
+            p.output.color = p.output.color * 0.5f;
+        }
+    };
+    A_Buffer a(1, 1);
+    a.set_fill(kBlue, 1.0f, 50.0f);
+    a.insert(a.getPixelInfo(0, 0),
+             ABV_C::create(a.getPMR(), 5, 5, 0.5f, GFColor(1, 1, 0), 1, 0x0000FFFFu, 0.5f, 5));
+    float o0, o1, o2;
+    const GFColor before = a.Look(a.getPixelInfo(0, 0), 0, 0, o0);
+    Halving fog;
+    for (ABFList* list :
+         {&ABS_F::the_atmosfere->first_filters, &ABS_F::the_atmosfere->second_filters})
+    {
+        list->insert(&fog);
+        const GFColor with = a.Look(a.getPixelInfo(0, 0), 0, 0, o1);
+        list->remove_all();
+        EXPECT_LT(with.red, before.red * 0.75f);
+        EXPECT_LT(with.blue, before.blue * 0.75f);
+        const GFColor after = a.Look(a.getPixelInfo(0, 0), 0, 0, o2);
+        EXPECT_EQ(after.red, before.red);
+        EXPECT_EQ(after.green, before.green);
+        EXPECT_EQ(after.blue, before.blue);
+        EXPECT_EQ(o2, o0);
+    }
+}

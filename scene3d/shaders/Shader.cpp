@@ -200,6 +200,22 @@ void Shader::apply(SurfaceLocalParameters& s, GRenderer& renderer, bool with_glo
         gPostprocess->doit(s, renderer);
 }
 
+void Shader::apply_row(SurfaceLocalParameters* const* samples, long count, GRenderer& renderer,
+                       bool with_globals)
+{
+    Shader* const pre = with_globals && gPreprocess != this ? gPreprocess : nullptr;
+    Shader* const post = with_globals && gPostprocess != this ? gPostprocess : nullptr;
+    for (long i = 0; i < count; ++i)
+    {
+        SurfaceLocalParameters& s = *samples[i];
+        if (pre)
+            pre->doit(s, renderer);
+        doit(s, renderer);
+        if (post)
+            post->doit(s, renderer);
+    }
+}
+
 void Shader::prepare_to_draw(G3D_Object* object, GRenderer& renderer)
 {
     for (long i = getCount() - 1; i >= 0; --i)
@@ -764,6 +780,27 @@ void ShaderRendererEvaluator::calculate_color(SurfaceLocalParameters& s, GRender
             pre->apply(s, renderer, false);
         if (Shader* post = Shader::GetPostprocessShaders())
             post->apply(s, renderer, false);
+    }
+}
+
+void ShaderRendererEvaluator::calculate_colors(SurfaceLocalParameters* const* samples, long count,
+                                               GRenderer& renderer)
+{
+    if (m_shader)
+    {
+        m_shader->apply_row(samples, count, renderer, m_flag);
+        return;
+    }
+    if (!m_flag)
+        return;
+    Shader* const pre = Shader::GetPreprocessShaders();
+    Shader* const post = Shader::GetPostprocessShaders();
+    for (long i = 0; i < count; ++i)
+    {
+        if (pre)
+            pre->apply(*samples[i], renderer, false);
+        if (post)
+            post->apply(*samples[i], renderer, false);
     }
 }
 

@@ -85,6 +85,9 @@ public:
 
     /// The pre-process list, this shader, the post-process list.
     void apply(SurfaceLocalParameters& s, GRenderer& renderer, bool with_globals);
+    /// A row of samples, each shaded as apply shades it, in order.
+    void apply_row(SurfaceLocalParameters* const* samples, long count, GRenderer& renderer,
+                   bool with_globals);
     virtual void prepare_to_draw_with_globals(G3D_Object* object, GRenderer& renderer);
     virtual void relax_after_draw_with_globals(G3D_Object* object, GRenderer& renderer);
 
@@ -175,6 +178,11 @@ public:
                            GRenderer& renderer, GBox& bounds) override;
     bool modify_position(SurfaceLocalParameters& s, GRenderer& renderer) override;
     void calculate_color(SurfaceLocalParameters& s, GRenderer& renderer) override;
+    /// The row through the material's apply_row, each sample as
+    /// calculate_color shades it; a subclass that changes calculate_color
+    /// changes this too.
+    void calculate_colors(SurfaceLocalParameters* const* samples, long count,
+                          GRenderer& renderer) override;
     /// The material's stable identifier; 1 without a material.
     long get_surface_ID() override;
     const ::type_info& getTypeInfo_() const override;

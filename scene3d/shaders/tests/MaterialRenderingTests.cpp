@@ -6,6 +6,7 @@
 #include "scene3d/tests/RenderTestScene.h"
 
 #include "image/PixelMap.h"
+#include "render/GFilledPolygonRenderer.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/RenderableObject.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 using namespace scenetest;
 
@@ -259,4 +261,105 @@ TEST(MaterialRendering, AGroundIsLitOnTheSideItsNormalFaces)
     GForkRendering::m_CPUNumber = savedCpu;
     G3D_Object::WhatAutomaticRedraw(savedAuto);
     ViewPortSettings::NeedSaveLastRenderedPicture(true);
+}
+
+namespace
+{
+/// Shades every sample through calculate_color, one call each, as the
+/// row form must match; or, left on rows, notes the longest row.
+class OneByOneEvaluator : public ShaderRendererEvaluator
+{
+public:
+    OneByOneEvaluator(Shader* material, bool rows)
+        : ShaderRendererEvaluator(material, true), m_rows(rows)
+    {
+    }
+    void calculate_colors(SurfaceLocalParameters* const* samples, long count,
+                          GRenderer& renderer) override
+    {
+        longest = std::max(longest, count);
+        if (m_rows)
+            ShaderRendererEvaluator::calculate_colors(samples, count, renderer);
+        else
+            GRendererEvaluator::calculate_colors(samples, count, renderer);
+    }
+    long longest = 0;
+
+private:
+    bool m_rows;
+};
+
+/// The shaded samples of the panels and seeded triangles, through the
+/// material and the scene's lists.
+std::vector<rendertest::SinkRecord> ShadedSamples(Shader* material, bool rows, long& longest)
+{
+    OneByOneEvaluator evaluator(material, rows);
+    GFilledPolygonRenderer r;
+    r.setProjectorInfo(rendertest::PixelAlignedView(W, H));
+    auto* sink = new rendertest::RecordingSink(W, H);
+    r.setIO(sink, true);
+    r.setEvaluator(&evaluator, false);
+    r.set_antialiasing_scheme(1);
+    r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
+    std::vector<Tri> tris = Panels();
+    for (const Tri& t : SeededTriangles(40, W, H, 7))
+        tris.push_back(t);
+    GRenderablePolygon poly(3);
+    for (const Tri& t : tris)
+    {
+        poly.setCount(3);
+        for (int k = 0; k < 3; ++k)
+        {
+            SurfaceLocalParameters* v = poly.at(k);
+            v->position = t.p[k];
+            v->normal = t.n[k];
+            v->eye_direction = Vector3D(0, 0, -1);
+        }
+        r.putPolygon(poly, true, false);
+    }
+    r.setEvaluator(nullptr, false);
+    longest = evaluator.longest;
+    return sink->of(rendertest::SinkRecord::Point);
+}
+} // namespace
+
+TEST(MaterialRendering, ARowOfSamplesIsShadedAsEachSampleAlone)
+{
+    const GFColor ambient = LightSource::Ambient();
+    LightSource::Ambient(GFColor(0.2f, 0.2f, 0.2f));
+    PositionalLight sun(Vector3D(30, -40, -100), GFColor(1, 1, 1), 1.0, true);
+    PositionalLight lamp(Vector3D(-20, 30, -60), GFColor(0.6f, 0.3f, 0.2f), 1.0, false);
+    Shader::InsertGlobalShader(new TwoColorFog(80.0, 5.0, 0.4, 1.5, 30.0, -30.0,
+                                               GFColor(0.9f, 0.9f, 1.0f), GFColor(0.4f, 0.5f, 0.6f),
+                                               1e4));
+    Shader material;
+    material.insert(new ConstantColorShader(RGB_Color(230, 200, 160)));
+    material.insert(new PhongPhotometricShader(0.7f, 0.6f, 0.4f, 10.0f));
+
+    // With a material, and with none (the scene's lists alone).
+    for (Shader* shader : {&material, static_cast<Shader*>(nullptr)})
+    {
+        SCOPED_TRACE(shader ? "material" : "scene's lists");
+        long rowLongest = 0, oneLongest = 0;
+        const auto rows = ShadedSamples(shader, true, rowLongest);
+        const auto one = ShadedSamples(shader, false, oneLongest);
+        EXPECT_GT(rowLongest, 16); // the panels' rows came whole
+        ASSERT_EQ(rows.size(), one.size());
+        ASSERT_GT(rows.size(), size_t(W * H / 3));
+        long lit = 0;
+        for (size_t i = 0; i < rows.size(); ++i)
+        {
+            const rendertest::SinkRecord &a = rows[i], &b = one[i];
+            ASSERT_EQ(a.x, b.x);
+            ASSERT_EQ(a.y, b.y);
+            ASSERT_EQ(std::memcmp(&a.sample.color, &b.sample.color, sizeof(GFColor)), 0)
+                << a.x << ", " << a.y;
+            ASSERT_EQ(a.sample.opacity, b.sample.opacity);
+            ASSERT_EQ(a.sample.depth, b.sample.depth);
+            lit += a.sample.color.red != 0.0f;
+        }
+        EXPECT_GT(lit, long(rows.size()) / 2);
+    }
+    Shader::SetPostprocessShaders(nullptr);
+    LightSource::Ambient(ambient);
 }

@@ -205,6 +205,47 @@ TEST(Shader, GlobalListsRunLastInsertedFirstAndOnlyOnce)
     Shader::SetPostprocessShaders(nullptr);
 }
 
+TEST(Shader, ARowRunsEachSampleThroughTheListsInTurn)
+{
+    std::vector<int> log;
+    Shader::InsertGlobalShader(new LoggingShader(0xA000, log));
+    Shader::InsertGlobalShader(new LoggingShader(0x1000, log));
+    Shader material;
+    material.insert(new LoggingShader(0x4000, log));
+    PlainRenderer r;
+    SurfaceLocalParameters a, b, c;
+    SurfaceLocalParameters* row[] = {&a, &b, &c};
+    const std::vector<int> each = {0x1000, 0x4000, 0xA000};
+    const struct
+    {
+        Shader* shader;
+        bool globals;
+        std::vector<int> one; // what one sample runs
+    } cases[] = {
+        {&material, true, each},
+        {&material, false, {0x4000}},
+        {nullptr, true, {0x1000, 0xA000}},
+        {nullptr, false, {}},
+        {Shader::GetPostprocessShaders(), true, {0x1000, 0xA000}},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (k.shader ? k.shader->getType() : -1) << k.globals);
+        ShaderRendererEvaluator evaluator(k.shader, k.globals);
+        log.clear();
+        evaluator.calculate_color(a, r);
+        EXPECT_EQ(log, k.one);
+        log.clear();
+        evaluator.calculate_colors(row, 3, r);
+        std::vector<int> three;
+        for (int i = 0; i < 3; ++i)
+            three.insert(three.end(), k.one.begin(), k.one.end());
+        EXPECT_EQ(log, three);
+    }
+    Shader::SetPreprocessShaders(nullptr);
+    Shader::SetPostprocessShaders(nullptr);
+}
+
 TEST(Shader, StreamFixturesAndRoundTrips)
 {
     // Version 0: kind byte 4 is a bump shader; no children, label, nothing else.

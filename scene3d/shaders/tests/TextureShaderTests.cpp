@@ -482,12 +482,23 @@ public:
     void calculate_color(SurfaceLocalParameters& s, GRenderer& renderer) override
     {
         ShaderRendererEvaluator::calculate_color(s, renderer);
-        if (s.output.x == m_column && s.output.coverage >= 1.0f)
-            column.push_back(s);
+        keep(s);
+    }
+    void calculate_colors(SurfaceLocalParameters* const* samples, long count,
+                          GRenderer& renderer) override
+    {
+        ShaderRendererEvaluator::calculate_colors(samples, count, renderer);
+        for (long i = 0; i < count; ++i)
+            keep(*samples[i]);
     }
     std::vector<SurfaceLocalParameters> column;
 
 private:
+    void keep(const SurfaceLocalParameters& s)
+    {
+        if (s.output.x == m_column && s.output.coverage >= 1.0f)
+            column.push_back(s);
+    }
     long m_column;
 };
 
