@@ -4,6 +4,7 @@
 #include "app/AppResource.h"
 #include "app/shell/CMRVScene.h"
 #include "app/shell/CMrv20App.h"
+#include "app/shell/EnhancedMenu.h"
 #include "app/shell/LayoutDialog.h"
 #include "app/shell/LayoutStruct.h"
 #include "app/shell/SplitterFrame.h"
@@ -78,6 +79,8 @@ BOOL CMainFrame::LoadFrameAndMenu(UINT frameId, UINT menuId)
     HMENU menu = ::LoadMenuA(g_hAppModule, MAKEINTRESOURCE(menuId));
     if (!menu)
         return TRUE;
+    // Items of id 1 name their actions by class.
+    GEnhancedMenu::MapMenuCommands(CMenu::FromHandle(menu));
     HMENU previous = ::GetMenu(m_hWnd);
     ::SetMenu(m_hWnd, menu);
     if (previous && previous != menu)
