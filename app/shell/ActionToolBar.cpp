@@ -1,0 +1,307 @@
+#include "app/shell/ActionToolBar.h"
+
+#include "platform/mfc/afxcmn.h"
+#include "scene3d/G3D_Object.h"
+#include "scene3d/actions/AbstractCtrlOwner.h"
+#include "scene3d/actions/ActionManager.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <strings.h>
+
+namespace
+{
+bool g_editState = false;
+
+/// No image: the button shows its text.
+constexpr int kNoImage = -2;
+/// Image widths above this make the controls of control owners big.
+constexpr int kBigImageWidth = 24;
+
+AbstractAction* FindAction(const char* name)
+{
+    ActionManager* actions = ActionManager::Get();
+    return actions && name && *name ? actions->get_action(GString(name)) : nullptr;
+}
+
+/// The enabled and pressed state of an action's button.
+BYTE ActionState(AbstractAction* action)
+{
+    if (!G3D_Object::Scene())
+        return TBSTATE_ENABLED;
+    BYTE state = action->isEnable() ? TBSTATE_ENABLED : 0;
+    if (action->isActive() || action->getCheck())
+        state |= TBSTATE_PRESSED;
+    return state;
+}
+
+TBBUTTON Separator(int width)
+{
+    TBBUTTON b{};
+    b.iBitmap = width;
+    b.fsStyle = TBSTYLE_SEP;
+    b.fsState = TBSTATE_ENABLED;
+    b.iString = -1;
+    return b;
+}
+
+TBBUTTON Hidden()
+{
+    TBBUTTON b{};
+    b.iBitmap = kNoImage;
+    b.fsState = TBSTATE_HIDDEN;
+    b.iString = -1;
+    return b;
+}
+} // namespace
+
+// ---- the loader
+// ----------------------------------------------------------------------------------
+
+GActionToolBarLoader::GActionToolBarLoader(CToolBarCtrl* ctrl) : GToolBarLoader(ctrl) {}
+
+GActionToolBarLoader::GActionToolBarLoader(GToolBar* bar) : GToolBarLoader(bar) {}
+
+bool GActionToolBarLoader::IsSeparatorItem(const char* item)
+{
+    return !item || !*item || std::isdigit(static_cast<unsigned char>(*item));
+}
+
+bool GActionToolBarLoader::IsButtonItem(const char* item)
+{
+    return item && ::strcasecmp(item, "Button") == 0;
+}
+
+int GActionToolBarLoader::BuildToolBar(unsigned* ids, int idCount, char** items, int itemCount,
+                                       GToolBarImages* images, TGVector<TBBUTTON>& buttons,
+                                       TGVector<GString>& texts, CImageList* lists[3])
+{
+    for (int state = 0; state < 3; ++state)
+        lists[state] = CreateImageList(state, images, idCount + itemCount, true);
+    const int stripCount = lists[0] ? lists[0]->GetImageCount() : 0;
+    const SIZE size = getImageSize();
+    int image = 0;
+    int next = 0; // the next string item
+
+    // One entry of an action: its icons, text, id, data and state.
+    auto actionButton = [&](AbstractAction* action, TBBUTTON& b)
+    {
+        b.idCommand = int(action->get_ID());
+        b.dwData = reinterpret_cast<DWORD_PTR>(action);
+        b.fsState = ActionState(action);
+        if (auto* owner = dynamic_cast<AbstractCtrlOwner*>(action))
+        {
+            b.fsStyle = TBSTYLE_SEP;
+            b.iBitmap = int(owner->getCtrlSize(size.cx > kBigImageWidth).cx);
+            return false;
+        }
+        b.fsStyle = TBSTYLE_BUTTON;
+        if (image < stripCount)
+            b.iBitmap = image;
+        else
+        {
+            HICON icons[3];
+            for (int kind = 0; kind < 3; ++kind)
+                icons[kind] = action->ai_icon(int(size.cx), int(size.cy), kind, false);
+            b.iBitmap = kNoImage;
+            if (icons[0] && lists[0])
+            {
+                b.iBitmap = lists[0]->Add(icons[0]);
+                for (int kind = 1; kind < 3; ++kind)
+                    if (icons[kind] && lists[kind])
+                        lists[kind]->Add(icons[kind]);
+            }
+        }
+        if (b.iBitmap == kNoImage)
+            b.fsStyle |= BTNS_SHOWTEXT;
+        if (const char* text = action->ai_menuitem(nullptr, false))
+        {
+            b.iString = int(texts.count());
+            texts.append(GString(text));
+        }
+        return b.iBitmap != kNoImage;
+    };
+
+    // Interprets string items from `next` until one gives an entry; false
+    // when none is left. `advances` tells whether the image index moves on.
+    auto fromItem = [&](TBBUTTON& b, bool& advances)
+    {
+        while (next < itemCount)
+        {
+            const char* item = items[next++];
+            if (IsButtonItem(item))
+                continue;
+            if (IsSeparatorItem(item))
+            {
+                b = Separator(std::atoi(item ? item : "0"));
+                advances = false;
+                return true;
+            }
+            if (AbstractAction* action = FindAction(item))
+            {
+                b = TBBUTTON{};
+                b.iString = -1;
+                advances = actionButton(action, b);
+                return true;
+            }
+            b = Hidden();
+            advances = false;
+            return true;
+        }
+        return false;
+    };
+
+    for (int position = 0; position < idCount; ++position)
+    {
+        TBBUTTON b{};
+        b.iString = -1;
+        bool advances = true;
+        if (ids[position] == 0)
+        {
+            b = Separator(0);
+            advances = false;
+        }
+        else if (ids[position] == 1)
+        {
+            if (!fromItem(b, advances))
+                b = Hidden();
+            // The resource's bitmap stays aligned with its positions.
+            advances = b.fsStyle == TBSTYLE_BUTTON || (b.fsState & TBSTATE_HIDDEN);
+        }
+        else
+        {
+            b.idCommand = int(ids[position]);
+            b.fsStyle = TBSTYLE_BUTTON;
+            b.fsState = TBSTATE_ENABLED;
+            b.iBitmap = image;
+        }
+        buttons.append(b);
+        if (advances)
+            ++image;
+    }
+    TBBUTTON b{};
+    bool advances = false;
+    while (fromItem(b, advances))
+    {
+        buttons.append(b);
+        if (advances)
+            ++image;
+    }
+    return lists[0] ? (lists[0]->GetImageCount() >= image ? 1 : 0) : (image == 0 ? 1 : 0);
+}
+
+void GActionToolBarLoader::OnToolBarLoaded()
+{
+    CToolBarCtrl* ctrl = getCtrl();
+    if (!ctrl || !ctrl->m_hWnd)
+        return;
+    const bool big = getImageSize().cx > kBigImageWidth;
+    for (int i = 0; i < ctrl->GetButtonCount(); ++i)
+    {
+        TBBUTTON b{};
+        if (!ctrl->GetButton(i, &b) || !(b.fsStyle & TBSTYLE_SEP) || !b.idCommand || !b.dwData)
+            continue;
+        auto* owner = dynamic_cast<AbstractCtrlOwner*>(reinterpret_cast<AbstractAction*>(b.dwData));
+        if (!owner)
+            continue;
+        RECT item{};
+        ctrl->GetItemRect(i, &item);
+        CWnd* control = owner->CreateCtrl(ctrl, big, CPoint(item.left, item.top), 0);
+        TBBUTTON place = Separator(0);
+        if (control && control->m_hWnd)
+        {
+            RECT r{};
+            control->GetWindowRect(&r);
+            int width = r.right - r.left, height = r.bottom - r.top;
+            int itemHeight = item.bottom - item.top;
+            if (height < itemHeight)
+                control->SetWindowPos(nullptr, item.left, item.top + (itemHeight - height) / 2, 0,
+                                      0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            place.iBitmap = width + m_nControlGap;
+            place.idCommand = control->GetDlgCtrlID();
+            place.dwData = b.dwData;
+        }
+        else
+            place.fsState = TBSTATE_HIDDEN;
+        ctrl->DeleteButton(i);
+        ctrl->InsertButton(i, &place);
+    }
+}
+
+void GActionToolBarLoader::UnloadToolBar()
+{
+    if (HWND window = getWindow())
+        for (HWND child = ::GetWindow(window, GW_CHILD); child;)
+        {
+            HWND following = ::GetWindow(child, GW_HWNDNEXT);
+            ::DestroyWindow(child);
+            child = following;
+        }
+    GToolBarLoader::UnloadToolBar();
+}
+
+// ---- the bar and the control
+// ------------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(GActionToolBar, GToolBar)
+IMPLEMENT_DYNAMIC(GActionToolBarCtrl, GToolBarCtrl)
+
+void GActionToolBar::SetEditState(bool on)
+{
+    g_editState = on;
+}
+
+bool GActionToolBar::GetEditState()
+{
+    return g_editState;
+}
+
+GActionToolBar::GActionToolBar()
+{
+    setLoader(new GActionToolBarLoader(this));
+}
+
+GActionToolBarLoader* GActionToolBar::getActionLoader() const
+{
+    return static_cast<GActionToolBarLoader*>(m_pLoader);
+}
+
+BOOL GActionToolBar::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (AbstractCtrlOwner::ProcessCmdMsg(false, wParam, lParam, &result))
+        return TRUE;
+    return GToolBar::OnCommand(wParam, lParam);
+}
+
+BOOL GActionToolBar::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (AbstractCtrlOwner::ProcessCmdMsg(true, wParam, lParam, result))
+        return TRUE;
+    return GToolBar::OnNotify(wParam, lParam, result);
+}
+
+GActionToolBarCtrl::GActionToolBarCtrl()
+{
+    setLoader(new GActionToolBarLoader(static_cast<CToolBarCtrl*>(this)));
+}
+
+GActionToolBarLoader* GActionToolBarCtrl::getActionLoader() const
+{
+    return static_cast<GActionToolBarLoader*>(m_pLoader);
+}
+
+BOOL GActionToolBarCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (AbstractCtrlOwner::ProcessCmdMsg(false, wParam, lParam, &result))
+        return TRUE;
+    return GToolBarCtrl::OnCommand(wParam, lParam);
+}
+
+BOOL GActionToolBarCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (AbstractCtrlOwner::ProcessCmdMsg(true, wParam, lParam, result))
+        return TRUE;
+    return GToolBarCtrl::OnNotify(wParam, lParam, result);
+}
