@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <string>
 #include <strings.h>
 
 namespace
@@ -190,23 +191,45 @@ int GActionToolBarLoader::BuildToolBar(unsigned* ids, int idCount, char** items,
     return lists[0] ? (lists[0]->GetImageCount() >= image ? 1 : 0) : (image == 0 ? 1 : 0);
 }
 
+int GActionToolBarLoader::LoadToolBar(HINSTANCE module, const GString& description,
+                                      unsigned resourceId)
+{
+    int result = GToolBarLoader::LoadToolBar(module, description, resourceId);
+    const std::string text = description.c_str();
+    const size_t end = text.find(';');
+    const bool nameAlone = end == std::string::npos || end + 1 == text.size();
+    if (result || resourceId || !nameAlone || !getWindow())
+        return result;
+    UnloadToolBar();
+    const std::string title = text.substr(0, end);
+    ::SetWindowTextA(getWindow(), title.empty() ? "Toolbar" : title.c_str());
+    m_sToolBarString = description;
+    m_hModule = module;
+    Send(kToolBarLoaded);
+    return 1;
+}
+
 void GActionToolBarLoader::OnToolBarLoaded()
 {
-    CToolBarCtrl* ctrl = getCtrl();
-    if (!ctrl || !ctrl->m_hWnd)
+    // Through messages: a dockable bar is not itself a tool-bar control.
+    HWND window = getWindow();
+    if (!window)
         return;
+    CWnd* parent = CWnd::FromHandle(window);
     const bool big = getImageSize().cx > kBigImageWidth;
-    for (int i = 0; i < ctrl->GetButtonCount(); ++i)
+    const int count = int(Send(TB_BUTTONCOUNT));
+    for (int i = 0; i < count; ++i)
     {
         TBBUTTON b{};
-        if (!ctrl->GetButton(i, &b) || !(b.fsStyle & TBSTYLE_SEP) || !b.idCommand || !b.dwData)
+        if (!Send(TB_GETBUTTON, WPARAM(i), LPARAM(&b)) || !(b.fsStyle & TBSTYLE_SEP) ||
+            !b.idCommand || !b.dwData)
             continue;
         auto* owner = dynamic_cast<AbstractCtrlOwner*>(reinterpret_cast<AbstractAction*>(b.dwData));
         if (!owner)
             continue;
         RECT item{};
-        ctrl->GetItemRect(i, &item);
-        CWnd* control = owner->CreateCtrl(ctrl, big, CPoint(item.left, item.top), 0);
+        Send(TB_GETITEMRECT, WPARAM(i), LPARAM(&item));
+        CWnd* control = owner->CreateCtrl(parent, big, CPoint(item.left, item.top), 0);
         TBBUTTON place = Separator(0);
         if (control && control->m_hWnd)
         {
@@ -223,8 +246,8 @@ void GActionToolBarLoader::OnToolBarLoaded()
         }
         else
             place.fsState = TBSTATE_HIDDEN;
-        ctrl->DeleteButton(i);
-        ctrl->InsertButton(i, &place);
+        Send(TB_DELETEBUTTON, WPARAM(i));
+        Send(TB_INSERTBUTTON, WPARAM(i), LPARAM(&place));
     }
 }
 

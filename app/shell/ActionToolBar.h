@@ -22,6 +22,9 @@ public:
     explicit GActionToolBarLoader(GToolBar* bar);
     ~GActionToolBarLoader() override = default;
 
+    /// A string of a name alone gives an empty bar that keeps the string.
+    int LoadToolBar(HINSTANCE module, const GString& description, unsigned resourceId) override;
+    using GToolBarLoader::LoadToolBar;
     /// Destroys the embedded controls, then unloads the buttons.
     void UnloadToolBar() override;
     int getControlGap() const { return m_nControlGap; }
