@@ -1,6 +1,8 @@
 #include "app/shell/ActionToolBar.h"
 
+#include "app/shell/ToolBarManager.h"
 #include "platform/mfc/afxcmn.h"
+#include "platform/windows_ui.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/actions/AbstractCtrlOwner.h"
 #include "scene3d/actions/ActionManager.h"
@@ -287,6 +289,18 @@ GActionToolBar::GActionToolBar()
 GActionToolBarLoader* GActionToolBar::getActionLoader() const
 {
     return static_cast<GActionToolBarLoader*>(m_pLoader);
+}
+
+LRESULT GActionToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_RBUTTONDOWN)
+    {
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ::ClientToScreen(m_hWnd, &p);
+        GToolBarManager::Get().CallPopUpMenu(this, CPoint(p));
+        return 0;
+    }
+    return GToolBar::WindowProc(message, wParam, lParam);
 }
 
 BOOL GActionToolBar::OnCommand(WPARAM wParam, LPARAM lParam)

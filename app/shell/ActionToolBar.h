@@ -63,6 +63,8 @@ public:
     GActionToolBarLoader* getActionLoader() const;
 
 protected:
+    /// A right click opens the tool-bar manager's menu.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void replaceLoader(GActionToolBarLoader* loader) { setLoader(loader); }
