@@ -1,6 +1,7 @@
 #include "app/shell/ActionToolBar.h"
 
 #include "app/shell/ToolBarManager.h"
+#include "gui/GMover.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Object.h"
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 namespace
 {
@@ -48,6 +50,28 @@ TBBUTTON Separator(int width)
     return b;
 }
 
+/// Shift, Ctrl and Alt in mouse flags.
+constexpr unsigned kModifierFlags = MK_SHIFT | MK_CONTROL | 0x20;
+constexpr unsigned kAltFlag = 0x20;
+/// Copy or move.
+constexpr DROPEFFECT kDragEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+
+/// The index of the first button whose rectangle is not empty and holds
+/// the point; -1.
+int ButtonAt(HWND bar, CPoint point)
+{
+    const int count = int(::SendMessageA(bar, TB_BUTTONCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i)
+    {
+        RECT r{};
+        ::SendMessageA(bar, TB_GETITEMRECT, WPARAM(i), LPARAM(&r));
+        if (r.right > r.left && r.bottom > r.top && point.x >= r.left && point.x < r.right &&
+            point.y >= r.top && point.y < r.bottom)
+            return i;
+    }
+    return -1;
+}
+
 TBBUTTON Hidden()
 {
     TBBUTTON b{};
@@ -57,6 +81,34 @@ TBBUTTON Hidden()
     return b;
 }
 } // namespace
+
+unsigned short ActionClipFormat()
+{
+    static const auto format = static_cast<unsigned short>(::RegisterClipboardFormatA("MV_ACTION"));
+    return format;
+}
+
+ActionDragData* GetActionDragData(COleDataObject* data)
+{
+    GMover* mover = data ? GMover::GetMover(data, ActionClipFormat()) : nullptr;
+    return mover ? reinterpret_cast<ActionDragData*>(mover->get_data()) : nullptr;
+}
+
+DROPEFFECT DragAction(CWnd* source, ActionDragData& drag)
+{
+    GMover mover(source, 0, reinterpret_cast<unsigned long>(&drag));
+    return mover.do_dragdrop(kDragEffects, ActionClipFormat());
+}
+
+unsigned WithAlt(unsigned flags)
+{
+    return ::GetKeyState(VK_MENU) < 0 ? flags | kAltFlag : flags;
+}
+
+bool IsDragGesture(unsigned flags)
+{
+    return GActionToolBar::GetEditState() == ((flags & kModifierFlags) == 0);
+}
 
 // ---- the loader
 // ----------------------------------------------------------------------------------
@@ -73,6 +125,22 @@ bool GActionToolBarLoader::IsSeparatorItem(const char* item)
 bool GActionToolBarLoader::IsButtonItem(const char* item)
 {
     return item && ::strcasecmp(item, "Button") == 0;
+}
+
+int GActionToolBarLoader::ItemOfButton(int button) const
+{
+    if (button < 0)
+        return -1;
+    std::vector<std::string> pieces = Pieces();
+    int entry = 0;
+    for (size_t i = 1; i < pieces.size(); ++i)
+    {
+        if (IsButtonItem(pieces[i].c_str()))
+            continue;
+        if (entry++ == button)
+            return int(i) - 1;
+    }
+    return entry == button ? int(pieces.size() > 0 ? pieces.size() - 1 : 0) : -1;
 }
 
 int GActionToolBarLoader::BuildToolBar(unsigned* ids, int idCount, char** items, int itemCount,
@@ -286,21 +354,187 @@ GActionToolBar::GActionToolBar()
     setLoader(new GActionToolBarLoader(this));
 }
 
-GActionToolBarLoader* GActionToolBar::getActionLoader() const
+GActionToolBar::~GActionToolBar()
 {
-    return static_cast<GActionToolBarLoader*>(m_pLoader);
+    EndDragImage();
+}
+
+int GActionToolBar::getDragIndex(CPoint point) const
+{
+    return m_hWnd ? ButtonAt(m_hWnd, point) : -1;
+}
+
+int GActionToolBar::getDropIndex(CPoint point, bool selfMove) const
+{
+    int index = getDragIndex(point);
+    const int count = m_hWnd ? int(::SendMessageA(m_hWnd, TB_BUTTONCOUNT, 0, 0)) : 0;
+    if (index >= 0 && index == count - 1 && !selfMove)
+    {
+        RECT r{};
+        ::SendMessageA(m_hWnd, TB_GETITEMRECT, WPARAM(index), LPARAM(&r));
+        if ((r.left + r.right) / 2 < point.x)
+            ++index;
+    }
+    return index;
+}
+
+bool GActionToolBar::StartDrag(CPoint point)
+{
+    const int index = getDragIndex(point);
+    if (index < 0)
+        return false;
+    TBBUTTON b{};
+    ::SendMessageA(m_hWnd, TB_GETBUTTON, WPARAM(index), LPARAM(&b));
+    GActionToolBarLoader* loader = getActionLoader();
+    const int item = loader->ItemOfButton(index);
+    ActionDragData drag;
+    drag.index = index;
+    drag.name = loader->getStringItem(item);
+    drag.action = reinterpret_cast<AbstractAction*>(b.dwData);
+    const DROPEFFECT effect = DragAction(this, drag);
+    if (effect == DROPEFFECT_MOVE && m_hWnd && loader->getStringCount(true) > 1)
+    {
+        // The item of the dragged button goes, "Button" items counted.
+        loader->removeStringItem(item);
+        PostMessage(kToolBarReload);
+    }
+    return true;
+}
+
+void GActionToolBar::EndDragImage()
+{
+    if (!m_bDragImage)
+        return;
+    ::ImageList_DragLeave(m_hWnd);
+    ::ImageList_EndDrag();
+    delete m_pDragList;
+    m_pDragList = nullptr;
+    m_bDragImage = false;
+}
+
+DROPEFFECT GActionToolBar::OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point)
+{
+    if (m_bDragImage || getLoader()->getResourceId() != 0 ||
+        !GMover::GetMover(data, ActionClipFormat()))
+        return DROPEFFECT_NONE;
+    ActionDragData* drag = GetActionDragData(data);
+    const SIZE size = getLoader()->getImageSize();
+    HICON icon = drag && drag->action ? drag->action->ai_icon(int(size.cx), int(size.cy), 0, false)
+                                      : nullptr;
+    if (!icon)
+        icon = ::LoadIconA(nullptr, IDI_QUESTION);
+    m_pDragList = new CImageList;
+    m_pDragList->Create(int(size.cx), int(size.cy), ILC_COLOR24 | ILC_MASK, 1, 1);
+    m_pDragList->Add(icon);
+    ::ImageList_BeginDrag(*m_pDragList, 0, 0, 0);
+    ::ImageList_DragEnter(m_hWnd, point.x, point.y);
+    m_bDragImage = true;
+    return OnDragOver(data, keyState, point);
+}
+
+DROPEFFECT GActionToolBar::OnDragOver(COleDataObject* data, DWORD keyState, CPoint point)
+{
+    GMover* mover = GMover::GetMover(data, ActionClipFormat());
+    if (!mover || !m_bDragImage)
+        return DROPEFFECT_NONE;
+    ::ImageList_DragMove(point.x, point.y);
+    if (keyState & MK_CONTROL)
+        return DROPEFFECT_COPY;
+    if (keyState & (MK_SHIFT | kAltFlag))
+        return DROPEFFECT_MOVE;
+    return mover->get_sender() == this ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+}
+
+DROPEFFECT GActionToolBar::OnDragScroll(DWORD, CPoint)
+{
+    return DROPEFFECT_NONE;
+}
+
+DROPEFFECT GActionToolBar::OnDropEx(COleDataObject*, DROPEFFECT, DROPEFFECT, CPoint)
+{
+    return DROPEFFECT(-1);
+}
+
+void GActionToolBar::OnDragLeave()
+{
+    EndDragImage();
+}
+
+BOOL GActionToolBar::OnDrop(COleDataObject* data, DROPEFFECT effect, CPoint point)
+{
+    GMover* mover = GMover::GetMover(data, ActionClipFormat());
+    ActionDragData* drag = GetActionDragData(data);
+    if (!mover || !drag || !m_bDragImage)
+        return FALSE;
+    EndDragImage();
+    const bool own = mover->get_sender() == this;
+    const bool selfMove = effect == DROPEFFECT_MOVE && own;
+    const int index = getDropIndex(point, selfMove);
+    const int count = int(::SendMessageA(m_hWnd, TB_BUTTONCOUNT, 0, 0));
+    if (index < 0 || index > count || (own && index == drag->index))
+        return FALSE;
+    GActionToolBarLoader* loader = getActionLoader();
+    if (selfMove)
+    {
+        const int from = loader->ItemOfButton(drag->index);
+        const GString item = loader->getStringItem(from);
+        loader->removeStringItem(from);
+        // The drop index counts the buttons of the shortened bar.
+        loader->insertStringItem(loader->ItemOfButton(index), item, false);
+        ::SendMessageA(m_hWnd, TB_MOVEBUTTON, WPARAM(drag->index), LPARAM(index));
+        PostMessage(kToolBarRelayout);
+        return FALSE;
+    }
+    loader->insertStringItem(loader->ItemOfButton(index), drag->name, false);
+    PostMessage(kToolBarReload);
+    return TRUE;
 }
 
 LRESULT GActionToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_RBUTTONDOWN)
+    switch (message)
+    {
+    case WM_CREATE:
+    {
+        LRESULT result = GToolBar::WindowProc(message, wParam, lParam);
+        if (result != -1)
+            Register(this);
+        return result;
+    }
+    case WM_DESTROY:
+        EndDragImage();
+        Revoke();
+        break;
+    case WM_LBUTTONDOWN:
+    {
+        const unsigned flags = WithAlt(unsigned(wParam));
+        if (IsDragGesture(flags) && StartDrag(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))))
+            return 0;
+        return GToolBar::WindowProc(message, flags, lParam);
+    }
+    case WM_LBUTTONDBLCLK:
+    {
+        const unsigned flags = WithAlt(unsigned(wParam));
+        if (IsDragGesture(flags))
+            return 0;
+        return GToolBar::WindowProc(message, flags, lParam);
+    }
+    case WM_RBUTTONDOWN:
     {
         POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ::ClientToScreen(m_hWnd, &p);
         GToolBarManager::Get().CallPopUpMenu(this, CPoint(p));
         return 0;
     }
+    default:
+        break;
+    }
     return GToolBar::WindowProc(message, wParam, lParam);
+}
+
+GActionToolBarLoader* GActionToolBar::getActionLoader() const
+{
+    return static_cast<GActionToolBarLoader*>(m_pLoader);
 }
 
 BOOL GActionToolBar::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -328,6 +562,40 @@ GActionToolBarLoader* GActionToolBarCtrl::getActionLoader() const
     return static_cast<GActionToolBarLoader*>(m_pLoader);
 }
 
+int GActionToolBarCtrl::getDragIndex(CPoint point) const
+{
+    return m_hWnd ? ButtonAt(m_hWnd, point) : -1;
+}
+
+LRESULT GActionToolBarCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK)
+    {
+        const unsigned flags = WithAlt(unsigned(wParam));
+        if (IsDragGesture(flags))
+        {
+            if (message == WM_LBUTTONDBLCLK)
+                return 0;
+            const int index = getDragIndex(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+            TBBUTTON b{};
+            if (index >= 0 && GetButton(index, &b))
+            {
+                auto* action = reinterpret_cast<AbstractAction*>(b.dwData);
+                const bool plainSeparator = (b.fsStyle & TBSTYLE_SEP) && b.idCommand == 0;
+                if (action || plainSeparator)
+                {
+                    ActionDragData drag;
+                    drag.name = action ? GString(action->getClassName()) : GString();
+                    drag.action = action;
+                    DragAction(this, drag);
+                    return 0;
+                }
+            }
+        }
+    }
+    return GToolBarCtrl::WindowProc(message, wParam, lParam);
+}
+
 BOOL GActionToolBarCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     LRESULT result = 0;
@@ -341,4 +609,22 @@ BOOL GActionToolBarCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
     if (AbstractCtrlOwner::ProcessCmdMsg(true, wParam, lParam, result))
         return TRUE;
     return GToolBarCtrl::OnNotify(wParam, lParam, result);
+}
+
+// ---- the discarding target
+// ------------------------------------------------------------------------------
+
+DROPEFFECT GActionDropTarget::OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point)
+{
+    return OnDragOver(data, keyState, point);
+}
+
+DROPEFFECT GActionDropTarget::OnDragOver(COleDataObject* data, DWORD, CPoint)
+{
+    return GetActionDragData(data) ? DROPEFFECT_MOVE : DROPEFFECT_NONE;
+}
+
+BOOL GActionDropTarget::OnDrop(COleDataObject* data, DROPEFFECT, CPoint)
+{
+    return GetActionDragData(data) ? TRUE : FALSE;
 }

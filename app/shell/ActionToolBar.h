@@ -9,8 +9,35 @@
 
 #include "gui/GToolBar.h"
 #include "gui/GToolBarLoader.h"
+#include "gui/GWndDropTarget.h"
 
 class AbstractAction;
+class CImageList;
+
+/// The drag format of action buttons, "MV_ACTION" (in-process only: the
+/// data travels inside a GMover).
+unsigned short ActionClipFormat();
+
+/// What a dragged button carries.
+struct ActionDragData
+{
+    /// The button's index in the source GActionToolBar; -1 from a control
+    /// or the dialog's action list.
+    int index = -1;
+    /// The string item of the button, or the action's class name.
+    GString name;
+    AbstractAction* action = nullptr;
+};
+
+/// The drag data of a data object in the action format, or null.
+ActionDragData* GetActionDragData(COleDataObject* data);
+/// Runs a drag of `drag` from `source` with copy or move; the effect.
+DROPEFFECT DragAction(CWnd* source, ActionDragData& drag);
+/// Whether a click with the mouse flags (Alt as 0x20) drags a button: the
+/// edit state equals the click having no modifier.
+bool IsDragGesture(unsigned flags);
+/// The mouse flags of a click with Alt added as 0x20 when it is held.
+unsigned WithAlt(unsigned flags);
 
 class GActionToolBarLoader : public GToolBarLoader
 {
@@ -34,6 +61,10 @@ public:
     static bool IsSeparatorItem(const char* item);
     /// Whether an item is the "Button" placeholder (any letter case).
     static bool IsButtonItem(const char* item);
+    /// The string item (0 the first after the name) of button `button`,
+    /// counting the separators and skipping the "Button" items; the item
+    /// count for a button after the last, -1 for none.
+    int ItemOfButton(int button) const;
 
 protected:
     int BuildToolBar(unsigned* ids, int idCount, char** items, int itemCount,
@@ -46,13 +77,30 @@ private:
     int m_nControlGap = kControlGap;
 };
 
-/// The dockable bar of the tool-bar manager.
-class GActionToolBar : public GToolBar
+/// The dockable bar of the tool-bar manager; buttons are dragged off it,
+/// onto it and inside it.
+class GActionToolBar : public GToolBar, public GWndDropTarget
 {
     DECLARE_DYNAMIC(GActionToolBar)
 public:
     GActionToolBar();
-    ~GActionToolBar() override = default;
+    ~GActionToolBar() override;
+
+    DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point) override;
+    DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, CPoint point) override;
+    BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, CPoint point) override;
+    DROPEFFECT OnDropEx(COleDataObject* data, DROPEFFECT dropDefault, DROPEFFECT dropList,
+                        CPoint point) override;
+    void OnDragLeave() override;
+    DROPEFFECT OnDragScroll(DWORD keyState, CPoint point) override;
+    /// Whether a drag image is shown over the bar.
+    bool isShowingDragImage() const { return m_bDragImage; }
+
+    /// The first button whose rectangle holds the point; -1.
+    int getDragIndex(CPoint point) const;
+    /// The button under the point, or after the last one when the point
+    /// lies right of its middle and the drop is no self move; -1.
+    int getDropIndex(CPoint point, bool selfMove) const;
 
     /// Shared by every action tool bar and control: true while the
     /// tool-bar dialog is open, when a plain click drags a button.
@@ -63,11 +111,20 @@ public:
     GActionToolBarLoader* getActionLoader() const;
 
 protected:
-    /// A right click opens the tool-bar manager's menu.
+    /// Clicks in drag mode drag a button; a right click opens the tool-bar
+    /// manager's menu.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void replaceLoader(GActionToolBarLoader* loader) { setLoader(loader); }
+
+private:
+    /// Drags the button under the point; false when none is there.
+    bool StartDrag(CPoint point);
+    void EndDragImage();
+
+    bool m_bDragImage = false;
+    CImageList* m_pDragList = nullptr;
 };
 
 /// The plain control of the main frame's bars and of editor windows.
@@ -80,8 +137,22 @@ public:
 
     GActionToolBarLoader* getActionLoader() const;
 
+    int getDragIndex(CPoint point) const;
+
 protected:
+    /// Clicks in drag mode drag a copy of a button; the control never changes.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void replaceLoader(GActionToolBarLoader* loader) { setLoader(loader); }
+};
+
+/// Takes dragged buttons to discard them: a drop reports a move, so the
+/// source removes its button.
+class GActionDropTarget : public GWndDropTarget
+{
+public:
+    DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point) override;
+    DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, CPoint point) override;
+    BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, CPoint point) override;
 };
