@@ -155,6 +155,7 @@ BOOL GToolBarManagerDlg::OnInitDialog()
     FillCategories();
     FillActions();
     UpdateControls();
+    m_dropTarget.Register(this);
     GActionToolBar::SetEditState(true);
     g_open = this;
     return TRUE;
@@ -426,6 +427,17 @@ BOOL GToolBarManagerDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 BOOL GToolBarManagerDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header && header->idFrom == IDC_TBM_ACTIONS && header->code == LVN_BEGINDRAG)
+    {
+        // An action dragged out of the list onto a bar.
+        auto* begin = reinterpret_cast<NMLISTVIEW*>(lParam);
+        ActionDragData drag;
+        drag.action = reinterpret_cast<AbstractAction*>(m_actions.GetItemData(begin->iItem));
+        if (drag.action)
+            drag.name = drag.action->getClassName();
+        DragAction(&m_actions, drag);
+        return TRUE;
+    }
     if (header && header->idFrom == IDC_TBM_TOOLBARS && header->code == LVN_ITEMCHANGED &&
         !m_filling)
     {
@@ -460,6 +472,7 @@ LRESULT GToolBarManagerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         if (g_open == this)
             g_open = nullptr;
         GActionToolBar::SetEditState(false);
+        m_dropTarget.Revoke();
     }
     return GDialog::WindowProc(message, wParam, lParam);
 }

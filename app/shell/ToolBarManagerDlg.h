@@ -4,6 +4,7 @@
 // While it is open a plain click on an action tool bar drags a button.
 #pragma once
 
+#include "app/shell/ActionToolBar.h"
 #include "base/GString.h"
 #include "gui/GDialog.h"
 #include "platform/mfc/afxcmn.h"
@@ -81,6 +82,8 @@ private:
     CEdit m_name;
     CSliderCtrl m_size;
     CImageList m_actionImages;
+    /// Buttons dropped on the dialog are removed from their bars.
+    GActionDropTarget m_dropTarget;
     std::vector<int> m_actionImageIndex;
     bool m_filling = false;
     bool m_showing = false;

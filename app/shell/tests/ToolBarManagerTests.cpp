@@ -17,6 +17,7 @@
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxfile.h"
 #include "platform/program/TestSupport.h"
+#include "platform/windows_ui.h"
 #include "scene3d/actions/ContextManager.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,28 @@ namespace
 std::string Name(GToolBar* bar)
 {
     return GToolBarManager::NameOf(bar->getLoader()->getToolBarString()).c_str();
+}
+
+void Pump()
+{
+    MSG msg;
+    for (int i = 0; i < 1000 && ::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
+        ::DispatchMessageA(&msg);
+}
+
+/// Presses at `from`, moves to `to` and lets go there (after a click
+/// elsewhere, so that the press makes no double click).
+void Drag(POINT from, POINT to)
+{
+    MrvInjectMouse(WM_LBUTTONDOWN, 1200, 1000, 0);
+    MrvInjectMouse(WM_LBUTTONUP, 1200, 1000, 0);
+    MrvInjectMouse(WM_MOUSEMOVE, from.x, from.y, 0);
+    MrvInjectMouse(WM_LBUTTONDOWN, from.x, from.y, 0);
+    MrvInjectMouse(WM_MOUSEMOVE, from.x + 8, from.y + 8, MK_LBUTTON);
+    MrvInjectMouse(WM_MOUSEMOVE, to.x - 3, to.y, MK_LBUTTON);
+    MrvInjectMouse(WM_MOUSEMOVE, to.x, to.y, MK_LBUTTON);
+    MrvInjectMouse(WM_LBUTTONUP, to.x, to.y, 0);
+    Pump();
 }
 
 /// A main frame with the manager's bars, in a registry profile of its own.
@@ -138,6 +161,47 @@ TEST_F(ToolBarManagerTest, NewBarsOfTheDialogAreNumberedAndFloatDiagonally)
     dialog->DestroyWindow();
     EXPECT_EQ(GToolBarManagerDlg::Get(), nullptr);
     EXPECT_FALSE(GActionToolBar::GetEditState());
+}
+
+TEST_F(ToolBarManagerTest,
+       AnActionDraggedFromTheDialogsListJoinsABarAndAButtonDroppedOnTheDialogGoes)
+{
+    frame->ShowWindow(SW_SHOW);
+    GToolBarManagerDlg* dialog = GToolBarManagerDlg::Open(frame);
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetWindowPos(nullptr, 300, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    GToolBar* bar = dialog->OnNewToolBar();
+    ASSERT_NE(bar, nullptr);
+    Pump();
+    CListCtrl& list = dialog->actionList();
+    int row = -1;
+    for (int i = 0; i < list.GetItemCount() && row < 0; ++i)
+        if (list.GetItemText(i, 0) == "Move")
+            row = i;
+    ASSERT_GE(row, 0);
+    list.EnsureVisible(row, FALSE);
+    Pump();
+    RECT r{};
+    list.GetItemRect(row, &r, LVIR_BOUNDS);
+
+    POINT from{r.left + 30, (r.top + r.bottom) / 2};
+    list.ClientToScreen(&from);
+    bar->SendMessage(TB_GETITEMRECT, 0, LPARAM(&r));
+    POINT to{r.left + 4, (r.top + r.bottom) / 2};
+    bar->ClientToScreen(&to);
+    Drag(from, to);
+    EXPECT_STREQ(bar->getLoader()->getToolBarString().c_str(),
+                 "New Toolbar;MoveContext;SelectionContext;");
+
+    // Dropped on the dialog, the bar's first button goes.
+    Pump();
+    bar->SendMessage(TB_GETITEMRECT, 0, LPARAM(&r));
+    from = POINT{r.left + 4, (r.top + r.bottom) / 2};
+    bar->ClientToScreen(&from);
+    CRect d;
+    dialog->GetWindowRect(&d);
+    Drag(from, POINT{d.left + 200, d.bottom - 12});
+    EXPECT_STREQ(bar->getLoader()->getToolBarString().c_str(), "New Toolbar;SelectionContext;");
 }
 
 TEST_F(ToolBarManagerTest, RenamingDropsSemicolonsAndMakesTheNameUnique)
