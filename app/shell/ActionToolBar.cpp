@@ -131,16 +131,16 @@ int GActionToolBarLoader::ItemOfButton(int button) const
 {
     if (button < 0)
         return -1;
-    std::vector<std::string> pieces = Pieces();
+    std::vector<std::string> items = Pieces();
     int entry = 0;
-    for (size_t i = 1; i < pieces.size(); ++i)
+    for (size_t i = 1; i < items.size(); ++i)
     {
-        if (IsButtonItem(pieces[i].c_str()))
+        if (IsButtonItem(items[i].c_str()))
             continue;
         if (entry++ == button)
             return int(i) - 1;
     }
-    return entry == button ? int(pieces.size() > 0 ? pieces.size() - 1 : 0) : -1;
+    return entry == button ? int(items.size() > 0 ? items.size() - 1 : 0) : -1;
 }
 
 int GActionToolBarLoader::BuildToolBar(unsigned* ids, int idCount, char** items, int itemCount,

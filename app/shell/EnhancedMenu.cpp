@@ -23,10 +23,10 @@ std::vector<std::string> SplitNames(const char* names)
     while (start < text.size())
     {
         size_t end = text.find(';', start);
-        std::string piece = text.substr(start, end == std::string::npos ? end : end - start);
-        if (piece.empty())
+        std::string segment = text.substr(start, end == std::string::npos ? end : end - start);
+        if (segment.empty())
             break;
-        list.push_back(piece);
+        list.push_back(segment);
         if (end == std::string::npos)
             break;
         start = end + 1;
