@@ -7,6 +7,7 @@
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/shell/IconFiles.h"
 #include "app/shell/ResizeToolBar.h"
+#include "gui/GIconHolder.h"
 #include "gui/NamesMapper.h"
 #include "platform/gdi.h"
 #include "platform/program/TestSupport.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +33,39 @@ std::vector<std::string> Lines(const std::string& path)
     return lines;
 }
 
+/// A 20 x 20 icon of one colour, its top-left 4 x 4 corner transparent.
+HICON SolidIcon(uint32_t rgb);
+
+/// An action with a normal and a disabled icon and no hot one (its hot
+/// icon is the normal one, as for actions without hot images).
+class IconedTestCommand : public AbstractAction
+{
+public:
+    ~IconedTestCommand() override
+    {
+        for (HICON icon : icons)
+            if (icon)
+                ::DestroyIcon(icon);
+    }
+    HICON ai_icon(int width, int, int kind, bool) override
+    {
+        if (width != 20)
+            return nullptr;
+        if (!icons[0])
+        {
+            icons[0] = SolidIcon(0x00FF0000u);
+            icons[1] = SolidIcon(0x00808080u);
+        }
+        return kind == 2 ? icons[1] : icons[0];
+    }
+    HICON icons[2] = {nullptr, nullptr};
+
+    ACTION_DECLARE_INFO()
+    G_DECLARE_META()
+};
+G_IMPLEMENT_META(IconedTestCommand, AbstractAction, nullptr)
+ACTION_IMPLEMENT_INFO(IconedTestCommand)
+
 struct ActionReports : SceneFixture
 {
     ActionReports()
@@ -44,10 +79,9 @@ struct ActionReports : SceneFixture
     mrvtest::ScratchFolder folder{"mrv-reports-"};
 };
 
-/// A 20 x 20 icon: red, its top-left 4 x 4 corner transparent.
-HICON RedIcon()
+HICON SolidIcon(uint32_t rgb)
 {
-    std::vector<uint32_t> colour(400, 0x00FF0000u);
+    std::vector<uint32_t> colour(400, rgb);
     std::vector<uint8_t> mask(20 * 4, 0); // 1-bit rows padded to 32 bits
     for (int y = 0; y < 4; ++y)
     {
@@ -107,7 +141,7 @@ TEST(IconFiles, BitmapAndIconFilesAreReadBackAtTheIconsSizeAndColour)
     if (!mrvtest::HaveTool("identify"))
         GTEST_SKIP() << "ImageMagick's identify is missing";
     mrvtest::ScratchFolder folder("mrv-icons-");
-    HICON icon = RedIcon();
+    HICON icon = SolidIcon(0x00FF0000u);
     ASSERT_NE(icon, nullptr);
     const std::string bmp = folder.file("NewSceneCommand20.bmp");
     const std::string ico = folder.file("NewSceneCommand20.ico");
@@ -123,4 +157,37 @@ TEST(IconFiles, BitmapAndIconFilesAreReadBackAtTheIconsSizeAndColour)
     EXPECT_FALSE(WriteIconAsBitmap(icon, (folder.path() + "/no/such/folder.bmp").c_str()));
     EXPECT_FALSE(WriteIconAsIcon(nullptr, ico.c_str()));
     ::DestroyIcon(icon);
+}
+
+TEST_F(ActionReports, EachActionsIconsAreSavedByNameAndSizeAsBitmapsOrIconsByTheMaskColour)
+{
+    if (!mrvtest::HaveTool("identify"))
+        GTEST_SKIP() << "ImageMagick's identify is missing";
+    ASSERT_NE(contexts.get_action(GString("IconedTestCommand")), nullptr);
+    EXPECT_EQ(GResizeToolBar::SaveActionIcons((folder.path() + "/missing").c_str(), 20, 20, true),
+              -1);
+    const unsigned long before = GIconHolder::getMaskColor(true);
+    const struct
+    {
+        unsigned long mask;
+        const char* extension;
+    } cases[] = {{0xFFFFFFFFul, ".bmp"}, {0xC0C0C0ul, ".ico"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.extension);
+        GIconHolder::setMaskColor(c.mask, true);
+        // The normal and the disabled icon; the hot one is the normal one.
+        EXPECT_EQ(GResizeToolBar::SaveActionIcons(folder.path().c_str(), 20, 20, true), 2);
+        const std::string normal = folder.file(std::string("IconedTestCommand20") + c.extension);
+        const std::string disabled = folder.file(std::string("IconedTestCommand20D") + c.extension);
+        EXPECT_EQ(mrvtest::IdentifyPicture(normal), "20 20");
+        EXPECT_EQ(mrvtest::IdentifyPicture(disabled), "20 20");
+        EXPECT_NE(mrvtest::IdentifyPicture(normal, "%[pixel:p{10,10}]").find("255,0,0"),
+                  std::string::npos);
+        EXPECT_NE(mrvtest::IdentifyPicture(disabled, "%[pixel:p{10,10}]").find("128,128,128"),
+                  std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(
+            folder.file(std::string("IconedTestCommand20H") + c.extension)));
+    }
+    GIconHolder::setMaskColor(before, true);
 }
