@@ -117,6 +117,19 @@ COLORREF ImageList_GetBkColor(HIMAGELIST list);
 /// Makes image `image` overlay number `overlay` (1 to 15).
 BOOL ImageList_SetOverlayImage(HIMAGELIST list, int image, int overlay);
 HIMAGELIST ImageList_Duplicate(HIMAGELIST list);
+// The drag image (one per process): BeginDrag copies image `index` with its
+// hot spot; DragEnter shows it over a window at a point of the window,
+// DragMove moves it, DragLeave hides it, EndDrag drops it. The picture is
+// not drawn on the screen; GetDragImage tells where it is (screen
+// coordinates) and gives the copied list (owned by the drag; null when no
+// drag has begun).
+BOOL ImageList_BeginDrag(HIMAGELIST list, int index, int dxHotspot, int dyHotspot);
+BOOL ImageList_DragEnter(HWND lock, int x, int y);
+BOOL ImageList_DragMove(int x, int y);
+BOOL ImageList_DragShowNolock(BOOL show);
+BOOL ImageList_DragLeave(HWND lock);
+void ImageList_EndDrag();
+HIMAGELIST ImageList_GetDragImage(POINT* position, POINT* hotspot);
 
 #define IMAGE_BITMAP_LIST 0
 /// Loads a bitmap (IMAGE_BITMAP; icons give one image) into a new list of
@@ -781,6 +794,9 @@ typedef struct
 #define TB_GETTEXTROWS (WM_USER + 61)
 #define TB_GETBUTTONINFOA (WM_USER + 65)
 #define TB_SETBUTTONINFOA (WM_USER + 66)
+/// Moves button wParam to place lParam (counted without it); FALSE when
+/// either is out of range.
+#define TB_MOVEBUTTON (WM_USER + 82)
 #define TB_HITTEST (WM_USER + 69)
 #define TB_GETHOTITEM (WM_USER + 71)
 #define TB_SETHOTITEM (WM_USER + 72)

@@ -23,12 +23,55 @@ CAnimatorBar::~CAnimatorBar()
         DestroyWindow();
 }
 
+namespace
+{
+/// The buttons' texts and ids, by group.
+struct ButtonRow
+{
+    int group;
+    const char* text;
+    UINT id;
+};
+constexpr ButtonRow kButtons[CAnimatorBar::kButtonCount] = {
+    {0, "|<", 201},   {0, "<", 202},    {0, ">", 203},    {0, ">|", 204},
+    {1, "Play", 205}, {1, "Stop", 206}, {2, "Anim", 207}, {2, "Key", 208},
+};
+} // namespace
+
 BOOL CAnimatorBar::Create(CWnd* parent)
 {
-    const char* className = AfxRegisterWndClass(0, nullptr, nullptr, nullptr);
-    const DWORD style = parent ? WS_CHILD : WS_POPUP;
-    return CreateEx(0, className, "Animator", style, 0, 0, 1, 1,
-                    parent ? parent->GetSafeHwnd() : nullptr, nullptr);
+    const char* className = AfxRegisterWndClass(0, nullptr, HBRUSH(COLOR_BTNFACE + 1), nullptr);
+    const DWORD style = parent ? WS_CHILD | WS_CLIPCHILDREN : WS_POPUP;
+    if (!CreateEx(0, className, "Animator", style, 0, 0, 1, 1,
+                  parent ? parent->GetSafeHwnd() : nullptr, nullptr))
+        return FALSE;
+    for (int i = 0; i < kButtonCount; ++i)
+        m_buttons[size_t(i)].Create(kButtons[i].text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
+                                    CRect(0, 0, kButtonWidth, kButtonWidth), this, kButtons[i].id);
+    return TRUE;
+}
+
+int CAnimatorBar::GetButtonsWidth()
+{
+    return kButtonCount * kButtonWidth + (kButtonGroups - 1) * kGroupGap;
+}
+
+void CAnimatorBar::Adjust(const CRect& rect)
+{
+    if (!GetSafeHwnd())
+        return;
+    SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    int x = 0;
+    for (int i = 0; i < kButtonCount; ++i)
+    {
+        if (i > 0 && kButtons[i].group != kButtons[i - 1].group)
+            x += kGroupGap;
+        if (m_buttons[size_t(i)].GetSafeHwnd())
+            m_buttons[size_t(i)].SetWindowPos(nullptr, x, 0, kButtonWidth, kButtonWidth,
+                                              SWP_NOZORDER | SWP_NOACTIVATE);
+        x += kButtonWidth;
+    }
 }
 
 MovieController* CAnimatorBar::getMovieController() const
@@ -101,6 +144,13 @@ LRESULT CAnimatorBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
     {
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kButtons[5].id)
+        {
+            OnStop();
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
     case CAnimationPlayer::kRunEndedMessage:
         OnRenderingEnded();
         return 0;

@@ -1,6 +1,7 @@
 // The least of the animator bar: the window the players report their end
-// to and the slot of the one player that runs. Its buttons, frame field and
-// key commands come with the animation editing.
+// to, the slot of the one player that runs, and its three groups of buttons
+// (frames, play and stop, keys) laid out in the bottom bar. Its frame
+// field and key commands come with the animation editing.
 //
 // Threads: the bar lives on the GUI thread. A player thread reaches it only
 // by posting: the end of a run (CAnimationPlayer::kRunEndedMessage) and the
@@ -10,6 +11,9 @@
 
 #include "platform/mfc/afxwin.h"
 
+#include "platform/mfc/afxctrl.h"
+
+#include <array>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -28,8 +32,22 @@ public:
     /// Drops the calls not yet run; the bar is the application's no more.
     ~CAnimatorBar() override;
 
-    /// The bar's window (hidden), a child of `parent` or a top-level one.
+    /// The bar's window (hidden), a child of `parent` or a top-level one,
+    /// with its buttons.
     BOOL Create(CWnd* parent);
+
+    /// The button groups: first, previous, next and last frame; play and
+    /// stop; animate and key.
+    static constexpr int kButtonGroups = 3;
+    static constexpr int kButtonWidth = 24;
+    static constexpr int kGroupGap = 4;
+    static constexpr int kButtonCount = 8;
+    /// Width of the three groups side by side.
+    static int GetButtonsWidth();
+    /// Takes `rect` (in the parent's coordinates), shows itself and lays
+    /// out the groups on its top row.
+    void Adjust(const CRect& rect);
+    CButton& getButton(int index) { return m_buttons[size_t(index)]; }
 
     static CAnimatorBar* S_Animator;
     static CAnimatorBar* GetAnimatorBar() { return S_Animator; }
@@ -60,4 +78,5 @@ private:
 
     std::mutex m_lock;
     std::deque<std::function<void()>> m_calls;
+    std::array<CButton, kButtonCount> m_buttons;
 };

@@ -373,6 +373,7 @@ BOOL CMrv20App::InitInstance()
         return FALSE;
     }
     m_pMainWnd = frame;
+    frame->CreateToolBars();
     // Each menu gets its own entries of the plug-ins.
     add_external_menus(frame->m_hMenuDefault);
     add_external_menus(scenes->m_hMenuShared);

@@ -4,9 +4,13 @@
 #include "app/AppResource.h"
 #include "app/shell/CMRVScene.h"
 #include "app/shell/CMrv20App.h"
+#include "app/shell/EnhancedMenu.h"
 #include "app/shell/LayoutDialog.h"
 #include "app/shell/LayoutStruct.h"
+#include "app/shell/MainToolBars.h"
 #include "app/shell/SplitterFrame.h"
+#include "app/shell/ToolBarManager.h"
+#include "app/shell/ToolBarManagerDlg.h"
 #include "app/shell/WindowState.h"
 #include "app/viewports/SplitterViewPort.h"
 #include "gui/MsgBox.h"
@@ -38,6 +42,8 @@ ON_COMMAND_RANGE(ID_WINDOW_NEW_TOP, ID_WINDOW_NEW_RIGHT, OnNewViewWindow)
 ON_COMMAND_RANGE(2024, 4072, OnProcessContext)
 ON_UPDATE_COMMAND_UI_RANGE(2024, 4072, OnUpdateProcessContext)
 ON_COMMAND(ID_CP_LAYOUT, OnCpLayOut)
+ON_COMMAND(GToolBarManager::kCustomizeCommand, OnCustomizeToolbars)
+ON_UPDATE_COMMAND_UI(GToolBarManager::kCustomizeCommand, OnUpdateCustomizeToolbars)
 END_MESSAGE_MAP()
 
 namespace
@@ -56,7 +62,16 @@ Camera* CameraAt(long index)
 
 CMainFrame::CMainFrame() = default;
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    for (ToolWindow window : {AnimationBar, CreationBar})
+    {
+        ToolWindowEntry* mine =
+            window == AnimationBar ? m_animationEntry.get() : m_creationEntry.get();
+        if (mine && GetToolWindow(window) == mine)
+            RegisterToolWindow(window, nullptr);
+    }
+}
 
 CMainFrame* CMainFrame::Get()
 {
@@ -78,6 +93,8 @@ BOOL CMainFrame::LoadFrameAndMenu(UINT frameId, UINT menuId)
     HMENU menu = ::LoadMenuA(g_hAppModule, MAKEINTRESOURCE(menuId));
     if (!menu)
         return TRUE;
+    // Items of id 1 name their actions by class.
+    GEnhancedMenu::MapMenuCommands(CMenu::FromHandle(menu));
     HMENU previous = ::GetMenu(m_hWnd);
     ::SetMenu(m_hWnd, menu);
     if (previous && previous != menu)
@@ -255,6 +272,8 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         MakeLayout(&LayoutStruct::Current());
         return 0;
     }
+    if (message == WM_DESTROY && GToolBarManager::Get().getOwner() == this)
+        GToolBarManager::Get().Destroy();
     return CMDIFrameWnd::WindowProc(message, wParam, lParam);
 }
 
@@ -356,6 +375,8 @@ void CMainFrame::SaveWindowState()
     if (AbstractContext::isCtrl())
         return;
     WindowState::Save(*this);
+    if (GToolBarManager::Get().getOwner() == this)
+        GToolBarManager::Get().SaveToRegistry();
 }
 
 void CMainFrame::LoadWindowState()
@@ -365,10 +386,110 @@ void CMainFrame::LoadWindowState()
         ShowWindow(SW_SHOWMAXIMIZED);
         return;
     }
+    // User bars exist and standard bars have their strings before the
+    // window's own state is applied.
+    if (GToolBarManager::Get().getOwner() == this)
+        GToolBarManager::Get().LoadFromRegistry();
     if (WindowState::Load(*this))
         RecalcLayout();
     else
         ShowWindow(SW_SHOWMAXIMIZED);
+}
+
+// ---------------------------------------------------------------- tool bars
+
+namespace
+{
+/// The bottom bar's animation controls as the animation-bar window.
+class AnimationControlsEntry : public ToolWindowEntry
+{
+public:
+    explicit AnimationControlsEntry(CMainFrame* frame) : m_frame(frame) {}
+    bool is_visible() override
+    {
+        return m_frame->GetBottomBar() && m_frame->GetBottomBar()->is_expanded();
+    }
+    void show() override { set(true); }
+    void hide() override { set(false); }
+
+private:
+    void set(bool on)
+    {
+        if (GMainToolBarBottom* bar = m_frame->GetBottomBar())
+            bar->set_expanded(on);
+        m_frame->RecalcLayout();
+    }
+    CMainFrame* m_frame;
+};
+
+/// The creation tool bar: the manager's "Creation" bar while it has bars,
+/// else the frame's left bar.
+class CreationBarEntry : public ToolWindowEntry
+{
+public:
+    explicit CreationBarEntry(CMainFrame* frame) : m_frame(frame) {}
+    bool is_visible() override
+    {
+        GToolBarManager& manager = GToolBarManager::Get();
+        if (manager.getOwner())
+        {
+            GToolBar* bar = manager.getToolBar(GString("Creation;"));
+            return bar && bar->IsVisible();
+        }
+        return m_frame->GetLeftBar() && m_frame->GetLeftBar()->IsWindowVisible();
+    }
+    void show() override { set(true); }
+    void hide() override { set(false); }
+
+private:
+    void set(bool on)
+    {
+        GToolBarManager& manager = GToolBarManager::Get();
+        if (manager.getOwner())
+        {
+            int index = manager.FindToolBar(GString("Creation;"));
+            if (index >= 0)
+                manager.ShowToolBar(index, on);
+            return;
+        }
+        if (GMainToolBarLeft* bar = m_frame->GetLeftBar())
+            bar->ShowWindow(on ? SW_SHOW : SW_HIDE);
+        m_frame->RecalcLayout();
+    }
+    CMainFrame* m_frame;
+};
+} // namespace
+
+BOOL CMainFrame::CreateToolBars()
+{
+    m_topBar = std::make_unique<GMainToolBarTop>();
+    m_bottomBar = std::make_unique<GMainToolBarBottom>();
+    m_leftBar = std::make_unique<GMainToolBarLeft>();
+    if (!m_topBar->Create(this) || !m_bottomBar->Create(this, m_topBar.get()) ||
+        !m_leftBar->Create(this, m_bottomBar.get()))
+        return FALSE;
+    m_animationEntry = std::make_unique<AnimationControlsEntry>(this);
+    m_creationEntry = std::make_unique<CreationBarEntry>(this);
+    RegisterToolWindow(AnimationBar, m_animationEntry.get());
+    RegisterToolWindow(CreationBar, m_creationEntry.get());
+    if (GToolBarManager::Get().Create(this))
+    {
+        // The managed bars replace the frame's own top and left bars.
+        m_topBar->ShowWindow(SW_HIDE);
+        m_leftBar->ShowWindow(SW_HIDE);
+    }
+    RecalcLayout();
+    return TRUE;
+}
+
+void CMainFrame::OnCustomizeToolbars()
+{
+    GToolBarManagerDlg::Open(this);
+}
+
+void CMainFrame::OnUpdateCustomizeToolbars(CCmdUI* ui)
+{
+    ui->Enable(GToolBarManager::Get().getOwner() != nullptr);
 }
 
 // ---------------------------------------------------------------- tool windows

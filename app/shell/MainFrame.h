@@ -6,6 +6,11 @@
 #include "app/shell/MDIClient.h"
 #include "platform/mfc/afxframe.h"
 
+#include <memory>
+
+class GMainToolBarBottom;
+class GMainToolBarLeft;
+class GMainToolBarTop;
 class GSplitterFrame;
 struct LayoutStruct;
 /// A tool window of the main frame as the application's commands reach it.
@@ -37,6 +42,14 @@ public:
     /// nothing while Ctrl is held.
     void SaveWindowState();
     void LoadWindowState();
+
+    /// The frame's own top, bottom and left bars, then the tool-bar
+    /// manager's bars, which replace the top and left ones; FALSE when a
+    /// bar cannot be made.
+    BOOL CreateToolBars();
+    GMainToolBarTop* GetTopBar() const { return m_topBar.get(); }
+    GMainToolBarBottom* GetBottomBar() const { return m_bottomBar.get(); }
+    GMainToolBarLeft* GetLeftBar() const { return m_leftBar.get(); }
 
     /// The size of the MDI client; 0 x 0 without one.
     SIZE GetClientSize() const;
@@ -101,12 +114,20 @@ protected:
     void OnUpdateSceneExists(CCmdUI* ui);
     /// "Customize Layout...": the layout chooser, applied on OK.
     void OnCpLayOut();
+    /// "Customize Toolbars...": the modeless tool-bar dialog.
+    void OnCustomizeToolbars();
+    void OnUpdateCustomizeToolbars(CCmdUI* ui);
 
     DECLARE_MESSAGE_MAP()
 
 private:
     int m_layoutLock = 0;
     GSplitterFrame* m_splitterFrame = nullptr;
+    std::unique_ptr<GMainToolBarTop> m_topBar;
+    std::unique_ptr<GMainToolBarBottom> m_bottomBar;
+    std::unique_ptr<GMainToolBarLeft> m_leftBar;
+    std::unique_ptr<ToolWindowEntry> m_animationEntry;
+    std::unique_ptr<ToolWindowEntry> m_creationEntry;
     GMRVMDIClient m_mdiClient;
 };
 

@@ -1441,6 +1441,11 @@ BOOL CToolBarCtrl::DeleteButton(int index)
     return BOOL(Send(this, TB_DELETEBUTTON, WPARAM(index)));
 }
 
+BOOL CToolBarCtrl::MoveButton(UINT from, UINT to)
+{
+    return BOOL(Send(this, TB_MOVEBUTTON, WPARAM(from), LPARAM(to)));
+}
+
 UINT CToolBarCtrl::CommandToIndex(UINT id) const
 {
     return UINT(Send(this, TB_COMMANDTOINDEX, id));

@@ -309,6 +309,8 @@ public:
     BOOL AddButtons(int count, LPTBBUTTON buttons);
     BOOL InsertButton(int index, LPTBBUTTON button);
     BOOL DeleteButton(int index);
+    /// Button `from` to place `to` (TB_MOVEBUTTON).
+    BOOL MoveButton(UINT from, UINT to);
     UINT CommandToIndex(UINT id) const;
     int AddString(UINT stringId);
     /// Texts separated by zeros, ending with two zeros.

@@ -549,3 +549,97 @@ HIMAGELIST ImageList_LoadImageA(HINSTANCE module, LPCSTR name, int cx, int grow,
     DeleteObject(bitmap);
     return l;
 }
+
+// ---- the drag image
+// ------------------------------------------------------------------------------
+
+namespace
+{
+struct DragImage
+{
+    HIMAGELIST list = nullptr;
+    POINT hotspot{};
+    POINT position{};
+    HWND lock = nullptr;
+};
+DragImage& Drag()
+{
+    static DragImage drag;
+    return drag;
+}
+} // namespace
+
+BOOL ImageList_BeginDrag(HIMAGELIST list, int index, int dxHotspot, int dyHotspot)
+{
+    MrvImageList* l = Live(list);
+    if (!l || index < 0 || index >= ImageList_GetImageCount(list))
+        return FALSE;
+    ImageList_EndDrag();
+    HICON icon = ImageList_GetIcon(list, index, 0);
+    if (!icon)
+        return FALSE;
+    HIMAGELIST copy = ImageList_Create(l->cx, l->cy, l->flags, 1, 0);
+    ImageList_ReplaceIcon(copy, -1, icon);
+    DestroyIcon(icon);
+    DragImage& drag = Drag();
+    drag.list = copy;
+    drag.hotspot = POINT{dxHotspot, dyHotspot};
+    return TRUE;
+}
+
+BOOL ImageList_DragEnter(HWND lock, int x, int y)
+{
+    DragImage& drag = Drag();
+    if (!drag.list)
+        return FALSE;
+    POINT p{x, y};
+    if (lock)
+        ClientToScreen(lock, &p);
+    drag.lock = lock;
+    drag.position = p;
+    return TRUE;
+}
+
+BOOL ImageList_DragMove(int x, int y)
+{
+    DragImage& drag = Drag();
+    if (!drag.list)
+        return FALSE;
+    POINT p{x, y};
+    if (drag.lock)
+        ClientToScreen(drag.lock, &p);
+    drag.position = p;
+    return TRUE;
+}
+
+BOOL ImageList_DragShowNolock(BOOL)
+{
+    return Drag().list ? TRUE : FALSE;
+}
+
+BOOL ImageList_DragLeave(HWND)
+{
+    DragImage& drag = Drag();
+    if (!drag.list)
+        return FALSE;
+    drag.lock = nullptr;
+    return TRUE;
+}
+
+void ImageList_EndDrag()
+{
+    DragImage& drag = Drag();
+    if (drag.list)
+        ImageList_Destroy(drag.list);
+    drag = DragImage{};
+}
+
+HIMAGELIST ImageList_GetDragImage(POINT* position, POINT* hotspot)
+{
+    DragImage& drag = Drag();
+    if (position)
+        *position = drag.position;
+    if (hotspot)
+        *hotspot = drag.hotspot;
+    return drag.list;
+}

@@ -813,6 +813,23 @@ LRESULT OnDeleteButton(HWND h, BarData* d, int i)
     return TRUE;
 }
 
+LRESULT OnMoveButton(HWND h, BarData* d, int from, int to)
+{
+    const int count = int(d->buttons.size());
+    if (from < 0 || from >= count || to < 0 || to >= count)
+        return FALSE;
+    if (from != to)
+    {
+        Button moved = d->buttons[size_t(from)];
+        d->buttons.erase(d->buttons.begin() + from);
+        d->buttons.insert(d->buttons.begin() + to, moved);
+        d->hot = -1;
+        d->pressed = -1;
+        Relayout(h, d);
+    }
+    return TRUE;
+}
+
 LRESULT OnGetButton(BarData* d, int i, TBBUTTON* out)
 {
     if (!out || i < 0 || i >= int(d->buttons.size()))
@@ -1139,6 +1156,8 @@ LRESULT Route(HWND h, BarData* d, UINT m, WPARAM wp, LPARAM lp)
         return OnInsertButton(h, d, int(wp), reinterpret_cast<const TBBUTTON*>(lp));
     case TB_DELETEBUTTON:
         return OnDeleteButton(h, d, int(wp));
+    case TB_MOVEBUTTON:
+        return OnMoveButton(h, d, int(wp), int(lp));
     case TB_GETBUTTON:
         return OnGetButton(d, int(wp), reinterpret_cast<TBBUTTON*>(lp));
     case TB_BUTTONCOUNT:

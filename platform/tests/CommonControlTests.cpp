@@ -1008,3 +1008,93 @@ TEST_F(CommonControls, StatusBarLaysOutPartsAlongTheParentsBottomAndDrawsTheirTe
     SendMessage(bar, SB_GETRECT, 0, LPARAM(&whole));
     EXPECT_EQ(whole.right, host_.right);
 }
+
+TEST_F(CommonControls, ToolBarMovesAButtonToANewPlace)
+{
+    HWND bar = Child(TOOLBARCLASSNAME, TBSTYLE_FLAT | CCS_NODIVIDER, 0, 0, 400, 30);
+    SendMessage(bar, TB_SETBUTTONSIZE, 0, MAKELPARAM(24, 22));
+    TBBUTTON buttons[] = {
+        {-2, 101, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, -1},
+        {-2, 102, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, -1},
+        {6, 0, 0, TBSTYLE_SEP, {}, 0, -1},
+        {-2, 103, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, -1},
+    };
+    ASSERT_TRUE(SendMessage(bar, TB_ADDBUTTONS, 4, LPARAM(buttons)));
+    auto ids = [&]()
+    {
+        std::vector<int> out;
+        for (int i = 0; i < SendMessage(bar, TB_BUTTONCOUNT, 0, 0); ++i)
+        {
+            TBBUTTON b{};
+            SendMessage(bar, TB_GETBUTTON, i, LPARAM(&b));
+            out.push_back(b.idCommand);
+        }
+        return out;
+    };
+    const struct
+    {
+        int from, to;
+        BOOL done;
+        std::vector<int> after;
+    } cases[] = {
+        {0, 3, TRUE, {102, 0, 103, 101}},  {3, 0, TRUE, {101, 102, 0, 103}},
+        {1, 2, TRUE, {101, 0, 102, 103}},  {2, 2, TRUE, {101, 0, 102, 103}},
+        {4, 0, FALSE, {101, 0, 102, 103}}, {0, -1, FALSE, {101, 0, 102, 103}},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(SendMessage(bar, TB_MOVEBUTTON, c.from, c.to), c.done) << c.from << c.to;
+        EXPECT_EQ(ids(), c.after) << c.from << " to " << c.to;
+    }
+    // The layout follows: the separator, now second, starts at 24.
+    RECT r{};
+    SendMessage(bar, TB_GETITEMRECT, 1, LPARAM(&r));
+    EXPECT_EQ(r.left, 24);
+    EXPECT_EQ(r.right - r.left, 6);
+}
+
+TEST_F(CommonControls, TheDragImageIsACopyThatFollowsThePointerUntilTheDragEnds)
+{
+    HIMAGELIST il = ImageList_Create(16, 15, ILC_COLOR24 | ILC_MASK, 2, 0);
+    ASSERT_NE(il, nullptr);
+    HBITMAP bitmap = CreateBitmap(32, 15, 1, 32, nullptr);
+    ASSERT_GE(ImageList_Add(il, bitmap, nullptr), 0);
+    DeleteObject(bitmap);
+    ASSERT_EQ(ImageList_GetImageCount(il), 2);
+
+    EXPECT_FALSE(ImageList_BeginDrag(il, 2, 0, 0));
+    EXPECT_FALSE(ImageList_DragEnter(host, 1, 1));
+    EXPECT_EQ(ImageList_GetDragImage(nullptr, nullptr), nullptr);
+
+    ASSERT_TRUE(ImageList_BeginDrag(il, 1, 3, 4));
+    // The drag keeps its own copy: the source list may go.
+    ImageList_Destroy(il);
+    POINT at{}, hot{};
+    HIMAGELIST drag = ImageList_GetDragImage(&at, &hot);
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(drag), 1);
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(ImageList_GetIconSize(drag, &cx, &cy));
+    EXPECT_EQ(cx, 16);
+    EXPECT_EQ(cy, 15);
+    EXPECT_EQ(hot.x, 3);
+    EXPECT_EQ(hot.y, 4);
+
+    ASSERT_TRUE(ImageList_DragEnter(host, 10, 20));
+    POINT expected{10, 20};
+    ClientToScreen(host, &expected);
+    ImageList_GetDragImage(&at, nullptr);
+    EXPECT_EQ(at.x, expected.x);
+    EXPECT_EQ(at.y, expected.y);
+    ASSERT_TRUE(ImageList_DragMove(30, 40));
+    expected = POINT{30, 40};
+    ClientToScreen(host, &expected);
+    ImageList_GetDragImage(&at, nullptr);
+    EXPECT_EQ(at.x, expected.x);
+    EXPECT_EQ(at.y, expected.y);
+    EXPECT_TRUE(ImageList_DragShowNolock(FALSE));
+    EXPECT_TRUE(ImageList_DragLeave(host));
+    ImageList_EndDrag();
+    EXPECT_EQ(ImageList_GetDragImage(nullptr, nullptr), nullptr);
+    EXPECT_FALSE(ImageList_DragMove(1, 1));
+}

@@ -46,32 +46,43 @@ TEST(MorvaneDisplay, ShowsItsMaximisedMainWindowAsComposed)
         for (int py = 20; py < 40; ++py)
             menuText += ours.At(px, py) == 0x000000u;
     EXPECT_GT(menuText, 20);
+    // Below the menu bar the tool-bar manager's "Main" bar is docked: its
+    // first button's text "Create new project".
+    long barText = 0;
+    for (int px = 20; px < 160; ++px)
+        for (int py = 45; py < 70; ++py)
+            barText += ours.At(px, py) == 0x000000u;
+    EXPECT_GT(barText, 20);
     EXPECT_TRUE(KeepScreenshot(dump, "morvane.png"));
 
-    // The scene window: four view ports in the quad layout, parted by one
-    // bar across and one down (each in the button face, between the two
+    // The scene window below the docked tool bars: four view ports in the
+    // quad layout, parted by one bar across and one down (each in the button face, between the two
     // 1-pixel frames of each pane's border), beside and above the empty
-    // panes of the properties and track bars.
-    constexpr uint32_t kView = 0x484848, kFrame = 0x000000, kBar = 0xC0C0C0, kEmpty = 0x808080;
-    const uint32_t bar[] = {kView, kFrame, kFrame, kBar, kBar, kBar, kFrame, kFrame, kView};
+    // panes of the properties and track bars. (A view's grid may end on the
+    // row next to its frame, so the view's own pixels are not compared.)
+    constexpr uint32_t kFrame = 0x000000, kBar = 0xC0C0C0, kEmpty = 0x808080;
+    const uint32_t bar[] = {kFrame, kFrame, kBar, kBar, kBar, kFrame, kFrame};
     auto bars = [&](bool across, int at, int from, int to)
     {
         int found = 0;
-        for (int i = from; i + 9 <= to; ++i)
+        for (int i = from; i + 7 <= to; ++i)
         {
             bool same = true;
-            for (int k = 0; k < 9 && same; ++k)
+            for (int k = 0; k < 7 && same; ++k)
                 same = (across ? ours.At(i + k, at) : ours.At(at, i + k)) == bar[k];
             found += same;
         }
         return found;
     };
     EXPECT_EQ(bars(true, 300, 0, 1100), 1);
-    EXPECT_EQ(bars(false, 300, 40, 900), 1);
+    EXPECT_EQ(bars(false, 450, 40, 900), 1);
     EXPECT_EQ(bars(true, 700, 0, 1100), 1);
     EXPECT_EQ(bars(false, 900, 40, 900), 1);
     EXPECT_EQ(ours.At(1220, 500), kEmpty);
-    EXPECT_EQ(ours.At(300, 990), kEmpty);
+    EXPECT_EQ(ours.At(300, 920), kEmpty);
+    // Under the scene window the bottom bar, 76 pixels high, in the button
+    // face: the frame slider's row above the status lines.
+    EXPECT_EQ(ours.At(300, 1024 - 76 + 1), kBar);
     EXPECT_TRUE(KeepScreenshot(dump, "splitter-frame.png"));
 }
 

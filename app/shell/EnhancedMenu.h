@@ -1,0 +1,38 @@
+// Menus whose items may name an action by its class name: an item of
+// command id 1 carries the class name as its text and is bound, when the
+// menu is loaded, to the action's command id and its menu text or a text
+// of a ";" list.
+#pragma once
+
+#include "platform/mfc/afxwin.h"
+
+class GEnhancedMenu : public CMenu
+{
+public:
+    /// The command id of an item that names an action in its text.
+    static constexpr UINT kActionItemId = 1;
+
+    GEnhancedMenu() = default;
+    ~GEnhancedMenu() override = default;
+    using CMenu::LoadMenuA;
+
+    /// Binds the action items of `menu`, their texts taken in turn from
+    /// the ";" list `names` (which ends at its first empty text); a
+    /// pop-up starts the list again. Items beyond the list keep the
+    /// actions' own texts.
+    virtual void MapMenuCommands(CMenu* menu, const char* names);
+    /// The menu from `module` (a name or an id), attached and bound with
+    /// string `namesId` of that module (0: no list). FALSE, nothing bound,
+    /// when the module has no such menu.
+    virtual BOOL LoadMenuA(HINSTANCE module, UINT menuId, UINT namesId);
+    virtual BOOL LoadMenuA(HINSTANCE module, LPCSTR menuName, UINT namesId);
+    /// The same from the module the framework's resource search finds.
+    virtual BOOL LoadMenuA(UINT menuId, UINT namesId);
+    virtual BOOL LoadMenuA(LPCSTR menuName, UINT namesId);
+    virtual void map_commands(CMenu* menu, HINSTANCE module, UINT namesId);
+    /// The list is string `namesId` of the application's resources.
+    virtual void map_commands(CMenu* menu, UINT namesId);
+
+    /// Binds every action item with the action's own text.
+    static void MapMenuCommands(CMenu* menu);
+};

@@ -1,0 +1,261 @@
+#include "app/shell/MainToolBars.h"
+
+#include "app/AppModule.h"
+#include "app/AppResource.h"
+#include "gui/MsgBox.h"
+#include "platform/commctrl.h"
+#include "platform/windows_ui.h"
+
+#include <algorithm>
+
+namespace
+{
+/// Where the controls are made before the first layout.
+const CRect kPlaceholder(5, 5, 10, 10);
+constexpr UINT kToolBarId = 59392;
+constexpr DWORD kStatusStyle = WS_CHILD | WS_VISIBLE | CCS_NOPARENTALIGN | CCS_NORESIZE;
+/// Half a unit between the top bar's tool bars.
+constexpr int kGap = GDockBar::kUnit.cx / 2;
+
+void Place(CWnd& wnd, const CRect& r, bool show = true)
+{
+    if (!wnd.GetSafeHwnd())
+        return;
+    wnd.SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+}
+} // namespace
+
+int AllowedScroll(int offset, int movement, int inner, int extent)
+{
+    if (movement < 0)
+        return std::max(movement, inner - extent - offset);
+    return std::min(movement, -offset);
+}
+
+int ButtonsWidth(CToolBarCtrl& ctrl)
+{
+    int right = 0;
+    RECT r{};
+    for (int i = 0; ctrl.GetSafeHwnd() && i < ctrl.GetButtonCount(); ++i)
+        if (ctrl.GetItemRect(i, &r))
+            right = std::max(right, int(r.right));
+    return right;
+}
+
+int ButtonsHeight(CToolBarCtrl& ctrl)
+{
+    int bottom = 0;
+    RECT r{};
+    for (int i = 0; ctrl.GetSafeHwnd() && i < ctrl.GetButtonCount(); ++i)
+        if (ctrl.GetItemRect(i, &r))
+            bottom = std::max(bottom, int(r.bottom));
+    return bottom;
+}
+
+// ---- scrolling
+// ------------------------------------------------------------------------------------
+
+bool GScrollingDockBar::isScrollable() const
+{
+    return InnerLength() < m_extent;
+}
+
+void GScrollingDockBar::DragTo(int position)
+{
+    int allowed = AllowedScroll(m_offset, position - m_last, InnerLength(), m_extent);
+    if (m_dragging && allowed != 0)
+    {
+        m_offset += allowed;
+        Layout();
+    }
+    m_last = position;
+}
+
+LRESULT GScrollingDockBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const int along = getSide() == Top ? GET_X_LPARAM(lParam) : GET_Y_LPARAM(lParam);
+    switch (message)
+    {
+    case WM_LBUTTONDOWN:
+        if (isScrollable())
+        {
+            m_dragging = true;
+            m_last = along;
+            SetCapture();
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (m_dragging)
+        {
+            m_dragging = false;
+            ::ReleaseCapture();
+        }
+        return 0;
+    case WM_MOUSEMOVE:
+        DragTo(along);
+        return 0;
+    default:
+        return GDockBar::WindowProc(message, wParam, lParam);
+    }
+}
+
+// ---- the top bar
+// ----------------------------------------------------------------------------------
+
+BOOL GMainToolBarTop::Create(CWnd* frame, GDockBar* previous)
+{
+    if (!GDockBar::Create(frame, kId, previous))
+        return FALSE;
+    for (GActionToolBarCtrl& bar : m_bars)
+    {
+        bar.Create(this, kPlaceholder, kToolBarId);
+        bar.SentMessagesTo(frame);
+    }
+    m_bars[0]->LoadToolBar(g_hAppModule, IDS_TOOLBAR_MAIN_FRAME, 0);
+    m_bars[1]->LoadToolBar(g_hAppModule, IDS_TOOLBAR_TOOL_PALETTE, 0);
+    m_bars[2].DisableButtonWhenNoHandler(TRUE);
+    Layout();
+    return TRUE;
+}
+
+void GMainToolBarTop::Layout()
+{
+    if (!GetSafeHwnd())
+        return;
+    const CRect inner = getInnerRect();
+    m_extent = 0;
+    for (GActionToolBarCtrl& bar : m_bars)
+        m_extent += ButtonsWidth(bar) + kGap;
+    if (inner.Width() >= m_extent)
+        m_offset = 0;
+    int x = inner.left + m_offset;
+    for (GActionToolBarCtrl& bar : m_bars)
+    {
+        int width = ButtonsWidth(bar);
+        Place(bar, CRect(x, inner.bottom - kUnit.cy, x + width, inner.bottom));
+        x += width + kGap;
+    }
+}
+
+// ---- the bottom bar
+// -------------------------------------------------------------------------------
+
+GMainToolBarBottom::~GMainToolBarBottom()
+{
+    if (MsgBox::GetStatusBarOwner() == this)
+        MsgBox::SetStatusBarOwner(nullptr);
+    for (int line = 0; line < kStatusLines; ++line)
+        if (MsgBox::GetInfoLine(MsgBox::InfoLineType(line)) == &m_lines[size_t(line)])
+            MsgBox::SetInfoLine(MsgBox::InfoLineType(line), nullptr);
+}
+
+BOOL GMainToolBarBottom::Create(CWnd* frame, GDockBar* previous)
+{
+    if (!GDockBar::Create(frame, kId, previous))
+        return FALSE;
+    for (int line = 0; line < kStatusLines; ++line)
+        if (m_lines[size_t(line)].CreateEx(0, STATUSCLASSNAME, "", kStatusStyle, kPlaceholder, this,
+                                           UINT(line + 1)))
+            MsgBox::SetInfoLine(MsgBox::InfoLineType(line), &m_lines[size_t(line)]);
+    MsgBox::SetStatusBarOwner(this);
+    m_controlPanel.Create(this, kPlaceholder, kControlPanelId);
+    m_controlPanel->LoadToolBar(g_hAppModule, IDS_TOOLBAR_CONTROL_PANEL, 0);
+    m_controlPanel.SentMessagesTo(frame);
+    m_animator.Create(this);
+    m_slider.Create(this, kPlaceholder, kSliderId, 0x50000000);
+    m_slider.setThumbWidth(kThumbUnits * kUnit.cx);
+    Layout();
+    return TRUE;
+}
+
+void GMainToolBarBottom::set_expanded(bool expanded)
+{
+    m_expanded = expanded;
+    setThickness(expanded ? kExpanded : kCollapsed);
+    if (CWnd* frame = GetParent())
+        if (CFrameWnd* f = dynamic_cast<CFrameWnd*>(frame))
+            f->RecalcLayout();
+}
+
+void GMainToolBarBottom::Layout()
+{
+    if (!GetSafeHwnd())
+        return;
+    const CRect inner = getInnerRect();
+    const int row = kUnit.cy;
+    const int f = kBorder.cy / 2;
+    const int panelWidth = ButtonsWidth(m_controlPanel);
+    const CRect panel(inner.right - panelWidth, inner.bottom - row, inner.right, inner.bottom);
+    Place(m_controlPanel, panel);
+    if (!m_expanded)
+    {
+        m_animator.ShowWindow(SW_HIDE);
+        Place(m_slider, CRect(), false);
+        for (int line = 2; line < kStatusLines; ++line)
+            Place(m_lines[size_t(line)], CRect(), false);
+        const int half = (panel.left - f - inner.left) / 2;
+        Place(m_lines[0], CRect(inner.left, panel.top, inner.left + half, panel.bottom));
+        Place(m_lines[1], CRect(inner.left + half + f, panel.top, panel.left - f, panel.bottom));
+        return;
+    }
+    const int animatorWidth = CAnimatorBar::GetButtonsWidth() + 2 * kBorder.cx;
+    const CRect animator(inner.right - animatorWidth, inner.top, inner.right,
+                         inner.top + 2 * row - 1);
+    m_animator.Adjust(animator);
+    Place(m_slider, CRect(inner.left, inner.top, animator.left - f, inner.top + row));
+    int x = animator.left - f;
+    const int top = inner.top + row;
+    for (int line = kStatusLines - 1; line >= 2; --line)
+    {
+        const int width = kLineUnits[line] * kUnit.cx;
+        Place(m_lines[size_t(line)], CRect(x - width, top, x, top + row));
+        x -= width + f;
+    }
+    Place(m_lines[1], CRect(inner.left, top, x, top + row));
+    Place(m_lines[0], CRect(inner.left, inner.top + 2 * row, panel.left - f, inner.top + 3 * row));
+}
+
+LRESULT GMainToolBarBottom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_GV_UPDATE_INFO_LINE)
+        return MsgBox::ProseedUpdateSBMessage(unsigned(wParam));
+    if (message == WM_DESTROY)
+    {
+        for (int line = 0; line < kStatusLines; ++line)
+            if (MsgBox::GetInfoLine(MsgBox::InfoLineType(line)) == &m_lines[size_t(line)])
+                MsgBox::SetInfoLine(MsgBox::InfoLineType(line), nullptr);
+        if (MsgBox::GetStatusBarOwner() == this)
+            MsgBox::SetStatusBarOwner(nullptr);
+    }
+    return GDockBar::WindowProc(message, wParam, lParam);
+}
+
+// ---- the left bar
+// ---------------------------------------------------------------------------------
+
+BOOL GMainToolBarLeft::Create(CWnd* frame, GDockBar* previous)
+{
+    if (!GDockBar::Create(frame, kId, previous))
+        return FALSE;
+    m_bar.Create(this, kPlaceholder, kToolBarId);
+    m_bar->setSizes(SIZE{20, 20}, SIZE{0, 0});
+    m_bar.DisableButtonWhenNoHandler(TRUE);
+    m_bar.SentMessagesTo(frame);
+    m_bar->LoadToolBar(GString());
+    Layout();
+    return TRUE;
+}
+
+void GMainToolBarLeft::Layout()
+{
+    if (!GetSafeHwnd())
+        return;
+    const CRect inner = getInnerRect();
+    const int width = ButtonsWidth(m_bar), height = ButtonsHeight(m_bar);
+    m_extent = height;
+    if (inner.Height() >= m_extent)
+        m_offset = 0;
+    const int left = inner.left + (inner.Width() - width) / 2;
+    Place(m_bar, CRect(left, inner.top + m_offset, left + width, inner.top + m_offset + height));
+}

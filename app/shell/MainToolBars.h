@@ -1,0 +1,125 @@
+// The main frame's own bars: the top bar with three action tool bars, the
+// bottom bar with the six status lines, the frame slider, the animator bar
+// and the control panel (three rows expanded, one collapsed), and the left
+// bar with the creation tool bar. The top and left bars scroll by dragging
+// when their buttons do not fit. While the tool-bar manager has bars, the
+// top and left bars are hidden; the bottom bar always stays.
+#pragma once
+
+#include "app/animation/CAnimatorBar.h"
+#include "app/animation/GDockBar.h"
+#include "app/animation/GFrameSlider.h"
+#include "app/shell/ActionToolBar.h"
+#include "app/shell/CreationToolBar.h"
+
+#include <array>
+
+/// Scrolling a bar by dragging: the movement allowed from `offset` (0 or
+/// negative) when the buttons, `extent` long, lie in `inner` pixels.
+int AllowedScroll(int offset, int movement, int inner, int extent);
+/// Width of a tool-bar control's buttons.
+int ButtonsWidth(CToolBarCtrl& ctrl);
+int ButtonsHeight(CToolBarCtrl& ctrl);
+
+/// A dock bar whose children scroll by dragging along it.
+class GScrollingDockBar : public GDockBar
+{
+public:
+    using GDockBar::GDockBar;
+    int getScrollOffset() const { return m_offset; }
+    int getExtent() const { return m_extent; }
+    bool isScrollable() const;
+    /// The mouse moved to `position` (along the bar) while dragging.
+    void DragTo(int position);
+
+protected:
+    /// The inner length along the bar.
+    virtual int InnerLength() const = 0;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    int m_offset = 0;
+    int m_extent = 0;
+    bool m_dragging = false;
+    int m_last = 0;
+};
+
+class GMainToolBarTop : public GScrollingDockBar
+{
+public:
+    static constexpr UINT kId = 0xE830;
+    /// Unit height and both borders.
+    static constexpr int kThickness = GDockBar::kUnit.cy + 2 * GDockBar::kBorder.cy;
+    GMainToolBarTop() : GScrollingDockBar(Top, kThickness) {}
+
+    /// The bar and its three tool bars (the third left empty for the
+    /// properties editor's commands).
+    BOOL Create(CWnd* frame, GDockBar* previous = nullptr);
+    GActionToolBarCtrl& getToolBar(int index) { return m_bars[size_t(index)]; }
+
+protected:
+    void Layout() override;
+    int InnerLength() const override { return getInnerRect().Width(); }
+
+private:
+    std::array<GActionToolBarCtrl, 3> m_bars;
+};
+
+class GMainToolBarBottom : public GDockBar
+{
+public:
+    static constexpr UINT kId = 0xE831;
+    static constexpr UINT kControlPanelId = 113;
+    static constexpr UINT kSliderId = 114;
+    static constexpr int kStatusLines = 6;
+    static constexpr int kExpanded = 3 * GDockBar::kUnit.cy + 2 * GDockBar::kBorder.cy;
+    static constexpr int kCollapsed = GDockBar::kUnit.cy + 2 * GDockBar::kBorder.cy;
+    /// Widths of lines 2 to 5 in units.
+    static constexpr int kLineUnits[kStatusLines] = {0, 0, 3, 3, 3, 4};
+    static constexpr int kThumbUnits = 5;
+
+    GMainToolBarBottom() : GDockBar(Bottom, kExpanded) {}
+    ~GMainToolBarBottom() override;
+
+    BOOL Create(CWnd* frame, GDockBar* previous = nullptr);
+    /// Three rows with the animation controls, or one row without; the
+    /// frame lays out again.
+    void set_expanded(bool expanded);
+    bool is_expanded() const { return m_expanded; }
+    /// Bars that follow this one's height (the properties and track bars).
+    void addDependentBar(CWnd* bar) { m_dependents.push_back(bar); }
+
+    CWnd& getStatusLine(int line) { return m_lines[size_t(line)]; }
+    GFrameSlider& getFrameSlider() { return m_slider; }
+    GActionToolBarCtrl& getControlPanel() { return m_controlPanel; }
+    CAnimatorBar& getAnimatorBar() { return m_animator; }
+
+protected:
+    void Layout() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    std::array<CWnd, kStatusLines> m_lines;
+    GFrameSlider m_slider;
+    GActionToolBarCtrl m_controlPanel;
+    CAnimatorBar m_animator;
+    bool m_expanded = true;
+    std::vector<CWnd*> m_dependents;
+};
+
+class GMainToolBarLeft : public GScrollingDockBar
+{
+public:
+    static constexpr UINT kId = 0xE832;
+    static constexpr int kThickness = GDockBar::kUnit.cx + 2 * GDockBar::kBorder.cx;
+    GMainToolBarLeft() : GScrollingDockBar(Left, kThickness) {}
+
+    BOOL Create(CWnd* frame, GDockBar* previous = nullptr);
+    GCreationToolBarCtrl& getToolBar() { return m_bar; }
+
+protected:
+    void Layout() override;
+    int InnerLength() const override { return getInnerRect().Height(); }
+
+private:
+    GCreationToolBarCtrl m_bar;
+};
