@@ -28,9 +28,7 @@ TexShader::TexShader() : TexShader(kDefaultPicture) {}
 
 TexShader::TexShader(const char* file) : TextureShader(file, new MappingParameters()) {}
 
-TexShader::TexShader(const char* file, MappingParameters* mapping) : TextureShader(file, mapping)
-{
-}
+TexShader::TexShader(const char* file, MappingParameters* mapping) : TextureShader(file, mapping) {}
 
 TexShader::TexShader(StreamableInit init) : TextureShader(init) {}
 
