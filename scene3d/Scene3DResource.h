@@ -101,3 +101,7 @@
 #define IDS_PROFILING_DONE_PERCENT 12158
 #define IDS_PROFILED 12159
 #define IDS_MAKING_SURFACE 12229
+
+// The area map's picture dialogs.
+#define IDS_SAVE_AREA_MAP 12033
+#define IDS_LOAD_AREA_MAP 12034

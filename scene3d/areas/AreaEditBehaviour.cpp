@@ -1,8 +1,10 @@
 #include "scene3d/areas/AreaEditBehaviour.h"
 
 #include "base/GException.h"
+#include "base/GString.h"
 #include "base/pstream.h"
 #include "gui/GResponder.h"
+#include "gui/GStandardDialog.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapTools.h"
 #include "math/GBox.h"
@@ -10,6 +12,7 @@
 #include "scene3d/G3D_Object.h"
 #include "scene3d/RenderableObject.h"
 #include "scene3d/Scene3DModule.h"
+#include "scene3d/Scene3DResource.h"
 #include "scene3d/areas/AE_MapMarker.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreaPreviewer.h"
@@ -87,6 +90,31 @@ void AreaEditBehaviour::delete_map()
     delete m_map;
     m_map = nullptr;
     m_mapFile = "";
+}
+
+bool AreaEditBehaviour::save_area_map()
+{
+    if (!m_map)
+        return false;
+    GFile chosen;
+    if (!GStandardDialog::SavePixelMap(GString(g_h3DModule, IDS_SAVE_AREA_MAP).c_str(), m_map,
+                                       chosen))
+        return false;
+    m_mapFile = chosen;
+    return true;
+}
+
+bool AreaEditBehaviour::load_area_map()
+{
+    GFile chosen;
+    PixelMap* map =
+        GStandardDialog::LoadPixelMap(GString(g_h3DModule, IDS_LOAD_AREA_MAP).c_str(), &chosen);
+    if (!map)
+        return false;
+    delete_map();
+    m_map = map;
+    m_mapFile = chosen;
+    return true;
 }
 
 void AreaEditBehaviour::set_map_type(MapType type)

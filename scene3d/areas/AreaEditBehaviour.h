@@ -60,6 +60,14 @@ public:
     PixelMap* get_map(bool rebuild);
     /// No map and no map file afterwards.
     void delete_map();
+    /// With a map, the picture save dialog ("Save area map") writes it, and
+    /// the file chosen becomes the map file; false without a map, after
+    /// Cancel or when it cannot be written.
+    bool save_area_map();
+    /// The picture load dialog ("Load area map"): the picture chosen
+    /// becomes the map and its file the map file; Cancel or a file no
+    /// reader takes changes nothing.
+    bool load_area_map();
     MapType get_map_type() const { return m_mapType; }
     /// A new type drops the map; only over a parametric mesh.
     void set_map_type(MapType type);

@@ -56,10 +56,9 @@ PixelMapLocation LocationOf(const char* file)
 } // namespace
 
 #define PICTURE_PROFILE_TRACKS                                                                     \
-    m_map_location_track(                                                                          \
-        *this, "LandscapePictureProfile_m_map_location_track",                                     \
-        TrackAccessors<&LandscapePictureProfile::get_map_location,                                 \
-                       &LandscapePictureProfile::set_map_location>()),                             \
+    m_map_location_track(*this, "LandscapePictureProfile_m_map_location_track",                    \
+                         TrackAccessors<&LandscapePictureProfile::get_map_location,                \
+                                        &LandscapePictureProfile::set_map_location>()),            \
         m_minHeight_track(*this, "LandscapePictureProfile_minHeight_track",                        \
                           TrackAccessors<&LandscapePictureProfile::get_minHeight,                  \
                                          &LandscapePictureProfile::set_minHeight>()),              \
