@@ -1,9 +1,11 @@
 #include "scene3d/meshes/PicGeometry.h"
 
 #include "base/GException.h"
+#include "base/GString.h"
 #include "gui/GLongTask.h"
 #include "gui/MsgBox.h"
 #include "image/PixelMap.h"
+#include "scene3d/Scene3DModule.h"
 #include "scene3d/Scene3DResource.h"
 #include "scene3d/meshes/TexShader.h"
 
@@ -206,6 +208,7 @@ void PicGeometry::build()
                 m_smallest = std::min(m_smallest, v);
             }
     GWaitCursor wait;
+    const GString done(g_h3DModule, IDS_PROFILING_DONE_PERCENT);
     const int rows = int(getRows());
     const int step = ProgressStep(kReportFraction, rows);
     for (int r = 0; r < rows; ++r)
@@ -213,9 +216,9 @@ void PicGeometry::build()
         for (long c = 0; c < getCols(); ++c)
             (*this)[r][c] = calculated_height(short(r), short(c));
         if (r % step == 0)
-            MsgBox::PutInfo(IDS_PROFILING_DONE_PERCENT, double(r) * 100.0 / rows);
+            MsgBox::PutInfo(done.c_str(), double(r) * 100.0 / rows);
     }
-    MsgBox::PutInfo(IDS_PROFILED);
+    MsgBox::PutInfo("%s", GString(g_h3DModule, IDS_PROFILED).c_str());
 }
 
 float PicGeometry::calculated_height(short i, short j)

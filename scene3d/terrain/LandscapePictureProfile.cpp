@@ -2,6 +2,7 @@
 
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
+#include "base/GString.h"
 #include "base/pstream.h"
 #include "gui/MsgBox.h"
 #include "image/GTools.h"
@@ -187,6 +188,7 @@ void LandscapePictureProfile::make_surface()
     const long span = std::max(R - 3, 1);
     int reported = -1;
 
+    const GString making(g_h3DModule, IDS_MAKING_SURFACE);
     GRenderer renderer;
     SurfaceLocalParameters sample;
     for (int i = margin; i < R - margin; ++i)
@@ -201,7 +203,7 @@ void LandscapePictureProfile::make_surface()
                 m_dirty = 1;
                 return;
             }
-            MsgBox::PutInfo(IDS_MAKING_SURFACE, percent);
+            MsgBox::PutInfo(making.c_str(), percent);
         }
         const double x = x0 + (R > 1 ? xw * i / (R - 1) : 0.0);
         for (int j = margin; j < C - margin; ++j)

@@ -4,6 +4,7 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "gui/MsgBox.h"
 #include "image/PixelMap.h"
 #include "platform/program/TestSupport.h"
 #include "scene3d/meshes/RenderablePatch.h"
@@ -68,6 +69,7 @@ TEST(PicGeometry, BrightnessAndWindows)
     // Heights built by a geometry over the ramp with the default settings:
     // one sample per node, full brightness at the height scale 10.
     PicGeometry g(&ramp, 5, 5);
+    EXPECT_STREQ(MsgBox::GetStatusInfo(MsgBox::InformationLine).c_str(), "Profiled!");
     EXPECT_EQ(g.get_max_value(), 220);
     EXPECT_EQ(g.get_min_value(), 0);
     for (short i = 0; i < 5; ++i)
