@@ -11,10 +11,12 @@
 #include "scene3d/meshes/BilinearMesh.h"
 #include "scene3d/meshes/MeshAreaBehaviour.h"
 #include "scene3d/shaders/tests/ShadedSheets.h"
+#include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include "image/PixelMap.h"
+#include "math/Matrix3D.h"
 #include "platform/mfc/afxole.h"
 #include "platform/mfc/afxwin.h"
 
@@ -73,8 +75,8 @@ struct AreaPreviewWindow : ::testing::Test
         main = new CMDIFrameWnd;
         main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 700));
         app.m_pMainWnd = main;
-        tmpl = new CSceneTemplate(0x7310, RUNTIME_CLASS(PreviewSceneDoc), RUNTIME_CLASS(GProjection),
-                                  RUNTIME_CLASS(WorldViewPort));
+        tmpl = new CSceneTemplate(0x7310, RUNTIME_CLASS(PreviewSceneDoc),
+                                  RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));
         app.AddDocTemplate(tmpl);
         // A flat 17 x 17 mesh, 128 units wide about the origin, with a
         // texture contents over the band u < 0.5.
@@ -161,4 +163,49 @@ TEST_F(AreaPreviewWindow, ShowsWhereTheContentsAppliesAndComesBack)
     delete mesh;
     mesh = nullptr;
     EXPECT_EQ(alive.get(), nullptr);
+}
+
+TEST_F(AreaPreviewWindow, TheTopViewOfAMeshFillsItsGrid)
+{
+    auto* doc = dynamic_cast<PreviewSceneDoc*>(tmpl->CreateNewDocument());
+    ASSERT_NE(doc, nullptr);
+    doc->m_bAutoDelete = FALSE;
+    // A 65 x 65 terrain, one unit a cell, raised to 3 over its left half.
+    auto* terrain = new ZMatrix(6, 0, 0, 1, 1);
+    for (int u = 0; u < 65; ++u)
+        for (int v = 0; v < 65; ++v)
+            (*terrain)[u][v] = u < 32 ? 3.0f : 0.0f;
+    auto* top = new MeshAreaBehaviour;
+    terrain->attach_behaviour(top);
+    doc->insert(terrain);
+
+    // Seen from above, the wire frame (green) covers the picture but for
+    // the view port's grid lines, wherever the terrain stands in the world.
+    const RGB_Color wire(0, 128, 0);
+    for (const Vector3D& place : {Vector3D(0, 0, 0), Vector3D(500, -300, 7)})
+    {
+        terrain->set_loc_matr(Matrix3D::shift(place));
+        PixelMap* picture = top->render_mesh(AreaEditBehaviour::WireframeMap);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->get_width(), 65);
+        EXPECT_EQ(picture->get_height(), 65);
+        int covered = 0;
+        for (int y = 0; y < 65; ++y)
+            for (int x = 0; x < 65; ++x)
+                covered += picture->get_pixel(x, y) == wire;
+        EXPECT_GT(covered, 65 * 65 * 3 / 4) << place.x;
+        for (const GPoint& corner : {GPoint(1, 1), GPoint(63, 1), GPoint(1, 63), GPoint(63, 63)})
+            EXPECT_TRUE(picture->get_pixel(corner.x, corner.y) == wire) << corner.x << corner.y;
+        delete picture;
+    }
+    EXPECT_EQ(doc->Views().size(), 0u) << "the window is gone";
+
+    // Without a projectable mesh there is no top view.
+    EXPECT_EQ(behaviour->render_mesh(AreaEditBehaviour::FlatMap), nullptr);
+
+    doc->remove(terrain);
+    terrain->shut_down();
+    delete terrain;
+    tmpl->RemoveDocument(doc);
+    delete doc;
 }
