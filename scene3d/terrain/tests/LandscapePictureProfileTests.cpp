@@ -6,6 +6,7 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "image/GTools.h"
 #include "image/PixelMap.h"
 #include "math/FMatrix.h"
 #include "platform/program/TestSupport.h"
@@ -98,6 +99,22 @@ TEST(LandscapePictureProfile, AddsThePicturesBrightnessBetweenItsHeights)
                 EXPECT_NEAR((*t.z)[u][v], (u == 4 && v == 4 ? 2 : 0) + add, 1e-4)
                     << int(c.colour.red) << " " << c.use16 << " at " << u << ", " << v;
     }
+}
+
+TEST(LandscapePictureProfile, EscLeavesTheHeightsAndTheLayerChanged)
+{
+    mrvtest::ScratchFolder folder;
+    Terrain t(3);
+    LandscapePictureProfile* layer =
+        PictureLayer(t, Uniform(folder, "white.bmp", RGB_Color(255, 255, 255)), 0, 5);
+    GTools::Interrupt();
+    layer->apply();
+    GTools::ResetInterrupt();
+    EXPECT_TRUE(layer->get_changed());
+    EXPECT_EQ((*t.z)[4][4], 0);
+    layer->apply();
+    EXPECT_FALSE(layer->get_changed());
+    EXPECT_FLOAT_EQ((*t.z)[4][4], 5);
 }
 
 TEST(LandscapePictureProfile, KeepsToItsAreaAndShortLayers)
