@@ -97,3 +97,12 @@
 #define IDC_AREAS_SELECT_ALL 12008
 #define IDC_AREAS_LIST 12009
 #define IDC_AREAS_UNSELECT_ALL 12010
+
+// Progress texts of heights made from pictures.
+#define IDS_PROFILING_DONE_PERCENT 12158
+#define IDS_PROFILED 12159
+#define IDS_MAKING_SURFACE 12229
+
+// The area map's picture dialogs.
+#define IDS_SAVE_AREA_MAP 12033
+#define IDS_LOAD_AREA_MAP 12034

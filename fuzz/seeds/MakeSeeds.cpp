@@ -75,6 +75,8 @@
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
+#include "scene3d/terrain/GeometryContents.h"
+#include "scene3d/terrain/LandscapePictureProfile.h"
 #include "scene3d/terrain/MeshModifierBehaviour.h"
 #include "scene3d/terrain/ObjectSetContents.h"
 #include "scene3d/terrain/SolutionParametersContents.h"
@@ -725,6 +727,10 @@ void SceneRecords(Seeds& seeds)
         set->get_boxes()->insert(
             new GBox(Vector3D(), Vector3D(1, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 2)));
         first->add_contents(set);
+        // A profile that raises a picture inside the area.
+        auto* profile = new GeometricMethod1;
+        profile->set_channel(1);
+        first->add_contents(profile);
     }
     add(painted);
     // A terrain with mesh modifiers before and after its solution, one of
@@ -737,6 +743,10 @@ void SceneRecords(Seeds& seeds)
     auto* refined = new MeshModifierBehaviour;
     refined->set_mesh_factor(4);
     shaped->attach_behaviour(refined);
+    // The older picture layer, 16-bit, with soft borders.
+    auto* layer = new LandscapePictureProfile("relief.bmp", -2, 9);
+    layer->set_use_16_bits(true);
+    shaped->attach_behaviour(layer);
     add(shaped);
     // A polygon mesh whose faces press into the terrain.
     PolyMesh* mesh = SmallPolyMesh("boulder");

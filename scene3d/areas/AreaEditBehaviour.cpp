@@ -1,17 +1,22 @@
 #include "scene3d/areas/AreaEditBehaviour.h"
 
 #include "base/GException.h"
+#include "base/GString.h"
 #include "base/pstream.h"
 #include "gui/GResponder.h"
+#include "gui/GStandardDialog.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapTools.h"
 #include "math/GBox.h"
 #include "math/Matrix3D.h"
+#include "math/ViewportRecords.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/RenderableObject.h"
 #include "scene3d/Scene3DModule.h"
+#include "scene3d/Scene3DResource.h"
 #include "scene3d/areas/AE_MapMarker.h"
 #include "scene3d/areas/Area.h"
+#include "scene3d/areas/AreaPreviewWindows.h"
 #include "scene3d/areas/AreaPreviewer.h"
 
 #include <string>
@@ -27,6 +32,11 @@ const RGB_Color kMapColor(20, 20, 40);
 // The events of the area editor that the behaviour takes from its owner.
 const unsigned long kEditorCodes[] = {23325, 23327, 53323};
 const unsigned long kModifiedCode = 23327;
+// The preview window: the rectangle (0, 0, 641, 481) shrunk by 160 and 120
+// on every side, looking from the eye along its negated direction.
+const int kPreviewFrameWidth = 641, kPreviewFrameHeight = 481;
+const int kPreviewInsetX = 160, kPreviewInsetY = 120;
+const double kPreviewEye = 256;
 
 struct Destroyer
 {
@@ -47,25 +57,80 @@ AreaEditBehaviour::AreaEditBehaviour(AreaCollection* areas, unsigned char constr
 AreaEditBehaviour::~AreaEditBehaviour()
 {
     set_previewer(nullptr);
+    if (GObject* window = m_previewWindow.get())
+        if (AreaPreviewWindows* windows = AreaPreviewWindows::Get())
+            windows->close(window);
     GStreamable::destroy(m_areas);
     m_marker.reset();
     delete m_map;
 }
 
+AreaPreviewer* AreaEditBehaviour::get_previewer() const
+{
+    return m_previewerAlive.get() ? m_previewer : nullptr;
+}
+
 void AreaEditBehaviour::set_previewer(AreaPreviewer* previewer)
 {
-    if (m_previewer && m_previewer != previewer)
-        GStreamable::destroy(m_previewer);
+    AreaPreviewer* old = get_previewer();
+    if (old && old != previewer)
+    {
+        if (GResponder* owner = old->get_owner())
+            owner->remove(old);
+        GStreamable::destroy(old);
+    }
     m_previewer = previewer;
+    m_previewerAlive = previewer;
 }
 
 AreaPreviewer* AreaEditBehaviour::prepare_previewer(Polyangle* region, Contents* contents)
 {
-    if (m_previewer)
+    if (get_previewer())
         m_previewer->link_with(m_areas, region, contents);
     else
         set_previewer(make_preview_object(region, contents));
-    return m_previewer;
+    return get_previewer();
+}
+
+GObject* AreaEditBehaviour::preview(Polyangle* region, Contents* contents)
+{
+    AreaPreviewWindows* windows = AreaPreviewWindows::Get();
+    if (GObject* window = m_previewWindow.get())
+    {
+        if (get_previewer())
+        {
+            m_previewer->link_with(m_areas, region, contents);
+            if (windows)
+                windows->raise(window);
+            return window;
+        }
+        if (windows)
+            windows->close(window);
+        m_previewWindow = nullptr;
+    }
+    GRect rect(0, 0, kPreviewFrameWidth, kPreviewFrameHeight);
+    rect.grow(-kPreviewInsetX, -kPreviewInsetY);
+    return make_preview_window(rect, region, contents);
+}
+
+GObject* AreaEditBehaviour::make_preview_window(const GRect& rect, Polyangle* region,
+                                                Contents* contents)
+{
+    AreaPreviewWindows* windows = AreaPreviewWindows::Get();
+    AreaPreviewer* previewer = prepare_previewer(region, contents);
+    if (!previewer || !windows)
+        return nullptr;
+    // Out of the scene of a window that is gone before the new one takes it.
+    if (GResponder* owner = previewer->get_owner())
+        owner->remove(previewer);
+    // Looking down the diagonal at the origin; the up vector is the z axis
+    // (a zero up vector leaves the view without a direction across).
+    const Vector3D eye(kPreviewEye, kPreviewEye, kPreviewEye);
+    const CameraParameters_Info camera(eye, -eye.normalized(), Vector3D(0, 0, 1),
+                                       float(kPreviewEye), 0.0f);
+    GObject* window = windows->open(SIZE{rect.w, rect.h}, camera, previewer);
+    m_previewWindow = window;
+    return window;
 }
 
 AreaPreviewer* AreaEditBehaviour::make_preview_object(Polyangle*, Contents*)
@@ -87,6 +152,31 @@ void AreaEditBehaviour::delete_map()
     delete m_map;
     m_map = nullptr;
     m_mapFile = "";
+}
+
+bool AreaEditBehaviour::save_area_map()
+{
+    if (!m_map)
+        return false;
+    GFile chosen;
+    if (!GStandardDialog::SavePixelMap(GString(g_h3DModule, IDS_SAVE_AREA_MAP).c_str(), m_map,
+                                       chosen))
+        return false;
+    m_mapFile = chosen;
+    return true;
+}
+
+bool AreaEditBehaviour::load_area_map()
+{
+    GFile chosen;
+    PixelMap* map =
+        GStandardDialog::LoadPixelMap(GString(g_h3DModule, IDS_LOAD_AREA_MAP).c_str(), &chosen);
+    if (!map)
+        return false;
+    delete_map();
+    m_map = map;
+    m_mapFile = chosen;
+    return true;
 }
 
 void AreaEditBehaviour::set_map_type(MapType type)
@@ -207,7 +297,7 @@ void AreaEditBehaviour::write(opstream& os)
     os.writeByte(kVersion);
     GBehaviour::write(os);
     os.writeStreamablePointer(m_areas, true);
-    os.writeStreamablePointer(m_previewer, true);
+    os.writeStreamablePointer(get_previewer(), true);
     os.writeByte(m_constructFlag);
     os.writeByte(m_mapType);
     os << m_mapFile;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/GFile.h"
+#include "base/GObject.h"
 #include "base/Geometry.h"
 #include "gui/GBehaviour.h"
 
@@ -60,14 +61,29 @@ public:
     PixelMap* get_map(bool rebuild);
     /// No map and no map file afterwards.
     void delete_map();
+    /// With a map, the picture save dialog ("Save area map") writes it, and
+    /// the file chosen becomes the map file; false without a map, after
+    /// Cancel or when it cannot be written.
+    bool save_area_map();
+    /// The picture load dialog ("Load area map"): the picture chosen
+    /// becomes the map and its file the map file; Cancel or a file no
+    /// reader takes changes nothing.
+    bool load_area_map();
     MapType get_map_type() const { return m_mapType; }
     /// A new type drops the map; only over a parametric mesh.
     void set_map_type(MapType type);
     const GFile& get_map_file() const { return m_mapFile; }
     AE_MapMarker* get_marker() const { return m_marker.get(); }
     /// The object the preview window shows; owned here, null until the
-    /// first preview.
-    AreaPreviewer* get_previewer() const { return m_previewer; }
+    /// first preview and once the preview window's scene took it down.
+    AreaPreviewer* get_previewer() const;
+    /// Shows where the contents applies in the region: the preview window
+    /// of the previewer linked to them, brought to the top when it lives,
+    /// else made anew (321 x 241, looking down from (256, 256, 256)).
+    /// Null when no previewer or window can be made.
+    GObject* preview(Polyangle* region, Contents* contents);
+    /// The preview window; null once it is gone.
+    GObject* get_preview_window() const { return m_previewWindow.get(); }
     /// The previewer linked to the areas, the region and the contents:
     /// the kept one, else a new one (make_preview_object); null when none
     /// can be made.
@@ -112,12 +128,20 @@ public:
     G_DECLARE_META()
 
 protected:
+    /// Deletes the previewer held (taking it out of the preview window's
+    /// scene first) and holds this one.
     void set_previewer(AreaPreviewer* previewer);
 
 private:
+    GObject* make_preview_window(const GRect& rect, Polyangle* region, Contents* contents);
+
     AreaCollection* m_areas;
     std::unique_ptr<AE_MapMarker> m_marker;
     AreaPreviewer* m_previewer = nullptr;
+    // Null once the previewer is deleted elsewhere (by the preview window's
+    // scene, when the user closed the window).
+    GPointer m_previewerAlive;
+    GPointer m_previewWindow;
     unsigned char m_constructFlag = 1;
     bool m_meshInvisible = false;
     PixelMap* m_map = nullptr;

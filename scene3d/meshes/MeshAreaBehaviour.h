@@ -25,6 +25,12 @@ public:
 
     /// A wire-frame previewer of a parametric mesh owner over the areas.
     AreaPreviewer* make_preview_object(Polyangle* region, Contents* contents) override;
+    /// The top view of a projectable mesh owner, nu x nv pixels, drawn by
+    /// the scene's view ports in the map type's renderer type (1 to 5; the
+    /// height map keeps the view port's own), looking down from twice the
+    /// top of its heights with the mesh's depth as the view's height; the
+    /// caller owns it. Null without such an owner or a window.
+    PixelMap* render_mesh(MapType type);
 
     G_DECLARE_META()
 };

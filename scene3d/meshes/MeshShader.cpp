@@ -6,6 +6,7 @@
 #include "scene3d/RenderableObject.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/areas/Area.h"
+#include "scene3d/areas/AreaBorderFractalizer.h"
 #include "scene3d/areas/AreaEditBehaviour.h"
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/lines/GPolyline.h"
@@ -71,6 +72,33 @@ GPoint KeyOf(float s, float t)
 TextureContents* TextureAt(Area* area, long i)
 {
     return g_cast<TextureContents>(area->get_contents(int(i)));
+}
+
+/// The enabled border fractalizer of contents c of the area, else null.
+AreaBorderFractalizer* FractalizerAt(Area* area, long c)
+{
+    Contents* contents = area->get_contents(int(c));
+    return contents && contents->get_enabled() ? dynamic_cast<AreaBorderFractalizer*>(contents)
+                                               : nullptr;
+}
+
+bool HoldsFractalizer(Area* area)
+{
+    for (long c = 0; c < area->get_contents_count(); ++c)
+        if (dynamic_cast<AreaBorderFractalizer*>(area->get_contents(int(c))))
+            return true;
+    return false;
+}
+
+/// The key of a probe of the sample that the area's enabled fractalizers
+/// moved, in contents order.
+GPoint FractalKeyOf(const SurfaceLocalParameters& s, Area* area)
+{
+    std::unique_ptr<SurfaceLocalParameters> probe = CopyOf(s);
+    for (long c = 0; c < area->get_contents_count(); ++c)
+        if (AreaBorderFractalizer* f = FractalizerAt(area, c))
+            f->apply(*probe);
+    return KeyOf(MeshShader::Wrap(probe->u), MeshShader::Wrap(probe->v));
 }
 } // namespace
 
@@ -205,8 +233,10 @@ bool MeshShader::collect_areas()
 void MeshShader::prepare_areas()
 {
     m_pointArrays.clear();
+    m_fractalBorders.clear();
     for (Area* area : m_areas)
     {
+        m_fractalBorders.push_back(HoldsFractalizer(area) ? 1 : 0);
         Polyangle* region = area->get_region();
         std::unique_ptr<PointArray> points(region ? region->get_point_array() : nullptr);
         if (points)
@@ -331,13 +361,15 @@ bool MeshShader::get_color_in_area(GRenderer& renderer, Area* area, const Surfac
 
 template <class F> void MeshShader::for_areas_at(const SurfaceLocalParameters& s, F visit) const
 {
-    const GPoint key = KeyOf(Wrap(s.u), Wrap(s.v));
+    const GPoint plain = KeyOf(Wrap(s.u), Wrap(s.v));
     for (size_t i = m_areas.size(); i-- > 0;)
     {
         PointArray* points = m_pointArrays[i].get();
-        if (points && points->contains(key))
-            if (!visit(i, *points, key))
-                return;
+        if (!points)
+            continue;
+        const GPoint key = m_fractalBorders[i] ? FractalKeyOf(s, m_areas[i]) : plain;
+        if (points->contains(key) && !visit(i, *points, key))
+            return;
     }
 }
 

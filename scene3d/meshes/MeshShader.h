@@ -99,7 +99,8 @@ private:
     static void DrawingEnded(GCallBackReason reason, void* info, void* data);
     bool collect_areas();
     void prepare_areas();
-    /// The collected areas whose outline holds the sample, from the last.
+    /// The collected areas whose outline holds the sample, from the last;
+    /// an area with border fractalizers is asked with the probe they move.
     template <class F> void for_areas_at(const SurfaceLocalParameters& s, F visit) const;
     /// The materials of the collected contents, last area first.
     template <class F> void for_materials(F visit) const;
@@ -116,6 +117,8 @@ private:
     /// Weak: a material may go while it is switched off.
     std::vector<TGPointer<Shader>> m_switchedOff;
     std::vector<std::unique_ptr<PointArray>> m_pointArrays;
+    /// Per collected area: it holds a border fractalizer.
+    std::vector<uint8_t> m_fractalBorders;
     bool m_displacement = false;
     bool m_postProcess = false;
 };

@@ -1,7 +1,13 @@
 #include "scene3d/meshes/PicGeometry.h"
 
 #include "base/GException.h"
+#include "base/GString.h"
+#include "gui/GLongTask.h"
+#include "gui/MsgBox.h"
 #include "image/PixelMap.h"
+#include "scene3d/Scene3DModule.h"
+#include "scene3d/Scene3DResource.h"
+#include "scene3d/meshes/TexShader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +19,8 @@ char PicGeometry::FlNm[260] = "gmet1.bmp";
 namespace
 {
 constexpr float kFullBrightness = 255.0f;
+// The heights are reported every twentieth of the rows.
+constexpr double kReportFraction = 0.05;
 
 /// The weight of an offset at distance d in a window whose corners lie at
 /// g: 1 at the centre, 0 at the corners.
@@ -36,6 +44,121 @@ float Measure(const RGB_Color& c, short channel)
 RGB_Color Pixel(const PixelMap& p, int x, int y)
 {
     return p.get_pixel(x, y);
+}
+
+/// The pixels of a picture, for the windows below.
+struct PictureTexels
+{
+    const PixelMap& picture;
+    int width() const { return picture.get_width(); }
+    int height() const { return picture.get_height(); }
+    RGB_Color at(int x, int y) const { return Pixel(picture, x, y); }
+};
+
+/// The pixels of a texture shader's picture (none without one).
+class ShaderTexels
+{
+public:
+    explicit ShaderTexels(TexShader& shader) : m_shader(shader) { shader.get_size(m_w, m_h); }
+    int width() const { return m_w; }
+    int height() const { return m_h; }
+    RGB_Color at(int x, int y) const { return m_shader.get_color(x, y); }
+
+private:
+    TexShader& m_shader;
+    int m_w = 0, m_h = 0;
+};
+
+/// The change of brightness (mode 0) or hue (1) from pixel (x, y) to the
+/// bilinear mix around (x, y) + direction, held two pixels inside.
+template <class Texels>
+float Slope(const Texels& texels, short x, short y, short mode, const Vector3D& direction)
+{
+    if (texels.width() < 2 || texels.height() < 2)
+        return 0;
+    const float xl = float(texels.width() - 2), yl = float(texels.height() - 2);
+    const float X = std::clamp(float(x + direction.x), 0.0f, xl);
+    const float Y = std::clamp(float(y + direction.y), 0.0f, yl);
+    const int c0 = int(X), r0 = int(Y);
+    const int c1 = std::min(c0 + 1, int(xl)), r1 = std::min(r0 + 1, int(yl));
+    const float fx = X - float(c0), fy = Y - float(r0);
+    const short channel = mode == 0 ? PicGeometry::Brightness : PicGeometry::Hue;
+    const float mix = (1 - fx) * (1 - fy) * Measure(texels.at(c0, r0), channel) +
+                      fx * (1 - fy) * Measure(texels.at(c1, r0), channel) +
+                      (1 - fx) * fy * Measure(texels.at(c0, r1), channel) +
+                      fx * fy * Measure(texels.at(c1, r1), channel);
+    return mix - Measure(texels.at(x, y), channel);
+}
+
+/// The pixel window around (trunc((W − 2) s), trunc((H − 2) t)): one
+/// pixel for radius 0, else the weighted mean less the smallest
+/// brightness. Channels 0 and 1 measure pixels; 2 and 3 are slopes when
+/// `slopes`, else 0.
+template <class Texels>
+float PixelWindow(const Texels& texels, float s, float t, short radius, short channel,
+                  const Vector3D& direction, short smallest, bool slopes)
+{
+    const bool measured = channel == PicGeometry::Brightness || channel == PicGeometry::Hue;
+    const bool sloped =
+        slopes && (channel == PicGeometry::BrightnessSlope || channel == PicGeometry::HueSlope);
+    if (!measured && !sloped)
+        return 0;
+    const int r = radius;
+    const double g = Reach(r);
+    const int W = texels.width(), H = texels.height();
+    const int x0 = int((W - 2) * s), y0 = int((H - 2) * t);
+    double sum = 0, weights = 0;
+    float one = 0;
+    for (int dx = -r; dx <= r; ++dx)
+        for (int dy = -r; dy <= r; ++dy)
+        {
+            const int x = x0 + dx, y = y0 + dy;
+            if (x < 0 || y < 0 || x > W - 2 || y > H - 2)
+                continue;
+            const float v = measured
+                                ? Measure(texels.at(x, y), channel)
+                                : Slope(texels, short(x), short(y),
+                                        short(channel - PicGeometry::BrightnessSlope), direction);
+            const double w = Weight(g, std::hypot(dx, dy));
+            sum += w * (v - smallest);
+            weights += w;
+            one = v;
+        }
+    if (r == 0)
+        return one;
+    return weights > 0 ? float(sum / weights) : 0.0f;
+}
+
+/// The node window around (i, j) of nodes 0 to last_i and last_j: each
+/// node's centre, placed by `place`, sampled by PixelWindow and scaled.
+template <class Texels, class Place>
+float NodeWindow(const Texels& texels, short i, short j, float scale, short sampling_radius,
+                 short window_radius, short channel, const Vector3D& direction, short last_i,
+                 short last_j, short smallest, bool slopes, Place place)
+{
+    const int R = window_radius;
+    const double g = Reach(R);
+    double sum = 0, weights = 0;
+    float one = 0;
+    for (int a = 0; a <= 2 * R; ++a)
+        for (int b = 0; b <= 2 * R; ++b)
+        {
+            const int u = i - R + a, v = j - R + b;
+            if (u < 0 || v < 0 || u > last_i || v > last_j)
+                continue;
+            float s, t;
+            place(float((u + 0.5) / (last_i + 1)), float((v + 0.5) / (last_j + 1)), s, t);
+            const float sample =
+                PixelWindow(texels, s, t, sampling_radius, channel, direction, smallest, slopes) *
+                scale / kFullBrightness;
+            const double w = Weight(g, std::hypot(a - R, b - R));
+            sum += sample * w;
+            weights += w;
+            one = sample;
+        }
+    if (R == 0)
+        return one;
+    return weights > 0 ? float(sum / weights) : 0.0f;
 }
 } // namespace
 
@@ -84,9 +207,18 @@ void PicGeometry::build()
                 m_largest = std::max(m_largest, v);
                 m_smallest = std::min(m_smallest, v);
             }
-    for (long r = 0; r < getRows(); ++r)
+    GWaitCursor wait;
+    const GString done(g_h3DModule, IDS_PROFILING_DONE_PERCENT);
+    const int rows = int(getRows());
+    const int step = ProgressStep(kReportFraction, rows);
+    for (int r = 0; r < rows; ++r)
+    {
         for (long c = 0; c < getCols(); ++c)
             (*this)[r][c] = calculated_height(short(r), short(c));
+        if (r % step == 0)
+            MsgBox::PutInfo(done.c_str(), double(r) * 100.0 / rows);
+    }
+    MsgBox::PutInfo("%s", GString(g_h3DModule, IDS_PROFILED).c_str());
 }
 
 float PicGeometry::calculated_height(short i, short j)
@@ -185,74 +317,87 @@ RGB_Color PicGeometry::bil_approx(float x, float y) const
 float PicGeometry::calculated_height(PixelMap* picture, short i, short j, float scale,
                                      short sampling_radius, short window_radius, short channel,
                                      Vector3D direction, short last_i, short last_j, short smallest,
-                                     short largest)
+                                     short)
 {
-    const int R = window_radius;
-    const double g = Reach(R);
-    double sum = 0, weights = 0;
-    float one = 0;
-    for (int a = 0; a <= 2 * R; ++a)
-        for (int b = 0; b <= 2 * R; ++b)
-        {
-            const int u = i - R + a, v = j - R + b;
-            if (u < 0 || v < 0 || u > last_i || v > last_j)
-                continue;
-            const float sample = get_result(picture, float((u + 0.5) / (last_i + 1)),
-                                            float((v + 0.5) / (last_j + 1)), sampling_radius,
-                                            channel, direction, smallest, largest) *
-                                 scale / kFullBrightness;
-            const double w = Weight(g, std::hypot(a - R, b - R));
-            sum += sample * w;
-            weights += w;
-            one = sample;
-        }
-    if (R == 0)
-        return one;
-    return weights > 0 ? float(sum / weights) : 0.0f;
+    if (!picture)
+        return 0;
+    const PictureTexels texels{*picture};
+    return NodeWindow(texels, i, j, scale, sampling_radius, window_radius, channel, direction,
+                      last_i, last_j, smallest, false,
+                      [](float u, float v, float& a, float& b)
+                      {
+                          a = u;
+                          b = v;
+                      });
 }
 
 float PicGeometry::get_result(PixelMap* picture, float s, float t, short sampling_radius,
-                              short channel, Vector3D, short smallest, short)
+                              short channel, Vector3D direction, short smallest, short)
 {
-    if (!picture || (channel != Brightness && channel != Hue))
+    if (!picture)
         return 0;
-    const int r = sampling_radius;
-    const double g = Reach(r);
-    const int W = picture->get_width(), H = picture->get_height();
-    const int x0 = int((W - 2) * s), y0 = int((H - 2) * t);
-    double sum = 0, weights = 0;
-    float one = 0;
-    for (int dx = -r; dx <= r; ++dx)
-        for (int dy = -r; dy <= r; ++dy)
-        {
-            const int x = x0 + dx, y = y0 + dy;
-            if (x < 0 || y < 0 || x > W - 2 || y > H - 2)
-                continue;
-            const float v = Measure(Pixel(*picture, x, y), channel);
-            const double w = Weight(g, std::hypot(dx, dy));
-            sum += w * (v - smallest);
-            weights += w;
-            one = v;
-        }
-    if (r == 0)
-        return one;
-    return weights > 0 ? float(sum / weights) : 0.0f;
+    return PixelWindow(PictureTexels{*picture}, s, t, sampling_radius, channel, direction, smallest,
+                       false);
 }
 
 float PicGeometry::get_gradient(PixelMap* picture, short x, short y, short mode, Vector3D direction)
 {
-    if (!picture || picture->get_width() < 2 || picture->get_height() < 2)
+    if (!picture)
         return 0;
-    const float xl = float(picture->get_width() - 2), yl = float(picture->get_height() - 2);
-    const float X = std::clamp(float(x + direction.x), 0.0f, xl);
-    const float Y = std::clamp(float(y + direction.y), 0.0f, yl);
-    const int c0 = int(X), r0 = int(Y);
-    const int c1 = std::min(c0 + 1, int(xl)), r1 = std::min(r0 + 1, int(yl));
-    const float fx = X - float(c0), fy = Y - float(r0);
-    const short channel = mode == 0 ? Brightness : Hue;
-    const float mix = (1 - fx) * (1 - fy) * Measure(Pixel(*picture, c0, r0), channel) +
-                      fx * (1 - fy) * Measure(Pixel(*picture, c1, r0), channel) +
-                      (1 - fx) * fy * Measure(Pixel(*picture, c0, r1), channel) +
-                      fx * fy * Measure(Pixel(*picture, c1, r1), channel);
-    return mix - Measure(Pixel(*picture, x, y), channel);
+    return Slope(PictureTexels{*picture}, x, y, mode, direction);
+}
+
+float PicGeometry::calculated_height(TexShader* shader, short i, short j, float scale,
+                                     short sampling_radius, short window_radius, short channel,
+                                     Vector3D direction, short last_i, short last_j, short smallest,
+                                     short)
+{
+    if (!shader)
+        return 0;
+    const ShaderTexels texels(*shader);
+    return NodeWindow(texels, i, j, scale, sampling_radius, window_radius, channel, direction,
+                      last_i, last_j, smallest, true,
+                      [shader](float u, float v, float& a, float& b) { shader->map(u, v, a, b); });
+}
+
+float PicGeometry::get_result(TexShader* shader, float s, float t, short sampling_radius,
+                              short channel, Vector3D direction, short smallest, short)
+{
+    if (!shader)
+        return 0;
+    return PixelWindow(ShaderTexels(*shader), s, t, sampling_radius, channel, direction, smallest,
+                       true);
+}
+
+float PicGeometry::get_gradient(TexShader* shader, short x, short y, short mode, Vector3D direction)
+{
+    if (!shader)
+        return 0;
+    return Slope(ShaderTexels(*shader), x, y, mode, direction);
+}
+
+short PicGeometry::get_min_value(TexShader* shader)
+{
+    short smallest = 255;
+    if (shader)
+    {
+        const ShaderTexels texels(*shader);
+        for (int y = 0; y < texels.height(); ++y)
+            for (int x = 0; x < texels.width(); ++x)
+                smallest = std::min(smallest, value(texels.at(x, y)));
+    }
+    return smallest;
+}
+
+short PicGeometry::get_max_value(TexShader* shader)
+{
+    short largest = 0;
+    if (shader)
+    {
+        const ShaderTexels texels(*shader);
+        for (int y = 0; y < texels.height(); ++y)
+            for (int x = 0; x < texels.width(); ++x)
+                largest = std::max(largest, value(texels.at(x, y)));
+    }
+    return largest;
 }

@@ -11,6 +11,7 @@
 #include "scene3d/meshes/ProjectableMesh.h"
 
 class PixelMap;
+class TexShader;
 
 struct Picgm_data
 {
@@ -68,6 +69,21 @@ public:
     /// The change of brightness (mode 0) or hue (1) from pixel (x, y) one
     /// direction step on.
     static float get_gradient(PixelMap* picture, short x, short y, short mode, Vector3D direction);
+
+    /// The same windows on a texture shader's picture: the node centres
+    /// pass through the shader's mapping first; channels 2 and 3 are the
+    /// slopes of get_gradient (mode 0 brightness, 1 hue).
+    static float calculated_height(TexShader* shader, short i, short j, float scale,
+                                   short sampling_radius, short window_radius, short channel,
+                                   Vector3D direction, short last_i, short last_j, short smallest,
+                                   short largest);
+    static float get_result(TexShader* shader, float s, float t, short sampling_radius,
+                            short channel, Vector3D direction, short smallest, short largest);
+    static float get_gradient(TexShader* shader, short x, short y, short mode, Vector3D direction);
+    /// The smallest (from 255) and largest (from 0) brightness of the
+    /// shader's picture.
+    static short get_min_value(TexShader* shader);
+    static short get_max_value(TexShader* shader);
 
     short get_min_value() const { return m_smallest; }
     short get_max_value() const { return m_largest; }

@@ -2,10 +2,9 @@
 
 #include "base/pstream.h"
 #include "gui/GEvent.h"
+#include "gui/GLongTask.h"
 #include "gui/MsgBox.h"
 #include "math/Math.h"
-#include "platform/mfc/afxapp.h"
-#include "platform/mfc/afxmodule.h"
 #include "scene3d/Scene3DModule.h"
 
 #include <algorithm>
@@ -37,25 +36,6 @@ float Quadratic(float x, float x0, float y0, float x1, float y1, float x2, float
            y2 * (x - x0) * (x - x1) / ((x2 - x0) * (x2 - x1));
 }
 
-class WaitCursor
-{
-public:
-    WaitCursor() : m_app(AfxGetApp())
-    {
-        if (m_app)
-            m_app->BeginWaitCursor();
-    }
-    ~WaitCursor()
-    {
-        if (m_app)
-            m_app->EndWaitCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    CWinApp* m_app;
-};
 } // namespace
 
 namespace
@@ -130,7 +110,7 @@ void Fractal::Fractal_Terrain(short method, float roughness, int iterations, int
                               bool zero_first_row, bool zero_first_column)
 {
     (void)iterations;
-    WaitCursor wait;
+    GWaitCursor wait;
     const int F = m_period;
     int levels = 0;
     for (int p = 2; p <= 4096 && p < F + 1; p *= 2)

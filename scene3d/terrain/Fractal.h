@@ -4,6 +4,7 @@
 // fractalizers attach to areas.
 #pragma once
 
+#include "scene3d/areas/AreaBorderFractalizer.h"
 #include "scene3d/areas/Contents.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 
@@ -89,13 +90,14 @@ private:
 };
 
 /// Area contents of the fractalizers; only its enabled flag is streamed.
-class FractalizerContents : public Contents
+class FractalizerContents : public Contents, public AreaBorderFractalizer
 {
 public:
     explicit FractalizerContents(const char* name = nullptr);
 
-    /// Nothing here; fractalizers change the surface.
-    virtual void apply(SurfaceLocalParameters&) {}
+    /// Nothing here; fractalizers move the probe and so roughen the
+    /// border of their area under the mesh shader.
+    void apply(SurfaceLocalParameters&) override {}
 
     /// Version 1: the contents part, the enabled flag.
     void write(opstream& os) override;

@@ -2,7 +2,10 @@
 
 #include "base/BaseStrings.h"
 #include "base/GException.h"
+#include "base/GFile.h"
 #include "base/pstream.h"
+#include "gui/GLongTask.h"
+#include "gui/MsgBox.h"
 #include "image/GTools.h"
 #include "math/Math.h"
 #include "math/Vector2D.h"
@@ -10,13 +13,19 @@
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreaTools.h"
 #include "scene3d/lines/GPolyline.h"
+#include "scene3d/meshes/PicGeometry.h"
 #include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/meshes/TexShader.h"
+#include "scene3d/shaders/MappingParameters.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 G_IMPLEMENT_META(GeometryContents, Contents, &g_h3DModule)
+G_IMPLEMENT_META(GeometricMethod1, GeometryContents, &g_h3DModule)
 G_IMPLEMENT_META(GeometricMethod2, GeometryContents, &g_h3DModule)
 G_IMPLEMENT_META(GeometricMethod3, GeometryContents, &g_h3DModule)
 
@@ -30,6 +39,12 @@ constexpr int kSmallestPower = 2;
 constexpr int kLargestPower = 512;
 // Fractal heights are scaled by (levels + 1) / 7.
 constexpr float kLevelsDivisor = 7.0f;
+// The profile's heights: the scale counts tenths, sampled across along x.
+constexpr float kProfileScale = 10.0f;
+const char* const kProfilerName = "Profiler";
+const char* const kProfilingDone = "Profiling Done!";
+const char* const kDisturbing = "Currently performing disturbation !";
+const char* const kDisturbed = "Disturbation performed !";
 } // namespace
 
 GeometryContents::~GeometryContents() = default;
@@ -106,6 +121,9 @@ void GeometryContents::reshape(ProjectableMesh& mesh, Area& area, const Reshapin
     const double w = std::min(std::fabs(T_lo - T_hi), std::fabs(S_lo - S_hi));
     const float D = float(how.transition * w);
     prepare(i_hi - i_lo, j_hi - j_lo);
+    // A rectangle of one row reports as one of one row, never dividing by 0.
+    const int rows = std::max(i_hi - i_lo, 1);
+    const int step = ProgressStep(report_fraction(), rows);
     for (int i = i_lo; i <= i_hi; ++i)
     {
         // An interrupted row is skipped; the next rows ask again.
@@ -152,8 +170,126 @@ void GeometryContents::reshape(ProjectableMesh& mesh, Area& area, const Reshapin
             }
             mesh[i][j] = result;
         }
+        if (const char* text = progress_text(); text && (i - i_lo) % step == 0)
+            MsgBox::PutInfo(text, double(i - i_lo) / double(rows) * 100.0);
     }
     finish();
+}
+
+// ---------------------------------------------------------------- profile
+
+GeometricMethod1::GeometricMethod1()
+    : m_mapping(new MappingParameters()), m_picture(new TexShader(TexShader::kDefaultPicture))
+{
+    set_profile_name(kProfilerName);
+}
+
+GeometricMethod1::GeometricMethod1(const GeometricMethod1& other)
+    : GeometryContents(other), m_mapping(g_cast<MappingParameters>(other.m_mapping->clone(true))),
+      m_picture(g_cast<TexShader>(other.m_picture->clone(true))), m_channel(other.m_channel),
+      m_node_radius(other.m_node_radius), m_sampling_radius(other.m_sampling_radius),
+      m_height_scale(other.m_height_scale), m_how(other.m_how)
+{
+    set_profile_name(other.m_name);
+}
+
+GeometricMethod1::~GeometricMethod1()
+{
+    GStreamable::destroy(m_mapping);
+    GStreamable::destroy(m_picture);
+}
+
+void GeometricMethod1::set_profile_name(const char* name)
+{
+    std::strncpy(m_name, name ? name : "", kNameSize - 1);
+    m_name[kNameSize - 1] = 0;
+}
+
+void GeometricMethod1::set_picture(TexShader* picture)
+{
+    if (!picture || picture == m_picture)
+        return;
+    GStreamable::destroy(m_picture);
+    m_picture = picture;
+}
+
+void GeometricMethod1::make_surface(ParametricMesh* mesh, Area* area)
+{
+    ProjectableMesh* field = g_cast<ProjectableMesh>(mesh);
+    if (m_how.active && field && area)
+    {
+        GWaitCursor wait;
+        reshape(*field, *area, m_how);
+    }
+    MsgBox::PutInfo("%s", kProfilingDone);
+}
+
+void GeometricMethod1::prepare(int rows, int columns)
+{
+    m_rows = short(rows);
+    m_columns = short(columns);
+    m_smallest = PicGeometry::get_min_value(m_picture);
+    m_largest = PicGeometry::get_max_value(m_picture);
+    m_lastI = m_lastJ = -1;
+}
+
+float GeometricMethod1::source_value(int i, int j)
+{
+    // Every inside neighbour of a node asks for the node's own value.
+    if (i != m_lastI || j != m_lastJ)
+    {
+        m_lastValue = PicGeometry::calculated_height(
+            m_picture, short(i), short(j), m_height_scale * kProfileScale, m_sampling_radius,
+            m_node_radius, m_channel, Vector3D(1, 0, 0), m_rows, m_columns, m_smallest, m_largest);
+        m_lastI = i;
+        m_lastJ = j;
+    }
+    return m_lastValue;
+}
+
+const char* GeometricMethod1::progress_text() const
+{
+    return "Profiling! Done %2.1f %% !";
+}
+
+void GeometricMethod1::write(opstream& os)
+{
+    os.writeByte(kVersion);
+    GeometryContents::write(os);
+    os << m_channel << m_node_radius << m_sampling_radius << m_height_scale;
+    write_reshaping(os, m_how);
+    os.writeStreamablePointer(m_mapping, true);
+    os << GFile(m_name);
+    os.writeStreamablePointer(m_picture, true);
+}
+
+void GeometricMethod1::read(ipstream& is)
+{
+    is.readByte();
+    GeometryContents::read(is);
+    short channel = 0, node = 0, sampling = 0;
+    float scale = 0;
+    is >> channel >> node >> sampling >> scale;
+    Reshaping how;
+    read_reshaping(is, how);
+    is.checkFinite({scale});
+    using Owned = std::unique_ptr<GStreamable, void (*)(GStreamable*)>;
+    Owned mapping(is.readOwnedPointer<MappingParameters>(), &GStreamable::destroy);
+    GFile path;
+    is >> path;
+    Owned picture(is.readOwnedPointer<TexShader>(), &GStreamable::destroy);
+    is.check();
+    if (!mapping || !picture)
+        throw InvalidPStream_Exception();
+    m_channel = channel;
+    m_node_radius = node;
+    m_sampling_radius = sampling;
+    m_height_scale = scale;
+    m_how = how;
+    GStreamable::destroy(m_mapping);
+    m_mapping = static_cast<MappingParameters*>(mapping.release());
+    set_picture(static_cast<TexShader*>(picture.release()));
+    set_profile_name(path.just_name().c_str());
 }
 
 // ---------------------------------------------------------------- fractal
@@ -215,6 +351,11 @@ void GeometricMethod2::finish()
     m_relief = nullptr;
 }
 
+const char* GeometricMethod2::progress_text() const
+{
+    return "Applying fractalization! Done %2.1f %% !";
+}
+
 void GeometricMethod2::write(opstream& os)
 {
     os.writeByte(kVersion);
@@ -247,12 +388,20 @@ void GeometricMethod3::make_surface(ParametricMesh* mesh, Area* area)
     ProjectableMesh* field = g_cast<ProjectableMesh>(mesh);
     if (!m_how.active || !field || !area)
         return;
+    MsgBox::PutInfo("%s", kDisturbing);
+    GWaitCursor wait;
     reshape(*field, *area, m_how);
+    MsgBox::PutInfo("%s", kDisturbed);
 }
 
 float GeometricMethod3::source_value(int, int)
 {
     return float(Math::Rand() * m_amplitude);
+}
+
+const char* GeometricMethod3::progress_text() const
+{
+    return "Disturbing! Done %2.1f%% !";
 }
 
 void GeometricMethod3::write(opstream& os)

@@ -8,8 +8,10 @@
 #include "scene3d/areas/Contents.h"
 #include "scene3d/terrain/Fractal.h"
 
+class MappingParameters;
 class ParametricMesh;
 class ProjectableMesh;
+class TexShader;
 
 class GeometryContents : public Contents
 {
@@ -55,9 +57,78 @@ protected:
     /// V at node (i, j) of the rectangle, asked for each inside neighbour.
     virtual float source_value(int i, int j) { return 0; }
     virtual void finish() {}
+    /// The progress text (a format of one double, the percentage done)
+    /// and the fraction of the rows between its reports.
+    virtual const char* progress_text() const { return nullptr; }
+    virtual double report_fraction() const { return 0.05; }
 
     void write_reshaping(opstream& os, const Reshaping& how) const;
     void read_reshaping(ipstream& is, Reshaping& how);
+};
+
+class GeometricMethod1 : public GeometryContents
+{
+public:
+    /// Inactive, named "Profiler", over the picture "gmet1.bmp".
+    GeometricMethod1();
+    /// A deep copy: the settings, the mapping and the picture shader.
+    GeometricMethod1(const GeometricMethod1& other);
+    GeometricMethod1& operator=(const GeometricMethod1&) = delete;
+    ~GeometricMethod1() override;
+
+    void set_parameters() override {}
+    /// Inactive, it only says that profiling is done.
+    void make_surface(ParametricMesh* mesh, Area* area) override;
+
+    /// The profile's own name (stored as a file name, apart from the
+    /// contents' name).
+    const char* get_profile_name() const { return m_name; }
+    /// Cut to the 31 characters the name holds.
+    void set_profile_name(const char* name);
+    MappingParameters* get_mapping() const { return m_mapping; }
+    TexShader* get_picture() const { return m_picture; }
+    /// Owned from then on; null keeps the present one.
+    void set_picture(TexShader* picture);
+    short get_channel() const { return m_channel; }
+    void set_channel(short c) { m_channel = c; }
+    short get_node_radius() const { return m_node_radius; }
+    void set_node_radius(short r) { m_node_radius = r; }
+    short get_sampling_radius() const { return m_sampling_radius; }
+    void set_sampling_radius(short r) { m_sampling_radius = r; }
+    float get_height_scale() const { return m_height_scale; }
+    void set_height_scale(float s) { m_height_scale = s; }
+    Reshaping& reshaping() { return m_how; }
+
+    /// Byte 0, the base record, channel, node and picture radii, height
+    /// scale, mode, blend, active, transition, the mapping, the name as a
+    /// file, the picture shader.
+    void write(opstream& os) override;
+    /// The name becomes the file part of the path read.
+    void read(ipstream& is) override;
+
+    static constexpr size_t kNameSize = 32;
+
+    G_DECLARE_META()
+
+protected:
+    void prepare(int rows, int columns) override;
+    /// The picture's height at the node, computed once per node.
+    float source_value(int i, int j) override;
+    const char* progress_text() const override;
+
+private:
+    char m_name[kNameSize] = {};
+    MappingParameters* m_mapping;
+    TexShader* m_picture;
+    short m_channel = 0;
+    short m_node_radius = 1;
+    short m_sampling_radius = 1;
+    float m_height_scale = 1.0f;
+    Reshaping m_how;
+    // Of one make_surface.
+    short m_rows = 0, m_columns = 0, m_smallest = 255, m_largest = 0;
+    int m_lastI = -1, m_lastJ = -1;
+    float m_lastValue = 0;
 };
 
 class GeometricMethod2 : public GeometryContents
@@ -90,6 +161,7 @@ protected:
     /// The fractal's height, reads held to its grid, scaled by levels.
     float source_value(int i, int j) override;
     void finish() override;
+    const char* progress_text() const override;
 
 private:
     FractData m_fractal;
@@ -121,6 +193,8 @@ public:
 protected:
     /// A new random number times the amplitude.
     float source_value(int i, int j) override;
+    const char* progress_text() const override;
+    double report_fraction() const override { return 0.1; }
 
 private:
     float m_amplitude = 1.0f;

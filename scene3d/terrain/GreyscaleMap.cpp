@@ -4,6 +4,8 @@
 #include "base/GFile.h"
 #include "base/pstream.h"
 #include "image/PixelMap.h"
+#include "platform/gdi.h"
+#include "platform/mfc/afxgdi.h"
 #include "platform/mfc/afxgeometry.h"
 
 #include <algorithm>
@@ -194,6 +196,50 @@ bool GreyscaleMap::saveImage(const GFile& file, const RGB_Color* palette) const
         for (long x = 0; x < getCols(); ++x)
             picture.set_rgb_direct(int(x), int(y), palette[colorId((*this)[y][x])]);
     return picture.save(file.c_str());
+}
+
+void GreyscaleMap::stretchHalftone(CDC* dc, const PixelMap& picture, const CRect& source,
+                                   const CRect& destination)
+{
+    const int previous = dc->SetStretchBltMode(HALFTONE);
+    picture.stretch(dc->m_hDC, source.left, source.top, source.Width(), source.Height(),
+                    destination.left, destination.top, destination.Width(), destination.Height());
+    dc->SetStretchBltMode(previous);
+}
+
+void GreyscaleMap::drawImage(CDC* dc, const CRect& destination, const RGB_Color* palette) const
+{
+    if (!dc || !palette || isEmpty())
+        return;
+    PixelMap picture(int(getCols()), int(getRows()), AbstractImage::RGB);
+    for (long y = 0; y < getRows(); ++y)
+        for (long x = 0; x < getCols(); ++x)
+            picture.set_rgb_direct(int(x), int(y), palette[colorId((*this)[y][x])]);
+    stretchHalftone(dc, picture, CRect(0, 0, int(getCols()), int(getRows())), destination);
+}
+
+void GreyscaleMap::drawSummaryImage(CDC* dc, const GreyscaleMap* overlay, const CRect& destination,
+                                    const CRect& place, const CRect& region,
+                                    const RGB_Color* palette) const
+{
+    if (!dc || !palette || isEmpty())
+        return;
+    const CRect whole(0, 0, int(getCols()), int(getRows()));
+    CRect clipped;
+    if (!clipped.IntersectRect(&region, &whole))
+        return;
+    PixelMap picture(int(getCols()), int(getRows()), AbstractImage::RGB);
+    for (int y = clipped.top; y < clipped.bottom; ++y)
+        for (int x = clipped.left; x < clipped.right; ++x)
+        {
+            float v = (*this)[y][x];
+            const int r = y - place.top, c = x - place.left;
+            if (overlay && place.PtInRect(CPoint(x, y)) && r < overlay->getRows() &&
+                c < overlay->getCols())
+                v += (*overlay)[r][c];
+            picture.set_rgb_direct(x, y, palette[colorId(v)]);
+        }
+    stretchHalftone(dc, picture, clipped, destination);
 }
 
 void GreyscaleMap::drawImage(GreyscaleMap* target, const CRect& r) const

@@ -8,8 +8,10 @@
 #include "base/GMatrixBase.h"
 #include "image/Colors.h"
 
+class CDC;
 class GFile;
 class CRect;
+class PixelMap;
 class ipstream;
 class opstream;
 
@@ -69,6 +71,17 @@ public:
     /// Pastes a copy of this map resampled to the rectangle (both ends
     /// included) into `target` at its top-left corner, clipped to it.
     void drawImage(GreyscaleMap* target, const CRect& r) const;
+    /// The picture saveImage writes, stretched whole into the rectangle of
+    /// the device context with the half-tone mode; the context's stretch
+    /// mode is restored afterwards.
+    void drawImage(CDC* dc, const CRect& destination, const RGB_Color* palette) const;
+    /// The painter's preview of a layer with a brush stroke over it: the
+    /// cells of `region` (clipped to the map) coloured by their values,
+    /// those inside `place` by their value plus the overlay's cell at
+    /// (row − place.top, column − place.left), and that part of the picture
+    /// stretched into `destination` with the half-tone mode.
+    void drawSummaryImage(CDC* dc, const GreyscaleMap* overlay, const CRect& destination,
+                          const CRect& place, const CRect& region, const RGB_Color* palette) const;
 
     /// Rows and columns, the values row by row, minimum and maximum.
     void write(opstream& os) const;
@@ -77,6 +90,9 @@ public:
 
 private:
     void setRange(float minimum, float maximum);
+    /// Stretches the part `source` of a picture into `destination`.
+    static void stretchHalftone(CDC* dc, const PixelMap& picture, const CRect& source,
+                                const CRect& destination);
 
     float m_min = 0;
     float m_max = 1;

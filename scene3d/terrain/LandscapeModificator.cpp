@@ -199,8 +199,13 @@ void LandscapeModificator::projected(const Matrix3D& terrainGlobal, const Vector
         const int n = getTrianglesCount();
         for (int k = 0; k < n; ++k)
         {
-            Vector3D a, b, c;
+            // A triangle its owner cannot give keeps these and is skipped,
+            // rather than drawn as a point at the origin.
+            const double none = std::nan("");
+            Vector3D a(none, none, none), b = a, c = a;
             getTriangle(k, a, b, c);
+            if (std::isnan(a.x) || std::isnan(b.x) || std::isnan(c.x))
+                continue;
             DepthPoint p, q, r;
             ProjectedPosition(m * a, min, max, step, p);
             ProjectedPosition(m * b, min, max, step, q);

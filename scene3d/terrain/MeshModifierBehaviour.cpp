@@ -15,6 +15,7 @@
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/lines/PointArray.h"
 #include "scene3d/meshes/BilinearMesh.h"
+#include "scene3d/meshes/Emulated3DSMesh.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/terrain/MeshModifierShader.h"
 #include "scene3d/terrain/ZMatrix.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -678,6 +680,11 @@ MeshLandModificator::MeshLandModificator()
 
 MeshLandModificator::~MeshLandModificator() = default;
 
+Emulated3DSMesh* MeshLandModificator::getMesh() const
+{
+    return g_cast<Emulated3DSMesh>(get_owner());
+}
+
 BilinearMesh* MeshLandModificator::getBiMesh() const
 {
     return g_cast<BilinearMesh>(get_owner());
@@ -685,16 +692,33 @@ BilinearMesh* MeshLandModificator::getBiMesh() const
 
 int MeshLandModificator::getTrianglesCount()
 {
-    // The triangles of 3DS-style meshes join when that mesh exists.
+    if (Emulated3DSMesh* mesh = getMesh())
+        return int(std::min<long>(mesh->get_faces_count(), INT_MAX / 3));
     BilinearMesh* mesh = getBiMesh();
     return mesh ? mesh->triangles() : 0;
 }
 
 void MeshLandModificator::getTriangle(int k, Vector3D& a, Vector3D& b, Vector3D& c)
 {
-    BilinearMesh* mesh = getBiMesh();
-    if (!mesh || k < 0 || k >= mesh->triangles())
+    if (k < 0 || k >= getTrianglesCount())
         return;
+    if (Emulated3DSMesh* mesh = getMesh())
+    {
+        const long vertices = mesh->get_vertices_count();
+        long corner[3];
+        for (short i = 0; i < 3; ++i)
+        {
+            corner[i] = mesh->ivertex(k, i);
+            // A face that names a vertex the mesh lacks shapes nothing.
+            if (corner[i] < 0 || corner[i] >= vertices)
+                return;
+        }
+        a = mesh->ivector(corner[0]);
+        b = mesh->ivector(corner[1]);
+        c = mesh->ivector(corner[2]);
+        return;
+    }
+    BilinearMesh* mesh = getBiMesh();
     const auto t = static_cast<unsigned short>(k);
     a = mesh->vector(t, 0);
     b = mesh->vector(t, 1);

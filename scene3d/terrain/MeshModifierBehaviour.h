@@ -20,6 +20,7 @@
 
 class Area;
 class BilinearMesh;
+class Emulated3DSMesh;
 class FMatrix;
 class G3D_Object;
 class Polyangle;
@@ -196,8 +197,8 @@ private:
     std::vector<std::unique_ptr<MeshModifierGroup>> m_groups;
 };
 
-/// A landscape modificator whose shape is the triangles of its owner: a
-/// bilinear mesh (3DS-style meshes are not answered yet).
+/// A landscape modificator whose shape is the triangles of its owner: the
+/// faces of a 3DS-style mesh or the triangles of a bilinear mesh.
 class MeshLandModificator : public LandscapeModificator
 {
 public:
@@ -206,6 +207,7 @@ public:
     MeshLandModificator(const MeshLandModificator&) = default;
     ~MeshLandModificator() override;
 
+    Emulated3DSMesh* getMesh() const;
     BilinearMesh* getBiMesh() const;
     int getTrianglesCount() override;
     int getSegmentsCount() override { return 3 * getTrianglesCount(); }

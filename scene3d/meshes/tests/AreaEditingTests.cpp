@@ -5,7 +5,10 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "gui/GStandardDialog.h"
 #include "image/PixelMap.h"
+#include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/TestSupport.h"
 #include "render/GRenderer.h"
 #include "scene3d/areas/AE_MapMarker.h"
 #include "scene3d/areas/Area.h"
@@ -118,6 +121,79 @@ TEST(AreaEditBehaviour, MapIsKeptUntilRebuiltOrRetyped)
     triangle.attach_behaviour(other);
     other->set_map_type(AreaEditBehaviour::GreyMap);
     EXPECT_EQ(other->get_map_type(), AreaEditBehaviour::HeightMap);
+}
+
+TEST(AreaEditBehaviour, MapSavesAndLoadsThroughThePictureDialogs)
+{
+    // The file chooser answers with the path set here (empty: Cancel) and
+    // keeps the titles it was asked with.
+    static GFile answer;
+    static std::vector<std::string> titles;
+    struct Chooser
+    {
+        decltype(GStandardDialog::ChooseFile) saved = GStandardDialog::ChooseFile;
+        Chooser()
+        {
+            GStandardDialog::ChooseFile = [](const char* title, const char*, bool, GFile& file)
+            {
+                titles.push_back(title);
+                if (answer.is_empty())
+                    return false;
+                file = answer;
+                return true;
+            };
+        }
+        ~Chooser() { GStandardDialog::ChooseFile = saved; }
+    } chooser;
+    mrvtest::ScratchFolder folder;
+    const std::string path = folder.path() + "/map.bmp";
+
+    Tree<BilinearMesh> mesh(2, 2);
+    auto* behaviour = new MeshAreaBehaviour;
+    mesh.attach_behaviour(behaviour);
+    answer = GFile(path.c_str());
+    EXPECT_FALSE(behaviour->save_area_map()) << "no map, no dialog";
+    EXPECT_TRUE(titles.empty());
+
+    behaviour->get_map(false)->set_pixel(5, 6, RGB_Color(250, 10, 20));
+    ASSERT_TRUE(behaviour->save_area_map());
+    EXPECT_STREQ(behaviour->get_map_file().c_str(), path.c_str());
+    PixelMap written(path.c_str(), AbstractImage::RGB);
+    EXPECT_TRUE(Same(written.get_pixel(5, 6), RGB_Color(250, 10, 20)));
+
+    // Cancel changes nothing; a picture chosen becomes the map.
+    PixelMap* before = behaviour->get_map(false);
+    answer = GFile();
+    EXPECT_FALSE(behaviour->load_area_map());
+    EXPECT_EQ(behaviour->get_map(false), before);
+    EXPECT_FALSE(behaviour->save_area_map());
+    EXPECT_STREQ(behaviour->get_map_file().c_str(), path.c_str()) << "a cancelled save";
+
+    PixelMap other(9, 7, AbstractImage::RGB);
+    other.set_pixel(2, 3, RGB_Color(1, 200, 3));
+    const std::string otherPath = folder.path() + "/other.bmp";
+    ASSERT_TRUE(other.save(otherPath.c_str()));
+    answer = GFile(otherPath.c_str());
+    ASSERT_TRUE(behaviour->load_area_map());
+    PixelMap* loaded = behaviour->get_map(false);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->get_width(), 9);
+    EXPECT_TRUE(Same(loaded->get_pixel(2, 3), RGB_Color(1, 200, 3)));
+    EXPECT_STREQ(behaviour->get_map_file().c_str(), otherPath.c_str());
+
+    // A file no reader takes is refused (the failure is shown) and keeps
+    // the map.
+    const std::string junk = folder.path() + "/junk.bmp";
+    mrvtest::WriteText(junk, "not a picture");
+    answer = GFile(junk.c_str());
+    {
+        mrvtest::MessageBoxAnswer boxes(IDOK);
+        EXPECT_FALSE(behaviour->load_area_map());
+    }
+    EXPECT_EQ(behaviour->get_map(false), loaded);
+    const std::vector<std::string> expected = {"Save area map", "Load area map", "Save area map",
+                                               "Load area map", "Load area map"};
+    EXPECT_EQ(titles, expected);
 }
 
 TEST(AE_MapMarker, MarkersDrawnTwiceLeaveTheMapAsItWas)

@@ -18,6 +18,7 @@
 #include "scene3d/shaders/NoisyShaders.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/shaders/tests/ShadedSheets.h"
+#include "scene3d/terrain/Fractal.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,17 @@ struct PaintedMesh
     float opacity = 0;
 };
 
+/// A fractalizer that moves the probe along u by a fixed step.
+class Shift : public FractalizerContents
+{
+public:
+    explicit Shift(float du) : m_du(du) {}
+    void apply(SurfaceLocalParameters& probe) override { probe.u += m_du; }
+
+private:
+    float m_du;
+};
+
 void ExpectColor(const GFColor& c, float r, float g, float b)
 {
     const float tolerance = 1.0f / 255;
@@ -196,6 +208,44 @@ TEST(MeshShader, MaterialsBlendByOrder)
         p.add_area(Box(0, 0, 1, 1), {Grow(Material(1, 0, 0))});
         p.shader->prepare_to_draw(p.mesh, p.renderer);
         ExpectColor(p.shade(0.5f, 0.5f, slope), 0.8f, 0, 0.2f);
+        p.shader->relax_after_draw(p.mesh, p.renderer);
+    }
+}
+
+TEST(MeshShader, FractalizersMoveTheBorderOfTheirAreaOnly)
+{
+    // A red band u 0.2 to 0.3 whose fractalizers move the probe by +0.25
+    // and then -0.05 (net +0.2) over a blue area everywhere. A sample at
+    // u = 0.05 is probed at 0.25 and turns red; one at 0.25 is probed at
+    // 0.45 and falls out of the band; the sample itself keeps its place,
+    // and the blue area is asked at the sample's own coordinates.
+    struct Case
+    {
+        float u;
+        bool enabled;
+        float red;
+    } const cases[] = {
+        {0.05f, true, 1}, {0.25f, true, 0}, {0.05f, false, 0}, {0.25f, false, 1}, {1.05f, true, 1}};
+    for (const Case& c : cases)
+    {
+        PaintedMesh p;
+        p.add_area(Box(0, 0, 1, 1), {Grow(Material(0, 0, 1))});
+        auto* first = new Shift(0.25f);
+        auto* second = new Shift(-0.05f);
+        Area* band = p.add_area(Box(0.2, 0, 0.3, 1), {Grow(Material(1, 0, 0))});
+        band->add_contents(first);
+        band->add_contents(second);
+        first->set_enabled(c.enabled);
+        second->set_enabled(c.enabled);
+        p.shader->prepare_to_draw(p.mesh, p.renderer);
+        SurfaceLocalParameters s;
+        s.u = c.u;
+        s.v = 0.5f;
+        s.normal = Vector3D(0, 0, 1);
+        p.shader->doit(s, p.renderer);
+        ExpectColor(s.output.color, c.red, 0, 1 - c.red);
+        Shader* chosen = p.shader->select_material(p.renderer, s);
+        ASSERT_NE(chosen, nullptr);
         p.shader->relax_after_draw(p.mesh, p.renderer);
     }
 }

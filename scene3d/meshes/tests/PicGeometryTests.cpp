@@ -2,11 +2,20 @@
 // weights, heights built from a picture, and the outline of a patch.
 #include "scene3d/meshes/PicGeometry.h"
 
+#include "base/GException.h"
+#include "base/pstream.h"
+#include "gui/MsgBox.h"
 #include "image/PixelMap.h"
+#include "platform/program/TestSupport.h"
 #include "scene3d/meshes/RenderablePatch.h"
+#include "scene3d/meshes/TexShader.h"
+#include "scene3d/shaders/MappingParameters.h"
 #include "scene3d/tests/PolygonRecorder.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 using namespace scenetest;
 
@@ -60,6 +69,7 @@ TEST(PicGeometry, BrightnessAndWindows)
     // Heights built by a geometry over the ramp with the default settings:
     // one sample per node, full brightness at the height scale 10.
     PicGeometry g(&ramp, 5, 5);
+    EXPECT_STREQ(MsgBox::GetStatusInfo(MsgBox::InformationLine).c_str(), "Profiled!");
     EXPECT_EQ(g.get_max_value(), 220);
     EXPECT_EQ(g.get_min_value(), 0);
     for (short i = 0; i < 5; ++i)
@@ -73,6 +83,90 @@ TEST(PicGeometry, BrightnessAndWindows)
     EXPECT_EQ(g.bil_approx(0, 0), ramp.get_pixel(0, 0));
     EXPECT_EQ(g.bil_approx(2, 2), ramp.get_pixel(9, 9));
     EXPECT_EQ(g.bil_approx(1.0f / 18, 0), RGB_Color(5, 0, 0));
+}
+
+TEST(PicGeometry, SamplesATextureShaderThroughItsMapping)
+{
+    // The shader reads the ramp from a file; with its default mapping every
+    // sample equals the picture form's, channels 0 and 1 alike.
+    mrvtest::ScratchFolder folder;
+    const std::string file = folder.path() + "/ramp.bmp";
+    PixelMap ramp = Ramp(12, 12);
+    ASSERT_TRUE(ramp.save(file.c_str()));
+    std::unique_ptr<TexShader, void (*)(GStreamable*)> shader(new TexShader(file.c_str()),
+                                                              &GStreamable::destroy);
+    const Vector3D dir(1, 0, 0);
+    for (short channel : {0, 1})
+        for (short i : {0, 4, 9})
+            for (short radius : {0, 1})
+                EXPECT_FLOAT_EQ(PicGeometry::calculated_height(shader.get(), i, 3, 100, radius,
+                                                               radius, channel, dir, 9, 9, 0, 255),
+                                PicGeometry::calculated_height(&ramp, i, 3, 100, radius, radius,
+                                                               channel, dir, 9, 9, 0, 255))
+                    << channel << " " << i << " " << radius;
+    EXPECT_EQ(PicGeometry::get_min_value(shader.get()), 0);
+    EXPECT_EQ(PicGeometry::get_max_value(shader.get()), 220) << "green 20 at row 11";
+
+    // The slope of brightness one pixel to the right on the ramp: red grows
+    // by 10 a column, green by 20 a row, so where green leads it is 0 and
+    // where red leads (row 0, column 5: red 50 against green 0) it is 10.
+    EXPECT_FLOAT_EQ(PicGeometry::get_gradient(shader.get(), 5, 0, 0, dir), 10);
+    EXPECT_FLOAT_EQ(PicGeometry::get_gradient(shader.get(), 1, 5, 0, dir), 0);
+    EXPECT_FLOAT_EQ(PicGeometry::get_result(shader.get(), 0.5f, 0.0f, 0, 2, dir, 0, 255), 10);
+    EXPECT_FLOAT_EQ(PicGeometry::get_result(&ramp, 0.5f, 0.0f, 0, 2, dir, 0, 255), 0)
+        << "the picture form has no slopes";
+
+    // A shifted mapping moves the node centres: node 0 of 10 (s = 0.05)
+    // shifted by 0.5 reads where node 5 (s = 0.55) reads unshifted.
+    auto* mapping = new MappingParameters();
+    mapping->set_default_mapping(false);
+    mapping->set_x_shift(0.5f);
+    mapping->update_internal_parameters();
+    shader->set_mapping(mapping);
+    EXPECT_FLOAT_EQ(
+        PicGeometry::calculated_height(shader.get(), 0, 3, 100, 0, 0, 0, dir, 9, 9, 0, 255),
+        PicGeometry::calculated_height(&ramp, 5, 3, 100, 0, 0, 0, dir, 9, 9, 0, 255));
+
+    // Without a picture the extremes stay at their starting values.
+    std::unique_ptr<TexShader, void (*)(GStreamable*)> none(
+        new TexShader((folder.path() + "/missing.bmp").c_str()), &GStreamable::destroy);
+    EXPECT_EQ(PicGeometry::get_min_value(none.get()), 255);
+    EXPECT_EQ(PicGeometry::get_max_value(none.get()), 0);
+    EXPECT_EQ(PicGeometry::calculated_height(none.get(), 0, 0, 100, 1, 1, 0, dir, 9, 9, 0, 255), 0);
+}
+
+TEST(TexShader, RecordNamesItsClassAndRoundTrips)
+{
+    mrvtest::ScratchFolder folder;
+    const std::string file = folder.path() + "/relief.bmp";
+    std::unique_ptr<TexShader, void (*)(GStreamable*)> shader(new TexShader(file.c_str()),
+                                                              &GStreamable::destroy);
+    EXPECT_STREQ(shader->getMetaClass()->getName(), "TexShader");
+    ompstream os;
+    os.writeStreamablePointer(shader.get(), false);
+    impstream is(os.buffer(), os.length());
+    std::unique_ptr<TexShader, void (*)(GStreamable*)> back(is.readOwnedPointer<TexShader>(),
+                                                            &GStreamable::destroy);
+    ASSERT_NE(back, nullptr);
+    // The plain mapping of a new shader reads back as the advanced one (as
+    // for every texture shader); from then on the record is stable.
+    EXPECT_NE(dynamic_cast<AdvancedMappingParameters*>(back->get_map_parameters()), nullptr);
+    ompstream again;
+    again.writeStreamablePointer(back.get(), false);
+    impstream is2(again.buffer(), again.length());
+    std::unique_ptr<TexShader, void (*)(GStreamable*)> third(is2.readOwnedPointer<TexShader>(),
+                                                             &GStreamable::destroy);
+    ASSERT_NE(third, nullptr);
+    ompstream last;
+    last.writeStreamablePointer(third.get(), false);
+    EXPECT_EQ(std::string(last.buffer(), last.length()),
+              std::string(again.buffer(), again.length()));
+
+    // A cut record is refused with the stream error.
+    impstream cut(os.buffer(), os.length() / 2);
+    using Owned = std::unique_ptr<TexShader, void (*)(GStreamable*)>;
+    EXPECT_THROW(Owned(cut.readOwnedPointer<TexShader>(), &GStreamable::destroy),
+                 InvalidPStream_Exception);
 }
 
 TEST(RenderablePatch, OutlineIsFourLines)

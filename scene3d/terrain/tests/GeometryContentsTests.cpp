@@ -5,17 +5,23 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "gui/MsgBox.h"
+#include "image/PixelMap.h"
 #include "math/Math.h"
 #include "math/Vector2D.h"
+#include "platform/program/TestSupport.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreaTools.h"
 #include "scene3d/lines/GPolyline.h"
+#include "scene3d/meshes/PicGeometry.h"
 #include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/meshes/TexShader.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 using namespace scenetest;
 
@@ -149,6 +155,108 @@ TEST(GeometryContents, FractalOverTheAreasNodes)
     auto flat = Field(9, 1);
     idle.make_surface(flat.get(), all.get());
     EXPECT_EQ((*flat)[4][4], 1) << "a new method is inactive";
+}
+
+TEST(GeometryContents, ProfileRaisesThePictureInsideTheArea)
+{
+    // A ramp picture (red 20·x, green 10·y) and a 9 × 9 field at height 1
+    // under an area over the whole chart, radii 0: a node deep inside gains
+    // the picture's height at its place, as the picture form of picture
+    // geometry computes it (rectangle 8 × 8, scale 1 times 10).
+    mrvtest::ScratchFolder folder;
+    const std::string file = folder.path() + "/ramp.bmp";
+    PixelMap ramp(12, 12, AbstractImage::RGB);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x)
+            ramp.set_pixel(x, y, RGB_Color(uint8_t(20 * x), uint8_t(10 * y), 0));
+    ASSERT_TRUE(ramp.save(file.c_str()));
+
+    GeometricMethod1 profile;
+    EXPECT_STREQ(profile.get_profile_name(), "Profiler");
+    profile.set_picture(new TexShader(file.c_str()));
+    profile.set_node_radius(0);
+    profile.set_sampling_radius(0);
+    const AreaPtr all = Square(0, 1);
+
+    MsgBox::PutInfo("%s", "before");
+    auto idle = Field(9, 1);
+    profile.make_surface(idle.get(), all.get());
+    EXPECT_EQ((*idle)[4][4], 1) << "a new method is inactive";
+    EXPECT_STREQ(MsgBox::GetStatusInfo(MsgBox::InformationLine).c_str(), "Profiling Done!");
+
+    profile.reshaping().active = 1;
+    profile.reshaping().transition = 0.1f; // D = 0.1 of the chart
+    auto mesh = Field(9, 1);
+    profile.make_surface(mesh.get(), all.get());
+    const short smallest = 0, largest = 250;
+    for (int i : {3, 4, 5})
+        for (int j : {2, 6})
+        {
+            const float V = PicGeometry::calculated_height(
+                &ramp, short(i), short(j), 10, 0, 0, 0, Vector3D(1, 0, 0), 8, 8, smallest, largest);
+            EXPECT_FLOAT_EQ((*mesh)[i][j], 1 + V) << i << ", " << j;
+        }
+    EXPECT_GT((*mesh)[5][4], (*mesh)[3][4]) << "the ramp shows";
+    // A node on the boundary: its three neighbours on the boundary weigh 0,
+    // the three inside (1/8 away, beyond D) 1, so it gains half its value.
+    const float V0 = PicGeometry::calculated_height(&ramp, 0, 4, 10, 0, 0, 0, Vector3D(1, 0, 0), 8,
+                                                    8, smallest, largest);
+    EXPECT_FLOAT_EQ((*mesh)[0][4], 1 + V0 / 2);
+    EXPECT_STREQ(MsgBox::GetStatusInfo(MsgBox::InformationLine).c_str(), "Profiling Done!");
+
+    // Areas of 1 to 3 node rows report without dividing by zero.
+    for (int n : {2, 3, 4})
+    {
+        auto small = Field(n, 0);
+        profile.make_surface(small.get(), all.get());
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                EXPECT_TRUE(std::isfinite((*small)[i][j]));
+    }
+}
+
+TEST(GeometryContents, ProfileRecordKeepsItsPictureAndName)
+{
+    GeometricMethod1 profile;
+    profile.set_profile_name("/some/folder/relief.bmp");
+    profile.set_picture(new TexShader("/some/folder/relief.bmp"));
+    profile.set_channel(1);
+    profile.set_height_scale(2.5f);
+    profile.reshaping() = {1, 0.5f, GeometryContents::Highest, 0.2f};
+
+    const std::string bytes = WriteRecord(profile);
+    GStreamable* back = impstream(bytes.data(), long(bytes.size())).readPointer();
+    ASSERT_NE(back, nullptr);
+    auto* read = g_cast<GeometricMethod1>(back);
+    ASSERT_NE(read, nullptr);
+    EXPECT_STREQ(read->get_profile_name(), "relief.bmp") << "the file part of the path";
+    EXPECT_EQ(read->get_channel(), 1);
+    EXPECT_EQ(read->get_height_scale(), 2.5f);
+    EXPECT_EQ(read->reshaping().mode, GeometryContents::Highest);
+    ASSERT_NE(read->get_picture(), nullptr);
+    ASSERT_NE(read->get_mapping(), nullptr);
+    // Read once, the record is stable, and a copy writes it alike.
+    const std::string again = WriteRecord(*read);
+    GStreamable* third = impstream(again.data(), long(again.size())).readPointer();
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(WriteRecord(*third), again);
+    Contents* copy = read->Clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(WriteRecord(*copy), again);
+    GStreamable::destroy(copy);
+    GStreamable::destroy(third);
+
+    ompstream os;
+    read->write(os);
+    const std::string body(os.buffer(), size_t(os.length()));
+    for (size_t cut : {size_t(5), body.size() / 2, body.size() - 3})
+    {
+        impstream is(body.data(), long(cut));
+        EXPECT_THROW(read->read(is), InvalidPStream_Exception) << cut;
+        EXPECT_STREQ(read->get_profile_name(), "relief.bmp");
+        EXPECT_EQ(read->get_height_scale(), 2.5f) << "a refused record changes nothing";
+    }
+    GStreamable::destroy(back);
 }
 
 TEST(GeometryContents, DisturbanceIsSeeded)

@@ -5,6 +5,8 @@
 #include "base/GException.h"
 #include "base/GFile.h"
 #include "base/pstream.h"
+#include "platform/gdi.h"
+#include "platform/mfc/afxgdi.h"
 #include "platform/mfc/afxgeometry.h"
 #include "platform/program/TestSupport.h"
 
@@ -23,6 +25,42 @@ GreyscaleMap Numbered(int rows, int columns)
         for (int c = 0; c < columns; ++c)
             m[r][c] = float(10 * r + c);
     return m;
+}
+
+/// A grey ramp: palette entry k is (k, 255 - k, k / 2).
+std::vector<RGB_Color> Ramp()
+{
+    std::vector<RGB_Color> p(GreyscaleMap::kLevels);
+    for (int k = 0; k < GreyscaleMap::kLevels; ++k)
+        p[size_t(k)] = RGB_Color(uint8_t(k), uint8_t(255 - k), uint8_t(k / 2));
+    return p;
+}
+
+/// An off-screen device context over a bitmap filled with a colour.
+struct MemoryDC
+{
+    CDC dc;
+    CBitmap bitmap;
+    CBitmap* old = nullptr;
+    MemoryDC(int w, int h)
+    {
+        dc.CreateCompatibleDC(nullptr);
+        CDC screen;
+        screen.Attach(::GetDC(nullptr));
+        bitmap.CreateCompatibleBitmap(&screen, w, h);
+        ::ReleaseDC(nullptr, screen.Detach());
+        old = dc.SelectObject(&bitmap);
+        CBrush fill(RGB(1, 2, 3));
+        const CRect all(0, 0, w, h);
+        dc.FillRect(&all, &fill);
+    }
+    ~MemoryDC() { dc.SelectObject(old); }
+    COLORREF at(int x, int y) const { return dc.GetPixel(x, y); }
+};
+
+COLORREF Ref(const RGB_Color& c)
+{
+    return RGB(c.red, c.green, c.blue);
 }
 
 bool HaveMagick()
@@ -140,6 +178,66 @@ TEST(GreyscaleMap, TurnsResamplesBlendsAndPastes)
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 5; ++c)
             EXPECT_EQ(target[r][c], pasted[r][c]) << r << ", " << c;
+}
+
+TEST(GreyscaleMap, DrawsItsPictureIntoADeviceContext)
+{
+    const std::vector<RGB_Color> palette = Ramp();
+    // Drawn at its size, every pixel is the palette entry of its cell's
+    // grey level; the context's stretch mode comes back.
+    const GreyscaleMap m = Numbered(4, 4);
+    MemoryDC one(6, 6);
+    one.dc.SetStretchBltMode(COLORONCOLOR);
+    m.drawImage(&one.dc, CRect(1, 1, 5, 5), palette.data());
+    EXPECT_EQ(one.dc.GetStretchBltMode(), COLORONCOLOR);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(one.at(c + 1, r + 1), Ref(palette[size_t(m.colorId(m[r][c]))]))
+                << r << ", " << c;
+    EXPECT_EQ(one.at(0, 0), RGB(1, 2, 3)) << "outside the rectangle nothing is drawn";
+
+    // Halved, each pixel is the rounded mean of the four entries of its
+    // block, as the half-tone stretch averages.
+    MemoryDC half(2, 2);
+    m.drawImage(&half.dc, CRect(0, 0, 2, 2), palette.data());
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+        {
+            int sum[3] = {0, 0, 0};
+            for (int r = 2 * y; r < 2 * y + 2; ++r)
+                for (int c = 2 * x; c < 2 * x + 2; ++c)
+                {
+                    const RGB_Color& e = palette[size_t(m.colorId(m[r][c]))];
+                    sum[0] += e.red;
+                    sum[1] += e.green;
+                    sum[2] += e.blue;
+                }
+            EXPECT_EQ(half.at(x, y), RGB((sum[0] + 2) / 4, (sum[1] + 2) / 4, (sum[2] + 2) / 4))
+                << x << ", " << y;
+        }
+
+    // The summary of a 3 x 4 map with a 2 x 2 stroke of 50 at (1, 1), over
+    // the region of columns 1 to 3, rows 0 to 2 (the region's column 4 lies
+    // outside the map and is clipped).
+    GreyscaleMap stroke(2, 2, 0, 100);
+    stroke.fill(50);
+    const GreyscaleMap base = Numbered(3, 4);
+    MemoryDC summary(3, 3);
+    base.drawSummaryImage(&summary.dc, &stroke, CRect(0, 0, 3, 3), CRect(1, 1, 3, 3),
+                          CRect(1, 0, 5, 3), palette.data());
+    for (int r = 0; r < 3; ++r)
+        for (int c = 1; c < 4; ++c)
+        {
+            const bool stroked = r >= 1 && r <= 2 && c >= 1 && c <= 2;
+            const float v = base[r][c] + (stroked ? 50.0f : 0.0f);
+            EXPECT_EQ(summary.at(c - 1, r), Ref(palette[size_t(base.colorId(v))]))
+                << r << ", " << c;
+        }
+    MemoryDC untouched(2, 2);
+    GreyscaleMap().drawImage(&untouched.dc, CRect(0, 0, 2, 2), palette.data());
+    base.drawSummaryImage(&untouched.dc, nullptr, CRect(0, 0, 2, 2), CRect(), CRect(9, 9, 12, 12),
+                          palette.data());
+    EXPECT_EQ(untouched.at(1, 1), RGB(1, 2, 3)) << "an empty map or region draws nothing";
 }
 
 TEST(GreyscaleMap, PicturesThroughImageMagick)

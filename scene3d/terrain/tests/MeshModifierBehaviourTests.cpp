@@ -6,10 +6,12 @@
 
 #include "base/pstream.h"
 #include "math/FMatrix.h"
+#include "math/Matrix3D.h"
 #include "math/Vector2D.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/meshes/BilinearMesh.h"
+#include "scene3d/meshes/Emulated3DSMesh.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/terrain/MeshModifierShader.h"
 #include "scene3d/terrain/ZMatrix.h"
@@ -444,6 +446,60 @@ TEST(MeshLandModificator, SegmentsAreTheEdgesOfTheMeshTriangles)
     elsewhere->getSegment(0, a, b);
     EXPECT_EQ(a, Vector3D(7, 7, 7));
     EXPECT_EQ(c, Vector3D(7, 7, 7));
+    mesh->shut_down();
+    delete mesh;
+}
+
+TEST(MeshLandModificator, FacesOfA3DSMeshShapeTheGrid)
+{
+    // Two faces at height 3: the right triangle (0,0)-(8,0)-(0,8) and a
+    // face naming a vertex the mesh lacks, which shapes nothing.
+    auto* mesh = new Emulated3DSMesh;
+    mesh->set_vertex_count(3);
+    mesh->ivector(0) = Vector3D(0, 0, 3);
+    mesh->ivector(1) = Vector3D(8, 0, 3);
+    mesh->ivector(2) = Vector3D(0, 8, 3);
+    mesh->set_face_count(2);
+    const long faces[2][3] = {{0, 1, 2}, {0, 1, 7}};
+    for (long f = 0; f < 2; ++f)
+        for (short k = 0; k < 3; ++k)
+            mesh->ivertex(f, k, faces[f][k]);
+    auto* modificator = new MeshLandModificator;
+    mesh->attach_behaviour(modificator);
+
+    ASSERT_EQ(modificator->getTrianglesCount(), 2);
+    ASSERT_EQ(modificator->getSegmentsCount(), 6);
+    const Vector3D corners[3] = {mesh->ivector(0), mesh->ivector(1), mesh->ivector(2)};
+    for (int k = 0; k < 3; ++k)
+    {
+        Vector3D a, b;
+        modificator->getSegment(k, a, b);
+        EXPECT_EQ(a, corners[k]) << k;
+        EXPECT_EQ(b, corners[(k + 1) % 3]) << k;
+    }
+    Vector3D a(7, 7, 7), b(7, 7, 7), c(7, 7, 7);
+    modificator->getTriangle(1, a, b, c);
+    EXPECT_EQ(c, Vector3D(7, 7, 7)) << "the broken face leaves its outputs alone";
+
+    BitMatrix bits(11, 11);
+    FMatrix heights(11, 11);
+    heights.fill(0);
+    modificator->projected(Matrix3D(), Vector2D(0, 0), Vector2D(10, 10), Vector2D(1, 1), &bits,
+                           &heights);
+    int covered = 0;
+    for (int u = 0; u < 11; ++u)
+        for (int v = 0; v < 11; ++v)
+        {
+            if (u + v > 9)
+                EXPECT_FALSE(bits.get_bit(u, v)) << u << "," << v << " lies off the face";
+            if (!bits.get_bit(u, v))
+                continue;
+            ++covered;
+            EXPECT_FLOAT_EQ(heights.at(u, v), 3.0f) << u << "," << v;
+        }
+    // The face holds the 45 nodes with u + v <= 8; its edges may round.
+    EXPECT_GE(covered, 40);
+    EXPECT_LE(covered, 55);
     mesh->shut_down();
     delete mesh;
 }
