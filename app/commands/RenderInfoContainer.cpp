@@ -617,10 +617,14 @@ void RenderInfoContainer::close()
 {
     m_dialog.KillTimer(CRenderingInfoDialog::kSecondsTimer);
     m_dialog.KillTimer(CRenderingInfoDialog::kCancelTimer);
-    Held held;
-    gActive = false;
-    RenderingProgress::isFinalRendering = false;
-    if (gCurrent == this)
-        gCurrent = nullptr;
+    {
+        Held held;
+        gActive = false;
+        RenderingProgress::isFinalRendering = false;
+        if (gCurrent == this)
+            gCurrent = nullptr;
+    }
+    // Not under the lock: the dialog's end waits for a progress call-back
+    // that may be waiting for the lock.
     MDIDestroy();
 }
