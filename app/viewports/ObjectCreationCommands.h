@@ -1,0 +1,103 @@
+// The creation commands of the application's own kinds of object. Each
+// only decides what object is made (create_object) and what a copy of an
+// existing one brings along (duplicate_object); insertion, selection and
+// undo are CreateObjectCommand's.
+//
+// A camera or a spot light is a projector manager with its view target, two
+// scene objects kept together: creating the manager, or copying a targeted
+// one, inserts its target first; copying a target pairs the copy with a new
+// copy of its manager, and the original manager stays as it was. Point and
+// parallel lights made by command are inserted without their targets.
+//
+// A new light is labelled from the stem of its type ("Point_Light_",
+// "Parallel_Light_", "Spot_Light") and the first free number; a copied light
+// is labelled anew the same way.
+#pragma once
+
+#include "app/viewports/CreationCommands.h"
+#include "base/GObject.h"
+
+class UniformLightSource3D;
+
+class CreateViewTargetCommand : public CreateObjectCommand
+{
+public:
+    CreateViewTargetCommand();
+    ~CreateViewTargetCommand() override;
+
+    APP_ACTION_FRAME()
+
+protected:
+    bool duplicate_object() override;
+};
+
+class CreateProjectorManagerCommand : public CreateObjectCommand
+{
+public:
+    CreateProjectorManagerCommand();
+    ~CreateProjectorManagerCommand() override;
+
+    APP_ACTION_FRAME()
+
+protected:
+    /// Inserts the target of the manager a subclass has set; false without
+    /// one.
+    bool create_object() override;
+    bool duplicate_object() override;
+};
+
+class CreateCameraCommand : public CreateProjectorManagerCommand
+{
+public:
+    CreateCameraCommand();
+    ~CreateCameraCommand() override;
+
+    APP_ACTION_FRAME_WITH_HELP()
+
+protected:
+    bool create_object() override;
+};
+
+class CreateSpotLightCommand : public CreateProjectorManagerCommand
+{
+public:
+    CreateSpotLightCommand();
+    ~CreateSpotLightCommand() override;
+
+    /// The string of the label stem of a light type; 0 for another type.
+    static unsigned StemOf(long light_type);
+    /// A light of the type with the flag off, labelled from its stem.
+    static UniformLightSource3D* MakeLight(long light_type);
+
+    APP_ACTION_FRAME_WITH_HELP()
+
+protected:
+    bool create_object() override;
+    /// Reached for every light: the copy is labelled from the stem of its
+    /// type; false for a type without one.
+    bool duplicate_object() override;
+};
+
+class CreatePointLightCommand : public CreateObjectCommand
+{
+public:
+    CreatePointLightCommand();
+    ~CreatePointLightCommand() override;
+
+    APP_ACTION_FRAME_WITH_HELP()
+
+protected:
+    bool create_object() override;
+};
+
+class CreateParallelLightCommand : public CreateObjectCommand
+{
+public:
+    CreateParallelLightCommand();
+    ~CreateParallelLightCommand() override;
+
+    APP_ACTION_FRAME_WITH_HELP()
+
+protected:
+    bool create_object() override;
+};
