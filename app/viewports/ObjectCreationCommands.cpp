@@ -9,11 +9,11 @@
 
 APP_ACTION_IMPLEMENT(CreateViewTargetCommand, CreateObjectCommand)
 APP_ACTION_IMPLEMENT(CreateProjectorManagerCommand, CreateObjectCommand)
-APP_ACTION_IMPLEMENT_RESOURCE(CreateCameraCommand, CreateProjectorManagerCommand,
-                              IDS_CREATE_CAMERA, IDB_CREATE_CAMERA, 20, 20)
+APP_ACTION_IMPLEMENT_RESOURCE(CreateCameraCommand, CreateProjectorManagerCommand, IDS_CREATE_CAMERA,
+                              IDB_CREATE_CAMERA, 20, 20)
 APP_ACTION_IMPLEMENT_HELP(CreateCameraCommand, 37013)
-APP_ACTION_IMPLEMENT_RESOURCE(CreatePointLightCommand, CreateObjectCommand,
-                              IDS_CREATE_POINT_LIGHT, IDB_CREATE_POINT_LIGHT, 20, 20)
+APP_ACTION_IMPLEMENT_RESOURCE(CreatePointLightCommand, CreateObjectCommand, IDS_CREATE_POINT_LIGHT,
+                              IDB_CREATE_POINT_LIGHT, 20, 20)
 APP_ACTION_IMPLEMENT_HELP(CreatePointLightCommand, 37141)
 APP_ACTION_IMPLEMENT_RESOURCE(CreateParallelLightCommand, CreateObjectCommand,
                               IDS_CREATE_PARALLEL_LIGHT, IDB_CREATE_PARALLEL_LIGHT, 20, 20)
@@ -150,8 +150,7 @@ unsigned CreateSpotLightCommand::StemOf(long light_type)
 
 UniformLightSource3D* CreateSpotLightCommand::MakeLight(long light_type)
 {
-    auto* light =
-        new UniformLightSource3D(UniformLightSource3D::LightType(light_type), false);
+    auto* light = new UniformLightSource3D(UniformLightSource3D::LightType(light_type), false);
     LabelFromStem(*light, StemOf(light_type));
     return light;
 }
