@@ -25,8 +25,8 @@
 
 APP_ACTION_IMPLEMENT_ABSTRACT(CreateObjectContext, AbstractDraggingContext)
 APP_ACTION_IMPLEMENT_ABSTRACT(CreateProjectorManagerContext, CreateObjectContext)
-APP_ACTION_IMPLEMENT_RESOURCE(CreateCameraContext, CreateProjectorManagerContext,
-                              IDS_CREATE_CAMERA, IDB_CREATE_CAMERA, 20, 20)
+APP_ACTION_IMPLEMENT_RESOURCE(CreateCameraContext, CreateProjectorManagerContext, IDS_CREATE_CAMERA,
+                              IDB_CREATE_CAMERA, 20, 20)
 APP_ACTION_IMPLEMENT_HELP(CreateCameraContext, 37013)
 APP_ACTION_IMPLEMENT_RESOURCE(CreateSpotLightContext, CreateProjectorManagerContext,
                               IDS_CREATE_SPOT_LIGHT, IDB_CREATE_SPOT_LIGHT, 20, 20)
@@ -34,8 +34,8 @@ APP_ACTION_IMPLEMENT_HELP(CreateSpotLightContext, 37142)
 APP_ACTION_IMPLEMENT_RESOURCE(CreateParallelLightContext, CreateProjectorManagerContext,
                               IDS_CREATE_PARALLEL_LIGHT, IDB_CREATE_PARALLEL_LIGHT, 20, 20)
 APP_ACTION_IMPLEMENT_HELP(CreateParallelLightContext, 37140)
-APP_ACTION_IMPLEMENT_RESOURCE(CreatePointLightContext, CreateObjectContext,
-                              IDS_CREATE_POINT_LIGHT, IDB_CREATE_POINT_LIGHT, 20, 20)
+APP_ACTION_IMPLEMENT_RESOURCE(CreatePointLightContext, CreateObjectContext, IDS_CREATE_POINT_LIGHT,
+                              IDB_CREATE_POINT_LIGHT, 20, 20)
 APP_ACTION_IMPLEMENT_HELP(CreatePointLightContext, 37141)
 APP_ACTION_IMPLEMENT_RESOURCE(CreateFlipBoardContext, CreateObjectContext, IDS_CREATE_FLIPBOARD,
                               IDB_CREATE_FLIPBOARD, 20, 20)
@@ -478,12 +478,6 @@ CreateFlipBoardContext::~CreateFlipBoardContext() = default;
 
 void CreateFlipBoardContext::create_object(const Vector3D& at)
 {
-    if (const GMetaClass* board = GMetaClass::FindByName("FlipBoard"))
-    {
-        GRTTIObject* built = board->buildObject();
-        object = g_cast<G3D_Object>(built);
-        if (!object && built)
-            board->destroyObject(built);
-    }
+    object = BuildSceneObjectByName("FlipBoard");
     CreateObjectContext::create_object(at);
 }

@@ -186,3 +186,84 @@ bool CreateParallelLightCommand::create_object()
     object = CreateSpotLightCommand::MakeLight(UniformLightSource3D::Parallel);
     return CreateObjectCommand::create_object();
 }
+
+// ---------------------------------------------------------------- objects built by name
+
+APP_ACTION_IMPLEMENT(CreateRoadCommand, CreateObjectCommand)
+APP_ACTION_IMPLEMENT_HELP(CreateRoadCommand, 37044)
+APP_ACTION_IMPLEMENT_RESOURCE(CreateFlipBoardCommand, CreateObjectCommand, IDS_CREATE_FLIPBOARD,
+                              IDB_CREATE_FLIPBOARD, 20, 20)
+APP_ACTION_IMPLEMENT_HELP(CreateFlipBoardCommand, 37115)
+APP_ACTION_IMPLEMENT_RESOURCE(CreateTessinVistaPointCommand, CreateObjectCommand,
+                              IDS_CREATE_VISTA_POINT, IDB_CREATE_VISTA_POINT, 20, 20)
+APP_ACTION_IMPLEMENT_HELP(CreateTessinVistaPointCommand, 37041)
+
+G3D_Object* BuildSceneObjectByName(const char* class_name)
+{
+    const GMetaClass* meta = GMetaClass::FindByName(class_name);
+    if (!meta)
+        return nullptr;
+    GRTTIObject* built = meta->buildObject();
+    auto* object = g_cast<G3D_Object>(built);
+    if (!object && built)
+        meta->destroyObject(built);
+    return object;
+}
+
+namespace
+{
+// The classes of these commands land in other libraries, which load first;
+// a class not there yet is bound to none.
+const CreateCommandRegistrator gRoadCreation(&CreateRoadCommand::gMetaClass_,
+                                             GMetaClass::FindByName("Road"));
+const CreateCommandRegistrator gFlipBoardCreation(&CreateFlipBoardCommand::gMetaClass_,
+                                                  GMetaClass::FindByName("FlipBoard"));
+const CreateCommandRegistrator gVistaCreation(&CreateTessinVistaPointCommand::gMetaClass_,
+                                              GMetaClass::FindByName("TessinVistaPoint"));
+
+CreateRoadCommand::RoadMaker& InstalledRoadMaker()
+{
+    static CreateRoadCommand::RoadMaker maker = nullptr;
+    return maker;
+}
+} // namespace
+
+CreateRoadCommand::CreateRoadCommand() = default;
+CreateRoadCommand::~CreateRoadCommand() = default;
+
+CreateRoadCommand::RoadMaker CreateRoadCommand::SetRoadMaker(RoadMaker maker)
+{
+    RoadMaker before = InstalledRoadMaker();
+    InstalledRoadMaker() = maker;
+    return before;
+}
+
+bool CreateRoadCommand::create_object()
+{
+    GObject* line = road_template.get();
+    const GMetaClass* template_class = GMetaClass::FindByName("RoadTemplateLine");
+    // A destroyed template, or one that is no road template line, makes no
+    // road.
+    if (!line || !template_class || !line->isKindOf(template_class) || !InstalledRoadMaker())
+        return false;
+    object = InstalledRoadMaker()(line);
+    return object != nullptr;
+}
+
+CreateFlipBoardCommand::CreateFlipBoardCommand() = default;
+CreateFlipBoardCommand::~CreateFlipBoardCommand() = default;
+
+bool CreateFlipBoardCommand::create_object()
+{
+    object = BuildSceneObjectByName("FlipBoard");
+    return true;
+}
+
+CreateTessinVistaPointCommand::CreateTessinVistaPointCommand() = default;
+CreateTessinVistaPointCommand::~CreateTessinVistaPointCommand() = default;
+
+bool CreateTessinVistaPointCommand::create_object()
+{
+    object = BuildSceneObjectByName("TessinVistaPoint");
+    return true;
+}

@@ -101,3 +101,61 @@ public:
 protected:
     bool create_object() override;
 };
+
+/// A road along its template line. The road is built by its class name
+/// with the template as its line, through the maker the road's library
+/// installs; without a template, with one that is no road template line or
+/// without the road class, nothing is inserted.
+class CreateRoadCommand : public CreateObjectCommand
+{
+public:
+    /// Makes a road on a template line; null when it cannot.
+    using RoadMaker = G3D_Object* (*)(GObject* template_line);
+
+    CreateRoadCommand();
+    CreateRoadCommand(const CreateRoadCommand& other) = delete;
+    ~CreateRoadCommand() override;
+
+    void set_template(GObject* line) { road_template = line; }
+    GObject* get_template() const { return road_template.get(); }
+    /// Installed by the library of roads; answers the one before.
+    static RoadMaker SetRoadMaker(RoadMaker maker);
+
+    APP_ACTION_FRAME_WITH_HELP()
+
+protected:
+    bool create_object() override;
+
+private:
+    GPointer road_template;
+};
+
+/// A flip board, built by its class name.
+class CreateFlipBoardCommand : public CreateObjectCommand
+{
+public:
+    CreateFlipBoardCommand();
+    ~CreateFlipBoardCommand() override;
+
+    APP_ACTION_FRAME_WITH_HELP()
+
+protected:
+    bool create_object() override;
+};
+
+/// A vista point, built by its class name.
+class CreateTessinVistaPointCommand : public CreateObjectCommand
+{
+public:
+    CreateTessinVistaPointCommand();
+    ~CreateTessinVistaPointCommand() override;
+
+    APP_ACTION_FRAME_WITH_HELP()
+
+protected:
+    bool create_object() override;
+};
+
+/// A scene object of the class of that name built by its default
+/// constructor; null without the class or for one of another kind.
+G3D_Object* BuildSceneObjectByName(const char* class_name);

@@ -56,9 +56,9 @@ TEST_F(Creating, AClickPutsAPointLightOnTheHorizontalPlaneThroughTheFarPointInOn
     // whole units.
     const struct
     {
-        bool cube;     ///< a cube of side 1 about (0, 0, -7.3)
-        int dx, dy;    ///< the click from the view's centre, pixels
-        Vector3D at;   ///< where the light stands
+        bool cube;   ///< a cube of side 1 about (0, 0, -7.3)
+        int dx, dy;  ///< the click from the view's centre, pixels
+        Vector3D at; ///< where the light stands
         const char* label;
     } cases[] = {
         {false, 0, 0, Vector3D(0, 0, -4), "Point_Light_0"},
@@ -190,8 +190,7 @@ TEST_F(Creating, EscIsIgnoredDuringADragAndLeavesTheToolAfterIt)
 TEST_F(Creating, TheThreeAxesAreDrawnOnlyDuringTheDrag)
 {
     UseTool("CreatePointLightContext");
-    const std::set<std::tuple<int, int, int>> axes = {
-        {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    const std::set<std::tuple<int, int, int>> axes = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
     auto draw = [&]
     {
         LineColours lines;

@@ -203,3 +203,44 @@ TEST_F(Creation, ATargetOfNoManagerIsCopiedAlone)
     EXPECT_EQ(copy->manager(), nullptr);
     EXPECT_EQ(Children().size(), before + 1);
 }
+
+TEST_F(Creation, ARoadNeedsALivingRoadTemplateLineAndElseInsertsNothing)
+{
+    // A maker that would build anything it is handed a line for.
+    static int made = 0;
+    const CreateRoadCommand::RoadMaker before = CreateRoadCommand::SetRoadMaker(
+        [](GObject*) -> G3D_Object*
+        {
+            ++made;
+            return new G3D_Object;
+        });
+    auto* gone = new G3D_Object;
+    GPointer alive(gone);
+    const struct
+    {
+        const char* name;
+        GObject* line;
+    } cases[] = {
+        {"none", nullptr},
+        {"no template line", Root()},
+        {"destroyed", gone},
+    };
+    const size_t count = Children().size();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* road = new CreateRoadCommand;
+        road->set_template(c.line);
+        if (c.line == gone)
+        {
+            GStreamable::destroy(gone);
+            ASSERT_TRUE(alive.expired());
+            EXPECT_EQ(road->get_template(), nullptr);
+        }
+        EXPECT_FALSE(road->DoCreate(nullptr, nullptr));
+        EXPECT_EQ(Children().size(), count);
+    }
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(undo.getCount(), 0);
+    CreateRoadCommand::SetRoadMaker(before);
+}

@@ -1,0 +1,155 @@
+// The application's creators as the application collects them (every class
+// derived from G3D_Creator, built once, the hidden ones left out): their
+// Create-menu entries from 37144 with the lights in "Light Source", the
+// order of the creation tool bar, and what choosing an entry starts.
+#include "app/viewports/Creators.h"
+
+#include "app/AppModule.h"
+#include "app/AppResource.h"
+#include "app/commands/ActionCategories.h"
+#include "app/commands/tests/CommandTestScene.h"
+
+#include "base/GRTTIObject.h"
+#include "gui/NamesMapper.h"
+#include "platform/menus.h"
+#include "scene3d/G3D_Object.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using commandtest::SceneFixture;
+
+namespace
+{
+/// The items of a menu as "id:text", pop-ups as "[text: ...]".
+std::string Items(HMENU menu)
+{
+    std::string line;
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i)
+    {
+        char text[128] = {};
+        ::GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+        if (!line.empty())
+            line += " ";
+        if (HMENU sub = ::GetSubMenu(menu, i))
+            line += std::string("[") + text + ": " + Items(sub) + "]";
+        else
+            line += std::to_string(::GetMenuItemID(menu, i)) + ":" + text;
+    }
+    return line;
+}
+
+struct Creators : SceneFixture
+{
+    Creators()
+    {
+        NamesMapper::Reset();
+        NamesMapper::Initialize(CString(ActionCategoriesText()));
+        NamesMapper::InitializeFromMXM(g_hAppModule, IDS_NAMES_TABLE);
+        contexts.Init();
+        GClassDictionary classes;
+        G3D_Creator::gMetaClass_.getDerivedClasses(classes, true);
+        for (int i = 0; i < classes.getCount(); ++i)
+        {
+            GRTTIObject* built = classes.at(i)->buildObject();
+            auto* creator = g_cast<G3D_Creator>(built);
+            if (creator && creator->getObjectType() != G3D_Creator::HiddenCreator)
+                collected.push_back(creator);
+            else if (built)
+                built->getMetaClass()->destroyObject(built);
+        }
+    }
+    ~Creators() override
+    {
+        for (G3D_Creator* c : collected)
+            c->getMetaClass()->destroyObject(c);
+        NamesMapper::Reset();
+    }
+    G3D_Creator* Find(const char* action)
+    {
+        for (G3D_Creator* c : collected)
+            if (std::string(c->get_action()) == action)
+                return c;
+        return nullptr;
+    }
+    std::vector<G3D_Creator*> collected;
+};
+} // namespace
+
+TEST_F(Creators, TheCreateMenuCountsFrom37144WithTheLightsInTheirPopup)
+{
+    HMENU bar = ::CreateMenu();
+    HMENU create = ::CreatePopupMenu();
+    ::AppendMenuA(create, MF_STRING, G3D_MenuBasedClass::kCreatorsFirstId, "External creators");
+    ::AppendMenuA(bar, MF_POPUP, UINT_PTR(create), "&Create");
+    G3D_MenuBasedClass::FillMenu(bar, std::vector<G3D_MenuBasedClass*>(collected.begin(),
+                                                                       collected.end()),
+                                 G3D_MenuBasedClass::kCreatorsFirstId);
+    // The lake, the flip board and the vista point stay out while their
+    // classes are not there.
+    EXPECT_EQ(Items(bar), "[&Create: 37144:Camera [Light Source: 37145:Point Light 37146:Parallel "
+                          "Light 37147:Spot Light]]");
+    ::DestroyMenu(bar);
+    for (const char* absent : {"CreateLakeCommand", "CreateFlipBoardContext",
+                               "CreateTessinVistaPointCommand"})
+        EXPECT_EQ(Find(absent), nullptr) << absent;
+}
+
+namespace
+{
+/// A creator for a class that is not there yet, of the kind and action the
+/// application's creator of that class has.
+class StandIn : public G3D_Creator
+{
+public:
+    StandIn(int kind, const char* action) : kind(kind), action(action) {}
+    int getObjectType() const override { return kind; }
+    const char* get_action() const override { return action; }
+    int kind;
+    const char* action;
+};
+} // namespace
+
+TEST_F(Creators, TheCreationBarGroupsByKindAndOrdersByActionName)
+{
+    auto bar = [](const std::vector<G3D_Creator*>& list)
+    {
+        std::string line;
+        for (const char* a : G3D_Creator::CreationBarActions(list))
+            line += std::string(line.empty() ? "" : " ") + (a ? a : "|");
+        return line;
+    };
+    EXPECT_EQ(bar(collected), "CreateParallelLightContext CreatePointLightContext "
+                              "CreateSpotLightContext | CreateCameraContext");
+    // With the classes that land later, their buttons sort in among them.
+    StandIn board(6, "CreateFlipBoardContext"), lake(5, "CreateLakeCommand"),
+        vista(2, "CreateTessinVistaPointCommand"), hidden(G3D_Creator::HiddenCreator, "A");
+    std::vector<G3D_Creator*> all = {&board, &lake, &hidden};
+    all.insert(all.end(), collected.begin(), collected.end());
+    all.push_back(&vista);
+    EXPECT_EQ(bar(all), "CreateParallelLightContext CreatePointLightContext "
+                        "CreateSpotLightContext | CreateCameraContext "
+                        "CreateTessinVistaPointCommand | CreateLakeCommand | "
+                        "CreateFlipBoardContext");
+}
+
+TEST_F(Creators, ChoosingAToolEntryMakesItsToolCurrentAndInsertsNothing)
+{
+    const char* tools[] = {"CreateCameraContext", "CreatePointLightContext",
+                           "CreateParallelLightContext", "CreateSpotLightContext"};
+    for (const char* tool : tools)
+    {
+        SCOPED_TRACE(tool);
+        G3D_Creator* creator = Find(tool);
+        ASSERT_NE(creator, nullptr);
+        const short before = G3D_Object::Scene()->getCount();
+        creator->create_it();
+        AbstractContext* current = ContextManager::GetCurrentContext();
+        ASSERT_NE(current, nullptr);
+        EXPECT_STREQ(current->getMetaClass()->getName(), tool);
+        EXPECT_EQ(G3D_Object::Scene()->getCount(), before);
+        EXPECT_EQ(undo.getCount(), 0);
+    }
+}
