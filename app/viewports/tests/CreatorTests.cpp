@@ -84,16 +84,16 @@ TEST_F(Creators, TheCreateMenuCountsFrom37144WithTheLightsInTheirPopup)
     HMENU create = ::CreatePopupMenu();
     ::AppendMenuA(create, MF_STRING, G3D_MenuBasedClass::kCreatorsFirstId, "External creators");
     ::AppendMenuA(bar, MF_POPUP, UINT_PTR(create), "&Create");
-    G3D_MenuBasedClass::FillMenu(bar, std::vector<G3D_MenuBasedClass*>(collected.begin(),
-                                                                       collected.end()),
-                                 G3D_MenuBasedClass::kCreatorsFirstId);
+    G3D_MenuBasedClass::FillMenu(
+        bar, std::vector<G3D_MenuBasedClass*>(collected.begin(), collected.end()),
+        G3D_MenuBasedClass::kCreatorsFirstId);
     // The lake, the flip board and the vista point stay out while their
     // classes are not there.
     EXPECT_EQ(Items(bar), "[&Create: 37144:Camera [Light Source: 37145:Point Light 37146:Parallel "
                           "Light 37147:Spot Light]]");
     ::DestroyMenu(bar);
-    for (const char* absent : {"CreateLakeCommand", "CreateFlipBoardContext",
-                               "CreateTessinVistaPointCommand"})
+    for (const char* absent :
+         {"CreateLakeCommand", "CreateFlipBoardContext", "CreateTessinVistaPointCommand"})
         EXPECT_EQ(Find(absent), nullptr) << absent;
 }
 
