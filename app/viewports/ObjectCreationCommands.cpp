@@ -2,10 +2,22 @@
 
 #include "app/AppResource.h"
 #include "app/external/MenuBasedClasses.h"
+#include "base/CLog.h"
+#include "base/GCollection.h"
+#include "scene3d/RenderableObject.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/areas/FloraContents.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/lines/GPolyline.h"
+#include "scene3d/meshes/AbstractLineOnMesh.h"
+#include "scene3d/meshes/Forester.h"
+#include "scene3d/meshes/MeshAreaBehaviour.h"
+#include "scene3d/meshes/MeshShader.h"
 #include "scene3d/projection/Projector_Manager.h"
 #include "scene3d/projection/ViewTarget.h"
+#include "scene3d/shaders/EnvironMapShader.h"
+#include "scene3d/shaders/RipplesShader.h"
 
 APP_ACTION_IMPLEMENT(CreateViewTargetCommand, CreateObjectCommand)
 APP_ACTION_IMPLEMENT(CreateProjectorManagerCommand, CreateObjectCommand)
@@ -265,5 +277,125 @@ CreateTessinVistaPointCommand::~CreateTessinVistaPointCommand() = default;
 bool CreateTessinVistaPointCommand::create_object()
 {
     object = BuildSceneObjectByName("TessinVistaPoint");
+    return true;
+}
+
+// ---------------------------------------------------------------- CreateLakeCommand
+
+APP_ACTION_IMPLEMENT_RESOURCE(CreateLakeCommand, CreateObjectCommand, IDS_CREATE_LAKE,
+                              IDB_CREATE_LAKE, 20, 20)
+APP_ACTION_IMPLEMENT_HELP(CreateLakeCommand, 37011)
+
+namespace
+{
+const CreateCommandRegistrator gLakeCreation(&CreateLakeCommand::gMetaClass_,
+                                             GMetaClass::FindByName("WaterSurface"));
+
+/// The stock ripples: 19 sources, wave length 0.007, velocity 1.3,
+/// magnitude 0.001.
+constexpr int kRippleSources = 19;
+constexpr float kRippleLength = 0.007f, kRippleVelocity = 1.3f, kRippleMagnitude = 0.001f;
+
+G3D_Object* SurfaceByName(const char* label, unsigned short, float, float)
+{
+    G3D_Object* surface = BuildSceneObjectByName("WaterSurface");
+    if (surface && label)
+        surface->set_label(label);
+    return surface;
+}
+
+CreateLakeCommand::SurfaceMaker& InstalledSurfaceMaker()
+{
+    static CreateLakeCommand::SurfaceMaker maker = &SurfaceByName;
+    return maker;
+}
+
+/// A shader of the class of that name, else of the stock class; null and a
+/// line in the log when neither builds one.
+template <class Base> Base* ShaderByName(const char* plugin_class, const char* stock_class)
+{
+    for (const char* name : {plugin_class, stock_class})
+    {
+        if (!name)
+            continue;
+        const GMetaClass* meta = GMetaClass::FindByName(name);
+        GRTTIObject* built = meta ? meta->buildObject() : nullptr;
+        if (auto* shader = g_cast<Base>(built))
+            return shader;
+        if (built)
+            meta->destroyObject(built);
+    }
+    MRV_LOG("Lake: no shader %s", stock_class ? stock_class : plugin_class);
+    return nullptr;
+}
+} // namespace
+
+CreateLakeCommand::CreateLakeCommand() = default;
+CreateLakeCommand::~CreateLakeCommand() = default;
+
+CreateLakeCommand::SurfaceMaker CreateLakeCommand::SetSurfaceMaker(SurfaceMaker maker)
+{
+    SurfaceMaker before = InstalledSurfaceMaker();
+    InstalledSurfaceMaker() = maker ? maker : &SurfaceByName;
+    return before;
+}
+
+bool CreateLakeCommand::create_object()
+{
+    set_arrange_viewports(true);
+    G3D_Object* surface = InstalledSurfaceMaker()(nullptr, kPower, kSize, 0.0f);
+    auto* mesh = g_cast<RenderableObject>(surface);
+    if (!mesh)
+    {
+        MRV_LOG("Lake: no water surface WaterSurface");
+        if (surface)
+            GStreamable::destroy(surface);
+        return false;
+    }
+    // The behaviour first: the area editor's shader would give a surface
+    // without one a second, empty one.
+    auto* behaviour = new MeshAreaBehaviour;
+    surface->attach_behaviour(behaviour);
+    GString text;
+    text.loadString(g_hAppModule, IDS_LAKE_AREA_SHADER);
+    mesh->attach_shader(new MeshShader(text.c_str()));
+
+    text.loadString(g_hAppModule, IDS_DEFAULT_MATERIAL);
+    auto* contents = new FloraContents(text.c_str());
+    if (auto* photometry = ShaderByName<EnvironMapShader>("WaterPhotometryShader", "WaterShader"))
+    {
+        GCollection excluded(0, 4, false);
+        photometry->get_excluded_objects(&excluded);
+        excluded.insert(surface);
+        photometry->set_excluded_objects(&excluded);
+        contents->add_shader(photometry);
+    }
+    // A ripples class of a plug-in that builds nothing adds no shader.
+    if (GMetaClass::FindByName("SharpRipplesShader"))
+    {
+        if (Shader* ripples = ShaderByName<Shader>("SharpRipplesShader", nullptr))
+            contents->add_shader(ripples);
+    }
+    else
+        contents->add_shader(
+            new RipplesShader(kRippleSources, kRippleLength, kRippleVelocity, kRippleMagnitude));
+
+    auto* outline = new Polyangle(RGB_Color(255, 255, 255), 0);
+    for (const Vector2D& corner : {Vector2D(0, 0), Vector2D(0, 1), Vector2D(1, 1), Vector2D(1, 0)})
+        outline->add_point_data(corner);
+    auto* area = new Area(contents, outline);
+    text.loadString(g_hAppModule, IDS_FIRST_AREA);
+    area->set_name(text.c_str());
+    behaviour->get_areas()->insert_area(area);
+
+    surface->insert(new Forester);
+    auto* shore = new AbstractLineOnMesh;
+    shore->set_label(area->get_own_name().c_str());
+    shore->set_area(area);
+    shore->set_behaviour(behaviour);
+    shore->set_mesh(mesh);
+    surface->insert(shore);
+
+    object = surface;
     return true;
 }

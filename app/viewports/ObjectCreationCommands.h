@@ -156,6 +156,36 @@ protected:
     bool create_object() override;
 };
 
+/// A lake: a water surface of 2^5 cells a side, 980 wide, carrying one area
+/// over its whole chart with a material of a water photometry shader and a
+/// ripples shader, a forester and the area's shore line. The shaders come
+/// from the plug-in classes "WaterPhotometryShader" and "SharpRipplesShader"
+/// when they are loaded, else from the stock classes; a part whose class is
+/// missing is left out and named in the log. Every view port looks at the
+/// new lake.
+class CreateLakeCommand : public CreateObjectCommand
+{
+public:
+    static constexpr unsigned short kPower = 5;
+    static constexpr float kSize = 980.0f;
+    /// Makes a water surface: label (null: its own), power of the cells a
+    /// side, width, level.
+    using SurfaceMaker = G3D_Object* (*)(const char* label, unsigned short power, float size,
+                                         float level);
+
+    CreateLakeCommand();
+    ~CreateLakeCommand() override;
+
+    /// Installed by the library of the water surface; answers the one
+    /// before.
+    static SurfaceMaker SetSurfaceMaker(SurfaceMaker maker);
+
+    APP_ACTION_FRAME_WITH_HELP()
+
+protected:
+    bool create_object() override;
+};
+
 /// A scene object of the class of that name built by its default
 /// constructor; null without the class or for one of another kind.
 G3D_Object* BuildSceneObjectByName(const char* class_name);

@@ -145,8 +145,8 @@ int WVPDragDropContext::onDragOver(void* data, unsigned, const GPoint& point, GO
         if (it.isKindOf(&G3D_Object::gMetaClass_))
         {
             ObjectSelector* selector = ObjectSelector::Get();
-            auto* mesh = selector ? g_cast<RenderableMesh>(selector->get_selected_object(true))
-                                  : nullptr;
+            auto* mesh =
+                selector ? g_cast<RenderableMesh>(selector->get_selected_object(true)) : nullptr;
             if (!mesh)
                 return 1;
             ProjectInto(port, [mesh] { mesh->project_areas(); });

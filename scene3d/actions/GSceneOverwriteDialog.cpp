@@ -1,8 +1,6 @@
 #include "scene3d/actions/GSceneOverwriteDialog.h"
 
-GSceneOverwriteDialog::GSceneOverwriteDialog(CWnd* parent) : GDialog(IDD_SCENE_OVERWRITE, parent)
-{
-}
+GSceneOverwriteDialog::GSceneOverwriteDialog(CWnd* parent) : GDialog(IDD_SCENE_OVERWRITE, parent) {}
 
 void GSceneOverwriteDialog::DoDataExchange(CDataExchange* dx)
 {

@@ -13,6 +13,8 @@
 #include "gui/NamesMapper.h"
 #include "platform/menus.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/SimpleObjects.h"
+#include "scene3d/meshes/ProjectableMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,13 @@ struct Creators : SceneFixture
         NamesMapper::Initialize(CString(ActionCategoriesText()));
         NamesMapper::InitializeFromMXM(g_hAppModule, IDS_NAMES_TABLE);
         contexts.Init();
+        Collect();
+    }
+    void Collect()
+    {
+        for (G3D_Creator* c : collected)
+            c->getMetaClass()->destroyObject(c);
+        collected.clear();
         GClassDictionary classes;
         G3D_Creator::gMetaClass_.getDerivedClasses(classes, true);
         for (int i = 0; i < classes.getCount(); ++i)
@@ -97,42 +106,37 @@ TEST_F(Creators, TheCreateMenuCountsFrom37144WithTheLightsInTheirPopup)
         EXPECT_EQ(Find(absent), nullptr) << absent;
 }
 
-namespace
-{
-/// A creator for a class that is not there yet, of the kind and action the
-/// application's creator of that class has.
-class StandIn : public G3D_Creator
-{
-public:
-    StandIn(int kind, const char* action) : kind(kind), action(action) {}
-    int getObjectType() const override { return kind; }
-    const char* get_action() const override { return action; }
-    int kind;
-    const char* action;
-};
-} // namespace
-
 TEST_F(Creators, TheCreationBarGroupsByKindAndOrdersByActionName)
 {
-    auto bar = [](const std::vector<G3D_Creator*>& list)
+    auto bar = [this]
     {
         std::string line;
-        for (const char* a : G3D_Creator::CreationBarActions(list))
+        for (const char* a : G3D_Creator::CreationBarActions(collected))
             line += std::string(line.empty() ? "" : " ") + (a ? a : "|");
         return line;
     };
-    EXPECT_EQ(bar(collected), "CreateParallelLightContext CreatePointLightContext "
-                              "CreateSpotLightContext | CreateCameraContext");
-    // With the classes that land later, their buttons sort in among them.
-    StandIn board(6, "CreateFlipBoardContext"), lake(5, "CreateLakeCommand"),
-        vista(2, "CreateTessinVistaPointCommand"), hidden(G3D_Creator::HiddenCreator, "A");
-    std::vector<G3D_Creator*> all = {&board, &lake, &hidden};
-    all.insert(all.end(), collected.begin(), collected.end());
-    all.push_back(&vista);
-    EXPECT_EQ(bar(all), "CreateParallelLightContext CreatePointLightContext "
-                        "CreateSpotLightContext | CreateCameraContext "
-                        "CreateTessinVistaPointCommand | CreateLakeCommand | "
-                        "CreateFlipBoardContext");
+    EXPECT_EQ(bar(), "CreateParallelLightContext CreatePointLightContext "
+                     "CreateSpotLightContext | CreateCameraContext");
+    {
+        // Once the classes that land later are there, their creators come
+        // in and their buttons sort in among the others.
+        const GMetaClass water(ProjectableMesh::gMetaClass_, "WaterSurface"),
+            board(Box3D::gMetaClass_, "FlipBoard"), vista(Box3D::gMetaClass_, "TessinVistaPoint");
+        Collect();
+        EXPECT_EQ(bar(), "CreateParallelLightContext CreatePointLightContext "
+                         "CreateSpotLightContext | CreateCameraContext "
+                         "CreateTessinVistaPointCommand | CreateLakeCommand | "
+                         "CreateFlipBoardContext");
+        ASSERT_NE(Find("CreateLakeCommand"), nullptr);
+        GString name;
+        Find("CreateLakeCommand")->menu_name(name);
+        EXPECT_STREQ(name.c_str(), "Lake");
+        EXPECT_STREQ(Find("CreateLakeCommand")->popup_name, "&Water Objects");
+        for (G3D_Creator* c : collected)
+            c->getMetaClass()->destroyObject(c);
+        collected.clear();
+    }
+    Collect();
 }
 
 TEST_F(Creators, ChoosingAToolEntryMakesItsToolCurrentAndInsertsNothing)

@@ -155,7 +155,8 @@ TEST_F(Dropping, ViewPortsThatMayNotTakeDropsRefuseAndChangeNothing)
         {"usable", port, [](WorldViewPort*, bool) {}},
         {"preview", &preview, [](WorldViewPort*, bool) {}},
         {"locked", port, [](WorldViewPort* p, bool on) { p->lock_viewport(on); }},
-        {"rendering", port, [](WorldViewPort*, bool on) { ViewPortSettings::SequentialRendering(on); }},
+        {"rendering", port,
+         [](WorldViewPort*, bool on) { ViewPortSettings::SequentialRendering(on); }},
         {"no events", port, [](WorldViewPort* p, bool on) { p->pass_events_to_objects(!on); }},
     };
     for (const auto& c : cases)
