@@ -164,6 +164,13 @@ Vector3D CreateObjectContext::pixelToWorld(WorldViewPort* port, const GPoint& pi
     return toView.pointToOriginalCS(P + D * t);
 }
 
+G3D_Object* CreateObjectContext::living_object()
+{
+    if (object && object_life.expired())
+        object = nullptr;
+    return object;
+}
+
 Vector3D CreateObjectContext::pixelToWorld(const GPoint& pixel)
 {
     position = pixelToWorld(start_port, pixel, far_point);
@@ -185,7 +192,7 @@ bool CreateObjectContext::start_dragging(const GPoint& point)
 
 bool CreateObjectContext::during_dragging(const GPoint& point)
 {
-    if (object && start_port && get_viewport() == start_port)
+    if (living_object() && start_port && get_viewport() == start_port)
     {
         set_object_position(pixelToWorld(point));
         context_redraw_all(true);
@@ -196,7 +203,7 @@ bool CreateObjectContext::during_dragging(const GPoint& point)
 bool CreateObjectContext::stop_dragging(const GPoint& point)
 {
     AbstractDraggingContext::stop_dragging(point);
-    if (object && start_port && get_viewport() == start_port)
+    if (living_object() && start_port && get_viewport() == start_port)
         set_object_position(pixelToWorld(point));
     if (object)
         create_object_command();
@@ -243,7 +250,7 @@ void CreateObjectContext::shut_down()
 
 void CreateObjectContext::do_draw(GRenderer& renderer, RendererType)
 {
-    if (!isDragging() || !object)
+    if (!isDragging() || !living_object())
         return;
     renderer.setLocalCSMatrix(Matrix3D::gHI);
     const struct
@@ -262,6 +269,7 @@ void CreateObjectContext::create_object(const Vector3D& at)
 {
     if (!object)
         return;
+    object_life = object;
     MarkSelected(object, true);
     set_object_position(at);
     object->auxiliary(true);
@@ -277,7 +285,7 @@ void CreateObjectContext::set_object_position(const Vector3D& at)
 
 void CreateObjectContext::create_object_command()
 {
-    if (!object)
+    if (!living_object())
         return;
     if (GResponder* owner = object->get_owner())
         owner->remove(object);
@@ -290,7 +298,7 @@ void CreateObjectContext::create_object_command()
 
 void CreateObjectContext::delete_object()
 {
-    if (!object)
+    if (!living_object())
         return;
     MarkSelected(object, false);
     if (GResponder* owner = object->get_owner())
@@ -307,9 +315,9 @@ CreateProjectorManagerContext::~CreateProjectorManagerContext()
     delete_object();
 }
 
-Projector_Manager* CreateProjectorManagerContext::manager() const
+Projector_Manager* CreateProjectorManagerContext::manager()
 {
-    return g_cast<Projector_Manager>(object);
+    return g_cast<Projector_Manager>(living_object());
 }
 
 bool CreateProjectorManagerContext::start_dragging(const GPoint& point)
@@ -330,9 +338,10 @@ bool CreateProjectorManagerContext::stop_dragging(const GPoint& point)
 
 void CreateProjectorManagerContext::create_object(const Vector3D& at)
 {
-    Projector_Manager* m = manager();
+    Projector_Manager* m = g_cast<Projector_Manager>(object);
     if (!m)
         return;
+    object_life = object;
     ViewTarget* target = m->target();
     MarkSelected(target, true);
     m->set_center(at - at.normalized() * double(m->get_focus_distance()));
@@ -449,7 +458,7 @@ void CreateParallelLightContext::create_object(const Vector3D& at)
 
 void CreateParallelLightContext::create_object_command()
 {
-    if (auto* light = g_cast<UniformLightSource3D>(object))
+    if (auto* light = g_cast<UniformLightSource3D>(living_object()))
     {
         ShadowsCollection& shadows = light->get_shadows();
         if (shadows.getCount() > 0)

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "app/commands/ActionFrame.h"
+#include "base/GObject.h"
 #include "math/Vector3D.h"
 #include "scene3d/actions/ContextManager.h"
 
@@ -46,7 +47,7 @@ public:
     /// The axes at the current position while dragging.
     void do_draw(GRenderer& renderer, RendererType type) override;
 
-    G3D_Object* object_under_creation() const { return object; }
+    G3D_Object* object_under_creation() { return living_object(); }
 
     APP_ACTION_FRAME()
 
@@ -57,7 +58,13 @@ protected:
     virtual void create_object_command();
     virtual void delete_object();
 
+    /// Forgets an object under creation that its scene destroyed meanwhile
+    /// (a document closed during the drag); the object, or null.
+    G3D_Object* living_object();
+
     G3D_Object* object = nullptr;
+    /// Reads null once the object under creation is destroyed.
+    GPointer object_life;
     WorldViewPort* start_port = nullptr;
     Vector3D far_point;
     Vector3D position;
@@ -75,7 +82,7 @@ public:
     APP_ACTION_FRAME()
 
 protected:
-    Projector_Manager* manager() const;
+    Projector_Manager* manager();
     void create_object(const Vector3D& position) override;
     void set_object_position(const Vector3D& position) override;
     void create_object_command() override;

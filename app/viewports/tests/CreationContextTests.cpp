@@ -205,3 +205,23 @@ TEST_F(Creating, TheThreeAxesAreDrawnOnlyDuringTheDrag)
     Release(At(10, 10));
     EXPECT_TRUE(draw().empty());
 }
+
+TEST_F(Creating, AnObjectItsSceneDestroysDuringTheDragIsForgotten)
+{
+    // As when the document closes while the button is held.
+    UseTool("CreateCameraContext");
+    Draw();
+    Press(At(0, 0));
+    auto* camera = g_cast<Camera>(Context()->object_under_creation());
+    ASSERT_NE(camera, nullptr);
+    ViewTarget* target = camera->target();
+    G3D_Object::Scene()->remove(target);
+    G3D_Object::Scene()->remove(camera);
+    GStreamable::destroy(camera); // and its target, out of the tree now
+    const size_t before = Children().size();
+    Move(At(40, 40));
+    Release(At(40, 40));
+    EXPECT_EQ(Context()->object_under_creation(), nullptr);
+    EXPECT_EQ(Children().size(), before);
+    EXPECT_EQ(undo.getCount(), 0);
+}

@@ -212,8 +212,8 @@ TEST_F(Lake, MissingShaderClassesLeaveTheirPartsOutAndTheOthersStay)
 
 TEST_F(Lake, WithoutAWaterSurfaceNothingIsInserted)
 {
-    CreateLakeCommand::SetSurfaceMaker(
-        [](const char*, unsigned short, float, float) -> G3D_Object* { return nullptr; });
+    CreateLakeCommand::SetSurfaceMaker([](const char*, unsigned short, float, float) -> G3D_Object*
+                                       { return nullptr; });
     const short count = G3D_Object::Scene()->getCount();
     EXPECT_FALSE((new CreateLakeCommand)->DoCreate(nullptr, nullptr));
     EXPECT_EQ(G3D_Object::Scene()->getCount(), count);
