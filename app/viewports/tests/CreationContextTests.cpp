@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <tuple>
 
@@ -224,4 +225,43 @@ TEST_F(Creating, AnObjectItsSceneDestroysDuringTheDragIsForgotten)
     EXPECT_EQ(Context()->object_under_creation(), nullptr);
     EXPECT_EQ(Children().size(), before);
     EXPECT_EQ(undo.getCount(), 0);
+}
+
+TEST_F(Creating, TheViewTypeChoosesThePlaneThroughTheFarPoint)
+{
+    // Each view looks at the origin from 100 away; the empty scene's depth
+    // is the box of 4 about the origin, so the plane lies 4 beyond it.
+    const struct
+    {
+        const char* name;
+        Vector3D eye, direction, up;
+        int axis;     ///< the coordinate the plane fixes: 0 x, 1 y, 2 z
+        double value; ///< its value there
+    } cases[] = {
+        {"front", {0, -100, 0}, {0, 1, 0}, {0, 0, 1}, 1, 4},
+        {"back", {0, 100, 0}, {0, -1, 0}, {0, 0, 1}, 1, -4},
+        {"left", {-100, 0, 0}, {1, 0, 0}, {0, 0, 1}, 0, 4},
+        {"right", {100, 0, 0}, {-1, 0, 0}, {0, 0, 1}, 0, -4},
+        {"top", {0, 0, 100}, {0, 0, -1}, {0, 1, 0}, 2, -4},
+        {"bottom", {0, 0, -100}, {0, 0, 1}, {0, 1, 0}, 2, 4},
+    };
+    UseTool("CreatePointLightContext");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        port->setCameraInfo(
+            CameraParameters_Info(c.eye, c.direction, c.up, float(kHeight * kPixel), 0.0f));
+        const GPoint pixel = At(37, -23);
+        Click(pixel);
+        auto* light = g_cast<UniformLightSource3D>(Children().front());
+        ASSERT_NE(light, nullptr);
+        const Vector3D at = Shift(light);
+        const double fixed[] = {at.x, at.y, at.z};
+        EXPECT_NEAR(fixed[c.axis], c.value, 1e-9);
+        // And under the mouse.
+        const GPoint back = Pixel(at);
+        EXPECT_LE(std::abs(back.x - pixel.x), 1);
+        EXPECT_LE(std::abs(back.y - pixel.y), 1);
+        undo.Undo(); // the next view sees the same empty scene
+    }
 }
