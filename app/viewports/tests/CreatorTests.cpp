@@ -132,6 +132,11 @@ TEST_F(Creators, TheCreationBarGroupsByKindAndOrdersByActionName)
         Find("CreateLakeCommand")->menu_name(name);
         EXPECT_STREQ(name.c_str(), "Lake");
         EXPECT_STREQ(Find("CreateLakeCommand")->popup_name, "&Water Objects");
+        // Choosing the lake inserts one at once, as one step.
+        const short before = G3D_Object::Scene()->getCount();
+        Find("CreateLakeCommand")->create_it();
+        EXPECT_EQ(G3D_Object::Scene()->getCount(), before + 1);
+        EXPECT_EQ(undo.getCount(), 1);
         for (G3D_Creator* c : collected)
             c->getMetaClass()->destroyObject(c);
         collected.clear();
