@@ -1,7 +1,8 @@
 // The application's creators as the application collects them (every class
 // derived from G3D_Creator, built once, the hidden ones left out): their
 // Create-menu entries from 37144 with the lights in "Light Source", the
-// order of the creation tool bar, and what choosing an entry starts.
+// order of the creation tool bar, what choosing an entry starts, and the
+// texts, help ids and categories of the creation actions.
 #include "app/viewports/Creators.h"
 
 #include "app/AppModule.h"
@@ -14,6 +15,7 @@
 #include "platform/menus.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/SimpleObjects.h"
+#include "scene3d/actions/AbstractAction.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 
 #include <gtest/gtest.h>
@@ -160,5 +162,54 @@ TEST_F(Creators, ChoosingAToolEntryMakesItsToolCurrentAndInsertsNothing)
         EXPECT_STREQ(current->getMetaClass()->getName(), tool);
         EXPECT_EQ(G3D_Object::Scene()->getCount(), before);
         EXPECT_EQ(undo.getCount(), 0);
+    }
+}
+
+TEST_F(Creators, TheCreationActionsAnswerTheirTextsHelpAndCategory)
+{
+    const struct
+    {
+        const char* name;
+        const char* base;
+        const char* text; ///< tool tip, menu item, status bar and description
+        const char* category;
+        unsigned long help;
+    } rows[] = {
+        {"CreateViewTargetCommand", "CreateObjectCommand", "CreateViewTargetCommand", "", 10031},
+        {"CreateProjectorManagerCommand", "CreateObjectCommand", "CreateProjectorManagerCommand",
+         "", 10031},
+        {"CreateCameraCommand", "CreateProjectorManagerCommand", "Camera", "", 37013},
+        {"CreatePointLightCommand", "CreateObjectCommand", "Point Light", "", 37141},
+        {"CreateParallelLightCommand", "CreateObjectCommand", "Parallel Light", "", 37140},
+        {"CreateSpotLightCommand", "CreateProjectorManagerCommand", "Spot Light", "", 37142},
+        {"CreateLakeCommand", "CreateObjectCommand", "Lake", "Creation", 37011},
+        {"CreateRoadCommand", "CreateObjectCommand", "Create Road", "", 37044},
+        {"CreateFlipBoardCommand", "CreateObjectCommand", "Flipboard", "", 37115},
+        {"CreateTessinVistaPointCommand", "CreateObjectCommand", "Vista Point", "Creation", 37041},
+        {"CreateCameraContext", "CreateProjectorManagerContext", "Camera", "Creation", 37013},
+        {"CreateSpotLightContext", "CreateProjectorManagerContext", "Spot Light", "Creation",
+         37142},
+        {"CreateParallelLightContext", "CreateProjectorManagerContext", "Parallel Light",
+         "Creation", 37140},
+        {"CreatePointLightContext", "CreateObjectContext", "Point Light", "Creation", 37141},
+        {"CreateFlipBoardContext", "CreateObjectContext", "Flipboard", "Creation", 37115},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const GMetaClass* meta = GMetaClass::FindByName(row.name);
+        ASSERT_NE(meta, nullptr);
+        GRTTIObject* built = meta->buildObject();
+        auto* action = g_cast<AbstractAction>(built);
+        ASSERT_NE(action, nullptr);
+        ASSERT_NE(meta->getBase(0), nullptr);
+        EXPECT_STREQ(meta->getBase(0)->getName(), row.base);
+        for (auto member : {&AbstractAction::ai_tooltip, &AbstractAction::ai_menuitem,
+                            &AbstractAction::ai_statusbar, &AbstractAction::ai_description})
+            EXPECT_STREQ((action->*member)(nullptr, true), row.text);
+        EXPECT_STREQ(action->ai_category(nullptr, true), row.category);
+        EXPECT_EQ(action->GetHelpID(), row.help);
+        EXPECT_NE(action->ai_icon_list(), nullptr);
+        meta->destroyObject(built);
     }
 }

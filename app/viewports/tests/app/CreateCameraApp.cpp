@@ -69,7 +69,12 @@ public:
                         long(r.right), long(r.bottom), items.c_str());
             std::fflush(stdout);
         }
-        return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+        const LRESULT result = CMDIFrameWnd::WindowProc(message, wParam, lParam);
+        // The entries are enabled, as the application's handlers leave them.
+        if (message == WM_INITMENUPOPUP)
+            for (int i = 0; i < ::GetMenuItemCount(HMENU(wParam)); ++i)
+                ::EnableMenuItem(HMENU(wParam), UINT(i), MF_BYPOSITION | MF_ENABLED);
+        return result;
     }
 };
 
