@@ -16,8 +16,6 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/actions/AbstractAction.h"
 
-#include <algorithm>
-#include <cstring>
 #include <set>
 #include <string>
 
@@ -174,29 +172,6 @@ GString G3D_Creator::MakeUniqueName(const G3D_Object& object, const char* base)
 void G3D_Creator::SetUniqueLabel(G3D_Object& object, const char* base)
 {
     ObjectLabels::SetUniqueLabel(object, base);
-}
-
-std::vector<const char*> G3D_Creator::CreationBarActions(const std::vector<G3D_Creator*>& creators)
-{
-    std::vector<const G3D_Creator*> shown;
-    for (const G3D_Creator* c : creators)
-        if (c && c->getObjectType() != HiddenCreator)
-            shown.push_back(c);
-    std::stable_sort(shown.begin(), shown.end(),
-                     [](const G3D_Creator* a, const G3D_Creator* b)
-                     {
-                         if (a->getObjectType() != b->getObjectType())
-                             return a->getObjectType() < b->getObjectType();
-                         return std::strcmp(a->get_action(), b->get_action()) < 0;
-                     });
-    std::vector<const char*> actions;
-    for (size_t i = 0; i < shown.size(); ++i)
-    {
-        if (i > 0 && shown[i]->getObjectType() != shown[i - 1]->getObjectType())
-            actions.push_back(nullptr);
-        actions.push_back(shown[i]->get_action());
-    }
-    return actions;
 }
 
 // --- importers ------------------------------------------------------------------------

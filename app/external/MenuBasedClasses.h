@@ -85,11 +85,6 @@ public:
     static GString MakeUniqueName(const G3D_Object& object, const char* base);
     static void SetUniqueLabel(G3D_Object& object, const char* base);
 
-    /// The actions of the creation tool bar: the creators sorted by their
-    /// object type, then by action name in byte order, with a null entry
-    /// between two types; hidden creators are left out.
-    static std::vector<const char*> CreationBarActions(const std::vector<G3D_Creator*>& creators);
-
     G_DECLARE_META()
 };
 

@@ -357,7 +357,7 @@ bool CreateLakeCommand::create_object()
     auto* behaviour = new MeshAreaBehaviour;
     surface->attach_behaviour(behaviour);
     GString text;
-    text.loadString(g_hAppModule, IDS_LAKE_AREA_SHADER);
+    text.loadString(g_hAppModule, IDS_AREA_EDITOR);
     mesh->attach_shader(new MeshShader(text.c_str()));
 
     text.loadString(g_hAppModule, IDS_DEFAULT_MATERIAL);

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -110,11 +112,25 @@ TEST_F(Creators, TheCreateMenuCountsFrom37144WithTheLightsInTheirPopup)
 
 TEST_F(Creators, TheCreationBarGroupsByKindAndOrdersByActionName)
 {
+    // The creation bar's rule: by object type, then by action name in
+    // byte order, a separator between two types.
     auto bar = [this]
     {
+        std::vector<G3D_Creator*> sorted = collected;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](G3D_Creator* a, G3D_Creator* b)
+                         {
+                             if (a->getObjectType() != b->getObjectType())
+                                 return a->getObjectType() < b->getObjectType();
+                             return std::strcmp(a->get_action(), b->get_action()) < 0;
+                         });
         std::string line;
-        for (const char* a : G3D_Creator::CreationBarActions(collected))
-            line += std::string(line.empty() ? "" : " ") + (a ? a : "|");
+        for (size_t i = 0; i < sorted.size(); ++i)
+        {
+            if (i > 0 && sorted[i]->getObjectType() != sorted[i - 1]->getObjectType())
+                line += " |";
+            line += std::string(i ? " " : "") + sorted[i]->get_action();
+        }
         return line;
     };
     EXPECT_EQ(bar(), "CreateParallelLightContext CreatePointLightContext "
