@@ -498,6 +498,12 @@ int ContextManager::onDrop(void* data, unsigned keyState, const GPoint& point, G
     return context ? context->onDrop(data, keyState, point, object) : 1;
 }
 
+void ContextManager::onDragLeave(GObject* object)
+{
+    if (AbstractDragDropContext* context = GetAbstractDragDropContextFor(object))
+        context->onDragLeave(object);
+}
+
 bool ContextManager::processShortcut(unsigned key, unsigned, int flags, void* data)
 {
     const char* name = ShortcutManager::Get()->getAction(key, flags, data);

@@ -149,6 +149,8 @@ public:
     {
         return 1;
     }
+    /// The drag has left the object without a drop.
+    virtual void onDragLeave(GObject* object) {}
     G_DECLARE_META()
 };
 
@@ -215,6 +217,7 @@ public:
     /// The drop goes to the drag-and-drop context of the dragged object.
     virtual int onDragOver(void* data, unsigned keyState, const GPoint& point, GObject* object);
     virtual int onDrop(void* data, unsigned keyState, const GPoint& point, GObject* object);
+    virtual void onDragLeave(GObject* object);
 
     /// The action bound to the key with the modifiers held now is activated;
     /// false when the key has none.

@@ -496,6 +496,7 @@ public:
     DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point) override;
     DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, CPoint point) override;
     BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, CPoint point) override;
+    void OnDragLeave() override;
     /// Commands go to the current dragging context's map first.
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
     /// In the client area the caption has the arrow, the rest the cursor

@@ -216,6 +216,12 @@ BOOL WorldViewPort::OnDrop(COleDataObject* data, DROPEFFECT effect, CPoint point
     return TRUE;
 }
 
+void WorldViewPort::OnDragLeave()
+{
+    if (ContextManager* manager = ContextManager::Get())
+        manager->onDragLeave(this);
+}
+
 bool WorldViewPort::put_mouse_info(const GPoint& screenPoint)
 {
     if (G3D_Object::GetDragger())

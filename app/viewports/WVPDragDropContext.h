@@ -1,0 +1,53 @@
+// What is dropped on a world view port. A library object becomes a new
+// object under the view port's root, named after its entry and set down on
+// the scene under the drop point when landing on drop is on, one undo step
+// each, in the order of the drag; a scene dropped on a scene is first asked
+// about and then replaces it or is merged into it. While a mesh is selected
+// a library object only goes over one of the mesh's areas, into the area's
+// contents, as do dragged contents, areas and shaders over any mesh's area.
+// Preview and locked view ports, a running rendering and a view port that
+// passes no events take nothing. The area under the mouse is forgotten at
+// every drag-over and when the drag leaves, so that a drop never goes into
+// the area of an earlier drag.
+#pragma once
+
+#include "app/nature/ContentsDragDrop.h"
+#include "scene3d/actions/ContextManager.h"
+
+class WorldViewPort;
+
+class WVPDragDropContext : public AbstractDragDropContext, public ContentsDragDrop
+{
+public:
+    /// The answers of the question about a dropped scene.
+    enum SceneAnswer
+    {
+        Cancel = 0,
+        Overwrite = 1,
+        Merge = 2,
+    };
+    /// Asks about a scene dropped on a scene.
+    using AskAboutScene = SceneAnswer (*)();
+
+    WVPDragDropContext();
+    WVPDragDropContext(const WVPDragDropContext& other);
+    WVPDragDropContext& operator=(const WVPDragDropContext& other);
+    ~WVPDragDropContext() override;
+
+    void make_current() override;
+    int onDragOver(void* data, unsigned keyState, const GPoint& point, GObject* target) override;
+    int onDrop(void* data, unsigned keyState, const GPoint& point, GObject* target) override;
+    /// The drag has left the view port.
+    void onDragLeave(GObject* target) override;
+
+    /// The question shown; answers the one before. The default shows the
+    /// "Confirmation" dialog.
+    static AskAboutScene SetSceneQuestion(AskAboutScene ask);
+
+    G_DECLARE_META()
+
+private:
+    /// The view port when it may take drops now, else null.
+    static WorldViewPort* UsablePort(GObject* target, bool check_events);
+    int drop_into_area(void* data);
+};
