@@ -70,6 +70,7 @@
 #include "scene3d/shaders/FogShaders.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/StockShaders.h"
+#include "scene3d/shaders/WaterShader.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/terrain/MeshModifierBehaviour.h"
 #include "scene3d/terrain/ObjectSetContents.h"
@@ -761,6 +762,10 @@ void SceneRecords(Seeds& seeds)
         environ->SetFace(face, new PixelMap(4, 4, AbstractImage::RGBAlpha));
     seeds.add(Record(environ));
     GStreamable::destroy(environ);
+    auto* water = new WaterShader;
+    water->SetDepth(12);
+    seeds.add(Record(water));
+    GStreamable::destroy(water);
 
     // Areas of a surface: texture, flora and solution contents, an area
     // that sticks to the chart's edges.

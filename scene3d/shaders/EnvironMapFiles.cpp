@@ -46,7 +46,7 @@ constexpr int kCrossColumns = 4, kCrossRows = 3, kStripFaces = 4;
 
 /// The location words of the description, in the order of the faces.
 const std::array<const char*, EnvironMapShader::kFaces> kLocations = {"UP",    "DOWN",  "BACK",
-                                                                       "FRONT", "RIGHT", "LEFT"};
+                                                                      "FRONT", "RIGHT", "LEFT"};
 /// The labels and face-name endings of a written description.
 const std::array<const char*, EnvironMapShader::kFaces> kWrittenLabels = {
     "UP    = ", "DOWN  = ", "BACK  = ", "FRONT = ", "RIGHT = ", "LEFT  = "};
@@ -163,8 +163,8 @@ bool ReplaceAll(const std::vector<std::pair<std::string, std::string>>& files)
 }
 } // namespace
 
-bool EnvironMapShader::cube_error(const GFile& file, unsigned text_id, int line,
-                                  const char* detail, const char* line_text)
+bool EnvironMapShader::cube_error(const GFile& file, unsigned text_id, int line, const char* detail,
+                                  const char* line_text)
 {
     const std::string error = FormatLine(text_id, line, detail);
     Show(Format(kCubeFileError, file.c_str(), error.c_str(), line_text));

@@ -4,6 +4,7 @@
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "image/PixelMap.h"
+#include "image/PixelMapTools.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/shaders/ShadingLight.h"
@@ -20,6 +21,8 @@ namespace
 /// The record written when the buffer kind is the depth buffer.
 constexpr uint8_t kVersionDepthBuffer = 6;
 constexpr uint8_t kVersion = 7;
+/// How far, in scene units, a tilted normal moves the plane-map look-up.
+constexpr double kTiltReach = 10.0;
 } // namespace
 
 #define ENVIRON_TRACK(field)                                                                       \
@@ -156,9 +159,45 @@ GFColor EnvironMapShader::GetCubeColor(const SurfaceLocalParameters& s, GRendere
     return GFColor(map->get_pixel(px, py));
 }
 
+GFColor EnvironMapShader::GetPlaneColor(const SurfaceLocalParameters& s, GRenderer& renderer) const
+{
+    float alpha = 0.0f;
+    return GetPlaneColor(s, renderer, alpha);
+}
+
+GFColor EnvironMapShader::GetPlaneColor(const SurfaceLocalParameters& s, GRenderer& renderer,
+                                        float& alpha) const
+{
+    alpha = 0.0f;
+    const PixelMap* map = m_maps[0];
+    if (Busy.load() || !map || !map->has_pixels())
+        return GFColor();
+    // A map of a locked rendering covers the whole picture, else the part.
+    int width = renderer.raster_width(), height = renderer.raster_height();
+    GPoint origin = renderer.get_origin_in_full_viewport(GRenderer::FullViewport);
+    if (m_lock != LockOff)
+    {
+        const ProjectorInfo& full = renderer.get_full_projector_info(GRenderer::PictureViewport);
+        width = full.getXResolution();
+        height = full.getYResolution();
+        origin = renderer.get_origin_in_full_viewport(GRenderer::PictureViewport);
+    }
+    if (width <= 1 || height <= 1)
+        return GFColor();
+    GPoint pixel(int32_t(s.output.x), int32_t(s.output.y));
+    if (s.normal.x != 0.0 || s.normal.y != 0.0 || s.normal.z != 1.0)
+        pixel = renderer.Point(s.position + Vector3D(s.normal.x, s.normal.y, 0.0) * kTiltReach);
+    const int px = std::clamp(int(pixel.x + origin.x), 0, width - 1);
+    const int py = std::clamp(height - 1 - int(pixel.y + origin.y), 0, height - 1);
+    return PixelMapTools::BilinearApproximation(*map, float(px) / float(width - 1),
+                                                float(py) / float(height - 1), alpha, false, false);
+}
+
 bool EnvironMapShader::doit(SurfaceLocalParameters& s, GRenderer& renderer)
 {
-    const GFColor E = m_map_type == CubeMap ? GetCubeColor(s, renderer) : GFColor();
+    const GFColor E = m_map_type == CubeMap    ? GetCubeColor(s, renderer)
+                      : m_map_type == PlaneMap ? GetPlaneColor(s, renderer)
+                                               : GFColor();
     const GFColor H = Shader::phong(s, renderer, m_N);
     const GFColor D = Shader::diffuse(s, renderer);
     const GFColor& A = ShadingLight::Ambient();

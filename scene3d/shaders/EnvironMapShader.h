@@ -155,6 +155,10 @@ protected:
                                    int& py);
     /// The reflected colour of a sample from the cube map.
     GFColor GetCubeColor(const SurfaceLocalParameters& s, GRenderer& renderer) const;
+    /// The mirrored colour of a sample from the plane map, shifted by the
+    /// tilt of its normal (ten units at most), so that ripples distort it.
+    GFColor GetPlaneColor(const SurfaceLocalParameters& s, GRenderer& renderer) const;
+    GFColor GetPlaneColor(const SurfaceLocalParameters& s, GRenderer& renderer, float& alpha) const;
 
 private:
     static float Unit(float v) { return v > 1.0f ? 1.0f : (v >= 0.0f ? v : 0.0f); }

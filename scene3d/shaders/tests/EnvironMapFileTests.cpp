@@ -27,7 +27,8 @@ PixelMap* Face(int face, int side = 64)
     auto* map = new PixelMap(side, side, AbstractImage::RGBAlpha);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
-            map->set_pixel(x, y, RGBA_Color(uint8_t(x * 4), uint8_t(y * 4), uint8_t(face * 40), 255));
+            map->set_pixel(x, y,
+                           RGBA_Color(uint8_t(x * 4), uint8_t(y * 4), uint8_t(face * 40), 255));
     return map;
 }
 
@@ -70,8 +71,9 @@ TEST(EnvironMapFiles, SavedCubeIsReadByIdentifyAndLoadsBackTheSamePixels)
               "FRONT = skyFT.TGA\nRIGHT = skyRT.TGA\nLEFT  = skyLF.TGA\n");
     if (mrvtest::HaveTool("identify"))
         for (const char* ending : kFaceFiles)
-            EXPECT_EQ(mrvtest::IdentifyPicture(folder.file(std::string("sky") + ending), "%m %w %h"),
-                      "TGA 64 64")
+            EXPECT_EQ(
+                mrvtest::IdentifyPicture(folder.file(std::string("sky") + ending), "%m %w %h"),
+                "TGA 64 64")
                 << ending;
     // Nothing but the seven files is left in the folder.
     EXPECT_EQ(FolderBytes(folder.path()).size(), 7u);
@@ -149,8 +151,8 @@ TEST(EnvironMapFiles, BadDescriptionsStopAtTheirLine)
         EXPECT_FALSE(shader.LoadCubeMap(bad)) << c.error;
         const auto texts = boxes.texts();
         ASSERT_EQ(texts.size(), 1u) << c.error;
-        EXPECT_EQ(texts[0].rfind("Error in .CUB File " + folder.file("bad.cub") + "\n" + c.error, 0),
-                  0u)
+        EXPECT_EQ(
+            texts[0].rfind("Error in .CUB File " + folder.file("bad.cub") + "\n" + c.error, 0), 0u)
             << texts[0];
     }
 }
@@ -172,8 +174,8 @@ TEST(EnvironMapFiles, FacesAreTakenFromTheDescriptionsFolderOnly)
     EnvironMapShader shader;
     GFile old(folder.file("cubes/old.cub"));
     ASSERT_TRUE(shader.LoadCubeMap(old)) << (boxes.texts().empty() ? "" : boxes.texts()[0]);
-    EXPECT_TRUE(SamePixels(*shader.GetFace(EnvironMapShader::UP),
-                           *saved.GetFace(EnvironMapShader::LEFT)));
+    EXPECT_TRUE(
+        SamePixels(*shader.GetFace(EnvironMapShader::UP), *saved.GetFace(EnvironMapShader::LEFT)));
     EXPECT_TRUE(SamePixels(*shader.GetFace(EnvironMapShader::DOWN),
                            *saved.GetFace(EnvironMapShader::DOWN)));
     EXPECT_EQ(shader.GetFace(EnvironMapShader::LEFT), nullptr);

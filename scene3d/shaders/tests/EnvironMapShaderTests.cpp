@@ -98,11 +98,16 @@ TEST(EnvironMapShader, EqualComponentsChooseTheFaceOfTheRule)
         Vector3D r;
         int face;
     } cases[] = {
-        {Vector3D(1, 1, 1), EnvironMapShader::UP},       {Vector3D(-1, -1, -1), EnvironMapShader::DOWN},
-        {Vector3D(0.5, 1, 1), EnvironMapShader::UP},     {Vector3D(0.5, 1, -1), EnvironMapShader::DOWN},
-        {Vector3D(1, 1, 0.5), EnvironMapShader::BACK},   {Vector3D(-1, -1, 0.5), EnvironMapShader::FRONT},
-        {Vector3D(2, 1, 1), EnvironMapShader::RIGHT},    {Vector3D(-2, 1, -1), EnvironMapShader::LEFT},
-        {Vector3D(0, 0, 0), EnvironMapShader::UP},       {Vector3D(0, -3, 0), EnvironMapShader::FRONT},
+        {Vector3D(1, 1, 1), EnvironMapShader::UP},
+        {Vector3D(-1, -1, -1), EnvironMapShader::DOWN},
+        {Vector3D(0.5, 1, 1), EnvironMapShader::UP},
+        {Vector3D(0.5, 1, -1), EnvironMapShader::DOWN},
+        {Vector3D(1, 1, 0.5), EnvironMapShader::BACK},
+        {Vector3D(-1, -1, 0.5), EnvironMapShader::FRONT},
+        {Vector3D(2, 1, 1), EnvironMapShader::RIGHT},
+        {Vector3D(-2, 1, -1), EnvironMapShader::LEFT},
+        {Vector3D(0, 0, 0), EnvironMapShader::UP},
+        {Vector3D(0, -3, 0), EnvironMapShader::FRONT},
     };
     for (const auto& c : cases)
     {
