@@ -129,9 +129,12 @@ TEST(WaterShader, ThicknessTintsWhatLiesBehind)
         SurfaceLocalParameters s = Sample(3, 4, 50.0f - c.thickness);
         ASSERT_TRUE(water->doit(s, t.r));
         water->relax_after_draw(nullptr, t.r);
-        EXPECT_NEAR(s.output.color.red, keep * c.transmitted.red, 1e-5) << c.deep_at << " " << c.thickness;
-        EXPECT_NEAR(s.output.color.green, keep * c.transmitted.green, 1e-5) << c.deep_at << " " << c.thickness;
-        EXPECT_NEAR(s.output.color.blue, keep * c.transmitted.blue, 1e-5) << c.deep_at << " " << c.thickness;
+        EXPECT_NEAR(s.output.color.red, keep * c.transmitted.red, 1e-5)
+            << c.deep_at << " " << c.thickness;
+        EXPECT_NEAR(s.output.color.green, keep * c.transmitted.green, 1e-5)
+            << c.deep_at << " " << c.thickness;
+        EXPECT_NEAR(s.output.color.blue, keep * c.transmitted.blue, 1e-5)
+            << c.deep_at << " " << c.thickness;
     }
 }
 
@@ -161,9 +164,9 @@ TEST(WaterShader, CoveredPixelsStayCoveredWhileAnyThreadDraws)
     SurfaceLocalParameters first = Sample(5, 6, 20.0f);
     ASSERT_TRUE(water->doit(first, t.r));
     t.r.putPixel(5, 6, 20.0f, static_cast<RGB_Color>(first.output.color));
-    water->prepare_to_draw(nullptr, t.r); // a second one joins
+    water->prepare_to_draw(nullptr, t.r);  // a second one joins
     water->relax_after_draw(nullptr, t.r); // the first is done
-    water->prepare_to_draw(nullptr, t.r); // a third joins
+    water->prepare_to_draw(nullptr, t.r);  // a third joins
     SurfaceLocalParameters second = Sample(5, 6, 10.0f);
     ASSERT_TRUE(water->doit(second, t.r));
     EXPECT_EQ(second.output.opacity, 0.0f);
