@@ -38,8 +38,7 @@ G3D_IMPLEMENT_ANIMATABLE_META(WaterSurface, ProjectableMesh, &BuildWaterSurface)
 namespace
 {
 // Water casts no shadow in shadow masks.
-const bool gExcluded =
-    (ShadowMaskCommon::ExcludeTypeOfObject(WaterSurface::gMetaClass_), true);
+const bool gExcluded = (ShadowMaskCommon::ExcludeTypeOfObject(WaterSurface::gMetaClass_), true);
 } // namespace
 
 WaterSurface::WaterSurface(const char* label, unsigned short power, float size, float)

@@ -85,18 +85,19 @@ TEST(WaterDetector, PointsAtOrBelowALevelInsideItsBoxAreUnderWater)
         int under;
         double depth;
     } cases[] = {
-        {Vector3D(0, 0, 10), 1, 0},     // on the level
-        {Vector3D(0, 0, 2), 1, -8},     // below
-        {Vector3D(0, 0, 12), 0, 2},     // above
-        {Vector3D(30, 30, 6), 1, -4},   // above the pond, below the lake
-        {Vector3D(30, 30, 2), 1, -8},   // below both: the smaller height
-        {Vector3D(70, 0, 2), 0, 0},     // outside every box
-        {Vector3D(-50, 50, 10), 1, 0},  // on the lake's corner
+        {Vector3D(0, 0, 10), 1, 0},    // on the level
+        {Vector3D(0, 0, 2), 1, -8},    // below
+        {Vector3D(0, 0, 12), 0, 2},    // above
+        {Vector3D(30, 30, 6), 1, -4},  // above the pond, below the lake
+        {Vector3D(30, 30, 2), 1, -8},  // below both: the smaller height
+        {Vector3D(70, 0, 2), 0, 0},    // outside every box
+        {Vector3D(-50, 50, 10), 1, 0}, // on the lake's corner
     };
     for (const auto& c : cases)
     {
         double depth = 99;
-        EXPECT_EQ(detector.under_water(c.p, depth), c.under) << c.p.x << " " << c.p.y << " " << c.p.z;
+        EXPECT_EQ(detector.under_water(c.p, depth), c.under)
+            << c.p.x << " " << c.p.y << " " << c.p.z;
         EXPECT_DOUBLE_EQ(depth, c.depth) << c.p.x << " " << c.p.y << " " << c.p.z;
     }
     // A surface destroyed meanwhile no longer counts.

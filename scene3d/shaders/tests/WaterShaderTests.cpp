@@ -4,6 +4,9 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "render/ABE_Stock.h"
+#include "render/A_Buffer.h"
+#include "render/GRendererABufferInputOutput.h"
 #include "render/GRendererInputOutput.h"
 #include "render/SurfaceParameters.h"
 #include "render/Z_Buffer.h"
@@ -264,4 +267,41 @@ TEST(WaterThreads, ASecondWaterPolygonOverACoveredPixelAddsNothing)
         EXPECT_NE(alone.get_pixel(kW, kH), RGB_Color(0, 0, 0)) << threads << " threads";
     }
     ShadingLight::Ambient(saved);
+}
+
+TEST(WaterShader, CoverageBufferSamplesCarryTheWaterVolume)
+{
+    // Into a coverage buffer the sample's opacity is the Fresnel factor and
+    // a water volume of the shader's colours rides with it when deep at is
+    // positive.
+    for (float deep_at : {25.0f, 0.0f})
+    {
+        A_Buffer a(kW, kH);
+        a.ClearBuffer(RGB_Color(0, 0, 0));
+        GRenderer r;
+        r.setProjectorInfo(rendertest::PixelAlignedView(kW, kH));
+        r.setIO(new GRendererABufferInputOutput(a), true);
+        auto water = DarkWater(deep_at);
+        water->prepare_to_draw(nullptr, r);
+        SurfaceLocalParameters s = Sample(4, 4, 10.0f);
+        ASSERT_TRUE(water->doit(s, r));
+        EXPECT_NEAR(s.output.opacity, 1.0 / 7.0, 1e-6) << deep_at;
+        auto* volume = dynamic_cast<ABV_PWater*>(s.output.element);
+        EXPECT_EQ(volume != nullptr, deep_at > 0) << deep_at;
+        if (volume)
+        {
+            ASSERT_NE(volume->body, nullptr);
+            EXPECT_EQ(volume->body->depth_scale, deep_at);
+            EXPECT_EQ(static_cast<RGB_Color>(volume->body->deep_color), RGB_Color(0, 50, 250));
+            EXPECT_EQ(static_cast<RGB_Color>(volume->body->shallow_color), RGB_Color(200, 100, 0));
+        }
+        // A second layer over the same pixel is still drawn: the buffer
+        // sorts the layers itself.
+        r.putPoint(s.output);
+        SurfaceLocalParameters again = Sample(4, 4, 5.0f);
+        ASSERT_TRUE(water->doit(again, r));
+        EXPECT_GT(again.output.opacity, 0.0f);
+        r.putPoint(again.output);
+        water->relax_after_draw(nullptr, r);
+    }
 }
