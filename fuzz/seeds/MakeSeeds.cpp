@@ -71,9 +71,11 @@
 #include "scene3d/meshes/PolyMesh.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/meshes/tests/Chunks3DS.h"
+#include "scene3d/shaders/EnvironMapShader.h"
 #include "scene3d/shaders/FogShaders.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/StockShaders.h"
+#include "scene3d/shaders/WaterShader.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/terrain/GeometryContents.h"
 #include "scene3d/terrain/LandscapePictureProfile.h"
@@ -782,6 +784,18 @@ void SceneRecords(Seeds& seeds)
         seeds.add(Record(fog));
         GStreamable::destroy(fog);
     }
+    // An environment map with loaded faces, kept in its record.
+    auto* environ = new EnvironMapShader;
+    environ->SetGenerate(EnvironMapShader::Never);
+    environ->SetBufferKind(EnvironMapShader::ABuffer);
+    for (int face = 0; face < EnvironMapShader::kFaces; face += 3)
+        environ->SetFace(face, new PixelMap(4, 4, AbstractImage::RGBAlpha));
+    seeds.add(Record(environ));
+    GStreamable::destroy(environ);
+    auto* water = new WaterShader;
+    water->SetDepth(12);
+    seeds.add(Record(water));
+    GStreamable::destroy(water);
 
     // Areas of a surface: texture, flora and solution contents, an area
     // that sticks to the chart's edges.

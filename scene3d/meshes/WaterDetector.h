@@ -1,5 +1,5 @@
-// WaterDetector: a surface detector over water surfaces that tells whether
-// a point lies under water. What the route finder needs of it.
+// WaterDetector: a surface detector over the scene's water surfaces that
+// tells whether a point lies under water, and how deep.
 #pragma once
 
 #include "scene3d/meshes/SurfaceDetector.h"
@@ -8,12 +8,14 @@ class WaterDetector : public SurfaceDetector
 {
 public:
     WaterDetector() = default;
+    /// collect_meshes() when collect is true.
+    explicit WaterDetector(bool collect);
     ~WaterDetector() override = default;
 
-    /// Non-zero when p lies under water; depth receives how deep. None here.
-    virtual int under_water(const Vector3D&, double& depth)
-    {
-        depth = 0;
-        return 0;
-    }
+    /// Every water surface of the current scene, in walking order.
+    void collect_meshes() override;
+    /// Non-zero when p lies at or below the level of a surface whose box
+    /// holds it; depth receives the smallest height of p above the levels
+    /// of the surfaces that hold it (0 when none does).
+    virtual int under_water(const Vector3D& p, double& depth);
 };

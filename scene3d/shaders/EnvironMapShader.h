@@ -1,22 +1,112 @@
 // EnvironMapShader: the photometric shader that reflects the surroundings
-// of its object. What the meshes need of it: the objects left out of its
-// maps. The maps, the shading and its record join this class later; until
-// then it streams as a plain shader.
+// of its object, through a cube map (six square faces seen from the centre
+// of the object's box) or a plane map (the scene mirrored in the object's
+// plane). The colour looked up is lit with ambient, diffuse and highlight
+// light. Objects can be left out of the maps. Maps are owned by the shader
+// and can be loaded from and saved to files (EnvironMapFiles.cpp).
 #pragma once
 
+#include "animation/GDoubleAnimation.h"
+#include "animation/OwnerBoundTrack.h"
 #include "base/GObject.h"
+#include "math/Vector3D.h"
 #include "scene3d/shaders/Shader.h"
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 class GCollection;
+class GFile;
 
 class EnvironMapShader : public Shader
 {
 public:
+    /// The cube faces in the order of the maps.
+    enum Face
+    {
+        UP = 0,
+        DOWN = 1,
+        BACK = 2,
+        FRONT = 3,
+        RIGHT = 4,
+        LEFT = 5,
+    };
+    static constexpr int kFaces = 6;
+    enum MapType
+    {
+        CubeMap = 0,
+        PlaneMap = 1,
+    };
+    enum Generate
+    {
+        Never = 0,
+        FirstFrame = 1,
+        EveryFrame = 2,
+    };
+    enum BufferKind
+    {
+        ZBuffer = 0,
+        ABuffer = 1,
+        ABufferAntialiased = 2,
+    };
+    /// Off, record the plane maps of the two fields, replay them.
+    enum LockState
+    {
+        LockOff = 0,
+        LockRecord = 1,
+        LockReplay = 2,
+    };
+    static constexpr int kMinResolution = 16;
+    static constexpr int kMaxResolution = 2048;
+    static constexpr float kMinFOV = 90.0f;
+    static constexpr float kMaxFOV = 92.0f;
+
     EnvironMapShader();
     ~EnvironMapShader() override;
+
+    bool doit(SurfaceLocalParameters& s, GRenderer& renderer) override;
+    void prepare_to_draw(G3D_Object* object, GRenderer& renderer) override;
+    void attaching_to_object(G3D_Object* object, bool attach) override;
+
+    // Setters clamp as the property page does.
+    void SetKa(float v) { m_Ka = Unit(v); }
+    void SetKd(float v) { m_Kd = Unit(v); }
+    void SetKs(float v) { m_Ks = Unit(v); }
+    void SetN(float v) { m_N = v >= 0.0f ? v : 0.0f; }
+    void SetResolution(int v);
+    void SetFOV(float v);
+    void set_map_scale(double v) { m_map_scale = v >= 0.0 ? v : 0.0; }
+    void SetGenerate(uint16_t v) { m_generate = v; }
+    void SetBufferKind(uint16_t v) { m_buffer_kind = v; }
+    void SetType(uint16_t v) { m_map_type = v; }
+    void draw_hidden_object(bool on) { m_draw_hidden = on; }
+
+    float GetKa() const { return m_Ka; }
+    float GetKd() const { return m_Kd; }
+    float GetKs() const { return m_Ks; }
+    float GetN() const { return m_N; }
+    int GetResolution() const { return m_resolution; }
+    float GetFOV() const { return m_fov; }
+    uint16_t GetGenerate() const { return m_generate; }
+    uint16_t GetType() const { return m_map_type; }
+    uint16_t GetBufferKind() const { return m_buffer_kind; }
+    double get_map_scale() const { return m_map_scale; }
+    bool draw_hidden_object() const { return m_draw_hidden; }
+    LockState maps_lock() const { return m_lock; }
+    void maps_lock(LockState state) { m_lock = state; }
+    /// The object the shader was last attached to (null when detached).
+    G3D_Object* GetObject() const { return m_object; }
+
+    /// The first map (the plane map, or the UP face).
+    PixelMap* GetMap() const { return m_maps[0]; }
+    /// A face of the cube (null outside 0..5 or when missing).
+    PixelMap* GetFace(int face) const;
+    /// Takes the picture over as the face; the face held before is deleted.
+    void SetFace(int face, PixelMap* picture);
+    /// Deletes the six maps.
+    void DeleteCube();
 
     /// Drops the objects destroyed meanwhile, then inserts the others
     /// (as GObject*) into the collection, the last first.
@@ -25,15 +115,69 @@ public:
     /// the last first; null items are skipped.
     void set_excluded_objects(GCollection* objects);
 
+    // Map files. Errors are shown in message boxes and give false.
+    /// Reads a cube description file and its six faces; the maps read
+    /// before an error stay.
+    bool LoadCubeMap(GFile& file);
+    /// Reads one picture as the plane map.
+    bool LoadPlaneMap(GFile& file);
+    /// Writes the description and its six faces beside it; nothing of an
+    /// old cube changes unless all seven files are written.
+    bool SaveCubeMap(GFile& file);
+    /// BACK, RIGHT, FRONT and LEFT side by side in one picture.
+    bool SavePanoramicMap(GFile& file);
+    bool SavePlaneMap(GFile& file);
+    /// Writes the picture in the format of the file's extension.
+    static bool SavePixelMap(PixelMap* picture, GFile& file);
+    /// The six faces as a cross in a new picture (null without a first face).
+    PixelMap* DisplayMap() const;
+
+    /// The base part, version 7 (6 with the depth buffer), the settings,
+    /// the excluded objects, the maps when not generated, the tracks, the
+    /// map scale, draw-hidden and the buffer kind.
+    void write(opstream& os) override;
+    void read(ipstream& is) override;
+
     /// Set while an environment map is being rendered: post filters leave
-    /// such renderings alone.
+    /// such renderings alone and every environment map answers black.
     static std::atomic<bool> Busy;
     static bool IsBusy() { return Busy.load(); }
 
-    G_DECLARE_RTTI()
+    G_DECLARE_META()
+
+protected:
+    /// I − 2(n·I)n with I the direction from the eye.
+    static Vector3D ReflectionVector(const Vector3D& to_eye, const Vector3D& normal);
+    /// The face the direction points to.
+    static int MajorAxis(const Vector3D& r);
+    /// The pixel of a face of width x height that the direction reaches.
+    static void CubeMapCoordinates(const Vector3D& r, int face, int width, int height, int& px,
+                                   int& py);
+    /// The reflected colour of a sample from the cube map.
+    GFColor GetCubeColor(const SurfaceLocalParameters& s, GRenderer& renderer) const;
+    /// The mirrored colour of a sample from the plane map, shifted by the
+    /// tilt of its normal (ten units at most), so that ripples distort it.
+    GFColor GetPlaneColor(const SurfaceLocalParameters& s, GRenderer& renderer) const;
+    GFColor GetPlaneColor(const SurfaceLocalParameters& s, GRenderer& renderer, float& alpha) const;
 
 private:
+    static float Unit(float v) { return v > 1.0f ? 1.0f : (v >= 0.0f ? v : 0.0f); }
     void remove_deleted_objects();
+    bool cube_error(const GFile& file, unsigned text_id, int line, const char* detail,
+                    const char* line_text);
 
+    float m_Ka = 0.5f, m_Kd = 0.25f, m_Ks = 0.9f, m_N = 3.0f;
+    int m_resolution = 64;
+    float m_fov = 91.0f;
+    uint16_t m_generate = FirstFrame;
+    uint16_t m_map_type = CubeMap;
+    uint16_t m_buffer_kind = ZBuffer;
+    double m_map_scale = 1.0;
+    bool m_draw_hidden = false;
+    LockState m_lock = LockOff;
+    G3D_Object* m_object = nullptr;
+    std::array<PixelMap*, kFaces> m_maps{};
     std::vector<GPointer> m_excluded;
+    OwnerBoundTrack<GDoubleAnimationTrack, EnvironMapShader> m_Ka_track, m_Kd_track, m_Ks_track,
+        m_N_track;
 };

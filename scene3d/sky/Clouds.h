@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/GSUSInfo.h"
+#include "math/Vector3D.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/G3D_RQElement.h"
 
@@ -21,6 +22,11 @@ public:
     TGSNumber<float, 1> getCloudsHeight() const { return clouds_height; }
     void setCloudsHeight(float h) { clouds_height = h; }
     void setCloudsDefaultHeight() { clouds_height = 1000.0f; }
+
+    /// The distance from p along the unit direction d to the spheroid
+    /// e²·(x² + y²) + z² = r² (p relative to the earth's centre), where it
+    /// meets the spheroid at the larger z.
+    static double get_ellipse(const Vector3D& d, const Vector3D& p, double r, double e);
 
     G_DECLARE_META()
 

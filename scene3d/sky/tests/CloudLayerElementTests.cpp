@@ -47,3 +47,41 @@ TEST(CloudLayerElements, QueueAfterTheSkyHighestFirst)
     EXPECT_EQ(stale.get_distance(), 7.0f);
     stale.perform_draw(r); // nothing to draw, nothing touched
 }
+
+TEST(CloudLayerGeometry, DistanceToTheSpheroidMeetsItAtTheUpperCrossing)
+{
+    // The crossing found by halving along the ray from inside, where
+    // e²(x² + y²) + z² − r² turns from negative to positive, the upper one
+    // being the one beyond the point for a point below the top.
+    const auto crossing = [](const Vector3D& d, const Vector3D& p, double r, double e)
+    {
+        const auto f = [&](double t)
+        {
+            const Vector3D q = p + d * t;
+            return e * e * (q.x * q.x + q.y * q.y) + q.z * q.z - r * r;
+        };
+        double lo = 0, hi = 1;
+        while (f(hi) < 0)
+            hi *= 2;
+        for (int i = 0; i < 200; ++i)
+        {
+            const double mid = 0.5 * (lo + hi);
+            (f(mid) < 0 ? lo : hi) = mid;
+        }
+        return lo;
+    };
+    const double earth = 1e6, r = earth + 10000, e = 0.01;
+    const Vector3D eye(0, 0, earth + 2);
+    const Vector3D directions[] = {Vector3D(0, 0, 1), Vector3D(0.6, 0, 0.8),
+                                   Vector3D(-0.28, 0.96, 0.0), Vector3D(0.3, -0.4, 0.05),
+                                   Vector3D(0.0, 0.6, 0.8)};
+    for (Vector3D d : directions)
+    {
+        d = d.normalized();
+        const double got = Clouds::get_ellipse(d, eye, r, e);
+        const double want = crossing(d, eye, r, e);
+        EXPECT_NEAR(got / want, 1.0, 1e-7) << d.x << " " << d.y << " " << d.z;
+    }
+    // Straight up the spheroid is r above the centre.
+    EXPECT_NEAR(Clouds::get_ellipse(Vector3D(0, 0, 1), eye, r, e), r - eye.z, 1e-6);
+}

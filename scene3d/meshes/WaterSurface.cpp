@@ -1,0 +1,99 @@
+#include "scene3d/meshes/WaterSurface.h"
+
+#include "base/pstream.h"
+#include "gui/NamesMapper.h"
+#include "scene3d/Scene3DMeta.h"
+#include "scene3d/Scene3DModule.h"
+#include "scene3d/areas/AreaEditBehaviour.h"
+#include "scene3d/lights/ShadowMaskCommon.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace
+{
+constexpr uint8_t kVersion = 4;
+/// Larger grids than 2^12 + 1 points a side are not made.
+constexpr unsigned short kMaxPower = 12;
+// "%s%d"
+constexpr unsigned kNameFormat = 12216;
+/// Records of version 1 kept a step of one eighth of the points.
+constexpr int kOldStepDivisor = 8;
+int gMade = 0;
+
+unsigned short Points(unsigned short power)
+{
+    return static_cast<unsigned short>((1u << std::min(power, kMaxPower)) + 1);
+}
+
+GRTTIObject* BuildWaterSurface()
+{
+    return new WaterSurface(nullptr, WaterSurface::kDefaultPower, WaterSurface::kDefaultSize);
+}
+} // namespace
+
+G3D_IMPLEMENT_ANIMATABLE_META(WaterSurface, ProjectableMesh, &BuildWaterSurface)
+
+namespace
+{
+// Water casts no shadow in shadow masks.
+const bool gExcluded = (ShadowMaskCommon::ExcludeTypeOfObject(WaterSurface::gMetaClass_), true);
+} // namespace
+
+WaterSurface::WaterSurface(const char* label, unsigned short power, float size, float)
+    : ProjectableMesh(Points(power), Points(power), -size / 2, -size / 2,
+                      size / float(Points(power) - 1), size / float(Points(power) - 1))
+{
+    ++gMade;
+    if (label && *label)
+        set_label(label);
+    else
+        name_by_count();
+    exclude_from_environment();
+}
+
+WaterSurface::WaterSurface(StreamableInit init) : ProjectableMesh(init)
+{
+    ++gMade;
+}
+
+WaterSurface::~WaterSurface() = default;
+
+int WaterSurface::GetnInstance()
+{
+    return gMade;
+}
+
+void WaterSurface::name_by_count()
+{
+    const CString user = NamesMapper::user_name_for(gMetaClass_);
+    const GString format(g_h3DModule, kNameFormat);
+    const int n = std::snprintf(nullptr, 0, format.c_str(), static_cast<const char*>(user), gMade);
+    std::string text(size_t(std::max(n, 0)) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format.c_str(), static_cast<const char*>(user), gMade);
+    set_label(text.c_str());
+}
+
+void WaterSurface::write(opstream& os)
+{
+    os.writeByte(kVersion);
+    ProjectableMesh::write(os);
+}
+
+void WaterSurface::read(ipstream& is)
+{
+    const uint8_t v = is.readByte();
+    ProjectableMesh::read(is);
+    if (v == 1)
+        change_mesh_step(short(get_nu() / kOldStepDivisor));
+    if (v == 2)
+    {
+        is.readWord();
+        is.readWord();
+    }
+    is.check();
+    if (v <= 3)
+        AreaEditBehaviour::convert_into_areaeditable(this);
+    exclude_from_environment();
+}
