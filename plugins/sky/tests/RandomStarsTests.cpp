@@ -25,11 +25,26 @@ struct V3
     double x, y, z;
 };
 
-V3 Add(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V3 Mul(V3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
-double Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-V3 Unit(V3 a) { return Mul(a, 1 / std::sqrt(Dot(a, a))); }
+V3 Add(V3 a, V3 b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+V3 Mul(V3 a, double k)
+{
+    return {a.x * k, a.y * k, a.z * k};
+}
+double Dot(V3 a, V3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+V3 Cross(V3 a, V3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+V3 Unit(V3 a)
+{
+    return Mul(a, 1 / std::sqrt(Dot(a, a)));
+}
 
 /// Right-handed turn of v about the axis k by the angle (Rodrigues).
 V3 Turn(V3 v, V3 k, double angle)
@@ -39,7 +54,10 @@ V3 Turn(V3 v, V3 k, double angle)
     return Add(Add(Mul(v, c), Mul(Cross(k, v), s)), Mul(k, Dot(k, v) * (1 - c)));
 }
 
-int Trunc(double x) { return int(x); }
+int Trunc(double x)
+{
+    return int(x);
+}
 
 /// The stars of the cell of v, as the layer's description tells them.
 struct Transcription
@@ -97,16 +115,18 @@ struct Transcription
         if (d.z < 0 && l.m_no_stars_below_horizon)
             return;
         const SkyMotion& m = l.m_sky_motion;
-        V3 v = Turn(d, {std::sin(m.m_axis_azimuth), std::cos(m.m_axis_azimuth),
-                        -std::sin(m.m_latitude)},
-                    m.m_angle);
+        V3 v = Turn(
+            d, {std::sin(m.m_axis_azimuth), std::cos(m.m_axis_azimuth), -std::sin(m.m_latitude)},
+            m.m_angle);
         v = Unit(v);
         Math::SetRand(l.m_seed);
         const double a1 = 2 * Math::Rand() - 1, a2 = 2 * Math::Rand() - 1,
                      a3 = 2 * Math::Rand() - 1;
         const double theta = 200 * Math::Rand() - 100;
         const V3 v1 = Turn(v, {a3, a2, a1}, theta);
-        auto largest = [](V3 q) { return std::max({std::fabs(q.x), std::fabs(q.y), std::fabs(q.z)}); };
+        auto largest = [](V3 q) {
+            return std::max({std::fabs(q.x), std::fabs(q.y), std::fabs(q.z)});
+        };
         double w = 0, c1[3], c2[3];
         cell(v1, w, 1 - largest(v1), c1);
         const float o1 = float(w * l.m_alpha);
@@ -221,8 +241,7 @@ TEST(RandomStarsThreads, SamplesOnSeveralThreadsMatchOneThreadBytewise)
     for (int threads : {4, 7})
     {
         const std::vector<float> many = run(threads);
-        EXPECT_EQ(std::memcmp(many.data(), solo.data(), solo.size() * sizeof(float)), 0)
-            << threads;
+        EXPECT_EQ(std::memcmp(many.data(), solo.data(), solo.size() * sizeof(float)), 0) << threads;
     }
 }
 

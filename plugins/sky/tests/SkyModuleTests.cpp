@@ -1,5 +1,6 @@
 // The plug-in's name table as the names mapper reads it from the module.
 #include "plugins/sky/BitmapSkyLayer.h"
+#include "plugins/sky/Moon.h"
 #include "plugins/sky/RampLayer.h"
 #include "plugins/sky/RandomStars.h"
 #include "plugins/sky/SkyModule.h"
@@ -25,6 +26,7 @@ TEST(SkyModuleNames, TheTableNamesTheLayersAndTheCommands)
                         {&SunDiskWithHalo::gMetaClass_, "Sun as a Disk with Halo"},
                         {&BitmapSkyLayer::gMetaClass_, "Bitmap Layer"},
                         {&RandomStars::gMetaClass_, "Random Stars"},
+                        {&Moon::gMetaClass_, "Moon and Halo"},
                         {&VolumetricHazeFilter::gMetaClass_, "Volumetric Light"}};
     for (const Row& r : rows)
         EXPECT_EQ(std::string(NamesMapper::user_name_for(r.meta)), r.name);
