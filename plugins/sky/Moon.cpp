@@ -110,18 +110,17 @@ double Moon::filter_radius(double disk_r, long picture_width, long raster_width,
     return double(picture_width / (2 * n) + 1);
 }
 
-std::unique_ptr<ABG_Moon> Moon::make_disk(const Prepared& p, double depth,
-                                          const GRenderer* r) const
+std::unique_ptr<ABG_Moon> Moon::make_disk(const Prepared& p, double depth, const GRenderer* r) const
 {
     double radius = 1.0;
     if (p.use_image && r)
         radius = filter_radius(p.disk_h, p.picture->get_width(), r->raster_width(),
                                r->getProjectorInfo().getRasterAngle());
-    return std::make_unique<ABG_Moon>(
-        depth, p.blend_mode, p.dir, p.disk_color, p.halo_color, p.ambient, p.transparent_unlit,
-        p.disk_w, p.disk_h, p.halo_w, p.halo_h, p.halo_alpha, p.soft_edge, p.phase,
-        p.fake_sun_elevation, p.use_image, p.filter, radius,
-        p.use_image ? p.picture.get() : nullptr);
+    return std::make_unique<ABG_Moon>(depth, p.blend_mode, p.dir, p.disk_color, p.halo_color,
+                                      p.ambient, p.transparent_unlit, p.disk_w, p.disk_h, p.halo_w,
+                                      p.halo_h, p.halo_alpha, p.soft_edge, p.phase,
+                                      p.fake_sun_elevation, p.use_image, p.filter, radius,
+                                      p.use_image ? p.picture.get() : nullptr);
 }
 
 std::unique_ptr<ABG_Halo> Moon::make_halo(const Prepared& p) const

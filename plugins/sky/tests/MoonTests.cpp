@@ -74,7 +74,8 @@ struct Transcription
     double R; // filter radius in texels
     Vector3D X, Y, Z;
 
-    Transcription(const Moon& moon, const PixelMap* p, double radius) : m(moon), picture(p), R(radius)
+    Transcription(const Moon& moon, const PixelMap* p, double radius)
+        : m(moon), picture(p), R(radius)
     {
         const Vector3D D = m.m_light_dir.normalized();
         Vector3D c = Cross(Vector3D(0, 0, 1), D);
@@ -230,10 +231,10 @@ TEST(MoonSamples, DiskAndHaloMatchTheTranscriptionAtItsPhases)
         double phase;
         bool image, filter, transparent;
     };
-    const Case cases[] = {{0, false, false, true},         {0, true, true, false},
-                          {Pi / 2, false, false, true},    {Pi / 2, true, false, true},
-                          {Pi / 2, true, true, false},     {Pi, true, true, true},
-                          {Pi, true, false, false},        {Pi, false, false, false}};
+    const Case cases[] = {{0, false, false, true},      {0, true, true, false},
+                          {Pi / 2, false, false, true}, {Pi / 2, true, false, true},
+                          {Pi / 2, true, true, false},  {Pi, true, true, true},
+                          {Pi, true, false, false},     {Pi, false, false, false}};
     for (const Case& c : cases)
     {
         Moon moon;
