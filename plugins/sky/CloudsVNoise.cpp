@@ -70,8 +70,8 @@ CloudsVNoise::~CloudsVNoise() = default;
 
 void CloudsVNoise::refresh_wind()
 {
-    m_wind = Vector2D(m_wind_speed * std::sin(m_wind_azimuth),
-                      -m_wind_speed * std::cos(m_wind_azimuth));
+    m_wind =
+        Vector2D(m_wind_speed * std::sin(m_wind_azimuth), -m_wind_speed * std::cos(m_wind_azimuth));
 }
 
 void CloudsVNoise::set_wind_azimuth(double a)

@@ -48,8 +48,8 @@ Pattern Transcribed(const CloudsVNoise& n, double x, double y, double c)
     double mean = 0, gx = 0, gy = 0, opacity = n.m_alpha_in_distance;
     if (h < 1)
     {
-        double P = n.time() * n.m_turbulence, A = 1, d = n.m_spectrum_decal,
-               e = n.m_details_fading, S = 0, sum = 0;
+        double P = n.time() * n.m_turbulence, A = 1, d = n.m_spectrum_decal, e = n.m_details_fading,
+               S = 0, sum = 0;
         const int N = int(std::floor(n.m_spectrum_width));
         int i = 0;
         auto reduce = [](double v) { return std::fabs(v) > 536870911 ? v - std::floor(v) : v; };
