@@ -102,8 +102,8 @@ void CloudsPhotometry::shade(GFColor& result, SurfaceLocalParameters& s, double 
             continue;
         const Vector3D L = light.direction * (1.0 / length);
         const double sigma = L.z * V_z;
-        const double w0 = T == 0.0 ? (sigma > 0 ? 1.0 : 0.0)
-                                   : std::clamp((sigma + T) / (2 * T), 0.0, 1.0);
+        const double w0 =
+            T == 0.0 ? (sigma > 0 ? 1.0 : 0.0) : std::clamp((sigma + T) / (2 * T), 0.0, 1.0);
         const double w = Smooth(w0);
         if (w == 0.0)
             sum += reflected(s, light.color, L);
@@ -113,12 +113,13 @@ void CloudsPhotometry::shade(GFColor& result, SurfaceLocalParameters& s, double 
         {
             const GFColor a = reflected(s, light.color, L);
             const GFColor b = passing(s, light.color, L, density, opacity);
-            sum += GFColor(float((1 - w) * a.red + w * b.red), float((1 - w) * a.green + w * b.green),
-                           float((1 - w) * a.blue + w * b.blue));
+            sum +=
+                GFColor(float((1 - w) * a.red + w * b.red), float((1 - w) * a.green + w * b.green),
+                        float((1 - w) * a.blue + w * b.blue));
         }
     }
-    result = GFColor(float(sum.red * density), float(sum.green * density),
-                     float(sum.blue * density));
+    result =
+        GFColor(float(sum.red * density), float(sum.green * density), float(sum.blue * density));
 }
 
 void CloudsPhotometry::write(opstream& os)
@@ -129,15 +130,14 @@ void CloudsPhotometry::write(opstream& os)
     os << m_ambient << m_passing << m_reflected;
     os << ka_track << kd_track << bumping_amplitude_track << k_scattering_track
        << m_glowing_edge_width_track << m_glow_radius_track << m_diffuse_illuminance_track
-       << tangent_light_threshold_track << m_ambient_track << m_passing_track
-       << m_reflected_track;
+       << tangent_light_threshold_track << m_ambient_track << m_passing_track << m_reflected_track;
 }
 
 void CloudsPhotometry::read(ipstream& is)
 {
     is.readByte();
-    is >> ka >> kd >> bumping_amplitude >> k_scattering >> m_glowing_edge_width >>
-        m_glow_radius >> m_diffuse_illuminance >> tangent_light_threshold;
+    is >> ka >> kd >> bumping_amplitude >> k_scattering >> m_glowing_edge_width >> m_glow_radius >>
+        m_diffuse_illuminance >> tangent_light_threshold;
     is >> m_ambient >> m_passing >> m_reflected;
     is >> ka_track >> kd_track >> bumping_amplitude_track >> k_scattering_track >>
         m_glowing_edge_width_track >> m_glow_radius_track >> m_diffuse_illuminance_track >>

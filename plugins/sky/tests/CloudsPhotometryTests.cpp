@@ -32,11 +32,12 @@ double Dot(const Vector3D& a, const Vector3D& b)
 }
 
 /// One channel of the clouds' colour as the description tells it.
-double Expected(const CloudsPhotometry& p, int ch, const Vector3D& V, const Vector3D& n,
-                double gx, double gy, double rho, double alpha, bool lit, const Vector3D& L,
-                const GFColor& c)
+double Expected(const CloudsPhotometry& p, int ch, const Vector3D& V, const Vector3D& n, double gx,
+                double gy, double rho, double alpha, bool lit, const Vector3D& L, const GFColor& c)
 {
-    auto pick = [ch](const GFColor& col) { return ch == 0 ? col.red : ch == 1 ? col.green : col.blue; };
+    auto pick = [ch](const GFColor& col) {
+        return ch == 0 ? col.red : ch == 1 ? col.green : col.blue;
+    };
     double sum = p.ka * pick(p.m_ambient) * pick(ShadingLight::Ambient());
     if (lit)
     {
