@@ -44,7 +44,9 @@
 #include "plugins/sky/AltostratusClouds.h"
 #include "plugins/sky/BitmapSkyLayer.h"
 #include "plugins/sky/CompoundSky.h"
+#include "plugins/sky/Moon.h"
 #include "plugins/sky/RampLayer.h"
+#include "plugins/sky/RandomStars.h"
 #include "plugins/sky/SunDiskWithHalo.h"
 #include "render/ABE_Stock.h"
 #include "render/A_Buffer.h"
@@ -770,6 +772,13 @@ void SceneRecords(Seeds& seeds)
     auto* bitmap = new BitmapSkyLayer;
     bitmap->m_min_angle = 0.25;
     add(bitmap);
+    // The night layers: stars with an unkeyed smallest size, a moon.
+    auto* stars = new RandomStars;
+    stars->m_min_size = 0.3;
+    add(stars);
+    auto* moon = new Moon;
+    moon->m_moon_phase_track.set_key_from_object(2);
+    add(moon);
     // Materials: a tree of stock shaders, and the fogs.
     auto* material = new Shader(0, "stone");
     material->insert(new PhongPhotometricShader(0.5f, 0.6f, 0.3f, 20.0f));

@@ -1,6 +1,8 @@
 // The plug-in's name table as the names mapper reads it from the module.
 #include "plugins/sky/BitmapSkyLayer.h"
+#include "plugins/sky/Moon.h"
 #include "plugins/sky/RampLayer.h"
+#include "plugins/sky/RandomStars.h"
 #include "plugins/sky/SkyModule.h"
 #include "plugins/sky/SunDiskWithHalo.h"
 #include "plugins/sky/VolumetricHazeFilter.h"
@@ -23,6 +25,8 @@ TEST(SkyModuleNames, TheTableNamesTheLayersAndTheCommands)
     const Row rows[] = {{&RampLayer::gMetaClass_, "Ramp Layer"},
                         {&SunDiskWithHalo::gMetaClass_, "Sun as a Disk with Halo"},
                         {&BitmapSkyLayer::gMetaClass_, "Bitmap Layer"},
+                        {&RandomStars::gMetaClass_, "Random Stars"},
+                        {&Moon::gMetaClass_, "Moon and Halo"},
                         {&VolumetricHazeFilter::gMetaClass_, "Volumetric Light"}};
     for (const Row& r : rows)
         EXPECT_EQ(std::string(NamesMapper::user_name_for(r.meta)), r.name);
