@@ -7,9 +7,13 @@
 #include "image/PixelMapSequence.h"
 #include "image/PixelMapTools.h"
 #include "math/Projector.h"
+#include "render/GFilledPolygonRenderer.h"
 #include "render/GRenderer.h"
+#include "render/GRendererInputOutput.h"
+#include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/lights/LightSource.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/TextureShader.h"
 
@@ -22,6 +26,8 @@ G3D_IMPLEMENT_ANIMATABLE_META(FlipBoard, RenderableObject, &::G3DStreamBuilder<F
 namespace
 {
 constexpr double kTiny = 1e-12;
+/// Edges of this length or more belong to an empty box.
+constexpr double kEmptyBoxEdge = 1e30;
 constexpr double kPi = 3.14159265358979323846;
 /// The responder option every board carries.
 constexpr unsigned long kBoardOption = 4096;
@@ -32,6 +38,11 @@ constexpr long kViewPlanes = 5;
 constexpr uint8_t kFilteringRecords = 3;
 constexpr uint8_t kAlphaRecords = 5;
 constexpr uint8_t kShaderRecords = 2;
+
+OpenGLRenderer* AsOpenGL(GRenderer& renderer)
+{
+    return static_cast<OpenGLRenderer*>(renderer.cast_to_(OpenGLRenderer::gTypeInfo_));
+}
 
 bool IsBlack(const unsigned char* p)
 {
@@ -60,7 +71,8 @@ bool UsableFormat(const PixelMap* m)
 class LocalTurn
 {
 public:
-    LocalTurn(GRenderer& renderer, const Matrix3D& m) : m_renderer(renderer), m_inverse(m.inversed())
+    LocalTurn(GRenderer& renderer, const Matrix3D& m)
+        : m_renderer(renderer), m_inverse(m.inversed())
     {
         renderer.addLocalCSMatrix(m);
     }
@@ -91,7 +103,8 @@ FB_InnerParameters::FB_InnerParameters(const Projector& projector, const Vector3
         minY = k ? std::min(minY, p.y) : p.y;
         maxY = k ? std::max(maxY, p.y) : p.y;
     }
-    auto pixel = [](double c) { return int(std::clamp(std::floor(c), -1073741824.0, 1073741823.0)); };
+    auto pixel = [](double c)
+    { return int(std::clamp(std::floor(c), -1073741824.0, 1073741823.0)); };
     left = pixel(minX);
     right = pixel(maxX);
     upper = pixel(minY);
@@ -132,7 +145,18 @@ FlipBoard::FlipBoard()
     set_options(kBoardOption, 1);
 }
 
-FlipBoard::~FlipBoard() = default;
+FlipBoard::~FlipBoard()
+{
+    release_gl_texture();
+}
+
+void FlipBoard::release_gl_texture()
+{
+    if (m_texture && m_textureContext && OpenGLRenderer::CurrentContext() == m_textureContext)
+        OpenGLRenderer::DeleteTextures(1, &m_texture);
+    m_texture = 0;
+    m_textureContext = nullptr;
+}
 
 void FlipBoard::set_facing_mode(int mode)
 {
@@ -316,8 +340,8 @@ GFColor FlipBoard::get_filtered_color(int tx, int ty, float& opacity, const Pixe
         sum[2] += weight * p[0];
     };
     take(tx, row);
-    static const int directions[8][2] = {{1, 0},  {-1, 0}, {0, 1},  {0, -1},
-                                         {1, 1},  {-1, -1}, {1, -1}, {-1, 1}};
+    static const int directions[8][2] = {{1, 0}, {-1, 0},  {0, 1},  {0, -1},
+                                         {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
     for (const auto& d : directions)
         for (int k = 1; k <= r; ++k)
             take(tx + d[0] * k, row + d[1] * k);
@@ -384,6 +408,126 @@ PixelMap* FlipBoard::get_2D_representation(const GRect& rect)
     if (!m || rect.w <= 0 || rect.h <= 0)
         return nullptr;
     return PixelMapTools::Resize(*m, rect.w, rect.h, 1);
+}
+
+// ---------------------------------------------------------------- pictures
+
+bool FlipBoard::CreateMapOn3dObject(G3D_Object* object, RendererType type, bool own_light,
+                                    bool keep_shadows)
+{
+    if (!object)
+        object = getLastVisitedByMouse();
+    if (!object)
+        return false;
+    // Seen without its own turn and place: its box decides the board's size.
+    const Matrix3D kept = object->get_loc_matr();
+    object->assign_loc_matr(Matrix3D::scale(kept.get_scale()));
+    GBox box = object->bounding_box();
+    box.modify(object->make_global());
+    const Vector3D X = box.getX(), Y = box.getY(), Z = box.getZ();
+    const double wide = Y.length(), high = Z.length();
+    // An object without width or height on its side, or with the empty
+    // box of an object that has nothing to draw, makes no board.
+    auto usable = [](double length) { return length > kTiny && length < kEmptyBoxEdge; };
+    if (!usable(wide) || !usable(high) || !(X.length() < kEmptyBoxEdge))
+    {
+        object->assign_loc_matr(kept);
+        return false;
+    }
+    SetLocalMatrix(box);
+    // A flat object is seen square to its face.
+    const Vector3D facing = X.length() > kTiny ? X.normalized() : (Y * Z).normalized();
+    int width = 0, height = 0;
+    if (type >= RendererType::OpenGL)
+    {
+        if (type == RendererType::OpenGL)
+            width = height = kPreviewPictureSide;
+        else
+        {
+            const double g = std::floor(std::sqrt(wide * kObjectPicturePixels / high));
+            width = int(std::clamp(g, 0.0, double(kObjectPicturePixels)));
+            height = width > 0 ? kObjectPicturePixels / width : 0;
+        }
+    }
+    if (width > 0 && height > 0)
+    {
+        GViewportInfo view(
+            GViewportPlaneInfo(box.getCenter() + X / 2, -facing, Z.normalized()),
+            GViewportWindowInfo(Vector2D(-wide / 2, -high / 2), Vector2D(wide, high)), 0, 0.0f);
+        view.setEyePosition(Vector3D(0, 0, 1));
+        auto* picture = new PixelMap(width, height, AbstractImage::RGBAlpha);
+        {
+            GFilledPolygonRenderer renderer;
+            renderer.set_renderer_type(GFilledPolygonRenderer::PerPixel);
+            renderer.setProjectorInfo(ProjectorInfo(view, GPoint(width, height)));
+            renderer.setIO(new GRendererPixelMapInputOutput(*picture, true), true);
+            ShaderRendererEvaluator evaluator(nullptr, true);
+            renderer.setEvaluator(&evaluator, false);
+            // The lights' shadows are off for this renderer alone.
+            if (!own_light && !keep_shadows)
+                for (int i = 0; i < LightSource::getCount(); ++i)
+                    LightSource::at(i)->shadowOn(renderer, false);
+            object->do_draw(renderer, RendererType::SoftwarePixel, dfSubobjects);
+            renderer.setEvaluator(nullptr, false);
+        }
+        ShiftImageToBottom(*picture);
+        set_picture(picture);
+    }
+    object->assign_loc_matr(kept);
+    return true;
+}
+
+// ---------------------------------------------------------------- OpenGL
+
+void FlipBoard::gl_init_material(GRenderer& renderer)
+{
+    OpenGLRenderer* gl = AsOpenGL(renderer);
+    const PixelMap* picture = m_picture.get_map();
+    if (!gl || !UsableFormat(picture))
+        return;
+    const int w = picture->get_width(), h = picture->get_height();
+    PixelMap texture(w, h, AbstractImage::RGBAlpha);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const unsigned char* p = PixelBytes(*picture, x, y);
+            // Black texels get alpha 0, which the preview's alpha test
+            // leaves out, as the plants' masked textures do.
+            texture.set_rgba_direct(x, y, RGBA_Color(p[2], p[1], p[0], IsBlack(p) ? 0 : 255));
+        }
+    release_gl_texture();
+    m_textureContext = OpenGLRenderer::CurrentContext();
+    gl->gen_texture_uid(1, &m_texture);
+    gl->bind_texture(m_texture);
+    gl->setTexture(texture, OpenGLRenderer::gModulate);
+}
+
+void FlipBoard::gl_draw_list(GRenderer& renderer)
+{
+    OpenGLRenderer* gl = AsOpenGL(renderer);
+    if (!gl)
+        return;
+    const unsigned texture = m_externalTexture ? m_externalTexture : m_texture;
+    const Matrix3D turn = getAddMatrix(renderer);
+    const Vector3D normal = (turn & m_normalAxis).normalized();
+    static const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    if (texture)
+    {
+        gl->enable(OpenGLRenderer::gTexture2D, true);
+        gl->bind_texture(texture);
+    }
+    gl->enable_alpha_test(true);
+    gl->begin(OpenGLRenderer::gPolygon);
+    for (int k = 0; k < 4; ++k)
+    {
+        gl->setNormal(normal);
+        gl->setTexCoords(uv[k][0], uv[k][1]);
+        gl->putVertex(turn * m_vertices[k]);
+    }
+    gl->end();
+    gl->enable_alpha_test(false);
+    if (texture)
+        gl->enable(OpenGLRenderer::gTexture2D, false);
 }
 
 // ---------------------------------------------------------------- drawing
@@ -472,7 +616,8 @@ bool FlipBoard::point_in_volume(GRenderer& renderer, int x, int y)
 {
     const Vector3D a = renderer.pixelToLocal(x, y), b = renderer.pixelToLocal(x + 1, y + 1);
     const Vector3D p = (a + b) * 0.5;
-    const Vector3D d = renderer.isPerspective() ? p - renderer.focusLocalPoint() : renderer.getDir();
+    const Vector3D d =
+        renderer.isPerspective() ? p - renderer.focusLocalPoint() : renderer.getDir();
     const double den = d & m_normalAxis;
     if (std::abs(den) < kTiny)
         return false;
@@ -575,8 +720,8 @@ void FlipBoard::draw_image(GRenderer& renderer, FB_InnerParameters& parameters)
             sample.output.opacity = opacity;
             sample.u = float(p.u);
             sample.v = float(p.v);
-            sample.position = m_origin + m_horizontalAxis * (p.u * m_width) +
-                              m_verticalAxis * (p.v * m_height);
+            sample.position =
+                m_origin + m_horizontalAxis * (p.u * m_width) + m_verticalAxis * (p.v * m_height);
             sample.normal = m_normalAxis;
             sample.geometric_normal = m_normalAxis;
             sample.dPdu = m_horizontalAxis * m_width;

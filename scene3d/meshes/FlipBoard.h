@@ -11,6 +11,7 @@
 #include "image/Colors.h"
 #include "image/PixelMapLocation.h"
 #include "math/Vector3D.h"
+#include "platform/windef.h"
 #include "scene3d/RenderableObject.h"
 
 #include <cstdint>
@@ -151,12 +152,20 @@ public:
     /// Chooses triangle k (0: V0 V1 V2, 1: V0 V2 V3) and orders its corners.
     static void getMaxMinVertex(FB_InnerParameters& parameters, int k);
 
+    /// A texture of the picture in which black is clear.
+    void gl_init_material(GRenderer& renderer) override;
+    /// The board turned to the viewer as one textured polygon, alpha-tested.
+    void gl_draw_list(GRenderer& renderer) override;
+    unsigned gl_get_texture() const { return m_texture; }
+
     void write(opstream& os) override;
     void read(ipstream& is) override;
 
     G_DECLARE_META()
 
 private:
+    /// Deletes the texture when its context is current.
+    void release_gl_texture();
     struct Span;
     void draw_picture(GRenderer& renderer);
     void draw_outline(GRenderer& renderer, const RGB_Color* color);
@@ -179,4 +188,6 @@ private:
     bool m_useAlpha = false;
     bool m_invertAlpha = false;
     unsigned m_externalTexture = 0;
+    unsigned m_texture = 0;
+    HGLRC m_textureContext = nullptr;
 };

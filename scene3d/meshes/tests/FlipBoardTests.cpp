@@ -11,10 +11,13 @@
 #include "image/PixelMap.h"
 #include "math/GBox.h"
 #include "math/Matrix3D.h"
+#include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/meshes/Cube.h"
 #include "scene3d/shaders/Shader.h"
+#include "scene3d/shaders/StockShaders.h"
 #include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/tests/StoredFiles.h"
 
@@ -284,8 +287,8 @@ TEST(FlipBoardDrawing, TooSmallOrFlatBoardsDrawNothing)
         board.draw(r, RendererType::SoftwarePixel);
         EXPECT_TRUE(r.sink().of(rendertest::SinkRecord::Point).empty()) << c.width << c.height;
         // Sizing a flat board to a box leaves it finite.
-        board.SetLocalMatrix(GBox(Vector3D(), Vector3D(2, 0, 0), Vector3D(0, 2, 0),
-                                  Vector3D(0, 0, 2)));
+        board.SetLocalMatrix(
+            GBox(Vector3D(), Vector3D(2, 0, 0), Vector3D(0, 2, 0), Vector3D(0, 0, 2)));
         const Matrix3D m = board.get_loc_matr();
         for (int i = 0; i < 16; ++i)
             ASSERT_TRUE(std::isfinite(m[i])) << c.width << c.height;
@@ -368,4 +371,122 @@ TEST(FlipBoardRecords, CurrentRoundTripsAndOlderVersionsRead)
         impstream is(body.data(), long(body.size()));
         EXPECT_THROW(target.read(is), InvalidPStream_Exception);
     }
+}
+
+TEST(FlipBoardPictures, AnObjectSeenFromTheSide)
+{
+    // A box twice as wide as deep and four times as high, turned and moved:
+    // the board takes its size, the picture about 65,536 pixels of its
+    // side (256 x 256 for the preview), and the object keeps its placement.
+    struct Case
+    {
+        RendererType type;
+        int width, height;
+    } const cases[] = {{RendererType::SoftwarePixel, 181, 362},
+                       {RendererType::OpenGL, 256, 256},
+                       {RendererType::Wireframe, 0, 0}};
+    for (const Case& c : cases)
+    {
+        Tree<Cube> cube(
+            GBox(Vector3D(0, 0, 0), Vector3D(1, 0, 0), Vector3D(0, 2, 0), Vector3D(0, 0, 4)));
+        const Matrix3D placed =
+            Matrix3D::shift(Vector3D(5, -3, 2)) * Matrix3D::rot(Vector3D(0, 0, 1), 0.7);
+        cube.set_loc_matr(placed);
+        const RGB_Color paint(40, 160, 90);
+        cube.attach(new ConstantColorShader(paint));
+        Board board;
+        ASSERT_TRUE(board.CreateMapOn3dObject(&cube, c.type, false, false));
+        EXPECT_LT(MaxDifference(cube.get_loc_matr(), placed), 1e-12);
+        GBox b = board.bounding_box();
+        b.modify(board.make_global());
+        EXPECT_NEAR(b.getYlen(), 2, 1e-9);
+        EXPECT_NEAR(b.getZlen(), 4, 1e-9);
+        const PixelMap* picture = board.get_picture().get_map();
+        if (c.width == 0)
+        {
+            EXPECT_EQ(picture, nullptr);
+            continue;
+        }
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->get_width(), c.width);
+        EXPECT_EQ(picture->get_height(), c.height);
+        // The side fills the view: (nearly) every pixel shows its paint.
+        int drawn = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                drawn += picture->get_pixel(x, y) == paint;
+        EXPECT_GT(drawn, c.width * c.height * 9 / 10);
+    }
+
+    // No width or height, or nothing to draw: no board, nothing changed.
+    for (const Vector3D& z : {Vector3D(0, 0, 0), Vector3D(0, 0, 1e-14)})
+    {
+        Tree<Cube> flat(GBox(Vector3D(), Vector3D(1, 0, 0), Vector3D(0, 2, 0), z));
+        flat.set_loc_matr(Matrix3D::shift(Vector3D(1, 1, 1)));
+        Board board;
+        EXPECT_FALSE(board.CreateMapOn3dObject(&flat, RendererType::SoftwarePixel, false, false));
+        EXPECT_EQ(board.get_picture().get_map(), nullptr);
+        EXPECT_LT(MaxDifference(board.get_loc_matr(), Matrix3D()), 1e-12);
+        EXPECT_LT(MaxDifference(flat.get_loc_matr(), Matrix3D::shift(Vector3D(1, 1, 1))), 1e-12);
+    }
+}
+
+namespace
+{
+constexpr int GW = 32, GH = 32;
+
+/// The OpenGL preview of a pixel-aligned view, its context current.
+class BoardPreview : public ::testing::Test
+{
+protected:
+    BoardPreview()
+    {
+        kept = OpenGLRenderer::gl_prop;
+        OpenGLRenderer::gl_prop = SOpenGLProperties();
+        OpenGLRenderer::gl_prop.lighting = false;
+        gl.setProjectorInfo(rendertest::PixelAlignedView(GW, GH));
+        gl.SetWindow(nullptr);
+        gl.pre_render(0);
+    }
+    ~BoardPreview() override
+    {
+        gl.post_render();
+        gl.FinishDrawing(nullptr);
+        OpenGLRenderer::gl_prop = kept;
+    }
+    SOpenGLProperties kept;
+    OpenGLRenderer gl{100.0, RGB_Color(0, 0, 0)};
+};
+} // namespace
+
+TEST_F(BoardPreview, TheBoardShowsItsPictureWithBlackLeftOut)
+{
+    Board board;
+    board.set_facing_mode(2);
+    // Left half red, right half black.
+    auto* picture = new PixelMap(4, 4, AbstractImage::RGB);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            picture->set_pixel(x, y, x < 2 ? RGB_Color(255, 0, 0) : RGB_Color());
+    board.set_picture(picture);
+    board.gl_init_material(gl);
+    ASSERT_TRUE(gl.is_texture(board.gl_get_texture()));
+    // A green board behind shows where the black part is left out.
+    gl.enable(OpenGLRenderer::gTexture2D, false);
+    GRenderablePolygon back(4);
+    const Vector3D corners[4] = {{0, 0, 50}, {GW, 0, 50}, {GW, GH, 50}, {0, GH, 50}};
+    for (int i = 0; i < 4; ++i)
+    {
+        back.at(i)->position = corners[i];
+        back.at(i)->output.color = GFColor(0, 1, 0);
+    }
+    gl.putPolygon(back, false, false);
+    gl.setLocalCSMatrix(Facing(16, 16, 24));
+    gl.setColor(RGB_Color(255, 255, 255));
+    board.gl_draw_list(gl);
+    gl.setLocalCSMatrix(Matrix3D());
+    // The board spans pixels 8..23 across and 8..23 down.
+    EXPECT_EQ(gl.getOldColor(11, 15), RGB_Color(255, 0, 0));
+    EXPECT_EQ(gl.getOldColor(20, 15), RGB_Color(0, 255, 0));
+    EXPECT_EQ(gl.getOldColor(3, 15), RGB_Color(0, 255, 0));
 }
