@@ -3,6 +3,7 @@
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
+#include "gui/NamesMapper.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapSequence.h"
 #include "image/PixelMapTools.h"
@@ -12,6 +13,7 @@
 #include "render/GRendererInputOutput.h"
 #include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/shaders/Shader.h"
@@ -38,6 +40,8 @@ constexpr long kViewPlanes = 5;
 constexpr uint8_t kFilteringRecords = 3;
 constexpr uint8_t kAlphaRecords = 5;
 constexpr uint8_t kShaderRecords = 2;
+/// "%s%d": a name with a number.
+constexpr unsigned kNumberedNameString = 12211;
 
 OpenGLRenderer* AsOpenGL(GRenderer& renderer)
 {
@@ -143,6 +147,22 @@ FlipBoard::FlipBoard()
     SetFBCenter();
     SetFBVertices();
     set_options(kBoardOption, 1);
+    set_label(GetNextName().c_str());
+}
+
+GString FlipBoard::GetNextName()
+{
+    const GString user(static_cast<const char*>(NamesMapper::user_name_for(&gMetaClass_)));
+    G3D_Scene* scene = G3D_Object::Scene();
+    if (!scene)
+        return user;
+    const GString format(g_h3DModule, kNumberedNameString);
+    for (int i = 0;; ++i)
+    {
+        GString name = GString::Format(format.c_str(), user.c_str(), i);
+        if (!scene->find_sub_object(name.c_str()))
+            return name;
+    }
 }
 
 FlipBoard::~FlipBoard()
@@ -152,10 +172,11 @@ FlipBoard::~FlipBoard()
 
 void FlipBoard::release_gl_texture()
 {
-    if (m_texture && m_textureContext && OpenGLRenderer::CurrentContext() == m_textureContext)
-        OpenGLRenderer::DeleteTextures(1, &m_texture);
-    m_texture = 0;
-    m_textureContext = nullptr;
+    if (m_texture.name && m_texture.context &&
+        OpenGLRenderer::CurrentContext() == m_texture.context)
+        OpenGLRenderer::DeleteTextures(1, &m_texture.name);
+    m_texture.name = 0;
+    m_texture.context = nullptr;
 }
 
 void FlipBoard::set_facing_mode(int mode)
@@ -496,9 +517,9 @@ void FlipBoard::gl_init_material(GRenderer& renderer)
             texture.set_rgba_direct(x, y, RGBA_Color(p[2], p[1], p[0], IsBlack(p) ? 0 : 255));
         }
     release_gl_texture();
-    m_textureContext = OpenGLRenderer::CurrentContext();
-    gl->gen_texture_uid(1, &m_texture);
-    gl->bind_texture(m_texture);
+    m_texture.context = OpenGLRenderer::CurrentContext();
+    gl->gen_texture_uid(1, &m_texture.name);
+    gl->bind_texture(m_texture.name);
     gl->setTexture(texture, OpenGLRenderer::gModulate);
 }
 
@@ -507,7 +528,7 @@ void FlipBoard::gl_draw_list(GRenderer& renderer)
     OpenGLRenderer* gl = AsOpenGL(renderer);
     if (!gl)
         return;
-    const unsigned texture = m_externalTexture ? m_externalTexture : m_texture;
+    const unsigned texture = m_externalTexture ? m_externalTexture : m_texture.name;
     const Matrix3D turn = getAddMatrix(renderer);
     const Vector3D normal = (turn & m_normalAxis).normalized();
     static const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "base/BitSet.h"
+#include "base/GString.h"
 #include "image/Colors.h"
 #include "image/PixelMapLocation.h"
 #include "math/Vector3D.h"
@@ -70,6 +71,10 @@ public:
     FlipBoard();
     explicit FlipBoard(StreamableInit init) : RenderableObject(init) {}
     ~FlipBoard() override;
+
+    /// The class's user name, numbered from 0 to the first name that no
+    /// object of the scene bears; without a scene the name itself.
+    static GString GetNextName();
 
     Vector3D GetFBVertices(int k) const { return m_vertices[k & 3]; }
     /// The transparent flag, or an opacity shader among the object's.
@@ -156,7 +161,7 @@ public:
     void gl_init_material(GRenderer& renderer) override;
     /// The board turned to the viewer as one textured polygon, alpha-tested.
     void gl_draw_list(GRenderer& renderer) override;
-    unsigned gl_get_texture() const { return m_texture; }
+    unsigned gl_get_texture() const { return m_texture.name; }
 
     void write(opstream& os) override;
     void read(ipstream& is) override;
@@ -188,6 +193,14 @@ private:
     bool m_useAlpha = false;
     bool m_invertAlpha = false;
     unsigned m_externalTexture = 0;
-    unsigned m_texture = 0;
-    HGLRC m_textureContext = nullptr;
+    /// The preview's texture and its context; a copy of the board makes
+    /// its own.
+    struct OwnTexture
+    {
+        OwnTexture() = default;
+        OwnTexture(const OwnTexture&) {}
+        OwnTexture& operator=(const OwnTexture&) { return *this; }
+        unsigned name = 0;
+        HGLRC context = nullptr;
+    } m_texture;
 };

@@ -14,7 +14,9 @@
 #include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
 #include "render/tests/fixtures/RenderFixtures.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/SimpleObjects.h"
 #include "scene3d/meshes/Cube.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/StockShaders.h"
@@ -27,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 
 using namespace scenetest;
@@ -489,4 +492,25 @@ TEST_F(BoardPreview, TheBoardShowsItsPictureWithBlackLeftOut)
     EXPECT_EQ(gl.getOldColor(11, 15), RGB_Color(255, 0, 0));
     EXPECT_EQ(gl.getOldColor(20, 15), RGB_Color(0, 255, 0));
     EXPECT_EQ(gl.getOldColor(3, 15), RGB_Color(0, 255, 0));
+}
+
+TEST(FlipBoardNames, TheFirstNumberNoObjectOfTheSceneBears)
+{
+    const GString plain = FlipBoard::GetNextName();
+    EXPECT_FALSE(plain.isEmpty());
+    {
+        Board outside;
+        EXPECT_EQ(GString(outside.get_label()), plain);
+    }
+    Tree<G3D_Scene> scene;
+    G3D_Object::SetScene(&scene);
+    for (int i : {0, 1, 3})
+    {
+        auto* taken = new Point3D;
+        taken->set_label((std::string(plain.c_str()) + std::to_string(i)).c_str());
+        scene.insert(taken);
+    }
+    Board board;
+    EXPECT_EQ(std::string(board.get_label()), std::string(plain.c_str()) + "2");
+    G3D_Object::SetScene(nullptr);
 }
