@@ -1,0 +1,194 @@
+// Drawing the seedlings of an object set: each draws the shared sample
+// under its own matrix, checked against the matrix written out here from
+// its variation; seedlings out of sight draw nothing and make no board;
+// with flip boards one board per sample serves a whole software drawing
+// and goes when the drawing ends.
+#include "base/GObjectPlace.h"
+#include "math/GBox.h"
+#include "math/Matrix3D.h"
+#include "platform/program/TestSupport.h"
+#include "render/tests/fixtures/RenderFixtures.h"
+#include "scene3d/SimpleObjects.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/lines/GPolyline.h"
+#include "scene3d/meshes/FlipBoard.h"
+#include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/terrain/ObjectCache.h"
+#include "scene3d/terrain/ObjectSeedling.h"
+#include "scene3d/terrain/ObjectSetContents.h"
+#include "scene3d/tests/SceneTestSupport.h"
+#include "scene3d/viewports/ViewPortSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace scenetest;
+
+namespace
+{
+constexpr double kHeight = 3;
+
+/// Receives the lines drawn, as world points.
+class LineRecorder : public rendertest::TestRenderer
+{
+public:
+    LineRecorder(int w, int h) : rendertest::TestRenderer(w, h) {}
+    void putLine(const Vector3D& a, const Vector3D& b, const RGB_Color&) override
+    {
+        lines.push_back({World(a), World(b)});
+    }
+    void putLine(const Vector3D& a, const Vector3D& b) override
+    {
+        lines.push_back({World(a), World(b)});
+    }
+    struct Line
+    {
+        Vector3D a, b;
+    };
+    std::vector<Line> lines;
+};
+
+/// An object set of one box sample on a triangle of a flat 100 x 100
+/// mesh, its garden grown.
+struct BoxGarden
+{
+    BoxGarden()
+    {
+        const std::string path = folder.file("sample.box");
+        Box3D box(Vector3D(0, 0, 0), Vector3D(1, 0, 0), Vector3D(0, 2, 0),
+                  Vector3D(0, 0, kHeight), RGB_Color(1, 2, 3));
+        EXPECT_TRUE(GObjectPlace(path.c_str(), 1).put(&box));
+        set.get_locations()->insert(new GObjectPlace(path.c_str(), 1));
+        set.get_boxes()->insert(
+            new GBox(Vector3D(), Vector3D(1, 0, 0), Vector3D(0, 2, 0), Vector3D(0, 0, kHeight)));
+        set.register_samples(false);
+        set.load_samples();
+        Objcnt_data& p = set.parameters();
+        p.m_min_h = 2, p.m_max_h = 6, p.m_min_z = -1, p.m_max_z = 1;
+        p.m_min_X_angle = 0, p.m_max_X_angle = 20;
+        set.set_wire_mode(true);
+        auto* region = new Polyangle(RGB_Color(0, 0, 0), 0);
+        for (Vector2D q : {Vector2D(0.1, 0.1), Vector2D(0.9, 0.1), Vector2D(0.1, 0.9)})
+            region->add_point_data(q);
+        area.reset(new Area(region));
+        set.set_distance(8);
+        set.set_area(area.get());
+        EXPECT_TRUE(set.build_garden(mesh.get()));
+    }
+    ~BoxGarden() { set.clear_flip_boards(); }
+
+    /// The seedling's matrix written out from its variation.
+    static Matrix3D Expected(ObjectSeedling& s)
+    {
+        const ObjectSeedlingData& d = s.data();
+        return Matrix3D::shift(s.getRoot() + Vector3D(0, 0, d.offset)) *
+               Matrix3D::rot(Vector3D(0, 0, 1), d.angleZ) *
+               Matrix3D::rot(Vector3D(0, 1, 0), d.angleY) *
+               Matrix3D::rot(Vector3D(1, 0, 0), d.angleX) *
+               Matrix3D::scale(d.scaleX, d.scaleY, d.scaleZ);
+    }
+    ObjectSeedling& seedling(int i)
+    {
+        return const_cast<ObjectSeedling&>(dynamic_cast<const ObjectSeedling&>(set.get_seedling(i)));
+    }
+
+    mrvtest::ScratchFolder folder;
+    std::unique_ptr<ProjectableMesh> mesh =
+        std::make_unique<ProjectableMesh>(2, 2, 0.0f, 0.0f, 100.0f, 100.0f);
+    std::unique_ptr<Area> area;
+    ObjectSetContents set;
+};
+
+/// The sample box's corners under m, smallest and largest x.
+std::pair<double, double> XRange(const Matrix3D& m)
+{
+    const GBox b(Vector3D(), Vector3D(1, 0, 0), Vector3D(0, 2, 0), Vector3D(0, 0, kHeight));
+    double lo = 1e300, hi = -1e300;
+    for (int v = 0; v < 8; ++v)
+    {
+        const double x = (m * b.get_vertex(v)).x;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+    return {lo, hi};
+}
+} // namespace
+
+TEST(GardenDrawing, EachSeedlingDrawsTheSampleUnderItsOwnMatrix)
+{
+    BoxGarden g;
+    const int n = g.set.get_seedlings_count();
+    ASSERT_GT(n, 10);
+    const GBox b(Vector3D(), Vector3D(1, 0, 0), Vector3D(0, 2, 0), Vector3D(0, 0, kHeight));
+    for (int i = 0; i < n; ++i)
+    {
+        SCOPED_TRACE(i);
+        ObjectSeedling& s = g.seedling(i);
+        LineRecorder r(128, 128);
+        s.draw(r, RendererType::Wireframe);
+        ASSERT_EQ(r.lines.size(), 12u);
+        const Matrix3D m = BoxGarden::Expected(s);
+        // Every drawn corner is a corner of the sample moved by the matrix.
+        for (const auto& line : r.lines)
+            for (const Vector3D& p : {line.a, line.b})
+            {
+                double best = 1e300;
+                for (int v = 0; v < 8; ++v)
+                    best = std::min(best, Distance(p, m * b.get_vertex(v)));
+                EXPECT_LT(best, 1e-9);
+            }
+    }
+}
+
+TEST(GardenDrawing, SeedlingsOutOfSightDrawNothingAndMakeNoBoard)
+{
+    BoxGarden g;
+    const int n = g.set.get_seedlings_count();
+    // A view 40 pixels wide sees the seedlings left of x = 40 only.
+    int seen = 0, hidden = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        ObjectSeedling& s = g.seedling(i);
+        const auto [lo, hi] = XRange(BoxGarden::Expected(s));
+        if (lo < 41 && hi > 39)
+            continue; // on the edge of the view
+        LineRecorder r(40, 128);
+        s.draw(r, RendererType::Wireframe);
+        if (hi <= 39)
+        {
+            EXPECT_EQ(r.lines.size(), 12u) << i;
+            ++seen;
+        }
+        else
+        {
+            EXPECT_TRUE(r.lines.empty()) << i;
+            ++hidden;
+        }
+    }
+    EXPECT_GT(seen, 3);
+    EXPECT_GT(hidden, 3);
+
+    // With flip boards, a drawing that sees nothing makes none; one that
+    // sees them makes one board for the sample and keeps it until it ends.
+    g.set.set_use_flipboards(1);
+    {
+        // Rows 0 to 4 only: the area starts at y = 10.
+        rendertest::TestRenderer strip(128, 5);
+        g.set.draw_garden(strip, RendererType::SoftwarePixel, g.mesh.get(), g.area.get());
+        EXPECT_EQ(g.set.flip_board_count(), 0);
+    }
+    LineRecorder r(128, 128);
+    for (int i = 0; i < n; ++i)
+        g.seedling(i).draw(r, RendererType::SoftwarePixel);
+    EXPECT_EQ(g.set.flip_board_count(), 1);
+    FlipBoard* board = g.set.find_flip_board(*g.set.get_locations()->at(0));
+    ASSERT_NE(board, nullptr);
+    ViewPortSettings::Reason_BaseInfo info;
+    info.renderer_type = RendererType::SoftwarePixel;
+    ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawEnded, &info);
+    EXPECT_EQ(g.set.flip_board_count(), 0);
+}
