@@ -445,16 +445,35 @@ bool FlipBoard::CreateMapOn3dObject(G3D_Object* object, RendererType type, bool 
     object->assign_loc_matr(Matrix3D::scale(kept.get_scale()));
     GBox box = object->bounding_box();
     box.modify(object->make_global());
+    const bool made =
+        picture_of(box, type, own_light || keep_shadows,
+                   [&](GRenderer& renderer)
+                   { object->do_draw(renderer, RendererType::SoftwarePixel, dfSubobjects); });
+    object->assign_loc_matr(kept);
+    return made;
+}
+
+bool FlipBoard::CreateMapOnSample(G3D_Object* sample, RendererType type,
+                                  const std::function<void(GRenderer&, const Matrix3D&)>& draw)
+{
+    if (!sample)
+        return false;
+    const Matrix3D scale = Matrix3D::scale(sample->get_loc_matr().get_scale());
+    GBox box = sample->bounding_box();
+    box.modify(scale);
+    return picture_of(box, type, false, [&](GRenderer& renderer) { draw(renderer, scale); });
+}
+
+bool FlipBoard::picture_of(const GBox& box, RendererType type, bool shadows,
+                           const std::function<void(GRenderer&)>& draw)
+{
     const Vector3D X = box.getX(), Y = box.getY(), Z = box.getZ();
     const double wide = Y.length(), high = Z.length();
     // An object without width or height on its side, or with the empty
     // box of an object that has nothing to draw, makes no board.
     auto usable = [](double length) { return length > kTiny && length < kEmptyBoxEdge; };
     if (!usable(wide) || !usable(high) || !(X.length() < kEmptyBoxEdge))
-    {
-        object->assign_loc_matr(kept);
         return false;
-    }
     SetLocalMatrix(box);
     // A flat object is seen square to its face.
     const Vector3D facing = X.length() > kTiny ? X.normalized() : (Y * Z).normalized();
@@ -485,16 +504,15 @@ bool FlipBoard::CreateMapOn3dObject(G3D_Object* object, RendererType type, bool 
             ShaderRendererEvaluator evaluator(nullptr, true);
             renderer.setEvaluator(&evaluator, false);
             // The lights' shadows are off for this renderer alone.
-            if (!own_light && !keep_shadows)
+            if (!shadows)
                 for (int i = 0; i < LightSource::getCount(); ++i)
                     LightSource::at(i)->shadowOn(renderer, false);
-            object->do_draw(renderer, RendererType::SoftwarePixel, dfSubobjects);
+            draw(renderer);
             renderer.setEvaluator(nullptr, false);
         }
         ShiftImageToBottom(*picture);
         set_picture(picture);
     }
-    object->assign_loc_matr(kept);
     return true;
 }
 
@@ -595,9 +613,16 @@ void FlipBoard::getMaxMinVertex(FB_InnerParameters& parameters, int k)
 
 void FlipBoard::draw_picture(GRenderer& renderer)
 {
-    get_PM_size();
+    // Rendering threads share the board: the picture's size is this
+    // drawing's own.
     FB_InnerParameters parameters(renderer, m_vertices, getTransparent(), renderer.raster_width(),
                                   renderer.raster_height());
+    parameters.picture = m_picture.get_map();
+    if (parameters.picture)
+    {
+        parameters.pictureWidth = parameters.picture->get_width();
+        parameters.pictureHeight = parameters.picture->get_height();
+    }
     auto height = [&]()
     { return parameters.corner[parameters.bottom].y - parameters.corner[parameters.top].y; };
     getMaxMinVertex(parameters, 0);
@@ -660,14 +685,13 @@ void FlipBoard::draw_image(GRenderer& renderer, FB_InnerParameters& parameters)
     if (weight(top) <= kTiny || weight(middle) <= kTiny || weight(bottom) <= kTiny)
         return;
 
-    const PixelMap* picture = m_picture.get_map();
-    if (!UsableFormat(picture))
-        picture = nullptr;
+    const PixelMap* picture = UsableFormat(parameters.picture) ? parameters.picture : nullptr;
+    const int pictureWidth = parameters.pictureWidth, pictureHeight = parameters.pictureHeight;
     const bool filtering = picture && m_useFiltering;
     double footprint = 0;
     const double dx = parameters.right - parameters.left, dy = parameters.lower - parameters.upper;
     if (dx > 0 && dy > 0)
-        footprint = double(m_pictureWidth) * m_pictureHeight / (dx * dy);
+        footprint = double(pictureWidth) * pictureHeight / (dx * dy);
     const bool mapping = m_applyShaders && has_mapping_shader();
     GRendererEvaluator* evaluator =
         m_applyShaders && get_shaders() ? renderer.getEvaluator() : nullptr;
@@ -716,9 +740,8 @@ void FlipBoard::draw_image(GRenderer& renderer, FB_InnerParameters& parameters)
                 p = span.p;
             else if (!interpolate(span, p, weight(span.p), weight(span.q)))
                 continue;
-            const int tx = int(m_pictureWidth * p.u), ty = int(m_pictureHeight * p.v);
-            if (p.u < 0 || p.v < 0 || tx < 0 || ty < 0 || tx >= m_pictureWidth ||
-                ty >= m_pictureHeight)
+            const int tx = int(pictureWidth * p.u), ty = int(pictureHeight * p.v);
+            if (p.u < 0 || p.v < 0 || tx < 0 || ty < 0 || tx >= pictureWidth || ty >= pictureHeight)
                 continue;
             float opacity = 1;
             GFColor color;

@@ -16,6 +16,7 @@
 #include "scene3d/RenderableObject.h"
 
 #include <cstdint>
+#include <functional>
 
 class PixelMap;
 class Projector;
@@ -51,6 +52,9 @@ struct FB_InnerParameters
     BitSet drawn;
     int bitsLeft = 0, bitsUpper = 0, bitsWidth = 0;
     bool transparent = false;
+    /// The picture of this drawing and its size (0 without one).
+    const PixelMap* picture = nullptr;
+    int pictureWidth = 0, pictureHeight = 0;
 
     /// The pixel's bit index, -1 outside the bits.
     long bit(int x, int y) const;
@@ -117,6 +121,10 @@ public:
     /// there is no object.
     bool CreateMapOn3dObject(G3D_Object* object, RendererType type, bool own_light,
                              bool keep_shadows);
+    /// The same for a sample that rendering threads share, left as it is:
+    /// `draw` draws it under the matrix of its scale alone.
+    bool CreateMapOnSample(G3D_Object* sample, RendererType type,
+                           const std::function<void(GRenderer&, const Matrix3D&)>& draw);
 
     // Drawing.
     GBox bounding_box() override;
@@ -169,6 +177,10 @@ public:
     G_DECLARE_META()
 
 private:
+    /// Sizes the board to the box and, from type 3 on, renders the picture
+    /// of the box's side that `draw` draws.
+    bool picture_of(const GBox& box, RendererType type, bool shadows,
+                    const std::function<void(GRenderer&)>& draw);
     /// Deletes the texture when its context is current.
     void release_gl_texture();
     struct Span;

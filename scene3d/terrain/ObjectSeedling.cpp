@@ -253,16 +253,23 @@ FlipBoard* ObjectSeedling::makeFlipBoard(G3D_Object* sample, RendererType type)
     if (!set)
         return nullptr;
     const bool keep = int(type) > int(RendererType::Wireframe);
-    return set->flip_board_for(m_data->location, keep,
-                               [&]() -> FlipBoard*
-                               {
-                                   auto* board = new FlipBoard;
-                                   if (board->CreateMapOn3dObject(sample, type, false, false))
-                                       return board;
-                                   board->shut_down();
-                                   delete board;
-                                   return nullptr;
-                               });
+    return set->flip_board_for(
+        m_data->location, keep,
+        [&]() -> FlipBoard*
+        {
+            auto* board = new FlipBoard;
+            // Other threads draw the sample meanwhile:
+            // it is pictured without being moved.
+            if (board->CreateMapOnSample(sample, type,
+                                         [&](GRenderer& r, const Matrix3D& m) {
+                                             DrawInstance(r, sample, m,
+                                                          RendererType::SoftwarePixel);
+                                         }))
+                return board;
+            board->shut_down();
+            delete board;
+            return nullptr;
+        });
 }
 
 void ObjectSeedling::rescaleFlipBoard(G3D_Object* board, bool made, Matrix3D& matrix)

@@ -4,9 +4,11 @@
 // with flip boards one board per sample serves a whole software drawing
 // and goes when the drawing ends.
 #include "base/GObjectPlace.h"
+#include "image/PixelMap.h"
 #include "math/GBox.h"
 #include "math/Matrix3D.h"
 #include "platform/program/TestSupport.h"
+#include "render/SurfaceParameters.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/areas/Area.h"
@@ -24,6 +26,8 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace scenetest;
@@ -58,13 +62,19 @@ struct BoxGarden
 {
     BoxGarden()
     {
-        const std::string path = folder.file("sample.box");
-        Box3D box(Vector3D(0, 0, 0), Vector3D(1, 0, 0), Vector3D(0, 2, 0),
-                  Vector3D(0, 0, kHeight), RGB_Color(1, 2, 3));
-        EXPECT_TRUE(GObjectPlace(path.c_str(), 1).put(&box));
+        Box3D box(Vector3D(0, 0, 0), Vector3D(1, 0, 0), Vector3D(0, 2, 0), Vector3D(0, 0, kHeight),
+                  RGB_Color(1, 2, 3));
+        grow(box, GBox(Vector3D(), Vector3D(1, 0, 0), Vector3D(0, 2, 0), Vector3D(0, 0, kHeight)));
+    }
+    /// The garden of one sample with its box.
+    explicit BoxGarden(G3D_Object& sample) { grow(sample, sample.bounding_box()); }
+
+    void grow(G3D_Object& sample, const GBox& sampleBox)
+    {
+        const std::string path = folder.file("sample.obj");
+        EXPECT_TRUE(GObjectPlace(path.c_str(), 1).put(&sample));
         set.get_locations()->insert(new GObjectPlace(path.c_str(), 1));
-        set.get_boxes()->insert(
-            new GBox(Vector3D(), Vector3D(1, 0, 0), Vector3D(0, 2, 0), Vector3D(0, 0, kHeight)));
+        set.get_boxes()->insert(new GBox(sampleBox));
         set.register_samples(false);
         set.load_samples();
         Objcnt_data& p = set.parameters();
@@ -93,7 +103,8 @@ struct BoxGarden
     }
     ObjectSeedling& seedling(int i)
     {
-        return const_cast<ObjectSeedling&>(dynamic_cast<const ObjectSeedling&>(set.get_seedling(i)));
+        return const_cast<ObjectSeedling&>(
+            dynamic_cast<const ObjectSeedling&>(set.get_seedling(i)));
     }
 
     mrvtest::ScratchFolder folder;
@@ -191,4 +202,54 @@ TEST(GardenDrawing, SeedlingsOutOfSightDrawNothingAndMakeNoBoard)
     info.renderer_type = RendererType::SoftwarePixel;
     ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawEnded, &info);
     EXPECT_EQ(g.set.flip_board_count(), 0);
+}
+
+namespace
+{
+using Point = std::tuple<long, long, float, float, float>;
+
+/// The points a software drawing of the garden puts, sorted.
+std::vector<Point> Points(BoxGarden& g)
+{
+    rendertest::TestRenderer r(128, 128);
+    g.set.draw_garden(r, RendererType::SoftwarePixel, g.mesh.get(), g.area.get());
+    std::vector<Point> points;
+    for (const rendertest::SinkRecord& p : r.sink().of(rendertest::SinkRecord::Point))
+        points.emplace_back(p.x, p.y, p.sample.color.red, p.sample.color.green, p.depth);
+    std::sort(points.begin(), points.end());
+    return points;
+}
+} // namespace
+
+TEST(GardenThreads, EightThreadsDrawAGardenOfBoardsAsOneDoes)
+{
+    // The sample is itself a picture on a board that faces the viewer.
+    Tree<FlipBoard> sample;
+    sample.set_facing_mode(1);
+    sample.SetUseFiltering(false);
+    auto* picture = new PixelMap(4, 4, AbstractImage::RGB);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            picture->set_pixel(x, y, RGB_Color(uint8_t(40 + 50 * x), uint8_t(40 + 50 * y), 9));
+    sample.set_picture(picture);
+    BoxGarden g(sample);
+    ASSERT_GT(g.set.get_seedlings_count(), 10);
+    for (const bool boards : {false, true})
+    {
+        SCOPED_TRACE(boards ? "drawn as flip boards" : "drawn as samples");
+        g.set.set_use_flipboards(boards ? 1 : 0);
+        const std::vector<Point> one = Points(g);
+        ASSERT_GT(one.size(), 100u);
+        // The threads race to make the board of the sample.
+        g.set.clear_flip_boards();
+        std::vector<std::vector<Point>> many(8);
+        std::vector<std::thread> threads;
+        for (auto& result : many)
+            threads.emplace_back([&g, &result] { result = Points(g); });
+        for (std::thread& t : threads)
+            t.join();
+        for (const auto& result : many)
+            EXPECT_TRUE(result == one);
+        EXPECT_EQ(g.set.flip_board_count(), boards ? 1 : 0);
+    }
 }
