@@ -7,6 +7,7 @@
 #include "math/Matrix3D.h"
 #include "render/GRenderer.h"
 #include "render/OpenGLRenderer.h"
+#include "scene3d/ObjectCollector.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/lines/RoadDetector.h"
@@ -33,6 +34,10 @@ const int32_t kRoadsAllowed = 2;
 const long kChooserSeed = 1, kLengthSeed = 1, kWidthSeed = 5, kHeightSeed = 7, kOffsetSeed = 19,
            kAngleXSeed = 17, kAngleYSeed = 3, kAngleZSeed = 11;
 const double kPi = 3.14159265358979323846;
+/// "(auto) ", the label's start of a seedling turned into an object.
+const unsigned kPersistentLabelText = 12101;
+/// The state bit of such an object.
+const unsigned long kPersistentState = 0x800;
 
 long Seed(long factor)
 {
@@ -336,6 +341,30 @@ void ObjectSeedling::draw(GRenderer& renderer, RendererType type)
     }
     const bool ownBoard = boards && int(type) <= int(RendererType::Wireframe) &&
                           !set->find_flip_board(m_data->location);
+    // A baking pass: the seedling becomes a scene object of its own, which
+    // the collecting renderer takes.
+    if (m_data->makePersistent)
+    {
+        auto* collector = dynamic_cast<ObjectCollector*>(&renderer);
+        G3D_Object* made = collector ? insert_persistent_object(object) : nullptr;
+        m_data->makePersistent = 0;
+        if (made)
+        {
+            if (boards && made->isKindOf("FlipBoard"))
+                rescaleFlipBoard(made, true, l);
+            made->assign_loc_matr(l);
+            collector->collect(made);
+            DrawInstance(renderer, made, made->make_global(), type);
+            if (ownBoard)
+            {
+                object->shut_down();
+                delete object;
+            }
+            if (!boards)
+                afterObjectDraw(sample);
+            return;
+        }
+    }
     if (object->isKindOf("FlipBoard"))
         rescaleFlipBoard(object, boards, l);
     if (type == RendererType::BoundingBoxes)
@@ -358,6 +387,16 @@ void ObjectSeedling::draw(GRenderer& renderer, RendererType type)
     }
     if (!boards)
         afterObjectDraw(sample);
+}
+
+G3D_Object* ObjectSeedling::insert_persistent_object(G3D_Object* object)
+{
+    auto* clone = static_cast<G3D_Object*>(object->clone(false));
+    GString label(g_h3DModule, kPersistentLabelText);
+    label += object->get_label() ? object->get_label() : "";
+    clone->set_label(label.c_str());
+    clone->set_state(kPersistentState, 1);
+    return clone;
 }
 
 void ObjectSeedling::gl_draw(GRenderer& renderer)

@@ -83,6 +83,10 @@ public:
     /// proportions about the seedling's position.
     void rescaleFlipBoard(G3D_Object* board, bool made, Matrix3D& matrix);
 
+    /// A clone of the object labelled "(auto) " and its own label, with
+    /// state bit 0x800 on; the caller owns it.
+    virtual G3D_Object* insert_persistent_object(G3D_Object* object);
+
     /// The object's children (last first) under the matrix times theirs,
     /// then the object under the matrix.
     static void DrawInstance(GRenderer& renderer, G3D_Object* object, const Matrix3D& matrix,

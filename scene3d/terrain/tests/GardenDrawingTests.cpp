@@ -2,7 +2,8 @@
 // under its own matrix, checked against the matrix written out here from
 // its variation; seedlings out of sight draw nothing and make no board;
 // with flip boards one board per sample serves a whole software drawing
-// and goes when the drawing ends.
+// and goes when the drawing ends; a baking pass turns every seedling into
+// a labelled clone at its placement.
 #include "base/GObjectPlace.h"
 #include "image/PixelMap.h"
 #include "math/GBox.h"
@@ -10,6 +11,7 @@
 #include "platform/program/TestSupport.h"
 #include "render/SurfaceParameters.h"
 #include "render/tests/fixtures/RenderFixtures.h"
+#include "scene3d/ObjectCollector.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/lines/GPolyline.h"
@@ -252,4 +254,46 @@ TEST(GardenThreads, EightThreadsDrawAGardenOfBoardsAsOneDoes)
             EXPECT_TRUE(result == one);
         EXPECT_EQ(g.set.flip_board_count(), boards ? 1 : 0);
     }
+}
+
+namespace
+{
+/// Collects the objects a baking pass makes.
+class Collector : public rendertest::TestRenderer, public ObjectCollector
+{
+public:
+    Collector() : rendertest::TestRenderer(128, 128) {}
+    ~Collector() override
+    {
+        for (G3D_Object* o : objects)
+            GStreamable::destroy(o);
+    }
+    void collect(G3D_Object* object) override { objects.push_back(object); }
+    std::vector<G3D_Object*> objects;
+};
+} // namespace
+
+TEST(GardenBaking, EverySeedlingBecomesAnAutoCloneAtItsPlacement)
+{
+    BoxGarden g;
+    const int n = g.set.get_seedlings_count();
+    const GString sampleLabel =
+        ObjectSeedling::Cache.get(*g.set.get_locations()->at(0), &g.set, true)->get_label();
+    g.set.parameters().m_persistentRequest = 1;
+    g.set.set_dirty();
+    Collector r;
+    g.set.draw_garden(r, RendererType::BoundingBoxes, g.mesh.get(), g.area.get());
+    ASSERT_EQ(int(r.objects.size()), n);
+    // The garden draws its seedlings from the last to the first.
+    for (int i = 0; i < n; ++i)
+    {
+        SCOPED_TRACE(i);
+        G3D_Object* o = r.objects[size_t(n - 1 - i)];
+        EXPECT_EQ(std::string(o->get_label()), std::string("(auto) ") + sampleLabel.c_str());
+        EXPECT_TRUE(o->get_state(0x800));
+        EXPECT_LT(MaxDifference(o->get_loc_matr(), BoxGarden::Expected(g.seedling(i))), 1e-9);
+    }
+    // The request served, the next drawing makes none.
+    g.set.draw_garden(r, RendererType::BoundingBoxes, g.mesh.get(), g.area.get());
+    EXPECT_EQ(int(r.objects.size()), n);
 }
