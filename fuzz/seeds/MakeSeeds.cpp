@@ -67,6 +67,7 @@
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/meshes/BilinearMesh.h"
+#include "scene3d/meshes/FlipBoard.h"
 #include "scene3d/meshes/Forester.h"
 #include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/meshes/MeshShader.h"
@@ -704,6 +705,13 @@ void SceneRecords(Seeds& seeds)
     leafy->set_materials(materials);
     leafy->density_track().insert_key(new GDoubleAnimatableParameter(4, 0.5));
     add(leafy);
+    // A flip board with a picture of its own, turning fully to the viewer.
+    auto* board = new FlipBoard;
+    board->set_facing_mode(1);
+    auto* boardPicture = new PixelMap(3, 2, AbstractImage::RGBAlpha);
+    boardPicture->set_pixel(1, 1, RGBA_Color(10, 20, 30, 40));
+    board->set_picture(boardPicture);
+    add(board);
     // Height grids: a small mesh with its shielding key, a terrain.
     auto* grid = new ProjectableMesh(3, 4, -1, 2, 0.5f, 0.25f);
     grid->set(2, 3, 1.5f);

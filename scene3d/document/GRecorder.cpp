@@ -136,6 +136,11 @@ UnloadObjectsRenderer::UnloadObjectsRenderer()
 
 UnloadObjectsRenderer::~UnloadObjectsRenderer() = default;
 
+void UnloadObjectsRenderer::collect(G3D_Object* object)
+{
+    objects.insert(object);
+}
+
 bool UnloadObjectsRenderer::isBoxVisible(const GBox&) const
 {
     return true;

@@ -5,6 +5,7 @@
 
 #include "render/GRenderer.h"
 #include "scene3d/G3D_Group.h"
+#include "scene3d/ObjectCollector.h"
 
 #include <cstdint>
 
@@ -51,11 +52,14 @@ private:
 
 /// Sees the whole scene from outside it in a parallel view and takes every
 /// box as visible, drawing none.
-class UnloadObjectsRenderer : public GRenderer
+class UnloadObjectsRenderer : public GRenderer, public ObjectCollector
 {
 public:
     UnloadObjectsRenderer();
     ~UnloadObjectsRenderer() override;
+
+    /// Into the objects.
+    void collect(G3D_Object* object) override;
 
     bool isBoxVisible(const GBox& box) const override;
     void putBox(const GBox& box) override;

@@ -5,10 +5,16 @@
 #include "gui/MsgBox.h"
 #include "math/GBox.h"
 #include "math/Matrix3D.h"
+#include "render/GRenderer.h"
+#include "render/OpenGLRenderer.h"
+#include "scene3d/ObjectCollector.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/lines/RoadDetector.h"
+#include "scene3d/meshes/FlipBoard.h"
 #include "scene3d/meshes/RenderableMesh.h"
+#include "scene3d/shaders/EnvironMapShader.h"
+#include "scene3d/shaders/ShadowsEvaluator.h"
 #include "scene3d/terrain/ObjectCache.h"
 #include "scene3d/terrain/ObjectSetContents.h"
 #include "scene3d/viewports/ViewPortSettings.h"
@@ -28,6 +34,10 @@ const int32_t kRoadsAllowed = 2;
 const long kChooserSeed = 1, kLengthSeed = 1, kWidthSeed = 5, kHeightSeed = 7, kOffsetSeed = 19,
            kAngleXSeed = 17, kAngleYSeed = 3, kAngleZSeed = 11;
 const double kPi = 3.14159265358979323846;
+/// "(auto) ", the label's start of a seedling turned into an object.
+const unsigned kPersistentLabelText = 12101;
+/// The state bit of such an object.
+const unsigned long kPersistentState = 0x800;
 
 long Seed(long factor)
 {
@@ -154,6 +164,264 @@ Matrix3D ObjectSeedling::placement_matrix()
         m = Matrix3D::rot(Vector3D(0, 1, 0), d.angleY) * m;
     m = Matrix3D::rot(Vector3D(0, 0, 1), d.angleZ) * m;
     return Matrix3D::shift(m_root) * m;
+}
+
+// ---------------------------------------------------------------- drawing
+
+namespace
+{
+/// Keeps the renderer's local system and gives it back on every way out.
+class KeptTransform
+{
+public:
+    explicit KeptTransform(GRenderer& renderer)
+        : m_renderer(renderer), m_saved(renderer.fromLocalToWorld())
+    {
+    }
+    ~KeptTransform() { m_renderer.setLocalCSTransform(m_saved); }
+    KeptTransform(const KeptTransform&) = delete;
+    KeptTransform& operator=(const KeptTransform&) = delete;
+
+private:
+    GRenderer& m_renderer;
+    GTransformation m_saved;
+};
+
+double Ratio(double a, double b)
+{
+    return b > 1e-12 ? a / b : 1.0;
+}
+} // namespace
+
+Matrix3D ObjectSeedling::makeLocMatr(GRenderer&, RendererType type)
+{
+    Matrix3D g, gi;
+    const Matrix3D p = placement_matrix();
+    // A mesh that stands in the scene by itself is where the renderer's
+    // software system already puts it.
+    if (m_mesh && (int(type) < int(RendererType::SoftwareVertex) || m_mesh->get_owner()))
+    {
+        g = m_mesh->make_global();
+        gi = m_mesh->get_owner() ? Matrix3D::scale(g.get_scale()).inversed() : g.inversed();
+    }
+    const Matrix3D b = g * p;
+    Matrix3D k;
+    auto* set = g_cast<ObjectSetContents>(m_contents);
+    if (set && set->parameters().m_absolute_scale)
+    {
+        const Vector3D t = b.get_shift();
+        k = Matrix3D::shift(t) * gi * Matrix3D::shift(-t);
+    }
+    return Matrix3D::shift(Vector3D(0, 0, m_data->offset)) * k * b;
+}
+
+void ObjectSeedling::DrawInstance(GRenderer& renderer, G3D_Object* object, const Matrix3D& matrix,
+                                  RendererType type)
+{
+    if (renderer.interrupted())
+        return;
+    for (short i = short(object->getCount() - 1); i >= 0; --i)
+        if (G3D_Object* child = object->at(i))
+            DrawInstance(renderer, child, matrix * child->get_loc_matr(), type);
+    renderer.setLocalCSMatrix(matrix);
+    object->draw(renderer, type);
+}
+
+void ObjectSeedling::GlDrawInstance(GRenderer& renderer, G3D_Object* object, const Matrix3D& matrix)
+{
+    if (!renderer.cast_to_(OpenGLRenderer::gTypeInfo_))
+        return;
+    for (short i = short(object->getCount() - 1); i >= 0; --i)
+        if (G3D_Object* child = object->at(i))
+            GlDrawInstance(renderer, child, matrix * child->get_loc_matr());
+    renderer.setLocalCSMatrix(matrix);
+    object->gl_draw_list(renderer);
+}
+
+bool ObjectSeedling::use_flipboards(GRenderer& renderer, RendererType)
+{
+    auto* set = g_cast<ObjectSetContents>(m_contents);
+    if (!set)
+        return false;
+    if (set->get_use_flipboards())
+        return true;
+    if (set->get_flipboards_in_reflections() && EnvironMapShader::IsBusy())
+        return true;
+    GRendererEvaluator* evaluator = renderer.getEvaluator();
+    return set->get_flipboards_for_shadows() && evaluator &&
+           dynamic_cast<ShadowsEvaluator*>(evaluator) != nullptr;
+}
+
+FlipBoard* ObjectSeedling::makeFlipBoard(G3D_Object* sample, RendererType type)
+{
+    auto* set = g_cast<ObjectSetContents>(m_contents);
+    if (!set)
+        return nullptr;
+    const bool keep = int(type) > int(RendererType::Wireframe);
+    return set->flip_board_for(
+        m_data->location, keep,
+        [&]() -> FlipBoard*
+        {
+            auto* board = new FlipBoard;
+            // Other threads draw the sample meanwhile:
+            // it is pictured without being moved.
+            if (board->CreateMapOnSample(sample, type,
+                                         [&](GRenderer& r, const Matrix3D& m) {
+                                             DrawInstance(r, sample, m,
+                                                          RendererType::SoftwarePixel);
+                                         }))
+                return board;
+            board->shut_down();
+            delete board;
+            return nullptr;
+        });
+}
+
+void ObjectSeedling::rescaleFlipBoard(G3D_Object* board, bool made, Matrix3D& matrix)
+{
+    auto* set = g_cast<ObjectSetContents>(m_contents);
+    if (!set || !board)
+        return;
+    const GBox s = set->bounding_box_for(m_data->sample);
+    const GBox f = board->bounding_box();
+    const Matrix3D stretch =
+        Matrix3D::scale(Ratio(s.getXlen(), f.getXlen()), Ratio(s.getYlen(), f.getYlen()),
+                        Ratio(s.getZlen(), f.getZlen()));
+    const Vector3D g = matrix.get_shift();
+    if (made)
+    {
+        matrix = Matrix3D::shift(g) * stretch * Matrix3D::shift(-g) * matrix;
+        return;
+    }
+    const ObjectSeedlingData& d = *m_data;
+    if (d.scaleX != d.scaleY || d.scaleY != d.scaleZ)
+        return;
+    const Vector3D m = matrix.get_scale(), b = board->get_loc_matr().get_scale();
+    const double k = Ratio(d.scaleZ, b.z);
+    matrix = Matrix3D::shift(g) * Matrix3D::scale(Ratio(b.x * k, m.x), Ratio(b.y * k, m.y), 1) *
+             stretch * Matrix3D::shift(-g) * matrix;
+}
+
+void ObjectSeedling::draw(GRenderer& renderer, RendererType type)
+{
+    auto* set = g_cast<ObjectSetContents>(m_contents);
+    if (!set || renderer.interrupted() || !check_conditions())
+        return;
+    const long key = set->get_thread_idx(renderer, type);
+    G3D_Object* sample = Cache.get(m_data->location, set, false, key);
+    if (!sample)
+        return;
+    Matrix3D l = makeLocMatr(renderer, type);
+    set->apply_modifiers(sample, l, get_index());
+    KeptTransform kept(renderer);
+    renderer.setLocalCSMatrix(l);
+    if (!renderer.isBoxVisible(bounding_box(sample, l)))
+        return;
+    if (type == RendererType::Skeleton && !m_data->makePersistent)
+    {
+        if (sample->isKindOf("Plant"))
+            renderer.putBox(sample->bounding_box());
+        else
+            DrawInstance(renderer, sample, l, type);
+        return;
+    }
+    prepareObject(sample);
+    G3D_Object* object = sample;
+    const bool boards = use_flipboards(renderer, type);
+    if (boards)
+    {
+        FlipBoard* board = set->find_flip_board(m_data->location);
+        if (!board)
+            board =
+                makeFlipBoard(sample, m_data->makePersistent ? RendererType::SoftwarePixel : type);
+        afterObjectDraw(sample);
+        if (!board)
+            return;
+        object = board;
+    }
+    const bool ownBoard = boards && int(type) <= int(RendererType::Wireframe) &&
+                          !set->find_flip_board(m_data->location);
+    // A baking pass: the seedling becomes a scene object of its own, which
+    // the collecting renderer takes.
+    if (m_data->makePersistent)
+    {
+        auto* collector = dynamic_cast<ObjectCollector*>(&renderer);
+        G3D_Object* made = collector ? insert_persistent_object(object) : nullptr;
+        m_data->makePersistent = 0;
+        if (made)
+        {
+            if (boards && made->isKindOf("FlipBoard"))
+                rescaleFlipBoard(made, true, l);
+            made->assign_loc_matr(l);
+            collector->collect(made);
+            DrawInstance(renderer, made, made->make_global(), type);
+            if (ownBoard)
+            {
+                object->shut_down();
+                delete object;
+            }
+            if (!boards)
+                afterObjectDraw(sample);
+            return;
+        }
+    }
+    if (object->isKindOf("FlipBoard"))
+        rescaleFlipBoard(object, boards, l);
+    if (type == RendererType::BoundingBoxes)
+    {
+        renderer.setLocalCSMatrix(l);
+        renderer.putBox(object->bounding_box());
+    }
+    else
+    {
+        RendererType t = type;
+        if (t == RendererType::Wireframe && !set->get_wire_mode())
+            t = RendererType::Skeleton;
+        DrawInstance(renderer, object, l, t);
+    }
+    // A board made for this drawing alone goes with it.
+    if (ownBoard)
+    {
+        object->shut_down();
+        delete object;
+    }
+    if (!boards)
+        afterObjectDraw(sample);
+}
+
+G3D_Object* ObjectSeedling::insert_persistent_object(G3D_Object* object)
+{
+    auto* clone = static_cast<G3D_Object*>(object->clone(false));
+    GString label(g_h3DModule, kPersistentLabelText);
+    label += object->get_label() ? object->get_label() : "";
+    clone->set_label(label.c_str());
+    clone->set_state(kPersistentState, 1);
+    return clone;
+}
+
+void ObjectSeedling::gl_draw(GRenderer& renderer)
+{
+    auto* set = g_cast<ObjectSetContents>(m_contents);
+    if (!set || renderer.interrupted() || !check_conditions())
+        return;
+    G3D_Object* sample = Cache.get(m_data->location, set, false, 0);
+    if (!sample)
+        return;
+    Matrix3D l = makeLocMatr(renderer, RendererType::OpenGL);
+    set->apply_modifiers(sample, l, get_index());
+    KeptTransform kept(renderer);
+    G3D_Object* object = sample;
+    const bool boards = use_flipboards(renderer, RendererType::OpenGL);
+    if (boards)
+    {
+        // The preview never makes boards: a software drawing does.
+        object = set->find_flip_board(m_data->location);
+        if (!object)
+            return;
+    }
+    if (object->isKindOf("FlipBoard"))
+        rescaleFlipBoard(object, boards, l);
+    GlDrawInstance(renderer, object, l);
 }
 
 ObjectSeedlingGenerator::ObjectSeedlingGenerator()

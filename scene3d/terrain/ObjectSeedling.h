@@ -6,6 +6,7 @@
 #include "math/Random.h"
 #include "scene3d/terrain/Seedling.h"
 
+class FlipBoard;
 class LocationsList;
 class Matrix3D;
 class ObjectCache;
@@ -58,8 +59,39 @@ public:
 
     /// Scale, then the x, y and z turns, then the move to the root.
     virtual Matrix3D placement_matrix();
+    /// The matrix the sample is drawn under: the mesh's placement times
+    /// the seedling's, upright and at its size with the absolute scale,
+    /// lifted by the offset.
+    virtual Matrix3D makeLocMatr(GRenderer& renderer, RendererType type);
     virtual void prepareObject(G3D_Object*) {}
     virtual void afterObjectDraw(G3D_Object*) {}
+
+    /// The shared sample under the seedling's matrix: nothing when it is
+    /// missing or out of sight; plants as boxes in skeletons; a flip board
+    /// in its place when the set asks for one.
+    void draw(GRenderer& renderer, RendererType type) override;
+    /// The OpenGL preview of the shared sample, or of its flip board when
+    /// one was made by a software drawing.
+    void gl_draw(GRenderer& renderer) override;
+    /// The set's switch, or its switches for reflections and shadow maps
+    /// while those are rendered.
+    bool use_flipboards(GRenderer& renderer, RendererType type);
+    /// A board of the sample under the set's lock, kept in its cache from
+    /// type 3 on.
+    FlipBoard* makeFlipBoard(G3D_Object* sample, RendererType type);
+    /// Stretches the matrix so that the board takes the sample's
+    /// proportions about the seedling's position.
+    void rescaleFlipBoard(G3D_Object* board, bool made, Matrix3D& matrix);
+
+    /// A clone of the object labelled "(auto) " and its own label, with
+    /// state bit 0x800 on; the caller owns it.
+    virtual G3D_Object* insert_persistent_object(G3D_Object* object);
+
+    /// The object's children (last first) under the matrix times theirs,
+    /// then the object under the matrix.
+    static void DrawInstance(GRenderer& renderer, G3D_Object* object, const Matrix3D& matrix,
+                             RendererType type);
+    static void GlDrawInstance(GRenderer& renderer, G3D_Object* object, const Matrix3D& matrix);
 
     const ObjectSeedlingData& data() const { return *m_data; }
     bool of_object_set() const { return m_ofObjectSet; }

@@ -14,6 +14,7 @@
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/lights/LightSource.h"
+#include "scene3d/meshes/FlipBoard.h"
 #include "scene3d/terrain/ObjectCache.h"
 #include "scene3d/terrain/ObjectSeedling.h"
 #include "scene3d/viewports/ViewPortSettings.h"
@@ -256,6 +257,62 @@ ObjectSetContents::~ObjectSetContents()
 {
     // The samples go from the cache while the lists still name them.
     detach();
+    clear_flip_boards();
+}
+
+/// A sample's place and the board made of it.
+struct ObjectSetContents::FlipBoardRecord
+{
+    GObjectPlace place;
+    std::unique_ptr<FlipBoard> board;
+    ~FlipBoardRecord()
+    {
+        if (board)
+            board->shut_down();
+    }
+};
+
+FlipBoard* ObjectSetContents::find_flip_board(const GObjectPlace& place)
+{
+    GSingleLock lock(m_flipboardLock);
+    for (const auto& record : m_flipboards)
+        if (record->place == place)
+            return record->board.get();
+    return nullptr;
+}
+
+FlipBoard* ObjectSetContents::flip_board_for(const GObjectPlace& place, bool keep,
+                                             const std::function<FlipBoard*()>& make)
+{
+    GSingleLock lock(m_flipboardLock);
+    if (keep)
+        for (const auto& record : m_flipboards)
+            if (record->place == place)
+                return record->board.get();
+    FlipBoard* board = make();
+    if (board && keep)
+    {
+        auto record = std::make_unique<FlipBoardRecord>();
+        record->place = place;
+        record->board.reset(board);
+        m_flipboards.push_back(std::move(record));
+    }
+    return board;
+}
+
+int ObjectSetContents::flip_board_count()
+{
+    GSingleLock lock(m_flipboardLock);
+    return int(m_flipboards.size());
+}
+
+void ObjectSetContents::clear_flip_boards()
+{
+    std::vector<std::unique_ptr<FlipBoardRecord>> gone;
+    {
+        GSingleLock lock(m_flipboardLock);
+        gone.swap(m_flipboards);
+    }
 }
 
 void ObjectSetContents::mirror_gardener()
@@ -438,6 +495,9 @@ void ObjectSetContents::ViewPortHook(GCallBackReason reason, void* info, void* d
             self->load_samples();
         return;
     }
+    // Boards made by a software drawing serve its seedlings until it ends.
+    if (reason == ViewPortSettings::Reason_DrawEnded && type != openGL)
+        self->clear_flip_boards();
     if (type < openGL)
         return;
     Area* area = self->get_area();

@@ -17,7 +17,12 @@
 #include "scene3d/meshes/DistribConditions.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
+
+class FlipBoard;
+class GObjectPlace;
 
 class GAnimationTrack;
 class ObjectSetContents;
@@ -149,6 +154,17 @@ public:
     void set_use_flipboards(int32_t on) { m_useFlipboards = on; }
     uint16_t get_version_read() const { return m_versionRead; }
 
+    /// The cached flip board of a sample's place, null when none was made.
+    FlipBoard* find_flip_board(const GObjectPlace& place);
+    /// The board of the place, made by `make` under the flip-board lock
+    /// when there is none; kept (owned) when `keep`, else handed to the
+    /// caller. Null when `make` makes none.
+    FlipBoard* flip_board_for(const GObjectPlace& place, bool keep,
+                              const std::function<FlipBoard*()>& make);
+    int flip_board_count();
+    /// Empties the cache (after a drawing).
+    void clear_flip_boards();
+
     /// Version 4.
     void write(opstream& os) override;
     void read(ipstream& is) override;
@@ -171,6 +187,8 @@ private:
     std::unique_ptr<LocationsList> m_locations;
     std::unique_ptr<BoxesList> m_boxes;
     GCriticalSection m_flipboardLock;
+    struct FlipBoardRecord;
+    std::vector<std::unique_ptr<FlipBoardRecord>> m_flipboards; // under the lock
     uint16_t m_versionRead = 0;
     Objcnt_data m_parameters;
     int32_t m_useFlipboards = 0;

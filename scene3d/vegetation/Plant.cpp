@@ -3,10 +3,12 @@
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "image/PixelMap.h"
+#include "math/GBox.h"
 #include "render/OpenGLRenderer.h"
 #include "render/RenderingQueue.h"
 #include "scene3d/G3D_RQElement.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/meshes/FlipBoard.h"
 #include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/shaders/AdvancedTextureShader.h"
 #include "scene3d/shaders/BumpShaders.h"
@@ -164,14 +166,45 @@ bool Plant::flip_board_mode()
            last_renderer_type() == RendererType::OpenGL && get_owner() != nullptr;
 }
 
-bool Plant::gl_create_flip_board_list(GRenderer&)
+void Plant::BoardRelease::operator()(FlipBoard* board) const
 {
-    return false;
+    board->shut_down();
+    delete board;
 }
 
-bool Plant::gl_draw_flip_board_list(GRenderer&)
+bool Plant::gl_create_flip_board_list(GRenderer& renderer)
 {
-    return false;
+    if (!AsOpenGL(renderer) || !gl_need_rebuild_list(renderer))
+        return m_flipBoard != nullptr;
+    std::unique_ptr<FlipBoard, BoardRelease> board(new FlipBoard);
+    if (!board->CreateMapOn3dObject(this, RendererType::OpenGL, false, false) ||
+        !board->get_picture().get_map())
+    {
+        m_flipBoard.reset();
+        return false;
+    }
+    // The board stands on its foot at the middle of the bottom of the
+    // plant's box, as the box is seen under the plant's scale alone.
+    GBox box = bounding_box();
+    box.modify(Matrix3D::scale(get_loc_matr().get_scale()));
+    m_flipBoardPlace = Matrix3D::shift(box.getCenter() - box.getZ() / 2) * board->get_loc_matr();
+    board->gl_init_material(renderer);
+    m_flipBoard = std::move(board);
+    return true;
+}
+
+bool Plant::gl_draw_flip_board_list(GRenderer& renderer)
+{
+    if (!m_flipBoard || !AsOpenGL(renderer))
+        return false;
+    // The renderer's system is the plant's: the board is drawn without
+    // the plant's scale, which its size already holds.
+    const Matrix3D place =
+        Matrix3D::scale(get_loc_matr().get_scale()).inversed() * m_flipBoardPlace;
+    renderer.addLocalCSMatrix(place);
+    m_flipBoard->gl_draw_list(renderer);
+    renderer.addLocalCSMatrix(place.inversed());
+    return true;
 }
 
 bool Plant::gl_create_list(GRenderer& renderer, RendererType type)

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class FlipBoard;
 class MaterialsTable;
 class Shader;
 
@@ -57,10 +58,13 @@ public:
     /// picture: the option is on, the plant was last drawn shaded and it
     /// stands in the scene.
     bool flip_board_mode();
-    /// The flip-board preview's list and its drawing: false here, and the
-    /// preview draws the cells; the class that makes the boards answers.
+    /// The flip-board preview: when the list is out of date a board is made
+    /// from a picture of the plant seen from the side, sized to its box;
+    /// the drawing turns that board to the viewer in place of the cells.
+    /// False when there is no board, and the preview draws the cells.
     virtual bool gl_create_flip_board_list(GRenderer& renderer);
     virtual bool gl_draw_flip_board_list(GRenderer& renderer);
+    FlipBoard* get_flip_board() const { return m_flipBoard.get(); }
 
     bool gl_create_list(GRenderer& renderer, RendererType type) override;
     void gl_draw_list(GRenderer& renderer) override;
@@ -103,6 +107,15 @@ protected:
         TrackAccessors<&Plant::foliage_shadow_density, &Plant::foliage_shadow_density>{}};
 
 private:
+    struct BoardRelease
+    {
+        void operator()(FlipBoard* board) const;
+    };
+
     /// The OpenGL context the textures were made in.
     HGLRC m_texture_context = nullptr;
+    /// The preview's board and where it stands in the plant's unscaled
+    /// system.
+    std::unique_ptr<FlipBoard, BoardRelease> m_flipBoard;
+    Matrix3D m_flipBoardPlace;
 };

@@ -14,6 +14,7 @@
 #include "render/RenderingQueue.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/meshes/FlipBoard.h"
 #include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/shaders/AdvancedTextureShader.h"
 #include "scene3d/shaders/StockShaders.h"
@@ -551,5 +552,69 @@ TEST_F(PlantPreview, AskedForFlipBoardsThePreviewStillDrawsTheCells)
             EXPECT_EQ(drawn, 2);
             EXPECT_EQ(plant->get_loc_matr() * Vector3D(), Vector3D(1, 2, 3));
         }
+    OpenGLRenderer::gl_prop = kept;
+}
+
+namespace
+{
+// A step cell that paints a red wall across y from -1 to 1 and up to 3
+// in the software drawings.
+class PaintedCell : public celltest::StepCell
+{
+public:
+    void draw(GRenderer& renderer, RendererType type) override
+    {
+        if (type < RendererType::SoftwareVertex)
+            return;
+        const Vector3D a(0, -1, 0), b(0, 1, 0), c(0, 1, 3), d(0, -1, 3);
+        renderer.putTriangle(a, b, c, RGB_Color(255, 0, 0));
+        renderer.putTriangle(a, c, d, RGB_Color(255, 0, 0));
+    }
+};
+} // namespace
+
+TEST_F(PlantPreview, AsAFlipBoardThePlantShowsItsPictureAndKeepsItsPlacement)
+{
+    const SOpenGLProperties kept = OpenGLRenderer::gl_prop;
+    OpenGLRenderer::gl_prop.draw_plant_as_flipboard = true;
+    OpenGLRenderer::gl_prop.lighting = false;
+    Tree<G3D_Group> scene;
+    auto* plant = new Plant;
+    plant->root = new CellSuite;
+    auto* cell = celltest::MakeCell<PaintedCell>(Vector3D(0.2, 0, 0));
+    cell->box = GBox(GBasicBox(Vector3D(-0.1, -1, 0), Vector3D(0.1, 1, 3)));
+    plant->root->insert(cell);
+    const Matrix3D placed = Matrix3D::shift(Vector3D(1, 2, 3));
+    plant->set_loc_matr(placed);
+    scene.silent_insert(plant, false);
+
+    // Seen from +x, up along z: the window is y -2..2 across, z 1..5 up.
+    GViewportInfo side(
+        GViewportPlaneInfo(Vector3D(20, 2, 3), Vector3D(-1, 0, 0), Vector3D(0, 0, 1)),
+        GViewportWindowInfo(Vector2D(-2, -2), Vector2D(4, 4)), 0, 0.0f);
+    side.setEyePosition(Vector3D(0, 0, 1));
+    gl.setProjectorInfo(ProjectorInfo(side, GPoint(W, H)));
+    gl.enable_lightning(false);
+    gl.setColor(RGB_Color(255, 255, 255));
+    for (int list = 0; list < 2; ++list)
+    {
+        plant->gl_set_dirty();
+        plant->hw_draw(gl, RendererType::OpenGL);
+    }
+    ASSERT_TRUE(plant->flip_board_mode());
+    FlipBoard* board = plant->get_flip_board();
+    ASSERT_NE(board, nullptr);
+    const PixelMap* picture = board->get_picture().get_map();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->get_width(), 256);
+    EXPECT_EQ(picture->get_pixel(128, 128), RGB_Color(255, 0, 0));
+    EXPECT_LT(MaxDifference(plant->get_loc_matr(), placed), 1e-12);
+
+    // The wall stands at y 1 to 3 (pixels 4 to 11 across) and z 3 to 6
+    // (rows 0 to 7): the board shows it there and nothing beside it.
+    EXPECT_EQ(gl.getOldColor(8, 4), RGB_Color(255, 0, 0));
+    EXPECT_EQ(gl.getOldColor(10, 6), RGB_Color(255, 0, 0));
+    EXPECT_EQ(gl.getOldColor(1, 4), RGB_Color(0, 0, 0));
+    EXPECT_EQ(gl.getOldColor(8, 12), RGB_Color(0, 0, 0));
     OpenGLRenderer::gl_prop = kept;
 }

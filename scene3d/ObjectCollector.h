@@ -1,0 +1,14 @@
+// ObjectCollector: a renderer that gathers the scene objects a drawing
+// makes, as the unloading renderer of a baking pass does, instead of only
+// drawing them.
+#pragma once
+
+class G3D_Object;
+
+class ObjectCollector
+{
+public:
+    virtual ~ObjectCollector() = default;
+    /// Takes a new object over.
+    virtual void collect(G3D_Object* object) = 0;
+};
