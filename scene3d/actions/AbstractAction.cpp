@@ -8,6 +8,8 @@
 #include "scene3d/actions/ActionManager.h"
 
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
 G_IMPLEMENT_ABSTRACT_META(AbstractAction, GObject, &g_h3DModule)
 
@@ -42,8 +44,15 @@ ActionIconList* ActionIconListStore(AbstractAction& action, const GMetaClass& ow
     if (!list)
     {
         // Stored before it is filled: filling asks for the list again.
-        // The list lives as long as the process, like the class's texts.
+        // The list lives as long as the process, like the class's texts,
+        // and stays reachable when a plug-in holding the class goes.
         list = new ActionIconList;
+        {
+            static std::mutex keeping;
+            static auto* const kept = new std::vector<ActionIconList*>;
+            std::lock_guard<std::mutex> hold(keeping);
+            kept->push_back(list);
+        }
         if (builtin)
             list->insert(new ActionIcon(*builtin));
         action.init_icon_list(owner.getModule(), list);

@@ -19,7 +19,9 @@ namespace
 // on a 1280 x 1024 screen.
 const POINT kFileMenu{20, 31};
 const POINT kPreferencesItem{63, 276};
-const RECT kPreferencesRow{20, 268, 200, 284};
+// The item's row over the view ports, right of the frame's left bar (whose
+// face is the menu's).
+const RECT kPreferencesRow{60, 268, 200, 284};
 constexpr uint32_t kActiveCaption = 0x000080;
 constexpr uint32_t kText = 0x000000;
 

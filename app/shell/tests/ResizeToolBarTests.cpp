@@ -176,8 +176,14 @@ TEST_F(ActionReports, EachActionsIconsAreSavedByNameAndSizeAsBitmapsOrIconsByThe
     {
         SCOPED_TRACE(c.extension);
         GIconHolder::setMaskColor(c.mask, true);
-        // The normal and the disabled icon; the hot one is the normal one.
-        EXPECT_EQ(GResizeToolBar::SaveActionIcons(folder.path().c_str(), 20, 20, true), 2);
+        // Each iconed action's normal and disabled icon; the hot one is the
+        // normal one.
+        const int saved = GResizeToolBar::SaveActionIcons(folder.path().c_str(), 20, 20, true);
+        long written = 0;
+        for (const auto& file : std::filesystem::directory_iterator(folder.path()))
+            written += file.path().extension() == c.extension;
+        EXPECT_EQ(saved, written);
+        EXPECT_EQ(saved % 2, 0);
         const std::string normal = folder.file(std::string("IconedTestCommand20") + c.extension);
         const std::string disabled = folder.file(std::string("IconedTestCommand20D") + c.extension);
         EXPECT_EQ(mrvtest::IdentifyPicture(normal), "20 20");
