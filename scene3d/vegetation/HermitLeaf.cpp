@@ -113,8 +113,8 @@ bool HermitLeaf::visibleThrough(GRenderer& renderer)
         return false;
     const GRect rect = renderer.onScreenRect(seen);
     const double scale = renderer.use_antialiasing_mask() ? kMeasureAntialiased : kMeasurePlain;
-    const int k = std::clamp(int(std::sqrt(double(rect.w) * double(rect.h)) * scale),
-                             kMinMeasure, kMaxMeasure);
+    const int k = std::clamp(int(std::sqrt(double(rect.w) * double(rect.h)) * scale), kMinMeasure,
+                             kMaxMeasure);
     lastMeasure = k;
     const int root = int(std::sqrt(double(k)));
     segmentsAlong = k;
@@ -182,9 +182,9 @@ template <class DrawPatch> void HermitLeaf::half(GRenderer& renderer, int side, 
             cornerTexture[2] = texture(u0, t1);
             cornerTexture[3] = texture(u1, t1);
             if (j < m - 1)
-                cornerTangentS[2] = cornerTangentS[3] =
-                    (Hermite(data.origin, tip, vo, vt, t1) - Hermite(data.origin, tip, wo, wt, t1)) *
-                    (2.0 * side);
+                cornerTangentS[2] = cornerTangentS[3] = (Hermite(data.origin, tip, vo, vt, t1) -
+                                                         Hermite(data.origin, tip, wo, wt, t1)) *
+                                                        (2.0 * side);
             if (j == 0)
             {
                 cornerTangentS[0] = cornerTangentS[2];

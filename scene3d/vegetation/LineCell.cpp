@@ -38,8 +38,8 @@ long CellSegments::PixelDistance(const Projector& view, const Vector3D& a, const
     return std::labs(long(pa.x) - long(pb.x)) + std::labs(long(pa.y) - long(pb.y));
 }
 
-bool CellSegments::ClippedPixelDistance(GRenderer& renderer, const Vector3D& a,
-                                        const Vector3D& b, long& distance)
+bool CellSegments::ClippedPixelDistance(GRenderer& renderer, const Vector3D& a, const Vector3D& b,
+                                        long& distance)
 {
     Vector3D ca = a, cb = b;
     if (!renderer.clipping_volume().clip_segment(ca, cb))
@@ -212,8 +212,8 @@ GBox LineCell::bounding_box()
     if (!data.previous)
         data.previous = &data;
     const CellData& before = *data.previous;
-    const double r = std::max({data.axes.y.length(), data.axes.z.length(),
-                               before.axes.y.length(), before.axes.z.length()});
+    const double r = std::max({data.axes.y.length(), data.axes.z.length(), before.axes.y.length(),
+                               before.axes.z.length()});
     const double w = double(kLineBoxWidth * tension) * r;
     const Vector3D x = CellSegments::Unit(data.axes.x), y = CellSegments::Unit(data.axes.y),
                    z = CellSegments::Unit(data.axes.z);

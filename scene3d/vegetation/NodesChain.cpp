@@ -71,8 +71,7 @@ Cylinder::Cylinder(NodesChain* lo, NodesChain* up, unsigned char both, unsigned 
         MsgBox::message_box("Too few nodes in Cylinder constructor!", kErrorFlags);
         return;
     }
-    auto endsOk = [](const NodesChain& r)
-    { return r.q.front().x == 0.0 && r.q.back().x == 1.0; };
+    auto endsOk = [](const NodesChain& r) { return r.q.front().x == 0.0 && r.q.back().x == 1.0; };
     if (!endsOk(*lower) || !endsOk(*upper))
         MsgBox::message_box("Invalid local coordiantes for Cylinder", kErrorFlags);
 }
@@ -87,7 +86,8 @@ void Cylinder::makeTriangle(SurfaceLocalParameters& sample, bool advanceLower)
     NodesChain& ring = advanceLower ? *lower : *upper;
     int32_t& index = advanceLower ? lowerIndex : upperIndex;
     const int i = ++index;
-    const size_t corners[3][2] = {{size_t(lowerIndex), 0}, {size_t(i - 1), 1}, {size_t(upperIndex), 2}};
+    const size_t corners[3][2] = {
+        {size_t(lowerIndex), 0}, {size_t(i - 1), 1}, {size_t(upperIndex), 2}};
     const NodesChain* rings[3] = {lower, &ring, upper};
     for (int k = 0; k < 3; ++k)
     {

@@ -48,8 +48,8 @@ public:
 
     /// Rings of fewer than 3 nodes, or whose s do not run from 0 to 1,
     /// show a message; the band is drawn all the same.
-    Cylinder(NodesChain* lower, NodesChain* upper, unsigned char bothSides,
-             unsigned char clipTest, RGB_Color color);
+    Cylinder(NodesChain* lower, NodesChain* upper, unsigned char bothSides, unsigned char clipTest,
+             RGB_Color color);
     Cylinder(const Cylinder&) = default;
     Cylinder& operator=(const Cylinder&) = default;
     virtual ~Cylinder() = default;

@@ -19,8 +19,7 @@ namespace
 {
 constexpr uint8_t kShadedCellVersion = 0;
 // The stock material's Phong factors: ambient, diffuse, highlight, power.
-constexpr float kAutomaticKa = 1.0f, kAutomaticKd = 1.0f, kAutomaticKs = 0.2f,
-                kAutomaticN = 1.0f;
+constexpr float kAutomaticKa = 1.0f, kAutomaticKd = 1.0f, kAutomaticKs = 0.2f, kAutomaticN = 1.0f;
 
 // The stock material of cells drawn before any preparation gave their
 // plant one: shared, never entered into a table.
@@ -204,8 +203,8 @@ void ShadedCell::patchTriangles(GRenderer& renderer, unsigned char winding, Emit
             const Vector3D* p = cornerPoints.data();
             const Vector3D centre =
                 k == 0 ? (p[0] + p[1] + p[2]) / 3.0 : (p[1] + p[2] + p[3]) / 3.0;
-            const Vector3D m = k == 0 ? (p[0] - p[1]) * (p[2] - p[0])
-                                      : (p[2] - p[3]) * (p[3] - p[1]);
+            const Vector3D m =
+                k == 0 ? (p[0] - p[1]) * (p[2] - p[0]) : (p[2] - p[3]) * (p[3] - p[1]);
             const double facing = renderer.fromLocalPointToEye(centre) & m;
             backSide = winding == 0 ? facing < 0 : facing >= 0;
         }
@@ -217,7 +216,8 @@ void ShadedCell::gl_drawPatch(unsigned char, GRenderer& renderer, unsigned char 
 {
     gl_set_active_material(renderer);
     patchTriangles(renderer, winding,
-                   [&](int, GRenderablePolygon& polygon) { renderer.putPolygon(polygon, true, false); });
+                   [&](int, GRenderablePolygon& polygon)
+                   { renderer.putPolygon(polygon, true, false); });
 }
 
 void ShadedCell::drawPatch(unsigned char clip, GRenderer& renderer, unsigned char winding)

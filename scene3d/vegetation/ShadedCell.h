@@ -89,5 +89,6 @@ public:
     G_DECLARE_META()
 
 private:
-    template <class Emit> void patchTriangles(GRenderer& renderer, unsigned char winding, Emit emit);
+    template <class Emit>
+    void patchTriangles(GRenderer& renderer, unsigned char winding, Emit emit);
 };

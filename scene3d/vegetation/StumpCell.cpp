@@ -99,8 +99,8 @@ void StumpCell::calcSegmentsNumber(GRenderer& renderer, RendererType type)
             CellSegments::PixelDistance(renderer, data.origin, data.origin + data.axes.y));
         const long dz = AtLeastOne(
             CellSegments::PixelDistance(renderer, data.origin, data.origin + data.axes.z));
-        across = int(std::clamp<long>(long(std::sqrt(double(dy * dz)) + double(q)),
-                                      kMinSegments, kMaxSegments));
+        across = int(std::clamp<long>(long(std::sqrt(double(dy * dz)) + double(q)), kMinSegments,
+                                      kMaxSegments));
     }
     if (has_displacement_shaders())
     {
@@ -125,8 +125,7 @@ NodesChain* StumpCell::fillChainAt(float t)
         const Vector3D r = ringAxes.z * double(s) + ringAxes.y * double(c);
         ring->v[size_t(i)] = ringCentre + r;
         ring->q[size_t(i)] = Vector2D(a / kTwoPi, t);
-        const double k =
-            c * radiusDropY * radiusSumY * c + s * radiusDropZ * s * radiusSumZ;
+        const double k = c * radiusDropY * radiusSumY * c + s * radiusDropZ * s * radiusSumZ;
         const double m = std::sqrt(double(s * radiusDropZ) * double(s * radiusDropZ) +
                                    double(c * radiusDropY) * double(c * radiusDropY));
         const double b = k >= 0 ? m : -m;
@@ -180,8 +179,8 @@ template <class DrawBand> void StumpCell::tube(GRenderer& renderer, DrawBand dra
     lowerChain.reset(fillChainAt(0));
     segmentsAcross = across;
     segmentsAlong = along;
-    radiusDropY = shape[0], radiusDropZ = shape[1], radiusSumY = shape[2],
-    radiusSumZ = shape[3], chordLength = shape[4];
+    radiusDropY = shape[0], radiusDropZ = shape[1], radiusSumY = shape[2], radiusSumZ = shape[3],
+    chordLength = shape[4];
     ringCentre = data.origin;
     ringAxes = before.axes;
 

@@ -124,9 +124,13 @@ template <class DrawPatch> void TapeCell::ribbon(GRenderer& renderer, DrawPatch 
     const double l = (data.apex - data.origin).length();
     const double s0 = double(tension) * before.axes.x.length(),
                  s1 = double(tension) * data.axes.x.length();
-    auto along = [&](double u) { return l > kShortest ? Math::HermitSpline(0, l, s0, s1, u) / l : u; };
+    auto along = [&](double u)
+    { return l > kShortest ? Math::HermitSpline(0, l, s0, s1, u) / l : u; };
     auto facing = [&](const Vector3D& point, const Vector3D& normal)
-    { return renderer.getIO() && (renderer.fromLocalPointToEye(point) & normal) < 0 ? -normal : normal; };
+    {
+        return renderer.getIO() && (renderer.fromLocalPointToEye(point) & normal) < 0 ? -normal
+                                                                                      : normal;
+    };
     const int columns = std::max(segmentsAcross, 1), rows = std::max(segmentsAlong, 1);
     for (int j = 0; j < columns; ++j)
     {
@@ -145,12 +149,14 @@ template <class DrawPatch> void TapeCell::ribbon(GRenderer& renderer, DrawPatch 
             const double u = double(k + 1) / rows, u0 = double(k) / rows;
             cornerPoints[2] = CellSegments::Hermite(bottom0, top0, t0, t1, u);
             cornerPoints[3] = CellSegments::Hermite(bottom1, top1, t0, t1, u);
-            const Vector3D lowNormal = facing(cornerPoints[0], CellSegments::Unit(n0 * (1 - u0) + n1 * u0));
-            const Vector3D highNormal = facing(cornerPoints[2], CellSegments::Unit(n0 * (1 - u) + n1 * u));
+            const Vector3D lowNormal =
+                facing(cornerPoints[0], CellSegments::Unit(n0 * (1 - u0) + n1 * u0));
+            const Vector3D highNormal =
+                facing(cornerPoints[2], CellSegments::Unit(n0 * (1 - u) + n1 * u));
             cornerNormals[0] = cornerNormals[1] = lowNormal;
             cornerNormals[2] = cornerNormals[3] = highNormal;
-            cornerTangentS[2] = cornerTangentS[3] = CellSegments::Hermite(b0, a0, t0, t1, u) -
-                                                    CellSegments::Hermite(b1, a1, t0, t1, u);
+            cornerTangentS[2] = cornerTangentS[3] =
+                CellSegments::Hermite(b0, a0, t0, t1, u) - CellSegments::Hermite(b1, a1, t0, t1, u);
             cornerTangentT[2] = cornerTangentT[3] = before.axes.x * (1 - u) + data.axes.x * u;
             cornerTexture[0] = Vector2D(along(u0), w0);
             cornerTexture[1] = Vector2D(along(u0), w1);

@@ -17,6 +17,7 @@
 #include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/tests/PolygonRecorder.h"
+#include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/vegetation/CellTree.h"
 
 #include <gtest/gtest.h>
@@ -58,8 +59,8 @@ CellData Frame(const Vector3D& origin, const Vector3D& x, const Vector3D& y, con
 // A stump along world x at pixel row `row`, radii ry (seen) and rz (depth).
 Owned<StumpCell> Stump(double x0, double length, double ry, double rz, double row)
 {
-    const CellData d = Frame(Vector3D(x0, row, kDepth), Vector3D(1, 0, 0), Vector3D(0, ry, 0),
-                             Vector3D(0, 0, rz));
+    const CellData d =
+        Frame(Vector3D(x0, row, kDepth), Vector3D(1, 0, 0), Vector3D(0, ry, 0), Vector3D(0, 0, rz));
     Owned<StumpCell> s(new StumpCell(d, float(length), 1.0f));
     s->bounding_box();
     return s;
@@ -169,8 +170,8 @@ TEST(StumpCells, AStumpStartsWithTheLastRingOfTheStumpBeforeIt)
         for (const auto& polygon : r.corners)
             for (const Vector3D& p : polygon)
                 if (std::fabs(p.x - x) < 1e-9)
-                    ring.insert({std::lround(p.x * 1e6), std::lround(p.y * 1e6),
-                                 std::lround(p.z * 1e6)});
+                    ring.insert(
+                        {std::lround(p.x * 1e6), std::lround(p.y * 1e6), std::lround(p.z * 1e6)});
         return ring;
     };
     const auto last = ringAt(100);
@@ -286,5 +287,301 @@ TEST(CellDetail, SegmentCountsFollowTheSizeOnTheScreen)
         ASSERT_TRUE(leaf.visibleThrough(r));
         EXPECT_EQ(leaf.segmentsAlong, along) << size;
         EXPECT_EQ(leaf.segmentsAcross, across) << size;
+    }
+}
+
+namespace
+{
+// Keeps every vertex of every polygon.
+class VertexRecorder : public ShadingRecorder
+{
+public:
+    using ShadingRecorder::ShadingRecorder;
+    void putPolygon(GRenderablePolygon& poly, bool clip, bool cull) override
+    {
+        PolygonRecorder::putPolygon(poly, clip, cull);
+        std::vector<SurfaceLocalParameters> p;
+        for (long k = 0; k < poly.getCount(); ++k)
+            p.push_back(*poly.at(k));
+        polygons.push_back(p);
+    }
+    std::vector<std::vector<SurfaceLocalParameters>> polygons;
+};
+
+// The leaf of the flat case: in the X-Y plane, its edges bulging sideways
+// by t (1 - t) times Y.
+Owned<HermitLeaf> FlatLeaf(const Vector3D& origin, double size)
+{
+    Owned<HermitLeaf> leaf(new HermitLeaf(
+        Frame(origin, Vector3D(size, 0, 0), Vector3D(0, size, 0), Vector3D(0, 0, 1))));
+    leaf->Tx = 1, leaf->Vox = leaf->Vtx = 1, leaf->Woy = 1, leaf->Wty = -1;
+    leaf->bounding_box();
+    return leaf;
+}
+
+bool Finite(const Vector3D& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+} // namespace
+
+TEST(HermitLeaves, TheHalvesShareTheMidribAndMeetAtHalfTheTexture)
+{
+    auto leaf = FlatLeaf(Vector3D(10, 100, kDepth), 200);
+    VertexRecorder r(300, 200, true);
+    leaf->draw(r, RendererType::SoftwarePixel);
+    ASSERT_FALSE(r.polygons.empty());
+    std::set<std::pair<long, long>> midrib[2];
+    for (const auto& polygon : r.polygons)
+    {
+        double low = 1, high = 0;
+        for (const auto& v : polygon)
+            low = std::min(low, double(v.v)), high = std::max(high, double(v.v));
+        const int half = high <= 0.5 ? 0 : 1;
+        EXPECT_TRUE(high <= 0.5 || low >= 0.5) << "a patch spans both halves";
+        for (const auto& v : polygon)
+            if (v.v == 0.5f)
+            {
+                EXPECT_NEAR(v.position.y, 100, 1e-9) << "the midrib is straight";
+                midrib[half].insert({std::lround(v.position.x * 1e6), std::lround(v.u * 1e6)});
+            }
+    }
+    EXPECT_GT(midrib[0].size(), 3u);
+    EXPECT_EQ(midrib[0], midrib[1]);
+}
+
+TEST(HermitLeaves, TheTopViewCoversTheAreaBetweenTheEdgeCurves)
+{
+    constexpr double size = 400;
+    auto leaf = FlatLeaf(Vector3D(20, 120, kDepth), size);
+    Filler f(440, 240);
+    leaf->draw(f.renderer, RendererType::SoftwarePixel);
+    // The edge of one half: x(t) and y(t) of the Hermite curve with the end
+    // tangents (0, 1) and (0, -1), integrated as the area under y over x.
+    auto h00 = [](double t) { return 2 * t * t * t - 3 * t * t + 1; };
+    auto h10 = [](double t) { return t * (1 - t) * (1 - t); };
+    auto h11 = [](double t) { return -t * t * (1 - t); };
+    auto x = [&](double t) { return size * (1 - h00(t)); };
+    auto y = [&](double t) { return size * (h10(t) * 1 + h11(t) * -1); };
+    constexpr int N = 2000;
+    double area = 0;
+    for (int i = 0; i < N; ++i)
+    {
+        const double t0 = double(i) / N, t1 = double(i + 1) / N;
+        area += 0.5 * (y(t0) + y(t1)) * (x(t1) - x(t0));
+    }
+    const double both = 2 * area;
+    EXPECT_NEAR(double(f.covered().size()), both, 0.01 * both);
+}
+
+TEST(HermitLeaves, TheDensityThinsLeavesAlikeInEveryRendering)
+{
+    Plant plant;
+    auto drawn = [&](double density)
+    {
+        plant.foliage_density = density;
+        std::vector<bool> seen;
+        for (int i = 0; i < 40; ++i)
+        {
+            auto leaf = FlatLeaf(Vector3D(10, 50, kDepth), 30);
+            leaf->data.rest_axes.x = Vector3D(30 + 0.37 * i, 0.011 * i, 0);
+            leaf->data.tree = &plant;
+            ShadingRecorder r(100, 100, true);
+            leaf->draw(r, RendererType::SoftwarePixel);
+            seen.push_back(!r.corners.empty());
+        }
+        return seen;
+    };
+    const std::vector<bool> all(40, true), none(40, false);
+    EXPECT_EQ(drawn(1.0), all);
+    EXPECT_EQ(drawn(-0.01), none);
+    const auto half = drawn(0.5);
+    EXPECT_NE(half, all);
+    EXPECT_NE(half, none);
+    EXPECT_EQ(drawn(0.5), half);
+}
+
+TEST(CellMaterials, AnIndexOfNoMaterialGetsTheAutomaticMaterialMadeOnce)
+{
+    Plant plant;
+    auto* table = new MaterialsTable;
+    table->insert(new Shader(Shader::MaterialShader, "Bark"));
+    plant.set_materials(table);
+    plant.root = new CellSuite;
+    auto* a = new TapeCell(CellData(), 1, 1, 1);
+    auto* b = new StumpCell(CellData(), 1, 1);
+    b->data.material = 7;
+    plant.root->insert(a);
+    plant.root->insert(b);
+    plant.prepare_cell_materials();
+    plant.prepare_cell_materials();
+    ASSERT_EQ(table->getCount(), 2);
+    Shader* automatic = table->at(1);
+    EXPECT_STREQ(automatic->get_label().c_str(), "AUTOMATIC");
+    EXPECT_EQ(a->getMaterial(), automatic);
+    EXPECT_EQ(b->getMaterial(), automatic);
+    ASSERT_EQ(automatic->getCount(), 2);
+    ConstantColorShader* colour = nullptr;
+    PhongPhotometricShader* phong = nullptr;
+    for (long i = 0; i < 2; ++i)
+    {
+        colour = colour ? colour : g_cast<ConstantColorShader>(automatic->at(i));
+        phong = phong ? phong : g_cast<PhongPhotometricShader>(automatic->at(i));
+    }
+    ASSERT_TRUE(colour && phong);
+    EXPECT_TRUE(colour->get_color() == Cell::stdColor);
+    EXPECT_EQ(phong->get_ka(), 1.0f);
+    EXPECT_EQ(phong->get_kd(), 1.0f);
+    EXPECT_EQ(phong->get_ks(), 0.2f);
+    EXPECT_EQ(phong->get_n(), 1.0f);
+    // A valid index is kept.
+    b->data.material = 0;
+    EXPECT_STREQ(b->getMaterial()->get_label().c_str(), "Bark");
+}
+
+TEST(CellMaterials, ATapeSeenFromBehindDrawsWithItsBackMaterial)
+{
+    Plant plant;
+    auto* table = new MaterialsTable;
+    for (const RGB_Color& c : {RGB_Color(255, 0, 0), RGB_Color(0, 0, 255)})
+    {
+        auto* material = new Shader(Shader::MaterialShader);
+        material->insert(new ConstantColorShader(c));
+        table->insert(material);
+    }
+    plant.set_materials(table);
+    struct Case
+    {
+        double zSign;
+        int32_t back;
+    };
+    for (const Case& c : {Case{1, 1}, Case{-1, 1}, Case{1, -1}, Case{-1, -1}})
+    {
+        Filler f(120, 60);
+        ShaderRendererEvaluator shading(nullptr, false);
+        f.renderer.setEvaluator(&shading, false);
+        TapeCell tape(Frame(Vector3D(10, 30, kDepth), Vector3D(1, 0, 0),
+                            Vector3D(0, 10 * c.zSign, 0), Vector3D(0, 0, c.zSign)),
+                      100, 1, 1);
+        tape.data.material = 0;
+        tape.backMaterial = c.back;
+        tape.data.tree = &plant;
+        tape.bounding_box();
+        tape.draw(f.renderer, RendererType::SoftwarePixel);
+        // The patches' front is the side away from the cell's Z axis
+        // (turned half about X for the other cases).
+        const bool fromBehind =
+            (f.renderer.fromLocalPointToEye(tape.data.origin) & tape.data.axes.z) > 0;
+        const bool blue = fromBehind && c.back != -1;
+        const auto points = f.sink->of(SinkRecord::Point);
+        ASSERT_GT(points.size(), 500u);
+        for (const auto& p : points)
+        {
+            ASSERT_EQ(p.sample.color.blue > 0.5f, blue) << c.zSign << " " << c.back;
+            ASSERT_EQ(p.sample.color.red > 0.5f, !blue);
+        }
+    }
+}
+
+TEST(CellKindRecords, CellKindsReadTheirOldAndCurrentRecords)
+{
+    const uint8_t reading = CellTree::saved_version;
+    CellData data =
+        Frame(Vector3D(1, 2, 3), Vector3D(4, 0, 0), Vector3D(0, 5, 0), Vector3D(0, 0, 6));
+    // Trees of versions 3 and 4 hold cells without version bytes, each
+    // beginning with an old scene-object block and no box.
+    auto oldCell = [&](opstream& os)
+    {
+        RenderableObject scratch;
+        scratch.write(os);
+        data.save(os);
+        os.writeStreamablePointer(nullptr, true);
+    };
+    for (uint8_t version : {uint8_t(3), uint8_t(4)})
+    {
+        SCOPED_TRACE(int(version));
+        ompstream os;
+        oldCell(os);
+        os << 2.5f;
+        if (version >= 4)
+            os << 0.5f;
+        if (version >= 4)
+            os.writeByte(1);
+        oldCell(os);
+        for (int i = 0; i < 12; ++i)
+            os << float(i + 1);
+        CellTree::saved_version = version;
+        impstream is(os.buffer(), os.length());
+        StumpCell stump;
+        stump.read(is);
+        HermitLeaf leaf;
+        leaf.read(is);
+        CellTree::saved_version = reading;
+        EXPECT_EQ(stump.length, 2.5f);
+        EXPECT_EQ(stump.tension, version >= 4 ? 0.5f : 1.0f);
+        EXPECT_EQ(stump.doubleSided, version >= 4 ? 1 : 0);
+        EXPECT_EQ(stump.data.rest_axes.y.y, 5.0);
+        EXPECT_EQ(leaf.Tz, 1.0f);
+        EXPECT_EQ(leaf.Wtz, 12.0f);
+        EXPECT_EQ(leaf.data.origin.z, 3.0);
+    }
+    // The current records come back as written.
+    TapeCell tape(data, 3, 0.75f, 0);
+    tape.backMaterial = 4;
+    JumpCell jump(data, 1.5f);
+    HermitLeaf leaf(data);
+    leaf.Woy = -2;
+    ompstream os;
+    tape.write(os);
+    jump.write(os);
+    leaf.write(os);
+    impstream is(os.buffer(), os.length());
+    TapeCell tape2;
+    JumpCell jump2;
+    HermitLeaf leaf2;
+    tape2.read(is);
+    jump2.read(is);
+    leaf2.read(is);
+    EXPECT_EQ(tape2.length, 3.0f);
+    EXPECT_EQ(tape2.tension, 0.75f);
+    EXPECT_EQ(tape2.tapeFlag, 0);
+    EXPECT_EQ(tape2.backMaterial, 4);
+    EXPECT_EQ(jump2.length, 1.5f);
+    EXPECT_EQ(leaf2.Woy, -2.0f);
+}
+
+TEST(CellKindGeometry, DegenerateCellsGiveNoNaNVertices)
+{
+    const Vector3D zero;
+    struct Case
+    {
+        const char* what;
+        Vector3D x, y, z;
+    };
+    for (const Case& c :
+         {Case{"a point", zero, zero, zero}, Case{"no radius", Vector3D(1, 0, 0), zero, zero},
+          Case{"no length", zero, Vector3D(0, 5, 0), Vector3D(0, 0, 5)}})
+    {
+        SCOPED_TRACE(c.what);
+        const CellData d = Frame(Vector3D(50, 50, kDepth), c.x, c.y, c.z);
+        StumpCell stump(d, 30, 1);
+        TapeCell tape(d, 30, 1, 1);
+        LineCell line(d, 30, 1);
+        HermitLeaf leaf(d);
+        leaf.Tx = 1;
+        for (Cell* cell : std::initializer_list<Cell*>{&stump, &tape, &line, &leaf})
+        {
+            cell->bounding_box();
+            VertexRecorder r(100, 100, false);
+            cell->draw(r, RendererType::SoftwarePixel);
+            cell->gl_draw(r);
+            for (const auto& polygon : r.polygons)
+                for (const auto& v : polygon)
+                {
+                    EXPECT_TRUE(Finite(v.position) && Finite(v.normal) && Finite(v.dPdu) &&
+                                Finite(v.dPdv));
+                    EXPECT_TRUE(std::isfinite(v.u) && std::isfinite(v.v));
+                }
+        }
     }
 }
