@@ -179,9 +179,10 @@ void ShadedCell::patchTriangles(GRenderer& renderer, unsigned char winding, Emit
     static constexpr int kForward[2][3] = {{0, 1, 2}, {3, 2, 1}};
     static constexpr int kReversed[2][3] = {{2, 1, 0}, {1, 2, 3}};
     const bool tangents = cornerTangentS.size() >= 4 && cornerTangentT.size() >= 4;
-    GRenderablePolygon polygon(3);
     for (int k = 0; k < 2; ++k)
     {
+        // A fresh triangle: the rasteriser clips what it is given in place.
+        GRenderablePolygon polygon(3);
         const bool forward = (winding != 0) != (backSide != 0);
         const int* order = forward ? kForward[k] : kReversed[k];
         for (int j = 0; j < 3; ++j)
