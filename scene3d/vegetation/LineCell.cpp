@@ -117,7 +117,9 @@ bool LineCell::visibleThrough(GRenderer& renderer, RendererType type)
         calcSegmentsNumber(renderer, type);
         return true;
     }
-    if (!renderer.isBoxVisible(box))
+    // The box where the cell stands now, deformed or moved since the tree
+    // last measured it.
+    if (!renderer.isBoxVisible(bounding_box()))
         return false;
     if (type > RendererType::Wireframe)
         calcSegmentsNumber(renderer, type);
