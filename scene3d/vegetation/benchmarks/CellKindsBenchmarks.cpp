@@ -16,9 +16,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -57,6 +59,16 @@ public:
     std::vector<Kept> sample;
 };
 
+// Shades every sample white, keeping nothing (shareable by threads).
+class White : public GRendererEvaluator
+{
+public:
+    void calculate_color(SurfaceLocalParameters& s, GRenderer&) override
+    {
+        s.output.color = GFColor(1, 1, 1);
+    }
+};
+
 CellData Frame(double a, double scale)
 {
     CellData d;
@@ -67,24 +79,25 @@ CellData Frame(double a, double scale)
     return d;
 }
 
-// A trunk of stumps winding over the screen; each carries a side branch
-// of stumps, tapes and leaves, turning as it grows.
-std::unique_ptr<Plant, GStreamableDestroyer> Grown()
+// A trunk of stumps winding over the screen from (x, y); each carries a
+// side branch of stumps, tapes and leaves, turning as it grows.
+std::unique_ptr<Plant, GStreamableDestroyer> Grown(int cells = kCells, double x = 200,
+                                                   double y = 540)
 {
     std::unique_ptr<Plant, GStreamableDestroyer> plant(new Plant);
     auto* trunk = new CellSuite;
     CellData start;
-    start.axes.x = Vector3D(200, 540, 20);
+    start.axes.x = Vector3D(x, y, 20);
     trunk->insert(new JumpCell(start, 1));
     int made = 1;
-    for (int i = 0; made < kCells; ++i)
+    for (int i = 0; made < cells; ++i)
     {
         const double a = 0.02 * i;
         auto* stump = new StumpCell(Frame(a, 8.0), 1, 1);
         trunk->insert(stump);
         ++made;
         auto* side = new CellSuite;
-        for (int k = 0; k < kBranchCells && made < kCells; ++k, ++made)
+        for (int k = 0; k < kBranchCells && made < cells; ++k, ++made)
         {
             const double b = a + 1.5 + 0.08 * k;
             const CellData d = Frame(b, 4.0 - 0.05 * k);
@@ -115,7 +128,7 @@ void BM_PlantCellsDrawn(benchmark::State& state)
     CountingRenderer drawing;
     drawing.setProjectorInfo(rendertest::PixelAlignedView(kWidth, kHeight));
     drawing.setIO(new GRendererFMatrixInputOutput(depth), true);
-    rendertest::ConstantEvaluator white;
+    White white;
     drawing.setEvaluator(&white, false);
     drawing.recording = true;
     plant->draw(drawing, RendererType::SoftwarePixel);
@@ -151,4 +164,56 @@ void BM_PlantCellsDrawn(benchmark::State& state)
     state.counters["cells_vs_raster"] = (double(drawn) / tDraw) / (double(rasterised) / tPlain);
 }
 BENCHMARK(BM_PlantCellsDrawn)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Threads drawing plants, each with a renderer and picture of its own: one
+// big plant that every thread draws (its lock lets one thread in at a
+// time), beside as many cells in 200 small plants shared out between the
+// threads. The counters are the speed-ups of all cores over one thread.
+void BM_PlantThreadScaling(benchmark::State& state)
+{
+    constexpr int kBigCells = 10000, kSmallPlants = 200, kSmallCells = kBigCells / kSmallPlants;
+    auto big = Grown(kBigCells);
+    std::vector<std::unique_ptr<Plant, GStreamableDestroyer>> small;
+    for (int i = 0; i < kSmallPlants; ++i)
+        small.push_back(Grown(kSmallCells, 40 + 9 * (i % 200), 100 + 4 * (i % 200)));
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    White white;
+    // Seconds for `threads` threads to draw: the big plant once each, or
+    // their share of the small plants.
+    auto timed = [&](int threads, bool one)
+    {
+        std::vector<std::thread> workers;
+        const double t = Now();
+        for (int k = 0; k < threads; ++k)
+            workers.emplace_back(
+                [&, k]
+                {
+                    FMatrix depth(kWidth, kHeight);
+                    GFilledPolygonRenderer r;
+                    r.setProjectorInfo(rendertest::PixelAlignedView(kWidth, kHeight));
+                    r.setIO(new GRendererFMatrixInputOutput(depth), true);
+                    r.setEvaluator(&white, false);
+                    if (one)
+                        big->draw(r, RendererType::SoftwarePixel);
+                    else
+                        for (int i = k; i < kSmallPlants; i += threads)
+                            small[size_t(i)]->draw(r, RendererType::SoftwarePixel);
+                });
+        for (auto& w : workers)
+            w.join();
+        return Now() - t;
+    };
+    double big1 = 0, bigAll = 0, small1 = 0, smallAll = 0;
+    for (auto _ : state)
+    {
+        big1 += timed(1, true);
+        bigAll += timed(cores, true) / cores;
+        small1 += timed(1, false);
+        smallAll += timed(cores, false);
+    }
+    state.counters["threads"] = cores;
+    state.counters["one_big_plant_speedup"] = big1 / bigAll;
+    state.counters["small_plants_speedup"] = small1 / smallAll;
+}
+BENCHMARK(BM_PlantThreadScaling)->Unit(benchmark::kMillisecond)->Iterations(2);
 } // namespace
