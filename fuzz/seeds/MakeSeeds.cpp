@@ -88,7 +88,11 @@
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/vegetation/CellTree.h"
+#include "scene3d/vegetation/HermitLeaf.h"
+#include "scene3d/vegetation/JumpCell.h"
 #include "scene3d/vegetation/Plant.h"
+#include "scene3d/vegetation/StumpCell.h"
+#include "scene3d/vegetation/TapeCell.h"
 #include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 
@@ -700,6 +704,14 @@ void SceneRecords(Seeds& seeds)
     auto* leafy = new Plant;
     leafy->root = new CellSuite;
     leafy->root->insert(new Cell);
+    // The drawn cell kinds, one of each.
+    leafy->root->insert(new StumpCell(CellData(), 2, 1, 1));
+    leafy->root->insert(new TapeCell(CellData(), 1, 0.5f, 1));
+    leafy->root->insert(new LineCell(CellData(), 1, 1));
+    leafy->root->insert(new JumpCell(CellData(), 3));
+    auto* leaf = new HermitLeaf(CellData());
+    leaf->Tx = 1, leaf->Woy = 1, leaf->backMaterial = 0;
+    leafy->root->insert(leaf);
     auto* materials = new MaterialsTable;
     materials->insert(new Shader(Shader::MaterialShader, "leaf"));
     leafy->set_materials(materials);

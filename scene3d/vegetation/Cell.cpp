@@ -25,9 +25,28 @@ constexpr uint8_t kFirstWithoutObject = 3;
 constexpr uint8_t kFirstWithBox = 2;
 } // namespace
 
+FixedAlloc::PoolManager& CellPools::Make(size_t blockSize)
+{
+    return *new FixedAlloc::PoolManager(blockSize, kCellsPerChunk, kCellAlignment);
+}
+
+void* CellPools::Alloc(FixedAlloc::PoolManager& pool, size_t own, size_t size)
+{
+    if (size == own)
+        return pool.alloc();
+    return ::operator new(size);
+}
+
+void CellPools::Free(FixedAlloc::PoolManager& pool, size_t own, void* block, size_t size)
+{
+    if (size == own)
+        pool.free(block);
+    else
+        ::operator delete(block);
+}
+
 RGB_Color Cell::stdColor(200, 200, 200);
-FixedAlloc::PoolManager& Cell::_gMemPool =
-    *new FixedAlloc::PoolManager(sizeof(Cell), kCellsPerChunk, kCellAlignment);
+MRV_IMPLEMENT_CELL_POOL(Cell)
 
 Cell::Cell() : box(GBasicBox())
 {
@@ -44,21 +63,6 @@ Cell::Cell(const CellData& d) : data(d), box(GBasicBox())
 Cell::~Cell()
 {
     shut_down();
-}
-
-void* Cell::operator new(size_t size)
-{
-    if (size == sizeof(Cell))
-        return _gMemPool.alloc();
-    return ::operator new(size);
-}
-
-void Cell::operator delete(void* block, size_t size)
-{
-    if (size == sizeof(Cell))
-        _gMemPool.free(block);
-    else
-        ::operator delete(block);
 }
 
 void Cell::Kill(Cell* cell)
@@ -162,3 +166,5 @@ void Cell::terminate()
 {
     delete this;
 }
+
+void Cell::prepare_materials(CellTree&) {}

@@ -21,6 +21,33 @@ namespace FixedAlloc
 class PoolManager;
 }
 
+/// The pools of the cell classes: blocks of a class's own size come from
+/// its pool, larger ones (a derived class without a pool) from the heap.
+namespace CellPools
+{
+FixedAlloc::PoolManager& Make(size_t blockSize);
+void* Alloc(FixedAlloc::PoolManager& pool, size_t own, size_t size);
+void Free(FixedAlloc::PoolManager& pool, size_t own, void* block, size_t size);
+} // namespace CellPools
+
+/// In a cell class: its pool and the operators that use it.
+#define MRV_DECLARE_CELL_POOL()                                                                    \
+    static void* operator new(size_t size);                                                        \
+    static void operator delete(void* block, size_t size);                                         \
+    static FixedAlloc::PoolManager& _gMemPool;
+
+/// In the class's source file.
+#define MRV_IMPLEMENT_CELL_POOL(T)                                                                 \
+    FixedAlloc::PoolManager& T::_gMemPool = CellPools::Make(sizeof(T));                            \
+    void* T::operator new(size_t size)                                                             \
+    {                                                                                              \
+        return CellPools::Alloc(_gMemPool, sizeof(T), size);                                       \
+    }                                                                                              \
+    void T::operator delete(void* block, size_t size)                                              \
+    {                                                                                              \
+        CellPools::Free(_gMemPool, sizeof(T), block, size);                                        \
+    }
+
 class Cell : public GStreamable
 {
 public:
@@ -35,8 +62,7 @@ public:
 
     /// Cells of exactly this class come from its pool; larger cell kinds
     /// that declare no pool of their own use the heap.
-    static void* operator new(size_t size);
-    static void operator delete(void* block, size_t size);
+    MRV_DECLARE_CELL_POOL()
     /// terminate() on the cell unless it is null.
     static void Kill(Cell* cell);
 
@@ -64,6 +90,9 @@ public:
     virtual void update_apex();
     /// Deletes the cell.
     virtual void terminate();
+    /// Enters the materials the cell draws with into its plant's table;
+    /// run before a rendering starts, never while cells draw. Nothing here.
+    virtual void prepare_materials(CellTree& tree);
 
     CellData data;
     CellSuite* branch = nullptr;
@@ -71,7 +100,6 @@ public:
 
     /// The drawing colour of cells.
     static RGB_Color stdColor;
-    static FixedAlloc::PoolManager& _gMemPool;
 
     G_DECLARE_META()
 };

@@ -246,9 +246,28 @@ void Plant::gl_init_material(GRenderer& renderer)
     }
 }
 
+void Plant::prepare_cell_materials()
+{
+    GSingleLock guard(&lock, true);
+    auto prepare = [this](auto& self, CellSuite* suite) -> void
+    {
+        if (!suite)
+            return;
+        for (long i = 0; i < suite->getCount(); ++i)
+            if (Cell* cell = suite->at(i))
+            {
+                cell->data.tree = this;
+                cell->prepare_materials(*this);
+                self(self, cell->branch);
+            }
+    };
+    prepare(prepare, root);
+}
+
 void Plant::collect_objects_for_draw(RenderingQueue& queue, GRenderer&, RendererType type,
                                      unsigned flags)
 {
+    prepare_cell_materials();
     bool translucent = get_shaders() && get_shaders()->isTranslucent();
     if (materials)
         for (long i = materials->getCount() - 1; i >= 0 && !translucent; --i)
@@ -320,5 +339,6 @@ void Plant::read(ipstream& is)
     }
     make_undisturbed_box();
     CellTree::saved_version = CellTree::version;
+    prepare_cell_materials();
     convert_x_plant();
 }

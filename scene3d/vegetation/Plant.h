@@ -47,6 +47,12 @@ public:
     GDoubleAnimationTrack& density_track() { return foliage_density_track; }
     GDoubleAnimationTrack& shadow_density_track() { return foliage_shadow_density_track; }
 
+    /// Every cell enters the materials it draws with into the table (the
+    /// "AUTOMATIC" material, a mesh cell's own); run after reading and when
+    /// the plant joins a render list, so cells never change the table
+    /// while they draw.
+    void prepare_cell_materials();
+
     /// A cell of exactly the class "JumpCell" in a branch that starts at a
     /// cell of the root branch (deeper branches are not searched).
     virtual bool is_x_plant();

@@ -21,6 +21,7 @@
 #include "scene3d/shaders/TextureShader.h"
 #include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/vegetation/CellSuite.h"
+#include "scene3d/vegetation/JumpCell.h"
 #include "scene3d/vegetation/tests/CellTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,19 +32,13 @@
 
 using namespace scenetest;
 
-// The cell kind that makes an X-plant, standing for the real one, and one
-// derived from it, which does not count.
-class JumpCell : public Cell
-{
-public:
-    G_DECLARE_META()
-};
+// A cell kind derived from the one that makes an X-plant, which does not
+// count.
 class LongJumpCell : public JumpCell
 {
 public:
     G_DECLARE_META()
 };
-G_IMPLEMENT_META(JumpCell, Cell, &g_h3DModule)
 G_IMPLEMENT_META(LongJumpCell, JumpCell, &g_h3DModule)
 
 namespace

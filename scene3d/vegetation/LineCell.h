@@ -1,0 +1,79 @@
+// LineCell: a curved piece of a branch drawn as a thin line along a cubic
+// Hermite curve from its origin to its apex, the base of the stump and tape
+// cells; with the helpers the cell kinds share to count their segments by
+// their size on the screen.
+#pragma once
+
+#include "scene3d/vegetation/ShadedCell.h"
+
+#include <cstdint>
+
+class Projector;
+
+namespace CellSegments
+{
+/// |dx| + |dy| of the two points' pixels.
+long PixelDistance(const Projector& view, const Vector3D& a, const Vector3D& b);
+/// The pixel distance of the part of a to b inside the renderer's clipping
+/// volume; false when nothing is left.
+bool ClippedPixelDistance(GRenderer& renderer, const Vector3D& a, const Vector3D& b,
+                          long& distance);
+/// The cubic Hermite curve from p0 to p1 with end tangents t0, t1 at u.
+Vector3D Hermite(const Vector3D& p0, const Vector3D& p1, const Vector3D& t0, const Vector3D& t1,
+                 double u);
+/// The unit vector along v; a zero vector stays zero.
+Vector3D Unit(const Vector3D& v);
+} // namespace CellSegments
+
+class LineCell : public ShadedCell
+{
+public:
+    /// The bounds of the segments along a line, stump or tape.
+    static constexpr int kMaxSegments = 40;
+    static constexpr int kMinLineSegments = 3;
+    /// Pixels per segment along a line or stump.
+    static constexpr int kPixelsPerSegment = 5;
+
+    LineCell() = default;
+    LineCell(const CellData& data, float length, float tension);
+    ~LineCell() override;
+
+    MRV_DECLARE_CELL_POOL()
+
+    void gl_draw(GRenderer& renderer) override;
+    void draw(GRenderer& renderer, RendererType type) override;
+    GBox bounding_box() override;
+    /// apex := origin + length X.
+    void update_apex() override;
+    /// Byte 2, the shaded block, length, tension.
+    void write(opstream& os) override;
+    /// Trees below version 5 (or a byte below 2) hold a plain cell block;
+    /// tension 1.0 below version 4.
+    void read(ipstream& is) override;
+
+    virtual void gl_draw_trunc(GRenderer& renderer);
+    /// With an output: the box seen (counting the segments for the shaded
+    /// types); without one the counts from the settings, and true.
+    virtual bool visibleThrough(GRenderer& renderer, RendererType type);
+    virtual void draw_trunc(GRenderer& renderer, RendererType type);
+    /// The previous line cell's tension, else 0.
+    virtual void getPreviousTension();
+    virtual void calcSegmentsNumber(GRenderer& renderer, RendererType type);
+
+    float length = 1.0f;
+    float tension = 1.0f;
+    int32_t segmentsAlong = 3;
+    float previousTension = 1.0f;
+
+    /// Segments of a line for a renderer without an output.
+    static inline int LineSegments = 5;
+
+    G_DECLARE_META()
+
+protected:
+    /// The previous cell's data (its own without one).
+    const CellData& previousData() const;
+
+private:
+    template <class DrawLine> void trunc(DrawLine drawLine);
+};

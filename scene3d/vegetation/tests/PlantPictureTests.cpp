@@ -1,0 +1,149 @@
+// The picture of a small plant: a tapering trunk of stumps with two
+// branches, tape ribbons and a dozen leaves, lit from the upper left. The
+// trunk's rings join without cracks and the leaves show both halves. The
+// picture is kept as build/screenshots/vegetation-plant.png.
+#include "scene3d/vegetation/HermitLeaf.h"
+#include "scene3d/vegetation/JumpCell.h"
+#include "scene3d/vegetation/Plant.h"
+#include "scene3d/vegetation/StumpCell.h"
+#include "scene3d/vegetation/TapeCell.h"
+
+#include "platform/program/ScreenComparison.h"
+#include "render/A_Buffer.h"
+#include "render/GFilledPolygonRenderer.h"
+#include "render/GRendererABufferInputOutput.h"
+#include "render/tests/fixtures/RenderFixtures.h"
+#include "scene3d/lights/LightSource.h"
+#include "scene3d/meshes/MaterialsTable.h"
+#include "scene3d/shaders/Shader.h"
+#include "scene3d/shaders/StockShaders.h"
+#include "scene3d/vegetation/CellSuite.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+constexpr int W = 320, H = 260;
+const RGB_Color kBackground(20, 24, 40);
+const RGB_Color kBark(120, 80, 50), kLeaf(70, 170, 60), kRibbon(210, 190, 90);
+
+Shader* Material(const RGB_Color& colour)
+{
+    auto* s = new Shader(Shader::MaterialShader, nullptr);
+    s->insert(new ConstantColorShader(colour));
+    s->insert(new PhongPhotometricShader(0.4f, 0.8f, 0.2f, 8));
+    return s;
+}
+
+// A frame whose X axis points along angle a (0 = right, growing upwards in
+// the picture), radius r across.
+CellData Along(double a, double r, int material)
+{
+    CellData d;
+    d.axes.x = Vector3D(std::cos(a), -std::sin(a), 0);
+    d.axes.y = Vector3D(std::sin(a), std::cos(a), 0) * r;
+    d.axes.z = Vector3D(0, 0, r);
+    d.rest_axes = d.axes;
+    d.material = material;
+    return d;
+}
+
+HermitLeaf* Leaf(double a, double size)
+{
+    CellData d;
+    d.axes.x = Vector3D(std::cos(a), -std::sin(a), 0) * size;
+    // Turned so that its face, and its normals, look at the viewer.
+    d.axes.y = Vector3D(-std::sin(a), -std::cos(a), 0) * size;
+    d.axes.z = Vector3D(0, 0, -1);
+    d.rest_axes = d.axes;
+    d.material = 1;
+    auto* leaf = new HermitLeaf(d);
+    leaf->Tx = 1, leaf->Vox = leaf->Vtx = 1, leaf->Woy = 1.6f, leaf->Wty = -1.6f;
+    return leaf;
+}
+
+// Leaves from one point: each on a branch of its own, carried by jumps of
+// no length.
+void Leaves(CellSuite& suite, double from, double step, int count, double size)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        auto* carrier = new JumpCell(CellData(), 0);
+        carrier->branch = new CellSuite;
+        carrier->branch->insert(Leaf(from + step * i, size));
+        suite.insert(carrier);
+    }
+}
+
+// A branch of two thin stumps, a ribbon and leaves at angle a.
+CellSuite* Branch(double a)
+{
+    auto* b = new CellSuite;
+    b->insert(new StumpCell(Along(a, 5, 0), 40, 1));
+    b->insert(new StumpCell(Along(a + 0.15, 3, 0), 35, 1));
+    b->insert(new TapeCell(Along(a + 0.2, 4, 2), 30, 1, 1));
+    Leaves(*b, a - 0.9, 0.45, 5, 26);
+    return b;
+}
+} // namespace
+
+TEST(PlantPicture, ATrunkBranchesRibbonsAndLeaves)
+{
+    LightSource::Ambient(GFColor(0.25f, 0.25f, 0.3f));
+    PositionalLight sun(Vector3D(-200, -250, -300), GFColor(1, 0.95f, 0.85f), 1.0, true);
+
+    std::unique_ptr<Plant, GStreamableDestroyer> plant(new Plant);
+    auto* table = new MaterialsTable;
+    for (const RGB_Color& c : {kBark, kLeaf, kRibbon})
+        table->insert(Material(c));
+    plant->set_materials(table);
+    auto* trunk = new CellSuite;
+    const double up = M_PI / 2;
+    const double radii[] = {16, 14, 12, 10, 8, 6};
+    StumpCell* stumps[6];
+    for (int i = 0; i < 6; ++i)
+        trunk->insert(stumps[i] = new StumpCell(Along(up, radii[i], 0), 30, 1));
+    stumps[2]->branch = Branch(up - 0.9);
+    stumps[4]->branch = Branch(up + 0.8);
+    auto* top = new CellSuite;
+    top->insert(new TapeCell(Along(up, 5, 2), 25, 1, 1));
+    Leaves(*top, up - 0.5, 1.0, 2, 30);
+    stumps[5]->branch = top;
+    plant->root = trunk;
+    plant->box = GBox(GBasicBox(Vector3D(0, 0, 0), Vector3D(W, H, 200)));
+    plant->root_offset = Vector3D(W / 2.0, H - 20.0, 100);
+    plant->need_rebuild_box(false);
+    plant->prepare_cell_materials();
+
+    A_Buffer a(W, H);
+    a.ClearBuffer(kBackground);
+    GFilledPolygonRenderer r;
+    r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
+    r.setProjectorInfo(rendertest::PixelAlignedView(W, H));
+    r.setIO(new GRendererABufferInputOutput(a), true);
+    r.setEvaluator(new ShaderRendererEvaluator(nullptr, true), true);
+    plant->begin_render(r, 0);
+    plant->draw(r, RendererType::SoftwarePixel);
+    plant->end_render(r);
+
+    // The trunk: no background pixel along its axis from foot to top.
+    const int x = W / 2, foot = H - 20, topY = H - 20 - 6 * 30;
+    for (int y = topY + 2; y < foot - 1; ++y)
+        EXPECT_FALSE(a.GetPixel(x, y) == kBackground) << "a crack at row " << y;
+    // A leaf at the top: both halves beside the middle of its midrib are
+    // leaf-coloured.
+    const double la = up + 0.5, lx = x, ly = topY - 25;
+    const Vector3D mid(lx + 15 * std::cos(la), ly - 15 * std::sin(la), 0);
+    const Vector3D side(std::sin(la), std::cos(la), 0);
+    for (double s : {-4.0, 4.0})
+    {
+        const Vector3D p = mid + side * s;
+        const RGB_Color c = a.GetPixel(int(p.x), int(p.y));
+        EXPECT_GT(int(c.green), int(c.red) + 20) << "half " << s;
+        EXPECT_GT(int(c.green), int(c.blue) + 20) << "half " << s;
+    }
+    EXPECT_TRUE(mrvtest::KeepPictureScreenshot(a, "vegetation-plant"));
+}
