@@ -381,3 +381,16 @@
 #define IDC_TBM_SAVE 14710
 #define IDC_TBM_RESET 14749
 #define IDC_TBM_LOAD 14750
+// The animator bar's button commands, which its actions post to it.
+#define ID_ANIM_ANIMATE 37108
+#define ID_ANIM_KEY 37060
+#define ID_ANIM_FIRST_FRAME 37109
+#define ID_ANIM_PREV_FRAME 37110
+#define ID_ANIM_NEXT_FRAME 37112
+#define ID_ANIM_LAST_FRAME 37106
+#define ID_ANIM_PREV_KEY 37056
+#define ID_ANIM_NEXT_KEY 37063
+// Names of the animation commands.
+#define IDS_NAMES_TABLE_ANIM_ACTIONS 14327
+#define IDS_NAMES_TABLE_ANIM_KEYS 14330
+#define IDS_NAMES_TABLE_ANIM_MODES 14332

@@ -74,6 +74,14 @@ void CAnimatorBar::Adjust(const CRect& rect)
     }
 }
 
+void CAnimatorBar::check_key_modes()
+{
+    const MovieController* controller = getMovieController();
+    CButton& animate = getButton(kAnimateButton);
+    if (controller && animate.GetSafeHwnd())
+        animate.SetCheck(controller->isAnimate() ? BST_CHECKED : BST_UNCHECKED);
+}
+
 MovieController* CAnimatorBar::getMovieController() const
 {
     return MovieController::Get();

@@ -48,6 +48,9 @@ public:
     /// out the groups on its top row.
     void Adjust(const CRect& rect);
     CButton& getButton(int index) { return m_buttons[size_t(index)]; }
+    /// The automatic-key button checked as the controller's mode is.
+    static constexpr int kAnimateButton = 6;
+    void check_key_modes();
 
     static CAnimatorBar* S_Animator;
     static CAnimatorBar* GetAnimatorBar() { return S_Animator; }
