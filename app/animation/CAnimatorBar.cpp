@@ -1,6 +1,8 @@
 #include "app/animation/CAnimatorBar.h"
 
 #include "animation/MovieController.h"
+#include "app/animation/AnimationCommands.h"
+#include "app/animation/CAnimationMoviePlayer.h"
 #include "app/animation/CAnimationPlayer.h"
 #include "image/GTools.h"
 #include "platform/windows_ui.h"
@@ -89,6 +91,13 @@ MovieController* CAnimatorBar::getMovieController() const
 
 bool CAnimatorBar::set_animation_player(CAnimationPlayer* player)
 {
+    // A play-back replaced by the new player enters its frame change
+    // before the new run starts.
+    if (CAnimationPlayer::GetAnimationPlayer() != player)
+    {
+        CAnimationPlayer::StopRun();
+        enter_played_frames();
+    }
     if (CAnimationPlayer::SetAnimationPlayer(player))
         return true;
     if (player && CAnimationPlayer::GetAnimationPlayer() == player &&
@@ -105,7 +114,50 @@ CAnimationPlayer* CAnimatorBar::get_animation_player() const
 
 void CAnimatorBar::OnRenderingEnded()
 {
+    CAnimationPlayer* player = CAnimationPlayer::GetAnimationPlayer();
+    if (player && !player->has_finished())
+        return; // the end of a run that was replaced
     set_animation_player(nullptr);
+    enter_played_frames();
+}
+
+void CAnimatorBar::stop_and_wait()
+{
+    CAnimationPlayer::StopRun();
+    {
+        std::lock_guard<std::mutex> lock(m_playedLock);
+        m_played = PlayedFrames();
+    }
+    CAnimationPlayer::SetAnimationPlayer(nullptr);
+}
+
+void CAnimatorBar::play(int step)
+{
+    auto* playing = g_cast<CAnimationMoviePlayer>(CAnimationPlayer::GetAnimationPlayer());
+    if (playing && CAnimationPlayer::IsRunning() && !playing->has_finished())
+    {
+        playing->set_step(step);
+        return;
+    }
+    set_animation_player(new CAnimationMoviePlayer(this, step));
+}
+
+void CAnimatorBar::set_played_frames(long start, long last)
+{
+    std::lock_guard<std::mutex> lock(m_playedLock);
+    m_played = PlayedFrames{start, last, true};
+}
+
+void CAnimatorBar::enter_played_frames()
+{
+    PlayedFrames played;
+    {
+        std::lock_guard<std::mutex> lock(m_playedLock);
+        played = std::exchange(m_played, PlayedFrames());
+    }
+    // The frame is current already: the command only enters the change.
+    if (played.left && played.start != played.last)
+        (new ChangeCurrentFrame(played.start, played.last))->Do();
 }
 
 void CAnimatorBar::OnStop()

@@ -14,6 +14,7 @@
 #include "platform/mfc/afxctrl.h"
 
 #include <array>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -63,8 +64,24 @@ public:
     /// when a run started.
     bool set_animation_player(CAnimationPlayer* player);
     CAnimationPlayer* get_animation_player() const;
-    /// The end of a run: deletes the finished player.
+    /// The end of a run: deletes the finished player and enters the frame
+    /// change of a play-back. The end message of a run that was replaced
+    /// meanwhile leaves the running player alone.
     void OnRenderingEnded();
+    /// Interrupts the player, waits until its thread has ended and empties
+    /// the slot; a play-back so stopped enters no frame change. Called
+    /// before what a player touches goes away.
+    void stop_and_wait();
+    /// Plays forwards (+1) or backwards (-1); during a play-back only its
+    /// direction turns.
+    void play(int step);
+
+    /// The frame a player shows (any thread: only stored).
+    void showCurrentFrame(long frame) { m_shownFrame.store(frame); }
+    long get_shown_frame() const { return m_shownFrame.load(); }
+    /// A play-back's start and last frame, left by the player thread for
+    /// the end of the run.
+    void set_played_frames(long start, long last);
     /// The stop button: interrupts the running player, else cancels the
     /// renderings of every view port.
     void OnStop();
@@ -78,6 +95,18 @@ protected:
 
 private:
     void run_calls();
+    /// Enters the frame change of a play-back that has ended, if it moved.
+    void enter_played_frames();
+
+    struct PlayedFrames
+    {
+        long start = 0;
+        long last = 0;
+        bool left = false;
+    };
+    std::mutex m_playedLock;
+    PlayedFrames m_played;
+    std::atomic<long> m_shownFrame{0};
 
     std::mutex m_lock;
     std::deque<std::function<void()>> m_calls;
