@@ -23,8 +23,7 @@ CAnimationMoviePlayer::CAnimationMoviePlayer(CAnimatorBar* bar, int step)
 
 void CAnimationMoviePlayer::run()
 {
-    MovieController* controller =
-        m_bar ? m_bar->getMovieController() : MovieController::Get();
+    MovieController* controller = m_bar ? m_bar->getMovieController() : MovieController::Get();
     if (!controller)
         return;
     const long start = controller->getCurrentFrame();

@@ -1,6 +1,8 @@
 #include "app/animation/CAnimatorBar.h"
 
+#include "animation/GAnimationTrack.h"
 #include "animation/MovieController.h"
+#include "app/AppResource.h"
 #include "app/animation/AnimationCommands.h"
 #include "app/animation/CAnimationMoviePlayer.h"
 #include "app/animation/CAnimationPlayer.h"
@@ -8,6 +10,7 @@
 #include "platform/windows_ui.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
+#include <climits>
 #include <utility>
 
 CAnimatorBar* CAnimatorBar::S_Animator = nullptr;
@@ -35,8 +38,9 @@ struct ButtonRow
     UINT id;
 };
 constexpr ButtonRow kButtons[CAnimatorBar::kButtonCount] = {
-    {0, "|<", 201},   {0, "<", 202},    {0, ">", 203},    {0, ">|", 204},
-    {1, "Play", 205}, {1, "Stop", 206}, {2, "Anim", 207}, {2, "Key", 208},
+    {0, "|<", ID_ANIM_FIRST_FRAME}, {0, "<", ID_ANIM_PREV_FRAME},      {0, ">", ID_ANIM_NEXT_FRAME},
+    {0, ">|", ID_ANIM_LAST_FRAME},  {1, "Play", ID_ANIM_PLAY_FORWARD}, {1, "Stop", ID_ANIM_STOP},
+    {2, "Anim", ID_ANIM_ANIMATE},   {2, "Key", ID_ANIM_KEY},
 };
 } // namespace
 
@@ -48,8 +52,12 @@ BOOL CAnimatorBar::Create(CWnd* parent)
                   parent ? parent->GetSafeHwnd() : nullptr, nullptr))
         return FALSE;
     for (int i = 0; i < kButtonCount; ++i)
-        m_buttons[size_t(i)].Create(kButtons[i].text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
+    {
+        // The mode and key buttons show their state pressed.
+        const DWORD kind = i >= kAnimateButton ? BS_CHECKBOX | BS_PUSHLIKE : BS_PUSHBUTTON;
+        m_buttons[size_t(i)].Create(kButtons[i].text, WS_CHILD | WS_VISIBLE | kind,
                                     CRect(0, 0, kButtonWidth, kButtonWidth), this, kButtons[i].id);
+    }
     return TRUE;
 }
 
@@ -169,6 +177,113 @@ void CAnimatorBar::OnStop()
         WorldViewPort::CancelRendering();
 }
 
+bool CAnimatorBar::on_command(UINT id)
+{
+    MovieController* controller = getMovieController();
+    switch (id)
+    {
+    case ID_ANIM_STOP:
+        OnStop();
+        return true;
+    case ID_ANIM_PLAY_FORWARD:
+        play(1);
+        return true;
+    case ID_ANIM_PLAY_BACKWARD:
+        play(-1);
+        return true;
+    case ID_ANIM_ANIMATE:
+    case ID_ANIM_MANUAL_KEY:
+        if (controller)
+        {
+            if (id == ID_ANIM_ANIMATE)
+                (new ToggleAutoKeyCommand(this))->Do();
+            else
+                (new ToggleManualKeyCommand(this))->Do();
+            check_key_modes();
+        }
+        return true;
+    case ID_ANIM_KEY:
+        OnKeyFramePress();
+        return true;
+    case ID_ANIM_PREV_KEY:
+    case ID_ANIM_NEXT_KEY:
+        if (controller && getCurrentTrack())
+            goToFrame(key_frame_beside(id == ID_ANIM_NEXT_KEY), true);
+        return true;
+    default:
+        break;
+    }
+    if (!controller)
+        return false;
+    switch (id)
+    {
+    case ID_ANIM_FIRST_FRAME:
+        goToFrame(controller->getFirstFrame(), true);
+        return true;
+    case ID_ANIM_PREV_FRAME:
+        goToFrame(controller->getCurrentFrame() - 1, true);
+        return true;
+    case ID_ANIM_NEXT_FRAME:
+        goToFrame(controller->getCurrentFrame() + 1, true);
+        return true;
+    case ID_ANIM_LAST_FRAME:
+        goToFrame(controller->getLastFrame(), true);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CAnimatorBar::goToFrame(long frame, bool undoable)
+{
+    MovieController* controller = getMovieController();
+    if (!controller || frame < controller->getFirstFrame() || frame > controller->getLastFrame())
+        return;
+    if (frame != controller->getCurrentFrame())
+        ChangeCurrentFrame::DoChange(controller->getCurrentFrame(), frame, undoable);
+    showCurrentFrame(frame);
+}
+
+GAnimationTrack* CAnimatorBar::getCurrentTrack() const
+{
+    return m_currentTrack.get();
+}
+
+void CAnimatorBar::set_current_track(GAnimationTrack* track)
+{
+    m_currentTrack = track;
+}
+
+long CAnimatorBar::key_frame_beside(bool next) const
+{
+    // A frame outside every film when there is no such key.
+    constexpr long kNoKey = LONG_MIN;
+    GAnimationTrack* track = getCurrentTrack();
+    const MovieController* controller = getMovieController();
+    if (!track || !controller)
+        return kNoKey;
+    const LONG frame = ClampToFrame(controller->getCurrentFrame());
+    long index = 0;
+    const bool found = track->search(&frame, index);
+    if (!next)
+        return index > 0 ? long(track->key_at(index - 1)->frame) : kNoKey;
+    const long after = found ? index + 1 : index;
+    return after < track->getCount() ? long(track->key_at(after)->frame) : kNoKey;
+}
+
+void CAnimatorBar::OnKeyFramePress()
+{
+    GAnimationTrack* track = getCurrentTrack();
+    const MovieController* controller = getMovieController();
+    if (!track || !controller)
+        return;
+    const long frame = controller->getCurrentFrame();
+    if (track->get_key(frame))
+        (new RemoveKeyCommand(track, frame))->Do();
+    else
+        (new SetKeyCommand(track, track->new_key_at_frame(frame)))->Do();
+}
+
 void CAnimatorBar::call_on_bar_thread(std::function<void()> call)
 {
     const HWND window = GetSafeHwnd();
@@ -205,11 +320,8 @@ LRESULT CAnimatorBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message)
     {
     case WM_COMMAND:
-        if (LOWORD(wParam) == kButtons[5].id)
-        {
-            OnStop();
+        if (on_command(LOWORD(wParam)))
             return 0;
-        }
         return CWnd::WindowProc(message, wParam, lParam);
     case CAnimationPlayer::kRunEndedMessage:
         OnRenderingEnded();

@@ -13,6 +13,8 @@
 
 #include "platform/mfc/afxctrl.h"
 
+#include "base/GObject.h"
+
 #include <array>
 #include <atomic>
 #include <deque>
@@ -20,6 +22,7 @@
 #include <mutex>
 
 class CAnimationPlayer;
+class GAnimationTrack;
 class MovieController;
 
 class CAnimatorBar : public CWnd
@@ -76,6 +79,17 @@ public:
     /// direction turns.
     void play(int step);
 
+    /// Makes `frame` current when it lies inside the film, through an
+    /// undoable frame change when asked; else nothing happens.
+    void goToFrame(long frame, bool undoable);
+    /// The track whose keys the key buttons step to, set and remove: the
+    /// property editor's current one (null when it is destroyed).
+    GAnimationTrack* getCurrentTrack() const;
+    void set_current_track(GAnimationTrack* track);
+    /// Removes the current track's key at the current frame, or sets one
+    /// there that holds the track's value.
+    void OnKeyFramePress();
+
     /// The frame a player shows (any thread: only stored).
     void showCurrentFrame(long frame) { m_shownFrame.store(frame); }
     long get_shown_frame() const { return m_shownFrame.load(); }
@@ -95,6 +109,11 @@ protected:
 
 private:
     void run_calls();
+    /// The button commands; false for a command the bar does not take.
+    bool on_command(UINT id);
+    /// The frame of the current track's key before (after) the current
+    /// frame, LONG_MIN when there is none.
+    long key_frame_beside(bool next) const;
     /// Enters the frame change of a play-back that has ended, if it moved.
     void enter_played_frames();
 
@@ -107,6 +126,7 @@ private:
     std::mutex m_playedLock;
     PlayedFrames m_played;
     std::atomic<long> m_shownFrame{0};
+    TGPointer<GAnimationTrack> m_currentTrack;
 
     std::mutex m_lock;
     std::deque<std::function<void()>> m_calls;
