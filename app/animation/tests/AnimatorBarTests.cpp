@@ -80,14 +80,11 @@ TEST_F(AnimatorBarButtons, FrameAndKeyStepsStayInsideTheFilmAndAreUndoable)
         UINT command;
         long to; // from itself: nothing happens
     } cases[] = {
-        {15, ID_ANIM_FIRST_FRAME, 0},  {15, ID_ANIM_PREV_FRAME, 14},
-        {15, ID_ANIM_NEXT_FRAME, 16},  {15, ID_ANIM_LAST_FRAME, 99},
-        {0, ID_ANIM_PREV_FRAME, 0},    {99, ID_ANIM_NEXT_FRAME, 99},
-        {15, ID_ANIM_PREV_KEY, 10},    {15, ID_ANIM_NEXT_KEY, 20},
-        {10, ID_ANIM_PREV_KEY, 10},    {10, ID_ANIM_NEXT_KEY, 20},
-        {20, ID_ANIM_NEXT_KEY, 20},    {20, ID_ANIM_PREV_KEY, 10},
-        {25, ID_ANIM_PREV_KEY, 20},    {5, ID_ANIM_NEXT_KEY, 10},
-        {5, ID_ANIM_PREV_KEY, 5},
+        {15, ID_ANIM_FIRST_FRAME, 0}, {15, ID_ANIM_PREV_FRAME, 14}, {15, ID_ANIM_NEXT_FRAME, 16},
+        {15, ID_ANIM_LAST_FRAME, 99}, {0, ID_ANIM_PREV_FRAME, 0},   {99, ID_ANIM_NEXT_FRAME, 99},
+        {15, ID_ANIM_PREV_KEY, 10},   {15, ID_ANIM_NEXT_KEY, 20},   {10, ID_ANIM_PREV_KEY, 10},
+        {10, ID_ANIM_NEXT_KEY, 20},   {20, ID_ANIM_NEXT_KEY, 20},   {20, ID_ANIM_PREV_KEY, 10},
+        {25, ID_ANIM_PREV_KEY, 20},   {5, ID_ANIM_NEXT_KEY, 10},    {5, ID_ANIM_PREV_KEY, 5},
     };
     for (const auto& c : cases)
     {
