@@ -8,6 +8,7 @@
 #include "app/animation/CAnimationPlayer.h"
 #include "image/GTools.h"
 #include "platform/windows_ui.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <climits>
@@ -282,6 +283,51 @@ void CAnimatorBar::OnKeyFramePress()
         (new RemoveKeyCommand(track, frame))->Do();
     else
         (new SetKeyCommand(track, track->new_key_at_frame(frame)))->Do();
+}
+
+void CAnimatorBar::idle()
+{
+    if (!GetSafeHwnd())
+        return;
+    CAnimationPlayer* player = CAnimationPlayer::GetAnimationPlayer();
+    const bool running = ViewPortSettings::RenderingRunning();
+    const bool free = !player && !running;
+    const bool playing = !running && g_cast<CAnimationMoviePlayer>(player);
+    const MovieController* controller = getMovieController();
+    GAnimationTrack* track = getCurrentTrack();
+    bool onKey = false;
+    if (track && controller)
+    {
+        const LONG frame = ClampToFrame(controller->getCurrentFrame());
+        long index = 0;
+        onKey = track->search(&frame, index);
+    }
+    for (int i = 0; i < kButtonCount; ++i)
+    {
+        CButton& button = m_buttons[size_t(i)];
+        if (!button.GetSafeHwnd())
+            continue;
+        bool enable = free;
+        switch (kButtons[i].id)
+        {
+        case ID_ANIM_STOP:
+            enable = true;
+            break;
+        case ID_ANIM_PLAY_FORWARD:
+            enable = free || playing;
+            break;
+        case ID_ANIM_KEY:
+            enable = free && track;
+            button.SetCheck(free && onKey ? BST_CHECKED : BST_UNCHECKED);
+            break;
+        default:
+            break;
+        }
+        if (bool(button.IsWindowEnabled()) != enable)
+            button.EnableWindow(enable);
+    }
+    if (free)
+        check_key_modes();
 }
 
 void CAnimatorBar::call_on_bar_thread(std::function<void()> call)

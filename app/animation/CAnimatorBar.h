@@ -14,6 +14,7 @@
 #include "platform/mfc/afxctrl.h"
 
 #include "base/GObject.h"
+#include "gui/GIdler.h"
 
 #include <array>
 #include <atomic>
@@ -25,7 +26,7 @@ class CAnimationPlayer;
 class GAnimationTrack;
 class MovieController;
 
-class CAnimatorBar : public CWnd
+class CAnimatorBar : public CWnd, public GIdler
 {
 public:
     /// The message that runs the calls handed over from other threads.
@@ -89,6 +90,12 @@ public:
     /// Removes the current track's key at the current frame, or sets one
     /// there that holds the track's value.
     void OnKeyFramePress();
+
+    /// The idle pass (GUI thread): while a run lasts only Stop is
+    /// enabled; with no run the buttons are enabled, the mode button shows
+    /// the automatic-key mode, and the key button is enabled and checked
+    /// as a key of the current track lies at the current frame.
+    void idle() override;
 
     /// The frame a player shows (any thread: only stored).
     void showCurrentFrame(long frame) { m_shownFrame.store(frame); }

@@ -6,6 +6,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/animation/AnimationCommands.h"
+#include "app/animation/CAnimationPlayer.h"
 #include "app/animation/CAnimatorBar.h"
 #include "gui/NamesMapper.h"
 #include "platform/program/TestSupport.h"
@@ -168,4 +169,31 @@ TEST_F(AnimatorBarButtons, TheAnimateActionTurnsManualKeysOffAndChecksItsButton)
     Press(ID_ANIM_MANUAL_KEY); // manual off; automatic stays off
     EXPECT_FALSE(controller.getManualKey());
     EXPECT_FALSE(controller.isAnimate());
+}
+
+TEST_F(AnimatorBarButtons, WhileARunLastsOnlyStopIsEnabled)
+{
+    /// The enabled buttons as a line of 0 and 1, then the key button's check.
+    auto shown = [&]
+    {
+        bar.idle();
+        std::string line;
+        for (int i = 0; i < CAnimatorBar::kButtonCount; ++i)
+            line += bar.getButton(i).IsWindowEnabled() ? "1" : "0";
+        return line + (bar.getButton(7).GetCheck() == BST_CHECKED ? " key" : "");
+    };
+    // first, previous, next, last, play, stop, automatic keys, set/remove
+    EXPECT_EQ(shown(), "11111111");
+    At(10);
+    EXPECT_EQ(shown(), "11111111 key");
+    bar.set_current_track(nullptr);
+    EXPECT_EQ(shown(), "11111110");
+
+    bar.set_current_track(&Track());
+    bar.play(1);
+    ASSERT_TRUE(CAnimationPlayer::IsRunning());
+    EXPECT_EQ(shown(), "00000100");
+    bar.stop_and_wait();
+    At(20);
+    EXPECT_EQ(shown(), "11111111 key");
 }
