@@ -23,6 +23,10 @@ CAnimatorBar::CAnimatorBar()
 
 CAnimatorBar::~CAnimatorBar()
 {
+    // A run still going would show its frames on this bar: it ends first.
+    // The player stays in the slot.
+    if (CAnimationPlayer::IsRunning())
+        CAnimationPlayer::StopRun();
     if (S_Animator == this)
         S_Animator = nullptr;
     if (GetSafeHwnd())

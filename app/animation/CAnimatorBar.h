@@ -34,7 +34,8 @@ public:
 
     /// Becomes the application's bar.
     CAnimatorBar();
-    /// Drops the calls not yet run; the bar is the application's no more.
+    /// Ends a run still going (its player stays in the slot) and drops the
+    /// calls not yet run; the bar is the application's no more.
     ~CAnimatorBar() override;
 
     /// The bar's window (hidden), a child of `parent` or a top-level one,

@@ -1,7 +1,7 @@
 // The play-back on a real player thread: wrap-around at both ends of the
 // film, the one frame change a stopped play-back enters on the GUI thread
 // and its undo, a second play turning the direction, the end message of a
-// replaced run, and stop-and-wait.
+// replaced run, stop-and-wait, and a bar destroyed during a play-back.
 #include "animation/MovieController.h"
 #include "app/AppModule.h"
 #include "app/AppResource.h"
@@ -207,4 +207,19 @@ TEST_F(MoviePlayer, TheEndOfAReplacedRunLeavesTheNewRunAlone)
     bar.OnStop();
     ASSERT_TRUE(PumpUntil([&] { return bar.get_animation_player() == nullptr; }));
     EXPECT_EQ(Entries(), 2);
+}
+
+TEST_F(MoviePlayer, ABarDestroyedDuringAPlayBackEndsItFirst)
+{
+    auto* other = new CAnimatorBar;
+    ASSERT_TRUE(other->Create(nullptr));
+    log.take();
+    other->play(1);
+    ASSERT_TRUE(mrvtest::WaitUntil([&] { return log.size() >= 2; }));
+    // The run must not go on showing frames on a bar that is gone (the
+    // address sanitizer would catch it).
+    delete other;
+    EXPECT_FALSE(CAnimationPlayer::IsRunning());
+    CAnimationPlayer::SetAnimationPlayer(nullptr);
+    Drain();
 }
