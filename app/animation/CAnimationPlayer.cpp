@@ -88,8 +88,9 @@ void CAnimationPlayer::do_run()
     SequentialScope scope;
     // Read now: once the end message is posted the player may go.
     const HWND bar = m_bar ? m_bar->GetSafeHwnd() : nullptr;
-    auto finish = [bar]
+    auto finish = [this, bar]
     {
+        m_finished.store(true);
         if (bar)
             ::PostMessageA(bar, kRunEndedMessage, 0, 0);
         EvokeCallback(RunEnded);
@@ -136,6 +137,7 @@ bool CAnimationPlayer::SetAnimationPlayer(CAnimationPlayer* player)
     }
     if (!player || slot.thread || !player->initialize())
         return false;
+    player->m_finished.store(false);
     auto* thread = new GWinThread(&RunPlayer, player, CREATE_SUSPENDED);
     if (!thread->m_hThread)
     {
@@ -193,7 +195,7 @@ void CAnimationPlayer::StopRun()
     PlayerSlot& slot = Slot();
     // A finished run is not interrupted: a recorder's interrupt would cancel
     // the renderings that come after it.
-    if (slot.player && IsRunning())
+    if (slot.player && IsRunning() && !slot.player->has_finished())
         slot.player->interrupt();
     WaitForRun(kStopTimeout);
 }

@@ -13,6 +13,8 @@
 #include "base/GRTTIObject.h"
 #include "platform/windef.h"
 
+#include <atomic>
+
 class CAnimatorBar;
 
 class CAnimationPlayer : public GRTTIObject
@@ -46,6 +48,8 @@ public:
     /// after which the exception goes on. After the end message it touches
     /// no member of the player.
     void do_run();
+    /// True once the run has ended and its end message is on its way.
+    bool has_finished() const { return m_finished.load(); }
 
     /// Call-backs of every player, identified by (reason, function, data);
     /// called on the player thread with a null info pointer.
@@ -73,4 +77,7 @@ public:
 
 protected:
     CAnimatorBar* m_bar = nullptr;
+
+private:
+    std::atomic<bool> m_finished{false};
 };

@@ -1,11 +1,17 @@
 #include "app/animation/CAnimatorBar.h"
 
+#include "animation/GAnimationTrack.h"
 #include "animation/MovieController.h"
+#include "app/AppResource.h"
+#include "app/animation/AnimationCommands.h"
+#include "app/animation/CAnimationMoviePlayer.h"
 #include "app/animation/CAnimationPlayer.h"
 #include "image/GTools.h"
 #include "platform/windows_ui.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
+#include <climits>
 #include <utility>
 
 CAnimatorBar* CAnimatorBar::S_Animator = nullptr;
@@ -17,6 +23,10 @@ CAnimatorBar::CAnimatorBar()
 
 CAnimatorBar::~CAnimatorBar()
 {
+    // A run still going would show its frames on this bar: it ends first.
+    // The player stays in the slot.
+    if (CAnimationPlayer::IsRunning())
+        CAnimationPlayer::StopRun();
     if (S_Animator == this)
         S_Animator = nullptr;
     if (GetSafeHwnd())
@@ -33,8 +43,9 @@ struct ButtonRow
     UINT id;
 };
 constexpr ButtonRow kButtons[CAnimatorBar::kButtonCount] = {
-    {0, "|<", 201},   {0, "<", 202},    {0, ">", 203},    {0, ">|", 204},
-    {1, "Play", 205}, {1, "Stop", 206}, {2, "Anim", 207}, {2, "Key", 208},
+    {0, "|<", ID_ANIM_FIRST_FRAME}, {0, "<", ID_ANIM_PREV_FRAME},      {0, ">", ID_ANIM_NEXT_FRAME},
+    {0, ">|", ID_ANIM_LAST_FRAME},  {1, "Play", ID_ANIM_PLAY_FORWARD}, {1, "Stop", ID_ANIM_STOP},
+    {2, "Anim", ID_ANIM_ANIMATE},   {2, "Key", ID_ANIM_KEY},
 };
 } // namespace
 
@@ -46,8 +57,12 @@ BOOL CAnimatorBar::Create(CWnd* parent)
                   parent ? parent->GetSafeHwnd() : nullptr, nullptr))
         return FALSE;
     for (int i = 0; i < kButtonCount; ++i)
-        m_buttons[size_t(i)].Create(kButtons[i].text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
+    {
+        // The mode and key buttons show their state pressed.
+        const DWORD kind = i >= kAnimateButton ? BS_CHECKBOX | BS_PUSHLIKE : BS_PUSHBUTTON;
+        m_buttons[size_t(i)].Create(kButtons[i].text, WS_CHILD | WS_VISIBLE | kind,
                                     CRect(0, 0, kButtonWidth, kButtonWidth), this, kButtons[i].id);
+    }
     return TRUE;
 }
 
@@ -74,6 +89,14 @@ void CAnimatorBar::Adjust(const CRect& rect)
     }
 }
 
+void CAnimatorBar::check_key_modes()
+{
+    const MovieController* controller = getMovieController();
+    CButton& animate = getButton(kAnimateButton);
+    if (controller && animate.GetSafeHwnd())
+        animate.SetCheck(controller->isAnimate() ? BST_CHECKED : BST_UNCHECKED);
+}
+
 MovieController* CAnimatorBar::getMovieController() const
 {
     return MovieController::Get();
@@ -81,6 +104,13 @@ MovieController* CAnimatorBar::getMovieController() const
 
 bool CAnimatorBar::set_animation_player(CAnimationPlayer* player)
 {
+    // A play-back replaced by the new player enters its frame change
+    // before the new run starts.
+    if (CAnimationPlayer::GetAnimationPlayer() != player)
+    {
+        CAnimationPlayer::StopRun();
+        enter_played_frames();
+    }
     if (CAnimationPlayer::SetAnimationPlayer(player))
         return true;
     if (player && CAnimationPlayer::GetAnimationPlayer() == player &&
@@ -97,7 +127,50 @@ CAnimationPlayer* CAnimatorBar::get_animation_player() const
 
 void CAnimatorBar::OnRenderingEnded()
 {
+    CAnimationPlayer* player = CAnimationPlayer::GetAnimationPlayer();
+    if (player && !player->has_finished())
+        return; // the end of a run that was replaced
     set_animation_player(nullptr);
+    enter_played_frames();
+}
+
+void CAnimatorBar::stop_and_wait()
+{
+    CAnimationPlayer::StopRun();
+    {
+        std::lock_guard<std::mutex> lock(m_playedLock);
+        m_played = PlayedFrames();
+    }
+    CAnimationPlayer::SetAnimationPlayer(nullptr);
+}
+
+void CAnimatorBar::play(int step)
+{
+    auto* playing = g_cast<CAnimationMoviePlayer>(CAnimationPlayer::GetAnimationPlayer());
+    if (playing && CAnimationPlayer::IsRunning() && !playing->has_finished())
+    {
+        playing->set_step(step);
+        return;
+    }
+    set_animation_player(new CAnimationMoviePlayer(this, step));
+}
+
+void CAnimatorBar::set_played_frames(long start, long last)
+{
+    std::lock_guard<std::mutex> lock(m_playedLock);
+    m_played = PlayedFrames{start, last, true};
+}
+
+void CAnimatorBar::enter_played_frames()
+{
+    PlayedFrames played;
+    {
+        std::lock_guard<std::mutex> lock(m_playedLock);
+        played = std::exchange(m_played, PlayedFrames());
+    }
+    // The frame is current already: the command only enters the change.
+    if (played.left && played.start != played.last)
+        (new ChangeCurrentFrame(played.start, played.last))->Do();
 }
 
 void CAnimatorBar::OnStop()
@@ -107,6 +180,158 @@ void CAnimatorBar::OnStop()
         CAnimationPlayer::GetAnimationPlayer()->interrupt();
     else
         WorldViewPort::CancelRendering();
+}
+
+bool CAnimatorBar::on_command(UINT id)
+{
+    MovieController* controller = getMovieController();
+    switch (id)
+    {
+    case ID_ANIM_STOP:
+        OnStop();
+        return true;
+    case ID_ANIM_PLAY_FORWARD:
+        play(1);
+        return true;
+    case ID_ANIM_PLAY_BACKWARD:
+        play(-1);
+        return true;
+    case ID_ANIM_ANIMATE:
+    case ID_ANIM_MANUAL_KEY:
+        if (controller)
+        {
+            if (id == ID_ANIM_ANIMATE)
+                (new ToggleAutoKeyCommand(this))->Do();
+            else
+                (new ToggleManualKeyCommand(this))->Do();
+            check_key_modes();
+        }
+        return true;
+    case ID_ANIM_KEY:
+        OnKeyFramePress();
+        return true;
+    case ID_ANIM_PREV_KEY:
+    case ID_ANIM_NEXT_KEY:
+        if (controller && getCurrentTrack())
+            goToFrame(key_frame_beside(id == ID_ANIM_NEXT_KEY), true);
+        return true;
+    default:
+        break;
+    }
+    if (!controller)
+        return false;
+    switch (id)
+    {
+    case ID_ANIM_FIRST_FRAME:
+        goToFrame(controller->getFirstFrame(), true);
+        return true;
+    case ID_ANIM_PREV_FRAME:
+        goToFrame(controller->getCurrentFrame() - 1, true);
+        return true;
+    case ID_ANIM_NEXT_FRAME:
+        goToFrame(controller->getCurrentFrame() + 1, true);
+        return true;
+    case ID_ANIM_LAST_FRAME:
+        goToFrame(controller->getLastFrame(), true);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CAnimatorBar::goToFrame(long frame, bool undoable)
+{
+    MovieController* controller = getMovieController();
+    if (!controller || frame < controller->getFirstFrame() || frame > controller->getLastFrame())
+        return;
+    if (frame != controller->getCurrentFrame())
+        ChangeCurrentFrame::DoChange(controller->getCurrentFrame(), frame, undoable);
+    showCurrentFrame(frame);
+}
+
+GAnimationTrack* CAnimatorBar::getCurrentTrack() const
+{
+    return m_currentTrack.get();
+}
+
+void CAnimatorBar::set_current_track(GAnimationTrack* track)
+{
+    m_currentTrack = track;
+}
+
+long CAnimatorBar::key_frame_beside(bool next) const
+{
+    // A frame outside every film when there is no such key.
+    constexpr long kNoKey = LONG_MIN;
+    GAnimationTrack* track = getCurrentTrack();
+    const MovieController* controller = getMovieController();
+    if (!track || !controller)
+        return kNoKey;
+    const LONG frame = ClampToFrame(controller->getCurrentFrame());
+    long index = 0;
+    const bool found = track->search(&frame, index);
+    if (!next)
+        return index > 0 ? long(track->key_at(index - 1)->frame) : kNoKey;
+    const long after = found ? index + 1 : index;
+    return after < track->getCount() ? long(track->key_at(after)->frame) : kNoKey;
+}
+
+void CAnimatorBar::OnKeyFramePress()
+{
+    GAnimationTrack* track = getCurrentTrack();
+    const MovieController* controller = getMovieController();
+    if (!track || !controller)
+        return;
+    const long frame = controller->getCurrentFrame();
+    if (track->get_key(frame))
+        (new RemoveKeyCommand(track, frame))->Do();
+    else
+        (new SetKeyCommand(track, track->new_key_at_frame(frame)))->Do();
+}
+
+void CAnimatorBar::idle()
+{
+    if (!GetSafeHwnd())
+        return;
+    CAnimationPlayer* player = CAnimationPlayer::GetAnimationPlayer();
+    const bool running = ViewPortSettings::RenderingRunning();
+    const bool free = !player && !running;
+    const bool playing = !running && g_cast<CAnimationMoviePlayer>(player);
+    const MovieController* controller = getMovieController();
+    GAnimationTrack* track = getCurrentTrack();
+    bool onKey = false;
+    if (track && controller)
+    {
+        const LONG frame = ClampToFrame(controller->getCurrentFrame());
+        long index = 0;
+        onKey = track->search(&frame, index);
+    }
+    for (int i = 0; i < kButtonCount; ++i)
+    {
+        CButton& button = m_buttons[size_t(i)];
+        if (!button.GetSafeHwnd())
+            continue;
+        bool enable = free;
+        switch (kButtons[i].id)
+        {
+        case ID_ANIM_STOP:
+            enable = true;
+            break;
+        case ID_ANIM_PLAY_FORWARD:
+            enable = free || playing;
+            break;
+        case ID_ANIM_KEY:
+            enable = free && track;
+            button.SetCheck(free && onKey ? BST_CHECKED : BST_UNCHECKED);
+            break;
+        default:
+            break;
+        }
+        if (bool(button.IsWindowEnabled()) != enable)
+            button.EnableWindow(enable);
+    }
+    if (free)
+        check_key_modes();
 }
 
 void CAnimatorBar::call_on_bar_thread(std::function<void()> call)
@@ -145,11 +370,8 @@ LRESULT CAnimatorBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message)
     {
     case WM_COMMAND:
-        if (LOWORD(wParam) == kButtons[5].id)
-        {
-            OnStop();
+        if (on_command(LOWORD(wParam)))
             return 0;
-        }
         return CWnd::WindowProc(message, wParam, lParam);
     case CAnimationPlayer::kRunEndedMessage:
         OnRenderingEnded();

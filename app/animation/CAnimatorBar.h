@@ -13,15 +13,20 @@
 
 #include "platform/mfc/afxctrl.h"
 
+#include "base/GObject.h"
+#include "gui/GIdler.h"
+
 #include <array>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <mutex>
 
 class CAnimationPlayer;
+class GAnimationTrack;
 class MovieController;
 
-class CAnimatorBar : public CWnd
+class CAnimatorBar : public CWnd, public GIdler
 {
 public:
     /// The message that runs the calls handed over from other threads.
@@ -29,7 +34,8 @@ public:
 
     /// Becomes the application's bar.
     CAnimatorBar();
-    /// Drops the calls not yet run; the bar is the application's no more.
+    /// Ends a run still going (its player stays in the slot) and drops the
+    /// calls not yet run; the bar is the application's no more.
     ~CAnimatorBar() override;
 
     /// The bar's window (hidden), a child of `parent` or a top-level one,
@@ -48,6 +54,9 @@ public:
     /// out the groups on its top row.
     void Adjust(const CRect& rect);
     CButton& getButton(int index) { return m_buttons[size_t(index)]; }
+    /// The automatic-key button checked as the controller's mode is.
+    static constexpr int kAnimateButton = 6;
+    void check_key_modes();
 
     static CAnimatorBar* S_Animator;
     static CAnimatorBar* GetAnimatorBar() { return S_Animator; }
@@ -60,8 +69,41 @@ public:
     /// when a run started.
     bool set_animation_player(CAnimationPlayer* player);
     CAnimationPlayer* get_animation_player() const;
-    /// The end of a run: deletes the finished player.
+    /// The end of a run: deletes the finished player and enters the frame
+    /// change of a play-back. The end message of a run that was replaced
+    /// meanwhile leaves the running player alone.
     void OnRenderingEnded();
+    /// Interrupts the player, waits until its thread has ended and empties
+    /// the slot; a play-back so stopped enters no frame change. Called
+    /// before what a player touches goes away.
+    void stop_and_wait();
+    /// Plays forwards (+1) or backwards (-1); during a play-back only its
+    /// direction turns.
+    void play(int step);
+
+    /// Makes `frame` current when it lies inside the film, through an
+    /// undoable frame change when asked; else nothing happens.
+    void goToFrame(long frame, bool undoable);
+    /// The track whose keys the key buttons step to, set and remove: the
+    /// property editor's current one (null when it is destroyed).
+    GAnimationTrack* getCurrentTrack() const;
+    void set_current_track(GAnimationTrack* track);
+    /// Removes the current track's key at the current frame, or sets one
+    /// there that holds the track's value.
+    void OnKeyFramePress();
+
+    /// The idle pass (GUI thread): while a run lasts only Stop is
+    /// enabled; with no run the buttons are enabled, the mode button shows
+    /// the automatic-key mode, and the key button is enabled and checked
+    /// as a key of the current track lies at the current frame.
+    void idle() override;
+
+    /// The frame a player shows (any thread: only stored).
+    void showCurrentFrame(long frame) { m_shownFrame.store(frame); }
+    long get_shown_frame() const { return m_shownFrame.load(); }
+    /// A play-back's start and last frame, left by the player thread for
+    /// the end of the run.
+    void set_played_frames(long start, long last);
     /// The stop button: interrupts the running player, else cancels the
     /// renderings of every view port.
     void OnStop();
@@ -75,6 +117,24 @@ protected:
 
 private:
     void run_calls();
+    /// The button commands; false for a command the bar does not take.
+    bool on_command(UINT id);
+    /// The frame of the current track's key before (after) the current
+    /// frame, LONG_MIN when there is none.
+    long key_frame_beside(bool next) const;
+    /// Enters the frame change of a play-back that has ended, if it moved.
+    void enter_played_frames();
+
+    struct PlayedFrames
+    {
+        long start = 0;
+        long last = 0;
+        bool left = false;
+    };
+    std::mutex m_playedLock;
+    PlayedFrames m_played;
+    std::atomic<long> m_shownFrame{0};
+    TGPointer<GAnimationTrack> m_currentTrack;
 
     std::mutex m_lock;
     std::deque<std::function<void()>> m_calls;

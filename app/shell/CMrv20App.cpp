@@ -98,17 +98,21 @@ PixelMap* FirstPicture(const char* path)
     return PixelMapTools::LoadFromFile(path);
 }
 
-/// The tools' labels lie past entries of the names table that the
-/// application does not hold yet; while the run of entries stops before
-/// them they are read on their own.
+/// The tools' labels and the animation commands' names lie past entries
+/// of the names table that the application does not hold yet; while the
+/// run of entries stops before them they are read on their own.
 void ReadToolLabels()
 {
     const GMetaClass* dolly = GMetaClass::FindByName("ProjectorManagerDollyContext");
     if (dolly && std::strcmp(NamesMapper::user_name_for(dolly), dolly->getName()) != 0)
         return;
-    GString labels;
-    if (labels.loadString(g_hAppModule, IDS_NAMES_TABLE_TOOLS))
-        NamesMapper::Initialize(CString(labels.c_str()));
+    for (unsigned id : {IDS_NAMES_TABLE_TOOLS, IDS_NAMES_TABLE_ANIM_ACTIONS,
+                        IDS_NAMES_TABLE_ANIM_KEYS, IDS_NAMES_TABLE_ANIM_MODES})
+    {
+        GString labels;
+        if (labels.loadString(g_hAppModule, id))
+            NamesMapper::Initialize(CString(labels.c_str()));
+    }
 }
 } // namespace
 

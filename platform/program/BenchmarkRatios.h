@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,6 +47,33 @@ public:
 
 private:
     std::string m_counter;
+};
+
+/// A line that a program of several benchmark files prints after its run:
+/// the label and how many times the anchor's time `ours` took. A file
+/// registers its lines with a static RatioLine.
+struct RatioLine
+{
+    RatioLine(const char* label, const char* ours, const char* anchor)
+        : label(label), ours(ours), anchor(anchor)
+    {
+        Lines().push_back(this);
+    }
+    static std::vector<const RatioLine*>& Lines()
+    {
+        static std::vector<const RatioLine*> lines;
+        return lines;
+    }
+    /// Prints the registered lines whose two benchmarks ran.
+    static void PrintAll(const RateReporter& reporter)
+    {
+        for (const RatioLine* line : Lines())
+            if (const double r = reporter.ratio(line->anchor, line->ours))
+                std::printf("%-44s %8.2f x the plain loop's time\n", line->label, r);
+    }
+    const char* label;
+    const char* ours;
+    const char* anchor;
 };
 
 /// Runs the benchmarks the command line selects, reporting to `reporter`;

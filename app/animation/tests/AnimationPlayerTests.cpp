@@ -257,10 +257,15 @@ public:
     {
         std::lock_guard<std::mutex> lock(m);
         frames.push_back(frame);
-        return true;
+        if (shared)
+            shared->add(std::to_string(frame) + name);
+        return frame != cancelled_at; // a cancelled rendering
     }
     std::mutex m;
     std::vector<long> frames;
+    std::string name;
+    Log* shared = nullptr;
+    long cancelled_at = -1;
 };
 } // namespace
 
@@ -300,6 +305,47 @@ TEST(AnimationPlayer, TheRecorderRendersItsFramesAndGoesBackToTheFrame)
         std::lock_guard<std::mutex> lock(camera.m);
         EXPECT_EQ(camera.frames, expected);
         EXPECT_EQ(controller.getCurrentFrame(), 5);
+    }
+    MovieController::Set(before);
+}
+
+TEST(AnimationPlayer, EachFrameGoesThroughTheMarkedCamerasInOrderUntilOneIsCancelled)
+{
+    MovieController controller;
+    MovieController* before = MovieController::Get();
+    MovieController::Set(&controller);
+    controller.setFrameRange(0, 30, false);
+    CAnimatorBar bar;
+    ASSERT_TRUE(bar.Create(nullptr));
+
+    // No camera marked: nothing starts and nothing is kept.
+    EXPECT_FALSE(bar.set_animation_player(
+        new CAnimationRecorder(&bar, controller, CAnimationRecorder::Range, 10, 20, 4)));
+    EXPECT_EQ(bar.get_animation_player(), nullptr);
+    EXPECT_FALSE(CAnimationPlayer::IsRunning());
+
+    mrvtest::ScratchFolder scratch("mrv_recorder_cameras");
+    const struct
+    {
+        long cancelled_at; // by camera A
+        const char* log;
+    } cases[] = {{-1, "10A 10B 14A 14B 18A 18B"}, {14, "10A 10B 14A"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.cancelled_at);
+        NotingCamera a(scratch.path() + "/a.bmp");
+        NotingCamera b(scratch.path() + "/b.bmp");
+        a.name = "A";
+        b.name = "B";
+        a.shared = b.shared = &gLog;
+        a.cancelled_at = c.cancelled_at;
+        gLog.take();
+        controller.setCurrentFrame(3, GAnimationTrack::first_field, false);
+        ASSERT_TRUE(bar.set_animation_player(
+            new CAnimationRecorder(&bar, controller, CAnimationRecorder::Range, 10, 20, 4)));
+        EXPECT_TRUE(PumpUntil([&] { return bar.get_animation_player() == nullptr; }));
+        EXPECT_EQ(gLog.take(), c.log);
+        EXPECT_EQ(controller.getCurrentFrame(), 3); // back where it was
     }
     MovieController::Set(before);
 }

@@ -1,7 +1,7 @@
 // One mouse-move step of a move drag and of a rotate drag about the group
 // pivot on 10,000 selected objects (their matrices changed, nothing
 // redrawn), each beside a plain loop that applies the same translation or
-// rotation to the same matrices; main prints the ratios.
+// rotation to the same matrices; the program prints the ratios.
 #include "app/viewports/MoveContexts.h"
 #include "app/viewports/RotateContexts.h"
 
@@ -14,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <vector>
 
 namespace
@@ -143,15 +142,6 @@ BENCHMARK(PlainLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(RotateStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainRotation)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    mrvbench::RateReporter reporter;
-    if (!mrvbench::RunSelected(argc, argv, reporter))
-        return 1;
-    if (const double r = reporter.ratio("PlainLoop", "MoveStep"))
-        std::printf("%-44s %8.2f x the plain loop's time\n", "move drag step, 10,000 objects", r);
-    if (const double r = reporter.ratio("PlainRotation", "RotateStep"))
-        std::printf("%-44s %8.2f x the plain loop's time\n", "rotate drag step, 10,000 objects", r);
-    benchmark::Shutdown();
-    return 0;
-}
+const mrvbench::RatioLine kMoveLine("move drag step, 10,000 objects", "MoveStep", "PlainLoop");
+const mrvbench::RatioLine kRotateLine("rotate drag step, 10,000 objects", "RotateStep",
+                                      "PlainRotation");

@@ -1,0 +1,261 @@
+// The commands that change the animation clock and the keys of tracks. The
+// frame and key commands are undoable: they go into the undo buffer, so a
+// frame change, a key set, removed or moved, a snapshot of tracks or a
+// switch of the key modes is undone and redone. The action commands post
+// the animator bar's own button commands to it, so menus, tool bars and
+// shortcuts reach the bar's buttons.
+//
+// After a change of a track the key commands apply the track's value at the
+// global controller's current frame to its object again, so the scene shows
+// the changed animation at once.
+#pragma once
+
+#include "app/commands/GeneralCommand.h"
+#include "base/GCollection.h"
+#include "platform/windef.h"
+
+#include <memory>
+#include <vector>
+
+class CAnimatorBar;
+class CWnd;
+class GAnimatableParameter;
+class GAnimationTrack;
+class TrackServiceCollection;
+
+/// Posts one message to a window when run; never undone.
+class PostMessageCommand : public GeneralCommand
+{
+public:
+    PostMessageCommand() : PostMessageCommand(nullptr, 0, 0, 0) {}
+    PostMessageCommand(CWnd* target, UINT message, UINT wParam, long lParam);
+    ~PostMessageCommand() override;
+
+    /// Posts the message; false when there is no target window or the post
+    /// fails.
+    bool execute_command() override;
+    bool was_posted() const { return posted; }
+
+    APP_ACTION_FRAME()
+
+protected:
+    CWnd* target;
+    UINT message;
+    UINT wParam;
+    long lParam;
+    bool posted = false;
+};
+
+/// The bar's buttons as actions: each posts WM_COMMAND with its button's
+/// command number to the bar that exists when the action is built.
+#define ANIMATOR_BAR_ACTION_(Class)                                                                \
+    class Class : public PostMessageCommand                                                        \
+    {                                                                                              \
+    public:                                                                                        \
+        Class();                                                                                   \
+        ~Class() override;                                                                         \
+        APP_ACTION_FRAME()                                                                         \
+    };
+
+ANIMATOR_BAR_ACTION_(AnimateCommand)
+ANIMATOR_BAR_ACTION_(PressKeyFrameCommand)
+ANIMATOR_BAR_ACTION_(FirstFrameCommand)
+ANIMATOR_BAR_ACTION_(PrevFrameCommand)
+ANIMATOR_BAR_ACTION_(NextFrameCommand)
+ANIMATOR_BAR_ACTION_(LastFrameCommand)
+ANIMATOR_BAR_ACTION_(PrevKeyCommand)
+ANIMATOR_BAR_ACTION_(NextKeyCommand)
+#undef ANIMATOR_BAR_ACTION_
+
+/// Changes the current frame of the global controller.
+class ChangeCurrentFrame : public GeneralCommand
+{
+public:
+    ChangeCurrentFrame() : ChangeCurrentFrame(0, 0) {}
+    ChangeCurrentFrame(long from, long to);
+    ~ChangeCurrentFrame() override;
+
+    /// False when `frame` lies outside the controller's film (or there is
+    /// no controller); else makes it current when it is not.
+    bool goToFrame(long frame);
+    bool execute_command() override;
+    bool Undo() override;
+    bool Redo() override;
+
+    /// Builds and runs a change from `from` to `to`.
+    static bool DoChange(long from, long to, bool undoable);
+
+    long get_from() const { return from; }
+    long get_to() const { return to; }
+
+    APP_ACTION_FRAME()
+
+private:
+    LONG from;
+    LONG to;
+};
+
+/// Moves a key of a track onto another frame; a key standing there is
+/// displaced and comes back on undo.
+class MoveKeyCommand : public GeneralCommand
+{
+public:
+    MoveKeyCommand() : MoveKeyCommand(nullptr, 0, 0) {}
+    MoveKeyCommand(GAnimationTrack* track, long from, long to);
+    /// Deletes the displaced key when done.
+    ~MoveKeyCommand() override;
+
+    bool execute_command() override;
+    bool Undo() override;
+    bool Redo() override;
+
+    APP_ACTION_FRAME()
+
+private:
+    bool move();
+
+    GAnimationTrack* track;
+    LONG from;
+    LONG to;
+    GAnimatableParameter* displaced = nullptr;
+};
+
+/// Takes the key at a frame out of a track; a frame without a key changes
+/// nothing and still succeeds.
+class RemoveKeyCommand : public GeneralCommand
+{
+public:
+    RemoveKeyCommand() : RemoveKeyCommand(nullptr, 0L) {}
+    RemoveKeyCommand(GAnimationTrack* track, long frame);
+    RemoveKeyCommand(GAnimationTrack* track, GAnimatableParameter* key);
+    /// Deletes the removed key when done and it owns it.
+    ~RemoveKeyCommand() override;
+
+    bool execute_command() override;
+    bool Undo() override;
+    bool Redo() override;
+
+    void set_track(GAnimationTrack* t) { track = t; }
+    GAnimationTrack* get_track() const { return track; }
+    void set_frame(long f) { frame = f; }
+    long get_frame() const { return frame; }
+    /// Whether the command deletes the removed key (true by default).
+    void delete_key(bool owns) { owns_key = owns; }
+
+    APP_ACTION_FRAME()
+
+private:
+    GAnimationTrack* track;
+    GAnimatableParameter* removed = nullptr;
+    LONG frame;
+    bool owns_key = true;
+};
+
+/// Sets a key into a track at the key's frame; a key standing there is
+/// replaced and comes back on undo.
+class SetKeyCommand : public GeneralCommand
+{
+public:
+    SetKeyCommand() : SetKeyCommand(nullptr, nullptr) {}
+    SetKeyCommand(GAnimationTrack* track, GAnimatableParameter* key);
+    /// Done: deletes the replaced key; else deletes the key to set when it
+    /// owns it.
+    ~SetKeyCommand() override;
+
+    bool execute_command() override;
+    bool Undo() override;
+    bool Redo() override;
+    /// The change itself; false without a track or a key.
+    virtual bool set_key();
+
+    void set_track(GAnimationTrack* t) { track = t; }
+    GAnimationTrack* get_track() const { return track; }
+    void set_parameter(GAnimatableParameter* k) { key = k; }
+    GAnimatableParameter* get_parameter() const { return key; }
+    /// Whether the command deletes a key it was handed but never set.
+    void delete_key(bool owns) { owns_key = owns; }
+
+    APP_ACTION_FRAME()
+
+protected:
+    GAnimationTrack* track;
+    GAnimatableParameter* key;
+    GAnimatableParameter* replaced = nullptr;
+    bool owns_key = true;
+};
+
+/// A snapshot of the keys of several tracks: taken by Set before the caller
+/// changes them; undo and redo swap the tracks' keys with the snapshot.
+class ModifyTracksSetCommand : public GeneralCommand
+{
+public:
+    ModifyTracksSetCommand();
+    ~ModifyTracksSetCommand() override;
+
+    /// Forgets the tracks before and notes these with copies of their keys.
+    void Set(TGSortedCollection<GAnimationTrack>* tracks);
+    void Set(TrackServiceCollection* tracks);
+
+    /// Nothing: the caller changed the tracks.
+    bool execute_command() override;
+    bool Undo() override;
+    bool Redo() override;
+
+    int track_count() const { return int(tracks.size()); }
+
+    APP_ACTION_FRAME()
+
+private:
+    using Keys = std::vector<std::unique_ptr<GAnimatableParameter>>;
+    void add(GAnimationTrack* track);
+    void swap();
+
+    std::vector<GAnimationTrack*> tracks;
+    std::vector<Keys> snapshots;
+};
+
+/// Switches the automatic-key mode; switched on, it turns the manual-key
+/// mode off. Undo and redo show the modes on the bar's buttons.
+class ToggleAutoKeyCommand : public GeneralCommand
+{
+public:
+    ToggleAutoKeyCommand() : ToggleAutoKeyCommand(nullptr) {}
+    explicit ToggleAutoKeyCommand(CAnimatorBar* bar);
+    ~ToggleAutoKeyCommand() override;
+
+    bool execute_command() override;
+    bool Undo() override;
+    bool Redo() override;
+
+    APP_ACTION_FRAME()
+
+private:
+    bool restore(bool manual);
+
+    CAnimatorBar* bar;
+    bool manual_before = false;
+    bool manual_after = false;
+};
+
+/// Switches the manual-key mode; switched on, it turns the automatic-key
+/// mode off.
+class ToggleManualKeyCommand : public GeneralCommand
+{
+public:
+    ToggleManualKeyCommand() : ToggleManualKeyCommand(nullptr) {}
+    explicit ToggleManualKeyCommand(CAnimatorBar* bar);
+    ~ToggleManualKeyCommand() override;
+
+    bool execute_command() override;
+    bool Undo() override;
+    bool Redo() override;
+
+    APP_ACTION_FRAME()
+
+private:
+    bool restore(bool animate);
+
+    CAnimatorBar* bar;
+    bool animate_before = false;
+    bool animate_after = false;
+};

@@ -1,0 +1,36 @@
+// The play-back: on the player thread the controller steps frame after
+// frame, forwards or backwards with wrap-around, the view ports redraw and
+// the bar is shown each frame, until the run is interrupted or a rendering
+// is cancelled. The bar then enters the frame change from the start frame
+// to the last one shown, on its own thread.
+#pragma once
+
+#include "app/animation/CAnimationPlayer.h"
+
+#include <atomic>
+
+class CAnimationMoviePlayer : public CAnimationPlayer
+{
+public:
+    /// `step` +1 plays forwards, -1 backwards.
+    CAnimationMoviePlayer(CAnimatorBar* bar, int step);
+
+    /// Steps until the step is 0; the frames go to the bar.
+    void run() override;
+    /// Sets the step to 0 and cancels the view ports' renderings.
+    void interrupt() override;
+
+    /// Turns the direction while the run goes on (any thread).
+    void set_step(int step) { m_step.store(step); }
+    int get_step() const { return m_step.load(); }
+
+    /// Redraws for play-back: the objects' layer only when just the
+    /// selected objects play, else the scene too; the play-back view port
+    /// alone when asked for, else every view port.
+    static void RedrawViewPort();
+
+    G_DECLARE_RTTI()
+
+private:
+    std::atomic<int> m_step;
+};

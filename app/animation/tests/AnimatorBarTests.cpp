@@ -1,0 +1,199 @@
+// The animator bar's buttons, sent as the commands its actions post: frame
+// steps and key steps through undoable frame changes kept inside the film,
+// a key set holding the track's value or removed, and the two key modes.
+#include "animation/GVector3DAnimation.h"
+#include "animation/MovieController.h"
+#include "app/AppModule.h"
+#include "app/AppResource.h"
+#include "app/animation/AnimationCommands.h"
+#include "app/animation/CAnimationPlayer.h"
+#include "app/animation/CAnimatorBar.h"
+#include "gui/NamesMapper.h"
+#include "platform/program/TestSupport.h"
+#include "platform/windows_ui.h"
+#include "scene3d/G3D_Object.h"
+#include "scene3d/actions/UndoBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+struct DestroyObject
+{
+    void operator()(G3D_Object* object) const { GStreamable::destroy(object); }
+};
+
+/// A film 0 to 99 at frame 15, an undo buffer, a bar whose current track
+/// is an object's position track with keys at 10 (x 1) and 20 (x 2).
+struct AnimatorBarButtons : ::testing::Test
+{
+    AnimatorBarButtons()
+    {
+        MovieController::Set(&controller);
+        controller.setFrameRange(0, 99, false);
+        controller.setCurrentFrame(15, GAnimationTrack::first_field);
+        NamesMapper::InitializeFromMXM(g_hAppModule, IDS_NAMES_TABLE_ANIM_KEYS);
+        Track().insert_key(new GVector3DAnimatableParameter(10, Vector3D(1, 0, 0)));
+        Track().insert_key(new GVector3DAnimatableParameter(20, Vector3D(2, 4, 0)));
+        EXPECT_TRUE(bar.Create(nullptr));
+        bar.set_current_track(&Track());
+    }
+    ~AnimatorBarButtons() override
+    {
+        bar.DestroyWindow();
+        undo.flush();
+        UndoBuffer::Set(undoBefore);
+        MovieController::Set(before);
+    }
+    GAnimationTrack& Track() { return object->get_position_track(); }
+    void Press(UINT id) { ::SendMessageA(bar.GetSafeHwnd(), WM_COMMAND, id, 0); }
+    void At(long frame)
+    {
+        controller.setCurrentFrame(frame, GAnimationTrack::first_field);
+        undo.flush();
+    }
+    int Entries() const { return undo.get_current() + 1; }
+    std::string Keys()
+    {
+        std::string line;
+        for (long i = 0; i < Track().getCount(); ++i)
+            line += (i ? " " : "") + std::to_string(Track().key_at(i)->frame);
+        return line;
+    }
+
+    MovieController* before = MovieController::Get();
+    MovieController controller;
+    UndoBuffer undo;
+    UndoBuffer* undoBefore = UndoBuffer::Set(&undo);
+    std::unique_ptr<G3D_Object, DestroyObject> object{new G3D_Object};
+    CAnimatorBar bar;
+};
+} // namespace
+
+TEST_F(AnimatorBarButtons, FrameAndKeyStepsStayInsideTheFilmAndAreUndoable)
+{
+    const struct
+    {
+        long from;
+        UINT command;
+        long to; // from itself: nothing happens
+    } cases[] = {
+        {15, ID_ANIM_FIRST_FRAME, 0}, {15, ID_ANIM_PREV_FRAME, 14}, {15, ID_ANIM_NEXT_FRAME, 16},
+        {15, ID_ANIM_LAST_FRAME, 99}, {0, ID_ANIM_PREV_FRAME, 0},   {99, ID_ANIM_NEXT_FRAME, 99},
+        {15, ID_ANIM_PREV_KEY, 10},   {15, ID_ANIM_NEXT_KEY, 20},   {10, ID_ANIM_PREV_KEY, 10},
+        {10, ID_ANIM_NEXT_KEY, 20},   {20, ID_ANIM_NEXT_KEY, 20},   {20, ID_ANIM_PREV_KEY, 10},
+        {25, ID_ANIM_PREV_KEY, 20},   {5, ID_ANIM_NEXT_KEY, 10},    {5, ID_ANIM_PREV_KEY, 5},
+    };
+    for (const auto& c : cases)
+    {
+        At(c.from);
+        Press(c.command);
+        EXPECT_EQ(controller.getCurrentFrame(), c.to) << c.from << " " << c.command;
+        EXPECT_EQ(Entries(), c.to == c.from ? 0 : 1) << c.from << " " << c.command;
+        if (c.to != c.from)
+        {
+            EXPECT_EQ(undo.get_UndoCmdName().str(), "Change Frame");
+            EXPECT_EQ(bar.get_shown_frame(), c.to);
+            undo.Undo();
+            EXPECT_EQ(controller.getCurrentFrame(), c.from);
+        }
+    }
+    // Without a current track the key steps do nothing.
+    bar.set_current_track(nullptr);
+    At(15);
+    Press(ID_ANIM_NEXT_KEY);
+    EXPECT_EQ(controller.getCurrentFrame(), 15);
+    EXPECT_EQ(Entries(), 0);
+}
+
+TEST_F(AnimatorBarButtons, SetRemoveKeysTheTrackValueOrRemovesTheKeyAsOneEntry)
+{
+    // The value the track gives at 15, as the object shows it there.
+    Track().go_to_frame(15, GAnimationTrack::first_field);
+    const Vector3D between = object->get_shift_vector();
+    ASSERT_GT(between.x, 1);
+    ASSERT_LT(between.x, 2);
+
+    Press(ID_ANIM_KEY);
+    EXPECT_EQ(Keys(), "10 15 20");
+    ASSERT_EQ(Entries(), 1);
+    EXPECT_EQ(undo.get_UndoCmdName().str(), "Set Key");
+    auto* key = static_cast<GVector3DAnimatableParameter*>(Track().get_key(15));
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->value, between);
+    undo.Undo();
+    EXPECT_EQ(Keys(), "10 20");
+
+    At(10);
+    Press(ID_ANIM_KEY);
+    EXPECT_EQ(Keys(), "20");
+    ASSERT_EQ(Entries(), 1);
+    EXPECT_EQ(undo.get_UndoCmdName().str(), "Delete Key");
+    undo.Undo();
+    EXPECT_EQ(Keys(), "10 20");
+
+    bar.set_current_track(nullptr);
+    Press(ID_ANIM_KEY);
+    EXPECT_EQ(Keys(), "10 20");
+    EXPECT_EQ(Entries(), 0);
+    EXPECT_TRUE(undo.canRedo()); // nothing entered over the undone removal
+
+    // The track gone, the bar holds none.
+    bar.set_current_track(&Track());
+    object.reset();
+    EXPECT_EQ(bar.getCurrentTrack(), nullptr);
+}
+
+TEST_F(AnimatorBarButtons, TheAnimateActionTurnsManualKeysOffAndChecksItsButton)
+{
+    controller.setManualKey(true);
+    auto* action = new AnimateCommand;
+    ASSERT_TRUE(action->Do());
+    ASSERT_TRUE(mrvtest::WaitUntil(
+        [&]
+        {
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&msg);
+            return controller.isAnimate();
+        }));
+    EXPECT_FALSE(controller.getManualKey());
+    EXPECT_EQ(bar.getButton(CAnimatorBar::kAnimateButton).GetCheck(), BST_CHECKED);
+    undo.Undo();
+    EXPECT_FALSE(controller.isAnimate());
+    EXPECT_TRUE(controller.getManualKey());
+    EXPECT_EQ(bar.getButton(CAnimatorBar::kAnimateButton).GetCheck(), BST_UNCHECKED);
+    Press(ID_ANIM_MANUAL_KEY); // manual off; automatic stays off
+    EXPECT_FALSE(controller.getManualKey());
+    EXPECT_FALSE(controller.isAnimate());
+}
+
+TEST_F(AnimatorBarButtons, WhileARunLastsOnlyStopIsEnabled)
+{
+    /// The enabled buttons as a line of 0 and 1, then the key button's check.
+    auto shown = [&]
+    {
+        bar.idle();
+        std::string line;
+        for (int i = 0; i < CAnimatorBar::kButtonCount; ++i)
+            line += bar.getButton(i).IsWindowEnabled() ? "1" : "0";
+        return line + (bar.getButton(7).GetCheck() == BST_CHECKED ? " key" : "");
+    };
+    // first, previous, next, last, play, stop, automatic keys, set/remove
+    EXPECT_EQ(shown(), "11111111");
+    At(10);
+    EXPECT_EQ(shown(), "11111111 key");
+    bar.set_current_track(nullptr);
+    EXPECT_EQ(shown(), "11111110");
+
+    bar.set_current_track(&Track());
+    bar.play(1);
+    ASSERT_TRUE(CAnimationPlayer::IsRunning());
+    EXPECT_EQ(shown(), "00000100");
+    bar.stop_and_wait();
+    At(20);
+    EXPECT_EQ(shown(), "11111111 key");
+}
