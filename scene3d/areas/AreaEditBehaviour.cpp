@@ -28,7 +28,7 @@ const RGB_Color kMapColor(20, 20, 40);
 const unsigned long kEditorCodes[] = {23325, 23327, 53323};
 const unsigned long kModifiedCode = 23327;
 
-struct Destroyer
+struct AreaEditBehaviourDestroyer
 {
     void operator()(GStreamable* s) const { GStreamable::destroy(s); }
 };
@@ -221,8 +221,9 @@ void AreaEditBehaviour::read(ipstream& is)
     if (version > kVersion)
         throw OldVersionOfClass_Exception(version, "AreaEditBehaviour");
     GBehaviour::read(is);
-    std::unique_ptr<AreaCollection, Destroyer> areas(is.readOwnedPointer<AreaCollection>());
-    std::unique_ptr<AreaPreviewer, Destroyer> previewer;
+    std::unique_ptr<AreaCollection, AreaEditBehaviourDestroyer> areas(
+        is.readOwnedPointer<AreaCollection>());
+    std::unique_ptr<AreaPreviewer, AreaEditBehaviourDestroyer> previewer;
     unsigned char constructFlag = 1;
     unsigned char mapType = HeightMap;
     GFile mapFile;
