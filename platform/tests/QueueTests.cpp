@@ -83,7 +83,7 @@ LRESULT Send(DWORD thread, UINT n, std::function<void()>* inside = nullptr, UINT
 }
 
 /// Takes messages until `count` were returned, logging each posted one.
-void Pump(int count)
+void PumpCount(int count)
 {
     MSG m;
     for (int i = 0; i < count && GetMessage(&m, nullptr, 0, 0) > 0; ++i)
@@ -125,7 +125,7 @@ std::vector<SendCase> Cases()
         {"ReceiverInGetMessageRunsSend",
          []
          {
-             Worker b([] { Pump(1); });
+             Worker b([] { PumpCount(1); });
              LogQueued("result " + std::to_string(Send(b.id, 1)));
              PostThreadMessage(b.id, WM_USER + 9, 0, 0);
          },
@@ -135,7 +135,7 @@ std::vector<SendCase> Cases()
          {
              DWORD a = GetCurrentThreadId();
              std::function<void()> back = [a] { LogQueued("inner " + std::to_string(Send(a, 2))); };
-             Worker b([&] { Pump(1); });
+             Worker b([&] { PumpCount(1); });
              LogQueued("result " + std::to_string(Send(b.id, 1, &back)));
              PostThreadMessage(b.id, WM_USER + 9, 0, 0);
          },
@@ -150,7 +150,7 @@ std::vector<SendCase> Cases()
                      WaitForSendToArrive();
                      LogQueued(WaitForSingleObject(never, 20) == WAIT_TIMEOUT ? "waited"
                                                                               : "signalled");
-                     Pump(1);
+                     PumpCount(1);
                  });
              PostThreadMessage(b.id, WM_USER + 7, 0, 0);
              LRESULT r = 0;
@@ -225,7 +225,7 @@ std::vector<SendCase> Cases()
                  ReplyMessage(77);
                  WaitForSingleObject(go, INFINITE);
              };
-             Worker b([&] { Pump(1); });
+             Worker b([&] { PumpCount(1); });
              LRESULT r = Send(b.id, 6, &inside);
              LogQueued("result " + std::to_string(r));
              SetEvent(go);
