@@ -59,6 +59,15 @@ function(mrv_precompile name)
   endif()
 endfunction()
 
+# mrv_batch(<target>)
+# In sanitized builds, compiles the target's sources in batches of eight, a
+# translation unit a batch, unless the target is in MRV_UNITY_PENDING.
+function(mrv_batch name)
+  if(MRV_UNITY AND (MRV_SANITIZE OR MRV_SANITIZE_THREAD) AND NOT name IN_LIST MRV_UNITY_PENDING)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
 # mrv_library(<target> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
 # A shared library named after the deliverable; includes are rooted at the
 # repository so that code writes "base/GString.h".
@@ -71,6 +80,7 @@ function(mrv_library name)
   set_target_properties(${name} PROPERTIES
     CXX_VISIBILITY_PRESET default
     LINK_FLAGS "${MRV_NO_UNDEFINED}")
+  mrv_batch(${name})
   if(name STREQUAL "MRV_PLATFORM")
     # Its sources put the system's headers beside its own.
     mrv_precompile(${name} ${MRV_PCH_STD_HEADERS})
@@ -120,6 +130,7 @@ function(mrv_plugin name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mrv_warnings mrv_sanitize)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ${ARG_SUFFIX}
     LINK_FLAGS "${MRV_NO_UNDEFINED}")
+  mrv_batch(${name})
   if(MRV_FUZZ)
     # Coverage for libFuzzer, as in the libraries: fuzz targets load it.
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
@@ -191,6 +202,7 @@ function(mrv_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} MRV_PLATFORM GTest::gtest GTest::gtest_main
                         mrv_warnings mrv_sanitize)
   mrv_test_output(${name})
+  mrv_batch(${name})
   mrv_precompile(${name} ${MRV_TEST_PCH_HEADERS})
   # Test bodies are mostly GoogleTest's macros, whose optimisation costs
   # more than it saves; the code under test keeps the build's own level.

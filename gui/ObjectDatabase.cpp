@@ -159,7 +159,7 @@ void ObjectDatabase::shrink_filename(GFile& file) const
 
 namespace
 {
-GResourceFullName MediatorName(const GResourcePath& folder, const char* name)
+GResourceFullName DatabaseMediatorName(const GResourcePath& folder, const char* name)
 {
     return GResourceFullName(folder, name, ObjectDatabase::MediatorResourceType);
 }
@@ -172,7 +172,7 @@ bool ObjectDatabase::object_exists(const char* name) const
 
 bool ObjectDatabase::object_exists(const GResourcePath& folder, const char* name) const
 {
-    return object_exists(MediatorName(folder, name));
+    return object_exists(DatabaseMediatorName(folder, name));
 }
 
 bool ObjectDatabase::object_exists(const GResourceFullName& name) const
@@ -195,7 +195,7 @@ ODB_Mediator* ObjectDatabase::get_mediator(const char* name)
 
 ODB_Mediator* ObjectDatabase::get_mediator(const GResourcePath& folder, const char* name)
 {
-    return get_mediator(MediatorName(folder, name));
+    return get_mediator(DatabaseMediatorName(folder, name));
 }
 
 ODB_Mediator* ObjectDatabase::get_mediator(const GResourceFullName& name)
@@ -230,7 +230,7 @@ void ObjectDatabase::append_object(const GStreamable* object, const char* name,
 void ObjectDatabase::append_object(const GStreamable* object, const GResourcePath& folder,
                                    const char* name, ODB_Mediator* mediator)
 {
-    append_object(object, MediatorName(folder, name), mediator);
+    append_object(object, DatabaseMediatorName(folder, name), mediator);
 }
 
 void ObjectDatabase::append_object(const GStreamable* object, const GResourceFullName& name,
@@ -274,7 +274,7 @@ GStreamable* ObjectDatabase::get_object(const char* name)
 
 GStreamable* ObjectDatabase::get_object(const GResourcePath& folder, const char* name)
 {
-    return get_object(MediatorName(folder, name));
+    return get_object(DatabaseMediatorName(folder, name));
 }
 
 GStreamable* ObjectDatabase::get_object(const GResourceFullName& name)
@@ -301,7 +301,7 @@ void ObjectDatabase::remove_object(const char* name)
 
 void ObjectDatabase::remove_object(const GResourcePath& folder, const char* name)
 {
-    remove_object(MediatorName(folder, name));
+    remove_object(DatabaseMediatorName(folder, name));
 }
 
 void ObjectDatabase::remove_object(const GResourceFullName& name)
@@ -328,7 +328,8 @@ void ObjectDatabase::rename_object(const char* old_name, const char* new_name)
 void ObjectDatabase::rename_object(const GResourcePath& old_folder, const char* old_name,
                                    const GResourcePath& new_folder, const char* new_name)
 {
-    rename_object(MediatorName(old_folder, old_name), MediatorName(new_folder, new_name));
+    rename_object(DatabaseMediatorName(old_folder, old_name),
+                  DatabaseMediatorName(new_folder, new_name));
 }
 
 void ObjectDatabase::rename_object(const GResourceFullName& old_name,
@@ -366,15 +367,16 @@ void ObjectDatabase::copy_object_to(const char* name, ObjectDatabase& target, co
     // Both names lie in this database's current folder.
     if (target.get_server() == get_server() && GString(name) == GString(new_name))
         return;
-    copy_object_to(MediatorName(get_current_directory(), name), target,
-                   MediatorName(get_current_directory(), new_name));
+    copy_object_to(DatabaseMediatorName(get_current_directory(), name), target,
+                   DatabaseMediatorName(get_current_directory(), new_name));
 }
 
 void ObjectDatabase::copy_object_to(const GResourcePath& folder, const char* name,
                                     ObjectDatabase& target, const GResourcePath& new_folder,
                                     const char* new_name)
 {
-    copy_object_to(MediatorName(folder, name), target, MediatorName(new_folder, new_name));
+    copy_object_to(DatabaseMediatorName(folder, name), target,
+                   DatabaseMediatorName(new_folder, new_name));
 }
 
 void ObjectDatabase::copy_object_to(const GResourceFullName& name, ObjectDatabase& target,

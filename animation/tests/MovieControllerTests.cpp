@@ -12,8 +12,8 @@ using namespace animtest;
 
 namespace
 {
-const GAnimationTrack::Field F0 = GAnimationTrack::first_field;
-const GAnimationTrack::Field F1 = GAnimationTrack::second_field;
+const GAnimationTrack::Field kMovieF0 = GAnimationTrack::first_field;
+const GAnimationTrack::Field kMovieF1 = GAnimationTrack::second_field;
 
 std::vector<std::string>* g_order = nullptr;
 
@@ -102,7 +102,7 @@ TEST(ControllerBasics, NewControllerAndTime)
     EXPECT_NE(c.getFrameInterpolator(), nullptr);
     EXPECT_TRUE(MovieController::AnimPlayWhenDragging);
 
-    EXPECT_TRUE(c.setCurrentFrame(10, F1, true));
+    EXPECT_TRUE(c.setCurrentFrame(10, kMovieF1, true));
     EXPECT_EQ(events.take(), (std::vector<ControllerEvent>{{0, 0, 0, 10, 1}}));
     EXPECT_EQ(c.getCurrentTime(), 10.5);
     c.setProcTimeScale(2);
@@ -122,7 +122,7 @@ TEST(ControllerBasics, NewControllerAndTime)
     EXPECT_DOUBLE_EQ(c.getProcFrameShift(), 10);
 
     // Any frame is accepted.
-    c.setCurrentFrame(-500, F0, true);
+    c.setCurrentFrame(-500, kMovieF0, true);
     EXPECT_EQ(c.getCurrentFrame(), -500);
     c.setFrameInterpolator(nullptr);
     EXPECT_NE(c.getFrameInterpolator(), nullptr);
@@ -146,11 +146,11 @@ TEST_F(Controller, RangeChanges)
 
     controller.setFrameCount(100, false);
     EXPECT_EQ(controller.getLastFrame(), 119);
-    controller.setCurrentFrame(80, F1, true);
+    controller.setCurrentFrame(80, kMovieF1, true);
     events.take();
     controller.setFrameRange(0, 49, false);
     EXPECT_EQ(controller.getCurrentFrame(), 49);
-    EXPECT_EQ(controller.getCurrentField(), F0);
+    EXPECT_EQ(controller.getCurrentField(), kMovieF0);
     EXPECT_EQ(events.take(), (std::vector<ControllerEvent>{{1}, {0, 80, 1, 49, 0}}));
     controller.setFrameRange(0, 60, false);
     EXPECT_EQ(events.take(), (std::vector<ControllerEvent>{{1}}));
@@ -164,7 +164,7 @@ TEST_F(Controller, ObjectsMoveFromLastToFirstThenTheAuxiliaryAnimation)
     auto* auxiliary = new TestAuxiliary;
     controller.set_AuxiliaryAnimation(auxiliary);
     g_order = &order;
-    controller.setCurrentFrame(4, F1, true);
+    controller.setCurrentFrame(4, kMovieF1, true);
     g_order = nullptr;
     const auto& list = controller.getObjectsList();
     ASSERT_EQ(list.getCount(), 3);
@@ -209,7 +209,7 @@ TEST_F(Controller, ReTimesARangeOfAHundredThousandFrames)
     controller.setFrameRange(0, 99999, false);
     ValueObject o;
     SetKeys(o.track, {1, 50000, 77777, 99998, 99999, 100005});
-    controller.setCurrentFrame(150000, F0, true);
+    controller.setCurrentFrame(150000, kMovieF0, true);
     events.take();
     // 199999/99999 = 2 + 1/99999: f ↦ 2f + f/99999, truncated.
     controller.setFrameRange(0, 199999, true);
@@ -260,7 +260,7 @@ TEST_F(Controller, AssignsInfoFromAnother)
 {
     MovieController other;
     other.setFrameRange(5, 30, false);
-    other.setCurrentFrame(12, F1, true);
+    other.setCurrentFrame(12, kMovieF1, true);
     auto* auxiliary = new TestAuxiliary;
     auxiliary->tag = 77;
     other.set_AuxiliaryAnimation(auxiliary);
@@ -272,7 +272,7 @@ TEST_F(Controller, AssignsInfoFromAnother)
     EXPECT_EQ(controller.getFirstFrame(), 5);
     EXPECT_EQ(controller.getLastFrame(), 30);
     EXPECT_EQ(controller.getCurrentFrame(), 12);
-    EXPECT_EQ(controller.getCurrentField(), F0);
+    EXPECT_EQ(controller.getCurrentField(), kMovieF0);
     EXPECT_TRUE(controller.isAnimate());
     auto* copy = g_cast<TestAuxiliary>(controller.get_AuxiliaryAnimation());
     ASSERT_NE(copy, nullptr);
@@ -307,8 +307,8 @@ TEST(ControllerLifetime, DestroyedGlobalControllerAndLateObjects)
     d.reset();
     EXPECT_EQ(first.getObjectsList().getCount(), 0);
     EXPECT_EQ(second.getObjectsList().getCount(), 0);
-    first.setCurrentFrame(3, F0, true);
-    second.setCurrentFrame(3, F0, true);
+    first.setCurrentFrame(3, kMovieF0, true);
+    second.setCurrentFrame(3, kMovieF0, true);
     MovieController::Set(nullptr);
 
     // A controller that is not global leaves the global pointer alone.
@@ -354,7 +354,7 @@ void Read(MovieController& c, const std::string& bytes)
 TEST_F(Controller, StreamRoundTrip)
 {
     controller.setFrameRange(5, 24, false);
-    controller.setCurrentFrame(7, F1, true);
+    controller.setCurrentFrame(7, kMovieF1, true);
     controller.setProcFrameShift(1.5);
     controller.setProcTimeScale(0.5);
     controller.setFrameInterpolator(new GFrameShiftInterpolator);
@@ -370,7 +370,7 @@ TEST_F(Controller, StreamRoundTrip)
     EXPECT_EQ(back.getFirstFrame(), 5);
     EXPECT_EQ(back.getFrameCount(), 20);
     EXPECT_EQ(back.getCurrentFrame(), 7);
-    EXPECT_EQ(back.getCurrentField(), F0);
+    EXPECT_EQ(back.getCurrentField(), kMovieF0);
     EXPECT_EQ(back.getProcFrameShift(), 1.5);
     EXPECT_EQ(back.getProcTimeScale(), 0.5);
     EXPECT_NE(g_cast<GFrameShiftInterpolator>(back.getFrameInterpolator()), nullptr);
@@ -435,7 +435,7 @@ TEST(ControllerStream, BadRecordsChangeNothing)
     {
         MovieController c;
         c.setFrameRange(10, 19, false);
-        c.setCurrentFrame(12, F0, true);
+        c.setCurrentFrame(12, kMovieF0, true);
         GFrameInterpolator* before = c.getFrameInterpolator();
         EXPECT_THROW(Read(c, bytes), InvalidPStream_Exception) << bytes.size();
         EXPECT_EQ(c.getFirstFrame(), 10);

@@ -54,7 +54,7 @@ void ExpectVector(const Vector3D& v, const Vector3D& expected, double tolerance 
     EXPECT_NEAR(v.z, expected.z, tolerance);
 }
 
-GMatrix3DAnimatableParameter At(GMatrix3DAnimationTrack& track, long frame)
+GMatrix3DAnimatableParameter TransformAt(GMatrix3DAnimationTrack& track, long frame)
 {
     GMatrix3DAnimatableParameter out;
     EXPECT_TRUE(track.get_parameter_for_frame(frame, out, GAnimationTrack::first_field));
@@ -125,7 +125,7 @@ TEST(TransformTrack, TranslationOnlyKeysKeepTheLinearPart)
     for (long frame = 1; frame < 10; ++frame)
     {
         double u = frame / 10.0;
-        GMatrix3DAnimatableParameter out = At(track, frame);
+        GMatrix3DAnimatableParameter out = TransformAt(track, frame);
         ExpectMatrix(Linear(out.value), r, 1e-12);
         ExpectVector(out.value.get_shift(), Vector3D(1 + 10 * u, 1 + 20 * u, 1 - 4 * u));
     }
@@ -141,7 +141,7 @@ TEST(TransformTrack, ObjectTurnsAboutItsCentre)
     track.set_interpolator(new GLinearMatrix3DInterpolator);
     track.insert_key(new GMatrix3DAnimatableParameter(0, Matrix3D(), c));
     track.insert_key(new GMatrix3DAnimatableParameter(10, Translation(5, 0, 0) * quarter, c));
-    GMatrix3DAnimatableParameter out = At(track, 5);
+    GMatrix3DAnimatableParameter out = TransformAt(track, 5);
     ExpectVector(out.center, c);
     ExpectVector(out.value * c, Vector3D(3, 0.5, 0));
     ExpectMatrix(Linear(out.value), Rodrigues({0, 0, 1}, kPi / 4));
@@ -149,16 +149,16 @@ TEST(TransformTrack, ObjectTurnsAboutItsCentre)
     ExpectVector(out.value * Vector3D(), Vector3D(3 - h, 0.5 - h, 0));
 
     // Spline path through three centres: 0, (10, 0, 0) and (10, 10, 0) at
-    // frames 0, 10, 20 (no turn). At frame 5 the tangents are the chord
+    // frames 0, 10, 20 (no turn). TransformAt frame 5 the tangents are the chord
     // (10, 0, 0) and half of (10, 10, 0): the sum is
     // 0.5·(10, 0, 0) + 0.125·(10, 0, 0) − 0.125·(5, 5, 0) = (5.625, −0.625, 0).
     GMatrix3DAnimationTrack path;
     path.insert_key(new GMatrix3DAnimatableParameter(0, Matrix3D()));
     path.insert_key(new GMatrix3DAnimatableParameter(10, Translation(10, 0, 0)));
     path.insert_key(new GMatrix3DAnimatableParameter(20, Translation(10, 10, 0)));
-    ExpectVector(At(path, 5).value.get_shift(), Vector3D(5.625, -0.625, 0));
+    ExpectVector(TransformAt(path, 5).value.get_shift(), Vector3D(5.625, -0.625, 0));
     path.set_interpolator(new GHermitSplineMatrix3DInterpolator);
-    ExpectVector(At(path, 5).value.get_shift(), Vector3D(5.625, -0.625, 0));
+    ExpectVector(TransformAt(path, 5).value.get_shift(), Vector3D(5.625, -0.625, 0));
 
     // Before the first key: its matrix; the evaluated key keeps its centre.
     GMatrix3DAnimatableParameter before(0, Matrix3D(), Vector3D(7, 7, 7));
@@ -170,7 +170,7 @@ TEST(TransformTrack, ObjectTurnsAboutItsCentre)
     // The step interpolator copies the centre too.
     track.at(0)->center = Vector3D(0, 2, 0);
     track.set_interpolator(new GStepMatrix3DInterpolator);
-    ExpectVector(At(track, 4).center, Vector3D(0, 2, 0));
+    ExpectVector(TransformAt(track, 4).center, Vector3D(0, 2, 0));
 
     track.SetCenter(Vector3D(1, 2, 3));
     ExpectVector(track.at(0)->center, Vector3D(1, 2, 3));

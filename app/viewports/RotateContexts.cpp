@@ -24,7 +24,8 @@ END_MESSAGE_MAP()
 
 namespace
 {
-constexpr unsigned kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kTab = 9;
+constexpr unsigned kRotateLeft = 37, kRotateUp = 38, kRotateRight = 39, kRotateDown = 40,
+                   kRotateTab = 9;
 
 const RotateContextRegistrator gObjectRotations(&G3DObjectRotateContext::gMetaClass_,
                                                 &G3DObjectSelectorItem::gMetaClass_);
@@ -196,16 +197,16 @@ Vector3D CommonRotateContext::getAdjustDeltaByKey(unsigned key)
     Vector3D a(0, 0, 0);
     switch (key)
     {
-    case kLeft:
+    case kRotateLeft:
         At(a, first) = -step;
         break;
-    case kUp:
+    case kRotateUp:
         At(a, second) = -step;
         break;
-    case kRight:
+    case kRotateRight:
         At(a, first) = step;
         break;
-    case kDown:
+    case kRotateDown:
         At(a, second) = step;
         break;
     default:
@@ -225,7 +226,7 @@ Vector3D CommonRotateContext::getAdjustDeltaByKey(unsigned key)
 void CommonRotateContext::onKeyDown(unsigned key, unsigned repeat, unsigned flags,
                                     WorldViewPort* port)
 {
-    if (key < kLeft || key > kDown)
+    if (key < kRotateLeft || key > kRotateDown)
     {
         AbstractDraggingContext::onKeyDown(key, repeat, flags, port);
         return;
@@ -296,7 +297,7 @@ G3DObjectRotateContext::~G3DObjectRotateContext() = default;
 void G3DObjectRotateContext::onKeyDown(unsigned key, unsigned repeat, unsigned flags,
                                        WorldViewPort* port)
 {
-    if (key == kTab && !isDragging())
+    if (key == kRotateTab && !isDragging())
     {
         add_MC_Flag(ObjectFrame, !(MC_Flag & ObjectFrame));
         context_redraw_all(false);
@@ -325,7 +326,7 @@ GroupRotateContext::~GroupRotateContext() = default;
 void GroupRotateContext::onKeyDown(unsigned key, unsigned repeat, unsigned flags,
                                    WorldViewPort* port)
 {
-    if (key == kTab && !isDragging())
+    if (key == kRotateTab && !isDragging())
     {
         use_group_pivot = !use_group_pivot;
         return;

@@ -26,7 +26,7 @@ END_MESSAGE_MAP()
 
 namespace
 {
-constexpr unsigned kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kTab = 9;
+constexpr unsigned kScaleLeft = 37, kScaleUp = 38, kScaleRight = 39, kScaleDown = 40, kScaleTab = 9;
 
 const ScaleContextRegistrator gObjectScales(&G3DObjectScaleContext::gMetaClass_,
                                             &G3DObjectSelectorItem::gMetaClass_);
@@ -35,7 +35,7 @@ const ScaleContextRegistrator gGroupScales(&GroupScaleContext::gMetaClass_,
 const ObjectSelectorItemRegistrator gScaleGizmos(ScaleContextSelectorItem::gMetaClass_,
                                                  CommonScaleContext::gMetaClass_);
 
-double& At(Vector3D& v, int i)
+double& ScaleComponent(Vector3D& v, int i)
 {
     return i == 0 ? v.x : i == 1 ? v.y : v.z;
 }
@@ -152,7 +152,7 @@ Vector3D CommonScaleContext::measured_extents(const GBox& box)
     for (int i = 0; i < 3; ++i)
     {
         const Vector2D b = project(origin + Vector3D(lengths[i], lengths[i], lengths[i]));
-        At(n, i) = std::hypot(b.x - a.x, b.y - a.y);
+        ScaleComponent(n, i) = std::hypot(b.x - a.x, b.y - a.y);
     }
     return n;
 }
@@ -162,7 +162,7 @@ Vector3D CommonScaleContext::getPixelSizeScaling(GBox box)
     Vector3D s = measured_extents(box);
     for (int i = 0; i < 3; ++i)
     {
-        double& n = At(s, i);
+        double& n = ScaleComponent(s, i);
         n = n > 0 ? (n + kGrowthPixels) / n : std::numeric_limits<double>::infinity();
     }
     return s;
@@ -172,7 +172,7 @@ Matrix3D CommonScaleContext::scale_matrix(const Vector3D& centre, Vector3D facto
 {
     for (int i = 0; i < 3; ++i)
     {
-        double& f = At(factor, i);
+        double& f = ScaleComponent(factor, i);
         if (f < 0)
             f = kSmallestFactor;
         if (std::fabs(f) < kSmallestFactor)
@@ -189,7 +189,7 @@ bool CommonScaleContext::can_scale(GBox box, const Matrix3D& step, const Vector3
     Vector3D n = measured_extents(box);
     Vector3D f = factor;
     for (int i = 0; i < 3; ++i)
-        if (At(f, i) < 1 && At(n, i) > kSmallestPixels)
+        if (ScaleComponent(f, i) < 1 && ScaleComponent(n, i) > kSmallestPixels)
             return true;
     return false;
 }
@@ -218,9 +218,9 @@ bool CommonScaleContext::during_dragging(const GPoint& point)
         const unsigned char bit = (unsigned char)(1 << i);
         if (!(getRestrictions() & G3DObjectSelectorItem::UniformOnly) &&
             (onHandle ? handle_part != bit : !(MC_Flag & bit)))
-            At(step, i) = 1;
+            ScaleComponent(step, i) = 1;
         if (!isAxisEnabled(bit))
-            At(step, i) = 1;
+            ScaleComponent(step, i) = 1;
     }
     setLastPoint(point);
     // A box of no extent on screen has no finite growth: nothing is scaled.
@@ -241,7 +241,7 @@ Vector3D CommonScaleContext::getAdjustDeltaByKey(unsigned key)
         for (int i = 0; i < 3; ++i)
         {
             if (!(MC_Flag & (1 << i)))
-                At(s, i) = 1;
+                ScaleComponent(s, i) = 1;
             else if (found < 2)
                 order[found++] = i;
         }
@@ -251,17 +251,17 @@ Vector3D CommonScaleContext::getAdjustDeltaByKey(unsigned key)
     Vector3D step(1, 1, 1);
     switch (key)
     {
-    case kLeft:
-        At(step, first) = 1 / At(s, first);
+    case kScaleLeft:
+        ScaleComponent(step, first) = 1 / ScaleComponent(s, first);
         break;
-    case kUp:
-        At(step, second) = 1 / At(s, second);
+    case kScaleUp:
+        ScaleComponent(step, second) = 1 / ScaleComponent(s, second);
         break;
-    case kRight:
-        At(step, first) = At(s, first);
+    case kScaleRight:
+        ScaleComponent(step, first) = ScaleComponent(s, first);
         break;
-    case kDown:
-        At(step, second) = At(s, second);
+    case kScaleDown:
+        ScaleComponent(step, second) = ScaleComponent(s, second);
         break;
     default:
         break;
@@ -275,14 +275,14 @@ Vector3D CommonScaleContext::getAdjustDeltaByKey(unsigned key)
     }
     for (int i = 0; i < 3; ++i)
         if (!isAxisEnabled((unsigned char)(1 << i)))
-            At(step, i) = 1;
+            ScaleComponent(step, i) = 1;
     return step;
 }
 
 void CommonScaleContext::onKeyDown(unsigned key, unsigned repeat, unsigned flags,
                                    WorldViewPort* port)
 {
-    if (key < kLeft || key > kDown)
+    if (key < kScaleLeft || key > kScaleDown)
     {
         AbstractDraggingContext::onKeyDown(key, repeat, flags, port);
         return;
@@ -352,7 +352,7 @@ GroupScaleContext::~GroupScaleContext() = default;
 void GroupScaleContext::onKeyDown(unsigned key, unsigned repeat, unsigned flags,
                                   WorldViewPort* port)
 {
-    if (key == kTab && !isDragging())
+    if (key == kScaleTab && !isDragging())
     {
         use_group_pivot = !use_group_pivot;
         return;

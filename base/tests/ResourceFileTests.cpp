@@ -20,15 +20,15 @@
 
 namespace
 {
-typedef std::vector<char> Bytes;
+typedef std::vector<char> ResourceBytes;
 
-Bytes ReadFile(const std::string& path)
+ResourceBytes ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ResourceBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteFile(const std::string& path, const Bytes& bytes)
+void WriteFile(const std::string& path, const ResourceBytes& bytes)
 {
     // A new file each time: truncating one in place is slow on some file
     // systems.
@@ -503,7 +503,7 @@ TEST_F(ResourceFiles, RawBlocksLieAtTheirOffsets)
     EXPECT_FALSE(file.get_resource_block("none", "Raw").present);
 
     // The file read as plain bytes has the block at its offset...
-    Bytes whole = ReadFile(m_path);
+    ResourceBytes whole = ReadFile(m_path);
     ASSERT_LE(size_t(raw.start + raw.length), whole.size());
     for (int i = 0; i < 300; ++i)
         ASSERT_EQ(uint8_t(whole[size_t(raw.start + i)]), uint8_t(i * 7));
@@ -602,7 +602,7 @@ TEST_F(ResourceFiles, ForeignAndMissingFilesAreRefusedUntouched)
     EXPECT_FALSE(FileSystem::Exists(m_path.c_str()));
     EXPECT_EQ(none.get("x"), nullptr);
 
-    Bytes text(5000, 'q');
+    ResourceBytes text(5000, 'q');
     WriteFile(m_path, text);
     ResourceFile foreign(m_path.c_str(), 3);
     EXPECT_FALSE(foreign.is_open());
@@ -610,7 +610,7 @@ TEST_F(ResourceFiles, ForeignAndMissingFilesAreRefusedUntouched)
     EXPECT_FALSE(ResourceFile::IsValidToRead(m_path.c_str()));
 
     // An empty file opened for writing becomes a resource file.
-    WriteFile(m_path, Bytes());
+    WriteFile(m_path, ResourceBytes());
     {
         ResourceFile empty(m_path.c_str(), 3);
         EXPECT_TRUE(empty.is_writable());
@@ -621,12 +621,12 @@ TEST_F(ResourceFiles, ForeignAndMissingFilesAreRefusedUntouched)
 TEST_F(ResourceFiles, TruncatedFilesAreRefusedOrReadOnlyAndNeverWritten)
 {
     MakeFile();
-    Bytes good = ReadFile(m_path);
+    ResourceBytes good = ReadFile(m_path);
     ASSERT_GT(good.size(), 200u);
     int refused = 0, older = 0;
     for (size_t n = 0; n < good.size(); ++n)
     {
-        Bytes cut(good.begin(), good.begin() + long(n));
+        ResourceBytes cut(good.begin(), good.begin() + long(n));
         WriteFile(m_path, cut);
         {
             ResourceFile file(m_path.c_str(), 3);
@@ -654,11 +654,11 @@ TEST_F(ResourceFiles, TruncatedFilesAreRefusedOrReadOnlyAndNeverWritten)
 TEST_F(ResourceFiles, DamagedBytesAreRefusedOrFailCleanlyAndNeverWritten)
 {
     MakeFile();
-    Bytes good = ReadFile(m_path);
+    ResourceBytes good = ReadFile(m_path);
     int opened = 0, refused = 0, damagedReads = 0;
     for (size_t i = 0; i < good.size(); ++i)
     {
-        Bytes bad = good;
+        ResourceBytes bad = good;
         bad[i] ^= char(0x5A);
         WriteFile(m_path, bad);
         {

@@ -17,7 +17,7 @@
 
 namespace
 {
-typedef std::vector<unsigned char> Bytes;
+typedef std::vector<unsigned char> FuzzedBytes;
 
 // A tree with references only to nodes met before (its parent, itself,
 // earlier siblings): an object first met through a reference is never
@@ -41,7 +41,7 @@ TNode* MakeTree()
 
 struct Stream
 {
-    Bytes bytes;
+    FuzzedBytes bytes;
     size_t firstEnd; // end of the first outermost record
 };
 
@@ -69,7 +69,7 @@ void Read(ipstream& is, std::unique_ptr<TNode>& first, TNode& second)
     is.readStreamable(&second);
 }
 
-void ReadBytes(const Bytes& bytes, std::unique_ptr<TNode>& first, TNode& second)
+void ReadBytes(const FuzzedBytes& bytes, std::unique_ptr<TNode>& first, TNode& second)
 {
     // A copy of exactly the data, so that the sanitizer sees any read past it.
     std::unique_ptr<unsigned char[]> copy(new unsigned char[bytes.size() + 1]);
@@ -98,7 +98,7 @@ protected:
     }
 
     // Reading must be refused; returns false (with a failure) otherwise.
-    bool Refused(const Bytes& bytes, const std::string& what)
+    bool Refused(const FuzzedBytes& bytes, const std::string& what)
     {
         int live = LiveTestObjects();
         bool refused = false;
@@ -138,22 +138,22 @@ TEST_F(StreamFuzz, TheStreamItselfReads)
 
 TEST_F(StreamFuzz, EveryTruncationIsRefused)
 {
-    const Bytes& full = m_stream.bytes;
+    const FuzzedBytes& full = m_stream.bytes;
     for (size_t n = 0; n < full.size(); ++n)
-        if (!Refused(Bytes(full.begin(), full.begin() + long(n)),
+        if (!Refused(FuzzedBytes(full.begin(), full.begin() + long(n)),
                      "cut to " + std::to_string(n) + " bytes"))
             break;
 }
 
 TEST_F(StreamFuzz, EveryChangedByteIsRefused)
 {
-    const Bytes& full = m_stream.bytes;
+    const FuzzedBytes& full = m_stream.bytes;
     const unsigned char masks[] = {0xFF, 0x01, 0x80, 0x10};
     // The leading version byte is the caller's own.
     for (size_t i = 1; i < full.size(); ++i)
         for (unsigned char mask : masks)
         {
-            Bytes damaged = full;
+            FuzzedBytes damaged = full;
             damaged[i] ^= mask;
             if (!Refused(damaged, "byte " + std::to_string(i) + " ^ " + std::to_string(mask)))
                 return;
@@ -168,14 +168,14 @@ TEST_F(StreamFuzz, HostileRecordsWithValidChecksumsFailCleanly)
     // A damaged count can turn a child's record into one read through a
     // reference, which then has no owner: such nodes are freed here, as the
     // stream cannot know which references own.
-    const Bytes& full = m_stream.bytes;
+    const FuzzedBytes& full = m_stream.bytes;
     size_t crcAt = m_stream.firstEnd - 4;
     const unsigned char masks[] = {0xFF, 0x01, 0x80};
     int refused = 0, read = 0;
     for (size_t i = 1; i < crcAt; ++i)
         for (unsigned char mask : masks)
         {
-            Bytes damaged = full;
+            FuzzedBytes damaged = full;
             damaged[i] ^= mask;
             uint32_t crc = uint32_t(crc32(0, damaged.data() + 1, uInt(crcAt - 1)));
             for (int k = 0; k < 4; ++k)
@@ -214,14 +214,14 @@ TEST_F(StreamFuzz, DamagedDeflateDataIsRefusedOrReadsTheSame)
     os.writeStreamable(m_second.get());
     os.finish();
     const unsigned char* p = reinterpret_cast<const unsigned char*>(os.buffer());
-    Bytes full(p, p + os.length());
+    FuzzedBytes full(p, p + os.length());
 
     // Deflate data carries no check the reader must reach (the gzip trailer
     // comes after the records), so a change may go unnoticed by inflating;
     // the records' own checks then make sure that what is read is what was
     // written.
     int refused = 0;
-    auto attempt = [&](const Bytes& bytes, const std::string& what)
+    auto attempt = [&](const FuzzedBytes& bytes, const std::string& what)
     {
         int live = LiveTestObjects();
         {
@@ -245,10 +245,10 @@ TEST_F(StreamFuzz, DamagedDeflateDataIsRefusedOrReadsTheSame)
         EXPECT_EQ(LiveTestObjects(), live) << what;
     };
     for (size_t n = 0; n < full.size(); ++n)
-        attempt(Bytes(full.begin(), full.begin() + long(n)), "cut to " + std::to_string(n));
+        attempt(FuzzedBytes(full.begin(), full.begin() + long(n)), "cut to " + std::to_string(n));
     for (size_t i = 0; i < full.size(); ++i)
     {
-        Bytes damaged = full;
+        FuzzedBytes damaged = full;
         damaged[i] ^= 0xFF;
         attempt(damaged, "byte " + std::to_string(i));
     }

@@ -11,13 +11,13 @@
 
 namespace
 {
-std::vector<unsigned char> Bytes(const ompstream& os)
+std::vector<unsigned char> PrimitiveBytes(const ompstream& os)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(os.buffer());
     return std::vector<unsigned char>(p, p + os.length());
 }
 
-std::string TempPath(const char* name)
+std::string PrimitiveTempPath(const char* name)
 {
     return std::string(::testing::TempDir()) + name;
 }
@@ -31,7 +31,7 @@ TEST(Streams, PrimitivesAreRawLittleEndian)
     std::vector<unsigned char> expected = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x00,
                                            0x00, 0x80, 0x3F,                                // 1.0f
                                            0,    0,    0,    0,    0,    0,    0x00, 0xC0}; // -2.0
-    EXPECT_EQ(Bytes(os), expected);
+    EXPECT_EQ(PrimitiveBytes(os), expected);
 
     impstream is(os.buffer(), os.length());
     EXPECT_EQ(is.readByte(), 0x01);
@@ -87,7 +87,7 @@ TEST(Streams, ExceptionMaskTurnsTruncationIntoAnException)
 
 TEST(Streams, FilesRewriteSeekAndTruncate)
 {
-    std::string path = TempPath("mrv_stream_file.bin");
+    std::string path = PrimitiveTempPath("mrv_stream_file.bin");
     {
         ofpstream os(path.c_str(), IO_Write | IO_Create);
         ASSERT_TRUE(os.good());
@@ -114,7 +114,7 @@ TEST(Streams, FilesRewriteSeekAndTruncate)
     EXPECT_EQ(is.readDWord(), 7u);
     std::remove(path.c_str());
 
-    ifpstream absent(TempPath("mrv_no_such_file").c_str(), 33);
+    ifpstream absent(PrimitiveTempPath("mrv_no_such_file").c_str(), 33);
     EXPECT_FALSE(absent.good());
     EXPECT_FALSE(absent.is_open());
 }

@@ -19,7 +19,7 @@
 
 namespace
 {
-const bool kHeadless = []
+const bool kDialogsHeadless = []
 {
     MrvSetHeadless(TRUE);
     return true;

@@ -34,7 +34,7 @@ ON_COMMAND(ID_HELP, CFrameWnd::OnHelp)
 ON_COMMAND(ID_CONTEXT_HELP, CFrameWnd::OnContextHelp)
 END_MESSAGE_MAP()
 
-void Key(UINT vk)
+void FrameDialogKey(UINT vk)
 {
     MrvInjectKey(vk, TRUE);
     MrvInjectKey(vk, FALSE);
@@ -90,11 +90,11 @@ TEST(GDialog, FrameKeysWorkWhileAModelessDialogHasTheFocusButNotInHelpMode)
     FrameWithDialog f;
     ::SetFocus(f.edit);
     ASSERT_EQ(::GetFocus(), f.edit);
-    Key(VK_F7);
+    FrameDialogKey(VK_F7);
     f.Pump();
     EXPECT_EQ(f.frame->runs, 1);
     // The dialog's own keys still work.
-    Key(VK_TAB);
+    FrameDialogKey(VK_TAB);
     f.Pump();
     EXPECT_EQ(::GetFocus(), ::GetDlgItem(f.dialog, IDOK));
 
@@ -130,7 +130,7 @@ TEST(GDialog, ShiftF1OverAControlGivesItsHelpAndEscGivesNone)
              MrvInjectMouse(WM_LBUTTONUP, inEdit.x, inEdit.y, 0);
          },
          {0x50000 + IDC_TEST_EDIT}},
-        {"Esc", [] { Key(VK_ESCAPE); }, {}},
+        {"Esc", [] { FrameDialogKey(VK_ESCAPE); }, {}},
     };
     for (const Case& c : cases)
     {
@@ -171,7 +171,7 @@ TEST(GWinApp, F1InAFrameEndsInTheHelpLayerAndHelpEndsHelpMode)
         SCOPED_TRACE(c.name);
         GHelp::ClearRequests();
         ::SetFocus(c.focus);
-        Key(VK_F1);
+        FrameDialogKey(VK_F1);
         f.Pump();
         auto requests = GHelp::Requests();
         ASSERT_EQ(requests.size(), 1u);

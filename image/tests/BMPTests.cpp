@@ -466,3 +466,5 @@ TEST(BMP, InformationAndParts)
     ASSERT_TRUE(codec.read_image(s, p));
     EXPECT_EQ(GPalette::CompareRGB(&p, m.get_palette()), 1);
 }
+
+#undef REQUIRE_IMAGEMAGICK

@@ -10,7 +10,7 @@
 
 namespace
 {
-std::string Bytes(ompstream& s)
+std::string ColorsBytes(ompstream& s)
 {
     return std::string(s.buffer(), size_t(s.length()));
 }
@@ -72,7 +72,7 @@ TEST(Colors, ObjectStreamForms)
         std::string("\x1e\x14\x0a", 3) + std::string("\x03\x02\x01\x04", 4) +
         std::string("\x07\x08\x09", 3) + std::string("\xfe\xff\x2c\x01\x05\x00", 6) +
         std::string("\x00\x00\x00\x3f\x00\x00\x80\x3f\x00\x00\x00\xc0", 12);
-    EXPECT_EQ(Bytes(out), expected);
+    EXPECT_EQ(ColorsBytes(out), expected);
 
     impstream in(out.buffer(), out.length());
     RGB_Color c;

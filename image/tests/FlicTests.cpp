@@ -18,48 +18,49 @@ using imgtest::WriteBytes;
 
 namespace
 {
-typedef std::vector<uint8_t> Bytes;
+typedef std::vector<uint8_t> FlicBytes;
 typedef std::vector<uint8_t> Frame; // width x height indices, top row first
 
-void Put16(Bytes& b, unsigned v)
+void Put16(FlicBytes& b, unsigned v)
 {
     b.push_back(uint8_t(v));
     b.push_back(uint8_t(v >> 8));
 }
 
-void Put32(Bytes& b, unsigned long v)
+void Put32(FlicBytes& b, unsigned long v)
 {
     Put16(b, unsigned(v & 0xFFFF));
     Put16(b, unsigned(v >> 16));
 }
 
-void Append(Bytes& to, const Bytes& b)
+void Append(FlicBytes& to, const FlicBytes& b)
 {
     to.insert(to.end(), b.begin(), b.end());
 }
 
-Bytes Chunk(unsigned type, const Bytes& payload)
+FlicBytes Chunk(unsigned type, const FlicBytes& payload)
 {
-    Bytes c;
+    FlicBytes c;
     Put32(c, 6 + payload.size());
     Put16(c, type);
     Append(c, payload);
     return c;
 }
 
-Bytes FrameChunk(const std::vector<Bytes>& subs)
+FlicBytes FrameChunk(const std::vector<FlicBytes>& subs)
 {
-    Bytes payload;
+    FlicBytes payload;
     Put16(payload, unsigned(subs.size()));
     payload.resize(payload.size() + 8, 0);
-    for (const Bytes& s : subs)
+    for (const FlicBytes& s : subs)
         Append(payload, s);
     return Chunk(FlicPlayer::FrameChunk, payload);
 }
 
-Bytes FlicFile(bool flc, int frames, int w, int h, const std::vector<Bytes>& chunks, int flags = 3)
+FlicBytes FlicFile(bool flc, int frames, int w, int h, const std::vector<FlicBytes>& chunks,
+                   int flags = 3)
 {
-    Bytes f;
+    FlicBytes f;
     Put32(f, 0);
     Put16(f, flc ? 0xAF12 : 0xAF11);
     Put16(f, unsigned(frames));
@@ -69,7 +70,7 @@ Bytes FlicFile(bool flc, int frames, int w, int h, const std::vector<Bytes>& chu
     Put16(f, unsigned(flags));
     Put32(f, 5);
     f.resize(128, 0);
-    for (const Bytes& c : chunks)
+    for (const FlicBytes& c : chunks)
         Append(f, c);
     f[0] = uint8_t(f.size());
     f[1] = uint8_t(f.size() >> 8);
@@ -79,9 +80,9 @@ Bytes FlicFile(bool flc, int frames, int w, int h, const std::vector<Bytes>& chu
 
 // ---- encoders
 
-Bytes Brun(const Frame& img, int w, int h)
+FlicBytes Brun(const Frame& img, int w, int h)
 {
-    Bytes p;
+    FlicBytes p;
     for (int y = 0; y < h; ++y)
     {
         const uint8_t* row = &img[size_t(y) * w];
@@ -117,13 +118,13 @@ Bytes Brun(const Frame& img, int w, int h)
     return Chunk(FlicPlayer::ByteRun, p);
 }
 
-Bytes Copy(const Frame& img)
+FlicBytes Copy(const Frame& img)
 {
     return Chunk(FlicPlayer::Copy, img);
 }
 
 /// Byte-oriented delta: changed spans as copies, uniform ones as runs.
-Bytes Lc(const Frame& a, const Frame& b, int w, int h)
+FlicBytes Lc(const Frame& a, const Frame& b, int w, int h)
 {
     int first = -1, last = -1;
     for (int y = 0; y < h; ++y)
@@ -134,12 +135,12 @@ Bytes Lc(const Frame& a, const Frame& b, int w, int h)
                 first = y;
             last = y;
         }
-    Bytes p;
+    FlicBytes p;
     Put16(p, unsigned(first < 0 ? 0 : first));
     Put16(p, unsigned(first < 0 ? 0 : last - first + 1));
     for (int y = first; first >= 0 && y <= last; ++y)
     {
-        Bytes packets;
+        FlicBytes packets;
         int count = 0, pos = 0, x = 0;
         const uint8_t* was = &a[size_t(y) * w];
         const uint8_t* now = &b[size_t(y) * w];
@@ -182,9 +183,9 @@ Bytes Lc(const Frame& a, const Frame& b, int w, int h)
 }
 
 /// Word-oriented delta; an odd width puts its last pixel in a word of its own.
-Bytes Ss2(const Frame& a, const Frame& b, int w, int h)
+FlicBytes Ss2(const Frame& a, const Frame& b, int w, int h)
 {
-    Bytes body;
+    FlicBytes body;
     int lines = 0, next = 0;
     const int pairs = w / 2;
     for (int y = 0; y < h; ++y)
@@ -197,7 +198,7 @@ Bytes Ss2(const Frame& a, const Frame& b, int w, int h)
             Put16(body, unsigned(uint16_t(int16_t(-(y - next)))));
         if ((w & 1) && was[w - 1] != now[w - 1])
             Put16(body, 0x8000u | now[w - 1]);
-        Bytes packets;
+        FlicBytes packets;
         int count = 0, pos = 0, k = 0;
         auto pairChanged = [&](int i)
         { return was[2 * i] != now[2 * i] || was[2 * i + 1] != now[2 * i + 1]; };
@@ -234,7 +235,7 @@ Bytes Ss2(const Frame& a, const Frame& b, int w, int h)
         ++lines;
         next = y + 1;
     }
-    Bytes p;
+    FlicBytes p;
     Put16(p, unsigned(lines));
     Append(p, body);
     return Chunk(FlicPlayer::DeltaFLC, p);
@@ -249,10 +250,10 @@ typedef std::vector<Rgb> Palette;
 
 /// Palette packets (skip, colours); a packet of 256 colours is written
 /// with count byte 0. scale 4: components are stored divided by 4.
-Bytes Colours(unsigned type, const std::vector<std::pair<int, std::vector<Rgb>>>& packets,
-              Palette& palette, int scale)
+FlicBytes Colours(unsigned type, const std::vector<std::pair<int, std::vector<Rgb>>>& packets,
+                  Palette& palette, int scale)
 {
-    Bytes p;
+    FlicBytes p;
     Put16(p, unsigned(packets.size()));
     int index = 0;
     for (const auto& [skip, colours] : packets)
@@ -281,7 +282,7 @@ std::vector<Rgb> Ramp(int n, int seed, int scale)
     return c;
 }
 
-Frame Picture(int w, int h, int seed)
+Frame FlicPicture(int w, int h, int seed)
 {
     Frame f(size_t(w) * h);
     std::mt19937 rng(static_cast<unsigned>(seed));
@@ -295,7 +296,7 @@ Frame Picture(int w, int h, int seed)
 struct Movie
 {
     int width = 0, height = 0, frames = 0;
-    Bytes file;
+    FlicBytes file;
     std::vector<Frame> shown;
     std::vector<Palette> palettes;
 };
@@ -307,9 +308,9 @@ Movie FliMovie()
     const int w = 17, h = 9;
     m.width = w, m.height = h;
     Palette pal(256, Rgb{0, 0, 0});
-    std::vector<Bytes> chunks;
-    Frame f0 = Picture(w, h, 1);
-    Bytes colours = Colours(FlicPlayer::Color64, {{0, Ramp(256, 3, 4)}}, pal, 4);
+    std::vector<FlicBytes> chunks;
+    Frame f0 = FlicPicture(w, h, 1);
+    FlicBytes colours = Colours(FlicPlayer::Color64, {{0, Ramp(256, 3, 4)}}, pal, 4);
     chunks.push_back(FrameChunk({colours, Brun(f0, w, h)}));
     m.shown.push_back(f0), m.palettes.push_back(pal);
 
@@ -325,8 +326,8 @@ Movie FliMovie()
     chunks.push_back(FrameChunk({Chunk(FlicPlayer::Black, {})}));
     m.shown.push_back(Frame(size_t(w) * h, 0)), m.palettes.push_back(pal);
 
-    Frame f3 = Picture(w, h, 4);
-    chunks.push_back(FrameChunk({Chunk(FlicPlayer::PStamp, Bytes(40, 0xEE)), Copy(f3)}));
+    Frame f3 = FlicPicture(w, h, 4);
+    chunks.push_back(FrameChunk({Chunk(FlicPlayer::PStamp, FlicBytes(40, 0xEE)), Copy(f3)}));
     m.shown.push_back(f3), m.palettes.push_back(pal);
 
     chunks.push_back(FrameChunk({}));
@@ -350,10 +351,10 @@ Movie FlcMovie()
     const int w = 19, h = 10;
     m.width = w, m.height = h;
     Palette pal(256, Rgb{0, 0, 0});
-    std::vector<Bytes> chunks;
-    chunks.push_back(Chunk(0xF100, Bytes(20, 0x11)));
-    Frame f0 = Picture(w, h, 2);
-    Bytes colours = Colours(FlicPlayer::Color256, {{0, Ramp(256, 9, 1)}}, pal, 1);
+    std::vector<FlicBytes> chunks;
+    chunks.push_back(Chunk(0xF100, FlicBytes(20, 0x11)));
+    Frame f0 = FlicPicture(w, h, 2);
+    FlicBytes colours = Colours(FlicPlayer::Color256, {{0, Ramp(256, 9, 1)}}, pal, 1);
     chunks.push_back(FrameChunk({colours, Brun(f0, w, h)}));
     m.shown.push_back(f0), m.palettes.push_back(pal);
 
@@ -369,13 +370,13 @@ Movie FlcMovie()
 
     Frame f2 = f1;
     f2[size_t(8) * w + w - 1] = 3;
-    Bytes partial =
+    FlicBytes partial =
         Colours(FlicPlayer::Color256,
                 {{5, {Rgb{1, 2, 3}, Rgb{4, 5, 6}}}, {10, {Rgb{250, 251, 252}}}}, pal, 1);
     chunks.push_back(FrameChunk({partial, Ss2(f1, f2, w, h)}));
     m.shown.push_back(f2), m.palettes.push_back(pal);
 
-    Frame f3 = Picture(w, h, 5);
+    Frame f3 = FlicPicture(w, h, 5);
     chunks.push_back(FrameChunk({Copy(f3)}));
     m.shown.push_back(f3), m.palettes.push_back(pal);
 
@@ -468,13 +469,13 @@ TEST(FlicPlayer, PaletteRulesAndRefusedHeaders)
 {
     // COLOR_64 components are multiplied by 4; a count byte 0 is 256
     // colours, fewer when a skip moved the index.
-    Bytes p;
+    FlicBytes p;
     Put16(p, 2);
     p.push_back(0), p.push_back(1), p.push_back(63), p.push_back(0), p.push_back(32);
     p.push_back(249), p.push_back(0);
     for (int i = 0; i < 6; ++i)
         p.push_back(uint8_t(i)), p.push_back(uint8_t(i + 1)), p.push_back(uint8_t(i + 2));
-    Bytes file = FlicFile(false, 1, 4, 2, {FrameChunk({Chunk(FlicPlayer::Color64, p)})});
+    FlicBytes file = FlicFile(false, 1, 4, 2, {FrameChunk({Chunk(FlicPlayer::Color64, p)})});
     impstream s(file.data(), long(file.size()));
     FlicPlayer player(s, 0, 0);
     ASSERT_EQ(player.get_next_frame(), 0);
@@ -486,12 +487,12 @@ TEST(FlicPlayer, PaletteRulesAndRefusedHeaders)
     struct Bad
     {
         const char* what;
-        Bytes file;
+        FlicBytes file;
         int state;
     } bad[] = {
         {"flags not 3", FlicFile(true, 1, 4, 2, {}, 0), -2},
         {"no frame area", FlicFile(true, 1, 0, 2, {}), -2},
-        {"short header", Bytes(100, 0), -2},
+        {"short header", FlicBytes(100, 0), -2},
     };
     for (Bad& b : bad)
     {
@@ -500,7 +501,7 @@ TEST(FlicPlayer, PaletteRulesAndRefusedHeaders)
         EXPECT_EQ(refused.get_state(), b.state) << b.what;
         EXPECT_EQ(refused.get_next_frame(), -1) << b.what;
     }
-    Bytes magic = FlicFile(true, 1, 4, 2, {});
+    FlicBytes magic = FlicFile(true, 1, 4, 2, {});
     magic[5] = 0x12;
     impstream in(magic.data(), long(magic.size()));
     EXPECT_EQ(FlicPlayer(in, 0, 0).get_state(), -2);
@@ -510,40 +511,40 @@ TEST(FlicPlayer, PaletteRulesAndRefusedHeaders)
 TEST(FlicPlayer, HostileChunksStopWithTheErrorState)
 {
     const int w = 8, h = 4;
-    Bytes runPastEnd; // the last line's run passes the frame's end
+    FlicBytes runPastEnd; // the last line's run passes the frame's end
     for (int y = 0; y < h; ++y)
     {
         runPastEnd.push_back(0);
         runPastEnd.push_back(uint8_t(y == h - 1 ? 20 : 8));
         runPastEnd.push_back(1);
     }
-    Bytes lcBelow; // first line beyond the picture
+    FlicBytes lcBelow; // first line beyond the picture
     Put16(lcBelow, 9), Put16(lcBelow, 1);
     lcBelow.push_back(1), lcBelow.push_back(0), lcBelow.push_back(1), lcBelow.push_back(5);
-    Bytes lcLong; // a copy from the last line past the frame
+    FlicBytes lcLong; // a copy from the last line past the frame
     Put16(lcLong, 3), Put16(lcLong, 1);
     lcLong.push_back(1), lcLong.push_back(4), lcLong.push_back(100);
     lcLong.resize(lcLong.size() + 100, 3);
-    Bytes ss2Skip; // a line skip below the picture, then pixels
+    FlicBytes ss2Skip; // a line skip below the picture, then pixels
     Put16(ss2Skip, 1), Put16(ss2Skip, uint16_t(int16_t(-30))), Put16(ss2Skip, 1);
     ss2Skip.push_back(0), ss2Skip.push_back(1), ss2Skip.push_back(9), ss2Skip.push_back(9);
-    Bytes ss2Last; // a last-pixel word below the picture
+    FlicBytes ss2Last; // a last-pixel word below the picture
     Put16(ss2Last, 1), Put16(ss2Last, uint16_t(int16_t(-10))), Put16(ss2Last, 0x8005);
     Put16(ss2Last, 0);
-    Bytes ss2Run; // a word run past the frame's end
+    FlicBytes ss2Run; // a word run past the frame's end
     Put16(ss2Run, 1), Put16(ss2Run, uint16_t(int16_t(-3))), Put16(ss2Run, 1);
     ss2Run.push_back(6), ss2Run.push_back(uint8_t(-50)), ss2Run.push_back(1), ss2Run.push_back(2);
-    Bytes cutPalette;
+    FlicBytes cutPalette;
     Put16(cutPalette, 3);
     cutPalette.push_back(0), cutPalette.push_back(10), cutPalette.push_back(1);
 
     struct Hostile
     {
         const char* what;
-        Bytes frame;
+        FlicBytes frame;
     } cases[] = {
         {"BRUN run", FrameChunk({Chunk(FlicPlayer::ByteRun, runPastEnd)})},
-        {"BRUN short", FrameChunk({Chunk(FlicPlayer::ByteRun, Bytes{0, 2, 1})})},
+        {"BRUN short", FrameChunk({Chunk(FlicPlayer::ByteRun, FlicBytes{0, 2, 1})})},
         {"LC first line", FrameChunk({Chunk(FlicPlayer::DeltaFLI, lcBelow)})},
         {"LC copy", FrameChunk({Chunk(FlicPlayer::DeltaFLI, lcLong)})},
         {"SS2 skip", FrameChunk({Chunk(FlicPlayer::DeltaFLC, ss2Skip)})},
@@ -554,16 +555,17 @@ TEST(FlicPlayer, HostileChunksStopWithTheErrorState)
     for (Hostile& c : cases)
     {
         // A sub-chunk larger than its frame as well.
-        Bytes file = FlicFile(true, 2, w, h, {c.frame, FrameChunk({Chunk(FlicPlayer::Black, {})})});
+        FlicBytes file =
+            FlicFile(true, 2, w, h, {c.frame, FrameChunk({Chunk(FlicPlayer::Black, {})})});
         impstream in(file.data(), long(file.size()));
         FlicPlayer player(in, 0, 0);
         EXPECT_EQ(player.get_next_frame(), -1) << c.what;
         EXPECT_EQ(player.get_state(), -2) << c.what;
         EXPECT_EQ(player.get_next_frame(), -1) << c.what << ": the damage stops the player";
     }
-    Bytes big = FrameChunk({Chunk(FlicPlayer::Black, {})});
+    FlicBytes big = FrameChunk({Chunk(FlicPlayer::Black, {})});
     big[16] = 200; // the sub-chunk claims more than its frame holds
-    Bytes file = FlicFile(true, 1, w, h, {big});
+    FlicBytes file = FlicFile(true, 1, w, h, {big});
     impstream in(file.data(), long(file.size()));
     FlicPlayer player(in, 0, 0);
     EXPECT_EQ(player.get_next_frame(), -1);
@@ -579,7 +581,7 @@ TEST(FlicPlayer, TruncatedAndScrambledFilesEndCleanly)
     for (size_t cut = 0; cut < movie.file.size(); cut += 7)
         for (unsigned char preload : {0, 1})
         {
-            Bytes file(movie.file.begin(), movie.file.begin() + long(cut));
+            FlicBytes file(movie.file.begin(), movie.file.begin() + long(cut));
             impstream in(file.data(), long(file.size()));
             FlicPlayer player(in, preload, 1);
             int decoded = 0;
@@ -604,7 +606,7 @@ TEST(FlicPlayer, TruncatedAndScrambledFilesEndCleanly)
     std::mt19937 rng(7);
     for (int trial = 0; trial < 300; ++trial)
     {
-        Bytes file = movie.file;
+        FlicBytes file = movie.file;
         for (int k = 0; k < 1 + trial % 8; ++k)
             file[128 + rng() % (file.size() - 128)] = uint8_t(rng());
         for (unsigned char preload : {0, 1})
@@ -639,7 +641,7 @@ TEST(FLICSequence, FramesInAnyOrderAndFilesThatEndEarly)
 
     // The header promises more frames than the file holds: the missing
     // ones are null, at once.
-    Bytes shortFile = FlicFile(false, movie.frames + 3, movie.width, movie.height, {});
+    FlicBytes shortFile = FlicFile(false, movie.frames + 3, movie.width, movie.height, {});
     shortFile.insert(shortFile.end(), movie.file.begin() + 128, movie.file.end());
     const std::string cut = dir.file("short.fli");
     WriteBytes(cut, shortFile);
@@ -659,8 +661,8 @@ TEST(FLICSequence, FramesInAnyOrderAndFilesThatEndEarly)
 TEST(FLICSequence, LargeFrameFillsTheWholeImage)
 {
     const int w = 320, h = 200;
-    Frame f = Picture(w, h, 3);
-    Bytes file = FlicFile(true, 1, w, h, {FrameChunk({Brun(f, w, h)})});
+    Frame f = FlicPicture(w, h, 3);
+    FlicBytes file = FlicFile(true, 1, w, h, {FrameChunk({Brun(f, w, h)})});
     impstream in(file.data(), long(file.size()));
     FlicPlayer player(in, 0, 0);
     PixelMap image(w, h, AbstractImage::RGB, nullptr);

@@ -119,31 +119,31 @@ PixelMap Sample(int w, int h, int format)
     return m;
 }
 
-struct Bytes
+struct TgaBytes
 {
     std::string s;
-    Bytes& b(unsigned v)
+    TgaBytes& b(unsigned v)
     {
         s += char(v & 0xFF);
         return *this;
     }
-    Bytes& w(unsigned v) { return b(v).b(v >> 8); }
+    TgaBytes& w(unsigned v) { return b(v).b(v >> 8); }
 };
 
 // The 18 header bytes.
-Bytes Header(unsigned type, unsigned w, unsigned h, unsigned bits, unsigned descriptor,
-             unsigned mapLength = 0, unsigned mapBits = 0, unsigned mapFirst = 0,
-             unsigned idLength = 0)
+TgaBytes Header(unsigned type, unsigned w, unsigned h, unsigned bits, unsigned descriptor,
+                unsigned mapLength = 0, unsigned mapBits = 0, unsigned mapFirst = 0,
+                unsigned idLength = 0)
 {
-    Bytes f;
+    TgaBytes f;
     f.b(idLength).b(mapLength ? 1 : 0).b(type).w(mapFirst).w(mapLength).b(mapBits);
     f.w(0).w(0).w(w).w(h).b(bits).b(descriptor);
     return f;
 }
 // A true-colour header without a map that gives a map length.
-Bytes Unmapped(unsigned mapLength)
+TgaBytes Unmapped(unsigned mapLength)
 {
-    Bytes f = Header(2, 4, 4, 24, 0);
+    TgaBytes f = Header(2, 4, 4, 24, 0);
     f.s[5] = char(mapLength);
     return f;
 }
@@ -361,7 +361,7 @@ TEST(TGA, HandMadeFixtures)
 {
     // Run-length packets that run on into the next row, an identification
     // field to skip, a colour map starting at index 2, rows top-down.
-    Bytes mapped = Header(9, 3, 2, 8, 0x20, 2, 24, 2, 4);
+    TgaBytes mapped = Header(9, 3, 2, 8, 0x20, 2, 24, 2, 4);
     mapped.s += "name";
     mapped.b(0x10).b(0x20).b(0x30).b(0x40).b(0x50).b(0x60); // entries 2 and 3
     mapped.b(0x83).b(2);                                    // four of index 2
@@ -374,7 +374,7 @@ TEST(TGA, HandMadeFixtures)
     EXPECT_EQ(m.get_pixel(2, 1), RGB_Color(0, 0, 0)); // below the map: black
 
     // 15 bits, right to left, bottom-up.
-    Bytes fifteen = Header(2, 2, 1, 15, 0x10);
+    TgaBytes fifteen = Header(2, 2, 1, 15, 0x10);
     fifteen.w(0x7C00).w(0x001F);
     PixelMap f(0, 0, AbstractImage::RGB, nullptr);
     ASSERT_TRUE(ReadTga(fifteen.s, f));
@@ -382,7 +382,7 @@ TEST(TGA, HandMadeFixtures)
     EXPECT_EQ(f.get_pixel(1, 0), RGB_Color(255, 0, 0));
 
     // 32 bits without alpha bits: the fourth byte is no alpha.
-    Bytes plain = Header(2, 1, 1, 32, 0);
+    TgaBytes plain = Header(2, 1, 1, 32, 0);
     plain.b(1).b(2).b(3).b(77);
     PixelMap p(0, 0, AbstractImage::RGBAlpha, nullptr);
     ASSERT_TRUE(ReadTga(plain.s, p));
@@ -405,7 +405,7 @@ TEST(TGA, HandMadeFixtures)
 TEST(TGA, DamagedFilesAreRefused)
 {
     // Every truncation of valid files, plain, run-length and colour-mapped.
-    Bytes rle = Header(10, 4, 3, 24, 0);
+    TgaBytes rle = Header(10, 4, 3, 24, 0);
     for (int i = 0; i < 3; ++i)
         rle.b(0x81).b(i).b(2).b(3).b(0x01).b(9).b(8).b(7).b(6).b(5).b(4);
     for (const std::string& good : {WriteTga(Sample(7, 3, AbstractImage::Index)),
@@ -428,7 +428,7 @@ TEST(TGA, DamagedFilesAreRefused)
 
     // Headers whose fields disagree, and sizes far beyond the data, are
     // refused before anything is allocated.
-    for (const Bytes& bad :
+    for (const TgaBytes& bad :
          {Header(4, 4, 4, 24, 0), Header(2, 4, 4, 17, 0), Header(2, 0, 4, 24, 0),
           Header(2, 4, 0, 24, 0), Header(2, 4, 4, 24, 0x40), Header(1, 4, 4, 8, 0),
           Header(1, 4, 4, 16, 0, 2, 24), Header(1, 4, 4, 8, 0, 2, 20), Header(3, 4, 4, 24, 0),
@@ -443,3 +443,5 @@ TEST(TGA, DamagedFilesAreRefused)
         EXPECT_FALSE(TGAReaderWriter().is(s));
     }
 }
+
+#undef REQUIRE_IMAGEMAGICK

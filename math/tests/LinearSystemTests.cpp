@@ -9,7 +9,7 @@
 
 namespace
 {
-MultiDimVector vec(std::initializer_list<double> values)
+MultiDimVector systemVec(std::initializer_list<double> values)
 {
     MultiDimVector v(int(values.size()));
     int i = 0;
@@ -22,9 +22,9 @@ MultiDimVector vec(std::initializer_list<double> values)
 TEST(LinearSystem, SwapsAndSolves)
 {
     LinearSystem s(2);
-    s.set_row(0, vec({0, 1}));
-    s.set_row(1, vec({1, 0}));
-    s.set_data(vec({2, 3}));
+    s.set_row(0, systemVec({0, 1}));
+    s.set_row(1, systemVec({1, 0}));
+    s.set_data(systemVec({2, 3}));
     EXPECT_EQ(s.find_nonzero_row(0), 1);
     s.diagonalize();
     EXPECT_EQ(s[0][0], 1.0f);
@@ -37,25 +37,25 @@ TEST(LinearSystem, SwapsAndSolves)
 TEST(LinearSystem, SingularAndIgnoredInput)
 {
     LinearSystem s(3);
-    s.set_row(0, vec({1, 1, 0}));
-    s.set_row(1, vec({0, 0, 0}));
-    s.set_row(2, vec({0, 0, 2}));
-    s.set_data(vec({3, 0, 4}));
+    s.set_row(0, systemVec({1, 1, 0}));
+    s.set_row(1, systemVec({0, 0, 0}));
+    s.set_row(2, systemVec({0, 0, 2}));
+    s.set_data(systemVec({3, 0, 4}));
     s.solve();
     EXPECT_EQ(s.get_result()[1], 0.0); // undetermined: 0, no error
     EXPECT_EQ(s.get_result()[2], 2.0);
     EXPECT_EQ(s.get_result()[0], 3.0);
 
     LinearSystem t(2);
-    t.set_row(0, vec({2, 0}));
-    t.set_row(1, vec({0, 2}));
+    t.set_row(0, systemVec({2, 0}));
+    t.set_row(1, systemVec({0, 2}));
     MultiDimVector x0 = t.get_result();
-    t.set_data(vec({1, 2, 3})); // wrong dimension: ignored
+    t.set_data(systemVec({1, 2, 3})); // wrong dimension: ignored
     EXPECT_FALSE(t.has_data());
     t.solve();
     EXPECT_EQ(t.get_result()[0], x0[0]);
-    EXPECT_THROW(t.set_row(0, vec({1, 2, 3})), InvalidMatrixSize_Exception);
-    t.set_row(5, vec({1, 2})); // a row outside: ignored
+    EXPECT_THROW(t.set_row(0, systemVec({1, 2, 3})), InvalidMatrixSize_Exception);
+    t.set_row(5, systemVec({1, 2})); // a row outside: ignored
     EXPECT_EQ(t.find_nonzero_row(2), -1);
 
     t.swap_rows_sp(0, 1, 2.0, 3.0); // row 0 = 3 row 1 + 2 row 0
@@ -95,7 +95,7 @@ TEST(LinearSystem, RandomSystemsMatchTheirRightSides)
     }
 
     LinearSystem copy(3);
-    copy.set_data(vec({1, 2, 3}));
+    copy.set_data(systemVec({1, 2, 3}));
     LinearSystem c2(copy);
     EXPECT_TRUE(c2.has_data());
     EXPECT_EQ(c2.get_data().getDimension(), 3);

@@ -7,7 +7,7 @@
 
 namespace
 {
-const double kPi = 3.14159265358979323846;
+const double kQuadraturePi = 3.14159265358979323846;
 int gCalls = 0;
 
 double square(double x)
@@ -46,9 +46,12 @@ struct Case
 TEST(Quanc8, IntegralsWithClosedForms)
 {
     const Case cases[] = {
-        {square, 0.0, 1.0, 1.0 / 3.0},  {square, 1.0, 0.0, -1.0 / 3.0},
-        {sine, 0.0, kPi, 2.0},          {root, 0.0, 1.0, 2.0 / 3.0},
-        {lorentz, 0.0, 1.0, kPi / 4.0}, {gauss, -6.0, 6.0, std::sqrt(kPi)},
+        {square, 0.0, 1.0, 1.0 / 3.0},
+        {square, 1.0, 0.0, -1.0 / 3.0},
+        {sine, 0.0, kQuadraturePi, 2.0},
+        {root, 0.0, 1.0, 2.0 / 3.0},
+        {lorentz, 0.0, 1.0, kQuadraturePi / 4.0},
+        {gauss, -6.0, 6.0, std::sqrt(kQuadraturePi)},
     };
     for (const Case& c : cases)
     {

@@ -9,7 +9,7 @@
 
 namespace
 {
-const double kPi = 3.14159265358979323846;
+const double kMatrixPi = 3.14159265358979323846;
 
 void expectEigenPair(const SimpleMatrix3D& m)
 {
@@ -45,7 +45,7 @@ TEST(SimpleMatrix3D, EigenvaluesOfKnownMatrices)
     SimpleMatrix3D id(Matrix3D{});
     EXPECT_NEAR(id.GetEigenValue(), 1.0, 1e-12);
 
-    SimpleMatrix3D rz(Matrix3D::rot(Vector3D(0, 0, 1), kPi / 2));
+    SimpleMatrix3D rz(Matrix3D::rot(Vector3D(0, 0, 1), kMatrixPi / 2));
     double value;
     Vector3D axis = rz.GetEigenVector(value);
     EXPECT_NEAR(value, 1.0, 1e-12);
@@ -93,7 +93,7 @@ TEST(SimpleMatrix3D, DegenerateEigenspaces)
     twice.a[0][0] = twice.a[1][1] = twice.a[2][2] = 2;
     expectEigenPair(twice);
     // A half turn about x: eigenvalue -1 twice with B of rank 1.
-    SimpleMatrix3D half(Matrix3D::rot(Vector3D(1, 0, 0), kPi));
+    SimpleMatrix3D half(Matrix3D::rot(Vector3D(1, 0, 0), kMatrixPi));
     expectEigenPair(half);
     // A projection of rank 1.
     SimpleMatrix3D proj;

@@ -13,7 +13,7 @@ namespace sf = SpecialFunctions;
 
 namespace
 {
-const double kPi = 3.14159265358979323846;
+const double kFunctionsPi = 3.14159265358979323846;
 
 struct Row
 {
@@ -99,10 +99,10 @@ TEST(BesselFunctions, FractionalOrdersMatchClosedForms)
     for (double x : {0.3, 1.0, 2.0, 7.5})
     {
         SCOPED_TRACE(x);
-        double f = std::sqrt(2.0 / (kPi * x));
+        double f = std::sqrt(2.0 / (kFunctionsPi * x));
         EXPECT_NEAR(sf::In(0.5, x), f * std::sinh(x), 1e-12 * f * std::cosh(x));
         EXPECT_NEAR(sf::In(-0.5, x), f * std::cosh(x), 1e-12 * f * std::cosh(x));
-        double k = std::sqrt(kPi / (2.0 * x)) * std::exp(-x);
+        double k = std::sqrt(kFunctionsPi / (2.0 * x)) * std::exp(-x);
         EXPECT_NEAR(sf::Kn(0.5, x), k, 1e-12 * k);
         EXPECT_NEAR(sf::Kn(-0.5, x), k, 1e-12 * k);
     }
@@ -123,9 +123,9 @@ TEST(Gamma, MatchesFactorialsAndHalfIntegers)
         EXPECT_NEAR(sf::Gamma(n), factorial, 1e-13 * factorial) << n;
         factorial *= n;
     }
-    EXPECT_NEAR(sf::Gamma(0.5), std::sqrt(kPi), 1e-14);
-    EXPECT_NEAR(sf::Gamma(4.5), 105.0 / 16.0 * std::sqrt(kPi), 1e-12);
-    EXPECT_NEAR(sf::Gamma(-1.5), 4.0 / 3.0 * std::sqrt(kPi), 1e-13);
+    EXPECT_NEAR(sf::Gamma(0.5), std::sqrt(kFunctionsPi), 1e-14);
+    EXPECT_NEAR(sf::Gamma(4.5), 105.0 / 16.0 * std::sqrt(kFunctionsPi), 1e-12);
+    EXPECT_NEAR(sf::Gamma(-1.5), 4.0 / 3.0 * std::sqrt(kFunctionsPi), 1e-13);
 }
 
 TEST(ErrorFunction, MatchesTable)
@@ -182,7 +182,7 @@ TEST(ScaledErrorFunctions, ErfcxAgainstLongDoubleAndLimits)
         EXPECT_NEAR(sf::erfcx(x), double(want), 2e-14 * double(want)) << x;
     }
     EXPECT_NEAR(sf::erfcx(-1.0), std::exp(1.0) * std::erfc(-1.0), 1e-14 * 5.0);
-    EXPECT_NEAR(sf::erfcx(1e8) * 1e8 * std::sqrt(kPi), 1.0, 1e-14);
+    EXPECT_NEAR(sf::erfcx(1e8) * 1e8 * std::sqrt(kFunctionsPi), 1.0, 1e-14);
     // erf differences far out, where erf itself is all ones.
     const double a = 9.0, b = 9.01;
     const double direct = double(std::exp((long double)a * a) *
@@ -234,7 +234,7 @@ std::vector<double> directCos(int p, double scale, const std::vector<double>& in
     {
         long double s = in[0] / 2.0L + (k % 2 ? -1 : 1) * in[n] / 2.0L;
         for (int j = 1; j < n; ++j)
-            s += in[j] * std::cos((long double)kPi * j * k / n);
+            s += in[j] * std::cos((long double)kFunctionsPi * j * k / n);
         out[k] = double(scale * s);
     }
     return out;
@@ -248,7 +248,7 @@ std::vector<double> directSin(int p, double scale, const std::vector<double>& in
     {
         long double s = 0;
         for (int j = 1; j < n; ++j)
-            s += in[j] * std::sin((long double)kPi * j * k / n);
+            s += in[j] * std::sin((long double)kFunctionsPi * j * k / n);
         out[k] = double(scale * s);
     }
     return out;

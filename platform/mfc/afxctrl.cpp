@@ -15,7 +15,7 @@ IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
 
 namespace
 {
-LRESULT Send(const CWnd* w, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
+LRESULT SendToControl(const CWnd* w, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
 {
     return ::SendMessageA(w->m_hWnd, message, wParam, lParam);
 }
@@ -62,21 +62,22 @@ BOOL CStatic::Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, U
 
 HICON CStatic::SetIcon(HICON icon)
 {
-    return reinterpret_cast<HICON>(Send(this, STM_SETICON, WPARAM(icon)));
+    return reinterpret_cast<HICON>(SendToControl(this, STM_SETICON, WPARAM(icon)));
 }
 HICON CStatic::GetIcon() const
 {
-    return reinterpret_cast<HICON>(Send(this, STM_GETICON));
+    return reinterpret_cast<HICON>(SendToControl(this, STM_GETICON));
 }
 
 HBITMAP CStatic::SetBitmap(HBITMAP bitmap)
 {
-    return reinterpret_cast<HBITMAP>(Send(this, STM_SETIMAGE, IMAGE_BITMAP, LPARAM(bitmap)));
+    return reinterpret_cast<HBITMAP>(
+        SendToControl(this, STM_SETIMAGE, IMAGE_BITMAP, LPARAM(bitmap)));
 }
 
 HBITMAP CStatic::GetBitmap() const
 {
-    return reinterpret_cast<HBITMAP>(Send(this, STM_GETIMAGE, IMAGE_BITMAP));
+    return reinterpret_cast<HBITMAP>(SendToControl(this, STM_GETIMAGE, IMAGE_BITMAP));
 }
 void CStatic::DrawItem(LPDRAWITEMSTRUCT) {}
 
@@ -101,19 +102,19 @@ BOOL CButton::Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, U
 
 UINT CButton::GetState() const
 {
-    return UINT(Send(this, BM_GETSTATE));
+    return UINT(SendToControl(this, BM_GETSTATE));
 }
 void CButton::SetState(BOOL highlight)
 {
-    Send(this, BM_SETSTATE, WPARAM(highlight));
+    SendToControl(this, BM_SETSTATE, WPARAM(highlight));
 }
 int CButton::GetCheck() const
 {
-    return int(Send(this, BM_GETCHECK));
+    return int(SendToControl(this, BM_GETCHECK));
 }
 void CButton::SetCheck(int check)
 {
-    Send(this, BM_SETCHECK, WPARAM(check));
+    SendToControl(this, BM_SETCHECK, WPARAM(check));
 }
 UINT CButton::GetButtonStyle() const
 {
@@ -121,25 +122,26 @@ UINT CButton::GetButtonStyle() const
 }
 void CButton::SetButtonStyle(UINT style, BOOL redraw)
 {
-    Send(this, BM_SETSTYLE, style, redraw);
+    SendToControl(this, BM_SETSTYLE, style, redraw);
 }
 HICON CButton::SetIcon(HICON icon)
 {
-    return reinterpret_cast<HICON>(Send(this, BM_SETIMAGE, IMAGE_ICON, LPARAM(icon)));
+    return reinterpret_cast<HICON>(SendToControl(this, BM_SETIMAGE, IMAGE_ICON, LPARAM(icon)));
 }
 HICON CButton::GetIcon() const
 {
-    return reinterpret_cast<HICON>(Send(this, BM_GETIMAGE, IMAGE_ICON));
+    return reinterpret_cast<HICON>(SendToControl(this, BM_GETIMAGE, IMAGE_ICON));
 }
 
 HBITMAP CButton::SetBitmap(HBITMAP bitmap)
 {
-    return reinterpret_cast<HBITMAP>(Send(this, BM_SETIMAGE, IMAGE_BITMAP, LPARAM(bitmap)));
+    return reinterpret_cast<HBITMAP>(
+        SendToControl(this, BM_SETIMAGE, IMAGE_BITMAP, LPARAM(bitmap)));
 }
 
 HBITMAP CButton::GetBitmap() const
 {
-    return reinterpret_cast<HBITMAP>(Send(this, BM_GETIMAGE, IMAGE_BITMAP));
+    return reinterpret_cast<HBITMAP>(SendToControl(this, BM_GETIMAGE, IMAGE_BITMAP));
 }
 void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
 
@@ -164,33 +166,33 @@ BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 
 BOOL CEdit::CanUndo() const
 {
-    return BOOL(Send(this, EM_CANUNDO));
+    return BOOL(SendToControl(this, EM_CANUNDO));
 }
 int CEdit::GetLineCount() const
 {
-    return int(Send(this, EM_GETLINECOUNT));
+    return int(SendToControl(this, EM_GETLINECOUNT));
 }
 BOOL CEdit::GetModify() const
 {
-    return BOOL(Send(this, EM_GETMODIFY));
+    return BOOL(SendToControl(this, EM_GETMODIFY));
 }
 void CEdit::SetModify(BOOL modified)
 {
-    Send(this, EM_SETMODIFY, WPARAM(modified));
+    SendToControl(this, EM_SETMODIFY, WPARAM(modified));
 }
 void CEdit::GetRect(LPRECT rect) const
 {
-    Send(this, EM_GETRECT, 0, LPARAM(rect));
+    SendToControl(this, EM_GETRECT, 0, LPARAM(rect));
 }
 DWORD CEdit::GetSel() const
 {
-    return DWORD(Send(this, EM_GETSEL));
+    return DWORD(SendToControl(this, EM_GETSEL));
 }
 
 void CEdit::GetSel(int& start, int& end) const
 {
     DWORD s = 0, e = 0;
-    Send(this, EM_GETSEL, WPARAM(&s), LPARAM(&e));
+    SendToControl(this, EM_GETSEL, WPARAM(&s), LPARAM(&e));
     start = int(s);
     end = int(e);
 }
@@ -201,32 +203,32 @@ int CEdit::GetLine(int index, LPSTR buffer, int maxLength) const
         return 0;
     // The first word of the buffer tells the control its size.
     *reinterpret_cast<WORD*>(buffer) = WORD(maxLength);
-    return int(Send(this, EM_GETLINE, WPARAM(index), LPARAM(buffer)));
+    return int(SendToControl(this, EM_GETLINE, WPARAM(index), LPARAM(buffer)));
 }
 
 void CEdit::LimitText(int chars)
 {
-    Send(this, EM_LIMITTEXT, WPARAM(chars));
+    SendToControl(this, EM_LIMITTEXT, WPARAM(chars));
 }
 UINT CEdit::GetLimitText() const
 {
-    return UINT(Send(this, EM_GETLIMITTEXT));
+    return UINT(SendToControl(this, EM_GETLIMITTEXT));
 }
 int CEdit::LineIndex(int line) const
 {
-    return int(Send(this, EM_LINEINDEX, WPARAM(line)));
+    return int(SendToControl(this, EM_LINEINDEX, WPARAM(line)));
 }
 int CEdit::LineLength(int line) const
 {
-    return int(Send(this, EM_LINELENGTH, WPARAM(line)));
+    return int(SendToControl(this, EM_LINELENGTH, WPARAM(line)));
 }
 int CEdit::LineFromChar(int index) const
 {
-    return int(Send(this, EM_LINEFROMCHAR, WPARAM(index)));
+    return int(SendToControl(this, EM_LINEFROMCHAR, WPARAM(index)));
 }
 void CEdit::ReplaceSel(LPCSTR text, BOOL canUndo)
 {
-    Send(this, EM_REPLACESEL, WPARAM(canUndo), LPARAM(text));
+    SendToControl(this, EM_REPLACESEL, WPARAM(canUndo), LPARAM(text));
 }
 
 void CEdit::SetSel(DWORD selection, BOOL noScroll)
@@ -236,65 +238,65 @@ void CEdit::SetSel(DWORD selection, BOOL noScroll)
 
 void CEdit::SetSel(int start, int end, BOOL noScroll)
 {
-    Send(this, EM_SETSEL, WPARAM(start), LPARAM(end));
+    SendToControl(this, EM_SETSEL, WPARAM(start), LPARAM(end));
     if (!noScroll)
-        Send(this, EM_SCROLLCARET);
+        SendToControl(this, EM_SCROLLCARET);
 }
 
 BOOL CEdit::SetReadOnly(BOOL readOnly)
 {
-    return BOOL(Send(this, EM_SETREADONLY, WPARAM(readOnly)));
+    return BOOL(SendToControl(this, EM_SETREADONLY, WPARAM(readOnly)));
 }
 void CEdit::SetPasswordChar(char ch)
 {
-    Send(this, EM_SETPASSWORDCHAR, WPARAM((unsigned char)ch));
+    SendToControl(this, EM_SETPASSWORDCHAR, WPARAM((unsigned char)ch));
 }
 char CEdit::GetPasswordChar() const
 {
-    return char(Send(this, EM_GETPASSWORDCHAR));
+    return char(SendToControl(this, EM_GETPASSWORDCHAR));
 }
 int CEdit::GetFirstVisibleLine() const
 {
-    return int(Send(this, EM_GETFIRSTVISIBLELINE));
+    return int(SendToControl(this, EM_GETFIRSTVISIBLELINE));
 }
 void CEdit::SetMargins(UINT left, UINT right)
 {
-    Send(this, EM_SETMARGINS, 3, MAKELONG(left, right));
+    SendToControl(this, EM_SETMARGINS, 3, MAKELONG(left, right));
 }
 
 CPoint CEdit::PosFromChar(UINT index) const
 {
-    LRESULT r = Send(this, EM_POSFROMCHAR, WPARAM(index));
+    LRESULT r = SendToControl(this, EM_POSFROMCHAR, WPARAM(index));
     return CPoint(GET_X_LPARAM(r), GET_Y_LPARAM(r));
 }
 
 int CEdit::CharFromPos(CPoint point) const
 {
-    return int(Send(this, EM_CHARFROMPOS, 0, MAKELPARAM(point.x, point.y)));
+    return int(SendToControl(this, EM_CHARFROMPOS, 0, MAKELPARAM(point.x, point.y)));
 }
 BOOL CEdit::Undo()
 {
-    return BOOL(Send(this, EM_UNDO));
+    return BOOL(SendToControl(this, EM_UNDO));
 }
 void CEdit::EmptyUndoBuffer()
 {
-    Send(this, EM_EMPTYUNDOBUFFER);
+    SendToControl(this, EM_EMPTYUNDOBUFFER);
 }
 void CEdit::Clear()
 {
-    Send(this, WM_CLEAR);
+    SendToControl(this, WM_CLEAR);
 }
 void CEdit::Copy()
 {
-    Send(this, WM_COPY);
+    SendToControl(this, WM_COPY);
 }
 void CEdit::Cut()
 {
-    Send(this, WM_CUT);
+    SendToControl(this, WM_CUT);
 }
 void CEdit::Paste()
 {
-    Send(this, WM_PASTE);
+    SendToControl(this, WM_PASTE);
 }
 
 // ---- list box --------------------------------------------------------------------------------
@@ -306,31 +308,31 @@ BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 
 int CListBox::GetCount() const
 {
-    return int(Send(this, LB_GETCOUNT));
+    return int(SendToControl(this, LB_GETCOUNT));
 }
 int CListBox::GetHorizontalExtent() const
 {
-    return int(Send(this, LB_GETHORIZONTALEXTENT));
+    return int(SendToControl(this, LB_GETHORIZONTALEXTENT));
 }
 void CListBox::SetHorizontalExtent(int extent)
 {
-    Send(this, LB_SETHORIZONTALEXTENT, WPARAM(extent));
+    SendToControl(this, LB_SETHORIZONTALEXTENT, WPARAM(extent));
 }
 int CListBox::GetTopIndex() const
 {
-    return int(Send(this, LB_GETTOPINDEX));
+    return int(SendToControl(this, LB_GETTOPINDEX));
 }
 int CListBox::SetTopIndex(int index)
 {
-    return int(Send(this, LB_SETTOPINDEX, WPARAM(index)));
+    return int(SendToControl(this, LB_SETTOPINDEX, WPARAM(index)));
 }
 DWORD_PTR CListBox::GetItemData(int index) const
 {
-    return DWORD_PTR(Send(this, LB_GETITEMDATA, WPARAM(index)));
+    return DWORD_PTR(SendToControl(this, LB_GETITEMDATA, WPARAM(index)));
 }
 int CListBox::SetItemData(int index, DWORD_PTR data)
 {
-    return int(Send(this, LB_SETITEMDATA, WPARAM(index), LPARAM(data)));
+    return int(SendToControl(this, LB_SETITEMDATA, WPARAM(index), LPARAM(data)));
 }
 void* CListBox::GetItemDataPtr(int index) const
 {
@@ -342,41 +344,41 @@ int CListBox::SetItemDataPtr(int index, void* data)
 }
 int CListBox::GetItemRect(int index, LPRECT rect) const
 {
-    return int(Send(this, LB_GETITEMRECT, WPARAM(index), LPARAM(rect)));
+    return int(SendToControl(this, LB_GETITEMRECT, WPARAM(index), LPARAM(rect)));
 }
 int CListBox::GetSel(int index) const
 {
-    return int(Send(this, LB_GETSEL, WPARAM(index)));
+    return int(SendToControl(this, LB_GETSEL, WPARAM(index)));
 }
 int CListBox::SetSel(int index, BOOL select)
 {
-    return int(Send(this, LB_SETSEL, WPARAM(select), LPARAM(index)));
+    return int(SendToControl(this, LB_SETSEL, WPARAM(select), LPARAM(index)));
 }
 int CListBox::GetCurSel() const
 {
-    return int(Send(this, LB_GETCURSEL));
+    return int(SendToControl(this, LB_GETCURSEL));
 }
 int CListBox::SetCurSel(int select)
 {
-    return int(Send(this, LB_SETCURSEL, WPARAM(select)));
+    return int(SendToControl(this, LB_SETCURSEL, WPARAM(select)));
 }
 int CListBox::GetSelCount() const
 {
-    return int(Send(this, LB_GETSELCOUNT));
+    return int(SendToControl(this, LB_GETSELCOUNT));
 }
 int CListBox::GetSelItems(int maxItems, LPINT indexes) const
 {
-    return int(Send(this, LB_GETSELITEMS, WPARAM(maxItems), LPARAM(indexes)));
+    return int(SendToControl(this, LB_GETSELITEMS, WPARAM(maxItems), LPARAM(indexes)));
 }
 
 int CListBox::SelItemRange(BOOL select, int first, int last)
 {
-    return int(Send(this, LB_SELITEMRANGE, WPARAM(select), MAKELPARAM(first, last)));
+    return int(SendToControl(this, LB_SELITEMRANGE, WPARAM(select), MAKELPARAM(first, last)));
 }
 
 int CListBox::GetText(int index, LPSTR buffer) const
 {
-    return int(Send(this, LB_GETTEXT, WPARAM(index), LPARAM(buffer)));
+    return int(SendToControl(this, LB_GETTEXT, WPARAM(index), LPARAM(buffer)));
 }
 
 void CListBox::GetText(int index, CString& text) const
@@ -393,76 +395,76 @@ void CListBox::GetText(int index, CString& text) const
 
 int CListBox::GetTextLen(int index) const
 {
-    return int(Send(this, LB_GETTEXTLEN, WPARAM(index)));
+    return int(SendToControl(this, LB_GETTEXTLEN, WPARAM(index)));
 }
 void CListBox::SetTabStops()
 {
-    Send(this, LB_SETTABSTOPS, 0, 0);
+    SendToControl(this, LB_SETTABSTOPS, 0, 0);
 }
 BOOL CListBox::SetTabStops(const int& eachStop)
 {
-    return BOOL(Send(this, LB_SETTABSTOPS, 1, LPARAM(&eachStop)));
+    return BOOL(SendToControl(this, LB_SETTABSTOPS, 1, LPARAM(&eachStop)));
 }
 BOOL CListBox::SetTabStops(int count, LPINT stops)
 {
-    return BOOL(Send(this, LB_SETTABSTOPS, WPARAM(count), LPARAM(stops)));
+    return BOOL(SendToControl(this, LB_SETTABSTOPS, WPARAM(count), LPARAM(stops)));
 }
 int CListBox::SetItemHeight(int index, UINT height)
 {
-    return int(Send(this, LB_SETITEMHEIGHT, WPARAM(index), MAKELPARAM(height, 0)));
+    return int(SendToControl(this, LB_SETITEMHEIGHT, WPARAM(index), MAKELPARAM(height, 0)));
 }
 int CListBox::GetItemHeight(int index) const
 {
-    return int(Send(this, LB_GETITEMHEIGHT, WPARAM(index)));
+    return int(SendToControl(this, LB_GETITEMHEIGHT, WPARAM(index)));
 }
 int CListBox::FindString(int startAfter, LPCSTR item) const
 {
-    return int(Send(this, LB_FINDSTRING, WPARAM(startAfter), LPARAM(item)));
+    return int(SendToControl(this, LB_FINDSTRING, WPARAM(startAfter), LPARAM(item)));
 }
 int CListBox::FindStringExact(int startAfter, LPCSTR item) const
 {
-    return int(Send(this, LB_FINDSTRINGEXACT, WPARAM(startAfter), LPARAM(item)));
+    return int(SendToControl(this, LB_FINDSTRINGEXACT, WPARAM(startAfter), LPARAM(item)));
 }
 int CListBox::SelectString(int startAfter, LPCSTR item)
 {
-    return int(Send(this, LB_SELECTSTRING, WPARAM(startAfter), LPARAM(item)));
+    return int(SendToControl(this, LB_SELECTSTRING, WPARAM(startAfter), LPARAM(item)));
 }
 int CListBox::AddString(LPCSTR item)
 {
-    return int(Send(this, LB_ADDSTRING, 0, LPARAM(item)));
+    return int(SendToControl(this, LB_ADDSTRING, 0, LPARAM(item)));
 }
 int CListBox::InsertString(int index, LPCSTR item)
 {
-    return int(Send(this, LB_INSERTSTRING, WPARAM(index), LPARAM(item)));
+    return int(SendToControl(this, LB_INSERTSTRING, WPARAM(index), LPARAM(item)));
 }
 int CListBox::DeleteString(UINT index)
 {
-    return int(Send(this, LB_DELETESTRING, WPARAM(index)));
+    return int(SendToControl(this, LB_DELETESTRING, WPARAM(index)));
 }
 void CListBox::ResetContent()
 {
-    Send(this, LB_RESETCONTENT);
+    SendToControl(this, LB_RESETCONTENT);
 }
 int CListBox::GetCaretIndex() const
 {
-    return int(Send(this, LB_GETCARETINDEX));
+    return int(SendToControl(this, LB_GETCARETINDEX));
 }
 int CListBox::SetCaretIndex(int index, BOOL scroll)
 {
-    return int(Send(this, LB_SETCARETINDEX, WPARAM(index), MAKELPARAM(scroll, 0)));
+    return int(SendToControl(this, LB_SETCARETINDEX, WPARAM(index), MAKELPARAM(scroll, 0)));
 }
 int CListBox::GetAnchorIndex() const
 {
-    return int(Send(this, LB_GETANCHORINDEX));
+    return int(SendToControl(this, LB_GETANCHORINDEX));
 }
 void CListBox::SetAnchorIndex(int index)
 {
-    Send(this, LB_SETANCHORINDEX, WPARAM(index));
+    SendToControl(this, LB_SETANCHORINDEX, WPARAM(index));
 }
 
 UINT CListBox::ItemFromPoint(CPoint point, BOOL& outside) const
 {
-    DWORD r = DWORD(Send(this, LB_ITEMFROMPOINT, 0, MAKELPARAM(point.x, point.y)));
+    DWORD r = DWORD(SendToControl(this, LB_ITEMFROMPOINT, 0, MAKELPARAM(point.x, point.y)));
     outside = BOOL(HIWORD(r));
     return LOWORD(r);
 }
@@ -681,35 +683,35 @@ BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 
 int CComboBox::GetCount() const
 {
-    return int(Send(this, CB_GETCOUNT));
+    return int(SendToControl(this, CB_GETCOUNT));
 }
 int CComboBox::GetCurSel() const
 {
-    return int(Send(this, CB_GETCURSEL));
+    return int(SendToControl(this, CB_GETCURSEL));
 }
 int CComboBox::SetCurSel(int select)
 {
-    return int(Send(this, CB_SETCURSEL, WPARAM(select)));
+    return int(SendToControl(this, CB_SETCURSEL, WPARAM(select)));
 }
 DWORD CComboBox::GetEditSel() const
 {
-    return DWORD(Send(this, CB_GETEDITSEL));
+    return DWORD(SendToControl(this, CB_GETEDITSEL));
 }
 BOOL CComboBox::SetEditSel(int start, int end)
 {
-    return BOOL(Send(this, CB_SETEDITSEL, 0, MAKELPARAM(start, end)));
+    return BOOL(SendToControl(this, CB_SETEDITSEL, 0, MAKELPARAM(start, end)));
 }
 BOOL CComboBox::LimitText(int chars)
 {
-    return BOOL(Send(this, CB_LIMITTEXT, WPARAM(chars)));
+    return BOOL(SendToControl(this, CB_LIMITTEXT, WPARAM(chars)));
 }
 DWORD_PTR CComboBox::GetItemData(int index) const
 {
-    return DWORD_PTR(Send(this, CB_GETITEMDATA, WPARAM(index)));
+    return DWORD_PTR(SendToControl(this, CB_GETITEMDATA, WPARAM(index)));
 }
 int CComboBox::SetItemData(int index, DWORD_PTR data)
 {
-    return int(Send(this, CB_SETITEMDATA, WPARAM(index), LPARAM(data)));
+    return int(SendToControl(this, CB_SETITEMDATA, WPARAM(index), LPARAM(data)));
 }
 void* CComboBox::GetItemDataPtr(int index) const
 {
@@ -721,7 +723,7 @@ int CComboBox::SetItemDataPtr(int index, void* data)
 }
 int CComboBox::GetLBText(int index, LPSTR buffer) const
 {
-    return int(Send(this, CB_GETLBTEXT, WPARAM(index), LPARAM(buffer)));
+    return int(SendToControl(this, CB_GETLBTEXT, WPARAM(index), LPARAM(buffer)));
 }
 
 void CComboBox::GetLBText(int index, CString& text) const
@@ -738,79 +740,79 @@ void CComboBox::GetLBText(int index, CString& text) const
 
 int CComboBox::GetLBTextLen(int index) const
 {
-    return int(Send(this, CB_GETLBTEXTLEN, WPARAM(index)));
+    return int(SendToControl(this, CB_GETLBTEXTLEN, WPARAM(index)));
 }
 void CComboBox::ShowDropDown(BOOL show)
 {
-    Send(this, CB_SHOWDROPDOWN, WPARAM(show));
+    SendToControl(this, CB_SHOWDROPDOWN, WPARAM(show));
 }
 BOOL CComboBox::GetDroppedState() const
 {
-    return BOOL(Send(this, CB_GETDROPPEDSTATE));
+    return BOOL(SendToControl(this, CB_GETDROPPEDSTATE));
 }
 void CComboBox::GetDroppedControlRect(LPRECT rect) const
 {
-    Send(this, CB_GETDROPPEDCONTROLRECT, 0, LPARAM(rect));
+    SendToControl(this, CB_GETDROPPEDCONTROLRECT, 0, LPARAM(rect));
 }
 int CComboBox::SetItemHeight(int index, UINT height)
 {
-    return int(Send(this, CB_SETITEMHEIGHT, WPARAM(index), LPARAM(height)));
+    return int(SendToControl(this, CB_SETITEMHEIGHT, WPARAM(index), LPARAM(height)));
 }
 int CComboBox::GetItemHeight(int index) const
 {
-    return int(Send(this, CB_GETITEMHEIGHT, WPARAM(index)));
+    return int(SendToControl(this, CB_GETITEMHEIGHT, WPARAM(index)));
 }
 int CComboBox::SetDroppedWidth(UINT width)
 {
-    return int(Send(this, CB_SETDROPPEDWIDTH, WPARAM(width)));
+    return int(SendToControl(this, CB_SETDROPPEDWIDTH, WPARAM(width)));
 }
 int CComboBox::GetDroppedWidth() const
 {
-    return int(Send(this, CB_GETDROPPEDWIDTH));
+    return int(SendToControl(this, CB_GETDROPPEDWIDTH));
 }
 int CComboBox::AddString(LPCSTR item)
 {
-    return int(Send(this, CB_ADDSTRING, 0, LPARAM(item)));
+    return int(SendToControl(this, CB_ADDSTRING, 0, LPARAM(item)));
 }
 int CComboBox::InsertString(int index, LPCSTR item)
 {
-    return int(Send(this, CB_INSERTSTRING, WPARAM(index), LPARAM(item)));
+    return int(SendToControl(this, CB_INSERTSTRING, WPARAM(index), LPARAM(item)));
 }
 int CComboBox::DeleteString(UINT index)
 {
-    return int(Send(this, CB_DELETESTRING, WPARAM(index)));
+    return int(SendToControl(this, CB_DELETESTRING, WPARAM(index)));
 }
 void CComboBox::ResetContent()
 {
-    Send(this, CB_RESETCONTENT);
+    SendToControl(this, CB_RESETCONTENT);
 }
 int CComboBox::FindString(int startAfter, LPCSTR item) const
 {
-    return int(Send(this, CB_FINDSTRING, WPARAM(startAfter), LPARAM(item)));
+    return int(SendToControl(this, CB_FINDSTRING, WPARAM(startAfter), LPARAM(item)));
 }
 int CComboBox::FindStringExact(int startAfter, LPCSTR item) const
 {
-    return int(Send(this, CB_FINDSTRINGEXACT, WPARAM(startAfter), LPARAM(item)));
+    return int(SendToControl(this, CB_FINDSTRINGEXACT, WPARAM(startAfter), LPARAM(item)));
 }
 int CComboBox::SelectString(int startAfter, LPCSTR item)
 {
-    return int(Send(this, CB_SELECTSTRING, WPARAM(startAfter), LPARAM(item)));
+    return int(SendToControl(this, CB_SELECTSTRING, WPARAM(startAfter), LPARAM(item)));
 }
 void CComboBox::Clear()
 {
-    Send(this, WM_CLEAR);
+    SendToControl(this, WM_CLEAR);
 }
 void CComboBox::Copy()
 {
-    Send(this, WM_COPY);
+    SendToControl(this, WM_COPY);
 }
 void CComboBox::Cut()
 {
-    Send(this, WM_CUT);
+    SendToControl(this, WM_CUT);
 }
 void CComboBox::Paste()
 {
-    Send(this, WM_PASTE);
+    SendToControl(this, WM_PASTE);
 }
 void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
 void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
@@ -891,50 +893,50 @@ BOOL CSpinButtonCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT i
 
 BOOL CSpinButtonCtrl::SetAccel(int count, UDACCEL* accel)
 {
-    return BOOL(Send(this, UDM_SETACCEL, WPARAM(count), LPARAM(accel)));
+    return BOOL(SendToControl(this, UDM_SETACCEL, WPARAM(count), LPARAM(accel)));
 }
 UINT CSpinButtonCtrl::GetAccel(int count, UDACCEL* accel) const
 {
-    return UINT(Send(this, UDM_GETACCEL, WPARAM(count), LPARAM(accel)));
+    return UINT(SendToControl(this, UDM_GETACCEL, WPARAM(count), LPARAM(accel)));
 }
 int CSpinButtonCtrl::SetBase(int base)
 {
-    return int(Send(this, UDM_SETBASE, WPARAM(base)));
+    return int(SendToControl(this, UDM_SETBASE, WPARAM(base)));
 }
 UINT CSpinButtonCtrl::GetBase() const
 {
-    return UINT(Send(this, UDM_GETBASE));
+    return UINT(SendToControl(this, UDM_GETBASE));
 }
 
 CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy)
 {
     return CWnd::FromHandle(
-        reinterpret_cast<HWND>(Send(this, UDM_SETBUDDY, WPARAM(AfxGetSafeHwnd(buddy)))));
+        reinterpret_cast<HWND>(SendToControl(this, UDM_SETBUDDY, WPARAM(AfxGetSafeHwnd(buddy)))));
 }
 
 CWnd* CSpinButtonCtrl::GetBuddy() const
 {
-    return CWnd::FromHandle(reinterpret_cast<HWND>(Send(this, UDM_GETBUDDY)));
+    return CWnd::FromHandle(reinterpret_cast<HWND>(SendToControl(this, UDM_GETBUDDY)));
 }
 int CSpinButtonCtrl::SetPos(int pos)
 {
-    return int(short(LOWORD(Send(this, UDM_SETPOS, 0, MAKELPARAM(pos, 0)))));
+    return int(short(LOWORD(SendToControl(this, UDM_SETPOS, 0, MAKELPARAM(pos, 0)))));
 }
 int CSpinButtonCtrl::GetPos() const
 {
-    return int(Send(this, UDM_GETPOS));
+    return int(SendToControl(this, UDM_GETPOS));
 }
 void CSpinButtonCtrl::SetRange(int lower, int upper)
 {
-    Send(this, UDM_SETRANGE, 0, MAKELPARAM(upper, lower));
+    SendToControl(this, UDM_SETRANGE, 0, MAKELPARAM(upper, lower));
 }
 void CSpinButtonCtrl::SetRange32(int lower, int upper)
 {
-    Send(this, UDM_SETRANGE32, WPARAM(lower), LPARAM(upper));
+    SendToControl(this, UDM_SETRANGE32, WPARAM(lower), LPARAM(upper));
 }
 DWORD CSpinButtonCtrl::GetRange() const
 {
-    return DWORD(Send(this, UDM_GETRANGE));
+    return DWORD(SendToControl(this, UDM_GETRANGE));
 }
 
 void CSpinButtonCtrl::GetRange(int& lower, int& upper) const
@@ -946,5 +948,5 @@ void CSpinButtonCtrl::GetRange(int& lower, int& upper) const
 
 void CSpinButtonCtrl::GetRange32(int& lower, int& upper) const
 {
-    Send(this, UDM_GETRANGE32, WPARAM(&lower), LPARAM(&upper));
+    SendToControl(this, UDM_GETRANGE32, WPARAM(&lower), LPARAM(&upper));
 }

@@ -10,6 +10,8 @@ namespace mrv
 {
 namespace
 {
+namespace edit
+{
 struct EditData : ControlData
 {
     std::string text;
@@ -742,6 +744,7 @@ struct Registrar
                             LoadCursorA(nullptr, IDC_IBEAM), nullptr);
     }
 };
+} // namespace edit
 } // namespace
 
 void RegisterEditClass()
@@ -750,6 +753,6 @@ void RegisterEditClass()
     if (done)
         return;
     done = true;
-    Registrar();
+    edit::Registrar();
 }
 } // namespace mrv

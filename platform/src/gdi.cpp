@@ -24,7 +24,7 @@ std::unordered_set<GdiObject*>& Live()
 }
 
 // The 20 static colours of the default palette.
-const PALETTEENTRY kStatic[20] = {
+const PALETTEENTRY kStaticPalette[20] = {
     {0, 0, 0, 0},       {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},
     {0, 0, 128, 0},     {128, 0, 128, 0},   {0, 128, 128, 0},   {192, 192, 192, 0},
     {192, 220, 192, 0}, {166, 202, 240, 0}, {255, 251, 240, 0}, {160, 160, 164, 0},
@@ -37,7 +37,7 @@ PaletteObject* StockPalette()
     {
         auto* pal = new PaletteObject;
         pal->stock = true;
-        pal->entries.assign(kStatic, kStatic + 20);
+        pal->entries.assign(kStaticPalette, kStaticPalette + 20);
         AddObject(pal);
         return pal;
     }();
@@ -885,7 +885,7 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBIT
         else if (colors == 16)
             for (size_t i = 0; i < 16; ++i)
             {
-                const PALETTEENTRY& e = kStatic[i < 8 ? i : i + 4];
+                const PALETTEENTRY& e = kStaticPalette[i < 8 ? i : i + 4];
                 made[i] = RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0};
             }
         else
@@ -893,9 +893,11 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBIT
             // The static colours at both ends, a 6 x 6 x 6 cube between.
             for (size_t i = 0; i < 10; ++i)
             {
-                made[i] = RGBQUAD{kStatic[i].peBlue, kStatic[i].peGreen, kStatic[i].peRed, 0};
-                made[246 + i] = RGBQUAD{kStatic[10 + i].peBlue, kStatic[10 + i].peGreen,
-                                        kStatic[10 + i].peRed, 0};
+                made[i] = RGBQUAD{kStaticPalette[i].peBlue, kStaticPalette[i].peGreen,
+                                  kStaticPalette[i].peRed, 0};
+                made[246 + i] =
+                    RGBQUAD{kStaticPalette[10 + i].peBlue, kStaticPalette[10 + i].peGreen,
+                            kStaticPalette[10 + i].peRed, 0};
             }
             for (size_t i = 0; i < 216; ++i)
                 made[10 + i] =
@@ -1489,9 +1491,9 @@ UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, LPPALETTEENTRY entr
     {
         PALETTEENTRY e{0, 0, 0, 0};
         if (i < 10)
-            e = kStatic[i];
+            e = kStaticPalette[i];
         else if (i >= 246)
-            e = kStatic[i - 236];
+            e = kStaticPalette[i - 236];
         entries[n] = e;
     }
     return n;

@@ -19,7 +19,7 @@ using namespace mrv;
 
 namespace
 {
-using Lock = std::lock_guard<std::recursive_mutex>;
+using IconLock = std::lock_guard<std::recursive_mutex>;
 
 BitmapObject* Copy(const BitmapObject* b)
 {
@@ -209,7 +209,7 @@ HICON LoadIconOrCursor(HINSTANCE module, LPCSTR name, bool cursor, int cx, int c
         Resource(module, MAKEINTRESOURCE(pick->id), cursor ? RT_CURSOR : RT_ICON, &imageSize);
     if (!image)
         return nullptr;
-    Lock g(GdiLock());
+    IconLock g(GdiLock());
     if (cursor)
     {
         if (imageSize < 4)
@@ -239,7 +239,7 @@ HANDLE LoadFromFile(LPCSTR path, UINT type, int cx, int cy, UINT flags)
     std::vector<BYTE> data;
     if (!path || !ReadFile(path, &data))
         return nullptr;
-    Lock g(GdiLock());
+    IconLock g(GdiLock());
     if (type == IMAGE_BITMAP)
     {
         if (data.size() < 14 + sizeof(BITMAPINFOHEADER) || data[0] != 'B' || data[1] != 'M')
@@ -287,7 +287,7 @@ HICON CreateIconIndirect(PICONINFO info)
 {
     if (!info)
         return nullptr;
-    Lock g(GdiLock());
+    IconLock g(GdiLock());
     auto* mask = static_cast<BitmapObject*>(Find(info->hbmMask, GdiObject::Bitmap));
     auto* color = static_cast<BitmapObject*>(Find(info->hbmColor, GdiObject::Bitmap));
     if (!mask)
@@ -305,7 +305,7 @@ HICON CreateIconIndirect(PICONINFO info)
 
 BOOL GetIconInfo(HICON icon, PICONINFO info)
 {
-    Lock g(GdiLock());
+    IconLock g(GdiLock());
     IconObject* i = IconOf(icon);
     if (!i || !info)
         return FALSE;
@@ -319,7 +319,7 @@ BOOL GetIconInfo(HICON icon, PICONINFO info)
 
 BOOL DestroyIcon(HICON icon)
 {
-    Lock g(GdiLock());
+    IconLock g(GdiLock());
     IconObject* i = IconOf(icon);
     if (!i)
         return FALSE;
@@ -338,7 +338,7 @@ HICON CopyIcon(HICON icon)
     if (!GetIconInfo(icon, &info))
         return nullptr;
     HICON copy = CreateIconIndirect(&info);
-    Lock g(GdiLock());
+    IconLock g(GdiLock());
     if (IconObject* c = IconOf(copy))
     {
         IconObject* i = IconOf(icon);
@@ -385,13 +385,13 @@ HANDLE LoadImageA(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy, UINT
     const BYTE* dib = Resource(module, name, RT_BITMAP, &size);
     if (!dib)
         return nullptr;
-    Lock g(GdiLock());
+    IconLock g(GdiLock());
     return FromPackedDib(dib, size, (flags & LR_CREATEDIBSECTION) != 0);
 }
 
 BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH, UINT flags)
 {
-    Lock g(GdiLock());
+    IconLock g(GdiLock());
     IconObject* i = IconOf(icon);
     auto* d = static_cast<DcObject*>(Find(dc, GdiObject::Dc));
     if (!i || !d || !d->state.bitmap)

@@ -10,6 +10,8 @@ namespace mrv
 {
 namespace
 {
+namespace listbox
+{
 constexpr int kComboEditId = 1001;
 constexpr int kComboListId = 1000;
 
@@ -1327,6 +1329,7 @@ struct Registrar
         RegisterSystemClass(WC_COMBOBOX, ComboProc, CS_DBLCLKS | CS_PARENTDC, 0, arrow, nullptr);
     }
 };
+} // namespace listbox
 } // namespace
 
 void RegisterListClasses()
@@ -1335,6 +1338,6 @@ void RegisterListClasses()
     if (done)
         return;
     done = true;
-    Registrar();
+    listbox::Registrar();
 }
 } // namespace mrv

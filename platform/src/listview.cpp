@@ -17,6 +17,8 @@ namespace mrv
 {
 namespace
 {
+namespace listview
+{
 struct LItem
 {
     std::vector<std::string> texts{std::string()}; // item text, then sub-items
@@ -1416,11 +1418,12 @@ constexpr ControlFront<ListData> kListView{.paint = Paint,
                                            .fontChanged = Changed,
                                            .dialogCode = DLGC_WANTARROWS | DLGC_WANTCHARS,
                                            .focus = FocusShow::Notified};
+} // namespace listview
 } // namespace
 
 void RegisterListViewClass()
 {
-    RegisterSystemClass(WC_LISTVIEW, ControlProc<ListData, kListView>, CS_DBLCLKS, 0,
-                        LoadCursorA(nullptr, IDC_ARROW), nullptr);
+    RegisterSystemClass(WC_LISTVIEW, ControlProc<listview::ListData, listview::kListView>,
+                        CS_DBLCLKS, 0, LoadCursorA(nullptr, IDC_ARROW), nullptr);
 }
 } // namespace mrv

@@ -157,7 +157,7 @@ DWORD CopyList(const std::vector<std::string>& items, LPSTR buffer, DWORD size)
     return size - 2;
 }
 
-bool Store(const std::string& path, std::vector<IniSection>& sections)
+bool WriteIniFile(const std::string& path, std::vector<IniSection>& sections)
 {
     return mrv::WriteFileAtomically(path, Serialise(sections));
 }
@@ -229,7 +229,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         if (!s)
             return TRUE;
         sections.erase(sections.begin() + (s - sections.data()));
-        return Store(path, sections) ? TRUE : FALSE;
+        return WriteIniFile(path, sections) ? TRUE : FALSE;
     }
     if (!value)
     {
@@ -239,7 +239,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
             if (it->entry && Same(it->key, key))
             {
                 s->lines.erase(it);
-                return Store(path, sections) ? TRUE : FALSE;
+                return WriteIniFile(path, sections) ? TRUE : FALSE;
             }
         return TRUE;
     }
@@ -267,7 +267,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
             --at;
         s->lines.insert(s->lines.begin() + long(at), line);
     }
-    return Store(path, sections) ? TRUE : FALSE;
+    return WriteIniFile(path, sections) ? TRUE : FALSE;
 }
 
 DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR file)

@@ -11,6 +11,8 @@ namespace mrv
 {
 namespace
 {
+namespace statusbar
+{
 constexpr int kVerticalBorder = 2;
 constexpr int kSpacing = 2;
 
@@ -319,11 +321,12 @@ LRESULT CALLBACK StatusProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         return DefWindowProcA(h, m, wp, lp);
     }
 }
+} // namespace statusbar
 } // namespace
 
 void RegisterStatusBarClass()
 {
-    RegisterSystemClass(STATUSCLASSNAME, StatusProc, CS_DBLCLKS | CS_PARENTDC, 0,
+    RegisterSystemClass(STATUSCLASSNAME, statusbar::StatusProc, CS_DBLCLKS | CS_PARENTDC, 0,
                         LoadCursorA(nullptr, IDC_ARROW), nullptr);
 }
 } // namespace mrv

@@ -11,6 +11,8 @@ namespace mrv
 {
 namespace
 {
+namespace tabctrl
+{
 struct TabItem
 {
     std::string text;
@@ -335,6 +337,7 @@ constexpr ControlFront<TabData> kTabControl{.paint = [](HWND h, HDC dc, TabData*
                                             { Paint(h, dc, *d); },
                                             .route = Route,
                                             .dialogCode = DLGC_WANTARROWS};
+} // namespace tabctrl
 } // namespace
 
 void RegisterTabClass()
@@ -343,7 +346,7 @@ void RegisterTabClass()
     if (done)
         return;
     done = true;
-    RegisterSystemClass(WC_TABCONTROL, ControlProc<TabData, kTabControl>, CS_DBLCLKS | CS_PARENTDC,
-                        0, LoadCursorA(nullptr, IDC_ARROW), nullptr);
+    RegisterSystemClass(WC_TABCONTROL, ControlProc<tabctrl::TabData, tabctrl::kTabControl>,
+                        CS_DBLCLKS | CS_PARENTDC, 0, LoadCursorA(nullptr, IDC_ARROW), nullptr);
 }
 } // namespace mrv

@@ -13,6 +13,8 @@ namespace mrv
 {
 namespace
 {
+namespace toolbar
+{
 struct Button
 {
     int image = 0;
@@ -1250,11 +1252,12 @@ LRESULT Route(HWND h, BarData* d, UINT m, WPARAM wp, LPARAM lp)
 }
 
 constexpr ControlFront<BarData> kToolBar{.paint = Paint, .route = Route, .fontChanged = Relayout};
+} // namespace toolbar
 } // namespace
 
 void RegisterToolBarClass()
 {
-    RegisterSystemClass(TOOLBARCLASSNAME, ControlProc<BarData, kToolBar>, CS_DBLCLKS, 0,
-                        LoadCursorA(nullptr, IDC_ARROW), nullptr);
+    RegisterSystemClass(TOOLBARCLASSNAME, ControlProc<toolbar::BarData, toolbar::kToolBar>,
+                        CS_DBLCLKS, 0, LoadCursorA(nullptr, IDC_ARROW), nullptr);
 }
 } // namespace mrv

@@ -15,6 +15,8 @@ namespace mrv
 {
 namespace
 {
+namespace tooltips
+{
 struct Tool
 {
     UINT flags = 0;
@@ -684,11 +686,12 @@ LRESULT Route(HWND h, TipData* d, UINT m, WPARAM wp, LPARAM lp)
 }
 
 constexpr ControlFront<TipData> kToolTip{.paint = Paint, .route = Route};
+} // namespace tooltips
 } // namespace
 
 void RegisterToolTipClass()
 {
-    RegisterSystemClass(TOOLTIPS_CLASS, ControlProc<TipData, kToolTip>, CS_SAVEBITS, 0,
-                        LoadCursorA(nullptr, IDC_ARROW), nullptr);
+    RegisterSystemClass(TOOLTIPS_CLASS, ControlProc<tooltips::TipData, tooltips::kToolTip>,
+                        CS_SAVEBITS, 0, LoadCursorA(nullptr, IDC_ARROW), nullptr);
 }
 } // namespace mrv

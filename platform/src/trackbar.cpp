@@ -11,6 +11,8 @@ namespace mrv
 {
 namespace
 {
+namespace trackbar
+{
 struct TrackData : ControlData
 {
     int min = 0, max = 100, pos = 0;
@@ -462,11 +464,12 @@ constexpr ControlFront<TrackData> kTrackBar{.paint = [](HWND h, HDC dc, TrackDat
                                             .route = Route,
                                             .dialogCode = DLGC_WANTARROWS,
                                             .focus = FocusShow::Redrawn};
+} // namespace trackbar
 } // namespace
 
 void RegisterTrackBarClass()
 {
-    RegisterSystemClass(TRACKBAR_CLASS, ControlProc<TrackData, kTrackBar>, CS_DBLCLKS | CS_PARENTDC,
-                        0, LoadCursorA(nullptr, IDC_ARROW), nullptr);
+    RegisterSystemClass(TRACKBAR_CLASS, ControlProc<trackbar::TrackData, trackbar::kTrackBar>,
+                        CS_DBLCLKS | CS_PARENTDC, 0, LoadCursorA(nullptr, IDC_ARROW), nullptr);
 }
 } // namespace mrv

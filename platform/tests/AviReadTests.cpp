@@ -284,7 +284,7 @@ TEST(AviRead, RecordsAnyChunkOrderAndNoIndex)
 }
 
 /// The offset of the first chunk with that id, or npos.
-size_t Find(const std::vector<BYTE>& bytes, const char* id, size_t from = 0)
+size_t FindChunk(const std::vector<BYTE>& bytes, const char* id, size_t from = 0)
 {
     for (size_t i = from; i + 4 <= bytes.size(); ++i)
         if (std::memcmp(&bytes[i], id, 4) == 0)
@@ -304,7 +304,7 @@ TEST(AviRead, MissingOrBrokenIndexScansTheData)
     std::vector<Picture> reference = ReadAllFrames(path);
     ASSERT_EQ(reference.size(), 6u);
     std::vector<BYTE> bytes = ReadBytes(path);
-    size_t idx1 = Find(bytes, "idx1");
+    size_t idx1 = FindChunk(bytes, "idx1");
     ASSERT_NE(idx1, std::string::npos);
 
     std::vector<BYTE> renamed = bytes;

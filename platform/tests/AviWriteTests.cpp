@@ -136,8 +136,8 @@ std::map<std::string, std::string> Probe(const std::string& path)
     return values;
 }
 
-const DWORD kDIB = mmioFOURCC('D', 'I', 'B', ' ');
-const DWORD kMJPG = mmioFOURCC('M', 'J', 'P', 'G');
+const DWORD kWriteDIB = mmioFOURCC('D', 'I', 'B', ' ');
+const DWORD kWriteMJPG = mmioFOURCC('M', 'J', 'P', 'G');
 
 class WrittenMovie : public ::testing::TestWithParam<MovieCase>
 {
@@ -204,18 +204,18 @@ TEST_P(WrittenMovie, ReadsBackAndStandardToolsAgree)
 
 INSTANTIATE_TEST_SUITE_P(
     Avi, WrittenMovie,
-    ::testing::Values(MovieCase{"dib8", 8, kDIB, 33, 17, 5, 12, "rawvideo", 0},
-                      MovieCase{"dib24", 24, kDIB, 37, 21, 6, 15, "rawvideo", 0},
-                      MovieCase{"dib32", 32, kDIB, 35, 19, 4, 25, "rawvideo", 0},
-                      MovieCase{"mjpg24", 24, kMJPG, 37, 21, 6, 15, "mjpeg", 4},
-                      MovieCase{"mjpg32", 32, kMJPG, 33, 17, 3, 10, "mjpeg", 4},
-                      MovieCase{"mjpg8", 8, kMJPG, 31, 15, 3, 24, "mjpeg", 4}),
+    ::testing::Values(MovieCase{"dib8", 8, kWriteDIB, 33, 17, 5, 12, "rawvideo", 0},
+                      MovieCase{"dib24", 24, kWriteDIB, 37, 21, 6, 15, "rawvideo", 0},
+                      MovieCase{"dib32", 32, kWriteDIB, 35, 19, 4, 25, "rawvideo", 0},
+                      MovieCase{"mjpg24", 24, kWriteMJPG, 37, 21, 6, 15, "mjpeg", 4},
+                      MovieCase{"mjpg32", 32, kWriteMJPG, 33, 17, 3, 10, "mjpeg", 4},
+                      MovieCase{"mjpg8", 8, kWriteMJPG, 31, 15, 3, 24, "mjpeg", 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AviWrite, MotionJpegQualityFollowsTheOptions)
 {
     TempDir dir;
-    MovieCase c{"q", 24, kMJPG, 64, 48, 2, 10, "mjpeg", 0};
+    MovieCase c{"q", 24, kWriteMJPG, 64, 48, 2, 10, "mjpeg", 0};
     WriteMovie(dir.file("low.avi"), c, 1000);
     WriteMovie(dir.file("high.avi"), c, 9500);
     EXPECT_LT(ReadBytes(dir.file("low.avi")).size(), ReadBytes(dir.file("high.avi")).size());
@@ -268,7 +268,7 @@ TEST(AviWrite, EmptyNameAndReadOnlyFilesRefuseWriting)
     EXPECT_NE(AVIFileOpenA(&file, "", OF_CREATE | OF_WRITE, nullptr), AVIERR_OK);
     EXPECT_EQ(file, nullptr);
     TempDir dir;
-    MovieCase c{"r", 24, kDIB, 8, 8, 2, 10, "rawvideo", 0};
+    MovieCase c{"r", 24, kWriteDIB, 8, 8, 2, 10, "rawvideo", 0};
     std::string path = dir.file("r.avi");
     WriteMovie(path, c);
     ASSERT_EQ(AVIFileOpenA(&file, path.c_str(), OF_READ, nullptr), AVIERR_OK);

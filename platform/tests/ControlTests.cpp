@@ -13,26 +13,28 @@ using namespace wintest;
 
 namespace
 {
-std::vector<std::string> gNotes;
+std::vector<std::string> gControlNotes;
 std::vector<DRAWITEMSTRUCT> gDraws;
 HBRUSH gStaticBrush = nullptr;
 
-LRESULT CALLBACK Host(HWND h, UINT m, WPARAM wp, LPARAM lp)
+LRESULT CALLBACK ControlHost(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
     switch (m)
     {
     case WM_COMMAND:
-        gNotes.push_back(std::to_string(LOWORD(wp)) + ":" + std::to_string(HIWORD(wp)));
+        gControlNotes.push_back(std::to_string(LOWORD(wp)) + ":" + std::to_string(HIWORD(wp)));
         return 0;
     case WM_NOTIFY:
     {
         auto* nm = reinterpret_cast<NMUPDOWN*>(lp);
-        gNotes.push_back("notify:" + std::to_string(nm->iPos) + "," + std::to_string(nm->iDelta));
+        gControlNotes.push_back("notify:" + std::to_string(nm->iPos) + "," +
+                                std::to_string(nm->iDelta));
         return 0;
     }
     case WM_HSCROLL:
     case WM_VSCROLL:
-        gNotes.push_back(std::string(m == WM_HSCROLL ? "h" : "v") + std::to_string(LOWORD(wp)));
+        gControlNotes.push_back(std::string(m == WM_HSCROLL ? "h" : "v") +
+                                std::to_string(LOWORD(wp)));
         return 0;
     case WM_DRAWITEM:
         gDraws.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(lp));
@@ -59,7 +61,7 @@ struct Controls : ::testing::Test
         if (!registered)
         {
             WNDCLASS wc{};
-            wc.lpfnWndProc = Host;
+            wc.lpfnWndProc = ControlHost;
             wc.lpszClassName = "ControlHost";
             wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
             RegisterClass(&wc);
@@ -68,7 +70,7 @@ struct Controls : ::testing::Test
         host = CreateWindowEx(0, "ControlHost", "host", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300,
                               nullptr, nullptr, nullptr, nullptr);
         Pump();
-        gNotes.clear();
+        gControlNotes.clear();
         gDraws.clear();
     }
     void TearDown() override
@@ -132,14 +134,14 @@ TEST_F(Controls, EditTypesSelectsCopiesCutsPastesAndUndoes)
     HWND e = Child(WC_EDIT, ES_AUTOHSCROLL | WS_BORDER, 10, 10, 10, 200, 20);
     SetFocus(e);
     Pump();
-    gNotes.clear();
+    gControlNotes.clear();
     Type("Hello");
     EXPECT_EQ(Text(e), "Hello");
     EXPECT_EQ(Sel(e), std::make_pair(5, 5));
     // Every keystroke: EN_UPDATE, then EN_CHANGE.
-    ASSERT_GE(gNotes.size(), 2u);
-    EXPECT_EQ(gNotes[0], "10:" + std::to_string(EN_UPDATE));
-    EXPECT_EQ(gNotes[1], "10:" + std::to_string(EN_CHANGE));
+    ASSERT_GE(gControlNotes.size(), 2u);
+    EXPECT_EQ(gControlNotes[0], "10:" + std::to_string(EN_UPDATE));
+    EXPECT_EQ(gControlNotes[1], "10:" + std::to_string(EN_CHANGE));
     // Shift+Home selects back to the start; Ctrl+C copies.
     MrvInjectKey(VK_SHIFT, TRUE);
     Key(VK_HOME);
@@ -194,10 +196,10 @@ TEST_F(Controls, EditLimitsNumbersReadOnlyAndPasswords)
     Type("1a2");
     EXPECT_EQ(Text(e), "12");
     SendMessage(e, EM_LIMITTEXT, 3, 0);
-    gNotes.clear();
+    gControlNotes.clear();
     Type("345");
     EXPECT_EQ(Text(e), "123");
-    EXPECT_EQ(gNotes.back(), "11:" + std::to_string(EN_MAXTEXT));
+    EXPECT_EQ(gControlNotes.back(), "11:" + std::to_string(EN_MAXTEXT));
     SendMessage(e, EM_SETREADONLY, TRUE, 0);
     SendMessage(e, EM_SETSEL, 0, -1);
     Type("9");
@@ -217,10 +219,10 @@ TEST_F(Controls, EditLimitsNumbersReadOnlyAndPasswords)
     SetWindowText(p, "one\r\ntwo");
     EXPECT_EQ(Text(p), "one");
     SetFocus(p);
-    gNotes.clear();
+    gControlNotes.clear();
     SetFocus(e);
-    EXPECT_EQ(gNotes, (std::vector<std::string>{"12:" + std::to_string(EN_KILLFOCUS),
-                                                "11:" + std::to_string(EN_SETFOCUS)}));
+    EXPECT_EQ(gControlNotes, (std::vector<std::string>{"12:" + std::to_string(EN_KILLFOCUS),
+                                                       "11:" + std::to_string(EN_SETFOCUS)}));
 }
 
 TEST_F(Controls, ListBoxSortsSelectsAndNotifies)
@@ -238,13 +240,13 @@ TEST_F(Controls, ListBoxSortsSelectsAndNotifies)
     EXPECT_EQ(SendMessage(l, LB_GETITEMDATA, 1, 0), 777);
     // Programmatic selection does not notify; a click does.
     EXPECT_EQ(SendMessage(l, LB_SETCURSEL, 1, 0), 1);
-    EXPECT_TRUE(gNotes.empty());
+    EXPECT_TRUE(gControlNotes.empty());
     int ih = int(SendMessage(l, LB_GETITEMHEIGHT, 0, 0));
     Click(l, 20, ih * 2 + ih / 2);
     Pump();
     EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), 2);
-    ASSERT_FALSE(gNotes.empty());
-    EXPECT_EQ(gNotes.back(), "20:" + std::to_string(LBN_SELCHANGE));
+    ASSERT_FALSE(gControlNotes.empty());
+    EXPECT_EQ(gControlNotes.back(), "20:" + std::to_string(LBN_SELCHANGE));
     Key(VK_DOWN);
     Pump();
     EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), 3);
@@ -373,13 +375,13 @@ TEST_F(Controls, DropDownListComboSelectsByKeysAndByTheDroppedList)
     EXPECT_EQ(Text(c), "Wireframe");
     SetFocus(c);
     Pump();
-    gNotes.clear();
+    gControlNotes.clear();
     Key(VK_DOWN);
     Pump();
     EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 2);
-    EXPECT_EQ(gNotes, (std::vector<std::string>{"30:" + std::to_string(CBN_SELCHANGE)}));
+    EXPECT_EQ(gControlNotes, (std::vector<std::string>{"30:" + std::to_string(CBN_SELCHANGE)}));
     // F4 drops the list; a click on an item chooses it and closes the list.
-    gNotes.clear();
+    gControlNotes.clear();
     Key(VK_F4);
     Pump();
     EXPECT_TRUE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
@@ -396,17 +398,17 @@ TEST_F(Controls, DropDownListComboSelectsByKeysAndByTheDroppedList)
     EXPECT_FALSE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
     EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 0);
     EXPECT_EQ(Text(c), "Skeleton");
-    EXPECT_EQ(gNotes, (std::vector<std::string>{"30:" + std::to_string(CBN_DROPDOWN),
-                                                "30:" + std::to_string(CBN_SELCHANGE),
-                                                "30:" + std::to_string(CBN_SELENDOK),
-                                                "30:" + std::to_string(CBN_CLOSEUP)}));
+    EXPECT_EQ(gControlNotes, (std::vector<std::string>{"30:" + std::to_string(CBN_DROPDOWN),
+                                                       "30:" + std::to_string(CBN_SELCHANGE),
+                                                       "30:" + std::to_string(CBN_SELENDOK),
+                                                       "30:" + std::to_string(CBN_CLOSEUP)}));
     // Escape cancels a dropped list.
-    gNotes.clear();
+    gControlNotes.clear();
     SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
     Key(VK_ESCAPE);
     Pump();
     EXPECT_FALSE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
-    EXPECT_EQ(gNotes.back(), "30:" + std::to_string(CBN_CLOSEUP));
+    EXPECT_EQ(gControlNotes.back(), "30:" + std::to_string(CBN_CLOSEUP));
 }
 
 TEST_F(Controls, DropDownComboEditsItsText)
@@ -415,11 +417,11 @@ TEST_F(Controls, DropDownComboEditsItsText)
     SendMessage(c, CB_ADDSTRING, 0, LPARAM("Alpha"));
     SetFocus(c);
     Pump();
-    gNotes.clear();
+    gControlNotes.clear();
     Type("be");
     EXPECT_EQ(Text(c), "be");
-    EXPECT_EQ(gNotes[0], "31:" + std::to_string(CBN_EDITUPDATE));
-    EXPECT_EQ(gNotes[1], "31:" + std::to_string(CBN_EDITCHANGE));
+    EXPECT_EQ(gControlNotes[0], "31:" + std::to_string(CBN_EDITUPDATE));
+    EXPECT_EQ(gControlNotes[1], "31:" + std::to_string(CBN_EDITCHANGE));
     SendMessage(c, CB_SETCURSEL, 0, 0);
     EXPECT_EQ(Text(c), "Alpha");
 }
@@ -436,7 +438,7 @@ TEST_F(Controls, ScrollBarsClampAndReportTheirParts)
     Click(s, 3, 8);       // the left arrow
     Click(s, 200 - 3, 8); // the right arrow
     Pump();
-    EXPECT_EQ(gNotes, (std::vector<std::string>{"h0", "h8", "h1", "h8"}));
+    EXPECT_EQ(gControlNotes, (std::vector<std::string>{"h0", "h8", "h1", "h8"}));
     // A window's own scroll bar.
     HWND w = Child("ControlHost", WS_VSCROLL, 41, 10, 40, 100, 100);
     SetScrollRange(w, SB_VERT, 0, 50, FALSE);
@@ -463,7 +465,8 @@ TEST_F(Controls, UpDownStepsItsBuddyInsideItsRange)
     Click(u, 5, 3);
     Pump();
     EXPECT_EQ(Text(e), "3");
-    EXPECT_NE(std::find(gNotes.begin(), gNotes.end(), "notify:2,1"), gNotes.end());
+    EXPECT_NE(std::find(gControlNotes.begin(), gControlNotes.end(), "notify:2,1"),
+              gControlNotes.end());
     Click(u, 5, 3); // at the top of the range
     Pump();
     EXPECT_EQ(Text(e), "3");
@@ -487,17 +490,17 @@ TEST_F(Controls, ButtonsClickCheckAndDrawOwnerDrawn)
     Pump();
     EXPECT_EQ(SendMessage(check, BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_EQ(SendMessage(three, BM_GETCHECK, 0, 0), BST_INDETERMINATE);
-    EXPECT_EQ(gNotes.front(), "60:" + std::to_string(BN_CLICKED));
-    EXPECT_EQ(gNotes.size(), 4u);
+    EXPECT_EQ(gControlNotes.front(), "60:" + std::to_string(BN_CLICKED));
+    EXPECT_EQ(gControlNotes.size(), 4u);
     // A press that leaves the button before the release does not click.
-    gNotes.clear();
+    gControlNotes.clear();
     POINT p{5, 5};
     ClientToScreen(push, &p);
     MrvInjectMouse(WM_LBUTTONDOWN, p.x, p.y, 0);
     MrvInjectMouse(WM_MOUSEMOVE, p.x + 200, p.y, 0);
     MrvInjectMouse(WM_LBUTTONUP, p.x + 200, p.y, 0);
     Pump();
-    EXPECT_TRUE(gNotes.empty());
+    EXPECT_TRUE(gControlNotes.empty());
     gDraws.clear();
     SendMessage(owner, BM_SETSTATE, TRUE, 0);
     ASSERT_FALSE(gDraws.empty());
@@ -506,10 +509,10 @@ TEST_F(Controls, ButtonsClickCheckAndDrawOwnerDrawn)
     EXPECT_TRUE(gDraws.back().itemState & ODS_SELECTED);
     // The space bar clicks the focused button.
     SetFocus(push);
-    gNotes.clear();
+    gControlNotes.clear();
     Key(VK_SPACE);
     Pump();
-    EXPECT_EQ(gNotes, (std::vector<std::string>{"60:" + std::to_string(BN_CLICKED)}));
+    EXPECT_EQ(gControlNotes, (std::vector<std::string>{"60:" + std::to_string(BN_CLICKED)}));
 }
 
 TEST_F(Controls, StaticsAskTheirParentForColours)

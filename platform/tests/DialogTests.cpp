@@ -19,7 +19,7 @@ HINSTANCE Self()
     return GetModuleHandle(nullptr);
 }
 
-std::vector<std::string> gCommands;
+std::vector<std::string> gDialogCommands;
 
 INT_PTR CALLBACK Recorder(HWND dlg, UINT message, WPARAM wParam, LPARAM)
 {
@@ -27,7 +27,8 @@ INT_PTR CALLBACK Recorder(HWND dlg, UINT message, WPARAM wParam, LPARAM)
         return TRUE;
     if (message == WM_COMMAND)
     {
-        gCommands.push_back(std::to_string(LOWORD(wParam)) + "/" + std::to_string(HIWORD(wParam)));
+        gDialogCommands.push_back(std::to_string(LOWORD(wParam)) + "/" +
+                                  std::to_string(HIWORD(wParam)));
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
             EndDialog(dlg, LOWORD(wParam));
         return TRUE;
@@ -40,7 +41,7 @@ struct DialogFixture : ::testing::Test
     HWND dlg = nullptr;
     void SetUp() override
     {
-        gCommands.clear();
+        gDialogCommands.clear();
         dlg = CreateDialogParam(Self(), MAKEINTRESOURCE(IDD_CONTROLS), nullptr, Recorder, 0);
         ASSERT_NE(dlg, nullptr);
         ShowWindow(dlg, SW_SHOW);
@@ -218,15 +219,16 @@ TEST_F(DialogFixture, ArrowsMoveInsideARadioGroupAndCheckAsTheyGo)
     // The checked radio button is the group's tab stop.
     EXPECT_TRUE(GetWindowLong(Item(IDC_RADIO1), GWL_STYLE) & WS_TABSTOP);
     EXPECT_FALSE(GetWindowLong(Item(IDC_RADIO3), GWL_STYLE) & WS_TABSTOP);
-    EXPECT_EQ(gCommands.back(), std::to_string(IDC_RADIO1) + "/" + std::to_string(BN_CLICKED));
+    EXPECT_EQ(gDialogCommands.back(),
+              std::to_string(IDC_RADIO1) + "/" + std::to_string(BN_CLICKED));
 }
 
 TEST_F(DialogFixture, EnterPressesTheDefaultButtonOrTheFocusedPushButton)
 {
     Key(VK_RETURN);
     PumpDialog(dlg);
-    ASSERT_FALSE(gCommands.empty());
-    EXPECT_EQ(gCommands.back(), "1/0"); // IDOK, BN_CLICKED
+    ASSERT_FALSE(gDialogCommands.empty());
+    EXPECT_EQ(gDialogCommands.back(), "1/0"); // IDOK, BN_CLICKED
     // A focused push button becomes the default while it has the focus.
     SetFocus(nullptr);
     SendMessage(dlg, WM_NEXTDLGCTL, WPARAM(Item(IDC_APPLY)), TRUE);
@@ -234,7 +236,7 @@ TEST_F(DialogFixture, EnterPressesTheDefaultButtonOrTheFocusedPushButton)
     EXPECT_EQ(GetWindowLong(Item(IDOK), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
     Key(VK_RETURN);
     PumpDialog(dlg);
-    EXPECT_EQ(gCommands.back(), std::to_string(IDC_APPLY) + "/0");
+    EXPECT_EQ(gDialogCommands.back(), std::to_string(IDC_APPLY) + "/0");
     // Back on the edit, OK is the default again.
     SendMessage(dlg, WM_NEXTDLGCTL, WPARAM(Item(IDC_NAME)), TRUE);
     EXPECT_EQ(GetWindowLong(Item(IDOK), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
@@ -244,24 +246,24 @@ TEST_F(DialogFixture, EnterPressesTheDefaultButtonOrTheFocusedPushButton)
     EXPECT_EQ(SendMessage(dlg, DM_GETDEFID, 0, 0), MAKELONG(IDC_APPLY, DC_HASDEFID));
     Key(VK_RETURN);
     PumpDialog(dlg);
-    EXPECT_EQ(gCommands.back(), std::to_string(IDC_APPLY) + "/0");
+    EXPECT_EQ(gDialogCommands.back(), std::to_string(IDC_APPLY) + "/0");
 }
 
 TEST_F(DialogFixture, EscapeCancelsAndDisabledCancelStopsIt)
 {
     Key(VK_ESCAPE);
     PumpDialog(dlg);
-    ASSERT_FALSE(gCommands.empty());
-    EXPECT_EQ(gCommands.back(), "2/0");
+    ASSERT_FALSE(gDialogCommands.empty());
+    EXPECT_EQ(gDialogCommands.back(), "2/0");
     // EndDialog on a modeless dialog hides it and leaves it alive.
     EXPECT_TRUE(IsWindow(dlg));
     EXPECT_FALSE(IsWindowVisible(dlg));
     ShowWindow(dlg, SW_SHOW);
-    gCommands.clear();
+    gDialogCommands.clear();
     EnableWindow(Item(IDCANCEL), FALSE);
     Key(VK_ESCAPE);
     PumpDialog(dlg);
-    EXPECT_TRUE(gCommands.empty());
+    EXPECT_TRUE(gDialogCommands.empty());
     EXPECT_TRUE(IsWindowVisible(dlg));
 }
 

@@ -11,20 +11,20 @@
 namespace
 {
 // ---- a log of calls shared by the threads of one scenario ----
-std::mutex gLogLock;
-std::vector<std::string> gLog;
+std::mutex gQueueLogLock;
+std::vector<std::string> gQueueLog;
 
-void Log(const std::string& s)
+void LogQueued(const std::string& s)
 {
-    std::lock_guard<std::mutex> g(gLogLock);
-    gLog.push_back(s);
+    std::lock_guard<std::mutex> g(gQueueLogLock);
+    gQueueLog.push_back(s);
 }
 
 std::vector<std::string> TakeLog()
 {
-    std::lock_guard<std::mutex> g(gLogLock);
+    std::lock_guard<std::mutex> g(gQueueLogLock);
     std::vector<std::string> out;
-    out.swap(gLog);
+    out.swap(gQueueLog);
     return out;
 }
 
@@ -64,10 +64,10 @@ struct Worker
 LRESULT Named(HWND, UINT message, WPARAM, LPARAM lParam)
 {
     // lParam carries a callback to run inside the handler, if any.
-    Log("run " + std::to_string(message - WM_USER));
+    LogQueued("run " + std::to_string(message - WM_USER));
     if (lParam)
         (*reinterpret_cast<std::function<void()>*>(lParam))();
-    Log("end " + std::to_string(message - WM_USER));
+    LogQueued("end " + std::to_string(message - WM_USER));
     return LRESULT(message - WM_USER) * 10;
 }
 
@@ -83,11 +83,11 @@ LRESULT Send(DWORD thread, UINT n, std::function<void()>* inside = nullptr, UINT
 }
 
 /// Takes messages until `count` were returned, logging each posted one.
-void Pump(int count)
+void PumpCount(int count)
 {
     MSG m;
     for (int i = 0; i < count && GetMessage(&m, nullptr, 0, 0) > 0; ++i)
-        Log("got " + std::to_string(m.message >= WM_USER ? m.message - WM_USER : m.message));
+        LogQueued("got " + std::to_string(m.message >= WM_USER ? m.message - WM_USER : m.message));
 }
 
 /// Sleeps until another thread has sent this one a message (not running it).
@@ -125,8 +125,8 @@ std::vector<SendCase> Cases()
         {"ReceiverInGetMessageRunsSend",
          []
          {
-             Worker b([] { Pump(1); });
-             Log("result " + std::to_string(Send(b.id, 1)));
+             Worker b([] { PumpCount(1); });
+             LogQueued("result " + std::to_string(Send(b.id, 1)));
              PostThreadMessage(b.id, WM_USER + 9, 0, 0);
          },
          {"run 1", "end 1", "result 10", "got 9"}},
@@ -134,9 +134,9 @@ std::vector<SendCase> Cases()
          []
          {
              DWORD a = GetCurrentThreadId();
-             std::function<void()> back = [a] { Log("inner " + std::to_string(Send(a, 2))); };
-             Worker b([&] { Pump(1); });
-             Log("result " + std::to_string(Send(b.id, 1, &back)));
+             std::function<void()> back = [a] { LogQueued("inner " + std::to_string(Send(a, 2))); };
+             Worker b([&] { PumpCount(1); });
+             LogQueued("result " + std::to_string(Send(b.id, 1, &back)));
              PostThreadMessage(b.id, WM_USER + 9, 0, 0);
          },
          {"run 1", "run 2", "end 2", "inner 20", "end 1", "result 10", "got 9"}},
@@ -148,15 +148,16 @@ std::vector<SendCase> Cases()
                  [&]
                  {
                      WaitForSendToArrive();
-                     Log(WaitForSingleObject(never, 20) == WAIT_TIMEOUT ? "waited" : "signalled");
-                     Pump(1);
+                     LogQueued(WaitForSingleObject(never, 20) == WAIT_TIMEOUT ? "waited"
+                                                                              : "signalled");
+                     PumpCount(1);
                  });
              PostThreadMessage(b.id, WM_USER + 7, 0, 0);
              LRESULT r = 0;
              Worker c([&] { r = Send(b.id, 1); });
              c.Join();
              b.Join();
-             Log("c result " + std::to_string(r));
+             LogQueued("c result " + std::to_string(r));
              CloseHandle(never);
          },
          {"waited", "run 1", "end 1", "got 7", "c result 10"}},
@@ -168,14 +169,15 @@ std::vector<SendCase> Cases()
                  {
                      WaitForSendToArrive();
                      MSG m;
-                     Log(PeekMessage(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE) ? "key"
-                                                                                      : "no key");
+                     LogQueued(PeekMessage(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)
+                                   ? "key"
+                                   : "no key");
                  });
              LRESULT r = 0;
              Worker c([&] { r = Send(b.id, 3); });
              c.Join();
              b.Join();
-             Log("c result " + std::to_string(r));
+             LogQueued("c result " + std::to_string(r));
          },
          {"run 3", "end 3", "no key", "c result 30"}},
         {"PeekLimitedToPostedLeavesSends",
@@ -186,9 +188,10 @@ std::vector<SendCase> Cases()
                  {
                      WaitForSendToArrive();
                      MSG m;
-                     Log(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE) ? "posted"
-                                                                                       : "none");
-                     Log("then");
+                     LogQueued(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE)
+                                   ? "posted"
+                                   : "none");
+                     LogQueued("then");
                      PeekMessage(&m, nullptr, 0, 0, PM_REMOVE);
                  });
              Worker c([&] { Send(b.id, 4); });
@@ -202,14 +205,14 @@ std::vector<SendCase> Cases()
                  {
                      DWORD r =
                          MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_SENDMESSAGE);
-                     Log(r == WAIT_OBJECT_0 ? "woken" : "other");
+                     LogQueued(r == WAIT_OBJECT_0 ? "woken" : "other");
                      MSG m;
                      PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
-                     Log("peeked");
+                     LogQueued("peeked");
                  });
              LRESULT r = Send(b.id, 5);
              b.Join();
-             Log("result " + std::to_string(r));
+             LogQueued("result " + std::to_string(r));
          },
          {"woken", "run 5", "end 5", "peeked", "result 50"}},
         {"ReplyMessageReleasesSenderEarly",
@@ -222,9 +225,9 @@ std::vector<SendCase> Cases()
                  ReplyMessage(77);
                  WaitForSingleObject(go, INFINITE);
              };
-             Worker b([&] { Pump(1); });
+             Worker b([&] { PumpCount(1); });
              LRESULT r = Send(b.id, 6, &inside);
-             Log("result " + std::to_string(r));
+             LogQueued("result " + std::to_string(r));
              SetEvent(go);
              PostThreadMessage(b.id, WM_USER + 9, 0, 0);
              b.Join();
@@ -274,7 +277,7 @@ TEST(Queue, SendToEndedOrEndingThreadFails)
             {
                 BOOL r = TRUE;
                 Send(target, 1, nullptr, 0, INFINITE, &r);
-                Log(r ? "answered" : "failed");
+                LogQueued(r ? "answered" : "failed");
             });
     }
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"failed"}));

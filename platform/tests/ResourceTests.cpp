@@ -11,18 +11,18 @@
 
 namespace
 {
-HMODULE Self()
+HMODULE ResourceSelf()
 {
     return GetModuleHandleA(nullptr);
 }
 
 std::vector<BYTE> Bytes(LPCSTR name, LPCSTR type)
 {
-    HRSRC r = FindResourceA(Self(), name, type);
+    HRSRC r = FindResourceA(ResourceSelf(), name, type);
     if (!r)
         return {};
-    auto* p = static_cast<const BYTE*>(LockResource(LoadResource(Self(), r)));
-    return std::vector<BYTE>(p, p + SizeofResource(Self(), r));
+    auto* p = static_cast<const BYTE*>(LockResource(LoadResource(ResourceSelf(), r)));
+    return std::vector<BYTE>(p, p + SizeofResource(ResourceSelf(), r));
 }
 
 DWORD Dword(const std::vector<BYTE>& b, size_t at)
@@ -33,28 +33,28 @@ DWORD Dword(const std::vector<BYTE>& b, size_t at)
 TEST(Resources, StringsKeepEscapesAndUtf8)
 {
     char buffer[128];
-    EXPECT_EQ(LoadStringA(Self(), IDS_SERIOUS_ERROR, buffer, sizeof buffer), 50);
+    EXPECT_EQ(LoadStringA(ResourceSelf(), IDS_SERIOUS_ERROR, buffer, sizeof buffer), 50);
     EXPECT_STREQ(buffer, "Serious error took place!\n\nMorvane needs to close.");
-    LoadStringA(Self(), IDS_QUOTED, buffer, sizeof buffer);
+    LoadStringA(ResourceSelf(), IDS_QUOTED, buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "Say \"hello\" to C:\\temp\t(tab)");
-    LoadStringA(Self(), IDS_UNICODE, buffer, sizeof buffer);
+    LoadStringA(ResourceSelf(), IDS_UNICODE, buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "Gr\xC3\xB6\xC3\x9F"
                          "e \xC3\x97 2");
-    EXPECT_EQ(LoadStringA(Self(), IDS_SERIOUS_ERROR, buffer, 8), 7);
+    EXPECT_EQ(LoadStringA(ResourceSelf(), IDS_SERIOUS_ERROR, buffer, 8), 7);
     EXPECT_STREQ(buffer, "Serious");
-    EXPECT_EQ(LoadStringA(Self(), 4242, buffer, sizeof buffer), 0);
+    EXPECT_EQ(LoadStringA(ResourceSelf(), 4242, buffer, sizeof buffer), 0);
     EXPECT_STREQ(buffer, "");
 }
 
 TEST(Resources, LookupByIdNameAndNumberText)
 {
-    EXPECT_TRUE(FindResourceA(Self(), "idd_test_size", RT_RCDATA)); // any case
+    EXPECT_TRUE(FindResourceA(ResourceSelf(), "idd_test_size", RT_RCDATA)); // any case
     EXPECT_TRUE(FindResourceA(nullptr, "#10009", RT_DIALOG));
-    EXPECT_TRUE(FindResourceA(Self(), "IDR_MV_3OO1", "mv_3oo"));
-    EXPECT_EQ(FindResourceA(Self(), MAKEINTRESOURCE(10009), RT_MENU), nullptr);
-    EXPECT_EQ(FindResourceA(Self(), MAKEINTRESOURCE(1), "NOSUCHTYPE"), nullptr);
-    EXPECT_EQ(SizeofResource(Self(), nullptr), 0u);
-    EXPECT_EQ(LoadResource(Self(), reinterpret_cast<HRSRC>(&Self)), nullptr);
+    EXPECT_TRUE(FindResourceA(ResourceSelf(), "IDR_MV_3OO1", "mv_3oo"));
+    EXPECT_EQ(FindResourceA(ResourceSelf(), MAKEINTRESOURCE(10009), RT_MENU), nullptr);
+    EXPECT_EQ(FindResourceA(ResourceSelf(), MAKEINTRESOURCE(1), "NOSUCHTYPE"), nullptr);
+    EXPECT_EQ(SizeofResource(ResourceSelf(), nullptr), 0u);
+    EXPECT_EQ(LoadResource(ResourceSelf(), reinterpret_cast<HRSRC>(&ResourceSelf)), nullptr);
     // Custom types carry the file as it is; RCDATA blocks words, longs and texts.
     std::vector<BYTE> sample = Bytes("IDR_MV_3OO1", "MV_3OO");
     EXPECT_EQ(std::string(sample.begin(), sample.end()), std::string("MV3OO\0\1\2", 8));
@@ -155,7 +155,7 @@ TEST(Resources, MenuTree)
 
 TEST(Resources, AcceleratorsAndToolBar)
 {
-    HACCEL a = LoadAcceleratorsA(Self(), MAKEINTRESOURCE(IDR_SHORTCUTS));
+    HACCEL a = LoadAcceleratorsA(ResourceSelf(), MAKEINTRESOURCE(IDR_SHORTCUTS));
     ASSERT_TRUE(a);
     ASSERT_EQ(CopyAcceleratorTableA(a, nullptr, 0), 4);
     ACCEL e[4];

@@ -56,8 +56,8 @@ void Clear(HDC dc, float r, float g, float b)
     ASSERT_TRUE(SwapBuffers(dc));
 }
 
-const COLORREF kGreen = RGB(0, 255, 0), kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255),
-               kWhite = RGB(255, 255, 255);
+const COLORREF kWindowGreen = RGB(0, 255, 0), kWindowRed = RGB(255, 0, 0),
+               kWindowBlue = RGB(0, 0, 255), kWindowWhite = RGB(255, 255, 255);
 } // namespace
 
 TEST(WindowGL, SwapBuffersShowsInTheClientAreaAndTheDCFollowsTheWindow)
@@ -85,19 +85,19 @@ TEST(WindowGL, SwapBuffersShowsInTheClientAreaAndTheDCFollowsTheWindow)
     EXPECT_EQ(viewport[3], client.bottom);
 
     Clear(dc, 0, 1, 0);
-    EXPECT_EQ(ScreenAt(w, 0, 0), kGreen);
-    EXPECT_EQ(ScreenAt(w, client.right - 1, client.bottom - 1), kGreen);
-    EXPECT_NE(ScreenAt(w, 0, -3), kGreen); // the caption stays ours
-    EXPECT_NE(ScreenAt(w, client.right, 0), kGreen);
+    EXPECT_EQ(ScreenAt(w, 0, 0), kWindowGreen);
+    EXPECT_EQ(ScreenAt(w, client.right - 1, client.bottom - 1), kWindowGreen);
+    EXPECT_NE(ScreenAt(w, 0, -3), kWindowGreen); // the caption stays ours
+    EXPECT_NE(ScreenAt(w, client.right, 0), kWindowGreen);
 
     // A child shown after the DC was made is clipped out of the next frame.
     HWND pane = CreateWindowEx(0, "WhitePane", "", WS_CHILD | WS_VISIBLE, 10, 10, 30, 20, w,
                                nullptr, nullptr, nullptr);
     Pump();
     Clear(dc, 1, 0, 0);
-    EXPECT_EQ(ScreenAt(w, 20, 20), kWhite);
-    EXPECT_EQ(ScreenAt(w, 5, 5), kRed);
-    EXPECT_EQ(ScreenAt(w, 45, 20), kRed);
+    EXPECT_EQ(ScreenAt(w, 20, 20), kWindowWhite);
+    EXPECT_EQ(ScreenAt(w, 5, 5), kWindowRed);
+    EXPECT_EQ(ScreenAt(w, 45, 20), kWindowRed);
     DestroyWindow(pane);
     Pump();
 
@@ -109,9 +109,9 @@ TEST(WindowGL, SwapBuffersShowsInTheClientAreaAndTheDCFollowsTheWindow)
     ASSERT_GT(client.right, 200);
     Clear(dc, 0, 0, 1);
     Clear(dc, 0, 0, 1);
-    EXPECT_EQ(ScreenAt(w, 0, 0), kBlue);
-    EXPECT_EQ(ScreenAt(w, client.right - 1, client.bottom - 1), kBlue);
-    EXPECT_NE(ScreenAt(w, client.right, client.bottom - 1), kBlue);
+    EXPECT_EQ(ScreenAt(w, 0, 0), kWindowBlue);
+    EXPECT_EQ(ScreenAt(w, client.right - 1, client.bottom - 1), kWindowBlue);
+    EXPECT_NE(ScreenAt(w, client.right, client.bottom - 1), kWindowBlue);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
     wglMakeCurrent(nullptr, nullptr);

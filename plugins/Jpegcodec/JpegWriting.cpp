@@ -14,7 +14,7 @@
 namespace
 {
 // Rows handed to the library at once.
-constexpr int kBandRows = 16;
+constexpr int kWriteBandRows = 16;
 
 struct Encoder
 {
@@ -41,7 +41,7 @@ bool JpegWrite(opstream& s, const AbstractImage& image, unsigned quality, bool o
         width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION)
         return false;
     ImageWriteHelper helper(&image, AbstractImage::RGB, width, height, nullptr);
-    std::vector<unsigned char> band(size_t(width) * 3 * kBandRows);
+    std::vector<unsigned char> band(size_t(width) * 3 * kWriteBandRows);
     Encoder e;
     if (setjmp(e.error.jump))
         return false;
@@ -76,14 +76,14 @@ bool JpegWrite(opstream& s, const AbstractImage& image, unsigned quality, bool o
     info.restart_in_rows = 0;
 
     jpeg_start_compress(&info, TRUE);
-    JSAMPROW rows[kBandRows];
+    JSAMPROW rows[kWriteBandRows];
     const size_t rowBytes = size_t(width) * 3;
-    for (int r = 0; r < kBandRows; ++r)
+    for (int r = 0; r < kWriteBandRows; ++r)
         rows[r] = band.data() + rowBytes * r;
     while (int(info.next_scanline) < height)
     {
         const int first = int(info.next_scanline);
-        const int count = std::min(kBandRows, height - first);
+        const int count = std::min(kWriteBandRows, height - first);
         for (int r = 0; r < count; ++r)
             helper.get_line(0, first + r, width, rows[r]);
         jpeg_write_scanlines(&info, rows, JDIMENSION(count));

@@ -13,7 +13,7 @@ using namespace skysample;
 
 namespace
 {
-constexpr double kTiny = 1e-12;
+constexpr double kRampTiny = 1e-12;
 /// An opacity from which the layer hides what lies behind it.
 constexpr double kOpaque = 0.9999;
 } // namespace
@@ -143,7 +143,7 @@ GFColor ABG_RampLayer::color_at(double b) const
     if (n == 0)
         return GFColor();
     const GFColor first(m_ramp.at(0)->color);
-    if (b < kTiny || n < 2)
+    if (b < kRampTiny || n < 2)
         return first;
     auto within = [this, b](long i)
     { return m_ramp.at(i - 1)->position < b && b <= m_ramp.at(i)->position; };
@@ -157,7 +157,7 @@ GFColor ABG_RampLayer::color_at(double b) const
             return first;
     }
     const double p0 = m_ramp.at(i - 1)->position, p1 = m_ramp.at(i)->position;
-    const float w = p1 - p0 > kTiny ? float((b - p0) / (p1 - p0)) : 0.0f;
+    const float w = p1 - p0 > kRampTiny ? float((b - p0) / (p1 - p0)) : 0.0f;
     const GFColor c0(m_ramp.at(i - 1)->color), c1(m_ramp.at(i)->color);
     return GFColor(w * c1.red + (1 - w) * c0.red, w * c1.green + (1 - w) * c0.green,
                    w * c1.blue + (1 - w) * c0.blue);

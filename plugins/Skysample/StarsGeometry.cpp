@@ -62,14 +62,14 @@ double Largest(const Vector3D& d)
     return std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
 }
 
-void PutColor(PackWriter& w, const GFColor& c)
+void PutStarColor(PackWriter& w, const GFColor& c)
 {
     w.put(c.red);
     w.put(c.green);
     w.put(c.blue);
 }
 
-bool GetColor(PackReader& r, GFColor& c)
+bool GetStarColor(PackReader& r, GFColor& c)
 {
     return r.get(c.red) && r.get(c.green) && r.get(c.blue);
 }
@@ -127,8 +127,8 @@ int ABG_RandomStars::Pack(char* out) const
                      m_latitude, m_angle, m_axis_azimuth})
         w.put(v);
     w.putBool(m_above_horizon_only);
-    PutColor(w, m_color);
-    PutColor(w, m_color_delta);
+    PutStarColor(w, m_color);
+    PutStarColor(w, m_color_delta);
     return int(w.written());
 }
 
@@ -150,8 +150,8 @@ long ABG_RandomStars::UnpackChecked(const char* in, long available, ABS_C*)
                       &f.m_alpha, &f.m_latitude, &f.m_angle, &f.m_axis_azimuth})
         if (!r.get(*v))
             return -1;
-    if (!r.getBool(f.m_above_horizon_only) || !GetColor(r, f.m_color) ||
-        !GetColor(r, f.m_color_delta))
+    if (!r.getBool(f.m_above_horizon_only) || !GetStarColor(r, f.m_color) ||
+        !GetStarColor(r, f.m_color_delta))
         return -1;
     f.derive();
     return adopt(*this, f, r.read());

@@ -14,7 +14,7 @@ using namespace skysample;
 
 namespace
 {
-constexpr double kTiny = 1e-12;
+constexpr double kSunTiny = 1e-12;
 /// The soft rim of a disk that has spikes.
 constexpr double kSpikedSoftEdge = 0.8;
 /// A halo as wide as its disk fades over this much more.
@@ -22,14 +22,14 @@ constexpr double kThinHalo = 1.05;
 /// Spikes each side of the one nearest in angle that may reach a point.
 constexpr int kSpikeReach = 5;
 
-void PutColor(PackWriter& w, const GFColor& c)
+void PutSunColor(PackWriter& w, const GFColor& c)
 {
     w.put(c.red);
     w.put(c.green);
     w.put(c.blue);
 }
 
-bool GetColor(PackReader& r, GFColor& c)
+bool GetSunColor(PackReader& r, GFColor& c)
 {
     return r.get(c.red) && r.get(c.green) && r.get(c.blue);
 }
@@ -113,8 +113,8 @@ int ABG_Sun::Pack(char* out) const
     PackWriter w(out);
     packBase(w);
     PutVector(w, m_dir);
-    PutColor(w, m_disk_color);
-    PutColor(w, m_halo_color);
+    PutSunColor(w, m_disk_color);
+    PutSunColor(w, m_halo_color);
     for (double v : {m_disk_rx, m_disk_ry, m_halo_rx, m_halo_ry, m_halo_alpha, m_soft_edge,
                      m_spike_radius, m_spike_width, m_opacity_coeff})
         w.put(v);
@@ -139,8 +139,8 @@ long ABG_Sun::UnpackChecked(const char* in, long available, ABS_C*)
     PackReader r(in, available);
     ABG_Sun f;
     int32_t n = 0;
-    if (!f.unpackBase(r) || !GetVector(r, f.m_dir) || !GetColor(r, f.m_disk_color) ||
-        !GetColor(r, f.m_halo_color))
+    if (!f.unpackBase(r) || !GetVector(r, f.m_dir) || !GetSunColor(r, f.m_disk_color) ||
+        !GetSunColor(r, f.m_halo_color))
         return -1;
     for (double* v : {&f.m_disk_rx, &f.m_disk_ry, &f.m_halo_rx, &f.m_halo_ry, &f.m_halo_alpha,
                       &f.m_soft_edge, &f.m_spike_radius, &f.m_spike_width, &f.m_opacity_coeff})
@@ -164,7 +164,7 @@ long ABG_Sun::UnpackChecked(const char* in, long available, ABS_C*)
 Vector2D ABG_Sun::get_disk_coord(const Vector3D& w) const
 {
     Vector3D t = Vector3D(0, 0, 1) * m_dir;
-    if (t.length() < kTiny)
+    if (t.length() < kSunTiny)
         t = Vector3D(0, 1, 0);
     else
         t.normalize();
@@ -178,7 +178,7 @@ bool ABG_Sun::in_spike(const Vector2D& p, double& out) const
     if (n == 0)
         return true;
     const double r = Vector2D::norm(p);
-    if (r < kTiny)
+    if (r < kSunTiny)
     {
         out = 1.0;
         return true;
@@ -219,7 +219,7 @@ bool ABG_Sun::in_spike(const Vector2D& p, double& out) const
         if (!(r < L))
             continue;
         const double c = s.cos_angle * p.x + s.sin_angle * p.y;
-        if (!(c >= kTiny))
+        if (!(c >= kSunTiny))
             continue;
         const double dist = Vector2D::norm(Vector2D(c * s.cos_angle - p.x, c * s.sin_angle - p.y));
         const double W = m_spike_width * s.length * s.length;
@@ -230,7 +230,7 @@ bool ABG_Sun::in_spike(const Vector2D& p, double& out) const
         prod *= 1 - a * a * b * b;
     }
     out = 1 - prod;
-    return prod < 1 - kTiny;
+    return prod < 1 - kSunTiny;
 }
 
 void ABG_Sun::slp_at_dir(const Projector& projector, SurfaceLocalParameters& s)
@@ -257,13 +257,13 @@ void ABG_Sun::slp_at_dir(const Projector& projector, SurfaceLocalParameters& s)
     else
     {
         const double r2 = h * h + v * v;
-        if (r2 >= kTiny)
+        if (r2 >= kSunTiny)
         {
             const double P = h * h / r2, Q = v * v / r2;
             const double inner =
                 1 / std::sqrt(P / (m_disk_rx * m_disk_rx) + Q / (m_disk_ry * m_disk_ry));
             double outer = 1 / std::sqrt(P / (m_halo_rx * m_halo_rx) + Q / (m_halo_ry * m_halo_ry));
-            if (outer - inner < kTiny)
+            if (outer - inner < kSunTiny)
                 outer = kThinHalo * inner;
             const double t = clamp01((std::sqrt(r2) - inner) / (outer - inner));
             s.output.opacity = float(m_halo_alpha * (1 - smooth(t)));
@@ -271,7 +271,7 @@ void ABG_Sun::slp_at_dir(const Projector& projector, SurfaceLocalParameters& s)
         }
     }
     double g = 0.0;
-    if (!m_spikes.empty() && m_opacity_coeff > kTiny && in_spike(get_disk_coord(w), g))
+    if (!m_spikes.empty() && m_opacity_coeff > kSunTiny && in_spike(get_disk_coord(w), g))
     {
         const double k = g * m_opacity_coeff;
         s.output.opacity = float(1 - (1 - k) * (1 - s.output.opacity));
@@ -312,7 +312,7 @@ int ABG_Halo::Pack(char* out) const
     PackWriter w(out);
     packBase(w);
     PutVector(w, m_dir);
-    PutColor(w, m_color);
+    PutSunColor(w, m_color);
     for (double v : {m_disk_rx, m_disk_ry, m_halo_rx, m_halo_ry, m_halo_alpha, m_soft_edge})
         w.put(v);
     return int(w.written());
@@ -327,7 +327,7 @@ long ABG_Halo::UnpackChecked(const char* in, long available, ABS_C*)
 {
     PackReader r(in, available);
     ABG_Halo f;
-    if (!f.unpackBase(r) || !GetVector(r, f.m_dir) || !GetColor(r, f.m_color))
+    if (!f.unpackBase(r) || !GetVector(r, f.m_dir) || !GetSunColor(r, f.m_color))
         return -1;
     for (double* v :
          {&f.m_disk_rx, &f.m_disk_ry, &f.m_halo_rx, &f.m_halo_ry, &f.m_halo_alpha, &f.m_soft_edge})
@@ -345,7 +345,7 @@ void ABG_Halo::slp_at_dir(const Projector& projector, SurfaceLocalParameters& s)
     const double x = a1 / m_disk_rx, y = (0.5 - a2) / m_disk_ry;
     const double rho = std::sqrt(x * x + y * y);
     const double e = 1 - m_soft_edge;
-    const double F = m_disk_ry > kTiny ? m_halo_ry / m_disk_ry : 0.0;
+    const double F = m_disk_ry > kSunTiny ? m_halo_ry / m_disk_ry : 0.0;
     if (rho < e)
     {
         s.output.opacity = float(m_halo_alpha);

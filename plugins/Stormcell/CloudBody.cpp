@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr double kEps = 1e-12;
+constexpr double kBodyEps = 1e-12;
 constexpr double kCoreDensity = 10.0;
 
 double Smooth(double t)
@@ -73,7 +73,7 @@ void Cumulonimbus::add_ellipsoid()
                 const double P = m_spline.get(u, hint);
                 const double P4 = P * P * P * P;
                 const double r2 = d.x * d.x / (s.A * s.A) + d.y * d.y / (s.B * s.B);
-                if (r2 > 1.0 - kEps)
+                if (r2 > 1.0 - kBodyEps)
                     continue;
                 const double C2 = d.z > 0.0 ? s.T * P4 / (1.0 - r2) : s.D;
                 const double q = r2 + d.z * d.z / C2;
@@ -92,7 +92,7 @@ void Cumulonimbus::add_ellipsoid()
         StormcellStatus(GString::Format(format.c_str(), int(100LL * (m + 1) / n), get_label()));
         double azimuth = Math::Rand() * 2.0 * M_PI;
         double polar = Math::Rand() * 2.5132741228718345;
-        if (m_swirl > kEps)
+        if (m_swirl > kBodyEps)
             apply_swirling(azimuth, polar);
         const double cp = std::cos(polar), sp = std::sin(polar);
         const double ca = std::cos(azimuth), sa = std::sin(azimuth);
@@ -103,7 +103,7 @@ void Cumulonimbus::add_ellipsoid()
         if (std::fabs(x / s.A) < 1.0 && cp > 0.0)
         {
             const double q = y * y / (s.B * s.B) + x * x / (s.A * s.A);
-            if (q > 1.0 - kEps)
+            if (q > 1.0 - kBodyEps)
                 continue;
             const double P = m_spline.get(x / s.A, hint);
             z = z * P * P / std::sqrt(1.0 - q);
@@ -123,7 +123,7 @@ void Cumulonimbus::add_cloud_element(const Vector3D& centre, double R)
     {
         double azimuth = Math::Rand() * 2.0 * M_PI;
         double polar = Math::Rand() * M_PI;
-        if (m_swirl > kEps)
+        if (m_swirl > kBodyEps)
             apply_swirling(azimuth, polar);
         const Vector3D p = centre + Vector3D(std::sin(polar) * std::cos(azimuth),
                                              std::sin(polar) * std::sin(azimuth), std::cos(polar)) *
@@ -185,7 +185,7 @@ void Cumulonimbus::apply_swirling(double& azimuth, double& polar) const
         movie ? double(movie->getCurrentFrame() - movie->getFirstFrame()) : double(m_frame);
     azimuth += f * 0.015707963267948967 * (-s + Math::Rand() * 2.0 * s);
     const double t = 0.007853981633974483 * (-s + Math::Rand() * 2.0 * s);
-    if (t > kEps)
+    if (t > kBodyEps)
     {
         const bool upper = polar >= M_PI / 2.0;
         const double x = upper ? 4.0 * polar / M_PI - 3.0 : 4.0 * polar / M_PI - 1.0;

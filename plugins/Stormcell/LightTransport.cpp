@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr double kEps = 1e-12;
+constexpr double kTransportEps = 1e-12;
 /// View rays step 0.6 voxel, jittered sideways by 0.07 of a step.
 constexpr double kViewStep = 0.6;
 constexpr double kJitter = 0.07;
@@ -22,7 +22,7 @@ constexpr double kJitter = 0.07;
 void MultipleScatteringShader::begin_render()
 {
     average_density();
-    if (m_fading >= 1.0 - kEps)
+    if (m_fading >= 1.0 - kTransportEps)
         init_voxel_data();
 }
 
@@ -37,7 +37,7 @@ void MultipleScatteringShader::average_density()
     const GBox& box = m_grid.get_box();
     const double x = (box.getX().length() + box.getY().length() + box.getZ().length()) *
                      0.16666666666666666 * double(m_mean_density);
-    m_extinction = x < kEps ? Infinite : std::log(m_fading) / x;
+    m_extinction = x < kTransportEps ? Infinite : std::log(m_fading) / x;
 }
 
 void MultipleScatteringShader::init_voxel_data()
@@ -64,13 +64,13 @@ void MultipleScatteringShader::init_voxel_data()
                 for (const ScatteringLight& r : m_lights)
                 {
                     const double intensity = r.intensity();
-                    if (intensity < kEps)
+                    if (intensity < kTransportEps)
                         continue;
                     Vector3D q, unused;
                     if (box.intersect(p, r.dir_to_light, q, unused) != 1)
                         continue;
                     const double length = (q - p).length();
-                    if (length < kEps)
+                    if (length < kTransportEps)
                         continue;
                     const int n = int(length / step);
                     double tau = 0.0;
@@ -90,7 +90,7 @@ double MultipleScatteringShader::phase_function(double c) const
 {
     const double g = m_asymmetry;
     const double b = 1.0 + g * g - 2.0 * g * c;
-    if (b < kEps)
+    if (b < kTransportEps)
         return Infinite;
     return (1.0 + c * c) * m_phase_constant / (b * std::sqrt(b));
 }
@@ -118,7 +118,7 @@ double MultipleScatteringShader::scattered_light(const Vector3D& v, const Vector
     for (const ScatteringLight& r : m_lights)
     {
         const double intensity = r.intensity();
-        if (intensity < kEps)
+        if (intensity < kTransportEps)
             continue;
         if (!fluxRead)
         {
@@ -134,11 +134,11 @@ bool MultipleScatteringShader::valid_conditions(const Vector3D& from, const Vect
                                                 Vector3D& entry, Vector3D& exit, Vector3D& dir,
                                                 double& len) const
 {
-    if (m_fading < 1.0 - kEps || !m_density)
+    if (m_fading < 1.0 - kTransportEps || !m_density)
         return false;
     const Vector3D d = to - from;
     const double L = d.length();
-    if (L < kEps)
+    if (L < kTransportEps)
         return false;
     dir = d / L;
     Vector3D a, b;
@@ -160,13 +160,13 @@ bool MultipleScatteringShader::valid_conditions(const Vector3D& from, const Vect
     if ((exit - from).length() > L)
         exit = to;
     len = (exit - entry).length();
-    return len >= kEps;
+    return len >= kTransportEps;
 }
 
 void MultipleScatteringShader::get_aux_orts(const Vector3D& d, Vector3D& u, Vector3D& w)
 {
     u = Vector3D(0, 1, 0) * d;
-    if (u.length() < kEps)
+    if (u.length() < kTransportEps)
         u = Vector3D(1, 0, 0);
     else
         u.normalize();
@@ -227,7 +227,7 @@ bool MultipleScatteringShader::shadow(const Vector3D& from, const Vector3D& to, 
     {
         const Vector3D p = entry + dir * ((double(i) + 0.5) * step);
         tau += double(get_dens(p)) * kd;
-        if (!found && tau > kEps)
+        if (!found && tau > kTransportEps)
         {
             distance = (p - entry).length();
             found = true;

@@ -58,7 +58,7 @@ int RoundedCount(double x)
     return int(x + 0.5);
 }
 
-Vector3D Flat(Vector3D p)
+Vector3D FlatSurface(Vector3D p)
 {
     p.z = 0.0;
     return p;
@@ -465,7 +465,7 @@ void RiverSurface::set_links(RiverSurface* river, G3D_Object* line, bool flag)
 
 namespace
 {
-GString SceneText(unsigned id, const char* fallback)
+GString RiverSceneText(unsigned id, const char* fallback)
 {
     GString text(g_h3DModule, id);
     return text.isEmpty() ? GString(fallback) : text;
@@ -475,7 +475,7 @@ GString SceneText(unsigned id, const char* fallback)
 void RiverSurface::moveShadersToFloraContent()
 {
     auto* contents = new FloraContents;
-    contents->set_name(SceneText(IDS_AREA_MATERIAL_CONTENTS, "Material").c_str());
+    contents->set_name(RiverSceneText(IDS_AREA_MATERIAL_CONTENTS, "Material").c_str());
     std::vector<Shader*> moved;
     if (Shader* root = get_shaders())
         for (long i = root->getCount() - 1; i >= 0; --i)
@@ -490,12 +490,12 @@ void RiverSurface::moveShadersToFloraContent()
         contents->add_shader(layer);
     }
     new_shaders(nullptr, true);
-    attach(new MeshShader(SceneText(IDS_AREA_EDITOR_SHADER, "Area Editor").c_str()));
+    attach(new MeshShader(RiverSceneText(IDS_AREA_EDITOR_SHADER, "Area Editor").c_str()));
     auto* region = new Polyangle(RGB_Color(255, 255, 255), 0);
     for (const Vector2D& p : {Vector2D(0, 0), Vector2D(0, 1), Vector2D(1, 1), Vector2D(1, 0)})
         region->add_point_data(p);
     auto* area = new Area(contents, region);
-    area->set_name(SceneText(IDS_AREA_FIRST_NAME, "Area1").c_str());
+    area->set_name(RiverSceneText(IDS_AREA_FIRST_NAME, "Area1").c_str());
     AreaEditBehaviour* behaviour = AreaEditBehaviour::Of(this);
     if (!behaviour)
     {
@@ -737,8 +737,9 @@ int RiverSurface::check_directions() const
 {
     if (m_leftSpline.get_number_points() < 2 || m_rightSpline.get_number_points() < 1)
         return -1;
-    const Vector3D l0 = Flat(m_leftSpline.get_point(0)), l1 = Flat(m_leftSpline.get_point(1));
-    const Vector3D r0 = Flat(m_rightSpline.get_point(0));
+    const Vector3D l0 = FlatSurface(m_leftSpline.get_point(0)),
+                   l1 = FlatSurface(m_leftSpline.get_point(1));
+    const Vector3D r0 = FlatSurface(m_rightSpline.get_point(0));
     return ((r0 - l0) * (l1 - l0)).normalized().z > 0.0 ? 1 : -1;
 }
 
@@ -800,7 +801,7 @@ void SampleShore(CubicSpline& spline, TGVector<Vector3D>& points, int rows,
     points.clear();
     int hint = 0;
     for (int i = 0; i < rows; ++i)
-        points.append(Flat(spline.interpolate((builder.*param)(i), hint)));
+        points.append(FlatSurface(spline.interpolate((builder.*param)(i), hint)));
 }
 } // namespace
 
@@ -892,7 +893,7 @@ Vector3D RiverSurface::getPosAtRiver(double s, double t) const
         L = f * m_leftPoints[e + 1] + (1 - f) * m_leftPoints[e];
         R = f * m_rightPoints[e + 1] + (1 - f) * m_rightPoints[e];
     }
-    return Flat(s * R + (1 - s) * L);
+    return FlatSurface(s * R + (1 - s) * L);
 }
 
 Vector3D RiverSurface::getPos(double s, double t)
@@ -944,7 +945,7 @@ Vector2D RiverSurface::getVelocityDir(double s, double t)
     int hl = 0, hr = 0;
     const Vector3D a = m_rightSpline.tangent(t, hr).normalized();
     const Vector3D b = m_leftSpline.tangent(t, hl).normalized();
-    const Vector3D v = Flat(s * a + (1 - s) * b).normalized();
+    const Vector3D v = FlatSurface(s * a + (1 - s) * b).normalized();
     return Vector2D(v.x, v.y);
 }
 
@@ -962,7 +963,7 @@ void RiverSurface::get_st_dir(int j, Vector2D& u, Vector2D& v) const
     if (rows < 1)
         return;
     const long row = std::clamp<long>(j, 0, rows - 1);
-    const Vector3D across = Flat(m_rightPoints[row] - m_leftPoints[row]).normalized();
+    const Vector3D across = FlatSurface(m_rightPoints[row] - m_leftPoints[row]).normalized();
     u = Vector2D(across.x, across.y);
     v = Vector2D(-u.y, u.x);
 }

@@ -13,7 +13,7 @@ namespace
 {
 constexpr int kHeaderBytes = 8;
 constexpr int kMaxPacket = 128;
-constexpr long long kMaxSide = 0xFFFF; // tile corners are 16-bit
+constexpr long long kChunkMaxSide = 0xFFFF; // tile corners are 16-bit
 
 long long Padded(long long size, int alignment)
 {
@@ -61,7 +61,7 @@ bool ReadGroup(IffChunk& group, IffContext& context)
         (layout != CimgHeader::HasRgb && layout != (CimgHeader::HasRgb | CimgHeader::HasAlpha)))
         return false;
     const long long w = context.tiles.width, h = context.tiles.height;
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || w * h > kIffMaxPixels)
+    if (w <= 0 || h <= 0 || w > kChunkMaxSide || h > kChunkMaxSide || w * h > kIffMaxPixels)
         return false;
     context.reader =
         std::make_unique<ImageReadHelper>(context.image, AbstractImage::RGBAlpha, int(w), int(h),

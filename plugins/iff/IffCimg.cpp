@@ -159,7 +159,7 @@ bool WriteVersion(IffChunkWriter& c, IffContext&)
     return true;
 }
 
-bool ReadHeader(IffChunk& c, IffContext& x)
+bool ReadCimgHeader(IffChunk& c, IffContext& x)
 {
     CimgHeader& h = x.tiles;
     c.get(h.width);
@@ -176,7 +176,7 @@ bool ReadHeader(IffChunk& c, IffContext& x)
     return true;
 }
 
-bool WriteHeader(IffChunkWriter& c, IffContext& x)
+bool WriteCimgHeader(IffChunkWriter& c, IffContext& x)
 {
     const CimgHeader& h = x.tiles;
     c.put(h.width);
@@ -546,7 +546,7 @@ bool WriteDepth(IffChunkWriter& c, IffContext& x)
 
 const IffChunkHandler kCimgHandlers[5] = {
     {IffId("CLPZ"), ReadClipping, WriteClipping}, {IffId("FVER"), ReadVersion, WriteVersion},
-    {IffId("RGBA"), ReadColor, WriteColor},       {IffId("TBHD"), ReadHeader, WriteHeader},
+    {IffId("RGBA"), ReadColor, WriteColor},       {IffId("TBHD"), ReadCimgHeader, WriteCimgHeader},
     {IffId("ZBUF"), ReadDepth, WriteDepth},
 };
 

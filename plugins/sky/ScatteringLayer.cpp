@@ -22,7 +22,7 @@ G_IMPLEMENT_META(ScatteringLayer, SkyLayer, &g_hSkyModule)
 namespace
 {
 /// The record written.
-constexpr uint8_t kVersion = 1;
+constexpr uint8_t kScatteringVersion = 1;
 /// How close a light's direction must come to the kept one to be found
 /// again after loading.
 constexpr double kRelinkTolerance = 1e-5;
@@ -30,7 +30,7 @@ constexpr double kRelinkTolerance = 1e-5;
 constexpr unsigned long kWarningBox = 1024;
 /// The preview's view angle (pi / 8, as a float), and
 /// the side length below which the view looks along the vertical.
-constexpr float kPreviewAngle = 0.39269908f;
+constexpr float kScatteringPreviewAngle = 0.39269908f;
 constexpr double kVertical = 1e-12;
 
 UniformLightSource3D* ParallelLight(G3D_Object* o)
@@ -47,7 +47,7 @@ G3DObjectSelectorItem* ItemOf(G3D_Object* o)
     return item && item->is_G3D_Item() ? g_cast<G3DObjectSelectorItem>(item) : nullptr;
 }
 
-GString Text(unsigned id, const char* fallback)
+GString ScatteringText(unsigned id, const char* fallback)
 {
     GString t;
     if (!t.loadString(g_hSkyModule, id) || t.isEmpty())
@@ -137,10 +137,11 @@ void ScatteringLayer::on_created(AbstractCommand& collector)
     {
     case 2:
         MsgBox::message_box(
-            Text(IDS_SKY_NO_LIGHT_ASSIGNED,
-                 "The system couldn't automatically assign a Light Source to the sun (moon) "
-                 "object created.\nPlease, select one of the existing Light Sources manually "
-                 "using the Select Light Source\nProperty Page.")
+            ScatteringText(
+                IDS_SKY_NO_LIGHT_ASSIGNED,
+                "The system couldn't automatically assign a Light Source to the sun (moon) "
+                "object created.\nPlease, select one of the existing Light Sources manually "
+                "using the Select Light Source\nProperty Page.")
                 .c_str(),
             kWarningBox);
         break;
@@ -153,7 +154,7 @@ void ScatteringLayer::on_created(AbstractCommand& collector)
         auto* light = new UniformLightSource3D(UniformLightSource3D::Parallel, m_light_dir,
                                                Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 1.0);
         m_light_dir = m_light_dir.normalized();
-        light->set_label(Text(IDS_SKY_DEFAULT_LIGHT, "LightSource0 (default)").c_str());
+        light->set_label(ScatteringText(IDS_SKY_DEFAULT_LIGHT, "LightSource0 (default)").c_str());
         set_light_source(light);
         auto* create = new CreateObjectCommand;
         create->set_object(light);
@@ -174,7 +175,7 @@ void ScatteringLayer::get_preview_camera(CameraParameters_Info& c)
     c.normal = D;
     c.up = side * D;
     c.height = 1.0f;
-    c.angle = kPreviewAngle;
+    c.angle = kScatteringPreviewAngle;
 }
 
 void ScatteringLayer::relink_light_source()
@@ -222,7 +223,7 @@ Vector3D ScatteringLayer::light_angles(const Vector3D& direction) const
 
 void ScatteringLayer::write(opstream& os)
 {
-    os.writeByte(kVersion);
+    os.writeByte(kScatteringVersion);
     SkyLayer::write(os);
     refresh_light_dir();
     os << m_light_dir;

@@ -44,7 +44,7 @@ struct HazeMap
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < W && y < H; }
 };
 
-GString Text(int id)
+GString HazeText(int id)
 {
     GString s;
     s.loadString(g_hSkyModule, id);
@@ -296,7 +296,7 @@ private:
         if (mode < 0 || mode > 4)
             mode = 0;
         const int W = map.W, H = map.H;
-        const GString text = Text(ProgressText);
+        const GString text = HazeText(ProgressText);
         if (!rows(text, true,
                   [&](GRenderer& r, int y)
                   {
@@ -391,7 +391,7 @@ private:
         // The picture's screen copy is dropped here first, so that the
         // bands' writes find none to drop.
         z.get_pixels_address();
-        rows(Text(FilteringText), false,
+        rows(HazeText(FilteringText), false,
              [&](GRenderer&, int y)
              {
                  if (!info.field_info.row_in_field(y))
@@ -446,7 +446,7 @@ public:
     /// False when interrupted; the rows done keep their haze.
     bool run()
     {
-        RenderingProgress progress(Text(ProgressText), &r);
+        RenderingProgress progress(HazeText(ProgressText), &r);
         const int W = r.raster_width(), H = r.raster_height();
         for (int y = H - 1; y >= 0; --y)
         {

@@ -258,7 +258,7 @@ struct SinkScene
     GFilledPolygonRenderer r;
 };
 
-void ExpectColor(const GFColor& got, const GFColor& want, const char* where)
+void ExpectSinkColor(const GFColor& got, const GFColor& want, const char* where)
 {
     EXPECT_NEAR(got.red, want.red, 1.0 / 255) << where;
     EXPECT_NEAR(got.green, want.green, 1.0 / 255) << where;
@@ -272,8 +272,8 @@ TEST(ABufferSink, PolygonsRenderAndResolve)
     ConstantEvaluator red(GFColor(1, 0, 0)), blue(GFColor(0, 0, 1), 0.5f);
     s.quad(0, 0, 16, 16, 10.0, red);
     s.quad(4, 4, 12, 12, 5.0, blue);
-    ExpectColor(s.resolve(8, 8), GFColor(0.5f, 0, 0.5f), "transparent over opaque");
-    ExpectColor(s.resolve(1, 1), GFColor(1, 0, 0), "opaque alone");
+    ExpectSinkColor(s.resolve(8, 8), GFColor(0.5f, 0, 0.5f), "transparent over opaque");
+    ExpectSinkColor(s.resolve(1, 1), GFColor(1, 0, 0), "opaque alone");
     EXPECT_EQ(s.a.GetDepth(8, 8, A_Buffer::DepthOpaque), 10.0f);
     EXPECT_EQ(s.a.GetDepth(8, 8, A_Buffer::DepthMode(0)), 5.0f);
     // Drawn as it was put: the picture holds the resolved colour.
@@ -291,6 +291,6 @@ TEST(ABufferSink, PolygonsRenderAndResolve)
         {2, 6, 0.75f}, {10, 6, 0.75f}, {5, 3, 0.5f}, {2, 3, 0.375f}, {6, 8, 1.0f}, {12, 8, 0.0f},
     };
     for (const Edge& c : edges)
-        ExpectColor(e.resolve(c.x, c.y), GFColor(c.coverage, c.coverage, c.coverage),
-                    (std::to_string(c.x) + "," + std::to_string(c.y)).c_str());
+        ExpectSinkColor(e.resolve(c.x, c.y), GFColor(c.coverage, c.coverage, c.coverage),
+                        (std::to_string(c.x) + "," + std::to_string(c.y)).c_str());
 }

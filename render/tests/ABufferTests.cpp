@@ -16,7 +16,7 @@ namespace
 {
 const GFColor kRed(1, 0, 0), kGreen(0, 1, 0), kBlue(0, 0, 1);
 
-void ExpectColor(const GFColor& c, const GFColor& want, float tol = 1e-5f)
+void ExpectABufferColor(const GFColor& c, const GFColor& want, float tol = 1e-5f)
 {
     EXPECT_NEAR(c.red, want.red, tol);
     EXPECT_NEAR(c.green, want.green, tol);
@@ -331,7 +331,7 @@ TEST(ABufferResolve, CasesAgainstComputedColours)
             px.put(s.zmin, s.zmax, s.opacity, s.color, s.surf, s.mask, s.area);
         ASSERT_EQ(size_t(px.p()->count), c.samples.size());
         float o = -1.0f;
-        ExpectColor(px.look(o), c.color);
+        ExpectABufferColor(px.look(o), c.color);
         EXPECT_NEAR(o, c.opacity, 1e-5f);
     }
 }
@@ -345,7 +345,7 @@ TEST(ABufferResolve, PrioritiesAndWater)
         px.buffer.insert(px.p(),
                          ABV_Cover::create(px.buffer.getPMR(), 2, 4, 1.0f, kBlue, 2, ~0u, 1.0f, 2));
         float o;
-        ExpectColor(px.look(o), kBlue);
+        ExpectABufferColor(px.look(o), kBlue);
     }
     {
         // Red seen through five units of water of scale 10: half red, a
@@ -363,7 +363,7 @@ TEST(ABufferResolve, PrioritiesAndWater)
         // The buffer works on its own copy of the body.
         EXPECT_NE(px.p()->elements[0]->getBody(), &water);
         float o;
-        ExpectColor(px.look(o), GFColor(0.5f, 0.25f, 0.25f));
+        ExpectABufferColor(px.look(o), GFColor(0.5f, 0.25f, 0.25f));
         EXPECT_NEAR(o, 1.0f, 1e-6f);
     }
 }
@@ -384,7 +384,7 @@ TEST(ABufferResolve, InterpenetratingPairsAreBounded)
     A_Buffer::setPairBlendDepth(100);
     const GFColor full = small.look(o1);
     A_Buffer::setPairBlendDepth(4);
-    ExpectColor(small.look(o2), full);
+    ExpectABufferColor(small.look(o2), full);
     EXPECT_NEAR(o1, o2, 1e-6f);
 
     // Twenty resolve at once, within the range of colours and opacities.
@@ -402,7 +402,7 @@ TEST(ABufferResolve, InterpenetratingPairsAreBounded)
     two.put(0, 4, 1.0f, kRed, 1);
     two.put(1, 2, 1.0f, kBlue, 2); // blue in front two thirds of the share
     A_Buffer::setPairBlendDepth(0);
-    ExpectColor(two.look(o), kBlue);
+    ExpectABufferColor(two.look(o), kBlue);
 }
 
 TEST(ABufferResolve, BetweenTwoDepthsAndTransparencyMaps)
@@ -411,15 +411,15 @@ TEST(ABufferResolve, BetweenTwoDepthsAndTransparencyMaps)
     px.put(5, 5, 1.0f, kRed, 1);
     float t = 1.0f;
     // An empty stretch: the background alone.
-    ExpectColor(px.buffer.lookAt(1, 1, kBlue, t, 6.0f, 6.0f, nullptr), kBlue);
+    ExpectABufferColor(px.buffer.lookAt(1, 1, kBlue, t, 6.0f, 6.0f, nullptr), kBlue);
     EXPECT_EQ(t, 1.0f);
     // The element inside the stretch covers the background.
     t = 1.0f;
-    ExpectColor(px.buffer.lookAt(1, 1, kBlue, t, 0.0f, 10.0f, nullptr), kRed);
+    ExpectABufferColor(px.buffer.lookAt(1, 1, kBlue, t, 0.0f, 10.0f, nullptr), kRed);
     EXPECT_NEAR(t, 0.0f, 1e-6f);
     // A stretch that ends before it: the background.
     t = 1.0f;
-    ExpectColor(px.buffer.lookAt(1, 1, kBlue, t, 0.0f, 4.0f, nullptr), kBlue);
+    ExpectABufferColor(px.buffer.lookAt(1, 1, kBlue, t, 0.0f, 4.0f, nullptr), kBlue);
     EXPECT_NEAR(t, 1.0f, 1e-6f);
 
     // Transparency maps: subsample bits, and the far side plus 35 %.
@@ -473,7 +473,7 @@ TEST(ABufferCopy, CopiesListsAndBodies)
     EXPECT_NE(pb->elements[0]->getBody(), pa->elements[0]->getBody());
     EXPECT_NE(pb->elements[0]->getBody(), nullptr);
     float oa, ob;
-    ExpectColor(b.Look(pb, 1, 2, ob), a.Look(pa, 1, 2, oa));
+    ExpectABufferColor(b.Look(pb, 1, 2, ob), a.Look(pa, 1, 2, oa));
     EXPECT_EQ(b.get_buffer_format(), 5);
     b.resize(2, 2);
     EXPECT_EQ(b.getPixelInfo(1, 1)->count, 0);
@@ -547,7 +547,7 @@ TEST(ABufferResolve, AtmosphereSeesTheResolvingBuffersCamera)
     A_Buffer a(2, 2), b(2, 2);
     a.set_fill(kRed, 1.0f, 10.0f);
     float o;
-    ExpectColor(a.Look(a.getPixelInfo(0, 0), 0, 0, o), GFColor(0.5f, 0, 0));
+    ExpectABufferColor(a.Look(a.getPixelInfo(0, 0), 0, 0, o), GFColor(0.5f, 0, 0));
     std::thread(
         [&b]()
         {

@@ -26,10 +26,10 @@ using namespace rendertest;
 
 namespace
 {
-constexpr float kFar = 3.4028235e38f;
-const GFColor kRed(1, 0, 0), kGreen(0, 1, 0), kBlue(0, 0, 1);
+constexpr float kTransferFar = 3.4028235e38f;
+const GFColor kTransferRed(1, 0, 0), kTransferGreen(0, 1, 0), kTransferBlue(0, 0, 1);
 
-void ExpectColor(const GFColor& c, const GFColor& want, float tol = 1e-5f)
+void ExpectTransferColor(const GFColor& c, const GFColor& want, float tol = 1e-5f)
 {
     EXPECT_NEAR(c.red, want.red, tol);
     EXPECT_NEAR(c.green, want.green, tol);
@@ -69,14 +69,15 @@ std::vector<RGBA_Color> RenderWithCaches(short size)
     const int w = 24, h = 20;
     A_Buffer a(w, h);
     a.ClearBuffer(RGB_Color(0, 0, 0));
-    a.set_fill(GFColor(0.1f, 0.2f, 0.3f), 1.0f, kFar);
+    a.set_fill(GFColor(0.1f, 0.2f, 0.3f), 1.0f, kTransferFar);
     a.initCaches();
     GFilledPolygonRenderer r;
     r.setProjectorInfo(PixelAlignedView(w, h));
     r.setIO(new GRendererABufferInputOutput(a), true);
     r.set_antialiasing_scheme(1);
     r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
-    ConstantEvaluator red(kRed), glass(GFColor(0, 0.5f, 1), 0.4f), green(kGreen, 0.7f);
+    ConstantEvaluator red(kTransferRed), glass(GFColor(0, 0.5f, 1), 0.4f),
+        green(kTransferGreen, 0.7f);
     auto quad = [&r](double x0, double y0, double x1, double y1, double z, ConstantEvaluator& e)
     {
         r.setEvaluator(&e, false);
@@ -140,11 +141,11 @@ TEST(ABufferCaches, RingsDeferInsertionAndDrawing)
         a.ClearBuffer(RGB_Color(0, 0, 0));
         a.initCaches();
         for (long y = 0; y < 12; ++y)
-            a.PutGFPixel(0, y, 3.0f, kRed, 1.0f);
+            a.PutGFPixel(0, y, 3.0f, kTransferRed, 1.0f);
         // Held already: no draw; it swaps places with the most recent.
-        a.PutGFPixel(0, 0, 2.0f, kRed, 1.0f);
+        a.PutGFPixel(0, 0, 2.0f, kTransferRed, 1.0f);
         EXPECT_EQ(a.GetPixel(0, 0), RGB_Color(0, 0, 0));
-        a.PutGFPixel(0, 12, 3.0f, kRed, 1.0f);
+        a.PutGFPixel(0, 12, 3.0f, kTransferRed, 1.0f);
         EXPECT_EQ(a.GetPixel(0, 11), RGB_Color(255, 0, 0)); // the oldest now
         EXPECT_EQ(a.GetPixel(0, 0), RGB_Color(0, 0, 0));
         EXPECT_EQ(a.GetPixel(0, 1), RGB_Color(0, 0, 0));
@@ -159,12 +160,12 @@ TEST(ABufferCaches, RingsDeferInsertionAndDrawing)
         A_Buffer a(2, 4);
         a.initCaches();
         for (long y = 1; y <= 3; ++y)
-            a.PutGFPixel(1, y, 50.0f, kGreen, 1.0f); // starts the lists at once
-        a.PutAAPixel(1, 1, 5, kRed, 0.5f, 5, 6, 0.5f, 0x0000FFFFu, 7);
-        a.PutAAPixel(1, 1, 5.5f, kRed, 0.5f, 5.5f, 7, 0.5f, 0xFFFF0000u, 7);
-        a.PutAAPixel(1, 2, 5, kBlue, 0.5f, 5, 6, 1.0f, ~0u, 8);
+            a.PutGFPixel(1, y, 50.0f, kTransferGreen, 1.0f); // starts the lists at once
+        a.PutAAPixel(1, 1, 5, kTransferRed, 0.5f, 5, 6, 0.5f, 0x0000FFFFu, 7);
+        a.PutAAPixel(1, 1, 5.5f, kTransferRed, 0.5f, 5.5f, 7, 0.5f, 0xFFFF0000u, 7);
+        a.PutAAPixel(1, 2, 5, kTransferBlue, 0.5f, 5, 6, 1.0f, ~0u, 8);
         EXPECT_EQ(a.getPixelInfo(1, 1)->count, 1);
-        a.PutAAPixel(1, 3, 5, kBlue, 0.5f, 5, 6, 1.0f, ~0u, 8); // pushes the oldest out
+        a.PutAAPixel(1, 3, 5, kTransferBlue, 0.5f, 5, 6, 1.0f, ~0u, 8); // pushes the oldest out
         const pixelInfo* p = a.getPixelInfo(1, 1);
         ASSERT_EQ(p->count, 2);
         EXPECT_EQ(p->elements[0]->surf_id, 7);
@@ -180,8 +181,8 @@ TEST(ABufferCaches, RingsDeferInsertionAndDrawing)
         CacheSizes sizes(4, 4);
         A_Buffer a(2, 2);
         a.initCaches();
-        a.PutAAPixel(0, 0, 5, kRed, 0.5f, 5, 6, 1.0f, ~0u, 1);
-        a.PutAAPixel(0, 0, 4, kRed, 0.5f, 4, 4.5f, 1.0f, ~0u, 2);
+        a.PutAAPixel(0, 0, 5, kTransferRed, 0.5f, 5, 6, 1.0f, ~0u, 1);
+        a.PutAAPixel(0, 0, 4, kTransferRed, 0.5f, 4, 4.5f, 1.0f, ~0u, 2);
         a.deleteCaches();
         EXPECT_EQ(a.getPixelInfo(0, 0)->count, 1);
         a.flushCaches(0, 1); // no caches: only the empty pixels are drawn
@@ -192,25 +193,25 @@ TEST(ABufferBackgrounds, ResolveWithBackgroundsApplied)
 {
     CacheSizes sizes(0, 0);
     A_Buffer a(4, 4);
-    a.set_fill(GFColor(), 0.0f, kFar);
+    a.set_fill(GFColor(), 0.0f, kTransferFar);
     a.initCaches();
     int owner1 = 0, owner2 = 0;
-    EXPECT_TRUE(a.putABG(&owner1, new ABG_Fill(kGreen, 50.0f)));
-    EXPECT_FALSE(a.putABG(&owner1, new ABG_Fill(kBlue, 10.0f))); // same owner: refused
+    EXPECT_TRUE(a.putABG(&owner1, new ABG_Fill(kTransferGreen, 50.0f)));
+    EXPECT_FALSE(a.putABG(&owner1, new ABG_Fill(kTransferBlue, 10.0f))); // same owner: refused
     EXPECT_TRUE(a.putABG(&owner2, SplitBackground(4, 4)));
     ASSERT_EQ(a.getABGsCount(), 2);
     EXPECT_EQ(a.getABG(0)->getOwner(), &owner2); // ordered by nearest depth
 
-    a.PutGFPixel(0, 1, 10.0f, kRed, 0.5f);  // the yellow half lies in front
-    a.PutGFPixel(3, 1, 10.0f, kRed, 0.5f);  // white behind, in front of the fill
-    a.PutGFPixel(3, 2, 30.0f, kBlue, 1.0f); // hides both backgrounds
-    a.PutGFPixel(3, 3, 45.0f, kRed, 0.5f);  // between the white and the fill
+    a.PutGFPixel(0, 1, 10.0f, kTransferRed, 0.5f);  // the yellow half lies in front
+    a.PutGFPixel(3, 1, 10.0f, kTransferRed, 0.5f);  // white behind, in front of the fill
+    a.PutGFPixel(3, 2, 30.0f, kTransferBlue, 1.0f); // hides both backgrounds
+    a.PutGFPixel(3, 3, 45.0f, kTransferRed, 0.5f);  // between the white and the fill
     a.flushCaches(0, 3);
-    ExpectColor(GFColor(a.GetPixel(0, 1)), GFColor(1, 1, 0), 1.0f / 255);
-    ExpectColor(GFColor(a.GetPixel(3, 1)), GFColor(1, 0.5f, 0.5f), 1.0f / 255);
-    ExpectColor(GFColor(a.GetPixel(3, 2)), kBlue, 1.0f / 255);
-    ExpectColor(GFColor(a.GetPixel(3, 3)), GFColor(1, 1, 1), 1.0f / 255);
-    ExpectColor(GFColor(a.GetPixel(2, 0)), GFColor(1, 1, 1), 1.0f / 255); // empty pixel
+    ExpectTransferColor(GFColor(a.GetPixel(0, 1)), GFColor(1, 1, 0), 1.0f / 255);
+    ExpectTransferColor(GFColor(a.GetPixel(3, 1)), GFColor(1, 0.5f, 0.5f), 1.0f / 255);
+    ExpectTransferColor(GFColor(a.GetPixel(3, 2)), kTransferBlue, 1.0f / 255);
+    ExpectTransferColor(GFColor(a.GetPixel(3, 3)), GFColor(1, 1, 1), 1.0f / 255);
+    ExpectTransferColor(GFColor(a.GetPixel(2, 0)), GFColor(1, 1, 1), 1.0f / 255); // empty pixel
     EXPECT_EQ(a.GetDepth(0, 0, A_Buffer::DepthOpaque), 5.0f);
     EXPECT_EQ(a.GetDepth(3, 1, A_Buffer::DepthOpaque), 40.0f);
     EXPECT_EQ(a.GetDepth(3, 2, A_Buffer::DepthOpaque), 30.0f);
@@ -235,7 +236,7 @@ TEST(ABufferBackgrounds, GuardKeepsReadersAndWritersApart)
     A_Buffer a(2, 2);
     a.initCaches();
     int owner = 0;
-    ASSERT_TRUE(a.putABG(&owner, new ABG_Fill(kGreen, 50.0f)));
+    ASSERT_TRUE(a.putABG(&owner, new ABG_Fill(kTransferGreen, 50.0f)));
     {
         // A strip cannot read while the main thread changes a background:
         // once it is on its way it stays out until the change is done, and
@@ -252,7 +253,7 @@ TEST(ABufferBackgrounds, GuardKeepsReadersAndWritersApart)
             });
         EXPECT_TRUE(drawing.wait());
         EXPECT_FALSE(drawn.load());
-        static_cast<ABG_Fill*>(a.getABG(0))->color = kBlue;
+        static_cast<ABG_Fill*>(a.getABG(0))->color = kTransferBlue;
         a.updateABGs(); // the writer may take the guard again
         a.getABGsGuard().DoneWriting();
         strip.join();
@@ -268,7 +269,7 @@ TEST(ABufferBackgrounds, GuardKeepsReadersAndWritersApart)
             [&]
             {
                 putting.open();
-                put = a.putABG(&other, new ABG_Fill(kRed, 20.0f));
+                put = a.putABG(&other, new ABG_Fill(kTransferRed, 20.0f));
             });
         EXPECT_TRUE(putting.wait());
         EXPECT_FALSE(put.load());
@@ -288,8 +289,8 @@ namespace
 /// A 64 x 64 buffer with mixed samples, water bodies, backgrounds and fill.
 struct MixedBuffer
 {
-    ABS_PWater unused{kRed, kRed, 1.0f};
-    ABS_PWater water{kGreen, kBlue, 10.0f};
+    ABS_PWater unused{kTransferRed, kTransferRed, 1.0f};
+    ABS_PWater water{kTransferGreen, kTransferBlue, 10.0f};
     A_Buffer a{64, 64};
     int owner1 = 0, owner2 = 0;
 
@@ -341,7 +342,8 @@ struct MixedBuffer
                     break;
                 }
                 if (y % 3 == 0)
-                    a.PutAAPixel(x, y, z + 3, kRed, 0.5f, z + 3, z + 4, 0.5f, 0x0F0F0F0Fu, 9);
+                    a.PutAAPixel(x, y, z + 3, kTransferRed, 0.5f, z + 3, z + 4, 0.5f, 0x0F0F0F0Fu,
+                                 9);
             }
         a.flushCaches(0, 63);
         A_Buffer::RemoveABS(&water);
@@ -369,7 +371,7 @@ std::string PackedLine(const A_Buffer& a, long y)
     return s;
 }
 
-std::string Packed(const ABE& e)
+std::string TransferPacked(const ABE& e)
 {
     std::string s(e.SizeOf(), '\0');
     e.Pack(s.data());
@@ -388,7 +390,8 @@ void ExpectSameLists(const A_Buffer& a, const A_Buffer& b)
             for (short i = 0; i < p->count; ++i)
             {
                 EXPECT_EQ(p->elements[i]->classID(), q->elements[i]->classID());
-                EXPECT_EQ(Packed(*p->elements[i]), Packed(*q->elements[i])) << x << "," << y;
+                EXPECT_EQ(TransferPacked(*p->elements[i]), TransferPacked(*q->elements[i]))
+                    << x << "," << y;
                 EXPECT_EQ(p->elements[i]->getBody() != nullptr,
                           q->elements[i]->getBody() != nullptr);
             }
@@ -453,8 +456,8 @@ TEST(ABufferTransfer, MixedBufferRoundTripsThroughStreamAndLines)
             float o;
             const GFColor merged = host.Look(host.getPixelInfo(x, y), x, y, o);
             const RGBA_Color drawn = picture[size_t(y * 64 + x)];
-            ExpectColor(merged, GFColor(RGB_Color(drawn.red, drawn.green, drawn.blue)),
-                        1.0f / 255 + 1e-6f);
+            ExpectTransferColor(merged, GFColor(RGB_Color(drawn.red, drawn.green, drawn.blue)),
+                                1.0f / 255 + 1e-6f);
         }
 }
 
@@ -486,7 +489,7 @@ TEST(ABufferTransfer, LineLayouts)
     const pixelInfo* p0 = a.getPixelInfo(0, 1);
     ASSERT_EQ(p0->count, 1);
     EXPECT_NEAR(p0->elements[0]->opacity, 0.0f, 1e-6f);
-    ExpectColor(p0->elements[0]->color, GFColor(1, 0, 0.2f));
+    ExpectTransferColor(p0->elements[0]->color, GFColor(1, 0, 0.2f));
     EXPECT_EQ(p0->elements[0]->zmin, 3.0f);
     EXPECT_NEAR(a.getPixelInfo(1, 1)->elements[0]->opacity, 1.0f, 1e-6f);
     EXPECT_EQ(a.getPixelInfo(2, 1)->count, 0);
@@ -495,11 +498,11 @@ TEST(ABufferTransfer, LineLayouts)
 TEST(ABufferTransfer, DamagedLinesAreRefusedOrSkipped)
 {
     A_Buffer src(3, 1);
-    ABS_PWater water(kGreen, kBlue, 10.0f);
+    ABS_PWater water(kTransferGreen, kTransferBlue, 10.0f);
     A_Buffer::PutABS(&water);
-    src.PutABV(0, 0, ABV_C::create(nullptr, 5.0f, 0.5f, kRed));
-    src.PutABV(0, 0, ABV_C::create(nullptr, 9.0f, 1.0f, kBlue));
-    src.PutABV(2, 0, ABV_PWater::create(nullptr, 4, 6, 0.2f, kRed, &water, ~0u, 1, 4, 3));
+    src.PutABV(0, 0, ABV_C::create(nullptr, 5.0f, 0.5f, kTransferRed));
+    src.PutABV(0, 0, ABV_C::create(nullptr, 9.0f, 1.0f, kTransferBlue));
+    src.PutABV(2, 0, ABV_PWater::create(nullptr, 4, 6, 0.2f, kTransferRed, &water, ~0u, 1, 4, 3));
     A_Buffer::RemoveABS(&water);
     const std::string good = PackedLine(src, 0);
     // Pixel 0: count at 0, records at 2 (16 + 32 bytes each: class, body,
@@ -666,7 +669,7 @@ TEST(ABufferThreads, StripsResolveWithFogAndBackgroundsAsOneThreadDoes)
     // layered fog reads each resolving thread's camera, the backgrounds
     // are read under their guard.
     const int w = 32, h = 16, strips = 4;
-    TwoColorFogShadik fog(60.0, 0.0, 1.0, 2.0, 100.0, 0.0, kBlue, GFColor(1, 1, 1), 1e4);
+    TwoColorFogShadik fog(60.0, 0.0, 1.0, 2.0, 100.0, 0.0, kTransferBlue, GFColor(1, 1, 1), 1e4);
     fog.Disable(false);
     ABS_F::the_atmosfere->first_filters.insert(&fog);
     auto render = [&](A_Buffer& a, int first, int last)
@@ -676,8 +679,9 @@ TEST(ABufferThreads, StripsResolveWithFogAndBackgroundsAsOneThreadDoes)
             {
                 if ((x + y) % 3 == 0)
                     continue;
-                a.PutGFPixel(x, y, 20.0f + float(x + y), kRed, 0.5f);
-                a.PutAAPixel(x, y, 30.0f, kGreen, 0.5f, 30.0f, 31.0f, 0.5f, 0xFF00FF00u, x + 1);
+                a.PutGFPixel(x, y, 20.0f + float(x + y), kTransferRed, 0.5f);
+                a.PutAAPixel(x, y, 30.0f, kTransferGreen, 0.5f, 30.0f, 31.0f, 0.5f, 0xFF00FF00u,
+                             x + 1);
             }
         a.flushCaches(first, last);
     };

@@ -21,9 +21,9 @@ using namespace rendertest;
 
 namespace
 {
-const GFColor kRed(1, 0, 0), kBlue(0, 0, 1), kWhite(1, 1, 1), kDark(0.1f, 0.2f, 0.3f);
+const GFColor kFogRed(1, 0, 0), kFogBlue(0, 0, 1), kFogWhite(1, 1, 1), kFogDark(0.1f, 0.2f, 0.3f);
 
-void ExpectColor(const GFColor& c, const GFColor& want, float tol, const std::string& where = "")
+void ExpectFogColor(const GFColor& c, const GFColor& want, float tol, const std::string& where = "")
 {
     EXPECT_NEAR(c.red, want.red, tol) << where;
     EXPECT_NEAR(c.green, want.green, tol) << where;
@@ -34,7 +34,7 @@ void ExpectColor(const GFColor& c, const GFColor& want, float tol, const std::st
 /// the bottom.
 TwoColorFogHolder Layer(double bottom, double top, bool volumetric = true)
 {
-    TwoColorFogHolder f(100.0, 0.0, top, bottom, 10.0, 0.0, kWhite, kDark);
+    TwoColorFogHolder f(100.0, 0.0, top, bottom, 10.0, 0.0, kFogWhite, kFogDark);
     f.set_volumetric(volumetric);
     return f;
 }
@@ -81,7 +81,7 @@ struct StreamedDistanceFog : FogHolder
 
 TEST(DistanceFog, HolderAndFilterAtTheTestDistances)
 {
-    const FogHolder holder(100.0, 120.0, kBlue);
+    const FogHolder holder(100.0, 120.0, kFogBlue);
     const FogShadik filter(holder);
     EXPECT_TRUE(filter.isDisabled());
     struct Case
@@ -92,24 +92,24 @@ TEST(DistanceFog, HolderAndFilterAtTheTestDistances)
         float filterOpacity;
     } const cases[] = {
         {50.0, true, GFColor(0.5f, 0, 0.5f), 0.5f},
-        {100.0, true, kBlue, 1.0f},
-        {110.0, true, kBlue, 0.0f}, // complete fog: the filter reports no share
-        {0.0, false, kRed, 0.0f},
-        {130.0, false, kRed, 0.0f}, // beyond the maximum
-        {-5.0, false, kRed, 0.0f},
+        {100.0, true, kFogBlue, 1.0f},
+        {110.0, true, kFogBlue, 0.0f}, // complete fog: the filter reports no share
+        {0.0, false, kFogRed, 0.0f},
+        {130.0, false, kFogRed, 0.0f}, // beyond the maximum
+        {-5.0, false, kFogRed, 0.0f},
     };
     for (const Case& c : cases)
     {
         const std::string where = "at " + std::to_string(c.d);
-        GFColor color = kRed;
+        GFColor color = kFogRed;
         EXPECT_EQ(holder.modify_color(c.d, color), c.fogged) << where;
-        ExpectColor(color, c.color, 1e-6f, where);
+        ExpectFogColor(color, c.color, 1e-6f, where);
         FilterLocalParameters p;
-        p.output.color = kRed;
+        p.output.color = kFogRed;
         p.output.distance = float(c.d);
         p.output.opacity = 0.7f;
         filter.modify(p);
-        ExpectColor(p.output.color, c.color, 1e-6f, where);
+        ExpectFogColor(p.output.color, c.color, 1e-6f, where);
         EXPECT_NEAR(p.output.opacity, c.filterOpacity, 1e-6f) << where;
     }
 }
@@ -119,26 +119,26 @@ TEST(LayeredFog, LevelPiecesAndPiecesOutsideTheLayer)
     const TwoColorFogHolder f = Layer(1.0, 1.0);
     // Level inside the layer, densities 1 and 1, length 100 = farest:
     // T = e^-1, 63.2 % of the way to the fog colour at that height.
-    GFColor c = kRed;
+    GFColor c = kFogRed;
     float o = 0.0f;
     f.computeFog(c, o, 100.0, 5.0, 5.0);
     const float T = std::exp(-1.0f);
-    const GFColor F = (kWhite + kDark) * 0.5f;
-    ExpectColor(c, kRed * T + F * (1 - T), 1e-6f);
+    const GFColor F = (kFogWhite + kFogDark) * 0.5f;
+    ExpectFogColor(c, kFogRed * T + F * (1 - T), 1e-6f);
     EXPECT_NEAR(o, 1 - T, 1e-6f);
     // Both ends below the bottom, or above the top: nothing changes.
     for (double z : {-3.0, 12.0})
     {
-        c = kRed;
+        c = kFogRed;
         o = 0.25f;
         f.computeFog(c, o, 50.0, z, z + 1.5);
-        ExpectColor(c, kRed, 0.0f);
+        ExpectFogColor(c, kFogRed, 0.0f);
         EXPECT_EQ(o, 0.25f);
     }
-    c = kRed;
+    c = kFogRed;
     o = 0.0f;
     f.computeFog(c, o, 50.0, -6.0, -1.0); // h0 = h1 = 0
-    ExpectColor(c, kRed, 0.0f);
+    ExpectFogColor(c, kFogRed, 0.0f);
 }
 
 TEST(LayeredFog, SlopedPiecesAgainstQuadrature)
@@ -165,12 +165,12 @@ TEST(LayeredFog, SlopedPiecesAgainstQuadrature)
         const std::string where = std::to_string(k.bottom) + " " + std::to_string(k.top) + " " +
                                   std::to_string(k.z0) + "->" + std::to_string(k.z1);
         const TwoColorFogHolder f = Layer(k.bottom, k.top);
-        GFColor c = kRed;
+        GFColor c = kFogRed;
         float o = 0.0f;
         f.computeFog(c, o, k.length, k.z0, k.z1);
         double T;
-        const GFColor want = FogByQuadrature(f, kRed, k.length, k.z0, k.z1, T);
-        ExpectColor(c, want, k.tol, where);
+        const GFColor want = FogByQuadrature(f, kFogRed, k.length, k.z0, k.z1, T);
+        ExpectFogColor(c, want, k.tol, where);
         EXPECT_NEAR(o, 1 - T, 2e-5) << where;
     }
 }
@@ -191,8 +191,9 @@ TEST(LayeredFog, DenseAndThinFogStayFiniteAndMonotone)
                 float last = -1.0f;
                 for (double s : scales)
                 {
-                    TwoColorFogHolder f(100.0, 0.0, 3.0 * s, 0.5 * s, thick, 0.0, kWhite, kDark);
-                    GFColor c = kRed;
+                    TwoColorFogHolder f(100.0, 0.0, 3.0 * s, 0.5 * s, thick, 0.0, kFogWhite,
+                                        kFogDark);
+                    GFColor c = kFogRed;
                     float o = 0.0f;
                     f.computeFog(c, o, length, pc.from * thick, pc.to * thick);
                     const std::string where = "thickness " + std::to_string(thick) + " scale " +
@@ -214,11 +215,11 @@ TEST(LayeredFog, DenseAndThinFogStayFiniteAndMonotone)
             }
     // Very dense fog hides what lies behind; the eye end's fog colour shows.
     TwoColorFogHolder f = Layer(2e4, 5e4);
-    GFColor c = kRed;
+    GFColor c = kFogRed;
     float o = 0.0f;
     f.computeFog(c, o, 100.0, 0.0, 10.0);
     EXPECT_NEAR(o, 1.0f, 1e-6f);
-    ExpectColor(c, kDark, 1e-4f);
+    ExpectFogColor(c, kFogDark, 1e-4f);
 }
 
 TEST(LayeredFog, ScaledFormAgreesWithTheSeriesAndTheExpansions)
@@ -258,11 +259,11 @@ TEST(LayeredFog, VolumetricRaysThroughTheLayer)
     TwoColorFogHolder f = Layer(1.0, 2.0);
     {
         // A vertical ray from below to above: exactly the layer's thickness.
-        GFColor c = kRed, want = kRed;
+        GFColor c = kFogRed, want = kFogRed;
         float o = 0.0f, ow = 0.0f;
         f.Volumetric2ColorFogBehavior(Vector3D(3, 4, 20), c, o, Vector3D(3, 4, -5));
         f.computeFog(want, ow, 10.0, 0.0, 10.0);
-        ExpectColor(c, want, 1e-6f);
+        ExpectFogColor(c, want, 1e-6f);
         EXPECT_NEAR(o, ow, 1e-6f);
         EXPECT_GT(o, 0.0f);
     }
@@ -270,17 +271,17 @@ TEST(LayeredFog, VolumetricRaysThroughTheLayer)
         // Eye above, sample below: the part between the two crossings; the
         // sinking of the layer is slight at these distances.
         const Vector3D eye(0, 0, 30), sample(40, 0, -10);
-        GFColor want = kRed;
+        GFColor want = kFogRed;
         float ow = 0.0f;
         f.computeFog(want, ow, (sample - eye).length() * 10.0 / 40.0, 10.0, 0.0);
         for (double maxdistance : {1e12, 1e5, 1e3})
         {
             f.set_maxdistance(maxdistance);
-            GFColor c = kRed;
+            GFColor c = kFogRed;
             float o = 0.0f;
             f.Volumetric2ColorFogBehavior(sample, c, o, eye);
             const float tol = maxdistance > 1e4 ? 1e-4f : 2e-2f;
-            ExpectColor(c, want, tol, std::to_string(maxdistance));
+            ExpectFogColor(c, want, tol, std::to_string(maxdistance));
             EXPECT_NEAR(o, ow, tol);
         }
         f.set_maxdistance(100000.0);
@@ -288,15 +289,15 @@ TEST(LayeredFog, VolumetricRaysThroughTheLayer)
     {
         // A level ray inside the layer is fogged over its whole length.
         f.set_maxdistance(1e12);
-        GFColor c = kRed, want = kRed;
+        GFColor c = kFogRed, want = kFogRed;
         float o = 0.0f, ow = 0.0f;
         f.Volumetric2ColorFogBehavior(Vector3D(60, 0, 5), c, o, Vector3D(0, 0, 5));
         f.computeFog(want, ow, 60.0, 5.0, 5.0);
-        ExpectColor(c, want, 1e-6f);
+        ExpectFogColor(c, want, 1e-6f);
         f.set_maxdistance(100000.0);
     }
     // Above the layer and rising: nothing; the holder reports the kind.
-    GFColor c = kRed;
+    GFColor c = kFogRed;
     float unused = 0.0f;
     EXPECT_EQ(f.modify_color(Vector3D(0, 0, 40), c, unused, Vector3D(0, 0, 20)),
               TwoColorFogHolder::NoFog);
@@ -309,15 +310,15 @@ TEST(LayeredFog, VolumetricRaysThroughTheLayer)
 
 TEST(LayeredFog, DirectFormWithoutVolume)
 {
-    TwoColorFogHolder f(80.0, 20.0, 1.0, 1.0, 10.0, 0.0, kWhite, kWhite);
+    TwoColorFogHolder f(80.0, 20.0, 1.0, 1.0, 10.0, 0.0, kFogWhite, kFogWhite);
     f.set_volumetric(false);
-    GFColor c = kRed;
+    GFColor c = kFogRed;
     float unused = 0.0f;
     // L = 50: q = 0.5 -> s = 0.5.
     EXPECT_EQ(f.modify_color(Vector3D(50, 0, 5), c, unused, Vector3D(0, 0, 5)),
               TwoColorFogHolder::Tinted);
-    ExpectColor(c, GFColor(1, 0.5f, 0.5f), 1e-6f);
-    c = kRed;
+    ExpectFogColor(c, GFColor(1, 0.5f, 0.5f), 1e-6f);
+    c = kFogRed;
     EXPECT_EQ(f.modify_color(Vector3D(5, 0, 5), c, unused, Vector3D(0, 0, 5)),
               TwoColorFogHolder::NoFog); // nearer than `nearest`
     EXPECT_EQ(f.modify_color(Vector3D(200, 0, 5), c, unused, Vector3D(0, 0, 5)),
@@ -326,7 +327,7 @@ TEST(LayeredFog, DirectFormWithoutVolume)
 
 TEST(FogFilters, PackedSizesAndRoundTrips)
 {
-    TwoColorFogShadik t(80.0, 2.0, 0.7, 1.3, 12.0, -1.0, kBlue, kRed, 5000.0);
+    TwoColorFogShadik t(80.0, 2.0, 0.7, 1.3, 12.0, -1.0, kFogBlue, kFogRed, 5000.0);
     t.set_volumetric(false);
     t.Disable(false);
     ASSERT_EQ(t.SizeOf(), 81u);
@@ -345,15 +346,15 @@ TEST(FogFilters, PackedSizesAndRoundTrips)
     EXPECT_EQ(u->get_bottomHeight(), -1.0);
     EXPECT_EQ(u->get_maxdistance(), 5000.0);
     EXPECT_FALSE(u->get_volumetric());
-    EXPECT_EQ(u->get_top_color(), kBlue);
-    EXPECT_EQ(u->get_bottom_color(), kRed);
+    EXPECT_EQ(u->get_top_color(), kFogBlue);
+    EXPECT_EQ(u->get_bottom_color(), kFogRed);
     std::unique_ptr<ABE> copy(t.clone(nullptr, nullptr));
     EXPECT_FALSE(static_cast<ABF*>(copy.get())->isDisabled()); // the flag is cloned
     std::string again(81, '\0');
     copy->Pack(again.data());
     EXPECT_EQ(again, bytes);
 
-    FogShadik d(100.0, 900.0, kBlue);
+    FogShadik d(100.0, 900.0, kFogBlue);
     ASSERT_EQ(d.SizeOf(), 28u);
     std::string dbytes(28, '\0');
     d.Pack(dbytes.data());
@@ -361,13 +362,13 @@ TEST(FogFilters, PackedSizesAndRoundTrips)
     ASSERT_NE(dynamic_cast<FogShadik*>(db.get()), nullptr);
     db->Unpack(dbytes.data(), nullptr);
     EXPECT_EQ(static_cast<FogShadik*>(db.get())->maxdistance, 900.0);
-    EXPECT_EQ(static_cast<FogShadik*>(db.get())->color, kBlue);
+    EXPECT_EQ(static_cast<FogShadik*>(db.get())->color, kFogBlue);
 }
 
 TEST(FogFilters, HolderStreamsOfEveryVersion)
 {
     StreamedFog f;
-    f.set_bottom_color(kRed);
+    f.set_bottom_color(kFogRed);
     f.set_farest(70.0);
     f.set_maxdistance(321.0);
     f.set_volumetric(true);
@@ -379,7 +380,7 @@ TEST(FogFilters, HolderStreamsOfEveryVersion)
         impstream is(os.buffer(), os.length());
         g.read(is);
     }
-    EXPECT_EQ(g.get_bottom_color(), kRed);
+    EXPECT_EQ(g.get_bottom_color(), kFogRed);
     EXPECT_EQ(g.get_farest(), 70.0);
     EXPECT_EQ(g.get_maxdistance(), 321.0);
     EXPECT_TRUE(g.get_volumetric());
@@ -416,14 +417,14 @@ TEST(FogFilters, HolderStreamsOfEveryVersion)
 
     StreamedDistanceFog d;
     d.set_distance(40.0);
-    d.set_color(kBlue);
+    d.set_color(kFogBlue);
     ompstream ds;
     d.write(ds);
     StreamedDistanceFog e;
     impstream is(ds.buffer(), ds.length());
     e.read(is);
     EXPECT_EQ(e.get_distance(), 40.0);
-    EXPECT_EQ(e.get_color(), kBlue);
+    EXPECT_EQ(e.get_color(), kFogBlue);
     EXPECT_EQ(e.get_maxdistance(), 100000.0);
 }
 
@@ -432,30 +433,30 @@ TEST(FogFilters, ResolveWithFogInTheAtmosphere)
     A_Buffer a(4, 4);
     a.set_projector_info(PixelAlignedView(4, 4), nullptr);
     a.initCaches();
-    a.PutGFPixel(1, 1, 50.0f, kRed, 1.0f);
-    a.PutGFPixel(2, 2, 150.0f, kRed, 1.0f);
-    FogShadik fog(100.0, 1000.0, kBlue);
+    a.PutGFPixel(1, 1, 50.0f, kFogRed, 1.0f);
+    a.PutGFPixel(2, 2, 150.0f, kFogRed, 1.0f);
+    FogShadik fog(100.0, 1000.0, kFogBlue);
     fog.Disable(false);
     ABFList& list = ABS_F::the_atmosfere->first_filters;
     list.insert(&fog);
     float o;
-    ExpectColor(a.Look(a.getPixelInfo(1, 1), 1, 1, o), GFColor(0.5f, 0, 0.5f), 1e-5f);
-    ExpectColor(a.Look(a.getPixelInfo(2, 2), 2, 2, o), kBlue, 1e-5f);
+    ExpectFogColor(a.Look(a.getPixelInfo(1, 1), 1, 1, o), GFColor(0.5f, 0, 0.5f), 1e-5f);
+    ExpectFogColor(a.Look(a.getPixelInfo(2, 2), 2, 2, o), kFogBlue, 1e-5f);
 
     // The layered filter sees the resolving buffer's camera and fogs as the
     // holder does between the same points.
-    TwoColorFogShadik layer(100.0, 0.0, 2.0, 1.0, 200.0, 0.0, kWhite, kDark, 1e4);
+    TwoColorFogShadik layer(100.0, 0.0, 2.0, 1.0, 200.0, 0.0, kFogWhite, kFogDark, 1e4);
     layer.Disable(false);
     list.at_remove(list.indexOf(&fog));
     list.insert(&layer);
     const GFColor seen = a.Look(a.getPixelInfo(1, 1), 1, 1, o);
     list.at_remove(list.indexOf(&layer));
     const Projector& camera = a.getProjector();
-    GFColor want = kRed;
+    GFColor want = kFogRed;
     float unused;
-    TwoColorFogHolder holder(100.0, 0.0, 2.0, 1.0, 200.0, 0.0, kWhite, kDark, 1e4);
+    TwoColorFogHolder holder(100.0, 0.0, 2.0, 1.0, 200.0, 0.0, kFogWhite, kFogDark, 1e4);
     holder.modify_color(camera.fromZPixelToWorld(GPoint(1, 1), 50.0), want, unused,
                         camera.focusWorldPoint());
-    ExpectColor(seen, want, 1e-5f);
+    ExpectFogColor(seen, want, 1e-5f);
     EXPECT_GT(std::fabs(seen.red - 1.0f), 1e-3f);
 }

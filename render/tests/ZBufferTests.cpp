@@ -13,13 +13,13 @@
 
 namespace
 {
-typedef std::set<std::pair<long, long>> Pixels;
+typedef std::set<std::pair<long, long>> ZBufferPixels;
 constexpr float kEmpty = 3.4028235e38f;
 const RGB_Color kInk(200, 100, 50);
 
-Pixels Inked(const Z_Buffer& z, const RGB_Color& ink = kInk)
+ZBufferPixels Inked(const Z_Buffer& z, const RGB_Color& ink = kInk)
 {
-    Pixels out;
+    ZBufferPixels out;
     for (int y = 0; y < z.get_height(); ++y)
         for (int x = 0; x < z.get_width(); ++x)
             if (z.GetPixel(x, y) == ink)
@@ -208,7 +208,7 @@ TEST(ZBuffer, DrawSurfaceMirrorsColours)
     z.HLine(2, 1, 1.0f, 6, 1.0f, kInk, false);
     EXPECT_EQ(surface->log, (std::vector<std::string>{"put 1,0 200", "put 2,0 255", "xor 3,0",
                                                       "put 5,0 7", "hline 2,1 2", "hline 5,1 2"}));
-    EXPECT_EQ(Inked(z), (Pixels{{1, 0}, {3, 0}, {4, 0}, {2, 1}, {3, 1}, {5, 1}, {6, 1}}));
+    EXPECT_EQ(Inked(z), (ZBufferPixels{{1, 0}, {3, 0}, {4, 0}, {2, 1}, {3, 1}, {5, 1}, {6, 1}}));
     EXPECT_EQ(z.GetDepth(4, 1), 0.5f);
 
     // Copies have no surface; a new surface replaces (and deletes) an owned one.
@@ -226,7 +226,7 @@ TEST(ZBuffer, RowsAreClippedWithTheirDepths)
     Z_Buffer z(8, 3);
     // From x = -3 to 2 with depths 0 and 5: starts at x = 0 with depth 3.
     z.HLine(-3, 1, 0.0f, 2, 5.0f, kInk, false);
-    EXPECT_EQ(Inked(z), (Pixels{{0, 1}, {1, 1}, {2, 1}}));
+    EXPECT_EQ(Inked(z), (ZBufferPixels{{0, 1}, {1, 1}, {2, 1}}));
     EXPECT_FLOAT_EQ(z.GetDepth(0, 1), 3.0f);
     EXPECT_FLOAT_EQ(z.GetDepth(2, 1), 5.0f);
     // Reversed ends, same row.
@@ -250,7 +250,7 @@ TEST(ZBuffer, FilledTrianglesFollowTheEdgeWalks)
     // each edge's start.
     Z_Buffer z(10, 8);
     z.FillTriangle(0, 0, 1.0f, 2, 5, 1.0f, 6, 3, 1.0f, kInk, false);
-    Pixels expected;
+    ZBufferPixels expected;
     const int spans[6][2] = {{0, 0}, {0, 2}, {0, 4}, {1, 6}, {1, 4}, {2, 2}};
     for (int y = 0; y < 6; ++y)
         for (int x = spans[y][0]; x <= spans[y][1]; ++x)
@@ -260,7 +260,7 @@ TEST(ZBuffer, FilledTrianglesFollowTheEdgeWalks)
     // A flat top: the exact staircase.
     Z_Buffer flat(6, 6);
     flat.FillTriangle(4, 0, 1.0f, 0, 0, 1.0f, 0, 4, 1.0f, kInk, false);
-    Pixels stairs;
+    ZBufferPixels stairs;
     for (int y = 0; y <= 4; ++y)
         for (int x = 0; x <= 4 - y; ++x)
             stairs.insert({x, y});

@@ -38,7 +38,7 @@ const int kPreviewFrameWidth = 641, kPreviewFrameHeight = 481;
 const int kPreviewInsetX = 160, kPreviewInsetY = 120;
 const double kPreviewEye = 256;
 
-struct Destroyer
+struct AreaEditBehaviourDestroyer
 {
     void operator()(GStreamable* s) const { GStreamable::destroy(s); }
 };
@@ -311,8 +311,9 @@ void AreaEditBehaviour::read(ipstream& is)
     if (version > kVersion)
         throw OldVersionOfClass_Exception(version, "AreaEditBehaviour");
     GBehaviour::read(is);
-    std::unique_ptr<AreaCollection, Destroyer> areas(is.readOwnedPointer<AreaCollection>());
-    std::unique_ptr<AreaPreviewer, Destroyer> previewer;
+    std::unique_ptr<AreaCollection, AreaEditBehaviourDestroyer> areas(
+        is.readOwnedPointer<AreaCollection>());
+    std::unique_ptr<AreaPreviewer, AreaEditBehaviourDestroyer> previewer;
     unsigned char constructFlag = 1;
     unsigned char mapType = HeightMap;
     GFile mapFile;

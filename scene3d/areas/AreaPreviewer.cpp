@@ -16,11 +16,11 @@ G3D_IMPLEMENT_ANIMATABLE_META(AreaPreviewer, G3D_Object, &::G3DStreamBuilder<Are
 
 namespace
 {
-const uint8_t kVersion = 5;
+const uint8_t kAreaPreviewerVersion = 5;
 // Bytes of one point of the old point list: two 16-bit words.
 const uint64_t kOldPointBytes = 4;
 
-struct Destroyer
+struct AreaPreviewerDestroyer
 {
     void operator()(GStreamable* s) const { GStreamable::destroy(s); }
 };
@@ -91,7 +91,7 @@ GBox AreaPreviewer::bounding_box()
 
 void AreaPreviewer::write(opstream& os)
 {
-    os.writeByte(kVersion);
+    os.writeByte(kAreaPreviewerVersion);
     G3D_Object::write(os);
     os.writePointer(get_object());
     os << m_points;
@@ -103,7 +103,7 @@ void AreaPreviewer::read(ipstream& is)
 {
     const uint8_t version = is.readByte();
     is.check();
-    if (version > kVersion)
+    if (version > kAreaPreviewerVersion)
         throw OldVersionOfClass_Exception(version, "AreaPreviewer");
     G3D_Object::read(is);
     auto* object = is.readPointer<RenderableObject>();
@@ -126,7 +126,7 @@ void AreaPreviewer::read(ipstream& is)
         is.readWord();
         is.readWord();
     }
-    std::unique_ptr<TextureDomainSelector, Destroyer> selector;
+    std::unique_ptr<TextureDomainSelector, AreaPreviewerDestroyer> selector;
     if (version > 2)
         selector.reset(is.readOwnedPointer<TextureDomainSelector>());
     is.check();

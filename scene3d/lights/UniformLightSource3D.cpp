@@ -71,8 +71,9 @@ const ::GMetaClass gOldPointMeta(&g_h3DModule, gOldPointType, "LightSource3D",
                                  &Projector_Manager::gMetaClass_);
 
 // Light symbols cast no shadows.
-const bool gExcluded = (ShadowMaskCommon::ExcludeTypeOfObject(UniformLightSource3D::gMetaClass_),
-                        ShadowMaskCommon::ExcludeTypeOfObject(gOldPointMeta), true);
+const bool gUniformLightSource3DExcluded =
+    (ShadowMaskCommon::ExcludeTypeOfObject(UniformLightSource3D::gMetaClass_),
+     ShadowMaskCommon::ExcludeTypeOfObject(gOldPointMeta), true);
 } // namespace
 
 GRTTIObject* UniformLightSource3D::Build()

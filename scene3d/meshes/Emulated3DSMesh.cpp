@@ -65,7 +65,7 @@ double Wrapped(double d)
     return d < -kSeam ? d + 1 : d > kSeam ? d - 1 : d;
 }
 
-double IntoUnit(double x)
+double Emulated3DSMeshIntoUnit(double x)
 {
     return x < 0 ? x + 1 : x > 1 ? x - 1 : x;
 }
@@ -711,8 +711,8 @@ bool Emulated3DSMesh::ray_intersects_mesh(const Vector3D& origin, const Vector3D
                 dt1 = Wrapped(dt1);
                 dt2 = Wrapped(dt2);
             }
-            s = float(IntoUnit(s0 + a * ds1 + b * ds2));
-            t = float(IntoUnit(t0 + a * dt1 + b * dt2));
+            s = float(Emulated3DSMeshIntoUnit(s0 + a * ds1 + b * ds2));
+            t = float(Emulated3DSMeshIntoUnit(t0 + a * dt1 + b * dt2));
         }
     }
     return found;

@@ -13,7 +13,7 @@ namespace
 // "MDav" as one little-endian word.
 constexpr uint32_t kSignature =
     uint32_t('M') | (uint32_t('D') << 8) | (uint32_t('a') << 16) | (uint32_t('v') << 24);
-constexpr uint8_t kVersion = 0;
+constexpr uint8_t kPolyMeshDataVersion = 0;
 constexpr uint64_t kPointBytes = 3 * 4;
 constexpr uint64_t kCornerBytes = 4 * 4;
 constexpr uint64_t kFaceNormalBytes = 3 * 8;
@@ -117,7 +117,7 @@ void RawMeshBlock::Write(opstream& os, const char* label, const TGVector<Vector3
                          const TGVector<Vector3D>& normals, const TGVector<PolygonData>& polygons)
 {
     os.writeDWord(kSignature);
-    os.writeByte(kVersion);
+    os.writeByte(kPolyMeshDataVersion);
     os.writeString(label ? label : ""); // a plain length-prefixed string, also without label
     for (const TGVector<Vector3D>* points : {&vertices, &normals})
     {

@@ -57,7 +57,7 @@ GFColor Sum(const GFColor& a, const GFColor& b)
     return GFColor(a.red + b.red, a.green + b.green, a.blue + b.blue);
 }
 
-double Area(const PixelMap* m)
+double MapArea(const PixelMap* m)
 {
     return m ? double(m->get_width()) * m->get_height() : 0.0;
 }
@@ -317,12 +317,12 @@ bool Simple3DSMap::get_surface_gradient(SurfaceLocalParameters& s, GRenderer& r,
         float t = 0;
         if (m_pyramid->get_mip_maps(s, r, A, B, t))
         {
-            const double area = Area(m_current);
+            const double area = MapArea(m_current);
             auto weight = [area](const PixelMap* level)
             {
                 if (!level)
                     return 0.0;
-                return area > 0 ? std::pow(Area(level) / area, GradientAreaPower) : 1.0;
+                return area > 0 ? std::pow(MapArea(level) / area, GradientAreaPower) : 1.0;
             };
             const Vector2D gA = A ? get_gradient(A, u, v) : Vector2D(0, 0);
             const Vector2D gB = B ? get_gradient(B, u, v) : Vector2D(0, 0);

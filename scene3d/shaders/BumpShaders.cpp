@@ -23,20 +23,20 @@ namespace
 const char* const kOldName = "Bumping_Shader";
 const GMetaClass gOldAlias(AdvancedBumpingShader::gMetaClass_, kOldName);
 
-constexpr uint8_t kVersion = 2;
+constexpr uint8_t kBumpShadersVersion = 2;
 constexpr uint8_t kFirstWithTrack = 2;
 // The older shader's tilt per unit of bump value.
 constexpr double kOldStrength = 10.0;
 // The jitter of a super-sampled bump starts from this seed, less the count.
-constexpr long kJitterSeed = 3687041;
-constexpr float kNoBorder = 1e-12f;
+constexpr long kBumpShadersJitterSeed = 3687041;
+constexpr float kBumpShadersNoBorder = 1e-12f;
 
 float Largest(const GFColor& c)
 {
     return std::max({c.red, c.green, c.blue});
 }
 
-float Smoothstep(float m)
+float BumpShadersSmoothstep(float m)
 {
     m = std::clamp(m, 0.0f, 1.0f);
     return m * m * (3.0f - 2.0f * m);
@@ -251,12 +251,12 @@ Vector2D AdvancedBumpingShader::get_soft_x_gradient(SurfaceLocalParameters& s, G
     const float b = get_x_soft_border();
     const float near = u / (b + 1.0f);
     const Vector2D G1 = get_gradient(s, renderer, near, v);
-    if (!(near < b && b > kNoBorder))
+    if (!(near < b && b > kBumpShadersNoBorder))
         return G1;
     float ub = (near - b) / (b + 1.0f), vb = v;
     get_mapping()->adjust_parameters(ub, vb);
     const Vector2D G2 = get_gradient(s, renderer, ub, vb);
-    const double m = Smoothstep(near / b);
+    const double m = BumpShadersSmoothstep(near / b);
     return G1 * m + G2 * (1.0 - m);
 }
 
@@ -266,12 +266,12 @@ Vector2D AdvancedBumpingShader::get_texture_gradient(SurfaceLocalParameters& s, 
     const float b = get_y_soft_border();
     const float near = v / (b + 1.0f);
     const Vector2D G1 = get_soft_x_gradient(s, renderer, u, near);
-    if (!(near < b && b > kNoBorder))
+    if (!(near < b && b > kBumpShadersNoBorder))
         return G1;
     float ub = u, vb = (near - b) / (b + 1.0f);
     get_mapping()->adjust_parameters(ub, vb);
     const Vector2D G2 = get_soft_x_gradient(s, renderer, ub, vb);
-    const double m = Smoothstep(near / b);
+    const double m = BumpShadersSmoothstep(near / b);
     return G1 * m + G2 * (1.0 - m);
 }
 
@@ -333,7 +333,7 @@ bool AdvancedBumpingShader::doit(SurfaceLocalParameters& s, GRenderer& renderer)
     Vector3D A = slope(s, renderer, u, v, du, dv, S, T, ratio);
     // The jittered points fill the parallelogram of Lx and Ly from the
     // sample's own point.
-    Math::SetRand(kJitterSeed - n);
+    Math::SetRand(kBumpShadersJitterSeed - n);
     const auto jittered = [&](double weight)
     {
         const double r1 = Math::Rand(), r2 = Math::Rand();
@@ -350,7 +350,7 @@ bool AdvancedBumpingShader::doit(SurfaceLocalParameters& s, GRenderer& renderer)
 
 void AdvancedBumpingShader::write(opstream& os)
 {
-    os.writeByte(kVersion);
+    os.writeByte(kBumpShadersVersion);
     AdvancedTextureShader::write(os);
     os << m_bump_value << m_bump_value_track;
 }
@@ -372,7 +372,7 @@ void AdvancedBumpingShader::read(ipstream& is)
     {
         const uint8_t a = is.readByte();
         is.check();
-        if (a > kVersion)
+        if (a > kBumpShadersVersion)
             throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
         AdvancedTextureShader::read(is);
         is >> m_bump_value;

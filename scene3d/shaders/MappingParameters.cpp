@@ -23,11 +23,12 @@ namespace
 {
 // Records of the older classes are read as advanced mappings.
 const char* const kPlainName = "MappingParameters";
-const char* const kCubeFacesName = "CubeFacesMappingParameters";
+const char* const kMappingParametersCubeFacesName = "CubeFacesMappingParameters";
 const GMetaClass gPlainAlias(AdvancedMappingParameters::gMetaClass_, kPlainName);
-const GMetaClass gCubeFacesAlias(AdvancedMappingParameters::gMetaClass_, kCubeFacesName);
+const GMetaClass gMappingParametersCubeFacesAlias(AdvancedMappingParameters::gMetaClass_,
+                                                  kMappingParametersCubeFacesName);
 
-constexpr uint8_t kVersion = 6;
+constexpr uint8_t kMappingParametersVersion = 6;
 constexpr uint8_t kAdvancedVersion = 1;
 constexpr float kPerUnit = 1.0f / CubeFacesMappingParameters::Units;
 
@@ -260,7 +261,7 @@ void MappingParameters::adjust_parameters(float& u, float& v) const
 
 void MappingParameters::write(opstream& os)
 {
-    os.writeByte(kVersion);
+    os.writeByte(kMappingParametersVersion);
     os.writeByte(m_default);
     os.writeByte(uint8_t(m_mirror_x));
     os.writeByte(uint8_t(m_mirror_y));
@@ -277,8 +278,8 @@ void MappingParameters::read(ipstream& is)
 
 void MappingParameters::read_data(ipstream& is, uint8_t version)
 {
-    if (version > kVersion)
-        version = kVersion;
+    if (version > kMappingParametersVersion)
+        version = kMappingParametersVersion;
     if (version == 1)
     {
         m_default = 1;
@@ -434,7 +435,7 @@ void AdvancedMappingParameters::write(opstream& os)
 void AdvancedMappingParameters::read(ipstream& is)
 {
     const bool plain = RecordedAs(is, kPlainName);
-    if (plain || RecordedAs(is, kCubeFacesName))
+    if (plain || RecordedAs(is, kMappingParametersCubeFacesName))
     {
         MappingParameters::read(is);
         m_cubic = plain ? 0 : 1;
@@ -463,7 +464,7 @@ CubeFacesMappingParameters::~CubeFacesMappingParameters() = default;
 
 const GMetaClass* CubeFacesMappingParameters::getMetaClass() const
 {
-    return &gCubeFacesAlias;
+    return &gMappingParametersCubeFacesAlias;
 }
 
 float CubeFacesMappingParameters::get_x_scale() const

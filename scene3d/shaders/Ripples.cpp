@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr uint8_t kVersion = 0;
+constexpr uint8_t kRipplesVersion = 0;
 // Spreads of a field's waves around its length, speed and amplitude.
 constexpr double kLengthSpread = 0.5;
 constexpr double kSpeedSpread = 0.2;
@@ -57,7 +57,7 @@ const Vector2D& WanderingPoint2D::pos_at_time(double t)
 
 void WanderingPoint2D::save(opstream& os) const
 {
-    os.writeByte(kVersion);
+    os.writeByte(kRipplesVersion);
     os << m_start << m_velocity;
 }
 
@@ -115,7 +115,7 @@ Vector2D CircularWave2D::gradient_at(const Vector2D& p, double t)
 
 void CircularWave2D::save(opstream& os) const
 {
-    os.writeByte(kVersion);
+    os.writeByte(kRipplesVersion);
     m_center.save(os);
     os << m_length << m_velocity << m_amplitude;
 }
@@ -174,7 +174,7 @@ Vector2D Ripples::gradient_at(const Vector2D& p, double t)
 
 void Ripples::save(opstream& os) const
 {
-    os.writeByte(kVersion);
+    os.writeByte(kRipplesVersion);
     os.writeDWord(uint32_t(m_waves.size()));
     for (const CircularWave2D& w : m_waves)
         w.save(os);

@@ -17,8 +17,8 @@ G_IMPLEMENT_META(RipplesShader, Shader, &g_h3DModule)
 
 namespace
 {
-constexpr uint8_t kVersion = 2;
-constexpr uint8_t kFirstWithTracks = 1;
+constexpr uint8_t kRipplesShaderVersion = 2;
+constexpr uint8_t kRipplesShaderFirstWithTracks = 1;
 constexpr uint8_t kFirstWithSupersampling = 2;
 // The jitter of every super-sampled sample starts from this seed.
 constexpr long kJitterSeed = 3687041;
@@ -113,7 +113,7 @@ bool RipplesShader::doit(SurfaceLocalParameters& s, GRenderer& renderer)
 
 void RipplesShader::write(opstream& os)
 {
-    os.writeByte(kVersion);
+    os.writeByte(kRipplesShaderVersion);
     Shader::write(os);
     os.writeDWord(uint32_t(int32_t(m_sources)));
     os << m_magnitude << m_length << m_velocity;
@@ -126,7 +126,7 @@ void RipplesShader::read(ipstream& is)
 {
     const uint8_t a = is.readByte();
     is.check();
-    if (a > kVersion)
+    if (a > kRipplesShaderVersion)
         throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
     Shader::read(is);
     const auto sources = int32_t(is.readDWord());
@@ -141,7 +141,7 @@ void RipplesShader::read(ipstream& is)
     m_length = length * GSUSInfo::InputScale();
     m_velocity = velocity * GSUSInfo::InputScale();
     m_seed = seed;
-    if (a >= kFirstWithTracks)
+    if (a >= kRipplesShaderFirstWithTracks)
         is >> m_magnitude_track >> m_length_track >> m_velocity_track;
     if (a >= kFirstWithSupersampling)
         m_supersampling = int32_t(is.readDWord());

@@ -38,7 +38,7 @@ const uint8_t kLandModificatorVersion = 1;
 // Edges shorter than this (squared, chart units) have no line to measure to.
 const double kShortEdge2 = 1e-12;
 
-std::atomic<unsigned long> gSerial{0};
+std::atomic<unsigned long> gMeshModifierBehaviourSerial{0};
 
 /// A grid box by its first and last index, both included; empty when the
 /// last comes before the first.
@@ -89,7 +89,7 @@ MeshModifierShader* ModifierShaderOf(ZMatrix* terrain)
 
 // ---------------------------------------------------------------- MeshModifierBehaviour
 
-MeshModifierBehaviour::MeshModifierBehaviour() : m_serial(++gSerial)
+MeshModifierBehaviour::MeshModifierBehaviour() : m_serial(++gMeshModifierBehaviourSerial)
 {
     register_callbacks();
 }
@@ -97,7 +97,8 @@ MeshModifierBehaviour::MeshModifierBehaviour() : m_serial(++gSerial)
 MeshModifierBehaviour::MeshModifierBehaviour(const MeshModifierBehaviour& other)
     : GBehaviour(other), GAnimatableObject(other), m_mode(other.m_mode), m_enabled(other.m_enabled),
       m_dirty(other.m_dirty), m_priority(other.m_priority), m_conditions(other.m_conditions),
-      m_area(other.m_area), m_mesh_factor(other.m_mesh_factor), m_serial(++gSerial)
+      m_area(other.m_area), m_mesh_factor(other.m_mesh_factor),
+      m_serial(++gMeshModifierBehaviourSerial)
 {
     register_callbacks();
 }

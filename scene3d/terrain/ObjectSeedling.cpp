@@ -24,7 +24,7 @@
 namespace
 {
 const uint8_t kDataVersion = 1;
-const unsigned kInvalidContentsText = 12102;
+const unsigned kObjectSeedlingInvalidContentsText = 12102;
 const unsigned long kInvalidContentsStyle = 1025;
 // m_Ignore of the placing conditions: bit 0 switches them off, bit 1 lets
 // objects stand on roads.
@@ -439,7 +439,9 @@ ObjectSeedlingGenerator::ObjectSeedlingGenerator(GardenerContents* contents)
     if (!set)
     {
         ViewPortSettings::CallOnRenderingWindowThread(
-            [] { GMessageBox(kInvalidContentsStyle, g_h3DModule, kInvalidContentsText); });
+            [] {
+                GMessageBox(kInvalidContentsStyle, g_h3DModule, kObjectSeedlingInvalidContentsText);
+            });
         return;
     }
     m_ofObjectSet = true;

@@ -47,16 +47,16 @@
 
 namespace
 {
-std::string Bytes(const ompstream& os)
+std::string StoredFilesWriterBytes(const ompstream& os)
 {
     return std::string(os.buffer(), size_t(os.length()));
 }
 
-std::string Project(CScene& doc)
+std::string StoredFilesWriterProject(CScene& doc)
 {
     ompstream os;
     doc.save_desktop(os);
-    return Bytes(os);
+    return StoredFilesWriterBytes(os);
 }
 
 /// Keys on both placement tracks of an object, so that it moves.
@@ -321,7 +321,7 @@ TEST(StoredFilesWriter, ProjectsJobFilesAndDepthBuffers)
         {
             CScene doc;
             p.fill(doc);
-            bytes = Project(doc);
+            bytes = StoredFilesWriterProject(doc);
             Shader::SetPreprocessShaders(nullptr);
             Shader::SetPostprocessShaders(nullptr);
         }
@@ -347,11 +347,11 @@ TEST(StoredFilesWriter, ProjectsJobFilesAndDepthBuffers)
     std::unique_ptr<Z_Buffer> z = DepthBuffer();
     ompstream plain;
     z->write(plain);
-    storedfiles::Keep("depth-buffer.zbuf", Bytes(plain));
+    storedfiles::Keep("depth-buffer.zbuf", StoredFilesWriterBytes(plain));
     Pyramidal_Z_Buffer pyramid(*z);
     ompstream pyramidal;
     pyramid.write(pyramidal);
-    storedfiles::Keep("depth-buffer.pzbuf", Bytes(pyramidal));
+    storedfiles::Keep("depth-buffer.pzbuf", StoredFilesWriterBytes(pyramidal));
     std::string packed(size_t(z->SizeOf()), '\0');
     packed.resize(size_t(z->Pack(packed.data())));
     storedfiles::Keep("depth-buffer.zpack", packed);

@@ -18,8 +18,8 @@
 
 namespace
 {
-const char* const kTypeNames[] = {"Front", "Back",   "Left", "Right",
-                                  "Top",   "Bottom", "User", "Perspective"};
+const char* const kGProjectionTypeNames[] = {"Front", "Back",   "Left", "Right",
+                                             "Top",   "Bottom", "User", "Perspective"};
 GProjection::CameraListSource gCameraSource = nullptr;
 
 // Menu order of the view types and their commands.
@@ -207,7 +207,8 @@ WorldViewPort* GProjection::find_viewport()
 
 const char* GProjection::ViewTypeName(int type)
 {
-    return type >= 0 && type < int(std::size(kTypeNames)) ? kTypeNames[type] : nullptr;
+    return type >= 0 && type < int(std::size(kGProjectionTypeNames)) ? kGProjectionTypeNames[type]
+                                                                     : nullptr;
 }
 
 const char* const GProjection::kDisabledSuffix = " / Disabled";

@@ -46,7 +46,7 @@ namespace
 constexpr unsigned long kWarningBox = 0;
 constexpr unsigned long kErrorBox = 1;
 
-RGB_Color Named(const char* name, long index, const RGB_Color& builtin)
+RGB_Color WorldViewPortNamed(const char* name, long index, const RGB_Color& builtin)
 {
     return ObjectSelector::Get()->get_named_color(name, index, builtin);
 }
@@ -182,7 +182,7 @@ public:
 
     RGB_Color named_color(const char* name, long index, const RGB_Color& builtin) override
     {
-        return Named(name, index, builtin);
+        return WorldViewPortNamed(name, index, builtin);
     }
 };
 
@@ -388,7 +388,7 @@ WorldViewPort::WorldViewPort(bool perspective)
       m_fieldInfo(new GFieldRenderingInfo(GFieldRenderingInfo::BothFields, 1)),
       m_dropTarget(new COleDropTarget)
 {
-    m_ownBackground = Named("WorldViewPort_Background", 1, RGB_Color(72, 72, 72));
+    m_ownBackground = WorldViewPortNamed("WorldViewPort_Background", 1, RGB_Color(72, 72, 72));
     m_oldCamera = getCameraInfo();
     m_initialInfo = getProjectorInfo();
     m_renderingEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);

@@ -100,7 +100,7 @@ namespace
 {
 /// Runs the messages of this thread until `done` answers true (at most
 /// 20 s).
-bool PumpUntil(const std::function<bool()>& done)
+bool PumpPlayerUntil(const std::function<bool()>& done)
 {
     return mrvtest::WaitUntil(
         [&]
@@ -186,9 +186,9 @@ TEST(AnimationPlayer, CallbacksFrameTheRunAndTheBarDeletesTheFinishedPlayer)
         else
         {
             bar.set_animation_player(new LoggingPlayer(&bar, false));
-            EXPECT_TRUE(PumpUntil([&] { return bar.get_animation_player() == nullptr; }));
+            EXPECT_TRUE(PumpPlayerUntil([&] { return bar.get_animation_player() == nullptr; }));
         }
-        EXPECT_TRUE(PumpUntil([] { return !CAnimationPlayer::IsRunning(); }));
+        EXPECT_TRUE(PumpPlayerUntil([] { return !CAnimationPlayer::IsRunning(); }));
         EXPECT_EQ(gLog.take(), throws ? "cb0r run cb1r deleted" : "cb0r run cb1r once1 deleted");
         EXPECT_FALSE(ViewPortSettings::RenderingRunning());
     }
@@ -231,7 +231,7 @@ TEST(AnimationPlayer, CallsHandedToTheBarRunOnItsThreadInOrder)
     ASSERT_TRUE(handed.wait());
     worker.join();
     EXPECT_TRUE(order.empty()); // not run on the worker
-    EXPECT_TRUE(PumpUntil([&] { return order.size() == 3; }));
+    EXPECT_TRUE(PumpPlayerUntil([&] { return order.size() == 3; }));
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
     EXPECT_FALSE(elsewhere);
 }
@@ -297,7 +297,7 @@ TEST(AnimationPlayer, TheRecorderRendersItsFramesAndGoesBackToTheFrame)
         auto* recorder = new CAnimationRecorder(&bar, controller, c.mode, c.from, c.to, c.every);
         bar.set_animation_player(recorder);
         ASSERT_EQ(bar.get_animation_player(), recorder);
-        EXPECT_TRUE(PumpUntil([&] { return bar.get_animation_player() == nullptr; }));
+        EXPECT_TRUE(PumpPlayerUntil([&] { return bar.get_animation_player() == nullptr; }));
         std::vector<long> expected = c.frames;
         if (c.mode == CAnimationRecorder::AllFrames)
             for (long f = 0; f <= 30; ++f)

@@ -21,7 +21,7 @@ using commandtest::SceneFixture;
 
 namespace
 {
-bool PumpUntil(const std::function<bool()>& done)
+bool PumpRenderInfoUntil(const std::function<bool()>& done)
 {
     return mrvtest::WaitUntil(
         [&]
@@ -36,7 +36,7 @@ bool PumpUntil(const std::function<bool()>& done)
         });
 }
 
-std::string Text(CWnd& w, int id)
+std::string RenderInfoText(CWnd& w, int id)
 {
     char text[128] = {};
     w.GetDlgItemText(id, text, sizeof text);
@@ -139,9 +139,9 @@ TEST_F(RenderInfo, OneWindowAtATimeAndASplitFrameCountsAfterItsLastPart)
         Part(camera, p.x, p.y);
         Settle();
         EXPECT_EQ(d.done(), p.done) << p.part;
-        EXPECT_EQ(Text(d, IDC_RI_SPLIT), p.part);
+        EXPECT_EQ(RenderInfoText(d, IDC_RI_SPLIT), p.part);
     }
-    EXPECT_EQ(Text(d, IDC_RI_VIEWPORT), "Cam");
+    EXPECT_EQ(RenderInfoText(d, IDC_RI_VIEWPORT), "Cam");
     // The first frame finished: the window stays for the second.
     Finished(camera);
     Settle();
@@ -149,7 +149,7 @@ TEST_F(RenderInfo, OneWindowAtATimeAndASplitFrameCountsAfterItsLastPart)
     for (const auto& p : parts)
         Part(camera, p.x, p.y);
     Finished(camera);
-    EXPECT_TRUE(PumpUntil([] { return RenderInfoContainer::Get() == nullptr; }));
+    EXPECT_TRUE(PumpRenderInfoUntil([] { return RenderInfoContainer::Get() == nullptr; }));
     EXPECT_FALSE(CRenderingInfoDialog::isOn());
 }
 
@@ -183,12 +183,12 @@ TEST_F(RenderInfo, ProgressFromAnotherThreadWhileTheWindowGoes)
                 ++reports;
             }
         });
-    EXPECT_TRUE(
-        PumpUntil([&] { return Text(window->dialog(), IDC_RI_TASK) == "Rendering Ground"; }));
+    EXPECT_TRUE(PumpRenderInfoUntil(
+        [&] { return RenderInfoText(window->dialog(), IDC_RI_TASK) == "Rendering Ground"; }));
     // The window goes while reports keep coming; later ones find no window.
     window->OnCloseRIWindow(1, 0);
     const int after = reports;
-    EXPECT_TRUE(PumpUntil([&] { return reports > after + 10; }));
+    EXPECT_TRUE(PumpRenderInfoUntil([&] { return reports > after + 10; }));
     stop = true;
     renderer.join();
     EXPECT_EQ(RenderInfoContainer::Get(), nullptr);

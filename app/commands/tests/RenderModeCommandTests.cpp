@@ -22,16 +22,16 @@ using commandtest::SceneFixture;
 
 namespace
 {
-struct Destroy
+struct DestroyAction
 {
     void operator()(AbstractAction* action) const { delete action; }
 };
 
-std::unique_ptr<CommonRenderCommand, Destroy> Build(const char* name)
+std::unique_ptr<CommonRenderCommand, DestroyAction> Build(const char* name)
 {
     const GMetaClass* meta = GMetaClass::FindByName(name);
     GRTTIObject* built = meta ? meta->buildObject() : nullptr;
-    return std::unique_ptr<CommonRenderCommand, Destroy>(g_cast<CommonRenderCommand>(built));
+    return std::unique_ptr<CommonRenderCommand, DestroyAction>(g_cast<CommonRenderCommand>(built));
 }
 
 struct RenderModes : SceneFixture

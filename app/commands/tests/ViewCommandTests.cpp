@@ -32,7 +32,7 @@ void Pump()
 
 /// Runs the class as a menu does: a fresh command built by the action's
 /// own object.
-bool Activate(const char* name)
+bool ActivateView(const char* name)
 {
     const GMetaClass* meta = GMetaClass::FindByName(GString(name));
     auto* action = meta ? dynamic_cast<AbstractCommand*>(meta->buildObject()) : nullptr;
@@ -48,7 +48,7 @@ bool Same(const CameraParameters_Info& a, const CameraParameters_Info& b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-struct DestroyObject
+struct DestroyViewObject
 {
     void operator()(G3D_Object* object) const { GStreamable::destroy(object); }
 };
@@ -85,7 +85,7 @@ struct Views : SceneFixture
     }
     std::vector<GProjection*> frames;
     std::vector<WorldViewPort*> ports;
-    std::unique_ptr<Camera, DestroyObject> camera{new Camera};
+    std::unique_ptr<Camera, DestroyViewObject> camera{new Camera};
 };
 } // namespace
 
@@ -97,13 +97,13 @@ TEST_F(Views, ZoomExtentsRecordsAChangedViewInTheViewPortsOwnBuffer)
     Move(port);
     const CameraParameters_Info moved = port->getCameraInfo();
 
-    EXPECT_TRUE(Activate("LookAtSceneCommand"));
+    EXPECT_TRUE(ActivateView("LookAtSceneCommand"));
     const CameraParameters_Info framed = port->getCameraInfo();
     EXPECT_FALSE(Same(framed, moved));
     EXPECT_EQ(port->undo_buffer().get_current(), 0);
     EXPECT_EQ(undo.get_current(), -1);
     // Framed already: nothing is recorded.
-    EXPECT_FALSE(Activate("LookAtSceneCommand"));
+    EXPECT_FALSE(ActivateView("LookAtSceneCommand"));
     EXPECT_EQ(port->undo_buffer().get_current(), 0);
     port->undo_buffer().Undo();
     EXPECT_TRUE(Same(port->getCameraInfo(), moved));
@@ -133,7 +133,7 @@ TEST_F(Views, ZoomExtentsRecordsAChangedViewInTheViewPortsOwnBuffer)
         c.set(port, camera.get());
         AsDrawn(port);
         const CameraParameters_Info before = port->getCameraInfo();
-        EXPECT_FALSE(Activate("LookAtSceneCommand"));
+        EXPECT_FALSE(ActivateView("LookAtSceneCommand"));
         EXPECT_TRUE(Same(port->getCameraInfo(), before));
         EXPECT_EQ(port->undo_buffer().get_current(), 0);
         EXPECT_EQ(undo.get_current(), -1);
@@ -181,14 +181,14 @@ TEST_F(Views, AViewThroughACameraIsUndoneInTheScenesBufferEvenWhenTheViewPortIsG
 TEST_F(Views, ZoomExtentsAllFramesEveryFreeViewAndRecordsNothing)
 {
     ASSERT_EQ(ports.size(), 2u);
-    ASSERT_TRUE(Activate("LookAtSceneAllCommand"));
+    ASSERT_TRUE(ActivateView("LookAtSceneAllCommand"));
     const CameraParameters_Info framed[2] = {ports[0]->getCameraInfo(), ports[1]->getCameraInfo()};
     // Either view moved while the other is framed already: both end framed.
     for (size_t moved = 0; moved < 2; ++moved)
     {
         SCOPED_TRACE(moved);
         Move(ports[moved]);
-        EXPECT_TRUE(Activate("LookAtSceneAllCommand"));
+        EXPECT_TRUE(ActivateView("LookAtSceneAllCommand"));
         EXPECT_TRUE(Same(ports[0]->getCameraInfo(), framed[0]));
         EXPECT_TRUE(Same(ports[1]->getCameraInfo(), framed[1]));
     }
@@ -198,7 +198,7 @@ TEST_F(Views, ZoomExtentsAllFramesEveryFreeViewAndRecordsNothing)
     AsDrawn(ports[0]);
     const CameraParameters_Info through = ports[0]->getCameraInfo();
     Move(ports[1]);
-    EXPECT_TRUE(Activate("LookAtSceneAllCommand"));
+    EXPECT_TRUE(ActivateView("LookAtSceneAllCommand"));
     EXPECT_TRUE(Same(ports[0]->getCameraInfo(), through));
     EXPECT_TRUE(Same(ports[1]->getCameraInfo(), framed[1]));
     ports[0]->set_owner(nullptr);

@@ -24,7 +24,7 @@ using commandtest::SceneFixture;
 
 namespace
 {
-struct DestroyObject
+struct DestroyViewPortObject
 {
     void operator()(G3D_Object* object) const { GStreamable::destroy(object); }
 };
@@ -50,7 +50,7 @@ struct Ports : SceneFixture
     /// Runs the class as the view port frame's menu does: by name, undo on.
     static bool Run(const char* name) { return AbstractCommand::Execute(GString(name), true); }
     std::vector<WorldViewPort*> ports;
-    std::unique_ptr<Camera, DestroyObject> camera{new Camera};
+    std::unique_ptr<Camera, DestroyViewPortObject> camera{new Camera};
 };
 
 void ExpectNear(const Vector3D& got, const Vector3D& want)

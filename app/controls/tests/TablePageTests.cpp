@@ -90,14 +90,14 @@ int CountPrompt(LPCSTR, LPCSTR, UINT)
     return IDOK;
 }
 
-struct Host : CWnd
+struct TableHost : CWnd
 {
-    Host()
+    TableHost()
     {
         EXPECT_TRUE(CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 10, 10, 480, 400, nullptr,
                              nullptr));
     }
-    ~Host() override { DestroyWindow(); }
+    ~TableHost() override { DestroyWindow(); }
 };
 
 /// A page value inside the field's range that survives the conversions.
@@ -130,7 +130,7 @@ class EveryPageTable : public ::testing::TestWithParam<const PageTable*>
 protected:
     EveryPageTable() { MrvSetMessageBoxHook(&CountPrompt); }
     ~EveryPageTable() override { MrvSetMessageBoxHook(nullptr); }
-    Host host;
+    TableHost host;
 };
 } // namespace
 
@@ -210,7 +210,7 @@ TEST(PageConversions, TruncateRoundAndNegateAsWorkedOutByHand)
 
 TEST(PageTables, ASwitchEnablesItsControlOnFillAndWhenClicked)
 {
-    Host host;
+    TableHost host;
     std::unique_ptr<PEPage> page(ProbeTablePage::Make(&host));
     ASSERT_NE(page, nullptr);
     ProbeHandler handler(ProbeTablePage::Table());
@@ -283,7 +283,7 @@ GEditorRegistrator gColourRegistration(&TestObjectColorHandler::gMetaClass_,
 
 TEST(ObjectColorPage, StartsClearedAndEachSwitchOrColourIsOneStep)
 {
-    Host host;
+    TableHost host;
     {
         std::unique_ptr<PEPage> fresh(ObjectColorPEPage::Make(&host));
         ASSERT_NE(fresh, nullptr);
@@ -344,7 +344,7 @@ TEST(PageTables, BoundTracksGoToTheirControlsAndToTheCurveEditor)
         const std::vector<PageBinding>& bindings() const override { return m_tracked; }
         std::vector<PageBinding> m_tracked;
     } handler;
-    Host host;
+    TableHost host;
     std::unique_ptr<PEPage> page(ProbeTablePage::Make(&host));
     ASSERT_NE(page, nullptr);
     handler.set_object(static_cast<TableValues*>(&values));

@@ -198,7 +198,7 @@ void SetText(CPropertySheet& sheet, const std::string& caption, int id, const ch
     ::SetDlgItemTextA(sheet.GetActivePage()->GetSafeHwnd(), id, text);
 }
 
-void Click(CPropertySheet& sheet, const std::string& caption, int id)
+void ClickPreference(CPropertySheet& sheet, const std::string& caption, int id)
 {
     ASSERT_TRUE(PreferenceSheetDriver::Show(sheet, caption)) << caption;
     HWND box = ::GetDlgItem(sheet.GetActivePage()->GetSafeHwnd(), id);
@@ -226,7 +226,7 @@ TEST(ApplicationPreferences, PagesChangeTheSettingsOnOkOnly)
     auto edit = [&](CPropertySheet& sheet)
     {
         SetText(sheet, "Compatibility", IDC_COMPAT_THREADS, "7");
-        Click(sheet, "Libraries", IDC_LIB_CONFIRM_DELETE);
+        ClickPreference(sheet, "Libraries", IDC_LIB_CONFIRM_DELETE);
         SetText(sheet, "Redirection", IDC_REDIRECTION_TEXT, redirection.c_str());
     };
     {

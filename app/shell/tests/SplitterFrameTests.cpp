@@ -26,7 +26,7 @@ using commandtest::SceneFixture;
 
 namespace
 {
-void Pump()
+void PumpFrame()
 {
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE))
@@ -60,13 +60,13 @@ struct SceneWindow : SceneFixture
         scene = dynamic_cast<GSplitterFrame*>(tmpl->CreateNewFrame(doc, nullptr));
         if (scene)
             tmpl->InitialUpdateFrame(scene, doc, TRUE);
-        Pump();
+        PumpFrame();
     }
     ~SceneWindow() override
     {
         undo.flush();
         frame->DestroyWindow();
-        Pump();
+        PumpFrame();
         app.m_pMainWnd = main;
     }
     int VisibleViewPorts()
@@ -102,7 +102,7 @@ TEST_F(SceneWindow, EveryLayoutShowsTheViewPortsOfItsKindAndTheCommandsCycle)
     {
         SCOPED_TRACE(scene->getLayout(kind)->getName());
         ASSERT_TRUE(scene->AttachLayout(kind));
-        Pump();
+        PumpFrame();
         EXPECT_EQ(scene->getActiveLayoutIndex(), kind);
         EXPECT_EQ(VisibleViewPorts(), LayoutStruct::get_pane_count(kind));
         // The layout sits in the view-port area of the top layout.
@@ -151,7 +151,7 @@ TEST_F(SceneWindow, TheMDIClientTakesTheBorderItPaints)
     }
     // Without the scene window the system's border comes back.
     scene->DestroyWindow();
-    Pump();
+    PumpFrame();
     scene = nullptr;
     EXPECT_EQ(frame->GetSplitterFrame(), nullptr);
     EXPECT_EQ(client.GetBorderType(), GMRVMDIClient::SystemBorder);
@@ -161,19 +161,19 @@ TEST_F(SceneWindow, AViewShownAloneGoesBackToItsPlace)
 {
     ASSERT_NE(scene, nullptr);
     ASSERT_TRUE(scene->AttachLayout(LayoutStruct::kQuad));
-    Pump();
+    PumpFrame();
     SplitterViewPort* port = scene->getViewPort(1);
     CWnd* parent = port->GetParent();
     const int id = port->GetDlgCtrlID();
     const CRect before = Place(port);
 
     scene->SendMessage(WM_MRV_TOGGLE_SINGLE, WPARAM(port), 0);
-    Pump();
+    PumpFrame();
     EXPECT_TRUE(scene->IsSingleMode());
     EXPECT_TRUE(Activate("ToggleSingleModeSplitterCommand"));
     EXPECT_FALSE(scene->IsSingleMode());
     scene->SendMessage(WM_MRV_TOGGLE_SINGLE, WPARAM(port), 0);
-    Pump();
+    PumpFrame();
     ASSERT_TRUE(scene->IsSingleMode());
     EXPECT_EQ(VisibleViewPorts(), 1);
     EXPECT_TRUE(port->IsWindowVisible());
@@ -181,7 +181,7 @@ TEST_F(SceneWindow, AViewShownAloneGoesBackToItsPlace)
     EXPECT_GT(Place(port).Height(), before.Height());
 
     scene->ToggleSingleMode(nullptr, false);
-    Pump();
+    PumpFrame();
     EXPECT_FALSE(scene->IsSingleMode());
     EXPECT_EQ(port->GetParent(), parent);
     EXPECT_EQ(port->GetDlgCtrlID(), id);
@@ -230,7 +230,7 @@ TEST_F(SceneWindow, ItsBlockOfAProjectComesBackAsWritten)
         read = is.readPointer();
         scene->load(is);
     }
-    Pump();
+    PumpFrame();
     EXPECT_EQ(scene->getActiveLayoutIndex(), kOneLeftThreeRight);
     // Window 2 shows the library now: an empty pane until it exists.
     EXPECT_EQ(VisibleViewPorts(), 3);

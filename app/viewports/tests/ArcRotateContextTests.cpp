@@ -15,7 +15,7 @@ using manipulationtest::Tool;
 
 namespace
 {
-void ExpectNear(const Vector3D& got, const Vector3D& want)
+void ExpectArcNear(const Vector3D& got, const Vector3D& want)
 {
     EXPECT_NEAR(got.x, want.x, 1e-9);
     EXPECT_NEAR(got.y, want.y, 1e-9);
@@ -43,14 +43,14 @@ TEST_F(Tool, APressOnTheSideBoxTurnsAboutWorldZOnly)
     EXPECT_EQ(Rotate()->get_constraint(), ViewportRotateContext::TurnOnly);
     // Up and down along the box change nothing.
     Move(GPoint(box.x, box.y + 80));
-    ExpectNear(port->getCameraInfo().up, before.up);
+    ExpectArcNear(port->getCameraInfo().up, before.up);
     Move(GPoint(left.x, box.y + 80));
     Release(GPoint(left.x, box.y + 80));
     // 60 pixels of 0.1 over the radius in view units, a quarter turn each.
     const double alpha = 60 * 0.1 * (std::acos(-1.0) / 4) / (radius * 0.1);
     const CameraParameters_Info after = port->getCameraInfo();
-    ExpectNear(after.normal, before.normal);
-    ExpectNear(after.up, Vector3D(-std::sin(alpha), std::cos(alpha), 0));
+    ExpectArcNear(after.normal, before.normal);
+    ExpectArcNear(after.up, Vector3D(-std::sin(alpha), std::cos(alpha), 0));
     EXPECT_EQ(port->undo_buffer().get_current(), 0);
     EXPECT_EQ(undo.get_current(), -1);
 }
@@ -85,7 +85,7 @@ TEST_F(Tool, TheViewOrbitsTheSelectionsCentreOrTheOrigin)
         Press(inside);
         ASSERT_NE(Rotate(), nullptr);
         EXPECT_EQ(Rotate()->get_constraint(), ViewportRotateContext::Free);
-        ExpectNear(Rotate()->get_pivot(), c.pivot);
+        ExpectArcNear(Rotate()->get_pivot(), c.pivot);
         Release(inside);
     }
 }

@@ -22,13 +22,13 @@
 
 namespace
 {
-constexpr double kDegree = M_PI / 180;
+constexpr double kManipulationDegree = M_PI / 180;
 
-struct DestroyObject
+struct DestroyManipulated
 {
     void operator()(G3D_Object* object) const { GStreamable::destroy(object); }
 };
-template <class T> using Holder = std::unique_ptr<T, DestroyObject>;
+template <class T> using Holder = std::unique_ptr<T, DestroyManipulated>;
 
 /// An undo buffer and a selector of their own.
 struct Manipulation : ::testing::Test
@@ -77,22 +77,24 @@ TEST_F(Manipulation, FieldOfViewIsHeldBetweenOneAnd179Point9Degrees)
         double degrees;
         float stored;
     } cases[] = {
-        {0.5, ManipulationAngles::kMin}, {1, ManipulationAngles::kMin},
-        {30, float(30 * kDegree)},       {179.9, ManipulationAngles::kMax},
-        {180, ManipulationAngles::kMax}, {-10, ManipulationAngles::kMin},
+        {0.5, ManipulationAngles::kMin},       {1, ManipulationAngles::kMin},
+        {30, float(30 * kManipulationDegree)}, {179.9, ManipulationAngles::kMax},
+        {180, ManipulationAngles::kMax},       {-10, ManipulationAngles::kMin},
     };
     for (const auto& c : cases)
     {
-        camera->set_raster_angle(float(48 * kDegree));
-        ASSERT_TRUE(Run<ProjectorManagerFOVCommand>(camera.get(), float(c.degrees * kDegree)));
+        camera->set_raster_angle(float(48 * kManipulationDegree));
+        ASSERT_TRUE(
+            Run<ProjectorManagerFOVCommand>(camera.get(), float(c.degrees * kManipulationDegree)));
         EXPECT_FLOAT_EQ(camera->get_raster_angle(), c.stored) << c.degrees;
         undo.Undo();
-        EXPECT_FLOAT_EQ(camera->get_raster_angle(), float(48 * kDegree)) << c.degrees;
+        EXPECT_FLOAT_EQ(camera->get_raster_angle(), float(48 * kManipulationDegree)) << c.degrees;
     }
     // The two-value form gives back the old value exactly, also below the
     // limit.
     camera->set_raster_angle(0);
-    ASSERT_TRUE(Run<ProjectorManagerFOVCommand>(camera.get(), 0.0f, float(180 * kDegree)));
+    ASSERT_TRUE(
+        Run<ProjectorManagerFOVCommand>(camera.get(), 0.0f, float(180 * kManipulationDegree)));
     EXPECT_FLOAT_EQ(camera->get_raster_angle(), ManipulationAngles::kMax);
     undo.Undo();
     EXPECT_EQ(camera->get_raster_angle(), 0.0f);
@@ -114,22 +116,22 @@ TEST_F(Manipulation, AHotSpotBeyondTheConeWidensItInTheSameUndoStep)
     };
     for (const auto& c : cases)
     {
-        auto light = Spot(20 * kDegree, 40 * kDegree);
+        auto light = Spot(20 * kManipulationDegree, 40 * kManipulationDegree);
         AbstractCommand* done =
-            c.hotspot ? static_cast<AbstractCommand*>(
-                            Run<SpotLightHotspotCommand>(light.get(), c.value * kDegree))
-                      : Run<SpotLightConeAngleCommand>(light.get(), c.value * kDegree);
+            c.hotspot ? static_cast<AbstractCommand*>(Run<SpotLightHotspotCommand>(
+                            light.get(), c.value * kManipulationDegree))
+                      : Run<SpotLightConeAngleCommand>(light.get(), c.value * kManipulationDegree);
         ASSERT_NE(done, nullptr);
         EXPECT_EQ(undo.getCount(), 1);
         EXPECT_EQ(done->getCount(), c.children) << c.value;
-        EXPECT_NEAR(light->getHotspot(), c.hotspotAfter * kDegree, 1e-6) << c.value;
-        EXPECT_NEAR(light->getFalloff(), c.falloffAfter * kDegree, 1e-6) << c.value;
+        EXPECT_NEAR(light->getHotspot(), c.hotspotAfter * kManipulationDegree, 1e-6) << c.value;
+        EXPECT_NEAR(light->getFalloff(), c.falloffAfter * kManipulationDegree, 1e-6) << c.value;
         undo.Undo();
-        EXPECT_NEAR(light->getHotspot(), 20 * kDegree, 1e-9) << c.value;
-        EXPECT_NEAR(light->getFalloff(), 40 * kDegree, 1e-9) << c.value;
+        EXPECT_NEAR(light->getHotspot(), 20 * kManipulationDegree, 1e-9) << c.value;
+        EXPECT_NEAR(light->getFalloff(), 40 * kManipulationDegree, 1e-9) << c.value;
         undo.Redo();
-        EXPECT_NEAR(light->getHotspot(), c.hotspotAfter * kDegree, 1e-6) << c.value;
-        EXPECT_NEAR(light->getFalloff(), c.falloffAfter * kDegree, 1e-6) << c.value;
+        EXPECT_NEAR(light->getHotspot(), c.hotspotAfter * kManipulationDegree, 1e-6) << c.value;
+        EXPECT_NEAR(light->getFalloff(), c.falloffAfter * kManipulationDegree, 1e-6) << c.value;
         undo.flush();
     }
 }
@@ -267,8 +269,8 @@ TEST_F(Manipulation, TheRollInBothFormsAndAManagerWithoutTarget)
 
 TEST_F(Manipulation, ACommandWhoseObjectWasDeletedFailsAndLeavesNoStep)
 {
-    auto light = Spot(20 * kDegree, 40 * kDegree);
-    auto* command = Run<SpotLightHotspotCommand>(light.get(), 60 * kDegree);
+    auto light = Spot(20 * kManipulationDegree, 40 * kManipulationDegree);
+    auto* command = Run<SpotLightHotspotCommand>(light.get(), 60 * kManipulationDegree);
     ASSERT_NE(command, nullptr);
     // Deleted as the deletion command does it: detached.
     auto* item = g_cast<G3DObjectSelectorItem>(
@@ -276,7 +278,7 @@ TEST_F(Manipulation, ACommandWhoseObjectWasDeletedFailsAndLeavesNoStep)
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->Detach());
     EXPECT_FALSE(command->undo());
-    EXPECT_NEAR(light->getHotspot(), 60 * kDegree, 1e-6);
+    EXPECT_NEAR(light->getHotspot(), 60 * kManipulationDegree, 1e-6);
     ASSERT_TRUE(item->Attach());
     undo.flush();
 

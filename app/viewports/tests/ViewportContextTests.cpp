@@ -17,7 +17,7 @@ using manipulationtest::Tool;
 
 namespace
 {
-constexpr double kDegree = std::numbers::pi / 180;
+constexpr double kViewportDegree = std::numbers::pi / 180;
 
 CameraParameters_Info Perspective(float angle)
 {
@@ -25,7 +25,7 @@ CameraParameters_Info Perspective(float angle)
                                  angle);
 }
 
-void ExpectNear(const Vector3D& got, const Vector3D& want, double tolerance)
+void ExpectViewportNear(const Vector3D& got, const Vector3D& want, double tolerance)
 {
     EXPECT_NEAR(got.x, want.x, tolerance);
     EXPECT_NEAR(got.y, want.y, tolerance);
@@ -82,7 +82,7 @@ TEST_F(Tool, EachNavigationDragChangesTheViewByItsRuleAsOneStepOfTheViewPort)
          {200, 0},
          {200, 300},
          1,
-         [](auto&, auto& after, auto*) { EXPECT_NEAR(after.angle, 178 * kDegree, 1e-6); }},
+         [](auto&, auto& after, auto*) { EXPECT_NEAR(after.angle, 178 * kViewportDegree, 1e-6); }},
         {"parallel region zoom 92 x 92 in 800 x 600",
          "ViewportSelectZoomContext",
          parallel,
@@ -94,7 +94,7 @@ TEST_F(Tool, EachNavigationDragChangesTheViewByItsRuleAsOneStepOfTheViewPort)
          {
              EXPECT_NEAR(after.height / before.height, 1.0 / 6, 1e-6);
              // The rectangle's centre is the view's centre now.
-             ExpectNear(view->pixelToWorld(GPoint(400, 300)), after.position, 1e-3);
+             ExpectViewportNear(view->pixelToWorld(GPoint(400, 300)), after.position, 1e-3);
          }},
         {"region zoom 5 px wide",
          "ViewportSelectZoomContext",
@@ -141,7 +141,7 @@ TEST_F(Tool, APanKeepsTheWorldPointUnderTheMouse)
     const Vector3D grabbed = port->pixelToWorld(from);
     UseTool("ViewportShiftContext");
     Drag(from, to);
-    ExpectNear(port->pixelToWorld(to), grabbed, 1e-9);
+    ExpectViewportNear(port->pixelToWorld(to), grabbed, 1e-9);
     EXPECT_EQ(port->undo_buffer().get_current(), 0);
     EXPECT_EQ(undo.get_current(), -1);
 }

@@ -14,7 +14,7 @@
 
 namespace
 {
-const bool kHeadless = []
+const bool kCommonDialogHeadless = []
 {
     MrvSetHeadless(TRUE);
     return true;

@@ -10,7 +10,7 @@
 
 namespace
 {
-const bool kHeadless = []
+const bool kDocViewHeadless = []
 {
     MrvSetHeadless(TRUE);
     return true;
@@ -20,7 +20,7 @@ constexpr UINT IDR_DOC = 0x7100;
 constexpr UINT ID_DOC_CMD = 0x7101;
 constexpr UINT ID_VIEW_CMD = 0x7102;
 
-std::vector<std::string> gLog;
+std::vector<std::string> gDocViewLog;
 int gDocsDeleted = 0;
 
 class CTestDoc : public CDocument
@@ -29,7 +29,7 @@ class CTestDoc : public CDocument
     DECLARE_MESSAGE_MAP()
 public:
     ~CTestDoc() override { ++gDocsDeleted; }
-    void OnDocCmd() { gLog.push_back("doc"); }
+    void OnDocCmd() { gDocViewLog.push_back("doc"); }
     void Serialize(CArchive& ar) override
     {
         if (ar.IsStoring())
@@ -51,7 +51,7 @@ class CTestView : public CView
 public:
     void OnDraw(CDC*) override { ++draws; }
     void OnUpdate(CView*, LPARAM hint, CObject*) override { hints.push_back(int(hint)); }
-    void OnViewCmd() { gLog.push_back("view" + std::to_string(GetDlgCtrlID())); }
+    void OnViewCmd() { gDocViewLog.push_back("view" + std::to_string(GetDlgCtrlID())); }
     int draws = 0;
     std::vector<int> hints;
 };
@@ -104,10 +104,10 @@ TEST(MfcDocView, TemplateFramesShareADocumentAndCommandsRouteThroughTheActiveVie
     EXPECT_EQ((std::vector<int>{0, 7, 8}), view2->hints);
 
     // The view comes first, then its document, then the frame and the app.
-    gLog.clear();
+    gDocViewLog.clear();
     frame1->SendMessage(WM_COMMAND, ID_VIEW_CMD);
     frame2->SendMessage(WM_COMMAND, ID_DOC_CMD);
-    EXPECT_EQ((std::vector<std::string>{"view59648", "doc"}), gLog);
+    EXPECT_EQ((std::vector<std::string>{"view59648", "doc"}), gDocViewLog);
 
     // Painting goes through OnDraw.
     view1->Invalidate();

@@ -13,13 +13,13 @@
 
 namespace
 {
-const bool kHeadless = []
+const bool kDockingHeadless = []
 {
     MrvSetHeadless(TRUE);
     return true;
 }();
 
-void Pump()
+void PumpDocking()
 {
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE))
@@ -98,13 +98,13 @@ struct DockFrame
         bar.EnableDocking(CBRS_ALIGN_ANY);
         frame->EnableDocking(CBRS_ALIGN_ANY);
         frame->DockControlBar(&bar);
-        Pump();
+        PumpDocking();
     }
     ~DockFrame()
     {
         if (::IsWindow(frame->m_hWnd))
             frame->DestroyWindow();
-        Pump();
+        PumpDocking();
     }
     CRect ViewRect()
     {
@@ -136,7 +136,7 @@ TEST(MfcToolBar, DockedBarTakesItsStripFloatsAndDocksBack)
     // Floating: the view gets the whole client area; the bar lives in a
     // tool window of its own, titled by the bar.
     f.frame->FloatControlBar(&f.bar, CPoint(600, 100));
-    Pump();
+    PumpDocking();
     EXPECT_TRUE(f.bar.IsFloating());
     EXPECT_EQ(f.ViewRect(), client);
     CWnd* dock = f.bar.GetParent();
@@ -153,7 +153,7 @@ TEST(MfcToolBar, DockedBarTakesItsStripFloatsAndDocksBack)
 
     // Docked on the left it stands upright.
     f.frame->DockControlBar(&f.bar, AFX_IDW_DOCKBAR_LEFT);
-    Pump();
+    PumpDocking();
     EXPECT_FALSE(::IsWindow(miniHwnd));
     EXPECT_FALSE(f.bar.IsFloating());
     f.bar.GetWindowRect(&barRect);
@@ -166,10 +166,10 @@ TEST(MfcToolBar, DockedBarTakesItsStripFloatsAndDocksBack)
     CRect r;
     f.bar.GetClientRect(&r);
     f.bar.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(r.Width() / 2, r.bottom - 2));
-    Pump();
+    PumpDocking();
     EXPECT_TRUE(f.bar.IsFloating());
     f.bar.GetParent()->GetParent()->SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
-    Pump();
+    PumpDocking();
     EXPECT_FALSE(f.bar.IsFloating());
     EXPECT_EQ(f.bar.GetParent()->GetDlgCtrlID(), AFX_IDW_DOCKBAR_LEFT);
 }
@@ -204,7 +204,7 @@ TEST(MfcToolBar, ButtonTipsComeFromTheBarsHitTest)
     const UINT ids[] = {201, 202};
     bar.SetButtons(ids, 2);
     frame->RecalcLayout();
-    Pump();
+    PumpDocking();
     CRect second;
     bar.GetItemRect(1, &second);
     EXPECT_EQ(bar.OnToolHitTest(second.CenterPoint(), nullptr), 202);
@@ -224,12 +224,12 @@ TEST(MfcToolBar, ButtonTipsComeFromTheBarsHitTest)
         }
         return tip != nullptr;
     };
-    ASSERT_TRUE(wintest::PumpUntil(visibleTip, &Pump));
+    ASSERT_TRUE(wintest::PumpUntil(visibleTip, &PumpDocking));
     EXPECT_EQ(gTipId, 202);
     char text[64] = {};
     GetWindowTextA(tip, text, sizeof text);
     EXPECT_STREQ(text, "Command 202");
     frame->DestroyWindow();
-    Pump();
+    PumpDocking();
 }
 } // namespace

@@ -13,7 +13,7 @@
 
 namespace
 {
-const bool kHeadless = []
+const bool kDragDropHeadless = []
 {
     MrvSetHeadless(TRUE);
     return true;

@@ -16,7 +16,7 @@
 
 namespace
 {
-const bool kHeadless = []
+const bool kFrameHeadless = []
 {
     MrvSetHeadless(TRUE);
     return true;
@@ -96,7 +96,7 @@ ON_MESSAGE(WM_COMMANDHELP, OnCommandHelp)
 ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
 END_MESSAGE_MAP()
 
-void Key(UINT vk)
+void FrameKey(UINT vk)
 {
     MrvInjectKey(vk, TRUE);
     MrvInjectKey(vk, FALSE);
@@ -228,7 +228,7 @@ TEST(FrameTest, AcceleratorsAndCommandsReachTheFrameThenTheApplication)
     FrameApp a;
     // A key of the frame's table while a child has the focus.
     a.plain.SetFocus();
-    Key(VK_F7);
+    FrameKey(VK_F7);
     PumpThread(a.app);
     EXPECT_EQ(a.frame->runs, 1);
     // A command the frame does not handle goes on to the application.
@@ -277,7 +277,7 @@ TEST(FrameTest, F1AsksTheFocusedWindowsThenTheFrame)
         a.app.requests.clear();
         a.frame->m_nIDHelp = c.helpId;
         ::SetFocus(c.focus);
-        Key(VK_F1); // WM_HELP, which sends ID_HELP to the main window
+        FrameKey(VK_F1); // WM_HELP, which sends ID_HELP to the main window
         PumpThread(a.app);
         EXPECT_EQ(a.app.requests, c.expected);
     }
@@ -327,12 +327,12 @@ TEST(FrameTest, ShiftF1ModeGivesTheHelpOfWhatIsClickedOrNothing)
          {{frameHelp, HELP_CONTEXT}}},
         {"the frame's client area", [&] { Click(empty); }, {{frameHelp, HELP_CONTEXT}}},
         {"the caption", [&] { Click(caption); }, {{HID_BASE_NCAREAS + HTCAPTION, HELP_CONTEXT}}},
-        {"Esc", [] { Key(VK_ESCAPE); }, {}},
+        {"Esc", [] { FrameKey(VK_ESCAPE); }, {}},
         {"a right click", [&] { Click(CentreOf(a.helpful), WM_RBUTTONDOWN); }, {}},
         {"keys and moves first, then a click",
          [&]
          {
-             Key('A');
+             FrameKey('A');
              MrvInjectMouse(WM_MOUSEMOVE, empty.x, empty.y, 0);
              Click(CentreOf(a.helpful));
          },
@@ -360,7 +360,7 @@ TEST(FrameTest, ShiftF1ModeGivesTheHelpOfWhatIsClickedOrNothing)
     a.app.requests.clear();
     a.plain.SetFocus();
     MrvInjectKey(VK_SHIFT, TRUE);
-    Key(VK_F1);
+    FrameKey(VK_F1);
     Click(CentreOf(a.helpful));
     MrvInjectKey(VK_SHIFT, FALSE);
     PumpThread(a.app);

@@ -14,7 +14,7 @@
 
 namespace
 {
-const bool kHeadless = []
+const bool kMdiHeadless = []
 {
     MrvSetHeadless(TRUE);
     return true;
@@ -99,7 +99,7 @@ CRect InClient(CWnd* wnd)
     return r;
 }
 
-void Pump()
+void PumpMdi()
 {
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
@@ -167,7 +167,7 @@ TEST(MfcMdi, ATemplateMakesChildFramesThatActivateRouteCommandsAndArrange)
     view2->GetWindowRect(&r);
     MrvInjectMouse(WM_LBUTTONDOWN, r.right - 5, r.bottom - 5, 0); // not under the first child
     MrvInjectMouse(WM_LBUTTONUP, r.right - 5, r.bottom - 5, 0);
-    Pump();
+    PumpMdi();
     EXPECT_EQ(frame2, main->MDIGetActive());
     EXPECT_EQ((std::vector<std::string>{"view off one", "view on two"}), gLog);
 
@@ -322,7 +322,7 @@ TEST(MfcMdi, AViewRegisteredAsDropTargetAnswersThroughItsOverridables)
         }
         holder.DestroyWindow();
         source.DestroyWindow();
-        Pump();
+        PumpMdi();
     }
 }
 

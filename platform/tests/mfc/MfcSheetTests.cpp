@@ -13,7 +13,7 @@
 
 namespace
 {
-const bool kHeadless = []
+const bool kSheetHeadless = []
 {
     MrvSetHeadless(TRUE);
     return true;
@@ -21,7 +21,7 @@ const bool kHeadless = []
 
 std::vector<std::string> gSteps;
 
-void Pump()
+void PumpSheet()
 {
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
@@ -86,14 +86,14 @@ void ClickTab(HWND tab, int index)
     ::ClientToScreen(tab, &p);
     MrvInjectMouse(WM_LBUTTONDOWN, p.x, p.y, 0);
     MrvInjectMouse(WM_LBUTTONUP, p.x, p.y, 0);
-    Pump();
+    PumpSheet();
 }
 
 void PressKey(UINT vk)
 {
     MrvInjectKey(vk, TRUE);
     MrvInjectKey(vk, FALSE);
-    Pump();
+    PumpSheet();
 }
 
 std::string TabText(HWND tab, int index)
@@ -117,7 +117,7 @@ TEST(PropertySheetTest, ShowsTheTabAndTheFirstPageAndSwitchesAsThePagesAllow)
     sheet.AddPage(&one);
     sheet.AddPage(&two);
     ASSERT_TRUE(sheet.Create());
-    Pump();
+    PumpSheet();
     HWND tab = AfxGetSafeHwnd(sheet.GetTabControl());
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(::SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0), 2);

@@ -19,13 +19,13 @@
 
 namespace
 {
-const bool kHeadless = []
+const bool kShellHeadless = []
 {
     MrvSetHeadless(TRUE);
     return true;
 }();
 
-void Pump()
+void PumpShell()
 {
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
@@ -365,7 +365,7 @@ TEST(MfcShell, FilesDroppedOnTheFrameAreOpened)
     EXPECT_TRUE(GetWindowLongA(s.main->m_hWnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
     // Dropped on the MDI client, the frame (its nearest accepting parent) takes them.
     EXPECT_TRUE(MrvInjectDropFiles(client.CenterPoint().x, client.CenterPoint().y, paths, 2));
-    Pump();
+    PumpShell();
     ASSERT_EQ(1u, s.scene->Documents().size());
     ASSERT_EQ(1u, s.old->Documents().size());
     EXPECT_EQ(7, static_cast<CShellDoc*>(s.scene->Documents().front())->value);
@@ -381,7 +381,7 @@ TEST(MfcShell, FilesDroppedOnTheFrameAreOpened)
     FrameOf(s.old->Documents().front())->GetWindowRect(&top);
     s.main->MDIActivate(FrameOf(s.old->Documents().front()));
     EXPECT_TRUE(MrvInjectDropFiles(view.left + 3, view.top + 3, paths, 1));
-    Pump();
+    PumpShell();
     EXPECT_EQ(1u, s.scene->Documents().size());
     EXPECT_EQ(first, s.main->MDIGetActive());
 }
@@ -459,7 +459,7 @@ TEST(MfcShell, TheShellsDdeConversationOpensAFile)
     s.main->PostMessage(WM_DDE_EXECUTE, WPARAM(client.m_hWnd),
                         PackDDElParam(WM_DDE_EXECUTE, 0, UINT_PTR(block)));
     s.main->PostMessage(WM_DDE_TERMINATE, WPARAM(client.m_hWnd), 0);
-    Pump();
+    PumpShell();
     ASSERT_EQ(1u, s.scene->Documents().size());
     EXPECT_EQ(5, static_cast<CShellDoc*>(s.scene->Documents().front())->value);
     ASSERT_EQ(3u, client.acks.size());
@@ -663,7 +663,7 @@ TEST(MfcShell, AnMdiClientSubclassedByTheApplicationDrawsItsOwnBorder)
     EXPECT_EQ(nullptr, s.main->MDIGetActive());
 }
 
-CRect InClient(CWnd* wnd)
+CRect InShellClient(CWnd* wnd)
 {
     CRect r;
     wnd->GetWindowRect(&r);
@@ -691,7 +691,7 @@ TEST(MfcShell, AChildFrameOfItsOwnClassStaysAtTheBottom)
     s.main->MDIActivate(bottom);
     EXPECT_EQ(bottom, s.main->MDIGetActive());
     ::SetWindowPos(bottom->m_hWnd, HWND_TOP, 5, 6, 300, 200, SWP_NOACTIVATE);
-    EXPECT_EQ(CRect(5, 6, 305, 206), InClient(bottom));
+    EXPECT_EQ(CRect(5, 6, 305, 206), InShellClient(bottom));
     EXPECT_EQ(other->m_hWnd, ::GetWindow(client, GW_CHILD));
     EXPECT_EQ(bottom->m_hWnd, ::GetWindow(other->m_hWnd, GW_HWNDNEXT));
     // Only a move to the bottom is let through.
@@ -726,7 +726,7 @@ TEST(MfcShell, ChildrenArePlacedInClientCoordinatesAndArrangedAsIcons)
     wp.rcNormalPosition = CRect(50, 60, 250, 200);
     ASSERT_TRUE(one->SetWindowPlacement(&wp));
     EXPECT_FALSE(one->IsZoomed());
-    EXPECT_EQ(CRect(50, 60, 250, 200), InClient(one));
+    EXPECT_EQ(CRect(50, 60, 250, 200), InShellClient(one));
 
     // Minimised, children line up along the bottom; Arrange Icons puts a
     // moved one back; restored, a child has its place again.
@@ -734,17 +734,17 @@ TEST(MfcShell, ChildrenArePlacedInClientCoordinatesAndArrangedAsIcons)
     one->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
     two->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
     ASSERT_TRUE(one->IsIconic() && two->IsIconic());
-    CRect icon = InClient(one);
+    CRect icon = InShellClient(one);
     EXPECT_EQ(CPoint(0, area.bottom - icon.Height()), icon.TopLeft());
-    EXPECT_EQ(CPoint(icon.Width(), icon.top), InClient(two).TopLeft());
+    EXPECT_EQ(CPoint(icon.Width(), icon.top), InShellClient(two).TopLeft());
     ASSERT_TRUE(one->GetWindowPlacement(&wp));
     EXPECT_EQ(UINT(SW_SHOWMINIMIZED), wp.showCmd);
     EXPECT_EQ(CRect(50, 60, 250, 200), CRect(wp.rcNormalPosition));
     two->MoveWindow(100, 100, icon.Width(), icon.Height());
     s.main->SendMessage(WM_COMMAND, ID_WINDOW_ARRANGE);
-    EXPECT_EQ(CPoint(icon.Width(), icon.top), InClient(two).TopLeft());
+    EXPECT_EQ(CPoint(icon.Width(), icon.top), InShellClient(two).TopLeft());
     s.main->MDIRestore(two);
     EXPECT_FALSE(two->IsIconic());
-    EXPECT_EQ(CRect(10, 10, 310, 210), InClient(two));
+    EXPECT_EQ(CRect(10, 10, 310, 210), InShellClient(two));
 }
 } // namespace

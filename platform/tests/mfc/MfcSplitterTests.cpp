@@ -16,13 +16,13 @@
 
 namespace
 {
-const bool kHeadless = []
+const bool kSplitterHeadless = []
 {
     MrvSetHeadless(TRUE);
     return true;
 }();
 
-void Pump()
+void PumpSplitter()
 {
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE))
@@ -54,18 +54,18 @@ struct SplitFrame
                                              CSize(colIdeal[size_t(c)], rowIdeal[size_t(r)]),
                                              nullptr));
         frame->RecalcLayout();
-        Pump();
+        PumpSplitter();
     }
     ~SplitFrame()
     {
         if (::IsWindow(frame->m_hWnd))
             frame->DestroyWindow();
-        Pump();
+        PumpSplitter();
     }
     void Resize(int width, int height)
     {
         frame->SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
-        Pump();
+        PumpSplitter();
     }
     /// The pane's rectangle in the splitter's client area.
     CRect Pane(int r, int c)
@@ -104,18 +104,18 @@ struct SplitFrame
         split.ClientToScreen(&to);
         MrvInjectMouse(WM_MOUSEMOVE, from.x, from.y, 0);
         MrvInjectMouse(WM_LBUTTONDOWN, from.x, from.y, 0);
-        Pump();
+        PumpSplitter();
         MrvInjectMouse(WM_MOUSEMOVE, (from.x + to.x) / 2, (from.y + to.y) / 2, 0);
         MrvInjectMouse(WM_MOUSEMOVE, to.x, to.y, 0);
-        Pump();
+        PumpSplitter();
         if (escape)
         {
             MrvInjectKey(VK_ESCAPE, TRUE);
             MrvInjectKey(VK_ESCAPE, FALSE);
-            Pump();
+            PumpSplitter();
         }
         MrvInjectMouse(WM_LBUTTONUP, to.x, to.y, 0);
-        Pump();
+        PumpSplitter();
     }
     CFrameWnd* frame;
     CSplitterWnd split;
@@ -259,7 +259,7 @@ TEST(MfcSplitter, AClickActivatesAPaneAndNextPaneWalksThemInRows)
     f.split.ClientToScreen(&p);
     MrvInjectMouse(WM_LBUTTONDOWN, p.x, p.y, 0);
     MrvInjectMouse(WM_LBUTTONUP, p.x, p.y, 0);
-    Pump();
+    PumpSplitter();
     int row = -1, col = -1;
     EXPECT_EQ(f.split.GetActivePane(&row, &col), f.split.GetPane(1, 2));
     EXPECT_EQ(f.frame->GetActiveView(), f.split.GetPane(1, 2));
@@ -281,7 +281,7 @@ TEST(MfcSplitter, ADynamicSplitterSplitsAndLosesRowsDraggedAway)
     context.m_pNewViewClass = RUNTIME_CLASS(CPaneView);
     ASSERT_TRUE(split.Create(frame, 2, 2, CSize(20, 20), &context));
     frame->RecalcLayout();
-    Pump();
+    PumpSplitter();
     EXPECT_EQ(split.GetRowCount(), 1);
     EXPECT_TRUE(split.GetStyle() & SPLS_DYNAMIC_SPLIT);
     // Splitting at 102 keeps 100 above (the border is 2): the new row gets
@@ -305,17 +305,17 @@ TEST(MfcSplitter, ADynamicSplitterSplitsAndLosesRowsDraggedAway)
     split.ClientToScreen(&from);
     split.ClientToScreen(&to);
     MrvInjectMouse(WM_LBUTTONDOWN, from.x, from.y, 0);
-    Pump(); // the capture, then the moves
+    PumpSplitter(); // the capture, then the moves
     MrvInjectMouse(WM_MOUSEMOVE, to.x, to.y, 0);
     MrvInjectMouse(WM_LBUTTONUP, to.x, to.y, 0);
-    Pump();
+    PumpSplitter();
     EXPECT_EQ(split.GetRowCount(), 1);
     EXPECT_EQ(split.GetPane(0, 1), lower);
     EXPECT_EQ(lower->GetDlgCtrlID(), AFX_IDW_PANE_FIRST + 1);
     // Splitting where either pane would be below its minimum is refused.
     EXPECT_FALSE(split.SplitRow(10));
     frame->DestroyWindow();
-    Pump();
+    PumpSplitter();
 }
 } // namespace
 
@@ -335,16 +335,16 @@ TEST(MfcSplitter, AClickOnAPaneActivatesTheDocumentWindowAroundIt)
     auto* other = new CMDIChildWnd;
     ASSERT_TRUE(other->Create(nullptr, "Other", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
                               CRect(320, 0, 580, 250), main));
-    Pump();
+    PumpSplitter();
     ASSERT_EQ(main->MDIGetActive(), other);
     CRect pane;
     splitter.GetPane(0, 1)->GetWindowRect(&pane);
     CPoint p = pane.CenterPoint();
     MrvInjectMouse(WM_LBUTTONDOWN, p.x, p.y, 0);
     MrvInjectMouse(WM_LBUTTONUP, p.x, p.y, 0);
-    Pump();
+    PumpSplitter();
     EXPECT_EQ(main->MDIGetActive(), split);
     EXPECT_EQ(split->GetActiveView(), splitter.GetPane(0, 1));
     main->DestroyWindow();
-    Pump();
+    PumpSplitter();
 }

@@ -6,14 +6,14 @@
 
 namespace
 {
-using B = GrammarBuilder;
+using SymbolB = GrammarBuilder;
 
 TEST(LsysSymbols, AnOmittedArgumentReadsTheLastStoredValue)
 {
     TestCommands commands;
-    B b;
+    SymbolB b;
     b.member("A", {{"x", 1}});
-    std::unique_ptr<Symbol> withFive(b.call("A", {B::num(5)}));
+    std::unique_ptr<Symbol> withFive(b.call("A", {SymbolB::num(5)}));
     std::unique_ptr<Symbol> without(b.call("A"));
     std::unique_ptr<Symbol> first(static_cast<Symbol*>(withFive->evaluate()));
     std::unique_ptr<Symbol> second(static_cast<Symbol*>(without->evaluate()));
@@ -24,11 +24,11 @@ TEST(LsysSymbols, AnOmittedArgumentReadsTheLastStoredValue)
 TEST(LsysSymbols, ALaterArgumentSeesTheValueJustStored)
 {
     TestCommands commands;
-    B b;
+    SymbolB b;
     b.member("A", {{"x", 1}, {"y", 0}});
     Expression* xPlusOne = new Expression;
     *xPlusOne += *b.var("A", "x");
-    *xPlusOne += *B::num(1);
+    *xPlusOne += *SymbolB::num(1);
     std::unique_ptr<Symbol> call(b.call("A", {xPlusOne, b.var("A", "x")}));
     std::unique_ptr<Symbol> copy(static_cast<Symbol*>(call->evaluate()));
     EXPECT_EQ(copy->valueAt(0), 2);
@@ -85,14 +85,14 @@ TEST(LsysSymbols, ScopesResolveToTheInnermost)
 TEST(LsysSymbols, AssignmentsAndLocalVariables)
 {
     TestCommands commands;
-    B b;
+    SymbolB b;
     Text* body = b.text({});
     Symbol* holder = body->getScope();
     ASSERT_NE(holder, nullptr);
     EXPECT_STREQ(b.grammar().names->at(holder->id)->c_str(), "var(s)");
     EXPECT_EQ(b.grammar().symbols->at(holder->id), holder->prototype);
     const long slot = holder->prototype->newSlot("k", 0);
-    AssignmentOperator set(holder, slot, B::num(7));
+    AssignmentOperator set(holder, slot, SymbolB::num(7));
     set.expandWith(&b.grammar());
     LocalVariable local(slot, holder, &b.grammar());
     EXPECT_EQ(local.value(), 7);

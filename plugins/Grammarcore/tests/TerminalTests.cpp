@@ -9,7 +9,7 @@
 
 namespace
 {
-using B = GrammarBuilder;
+using TerminalB = GrammarBuilder;
 
 std::vector<std::string> NamesOf(Grammar& g)
 {
@@ -22,7 +22,7 @@ std::vector<std::string> NamesOf(Grammar& g)
 TEST(LsysTerminals, CollectedInKeywordOrderAfterThePredefinedNames)
 {
     TestCommands commands;
-    B base;
+    TerminalB base;
     EXPECT_EQ(NamesOf(base.grammar()),
               (std::vector<std::string>{"IMPORT", "NOISE", "DRAW", "EA", "EB", "EMIT", "L", "R"}));
     for (long i = 2; i < base.grammar().symbols->getCount(); ++i)
@@ -33,7 +33,7 @@ TEST(LsysTerminals, CollectedInKeywordOrderAfterThePredefinedNames)
         EXPECT_FALSE(terminal->restorable);
         EXPECT_EQ(terminal->asTerminal()->grammar, &base.grammar());
     }
-    B derived(GcDerivedTestGrammar::gMetaClass_);
+    TerminalB derived(GcDerivedTestGrammar::gMetaClass_);
     EXPECT_EQ(NamesOf(derived.grammar()), (std::vector<std::string>{"IMPORT", "NOISE", "DRAW", "EA",
                                                                     "EB", "ED", "EMIT", "L", "R"}));
 }
@@ -52,16 +52,16 @@ TEST(LsysTerminals, ARelatedRegistrationOfAKeywordIsRefused)
 TEST(LsysTerminals, OmittedParametersReadTheLastValueAlsoFromAnEndedBranch)
 {
     TestCommands commands;
-    B b;
-    b.axiom(b.text({b.text({b.call("EMIT", {B::num(4), B::num(2)})}),
-                    b.call("EMIT", {nullptr, B::num(7)}), b.call("EMIT")}));
+    TerminalB b;
+    b.axiom(b.text({b.text({b.call("EMIT", {TerminalB::num(4), TerminalB::num(2)})}),
+                    b.call("EMIT", {nullptr, TerminalB::num(7)}), b.call("EMIT")}));
     EXPECT_EQ(b.derive(), "[\nEMIT 4 2\n]\nEMIT 4 7\nEMIT 4 7\n");
 }
 
 TEST(LsysTerminals, BranchCallsNestAndPairUp)
 {
     TestCommands commands;
-    B b;
+    TerminalB b;
     b.axiom(b.text({b.call("EA"), b.text({b.call("L"), b.text({b.call("DRAW")}), b.call("R")}),
                     b.text({}), b.call("EB")}));
     EXPECT_EQ(b.derive(), "EA\n[\nL\n[\nDRAW\n]\nR\n]\n[\n]\nEB\n");

@@ -195,7 +195,7 @@ long Count(const std::vector<bool>& d)
     return long(std::count(d.begin(), d.end(), true));
 }
 
-void Keep(const PixelMap& picture, const std::string& name)
+void KeepRendered(const PixelMap& picture, const std::string& name)
 {
     EXPECT_TRUE(mrvtest::KeepPictureScreenshot(picture, name));
 }
@@ -291,7 +291,7 @@ TEST(PatternaRendering, EveryShaderInOnePicture)
     ground->attach(exposure);
 
     const PixelMap picture = Render({cracked.get(), mixed.get(), rgb.get(), ground.get()}, 3);
-    Keep(picture, "patterna-shaders");
+    KeepRendered(picture, "patterna-shaders");
 
     // The compound sphere: red at the top, blue at the bottom, no holes.
     const RGB_Color top = picture.get_pixel(180, 50), bottom = picture.get_pixel(180, 130);

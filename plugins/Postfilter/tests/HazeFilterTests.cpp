@@ -17,7 +17,7 @@
 
 namespace
 {
-constexpr int W = 24, H = 16;
+constexpr int kHazeW = 24, kHazeH = 16;
 
 /// The scene's colour and depth of a pixel: depths from near the eye to
 /// beyond the layer's top, in colours of every kind.
@@ -35,17 +35,17 @@ float SceneDepth(int x, int y)
 /// The haze filter's picture of the scene in a depth-buffer rendering.
 std::vector<RGB_Color> DepthBufferPicture(HazeFilter& filter)
 {
-    rendertest::TestRenderer r(W, H, true);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
+    rendertest::TestRenderer r(kHazeW, kHazeH, true);
+    for (int y = 0; y < kHazeH; ++y)
+        for (int x = 0; x < kHazeW; ++x)
         {
             r.sink().set_color(x, y, RGB_Color(SceneColor(x, y)));
             r.sink().set_depth(x, y, SceneDepth(x, y));
         }
     filter.postprocess(r, true);
     std::vector<RGB_Color> out;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
+    for (int y = 0; y < kHazeH; ++y)
+        for (int x = 0; x < kHazeW; ++x)
             out.push_back(r.sink().get_color(x, y));
     return out;
 }
@@ -54,21 +54,22 @@ std::vector<RGB_Color> DepthBufferPicture(HazeFilter& filter)
 /// atmosphere, its rows shared among `threads` threads.
 std::vector<RGB_Color> ABufferPicture(HazeFilter& filter, int threads)
 {
-    A_Buffer a(W, H);
-    a.set_projector_info(rendertest::PixelAlignedView(W, H), nullptr);
+    A_Buffer a(kHazeW, kHazeH);
+    a.set_projector_info(rendertest::PixelAlignedView(kHazeW, kHazeH), nullptr);
     a.initCaches();
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
+    for (int y = 0; y < kHazeH; ++y)
+        for (int x = 0; x < kHazeW; ++x)
             a.PutGFPixel(x, y, SceneDepth(x, y), SceneColor(x, y), 1.0f);
     filter.InsertShadik();
-    std::vector<RGB_Color> out(size_t(W * H));
+    std::vector<RGB_Color> out(size_t(kHazeW * kHazeH));
     auto rows = [&](int first)
     {
-        for (int y = first; y < H; y += threads)
-            for (int x = 0; x < W; ++x)
+        for (int y = first; y < kHazeH; y += threads)
+            for (int x = 0; x < kHazeW; ++x)
             {
                 float opacity = 0.0f;
-                out[size_t(y * W + x)] = RGB_Color(a.Look(a.getPixelInfo(x, y), x, y, opacity));
+                out[size_t(y * kHazeW + x)] =
+                    RGB_Color(a.Look(a.getPixelInfo(x, y), x, y, opacity));
             }
     };
     std::vector<std::thread> workers;
@@ -93,9 +94,9 @@ int LargestDifference(const std::vector<RGB_Color>& a, const std::vector<RGB_Col
 int ChangedPixels(const std::vector<RGB_Color>& picture)
 {
     int changed = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            changed += !(picture[size_t(y * W + x)] == RGB_Color(SceneColor(x, y)));
+    for (int y = 0; y < kHazeH; ++y)
+        for (int x = 0; x < kHazeW; ++x)
+            changed += !(picture[size_t(y * kHazeW + x)] == RGB_Color(SceneColor(x, y)));
     return changed;
 }
 } // namespace
@@ -117,7 +118,7 @@ TEST(HazeFilter, ABufferAndDepthBufferRenderingsAgree)
         SCOPED_TRACE(volumetric ? "volumetric" : "flat");
         for (int threads : {1, 8})
             EXPECT_LE(LargestDifference(depth, ABufferPicture(filter, threads)), 2) << threads;
-        EXPECT_GT(ChangedPixels(depth), W * H / 2) << "the haze shows";
+        EXPECT_GT(ChangedPixels(depth), kHazeW * kHazeH / 2) << "the haze shows";
     }
     EXPECT_TRUE(HazeFilter().UseAtStage(GRenderingFilter::InABufferStage));
     EXPECT_FALSE(HazeFilter().UseAtStage(GRenderingFilter::PostProcessStage));

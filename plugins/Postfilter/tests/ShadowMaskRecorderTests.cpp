@@ -23,7 +23,7 @@ using namespace shadowscene;
 
 namespace
 {
-constexpr int W = 48, H = 40;
+constexpr int kMaskW = 48, kMaskH = 40;
 
 /// A view straight down on the ground from 60 above, and the picture it
 /// sees: the ground (its depth along the view) on a frame of background.
@@ -34,14 +34,14 @@ struct TopView
         GViewportPlaneInfo plane(Vector3D(0, 0, 30), Vector3D(0, 0, 1), Vector3D(0, 1, 0));
         info.projector_info = ProjectorInfo(
             GViewportInfo(plane, GViewportWindowInfo(Vector2D(-12, -10), Vector2D(24, 20)), 1, 30),
-            GPoint(W, H));
+            GPoint(kMaskW, kMaskH));
         view.setProjectorInfo(info.projector_info);
-        picture = Z_Buffer(W, H);
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
+        picture = Z_Buffer(kMaskW, kMaskH);
+        for (int y = 0; y < kMaskH; ++y)
+            for (int x = 0; x < kMaskW; ++x)
             {
                 picture.set_pixel(x, y, RGB_Color(90, 140, 60));
-                const bool frame = x < 2 || y < 2 || x >= W - 2 || y >= H - 2;
+                const bool frame = x < 2 || y < 2 || x >= kMaskW - 2 || y >= kMaskH - 2;
                 picture.SetDepth(x, y, frame ? FLT_MAX : float(view.getDepth(Ground(x, y))));
             }
     }
@@ -75,8 +75,8 @@ TEST_F(OneBox, MaskIsFullUnderTheBoxShadowNoneOnLitGroundBlackOnBackground)
     std::unique_ptr<Z_Buffer> mask(ShadowMaskRecorder::BuildMask(top.picture, top.info));
     ASSERT_NE(mask, nullptr);
     int shadowed = 0, lit = 0, background = 0, agreed = 0, checked = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
+    for (int y = 0; y < kMaskH; ++y)
+        for (int x = 0; x < kMaskW; ++x)
         {
             const int m = mask->get_pixel(x, y).red;
             if (!(top.picture.GetDepth(x, y) < FLT_MAX))
@@ -129,8 +129,8 @@ TEST_F(OneBox, RecordingHoldsForOtherThreadsWhileMasksAreBuilt)
             {
                 GRenderer r;
                 do
-                    for (int y = 2; y < H - 2; y += 3)
-                        for (int x = 2; x < W - 2; x += 3)
+                    for (int y = 2; y < kMaskH - 2; y += 3)
+                        for (int x = 2; x < kMaskW - 2; x += 3)
                             if (light.get_intensity(r, top.Ground(x, y)).red < 1.0f)
                                 ++shadowSeen;
                 while (building > 0);
@@ -140,8 +140,8 @@ TEST_F(OneBox, RecordingHoldsForOtherThreadsWhileMasksAreBuilt)
     EXPECT_EQ(shadowSeen, 0);
     EXPECT_TRUE(ShadowMaskCommon::ShadowMaskRecording);
     for (const auto& m : masks)
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
+        for (int y = 0; y < kMaskH; ++y)
+            for (int x = 0; x < kMaskW; ++x)
                 ASSERT_EQ(m->get_pixel(x, y), first->get_pixel(x, y)) << "thread count changes it";
     delete first;
 }
@@ -194,7 +194,7 @@ TEST(ShadowMaskRecorder, RecordingFollowsTheScenesFiltersAndOneRecorderIsAllowed
 TEST_F(OneBox, MasksGoWhereTheCamerasOutputPathsSay)
 {
     mrvtest::ScratchFolder folder;
-    auto* camera = new Camera(Vector3D(0, 0, 30), Vector3D(0, 0, 0), 0, 0.9f, 0.1f, W, H);
+    auto* camera = new Camera(Vector3D(0, 0, 30), Vector3D(0, 0, 0), 0, 0.9f, 0.1f, kMaskW, kMaskH);
     scene.scene.insert(camera);
     ShadowMaskRecorder recorder;
     CameraOutputFormatList formats;
@@ -233,6 +233,6 @@ TEST_F(OneBox, MasksGoWhereTheCamerasOutputPathsSay)
         std::string size;
         ASSERT_TRUE(mrvtest::RunCommand(
             "identify -format %wx%h " + mrvtest::QuoteArgument(maskPath.c_str()), &size));
-        EXPECT_EQ(size, std::to_string(W) + "x" + std::to_string(H));
+        EXPECT_EQ(size, std::to_string(kMaskW) + "x" + std::to_string(kMaskH));
     }
 }

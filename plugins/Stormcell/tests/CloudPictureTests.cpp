@@ -29,7 +29,7 @@
 
 namespace
 {
-constexpr int W = 320, H = 180;
+constexpr int kPictureW = 320, kPictureH = 180;
 const RGB_Color kWall(40, 60, 110);
 
 /// A flat quadrilateral of one colour.
@@ -92,11 +92,12 @@ struct RenderingScope
 PixelMap Render(const std::vector<G3D_Object*>& objects, int cpus)
 {
     const CameraParameters_Info camera(Vector3D(73, -40, 45), Vector3D(0, 1, 0.05),
-                                       Vector3D(0, 0, 1), float(H),
-                                       float(2 * std::atan(H / (2 * 200.0))));
+                                       Vector3D(0, 0, 1), float(kPictureH),
+                                       float(2 * std::atan(kPictureH / (2 * 200.0))));
     WorldViewPort port;
     port.setProjectorInfo(
-        ProjectorInfo(camera.convert_to_viewport_info(GPoint(W, H)), GPoint(W, H)));
+        ProjectorInfo(camera.convert_to_viewport_info(GPoint(kPictureW, kPictureH)),
+                      GPoint(kPictureW, kPictureH)));
     port.UseABuffer(true);
     port.set_renderer_type(RendererType::SoftwarePixel);
     for (G3D_Object* o : objects)
@@ -139,8 +140,8 @@ TEST(CloudPictures, AnABufferRenderingShowsTheCloudAlikeOnOneAndEightThreads)
     EXPECT_EQ(ABS_F::the_atmosfere->second_filters.getCount(), filters);
 
     long changed = 0, unequal = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
+    for (int y = 0; y < kPictureH; ++y)
+        for (int x = 0; x < kPictureW; ++x)
         {
             const RGB_Color a = bare.get_pixel(x, y), b = one.get_pixel(x, y),
                             c = eight.get_pixel(x, y);
@@ -148,12 +149,13 @@ TEST(CloudPictures, AnABufferRenderingShowsTheCloudAlikeOnOneAndEightThreads)
             unequal += b.red != c.red || b.green != c.green || b.blue != c.blue;
         }
     // The cloud covers a good part of the view, the same on any thread.
-    EXPECT_GT(changed, W * H / 20);
+    EXPECT_GT(changed, kPictureW * kPictureH / 20);
     EXPECT_EQ(unequal, 0);
     EXPECT_EQ(bare.get_pixel(2, 2), kWall);
     // The side towards the light (the left) is brighter than the other.
-    EXPECT_GT(Brightness(one, W / 2 - 60, H / 2 - 30, W / 2 - 20, H / 2),
-              Brightness(one, W / 2 + 20, H / 2 - 30, W / 2 + 60, H / 2));
+    EXPECT_GT(
+        Brightness(one, kPictureW / 2 - 60, kPictureH / 2 - 30, kPictureW / 2 - 20, kPictureH / 2),
+        Brightness(one, kPictureW / 2 + 20, kPictureH / 2 - 30, kPictureW / 2 + 60, kPictureH / 2));
 }
 TEST(CloudPictures, TheCloudCastsItsShadowThroughTheLightsMap)
 {
@@ -191,12 +193,12 @@ TEST(CloudPictures, TheCloudCastsItsShadowThroughTheLightsMap)
     // The map darkens part of the wall the cloud leaves uncovered (an
     // A-buffer map: it keeps the cloud's translucent occluders).
     long darker = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
+    for (int y = 0; y < kPictureH; ++y)
+        for (int x = 0; x < kPictureW; ++x)
         {
             const RGB_Color a = unshadowed.get_pixel(x, y), b = shadowed.get_pixel(x, y);
             darker += b.red + b.green + b.blue + 30 < a.red + a.green + a.blue;
         }
-    EXPECT_GT(darker, W * H / 100);
+    EXPECT_GT(darker, kPictureW * kPictureH / 100);
 }
 } // namespace

@@ -135,7 +135,7 @@ TEST(ScatteringShader, LightRecordsAndVoxelIndexes)
     EXPECT_EQ(s.get_mngr().get_count(), 0);
 }
 
-std::string Written(MultipleScatteringShader& s)
+std::string WrittenTransport(MultipleScatteringShader& s)
 {
     auto* io = new GMemoryIO(IO_ReadWrite);
     opstream out(io);
@@ -165,7 +165,7 @@ TEST(ScatteringShader, StreamsOfEveryVersion)
     a.set_asymmetry(0.5);
     a.set_fading(4.0);
     a.set_scatter_order(0);
-    const std::string v3 = Written(a);
+    const std::string v3 = WrittenTransport(a);
     MultipleScatteringShader b{MultipleScatteringShader::Detached{}};
     ReadFrom(b, v3, true);
     EXPECT_EQ(b.get_sources_count(), 2);

@@ -33,11 +33,11 @@ const std::string kTooClose =
 const std::string kClosed = "One of river shores is closed. Vevuz mesh cannot be built.";
 const std::string kSinglePoint =
     "One of river shores contains single point. Vevuz mesh cannot be built.";
-const std::string kStep =
+const std::string kRebuildStep =
     "Very probably river mesh step is inconsistent with river dimensions.\nGo to <Settings> "
     "dialog, set much smaller value for Mesh Step, and\ntry again.";
 
-double FaceNormalZ(RiverSurface& river, long face)
+double RebuildFaceNormalZ(RiverSurface& river, long face)
 {
     const Vector3D a = river.ivector(face, 0), b = river.ivector(face, 1),
                    c = river.ivector(face, 2);
@@ -80,7 +80,7 @@ TEST(RiverRebuild, ShoresArePairedAndOriented)
         ASSERT_EQ(s.river->BuildRiverMesh(nx, ny), 1);
         ASSERT_EQ(s.river->get_faces_count(), 2L * (nx - 1) * (ny - 1));
         for (long f = 0; f < s.river->get_faces_count(); ++f)
-            ASSERT_GT(FaceNormalZ(*s.river, f), 0.0) << f;
+            ASSERT_GT(RebuildFaceNormalZ(*s.river, f), 0.0) << f;
     }
     EXPECT_EQ(boxes.count(), 0u);
 }
@@ -156,7 +156,7 @@ TEST(RiverRebuild, CoarseStepWarnsOnceAndKeepsTheMesh)
     int nx = 0, ny = 0;
     EXPECT_FALSE(r.check_validity(nx, ny, false, false));
     EXPECT_EQ(nx, 4);
-    EXPECT_EQ(boxes.texts(), std::vector<std::string>{kStep});
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{kRebuildStep});
     r.PrepareRiverMesh(RendererType::SoftwarePixel);
     EXPECT_EQ(boxes.count(), 1u);
     EXPECT_EQ(r.get_vertices_count(), built);

@@ -58,9 +58,9 @@ public:
     std::unique_ptr<ABG_SkyLayer> geometry;
 };
 
-struct SceneTree : G3D_Scene
+struct PictureSceneTree : G3D_Scene
 {
-    ~SceneTree() override { shut_down(); }
+    ~PictureSceneTree() override { shut_down(); }
 };
 
 RGB_Color At(const A_Buffer& a, int x, int y)
@@ -82,7 +82,7 @@ void Keep(const A_Buffer& a, const std::string& name)
 TEST(SkyPictures, StubLayersCarryingGeometriesIntoTheABuffer)
 {
     // The scene's only member spans a 3 x 4 x 12 box: the threshold is 13.
-    SceneTree scene;
+    PictureSceneTree scene;
     G3D_Object::SetScene(&scene);
     auto* box = new G3D_Object;
     box->set_loc_matr(Matrix3D::scale(3, 4, 12));

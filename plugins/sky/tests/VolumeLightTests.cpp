@@ -30,11 +30,11 @@
 
 namespace
 {
-constexpr int W = 64, H = 48;
+constexpr int kVolumeW = 64, kVolumeH = 48;
 
-ProjectorInfo GroundView(int w = W, int h = H)
+ProjectorInfo GroundView(int w = kVolumeW, int h = kVolumeH)
 {
-    const double pixel = 0.02 * W / w;
+    const double pixel = 0.02 * kVolumeW / w;
     GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 2), Vector3D(0, 1, 0), Vector3D(0, 0, 1)),
                     GViewportWindowInfo(Vector2D(-w * pixel / 2, -h * pixel / 2),
                                         Vector2D(w * pixel, h * pixel)),
@@ -58,7 +58,7 @@ float GroundDepth(const GRenderer& r, int x, int y)
 /// as the finished depth-buffer picture of the view.
 struct Ground
 {
-    explicit Ground(RGB_Color colour = kGrey, int w = W, int h = H) : z(w, h)
+    explicit Ground(RGB_Color colour = kGrey, int w = kVolumeW, int h = kVolumeH) : z(w, h)
     {
         GRenderer view;
         view.setProjectorInfo(GroundView(w, h));
@@ -94,7 +94,7 @@ struct LitScene : ::testing::Test
 
     /// The filter's picture of the ground, in bands on `threads` threads.
     static std::vector<RGB_Color> Render(VolumetricHazeFilter& f, RGB_Color colour = kGrey,
-                                         int threads = 1, int w = W, int h = H)
+                                         int threads = 1, int w = kVolumeW, int h = kVolumeH)
     {
         const int saved = GForkRendering::m_CPUNumber;
         GForkRendering::m_CPUNumber = threads;
@@ -106,7 +106,8 @@ struct LitScene : ::testing::Test
     /// The filter's picture of the ground as opaque samples of an A-buffer,
     /// rendered in `strips` strips, each on a thread of its own.
     static std::vector<RGB_Color> RenderABuffer(VolumetricHazeFilter& f, int strips,
-                                                RGB_Color colour = kGrey, int w = W, int h = H)
+                                                RGB_Color colour = kGrey, int w = kVolumeW,
+                                                int h = kVolumeH)
     {
         const ProjectorInfo whole = GroundView(w, h);
         A_Buffer a(w, h);
@@ -161,8 +162,8 @@ std::vector<RGB_Color> Smoothed(const std::vector<RGB_Color>& picture)
     GRenderer view;
     view.setProjectorInfo(GroundView());
     std::vector<RGB_Color> out = picture;
-    for (int y = 1; y < H - 1; ++y)
-        for (int x = 1; x < W - 1; ++x)
+    for (int y = 1; y < kVolumeH - 1; ++y)
+        for (int x = 1; x < kVolumeW - 1; ++x)
         {
             const float dc = GroundDepth(view, x, y);
             double sum[3] = {0, 0, 0};
@@ -173,15 +174,15 @@ std::vector<RGB_Color> Smoothed(const std::vector<RGB_Color>& picture)
                     const float d = GroundDepth(view, x + i, y + j);
                     if (std::fabs(d - dc) / (d + dc) >= 0.1f && (i || j))
                         continue;
-                    const RGB_Color& c = picture[size_t(y + j) * W + x + i];
+                    const RGB_Color& c = picture[size_t(y + j) * kVolumeW + x + i];
                     sum[0] += c.red;
                     sum[1] += c.green;
                     sum[2] += c.blue;
                     ++n;
                 }
-            out[size_t(y) * W + x] = RGB_Color((unsigned char)std::lround(sum[0] / n),
-                                               (unsigned char)std::lround(sum[1] / n),
-                                               (unsigned char)std::lround(sum[2] / n));
+            out[size_t(y) * kVolumeW + x] = RGB_Color((unsigned char)std::lround(sum[0] / n),
+                                                      (unsigned char)std::lround(sum[1] / n),
+                                                      (unsigned char)std::lround(sum[2] / n));
         }
     return out;
 }
@@ -305,20 +306,20 @@ TEST_F(LitScene, ABufferSpecksAgreeWithTheDepthBufferHaze)
 
 TEST_F(LitScene, HazeLiesBehindAndInFrontOfATranslucentSample)
 {
-    A_Buffer a(W, H);
+    A_Buffer a(kVolumeW, kVolumeH);
     a.initCaches();
     a.set_projector_info(GroundView(), nullptr);
     GRenderer r;
     r.setProjectorInfo(GroundView());
     // A pixel of the ground some 30 m off, a translucent sample half-way.
-    int x = W / 2, y = H - 1;
+    int x = kVolumeW / 2, y = kVolumeH - 1;
     while (y > 0 && GroundDepth(r, x, y) < 30.0f)
         --y;
     const float d = GroundDepth(r, x, y);
     ASSERT_LT(d, 60.0f);
     a.PutGFPixel(x, y, d, GFColor(kGrey), 1.0f);
     a.PutGFPixel(x, y, d / 2, GFColor(0, 0, 1), 0.5f);
-    a.flushCaches(0, W - 1);
+    a.flushCaches(0, kVolumeW - 1);
     r.setIO(new GRendererABufferInputOutput(a), true);
     VolumetricHazeFilter f;
     Setup(f, 0);

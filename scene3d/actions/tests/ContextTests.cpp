@@ -102,7 +102,7 @@ public:
 };
 
 // Records the enabled state a command update gives.
-struct RecordingCmdUI : CCmdUI
+struct ContextRecordingCmdUI : CCmdUI
 {
     void Enable(BOOL on) override
     {
@@ -453,7 +453,7 @@ TEST_F(SceneContexts, CommandsReachTheCurrentContextsMessageMap)
     for (int steps : {0, 1})
     {
         stretch->steps = steps;
-        RecordingCmdUI ui;
+        ContextRecordingCmdUI ui;
         ui.m_nID = ID_STRETCH_EVEN;
         EXPECT_EQ(manager.onCmdMsg(ID_STRETCH_EVEN, CN_UPDATE_COMMAND_UI, &ui, nullptr, &view), 1);
         EXPECT_EQ(ui.enabled, steps == 0);

@@ -15,7 +15,7 @@
 
 namespace
 {
-const bool kHeadless = []
+const bool kCtrlOwnerHeadless = []
 {
     MrvSetHeadless(TRUE);
     return true;

@@ -222,7 +222,7 @@ TEST(BackgroundContexts, ADragStartedByTheirClickReturnsToThePreviousContext)
 
 namespace
 {
-const bool kHeadless = []
+const bool kNavigationHeadless = []
 {
     MrvSetHeadless(TRUE);
     return true;

@@ -33,7 +33,7 @@ Vector3D Slope(double slope, double facing)
                     std::cos(slope * kDeg));
 }
 
-std::string Bytes(GStreamable& object)
+std::string PlacingConditionsBytes(GStreamable& object)
 {
     ompstream os;
     object.write(os);
@@ -133,13 +133,13 @@ TEST(PlacingConditions, RecordsRoundTripAndTheOldFormsReadAsTheySay)
     PlacingConditions a(0, 1, 20, 5, 60, 10, 45, 90);
     a.min_h_track().insert_key(new GSUSDoubleAnimatableParameter(3, 2.5));
     a.azimuth_track().insert_key(new GDoubleAnimatableParameter(7, 30));
-    const std::string bytes = Bytes(a);
+    const std::string bytes = PlacingConditionsBytes(a);
     storedfiles::KeepRecord("PlacingConditions-v1", "PlacingConditions",
                             [&](opstream& os) { a.write(os); });
     PlacingConditions b;
     impstream in(bytes.data(), long(bytes.size()));
     b.read(in);
-    EXPECT_EQ(Bytes(b), bytes);
+    EXPECT_EQ(PlacingConditionsBytes(b), bytes);
     EXPECT_EQ(b.m_Ignore, 0);
     EXPECT_EQ(b.m_MaxH, 20);
     EXPECT_EQ(b.min_h_track().getCount(), 1);
@@ -179,13 +179,13 @@ TEST(PlacingConditions, RecordsRoundTripAndTheOldFormsReadAsTheySay)
     std::string later = bytes;
     later[0] = 2;
     impstream laterIn(later.data(), long(later.size()));
-    const std::string kept = Bytes(old);
+    const std::string kept = PlacingConditionsBytes(old);
     EXPECT_THROW(old.read(laterIn), InvalidPStream_Exception);
-    EXPECT_EQ(Bytes(old), kept);
+    EXPECT_EQ(PlacingConditionsBytes(old), kept);
     // A record cut short changes nothing either.
     impstream cut(bytes.data(), long(bytes.size()) - 3);
     EXPECT_THROW(old.read(cut), InvalidPStream_Exception);
-    EXPECT_EQ(Bytes(old), kept);
+    EXPECT_EQ(PlacingConditionsBytes(old), kept);
 }
 
 TEST(PlacingConditions, TheOldMappingFormBecomesAnglesAndKeepsItsHeights)

@@ -24,7 +24,7 @@
 
 namespace
 {
-Polyangle* Square(double lo, double hi)
+Polyangle* TextureContentsSquare(double lo, double hi)
 {
     auto* p = new Polyangle(RGB_Color(0, 0, 0), 0);
     for (const Vector2D& v :
@@ -33,7 +33,7 @@ Polyangle* Square(double lo, double hi)
     return p;
 }
 
-std::string Bytes(GStreamable& object)
+std::string TextureContentsBytes(GStreamable& object)
 {
     ompstream os;
     object.write(os);
@@ -45,14 +45,14 @@ const Vector3D kUp(0, 0, 1);
 class PlainRenderer : public GRenderer
 {
 };
-const uint8_t kSentinel = 0x5A;
+const uint8_t kTextureContentsSentinel = 0x5A;
 } // namespace
 
 TEST(TextureChoice, TheHeaviestContentsOfTheAreasHoldingThePointWins)
 {
     AreaCollection areas;
-    auto* lower = new Area(Square(0, 0.6));
-    auto* upper = new Area(Square(0.4, 1));
+    auto* lower = new Area(TextureContentsSquare(0, 0.6));
+    auto* upper = new Area(TextureContentsSquare(0.4, 1));
     auto* a = new TextureContents("a");
     auto* b = new TextureContents("b");
     auto* c = new TextureContents("c");
@@ -87,7 +87,7 @@ TEST(TextureChoice, TheHeaviestContentsOfTheAreasHoldingThePointWins)
     upper->get_region()->set_point_data(0, Vector2D(0.7, 0.7), false);
     EXPECT_EQ(selector.select_contents(0.45f, 0.45f, Vector3D(0, 0, 5), kUp),
               lower->get_contents(3));
-    auto* top = new Area(Square(0, 1));
+    auto* top = new Area(TextureContentsSquare(0, 1));
     auto* d = new TextureContents("d");
     top->add_contents(d);
     areas.insert_area(top);
@@ -180,13 +180,13 @@ TEST(FloraContents, RecordsOfEveryVersionReadAsTheirTablesSay)
     source.set_mix_allowed(true);
     source.set_enabled(false);
     source.get_material()->insert(new Shader(Shader::BumpingShader, "bump"));
-    const std::string bytes = Bytes(source);
+    const std::string bytes = TextureContentsBytes(source);
     storedfiles::KeepRecord("FloraContents-v4", "FloraContents",
                             [&](opstream& os) { source.write(os); });
     FloraContents back;
     impstream in(bytes.data(), long(bytes.size()));
     back.read(in);
-    EXPECT_EQ(Bytes(back), bytes);
+    EXPECT_EQ(TextureContentsBytes(back), bytes);
     EXPECT_FALSE(back.get_enabled());
     EXPECT_STREQ(back.get_name().c_str(), "moss");
     EXPECT_EQ(back.m_conditions.m_MaxH, 20);
@@ -221,12 +221,12 @@ TEST(FloraContents, RecordsOfEveryVersionReadAsTheirTablesSay)
         storedfiles::KeepRecord("FloraContents-v" + std::to_string(version), "FloraContents", body);
         ompstream os;
         body(os);
-        os.writeByte(kSentinel);
+        os.writeByte(kTextureContentsSentinel);
         FloraContents old("x");
         old.set_enabled(false);
         impstream oldIn(os.buffer(), os.length());
         old.read(oldIn);
-        EXPECT_EQ(oldIn.readByte(), kSentinel) << int(version);
+        EXPECT_EQ(oldIn.readByte(), kTextureContentsSentinel) << int(version);
         EXPECT_FALSE(old.get_enabled()) << int(version); // as it was
         EXPECT_EQ(old.mix_allowed(), 1);
         EXPECT_STREQ(old.get_name().c_str(), "old");
@@ -240,7 +240,7 @@ TEST(FloraContents, ARecordWhoseMaterialIsNoShaderIsRefused)
 {
     FloraContents target("kept");
     target.m_conditions.m_MaxH = 42;
-    const std::string kept = Bytes(target);
+    const std::string kept = TextureContentsBytes(target);
     ompstream os;
     os.writeByte(4);
     os.writeByte(2);
@@ -253,6 +253,6 @@ TEST(FloraContents, ARecordWhoseMaterialIsNoShaderIsRefused)
     os.writeByte(1);
     impstream in(os.buffer(), os.length());
     EXPECT_THROW(target.read(in), InvalidPStream_Exception);
-    EXPECT_EQ(Bytes(target), kept);
+    EXPECT_EQ(TextureContentsBytes(target), kept);
     EXPECT_STREQ(target.get_material()->get_label().c_str(), "kept");
 }

@@ -34,7 +34,7 @@ using namespace scenetest;
 
 namespace
 {
-constexpr int W = 96, H = 64;
+constexpr int kCameraRenderingW = 96, kCameraRenderingH = 64;
 
 class Settings
 {
@@ -66,8 +66,9 @@ struct FilmCamera
 {
     FilmCamera(const std::string& file, unsigned long parts, bool fields, unsigned short ss,
                bool active = true)
-        : camera(Vector3D(W / 2.0, H / 2.0, -60), Vector3D(W / 2.0, H / 2.0, 50), 0, 1.2f, 0.1f, W,
-                 H)
+        : camera(Vector3D(kCameraRenderingW / 2.0, kCameraRenderingH / 2.0, -60),
+                 Vector3D(kCameraRenderingW / 2.0, kCameraRenderingH / 2.0, 50), 0, 1.2f, 0.1f,
+                 kCameraRenderingW, kCameraRenderingH)
     {
         camera.set_state(0x1000, active);
         if (!active)
@@ -132,7 +133,7 @@ bool Exists(const std::string& path)
 TEST(CameraRendering, TiledFieldedSupersampledFramesEqualTheWholeFrame)
 {
     Settings s;
-    TriangleObject scene(SeededTriangles(120, W, H, 5));
+    TriangleObject scene(SeededTriangles(120, kCameraRenderingW, kCameraRenderingH, 5));
     FilmCamera whole(s.folder + "/whole.bmp", 1, false, 2);
     FilmCamera tiled(s.folder + "/tiled.bmp", 2, true, 2);
     FilmCamera idle(s.folder + "/idle.bmp", 1, false, 1, false);
@@ -161,15 +162,18 @@ TEST(CameraRendering, TiledFieldedSupersampledFramesEqualTheWholeFrame)
         const std::string size = mrvtest::IdentifyPicture(b);
         if (!size.empty())
         {
-            EXPECT_EQ(size, std::to_string(W) + " " + std::to_string(H));
+            EXPECT_EQ(size,
+                      std::to_string(kCameraRenderingW) + " " + std::to_string(kCameraRenderingH));
         }
         const PixelMap pa = ReadBMP(a), pb = ReadBMP(b);
-        ASSERT_EQ(pa.get_width(), W);
-        ASSERT_EQ(pb.get_width(), W);
-        ASSERT_EQ(pb.get_height(), H);
-        EXPECT_LE(Differing(pa, pb, 1), W * H / 1000) << frame;
+        ASSERT_EQ(pa.get_width(), kCameraRenderingW);
+        ASSERT_EQ(pb.get_width(), kCameraRenderingW);
+        ASSERT_EQ(pb.get_height(), kCameraRenderingH);
+        EXPECT_LE(Differing(pa, pb, 1), kCameraRenderingW * kCameraRenderingH / 1000) << frame;
         // Not an empty picture.
-        EXPECT_GT(Differing(pa, PixelMap(W, H, AbstractImage::RGB), 10), W * H / 10);
+        EXPECT_GT(
+            Differing(pa, PixelMap(kCameraRenderingW, kCameraRenderingH, AbstractImage::RGB), 10),
+            kCameraRenderingW * kCameraRenderingH / 10);
     }
 }
 
@@ -178,7 +182,7 @@ TEST(CameraRendering, TiledFieldedSupersampledFramesEqualTheWholeFrame)
 TEST(CameraRendering, AFrameForTheFilesMarksNothing)
 {
     Settings s;
-    TriangleObject scene(SeededTriangles(60, W, H, 10));
+    TriangleObject scene(SeededTriangles(60, kCameraRenderingW, kCameraRenderingH, 10));
     FilmCamera cam(s.folder + "/quiet.bmp", 1, false, 1);
     cam.camera.set_viewport_rendering_type(5); // into an A-buffer
     ASSERT_TRUE(cam.start(scene));
@@ -195,7 +199,7 @@ TEST(CameraRendering, AFrameForTheFilesMarksNothing)
 TEST(CameraRendering, CancelledFrameKeepsThePreviousPictures)
 {
     Settings s;
-    TriangleObject scene(SeededTriangles(60, W, H, 9));
+    TriangleObject scene(SeededTriangles(60, kCameraRenderingW, kCameraRenderingH, 9));
     MovieController controller;
     MovieController::Set(&controller);
     controller.setFrameRange(0, 10, false);
@@ -241,7 +245,7 @@ TEST(CameraRendering, CancelledFrameKeepsThePreviousPictures)
 TEST(CameraRendering, WorkerRendersAndClosesTheWindow)
 {
     Settings s;
-    TriangleObject scene(SeededTriangles(40, W, H, 3));
+    TriangleObject scene(SeededTriangles(40, kCameraRenderingW, kCameraRenderingH, 3));
     FilmCamera cam(s.folder + "/work.bmp", 1, false, 1);
     ASSERT_TRUE(cam.start(scene));
     cam.camera.set_film_mode(false);
@@ -261,16 +265,16 @@ TEST(CameraRendering, WorkerRendersAndClosesTheWindow)
 TEST(CameraRendering, InputBitmapIsAnIntegerFractionOfTheOutput)
 {
     Settings s;
-    PixelMap half(W / 2, H / 2, AbstractImage::RGB);
-    for (int y = 0; y < H / 2; ++y)
-        for (int x = 0; x < W / 2; ++x)
+    PixelMap half(kCameraRenderingW / 2, kCameraRenderingH / 2, AbstractImage::RGB);
+    for (int y = 0; y < kCameraRenderingH / 2; ++y)
+        for (int x = 0; x < kCameraRenderingW / 2; ++x)
             half.set_pixel(x, y, RGB_Color(uint8_t(x * 5), uint8_t(y * 7), 99));
-    PixelMap twoThirds(W * 2 / 3, H * 2 / 3, AbstractImage::RGB);
+    PixelMap twoThirds(kCameraRenderingW * 2 / 3, kCameraRenderingH * 2 / 3, AbstractImage::RGB);
     const std::string a = s.folder + "/half.bmp", b = s.folder + "/third.bmp";
     ASSERT_TRUE(AbstractImageReaderWriter::WriteFile(a.c_str(), half, false));
     ASSERT_TRUE(AbstractImageReaderWriter::WriteFile(b.c_str(), twoThirds, false));
 
-    TriangleObject scene(SeededTriangles(1, W, H, 3));
+    TriangleObject scene(SeededTriangles(1, kCameraRenderingW, kCameraRenderingH, 3));
     FilmCamera cam(s.folder + "/in.bmp", 1, false, 1);
     ASSERT_TRUE(cam.start(scene));
     WorldViewPort* port = cam.camera.GetWVP(0);
@@ -279,10 +283,10 @@ TEST(CameraRendering, InputBitmapIsAnIntegerFractionOfTheOutput)
     cam.camera.load_bitmap(port, 1, 0, 0);
     const PixelMap* map = port->get_background_map();
     ASSERT_NE(map, nullptr);
-    ASSERT_EQ(map->get_width(), W);
-    ASSERT_EQ(map->get_height(), H);
-    for (int y = 0; y < H; y += 7)
-        for (int x = 0; x < W; x += 5)
+    ASSERT_EQ(map->get_width(), kCameraRenderingW);
+    ASSERT_EQ(map->get_height(), kCameraRenderingH);
+    for (int y = 0; y < kCameraRenderingH; y += 7)
+        for (int x = 0; x < kCameraRenderingW; x += 5)
             ASSERT_EQ(map->get_pixel(x, y), half.get_pixel(x / 2, y / 2)) << x << "," << y;
     cam.camera.set_input_bitmap_path(b.c_str());
     cam.camera.load_bitmap(port, 1, 0, 0);
@@ -294,7 +298,7 @@ TEST(CameraRendering, InputBitmapIsAnIntegerFractionOfTheOutput)
 TEST(CameraRendering, FrameThatCannotBeSavedIsNoSuccess)
 {
     Settings s;
-    TriangleObject scene(SeededTriangles(10, W, H, 4));
+    TriangleObject scene(SeededTriangles(10, kCameraRenderingW, kCameraRenderingH, 4));
     FilmCamera cam(s.folder + "/gone/shot.bmp", 1, false, 1);
     ASSERT_TRUE(cam.start(scene));
     EXPECT_FALSE(cam.camera.render_frame(1, true, false));
@@ -342,7 +346,7 @@ BmpPixel ReadBmpPixel(const std::string& path, int x, int y)
 TEST(CameraRendering, BackgroundIsOpaqueWithoutTheAlphaChannel)
 {
     Settings s;
-    TriangleObject scene(SeededTriangles(3, W / 4, H / 4, 8, 10));
+    TriangleObject scene(SeededTriangles(3, kCameraRenderingW / 4, kCameraRenderingH / 4, 8, 10));
     for (bool alpha : {false, true})
     {
         SCOPED_TRACE(alpha ? "alpha on" : "alpha off");
@@ -354,7 +358,7 @@ TEST(CameraRendering, BackgroundIsOpaqueWithoutTheAlphaChannel)
         EXPECT_TRUE(cam.camera.render_frame(1, true, false));
         cam.stop();
         const std::string file = s.folder + name.substr(0, name.size() - 4) + "0001.bmp";
-        const BmpPixel corner = ReadBmpPixel(file, W - 1, H - 1);
+        const BmpPixel corner = ReadBmpPixel(file, kCameraRenderingW - 1, kCameraRenderingH - 1);
         ASSERT_NE(corner.bits, 0) << file;
         if (alpha)
         {

@@ -15,21 +15,23 @@ using namespace scenetest;
 
 namespace
 {
-constexpr int W = 64, H = 48;
+constexpr int kCursorW = 64, kCursorH = 48;
 
 // Looking along +z with up -y: local (x, y) lands on pixel (x, y).
 ProjectorInfo ParallelView()
 {
     GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
-                    GViewportWindowInfo(Vector2D(0, -H), Vector2D(W, H)), 0, 0.0f);
-    v.setEyePosition(Vector3D(W / 2.0, -H / 2.0, 1.0));
-    return ProjectorInfo(v, GPoint(W, H));
+                    GViewportWindowInfo(Vector2D(0, -kCursorH), Vector2D(kCursorW, kCursorH)), 0,
+                    0.0f);
+    v.setEyePosition(Vector3D(kCursorW / 2.0, -kCursorH / 2.0, 1.0));
+    return ProjectorInfo(v, GPoint(kCursorW, kCursorH));
 }
 
 ProjectorInfo PerspectiveView()
 {
     CameraParameters_Info c(Vector3D(0, 0, -10), Vector3D(0, 0, 1), Vector3D(0, 1, 0), 8.0f, 0.8f);
-    return ProjectorInfo(c.convert_to_viewport_info(GPoint(W, H)), GPoint(W, H));
+    return ProjectorInfo(c.convert_to_viewport_info(GPoint(kCursorW, kCursorH)),
+                         GPoint(kCursorW, kCursorH));
 }
 
 // The owner of a cursor: notes the broadcasts it receives.
@@ -193,9 +195,9 @@ TEST(PointCursorDragger, FollowsThePointerAndKeepsInsideTheView)
         // Outside the view port the cursor stays at the border pixels.
         GEvent out = Mouse(GEvent::evMouseMove, 500, -70, 0);
         d->handle_event(out);
-        EXPECT_EQ(d->cursor_pixel(), GPoint(W - 1, 0));
+        EXPECT_EQ(d->cursor_pixel(), GPoint(kCursorW - 1, 0));
         const GPoint border = PixelOf(pointed.view, *cursor);
-        EXPECT_LE(std::abs(border.x - (W - 1)), 1);
+        EXPECT_LE(std::abs(border.x - (kCursorW - 1)), 1);
         EXPECT_LE(std::abs(border.y), 1);
 
         // The next click drops it where it is.

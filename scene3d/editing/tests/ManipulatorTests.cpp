@@ -14,15 +14,17 @@ using namespace scenetest;
 
 namespace
 {
-constexpr int W = 64, H = 48;
+constexpr int kManipulatorW = 64, kManipulatorH = 48;
 
 // Looking along +z with up -y: one pixel is one unit.
-ProjectorInfo ParallelView()
+ProjectorInfo ManipulatorParallelView()
 {
-    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
-                    GViewportWindowInfo(Vector2D(0, -H), Vector2D(W, H)), 0, 0.0f);
-    v.setEyePosition(Vector3D(W / 2.0, -H / 2.0, 1.0));
-    return ProjectorInfo(v, GPoint(W, H));
+    GViewportInfo v(
+        GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
+        GViewportWindowInfo(Vector2D(0, -kManipulatorH), Vector2D(kManipulatorW, kManipulatorH)), 0,
+        0.0f);
+    v.setEyePosition(Vector3D(kManipulatorW / 2.0, -kManipulatorH / 2.0, 1.0));
+    return ProjectorInfo(v, GPoint(kManipulatorW, kManipulatorH));
 }
 
 GBox Cube(double edge, double flatZ = -1)
@@ -31,7 +33,7 @@ GBox Cube(double edge, double flatZ = -1)
                 Vector3D(0, 0, flatZ >= 0 ? flatZ : edge));
 }
 
-GEvent Key(uint16_t key)
+GEvent ManipulatorKey(uint16_t key)
 {
     GEvent e;
     e.what = GEvent::evKeyDown;
@@ -39,7 +41,7 @@ GEvent Key(uint16_t key)
     return e;
 }
 
-GEvent Mouse(GEvent::GEventType what, int x, int y, int buttons = 1)
+GEvent ManipulatorMouse(GEvent::GEventType what, int x, int y, int buttons = 1)
 {
     GEvent e;
     e.what = what;
@@ -72,7 +74,7 @@ struct Fixture
     Fixture()
     {
         SuspendedDestruction::Enable(true);
-        view.setProjectorInfo(ParallelView());
+        view.setProjectorInfo(ManipulatorParallelView());
         G3D_Object::PointedViewport(&view);
         Manipulator::RegisterCallback(GAnyReason, &Note, this);
         object.set_center(Vector3D(5, 5, 5));
@@ -185,19 +187,19 @@ TEST(Manipulator, RotateKeysAndTheirReverse)
     const Matrix3D before = m.get_loc_matr();
     for (uint16_t key : {uint16_t('x'), uint16_t('y'), uint16_t('z')})
     {
-        GEvent down = Key(key);
+        GEvent down = ManipulatorKey(key);
         m.handle_event(down);
         EXPECT_EQ(down.what, GEvent::evNothing);
         EXPECT_GT(MaxDifference(m.get_loc_matr(), before), 1e-3);
         // The centre stays where it is.
         EXPECT_LT(Distance(m.get_loc_matr() * Vector3D(5, 5, 5), Vector3D(5, 5, 5)), 1e-9);
-        GEvent up = Key(uint16_t(key - 'x' + 'X'));
+        GEvent up = ManipulatorKey(uint16_t(key - 'x' + 'X'));
         m.handle_event(up);
         EXPECT_LT(MaxDifference(m.get_loc_matr(), before), 1e-9) << char(key);
     }
     EXPECT_EQ(m.GetRotateMode(), Manipulator::Z_Rotate);
     // A key it does not know is left to others.
-    GEvent other = Key('q');
+    GEvent other = ManipulatorKey('q');
     m.handle_event(other);
     EXPECT_EQ(other.what, GEvent::evKeyDown);
     m.cancel();
@@ -221,7 +223,7 @@ TEST(Manipulator, KeyboardMoves)
         Fixture f;
         Manipulator& m = f.make();
         m.change_regime(Manipulator::ScaleRegime);
-        GEvent e = Key(c.key);
+        GEvent e = ManipulatorKey(c.key);
         m.handle_event(e);
         EXPECT_EQ(m.get_regime(), Manipulator::MoveRegime);
         const Vector3D moved = m.get_loc_matr() * Vector3D(0, 0, 0);
@@ -243,22 +245,22 @@ TEST(Manipulator, EscapeInAndOutsideADragAndAccepting)
     Manipulator& m = f.make();
     m.add_loc_shift(Vector3D(1, 2, 3));
     const Matrix3D start = m.get_loc_matr();
-    GEvent press = Mouse(GEvent::evMouseDown, 10, 10);
+    GEvent press = ManipulatorMouse(GEvent::evMouseDown, 10, 10);
     m.handle_event(press);
     G3D_Dragger* dragger = G3D_Object::GetDragger();
     ASSERT_NE(dragger, nullptr);
     EXPECT_EQ(m.get_pointed_projector(), &f.view);
-    GEvent move = Mouse(GEvent::evMouseMove, 14, 13);
+    GEvent move = ManipulatorMouse(GEvent::evMouseMove, 14, 13);
     dragger->handle_event(move);
     EXPECT_GT(MaxDifference(m.get_loc_matr(), start), 1);
-    GEvent esc = Key(27);
+    GEvent esc = ManipulatorKey(27);
     dragger->handle_event(esc);
     EXPECT_EQ(G3D_Object::GetDragger(), nullptr);
     EXPECT_LT(MaxDifference(m.get_loc_matr(), start), 1e-12);
     EXPECT_FALSE(m.isCondemned());
 
     const Matrix3D objectBefore = f.object.get_loc_matr();
-    GEvent esc2 = Key(27);
+    GEvent esc2 = ManipulatorKey(27);
     m.handle_event(esc2);
     EXPECT_TRUE(m.isCondemned());
     EXPECT_TRUE(f.saw(Manipulator::Cancelled));
@@ -266,7 +268,7 @@ TEST(Manipulator, EscapeInAndOutsideADragAndAccepting)
 
     Manipulator& second = f.make();
     second.add_loc_shift(Vector3D(4, 0, 0));
-    GEvent enter = Key(13);
+    GEvent enter = ManipulatorKey(13);
     second.handle_event(enter);
     EXPECT_TRUE(f.saw(Manipulator::Accepted));
     EXPECT_TRUE(f.saw(Manipulator::ObjectModified));

@@ -12,7 +12,7 @@ namespace
 {
 /// A picture of 4 x 3 whose pixel (x, y) is (10x + 1, 10y + 1, 7), with a
 /// black (key) pixel at (2, 1).
-PixelMap* Picture()
+PixelMap* BackgroundPicture()
 {
     auto* p = new PixelMap(4, 3, AbstractImage::RGB);
     for (int y = 0; y < 3; ++y)
@@ -49,7 +49,7 @@ TEST(BackgroundFilter, PictureLiesBehindTheScene)
         filter.set_Depth(kDepth);
         sink.set_depth(0, 0, float(kDepth) - 1.0f); // in front of the picture
         sink.set_depth(1, 0, float(kDepth));        // exactly at its depth
-        filter.set_PictureLocation(PixelMapLocation(new MemoryPMSequence(Picture())));
+        filter.set_PictureLocation(PixelMapLocation(new MemoryPMSequence(BackgroundPicture())));
         filter.set_TransPower(c.trans);
         filter.set_use_key_color(c.useKey);
         filter.preprocess(r, true);
@@ -75,7 +75,7 @@ TEST(BackgroundFilter, PictureOfAnotherSizeIsResizedForThePass)
     rendertest::TestRenderer r(8, 6, true);
     r.set_full_projector_info(r.getProjectorInfo(), GRenderer::PictureViewport);
     BackgroundFilter filter;
-    filter.set_PictureLocation(PixelMapLocation(new MemoryPMSequence(Picture())));
+    filter.set_PictureLocation(PixelMapLocation(new MemoryPMSequence(BackgroundPicture())));
     filter.set_use_key_color(false);
     filter.preprocess(r, true);
     const PixelMap* stored = filter.get_PictureLocation().get_map();

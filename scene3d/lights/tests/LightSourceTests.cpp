@@ -8,7 +8,7 @@
 
 namespace
 {
-class PlainRenderer : public GRenderer
+class LightSourcePlainRenderer : public GRenderer
 {
 };
 
@@ -40,7 +40,7 @@ TEST(LightSource, ListVisibilityAndPerRendererState)
     EXPECT_FALSE(b.isOn());
     EXPECT_EQ(LightSource::gList.size(), before + 1);
 
-    PlainRenderer r1, r2;
+    LightSourcePlainRenderer r1, r2;
     EXPECT_TRUE(a.isVisible(r1));
     EXPECT_TRUE(a.isShadow(r1));
     a.shadowOn(r1, false);
@@ -86,7 +86,7 @@ TEST(LightSource, LightModelAgainstItsFormulas)
         {{-2, 1, 0.5}, false, {0, 0, 0}, {0.6, 0.8, 0}, {0, 1, 0}},
         {{0, 0, 0}, true, {1, 2, 3}, {0, 0, 1}, {0, 0, 1}}, // parallel at the origin: from above
     };
-    PlainRenderer r;
+    LightSourcePlainRenderer r;
     for (const Case& c : cases)
     {
         ShadowedLight light(c.light, GFColor(1.0f, 0.5f, 0.25f), 0.8, c.parallel);

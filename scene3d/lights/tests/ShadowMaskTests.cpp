@@ -271,7 +271,7 @@ struct RenderingLog
     int renderings = 0;
 };
 
-std::string Bytes(GStreamable& object)
+std::string ShadowMaskBytes(GStreamable& object)
 {
     ompstream os;
     object.write(os);
@@ -290,7 +290,7 @@ TEST(ShadowMask, AStoredMapReadsBackWithoutRendering)
     ASSERT_TRUE(map->has_map());
     EXPECT_EQ(map->getGenerateMap(), ShadowMaskCommon::KeepMap);
     map->build_map_name("Sun", 2);
-    const std::string bytes = Bytes(*map);
+    const std::string bytes = ShadowMaskBytes(*map);
 
     RenderingLog log;
     ShadowMap back(&spot, true);
@@ -311,11 +311,11 @@ TEST(ShadowMask, AStoredMapReadsBackWithoutRendering)
     }
     // Written again, the map goes with it (the last camera is the one the
     // projector gives back, equal to a rounding).
-    EXPECT_EQ(Bytes(back).size(), bytes.size());
+    EXPECT_EQ(ShadowMaskBytes(back).size(), bytes.size());
 
     // A mode that renders again stores no map.
     map->setGenerateMap(ShadowMaskCommon::GenerateAlways);
-    EXPECT_LT(Bytes(*map).size() + 64 * 64 * 4, bytes.size() + 1);
+    EXPECT_LT(ShadowMaskBytes(*map).size() + 64 * 64 * 4, bytes.size() + 1);
 }
 
 TEST(ShadowMask, StoredMapsOfTheWrongSizeOrAbsurdCountsAreRefused)
@@ -327,7 +327,7 @@ TEST(ShadowMask, StoredMapsOfTheWrongSizeOrAbsurdCountsAreRefused)
     auto* stored = new FMatrix(8, 8);
     *stored = 1.0f;
     mask.setDepthBuffer(stored);
-    const std::string good = Bytes(mask);
+    const std::string good = ShadowMaskBytes(mask);
     // The dword count pair of the map follows the two flag bytes after the
     // projector: find the 8, 8 pair and damage it.
     const std::string pair("\x08\x00\x00\x00\x08\x00\x00\x00", 8);
@@ -374,7 +374,7 @@ TEST(ShadowMask, ADeletedExcludedObjectIsNotWritten)
     G3D_Object_List one;
     one.insert(s.boxes[0]);
     reference.setExcludedObjects(one);
-    EXPECT_EQ(Bytes(mask), Bytes(reference));
+    EXPECT_EQ(ShadowMaskBytes(mask), ShadowMaskBytes(reference));
     G3D_Object_List excluded;
     mask.getExcludedObjects(excluded);
     ASSERT_EQ(excluded.getCount(), 1);
@@ -781,7 +781,7 @@ TEST(ShadowMap, ASkyLetIntoTheMapGivesItsCloudsMask)
     ASSERT_NE(map->clouds_mask(), nullptr);
     EXPECT_EQ(map->clouds_mask()->getRows(), 32);
 
-    const std::string bytes = Bytes(*map);
+    const std::string bytes = ShadowMaskBytes(*map);
     ShadowMap back(&sun, false);
     impstream is(bytes.data(), long(bytes.size()));
     back.read(is);
@@ -790,7 +790,7 @@ TEST(ShadowMap, ASkyLetIntoTheMapGivesItsCloudsMask)
     EXPECT_EQ(back.clouds_mask()->getCols(), 32);
     // The reloaded map has no sky shadow of its own: written again, no mask.
     EXPECT_FALSE(back.sky_shadow());
-    EXPECT_EQ(Bytes(back).size() + 8 + 32 * 32, bytes.size());
+    EXPECT_EQ(ShadowMaskBytes(back).size() + 8 + 32 * 32, bytes.size());
 }
 
 TEST(ShadowMask, AnABufferMapShadowsAndTravelsInItsRecord)
@@ -813,7 +813,7 @@ TEST(ShadowMask, AnABufferMapShadowsAndTravelsInItsRecord)
     EXPECT_LT(mask->get_intensity(Vector3D(-4.5, 0, 0), N), 0.5);
     EXPECT_GT(mask->get_intensity(Vector3D(10, -10, 0), N), 0.5);
 
-    const std::string bytes = Bytes(*mask);
+    const std::string bytes = ShadowMaskBytes(*mask);
     ShadowMap back(&spot, true);
     impstream is(bytes.data(), long(bytes.size()));
     back.read(is);

@@ -12,10 +12,11 @@
 namespace
 {
 /// A spot at `eye` along `axis`, white.
-class TestSpot : public SpotLightSource
+class SpotUnderTest : public SpotLightSource
 {
 public:
-    TestSpot(const Vector3D& eye, const Vector3D& axis, double cone, double delta, double radius)
+    SpotUnderTest(const Vector3D& eye, const Vector3D& axis, double cone, double delta,
+                  double radius)
         : SpotLightSource(2.0, cone, delta, radius, 0.5), eye(eye), axis(axis.normalized())
     {
         powerOn(false);
@@ -27,14 +28,14 @@ public:
     Vector3D eye, axis;
 };
 
-class PlainRenderer : public GRenderer
+class SpotLightPlainRenderer : public GRenderer
 {
 };
 } // namespace
 
 TEST(SpotLightSource, FallOffAtTheRangeTheEdgeAndBehind)
 {
-    TestSpot s(Vector3D(0, 0, 10), Vector3D(0, 0, -1), 0.5, 0.2, 20);
+    SpotUnderTest s(Vector3D(0, 0, 10), Vector3D(0, 0, -1), 0.5, 0.2, 20);
     const double co = std::cos(0.5), ci = std::cos(0.3);
     const auto at = [&](double angle, double distance)
     { return Vector3D(distance * std::sin(angle), 0, 10 - distance * std::cos(angle)); };
@@ -55,7 +56,7 @@ TEST(SpotLightSource, FallOffAtTheRangeTheEdgeAndBehind)
     for (const auto& c : cases)
         EXPECT_NEAR(s.getFallOff(c.p), c.expected, 1e-9) << c.what;
 
-    PlainRenderer r;
+    SpotLightPlainRenderer r;
     const GFColor lit = s.get_intensity(r, at(0.1, 5), Vector3D(0, 0, 1));
     EXPECT_FLOAT_EQ(lit.red, 2.0f);
     EXPECT_FLOAT_EQ(lit.green, 1.0f);
@@ -77,11 +78,11 @@ TEST(SpotLightSource, FallOffAtTheRangeTheEdgeAndBehind)
 
 TEST(SpotLightSource, RecordOfEveryVersionReadsToItsEnd)
 {
-    TestSpot s(Vector3D(0, 0, 10), Vector3D(0, 0, -1), 0.5, 0.2, 20);
+    SpotUnderTest s(Vector3D(0, 0, 10), Vector3D(0, 0, -1), 0.5, 0.2, 20);
     ompstream os;
     s.write(os);
     const std::string v4(os.buffer(), size_t(os.length()));
-    TestSpot back(Vector3D(0, 0, 0), Vector3D(1, 0, 0), 0, 0, 0);
+    SpotUnderTest back(Vector3D(0, 0, 0), Vector3D(1, 0, 0), 0, 0, 0);
     impstream is(v4.data(), long(v4.size()));
     back.read(is);
     EXPECT_EQ(is.bytesLeft(), 0);

@@ -19,14 +19,14 @@ using scenetest::Distance;
 
 namespace
 {
-struct Destroy
+struct SpotSymbolDestroy
 {
     void operator()(SpotLightSource3D* o) const
     {
         GStreamable::destroy(static_cast<Projector_Manager*>(o));
     }
 };
-using SpotPtr = std::unique_ptr<SpotLightSource3D, Destroy>;
+using SpotPtr = std::unique_ptr<SpotLightSource3D, SpotSymbolDestroy>;
 
 /// A spot along -z above (16, 12), inside the views, whose eye is
 /// `distance` from its target.

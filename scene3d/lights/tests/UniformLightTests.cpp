@@ -28,22 +28,27 @@ using namespace scenetest;
 
 namespace
 {
-class PlainRenderer : public GRenderer
+class UniformLightPlainRenderer : public GRenderer
 {
 };
 
-using Light = UniformLightSource3D;
+using UniformLightLight = UniformLightSource3D;
 
-struct LightDeleter
+struct UniformLightLightDeleter
 {
-    void operator()(Light* l) const { GStreamable::destroy(static_cast<Projector_Manager*>(l)); }
+    void operator()(UniformLightLight* l) const
+    {
+        GStreamable::destroy(static_cast<Projector_Manager*>(l));
+    }
 };
-using LightPtr = std::unique_ptr<Light, LightDeleter>;
+using UniformLightLightPtr = std::unique_ptr<UniformLightLight, UniformLightLightDeleter>;
 
-LightPtr MakeLight(Light::LightType type, const Vector3D& at, const Vector3D& target,
-                   RGB_Color color = RGB_Color(255, 255, 255), double intensity = 1.0)
+UniformLightLightPtr UniformLightMakeLight(UniformLightLight::LightType type, const Vector3D& at,
+                                           const Vector3D& target,
+                                           RGB_Color color = RGB_Color(255, 255, 255),
+                                           double intensity = 1.0)
 {
-    return LightPtr(new Light(type, at, target, color, intensity));
+    return UniformLightLightPtr(new UniformLightLight(type, at, target, color, intensity));
 }
 
 double Smoothstep(double e)
@@ -60,7 +65,7 @@ void ExpectColor(const GFColor& got, double r, double g, double b, double tol,
     EXPECT_NEAR(got.blue, b, tol) << what;
 }
 
-bool Finite(const GFColor& c)
+bool UniformLightFinite(const GFColor& c)
 {
     return std::isfinite(c.red) && std::isfinite(c.green) && std::isfinite(c.blue);
 }
@@ -71,7 +76,7 @@ void CountTypeChange(GCallBackReason, void*, void*)
     ++gTypeChanges;
 }
 
-std::string Bytes(const ompstream& os)
+std::string UniformLightBytes(const ompstream& os)
 {
     return std::string(os.buffer(), size_t(os.length()));
 }
@@ -131,9 +136,10 @@ UniformLightSource3D* LoadFixture(const char* name, std::function<void(opstream&
 
 TEST(UniformLight, SpotIntensityIsTheClosedFormWithAHardEdgeAtEqualAngles)
 {
-    PlainRenderer r;
-    LightPtr spot =
-        MakeLight(Light::Spot, Vector3D(2, -1, 10), Vector3D(0, 0, 0), RGB_Color(255, 128, 0), 2.0);
+    UniformLightPlainRenderer r;
+    UniformLightLightPtr spot =
+        UniformLightMakeLight(UniformLightLight::Spot, Vector3D(2, -1, 10), Vector3D(0, 0, 0),
+                              RGB_Color(255, 128, 0), 2.0);
     spot->setFalloff(0.8);
     spot->setHotspot(0.5);
     const Vector3D P(2, -1, 10), axis = (Vector3D(0, 0, 0) - P).normalized();
@@ -181,15 +187,16 @@ TEST(UniformLight, SpotIntensityIsTheClosedFormWithAHardEdgeAtEqualAngles)
 
 TEST(UniformLight, ASpotOfNoConeSendsNoNaN)
 {
-    PlainRenderer r;
-    LightPtr spot = MakeLight(Light::Spot, Vector3D(0, 0, 10), Vector3D(0, 0, 0));
+    UniformLightPlainRenderer r;
+    UniformLightLightPtr spot =
+        UniformLightMakeLight(UniformLightLight::Spot, Vector3D(0, 0, 10), Vector3D(0, 0, 0));
     spot->setFalloff(0.0);
     EXPECT_EQ(spot->getHotspot(), 0.0);
     for (const Vector3D& p :
          {Vector3D(0, 0, 0), Vector3D(0, 0, 10), Vector3D(1, 0, 0), Vector3D(0, 0, 20)})
     {
         const GFColor c = spot->get_intensity(r, p, Vector3D(0, 0, 1));
-        EXPECT_TRUE(Finite(c));
+        EXPECT_TRUE(UniformLightFinite(c));
         EXPECT_EQ(c.red, 0.0f);
     }
     const CameraParameters_Info info = spot->get_camera_info();
@@ -208,8 +215,9 @@ TEST(UniformLight, ASpotOfNoConeSendsNoNaN)
 
 TEST(UniformLight, VolumetricIsHalfWayBetweenItsRadiiAndBlackBeyond)
 {
-    PlainRenderer r;
-    LightPtr beam = MakeLight(Light::Volumetric, Vector3D(0, 0, 50), Vector3D(0, 0, 0),
+    UniformLightPlainRenderer r;
+    UniformLightLightPtr beam =
+        UniformLightMakeLight(UniformLightLight::Volumetric, Vector3D(0, 0, 50), Vector3D(0, 0, 0),
                               RGB_Color(255, 255, 255), 0.5);
     ASSERT_EQ(beam->getRadius(), 100.0);
     ASSERT_EQ(beam->getHotRadius(), 80.0);
@@ -236,7 +244,8 @@ TEST(UniformLight, VolumetricIsHalfWayBetweenItsRadiiAndBlackBeyond)
                 1e-6);
 
     // Directed lights shine from the same direction everywhere.
-    for (Light::LightType t : {Light::Parallel, Light::Volumetric})
+    for (UniformLightLight::LightType t :
+         {UniformLightLight::Parallel, UniformLightLight::Volumetric})
     {
         beam->setLightType(t);
         EXPECT_NEAR(Distance(beam->direction_to_light(Vector3D(3, 4, 5)), Vector3D(0, 0, 50)), 0.0,
@@ -248,21 +257,22 @@ TEST(UniformLight, VolumetricIsHalfWayBetweenItsRadiiAndBlackBeyond)
 
 TEST(UniformLight, KindChangesMakeTheDefaultMapsOfTheKind)
 {
-    LightPtr light = MakeLight(Light::Point, Vector3D(3, 4, 12), Vector3D(0, 0, 0));
+    UniformLightLightPtr light =
+        UniformLightMakeLight(UniformLightLight::Point, Vector3D(3, 4, 12), Vector3D(0, 0, 0));
     ASSERT_TRUE(UniformLightSource3D::RegisterCallback(UniformLightSource3D::type_changed,
                                                        &CountTypeChange, nullptr));
     light->shadowOn(true);
     const struct
     {
-        Light::LightType type;
+        UniformLightLight::LightType type;
         long maps;
         bool omni;
         bool perspective;
     } steps[] = {
-        {Light::Spot, 1, false, true},
-        {Light::Parallel, 1, false, false},
-        {Light::Volumetric, 1, false, false},
-        {Light::Point, 6, true, true},
+        {UniformLightLight::Spot, 1, false, true},
+        {UniformLightLight::Parallel, 1, false, false},
+        {UniformLightLight::Volumetric, 1, false, false},
+        {UniformLightLight::Point, 6, true, true},
     };
     ASSERT_EQ(light->get_shadows().getCount(), 6);
     for (const auto& s : steps)
@@ -301,23 +311,24 @@ TEST(UniformLight, KindChangesMakeTheDefaultMapsOfTheKind)
 
 TEST(UniformLight, SettersKeepTheirInvariants)
 {
-    LightPtr l = MakeLight(Light::Spot, Vector3D(0, 0, 10), Vector3D(0, 0, 0));
+    UniformLightLightPtr l =
+        UniformLightMakeLight(UniformLightLight::Spot, Vector3D(0, 0, 10), Vector3D(0, 0, 0));
     const struct
     {
         const char* what;
-        void (Light::*set)(double);
+        void (UniformLightLight::*set)(double);
         double value;
         double hotspot, falloff, radius, hot_radius;
     } cases[] = {
-        {"hot spot above the fall-off", &Light::setHotspot, 1.2, 1.2, 1.2, 100, 80},
-        {"fall-off below the hot spot", &Light::setFalloff, 0.3, 0.3, 0.3, 100, 80},
-        {"hot spot below", &Light::setHotspot, 0.1, 0.1, 0.3, 100, 80},
-        {"radius below the hot radius", &Light::setRadius, 50, 0.1, 0.3, 50, 50},
-        {"hot radius above the radius", &Light::setHotRadius, 70, 0.1, 0.3, 50, 50},
-        {"hot radius below", &Light::setHotRadius, 20, 0.1, 0.3, 50, 20},
-        {"hot radius below 0", &Light::setHotRadius, -5, 0.1, 0.3, 50, 0},
-        {"radius below 0", &Light::setRadius, -1, 0.1, 0.3, 0, 0},
-        {"radius not a number", &Light::setRadius, std::nan(""), 0.1, 0.3, 0, 0},
+        {"hot spot above the fall-off", &UniformLightLight::setHotspot, 1.2, 1.2, 1.2, 100, 80},
+        {"fall-off below the hot spot", &UniformLightLight::setFalloff, 0.3, 0.3, 0.3, 100, 80},
+        {"hot spot below", &UniformLightLight::setHotspot, 0.1, 0.1, 0.3, 100, 80},
+        {"radius below the hot radius", &UniformLightLight::setRadius, 50, 0.1, 0.3, 50, 50},
+        {"hot radius above the radius", &UniformLightLight::setHotRadius, 70, 0.1, 0.3, 50, 50},
+        {"hot radius below", &UniformLightLight::setHotRadius, 20, 0.1, 0.3, 50, 20},
+        {"hot radius below 0", &UniformLightLight::setHotRadius, -5, 0.1, 0.3, 50, 0},
+        {"radius below 0", &UniformLightLight::setRadius, -1, 0.1, 0.3, 0, 0},
+        {"radius not a number", &UniformLightLight::setRadius, std::nan(""), 0.1, 0.3, 0, 0},
     };
     for (const auto& c : cases)
     {
@@ -335,8 +346,9 @@ TEST(UniformLight, SettersKeepTheirInvariants)
 
 TEST(UniformLight, RunTimeValuesFollowFramesAndMovedTargets)
 {
-    PlainRenderer r;
-    LightPtr spot = MakeLight(Light::Spot, Vector3D(0, 0, 10), Vector3D(0, 0, 0));
+    UniformLightPlainRenderer r;
+    UniformLightLightPtr spot =
+        UniformLightMakeLight(UniformLightLight::Spot, Vector3D(0, 0, 10), Vector3D(0, 0, 0));
     spot->setFalloff(0.6);
     spot->setHotspot(0.6);
     // Keys of the hot spot: a frame change reaches the cosines.
@@ -367,8 +379,9 @@ TEST(UniformLight, RunTimeValuesFollowFramesAndMovedTargets)
 
 TEST(UniformLight, RecordRoundTripsAndOldVersionsSkipTheirExtraDouble)
 {
-    LightPtr l = MakeLight(Light::Volumetric, Vector3D(1, 2, 30), Vector3D(4, 5, 0),
-                           RGB_Color(10, 20, 30), 0.7);
+    UniformLightLightPtr l =
+        UniformLightMakeLight(UniformLightLight::Volumetric, Vector3D(1, 2, 30), Vector3D(4, 5, 0),
+                              RGB_Color(10, 20, 30), 0.7);
     l->setRadius(40);
     l->setHotRadius(25);
     l->setShadowColor(RGB_Color(1, 2, 3));
@@ -376,9 +389,9 @@ TEST(UniformLight, RecordRoundTripsAndOldVersionsSkipTheirExtraDouble)
     l->setSize(2.5);
     const std::string bytes = WriteRecord(*static_cast<Projector_Manager*>(l.get()));
     storedfiles::Keep("UniformLightSource3D-v2.rec", bytes);
-    LightPtr back(ReadRecord<UniformLightSource3D>(bytes));
+    UniformLightLightPtr back(ReadRecord<UniformLightSource3D>(bytes));
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->getLightType(), Light::Volumetric);
+    EXPECT_EQ(back->getLightType(), UniformLightLight::Volumetric);
     EXPECT_EQ(back->getLightColor(), RGB_Color(10, 20, 30));
     EXPECT_EQ(back->getShadowColor(), RGB_Color(1, 2, 3));
     EXPECT_EQ(back->getIntensity(), 0.7);
@@ -395,7 +408,7 @@ TEST(UniformLight, RecordRoundTripsAndOldVersionsSkipTheirExtraDouble)
         os.writeByte(1);
         l->LightSource::write(os);
         NewPlainProjector(Vector3D(1, 2, 30), Vector3D(4, 5, 0)).write(os);
-        os.writeDWord(Light::Spot);
+        os.writeDWord(UniformLightLight::Spot);
         os << RGB_Color(9, 8, 7) << 1.5 << 0.0 << RGB_Color(0, 0, 0);
         os << 1.0 << 1.0 << 0.3 << 0.5 << 100.0 << 80.0 << 123.0;
         os << NewColorTrack() << NewDoubleTrack() << NewDoubleTrack() << NewColorTrack()
@@ -403,10 +416,10 @@ TEST(UniformLight, RecordRoundTripsAndOldVersionsSkipTheirExtraDouble)
     };
     long left = -1;
     storedfiles::KeepRecord("UniformLightSource3D-v1", "UniformLightSource3D", v1);
-    LightPtr old(LoadFixture("UniformLightSource3D", v1, left));
+    UniformLightLightPtr old(LoadFixture("UniformLightSource3D", v1, left));
     ASSERT_TRUE(old);
     EXPECT_EQ(left, 0);
-    EXPECT_EQ(old->getLightType(), Light::Spot);
+    EXPECT_EQ(old->getLightType(), UniformLightLight::Spot);
     EXPECT_EQ(old->getFalloff(), 0.5);
     EXPECT_EQ(old->getHotspot(), 0.3);
     EXPECT_DOUBLE_EQ(old->getCosFallOff(), std::cos(0.25));
@@ -506,14 +519,14 @@ void WriteOldPointBody(opstream& os, int v, bool parallel)
            << NewDoubleTrack();
 }
 
-LightPtr BuildOld(const char* name)
+UniformLightLightPtr BuildOld(const char* name)
 {
     const GMetaClass* meta = GMetaClass::FindByName(name);
     EXPECT_NE(meta, nullptr) << name;
     GRTTIObject* o = meta ? meta->buildObject() : nullptr;
-    Light* l = o ? g_cast<Light>(static_cast<GStreamable*>(o)) : nullptr;
+    UniformLightLight* l = o ? g_cast<UniformLightLight>(static_cast<GStreamable*>(o)) : nullptr;
     EXPECT_NE(l, nullptr) << name;
-    return LightPtr(l);
+    return UniformLightLightPtr(l);
 }
 } // namespace
 
@@ -525,12 +538,12 @@ TEST(UniformLight, OldSpotRecordsLoadAsSpotLights)
         storedfiles::KeepRecord("SpotLightSource3D-v" + std::to_string(v), "SpotLightSource3D",
                                 [v](opstream& os) { WriteOldSpotBody(os, v); });
         long left = -1;
-        LightPtr l(LoadFixture(
+        UniformLightLightPtr l(LoadFixture(
             "SpotLightSource3D", [v](opstream& os) { WriteOldSpotBody(os, v); }, left));
         ASSERT_TRUE(l) << v;
         EXPECT_EQ(left, 0) << v;
         EXPECT_FALSE(l->isOldFormat());
-        EXPECT_EQ(l->getLightType(), Light::Spot);
+        EXPECT_EQ(l->getLightType(), UniformLightLight::Spot);
         EXPECT_NEAR(l->getFalloff(), 0.8, 1e-6) << v;
         EXPECT_NEAR(l->getHotspot(), 0.6, 1e-6) << v;
         EXPECT_EQ(l->getIntensity(), 1.5) << v;
@@ -560,7 +573,7 @@ TEST(UniformLight, OldSpotRecordsLoadAsSpotLights)
     // the record's end.
     ompstream os;
     WriteOldSpotBody(os, 0);
-    const std::string v0 = Bytes(os);
+    const std::string v0 = UniformLightBytes(os);
     EXPECT_EQ(v0.substr(v0.size() - 20, 4), std::string("\x00\x00\xC0\x3F", 4));
 }
 
@@ -575,12 +588,14 @@ TEST(UniformLight, OldPointRecordsLoadAsPointOrParallelLights)
                 "LightSource3D",
                 [v, parallel](opstream& os) { WriteOldPointBody(os, v, parallel); });
             long left = -1;
-            LightPtr l(LoadFixture(
+            UniformLightLightPtr l(LoadFixture(
                 "LightSource3D",
                 [v, parallel](opstream& os) { WriteOldPointBody(os, v, parallel); }, left));
             ASSERT_TRUE(l) << v;
             EXPECT_EQ(left, 0) << v;
-            EXPECT_EQ(l->getLightType(), parallel ? Light::Parallel : Light::Point) << v;
+            EXPECT_EQ(l->getLightType(),
+                      parallel ? UniformLightLight::Parallel : UniformLightLight::Point)
+                << v;
             EXPECT_STREQ(l->get_label(), "Lamp");
             EXPECT_NEAR((l->getLightPosWorld() - Vector3D(3, 4, 12)).length(), 0.0, 1e-9);
             EXPECT_EQ(l->getLightColor(), RGB_Color(0, 128, 255));
@@ -605,7 +620,8 @@ TEST(UniformLight, OldPointRecordsLoadAsPointOrParallelLights)
 
 TEST(UniformLight, ScalingAVolumetricLightScalesItsRadiusNotItsMatrix)
 {
-    LightPtr beam = MakeLight(Light::Volumetric, Vector3D(0, 0, 50), Vector3D(0, 0, 0));
+    UniformLightLightPtr beam =
+        UniformLightMakeLight(UniformLightLight::Volumetric, Vector3D(0, 0, 50), Vector3D(0, 0, 0));
     const struct
     {
         double s, radius, hot_radius;
@@ -619,21 +635,24 @@ TEST(UniformLight, ScalingAVolumetricLightScalesItsRadiusNotItsMatrix)
         EXPECT_NEAR(Distance(beam->getLightPosWorld(), Vector3D(0, 0, 50)), 0.0, 1e-9);
     }
     // Other kinds keep the matrix as given.
-    LightPtr spot = MakeLight(Light::Spot, Vector3D(0, 0, 50), Vector3D(0, 0, 0));
+    UniformLightLightPtr spot =
+        UniformLightMakeLight(UniformLightLight::Spot, Vector3D(0, 0, 50), Vector3D(0, 0, 0));
     spot->set_loc_matr(spot->get_loc_matr() * Matrix3D::scale(2, 2, 1));
     EXPECT_EQ(spot->getRadius(), 100.0);
 }
 
 TEST(UniformLight, CamerasOfTheMapsAndFollowingAView)
 {
-    LightPtr above = MakeLight(Light::Point, Vector3D(0, 0, 10), Vector3D(0, 0, 0));
+    UniformLightLightPtr above =
+        UniformLightMakeLight(UniformLightLight::Point, Vector3D(0, 0, 10), Vector3D(0, 0, 0));
     CameraParameters_Info c = above->get_camera_info();
     EXPECT_NEAR(Distance(c.up, Vector3D(1, 0, 0)), 0.0, 1e-12);
     EXPECT_NEAR(Distance(c.normal, Vector3D(0, 0, -1)), 0.0, 1e-12);
     EXPECT_NEAR(Distance(c.focus(), Vector3D(0, 0, 10)), 0.0, 1e-9);
     EXPECT_FLOAT_EQ(c.angle, float(M_PI / 2));
 
-    LightPtr sun = MakeLight(Light::Parallel, Vector3D(3, 4, 12), Vector3D(3, 4, 2));
+    UniformLightLightPtr sun =
+        UniformLightMakeLight(UniformLightLight::Parallel, Vector3D(3, 4, 12), Vector3D(3, 4, 2));
     c = sun->get_camera_info();
     EXPECT_EQ(c.angle, 0.0f);
     EXPECT_NEAR(Distance(c.up, Vector3D(0, 0, 1)), 0.0, 1e-12);

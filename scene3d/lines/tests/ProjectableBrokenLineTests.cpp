@@ -23,17 +23,17 @@ using namespace scenetest;
 
 namespace
 {
-using Line = Tree<ProjectableBrokenLine3D>;
+using ProjectableBrokenLineLine = Tree<ProjectableBrokenLine3D>;
 
 using Questions = mrvtest::MessageBoxAnswer;
 
-void Fill(Abstract_BrokenLine3D& line, int count)
+void ProjectableBrokenLineFill(Abstract_BrokenLine3D& line, int count)
 {
     for (int i = 0; i < count; ++i)
         line.insert_last(Vector3D(i, (i * 7) % 5, i % 3));
 }
 
-std::vector<Vector3D> Vertices(Abstract_BrokenLine3D& line)
+std::vector<Vector3D> ProjectableBrokenLineVertices(Abstract_BrokenLine3D& line)
 {
     std::vector<Vector3D> out;
     for (unsigned short i = 0; i < line.points_number(); ++i)
@@ -41,7 +41,7 @@ std::vector<Vector3D> Vertices(Abstract_BrokenLine3D& line)
     return out;
 }
 
-std::string Bytes(ompstream& os)
+std::string ProjectableBrokenLineBytes(ompstream& os)
 {
     return std::string(os.buffer(), size_t(os.length()));
 }
@@ -50,10 +50,10 @@ std::string Write(ProjectableBrokenLine3D& line)
 {
     ompstream os;
     line.write(os);
-    return Bytes(os);
+    return ProjectableBrokenLineBytes(os);
 }
 
-void Read(ProjectableBrokenLine3D& line, const std::string& bytes)
+void ProjectableBrokenLineRead(ProjectableBrokenLine3D& line, const std::string& bytes)
 {
     impstream is(bytes.data(), long(bytes.size()));
     line.read(is);
@@ -72,21 +72,21 @@ TEST(ProjectableBrokenLine, FractalAsksBeyond128VerticesAndUnfractalUndoesIt)
     Math::SetRand(3);
     {
         Questions q(IDNO);
-        Line line;
-        Fill(line, 64);
+        ProjectableBrokenLineLine line;
+        ProjectableBrokenLineFill(line, 64);
         line.fractal();
         EXPECT_EQ(q.count(), 0u);
         EXPECT_EQ(line.points_number(), 127);
     }
     {
         Questions q(IDNO);
-        Line line;
-        Fill(line, 65);
-        const std::vector<Vector3D> before = Vertices(line);
+        ProjectableBrokenLineLine line;
+        ProjectableBrokenLineFill(line, 65);
+        const std::vector<Vector3D> before = ProjectableBrokenLineVertices(line);
         line.fractal();
         ASSERT_EQ(q.count(), 1u);
         EXPECT_NE(q.texts()[0].find("130"), std::string::npos) << q.texts()[0];
-        EXPECT_EQ(Vertices(line), before);
+        EXPECT_EQ(ProjectableBrokenLineVertices(line), before);
     }
     struct Case
     {
@@ -96,18 +96,18 @@ TEST(ProjectableBrokenLine, FractalAsksBeyond128VerticesAndUnfractalUndoesIt)
     };
     for (const Case c : {Case{1, 3, 6}, Case{0, 5, 9}, Case{0, 2, 3}})
     {
-        Line line(c.closed);
-        Fill(line, c.count);
-        const std::vector<Vector3D> before = Vertices(line);
+        ProjectableBrokenLineLine line(c.closed);
+        ProjectableBrokenLineFill(line, c.count);
+        const std::vector<Vector3D> before = ProjectableBrokenLineVertices(line);
         line.fractal();
         EXPECT_EQ(line.points_number(), c.after);
         // Old vertices keep their places among the new ones.
         for (int i = 0; i < c.count; ++i)
             EXPECT_EQ(line.get_vertex(static_cast<unsigned short>(2 * i)), before[size_t(i)]);
         line.unfractal();
-        EXPECT_EQ(Vertices(line), before);
+        EXPECT_EQ(ProjectableBrokenLineVertices(line), before);
     }
-    Line coincident;
+    ProjectableBrokenLineLine coincident;
     coincident.insert_last(Vector3D(1, 1, 1));
     coincident.insert_last(Vector3D(1, 1, 1));
     coincident.fractal();
@@ -115,22 +115,22 @@ TEST(ProjectableBrokenLine, FractalAsksBeyond128VerticesAndUnfractalUndoesIt)
     coincident.unfractal();
     EXPECT_EQ(coincident.points_number(), 2);
 
-    Line open;
-    Fill(open, 5);
-    const std::vector<Vector3D> v = Vertices(open);
+    ProjectableBrokenLineLine open;
+    ProjectableBrokenLineFill(open, 5);
+    const std::vector<Vector3D> v = ProjectableBrokenLineVertices(open);
     open.unfractal();
-    EXPECT_EQ(Vertices(open), (std::vector<Vector3D>{v[0], v[2], v[4]}));
+    EXPECT_EQ(ProjectableBrokenLineVertices(open), (std::vector<Vector3D>{v[0], v[2], v[4]}));
 }
 
 TEST(ProjectableBrokenLine, CarriesAModificatorAndIsLeftOutOfShadowMasks)
 {
-    Line line(0, RGB_Color(1, 2, 3), RGB_Color(4, 5, 6), 1, 0);
+    ProjectableBrokenLineLine line(0, RGB_Color(1, 2, 3), RGB_Color(4, 5, 6), 1, 0);
     LandscapeModificator* m = LandscapeModificator::has_me(&line);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(line.influenceOnLandscape(), 0);
     line.influenceOnLandscape(1);
     EXPECT_EQ(m->influenceOnLandscape(), 1);
-    Fill(line, 4);
+    ProjectableBrokenLineFill(line, 4);
     line.set_closed(1);
     EXPECT_EQ(m->getSegmentsCount(), 4);
     EXPECT_TRUE(ShadowMaskCommon::IsTypeExcluded(*line.getMetaClass()));
@@ -146,8 +146,8 @@ TEST_F(ProjectableLineScene, RecordsRoundTripAndExcludedLandsAreBoundByLabel)
     scene.insert(land);
     scene.insert(other);
 
-    Line line(1);
-    Fill(line, 4);
+    ProjectableBrokenLineLine line(1);
+    ProjectableBrokenLineFill(line, 4);
     line.set_shift_z(0.75);
     line.set_enable_soft_manipulation(true);
     line.set_effect_on_adjacent(0.25);
@@ -160,10 +160,10 @@ TEST_F(ProjectableLineScene, RecordsRoundTripAndExcludedLandsAreBoundByLabel)
     EXPECT_TRUE(LandscapeModificator::has_me(&line)->land_is_excluded(land));
 
     const std::string bytes = Write(line);
-    Line back(GStreamable::streamableInit);
-    Read(back, bytes);
+    ProjectableBrokenLineLine back(GStreamable::streamableInit);
+    ProjectableBrokenLineRead(back, bytes);
     EXPECT_EQ(Write(back), bytes);
-    EXPECT_EQ(Vertices(back), Vertices(line));
+    EXPECT_EQ(ProjectableBrokenLineVertices(back), ProjectableBrokenLineVertices(line));
     EXPECT_EQ(back.get_closed(), 1);
     EXPECT_DOUBLE_EQ(back.get_shift_z(), 0.75);
     EXPECT_TRUE(back.get_enable_soft_manipulation());
@@ -172,8 +172,8 @@ TEST_F(ProjectableLineScene, RecordsRoundTripAndExcludedLandsAreBoundByLabel)
 
     // Read before its land exists, bound when the scene has loaded.
     land->set_label("Renamed");
-    Line late(GStreamable::streamableInit);
-    Read(late, bytes);
+    ProjectableBrokenLineLine late(GStreamable::streamableInit);
+    ProjectableBrokenLineRead(late, bytes);
     EXPECT_FALSE(late.land_is_excluded(land));
     land->set_label("Hills");
     // A command done on an object is no project read: the line waits.
@@ -187,8 +187,8 @@ TEST_F(ProjectableLineScene, RecordsRoundTripAndExcludedLandsAreBoundByLabel)
     line.set_excluded_lands(G3D_Object_List());
     std::string damaged = Write(line);
     damaged.replace(damaged.size() - 4, 4, "\xff\xff\xff\x7f");
-    Line bad(GStreamable::streamableInit);
-    EXPECT_ANY_THROW(Read(bad, damaged));
+    ProjectableBrokenLineLine bad(GStreamable::streamableInit);
+    EXPECT_ANY_THROW(ProjectableBrokenLineRead(bad, damaged));
 }
 
 TEST(ProjectableBrokenLine, OlderRecordsAreRead)
@@ -200,14 +200,14 @@ TEST(ProjectableBrokenLine, OlderRecordsAreRead)
         if (v < 4)
         {
             Tree<BrokenLine3D> plain;
-            Fill(plain, 3);
+            ProjectableBrokenLineFill(plain, 3);
             plain.set_label("SceletonLine12");
             plain.write(os);
         }
         else
         {
-            Line source;
-            Fill(source, 3);
+            ProjectableBrokenLineLine source;
+            ProjectableBrokenLineFill(source, 3);
             source.set_label("SceletonLine12");
             source.BrokenLine3D::write(os);
         }
@@ -235,9 +235,9 @@ TEST(ProjectableBrokenLine, OlderRecordsAreRead)
             os.writeDWord(1);
             os << GString("Nowhere");
         }
-        Line line(GStreamable::streamableInit);
+        ProjectableBrokenLineLine line(GStreamable::streamableInit);
         SCOPED_TRACE(v);
-        ASSERT_NO_THROW(Read(line, Bytes(os)));
+        ASSERT_NO_THROW(ProjectableBrokenLineRead(line, ProjectableBrokenLineBytes(os)));
         EXPECT_STREQ(line.get_label(), "SkeletonLine12");
         EXPECT_EQ(line.points_number(), 3);
         EXPECT_EQ(line.get_vertex(2), Vector3D(2, 4, 2));
@@ -256,7 +256,7 @@ TEST(ProjectableBrokenLine, ExcludedLandsAreReboundByLabelAfterAProjectLoads)
     G3D_Object::SetScene(&doc);
     // The line comes first in the file: its land is read after it.
     auto* line = new ProjectableBrokenLine3D(0);
-    Fill(*line, 3);
+    ProjectableBrokenLineFill(*line, 3);
     doc.insert(line);
     auto* kept = new ZMatrix(3, 0, 0, 1, 1);
     kept->set_label("Kept");
@@ -302,7 +302,7 @@ TEST(ProjectableBrokenLine, ModificatorRecordsRoundTripAndReadOlderVersions)
     m.select_maximal_height(false);
     ompstream os;
     m.write(os);
-    const std::string bytes = Bytes(os);
+    const std::string bytes = ProjectableBrokenLineBytes(os);
     BrokLineLandModificator back;
     {
         impstream is(bytes.data(), long(bytes.size()));
@@ -310,7 +310,7 @@ TEST(ProjectableBrokenLine, ModificatorRecordsRoundTripAndReadOlderVersions)
     }
     ompstream again;
     back.write(again);
-    EXPECT_EQ(Bytes(again), bytes);
+    EXPECT_EQ(ProjectableBrokenLineBytes(again), bytes);
     EXPECT_EQ(back.get_type(), lmTriangles);
     EXPECT_TRUE(back.overwrite_initial_values());
     EXPECT_FALSE(back.select_maximal_height());
@@ -327,7 +327,7 @@ TEST(ProjectableBrokenLine, ModificatorRecordsRoundTripAndReadOlderVersions)
             old.writeDWord(1);
         if (v > 2)
             old.writeDWord(1).writeDWord(0);
-        const std::string o = Bytes(old);
+        const std::string o = ProjectableBrokenLineBytes(old);
         impstream is(o.data(), long(o.size()));
         BrokLineLandModificator read;
         SCOPED_TRACE(v);
@@ -353,12 +353,12 @@ TEST(ProjectableBrokenLine, ModificatorFollowsItsLineAndJoinsTheSceneRequest)
     };
     for (const Case c : {Case{1, 4, 4}, Case{0, 4, 3}, Case{0, 1, 1}, Case{1, 0, 0}})
     {
-        Line line(c.closed);
-        Fill(line, c.points);
+        ProjectableBrokenLineLine line(c.closed);
+        ProjectableBrokenLineFill(line, c.points);
         EXPECT_EQ(LandscapeModificator::has_me(&line)->getSegmentsCount(), c.segments);
     }
-    Line line(1);
-    Fill(line, 3);
+    ProjectableBrokenLineLine line(1);
+    ProjectableBrokenLineFill(line, 3);
     LandscapeModificator* m = LandscapeModificator::has_me(&line);
     Vector3D a, b;
     m->getSegment(2, a, b);

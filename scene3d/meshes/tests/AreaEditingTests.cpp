@@ -44,7 +44,7 @@ struct Triangle : Tree<RenderableTriangle>
                                                 Vector3D(0, 1, 0)};
 };
 
-std::string Bytes(GStreamable& object)
+std::string AreaEditingBytes(GStreamable& object)
 {
     ompstream os;
     object.write(os);
@@ -249,7 +249,7 @@ TEST(AreaEditBehaviour, RecordsOfEveryVersion)
     mesh.attach_behaviour(behaviour);
     behaviour->get_areas()->insert_area(NamedArea("ridge"));
     behaviour->set_mesh_invisible(true);
-    const std::string bytes = Bytes(*behaviour);
+    const std::string bytes = AreaEditingBytes(*behaviour);
     {
         MeshAreaBehaviour back;
         impstream in(bytes.data(), long(bytes.size()));
@@ -258,7 +258,7 @@ TEST(AreaEditBehaviour, RecordsOfEveryVersion)
         EXPECT_TRUE(back.get_mesh_invisible());
         ASSERT_EQ(back.get_areas()->getCount(), 1);
         EXPECT_STREQ(back.get_areas()->area_at(0)->get_name().c_str(), "ridge");
-        EXPECT_EQ(Bytes(back), bytes);
+        EXPECT_EQ(AreaEditingBytes(back), bytes);
     }
 
     // Older records, written field by field.
@@ -364,7 +364,7 @@ TEST(MeshAreaHooks, ConvertingAMeshBuildsItsAreaTree)
 TEST(MeshAreaHooks, AnOldBilinearMeshRecordConvertsOnReading)
 {
     Tree<BilinearMesh> mesh(2, 3);
-    std::string bytes = Bytes(mesh);
+    std::string bytes = AreaEditingBytes(mesh);
     // The version byte stands before the counts and the 2 x 3 points.
     bytes[bytes.size() - (9 + 6 * 24)] = 0;
     Tree<BilinearMesh> old(G3D_Object::streamableInit);

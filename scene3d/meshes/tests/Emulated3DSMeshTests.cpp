@@ -405,7 +405,7 @@ TEST(Emulated3DSMesh, AGridBecomesTwoFacesPerCellWithTheDiagonalHidden)
 
 // --- the record ---------------------------------------------------------------------------
 
-std::string Bytes(const ompstream& os)
+std::string Emulated3DSMeshBytes(const ompstream& os)
 {
     return std::string(os.buffer(), size_t(os.length()));
 }
@@ -440,7 +440,7 @@ TEST(Emulated3DSMesh, TheCurrentRecordReadsBackToTheSameBytes)
     copy.read(is);
     ompstream second;
     copy.write(second);
-    EXPECT_EQ(Bytes(second), Bytes(first));
+    EXPECT_EQ(Emulated3DSMeshBytes(second), Emulated3DSMeshBytes(first));
     EXPECT_FALSE(copy.is_smooth_as3ds());
     EXPECT_EQ(copy.get_smooth_group()[1], 9u);
     float u, v;
@@ -530,7 +530,7 @@ TEST(Emulated3DSMesh, DamagedRecordsAreRefusedWithTheStreamException)
     mesh.set_normals_count(1);
     ompstream os;
     mesh.write(os);
-    const std::string good = Bytes(os);
+    const std::string good = Emulated3DSMeshBytes(os);
     // Offsets from the start of the vertex count.
     ompstream head;
     head.writeByte(Emulated3DSMesh::Version);

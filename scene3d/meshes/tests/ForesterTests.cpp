@@ -22,11 +22,11 @@ using namespace scenetest;
 
 namespace
 {
-class Mesh : public RenderableMesh
+class ForesterMesh : public RenderableMesh
 {
 public:
-    Mesh() = default;
-    explicit Mesh(StreamableInit init) : RenderableMesh(init) {}
+    ForesterMesh() = default;
+    explicit ForesterMesh(StreamableInit init) : RenderableMesh(init) {}
     G_DECLARE_META()
 };
 
@@ -65,7 +65,7 @@ class PlainContents : public Contents
 {
 };
 
-class PlainRenderer : public GRenderer
+class ForesterPlainRenderer : public GRenderer
 {
 };
 
@@ -94,7 +94,7 @@ struct Forest
 
     std::vector<Drawing> log;
     LoggedGarden* gardens[3] = {};
-    Tree<Mesh> mesh;
+    Tree<ForesterMesh> mesh;
     AreaEditBehaviour* behaviour = new AreaEditBehaviour;
     Forester* forester = new Forester;
 };
@@ -113,7 +113,7 @@ struct Settings
 };
 } // namespace
 
-G3D_IMPLEMENT_ANIMATABLE_META(Mesh, RenderableMesh, &::G3DStreamBuilder<Mesh>)
+G3D_IMPLEMENT_ANIMATABLE_META(ForesterMesh, RenderableMesh, &::G3DStreamBuilder<ForesterMesh>)
 
 TEST(Forester, QueuesOneElementPerGardenOfEveryShownArea)
 {
@@ -123,7 +123,7 @@ TEST(Forester, QueuesOneElementPerGardenOfEveryShownArea)
     EXPECT_TRUE(f.forester->auxiliary());
     EXPECT_EQ(f.mesh.get_areas_list(), f.behaviour->get_areas());
 
-    PlainRenderer renderer;
+    ForesterPlainRenderer renderer;
     RenderingQueue queue(renderer);
     f.forester->collect_objects_for_draw(queue, renderer, RendererType::SoftwareVertex, 2);
     ASSERT_EQ(queue.getCount(), 3);
@@ -161,7 +161,7 @@ TEST(Forester, DrawsForParentMeshesOnlyAndPreviewsOnlyInDetail)
 {
     Settings settings;
     Forest f;
-    PlainRenderer renderer;
+    ForesterPlainRenderer renderer;
     struct Case
     {
         RendererType type;
@@ -224,7 +224,7 @@ TEST(Forester, DrawsForParentMeshesOnlyAndPreviewsOnlyInDetail)
 TEST(Forester, GardenElementsDrawInTheMeshsFrameWhileAllLive)
 {
     Forest f;
-    PlainRenderer renderer;
+    ForesterPlainRenderer renderer;
     LoggedGarden* garden = f.gardens[2];
     Area* area = f.area(2);
     Gardern_RQElement shown(garden, area, &f.mesh, RendererType::SoftwareVertex, 0, 2);
@@ -317,7 +317,7 @@ TEST(Forester, RecordsOfEveryVersionComeBackAuxiliary)
     for (int version : {0, 1, 2})
     {
         SCOPED_TRACE(version);
-        Tree<Mesh> mesh;
+        Tree<ForesterMesh> mesh;
         Forester* forester = version == 2 ? new Forester : new OldForester;
         if (auto* old = g_cast<OldForester>(forester))
             old->version = version;
@@ -326,7 +326,7 @@ TEST(Forester, RecordsOfEveryVersionComeBackAuxiliary)
         mesh.insert_before(forester, nullptr);
 
         const int live = Dropped::live;
-        Mesh* back = ReadRecord<Mesh>(WriteRecord(mesh));
+        ForesterMesh* back = ReadRecord<ForesterMesh>(WriteRecord(mesh));
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(Dropped::live, live);
         ASSERT_EQ(back->getCount(), 1);
@@ -347,7 +347,7 @@ public:
 };
 
 // Counts its drawings in the renderer (each thread has its own).
-class CountingGarden : public GardenerContents
+class ForesterCountingGarden : public GardenerContents
 {
 public:
     void draw_garden(GRenderer& r, RendererType, RenderableMesh*, Area*) override
@@ -360,7 +360,7 @@ public:
 TEST(SceneThreads, ForestersQueueGardensFromManyThreads)
 {
     Tree<G3D_Group> root;
-    auto* mesh = new Mesh;
+    auto* mesh = new ForesterMesh;
     mesh->set_state(1, true);
     auto* behaviour = new AreaEditBehaviour;
     mesh->attach_behaviour(behaviour);
@@ -369,8 +369,8 @@ TEST(SceneThreads, ForestersQueueGardensFromManyThreads)
     for (int i = 0; i < 3; ++i)
     {
         auto* area = new Area;
-        area->add_contents(new CountingGarden);
-        area->add_contents(new CountingGarden);
+        area->add_contents(new ForesterCountingGarden);
+        area->add_contents(new ForesterCountingGarden);
         behaviour->get_areas()->insert_area(area);
     }
     std::atomic<long> total{0};

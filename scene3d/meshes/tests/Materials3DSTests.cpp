@@ -39,7 +39,7 @@ public:
     using MatEntry::get_texture_color;
 };
 
-void ExpectColor(const GFColor& a, const GFColor& b, double tolerance = 1e-5)
+void Materials3DSExpectColor(const GFColor& a, const GFColor& b, double tolerance = 1e-5)
 {
     EXPECT_NEAR(a.red, b.red, tolerance);
     EXPECT_NEAR(a.green, b.green, tolerance);
@@ -70,12 +70,12 @@ SurfaceLocalParameters Sample(const Vector3D& normal = Vector3D(0, 0, -1))
     return s;
 }
 
-std::string Bytes(const ompstream& os)
+std::string Materials3DSBytes(const ompstream& os)
 {
     return std::string(os.buffer(), size_t(os.length()));
 }
 
-template <class T> void ReadToTheEnd(T& object, const ompstream& os)
+template <class T> void Materials3DSReadToTheEnd(T& object, const ompstream& os)
 {
     impstream is(os.buffer(), os.length());
     object.read(is);
@@ -83,7 +83,7 @@ template <class T> void ReadToTheEnd(T& object, const ompstream& os)
     EXPECT_EQ(is.tellg(), os.length());
 }
 
-template <class Track> void EmptyTrack(opstream& os)
+template <class Track> void Materials3DSEmptyTrack(opstream& os)
 {
     GAnimatableObject owner;
     Track track(owner);
@@ -122,9 +122,9 @@ void WriteMaterialRecord(opstream& os, uint8_t v)
     if (v >= 2)
     {
         for (int k = 0; k < 3; ++k)
-            EmptyTrack<GFColorAnimationTrack>(os);
+            Materials3DSEmptyTrack<GFColorAnimationTrack>(os);
         for (int k = 0; k < 4; ++k)
-            EmptyTrack<GDoubleAnimationTrack>(os);
+            Materials3DSEmptyTrack<GDoubleAnimationTrack>(os);
     }
     if (v == 3)
     {
@@ -133,8 +133,8 @@ void WriteMaterialRecord(opstream& os, uint8_t v)
             os.writeDWord(lock);
         MAT_MAP().write(os);
         MAT_MASK().write(os);
-        EmptyTrack<GFColorAnimationTrack>(os);
-        EmptyTrack<GDoubleAnimationTrack>(os);
+        Materials3DSEmptyTrack<GFColorAnimationTrack>(os);
+        Materials3DSEmptyTrack<GDoubleAnimationTrack>(os);
     }
 }
 
@@ -200,8 +200,8 @@ TEST(Materials3DS, ShadingOfTheLightingModel)
         k.set(m);
         SurfaceLocalParameters s = Sample();
         EXPECT_TRUE(m.doit(s, r));
-        ExpectColor(s.output.color,
-                    GFColor(0.2f + k.added.red, 0.3f + k.added.green, 0.4f + k.added.blue));
+        Materials3DSExpectColor(
+            s.output.color, GFColor(0.2f + k.added.red, 0.3f + k.added.green, 0.4f + k.added.blue));
         EXPECT_NEAR(s.output.opacity, k.opacity, 1e-6);
     }
 
@@ -338,9 +338,10 @@ TEST(Materials3DS, StockShadersAndBack)
     EXPECT_EQ(back.m_two_sided, 1);
     EXPECT_EQ(back.get_source_shader(), stock.get());
     // The colour comes back through the Phong factors 0.7 and ks.
-    ExpectColor(back.m_diffuse, GFColor(0.7f * 200 / 255, 0.7f * 100 / 255, 0.7f * 50 / 255), 1e-4);
-    ExpectColor(back.m_specular, GFColor(0.6f * 200 / 255, 0.6f * 100 / 255, 0.6f * 50 / 255),
-                1e-4);
+    Materials3DSExpectColor(back.m_diffuse,
+                            GFColor(0.7f * 200 / 255, 0.7f * 100 / 255, 0.7f * 50 / 255), 1e-4);
+    Materials3DSExpectColor(back.m_specular,
+                            GFColor(0.6f * 200 / 255, 0.6f * 100 / 255, 0.6f * 50 / 255), 1e-4);
 
     // Pictures and their placement.
     MatEntry pictured;
@@ -406,7 +407,7 @@ TEST(Materials3DS, RecordsOfEveryVersion)
         ompstream os;
         WriteMaterialRecord(os, v);
         MatEntry m;
-        ReadToTheEnd(m, os);
+        Materials3DSReadToTheEnd(m, os);
         EXPECT_EQ(m.m_name, "Old");
         EXPECT_EQ(m.getType(), Shader::PhotometricShader);
         EXPECT_EQ(m.m_shininess, 40);
@@ -431,10 +432,10 @@ TEST(Materials3DS, RecordsOfEveryVersion)
     ompstream first;
     m.write(first);
     MatEntry back;
-    ReadToTheEnd(back, first);
+    Materials3DSReadToTheEnd(back, first);
     ompstream second;
     back.write(second);
-    EXPECT_EQ(Bytes(first), Bytes(second));
+    EXPECT_EQ(Materials3DSBytes(first), Materials3DSBytes(second));
 }
 
 TEST(Materials3DS, TableShaderEntries)
@@ -463,7 +464,7 @@ TEST(Materials3DS, TableShaderEntries)
     {
         const AmbientLight ambient(GFColor(0.5f, 0.5f, 0.5f));
         EXPECT_TRUE(shader.doit(s, r));
-        ExpectColor(s.output.color, GFColor(0.7f, 0.8f, 0.9f));
+        Materials3DSExpectColor(s.output.color, GFColor(0.7f, 0.8f, 0.9f));
     }
     shader.set_current_entry(r, shader.entryCount());
     EXPECT_EQ(shader.get_current_entry(r), nullptr);
@@ -497,7 +498,7 @@ TEST(Materials3DS, TableShaderEntries)
     }
     os.writeDWord(0);
     EmulatedMaterial3DS old;
-    ReadToTheEnd(old, os);
+    Materials3DSReadToTheEnd(old, os);
     ASSERT_EQ(old.entryCount(), 2);
     for (int i = 0; i < 2; ++i)
     {
@@ -510,9 +511,9 @@ TEST(Materials3DS, TableShaderEntries)
     ompstream first, second;
     old.write(first);
     EmulatedMaterial3DS back;
-    ReadToTheEnd(back, first);
+    Materials3DSReadToTheEnd(back, first);
     back.write(second);
-    EXPECT_EQ(Bytes(first), Bytes(second));
+    EXPECT_EQ(Materials3DSBytes(first), Materials3DSBytes(second));
     EXPECT_EQ(back.entryCount(), 2);
 
     // No materials, or a record cut short: refused, the table kept.
@@ -679,7 +680,7 @@ TEST(Materials3DSThreads, ThreeMaterialsOnEightThreadsAsOnOne)
     const GFColor half = MeanOfSquare(one, 2), full = MeanOfSquare(opaque, 2);
     const GFColor background(one.get_pixel(2, 2));
     ASSERT_GT(full.red, background.red + 0.2f);
-    ExpectColor(half, (full + background) * 0.5f, 0.02);
+    Materials3DSExpectColor(half, (full + background) * 0.5f, 0.02);
 }
 
 namespace

@@ -30,7 +30,7 @@ namespace
 constexpr int W = 320, H = 200;
 const RGB_Color kBackground(20, 24, 40);
 
-Shader* Material(const RGB_Color& colour, float shininess)
+Shader* MeshesLinesPictureMaterial(const RGB_Color& colour, float shininess)
 {
     auto* s = new Shader(Shader::MaterialShader, nullptr);
     s->insert(new ConstantColorShader(colour));
@@ -105,11 +105,11 @@ TEST(MeshesLinesPicture, AShadedMeshAWideBandAndAFlatLine)
 
     Tree<PolyMesh> sphere;
     FillSphere(sphere, Vector3D(95, 100, 200), 75, 24, 12);
-    sphere.new_shaders(Material(RGB_Color(90, 170, 110), 20), true);
+    sphere.new_shaders(MeshesLinesPictureMaterial(RGB_Color(90, 170, 110), 20), true);
     r.setLocalCSMatrix(sphere.make_global());
     sphere.draw(r, RendererType::SoftwarePixel);
 
-    std::unique_ptr<Shader> orange(Material(RGB_Color(240, 150, 40), 8));
+    std::unique_ptr<Shader> orange(MeshesLinesPictureMaterial(RGB_Color(240, 150, 40), 8));
     const Vector3D normals[2] = {Vector3D(0, 0, -1), Vector3D(0, 0, -1)};
     const Vector2D coordinates[2] = {Vector2D(0, 0), Vector2D(1, 0)};
     const Vector3D band[2] = {Vector3D(200, 30, 50), Vector3D(305, 175, 50)};

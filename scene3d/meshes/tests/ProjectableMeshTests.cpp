@@ -21,9 +21,9 @@ using namespace scenetest;
 namespace
 {
 // Heights (i, j) of a random grid, kept beside the mesh.
-struct Grid
+struct ProjectableMeshGrid
 {
-    Grid(int nu, int nv, std::mt19937& rng)
+    ProjectableMeshGrid(int nu, int nv, std::mt19937& rng)
         : mesh(static_cast<unsigned short>(nu), static_cast<unsigned short>(nv),
                float(std::uniform_real_distribution<>(-50, 50)(rng)),
                float(std::uniform_real_distribution<>(-50, 50)(rng)),
@@ -35,7 +35,7 @@ struct Grid
             for (int j = 0; j < nv; ++j)
                 mesh.set(i, j, float(h(rng)));
     }
-    ~Grid() { mesh.shut_down(); }
+    ~ProjectableMeshGrid() { mesh.shut_down(); }
     double X(double i) const { return mesh.get_x(0) + i * double(mesh.get_dx()); }
     double Y(double j) const { return mesh.get_y(0) + j * double(mesh.get_dy()); }
     double Z(int i, int j)
@@ -153,7 +153,7 @@ G3D_IMPLEMENT_ANIMATABLE_META(OldProjectable, ProjectableMesh, nullptr)
 TEST(ProjectableMesh, HeightsAndNormalsOfRandomGrids)
 {
     std::mt19937 rng(8221);
-    Grid g(257, 129, rng);
+    ProjectableMeshGrid g(257, 129, rng);
     ProjectableMesh& m = g.mesh;
     const double w = g.X(256) - g.X(0), h = g.Y(128) - g.Y(0);
     std::uniform_real_distribution<> fx(-0.2, 1.2), fy(-0.2, 1.2), in(0, 1);
@@ -255,7 +255,7 @@ int AgreeingRays(ProjectableMesh& m, int rays, std::mt19937& rng, int& hits)
 TEST(ProjectableMesh, RaysAgreeWithBruteForce)
 {
     std::mt19937 rng(37);
-    Grid g(33, 17, rng);
+    ProjectableMeshGrid g(33, 17, rng);
     ProjectableMesh& m = g.mesh;
     const int rays = 100000;
     int hits = 0;
@@ -264,10 +264,10 @@ TEST(ProjectableMesh, RaysAgreeWithBruteForce)
     // A grid large enough for the walk over blocks of cells.
     // Grids large enough for the walk over squares of cells, one level and
     // two.
-    Grid big(67, 35, rng);
+    ProjectableMeshGrid big(67, 35, rng);
     EXPECT_GE(AgreeingRays(big.mesh, 10000, rng, hits), 10000 - 1);
     EXPECT_GT(hits, 10000 / 8);
-    Grid huge(289, 273, rng);
+    ProjectableMeshGrid huge(289, 273, rng);
     EXPECT_GE(AgreeingRays(huge.mesh, 400, rng, hits), 400);
     EXPECT_GT(hits, 400 / 8);
 
@@ -343,7 +343,7 @@ TEST(ProjectableMesh, BoxColoursAndMaps)
 TEST(ProjectableMesh, RecordsOfEveryVersion)
 {
     std::mt19937 rng(2);
-    Grid g(9, 5, rng);
+    ProjectableMeshGrid g(9, 5, rng);
     g.mesh.set_calculate_shielding(true);
     g.mesh.get_shielding_track().set_key_from_object(4);
     const std::string bytes = WriteRecord(g.mesh);

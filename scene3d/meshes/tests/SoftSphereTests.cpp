@@ -19,12 +19,13 @@ using namespace scenetest;
 
 namespace
 {
-constexpr int W = 48, H = 32;
+constexpr int kSoftSphereW = 48, kSoftSphereH = 32;
 
 /// A sphere of radius 8 at the middle of the pixel-aligned view.
 SoftSphere Middle(long density, long seed = 11)
 {
-    return SoftSphere(Vector3D(W / 2.0, H / 2.0, 20), 8, density, Axis(), seed);
+    return SoftSphere(Vector3D(kSoftSphereW / 2.0, kSoftSphereH / 2.0, 20), 8, density, Axis(),
+                      seed);
 }
 
 using Point = std::tuple<long, long, float, float>;
@@ -32,7 +33,7 @@ using Point = std::tuple<long, long, float, float>;
 /// The points a point-cloud drawing of the sphere puts, in order.
 std::vector<Point> Cloud(SoftSphere& sphere)
 {
-    rendertest::TestRenderer r(W, H);
+    rendertest::TestRenderer r(kSoftSphereW, kSoftSphereH);
     rendertest::ConstantEvaluator white;
     r.setEvaluator(&white, false);
     r.use_3D_clipping(true);
@@ -56,7 +57,7 @@ TEST(SoftSphere, SurfaceOrPoints)
     {
         SoftSphere s = Middle(100);
         s.set_mesh_density(c.segments, c.bands);
-        PolygonRecorder r(W, H, false);
+        PolygonRecorder r(kSoftSphereW, kSoftSphereH, false);
         s.draw(r, RendererType::SoftwarePixel);
         EXPECT_EQ(r.corners.size(), c.triangles) << c.segments << " × " << c.bands;
         for (const auto& t : r.corners)
@@ -76,7 +77,7 @@ TEST(SoftSphere, SurfaceOrPoints)
     {
         SoftSphere s = Middle(100);
         s.set_preview_density(m.preview);
-        PolygonRecorder r(W, H, true);
+        PolygonRecorder r(kSoftSphereW, kSoftSphereH, true);
         rendertest::ConstantEvaluator white;
         if (m.evaluator)
             r.setEvaluator(&white, false);
@@ -89,20 +90,20 @@ TEST(SoftSphere, SurfaceOrPoints)
 TEST(SoftSphere, SampleCountAndView)
 {
     // A sphere over the whole picture asks for at most half its pixels.
-    SoftSphere big(Vector3D(W / 2.0, H / 2.0, 20), 200, 1000000, Axis(), 3);
-    rendertest::TestRenderer r(W, H);
+    SoftSphere big(Vector3D(kSoftSphereW / 2.0, kSoftSphereH / 2.0, 20), 200, 1000000, Axis(), 3);
+    rendertest::TestRenderer r(kSoftSphereW, kSoftSphereH);
     std::unique_ptr<SoftSphereRenderer> pass(big.create_renderer(r, RendererType::SoftwarePixel));
     ASSERT_NE(pass, nullptr);
     pass->initialize();
-    EXPECT_EQ(pass->get_remaining(), W * H / 2);
-    PolygonRecorder none(W, H, false);
+    EXPECT_EQ(pass->get_remaining(), kSoftSphereW * kSoftSphereH / 2);
+    PolygonRecorder none(kSoftSphereW, kSoftSphereH, false);
     EXPECT_EQ(big.create_renderer(none, RendererType::SoftwarePixel), nullptr);
 
     // Wholly outside the clipping volume: no box, no triangle, no point.
     SoftSphere away(Vector3D(-500, 500, 20), 4, 100, Axis(), 3);
     for (RendererType type : {RendererType::BoundingBoxes, RendererType::SoftwarePixel})
     {
-        PolygonRecorder rec(W, H, true);
+        PolygonRecorder rec(kSoftSphereW, kSoftSphereH, true);
         rendertest::ConstantEvaluator white;
         rec.setEvaluator(&white, false);
         rec.use_3D_clipping(true);

@@ -28,7 +28,7 @@ ProjectableMesh* Plane(double x0, double y0, double c, double gx, double gy)
     return m;
 }
 
-void Destroy(ProjectableMesh* m)
+void SurfaceDetectorDestroy(ProjectableMesh* m)
 {
     m->shut_down();
     delete m;
@@ -94,13 +94,13 @@ TEST(SurfaceDetector, HighestOfTwoTurnedMeshes)
     EXPECT_LT((detector.get_normal_at(far) - Vector3D(0, 0, 1)).length(), 1e-12);
 
     // A deleted mesh drops out as an empty entry.
-    Destroy(a);
+    SurfaceDetectorDestroy(a);
     EXPECT_FALSE(detector.is_trivial());
     EXPECT_EQ(detector.get_meshes()[0].get(), nullptr);
     const Vector3D p(1, 1, 0);
     const double yb = -std::sin(angle) * 1 + std::cos(angle) * -1;
     EXPECT_NEAR(detector.put_on_surface(p).z, 11 + 0.05 * yb, 1e-4);
-    Destroy(b);
+    SurfaceDetectorDestroy(b);
     SurfaceDetector empty;
     EXPECT_TRUE(empty.is_trivial());
     EXPECT_EQ(empty.put_on_surface(p).z, 0);
@@ -168,5 +168,5 @@ TEST(SurfaceDetector, RouteFinderAndRecords)
     ProjectorOnMultipleMeshes refused;
     impstream his(huge.buffer(), huge.length());
     EXPECT_THROW(refused.read(his), InvalidPStream_Exception);
-    Destroy(flat);
+    SurfaceDetectorDestroy(flat);
 }

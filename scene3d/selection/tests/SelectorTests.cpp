@@ -65,14 +65,15 @@ namespace
 {
 const ObjectSelectorItemRegistrator gTileItems(TileItem::gMetaClass_, Tile::gMetaClass_);
 
-constexpr int W = 64, H = 48;
+constexpr int kSelectorW = 64, kSelectorH = 48;
 
 ProjectorInfo PixelAlignedView()
 {
     GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
-                    GViewportWindowInfo(Vector2D(0, -H), Vector2D(W, H)), 0, 0.0f);
-    v.setEyePosition(Vector3D(W / 2.0, -H / 2.0, 1.0));
-    return ProjectorInfo(v, GPoint(W, H));
+                    GViewportWindowInfo(Vector2D(0, -kSelectorH), Vector2D(kSelectorW, kSelectorH)),
+                    0, 0.0f);
+    v.setEyePosition(Vector3D(kSelectorW / 2.0, -kSelectorH / 2.0, 1.0));
+    return ProjectorInfo(v, GPoint(kSelectorW, kSelectorH));
 }
 
 // A selector of its own for each test, installed while it lives.
@@ -359,8 +360,8 @@ TEST_F(SceneSelector, ColourCodedPickingMapsEveryPixelBackToItsObject)
 
     int hit = 0, miss = 0;
     std::set<const Tile*> seen;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
+    for (int y = 0; y < kSelectorH; ++y)
+        for (int x = 0; x < kSelectorW; ++x)
         {
             ObjectSelectorItem* item = nullptr;
             unsigned char key = 0;

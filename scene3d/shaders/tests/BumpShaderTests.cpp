@@ -23,7 +23,7 @@ using sheets::Holding;
 
 namespace
 {
-constexpr int W = 64, H = 64;
+constexpr int kBumpShaderW = 64, kBumpShaderH = 64;
 
 /// A grey picture whose brightness follows f(x, y) in 0..255.
 PixelMap Grey(int w, int h, const std::function<int(int, int)>& f)
@@ -44,7 +44,7 @@ PixelMap Grey(int w, int h, const std::function<int(int, int)>& f)
 SurfaceLocalParameters Sample(float u = 0.5f, float v = 0.5f)
 {
     SurfaceLocalParameters s;
-    s.position = Vector3D(W / 2.0, H / 2.0, 10);
+    s.position = Vector3D(kBumpShaderW / 2.0, kBumpShaderH / 2.0, 10);
     s.normal = Vector3D(0, 0, -1);
     s.eye_direction = Vector3D(0, 0, -1);
     s.dPdu = Vector3D(32, 0, 0);
@@ -111,7 +111,7 @@ const Path kPaths[] = {
 
 Vector3D Bumped(Shader& shader, SurfaceLocalParameters s)
 {
-    rendertest::TestRenderer r(W, H);
+    rendertest::TestRenderer r(kBumpShaderW, kBumpShaderH);
     EXPECT_TRUE(shader.doit(s, r));
     return s.normal;
 }
@@ -148,7 +148,7 @@ TEST(BumpShaders, UniformPictureLeavesNormals)
     PixelMap single = Grey(1, 1, [](int, int) { return 90; });
     AdvancedBumpingShader tiny(Holding(&single), nullptr);
     tiny.set_bump_value(1);
-    rendertest::TestRenderer r(W, H);
+    rendertest::TestRenderer r(kBumpShaderW, kBumpShaderH);
     SurfaceLocalParameters s = Sample();
     EXPECT_FALSE(tiny.doit(s, r));
 }

@@ -31,7 +31,7 @@ void SetStops(OrderedColorCollection& g, std::initializer_list<std::pair<RGB_Col
         g.insert(new OrderedColor(c, p));
 }
 
-std::vector<uint8_t> Bytes(GStreamable& object)
+std::vector<uint8_t> ColorDeviationBytes(GStreamable& object)
 {
     ompstream os;
     object.write(os);
@@ -131,7 +131,7 @@ TEST(ColorDeviation, OlderNoisyTextures)
     ColorDeviation c;
     c.get_noise_data()->shift = 0.5f;
     c.get_noise_data()->amplitude = 2.0f;
-    const std::vector<uint8_t> bytes = Bytes(c);
+    const std::vector<uint8_t> bytes = ColorDeviationBytes(c);
     ColorDeviation r(GStreamable::streamableInit);
     impstream is(bytes.data(), long(bytes.size()));
     r.read(is);
@@ -145,7 +145,7 @@ TEST(ColorDeviation, StreamsRoundTripAndRefuseMissingParts)
     NewColorDeviation2D d;
     SetStops(*d.get_color_data(), {{kRed, 0.0}, {kBlue, 0.6}, {kWhite, 1.0}});
     d.get_noise_data()->get_parameters()->m_octaves = 5;
-    const std::vector<uint8_t> bytes = Bytes(d);
+    const std::vector<uint8_t> bytes = ColorDeviationBytes(d);
     NewColorDeviation2D r(GStreamable::streamableInit);
     {
         impstream is(bytes.data(), long(bytes.size()));
@@ -154,7 +154,7 @@ TEST(ColorDeviation, StreamsRoundTripAndRefuseMissingParts)
     }
     EXPECT_EQ(*r.get_color_data(), *d.get_color_data());
     EXPECT_EQ(r.get_noise_data()->get_parameters()->m_octaves, 5);
-    EXPECT_EQ(Bytes(r), bytes);
+    EXPECT_EQ(ColorDeviationBytes(r), bytes);
 
     // Version 1: no track after the two pointers.
     {

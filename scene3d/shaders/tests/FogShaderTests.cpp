@@ -19,7 +19,7 @@
 
 namespace
 {
-class PlainRenderer : public GRenderer
+class FogShaderPlainRenderer : public GRenderer
 {
 };
 
@@ -32,34 +32,38 @@ ProjectorInfo View(int w, int h)
     return ProjectorInfo(v, GPoint(w, h));
 }
 
-void ExpectColor(const GFColor& c, const GFColor& want, float tol)
+void FogShaderExpectColor(const GFColor& c, const GFColor& want, float tol)
 {
     EXPECT_NEAR(c.red, want.red, tol);
     EXPECT_NEAR(c.green, want.green, tol);
     EXPECT_NEAR(c.blue, want.blue, tol);
 }
 
-const GFColor kRed(1, 0, 0), kBlue(0, 0, 1), kWhite(1, 1, 1), kDark(0.1f, 0.2f, 0.3f);
+const GFColor kFogShaderRed(1, 0, 0), kFogShaderBlue(0, 0, 1), kFogShaderWhite(1, 1, 1),
+    kFogShaderDark(0.1f, 0.2f, 0.3f);
 } // namespace
 
 TEST(FogShader, DepthsInTheDepthBufferAndTheResolve)
 {
-    FogShader fog(100.0, 1000.0, kBlue);
+    FogShader fog(100.0, 1000.0, kFogShaderBlue);
     EXPECT_STREQ(fog.get_label().c_str(), "FogShader");
-    PlainRenderer r;
+    FogShaderPlainRenderer r;
     struct Case
     {
         float depth;
         GFColor want;
-    } cases[] = {{50, GFColor(0.5f, 0, 0.5f)}, {100, kBlue}, {150, kBlue}, {1500, kRed}};
+    } cases[] = {{50, GFColor(0.5f, 0, 0.5f)},
+                 {100, kFogShaderBlue},
+                 {150, kFogShaderBlue},
+                 {1500, kFogShaderRed}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.depth);
         SurfaceLocalParameters s;
         s.output.depth = c.depth;
-        s.output.color = kRed;
+        s.output.color = kFogShaderRed;
         EXPECT_TRUE(fog.doit(s, r));
-        ExpectColor(s.output.color, c.want, 1e-6f);
+        FogShaderExpectColor(s.output.color, c.want, 1e-6f);
     }
 
     // In the A-buffer the element fogs while the shader is in the
@@ -67,29 +71,31 @@ TEST(FogShader, DepthsInTheDepthBufferAndTheResolve)
     A_Buffer a(4, 4);
     a.set_projector_info(View(4, 4), nullptr);
     a.initCaches();
-    a.PutGFPixel(1, 1, 50.0f, kRed, 1.0f);
+    a.PutGFPixel(1, 1, 50.0f, kFogShaderRed, 1.0f);
     float o;
-    ExpectColor(a.Look(a.getPixelInfo(1, 1), 1, 1, o), kRed, 1e-6f); // not in the list yet
+    FogShaderExpectColor(a.Look(a.getPixelInfo(1, 1), 1, 1, o), kFogShaderRed,
+                         1e-6f); // not in the list yet
     Shader::InsertGlobalShader(&fog);
-    ExpectColor(a.Look(a.getPixelInfo(1, 1), 1, 1, o), GFColor(0.5f, 0, 0.5f), 1e-5f);
+    FogShaderExpectColor(a.Look(a.getPixelInfo(1, 1), 1, 1, o), GFColor(0.5f, 0, 0.5f), 1e-5f);
     fog.Disable(1);
-    ExpectColor(a.Look(a.getPixelInfo(1, 1), 1, 1, o), kRed, 1e-6f);
+    FogShaderExpectColor(a.Look(a.getPixelInfo(1, 1), 1, 1, o), kFogShaderRed, 1e-6f);
     fog.Disable(0);
     fog.set_distance(200.0);
     EXPECT_EQ(fog.element().distance, 200.0);
     Shader::RemoveGlobalShader(&fog);
-    ExpectColor(a.Look(a.getPixelInfo(1, 1), 1, 1, o), kRed, 1e-6f);
+    FogShaderExpectColor(a.Look(a.getPixelInfo(1, 1), 1, 1, o), kFogShaderRed, 1e-6f);
     Shader::SetPostprocessShaders(nullptr);
 }
 
 TEST(TwoColorFog, MadeWithParametersFogsAlikeInBothBuffers)
 {
     const int w = 8, h = 8;
-    auto fog = std::make_unique<TwoColorFog>(60.0, 2.0, 0.5, 2.0, 6.0, -6.0, kWhite, kDark, 1e4);
+    auto fog = std::make_unique<TwoColorFog>(60.0, 2.0, 0.5, 2.0, 6.0, -6.0, kFogShaderWhite,
+                                             kFogShaderDark, 1e4);
     fog->set_volumetric(false);
     fog->set_volumetric(true);
     Shader::InsertGlobalShader(fog.get());
-    PlainRenderer r;
+    FogShaderPlainRenderer r;
     r.setProjectorInfo(View(w, h));
     A_Buffer a(w, h);
     a.set_projector_info(View(w, h), nullptr);
@@ -100,15 +106,15 @@ TEST(TwoColorFog, MadeWithParametersFogsAlikeInBothBuffers)
         for (int x = 0; x < w; ++x)
         {
             const float depth = depths[(x + y) % 5];
-            a.PutGFPixel(x, y, depth, kRed, 1.0f);
+            a.PutGFPixel(x, y, depth, kFogShaderRed, 1.0f);
             SurfaceLocalParameters s;
             s.position = a.getProjector().fromZPixelToWorld(GPoint(x, y), depth);
             s.output.depth = depth;
-            s.output.color = kRed;
+            s.output.color = kFogShaderRed;
             fog->doit(s, r);
             float o;
             const GFColor resolved = a.Look(a.getPixelInfo(x, y), x, y, o);
-            ExpectColor(resolved, s.output.color, 2e-5f);
+            FogShaderExpectColor(resolved, s.output.color, 2e-5f);
             changed += std::fabs(resolved.red - 1.0f) > 1e-3f;
         }
     EXPECT_GT(changed, w * h / 2);
@@ -136,7 +142,7 @@ TEST(FogShaders, StreamsOfOldAndCurrentVersions)
         EXPECT_EQ(double(fog.get_distance()), 40.0);
         EXPECT_EQ(double(fog.get_maxdistance()), 100000.0);
         EXPECT_EQ(fog.element().distance, 40.0);
-        ExpectColor(fog.element().color, kRed, 0);
+        FogShaderExpectColor(fog.element().color, kFogShaderRed, 0);
         EXPECT_EQ(is.tellg(), os.length());
     }
     // TwoColorFog version 0: 8-bit colours, six doubles, no tracks.
@@ -162,11 +168,11 @@ TEST(FogShaders, StreamsOfOldAndCurrentVersions)
         EXPECT_EQ(double(fog.get_topHeight()), 9.0);
         EXPECT_EQ(fog.element().get_bottom(), 1.5);
         EXPECT_EQ(double(fog.element().get_farest()), 80.0);
-        ExpectColor(fog.element().get_bottom_color(), kBlue, 0);
+        FogShaderExpectColor(fog.element().get_bottom_color(), kFogShaderBlue, 0);
     }
     // Current versions round trip byte for byte.
     {
-        FogShader fog(70.0, 900.0, kDark, "haze");
+        FogShader fog(70.0, 900.0, kFogShaderDark, "haze");
         storedfiles::Keep("FogShader-current.rec", scenetest::WriteRecord(fog));
         ompstream os;
         fog.write(os);
@@ -179,7 +185,8 @@ TEST(FogShaders, StreamsOfOldAndCurrentVersions)
         EXPECT_EQ(std::memcmp(again.buffer(), os.buffer(), size_t(os.length())), 0);
     }
     {
-        TwoColorFog fog(60.0, 2.0, 0.5, 2.0, 6.0, -6.0, kWhite, kDark, 1e4, "layer");
+        TwoColorFog fog(60.0, 2.0, 0.5, 2.0, 6.0, -6.0, kFogShaderWhite, kFogShaderDark, 1e4,
+                        "layer");
         fog.set_volumetric(false);
         storedfiles::Keep("TwoColorFog-current.rec", scenetest::WriteRecord(fog));
         ompstream os;

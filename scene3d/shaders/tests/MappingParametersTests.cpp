@@ -31,8 +31,9 @@ struct MappingCase
     float u, v;
 };
 
-SurfaceLocalParameters Sample(float s, float t, const Vector3D& position = Vector3D(),
-                              const Vector3D& normal = Vector3D(0, 0, 1))
+SurfaceLocalParameters MappingParametersSample(float s, float t,
+                                               const Vector3D& position = Vector3D(),
+                                               const Vector3D& normal = Vector3D(0, 0, 1))
 {
     SurfaceLocalParameters sample;
     sample.u = s;
@@ -239,7 +240,8 @@ TEST(MappingParameters, SamplesMapIntoThePicture)
         std::unique_ptr<MappingParameters, void (*)(GStreamable*)> m(c.make(),
                                                                      &GStreamable::destroy);
         float u = -7, v = -7;
-        m->get_parametric_coordinates(Sample(c.s, c.t, c.position, c.normal), u, v);
+        m->get_parametric_coordinates(MappingParametersSample(c.s, c.t, c.position, c.normal), u,
+                                      v);
         EXPECT_NEAR(u, c.u, 1e-6);
         EXPECT_NEAR(v, c.v, 1e-6);
     }

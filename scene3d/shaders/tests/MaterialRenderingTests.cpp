@@ -30,7 +30,7 @@ using namespace scenetest;
 
 namespace
 {
-constexpr int W = 96, H = 64;
+constexpr int kMaterialRenderingW = 96, kMaterialRenderingH = 64;
 
 /// Seeded triangles drawn with the object's material.
 class ShadedTriangles : public RenderableObject
@@ -63,8 +63,9 @@ private:
 
 const PixelMap& RenderWith(WorldViewPort& port, G3D_Object& object, bool aBuffer)
 {
-    port.setProjectorInfo(rendertest::PixelAlignedView(W, H));
-    object.set_loc_matr(Matrix3D::shift(Vector3D(-W / 2.0, -H / 2.0, 0)));
+    port.setProjectorInfo(rendertest::PixelAlignedView(kMaterialRenderingW, kMaterialRenderingH));
+    object.set_loc_matr(
+        Matrix3D::shift(Vector3D(-kMaterialRenderingW / 2.0, -kMaterialRenderingH / 2.0, 0)));
     port.UseABuffer(aBuffer);
     ViewPortSettings::UsePyramidalDepthBuffer(false);
     port.set_renderer_type(RendererType::SoftwarePixel);
@@ -83,13 +84,14 @@ int Distance(const RGB_Color& p, const RGB_Color& q)
         {std::abs(p.red - q.red), std::abs(p.green - q.green), std::abs(p.blue - q.blue)});
 }
 
-constexpr double kBoxes[3][5] = {{2, 2, 70, 40, 60}, {30, 20, 94, 62, 30}, {10, 35, 50, 62, 45}};
+constexpr double kMaterialBoxes[3][5] = {
+    {2, 2, 70, 40, 60}, {30, 20, 94, 62, 30}, {10, 35, 50, 62, 45}};
 
 /// Pixels at least two pixels from every edge of the panels, and on one.
 bool Interior(int x, int y)
 {
     bool inside = false;
-    for (const auto& b : kBoxes)
+    for (const auto& b : kMaterialBoxes)
     {
         const bool inX = x >= b[0] - 2 && x <= b[2] + 2, inY = y >= b[1] - 2 && y <= b[3] + 2;
         if ((inY && (std::abs(x - b[0]) <= 2 || std::abs(x - b[2]) <= 2)) ||
@@ -125,7 +127,7 @@ long Differing(const PixelMap& a, const PixelMap& b, int tolerance, bool interio
 std::vector<Tri> Panels()
 {
     std::vector<Tri> tris;
-    for (const auto& b : kBoxes)
+    for (const auto& b : kMaterialBoxes)
     {
         const Vector3D p[4] = {
             {b[0], b[1], b[4]}, {b[2], b[1], b[4]}, {b[2], b[3], b[4]}, {b[0], b[3], b[4]}};
@@ -162,16 +164,18 @@ TEST(MaterialRendering, PhongAndTwoColourFogAlikeInDepthAndCoverageBuffers)
     const PixelMap& depth = RenderWith(depthPort, object, false);
     const PixelMap& coverage = RenderWith(coveragePort, object, true);
     // The fog shows; both buffers agree away from antialiased edges.
-    EXPECT_GT(Differing(depth, plain, 8), W * H / 4);
+    EXPECT_GT(Differing(depth, plain, 8), kMaterialRenderingW * kMaterialRenderingH / 4);
     long counted = 0;
-    EXPECT_LE(Differing(depth, coverage, 3, true, &counted), W * H / 500);
-    EXPECT_GT(counted, W * H / 3);
+    EXPECT_LE(Differing(depth, coverage, 3, true, &counted),
+              kMaterialRenderingW * kMaterialRenderingH / 500);
+    EXPECT_GT(counted, kMaterialRenderingW * kMaterialRenderingH / 3);
 
     // Disabled, the fog is absent from both.
     fog->Disable(1);
     WorldViewPort depthOff, coverageOff;
     EXPECT_EQ(Differing(RenderWith(depthOff, object, false), plain, 0), 0);
-    EXPECT_LE(Differing(RenderWith(coverageOff, object, true), plain, 3, true), W * H / 500);
+    EXPECT_LE(Differing(RenderWith(coverageOff, object, true), plain, 3, true),
+              kMaterialRenderingW * kMaterialRenderingH / 500);
 
     Shader::SetPostprocessShaders(nullptr);
     LightSource::Ambient(ambient);
@@ -192,7 +196,7 @@ RGB_Color LitGroundAt(const CameraParameters_Info& camera, const Matrix3D& place
     ground.attach(new ConstantColorShader(RGB_Color(200, 180, 160)));
     ground.attach(new PhongPhotometricShader(0.5f, 0.8f, 0.0f, 8.0f));
     WorldViewPort port;
-    port.set_resolution(GPoint(W, H), true);
+    port.set_resolution(GPoint(kMaterialRenderingW, kMaterialRenderingH), true);
     port.setCameraInfo(camera);
     port.UseABuffer(false);
     ViewPortSettings::UsePyramidalDepthBuffer(false);
@@ -202,7 +206,8 @@ RGB_Color LitGroundAt(const CameraParameters_Info& camera, const Matrix3D& place
     port.draw_list(port.rendering_list(), true);
     port.wait_rendering();
     port.rendering_list().remove_all();
-    const RGB_Color c = port.get_picture()->get_pixel(W / 2, H / 2);
+    const RGB_Color c =
+        port.get_picture()->get_pixel(kMaterialRenderingW / 2, kMaterialRenderingH / 2);
     ground.shut_down();
     return c;
 }
@@ -295,14 +300,14 @@ std::vector<rendertest::SinkRecord> ShadedSamples(Shader* material, bool rows, l
 {
     OneByOneEvaluator evaluator(material, rows);
     GFilledPolygonRenderer r;
-    r.setProjectorInfo(rendertest::PixelAlignedView(W, H));
-    auto* sink = new rendertest::RecordingSink(W, H);
+    r.setProjectorInfo(rendertest::PixelAlignedView(kMaterialRenderingW, kMaterialRenderingH));
+    auto* sink = new rendertest::RecordingSink(kMaterialRenderingW, kMaterialRenderingH);
     r.setIO(sink, true);
     r.setEvaluator(&evaluator, false);
     r.set_antialiasing_scheme(1);
     r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
     std::vector<Tri> tris = Panels();
-    for (const Tri& t : SeededTriangles(40, W, H, 7))
+    for (const Tri& t : SeededTriangles(40, kMaterialRenderingW, kMaterialRenderingH, 7))
         tris.push_back(t);
     GRenderablePolygon poly(3);
     for (const Tri& t : tris)
@@ -345,7 +350,7 @@ TEST(MaterialRendering, ARowOfSamplesIsShadedAsEachSampleAlone)
         const auto one = ShadedSamples(shader, false, oneLongest);
         EXPECT_GT(rowLongest, 16); // the panels' rows came whole
         ASSERT_EQ(rows.size(), one.size());
-        ASSERT_GT(rows.size(), size_t(W * H / 3));
+        ASSERT_GT(rows.size(), size_t(kMaterialRenderingW * kMaterialRenderingH / 3));
         long lit = 0;
         for (size_t i = 0; i < rows.size(); ++i)
         {

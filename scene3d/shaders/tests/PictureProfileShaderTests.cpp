@@ -22,7 +22,7 @@ using sheets::Holding;
 
 namespace
 {
-class PlainRenderer : public GRenderer
+class PictureProfileShaderPlainRenderer : public GRenderer
 {
 };
 
@@ -89,7 +89,7 @@ TEST(PictureProfileShader, HeightsAndBorderFades)
         {"step at s = 1, on it", &white, PictureProfileShader::FadeS1, 0.0f, 1.0f, 0.5f, 0.0},
         {"step at s = 1, inside", &white, PictureProfileShader::FadeS1, 0.0f, 0.99f, 0.5f, 0.05},
     };
-    PlainRenderer r;
+    PictureProfileShaderPlainRenderer r;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -152,7 +152,7 @@ TEST(PictureProfileThreads, RenderersChooseTheirDirection)
         threads.emplace_back(
             [&, k]
             {
-                PlainRenderer r;
+                PictureProfileShaderPlainRenderer r;
                 PictureProfileShader::UseNormal(r, k == 0);
                 for (int i = 0; i < 2000; ++i)
                 {
@@ -170,7 +170,7 @@ TEST(PictureProfileThreads, RenderersChooseTheirDirection)
     EXPECT_TRUE(alongTangents[1]);
     EXPECT_FALSE(alongOwn[1]);
 
-    PlainRenderer r;
+    PictureProfileShaderPlainRenderer r;
     EXPECT_FALSE(PictureProfileShader::UseNormal(r));
     PictureProfileShader::UseNormal(r, true);
     EXPECT_TRUE(PictureProfileShader::UseNormal(r));

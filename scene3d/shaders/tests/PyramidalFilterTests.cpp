@@ -18,7 +18,7 @@
 
 namespace
 {
-class PlainRenderer : public GRenderer
+class PyramidalFilterPlainRenderer : public GRenderer
 {
 };
 
@@ -148,7 +148,7 @@ TEST(PyramidalFilter, AlphaIsAveragedLikeTheColour)
     }
     EXPECT_NEAR(pyramid.get_averaged_alpha(), 0.6, 0.02);
 
-    PlainRenderer r;
+    PyramidalFilterPlainRenderer r;
     SurfaceLocalParameters s;
     for (double texels : {0.5, 40.0, 1e4})
     {
@@ -187,7 +187,7 @@ TEST(PyramidalFilter, LevelsLieOverTheSamePlaces)
     pyramid.set_map(&ramp);
     pyramid.set_levels(&ramp, 4, 4);
     pyramid.rebuild_maps();
-    PlainRenderer r;
+    PyramidalFilterPlainRenderer r;
     SurfaceLocalParameters s;
     for (int level = 1; level < pyramid.get_levels_count(); ++level)
     {
@@ -216,7 +216,7 @@ TEST(PyramidalFilter, APictureTooNarrowBuildsNoLevels)
     const GFColor mean = pyramid.get_averaged_color();
     EXPECT_NEAR(mean.red, 200 / 255.0, 1e-5);
     EXPECT_NEAR(mean.blue, 50 / 255.0, 1e-5);
-    PlainRenderer r;
+    PyramidalFilterPlainRenderer r;
     SurfaceLocalParameters s;
     pyramid.texels(100, 2);
     EXPECT_EQ(pyramid.get_color(s, r, 0.5f, 0.5f, nullptr), mean);
@@ -247,7 +247,7 @@ TEST(PyramidalFilter, FootprintsChooseTheirLevels)
         {1, 1000, 4, 0.0f, true},  {1, 1100, 4, 0.0f, false}, {0, 0.25, 4, 0.0f, false},
         {2, 6, 0, 1.0f, true},
     };
-    PlainRenderer r;
+    PyramidalFilterPlainRenderer r;
     SurfaceLocalParameters s;
     for (const Case& c : cases)
     {
@@ -281,7 +281,7 @@ TEST(PyramidalFilter, FootprintsOfTurnedPicturesAreTheSame)
     Footprint<PyramidalFilter> pyramid;
     pyramid.set_map(&picture);
     pyramid.set_levels(5);
-    PlainRenderer r;
+    PyramidalFilterPlainRenderer r;
     SurfaceLocalParameters s;
     // One texel a pixel: u along x, v along y; then u along y, v along x.
     pyramid.x = Vector2D(1.0 / 256, 0);
@@ -345,7 +345,7 @@ TEST(PyramidalFilter, OpacityComesFromBrightness)
         EXPECT_EQ(opacity.get_map(0)->get_rgba(0, 3).alpha, uint8_t(dark * 255));
         EXPECT_EQ(opacity.get_map(0)->get_rgba(5, 3).alpha, 0);
         EXPECT_NEAR(opacity.get_averaged_alpha(), dark / 16, 1e-6);
-        PlainRenderer r;
+        PyramidalFilterPlainRenderer r;
         SurfaceLocalParameters s;
         opacity.texels(0.1, 16);
         float alpha = -1;
@@ -365,7 +365,7 @@ TEST(PyramidalFilter, BumpGradientsFollowTheIntensity)
     bump.set_map(&ramp);
     bump.set_levels(&ramp, 4, 4);
     bump.rebuild_maps();
-    PlainRenderer r;
+    PyramidalFilterPlainRenderer r;
     SurfaceLocalParameters s;
     bump.texels(0.5, 32);
     const Vector2D g = bump.get_gradient(s, r, 0.5f, 0.5f);

@@ -24,7 +24,7 @@
 
 namespace
 {
-class PlainRenderer : public GRenderer
+class RipplesPlainRenderer : public GRenderer
 {
 };
 
@@ -101,7 +101,7 @@ TEST(Ripples, FieldsOfOneSeedAreIdentical)
     // The shader: each renderer builds its own field, once, of the seed.
     RipplesShader shader(8, 0.05f, 0.4f, 0.01f);
     shader.set_seed(77);
-    PlainRenderer r1, r2;
+    RipplesPlainRenderer r1, r2;
     Ripples& f1 = shader.field_of(r1);
     EXPECT_EQ(&shader.field_of(r1), &f1);
     Ripples& f2 = shader.field_of(r2);

@@ -18,7 +18,7 @@
 
 namespace
 {
-class PlainRenderer : public GRenderer
+class ShaderPlainRenderer : public GRenderer
 {
 };
 
@@ -67,7 +67,7 @@ struct LightScope
     ~LightScope() { LightSource::Ambient(saved); }
 };
 
-std::vector<uint8_t> Bytes(Shader& s)
+std::vector<uint8_t> ShaderBytes(Shader& s)
 {
     ompstream os;
     s.write(os);
@@ -92,7 +92,7 @@ TEST(Shader, ChildrenRunInTypeOrderAndReplaceTheirLikes)
     const int orders[][5] = {{0x8000, 0x4001, 0x6000, 0x4000, 0x5000},
                              {0x4000, 0x5000, 0x8000, 0x4001, 0x6000},
                              {0x6000, 0x8000, 0x5000, 0x4000, 0x4001}};
-    PlainRenderer r;
+    ShaderPlainRenderer r;
     for (const auto& order : orders)
     {
         std::vector<int> log;
@@ -189,7 +189,7 @@ TEST(Shader, GlobalListsRunLastInsertedFirstAndOnlyOnce)
     EXPECT_EQ(Shader::InsertGlobalShader(fog2), 1);
     EXPECT_EQ(Shader::InsertGlobalShader(pre), 0);
     fog1->Disable(0);
-    PlainRenderer r;
+    ShaderPlainRenderer r;
     SurfaceLocalParameters s;
     Shader material;
     material.insert(new LoggingShader(0x4000, log));
@@ -212,7 +212,7 @@ TEST(Shader, ARowRunsEachSampleThroughTheListsInTurn)
     Shader::InsertGlobalShader(new LoggingShader(0x1000, log));
     Shader material;
     material.insert(new LoggingShader(0x4000, log));
-    PlainRenderer r;
+    ShaderPlainRenderer r;
     SurfaceLocalParameters a, b, c;
     SurfaceLocalParameters* row[] = {&a, &b, &c};
     const std::vector<int> each = {0x1000, 0x4000, 0xA000};
@@ -317,9 +317,9 @@ TEST(Shader, StreamFixturesAndRoundTrips)
     material.insert(new TuneHSVShader(1.5f, 0.5f, 2.0f));
     material.insert(new ConstantOpacityShader(0.25f));
     material.at(1)->Disable(1);
-    const std::vector<uint8_t> bytes = Bytes(material);
+    const std::vector<uint8_t> bytes = ShaderBytes(material);
     auto copy = ReadInto<Shader>(bytes);
-    EXPECT_EQ(Bytes(*copy), bytes);
+    EXPECT_EQ(ShaderBytes(*copy), bytes);
     ASSERT_EQ(copy->getCount(), 4);
     EXPECT_EQ(copy->at(1)->isDisabled(), 1);
     auto* phong = dynamic_cast<PhongPhotometricShader*>(copy->at(0));
@@ -559,7 +559,7 @@ TEST(Shader, SurfaceIdentifiersAreStablePositiveAndDistinct)
 TEST(Illuminance, CacheSharesLightsAndGrowsWithTheList)
 {
     LightScope scope;
-    PlainRenderer r;
+    ShaderPlainRenderer r;
     SurfaceLocalParameters s;
     s.position = Vector3D(1, 2, 3);
     s.normal = Vector3D(0, 0, 1);
@@ -597,7 +597,7 @@ TEST(PhongPhotometricShader, AgainstItsFormula)
 {
     LightScope scope;
     LightSource::Ambient(GFColor(0.2f, 0.3f, 0.1f));
-    PlainRenderer r;
+    ShaderPlainRenderer r;
     const float ka = 0.6f, kd = 0.7f, ks = 0.5f, nexp = 8.0f;
     PhongPhotometricShader phong(ka, kd, ks, nexp);
     const Vector3D n(0, 0, 1);
@@ -672,7 +672,7 @@ TEST(PhongPhotometricShader, AgainstItsFormula)
 
 TEST(StockShaders, ColourOpacityAndHSV)
 {
-    PlainRenderer r;
+    ShaderPlainRenderer r;
     SurfaceLocalParameters s;
     ConstantColorShader colour(RGB_Color(255, 0, 51));
     EXPECT_STREQ(colour.get_label().c_str(), "ConstantColorShader");

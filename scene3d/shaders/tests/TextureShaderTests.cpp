@@ -34,17 +34,17 @@
 
 namespace
 {
-class PlainRenderer : public GRenderer
+class TextureShaderPlainRenderer : public GRenderer
 {
 };
 
 /// A location on a picture the test keeps.
-PixelMapLocation Holding(PixelMap* map)
+PixelMapLocation HoldingPicture(PixelMap* map)
 {
     return PixelMapLocation(new MemoryPMSequence(map, false));
 }
 
-PixelMap Seeded(int w, int h, int format, unsigned seed)
+PixelMap TextureShaderSeeded(int w, int h, int format, unsigned seed)
 {
     std::mt19937 rng(seed);
     PixelMap m(w, h, format);
@@ -72,8 +72,8 @@ GFColor Mean(const GFColor& a, const GFColor& b)
 // blended in by the texel-to-pixel ratio the look-up brings.
 TEST(TextureShader, BoxFilteredCopyAndItsBlend)
 {
-    PixelMap picture = Seeded(64, 48, AbstractImage::RGB, 1);
-    TextureShader shader(Holding(&picture), nullptr);
+    PixelMap picture = TextureShaderSeeded(64, 48, AbstractImage::RGB, 1);
+    TextureShader shader(HoldingPicture(&picture), nullptr);
     shader.set_filtering_method(TextureShader::BoxFiltered);
 
     shader.set_new_anti_aliasing(0.1f);
@@ -108,7 +108,7 @@ TEST(TextureShader, BoxFilteredCopyAndItsBlend)
     const GFColor F =
         PixelMapTools::BilinearApproximation(*shader.get_filtered_picture(), u, v, false);
     ASSERT_GT(std::fabs(M.red - F.red) + std::fabs(M.green - F.green), 0.05f);
-    PlainRenderer r;
+    TextureShaderPlainRenderer r;
     SurfaceLocalParameters s;
     float alpha = -1;
     struct Case
@@ -128,9 +128,9 @@ TEST(TextureShader, BoxFilteredCopyAndItsBlend)
 
 TEST(TextureShader, LookUpsClampAndReportAlpha)
 {
-    PixelMap rgba = Seeded(16, 16, AbstractImage::RGBAlpha, 2);
-    PixelMap rgb = Seeded(16, 16, AbstractImage::RGB, 2);
-    PlainRenderer r;
+    PixelMap rgba = TextureShaderSeeded(16, 16, AbstractImage::RGBAlpha, 2);
+    PixelMap rgb = TextureShaderSeeded(16, 16, AbstractImage::RGB, 2);
+    TextureShaderPlainRenderer r;
     SurfaceLocalParameters s;
     struct Case
     {
@@ -151,7 +151,7 @@ TEST(TextureShader, LookUpsClampAndReportAlpha)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        TextureShader shader(Holding(c.picture), nullptr);
+        TextureShader shader(HoldingPicture(c.picture), nullptr);
         shader.set_filtering_method(TextureShader::Bilinear);
         shader.set_use_alpha(c.useAlpha);
         float alpha = -1, expectedAlpha = 0;
@@ -174,8 +174,8 @@ TEST(TextureShader, LookUpsClampAndReportAlpha)
 
 TEST(TextureShader, FiltersFollowTheirMethodAndPicture)
 {
-    PixelMap picture = Seeded(64, 64, AbstractImage::RGB, 3);
-    TextureShader shader(Holding(&picture), nullptr);
+    PixelMap picture = TextureShaderSeeded(64, 64, AbstractImage::RGB, 3);
+    TextureShader shader(HoldingPicture(&picture), nullptr);
     EXPECT_EQ(shader.get_filtering_method(), unsigned(TextureShader::Pyramidal));
     EXPECT_EQ(shader.get_pyramidal_scale(), 2.0f);
     EXPECT_STREQ(shader.get_label().c_str(), "TextureShader");
@@ -186,7 +186,7 @@ TEST(TextureShader, FiltersFollowTheirMethodAndPicture)
     EXPECT_EQ(shader.get_pyramid()->pixel_ratio(0), 6);
 
     // A sample whose pixel spans 20 texels reads the pyramid's average.
-    PlainRenderer r;
+    TextureShaderPlainRenderer r;
     SurfaceLocalParameters s;
     float alpha;
     EXPECT_EQ(shader.get_texture_color(s, r, 0.5f, 0.5f, alpha),
@@ -208,12 +208,12 @@ TEST(TextureShader, FiltersFollowTheirMethodAndPicture)
     // A new picture: until the filters are rebuilt the old pyramid is not
     // used (its picture may be gone), then it is rebuilt on the new one.
     shader.update_filter();
-    auto other = std::make_unique<PixelMap>(Seeded(32, 32, AbstractImage::RGB, 4));
+    auto other = std::make_unique<PixelMap>(TextureShaderSeeded(32, 32, AbstractImage::RGB, 4));
     {
         auto replaced = std::make_unique<PixelMap>(picture);
-        shader.set_map_location(Holding(replaced.get()));
+        shader.set_map_location(HoldingPicture(replaced.get()));
         shader.update_filter();
-        shader.set_map_location(Holding(other.get()));
+        shader.set_map_location(HoldingPicture(other.get()));
     } // the picture the pyramid was built on is gone
     ExpectColor(shader.get_texture_color(s, r, 0.3f, 0.3f, alpha),
                 PixelMapTools::BilinearApproximation(*other, 0.3f, 0.3f, false));
@@ -224,10 +224,10 @@ TEST(TextureShader, FiltersFollowTheirMethodAndPicture)
 
 TEST(TextureShader, CopiesAndBoxSizes)
 {
-    PixelMap picture = Seeded(8, 8, AbstractImage::RGB, 5);
+    PixelMap picture = TextureShaderSeeded(8, 8, AbstractImage::RGB, 5);
     auto* mapping = new AdvancedMappingParameters(2, 3, 0, 0, 0);
     mapping->enable_cubic_mapping(true);
-    TextureShader shader(Holding(&picture), mapping);
+    TextureShader shader(HoldingPicture(&picture), mapping);
     shader.set_filtering_method(TextureShader::BoxFiltered);
     shader.set_new_anti_aliasing(0.25f);
 
@@ -235,7 +235,7 @@ TEST(TextureShader, CopiesAndBoxSizes)
     Box3D box;
     box.set_bounding_box(Vector3D(1, 2, 3), Vector3D(4, 0, 0), Vector3D(0, 0, 5),
                          Vector3D(0, 6, 0));
-    PlainRenderer r;
+    TextureShaderPlainRenderer r;
     shader.prepare_to_draw(&box, r);
     EXPECT_EQ(mapping->get_box_size(), Vector3D(4, 5, 6));
 
@@ -331,7 +331,7 @@ TEST(TextureShader, RecordsOfEveryVersionRead)
     InFolder here(folder.path());
     // A name of exactly twelve characters, as versions 0 and 2 keep it.
     const char* name = "abcdefgh.tga";
-    const PixelMap picture = Seeded(6, 4, AbstractImage::RGB, 6);
+    const PixelMap picture = TextureShaderSeeded(6, 4, AbstractImage::RGB, 6);
     ASSERT_TRUE(picture.save(name));
     const std::string path = folder.file(name);
 
@@ -421,7 +421,7 @@ TEST(TextureShader, RecordsOfEveryVersionRead)
 
 namespace
 {
-constexpr int kW = 320, kH = 240;
+constexpr int kTextureShaderW = 320, kTextureShaderH = 240;
 constexpr double kFocus = 200.0;
 // The ground: the middle of the view meets it kCentre in front of the view
 // plane at kSlope radians; it runs from the view plane up to the horizon
@@ -465,10 +465,11 @@ PixelMap Checkerboard(int size)
 void Look(GRenderer& r)
 {
     GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
-                    GViewportWindowInfo(Vector2D(-kW / 2.0, -kH / 2.0), Vector2D(kW, kH)), 1,
-                    float(kFocus));
+                    GViewportWindowInfo(Vector2D(-kTextureShaderW / 2.0, -kTextureShaderH / 2.0),
+                                        Vector2D(kTextureShaderW, kTextureShaderH)),
+                    1, float(kFocus));
     v.setEyePosition(Vector3D(0, 0, kFocus));
-    r.setProjectorInfo(ProjectorInfo(v, GPoint(kW, kH)));
+    r.setProjectorInfo(ProjectorInfo(v, GPoint(kTextureShaderW, kTextureShaderH)));
 }
 
 /// Keeps the samples of one column as they were shaded.
@@ -507,7 +508,7 @@ struct Rendering
     /// Grey of each wholly covered pixel (-1 elsewhere), and the picture
     /// with the sky behind.
     std::vector<float> grey;
-    PixelMap picture{kW, kH, AbstractImage::RGB};
+    PixelMap picture{kTextureShaderW, kTextureShaderH, AbstractImage::RGB};
     std::vector<SurfaceLocalParameters> column;
 };
 
@@ -515,10 +516,10 @@ Rendering Render(TextureShader* texture)
 {
     Shader material;
     material.insert(texture);
-    ColumnEvaluator evaluator(&material, kW / 2);
+    ColumnEvaluator evaluator(&material, kTextureShaderW / 2);
     GFilledPolygonRenderer r;
     Look(r);
-    auto* sink = new rendertest::RecordingSink(kW, kH);
+    auto* sink = new rendertest::RecordingSink(kTextureShaderW, kTextureShaderH);
     r.setIO(sink, true);
     r.setEvaluator(&evaluator, false);
     r.set_antialiasing_scheme(1);
@@ -541,22 +542,22 @@ Rendering Render(TextureShader* texture)
     r.setEvaluator(nullptr, false);
 
     Rendering out;
-    out.grey.assign(size_t(kW) * kH, -1.0f);
-    std::vector<GFColor> sum(size_t(kW) * kH);
-    std::vector<float> covered(size_t(kW) * kH, 0.0f);
+    out.grey.assign(size_t(kTextureShaderW) * kTextureShaderH, -1.0f);
+    std::vector<GFColor> sum(size_t(kTextureShaderW) * kTextureShaderH);
+    std::vector<float> covered(size_t(kTextureShaderW) * kTextureShaderH, 0.0f);
     for (const rendertest::SinkRecord& rec : sink->of(rendertest::SinkRecord::Point))
     {
-        const size_t at = size_t(rec.y) * kW + size_t(rec.x);
+        const size_t at = size_t(rec.y) * kTextureShaderW + size_t(rec.x);
         sum[at] += rec.color * rec.sample.coverage;
         covered[at] += rec.sample.coverage;
         if (rec.sample.coverage >= 1.0f)
             out.grey[at] = rec.color.green;
     }
     const GFColor sky(0.55f, 0.7f, 0.9f);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
+    for (int y = 0; y < kTextureShaderH; ++y)
+        for (int x = 0; x < kTextureShaderW; ++x)
         {
-            const size_t at = size_t(y) * kW + size_t(x);
+            const size_t at = size_t(y) * kTextureShaderW + size_t(x);
             const float c = std::min(covered[at], 1.0f);
             out.picture.set_pixel(x, y, RGB_Color(sum[at] + sky * (1.0f - c)));
         }
@@ -569,15 +570,15 @@ Rendering Render(TextureShader* texture)
 /// pixel: the plain look-up at each point where its ray meets the ground.
 std::vector<float> Reference(const PixelMap& texture)
 {
-    PlainRenderer r;
+    TextureShaderPlainRenderer r;
     Look(r);
     const Ground ground;
     const Vector3D eye = r.focusLocalPoint();
     const Vector3D corner = r.pixelToLocal(0, 0);
     const Vector3D perX = r.pixelToLocal(1, 0) - corner, perY = r.pixelToLocal(0, 1) - corner;
-    std::vector<float> grey(size_t(kW) * kH, -1.0f);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
+    std::vector<float> grey(size_t(kTextureShaderW) * kTextureShaderH, -1.0f);
+    for (int y = 0; y < kTextureShaderH; ++y)
+        for (int x = 0; x < kTextureShaderW; ++x)
         {
             double sum = 0;
             int hits = 0;
@@ -601,7 +602,7 @@ std::vector<float> Reference(const PixelMap& texture)
                     ++hits;
                 }
             if (hits == kSub * kSub)
-                grey[size_t(y) * kW + size_t(x)] = float(sum / hits);
+                grey[size_t(y) * kTextureShaderW + size_t(x)] = float(sum / hits);
         }
     return grey;
 }
@@ -628,9 +629,9 @@ TEST(TextureShader, ObliquePlaneThroughThePyramid)
     PixelMap texture = Checkerboard(256);
     const std::vector<float> reference = Reference(texture);
 
-    auto* bilinear = new TextureShader(Holding(&texture), nullptr);
+    auto* bilinear = new TextureShader(HoldingPicture(&texture), nullptr);
     bilinear->set_filtering_method(TextureShader::Bilinear);
-    auto* pyramidal = new TextureShader(Holding(&texture), nullptr);
+    auto* pyramidal = new TextureShader(HoldingPicture(&texture), nullptr);
     pyramidal->update_filter();
     std::unique_ptr<TextureShader> ownBilinear(bilinear), ownPyramidal(pyramidal);
     const Rendering plain = Render(bilinear);
@@ -639,14 +640,14 @@ TEST(TextureShader, ObliquePlaneThroughThePyramid)
     long plainCount = 0, filteredCount = 0;
     const double plainError = MeanError(plain.grey, reference, plainCount);
     const double filteredError = MeanError(filtered.grey, reference, filteredCount);
-    EXPECT_GT(plainCount, kW * (kH - 16));
+    EXPECT_GT(plainCount, kTextureShaderW * (kTextureShaderH - 16));
     EXPECT_EQ(filteredCount, plainCount);
     EXPECT_LT(filteredError, 0.5 * plainError)
         << "pyramid " << filteredError << ", bilinear " << plainError;
 
     // Along the middle column the level read (its index and the blend
     // towards the next) does not fall as the depth grows.
-    ASSERT_GT(filtered.column.size(), size_t(kH - 16));
+    ASSERT_GT(filtered.column.size(), size_t(kTextureShaderH - 16));
     const PyramidalFilter& pyramid = *pyramidal->get_pyramid();
     GFilledPolygonRenderer r;
     Look(r);

@@ -57,11 +57,11 @@ std::vector<Vector2D> Vertices(const Polyangle& p)
     return v;
 }
 
-struct AreaDeleter
+struct MeshModifierBehaviourAreaDeleter
 {
     void operator()(Area* a) const { GStreamable::destroy(a); }
 };
-using AreaPtr = std::unique_ptr<Area, AreaDeleter>;
+using MeshModifierBehaviourAreaPtr = std::unique_ptr<Area, MeshModifierBehaviourAreaDeleter>;
 
 /// Adds `step` to every node of the working matrix whose chart point lies
 /// in the area (everywhere without one), then smooths when asked.
@@ -103,13 +103,14 @@ private:
     bool m_smooth;
 };
 
-struct Terrain
+struct MeshModifierBehaviourTerrain
 {
-    explicit Terrain(unsigned short power = 4, float x0 = 0, float y0 = 0, float d = 1)
+    explicit MeshModifierBehaviourTerrain(unsigned short power = 4, float x0 = 0, float y0 = 0,
+                                          float d = 1)
         : z(new ZMatrix(power, x0, y0, d, d))
     {
     }
-    ~Terrain()
+    ~MeshModifierBehaviourTerrain()
     {
         z->shut_down();
         delete z;
@@ -190,12 +191,13 @@ TEST(MeshModifierGroupList, GroupsByOverlappingAreas)
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.name);
-        Terrain t;
-        AreaPtr areas[] = {AreaPtr(new Area(Box(0.1, 0.1, 0.5, 0.5))),
-                           AreaPtr(new Area(Box(0.3, 0.3, 0.7, 0.7))),
-                           AreaPtr(new Area(Box(0.75, 0.75, 0.95, 0.95))),
-                           AreaPtr(new Area(Box(0.1, 0.45, 0.9, 0.55))),
-                           AreaPtr(new Area(Box(0.45, 0.1, 0.55, 0.9)))};
+        MeshModifierBehaviourTerrain t;
+        MeshModifierBehaviourAreaPtr areas[] = {
+            MeshModifierBehaviourAreaPtr(new Area(Box(0.1, 0.1, 0.5, 0.5))),
+            MeshModifierBehaviourAreaPtr(new Area(Box(0.3, 0.3, 0.7, 0.7))),
+            MeshModifierBehaviourAreaPtr(new Area(Box(0.75, 0.75, 0.95, 0.95))),
+            MeshModifierBehaviourAreaPtr(new Area(Box(0.1, 0.45, 0.9, 0.55))),
+            MeshModifierBehaviourAreaPtr(new Area(Box(0.45, 0.1, 0.55, 0.9)))};
         std::vector<StepModifier*> made;
         for (const Made& s : k.modifiers)
         {
@@ -231,10 +233,10 @@ TEST(MeshModifierGroupList, GroupsByOverlappingAreas)
 
 TEST(MeshModifierGroupList, OverlapOfRegions)
 {
-    AreaPtr square(new Area(Box(0.2, 0.2, 0.6, 0.6)));
-    AreaPtr inner(new Area(Box(0.3, 0.3, 0.4, 0.4)));
-    AreaPtr apart(new Area(Box(0.7, 0.7, 0.9, 0.9)));
-    AreaPtr empty(new Area(new Polyangle(RGB_Color(0, 0, 0), 0)));
+    MeshModifierBehaviourAreaPtr square(new Area(Box(0.2, 0.2, 0.6, 0.6)));
+    MeshModifierBehaviourAreaPtr inner(new Area(Box(0.3, 0.3, 0.4, 0.4)));
+    MeshModifierBehaviourAreaPtr apart(new Area(Box(0.7, 0.7, 0.9, 0.9)));
+    MeshModifierBehaviourAreaPtr empty(new Area(new Polyangle(RGB_Color(0, 0, 0), 0)));
     EXPECT_TRUE(MeshModifierGroupList::areas_overlap(square.get(), inner.get()));
     EXPECT_TRUE(MeshModifierGroupList::areas_overlap(inner.get(), square.get()));
     EXPECT_TRUE(MeshModifierGroupList::areas_overlap(nullptr, apart.get()));
@@ -247,14 +249,14 @@ TEST(MeshModifierGroupList, OverlapOfRegions)
 // area marks holds one detail patch.
 TEST(MeshModifierGroupList, RefinedModifierRaisesItsAreaAndLeavesPatches)
 {
-    Terrain t, reference;
+    MeshModifierBehaviourTerrain t, reference;
     auto* material = new Shader(0);
     t.z->new_shaders(material, true);
     t.z->attach(new MeshModifierShader);
     reference.z->new_shaders(new Shader(0), true);
     reference.z->attach(new MeshModifierShader);
     // Chart corners off the grid (steps of 1/16): nodes 4 to 11 lie inside.
-    AreaPtr area(new Area(Box(0.22, 0.22, 0.71, 0.71)));
+    MeshModifierBehaviourAreaPtr area(new Area(Box(0.22, 0.22, 0.71, 0.71)));
     StepModifier* m = t.add(1, 2, area.get());
     t.z->rebuild_skin();
     reference.z->rebuild_skin();
@@ -295,9 +297,9 @@ TEST(MeshModifierGroupList, RefinedModifierRaisesItsAreaAndLeavesPatches)
 TEST(MeshModifierBehaviour, PointsOfTheAreaAgreeWithBruteForce)
 {
     // A terrain away from the origin with cells of 3 units.
-    Terrain t(4, 10, -7, 3);
+    MeshModifierBehaviourTerrain t(4, 10, -7, 3);
     const std::vector<Vector2D> triangle = {{0.13, 0.21}, {0.87, 0.33}, {0.41, 0.91}};
-    AreaPtr area(new Area(Outline({triangle[0], triangle[1], triangle[2]})));
+    MeshModifierBehaviourAreaPtr area(new Area(Outline({triangle[0], triangle[1], triangle[2]})));
     StepModifier* m = t.add(0, 1, area.get());
     const GRect rect(2, 1, 12, 14);
     m->set_initial_values(nullptr, 1, rect);
@@ -322,8 +324,8 @@ TEST(MeshModifierBehaviour, PointsOfTheAreaAgreeWithBruteForce)
 // 160 x 160 units it is still about one and a half cells wide.
 TEST(MeshModifierBehaviour, SmoothingKeepsToABandAlongTheOutline)
 {
-    Terrain t(4, 0, 0, 10), reference(4, 0, 0, 10);
-    AreaPtr area(new Area(Box(0.22, 0.22, 0.71, 0.71)));
+    MeshModifierBehaviourTerrain t(4, 0, 0, 10), reference(4, 0, 0, 10);
+    MeshModifierBehaviourAreaPtr area(new Area(Box(0.22, 0.22, 0.71, 0.71)));
     auto* m = new StepModifier(8, true);
     m->set_area(area.get());
     t.z->attach_behaviour(m);
@@ -344,8 +346,8 @@ TEST(MeshModifierBehaviour, SmoothingKeepsToABandAlongTheOutline)
 
 TEST(MeshModifierBehaviour, RecordRoundTripsAndOlderVersionsTakeDefaults)
 {
-    Terrain t;
-    AreaPtr area(new Area(Box(0.2, 0.2, 0.6, 0.6)));
+    MeshModifierBehaviourTerrain t;
+    MeshModifierBehaviourAreaPtr area(new Area(Box(0.2, 0.2, 0.6, 0.6)));
     auto* m = new MeshModifierBehaviour;
     m->set_mode(MeshModifierBehaviour::PreProcess);
     m->set_priority(2.5);
@@ -357,7 +359,7 @@ TEST(MeshModifierBehaviour, RecordRoundTripsAndOlderVersionsTakeDefaults)
     os.writeStreamablePointer(area.get(), false);
     os.writeStreamablePointer(m, false);
     impstream in(os.buffer(), os.length());
-    AreaPtr areaBack(in.readPointer<Area>());
+    MeshModifierBehaviourAreaPtr areaBack(in.readPointer<Area>());
     std::unique_ptr<MeshModifierBehaviour> back(in.readPointer<MeshModifierBehaviour>());
     ASSERT_TRUE(back);
     EXPECT_EQ(back->get_mode(), MeshModifierBehaviour::PreProcess);
@@ -399,8 +401,8 @@ TEST(MeshModifierBehaviour, RecordRoundTripsAndOlderVersionsTakeDefaults)
 
 TEST(MeshModifierBehaviour, ChangesOfTheAreaMarkTheModifierChanged)
 {
-    AreaPtr area(new Area(Box(0.2, 0.2, 0.6, 0.6)));
-    AreaPtr other(new Area(Box(0.2, 0.2, 0.6, 0.6)));
+    MeshModifierBehaviourAreaPtr area(new Area(Box(0.2, 0.2, 0.6, 0.6)));
+    MeshModifierBehaviourAreaPtr other(new Area(Box(0.2, 0.2, 0.6, 0.6)));
     MeshModifierBehaviour m;
     m.set_area(area.get());
     m.apply();
@@ -437,7 +439,7 @@ TEST(MeshLandModificator, SegmentsAreTheEdgesOfTheMeshTriangles)
                                   static_cast<unsigned short>((k + 1) % 3)));
     }
 
-    Terrain t;
+    MeshModifierBehaviourTerrain t;
     auto* elsewhere = new MeshLandModificator;
     t.z->attach_behaviour(elsewhere);
     EXPECT_EQ(elsewhere->getSegmentsCount(), 0);

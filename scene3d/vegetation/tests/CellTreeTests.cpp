@@ -27,12 +27,12 @@ using namespace celltest;
 
 namespace
 {
-using TreePtr = std::unique_ptr<CellTree, GStreamableDestroyer>;
+using CellTreeTreePtr = std::unique_ptr<CellTree, GStreamableDestroyer>;
 
-TreePtr ReadTree(const std::string& bytes)
+CellTreeTreePtr ReadTree(const std::string& bytes)
 {
     impstream is(bytes.data(), long(bytes.size()));
-    return TreePtr(is.readOwnedPointer<CellTree>());
+    return CellTreeTreePtr(is.readOwnedPointer<CellTree>());
 }
 
 std::string Bytes(const std::function<void(opstream&)>& body)
@@ -49,9 +49,9 @@ std::string FileBytes(const std::string& name)
 }
 
 // A tree of `cells` cells with two deformers.
-TreePtr GrownTree(int cells)
+CellTreeTreePtr GrownTree(int cells)
 {
-    TreePtr tree(new CellTree);
+    CellTreeTreePtr tree(new CellTree);
     tree->root = Plant(cells).release();
     tree->root_point = Vector3D(1, 2, 3);
     tree->root_offset = Vector3D(0.5, 0, 0);
@@ -124,9 +124,9 @@ protected:
 
 TEST_F(Plants, AGreatTreeIsWrittenReadAndWrittenAgainByteForByte)
 {
-    TreePtr tree = GrownTree(10000);
+    CellTreeTreePtr tree = GrownTree(10000);
     const std::string bytes = WriteRecord(*tree);
-    TreePtr back = ReadTree(bytes);
+    CellTreeTreePtr back = ReadTree(bytes);
     ASSERT_TRUE(back);
     ASSERT_TRUE(back->root);
     EXPECT_EQ(CountCells(*back->root), 10000);
@@ -142,7 +142,7 @@ TEST_F(Plants, EveryStoredVersionIsRead)
 {
     for (int version = 2; version <= 7; ++version)
     {
-        TreePtr tree = ReadTree(OldTree(version, 30));
+        CellTreeTreePtr tree = ReadTree(OldTree(version, 30));
         ASSERT_TRUE(tree) << version;
         ASSERT_TRUE(tree->root) << version;
         EXPECT_EQ(CountCells(*tree->root), 30) << version;
@@ -157,7 +157,7 @@ TEST_F(Plants, EveryStoredVersionIsRead)
     EXPECT_TRUE(boxes.texts().empty());
 
     // Version 1: the message, and a tree without cells that goes.
-    TreePtr old = ReadTree(OldTree(1, 0));
+    CellTreeTreePtr old = ReadTree(OldTree(1, 0));
     ASSERT_TRUE(old);
     EXPECT_EQ(old->root, nullptr);
     EXPECT_FALSE(old->isValid());
@@ -186,7 +186,7 @@ TEST_F(Plants, PagedOutCellsComeBackAsTheyWere)
 {
     for (Overlayable::TCompression kind : {Overlayable::Plain, Overlayable::Deflate})
     {
-        TreePtr tree = GrownTree(500);
+        CellTreeTreePtr tree = GrownTree(500);
         tree->compression = kind;
         const std::string cells = WriteRecord(*tree->root);
         const std::string plain = Bytes([&](opstream& os) { tree->write_data(os); });
@@ -222,7 +222,7 @@ TEST_F(Plants, PagedOutCellsComeBackAsTheyWere)
         EXPECT_FALSE(tree->resident());
         tree.reset();
         EXPECT_NE(access(file.c_str(), F_OK), 0) << "its own swap file goes";
-        TreePtr back = ReadTree(project);
+        CellTreeTreePtr back = ReadTree(project);
         ASSERT_TRUE(back && back->root);
         EXPECT_TRUE(back->resident());
         EXPECT_EQ(WriteRecord(*back->root), cells);
@@ -233,7 +233,7 @@ TEST_F(Plants, PagedOutCellsComeBackAsTheyWere)
 TEST_F(Plants, AFileNamedByAProjectIsOnlyRead)
 {
     // A swap file this process did not make, as an old project names one.
-    TreePtr model = GrownTree(40);
+    CellTreeTreePtr model = GrownTree(40);
     const std::string data = Bytes([&](opstream& os) { model->write_data(os); });
     const std::string cells = WriteRecord(*model->root);
     char made[MAX_PATH];
@@ -260,7 +260,7 @@ TEST_F(Plants, AFileNamedByAProjectIsOnlyRead)
         return WriteRecord(record);
     };
     {
-        TreePtr tree = ReadTree(named(name));
+        CellTreeTreePtr tree = ReadTree(named(name));
         ASSERT_TRUE(tree);
         EXPECT_FALSE(tree->resident());
         EXPECT_FALSE(Overlayable::IsOwnSwapFile(tree->swap_file));
@@ -278,7 +278,7 @@ TEST_F(Plants, AFileNamedByAProjectIsOnlyRead)
     // A file that cannot be read: the message once, the tree stays with
     // its reference and is saved as it was read.
     const std::string missing = named(name + ".gone");
-    TreePtr lost = ReadTree(missing);
+    CellTreeTreePtr lost = ReadTree(missing);
     ASSERT_TRUE(lost);
     EXPECT_EQ(lost->swapIn(), 0);
     EXPECT_EQ(lost->swapIn(), 0);
@@ -290,7 +290,7 @@ TEST_F(Plants, AFileNamedByAProjectIsOnlyRead)
 
 TEST_F(Plants, PagingCommandsMoveTheCells)
 {
-    TreePtr tree = GrownTree(20);
+    CellTreeTreePtr tree = GrownTree(20);
     GEvent out;
     out.what = GEvent::evCommand;
     out.command = CellTree::PageOut;

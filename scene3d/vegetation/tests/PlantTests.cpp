@@ -43,12 +43,12 @@ G_IMPLEMENT_META(LongJumpCell, JumpCell, &g_h3DModule)
 
 namespace
 {
-using PlantPtr = std::unique_ptr<Plant, GStreamableDestroyer>;
+using PlantPtr = std::unique_ptr<::Plant, GStreamableDestroyer>;
 
 PlantPtr ReadPlant(const std::string& bytes)
 {
     impstream is(bytes.data(), long(bytes.size()));
-    return PlantPtr(is.readOwnedPointer<Plant>());
+    return PlantPtr(is.readOwnedPointer<::Plant>());
 }
 
 MaterialsTable* Materials(std::initializer_list<const char*> labels)
@@ -59,7 +59,7 @@ MaterialsTable* Materials(std::initializer_list<const char*> labels)
     return table;
 }
 
-std::vector<std::string> Labels(const Plant& plant)
+std::vector<std::string> Labels(const ::Plant& plant)
 {
     std::vector<std::string> out;
     if (MaterialsTable* t = plant.get_materials())
@@ -97,7 +97,7 @@ std::string StoredPlant(int treeVersion, int plantVersion)
                              os.writeStreamablePointer(table.get(), true);
                              if (plantVersion >= 3)
                              {
-                                 Plant tracks;
+                                 ::Plant tracks;
                                  os << 0.25 << tracks.shadow_density_track() << 0.75
                                     << tracks.density_track();
                              }
@@ -113,7 +113,7 @@ protected:
     void TearDown() override
     {
         CellTree::saved_version = CellTree::version;
-        Plant::saved_version = Plant::version;
+        ::Plant::saved_version = ::Plant::version;
     }
     mrvtest::MessageBoxAnswer boxes{IDOK};
 };
@@ -121,7 +121,7 @@ protected:
 
 TEST_F(PlantRecords, APlantIsWrittenReadAndWrittenAgainByteForByte)
 {
-    PlantPtr plant(new Plant);
+    PlantPtr plant(new ::Plant);
     plant->root = celltest::Plant(10000).release();
     plant->deformers->insert(new CellDeformer);
     plant->deformers->insert(new CellDeformer);
@@ -255,7 +255,7 @@ TEST_F(PlantRecords, AJumpCellBelowARootCellMakesAnXPlantWithBoxFilteredMasks)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(int(&c - cases));
-        PlantPtr plant(new Plant);
+        PlantPtr plant(new ::Plant);
         plant->root = new CellSuite;
         plant->root->insert(celltest::MakeCell(Vector3D(1, 0, 0)));
         auto* branch = new CellSuite;
@@ -332,7 +332,7 @@ TEST(PlantRendering, TheQueueKindFollowsTheTranslucencyOfShaderAndMaterials)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(int(&c - cases));
-        PlantPtr plant(new Plant);
+        PlantPtr plant(new ::Plant);
         if (c.ownTranslucent)
             plant->attach(new NotedMaterial("own", &log, true));
         if (!c.materials.empty())
@@ -353,7 +353,7 @@ TEST(PlantRendering, TheQueueKindFollowsTheTranslucencyOfShaderAndMaterials)
 TEST(PlantRendering, MaterialsArePreparedAndRelaxedLastFirstForAShadingRenderer)
 {
     std::vector<std::string> log;
-    PlantPtr plant(new Plant);
+    PlantPtr plant(new ::Plant);
     auto* table = new MaterialsTable;
     table->insert(new NotedMaterial("a", &log));
     table->insert(new NotedMaterial("b", &log));
@@ -407,7 +407,7 @@ protected:
     OpenGLRenderer gl{100.0, RGB_Color(0, 0, 0)};
 };
 
-PixelMap Picture(std::initializer_list<RGB_Color> texels, int width)
+PixelMap PlantPicture(std::initializer_list<RGB_Color> texels, int width)
 {
     PixelMap map(width, int(texels.size()) / width, AbstractImage::RGB);
     int i = 0;
@@ -427,7 +427,7 @@ PixelMapLocation Holding(const PixelMap& picture)
 
 TEST_F(PlantPreview, ActiveMaterialsOutsideTheTexturesBindNothing)
 {
-    PlantPtr plant(new Plant);
+    PlantPtr plant(new ::Plant);
     auto* table = new MaterialsTable;
     table->insert(new Shader(Shader::MaterialShader, "a"));
     table->insert(new Shader(Shader::MaterialShader, "b"));
@@ -438,8 +438,8 @@ TEST_F(PlantPreview, ActiveMaterialsOutsideTheTexturesBindNothing)
 
     rendertest::TestRenderer software(8, 8);
     for (int index : {-1, 2})
-        EXPECT_EQ(plant->gl_set_active_material(index, gl), Plant::NoTexture) << index;
-    EXPECT_EQ(plant->gl_set_active_material(1, software), Plant::NoTexture);
+        EXPECT_EQ(plant->gl_set_active_material(index, gl), ::Plant::NoTexture) << index;
+    EXPECT_EQ(plant->gl_set_active_material(1, software), ::Plant::NoTexture);
     EXPECT_EQ(plant->gl_set_active_material(1, gl), second);
     EXPECT_EQ(gl.get_current_texture(), long(second));
 }
@@ -451,16 +451,16 @@ TEST_F(PlantPreview, EachMaterialGetsTheTextureOfItsFirstPicture)
     auto* both = new Shader(Shader::MaterialShader, "both");
     both->setDuplicates(true);
     both->insert(new ConstantColorShader(red));
-    both->insert(new TextureShader(Holding(Picture({blue, blue}, 2)), nullptr));
+    both->insert(new TextureShader(Holding(PlantPicture({blue, blue}, 2)), nullptr));
 
     auto* table = new MaterialsTable;
     table->insert(both);
     table->insert(new Shader(Shader::MaterialShader, "bare"));
     auto* masked = new Shader(Shader::MaterialShader, "masked");
-    masked->insert(
-        new AdvancedMaskedTextureShader(Holding(Picture({blue, black, red, blue}, 2)), nullptr));
+    masked->insert(new AdvancedMaskedTextureShader(
+        Holding(PlantPicture({blue, black, red, blue}, 2)), nullptr));
     table->insert(masked);
-    PlantPtr plant(new Plant);
+    PlantPtr plant(new ::Plant);
     plant->set_materials(table);
     plant->gl_init_material(gl);
     const std::vector<unsigned> names = plant->get_gl_texture_names();
@@ -491,7 +491,7 @@ TEST_F(PlantPreview, EachMaterialGetsTheTextureOfItsFirstPicture)
 
 TEST_F(PlantPreview, TexturesAreReleasedWithThePlantAndWhenItsMaterialsChange)
 {
-    PlantPtr plant(new Plant);
+    PlantPtr plant(new ::Plant);
     plant->set_materials(Materials({"a"}));
     plant->gl_init_material(gl);
     const unsigned first = plant->get_gl_texture_names().at(0);
@@ -527,7 +527,7 @@ TEST_F(PlantPreview, AskedForFlipBoardsThePreviewStillDrawsTheCells)
             SCOPED_TRACE(testing::Message() << "boards " << boards << " in scene " << inScene);
             OpenGLRenderer::gl_prop.draw_plant_as_flipboard = boards;
             Tree<G3D_Group> scene;
-            auto* plant = new Plant;
+            auto* plant = new ::Plant;
             int drawn = 0;
             plant->root = new CellSuite;
             auto* cell = celltest::MakeCell<CountedCell>(Vector3D(1, 0, 0));

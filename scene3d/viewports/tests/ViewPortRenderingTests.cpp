@@ -34,7 +34,7 @@ using namespace scenetest;
 
 namespace
 {
-constexpr int W = 120, H = 80;
+constexpr int kViewPortRenderingW = 120, kViewPortRenderingH = 80;
 
 /// Class-wide settings of renderings, restored afterwards.
 class RenderingSettings
@@ -66,7 +66,7 @@ private:
 /// A view port on a pixel-aligned view of the test raster. A rendering
 /// centres the view port's window on its eye; `Place` moves objects so that
 /// their local (x, y) lands on pixel (x, y) then.
-void Aim(WorldViewPort& port, int width = W, int height = H)
+void Aim(WorldViewPort& port, int width = kViewPortRenderingW, int height = kViewPortRenderingH)
 {
     port.setProjectorInfo(rendertest::PixelAlignedView(width, height));
 }
@@ -176,14 +176,14 @@ TEST(ViewPortRendering, OpaqueTrianglesEqualOneRendererIntoADepthBuffer)
     Aim(port);
     UseBuffer(port, WorldViewPort::BT_ZBuffer);
     port.set_renderer_type(RendererType::SoftwarePixel);
-    TriangleObject object(SeededTriangles(200, W, H, 31));
+    TriangleObject object(SeededTriangles(200, kViewPortRenderingW, kViewPortRenderingH, 31));
     Place(object, port);
     port.rendering_list().insert(&object);
     Render(port, 4, true);
     ASSERT_NE(port.get_depth_buffer(), nullptr);
     const Z_Buffer& got = *port.get_depth_buffer();
 
-    Z_Buffer reference(W, H, got.get_format());
+    Z_Buffer reference(kViewPortRenderingW, kViewPortRenderingH, got.get_format());
     reference.set_min_allowed_depth(got.get_min_allowed_depth());
     reference.FillColor(port.get_background_color(RendererType::SoftwarePixel));
     GFilledPolygonRenderer r;
@@ -194,8 +194,8 @@ TEST(ViewPortRendering, OpaqueTrianglesEqualOneRendererIntoADepthBuffer)
     object.DrawInto(r);
 
     long colours = 0, depths = 0;
-    for (int x = 0; x < W; ++x)
-        for (int y = 0; y < H; ++y)
+    for (int x = 0; x < kViewPortRenderingW; ++x)
+        for (int y = 0; y < kViewPortRenderingH; ++y)
         {
             colours += !(got.GetPixel(x, y) == reference.GetPixel(x, y));
             depths += got.GetDepth(x, y) != reference.GetDepth(x, y);
@@ -217,8 +217,9 @@ TEST(ViewPortRendering, EveryBufferKindOnSeveralThreads)
     Tree<G3D_Scene> scene;
     G3D_Object::SetScene(&scene);
     scene.get_filters().insert(new FogRFilter(40.0, GFColor(0.7f, 0.8f, 0.9f), 10000.0));
-    TriangleObject opaque(SeededTriangles(80, W, H, 41));
-    TriangleObject glass(SeededTriangles(80, W, H, 42), 0.45f, GFColor(0.2f, 0.5f, 0.9f));
+    TriangleObject opaque(SeededTriangles(80, kViewPortRenderingW, kViewPortRenderingH, 41));
+    TriangleObject glass(SeededTriangles(80, kViewPortRenderingW, kViewPortRenderingH, 42), 0.45f,
+                         GFColor(0.2f, 0.5f, 0.9f));
     for (int kind :
          {WorldViewPort::BT_ZBuffer, WorldViewPort::BT_PyramidalZBuffer, WorldViewPort::BT_ABuffer})
     {
@@ -247,7 +248,8 @@ TEST(ViewPortRendering, EveryBufferKindOnSeveralThreads)
             Render(sequential, threads, false);
             // At most one level apart, on at most one pixel in a thousand.
             int largest = 0;
-            EXPECT_LE(Differing(Picture(threaded), Picture(one), 0, &largest), W * H / 1000)
+            EXPECT_LE(Differing(Picture(threaded), Picture(one), 0, &largest),
+                      kViewPortRenderingW * kViewPortRenderingH / 1000)
                 << "kind " << kind << ", " << threads << " threads";
             EXPECT_LE(largest, 1) << "kind " << kind << ", " << threads << " threads";
             EXPECT_EQ(Differing(Picture(sequential), Picture(threaded), 0), 0)
@@ -526,13 +528,14 @@ TEST(ViewPortRendering, CallbacksArePostedToTheWindowsThread)
         owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
     // The window deletes its view when destroyed.
     auto* port = new WorldViewPort;
-    ASSERT_TRUE(port->Create(nullptr, "View", WS_CHILD | WS_VISIBLE, CRect(0, 0, W, H), &owner, 1,
+    ASSERT_TRUE(port->Create(nullptr, "View", WS_CHILD | WS_VISIBLE,
+                             CRect(0, 0, kViewPortRenderingW, kViewPortRenderingH), &owner, 1,
                              nullptr));
     port->validate_scene();
     Aim(*port);
     UseBuffer(*port, WorldViewPort::BT_ZBuffer);
     port->set_renderer_type(RendererType::SoftwarePixel);
-    TriangleObject object(SeededTriangles(20, W, H, 5));
+    TriangleObject object(SeededTriangles(20, kViewPortRenderingW, kViewPortRenderingH, 5));
     Place(object, *port);
     port->rendering_list().insert(&object);
     DispatchCallbacks();
@@ -619,13 +622,14 @@ TEST(ViewPortRendering, ProgressIsPostedToTheWindowsThread)
     ASSERT_TRUE(
         owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
     auto* port = new WorldViewPort;
-    ASSERT_TRUE(port->Create(nullptr, "View", WS_CHILD | WS_VISIBLE, CRect(0, 0, W, H), &owner, 1,
+    ASSERT_TRUE(port->Create(nullptr, "View", WS_CHILD | WS_VISIBLE,
+                             CRect(0, 0, kViewPortRenderingW, kViewPortRenderingH), &owner, 1,
                              nullptr));
     port->validate_scene();
     Aim(*port);
     UseBuffer(*port, WorldViewPort::BT_ZBuffer);
     port->set_renderer_type(RendererType::SoftwarePixel);
-    TriangleObject object(SeededTriangles(20, W, H, 5));
+    TriangleObject object(SeededTriangles(20, kViewPortRenderingW, kViewPortRenderingH, 5));
     Place(object, *port);
     port->rendering_list().insert(&object);
     DispatchCallbacks();

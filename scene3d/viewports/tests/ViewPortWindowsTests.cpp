@@ -29,7 +29,7 @@
 
 namespace
 {
-const bool kHeadless = []
+const bool kViewPortWindowsHeadless = []
 {
     MrvSetHeadless(TRUE);
     return true;
@@ -41,15 +41,15 @@ class SceneDoc : public CScene
 };
 IMPLEMENT_DYNCREATE(SceneDoc, COleServerDoc)
 
-struct Record
+struct ViewPortWindowsRecord
 {
     std::string info, state;
-    bool operator==(const Record&) const = default;
+    bool operator==(const ViewPortWindowsRecord&) const = default;
 };
 
-std::vector<Record> Records(CScene& doc)
+std::vector<ViewPortWindowsRecord> Records(CScene& doc)
 {
-    std::vector<Record> out;
+    std::vector<ViewPortWindowsRecord> out;
     for (CView* v : doc.Views())
         if (auto* port = dynamic_cast<WorldViewPort*>(v))
         {
@@ -128,7 +128,7 @@ TEST_F(WindowsFixture, ThreeViewPortFramesComeBackWithTheirCamerasAndStates)
     GProjection* preview = Open(WorldViewPort::WVP_Left, SIZE{64, 64});
     ASSERT_TRUE(preview);
     preview->SetExplicitTitle("Preview");
-    const std::vector<Record> before = Records(*doc);
+    const std::vector<ViewPortWindowsRecord> before = Records(*doc);
     ASSERT_EQ(before.size(), 4u);
     preview->DestroyWindow();
 
@@ -136,7 +136,7 @@ TEST_F(WindowsFixture, ThreeViewPortFramesComeBackWithTheirCamerasAndStates)
     doc->closeAllWindows();
     EXPECT_TRUE(Records(*doc).empty());
     ASSERT_TRUE(Load(*doc, bytes));
-    const std::vector<Record> after = Records(*doc);
+    const std::vector<ViewPortWindowsRecord> after = Records(*doc);
     ASSERT_EQ(after.size(), 3u);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(after[i], before[i]) << i;
@@ -165,7 +165,7 @@ TEST_F(WindowsFixture, AnOldWindowsBlockResetsTheState)
     const bool ok = Load(*doc, old);
     ViewPortSettings::DrawGrid(true);
     ASSERT_TRUE(ok);
-    const std::vector<Record> after = Records(*doc);
+    const std::vector<ViewPortWindowsRecord> after = Records(*doc);
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].state, std::string({1, 0, 1, 0, 1}));
 }
