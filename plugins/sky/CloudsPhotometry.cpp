@@ -16,7 +16,7 @@ namespace
 /// Keeps the edge glow finite where the cloud is clear.
 constexpr double kGlowGuard = 0.0001;
 
-double Smooth(double x)
+double SmoothBlend(double x)
 {
     return x * x * (3 - 2 * x);
 }
@@ -104,7 +104,7 @@ void CloudsPhotometry::shade(GFColor& result, SurfaceLocalParameters& s, double 
         const double sigma = L.z * V_z;
         const double w0 =
             T == 0.0 ? (sigma > 0 ? 1.0 : 0.0) : std::clamp((sigma + T) / (2 * T), 0.0, 1.0);
-        const double w = Smooth(w0);
+        const double w = SmoothBlend(w0);
         if (w == 0.0)
             sum += reflected(s, light.color, L);
         else if (w == 1.0)

@@ -69,7 +69,7 @@ ExcludedTypes& Excluded()
     return excluded;
 }
 
-bool KindOf(const G3D_Object& object, const char* className)
+bool KindOfInShadowMaskCommon(const G3D_Object& object, const char* className)
 {
     const GMetaClass* meta = GMetaClass::FindByName(className);
     return meta && object.getMetaClass()->isKindOf(*meta);
@@ -462,7 +462,7 @@ ShadowDepthRendering::~ShadowDepthRendering() = default;
 
 namespace
 {
-bool InterruptedByKey(GRenderer&, void*)
+bool InterruptedByKeyInShadowMaskCommon(GRenderer&, void*)
 {
     return GTools::InterruptedByKey();
 }
@@ -491,7 +491,7 @@ GRenderer* ShadowDepthRendering::create_renderer()
 
 void ShadowDepthRendering::set_interrupt_function(GRenderer& renderer)
 {
-    renderer.setInterruptFunc(&InterruptedByKey, nullptr);
+    renderer.setInterruptFunc(&InterruptedByKeyInShadowMaskCommon, nullptr);
 }
 
 void ShadowDepthRendering::prepare_main_thread()
@@ -568,7 +568,7 @@ bool ShadowMaskCommon::IsShadowCaster(const G3D_Object& object)
         return true;
     for (const char* name :
          {"RenderableObject", "Forester", "AbstractLineOnMesh", "Cumulonimbus", "PyPlantObject"})
-        if (KindOf(object, name))
+        if (KindOfInShadowMaskCommon(object, name))
             return true;
     return false;
 }
@@ -649,14 +649,15 @@ void ShadowMaskCommon::reverse_excluded(const G3D_Object_List& excluded)
         G3D_Object* o = it.object();
         if (!o || o->auxiliary() || InList(excluded, o))
             continue;
-        if (!IsShadowCaster(*o) && !KindOf(*o, "ProjectableBrokenLine3D"))
+        if (!IsShadowCaster(*o) && !KindOfInShadowMaskCommon(*o, "ProjectableBrokenLine3D"))
             continue;
-        if (KindOf(*o, "RenderableMesh"))
+        if (KindOfInShadowMaskCommon(*o, "RenderableMesh"))
         {
             bool lineOnIt = false;
             for (short i = 0; i < o->getCount() && !lineOnIt; ++i)
                 if (G3D_Object* child = o->at(i))
-                    lineOnIt = KindOf(*child, "BrokenLineOnMesh") && !InList(excluded, child);
+                    lineOnIt = KindOfInShadowMaskCommon(*child, "BrokenLineOnMesh") &&
+                               !InList(excluded, child);
             if (lineOnIt)
                 continue;
         }

@@ -27,7 +27,7 @@ G3D_IMPLEMENT_ANIMATABLE_META(FlipBoard, RenderableObject, &::G3DStreamBuilder<F
 
 namespace
 {
-constexpr double kTiny = 1e-12;
+constexpr double kFlipBoardTiny = 1e-12;
 /// Edges of this length or more belong to an empty box.
 constexpr double kEmptyBoxEdge = 1e30;
 constexpr double kPi = 3.14159265358979323846;
@@ -115,7 +115,7 @@ FB_InnerParameters::FB_InnerParameters(const Projector& projector, const Vector3
     lower = pixel(maxY);
     focus = projector.isPerspective() ? projector.getProjectorInfo().focus_distance()
                                       : FlipBoard::kParallelFocus;
-    if (!(focus > kTiny))
+    if (!(focus > kFlipBoardTiny))
         focus = FlipBoard::kParallelFocus;
     if (transparent)
     {
@@ -258,13 +258,13 @@ Matrix3D FlipBoard::getAddMatrix(GRenderer& renderer)
     if (m_facingMode == 0)
     {
         double a = 0;
-        if (n.x > kTiny)
+        if (n.x > kFlipBoardTiny)
             a = std::atan(n.y / n.x);
-        else if (n.x < -kTiny)
+        else if (n.x < -kFlipBoardTiny)
             a = std::atan(n.y / n.x) + kPi;
-        else if (n.y > kTiny)
+        else if (n.y > kFlipBoardTiny)
             a = kPi / 2;
-        else if (n.y < -kTiny)
+        else if (n.y < -kFlipBoardTiny)
             a = -kPi / 2;
         r = Matrix3D::rot(Vector3D(0, 0, 1), a);
     }
@@ -416,7 +416,8 @@ void FlipBoard::SetLocalMatrix(const GBox& box)
     GBox b = bounding_box();
     b.modify(make_global());
     const double bx = b.getXlen(), by = b.getYlen(), bz = b.getZlen();
-    auto factor = [](double want, double have) { return have > kTiny ? want / have : 1.0; };
+    auto factor = [](double want, double have)
+    { return have > kFlipBoardTiny ? want / have : 1.0; };
     const Matrix3D s = Matrix3D::scale(factor(box.getXlen(), bx), factor(box.getYlen(), by),
                                        factor(box.getZlen(), bz));
     const Vector3D c = get_center();
@@ -471,12 +472,12 @@ bool FlipBoard::picture_of(const GBox& box, RendererType type, bool shadows,
     const double wide = Y.length(), high = Z.length();
     // An object without width or height on its side, or with the empty
     // box of an object that has nothing to draw, makes no board.
-    auto usable = [](double length) { return length > kTiny && length < kEmptyBoxEdge; };
+    auto usable = [](double length) { return length > kFlipBoardTiny && length < kEmptyBoxEdge; };
     if (!usable(wide) || !usable(high) || !(X.length() < kEmptyBoxEdge))
         return false;
     SetLocalMatrix(box);
     // A flat object is seen square to its face.
-    const Vector3D facing = X.length() > kTiny ? X.normalized() : (Y * Z).normalized();
+    const Vector3D facing = X.length() > kFlipBoardTiny ? X.normalized() : (Y * Z).normalized();
     int width = 0, height = 0;
     if (type >= RendererType::OpenGL)
     {
@@ -649,7 +650,7 @@ bool FlipBoard::interpolate(const FB_Pair& edge, FB_Point& point, double a, doub
     const double e = alongX ? edge.q.x : edge.q.y;
     const double h = a * (g - f);
     const double l = h + b * (e - g);
-    if (std::abs(l) < kTiny)
+    if (std::abs(l) < kFlipBoardTiny)
         return false;
     const double t = h / l;
     point.depth = edge.p.depth + t * (edge.q.depth - edge.p.depth);
@@ -665,7 +666,7 @@ bool FlipBoard::point_in_volume(GRenderer& renderer, int x, int y)
     const Vector3D d =
         renderer.isPerspective() ? p - renderer.focusLocalPoint() : renderer.getDir();
     const double den = d & m_normalAxis;
-    if (std::abs(den) < kTiny)
+    if (std::abs(den) < kFlipBoardTiny)
         return false;
     const double t = ((m_origin - p) & m_normalAxis) / den;
     return renderer.clipping_volume().contains(p + d * t);
@@ -678,11 +679,12 @@ void FlipBoard::draw_image(GRenderer& renderer, FB_InnerParameters& parameters)
     const FB_Point& bottom = parameters.corner[parameters.bottom];
     const double area =
         (middle.x - top.x) * (bottom.y - top.y) - (bottom.x - top.x) * (middle.y - top.y);
-    if (std::abs(area) < kTiny)
+    if (std::abs(area) < kFlipBoardTiny)
         return;
     auto weight = [&](const FB_Point& p) { return 1 + p.depth / parameters.focus; };
     // A corner at or behind the eye has no perspective-correct picture.
-    if (weight(top) <= kTiny || weight(middle) <= kTiny || weight(bottom) <= kTiny)
+    if (weight(top) <= kFlipBoardTiny || weight(middle) <= kFlipBoardTiny ||
+        weight(bottom) <= kFlipBoardTiny)
         return;
 
     const PixelMap* picture = UsableFormat(parameters.picture) ? parameters.picture : nullptr;
@@ -718,7 +720,7 @@ void FlipBoard::draw_image(GRenderer& renderer, FB_InnerParameters& parameters)
             continue;
         const double cy = y + 0.5;
         const FB_Pair& shortEdge = cy < middle.y ? edges[0] : edges[1];
-        if (shortEdge.q.y - shortEdge.p.y < kTiny)
+        if (shortEdge.q.y - shortEdge.p.y < kFlipBoardTiny)
             continue;
         FB_Point a, b;
         if (!onEdge(longEdge, cy, a) || !onEdge(shortEdge, cy, b))
@@ -736,7 +738,7 @@ void FlipBoard::draw_image(GRenderer& renderer, FB_InnerParameters& parameters)
             FB_Point p;
             p.x = x + 0.5;
             p.y = cy;
-            if (span.q.x - span.p.x < kTiny)
+            if (span.q.x - span.p.x < kFlipBoardTiny)
                 p = span.p;
             else if (!interpolate(span, p, weight(span.p), weight(span.q)))
                 continue;

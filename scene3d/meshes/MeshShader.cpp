@@ -24,7 +24,7 @@ G_IMPLEMENT_META(TextureContentsSelector, GStreamable, &g_h3DModule)
 
 namespace
 {
-const uint8_t kVersion = 3;
+const uint8_t kMeshShaderVersion = 3;
 // Weights this near 1 count as whole.
 const double kWhole = 1 - 1e-12;
 // A contents below the main one blends in only from this weight on.
@@ -556,7 +556,7 @@ void MeshShader::disable_itself(bool disable, bool force)
 
 void MeshShader::write(opstream& os)
 {
-    os.writeByte(kVersion);
+    os.writeByte(kMeshShaderVersion);
     Shader::write(os);
     os.writePointer(m_object);
 }
@@ -565,7 +565,7 @@ void MeshShader::read(ipstream& is)
 {
     const uint8_t version = is.readByte();
     is.check();
-    if (version > kVersion)
+    if (version > kMeshShaderVersion)
         throw OldVersionOfClass_Exception(version, "MeshShader");
     Shader::read(is);
     if (version <= 1)

@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr uint8_t kVersion = 4;
+constexpr uint8_t kWaterSurfaceVersion = 4;
 /// Larger grids than 2^12 + 1 points a side are not made.
 constexpr unsigned short kMaxPower = 12;
 // "%s%d"
@@ -77,7 +77,7 @@ void WaterSurface::name_by_count()
 
 void WaterSurface::write(opstream& os)
 {
-    os.writeByte(kVersion);
+    os.writeByte(kWaterSurfaceVersion);
     ProjectableMesh::write(os);
 }
 

@@ -20,7 +20,7 @@ namespace
 {
 /// The record written when the buffer kind is the depth buffer.
 constexpr uint8_t kVersionDepthBuffer = 6;
-constexpr uint8_t kVersion = 7;
+constexpr uint8_t kEnvironMapShaderVersion = 7;
 /// How far, in scene units, a tilted normal moves the plane-map look-up.
 constexpr double kTiltReach = 10.0;
 } // namespace
@@ -240,7 +240,7 @@ void EnvironMapShader::set_excluded_objects(GCollection* objects)
 void EnvironMapShader::write(opstream& os)
 {
     Shader::write(os);
-    os.writeByte(m_buffer_kind != ZBuffer ? kVersion : kVersionDepthBuffer);
+    os.writeByte(m_buffer_kind != ZBuffer ? kEnvironMapShaderVersion : kVersionDepthBuffer);
     os.writeWord(uint16_t(m_resolution));
     os << m_fov << m_Ka << m_Kd << m_Ks << m_N;
     os.writeWord(m_map_type);

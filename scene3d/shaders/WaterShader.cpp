@@ -17,7 +17,7 @@ G_IMPLEMENT_META(WaterShader, EnvironMapShader, &g_h3DModule)
 
 namespace
 {
-constexpr uint8_t kVersion = 5;
+constexpr uint8_t kWaterShaderVersion = 5;
 /// Thinner water, or a view closer to the normal, counts as none.
 constexpr double kTiny = 1e-12;
 /// Depth and colour behind a sample drawn without an output.
@@ -219,7 +219,7 @@ bool WaterShader::doit(SurfaceLocalParameters& s, GRenderer& renderer)
 
 void WaterShader::write(opstream& os)
 {
-    os.writeByte(kVersion);
+    os.writeByte(kWaterShaderVersion);
     EnvironMapShader::write(os);
     os << m_surface_color << m_deep_color;
     os << m_deep_at << m_refraction << m_reflection_intensity;

@@ -31,7 +31,7 @@ G_IMPLEMENT_META(GeometricMethod3, GeometryContents, &g_h3DModule)
 
 namespace
 {
-constexpr uint8_t kVersion = 0;
+constexpr uint8_t kGeometryContentsVersion = 0;
 // A parametric extent narrower than this is widened by it.
 constexpr double kNarrowest = 0.0001;
 // The fractal's side: twice a power of two from 2 to 512.
@@ -58,7 +58,7 @@ void GeometryContents::make_surface(ParametricMesh*, Area*) {}
 
 void GeometryContents::write(opstream& os)
 {
-    os.writeByte(kVersion);
+    os.writeByte(kGeometryContentsVersion);
     Contents::write(os);
 }
 
@@ -254,7 +254,7 @@ const char* GeometricMethod1::progress_text() const
 
 void GeometricMethod1::write(opstream& os)
 {
-    os.writeByte(kVersion);
+    os.writeByte(kGeometryContentsVersion);
     GeometryContents::write(os);
     os << m_channel << m_node_radius << m_sampling_radius << m_height_scale;
     write_reshaping(os, m_how);
@@ -358,7 +358,7 @@ const char* GeometricMethod2::progress_text() const
 
 void GeometricMethod2::write(opstream& os)
 {
-    os.writeByte(kVersion);
+    os.writeByte(kGeometryContentsVersion);
     GeometryContents::write(os);
     write_reshaping(os, m_how);
     os << m_fractal.roughness << m_fractal.iterations << m_fractal.levels << m_fractal.method
@@ -406,7 +406,7 @@ const char* GeometricMethod3::progress_text() const
 
 void GeometricMethod3::write(opstream& os)
 {
-    os.writeByte(kVersion);
+    os.writeByte(kGeometryContentsVersion);
     GeometryContents::write(os);
     os << m_amplitude;
     write_reshaping(os, m_how);

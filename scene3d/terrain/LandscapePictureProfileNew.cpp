@@ -14,9 +14,9 @@ G3D_IMPLEMENT_ANIMATABLE_META(LandscapePictureProfileNew, MeshModifierBehaviour,
 
 namespace
 {
-constexpr uint8_t kVersion = 0;
+constexpr uint8_t kLandscapePictureProfileNewVersion = 0;
 constexpr int32_t kDefaultSide = 512;
-constexpr float kDefaultHighest = 100;
+constexpr float kLandscapePictureProfileNewDefaultHighest = 100;
 constexpr int kSavedSide = 10;
 // No terrain has more nodes along a side than a 16-bit index reaches.
 constexpr int32_t kLargestCanvas = 65536;
@@ -24,7 +24,8 @@ constexpr int32_t kLargestCanvas = 65536;
 
 LandscapePictureProfileNew::LandscapePictureProfileNew()
     : m_width(kDefaultSide), m_height(kDefaultSide),
-      m_map(kDefaultSide, kDefaultSide, 0, kDefaultHighest), m_savedHeights(kSavedSide, kSavedSide)
+      m_map(kDefaultSide, kDefaultSide, 0, kLandscapePictureProfileNewDefaultHighest),
+      m_savedHeights(kSavedSide, kSavedSide)
 {
 }
 
@@ -133,7 +134,7 @@ void LandscapePictureProfileNew::setDoubleParameter(double& field, double value)
 
 void LandscapePictureProfileNew::write(opstream& os)
 {
-    os.writeByte(kVersion);
+    os.writeByte(kLandscapePictureProfileNewVersion);
     MeshModifierBehaviour::write(os);
     os << m_width << m_height << m_x << m_y;
     m_map.write(os);

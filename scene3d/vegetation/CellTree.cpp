@@ -133,8 +133,15 @@ void CellTree::ObjectCommanded(GCallBackReason, void* info, void* data)
 {
     auto* tree = static_cast<CellTree*>(data);
     const G3D_Object* changed = info ? *static_cast<G3D_Object* const*>(info) : nullptr;
-    if (!changed || !tree->deformers || tree->deformers->isEmpty())
+    if (!changed)
         return;
+    {
+        // Under the lock: the box without deformers is made by moving them
+        // aside for a moment.
+        GSingleLock guard(tree->lock);
+        if (!tree->deformers || tree->deformers->isEmpty())
+            return;
+    }
     for (const GResponder* o = tree; o; o = o->get_owner())
         if (o == changed)
         {

@@ -23,7 +23,7 @@ constexpr uint8_t kLineCellVersion = 2;
 // The first tree version whose cells carry a version byte, the first whose
 // line cells store their tension, and the first line version holding a
 // shaded block.
-constexpr uint8_t kFirstVersionedTree = 5;
+constexpr uint8_t kLineCellFirstVersionedTree = 5;
 constexpr uint8_t kFirstWithTension = 4;
 constexpr uint8_t kFirstShadedLine = 2;
 // A mixed normal shorter than this falls back to the first corner's.
@@ -89,9 +89,9 @@ void LineCell::read(ipstream& is)
 {
     const uint8_t tree = CellTree::saved_version;
     uint8_t v = 0;
-    if (tree >= kFirstVersionedTree)
+    if (tree >= kLineCellFirstVersionedTree)
         v = is.readByte();
-    if (tree < kFirstVersionedTree || v < kFirstShadedLine)
+    if (tree < kLineCellFirstVersionedTree || v < kFirstShadedLine)
         Cell::read(is);
     else
         ShadedCell::read(is);

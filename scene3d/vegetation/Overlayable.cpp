@@ -18,7 +18,7 @@
 namespace
 {
 // Message-box flags of the paging errors.
-constexpr unsigned long kErrorFlags = 1025;
+constexpr unsigned long kOverlayableErrorFlags = 1025;
 // Stream modes of a swap file.
 constexpr int kReadMode = IO_Read;
 constexpr int kWriteMode = IO_Write;
@@ -110,7 +110,8 @@ unsigned char Overlayable::swapIn()
     }
     if (stream->fail())
     {
-        MsgBox::message_box(kErrorFlags, "Object data corrupted.\nFile:%s", swap_file.c_str());
+        MsgBox::message_box(kOverlayableErrorFlags, "Object data corrupted.\nFile:%s",
+                            swap_file.c_str());
         swap_enabled = 0;
         return 0;
     }
@@ -123,7 +124,8 @@ unsigned char Overlayable::swapIn()
     {
         // A damaged swap file: what was read goes, and paging stops.
         freeDynamicData();
-        MsgBox::message_box(kErrorFlags, "Object data corrupted.\nFile:%s", swap_file.c_str());
+        MsgBox::message_box(kOverlayableErrorFlags, "Object data corrupted.\nFile:%s",
+                            swap_file.c_str());
         swap_enabled = 0;
         return 0;
     }
@@ -243,5 +245,5 @@ char* Overlayable::getSwapFileNameCopy() const
 
 void Overlayable::swapError(const char* text)
 {
-    MsgBox::message_box(text, kErrorFlags);
+    MsgBox::message_box(text, kOverlayableErrorFlags);
 }

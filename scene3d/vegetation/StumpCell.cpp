@@ -18,11 +18,11 @@ MRV_IMPLEMENT_CELL_POOL(StumpCell)
 namespace
 {
 constexpr uint8_t kStumpCellVersion = 1;
-constexpr uint8_t kFirstVersionedTree = 5;
+constexpr uint8_t kStumpCellFirstVersionedTree = 5;
 constexpr uint8_t kFirstDoubleSided = 4;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // The largest weight of a Hermite end tangent.
-constexpr double kTangentBulge = 4.0 / 27.0;
+constexpr double kStumpCellTangentBulge = 4.0 / 27.0;
 // Box growth with displacement: across, and of the radius before the origin.
 constexpr double kDisplacedWidth = 3.0, kDisplacedRadius = 1.5;
 
@@ -66,7 +66,7 @@ void StumpCell::write(opstream& os)
 void StumpCell::read(ipstream& is)
 {
     const uint8_t tree = CellTree::saved_version;
-    if (tree >= kFirstVersionedTree)
+    if (tree >= kStumpCellFirstVersionedTree)
         is.readByte();
     LineCell::read(is);
     doubleSided = tree >= kFirstDoubleSided ? is.readByte() : 0;
@@ -243,7 +243,7 @@ GBox StumpCell::bounding_box()
     const CellData& before = *data.previous;
     double r = std::max({data.axes.y.length(), data.axes.z.length(), before.axes.y.length(),
                          before.axes.z.length()});
-    double w = data.axes.x.length() * double(tension) * kTangentBulge + r;
+    double w = data.axes.x.length() * double(tension) * kStumpCellTangentBulge + r;
     const double l = (data.apex - data.origin).length();
     double along = l + 2 * r;
     if (has_displacement_shaders())

@@ -343,7 +343,7 @@ TEST(AnimationPlayer, EachFrameGoesThroughTheMarkedCamerasInOrderUntilOneIsCance
         controller.setCurrentFrame(3, GAnimationTrack::first_field, false);
         ASSERT_TRUE(bar.set_animation_player(
             new CAnimationRecorder(&bar, controller, CAnimationRecorder::Range, 10, 20, 4)));
-        EXPECT_TRUE(PumpUntil([&] { return bar.get_animation_player() == nullptr; }));
+        EXPECT_TRUE(PumpPlayerUntil([&] { return bar.get_animation_player() == nullptr; }));
         EXPECT_EQ(gLog.take(), c.log);
         EXPECT_EQ(controller.getCurrentFrame(), 3); // back where it was
     }
