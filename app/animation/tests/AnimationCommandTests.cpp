@@ -3,6 +3,7 @@
 // inside the film, the two key modes never on together, snapshots of
 // tracks swapped, the refresh masks, and the bar's actions posted to it.
 #include "app/animation/AnimationCommands.h"
+#include "platform/program/MessagePump.h"
 
 #include "animation/GVector3DAnimation.h"
 #include "animation/MovieController.h"
@@ -346,21 +347,6 @@ protected:
     }
 };
 
-/// Dispatches this thread's messages until `done` holds (at most 10 s).
-bool PumpUntil(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    MSG msg;
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&msg);
-        std::this_thread::yield();
-    }
-    return true;
-}
 } // namespace
 
 TEST(AnimatorBarActions, EachPostsItsButtonToTheBarThatExistsAndFailsWithoutOne)
@@ -404,7 +390,8 @@ TEST(AnimatorBarActions, EachPostsItsButtonToTheBarThatExistsAndFailsWithoutOne)
             ASSERT_TRUE(command->Do()) << c.name;
             expected.push_back(c.command);
         }
-        EXPECT_TRUE(PumpUntil([&] { return bar.commands.size() >= expected.size(); }));
+        EXPECT_TRUE(
+            mrvtest::PumpMessagesUntil([&] { return bar.commands.size() >= expected.size(); }));
         EXPECT_EQ(bar.commands, expected);
         // A command built for a bar that is gone posts nothing.
         auto* late = new AnimateCommand;

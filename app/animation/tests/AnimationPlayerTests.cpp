@@ -7,6 +7,7 @@
 #include "app/animation/CAnimationRecorder.h"
 #include "app/animation/CAnimatorBar.h"
 #include "image/BMPReaderWriter.h"
+#include "platform/program/MessagePump.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 #include "scene3d/cameras/Camera.h"
@@ -98,20 +99,6 @@ TEST(AnimationPlayer, OnePlayerPlaysAtATime)
 
 namespace
 {
-/// Runs the messages of this thread until `done` answers true (at most
-/// 20 s).
-bool PumpPlayerUntil(const std::function<bool()>& done)
-{
-    return mrvtest::WaitUntil(
-        [&]
-        {
-            MSG msg;
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageA(&msg);
-            return done();
-        });
-}
-
 /// What happened, in order, on whichever thread.
 struct Log
 {
@@ -186,9 +173,10 @@ TEST(AnimationPlayer, CallbacksFrameTheRunAndTheBarDeletesTheFinishedPlayer)
         else
         {
             bar.set_animation_player(new LoggingPlayer(&bar, false));
-            EXPECT_TRUE(PumpPlayerUntil([&] { return bar.get_animation_player() == nullptr; }));
+            EXPECT_TRUE(
+                mrvtest::PumpMessagesUntil([&] { return bar.get_animation_player() == nullptr; }));
         }
-        EXPECT_TRUE(PumpPlayerUntil([] { return !CAnimationPlayer::IsRunning(); }));
+        EXPECT_TRUE(mrvtest::PumpMessagesUntil([] { return !CAnimationPlayer::IsRunning(); }));
         EXPECT_EQ(gLog.take(), throws ? "cb0r run cb1r deleted" : "cb0r run cb1r once1 deleted");
         EXPECT_FALSE(ViewPortSettings::RenderingRunning());
     }
@@ -231,7 +219,7 @@ TEST(AnimationPlayer, CallsHandedToTheBarRunOnItsThreadInOrder)
     ASSERT_TRUE(handed.wait());
     worker.join();
     EXPECT_TRUE(order.empty()); // not run on the worker
-    EXPECT_TRUE(PumpPlayerUntil([&] { return order.size() == 3; }));
+    EXPECT_TRUE(mrvtest::PumpMessagesUntil([&] { return order.size() == 3; }));
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
     EXPECT_FALSE(elsewhere);
 }
@@ -297,7 +285,8 @@ TEST(AnimationPlayer, TheRecorderRendersItsFramesAndGoesBackToTheFrame)
         auto* recorder = new CAnimationRecorder(&bar, controller, c.mode, c.from, c.to, c.every);
         bar.set_animation_player(recorder);
         ASSERT_EQ(bar.get_animation_player(), recorder);
-        EXPECT_TRUE(PumpPlayerUntil([&] { return bar.get_animation_player() == nullptr; }));
+        EXPECT_TRUE(
+            mrvtest::PumpMessagesUntil([&] { return bar.get_animation_player() == nullptr; }));
         std::vector<long> expected = c.frames;
         if (c.mode == CAnimationRecorder::AllFrames)
             for (long f = 0; f <= 30; ++f)
@@ -343,7 +332,8 @@ TEST(AnimationPlayer, EachFrameGoesThroughTheMarkedCamerasInOrderUntilOneIsCance
         controller.setCurrentFrame(3, GAnimationTrack::first_field, false);
         ASSERT_TRUE(bar.set_animation_player(
             new CAnimationRecorder(&bar, controller, CAnimationRecorder::Range, 10, 20, 4)));
-        EXPECT_TRUE(PumpPlayerUntil([&] { return bar.get_animation_player() == nullptr; }));
+        EXPECT_TRUE(
+            mrvtest::PumpMessagesUntil([&] { return bar.get_animation_player() == nullptr; }));
         EXPECT_EQ(gLog.take(), c.log);
         EXPECT_EQ(controller.getCurrentFrame(), 3); // back where it was
     }

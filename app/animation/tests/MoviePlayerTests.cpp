@@ -8,6 +8,7 @@
 #include "app/animation/CAnimationMoviePlayer.h"
 #include "app/animation/CAnimatorBar.h"
 #include "gui/NamesMapper.h"
+#include "platform/program/MessagePump.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 #include "scene3d/actions/UndoBuffer.h"
@@ -59,19 +60,6 @@ void NoteFrame(GCallBackReason reason, void* info, void* data)
         return;
     static_cast<FrameLog*>(data)->add(
         static_cast<MovieController::Reason_BaseInfo*>(info)->new_frame);
-}
-
-/// Runs this thread's messages until `done` answers true (bounded).
-bool PumpUntil(const std::function<bool()>& done)
-{
-    return mrvtest::WaitUntil(
-        [&]
-        {
-            MSG msg;
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageA(&msg);
-            return done();
-        });
 }
 
 /// Runs the messages already queued.
@@ -151,7 +139,7 @@ TEST_F(MoviePlayer, StopEntersOneFrameChangeOnTheGuiThreadAndUndoGoesBack)
     // The thread ends without the GUI thread's messages: nothing entered.
     ASSERT_TRUE(CAnimationPlayer::WaitForRun(20000));
     EXPECT_EQ(Entries(), 0);
-    ASSERT_TRUE(PumpUntil([&] { return bar.get_animation_player() == nullptr; }));
+    ASSERT_TRUE(mrvtest::PumpMessagesUntil([&] { return bar.get_animation_player() == nullptr; }));
     const long last = controller.getCurrentFrame();
     EXPECT_NE(last, 30);
     EXPECT_EQ(last, bar.get_shown_frame());
@@ -205,7 +193,7 @@ TEST_F(MoviePlayer, TheEndOfAReplacedRunLeavesTheNewRunAlone)
     EXPECT_EQ(bar.get_animation_player(), second);
     EXPECT_TRUE(CAnimationPlayer::IsRunning());
     bar.OnStop();
-    ASSERT_TRUE(PumpUntil([&] { return bar.get_animation_player() == nullptr; }));
+    ASSERT_TRUE(mrvtest::PumpMessagesUntil([&] { return bar.get_animation_player() == nullptr; }));
     EXPECT_EQ(Entries(), 2);
 }
 

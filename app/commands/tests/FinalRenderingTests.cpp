@@ -15,6 +15,7 @@
 #include "image/BMPReaderWriter.h"
 #include "image/PixelMap.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/MessagePump.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Scene.h"
@@ -142,23 +143,6 @@ std::string Text(CDialog& d, int id)
     return text;
 }
 
-/// Runs the messages of this thread until `done` answers true (at most
-/// 20 s).
-bool PumpUntil(const std::function<bool()>& done)
-{
-    return mrvtest::WaitUntil(
-        [&]
-        {
-            MSG msg;
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
-            return done();
-        });
-}
-
 bool Exists(const std::string& path)
 {
     return std::ifstream(path).good();
@@ -264,9 +248,10 @@ TEST_F(FinalRendering, TheChosenCameraRendersTheRangeAndTheMarksComeBack)
     EXPECT_EQ(RenderInfoContainer::Get()->dialog().frames(), 3);
     // Only B is marked while the recording runs.
     EXPECT_FALSE(a->get_state(kMarked));
-    EXPECT_TRUE(PumpUntil([&] { return !bar.get_animation_player() && a->get_state(kMarked); }));
+    EXPECT_TRUE(mrvtest::PumpMessagesUntil(
+        [&] { return !bar.get_animation_player() && a->get_state(kMarked); }));
     // The rendering-information window counted the three frames and closed.
-    EXPECT_TRUE(PumpUntil([] { return RenderInfoContainer::Get() == nullptr; }));
+    EXPECT_TRUE(mrvtest::PumpMessagesUntil([] { return RenderInfoContainer::Get() == nullptr; }));
     EXPECT_FALSE(b->get_state(kMarked));
     for (int frame : {2, 4, 6})
     {

@@ -3,10 +3,7 @@
 // bar, a task reported at 40 % by a rendering thread fills 40 % of the
 // task's bar and shows its text. The screenshot is kept as
 // build/screenshots/render-info.png.
-#include "platform/program/ScreenComparison.h"
-#include "platform/program/ScriptedApp.h"
-#include "platform/program/TestSupport.h"
-#include "platform/program/XvfbSession.h"
+#include "platform/program/DisplayStage.h"
 
 #include <gtest/gtest.h>
 
@@ -42,16 +39,12 @@ double Filled(const XwdImage& screen, const RECT& bar)
 
 TEST(RenderInfoDisplay, ShowsTheFramesDoneAndTheTaskWithItsProgress)
 {
-    if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
-    XServer x("1280x1024x24");
-    if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
-    ScratchFolder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string dump = folder.file("screen.xwd");
-    ScriptedApp app(x, {MRV_RENDER_INFO_APP},
-                    {"TMPDIR=" + folder.path(), "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    DisplayStage stage;
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const XServer& x = stage.x();
+    const std::string dump = stage.file("screen.xwd");
+    ScriptedApp app(x, {MRV_RENDER_INFO_APP}, stage.env());
     ASSERT_TRUE(app.started());
     const RECT task = ParseBar(app.waitForLine("BAR"));
     const RECT frames = ParseBar(app.waitForLine("BAR"));

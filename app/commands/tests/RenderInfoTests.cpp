@@ -5,6 +5,7 @@
 #include "app/AppResource.h"
 #include "app/commands/RenderInfoContainer.h"
 #include "app/commands/tests/CommandTestScene.h"
+#include "platform/program/MessagePump.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 #include "scene3d/cameras/Camera.h"
@@ -21,21 +22,6 @@ using commandtest::SceneFixture;
 
 namespace
 {
-bool PumpRenderInfoUntil(const std::function<bool()>& done)
-{
-    return mrvtest::WaitUntil(
-        [&]
-        {
-            MSG msg;
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
-            return done();
-        });
-}
-
 std::string RenderInfoText(CWnd& w, int id)
 {
     char text[128] = {};
@@ -149,7 +135,7 @@ TEST_F(RenderInfo, OneWindowAtATimeAndASplitFrameCountsAfterItsLastPart)
     for (const auto& p : parts)
         Part(camera, p.x, p.y);
     Finished(camera);
-    EXPECT_TRUE(PumpRenderInfoUntil([] { return RenderInfoContainer::Get() == nullptr; }));
+    EXPECT_TRUE(mrvtest::PumpMessagesUntil([] { return RenderInfoContainer::Get() == nullptr; }));
     EXPECT_FALSE(CRenderingInfoDialog::isOn());
 }
 
@@ -183,12 +169,12 @@ TEST_F(RenderInfo, ProgressFromAnotherThreadWhileTheWindowGoes)
                 ++reports;
             }
         });
-    EXPECT_TRUE(PumpRenderInfoUntil(
+    EXPECT_TRUE(mrvtest::PumpMessagesUntil(
         [&] { return RenderInfoText(window->dialog(), IDC_RI_TASK) == "Rendering Ground"; }));
     // The window goes while reports keep coming; later ones find no window.
     window->OnCloseRIWindow(1, 0);
     const int after = reports;
-    EXPECT_TRUE(PumpRenderInfoUntil([&] { return reports > after + 10; }));
+    EXPECT_TRUE(mrvtest::PumpMessagesUntil([&] { return reports > after + 10; }));
     stop = true;
     renderer.join();
     EXPECT_EQ(RenderInfoContainer::Get(), nullptr);

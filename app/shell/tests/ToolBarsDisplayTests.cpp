@@ -5,10 +5,7 @@
 // floating in a frame of its own, and the Toolbars dialog. The screenshots
 // are kept as build/screenshots/main-bars.png, floating-bar.png and
 // toolbar-manager.png.
-#include "platform/program/ScreenComparison.h"
-#include "platform/program/ScriptedApp.h"
-#include "platform/program/TestSupport.h"
-#include "platform/program/XvfbSession.h"
+#include "platform/program/DisplayStage.h"
 
 #include <gtest/gtest.h>
 
@@ -42,17 +39,12 @@ bool Announced(const std::string& line, RECT* r)
 
 TEST(ToolBarsDisplay, TheBarsDockedFloatingAndTheirDialogAreShownAsComposed)
 {
-    if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
-    XServer x("1280x1024x24");
-    if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
-    ScratchFolder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string bmp = folder.file("capture.bmp"), dump = folder.file("screen.xwd");
-    ScriptedApp app(x, {MRV_TOOLBARS_APP},
-                    {"MRV_CAPTURE=" + bmp, "TMPDIR=" + folder.path(),
-                     "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    DisplayStage stage;
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const XServer& x = stage.x();
+    const std::string bmp = stage.file("capture.bmp"), dump = stage.file("screen.xwd");
+    ScriptedApp app(x, {MRV_TOOLBARS_APP}, stage.env({"MRV_CAPTURE=" + bmp}));
     ASSERT_TRUE(app.started());
     RECT view{};
     const bool ready = app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &view);

@@ -4,10 +4,7 @@
 // shows its "Light Source" pop-up with the three lights. The screenshots
 // are kept as build/screenshots/create-camera.png and
 // create-menu-lights.png.
-#include "platform/program/ScreenComparison.h"
-#include "platform/program/ScriptedApp.h"
-#include "platform/program/TestSupport.h"
-#include "platform/program/XvfbSession.h"
+#include "platform/program/DisplayStage.h"
 
 #include <gtest/gtest.h>
 
@@ -42,22 +39,18 @@ long Near(const XwdImage& screen, long cx, long cy, int reach, int strong)
 
 TEST(CreationDisplay, TheCameraDragShowsItsAxesAndTheCreateMenuItsLights)
 {
-    if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
-    XServer x("1280x1024x24");
-    if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
-    ScratchFolder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string dragDump = folder.file("drag.xwd"), menuDump = folder.file("menu.xwd");
+    DisplayStage stage;
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const XServer& x = stage.x();
+    const std::string dragDump = stage.file("drag.xwd"), menuDump = stage.file("menu.xwd");
 
-    ScriptedApp app(x, {MRV_CREATE_CAMERA_APP},
-                    {"TMPDIR=" + folder.path(), "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    ScriptedApp app(x, {MRV_CREATE_CAMERA_APP}, stage.env());
     ASSERT_TRUE(app.started());
     RECT view{};
     const bool ready = app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &view);
     XwdImage before, dragged, menu;
-    const bool beforeTaken = ready && TakeXScreen(x, folder.file("before.xwd"), &before);
+    const bool beforeTaken = ready && TakeXScreen(x, stage.file("before.xwd"), &before);
     const std::string at = beforeTaken ? app.ask("drag", "DRAGGED") : std::string();
     long tx = 0, ty = 0;
     const bool draggedTaken = std::sscanf(at.c_str(), "DRAGGED %ld %ld", &tx, &ty) == 2 &&

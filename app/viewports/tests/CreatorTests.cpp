@@ -100,14 +100,11 @@ TEST_F(Creators, TheCreateMenuCountsFrom37144WithTheLightsInTheirPopup)
     G3D_MenuBasedClass::FillMenu(
         bar, std::vector<G3D_MenuBasedClass*>(collected.begin(), collected.end()),
         G3D_MenuBasedClass::kCreatorsFirstId);
-    // The lake, the flip board and the vista point stay out while their
-    // classes are not there.
+    // The vista point stays out while its class is not there.
     EXPECT_EQ(Items(bar), "[&Create: 37144:Camera [Light Source: 37145:Point Light 37146:Parallel "
-                          "Light 37147:Spot Light]]");
+                          "Light 37147:Spot Light] [&Water Objects: 37148:Lake] 37149:Flipboard]");
     ::DestroyMenu(bar);
-    for (const char* absent :
-         {"CreateLakeCommand", "CreateFlipBoardContext", "CreateTessinVistaPointCommand"})
-        EXPECT_EQ(Find(absent), nullptr) << absent;
+    EXPECT_EQ(Find("CreateTessinVistaPointCommand"), nullptr);
 }
 
 TEST_F(Creators, TheCreationBarGroupsByKindAndOrdersByActionName)
@@ -134,12 +131,12 @@ TEST_F(Creators, TheCreationBarGroupsByKindAndOrdersByActionName)
         return line;
     };
     EXPECT_EQ(bar(), "CreateParallelLightContext CreatePointLightContext "
-                     "CreateSpotLightContext | CreateCameraContext");
+                     "CreateSpotLightContext | CreateCameraContext | CreateLakeCommand | "
+                     "CreateFlipBoardContext");
     {
-        // Once the classes that land later are there, their creators come
-        // in and their buttons sort in among the others.
-        const GMetaClass water(ProjectableMesh::gMetaClass_, "WaterSurface"),
-            board(Box3D::gMetaClass_, "FlipBoard"), vista(Box3D::gMetaClass_, "TessinVistaPoint");
+        // Once the vista point's class is there, its creator comes in and
+        // its button sorts in among the others.
+        const GMetaClass vista(Box3D::gMetaClass_, "TessinVistaPoint");
         Collect();
         EXPECT_EQ(bar(), "CreateParallelLightContext CreatePointLightContext "
                          "CreateSpotLightContext | CreateCameraContext "

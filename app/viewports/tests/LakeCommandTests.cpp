@@ -19,6 +19,7 @@
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/shaders/EnvironMapShader.h"
 #include "scene3d/shaders/RipplesShader.h"
+#include "scene3d/shaders/WaterShader.h"
 
 #include <gtest/gtest.h>
 
@@ -198,15 +199,18 @@ TEST_F(Lake, EveryViewPortLooksAtTheNewLake)
 
 TEST_F(Lake, MissingShaderClassesLeaveTheirPartsOutAndTheOthersStay)
 {
-    // No photometry class at all; a ripples class of a plug-in that builds
-    // nothing adds no shader, not the stock one.
+    // No photometry class of a plug-in: the stock water shader stands in; a
+    // ripples class of a plug-in that builds nothing adds no shader, not
+    // the stock one.
     const GMetaClass noRipples(LakeTestNoRipples::gMetaClass_, "SharpRipplesShader");
     ProjectableMesh* surface = Make();
     ASSERT_NE(surface, nullptr);
     MeshAreaBehaviour* behaviour = Behaviour(surface);
     ASSERT_NE(behaviour, nullptr);
     ASSERT_EQ(behaviour->get_areas()->getCount(), 1);
-    EXPECT_TRUE(Layers(behaviour->get_areas()->at(0)).empty());
+    const std::vector<Shader*> layers = Layers(behaviour->get_areas()->at(0));
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_NE(g_cast<WaterShader>(layers[0]), nullptr);
     EXPECT_EQ(static_cast<G3D_Object*>(surface)->getCount(), 2) << "forester and shore line";
 }
 

@@ -1,10 +1,7 @@
 // The creation menu on an Xvfb screen with the sky's pop-up open: "Create"
 // opened from the bar, its "&Sky" pop-up beside it holding "Compound Sky".
 // The screenshot is kept as build/screenshots/sky-menu.png.
-#include "platform/program/ScreenComparison.h"
-#include "platform/program/ScriptedApp.h"
-#include "platform/program/TestSupport.h"
-#include "platform/program/XvfbSession.h"
+#include "platform/program/DisplayStage.h"
 
 #include <gtest/gtest.h>
 
@@ -34,17 +31,13 @@ std::vector<RECT> Menus(const std::string& said)
 
 TEST(SkyMenuDisplay, TheCreateMenuOpensTheSkyPopUpWithTheCompoundSky)
 {
-    if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
-    XServer x("1024x768x24");
-    if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
-    ScratchFolder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string dump = folder.file("screen.xwd");
+    DisplayStage stage({.screen = "1024x768x24"});
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const XServer& x = stage.x();
+    const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(x, {MRV_SKY_MENU_APP},
-                    {"TMPDIR=" + folder.path(), "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    ScriptedApp app(x, {MRV_SKY_MENU_APP}, stage.env());
     ASSERT_TRUE(app.started());
     RECT view{};
     const bool ready = app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &view);

@@ -206,9 +206,9 @@ private:
         G3D_MenuBasedClass::FillMenu(
             bar, std::vector<G3D_MenuBasedClass*>(m_creators.begin(), m_creators.end()),
             G3D_MenuBasedClass::kCreatorsFirstId);
-        for (int i = 0; i < ::GetMenuItemCount(m_create); ++i)
-            if (HMENU sub = ::GetSubMenu(m_create, i))
-                m_main->lights = sub;
+        // The lights' pop-up is the first (the water objects' follows).
+        for (int i = 0; i < ::GetMenuItemCount(m_create) && !m_main->lights; ++i)
+            m_main->lights = ::GetSubMenu(m_create, i);
         ::SetMenu(m_main->m_hWnd, bar);
     }
 

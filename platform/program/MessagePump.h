@@ -1,0 +1,30 @@
+// Waits of the tests on a window thread: its messages run while the test
+// waits for what they bring.
+#pragma once
+
+#include "platform/program/TestSupport.h"
+#include "platform/windows_ui.h"
+
+#include <chrono>
+
+namespace mrvtest
+{
+/// Runs this thread's messages until `done` answers true; false when the
+/// bound, which only a broken program reaches, passes first.
+template <class Done>
+bool PumpMessagesUntil(Done done, std::chrono::milliseconds bound = kWaitBound)
+{
+    return WaitUntil(
+        [&]
+        {
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+            return done();
+        },
+        bound);
+}
+} // namespace mrvtest
