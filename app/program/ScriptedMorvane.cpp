@@ -73,8 +73,10 @@ void AnswerWhenShown()
         CWnd* main = AfxGetMainWnd();
         if (main && main->m_hWnd && IsWindowVisible(main->m_hWnd))
         {
-            mrvtest::AnnounceView(main->m_hWnd);
+            // Known before the test hears of it: its next command may come
+            // at once.
             gMain = main->m_hWnd;
+            mrvtest::AnnounceView(main->m_hWnd);
         }
     }
     else if (const int menus = gAwaitedMenus.load(); menus > 0)
