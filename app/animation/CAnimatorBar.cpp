@@ -300,7 +300,8 @@ void CAnimatorBar::idle()
     const MovieController* controller = getMovieController();
     GAnimationTrack* track = getCurrentTrack();
     bool onKey = false;
-    if (track && controller)
+    // While a run lasts the player's thread moves the frame.
+    if (free && track && controller)
     {
         const LONG frame = ClampToFrame(controller->getCurrentFrame());
         long index = 0;

@@ -127,13 +127,14 @@ void WaterShader::cover(long index)
 void WaterShader::prepare_to_draw(G3D_Object* object, GRenderer& renderer)
 {
     EnvironMapShader::prepare_to_draw(object, renderer);
+    std::lock_guard<std::mutex> lock(PreparationLock());
+    // Only the first of the threads that draw at once sets the water's
+    // volume and sizes and clears the bits: the others may be shading.
+    if (m_users++ > 0 || m_prepared)
+        return;
     m_prototype->depth_scale = m_deep_at;
     m_prototype->deep_color = GFColor(m_deep_color);
     m_prototype->shallow_color = GFColor(m_surface_color);
-    std::lock_guard<std::mutex> lock(PreparationLock());
-    // Only the first of the threads that draw at once sizes and clears.
-    if (m_users++ > 0 || m_prepared)
-        return;
     const PictureFrame frame = FrameOf(renderer);
     const long bits = std::max(0L, frame.width) * std::max(0L, frame.height);
     const size_t words = size_t((bits + kBitsPerWord - 1) / kBitsPerWord);
