@@ -8,6 +8,7 @@
 #include "app/commands/ActionCategories.h"
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/external/MenuBasedClasses.h"
+#include "platform/program/MenuItems.h"
 
 #include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
@@ -60,24 +61,6 @@ public:
     int count = 3;
     std::vector<G3D_Object*> made;
 };
-
-/// The items of a menu as "id:text", pop-ups as "[text: ...]".
-std::string Items(HMENU menu)
-{
-    std::string line;
-    for (int i = 0; i < ::GetMenuItemCount(menu); ++i)
-    {
-        char text[128] = {};
-        ::GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
-        if (!line.empty())
-            line += " ";
-        if (HMENU sub = ::GetSubMenu(menu, i))
-            line += std::string("[") + text + ": " + Items(sub) + "]";
-        else
-            line += std::to_string(::GetMenuItemID(menu, i)) + ":" + text;
-    }
-    return line;
-}
 
 struct MenuClasses : SceneFixture
 {
@@ -133,7 +116,7 @@ TEST_F(MenuClasses, AFamilyTakesItsEntriesInListOrderIntoTheirPopupsAndBesideThe
         ::AppendMenuA(create, MF_STRING, kOther, "Sky");
         ::AppendMenuA(bar, MF_POPUP, UINT_PTR(create), "&Create");
         G3D_MenuBasedClass::FillMenu(bar, c.list, kFirst);
-        EXPECT_EQ(Items(bar), c.items);
+        EXPECT_EQ(mrvtest::MenuItems(bar), c.items);
         ::DestroyMenu(bar);
     }
 }

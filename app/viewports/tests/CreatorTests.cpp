@@ -4,6 +4,7 @@
 // order of the creation tool bar, what choosing an entry starts, and the
 // texts, help ids and categories of the creation actions.
 #include "app/viewports/Creators.h"
+#include "platform/program/MenuItems.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
@@ -29,24 +30,6 @@ using commandtest::SceneFixture;
 
 namespace
 {
-/// The items of a menu as "id:text", pop-ups as "[text: ...]".
-std::string Items(HMENU menu)
-{
-    std::string line;
-    for (int i = 0; i < ::GetMenuItemCount(menu); ++i)
-    {
-        char text[128] = {};
-        ::GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
-        if (!line.empty())
-            line += " ";
-        if (HMENU sub = ::GetSubMenu(menu, i))
-            line += std::string("[") + text + ": " + Items(sub) + "]";
-        else
-            line += std::to_string(::GetMenuItemID(menu, i)) + ":" + text;
-    }
-    return line;
-}
-
 struct Creators : SceneFixture
 {
     Creators()
@@ -101,8 +84,9 @@ TEST_F(Creators, TheCreateMenuCountsFrom37144WithTheLightsInTheirPopup)
         bar, std::vector<G3D_MenuBasedClass*>(collected.begin(), collected.end()),
         G3D_MenuBasedClass::kCreatorsFirstId);
     // The vista point stays out while its class is not there.
-    EXPECT_EQ(Items(bar), "[&Create: 37144:Camera [Light Source: 37145:Point Light 37146:Parallel "
-                          "Light 37147:Spot Light] [&Water Objects: 37148:Lake] 37149:Flipboard]");
+    EXPECT_EQ(mrvtest::MenuItems(bar),
+              "[&Create: 37144:Camera [Light Source: 37145:Point Light 37146:Parallel "
+              "Light 37147:Spot Light] [&Water Objects: 37148:Lake] 37149:Flipboard]");
     ::DestroyMenu(bar);
     EXPECT_EQ(Find("CreateTessinVistaPointCommand"), nullptr);
 }
