@@ -86,6 +86,8 @@ void CAnimationPlayer::interrupt() {}
 void CAnimationPlayer::do_run()
 {
     SequentialScope scope;
+    if (m_handedScope.exchange(false))
+        ViewPortSettings::SequentialRendering(false);
     // Read now: once the end message is posted the player may go.
     const HWND bar = m_bar ? m_bar->GetSafeHwnd() : nullptr;
     auto finish = [this, bar]
@@ -138,10 +140,14 @@ bool CAnimationPlayer::SetAnimationPlayer(CAnimationPlayer* player)
     if (!player || slot.thread || !player->initialize())
         return false;
     player->m_finished.store(false);
+    ViewPortSettings::SequentialRendering(true);
+    player->m_handedScope.store(true);
     auto* thread = new GWinThread(&RunPlayer, player, CREATE_SUSPENDED);
     if (!thread->m_hThread)
     {
         delete thread;
+        if (player->m_handedScope.exchange(false))
+            ViewPortSettings::SequentialRendering(false);
         return false;
     }
     thread->m_bAutoDelete = FALSE;

@@ -80,4 +80,7 @@ protected:
 
 private:
     std::atomic<bool> m_finished{false};
+    /// A scope the starting thread opened and the run closes once its own
+    /// is open, so rendering never stops counting as running in between.
+    std::atomic<bool> m_handedScope{false};
 };

@@ -170,7 +170,7 @@ public:
     GPoint compressed_size() const { return GPoint(compressed_X_size(), compressed_Y_size()); }
 
     // Options.
-    uint32_t get_flag() const { return m_flags; }
+    uint32_t get_flag() const { return m_flags.load(); }
     void set_flag(uint32_t mask, bool on);
     bool draw_axes() const { return m_flags & DrawAxes; }
     void draw_axes(bool on) { set_flag(DrawAxes, on); }
@@ -541,7 +541,8 @@ private:
     bool m_needRedraw = true;
     bool m_needCaption = true;
     bool m_needGrid = true;
-    uint32_t m_flags = AlphaChannel;
+    // Render threads switch flags while the GUI thread reads them.
+    std::atomic<uint32_t> m_flags{AlphaChannel};
     std::atomic<bool> m_renderingWasCanceled{false};
     unsigned short m_tablet = 0;
     bool m_redrawPosted = false;

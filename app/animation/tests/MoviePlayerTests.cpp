@@ -192,6 +192,9 @@ TEST_F(MoviePlayer, TheEndOfAReplacedRunLeavesTheNewRunAlone)
     Drain();
     EXPECT_EQ(bar.get_animation_player(), second);
     EXPECT_TRUE(CAnimationPlayer::IsRunning());
+    // Stopped before it moved, the second run would have nothing to enter.
+    const size_t moved = log.size();
+    ASSERT_TRUE(mrvtest::WaitUntil([&] { return log.went_down_after(moved); }));
     bar.OnStop();
     ASSERT_TRUE(mrvtest::PumpMessagesUntil([&] { return bar.get_animation_player() == nullptr; }));
     EXPECT_EQ(Entries(), 2);
