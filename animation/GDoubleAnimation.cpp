@@ -14,8 +14,8 @@ G_IMPLEMENT_META(GLinearDoubleImplication, GDoubleImplication, &g_hAnimModule)
 
 namespace
 {
-typedef GDoubleAnimatableParameter Key;
-typedef anim_curves::ValueMember<Key> Value;
+typedef GDoubleAnimatableParameter DoubleKey;
+typedef anim_curves::ValueMember<DoubleKey> DoubleValue;
 } // namespace
 
 // --- GDoubleAnimatableParameter ---------------------------------------------------------
@@ -48,37 +48,38 @@ void GDoubleAnimatableParameter::write(opstream& os) const
 
 // --- interpolators -----------------------------------------------------------------------
 
-bool GStepDoubleInterpolator::interpolate(double time, GDoubleTrackBase& track, int index, Key& out)
+bool GStepDoubleInterpolator::interpolate(double time, GDoubleTrackBase& track, int index,
+                                          DoubleKey& out)
 {
     return anim_curves::StepKey(time, track, index, out);
 }
 
 bool GLinearDoubleInterpolator::interpolate(double time, GDoubleTrackBase& track, int index,
-                                            Key& out)
+                                            DoubleKey& out)
 {
-    return anim_curves::LinearValue<Value>(time, track, index, out);
+    return anim_curves::LinearValue<DoubleValue>(time, track, index, out);
 }
 
 bool GSplineDoubleInterpolator::interpolate(double time, GDoubleTrackBase& track, int index,
-                                            Key& out)
+                                            DoubleKey& out)
 {
-    return anim_curves::HermiteValue<Value>(time, track, index, out, &GetSplineWeights);
+    return anim_curves::HermiteValue<DoubleValue>(time, track, index, out, &GetSplineWeights);
 }
 
 bool GHermitSplineDoubleInterpolator::interpolate(double time, GDoubleTrackBase& track, int index,
-                                                  Key& out)
+                                                  DoubleKey& out)
 {
-    return anim_curves::HermiteValue<Value>(time, track, index, out, &GetHermitSplineWeights);
+    return anim_curves::HermiteValue<DoubleValue>(time, track, index, out, &GetHermitSplineWeights);
 }
 
 template class TGLoopInterpolator<GDoubleInterpolator, GDoubleAnimatableParameter>;
 
 // --- GLinearDoubleImplication ------------------------------------------------------------
 
-void GLinearDoubleImplication::implicate(GDoubleTrackBase& track, const Key& interpolated,
-                                         const Key& current)
+void GLinearDoubleImplication::implicate(GDoubleTrackBase& track, const DoubleKey& interpolated,
+                                         const DoubleKey& current)
 {
-    anim_curves::ShiftKeys<Value>(track, interpolated, current);
+    anim_curves::ShiftKeys<DoubleValue>(track, interpolated, current);
 }
 
 // --- GDoubleAnimationTrack ---------------------------------------------------------------

@@ -14,48 +14,49 @@ G_IMPLEMENT_META(GLinearFColorImplication, GFColorImplication, &g_hAnimModule)
 
 namespace
 {
-typedef GFColorAnimatableParameter Key;
+typedef GFColorAnimatableParameter FColorKey;
 
 // The three components as doubles while they are computed.
 struct ColorValue
 {
     typedef Vector3D Value;
-    static Vector3D get(const Key& key)
+    static Vector3D get(const FColorKey& key)
     {
         return Vector3D(key.value.red, key.value.green, key.value.blue);
     }
-    static void put(Key& key, const Vector3D& v)
+    static void put(FColorKey& key, const Vector3D& v)
     {
         key.value = GFColor(float(v.x), float(v.y), float(v.z));
     }
 };
 } // namespace
 
-bool GStepFColorInterpolator::interpolate(double time, GFColorTrackBase& track, int index, Key& out)
+bool GStepFColorInterpolator::interpolate(double time, GFColorTrackBase& track, int index,
+                                          FColorKey& out)
 {
     return anim_curves::StepKey(time, track, index, out);
 }
 
 bool GLinearFColorInterpolator::interpolate(double time, GFColorTrackBase& track, int index,
-                                            Key& out)
+                                            FColorKey& out)
 {
     return anim_curves::LinearValue<ColorValue>(time, track, index, out);
 }
 
 bool GSplineFColorInterpolator::interpolate(double time, GFColorTrackBase& track, int index,
-                                            Key& out)
+                                            FColorKey& out)
 {
     return anim_curves::HermiteValue<ColorValue>(time, track, index, out, &GetSplineWeights);
 }
 
 bool GHermitSplineFColorInterpolator::interpolate(double time, GFColorTrackBase& track, int index,
-                                                  Key& out)
+                                                  FColorKey& out)
 {
     return anim_curves::HermiteValue<ColorValue>(time, track, index, out, &GetHermitSplineWeights);
 }
 
-void GLinearFColorImplication::implicate(GFColorTrackBase& track, const Key& interpolated,
-                                         const Key& current)
+void GLinearFColorImplication::implicate(GFColorTrackBase& track, const FColorKey& interpolated,
+                                         const FColorKey& current)
 {
     anim_curves::ShiftKeys<ColorValue>(track, interpolated, current);
 }

@@ -19,7 +19,7 @@ G_IMPLEMENT_META(GIOSplineInterpolator, GIOInterpolator, &g_hAnimModule)
 
 namespace
 {
-typedef GIOAnimatableParameter Key;
+typedef GIOAnimatableParameter IOKey;
 
 GIODataLocation* LocationAt(GIOTrackBase& track, long i)
 {
@@ -27,7 +27,7 @@ GIODataLocation* LocationAt(GIOTrackBase& track, long i)
 }
 
 // Sets the block into out; true when there is one.
-bool Result(Key& out, GIODataLocation* location)
+bool Result(IOKey& out, GIODataLocation* location)
 {
     out.set_location(location);
     return location != nullptr;
@@ -36,7 +36,7 @@ bool Result(Key& out, GIODataLocation* location)
 // An empty track, or a time before the first key or from the last on:
 // true, with the interpolation's answer in `result` (the first or the last
 // key's block).
-bool AtTheEnds(double time, GIOTrackBase& track, int index, Key& out, bool& result)
+bool AtTheEnds(double time, GIOTrackBase& track, int index, IOKey& out, bool& result)
 {
     const long n = track.getCount();
     if (n == 0)
@@ -137,19 +137,19 @@ void GIOAnimatableParameter::set_location(GIODataLocation* location)
 
 // --- interpolators -------------------------------------------------------------------------
 
-bool GIOStepInterpolator::interpolate(double time, GIOTrackBase& track, int index, Key& out)
+bool GIOStepInterpolator::interpolate(double time, GIOTrackBase& track, int index, IOKey& out)
 {
     return anim_curves::StepKey(time, track, index, out);
 }
 
 template class TGLoopInterpolator<GIOInterpolator, GIOAnimatableParameter>;
 
-void GIOLoopInterpolator::take_key(Key& out, const Key& key)
+void GIOLoopInterpolator::take_key(IOKey& out, const IOKey& key)
 {
     out.set_location(key.get_location());
 }
 
-bool GIOLinearInterpolator::interpolate(double time, GIOTrackBase& track, int index, Key& out)
+bool GIOLinearInterpolator::interpolate(double time, GIOTrackBase& track, int index, IOKey& out)
 {
     bool result;
     if (AtTheEnds(time, track, index, out, result))
@@ -163,12 +163,12 @@ bool GIOLinearInterpolator::interpolate(double time, GIOTrackBase& track, int in
                   io ? interpolate_data(time, *io, track.at(index), track.at(index + 1)) : nullptr);
 }
 
-GIODataLocation* GIOLinearInterpolator::interpolate_data(double, GIOAnimationTrack&, Key*, Key*)
+GIODataLocation* GIOLinearInterpolator::interpolate_data(double, GIOAnimationTrack&, IOKey*, IOKey*)
 {
     return nullptr;
 }
 
-bool GIOSplineInterpolator::interpolate(double time, GIOTrackBase& track, int index, Key& out)
+bool GIOSplineInterpolator::interpolate(double time, GIOTrackBase& track, int index, IOKey& out)
 {
     bool result;
     if (AtTheEnds(time, track, index, out, result))
@@ -183,16 +183,16 @@ bool GIOSplineInterpolator::interpolate(double time, GIOTrackBase& track, int in
         return Result(out, a);
     if (!a || !b)
         return Result(out, nullptr);
-    Key* previous = i >= 1 && track.at(i - 1)->get_location() ? track.at(i - 1) : nullptr;
-    Key* next = i + 2 < n && track.at(i + 2)->get_location() ? track.at(i + 2) : nullptr;
+    IOKey* previous = i >= 1 && track.at(i - 1)->get_location() ? track.at(i - 1) : nullptr;
+    IOKey* next = i + 2 < n && track.at(i + 2)->get_location() ? track.at(i + 2) : nullptr;
     auto* io = dynamic_cast<GIOAnimationTrack*>(&track);
     return Result(out,
                   io ? interpolate_data(time, *io, previous, track.at(i), track.at(i + 1), next)
                      : nullptr);
 }
 
-GIODataLocation* GIOSplineInterpolator::interpolate_data(double, GIOAnimationTrack&, Key*, Key*,
-                                                         Key*, Key*)
+GIODataLocation* GIOSplineInterpolator::interpolate_data(double, GIOAnimationTrack&, IOKey*, IOKey*,
+                                                         IOKey*, IOKey*)
 {
     return nullptr;
 }
@@ -240,7 +240,7 @@ void GIOAnimationTrack::write(opstream& os)
     std::vector<GIODataLocation*> blocks;
     for (long i = 0; i < getCount(); ++i)
     {
-        Key& key = *at(i);
+        IOKey& key = *at(i);
         GIODataLocation* location = key.get_location();
         if (!location)
         {
@@ -298,7 +298,7 @@ void GIOAnimationTrack::read(ipstream& is)
     }
     for (long i = 0; i < getCount(); ++i)
     {
-        Key& key = *at(i);
+        IOKey& key = *at(i);
         if (key.stream_index >= 0 && key.stream_index < count)
             key.set_location(blocks[size_t(key.stream_index)]);
     }

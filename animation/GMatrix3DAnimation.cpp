@@ -18,7 +18,7 @@ G_IMPLEMENT_META(GLinearMatrix3DImplication, GMatrix3DImplication, &g_hAnimModul
 
 namespace
 {
-typedef GMatrix3DAnimatableParameter Key;
+typedef GMatrix3DAnimatableParameter Matrix3DKey;
 
 const double kTinySquare = 1e-12;
 
@@ -41,7 +41,7 @@ Matrix3D WithoutShift(const Matrix3D& m)
 }
 
 // The world position of a key's centre.
-Vector3D World(const Key& key)
+Vector3D World(const Matrix3DKey& key)
 {
     return key.value * key.center;
 }
@@ -53,7 +53,7 @@ enum class Path
     HermitSpline,
 };
 
-bool Blend(double time, GMatrix3DTrackBase& track, int index, Key& out, Path path)
+bool Blend(double time, GMatrix3DTrackBase& track, int index, Matrix3DKey& out, Path path)
 {
     out.frame = TruncateToFrame(time);
     long n = track.getCount();
@@ -71,8 +71,8 @@ bool Blend(double time, GMatrix3DTrackBase& track, int index, Key& out, Path pat
         return true;
     }
     long i = index;
-    const Key& k0 = *track.at(i);
-    const Key& k1 = *track.at(i + 1);
+    const Matrix3DKey& k0 = *track.at(i);
+    const Matrix3DKey& k1 = *track.at(i + 1);
     double u = track.get_ease(time, k0, k1);
     Vector3D center = (1 - u) * k0.center + u * k1.center;
     try
@@ -210,36 +210,37 @@ void GMatrix3DAnimatableParameter::write(opstream& os) const
 // --- interpolators -------------------------------------------------------------------------
 
 bool GStepMatrix3DInterpolator::interpolate(double time, GMatrix3DTrackBase& track, int index,
-                                            Key& out)
+                                            Matrix3DKey& out)
 {
     return anim_curves::StepKey(time, track, index, out);
 }
 
 bool GLinearMatrix3DInterpolator::interpolate(double time, GMatrix3DTrackBase& track, int index,
-                                              Key& out)
+                                              Matrix3DKey& out)
 {
     return Blend(time, track, index, out, Path::Linear);
 }
 
 bool GSplineMatrix3DInterpolator::interpolate(double time, GMatrix3DTrackBase& track, int index,
-                                              Key& out)
+                                              Matrix3DKey& out)
 {
     return Blend(time, track, index, out, Path::Spline);
 }
 
 bool GHermitSplineMatrix3DInterpolator::interpolate(double time, GMatrix3DTrackBase& track,
-                                                    int index, Key& out)
+                                                    int index, Matrix3DKey& out)
 {
     return Blend(time, track, index, out, Path::HermitSpline);
 }
 
-void GLinearMatrix3DImplication::implicate(GMatrix3DTrackBase& track, const Key& interpolated,
-                                           const Key& current)
+void GLinearMatrix3DImplication::implicate(GMatrix3DTrackBase& track,
+                                           const Matrix3DKey& interpolated,
+                                           const Matrix3DKey& current)
 {
-    const Key& a = interpolated;
-    const Key& b = current;
+    const Matrix3DKey& a = interpolated;
+    const Matrix3DKey& b = current;
     long n = track.getCount();
-    std::vector<Key> changed;
+    std::vector<Matrix3DKey> changed;
     changed.reserve(size_t(n));
     try
     {
@@ -248,7 +249,7 @@ void GLinearMatrix3DImplication::implicate(GMatrix3DTrackBase& track, const Key&
         Matrix3D d = WithoutShift(a.value).inversed() * WithoutShift(b.value);
         for (long i = n - 1; i >= 0; --i)
         {
-            Key key = *track.at(i);
+            Matrix3DKey key = *track.at(i);
             Matrix3D l = WithoutShift(key.value);
             key.center += dc;
             Vector3D w = key.value * key.center;

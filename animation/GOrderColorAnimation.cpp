@@ -14,7 +14,7 @@ G_IMPLEMENT_META(GLinearOrderColorImplication, GOrderColorImplication, &g_hAnimM
 
 namespace
 {
-typedef GOrderColorAnimatableParameter Key;
+typedef GOrderColorAnimatableParameter OrderColorKey;
 typedef OrderedColorCollection Gradient;
 
 // A run of stops of one gradient.
@@ -247,13 +247,13 @@ template <> void TGAnimatableParameter<OrderedColorCollection>::write(opstream& 
 // --- interpolators and implication ---------------------------------------------------------
 
 bool GStepOrderColorInterpolator::interpolate(double time, GOrderColorTrackBase& track, int index,
-                                              Key& out)
+                                              OrderColorKey& out)
 {
     return anim_curves::StepKey(time, track, index, out);
 }
 
 bool GLinearOrderColorInterpolator::interpolate(double time, GOrderColorTrackBase& track, int index,
-                                                Key& out)
+                                                OrderColorKey& out)
 {
     long n = track.getCount();
     if (n == 0)
@@ -265,8 +265,8 @@ bool GLinearOrderColorInterpolator::interpolate(double time, GOrderColorTrackBas
         out.value.copy(track.at(0)->value);
     else
     {
-        const Key& k0 = *track.at(index);
-        const Key& k1 = *track.at(index + 1);
+        const OrderColorKey& k0 = *track.at(index);
+        const OrderColorKey& k1 = *track.at(index + 1);
         auto* gradients = dynamic_cast<GOrderColorAnimationTrack*>(&track);
         bool split = gradients && gradients->split_black_runs;
         MorphOrderedColors(k0.value, k1.value, track.get_ease(time, k0, k1), split, out.value);
@@ -274,12 +274,12 @@ bool GLinearOrderColorInterpolator::interpolate(double time, GOrderColorTrackBas
     return true;
 }
 
-void GLinearOrderColorImplication::implicate(GOrderColorTrackBase& track, const Key&,
-                                             const Key& current)
+void GLinearOrderColorImplication::implicate(GOrderColorTrackBase& track, const OrderColorKey&,
+                                             const OrderColorKey& current)
 {
     if (track.isEmpty())
         return;
-    if (Key* key = track.get_typed_key(current.frame))
+    if (OrderColorKey* key = track.get_typed_key(current.frame))
         key->value.copy(current.value);
     else
         track.insert_key(current.copy());

@@ -14,8 +14,8 @@ G_IMPLEMENT_META(GLinearSUSDoubleImplication, GSUSDoubleImplication, &g_hAnimMod
 
 namespace
 {
-typedef GSUSDoubleAnimatableParameter Key;
-typedef anim_curves::ValueMember<Key> Value;
+typedef GSUSDoubleAnimatableParameter SUSDoubleKey;
+typedef anim_curves::ValueMember<SUSDoubleKey> SUSDoubleValue;
 } // namespace
 
 GSUSDoubleAnimatableParameter::GSUSDoubleAnimatableParameter(long frame, double v)
@@ -46,33 +46,35 @@ void GSUSDoubleAnimatableParameter::write(opstream& os) const
 }
 
 bool GStepSUSDoubleInterpolator::interpolate(double time, GSUSDoubleTrackBase& track, int index,
-                                             Key& out)
+                                             SUSDoubleKey& out)
 {
     return anim_curves::StepKey(time, track, index, out);
 }
 
 bool GLinearSUSDoubleInterpolator::interpolate(double time, GSUSDoubleTrackBase& track, int index,
-                                               Key& out)
+                                               SUSDoubleKey& out)
 {
-    return anim_curves::LinearValue<Value>(time, track, index, out);
+    return anim_curves::LinearValue<SUSDoubleValue>(time, track, index, out);
 }
 
 bool GSplineSUSDoubleInterpolator::interpolate(double time, GSUSDoubleTrackBase& track, int index,
-                                               Key& out)
+                                               SUSDoubleKey& out)
 {
-    return anim_curves::HermiteValue<Value>(time, track, index, out, &GetSplineWeights);
+    return anim_curves::HermiteValue<SUSDoubleValue>(time, track, index, out, &GetSplineWeights);
 }
 
 bool GHermitSplineSUSDoubleInterpolator::interpolate(double time, GSUSDoubleTrackBase& track,
-                                                     int index, Key& out)
+                                                     int index, SUSDoubleKey& out)
 {
-    return anim_curves::HermiteValue<Value>(time, track, index, out, &GetHermitSplineWeights);
+    return anim_curves::HermiteValue<SUSDoubleValue>(time, track, index, out,
+                                                     &GetHermitSplineWeights);
 }
 
-void GLinearSUSDoubleImplication::implicate(GSUSDoubleTrackBase& track, const Key& interpolated,
-                                            const Key& current)
+void GLinearSUSDoubleImplication::implicate(GSUSDoubleTrackBase& track,
+                                            const SUSDoubleKey& interpolated,
+                                            const SUSDoubleKey& current)
 {
-    anim_curves::ShiftKeys<Value>(track, interpolated, current);
+    anim_curves::ShiftKeys<SUSDoubleValue>(track, interpolated, current);
 }
 
 const type_info& GSUSDoubleAnimationTrack::gTypeInfo_ =

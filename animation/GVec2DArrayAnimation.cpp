@@ -17,12 +17,12 @@ G_IMPLEMENT_META(GLinearDoubleArrayImplication, GVec2DArrayImplication, &g_hAnim
 
 namespace
 {
-typedef GVec2DArrayAnimPar Key;
+typedef GVec2DArrayAnimPar Vec2DArrayKey;
 
 // The smallest stored vector: the older layout of two floats.
 const uint64_t kMinVectorBytes = 8;
 
-bool EndValue(GVec2DArrayTrackBase& track, int index, Key& out)
+bool EndValue(GVec2DArrayTrackBase& track, int index, Vec2DArrayKey& out)
 {
     long n = track.getCount();
     if (index >= n - 1)
@@ -34,7 +34,7 @@ bool EndValue(GVec2DArrayTrackBase& track, int index, Key& out)
     return true;
 }
 
-bool HermiteArray(double time, GVec2DArrayTrackBase& track, int index, Key& out,
+bool HermiteArray(double time, GVec2DArrayTrackBase& track, int index, Vec2DArrayKey& out,
                   anim_curves::WeightFunction weights)
 {
     long n = track.getCount();
@@ -162,21 +162,21 @@ void GVec2DArrayAnimPar::write(opstream& os) const
 // --- interpolators and implication ---------------------------------------------------------
 
 bool GStepDoubleArrayInterpolator::interpolate(double time, GVec2DArrayTrackBase& track, int index,
-                                               Key& out)
+                                               Vec2DArrayKey& out)
 {
     return anim_curves::StepKey(time, track, index, out);
 }
 
 bool GLinearDoubleArrayInterpolator::interpolate(double time, GVec2DArrayTrackBase& track,
-                                                 int index, Key& out)
+                                                 int index, Vec2DArrayKey& out)
 {
     if (track.isEmpty())
         return false;
     out.frame = TruncateToFrame(time);
     if (EndValue(track, index, out))
         return true;
-    const Key& k0 = *track.at(index);
-    const Key& k1 = *track.at(index + 1);
+    const Vec2DArrayKey& k0 = *track.at(index);
+    const Vec2DArrayKey& k1 = *track.at(index + 1);
     double u = track.get_ease(time, k0, k1);
     int count = std::min(k0.value.size(), k1.value.size());
     GVec2DArray result(count);
@@ -187,19 +187,20 @@ bool GLinearDoubleArrayInterpolator::interpolate(double time, GVec2DArrayTrackBa
 }
 
 bool GSplineDoubleArrayInterpolator::interpolate(double time, GVec2DArrayTrackBase& track,
-                                                 int index, Key& out)
+                                                 int index, Vec2DArrayKey& out)
 {
     return HermiteArray(time, track, index, out, &GetSplineWeights);
 }
 
 bool GHermitSplineDoubleArrayInterpolator::interpolate(double time, GVec2DArrayTrackBase& track,
-                                                       int index, Key& out)
+                                                       int index, Vec2DArrayKey& out)
 {
     return HermiteArray(time, track, index, out, &GetHermitSplineWeights);
 }
 
-void GLinearDoubleArrayImplication::implicate(GVec2DArrayTrackBase& track, const Key& interpolated,
-                                              const Key& current)
+void GLinearDoubleArrayImplication::implicate(GVec2DArrayTrackBase& track,
+                                              const Vec2DArrayKey& interpolated,
+                                              const Vec2DArrayKey& current)
 {
     GVec2DArray delta = current.value - interpolated.value;
     for (long i = track.getCount() - 1; i >= 0; --i)

@@ -18,8 +18,8 @@ G_IMPLEMENT_META(GLinearVector3DImplication, GVector3DImplication, &g_hAnimModul
 
 namespace
 {
-typedef GVector3DAnimatableParameter Key;
-typedef anim_curves::ValueMember<Key> Value;
+typedef GVector3DAnimatableParameter Vector3DKey;
+typedef anim_curves::ValueMember<Vector3DKey> Vector3DValue;
 
 // The curve being integrated; Quanc8 takes a plain function.
 struct HermiteCurve
@@ -61,7 +61,7 @@ double CurveLength(const GAnimationTrack& track, int index, const Vector3D& p0, 
     return LengthOfSplineInterpolateSegment(p1, p2, m0, m1);
 }
 
-// Key values index - 1 ... index + 2, neighbours taken cyclically where the
+// Vector3DKey values index - 1 ... index + 2, neighbours taken cyclically where the
 // track has none.
 double TrackCurveLength(GVector3DTrackBase& track, int index, anim_curves::WeightFunction weights)
 {
@@ -109,7 +109,7 @@ double LengthOfHermitSplineInterpolateSegment(GAnimationTrack& track, int index,
 // --- interpolators -------------------------------------------------------------------------
 
 bool GStepVector3DInterpolator::interpolate(double time, GVector3DTrackBase& track, int index,
-                                            Key& out)
+                                            Vector3DKey& out)
 {
     return anim_curves::StepKey(time, track, index, out);
 }
@@ -120,9 +120,9 @@ double GStepVector3DInterpolator::segment_length(GVector3DTrackBase& track, int 
 }
 
 bool GLinearVector3DInterpolator::interpolate(double time, GVector3DTrackBase& track, int index,
-                                              Key& out)
+                                              Vector3DKey& out)
 {
-    return anim_curves::LinearValue<Value>(time, track, index, out);
+    return anim_curves::LinearValue<Vector3DValue>(time, track, index, out);
 }
 
 double GLinearVector3DInterpolator::segment_length(GVector3DTrackBase& track, int index)
@@ -131,9 +131,9 @@ double GLinearVector3DInterpolator::segment_length(GVector3DTrackBase& track, in
 }
 
 bool GSplineVector3DInterpolator::interpolate(double time, GVector3DTrackBase& track, int index,
-                                              Key& out)
+                                              Vector3DKey& out)
 {
-    return anim_curves::HermiteValue<Value>(time, track, index, out, &GetSplineWeights);
+    return anim_curves::HermiteValue<Vector3DValue>(time, track, index, out, &GetSplineWeights);
 }
 
 double GSplineVector3DInterpolator::segment_length(GVector3DTrackBase& track, int index)
@@ -142,9 +142,10 @@ double GSplineVector3DInterpolator::segment_length(GVector3DTrackBase& track, in
 }
 
 bool GHermitSplineVector3DInterpolator::interpolate(double time, GVector3DTrackBase& track,
-                                                    int index, Key& out)
+                                                    int index, Vector3DKey& out)
 {
-    return anim_curves::HermiteValue<Value>(time, track, index, out, &GetHermitSplineWeights);
+    return anim_curves::HermiteValue<Vector3DValue>(time, track, index, out,
+                                                    &GetHermitSplineWeights);
 }
 
 double GHermitSplineVector3DInterpolator::segment_length(GVector3DTrackBase& track, int index)
@@ -152,10 +153,11 @@ double GHermitSplineVector3DInterpolator::segment_length(GVector3DTrackBase& tra
     return TrackCurveLength(track, index, &GetHermitSplineWeights);
 }
 
-void GLinearVector3DImplication::implicate(GVector3DTrackBase& track, const Key& interpolated,
-                                           const Key& current)
+void GLinearVector3DImplication::implicate(GVector3DTrackBase& track,
+                                           const Vector3DKey& interpolated,
+                                           const Vector3DKey& current)
 {
-    anim_curves::ShiftKeys<Value>(track, interpolated, current);
+    anim_curves::ShiftKeys<Vector3DValue>(track, interpolated, current);
 }
 
 // --- GVector3DAnimationTrack ---------------------------------------------------------------

@@ -15,7 +15,7 @@ G_IMPLEMENT_META(GLinearPixelMapLocationImplication, PixelMapLocationImplication
 
 namespace
 {
-typedef PixelMapLocationAnimatableParameter Key;
+typedef PixelMapLocationAnimatableParameter PixelMapLocationKey;
 
 /// Frame positions far outside any sequence are held to the long range.
 long ToIndex(double v)
@@ -26,7 +26,7 @@ long ToIndex(double v)
 }
 
 /// The location, then its frame, so that out pins that frame.
-void SetLocation(Key& out, const PixelMapLocation& location, long index)
+void SetLocation(PixelMapLocationKey& out, const PixelMapLocation& location, long index)
 {
     out.value = location;
     out.value.set_index(index);
@@ -48,15 +48,15 @@ template <> void TGAnimatableParameter<PixelMapLocation>::write(opstream& os) co
 }
 
 bool GLoopPixelMapLocationInterpolator::interpolate(double time, PixelMapLocationTrackBase& track,
-                                                    int index, Key& out)
+                                                    int index, PixelMapLocationKey& out)
 {
     const long n = track.getCount();
-    Key own(0);
+    PixelMapLocationKey own(0);
     const PixelMapLocation* location = nullptr;
     double offset = 0;
     if (n > 0)
     {
-        const Key& key = *track.at(((index % n) + n) % n);
+        const PixelMapLocationKey& key = *track.at(((index % n) + n) % n);
         location = &key.value;
         offset = double(key.value.get_index()) - double(key.frame);
     }
@@ -78,15 +78,15 @@ bool GLoopPixelMapLocationInterpolator::interpolate(double time, PixelMapLocatio
 }
 
 bool GLinearPixelMapLocationInterpolator::interpolate(double time, PixelMapLocationTrackBase& track,
-                                                      int index, Key& out)
+                                                      int index, PixelMapLocationKey& out)
 {
     const long n = track.getCount();
     if (n == 0)
         return false;
     const long ia = ((long(index) % n) + n) % n;
     const long ib = ((long(index) + 1) % n + n) % n;
-    const Key& ka = *track.at(ia);
-    const Key& kb = *track.at(ib);
+    const PixelMapLocationKey& ka = *track.at(ia);
+    const PixelMapLocationKey& kb = *track.at(ib);
     const PixelMapLocation& a = ka.value;
     const PixelMapLocation& b = kb.value;
     const long c0 = a.get_map_count();
@@ -117,14 +117,15 @@ bool GLinearPixelMapLocationInterpolator::interpolate(double time, PixelMapLocat
 }
 
 void GLinearPixelMapLocationImplication::implicate(PixelMapLocationTrackBase& track,
-                                                   const Key& interpolated, const Key& current)
+                                                   const PixelMapLocationKey& interpolated,
+                                                   const PixelMapLocationKey& current)
 {
     const PixelMapSequence* sequence = interpolated.value.get_sequence();
     const long shift = current.value.get_index() - interpolated.value.get_index();
     const PixelMapLocation target = current.value;
     for (long i = track.getCount() - 1; i >= 0; --i)
     {
-        Key& key = *track.at(i);
+        PixelMapLocationKey& key = *track.at(i);
         if (key.value.get_sequence() != sequence)
             continue;
         const long index = std::max(0L, key.value.get_index() + shift);
@@ -176,7 +177,8 @@ void PixelMapLocationAnimationTrack::looping(bool on)
         set_interpolator(new GLinearPixelMapLocationInterpolator);
 }
 
-bool PixelMapLocationAnimationTrack::get_parameter_for_frame(long frame, Key& out, Field field)
+bool PixelMapLocationAnimationTrack::get_parameter_for_frame(long frame, PixelMapLocationKey& out,
+                                                             Field field)
 {
     if (!isEmpty())
         return PixelMapLocationTrackBase::get_parameter_for_frame(frame, out, field);
@@ -196,7 +198,7 @@ void PixelMapLocationAnimationTrack::go_to_frame(long frame, Field field)
         PixelMapLocationTrackBase::go_to_frame(frame, field);
         return;
     }
-    Key key(0);
+    PixelMapLocationKey key(0);
     if (get_parameter_for_frame(frame, key, field))
         apply_to_object(key);
 }

@@ -1,4 +1,5 @@
 #include "math/DiffusionSolver.h"
+#include "math/GeometryInternal.h"
 
 #include "math/FMatrix.h"
 
@@ -11,7 +12,7 @@
 namespace
 {
 const float kLargestFloat = 3.40282347e+38f;
-const double kTiny = 1e-12;
+using mrv_geometry::kTiny;
 typedef long double Extended;
 } // namespace
 

@@ -19,6 +19,8 @@ constexpr double kFloatMin = 1.1754943508222875e-38;
 /// The largest float, as a double.
 constexpr double kFloatMax = 3.4028234663852886e38;
 constexpr double kPi = 3.14159265358979323846;
+/// Pivots, steps and divisors of this size or less count as zero.
+constexpr double kTiny = 1e-12;
 /// The word that opens the current persistent form of a vector (a float NaN).
 constexpr uint32_t kVectorMarker = 0x7F810000u;
 

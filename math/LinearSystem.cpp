@@ -1,4 +1,5 @@
 #include "math/LinearSystem.h"
+#include "math/GeometryInternal.h"
 
 #include "base/BaseStrings.h"
 
@@ -7,7 +8,7 @@
 
 namespace
 {
-const double kTiny = 1e-12;
+using mrv_geometry::kTiny;
 typedef long double Extended;
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "math/Math.h"
+#include "math/GeometryInternal.h"
 
 #include <cmath>
 #include <cstdint>
@@ -17,7 +18,7 @@ int32_t& threadState()
 }
 
 const double kTwoToMinus31 = 4.656612873077393e-10;
-const double kPi = 3.14159265358979323846;
+using mrv_geometry::kPi;
 } // namespace
 
 long Math::RandomStep(long x)

@@ -1,3 +1,4 @@
+#include "math/GeometryInternal.h"
 #include "math/LinearAlgebra.h"
 
 #include "math/Matrix3D.h"
@@ -7,7 +8,7 @@
 
 namespace
 {
-const double kTiny = 1e-12;
+using mrv_geometry::kTiny;
 
 double realCubeRoot(double v)
 {

@@ -1,4 +1,5 @@
 #include "math/SpecialFunctions.h"
+#include "math/GeometryInternal.h"
 
 #include "base/GException.h"
 #include "base/GString.h"
@@ -331,7 +332,7 @@ double K(int n, double x)
 
 namespace
 {
-const double kPi = 3.14159265358979323846;
+using mrv_geometry::kPi;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 

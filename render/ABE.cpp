@@ -1,4 +1,5 @@
 #include "render/ABE.h"
+#include "render/RawBytes.h"
 
 #include "render/GRenderingFilter.h"
 
@@ -8,15 +9,9 @@
 
 namespace
 {
+using mrv_rawbytes::get32;
+using mrv_rawbytes::put32;
 
-inline void put32(char* out, const void* v)
-{
-    std::memcpy(out, v, 4);
-}
-inline void get32(void* v, const char* in)
-{
-    std::memcpy(v, in, 4);
-}
 } // namespace
 
 // --- ABE ---------------------------------------------------------------------------------

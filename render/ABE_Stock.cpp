@@ -1,4 +1,5 @@
 #include "render/ABE_Stock.h"
+#include "render/RawBytes.h"
 
 #include "render/A_Buffer.h"
 #include "render/GRenderingFilter.h"
@@ -8,14 +9,8 @@
 
 namespace
 {
-inline void put32(char* out, const void* v)
-{
-    std::memcpy(out, v, 4);
-}
-inline void get32(void* v, const char* in)
-{
-    std::memcpy(v, in, 4);
-}
+using mrv_rawbytes::get32;
+using mrv_rawbytes::put32;
 
 // A head of `size` bytes, then a block that checks its own length, from at
 // most `available` bytes: the bytes they take, or -1 (nothing changed) when

@@ -369,6 +369,8 @@ public:
 
     /// The largest count a list may reach.
     static constexpr int MaxCount = 32767;
+    /// The depth beyond every element (the largest float).
+    static constexpr float FarDepth = 3.4028235e38f;
 
     G_DECLARE_META()
 

@@ -12,7 +12,6 @@
 
 namespace
 {
-constexpr float Far = 3.4028235e38f;
 
 void putI32(char* out, int32_t v)
 {
@@ -121,7 +120,7 @@ void A_Buffer::ABG_Context::update(bool resort)
     const size_t n = m_list.size();
     if (m_table.size() < n)
         m_table.resize((n + 3) & ~size_t(3));
-    float limit = Far;
+    float limit = A_Buffer::FarDepth;
     long used = 0;
     m_rangedHead = -1;
     for (size_t i = 0; i < n; ++i)
@@ -150,7 +149,7 @@ void A_Buffer::ABG_Context::apply(long x, long y, pixelInfo& out, const pixelInf
     const long used = m_used.load(std::memory_order_acquire);
     if (used == 0)
         return;
-    float cut = Far;
+    float cut = A_Buffer::FarDepth;
     if (in.count > 0 && !in.elements[in.count - 1]->isTransparent())
         cut = in.elements[in.count - 1]->zmax;
     long n = 0;
@@ -190,7 +189,7 @@ void A_Buffer::ABG_Context::apply(long x, long y, pixelInfo& out, const pixelInf
     if (in.count > 0)
         std::memcpy(a, in.elements, size_t(in.count) * sizeof(ABV_C*));
     pixelInfo merged{in.count, int16_t(capacity), a};
-    const float lastZmin = in.count > 0 ? in.elements[in.count - 1]->zmin : -Far;
+    const float lastZmin = in.count > 0 ? in.elements[in.count - 1]->zmin : -A_Buffer::FarDepth;
     for (const Candidate& k : c)
     {
         ABV_C* e = m_list[size_t(k.index)]->getABV(x, y, projector, buffer->m_pmr);

@@ -7,7 +7,6 @@
 
 namespace
 {
-constexpr float Far = 3.4028235e38f;
 constexpr double OpaqueLimit = 1.0 - 1e-12;
 } // namespace
 
@@ -202,9 +201,9 @@ float A_Buffer::GetDepth(long x, long y) const
 float A_Buffer::GetDepth(long x, long y, DepthMode mode) const
 {
     if (!inImage(x, y))
-        return -Far;
+        return -A_Buffer::FarDepth;
     if (mode == DepthNone)
-        return Far;
+        return A_Buffer::FarDepth;
     const pixelInfo* p = getPixelInfo(x, y);
     ABG_Applier applied(this, x, y, p);
     if (mode == DepthOpaque || mode == DepthVolume)
@@ -224,16 +223,16 @@ float A_Buffer::GetDepth(long x, long y, DepthMode mode) const
                     return e->depth;
             }
         }
-        return Far;
+        return A_Buffer::FarDepth;
     }
-    return p->count > 0 ? p->elements[0]->zmin : Far;
+    return p->count > 0 ? p->elements[0]->zmin : A_Buffer::FarDepth;
 }
 
 float A_Buffer::GetDepthAA(float x, float y, int& index) const
 {
     const long px = long(x), py = long(y);
     if (!(x >= 0.0f && y >= 0.0f) || !inImage(px, py))
-        return -Far;
+        return -A_Buffer::FarDepth;
     const pixelInfo* p = getPixelInfo(px, py);
     ABG_Applier applied(this, px, py, p);
     index = p->count;
@@ -249,7 +248,7 @@ float A_Buffer::GetDepthAA(float x, float y, int& index) const
             return e->depth;
         }
     }
-    return Far;
+    return A_Buffer::FarDepth;
 }
 
 void A_Buffer::HLine(long x1, long y, float z1, long x2, float z2, const RGB_Color& c,

@@ -1,4 +1,5 @@
 // A_Buffer: the object stream and the line transfer. Both share the
+#include "render/RawBytes.h"
 // scene-globals block (bodies, atmosphere filters, camera, anti-aliasing,
 // backgrounds, fill) and the packed line (per pixel a 16-bit count and the
 // element records). Everything read is checked against the bytes there.
@@ -21,6 +22,8 @@
 
 namespace
 {
+using mrv_rawbytes::get;
+using mrv_rawbytes::put;
 constexpr uint8_t kABufferVersion = 3;
 constexpr long kProjectorBytes = 152;
 constexpr long kFillBytes = 20;
@@ -33,20 +36,6 @@ GRTTIObject* BuildABuffer()
 [[noreturn]] void Refuse(const char* why)
 {
     throw InvalidPStream_Exception(GString("A-buffer: ") + why);
-}
-
-template <class T> void put(char*& out, const T& v)
-{
-    std::memcpy(out, &v, sizeof(T));
-    out += sizeof(T);
-}
-
-template <class T> T get(const char*& in)
-{
-    T v;
-    std::memcpy(&v, in, sizeof(T));
-    in += sizeof(T);
-    return v;
 }
 
 void putVector(char*& out, const Vector3D& v)

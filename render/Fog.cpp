@@ -1,4 +1,5 @@
 #include "render/Fog.h"
+#include "render/RawBytes.h"
 
 #include "render/GRenderingFilter.h"
 
@@ -16,6 +17,8 @@
 
 namespace
 {
+using mrv_rawbytes::get;
+using mrv_rawbytes::put;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoOverSqrtPi = 1.12837916709551257390;
 // Densities beyond this are all the same: nothing shows through.
@@ -29,18 +32,6 @@ double smoothstep(double x)
 GFColor mixColor(const GFColor& c, const GFColor& f, double s)
 {
     return c * float(1.0 - s) + f * float(s);
-}
-
-template <class T> void put(char*& out, const T& v)
-{
-    std::memcpy(out, &v, sizeof(T));
-    out += sizeof(T);
-}
-
-template <class T> void get(const char*& in, T& v)
-{
-    std::memcpy(&v, in, sizeof(T));
-    in += sizeof(T);
 }
 
 void checkRead(ipstream& is)

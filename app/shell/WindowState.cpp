@@ -13,7 +13,7 @@
 
 namespace
 {
-const char kSection[] = "Layout";
+const char kWindowStateSection[] = "Layout";
 const char kStream[] = "Stream";
 const char kStreamCRC[] = "StreamCRC";
 const char kMagic[4] = {'L', 'M', 'R', 'V'};
@@ -139,8 +139,9 @@ void WindowState::Save(CWnd& frame)
 {
     const std::string bytes = Serialize(frame);
     RegistryManager& registry = RegistryManager::get();
-    registry.WriteProfileInt(kSection, kStreamCRC, int(g_mem_CRC32(bytes.data(), bytes.size(), 0)));
-    registry.WriteProfileBinary(kSection, kStream,
+    registry.WriteProfileInt(kWindowStateSection, kStreamCRC,
+                             int(g_mem_CRC32(bytes.data(), bytes.size(), 0)));
+    registry.WriteProfileBinary(kWindowStateSection, kStream,
                                 reinterpret_cast<const unsigned char*>(bytes.data()),
                                 unsigned(bytes.size()));
 }
@@ -148,10 +149,10 @@ void WindowState::Save(CWnd& frame)
 bool WindowState::Load(CWnd& frame)
 {
     RegistryManager& registry = RegistryManager::get();
-    const unsigned crc = registry.GetProfileInt(kSection, kStreamCRC, 0);
+    const unsigned crc = registry.GetProfileInt(kWindowStateSection, kStreamCRC, 0);
     unsigned char* data = nullptr;
     unsigned size = 0;
-    if (!registry.GetProfileBinary(kSection, kStream, data, size) || !data)
+    if (!registry.GetProfileBinary(kWindowStateSection, kStream, data, size) || !data)
         return false;
     std::unique_ptr<unsigned char[]> owned(data);
     if (size > 0 && g_mem_CRC32(data, size, 0) == crc)
