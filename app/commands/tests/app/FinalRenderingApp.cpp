@@ -7,8 +7,8 @@
 #include "app/AppResource.h"
 #include "app/commands/RenderOptionsDialog.h"
 #include "app/shell/CMRVScene.h"
+#include "app/shell/tests/app/SceneProgram.h"
 
-#include "base/GDynamicLinkLibrary.h"
 #include "gui/GWinApp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
@@ -16,7 +16,6 @@
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 #include "scene3d/document/CScene.h"
-#include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -75,20 +74,11 @@ class FinalRenderingApp : public GWinApp
 public:
     BOOL InitInstance() override
     {
-        if (!GWinApp::InitInstance() || !gProject)
+        if (!GWinApp::InitInstance() ||
+            !mrvtest::OpenProjectScene(*this, "Final rendering", CRect(0, 0, 1000, 700), 0x7900,
+                                       gProject))
             return FALSE;
-        auto* main = new CMDIFrameWnd;
-        if (!main->Create(nullptr, "Final rendering", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                          CRect(0, 0, 1000, 700)))
-            return FALSE;
-        m_pMainWnd = main;
-        auto* tmpl = new CSceneTemplate(0x7900, RUNTIME_CLASS(CMRVScene),
-                                        RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));
-        AddDocTemplate(tmpl);
-        static GDynamicLinkLibrary codec(mrvtest::InProgramFolder("Jpegcodec.mxi").c_str());
-        auto* doc = dynamic_cast<CScene*>(tmpl->CreateNewDocument());
-        if (!doc || !doc->loadProject(gProject))
-            return FALSE;
+        CWnd* main = m_pMainWnd;
         m_dialog = std::make_unique<GRenderOptionsDlg>();
         if (!m_dialog->Create(g_hAppModule, unsigned(IDD_RENDER_OPTIONS), main))
             return FALSE;

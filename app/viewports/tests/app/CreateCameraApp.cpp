@@ -9,6 +9,7 @@
 // program.
 #include "app/external/MenuBasedClasses.h"
 #include "app/shell/CMRVScene.h"
+#include "app/shell/tests/app/SceneProgram.h"
 
 #include "base/GRTTIObject.h"
 #include "gui/GWinApp.h"
@@ -141,14 +142,7 @@ public:
     {
         const BOOL more = GWinApp::OnIdle(count);
         WorldViewPort* port = m_frame ? m_frame->get_viewport() : nullptr;
-        if (!m_ready && port && m_pMainWnd->IsWindowVisible())
-        {
-            m_ready = true;
-            port->need_redraw_scene(false);
-            port->mask_redraw(0x100);
-            mrvtest::AnnounceView(port->m_hWnd);
-        }
-        if (m_ready && port && gDrag.exchange(false))
+        if (mrvtest::AnnounceWhenShown(*this, m_frame, m_ready) && gDrag.exchange(false))
         {
             // Pressed left of the middle, dragged down and right, held.
             const GPoint press(200, 200), at(380, 300);

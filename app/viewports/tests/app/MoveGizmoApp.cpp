@@ -9,9 +9,9 @@
 // (200, 120) of the view port and answers "BANDED"; "close" ends the
 // program.
 #include "app/shell/CMRVScene.h"
+#include "app/shell/tests/app/SceneProgram.h"
 #include "app/viewports/SelectionCommands.h"
 
-#include "base/GDynamicLinkLibrary.h"
 #include "gui/GWinApp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
@@ -22,7 +22,6 @@
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/document/CScene.h"
-#include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
@@ -63,19 +62,11 @@ class MoveGizmoApp : public GWinApp
 public:
     BOOL InitInstance() override
     {
-        if (!GWinApp::InitInstance() || !gProject)
+        if (!GWinApp::InitInstance())
             return FALSE;
-        auto* main = new CMDIFrameWnd;
-        if (!main->Create(nullptr, "Move", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                          CRect(20, 20, 700, 600)))
-            return FALSE;
-        m_pMainWnd = main;
-        auto* tmpl = new CSceneTemplate(0x7800, RUNTIME_CLASS(CMRVScene),
-                                        RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));
-        AddDocTemplate(tmpl);
-        static GDynamicLinkLibrary codec(mrvtest::InProgramFolder("Jpegcodec.mxi").c_str());
-        auto* doc = dynamic_cast<CScene*>(tmpl->CreateNewDocument());
-        if (!doc || !doc->loadProject(gProject))
+        CScene* doc =
+            mrvtest::OpenProjectScene(*this, "Move", CRect(20, 20, 700, 600), 0x7800, gProject);
+        if (!doc)
             return FALSE;
         m_contexts.Init();
 
@@ -116,7 +107,7 @@ public:
                 return FALSE;
         }
         m_contexts.activate_context(GString(gTool), true);
-        new GWinThread(&ReadCommands, main->m_hWnd);
+        new GWinThread(&ReadCommands, m_pMainWnd->m_hWnd);
         return TRUE;
     }
 
@@ -124,14 +115,7 @@ public:
     {
         const BOOL more = GWinApp::OnIdle(count);
         WorldViewPort* port = m_frame ? m_frame->get_viewport() : nullptr;
-        if (!m_ready && port && m_pMainWnd->IsWindowVisible())
-        {
-            m_ready = true;
-            port->need_redraw_scene(false);
-            port->mask_redraw(0x100);
-            mrvtest::AnnounceView(port->m_hWnd);
-        }
-        if (m_ready && port && gBand.exchange(false))
+        if (mrvtest::AnnounceWhenShown(*this, m_frame, m_ready) && gBand.exchange(false))
         {
             // A press on empty space and a move: the band follows the mouse.
             m_contexts.onLButtonDown(MK_LBUTTON, GPoint(10, 10), port);

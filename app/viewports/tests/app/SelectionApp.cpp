@@ -5,9 +5,9 @@
 // "VIEW l t r b" (the view port's client in screen coordinates) and
 // "SHOWN"; "close" ends the program.
 #include "app/shell/CMRVScene.h"
+#include "app/shell/tests/app/SceneProgram.h"
 #include "app/viewports/SelectionCommands.h"
 
-#include "base/GDynamicLinkLibrary.h"
 #include "gui/GWinApp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
@@ -18,7 +18,6 @@
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/document/CScene.h"
-#include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -43,19 +42,11 @@ class SelectionApp : public GWinApp
 public:
     BOOL InitInstance() override
     {
-        if (!GWinApp::InitInstance() || !gProject)
+        if (!GWinApp::InitInstance())
             return FALSE;
-        auto* main = new CMDIFrameWnd;
-        if (!main->Create(nullptr, "Selection", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                          CRect(20, 20, 700, 600)))
-            return FALSE;
-        m_pMainWnd = main;
-        auto* tmpl = new CSceneTemplate(0x7800, RUNTIME_CLASS(CMRVScene),
-                                        RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));
-        AddDocTemplate(tmpl);
-        static GDynamicLinkLibrary codec(mrvtest::InProgramFolder("Jpegcodec.mxi").c_str());
-        auto* doc = dynamic_cast<CScene*>(tmpl->CreateNewDocument());
-        if (!doc || !doc->loadProject(gProject))
+        CScene* doc = mrvtest::OpenProjectScene(*this, "Selection", CRect(20, 20, 700, 600), 0x7800,
+                                                gProject);
+        if (!doc)
             return FALSE;
 
         // Three boxes outside the group, in colours of their own, away from
@@ -98,21 +89,14 @@ public:
         WorldViewPort* port = m_frame->get_viewport();
         port->set_renderer_type(RendererType::Wireframe);
         port->look_at_scene(false, false);
-        new GWinThread(&mrvtest::CloseOnCommand, main->m_hWnd);
+        new GWinThread(&mrvtest::CloseOnCommand, m_pMainWnd->m_hWnd);
         return TRUE;
     }
 
     BOOL OnIdle(LONG count) override
     {
         const BOOL more = GWinApp::OnIdle(count);
-        if (!m_ready && m_frame && m_pMainWnd->IsWindowVisible())
-        {
-            m_ready = true;
-            WorldViewPort* port = m_frame->get_viewport();
-            port->need_redraw_scene(false);
-            port->mask_redraw(0x100);
-            mrvtest::AnnounceView(port->m_hWnd);
-        }
+        mrvtest::AnnounceWhenShown(*this, m_frame, m_ready);
         return more;
     }
 
