@@ -5,6 +5,7 @@
 #include "gui/GuiResource.h"
 #include "gui/NamesMapper.h"
 #include "gui/PickClassNamesDialog.h"
+#include "platform/program/Headless.h"
 #include "platform/windows_ui.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,6 @@
 
 namespace
 {
-const bool kHeadless = []
-{
-    MrvSetHeadless(TRUE);
-    return true;
-}();
-
 GRTTIObject* Build()
 {
     return new GRTTIObject;

@@ -9,6 +9,18 @@
 
 namespace mrvtest
 {
+/// Runs the messages already queued for this thread, at most `most` of
+/// them, so that a window that keeps posting cannot hold the test.
+inline void PumpPendingMessages(int most = 1000)
+{
+    MSG msg;
+    for (int i = 0; i < most && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
+    {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
 /// Runs this thread's messages until `done` answers true; false when the
 /// bound, which only a broken program reaches, passes first.
 template <class Done>

@@ -1,5 +1,7 @@
 #include "WinTestUtil.h"
 
+#include "platform/program/Headless.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -7,13 +9,6 @@ namespace wintest
 {
 namespace
 {
-// The window tests run without a display.
-const bool kHeadless = []
-{
-    MrvSetHeadless(TRUE);
-    return true;
-}();
-
 uint32_t Crc(const unsigned char* data, size_t n, uint32_t crc = 0xFFFFFFFFu)
 {
     for (size_t i = 0; i < n; ++i)

@@ -10,12 +10,18 @@
 #include <utility>
 #include <vector>
 
+class CScene;
 class GDynamicLinkLibrary;
 
 namespace scenetest
 {
 /// The JPEG codec plug-in beside the program, loaded once and kept.
 GDynamicLinkLibrary& JpegCodec();
+
+/// The bytes of `doc` as a project file.
+std::string SaveProject(CScene& doc);
+/// Reads a project file's bytes into `doc`; false when it refuses them.
+bool LoadProject(CScene& doc, const std::string& bytes);
 
 /// A tree root on the stack: it takes its children with it, as a root
 /// destroyed through GStreamable::destroy does.

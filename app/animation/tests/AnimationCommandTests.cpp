@@ -36,7 +36,7 @@ struct CountedKey : GVector3DAnimatableParameter
     ~CountedKey() override { ++gKeysDeleted; }
 };
 
-struct DestroyObject
+struct DestroyCommandObject
 {
     void operator()(G3D_Object* object) const { GStreamable::destroy(object); }
 };
@@ -86,7 +86,7 @@ struct KeyCommands : ::testing::Test
     MovieController controller;
     UndoBuffer undo;
     UndoBuffer* undoBefore = UndoBuffer::Set(&undo);
-    std::unique_ptr<G3D_Object, DestroyObject> object{new G3D_Object};
+    std::unique_ptr<G3D_Object, DestroyCommandObject> object{new G3D_Object};
     GAnimatableParameter* at10 = nullptr;
     GAnimatableParameter* at20 = nullptr;
 };
@@ -262,7 +262,7 @@ TEST_F(KeyCommands, TheTwoKeyModesAreNeverOnTogether)
 
 TEST_F(KeyCommands, ASnapshotOfTwoTracksSwapsOnUndoAndRedo)
 {
-    std::unique_ptr<G3D_Object, DestroyObject> other{new G3D_Object};
+    std::unique_ptr<G3D_Object, DestroyCommandObject> other{new G3D_Object};
     Track(other.get()).insert_key(new CountedKey(5, 5));
     TrackServiceCollection tracks;
     tracks.append(new TrackServiceItem(&Track(), nullptr, "a", RGB_Color()));

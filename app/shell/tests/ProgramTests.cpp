@@ -131,7 +131,7 @@ std::string MakeDemo(const std::string& folder, int frames)
 
 /// The lines of a run's stderr but those of the test plug-ins beside the
 /// program that refuse to load.
-size_t Lines(const std::string& text)
+size_t ReportedLines(const std::string& text)
 {
     size_t lines = 0;
     for (size_t at = 0; at < text.size();)
@@ -287,7 +287,7 @@ void ExpectRefused(const std::string& folder, const std::vector<RefusedJob>& cas
         EXPECT_EQ(r.code, 2u) << c.name << "\n" << r.err;
         EXPECT_NE(r.err.find("morvane: "), std::string::npos) << c.name << "\n" << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << c.name << "\n" << r.err;
-        EXPECT_EQ(Lines(r.err), 1u) << c.name << "\n" << r.err;
+        EXPECT_EQ(ReportedLines(r.err), 1u) << c.name << "\n" << r.err;
         EXPECT_EQ(ReadText(job), c.job) << c.name;
     }
 }
@@ -382,7 +382,7 @@ TEST(Morvane, ACameraThatCannotMakeAViewEndsTheJobWithStatusTwo)
         const RunResult r = Morvane({"-job", job}, folder.path());
         ASSERT_TRUE(r.ended) << r.err;
         EXPECT_EQ(r.code, 2u) << r.err;
-        EXPECT_EQ(Lines(r.err), 1u) << r.err;
+        EXPECT_EQ(ReportedLines(r.err), 1u) << r.err;
         EXPECT_EQ(ReadText(job), "\"camera.mrv\"\n1\t\n");
     }
 }
@@ -417,7 +417,7 @@ TEST(Morvane, AFrameThatFailsIsFreeAgainAndTheJobEndsWithStatusOne)
     EXPECT_NE(r.err.find("frame 2 was not rendered"), std::string::npos) << r.err;
     // One line for the failure, with the system's reason; frame 1's
     // progress goes to the standard output.
-    EXPECT_EQ(Lines(r.err), 1u) << r.err;
+    EXPECT_EQ(ReportedLines(r.err), 1u) << r.err;
     EXPECT_EQ(RenderedFrames(r.out), std::vector<long>{1}) << r.out;
     EXPECT_NE(r.err.find("Can't write file '" + folder.path() + "/demo/frames/demo0002."),
               std::string::npos)

@@ -18,6 +18,7 @@
 #include "platform/mfc/afxids.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/MessagePump.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/SimpleObjects.h"
@@ -309,17 +310,6 @@ TEST(MainFrame, LoadsItsMenusAndIgnoresCamerasThatDoNotExist)
     frame->DestroyWindow();
 }
 
-namespace
-{
-/// Pumps the calling thread's messages.
-void Pump()
-{
-    MSG m;
-    while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-        ::DispatchMessageA(&m);
-}
-} // namespace
-
 // Closing while a rendering runs asks first (No keeps the program, Yes
 // cancels the rendering and closes); the window state is saved at close,
 // but not while Ctrl is held.
@@ -343,7 +333,7 @@ TEST(MainFrame, ClosingAsksWhileRenderingAndSavesTheStateUnlessCtrlIsHeld)
     ViewPortSettings::SequentialRendering(true);
     answer = IDNO;
     ::SendMessageA(hwnd, WM_CLOSE, 0, 0);
-    Pump();
+    mrvtest::PumpPendingMessages();
     ASSERT_TRUE(::IsWindow(hwnd));
     ASSERT_EQ(asked().size(), 1u);
     EXPECT_EQ(asked()[0], "Warning: Rendering running. Rendered image will be lost. Exit?");
@@ -356,7 +346,7 @@ TEST(MainFrame, ClosingAsksWhileRenderingAndSavesTheStateUnlessCtrlIsHeld)
     // Ctrl held: closed without writing the state.
     MrvInjectKey(VK_CONTROL, TRUE);
     ::SendMessageA(hwnd, WM_CLOSE, 0, 0);
-    Pump();
+    mrvtest::PumpPendingMessages();
     MrvInjectKey(VK_CONTROL, FALSE);
     EXPECT_FALSE(::IsWindow(hwnd));
     EXPECT_EQ(questions.count(), 1u); // nothing renders any more
@@ -371,7 +361,7 @@ TEST(MainFrame, ClosingAsksWhileRenderingAndSavesTheStateUnlessCtrlIsHeld)
     ViewPortSettings::SequentialRendering(true);
     answer = IDYES;
     ::SendMessageA(hwnd, WM_CLOSE, 0, 0);
-    Pump();
+    mrvtest::PumpPendingMessages();
     ViewPortSettings::SequentialRendering(false);
     EXPECT_FALSE(::IsWindow(hwnd));
     EXPECT_EQ(questions.count(), 2u);

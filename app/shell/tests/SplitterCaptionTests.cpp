@@ -26,7 +26,7 @@ using commandtest::SceneFixture;
 
 namespace
 {
-void Pump()
+void PumpThroughApp()
 {
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE))
@@ -40,12 +40,12 @@ struct CtrlHeld
     CtrlHeld()
     {
         MrvInjectKey(VK_CONTROL, TRUE);
-        Pump();
+        PumpThroughApp();
     }
     ~CtrlHeld()
     {
         MrvInjectKey(VK_CONTROL, FALSE);
-        Pump();
+        PumpThroughApp();
     }
 };
 
@@ -101,13 +101,13 @@ struct Panes : SceneFixture
             cameras[i]->set_center(Vector3D(100.0 * (i + 1), -300, 50));
             doc->insert(cameras[i]);
         }
-        Pump();
+        PumpThroughApp();
     }
     ~Panes() override
     {
         undo.flush();
         frame->DestroyWindow();
-        Pump();
+        PumpThroughApp();
         app.m_pMainWnd = main;
     }
     std::string Caption()
@@ -286,7 +286,7 @@ TEST_F(Panes, DoubleClicksOnTheCaptionEnableDuplicateOrShowTheViewAlone)
         CtrlHeld ctrl;
         EXPECT_NE(port->ProcessLButtonDblClk(0, kInCaption), 0);
     }
-    Pump();
+    PumpThroughApp();
     EXPECT_EQ(ViewPortCount(), before + 1);
 
     ASSERT_FALSE(scene->IsSingleMode());

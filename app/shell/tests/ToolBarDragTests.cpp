@@ -11,6 +11,7 @@
 #include "platform/mfc/afxext.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxids.h"
+#include "platform/program/MessagePump.h"
 #include "platform/windows_ui.h"
 #include "scene3d/actions/ContextManager.h"
 
@@ -22,13 +23,6 @@ namespace
 {
 const char* const kFirst = "A;SelectionContext;Button;MoveContext;0;ScaleContext;";
 const char* const kSecond = "B;RotateContext;";
-
-void Pump()
-{
-    MSG msg;
-    for (int i = 0; i < 1000 && ::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
-        ::DispatchMessageA(&msg);
-}
 
 /// A window that discards the buttons dropped on it.
 struct Bin
@@ -62,7 +56,7 @@ struct ToolBarDrag : ::testing::Test
         bin.wnd.CreateEx(0, nullptr, "Bin", WS_POPUP | WS_VISIBLE, 0, 400, 200, 100, nullptr,
                          nullptr);
         bin.target.Register(&bin.wnd);
-        Pump();
+        mrvtest::PumpPendingMessages();
     }
     ~ToolBarDrag() override
     {
@@ -74,7 +68,7 @@ struct ToolBarDrag : ::testing::Test
         frame->DestroyWindow();
         app.m_pMainWnd = nullptr;
         NamesMapper::Reset();
-        Pump();
+        mrvtest::PumpPendingMessages();
     }
     /// A point of button `index` in screen coordinates: left or right of
     /// its middle.
@@ -107,7 +101,7 @@ struct ToolBarDrag : ::testing::Test
         MrvInjectMouse(WM_LBUTTONUP, to.x, to.y, 0);
         if (key)
             MrvInjectKey(key, FALSE);
-        Pump();
+        mrvtest::PumpPendingMessages();
     }
     std::string String(GActionToolBar& bar) { return bar->getToolBarString().c_str(); }
 
@@ -155,7 +149,7 @@ TEST_F(ToolBarDrag, DropsFollowTheIndexRuleAndMovesRemoveTheDraggedButtonsOwnIte
         first->LoadToolBar(GString(kFirst));
         second->LoadToolBar(GString(kSecond));
         frame->RecalcLayout();
-        Pump();
+        mrvtest::PumpPendingMessages();
         GActionToolBar& target = c.onFirst ? first : second;
         Drag(At(first, c.from), At(target, c.to, c.right), c.key);
         EXPECT_EQ(String(first), c.first);
@@ -175,7 +169,7 @@ TEST_F(ToolBarDrag, ABarKeepsItsLastRealButtonAndADiscardingTargetTakesMovedButt
 
     first->LoadToolBar(GString(kFirst));
     frame->RecalcLayout();
-    Pump();
+    mrvtest::PumpPendingMessages();
     POINT bin{100, 450};
     Drag(At(first, 3), bin);
     EXPECT_EQ(String(first), "A;SelectionContext;Button;MoveContext;0;");
@@ -196,7 +190,7 @@ TEST_F(ToolBarDrag, TheDialogsEditStateInvertsTheGesture)
         GActionToolBar::SetEditState(c.editState);
         second->LoadToolBar(GString(kSecond));
         frame->RecalcLayout();
-        Pump();
+        mrvtest::PumpPendingMessages();
         Drag(At(first, 0), At(second, 0, true), 0, c.pressKey);
         EXPECT_EQ(String(second), c.drags ? "B;RotateContext;SelectionContext;" : kSecond);
     }

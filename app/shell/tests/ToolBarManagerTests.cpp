@@ -16,6 +16,7 @@
 #include "gui/RegistryManager.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxfile.h"
+#include "platform/program/MessagePump.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 #include "scene3d/actions/ContextManager.h"
@@ -33,13 +34,6 @@ std::string Name(GToolBar* bar)
     return GToolBarManager::NameOf(bar->getLoader()->getToolBarString()).c_str();
 }
 
-void Pump()
-{
-    MSG msg;
-    for (int i = 0; i < 1000 && ::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
-        ::DispatchMessageA(&msg);
-}
-
 /// Presses at `from`, moves to `to` and lets go there (after a click
 /// elsewhere, so that the press makes no double click).
 void Drag(POINT from, POINT to)
@@ -52,7 +46,7 @@ void Drag(POINT from, POINT to)
     MrvInjectMouse(WM_MOUSEMOVE, to.x - 3, to.y, MK_LBUTTON);
     MrvInjectMouse(WM_MOUSEMOVE, to.x, to.y, MK_LBUTTON);
     MrvInjectMouse(WM_LBUTTONUP, to.x, to.y, 0);
-    Pump();
+    mrvtest::PumpPendingMessages();
 }
 
 /// A main frame with the manager's bars, in a registry profile of its own.
@@ -172,7 +166,7 @@ TEST_F(ToolBarManagerTest,
     dialog->SetWindowPos(nullptr, 300, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     GToolBar* bar = dialog->OnNewToolBar();
     ASSERT_NE(bar, nullptr);
-    Pump();
+    mrvtest::PumpPendingMessages();
     CListCtrl& list = dialog->actionList();
     int row = -1;
     for (int i = 0; i < list.GetItemCount() && row < 0; ++i)
@@ -180,7 +174,7 @@ TEST_F(ToolBarManagerTest,
             row = i;
     ASSERT_GE(row, 0);
     list.EnsureVisible(row, FALSE);
-    Pump();
+    mrvtest::PumpPendingMessages();
     RECT r{};
     list.GetItemRect(row, &r, LVIR_BOUNDS);
 
@@ -194,7 +188,7 @@ TEST_F(ToolBarManagerTest,
                  "New Toolbar;MoveContext;SelectionContext;");
 
     // Dropped on the dialog, the bar's first button goes.
-    Pump();
+    mrvtest::PumpPendingMessages();
     bar->SendMessage(TB_GETITEMRECT, 0, LPARAM(&r));
     from = POINT{r.left + 4, (r.top + r.bottom) / 2};
     bar->ClientToScreen(&from);

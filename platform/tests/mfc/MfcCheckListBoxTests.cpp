@@ -3,6 +3,7 @@
 // changes an automatic check and tells the parent, and the boxes are drawn
 // as buttons draw theirs.
 #include "platform/mfc/afxwin.h"
+#include "platform/program/Headless.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,6 @@
 
 namespace
 {
-const bool kHeadless = []
-{
-    MrvSetHeadless(TRUE);
-    return true;
-}();
-
 constexpr UINT kListId = 301;
 
 void Pump()

@@ -3,6 +3,7 @@
 #include "platform/mfc/afxext.h"
 #include "platform/mfc/afximpl.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/Headless.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,6 @@
 
 namespace
 {
-const bool kHeadless = []
-{
-    MrvSetHeadless(TRUE);
-    return true;
-}();
-
 void Pump()
 {
     MSG m;

@@ -1,6 +1,7 @@
 // The framework's window classes on the window layer, headless.
 
 #include "platform/mfc/afxwin.h"
+#include "platform/program/Headless.h"
 
 #include "data/MfcTest.h"
 #include "platform/program/MessageBoxAnswer.h"
@@ -13,12 +14,6 @@
 
 namespace
 {
-const bool kHeadless = []
-{
-    MrvSetHeadless(TRUE);
-    return true;
-}();
-
 std::vector<std::string> gLog;
 void Log(const std::string& s)
 {

@@ -3,6 +3,7 @@
 #include "scene3d/actions/ContentsDropObjectDialog.h"
 
 #include "platform/mfc/afxwin.h"
+#include "platform/program/Headless.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,6 @@
 
 namespace
 {
-const bool kHeadless = []
-{
-    MrvSetHeadless(TRUE);
-    return true;
-}();
-
 class ScriptedDropDialog : public ContentsDropObjectDialog
 {
 public:

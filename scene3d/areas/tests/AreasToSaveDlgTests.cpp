@@ -4,6 +4,7 @@
 #include "scene3d/areas/AreasToSaveDlg.h"
 
 #include "platform/mfc/afxwin.h"
+#include "platform/program/Headless.h"
 #include "scene3d/Scene3DResource.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/lines/GPolyline.h"
@@ -18,12 +19,6 @@
 
 namespace
 {
-const bool kHeadless = []
-{
-    MrvSetHeadless(TRUE);
-    return true;
-}();
-
 class ScriptedAreasDialog : public AreasToSaveDlg
 {
 public:

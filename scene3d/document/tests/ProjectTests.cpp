@@ -132,30 +132,18 @@ void Populate(G3D_Scene& scene, int objects)
     scene.set_directly_to_current(true);
 }
 
-std::string Save(CScene& doc)
-{
-    ompstream os;
-    doc.save_desktop(os);
-    return std::string(os.buffer(), size_t(os.length()));
-}
-
-bool Load(CScene& doc, const std::string& bytes)
-{
-    impstream is(bytes.data(), long(bytes.size()));
-    return doc.loadProjectFromStream(is);
-}
 } // namespace
 
 TEST_F(SceneProject, AProjectStartsWithItsHeaderAndReadsBackWhole)
 {
     CScene doc;
     Populate(doc, 1000);
-    const std::string bytes = Save(doc);
+    const std::string bytes = scenetest::SaveProject(doc);
     ASSERT_GT(bytes.size(), 6u);
     EXPECT_EQ(bytes.substr(0, 6), std::string("\x05MRV2\x07", 6));
 
     CScene other;
-    ASSERT_TRUE(Load(other, bytes));
+    ASSERT_TRUE(scenetest::LoadProject(other, bytes));
     EXPECT_EQ(other.getCount(), 1000);
     EXPECT_EQ(other.get_background_color(), GFColor(0.125f, 0.25f, 0.5f));
     EXPECT_EQ(other.get_controller().getFirstFrame(), 10);
@@ -174,7 +162,7 @@ TEST_F(SceneProject, AProjectStartsWithItsHeaderAndReadsBackWhole)
         if (auto* o = g_cast<G3D_Object>(other.at(i)))
             tracked += o->get_position_track().getCount() == 2;
     EXPECT_EQ(tracked, 100);
-    EXPECT_EQ(Save(other), bytes);
+    EXPECT_EQ(scenetest::SaveProject(other), bytes);
 }
 
 TEST_F(SceneProject, ASecondProcessReadsAndWritesTheSameBytes)
@@ -196,7 +184,7 @@ TEST_F(SceneProject, ASecondProcessReadsAndWritesTheSameBytes)
     {
         CScene doc;
         Populate(doc, 1000);
-        bytes = Save(doc);
+        bytes = scenetest::SaveProject(doc);
         mrvtest::WriteBytes(in, std::vector<unsigned char>(bytes.begin(), bytes.end()));
     }
     char self[4096];
@@ -221,7 +209,7 @@ TEST_F(SceneProject, WrongHeadersAreRefusedAndTheSceneStays)
 {
     CScene doc;
     Populate(doc, 3);
-    const std::string good = Save(doc);
+    const std::string good = scenetest::SaveProject(doc);
     const std::string body = good.substr(5);
     struct Case
     {
@@ -242,18 +230,18 @@ TEST_F(SceneProject, WrongHeadersAreRefusedAndTheSceneStays)
     for (const Case& c : cases)
     {
         ok.clear();
-        EXPECT_FALSE(Load(doc, c.bytes)) << c.message;
+        EXPECT_FALSE(scenetest::LoadProject(doc, c.bytes)) << c.message;
         ASSERT_GE(ok.count(), 1u) << c.message;
         EXPECT_EQ(ok.texts().back(), c.message);
         EXPECT_EQ(doc.getCount(), 3);
     }
-    EXPECT_EQ(Save(doc), good);
+    EXPECT_EQ(scenetest::SaveProject(doc), good);
     // A body of version 0 whose scene label is cut short: the label the
     // scene had is not freed twice.
     const char cutLabel[] = "\x05MRV2\x00\x21\x00\x00\x00\x00\x00\x00\x00\x08\x00\x00\x00"
                             "\x00\x00\x00\xf0\x3f\x00\xe3\x00\x00G3D_Modif";
-    EXPECT_FALSE(Load(doc, std::string(cutLabel, sizeof cutLabel - 1)));
-    EXPECT_EQ(Save(doc), good);
+    EXPECT_FALSE(scenetest::LoadProject(doc, std::string(cutLabel, sizeof cutLabel - 1)));
+    EXPECT_EQ(scenetest::SaveProject(doc), good);
     // A scene record of the plain root class needs the old converter.
     G3D_Scene plain;
     ompstream os;
@@ -262,7 +250,7 @@ TEST_F(SceneProject, WrongHeadersAreRefusedAndTheSceneStays)
     os << (unsigned char)7;
     os.writeStreamable(&plain);
     ok.clear();
-    EXPECT_FALSE(Load(doc, std::string(os.buffer(), size_t(os.length()))));
+    EXPECT_FALSE(scenetest::LoadProject(doc, std::string(os.buffer(), size_t(os.length()))));
     ASSERT_GE(ok.count(), 1u);
     EXPECT_EQ(ok.texts().back(), "Can't load DLL with old classes");
     EXPECT_EQ(doc.getCount(), 3);
@@ -274,7 +262,7 @@ TEST_F(SceneProject, EachBodyVersionReadsItsOwnSettingsBeforeTheWindows)
     ASSERT_EQ(G3D_Object::Scene(), static_cast<G3D_Scene*>(&doc));
     Populate(doc, 3);
     const bool pyramidal = ViewPortSettings::UsePyramidalDepthBuffer();
-    const std::string good = Save(doc);
+    const std::string good = scenetest::SaveProject(doc);
     // Header and body version, the scene, an empty windows block.
     ASSERT_EQ(good.substr(good.size() - 9), std::string("\xFF\xFF\xFF\xFF\x02\0\0\0\0", 9));
     const std::string scene = good.substr(6, good.size() - 6 - 9);
@@ -316,7 +304,7 @@ TEST_F(SceneProject, EachBodyVersionReadsItsOwnSettingsBeforeTheWindows)
         const std::string label = std::to_string(int(c.version)) + "/" +
                                   std::to_string(c.settings.size()) + "/" +
                                   std::to_string(c.windows.size());
-        EXPECT_EQ(Load(doc, bytes), c.ok) << label;
+        EXPECT_EQ(scenetest::LoadProject(doc, bytes), c.ok) << label;
         EXPECT_EQ(ViewPortSettings::UsePyramidalDepthBuffer(), c.pyramidal) << label;
         EXPECT_EQ(int(FuzzyCell::FastNeedles), c.needles) << label;
         EXPECT_EQ(int(FuzzyCell::NoTransparency), c.noTransparency) << label;
@@ -325,7 +313,7 @@ TEST_F(SceneProject, EachBodyVersionReadsItsOwnSettingsBeforeTheWindows)
     ViewPortSettings::UsePyramidalDepthBuffer(pyramidal);
     FuzzyCell::FastNeedles = FuzzyCell::Undefined;
     FuzzyCell::NoTransparency = 0;
-    EXPECT_EQ(Save(doc), good);
+    EXPECT_EQ(scenetest::SaveProject(doc), good);
 }
 
 TEST_F(SceneProject, ProjectPreferencesAreSetOnlyByALoadThatSucceeds)
@@ -335,7 +323,7 @@ TEST_F(SceneProject, ProjectPreferencesAreSetOnlyByALoadThatSucceeds)
     Populate(doc, 2);
     GrassPrefs::written = true;
     GrassPrefs::density = 41;
-    const std::string good = Save(doc);
+    const std::string good = scenetest::SaveProject(doc);
     GrassPrefs::written = false;
     std::string bad = good;
     bad.replace(bad.size() - 4, 4, std::string("\x40\0\0\0", 4)); // 64 windows, no data
@@ -361,7 +349,7 @@ TEST_F(SceneProject, ProjectPreferencesAreSetOnlyByALoadThatSucceeds)
     {
         GrassPrefs::density = 0;
         GrassPrefs::loads = 0;
-        EXPECT_EQ(Load(doc, *c.bytes), c.ok) << c.loads;
+        EXPECT_EQ(scenetest::LoadProject(doc, *c.bytes), c.ok) << c.loads;
         EXPECT_EQ(GrassPrefs::density, c.density) << c.loads;
         EXPECT_EQ(GrassPrefs::loads, c.loads) << c.loads;
     }
@@ -372,14 +360,14 @@ TEST_F(SceneProject, TruncatedAndFlippedFilesNeverHarmTheScene)
 {
     CScene source;
     Populate(source, 40);
-    const std::string good = Save(source);
+    const std::string good = scenetest::SaveProject(source);
     CScene doc;
     Populate(doc, 5);
-    const std::string mine = Save(doc);
+    const std::string mine = scenetest::SaveProject(doc);
     mrvtest::MessageBoxAnswer ok(IDOK);
     for (size_t cut = 0; cut < good.size(); cut += 1 + cut / 16)
     {
-        ASSERT_FALSE(Load(doc, good.substr(0, cut))) << cut;
+        ASSERT_FALSE(scenetest::LoadProject(doc, good.substr(0, cut))) << cut;
         ASSERT_EQ(doc.getCount(), 5) << cut;
     }
     std::mt19937 random(20261217);
@@ -388,13 +376,13 @@ TEST_F(SceneProject, TruncatedAndFlippedFilesNeverHarmTheScene)
         std::string bad = good;
         for (int flips = 0; flips < 3; ++flips)
             bad[random() % bad.size()] ^= char(1 << (random() % 8));
-        if (!Load(doc, bad))
+        if (!scenetest::LoadProject(doc, bad))
         {
-            ASSERT_EQ(Save(doc), mine) << round;
+            ASSERT_EQ(scenetest::SaveProject(doc), mine) << round;
             continue;
         }
         // Accepted: the scene is the file's now; start again from ours.
-        ASSERT_TRUE(Load(doc, mine));
+        ASSERT_TRUE(scenetest::LoadProject(doc, mine));
     }
 }
 
@@ -426,7 +414,7 @@ TEST_F(SceneProject, HeldProjectIsFetchedByCommandUntilAnotherProjectReplacesIt)
     // Another project replaces the contents: the held one is gone.
     CScene other;
     Populate(other, 2);
-    ASSERT_TRUE(Load(doc, Save(other)));
+    ASSERT_TRUE(scenetest::LoadProject(doc, scenetest::SaveProject(other)));
     EXPECT_FALSE(doc.canFetch());
     EXPECT_FALSE(FileSystem::Exists(CScene::GetHeldDesktopFileName().c_str()));
 
@@ -646,15 +634,15 @@ TEST_F(SceneProject, EveryKindOfObjectIsWrittenAgainAsItWasRead)
         {
             CScene doc;
             doc.insert(k.make());
-            first = Save(doc);
+            first = scenetest::SaveProject(doc);
         }
         CScene again;
-        ASSERT_TRUE(Load(again, first));
-        const std::string second = Save(again);
+        ASSERT_TRUE(scenetest::LoadProject(again, first));
+        const std::string second = scenetest::SaveProject(again);
         EXPECT_EQ(second.size(), first.size());
         EXPECT_TRUE(second == first);
         CScene third;
-        ASSERT_TRUE(Load(third, second));
-        EXPECT_TRUE(Save(third) == second);
+        ASSERT_TRUE(scenetest::LoadProject(third, second));
+        EXPECT_TRUE(scenetest::SaveProject(third) == second);
     }
 }

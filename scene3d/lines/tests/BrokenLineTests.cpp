@@ -68,10 +68,10 @@ struct LineLog
     std::vector<void*> lines;
 };
 
-class SegmentRecorder : public GRenderer
+class LineSegmentRecorder : public GRenderer
 {
 public:
-    SegmentRecorder() { setProjectorInfo(PixelView(200, 200)); }
+    LineSegmentRecorder() { setProjectorInfo(PixelView(200, 200)); }
     void putLine(const Vector3D& a, const Vector3D& b) override { lines.emplace_back(a, b); }
     std::vector<std::pair<Vector3D, Vector3D>> lines;
 };
@@ -278,7 +278,7 @@ TEST(BrokenLine, DrawsSegmentsAndMarkers)
 {
     Line line;
     Fill(line, {Vector3D(10, 10, -1), Vector3D(50, 10, -1), Vector3D(50, 50, -1)});
-    SegmentRecorder r;
+    LineSegmentRecorder r;
     line.draw(r, RendererType::Wireframe);
     ASSERT_EQ(r.lines.size(), 2u);
     EXPECT_EQ(r.lines[0].first, Vector3D(50, 10, -1)); // segment 2 first

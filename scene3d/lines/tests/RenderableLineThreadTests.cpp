@@ -20,9 +20,9 @@
 
 namespace
 {
-constexpr int W = 96, H = 48;
+constexpr int kThreadW = 96, kThreadH = 48;
 
-struct Segment
+struct ThreadSegment
 {
     Vector3D p[2];
     Vector3D n[2];
@@ -32,14 +32,15 @@ struct Segment
 };
 
 /// Seeded segments inside the picture: walked, banded and flat ones.
-std::vector<Segment> Segments()
+std::vector<ThreadSegment> Segments()
 {
     std::mt19937 rng(42);
-    std::uniform_real_distribution<double> x(1, W - 1), y(1, H - 1), z(5, 50), u(-1, 1);
-    std::vector<Segment> v;
+    std::uniform_real_distribution<double> x(1, kThreadW - 1), y(1, kThreadH - 1), z(5, 50),
+        u(-1, 1);
+    std::vector<ThreadSegment> v;
     for (int i = 0; i < 60; ++i)
     {
-        Segment s;
+        ThreadSegment s;
         for (int k = 0; k < 2; ++k)
         {
             s.p[k] = Vector3D(x(rng), y(rng), z(rng));
@@ -58,10 +59,11 @@ std::vector<Segment> Segments()
 class LineFork : public GForkRendering
 {
 public:
-    LineFork(A_Buffer& buffer, const std::vector<Segment>& segments, Shader& material, int threads)
+    LineFork(A_Buffer& buffer, const std::vector<ThreadSegment>& segments, Shader& material,
+             int threads)
         : m_buffer(buffer), m_segments(segments), m_material(material), m_threads(threads)
     {
-        set_projector_info(rendertest::PixelAlignedView(W, H));
+        set_projector_info(rendertest::PixelAlignedView(kThreadW, kThreadH));
     }
     int get_rendering_threads_count() const override { return m_threads; }
     GRenderer* create_renderer() override
@@ -73,7 +75,7 @@ public:
     }
     void render_strip(GRenderer& r) override
     {
-        for (const Segment& s : m_segments)
+        for (const ThreadSegment& s : m_segments)
         {
             // Known to lie inside the picture: strips do not clip them.
             RenderableLine line(s.p, s.n, s.c, RGB_Color(90, 160, 220), true);
@@ -86,7 +88,7 @@ public:
 
 private:
     A_Buffer& m_buffer;
-    const std::vector<Segment>& m_segments;
+    const std::vector<ThreadSegment>& m_segments;
     Shader& m_material;
     int m_threads;
 };
@@ -101,11 +103,11 @@ TEST(LineThreads, EightStripsDrawWhatOneDrawsAndLeaveTheLightsAlone)
     Shader material(Shader::MaterialShader, nullptr);
     material.insert(new ConstantColorShader(RGB_Color(200, 180, 120)));
     material.insert(new PhongPhotometricShader(0.2f, 0.8f, 0.4f, 12.0f));
-    const std::vector<Segment> segments = Segments();
+    const std::vector<ThreadSegment> segments = Segments();
 
     auto picture = [&](int threads)
     {
-        auto buffer = std::make_unique<A_Buffer>(W, H);
+        auto buffer = std::make_unique<A_Buffer>(kThreadW, kThreadH);
         buffer->ClearBuffer(RGB_Color(0, 0, 0));
         LineFork fork(*buffer, segments, material, threads);
         fork.separate_main_thread(false);
@@ -115,14 +117,14 @@ TEST(LineThreads, EightStripsDrawWhatOneDrawsAndLeaveTheLightsAlone)
     const auto one = picture(1);
     const auto eight = picture(8);
     long differing = 0, drawn = 0;
-    for (int x = 0; x < W; ++x)
-        for (int y = 0; y < H; ++y)
+    for (int x = 0; x < kThreadW; ++x)
+        for (int y = 0; y < kThreadH; ++y)
         {
             differing += !(one->GetPixel(x, y) == eight->GetPixel(x, y));
             drawn += !(one->GetPixel(x, y) == RGB_Color(0, 0, 0));
         }
     EXPECT_EQ(differing, 0);
-    EXPECT_GT(drawn, W * H / 10);
+    EXPECT_GT(drawn, kThreadW * kThreadH / 10);
     EXPECT_TRUE(shown.isVisible());
     EXPECT_FALSE(hidden.isVisible());
 }

@@ -24,14 +24,14 @@ using namespace chunks3ds;
 
 namespace
 {
-const double kPi = std::acos(-1.0);
+const double kPi3DS = std::acos(-1.0);
 
 void Parse(IFile3DS& file, const std::string& bytes)
 {
     file.parse(bytes.data(), bytes.size());
 }
 
-void ExpectVector(const Vector3D& a, const Vector3D& b, double tolerance = 1e-6)
+void ExpectVector3DS(const Vector3D& a, const Vector3D& b, double tolerance = 1e-6)
 {
     EXPECT_NEAR(a.x, b.x, tolerance);
     EXPECT_NEAR(a.y, b.y, tolerance);
@@ -63,7 +63,7 @@ TEST(IFile3DS, MeshesTakeTheirFacesMappingGroupsAndAClonePerMaterialGroup)
     EXPECT_STREQ(box.get_label(), "Box");
     ASSERT_EQ(box.get_vertices_count(), 4);
     ASSERT_EQ(box.get_faces_count(), 2);
-    ExpectVector(box.get_vertex(2), Vector3D(2, 3, 0));
+    ExpectVector3DS(box.get_vertex(2), Vector3D(2, 3, 0));
     EXPECT_EQ(box.ivertex(1, 2), 3);
     // Flags 7: all edges; 3: edge 0 (bit 2) hidden.
     EXPECT_TRUE(box.edge_visible(0, 0) && box.edge_visible(0, 1) && box.edge_visible(0, 2));
@@ -99,11 +99,11 @@ TEST(IFile3DS, AMirroredMeshMatrixIsUndoneAndItsXNegated)
     Emulated3DSMesh& box = *file.mesh_object(0);
     Emulated3DSMesh& mirror = *file.mesh_object(1);
     // Without a mesh matrix the points stay as read.
-    ExpectVector(box.get_vertex(1), Vector3D(2, 0, 0));
+    ExpectVector3DS(box.get_vertex(1), Vector3D(2, 0, 0));
     // (2, 3, 0) through the inverse of (x -> -x, then + (1, 2, 3)) is
     // (-1, 1, -3); the mirror negates x.
-    ExpectVector(mirror.get_vertex(2), Vector3D(1, 1, -3));
-    ExpectVector(mirror.get_loc_matr().get_shift(), Vector3D(1, 2, 3));
+    ExpectVector3DS(mirror.get_vertex(2), Vector3D(1, 1, -3));
+    ExpectVector3DS(mirror.get_loc_matr().get_shift(), Vector3D(1, 2, 3));
     EXPECT_EQ(mirror.get_keyframer_matrix().elem(0, 0), -1);
 }
 
@@ -118,7 +118,7 @@ TEST(IFile3DS, MaterialsAndMapsTakeTheirChunks)
     EXPECT_EQ(red.m_two_sided, 1);
     EXPECT_EQ(red.m_texture1_map.get_strength(), 50);
     EXPECT_TRUE(std::string(red.m_texture1_map.get_picture_filename()).ends_with("bark.tga"));
-    EXPECT_NEAR(red.m_texture1_map.get_rotangle(), kPi / 2, 1e-6);
+    EXPECT_NEAR(red.m_texture1_map.get_rotangle(), kPi3DS / 2, 1e-6);
     EXPECT_NEAR(red.m_texture1_map.get_uscale(), 2, 1e-6);
     // Mask strengths below 10 are tenths; others are full.
     EXPECT_EQ(red.m_texture1_mask.get_strength(), 70);
@@ -172,11 +172,11 @@ TEST(IFile3DS, LightsComeOutAsOmniOrSpotLights)
     EXPECT_EQ(int(c.green), 128);
     EXPECT_EQ(int(c.blue), 0);
     EXPECT_DOUBLE_EQ(omni->getIntensity(), 2.5);
-    ExpectVector(omni->get_center(), Vector3D(4, 5, 6));
+    ExpectVector3DS(omni->get_center(), Vector3D(4, 5, 6));
     EXPECT_EQ(spot->getLightType(), UniformLightSource3D::Spot);
-    ExpectVector(spot->get_target(), Vector3D(0, 0, 0));
-    EXPECT_NEAR(spot->getHotspot(), 20 * kPi / 180, 1e-6);
-    EXPECT_NEAR(spot->getFalloff(), 40 * kPi / 180, 1e-6);
+    ExpectVector3DS(spot->get_target(), Vector3D(0, 0, 0));
+    EXPECT_NEAR(spot->getHotspot(), 20 * kPi3DS / 180, 1e-6);
+    EXPECT_NEAR(spot->getFalloff(), 40 * kPi3DS / 180, 1e-6);
 }
 
 TEST(IFile3DS, CamerasWithoutRangesSeeTo1000)
@@ -186,8 +186,8 @@ TEST(IFile3DS, CamerasWithoutRangesSeeTo1000)
     ASSERT_EQ(file.camera_count(), 2);
     const Camera3DS& cam = *file.camera(0);
     EXPECT_STREQ(cam.name, "Cam");
-    ExpectVector(cam.eye, Vector3D(1, 2, 3));
-    ExpectVector(cam.target, Vector3D(4, 5, 6));
+    ExpectVector3DS(cam.eye, Vector3D(1, 2, 3));
+    ExpectVector3DS(cam.target, Vector3D(4, 5, 6));
     EXPECT_EQ(cam.roll, 7);
     EXPECT_EQ(cam.lens, 35);
     EXPECT_FALSE(cam.show_cone);
@@ -209,7 +209,7 @@ TEST(IFile3DS, TheImportScaleHoldsForTheParseOnly)
     GSUSInfo::InputScale(saved * GSUSInfo::Scale());
     EXPECT_DOUBLE_EQ(afterwards, 0.5);
     const double import = GSUSInfo::ImportScale() / GSUSInfo::Scale();
-    ExpectVector(file.mesh_object(0)->get_vertex(2), Vector3D(2, 3, 0) * import);
+    ExpectVector3DS(file.mesh_object(0)->get_vertex(2), Vector3D(2, 3, 0) * import);
 }
 
 TEST(IFile3DS, TakenItemsBelongToTheCaller)

@@ -33,7 +33,7 @@ public:
     void write(opstream&) override { throw InvalidPStream_Exception("the disk is full"); }
 };
 
-std::string Contents(const std::string& path)
+std::string FileContents(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -113,7 +113,7 @@ TEST_F(MaterialFiles, LoadingReplacesOnlyTheLabelsFoundAndListsTheMisses)
 
 TEST_F(MaterialFiles, SavingOverAFileAsksAndAFailedWriteLeavesTheOldFile)
 {
-    const std::string before = Contents(m_path);
+    const std::string before = FileContents(m_path);
     MaterialsTable smaller;
     smaller.insert(Material("bark", 5));
     {
@@ -122,7 +122,7 @@ TEST_F(MaterialFiles, SavingOverAFileAsksAndAFailedWriteLeavesTheOldFile)
         ASSERT_EQ(no.count(), 1u);
         EXPECT_EQ(no.texts()[0], "File " + m_path + "\n already exists. Overwrite?");
     }
-    EXPECT_EQ(Contents(m_path), before);
+    EXPECT_EQ(FileContents(m_path), before);
     MaterialsTable broken;
     broken.insert(Material("bark", 5));
     broken.insert(new Unwritable);
@@ -130,7 +130,7 @@ TEST_F(MaterialFiles, SavingOverAFileAsksAndAFailedWriteLeavesTheOldFile)
         mrvtest::MessageBoxAnswer yes(IDYES);
         EXPECT_FALSE(broken.save_to(GFile(m_path)));
     }
-    EXPECT_EQ(Contents(m_path), before);
+    EXPECT_EQ(FileContents(m_path), before);
     {
         mrvtest::MessageBoxAnswer yes(IDYES);
         EXPECT_TRUE(smaller.save_to(GFile(m_path)));
@@ -177,6 +177,6 @@ TEST_F(MaterialFiles, AFileThatCannotBeUsedLeavesTheTableAndSaysSo)
     EXPECT_EQ(boxes.texts(),
               (std::vector<std::string>{"Invalid resource file.", "New file assumed."}));
     EXPECT_EQ(table.at(0)->getType(), 4);
-    EXPECT_EQ(Contents(junk), "not a resource file");
+    EXPECT_EQ(FileContents(junk), "not a resource file");
 }
 } // namespace

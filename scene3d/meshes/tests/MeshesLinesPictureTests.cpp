@@ -27,8 +27,8 @@ using namespace scenetest;
 
 namespace
 {
-constexpr int W = 320, H = 200;
-const RGB_Color kBackground(20, 24, 40);
+constexpr int kLinesW = 320, kLinesH = 200;
+const RGB_Color kLinesBackground(20, 24, 40);
 
 Shader* MeshesLinesPictureMaterial(const RGB_Color& colour, float shininess)
 {
@@ -74,7 +74,7 @@ void FillSphere(PolyMesh& mesh, const Vector3D& centre, double radius, int aroun
 long BandElements(A_Buffer& a, long y, long x, long reach)
 {
     long n = 0;
-    for (long i = std::max(0L, x - reach); i <= std::min(long(W) - 1, x + reach); ++i)
+    for (long i = std::max(0L, x - reach); i <= std::min(long(kLinesW) - 1, x + reach); ++i)
     {
         const pixelInfo* p = a.getPixelInfo(i, y);
         for (short k = 0; k < A_Buffer::getCount(p); ++k)
@@ -84,7 +84,7 @@ long BandElements(A_Buffer& a, long y, long x, long reach)
     return n;
 }
 
-int Brightness(const RGB_Color& c)
+int LinesBrightness(const RGB_Color& c)
 {
     return int(c.red) + c.green + c.blue;
 }
@@ -95,11 +95,11 @@ TEST(MeshesLinesPicture, AShadedMeshAWideBandAndAFlatLine)
     LightSource::Ambient(GFColor(0.15f, 0.15f, 0.2f));
     PositionalLight sun(Vector3D(-200, -250, -300), GFColor(1, 0.95f, 0.85f), 1.0, true);
 
-    A_Buffer a(W, H);
-    a.ClearBuffer(kBackground);
+    A_Buffer a(kLinesW, kLinesH);
+    a.ClearBuffer(kLinesBackground);
     GFilledPolygonRenderer r;
     r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
-    r.setProjectorInfo(rendertest::PixelAlignedView(W, H));
+    r.setProjectorInfo(rendertest::PixelAlignedView(kLinesW, kLinesH));
     r.setIO(new GRendererABufferInputOutput(a), true);
     r.setEvaluator(new ShaderRendererEvaluator(nullptr, true), true);
 
@@ -142,13 +142,14 @@ TEST(MeshesLinesPicture, AShadedMeshAWideBandAndAFlatLine)
         last = std::min(last, width);
     }
     // The sphere is lit from the upper left.
-    const int lit = Brightness(a.GetPixel(60, 65)), dark = Brightness(a.GetPixel(135, 140));
+    const int lit = LinesBrightness(a.GetPixel(60, 65)),
+              dark = LinesBrightness(a.GetPixel(135, 140));
     EXPECT_GT(lit, dark + 60);
-    EXPECT_FALSE(a.GetPixel(135, 140) == kBackground) << "the sphere's shadowed side";
+    EXPECT_FALSE(a.GetPixel(135, 140) == kLinesBackground) << "the sphere's shadowed side";
     // The flat line crosses the picture in front of the sphere.
     const long mx = 158;
     const double my = 185 + (12.0 - 185) * (mx - 15) / (300 - 15);
-    EXPECT_GT(Brightness(a.GetPixel(int(mx), int(my))), 450);
+    EXPECT_GT(LinesBrightness(a.GetPixel(int(mx), int(my))), 450);
 
     // Kept to be looked at.
     EXPECT_TRUE(mrvtest::KeepPictureScreenshot(a, "meshes-lines"));

@@ -28,17 +28,17 @@ SoftSphere Middle(long density, long seed = 11)
                       seed);
 }
 
-using Point = std::tuple<long, long, float, float>;
+using SpherePoint = std::tuple<long, long, float, float>;
 
 /// The points a point-cloud drawing of the sphere puts, in order.
-std::vector<Point> Cloud(SoftSphere& sphere)
+std::vector<SpherePoint> Cloud(SoftSphere& sphere)
 {
     rendertest::TestRenderer r(kSoftSphereW, kSoftSphereH);
     rendertest::ConstantEvaluator white;
     r.setEvaluator(&white, false);
     r.use_3D_clipping(true);
     sphere.draw(r, RendererType::SoftwareVertex);
-    std::vector<Point> points;
+    std::vector<SpherePoint> points;
     for (const rendertest::SinkRecord& p : r.sink().of(rendertest::SinkRecord::Point))
         points.emplace_back(p.x, p.y, p.depth, p.opacity);
     return points;
@@ -116,7 +116,7 @@ TEST(SoftSphere, SampleCountAndView)
 
     // Density scales the count; the first points stay those of the seed.
     SoftSphere thin = Middle(50), dense = Middle(100);
-    const std::vector<Point> few = Cloud(thin), many = Cloud(dense);
+    const std::vector<SpherePoint> few = Cloud(thin), many = Cloud(dense);
     ASSERT_FALSE(few.empty());
     EXPECT_GT(many.size(), few.size());
     EXPECT_TRUE(std::equal(few.begin(), few.end(), many.begin()));
@@ -129,13 +129,13 @@ TEST(SoftSphereThreads, SameSeedSameCloudOnEveryThread)
     Math::SetRand(5);
     const double expected = Math::Rand();
     Math::SetRand(5);
-    const std::vector<Point> alone = Cloud(sphere);
+    const std::vector<SpherePoint> alone = Cloud(sphere);
     EXPECT_EQ(Math::Rand(), expected);
     ASSERT_GT(alone.size(), 50u);
 
     // Eight threads draw the one sphere at once, each into its own sink,
     // with their generators in other states.
-    std::vector<std::vector<Point>> clouds(8);
+    std::vector<std::vector<SpherePoint>> clouds(8);
     std::vector<std::thread> threads;
     for (int k = 0; k < 8; ++k)
         threads.emplace_back(
@@ -146,7 +146,7 @@ TEST(SoftSphereThreads, SameSeedSameCloudOnEveryThread)
             });
     for (std::thread& t : threads)
         t.join();
-    for (const std::vector<Point>& c : clouds)
+    for (const std::vector<SpherePoint>& c : clouds)
         EXPECT_EQ(c, alone);
     SoftSphere other = Middle(400, 54321);
     EXPECT_NE(Cloud(other), alone);

@@ -31,7 +31,7 @@ using sheets::Holding;
 
 namespace
 {
-class PlainRenderer : public GRenderer
+class PlainTextureRenderer : public GRenderer
 {
 };
 
@@ -87,7 +87,7 @@ public:
 TEST(AdvancedTextureShader, SuperSamplingCountsItsLookUpsAndWeights)
 {
     PixelMap picture = Seeded(4, 4, AbstractImage::RGB, 1);
-    PlainRenderer r;
+    PlainTextureRenderer r;
     struct Case
     {
         const char* what;
@@ -185,7 +185,7 @@ TEST(AdvancedTextureShader, SoftBordersFadeTheFarMarginIn)
     AdvancedTextureShader shader(Holding(&picture), nullptr);
     shader.set_filtering_method(TextureShader::Bilinear);
     shader.set_x_soft_border(0.25f);
-    PlainRenderer r;
+    PlainTextureRenderer r;
     SurfaceLocalParameters s;
     float alpha;
     const float v = 0.4f;
@@ -220,7 +220,7 @@ TEST(AdvancedTextureShader, SoftBordersHideTheTileEdges)
             const int ramp = x * 4 + int(rng() % 8);
             picture.set_pixel(x, y, RGB_Color(uint8_t(ramp), uint8_t(255 - ramp), 128));
         }
-    PlainRenderer r;
+    PlainTextureRenderer r;
     const auto largestSteps = [&](float border, double& acrossEdge, double& inside)
     {
         AdvancedTextureShader shader(Holding(&picture),
@@ -265,7 +265,7 @@ TEST(AdvancedTextureShader, MaskedHolesAndPictureOpacity)
     picture.set_pixel(1, 1, RGB_Color(0, 0, 0));
     AdvancedMaskedTextureShader masked(Holding(&picture), nullptr);
     EXPECT_TRUE(masked.isTranslucent());
-    PlainRenderer r;
+    PlainTextureRenderer r;
     struct Case
     {
         float u, v;
@@ -343,7 +343,7 @@ TEST(AdvancedTextureShader, PictureAlphaScalesTheOpacity)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             picture.set_pixel(x, y, RGBA_Color(10, 20, 30, 51)); // alpha 0.2
-    PlainRenderer r;
+    PlainTextureRenderer r;
     for (double rate : {0.0, 2.0})
     {
         AdvancedTextureShader shader(Holding(&picture),

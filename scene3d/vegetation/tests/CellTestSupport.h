@@ -25,7 +25,7 @@ public:
     G_DECLARE_META()
 };
 
-using Branch = std::unique_ptr<CellSuite, GStreamableDestroyer>;
+using OwnedSuite = std::unique_ptr<CellSuite, GStreamableDestroyer>;
 
 template <class T = StepCell> T* MakeCell(const Vector3D& x, int32_t material = -1)
 {
@@ -38,7 +38,7 @@ template <class T = StepCell> T* MakeCell(const Vector3D& x, int32_t material = 
 
 // A plant of `total` cells: a trunk of joints whose every fifth cell
 // carries a side branch of step cells, side branches growing their own.
-inline Branch Plant(int total)
+inline OwnedSuite GrownSuite(int total)
 {
     int made = 0;
     std::function<CellSuite*(int)> grow = [&](int depth)
@@ -61,7 +61,7 @@ inline Branch Plant(int total)
         }
         return suite;
     };
-    return Branch(grow(0));
+    return OwnedSuite(grow(0));
 }
 
 inline long CountCells(const CellSuite& suite)

@@ -44,10 +44,10 @@ public:
     G_DECLARE_META()
 };
 
-Branch Read(const std::string& bytes)
+OwnedSuite Read(const std::string& bytes)
 {
     impstream is(bytes.data(), long(bytes.size()));
-    return Branch(is.readOwnedPointer<CellSuite>());
+    return OwnedSuite(is.readOwnedPointer<CellSuite>());
 }
 
 // Links every cell to the data of the one before it (the first to itself).
@@ -96,10 +96,10 @@ G3D_IMPLEMENT_ANIMATABLE_META(StretchDeformer, CellDeformer, &::GDefaultBuilder<
 
 TEST_F(CellRecords, AGreatPlantIsWrittenReadAndWrittenAgainByteForByte)
 {
-    Branch plant = Plant(10000);
+    OwnedSuite plant = GrownSuite(10000);
     ASSERT_EQ(CountCells(*plant), 10000);
     const std::string bytes = WriteRecord(*plant);
-    Branch back = Read(bytes);
+    OwnedSuite back = Read(bytes);
     ASSERT_TRUE(back);
     EXPECT_EQ(CountCells(*back), 10000);
     EXPECT_EQ(WriteRecord(*back), bytes);
@@ -243,7 +243,7 @@ TEST(CellGeometry, InvertedBranchGrowsBackFromItsEnd)
     abc.reset_repers(Vector3D(0, 0, 0));
     // A tree of an old version read last must not change how clones read.
     CellTree::saved_version = 4;
-    Branch inverted(abc.invert_order());
+    OwnedSuite inverted(abc.invert_order());
     CellTree::saved_version = CellTree::version;
     ASSERT_EQ(inverted->getCount(), 3);
     for (long i = 0; i < 3; ++i)

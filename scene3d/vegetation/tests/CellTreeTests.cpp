@@ -52,7 +52,7 @@ std::string FileBytes(const std::string& name)
 CellTreeTreePtr GrownTree(int cells)
 {
     CellTreeTreePtr tree(new CellTree);
-    tree->root = Plant(cells).release();
+    tree->root = GrownSuite(cells).release();
     tree->root_point = Vector3D(1, 2, 3);
     tree->root_offset = Vector3D(0.5, 0, 0);
     tree->deformers->insert(new CellDeformer);

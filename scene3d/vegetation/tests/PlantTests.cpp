@@ -122,7 +122,7 @@ protected:
 TEST_F(PlantRecords, APlantIsWrittenReadAndWrittenAgainByteForByte)
 {
     PlantPtr plant(new ::Plant);
-    plant->root = celltest::Plant(10000).release();
+    plant->root = celltest::GrownSuite(10000).release();
     plant->deformers->insert(new CellDeformer);
     plant->deformers->insert(new CellDeformer);
     plant->set_materials(Materials({"bark", "", "leaf"}));
@@ -375,7 +375,7 @@ TEST(PlantRendering, MaterialsArePreparedAndRelaxedLastFirstForAShadingRenderer)
 
 namespace
 {
-constexpr int W = 16, H = 16;
+constexpr int kPlantW = 16, kPlantH = 16;
 
 // The preview renderer of a 16 x 16 view with its context current.
 class PlantPreview : public ::testing::Test
@@ -383,7 +383,7 @@ class PlantPreview : public ::testing::Test
 protected:
     PlantPreview()
     {
-        gl.setProjectorInfo(rendertest::PixelAlignedView(W, H));
+        gl.setProjectorInfo(rendertest::PixelAlignedView(kPlantW, kPlantH));
         gl.SetWindow(nullptr);
         gl.pre_render(1);
     }
@@ -588,7 +588,7 @@ TEST_F(PlantPreview, AsAFlipBoardThePlantShowsItsPictureAndKeepsItsPlacement)
         GViewportPlaneInfo(Vector3D(20, 2, 3), Vector3D(-1, 0, 0), Vector3D(0, 0, 1)),
         GViewportWindowInfo(Vector2D(-2, -2), Vector2D(4, 4)), 0, 0.0f);
     side.setEyePosition(Vector3D(0, 0, 1));
-    gl.setProjectorInfo(ProjectorInfo(side, GPoint(W, H)));
+    gl.setProjectorInfo(ProjectorInfo(side, GPoint(kPlantW, kPlantH)));
     gl.enable_lightning(false);
     gl.setColor(RGB_Color(255, 255, 255));
     for (int list = 0; list < 2; ++list)

@@ -19,6 +19,7 @@
 #include "math/Matrix3D.h"
 #include "platform/mfc/afxole.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/Headless.h"
 
 #include "render/OpenGLRenderer.h"
 
@@ -28,12 +29,6 @@
 
 namespace
 {
-const bool kHeadless = []
-{
-    MrvSetHeadless(TRUE);
-    return true;
-}();
-
 class PreviewSceneDoc : public CScene
 {
     DECLARE_DYNCREATE(PreviewSceneDoc)

@@ -7,6 +7,7 @@
 
 #include "platform/mfc/afxgdi.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/Headless.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,6 @@
 
 namespace
 {
-const bool kHeadless = []
-{
-    MrvSetHeadless(TRUE);
-    return true;
-}();
-
 TEST(ViewFrame, BorderHitTestFollowsTheBandsAndCorners)
 {
     const RECT r{100, 50, 400, 350}; // right and bottom lie outside

@@ -5,6 +5,7 @@
 
 #include "platform/messages.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/Headless.h"
 #include "render/OpenGLRenderer.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/SimpleObjects.h"
@@ -22,12 +23,6 @@ using namespace scenetest;
 
 namespace
 {
-const bool kHeadless = []
-{
-    MrvSetHeadless(TRUE);
-    return true;
-}();
-
 constexpr int W = 160, H = 120;
 
 // A view port drawing into an off-screen preview renderer.

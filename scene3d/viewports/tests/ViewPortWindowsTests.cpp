@@ -8,6 +8,7 @@
 #include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/editing/Manipulator.h"
 #include "scene3d/selection/SelectionFilters.h"
+#include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
@@ -60,19 +61,6 @@ std::vector<ViewPortWindowsRecord> Records(CScene& doc)
                            std::string(b.buffer(), size_t(b.length()))});
         }
     return out;
-}
-
-std::string Save(CScene& doc)
-{
-    ompstream os;
-    doc.save_desktop(os);
-    return std::string(os.buffer(), size_t(os.length()));
-}
-
-bool Load(CScene& doc, const std::string& bytes)
-{
-    impstream is(bytes.data(), long(bytes.size()));
-    return doc.loadProjectFromStream(is);
 }
 
 struct WindowsFixture : ::testing::Test
@@ -132,10 +120,10 @@ TEST_F(WindowsFixture, ThreeViewPortFramesComeBackWithTheirCamerasAndStates)
     ASSERT_EQ(before.size(), 4u);
     preview->DestroyWindow();
 
-    const std::string bytes = Save(*doc);
+    const std::string bytes = scenetest::SaveProject(*doc);
     doc->closeAllWindows();
     EXPECT_TRUE(Records(*doc).empty());
-    ASSERT_TRUE(Load(*doc, bytes));
+    ASSERT_TRUE(scenetest::LoadProject(*doc, bytes));
     const std::vector<ViewPortWindowsRecord> after = Records(*doc);
     ASSERT_EQ(after.size(), 3u);
     for (size_t i = 0; i < 3; ++i)
@@ -143,13 +131,13 @@ TEST_F(WindowsFixture, ThreeViewPortFramesComeBackWithTheirCamerasAndStates)
     EXPECT_EQ(after[1].state, std::string({1, 1, 1, 1, 1}));
     EXPECT_EQ(after[2].state, std::string({1, 0, 1, 0, 1}));
     // And the same bytes once more.
-    EXPECT_EQ(Save(*doc), bytes);
+    EXPECT_EQ(scenetest::SaveProject(*doc), bytes);
 }
 
 TEST_F(WindowsFixture, AnOldWindowsBlockResetsTheState)
 {
     ASSERT_TRUE(doc);
-    const std::string empty = Save(*doc);
+    const std::string empty = scenetest::SaveProject(*doc);
     // Without windows the block is the marker, version 2 and a zero count.
     ASSERT_EQ(empty.substr(empty.size() - 9), std::string("\xFF\xFF\xFF\xFF\x02\0\0\0\0", 9));
     GProjection* frame = Open(WorldViewPort::WVP_Top, SIZE{160, 120});
@@ -162,7 +150,7 @@ TEST_F(WindowsFixture, AnOldWindowsBlockResetsTheState)
         empty.substr(0, empty.size() - 9) + std::string(block.buffer(), size_t(block.length()));
 
     ViewPortSettings::DrawGrid(false);
-    const bool ok = Load(*doc, old);
+    const bool ok = scenetest::LoadProject(*doc, old);
     ViewPortSettings::DrawGrid(true);
     ASSERT_TRUE(ok);
     const std::vector<ViewPortWindowsRecord> after = Records(*doc);
@@ -208,12 +196,12 @@ TEST_F(WindowsFixture, NewContentsShowTheViewPortsAsLinesUnlessARenderingRuns)
 TEST_F(WindowsFixture, AWindowCountBeyondTheDataIsRefused)
 {
     ASSERT_TRUE(doc);
-    std::string bytes = Save(*doc);
+    std::string bytes = scenetest::SaveProject(*doc);
     bytes.replace(bytes.size() - 4, 4, std::string("\x40\0\0\0", 4)); // 64 windows, no data
     Open(WorldViewPort::WVP_Top, SIZE{100, 80});
     {
         mrvtest::MessageBoxAnswer ok(IDOK);
-        EXPECT_FALSE(Load(*doc, bytes));
+        EXPECT_FALSE(scenetest::LoadProject(*doc, bytes));
     }
     EXPECT_EQ(Records(*doc).size(), 1u); // the scene and its window stay
 }

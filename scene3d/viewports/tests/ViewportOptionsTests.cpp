@@ -5,6 +5,7 @@
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include "platform/mfc/afxwin.h"
+#include "platform/program/Headless.h"
 #include "platform/program/MessageBoxAnswer.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +14,6 @@
 
 namespace
 {
-const bool kHeadless = []
-{
-    MrvSetHeadless(TRUE);
-    return true;
-}();
-
 std::string Text(CWnd& dialog, int id)
 {
     CString t;
