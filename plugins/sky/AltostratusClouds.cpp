@@ -55,6 +55,20 @@ void AltostratusClouds::write(opstream& os)
 void AltostratusClouds::read(ipstream& is)
 {
     is.readByte();
+    // The layer that stood under this name before the clouds wrote the sky
+    // layer's record straight after its version byte: there the scene
+    // object's record (which never starts with 0) follows one version byte.
+    const long at = is.tellg();
+    is.readByte();
+    const uint8_t next = is.readByte();
+    RefuseTruncated(is);
+    is.seekg(at);
+    if (next != 0)
+    {
+        SkyLayer::read(is);
+        RefuseTruncated(is);
+        return;
+    }
     GenericCloudsLayer::read(is);
 }
 

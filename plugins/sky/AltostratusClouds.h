@@ -14,6 +14,8 @@ public:
 
     /// Version 0, then the clouds layer's record.
     void write(opstream& os) override;
+    /// Also the older record of the layer before it showed clouds (the sky
+    /// layer's part alone), which leaves the clouds at their defaults.
     void read(ipstream& is) override;
     /// Flushes the A-buffer's caches of the renderer's span first.
     void draw(GRenderer& renderer, RendererType type) override;

@@ -1,10 +1,13 @@
 // The clouds layer drawn: each pixel's cloud over the image against a
 // transcription of the sample written here on the shell, pattern and light
-// that their own tests check; its queue element and box; the in-cloud fog
-// in strips on threads of their own, which leave every depth mode as it
-// was; the clouds' shadow in a light's depth map.
+// that their own tests check; its queue element and box; the older record
+// of the layer before it showed clouds; the in-cloud fog in strips on
+// threads of their own, which leave every depth mode as it was; the
+// clouds' shadow in a light's depth map.
 #include "plugins/sky/AltostratusClouds.h"
 
+#include "base/GException.h"
+#include "base/pstream.h"
 #include "math/GBox.h"
 #include "math/ViewportRecords.h"
 #include "render/A_Buffer.h"
@@ -191,6 +194,32 @@ TEST(CloudsLayerQueue, AfterTheSkyFarthestShellFirstInsideItsBox)
     EXPECT_EQ(std::max(lo.y, hi.y), 5000);
     EXPECT_EQ(std::min(lo.z, hi.z), 0);
     EXPECT_EQ(std::max(lo.z, hi.z), 5000);
+}
+
+TEST(CloudsLayerStream, OlderRecordOfTheLayerWithoutCloudsReadsWithDefaultClouds)
+{
+    SkyLayer older;
+    older.set_depth(4321.0);
+    older.set_blend_mode(SkyLayer::ApplyIfBrighter);
+    ompstream os;
+    os.writeByte(0);
+    older.write(os);
+    const std::string bytes(os.buffer(), size_t(os.length()));
+    AltostratusClouds read, fresh;
+    {
+        impstream is(bytes.data(), long(bytes.size()));
+        read.read(is);
+    }
+    EXPECT_EQ(read.get_depth(), 4321.0);
+    EXPECT_EQ(read.get_blend_mode(), SkyLayer::ApplyIfBrighter);
+    EXPECT_EQ(read.m_mapping.m_atmosphere_h, fresh.m_mapping.m_atmosphere_h);
+    EXPECT_EQ(read.m_noise.m_spectrum_width, fresh.m_noise.m_spectrum_width);
+    for (size_t cut : {size_t(1), size_t(2), bytes.size() / 2, bytes.size() - 1})
+    {
+        AltostratusClouds partial;
+        impstream is(bytes.data(), long(cut));
+        EXPECT_THROW(partial.read(is), InvalidPStream_Exception) << cut;
+    }
 }
 
 TEST(CloudsLayerFog, WeightIsOneAtTheCloudHeightAndNoneAnOpacityDepthAway)
