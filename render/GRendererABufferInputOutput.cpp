@@ -5,7 +5,10 @@
 
 G_IMPLEMENT_RTTI(GRendererABufferInputOutput, GRendererInputOutput)
 
-GRendererABufferInputOutput::GRendererABufferInputOutput(A_Buffer& buffer) : m_buffer(&buffer) {}
+GRendererABufferInputOutput::GRendererABufferInputOutput(A_Buffer& buffer)
+    : m_buffer(&buffer), m_tellMode(A_Buffer::getTellDepthMode())
+{
+}
 
 GRendererABufferInputOutput::~GRendererABufferInputOutput() = default;
 
@@ -16,7 +19,8 @@ RGB_Color GRendererABufferInputOutput::get_color(int x, int y)
 
 float GRendererABufferInputOutput::get_depth(int x, int y)
 {
-    return m_buffer->GetDepth(long(x) + m_origin.x, long(y) + m_origin.y);
+    return m_buffer->GetDepth(long(x) + m_origin.x, long(y) + m_origin.y,
+                              A_Buffer::DepthMode(m_tellMode));
 }
 
 void GRendererABufferInputOutput::set_color(int x, int y, const RGB_Color& c)
@@ -119,12 +123,12 @@ bool GRendererABufferInputOutput::HasABuffer()
 
 GRendererInputOutput::DepthMode GRendererABufferInputOutput::getTellDepthMode()
 {
-    return A_Buffer::getTellDepthMode();
+    return m_tellMode;
 }
 
 void GRendererABufferInputOutput::setTellDepthMode(DepthMode mode)
 {
-    A_Buffer::setTellDepthMode(A_Buffer::DepthMode(mode));
+    m_tellMode = mode;
 }
 
 A_Buffer* GRendererABufferInputOutput::getABuffer()

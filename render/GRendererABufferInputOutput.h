@@ -16,7 +16,7 @@ public:
     ~GRendererABufferInputOutput() override;
 
     RGB_Color get_color(int x, int y) override;
-    /// In the class-wide depth mode.
+    /// In this sink's depth mode.
     float get_depth(int x, int y) override;
     void set_color(int x, int y, const RGB_Color& c) override;
     void set_depth(int x, int y, float depth) override;
@@ -34,6 +34,8 @@ public:
     void put_map(const PixelMap& map) override;
     long PutABS(ABS_C* element) override;
     bool HasABuffer() override;
+    /// The sink's own depth mode, so that renderers over one buffer never
+    /// change each other's; a new sink starts in the class-wide default.
     DepthMode getTellDepthMode() override;
     void setTellDepthMode(DepthMode mode) override;
     A_Buffer* getABuffer() override;
@@ -43,4 +45,5 @@ public:
 
 private:
     A_Buffer* m_buffer;
+    DepthMode m_tellMode;
 };

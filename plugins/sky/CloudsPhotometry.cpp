@@ -2,6 +2,8 @@
 
 #include "SkyModule.h"
 
+#include "plugins/Skysample/SkyGeometry.h"
+
 #include "base/pstream.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/shaders/Shader.h"
@@ -15,11 +17,6 @@ namespace
 {
 /// Keeps the edge glow finite where the cloud is clear.
 constexpr double kGlowGuard = 0.0001;
-
-double SmoothBlend(double x)
-{
-    return x * x * (3 - 2 * x);
-}
 
 /// (v - from) / (1 - from) clamped to [0, 1]; a step above 1 when from is 1.
 double RampToOne(double v, double from)
@@ -104,7 +101,7 @@ void CloudsPhotometry::shade(GFColor& result, SurfaceLocalParameters& s, double 
         const double sigma = L.z * V_z;
         const double w0 =
             T == 0.0 ? (sigma > 0 ? 1.0 : 0.0) : std::clamp((sigma + T) / (2 * T), 0.0, 1.0);
-        const double w = SmoothBlend(w0);
+        const double w = skysample::smooth(w0);
         if (w == 0.0)
             sum += reflected(s, light.color, L);
         else if (w == 1.0)

@@ -3,6 +3,7 @@
 #include "SkyModule.h"
 
 #include "plugins/Patterna/ValueNoise.h"
+#include "plugins/Skysample/SkyGeometry.h"
 
 #include "animation/MovieController.h"
 #include "base/GSUSInfo.h"
@@ -22,11 +23,6 @@ namespace
 constexpr double kLargestCoordinate = 536870911.0;
 /// The octaves' blend of linear and cubic weights.
 constexpr double kSmoothness = 1.0;
-
-double Smooth(double x)
-{
-    return x * x * (3 - 2 * x);
-}
 
 /// v / range clamped to [0, 1]; a zero range is a step at 0.
 double Ramp(double v, double range)
@@ -107,7 +103,7 @@ void CloudsVNoise::evaluate(double x, double y, double c, double& density, doubl
                             Vector2D& gradient) const
 {
     const double D = m_blur_distance, F = m_spacial_factor, a0 = m_alpha0, f = m_feathering;
-    const double h = m_spectrum_width > 0 ? Smooth(Ramp(c, D)) : 1.0, k = 1 - h;
+    const double h = m_spectrum_width > 0 ? skysample::smooth(Ramp(c, D)) : 1.0, k = 1 - h;
     double mean = 0.0;
     gradient = Vector2D(0.0, 0.0);
     opacity = m_alpha_in_distance;
@@ -151,14 +147,14 @@ void CloudsVNoise::evaluate(double x, double y, double c, double& density, doubl
             B = std::clamp(((1 - mean) - a0) / ((a0 + f) - a0), 0.0, 1.0);
         else
             B = 1 - mean > a0 ? 1.0 : 0.0;
-        const double b = Smooth(B);
+        const double b = skysample::smooth(B);
         opacity = 1 - (1 - b) * (1 - b);
     }
     const double m = a0 + m_density_shift;
     density = (h * (m + f) + k * (mean + m)) / (m + 1);
     gradient.x *= k;
     gradient.y *= k;
-    const double u = Smooth(Ramp(c - D / 2, D - D / 2));
+    const double u = skysample::smooth(Ramp(c - D / 2, D - D / 2));
     opacity = (1 - u) * opacity + u * m_alpha_in_distance;
 }
 

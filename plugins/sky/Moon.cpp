@@ -9,6 +9,7 @@
 #include "image/PixelMap.h"
 #include "render/A_Buffer.h"
 #include "render/GRenderer.h"
+#include "scene3d/SelectorServices.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 
 #include <numbers>
@@ -131,9 +132,16 @@ std::unique_ptr<ABG_Halo> Moon::make_halo(const Prepared& p) const
 
 void Moon::draw(GRenderer& r, RendererType type)
 {
-    if (IsLineDrawing(type))
-        return;
     const std::shared_ptr<const Prepared> p = prepared();
+    if (IsLineDrawing(type))
+    {
+        // Only a linked light that the selector gives a colour shows it.
+        UniformLightSource3D* light = get_light_source();
+        RGB_Color color(m_disk_color);
+        if (light && SelectorServices::Get() && SelectorServices::Get()->get_color(color, light))
+            draw_outline(r, light->location(), color, p->disk_w, p->disk_h, false);
+        return;
+    }
     if (A_Buffer* a = abuffer_of(r, type))
     {
         put_geometry(*a, make_disk(*p, p->depth - kDiskBeforeHalo, &r).release());

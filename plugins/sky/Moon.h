@@ -62,7 +62,9 @@ public:
     /// Mixes by opacity, where the scattering layers add.
     void on_created(AbstractCommand& collector) override;
     /// Into an A-buffer as a disk geometry 10 in front of a halo geometry;
-    /// elsewhere per pixel, the halo first, then the disk.
+    /// elsewhere per pixel, the halo first, then the disk. Line drawings
+    /// show the disk's outline in the colour the selector gives the linked
+    /// light, and nothing without one.
     void draw(GRenderer& renderer, RendererType type) override;
     /// Within a drawing, the pass being drawn; outside, the disk.
     void compute_sample(GRenderer& renderer, SurfaceLocalParameters& sample) override;

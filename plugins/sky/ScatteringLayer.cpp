@@ -10,12 +10,18 @@
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "gui/MsgBox.h"
+#include "image/Colors.h"
 #include "math/Math.h"
+#include "math/Matrix3D.h"
 #include "math/ViewportRecords.h"
+#include "render/GRenderer.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/selection/ObjectSelector.h"
+
+#include <cmath>
+#include <numbers>
 
 G_IMPLEMENT_META(ScatteringLayer, SkyLayer, &g_hSkyModule)
 
@@ -32,6 +38,15 @@ constexpr unsigned long kWarningBox = 1024;
 /// the side length below which the view looks along the vertical.
 constexpr float kScatteringPreviewAngle = 0.39269908f;
 constexpr double kVertical = 1e-12;
+/// The view ports' outline: its points (and rays), its size over the
+/// disk's, where it stands beyond the view plane in perspective and how far
+/// out in parallel views (its scale there too), and its scale in
+/// perspective.
+constexpr int kOutlinePoints = 16;
+constexpr double kOutlineSize = 3.0;
+constexpr double kOutlineBeyondPlane = 1.01;
+constexpr double kParallelOutlineDistance = 1000.0;
+constexpr double kPerspectiveOutlineScale = 0.1;
 
 UniformLightSource3D* ParallelLight(G3D_Object* o)
 {
@@ -245,4 +260,47 @@ void ScatteringLayer::read(ipstream& is)
         m_light_dir = dir * GSUSInfo::InputScale();
     }
     RefuseTruncated(is);
+}
+
+void ScatteringLayer::draw_outline(GRenderer& r, const Vector3D& towards, const RGB_Color& color,
+                                   double width, double height, bool rays)
+{
+    r.setLocalCSMatrix(Matrix3D::gHI);
+    Vector3D centre;
+    double scale;
+    if (r.isPerspective())
+    {
+        const Vector3D eye = r.focusWorldPoint();
+        const Vector3D& origin = r.getWorldOrigin();
+        const Vector3D& normal = r.getWorldNormal();
+        const double g = towards & normal;
+        if (g == 0.0)
+            return;
+        const double l = kOutlineBeyondPlane * ((origin - eye) & normal) / g;
+        centre = eye + towards * l;
+        scale = kPerspectiveOutlineScale;
+    }
+    else
+    {
+        centre = towards.normalized() * kParallelOutlineDistance;
+        scale = kParallelOutlineDistance;
+    }
+    const Vector3D up = r.getWorldUp().normalized();
+    const Vector3D view = r.getWorldDir().normalized();
+    Vector3D first, previous;
+    for (int i = 0; i < kOutlinePoints; ++i)
+    {
+        const Vector3D u = Matrix3D::rot(view, i * std::numbers::pi / (kOutlinePoints / 2)) & up;
+        const double z = std::fabs(u.z);
+        const double radius = kOutlineSize * ((1 - z) * width + z * height);
+        const Vector3D q = centre + u * (scale * radius);
+        if (rays)
+            r.putLine(q, centre + u * (2 * scale * radius), color);
+        if (i == 0)
+            first = q;
+        else
+            r.putLine(previous, q, color);
+        previous = q;
+    }
+    r.putLine(previous, first, color);
 }

@@ -14,6 +14,7 @@
 #include <mutex>
 
 class GCallBackReason;
+class RGB_Color;
 class UniformLightSource3D;
 
 class ScatteringLayer : public SkyLayer
@@ -68,6 +69,12 @@ protected:
     void refresh_light_dir();
     /// Called after the layer took another light (or none).
     virtual void light_source_changed() {}
+    /// The view ports' outline of the light's disk `width` by `height`
+    /// (half-turns) in `color`: sixteen points round where the disk shows
+    /// towards `towards` (just beyond the view plane in perspective, far
+    /// out in parallel views), with a ray out of each when `rays` is set.
+    static void draw_outline(GRenderer& renderer, const Vector3D& towards, const RGB_Color& color,
+                             double width, double height, bool rays);
 
 private:
     static void ProjectLoaded(GCallBackReason reason, void* info, void* data);

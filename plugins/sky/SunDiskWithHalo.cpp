@@ -27,15 +27,6 @@ constexpr uint8_t kVersion = 2;
 /// A stored number of spikes beyond this is refused as damaged.
 constexpr int32_t kMostSpikes = 1 << 16;
 
-/// The view ports' symbol: its rays, its size over the disk's, where it
-/// stands beyond the view plane in perspective and how far out in parallel
-/// views (its scale there too), and its scale in perspective.
-constexpr int kSymbolRays = 16;
-constexpr double kSymbolSize = 3.0;
-constexpr double kSymbolBeyondPlane = 1.01;
-constexpr double kParallelSymbolDistance = 1000.0;
-constexpr double kPerspectiveSymbolScale = 0.1;
-
 #define SUN_TRACK(track, field)                                                                    \
     track(*this, "SunDiskWithHalo_" #track,                                                        \
           TrackAccessors<&SunDiskWithHalo::field, &SunDiskWithHalo::field>())
@@ -146,47 +137,9 @@ void SunDiskWithHalo::draw_symbol(GRenderer& r)
     RGB_Color color(m_disk_color);
     if (light && SelectorServices::Get() && !SelectorServices::Get()->get_color(color, light))
         return;
-    r.setLocalCSMatrix(Matrix3D::gHI);
-    const Vector3D towards = light ? light->location() : m_light_dir;
-    Vector3D centre;
-    double scale;
-    if (r.isPerspective())
-    {
-        const Vector3D eye = r.focusWorldPoint();
-        const Vector3D& origin = r.getWorldOrigin();
-        const Vector3D& normal = r.getWorldNormal();
-        const double g = towards & normal;
-        if (g == 0.0)
-            return;
-        const double l = kSymbolBeyondPlane * ((origin - eye) & normal) / g;
-        centre = eye + towards * l;
-        scale = kPerspectiveSymbolScale;
-    }
-    else
-    {
-        centre = towards.normalized() * kParallelSymbolDistance;
-        scale = kParallelSymbolDistance;
-    }
     const double t = dawn_weight();
-    const double width = (1 - t) * m_disk_r + t * m_disk_rx;
-    const double height = (1 - t) * m_disk_r + t * m_disk_ry;
-    const Vector3D up = r.getWorldUp().normalized();
-    const Vector3D view = r.getWorldDir().normalized();
-    Vector3D first, previous;
-    for (int i = 0; i < kSymbolRays; ++i)
-    {
-        const Vector3D u = Matrix3D::rot(view, i * std::numbers::pi / (kSymbolRays / 2)) & up;
-        const double z = std::fabs(u.z);
-        const double radius = kSymbolSize * ((1 - z) * width + z * height);
-        const Vector3D q = centre + u * (scale * radius);
-        r.putLine(q, centre + u * (2 * scale * radius), color);
-        if (i == 0)
-            first = q;
-        else
-            r.putLine(previous, q, color);
-        previous = q;
-    }
-    r.putLine(previous, first, color);
+    draw_outline(r, light ? light->location() : m_light_dir, color,
+                 (1 - t) * m_disk_r + t * m_disk_rx, (1 - t) * m_disk_r + t * m_disk_ry, true);
 }
 
 void SunDiskWithHalo::compute_sample(GRenderer& r, SurfaceLocalParameters& s)

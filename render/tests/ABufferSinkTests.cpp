@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 using namespace rendertest;
 
@@ -293,4 +295,44 @@ TEST(ABufferSink, PolygonsRenderAndResolve)
     for (const Edge& c : edges)
         ExpectSinkColor(e.resolve(c.x, c.y), GFColor(c.coverage, c.coverage, c.coverage),
                         (std::to_string(c.x) + "," + std::to_string(c.y)).c_str());
+}
+
+TEST(ABufferThreads, SinksOverOneBufferKeepTheirOwnDepthModes)
+{
+    // Pixel (1, 1) holds a half-transparent sample at 2 before an opaque
+    // one at 6, so each mode answers differently. Eight renderers' sinks
+    // over the buffer switch modes back and forth at once; each must
+    // always read its own mode's depth, and the class-wide default stays.
+    A_Buffer a(8, 8);
+    a.ClearBuffer(RGB_Color(0, 0, 0));
+    a.PutABV(1, 1, Sample(2, 0.5f));
+    a.PutABV(1, 1, Sample(6, 1.0f));
+    const A_Buffer::DepthMode before = A_Buffer::getTellDepthMode();
+    struct Mode
+    {
+        GRendererInputOutput::DepthMode mode;
+        float depth;
+    } const modes[] = {{A_Buffer::DepthNone, kFar}, {A_Buffer::DepthOpaque, 6.0f}, {70, 2.0f}};
+    std::vector<int> wrong(8, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back(
+            [&, t]()
+            {
+                GRendererABufferInputOutput sink(a);
+                for (int i = 0; i < 3000; ++i)
+                {
+                    const Mode& m = modes[(i + t) % 3];
+                    const GRendererInputOutput::DepthMode old = sink.getTellDepthMode();
+                    sink.setTellDepthMode(m.mode);
+                    wrong[size_t(t)] += sink.get_depth(1, 1) != m.depth;
+                    sink.setTellDepthMode(old);
+                    wrong[size_t(t)] += sink.get_depth(1, 1) != 6.0f;
+                }
+            });
+    for (std::thread& t : threads)
+        t.join();
+    for (int t = 0; t < 8; ++t)
+        EXPECT_EQ(wrong[size_t(t)], 0) << "thread " << t;
+    EXPECT_EQ(A_Buffer::getTellDepthMode(), before);
 }

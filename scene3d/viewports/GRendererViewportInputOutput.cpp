@@ -175,13 +175,7 @@ float GRendererViewportInputOutput::get_depth(int x, int y)
     GSingleLock lock(m_lock);
     if (m_abSink)
     {
-        // The A-buffer's mode is class-wide: each sink keeps its own and
-        // sets it only while it holds the lock.
-        const A_Buffer::DepthMode old = A_Buffer::getTellDepthMode();
-        A_Buffer::setTellDepthMode(A_Buffer::DepthMode(m_tellMode));
-        const float d = m_abSink->get_depth(x, y);
-        A_Buffer::setTellDepthMode(old);
-        return d;
+        return m_abSink->get_depth(x, y);
     }
     return m_depth->GetDepth(long(x) + m_origin.x, long(y) + m_origin.y);
 }
@@ -624,7 +618,10 @@ GRendererInputOutput::DepthMode GRendererViewportInputOutput::getTellDepthMode()
 void GRendererViewportInputOutput::setTellDepthMode(DepthMode mode)
 {
     if (m_abSink)
+    {
         m_tellMode = mode;
+        m_abSink->setTellDepthMode(mode);
+    }
 }
 
 A_Buffer* GRendererViewportInputOutput::getABuffer()

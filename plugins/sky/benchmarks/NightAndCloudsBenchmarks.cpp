@@ -7,8 +7,13 @@
 // pattern (4.7 octaves) is evaluated once a pixel beside ten evaluations
 // of the plain value noise a pixel: its octaves cost two lattice look-ups
 // with gradients each, about ten plain values, so the two do the same noise
-// work. Prints the ratios and the scaling from 1 to 8 threads.
+// work. The altostratus clouds layer (the same 4.7 octaves) is drawn per
+// pixel under one parallel light beside the same ten noise values a pixel:
+// its pixel is one pattern evaluation, that is the anchor's noise work,
+// with a shell crossing and one light's shading on top. Prints the ratios
+// and the scaling from 1 to 8 threads.
 #include "plugins/Patterna/ValueNoise.h"
+#include "plugins/sky/AltostratusClouds.h"
 #include "plugins/sky/CloudsVNoise.h"
 #include "plugins/sky/Moon.h"
 #include "plugins/sky/RandomStars.h"
@@ -19,6 +24,7 @@
 #include "platform/program/BenchmarkRatios.h"
 #include "render/GRendererInputOutput.h"
 #include "render/tests/fixtures/RenderFixtures.h"
+#include "scene3d/lights/UniformLightSource3D.h"
 
 #include <benchmark/benchmark.h>
 
@@ -71,6 +77,20 @@ PixelMap& MoonPicture()
 
 std::unique_ptr<SkyLayer> Make(int kind)
 {
+    if (kind == 3)
+    {
+        // The clouds' one light, on for the program's life.
+        static UniformLightSource3D* light = []
+        {
+            auto* l =
+                new UniformLightSource3D(UniformLightSource3D::Parallel, Vector3D(40, 100, 60),
+                                         Vector3D(0, 0, 0), RGB_Color(255, 235, 210), 1.0);
+            l->powerOn(true);
+            return l;
+        }();
+        benchmark::DoNotOptimize(light);
+        return std::make_unique<AltostratusClouds>();
+    }
     if (kind == 2)
     {
         auto moon = std::make_unique<Moon>();
@@ -102,7 +122,7 @@ template <class Work> void OnThreads(int threads, Work work)
 }
 
 /// Arguments: layer (0 stars at defaults, 1 stars 10 a cell, 2 moon with a
-/// filtered picture), threads (0 for all).
+/// filtered picture, 3 altostratus clouds), threads (0 for all).
 void NightLayer(benchmark::State& state)
 {
     const int threads = Threads(state);
@@ -189,7 +209,7 @@ void Noise(benchmark::State& state)
 }
 
 BENCHMARK(NightLayer)
-    ->ArgsProduct({{0, 1, 2}, {1, 8, 0}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 8, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
@@ -233,6 +253,12 @@ int main(int argc, char** argv)
           reporter.ratio(Name("Noise", 1, 1), Name("Noise", 0, 1)));
     print("cloud pattern, all threads, x the time of ten noise values",
           reporter.ratio(Name("Noise", 1, 0), Name("Noise", 0, 0)));
+    print("clouds layer per pixel, 1 thread, x the time of ten noise values (goal 1.5 at most)",
+          reporter.ratio(Name("Noise", 1, 1), Name("NightLayer", 3, 1)));
+    print("clouds layer per pixel, all threads, x the time of ten noise values",
+          reporter.ratio(Name("Noise", 1, 0), Name("NightLayer", 3, 0)));
+    print("clouds layer, 8 threads over 1 (aim 6)",
+          reporter.ratio(Name("NightLayer", 3, 8), Name("NightLayer", 3, 1)));
     print("cloud pattern, 8 threads over 1 (aim 6)",
           reporter.ratio(Name("Noise", 0, 8), Name("Noise", 0, 1)));
     benchmark::Shutdown();

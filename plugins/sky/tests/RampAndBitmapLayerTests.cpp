@@ -401,6 +401,11 @@ TEST(SkyLayerRecords, WrittenReadAndWrittenAgainAreTheSameBytes)
                                   {
                                       l.set_depth(1234.5);
                                       l.set_blend_mode(SkyLayer::ApplyIfBrighter);
+                                      l.m_mapping.m_atmosphere_h = 3300;
+                                      l.m_photometry.kd = 0.7;
+                                      l.m_noise.m_spectrum_width = 2.5;
+                                      l.m_noise.m_turbulence_track.insert_key(
+                                          new GDoubleAnimatableParameter(3, 0.25));
                                   }),
     };
     for (const StoredCase& c : cases)

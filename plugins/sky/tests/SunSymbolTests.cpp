@@ -1,10 +1,14 @@
 // The sun in the view ports' line drawings: sixteen rays out of an outline
 // sized by the disk, centred where the sun shows (just beyond the view plane
-// in perspective, far out in parallel views), in the disk's colour.
+// in perspective, far out in parallel views), in the disk's colour; the
+// moon's outline alone, only round a linked light.
+#include "plugins/sky/Moon.h"
 #include "plugins/sky/SunDiskWithHalo.h"
 
 #include "math/ViewportRecords.h"
 #include "render/GRenderer.h"
+#include "scene3d/SelectorServices.h"
+#include "scene3d/lights/UniformLightSource3D.h"
 
 #include <gtest/gtest.h>
 
@@ -104,4 +108,53 @@ TEST(SunSymbol, RaysAndOutlineStandWhereTheSunShowsSizedByTheDisk)
         EXPECT_EQ(rays, 16);
         EXPECT_EQ(edges, 16);
     }
+}
+
+TEST(MoonOutline, SixteenEdgesRoundTheDiskOfTheLinkedLightAndNothingWithoutOne)
+{
+    const Vector3D towards(0.3, 1, 0.5);
+    UniformLightSource3D light(UniformLightSource3D::Parallel, towards * 50, Vector3D(0, 0, 0),
+                               RGB_Color(255, 255, 255), 1.0);
+    Moon moon;
+    moon.m_aspect_ratio = 2.0;
+    moon.prepare_geometry();
+    LineRecorder none;
+    moon.draw(none, RendererType::Wireframe);
+    EXPECT_TRUE(none.lines.empty()) << "no light linked";
+
+    moon.set_light_source(&light);
+    moon.prepare_geometry();
+    RGB_Color color(moon.m_disk_color);
+    ASSERT_NE(SelectorServices::Get(), nullptr);
+    ASSERT_TRUE(SelectorServices::Get()->get_color(color, &light));
+    for (bool perspective : {false, true})
+    {
+        LineRecorder r;
+        if (perspective)
+            r.setProjectorInfo(Perspective(64, 48, Vector3D(0, 1, 0.2)));
+        moon.draw(r, RendererType::Skeleton);
+        ASSERT_EQ(r.lines.size(), 16u) << perspective;
+        const Vector3D S = towards.normalized();
+        Vector3D centre = S * 1000.0;
+        double scale = 1000.0;
+        if (perspective)
+        {
+            const Vector3D eye = r.focusWorldPoint(), dir = r.getWorldDir().normalized();
+            centre = eye + S * (1.01 * ((r.getWorldOrigin() - eye) & dir) / (S & dir));
+            scale = 0.1;
+        }
+        for (size_t i = 0; i < r.lines.size(); ++i)
+        {
+            const Segment& s = r.lines[i];
+            EXPECT_EQ(s.color, color);
+            // Joined end to end round the centre, each point sized by the
+            // disk: twice as wide as high.
+            EXPECT_LT((s.b - r.lines[(i + 1) % r.lines.size()].a).length(), 1e-9 * scale);
+            const Vector3D u = (s.a - centre).normalized();
+            const double z = std::fabs(u.z);
+            EXPECT_NEAR((s.a - centre).length(), 3 * ((1 - z) * 0.01 + z * 0.005) * scale,
+                        1e-9 * scale);
+        }
+    }
+    moon.set_light_source(nullptr);
 }

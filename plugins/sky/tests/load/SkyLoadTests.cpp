@@ -33,7 +33,8 @@ const ClassRow kClasses[] = {
     {"ScatteringLayer", "SkyLayer"},
     {"RampLayer", "SkyLayer"},
     {"SunDiskWithHalo", "ScatteringLayer"},
-    {"AltostratusClouds", "SkyLayer"},
+    {"GenericCloudsLayer", "SkyLayer"},
+    {"AltostratusClouds", "GenericCloudsLayer"},
     {"VolumetricHazeFilter", "GRenderingFilter"},
 };
 
