@@ -102,7 +102,7 @@ Pattern Evaluated(const CloudsVNoise& n, double x, double y, double c)
     return p;
 }
 
-template <class Obj> std::vector<unsigned char> Bytes(Obj& o)
+template <class Obj> std::vector<unsigned char> PatternBytes(Obj& o)
 {
     ompstream os;
     o.write(os);
@@ -295,12 +295,12 @@ TEST(CloudsPatternRecords, ReadBackAndRefuseACutRecord)
     n.m_animated = true;
     n.set_wind_speed(7);
     n.m_turbulence_track.insert_key(new GDoubleAnimatableParameter(3, 0.2));
-    const std::vector<unsigned char> mb = Bytes(m), nb = Bytes(n);
+    const std::vector<unsigned char> mb = PatternBytes(m), nb = PatternBytes(n);
 
     SkyMapping m2;
     impstream mi(mb.data(), long(mb.size()));
     m2.read(mi);
-    EXPECT_EQ(Bytes(m2), mb);
+    EXPECT_EQ(PatternBytes(m2), mb);
     double x = 100, y = 0;
     m2.transform(x, y);
     EXPECT_NEAR(y, 100 * std::sin(0.4) * 0.0001, 1e-15) << "the turn refreshed after reading";
@@ -308,7 +308,7 @@ TEST(CloudsPatternRecords, ReadBackAndRefuseACutRecord)
     CloudsVNoise n2;
     impstream ni(nb.data(), long(nb.size()));
     n2.read(ni);
-    EXPECT_EQ(Bytes(n2), nb);
+    EXPECT_EQ(PatternBytes(n2), nb);
     EXPECT_NEAR(n2.wind_velocity().x, 7 * std::sin(std::numbers::pi / 2), 1e-12);
 
     for (const auto* bytes : {&mb, &nb})

@@ -20,13 +20,13 @@
 
 namespace
 {
-double Smooth(double x)
+double PhotometrySmooth(double x)
 {
     x = std::clamp(x, 0.0, 1.0);
     return x * x * (3 - 2 * x);
 }
 
-double Dot(const Vector3D& a, const Vector3D& b)
+double PhotometryDot(const Vector3D& a, const Vector3D& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
@@ -45,15 +45,17 @@ double Expected(const CloudsPhotometry& p, int ch, const Vector3D& V, const Vect
             Vector3D(n.x + p.bumping_amplitude * gx, n.y + p.bumping_amplitude * gy, n.z)
                 .normalized();
         const double T = p.tangent_light_threshold;
-        const double w = Smooth((L.z * V.z + T) / (2 * T));
-        const double reflected = p.kd * pick(p.m_reflected) * pick(c) * (Dot(nb, L) + 1) / 2;
+        const double w = PhotometrySmooth((L.z * V.z + T) / (2 * T));
+        const double reflected =
+            p.kd * pick(p.m_reflected) * pick(c) * (PhotometryDot(nb, L) + 1) / 2;
         const double Rg = p.m_glow_radius, e = 1 - p.m_glowing_edge_width;
-        const double h = std::clamp((Dot(V, L) - Rg) / (1 - Rg), 0.0, 1.0);
+        const double h = std::clamp((PhotometryDot(V, L) - Rg) / (1 - Rg), 0.0, 1.0);
         const double o = std::clamp(((1 - alpha) - e) / (1 - e), 0.0, 1.0);
         const double B = h * h * o * o * (1 - o * o) / (o + 0.0001);
-        const double passing = (Dot(nb, L) * Dot(nb, L) * rho * p.m_diffuse_illuminance * pick(c) +
-                                p.k_scattering * pick(c) * B) *
-                               pick(p.m_passing);
+        const double passing =
+            (PhotometryDot(nb, L) * PhotometryDot(nb, L) * rho * p.m_diffuse_illuminance * pick(c) +
+             p.k_scattering * pick(c) * B) *
+            pick(p.m_passing);
         sum += (1 - w) * reflected + w * passing;
     }
     return sum * rho;

@@ -26,7 +26,7 @@ namespace
 constexpr double Pi = std::numbers::pi;
 constexpr int W = 160, H = 120;
 
-double Smooth(double x)
+double MoonSmooth(double x)
 {
     x = std::clamp(x, 0.0, 1.0);
     return x * x * (3 - 2 * x);
@@ -134,7 +134,7 @@ struct Transcription
         double k = 0;
         if (L > 0)
         {
-            k = Smooth(1.25 * L);
+            k = MoonSmooth(1.25 * L);
             const GFColor& d = m.m_disk_color;
             const GFColor& a = m.m_moon_ambient;
             double B = 1;
@@ -172,7 +172,7 @@ struct Transcription
         moon_color(u, v, out);
         out.colored = true;
         if (r >= e)
-            out.opacity *= 1 - Smooth((r - e) / (1 - e));
+            out.opacity *= 1 - MoonSmooth((r - e) / (1 - e));
         return out;
     }
 
@@ -184,7 +184,7 @@ struct Transcription
         Result out;
         if (r >= g)
             return out;
-        out.opacity = r < e ? m.m_halo_alpha : (1 - Smooth((r - e) / (g - e))) * m.m_halo_alpha;
+        out.opacity = r < e ? m.m_halo_alpha : (1 - MoonSmooth((r - e) / (g - e))) * m.m_halo_alpha;
         out.color = m.m_halo_color;
         out.colored = true;
         return out;

@@ -27,7 +27,7 @@
 
 namespace
 {
-constexpr double Pi = std::numbers::pi;
+constexpr double kRampPi = std::numbers::pi;
 
 /// A level pinhole at the origin looking along +Y, +Z up.
 ProjectorInfo LevelView(int w, int h, double focal)
@@ -120,7 +120,8 @@ const std::vector<Stop> kDefaultStops = {{0.0, 100, 160, 220}, {1.0, 40, 60, 130
 
 const RampCase kRampCases[] = {
     {"defaults", 0.2f, 0.0f, 0.0f, 0.0f, false, kDefaultStops},
-    {"bank pi/4 at 30 degrees", 0.5f, 0.0f, float(Pi / 4), float(Pi / 6), false, kDefaultStops},
+    {"bank pi/4 at 30 degrees", 0.5f, 0.0f, float(kRampPi / 4), float(kRampPi / 6), false,
+     kDefaultStops},
     {"linear", 0.6f, 0.1f, 0.0f, 0.0f, true, kDefaultStops},
     {"smooth", 0.6f, 0.1f, 0.0f, 0.0f, false, kDefaultStops},
     {"mixture 0", 0.0f, 0.2f, 0.0f, 0.0f, false, kDefaultStops},
@@ -234,13 +235,13 @@ TEST(BitmapSkyLayerWindow, DirectionsMapToKnownPicturePoints)
         {"band of no height, below",
          [](BitmapSkyLayer& l) { MirrorsOff(l), l.m_min_angle = l.m_max_angle = 0.6; },
          Vector3D(1, 0, 0.1), 0.0, 0.0, 1.0},
-        {"turned by pi", [](BitmapSkyLayer& l) { MirrorsOff(l), l.m_rotate = Pi; }, kSide45, 0.75,
-         0.5, 1.0},
+        {"turned by pi", [](BitmapSkyLayer& l) { MirrorsOff(l), l.m_rotate = kRampPi; }, kSide45,
+         0.75, 0.5, 1.0},
         {"azimuth shift of a quarter turn",
          [](BitmapSkyLayer& l) { MirrorsOff(l), l.m_azimuth_shift = 0.25; }, Vector3D(0, 1, 0), 0.0,
          0.0, 1.0},
         {"the sky turned a quarter about the north axis",
-         [](BitmapSkyLayer& l) { MirrorsOff(l), l.m_sky_rotation.m_angle = Pi / 2; },
+         [](BitmapSkyLayer& l) { MirrorsOff(l), l.m_sky_rotation.m_angle = kRampPi / 2; },
          Vector3D(0, 0, 1), 0.0, 0.0, 1.0},
         {"half window of azimuths",
          [](BitmapSkyLayer& l) { MirrorsOff(l), l.m_left_angle = 0.125, l.m_right_angle = 0.375; },
@@ -324,7 +325,7 @@ TEST(BitmapSkyLayerWindow, SamplesShowTheCodedTexels)
     }
     // A turn of pi takes the corner texel to the opposite corner.
     layer.m_mirror_x = layer.m_mirror_y = false;
-    layer.m_rotate = Pi;
+    layer.m_rotate = kRampPi;
     s.eye_direction = Vector3D(-1, 0, -0.001).normalized();
     layer.compute_sample(r, s);
     const RGB_Color got(s.output.color);

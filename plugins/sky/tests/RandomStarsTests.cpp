@@ -60,7 +60,7 @@ int Trunc(double x)
 }
 
 /// The stars of the cell of v, as the layer's description tells them.
-struct Transcription
+struct StarsTranscription
 {
     const RandomStars& l;
 
@@ -184,7 +184,7 @@ TEST(RandomStarsSamples, MatchTheTranscriptionOverTheSphere)
         stars.m_cells = c.cells;
         stars.m_size = 0.02;
         stars.m_alpha = 0.8;
-        const Transcription want{stars};
+        const StarsTranscription want{stars};
         GRenderer r;
         int lit = 0, below = 0;
         for (const V3& d : Directions(10000, 17))

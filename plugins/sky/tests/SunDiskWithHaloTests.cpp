@@ -24,7 +24,7 @@
 namespace
 {
 constexpr double Pi = std::numbers::pi;
-constexpr int W = 160, H = 120;
+constexpr int kHaloW = 160, kHaloH = 120;
 
 double Smooth(double x)
 {
@@ -211,17 +211,18 @@ struct Transcription
 ProjectorInfo Looking(const Vector3D& look)
 {
     const CameraParameters_Info camera(Vector3D(0, 0, 0), look.normalized(), Vector3D(0, 0, 1),
-                                       float(H), float(2 * std::atan(H / (2 * 150.0))));
-    return ProjectorInfo(camera.convert_to_viewport_info(GPoint(W, H)), GPoint(W, H));
+                                       float(kHaloH), float(2 * std::atan(kHaloH / (2 * 150.0))));
+    return ProjectorInfo(camera.convert_to_viewport_info(GPoint(kHaloW, kHaloH)),
+                         GPoint(kHaloW, kHaloH));
 }
 
 /// The layer drawn per pixel over black.
 PixelMap Render(SunDiskWithHalo& sun, const ProjectorInfo& view)
 {
-    PixelMap picture(W, H);
+    PixelMap picture(kHaloW, kHaloH);
     auto* sink = new GRendererPixelMapInputOutput(picture, true);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
+    for (int y = 0; y < kHaloH; ++y)
+        for (int x = 0; x < kHaloW; ++x)
             sink->set_pixel(x, y, 1e30f, RGB_Color(0, 0, 0));
     GRenderer r;
     r.setProjectorInfo(view);
@@ -256,8 +257,8 @@ TEST(SunDiskWithHaloPicture, PixelsFollowTheDiskHaloAndSpikes)
             p.setProjectorInfo(view);
             const Vector3D eye = p.focusLocalPoint();
             int close = 0, lit = 0;
-            for (int y = 0; y < H; ++y)
-                for (int x = 0; x < W; ++x)
+            for (int y = 0; y < kHaloH; ++y)
+                for (int x = 0; x < kHaloW; ++x)
                 {
                     const GFColor c = want.over_black(p.pixelToLocal(x, y) - eye);
                     const RGB_Color got = picture.get_pixel(x, y);
@@ -267,8 +268,8 @@ TEST(SunDiskWithHaloPicture, PixelsFollowTheDiskHaloAndSpikes)
                     close += diff <= 2.0;
                     lit += got.red > 0;
                 }
-            EXPECT_GE(close, int(0.995 * W * H)) << elevation << " spikes " << spikes;
-            EXPECT_GT(lit, W * H / 4) << elevation << " spikes " << spikes;
+            EXPECT_GE(close, int(0.995 * kHaloW * kHaloH)) << elevation << " spikes " << spikes;
+            EXPECT_GT(lit, kHaloW * kHaloH / 4) << elevation << " spikes " << spikes;
         }
 }
 
@@ -282,8 +283,8 @@ TEST(SunLayerThreads, RenderingsWhileItIsPreparedAgainMatchTheSoloPicture)
     {
         const PixelMap m = Render(sun, view);
         std::vector<RGB_Color> v;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
+        for (int y = 0; y < kHaloH; ++y)
+            for (int x = 0; x < kHaloW; ++x)
                 v.push_back(m.get_pixel(x, y));
         return v;
     }();
@@ -299,8 +300,8 @@ TEST(SunLayerThreads, RenderingsWhileItIsPreparedAgainMatchTheSoloPicture)
             [&sun, &view, &out, &running]
             {
                 const PixelMap m = Render(sun, view);
-                for (int y = 0; y < H; ++y)
-                    for (int x = 0; x < W; ++x)
+                for (int y = 0; y < kHaloH; ++y)
+                    for (int x = 0; x < kHaloW; ++x)
                         out.push_back(m.get_pixel(x, y));
                 --running;
             });

@@ -18,7 +18,7 @@
 namespace
 {
 /// The camera's rendering type that draws into a depth buffer.
-constexpr int kDepthBufferRendering = 3;
+constexpr int kVolumeDepthRendering = 3;
 
 int Sum(const RGB_Color& c)
 {
@@ -33,7 +33,7 @@ PixelMap DemoFrame(int threads, bool haze, bool shadows)
     EXPECT_EQ(demo.failure(), "");
     if (!demo.failure().empty())
         return PixelMap();
-    demo.camera()->set_viewport_rendering_type(kDepthBufferRendering);
+    demo.camera()->set_viewport_rendering_type(kVolumeDepthRendering);
     for (int i = 0; i < LightSource::getCount(); ++i)
         LightSource::at(i)->shadowOn(shadows);
     if (haze)
