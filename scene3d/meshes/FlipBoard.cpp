@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 G3D_IMPLEMENT_ANIMATABLE_META(FlipBoard, RenderableObject, &::G3DStreamBuilder<FlipBoard>)
 
@@ -496,7 +497,8 @@ bool FlipBoard::picture_of(const GBox& box, RendererType type, bool shadows,
             GViewportPlaneInfo(box.getCenter() + X / 2, -facing, Z.normalized()),
             GViewportWindowInfo(Vector2D(-wide / 2, -high / 2), Vector2D(wide, high)), 0, 0.0f);
         view.setEyePosition(Vector3D(0, 0, 1));
-        auto* picture = new PixelMap(width, height, AbstractImage::RGBAlpha);
+        // Kept until it is the board's: a drawing that throws leaves nothing.
+        auto picture = std::make_unique<PixelMap>(width, height, AbstractImage::RGBAlpha);
         {
             GFilledPolygonRenderer renderer;
             renderer.set_renderer_type(GFilledPolygonRenderer::PerPixel);
@@ -512,7 +514,7 @@ bool FlipBoard::picture_of(const GBox& box, RendererType type, bool shadows,
             renderer.setEvaluator(nullptr, false);
         }
         ShiftImageToBottom(*picture);
-        set_picture(picture);
+        set_picture(picture.release());
     }
     return true;
 }

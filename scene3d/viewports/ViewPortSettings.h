@@ -17,6 +17,7 @@
 #include <functional>
 
 class G3D_Object_List;
+class GRenderer;
 class GMetaClass;
 class GObject;
 class GPoint;
@@ -192,4 +193,6 @@ public:
     static bool CursorInFirstViewPort(GPoint& pixel);
     /// True when the projector is a view port's; its renderer type then.
     static bool RendererTypeOf(const Projector* projector, RendererType& type);
+    /// The OpenGL renderer of the view port that is the projector, or null.
+    static GRenderer* OpenGLRendererOf(Projector* projector);
 };

@@ -248,6 +248,12 @@ bool ViewPortSettings::RendererTypeOf(const Projector* projector, RendererType& 
     return port != nullptr;
 }
 
+GRenderer* ViewPortSettings::OpenGLRendererOf(Projector* projector)
+{
+    auto* port = dynamic_cast<WorldViewPort*>(projector);
+    return port ? port->opengl_renderer() : nullptr;
+}
+
 WorldViewPort* WorldViewPort::GetFirst(CWnd* window)
 {
     if (!window)
