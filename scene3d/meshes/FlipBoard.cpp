@@ -13,11 +13,13 @@
 #include "render/GRendererInputOutput.h"
 #include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
+#include "render/Z_Buffer.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/TextureShader.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -385,6 +387,35 @@ GFColor FlipBoard::get_filtered_color(int tx, int ty, float& opacity, const Pixe
         return GFColor(0, 0, 0);
     const double scale = double(coloured) * 255;
     return GFColor(float(sum[0] / scale), float(sum[1] / scale), float(sum[2] / scale));
+}
+
+void FlipBoard::SnapshotFromViewport()
+{
+    PixelMap* picture = nullptr;
+    Z_Buffer* depths = nullptr;
+    if (ViewPortSettings::FirstViewPortPicture(picture, depths))
+        SnapshotFrom(*picture, *depths);
+}
+
+void FlipBoard::SnapshotFrom(const PixelMap& picture, const Z_Buffer& depths)
+{
+    const int width = picture.get_width(), height = picture.get_height();
+    auto snapshot = std::make_unique<PixelMap>(width, height, AbstractImage::RGBAlpha);
+    const RGBA_Color black(0, 0, 0, 0);
+    // Drawn where the depth is nearer than the background's.
+    const float background = Z_Buffer::EmptyDepth - 1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const bool drawn = x < depths.get_width() && y < depths.get_height() &&
+                               depths.GetDepth(x, y) < background;
+            if (drawn)
+                snapshot->set_pixel(x, y, picture.get_pixel(x, y));
+            else
+                snapshot->set_pixel(x, y, black);
+        }
+    ShiftImageToBottom(*snapshot);
+    set_picture(snapshot.release());
 }
 
 void FlipBoard::ShiftImageToBottom(PixelMap& picture)

@@ -18,6 +18,8 @@
 
 class G3D_Object_List;
 class GRenderer;
+class PixelMap;
+class Z_Buffer;
 class GMetaClass;
 class GObject;
 class GPoint;
@@ -195,4 +197,7 @@ public:
     static bool RendererTypeOf(const Projector* projector, RendererType& type);
     /// The OpenGL renderer of the view port that is the projector, or null.
     static GRenderer* OpenGLRendererOf(Projector* projector);
+    /// The last picture of the first view port and its depth buffer; false
+    /// when there is no view port, picture or depth buffer.
+    static bool FirstViewPortPicture(PixelMap*& picture, Z_Buffer*& depths);
 };

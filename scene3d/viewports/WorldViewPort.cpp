@@ -254,6 +254,14 @@ GRenderer* ViewPortSettings::OpenGLRendererOf(Projector* projector)
     return port ? port->opengl_renderer() : nullptr;
 }
 
+bool ViewPortSettings::FirstViewPortPicture(PixelMap*& picture, Z_Buffer*& depths)
+{
+    WorldViewPort* port = WorldViewPort::GetFirst();
+    picture = port ? port->get_picture(true) : nullptr;
+    depths = port ? port->get_depth_buffer() : nullptr;
+    return picture && depths;
+}
+
 WorldViewPort* WorldViewPort::GetFirst(CWnd* window)
 {
     if (!window)
