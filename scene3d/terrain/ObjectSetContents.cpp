@@ -9,6 +9,7 @@
 #include "gui/GMover.h"
 #include "gui/MsgBox.h"
 #include "image/PixelMap.h"
+#include "render/OpenGLRenderer.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/Scene3DModule.h"
@@ -307,8 +308,14 @@ void ObjectSetContents::prepare_lent_sample(const GObjectPlace& place, G3D_Objec
 {
     if (int(type) <= int(RendererType::Wireframe) || !sample)
         return;
-    GRenderer* openGL =
-        type == RendererType::OpenGL ? ViewPortSettings::OpenGLRendererOf(&projector) : nullptr;
+    // The view port's preview renderer, or the preview renderer itself.
+    GRenderer* openGL = nullptr;
+    if (type == RendererType::OpenGL)
+    {
+        openGL = ViewPortSettings::OpenGLRendererOf(&projector);
+        if (!openGL)
+            openGL = dynamic_cast<OpenGLRenderer*>(&projector);
+    }
     if (!m_useFlipboards)
     {
         if (openGL)
