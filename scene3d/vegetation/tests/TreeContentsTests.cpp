@@ -11,6 +11,7 @@
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "render/GFilledPolygonRenderer.h"
+#include "render/OpenGLRenderer.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/SimpleObjects.h"
@@ -212,6 +213,30 @@ TEST(TreeContents, LendsMaterialsAndDensitiesFromTheShadedTypesAndGivesThemBackE
                 EXPECT_EQ(WriteRecord(*t.loaded(i)), dumps[size_t(i)]);
             }
         }
+}
+
+TEST(TreeContents, ThePreviewGetsDisplayListsOfTheLentPlants)
+{
+    TreeSet t;
+    PlantPtr plant = StumpTree({"bark"});
+    t.add(*plant);
+    t.set.create_common_items();
+    OpenGLRenderer gl(100.0, RGB_Color(0, 0, 0));
+    gl.setProjectorInfo(rendertest::PixelAlignedView(16, 16));
+    gl.SetWindow(nullptr);
+    gl.pre_render(0);
+    // The preview's lending builds the list with the lent materials.
+    // Lists are kept from one drawing to the next.
+    gl.need_recalculate_list(false);
+    t.set.set_common_materials(gl, RendererType::OpenGL);
+    EXPECT_FALSE(t.loaded(0)->gl_need_rebuild_list(gl));
+    t.set.set_old_materials();
+    // A software rendering's lending builds none.
+    t.set.set_common_materials(gl, RendererType::SoftwareVertex);
+    EXPECT_TRUE(t.loaded(0)->gl_need_rebuild_list(gl));
+    t.set.set_old_materials();
+    gl.post_render();
+    gl.FinishDrawing(nullptr);
 }
 
 TEST(TreeContents, SamplesThatCannotShareTheMaterialsAreReportedAndKeepTheirOwn)
