@@ -474,16 +474,19 @@ bool FlipBoard::CreateMapOn3dObject(G3D_Object* object, RendererType type, bool 
     if (!object)
         return false;
     // Seen without its own turn and place: its box decides the board's size.
-    const Matrix3D kept = object->get_loc_matr();
-    object->assign_loc_matr(Matrix3D::scale(kept.get_scale()));
+    // The object gets its placement back however the picture ends.
+    struct PlacementKept
+    {
+        G3D_Object* object;
+        Matrix3D matrix;
+        ~PlacementKept() { object->assign_loc_matr(matrix); }
+    } kept{object, object->get_loc_matr()};
+    object->assign_loc_matr(Matrix3D::scale(kept.matrix.get_scale()));
     GBox box = object->bounding_box();
     box.modify(object->make_global());
-    const bool made =
-        picture_of(box, type, own_light || keep_shadows,
-                   [&](GRenderer& renderer)
-                   { object->do_draw(renderer, RendererType::SoftwarePixel, dfSubobjects); });
-    object->assign_loc_matr(kept);
-    return made;
+    return picture_of(box, type, own_light || keep_shadows,
+                      [&](GRenderer& renderer)
+                      { object->do_draw(renderer, RendererType::SoftwarePixel, dfSubobjects); });
 }
 
 bool FlipBoard::CreateMapOnSample(G3D_Object* sample, RendererType type,
@@ -506,6 +509,9 @@ bool FlipBoard::picture_of(const GBox& box, RendererType type, bool shadows,
     // box of an object that has nothing to draw, makes no board.
     auto usable = [](double length) { return length > kFlipBoardTiny && length < kEmptyBoxEdge; };
     if (!usable(wide) || !usable(high) || !(X.length() < kEmptyBoxEdge))
+        return false;
+    // Nor does the inside-out box of an object that has nothing to draw.
+    if (((X * Y) & Z) < 0)
         return false;
     SetLocalMatrix(box);
     // A flat object is seen square to its face.

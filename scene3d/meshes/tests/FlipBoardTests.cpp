@@ -19,6 +19,7 @@
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/meshes/Cube.h"
+#include "scene3d/meshes/GTriMesh.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/tests/SceneTestSupport.h"
@@ -463,6 +464,13 @@ TEST(FlipBoardPictures, AnObjectSeenFromTheSide)
         EXPECT_LT(MaxDifference(board.get_loc_matr(), Matrix3D()), 1e-12);
         EXPECT_LT(MaxDifference(flat.get_loc_matr(), Matrix3D::shift(Vector3D(1, 1, 1))), 1e-12);
     }
+    // A mesh without vertices has the empty box of nothing to draw.
+    Tree<GTriMesh> empty;
+    empty.set_loc_matr(Matrix3D::shift(Vector3D(1, 2, 3)));
+    Board board;
+    EXPECT_FALSE(board.CreateMapOn3dObject(&empty, RendererType::SoftwarePixel, false, false));
+    EXPECT_EQ(board.get_picture().get_map(), nullptr);
+    EXPECT_LT(MaxDifference(empty.get_loc_matr(), Matrix3D::shift(Vector3D(1, 2, 3))), 1e-12);
 }
 
 namespace
