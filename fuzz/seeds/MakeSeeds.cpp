@@ -84,6 +84,7 @@
 #include "scene3d/terrain/LandscapePictureProfile.h"
 #include "scene3d/terrain/MeshModifierBehaviour.h"
 #include "scene3d/terrain/ObjectSetContents.h"
+#include "scene3d/terrain/RenderableObjectContents.h"
 #include "scene3d/terrain/SolutionParametersContents.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/vegetation/CellSuite.h"
@@ -93,6 +94,7 @@
 #include "scene3d/vegetation/Plant.h"
 #include "scene3d/vegetation/StumpCell.h"
 #include "scene3d/vegetation/TapeCell.h"
+#include "scene3d/vegetation/TreeContents.h"
 #include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 
@@ -751,6 +753,27 @@ void SceneRecords(Seeds& seeds)
         set->get_boxes()->insert(
             new GBox(Vector3D(), Vector3D(1, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 2)));
         first->add_contents(set);
+        // Tree contents with their materials, densities and a deformer,
+        // and renderable-object contents with a common material.
+        auto* trees = new TreeContents;
+        // Accepted as the first sample, a plant gives it a copy of its
+        // materials.
+        Plant fir;
+        auto* needles = new MaterialsTable;
+        needles->insert(new Shader(Shader::MaterialShader, "needles"));
+        fir.set_materials(needles);
+        trees->check_object(GObjectPlace("fir.3oz", 1), &fir);
+        trees->get_locations()->insert(new GObjectPlace("fir.3oz", 1));
+        trees->get_boxes()->insert(
+            new GBox(Vector3D(), Vector3D(1, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 5)));
+        trees->foliage_density = 0.5;
+        trees->get_deformers()->insert(new CellDeformer);
+        first->add_contents(trees);
+        auto* family = new RenderableObjectContents;
+        family->get_locations()->insert(new GObjectPlace("rock.3oz", 1));
+        family->get_boxes()->insert(
+            new GBox(Vector3D(), Vector3D(1, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 2)));
+        first->add_contents(family);
         // A profile that raises a picture inside the area.
         auto* profile = new GeometricMethod1;
         profile->set_channel(1);

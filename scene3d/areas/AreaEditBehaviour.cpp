@@ -60,9 +60,24 @@ AreaEditBehaviour::~AreaEditBehaviour()
     if (GObject* window = m_previewWindow.get())
         if (AreaPreviewWindows* windows = AreaPreviewWindows::Get())
             windows->close(window);
+    lend_areas(nullptr);
     GStreamable::destroy(m_areas);
     m_marker.reset();
     delete m_map;
+}
+
+void AreaEditBehaviour::lend_areas(AreaCollection* areas)
+{
+    if (!areas)
+    {
+        if (m_ownAreas)
+            m_areas = m_ownAreas;
+        m_ownAreas = nullptr;
+        return;
+    }
+    if (!m_ownAreas)
+        m_ownAreas = m_areas;
+    m_areas = areas;
 }
 
 AreaPreviewer* AreaEditBehaviour::get_previewer() const
@@ -296,7 +311,7 @@ void AreaEditBehaviour::write(opstream& os)
 {
     os.writeByte(kVersion);
     GBehaviour::write(os);
-    os.writeStreamablePointer(m_areas, true);
+    os.writeStreamablePointer(m_ownAreas ? m_ownAreas : m_areas, true);
     os.writeStreamablePointer(get_previewer(), true);
     os.writeByte(m_constructFlag);
     os.writeByte(m_mapType);
@@ -344,6 +359,7 @@ void AreaEditBehaviour::read(ipstream& is)
     set_previewer(previewer.release());
     if (areas)
     {
+        lend_areas(nullptr);
         GStreamable::destroy(m_areas);
         m_areas = areas.release();
     }

@@ -52,6 +52,11 @@ public:
     AreaEditBehaviour& operator=(const AreaEditBehaviour&) = delete;
 
     AreaCollection* get_areas() const { return m_areas; }
+    /// While a rendering lasts the behaviour answers `areas` (another
+    /// owner's) in place of its own, which it keeps, still writes and
+    /// still deletes; null gives its own back.
+    void lend_areas(AreaCollection* areas);
+    bool areas_lent() const { return m_ownAreas != nullptr; }
     bool get_mesh_invisible() const { return m_meshInvisible; }
     void set_mesh_invisible(bool on) { m_meshInvisible = on; }
     unsigned char get_construct_flag() const { return m_constructFlag; }
@@ -136,6 +141,8 @@ private:
     GObject* make_preview_window(const GRect& rect, Polyangle* region, Contents* contents);
 
     AreaCollection* m_areas;
+    // The behaviour's own collection while another's is lent to it.
+    AreaCollection* m_ownAreas = nullptr;
     std::unique_ptr<AE_MapMarker> m_marker;
     AreaPreviewer* m_previewer = nullptr;
     // Null once the previewer is deleted elsewhere (by the preview window's

@@ -13,15 +13,18 @@
 #include "render/GRendererInputOutput.h"
 #include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
+#include "render/Z_Buffer.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/TextureShader.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 G3D_IMPLEMENT_ANIMATABLE_META(FlipBoard, RenderableObject, &::G3DStreamBuilder<FlipBoard>)
 
@@ -386,6 +389,35 @@ GFColor FlipBoard::get_filtered_color(int tx, int ty, float& opacity, const Pixe
     return GFColor(float(sum[0] / scale), float(sum[1] / scale), float(sum[2] / scale));
 }
 
+void FlipBoard::SnapshotFromViewport()
+{
+    PixelMap* picture = nullptr;
+    Z_Buffer* depths = nullptr;
+    if (ViewPortSettings::FirstViewPortPicture(picture, depths))
+        SnapshotFrom(*picture, *depths);
+}
+
+void FlipBoard::SnapshotFrom(const PixelMap& picture, const Z_Buffer& depths)
+{
+    const int width = picture.get_width(), height = picture.get_height();
+    auto snapshot = std::make_unique<PixelMap>(width, height, AbstractImage::RGBAlpha);
+    const RGBA_Color black(0, 0, 0, 0);
+    // Drawn where the depth is nearer than the background's.
+    const float background = Z_Buffer::EmptyDepth - 1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const bool drawn = x < depths.get_width() && y < depths.get_height() &&
+                               depths.GetDepth(x, y) < background;
+            if (drawn)
+                snapshot->set_pixel(x, y, picture.get_pixel(x, y));
+            else
+                snapshot->set_pixel(x, y, black);
+        }
+    ShiftImageToBottom(*snapshot);
+    set_picture(snapshot.release());
+}
+
 void FlipBoard::ShiftImageToBottom(PixelMap& picture)
 {
     if (!UsableFormat(&picture))
@@ -442,16 +474,19 @@ bool FlipBoard::CreateMapOn3dObject(G3D_Object* object, RendererType type, bool 
     if (!object)
         return false;
     // Seen without its own turn and place: its box decides the board's size.
-    const Matrix3D kept = object->get_loc_matr();
-    object->assign_loc_matr(Matrix3D::scale(kept.get_scale()));
+    // The object gets its placement back however the picture ends.
+    struct PlacementKept
+    {
+        G3D_Object* object;
+        Matrix3D matrix;
+        ~PlacementKept() { object->assign_loc_matr(matrix); }
+    } kept{object, object->get_loc_matr()};
+    object->assign_loc_matr(Matrix3D::scale(kept.matrix.get_scale()));
     GBox box = object->bounding_box();
     box.modify(object->make_global());
-    const bool made =
-        picture_of(box, type, own_light || keep_shadows,
-                   [&](GRenderer& renderer)
-                   { object->do_draw(renderer, RendererType::SoftwarePixel, dfSubobjects); });
-    object->assign_loc_matr(kept);
-    return made;
+    return picture_of(box, type, own_light || keep_shadows,
+                      [&](GRenderer& renderer)
+                      { object->do_draw(renderer, RendererType::SoftwarePixel, dfSubobjects); });
 }
 
 bool FlipBoard::CreateMapOnSample(G3D_Object* sample, RendererType type,
@@ -475,6 +510,9 @@ bool FlipBoard::picture_of(const GBox& box, RendererType type, bool shadows,
     auto usable = [](double length) { return length > kFlipBoardTiny && length < kEmptyBoxEdge; };
     if (!usable(wide) || !usable(high) || !(X.length() < kEmptyBoxEdge))
         return false;
+    // Nor does the inside-out box of an object that has nothing to draw.
+    if (((X * Y) & Z) < 0)
+        return false;
     SetLocalMatrix(box);
     // A flat object is seen square to its face.
     const Vector3D facing = X.length() > kFlipBoardTiny ? X.normalized() : (Y * Z).normalized();
@@ -496,7 +534,8 @@ bool FlipBoard::picture_of(const GBox& box, RendererType type, bool shadows,
             GViewportPlaneInfo(box.getCenter() + X / 2, -facing, Z.normalized()),
             GViewportWindowInfo(Vector2D(-wide / 2, -high / 2), Vector2D(wide, high)), 0, 0.0f);
         view.setEyePosition(Vector3D(0, 0, 1));
-        auto* picture = new PixelMap(width, height, AbstractImage::RGBAlpha);
+        // Kept until it is the board's: a drawing that throws leaves nothing.
+        auto picture = std::make_unique<PixelMap>(width, height, AbstractImage::RGBAlpha);
         {
             GFilledPolygonRenderer renderer;
             renderer.set_renderer_type(GFilledPolygonRenderer::PerPixel);
@@ -512,7 +551,7 @@ bool FlipBoard::picture_of(const GBox& box, RendererType type, bool shadows,
             renderer.setEvaluator(nullptr, false);
         }
         ShiftImageToBottom(*picture);
-        set_picture(picture);
+        set_picture(picture.release());
     }
     return true;
 }

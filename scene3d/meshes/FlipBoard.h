@@ -60,6 +60,8 @@ struct FB_InnerParameters
     long bit(int x, int y) const;
 };
 
+class Z_Buffer;
+
 class FlipBoard : public RenderableObject
 {
 public:
@@ -114,8 +116,13 @@ public:
     void SetFBVertices();
 
     /// The last picture of the first view port where something was drawn,
-    /// moved down to its lowest drawn row.
+    /// moved down to its lowest drawn row; nothing changes without a view
+    /// port, its picture or its depth buffer.
     void SnapshotFromViewport();
+    /// The board's picture: black but where the depths say something was
+    /// drawn, there the picture's pixels; moved down to its lowest drawn
+    /// row. The depths decide over the part of the picture they cover.
+    void SnapshotFrom(const PixelMap& picture, const Z_Buffer& depths);
     /// Sizes the board to the object (or the one last visited by the mouse)
     /// and, from type 3 on, renders its picture from the side. False when
     /// there is no object.

@@ -99,6 +99,10 @@ public:
     /// The process-wide cache of sample objects.
     static ObjectCache& Cache;
 
+protected:
+    /// Kinds of seedling tell whether their contents is of their kind.
+    void set_of_object_set(bool on) { m_ofObjectSet = on; }
+
 private:
     bool m_ofObjectSet;
     std::unique_ptr<ObjectSeedlingData> m_data;
@@ -123,6 +127,9 @@ public:
 
     /// min + the stream's present value times (max - min).
     static double randomValue(double min, double max, const RangeRandom& stream);
+
+protected:
+    bool of_object_set() const { return m_ofObjectSet; }
 
 private:
     bool m_ofObjectSet = false;

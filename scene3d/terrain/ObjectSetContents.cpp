@@ -9,6 +9,7 @@
 #include "gui/GMover.h"
 #include "gui/MsgBox.h"
 #include "image/PixelMap.h"
+#include "render/OpenGLRenderer.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/Scene3DModule.h"
@@ -52,6 +53,8 @@ const unsigned kLostSampleText = 12103, kAlreadyPresentText = 12104, kNotAccepte
 const unsigned long kLostSampleStyle = 1024, kAlreadyPresentStyle = 3074, kNotAcceptedStyle = 0,
                     kReplaceIconStyle = 770;
 const unsigned long kAnswerCancel = 2, kAnswerYes = 6;
+// Messages about samples that cannot be drawn as their contents asks.
+const unsigned long kSampleReportStyle = 1025;
 
 using LengthTrack = OwnerBoundTrack<GSUSDoubleAnimationTrack, Objcnt_data>;
 using AngleTrack = OwnerBoundTrack<GDoubleAnimationTrack, Objcnt_data>;
@@ -298,6 +301,45 @@ FlipBoard* ObjectSetContents::flip_board_for(const GObjectPlace& place, bool kee
         m_flipboards.push_back(std::move(record));
     }
     return board;
+}
+
+void ObjectSetContents::prepare_lent_sample(const GObjectPlace& place, G3D_Object* sample,
+                                            Projector& projector, RendererType type)
+{
+    if (int(type) <= int(RendererType::Wireframe) || !sample)
+        return;
+    // The view port's preview renderer, or the preview renderer itself.
+    GRenderer* openGL = nullptr;
+    if (type == RendererType::OpenGL)
+    {
+        openGL = ViewPortSettings::OpenGLRendererOf(&projector);
+        if (!openGL)
+            openGL = dynamic_cast<OpenGLRenderer*>(&projector);
+    }
+    if (!m_useFlipboards)
+    {
+        if (openGL)
+            sample->gl_create_list(*openGL, type);
+        return;
+    }
+    FlipBoard* board = flip_board_for(
+        place, true,
+        [sample]
+        {
+            auto board = std::make_unique<FlipBoard>();
+            if (!board->CreateMapOn3dObject(sample, RendererType::SoftwarePixel, false, false))
+                return static_cast<FlipBoard*>(nullptr);
+            return board.release();
+        });
+    if (board && openGL)
+        board->gl_create_list(*openGL, type);
+}
+
+void ObjectSetContents::ReportSample(unsigned text, const GObjectPlace& place)
+{
+    const GString name = place.get_string();
+    ViewPortSettings::CallOnRenderingWindowThread(
+        [text, name] { GMessageBox(kSampleReportStyle, g_h3DModule, text, name.c_str()); });
 }
 
 int ObjectSetContents::flip_board_count()

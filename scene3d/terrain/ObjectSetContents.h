@@ -176,6 +176,15 @@ public:
 
 protected:
     void applyMinMaxScale(double min, double max) override;
+    /// A sample lent the common materials for a rendering of type 3 or
+    /// more: with flip boards a board of it joins the cache, its display
+    /// list built for an OpenGL rendering (of a view port, or the preview
+    /// renderer that is the projector); without, at type 3, its own list.
+    void prepare_lent_sample(const GObjectPlace& place, G3D_Object* sample, Projector& projector,
+                             RendererType type);
+    /// A message of the library about a sample, shown on the rendering
+    /// window's thread.
+    static void ReportSample(unsigned text, const GObjectPlace& place);
     SeedlingGenerator* makeSeedlingGenerator() override;
 
 private:

@@ -93,6 +93,7 @@ Plant::Plant() = default;
 
 Plant::~Plant()
 {
+    lend_materials(nullptr);
     release_gl_textures();
 }
 
@@ -103,8 +104,32 @@ Shader* Plant::getMaterial(long index) const
     return materials->at(index);
 }
 
+void Plant::lend_materials(MaterialsTable* table)
+{
+    if (!table)
+    {
+        if (!m_lentMaterials)
+            return;
+        (void)materials.release(); // the lender's
+        materials = std::move(m_ownMaterials);
+        m_lentMaterials = false;
+    }
+    else
+    {
+        if (!m_lentMaterials)
+            m_ownMaterials = std::move(materials);
+        else
+            (void)materials.release();
+        materials.reset(table);
+        m_lentMaterials = true;
+    }
+    // Display lists are made anew with the materials drawn now.
+    gl_set_dirty();
+}
+
 void Plant::set_materials(MaterialsTable* table)
 {
+    lend_materials(nullptr);
     if (table == materials.get())
         return;
     release_gl_textures();
@@ -305,7 +330,7 @@ void Plant::write(opstream& os)
 {
     CellTree::write(os);
     os.writeByte(version);
-    os.writeStreamablePointer(materials.get(), true);
+    os.writeStreamablePointer(m_lentMaterials ? m_ownMaterials.get() : materials.get(), true);
     os << foliage_shadow_density << foliage_shadow_density_track;
     os << foliage_density << foliage_density_track;
 }

@@ -40,6 +40,11 @@ public:
     /// Takes the table over (null: none); the textures of the old
     /// materials are released.
     void set_materials(MaterialsTable* table);
+    /// While a rendering lasts the plant draws with `table`, which stays
+    /// its lender's, in place of its own, which it keeps, still writes and
+    /// still deletes; null gives its own back.
+    void lend_materials(MaterialsTable* table);
+    bool materials_lent() const { return m_lentMaterials; }
     /// Binds the texture of the material for an OpenGL renderer; NoTexture
     /// for an index outside the textures or another renderer.
     unsigned gl_set_active_material(int index, GRenderer& renderer);
@@ -120,6 +125,9 @@ private:
 
     /// The OpenGL context the textures were made in.
     HGLRC m_texture_context = nullptr;
+    /// The plant's own table while `materials` holds a lent one.
+    std::unique_ptr<MaterialsTable> m_ownMaterials;
+    bool m_lentMaterials = false;
     /// The preview's board and where it stands in the plant's unscaled
     /// system.
     std::unique_ptr<FlipBoard, BoardRelease> m_flipBoard;

@@ -25,9 +25,9 @@ constexpr double kBackSideOffset = 0.01;
 // The box: half-width in units of the tension and radius; growth with
 // displacement across and of the radius before the origin.
 constexpr double kBoxWidth = 0.7;
-constexpr double kDisplacedWidth = 3.0, kDisplacedRadius = 1.5;
+constexpr double kTapeDisplacedWidth = 3.0, kTapeDisplacedRadius = 1.5;
 
-int Doubled(int n)
+int TapeDoubled(int n)
 {
     return 2 * n + 3;
 }
@@ -78,9 +78,9 @@ void TapeCell::calcSegmentsNumber(GRenderer& renderer, RendererType type)
     }
     if (has_displacement_shaders())
     {
-        along = across = Doubled(along);
+        along = across = TapeDoubled(along);
         if (renderer.use_antialiasing_mask())
-            along = across = Doubled(along);
+            along = across = TapeDoubled(along);
     }
     segmentsAlong = along;
     segmentsAcross = across;
@@ -219,9 +219,9 @@ GBox TapeCell::bounding_box()
     double length = (data.apex - data.origin).length() + 2 * r;
     if (has_displacement_shaders())
     {
-        w *= kDisplacedWidth;
+        w *= kTapeDisplacedWidth;
         length += r;
-        r *= kDisplacedRadius;
+        r *= kTapeDisplacedRadius;
     }
     const Vector3D x = CellSegments::Unit(data.axes.x), y = CellSegments::Unit(data.axes.y),
                    z = CellSegments::Unit(data.axes.z);

@@ -17,6 +17,9 @@
 #include <functional>
 
 class G3D_Object_List;
+class GRenderer;
+class PixelMap;
+class Z_Buffer;
 class GMetaClass;
 class GObject;
 class GPoint;
@@ -192,4 +195,9 @@ public:
     static bool CursorInFirstViewPort(GPoint& pixel);
     /// True when the projector is a view port's; its renderer type then.
     static bool RendererTypeOf(const Projector* projector, RendererType& type);
+    /// The OpenGL renderer of the view port that is the projector, or null.
+    static GRenderer* OpenGLRendererOf(Projector* projector);
+    /// The last picture of the first view port and its depth buffer; false
+    /// when there is no view port, picture or depth buffer.
+    static bool FirstViewPortPicture(PixelMap*& picture, Z_Buffer*& depths);
 };

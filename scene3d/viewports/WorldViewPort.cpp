@@ -248,6 +248,20 @@ bool ViewPortSettings::RendererTypeOf(const Projector* projector, RendererType& 
     return port != nullptr;
 }
 
+GRenderer* ViewPortSettings::OpenGLRendererOf(Projector* projector)
+{
+    auto* port = dynamic_cast<WorldViewPort*>(projector);
+    return port ? port->opengl_renderer() : nullptr;
+}
+
+bool ViewPortSettings::FirstViewPortPicture(PixelMap*& picture, Z_Buffer*& depths)
+{
+    WorldViewPort* port = WorldViewPort::GetFirst();
+    picture = port ? port->get_picture(true) : nullptr;
+    depths = port ? port->get_depth_buffer() : nullptr;
+    return picture && depths;
+}
+
 WorldViewPort* WorldViewPort::GetFirst(CWnd* window)
 {
     if (!window)

@@ -13,11 +13,13 @@
 #include "math/Matrix3D.h"
 #include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
+#include "render/Z_Buffer.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/meshes/Cube.h"
+#include "scene3d/meshes/GTriMesh.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/tests/SceneTestSupport.h"
@@ -150,6 +152,36 @@ TEST(FlipBoardPicture, MovedDownByItsBlackBottomRows)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(black.get_pixel(x, y), RGB_Color());
+}
+
+TEST(FlipBoardPicture, ASnapshotTakesWhatWasDrawnMovedDown)
+{
+    // A view port's picture of 8 x 12 and its depths: something was drawn
+    // in columns 2 to 5 of rows 3 to 7, and at one pixel outside the depths.
+    std::unique_ptr<PixelMap> picture(Distinct(8, 12));
+    Z_Buffer depths(8, 11);
+    auto drawn = [](int x, int y) { return x >= 2 && x <= 5 && y >= 3 && y <= 7; };
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 8; ++x)
+            depths.SetDepth(x, y, drawn(x, y) ? 5.0f : Z_Buffer::EmptyDepth);
+    Board board;
+    board.SnapshotFrom(*picture, depths);
+    const PixelMap* snapshot = board.get_picture().get_map();
+    ASSERT_NE(snapshot, nullptr);
+    ASSERT_EQ(snapshot->get_width(), 8);
+    ASSERT_EQ(snapshot->get_height(), 12);
+    // The lowest drawn row (7) is moved to the bottom (11).
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 8; ++x)
+        {
+            const RGB_Color want =
+                y >= 4 && drawn(x, y - 4) ? picture->get_pixel(x, y - 4) : RGB_Color();
+            ASSERT_EQ(snapshot->get_pixel(x, y), want) << x << ", " << y;
+        }
+
+    // Without a view port the board keeps its picture.
+    board.SnapshotFromViewport();
+    EXPECT_EQ(board.get_picture().get_map(), snapshot);
 }
 
 TEST(FlipBoardFacing, TurnsTowardsTheViewer)
@@ -432,6 +464,13 @@ TEST(FlipBoardPictures, AnObjectSeenFromTheSide)
         EXPECT_LT(MaxDifference(board.get_loc_matr(), Matrix3D()), 1e-12);
         EXPECT_LT(MaxDifference(flat.get_loc_matr(), Matrix3D::shift(Vector3D(1, 1, 1))), 1e-12);
     }
+    // A mesh without vertices has the empty box of nothing to draw.
+    Tree<GTriMesh> empty;
+    empty.set_loc_matr(Matrix3D::shift(Vector3D(1, 2, 3)));
+    Board board;
+    EXPECT_FALSE(board.CreateMapOn3dObject(&empty, RendererType::SoftwarePixel, false, false));
+    EXPECT_EQ(board.get_picture().get_map(), nullptr);
+    EXPECT_LT(MaxDifference(empty.get_loc_matr(), Matrix3D::shift(Vector3D(1, 2, 3))), 1e-12);
 }
 
 namespace
