@@ -51,7 +51,7 @@ namespace
 {
 using PlantPtr = std::unique_ptr<Plant, GStreamableDestroyer>;
 
-MaterialsTable* Materials(std::initializer_list<const char*> labels)
+MaterialsTable* TreeMaterials(std::initializer_list<const char*> labels)
 {
     auto* table = new MaterialsTable;
     for (const char* label : labels)
@@ -71,7 +71,7 @@ PlantPtr StumpTree(std::initializer_list<const char*> labels)
     plant->root = new CellSuite;
     plant->root->insert(new StumpCell(d, 3.0f, 1.0f));
     if (labels.size() > 0)
-        plant->set_materials(Materials(labels));
+        plant->set_materials(TreeMaterials(labels));
     plant->foliage_density = 0.9;
     plant->foliage_shadow_density = 0.8;
     plant->need_rebuild_box(true);
@@ -250,7 +250,7 @@ TEST(TreeContents, SamplesThatCannotShareTheMaterialsAreReportedAndKeepTheirOwn)
               RGB_Color(1, 2, 3));
     t.add(box);
     // The first sample has lost a material since it was accepted.
-    t.loaded(0)->set_materials(Materials({"bark"}));
+    t.loaded(0)->set_materials(TreeMaterials({"bark"}));
     MaterialsTable* own = t.loaded(0)->get_materials();
     rendertest::TestRenderer r(16, 16);
     t.set.set_common_materials(r, RendererType::SoftwarePixel);
@@ -344,7 +344,7 @@ TEST(TreeContents, RecordsOfEveryVersionRead)
                 os.writeByte(uint8_t(version));
                 ObjectSetContents plain;
                 plain.ObjectSetContents::write(os);
-                std::unique_ptr<MaterialsTable> table(Materials({"old bark", "old leaf"}));
+                std::unique_ptr<MaterialsTable> table(TreeMaterials({"old bark", "old leaf"}));
                 table->saveAsArray(os);
                 if (version == 1)
                     os << GBox(Vector3D(), Vector3D(1, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 1));
