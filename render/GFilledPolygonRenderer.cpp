@@ -1362,6 +1362,68 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
             m_eyeParallel = -getDir();
     }
     Z_Buffer* const spanBuffer = m_fastSamples ? m_zDirect : nullptr;
+    // Shaded boundary samples go to the evaluator a run at a time: made as
+    // emitSample makes them, into the row's samples, shaded together when
+    // the run ends (or the row's samples are full), then handed on in order.
+    const bool edgeRows = m_shading && !m_fastSamples && m_type == PerPixel && getEvaluator();
+    SurfaceLocalParameters* const* const edgeSamples = m_row.data();
+    float* const edgeCentres = m_rowDepths.data();
+    size_t edgeCount = 0;
+    GRendererEvaluator* edgeEvaluator = nullptr;
+    const auto shadeEdges = [&]
+    {
+        if (edgeCount == 0)
+            return;
+        if (edgeEvaluator && m_envRendering)
+            for (size_t i = 0; i < edgeCount; ++i)
+                Evaluate(*edgeEvaluator, *edgeSamples[i], *this, &m_envMirror);
+        else if (edgeEvaluator)
+            edgeEvaluator->calculate_colors(edgeSamples, long(edgeCount), *this);
+        for (size_t i = 0; i < edgeCount; ++i)
+        {
+            SurfaceOutputParameters& o = edgeSamples[i]->output;
+            o.depth = edgeCentres[i];
+            if (m_zDirect)
+                putDirect(o.x, o.y, o.coverage, o.opacity, o.color, o.depth);
+            else
+            {
+                if (m_runCount == m_run.size())
+                    flushRun();
+                m_run[m_runCount++] = o;
+            }
+        }
+        edgeCount = 0;
+        edgeEvaluator = nullptr;
+    };
+    // What emitSample does with a shaded sample but its shading and output.
+    const auto queueEdge = [&](long x, long y, double cx, double cy, double coverage, double b1,
+                               double b2, unsigned long mask, double zlo, double zhi)
+    {
+        if (!(coverage > 0.0))
+            return true;
+        if (!countSample())
+        {
+            shadeEdges();
+            return false;
+        }
+        if (poly.getCount() == 3)
+        {
+            b1 = std::clamp(b1, 0.0, 1.0);
+            b2 = std::clamp(b2, 0.0, 1.0 - b1);
+        }
+        const float f1 = float(b1), f2 = float(b2);
+        const double unclamped = depthOf(b1, b2);
+        const double depth = std::clamp(unclamped, m_minZ, m_maxZ);
+        const double centre =
+            cx == 0.5 && cy == 0.5 ? unclamped : depthAt(double(x) + 0.5, double(y) + 0.5);
+        SurfaceLocalParameters& s =
+            makeSample(*edgeSamples[edgeCount], x, y, coverage, f1, f2, depth, mask, zlo, zhi);
+        edgeEvaluator = readyForShading(s, f1, f2);
+        edgeCentres[edgeCount++] = float(centre);
+        if (edgeCount == kRowSamples)
+            shadeEdges();
+        return true;
+    };
     double subL[4], subR[4];
     bool subOn[4];
     for (long y = rowFirst; y <= rowLast; ++y)
@@ -1478,12 +1540,15 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 m_scheme != 0 ? area : double(std::popcount(mask)) / double(m_xAA * m_yAA);
             double b1, b2;
             weights(double(x) + cx, double(y) + cy, b1, b2);
+            if (edgeRows)
+                return queueEdge(x, y, cx, cy, coverage, b1, b2, mask, zlo, zhi);
             return emitSample(poly, x, y, cx, cy, coverage, b1, b2, mask, true, zlo, zhi);
         };
         const long leftLast = inFirst <= inLast ? inFirst - 1 : colLast;
         for (long x = colFirst; x <= leftLast; ++x)
             if (!boundary(x))
                 return flushRun();
+        shadeEdges();
         if (inFirst <= inLast)
         {
             // Wholly covered pixels: the weights at their centres and the
@@ -1795,6 +1860,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
             for (long x = inLast + 1; x <= colLast; ++x)
                 if (!boundary(x))
                     return flushRun();
+            shadeEdges();
         }
         flushRun();
     }
