@@ -1308,6 +1308,44 @@ bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y
 
 // --- coverage scan conversion ------------------------------------------------------------
 
+namespace
+{
+/// A row's perspective weights: the numerators' and the denominator's
+/// forms along the row (a dx + c) and the affine weights (a dx + b dy + c)
+/// that stand in where the denominator is zero.
+struct PolygonRowForms
+{
+    double n1a, n1c, n2a, n2c, sa, sc;
+    double l1a, l1b, l1c, l2a, l2b, l2c;
+};
+
+/// The weights b1, b2 of the row's pixels x0 + i (i < count) at
+/// dx = x0 + i + offset - originX, one pixel's operations after another's
+/// in a loop without branches, so that the divisions go several at once;
+/// with `dz` (depth at corner 0, its changes towards corners 1 and 2) the
+/// depth at each point instead, into b1.
+[[gnu::noinline]] void PolygonRowWeights(const PolygonRowForms& f, long x0, double offset,
+                                         double originX, double dy, size_t count,
+                                         double* __restrict b1, double* __restrict b2,
+                                         const double* dz = nullptr)
+{
+    const PolygonRowForms g = f;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const double dx = double(x0 + long(i)) + offset - originX;
+        const double sum = g.sa * dx + g.sc;
+        const double inv = 1.0 / sum;
+        const double p1 = (g.n1a * dx + g.n1c) * inv, p2 = (g.n2a * dx + g.n2c) * inv;
+        const double a1 = g.l1a * dx + g.l1b * dy + g.l1c, a2 = g.l2a * dx + g.l2b * dy + g.l2c;
+        b1[i] = sum == 0.0 ? a1 : p1;
+        b2[i] = sum == 0.0 ? a2 : p2;
+    }
+    if (dz)
+        for (size_t i = 0; i < count; ++i)
+            b1[i] = dz[0] + b1[i] * dz[1] + b2[i] * dz[2];
+}
+} // namespace
+
 void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
 {
     const long n = long(m_proj.size());
@@ -1324,6 +1362,68 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
             m_eyeParallel = -getDir();
     }
     Z_Buffer* const spanBuffer = m_fastSamples ? m_zDirect : nullptr;
+    // Shaded boundary samples go to the evaluator a run at a time: made as
+    // emitSample makes them, into the row's samples, shaded together when
+    // the run ends (or the row's samples are full), then handed on in order.
+    const bool edgeRows = m_shading && !m_fastSamples && m_type == PerPixel && getEvaluator();
+    SurfaceLocalParameters* const* const edgeSamples = m_row.data();
+    float* const edgeCentres = m_rowDepths.data();
+    size_t edgeCount = 0;
+    GRendererEvaluator* edgeEvaluator = nullptr;
+    const auto shadeEdges = [&]
+    {
+        if (edgeCount == 0)
+            return;
+        if (edgeEvaluator && m_envRendering)
+            for (size_t i = 0; i < edgeCount; ++i)
+                Evaluate(*edgeEvaluator, *edgeSamples[i], *this, &m_envMirror);
+        else if (edgeEvaluator)
+            edgeEvaluator->calculate_colors(edgeSamples, long(edgeCount), *this);
+        for (size_t i = 0; i < edgeCount; ++i)
+        {
+            SurfaceOutputParameters& o = edgeSamples[i]->output;
+            o.depth = edgeCentres[i];
+            if (m_zDirect)
+                putDirect(o.x, o.y, o.coverage, o.opacity, o.color, o.depth);
+            else
+            {
+                if (m_runCount == m_run.size())
+                    flushRun();
+                m_run[m_runCount++] = o;
+            }
+        }
+        edgeCount = 0;
+        edgeEvaluator = nullptr;
+    };
+    // What emitSample does with a shaded sample but its shading and output.
+    const auto queueEdge = [&](long x, long y, double cx, double cy, double coverage, double b1,
+                               double b2, unsigned long mask, double zlo, double zhi)
+    {
+        if (!(coverage > 0.0))
+            return true;
+        if (!countSample())
+        {
+            shadeEdges();
+            return false;
+        }
+        if (poly.getCount() == 3)
+        {
+            b1 = std::clamp(b1, 0.0, 1.0);
+            b2 = std::clamp(b2, 0.0, 1.0 - b1);
+        }
+        const float f1 = float(b1), f2 = float(b2);
+        const double unclamped = depthOf(b1, b2);
+        const double depth = std::clamp(unclamped, m_minZ, m_maxZ);
+        const double centre =
+            cx == 0.5 && cy == 0.5 ? unclamped : depthAt(double(x) + 0.5, double(y) + 0.5);
+        SurfaceLocalParameters& s =
+            makeSample(*edgeSamples[edgeCount], x, y, coverage, f1, f2, depth, mask, zlo, zhi);
+        edgeEvaluator = readyForShading(s, f1, f2);
+        edgeCentres[edgeCount++] = float(centre);
+        if (edgeCount == kRowSamples)
+            shadeEdges();
+        return true;
+    };
     double subL[4], subR[4];
     bool subOn[4];
     for (long y = rowFirst; y <= rowLast; ++y)
@@ -1440,12 +1540,15 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 m_scheme != 0 ? area : double(std::popcount(mask)) / double(m_xAA * m_yAA);
             double b1, b2;
             weights(double(x) + cx, double(y) + cy, b1, b2);
+            if (edgeRows)
+                return queueEdge(x, y, cx, cy, coverage, b1, b2, mask, zlo, zhi);
             return emitSample(poly, x, y, cx, cy, coverage, b1, b2, mask, true, zlo, zhi);
         };
         const long leftLast = inFirst <= inLast ? inFirst - 1 : colLast;
         for (long x = colFirst; x <= leftLast; ++x)
             if (!boundary(x))
                 return flushRun();
+        shadeEdges();
         if (inFirst <= inLast)
         {
             // Wholly covered pixels: the weights at their centres and the
@@ -1462,32 +1565,64 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 const Form rowT[3] = {row(m_q1, dyT), row(m_q2, dyT), row(m_s, dyT)};
                 const Form rowB[3] = {row(m_q1, dyB), row(m_q2, dyB), row(m_s, dyB)};
                 const Form rowC[3] = {row(m_q1, dyC), row(m_q2, dyC), row(m_s, dyC)};
-                const auto along = [&](const Form* f, double dx, double dy, double& b1, double& b2)
+                const bool direct = m_fastSamples && m_shading;
+                // Which of the ways below keeps depth ranges (and needs the
+                // depths at the pixels' corners).
+                const bool ranged =
+                    !(spanBuffer && (!m_shading || direct)) && !(m_shading && !direct && m_zDirect);
+                // In perspective the row's weights are worked out before its
+                // pixels are, the divisions of the row together.
+                double *centreB1 = nullptr, *centreB2 = nullptr;
+                double *depthT = nullptr, *depthB = nullptr;
+                if constexpr (P)
+                {
+                    const size_t span = size_t(inLast - inFirst + 1);
+                    if (m_rowWeights.size() < 5 * (span + 1))
+                        m_rowWeights.resize(5 * (span + 1));
+                    centreB1 = m_rowWeights.data();
+                    centreB2 = centreB1 + span + 1;
+                    depthT = centreB2 + span + 1;
+                    depthB = depthT + span + 1;
+                    double* const scratch = depthB + span + 1;
+                    const auto forms = [&](const Form* f)
+                    {
+                        return PolygonRowForms{f[0].a, f[0].c, f[1].a, f[1].c, f[2].a, f[2].c,
+                                               m_l1.a, m_l1.b, m_l1.c, m_l2.a, m_l2.b, m_l2.c};
+                    };
+                    PolygonRowWeights(forms(rowC), inFirst, 0.5, m_r0.x, dyC, span, centreB1,
+                                      centreB2);
+                    if (ranged)
+                    {
+                        const double dz[3] = {m_r0.z, m_dz1, m_dz2};
+                        PolygonRowWeights(forms(rowT), inFirst, 0.0, m_r0.x, dyT, span + 1, depthT,
+                                          scratch, dz);
+                        PolygonRowWeights(forms(rowB), inFirst, 0.0, m_r0.x, dyB, span + 1, depthB,
+                                          scratch, dz);
+                    }
+                }
+                // The weights at the centre of pixel x, and the depth at the
+                // left corner of pixel x on the row's top or bottom.
+                const auto along = [&](long x, double& b1, double& b2)
                 {
                     if constexpr (P)
                     {
-                        const double sum = f[2].a * dx + f[2].c;
-                        if (sum == 0.0)
-                        {
-                            b1 = m_l1.at(dx, dy);
-                            b2 = m_l2.at(dx, dy);
-                            return;
-                        }
-                        const double inv = 1.0 / sum;
-                        b1 = (f[0].a * dx + f[0].c) * inv;
-                        b2 = (f[1].a * dx + f[1].c) * inv;
+                        b1 = centreB1[x - inFirst];
+                        b2 = centreB2[x - inFirst];
                     }
                     else
                     {
-                        b1 = f[0].a * dx + f[0].c;
-                        b2 = f[1].a * dx + f[1].c;
+                        const double dx = double(x) + 0.5 - m_r0.x;
+                        b1 = rowC[0].a * dx + rowC[0].c;
+                        b2 = rowC[1].a * dx + rowC[1].c;
                     }
                 };
-                const auto corner = [&](const Form* f, double dx, double dy)
+                const auto corner = [&](long x, bool top)
                 {
-                    double b1, b2;
-                    along(f, dx, dy, b1, b2);
-                    return depthOf(b1, b2);
+                    if constexpr (P)
+                        return (top ? depthT : depthB)[x - inFirst];
+                    const Form* f = top ? rowT : rowB;
+                    const double dx = double(x) - m_r0.x;
+                    return depthOf(f[0].a * dx + f[0].c, f[1].a * dx + f[1].c);
                 };
                 // The output of an unshaded sample, all but what varies.
                 const SurfaceLocalParameters& v0 = *poly.at(0);
@@ -1498,7 +1633,6 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 base.mask = m_fullMask;
                 const GFColor dc1 = m_d1->output.color, dc2 = m_d2->output.color;
                 const float dop1 = m_d1->output.opacity, dop2 = m_d2->output.opacity;
-                const bool direct = m_fastSamples && m_shading;
 
                 if (!m_shading && spanBuffer)
                 {
@@ -1517,7 +1651,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                                 return false;
                             }
                             double b1, b2;
-                            along(rowC, double(inFirst + i) + 0.5 - m_r0.x, dyC, b1, b2);
+                            along(inFirst + i, b1, b2);
                             const float f1 = float(b1), f2 = float(b2);
                             GFColor color = c0;
                             color += dc1 * f1 + dc2 * f2;
@@ -1546,7 +1680,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                                                 }
                                                 const long x = inFirst + i;
                                                 double b1, b2;
-                                                along(rowC, double(x) + 0.5 - m_r0.x, dyC, b1, b2);
+                                                along(x, b1, b2);
                                                 const float f1 = float(b1), f2 = float(b2);
                                                 GFColor color = base.color;
                                                 color += dc1 * f1 + dc2 * f2;
@@ -1569,14 +1703,13 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                                             });
                     return !stop;
                 }
-                const double dx0 = double(inFirst) - m_r0.x;
-                double zT = corner(rowT, dx0, dyT), zB = corner(rowB, dx0, dyB);
+                double zT = ranged ? corner(inFirst, true) : 0.0;
+                double zB = ranged ? corner(inFirst, false) : 0.0;
                 // The depth range of pixel x from its corners: each corner
                 // is worked out once, as the previous pixel's right one.
                 const auto range = [&](long x, double& zlo, double& zhi)
                 {
-                    const double dx1 = double(x + 1) - m_r0.x;
-                    const double zT1 = corner(rowT, dx1, dyT), zB1 = corner(rowB, dx1, dyB);
+                    const double zT1 = corner(x + 1, true), zB1 = corner(x + 1, false);
                     zlo = std::min(std::min(zT, zT1), std::min(zB, zB1));
                     zhi = std::max(std::max(zT, zT1), std::max(zB, zB1));
                     zT = zT1;
@@ -1591,7 +1724,6 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 SurfaceLocalParameters* const* samples = m_row.data();
                 const auto shadeRow = [&](long& x, bool& stop)
                 {
-                    const bool ranged = !m_zDirect;
                     const bool together = m_type == PerPixel && !m_constNormal;
                     double nx[kRowSamples], ny[kRowSamples], nz[kRowSamples];
                     float* const centres = m_rowDepths.data();
@@ -1602,7 +1734,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                         double zlo = 0.0, zhi = 0.0, b1, b2;
                         if (ranged)
                             range(x, zlo, zhi);
-                        along(rowC, double(x) + 0.5 - m_r0.x, dyC, b1, b2);
+                        along(x, b1, b2);
                         if (!countSample())
                         {
                             stop = true;
@@ -1696,7 +1828,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                     double zlo, zhi;
                     range(x, zlo, zhi);
                     double b1, b2;
-                    along(rowC, double(x) + 0.5 - m_r0.x, dyC, b1, b2);
+                    along(x, b1, b2);
                     if (!direct)
                     {
                         if (!emitSample(poly, x, y, 0.5, 0.5, 1.0, b1, b2, m_fullMask, false, zlo,
@@ -1728,6 +1860,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
             for (long x = inLast + 1; x <= colLast; ++x)
                 if (!boundary(x))
                     return flushRun();
+            shadeEdges();
         }
         flushRun();
     }

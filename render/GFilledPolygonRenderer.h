@@ -243,6 +243,9 @@ private:
     std::vector<std::unique_ptr<SurfaceLocalParameters>> m_rowSamples;
     std::vector<SurfaceLocalParameters*> m_row;
     std::vector<float> m_rowDepths;
+    // In perspective, a row's weights at its pixels' centres and its depths
+    // at their corners.
+    std::vector<double> m_rowWeights;
     const void* m_sampleClass = nullptr;
     bool m_plainSamples = false; // the vertex class is SurfaceLocalParameters itself
     bool m_fastSamples = false;  // plain samples that nothing shades one by one

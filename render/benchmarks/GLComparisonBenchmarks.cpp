@@ -327,7 +327,9 @@ int main(int argc, char** argv)
     cost("BM_InteriorPixel/evaluator:0", "s/sample", "interior pixel, plain:", 10, 1e9, "ns");
     cost("BM_InteriorPixel/evaluator:1", "s/sample", "interior pixel, constant evaluator:", 20, 1e9,
          "ns");
-    cost("BM_BoundaryPixel", "s/sample", "boundary pixel:", 40, 1e9, "ns");
+    cost("BM_BoundaryPixel/evaluator:0", "s/sample", "boundary pixel, plain:", 40, 1e9, "ns");
+    cost("BM_BoundaryPixel/evaluator:1", "s/sample", "boundary pixel, constant evaluator:", 50, 1e9,
+         "ns");
     cost("BM_PolygonSetUp", "s/triangle", "polygon set-up with its one sample:", 0.7, 1e6, "us");
     if (Target())
         std::printf("OpenGL: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));

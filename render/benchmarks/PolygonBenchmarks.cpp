@@ -156,7 +156,8 @@ void BM_InteriorPixel(benchmark::State& state)
 }
 BENCHMARK(BM_InteriorPixel)->ArgName("evaluator")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-/// Boundary pixels only: slivers less than a pixel high across 600 columns.
+/// Boundary pixels only: slivers less than a pixel high across 600 columns,
+/// per vertex or through a constant per-pixel evaluator.
 void BM_BoundaryPixel(benchmark::State& state)
 {
     std::vector<Vector3D> corners;
@@ -166,9 +167,9 @@ void BM_BoundaryPixel(benchmark::State& state)
         corners.insert(corners.end(),
                        {{100.3, y + 0.1, 10}, {700.6, y + 0.45, 12}, {100.2, y + 0.85, 14}});
     }
-    DrawIntoDepthBuffer(state, corners, false);
+    DrawIntoDepthBuffer(state, corners, state.range(0) != 0);
 }
-BENCHMARK(BM_BoundaryPixel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoundaryPixel)->ArgName("evaluator")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 /// Polygon set-up: triangles inside one pixel each, one sample apiece.
 void BM_PolygonSetUp(benchmark::State& state)

@@ -531,16 +531,45 @@ TEST(ScanConversion, PointSamplingFillsRowsBetweenRoundedEdges)
         EXPECT_EQ(rec.sample.min_depth, rec.sample.max_depth);
 }
 
+// An interrupted drawing hands over the samples it counted before the
+// interruption, the first of the whole drawing's, whether it stops among
+// wholly covered pixels or among pixels an edge crosses (shaded a run at a
+// time: those of the run so far are shaded and handed over).
 TEST(PolygonRenderer, InterruptionAbandonsThePolygon)
 {
-    Fixture f(128, 128, 1);
-    int polls = 0;
-    f.r.setInterruptFunc([](GRenderer&, void* data) { return ++*static_cast<int*>(data) >= 2; },
-                         &polls);
-    f.draw({{1, 1}, {120, 1}, {120, 120}, {1, 120}});
-    EXPECT_EQ(polls, 2);
-    EXPECT_EQ(f.sink->of(SinkRecord::Point).size(), 512u);
-    EXPECT_TRUE(f.r.interrupted());
+    const struct
+    {
+        const char* what;
+        int w, h;
+        std::vector<Pt> pts;
+    } cases[] = {
+        {"wholly covered", 128, 128, {{1, 1}, {120, 1}, {120, 120}, {1, 120}}},
+        // A band thinner than a pixel, about forty pixels of a row each.
+        {"edge pixels", 512, 64, {{0.3, 0.5}, {511.7, 20.5}, {511.7, 21.2}, {0.3, 1.2}}},
+    };
+    for (const auto& c : cases)
+    {
+        Fixture whole(c.w, c.h, 1);
+        whole.draw(c.pts);
+        const std::vector<SinkRecord> all = whole.sink->of(SinkRecord::Point);
+        ASSERT_GT(all.size(), 600u) << c.what;
+        Fixture f(c.w, c.h, 1);
+        int polls = 0;
+        f.r.setInterruptFunc([](GRenderer&, void* data) { return ++*static_cast<int*>(data) >= 2; },
+                             &polls);
+        f.draw(c.pts);
+        EXPECT_EQ(polls, 2) << c.what;
+        EXPECT_TRUE(f.r.interrupted()) << c.what;
+        const std::vector<SinkRecord> got = f.sink->of(SinkRecord::Point);
+        ASSERT_EQ(got.size(), 512u) << c.what;
+        for (size_t i = 0; i < got.size(); ++i)
+        {
+            ASSERT_EQ(std::pair(got[i].x, got[i].y), std::pair(all[i].x, all[i].y)) << c.what;
+            ASSERT_EQ(got[i].sample.coverage, all[i].sample.coverage) << c.what;
+            ASSERT_EQ(got[i].sample.depth, all[i].sample.depth) << c.what;
+        }
+        EXPECT_EQ(f.eval.calls, 512) << c.what;
+    }
 }
 
 TEST(PolygonRenderer, SurfaceIdIsNegativeExactlyForFacesTurnedAwayFromTheEye)
@@ -1074,7 +1103,8 @@ public:
     }
 };
 
-/// Keeps the pixels of each row of samples it is given.
+/// Keeps the pixels of each row of samples it is given, and the longest
+/// with pixels an edge crosses (only those are partly covered).
 class RowRecorder : public ConstantEvaluator
 {
 public:
@@ -1084,16 +1114,21 @@ public:
         std::vector<std::pair<long, long>>& row = rows.emplace_back();
         for (long i = 0; i < count; ++i)
             row.emplace_back(samples[i]->output.x, samples[i]->output.y);
+        if (std::any_of(samples, samples + count,
+                        [](const SurfaceLocalParameters* s) { return s->output.coverage < 1.0f; }))
+            longestEdge = std::max(longestEdge, count);
         ConstantEvaluator::calculate_colors(samples, count, renderer);
     }
     std::vector<std::vector<std::pair<long, long>>> rows;
+    long longestEdge = 0;
 };
 } // namespace
 
 // Samples shaded a row per call give the picture and depths they give shaded
 // one by one, bit for bit, with bent normals (some of length 0), in parallel
 // and perspective views and both coverage schemes; each row handed over is a
-// run of neighbouring pixels of one row, and every sample is shaded once.
+// run of pixels of one row from left to right, pixels an edge crosses too,
+// and every sample is shaded once.
 TEST(ScanConversion, RowsOfSamplesAreShadedAsOneByOne)
 {
     constexpr int W = 160, H = 96;
@@ -1162,13 +1197,17 @@ TEST(ScanConversion, RowsOfSamplesAreShadedAsOneByOne)
             {
                 ASSERT_FALSE(row.empty()) << what;
                 for (size_t i = 1; i < row.size(); ++i)
-                    ASSERT_EQ(row[i], std::pair(row[i - 1].first + 1, row[0].second)) << what;
+                {
+                    ASSERT_GT(row[i].first, row[i - 1].first) << what;
+                    ASSERT_EQ(row[i].second, row[0].second) << what;
+                }
                 shaded += row.size();
                 longest = std::max(longest, row.size());
             }
-            // Pixels an edge crosses are shaded one by one.
             EXPECT_EQ(recorder.calls, samples) << what;
-            EXPECT_LT(long(shaded), samples) << what;
+            EXPECT_EQ(long(shaded), samples) << what;
             EXPECT_GT(longest, 1u) << what;
+            if (scheme != 0) // one sample a pixel covers it wholly or not at all
+                EXPECT_GT(recorder.longestEdge, 1) << what;
         }
 }

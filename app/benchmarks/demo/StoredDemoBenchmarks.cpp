@@ -1,0 +1,524 @@
+// The final rendering of the stored demo project, as the program opens it
+// (its ground, blocks, clouded sky, fog and shadowed sun), through its camera
+// at 1280 x 960 writing BMP files on 1, 2, 4 and 8 threads, beside llvmpipe
+// drawing the project's ground and block triangles through the same camera
+// with as many of its own threads (LP_NUM_THREADS, a child process each).
+// The run ends with both frame rates, both speed-ups over their own
+// one-thread time, their ratio, the frame time outside the strips and the
+// processor time per frame.
+// Same work: the triangles the project holds, seen by the same camera, lit
+// per pixel by the demo's Phong terms and sun with the sun's shadow through a
+// depth map, the ground coloured by three octaves of noise through the demo's
+// gradient, the smooth-step fog at the same distances, a sky of three-octave
+// noise clouds behind, resolved over sub-pixel samples (4 against our 32) and
+// written as the same BMP file, on as many threads; the painted rock area of
+// the ground is drawn as ground.
+#include "app/shell/CMRVScene.h"
+#include "base/GDynamicLinkLibrary.h"
+#include "image/BMPReaderWriter.h"
+#include "math/Projector.h"
+#include "platform/fileapi.h"
+#include "platform/opengl.h"
+#include "platform/processes.h"
+#include "platform/program/BenchmarkRatios.h"
+#include "platform/program/GLAnchors.h"
+#include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/TestSupport.h"
+#include "platform/windows.h"
+#include "scene3d/G3D_Group.h"
+#include "scene3d/G3D_Object.h"
+#include "scene3d/cameras/Camera.h"
+#include "scene3d/document/GRecorder.h"
+#include "scene3d/meshes/PolyMesh.h"
+#include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewports/WorldViewPort.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kDemoWidth = 1280, kDemoHeight = 960;
+constexpr unsigned long kDemoMarkedForRendering = 0x1000;
+
+/// The folder of this process's pictures, removed at its end (kept when
+/// MRV_TEST_KEEP is set); empty when it could not be made.
+const std::string& DemoFolder()
+{
+    static const mrvtest::ScratchFolder folder("mrv-stored-demo-");
+    return folder.path();
+}
+
+/// The stored demo loaded by the application's document, its camera marked
+/// for rendering at 1280 x 960 writing BMP files into the scratch folder.
+struct StoredDemo
+{
+    StoredDemo()
+    {
+        G3D_Object::WhatAutomaticRedraw(RendererType::OpenGL);
+        ViewPortSettings::NeedSaveLastRenderedPicture(false);
+        // The demo's camera names the JPEG writer: the project reads only
+        // with the codec loaded.
+        static GDynamicLinkLibrary codec(mrvtest::InProgramFolder("Jpegcodec.mxi").c_str());
+        document = std::make_unique<CMRVScene>();
+        if (!document->loadProject(MRV_STORED_DEMO))
+        {
+            failure = std::string("the demo does not load: ") + document->get_load_error().c_str();
+            return;
+        }
+        GCollection cameras(10, 10, false);
+        Camera::GetCameraList(cameras);
+        for (long i = 0; i < cameras.getCount() && !camera; ++i)
+            if (auto* c = static_cast<Camera*>(cameras.at(i));
+                c && c->get_state(kDemoMarkedForRendering))
+                camera = c;
+        if (!camera)
+        {
+            failure = "the demo has no camera marked for rendering";
+            return;
+        }
+        camera->set_viewport_resolution(kDemoWidth, kDemoHeight);
+        CameraOutputFormatList list;
+        auto* f = new CameraOutputFormat(new BMPReaderWriter);
+        f->set_filename(GFile((DemoFolder() + "/demo.bmp").c_str()), false);
+        list.insert(f);
+        camera->set_output_formats(list);
+        camera->set_output_overwrite(true);
+        recorder = std::make_unique<GRecorder>(document->get_controller());
+        if (!recorder->prepare_to_recording(true))
+        {
+            failure = "the recording does not start";
+            recorder.reset();
+            return;
+        }
+        // The whole scene, as the port of the camera's window shows it.
+        if (WorldViewPort* port = camera->GetWVP(0))
+        {
+            G3D_ObjectListToRender objects;
+            objects.mask(G3D_ObjectListToRender::WithSubObjects);
+            objects.insert(document.get());
+            port->set_rendering_list(objects);
+        }
+    }
+    ~StoredDemo()
+    {
+        if (recorder)
+            recorder->end_of_recording();
+    }
+    bool frame() { return recorder && recorder->record(1, true); }
+
+    std::unique_ptr<CMRVScene> document;
+    Camera* camera = nullptr;
+    std::unique_ptr<GRecorder> recorder;
+    std::string failure;
+};
+
+std::map<int, double> gDemoSerial, gDemoCpu;
+
+// ---- llvmpipe ------------------------------------------------------------------------------
+
+/// The demo's colours and terms (app/demo/MakeDemo.cpp), as the shaders
+/// below take them.
+const char* const kDemoCommon = R"(#version 120
+const vec3 sun = vec3(1.0, 0.957, 0.863);
+const vec3 ambient = vec3(0.3, 0.33, 0.38);
+const vec3 fogColour = vec3(0.78, 0.82, 0.88);
+float hash(vec3 p)
+{
+    p = fract(p * 0.3183099 + vec3(0.71, 0.113, 0.419));
+    p *= 17.0;
+    return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
+}
+float noise(vec3 x)
+{
+    vec3 i = floor(x), f = fract(x);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(mix(hash(i), hash(i + vec3(1, 0, 0)), f.x),
+                   mix(hash(i + vec3(0, 1, 0)), hash(i + vec3(1, 1, 0)), f.x), f.y),
+               mix(mix(hash(i + vec3(0, 0, 1)), hash(i + vec3(1, 0, 1)), f.x),
+                   mix(hash(i + vec3(0, 1, 1)), hash(i + vec3(1, 1, 1)), f.x), f.y), f.z);
+}
+float octaves(vec3 x)
+{
+    return 0.5333 * noise(x) + 0.2667 * noise(2.0 * x) + 0.1333 * noise(4.0 * x);
+}
+)";
+
+const char* const kDemoVertexShader = R"(#version 120
+varying vec3 P;
+varying vec3 N;
+varying vec4 S;
+void main()
+{
+    P = gl_Vertex.xyz;
+    N = gl_Normal;
+    S = gl_TextureMatrix[0] * gl_Vertex;
+    gl_FrontColor = gl_Color;
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+})";
+
+/// Phong per pixel with the object's terms in the colour's alpha: 1 the
+/// ground (noise colours; 0.8, 0.6, 0.05, 8), else a block (0.7, 0.6, 0.2,
+/// 12), shadowed through the sun's depth map and fogged by depth.
+std::string DemoFragmentShader(const Vector3D& toSun, const Vector3D& eye, const Vector3D& view)
+{
+    char text[4096];
+    std::snprintf(text, sizeof text, R"(
+uniform sampler2D depthMap;
+varying vec3 P;
+varying vec3 N;
+varying vec4 S;
+const vec3 L = vec3(%f, %f, %f);
+const vec3 E = vec3(%f, %f, %f);
+const vec3 V = vec3(%f, %f, %f);
+vec3 gradient(float t)
+{
+    vec3 a = vec3(0.376, 0.588, 0.235), b = vec3(0.275, 0.463, 0.188);
+    vec3 c = vec3(0.549, 0.463, 0.282), d = vec3(0.808, 0.784, 0.737);
+    return t < 0.3 ? mix(a, b, t / 0.3) : t < 0.6 ? mix(b, c, (t - 0.3) / 0.3)
+                                                   : mix(c, d, (t - 0.6) / 0.4);
+}
+void main()
+{
+    bool ground = gl_Color.a > 0.5;
+    vec3 albedo = ground ? gradient(clamp(octaves(P * vec3(0.04, 0.04, 0.12)), 0.0, 1.0))
+                         : gl_Color.rgb;
+    float ka = ground ? 0.8 : 0.7, ks = ground ? 0.05 : 0.2, e = ground ? 8.0 : 12.0;
+    vec3 n = normalize(N);
+    vec3 s = S.xyz / S.w;
+    float lit = texture2D(depthMap, s.xy).r + 0.002 < s.z ? 0.0 : 1.0;
+    float d = max(dot(n, L), 0.0) * lit;
+    vec3 r = reflect(-L, n);
+    float h = pow(max(dot(r, normalize(E - P)), 0.0), e) * lit;
+    vec3 c = albedo * (ka * ambient + 0.6 * d * sun) + ks * h * sun;
+    float k = dot(P - E, V) / 300.0;
+    c = k > 1.0 ? fogColour : mix(c, fogColour, k * k * (3.0 - 2.0 * k));
+    gl_FragColor = vec4(c, 1.0);
+})",
+                  toSun.x, toSun.y, toSun.z, eye.x, eye.y, eye.z, view.x, view.y, view.z);
+    return std::string(kDemoCommon) + text;
+}
+
+/// The sky behind: blue towards the top, clouds of three octaves of noise.
+const char* const kSkyFragment = R"(
+void main()
+{
+    vec2 q = gl_FragCoord.xy / vec2(1280.0, 960.0);
+    vec3 blue = mix(vec3(0.62, 0.74, 0.9), vec3(0.45, 0.62, 0.85), q.y);
+    float c = smoothstep(0.45, 0.75, octaves(vec3(q.x * 6.0, 2.0 / (0.05 + q.y), 0.5)));
+    gl_FragColor = vec4(mix(blue, vec3(0.96), c), 1.0);
+})";
+
+const char* const kSkyVertex = R"(#version 120
+void main() { gl_Position = gl_Vertex; })";
+
+/// The triangles the demo holds: its height-field ground and its polygon
+/// meshes, corners with normals, alpha 1 on the ground.
+struct DemoTriangles
+{
+    std::vector<float> xyz, normals, colours;
+    void add(const Vector3D& p, const Vector3D& n, float r, float g, float b, float a)
+    {
+        xyz.insert(xyz.end(), {float(p.x), float(p.y), float(p.z)});
+        normals.insert(normals.end(), {float(n.x), float(n.y), float(n.z)});
+        colours.insert(colours.end(), {r, g, b, a});
+    }
+};
+
+DemoTriangles CollectDemoTriangles()
+{
+    DemoTriangles t;
+    static const std::map<std::string, std::array<float, 3>> kBlockColours = {
+        {"Red block", {200 / 255.0f, 60 / 255.0f, 40 / 255.0f}},
+        {"Yellow block", {220 / 255.0f, 190 / 255.0f, 60 / 255.0f}},
+        {"Blue block", {50 / 255.0f, 90 / 255.0f, 200 / 255.0f}},
+    };
+    for (Scene_Iterator it(true); it(); ++it)
+    {
+        G3D_Object* o = it.object();
+        if (auto* ground = dynamic_cast<ZMatrix*>(o))
+        {
+            for (unsigned short i = 0; i + 1 < ground->get_nu(); ++i)
+                for (unsigned short j = 0; j + 1 < ground->get_nv(); ++j)
+                    for (const auto& [a, b] :
+                         {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}})
+                    {
+                        const auto u = (unsigned short)(i + a), v = (unsigned short)(j + b);
+                        t.add(ground->get_vertex(u, v), ground->Normal(u, v), 0, 0, 0, 1);
+                    }
+        }
+        else if (auto* mesh = dynamic_cast<PolyMesh*>(o))
+        {
+            const auto found = kBlockColours.find(mesh->get_label() ? mesh->get_label() : "");
+            const std::array<float, 3> c =
+                found != kBlockColours.end() ? found->second : std::array<float, 3>{1, 1, 1};
+            const TGVector<Vector3D>& vertices = mesh->get_vertices();
+            const TGVector<PolygonData>& faces = mesh->get_polygons();
+            for (long f = 0; f < faces.getCount(); ++f)
+            {
+                const PolygonData& face = faces[f];
+                for (long k = 1; k + 1 < face.corners(); ++k)
+                    for (long corner : {0L, k, k + 1})
+                        t.add(vertices[face.m_vertex_indices[corner]], face.m_normal, c[0], c[1],
+                              c[2], 0);
+            }
+        }
+    }
+    return t;
+}
+
+/// A row-major matrix as OpenGL's column-major one.
+void LoadDemoMatrix(const Matrix3D& m)
+{
+    GLdouble column[16];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            column[4 * c + r] = m.elem(r, c);
+    glLoadMatrixd(column);
+}
+
+/// The demo's frame drawn by llvmpipe: the sun's depth map, then the sky
+/// and the triangles through the camera's projection into a 4-sample
+/// framebuffer, resolved and written as a BMP file. Seconds per frame
+/// (median of `frames`), or a negative value.
+double LlvmpipeDemoSeconds(int frames)
+{
+    StoredDemo demo; // for its camera's view and its triangles only
+    WorldViewPort* port = demo.camera ? demo.camera->GetWVP(0) : nullptr;
+    if (!port)
+    {
+        std::fprintf(stderr, "llvmpipe: %s\n", demo.failure.c_str());
+        return -1;
+    }
+    const DemoTriangles tris = CollectDemoTriangles();
+    const ProjectorInfo info = port->getProjectorInfo();
+    Projector view;
+    view.setProjectorInfo(info);
+    mrvbench::GLMemoryTarget target(kDemoWidth, kDemoHeight);
+    if (!target.ready())
+    {
+        std::fprintf(stderr, "llvmpipe: no context\n");
+        return -1;
+    }
+    using UseProgram = void (*)(GLuint);
+    auto useProgram = reinterpret_cast<UseProgram>(wglGetProcAddress("glUseProgram"));
+    const GLuint fbo = MrvGLCreateMultisampleTarget(kDemoWidth, kDemoHeight, 4);
+    const Vector3D toSun = Vector3D(80, 40, 45).normalized();
+    const Vector3D eye = demo.camera->get_center();
+    const Vector3D look = (demo.camera->GetTarget() - eye).normalized();
+    const GLuint sky =
+        mrvbench::BuildProgram(kSkyVertex, (std::string(kDemoCommon) + kSkyFragment).c_str());
+    const std::string fragment = DemoFragmentShader(toSun, eye, look);
+    const GLuint lit = mrvbench::BuildProgram(kDemoVertexShader, fragment.c_str());
+    if (!fbo || !sky || !lit || !useProgram)
+    {
+        std::fprintf(stderr, "llvmpipe: no %s\n", fbo ? "shader program" : "multisample target");
+        return -1;
+    }
+    // The sun's depth map: a parallel view along the sun over the scene.
+    constexpr int kMap = 1024;
+    GLuint depthMap = 0;
+    glGenTextures(1, &depthMap);
+    glBindTexture(GL_TEXTURE_2D, depthMap);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, kMap, kDemoHeight, 0, GL_DEPTH_COMPONENT,
+                 GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-190, 190, -190, 190, -400, 400);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(toSun.x, toSun.y, toSun.z, 0, 0, 0, 0, 0, 1);
+    GLdouble sunModel[16], sunProjection[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, sunModel);
+    glGetDoublev(GL_PROJECTION_MATRIX, sunProjection);
+    // As the preview renderer projects (OpenGLRenderer::recalculate_matrices).
+    const double n = info.focus_distance() != 0 ? info.focus_distance() : 0.0001;
+    const Matrix3D camera =
+        Matrix3D::shift(Vector3D(0, 0, -n)) * view.fromLocalToViewport().forward();
+
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, tris.xyz.data());
+    glNormalPointer(GL_FLOAT, 0, tris.normals.data());
+    glColorPointer(4, GL_FLOAT, 0, tris.colours.data());
+    const GLsizei count = GLsizei(tris.xyz.size() / 3);
+    const std::string file = DemoFolder() + "/llvmpipe.bmp";
+    std::vector<double> times;
+    for (int k = 0; k <= frames; ++k)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        // The depth map, drawn into the plain framebuffer and copied.
+        MrvGLBindMultisampleTarget(0);
+        useProgram(0);
+        glViewport(0, 0, kMap, kDemoHeight);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixd(sunProjection);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixd(sunModel);
+        glEnable(GL_DEPTH_TEST);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDrawArrays(GL_TRIANGLES, 0, count);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBindTexture(GL_TEXTURE_2D, depthMap);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kMap, kDemoHeight);
+        // The frame: sky, then the lit triangles.
+        MrvGLBindMultisampleTarget(fbo);
+        glViewport(0, 0, kDemoWidth, kDemoHeight);
+        glEnable(GL_MULTISAMPLE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        useProgram(sky);
+        glBegin(GL_QUADS);
+        glVertex2f(-1, -1);
+        glVertex2f(1, -1);
+        glVertex2f(1, 1);
+        glVertex2f(-1, 1);
+        glEnd();
+        glEnable(GL_DEPTH_TEST);
+        useProgram(lit);
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+        glTranslated(0.5, 0.5, 0.5);
+        glScaled(0.5, 0.5, 0.5);
+        glMultMatrixd(sunProjection);
+        glMultMatrixd(sunModel);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glFrustum(info.getLeft(), info.getRight(), info.getBottom(), info.getTop(), n, n + 5000);
+        glMatrixMode(GL_MODELVIEW);
+        LoadDemoMatrix(camera);
+        glDrawArrays(GL_TRIANGLES, 0, count);
+        MrvGLResolveMultisampleTarget(fbo, kDemoWidth, kDemoHeight);
+        glFinish();
+        if (!target.writeBMP(file))
+            return -1;
+        if (k > 0) // the first frame builds the renderer's code
+            times.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    glDeleteTextures(1, &depthMap);
+    MrvGLDeleteMultisampleTarget(fbo);
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+/// Runs this program again with llvmpipe on `threads` threads.
+double LlvmpipeDemoInChild(int threads)
+{
+    char self[4096] = {};
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    const std::string out = DemoFolder() + "/llvmpipe_" + std::to_string(threads) + ".txt";
+    std::string line = std::string("\"") + self + "\" --llvmpipe-child \"" + out + "\"";
+    MrvGLSetRenderThreads(threads);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    std::vector<char> command(line.begin(), line.end());
+    command.push_back(0);
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info))
+        return -1;
+    WaitForSingleObject(info.hProcess, INFINITE);
+    CloseHandle(info.hProcess);
+    double seconds = -1;
+    std::ifstream in(out);
+    in >> seconds;
+    return seconds;
+}
+
+void StoredDemoFrame(benchmark::State& state)
+{
+    const int threads = int(state.range(0));
+    GForkRendering::m_CPUNumber = threads;
+    StoredDemo demo;
+    if (!demo.failure.empty())
+    {
+        state.SkipWithError(demo.failure.c_str());
+        return;
+    }
+    if (!demo.frame()) // once untimed
+    {
+        state.SkipWithError("the frame was not rendered");
+        return;
+    }
+    double last = 0;
+    const std::clock_t cpuStart = std::clock();
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        if (!demo.frame())
+            state.SkipWithError("the frame was not rendered");
+        last = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (state.iterations() > 0)
+        gDemoCpu[threads] =
+            double(std::clock() - cpuStart) / CLOCKS_PER_SEC / double(state.iterations());
+    gDemoSerial[threads] = 1e3 * (last - GForkRendering::LastStripsSpan());
+    state.counters["frames/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const mrvtest::MessageBoxAnswer yes(IDYES);
+    if (DemoFolder().empty())
+    {
+        std::fprintf(stderr, "no folder for the pictures\n");
+        return 1;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--llvmpipe-child") == 0)
+    {
+        std::ofstream(argv[2]) << LlvmpipeDemoSeconds(3) << "\n";
+        return 0;
+    }
+    const std::vector<int> counts = {1, 2, 4, 8};
+    for (int n : counts)
+        benchmark::RegisterBenchmark("StoredDemoFrame", StoredDemoFrame)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->UseRealTime();
+    mrvbench::RateReporter reporter("frames/s");
+    if (!mrvbench::RunSelected(argc, argv, reporter))
+        return 1;
+    const auto ours = [&](int n)
+    { return reporter.rate("StoredDemoFrame/" + std::to_string(n) + "/iterations:3/real_time"); };
+    std::map<int, double> gl;
+    for (int n : counts)
+        if (const double seconds = LlvmpipeDemoInChild(n); seconds > 0)
+            gl[n] = 1.0 / seconds;
+    std::printf("\n%-8s %10s %12s %10s %10s %11s %10s %10s\n", "threads", "ours f/s",
+                "llvmpipe f/s", "ours up", "llvm up", "ours/llvm", "serial ms", "cpu ms/f");
+    for (int n : counts)
+    {
+        const double o = ours(n), g = gl.count(n) ? gl[n] : 0;
+        std::printf("%-8d %10.3f %12.3f %9.2fx %9.2fx %10.3fx %10.1f %10.1f\n", n, o, g,
+                    ours(1) > 0 ? o / ours(1) : 0, g > 0 && gl.count(1) ? g / gl[1] : 0,
+                    g > 0 ? o / g : 0, gDemoSerial[n], 1e3 * gDemoCpu[n]);
+    }
+    std::printf("goals: ours up >= 1.9x on 2 threads, >= 5.5x on 8\n");
+    if (std::getenv("MRV_TEST_KEEP"))
+        std::printf("pictures kept in %s\n", DemoFolder().c_str());
+    benchmark::Shutdown();
+    return 0;
+}
