@@ -6,11 +6,15 @@
 #include "app/animation/AnimationCommands.h"
 #include "app/animation/CAnimationMoviePlayer.h"
 #include "app/animation/CAnimationPlayer.h"
+#include "app/animation/CAnimationRecorder.h"
+#include "app/animation/CFrameRangeDialog.h"
+#include "app/animation/CMovieParametersDialog.h"
 #include "image/GTools.h"
 #include "platform/windows_ui.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 
@@ -210,6 +214,12 @@ bool CAnimatorBar::on_command(UINT id)
     case ID_ANIM_KEY:
         OnKeyFramePress();
         return true;
+    case ID_ANIM_PARAMETERS:
+        OnMovieParameters();
+        return true;
+    case ID_ANIM_RECORD:
+        OnRecord();
+        return true;
     case ID_ANIM_PREV_KEY:
     case ID_ANIM_NEXT_KEY:
         if (controller && getCurrentTrack())
@@ -247,6 +257,98 @@ void CAnimatorBar::goToFrame(long frame, bool undoable)
     if (frame != controller->getCurrentFrame())
         ChangeCurrentFrame::DoChange(controller->getCurrentFrame(), frame, undoable);
     showCurrentFrame(frame);
+}
+
+void CAnimatorBar::fill_movie_parameters(CMovieParametersDialog& dialog) const
+{
+    const MovieController* controller = getMovieController();
+    if (!controller)
+        return;
+    dialog.SetRange(controller->getFirstFrame(), controller->getLastFrame());
+    dialog.m_keysOperation = CMovieParametersDialog::KeysKept;
+    if (const GAuxiliaryAnimation* imported = controller->get_AuxiliaryAnimation())
+    {
+        dialog.m_animationText = imported->get_name().c_str();
+        dialog.m_animationChoice = imported->apply() ? CMovieParametersDialog::AnimationApplied
+                                                     : CMovieParametersDialog::AnimationNotApplied;
+    }
+    else
+    {
+        dialog.m_animationText = "";
+        dialog.m_animationChoice = CMovieParametersDialog::AnimationRemoved;
+    }
+    dialog.m_proceduralScale = controller->getProcTimeScale();
+    dialog.m_proceduralShift = controller->getProcFrameShift();
+}
+
+void CAnimatorBar::OnMovieParameters()
+{
+    if (!getMovieController())
+        return;
+    CMovieParametersDialog dialog;
+    fill_movie_parameters(dialog);
+    if (dialog.DoModal() == IDOK)
+        apply_movie_parameters(dialog);
+}
+
+void CAnimatorBar::apply_movie_parameters(const CMovieParametersDialog& answers)
+{
+    MovieController* controller = getMovieController();
+    if (!controller || answers.m_first > answers.m_last)
+        return;
+    using Dialog = CMovieParametersDialog;
+    const long current = controller->getCurrentFrame();
+    const int keys = answers.m_keysOperation;
+    if (keys == Dialog::KeysRescaled)
+        controller->setFrameInterpolator(new GFrameInterpolator);
+    else if (keys != Dialog::KeysKept)
+    {
+        auto* shift = new GFrameShiftInterpolator;
+        shift->set_fix_frame(keys == Dialog::FramesAtEnd         ? INT_MAX
+                             : keys == Dialog::FramesAtBeginning ? INT_MIN
+                                                                 : long(answers.m_insertFrom));
+        controller->setFrameInterpolator(shift);
+    }
+    if (GAuxiliaryAnimation* imported = controller->get_AuxiliaryAnimation())
+        switch (answers.m_animationChoice)
+        {
+        case Dialog::AnimationRemoved:
+            controller->set_AuxiliaryAnimation(nullptr);
+            break;
+        case Dialog::AnimationNotApplied:
+        case Dialog::AnimationApplied:
+            imported->apply(answers.m_animationChoice == Dialog::AnimationApplied);
+            break;
+        case Dialog::AnimationStored:
+            imported->bake_keys();
+            controller->set_AuxiliaryAnimation(nullptr);
+            break;
+        default:
+            break;
+        }
+    if (keys != Dialog::KeysKept && answers.m_proceduralChoice == Dialog::ProceduralWithKeys)
+        controller->setProcFrameRange(answers.m_first, answers.m_last, true);
+    else if (answers.m_proceduralChoice == Dialog::ProceduralManual)
+    {
+        controller->setProcTimeScale(answers.m_proceduralScale);
+        controller->setProcFrameShift(answers.m_proceduralShift);
+    }
+    controller->setFrameRange(answers.m_first, answers.m_last, keys != Dialog::KeysKept);
+    controller->setCurrentFrame(std::clamp<long>(current, answers.m_first, answers.m_last),
+                                GAnimationTrack::first_field);
+    showCurrentFrame(controller->getCurrentFrame());
+}
+
+void CAnimatorBar::OnRecord()
+{
+    MovieController* controller = getMovieController();
+    if (!controller)
+        return;
+    CFrameRangeDialog dialog(*controller);
+    if (dialog.DoModal() != IDOK)
+        return;
+    set_animation_player(new CAnimationRecorder(this, *controller, dialog.m_mode, dialog.m_from,
+                                                dialog.m_to, dialog.m_every));
 }
 
 GAnimationTrack* CAnimatorBar::getCurrentTrack() const

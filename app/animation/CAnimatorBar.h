@@ -23,6 +23,7 @@
 #include <mutex>
 
 class CAnimationPlayer;
+class CMovieParametersDialog;
 class GAnimationTrack;
 class MovieController;
 
@@ -107,6 +108,19 @@ public:
     /// The stop button: interrupts the running player, else cancels the
     /// renderings of every view port.
     void OnStop();
+
+    /// The animation parameters: the dialog filled from the controller and
+    /// run; OK carries out its answers.
+    void OnMovieParameters();
+    /// Carries out the answers of an animation-parameters dialog: the keys
+    /// follow the new range as chosen, then the imported and procedural
+    /// animation, the range and a current frame kept inside it.
+    void apply_movie_parameters(const CMovieParametersDialog& answers);
+    /// Fills an animation-parameters dialog from the controller.
+    void fill_movie_parameters(CMovieParametersDialog& dialog) const;
+    /// Record: the record-range dialog on the global controller; OK hands
+    /// a recorder of the chosen frames to the player slot.
+    void OnRecord();
 
     /// Runs `call` on the bar's thread: posted from another thread, at
     /// once on the bar's own thread or without a window.
