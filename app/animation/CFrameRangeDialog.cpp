@@ -52,7 +52,8 @@ void CFrameRangeDialog::enable_edits()
     {
         int id;
         bool on;
-    } edits[] = {{IDC_RO_FROM, m_mode == CAnimationRecorder::SingleFrame || m_mode == CAnimationRecorder::Range},
+    } edits[] = {{IDC_RO_FROM,
+                  m_mode == CAnimationRecorder::SingleFrame || m_mode == CAnimationRecorder::Range},
                  {IDC_RO_TO, m_mode == CAnimationRecorder::Range},
                  {IDC_RO_EVERY, m_mode == CAnimationRecorder::Range}};
     for (const auto& edit : edits)

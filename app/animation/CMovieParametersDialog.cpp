@@ -85,8 +85,8 @@ void CMovieParametersDialog::OnKeysOperation()
 void CMovieParametersDialog::enable_procedural_edits()
 {
     const bool manual = m_proceduralChoice == ProceduralManual;
-    for (int id : {IDC_AP_PROC_SHIFT, IDC_AP_PROC_SCALE, IDC_AP_PROC_SHIFT_LABEL,
-                   IDC_AP_PROC_SCALE_LABEL})
+    for (int id :
+         {IDC_AP_PROC_SHIFT, IDC_AP_PROC_SCALE, IDC_AP_PROC_SHIFT_LABEL, IDC_AP_PROC_SCALE_LABEL})
         if (CWnd* control = GetDlgItem(id))
             control->EnableWindow(manual);
 }

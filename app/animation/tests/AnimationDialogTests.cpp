@@ -51,10 +51,7 @@ struct FilmDialogs : ::testing::Test
             line += (i ? " " : "") + std::to_string(Track().key_at(i)->frame);
         return line;
     }
-    static void Click(CWnd& dialog, int id)
-    {
-        dialog.GetDlgItem(id)->SendMessage(BM_CLICK, 0, 0);
-    }
+    static void Click(CWnd& dialog, int id) { dialog.GetDlgItem(id)->SendMessage(BM_CLICK, 0, 0); }
     static bool Enabled(CWnd& dialog, int id)
     {
         return dialog.GetDlgItem(id)->IsWindowEnabled() != FALSE;
