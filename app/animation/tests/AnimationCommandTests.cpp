@@ -423,7 +423,8 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == WM_COMMAND)
+        // Commands, not the notices of the bar's own controls.
+        if (message == WM_COMMAND && lParam == 0)
             commands.push_back(UINT(LOWORD(wParam)));
         return CAnimatorBar::WindowProc(message, wParam, lParam);
     }
