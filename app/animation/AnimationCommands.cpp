@@ -348,7 +348,7 @@ ChangeTrackParameters::Keys CopiesOfTrackKeys(const GAnimationTrack* track)
 
 /// Writes the frame, settings and value of `from` into `to` in place
 /// through the key's own record, so the key object stays the track's.
-void WriteKeyInto(const GAnimatableParameter& from, GAnimatableParameter& to)
+void WriteTrackKeyInto(const GAnimatableParameter& from, GAnimatableParameter& to)
 {
     ompstream os;
     from.write(os);
@@ -386,7 +386,7 @@ void ChangeTrackParameters::apply(const Keys& keys, int kind, bool restore)
         // track has no key on any more is left alone.
         for (auto copy = keys.rbegin(); copy != keys.rend(); ++copy)
             if (GAnimatableParameter* key = target.get_key((*copy)->frame))
-                WriteKeyInto(**copy, *key);
+                WriteTrackKeyInto(**copy, *key);
     SetInterpolationKind(target, kind);
     GAnimationTrack::Reason_BaseInfo info{&target, nullptr};
     GAnimationTrack::EvokeCallback(GAnimationTrack::track_changed, &info);

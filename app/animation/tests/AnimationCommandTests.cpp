@@ -312,7 +312,7 @@ struct TrackChangedCount
     int calls = 0;
 };
 
-const char* InterpolatorName(GAnimationTrack& track)
+const char* TrackInterpolatorName(GAnimationTrack& track)
 {
     return track.get_interpolator()->getMetaClass()->getName();
 }
@@ -320,7 +320,7 @@ const char* InterpolatorName(GAnimationTrack& track)
 
 TEST_F(KeyCommands, TrackParametersWriteValuesIntoTheSameKeysAndSwitchTheInterpolation)
 {
-    const std::string spline = InterpolatorName(Track());
+    const std::string spline = TrackInterpolatorName(Track());
     ASSERT_EQ(GetInterpolationKind(Track()), SplineInterpolation) << spline;
     TrackChangedCount changed(&Track());
 
@@ -332,13 +332,13 @@ TEST_F(KeyCommands, TrackParametersWriteValuesIntoTheSameKeysAndSwitchTheInterpo
     ASSERT_TRUE(command->Do());
     EXPECT_EQ(Keys(), "10:1 20:5");
     EXPECT_EQ(Track().get_key(20), at20); // written in place
-    EXPECT_STREQ(InterpolatorName(Track()), "GStepVector3DInterpolator");
+    EXPECT_STREQ(TrackInterpolatorName(Track()), "GStepVector3DInterpolator");
     EXPECT_EQ(changed.calls, 1);
 
     undo.Undo();
     EXPECT_EQ(Keys(), "10:1 20:2");
     EXPECT_EQ(Track().get_key(20), at20);
-    EXPECT_EQ(InterpolatorName(Track()), spline);
+    EXPECT_EQ(TrackInterpolatorName(Track()), spline);
     undo.Redo();
     EXPECT_EQ(Keys(), "10:1 20:5");
     EXPECT_EQ(GetInterpolationKind(Track()), StepInterpolation);
@@ -347,7 +347,7 @@ TEST_F(KeyCommands, TrackParametersWriteValuesIntoTheSameKeysAndSwitchTheInterpo
 
     // The linear one of the family, asked by kind.
     ASSERT_TRUE(SetInterpolationKind(Track(), LinearInterpolation));
-    EXPECT_STREQ(InterpolatorName(Track()), "GLinearVector3DInterpolator");
+    EXPECT_STREQ(TrackInterpolatorName(Track()), "GLinearVector3DInterpolator");
     // No track, no change and no entry.
     const int entries = Entries();
     EXPECT_FALSE((new ChangeTrackParameters)->Do());

@@ -51,8 +51,11 @@ struct FilmDialogs : ::testing::Test
             line += (i ? " " : "") + std::to_string(Track().key_at(i)->frame);
         return line;
     }
-    static void Click(CWnd& dialog, int id) { dialog.GetDlgItem(id)->SendMessage(BM_CLICK, 0, 0); }
-    static bool Enabled(CWnd& dialog, int id)
+    static void ClickFilmDialog(CWnd& dialog, int id)
+    {
+        dialog.GetDlgItem(id)->SendMessage(BM_CLICK, 0, 0);
+    }
+    static bool FilmDialogEnabled(CWnd& dialog, int id)
     {
         return dialog.GetDlgItem(id)->IsWindowEnabled() != FALSE;
     }
@@ -86,17 +89,17 @@ TEST_F(FilmDialogs, TheRecordRangeEnablesTheEditsOfItsModeAndChecksTheFrames)
     for (const auto& m : modes)
     {
         if (m.radio)
-            Click(dialog, m.radio);
+            ClickFilmDialog(dialog, m.radio);
         EXPECT_EQ(dialog.m_mode, m.mode) << m.radio;
-        EXPECT_EQ(Enabled(dialog, IDC_RO_FROM), m.from) << m.radio;
-        EXPECT_EQ(Enabled(dialog, IDC_RO_TO), m.to) << m.radio;
-        EXPECT_EQ(Enabled(dialog, IDC_RO_EVERY), m.every) << m.radio;
+        EXPECT_EQ(FilmDialogEnabled(dialog, IDC_RO_FROM), m.from) << m.radio;
+        EXPECT_EQ(FilmDialogEnabled(dialog, IDC_RO_TO), m.to) << m.radio;
+        EXPECT_EQ(FilmDialogEnabled(dialog, IDC_RO_EVERY), m.every) << m.radio;
     }
     EXPECT_EQ(boxes.count(), 0u);
 
     // A range: every step up to the film's length; from and to inside the
     // film and in order. A single frame needs no end after it.
-    Click(dialog, IDC_RO_RANGE);
+    ClickFilmDialog(dialog, IDC_RO_RANGE);
     const struct
     {
         int mode, from, to, every;
@@ -127,13 +130,13 @@ TEST_F(FilmDialogs, AnAnimationRangeMustBeOrderedAndAnInsertedIntervalMustLength
     dialog.SetRange(0, 99);
     ASSERT_TRUE(dialog.Create(g_hAppModule, unsigned(IDD_ANIMATION_PARAMETERS), nullptr));
     EXPECT_EQ(dialog.IsDlgButtonChecked(IDC_AP_KEYS_NONE), 1u);
-    EXPECT_FALSE(Enabled(dialog, IDC_AP_INSERT_FROM));
-    EXPECT_FALSE(Enabled(dialog, IDC_AP_PROC_SCALE));
-    Click(dialog, IDC_AP_PROC_MANUAL);
-    EXPECT_TRUE(Enabled(dialog, IDC_AP_PROC_SCALE));
-    EXPECT_TRUE(Enabled(dialog, IDC_AP_PROC_SHIFT));
-    Click(dialog, IDC_AP_PROC_WITH_KEYS);
-    EXPECT_FALSE(Enabled(dialog, IDC_AP_PROC_SHIFT));
+    EXPECT_FALSE(FilmDialogEnabled(dialog, IDC_AP_INSERT_FROM));
+    EXPECT_FALSE(FilmDialogEnabled(dialog, IDC_AP_PROC_SCALE));
+    ClickFilmDialog(dialog, IDC_AP_PROC_MANUAL);
+    EXPECT_TRUE(FilmDialogEnabled(dialog, IDC_AP_PROC_SCALE));
+    EXPECT_TRUE(FilmDialogEnabled(dialog, IDC_AP_PROC_SHIFT));
+    ClickFilmDialog(dialog, IDC_AP_PROC_WITH_KEYS);
+    EXPECT_FALSE(FilmDialogEnabled(dialog, IDC_AP_PROC_SHIFT));
 
     // The first frame above the last.
     dialog.SetDlgItemInt(IDC_AP_FIRST, 50, TRUE);
@@ -142,9 +145,9 @@ TEST_F(FilmDialogs, AnAnimationRangeMustBeOrderedAndAnInsertedIntervalMustLength
     EXPECT_EQ(boxes.count(), 1u);
     dialog.SetDlgItemInt(IDC_AP_FIRST, 0, TRUE);
 
-    Click(dialog, IDC_AP_KEYS_INSERT);
+    ClickFilmDialog(dialog, IDC_AP_KEYS_INSERT);
     EXPECT_EQ(dialog.m_keysOperation, CMovieParametersDialog::IntervalInserted);
-    EXPECT_TRUE(Enabled(dialog, IDC_AP_INSERT_FROM));
+    EXPECT_TRUE(FilmDialogEnabled(dialog, IDC_AP_INSERT_FROM));
     dialog.SetDlgItemInt(IDC_AP_LAST, 99, TRUE);
     EXPECT_FALSE(dialog.UpdateData(TRUE));
     ASSERT_EQ(boxes.count(), 2u);

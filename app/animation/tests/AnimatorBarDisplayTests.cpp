@@ -17,20 +17,19 @@ using namespace mrvtest;
 namespace
 {
 /// The rectangle the program said after `name`.
-bool SaidRect(const std::string& said, const char* name, RECT* r)
+bool SaidAnimatorRect(const std::string& said, const char* name, RECT* r)
 {
     const size_t at = said.find(std::string(name) + " ");
     long l = 0, t = 0, rr = 0, b = 0;
-    if (at == std::string::npos ||
-        std::sscanf(said.c_str() + at + std::string(name).size(), "%ld %ld %ld %ld", &l, &t, &rr,
-                    &b) != 4)
+    if (at == std::string::npos || std::sscanf(said.c_str() + at + std::string(name).size(),
+                                               "%ld %ld %ld %ld", &l, &t, &rr, &b) != 4)
         return false;
     *r = RECT{LONG(l), LONG(t), LONG(rr), LONG(b)};
     return true;
 }
 
 /// Pixels of one colour inside a rectangle of the screen.
-int CountColour(const XwdImage& screen, const RECT& r, uint32_t colour)
+int CountAnimatorColour(const XwdImage& screen, const RECT& r, uint32_t colour)
 {
     int n = 0;
     for (int y = std::max(0L, long(r.top)); y < std::min(long(screen.height), long(r.bottom)); ++y)
@@ -61,17 +60,17 @@ TEST(AnimatorBarDisplay, ShowsTheFrameTheCheckedKeyAndThePressedAutomaticKeyButt
     EXPECT_NE(said.find("MANUAL 0\n"), std::string::npos) << said;
     EXPECT_NE(said.find("PARAMETERS 0 99 None\n"), std::string::npos) << said;
     RECT bar{}, dialog{};
-    ASSERT_TRUE(SaidRect(said, "BAR", &bar)) << said;
-    ASSERT_TRUE(SaidRect(said, "DIALOG", &dialog)) << said;
+    ASSERT_TRUE(SaidAnimatorRect(said, "BAR", &bar)) << said;
+    ASSERT_TRUE(SaidAnimatorRect(said, "DIALOG", &dialog)) << said;
 
     // The pressed automatic-key picture is a red disc; the released
     // manual-key picture a grey diamond, with no pressed blue.
     constexpr uint32_t kPressedRed = 0xC00000, kReleasedGrey = 0x808080, kPressedBlue = 0x0000C0;
-    EXPECT_GT(CountColour(screen, bar, kPressedRed), 400);
-    EXPECT_GT(CountColour(screen, bar, kReleasedGrey), 300);
-    EXPECT_EQ(CountColour(screen, bar, kPressedBlue), 0);
+    EXPECT_GT(CountAnimatorColour(screen, bar, kPressedRed), 400);
+    EXPECT_GT(CountAnimatorColour(screen, bar, kReleasedGrey), 300);
+    EXPECT_EQ(CountAnimatorColour(screen, bar, kPressedBlue), 0);
     // The frame buttons' green play pictures show on the main tool bar.
-    EXPECT_GT(CountColour(screen, bar, 0x008000), 40);
+    EXPECT_GT(CountAnimatorColour(screen, bar, 0x008000), 40);
 
     EXPECT_TRUE(KeepScreenshot(dump, "animator-bar.png", CropOf(bar)));
     EXPECT_TRUE(KeepScreenshot(dump, "animation-parameters.png", CropOf(dialog)));

@@ -28,7 +28,7 @@ COLORREF KeyModePicturePixel(HIMAGELIST list, int index, int x, int y)
     return c;
 }
 
-TBBUTTON Shown(GKeyModeButton& button)
+TBBUTTON ShownKeyModeButton(GKeyModeButton& button)
 {
     TBBUTTON b{};
     button.SendMessage(TB_GETBUTTON, 0, LPARAM(&b));
@@ -62,8 +62,8 @@ TEST(KeyModeButtons, EachShowsOneButtonWhosePictureFollowsItsCheck)
         const LRESULT size = button.SendMessage(TB_GETBUTTONSIZE);
         EXPECT_EQ(LOWORD(size), 47) << c.name;
         EXPECT_EQ(HIWORD(size), 47) << c.name;
-        EXPECT_EQ(Shown(button).idCommand, c.command) << c.name;
-        EXPECT_EQ(Shown(button).iBitmap, 0) << c.name;
+        EXPECT_EQ(ShownKeyModeButton(button).idCommand, c.command) << c.name;
+        EXPECT_EQ(ShownKeyModeButton(button).iBitmap, 0) << c.name;
         EXPECT_FALSE(button.is_checked()) << c.name;
 
         auto* pictures = reinterpret_cast<HIMAGELIST>(button.SendMessage(TB_GETIMAGELIST));
@@ -79,13 +79,13 @@ TEST(KeyModeButtons, EachShowsOneButtonWhosePictureFollowsItsCheck)
         {
             button.GCheck(TRUE);
             EXPECT_EQ(button.SendMessage(TB_BUTTONCOUNT), 1) << c.name;
-            EXPECT_EQ(Shown(button).iBitmap, 1) << c.name;
-            EXPECT_EQ(Shown(button).idCommand, c.command) << c.name;
+            EXPECT_EQ(ShownKeyModeButton(button).iBitmap, 1) << c.name;
+            EXPECT_EQ(ShownKeyModeButton(button).idCommand, c.command) << c.name;
             EXPECT_TRUE(button.is_checked()) << c.name;
-            EXPECT_FALSE(Shown(button).fsState & TBSTATE_ENABLED) << c.name;
+            EXPECT_FALSE(ShownKeyModeButton(button).fsState & TBSTATE_ENABLED) << c.name;
         }
         button.GCheck(FALSE);
-        EXPECT_EQ(Shown(button).iBitmap, 0) << c.name;
+        EXPECT_EQ(ShownKeyModeButton(button).iBitmap, 0) << c.name;
         EXPECT_FALSE(button.is_checked()) << c.name;
         button.DestroyWindow();
         parent.DestroyWindow();
