@@ -30,7 +30,7 @@ void SayWhereItLies(const char* name, HWND window)
                 long(r.bottom));
 }
 
-std::string TextOf(CWnd& parent, int id)
+std::string AnimatorAppTextOf(CWnd& parent, int id)
 {
     char text[64] = {};
     parent.GetDlgItemText(id, text, sizeof text);
@@ -82,13 +82,14 @@ public:
             m_ready = true;
             m_bar.idle();
             std::printf("FIELD %s\nKEY %d\nAUTO %d\nMANUAL %d\n",
-                        TextOf(m_bar, CAnimatorBar::kFrameFieldId).c_str(),
+                        AnimatorAppTextOf(m_bar, CAnimatorBar::kFrameFieldId).c_str(),
                         int(m_bar.is_button_checked(ID_ANIM_KEY)),
                         int(m_bar.animate_button().is_checked()),
                         int(m_bar.manual_key_button().is_checked()));
             const char* keys = m_parameters.IsDlgButtonChecked(IDC_AP_KEYS_NONE) ? "None" : "-";
-            std::printf("PARAMETERS %s %s %s\n", TextOf(m_parameters, IDC_AP_FIRST).c_str(),
-                        TextOf(m_parameters, IDC_AP_LAST).c_str(), keys);
+            std::printf("PARAMETERS %s %s %s\n",
+                        AnimatorAppTextOf(m_parameters, IDC_AP_FIRST).c_str(),
+                        AnimatorAppTextOf(m_parameters, IDC_AP_LAST).c_str(), keys);
             SayWhereItLies("BAR", m_bar.m_hWnd);
             SayWhereItLies("DIALOG", m_parameters.m_hWnd);
             mrvtest::AnnounceView(m_pMainWnd->m_hWnd);
