@@ -208,3 +208,70 @@ TEST_F(FilmDialogs, TheBarKeepsOrRescalesTheKeysOntoTheNewRange)
         Track().insert_key(new GVector3DAnimatableParameter(20, Vector3D(2, 0, 0)));
     }
 }
+
+namespace
+{
+/// An imported animation that notes whether it was baked and deleted.
+struct NotedImport : GAuxiliaryAnimation
+{
+    NotedImport(bool* baked, bool* gone) : baked(baked), gone(gone) {}
+    ~NotedImport() override { *gone = true; }
+    void apply_frame(long, GAnimationTrack::Field) override {}
+    void bake_keys() override { *baked = true; }
+    GString get_name() const override { return GString("camera.vsq"); }
+    bool* baked;
+    bool* gone;
+};
+} // namespace
+
+TEST_F(FilmDialogs, TheBarCarriesOutTheImportedAndProceduralChoices)
+{
+    CAnimatorBar bar;
+    const struct
+    {
+        int choice;
+        bool appliedBefore;
+        bool kept, applied, baked;
+    } imports[] = {
+        {CMovieParametersDialog::AnimationRemoved, true, false, false, false},
+        {CMovieParametersDialog::AnimationNotApplied, true, true, false, false},
+        {CMovieParametersDialog::AnimationApplied, false, true, true, false},
+        {CMovieParametersDialog::AnimationStored, true, false, false, true},
+    };
+    for (const auto& i : imports)
+    {
+        bool baked = false, gone = false;
+        auto* import = new NotedImport(&baked, &gone);
+        import->apply(i.appliedBefore);
+        controller.set_AuxiliaryAnimation(import);
+        CMovieParametersDialog answers;
+        bar.fill_movie_parameters(answers);
+        EXPECT_EQ(answers.m_animationText, CString("camera.vsq"));
+        EXPECT_EQ(answers.m_animationChoice, i.appliedBefore
+                                                 ? CMovieParametersDialog::AnimationApplied
+                                                 : CMovieParametersDialog::AnimationNotApplied);
+        answers.m_animationChoice = i.choice;
+        bar.apply_movie_parameters(answers);
+        EXPECT_EQ(controller.get_AuxiliaryAnimation() != nullptr, i.kept) << i.choice;
+        EXPECT_EQ(gone, !i.kept) << i.choice;
+        EXPECT_EQ(baked, i.baked) << i.choice;
+        if (i.kept)
+            EXPECT_EQ(import->apply(), i.applied) << i.choice;
+        controller.set_AuxiliaryAnimation(nullptr);
+    }
+
+    // Edited by hand, the procedural time takes the scale and shift typed;
+    // left unchanged, it keeps them.
+    CMovieParametersDialog answers;
+    bar.fill_movie_parameters(answers);
+    answers.m_proceduralChoice = CMovieParametersDialog::ProceduralManual;
+    answers.m_proceduralScale = 2.5;
+    answers.m_proceduralShift = -4;
+    bar.apply_movie_parameters(answers);
+    EXPECT_EQ(controller.getProcTimeScale(), 2.5);
+    EXPECT_EQ(controller.getProcFrameShift(), -4);
+    answers.m_proceduralChoice = CMovieParametersDialog::ProceduralKept;
+    answers.m_proceduralScale = 9;
+    bar.apply_movie_parameters(answers);
+    EXPECT_EQ(controller.getProcTimeScale(), 2.5);
+}
