@@ -364,22 +364,33 @@ TEST(AnimationPlayer, RecordAsksForTheFramesAndRecordsThemOnOkOnly)
             std::lock_guard<std::mutex> lock(camera.m);
             camera.frames.clear();
         }
-        // A user who waits for the dialog, asks for frames 10 to 20 every 4
-        // and answers.
+        // A user who waits until the dialog shows (filled by then), asks for
+        // frames 10 to 20 every 4 and answers. Should the dialog stay open
+        // after the answer, it is cancelled, so the test fails and goes on.
         std::atomic<bool> answered{false};
         std::thread user(
             [&]
             {
                 HWND dialog = nullptr;
                 if (!mrvtest::WaitUntil(
-                        [&] { return (dialog = ::FindWindowA(nullptr, "Record Animaton")); }))
+                        [&]
+                        {
+                            dialog = ::FindWindowA(nullptr, "Record Animaton");
+                            return dialog && ::IsWindowVisible(dialog);
+                        }))
+                {
+                    if (dialog)
+                        ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
                     return;
+                }
                 ::SendMessageA(::GetDlgItem(dialog, IDC_RO_RANGE), BM_CLICK, 0, 0);
                 ::SetDlgItemInt(dialog, IDC_RO_FROM, 10, TRUE);
                 ::SetDlgItemInt(dialog, IDC_RO_TO, 20, TRUE);
                 ::SetDlgItemInt(dialog, IDC_RO_EVERY, 4, TRUE);
                 ::SendMessageA(::GetDlgItem(dialog, c.button), BM_CLICK, 0, 0);
-                answered = true;
+                answered = mrvtest::WaitUntil([&] { return !::IsWindow(dialog); });
+                if (!answered)
+                    ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
             });
         ::SendMessageA(bar.GetSafeHwnd(), WM_COMMAND, ID_ANIM_RECORD, 0);
         user.join();
