@@ -5,7 +5,9 @@
 #include "animation/MovieController.h"
 #include "app/AppResource.h"
 #include "app/animation/CAnimatorBar.h"
+#include "app/animation/InterpolationKind.h"
 #include "app/animation/TrackService.h"
+#include "base/pstream.h"
 #include "platform/mfc/afxwin.h"
 
 APP_ACTION_IMPLEMENT(PostMessageCommand, GeneralCommand)
@@ -16,6 +18,7 @@ APP_ACTION_IMPLEMENT(SetKeyCommand, GeneralCommand)
 APP_ACTION_IMPLEMENT(ModifyTracksSetCommand, GeneralCommand)
 APP_ACTION_IMPLEMENT(ToggleAutoKeyCommand, GeneralCommand)
 APP_ACTION_IMPLEMENT(ToggleManualKeyCommand, GeneralCommand)
+APP_ACTION_IMPLEMENT(ChangeTrackParameters, GeneralCommand)
 
 namespace
 {
@@ -327,6 +330,87 @@ bool ModifyTracksSetCommand::Redo()
 {
     swap();
     return true;
+}
+
+// ---------------------------------------------------------------- track parameters
+
+namespace
+{
+/// Copies of the track's keys in frame order.
+ChangeTrackParameters::Keys CopiesOfTrackKeys(const GAnimationTrack* track)
+{
+    ChangeTrackParameters::Keys keys;
+    if (track)
+        for (long i = 0; i < track->getCount(); ++i)
+            keys.emplace_back(track->key_at(i)->copy());
+    return keys;
+}
+
+/// Writes the frame, settings and value of `from` into `to` in place
+/// through the key's own record, so the key object stays the track's.
+void WriteTrackKeyInto(const GAnimatableParameter& from, GAnimatableParameter& to)
+{
+    ompstream os;
+    from.write(os);
+    impstream is(os.buffer(), os.length());
+    to.read(is);
+}
+} // namespace
+
+ChangeTrackParameters::ChangeTrackParameters()
+{
+    // Without a track no curve is redrawn.
+    set_mask(kAnimationMask & ~CurveEditorCanvas);
+}
+
+ChangeTrackParameters::ChangeTrackParameters(GAnimationTrack* track)
+    : track(track), newKeys(CopiesOfTrackKeys(track)), oldKeys(CopiesOfTrackKeys(track))
+{
+    set_mask(kAnimationMask);
+    if (track)
+        oldKind = newKind = GetInterpolationKind(*track);
+}
+
+ChangeTrackParameters::~ChangeTrackParameters() = default;
+
+void ChangeTrackParameters::apply(const Keys& keys, int kind, bool restore)
+{
+    GAnimationTrack& target = *track;
+    if (clearAll && !restore)
+        target.free_all();
+    else if (clearAll)
+        for (const auto& key : keys)
+            target.insert_key(key->copy());
+    else
+        // The key at a copy's frame takes the copy's values; a frame the
+        // track has no key on any more is left alone.
+        for (auto copy = keys.rbegin(); copy != keys.rend(); ++copy)
+            if (GAnimatableParameter* key = target.get_key((*copy)->frame))
+                WriteTrackKeyInto(**copy, *key);
+    SetInterpolationKind(target, kind);
+    GAnimationTrack::Reason_BaseInfo info{&target, nullptr};
+    GAnimationTrack::EvokeCallback(GAnimationTrack::track_changed, &info);
+}
+
+bool ChangeTrackParameters::execute_command()
+{
+    if (!track)
+        return false;
+    apply(newKeys, newKind, false);
+    return true;
+}
+
+bool ChangeTrackParameters::Undo()
+{
+    if (!track)
+        return false;
+    apply(oldKeys, oldKind, true);
+    return true;
+}
+
+bool ChangeTrackParameters::Redo()
+{
+    return execute_command();
 }
 
 // ---------------------------------------------------------------- modes

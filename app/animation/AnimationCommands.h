@@ -214,6 +214,49 @@ private:
     std::vector<Keys> snapshots;
 };
 
+/// A change of a track's keys and interpolation made by a key editor: the
+/// caller builds it on the track (copies of the keys as they are), changes
+/// the copies in `new_keys` (or asks for a track without keys) and the
+/// kind, then runs it. Undo writes the old copies and kind back.
+class ChangeTrackParameters : public GeneralCommand
+{
+public:
+    using Keys = std::vector<std::unique_ptr<GAnimatableParameter>>;
+
+    ChangeTrackParameters();
+    explicit ChangeTrackParameters(GAnimationTrack* track);
+    ~ChangeTrackParameters() override;
+
+    bool execute_command() override;
+    bool Undo() override;
+    bool Redo() override;
+
+    GAnimationTrack* get_track() const { return track.get(); }
+    /// The state after the change, to be filled by the caller.
+    Keys& new_keys() { return newKeys; }
+    const Keys& old_keys() const { return oldKeys; }
+    /// When set, the new state is a track without keys.
+    void set_clear_all(bool on) { clearAll = on ? 1 : 0; }
+    bool get_clear_all() const { return clearAll != 0; }
+    /// 0 step, 1 linear, 2 spline.
+    void set_new_kind(int kind) { newKind = kind; }
+    int get_new_kind() const { return newKind; }
+    int get_old_kind() const { return oldKind; }
+
+    APP_ACTION_FRAME()
+
+private:
+    void apply(const Keys& keys, int kind, bool restore);
+
+    /// Null for the default command; cleared when the track goes.
+    TGPointer<GAnimationTrack> track;
+    Keys newKeys;
+    Keys oldKeys;
+    LONG clearAll = 0;
+    LONG oldKind = 1;
+    LONG newKind = 1;
+};
+
 /// Switches the automatic-key mode; switched on, it turns the manual-key
 /// mode off. Undo and redo show the modes on the bar's buttons.
 class ToggleAutoKeyCommand : public GeneralCommand

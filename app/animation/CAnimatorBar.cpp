@@ -2,23 +2,47 @@
 
 #include "animation/GAnimationTrack.h"
 #include "animation/MovieController.h"
+#include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/animation/AnimationCommands.h"
 #include "app/animation/CAnimationMoviePlayer.h"
 #include "app/animation/CAnimationPlayer.h"
+#include "app/animation/CAnimationRecorder.h"
+#include "app/animation/CFrameRangeDialog.h"
+#include "app/animation/CMovieParametersDialog.h"
+#include "gui/GToolBarLoader.h"
 #include "image/GTools.h"
+#include "platform/commctrl.h"
+#include "platform/mfc/afxdlg.h"
 #include "platform/windows_ui.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <utility>
 
 CAnimatorBar* CAnimatorBar::S_Animator = nullptr;
 
+namespace
+{
+/// The controller's frame and range changes: the bar of the global
+/// controller shows its frame (on the thread that changed it).
+void AnimatorBarFollowsController(GCallBackReason, void* info, void* data)
+{
+    auto* bar = static_cast<CAnimatorBar*>(data);
+    const auto* change = static_cast<const MovieController::Reason_BaseInfo*>(info);
+    if (change && change->controller == bar->getMovieController())
+        bar->showCurrentFrame(change->new_frame);
+}
+} // namespace
+
 CAnimatorBar::CAnimatorBar()
 {
     S_Animator = this;
+    for (GCallBackReason reason : {MovieController::frame_changed, MovieController::range_changed})
+        MovieController::RegisterCallback(reason, AnimatorBarFollowsController, this);
 }
 
 CAnimatorBar::~CAnimatorBar()
@@ -27,6 +51,8 @@ CAnimatorBar::~CAnimatorBar()
     // The player stays in the slot.
     if (CAnimationPlayer::IsRunning())
         CAnimationPlayer::StopRun();
+    for (GCallBackReason reason : {MovieController::frame_changed, MovieController::range_changed})
+        MovieController::UnRegisterCallback(reason, AnimatorBarFollowsController, this);
     if (S_Animator == this)
         S_Animator = nullptr;
     if (GetSafeHwnd())
@@ -35,40 +61,73 @@ CAnimatorBar::~CAnimatorBar()
 
 namespace
 {
-/// The buttons' texts and ids, by group.
-struct ButtonRow
+/// The small buttons' pictures; the tool bars make them 8 pixels larger.
+constexpr SIZE kAnimatorPictureSize{16, 15};
+/// The width the bar is laid out in: the two mode buttons, a pixel after
+/// each, and the main tool bar's seven buttons with its separator.
+constexpr int kAnimatorBarWidth =
+    2 * (GKeyModeButton::kImageSize + 8 + 1) + 7 * (kAnimatorPictureSize.cx + 8) + 8;
+
+/// A tool bar of the bar made in `rect` and loaded from its resource.
+bool MakeAnimatorToolBar(GToolBarCtrl& bar, CWnd* parent, UINT id, const char* name,
+                         unsigned resource)
 {
-    int group;
-    const char* text;
-    UINT id;
-};
-constexpr ButtonRow kButtons[CAnimatorBar::kButtonCount] = {
-    {0, "|<", ID_ANIM_FIRST_FRAME}, {0, "<", ID_ANIM_PREV_FRAME},      {0, ">", ID_ANIM_NEXT_FRAME},
-    {0, ">|", ID_ANIM_LAST_FRAME},  {1, "Play", ID_ANIM_PLAY_FORWARD}, {1, "Stop", ID_ANIM_STOP},
-    {2, "Anim", ID_ANIM_ANIMATE},   {2, "Key", ID_ANIM_KEY},
-};
+    bar.getLoader()->setSizes(kAnimatorPictureSize, SIZE{0, 0});
+    return bar.Create(parent, CRect(0, 0, 1, 1), id) &&
+           bar.getLoader()->LoadToolBar(g_hAppModule, GString(name), resource);
+}
+
+/// Width and height of all the buttons of a tool bar.
+CSize AnimatorBarExtent(const GToolBarCtrl& bar)
+{
+    CRect all;
+    bar.GetRectForAllBars(all);
+    return CSize(all.right, all.bottom);
+}
 } // namespace
 
 BOOL CAnimatorBar::Create(CWnd* parent)
 {
     const char* className = AfxRegisterWndClass(0, nullptr, HBRUSH(COLOR_BTNFACE + 1), nullptr);
     const DWORD style = parent ? WS_CHILD | WS_CLIPCHILDREN : WS_POPUP;
-    if (!CreateEx(0, className, "Animator", style, 0, 0, 1, 1,
-                  parent ? parent->GetSafeHwnd() : nullptr, nullptr))
+    if (!CreateEx(0, className, "Animator", style, 0, 0, kAnimatorBarWidth,
+                  2 * GKeyModeButton::kImageSize, parent ? parent->GetSafeHwnd() : nullptr,
+                  nullptr))
         return FALSE;
-    for (int i = 0; i < kButtonCount; ++i)
+    // The mode buttons take the places of placeholders.
+    for (UINT id : {kManualButtonId, kAnimateButtonId})
+        ::CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 1, 1, m_hWnd, HMENU(INT_PTR(id)),
+                          nullptr, nullptr);
+    if (!m_manualButton.Create(this, kManualButtonId) ||
+        !m_animateButton.Create(this, kAnimateButtonId) ||
+        !MakeAnimatorToolBar(m_mainBar, this, kMainBarId, "AnimatorToolbar",
+                             IDR_ANIMATOR_TOOLBAR) ||
+        !MakeAnimatorToolBar(m_lowerBar, this, kLowerBarId, "AnimatorDownToolbar",
+                             IDR_ANIMATOR_DOWN_TOOLBAR) ||
+        !MakeAnimatorToolBar(m_parametersBar, this, kParametersBarId, "FilmParamToolbar",
+                             IDR_FILM_PARAM_TOOLBAR) ||
+        !m_frameEdit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(0, 0, 1, 1),
+                            this, kFrameFieldId))
     {
-        // The mode and key buttons show their state pressed.
-        const DWORD kind = i >= kAnimateButton ? BS_CHECKBOX | BS_PUSHLIKE : BS_PUSHBUTTON;
-        m_buttons[size_t(i)].Create(kButtons[i].text, WS_CHILD | WS_VISIBLE | kind,
-                                    CRect(0, 0, kButtonWidth, kButtonWidth), this, kButtons[i].id);
+        DestroyWindow();
+        return FALSE;
     }
+    if (m_buttons.getCount() == 0)
+        for (CToolBarCtrl* bar :
+             {static_cast<CToolBarCtrl*>(&m_mainBar), static_cast<CToolBarCtrl*>(&m_lowerBar),
+              static_cast<CToolBarCtrl*>(&m_parametersBar)})
+            m_buttons.AddControl(bar);
+    if (const MovieController* controller = getMovieController())
+        m_frameField = int(controller->getCurrentFrame());
+    UpdateData(FALSE);
+    Adjust(CRect(0, 0, kAnimatorBarWidth, 2 * kAnimatorPictureSize.cy + 16 + 1));
+    ShowWindow(SW_HIDE);
     return TRUE;
 }
 
 int CAnimatorBar::GetButtonsWidth()
 {
-    return kButtonCount * kButtonWidth + (kButtonGroups - 1) * kGroupGap;
+    return kAnimatorBarWidth;
 }
 
 void CAnimatorBar::Adjust(const CRect& rect)
@@ -77,24 +136,124 @@ void CAnimatorBar::Adjust(const CRect& rect)
         return;
     SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    int x = 0;
-    for (int i = 0; i < kButtonCount; ++i)
-    {
-        if (i > 0 && kButtons[i].group != kButtons[i - 1].group)
-            x += kGroupGap;
-        if (m_buttons[size_t(i)].GetSafeHwnd())
-            m_buttons[size_t(i)].SetWindowPos(nullptr, x, 0, kButtonWidth, kButtonWidth,
-                                              SWP_NOZORDER | SWP_NOACTIVATE);
-        x += kButtonWidth;
-    }
+    const int w = rect.Width();
+    const int h = rect.Height();
+    const CSize main = AnimatorBarExtent(m_mainBar);
+    const CSize lower = AnimatorBarExtent(m_lowerBar);
+    const CSize parameters = AnimatorBarExtent(m_parametersBar);
+    constexpr UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    const int x0 = w - main.cx;
+    m_mainBar.SetWindowPos(nullptr, x0, 0, main.cx, main.cy + 2, flags);
+    const int y1 = h - lower.cy - 2;
+    m_lowerBar.SetWindowPos(nullptr, x0, y1, lower.cx, h - y1, flags);
+    m_parametersBar.SetWindowPos(nullptr, w - parameters.cx, y1, parameters.cx, h - y1, flags);
+    const int fieldLeft = x0 + lower.cx + 1;
+    m_frameEdit.SetWindowPos(nullptr, fieldLeft, y1, w - parameters.cx - 1 - fieldLeft, h - y1,
+                             flags);
+    const int x2 = x0 - AnimatorBarExtent(m_animateButton).cx - 1;
+    m_animateButton.SetWindowPos(nullptr, x2, 0, AnimatorBarExtent(m_animateButton).cx, h, flags);
+    m_manualButton.SetWindowPos(nullptr, 0, 0, x2 - 1, h, flags);
 }
 
 void CAnimatorBar::check_key_modes()
 {
     const MovieController* controller = getMovieController();
-    CButton& animate = getButton(kAnimateButton);
-    if (controller && animate.GetSafeHwnd())
-        animate.SetCheck(controller->isAnimate() ? BST_CHECKED : BST_UNCHECKED);
+    m_animateButton.GCheck(controller && controller->isAnimate());
+    m_manualButton.GCheck(controller && controller->getManualKey());
+}
+
+CToolBarCtrl* CAnimatorBar::bar_of(UINT command) const
+{
+    for (CToolBarCtrl* bar :
+         {static_cast<CToolBarCtrl*>(const_cast<GToolBarCtrl*>(&m_mainBar)),
+          static_cast<CToolBarCtrl*>(const_cast<GToolBarCtrl*>(&m_lowerBar)),
+          static_cast<CToolBarCtrl*>(const_cast<GToolBarCtrl*>(&m_parametersBar)),
+          static_cast<CToolBarCtrl*>(const_cast<GAnimationButton*>(&m_animateButton)),
+          static_cast<CToolBarCtrl*>(const_cast<GManualKeyButton*>(&m_manualButton))})
+        if (bar->GetSafeHwnd() && bar->SendMessage(TB_COMMANDTOINDEX, command) >= 0)
+            return bar;
+    return nullptr;
+}
+
+bool CAnimatorBar::is_button_enabled(UINT command) const
+{
+    CToolBarCtrl* bar = bar_of(command);
+    return bar && bar->SendMessage(TB_ISBUTTONENABLED, command) != 0;
+}
+
+bool CAnimatorBar::is_button_checked(UINT command) const
+{
+    CToolBarCtrl* bar = bar_of(command);
+    return bar && bar->SendMessage(TB_ISBUTTONCHECKED, command) != 0;
+}
+
+void CAnimatorBar::add_further_window(CWnd* window)
+{
+    if (window)
+        m_furtherWindows.push_back(window);
+}
+
+void CAnimatorBar::DoDataExchange(CDataExchange* dx)
+{
+    CWnd::DoDataExchange(dx);
+    DDX_Text(dx, kFrameFieldId, m_frameField);
+    if (const MovieController* controller = getMovieController())
+        DDV_MinMaxInt(dx, m_frameField, int(controller->getFirstFrame()),
+                      int(controller->getLastFrame()));
+}
+
+void CAnimatorBar::OnKillfocusAnCurrentFrame()
+{
+    // The range message takes the focus from the field: that loss of focus
+    // is no second commit.
+    if (m_committing || !GetSafeHwnd())
+        return;
+    m_committing = true;
+    MovieController* controller = getMovieController();
+    if (UpdateData(TRUE) && controller && m_frameField != controller->getCurrentFrame())
+        goToFrame(m_frameField, false);
+    else
+    {
+        if (controller)
+            m_frameField = int(controller->getCurrentFrame());
+        UpdateData(FALSE);
+    }
+    m_committing = false;
+}
+
+BOOL CAnimatorBar::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN &&
+        msg->hwnd == m_frameEdit.GetSafeHwnd())
+    {
+        OnKillfocusAnCurrentFrame();
+        return TRUE;
+    }
+    return CWnd::PreTranslateMessage(msg);
+}
+
+void CAnimatorBar::showCurrentFrame(long frame)
+{
+    m_shownFrame.store(frame);
+    const HWND window = GetSafeHwnd();
+    if (!window)
+        return;
+    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
+        write_frame_field();
+    else if (!m_framePosted.exchange(true))
+        ::PostMessageA(window, kShowFrameMessage, 0, 0);
+}
+
+void CAnimatorBar::write_frame_field()
+{
+    m_framePosted.store(false);
+    m_frameField = int(m_shownFrame.load());
+    if (!m_frameEdit.GetSafeHwnd())
+        return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%li", long(m_frameField));
+    m_frameEdit.SetWindowText(text);
+    m_frameEdit.UpdateWindow();
 }
 
 MovieController* CAnimatorBar::getMovieController() const
@@ -179,11 +338,30 @@ void CAnimatorBar::OnStop()
     if (CAnimationPlayer::IsRunning())
         CAnimationPlayer::GetAnimationPlayer()->interrupt();
     else
+    {
+        OnKillfocusAnCurrentFrame();
         WorldViewPort::CancelRendering();
+    }
 }
 
 bool CAnimatorBar::on_command(UINT id)
 {
+    switch (id)
+    {
+    // These read a frame typed into the field first.
+    case ID_ANIM_PLAY_FORWARD:
+    case ID_ANIM_PLAY_BACKWARD:
+    case ID_ANIM_ANIMATE:
+    case ID_ANIM_MANUAL_KEY:
+    case ID_ANIM_PREV_KEY:
+    case ID_ANIM_NEXT_KEY:
+    case ID_ANIM_PREV_FRAME:
+    case ID_ANIM_NEXT_FRAME:
+        OnKillfocusAnCurrentFrame();
+        break;
+    default:
+        break;
+    }
     MovieController* controller = getMovieController();
     switch (id)
     {
@@ -209,6 +387,12 @@ bool CAnimatorBar::on_command(UINT id)
         return true;
     case ID_ANIM_KEY:
         OnKeyFramePress();
+        return true;
+    case ID_ANIM_PARAMETERS:
+        OnMovieParameters();
+        return true;
+    case ID_ANIM_RECORD:
+        OnRecord();
         return true;
     case ID_ANIM_PREV_KEY:
     case ID_ANIM_NEXT_KEY:
@@ -247,6 +431,98 @@ void CAnimatorBar::goToFrame(long frame, bool undoable)
     if (frame != controller->getCurrentFrame())
         ChangeCurrentFrame::DoChange(controller->getCurrentFrame(), frame, undoable);
     showCurrentFrame(frame);
+}
+
+void CAnimatorBar::fill_movie_parameters(CMovieParametersDialog& dialog) const
+{
+    const MovieController* controller = getMovieController();
+    if (!controller)
+        return;
+    dialog.SetRange(controller->getFirstFrame(), controller->getLastFrame());
+    dialog.m_keysOperation = CMovieParametersDialog::KeysKept;
+    if (const GAuxiliaryAnimation* imported = controller->get_AuxiliaryAnimation())
+    {
+        dialog.m_animationText = imported->get_name().c_str();
+        dialog.m_animationChoice = imported->apply() ? CMovieParametersDialog::AnimationApplied
+                                                     : CMovieParametersDialog::AnimationNotApplied;
+    }
+    else
+    {
+        dialog.m_animationText = "";
+        dialog.m_animationChoice = CMovieParametersDialog::AnimationRemoved;
+    }
+    dialog.m_proceduralScale = controller->getProcTimeScale();
+    dialog.m_proceduralShift = controller->getProcFrameShift();
+}
+
+void CAnimatorBar::OnMovieParameters()
+{
+    if (!getMovieController())
+        return;
+    CMovieParametersDialog dialog;
+    fill_movie_parameters(dialog);
+    if (dialog.DoModal() == IDOK)
+        apply_movie_parameters(dialog);
+}
+
+void CAnimatorBar::apply_movie_parameters(const CMovieParametersDialog& answers)
+{
+    MovieController* controller = getMovieController();
+    if (!controller || answers.m_first > answers.m_last)
+        return;
+    using Dialog = CMovieParametersDialog;
+    const long current = controller->getCurrentFrame();
+    const int keys = answers.m_keysOperation;
+    if (keys == Dialog::KeysRescaled)
+        controller->setFrameInterpolator(new GFrameInterpolator);
+    else if (keys != Dialog::KeysKept)
+    {
+        auto* shift = new GFrameShiftInterpolator;
+        shift->set_fix_frame(keys == Dialog::FramesAtEnd         ? INT_MAX
+                             : keys == Dialog::FramesAtBeginning ? INT_MIN
+                                                                 : long(answers.m_insertFrom));
+        controller->setFrameInterpolator(shift);
+    }
+    if (GAuxiliaryAnimation* imported = controller->get_AuxiliaryAnimation())
+        switch (answers.m_animationChoice)
+        {
+        case Dialog::AnimationRemoved:
+            controller->set_AuxiliaryAnimation(nullptr);
+            break;
+        case Dialog::AnimationNotApplied:
+        case Dialog::AnimationApplied:
+            imported->apply(answers.m_animationChoice == Dialog::AnimationApplied);
+            break;
+        case Dialog::AnimationStored:
+            imported->bake_keys();
+            controller->set_AuxiliaryAnimation(nullptr);
+            break;
+        default:
+            break;
+        }
+    if (keys != Dialog::KeysKept && answers.m_proceduralChoice == Dialog::ProceduralWithKeys)
+        controller->setProcFrameRange(answers.m_first, answers.m_last, true);
+    else if (answers.m_proceduralChoice == Dialog::ProceduralManual)
+    {
+        controller->setProcTimeScale(answers.m_proceduralScale);
+        controller->setProcFrameShift(answers.m_proceduralShift);
+    }
+    controller->setFrameRange(answers.m_first, answers.m_last, keys != Dialog::KeysKept);
+    controller->setCurrentFrame(std::clamp<long>(current, answers.m_first, answers.m_last),
+                                GAnimationTrack::first_field);
+    showCurrentFrame(controller->getCurrentFrame());
+}
+
+void CAnimatorBar::OnRecord()
+{
+    MovieController* controller = getMovieController();
+    if (!controller)
+        return;
+    CFrameRangeDialog dialog(*controller);
+    if (dialog.DoModal() != IDOK)
+        return;
+    set_animation_player(new CAnimationRecorder(this, *controller, dialog.m_mode, dialog.m_from,
+                                                dialog.m_to, dialog.m_every));
 }
 
 GAnimationTrack* CAnimatorBar::getCurrentTrack() const
@@ -296,43 +572,54 @@ void CAnimatorBar::idle()
     CAnimationPlayer* player = CAnimationPlayer::GetAnimationPlayer();
     const bool running = ViewPortSettings::RenderingRunning();
     const bool free = !player && !running;
-    const bool playing = !running && g_cast<CAnimationMoviePlayer>(player);
+    for (UINT id : {ID_ANIM_FIRST_FRAME, ID_ANIM_PREV_FRAME, ID_ANIM_NEXT_FRAME, ID_ANIM_LAST_FRAME,
+                    ID_ANIM_RECORD})
+        m_buttons.Enable(id, free);
+    m_animateButton.EnableButton(ID_ANIM_ANIMATE, free);
+    m_manualButton.EnableButton(ID_ANIM_MANUAL_KEY, free);
+    if (bool(m_frameEdit.IsWindowEnabled()) != free)
+        m_frameEdit.EnableWindow(free);
+    for (CWnd* window : m_furtherWindows)
+        if (window->GetSafeHwnd() && bool(window->IsWindowEnabled()) != free)
+            window->EnableWindow(free);
+    m_buttons.Enable(ID_ANIM_STOP, true);
+    if (running || player)
+    {
+        // While a run lasts only Stop is enabled; between the end of a
+        // play-back and the deletion of its player its direction shows.
+        const auto* playing = running ? nullptr : g_cast<CAnimationMoviePlayer>(player);
+        m_buttons.Enable(ID_ANIM_PLAY_BACKWARD, playing != nullptr);
+        m_buttons.Enable(ID_ANIM_PLAY_FORWARD, playing != nullptr);
+        for (UINT id : {ID_ANIM_KEY, ID_ANIM_PREV_KEY, ID_ANIM_NEXT_KEY, ID_ANIM_PARAMETERS})
+            m_buttons.Enable(id, false);
+        m_buttons.Check(ID_ANIM_PLAY_BACKWARD, playing && playing->get_step() < 0);
+        m_buttons.Check(ID_ANIM_PLAY_FORWARD, playing && playing->get_step() > 0);
+        return;
+    }
+    for (UINT id : {ID_ANIM_PLAY_BACKWARD, ID_ANIM_PLAY_FORWARD, ID_ANIM_PARAMETERS})
+        m_buttons.Enable(id, true);
+    m_buttons.Check(ID_ANIM_PLAY_BACKWARD, false);
+    m_buttons.Check(ID_ANIM_PLAY_FORWARD, false);
+    check_key_modes();
+
     const MovieController* controller = getMovieController();
     GAnimationTrack* track = getCurrentTrack();
-    bool onKey = false;
-    // While a run lasts the player's thread moves the frame.
-    if (free && track && controller)
+    if (!track || !controller)
     {
-        const LONG frame = ClampToFrame(controller->getCurrentFrame());
-        long index = 0;
-        onKey = track->search(&frame, index);
+        m_buttons.Enable(ID_ANIM_KEY, false);
+        m_buttons.Check(ID_ANIM_KEY, false);
+        m_buttons.Enable(ID_ANIM_PREV_KEY, false);
+        m_buttons.Enable(ID_ANIM_NEXT_KEY, false);
+        return;
     }
-    for (int i = 0; i < kButtonCount; ++i)
-    {
-        CButton& button = m_buttons[size_t(i)];
-        if (!button.GetSafeHwnd())
-            continue;
-        bool enable = free;
-        switch (kButtons[i].id)
-        {
-        case ID_ANIM_STOP:
-            enable = true;
-            break;
-        case ID_ANIM_PLAY_FORWARD:
-            enable = free || playing;
-            break;
-        case ID_ANIM_KEY:
-            enable = free && track;
-            button.SetCheck(free && onKey ? BST_CHECKED : BST_UNCHECKED);
-            break;
-        default:
-            break;
-        }
-        if (bool(button.IsWindowEnabled()) != enable)
-            button.EnableWindow(enable);
-    }
-    if (free)
-        check_key_modes();
+    const LONG frame = ClampToFrame(controller->getCurrentFrame());
+    long index = 0;
+    const bool found = track->search(&frame, index);
+    const long count = track->getCount();
+    m_buttons.Enable(ID_ANIM_KEY, true);
+    m_buttons.Check(ID_ANIM_KEY, found);
+    m_buttons.Enable(ID_ANIM_PREV_KEY, index > 0);
+    m_buttons.Enable(ID_ANIM_NEXT_KEY, found ? index < count - 1 : index < count);
 }
 
 void CAnimatorBar::call_on_bar_thread(std::function<void()> call)
@@ -371,9 +658,18 @@ LRESULT CAnimatorBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message)
     {
     case WM_COMMAND:
+        if (LOWORD(wParam) == kFrameFieldId)
+        {
+            if (HIWORD(wParam) == EN_KILLFOCUS)
+                OnKillfocusAnCurrentFrame();
+            return 0;
+        }
         if (on_command(LOWORD(wParam)))
             return 0;
         return CWnd::WindowProc(message, wParam, lParam);
+    case kShowFrameMessage:
+        write_frame_field();
+        return 0;
     case CAnimationPlayer::kRunEndedMessage:
         OnRenderingEnded();
         return 0;

@@ -1,7 +1,7 @@
-// The least of the animator bar: the window the players report their end
-// to, the slot of the one player that runs, and its three groups of buttons
-// (frames, play and stop, keys) laid out in the bottom bar. Its frame
-// field and key commands come with the animation editing.
+// The animator bar: the window the players report their end to, the slot
+// of the one player that runs, and its controls in the bottom bar: the
+// play, stop and frame buttons, the key buttons with Record, the frame
+// field, the parameters button and the two key-mode buttons.
 //
 // Threads: the bar lives on the GUI thread. A player thread reaches it only
 // by posting: the end of a run (CAnimationPlayer::kRunEndedMessage) and the
@@ -13,16 +13,19 @@
 
 #include "platform/mfc/afxctrl.h"
 
+#include "app/animation/GKeyModeButtons.h"
 #include "base/GObject.h"
 #include "gui/GIdler.h"
+#include "gui/GToolBar.h"
 
-#include <array>
 #include <atomic>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 class CAnimationPlayer;
+class CMovieParametersDialog;
 class GAnimationTrack;
 class MovieController;
 
@@ -31,6 +34,16 @@ class CAnimatorBar : public CWnd, public GIdler
 public:
     /// The message that runs the calls handed over from other threads.
     static constexpr UINT kCallsMessage = 0x0400 + 101;
+    /// The message that writes the frame a player thread showed into the
+    /// frame field.
+    static constexpr UINT kShowFrameMessage = 0x0400 + 102;
+    /// The controls' ids, and the frame field's.
+    static constexpr UINT kMainBarId = 14277;
+    static constexpr UINT kLowerBarId = 14249;
+    static constexpr UINT kAnimateButtonId = 14247;
+    static constexpr UINT kManualButtonId = 14248;
+    static constexpr UINT kParametersBarId = 14002;
+    static constexpr UINT kFrameFieldId = 14257;
 
     /// Becomes the application's bar.
     CAnimatorBar();
@@ -39,24 +52,33 @@ public:
     ~CAnimatorBar() override;
 
     /// The bar's window (hidden), a child of `parent` or a top-level one,
-    /// with its buttons.
+    /// with its tool bars, mode buttons and frame field, which shows the
+    /// current frame. 0 when a control cannot be made.
     BOOL Create(CWnd* parent);
 
-    /// The button groups: first, previous, next and last frame; play and
-    /// stop; animate and key.
-    static constexpr int kButtonGroups = 3;
-    static constexpr int kButtonWidth = 24;
-    static constexpr int kGroupGap = 4;
-    static constexpr int kButtonCount = 8;
-    /// Width of the three groups side by side.
+    /// The width the bar takes: the two mode buttons beside the main tool
+    /// bar.
     static int GetButtonsWidth();
     /// Takes `rect` (in the parent's coordinates), shows itself and lays
-    /// out the groups on its top row.
+    /// out its controls: the main tool bar top right, the lower tool bar,
+    /// the frame field and the parameters below it, the automatic-key
+    /// button left of them and the manual-key button at the left.
     void Adjust(const CRect& rect);
-    CButton& getButton(int index) { return m_buttons[size_t(index)]; }
-    /// The automatic-key button checked as the controller's mode is.
-    static constexpr int kAnimateButton = 6;
+    /// The key-mode buttons checked as the controller's modes are.
     void check_key_modes();
+    GAnimationButton& animate_button() { return m_animateButton; }
+    GManualKeyButton& manual_key_button() { return m_manualButton; }
+    /// Whether a button of the bar (by command) is enabled or checked.
+    bool is_button_enabled(UINT command) const;
+    bool is_button_checked(UINT command) const;
+    /// A window enabled and disabled with the bar's controls (not owned).
+    void add_further_window(CWnd* window);
+    /// Commits the frame field: a typed frame inside the film becomes
+    /// current without an undo entry; anything else shows the current frame
+    /// again (a frame outside the film with the range message).
+    void OnKillfocusAnCurrentFrame();
+    /// Return in the frame field commits it.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
     static CAnimatorBar* S_Animator;
     static CAnimatorBar* GetAnimatorBar() { return S_Animator; }
@@ -98,8 +120,9 @@ public:
     /// as a key of the current track lies at the current frame.
     void idle() override;
 
-    /// The frame a player shows (any thread: only stored).
-    void showCurrentFrame(long frame) { m_shownFrame.store(frame); }
+    /// The frame to show: stored, and written into the frame field on the
+    /// bar's thread (posted from another thread).
+    void showCurrentFrame(long frame);
     long get_shown_frame() const { return m_shownFrame.load(); }
     /// A play-back's start and last frame, left by the player thread for
     /// the end of the run.
@@ -108,17 +131,35 @@ public:
     /// renderings of every view port.
     void OnStop();
 
+    /// The animation parameters: the dialog filled from the controller and
+    /// run; OK carries out its answers.
+    void OnMovieParameters();
+    /// Carries out the answers of an animation-parameters dialog: the keys
+    /// follow the new range as chosen, then the imported and procedural
+    /// animation, the range and a current frame kept inside it.
+    void apply_movie_parameters(const CMovieParametersDialog& answers);
+    /// Fills an animation-parameters dialog from the controller.
+    void fill_movie_parameters(CMovieParametersDialog& dialog) const;
+    /// Record: the record-range dialog on the global controller; OK hands
+    /// a recorder of the chosen frames to the player slot.
+    void OnRecord();
+
     /// Runs `call` on the bar's thread: posted from another thread, at
     /// once on the bar's own thread or without a window.
     void call_on_bar_thread(std::function<void()> call);
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void DoDataExchange(CDataExchange* dx) override;
 
 private:
     void run_calls();
     /// The button commands; false for a command the bar does not take.
     bool on_command(UINT id);
+    /// Writes the shown frame into the frame field and repaints it.
+    void write_frame_field();
+    /// The tool bar (or mode button) that holds the command, or null.
+    CToolBarCtrl* bar_of(UINT command) const;
     /// The frame of the current track's key before (after) the current
     /// frame, LONG_MIN when there is none.
     long key_frame_beside(bool next) const;
@@ -136,7 +177,20 @@ private:
     std::atomic<long> m_shownFrame{0};
     TGPointer<GAnimationTrack> m_currentTrack;
 
+    std::atomic<bool> m_framePosted{false};
+    bool m_committing = false;
+
     std::mutex m_lock;
     std::deque<std::function<void()>> m_calls;
-    std::array<CButton, kButtonCount> m_buttons;
+
+    CEdit m_frameEdit;
+    int m_frameField = 0;
+    std::vector<CWnd*> m_furtherWindows;
+    GToolBarCtrl m_mainBar;
+    GToolBarCtrl m_lowerBar;
+    GAnimationButton m_animateButton;
+    GManualKeyButton m_manualButton;
+    GToolBarCtrl m_parametersBar;
+    /// The main, lower and parameters tool bars.
+    CButtonsControl m_buttons;
 };

@@ -10,6 +10,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/animation/CAnimatorBar.h"
+#include "app/animation/InterpolationKind.h"
 #include "app/animation/TrackService.h"
 #include "gui/NamesMapper.h"
 #include "platform/windows_ui.h"
@@ -288,6 +289,86 @@ TEST_F(KeyCommands, ASnapshotOfTwoTracksSwapsOnUndoAndRedo)
     at10 = at20 = nullptr; // copies stand in the track now
 }
 
+namespace
+{
+/// Counts the track-changed calls of one track.
+struct TrackChangedCount
+{
+    static void Count(GCallBackReason, void* info, void* data)
+    {
+        auto* self = static_cast<TrackChangedCount*>(data);
+        if (static_cast<GAnimationTrack::Reason_BaseInfo*>(info)->track == self->track)
+            ++self->calls;
+    }
+    explicit TrackChangedCount(GAnimationTrack* track) : track(track)
+    {
+        GAnimationTrack::RegisterCallback(GAnimationTrack::track_changed, Count, this);
+    }
+    ~TrackChangedCount()
+    {
+        GAnimationTrack::UnRegisterCallback(GAnimationTrack::track_changed, Count, this);
+    }
+    GAnimationTrack* track;
+    int calls = 0;
+};
+
+const char* TrackInterpolatorName(GAnimationTrack& track)
+{
+    return track.get_interpolator()->getMetaClass()->getName();
+}
+} // namespace
+
+TEST_F(KeyCommands, TrackParametersWriteValuesIntoTheSameKeysAndSwitchTheInterpolation)
+{
+    const std::string spline = TrackInterpolatorName(Track());
+    ASSERT_EQ(GetInterpolationKind(Track()), SplineInterpolation) << spline;
+    TrackChangedCount changed(&Track());
+
+    auto* command = new ChangeTrackParameters(&Track());
+    ASSERT_EQ(command->new_keys().size(), 2u);
+    EXPECT_EQ(command->get_old_kind(), SplineInterpolation);
+    static_cast<GVector3DAnimatableParameter&>(*command->new_keys()[1]).value.x = 5;
+    command->set_new_kind(StepInterpolation);
+    ASSERT_TRUE(command->Do());
+    EXPECT_EQ(Keys(), "10:1 20:5");
+    EXPECT_EQ(Track().get_key(20), at20); // written in place
+    EXPECT_STREQ(TrackInterpolatorName(Track()), "GStepVector3DInterpolator");
+    EXPECT_EQ(changed.calls, 1);
+
+    undo.Undo();
+    EXPECT_EQ(Keys(), "10:1 20:2");
+    EXPECT_EQ(Track().get_key(20), at20);
+    EXPECT_EQ(TrackInterpolatorName(Track()), spline);
+    undo.Redo();
+    EXPECT_EQ(Keys(), "10:1 20:5");
+    EXPECT_EQ(GetInterpolationKind(Track()), StepInterpolation);
+    EXPECT_EQ(changed.calls, 3);
+    EXPECT_EQ(gKeysDeleted, 0);
+
+    // The linear one of the family, asked by kind.
+    ASSERT_TRUE(SetInterpolationKind(Track(), LinearInterpolation));
+    EXPECT_STREQ(TrackInterpolatorName(Track()), "GLinearVector3DInterpolator");
+    // No track, no change and no entry.
+    const int entries = Entries();
+    EXPECT_FALSE((new ChangeTrackParameters)->Do());
+    EXPECT_EQ(Entries(), entries);
+}
+
+TEST_F(KeyCommands, TrackParametersClearingAllKeysPutsThemBackOnTheirFramesOnUndo)
+{
+    auto* command = new ChangeTrackParameters(&Track());
+    command->set_clear_all(true);
+    ASSERT_TRUE(command->Do());
+    EXPECT_EQ(Track().getCount(), 0);
+    at10 = at20 = nullptr; // the track deleted them
+    undo.Undo();
+    EXPECT_EQ(Keys(), "10:1 20:2");
+    undo.Redo();
+    EXPECT_EQ(Track().getCount(), 0);
+    undo.Undo();
+    EXPECT_EQ(Keys(), "10:1 20:2");
+}
+
 TEST(AnimationCommandMasks, EachCommandRefreshesWhatItChanges)
 {
     const bool selectedBefore = MovieController::AnimPlaybackForSelected;
@@ -318,6 +399,7 @@ TEST(AnimationCommandMasks, EachCommandRefreshesWhatItChanges)
         {"tracks", [] { return new ModifyTracksSetCommand; }, 0x44028, true},
         {"auto", [] { return new ToggleAutoKeyCommand; }, 0, true},
         {"manual", [] { return new ToggleManualKeyCommand; }, 0, true},
+        {"track parameters", [] { return new ChangeTrackParameters; }, 0x4028, true},
         {"post", [] { return new PostMessageCommand; }, 0, false},
         {"action", [] { return new NextKeyCommand; }, 0, false},
     };
@@ -341,7 +423,8 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == WM_COMMAND)
+        // Commands, not the notices of the bar's own controls.
+        if (message == WM_COMMAND && lParam == 0)
             commands.push_back(UINT(LOWORD(wParam)));
         return CAnimatorBar::WindowProc(message, wParam, lParam);
     }

@@ -3,6 +3,7 @@
 // players' call-backs around a run, the end message to the animator bar,
 // and the recorder's frames.
 #include "animation/MovieController.h"
+#include "app/AppResource.h"
 #include "app/animation/CAnimationPlayer.h"
 #include "app/animation/CAnimationRecorder.h"
 #include "app/animation/CAnimatorBar.h"
@@ -336,6 +337,68 @@ TEST(AnimationPlayer, EachFrameGoesThroughTheMarkedCamerasInOrderUntilOneIsCance
             mrvtest::PumpMessagesUntil([&] { return bar.get_animation_player() == nullptr; }));
         EXPECT_EQ(gLog.take(), c.log);
         EXPECT_EQ(controller.getCurrentFrame(), 3); // back where it was
+    }
+    MovieController::Set(before);
+}
+
+TEST(AnimationPlayer, RecordAsksForTheFramesAndRecordsThemOnOkOnly)
+{
+    MovieController controller;
+    MovieController* before = MovieController::Get();
+    MovieController::Set(&controller);
+    controller.setFrameRange(0, 30, false);
+    CAnimatorBar bar;
+    ASSERT_TRUE(bar.Create(nullptr));
+    mrvtest::ScratchFolder scratch("mrv_record_button");
+    NotingCamera camera(scratch.path() + "/shot.bmp");
+
+    const struct
+    {
+        int button;
+        std::vector<long> frames;
+    } cases[] = {{IDOK, {10, 14, 18}}, {IDCANCEL, {}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.button);
+        {
+            std::lock_guard<std::mutex> lock(camera.m);
+            camera.frames.clear();
+        }
+        // A user who waits until the dialog shows (filled by then), asks for
+        // frames 10 to 20 every 4 and answers. Should the dialog stay open
+        // after the answer, it is cancelled, so the test fails and goes on.
+        std::atomic<bool> answered{false};
+        std::thread user(
+            [&]
+            {
+                HWND dialog = nullptr;
+                if (!mrvtest::WaitUntil(
+                        [&]
+                        {
+                            dialog = ::FindWindowA(nullptr, "Record Animaton");
+                            return dialog && ::IsWindowVisible(dialog);
+                        }))
+                {
+                    if (dialog)
+                        ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+                    return;
+                }
+                ::SendMessageA(::GetDlgItem(dialog, IDC_RO_RANGE), BM_CLICK, 0, 0);
+                ::SetDlgItemInt(dialog, IDC_RO_FROM, 10, TRUE);
+                ::SetDlgItemInt(dialog, IDC_RO_TO, 20, TRUE);
+                ::SetDlgItemInt(dialog, IDC_RO_EVERY, 4, TRUE);
+                ::SendMessageA(::GetDlgItem(dialog, c.button), BM_CLICK, 0, 0);
+                answered = mrvtest::WaitUntil([&] { return !::IsWindow(dialog); });
+                if (!answered)
+                    ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+            });
+        ::SendMessageA(bar.GetSafeHwnd(), WM_COMMAND, ID_ANIM_RECORD, 0);
+        user.join();
+        ASSERT_TRUE(answered);
+        EXPECT_TRUE(
+            mrvtest::PumpMessagesUntil([&] { return bar.get_animation_player() == nullptr; }));
+        std::lock_guard<std::mutex> lock(camera.m);
+        EXPECT_EQ(camera.frames, c.frames);
     }
     MovieController::Set(before);
 }

@@ -9,6 +9,7 @@
 #include "app/animation/CAnimationPlayer.h"
 #include "app/animation/CAnimatorBar.h"
 #include "gui/NamesMapper.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Object.h"
@@ -161,14 +162,51 @@ TEST_F(AnimatorBarButtons, TheAnimateActionTurnsManualKeysOffAndChecksItsButton)
             return controller.isAnimate();
         }));
     EXPECT_FALSE(controller.getManualKey());
-    EXPECT_EQ(bar.getButton(CAnimatorBar::kAnimateButton).GetCheck(), BST_CHECKED);
+    EXPECT_TRUE(bar.animate_button().is_checked());
+    EXPECT_FALSE(bar.manual_key_button().is_checked());
     undo.Undo();
     EXPECT_FALSE(controller.isAnimate());
     EXPECT_TRUE(controller.getManualKey());
-    EXPECT_EQ(bar.getButton(CAnimatorBar::kAnimateButton).GetCheck(), BST_UNCHECKED);
+    EXPECT_FALSE(bar.animate_button().is_checked());
+    EXPECT_TRUE(bar.manual_key_button().is_checked());
     Press(ID_ANIM_MANUAL_KEY); // manual off; automatic stays off
     EXPECT_FALSE(controller.getManualKey());
     EXPECT_FALSE(controller.isAnimate());
+}
+
+TEST_F(AnimatorBarButtons, TheFrameFieldMovesToATypedFrameInsideTheFilmOnly)
+{
+    mrvtest::MessageBoxAnswer boxes(IDOK);
+    CWnd* field = bar.GetDlgItem(CAnimatorBar::kFrameFieldId);
+    ASSERT_NE(field, nullptr);
+    auto text = [&]
+    {
+        char line[32] = {};
+        field->GetWindowText(line, sizeof line);
+        return std::string(line);
+    };
+    EXPECT_EQ(text(), "15");
+    MSG enter{field->GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    const struct
+    {
+        const char* typed;
+        long frame;
+        size_t messages;
+    } cases[] = {{"42", 42, 0}, {"150", 42, 1}, {"-1", 42, 1}, {"99", 99, 0}, {"0", 0, 0}};
+    for (const auto& c : cases)
+    {
+        const size_t seen = boxes.count();
+        field->SetWindowText(c.typed);
+        EXPECT_TRUE(bar.PreTranslateMessage(&enter)) << c.typed;
+        EXPECT_EQ(controller.getCurrentFrame(), c.frame) << c.typed;
+        EXPECT_EQ(text(), std::to_string(c.frame)) << c.typed;
+        EXPECT_EQ(boxes.count() - seen, c.messages) << c.typed;
+        EXPECT_EQ(Entries(), 0) << c.typed; // a typed frame is no undo entry
+    }
+    // A frame the controller reaches elsewhere shows in the field.
+    bar.goToFrame(77, true);
+    EXPECT_EQ(text(), "77");
+    EXPECT_EQ(Entries(), 1);
 }
 
 TEST_F(AnimatorBarButtons, WhileARunLastsOnlyStopIsEnabled)
@@ -178,22 +216,38 @@ TEST_F(AnimatorBarButtons, WhileARunLastsOnlyStopIsEnabled)
     {
         bar.idle();
         std::string line;
-        for (int i = 0; i < CAnimatorBar::kButtonCount; ++i)
-            line += bar.getButton(i).IsWindowEnabled() ? "1" : "0";
-        return line + (bar.getButton(7).GetCheck() == BST_CHECKED ? " key" : "");
+        for (UINT id : {ID_ANIM_FIRST_FRAME, ID_ANIM_PREV_FRAME, ID_ANIM_NEXT_FRAME,
+                        ID_ANIM_LAST_FRAME, ID_ANIM_PLAY_BACKWARD, ID_ANIM_PLAY_FORWARD,
+                        ID_ANIM_STOP, ID_ANIM_ANIMATE, ID_ANIM_MANUAL_KEY, ID_ANIM_PREV_KEY,
+                        ID_ANIM_KEY, ID_ANIM_NEXT_KEY, ID_ANIM_RECORD, ID_ANIM_PARAMETERS})
+            line += bar.is_button_enabled(id) ? "1" : "0";
+        line += bar.GetDlgItem(CAnimatorBar::kFrameFieldId)->IsWindowEnabled() ? " field" : "";
+        return line + (bar.is_button_checked(ID_ANIM_KEY) ? " key" : "");
     };
-    // first, previous, next, last, play, stop, automatic keys, set/remove
-    EXPECT_EQ(shown(), "11111111");
-    At(10);
-    EXPECT_EQ(shown(), "11111111 key");
+    // frames (4), play back and forth, stop, the two modes, the keys (3),
+    // record and parameters; then the frame field.
+    const struct
+    {
+        long frame;
+        const char* buttons;
+    } frames[] = {
+        {15, "11111111111111 field"},     {10, "11111111101111 field key"},
+        {20, "11111111111011 field key"}, {5, "11111111101111 field"},
+        {25, "11111111111011 field"},
+    };
+    for (const auto& f : frames)
+    {
+        At(f.frame);
+        EXPECT_EQ(shown(), f.buttons) << f.frame;
+    }
     bar.set_current_track(nullptr);
-    EXPECT_EQ(shown(), "11111110");
+    EXPECT_EQ(shown(), "11111111100011 field");
 
     bar.set_current_track(&Track());
     bar.play(1);
     ASSERT_TRUE(CAnimationPlayer::IsRunning());
-    EXPECT_EQ(shown(), "00000100");
+    EXPECT_EQ(shown(), "00000010000000");
     bar.stop_and_wait();
     At(20);
-    EXPECT_EQ(shown(), "11111111 key");
+    EXPECT_EQ(shown(), "11111111111011 field key");
 }
