@@ -1,0 +1,146 @@
+#include "DirArrow.h"
+
+#include "CataractModule.h"
+
+#include "app/viewports/SelectorItems.h"
+#include "scene3d/G3D_Scene.h"
+#include "scene3d/selection/ObjectSelector.h"
+
+G_IMPLEMENT_META(DirArrow, G3D_Object, &g_hCataractModule)
+
+namespace
+{
+/// The object call-backs an arrow follows, in the order it registers them.
+constexpr G3D_Object::Reason kDirArrowReasons[] = {
+    G3D_Object::child_inserted,  G3D_Object::command_done,     G3D_Object::matrix_changed,
+    G3D_Object::display_changed, G3D_Object::object_shut_down, G3D_Object::child_removed,
+};
+
+G3DObjectSelectorItem* DirArrowItemOf(G3D_Object* o)
+{
+    if (!o || !ObjectSelector::Get())
+        return nullptr;
+    ObjectSelectorItem* item = CreateObjectSelectorItemFor(static_cast<GObject*>(o));
+    return item && item->is_G3D_Item() ? g_cast<G3DObjectSelectorItem>(item) : nullptr;
+}
+} // namespace
+
+DirArrow::DirArrow()
+{
+    shouldWrite(false);
+    set_options(ofSelectable, true);
+    auxiliary(true);
+    set_state(sfShown, 0);
+    register_callbacks(true);
+}
+
+DirArrow::DirArrow(const DirArrow& other)
+    : G3D_Object(other), m_owner(other.m_owner), m_owner_raw(other.m_owner_raw),
+      m_direction(other.m_direction), m_normal_color(other.m_normal_color),
+      m_selected_color(other.m_selected_color), m_color_name(other.m_color_name)
+{
+}
+
+DirArrow::~DirArrow()
+{
+    if (G3D_Scene* scene = G3D_Object::Scene())
+        scene->remove(this);
+    register_callbacks(false);
+}
+
+void DirArrow::register_callbacks(bool on)
+{
+    for (G3D_Object::Reason reason : kDirArrowReasons)
+        if (on)
+            G3D_Object::RegisterCallback(reason, &DirArrow::ObjectChangedCallBack, this);
+        else
+            G3D_Object::UnRegisterCallback(reason, &DirArrow::ObjectChangedCallBack, this);
+    m_following = on;
+}
+
+void DirArrow::attachTo(G3D_Object* owner)
+{
+    if (!owner)
+        return;
+    m_owner = owner;
+    m_owner_raw = owner;
+    if (G3DObjectSelectorItem* item = DirArrowItemOf(owner))
+        item->set_link(this, true);
+    if (G3DObjectSelectorItem* item = DirArrowItemOf(this))
+        item->set_link(owner, true);
+}
+
+void DirArrow::set_pos(const Vector3D& v)
+{
+    m_direction = v;
+    OnObjChanged();
+}
+
+Vector3D DirArrow::get_pos0() const
+{
+    G3D_Object* owner = m_owner.get();
+    return owner ? owner->get_shift_vector() : Vector3D(0, 0, 0);
+}
+
+void DirArrow::ObjectChangedCallBack(GCallBackReason reason, void* info, void* client)
+{
+    auto* arrow = static_cast<DirArrow*>(client);
+    if (!info)
+        return;
+    G3D_Object* owner = arrow->m_owner.get();
+    switch (int(reason))
+    {
+    case G3D_Object::command_done:
+        if (owner && *static_cast<G3D_Object**>(info) == owner)
+            arrow->OnObjChanged();
+        break;
+    case G3D_Object::child_inserted:
+        if (owner && static_cast<G3D_Object*>(info) == owner)
+            arrow->OnObjChanged();
+        break;
+    case G3D_Object::matrix_changed:
+        if (static_cast<G3D_Object*>(info) == arrow)
+            arrow->OnLocChanged();
+        break;
+    case G3D_Object::display_changed:
+        if (owner && static_cast<G3D_Object*>(info) == owner)
+            arrow->OnObjState();
+        break;
+    case G3D_Object::object_shut_down:
+        if (arrow->m_owner_raw && static_cast<G3D_Object*>(info) == arrow->m_owner_raw)
+            arrow->OnObjDestroyed();
+        break;
+    case G3D_Object::child_removed:
+        if (owner && static_cast<G3D_Object::RemoveInfo*>(info)->child == owner)
+            arrow->OnObjRemoved();
+        break;
+    default:
+        break;
+    }
+}
+
+void DirArrow::OnObjChanged()
+{
+    set_shift_vector(get_pos0() + m_direction);
+}
+
+void DirArrow::OnLocChanged()
+{
+    m_direction = get_shift_vector() - get_pos0();
+}
+
+void DirArrow::OnObjState()
+{
+    set_state(sfShown, m_owner.get()->is_shown() ? 1 : 0);
+}
+
+void DirArrow::OnObjDestroyed()
+{
+    shut_down();
+    delete this;
+}
+
+void DirArrow::OnObjRemoved()
+{
+    hide();
+}
