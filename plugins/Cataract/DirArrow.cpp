@@ -6,8 +6,6 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/selection/ObjectSelector.h"
 
-G_IMPLEMENT_META(DirArrow, G3D_Object, &g_hCataractModule)
-
 namespace
 {
 /// The object call-backs an arrow follows, in the order it registers them.

@@ -20,8 +20,6 @@
 #include <algorithm>
 #include <cmath>
 
-G_IMPLEMENT_META(WaterFall2, RenderableObject, &g_hCataractModule)
-
 int WaterFall2::instances = 0;
 
 namespace
