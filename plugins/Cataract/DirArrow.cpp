@@ -2,12 +2,20 @@
 
 #include "CataractModule.h"
 
+#include "app/viewports/ManipulatorContext.h"
 #include "app/viewports/SelectorItems.h"
+#include "render/GRenderer.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/selection/ObjectSelector.h"
 
+#include <algorithm>
+
 namespace
 {
+/// Below this length the cross product of the view axis and the arrow
+/// leaves the head without a side.
+constexpr double kDirArrowAlongView = 1e-10;
+
 /// The object call-backs an arrow follows, in the order it registers them.
 constexpr G3D_Object::Reason kDirArrowReasons[] = {
     G3D_Object::child_inserted,  G3D_Object::command_done,     G3D_Object::matrix_changed,
@@ -141,4 +149,53 @@ void DirArrow::OnObjDestroyed()
 void DirArrow::OnObjRemoved()
 {
     hide();
+}
+
+DirArrow::Head DirArrow::MakeHead(const Vector3D& base, const Vector3D& tip, double pixel,
+                                  const Vector3D& view_axis, const Vector3D& view_x,
+                                  const Vector3D& view_y)
+{
+    const Vector3D d = tip - base;
+    Vector3D s1 = view_axis * d, s2;
+    if (s1.length() < kDirArrowAlongView)
+    {
+        s1 = view_x;
+        s2 = view_y;
+    }
+    else
+    {
+        s1 = s1 * (1.0 / s1.length());
+        s2 = s1 * d;
+        s2.normalize();
+    }
+    const double length = d.length();
+    const double h = std::min(kHeadPixels * pixel, length / 4);
+    const Vector3D a = length > 0 ? d * (h / length) : Vector3D(0, 0, 0);
+    const double w = kHeadHalfWidth * h;
+    const Vector3D c = tip - a;
+    return Head{{c + s1 * w, c + s2 * w, c - s1 * w, c - s2 * w}};
+}
+
+void DirArrow::draw(GRenderer& renderer, RendererType type)
+{
+    ObjectSelector* selector = ObjectSelector::Get();
+    const int mode = selector ? selector->get_draw_mode() : -1;
+    if (!IsLineDrawing(type) || (mode != ObjectSelector::ContextDrawNormal &&
+                                 mode != ObjectSelector::ContextDrawColorCoded))
+        return;
+    // In world coordinates: the owner's position is its place in the world.
+    const GTransformation local = renderer.fromLocalToWorld();
+    renderer.setLocalCSMatrix(Matrix3D::gHI);
+    G3D_Object* owner = m_owner.get();
+    const G3D_Object* holder = owner ? g_cast<G3D_Object>(owner->get_owner()) : nullptr;
+    const Matrix3D parent = holder ? holder->make_global() : Matrix3D::gHI;
+    const Vector3D base = parent * get_pos0();
+    const Vector3D tip = parent * (get_pos0() + m_direction);
+    const Head head =
+        MakeHead(base, tip, CommonManipulatorContext::PixelSize(renderer, tip),
+                 renderer.getWorldDir(), renderer.getWorldXort(), renderer.getWorldYort());
+    renderer.putLine(base, tip);
+    for (int i = 0; i < 4; ++i)
+        renderer.putTriangle(head.corners[i], head.corners[(i + 1) % 4], tip);
+    renderer.setLocalCSTransform(local);
 }

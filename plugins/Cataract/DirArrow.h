@@ -2,7 +2,9 @@
 // object (its owner): it stands at the owner's position plus the direction,
 // follows the owner through the object call-backs, and dragging it changes
 // the direction. It is auxiliary: its owner writes it (the direction
-// travels in the owner's record), the scene's containers do not.
+// travels in the owner's record), the scene's containers do not. It is
+// drawn as a line with a four-sided head in the line drawings of the
+// context draw modes only.
 #pragma once
 
 #include "base/CallBack.h"
@@ -38,6 +40,25 @@ public:
     void set_selected_color(const RGB_Color& c) { m_selected_color = c; }
     const GString& get_color_name() const { return m_color_name; }
     void set_color_name(const char* name) { m_color_name = name; }
+
+    /// The line from the owner to the tip and the four triangles of the
+    /// head, in the renderer's own colour.
+    void draw(GRenderer& renderer, RendererType type) override;
+
+    /// The four corners of the base of the head of an arrow from base to
+    /// tip, in order around it: the head is kHeadPixels pixels long (pixel:
+    /// the size of one pixel at the tip), at most a quarter of the arrow;
+    /// its sides are across the view axis and the arrow, or the view's x
+    /// and y axes for an arrow along the view axis.
+    struct Head
+    {
+        Vector3D corners[4];
+    };
+    static Head MakeHead(const Vector3D& base, const Vector3D& tip, double pixel,
+                         const Vector3D& view_axis, const Vector3D& view_x, const Vector3D& view_y);
+    static constexpr double kHeadPixels = 15.0;
+    /// Half the width of the head, relative to its length.
+    static constexpr double kHeadHalfWidth = 0.3;
 
     G_DECLARE_META()
 

@@ -60,7 +60,9 @@ void WF2Particle::account_step(const PSysT<WF2Particle>& engine, float h)
         }
     }
     age += h;
-    foam *= std::exp(-engine.foam_decay * h);
+    // No foam stays none: the decay is only worked out for foam there is.
+    if (foam != 0.0f)
+        foam *= std::exp(-engine.foam_decay * h);
 }
 
 vec3f ZivaParticle::flake_normal() const
@@ -178,9 +180,10 @@ template <class P> void PSysT<P>::integrate(float h, const BaseParticle& from, B
         return;
     }
     const float e = std::exp(-k * h);
-    const vec3f w = a * (1.0f / k);
+    const float inverse = 1.0f / k;
+    const vec3f w = a * inverse;
     to.vel = (v - w) * e + w;
-    to.pos = p + (v - w) * ((1.0f - e) / k) + w * h;
+    to.pos = p + (v - w) * ((1.0f - e) * inverse) + w * h;
 }
 
 template <class P>
@@ -313,7 +316,8 @@ bool PSysT<P>::fly(double t0, double t1, P& p, CallBack* cb, PSysCallBackData& d
             p.vel = q.vel;
             p.account_step(*this, h);
         }
-        t0 += h;
+        // A whole piece ends exactly at t1, not a rounding short of it.
+        t0 = f == 1.0f ? t1 : t0 + double(h);
         if (!respond(t0, p, contact, cb != nullptr))
             return false;
     }

@@ -380,6 +380,33 @@ TEST(ParticleEvaluation, EqualInputsGiveBitwiseEqualArraysInOneJumpOrFrameByFram
     EXPECT_TRUE(SameRecords(a, c));
 }
 
+// Counts the pieces of flight the engine reports.
+class EngineTestPieces : public PSysCallBack
+{
+public:
+    void psysDrawSeg(const WF2Particle&, const WF2Particle&, float h, PSysCallBackData&) override
+    {
+        pieces.push_back(h);
+    }
+    bool psysEvalEnd(PSysCallBackData&) override { return false; }
+    std::vector<float> pieces;
+};
+
+TEST(ParticleFlight, AStepWithoutACrossingIsOnePieceEndingAtItsEnd)
+{
+    PSys engine;
+    engine.gravity = {0, 0, -10};
+    WF2Particle p;
+    p.size = 1;
+    engine.settle(0, p, true);
+    EngineTestPieces pieces;
+    PSysCallBackData data;
+    // Steps whose ends are no sums of float steps.
+    engine.advance_steps(50, 0.7, 1.0 / 50, p, &pieces, data);
+    EXPECT_EQ(pieces.pieces.size(), 50u);
+    EXPECT_NEAR(p.age, 1.0f, 1e-5f);
+}
+
 class EngineTestStopper : public PSysCallBack
 {
 public:

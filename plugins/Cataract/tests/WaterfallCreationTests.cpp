@@ -101,3 +101,82 @@ TEST_F(WaterfallCreating, AClickPlacesAWaterfallWithBothArrowsInOneUndoStep)
     EXPECT_EQ(Of<DirArrow>().size(), 2u);
     EXPECT_TRUE(w->callbacks_attached());
 }
+
+namespace
+{
+// Keeps the lines and triangles drawn.
+class ArrowShapes : public GRenderer
+{
+public:
+    void putLine(const Vector3D& a, const Vector3D& b) override { lines.push_back({a, b}); }
+    void putTriangle(const Vector3D& a, const Vector3D& b, const Vector3D& c) override
+    {
+        triangles.push_back({a, b, c});
+    }
+    std::vector<std::vector<Vector3D>> lines, triangles;
+};
+} // namespace
+
+TEST(WaterfallArrowHead, IsFifteenPixelsOrAQuarterAndTakesTheViewAxesAlongTheView)
+{
+    const Vector3D down(0, 0, -1), x(1, 0, 0), y(0, 1, 0);
+    struct Case
+    {
+        const char* what;
+        Vector3D tip;
+        Vector3D centre; ///< of the head's base
+        Vector3D side1, side2;
+    } cases[] = {
+        // 15 pixels of 0.1 at the tip.
+        {"a long arrow", {0, 100, 0}, {0, 98.5, 0}, {0.45, 0, 0}, {0, 0, 0.45}},
+        // A quarter of 4.
+        {"an arrow under 60 pixels", {0, 4, 0}, {0, 3, 0}, {0.3, 0, 0}, {0, 0, 0.3}},
+        {"an arrow along the view", {0, 0, -10}, {0, 0, -8.5}, {0.45, 0, 0}, {0, 0.45, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        const DirArrow::Head head = DirArrow::MakeHead({0, 0, 0}, c.tip, 0.1, down, x, y);
+        const Vector3D want[4] = {c.centre + c.side1, c.centre + c.side2, c.centre - c.side1,
+                                  c.centre - c.side2};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_LT((head.corners[i] - want[i]).length(), 1e-12) << c.what << " corner " << i;
+    }
+}
+
+TEST_F(WaterfallCreating, ArrowsAreDrawnFromTheWaterfallInTheContextDrawModesOnly)
+{
+    ASSERT_TRUE(port);
+    auto* w = new WaterFall2;
+    w->set_shift_vector(Vector3D(3, 2, 0));
+    doc->insert(w);
+    DirArrow* wind = w->getWindObj();
+    wind->set_pos({0, -20, 0});
+    struct Drawn
+    {
+        std::vector<std::vector<Vector3D>> lines, triangles;
+    };
+    auto shapes = [&](int mode, RendererType type)
+    {
+        selector.set_draw_mode(mode);
+        ArrowShapes s;
+        s.setProjectorInfo(port->getProjectorInfo());
+        wind->draw(s, type);
+        return Drawn{s.lines, s.triangles};
+    };
+    for (int mode : {ObjectSelector::ContextDrawNormal, ObjectSelector::ContextDrawColorCoded})
+    {
+        const Drawn s = shapes(mode, RendererType::Wireframe);
+        ASSERT_EQ(s.lines.size(), 1u);
+        ExpectNear(s.lines[0][0], Vector3D(3, 2, 0));
+        ExpectNear(s.lines[0][1], Vector3D(3, -18, 0));
+        ASSERT_EQ(s.triangles.size(), 4u);
+        for (const auto& t : s.triangles)
+            ExpectNear(t[2], Vector3D(3, -18, 0));
+        // 15 pixels of 0.1 behind the tip.
+        ExpectNear((s.triangles[0][0] + s.triangles[1][0] + s.triangles[2][0] + s.triangles[3][0]) *
+                       0.25,
+                   Vector3D(3, -16.5, 0));
+    }
+    EXPECT_TRUE(shapes(ObjectSelector::DrawNormal, RendererType::Wireframe).lines.empty());
+    EXPECT_TRUE(shapes(ObjectSelector::ContextDrawNormal, RendererType::OpenGL).lines.empty());
+}
