@@ -289,9 +289,9 @@ template <class P> bool PSysT<P>::respond(double t, P& p, const BCContact& c, bo
 template <class P>
 bool PSysT<P>::fly(double t0, double t1, P& p, CallBack* cb, PSysCallBackData& data)
 {
-    for (int pieces = 0; t0 < t1 && p.age < life_time; ++pieces)
+    for (int segments = 0; t0 < t1 && p.age < life_time; ++segments)
     {
-        if (pieces == kMaxPiecesPerInterval)
+        if (segments == kMaxSegmentsPerInterval)
             break;
         float h = float(t1 - t0);
         // The flight goes into a copy of the moving part only; the trace
@@ -316,7 +316,7 @@ bool PSysT<P>::fly(double t0, double t1, P& p, CallBack* cb, PSysCallBackData& d
             p.vel = q.vel;
             p.account_step(*this, h);
         }
-        // A whole piece ends exactly at t1, not a rounding short of it.
+        // A whole segment ends exactly at t1, not a rounding short of it.
         t0 = f == 1.0f ? t1 : t0 + double(h);
         if (!respond(t0, p, contact, cb != nullptr))
             return false;

@@ -252,10 +252,10 @@ public:
     using CallBack = PSysCallBackT<P>;
     using Array = ParticleArrayT<P>;
 
-    /// A particle-frame step taken more often than this within one
-    /// interval (a collision object that keeps reporting a crossing at the
-    /// start) ends the interval where the particle is.
-    static constexpr int kMaxPiecesPerInterval = 64;
+    /// After this many flight segments within one interval (a collision
+    /// object that keeps reporting a crossing at the start) the interval
+    /// ends where the particle is.
+    static constexpr int kMaxSegmentsPerInterval = 64;
 
     PSysT() = default;
     PSysT(const PSysT&) = delete;
@@ -265,7 +265,7 @@ public:
     /// Brings arr to the end of frame; true when cb asked to stop (the
     /// frame is set then, and only part of the particles moved).
     bool eval(int32_t frame, Array& arr, CallBack* cb, PSysCallBackData& data);
-    /// One particle from t0 to t1 through as many collision pieces as
+    /// One particle from t0 to t1 through as many collision segments as
     /// needed; true while it lives.
     bool advance(double t0, double t1, P& p, CallBack* cb, PSysCallBackData& data);
     /// n advances of dt from t0, stopping once the particle dies.

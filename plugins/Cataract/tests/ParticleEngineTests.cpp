@@ -380,30 +380,30 @@ TEST(ParticleEvaluation, EqualInputsGiveBitwiseEqualArraysInOneJumpOrFrameByFram
     EXPECT_TRUE(SameRecords(a, c));
 }
 
-// Counts the pieces of flight the engine reports.
-class EngineTestPieces : public PSysCallBack
+// Counts the segments of flight the engine reports.
+class EngineTestSegments : public PSysCallBack
 {
 public:
     void psysDrawSeg(const WF2Particle&, const WF2Particle&, float h, PSysCallBackData&) override
     {
-        pieces.push_back(h);
+        segments.push_back(h);
     }
     bool psysEvalEnd(PSysCallBackData&) override { return false; }
-    std::vector<float> pieces;
+    std::vector<float> segments;
 };
 
-TEST(ParticleFlight, AStepWithoutACrossingIsOnePieceEndingAtItsEnd)
+TEST(ParticleFlight, AStepWithoutACrossingIsOneSegmentEndingAtItsEnd)
 {
     PSys engine;
     engine.gravity = {0, 0, -10};
     WF2Particle p;
     p.size = 1;
     engine.settle(0, p, true);
-    EngineTestPieces pieces;
+    EngineTestSegments segments;
     PSysCallBackData data;
     // Steps whose ends are no sums of float steps.
-    engine.advance_steps(50, 0.7, 1.0 / 50, p, &pieces, data);
-    EXPECT_EQ(pieces.pieces.size(), 50u);
+    engine.advance_steps(50, 0.7, 1.0 / 50, p, &segments, data);
+    EXPECT_EQ(segments.segments.size(), 50u);
     EXPECT_NEAR(p.age, 1.0f, 1e-5f);
 }
 
